@@ -1,0 +1,21 @@
+// Interrupt and abort handling for the console tools and the tool libraries.
+#pragma once
+
+namespace platform {
+
+// While an instance lives, SIGINT and SIGABRT remove the registered temporary
+// files (tempRemoveAllFromSignal) and then take their default action. The
+// destructor puts back the handlers that were installed before, so a host
+// process that calls a tool library keeps its own.
+class CleanupSignalScope {
+public:
+    CleanupSignalScope();
+    ~CleanupSignalScope();
+    CleanupSignalScope(const CleanupSignalScope&) = delete;
+    CleanupSignalScope& operator=(const CleanupSignalScope&) = delete;
+private:
+    struct Saved;
+    Saved* saved_;
+};
+
+}  // namespace platform

@@ -1,0 +1,161 @@
+// Temporary work files: exclusive creation from a pid-numbered template and a
+// fixed registry that a signal handler can walk without allocating.
+#include "platform/tempfile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+constexpr int kMaxTempFiles = 32;
+constexpr std::size_t kMaxPath = PATH_MAX;
+
+// Slot owner: 0 free, -1 being filled in, otherwise the pid that created the
+// file. The pid keeps a forked child from removing its parent's files.
+struct TempSlot {
+    std::atomic<int> owner{0};
+    char name[kMaxPath];  // as the caller knows it
+    char path[kMaxPath];  // absolute, so a later change of folder does not matter
+};
+
+TempSlot g_slots[kMaxTempFiles];
+
+static_assert(std::atomic<int>::is_always_lock_free,
+              "the signal handler reads the slot owners");
+
+TempSlot* reserveSlot() {
+    for (TempSlot& slot : g_slots) {
+        int expected = 0;
+        if (slot.owner.compare_exchange_strong(expected, -1)) {
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+bool fill(char* out, const std::string& folder, const std::string& name) {
+    if (folder.size() + name.size() + 1 > kMaxPath) {
+        return false;
+    }
+    std::memcpy(out, folder.data(), folder.size());
+    std::memcpy(out + folder.size(), name.data(), name.size());
+    out[folder.size() + name.size()] = '\0';
+    return true;
+}
+
+std::string currentFolder() {
+    char buffer[kMaxPath];
+    if (::getcwd(buffer, sizeof(buffer)) == nullptr) {
+        return {};
+    }
+    std::string folder(buffer);
+    if (folder.empty() || folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+}  // namespace
+
+std::FILE* tempCreate(const char* pattern, const char* mode, std::string& name) {
+    std::string base(pattern);
+    std::size_t digits = 0;
+    while (digits < base.size() && base[base.size() - 1 - digits] == 'X') {
+        ++digits;
+    }
+    // Beyond nine X's the leading ones stay '0'; a billion tries are plenty.
+    std::size_t stepped = digits < 9 ? digits : 9;
+    std::uint64_t modulus = 1;
+    for (std::size_t i = 0; i < stepped; ++i) {
+        modulus *= 10;
+    }
+    std::uint64_t number = static_cast<std::uint64_t>(::getpid()) % modulus;
+
+    TempSlot* slot = reserveSlot();
+    if (slot == nullptr) {
+        name = base;
+        errno = EMFILE;
+        return nullptr;
+    }
+
+    std::string folder;
+    if (base.empty() || base[0] != '/') {
+        folder = currentFolder();
+    }
+
+    for (std::uint64_t tries = 0; tries < modulus; ++tries) {
+        std::uint64_t n = number;
+        for (std::size_t i = 0; i < digits; ++i) {
+            base[base.size() - 1 - i] = static_cast<char>('0' + n % 10);
+            n /= 10;
+        }
+        name = base;
+        if (!fill(slot->name, std::string(), name) || !fill(slot->path, folder, name)) {
+            slot->owner.store(0);
+            errno = ENAMETOOLONG;
+            return nullptr;
+        }
+        int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                number = (number + 1) % modulus;
+                continue;
+            }
+            int saved = errno;
+            slot->owner.store(0);
+            errno = saved;
+            return nullptr;
+        }
+        // Registered before the stream exists, so an interrupt from here on
+        // already removes the file.
+        slot->owner.store(static_cast<int>(::getpid()), std::memory_order_release);
+        std::FILE* stream = ::fdopen(fd, mode);
+        if (stream == nullptr) {
+            int saved = errno;
+            slot->owner.store(0);
+            ::close(fd);
+            ::unlink(slot->path);
+            errno = saved;
+            return nullptr;
+        }
+        return stream;
+    }
+    slot->owner.store(0);
+    errno = EEXIST;
+    return nullptr;
+}
+
+void tempRemove(std::FILE* stream, const std::string& name) {
+    if (stream != nullptr) {
+        std::fclose(stream);
+    }
+    int self = static_cast<int>(::getpid());
+    for (TempSlot& slot : g_slots) {
+        if (slot.owner.load(std::memory_order_acquire) == self &&
+            std::strcmp(slot.name, name.c_str()) == 0) {
+            ::unlink(slot.path);
+            slot.owner.store(0);
+            return;
+        }
+    }
+}
+
+void tempRemoveAllFromSignal() {
+    int savedErrno = errno;
+    int self = static_cast<int>(::getpid());
+    for (TempSlot& slot : g_slots) {
+        if (slot.owner.load(std::memory_order_acquire) == self) {
+            ::unlink(slot.path);
+            slot.owner.store(0);
+        }
+    }
+    errno = savedErrno;
+}
+
+}  // namespace platform

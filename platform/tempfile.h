@@ -1,0 +1,23 @@
+// Temporary work files of the tools, made from a template such as "qasmIXXXX"
+// in the current folder. Files are created exclusively and registered so that
+// a signal handler can remove them without touching the C library's streams.
+#pragma once
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+// Creates the file for the template: the trailing X's are replaced by the last
+// digits of the process id in their normal order; when that name exists the
+// number is stepped until a free name is found. Opens it with the stdio mode
+// given ("wb", "w+", ...) and registers it. Returns null (errno set) on failure;
+// `name` receives the name tried last.
+std::FILE* tempCreate(const char* pattern, const char* mode, std::string& name);
+
+// Closes the stream (when not null) and removes the file, if this run created it.
+void tempRemove(std::FILE* stream, const std::string& name);
+
+// Removes every registered file this process created; async-signal-safe.
+void tempRemoveAllFromSignal();
+
+}  // namespace platform

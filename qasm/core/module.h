@@ -1,0 +1,86 @@
+// The processor module's side of the assembler: the descriptor a module
+// fills with its tables and routines, and the core's lookups in it.
+#pragma once
+#include <cstdint>
+
+struct TargetRow;
+
+struct InstructionRow {
+    const char* mnemonic;  // upper case; the table is sorted by it
+    std::uint16_t opcode;
+    std::uint16_t pattern;
+    std::uint16_t word1;
+    std::uint16_t word2;
+    std::uint32_t flags;  // 0x40: excluded for the selected target
+    std::int32_t refCount;
+};
+constexpr std::uint32_t kInstExcluded = 0x40;
+
+struct RegisterRow {
+    const char* name;
+    std::uint32_t value;
+};
+
+struct ConditionRow {
+    const char* name;
+    const char* inverse;
+    std::uint16_t code;
+};
+
+struct ModuleKeywordRow {
+    const char* name;
+    std::uint16_t token;
+};
+
+struct VectorRow {
+    const char* name;
+    void* field1;
+    void* field2;
+};
+
+struct BranchSite;
+struct ExprValue;
+
+struct StatementLabel {
+    std::int32_t kind;  // label token code, 0 when none
+    const char* name;
+};
+
+struct ProcessorDescriptor {
+    std::uintptr_t decoderFlags;  // pending decoder modifiers
+    std::int32_t targetType;
+    std::int32_t moduleType;
+    const VectorRow* vectors;
+    std::int32_t vectorCount;
+    const char* vectorSection;
+    const void* spaceKeywords;
+    std::int32_t spaceKeywordCount;
+    const char* const* structuredJumps;
+    const InstructionRow* (*decoderLookup)(const InstructionRow* row, const char* suffix);
+    std::int32_t (*branchOptimiser)(BranchSite* site, ExprValue* target, std::int32_t* settled);
+    InstructionRow* instructions;
+    std::int32_t instructionCount;
+    void* opcodePages;
+    std::int32_t opcodePageCount;
+    const RegisterRow* registers;
+    std::int32_t registerCount;
+    const ConditionRow* conditions;
+    std::int32_t conditionCount;
+    const ModuleKeywordRow* keywords;
+    std::int32_t keywordCount;
+    std::int32_t (*parse)(StatementLabel* label, const InstructionRow* row);
+    TargetRow* target;
+    std::uint16_t fillValue;
+};
+
+extern ProcessorDescriptor g_descriptor;
+
+void miClearDescriptor();
+const InstructionRow* miFindInstruction(const char* word, std::uint16_t* suffix);
+const RegisterRow* miFindRegister(const char* word);
+const ConditionRow* miFindCondition(const char* word);
+// The module keyword's token code, 256 when there is none.
+std::uint16_t miFindModuleKeyword(const char* word);
+void miAssembleStatement(StatementLabel* label, const InstructionRow* row);
+void miClearDecoderFlags();
+void miCheckDecoderFlags();

@@ -1,0 +1,33 @@
+// The pass loop: reads statements and hands each one to its consumer.
+#pragma once
+#include <cstdint>
+
+struct PassState {
+    std::int32_t macroCaptureDepth;    // a macro definition is being captured
+    std::int32_t macroExpansionDepth;  // macro expansions open
+    bool structDefinition;             // inside .struct ... .endstruct
+    std::int32_t condDepth;            // conditional blocks open
+    void* currentCond;                 // innermost conditional record
+    bool condFalse;                    // the current branch is false
+    std::int32_t skipDepth;            // conditional blocks opened while skipping
+    std::int32_t structuredDepth;      // structured blocks open
+    void* structuredStack;
+    void* generatedLines;              // lines of structured assembly waiting
+    bool functionOpen;
+    bool tagOpen;
+};
+
+extern PassState g_passState;
+
+void passInitState();
+// Sets up everything that starts a pass: options kept, sections, symbols, lexer.
+void passStart(int pass);
+void asmPass();
+void asmStatement();
+void asmSkipStatement();
+void asmStructStatement();
+
+// Directive dispatch and macro calls; rows come from the lexer.
+extern void (*g_directiveHandler)(std::int32_t labelKind, const char* labelName, const void* row);
+extern void (*g_macroCallHandler)(std::int32_t labelKind, const char* labelName, const void* macro);
+extern void (*g_macroCaptureHandler)();
