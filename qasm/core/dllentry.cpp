@@ -1,4 +1,5 @@
 // The tool library's entry: a host runs one assembly in its own process.
+#include "qasm/core/arena.h"
 #include "qasm/core/asmstate.h"
 #include "qasm/core/dllentryargs.h"
 #include "qasm/core/driver.h"
@@ -12,5 +13,7 @@ extern "C" __attribute__((visibility("default"))) std::int32_t qasmdllentry(DllE
     if (args->warnings) *args->warnings = g_asm.warnings;
     if (args->lines) *args->lines = g_asm.statements;
     g_asm.host = nullptr;
+    // The host unloads the library after the call: give the pools' memory back.
+    arenaReturnToHeap();
     return code;
 }

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need when the machine lacks it.
+set -euo pipefail
+need=()
+for pkg in cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+done
+if ((${#need[@]})); then
+  echo "installing: ${need[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
+fi
