@@ -1,0 +1,268 @@
+// One librarian run: options, banner, reading the library, one operation.
+#include "qlib/librarian.h"
+
+#include <ctime>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/tempfile.h"
+#include "qasm/core/arena.h"
+#include "qasm/core/nametable.h"
+#include "qlib/failure.h"
+#include "qlib/libread.h"
+#include "qlib/libwrite.h"
+#include "qlib/member.h"
+#include "qlib/options.h"
+
+namespace qlib {
+
+namespace {
+
+[[noreturn]] void outOfMemory(const char*) {
+    throw LibFailure("Out of memory in allocate");
+}
+
+void printBanner(std::FILE* out) {
+    std::fprintf(out, "Norvane Archiver Version %s.\n", kVersion);
+}
+
+void printUsage(std::FILE* out) {
+    std::fprintf(out, "Usage: %s [-?] [-a] [-d] [-q] [-r] [-t] [-x] <library> [<member1> ... <membern>]\n",
+                 kProgramName);
+}
+
+// A member file may only land in the current folder under a plain name.
+bool safeMemberFileName(const char* name) {
+    std::string text(name);
+    return !text.empty() && text.find('/') == std::string::npos && text.find('\\') == std::string::npos &&
+           text.find("..") == std::string::npos;
+}
+
+class Librarian {
+public:
+    explicit Librarian(std::FILE* out) : out_(out) {}
+    ~Librarian() {
+        if (library_ != nullptr) {
+            std::fclose(library_);
+        }
+    }
+
+    // Parses the options; false when the run ended with the usage text.
+    bool parse(int argc, const char* const* argv) {
+        ParseResult result = parseOptions(argc, argv, command_);
+        if (result.outcome == ParseOutcome::Ok) {
+            return true;
+        }
+        printBanner(out_);
+        if (result.outcome == ParseOutcome::UsageError) {
+            std::fprintf(out_, "%s\n", result.message.c_str());
+        }
+        printUsage(out_);
+        return false;
+    }
+
+    void run() {
+        if (!(command_.flags & kOptQuiet)) {
+            printBanner(out_);
+        }
+        readLibrary();
+        const unsigned f = command_.flags;
+        if (f & kOptList) {
+            list();
+        } else if (f & kOptAdd) {
+            add();
+        } else if (f & kOptDelete) {
+            remove();
+        } else if (f & kOptReplace) {
+            replace();
+        } else if (f & kOptExtract) {
+            extract();
+        }
+    }
+
+private:
+    void readLibrary() {
+        std::error_code error;
+        const std::filesystem::path path(command_.libraryPath);
+        if (!std::filesystem::exists(path, error)) {
+            return;  // a new library: no members yet
+        }
+        // An existing library that cannot be read must not be taken for an
+        // empty one, or a rewrite would discard its members.
+        if (!std::filesystem::is_regular_file(path, error)) {
+            libFail("Cannot open '%s'", command_.libraryPath.c_str());
+        }
+        library_ = std::fopen(command_.libraryPath.c_str(), "rb");
+        if (library_ == nullptr) {
+            libFail("Cannot open '%s'", command_.libraryPath.c_str());
+        }
+        members_ = libReadArchive(library_, command_.libraryName);
+    }
+
+    const CommandMember* named(const char* memberName) const {
+        for (const CommandMember& c : command_.members) {
+            if (sameMemberName(c.name.c_str(), memberName)) {
+                return &c;
+            }
+        }
+        return nullptr;
+    }
+
+    void list() {
+        std::fprintf(out_, "Member name        Size Symbols Date\n");
+        std::fprintf(out_, "---------------- ------ ------- ------------------------\n");
+        for (const ArchiveMember& m : members_) {
+            if (!command_.members.empty() && named(m.name) == nullptr) {
+                continue;
+            }
+            std::time_t when = static_cast<std::time_t>(m.date);
+            const char* date = std::ctime(&when);
+            std::fprintf(out_, "%-16.16s %6lu %7lu %s", m.name, static_cast<unsigned long>(m.size),
+                         static_cast<unsigned long>(m.symbolCount()), date != nullptr ? date : "\n");
+        }
+    }
+
+    void add() {
+        OutputArchive output;
+        output.open(command_.libraryPath);
+        std::vector<ArchiveMember> fresh = libReadNewMembers(command_.members);
+        std::vector<ArchiveMember> list = members_;
+        list.insert(list.end(), fresh.begin(), fresh.end());
+        rewrite(output, list);
+    }
+
+    void remove() {
+        OutputArchive output;
+        output.open(command_.libraryPath);
+        std::vector<ArchiveMember> list;
+        for (const ArchiveMember& m : members_) {
+            if (named(m.name) == nullptr) {
+                list.push_back(m);
+            }
+        }
+        rewrite(output, list);
+    }
+
+    void replace() {
+        OutputArchive output;
+        output.open(command_.libraryPath);
+        std::vector<ArchiveMember> fresh = libReadNewMembers(command_.members);
+        std::vector<bool> used(fresh.size(), false);
+        std::vector<ArchiveMember> list;
+        for (const ArchiveMember& m : members_) {
+            std::size_t i = 0;
+            while (i < fresh.size() && !sameMemberName(fresh[i].name, m.name)) {
+                ++i;
+            }
+            if (i < fresh.size()) {
+                list.push_back(fresh[i]);
+                used[i] = true;
+            } else {
+                list.push_back(m);
+            }
+        }
+        for (std::size_t i = 0; i < fresh.size(); ++i) {
+            if (!used[i]) {
+                list.push_back(fresh[i]);
+            }
+        }
+        rewrite(output, list);
+    }
+
+    void rewrite(OutputArchive& output, std::vector<ArchiveMember>& list) {
+        output.write(list, library_, (command_.flags & kOptSymbols) ? out_ : nullptr);
+        if (library_ != nullptr) {
+            std::fclose(library_);
+            library_ = nullptr;
+        }
+        output.commit(command_.libraryPath);
+    }
+
+    void extract() {
+        for (const ArchiveMember& m : members_) {
+            if (named(m.name) != nullptr) {
+                extractMember(m);
+            }
+        }
+    }
+
+    // The member goes to a temporary file first and is renamed to its name
+    // when complete: a failure leaves no half-written file, and a link of
+    // that name in the current folder is replaced, not followed.
+    void extractMember(const ArchiveMember& m) {
+        if (!safeMemberFileName(m.name)) {
+            libFail("Error opening member '%s'", m.name);
+        }
+        std::string tempName;
+        std::FILE* file = platform::tempCreate("qlibIXXXX", "wb", tempName);
+        if (file == nullptr) {
+            libFail("Error opening member '%s'", m.name);
+        }
+        struct TempGuard {
+            std::FILE*& file;
+            const std::string& name;
+            ~TempGuard() { platform::tempRemove(file, name); }
+        } guard{file, tempName};
+
+        std::vector<std::uint8_t> buffer(64 * 1024);
+        std::uint64_t offset = m.dataOffset;
+        std::uint64_t left = m.size;
+        while (left > 0) {
+            std::size_t piece = left < buffer.size() ? static_cast<std::size_t>(left) : buffer.size();
+            libReadAt(library_, offset, buffer.data(), piece);
+            if (std::fwrite(buffer.data(), 1, piece, file) != piece) {
+                libFail("File write error");
+            }
+            offset += piece;
+            left -= piece;
+        }
+        bool closed = std::fclose(file) == 0;
+        file = nullptr;
+        if (!closed) {
+            libFail("File write error");
+        }
+        if (std::rename(tempName.c_str(), m.name) != 0) {
+            libFail("Error opening member '%s'", m.name);
+        }
+    }
+
+    std::FILE* out_;
+    CommandLine command_;
+    std::FILE* library_ = nullptr;
+    std::vector<ArchiveMember> members_;
+};
+
+}  // namespace
+
+int libRun(int argc, const char* const* argv, std::FILE* out) {
+    arenaSetFailHandler(outOfMemory);
+    nameInit();
+    int exitCode = 0;
+    {
+        Librarian librarian(out);
+        try {
+            if (!librarian.parse(argc, argv)) {
+                exitCode = 2;
+            } else {
+                librarian.run();
+            }
+        } catch (const LibFailure& failure) {
+            std::fprintf(out, "%s\n", failure.what());
+            exitCode = 2;
+        } catch (const std::bad_alloc&) {
+            std::fprintf(out, "Out of memory in allocate\n");
+            exitCode = 2;
+        }
+    }
+    std::fflush(out);
+    for (int pool = kArenaPoolCount - 1; pool >= 0; --pool) {
+        releasePool(pool);
+    }
+    arenaSetFailHandler(nullptr);
+    return exitCode;
+}
+
+}  // namespace qlib
