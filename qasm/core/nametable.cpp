@@ -28,10 +28,48 @@ constexpr std::array<std::uint32_t, 256> kWeights = makeWeights();
 struct NameEntry {
     const char* text;
     std::uint32_t length;
+    std::uint32_t hash;
     NameEntry* next;
 };
 
-NameEntry* g_buckets[kNameBuckets];
+// The table starts with kNameBuckets buckets and doubles whenever it holds
+// twice as many names as buckets, so bucket scans stay short however many
+// names a source has. The bucket is taken from the top bits of the hash
+// spread by a multiplication, which keeps similar names apart.
+NameEntry** g_buckets = nullptr;
+unsigned g_bucketBits = 0;
+std::size_t g_nameCount = 0;
+
+constexpr unsigned initialBits() {
+    unsigned bits = 0;
+    while ((1u << bits) < kNameBuckets) ++bits;
+    return bits;
+}
+
+inline std::uint32_t bucketIndex(std::uint32_t hash) {
+    return static_cast<std::uint32_t>((hash * 0x9E3779B1u) >> (32 - g_bucketBits));
+}
+
+void allocateBuckets(unsigned bits) {
+    g_bucketBits = bits;
+    const std::size_t count = std::size_t{1} << bits;
+    g_buckets = static_cast<NameEntry**>(allocate(count * sizeof(NameEntry*), kNamePool));
+    std::memset(g_buckets, 0, count * sizeof(NameEntry*));
+}
+
+void growBuckets() {
+    NameEntry** old = g_buckets;
+    const std::size_t oldCount = std::size_t{1} << g_bucketBits;
+    allocateBuckets(g_bucketBits + 1);
+    for (std::size_t i = 0; i < oldCount; ++i)
+        for (NameEntry* e = old[i]; e;) {
+            NameEntry* next = e->next;
+            NameEntry*& head = g_buckets[bucketIndex(e->hash)];
+            e->next = head;
+            head = e;
+            e = next;
+        }
+}
 char* g_areaPos = nullptr;
 char* g_areaEnd = nullptr;
 
@@ -46,9 +84,8 @@ std::uint32_t nameHash(const char* bytes, std::size_t length) {
 }
 
 void nameInit() {
-    for (NameEntry*& bucket : g_buckets) {
-        bucket = nullptr;
-    }
+    allocateBuckets(initialBits());
+    g_nameCount = 0;
     g_areaPos = nullptr;
     g_areaEnd = nullptr;
 }
@@ -62,9 +99,9 @@ const char* nameInternN(const char* bytes, std::size_t length) {
     if (length > UINT32_MAX - kChunkExtra) {
         throw std::length_error("name too long");
     }
-    NameEntry*& bucket = g_buckets[nameHash(bytes, length) % kNameBuckets];
-    for (NameEntry* e = bucket; e != nullptr; e = e->next) {
-        if (e->length == length && std::memcmp(e->text, bytes, length) == 0) {
+    const std::uint32_t hash = nameHash(bytes, length);
+    for (NameEntry* e = g_buckets[bucketIndex(hash)]; e != nullptr; e = e->next) {
+        if (e->hash == hash && e->length == length && std::memcmp(e->text, bytes, length) == 0) {
             return e->text;
         }
     }
@@ -83,8 +120,11 @@ const char* nameInternN(const char* bytes, std::size_t length) {
     copy[length] = '\0';
     g_areaPos += length + 1;
 
+    if (++g_nameCount > 2 * (std::size_t{1} << g_bucketBits)) growBuckets();
+    NameEntry*& bucket = g_buckets[bucketIndex(hash)];
     entry->text = copy;
     entry->length = static_cast<std::uint32_t>(length);
+    entry->hash = hash;
     entry->next = bucket;
     bucket = entry;
     return copy;

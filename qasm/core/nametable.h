@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr std::uint32_t kNameBuckets = 1024;
+constexpr std::uint32_t kNameBuckets = 1024;  // buckets of a new table
 
 void nameInit();
 const char* nameIntern(const char* text);
@@ -14,5 +14,6 @@ const char* nameNumber(std::int32_t value);
 // Concatenation of two texts, interned (scratch in pool 2).
 const char* nameConcat(const char* first, const char* second);
 
-// The hash of a counted byte string (bucket = hash % kNameBuckets).
+// The hash of a counted byte string. The table starts with kNameBuckets
+// buckets and grows with the number of names.
 std::uint32_t nameHash(const char* bytes, std::size_t length);

@@ -15,6 +15,7 @@ struct SectionRecord {
     std::uint32_t attribute;
     std::uint32_t location;     // location counter, in units
     SymbolRecord* symbols;      // ordered by value
+    SymbolRecord* symbolsTail;  // last of `symbols`
 };
 
 extern SectionRecord* g_currentSection;

@@ -13,13 +13,18 @@
 
 namespace {
 
-constexpr int kBuckets = 256;
+// Buckets are keyed by the address of the interned name. A table starts with
+// 256 and doubles whenever it holds twice as many symbols as buckets, so
+// lookups stay short in sources with very many labels.
+constexpr std::uint32_t kInitialBuckets = 256;
 constexpr std::int32_t kOuterScope = 3;
 
 struct SymbolTable {
     std::int32_t scopeLevel;
     SymbolTable* parent;
-    SymbolRecord* buckets[kBuckets];
+    SymbolRecord** buckets;
+    std::uint32_t mask;   // bucket count - 1
+    std::uint32_t count;  // symbols in this table
     SymbolRecord* all;
 };
 
@@ -47,13 +52,32 @@ Dependency* g_dependencies;
 SymbolRecord** g_sorted;
 std::int32_t g_sortedCount;
 
-unsigned bucketOf(const char* name) { return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(name) & 0xFF); }
+std::uint32_t bucketOf(const SymbolTable* t, const char* name) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(name)) & t->mask;
+}
+
+void growBuckets(SymbolTable* t) {
+    const std::uint32_t oldCount = t->mask + 1;
+    SymbolRecord** old = t->buckets;
+    t->mask = oldCount * 2 - 1;
+    t->buckets = static_cast<SymbolRecord**>(allocateZero(sizeof(SymbolRecord*) * (t->mask + 1), 0));
+    for (std::uint32_t i = 0; i < oldCount; ++i)
+        for (SymbolRecord* s = old[i]; s;) {
+            SymbolRecord* next = s->bucketNext;
+            SymbolRecord*& head = t->buckets[bucketOf(t, s->name)];
+            s->bucketNext = head;
+            head = s;
+            s = next;
+        }
+}
 
 SymbolTable* newTable(std::int32_t level, SymbolTable* parent) {
     auto* t = static_cast<SymbolTable*>(allocateZero(sizeof(SymbolTable), 0));
     t->scopeLevel = level;
     t->parent = parent;
     t->all = parent ? parent->all : nullptr;
+    t->mask = kInitialBuckets - 1;
+    t->buckets = static_cast<SymbolRecord**>(allocateZero(sizeof(SymbolRecord*) * kInitialBuckets, 0));
     return t;
 }
 
@@ -63,7 +87,7 @@ SymbolTable* tableFor(std::uint32_t space) {
 }
 
 SymbolRecord* findIn(SymbolTable* t, const char* name) {
-    for (SymbolRecord* s = t->buckets[bucketOf(name)]; s; s = s->bucketNext)
+    for (SymbolRecord* s = t->buckets[bucketOf(t, name)]; s; s = s->bucketNext)
         if (s->name == name) return s;
     return nullptr;
 }
@@ -99,11 +123,15 @@ void addReference(SymbolRecord* s, std::int32_t key) {
     *tail = r;
 }
 
+// Labels mostly arrive in rising order, so the list's tail is tried first.
 void insertInSection(SectionRecord* sect, SymbolRecord* s) {
+    const std::uint32_t value = static_cast<std::uint32_t>(s->value.i);
     SymbolRecord** p = &sect->symbols;
-    while (*p && static_cast<std::uint32_t>((*p)->value.i) <= static_cast<std::uint32_t>(s->value.i)) p = &(*p)->sectionNext;
+    if (sect->symbolsTail && static_cast<std::uint32_t>(sect->symbolsTail->value.i) <= value) p = &sect->symbolsTail->sectionNext;
+    while (*p && static_cast<std::uint32_t>((*p)->value.i) <= value) p = &(*p)->sectionNext;
     s->sectionNext = *p;
     *p = s;
+    if (!s->sectionNext) sect->symbolsTail = s;
 }
 
 SymbolRecord* defineAt(SymbolRecord* s, std::uint32_t space) {
@@ -178,8 +206,9 @@ SymbolRecord* symLookupOrCreate(SymbolKey key) {
     s->binding = kBindLocal;
     s->kind = kKindUndefined;
     s->scopeLevel = t->scopeLevel;
-    s->bucketNext = t->buckets[bucketOf(key.name)];
-    t->buckets[bucketOf(key.name)] = s;
+    if (++t->count > 2 * (t->mask + 1)) growBuckets(t);
+    s->bucketNext = t->buckets[bucketOf(t, key.name)];
+    t->buckets[bucketOf(t, key.name)] = s;
     s->listNext = t->all;
     t->all = s;
     return s;
