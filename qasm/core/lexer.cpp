@@ -115,6 +115,7 @@ char g_text[kTextMax + 1];
 bool g_haveLookahead = false;
 Record g_lookahead{};
 char g_skipDelimiter = 0;  // delimiter of the last unterminated delimited text
+int g_pendingError = 0;    // an error met while scanning, for the current token
 
 const struct {
     const char* word;
@@ -173,7 +174,8 @@ void setError(int number) { setToken(tokError, static_cast<std::uintptr_t>(stati
 // Pushes a text on the scanner stack.
 bool pushText(const char* text) {
     if (g_stackDepth >= kScannerStackMax) {
-        asmError(130);
+        // Reported through an error token, so that pass 2 shows it.
+        g_pendingError = 130;
         return false;
     }
     g_stack[g_stackDepth++] = g_pos;
@@ -733,6 +735,10 @@ void scanMain() {
             scanPunctuation(cls);
             break;
         }
+        if (g_pendingError) {
+            setError(g_pendingError);
+            g_pendingError = 0;
+        }
         // Every token but a label leads to the operand field.
         if (yytoken == tokLabel || yytoken == tokScopedLabel || yytoken == tokPublicLabel || yytoken == tokLocalLabel)
             g_state = kStateOperation;
@@ -936,6 +942,8 @@ void yyReadStatement() {
     bool overflow = false;
     if (!g_atEnd || g_asm.pass >= 2) {
         long n = srcReadLine(g_line, overflow);
+        for (long i = 0; i + 1 < n; ++i)
+            if (classOf(g_line[i]) == clsInvalid) asmFatal(14);
         if (n < 0) {
             g_line[0] = '\n';
             g_line[1] = 0;
@@ -1026,6 +1034,7 @@ void lexPassStart(int) {
     g_stackDepth = 0;
     g_state = kStateLabel;
     g_skipDelimiter = 0;
+    g_pendingError = 0;
     yyflags = 0;
     yytoken = 0;
     yylval = TokenValue{};

@@ -120,7 +120,13 @@ void asmStructStatement() {
         yyadvance();
     }
     if (yytoken == tokEos) return;
-    if (yytoken != tokDirective) {
+    // Only the data, member, conditional and closing directives may stand in
+    // a structure definition.
+    static constexpr std::int32_t kAllowed[] = {3, 19, 21, 24, 25, 30, 43, 44, 50, 103, 104};
+    bool allowed = false;
+    if (yytoken == tokDirective)
+        for (std::int32_t n : kAllowed) allowed = allowed || yylval.asPtr<const DirectiveRow>()->number == n;
+    if (!allowed) {
         asmError(56);
         return;
     }
