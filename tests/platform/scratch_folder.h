@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "common/scratch_folder.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -11,17 +13,6 @@
 
 class ScratchFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "nvplatXXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        std::filesystem::current_path(folder_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
-    }
 
     static bool exists(const std::string& name) {
         struct stat st;
@@ -52,6 +43,5 @@ protected:
         return text;
     }
 
-    std::filesystem::path previous_;
-    std::filesystem::path folder_;
+    ScratchFolder folder_{"nvplat"};
 };

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/scratch_folder.h"
 #include "qasm/core/asmstate.h"
 #include "qasm/core/driver.h"
 
@@ -24,19 +25,8 @@ struct AsmCapture {
 
 class AsmRunTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "nvqasmXXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        std::filesystem::current_path(folder_);
-        useLimits(kLibraryErrorLimit, kLibraryWarningLimit);
-    }
-    void TearDown() override {
-        g_frontEnd = &kLibraryFrontEnd;
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
-    }
+    void SetUp() override { useLimits(kLibraryErrorLimit, kLibraryWarningLimit); }
+    void TearDown() override { g_frontEnd = &kLibraryFrontEnd; }
 
     void useLimits(int errors, int warnings) {
         frontEnd_ = AsmFrontEnd{AsmCapture::emit, nullptr, errors, warnings};
@@ -69,7 +59,7 @@ protected:
         return names;
     }
 
-    std::filesystem::path previous_, folder_;
+    ScratchFolder folder_{"nvqasm"};
     AsmFrontEnd frontEnd_{};
 };
 

@@ -4,6 +4,8 @@
 // run captured.
 #pragma once
 #include <gtest/gtest.h>
+
+#include "common/scratch_folder.h"
 #include <strings.h>
 #include <unistd.h>
 
@@ -219,11 +221,6 @@ struct Scan {
 class LexFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "nvlexXXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        std::filesystem::current_path(folder_);
         savedFrontEnd_ = g_frontEnd;
         g_frontEnd = &kCaptureFrontEnd;
     }
@@ -234,8 +231,6 @@ protected:
         g_directiveHandler = nullptr;
         g_macroCallHandler = nullptr;
         g_macroCaptureHandler = nullptr;
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
     }
 
     // Ends the run in progress: files closed, every pool given back.
@@ -354,8 +349,7 @@ protected:
         return symLookup(SymbolKey{space, nameIntern(name)});
     }
 
-    std::filesystem::path previous_;
-    std::filesystem::path folder_;
+    ScratchFolder folder_{"nvlex"};
     const AsmFrontEnd* savedFrontEnd_ = nullptr;
 };
 
