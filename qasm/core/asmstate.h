@@ -78,9 +78,14 @@ struct SourceRecord {
     std::int32_t line;
 };
 
-struct AsmState {
-    std::uint32_t optionFlags;
+// The pass number and the option word, adjacent as the module interface
+// exposes them.
+struct AsmPassWords {
     std::int32_t pass;
+    std::uint32_t optionFlags;
+};
+
+struct AsmState : AsmPassWords {
     std::int32_t errors;
     std::int32_t warnings;
     std::int32_t statements;  // statements read in the current pass

@@ -74,7 +74,7 @@ void selectProcessor(char letter, const char* name) {
         if (!row && asmReadDerivativeFile(g_asm.toolPath, name)) row = asmFindTarget(name);
     }
     if (!row) asmUsage("Option '%c': invalid parameter '%s'.", letter, name);
-    asmSelectTarget(row);
+    asmRememberTarget(row);
 }
 
 void openSource(const char* path) {
@@ -311,7 +311,7 @@ int asmAssembleFile(int argc, char** argv) {
     asmApplyHostTarget(argc, argv);
     asmParseOptions(argc, argv);
     asmBanner();
-    asmLoadProcessorModules();
+    // Module binding joins here once the processor modules are built.
 
     platform::CleanupSignalScope signals;
     g_asm.tokenFile = createTemp("qasmIXXXX", "w+b", g_asm.tokenFileName);

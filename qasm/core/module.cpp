@@ -5,10 +5,16 @@
 #include <cctype>
 #include <cstring>
 
+#include <string>
+
+#include "platform/dynlib.h"
+#include "platform/paths.h"
 #include "qasm/core/asmstate.h"
 #include "qasm/core/diag.h"
+#include "qasm/core/target.h"
 
 ProcessorDescriptor g_descriptor;
+const ModuleEntry* g_staticModuleEntries = nullptr;
 
 namespace {
 
@@ -28,7 +34,149 @@ int compareUpper(const char* word, const char* key, const char** rest) {
     }
 }
 
+struct ModuleLibrary {
+    const char* file;
+    const char* entry;
+    ModuleSlot slot;
+};
+
+const ModuleLibrary kVelkLib = {"qasm32velk.so", "miEntryVelk", kSlotVelk};
+const ModuleLibrary kDalenALib = {"qasm32dalena.so", "miEntryDalenA", kSlotDalenA};
+const ModuleLibrary kMirrixLib = {"qasm32dalena.so", "miEntryMirrix", kSlotMirrix};
+const ModuleLibrary kOrvoBLib = {"qasm32orvob.so", "miEntryOrvoB", kSlotOrvoB};
+const ModuleLibrary kOrvoDLib = {"qasm32orvod.so", "miEntryOrvoD", kSlotOrvoD};
+const ModuleLibrary kDalenFLib = {"qasm32dalenf.so", "miEntryDalenF", kSlotDalenF};
+const ModuleLibrary kDalenBLib = {"qasm32dalenc.so", "miEntryDalenB", kSlotDalenB};
+const ModuleLibrary kDalenCLib = {"qasm32dalenc.so", "miEntryDalenC", kSlotDalenC};
+const ModuleLibrary kTolqLib = {"qasm32tolq.so", "miEntryTolq", kSlotTolq};
+
+ModuleEntry g_entries[kModuleSlots];
+platform::LibraryHandle g_libraries[2];
+int g_libraryCount = 0;
+
+// The entry slot that serves a module type.
+int slotOfModuleType(std::int32_t moduleType) {
+    switch (moduleType) {
+    case 1: case 2: case 3: return kSlotVelk;
+    case 4: case 5: return kSlotOrvoB;
+    case 6: case 7: return kSlotOrvoD;
+    case 8: return kSlotDalenF;
+    case 9: return kSlotDalenA;
+    case 10: return kSlotMirrix;
+    case 11: return kSlotDalenB;
+    case 12: return kSlotDalenC;
+    case 13: return kSlotTolq;
+    default: return -1;
+    }
+}
+
+void bind(const ModuleLibrary& lib) {
+    if (g_staticModuleEntries) {
+        g_entries[lib.slot] = g_staticModuleEntries[lib.slot];
+        if (!g_entries[lib.slot]) asmFatal(15, lib.file);
+        return;
+    }
+    g_entries[lib.slot] = asmLoadModuleEntry(lib.file, lib.entry);
+}
+
+ModuleEntry entryFor(int slot) {
+    if (slot < 0 || !g_entries[slot]) yyfatali(3, "qasm", __LINE__);
+    return g_entries[slot];
+}
+
 }  // namespace
+
+ModuleEntry asmLoadModuleEntry(const char* library, const char* entry) {
+    // Module libraries lie beside the assembler library (or program) itself.
+    const std::string path = platform::folderOfCode(reinterpret_cast<const void*>(&asmLoadModuleEntry)) + library;
+    platform::LibraryHandle handle = platform::libraryOpen(path);
+    if (!handle) asmFatal(15, library);
+    void* address = platform::librarySymbol(handle, entry);
+    if (!address) {
+        platform::libraryClose(handle);
+        asmFatal(15, library);
+    }
+    if (g_libraryCount < 2) g_libraries[g_libraryCount++] = handle;
+    return reinterpret_cast<ModuleEntry>(address);
+}
+
+void asmLoadProcessorModules() {
+    for (ModuleEntry& e : g_entries) e = nullptr;
+    const TargetRow* row = asmDefaultTarget();
+    switch (row->targetType) {
+    case 0: case 1: case 2: bind(kVelkLib); break;
+    case 3:
+        bind(kVelkLib);
+        bind(kDalenALib);
+        break;
+    case 4: case 5: case 6: bind(kOrvoBLib); break;
+    case 7: case 8: bind(kOrvoDLib); break;
+    case 9: bind(kDalenFLib); break;
+    case 10: bind(kDalenALib); break;
+    case 11: bind(kMirrixLib); break;
+    case 12: bind(kDalenBLib); break;
+    case 13: bind(kDalenCLib); break;
+    case 14: bind(kTolqLib); break;
+    default: yyfatali(3, "qasm", __LINE__);
+    }
+}
+
+void asmUnloadProcessorModules() {
+    while (g_libraryCount > 0) platform::libraryClose(g_libraries[--g_libraryCount]);
+    for (ModuleEntry& e : g_entries) e = nullptr;
+}
+
+void miFillDescriptor(std::int32_t moduleType) {
+    const int slot = slotOfModuleType(moduleType);
+    ModuleEntry entry = entryFor(slot);
+    // A fill starts from clean module slots, so nothing of another module's
+    // tables survives into this one.
+    ProcessorDescriptor& d = g_descriptor;
+    d.vectors = nullptr;
+    d.vectorCount = 0;
+    d.vectorSection = "$VectorC";
+    d.structuredJumps = nullptr;
+    d.decoderLookup = nullptr;
+    d.branchOptimiser = nullptr;
+    d.instructions = nullptr;
+    d.instructionCount = 0;
+    d.opcodePages = nullptr;
+    d.opcodePageCount = 0;
+    d.registers = nullptr;
+    d.registerCount = 0;
+    d.conditions = nullptr;
+    d.conditionCount = 0;
+    d.keywords = nullptr;
+    d.keywordCount = 0;
+    d.parse = nullptr;
+    d.fillValue = 0;
+    d.moduleType = moduleType;
+    entry(0, miInterface());
+    if (g_asm.pass < 2)
+        for (std::int32_t i = 0; i < d.instructionCount; ++i) d.instructions[i].refCount = 0;
+}
+
+void miTargetRequest(std::int32_t targetType) {
+    int slot = -1;
+    if (targetType >= 0 && targetType <= 3) slot = kSlotVelk;
+    if (targetType == 13) slot = kSlotDalenC;
+    if (targetType == 14) slot = kSlotTolq;
+    if (slot >= 0) entryFor(slot)(1, miInterface());
+}
+
+std::int32_t miPassStart(const TargetRow* row) {
+    if (row->targetType == 13) return entryFor(kSlotDalenC)(2, miInterface());
+    if (row->targetType == 14) return entryFor(kSlotTolq)(2, miInterface());
+    return 0;
+}
+
+void miExcludeInstructions(const ExcludedMnemonic* list) {
+    for (std::int32_t i = 0; i < g_descriptor.instructionCount; ++i) g_descriptor.instructions[i].flags &= ~kInstExcluded;
+    for (; list; list = list->next)
+        for (std::int32_t i = 0; i < g_descriptor.instructionCount; ++i)
+            if (strcasecmp(g_descriptor.instructions[i].mnemonic, list->mnemonic) == 0)
+                g_descriptor.instructions[i].flags |= kInstExcluded;
+}
 
 void miClearDescriptor() { std::memset(&g_descriptor, 0, sizeof g_descriptor); }
 

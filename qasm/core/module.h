@@ -4,6 +4,10 @@
 #include <cstdint>
 
 struct TargetRow;
+struct ExcludedMnemonic;
+struct SectionRecord;
+struct ExprNode;
+struct MachineInterface;
 
 struct InstructionRow {
     const char* mnemonic;  // upper case; the table is sorted by it
@@ -38,8 +42,20 @@ struct VectorRow {
     void* field2;
 };
 
-struct BranchSite;
 struct ExprValue;
+
+// A relaxable branch recorded in pass 1 for the size optimisation between the
+// passes. The module keeps its own two values in it; the module type says
+// which module's optimiser decides it.
+struct BranchSite {
+    BranchSite* next;
+    ExprNode* target;
+    SectionRecord* section;
+    std::uint32_t location;  // in units
+    std::uint16_t moduleValue1;
+    std::uint16_t moduleValue2;
+    std::int32_t moduleType;
+};
 
 struct StatementLabel {
     std::int32_t kind;  // label token code, 0 when none
@@ -74,6 +90,29 @@ struct ProcessorDescriptor {
 };
 
 extern ProcessorDescriptor g_descriptor;
+
+// A processor module's entry: request 0 fills the descriptor, 1 keeps the
+// interface pointer, 2 starts a pass.
+using ModuleEntry = std::int32_t (*)(std::int32_t request, MachineInterface* mi);
+
+// The entry slots, in the order the console program binds them.
+enum ModuleSlot { kSlotOrvoB, kSlotOrvoD, kSlotVelk, kSlotDalenF, kSlotDalenA, kSlotMirrix, kSlotDalenB, kSlotDalenC, kSlotTolq, kModuleSlots };
+
+// Entries bound at build time (the console program); null slots are absent.
+// When set, no library is loaded.
+extern const ModuleEntry* g_staticModuleEntries;
+
+// The interface record handed to every entry call.
+MachineInterface* miInterface();
+
+void asmLoadProcessorModules();
+void asmUnloadProcessorModules();
+ModuleEntry asmLoadModuleEntry(const char* library, const char* entry);
+void miFillDescriptor(std::int32_t moduleType);
+// The request-1 call that selecting a target of this type makes.
+void miTargetRequest(std::int32_t targetType);
+std::int32_t miPassStart(const TargetRow* row);
+void miExcludeInstructions(const ExcludedMnemonic* list);
 
 void miClearDescriptor();
 const InstructionRow* miFindInstruction(const char* word, std::uint16_t* suffix);

@@ -1,4 +1,5 @@
-// The built-in table of target processors and target selection.
+// The built-in table of target processors, their address spaces and
+// predefined sections, and target selection.
 #pragma once
 #include <cstdint>
 
@@ -11,25 +12,69 @@ struct TargetRow {
     std::int32_t targetType;  // 0-14: per-target settings and module library
     std::int32_t moduleType;  // 1-13: module entry and instruction set
     const char* name;
-    const char* const* unavailableDirectives;  // null-terminated directive names
+    const std::int32_t* unavailableDirectives;  // zero-terminated directive numbers
     ExcludedMnemonic* excluded;
     std::uint32_t vectorOrigin;  // 0 keeps the predefined origin
 };
 
+struct SpaceKeywordRow {
+    const char* name;
+    std::uint16_t unitWidth;
+    std::uint16_t moduleType;
+    std::uint16_t zero;
+    std::uint8_t spaceClass;
+    std::uint8_t zero2;
+};
+
+struct SectionTemplateRow {
+    const char* name;
+    std::uint16_t unitWidth;
+    std::uint32_t origin;
+    std::uint32_t moduleType;  // 0 for the bookkeeping sections
+    std::uint8_t spaceClass;
+    std::uint8_t kind;   // 1 ordinary, 7 bookkeeping
+    std::uint8_t fixed;  // 0 in every set
+    std::uint8_t zero;
+};
+
+struct SectionSet {
+    const SectionTemplateRow* rows;
+    int count;
+};
+
+// The row of the two-row ".target" table.
+struct TargetNameRow {
+    const char* name;
+    std::int32_t moduleType;
+};
+
 constexpr int kTargetRows = 24;
+constexpr std::uint16_t kHeaderLittleEndianRelocs = 0x80;
 
 void asmInitTargets();
 TargetRow* asmFindTarget(const char* name);         // rows 0-23
 TargetRow* asmFindBuiltinTarget(const char* name);  // rows 1-23
 TargetRow* asmDerivativeRow();
+// Option -p: the row that pass 1 will select.
+void asmRememberTarget(TargetRow* row);
 // 0, or 8 when a target of another target type was selected earlier in the run.
 int asmSelectTarget(TargetRow* row);
 TargetRow* asmSelectedTarget();
+// The row selected by -p (or the derivative), else DalenA: what pass 1 selects.
+TargetRow* asmDefaultTarget();
+const SpaceKeywordRow* miFindSpaceKeyword(const char* word);
+const TargetNameRow* asmFindTargetName(const char* word);
+
+// Marks the directives a target makes unavailable; set by the directive table.
+extern void (*g_disableDirectives)(const std::int32_t* numbers);
+
+// Settings of the selected target that the object writer and pass 1 read.
+std::uint16_t asmProcessorId();
+std::uint16_t asmHeaderFlags();
+SectionSet asmPredefinedSections();
 
 // The host's target description (category, exclusions, ranges) for the
 // derivative row named by an attached -p option.
 void asmApplyHostTarget(int argc, char** argv);
 // Reads the derivative file beside the tool for `name`; true when found.
 bool asmReadDerivativeFile(const char* toolPath, const char* name);
-// Binds the processor module entries of the selected target.
-void asmLoadProcessorModules();
