@@ -286,16 +286,10 @@ const TargetNameRow* asmFindTargetName(const char* word) {
     return nullptr;
 }
 
-void asmApplyHostTarget(int argc, char** argv) {
-    const DllEntryArgs* host = g_asm.host;
-    if (!host || !host->category) return;
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] != '-' || argv[i][1] != 'p') continue;
-        const char* name = argv[i] + 2;
-        if (!*name || std::strlen(name) > 127) return;
-        g_rows[0].name = nameIntern(name);
-        return;
-    }
+const SpaceKeywordRow* asmFindSpaceKeywordOfType(std::int32_t targetType, const char* word) {
+    if (targetType < 0 || targetType > 14) return nullptr;
+    const TypeSettings& s = kSettings[targetType];
+    for (int i = 0; i < s.spaceCount; ++i)
+        if (strcasecmp(word, s.spaces[i].name) == 0) return &s.spaces[i];
+    return nullptr;
 }
-
-bool asmReadDerivativeFile(const char*, const char*) { return false; }

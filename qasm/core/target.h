@@ -64,6 +64,8 @@ TargetRow* asmSelectedTarget();
 TargetRow* asmDefaultTarget();
 const SpaceKeywordRow* miFindSpaceKeyword(const char* word);
 const TargetNameRow* asmFindTargetName(const char* word);
+// The address-space keyword of a target type's table, without regard to case.
+const SpaceKeywordRow* asmFindSpaceKeywordOfType(std::int32_t targetType, const char* word);
 
 // Marks the directives a target makes unavailable; set by the directive table.
 extern void (*g_disableDirectives)(const std::int32_t* numbers);
