@@ -1,11 +1,54 @@
-; counter.s - a small OrvoN program skeleton.
-; Labels, local labels and comments assemble today; the instructions come
-; with the Orvo module.
+; counter.s - a small OrvoN program: counts a byte up through a table of
+; limits, calls a routine for each step and keeps a running 16-bit total.
+; Assemble with:  qasm -pOrvoN counter.s
 * A line with "*" in column 1 is a comment too.
 
-start:                  ; entry point
-$$:                     ; a local label, reached as $B below
-main_loop:
-        ; body of the loop
-$$:
-done?:                  ; a scope-local label
+        .text
+start:
+        ld      sp,stack_top        ; a stack of our own
+        ld      hl,limits           ; table of loop limits
+        ld      b,limits_end-limits ; entries in the table
+        ld      de,0                ; running total
+next_limit:
+        ld      a,(hl)              ; this pass counts up to (hl)
+        push    bc
+        push    hl
+        ld      c,a
+        xor     a                   ; counter starts at zero
+count_loop:
+        call    accumulate          ; add the counter to the total
+        inc     a
+        cp      c
+        jr      nz,count_loop
+        pop     hl
+        pop     bc
+        inc     hl
+        djnz    next_limit
+        ld      (total),de          ; keep the result
+        ld      ix,total
+        ld      a,(ix+1)            ; high byte of the total
+        or      a
+        jr      z,done
+        ld.lil  bc,(total)          ; a long-mode load of the same word
+done:
+        halt
+        jr      done
+
+; accumulate: de = de + a, all other registers kept.
+accumulate:
+        push    hl
+        ld      h,0
+        ld      l,a
+        add     hl,de
+        ex      de,hl
+        pop     hl
+        ret
+
+        .data
+limits:
+        .byte   3, 5, 8, 0FFh
+limits_end:
+total:
+        .word   0
+        .space  32
+stack_top:

@@ -1,8 +1,12 @@
-// qasm: the macro assembler as a console program.
+// qasm: the macro assembler as a console program, with the processor
+// modules bound in at build time.
 #include <cstdio>
 
 #include "qasm/core/asmstate.h"
 #include "qasm/core/driver.h"
+#include "qasm/core/module.h"
+
+extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
 
 namespace {
 
@@ -11,10 +15,15 @@ void consoleEmit(const char* text) { std::fputs(text, stdout); }
 // The console cannot be cancelled and shows no progress.
 const AsmFrontEnd kConsoleFrontEnd = {consoleEmit, nullptr, kConsoleErrorLimit, kConsoleWarningLimit};
 
+// In the slot order OrvoB, OrvoD, Velk, DalenF, DalenA, Mirrix, DalenB,
+// DalenC, Tolq; a module not built yet has an empty slot.
+const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     g_frontEnd = &kConsoleFrontEnd;
+    g_staticModuleEntries = kModules;
     const int code = asmRun(argc, argv);
     std::fflush(stdout);
     return code;

@@ -1,5 +1,6 @@
 // Directive rows: the keyword table entries the lexer finds and the pass
-// loop dispatches.
+// loop dispatches, the common frame every directive runs in, and the
+// directive handlers.
 #pragma once
 #include <cstdint>
 
@@ -14,3 +15,149 @@ constexpr std::int32_t kDirElseIf = 26;
 constexpr std::int32_t kDirEndIf = 30;
 constexpr std::int32_t kDirIfFirst = 50;
 constexpr std::int32_t kDirIfLast = 59;
+
+constexpr std::uint32_t kDirDisabled = 0x1;
+constexpr int kDirectiveRows = 195;
+constexpr std::int32_t kDirectiveNumberMax = 116;
+
+// Directive numbers the handlers and the target table name.
+enum DirectiveNumber : std::int32_t {
+    kDirAlign = 1,
+    kDirAscic = 2,
+    kDirAscii = 3,
+    kDirAscil = 4,
+    kDirAsciz = 5,
+    kDirBlong = 7,
+    kDirBes = 8,
+    kDirBfixed = 9,
+    kDirBlock = 10,
+    kDirBlkb = 11,
+    kDirBlkl = 12,
+    kDirBlkw = 13,
+    kDirBss = 14,
+    kDirCpu = 15,
+    kDirData = 18,
+    kDirByte = 19,
+    kDirDefine = 20,
+    kDirLong = 21,
+    kDirDs = 22,
+    kDirTrio = 23,
+    kDirInt = 24,
+    kDirEven = 36,
+    kDirFloat = 44,
+    kDirFixed = 45,
+    kDirLfixed = 64,
+    kDirMmregs = 76,
+    kDirOrg = 80,
+    kDirRomsize = 86,
+    kDirAsect = 90,
+    kDirSect = 91,
+    kDirSblock = 92,
+    kDirSection = 93,
+    kDirStructIf = 98,
+    kDirSpace = 99,
+    kDirTarget = 110,
+    kDirText = 111,
+    kDirUsect = 113,
+    kDirVector = 115,
+};
+
+// The keyword table, sorted by keyword in byte order. Only the flags change
+// during a run (target selection).
+extern DirectiveRow g_directiveTable[kDirectiveRows];
+
+// Row of a keyword in any case, or null.
+const DirectiveRow* asmFindDirective(const char* word);
+
+// Clears the disabled mark of every row, then sets it on every row whose
+// number is in `numbers` (zero-terminated; null disables nothing).
+void asmDisableDirectives(const std::int32_t* numbers);
+
+// Runs one directive statement; the current token is the directive.
+void asmDirective(std::int32_t labelKind, const char* labelName, const void* row);
+
+// Installs the table lookup in the lexer and asmDirective in the pass loop,
+// and clears every disabled mark. Called once per run.
+void dirInit();
+
+// What a handler sees of its statement. A handler starts on the directive
+// token, reads its operands, and returns 0 or an error number for the frame
+// to report (-1 when it reported the error itself).
+struct DirStatement {
+    std::int32_t labelKind;  // label token code, 0 when none
+    const char* labelName;
+    const DirectiveRow* row;
+    bool labelUsed;  // set by the handler when it defined the label
+};
+using DirHandler = int (*)(DirStatement& st);
+
+// Defines the statement's label at the current location and marks it used.
+void dirDefineLabel(DirStatement& st);
+void dirDefineLabelTyped(DirStatement& st, std::uint16_t debugType, std::uint16_t elementKind);
+
+// The statement's object code. Every directive that emits units does so
+// between dirBeginCode and the frame's close, like a machine statement, so
+// that "$" stays the statement's start and its units belong to its line.
+void dirBeginCode();
+// Closes the code early (before the location jumps within a statement).
+void dirEndCode();
+// Emits one unit of the current section's width. Pass 2 never emits more
+// units for a statement than pass 1 did, and the frame pads a statement that
+// ended early in pass 2 to its pass-1 size, so an error seen in one pass only
+// cannot shift what follows or overrun a section image.
+void dirEmitUnit(std::uint32_t value);
+// Bytes per unit of the current section.
+std::uint32_t dirUnitWidth();
+// Little-endian target (the object header carries the byte-order flag).
+bool dirLittleEndian();
+
+// The optional "[" count "]" prefix of a data operand; count 1 without it.
+// Returns 0 or an error number (105 for a missing "]").
+int dirRepeatCount(std::int32_t* count);
+
+// Handlers of the directives that are not available yet; in one place so
+// that they are easy to find and replace.
+int dirNotAvailable(DirStatement& st);
+
+// Data and storage directives.
+int dirByte(DirStatement& st);
+int dirInt(DirStatement& st);
+int dirTrio(DirStatement& st);
+int dirLong(DirStatement& st);
+int dirBlong(DirStatement& st);
+int dirFloat(DirStatement& st);
+int dirFixed(DirStatement& st);
+int dirBfixed(DirStatement& st);
+int dirLfixed(DirStatement& st);
+int dirAscii(DirStatement& st);
+int dirBlkb(DirStatement& st);
+int dirBlkw(DirStatement& st);
+int dirBlkl(DirStatement& st);
+int dirDs(DirStatement& st);
+int dirBlock(DirStatement& st);
+int dirSpace(DirStatement& st);
+
+// Section, origin, alignment and target directives.
+int dirText(DirStatement& st);
+int dirBss(DirStatement& st);
+int dirUsect(DirStatement& st);
+int dirSect(DirStatement& st);
+int dirSection(DirStatement& st);
+int dirAsect(DirStatement& st);
+int dirSblock(DirStatement& st);
+int dirDefine(DirStatement& st);
+int dirOrg(DirStatement& st);
+int dirAlign(DirStatement& st);
+int dirEven(DirStatement& st);
+int dirCpu(DirStatement& st);
+int dirTarget(DirStatement& st);
+int dirDefine(DirStatement& st);
+int dirMmregs(DirStatement& st);
+int dirRomsize(DirStatement& st);
+int dirVector(DirStatement& st);
+// Forgets the `.romsize` and `.vector` of an earlier run.
+void dirResetVectorState();
+
+// Operand-less alignment: pads to the next 128-unit block with the module's
+// fill value (a service of the processor-module interface).
+void asmAlignBlock();

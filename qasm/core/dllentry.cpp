@@ -3,12 +3,14 @@
 #include "qasm/core/asmstate.h"
 #include "qasm/core/dllentryargs.h"
 #include "qasm/core/driver.h"
+#include "qasm/core/module.h"
 
 extern "C" __attribute__((visibility("default"))) std::int32_t qasmdllentry(DllEntryArgs* args) {
     if (!args || args->argc < 0 || (args->argc > 0 && !args->argv)) return 2;
     g_asm.host = args;
     g_frontEnd = &kLibraryFrontEnd;
     const int code = asmRun(args->argc, args->argv);
+    asmUnloadProcessorModules();
     if (args->errors) *args->errors = g_asm.errors;
     if (args->warnings) *args->warnings = g_asm.warnings;
     if (args->lines) *args->lines = g_asm.statements;

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <string>
 
@@ -12,7 +13,12 @@
 #include "platform/tempfile.h"
 #include "qasm/core/arena.h"
 #include "qasm/core/diag.h"
+#include "qasm/core/directives.h"
+#include "qasm/core/machine.h"
+#include "qasm/core/module.h"
+#include "qasm/core/section.h"
 #include "qasm/core/nametable.h"
+#include "qasm/core/output.h"
 #include "qasm/core/passloop.h"
 #include "qasm/core/source.h"
 #include "qasm/core/symbols.h"
@@ -163,6 +169,10 @@ void asmInitState() {
     symInit();
     asmInitTargets();
     passInitState();
+    miInitInterface();
+    dirInit();
+    g_omfUseTargetSections = false;
+    g_omfOptimiseBranches = miOptimiseBranches;
 }
 
 void asmDefineOption(char letter, const char* text) {
@@ -311,20 +321,32 @@ int asmAssembleFile(int argc, char** argv) {
     asmApplyHostTarget(argc, argv);
     asmParseOptions(argc, argv);
     asmBanner();
-    // Module binding joins here once the processor modules are built.
+    asmLoadProcessorModules();
 
     platform::CleanupSignalScope signals;
     g_asm.tokenFile = createTemp("qasmIXXXX", "w+b", g_asm.tokenFileName);
     g_asm.macroFile = createTemp("qasmMXXXX", "w+", g_asm.macroFileName);
 
+    // Pass 1 selects the target (DalenA when none was named) and starts from
+    // its predefined sections.
+    omfSetTimeStamp(static_cast<std::uint32_t>(std::time(nullptr)));
+    TargetRow* target = asmDefaultTarget();
+    asmSelectTarget(target);
+    g_omfUseTargetSections = true;
     passStart(1);
+    miPassStart(target);
     asmPass();
     if (std::fflush(g_asm.tokenFile) != 0) asmFatal(8);
     std::rewind(g_asm.tokenFile);
 
     srcRewindMain();
     passStart(2);
+    releasePool(1);  // the branch sites, settled between the passes
+    miFillDescriptor(asmSelectedTarget()->moduleType);
+    miPassStart(asmSelectedTarget());
     asmPass();
+
+    if (asmOpt(kOptOutput) && g_asm.errors == 0) omfWriteOutput(omfMainSourcePath(), g_asm.objectName.c_str());
 
     srcCloseAll();
     removeTempFiles();

@@ -3,6 +3,7 @@
 #include "qasm/core/arena.h"
 #include "qasm/core/diag.h"
 #include "qasm/core/lexer.h"
+#include "qasm/core/matchers.h"
 #include "qasm/core/section.h"
 
 namespace {
@@ -20,7 +21,32 @@ void miInitInterface() {
     m.passWords = &g_asm;
     m.descriptor = &g_descriptor;
     m.currentSection = &g_currentSection;
+    m.miDDirLookup = miDDirLookup;
     m.allocate = allocate;
+    m.expressioneval = expressioneval;
+    m.exprTreeArith = exprTreeArith;
+    m.exprTypeEval = exprTypeEval;
+    m.MatchAbsInt = MatchAbsInt;
+    m.MatchAddress = MatchAddress;
+    m.MatchColon = MatchColon;
+    m.MatchComma = MatchComma;
+    m.MatchLiteral = MatchLiteral;
+    m.MatchLParen = MatchLParen;
+    m.MatchPage = MatchPage;
+    m.MatchRegAddr = MatchRegAddr;
+    m.MatchPound = MatchPound;
+    m.MatchRelative = MatchRelative;
+    m.MatchRParen = MatchRParen;
+    m.omfAccumBegin = omfAccumBegin;
+    m.omfAccumEnd = omfAccumEnd;
+    m.omfAdjustRLDList = omfAdjustRLDList;
+    m.omfEmitByte = omfEmitByte;
+    m.omfEmitBytes = omfEmitBytes;
+    m.omfEmitWord = omfEmitWord;
+    m.omfEmitWords = omfEmitWords;
+    m.omfEmitLong = omfEmitLong;
+    m.omfEmitLongs = omfEmitLongs;
+    m.omfMarkBranch = omfMarkBranch;
     m.symLabelDefine = symLabelDefine;
     m.symLabelRefer = symLabelRefer;
     m.yyadvance = yyadvance;

@@ -9,6 +9,7 @@
 #include "qasm/core/expr.h"
 #include "qasm/core/module.h"
 #include "qasm/core/symbols.h"
+#include "qasm/core/section.h"
 #include "qasm/core/tokens.h"
 
 struct SectionRecord;

@@ -11,6 +11,8 @@
 #include "platform/paths.h"
 #include "qasm/core/asmstate.h"
 #include "qasm/core/diag.h"
+#include "qasm/core/expr.h"
+#include "qasm/core/section.h"
 #include "qasm/core/target.h"
 
 ProcessorDescriptor g_descriptor;
@@ -101,7 +103,9 @@ ModuleEntry asmLoadModuleEntry(const char* library, const char* entry) {
 }
 
 void asmLoadProcessorModules() {
-    for (ModuleEntry& e : g_entries) e = nullptr;
+    // A host that runs several assemblies in one process gets each run's
+    // libraries afresh.
+    asmUnloadProcessorModules();
     const TargetRow* row = asmDefaultTarget();
     switch (row->targetType) {
     case 0: case 1: case 2: bind(kVelkLib); break;
@@ -132,6 +136,12 @@ void miFillDescriptor(std::int32_t moduleType) {
     // A fill starts from clean module slots, so nothing of another module's
     // tables survives into this one.
     ProcessorDescriptor& d = g_descriptor;
+    // The opcode pages count for the whole of pass 2; only another module
+    // starts them anew.
+    if (slotOfModuleType(d.moduleType) != slot) {
+        d.opcodePages = nullptr;
+        d.opcodePageCount = 0;
+    }
     d.vectors = nullptr;
     d.vectorCount = 0;
     d.vectorSection = "$VectorC";
@@ -140,8 +150,6 @@ void miFillDescriptor(std::int32_t moduleType) {
     d.branchOptimiser = nullptr;
     d.instructions = nullptr;
     d.instructionCount = 0;
-    d.opcodePages = nullptr;
-    d.opcodePageCount = 0;
     d.registers = nullptr;
     d.registerCount = 0;
     d.conditions = nullptr;
@@ -241,12 +249,75 @@ std::uint16_t miFindModuleKeyword(const char* word) {
 }
 
 void miAssembleStatement(StatementLabel* label, const InstructionRow* row) {
+    SectionRecord* section = g_currentSection;
+    const std::uint32_t location = section ? section->location : 0;
     if (row->flags & kInstExcluded) {
         asmError(7);
         return;
     }
+    omfClearLastRelocations();
     if (g_descriptor.parse) g_descriptor.parse(label, row);
-    if (g_asm.pass >= 2) const_cast<InstructionRow*>(row)->refCount++;
+    if (g_asm.pass < 2) return;
+    const_cast<InstructionRow*>(row)->refCount++;
+    if (asmOpt(kOptDebugLines) && section && g_currentSection == section && section->location != location)
+        omfAddLineNo(location);
+}
+
+std::int32_t miOptimizeBranch(BranchSite* site, std::int32_t* settled) {
+    SectionRecord* savedSection = g_currentSection;
+    const std::uint32_t savedLocation = site->section->location;
+    g_currentSection = site->section;
+    site->section->location = site->location;
+    std::int32_t growth = 0;
+    ExprValue target{};
+    if (asmEvalTree(&target, site->target) == 0) {
+        // Each site goes back to the module that recorded it.
+        if (site->moduleType != g_descriptor.moduleType) miFillDescriptor(site->moduleType);
+        if (g_descriptor.branchOptimiser) growth = g_descriptor.branchOptimiser(site, &target, settled);
+        else *settled = 1;
+    }
+    site->section->location = savedLocation;
+    g_currentSection = savedSection;
+    return growth;
+}
+
+void miOptimiseBranches() {
+    const std::int32_t moduleType = g_descriptor.moduleType;
+    // Growth can only go on while some site changes; a module that flips a
+    // site back and forth must not hang the assembler.
+    constexpr int kMaxRounds = 1000;
+    for (int round = 0;; ++round) {
+        if (round == kMaxRounds) yyfatali(3, "qasm", __LINE__);
+        bool changed = false;
+        for (BranchSite* site = omfBranchSites(); site;) {
+            BranchSite* next = site->next;
+            std::int32_t settled = 0;
+            const std::int32_t growth = miOptimizeBranch(site, &settled);
+            if (growth != 0) {
+                omfShiftAfterBranch(site, growth);
+                changed = true;
+            }
+            if (settled) omfRemoveBranchSite(site);
+            site = next;
+        }
+        if (!changed) break;
+    }
+    if (g_descriptor.moduleType != moduleType && moduleType != 0) miFillDescriptor(moduleType);
+}
+
+void asmAlignBlock() {
+    SectionRecord* section = g_currentSection;
+    if (!section) return;
+    omfAccumBegin();
+    while (section->location % 128 != 0) {
+        if (section->unitWidth == 2)
+            omfEmitWord(g_descriptor.fillValue);
+        else if (section->unitWidth == 4)
+            omfEmitLong(static_cast<std::int32_t>(static_cast<std::uint32_t>(g_descriptor.fillValue)));
+        else
+            omfEmitByte(g_descriptor.fillValue & 0xFF);
+    }
+    omfAccumEnd();
 }
 
 void miClearDecoderFlags() { g_descriptor.decoderFlags = 0; }

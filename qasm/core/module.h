@@ -57,6 +57,14 @@ struct BranchSite {
     std::int32_t moduleType;
 };
 
+// Usage counts of the opcode bytes behind one set of prefix bytes, which a
+// module keeps from pass 2 on for the listing's reference counts.
+struct OpcodePage {
+    std::int32_t prefixCount;  // 0-4
+    std::uint16_t prefixes[4];
+    std::uint32_t counters[256];
+};
+
 struct StatementLabel {
     std::int32_t kind;  // label token code, 0 when none
     const char* name;
@@ -113,6 +121,12 @@ void miFillDescriptor(std::int32_t moduleType);
 void miTargetRequest(std::int32_t targetType);
 std::int32_t miPassStart(const TargetRow* row);
 void miExcludeInstructions(const ExcludedMnemonic* list);
+// One site's decision in the current round: the signed growth in units.
+std::int32_t miOptimizeBranch(BranchSite* site, std::int32_t* settled);
+// Rounds over every recorded branch site until a round changes nothing.
+void miOptimiseBranches();
+// Operand-less ALIGN: pads with the module's fill value to a 128-unit block.
+void asmAlignBlock();
 
 void miClearDescriptor();
 const InstructionRow* miFindInstruction(const char* word, std::uint16_t* suffix);

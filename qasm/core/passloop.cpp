@@ -5,6 +5,7 @@
 #include "qasm/core/asmstate.h"
 #include "qasm/core/diag.h"
 #include "qasm/core/directives.h"
+#include "qasm/core/expr.h"
 #include "qasm/core/driver.h"
 #include "qasm/core/lexer.h"
 #include "qasm/core/module.h"
@@ -137,6 +138,7 @@ void asmPass() {
     symScopeBegin();
     symEnterDefinitions();
     miClearDecoderFlags();
+    exprPassStart();
     yyflags &= ~(kLexNoEscapes | kLexNoForward);
     g_passState.functionOpen = g_passState.tagOpen = false;
     g_passState.condDepth = g_passState.structuredDepth = 0;

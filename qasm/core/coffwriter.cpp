@@ -1,0 +1,32 @@
+// Writing the relocatable object file, and the entry that chooses between
+// the object and the load files.
+#include "qasm/core/asmstate.h"
+#include "qasm/core/diag.h"
+#include "qasm/core/omfstate.h"
+#include "qasm/core/outfile.h"
+#include "qasm/core/output.h"
+#include "qasm/core/target.h"
+
+void omfWriteCoffFile(const OmfSettings& settings, const std::string& objectName) {
+    OmfObject object;
+    if (!omfBuildObject(settings, object)) return;
+    const coff::Bytes bytes = omfEncodeObject(object);
+    OmfOutputFile file(objectName.empty() ? omfDerivedName(settings.sourcePath, ".o") : objectName, true);
+    file.write(bytes.data(), bytes.size());
+    file.commit();
+}
+
+const char* omfMainSourcePath() {
+    const SourceRecord* s = g_asm.source;
+    while (s && s->prev) s = s->prev;
+    return s && s->path ? s->path : "";
+}
+
+void omfWriteOutput(const char* sourcePath, const char* objectName) {
+    OmfSettings settings{asmProcessorId(), asmHeaderFlags(), omfTimeStamp(), sourcePath ? sourcePath : ""};
+    const std::string name = objectName ? objectName : "";
+    if (asmOpt(kOptAbsolute))
+        omfWriteAbsoluteFiles(settings, name, asmOpt(kOptDebugSym));
+    else
+        omfWriteCoffFile(settings, name);
+}

@@ -1,0 +1,186 @@
+#include "qasm/core/directives.h"
+
+#include <array>
+#include <unordered_map>
+
+#include "qasm/core/asmstate.h"
+#include "qasm/core/diag.h"
+#include "qasm/core/lexer.h"
+#include "qasm/core/passloop.h"
+#include "qasm/core/section.h"
+#include "qasm/core/symbols.h"
+#include "qasm/core/target.h"
+
+namespace {
+
+struct Binding {
+    std::int32_t number;
+    DirHandler handler;
+};
+
+// Directives with a handler of their own.
+constexpr Binding kBuilt[] = {
+    {kDirAscic, dirAscii},   {kDirAscii, dirAscii},   {kDirAscil, dirAscii},   {kDirAsciz, dirAscii},
+    {kDirBlong, dirBlong},   {kDirBes, dirSpace},     {kDirBfixed, dirBfixed}, {kDirBlock, dirBlock},
+    {kDirBlkb, dirBlkb},     {kDirBlkl, dirBlkl},     {kDirBlkw, dirBlkw},     {kDirByte, dirByte},
+    {kDirLong, dirLong},     {kDirDs, dirDs},         {kDirTrio, dirTrio},     {kDirInt, dirInt},
+    {kDirFloat, dirFloat},   {kDirFixed, dirFixed},   {kDirLfixed, dirLfixed}, {kDirSpace, dirSpace},
+    {kDirAlign, dirAlign},   {kDirBss, dirBss},       {kDirCpu, dirCpu},       {kDirData, dirText},
+    {kDirEven, dirEven},     {kDirOrg, dirOrg},       {kDirAsect, dirAsect},   {kDirSect, dirSect},
+    {kDirSblock, dirSblock}, {kDirSection, dirSection}, {kDirTarget, dirTarget}, {kDirText, dirText},
+    {kDirUsect, dirUsect},   {kDirDefine, dirDefine}, {kDirMmregs, dirMmregs}, {kDirRomsize, dirRomsize},
+    {kDirVector, dirVector},
+};
+
+// Directives whose handlers do not exist yet: each one is refused with
+// error 7 until its handler is bound above. (.block without the alternative
+// syntax, the debug block, is refused the same way by its handler.)
+constexpr std::int32_t kNotAvailableYet[] = {
+    // Symbols, structures and debug information.
+    6, 28, 29, 31, 32, 34, 35, 38, 39, 42, 43, 46, 47, 48, 49, 65, 74, 84, 88, 97, 101, 102, 103, 104,
+    109, 114,
+    // Listing, messages and source control.
+    16, 17, 27, 33, 37, 40, 41, 66, 70, 71, 75, 77, 78, 79, 81, 82, 83, 85, 108, 112, 116,
+    // Include files, macros and repeat blocks.
+    60, 61, 62, 63, 67, 68, 69, 72, 73,
+    // Conditional and structured assembly.
+    25, 26, 30, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 87, 89, 94, 95, 96, 98, 100, 105, 106, 107,
+};
+
+using HandlerTable = std::array<DirHandler, kDirectiveNumberMax + 1>;
+
+constexpr HandlerTable kHandlers = [] {
+    HandlerTable t{};
+    for (const Binding& b : kBuilt) t[b.number] = b.handler;
+    for (std::int32_t n : kNotAvailableYet) t[n] = dirNotAvailable;
+    return t;
+}();
+
+constexpr bool everyNumberHandled() {
+    for (std::int32_t n = 1; n <= kDirectiveNumberMax; ++n) {
+        int times = 0;
+        for (const Binding& b : kBuilt) times += b.number == n ? 1 : 0;
+        for (std::int32_t p : kNotAvailableYet) times += p == n ? 1 : 0;
+        if (times != 1) return false;
+    }
+    return true;
+}
+static_assert(everyNumberHandled(), "every directive number has exactly one handler");
+
+std::uint32_t labelSpace(std::int32_t kind) {
+    switch (kind) {
+    case tokPublicLabel: return kSpacePublic;
+    case tokScopedLabel: return kSpaceScoped;
+    case tokLocalLabel: return kSpaceLocalLabel;
+    default: return kSpaceOrdinary;
+    }
+}
+
+const void* findDirectiveHook(const char* word) { return asmFindDirective(word); }
+
+// The object code of the statement being run.
+struct StatementCode {
+    bool open;               // accumulating
+    SectionRecord* section;  // where the code went
+    std::uint32_t units;     // emitted by this statement
+    std::uint32_t limit;     // pass 2: what pass 1 emitted
+    bool overrun;            // pass 2 tried to emit more
+};
+StatementCode g_code;
+// Units each emitting statement gave in pass 1, by statement number.
+std::unordered_map<std::int32_t, std::uint32_t> g_pass1Units;
+
+// Pass 2: brings the statement to its pass-1 size. A difference without an
+// error of its own is reported as a phase error.
+void settleCode(int error) {
+    if (g_asm.pass < 2 || !g_code.section || g_code.section != g_currentSection) return;
+    const std::uint32_t end = g_currentSection->location;
+    if ((g_code.overrun || g_code.units < g_code.limit) && error == 0)
+        asmError(4, end - g_code.units + g_code.limit, g_code.overrun ? end + 1 : end);
+    while (g_code.units < g_code.limit) dirEmitUnit(0);
+}
+
+}  // namespace
+
+std::uint32_t dirUnitWidth() {
+    const std::uint32_t unit = g_currentSection ? g_currentSection->unitWidth : 1;
+    return unit == 2 || unit == 4 ? unit : 1;
+}
+
+bool dirLittleEndian() { return (asmHeaderFlags() & kHeaderLittleEndianRelocs) != 0; }
+
+void dirBeginCode() {
+    if (g_code.open) return;
+    omfAccumBegin();
+    g_code.open = true;
+    g_code.section = g_currentSection;
+}
+
+void dirEndCode() {
+    if (!g_code.open) return;
+    omfAccumEnd();
+    g_code.open = false;
+}
+
+void dirEmitUnit(std::uint32_t value) {
+    dirBeginCode();
+    if (g_asm.pass >= 2 && g_code.units >= g_code.limit) {
+        g_code.overrun = true;
+        return;
+    }
+    switch (dirUnitWidth()) {
+    case 2: omfEmitWord(static_cast<std::int32_t>(value)); break;
+    case 4: omfEmitLong(static_cast<std::int32_t>(value)); break;
+    default: omfEmitByte(static_cast<std::int32_t>(value)); break;
+    }
+    ++g_code.units;
+}
+
+int dirNotAvailable(DirStatement& st) {
+    st.labelUsed = true;  // refused whole, like a directive of another target
+    return 7;
+}
+
+void dirDefineLabel(DirStatement& st) {
+    if (st.labelKind) symLabelDefine(SymbolKey{labelSpace(st.labelKind), st.labelName});
+    st.labelUsed = true;
+}
+
+void dirDefineLabelTyped(DirStatement& st, std::uint16_t debugType, std::uint16_t elementKind) {
+    if (st.labelKind) symDefineTyped(SymbolKey{labelSpace(st.labelKind), st.labelName}, debugType, elementKind);
+    st.labelUsed = true;
+}
+
+void asmDirective(std::int32_t labelKind, const char* labelName, const void* rowPtr) {
+    const auto* row = static_cast<const DirectiveRow*>(rowPtr);
+    if (row->flags & kDirDisabled) {
+        asmError(7);
+        return;
+    }
+    if (row->number < 1 || row->number > kDirectiveNumberMax) yyfatali(3, "qasm", __LINE__);
+    DirStatement st{labelKind, labelName, row, false};
+    g_code = StatementCode{false, nullptr, 0, 0, false};
+    if (g_asm.pass >= 2) {
+        const auto it = g_pass1Units.find(g_asm.statements);
+        g_code.limit = it == g_pass1Units.end() ? 0 : it->second;
+    }
+    const int error = kHandlers[row->number](st);
+    settleCode(error);
+    dirEndCode();
+    if (g_asm.pass < 2 && g_code.units) g_pass1Units[g_asm.statements] = g_code.units;
+    if (st.labelKind && !st.labelUsed) asmWarning(5);
+    if (error)
+        asmError(error);
+    else if (yytoken != tokEos && yytoken != tokEnd)
+        asmWarning(4);
+}
+
+void dirInit() {
+    g_lexHooks.findDirective = findDirectiveHook;
+    g_directiveHandler = asmDirective;
+    g_disableDirectives = asmDisableDirectives;
+    asmDisableDirectives(nullptr);
+    g_pass1Units.clear();
+    dirResetVectorState();
+    g_code = StatementCode{};
+}

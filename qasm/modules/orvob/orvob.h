@@ -1,0 +1,181 @@
+// The Orvo-family processor module (OrvoB and OrvoN): shared declarations of
+// its tables, its per-run state and the pieces of the statement assembler.
+// The module reaches the core only through the MachineInterface record.
+#pragma once
+#include <cstdint>
+
+#include "qasm/core/machine.h"
+#include "qasm/core/module.h"
+
+#define ORVOB_EXPORT __attribute__((visibility("default")))
+
+extern "C" {
+ORVOB_EXPORT std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
+ORVOB_EXPORT std::int32_t miParseOrvoB(StatementLabel* label, const InstructionRow* row);
+ORVOB_EXPORT const InstructionRow* miDecoderLookupOrvoI(const InstructionRow* row, const char* suffix);
+ORVOB_EXPORT std::int32_t miOptimBranchOrvoB(BranchSite* site, ExprValue* target, std::int32_t* settled);
+}
+
+namespace orvob {
+
+// ---- Module types served.
+constexpr std::int32_t kModuleOrvoB = 4;
+constexpr std::int32_t kModuleOrvoN = 5;
+
+// ---- State (reset by the entry).
+constexpr std::uint16_t kAdlOff = 1;
+constexpr std::uint16_t kAdlOn = 2;
+extern MachineInterface* g_mi;
+extern std::uint16_t g_adlMode;
+
+// ---- Register rows: the value packs class (bits 0-15), code (16-23) and
+// prefix byte (24-31).
+enum RegisterClass : std::uint16_t {
+    kRegByte = 14,
+    kRegPair = 15,
+    kRegSpecial = 16,
+    kRegAltByte = 17,
+    kRegAltPair = 18,
+    kRegIndexHalf = 19,
+    kRegIndex = 20,
+    kRegAltAF = 21,
+    kRegAltIndex = 22,
+};
+constexpr std::uint32_t regValue(std::uint32_t cls, std::uint32_t code, std::uint32_t prefix) {
+    return cls | (code << 16) | (prefix << 24);
+}
+inline std::uint16_t regClass(const RegisterRow* r) { return static_cast<std::uint16_t>(r->value & 0xFFFF); }
+inline std::uint8_t regCode(const RegisterRow* r) { return static_cast<std::uint8_t>(r->value >> 16); }
+inline std::uint8_t regPrefix(const RegisterRow* r) { return static_cast<std::uint8_t>(r->value >> 24); }
+inline bool isReg(const RegisterRow* r, std::uint16_t cls, std::uint8_t code) {
+    return r && regClass(r) == cls && regCode(r) == code;
+}
+// Codes of the named registers the forms test for.
+constexpr std::uint8_t kCodeA = 7;
+constexpr std::uint8_t kCodeC = 1;
+constexpr std::uint8_t kCodeHL = 2;  // pair
+constexpr std::uint8_t kCodeSP = 3;  // pair
+constexpr std::uint8_t kCodeAF = 0;  // special
+constexpr std::uint8_t kCodeF = 8;   // special
+constexpr std::uint8_t kCodeI = 6;   // special
+constexpr std::uint8_t kCodeR = 7;   // special
+constexpr std::uint8_t kCodeMB = 9;  // special
+
+// ---- Instruction row columns.
+inline std::uint8_t rowOpcode(const InstructionRow* row) { return static_cast<std::uint8_t>(row->opcode); }
+inline std::uint8_t rowPrefix(const InstructionRow* row) { return static_cast<std::uint8_t>(row->opcode >> 8); }
+inline std::uint8_t rowF1(const InstructionRow* row) { return static_cast<std::uint8_t>(row->word1); }
+inline std::uint8_t rowF2(const InstructionRow* row) { return static_cast<std::uint8_t>(row->word1 >> 8); }
+inline std::uint8_t rowF3(const InstructionRow* row) { return static_cast<std::uint8_t>(row->word2); }
+
+// Form flags (F1).
+constexpr std::uint8_t kF1Index = 0x01;
+constexpr std::uint8_t kF1ParenHL = 0x08;
+constexpr std::uint8_t kF1IndexDisp = 0x10;
+constexpr std::uint8_t kF1PairSP = 0x20;
+constexpr std::uint8_t kF1Byte = 0x40;
+constexpr std::uint8_t kF1Pair = 0x80;
+constexpr std::uint8_t kF2JrCondition = 0x01;
+constexpr std::uint8_t kF3Wide = 0x80;
+
+// Suffix bits of the flags word, and the parts of a suffix value.
+constexpr std::uint32_t kSufLengthEffect = 0x01;
+constexpr std::uint32_t kSufDataEffect = 0x02;
+constexpr std::uint32_t kSufShortAllowed = 0x04;
+constexpr std::uint32_t kSufAnyMask = 0x3F;
+constexpr std::uint32_t kPartLength = 0x03;
+constexpr std::uint32_t kPartData = 0x0C;
+constexpr std::uint32_t kLengthShort = 0x01;
+constexpr std::uint32_t kLengthLong = 0x02;
+constexpr std::uint32_t kDataShort = 0x04;
+constexpr std::uint32_t kDataLong = 0x08;
+
+// ---- Tables (orvobtables.cpp).
+InstructionRow* orvobInstructions();
+std::int32_t orvobInstructionCount();
+InstructionRow* orvonInstructions();
+std::int32_t orvonInstructionCount();
+extern const RegisterRow kOrvoBRegisters[];
+extern const std::int32_t kOrvoBRegisterCount;
+extern const RegisterRow kOrvoNRegisters[];
+extern const std::int32_t kOrvoNRegisterCount;
+extern const ConditionRow kConditions[];
+extern const std::int32_t kConditionCount;
+extern const char* const kStructuredJumps[];
+extern const ModuleKeywordRow kSuffixes[];
+extern const std::int32_t kSuffixCount;
+
+// ---- Opcode statistics pages.
+constexpr std::int32_t kOpcodePageCount = 7;
+// The seven pages in one block from pool 1, counters zeroed, prefixes set.
+OpcodePage* allocateOpcodePages();
+// The page an instruction's bytes count in (0-6) and its opcode byte.
+int opcodePageOf(const std::uint8_t* bytes, std::int32_t count, std::uint8_t* opcode);
+
+// ---- The instruction being built.
+struct Insn {
+    std::uint8_t b[8] = {};
+    std::int32_t n = 0;
+    bool emitted = false;  // a handler that wrote through omfEmitByte itself
+    void set(std::int32_t count) { n = count; }
+};
+
+// ---- Statement frame services (orvobframe.cpp).
+bool isOrvoN();
+bool passTwo();
+std::int16_t tok();
+void advance();
+bool atEnd();
+// Advances past the mnemonic with condition names taking precedence.
+void advanceConditionsFirst();
+void emitCounted(std::int32_t count, const std::uint8_t* bytes);
+// Suffix parts still pending in descriptor slot 0.
+std::uint32_t pendingSuffix();
+void consumeDataSize();
+void consumeLength();
+// The effective instruction length: the suffix's length part, else ADL mode.
+bool lengthLong();
+
+// ---- Operand readers and field encoders (orvoboperands.cpp).
+// 0 with *reg set; 87 when no register is there (nothing consumed); -1 after
+// error 13 for a register symbol used before its definition.
+std::int32_t readRegister(const RegisterRow** reg);
+// The register at the current token (directly or through a register
+// symbol) without consuming it, or null.
+const RegisterRow* peekRegister();
+// Reads an optional leading "A" or "A,". *lone: A stood alone.
+// *found: A was read.
+std::int32_t readOptionalA(bool* found, bool* lone);
+// After an index register inside parentheses: an optional signed
+// displacement into b[pos], then ")".
+std::int32_t readIndexDisplacement(Insn& in, std::int32_t pos);
+std::int32_t encodeByte(Insn& in, std::int32_t pos);
+std::int32_t encodeDisplacement(Insn& in, std::int32_t pos);
+std::int32_t encodeImmediateByte(Insn& in, std::int32_t pos);
+std::int32_t encodePortByte(Insn& in, std::int32_t pos);
+// A 16/24-bit field at pos; returns the field's size in *size when given.
+std::int32_t encodeWordField(Insn& in, std::int32_t pos);
+std::int32_t encodeAddressField(Insn& in, std::int32_t pos);
+std::int32_t fieldSize();
+// Stores an already evaluated address value of the given width into b[pos].
+std::int32_t storeAddress(Insn& in, std::int32_t pos, ExprValue& v, bool isLong, bool reportUndefined);
+
+// ---- Handlers (one file per family).
+std::int32_t handleMisc(const InstructionRow* row, Insn& in);       // pattern 0
+std::int32_t handleImplied(const InstructionRow* row, Insn& in);    // pattern 1
+std::int32_t handleOptionalA(const InstructionRow* row, Insn& in);  // pattern 2
+std::int32_t handleArith(const InstructionRow* row, Insn& in);      // pattern 3
+std::int32_t handleLogic(const InstructionRow* row, Insn& in);      // pattern 4
+std::int32_t handleLoad(const InstructionRow* row, Insn& in);       // pattern 5
+std::int32_t handleUnary(const InstructionRow* row, Insn& in);      // pattern 6
+std::int32_t handleBit(const InstructionRow* row, Insn& in);        // pattern 8
+std::int32_t handleStack(const InstructionRow* row, Insn& in);      // pattern 12
+std::int32_t handleLea(const InstructionRow* row, Insn& in);        // pattern 13
+std::int32_t handleRet(const InstructionRow* row, Insn& in);        // pattern 7
+std::int32_t handleJump(const InstructionRow* row, Insn& in);       // pattern 9
+std::int32_t handleDjnz(const InstructionRow* row, Insn& in);       // pattern 10
+std::int32_t handleJr(const InstructionRow* row, Insn& in);         // pattern 11
+// The ALU operand of patterns 3 and 4 with opcode byte o.
+std::int32_t encodeAluOperand(std::uint8_t o, Insn& in);
+
+}  // namespace orvob
