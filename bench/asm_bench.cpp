@@ -11,6 +11,9 @@
 
 #include "qasm/core/asmstate.h"
 #include "qasm/core/driver.h"
+#include "qasm/core/module.h"
+
+extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
 
 namespace {
 
@@ -44,9 +47,11 @@ void BM_AssembleLabelsAndComments(benchmark::State& state) {
         return;
     }
     g_frontEnd = &kQuietFrontEnd;
-    char* argv[] = {const_cast<char*>("qasm"), const_cast<char*>(source.c_str()), nullptr};
+    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB};
+    g_staticModuleEntries = kModules;
+    char* argv[] = {const_cast<char*>("qasm"), const_cast<char*>("-pOrvoN"), const_cast<char*>(source.c_str()), nullptr};
     for (auto _ : state) {
-        const int code = asmRun(2, argv);
+        const int code = asmRun(3, argv);
         if (code != 0) {
             state.SkipWithError("the run reported errors");
             break;

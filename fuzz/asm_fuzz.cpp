@@ -19,6 +19,9 @@
 #include "qasm/core/asmstate.h"
 #include "qasm/core/diag.h"
 #include "qasm/core/driver.h"
+#include "qasm/core/module.h"
+
+extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
 
 namespace {
 
@@ -98,13 +101,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_cancelAt = static_cast<std::int32_t>(shape >> 4);
     g_cancelPass = (g_cancelAt & 1) ? 1 : 2;
 
-    char* argv[8];
+    char* argv[10];
     int argc = 0;
     argv[argc++] = const_cast<char*>("qasm");
+    // The Orvo module is bound in, as in the console program; the other
+    // targets' modules are not built yet.
+    argv[argc++] = const_cast<char*>((shape & 0x80) ? "-pOrvoN" : "-pOrvoB");
     for (const char* const* opt = kOptionSets[shape & 0x07]; *opt; ++opt) argv[argc++] = const_cast<char*>(*opt);
     argv[argc++] = const_cast<char*>(kSourceName);
     argv[argc] = nullptr;
 
+    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB};
+    g_staticModuleEntries = kModules;
     const int code = asmRun(argc, argv);
     // 0 clean, 1 errors, 15 fatal; a usage failure (2) would mean the option
     // sets themselves are wrong and the target tests nothing.

@@ -383,27 +383,6 @@ TEST_F(DirectiveErrors, MessagesCarryTheirArguments) {
               "src.asm: line 0001: QASM-E0022 Error: Local symbol 'q?' can't be made public\n");
 }
 
-// Malformed operands of every directive end in numbered reports, never in a
-// fatal error.
-TEST_F(DirectiveErrors, MalformedOperandsNeverFatal) {
-    const char* const operands[] = {"",    ",",        "[",     "]",      "\"\"",   "1,",     "=",       "((((",
-                                    "$",   "-1",       "[2] ",  "a b c",  "\"s\", ", "1 2",    "7FFFFFFFH", "-80000000H",
-                                    ".,.", "= = =",    "#1",    "[9] \"ab\"", "x?, 4", "abs, -1", "s, align = 0"};
-    std::set<std::int32_t> seen;
-    for (const DirectiveRow& row : g_directiveTable) {
-        if (!seen.insert(row.number).second) continue;
-        for (const char* operand : operands) {
-            const std::string source = std::string("lab\t") + row.keyword + " " + operand + "\n\t.byte 1\n";
-            SCOPED_TRACE(source);
-            for (std::uint32_t options : {0u, kOptAltSyntax}) {
-                Outcome out = run(source, RunSetup{options, 1, nullptr, {}});
-                EXPECT_EQ(out.scan.exitCode, -1) << out.scan.messages;
-                for (const std::string& code : out.codes) EXPECT_NE(code[0], 'F') << out.scan.messages;
-            }
-        }
-    }
-}
-
 // A value error seen only in pass 2 still emits the operand's units, so
 // nothing after it moves.
 TEST_F(DirectiveErrors, PassTwoOnlyErrorsKeepTheSize) {
@@ -488,20 +467,22 @@ protected:
 
 TEST_F(DirectiveTarget, CpuSelectsAndDisables) {
     const struct {
+        const char* first;
         const char* source;
         Codes codes;
         const char* selected;
     } cases[] = {
-        {"\t.cpu OrvoBL\n", {}, "OrvoBL"},
-        {"\t.cpu = orvobl\n", {}, "OrvoBL"},
-        {"\t.cpu OrvoBSL\n", {"E0008"}, "OrvoB"},
-        {"\t.cpu OrvoN\n", {"E0008"}, "OrvoB"},
+        {"OrvoB", "\t.cpu OrvoBL\n", {}, "OrvoBL"},
+        {"OrvoB", "\t.cpu = orvobl\n", {}, "OrvoBL"},
+        {"OrvoB", "\t.cpu OrvoBSL\n", {"E0008"}, "OrvoB"},
+        {"OrvoB", "\t.cpu OrvoN\n", {"E0008"}, "OrvoB"},
         // OrvoB makes .target and .vector unavailable.
-        {"\t.cpu OrvoB\n\t.target DSP\n", {"E0007"}, "OrvoB"},
+        {"OrvoB", "\t.cpu OrvoB\n\t.target DSP\n", {"E0007"}, "OrvoB"},
+        {"VelkMini", "\tchip velk+\n", {}, "Velk+"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
-        Outcome out = runOn("OrvoB", c.source);
+        Outcome out = runOn(c.first, c.source);
         ASSERT_EQ(out.scan.exitCode, -1) << out.scan.messages;
         EXPECT_EQ(out.codes, c.codes) << out.scan.messages;
         ASSERT_NE(asmSelectedTarget(), nullptr);
@@ -645,6 +626,29 @@ TEST_F(DirectiveVectors, Define) {
     // A refused alignment leaves no section behind.
     runSelected("DalenA", "\t.define s, align = 3\n");
     EXPECT_EQ(omfFindSection("s", 0), nullptr);
+}
+
+// Malformed operands of every directive end in numbered reports, never in a
+// fatal error.
+TEST_F(DirectiveVectors, MalformedOperandsNeverFatal) {
+    const char* const operands[] = {"",    ",",        "[",     "]",      "\"\"",   "1,",     "=",       "((((",
+                                    "$",   "-1",       "[2] ",  "a b c",  "\"s\", ", "1 2",    "7FFFFFFFH", "-80000000H",
+                                    ".,.", "= = =",    "#1",    "[9] \"ab\"", "x?, 4", "abs, -1", "s, align = 0"};
+    std::set<std::int32_t> seen;
+    for (const DirectiveRow& row : g_directiveTable) {
+        if (!seen.insert(row.number).second) continue;
+        for (const char* operand : operands) {
+            const std::string source = std::string("lab\t") + row.keyword + " " + operand + "\n\t.byte 1\n";
+            SCOPED_TRACE(source);
+            const RunSetup setups[] = {{}, {kOptAltSyntax, 2, nullptr, {}}, {0, 1, "DalenA", {}, true},
+                                       {0, 1, "DalenC", {}, true}};
+            for (const RunSetup& setup : setups) {
+                Outcome out = run(source, setup);
+                EXPECT_EQ(out.scan.exitCode, -1) << out.scan.messages;
+                for (const std::string& code : out.codes) EXPECT_NE(code[0], 'F') << out.scan.messages;
+            }
+        }
+    }
 }
 
 // ---- Sections.
