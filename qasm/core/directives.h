@@ -158,6 +158,3 @@ int dirVector(DirStatement& st);
 // Forgets the `.romsize` and `.vector` of an earlier run.
 void dirResetVectorState();
 
-// Operand-less alignment: pads to the next 128-unit block with the module's
-// fill value (a service of the processor-module interface).
-void asmAlignBlock();

@@ -120,23 +120,6 @@ int targetOperand(std::string* name) {
 
 }  // namespace
 
-// Pads to the next 128-unit block with the module's fill value. The module
-// interface's own definition, when linked, takes the place of this one.
-[[gnu::weak]] void asmAlignBlock() {
-    omfAccumBegin();
-    SectionRecord* s = g_currentSection;
-    const std::uint32_t fill = g_descriptor.fillValue;
-    while (s && s->location % 128 != 0) {
-        if (s->unitWidth == 2)
-            omfEmitWord(static_cast<std::int32_t>(fill));
-        else if (s->unitWidth == 4)
-            omfEmitLong(static_cast<std::int32_t>(fill));
-        else
-            omfEmitByte(static_cast<std::int32_t>(fill & 0xFF));
-    }
-    omfAccumEnd();
-}
-
 int dirText(DirStatement& st) {
     yyadvance();
     const char* name = st.row->number == kDirData ? ".data" : ".text";
