@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -940,7 +941,19 @@ void yyReadStatement() {
             releasePool(2);
     }
     bool overflow = false;
-    if (!g_atEnd || g_asm.pass >= 2) {
+    if (GeneratedLine* gen = g_passState.generatedLines) {
+        // Generated lines do not advance the source line number.
+        g_passState.generatedLines = gen->next;
+        const std::size_t n = std::min(std::strlen(gen->text), kLineMax);
+        std::memcpy(g_line, gen->text, n);
+        g_line[n] = '\n';
+        g_line[n + 1] = 0;
+        ++g_asm.statements;
+        g_asm.optionFlags |= kOptGenerated;
+        if (g_asm.source) g_asm.source->marker = '*';
+    } else if (!g_atEnd || g_asm.pass >= 2) {
+        g_asm.optionFlags &= ~kOptGenerated;
+        if (g_asm.source) g_asm.source->marker = ' ';
         long n = srcReadLine(g_line, overflow);
         for (long i = 0; i + 1 < n; ++i)
             if (classOf(g_line[i]) == clsInvalid) asmFatal(14);

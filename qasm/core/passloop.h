@@ -2,6 +2,14 @@
 #pragma once
 #include <cstdint>
 
+// A statement line made by the assembler itself (structured assembly), read
+// by the statement reader before the next source line. Both passes make the
+// same lines in the same order.
+struct GeneratedLine {
+    GeneratedLine* next;
+    const char* text;  // without the line end
+};
+
 struct PassState {
     std::int32_t macroCaptureDepth;    // a macro definition is being captured
     std::int32_t macroExpansionDepth;  // macro expansions open
@@ -12,7 +20,7 @@ struct PassState {
     std::int32_t skipDepth;            // conditional blocks opened while skipping
     std::int32_t structuredDepth;      // structured blocks open
     void* structuredStack;
-    void* generatedLines;              // lines of structured assembly waiting
+    GeneratedLine* generatedLines;     // lines of structured assembly waiting
     bool functionOpen;
     bool tagOpen;
 };
