@@ -93,8 +93,10 @@ std::vector<std::string> Workspace::leftovers(const std::string& relative) const
     return found;
 }
 
-RunResult Workspace::run(const std::vector<std::string>& args) const {
-    std::string command = "cd " + quote(dir_.string()) + " && TZ=UTC0 " + quote(QLIB_PATH);
+RunResult Workspace::run(const std::vector<std::string>& args) const { return runProgram(QLIB_PATH, args); }
+
+RunResult Workspace::runProgram(const std::string& program, const std::vector<std::string>& args) const {
+    std::string command = "cd " + quote(dir_.string()) + " && TZ=UTC0 " + quote(program);
     for (const std::string& arg : args) {
         command += " " + quote(arg);
     }

@@ -34,6 +34,8 @@ public:
 
     // Runs qlib with the arguments, in the workspace, with TZ=UTC0.
     RunResult run(const std::vector<std::string>& args) const;
+    // Runs another of the system's programs the same way.
+    RunResult runProgram(const std::string& program, const std::vector<std::string>& args) const;
 
 private:
     std::filesystem::path dir_;
