@@ -2,25 +2,11 @@
 #include <sys/wait.h>
 
 #include "asmfixture.h"
+#include "consolerun.h"
 
 namespace {
 
-struct ConsoleRun {
-    int code;
-    std::string out;
-};
-
-ConsoleRun runConsole(const std::string& args) {
-    ConsoleRun r{-1, {}};
-    FILE* p = popen((std::string(QASM_BIN) + " " + args + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+ConsoleRun runConsole(const std::string& args) { return runCommand(std::string(QASM_BIN) + " " + args); }
 
 class Console : public AsmRunTest {};
 
