@@ -4,10 +4,12 @@
 #include <unordered_map>
 
 #include "qasm/core/asmstate.h"
+#include "qasm/core/conditional.h"
 #include "qasm/core/diag.h"
 #include "qasm/core/lexer.h"
 #include "qasm/core/passloop.h"
 #include "qasm/core/section.h"
+#include "qasm/core/structured.h"
 #include "qasm/core/symbols.h"
 #include "qasm/core/target.h"
 
@@ -30,6 +32,12 @@ constexpr Binding kBuilt[] = {
     {kDirSblock, dirSblock}, {kDirSection, dirSection}, {kDirTarget, dirTarget}, {kDirText, dirText},
     {kDirUsect, dirUsect},   {kDirDefine, dirDefine}, {kDirMmregs, dirMmregs}, {kDirRomsize, dirRomsize},
     {kDirVector, dirVector},
+    // Conditional and structured assembly.
+    {25, dirElse},  {26, dirElseIf}, {30, dirEndIf}, {50, dirIf},    {51, dirIfBlank}, {52, dirIfDef},
+    {53, dirIfEq},  {54, dirIfEq},   {55, dirIfMa},  {56, dirIfBlank}, {57, dirIfDef}, {58, dirIfEq},
+    {59, dirIfEq},  {87, dirStructBreak}, {89, dirStructContinue}, {94, dirStructElse},
+    {95, dirStructElseIf}, {96, dirStructEndIf}, {98, dirStructIf}, {100, dirStructRepeat},
+    {105, dirStructUntil}, {106, dirStructWend}, {107, dirStructWhile},
 };
 
 // Directives whose handlers do not exist yet: each one is refused with
@@ -43,8 +51,6 @@ constexpr std::int32_t kNotAvailableYet[] = {
     16, 17, 27, 33, 37, 40, 41, 66, 70, 71, 75, 77, 78, 79, 81, 82, 83, 85, 108, 112, 116,
     // Include files, macros and repeat blocks.
     60, 61, 62, 63, 67, 68, 69, 72, 73,
-    // Conditional and structured assembly.
-    25, 26, 30, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 87, 89, 94, 95, 96, 98, 100, 105, 106, 107,
 };
 
 using HandlerTable = std::array<DirHandler, kDirectiveNumberMax + 1>;
@@ -182,5 +188,7 @@ void dirInit() {
     asmDisableDirectives(nullptr);
     g_pass1Units.clear();
     dirResetVectorState();
+    condInit();
+    structInit();
     g_code = StatementCode{};
 }

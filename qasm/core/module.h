@@ -95,6 +95,10 @@ struct ProcessorDescriptor {
     std::int32_t (*parse)(StatementLabel* label, const InstructionRow* row);
     TargetRow* target;
     std::uint16_t fillValue;
+    // Compare mnemonic of the lines structured assembly generates; null
+    // means "cp". Kept behind the fixed slots so that a module that does not
+    // know it leaves it null.
+    const char* structuredCompare;
 };
 
 extern ProcessorDescriptor g_descriptor;

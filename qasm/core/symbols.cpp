@@ -264,6 +264,8 @@ SymbolRecord* symNewLocalLabel() {
     return defineAt(symLookupOrCreate(key), kSpaceLocalLabel);
 }
 
+std::int32_t symNextLabelNumber() { return ++g_generatedCounter; }
+
 void symScopeBegin() {
     ++g_scopeLevel;
     if (g_asm.pass >= 2 && g_queueNext) {

@@ -88,6 +88,8 @@ SymbolRecord* symLookup(SymbolKey key);
 SymbolRecord* symLookupOrCreate(SymbolKey key);
 SymbolRecord* symDefineTyped(SymbolKey key, std::uint16_t debugType, std::uint16_t elementKind);
 SymbolRecord* symNewLocalLabel();
+// Takes the next number of the "$L" label counter without defining a label.
+std::int32_t symNextLabelNumber();
 void symScopeBegin();
 void symScopeEnd();
 void symAddDependency(SymbolRecord* symbol, SymbolRecord* other);

@@ -73,6 +73,7 @@ extern "C" ORVOB_EXPORT std::int32_t miEntryOrvoB(std::int32_t request, MachineI
     d->vectorCount = 0;
     d->vectorSection = nullptr;
     d->structuredJumps = kStructuredJumps;
+    d->structuredCompare = "cp";
     d->parse = miParseOrvoB;
     d->branchOptimiser = miOptimBranchOrvoB;
     d->fillValue = 0;
