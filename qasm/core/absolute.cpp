@@ -279,6 +279,6 @@ void omfWriteAbsoluteFiles(const OmfSettings& settings, const std::string& objec
         out[2]->write(text.data(), text.size());
         out[2]->finish();
     }
-    for (auto& f : out)
-        if (f) f->commit();
+    OmfOutputFile* const all[3] = {out[0].get(), out[1].get(), out[2].get()};
+    OmfOutputFile::commitAll(all, 3);
 }

@@ -16,8 +16,11 @@ namespace {
 
 std::uint32_t fragmentEnd(const Fragment* f) { return f->start + f->length; }
 
-void insertFragment(SectionRecord* s, Fragment* f) {
-    Fragment** p = &s->fragments;
+// Inserts after every fragment that starts at or before `f`. A `hint` in the
+// list that starts at or before `f` lets the walk begin behind it: the list
+// is ordered by start, so everything in front of it would be passed anyway.
+void insertFragment(SectionRecord* s, Fragment* f, Fragment* hint = nullptr) {
+    Fragment** p = hint && hint->start <= f->start ? &hint->next : &s->fragments;
     while (*p && (*p)->start <= f->start) p = &(*p)->next;
     f->next = *p;
     *p = f;
@@ -35,6 +38,15 @@ void raiseHighWater(SectionRecord* s, std::uint32_t to) {
     if (to > s->highWater) s->highWater = to;
 }
 
+bool reusable(const Fragment* f) { return f->length == 0 && f->alignment == 0 && !(f->flags & kFragFixed); }
+
+void closeFragment(SectionRecord* s, Fragment* f) {
+    if (!(f->flags & kFragReserve)) f->length = s->size;
+    f->flags |= kFragClosed;
+    raiseHighWater(s, fragmentEnd(f));
+    if (reusable(f)) ++s->reusableFragments;
+}
+
 // Ends the open fragment of pass 1: its length becomes the units emitted
 // into it, and a section that emitted units before its first fragment gets
 // one for them.
@@ -48,31 +60,33 @@ void closeOpenFragment(SectionRecord* s) {
         raiseHighWater(s, fragmentEnd(f));
         s->size = 0;
     }
-    for (Fragment* f = s->fragments; f; f = f->next) {
-        if (f->flags & kFragClosed) continue;
-        if (!(f->flags & kFragReserve)) f->length = s->size;
-        f->flags |= kFragClosed;
-        raiseHighWater(s, fragmentEnd(f));
-        break;
-    }
+    // Only the fragment started last can be open; the walk is for safety.
+    Fragment* open = s->currentFragment;
+    if (open && (open->flags & kFragClosed)) open = nullptr;
+    for (Fragment* f = s->fragments; f && !open; f = f->next)
+        if (!(f->flags & kFragClosed)) open = f;
+    if (open) closeFragment(s, open);
     s->size = 0;
 }
 
 // Pass 1: a new open fragment at `location`.
 Fragment* startFragment(SectionRecord* s, std::uint32_t location, std::uint32_t alignment) {
     closeOpenFragment(s);
+    Fragment* hint = s->currentFragment;
     Fragment* f = nullptr;
-    for (Fragment* e = s->fragments; e; e = e->next)
-        if (e->length == 0 && e->alignment == 0 && !(e->flags & kFragFixed)) {
+    for (Fragment* e = s->reusableFragments ? s->fragments : nullptr; e; e = e->next)
+        if (reusable(e)) {
             f = e;
             unlinkFragment(s, e);
+            --s->reusableFragments;
+            if (e == hint) hint = nullptr;
             break;
         }
     if (!f) f = static_cast<Fragment*>(allocate(sizeof(Fragment), 0));
     std::memset(f, 0, sizeof *f);
     f->start = location;
     f->alignment = alignment;
-    insertFragment(s, f);
+    insertFragment(s, f, hint);
     s->currentFragment = f;
     s->location = location;
     return f;
@@ -114,11 +128,18 @@ Fragment* omfFragmentAt(const SectionRecord* s, std::uint32_t location) {
     return found;
 }
 
-std::uint32_t omfImageBase(const SectionRecord* s, std::uint32_t location) {
-    std::uint32_t base = s->origin;
+std::uint32_t omfImageBase(SectionRecord* s, std::uint32_t location) {
+    const Fragment* f = s->fragments;
     std::uint32_t data = 0;
-    for (const Fragment* f = s->fragments; f && f->start <= location; f = f->next) {
+    if (s->baseFragment && s->baseFragment->start <= location) {
+        f = s->baseFragment;
+        data = s->baseData;
+    }
+    std::uint32_t base = s->origin;
+    for (; f && f->start <= location; f = f->next) {
         base = f->start - data;
+        s->baseFragment = f;
+        s->baseData = data;
         if (!(f->flags & kFragReserve)) data += f->length;
     }
     return base;
@@ -278,6 +299,7 @@ void omfLayout() {
         s->physicalAddress = physical;
         physical += s->size;
         s->baseStale = true;
+        s->baseFragment = nullptr;
     }
 }
 

@@ -46,3 +46,19 @@ void OmfOutputFile::commit() {
     if (std::rename(tempName_.c_str(), finalName_.c_str()) != 0) asmFatal(10);
     committed_ = true;
 }
+
+void OmfOutputFile::commitAll(OmfOutputFile* const* files, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (files[i]) files[i]->finish();
+    for (std::size_t i = 0; i < count; ++i) {
+        OmfOutputFile* f = files[i];
+        if (!f || f->committed_) continue;
+        if (std::rename(f->tempName_.c_str(), f->finalName_.c_str()) == 0) {
+            f->committed_ = true;
+            continue;
+        }
+        for (std::size_t k = 0; k < i; ++k)
+            if (files[k] && files[k]->committed_) std::remove(files[k]->finalName_.c_str());
+        asmFatal(10);
+    }
+}

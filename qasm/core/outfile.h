@@ -22,6 +22,11 @@ public:
     void commit();
     const std::string& name() const { return finalName_; }
 
+    // Commits the files of one output as a whole: when a rename fails, the
+    // files already renamed are removed again before the fatal report, so a
+    // failed run leaves none of them.
+    static void commitAll(OmfOutputFile* const* files, std::size_t count);
+
 private:
     std::string finalName_;
     std::string tempName_;

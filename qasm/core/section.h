@@ -86,6 +86,13 @@ struct SectionRecord {
     std::uint8_t* image;  // pass 2: size * unitWidth bytes
     std::int32_t number;  // 1-based after layout
     bool baseStale;       // pass 2: the image base must be found again
+    // Pass 1: closed fragments that a new one may take over (empty, not
+    // aligned, not fixed), so that the search for one is skipped when none is.
+    std::uint32_t reusableFragments;
+    // Pass 2: where the last image-base search of the section ended and the
+    // data units before that fragment; a later location resumes from there.
+    const Fragment* baseFragment;
+    std::uint32_t baseData;
 };
 
 extern SectionRecord* g_currentSection;
@@ -133,8 +140,11 @@ void omfReserve(std::uint32_t units);
 void omfOrigin(std::uint32_t location);
 void omfAlign(std::uint32_t alignment);
 }
-// The location that maps to image offset 0 for data at `location` (pass 2).
-std::uint32_t omfImageBase(const SectionRecord* section, std::uint32_t location);
+// The location that maps to image offset 0 for data at `location` (pass 2
+// and the writers). The walk resumes where the section's previous one ended
+// when the location lies at or after it, so that a long run of origin
+// directives, or of relocations in address order, stays linear.
+std::uint32_t omfImageBase(SectionRecord* section, std::uint32_t location);
 // The fragment a location belongs to: the last one starting at or before it.
 Fragment* omfFragmentAt(const SectionRecord* section, std::uint32_t location);
 

@@ -1,9 +1,19 @@
-// A processor module for the tests, built as the DalenA/Mirrix library in the
-// tests' own folder: one plain instruction and one relaxable branch, enough
-// to show binding, the request codes and the settling of branch sizes. It
-// reaches the core only through the interface record, like a real module.
+// A processor module for the tests, built as the DalenA/Mirrix library and as
+// the DalenB/DalenC library in the tests' own folder: one plain instruction
+// and one relaxable branch, enough to show binding, the request codes and the
+// settling of branch sizes. It reaches the core only through the interface
+// record, like a real module.
 #include "qasm/core/machine.h"
 #include "qasm/core/section.h"
+
+extern "C" {
+// What the core asked, for the tests to read.
+__attribute__((visibility("default"))) std::int32_t fakeRequests[3];
+__attribute__((visibility("default"))) std::int32_t fakeLastModuleType;
+// Set by a test: the optimiser grows and shrinks every site in turn and never
+// settles, as a faulty module might.
+__attribute__((visibility("default"))) std::int32_t fakeNeverSettles;
+}
 
 namespace {
 
@@ -58,6 +68,10 @@ std::int32_t parse(StatementLabel* label, const InstructionRow* row) {
 // Grows a short branch whose target is out of reach by one unit; a long
 // branch never shrinks, so it is settled.
 std::int32_t optimise(BranchSite* site, ExprValue* target, std::int32_t* settled) {
+    if (fakeNeverSettles) {
+        site->moduleValue2 ^= 1;
+        return site->moduleValue2 ? 1 : -1;
+    }
     if (site->moduleValue1 == 1) {
         *settled = 1;
         return 0;
@@ -72,10 +86,6 @@ std::int32_t optimise(BranchSite* site, ExprValue* target, std::int32_t* settled
 }  // namespace
 
 extern "C" {
-
-// What the core asked, for the tests to read.
-__attribute__((visibility("default"))) std::int32_t fakeRequests[3];
-__attribute__((visibility("default"))) std::int32_t fakeLastModuleType;
 
 __attribute__((visibility("default"))) std::int32_t miEntryDalenA(std::int32_t request, MachineInterface* mi) {
     g_mi = mi;
@@ -92,6 +102,14 @@ __attribute__((visibility("default"))) std::int32_t miEntryDalenA(std::int32_t r
 }
 
 __attribute__((visibility("default"))) std::int32_t miEntryMirrix(std::int32_t request, MachineInterface* mi) {
+    return miEntryDalenA(request, mi);
+}
+
+__attribute__((visibility("default"))) std::int32_t miEntryDalenB(std::int32_t request, MachineInterface* mi) {
+    return miEntryDalenA(request, mi);
+}
+
+__attribute__((visibility("default"))) std::int32_t miEntryDalenC(std::int32_t request, MachineInterface* mi) {
     return miEntryDalenA(request, mi);
 }
 }

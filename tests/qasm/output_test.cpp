@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/scratch_folder.h"
+#include "filebytes.h"
 #include "qasm/core/arena.h"
 #include "qasm/core/asmstate.h"
 #include "qasm/core/diag.h"
@@ -30,54 +31,6 @@ namespace {
 std::string g_text;
 void captureText(const char* t) { g_text += t; }
 const AsmFrontEnd kFrontEnd{captureText, nullptr, 100, 100};
-
-// Bytes of an expected file, put together field by field.
-struct Expect {
-    std::vector<std::uint8_t> v;
-    Expect& u8(std::uint32_t x) { v.push_back(static_cast<std::uint8_t>(x)); return *this; }
-    Expect& u16(std::uint32_t x) { return u8(x).u8(x >> 8); }
-    Expect& u32(std::uint32_t x) { return u16(x).u16(x >> 16); }
-    Expect& name(const std::string& n) {
-        for (std::size_t i = 0; i < 8; ++i) u8(i < n.size() ? static_cast<unsigned char>(n[i]) : 0);
-        return *this;
-    }
-    Expect& longName(std::uint32_t offset) { return u32(0).u32(offset); }
-    Expect& text(const std::string& s) {
-        for (char c : s) u8(static_cast<unsigned char>(c));
-        return u8(0);
-    }
-    Expect& zeros(std::size_t n) { v.insert(v.end(), n, 0); return *this; }
-    Expect& bytes(std::initializer_list<std::uint8_t> b) { v.insert(v.end(), b); return *this; }
-    Expect& section(const std::string& nm, std::uint32_t phys, std::uint32_t virt, std::uint32_t size, std::uint32_t data,
-                    std::uint32_t rel, std::uint32_t lines, std::uint16_t nrel, std::uint16_t nlines, std::uint32_t flags) {
-        name(nm);
-        return u32(phys).u32(virt).u32(size).u32(data).u32(rel).u32(lines).u16(nrel).u16(nlines).u32(flags);
-    }
-    Expect& symbol(std::uint32_t value, std::int16_t sect, std::uint16_t type, std::uint8_t cls, std::uint8_t aux) {
-        return u32(value).u16(static_cast<std::uint16_t>(sect)).u16(type).u8(cls).u8(aux);
-    }
-    Expect& sectionAux(std::uint32_t size, std::uint16_t rel, std::uint16_t lines, std::uint16_t frags, std::uint32_t first) {
-        return u32(size).u16(rel).u16(lines).u16(frags).u32(first).u16(0).u16(0);
-    }
-    Expect& reloc(std::uint32_t address, std::uint32_t index, std::uint8_t op, std::uint8_t width) {
-        return u32(address).u32(index).u8(op).u8(width - 1);
-    }
-};
-
-std::vector<std::uint8_t> readFile(const std::string& name) {
-    std::ifstream f(name, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f), {});
-}
-std::string readText(const std::string& name) {
-    std::ifstream f(name);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-std::vector<std::string> folderNames() {
-    std::vector<std::string> names;
-    for (auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 SectionTemplateRow row(const char* name, std::uint16_t unit, std::uint32_t origin, std::uint8_t cls,
                        std::uint8_t kind = 1) {
@@ -252,6 +205,30 @@ TEST_F(OutputTest, CountsThatDoNotFitTheirFieldAreErrors) {
     EXPECT_NE(g_text.find("Too many relocation entries in section '.text'"), std::string::npos) << g_text;
     EXPECT_FALSE(std::filesystem::exists("big.o"));
     EXPECT_TRUE(folderNames().empty());
+}
+
+// The fragment count of a section symbol's auxiliary entry is 16 bits too;
+// the writer checks the list it is given.
+TEST_F(OutputTest, FragmentCountBeyondItsFieldIsAnError) {
+    assemble([] { use(".text"); omfEmitByte(0); }, makeStandard);
+    SectionRecord* text = find(".text");
+    ASSERT_NE(text, nullptr);
+    std::vector<Fragment> fragments(0x10000);
+    for (std::size_t i = 0; i < fragments.size(); ++i)
+        fragments[i] = Fragment{i + 1 < fragments.size() ? &fragments[i + 1] : nullptr, static_cast<std::uint32_t>(i), 0, 0, 0, kFragClosed};
+    text->fragments = fragments.data();
+    omfWriteCoffFile(OmfSettings{0xA3D1, 0x80, 0, "frag.asm"}, "frag.o");
+    EXPECT_EQ(g_asm.errors, 1);
+    EXPECT_NE(g_text.find("Too many fragments in section '.text'"), std::string::npos) << g_text;
+    EXPECT_TRUE(folderNames().empty());
+    // One fewer fits.
+    g_text.clear();
+    g_asm.errors = 0;
+    fragments[0xFFFE].next = nullptr;
+    omfWriteCoffFile(OmfSettings{0xA3D1, 0x80, 0, "frag.asm"}, "frag.o");
+    EXPECT_EQ(g_asm.errors, 0) << g_text;
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"frag.o"});
+    text->fragments = nullptr;
 }
 
 TEST_F(OutputTest, FailedWriteLeavesNoFileBehind) {

@@ -1,0 +1,159 @@
+// Load files (-a) and the symbol file (-g) through whole runs: the exact
+// Intel hex lines for byte, word and long sections, which file each section
+// goes to, and what a failed run leaves behind.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runfixture.h"
+
+namespace {
+
+using namespace runfix;
+using Names = std::vector<std::string>;
+
+// One record line, its checksum computed here.
+std::string rec(unsigned type, unsigned address, const std::vector<std::uint8_t>& data = {}) {
+    char buf[8];
+    unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF) + type;
+    std::snprintf(buf, sizeof buf, ":%02X", static_cast<unsigned>(data.size()));
+    std::string line = buf;
+    std::snprintf(buf, sizeof buf, "%04X%02X", address, type);
+    line += buf;
+    for (std::uint8_t b : data) {
+        std::snprintf(buf, sizeof buf, "%02X", b);
+        line += buf;
+        sum += b;
+    }
+    std::snprintf(buf, sizeof buf, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+    return line + buf;
+}
+
+const std::string kClosing = ":00000003FD\n:00000001FF\n";
+
+std::string byteList(unsigned first, unsigned count) {
+    std::string s;
+    for (unsigned i = 0; i < count; ++i) s += (i ? ", " : "") + std::to_string(first + i);
+    return s;
+}
+
+class LoadFileRun : public ModuleRunTest {};
+
+TEST_F(LoadFileRun, ByteRecordsAcross64K) {
+    const std::string source = "\t.org 1000H\n\t.byte " + byteList(0, 20) + "\n\t.org 0FFF8H\n\t.byte " +
+                               byteList(0x40, 24) + "\n";
+    const std::string expected =
+        ":10100000000102030405060708090A0B0C0D0E0F68\n"
+        ":041010001011121396\n"
+        ":08FFF8004041424344454647E5\n"
+        ":020000040001F9\n"
+        ":1000000048494A4B4C4D4E4F5051525354555657F8\n" +
+        kClosing;
+    // Without -o nothing is written.
+    ASSERT_EQ(assemble("prog.s", source, {"-q", "-a", "-pOrvoB"}), 0) << output();
+    EXPECT_EQ(folderNames(), (Names{"prog.s"}));
+    ASSERT_EQ(run({"-q", "-a", "-pOrvoB", "-o", "prog.s"}), 0) << output();
+    EXPECT_EQ(readText("prog.hex"), expected);
+    EXPECT_EQ(folderNames(), (Names{"prog.hex", "prog.s"}));
+    // The -o name is the name of the one load file of this processor.
+    std::filesystem::remove("prog.hex");
+    ASSERT_EQ(assemble("prog.s", source, {"-q", "-a", "-pOrvoB", "-oout.hex"}), 0) << output();
+    EXPECT_EQ(readText("out.hex"), expected);
+    EXPECT_EQ(folderNames(), (Names{"out.hex", "prog.s"}));
+}
+
+// Fields against labels of the source are resolved with the sections'
+// addresses; external ones keep what was assembled. With -g the symbol file
+// lists the public and external symbols.
+TEST_F(LoadFileRun, ResolvedFieldsAndSymbolFile) {
+    const std::string source =
+        "start::\t.byte 1, 2\n"
+        "a_public_name_that_goes_beyond_thirty_characters::\n"
+        "\t.int there\n"
+        "\t.int ext##+5\n"
+        "\tjr there\n"
+        "\t.data\n"
+        "\t.byte 0\n"
+        "there::\t.byte 7\n";
+    ASSERT_EQ(assemble("prog.s", source, {"-q", "-a", "-g", "-P", "-pOrvoB", "-o"}), 0) << output();
+    // ".text" comes first in its class at 0 and ".data" follows it at 8;
+    // "there" is at 9, one unit after the end of the relative jump.
+    EXPECT_EQ(readText("prog.hex"), rec(0, 0, {1, 2, 9, 0, 5, 0, 0x18, 1}) + rec(0, 8, {0, 7}) + kClosing);
+    EXPECT_EQ(readText("prog.sym"), "start    X 00000000\n"
+                                    "a_public_name_that_goes_beyond X 00000002\n"
+                                    "there    X 00000009\n"
+                                    "ext      X 00000000\n");
+    EXPECT_EQ(folderNames(), (Names{"prog.hex", "prog.s", "prog.sym"}));
+}
+
+// Word sections carry word addresses; past 0xFFFF they get an extended
+// address record instead of wrapping to 0.
+TEST_F(LoadFileRun, WordRecords) {
+    bind(nullptr);  // the test module from the tests' folder serves DalenA
+    ASSERT_EQ(assemble("prog.s", "\t.org 0FFFEH\n\tfake 1\n\tfake 2\n\tfake 3\n", {"-q", "-a", "-pDalenA", "-o"}), 0)
+        << output();
+    const std::string expected = rec(0, 0xFFFE, {0xFA, 1, 0xFA, 2}) + rec(4, 0, {0, 1}) + rec(0, 0, {0xFA, 3}) + kClosing;
+    EXPECT_EQ(readText("prog.ihx"), expected);
+    EXPECT_EQ(folderNames(), (Names{"prog.ihx", "prog.s"}));
+    // DalenA has only its second file, which takes the -o name.
+    ASSERT_EQ(run({"-q", "-a", "-pDalenA", "-ow.ihx", "prog.s"}), 0) << output();
+    EXPECT_EQ(readText("w.ihx"), expected);
+}
+
+TEST_F(LoadFileRun, LongRecords) {
+    bind(everyModule());
+    std::string data;
+    for (unsigned i = 1; i <= 22; ++i) data += "\t.long " + std::to_string(i * 0x01020304u) + "\n";
+    ASSERT_EQ(assemble("prog.s", "\t.org 0FFF4H\n" + data, {"-q", "-a", "-pTolq", "-o"}), 0) << output();
+    // Eight longs at most per record, most significant byte first, and no
+    // record across the 64K boundary.
+    auto longs = [](unsigned from, unsigned to) {
+        std::vector<std::uint8_t> bytes;
+        for (unsigned i = from; i <= to; ++i)
+            for (unsigned k = 1; k <= 4; ++k) bytes.push_back(static_cast<std::uint8_t>(k * i));
+        return bytes;
+    };
+    EXPECT_EQ(readText("prog.pgm"), rec(0, 0xFFF4, longs(1, 8)) + rec(0, 0xFFFC, longs(9, 12)) + rec(4, 0, {0, 1}) +
+                                        rec(0, 0, longs(13, 20)) + rec(0, 8, longs(21, 22)) + kClosing);
+    EXPECT_EQ(readText("prog.dat"), kClosing);
+}
+
+// Velk writes class-8 byte sections to ".hex" and the others to ".dat"; each
+// file starts from upper address 0 of its own.
+TEST_F(LoadFileRun, EachFileKeepsItsOwnUpperAddress) {
+    bind(everyModule());
+    const std::string source = "\t.org 1FFF0H\n\t.byte 1, 2\n\t.data\n\t.org 20H\n\t.byte 3\n";
+    ASSERT_EQ(assemble("prog.s", source, {"-q", "-a", "-pVelk", "-o"}), 0) << output();
+    EXPECT_EQ(readText("prog.hex"), ":020000040001F9\n" + rec(0, 0xFFF0, {1, 2}) + kClosing);
+    EXPECT_EQ(readText("prog.dat"), rec(0, 0x20, {3}) + kClosing);
+}
+
+// Without header flag 0x80 (Velk) fields of byte sections are high byte
+// first; an 8-bit field is the byte at its own address.
+TEST_F(LoadFileRun, BigEndianFieldsAreResolvedInPlace) {
+    bind(everyModule());
+    const std::string source = "\t.byte 1\n\t.byte there\n\t.byte 0AAH\n\t.int there\n\t.text\n\t.byte 0\nthere\t.byte 0\n";
+    ASSERT_EQ(assemble("prog.s", source, {"-q", "-a", "-pVelk", "-o"}), 0) << output();
+    // "code" at 0 and ".text" after it at 5, both class 8.
+    EXPECT_EQ(readText("prog.hex"), rec(0, 0, {1, 6, 0xAA, 0, 6}) + rec(0, 5, {0, 0}) + kClosing);
+}
+
+TEST_F(LoadFileRun, FailedRunLeavesNoLoadFile) {
+    bind(everyModule());
+    // An error in the source.
+    EXPECT_EQ(assemble("prog.s", "\t.byte 1\n\t.byte 300\n", {"-q", "-a", "-g", "-pVelk", "-o"}), 1);
+    EXPECT_EQ(folderNames(), (Names{"prog.s"}));
+    // The second load file cannot take its name: the first is not left either.
+    std::filesystem::create_directory("prog.dat");
+    EXPECT_EQ(assemble("prog.s", "\t.byte 1\n\t.data\n\t.byte 2\n", {"-q", "-a", "-pVelk", "-o"}), 15);
+    EXPECT_EQ(output(), "prog.s: line 0003: QASM-F0010 Fatal: Error writing object file\n");
+    EXPECT_EQ(folderNames(), (Names{"prog.dat", "prog.s"}));
+    // No load-file layout for this processor: an internal error, no file.
+    EXPECT_EQ(assemble("prog.s", "\t.byte 1\n", {"-q", "-a", "-pVelk+", "-o"}), 15);
+    EXPECT_NE(output().find("QASM-F0003 Fatal: Internal assembler error detected (qasmomf,"), std::string::npos)
+        << output();
+    EXPECT_EQ(folderNames(), (Names{"prog.dat", "prog.s"}));
+}
+
+}  // namespace
