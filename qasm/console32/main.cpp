@@ -4,6 +4,7 @@
 
 #include "qasm/core/asmstate.h"
 #include "qasm/core/driver.h"
+#include "qasm/core/listing.h"
 #include "qasm/core/module.h"
 
 extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
@@ -24,6 +25,7 @@ const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB};
 int main(int argc, char** argv) {
     g_frontEnd = &kConsoleFrontEnd;
     g_staticModuleEntries = kModules;
+    g_lstDateText = lstConsoleDateText;
     const int code = asmRun(argc, argv);
     std::fflush(stdout);
     return code;

@@ -6,6 +6,7 @@
 #include "qasm/core/asmstate.h"
 #include "qasm/core/conditional.h"
 #include "qasm/core/diag.h"
+#include "qasm/core/dirlisting.h"
 #include "qasm/core/lexer.h"
 #include "qasm/core/passloop.h"
 #include "qasm/core/section.h"
@@ -38,6 +39,13 @@ constexpr Binding kBuilt[] = {
     {59, dirIfEq},  {87, dirStructBreak}, {89, dirStructContinue}, {94, dirStructElse},
     {95, dirStructElseIf}, {96, dirStructEndIf}, {98, dirStructIf}, {100, dirStructRepeat},
     {105, dirStructUntil}, {106, dirStructWend}, {107, dirStructWhile},
+    // Listing, messages and source control.
+    {16, dirComment},        {17, dirCondList},       {27, dirEnd},            {33, dirErrorMessage},
+    {37, dirExit},           {40, dirFalseCondList},  {41, dirFalseCondNoList}, {66, dirList},
+    {70, dirMacList},        {71, dirNoteMessage},    {75, dirMacroList},      {77, dirMacroNoList},
+    {78, dirPage},           {79, dirNoList},         {81, dirPageLength},     {82, dirPrint},
+    {83, dirTab},            {85, dirPageWidth},      {108, dirSubtitle},      {112, dirTitle},
+    {116, dirWarningMessage},
 };
 
 // Directives whose handlers do not exist yet: each one is refused with
@@ -47,8 +55,6 @@ constexpr std::int32_t kNotAvailableYet[] = {
     // Symbols, structures and debug information.
     6, 28, 29, 31, 32, 34, 35, 38, 39, 42, 43, 46, 47, 48, 49, 65, 74, 84, 88, 97, 101, 102, 103, 104,
     109, 114,
-    // Listing, messages and source control.
-    16, 17, 27, 33, 37, 40, 41, 66, 70, 71, 75, 77, 78, 79, 81, 82, 83, 85, 108, 112, 116,
     // Include files, macros and repeat blocks.
     60, 61, 62, 63, 67, 68, 69, 72, 73,
 };

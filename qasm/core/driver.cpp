@@ -14,11 +14,13 @@
 #include "qasm/core/arena.h"
 #include "qasm/core/diag.h"
 #include "qasm/core/directives.h"
+#include "qasm/core/dirlisting.h"
 #include "qasm/core/machine.h"
 #include "qasm/core/module.h"
 #include "qasm/core/section.h"
 #include "qasm/core/nametable.h"
 #include "qasm/core/output.h"
+#include "qasm/core/listing.h"
 #include "qasm/core/passloop.h"
 #include "qasm/core/source.h"
 #include "qasm/core/symbols.h"
@@ -146,6 +148,7 @@ void asmPollCancel() {
 }
 
 void asmCleanup() {
+    lstClose(false);
     srcCloseAll();
     removeTempFiles();
 }
@@ -171,6 +174,8 @@ void asmInitState() {
     passInitState();
     miInitInterface();
     dirInit();
+    lstInitState();
+    dirListingInit();
     g_omfUseTargetSections = false;
     g_omfOptimiseBranches = miOptimiseBranches;
 }
@@ -338,6 +343,7 @@ int asmAssembleFile(int argc, char** argv) {
     asmPass();
     if (std::fflush(g_asm.tokenFile) != 0) asmFatal(8);
     std::rewind(g_asm.tokenFile);
+    if (asmOpt(kOptListing)) lstOpen(omfMainSourcePath(), g_asm.listingName.c_str());
 
     srcRewindMain();
     passStart(2);
@@ -345,6 +351,7 @@ int asmAssembleFile(int argc, char** argv) {
     miFillDescriptor(asmSelectedTarget()->moduleType);
     miPassStart(asmSelectedTarget());
     asmPass();
+    lstClose(true);
 
     if (asmOpt(kOptOutput) && g_asm.errors == 0) omfWriteOutput(omfMainSourcePath(), g_asm.objectName.c_str());
 

@@ -160,6 +160,7 @@ extern "C" void omfSetLocation(std::uint32_t location, std::uint32_t alignment) 
 extern "C" void omfReserve(std::uint32_t units) {
     SectionRecord* s = g_currentSection;
     if (!s) return;
+    if (g_asm.pass >= 2 && g_omfListing.locationOnly) g_omfListing.locationOnly();
     if (g_asm.pass < 2) {
         Fragment* f = s->currentFragment;
         if (!f || !(f->flags & kFragReserve) || (f->flags & kFragClosed)) {

@@ -1058,4 +1058,9 @@ void lexPassStart(int) {
 
 const char* lexCurrentLine() { return g_line; }
 
+void lexStartSkip(char delimiter) {
+    g_skipDelimiter = delimiter;
+    g_asm.optionFlags |= kOptSkipMode;
+}
+
 bool lexPushText(const char* text) { return pushText(text); }

@@ -53,6 +53,10 @@ struct LexHooks {
 };
 extern LexHooks g_lexHooks;
 
+// Turns skip mode on: whole lines are ignored up to one that holds
+// `delimiter` (the zero character: up to the end of input).
+void lexStartSkip(char delimiter);
+
 // Pushes a text on the scanner stack; scanning goes on in it. False (error
 // 130 reported) when the stack is full.
 bool lexPushText(const char* text);

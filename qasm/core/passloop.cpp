@@ -8,6 +8,7 @@
 #include "qasm/core/expr.h"
 #include "qasm/core/driver.h"
 #include "qasm/core/lexer.h"
+#include "qasm/core/listing.h"
 #include "qasm/core/module.h"
 #include "qasm/core/section.h"
 #include "qasm/core/symbols.h"
@@ -51,6 +52,7 @@ void passStart(int pass) {
     g_asm.statements = 0;
     g_asm.optionFlags = (g_asm.optionFlags & kOptPassKeep) | kOptListSwitches;
     lexPassStart(pass);
+    lstPassStart();
     symPassStart();
     sectPassStart(pass);
 }
@@ -87,6 +89,7 @@ void asmStatement() {
             continue;
         case tokEos:
             defineLabel(label);
+            if (label.kind) lstLocationOnly();
             return;
         default:
             defineLabel(label);
@@ -153,12 +156,14 @@ void asmPass() {
     yyReadStatement();
     while (yytoken > 0) {
         g_asm.optionFlags &= ~kOptListCountMask;
+        bool skipped = false;
         if (g_passState.macroCaptureDepth > 0) {
             if (g_macroCaptureHandler)
                 g_macroCaptureHandler();
             else
                 yyfatali(3, "qasm", __LINE__);
         } else if (g_passState.condFalse) {
+            skipped = true;
             asmSkipStatement();
         } else if (g_passState.structDefinition) {
             asmStructStatement();
@@ -166,6 +171,13 @@ void asmPass() {
             asmStatement();
         }
         asmPollCancel();
+        if (g_asm.pass >= 2 && asmOpt(kOptListing)) {
+            if (skipped)
+                g_asm.optionFlags |= kOptFalseBranch;
+            else
+                g_asm.optionFlags &= ~kOptFalseBranch;
+            lstSourceLine();
+        }
         yyReadStatement();
         if (g_passState.macroExpansionDepth > 0)
             g_asm.optionFlags |= kOptMacroLine;

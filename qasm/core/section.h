@@ -173,6 +173,7 @@ std::uint32_t omfStatementStart();
 struct OmfListingHooks {
     void (*objectUnit)(std::uint32_t location, std::uint32_t unitWidth, std::uint32_t value);
     void (*objectRange)(std::uint32_t location, std::uint32_t unitWidth, std::int32_t count, const std::uint8_t* units);
+    void (*locationOnly)();  // a reservation: the line shows its location
 };
 extern OmfListingHooks g_omfListing;
 

@@ -106,7 +106,7 @@ TEST_F(DirectiveFrame, LabelEndOfStatementAndDisabled) {
 }
 
 TEST_F(DirectiveFrame, NotYetAvailableDirectivesAreRefused) {
-    for (const char* source : {"\t.title \"x\"\n", "lab\t.equ 5\n", "\t.include \"f\"\n", "\t.block 4\n"}) {
+    for (const char* source : {"lab\t.equ 5\n", "\t.include \"f\"\n", "\t.block 4\n"}) {
         SCOPED_TRACE(source);
         Outcome out = run(source);
         EXPECT_EQ(out.codes, Codes{"E0007"}) << out.scan.messages;
@@ -637,6 +637,7 @@ TEST_F(DirectiveVectors, MalformedOperandsNeverFatal) {
     std::set<std::int32_t> seen;
     for (const DirectiveRow& row : g_directiveTable) {
         if (!seen.insert(row.number).second) continue;
+        if (row.number == 37) continue;  // .exit with a text ends the run by design
         for (const char* operand : operands) {
             const std::string source = std::string("lab\t") + row.keyword + " " + operand + "\n\t.byte 1\n";
             SCOPED_TRACE(source);
