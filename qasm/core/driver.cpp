@@ -376,5 +376,6 @@ int asmRun(int argc, char** argv) {
     }
     asmCleanup();
     for (int pool : {3, 2, 1, 0}) releasePool(pool);
+    g_asm.source = nullptr;  // its records lived in the pools
     return code;
 }
