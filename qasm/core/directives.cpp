@@ -6,6 +6,7 @@
 #include "qasm/core/asmstate.h"
 #include "qasm/core/diag.h"
 #include "qasm/core/lexer.h"
+#include "qasm/core/macros.h"
 #include "qasm/core/passloop.h"
 #include "qasm/core/section.h"
 #include "qasm/core/symbols.h"
@@ -30,6 +31,10 @@ constexpr Binding kBuilt[] = {
     {kDirSblock, dirSblock}, {kDirSection, dirSection}, {kDirTarget, dirTarget}, {kDirText, dirText},
     {kDirUsect, dirUsect},   {kDirDefine, dirDefine}, {kDirMmregs, dirMmregs}, {kDirRomsize, dirRomsize},
     {kDirVector, dirVector},
+    // Include files, macros and repeat blocks.
+    {kDirInclude, dirInclude}, {kDirLoop, dirLoop},   {kDirIrp, dirIrp},     {kDirIrpc, dirIrpc},
+    {kDirMaccntr, dirMaccntr}, {kDirEndm, dirEndm},   {kDirMexit, dirMexit}, {kDirMacro, dirMacro},
+    {kDirVar, dirVar},
 };
 
 // Directives whose handlers do not exist yet: each one is refused with
@@ -41,8 +46,6 @@ constexpr std::int32_t kNotAvailableYet[] = {
     109, 114,
     // Listing, messages and source control.
     16, 17, 27, 33, 37, 40, 41, 66, 70, 71, 75, 77, 78, 79, 81, 82, 83, 85, 108, 112, 116,
-    // Include files, macros and repeat blocks.
-    60, 61, 62, 63, 67, 68, 69, 72, 73,
     // Conditional and structured assembly.
     25, 26, 30, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 87, 89, 94, 95, 96, 98, 100, 105, 106, 107,
 };

@@ -15,6 +15,7 @@
 #include "qasm/core/diag.h"
 #include "qasm/core/directives.h"
 #include "qasm/core/machine.h"
+#include "qasm/core/macros.h"
 #include "qasm/core/module.h"
 #include "qasm/core/section.h"
 #include "qasm/core/nametable.h"
@@ -171,6 +172,7 @@ void asmInitState() {
     passInitState();
     miInitInterface();
     dirInit();
+    macroInit();
     g_omfUseTargetSections = false;
     g_omfOptimiseBranches = miOptimiseBranches;
 }

@@ -8,6 +8,7 @@
 #include "qasm/core/expr.h"
 #include "qasm/core/driver.h"
 #include "qasm/core/lexer.h"
+#include "qasm/core/macros.h"
 #include "qasm/core/module.h"
 #include "qasm/core/section.h"
 #include "qasm/core/symbols.h"
@@ -51,6 +52,7 @@ void passStart(int pass) {
     g_asm.statements = 0;
     g_asm.optionFlags = (g_asm.optionFlags & kOptPassKeep) | kOptListSwitches;
     lexPassStart(pass);
+    macroPassStart(pass);
     symPassStart();
     sectPassStart(pass);
 }

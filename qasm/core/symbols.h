@@ -88,11 +88,16 @@ SymbolRecord* symLookup(SymbolKey key);
 SymbolRecord* symLookupOrCreate(SymbolKey key);
 SymbolRecord* symDefineTyped(SymbolKey key, std::uint16_t debugType, std::uint16_t elementKind);
 SymbolRecord* symNewLocalLabel();
+// Takes the next number of the "$L" label counter without defining a label.
+std::int32_t symNextLabelNumber();
 void symScopeBegin();
 void symScopeEnd();
 void symAddDependency(SymbolRecord* symbol, SymbolRecord* other);
 // All ordinary symbols sorted by name without regard to case; built once.
 SymbolRecord** symSortForListing(std::int32_t* count);
+// The symbol a "?" name stands for inside the macro expansions, or null for
+// the ordinary scope-local symbol. Set by the macro part.
+extern SymbolRecord* (*g_symExpansionLocal)(SymbolKey key, bool define);
 // Resets the local-label counters at a pass start.
 void symPassStart();
 // Enters the -d definitions at a pass start.
