@@ -6,6 +6,8 @@
 //   bit  3    small error and warning limits, to reach the limit-stop path
 //   bits 4-7  0: no cancellation; n: the host cancels at statement n, in
 //             pass 1 when n is odd and in pass 2 when it is even
+// A run is also cancelled once it has read kStatementCap statements, so that a
+// repeat block or a macro that reads statements without end ends the run.
 // After every run no "qasm*" work file may be left in the scratch folder.
 #include <dirent.h>
 #include <unistd.h>
@@ -45,7 +47,12 @@ std::int32_t g_cancelAt = 0;
 
 void discardText(const char*) {}
 
+// Repeat blocks and macros let a short input read statements without end;
+// a run that has read this many is cancelled like a host would cancel it.
+constexpr std::int32_t kStatementCap = 1 << 17;
+
 void pollCancel() {
+    if (g_asm.statements > kStatementCap) asmFatal(1);
     if (g_cancelAt != 0 && g_asm.pass == g_cancelPass && g_asm.statements >= g_cancelAt) asmFatal(1);
 }
 

@@ -76,6 +76,9 @@ struct SourceRecord {
     char nesting;          // 'A' for the main file
     char marker;           // ' ', or '*' for lines of structured assembly
     std::int32_t line;
+    // The macro expansion this record reads (a copy of the calling file's
+    // record whose lines come from the macro file), or null for a file.
+    void* expansion = nullptr;
 };
 
 // The pass number and the option word, adjacent as the module interface

@@ -8,6 +8,7 @@
 #include "qasm/core/diag.h"
 #include "qasm/core/dirlisting.h"
 #include "qasm/core/lexer.h"
+#include "qasm/core/macros.h"
 #include "qasm/core/passloop.h"
 #include "qasm/core/section.h"
 #include "qasm/core/structured.h"
@@ -46,6 +47,10 @@ constexpr Binding kBuilt[] = {
     {78, dirPage},           {79, dirNoList},         {81, dirPageLength},     {82, dirPrint},
     {83, dirTab},            {85, dirPageWidth},      {108, dirSubtitle},      {112, dirTitle},
     {116, dirWarningMessage},
+    // Include files, macros and repeat blocks.
+    {kDirInclude, dirInclude}, {kDirLoop, dirLoop},   {kDirIrp, dirIrp},     {kDirIrpc, dirIrpc},
+    {kDirMaccntr, dirMaccntr}, {kDirEndm, dirEndm},   {kDirMexit, dirMexit}, {kDirMacro, dirMacro},
+    {kDirVar, dirVar},
 };
 
 // Directives whose handlers do not exist yet: each one is refused with
@@ -55,8 +60,6 @@ constexpr std::int32_t kNotAvailableYet[] = {
     // Symbols, structures and debug information.
     6, 28, 29, 31, 32, 34, 35, 38, 39, 42, 43, 46, 47, 48, 49, 65, 74, 84, 88, 97, 101, 102, 103, 104,
     109, 114,
-    // Include files, macros and repeat blocks.
-    60, 61, 62, 63, 67, 68, 69, 72, 73,
 };
 
 using HandlerTable = std::array<DirHandler, kDirectiveNumberMax + 1>;

@@ -16,6 +16,7 @@
 #include "qasm/core/directives.h"
 #include "qasm/core/dirlisting.h"
 #include "qasm/core/machine.h"
+#include "qasm/core/macros.h"
 #include "qasm/core/module.h"
 #include "qasm/core/section.h"
 #include "qasm/core/nametable.h"
@@ -176,6 +177,7 @@ void asmInitState() {
     dirInit();
     lstInitState();
     dirListingInit();
+    macroInit();
     g_omfUseTargetSections = false;
     g_omfOptimiseBranches = miOptimiseBranches;
 }

@@ -954,7 +954,7 @@ void yyReadStatement() {
     } else if (!g_atEnd || g_asm.pass >= 2) {
         g_asm.optionFlags &= ~kOptGenerated;
         if (g_asm.source) g_asm.source->marker = ' ';
-        long n = srcReadLine(g_line, overflow);
+        long n = g_lexHooks.readLine ? g_lexHooks.readLine(g_line, overflow) : srcReadLine(g_line, overflow);
         for (long i = 0; i + 1 < n; ++i)
             if (classOf(g_line[i]) == clsInvalid) asmFatal(14);
         if (n < 0) {

@@ -50,6 +50,9 @@ struct LexHooks {
     const void* (*findDirective)(const char* word);
     // Actual text of a formal macro parameter during an expansion, or null.
     const char* (*formalParameter)(const char* name);
+    // The next statement line (macro expansions, include files); null reads
+    // the source files alone (srcReadLine).
+    long (*readLine)(char* line, bool& overflow) = nullptr;
 };
 extern LexHooks g_lexHooks;
 

@@ -9,6 +9,7 @@
 #include "qasm/core/driver.h"
 #include "qasm/core/lexer.h"
 #include "qasm/core/listing.h"
+#include "qasm/core/macros.h"
 #include "qasm/core/module.h"
 #include "qasm/core/section.h"
 #include "qasm/core/symbols.h"
@@ -53,6 +54,7 @@ void passStart(int pass) {
     g_asm.optionFlags = (g_asm.optionFlags & kOptPassKeep) | kOptListSwitches;
     lexPassStart(pass);
     lstPassStart();
+    macroPassStart(pass);
     symPassStart();
     sectPassStart(pass);
 }

@@ -57,6 +57,7 @@ long srcReadLine(char* line, bool& overflow) {
             if (!rec->prev) return -1;
             std::fclose(f);
             g_asm.source = rec->prev;
+            if (g_asm.source->expansion) return kSrcResumeExpansion;
             continue;
         }
         line[n] = '\n';

@@ -15,4 +15,7 @@ void srcCloseAll();
 // files that end are closed and reading goes on in the file that included
 // them. Returns the line's length, or -1 at the end of the main file.
 // `overflow` is set when the line was longer than kLineMax; its rest is dropped.
+// An include file that ends inside a macro expansion gives kSrcResumeExpansion:
+// the expansion's next line comes from the macro file.
+constexpr long kSrcResumeExpansion = -2;
 long srcReadLine(char* line, bool& overflow);

@@ -168,6 +168,8 @@ SymbolRecord* defineAt(SymbolRecord* s, std::uint32_t space) {
 
 }  // namespace
 
+SymbolRecord* (*g_symExpansionLocal)(SymbolKey, bool) = nullptr;
+
 void symInit() {
     for (std::uint32_t space = 0; space <= kSpaceOrdinary; ++space) g_tables[space] = newTable(kOuterScope, nullptr);
     g_tables[kSpacePublic] = g_tables[kSpaceOrdinary];
@@ -216,12 +218,14 @@ SymbolRecord* symLookupOrCreate(SymbolKey key) {
 
 extern "C" SymbolRecord* symLabelDefine(SymbolKey key) {
     if (key.space == kSpaceLocalLabel) key.name = localLabelName(key.name, true);
-    return defineAt(symLookupOrCreate(key), key.space);
+    SymbolRecord* local = key.space == kSpaceScoped && g_symExpansionLocal ? g_symExpansionLocal(key, true) : nullptr;
+    return defineAt(local ? local : symLookupOrCreate(key), key.space);
 }
 
 extern "C" SymbolRecord* symLabelRefer(SymbolKey key) {
     if (key.space == kSpaceLocalLabel) key.name = localLabelName(key.name, false);
-    SymbolRecord* s = symLookupOrCreate(key);
+    SymbolRecord* s = key.space == kSpaceScoped && g_symExpansionLocal ? g_symExpansionLocal(key, false) : nullptr;
+    if (!s) s = symLookupOrCreate(key);
     addReference(s, 1);
     if (g_asm.pass < 2) {
         s->flags |= kSymReferenced1;

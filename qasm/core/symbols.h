@@ -95,6 +95,9 @@ void symScopeEnd();
 void symAddDependency(SymbolRecord* symbol, SymbolRecord* other);
 // All ordinary symbols sorted by name without regard to case; built once.
 SymbolRecord** symSortForListing(std::int32_t* count);
+// The symbol a "?" name stands for inside the macro expansions, or null for
+// the ordinary scope-local symbol. Set by the macro part.
+extern SymbolRecord* (*g_symExpansionLocal)(SymbolKey key, bool define);
 // Resets the local-label counters at a pass start.
 void symPassStart();
 // Enters the -d definitions at a pass start.

@@ -134,6 +134,7 @@ protected:
         open(line);
         g_formals = {{"p", ""}, {"q", "7"}};
         dirInit();
+        g_condHooks = CondHooks{argumentCount, argumentText};  // in place of a real expansion
         int state = -1;
         for (int pass = 1; pass <= 2; ++pass) {
             if (pass == 2) toPass2();
@@ -158,7 +159,6 @@ TEST_F(ConditionalMacroArgs, BlankAndGivenArguments) {
     constexpr int kTrue = kCondAssembled | kCondTaken;
     constexpr int kFalse = 0;
     constexpr int kFailed = kCondTaken;
-    g_condHooks = CondHooks{argumentCount, argumentText};
     const struct {
         const char* line;
         std::vector<const char*> args;  // actual arguments, null: not given
