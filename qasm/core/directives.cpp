@@ -9,6 +9,7 @@
 #include "qasm/core/passloop.h"
 #include "qasm/core/section.h"
 #include "qasm/core/symbols.h"
+#include "qasm/core/symdirs.h"
 #include "qasm/core/target.h"
 
 namespace {
@@ -30,15 +31,19 @@ constexpr Binding kBuilt[] = {
     {kDirSblock, dirSblock}, {kDirSection, dirSection}, {kDirTarget, dirTarget}, {kDirText, dirText},
     {kDirUsect, dirUsect},   {kDirDefine, dirDefine}, {kDirMmregs, dirMmregs}, {kDirRomsize, dirRomsize},
     {kDirVector, dirVector},
+    // Symbols, structures and debug information.
+    {6, dirAsg},         {28, dirEndblock},   {29, dirEndfunc},    {31, dirEos},
+    {32, dirEqu},        {34, dirDebugTag},   {35, dirEval},       {38, dirExtern},
+    {39, dirFcall},      {42, dirFile},       {43, dirField},      {46, dirFrame},
+    {47, dirFunc},       {48, dirGlobal},     {49, dirGlobals},    {65, dirLine},
+    {74, dirMember},     {84, dirGlobal},     {88, dirNewblock},   {97, dirEqu},
+    {101, dirDebugTag},  {102, dirStruct},    {103, dirEndstruct}, {104, dirTag},
+    {109, dirSym},       {114, dirDebugTag},
 };
 
 // Directives whose handlers do not exist yet: each one is refused with
-// error 7 until its handler is bound above. (.block without the alternative
-// syntax, the debug block, is refused the same way by its handler.)
+// error 7 until its handler is bound above.
 constexpr std::int32_t kNotAvailableYet[] = {
-    // Symbols, structures and debug information.
-    6, 28, 29, 31, 32, 34, 35, 38, 39, 42, 43, 46, 47, 48, 49, 65, 74, 84, 88, 97, 101, 102, 103, 104,
-    109, 114,
     // Listing, messages and source control.
     16, 17, 27, 33, 37, 40, 41, 66, 70, 71, 75, 77, 78, 79, 81, 82, 83, 85, 108, 112, 116,
     // Include files, macros and repeat blocks.
@@ -164,7 +169,10 @@ void asmDirective(std::int32_t labelKind, const char* labelName, const void* row
         const auto it = g_pass1Units.find(g_asm.statements);
         g_code.limit = it == g_pass1Units.end() ? 0 : it->second;
     }
-    const int error = kHandlers[row->number](st);
+    // Inside a structure definition the data directives declare members.
+    const DirHandler handler =
+        g_passState.structDefinition && dirIsStructMember(row->number) ? dirStructMember : kHandlers[row->number];
+    const int error = handler(st);
     settleCode(error);
     dirEndCode();
     if (g_asm.pass < 2 && g_code.units) g_pass1Units[g_asm.statements] = g_code.units;
@@ -182,5 +190,7 @@ void dirInit() {
     asmDisableDirectives(nullptr);
     g_pass1Units.clear();
     dirResetVectorState();
+    dirStructInit();
+    dirDebugInit();
     g_code = StatementCode{};
 }

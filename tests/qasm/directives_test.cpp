@@ -106,7 +106,7 @@ TEST_F(DirectiveFrame, LabelEndOfStatementAndDisabled) {
 }
 
 TEST_F(DirectiveFrame, NotYetAvailableDirectivesAreRefused) {
-    for (const char* source : {"\t.title \"x\"\n", "lab\t.equ 5\n", "\t.include \"f\"\n", "\t.block 4\n"}) {
+    for (const char* source : {"\t.title \"x\"\n", "\t.include \"f\"\n"}) {
         SCOPED_TRACE(source);
         Outcome out = run(source);
         EXPECT_EQ(out.codes, Codes{"E0007"}) << out.scan.messages;
