@@ -10,6 +10,7 @@
 #include "qasm/core/lexer.h"
 #include "qasm/core/matchers.h"
 #include "qasm/core/section.h"
+#include "qasm/core/symdirs.h"
 #include "qasm/core/tokens.h"
 
 namespace {
@@ -506,7 +507,7 @@ int dirDs(DirStatement& st) {
 
 int dirBlock(DirStatement& st) {
     // Without the alternative syntax this is the debug block.
-    if (!asmOpt(kOptAltSyntax)) return dirNotAvailable(st);
+    if (!asmOpt(kOptAltSyntax)) return dirDebugBlock(st);
     yyadvance();
     std::int32_t count = 0;
     if (const int e = readCount(&count)) return e;

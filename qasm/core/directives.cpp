@@ -13,6 +13,7 @@
 #include "qasm/core/section.h"
 #include "qasm/core/structured.h"
 #include "qasm/core/symbols.h"
+#include "qasm/core/symdirs.h"
 #include "qasm/core/target.h"
 
 namespace {
@@ -51,15 +52,14 @@ constexpr Binding kBuilt[] = {
     {kDirInclude, dirInclude}, {kDirLoop, dirLoop},   {kDirIrp, dirIrp},     {kDirIrpc, dirIrpc},
     {kDirMaccntr, dirMaccntr}, {kDirEndm, dirEndm},   {kDirMexit, dirMexit}, {kDirMacro, dirMacro},
     {kDirVar, dirVar},
-};
-
-// Directives whose handlers do not exist yet: each one is refused with
-// error 7 until its handler is bound above. (.block without the alternative
-// syntax, the debug block, is refused the same way by its handler.)
-constexpr std::int32_t kNotAvailableYet[] = {
     // Symbols, structures and debug information.
-    6, 28, 29, 31, 32, 34, 35, 38, 39, 42, 43, 46, 47, 48, 49, 65, 74, 84, 88, 97, 101, 102, 103, 104,
-    109, 114,
+    {6, dirAsg},         {28, dirEndblock},   {29, dirEndfunc},    {31, dirEos},
+    {32, dirEqu},        {34, dirDebugTag},   {35, dirEval},       {38, dirExtern},
+    {39, dirFcall},      {42, dirFile},       {43, dirField},      {46, dirFrame},
+    {47, dirFunc},       {48, dirGlobal},     {49, dirGlobals},    {65, dirLine},
+    {74, dirMember},     {84, dirGlobal},     {88, dirNewblock},   {97, dirEqu},
+    {101, dirDebugTag},  {102, dirStruct},    {103, dirEndstruct}, {104, dirTag},
+    {109, dirSym},       {114, dirDebugTag},
 };
 
 using HandlerTable = std::array<DirHandler, kDirectiveNumberMax + 1>;
@@ -67,7 +67,6 @@ using HandlerTable = std::array<DirHandler, kDirectiveNumberMax + 1>;
 constexpr HandlerTable kHandlers = [] {
     HandlerTable t{};
     for (const Binding& b : kBuilt) t[b.number] = b.handler;
-    for (std::int32_t n : kNotAvailableYet) t[n] = dirNotAvailable;
     return t;
 }();
 
@@ -75,7 +74,6 @@ constexpr bool everyNumberHandled() {
     for (std::int32_t n = 1; n <= kDirectiveNumberMax; ++n) {
         int times = 0;
         for (const Binding& b : kBuilt) times += b.number == n ? 1 : 0;
-        for (std::int32_t p : kNotAvailableYet) times += p == n ? 1 : 0;
         if (times != 1) return false;
     }
     return true;
@@ -151,11 +149,6 @@ void dirEmitUnit(std::uint32_t value) {
     ++g_code.units;
 }
 
-int dirNotAvailable(DirStatement& st) {
-    st.labelUsed = true;  // refused whole, like a directive of another target
-    return 7;
-}
-
 void dirDefineLabel(DirStatement& st) {
     if (st.labelKind) symLabelDefine(SymbolKey{labelSpace(st.labelKind), st.labelName});
     st.labelUsed = true;
@@ -179,7 +172,10 @@ void asmDirective(std::int32_t labelKind, const char* labelName, const void* row
         const auto it = g_pass1Units.find(g_asm.statements);
         g_code.limit = it == g_pass1Units.end() ? 0 : it->second;
     }
-    const int error = kHandlers[row->number](st);
+    // Inside a structure definition the data directives declare members.
+    const DirHandler handler =
+        g_passState.structDefinition && dirIsStructMember(row->number) ? dirStructMember : kHandlers[row->number];
+    const int error = handler(st);
     settleCode(error);
     dirEndCode();
     if (g_asm.pass < 2 && g_code.units) g_pass1Units[g_asm.statements] = g_code.units;
@@ -199,5 +195,7 @@ void dirInit() {
     dirResetVectorState();
     condInit();
     structInit();
+    dirStructInit();
+    dirDebugInit();
     g_code = StatementCode{};
 }

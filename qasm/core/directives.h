@@ -115,9 +115,6 @@ bool dirLittleEndian();
 // Returns 0 or an error number (105 for a missing "]").
 int dirRepeatCount(std::int32_t* count);
 
-// Handlers of the directives that are not available yet; in one place so
-// that they are easy to find and replace.
-int dirNotAvailable(DirStatement& st);
 
 // Data and storage directives.
 int dirByte(DirStatement& st);

@@ -201,10 +201,11 @@ extern "C" void omfAdjustRLDList(std::int32_t units) {
     }
 }
 
-extern "C" void omfAddLineNo(std::uint32_t address) {
+extern "C" void omfAddLineNo(std::uint32_t address) { omfAddLineNumber(currentLine(), address); }
+
+void omfAddLineNumber(std::uint32_t line, std::uint32_t address) {
     SectionRecord* s = g_currentSection;
     if (g_asm.pass < 2 || !s) return;
-    const std::uint32_t line = currentLine();
     if (!s->lines) {
         appendLine(s, newLine(0, 0, nullptr));
         appendLine(s, newLine(line, address, nullptr));

@@ -55,6 +55,10 @@ void loadSymbol(ExprValue& v, const SymbolRecord* s) {
     } else if (v.type == kTypeText) {
         v.pointer = s->value.s;
         v.value = v.value2 = 0;
+    } else if (v.type == kTypeRegister || v.type == kTypeCondition) {
+        // A symbol equated to a register or condition keeps the row itself.
+        v.pointer = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(s->value.raw));
+        v.value = v.value2 = 0;
     }
     if (v.kind != kRelAbsolute) {
         v.symbol = const_cast<SymbolRecord*>(s);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "qasm/core/coffdebug.h"
 #include "qasm/core/diag.h"
 #include "qasm/core/omfstate.h"
 #include "qasm/core/symbols.h"
@@ -45,10 +46,13 @@ public:
             for (SymbolRecord* y = s->symbols; y; y = y->sectionNext) y->objIndex = kNoIndex;
         }
         fileEntry();
+        omfDebugFileLevel(o_);
         for (SectionRecord* s : o_.sections) sectionEntries(s);
         for (SymbolRecord* s : list_)
             if (s->objIndex == kNoIndex && s->bindingClass == 2) looseEntry(s);
+        omfDebugRemaining(o_);
         offsets();
+        omfDebugFinish(o_);
         fillXRefs();
         o_.header.magic = settings_.processorId;
         o_.header.sectionCount = static_cast<std::uint16_t>(o_.sections.size());
@@ -84,23 +88,14 @@ private:
         return ok;
     }
 
-    coff::CoffName nameOf(const std::string& name) {
-        if (name.size() <= 8) return coff::coffShortName(name);
-        return coff::coffLongName(o_.strings.add(name));
-    }
+    coff::CoffName nameOf(const std::string& name) { return omfSymbolName(o_, name); }
 
-    std::uint32_t add(OmfSymbolEntry e) {
-        const std::uint32_t index = o_.symbolCount;
-        e.symbol.auxCount = static_cast<std::uint8_t>(e.aux.size());
-        o_.symbolCount += 1 + static_cast<std::uint32_t>(e.aux.size());
-        o_.symbols.push_back(std::move(e));
-        return index;
-    }
+    std::uint32_t add(OmfSymbolEntry e) { return omfAddSymbol(o_, std::move(e)); }
 
     void fileEntry() {
         std::string path = settings_.sourcePath;
         const std::size_t slash = path.find_last_of("/\\");
-        const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+        const std::string base = omfDebugFileName(slash == std::string::npos ? path : path.substr(slash + 1));
         OmfSymbolEntry e;
         e.name = ".file";
         e.symbol.name = coff::coffShortName(e.name);
@@ -138,7 +133,9 @@ private:
         }
         e.symbol.type = y->debugType;
         e.symbol.storageClass = storageClass;
+        omfDebugDescribe(o_, y, e);
         y->objIndex = add(std::move(e));
+        omfDebugAfterSymbol(o_, y);
     }
 
     void sectionEntries(SectionRecord* s) {
@@ -259,6 +256,19 @@ private:
 };
 
 }  // namespace
+
+std::uint32_t omfAddSymbol(OmfObject& o, OmfSymbolEntry e) {
+    const std::uint32_t index = o.symbolCount;
+    e.symbol.auxCount = static_cast<std::uint8_t>(e.aux.size());
+    o.symbolCount += 1 + static_cast<std::uint32_t>(e.aux.size());
+    o.symbols.push_back(std::move(e));
+    return index;
+}
+
+coff::CoffName omfSymbolName(OmfObject& o, const std::string& name) {
+    if (name.size() <= 8) return coff::coffShortName(name);
+    return coff::coffLongName(o.strings.add(name));
+}
 
 bool omfBuildObject(const OmfSettings& settings, OmfObject& object) { return Builder(settings, object).run(); }
 

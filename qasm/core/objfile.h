@@ -31,6 +31,11 @@ struct OmfObject {
     std::uint32_t symbolCount = 0;  // auxiliary entries included
 };
 
+// Appends a symbol entry with its auxiliary entries; returns its index.
+std::uint32_t omfAddSymbol(OmfObject& object, OmfSymbolEntry entry);
+// A name field: inline, or through the string table.
+coff::CoffName omfSymbolName(OmfObject& object, const std::string& name);
+
 // Builds the object; false after an error has been reported (a count that
 // does not fit its field).
 bool omfBuildObject(const OmfSettings& settings, OmfObject& object);

@@ -187,6 +187,9 @@ void omfAddFunctionLine(SymbolRecord* function);
 void omfRecordXRef(SymbolRecord* symbol);
 BranchSite* omfMarkBranch(ExprNode* target);
 }
+// A line-number entry for `line` at `address` (a location in the current
+// section), made as omfAddLineNo makes the entry of the current source line.
+void omfAddLineNumber(std::uint32_t line, std::uint32_t address);
 // Forgets the statement's last two relocations; before each machine statement.
 void omfClearLastRelocations();
 

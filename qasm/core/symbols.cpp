@@ -261,6 +261,8 @@ SymbolRecord* symDefineTyped(SymbolKey key, std::uint16_t debugType, std::uint16
     return s;
 }
 
+void symAddReference(SymbolRecord* symbol, std::int32_t key) { addReference(symbol, key); }
+
 SymbolRecord* symNewLocalLabel() {
     char buf[32];
     std::snprintf(buf, sizeof buf, "$L%06ld", static_cast<long>(++g_generatedCounter));

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "qasm/core/debuginfo.h"
+
 struct SectionRecord;
 
 enum SymbolSpace : std::uint32_t {
@@ -75,14 +77,6 @@ struct SymbolRecord {
     SymbolRecord* bucketNext;
 };
 
-// Debug record of a typed data label.
-struct DebugRecord {
-    const char* name;
-    SymbolRecord* symbol;
-    std::uint16_t type;
-    std::uint16_t elementKind;
-};
-
 void symInit();
 SymbolRecord* symLookup(SymbolKey key);
 SymbolRecord* symLookupOrCreate(SymbolKey key);
@@ -90,6 +84,8 @@ SymbolRecord* symDefineTyped(SymbolKey key, std::uint16_t debugType, std::uint16
 SymbolRecord* symNewLocalLabel();
 // Takes the next number of the "$L" label counter without defining a label.
 std::int32_t symNextLabelNumber();
+// With -x: adds a cross reference of `key` (0 definition, 1 reference) on the current line.
+void symAddReference(SymbolRecord* symbol, std::int32_t key);
 void symScopeBegin();
 void symScopeEnd();
 void symAddDependency(SymbolRecord* symbol, SymbolRecord* other);

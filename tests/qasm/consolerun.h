@@ -22,3 +22,12 @@ inline ConsoleRun runCommand(const std::string& command) {
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
+
+#ifdef QASM_BIN
+// The console assembler (the Orvo module is built in), quiet, in the current
+// folder: the printed text, or "exit N" and the text when it did not exit 0.
+inline std::string assembleWithConsole(const std::string& args) {
+    const ConsoleRun r = runCommand(std::string(QASM_BIN) + " -q " + args);
+    return r.code == 0 ? r.out : "exit " + std::to_string(r.code) + "\n" + r.out;
+}
+#endif

@@ -105,14 +105,6 @@ TEST_F(DirectiveFrame, LabelEndOfStatementAndDisabled) {
     EXPECT_TRUE(lab == nullptr || !(lab->flags & kSymDefined1));
 }
 
-TEST_F(DirectiveFrame, NotYetAvailableDirectivesAreRefused) {
-    for (const char* source : {"lab\t.equ 5\n", "\t.block 4\n"}) {
-        SCOPED_TRACE(source);
-        Outcome out = run(source);
-        EXPECT_EQ(out.codes, Codes{"E0007"}) << out.scan.messages;
-    }
-}
-
 // ---- Data.
 
 struct DataCase {
