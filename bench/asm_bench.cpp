@@ -1,6 +1,8 @@
-// Whole assembler runs over generated label-and-comment sources of growing
-// size: statements per second, and whether the cost stays linear in the
-// number of statements.
+// Whole assembler runs over generated sources of growing size: statements per
+// second, and whether the cost stays linear in the number of statements.
+// One family of sources holds only labels and comments (the passes and the
+// symbol table); the other mixes OrvoN instructions and labels (the module,
+// the expression evaluator, relocations and the emitters).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -39,9 +41,41 @@ std::string writeSource(std::int64_t statements) {
     return std::fclose(f) == 0 ? name : std::string();
 }
 
-void BM_AssembleLabelsAndComments(benchmark::State& state) {
-    const std::int64_t statements = state.range(0);
-    const std::string source = writeSource(statements);
+// A source of exactly `statements` lines of OrvoN code in ADL mode (so that
+// addresses beyond 64K stay in range): a cycle of sixteen forms with labels
+// every eight lines, jumps back to the nearest label, index displacements,
+// mode suffixes and addresses that take relocations.
+std::string writeOrvoSource(std::int64_t statements) {
+    const std::string name = "orvo" + std::to_string(statements) + ".asm";
+    std::FILE* f = std::fopen(name.c_str(), "w");
+    if (!f) return {};
+    std::fputs("L0:\t.assume adl=1\n", f);
+    long long label = 0;
+    for (std::int64_t i = 1; i < statements; ++i) {
+        const long long n = static_cast<long long>(i);
+        switch (i % 16) {
+        case 0: std::fprintf(f, "L%lld:\tld a,(ix%+lld)\n", label = n, n % 256 - 128); break;
+        case 1: std::fputs("\tadd a,b\n", f); break;
+        case 2: std::fprintf(f, "\tld hl,L%lld\n", label); break;
+        case 3: std::fprintf(f, "\tjr nz,L%lld\n", label); break;
+        case 4: std::fprintf(f, "\tcall L%lld\n", label); break;
+        case 5: std::fputs("\tld.sis bc,1234h\n", f); break;
+        case 6: std::fputs("\tbit 3,(iy+5)\n", f); break;
+        case 7: std::fputs("\tpush ix\n", f); break;
+        case 8: std::fprintf(f, "L%lld:\n", label = n); break;
+        case 9: std::fprintf(f, "\tld (L%lld),de\n", label); break;
+        case 10: std::fprintf(f, "\tdjnz L%lld\n", label); break;
+        case 11: std::fputs("\tlea hl,ix-4\n", f); break;
+        case 12: std::fputs("\tinc (hl)\n", f); break;
+        case 13: std::fputs("\tout (c),a ; a comment\n", f); break;
+        case 14: std::fputs("\tex de,hl\n", f); break;
+        default: std::fputs("\tret nz\n", f); break;
+        }
+    }
+    return std::fclose(f) == 0 ? name : std::string();
+}
+
+void runAssembler(benchmark::State& state, std::int64_t statements, const std::string& source) {
     if (source.empty()) {
         state.SkipWithError("cannot write the generated source");
         return;
@@ -69,11 +103,25 @@ void BM_AssembleLabelsAndComments(benchmark::State& state) {
                            benchmark::Counter::kIsRate);
 }
 
+void BM_AssembleLabelsAndComments(benchmark::State& state) {
+    runAssembler(state, state.range(0), writeSource(state.range(0)));
+}
+
+void BM_AssembleOrvoCode(benchmark::State& state) {
+    runAssembler(state, state.range(0), writeOrvoSource(state.range(0)));
+}
+
 BENCHMARK(BM_AssembleLabelsAndComments)
     ->Arg(12'500)
     ->Arg(25'000)
     ->Arg(50'000)
     ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+BENCHMARK(BM_AssembleOrvoCode)
+    ->Arg(100'000)
+    ->Arg(200'000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

@@ -1,4 +1,4 @@
-€	.assume adl=1
+G	.assume adl=1
 	ld.lil hl,123456h
 	lea ix,iy+7
 	.space 10

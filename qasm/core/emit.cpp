@@ -71,25 +71,43 @@ void emit(std::uint32_t width, std::int32_t count, const T* values, std::uint32_
     s->location += n;
 }
 
-void insertRelocation(SectionRecord* s, RelocationEntry* r) {
+// Returns the entry now in front of r (null when r heads the list).
+RelocationEntry* insertRelocation(SectionRecord* s, RelocationEntry* r) {
     // Entries mostly arrive in rising address order: try behind the tail first.
-    RelocationEntry** p = &s->relocations;
-    if (s->relocationsTail && s->relocationsTail->address <= r->address) p = &s->relocationsTail->next;
-    while (*p && (*p)->address <= r->address) p = &(*p)->next;
+    RelocationEntry* prev = nullptr;
+    if (s->relocationsTail && s->relocationsTail->address <= r->address) prev = s->relocationsTail;
+    RelocationEntry** p = prev ? &prev->next : &s->relocations;
+    while (*p && (*p)->address <= r->address) {
+        prev = *p;
+        p = &(*p)->next;
+    }
     r->next = *p;
     *p = r;
     if (!r->next) s->relocationsTail = r;
+    return prev;
 }
 
-void unlinkRelocation(SectionRecord* s, RelocationEntry* r) {
-    RelocationEntry* prev = nullptr;
-    for (RelocationEntry** p = &s->relocations; *p; prev = *p, p = &(*p)->next)
-        if (*p == r) {
-            *p = r->next;
-            if (s->relocationsTail == r) s->relocationsTail = prev;
-            return;
+// `hint` is the entry believed to be in front of r; the list is walked only
+// when it is not.
+void unlinkRelocation(SectionRecord* s, RelocationEntry* r, RelocationEntry* hint) {
+    RelocationEntry* prev = hint && hint->next == r ? hint : nullptr;
+    if (!prev && s->relocations != r) {
+        for (prev = s->relocations; prev && prev->next != r; prev = prev->next) {
         }
+        if (!prev) return;
+    }
+    (prev ? prev->next : s->relocations) = r->next;
+    if (s->relocationsTail == r) s->relocationsTail = prev;
 }
+
+// Where the statement's last two entries went, beside g_omf.lastRelocations,
+// so that moving them costs no walk through every list.
+struct QueuedPlace {
+    const RelocationEntry* entry;
+    SectionRecord* section;
+    RelocationEntry* before;
+};
+QueuedPlace g_queuedPlaces[2];
 
 SectionRecord* sectionOfRelocation(const RelocationEntry* r) {
     for (SectionRecord* s = g_omf.sections; s; s = s->next)
@@ -158,7 +176,10 @@ extern "C" void omfEmitLongs(std::int32_t count, const std::uint32_t* longs) {
     emit<std::uint32_t>(4, count, g_asm.pass < 2 ? nullptr : longs, 0);
 }
 
-void omfClearLastRelocations() { g_omf.lastRelocations[0] = g_omf.lastRelocations[1] = nullptr; }
+void omfClearLastRelocations() {
+    g_omf.lastRelocations[0] = g_omf.lastRelocations[1] = nullptr;
+    g_queuedPlaces[0] = g_queuedPlaces[1] = QueuedPlace{};
+}
 
 extern "C" void omfQueueRelocation(std::int32_t operation, std::int32_t widthBits, SymbolRecord* symbol,
                                    std::uint32_t value) {
@@ -178,26 +199,34 @@ extern "C" void omfQueueRelocation(std::int32_t operation, std::int32_t widthBit
         if (symbol && symbol->section && symbol->section->symbol) symbol = symbol->section->symbol;
         r->symbol = symbol;
     }
-    insertRelocation(s, r);
+    const QueuedPlace place{r, s, insertRelocation(s, r)};
     ++s->relocationCount;
     if (!g_omf.lastRelocations[0]) {
         g_omf.lastRelocations[0] = r;
+        g_queuedPlaces[0] = place;
     } else {
-        if (g_omf.lastRelocations[1]) g_omf.lastRelocations[0] = g_omf.lastRelocations[1];
+        if (g_omf.lastRelocations[1]) {
+            g_omf.lastRelocations[0] = g_omf.lastRelocations[1];
+            g_queuedPlaces[0] = g_queuedPlaces[1];
+        }
         g_omf.lastRelocations[1] = r;
+        g_queuedPlaces[1] = place;
     }
 }
 
 extern "C" void omfAdjustRLDList(std::int32_t units) {
     // Moved entries are put back in address order, the first slot before the
     // second, so a pair prefix stays in front of its high part.
-    for (RelocationEntry* r : g_omf.lastRelocations) {
+    for (int i = 0; i < 2; ++i) {
+        RelocationEntry* r = g_omf.lastRelocations[i];
         if (!r) continue;
-        SectionRecord* s = sectionOfRelocation(r);
+        QueuedPlace& place = g_queuedPlaces[i];
+        const bool known = place.entry == r;
+        SectionRecord* s = known ? place.section : sectionOfRelocation(r);
         r->address += static_cast<std::uint32_t>(units);
         if (!s) continue;
-        unlinkRelocation(s, r);
-        insertRelocation(s, r);
+        unlinkRelocation(s, r, known ? place.before : nullptr);
+        place = QueuedPlace{r, s, insertRelocation(s, r)};
     }
 }
 

@@ -115,6 +115,29 @@ TEST(OrvoTables, DecoderLookupStoresTheSuffixValue) {
     EXPECT_EQ(miDecoderLookupOrvoI(ccf, ".l"), nullptr);
 }
 
+// The short data size is refused only when it is still there after the
+// parts without effect were dropped: a row whose data size has no effect
+// warns (10) and does not also refuse (7). CALL itself takes JP's suffix
+// bits, so ".s" selects the short data size without a message.
+TEST(OrvoSuffix, ShortDataSizeIsCheckedAfterTheReduction) {
+    InstructionRow* call = nullptr;
+    for (std::int32_t i = 0; i < orvob::orvonInstructionCount(); ++i)
+        if (!std::strcmp(orvob::orvonInstructions()[i].mnemonic, "CALL")) call = &orvob::orvonInstructions()[i];
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->flags & 0x3F, 7u);
+    FakeCore core(5);
+    FakeResult r = core.assemble("CALL.S 1234h");
+    EXPECT_EQ(hex(r.bytes), "40 CD 34 12");
+    EXPECT_EQ(joined(r.messages), "");
+    // The same row with the length bit only.
+    const std::uint32_t saved = call->flags;
+    call->flags = (saved & ~0x3Fu) | 1u;
+    r = core.assemble("CALL.S 1234h");
+    call->flags = saved;
+    EXPECT_EQ(hex(r.bytes), "40 CD 34 12");
+    EXPECT_EQ(joined(r.messages), "W10");
+}
+
 // ---- Relocations at the field they patch.
 
 struct RelocCase {
@@ -321,9 +344,13 @@ TEST(OrvoOptimiser, DecisionsPerTargetKind) {
     EXPECT_EQ(decide(&code, 0x100, 4, nullptr, 0, &settled), 1);
     EXPECT_EQ(decide(&code, 0x100, 5, nullptr, 0, &settled), 1);
     EXPECT_EQ(decide(&code, 0x100, 1, nullptr, 0x101, &settled), 1);
+    // A section that became absolute after the jump was recorded: pass 2
+    // keeps the short form there, so the site never grows.
     EXPECT_EQ(decide(&fixed, 0x100, 1, nullptr, 0x101, &settled), 0);
-    EXPECT_EQ(settled, 0);
-    EXPECT_EQ(decide(&fixed, 0x100, 1, nullptr, 0x200, &settled), 1);
+    EXPECT_EQ(settled, 1);
+    EXPECT_EQ(decide(&fixed, 0x100, 1, nullptr, 0x200, &settled), 0);
+    EXPECT_EQ(settled, 1);
+    EXPECT_EQ(decide(&fixed, 0x100, 2, &other, 0x101, &settled), 0);
     EXPECT_EQ(decide(&code, 0x100, 0, nullptr, 0, &settled), 0);
     EXPECT_EQ(settled, 0);
 }
@@ -380,16 +407,20 @@ TEST(OrvoOptimiser, GrowthChainsThroughLaterRounds) {
 
 // ---- ADL mode's lifetime.
 
-TEST(OrvoAdl, AssumeLastsUntilThePassEndsNotUntilASectionSwitch) {
+// A section switch among Orvo sections does not reach the entry; that the
+// mode outlives it is checked through the real core (tests/orvoe2e).
+TEST(OrvoAdl, AssumeLastsUntilTheNextEntryCall) {
     FakeCore core(5);
     core.passWords_.pass = 1;
     miEntryOrvoB(0, &core.mi_);
     core.assembleInPass(".ASSUME ADL=1", 1);
     EXPECT_EQ(core.assembleInPass("LD HL,1234h", 1).bytes.size(), 4u);
-    miEntryOrvoB(0, &core.mi_);  // a section switch fills the descriptor again
     EXPECT_EQ(core.assembleInPass("LD HL,1234h", 1).bytes.size(), 4u);
-    core.assembleInPass(".ASSUME ADL=2", 1);
+    core.assembleInPass(".ASSUME ADL=2", 1);  // refused: the mode stays
     EXPECT_EQ(core.assembleInPass("LD HL,1234h", 1).bytes.size(), 4u);
+    miEntryOrvoB(0, &core.mi_);  // a target selection in the same pass
+    EXPECT_EQ(core.assembleInPass("LD HL,1234h", 1).bytes.size(), 3u);
+    core.assembleInPass(".ASSUME ADL=1", 1);
     core.passWords_.pass = 2;
     miEntryOrvoB(0, &core.mi_);  // pass 2 starts with ADL mode off
     EXPECT_EQ(hex(core.assembleInPass("LD HL,1234h", 2).bytes), "21 34 12");

@@ -181,11 +181,15 @@ extern "C" ORVOB_EXPORT std::int32_t miOptimBranchOrvoB(BranchSite* site, ExprVa
     const std::int32_t grow = site->moduleValue1;
     const std::int64_t d = static_cast<std::int64_t>(target->value) - (static_cast<std::int64_t>(site->location) + 2);
     const bool inRange = d >= -128 && d <= 127;
-    const bool absolute = site->section && site->section->kind == kSectionAbsolute;
+    // Pass 2 never relaxes in an absolute section (one that an .org made
+    // absolute after the jump was recorded): growing the site here would
+    // leave pass 2 a byte short of pass 1.
+    if (site->section && site->section->kind == kSectionAbsolute) {
+        *settled = 1;
+        return 0;
+    }
     switch (target->kind) {
-    case 1:
-        if (absolute && inRange) return 0;
-        break;
+    case 1: break;
     case 2:
         if (target->section == site->section && inRange) return 0;
         break;

@@ -12,10 +12,6 @@ std::uint16_t g_adlMode = kAdlOff;
 
 namespace {
 
-// The pass seen by the last fill: a fill in a new pass starts the mode again,
-// a fill in the same pass (a section switch) keeps it.
-std::int32_t g_lastPass = 0;
-
 const ModuleKeywordRow* findSuffix(const char* text) {
     if (g_mi && g_mi->miDDirLookup) return g_mi->miDDirLookup(text, kSuffixes, kSuffixCount);
     // Case-insensitive search of the lower-case table.
@@ -59,11 +55,12 @@ using namespace orvob;
 extern "C" ORVOB_EXPORT std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi) {
     g_mi = mi;
     const std::int32_t pass = mi->passWords->pass;
-    // Target selection (request 1) and a pass start (request 2, or the first
-    // fill of a pass) put ADL mode back to off; a section switch does not.
-    if (request != 0 || pass != g_lastPass) g_adlMode = kAdlOff;
+    // The core calls the entry on an Orvo target only when it selects the
+    // target (run start, .cpu) and before pass 2; each starts ADL mode off,
+    // at the same statements in both passes. A section switch among Orvo
+    // sections does not call the entry, so the mode outlives it.
+    g_adlMode = kAdlOff;
     if (request != 0) return 0;
-    g_lastPass = pass;
     ProcessorDescriptor* d = mi->descriptor;
     d->keywords = nullptr;
     d->keywordCount = 0;

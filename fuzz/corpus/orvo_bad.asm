@@ -1,0 +1,24 @@
+C	ld hl,"abc"
+	ld a,1.5
+	jp 2.5
+	ld a,(ix+1.5)
+	im lab
+	bit lab,a
+	.assume adl=lab
+	ld (ix+128),a
+	lea hl,iy-129
+	djnz lab+200
+	ld a,(ix+nothere)
+	ld (ix+1
+	out (c
+	in a,c
+	jp nz,
+	ld a,#1
+	lea bc,
+	ret nz,1
+	ld a,(ix+1),b
+	ld ixh,h
+	in a,(b)
+	out (bc),a
+	jr pe,lab
+lab:	nop

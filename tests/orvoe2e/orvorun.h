@@ -1,0 +1,149 @@
+// Assembles Orvo sources through the real core with the Orvo-family module
+// bound in, the way the console program binds it, and collects what a run
+// leaves: exit code, message codes per line, the object file, and the image
+// of every section as pass 2 left it (also when errors keep the object from
+// being written).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "qasm/asmfixture.h"
+#include "qasm/core/module.h"
+#include "qasm/core/section.h"
+#include "qasm/objreader.h"
+
+extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
+
+namespace orvoe2e {
+
+struct Message {
+    int line;          // source line the message names, 0 when none
+    std::string code;  // "E58", "W16", "F3"
+};
+
+struct RunResult {
+    int exitCode = -1;
+    std::vector<Message> messages;
+    bool haveObject = false;
+    ObjFile object;
+    std::map<std::string, std::vector<std::uint8_t>> images;  // pass 2, by section name
+
+    // The codes of all messages, space separated ("E58 W4").
+    std::string codes() const {
+        std::string out;
+        for (const Message& m : messages) out += (out.empty() ? "" : " ") + m.code;
+        return out;
+    }
+    const std::vector<std::uint8_t>& image(const std::string& section) const {
+        static const std::vector<std::uint8_t> none;
+        auto it = images.find(section);
+        return it == images.end() ? none : it->second;
+    }
+};
+
+inline std::string hex(const std::vector<std::uint8_t>& bytes, std::size_t from = 0, std::size_t count = SIZE_MAX) {
+    std::string out;
+    for (std::size_t i = from; i < bytes.size() && i - from < count; ++i) {
+        char t[4];
+        std::snprintf(t, sizeof t, "%02X", bytes[i]);
+        if (!out.empty()) out += ' ';
+        out += t;
+    }
+    return out;
+}
+
+// The name of the object's symbol at a symbol-table index, "" when none.
+inline std::string symbolName(const ObjFile& obj, std::uint32_t index) {
+    const std::size_t at = obj.header.symbolTableOffset + static_cast<std::size_t>(index) * coff::CoffSymbol::kSize;
+    const coff::ByteSpan all(obj.bytes.data(), obj.bytes.size());
+    coff::CoffSymbol sym;
+    if (index >= obj.header.symbolCount || at + coff::CoffSymbol::kSize > obj.bytes.size() || !coff::decode(all.subspan(at), sym))
+        return "";
+    if (!coff::coffNameIsLong(sym.name)) {
+        const auto* n = reinterpret_cast<const char*>(sym.name.data());
+        return std::string(n, strnlen(n, sym.name.size()));
+    }
+    coff::CoffStringTable strings;
+    const std::size_t table = obj.header.symbolTableOffset + static_cast<std::size_t>(obj.header.symbolCount) * coff::CoffSymbol::kSize;
+    if (table > obj.bytes.size() || !strings.parse(all.subspan(table))) return "";
+    const auto name = strings.nameAt(coff::coffNameOffset(sym.name));
+    return name ? std::string(*name) : "";
+}
+
+// Keeps a copy of every section image after each pass-2 statement, so that
+// the bytes of a failing statement can be seen although no object is written.
+struct ImageWatch {
+    static std::map<std::string, std::vector<std::uint8_t>>& images() {
+        static std::map<std::string, std::vector<std::uint8_t>> m;
+        return m;
+    }
+    static void poll() {
+        if (g_asm.pass != 2) return;
+        for (SectionRecord* s = omfSections(); s; s = s->next) {
+            if (!s->image || !s->name) continue;
+            const std::uint8_t* p = s->image;
+            images()[s->name].assign(p, p + static_cast<std::size_t>(s->size) * s->unitWidth);
+        }
+    }
+};
+
+class OrvoRun : public AsmRunTest {
+protected:
+    void SetUp() override {
+        AsmRunTest::SetUp();
+        g_staticModuleEntries = kModules;
+    }
+    void TearDown() override {
+        g_staticModuleEntries = nullptr;
+        AsmRunTest::TearDown();
+    }
+
+    // Writes `source` to "t.s" and assembles it with the options given, the
+    // object going to "t.o".
+    RunResult assemble(const std::string& source, std::vector<std::string> options, bool watchImages = true) {
+        write("t.s", source);
+        std::remove("t.o");
+        options.push_back("-ot.o");
+        options.push_back("t.s");
+        frontEnd_.poll = watchImages ? ImageWatch::poll : nullptr;
+        ImageWatch::images().clear();
+        RunResult r;
+        r.exitCode = run(options);
+        frontEnd_.poll = nullptr;
+        r.images = ImageWatch::images();
+        r.messages = messagesIn(output());
+        r.haveObject = readObject("t.o", r.object);
+        return r;
+    }
+
+    // The numbered messages of a run's printed text, line by line:
+    // "...: line 0012: QASM-E0058 Error: ..." gives {12, "E58"}.
+    static std::vector<Message> messagesIn(const std::string& text) {
+        std::vector<Message> out;
+        std::size_t at = 0;
+        while ((at = text.find("QASM-", at)) != std::string::npos) {
+            at += 5;
+            if (at + 5 > text.size() || std::string("EWF").find(text[at]) == std::string::npos) continue;
+            const std::string code = text.substr(at, 5);
+            const std::size_t start = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+            const std::size_t line = text.find("line ", start);
+            Message m{0, code.substr(0, 1) + std::to_string(std::stoi(code.substr(1)))};
+            if (line != std::string::npos && line < at) m.line = std::stoi(text.substr(line + 5, 4));
+            out.push_back(m);
+        }
+        return out;
+    }
+
+    static const ModuleEntry kModules[kModuleSlots];
+};
+
+// Slot order as the console program has it: the Orvo-family module first.
+inline const ModuleEntry OrvoRun::kModules[kModuleSlots] = {miEntryOrvoB};
+
+}  // namespace orvoe2e
