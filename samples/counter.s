@@ -3,6 +3,7 @@
 ; Assemble with:  qasm -pOrvoN counter.s
 * A line with "*" in column 1 is a comment too.
 
+        .global start, accumulate   ; public: a library indexes them
         .text
 start:
         ld      sp,stack_top        ; a stack of our own

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DNV_TESTS=OFF >/dev/null
-cmake --build build/release -j"$(nproc)" --target qasm >/dev/null
+cmake --build build/release -j"$(nproc)" --target qasm qlib >/dev/null
 object=../build/release/counter.o
 if [ "$#" -gt 0 ]; then
     args=("$@")

@@ -138,7 +138,10 @@ std::string leafText(const ExprValue& v) {
     if (v.kind != kRelAbsolute && v.symbol && v.symbol->name) {
         std::string s = v.symbol->name;
         const auto u = static_cast<std::uint32_t>(v.value);
-        if (v.value) s += v.value < 0 ? "-" + integerText(0u - u) : "+" + integerText(u);
+        if (v.value) {
+            s += v.value < 0 ? '-' : '+';
+            s += integerText(v.value < 0 ? 0u - u : u);
+        }
         return s;
     }
     return integerText(static_cast<std::uint32_t>(v.value));
@@ -273,7 +276,11 @@ std::string structOperandText(const ExprNode* n) {
     case kOpLeaf: return n->leaf ? leafText(*n->leaf) : "";
     case kOpLocation: return "$";
     case kOpSymbol: return n->leaf && n->leaf->symbol && n->leaf->symbol->name ? n->leaf->symbol->name : "";
-    case kOpParen: return "(" + structOperandText(n->right) + ")";
+    case kOpParen: {
+        std::string s(1, '(');
+        s += structOperandText(n->right);
+        return s += ')';
+    }
     case kOpPrefix:
         if (n->token == tokPound || n->token == tokAt || n->token == tokAtAt)
             return prefixText(n->token) + structOperandText(n->right);
