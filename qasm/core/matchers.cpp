@@ -161,15 +161,17 @@ bool planDifference(const ExprValue* v, std::int32_t width, Plan* plan) {
     return false;
 }
 
-// Relocation of an address or data field of `width` bits; a kind-2 value
-// takes its section's origin. False for a kind no address takes.
-bool planAddress(ExprValue* v, std::int32_t width, TypeSet pairTypes, TypeSet lowTypes, Plan* plan) {
+// Relocation of an address, data or short-address field of `width` bits,
+// `plainOp` for a plain symbolic value; a kind-2 value takes its section's
+// origin. False for a kind no address takes.
+bool planAddress(ExprValue* v, std::int32_t width, std::int32_t plainOp, TypeSet pairTypes, TypeSet lowTypes,
+                 Plan* plan) {
     switch (v->kind) {
     case kRelAbsolute: return true;
     case kRelRelocatable:
     case kRelExternal:
         if (v->kind == kRelRelocatable) v->value += originOf(v->section);
-        planSymbolic(v, width, kRldAddChecked, pairTypes, lowTypes, plan);
+        planSymbolic(v, width, plainOp, pairTypes, lowTypes, plan);
         return true;
     default: return planDifference(v, width, plan);
     }
@@ -205,9 +207,30 @@ int addressBits(ExprValue* v, std::int32_t width, bool dataField) {
     return 0;
 }
 
+// The bits of a relative or short-address field by data type: an integer
+// the field's own range rule refused (`integerFits` false) is error 69; a
+// HIGH or LOW type takes its byte.
+int byteFieldBits(ExprValue* v, std::int32_t width, bool integerFits) {
+    switch (v->type) {
+    case kTypeInteger:
+    case kTypeCharacter:
+    case kTypeComplement:
+        if (!integerFits) {
+            fail(v, 69);
+            return -1;
+        }
+        break;
+    case kTypeHighByte: v->value = highByte(v->value); break;
+    case kTypeLowByte: v->value = lowByte(v->value); break;
+    default: break;
+    }
+    v->value = maskTo(v->value, width);
+    return 0;
+}
+
 int addressField(ExprValue* v, std::int32_t width) {
     Plan plan;
-    if (!planAddress(v, width, kHighBoth, kLowBoth, &plan)) {
+    if (!planAddress(v, width, kRldAddChecked, kHighBoth, kLowBoth, &plan)) {
         fail(v, 68);
         return -1;
     }
@@ -219,7 +242,7 @@ int dataField(ExprValue* v, std::int32_t width) {
     Plan plan;
     // A value still undefined reaches here only from pass 1 (pass 2 has
     // reported it in the evaluator); it takes no relocation.
-    if (v->kind != kRelUndefined && !planAddress(v, width, kHighOnly, kLowOnly, &plan))
+    if (v->kind != kRelUndefined && !planAddress(v, width, kRldAddChecked, kHighOnly, kLowOnly, &plan))
         yyfatali(3, "qasmmatch", __LINE__);
     commit(plan);
     if (width >= 32) return 0;
@@ -259,21 +282,7 @@ int relativeField(ExprValue* v, std::int32_t width, std::int32_t adjustment) {
     default: fail(v, 68); return -1;
     }
     commit(plan);
-    switch (v->type) {
-    case kTypeInteger:
-    case kTypeCharacter:
-    case kTypeComplement:
-        if (!fitsField(v->value, width, final)) {
-            fail(v, 69);
-            return -1;
-        }
-        break;
-    case kTypeHighByte: v->value = highByte(v->value); break;
-    case kTypeLowByte: v->value = lowByte(v->value); break;
-    default: break;
-    }
-    v->value = maskTo(v->value, width);
-    return 0;
+    return byteFieldBits(v, width, fitsField(v->value, width, final));
 }
 
 int shortAddress(ExprValue* v, std::int32_t width, std::int32_t operation, std::int32_t statementLocation) {
@@ -281,40 +290,17 @@ int shortAddress(ExprValue* v, std::int32_t width, std::int32_t operation, std::
     // A label of this section, as it compares with the location counter.
     const bool sameSection = v->kind == kRelRelocatable && v->section == current();
     const std::int32_t local = v->value;
-    switch (v->kind) {
-    case kRelAbsolute: break;
-    case kRelRelocatable:
-    case kRelExternal:
-        if (v->kind == kRelRelocatable) v->value += originOf(v->section);
-        planSymbolic(v, width, operation, kHighOnly, 0, &plan);
-        break;
-    default:
-        if (!planDifference(v, width, &plan)) {
-            fail(v, 68);
-            return -1;
-        }
+    if (!planAddress(v, width, operation, kHighOnly, 0, &plan)) {
+        fail(v, 68);
+        return -1;
     }
     commit(plan);
-    switch (v->type) {
-    case kTypeInteger:
-    case kTypeCharacter:
-    case kTypeComplement: {
-        // The operand must lie in the statement's 256-unit page. Only an
-        // address known here can be compared; the linker places the others.
-        const bool known = v->kind == kRelAbsolute || sameSection;
-        const std::int32_t address = sameSection ? local : v->value;
-        if (width > 4 && known && (address >> 8) != (statementLocation >> 8)) {
-            fail(v, 69);
-            return -1;
-        }
-        break;
-    }
-    case kTypeHighByte: v->value = highByte(v->value); break;
-    case kTypeLowByte: v->value = lowByte(v->value); break;
-    default: break;
-    }
-    v->value = maskTo(v->value, width);
-    return 0;
+    // The operand must lie in the statement's 256-unit page. Only an address
+    // known here can be compared; the linker places the others.
+    const bool known = v->kind == kRelAbsolute || sameSection;
+    const std::int32_t address = sameSection ? local : v->value;
+    const bool inPage = width <= 4 || !known || (address >> 8) == (statementLocation >> 8);
+    return byteFieldBits(v, width, inPage);
 }
 
 int topBits(ExprValue* v, std::int32_t width, std::int32_t operation) {

@@ -1,13 +1,12 @@
 // A host that loads qasm32.so by file name and runs it through its entry.
 #include <signal.h>
 
+#include <utility>
+
 #include "asmfixture.h"
-#include "platform/dynlib.h"
-#include "qasm/core/dllentryargs.h"
+#include "toollibrary.h"
 
 namespace {
-
-using Entry = std::int32_t (*)(DllEntryArgs*);
 
 struct Host {
     static std::vector<std::string>& texts() {
@@ -37,26 +36,18 @@ class LibraryEntry : public AsmRunTest {
 protected:
     void SetUp() override {
         AsmRunTest::SetUp();
-        lib_ = platform::libraryOpen(QASM32_SO);
-        ASSERT_NE(lib_, nullptr) << platform::libraryError();
-        entry_ = reinterpret_cast<Entry>(platform::librarySymbol(lib_, "qasmdllentry"));
-        ASSERT_NE(entry_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(library_.open());
         Host::texts().clear();
         Host::polls().clear();
         Host::cancelAfterPolls() = -1;
         Host::pass = Host::lines = Host::errors = Host::warnings = -7;
     }
     void TearDown() override {
-        if (lib_) platform::libraryClose(lib_);
+        library_.close();
         AsmRunTest::TearDown();
     }
     int call(std::vector<std::string> args, bool withCallbacks = true) {
-        args.insert(args.begin(), "/opt/norvane/bin/qasm32");
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
         DllEntryArgs rec{};
-        rec.argc = static_cast<std::int32_t>(argv.size());
-        rec.argv = argv.data();
         if (withCallbacks) {
             rec.cancel = Host::cancel;
             rec.output = Host::output;
@@ -65,15 +56,14 @@ protected:
             rec.lines = &Host::lines;
             rec.pass = &Host::pass;
         }
-        return entry_(&rec);
+        return library_.call("/opt/norvane/bin/qasm32", std::move(args), rec);
     }
     std::string joined() const {
         std::string all;
         for (auto& t : Host::texts()) all += t;
         return all;
     }
-    platform::LibraryHandle lib_ = nullptr;
-    Entry entry_ = nullptr;
+    ToolLibraryLoader library_;
 };
 
 TEST_F(LibraryEntry, TextsArriveOneMessageAtATimeWithCrLf) {

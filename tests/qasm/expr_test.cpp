@@ -4,7 +4,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ranges>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exprfixture.h"
@@ -32,11 +34,65 @@ const std::string kPrelude =
     "flt .equ 2.5\n"
     "num .equ 1000\n";
 
-class ExprValues : public ExprFixture {};
-class ExprRelocation : public ExprFixture {};
-class ExprErrors : public ExprFixture {};
-class ExprSymbols : public ExprFixture {};
-class ExprTrees : public ExprFixture {};
+// Lines that evaluate `expr` at once and, with `tree`, as a tree too.
+std::string evalLines(const std::string& expr, bool tree = true) {
+    std::string lines = "\t.eval " + expr + "\n";
+    if (tree) lines += "\t.tree " + expr + "\n";
+    return lines;
+}
+
+class ExprTest : public ExprFixture {
+protected:
+    // Assembles `source`, which must run to the end without a report, and
+    // gives its `count` results of pass 2. Call through ASSERT_NO_FATAL_FAILURE.
+    void evaluateClean(const std::string& source, std::size_t count, std::vector<Result>* results) {
+        Scan scan = run(source);
+        ASSERT_EQ(scan.exitCode, -1) << scan.messages;
+        EXPECT_EQ(scan.messages, "");
+        *results = pass(2);
+        ASSERT_EQ(results->size(), count);
+    }
+
+    // Evaluates each case's `expr` after the prelude and `tail`, by ".eval"
+    // and, with `tree` unless the case is for ".eval" only, by ".tree" as
+    // well. Every evaluation must succeed; `check` sees each pass-2 result
+    // with its case.
+    template <class Cases, class Check>
+    void checkEach(const Cases& cases, bool tree, Check check, const std::string& tail = "") {
+        using Case = std::ranges::range_value_t<Cases>;
+        std::string source = kPrelude;
+        std::vector<std::pair<const Case*, bool>> forms;  // the case, and whether as a tree
+        for (const Case& c : cases) {
+            const bool asTree = tree && !immediateOnly(c);
+            source += evalLines(c.expr, asTree);
+            forms.emplace_back(&c, false);
+            if (asTree) forms.emplace_back(&c, true);
+        }
+        std::vector<Result> results;
+        ASSERT_NO_FATAL_FAILURE(evaluateClean(source + tail, forms.size(), &results));
+        for (std::size_t i = 0; i < forms.size(); ++i) {
+            const auto& [c, asTree] = forms[i];
+            SCOPED_TRACE(std::string(asTree ? ".tree " : ".eval ") + c->expr);
+            EXPECT_EQ(results[i].rc, 0);
+            check(*c, results[i]);
+        }
+    }
+
+private:
+    template <class Case>
+    static bool immediateOnly(const Case& c) {
+        if constexpr (requires { c.immediateOnly; })
+            return c.immediateOnly;
+        else
+            return false;
+    }
+};
+
+class ExprValues : public ExprTest {};
+class ExprRelocation : public ExprTest {};
+class ExprErrors : public ExprTest {};
+class ExprSymbols : public ExprTest {};
+class ExprTrees : public ExprTest {};
 
 // ---- Integer and logical results, in both forms unless the operator exists
 // only in the immediate form.
@@ -141,30 +197,15 @@ TEST_F(ExprValues, OperatorsAndBinding) {
         {"$ISDEFED(\"nosuch\")", kTypeInteger, 0, true},
         {"$SYMLEN(\"ab\")*$SYMLEN(\"abc\")+1", kTypeInteger, 7, true},
     };
-    std::string source = kPrelude;
-    for (const IntCase& c : cases) {
-        source += std::string("\t.eval ") + c.expr + "\n";
-        if (!c.immediateOnly) source += std::string("\t.tree ") + c.expr + "\n";
-    }
-    source += "later nop\n";
-    Scan scan = run(source);
-    ASSERT_EQ(scan.exitCode, -1) << scan.messages;
-    EXPECT_EQ(scan.messages, "");
-    const std::vector<Result> results = pass(2);
-    std::size_t at = 0;
-    for (const IntCase& c : cases) {
-        for (int form = 0; form < (c.immediateOnly ? 1 : 2); ++form) {
-            SCOPED_TRACE(std::string(form ? ".tree " : ".eval ") + c.expr);
-            ASSERT_LT(at, results.size());
-            const Result& r = results[at++];
-            EXPECT_EQ(r.rc, 0);
+    checkEach(
+        cases, true,
+        [](const IntCase& c, const Result& r) {
             EXPECT_EQ(r.v.kind, kRelAbsolute);
             EXPECT_EQ(r.v.type, c.type);
             EXPECT_EQ(r.v.value, c.value);
             EXPECT_EQ(r.after, tokEos);
-        }
-    }
-    EXPECT_EQ(at, results.size());
+        },
+        "later nop\n");
 }
 
 TEST_F(ExprValues, FloatingPoint) {
@@ -192,23 +233,13 @@ TEST_F(ExprValues, FloatingPoint) {
         {"1.5==1.5", kTypeLogical, 0, 1},
         {"1.5!=1.5", kTypeLogical, 0, 0},
     };
-    std::string source = kPrelude;
-    for (const auto& c : cases) source += std::string("\t.eval ") + c.expr + "\n\t.tree " + c.expr + "\n";
-    Scan scan = run(source);
-    ASSERT_EQ(scan.exitCode, -1);
-    EXPECT_EQ(scan.messages, "");
-    const std::vector<Result> results = pass(2);
-    ASSERT_EQ(results.size(), 2 * std::size(cases));
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        const auto& c = cases[i / 2];
-        SCOPED_TRACE(c.expr);
-        EXPECT_EQ(results[i].rc, 0);
-        EXPECT_EQ(results[i].v.type, c.type);
+    checkEach(cases, true, [](const auto& c, const Result& r) {
+        EXPECT_EQ(r.v.type, c.type);
         if (c.type == kTypeFloat)
-            EXPECT_DOUBLE_EQ(results[i].v.real, c.real);
+            EXPECT_DOUBLE_EQ(r.v.real, c.real);
         else
-            EXPECT_EQ(results[i].v.value, c.logical);
-    }
+            EXPECT_EQ(r.v.value, c.logical);
+    });
 }
 
 TEST_F(ExprValues, TextsAndSubstrings) {
@@ -229,22 +260,13 @@ TEST_F(ExprValues, TextsAndSubstrings) {
         {"$SYMSUB(txt,5)", "o"},
         {"$SYMSUB(txt,9,2)", ""},
     };
-    std::string source = kPrelude;
-    for (const auto& c : cases) source += std::string("\t.eval ") + c.expr + "\n";
-    Scan scan = run(source);
-    ASSERT_EQ(scan.exitCode, -1);
-    EXPECT_EQ(scan.messages, "");
-    const std::vector<Result> results = pass(2);
-    ASSERT_EQ(results.size(), std::size(cases));
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        SCOPED_TRACE(cases[i].expr);
-        EXPECT_EQ(results[i].rc, 0);
-        EXPECT_EQ(results[i].v.type, kTypeText);
-        ASSERT_NE(results[i].v.text(), nullptr);
-        EXPECT_STREQ(results[i].v.text(), cases[i].text);
+    checkEach(cases, false, [](const auto& c, const Result& r) {
+        EXPECT_EQ(r.v.type, kTypeText);
+        ASSERT_NE(r.v.text(), nullptr);
+        EXPECT_STREQ(r.v.text(), c.text);
         // Results are interned, so equal texts compare by pointer.
-        EXPECT_EQ(results[i].v.text(), intern(cases[i].text));
-    }
+        EXPECT_EQ(r.v.text(), intern(c.text));
+    });
 }
 
 TEST_F(ExprValues, RegistersAndConditions) {
@@ -296,18 +318,8 @@ TEST_F(ExprRelocation, KindsOfLabelArithmetic) {
         {"(lab2-lab1)*4", kRelAbsolute, kTypeInteger, 4, nullptr, nullptr, -1},
         {"num", kRelAbsolute, kTypeInteger, 1000, nullptr, nullptr, -1},
     };
-    std::string source = kPrelude;
-    for (const auto& c : cases) source += std::string("\t.eval ") + c.expr + "\n\t.tree " + c.expr + "\n";
-    Scan scan = run(source);
-    ASSERT_EQ(scan.exitCode, -1);
-    EXPECT_EQ(scan.messages, "");
-    const std::vector<Result> results = pass(2);
-    ASSERT_EQ(results.size(), 2 * std::size(cases));
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        const auto& c = cases[i / 2];
-        SCOPED_TRACE(std::string(i % 2 ? ".tree " : ".eval ") + c.expr);
-        const ExprValue& v = results[i].v;
-        EXPECT_EQ(results[i].rc, 0);
+    checkEach(cases, true, [](const auto& c, const Result& r) {
+        const ExprValue& v = r.v;
         EXPECT_EQ(v.kind, c.kind);
         EXPECT_EQ(v.type, c.type);
         EXPECT_EQ(v.value, c.value);
@@ -315,7 +327,7 @@ TEST_F(ExprRelocation, KindsOfLabelArithmetic) {
         EXPECT_EQ(v.subtracted, c.subtracted ? lookup(kSpaceOrdinary, c.subtracted) : nullptr);
         EXPECT_EQ(v.difference, c.subtracted ? 1 : 0);
         EXPECT_EQ(v.section, c.section >= 0 ? g_sections[static_cast<std::size_t>(c.section)] : nullptr);
-    }
+    });
 }
 
 TEST_F(ExprRelocation, SameSectionExternalUsesOrigin) {
@@ -441,12 +453,10 @@ TEST_F(ExprErrors, NumberedErrors) {
 
 TEST_F(ExprErrors, GroupLimitCountsPerExpression) {
     // 64 groups are accepted, nested or side by side, in every expression.
-    Scan scan = run("\t.eval " + groups(64, 0) + "\n\t.eval " + groups(0, 64) + "\n\t.tree " + groups(40, 24) +
-                    "\n\t.eval \"abc\"(" + groups(63, 0) + ")\n");
-    ASSERT_EQ(scan.exitCode, -1);
-    EXPECT_EQ(scan.messages, "");
-    const std::vector<Result> r = pass(2);
-    ASSERT_EQ(r.size(), 4u);
+    const std::string source = "\t.eval " + groups(64, 0) + "\n\t.eval " + groups(0, 64) + "\n\t.tree " +
+                               groups(40, 24) + "\n\t.eval \"abc\"(" + groups(63, 0) + ")\n";
+    std::vector<Result> r;
+    ASSERT_NO_FATAL_FAILURE(evaluateClean(source, 4, &r));
     EXPECT_EQ(r[0].v.value, 1);
     EXPECT_EQ(r[1].v.value, 65);
     EXPECT_EQ(r[2].v.value, 25);
@@ -473,13 +483,11 @@ TEST_F(ExprErrors, UndefinedOperandsInPassOneAreNoErrors) {
 
 // ---- Symbols: forward references, members, bound parameters, "$", masks.
 TEST_F(ExprSymbols, ForwardReferences) {
-    Scan scan = run("\t.eval later\n\t.eval later+1\n\t.eval lab\nlab nop\n\t.eval lab\nlater nop\n");
-    ASSERT_EQ(scan.exitCode, -1);
-    EXPECT_EQ(scan.messages, "");
+    std::vector<Result> p2;
+    ASSERT_NO_FATAL_FAILURE(
+        evaluateClean("\t.eval later\n\t.eval later+1\n\t.eval lab\nlab nop\n\t.eval lab\nlater nop\n", 4, &p2));
     const std::vector<Result> p1 = pass(1);
-    const std::vector<Result> p2 = pass(2);
     ASSERT_EQ(p1.size(), 4u);
-    ASSERT_EQ(p2.size(), 4u);
     // Pass 1: not defined yet, no value, no error.
     EXPECT_EQ(p1[0].rc, 0);
     EXPECT_EQ(p1[0].v.kind, kRelUndefined);
@@ -552,22 +560,17 @@ const ExprValue* testBound(const char* name) {
 
 TEST_F(ExprSymbols, BoundParameterTakenAsItStands) {
     g_exprHooks.boundParameter = testBound;
-    Scan scan = run("\t.eval pp+1\n\t.tree pp*2\n");
-    ASSERT_EQ(scan.exitCode, -1);
-    EXPECT_EQ(scan.messages, "");
-    const std::vector<Result> r = pass(2);
-    ASSERT_EQ(r.size(), 2u);
+    std::vector<Result> r;
+    ASSERT_NO_FATAL_FAILURE(evaluateClean("\t.eval pp+1\n\t.tree pp*2\n", 2, &r));
     EXPECT_EQ(r[0].v.value, 43);
     EXPECT_EQ(r[1].v.value, 84);
 }
 
 TEST_F(ExprSymbols, LocationCounter) {
-    Scan scan = run("\tnop\n\tnop\n\t.eval $\n\t.emit 2, $\n\t.emit 2, $+1\n\t.eval $-lab\n\tnop\nlab nop\n"
-                    "\t.sect 2\n\t.abs\n\t.org 40\n\t.eval $\n\t.tree $\n");
-    ASSERT_EQ(scan.exitCode, -1);
-    EXPECT_EQ(scan.messages, "");
-    const std::vector<Result> r = pass(2);
-    ASSERT_EQ(r.size(), 6u);
+    std::vector<Result> r;
+    ASSERT_NO_FATAL_FAILURE(evaluateClean("\tnop\n\tnop\n\t.eval $\n\t.emit 2, $\n\t.emit 2, $+1\n\t.eval $-lab\n"
+                                          "\tnop\nlab nop\n\t.sect 2\n\t.abs\n\t.org 40\n\t.eval $\n\t.tree $\n",
+                                          6, &r));
     EXPECT_EQ(r[0].v.kind, kRelRelocatable);
     EXPECT_EQ(r[0].v.section, g_sections[0]);
     EXPECT_EQ(r[0].v.value, 2);

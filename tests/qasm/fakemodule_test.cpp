@@ -4,11 +4,12 @@
 // between the passes.
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dynlib.h"
-#include "qasm/core/dllentryargs.h"
 #include "runfixture.h"
+#include "toollibrary.h"
 
 namespace {
 
@@ -48,7 +49,6 @@ std::vector<std::uint16_t> wordsOf(const ObjSection& s) {
 // A host that loads qasm32.so and runs it through its entry.
 class ToolLibrary : public AsmRunTest {
 protected:
-    using Entry = std::int32_t (*)(DllEntryArgs*);
     static std::string& texts() {
         static std::string t;
         return t;
@@ -57,28 +57,19 @@ protected:
 
     void SetUp() override {
         AsmRunTest::SetUp();
-        lib_ = platform::libraryOpen(QASM32_SO);
-        ASSERT_NE(lib_, nullptr) << platform::libraryError();
-        entry_ = reinterpret_cast<Entry>(platform::librarySymbol(lib_, "qasmdllentry"));
-        ASSERT_NE(entry_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(library_.open());
     }
     void TearDown() override {
-        if (lib_) platform::libraryClose(lib_);
+        library_.close();
         AsmRunTest::TearDown();
     }
     int call(std::vector<std::string> args) {
-        args.insert(args.begin(), "qasm32");
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
         DllEntryArgs rec{};
-        rec.argc = static_cast<std::int32_t>(argv.size());
-        rec.argv = argv.data();
         rec.output = output;
         texts().clear();
-        return entry_(&rec);
+        return library_.call("qasm32", std::move(args), rec);
     }
-    platform::LibraryHandle lib_ = nullptr;
-    Entry entry_ = nullptr;
+    ToolLibraryLoader library_;
 };
 
 TEST_F(ToolLibrary, ModuleLibraryIsLoadedAndCalledWithItsRequests) {

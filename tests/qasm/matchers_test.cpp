@@ -562,6 +562,20 @@ protected:
         v.symbol = ext_;
         return v;
     }
+    // The external less `subtracted`; `flag` is the value's difference flag.
+    ExprValue difference(std::int32_t value, SymbolRecord* subtracted, std::uint8_t flag) {
+        ExprValue v = external(value);
+        v.kind = kRelDifference;
+        v.subtracted = subtracted;
+        v.difference = flag;
+        return v;
+    }
+    // The external subtracted from a number.
+    ExprValue negated(std::int32_t value) {
+        ExprValue v = external(value);
+        v.kind = kRelNegated;
+        return v;
+    }
 
     // The entries queued since the last call, in list order; the list is
     // emptied for the next call.
@@ -653,13 +667,6 @@ TEST_F(MatcherFieldTable, AddressRangesPerWidth) {
 
 TEST_F(MatcherFieldTable, AddressRelocationsAtTheFieldsAddress) {
     const Reports none;
-    ExprValue diff = external(4);
-    diff.kind = kRelDifference;
-    diff.subtracted = farLabel_;
-    diff.difference = 1;
-    ExprValue negated = external(-2);
-    negated.kind = kRelNegated;
-    ExprValue undefined{};
     check({
         {"label", address(16, 1), inSection(label_, 0x10), 0, 0x10, none, {{2, 16, ".text", 0, 0x241}}},
         // A label of a section placed by origin carries the origin.
@@ -671,13 +678,14 @@ TEST_F(MatcherFieldTable, AddressRelocationsAtTheFieldsAddress) {
          {{5, 16, "", 0x10, 0x240}, {6, 16, ".text", 0, 0x240}}},
         {"LOW label", address(8, 1), inSection(label_, 0x1234, kTypeLowByte), 0, 0x34, none, {{7, 8, ".text", 0, 0x241}}},
         {"LOW16 external", address(16, 1), external(0x12345, kTypeLow16), 0, 0x2345, none, {{7, 16, "ext", 0, 0x241}}},
-        {"difference", address(16, 0), diff, 0, 4, none, {{1, 16, "far", 0, 0x240}, {0, 16, "ext", 0, 0x240}}},
-        {"negated", address(16, 0), negated, 0, 0xFFFE, none, {{1, 16, "ext", 0, 0x240}}},
+        {"difference", address(16, 0), difference(4, farLabel_, 1), 0, 4, none,
+         {{1, 16, "far", 0, 0x240}, {0, 16, "ext", 0, 0x240}}},
+        {"negated", address(16, 0), negated(-2), 0, 0xFFFE, none, {{1, 16, "ext", 0, 0x240}}},
         // A relocated value below the signed range is the linker's to finish.
         {"external far below", address(8, 0), external(-300), 0, (-300) & 0xFF, none, {{2, 8, "ext", 0, 0x240}}},
         {"label out of range", address(8, 0), inSection(label_, 0x300), -1, 0, {errorCode(69)},
          {{2, 8, ".text", 0, 0x240}}},
-        {"undefined", address(8, 0), undefined, -1, 0, {errorCode(68)}, {}},
+        {"undefined", address(8, 0), ExprValue{}, -1, 0, {errorCode(68)}, {}},
     });
 }
 
@@ -700,12 +708,6 @@ TEST_F(MatcherFields, NothingQueuedInASectionOutsideEverySpace) {
 // Location 0x240, a field at offset 1, adjustment 1: displacements count from 0x242.
 TEST_F(MatcherFieldTable, RelativeDisplacements) {
     const Reports none, e69{errorCode(69)};
-    ExprValue diff = external(0x250);
-    diff.kind = kRelDifference;
-    diff.subtracted = farLabel_;
-    diff.difference = 1;
-    ExprValue negated = external(-2);
-    negated.kind = kRelNegated;
     check({
         // A label of the same section still gets a relative entry.
         {"forward", relative(8, 1, 1), inSection(label_, 0x250), 0, 0x0E, none, {{3, 8, ".text", 0, 0x241}}},
@@ -723,8 +725,8 @@ TEST_F(MatcherFieldTable, RelativeDisplacements) {
         {"HIGH label", relative(8, 1, 1), inSection(label_, 0x1242, kTypeHighByte), 0, 0x10, none,
          {{5, 16, "", 0x1000, 0x241}, {6, 8, ".text", 0, 0x241}}},
         {"LOW external", relative(8, 1, 1), external(0x1250, kTypeLowByte), 0, 0x0E, none, {{7, 8, "ext", 0, 0x241}}},
-        {"difference", relative(16, 1, 1), diff, 0, 0x0E, none, {{1, 16, "far", 0, 0x241}}},
-        {"negated", relative(16, 1, 1), negated, 0, 0xFFFE, none, {{1, 16, "ext", 0, 0x241}}},
+        {"difference", relative(16, 1, 1), difference(0x250, farLabel_, 1), 0, 0x0E, none, {{1, 16, "far", 0, 0x241}}},
+        {"negated", relative(16, 1, 1), negated(-2), 0, 0xFFFE, none, {{1, 16, "ext", 0, 0x241}}},
         {"undefined", relative(8, 1, 1), ExprValue{}, -1, 0, {errorCode(68)}, {}},
     });
 }
@@ -774,11 +776,6 @@ TEST_F(MatcherFieldTable, ShortAddressesStayInTheStatementsPage) {
 
 TEST_F(MatcherFieldTable, DataValuesAtTheCurrentLocation) {
     const Reports none, e69{errorCode(69)};
-    ExprValue diff = external(4);
-    diff.kind = kRelDifference;
-    diff.subtracted = farLabel_;
-    diff.difference = 0;
-    ExprValue undefined{};
     check({
         {"byte", data(8), absolute(200), 0, 200, none, {}},
         {"-1 byte", data(8), absolute(-1), 0, 255, none, {}},
@@ -792,9 +789,10 @@ TEST_F(MatcherFieldTable, DataValuesAtTheCurrentLocation) {
         {"LOW label", data(8), inSection(label_, 0x1234, kTypeLowByte), 0, 0x34, none, {{7, 8, ".text", 0, 0x240}}},
         // The 16-bit parts are the relocation's to select.
         {"HIGH16 external", data(16), external(0x12345, kTypeHigh16), 0, 0x2345, none, {{2, 16, "ext", 0, 0x240}}},
-        {"difference", data(24), diff, 0, 4, none, {{0, 24, "far", 0, 0x240}, {0, 24, "ext", 0, 0x240}}},
+        {"difference", data(24), difference(4, farLabel_, 0), 0, 4, none,
+         {{0, 24, "far", 0, 0x240}, {0, 24, "ext", 0, 0x240}}},
         // A forward reference of pass 1 reaching pass 2 has been reported by the evaluator.
-        {"undefined", data(8), undefined, 0, 0, none, {}},
+        {"undefined", data(8), ExprValue{}, 0, 0, none, {}},
     });
 }
 
