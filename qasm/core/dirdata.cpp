@@ -6,6 +6,7 @@
 #include "qasm/core/asmstate.h"
 #include "qasm/core/diag.h"
 #include "qasm/core/directives.h"
+#include "qasm/core/diroperands.h"
 #include "qasm/core/expr.h"
 #include "qasm/core/lexer.h"
 #include "qasm/core/matchers.h"
@@ -27,19 +28,6 @@ struct Errors {
 };
 
 bool pass2() { return g_asm.pass >= 2; }
-
-// A count the location depends on must be known in pass 1: a forward
-// reference is refused (error 13) in both passes alike.
-int readCount(std::int32_t* count) {
-    const std::uint32_t saved = yyflags & kLexNoForward;
-    yyflags |= kLexNoForward;
-    std::int32_t v = 0;
-    const int e = MatchAbsInt(&v);
-    yyflags = (yyflags & ~kLexNoForward) | saved;
-    if (e) return e;
-    *count = v;
-    return 0;
-}
 
 // Reserves units at the current location; 73 when the location would wrap.
 int reserve(std::uint64_t units) {
@@ -439,7 +427,7 @@ int stringDirective(DirStatement& st) {
 int blockDirective(DirStatement& st, const IntForm& form, std::uint32_t valueUnits) {
     yyadvance();
     std::int32_t count = 0;
-    if (const int e = readCount(&count)) return e;
+    if (const int e = dirReadAbsolute(&count)) return e;
     if (count < 0) return 73;
     if (yytoken != tokComma) {
         dirDefineLabelTyped(st, form.debugType, form.elementKind);
@@ -470,7 +458,7 @@ int dirRepeatCount(std::int32_t* count) {
     if (yytoken != tokLBracket) return 0;
     yyadvance();
     std::int32_t n = 0;
-    if (const int e = readCount(&n)) return e;
+    if (const int e = dirReadAbsolute(&n)) return e;
     if (yytoken != tokRBracket) return 105;
     yyadvance();
     if (n < 0) return 73;
@@ -499,7 +487,7 @@ int dirBlkl(DirStatement& st) {
 int dirDs(DirStatement& st) {
     yyadvance();
     std::int32_t count = 0;
-    if (const int e = readCount(&count)) return e;
+    if (const int e = dirReadAbsolute(&count)) return e;
     if (count < 0) return 73;
     dirDefineLabelTyped(st, static_cast<std::uint16_t>(dirUnitWidth()), static_cast<std::uint16_t>(count));
     return reserve(static_cast<std::uint64_t>(count));
@@ -510,12 +498,12 @@ int dirBlock(DirStatement& st) {
     if (!asmOpt(kOptAltSyntax)) return dirDebugBlock(st);
     yyadvance();
     std::int32_t count = 0;
-    if (const int e = readCount(&count)) return e;
+    if (const int e = dirReadAbsolute(&count)) return e;
     if (count < 0) return 73;
     std::int32_t alignment = 1;
     if (yytoken == tokComma) {
         yyadvance();
-        if (const int e = readCount(&alignment)) return e;
+        if (const int e = dirReadAbsolute(&alignment)) return e;
         // A refused alignment is not applied.
         if (!powerOfTwo(static_cast<std::uint32_t>(alignment))) return 131;
     }
@@ -527,7 +515,7 @@ int dirBlock(DirStatement& st) {
 int dirSpace(DirStatement& st) {
     yyadvance();
     std::int32_t bits = 0;
-    if (const int e = readCount(&bits)) return e;
+    if (const int e = dirReadAbsolute(&bits)) return e;
     std::uint64_t units = 0;
     if (const int e = bitsToUnits(bits, &units)) return e;
     if (units > 0xFFFFFFFFull - g_currentSection->location) return 73;

@@ -7,6 +7,7 @@
 #include "qasm/core/conditional.h"
 #include "qasm/core/diag.h"
 #include "qasm/core/dirlisting.h"
+#include "qasm/core/diroperands.h"
 #include "qasm/core/lexer.h"
 #include "qasm/core/macros.h"
 #include "qasm/core/passloop.h"
@@ -80,15 +81,6 @@ constexpr bool everyNumberHandled() {
 }
 static_assert(everyNumberHandled(), "every directive number has exactly one handler");
 
-std::uint32_t labelSpace(std::int32_t kind) {
-    switch (kind) {
-    case tokPublicLabel: return kSpacePublic;
-    case tokScopedLabel: return kSpaceScoped;
-    case tokLocalLabel: return kSpaceLocalLabel;
-    default: return kSpaceOrdinary;
-    }
-}
-
 const void* findDirectiveHook(const char* word) { return asmFindDirective(word); }
 
 // The object code of the statement being run.
@@ -150,12 +142,12 @@ void dirEmitUnit(std::uint32_t value) {
 }
 
 void dirDefineLabel(DirStatement& st) {
-    if (st.labelKind) symLabelDefine(SymbolKey{labelSpace(st.labelKind), st.labelName});
+    if (st.labelKind) symLabelDefine(SymbolKey{dirLabelSpace(st.labelKind), st.labelName});
     st.labelUsed = true;
 }
 
 void dirDefineLabelTyped(DirStatement& st, std::uint16_t debugType, std::uint16_t elementKind) {
-    if (st.labelKind) symDefineTyped(SymbolKey{labelSpace(st.labelKind), st.labelName}, debugType, elementKind);
+    if (st.labelKind) symDefineTyped(SymbolKey{dirLabelSpace(st.labelKind), st.labelName}, debugType, elementKind);
     st.labelUsed = true;
 }
 

@@ -10,6 +10,7 @@
 #include "qasm/core/asmstate.h"
 #include "qasm/core/diag.h"
 #include "qasm/core/directives.h"
+#include "qasm/core/diroperands.h"
 #include "qasm/core/expr.h"
 #include "qasm/core/lexer.h"
 #include "qasm/core/listing.h"
@@ -41,22 +42,6 @@ void setSwitch(std::uint32_t bit, bool on) {
         g_asm.optionFlags |= bit;
     else
         g_asm.optionFlags &= ~bit;
-}
-
-// The next token read as a plain word (keywords, registers and conditions
-// are not looked up); null when it is no name.
-const char* nextWord() {
-    const std::uint32_t saved = yyflags & kLexRawWords;
-    yyflags |= kLexRawWords;
-    yyadvance();
-    yyflags = (yyflags & ~kLexRawWords) | saved;
-    switch (yytoken) {
-    case tokName:
-    case tokScopedName:
-    case tokLocalRef:
-    case tokExternName: return yylval.asPtr<const char>();
-    default: return nullptr;
-    }
 }
 
 int switchDirective(std::uint32_t bit) {
@@ -178,7 +163,8 @@ constexpr PrintWord kPrintWords[] = {
 }  // namespace
 
 int dirOnOff(bool* on) {
-    const char* word = nextWord();
+    std::int16_t code;
+        const char* word = dirReadName(&code);
     if (atEnd()) {
         *on = true;
         return 0;
@@ -230,7 +216,8 @@ int dirFalseCondNoList(DirStatement&) {
 
 int dirPrint(DirStatement&) {
     for (;;) {
-        const char* word = nextWord();
+        std::int16_t code;
+        const char* word = dirReadName(&code);
         if (!word) return 58;
         const PrintWord* found = nullptr;
         for (const PrintWord& p : kPrintWords)

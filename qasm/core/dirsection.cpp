@@ -7,6 +7,7 @@
 #include "qasm/core/asmstate.h"
 #include "qasm/core/diag.h"
 #include "qasm/core/directives.h"
+#include "qasm/core/diroperands.h"
 #include "qasm/core/expr.h"
 #include "qasm/core/lexer.h"
 #include "qasm/core/matchers.h"
@@ -39,45 +40,17 @@ SectionRecord* namedSection(SymbolRecord* symbol) {
     return symbol->section;
 }
 
-// The next token read raw: a plain name, or null. `kind` receives its code.
-const char* rawName(std::int16_t* kind) {
-    const std::uint32_t saved = yyflags & kLexRawWords;
-    yyflags |= kLexRawWords;
-    yyadvance();
-    yyflags = (yyflags & ~kLexRawWords) | saved;
-    *kind = yytoken;
-    switch (yytoken) {
-    case tokName:
-    case tokScopedName:
-    case tokLocalRef:
-    case tokExternName: return yylval.asPtr<const char>();
-    default: return nullptr;
-    }
-}
-
-// A count the location depends on: known in pass 1, or error 13.
-int readAbsolute(std::int32_t* value) {
-    const std::uint32_t saved = yyflags & kLexNoForward;
-    yyflags |= kLexNoForward;
-    std::int32_t v = 0;
-    const int e = MatchAbsInt(&v);
-    yyflags = (yyflags & ~kLexNoForward) | saved;
-    if (e) return e;
-    *value = v;
-    return 0;
-}
-
 bool powerOfTwo(std::uint32_t n) { return n && (n & (n - 1)) == 0; }
 
 // ", size [, blocking]" of .bss and .usect.
 int readSizeAndBlocking(std::int32_t* size, std::int32_t* blocking) {
     if (const int e = MatchComma()) return e;
-    if (const int e = readAbsolute(size)) return e;
+    if (const int e = dirReadAbsolute(size)) return e;
     if (*size < 0) return 73;
     *blocking = 0;
     if (yytoken == tokComma) {
         yyadvance();
-        if (const int e = readAbsolute(blocking)) return e;
+        if (const int e = dirReadAbsolute(blocking)) return e;
     }
     return 0;
 }
@@ -106,8 +79,8 @@ int reserveIn(SectionRecord* s, std::int32_t size, std::int32_t blocking, F defi
 // (Velk+).
 int targetOperand(std::string* name) {
     std::int16_t kind = 0;
-    const char* word = rawName(&kind);
-    if (!word && yytoken == tokAssign) word = rawName(&kind);
+    const char* word = dirReadName(&kind);
+    if (!word && yytoken == tokAssign) word = dirReadName(&kind);
     if (!word || kind != tokName) return 58;
     *name = word;
     yyadvance();
@@ -134,7 +107,7 @@ int dirText(DirStatement& st) {
 
 int dirBss(DirStatement& st) {
     std::int16_t kind = 0;
-    const char* name = rawName(&kind);
+    const char* name = dirReadName(&kind);
     if (!name) return 58;
     if (kind != tokName) {
         asmError(22, name);
@@ -188,7 +161,7 @@ int dirSect(DirStatement&) {
 
 int dirSection(DirStatement&) {
     std::int16_t kind = 0;
-    const char* name = rawName(&kind);
+    const char* name = dirReadName(&kind);
     if (!name) return 58;
     yyadvance();
     SymbolRecord* sym = symLookup(SymbolKey{kSpaceOrdinary, name});
@@ -212,7 +185,7 @@ int dirAsect(DirStatement&) {
     }
     if (const int e = MatchComma()) return e;
     std::int32_t address = 0;
-    if (const int e = readAbsolute(&address)) return e;
+    if (const int e = dirReadAbsolute(&address)) return e;
     switchTo(s);
     if (!pass2()) s->origin = static_cast<std::uint32_t>(address);
     omfOrigin(static_cast<std::uint32_t>(address));
@@ -256,7 +229,7 @@ int dirAlign(DirStatement&) {
         return 0;
     }
     std::int32_t n = 0;
-    if (const int e = readAbsolute(&n)) return e;
+    if (const int e = dirReadAbsolute(&n)) return e;
     // A refused alignment is not applied.
     if (!powerOfTwo(static_cast<std::uint32_t>(n))) return 131;
     if (static_cast<std::uint32_t>(n) > 1) omfAlign(static_cast<std::uint32_t>(n));
@@ -387,7 +360,7 @@ int emitVector(VectorForm form, ExprValue& v) {
 
 int dirDefine(DirStatement&) {
     std::int16_t kind = 0;
-    const char* name = rawName(&kind);
+    const char* name = dirReadName(&kind);
     if (!name) return 58;
     if (kind != tokName) {
         asmError(22, name);
@@ -399,25 +372,25 @@ int dirDefine(DirStatement&) {
     const SpaceKeywordRow* space = nullptr;
     while (yytoken == tokComma) {
         std::int16_t k = 0;
-        const char* option = rawName(&k);
+        const char* option = dirReadName(&k);
         if (!option) return 58;
         const std::string word = option;
         yyadvance();
         if (yytoken != tokAssign) return 100;
         if (strcasecmp(word.c_str(), "space") == 0) {
-            const char* spaceName = rawName(&k);
+            const char* spaceName = dirReadName(&k);
             if (!spaceName) return 58;
             space = miFindSpaceKeyword(spaceName);
             if (!space) return 58;
             yyadvance();
         } else if (strcasecmp(word.c_str(), "align") == 0) {
             yyadvance();
-            if (const int e = readAbsolute(&alignment)) return e;
+            if (const int e = dirReadAbsolute(&alignment)) return e;
             // A refused alignment is not kept.
             if (!powerOfTwo(static_cast<std::uint32_t>(alignment))) return 131;
         } else if (strcasecmp(word.c_str(), "org") == 0) {
             yyadvance();
-            if (const int e = readAbsolute(&origin)) return e;
+            if (const int e = dirReadAbsolute(&origin)) return e;
             hasOrigin = true;
         } else {
             return 58;
@@ -465,7 +438,7 @@ int dirRomsize(DirStatement&) {
     yyadvance();
     if (yytoken == tokAssign) yyadvance();
     std::int32_t k = 0;
-    if (const int e = readAbsolute(&k)) return e;
+    if (const int e = dirReadAbsolute(&k)) return e;
     if (k != 4 && k != 8 && k != 16 && k != 32 && k != 64) return 73;
     VectorState& vs = g_vectorState;
     if (vs.vectorPass == g_asm.pass) return 77;
@@ -481,7 +454,7 @@ int dirRomsize(DirStatement&) {
 
 int dirVector(DirStatement&) {
     std::int16_t kind = 0;
-    const char* name = rawName(&kind);
+    const char* name = dirReadName(&kind);
     const VectorRow* row = name ? findVector(name) : nullptr;
     if (!row) return 58;
     yyadvance();

@@ -11,6 +11,7 @@
 #include "qasm/core/arena.h"
 #include "qasm/core/asmstate.h"
 #include "qasm/core/diag.h"
+#include "qasm/core/diroperands.h"
 #include "qasm/core/lexer.h"
 #include "qasm/core/macros.h"
 #include "qasm/core/matchers.h"
@@ -28,15 +29,6 @@ std::unordered_map<std::int32_t, std::int32_t> g_passValues;
 std::unordered_map<std::int32_t, MacroRecord*> g_definedAt;
 // Formal names that pass 1 found given twice, by statement, for pass 2 to report.
 std::unordered_multimap<std::int32_t, const char*> g_duplicates;
-
-std::uint32_t labelSpace(std::int32_t kind) {
-    switch (kind) {
-    case tokPublicLabel: return kSpacePublic;
-    case tokScopedLabel: return kSpaceScoped;
-    case tokLocalLabel: return kSpaceLocalLabel;
-    default: return kSpaceOrdinary;
-    }
-}
 
 bool isLabelToken(std::int16_t code) {
     return code == tokLabel || code == tokScopedLabel || code == tokPublicLabel || code == tokLocalLabel;
@@ -126,16 +118,7 @@ int readFormals(MacroRecord* m, bool variables) {
 
 }  // namespace
 
-int macroReadValue(std::int32_t* value) {
-    const std::uint32_t saved = yyflags & kLexNoForward;
-    yyflags |= kLexNoForward;
-    std::int32_t v = 0;
-    const int e = MatchAbsInt(&v);
-    yyflags = (yyflags & ~kLexNoForward) | saved;
-    if (e) return e;
-    *value = v;
-    return 0;
-}
+int macroReadValue(std::int32_t* value) { return dirReadAbsolute(value); }
 
 void macroInit() {
     g_lexHooks.findMacro = findMacroHook;
@@ -255,7 +238,7 @@ void macroCapture() {
 
 void macroCall(std::int32_t labelKind, const char* labelName, const void* macroPtr) {
     auto* m = static_cast<MacroRecord*>(const_cast<void*>(macroPtr));
-    if (labelKind) symLabelDefine(SymbolKey{labelSpace(labelKind), labelName});
+    if (labelKind) symLabelDefine(SymbolKey{dirLabelSpace(labelKind), labelName});
     // This call's copies of the formals, every one without an argument yet.
     MacroParam* params = nullptr;
     MacroParam** tail = &params;

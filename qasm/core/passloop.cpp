@@ -1,3 +1,4 @@
+#include "qasm/core/diroperands.h"
 #include "qasm/core/passloop.h"
 
 #include <cstring>
@@ -21,17 +22,8 @@ void (*g_macroCaptureHandler)() = nullptr;
 
 namespace {
 
-std::uint32_t labelSpace(std::int16_t code) {
-    switch (code) {
-    case tokPublicLabel: return kSpacePublic;
-    case tokScopedLabel: return kSpaceScoped;
-    case tokLocalLabel: return kSpaceLocalLabel;
-    default: return kSpaceOrdinary;
-    }
-}
-
 void defineLabel(const StatementLabel& label) {
-    if (label.kind) symLabelDefine(SymbolKey{labelSpace(static_cast<std::int16_t>(label.kind)), label.name});
+    if (label.kind) symLabelDefine(SymbolKey{dirLabelSpace(label.kind), label.name});
 }
 
 void dispatchDirective(const StatementLabel& label) {
