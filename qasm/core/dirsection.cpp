@@ -91,6 +91,20 @@ int targetOperand(std::string* name) {
     return 0;
 }
 
+// A section name to be made: a plain name (a local or scoped one is error
+// 22); the token after it is current. 0, 58, or -1 when reported.
+int readSectionName(const char** name) {
+    std::int16_t kind = 0;
+    *name = dirReadName(&kind);
+    if (!*name) return 58;
+    if (kind != tokName) {
+        asmError(22, *name);
+        return -1;
+    }
+    yyadvance();
+    return 0;
+}
+
 }  // namespace
 
 int dirText(DirStatement& st) {
@@ -106,14 +120,8 @@ int dirText(DirStatement& st) {
 }
 
 int dirBss(DirStatement& st) {
-    std::int16_t kind = 0;
-    const char* name = dirReadName(&kind);
-    if (!name) return 58;
-    if (kind != tokName) {
-        asmError(22, name);
-        return -1;
-    }
-    yyadvance();
+    const char* name = nullptr;
+    if (const int e = readSectionName(&name)) return e;
     std::int32_t size = 0, blocking = 0;
     if (const int e = readSizeAndBlocking(&size, &blocking)) return e;
     SectionRecord* bss = omfFindSection(".bss", 1);
@@ -359,14 +367,8 @@ int emitVector(VectorForm form, ExprValue& v) {
 }  // namespace
 
 int dirDefine(DirStatement&) {
-    std::int16_t kind = 0;
-    const char* name = dirReadName(&kind);
-    if (!name) return 58;
-    if (kind != tokName) {
-        asmError(22, name);
-        return -1;
-    }
-    yyadvance();
+    const char* name = nullptr;
+    if (const int e = readSectionName(&name)) return e;
     std::int32_t alignment = 0, origin = 0;
     bool hasOrigin = false;
     const SpaceKeywordRow* space = nullptr;
