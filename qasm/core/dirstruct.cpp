@@ -88,6 +88,15 @@ void defineMember(const DirStatement& st, std::int32_t offset, SymbolRecord* typ
     m->offset = offset;
     m->type = type;
     m->seenPass = g_asm.pass;
+    if (pass2() && g_dirValueLine) {
+        // A member of a named structure has no symbol of its own: the line
+        // shows its offset as an absolute value.
+        SymbolRecord shown{};
+        shown.kind = kKindAbsolute;
+        shown.valueType = kTypeInteger;
+        shown.value.i = offset;
+        g_dirValueLine(&shown);
+    }
 }
 
 // A member of `alignBits` alignment taking `bits` per count.

@@ -6,7 +6,9 @@
 #include "qasm/core/diroperands.h"
 #include "qasm/core/expr.h"
 #include "qasm/core/lexer.h"
+#include "qasm/core/macros.h"
 #include "qasm/core/nametable.h"
+#include "qasm/core/passloop.h"
 #include "qasm/core/symbols.h"
 #include "qasm/core/symdirs.h"
 #include "qasm/core/tokens.h"
@@ -54,15 +56,41 @@ int defineSubstitution(std::int16_t code, const char* name, const char* text) {
     return 0;
 }
 
+// A parameter or `.var` variable of an active expansion takes the value
+// itself, so that the substitutions that follow in the body see it.
+bool assignParameter(const char* name, const char* text, const std::int32_t* integer) {
+    if (g_passState.macroExpansionDepth <= 0) return false;
+    MacroParam* p = macroFindFormal(name);
+    if (!p) return false;
+    if (integer) {
+        p->type = kParamInteger;
+        p->value.integer = *integer;
+    } else {
+        p->type = kParamText;
+        p->value.text = text;
+    }
+    p->flags &= ~kParamNoArgument;
+    return true;
+}
+
 // ", name" after the text of `.asg` and `.eval`: the name is read as it
-// stands, not replaced by its own substitution text.
-int substitutionTarget(const char* text) {
+// stands, not replaced by its own substitution text nor by a parameter's.
+int substitutionTarget(const char* text, const std::int32_t* integer = nullptr) {
     if (yytoken != tokComma) return 99;
     std::int16_t code = 0;
-    const char* name = dirReadName(&code);
+    const char* name = dirReadName(&code, kLexRawWords | kLexNoParams);
     if (!name) return 58;
     yyadvance();
+    if (assignParameter(name, text, integer)) return 0;
     return defineSubstitution(code, name, text);
+}
+
+// The symbol an equate's label names: a "?" name of a macro body is the
+// expansion's own, as for a label defined there.
+SymbolRecord* equateSymbol(SymbolKey key) {
+    if (key.space == kSpaceScoped && g_symExpansionLocal)
+        if (SymbolRecord* local = g_symExpansionLocal(key, true)) return local;
+    return symLookupOrCreate(key);
 }
 
 }  // namespace
@@ -76,7 +104,7 @@ int dirEqu(DirStatement& st) {
         return -1;
     }
     const bool isSet = st.row->number == kDirSet;
-    SymbolRecord* s = symLookupOrCreate(SymbolKey{space, st.labelName});
+    SymbolRecord* s = equateSymbol(SymbolKey{space, st.labelName});
     yyadvance();
     ExprValue v{};
     if (evaluateNow(&v)) return -1;
@@ -143,14 +171,16 @@ int dirEval(DirStatement&) {
     ExprValue v{};
     if (evaluateNow(&v)) return -1;
     const char* text = nullptr;
+    std::int32_t integer = 0;
     if (v.kind == kRelAbsolute && exprIsIntegerType(v.type)) {
         char buf[16];
-        std::snprintf(buf, sizeof buf, "%d", static_cast<int>(v.value));
+        integer = static_cast<std::int32_t>(v.value);
+        std::snprintf(buf, sizeof buf, "%d", static_cast<int>(integer));
         text = nameIntern(buf);
     } else if (v.kind == kRelAbsolute && v.type == kTypeText) {
         text = v.text();
     } else {
         return 110;
     }
-    return substitutionTarget(text);
+    return substitutionTarget(text, v.type == kTypeText ? nullptr : &integer);
 }

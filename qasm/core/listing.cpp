@@ -16,6 +16,7 @@
 #include "qasm/core/objfile.h"
 #include "qasm/core/section.h"
 #include "qasm/core/symbols.h"
+#include "qasm/core/symdirs.h"
 
 namespace {
 
@@ -124,8 +125,17 @@ int moduleByteCount() {
     return n >= 4 ? n - 8 : n;
 }
 
-char fileLetter() { return g_asm.source ? g_asm.source->nesting : 'A'; }
-int lineNumber() { return g_asm.source ? g_asm.source->line : 0; }
+// The record the current statement was read from. An include directive has
+// already opened its file when its own line is listed: a file record from
+// which nothing was read yet cannot hold the statement, so it belongs to the
+// record below.
+const SourceRecord* lineSource() {
+    const SourceRecord* r = g_asm.source;
+    while (r && r->prev && !r->expansion && r->line == 0) r = r->prev;
+    return r;
+}
+char fileLetter() { return lineSource() ? lineSource()->nesting : 'A'; }
+int lineNumber() { return lineSource() ? lineSource()->line : 0; }
 char macroMark() { return asmOpt(kOptMacroLine) ? '+' : ' '; }
 char generatedMark() {
     return asmOpt(kOptGenerated) || (g_asm.source && g_asm.source->marker == '*') ? '*' : ' ';
@@ -219,6 +229,7 @@ void lstInitState() {
     g_lst = ListingState{};
     g_listingMessageSink = nullptr;
     g_omfListing = OmfListingHooks{};
+    g_dirValueLine = nullptr;
 }
 
 void lstPassStart() {
@@ -268,6 +279,7 @@ void lstOpen(const char* sourcePath, const char* listName) {
     g_lst.queuedBytes = 0;
     g_listingMessageSink = messageSink;
     g_omfListing = OmfListingHooks{objectUnitHook, objectRangeHook, locationOnlyHook};
+    g_dirValueLine = lstValueLine;
 }
 
 bool lstIsOpen() { return g_lst.file != nullptr; }
@@ -280,6 +292,7 @@ void lstClose(bool totals) {
     g_lst.file = nullptr;
     g_listingMessageSink = nullptr;
     g_omfListing = OmfListingHooks{};
+    g_dirValueLine = nullptr;
     g_lst.queue.clear();
     g_lst.queuedBytes = 0;
     const bool failed = std::fclose(f) != 0;

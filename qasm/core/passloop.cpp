@@ -157,8 +157,10 @@ void asmPass() {
             else
                 yyfatali(3, "qasm", __LINE__);
         } else if (g_passState.condFalse) {
-            skipped = true;
             asmSkipStatement();
+            // The .else or .endif that ends the false branch is part of the
+            // block, not of the branch: the listing keeps it.
+            skipped = g_passState.condFalse;
         } else if (g_passState.structDefinition) {
             asmStructStatement();
         } else {
