@@ -7,27 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "orvob/bytetext.h"
 #include "orvob/fakecore.h"
 #include "qasm/modules/orvob/orvob.h"
 
 namespace {
-
-std::string hex(const std::vector<std::uint8_t>& bytes) {
-    std::string out;
-    for (std::uint8_t b : bytes) {
-        char t[4];
-        std::snprintf(t, sizeof t, "%02X", b);
-        if (!out.empty()) out += ' ';
-        out += t;
-    }
-    return out;
-}
-
-std::string joined(const std::vector<std::string>& messages) {
-    std::string out;
-    for (const auto& m : messages) out += (out.empty() ? "" : " ") + m;
-    return out;
-}
 
 // ---- Tables and entry.
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "orvob/suffix_cases.h"
 #include "orvoe2e/orvorun.h"
 
 namespace orvoe2e {
@@ -76,31 +77,17 @@ TEST_F(OrvoAdlE2E, AssumeIsOrvoNOnly) {
 // Every suffix spelling, in either case, gives the prefix of its two parts,
 // a missing part taken from ADL mode; the long length part widens the field.
 TEST_F(OrvoAdlE2E, EverySuffixSpellingSelectsItsPrefix) {
-    struct S {
-        const char* suffix;
-        const char* adlOff;
-        const char* adlOn;
-    };
-    const S kSuffixes[] = {
-        {".il", "52", "5B"},   {".il.l", "5B", "5B"}, {".il.s", "52", "52"}, {".ill", "5B", "5B"},
-        {".ils", "52", "52"},  {".is", "40", "49"},   {".is.l", "49", "49"}, {".is.s", "40", "40"},
-        {".isl", "49", "49"},  {".iss", "40", "40"},  {".l", "49", "5B"},    {".l.il", "5B", "5B"},
-        {".l.is", "49", "49"}, {".lil", "5B", "5B"},  {".lis", "49", "49"},  {".s", "40", "52"},
-        {".s.il", "52", "52"}, {".s.is", "40", "40"}, {".sil", "52", "52"},  {".sis", "40", "40"},
-    };
-    for (const S& s : kSuffixes) {
+    for (const SuffixCase& s : kSuffixCases) {
         std::string upper = s.suffix;
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         for (bool adl : {false, true}) {
             SCOPED_TRACE(std::string(s.suffix) + (adl ? " ADL on" : " ADL off"));
-            const std::string prefix = adl ? s.adlOn : s.adlOff;
-            const bool longField = prefix == "52" || prefix == "5B";
-            const std::string field = longField ? " 21 34 12 00" : " 21 34 12";
+            const std::string load = loadHl1234(adl ? s.adlOn : s.adlOff);
             const RunResult r = assemble(std::string(adl ? "\t.assume adl=1\n" : "") + "\tld" + s.suffix +
                                              " hl,1234h\n\tLD" + upper + " HL,1234h\n",
                                          {"-pOrvoN"});
             EXPECT_EQ(r.codes(), "");
-            EXPECT_EQ(section(r, ".text"), prefix + field + " " + prefix + field);
+            EXPECT_EQ(section(r, ".text"), load + " " + load);
         }
     }
 }

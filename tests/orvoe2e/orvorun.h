@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "common/orvo_bound_run.h"
+#include "orvob/bytetext.h"
 #include "qasm/asmfixture.h"
 #include "qasm/core/module.h"
 #include "qasm/core/section.h"
 #include "qasm/objreader.h"
-
-extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
 
 namespace orvoe2e {
 
@@ -46,17 +46,6 @@ struct RunResult {
         return it == images.end() ? none : it->second;
     }
 };
-
-inline std::string hex(const std::vector<std::uint8_t>& bytes, std::size_t from = 0, std::size_t count = SIZE_MAX) {
-    std::string out;
-    for (std::size_t i = from; i < bytes.size() && i - from < count; ++i) {
-        char t[4];
-        std::snprintf(t, sizeof t, "%02X", bytes[i]);
-        if (!out.empty()) out += ' ';
-        out += t;
-    }
-    return out;
-}
 
 // The name of the object's symbol at a symbol-table index, "" when none.
 inline std::string symbolName(const ObjFile& obj, std::uint32_t index) {
@@ -93,17 +82,8 @@ struct ImageWatch {
     }
 };
 
-class OrvoRun : public AsmRunTest {
+class OrvoRun : public OrvoBoundRunTest {
 protected:
-    void SetUp() override {
-        AsmRunTest::SetUp();
-        g_staticModuleEntries = kModules;
-    }
-    void TearDown() override {
-        g_staticModuleEntries = nullptr;
-        AsmRunTest::TearDown();
-    }
-
     // Writes `source` to "t.s" and assembles it with the options given, the
     // object going to "t.o".
     RunResult assemble(const std::string& source, std::vector<std::string> options, bool watchImages = true) {
@@ -139,11 +119,6 @@ protected:
         }
         return out;
     }
-
-    static const ModuleEntry kModules[kModuleSlots];
 };
-
-// Slot order as the console program has it: the Orvo-family module first.
-inline const ModuleEntry OrvoRun::kModules[kModuleSlots] = {miEntryOrvoB};
 
 }  // namespace orvoe2e

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "asmfixture.h"
+#include "common/orvo_bound_run.h"
 #include "objreader.h"
 #include "qasm/core/asmstate.h"
 #include "qasm/core/expr.h"
@@ -19,23 +20,11 @@
 #include "qasm/core/section.h"
 #include "qasm/core/symbols.h"
 
-extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
-
 namespace {
 
 // Runs with the Orvo module bound in, as the console program has it.
-class Listing : public AsmRunTest {
+class Listing : public OrvoBoundRunTest {
 protected:
-    void SetUp() override {
-        AsmRunTest::SetUp();
-        g_staticModuleEntries = kModules;
-    }
-    void TearDown() override {
-        g_staticModuleEntries = nullptr;
-        AsmRunTest::TearDown();
-    }
-    static constexpr ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB};
-
     static std::string readFile(const std::string& name) {
         std::ifstream in(name, std::ios::binary);
         std::stringstream s;

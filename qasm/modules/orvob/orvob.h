@@ -50,6 +50,7 @@ inline std::uint8_t regPrefix(const RegisterRow* r) { return static_cast<std::ui
 inline bool isReg(const RegisterRow* r, std::uint16_t cls, std::uint8_t code) {
     return r && regClass(r) == cls && regCode(r) == code;
 }
+inline bool isIndex(const RegisterRow* r) { return r && regClass(r) == kRegIndex; }
 // Codes of the named registers the forms test for.
 constexpr std::uint8_t kCodeA = 7;
 constexpr std::uint8_t kCodeC = 1;
@@ -95,9 +96,9 @@ InstructionRow* orvobInstructions();
 std::int32_t orvobInstructionCount();
 InstructionRow* orvonInstructions();
 std::int32_t orvonInstructionCount();
-extern const RegisterRow kOrvoBRegisters[];
+extern const RegisterRow* const kOrvoBRegisters;
 extern const std::int32_t kOrvoBRegisterCount;
-extern const RegisterRow kOrvoNRegisters[];
+extern const RegisterRow* const kOrvoNRegisters;
 extern const std::int32_t kOrvoNRegisterCount;
 extern const ConditionRow kConditions[];
 extern const std::int32_t kConditionCount;
@@ -119,6 +120,22 @@ struct Insn {
     bool emitted = false;  // a handler that wrote through omfEmitByte itself
     void set(std::int32_t count) { n = count; }
 };
+
+// An instruction on HL that IX and IY take with the same opcode behind their
+// prefix: `op` alone for HL, prefix and `op` for an index register; false
+// for any other register.
+inline bool encodeHlOrIndex(Insn& in, const RegisterRow* r, std::uint8_t op) {
+    if (isReg(r, kRegPair, kCodeHL)) {
+        in.b[0] = op;
+        in.set(1);
+        return true;
+    }
+    if (!isIndex(r)) return false;
+    in.b[0] = regPrefix(r);
+    in.b[1] = op;
+    in.set(2);
+    return true;
+}
 
 // ---- Statement frame services (orvobframe.cpp).
 bool isOrvoN();
@@ -149,6 +166,15 @@ std::int32_t readOptionalA(bool* found, bool* lone);
 // After an index register inside parentheses: an optional signed
 // displacement into b[pos], then ")".
 std::int32_t readIndexDisplacement(Insn& in, std::int32_t pos);
+// The (IX+d) or (IY+d) operand of an (HL) form, "(" and the register read:
+// the register's prefix, `op`, then the displacement, which closes it.
+inline std::int32_t encodeIndexedMemory(Insn& in, const RegisterRow* r, std::uint8_t op) {
+    in.b[0] = regPrefix(r);
+    in.b[1] = op;
+    in.set(3);
+    consumeDataSize();
+    return readIndexDisplacement(in, 2);
+}
 std::int32_t encodeByte(Insn& in, std::int32_t pos);
 std::int32_t encodeDisplacement(Insn& in, std::int32_t pos);
 std::int32_t encodeImmediateByte(Insn& in, std::int32_t pos);

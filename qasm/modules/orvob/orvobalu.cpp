@@ -52,13 +52,7 @@ std::int32_t encodeAluOperand(std::uint8_t o, Insn& in) {
                 consumeDataSize();
                 return g_mi->MatchRParen();
             }
-            if (regClass(r) == kRegIndex) {
-                in.b[0] = regPrefix(r);
-                in.b[1] = static_cast<std::uint8_t>(o + 6);
-                in.set(3);
-                consumeDataSize();
-                return readIndexDisplacement(in, 2);
-            }
+            if (isIndex(r)) return encodeIndexedMemory(in, r, static_cast<std::uint8_t>(o + 6));
             return 58;
         }
     }

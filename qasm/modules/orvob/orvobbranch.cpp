@@ -67,16 +67,7 @@ std::int32_t handleJump(const InstructionRow* row, Insn& in) {
             const std::int32_t e = readRegister(&r);
             consumeLength();
             if (e != 0) return e;
-            if (isReg(r, kRegPair, kCodeHL)) {
-                in.b[0] = 0xE9;
-                in.set(1);
-            } else if (regClass(r) == kRegIndex) {
-                in.b[0] = regPrefix(r);
-                in.b[1] = 0xE9;
-                in.set(2);
-            } else {
-                return 58;
-            }
+            if (!encodeHlOrIndex(in, r, 0xE9)) return 58;
             return g_mi->MatchRParen();
         }
         g_mi->yyretract(283);

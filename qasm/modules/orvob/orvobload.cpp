@@ -5,7 +5,6 @@ namespace orvob {
 
 namespace {
 
-bool isIndex(const RegisterRow* r) { return r && regClass(r) == kRegIndex; }
 bool isPairBDH(const RegisterRow* r) { return r && regClass(r) == kRegPair && regCode(r) <= kCodeHL; }
 
 // A 16/24-bit field at byte `pos` that also settles both suffix parts.
@@ -42,11 +41,7 @@ std::int32_t loadByteRegister(const InstructionRow* row, const RegisterRow* dst,
             in.b[0] = regCode(s) == 0 ? 0x0A : 0x1A;
             in.set(1);
         } else if (isIndex(s)) {
-            in.b[0] = regPrefix(s);
-            in.b[1] = static_cast<std::uint8_t>(0x46 + 8 * r);
-            in.set(3);
-            consumeDataSize();
-            return readIndexDisplacement(in, 2);
+            return encodeIndexedMemory(in, s, static_cast<std::uint8_t>(0x46 + 8 * r));
         } else {
             return 58;
         }
@@ -118,13 +113,7 @@ std::int32_t loadPair(const InstructionRow* row, const RegisterRow* dst, Insn& i
             consumeDataSize();
             return g_mi->MatchRParen();
         }
-        if (isIndex(s)) {
-            in.b[0] = regPrefix(s);
-            in.b[1] = static_cast<std::uint8_t>(0x07 + 16 * rr);
-            in.set(3);
-            consumeDataSize();
-            return readIndexDisplacement(in, 2);
-        }
+        if (isIndex(s)) return encodeIndexedMemory(in, s, static_cast<std::uint8_t>(0x07 + 16 * rr));
         return 58;
     }
     const RegisterRow* s = nullptr;
@@ -135,16 +124,7 @@ std::int32_t loadPair(const InstructionRow* row, const RegisterRow* dst, Insn& i
     }
     if (e != 0) return e;
     if (rr != kCodeSP) return 58;
-    if (isReg(s, kRegPair, kCodeHL)) {
-        in.b[0] = 0xF9;
-        in.set(1);
-    } else if (isIndex(s)) {
-        in.b[0] = regPrefix(s);
-        in.b[1] = 0xF9;
-        in.set(2);
-    } else {
-        return 58;
-    }
+    if (!encodeHlOrIndex(in, s, 0xF9)) return 58;
     consumeDataSize();
     return 0;
 }
@@ -215,13 +195,7 @@ std::int32_t loadIndex(const InstructionRow* row, const RegisterRow* dst, Insn& 
             consumeDataSize();
             return g_mi->MatchRParen();
         }
-        if (isIndex(s)) {
-            in.b[0] = regPrefix(s);
-            in.b[1] = regCode(s) == regCode(dst) ? 0x37 : 0x31;
-            in.set(3);
-            consumeDataSize();
-            return readIndexDisplacement(in, 2);
-        }
+        if (isIndex(s)) return encodeIndexedMemory(in, s, regCode(s) == regCode(dst) ? 0x37 : 0x31);
         return 58;
     }
     const RegisterRow* s = nullptr;
@@ -231,6 +205,26 @@ std::int32_t loadIndex(const InstructionRow* row, const RegisterRow* dst, Insn& 
     in.b[0] = pfx;
     in.b[1] = 0x21;
     return addressField(in, 2, false);
+}
+
+// The source of a store through (HL) or (IX+d), after its comma: an
+// immediate byte (opcode 36h) or a byte register (70h+r), the opcode at byte
+// `at` behind any prefix and `len` bytes before the immediate. Sets `*stored`
+// when it encoded one of these; otherwise any other register is left in `*s`.
+std::int32_t storeByte(Insn& in, std::int32_t at, std::int32_t len, const RegisterRow** s, bool* stored) {
+    const std::int32_t e = readRegister(s);
+    if (e == 87) {
+        *stored = true;
+        in.b[at] = 0x36;
+        in.set(len + 1);
+        return encodeImmediateByte(in, len);
+    }
+    if (e != 0) return e;
+    if (regClass(*s) != kRegByte) return 0;
+    *stored = true;
+    in.b[at] = static_cast<std::uint8_t>(0x70 + regCode(*s));
+    in.set(len);
+    return 0;
 }
 
 // "(" consumed: (BC), (DE), (HL), (IX+d) or an address.
@@ -290,17 +284,10 @@ std::int32_t loadToMemory(const InstructionRow* row, Insn& in) {
         if (std::int32_t e = g_mi->MatchRParen()) return e;
         if (std::int32_t e = g_mi->MatchComma()) return e;
         const RegisterRow* s = nullptr;
-        const std::int32_t e = readRegister(&s);
-        if (e == 87) {
-            in.b[0] = 0x36;
-            in.set(2);
-            return encodeImmediateByte(in, 1);
-        }
-        if (e != 0) return e;
-        if (regClass(s) == kRegByte) {
-            in.b[0] = static_cast<std::uint8_t>(0x70 + regCode(s));
-            in.set(1);
-        } else if (isPairBDH(s)) {
+        bool stored = false;
+        const std::int32_t e = storeByte(in, 0, 1, &s, &stored);
+        if (stored || e != 0) return e;
+        if (isPairBDH(s)) {
             in.b[0] = 0xED;
             in.b[1] = static_cast<std::uint8_t>(0x0F + 16 * regCode(s));
             in.set(2);
@@ -320,17 +307,9 @@ std::int32_t loadToMemory(const InstructionRow* row, Insn& in) {
         if (std::int32_t e = readIndexDisplacement(in, 2)) return e;
         if (std::int32_t e = g_mi->MatchComma()) return e;
         const RegisterRow* s = nullptr;
-        const std::int32_t e = readRegister(&s);
-        if (e == 87) {
-            in.b[1] = 0x36;
-            in.set(4);
-            return encodeImmediateByte(in, 3);
-        }
-        if (e != 0) return e;
-        if (regClass(s) == kRegByte) {
-            in.b[1] = static_cast<std::uint8_t>(0x70 + regCode(s));
-            return 0;
-        }
+        bool stored = false;
+        const std::int32_t e = storeByte(in, 1, 3, &s, &stored);
+        if (stored || e != 0) return e;
         if (!(rowF1(row) & kF1Pair)) return 58;
         if (isPairBDH(s)) {
             in.b[1] = static_cast<std::uint8_t>(0x0F + 16 * regCode(s));

@@ -11,15 +11,17 @@ std::int32_t expectRegister(const RegisterRow** r) {
     return e;
 }
 
-bool isIndex(const RegisterRow* r) { return r && regClass(r) == kRegIndex; }
-
-// "(SP)" after the "(" was consumed.
-std::int32_t readParenSP() {
+// The rest of a register operand in parentheses after its "(", where only
+// the one register named is taken: "(SP)" of EX, "(C)" of the port forms.
+std::int32_t readOnlyInParens(std::uint16_t cls, std::uint8_t code) {
     const RegisterRow* r = nullptr;
     if (std::int32_t e = expectRegister(&r)) return e;
-    if (!isReg(r, kRegPair, kCodeSP)) return 58;
+    if (!isReg(r, cls, code)) return 58;
     return g_mi->MatchRParen();
 }
+
+std::int32_t readParenSP() { return readOnlyInParens(kRegPair, kCodeSP); }
+std::int32_t readPortC() { return readOnlyInParens(kRegByte, kCodeC); }
 
 std::int32_t handleEx(Insn& in) {
     advance();
@@ -30,16 +32,7 @@ std::int32_t handleEx(Insn& in) {
         if (std::int32_t e = readParenSP()) return e;
         if (std::int32_t e = g_mi->MatchComma()) return e;
         if (std::int32_t e = expectRegister(&b)) return e;
-        if (isReg(b, kRegPair, kCodeHL)) {
-            in.b[0] = 0xE3;
-            in.set(1);
-        } else if (isIndex(b)) {
-            in.b[0] = regPrefix(b);
-            in.b[1] = 0xE3;
-            in.set(2);
-        } else {
-            return 58;
-        }
+        if (!encodeHlOrIndex(in, b, 0xE3)) return 58;
         consumeDataSize();
         return 0;
     }
@@ -48,14 +41,8 @@ std::int32_t handleEx(Insn& in) {
     if (tok() == 283 && (isReg(a, kRegPair, kCodeHL) || isIndex(a))) {
         advance();
         if (std::int32_t e = readParenSP()) return e;
-        if (isIndex(a)) {
-            in.b[0] = regPrefix(a);
-            in.b[1] = 0xE3;
-            in.set(2);
-            return 0;  // this spelling leaves the data size alone
-        }
-        in.b[0] = 0xE3;
-        in.set(1);
+        encodeHlOrIndex(in, a, 0xE3);
+        if (isIndex(a)) return 0;  // this spelling leaves the data size alone
         consumeDataSize();
         return 0;
     }
@@ -99,14 +86,6 @@ std::int32_t handleRst(Insn& in) {
     if (v < 0 || v > 0x38 || (v & 7) != 0) return 73;
     in.b[0] = static_cast<std::uint8_t>(0xC7 + v);
     return 0;
-}
-
-// The "(C)" operand after its "(": only register C is taken.
-std::int32_t readPortC() {
-    const RegisterRow* r = nullptr;
-    if (std::int32_t e = expectRegister(&r)) return e;
-    if (!isReg(r, kRegByte, kCodeC)) return 58;
-    return g_mi->MatchRParen();
 }
 
 std::int32_t handleIn(Insn& in) {

@@ -1,249 +1,198 @@
 // The Orvo-family tables: instructions, registers, conditions, mode suffixes
 // and the structured-assembly jumps. Both instruction tables are sorted by
 // mnemonic in byte order, as the core's binary search expects.
+#include <array>
+#include <cstddef>
+
 #include "qasm/modules/orvob/orvob.h"
 
 namespace orvob {
 
 namespace {
 
+// OrvoB's instructions and registers are a subset of OrvoN's, so each row is
+// written once, marked with the sets it belongs to, and the two tables are
+// drawn from the one list when compiled (keeping its order).
+constexpr std::uint8_t kN = 1;
+constexpr std::uint8_t kB = 2;
+constexpr std::uint8_t kNB = kN | kB;
+
+template <typename Row>
+struct SetRow {
+    std::uint8_t sets;
+    Row row;
+};
+
+template <std::uint8_t Set, typename Row, std::size_t N>
+constexpr std::size_t countIn(const SetRow<Row> (&rows)[N]) {
+    std::size_t count = 0;
+    for (const SetRow<Row>& r : rows) count += (r.sets & Set) ? 1 : 0;
+    return count;
+}
+
+template <std::uint8_t Set, std::size_t Count, typename Row, std::size_t N>
+constexpr std::array<Row, Count> rowsIn(const SetRow<Row> (&rows)[N]) {
+    std::array<Row, Count> out{};
+    std::size_t at = 0;
+    for (const SetRow<Row>& r : rows)
+        if (r.sets & Set) out[at++] = r.row;
+    return out;
+}
+
 // F1 and F2 share the first module word; F3 is the second.
 constexpr std::uint16_t w1(std::uint8_t f1, std::uint8_t f2 = 0) { return static_cast<std::uint16_t>(f1 | (f2 << 8)); }
 
-#define ROW(m, op, pat, f1, f2, f3, suf) {m, op, pat, w1(f1, f2), f3, suf, 0}
+#define ROW(sets, m, op, pat, f1, f2, f3, suf) {sets, {m, op, pat, w1(f1, f2), f3, suf, 0}}
 
-InstructionRow g_orvon[] = {
-    ROW(".ASSUME", 0x00FF, 0, 0x00, 0, 0x00, 0),
-    ROW("ADC", 0x0088, 3, 0x00, 0, 0x80, 6),
-    ROW("ADD", 0x0080, 3, 0x01, 0, 0x80, 6),
-    ROW("AND", 0x00A0, 4, 0x00, 0, 0x00, 6),
-    ROW("BIT", 0xCB40, 8, 0x00, 0, 0x00, 6),
+constexpr SetRow<InstructionRow> kInstructions[] = {
+    ROW(kN, ".ASSUME", 0x00FF, 0, 0x00, 0, 0x00, 0),
+    ROW(kNB, "ADC", 0x0088, 3, 0x00, 0, 0x80, 6),
+    ROW(kNB, "ADD", 0x0080, 3, 0x01, 0, 0x80, 6),
+    ROW(kNB, "AND", 0x00A0, 4, 0x00, 0, 0x00, 6),
+    ROW(kNB, "BIT", 0xCB40, 8, 0x00, 0, 0x00, 6),
     // CALL selects its data size like JP does.
-    ROW("CALL", 0x00C4, 9, 0x00, 0, 0x00, 7),
-    ROW("CCF", 0x003F, 1, 0x00, 0, 0x00, 0),
-    ROW("CP", 0x00B8, 4, 0x00, 0, 0x00, 6),
-    ROW("CPD", 0xEDA9, 1, 0x00, 0, 0x00, 6),
-    ROW("CPDR", 0xEDB9, 1, 0x00, 0, 0x00, 6),
-    ROW("CPI", 0xEDA1, 1, 0x00, 0, 0x00, 6),
-    ROW("CPIR", 0xEDB1, 1, 0x00, 0, 0x00, 6),
-    ROW("CPL", 0x002F, 2, 0x00, 0, 0x00, 0),
-    ROW("DAA", 0x0027, 1, 0x00, 0, 0x00, 0),
-    ROW("DEC", 0x0005, 6, 0xF9, 0, 0x00, 6),
-    ROW("DI", 0x00F3, 1, 0x00, 0, 0x00, 0),
-    ROW("DJNZ", 0x0010, 10, 0x00, 0, 0x00, 6),
-    ROW("EI", 0x00FB, 1, 0x00, 0, 0x00, 0),
-    ROW("EX", 0x0008, 0, 0x00, 0, 0x00, 6),
-    ROW("EXX", 0x00D9, 1, 0x00, 0, 0x00, 0),
-    ROW("HALT", 0x0076, 1, 0x00, 0, 0x00, 0),
-    ROW("IM", 0xED46, 0, 0x00, 0, 0x00, 0),
-    ROW("IN", 0x0040, 0, 0x00, 0, 0x00, 0),
-    ROW("IN0", 0xED30, 0, 0x00, 0, 0x00, 0),
-    ROW("INC", 0x0004, 6, 0xF9, 0, 0x00, 6),
-    ROW("IND", 0xEDAA, 1, 0x00, 0, 0x00, 6),
-    ROW("IND2", 0xED8C, 1, 0x00, 0, 0x00, 0),
-    ROW("IND2R", 0xED9C, 1, 0x00, 0, 0x00, 0),
-    ROW("INDM", 0xED8A, 1, 0x00, 0, 0x00, 0),
-    ROW("INDMR", 0xED9A, 1, 0x00, 0, 0x00, 0),
-    ROW("INDR", 0xEDBA, 1, 0x00, 0, 0x00, 6),
-    ROW("INI", 0xEDA2, 1, 0x00, 0, 0x00, 6),
-    ROW("INI2", 0xED84, 1, 0x00, 0, 0x00, 0),
-    ROW("INI2R", 0xED94, 1, 0x00, 0, 0x00, 0),
-    ROW("INIM", 0xED82, 1, 0x00, 0, 0x00, 0),
-    ROW("INIMR", 0xED92, 1, 0x00, 0, 0x00, 0),
-    ROW("INIR", 0xEDB2, 1, 0x00, 0, 0x00, 6),
-    ROW("JP", 0x00C2, 9, 0x08, 0, 0x00, 7),
-    ROW("JR", 0x0000, 11, 0x00, 1, 0x00, 0),
-    ROW("LD", 0x0000, 5, 0xC8, 0, 0x00, 7),
-    ROW("LDD", 0xEDA8, 1, 0x00, 0, 0x00, 6),
-    ROW("LDDR", 0xEDB8, 1, 0x00, 0, 0x00, 6),
-    ROW("LDI", 0xEDA0, 1, 0x00, 0, 0x00, 6),
-    ROW("LDIR", 0xEDB0, 1, 0x00, 0, 0x00, 6),
-    ROW("LEA", 0x0002, 13, 0x80, 0, 0x00, 6),
-    ROW("MLT", 0xED4C, 6, 0xA0, 0, 0x00, 0),
-    ROW("NEG", 0xED44, 2, 0x00, 0, 0x00, 0),
-    ROW("NOP", 0x0000, 1, 0x00, 0, 0x00, 0),
-    ROW("OR", 0x00B0, 4, 0x00, 0, 0x00, 6),
-    ROW("OTD2R", 0xEDBC, 1, 0x00, 0, 0x00, 0),
-    ROW("OTDM", 0xED8B, 1, 0x00, 0, 0x00, 0),
-    ROW("OTDMR", 0xED9B, 1, 0x00, 0, 0x00, 0),
-    ROW("OTDR", 0xEDBB, 1, 0x00, 0, 0x00, 6),
-    ROW("OTI2R", 0xEDB4, 1, 0x00, 0, 0x00, 0),
-    ROW("OTIM", 0xED83, 1, 0x00, 0, 0x00, 0),
-    ROW("OTIMR", 0xED93, 1, 0x00, 0, 0x00, 0),
-    ROW("OTIR", 0xEDB3, 1, 0x00, 0, 0x00, 6),
-    ROW("OUT", 0xED41, 0, 0x00, 0, 0x00, 0),
-    ROW("OUT0", 0xED01, 0, 0x00, 0, 0x00, 0),
-    ROW("OUTD", 0xEDAB, 1, 0x00, 0, 0x00, 6),
-    ROW("OUTD2", 0xEDAC, 1, 0x00, 0, 0x00, 0),
-    ROW("OUTI", 0xEDA3, 1, 0x00, 0, 0x00, 6),
-    ROW("OUTI2", 0xEDA4, 1, 0x00, 0, 0x00, 0),
-    ROW("PEA", 0x0065, 13, 0x00, 0, 0x00, 6),
-    ROW("POP", 0x00C1, 12, 0x00, 0, 0x00, 6),
-    ROW("PUSH", 0x00C5, 12, 0x02, 0, 0x00, 6),
-    ROW("RES", 0xCB80, 8, 0x00, 0, 0x00, 6),
-    ROW("RET", 0x00C0, 7, 0x00, 0, 0x00, 2),
-    ROW("RETI", 0xED4D, 1, 0x00, 0, 0x00, 2),
-    ROW("RETN", 0xED45, 1, 0x00, 0, 0x00, 2),
-    ROW("RL", 0xCB10, 6, 0x58, 0, 0x00, 6),
-    ROW("RLA", 0x0017, 1, 0x00, 0, 0x00, 0),
-    ROW("RLC", 0xCB00, 6, 0x58, 0, 0x00, 6),
-    ROW("RLCA", 0x0007, 1, 0x00, 0, 0x00, 0),
-    ROW("RLD", 0xED6F, 1, 0x00, 0, 0x00, 0),
-    ROW("RR", 0xCB18, 6, 0x58, 0, 0x00, 6),
-    ROW("RRA", 0x001F, 1, 0x00, 0, 0x00, 0),
-    ROW("RRC", 0xCB08, 6, 0x58, 0, 0x00, 6),
-    ROW("RRCA", 0x000F, 1, 0x00, 0, 0x00, 0),
-    ROW("RRD", 0xED67, 1, 0x00, 0, 0x00, 0),
-    ROW("RSMIX", 0xED7E, 1, 0x00, 0, 0x00, 0),
-    ROW("RST", 0x00C7, 0, 0x00, 0, 0x00, 6),
-    ROW("SBC", 0x0098, 3, 0x00, 0, 0x80, 6),
-    ROW("SCF", 0x0037, 1, 0x00, 0, 0x00, 0),
-    ROW("SET", 0xCBC0, 8, 0x00, 0, 0x00, 6),
-    ROW("SLA", 0xCB20, 6, 0x58, 0, 0x00, 6),
-    ROW("SLP", 0xED76, 1, 0x00, 0, 0x00, 0),
-    ROW("SRA", 0xCB28, 6, 0x58, 0, 0x00, 6),
-    ROW("SRL", 0xCB38, 6, 0x58, 0, 0x00, 6),
-    ROW("STMIX", 0xED7D, 1, 0x00, 0, 0x00, 0),
-    ROW("SUB", 0x0090, 3, 0x00, 0, 0x00, 6),
-    ROW("TST", 0xED04, 0, 0x00, 0, 0x00, 6),
-    ROW("TSTIO", 0xED74, 0, 0x00, 0, 0x00, 0),
-    ROW("XOR", 0x00A8, 4, 0x00, 0, 0x00, 6),
-};
-
-// OrvoB: the OrvoN rows without the OrvoN-only instructions; INC keeps only
-// the length bit and LD lacks the OrvoN form flags.
-InstructionRow g_orvob[] = {
-    ROW("ADC", 0x0088, 3, 0x00, 0, 0x80, 6),
-    ROW("ADD", 0x0080, 3, 0x01, 0, 0x80, 6),
-    ROW("AND", 0x00A0, 4, 0x00, 0, 0x00, 6),
-    ROW("BIT", 0xCB40, 8, 0x00, 0, 0x00, 6),
-    ROW("CALL", 0x00C4, 9, 0x00, 0, 0x00, 7),
-    ROW("CCF", 0x003F, 1, 0x00, 0, 0x00, 0),
-    ROW("CP", 0x00B8, 4, 0x00, 0, 0x00, 6),
-    ROW("CPD", 0xEDA9, 1, 0x00, 0, 0x00, 6),
-    ROW("CPDR", 0xEDB9, 1, 0x00, 0, 0x00, 6),
-    ROW("CPI", 0xEDA1, 1, 0x00, 0, 0x00, 6),
-    ROW("CPIR", 0xEDB1, 1, 0x00, 0, 0x00, 6),
-    ROW("CPL", 0x002F, 2, 0x00, 0, 0x00, 0),
-    ROW("DAA", 0x0027, 1, 0x00, 0, 0x00, 0),
-    ROW("DEC", 0x0005, 6, 0xF9, 0, 0x00, 6),
-    ROW("DI", 0x00F3, 1, 0x00, 0, 0x00, 0),
-    ROW("DJNZ", 0x0010, 10, 0x00, 0, 0x00, 6),
-    ROW("EI", 0x00FB, 1, 0x00, 0, 0x00, 0),
-    ROW("EX", 0x0008, 0, 0x00, 0, 0x00, 6),
-    ROW("EXX", 0x00D9, 1, 0x00, 0, 0x00, 0),
-    ROW("HALT", 0x0076, 1, 0x00, 0, 0x00, 0),
-    ROW("IM", 0xED46, 0, 0x00, 0, 0x00, 0),
-    ROW("IN", 0x0040, 0, 0x00, 0, 0x00, 0),
-    ROW("IN0", 0xED30, 0, 0x00, 0, 0x00, 0),
-    ROW("INC", 0x0004, 6, 0xF9, 0, 0x00, 1),
-    ROW("IND", 0xEDAA, 1, 0x00, 0, 0x00, 6),
-    ROW("INDR", 0xEDBA, 1, 0x00, 0, 0x00, 6),
-    ROW("INI", 0xEDA2, 1, 0x00, 0, 0x00, 6),
-    ROW("INIR", 0xEDB2, 1, 0x00, 0, 0x00, 6),
-    ROW("JP", 0x00C2, 9, 0x08, 0, 0x00, 7),
-    ROW("JR", 0x0000, 11, 0x00, 1, 0x00, 0),
-    ROW("LD", 0x0000, 5, 0x40, 0, 0x00, 7),
-    ROW("LDD", 0xEDA8, 1, 0x00, 0, 0x00, 6),
-    ROW("LDDR", 0xEDB8, 1, 0x00, 0, 0x00, 6),
-    ROW("LDI", 0xEDA0, 1, 0x00, 0, 0x00, 6),
-    ROW("LDIR", 0xEDB0, 1, 0x00, 0, 0x00, 6),
-    ROW("MLT", 0xED4C, 6, 0xA0, 0, 0x00, 0),
-    ROW("NEG", 0xED44, 2, 0x00, 0, 0x00, 0),
-    ROW("NOP", 0x0000, 1, 0x00, 0, 0x00, 0),
-    ROW("OR", 0x00B0, 4, 0x00, 0, 0x00, 6),
-    ROW("OTDM", 0xED8B, 1, 0x00, 0, 0x00, 0),
-    ROW("OTDMR", 0xED9B, 1, 0x00, 0, 0x00, 0),
-    ROW("OTDR", 0xEDBB, 1, 0x00, 0, 0x00, 6),
-    ROW("OTIM", 0xED83, 1, 0x00, 0, 0x00, 0),
-    ROW("OTIMR", 0xED93, 1, 0x00, 0, 0x00, 0),
-    ROW("OTIR", 0xEDB3, 1, 0x00, 0, 0x00, 6),
-    ROW("OUT", 0xED41, 0, 0x00, 0, 0x00, 0),
-    ROW("OUT0", 0xED01, 0, 0x00, 0, 0x00, 0),
-    ROW("OUTD", 0xEDAB, 1, 0x00, 0, 0x00, 6),
-    ROW("OUTI", 0xEDA3, 1, 0x00, 0, 0x00, 6),
-    ROW("POP", 0x00C1, 12, 0x00, 0, 0x00, 6),
-    ROW("PUSH", 0x00C5, 12, 0x02, 0, 0x00, 6),
-    ROW("RES", 0xCB80, 8, 0x00, 0, 0x00, 6),
-    ROW("RET", 0x00C0, 7, 0x00, 0, 0x00, 2),
-    ROW("RETI", 0xED4D, 1, 0x00, 0, 0x00, 2),
-    ROW("RETN", 0xED45, 1, 0x00, 0, 0x00, 2),
-    ROW("RL", 0xCB10, 6, 0x58, 0, 0x00, 6),
-    ROW("RLA", 0x0017, 1, 0x00, 0, 0x00, 0),
-    ROW("RLC", 0xCB00, 6, 0x58, 0, 0x00, 6),
-    ROW("RLCA", 0x0007, 1, 0x00, 0, 0x00, 0),
-    ROW("RLD", 0xED6F, 1, 0x00, 0, 0x00, 0),
-    ROW("RR", 0xCB18, 6, 0x58, 0, 0x00, 6),
-    ROW("RRA", 0x001F, 1, 0x00, 0, 0x00, 0),
-    ROW("RRC", 0xCB08, 6, 0x58, 0, 0x00, 6),
-    ROW("RRCA", 0x000F, 1, 0x00, 0, 0x00, 0),
-    ROW("RRD", 0xED67, 1, 0x00, 0, 0x00, 0),
-    ROW("RST", 0x00C7, 0, 0x00, 0, 0x00, 6),
-    ROW("SBC", 0x0098, 3, 0x00, 0, 0x80, 6),
-    ROW("SCF", 0x0037, 1, 0x00, 0, 0x00, 0),
-    ROW("SET", 0xCBC0, 8, 0x00, 0, 0x00, 6),
-    ROW("SLA", 0xCB20, 6, 0x58, 0, 0x00, 6),
-    ROW("SLP", 0xED76, 1, 0x00, 0, 0x00, 0),
-    ROW("SRA", 0xCB28, 6, 0x58, 0, 0x00, 6),
-    ROW("SRL", 0xCB38, 6, 0x58, 0, 0x00, 6),
-    ROW("SUB", 0x0090, 3, 0x00, 0, 0x00, 6),
-    ROW("TST", 0xED04, 0, 0x00, 0, 0x00, 6),
-    ROW("TSTIO", 0xED74, 0, 0x00, 0, 0x00, 0),
-    ROW("XOR", 0x00A8, 4, 0x00, 0, 0x00, 6),
+    ROW(kNB, "CALL", 0x00C4, 9, 0x00, 0, 0x00, 7),
+    ROW(kNB, "CCF", 0x003F, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "CP", 0x00B8, 4, 0x00, 0, 0x00, 6),
+    ROW(kNB, "CPD", 0xEDA9, 1, 0x00, 0, 0x00, 6),
+    ROW(kNB, "CPDR", 0xEDB9, 1, 0x00, 0, 0x00, 6),
+    ROW(kNB, "CPI", 0xEDA1, 1, 0x00, 0, 0x00, 6),
+    ROW(kNB, "CPIR", 0xEDB1, 1, 0x00, 0, 0x00, 6),
+    ROW(kNB, "CPL", 0x002F, 2, 0x00, 0, 0x00, 0),
+    ROW(kNB, "DAA", 0x0027, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "DEC", 0x0005, 6, 0xF9, 0, 0x00, 6),
+    ROW(kNB, "DI", 0x00F3, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "DJNZ", 0x0010, 10, 0x00, 0, 0x00, 6),
+    ROW(kNB, "EI", 0x00FB, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "EX", 0x0008, 0, 0x00, 0, 0x00, 6),
+    ROW(kNB, "EXX", 0x00D9, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "HALT", 0x0076, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "IM", 0xED46, 0, 0x00, 0, 0x00, 0),
+    ROW(kNB, "IN", 0x0040, 0, 0x00, 0, 0x00, 0),
+    ROW(kNB, "IN0", 0xED30, 0, 0x00, 0, 0x00, 0),
+    // On OrvoB, INC keeps only the length bit.
+    ROW(kN, "INC", 0x0004, 6, 0xF9, 0, 0x00, 6),
+    ROW(kB, "INC", 0x0004, 6, 0xF9, 0, 0x00, 1),
+    ROW(kNB, "IND", 0xEDAA, 1, 0x00, 0, 0x00, 6),
+    ROW(kN, "IND2", 0xED8C, 1, 0x00, 0, 0x00, 0),
+    ROW(kN, "IND2R", 0xED9C, 1, 0x00, 0, 0x00, 0),
+    ROW(kN, "INDM", 0xED8A, 1, 0x00, 0, 0x00, 0),
+    ROW(kN, "INDMR", 0xED9A, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "INDR", 0xEDBA, 1, 0x00, 0, 0x00, 6),
+    ROW(kNB, "INI", 0xEDA2, 1, 0x00, 0, 0x00, 6),
+    ROW(kN, "INI2", 0xED84, 1, 0x00, 0, 0x00, 0),
+    ROW(kN, "INI2R", 0xED94, 1, 0x00, 0, 0x00, 0),
+    ROW(kN, "INIM", 0xED82, 1, 0x00, 0, 0x00, 0),
+    ROW(kN, "INIMR", 0xED92, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "INIR", 0xEDB2, 1, 0x00, 0, 0x00, 6),
+    ROW(kNB, "JP", 0x00C2, 9, 0x08, 0, 0x00, 7),
+    ROW(kNB, "JR", 0x0000, 11, 0x00, 1, 0x00, 0),
+    // On OrvoB, LD lacks the OrvoN form flags.
+    ROW(kN, "LD", 0x0000, 5, 0xC8, 0, 0x00, 7),
+    ROW(kB, "LD", 0x0000, 5, 0x40, 0, 0x00, 7),
+    ROW(kNB, "LDD", 0xEDA8, 1, 0x00, 0, 0x00, 6),
+    ROW(kNB, "LDDR", 0xEDB8, 1, 0x00, 0, 0x00, 6),
+    ROW(kNB, "LDI", 0xEDA0, 1, 0x00, 0, 0x00, 6),
+    ROW(kNB, "LDIR", 0xEDB0, 1, 0x00, 0, 0x00, 6),
+    ROW(kN, "LEA", 0x0002, 13, 0x80, 0, 0x00, 6),
+    ROW(kNB, "MLT", 0xED4C, 6, 0xA0, 0, 0x00, 0),
+    ROW(kNB, "NEG", 0xED44, 2, 0x00, 0, 0x00, 0),
+    ROW(kNB, "NOP", 0x0000, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "OR", 0x00B0, 4, 0x00, 0, 0x00, 6),
+    ROW(kN, "OTD2R", 0xEDBC, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "OTDM", 0xED8B, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "OTDMR", 0xED9B, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "OTDR", 0xEDBB, 1, 0x00, 0, 0x00, 6),
+    ROW(kN, "OTI2R", 0xEDB4, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "OTIM", 0xED83, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "OTIMR", 0xED93, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "OTIR", 0xEDB3, 1, 0x00, 0, 0x00, 6),
+    ROW(kNB, "OUT", 0xED41, 0, 0x00, 0, 0x00, 0),
+    ROW(kNB, "OUT0", 0xED01, 0, 0x00, 0, 0x00, 0),
+    ROW(kNB, "OUTD", 0xEDAB, 1, 0x00, 0, 0x00, 6),
+    ROW(kN, "OUTD2", 0xEDAC, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "OUTI", 0xEDA3, 1, 0x00, 0, 0x00, 6),
+    ROW(kN, "OUTI2", 0xEDA4, 1, 0x00, 0, 0x00, 0),
+    ROW(kN, "PEA", 0x0065, 13, 0x00, 0, 0x00, 6),
+    ROW(kNB, "POP", 0x00C1, 12, 0x00, 0, 0x00, 6),
+    ROW(kNB, "PUSH", 0x00C5, 12, 0x02, 0, 0x00, 6),
+    ROW(kNB, "RES", 0xCB80, 8, 0x00, 0, 0x00, 6),
+    ROW(kNB, "RET", 0x00C0, 7, 0x00, 0, 0x00, 2),
+    ROW(kNB, "RETI", 0xED4D, 1, 0x00, 0, 0x00, 2),
+    ROW(kNB, "RETN", 0xED45, 1, 0x00, 0, 0x00, 2),
+    ROW(kNB, "RL", 0xCB10, 6, 0x58, 0, 0x00, 6),
+    ROW(kNB, "RLA", 0x0017, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "RLC", 0xCB00, 6, 0x58, 0, 0x00, 6),
+    ROW(kNB, "RLCA", 0x0007, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "RLD", 0xED6F, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "RR", 0xCB18, 6, 0x58, 0, 0x00, 6),
+    ROW(kNB, "RRA", 0x001F, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "RRC", 0xCB08, 6, 0x58, 0, 0x00, 6),
+    ROW(kNB, "RRCA", 0x000F, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "RRD", 0xED67, 1, 0x00, 0, 0x00, 0),
+    ROW(kN, "RSMIX", 0xED7E, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "RST", 0x00C7, 0, 0x00, 0, 0x00, 6),
+    ROW(kNB, "SBC", 0x0098, 3, 0x00, 0, 0x80, 6),
+    ROW(kNB, "SCF", 0x0037, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "SET", 0xCBC0, 8, 0x00, 0, 0x00, 6),
+    ROW(kNB, "SLA", 0xCB20, 6, 0x58, 0, 0x00, 6),
+    ROW(kNB, "SLP", 0xED76, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "SRA", 0xCB28, 6, 0x58, 0, 0x00, 6),
+    ROW(kNB, "SRL", 0xCB38, 6, 0x58, 0, 0x00, 6),
+    ROW(kN, "STMIX", 0xED7D, 1, 0x00, 0, 0x00, 0),
+    ROW(kNB, "SUB", 0x0090, 3, 0x00, 0, 0x00, 6),
+    ROW(kNB, "TST", 0xED04, 0, 0x00, 0, 0x00, 6),
+    ROW(kNB, "TSTIO", 0xED74, 0, 0x00, 0, 0x00, 0),
+    ROW(kNB, "XOR", 0x00A8, 4, 0x00, 0, 0x00, 6),
 };
 
 #undef ROW
 
+constexpr std::size_t kOrvoNInstructionCount = countIn<kN>(kInstructions);
+constexpr std::size_t kOrvoBInstructionCount = countIn<kB>(kInstructions);
+// Writable: the core marks rows and counts their use.
+std::array<InstructionRow, kOrvoNInstructionCount> g_orvon = rowsIn<kN, kOrvoNInstructionCount>(kInstructions);
+std::array<InstructionRow, kOrvoBInstructionCount> g_orvob = rowsIn<kB, kOrvoBInstructionCount>(kInstructions);
+
 constexpr std::uint8_t kDD = 0xDD;
 constexpr std::uint8_t kFD = 0xFD;
 
+// Sorted by name in byte order ("A" before "A'" before "AF").
+constexpr SetRow<RegisterRow> kRegisters[] = {
+    {kNB, {"A", regValue(kRegByte, 7, 0)}},          {kNB, {"A'", regValue(kRegAltByte, 7, 0)}},
+    {kNB, {"AF", regValue(kRegSpecial, 0, 0)}},      {kNB, {"AF'", regValue(kRegAltAF, 0, 0)}},
+    {kNB, {"B", regValue(kRegByte, 0, 0)}},          {kNB, {"B'", regValue(kRegAltByte, 0, 0)}},
+    {kNB, {"BC", regValue(kRegPair, 0, 0)}},         {kNB, {"C", regValue(kRegByte, 1, 0)}},
+    {kNB, {"C'", regValue(kRegAltByte, 1, 0)}},      {kNB, {"D", regValue(kRegByte, 2, 0)}},
+    {kNB, {"D'", regValue(kRegAltByte, 2, 0)}},      {kNB, {"DE", regValue(kRegPair, 1, 0)}},
+    {kNB, {"DE'", regValue(kRegAltPair, 1, 0)}},     {kNB, {"E", regValue(kRegByte, 3, 0)}},
+    {kNB, {"E'", regValue(kRegAltByte, 3, 0)}},      {kNB, {"F", regValue(kRegSpecial, 8, 0)}},
+    {kNB, {"H", regValue(kRegByte, 4, 0)}},          {kNB, {"H'", regValue(kRegAltByte, 4, 0)}},
+    {kNB, {"HL", regValue(kRegPair, 2, 0)}},         {kNB, {"I", regValue(kRegSpecial, 6, 0)}},
+    {kNB, {"IX", regValue(kRegIndex, 0, kDD)}},      {kNB, {"IX'", regValue(kRegAltIndex, 0, kDD)}},
+    {kN, {"IXH", regValue(kRegIndexHalf, 0, kDD)}},  {kN, {"IXL", regValue(kRegIndexHalf, 1, kDD)}},
+    {kN, {"IXU", regValue(kRegIndexHalf, 0, kDD)}},  {kNB, {"IY", regValue(kRegIndex, 1, kFD)}},
+    {kNB, {"IY'", regValue(kRegAltIndex, 1, kFD)}},  {kN, {"IYH", regValue(kRegIndexHalf, 0, kFD)}},
+    {kN, {"IYL", regValue(kRegIndexHalf, 1, kFD)}},  {kN, {"IYU", regValue(kRegIndexHalf, 0, kFD)}},
+    {kNB, {"L", regValue(kRegByte, 5, 0)}},          {kNB, {"L'", regValue(kRegAltByte, 5, 0)}},
+    {kN, {"MB", regValue(kRegSpecial, 9, 0)}},       {kNB, {"R", regValue(kRegSpecial, 7, 0)}},
+    {kNB, {"SP", regValue(kRegPair, 3, 0)}},
+};
+
+constexpr auto kOrvoNRegisterRows = rowsIn<kN, countIn<kN>(kRegisters)>(kRegisters);
+constexpr auto kOrvoBRegisterRows = rowsIn<kB, countIn<kB>(kRegisters)>(kRegisters);
+
 }  // namespace
 
-InstructionRow* orvonInstructions() { return g_orvon; }
-std::int32_t orvonInstructionCount() { return static_cast<std::int32_t>(sizeof g_orvon / sizeof g_orvon[0]); }
-InstructionRow* orvobInstructions() { return g_orvob; }
-std::int32_t orvobInstructionCount() { return static_cast<std::int32_t>(sizeof g_orvob / sizeof g_orvob[0]); }
+InstructionRow* orvonInstructions() { return g_orvon.data(); }
+std::int32_t orvonInstructionCount() { return static_cast<std::int32_t>(g_orvon.size()); }
+InstructionRow* orvobInstructions() { return g_orvob.data(); }
+std::int32_t orvobInstructionCount() { return static_cast<std::int32_t>(g_orvob.size()); }
 
-// Sorted by name in byte order ("A" before "A'" before "AF").
-const RegisterRow kOrvoNRegisters[] = {
-    {"A", regValue(kRegByte, 7, 0)},       {"A'", regValue(kRegAltByte, 7, 0)},
-    {"AF", regValue(kRegSpecial, 0, 0)},   {"AF'", regValue(kRegAltAF, 0, 0)},
-    {"B", regValue(kRegByte, 0, 0)},       {"B'", regValue(kRegAltByte, 0, 0)},
-    {"BC", regValue(kRegPair, 0, 0)},      {"C", regValue(kRegByte, 1, 0)},
-    {"C'", regValue(kRegAltByte, 1, 0)},   {"D", regValue(kRegByte, 2, 0)},
-    {"D'", regValue(kRegAltByte, 2, 0)},   {"DE", regValue(kRegPair, 1, 0)},
-    {"DE'", regValue(kRegAltPair, 1, 0)},  {"E", regValue(kRegByte, 3, 0)},
-    {"E'", regValue(kRegAltByte, 3, 0)},   {"F", regValue(kRegSpecial, 8, 0)},
-    {"H", regValue(kRegByte, 4, 0)},       {"H'", regValue(kRegAltByte, 4, 0)},
-    {"HL", regValue(kRegPair, 2, 0)},      {"I", regValue(kRegSpecial, 6, 0)},
-    {"IX", regValue(kRegIndex, 0, kDD)},   {"IX'", regValue(kRegAltIndex, 0, kDD)},
-    {"IXH", regValue(kRegIndexHalf, 0, kDD)}, {"IXL", regValue(kRegIndexHalf, 1, kDD)},
-    {"IXU", regValue(kRegIndexHalf, 0, kDD)}, {"IY", regValue(kRegIndex, 1, kFD)},
-    {"IY'", regValue(kRegAltIndex, 1, kFD)},  {"IYH", regValue(kRegIndexHalf, 0, kFD)},
-    {"IYL", regValue(kRegIndexHalf, 1, kFD)}, {"IYU", regValue(kRegIndexHalf, 0, kFD)},
-    {"L", regValue(kRegByte, 5, 0)},       {"L'", regValue(kRegAltByte, 5, 0)},
-    {"MB", regValue(kRegSpecial, 9, 0)},   {"R", regValue(kRegSpecial, 7, 0)},
-    {"SP", regValue(kRegPair, 3, 0)},
-};
-const std::int32_t kOrvoNRegisterCount = sizeof kOrvoNRegisters / sizeof kOrvoNRegisters[0];
-
-const RegisterRow kOrvoBRegisters[] = {
-    {"A", regValue(kRegByte, 7, 0)},       {"A'", regValue(kRegAltByte, 7, 0)},
-    {"AF", regValue(kRegSpecial, 0, 0)},   {"AF'", regValue(kRegAltAF, 0, 0)},
-    {"B", regValue(kRegByte, 0, 0)},       {"B'", regValue(kRegAltByte, 0, 0)},
-    {"BC", regValue(kRegPair, 0, 0)},      {"C", regValue(kRegByte, 1, 0)},
-    {"C'", regValue(kRegAltByte, 1, 0)},   {"D", regValue(kRegByte, 2, 0)},
-    {"D'", regValue(kRegAltByte, 2, 0)},   {"DE", regValue(kRegPair, 1, 0)},
-    {"DE'", regValue(kRegAltPair, 1, 0)},  {"E", regValue(kRegByte, 3, 0)},
-    {"E'", regValue(kRegAltByte, 3, 0)},   {"F", regValue(kRegSpecial, 8, 0)},
-    {"H", regValue(kRegByte, 4, 0)},       {"H'", regValue(kRegAltByte, 4, 0)},
-    {"HL", regValue(kRegPair, 2, 0)},      {"I", regValue(kRegSpecial, 6, 0)},
-    {"IX", regValue(kRegIndex, 0, kDD)},   {"IX'", regValue(kRegAltIndex, 0, kDD)},
-    {"IY", regValue(kRegIndex, 1, kFD)},   {"IY'", regValue(kRegAltIndex, 1, kFD)},
-    {"L", regValue(kRegByte, 5, 0)},       {"L'", regValue(kRegAltByte, 5, 0)},
-    {"R", regValue(kRegSpecial, 7, 0)},    {"SP", regValue(kRegPair, 3, 0)},
-};
-const std::int32_t kOrvoBRegisterCount = sizeof kOrvoBRegisters / sizeof kOrvoBRegisters[0];
+const RegisterRow* const kOrvoNRegisters = kOrvoNRegisterRows.data();
+const std::int32_t kOrvoNRegisterCount = static_cast<std::int32_t>(kOrvoNRegisterRows.size());
+const RegisterRow* const kOrvoBRegisters = kOrvoBRegisterRows.data();
+const std::int32_t kOrvoBRegisterCount = static_cast<std::int32_t>(kOrvoBRegisterRows.size());
 
 // Sorted without regard to case; the inverse serves structured assembly.
 const ConditionRow kConditions[] = {

@@ -4,12 +4,6 @@
 
 namespace orvob {
 
-namespace {
-
-bool isIndex(const RegisterRow* r) { return r && regClass(r) == kRegIndex; }
-
-}  // namespace
-
 std::int32_t handleUnary(const InstructionRow* row, Insn& in) {
     advance();
     const std::uint8_t f1 = rowF1(row);
