@@ -7,18 +7,15 @@
 #include <vector>
 
 #include "asmfixture.h"
+#include "common/orvo_bound_run.h"
 #include "filebytes.h"
 #include "objreader.h"
 #include "qasm/core/module.h"
-
-extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
 
 namespace runfix {
 
 // A module that fills nothing: enough for sources made of directives only.
 inline std::int32_t plainModuleEntry(std::int32_t, MachineInterface*) { return 0; }
-
-inline const ModuleEntry kConsoleModules[kModuleSlots] = {miEntryOrvoB};
 
 // OrvoB in its own slot, the plain module in every other one.
 inline const ModuleEntry* everyModule() {
@@ -28,16 +25,8 @@ inline const ModuleEntry* everyModule() {
     return table;
 }
 
-class ModuleRunTest : public AsmRunTest {
+class ModuleRunTest : public OrvoBoundRunTest {
 protected:
-    void SetUp() override {
-        AsmRunTest::SetUp();
-        g_staticModuleEntries = kConsoleModules;
-    }
-    void TearDown() override {
-        g_staticModuleEntries = nullptr;
-        AsmRunTest::TearDown();
-    }
     // null: the libraries are loaded from the tests' folder.
     static void bind(const ModuleEntry* entries) { g_staticModuleEntries = entries; }
 
