@@ -285,11 +285,14 @@ struct VectorState {
 VectorState g_vectorState;
 
 // Module-type defaults of a section that `.define` makes without a space.
+// Every type keeps its own module, so the section is never assembled by a
+// module the target does not bind: OrvoN as OrvoB, DalenF and Mirrix with
+// DalenA's word sections, Tolq in its own data class.
 void defineDefaults(std::int32_t moduleType, std::uint8_t* spaceClass, std::uint16_t* unit, std::int32_t* module) {
     switch (moduleType) {
-    case 2: case 4: case 6: case 7: *spaceClass = 8; *unit = 1; *module = moduleType; return;
-    case 9: case 11: case 12: *spaceClass = 1; *unit = 2; *module = moduleType; return;
-    case 13: *spaceClass = 1; *unit = 4; *module = moduleType; return;
+    case 2: case 4: case 5: case 6: case 7: *spaceClass = 8; *unit = 1; *module = moduleType; return;
+    case 8: case 9: case 10: case 11: case 12: *spaceClass = 1; *unit = 2; *module = moduleType; return;
+    case 13: *spaceClass = 2; *unit = 4; *module = moduleType; return;
     default: *spaceClass = 8; *unit = 1; *module = 1; return;
     }
 }

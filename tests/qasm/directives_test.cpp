@@ -598,6 +598,26 @@ TEST_F(DirectiveVectors, Define) {
     EXPECT_EQ(plain->unitWidth, 2);
     EXPECT_EQ(plain->kind, 1);
 
+    // Defaults of the other targets: each keeps its own module type.
+    const struct {
+        const char* target;
+        std::uint8_t spaceClass;
+        std::uint16_t unitWidth;
+        std::int32_t moduleType;
+    } defaults[] = {
+        {"Velk", 8, 1, 1},  {"OrvoB", 8, 1, 4}, {"OrvoN", 8, 1, 5},  {"DalenF", 1, 2, 8},
+        {"Mirrix", 1, 2, 10}, {"DalenC", 1, 2, 12}, {"Tolq", 2, 4, 13},
+    };
+    for (const auto& d : defaults) {
+        SCOPED_TRACE(d.target);
+        ASSERT_TRUE(runSelected(d.target, "\t.define plain\n").codes.empty());
+        const SectionRecord* s = omfFindSection("plain", 0);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->spaceClass, d.spaceClass);
+        EXPECT_EQ(s->unitWidth, d.unitWidth);
+        EXPECT_EQ(s->moduleType, d.moduleType);
+    }
+
     const struct {
         const char* source;
         Codes codes;
