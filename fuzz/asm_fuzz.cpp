@@ -11,8 +11,18 @@
 // in the first line; the shape bits stay within ASCII for that reason.
 // A run is also cancelled once it has read kStatementCap statements, so that a
 // repeat block or a macro that reads statements without end ends the run.
-// After every run no "qasm*" work file may be left in the scratch folder.
+//
+// The scratch folder holds the source, "fixed.inc" beside it and "inc/fixed.inc"
+// (found only through -I). After every run:
+//   - no "qasm*" work file or unfinished output file may be left, and no file
+//     descriptor may stay open;
+//   - listings, objects and load files the run wrote are removed;
+//   - a fixed canary source is assembled and must print exactly what it printed
+//     in a fresh process, so that state a run leaves behind (options, -d
+//     definitions, include paths, macros, listing, target) is caught at the
+//     input that left it, not at some later unrelated input.
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -20,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "qasm/core/asmstate.h"
 #include "qasm/core/diag.h"
@@ -31,18 +42,58 @@ extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi)
 namespace {
 
 constexpr const char* kSourceName = "fuzz.asm";
+constexpr const char* kCanaryName = "canary.asm";
+constexpr const char* kIncludeDir = "inc";
 
-// Only options that take no output file, so the scratch folder stays clean
-// apart from the source and the run's own work files.
-const char* const kOptionSets[8][5] = {
+// Files the harness itself keeps in the scratch folder; everything else a run
+// writes there is removed after it.
+const char* const kKeptFiles[] = {kSourceName, kCanaryName, "fixed.inc", kIncludeDir};
+
+// A small include file: a macro, a symbol, a structure and conditional code,
+// so that an include reaches the same machinery as the main source.
+constexpr const char* kFixedInclude =
+    "; include file written by the fuzz harness\n"
+    "fixmac\t.macro v\n"
+    "\t.byte v, fixval\n"
+    "\t.endm\n"
+    "fixval\t.set 3\n"
+    "\t.if fixval == 3\n"
+    "\t.word fixval\n"
+    "\t.endif\n"
+    "fixst\t.struct\n"
+    "fa\t.byte\n"
+    "fb\t.int\n"
+    "fixsz\t.endstruct\n";
+
+// The canary run: it prints messages that depend on -d definitions, include
+// paths, macros, symbols and the option word, and writes a listing with the
+// symbol table, so that any of these left over from an earlier run shows.
+constexpr const char* kCanarySource =
+    "\t.ifdef X\n\t.mmsg \"X left over\"\n\t.endif\n"
+    "\t.ifdef fixval\n\t.mmsg \"fixval left over\"\n\t.endif\n"
+    "\t.include \"inc/fixed.inc\"\n"
+    "\t.include \"fixed.inc\"\n"
+    "cm\t.macro a\n\t.byte a\n\t.endm\n"
+    "\tcm 1\n"
+    "\tfixmac 2\n"
+    "\t.$if z\n\tnop\n\t.$endif\n"
+    "lab:\t.byte lab, unknown\n"
+    "\t.wmsg \"warned\"\n"
+    "\tld a, 300\n";
+const char* const kCanaryArgs[] = {"qasm", "-pOrvoB", "-lcanary.lst", "-t", "-x", kCanaryName, nullptr};
+constexpr const char* kCanaryListing = "canary.lst";
+
+// Options that write files name them inside the scratch folder (or take the
+// derived default, which lies there too); the harness removes them.
+const char* const kOptionSets[8][12] = {
     {nullptr},
-    {"-P", nullptr},
-    {"-x", nullptr},
-    {"-w", nullptr},
-    {"-W", nullptr},
-    {"-dX=1", "-J", nullptr},
-    {"-P", "-W", "-x", "-J", nullptr},
-    {"-w", "-dX=1,Y=%1F,Z=\"s\"", "-P", "-J", nullptr},
+    {"-P", "-l", "-t", nullptr},
+    {"-x", "-lfuzz.lst", "-r", nullptr},
+    {"-w", "-ofuzz.obj", "-g", "-I", kIncludeDir, nullptr},
+    {"-W", "-a", "-o", "-lfuzz.lst", "-t", "-x", nullptr},
+    {"-dX=1", "-J", "-Iinc", "-lfuzz.lst", "-x", "-t", "-r", nullptr},
+    {"-P", "-W", "-x", "-J", "-g", "-ofuzz.obj", "-lfuzz.lst", "-t", "-r", nullptr},
+    {"-w", "-dX=1,Y=%1F,Z=\"s\"", "-P", "-J", "-I", "nothere;inc", "-ofuzz.obj", "-lfuzz.lst", "-x", nullptr},
 };
 
 int g_cancelPass = 0;
@@ -67,28 +118,91 @@ const AsmFrontEnd kWideLimits = {keepText, pollCancel, kConsoleErrorLimit, kCons
 const AsmFrontEnd kTightLimits = {keepText, pollCancel, 3, 3};
 
 std::string g_folder;
+int g_openFiles = 0;  // counted before each run: the fuzzer itself opens files between runs
 
-void removeScratch() {
-    if (g_folder.empty()) return;
-    std::string source = g_folder + "/" + kSourceName;
-    std::remove(source.c_str());
-    ::rmdir(g_folder.c_str());
+struct CanaryResult {
+    int code = 0;
+    std::string printed;
+    long listingSize = -1;  // its header carries the time, so only the size is compared
+};
+CanaryResult g_canaryFresh;
+
+bool isKept(const char* name) {
+    for (const char* kept : kKeptFiles)
+        if (std::strcmp(name, kept) == 0) return true;
+    return false;
 }
 
-// The run's work files are all named "qasm" and something; any left over is a leak.
-void checkNoWorkFiles() {
-    DIR* dir = ::opendir(".");
+std::vector<std::string> folderEntries(const char* path) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(path);
     if (!dir) {
         std::perror("asm_fuzz: opendir");
         std::abort();
     }
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::strncmp(entry->d_name, "qasm", 4) == 0) {
-            std::fprintf(stderr, "asm_fuzz: work file '%s' left behind in %s\n", entry->d_name, g_folder.c_str());
+    while (const dirent* entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    return names;
+}
+
+int countOpenFiles() { return static_cast<int>(folderEntries("/proc/self/fd").size()); }
+
+void writeFile(const char* name, const void* data, std::size_t size) {
+    std::FILE* f = std::fopen(name, "wb");
+    if (!f) std::abort();
+    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
+    if (std::fclose(f) != 0) std::abort();
+}
+
+void removeScratch() {
+    if (g_folder.empty()) return;
+    for (const std::string& name : folderEntries(g_folder.c_str())) std::remove((g_folder + "/" + name).c_str());
+    std::remove((g_folder + "/" + kIncludeDir + "/fixed.inc").c_str());
+    ::rmdir((g_folder + "/" + kIncludeDir).c_str());
+    ::rmdir(g_folder.c_str());
+}
+
+// The run's work files are all named "qasm" and something, its unfinished
+// output files end in ".qtmp" and a number; any left over is a leak. Finished
+// output files are expected and removed; an open descriptor is a leak.
+void checkAndClean(const char* after) {
+    for (const std::string& name : folderEntries(".")) {
+        if (name.compare(0, 4, "qasm") == 0 || name.find(".qtmp") != std::string::npos) {
+            std::fprintf(stderr, "asm_fuzz: work file '%s' left behind in %s after %s\n", name.c_str(), g_folder.c_str(), after);
+            std::abort();
+        }
+        if (!isKept(name.c_str()) && std::remove(name.c_str()) != 0) {
+            std::fprintf(stderr, "asm_fuzz: cannot remove '%s'\n", name.c_str());
             std::abort();
         }
     }
-    ::closedir(dir);
+    const int open = countOpenFiles();
+    if (open != g_openFiles) {
+        std::fprintf(stderr, "asm_fuzz: %d file descriptor(s) open after %s, %d before\n", open, after, g_openFiles);
+        std::abort();
+    }
+}
+
+int runAssembler(const char* const* args, const AsmFrontEnd* frontEnd) {
+    std::vector<char*> argv;
+    for (const char* const* a = args; *a; ++a) argv.push_back(const_cast<char*>(*a));
+    argv.push_back(nullptr);
+    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB};
+    g_staticModuleEntries = kModules;
+    g_frontEnd = frontEnd;
+    g_printed.clear();
+    return asmRun(static_cast<int>(argv.size() - 1), argv.data());
+}
+
+CanaryResult runCanary() {
+    g_cancelAt = 0;
+    CanaryResult r;
+    r.code = runAssembler(kCanaryArgs, &kWideLimits);
+    r.printed = g_printed;
+    struct stat st{};
+    if (::stat(kCanaryListing, &st) == 0) r.listingSize = static_cast<long>(st.st_size);
+    return r;
 }
 
 }  // namespace
@@ -101,40 +215,56 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     g_folder = pattern;
     std::atexit(removeScratch);
+    if (::mkdir(kIncludeDir, 0700) != 0) std::abort();
+    const std::size_t includeSize = std::strlen(kFixedInclude);
+    writeFile("fixed.inc", kFixedInclude, includeSize);
+    writeFile("inc/fixed.inc", kFixedInclude, includeSize);
+    writeFile(kCanaryName, kCanarySource, std::strlen(kCanarySource));
+    g_openFiles = countOpenFiles();
+    g_canaryFresh = runCanary();
+    if (g_canaryFresh.code != 1 || g_canaryFresh.listingSize <= 0) {
+        std::fprintf(stderr, "asm_fuzz: canary run gave exit code %d\n%s", g_canaryFresh.code, g_canaryFresh.printed.c_str());
+        std::abort();
+    }
+    checkAndClean("the first canary run");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::FILE* f = std::fopen(kSourceName, "wb");
-    if (!f) std::abort();
-    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-    if (std::fclose(f) != 0) std::abort();
+    writeFile(kSourceName, data, size);
+    g_openFiles = countOpenFiles();
 
     const unsigned shape = size ? data[0] : 0;
-    g_frontEnd = (shape & 0x08) ? &kTightLimits : &kWideLimits;
     g_cancelAt = static_cast<std::int32_t>((shape >> 4) & 0x03);
     g_cancelPass = (g_cancelAt & 1) ? 1 : 2;
 
-    char* argv[10];
-    int argc = 0;
-    argv[argc++] = const_cast<char*>("qasm");
+    std::vector<const char*> args = {"qasm"};
     // The Orvo module is bound in, as in the console program; the other
     // targets' modules are not built yet.
-    argv[argc++] = const_cast<char*>((shape & 0x40) ? "-pOrvoN" : "-pOrvoB");
-    for (const char* const* opt = kOptionSets[shape & 0x07]; *opt; ++opt) argv[argc++] = const_cast<char*>(*opt);
-    argv[argc++] = const_cast<char*>(kSourceName);
-    argv[argc] = nullptr;
+    args.push_back((shape & 0x40) ? "-pOrvoN" : "-pOrvoB");
+    for (const char* const* opt = kOptionSets[shape & 0x07]; *opt; ++opt) args.push_back(*opt);
+    args.push_back(kSourceName);
+    args.push_back(nullptr);
 
-    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB};
-    g_staticModuleEntries = kModules;
-    g_printed.clear();
-    const int code = asmRun(argc, argv);
+    const int code = runAssembler(args.data(), (shape & 0x08) ? &kTightLimits : &kWideLimits);
     // 0 clean, 1 errors, 15 fatal; a usage failure (2) would mean the option
     // sets themselves are wrong and the target tests nothing.
     if (code != 0 && code != 1 && code != 15) {
         std::fprintf(stderr, "asm_fuzz: unexpected exit code %d\n%s", code, g_printed.c_str());
         std::abort();
     }
-    checkNoWorkFiles();
+    checkAndClean("the run");
+
+    const CanaryResult canary = runCanary();
+    if (canary.code != g_canaryFresh.code || canary.printed != g_canaryFresh.printed ||
+        canary.listingSize != g_canaryFresh.listingSize) {
+        std::fprintf(stderr,
+                     "asm_fuzz: the run left state behind: the canary run now gives exit code %d, listing size %ld:\n%s"
+                     "and in a fresh process exit code %d, listing size %ld:\n%s",
+                     canary.code, canary.listingSize, canary.printed.c_str(), g_canaryFresh.code, g_canaryFresh.listingSize,
+                     g_canaryFresh.printed.c_str());
+        std::abort();
+    }
+    checkAndClean("the canary run");
     return 0;
 }

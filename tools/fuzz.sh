@@ -3,7 +3,8 @@
 # bounded time: tools/fuzz.sh [seconds] (default 60).
 # Saved reproducers in fuzz/crashes/ are replayed first as regression inputs.
 # New findings land in build-fuzz/artifacts/; the committed seed corpus is
-# copied, never written to.
+# copied, never written to. fuzz/asm.dict lists the source language's keywords
+# for the mutations.
 set -euo pipefail
 
 seconds="${1:-60}"
@@ -41,7 +42,7 @@ cp -n "$root"/fuzz/corpus/* "$corpus"/
 echo "== fuzzing for ${seconds} s"
 start=$(date +%s)
 set +e
-"$fuzzer" "$corpus" -max_len=4096 -timeout=10 -max_total_time="$seconds" \
+"$fuzzer" "$corpus" -max_len=4096 -timeout=10 -max_total_time="$seconds" -dict="$root/fuzz/asm.dict" \
     -artifact_prefix="$build/artifacts/" -print_final_stats=1 2>"$build/fuzz.log"
 rc=$?
 set -e

@@ -8,7 +8,34 @@
 #include <cstring>
 #include <new>
 
+// Under AddressSanitizer the space of a block is poisoned until it is handed
+// out and again when its pool is released, so that a pointer kept past a
+// release (into a later pass or a later run in the same process) is reported
+// instead of silently reading or overwriting memory that serves someone else.
+#if defined(__SANITIZE_ADDRESS__)
+#define NV_ARENA_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NV_ARENA_POISON 1
+#endif
+#endif
+#ifdef NV_ARENA_POISON
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
+
+void poison([[maybe_unused]] const void* from, [[maybe_unused]] std::size_t size) {
+#ifdef NV_ARENA_POISON
+    ASAN_POISON_MEMORY_REGION(from, size);
+#endif
+}
+
+void unpoison([[maybe_unused]] const void* from, [[maybe_unused]] std::size_t size) {
+#ifdef NV_ARENA_POISON
+    ASAN_UNPOISON_MEMORY_REGION(from, size);
+#endif
+}
 
 struct Pool {
     // Header without space; the chain starts at its `next`.
@@ -78,10 +105,12 @@ void* allocate(std::size_t size, int pool) {
         p.current = block;
         block->next = nullptr;
         block->cursor = firstUsable(block);
+        poison(block->cursor, static_cast<std::size_t>(block->limit - block->cursor));
     }
 
     char* result = p.current->cursor;
     p.current->cursor += request;
+    unpoison(result, size);
     return result;
 }
 
@@ -104,6 +133,8 @@ void releasePool(int pool) {
         return;
     }
     p.anchor.inUse &= ~kInUse;
+    for (ArenaBlock* b = p.anchor.next; b != nullptr; b = b->next)
+        poison(firstUsable(b), static_cast<std::size_t>(b->limit - firstUsable(b)));
     // The whole chain goes in front of the free list in one step.
     p.current->next = g_freeList;
     g_freeList = p.anchor.next;

@@ -29,9 +29,13 @@ struct Errors {
 
 bool pass2() { return g_asm.pass >= 2; }
 
+// The current location; 0 when no section is current, as in pass 2 of a
+// source whose pass 1 used none of the predefined sections (they are dropped).
+std::uint32_t currentLocation() { return g_currentSection ? g_currentSection->location : 0; }
+
 // Reserves units at the current location; 73 when the location would wrap.
 int reserve(std::uint64_t units) {
-    if (units > 0xFFFFFFFFull - g_currentSection->location) return 73;
+    if (units > 0xFFFFFFFFull - currentLocation()) return 73;
     if (units) omfReserve(static_cast<std::uint32_t>(units));
     return 0;
 }
@@ -126,6 +130,7 @@ void emitIntChar(const IntForm& f, unsigned char c) {
 // .blong: a value never crosses a 128-unit block; the location moves to the
 // next block when it would, and the section is marked blocked.
 void blockCheck(std::uint32_t units) {
+    if (!g_currentSection) return;
     const std::uint32_t at = g_currentSection->location;
     if ((at % 128) + units <= 128) return;
     dirEndCode();
@@ -518,7 +523,7 @@ int dirSpace(DirStatement& st) {
     if (const int e = dirReadAbsolute(&bits)) return e;
     std::uint64_t units = 0;
     if (const int e = bitsToUnits(bits, &units)) return e;
-    if (units > 0xFFFFFFFFull - g_currentSection->location) return 73;
+    if (units > 0xFFFFFFFFull - currentLocation()) return 73;
     if (st.row->number == kDirBes && units > 0) {
         // The label marks the last reserved unit.
         reserve(units - 1);

@@ -352,12 +352,18 @@ TEST_F(MatcherExpressions, StringOperandQuotedOrAsWritten) {
 // C is both a register and a condition; in a condition the condition wins.
 TEST_F(MatcherExpressions, CondTreeFindsConditionsBeforeRegisters) {
     ExprNode* trees[2] = {nullptr, nullptr};
+    // The trees live in the run's pools, released when the run ends: what is
+    // checked is copied while the statement runs.
+    ExprNode roots[2] = {};
+    ExprValue leaves[2] = {};
     std::int32_t results[2] = {-99, -99};
     bool flagAfter[2] = {true, true};
     std::int16_t second[2] = {0, 0};
     std::function<void()> hook = [&] {
         const int p = g_asm.pass - 1;
         results[p] = MatchCondTree(&trees[p]);
+        if (trees[p]) roots[p] = *trees[p];
+        if (trees[p] && trees[p]->leaf) leaves[p] = *trees[p]->leaf;
         flagAfter[p] = asmOpt(kOptCondFirst);
         second[p] = MatchComma() == 0 ? yytoken : 0;
     };
@@ -367,9 +373,9 @@ TEST_F(MatcherExpressions, CondTreeFindsConditionsBeforeRegisters) {
         SCOPED_TRACE(p + 1);
         EXPECT_EQ(results[p], 0);
         ASSERT_NE(trees[p], nullptr);
-        ASSERT_EQ(trees[p]->op, kOpLeaf);
-        ASSERT_NE(trees[p]->leaf, nullptr);
-        EXPECT_EQ(trees[p]->leaf->type, kTypeCondition);
+        ASSERT_EQ(roots[p].op, kOpLeaf);
+        ASSERT_NE(roots[p].leaf, nullptr);
+        EXPECT_EQ(leaves[p].type, kTypeCondition);
         EXPECT_FALSE(flagAfter[p]);
         // A register name read after the condition is a register again.
         EXPECT_EQ(second[p], tokRegister);
