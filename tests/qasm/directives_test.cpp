@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dirfixture.h"
+#include "targetfixture.h"
 #include "qasm/core/machine.h"
 #include "qasm/core/module.h"
 
@@ -428,7 +428,7 @@ const VectorRow kTestVectors[] = {
     {"v87", const_cast<char*>("$Vector87"), nullptr},
 };
 
-std::int32_t testModuleEntry(std::int32_t request, MachineInterface*) {
+std::int32_t vectorModuleEntry(std::int32_t request, MachineInterface*) {
     if (request == 0) {
         const std::int32_t type = g_descriptor.moduleType;
         installTestModule();
@@ -439,22 +439,16 @@ std::int32_t testModuleEntry(std::int32_t request, MachineInterface*) {
     return 0;
 }
 
-class DirectiveTarget : public DirectiveFixture {
+class DirectiveTarget : public TargetFixture {
 protected:
     void SetUp() override {
-        DirectiveFixture::SetUp();
-        for (ModuleEntry& e : entries_) e = testModuleEntry;
-        g_staticModuleEntries = entries_;
-    }
-    void TearDown() override {
-        g_staticModuleEntries = nullptr;
-        DirectiveFixture::TearDown();
+        TargetFixture::SetUp();
+        bindEvery(vectorModuleEntry);
     }
     // Both passes with `first` selected the way the driver selects it.
     Outcome runOn(const char* first, const std::string& source) {
         return run(source, RunSetup{0, 1, first, {}});
     }
-    ModuleEntry entries_[kModuleSlots] = {};
 };
 
 TEST_F(DirectiveTarget, CpuSelectsAndDisables) {

@@ -11,52 +11,19 @@
 #include <vector>
 
 #include "asmfixture.h"
+#include "common/orvo_bound_run.h"
+#include "listingtext.h"
 #include "qasm/core/module.h"
-
-extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
 
 namespace {
 
+using listtext::readFile;
+using listtext::stableDate;
+
 const std::filesystem::path kFixtures = std::filesystem::path(__FILE__).parent_path() / "fixtures";
 
-class Integration : public AsmRunTest {
+class Integration : public OrvoBoundRunTest {
 protected:
-    void SetUp() override {
-        AsmRunTest::SetUp();
-        g_staticModuleEntries = kModules;
-    }
-    void TearDown() override {
-        g_staticModuleEntries = nullptr;
-        AsmRunTest::TearDown();
-    }
-    static constexpr ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB};
-
-    static std::string readFile(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    // The date and time of opening are the only parts that change between
-    // runs: "11-Dec-26    09:05:03" behind the version.
-    static std::string stableDate(std::string text) {
-        const std::string head = "Version K2.14    ";
-        const std::string shape = "99-Aaa-99    99:99:99";
-        for (std::size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
-            const std::size_t when = at + head.size();
-            bool fits = when + shape.size() <= text.size();
-            for (std::size_t i = 0; fits && i < shape.size(); ++i) {
-                const unsigned char c = static_cast<unsigned char>(text[when + i]);
-                fits = shape[i] == '9'   ? std::isdigit(c) != 0
-                       : shape[i] == 'A' ? std::isupper(c) != 0
-                       : shape[i] == 'a' ? std::islower(c) != 0
-                                         : c == static_cast<unsigned char>(shape[i]);
-            }
-            if (fits) text.replace(when, shape.size(), "DD-Mon-YY    hh:mm:ss");
-        }
-        return text;
-    }
 
     // The lines of the first page below its column header.
     static std::string firstPageBody(const std::string& listing) {

@@ -10,6 +10,7 @@
 
 #include "asmfixture.h"
 #include "common/orvo_bound_run.h"
+#include "listingtext.h"
 #include "objreader.h"
 #include "qasm/core/asmstate.h"
 #include "qasm/core/expr.h"
@@ -22,40 +23,14 @@
 
 namespace {
 
+using listtext::readFile;
+using listtext::stableDate;
+
 // Runs with the Orvo module bound in, as the console program has it.
 class Listing : public OrvoBoundRunTest {
 protected:
-    static std::string readFile(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    // The date and time of opening are the only parts that change from run
-    // to run.
-    static std::string stableDate(std::string text) {
-        for (std::size_t at = text.find(kHeadText); at != std::string::npos; at = text.find(kHeadText, at + 1)) {
-            const std::size_t when = at + kHeadText.size();
-            if (isDateTime(text.substr(when, kDateTime.size()))) text.replace(when, kDateTime.size(), kDateTime);
-        }
-        return text;
-    }
-    // "11-Dec-26    09:05:03": digits, a month abbreviation and the time.
-    static bool isDateTime(const std::string& s) {
-        if (s.size() != kDateTime.size()) return false;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            const char shape = "99-Aaa-99    99:99:99"[i];
-            const char c = s[i];
-            const bool ok = shape == '9'   ? std::isdigit(static_cast<unsigned char>(c))
-                            : shape == 'A' ? std::isupper(static_cast<unsigned char>(c))
-                            : shape == 'a' ? std::islower(static_cast<unsigned char>(c))
-                                           : c == shape;
-            if (!ok) return false;
-        }
-        return true;
-    }
-    static inline const std::string kHeadText = "Norvane Macro Assembler.  Version K2.14    ";
-    static inline const std::string kDateTime = "DD-Mon-YY    hh:mm:ss";
+    static inline const std::string& kHeadText = listtext::kHeadText;
+    static inline const std::string& kDateTime = listtext::kDateTime;
     static std::string listing(const std::string& name) { return stableDate(readFile(name)); }
 
     // A page start: form feed (not on page 1), header, title, subtitle, the

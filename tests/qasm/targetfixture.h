@@ -18,7 +18,11 @@ class TargetFixture : public DirectiveFixture {
 protected:
     void SetUp() override {
         DirectiveFixture::SetUp();
-        for (ModuleEntry& e : entries_) e = testModuleEntry;
+        bindEvery(testModuleEntry);
+    }
+    // Binds `entry` in every module slot.
+    void bindEvery(ModuleEntry entry) {
+        for (ModuleEntry& e : entries_) e = entry;
         g_staticModuleEntries = entries_;
     }
     void TearDown() override {
