@@ -40,6 +40,19 @@ SectionRecord* namedSection(SymbolRecord* symbol) {
     return symbol->section;
 }
 
+// A section operand: the section it names, made when new. 0, an error
+// number, or -1 when the name is no section (reported).
+int readSection(SectionRecord** section) {
+    SymbolRecord* symbol = nullptr;
+    if (const int e = MatchSectionName(&symbol)) return e;
+    *section = namedSection(symbol);
+    if (!*section) {
+        asmError(117, symbol ? symbol->name : "");
+        return -1;
+    }
+    return 0;
+}
+
 bool powerOfTwo(std::uint32_t n) { return n && (n & (n - 1)) == 0; }
 
 // ", size [, blocking]" of .bss and .usect.
@@ -143,26 +156,16 @@ int dirUsect(DirStatement& st) {
     if (!st.labelKind) return 9;
     // The label is the directive's own operand, even when an error ends it.
     st.labelUsed = true;
-    SymbolRecord* symbol = nullptr;
-    if (const int e = MatchSectionName(&symbol)) return e;
-    SectionRecord* s = namedSection(symbol);
-    if (!s) {
-        asmError(117, symbol ? symbol->name : "");
-        return -1;
-    }
+    SectionRecord* s = nullptr;
+    if (const int e = readSection(&s)) return e;
     std::int32_t size = 0, blocking = 0;
     if (const int e = readSizeAndBlocking(&size, &blocking)) return e;
     return reserveIn(s, size, blocking, [&] { dirDefineLabel(st); });
 }
 
 int dirSect(DirStatement&) {
-    SymbolRecord* symbol = nullptr;
-    if (const int e = MatchSectionName(&symbol)) return e;
-    SectionRecord* s = namedSection(symbol);
-    if (!s) {
-        asmError(117, symbol ? symbol->name : "");
-        return -1;
-    }
+    SectionRecord* s = nullptr;
+    if (const int e = readSection(&s)) return e;
     switchTo(s);
     return 0;
 }
@@ -184,13 +187,8 @@ int dirSection(DirStatement&) {
 }
 
 int dirAsect(DirStatement&) {
-    SymbolRecord* symbol = nullptr;
-    if (const int e = MatchSectionName(&symbol)) return e;
-    SectionRecord* s = namedSection(symbol);
-    if (!s) {
-        asmError(117, symbol ? symbol->name : "");
-        return -1;
-    }
+    SectionRecord* s = nullptr;
+    if (const int e = readSection(&s)) return e;
     if (const int e = MatchComma()) return e;
     std::int32_t address = 0;
     if (const int e = dirReadAbsolute(&address)) return e;
@@ -202,13 +200,8 @@ int dirAsect(DirStatement&) {
 
 int dirSblock(DirStatement&) {
     for (;;) {
-        SymbolRecord* symbol = nullptr;
-        if (const int e = MatchSectionName(&symbol)) return e;
-        SectionRecord* s = namedSection(symbol);
-        if (!s) {
-            asmError(117, symbol ? symbol->name : "");
-            return -1;
-        }
+        SectionRecord* s = nullptr;
+        if (const int e = readSection(&s)) return e;
         s->flags |= kSectAligned;
         if (yytoken != tokComma) return 0;
     }
