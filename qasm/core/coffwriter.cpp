@@ -1,5 +1,8 @@
 // Writing the relocatable object file, and the entry that chooses between
 // the object and the load files.
+#include <filesystem>
+#include <system_error>
+
 #include "qasm/core/asmstate.h"
 #include "qasm/core/diag.h"
 #include "qasm/core/omfstate.h"
@@ -20,6 +23,11 @@ const char* omfMainSourcePath() {
     const SourceRecord* s = g_asm.source;
     while (s && s->prev) s = s->prev;
     return s && s->path ? s->path : "";
+}
+
+bool omfNamesMainSource(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::equivalent(path, omfMainSourcePath(), ec) && !ec;
 }
 
 void omfWriteOutput(const char* sourcePath, const char* objectName) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qasm/core/asmstate.h"
+#include "qasm/core/output.h"
 #include "qasm/core/diag.h"
 #include "qasm/core/driver.h"
 #include "qasm/core/expr.h"
@@ -262,7 +263,8 @@ std::string lstHeaderText(const std::tm& when) {
 void lstOpen(const char* sourcePath, const char* listName) {
     const std::string path = sourcePath ? sourcePath : "";
     const std::string name = listName && *listName ? std::string(listName) : omfDerivedName(path, ".lst");
-    std::FILE* f = std::fopen(name.c_str(), "w");
+    // Opening truncates: the source that pass 2 reads again must not be it.
+    std::FILE* f = omfNamesMainSource(name) ? nullptr : std::fopen(name.c_str(), "w");
     if (!f) asmFatal(11, name);
     g_lst.file = f;
     g_lst.sourcePath = path;

@@ -284,6 +284,30 @@ TEST_F(ObjectRun, FailedRunLeavesNoObject) {
     EXPECT_EQ(folderNames(), (std::vector<std::string>{"dir.o", "p.o", "p.s"}));
 }
 
+// No output file may take the place of the source it is made from, under any
+// spelling of its name: the run stops and the source stays as it was.
+TEST_F(ObjectRun, OutputsNeverReplaceTheSource) {
+    const std::string source = "\t.byte 1\n";
+    std::filesystem::create_directory("sub");
+    const struct {
+        std::vector<std::string> options;
+        std::string message;
+    } cases[] = {
+        {{"-q", "-pOrvoB", "-op.s"}, "QASM-F0009 Fatal: Error opening object file 'p.s'"},
+        {{"-q", "-pOrvoB", "-osub/../p.s"}, "QASM-F0009 Fatal: Error opening object file 'sub/../p.s'"},
+        {{"-q", "-pOrvoB", "-a", "-op.s"}, "QASM-F0009 Fatal: Error opening object file 'p.s'"},
+        {{"-q", "-pOrvoB", "-lp.s"}, "QASM-F0011 Fatal: Error opening listing file 'p.s'"},
+        {{"-q", "-pOrvoB", "-l./p.s"}, "QASM-F0011 Fatal: Error opening listing file './p.s'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(assemble("p.s", source, c.options), 15);
+        EXPECT_NE(output().find(c.message), std::string::npos) << output();
+        EXPECT_EQ(readText("p.s"), source);
+        EXPECT_EQ(folderNames(), (std::vector<std::string>{"p.s", "sub"}));
+    }
+}
+
 // Every directive with missing, extra or malformed operands, through a whole
 // run that writes its object: numbered reports, never a crash or an internal
 // error, and no work file left behind.
