@@ -5,6 +5,7 @@
 
 #include "qasm/core/asmstate.h"
 #include "qasm/core/diag.h"
+#include "qasm/core/macros.h"
 #include "qasm/core/omfstate.h"
 #include "qasm/core/outfile.h"
 #include "qasm/core/output.h"
@@ -25,9 +26,9 @@ const char* omfMainSourcePath() {
     return s && s->path ? s->path : "";
 }
 
-bool omfNamesMainSource(const std::string& path) {
+bool omfNamesSourceFile(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::equivalent(path, omfMainSourcePath(), ec) && !ec;
+    return (std::filesystem::equivalent(path, omfMainSourcePath(), ec) && !ec) || macroIncludedFile(path);
 }
 
 void omfWriteOutput(const char* sourcePath, const char* objectName) {

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 
 #include "qasm/core/arena.h"
@@ -126,6 +128,13 @@ Outcome decide(const char* given) {
 }  // namespace
 
 void macroIncludeReset() { g_outcomes.clear(); }
+
+bool macroIncludedFile(const std::string& path) {
+    std::error_code ec;
+    for (const auto& entry : g_outcomes)
+        if (entry.second.path && std::filesystem::equivalent(path, entry.second.path, ec) && !ec) return true;
+    return false;
+}
 
 std::int32_t macroIncludeDepth() {
     std::int32_t depth = 0;

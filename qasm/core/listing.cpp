@@ -263,8 +263,8 @@ std::string lstHeaderText(const std::tm& when) {
 void lstOpen(const char* sourcePath, const char* listName) {
     const std::string path = sourcePath ? sourcePath : "";
     const std::string name = listName && *listName ? std::string(listName) : omfDerivedName(path, ".lst");
-    // Opening truncates: the source that pass 2 reads again must not be it.
-    std::FILE* f = omfNamesMainSource(name) ? nullptr : std::fopen(name.c_str(), "w");
+    // Opening truncates: no source that pass 2 reads again may be it.
+    std::FILE* f = omfNamesSourceFile(name) ? nullptr : std::fopen(name.c_str(), "w");
     if (!f) asmFatal(11, name);
     g_lst.file = f;
     g_lst.sourcePath = path;

@@ -2,6 +2,7 @@
 // line comes from when it is not the next line of the current source file.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "qasm/core/directives.h"
 
@@ -110,6 +111,8 @@ const char* macroArgumentText(std::int32_t n);
 // ---- State the other parts read.
 // Include files open now (0 to 15).
 std::int32_t macroIncludeDepth();
+// True when `path` names a file that an include statement of this run opened.
+bool macroIncludedFile(const std::string& path);
 // The innermost expansion's macro, or null.
 MacroRecord* macroInnermost();
 // The parameters of the innermost expansion (its formals with this call's

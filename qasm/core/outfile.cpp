@@ -7,7 +7,7 @@
 #include "qasm/core/output.h"
 
 OmfOutputFile::OmfOutputFile(std::string finalName, bool binary) : finalName_(std::move(finalName)) {
-    if (omfNamesMainSource(finalName_)) asmFatal(9, finalName_);
+    if (omfNamesSourceFile(finalName_)) asmFatal(9, finalName_);
     // Exclusive creation: an existing file of that name is never reused.
     for (int n = 0; n < 1000 && !file_; ++n) {
         tempName_ = finalName_ + ".qtmp" + std::to_string(n);

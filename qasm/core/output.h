@@ -10,9 +10,9 @@
 void omfWriteOutput(const char* sourcePath, const char* objectName);
 // The path of the main source of the run (the bottom of the source stack).
 const char* omfMainSourcePath();
-// True when `path` names the run's main source file (under any spelling), so
-// that an output file never replaces the source it is made from.
-bool omfNamesMainSource(const std::string& path);
+// True when `path` names the run's main source or a file it included (under
+// any spelling), so that an output file never replaces a source it is made from.
+bool omfNamesSourceFile(const std::string& path);
 
 // The object file: the -o name, or the derived ".o" name when it is empty.
 void omfWriteCoffFile(const OmfSettings& settings, const std::string& objectName);

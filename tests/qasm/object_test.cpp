@@ -287,8 +287,9 @@ TEST_F(ObjectRun, FailedRunLeavesNoObject) {
 // No output file may take the place of the source it is made from, under any
 // spelling of its name: the run stops and the source stays as it was.
 TEST_F(ObjectRun, OutputsNeverReplaceTheSource) {
-    const std::string source = "\t.byte 1\n";
+    const std::string source = "\t.byte 1\n\t.include \"sub/inc.s\"\n";
     std::filesystem::create_directory("sub");
+    write("sub/inc.s", "\t.byte 2\n");
     const struct {
         std::vector<std::string> options;
         std::string message;
@@ -298,12 +299,16 @@ TEST_F(ObjectRun, OutputsNeverReplaceTheSource) {
         {{"-q", "-pOrvoB", "-a", "-op.s"}, "QASM-F0009 Fatal: Error opening object file 'p.s'"},
         {{"-q", "-pOrvoB", "-lp.s"}, "QASM-F0011 Fatal: Error opening listing file 'p.s'"},
         {{"-q", "-pOrvoB", "-l./p.s"}, "QASM-F0011 Fatal: Error opening listing file './p.s'"},
+        // Nor a file the source included.
+        {{"-q", "-pOrvoB", "-lsub/inc.s"}, "QASM-F0011 Fatal: Error opening listing file 'sub/inc.s'"},
+        {{"-q", "-pOrvoB", "-osub/inc.s"}, "QASM-F0009 Fatal: Error opening object file 'sub/inc.s'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         EXPECT_EQ(assemble("p.s", source, c.options), 15);
         EXPECT_NE(output().find(c.message), std::string::npos) << output();
         EXPECT_EQ(readText("p.s"), source);
+        EXPECT_EQ(readText("sub/inc.s"), "\t.byte 2\n");
         EXPECT_EQ(folderNames(), (std::vector<std::string>{"p.s", "sub"}));
     }
 }
