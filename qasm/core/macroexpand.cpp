@@ -9,6 +9,7 @@
 
 #include "qasm/core/arena.h"
 #include "qasm/core/asmstate.h"
+#include "qasm/core/conditional.h"
 #include "qasm/core/diag.h"
 #include "qasm/core/macros.h"
 #include "qasm/core/nametable.h"
@@ -28,11 +29,7 @@ struct Expansion {
     std::int32_t serial;   // the expansion's number in the pass
     bool readLine;         // a line of the body was read since it (re)started
     const char* nextElement;  // .irp and .irpc: what is left of the element text
-    // The conditional state at the call, for .mexit.
-    void* savedCond;
-    std::int32_t savedCondDepth;
-    std::int32_t savedSkipDepth;
-    bool savedCondFalse;
+    CondSnapshot callState;  // the conditional state at the call, for .mexit
 };
 
 Expansion* g_top = nullptr;
@@ -147,10 +144,7 @@ bool macroStartExpansion(MacroRecord* macro, MacroParam* params) {
     x->params = params;
     x->position = macro->bodyOffset;
     x->serial = ++g_serial;
-    x->savedCond = g_passState.currentCond;
-    x->savedCondDepth = g_passState.condDepth;
-    x->savedSkipDepth = g_passState.skipDepth;
-    x->savedCondFalse = g_passState.condFalse;
+    x->callState = condSave();
     if (macro->kind == kMacroIrp || macro->kind == kMacroIrpc) {
         x->nextElement = macro->elements;
         if (!takeElement(x)) return false;
@@ -194,11 +188,7 @@ void macroEnd(bool forced) {
 }
 
 void macroRestoreCallState() {
-    if (!g_top) return;
-    g_passState.currentCond = g_top->savedCond;
-    g_passState.condDepth = g_top->savedCondDepth;
-    g_passState.skipDepth = g_top->savedSkipDepth;
-    g_passState.condFalse = g_top->savedCondFalse;
+    if (g_top) condRestore(g_top->callState);
 }
 
 long macroReadLine(char* line, bool& overflow) {
