@@ -19,6 +19,7 @@
 #include "qasm/core/macros.h"
 #include "qasm/core/nametable.h"
 #include "qasm/core/symbols.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -47,11 +48,6 @@ bool isBareName(const std::string& name) {
     return name.find('/') == std::string::npos && !(name.size() >= 2 && name[1] == ':');
 }
 
-std::string folderOf(const char* path) {
-    const char* slash = path ? std::strrchr(path, '/') : nullptr;
-    return slash ? std::string(path, static_cast<std::size_t>(slash - path) + 1) : std::string();
-}
-
 std::string withSlashes(std::string text) {
     for (char& c : text)
         if (c == '\\') c = '/';
@@ -63,7 +59,7 @@ std::string withSlashes(std::string text) {
 std::string search(const std::string& name) {
     if (isFile(name)) return name;
     if (!isBareName(name)) return {};
-    const std::string here = folderOf(g_asm.source ? g_asm.source->path : nullptr) + name;
+    const std::string here = platform::folderOf(g_asm.source && g_asm.source->path ? g_asm.source->path : "") + name;
     if (isFile(here)) return here;
     for (const IncludePath* p = g_asm.includePaths; p; p = p->next) {
         std::string folder = withSlashes(p->path ? p->path : "");
