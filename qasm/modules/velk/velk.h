@@ -151,6 +151,9 @@ extern MachineInterface* g_mi;
 extern std::uint8_t g_previousOpcode;
 extern std::uint8_t g_lastLdxOpcode;
 extern std::int32_t g_statePass;
+// An operand error of the current statement was reported and its reading
+// went on (see failedRegister): the statement ends as failed.
+extern bool g_statementReported;
 
 // ---- The instruction being built.
 struct Insn {

@@ -234,6 +234,7 @@ std::int32_t dispatch(const InstructionRow* row, Insn& in) {
 using namespace velk;
 
 extern "C" VELK_EXPORT std::int32_t miParseVelkDSP(StatementLabel* label, const InstructionRow* row) {
+    g_statementReported = false;
     g_mi->omfAccumBegin();
     defineLabel(label);
     Insn in;

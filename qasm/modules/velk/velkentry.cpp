@@ -8,6 +8,7 @@ MachineInterface* g_mi = nullptr;
 std::uint8_t g_previousOpcode = 0;
 std::uint8_t g_lastLdxOpcode = 0;
 std::int32_t g_statePass = 0;
+bool g_statementReported = false;
 
 }  // namespace velk
 

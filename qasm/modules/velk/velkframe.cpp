@@ -40,6 +40,8 @@ void startPassState() {
 void finish(Insn& in, std::int32_t result) {
     if (in.n > 0) g_mi->omfEmitBytes(in.n, in.b);
     g_mi->omfAccumEnd();
+    if (result == 0 && g_statementReported) result = kReported;
+    g_statementReported = false;
     if (result != 0)
         g_mi->yyerror1(result);
     else if (!atEnd())
@@ -86,6 +88,7 @@ using namespace velk;
 
 extern "C" VELK_EXPORT std::int32_t miParseVelk(StatementLabel* label, const InstructionRow* row) {
     startPassState();
+    g_statementReported = false;
     g_mi->omfAccumBegin();
     defineLabel(label);
     Insn in;

@@ -26,11 +26,22 @@ void undefinedRegister(RegOperand* op, RegForm form) {
     op->relocatable = false;
 }
 
+// A register operand whose evaluation failed (reported by the evaluator):
+// taken as the still undefined value of pass 1, so that the statement keeps
+// the size pass 1 gave it.
+std::int32_t failedRegister(RegOperand* op, RegForm form) {
+    op->form = form;
+    op->byte = form == RegForm::Address ? 0 : kWorkingBase;
+    op->relocatable = false;
+    g_statementReported = true;
+    return 0;
+}
+
 // The expression after ".R": a working register by its number.
 std::int32_t readDotR(RegOperand* op) {
     advance();
     ExprValue v{};
-    if (std::int32_t e = evaluate(&v)) return e;
+    if (evaluate(&v) != 0) return failedRegister(op, RegForm::Working);
     op->form = RegForm::Working;
     op->relocatable = false;
     if (v.kind == 0) {
@@ -96,7 +107,7 @@ enum class PairNames { Refuse, AsPair, AsAddress };
 // name, and (for the LDX readers) a pair name.
 std::int32_t readRegisterExpression(RegOperand* op, PairNames pairs) {
     ExprValue v{};
-    if (std::int32_t e = evaluateIn(&v, kClassRegisterFile)) return e;
+    if (evaluateIn(&v, kClassRegisterFile) != 0) return failedRegister(op, RegForm::Address);
     op->form = RegForm::Address;
     op->relocatable = false;
     if (v.kind == 0) {
