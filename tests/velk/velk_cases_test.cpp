@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "velk/velkrun.h"
+#include "velk/modulerun.h"
 
 namespace velktest {
 namespace {
@@ -296,7 +296,7 @@ const Case kDspCases[] = {
     {"bra n,0", "E6 00 00", "E58"},
 };
 
-class VelkCases : public VelkRun {
+class VelkCases : public ModuleRun {
 protected:
     template <std::size_t N>
     void runCases(const Case (&cases)[N], const std::string& target, const std::string& prefix) {

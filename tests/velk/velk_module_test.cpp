@@ -9,7 +9,7 @@
 #include "platform/dynlib.h"
 #include "qasm/consolerun.h"
 #include "qasm/toollibrary.h"
-#include "velk/velkrun.h"
+#include "velk/modulerun.h"
 
 namespace velktest {
 namespace {
@@ -21,7 +21,7 @@ struct SourceCase {
     const char* messages;
 };
 
-class VelkModule : public VelkRun {
+class VelkModule : public ModuleRun {
 protected:
     template <std::size_t N>
     void runCases(const SourceCase (&cases)[N]) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "velk/velkrun.h"
+#include "velk/modulerun.h"
 
 namespace velktest {
 namespace {
@@ -47,7 +47,7 @@ const RelocCase kCases[] = {
     {"clr ext", "B0 00", 1, 8, 2, "ext"},
 };
 
-class VelkRelocation : public VelkRun {
+class VelkRelocation : public ModuleRun {
 protected:
     RunResult around(const std::string& statement, std::vector<std::string> options) {
         return assemble("\t.extern ext\n\t.byte 1,2,3\nlab:\t.byte 4\n\t" + statement +

@@ -1,5 +1,5 @@
 // Assembles sources through the real core with the modules bound in the slot
-// order of the console program, reusing the Orvo runner's collection of
+// order of the console program (Orvo, Velk and Tolq), reusing the Orvo runner's collection of
 // messages, object and section images.
 #pragma once
 #include <gtest/gtest.h>
@@ -10,18 +10,20 @@
 #include "orvoe2e/orvorun.h"
 
 extern "C" std::int32_t miEntryVelk(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryTolq(std::int32_t request, MachineInterface* mi);
 
 namespace velktest {
 
 using orvoe2e::RunResult;
 
-class VelkRun : public orvoe2e::OrvoRun {
+class ModuleRun : public orvoe2e::OrvoRun {
 protected:
     void SetUp() override {
         OrvoRun::SetUp();
         g_staticModuleEntries = kModules;
     }
-    static constexpr ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB, nullptr, miEntryVelk};
+    static constexpr ModuleEntry kModules[kModuleSlots] = {
+        miEntryOrvoB, nullptr, miEntryVelk, nullptr, nullptr, nullptr, nullptr, nullptr, miEntryTolq};
 };
 
 // One statement, its expected bytes ("8D 12 34") and messages ("E73 W4").
