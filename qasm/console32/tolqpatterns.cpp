@@ -12,6 +12,15 @@ constexpr std::uint32_t kNoRegister = 0x000F0000;  // bits 16-19 of an immediate
 
 std::int32_t comma() { return g_mi->MatchComma(); }
 
+// A second register, which must be of `type`: its number in bits 16-19.
+std::int32_t readSecond(std::uint16_t type, std::uint32_t* field) {
+    const RegisterRow* s = nullptr;
+    if (std::int32_t e = readRegister(&s)) return e;
+    if (regType(s) != type) return kErrHardwareReg;
+    *field = regNumber(s) << kFieldS;
+    return 0;
+}
+
 }  // namespace
 
 std::int32_t patternBare(const InstructionRow* row, std::uint32_t& w) {
@@ -31,13 +40,13 @@ std::int32_t patternArith(const InstructionRow* row, std::uint32_t& w) {
     const RegisterRow* d = nullptr;
     if (std::int32_t e = readRegister(&d)) return e;
     if (std::int32_t e = comma()) return e;
-    const RegisterRow* s = peekRegister();
+    const bool registers = peekRegister() != nullptr;
     const std::uint32_t dn = regNumber(d) << kFieldD;
+    std::uint32_t sf = 0;
     if (regType(d) == kRegWord) {
-        if (s) {
-            if (std::int32_t e = readRegister(&s)) return e;
-            if (regType(s) != kRegWord) return kErrHardwareReg;
-            w += 0xC0000000u | dn | (regNumber(s) << kFieldS);
+        if (registers) {
+            if (std::int32_t e = readSecond(kRegWord, &sf)) return e;
+            w += 0xC0000000u | dn | sf;
             return 0;
         }
         if (!(wordA(row) & kAWordImmediate)) return kErrMode;
@@ -46,10 +55,9 @@ std::int32_t patternArith(const InstructionRow* row, std::uint32_t& w) {
     }
     const bool high = regType(d) == kRegHigh;
     const std::uint32_t form = high ? 0x80000000u : 0x40000000u;
-    if (s) {
-        if (std::int32_t e = readRegister(&s)) return e;
-        if (regType(s) != regType(d)) return kErrHardwareReg;
-        w |= form | dn | (regNumber(s) << kFieldS);
+    if (registers) {
+        if (std::int32_t e = readSecond(regType(d), &sf)) return e;
+        w |= form | dn | sf;
         return 0;
     }
     w |= form | kNoRegister | dn;
@@ -60,13 +68,13 @@ std::int32_t patternCompare(const InstructionRow* row, std::uint32_t& w) {
     const RegisterRow* d = nullptr;
     if (std::int32_t e = readRegister(&d)) return e;
     if (std::int32_t e = comma()) return e;
-    const RegisterRow* s = peekRegister();
+    const bool registers = peekRegister() != nullptr;
     const std::uint32_t dn = regNumber(d) << kFieldD;
+    std::uint32_t sf = 0;
     if (regType(d) == kRegWord) {
-        if (s) {
-            if (std::int32_t e = readRegister(&s)) return e;
-            if (regType(s) != kRegWord) return kErrHardwareReg;
-            w |= dn | (regNumber(s) << kFieldS);
+        if (registers) {
+            if (std::int32_t e = readSecond(kRegWord, &sf)) return e;
+            w |= dn | sf;
             return 0;
         }
         if (!(wordB(row) & kBShortImmediate)) return kErrMode;
@@ -75,10 +83,9 @@ std::int32_t patternCompare(const InstructionRow* row, std::uint32_t& w) {
     }
     if (!(wordA(row) & kAByteRegisters)) return kErrHardwareReg;
     const std::uint32_t form = regType(d) == kRegHigh ? 0x02000000u : 0x04000000u;
-    if (s) {
-        if (std::int32_t e = readRegister(&s)) return e;
-        if (regType(s) != regType(d)) return kErrHardwareReg;
-        w |= form | dn | (regNumber(s) << kFieldS);
+    if (registers) {
+        if (std::int32_t e = readSecond(regType(d), &sf)) return e;
+        w |= form | dn | sf;
         return 0;
     }
     w |= form | kNoRegister | dn;
@@ -128,10 +135,10 @@ std::int32_t patternLoad(const InstructionRow* row, std::uint32_t& w) {
     if (wordA(row) != 1) return kErrMode;
     const std::uint32_t width = regType(d) == kRegWord ? 0xD0000000u : regType(d) == kRegHigh ? 0x90000000u : 0x50000000u;
     w = (w | width) & ~0x0F000000u;
-    if (const RegisterRow* s = peekRegister()) {
-        if (std::int32_t e = readRegister(&s)) return e;
-        if (regType(s) != regType(d)) return kErrHardwareReg;
-        w |= dn | (regNumber(s) << kFieldS);
+    if (peekRegister()) {
+        std::uint32_t sf = 0;
+        if (std::int32_t e = readSecond(regType(d), &sf)) return e;
+        w |= dn | sf;
         return 0;
     }
     w |= dn | kNoRegister;
@@ -213,9 +220,9 @@ std::int32_t patternControl(const InstructionRow* row, std::uint32_t& w) {
     if (std::int32_t e = comma()) return e;
     w |= r1 << kFieldD;
     if (peekRegister()) {
-        std::uint32_t r2 = 0;
-        if (std::int32_t e = readWordRegister(&r2)) return e;
-        w |= r2 << kFieldS;
+        std::uint32_t sf = 0;
+        if (std::int32_t e = readSecond(kRegWord, &sf)) return e;
+        w |= sf;
         return 0;
     }
     w |= kNoRegister;

@@ -87,6 +87,29 @@ TEST_F(VelkModule, IretRightAfterIndirectLdxWarns) {
     runCases(cases);
 }
 
+// Vector names lead to their own sections by target.
+TEST_F(VelkModule, VectorNamesFindTheirSections) {
+    const struct {
+        const char* target;
+        const char* source;
+        const char* section;
+        const char* bytes;
+    } cases[] = {
+        {"Velk", "\t.vector irq0 = 1234h\n", "$Vector80", "12 34"},
+        {"Velk", "\t.vector IRQ5 = 1234h\n", "$Vector85", "12 34"},
+        {"Velk", "\t.vector reset = 1234h\n", "$Vector86", "8D 12 34"},
+        {"Velk+", "\t.vector int1 = 1234h\n", "$Vector83", "12 34"},
+        {"Velk+", "\t.vector t2 = 1234h\n", "$Vector85", "12 34"},
+        {"Velk+", "\t.vector wrap = 10\n", "$Vector87", "8B 08"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + c.source);
+        const RunResult r = assemble(c.source, {std::string("-p") + c.target});
+        EXPECT_EQ(r.codes(), "") << output();
+        EXPECT_EQ(hex(r.image(c.section)), c.bytes);
+    }
+}
+
 // Operands that are no register, no address or out of range: a numbered
 // error, the statement's bytes still emitted, and no object.
 TEST_F(VelkModule, BadOperandsNeverCrashAndLeaveNoObject) {

@@ -178,34 +178,33 @@ std::int32_t readRegister(RegOperand* op) {
     return readRegisterExpression(op, PairNames::Refuse);
 }
 
-std::int32_t readWorking(RegOperand* op) {
-    if (tok() == kTokDotR) return readDotR(op);
+namespace {
+
+// A plain expression that must name a register of class `cls`.
+std::int32_t readNamed(RegOperand* op, RegForm form, std::uint16_t cls, std::int32_t error) {
     ExprValue v{};
     if (std::int32_t e = evaluate(&v)) return e;
-    op->form = RegForm::Working;
+    op->form = form;
     op->relocatable = false;
     if (v.kind == 0) {
-        undefinedRegister(op, RegForm::Working);
+        undefinedRegister(op, form);
         return 0;
     }
-    if (!isRegisterValue(v) || regClass(v.reg()) != kRegWorking) return kErrWorking;
+    if (!isRegisterValue(v) || regClass(v.reg()) != cls) return error;
     op->byte = static_cast<std::uint8_t>(kWorkingBase + regNumber(v.reg()));
     return 0;
 }
 
+}  // namespace
+
+std::int32_t readWorking(RegOperand* op) {
+    if (tok() == kTokDotR) return readDotR(op);
+    return readNamed(op, RegForm::Working, kRegWorking, kErrWorking);
+}
+
 std::int32_t readWorkingPair(RegOperand* op) {
     if (tok() == kTokDotRR) return readDotRR(op);
-    ExprValue v{};
-    if (std::int32_t e = evaluate(&v)) return e;
-    op->form = RegForm::Pair;
-    op->relocatable = false;
-    if (v.kind == 0) {
-        undefinedRegister(op, RegForm::Pair);
-        return 0;
-    }
-    if (!isRegisterValue(v) || regClass(v.reg()) != kRegPair) return kErrWorkingPair;
-    op->byte = static_cast<std::uint8_t>(kWorkingBase + regNumber(v.reg()));
-    return 0;
+    return readNamed(op, RegForm::Pair, kRegPair, kErrWorkingPair);
 }
 
 std::int32_t readIndirectPair(RegOperand* op) {
