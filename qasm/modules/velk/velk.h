@@ -167,6 +167,8 @@ std::int16_t tok();
 void advance();
 bool atEnd();
 void advanceConditionsFirst();
+// An optional "@": true when it was there (and consumed).
+bool indirect();
 void defineLabel(StatementLabel* label);
 // Resets the per-pass bytes when a statement is the first of a pass.
 void startPassState();

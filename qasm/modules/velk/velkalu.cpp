@@ -3,17 +3,6 @@
 
 namespace velk {
 
-namespace {
-
-// An optional "@": true when it was there (and consumed).
-bool indirect() {
-    if (tok() != kTokAt) return false;
-    advance();
-    return true;
-}
-
-}  // namespace
-
 // CLR COM DA DEC POP PUSH RL RLC RR RRC SRA SWAP: [@]R.
 std::int32_t handleUnary(const InstructionRow* row, Insn& in) {
     advance();

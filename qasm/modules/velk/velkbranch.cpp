@@ -142,10 +142,7 @@ std::int32_t handleBitJump(const InstructionRow* row, Insn& in) {
     if (std::int32_t e = g_mi->MatchAbsInt(&bit)) return e;
     if (bit < 0 || bit > 7) return kErrRange;
     if (std::int32_t e = g_mi->MatchComma()) return e;
-    if (tok() == kTokAt) {
-        advance();
-        in.b[0] = static_cast<std::uint8_t>(op1(row) + 1);
-    }
+    if (indirect()) in.b[0] = static_cast<std::uint8_t>(op1(row) + 1);
     in.b[1] = static_cast<std::uint8_t>((polarity << 7) | (bit << 4));
     RegOperand r;
     if (std::int32_t e = readWorking(&r)) return e;

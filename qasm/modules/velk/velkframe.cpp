@@ -12,6 +12,12 @@ bool atEnd() { return tok() == kTokEos || tok() == kTokEnd; }
 SectionRecord* currentSection() { return *g_mi->currentSection; }
 bool sectionAbsolute() { return currentSection()->kind == kSectionAbsolute; }
 
+bool indirect() {
+    if (tok() != kTokAt) return false;
+    advance();
+    return true;
+}
+
 void advanceConditionsFirst() {
     g_mi->passWords->optionFlags |= kOptConditionsFirst;
     g_mi->yyadvance();

@@ -7,12 +7,6 @@ namespace velk {
 
 namespace {
 
-bool indirect() {
-    if (tok() != kTokAt) return false;
-    advance();
-    return true;
-}
-
 // Bytes of a one-byte register pair: high nibble `high`, low nibble `low`.
 void packNibbles(Insn& in, std::int32_t pos, RegOperand& high, RegOperand& low) {
     in.b[pos] = 0;
