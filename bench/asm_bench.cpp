@@ -82,7 +82,8 @@ std::string writeOrvoSource(std::int64_t statements) {
 // A source of exactly `statements` lines of Velk code: a cycle of sixteen
 // forms with labels every eight lines, relative jumps and DJNZ back to the
 // nearest label, calls and jumps that take relocations. Every 8192 lines a
-// new section begins, so that 16-bit addresses stay in range.
+// new section begins, so that 16-bit addresses stay in range; its first
+// label comes before any jump in it.
 std::string writeVelkSource(std::int64_t statements) {
     const std::string name = "velk" + std::to_string(statements) + ".asm";
     std::FILE* f = std::fopen(name.c_str(), "w");
@@ -106,7 +107,14 @@ std::string writeVelkSource(std::int64_t statements) {
             else
                 std::fprintf(f, "L%lld:\n", label = n);
             break;
-        case 9: std::fprintf(f, "\tjp c,L%lld\n", label); break;
+        case 9:
+            // The first label of a new section: no jump goes back across.
+            if (i % 8192 == 9) label = n;
+            if (label == n)
+                std::fprintf(f, "L%lld:\tjp c,L%lld\n", n, label);
+            else
+                std::fprintf(f, "\tjp c,L%lld\n", label);
+            break;
         case 10: std::fputs("\tinc r7\n", f); break;
         case 11: std::fputs("\tldc @rr4,r1\n", f); break;
         case 12: std::fprintf(f, "\tjr L%lld\n", label); break;
