@@ -47,6 +47,8 @@ TEST_F(VelkModule, RegisterSetsFollowTheTarget) {
         {"Velk+", "\t.mmregs\n\tld r1,ptain\n\tld r1,stkptr\n\tld r1,t0val\n\tld r1,flag\n\tld r1,wdtlo\n",
          "18 D0 18 FF 18 CC 18 FC 18 C2", ""},
         {"VelkMini", "\t.mmregs\n\tld r1,ptbsfr\n", "18 D7", ""},
+        // Each pass starts with the short set again.
+        {"Velk+", "\tld r1,ptain\n\t.mmregs\n\tld r1,ptain\n", "18 00 18 D0", "E12"},
         {"Velk", "\t.mmregs\n", "", "E7"},
     };
     runCases(cases);
