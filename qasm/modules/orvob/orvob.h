@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "qasm/core/machine.h"
-#include "qasm/core/module.h"
+#include "qasm/core/module/machine.h"
+#include "qasm/core/module/module.h"
 
 #define ORVOB_EXPORT __attribute__((visibility("default")))
 

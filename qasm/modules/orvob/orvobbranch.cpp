@@ -1,6 +1,6 @@
 // Branches: JP, CALL, RET, JR and DJNZ, with the relaxation of JR into the
 // long jump, and the optimiser the core runs between the passes.
-#include "qasm/core/section.h"
+#include "qasm/core/object/section.h"
 #include "qasm/modules/orvob/orvob.h"
 
 namespace orvob {

@@ -1,5 +1,5 @@
 // Operand readers and field encoders shared by every instruction form.
-#include "qasm/core/symbols.h"
+#include "qasm/core/symbols/symbols.h"
 #include "qasm/modules/orvob/orvob.h"
 
 namespace orvob {
