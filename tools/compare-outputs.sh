@@ -32,6 +32,10 @@ build() {
     fi
     local launcher=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    # A build folder made from another source folder is started afresh.
+    if ! grep -qs "CMAKE_HOME_DIRECTORY:INTERNAL=$src\$" "$work/$side/CMakeCache.txt"; then
+        rm -rf "${work:?}/$side"
+    fi
     cmake -S "$src" -B "$work/$side" -DCMAKE_BUILD_TYPE=Release -DNV_TESTS=OFF "${launcher[@]}" >/dev/null
     cmake --build "$work/$side" --target qasm -j4 >/dev/null
 }

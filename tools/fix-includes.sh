@@ -5,16 +5,17 @@
 #
 #   tools/fix-includes.sh [FILE...]     (default: every .h/.cpp under the tree)
 #
+# The token codes now live in the module interface header;
 # qasm/core/machine.h and qasm/core/module.h are left alone: they forward to
 # the module interface.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 rules='
+s|"qasm/core/tokens.h"|"qasm/core/interface/module_interface.h"|
 s|"qasm/core/asmstate.h"|"qasm/core/state/asmstate.h"|
 s|"qasm/core/dllentryargs.h"|"qasm/core/state/dllentryargs.h"|
 s|"qasm/core/diag.h"|"qasm/core/diag/diag.h"|
 s|"qasm/core/lexer.h"|"qasm/core/source/lexer.h"|
-s|"qasm/core/tokens.h"|"qasm/core/source/tokens.h"|
 s|"qasm/core/source.h"|"qasm/core/source/source.h"|
 s|"qasm/core/symbols.h"|"qasm/core/symbols/symbols.h"|
 s|"qasm/core/debuginfo.h"|"qasm/core/symbols/debuginfo.h"|

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "qasm/core/module/machine.h"
+#include "qasm/core/interface/module_interface.h"
+#include "qasm/core/expr/expr.h"
 #include "qasm/core/object/section.h"
 #include "qasm/core/symbols/symbols.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "targetfixture.h"
-#include "qasm/core/module/machine.h"
+#include "qasm/core/interface/module_interface.h"
 #include "qasm/core/module/module.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // and one relaxable branch, enough to show binding, the request codes and the
 // settling of branch sizes. It reaches the core only through the interface
 // record, like a real module.
-#include "qasm/core/module/machine.h"
+#include "qasm/core/interface/module_interface.h"
 #include "qasm/core/object/section.h"
 
 extern "C" {

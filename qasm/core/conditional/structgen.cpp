@@ -9,7 +9,7 @@
 #include "qasm/core/module/module.h"
 #include "qasm/core/pass/passloop.h"
 #include "qasm/core/symbols/symbols.h"
-#include "qasm/core/source/tokens.h"
+#include "qasm/core/interface/module_interface.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "qasm/core/matchers/matchers.h"
 #include "qasm/core/object/section.h"
 #include "qasm/core/directives/symdirs.h"
-#include "qasm/core/source/tokens.h"
+#include "qasm/core/interface/module_interface.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "qasm/core/source/lexer.h"
 #include "qasm/core/object/section.h"
 #include "qasm/core/directives/symdirs.h"
-#include "qasm/core/source/tokens.h"
+#include "qasm/core/interface/module_interface.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "qasm/core/symbols/symbols.h"
 #include "qasm/core/directives/symdirs.h"
 #include "qasm/core/target/target.h"
-#include "qasm/core/source/tokens.h"
+#include "qasm/core/interface/module_interface.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "qasm/core/source/lexer.h"
 #include "qasm/core/matchers/matchers.h"
 #include "qasm/core/symbols/symbols.h"
-#include "qasm/core/source/tokens.h"
+#include "qasm/core/interface/module_interface.h"
 
 std::uint32_t dirDefinedThisPass() { return g_asm.pass >= 2 ? kSymDefined2 : kSymDefined1; }
 

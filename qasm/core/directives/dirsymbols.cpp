@@ -11,7 +11,7 @@
 #include "qasm/core/pass/passloop.h"
 #include "qasm/core/symbols/symbols.h"
 #include "qasm/core/directives/symdirs.h"
-#include "qasm/core/source/tokens.h"
+#include "qasm/core/interface/module_interface.h"
 
 void (*g_dirValueLine)(const SymbolRecord* symbol) = nullptr;
 

@@ -15,7 +15,7 @@
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/directives/directives.h"
 #include "qasm/core/listing/dirlisting.h"
-#include "qasm/core/module/machine.h"
+#include "qasm/core/interface/module_interface.h"
 #include "qasm/core/macros/macros.h"
 #include "qasm/core/module/module.h"
 #include "qasm/core/object/section.h"

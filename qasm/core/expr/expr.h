@@ -6,63 +6,8 @@
 #pragma once
 #include <cstdint>
 
-struct SectionRecord;
-struct SymbolRecord;
-struct RegisterRow;
-struct ConditionRow;
+#include "qasm/core/interface/module_interface.h"
 
-// ---- Relocation kinds of a value.
-constexpr std::uint8_t kRelUndefined = 0;    // no value yet
-constexpr std::uint8_t kRelAbsolute = 1;
-constexpr std::uint8_t kRelRelocatable = 2;  // offset in `section`
-constexpr std::uint8_t kRelExternal = 3;     // relative to the external `symbol`
-constexpr std::uint8_t kRelDifference = 4;   // relocatable or external minus relocatable or external
-constexpr std::uint8_t kRelNegated = 5;      // absolute minus relocatable or external
-constexpr std::uint8_t kRelIllegal = 6;      // never stored: error 70
-
-// ---- Data types of a value.
-constexpr std::uint8_t kTypeNone = 0;
-constexpr std::uint8_t kTypeInteger = 1;
-constexpr std::uint8_t kTypeHighByte = 2;    // high byte of an address
-constexpr std::uint8_t kTypeHigh16 = 3;      // high 16 bits of an address
-constexpr std::uint8_t kTypeLowByte = 4;     // low byte of an address
-constexpr std::uint8_t kTypeLow16 = 5;       // low 16 bits of an address
-constexpr std::uint8_t kTypeCharacter = 6;   // integer from a character
-constexpr std::uint8_t kTypeComplement = 7;  // integer from a complement
-constexpr std::uint8_t kTypeFixed = 8;       // 16-bit raw fixed-point value in `value`
-constexpr std::uint8_t kTypeFloat = 9;       // double in `real`
-constexpr std::uint8_t kTypeText = 10;       // interned text in `pointer`
-constexpr std::uint8_t kTypeLogical = 11;    // 0 or 1 in `value`
-constexpr std::uint8_t kTypeRegister = 12;   // RegisterRow in `pointer`
-constexpr std::uint8_t kTypeCondition = 13;  // ConditionRow in `pointer`
-
-inline bool exprIsIntegerType(std::uint8_t type) {
-    return type == kTypeInteger || type == kTypeCharacter || type == kTypeComplement;
-}
-
-// `ExprValue::flags` bits.
-constexpr std::uint32_t kExprForward = 0x01;  // depends on a symbol not yet defined in this pass
-
-// The result of every evaluation. Pointers never share a 32-bit word: a text
-// or a register or condition row is kept in `pointer`, a double in `real`;
-// `value` and `value2` hold only 32-bit words.
-struct ExprValue {
-    SectionRecord* section;   // what a kind-2 value is relative to, else null
-    SymbolRecord* symbol;     // external or undefined symbol, or left symbol of a difference
-    std::int32_t value;       // integer, fixed-point raw value or logical
-    std::int32_t value2;      // second word of a register or condition token; high word of a symbol's value
-    double real;              // data type 9
-    const void* pointer;      // data type 10: interned text; 12: RegisterRow; 13: ConditionRow
-    SymbolRecord* subtracted; // right-hand symbol of a kind-4 difference
-    std::uint8_t difference;  // 1 when `subtracted` is set
-    std::uint32_t flags;      // kExprForward
-    std::uint8_t kind;        // kRel*
-    std::uint8_t type;        // kType*
-
-    const char* text() const { return static_cast<const char*>(pointer); }
-    const RegisterRow* reg() const { return static_cast<const RegisterRow*>(pointer); }
-    const ConditionRow* cond() const { return static_cast<const ConditionRow*>(pointer); }
-};
 
 // ---- Operator codes, shared by both forms and by the tree nodes.
 enum ExprOp : std::int32_t {
@@ -117,8 +62,6 @@ struct ExprNode {
     ExprValue* leaf;         // kOpLeaf, kOpLocation, kOpSymbol (leaf->symbol holds the symbol)
 };
 
-// Address-space class mask: the classes (1.. 128) an operand may lie in.
-constexpr std::uint8_t kClassAny = 64;  // no check
 
 // ---- Interface. Each call starts at the current token and leaves the lexer
 // on the first token after the expression.

@@ -16,7 +16,7 @@
 #include "qasm/core/listing/listing.h"
 #include "qasm/core/matchers/matchers.h"
 #include "qasm/core/object/section.h"
-#include "qasm/core/source/tokens.h"
+#include "qasm/core/interface/module_interface.h"
 
 namespace {
 

@@ -1,4 +1,8 @@
-#include "qasm/core/module/machine.h"
+#include "qasm/core/interface/module_interface.h"
+#include "qasm/core/module/module.h"
+#include "qasm/core/expr/expr.h"
+#include "qasm/core/state/asmstate.h"
+#include "qasm/core/symbols/symbols.h"
 
 #include "names/arena.h"
 #include "qasm/core/diag/diag.h"

@@ -1,111 +1,18 @@
-// The processor module's side of the assembler: the descriptor a module
-// fills with its tables and routines, and the core's lookups in it.
+// The core's side of the processor modules: binding the entries, filling the
+// descriptor, and the lookups in the module's tables.
 #pragma once
 #include <cstdint>
 
-struct TargetRow;
+#include "qasm/core/interface/module_interface.h"
+
 struct ExcludedMnemonic;
-struct SectionRecord;
-struct ExprNode;
-struct MachineInterface;
 
-struct InstructionRow {
-    const char* mnemonic;  // upper case; the table is sorted by it
-    std::uint16_t opcode;
-    std::uint16_t pattern;
-    std::uint16_t word1;
-    std::uint16_t word2;
-    std::uint32_t flags;  // 0x40: excluded for the selected target
-    std::int32_t refCount;
-};
-constexpr std::uint32_t kInstExcluded = 0x40;
-
-struct RegisterRow {
-    const char* name;
-    std::uint32_t value;
-};
-
-struct ConditionRow {
-    const char* name;
-    const char* inverse;
-    std::uint16_t code;
-};
-
-struct ModuleKeywordRow {
-    const char* name;
-    std::uint16_t token;
-};
-
-struct VectorRow {
-    const char* name;
-    void* field1;
-    void* field2;
-};
-
-struct ExprValue;
-
-// A relaxable branch recorded in pass 1 for the size optimisation between the
-// passes. The module keeps its own two values in it; the module type says
-// which module's optimiser decides it.
-struct BranchSite {
-    BranchSite* next;
-    ExprNode* target;
-    SectionRecord* section;
-    std::uint32_t location;  // in units
-    std::uint16_t moduleValue1;
-    std::uint16_t moduleValue2;
-    std::int32_t moduleType;
-};
-
-// Usage counts of the opcode bytes behind one set of prefix bytes, which a
-// module keeps from pass 2 on for the listing's reference counts.
-struct OpcodePage {
-    std::int32_t prefixCount;  // 0-4
-    std::uint16_t prefixes[4];
-    std::uint32_t counters[256];
-};
-
-struct StatementLabel {
-    std::int32_t kind;  // label token code, 0 when none
-    const char* name;
-};
-
-struct ProcessorDescriptor {
-    std::uintptr_t decoderFlags;  // pending decoder modifiers
-    std::int32_t targetType;
-    std::int32_t moduleType;
-    const VectorRow* vectors;
-    std::int32_t vectorCount;
-    const char* vectorSection;
-    const void* spaceKeywords;
-    std::int32_t spaceKeywordCount;
-    const char* const* structuredJumps;
-    const InstructionRow* (*decoderLookup)(const InstructionRow* row, const char* suffix);
-    std::int32_t (*branchOptimiser)(BranchSite* site, ExprValue* target, std::int32_t* settled);
-    InstructionRow* instructions;
-    std::int32_t instructionCount;
-    void* opcodePages;
-    std::int32_t opcodePageCount;
-    const RegisterRow* registers;
-    std::int32_t registerCount;
-    const ConditionRow* conditions;
-    std::int32_t conditionCount;
-    const ModuleKeywordRow* keywords;
-    std::int32_t keywordCount;
-    std::int32_t (*parse)(StatementLabel* label, const InstructionRow* row);
-    TargetRow* target;
-    std::uint16_t fillValue;
-    // Compare mnemonic of the lines structured assembly generates; null
-    // means "cp". Kept behind the fixed slots so that a module that does not
-    // know it leaves it null.
-    const char* structuredCompare;
-};
 
 extern ProcessorDescriptor g_descriptor;
 
-// A processor module's entry: request 0 fills the descriptor, 1 keeps the
-// interface pointer, 2 starts a pass.
-using ModuleEntry = std::int32_t (*)(std::int32_t request, MachineInterface* mi);
+// The core fills the interface record once per run, before the options are read.
+void miInitInterface();
+
 
 // The entry slots, in the order the console program binds them.
 enum ModuleSlot { kSlotOrvoB, kSlotOrvoD, kSlotVelk, kSlotDalenF, kSlotDalenA, kSlotMirrix, kSlotDalenB, kSlotDalenC, kSlotTolq, kModuleSlots };

@@ -6,14 +6,13 @@
 #pragma once
 #include <cstdint>
 
+#include "qasm/core/interface/module_interface.h"
+
 struct SymbolRecord;
 struct SectionTemplateRow;
 struct BranchSite;
 struct ExprNode;
 
-constexpr std::uint8_t kSectionOrdinary = 1;
-constexpr std::uint8_t kSectionAbsolute = 5;
-constexpr std::uint8_t kSectionBookkeeping = 7;
 
 // SectionRecord::flags
 constexpr std::uint32_t kSectPredefined = 1;
@@ -53,19 +52,16 @@ struct LineNumberEntry {
     std::uint32_t fileOffset;  // set by the object writer
 };
 
-struct SectionRecord {
-    const char* name;
+// The leading part (name, kind, location, unit width) is what a module may read.
+struct SectionRecord : SectionView {
     SectionRecord* next;
-    std::uint8_t kind;  // 1 ordinary, 5 absolute, 7 bookkeeping
     bool hasSymbols;
     std::uint32_t attribute;  // the address-space class, copied to labels
-    std::uint32_t location;   // location counter, in units
     SymbolRecord* symbols;      // ordered by value
     SymbolRecord* symbolsTail;  // last of `symbols`
 
     SymbolRecord* symbol;  // the symbol that names the section
     std::uint8_t spaceClass;  // 0, 1, 2, 4 ... 128
-    std::uint16_t unitWidth;  // bytes per unit: 1, 2 or 4
     std::uint32_t highWater;
     std::uint32_t origin;
     std::uint32_t size;       // pass 1: units of the open fragment; after layout: the total

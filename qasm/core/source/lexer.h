@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "qasm/core/source/tokens.h"
+#include "qasm/core/interface/module_interface.h"
 
 // Lexer flags.
 constexpr std::uint32_t kLexPushedBack = 0x01;

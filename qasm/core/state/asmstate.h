@@ -5,35 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "qasm/core/interface/module_interface.h"
 #include "qasm/core/state/dllentryargs.h"
 
-// OptionFlags: command-line option bits.
-constexpr std::uint32_t kOptOutput = 0x00008;      // -o
-constexpr std::uint32_t kOptAbsolute = 0x00010;    // -a
-constexpr std::uint32_t kOptDebugSym = 0x00020;    // -g
-constexpr std::uint32_t kOptDebugLines = 0x00040;  // -g
-constexpr std::uint32_t kOptNoWarnings = 0x00080;  // -w
-constexpr std::uint32_t kOptQuiet = 0x00100;       // -q
-constexpr std::uint32_t kOptWarnError = 0x00200;   // -W
-constexpr std::uint32_t kOptProcessor = 0x00400;   // -p
-constexpr std::uint32_t kOptAltSyntax = 0x00800;   // -P
-constexpr std::uint32_t kOptRelax = 0x01000;       // -J
-constexpr std::uint32_t kOptMmregs = 0x02000;      // .mmregs
-constexpr std::uint32_t kOptListing = 0x04000;     // -l
-constexpr std::uint32_t kOptSymTable = 0x08000;    // -t
-constexpr std::uint32_t kOptXref = 0x10000;        // -x
-constexpr std::uint32_t kOptRefCounts = 0x20000;   // -r
-// Directive and pass-loop state bits.
-constexpr std::uint32_t kOptListCountMask = 0x7;
-constexpr std::uint32_t kOptGlobals = 0x40000;
-constexpr std::uint32_t kOptListSwitches = 0x7F80000;
-constexpr std::uint32_t kOptCondFirst = 0x8000000;
-constexpr std::uint32_t kOptMacroLine = 0x10000000;
-constexpr std::uint32_t kOptFalseBranch = 0x20000000;
-constexpr std::uint32_t kOptGenerated = 0x40000000;
-constexpr std::uint32_t kOptSkipMode = 0x80000000u;
-// What survives a pass start: the option bits without .mmregs.
-constexpr std::uint32_t kOptPassKeep = 0x3DFF8;
 
 constexpr int kLibraryErrorLimit = 100;
 constexpr int kLibraryWarningLimit = 100;
@@ -81,12 +55,6 @@ struct SourceRecord {
     void* expansion = nullptr;
 };
 
-// The pass number and the option word, adjacent as the module interface
-// exposes them.
-struct AsmPassWords {
-    std::int32_t pass;
-    std::uint32_t optionFlags;
-};
 
 struct AsmState : AsmPassWords {
     std::int32_t errors;

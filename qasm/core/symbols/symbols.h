@@ -3,41 +3,18 @@
 #pragma once
 #include <cstdint>
 
+#include "qasm/core/interface/module_interface.h"
 #include "qasm/core/symbols/debuginfo.h"
 
 struct SectionRecord;
 
-enum SymbolSpace : std::uint32_t {
-    kSpaceLocalLabel = 0,
-    kSpaceMacro = 1,
-    kSpaceTag = 2,
-    kSpaceScoped = 3,
-    kSpaceOrdinary = 4,
-    kSpacePublic = 5,
-};
 
-struct SymbolKey {
-    std::uint32_t space;
-    const char* name;  // interned
-};
-
-constexpr std::uint32_t kSymDefined1 = 0x01;
-constexpr std::uint32_t kSymDefined2 = 0x02;
-constexpr std::uint32_t kSymReferenced1 = 0x04;
-constexpr std::uint32_t kSymReferenced2 = 0x08;
-constexpr std::uint32_t kSymLabel = 0x10;
-constexpr std::uint32_t kSymSet = 0x20;
-constexpr std::uint32_t kSymSubstitution = 0x40;
 
 constexpr std::uint8_t kBindLocal = 6;
 constexpr std::uint8_t kBindPublic = 2;
 constexpr std::uint8_t kBindExternal = 0;
 constexpr std::uint8_t kBindTag = 5;
 
-constexpr std::uint8_t kKindUndefined = 0;
-constexpr std::uint8_t kKindAbsolute = 1;
-constexpr std::uint8_t kKindRelocatable = 2;
-constexpr std::uint8_t kKindExternal = 3;
 
 struct CrossReference {
     CrossReference* next;
@@ -47,8 +24,9 @@ struct CrossReference {
 
 struct DebugRecord;
 
-struct SymbolRecord {
-    const char* name;
+// The leading part (name, value, flags, kind, value type) is what a module
+// may read.
+struct SymbolRecord : SymbolView {
     SymbolRecord* listNext;
     std::uint32_t objIndex;  // object writer: symbol-table index
     SymbolRecord* sectionNext;
@@ -58,22 +36,13 @@ struct SymbolRecord {
     CrossReference* references;
     DebugRecord* debugRecord;
     std::uint32_t sectionAttribute;
-    union {
-        std::int32_t i;
-        double d;
-        const char* s;
-        std::uint64_t raw;
-    } value;
     std::uint32_t objValue;  // object writer
     std::int32_t scopeLevel;
-    std::uint32_t flags;
     std::uint32_t objExtra[3];  // object writer
     std::uint8_t binding;
     std::uint8_t bindingClass;
     std::uint16_t debugType;
     std::uint8_t hasDebug;
-    std::uint8_t kind;
-    std::uint8_t valueType;
     SymbolRecord* bucketNext;
 };
 

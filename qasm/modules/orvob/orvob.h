@@ -4,8 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "qasm/core/module/machine.h"
-#include "qasm/core/module/module.h"
+#include "qasm/core/interface/module_interface.h"
 
 #define ORVOB_EXPORT __attribute__((visibility("default")))
 
