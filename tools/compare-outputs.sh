@@ -54,15 +54,10 @@ processors=(OrvoB OrvoN)
 # Masks dates: the listing's "DD-MMM-YY    HH:MM:SS" and the time stamp at
 # bytes 4-7 of an object file header.
 mask() {
-    python3 - "$1" <<'EOF'
-import re, sys
-path = sys.argv[1]
-data = bytearray(open(path, 'rb').read())
-if path.endswith(('.o', '.obj')) and len(data) >= 8:
-    data[4:8] = b'\0\0\0\0'
-data = re.sub(rb'\d\d-[A-Z][a-z][a-z]-\d\d    \d\d:\d\d:\d\d', b'<date>', bytes(data))
-open(path, 'wb').write(data)
-EOF
+    case "$1" in
+    *.o | *.obj) perl -0777 -pi -e 'substr($_, 4, 4) = "\0\0\0\0" if length($_) >= 8' "$1" ;;
+    esac
+    perl -0777 -pi -e 's/\d\d-[A-Z][a-z][a-z]-\d\d    \d\d:\d\d:\d\d/<date>/g' "$1"
 }
 
 out="$work/out"
