@@ -1,6 +1,5 @@
 // Branches: JP, CALL, RET, JR and DJNZ, with the relaxation of JR into the
 // long jump, and the optimiser the core runs between the passes.
-#include "qasm/core/section.h"
 #include "qasm/modules/orvob/orvob.h"
 
 namespace orvob {
@@ -9,7 +8,7 @@ namespace {
 
 constexpr std::uint8_t kClassRom = 8;
 
-SectionRecord* currentSection() { return *g_mi->currentSection; }
+const SectionView* currentSection() { return sectionView(*g_mi->currentSection); }
 bool inShortRange(std::int32_t d) { return d >= -128 && d <= 127; }
 std::int32_t growth() { return g_adlMode == kAdlOn ? 2 : 1; }
 
@@ -88,10 +87,10 @@ std::int32_t handleDjnz(const InstructionRow*, Insn& in) {
         g_mi->yyerror1(58);
         return 0;
     }
-    SectionRecord* s = currentSection();
+    const SectionView* s = currentSection();
     const bool absolute = s->kind == kSectionAbsolute;
     // Never relaxed: the target must be known here and now.
-    if (!((v.kind == 1 && absolute) || (v.kind == 2 && v.section == s))) return 58;
+    if (!((v.kind == 1 && absolute) || (v.kind == 2 && v.section == *g_mi->currentSection))) return 58;
     const std::int64_t d = static_cast<std::int64_t>(v.value) - (static_cast<std::int64_t>(s->location) + 2);
     if (d < -128 || d > 127) return 74;
     in.b[1] = static_cast<std::uint8_t>(d);
@@ -115,7 +114,7 @@ std::int32_t handleJr(const InstructionRow* row, Insn& in) {
             return e;
         }
     }
-    SectionRecord* s = currentSection();
+    const SectionView* s = currentSection();
     const bool absolute = s->kind == kSectionAbsolute;
     const bool relax = (g_mi->passWords->optionFlags & 0x1000u) && !absolute;
     in.b[0] = shortOp;
@@ -131,7 +130,7 @@ std::int32_t handleJr(const InstructionRow* row, Insn& in) {
     if (std::int32_t e = g_mi->exprTypeEval(&v, kClassRom)) return e;
     if (v.kind == 0 || v.kind > 5) return 58;
     const std::int64_t d = static_cast<std::int64_t>(v.value) - (static_cast<std::int64_t>(s->location) + 2);
-    const bool sameSection = v.kind == 2 && v.section == s;
+    const bool sameSection = v.kind == 2 && v.section == *g_mi->currentSection;
     bool longForm = false;
     if (v.kind == 1)
         longForm = relax;
@@ -175,7 +174,7 @@ extern "C" ORVOB_EXPORT std::int32_t miOptimBranchOrvoB(BranchSite* site, ExprVa
     // Pass 2 never relaxes in an absolute section (one that an .org made
     // absolute after the jump was recorded): growing the site here would
     // leave pass 2 a byte short of pass 1.
-    if (site->section && site->section->kind == kSectionAbsolute) {
+    if (site->section && sectionView(site->section)->kind == kSectionAbsolute) {
         *settled = 1;
         return 0;
     }

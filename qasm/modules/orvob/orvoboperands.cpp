@@ -1,5 +1,4 @@
 // Operand readers and field encoders shared by every instruction form.
-#include "qasm/core/symbols.h"
 #include "qasm/modules/orvob/orvob.h"
 
 namespace orvob {
@@ -7,8 +6,10 @@ namespace orvob {
 namespace {
 
 // The register a symbol equated to one stands for, or null.
-const RegisterRow* symbolRegister(const SymbolRecord* s) {
-    if (!s || s->kind != kKindAbsolute || s->valueType != 12) return nullptr;
+const RegisterRow* symbolRegister(const SymbolRecord* symbol) {
+    if (!symbol) return nullptr;
+    const SymbolView* s = symbolView(symbol);
+    if (s->kind != kKindAbsolute || s->valueType != 12) return nullptr;
     return reinterpret_cast<const RegisterRow*>(static_cast<std::uintptr_t>(s->value.raw));
 }
 
@@ -130,8 +131,9 @@ std::int32_t readRegister(const RegisterRow** reg) {
         return 0;
     }
     if (tok() == 266 || tok() == 271) {
-        SymbolRecord* s = tokenSymbol();
-        if (const RegisterRow* row = symbolRegister(s)) {
+        const SymbolRecord* symbol = tokenSymbol();
+        if (const RegisterRow* row = symbolRegister(symbol)) {
+            const SymbolView* s = symbolView(symbol);
             const std::uint32_t defined = passTwo() ? kSymDefined2 : kSymDefined1;
             if (!(s->flags & defined)) {
                 g_mi->yyerrors(13, s->name);
