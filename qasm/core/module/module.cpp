@@ -75,14 +75,14 @@ int slotOfModuleType(std::int32_t moduleType) {
 void bind(const ModuleLibrary& lib) {
     if (g_staticModuleEntries) {
         g_entries[lib.slot] = g_staticModuleEntries[lib.slot];
-        if (!g_entries[lib.slot]) asmFatal(15, lib.file);
+        if (!g_entries[lib.slot]) asmFatal(kFatalCannotAccessLibrary, lib.file);
         return;
     }
     g_entries[lib.slot] = asmLoadModuleEntry(lib.file, lib.entry);
 }
 
 ModuleEntry entryFor(int slot) {
-    if (slot < 0 || !g_entries[slot]) yyfatali(3, "qasm", __LINE__);
+    if (slot < 0 || !g_entries[slot]) yyfatali(kFatalInternalAt, "qasm", __LINE__);
     return g_entries[slot];
 }
 
@@ -92,11 +92,11 @@ ModuleEntry asmLoadModuleEntry(const char* library, const char* entry) {
     // Module libraries lie beside the assembler library (or program) itself.
     const std::string path = platform::folderOfCode(reinterpret_cast<const void*>(&asmLoadModuleEntry)) + library;
     platform::LibraryHandle handle = platform::libraryOpen(path);
-    if (!handle) asmFatal(15, library);
+    if (!handle) asmFatal(kFatalCannotAccessLibrary, library);
     void* address = platform::librarySymbol(handle, entry);
     if (!address) {
         platform::libraryClose(handle);
-        asmFatal(15, library);
+        asmFatal(kFatalCannotAccessLibrary, library);
     }
     if (g_libraryCount < 2) g_libraries[g_libraryCount++] = handle;
     return reinterpret_cast<ModuleEntry>(address);
@@ -121,7 +121,7 @@ void asmLoadProcessorModules() {
     case 12: bind(kDalenBLib); break;
     case 13: bind(kDalenCLib); break;
     case 14: bind(kTolqLib); break;
-    default: yyfatali(3, "qasm", __LINE__);
+    default: yyfatali(kFatalInternalAt, "qasm", __LINE__);
     }
 }
 
@@ -252,7 +252,7 @@ void miAssembleStatement(StatementLabel* label, const InstructionRow* row) {
     SectionRecord* section = g_currentSection;
     const std::uint32_t location = section ? section->location : 0;
     if (row->flags & kInstExcluded) {
-        asmError(7);
+        asmError(kErrInstructionUnsupportedCurrentProcessor);
         return;
     }
     omfClearLastRelocations();
@@ -287,7 +287,7 @@ void miOptimiseBranches() {
     // site back and forth must not hang the assembler.
     constexpr int kMaxRounds = 1000;
     for (int round = 0;; ++round) {
-        if (round == kMaxRounds) yyfatali(3, "qasm", __LINE__);
+        if (round == kMaxRounds) yyfatali(kFatalInternalAt, "qasm", __LINE__);
         bool changed = false;
         for (BranchSite* site = omfBranchSites(); site;) {
             BranchSite* next = site->next;
@@ -323,5 +323,5 @@ void asmAlignBlock() {
 void miClearDecoderFlags() { g_descriptor.decoderFlags = 0; }
 
 void miCheckDecoderFlags() {
-    if (g_descriptor.decoderFlags != 0) asmWarning(13);
+    if (g_descriptor.decoderFlags != 0) asmWarning(kWarnDecoderDirectiveShouldPrecedeInstruction);
 }

@@ -236,7 +236,7 @@ void asmRememberTarget(TargetRow* row) {
 TargetRow* asmDefaultTarget() { return g_selected ? g_selected : asmFindBuiltinTarget("DalenA"); }
 
 int asmSelectTarget(TargetRow* row) {
-    if (row->targetType < 0 || row->targetType > 14) yyfatali(3, "qasm", __LINE__);
+    if (row->targetType < 0 || row->targetType > 14) yyfatali(kFatalInternalAt, "qasm", __LINE__);
     if (g_selected && g_selected->targetType != row->targetType) return 8;
     g_descriptor.targetType = row->targetType;
     miTargetRequest(row->targetType);
