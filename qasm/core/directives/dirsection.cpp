@@ -5,6 +5,7 @@
 #include <string>
 
 #include "qasm/core/state/asmstate.h"
+#include "qasm/core/state/tablesearch.h"
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/directives/directives.h"
 #include "qasm/core/directives/diroperands.h"
@@ -297,17 +298,9 @@ std::int8_t log2Of(std::uint32_t n) {
 }
 
 const VectorRow* findVector(const char* name) {
-    std::int32_t lo = 0, hi = g_descriptor.vectorCount - 1;
-    while (lo <= hi && g_descriptor.vectors) {
-        const std::int32_t mid = lo + (hi - lo) / 2;
-        const int c = strcasecmp(name, g_descriptor.vectors[mid].name);
-        if (c == 0) return &g_descriptor.vectors[mid];
-        if (c < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return nullptr;
+    if (!g_descriptor.vectors) return nullptr;
+    return tableSearch(g_descriptor.vectors, g_descriptor.vectorCount,
+                       [&](const VectorRow& r) { return strcasecmp(name, r.name); });
 }
 
 enum class VectorForm { Plain, Jump, Relative };

@@ -1,4 +1,5 @@
 #include "qasm/core/matchers/matchers.h"
+#include "qasm/core/state/tablesearch.h"
 
 #include <cctype>
 #include <cstring>
@@ -432,17 +433,7 @@ std::int32_t MatchLiteral(const char* const* words, std::int32_t* count) {
 
 const ModuleKeywordRow* miDDirLookup(const char* word, const ModuleKeywordRow* table, std::int32_t count) {
     if (!word || !table) return nullptr;
-    std::int32_t lo = 0, hi = count - 1;
-    while (lo <= hi) {
-        const std::int32_t mid = lo + (hi - lo) / 2;
-        const int c = compareLower(word, table[mid].name);
-        if (c == 0) return &table[mid];
-        if (c < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return nullptr;
+    return tableSearch(table, count, [&](const ModuleKeywordRow& r) { return compareLower(word, r.name); });
 }
 
 std::int32_t MatchSectionName(SymbolRecord** symbol) {

@@ -1,4 +1,5 @@
 #include "qasm/core/module/module.h"
+#include "qasm/core/state/tablesearch.h"
 
 #include <strings.h>
 
@@ -190,62 +191,38 @@ void miClearDescriptor() { std::memset(&g_descriptor, 0, sizeof g_descriptor); }
 
 const InstructionRow* miFindInstruction(const char* word, std::uint16_t* suffix) {
     if (suffix) *suffix = 0;
-    std::int32_t lo = 0, hi = g_descriptor.instructionCount - 1;
-    while (lo <= hi) {
-        const std::int32_t mid = lo + (hi - lo) / 2;
-        const InstructionRow* row = &g_descriptor.instructions[mid];
-        const char* rest = nullptr;
-        int c = compareUpper(word, row->mnemonic, &rest);
-        if (c > 0 && rest && *rest == '.' && g_descriptor.decoderLookup) return g_descriptor.decoderLookup(row, rest);
-        if (c == 0) return row;
-        if (c < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return nullptr;
+    // A word that goes on with '.' after a mnemonic is the decoder lookup's
+    // to settle, and its answer (a row or none) ends the search.
+    bool decoded = false;
+    const InstructionRow* decodedRow = nullptr;
+    const InstructionRow* row =
+        tableSearch(g_descriptor.instructions, g_descriptor.instructionCount, [&](const InstructionRow& r) {
+            const char* rest = nullptr;
+            const int c = compareUpper(word, r.mnemonic, &rest);
+            if (c > 0 && rest && *rest == '.' && g_descriptor.decoderLookup) {
+                decoded = true;
+                decodedRow = g_descriptor.decoderLookup(&r, rest);
+                return 0;
+            }
+            return c;
+        });
+    return decoded ? decodedRow : row;
 }
 
 const RegisterRow* miFindRegister(const char* word) {
-    std::int32_t lo = 0, hi = g_descriptor.registerCount - 1;
-    while (lo <= hi) {
-        const std::int32_t mid = lo + (hi - lo) / 2;
-        int c = compareUpper(word, g_descriptor.registers[mid].name, nullptr);
-        if (c == 0) return &g_descriptor.registers[mid];
-        if (c < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return nullptr;
+    return tableSearch(g_descriptor.registers, g_descriptor.registerCount,
+                       [&](const RegisterRow& r) { return compareUpper(word, r.name, nullptr); });
 }
 
 const ConditionRow* miFindCondition(const char* word) {
-    std::int32_t lo = 0, hi = g_descriptor.conditionCount - 1;
-    while (lo <= hi) {
-        const std::int32_t mid = lo + (hi - lo) / 2;
-        int c = strcasecmp(word, g_descriptor.conditions[mid].name);
-        if (c == 0) return &g_descriptor.conditions[mid];
-        if (c < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return nullptr;
+    return tableSearch(g_descriptor.conditions, g_descriptor.conditionCount,
+                       [&](const ConditionRow& r) { return strcasecmp(word, r.name); });
 }
 
 std::uint16_t miFindModuleKeyword(const char* word) {
-    std::int32_t lo = 0, hi = g_descriptor.keywordCount - 1;
-    while (lo <= hi) {
-        const std::int32_t mid = lo + (hi - lo) / 2;
-        int c = compareUpper(word, g_descriptor.keywords[mid].name, nullptr);
-        if (c == 0) return g_descriptor.keywords[mid].token;
-        if (c < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return 256;
+    const ModuleKeywordRow* row = tableSearch(g_descriptor.keywords, g_descriptor.keywordCount,
+                                              [&](const ModuleKeywordRow& r) { return compareUpper(word, r.name, nullptr); });
+    return row ? row->token : kNoModuleKeyword;
 }
 
 void miAssembleStatement(StatementLabel* label, const InstructionRow* row) {

@@ -542,7 +542,7 @@ bool finishName(std::size_t length, bool scopedKind) {
             return true;
         }
         std::uint16_t code = miFindModuleKeyword(g_text);
-        if (code != 256) {
+        if (code != kNoModuleKeyword) {
             setToken(static_cast<std::int16_t>(code));
             return true;
         }
