@@ -36,7 +36,7 @@ Outcome settle(Outcome outcome) {
     if (it == g_pass1Outcomes.end() || it->second == outcome) return outcome;
     const auto first = static_cast<Outcome>(it->second);
     // A failed test has reported its own error already.
-    if (first != kFailed && outcome != kFailed) asmError(4, static_cast<unsigned>(first), static_cast<unsigned>(outcome));
+    if (first != kFailed && outcome != kFailed) asmError(kErrPhaseErrorBetweenPasses, static_cast<unsigned>(first), static_cast<unsigned>(outcome));
     return first;
 }
 
@@ -79,7 +79,7 @@ int readLogical(bool* value) {
     const int err = expressioneval(&v);
     yyflags &= ~kLexNoForward;
     if (err) return err;
-    if (v.kind != kRelAbsolute || !(exprIsIntegerType(v.type) || v.type == kTypeLogical)) return 112;
+    if (v.kind != kRelAbsolute || !(exprIsIntegerType(v.type) || v.type == kTypeLogical)) return kErrExpectedLogicalExpression;
     *value = v.value != 0;
     return 0;
 }
@@ -91,7 +91,7 @@ int readText(const char** text) {
     const int err = expressioneval(&v);
     yyflags &= ~kLexNoForward;
     if (err) return err;
-    if (v.type != kTypeText) return 115;
+    if (v.type != kTypeText) return kErrExpectedStringSubstitutionSymbol;
     *text = v.text() ? v.text() : "";
     return 0;
 }
@@ -162,7 +162,7 @@ int dirIfBlank(DirStatement& st) {
     if (!name) return pushFailed(kCondArgument, 114);
     const char* text = g_lexHooks.formalParameter ? g_lexHooks.formalParameter(name) : nullptr;
     if (!text) {
-        asmError(23, name);
+        asmError(kErrLabelNotFormalMacroParameterName, name);
         return pushFailed(kCondArgument, -1);
     }
     yyadvance();
@@ -218,8 +218,8 @@ int dirIfEq(DirStatement& st) {
 
 int dirElse(DirStatement&) {
     CondRecord* r = current();
-    if (!r) return 47;
-    if (r->state & kCondElseSeen) return 51;
+    if (!r) return kErrUnbalancedConditionalAssemblyTestDefault;
+    if (r->state & kCondElseSeen) return kErrMultipleTestDefaultsNotAllowed51;
     r->state |= kCondElseSeen;
     if (r->state & kCondTaken)
         r->state &= static_cast<std::uint8_t>(~kCondAssembled);
@@ -234,11 +234,11 @@ int dirElseIf(DirStatement&) {
     CondRecord* r = current();
     if (!r || r->kind != kCondIf) {
         leaveOperands();
-        return 46;
+        return kErrUnbalancedConditionalAssemblyTestAlternate;
     }
     if (r->state & kCondElseSeen) {
         leaveOperands();
-        return 49;
+        return kErrAlternateTestAppearBeforeDefaultTest49;
     }
     if (r->state & kCondTaken) {
         leaveOperands();
@@ -261,7 +261,7 @@ int dirElseIf(DirStatement&) {
 
 int dirEndIf(DirStatement&) {
     CondRecord* r = current();
-    if (!r) return 48;
+    if (!r) return kErrUnbalancedConditionalAssemblyEnd;
     g_passState.currentCond = r->outer;
     --g_passState.condDepth;
     g_passState.skipDepth = g_passState.condDepth;

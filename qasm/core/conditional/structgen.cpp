@@ -71,7 +71,7 @@ int relationJumps(StructCode& code, std::int32_t r, std::int32_t whenTrue, std::
         addJumpOn(code, inverseRelation(r), whenFalse);
         structAddJump(code, whenTrue);
     } else {
-        asmError(132, relationSpelling(r));
+        asmError(kErrConditionCodeNotLegalContext, relationSpelling(r));
         return -1;
     }
     return 0;

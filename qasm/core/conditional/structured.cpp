@@ -48,7 +48,7 @@ int settleLines(std::int32_t before, int err) {
     }
     *link = nullptr;
     if (err) return err;
-    asmError(4, static_cast<unsigned>(expected), static_cast<unsigned>(made));
+    asmError(kErrPhaseErrorBetweenPasses, static_cast<unsigned>(expected), static_cast<unsigned>(made));
     return -1;
 }
 
@@ -113,7 +113,7 @@ int loopControl(std::int32_t target) {
         structAddJump(code, target);
         return finish(code);
     }
-    if (yytoken != tokName || strcasecmp(yylval.asPtr<const char>(), ".$if") != 0) return 5;
+    if (yytoken != tokName || strcasecmp(yylval.asPtr<const char>(), ".$if") != 0) return kErrSyntaxError;
     const ExprNode* condition = readCondition();
     if (!condition) return -1;
     const std::int32_t whenFalse = structNewLabel();
@@ -138,8 +138,8 @@ int structIf() {
 
 int structElseIf() {
     StructBlock* b = innermost();
-    if (!b || b->kind != kBlockIf) return 39;
-    if (b->flags & kBlockElseSeen) return 50;
+    if (!b || b->kind != kBlockIf) return kErrUnbalancedStructuredAssemblyTestAlternate;
+    if (b->flags & kBlockElseSeen) return kErrAlternateTestAppearBeforeDefaultTest50;
     const ExprNode* condition = readCondition();
     if (!condition) return -1;
     StructCode code;
@@ -158,8 +158,8 @@ int structElseIf() {
 
 int structElse() {
     StructBlock* b = innermost();
-    if (!b || b->kind != kBlockIf) return 40;
-    if (b->flags & kBlockElseSeen) return 52;
+    if (!b || b->kind != kBlockIf) return kErrUnbalancedStructuredAssemblyTestDefault;
+    if (b->flags & kBlockElseSeen) return kErrMultipleTestDefaultsNotAllowed52;
     yyadvance();
     StructCode code;
     const std::int32_t end = b->endLabel ? b->endLabel : structNewLabel();
@@ -174,7 +174,7 @@ int structElse() {
 
 int structEndIf() {
     StructBlock* b = innermost();
-    if (!b || b->kind != kBlockIf) return 42;
+    if (!b || b->kind != kBlockIf) return kErrUnbalancedStructuredAssemblyEnd42;
     yyadvance();
     StructCode code;
     if (b->endLabel) structAddLabel(code, b->endLabel);
@@ -205,7 +205,7 @@ int structWhile() {
 
 int structWend() {
     StructBlock* b = innermost();
-    if (!b || b->kind != kBlockWhile) return 43;
+    if (!b || b->kind != kBlockWhile) return kErrUnbalancedStructuredAssemblyEnd43;
     yyadvance();
     StructCode code;
     structAddJump(code, b->top);
@@ -232,7 +232,7 @@ int structRepeat() {
 
 int structUntil() {
     StructBlock* b = innermost();
-    if (!b || b->kind != kBlockRepeat) return 44;
+    if (!b || b->kind != kBlockRepeat) return kErrUnbalancedStructuredAssemblyEnd44;
     const ExprNode* condition = readCondition();
     if (!condition) return -1;
     StructCode code;
@@ -246,13 +246,13 @@ int structUntil() {
 
 int structBreak() {
     const StructBlock* loop = innermostLoop();
-    if (!loop) return 41;
+    if (!loop) return kErrUnbalancedStructuredAssemblyLoopControl;
     return loopControl(loop->endLabel);
 }
 
 int structContinue() {
     const StructBlock* loop = innermostLoop();
-    if (!loop) return 41;
+    if (!loop) return kErrUnbalancedStructuredAssemblyLoopControl;
     return loopControl(loop->continueLabel);
 }
 

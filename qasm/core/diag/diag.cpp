@@ -103,7 +103,7 @@ void asmErrorV(int number, std::initializer_list<DiagArg> args) {
         report('E', number, kErrorTexts[number], args);
         ++g_asm.errors;
     }
-    if (g_asm.errors == g_asm.errorLimit) asmErrorV(2, {});
+    if (g_asm.errors == g_asm.errorLimit) asmErrorV(kErrTooManyAssemblyErrors, {});
 }
 
 void asmWarningV(int number, std::initializer_list<DiagArg> args) {
@@ -111,10 +111,10 @@ void asmWarningV(int number, std::initializer_list<DiagArg> args) {
     if (number < 0 || number > 18) number = 0;
     report('W', number, kWarningTexts[number], args);
     ++g_asm.warnings;
-    if (g_asm.warnings == g_asm.warningLimit - 1) asmWarningV(2, {});
+    if (g_asm.warnings == g_asm.warningLimit - 1) asmWarningV(kWarnTooManyWarningsFurtherWarningsShall, {});
     if (asmOpt(kOptWarnError)) {
         g_asm.optionFlags &= ~kOptWarnError;
-        asmErrorV(3, {});
+        asmErrorV(kErrWarningTreatedAsErrorNoObject, {});
     }
 }
 

@@ -5,9 +5,11 @@
 #include <initializer_list>
 #include <string>
 
-extern const char* const kFatalTexts[16];
-extern const char* const kWarningTexts[19];
-extern const char* const kErrorTexts[135];
+#include "qasm/core/interface/messages.h"
+
+extern const char* const kFatalTexts[kFatalCount];
+extern const char* const kWarningTexts[kWarningCount];
+extern const char* const kErrorTexts[kErrorCount];
 
 constexpr const char* kToolName = "QASM";
 

@@ -2,7 +2,7 @@
 // and fatal errors, indexed by number.
 #include "qasm/core/diag/diag.h"
 
-const char* const kFatalTexts[16] = {
+const char* const kFatalTexts[] = {
     "Internal assembler error detected",  // 0
     "Assembly cancelled by user",  // 1
     "%s",  // 2
@@ -21,7 +21,7 @@ const char* const kFatalTexts[16] = {
     "Cannot access library '%s'",  // 15
 };
 
-const char* const kWarningTexts[19] = {
+const char* const kWarningTexts[] = {
     "Internal assembler error detected",  // 0
     "%s",  // 1
     "Too many warnings: further warnings shall be suppressed",  // 2
@@ -43,7 +43,7 @@ const char* const kWarningTexts[19] = {
     "iret can not follow ldx IRR,IR immediately",  // 18
 };
 
-const char* const kErrorTexts[135] = {
+const char* const kErrorTexts[] = {
     "Internal assembler error detected",  // 0
     "%s",  // 1
     "Too many assembly errors",  // 2

@@ -35,7 +35,7 @@ std::uint32_t currentLocation() { return g_currentSection ? g_currentSection->lo
 
 // Reserves units at the current location; 73 when the location would wrap.
 int reserve(std::uint64_t units) {
-    if (units > 0xFFFFFFFFull - currentLocation()) return 73;
+    if (units > 0xFFFFFFFFull - currentLocation()) return kErrOperandOutRange;
     if (units) omfReserve(static_cast<std::uint32_t>(units));
     return 0;
 }
@@ -340,7 +340,7 @@ int fractionDirective(DirStatement& st, Fraction form) {
         if (expressioneval(&v) != 0) return -1;
         double d = 0;
         if (realOperand(v, &d, 108, s.errors) && !(d >= -1.0 && d < 1.0)) {
-            asmError(83, d);
+            asmError(kErrFixedPointNumberOutRange1, d);
             s.errors.note(-1);
             d = 0;
         }
@@ -399,13 +399,13 @@ int stringDirective(DirStatement& st) {
                 errors.note(58);
             } else {
                 const std::int32_t max = v.type == kTypeHigh16 || v.type == kTypeLow16 ? 65535 : 255;
-                if (v.value < -128 || v.value > max) asmWarning(8);
+                if (v.value < -128 || v.value > max) asmWarning(kWarnOperandOutRange);
                 number8 = static_cast<std::uint32_t>(v.value);
             }
         }
         const char* chars = text && v.text() ? v.text() : "";
         const std::size_t length = text ? std::strlen(chars) : 1;
-        if (text && length == 0) asmWarning(7);
+        if (text && length == 0) asmWarning(kWarnZeroLengthStringDataDeclaration);
         for (std::int32_t r = 0; r < repeat; ++r) {
             if (number == kDirAscil) {
                 // The length is a whole unit of its own, outside the packing.
@@ -433,7 +433,7 @@ int blockDirective(DirStatement& st, const IntForm& form, std::uint32_t valueUni
     yyadvance();
     std::int32_t count = 0;
     if (const int e = dirReadAbsolute(&count)) return e;
-    if (count < 0) return 73;
+    if (count < 0) return kErrOperandOutRange;
     if (yytoken != tokComma) {
         dirDefineLabelTyped(st, form.debugType, form.elementKind);
         return reserve(static_cast<std::uint64_t>(count) * valueUnits);
@@ -448,7 +448,7 @@ int blockDirective(DirStatement& st, const IntForm& form, std::uint32_t valueUni
 
 // Units that hold `bits` bits, rounded up.
 int bitsToUnits(std::int32_t bits, std::uint64_t* units) {
-    if (bits < 0) return 73;
+    if (bits < 0) return kErrOperandOutRange;
     const std::uint64_t per = 8ull * dirUnitWidth();
     *units = (static_cast<std::uint64_t>(bits) + per - 1) / per;
     return 0;
@@ -464,9 +464,9 @@ int dirRepeatCount(std::int32_t* count) {
     yyadvance();
     std::int32_t n = 0;
     if (const int e = dirReadAbsolute(&n)) return e;
-    if (yytoken != tokRBracket) return 105;
+    if (yytoken != tokRBracket) return kErrExpectedRightBracket;
     yyadvance();
-    if (n < 0) return 73;
+    if (n < 0) return kErrOperandOutRange;
     *count = n;
     return 0;
 }
@@ -493,7 +493,7 @@ int dirDs(DirStatement& st) {
     yyadvance();
     std::int32_t count = 0;
     if (const int e = dirReadAbsolute(&count)) return e;
-    if (count < 0) return 73;
+    if (count < 0) return kErrOperandOutRange;
     dirDefineLabelTyped(st, static_cast<std::uint16_t>(dirUnitWidth()), static_cast<std::uint16_t>(count));
     return reserve(static_cast<std::uint64_t>(count));
 }
@@ -504,13 +504,13 @@ int dirBlock(DirStatement& st) {
     yyadvance();
     std::int32_t count = 0;
     if (const int e = dirReadAbsolute(&count)) return e;
-    if (count < 0) return 73;
+    if (count < 0) return kErrOperandOutRange;
     std::int32_t alignment = 1;
     if (yytoken == tokComma) {
         yyadvance();
         if (const int e = dirReadAbsolute(&alignment)) return e;
         // A refused alignment is not applied.
-        if (!powerOfTwo(static_cast<std::uint32_t>(alignment))) return 131;
+        if (!powerOfTwo(static_cast<std::uint32_t>(alignment))) return kErrAlignmentOperandPowerTwo;
     }
     if (static_cast<std::uint32_t>(alignment) > 1) omfAlign(static_cast<std::uint32_t>(alignment));
     dirDefineLabelTyped(st, static_cast<std::uint16_t>(dirUnitWidth()), static_cast<std::uint16_t>(count));
@@ -523,7 +523,7 @@ int dirSpace(DirStatement& st) {
     if (const int e = dirReadAbsolute(&bits)) return e;
     std::uint64_t units = 0;
     if (const int e = bitsToUnits(bits, &units)) return e;
-    if (units > 0xFFFFFFFFull - currentLocation()) return 73;
+    if (units > 0xFFFFFFFFull - currentLocation()) return kErrOperandOutRange;
     if (st.row->number == kDirBes && units > 0) {
         // The label marks the last reserved unit.
         reserve(units - 1);

@@ -157,7 +157,7 @@ int readDescription(Description* d, bool absoluteValue) {
     if (f == Field::End) return 0;
     if (f == Field::Present) {
         d->tag = dirNameToken();
-        if (!d->tag) return 58;
+        if (!d->tag) return kErrInvalidOperand;
         yyadvance();
     }
     for (std::int32_t& dim : d->dimensions) {
@@ -185,7 +185,7 @@ void describe(DebugRecord* r, const char* name, const Description& d) {
         if (d.value.kind == kRelRelocatable) r->section = d.value.section;
     }
     r->tag = d.tag ? findTag(d.tag) : nullptr;
-    if (d.tag && !r->tag && pass2()) asmError(116);
+    if (d.tag && !r->tag && pass2()) asmError(kErrExpectedStructureName);
 }
 
 // A name operand read as it stands.
@@ -198,7 +198,7 @@ const char* nameOperand(std::int16_t* code) {
 // Closes the blocks still open when their function ends.
 void closeBlocks() {
     if (!g_debug.block) return;
-    asmError(29);
+    asmError(kErrUnbalancedBlockDefinitionHeader);
     for (DebugRecord* b = g_debug.block; b && b != g_debug.function; b = b->block) b->endAddress = location();
     g_debug.block = nullptr;
 }
@@ -215,7 +215,7 @@ int dirSym(DirStatement&) {
     enterPass();
     std::int16_t code = 0;
     const char* name = nameOperand(&code);
-    if (!name) return 58;
+    if (!name) return kErrInvalidOperand;
     // A description in error still takes its record, so that pass 2 finds
     // the records that follow.
     Description d;
@@ -240,9 +240,9 @@ int dirFunc(DirStatement&) {
     yyadvance();
     std::uint32_t line = 0;
     if (const int e = optionalLine(&line)) return e;
-    if (g_passState.functionOpen) return 19;
+    if (g_passState.functionOpen) return kErrFunctionDefinitionsCannotNested;
     DebugRecord* r = g_debug.lastSymbol;
-    if (!r) return 18;
+    if (!r) return kErrInstructionRequiresPrecedingFunctionDefinition;
     g_debug.lastSymbol = nullptr;
     r->recordKind = kDebugFunction;
     r->startLine = line;
@@ -279,7 +279,7 @@ int dirEndfunc(DirStatement&) {
     // The object's function entries need the function's own symbol.
     const SymbolRecord* s = r->symbol;
     if (pass2() && s->kind != kKindAbsolute && s->kind != kKindRelocatable) {
-        asmError(12, s->name);
+        asmError(kErrSymbolNotDefined, s->name);
         return -1;
     }
     return 0;
@@ -290,9 +290,9 @@ int dirDebugBlock(DirStatement&) {
     yyadvance();
     std::uint32_t line = 0;
     if (const int e = optionalLine(&line)) return e;
-    if (!g_passState.functionOpen) return 55;
+    if (!g_passState.functionOpen) return kErrInstructionIllegalOpenCode;
     DebugRecord* r = takeRecord(kDebugBlock);
-    if (!r) return 29;
+    if (!r) return kErrUnbalancedBlockDefinitionHeader;
     attach(scope(), r);
     r->storageClass = kDebugClassBlock;
     r->startAddress = location();
@@ -307,9 +307,9 @@ int dirEndblock(DirStatement&) {
     yyadvance();
     std::uint32_t line = 0;
     if (const int e = optionalLine(&line)) return e;
-    if (!g_passState.functionOpen) return 55;
+    if (!g_passState.functionOpen) return kErrInstructionIllegalOpenCode;
     DebugRecord* r = g_debug.block;
-    if (!r) return 30;
+    if (!r) return kErrUnbalancedBlockDefinitionTrailer;
     r->endAddress = location();
     r->endLine = line;
     g_debug.block = r->block == g_debug.function ? nullptr : r->block;
@@ -320,13 +320,13 @@ int dirDebugTag(DirStatement& st) {
     enterPass();
     std::int16_t code = 0;
     const char* name = nameOperand(&code);
-    if (!name) return 58;
+    if (!name) return kErrInvalidOperand;
     std::int32_t size = 0;
     if (yytoken == tokComma) {
         yyadvance();
         if (const int e = dirReadAbsolute(&size)) return e;
     }
-    if (g_passState.tagOpen) return 20;
+    if (g_passState.tagOpen) return kErrTagDefinitionsCannotNested;
     DebugRecord* r = takeRecord(kDebugTag);
     if (!r) return 0;
     const bool structure = st.row->number == kDirStag, isUnion = st.row->number == kDirUtag;
@@ -342,7 +342,7 @@ int dirDebugTag(DirStatement& st) {
     }
     SymbolRecord* s = symLookupOrCreate(SymbolKey{kSpaceTag, name});
     if (s->flags & dirDefinedThisPass()) {
-        asmError(11, name);
+        asmError(kErrLabelAlreadyDefined, name);
         return -1;
     }
     s->flags |= dirDefinedThisPass();
@@ -357,10 +357,10 @@ int dirDebugTag(DirStatement& st) {
 
 int dirMember(DirStatement&) {
     enterPass();
-    if (!g_passState.tagOpen) return 55;
+    if (!g_passState.tagOpen) return kErrInstructionIllegalOpenCode;
     std::int16_t code = 0;
     const char* name = nameOperand(&code);
-    if (!name) return 58;
+    if (!name) return kErrInvalidOperand;
     Description d;
     const int error = readDescription(&d, true);
     DebugRecord* r = takeRecord(kDebugMember);
@@ -373,7 +373,7 @@ int dirMember(DirStatement&) {
 int dirEos(DirStatement&) {
     enterPass();
     yyadvance();
-    if (!g_passState.tagOpen) return 32;
+    if (!g_passState.tagOpen) return kErrUnbalancedTagDefinitionTrailer;
     DebugRecord* tag = g_debug.tag;
     g_passState.tagOpen = false;
     g_debug.tag = nullptr;

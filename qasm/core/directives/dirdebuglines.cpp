@@ -26,7 +26,7 @@ int dirFile(DirStatement&) {
     yyflags |= kLexNoEscapes;
     yyadvance();
     yyflags = (yyflags & ~kLexNoEscapes) | saved;
-    if (yytoken != tokString) return 111;
+    if (yytoken != tokString) return kErrExpectedStringExpression;
     dbgSetFileName(yylval.asPtr<const char>());
     yyadvance();
     // The compiler's debug information replaces the assembler's own.
@@ -39,7 +39,7 @@ int dirLine(DirStatement&) {
     yyadvance();
     std::int32_t line = 0;
     if (const int e = dirReadAbsolute(&line)) return e;
-    if (line <= 0 || line > 0xFFFF) return 73;
+    if (line <= 0 || line > 0xFFFF) return kErrOperandOutRange;
     std::uint32_t address = g_currentSection ? g_currentSection->location : 0;
     if (yytoken == tokComma) {
         yyadvance();
@@ -49,7 +49,7 @@ int dirLine(DirStatement&) {
         if (v.kind == kRelUndefined && g_asm.pass < 2) {
             v.value = 0;  // pass 2 knows it
         } else if (!(v.kind == kRelAbsolute || here) || !exprIsIntegerType(v.type)) {
-            return 58;
+            return kErrInvalidOperand;
         }
         address = static_cast<std::uint32_t>(v.value);
     }

@@ -101,7 +101,7 @@ void settleCode(int error) {
     if (g_asm.pass < 2 || !g_code.section || g_code.section != g_currentSection) return;
     const std::uint32_t end = g_currentSection->location;
     if ((g_code.overrun || g_code.units < g_code.limit) && error == 0)
-        asmError(4, end - g_code.units + g_code.limit, g_code.overrun ? end + 1 : end);
+        asmError(kErrPhaseErrorBetweenPasses, end - g_code.units + g_code.limit, g_code.overrun ? end + 1 : end);
     while (g_code.units < g_code.limit) dirEmitUnit(0);
 }
 
@@ -154,10 +154,10 @@ void dirDefineLabelTyped(DirStatement& st, std::uint16_t debugType, std::uint16_
 void asmDirective(std::int32_t labelKind, const char* labelName, const void* rowPtr) {
     const auto* row = static_cast<const DirectiveRow*>(rowPtr);
     if (row->flags & kDirDisabled) {
-        asmError(7);
+        asmError(kErrInstructionUnsupportedCurrentProcessor);
         return;
     }
-    if (row->number < 1 || row->number > kDirectiveNumberMax) yyfatali(3, "qasm", __LINE__);
+    if (row->number < 1 || row->number > kDirectiveNumberMax) yyfatali(kFatalInternalAt, "qasm", __LINE__);
     DirStatement st{labelKind, labelName, row, false};
     g_code = StatementCode{false, nullptr, 0, 0, false};
     if (g_asm.pass >= 2) {
@@ -171,11 +171,11 @@ void asmDirective(std::int32_t labelKind, const char* labelName, const void* row
     settleCode(error);
     dirEndCode();
     if (g_asm.pass < 2 && g_code.units) g_pass1Units[g_asm.statements] = g_code.units;
-    if (st.labelKind && !st.labelUsed) asmWarning(5);
+    if (st.labelKind && !st.labelUsed) asmWarning(kWarnExtraneousLabelDiscarded);
     if (error)
         asmError(error);
     else if (yytoken != tokEos && yytoken != tokEnd)
-        asmWarning(4);
+        asmWarning(kWarnExtraCharactersSourceStatement);
 }
 
 void dirInit() {

@@ -63,7 +63,7 @@ void makeCurrent(SectionRecord* s) {
 
 int dirFcall(DirStatement&) {
     const char* name = frameName();
-    if (!name) return 58;
+    if (!name) return kErrInvalidOperand;
     yyadvance();
     if (!pass2()) {
         omfRecordXRef(nullptr);  // pass 1 only counts the pair
@@ -73,7 +73,7 @@ int dirFcall(DirStatement&) {
     // A label that gets no entry is named through its section.
     if (s && !hasEntry(s)) s = s->section ? s->section->symbol : nullptr;
     if (!s) {
-        asmError(12, name);
+        asmError(kErrSymbolNotDefined, name);
         return -1;
     }
     omfRecordXRef(s);
@@ -83,22 +83,22 @@ int dirFcall(DirStatement&) {
 int dirFrame(DirStatement&) {
     std::int16_t code = 0;
     const char* function = dirReadName(&code);
-    if (!function || code != tokName) return 58;
+    if (!function || code != tokName) return kErrInvalidOperand;
     yyadvance();
-    if (yytoken != tokComma) return 99;
+    if (yytoken != tokComma) return kErrExpectedComma;
     const char* name = frameName();
-    if (!name) return 58;
+    if (!name) return kErrInvalidOperand;
     yyadvance();
-    if (yytoken != tokComma) return 99;
+    if (yytoken != tokComma) return kErrExpectedComma;
     const char* spaceName = dirReadName(&code);
     const SpaceKeywordRow* space = spaceName ? miFindSpaceKeyword(spaceName) : nullptr;
-    if (!space) return 58;
+    if (!space) return kErrInvalidOperand;
     yyadvance();
     SymbolRecord* sym = symLookupOrCreate(SymbolKey{kSpaceOrdinary, nameIntern(name)});
     SectionRecord* s = omfFindSection(sym->name, 0);
     if (pass2()) {
         if (sym->flags & kSymDefined2) {
-            asmError(11, sym->name);
+            asmError(kErrLabelAlreadyDefined, sym->name);
             return -1;
         }
         sym->flags |= kSymDefined2;
@@ -108,7 +108,7 @@ int dirFrame(DirStatement&) {
         s->moduleType = space->moduleType;
         s->flags |= kSectFrame;
     }
-    if (!s) return 58;
+    if (!s) return kErrInvalidOperand;
     s->flags |= kSectUsed;
     makeCurrent(s);
     return 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "qasm/core/state/asmstate.h"
+#include "qasm/core/state/tablesearch.h"
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/directives/directives.h"
 #include "qasm/core/directives/diroperands.h"
@@ -47,7 +48,7 @@ int readSection(SectionRecord** section) {
     if (const int e = MatchSectionName(&symbol)) return e;
     *section = namedSection(symbol);
     if (!*section) {
-        asmError(117, symbol ? symbol->name : "");
+        asmError(kErrSymbolNotControlSectionName, symbol ? symbol->name : "");
         return -1;
     }
     return 0;
@@ -59,7 +60,7 @@ bool powerOfTwo(std::uint32_t n) { return n && (n & (n - 1)) == 0; }
 int readSizeAndBlocking(std::int32_t* size, std::int32_t* blocking) {
     if (const int e = MatchComma()) return e;
     if (const int e = dirReadAbsolute(size)) return e;
-    if (*size < 0) return 73;
+    if (*size < 0) return kErrOperandOutRange;
     *blocking = 0;
     if (yytoken == tokComma) {
         yyadvance();
@@ -94,7 +95,7 @@ int targetOperand(std::string* name) {
     std::int16_t kind = 0;
     const char* word = dirReadName(&kind);
     if (!word && yytoken == tokAssign) word = dirReadName(&kind);
-    if (!word || kind != tokName) return 58;
+    if (!word || kind != tokName) return kErrInvalidOperand;
     *name = word;
     yyadvance();
     if (yytoken == tokPlus) {
@@ -109,9 +110,9 @@ int targetOperand(std::string* name) {
 int readSectionName(const char** name) {
     std::int16_t kind = 0;
     *name = dirReadName(&kind);
-    if (!*name) return 58;
+    if (!*name) return kErrInvalidOperand;
     if (kind != tokName) {
-        asmError(22, *name);
+        asmError(kErrLocalSymbolCannotMadePublic, *name);
         return -1;
     }
     yyadvance();
@@ -125,7 +126,7 @@ int dirText(DirStatement& st) {
     const char* name = st.row->number == kDirData ? ".data" : ".text";
     SectionRecord* s = omfFindSection(name, 1);
     if (!s) {
-        asmError(117, name);
+        asmError(kErrSymbolNotControlSectionName, name);
         return -1;
     }
     switchTo(s);
@@ -139,7 +140,7 @@ int dirBss(DirStatement& st) {
     if (const int e = readSizeAndBlocking(&size, &blocking)) return e;
     SectionRecord* bss = omfFindSection(".bss", 1);
     if (!bss) {
-        asmError(117, ".bss");
+        asmError(kErrSymbolNotControlSectionName, ".bss");
         return -1;
     }
     return reserveIn(bss, size, blocking, [&] {
@@ -153,7 +154,7 @@ int dirBss(DirStatement& st) {
 }
 
 int dirUsect(DirStatement& st) {
-    if (!st.labelKind) return 9;
+    if (!st.labelKind) return kErrInstructionRequiresLabel;
     // The label is the directive's own operand, even when an error ends it.
     st.labelUsed = true;
     SectionRecord* s = nullptr;
@@ -173,7 +174,7 @@ int dirSect(DirStatement&) {
 int dirSection(DirStatement&) {
     std::int16_t kind = 0;
     const char* name = dirReadName(&kind);
-    if (!name) return 58;
+    if (!name) return kErrInvalidOperand;
     yyadvance();
     SymbolRecord* sym = symLookup(SymbolKey{kSpaceOrdinary, name});
     SectionRecord* s = omfFindSection(name, 0);
@@ -217,7 +218,7 @@ int dirOrg(DirStatement&) {
     if (e) return -1;
     // An address in the current section ("$ + 4") is as good as a number.
     const bool here = v.kind == kRelRelocatable && v.section == g_currentSection;
-    if (!(v.kind == kRelAbsolute || here) || !exprIsIntegerType(v.type)) return 110;
+    if (!(v.kind == kRelAbsolute || here) || !exprIsIntegerType(v.type)) return kErrExpectedAbsoluteIntegerExpression;
     omfOrigin(static_cast<std::uint32_t>(v.value));
     return 0;
 }
@@ -232,7 +233,7 @@ int dirAlign(DirStatement&) {
     std::int32_t n = 0;
     if (const int e = dirReadAbsolute(&n)) return e;
     // A refused alignment is not applied.
-    if (!powerOfTwo(static_cast<std::uint32_t>(n))) return 131;
+    if (!powerOfTwo(static_cast<std::uint32_t>(n))) return kErrAlignmentOperandPowerTwo;
     if (static_cast<std::uint32_t>(n) > 1) omfAlign(static_cast<std::uint32_t>(n));
     return 0;
 }
@@ -248,7 +249,7 @@ int dirCpu(DirStatement&) {
     if (const int e = targetOperand(&name)) return e;
     TargetRow* row = asmFindTarget(name.c_str());
     if (!row) {
-        asmError(64, name);
+        asmError(kErrNotKnownProcessorName, name);
         return -1;
     }
     return asmSelectTarget(row);
@@ -259,7 +260,7 @@ int dirTarget(DirStatement&) {
     if (const int e = targetOperand(&name)) return e;
     const TargetNameRow* row = asmFindTargetName(name.c_str());
     if (!row) {
-        asmError(65, name);
+        asmError(kErrNotKnownTargetName, name);
         return -1;
     }
     miFillDescriptor(row->moduleType);
@@ -297,17 +298,9 @@ std::int8_t log2Of(std::uint32_t n) {
 }
 
 const VectorRow* findVector(const char* name) {
-    std::int32_t lo = 0, hi = g_descriptor.vectorCount - 1;
-    while (lo <= hi && g_descriptor.vectors) {
-        const std::int32_t mid = lo + (hi - lo) / 2;
-        const int c = strcasecmp(name, g_descriptor.vectors[mid].name);
-        if (c == 0) return &g_descriptor.vectors[mid];
-        if (c < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return nullptr;
+    if (!g_descriptor.vectors) return nullptr;
+    return tableSearch(g_descriptor.vectors, g_descriptor.vectorCount,
+                       [&](const VectorRow& r) { return strcasecmp(name, r.name); });
 }
 
 enum class VectorForm { Plain, Jump, Relative };
@@ -326,16 +319,16 @@ int emitVector(VectorForm form, ExprValue& v) {
     const std::uint32_t at = g_currentSection->location;
     const bool words = dirUnitWidth() != 1;
     if (v.kind == kRelUndefined) {
-        if (pass2()) return 58;
+        if (pass2()) return kErrInvalidOperand;
         v.value = 0;
     } else if (v.kind == kRelAbsolute) {
-        if (!exprIsIntegerType(v.type)) return 58;
+        if (!exprIsIntegerType(v.type)) return kErrInvalidOperand;
         if (form == VectorForm::Relative) {
             const std::int64_t disp = static_cast<std::int64_t>(v.value) - (static_cast<std::int64_t>(at) + 2);
-            if (disp < -128 || disp > 127) return 58;
+            if (disp < -128 || disp > 127) return kErrInvalidOperand;
             v.value = static_cast<std::int32_t>(disp);
         } else if (static_cast<std::uint32_t>(v.value) > 0xFFFF) {
-            return 73;
+            return kErrOperandOutRange;
         }
     } else if (!pass2()) {
         v.value = 0;  // relocatable: queued in pass 2
@@ -371,33 +364,33 @@ int dirDefine(DirStatement&) {
     while (yytoken == tokComma) {
         std::int16_t k = 0;
         const char* option = dirReadName(&k);
-        if (!option) return 58;
+        if (!option) return kErrInvalidOperand;
         const std::string word = option;
         yyadvance();
-        if (yytoken != tokAssign) return 100;
+        if (yytoken != tokAssign) return kErrExpectedAssignment;
         if (strcasecmp(word.c_str(), "space") == 0) {
             const char* spaceName = dirReadName(&k);
-            if (!spaceName) return 58;
+            if (!spaceName) return kErrInvalidOperand;
             space = miFindSpaceKeyword(spaceName);
-            if (!space) return 58;
+            if (!space) return kErrInvalidOperand;
             yyadvance();
         } else if (strcasecmp(word.c_str(), "align") == 0) {
             yyadvance();
             if (const int e = dirReadAbsolute(&alignment)) return e;
             // A refused alignment is not kept.
-            if (!powerOfTwo(static_cast<std::uint32_t>(alignment))) return 131;
+            if (!powerOfTwo(static_cast<std::uint32_t>(alignment))) return kErrAlignmentOperandPowerTwo;
         } else if (strcasecmp(word.c_str(), "org") == 0) {
             yyadvance();
             if (const int e = dirReadAbsolute(&origin)) return e;
             hasOrigin = true;
         } else {
-            return 58;
+            return kErrInvalidOperand;
         }
     }
     SymbolRecord* sym = symLookupOrCreate(SymbolKey{kSpaceOrdinary, name});
     if (pass2()) {
         if (sym->flags & kSymDefined2) {
-            asmError(11, name);
+            asmError(kErrLabelAlreadyDefined, name);
             return -1;
         }
         sym->flags |= kSymDefined2;
@@ -437,10 +430,10 @@ int dirRomsize(DirStatement&) {
     if (yytoken == tokAssign) yyadvance();
     std::int32_t k = 0;
     if (const int e = dirReadAbsolute(&k)) return e;
-    if (k != 4 && k != 8 && k != 16 && k != 32 && k != 64) return 73;
+    if (k != 4 && k != 8 && k != 16 && k != 32 && k != 64) return kErrOperandOutRange;
     VectorState& vs = g_vectorState;
-    if (vs.vectorPass == g_asm.pass) return 77;
-    if (vs.romsizePass == g_asm.pass && vs.romsizeK != k) return 76;
+    if (vs.vectorPass == g_asm.pass) return kErrInstructionNotAppearAfterVECTORInstruction;
+    if (vs.romsizePass == g_asm.pass && vs.romsizeK != k) return kErrInstructionUsedOnceOnly;
     vs.romsizePass = g_asm.pass;
     vs.romsizeK = k;
     const char* name = g_descriptor.vectorSection ? g_descriptor.vectorSection : "$VectorC";
@@ -454,16 +447,16 @@ int dirVector(DirStatement&) {
     std::int16_t kind = 0;
     const char* name = dirReadName(&kind);
     const VectorRow* row = name ? findVector(name) : nullptr;
-    if (!row) return 58;
+    if (!row) return kErrInvalidOperand;
     yyadvance();
-    if (yytoken != tokAssign) return 100;
+    if (yytoken != tokAssign) return kErrExpectedAssignment;
     yyadvance();
     const char* sectionName = row->field1 ? static_cast<const char*>(row->field1)
                               : g_descriptor.vectorSection ? g_descriptor.vectorSection
                                                            : "$VectorC";
     SectionRecord* s = omfFindSection(sectionName, 1);
     if (!s) {
-        asmError(117, sectionName);
+        asmError(kErrSymbolNotControlSectionName, sectionName);
         return -1;
     }
     // The entry is written in the vector section; the statement's own

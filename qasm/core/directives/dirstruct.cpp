@@ -41,7 +41,7 @@ void defineAbsolute(const DirStatement& st, std::int32_t value, SymbolRecord* ty
     SymbolRecord* s = symLookupOrCreate(SymbolKey{dirLabelSpace(st.labelKind), st.labelName});
     const std::uint32_t defined = dirDefinedThisPass();
     if (s->flags & defined) {
-        asmError(11, s->name);
+        asmError(kErrLabelAlreadyDefined, s->name);
         return;
     }
     s->flags |= defined;
@@ -73,7 +73,7 @@ void defineMember(const DirStatement& st, std::int32_t offset, SymbolRecord* typ
     StructMember* m = findMember(d, st.labelName);
     if (m && m->seenPass == g_asm.pass) {
         // Pass 1 keeps the first; pass 2 reports the second.
-        if (pass2()) asmError(25, st.labelName);
+        if (pass2()) asmError(kErrMemberMultiplyDefined, st.labelName);
         return;
     }
     if (!m) {
@@ -106,7 +106,7 @@ int declareMember(DirStatement& st, std::uint64_t alignBits, std::uint64_t bits)
     std::int32_t count = 1;
     if (!endOfOperands()) {
         if (const int e = dirReadAbsolute(&count)) return e;
-        if (count < 0) return 73;
+        if (count < 0) return kErrOperandOutRange;
     }
     g_struct.bitOffset = roundUp(g_struct.bitOffset, alignBits);
     defineMember(st, static_cast<std::int32_t>(g_struct.bitOffset / unitBits()), nullptr);
@@ -118,12 +118,12 @@ int declareMember(DirStatement& st, std::uint64_t alignBits, std::uint64_t bits)
 int tagStructure(SymbolRecord** out) {
     std::int16_t code = 0;
     const char* name = dirReadName(&code);
-    if (!name) return 116;
+    if (!name) return kErrExpectedStructureName;
     SymbolRecord* s = symLookup(SymbolKey{code == tokScopedName ? kSpaceScoped : kSpaceOrdinary, name});
-    if (!s || !dirStructureOf(s)) return 116;
+    if (!s || !dirStructureOf(s)) return kErrExpectedStructureName;
     yyadvance();
     if (!(s->flags & dirDefinedThisPass())) {
-        asmError(13, s->name);
+        asmError(kErrSymbolNotDefinedForwardReferenced, s->name);
         return -1;
     }
     *out = s;
@@ -170,7 +170,7 @@ int dirStruct(DirStatement& st) {
     if (!st.labelKind) return error;
     if (st.labelKind != tokLabel) {
         g_struct.ignored = true;
-        asmError(17, st.labelName);
+        asmError(kErrIllegalUseSymbol, st.labelName);
         return -1;
     }
     SymbolRecord* s = symLookupOrCreate(SymbolKey{kSpaceOrdinary, st.labelName});
@@ -178,7 +178,7 @@ int dirStruct(DirStatement& st) {
     if ((s->flags & defined) || (pass2() && !dirStructureOf(s))) {
         g_struct.ignored = true;
         if (pass2()) {
-            asmError(11, s->name);
+            asmError(kErrLabelAlreadyDefined, s->name);
             return -1;
         }
         return error;
@@ -214,14 +214,14 @@ int dirStructMember(DirStatement& st) {
 int dirField(DirStatement& st) {
     if (!g_passState.structDefinition) {
         st.labelUsed = true;
-        return 55;
+        return kErrInstructionIllegalOpenCode;
     }
     return declareMember(st, 1, 1);
 }
 
 int dirEndstruct(DirStatement& st) {
     st.labelUsed = true;
-    if (!g_passState.structDefinition) return 34;
+    if (!g_passState.structDefinition) return kErrUnbalancedStructureDefinitionTrailer;
     yyadvance();
     const std::uint64_t end = roundUp(g_struct.bitOffset, unitBits()) / unitBits();
     std::int32_t labelValue = static_cast<std::int32_t>(end);
@@ -244,7 +244,7 @@ int dirTag(DirStatement& st) {
         if (const int e = tagStructure(&type)) return e;
         if (type == g_struct.structure) {
             // A structure cannot contain itself.
-            asmError(17, type->name);
+            asmError(kErrIllegalUseSymbol, type->name);
             return -1;
         }
         const StructDescriptor* d = dirStructureOf(type);
@@ -253,10 +253,10 @@ int dirTag(DirStatement& st) {
         g_struct.bitOffset += static_cast<std::uint64_t>(d->start + d->size) * unitBits();
         return 0;
     }
-    if (!st.labelKind) return 9;
+    if (!st.labelKind) return kErrInstructionRequiresLabel;
     const SymbolKey key{dirLabelSpace(st.labelKind), st.labelName};
     if (key.space != kSpaceLocalLabel && dirStructureOf(symLookup(key))) {
-        asmError(17, st.labelName);
+        asmError(kErrIllegalUseSymbol, st.labelName);
         return -1;
     }
     SymbolRecord* variable = symLabelDefine(key);

@@ -40,11 +40,11 @@ bool sameValue(const SymbolRecord* s, const ExprValue& v) {
 
 // Makes a substitution symbol of `name` (token `code`) with `text`.
 int defineSubstitution(std::int16_t code, const char* name, const char* text) {
-    if (!name || (code != tokName && code != tokScopedName)) return 58;
+    if (!name || (code != tokName && code != tokScopedName)) return kErrInvalidOperand;
     SymbolRecord* s = symLookupOrCreate(SymbolKey{code == tokScopedName ? kSpaceScoped : kSpaceOrdinary, name});
     const std::uint32_t defined = dirDefinedThisPass();
     if ((s->flags & defined) && !(s->flags & kSymSubstitution)) {
-        asmError(11, name);
+        asmError(kErrLabelAlreadyDefined, name);
         return -1;
     }
     s->flags |= kSymSubstitution | defined;
@@ -76,10 +76,10 @@ bool assignParameter(const char* name, const char* text, const std::int32_t* int
 // ", name" after the text of `.asg` and `.eval`: the name is read as it
 // stands, not replaced by its own substitution text nor by a parameter's.
 int substitutionTarget(const char* text, const std::int32_t* integer = nullptr) {
-    if (yytoken != tokComma) return 99;
+    if (yytoken != tokComma) return kErrExpectedComma;
     std::int16_t code = 0;
     const char* name = dirReadName(&code, kLexRawWords | kLexNoParams);
-    if (!name) return 58;
+    if (!name) return kErrInvalidOperand;
     yyadvance();
     if (assignParameter(name, text, integer)) return 0;
     return defineSubstitution(code, name, text);
@@ -97,10 +97,10 @@ SymbolRecord* equateSymbol(SymbolKey key) {
 
 int dirEqu(DirStatement& st) {
     st.labelUsed = true;
-    if (!st.labelKind) return 9;
+    if (!st.labelKind) return kErrInstructionRequiresLabel;
     const std::uint32_t space = dirLabelSpace(st.labelKind);
     if (space == kSpaceLocalLabel) {
-        asmError(17, st.labelName);
+        asmError(kErrIllegalUseSymbol, st.labelName);
         return -1;
     }
     const bool isSet = st.row->number == kDirSet;
@@ -108,20 +108,20 @@ int dirEqu(DirStatement& st) {
     yyadvance();
     ExprValue v{};
     if (evaluateNow(&v)) return -1;
-    if (v.kind == kRelExternal) return 15;
+    if (v.kind == kRelExternal) return kErrIllegalUseExternalSymbol15;
     // A symbol holds one section or one external, never a difference.
-    if (v.kind == kRelDifference || v.kind == kRelNegated) return 70;
+    if (v.kind == kRelDifference || v.kind == kRelNegated) return kErrIllegalRelocatableExpressionOperation;
     if (v.kind == kRelUndefined) {
-        asmError(13, v.symbol ? v.symbol->name : st.labelName);
+        asmError(kErrSymbolNotDefinedForwardReferenced, v.symbol ? v.symbol->name : st.labelName);
         return -1;
     }
     const std::uint32_t defined = dirDefinedThisPass();
     // A register name must be known before its first use. Pass 2 reads the
     // tokens that pass 1 made, so pass 1 notes the early use.
     if (!pass2() && (s->flags & kSymReferenced1) && !(s->flags & kSymDefined1)) s->flags |= kSymUsedEarly;
-    if (v.type == kTypeRegister && (s->flags & kSymUsedEarly)) return 14;
+    if (v.type == kTypeRegister && (s->flags & kSymUsedEarly)) return kErrForwardReferencedEquateAbsoluteExpression;
     if ((s->flags & defined) && !(isSet && (s->flags & kSymSet)) && !sameValue(s, v)) {
-        asmError(11, s->name);
+        asmError(kErrLabelAlreadyDefined, s->name);
         return -1;
     }
     const bool wasExternal = s->kind == kKindExternal;
@@ -161,7 +161,7 @@ int dirAsg(DirStatement&) {
         const SymbolRecord* s = symLookup(SymbolKey{code == tokScopedName ? kSpaceScoped : kSpaceOrdinary, name});
         if (s && (s->flags & kSymSubstitution) && s->valueType == kTypeText) text = s->value.s;
     }
-    if (!text) return 115;
+    if (!text) return kErrExpectedStringSubstitutionSymbol;
     yyadvance();
     return substitutionTarget(text);
 }
@@ -180,7 +180,7 @@ int dirEval(DirStatement&) {
     } else if (v.kind == kRelAbsolute && v.type == kTypeText) {
         text = v.text();
     } else {
-        return 110;
+        return kErrExpectedAbsoluteIntegerExpression;
     }
     return substitutionTarget(text, v.type == kTypeText ? nullptr : &integer);
 }

@@ -1,4 +1,5 @@
 #include "qasm/core/directives/directives.h"
+#include "qasm/core/state/tablesearch.h"
 
 #include <cstring>
 
@@ -59,17 +60,8 @@ const DirectiveRow* asmFindDirective(const char* word) {
         folded[n] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
     folded[n] = 0;
-    int lo = 0, hi = kDirectiveRows - 1;
-    while (lo <= hi) {
-        const int mid = lo + (hi - lo) / 2;
-        const int c = std::strcmp(folded, g_directiveTable[mid].keyword);
-        if (c == 0) return &g_directiveTable[mid];
-        if (c < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return nullptr;
+    return tableSearch(g_directiveTable, kDirectiveRows,
+                       [&](const DirectiveRow& r) { return std::strcmp(folded, r.keyword); });
 }
 
 void asmDisableDirectives(const std::int32_t* numbers) {

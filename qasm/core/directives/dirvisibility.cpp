@@ -40,9 +40,9 @@ int eachName(F one) {
         std::int16_t code = 0;
         // Frame names of compiled functions begin with ".".
         const char* name = dirReadName(&code, kLexRawNames);
-        if (!name || code == tokLocalRef) return 58;
+        if (!name || code == tokLocalRef) return kErrInvalidOperand;
         if (code != tokName && code != tokExternName) {
-            asmError(22, name);
+            asmError(kErrLocalSymbolCannotMadePublic, name);
             return -1;
         }
         yyadvance();
@@ -59,17 +59,17 @@ int checkPublic(SymbolRecord* s, bool mustBeDefined) {
         // never defined.
         if (s->kind == kKindUndefined ||
             (s->kind == kKindExternal && !(s->flags & (kSymExternDecl | kSymDefined1)))) {
-            asmError(12, s->name);
+            asmError(kErrSymbolNotDefined, s->name);
             return -1;
         }
         if (s->kind == kKindExternal) {
-            asmError(21, s->name);
+            asmError(kErrSymbolAlreadyDeclaredExternal, s->name);
             return -1;
         }
     }
     if ((s->kind == kKindAbsolute && (s->valueType == kTypeText || s->valueType == kTypeRegister)) ||
         (s->binding != kBindPublic && s->binding != kBindExternal)) {
-        asmError(17, s->name);
+        asmError(kErrIllegalUseSymbol, s->name);
         return -1;
     }
     return 0;
@@ -81,11 +81,11 @@ int readOnOff(bool* on) {
     const char* word = dirReadName(&code);
     *on = true;
     if (yytoken == tokEos || yytoken == tokEnd) return 0;
-    if (!word) return 58;
+    if (!word) return kErrInvalidOperand;
     if (strcasecmp(word, "off") == 0)
         *on = false;
     else if (strcasecmp(word, "on") != 0)
-        return 58;
+        return kErrInvalidOperand;
     yyadvance();
     return 0;
 }
@@ -93,12 +93,12 @@ int readOnOff(bool* on) {
 }  // namespace
 
 int dirExtern(DirStatement&) {
-    return eachName([](SymbolRecord* s) {
+    return eachName([](SymbolRecord* s) -> int {
         if (yytoken == tokColon) {
             std::int16_t code = 0;
             const char* spaceName = dirReadName(&code);
             const SpaceKeywordRow* space = spaceName ? miFindSpaceKeyword(spaceName) : nullptr;
-            if (!space) return 58;
+            if (!space) return kErrInvalidOperand;
             yyadvance();
             if (!pass2()) s->sectionAttribute = space->spaceClass;
         }
@@ -112,7 +112,7 @@ int dirExtern(DirStatement&) {
             }
             s->flags |= kSymExternDecl;
         } else if (s->kind != kKindExternal) {
-            asmError(11, s->name);
+            asmError(kErrLabelAlreadyDefined, s->name);
             return -1;
         } else {
             s->flags |= kSymDefined2;

@@ -58,10 +58,10 @@ void libraryPoll() {
     if (host->warnings) *host->warnings = g_asm.pass == 1 ? 0 : g_asm.warnings;
     if (host->pass) *host->pass = g_asm.pass;
     if (host->lines) *host->lines = n;
-    if (host->cancel && host->cancel() != 0) asmFatal(1);
+    if (host->cancel && host->cancel() != 0) asmFatal(kFatalAssemblyCancelledUser);
 }
 
-void arenaOutOfMemory(const char* what) { asmFatal(4, what); }
+void arenaOutOfMemory(const char* what) { asmFatal(kFatalOutMemory, what); }
 
 bool isSymbolStart(unsigned char c) { return std::isalpha(c) || c == '.' || c == '?' || c == '_'; }
 bool isSymbolChar(unsigned char c) { return isSymbolStart(c) || std::isdigit(c) || c == '$'; }
@@ -103,7 +103,7 @@ void removeTempFiles() {
 
 std::FILE* createTemp(const char* pattern, const char* mode, std::string& name) {
     std::FILE* f = platform::tempCreate(pattern, mode, name);
-    if (!f) asmFatal(6, name);
+    if (!f) asmFatal(kFatalErrorOpeningIntermediateFile, name);
     return f;
 }
 
@@ -343,7 +343,7 @@ int asmAssembleFile(int argc, char** argv) {
     passStart(1);
     miPassStart(target);
     asmPass();
-    if (std::fflush(g_asm.tokenFile) != 0) asmFatal(8);
+    if (std::fflush(g_asm.tokenFile) != 0) asmFatal(kFatalErrorWritingIntermediateFile);
     std::rewind(g_asm.tokenFile);
     if (asmOpt(kOptListing)) lstOpen(omfMainSourcePath(), g_asm.listingName.c_str());
 
@@ -371,7 +371,7 @@ int asmRun(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         // Memory outside the arena: report like the arena's own exhaustion.
         try {
-            asmFatal(4, "allocate");
+            asmFatal(kFatalOutMemory, "allocate");
         } catch (const AsmExit& e) {
             code = e.code;
         }

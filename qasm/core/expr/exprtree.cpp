@@ -224,7 +224,7 @@ int evalNode(ExprValue& v, const ExprNode* n) {
         if ((err = evalNode(right, n->right))) return err;
         return exprApplyBinary(n->op, &v, &right);
     }
-    yyfatali(3, "qasmexpr", __LINE__);  // an operator code no parser makes
+    yyfatali(kFatalInternalAt, "qasmexpr", __LINE__);  // an operator code no parser makes
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "qasm/core/interface/messages.h"
+
 struct SectionRecord;
 struct SymbolRecord;
 struct ExprNode;

@@ -54,7 +54,7 @@ int switchDirective(std::uint32_t bit) {
 // A string expression after the directive.
 int readText(const char** text) {
     yyadvance();
-    if (atEnd()) return 111;
+    if (atEnd()) return kErrExpectedStringExpression;
     return MatchString(text);
 }
 
@@ -63,7 +63,7 @@ int readCount(std::int32_t* value, std::int32_t low, std::int32_t high) {
     yyadvance();
     std::int32_t n = 0;
     if (const int e = MatchAbsInt(&n)) return e;
-    if (n < low || n > high) return 73;
+    if (n < low || n > high) return kErrOperandOutRange;
     *value = n;
     return 0;
 }
@@ -74,7 +74,7 @@ int readTitle(const char** text) {
     yyflags |= kLexNoEscapes;
     yyadvance();
     yyflags = (yyflags & ~kLexNoEscapes) | saved;
-    if (yytoken != tokString) return 58;
+    if (yytoken != tokString) return kErrInvalidOperand;
     *text = yylval.asPtr<const char>();
     yyadvance();
     return 0;
@@ -84,7 +84,7 @@ int readTitle(const char** text) {
 int errorWithText() {
     const char* text = nullptr;
     if (const int e = MatchString(&text)) return e == 111 ? 58 : e;
-    asmError(1, text);
+    asmError(kErrText, text);
     return -1;
 }
 
@@ -169,13 +169,13 @@ int dirOnOff(bool* on) {
         *on = true;
         return 0;
     }
-    if (!word) return 58;
+    if (!word) return kErrInvalidOperand;
     if (strcasecmp(word, "on") == 0)
         *on = true;
     else if (strcasecmp(word, "off") == 0)
         *on = false;
     else
-        return 58;
+        return kErrInvalidOperand;
     yyadvance();
     return 0;
 }
@@ -218,11 +218,11 @@ int dirPrint(DirStatement&) {
     for (;;) {
         std::int16_t code;
         const char* word = dirReadName(&code);
-        if (!word) return 58;
+        if (!word) return kErrInvalidOperand;
         const PrintWord* found = nullptr;
         for (const PrintWord& p : kPrintWords)
             if (strcasecmp(word, p.word) == 0) found = &p;
-        if (!found) return 58;
+        if (!found) return kErrInvalidOperand;
         setSwitch(found->bit, found->on);
         yyadvance();
         if (yytoken != tokComma) return 0;
@@ -237,7 +237,7 @@ int dirPage(DirStatement&) {
     }
     std::int32_t n = 0;
     if (const int e = MatchAbsInt(&n)) return e;
-    if (n < 1) return 73;
+    if (n < 1) return kErrOperandOutRange;
     lstSetPageLength(n);
     return 0;
 }
@@ -280,21 +280,21 @@ int dirSubtitle(DirStatement&) {
 int dirErrorMessage(DirStatement&) {
     const char* text = nullptr;
     if (const int e = readText(&text)) return e;
-    asmError(1, text);
+    asmError(kErrText, text);
     return -1;
 }
 
 int dirWarningMessage(DirStatement&) {
     const char* text = nullptr;
     if (const int e = readText(&text)) return e;
-    asmWarning(1, text);
+    asmWarning(kWarnText, text);
     return 0;
 }
 
 int dirExit(DirStatement&) {
     const char* text = nullptr;
     if (const int e = readText(&text)) return e;
-    if (pass2()) asmFatal(2, text);
+    if (pass2()) asmFatal(kFatalText, text);
     return 0;
 }
 
@@ -304,15 +304,15 @@ int dirNoteMessage(DirStatement&) {
         yyadvance();
         return errorWithText();
     }
-    if (atEnd()) return 111;
+    if (atEnd()) return kErrExpectedStringExpression;
     ExprValue v{};
     if (expressioneval(&v) != 0) return -1;
     if (v.kind == kRelAbsolute && v.type == kTypeText && yytoken != tokComma) {
         if (pass2()) lstQueueText(v.text());
         return 0;
     }
-    if (v.kind != kRelAbsolute || !exprIsIntegerType(v.type)) return 58;
-    if (yytoken != tokComma) return 99;
+    if (v.kind != kRelAbsolute || !exprIsIntegerType(v.type)) return kErrInvalidOperand;
+    if (yytoken != tokComma) return kErrExpectedComma;
     yyadvance();
     return errorWithText();
 }
@@ -320,7 +320,7 @@ int dirNoteMessage(DirStatement&) {
 int dirComment(DirStatement&) {
     yyadvanceIn(kStateDelimited);
     if (atEnd()) return 0;
-    if (yytoken != tokDelimited) return 58;
+    if (yytoken != tokDelimited) return kErrInvalidOperand;
     // The delimiter did not come back on this line: skip lines up to it.
     lexStartSkip(static_cast<char>(yylval.asInt()));
     yyadvance();

@@ -64,7 +64,7 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", 
 
 void writeRaw(const std::string& text) {
     if (!g_lst.file) return;
-    if (std::fwrite(text.data(), 1, text.size(), g_lst.file) != text.size() || std::ferror(g_lst.file)) asmFatal(12);
+    if (std::fwrite(text.data(), 1, text.size(), g_lst.file) != text.size() || std::ferror(g_lst.file)) asmFatal(kFatalErrorWritingListingFile);
 }
 
 void messageSink(const char* line) { lstQueueMessage(line); }
@@ -265,7 +265,7 @@ void lstOpen(const char* sourcePath, const char* listName) {
     const std::string name = listName && *listName ? std::string(listName) : omfDerivedName(path, ".lst");
     // Opening truncates: no source that pass 2 reads again may be it.
     std::FILE* f = omfNamesSourceFile(name) ? nullptr : std::fopen(name.c_str(), "w");
-    if (!f) asmFatal(11, name);
+    if (!f) asmFatal(kFatalErrorOpeningListingFile, name);
     g_lst.file = f;
     g_lst.sourcePath = path;
     const std::time_t now = std::time(nullptr);
@@ -298,7 +298,7 @@ void lstClose(bool totals) {
     g_lst.queue.clear();
     g_lst.queuedBytes = 0;
     const bool failed = std::fclose(f) != 0;
-    if (failed && totals) asmFatal(12);
+    if (failed && totals) asmFatal(kFatalErrorWritingListingFile);
 }
 
 void lstNewPage(const char* columns) {

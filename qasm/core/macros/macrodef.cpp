@@ -64,7 +64,7 @@ const char* formalParameterHook(const char* name) {
 void appendBodyLine(const char* line, std::size_t length) {
     std::FILE* f = g_asm.macroFile;
     if (!f) return;
-    if (std::fseek(f, 0, SEEK_END) != 0 || std::fwrite(line, 1, length, f) != length) asmFatal(8);
+    if (std::fseek(f, 0, SEEK_END) != 0 || std::fwrite(line, 1, length, f) != length) asmFatal(kFatalErrorWritingIntermediateFile);
 }
 
 void addLocalName(MacroRecord* m, const char* name) {
@@ -90,13 +90,13 @@ int readFormals(MacroRecord* m, bool variables) {
     while (*tail) tail = &(*tail)->next;
     if (g_asm.pass >= 2) {
         const auto range = g_duplicates.equal_range(g_asm.statements);
-        for (auto it = range.first; it != range.second; ++it) asmError(24, it->second);
+        for (auto it = range.first; it != range.second; ++it) asmError(kErrParameterMultiplyDefined, it->second);
     }
     advanceRaw();
     if (endOfStatement()) return 0;
     for (;;) {
         const char* name = rawNameToken();
-        if (!name) return 58;
+        if (!name) return kErrInvalidOperand;
         if (g_asm.pass >= 2) {
             // Pass 2 reads the names only; the formals are pass 1's.
         } else if (findParam(m->formals, name)) {
@@ -111,7 +111,7 @@ int readFormals(MacroRecord* m, bool variables) {
         }
         advanceRaw();
         if (endOfStatement()) return 0;
-        if (yytoken != tokComma) return 58;
+        if (yytoken != tokComma) return kErrInvalidOperand;
         advanceRaw();
     }
 }
@@ -192,9 +192,9 @@ void macroBeginDefinition(MacroRecord* macro) {
     std::FILE* f = g_asm.macroFile;
     // Without a macro file (a lexer driven alone) nothing is stored.
     if (g_asm.pass >= 2 || !f) return;
-    if (std::fseek(f, 0, SEEK_END) != 0) asmFatal(8);
+    if (std::fseek(f, 0, SEEK_END) != 0) asmFatal(kFatalErrorWritingIntermediateFile);
     macro->bodyOffset = std::ftell(f);
-    if (macro->bodyOffset < 0) asmFatal(8);
+    if (macro->bodyOffset < 0) asmFatal(kFatalErrorWritingIntermediateFile);
 }
 
 void macroCapture() {
@@ -279,14 +279,14 @@ void macroCall(std::int32_t labelKind, const char* labelName, const void* macroP
         }
         yyadvanceIn(kStateMacroArg);
     }
-    if (tooMany) asmError(53);
+    if (tooMany) asmError(kErrTooManyActualMacroParameters);
     const bool canExpand = m->active < m->limit && m->bodyOffset >= 0;
     if (!macroPassValue(canExpand ? 1 : 0, nullptr)) {
-        asmError(54);
+        asmError(kErrMacroRecursionLimitExceeded);
         return;
     }
-    if (!endOfStatement()) asmWarning(4);
-    if (!macroStartExpansion(m, params)) asmError(54);
+    if (!endOfStatement()) asmWarning(kWarnExtraCharactersSourceStatement);
+    if (!macroStartExpansion(m, params)) asmError(kErrMacroRecursionLimitExceeded);
 }
 
 int dirMacro(DirStatement& st) {
@@ -308,18 +308,18 @@ int dirMacro(DirStatement& st) {
     }
     const int formals = readFormals(m, false);
     macroBeginDefinition(m);
-    if (error == 11) asmError(11, name);
+    if (error == 11) asmError(kErrLabelAlreadyDefined, name);
     return error == 9 ? 9 : formals;
 }
 
 int dirEndm(DirStatement&) {
-    if (g_passState.macroCaptureDepth <= 0 || !g_defining) return 36;
+    if (g_passState.macroCaptureDepth <= 0 || !g_defining) return kErrUnbalancedMacroDefinitionTrailer;
     MacroRecord* m = g_defining;
     int error = 0;
     advanceRaw();
     if (const char* name = rawNameToken()) {
         if (strcasecmp(name, m->name) != 0) {
-            asmError(37, name, m->name);
+            asmError(kErrMacroTrailerNameDoesNotMatch, name, m->name);
             error = -1;
         }
         advanceRaw();
@@ -343,16 +343,16 @@ int dirEndm(DirStatement&) {
 int dirVar(DirStatement&) {
     if (g_passState.macroCaptureDepth > 0 && g_defining) return readFormals(g_defining, true);
     MacroParam* params = macroInnermostParams();
-    if (!macroInnermost()) return 55;
+    if (!macroInnermost()) return kErrInstructionIllegalOpenCode;
     // During an expansion the names must be formals of the macro.
     advanceRaw();
     while (!endOfStatement()) {
         const char* name = rawNameToken();
-        if (!name) return 58;
-        if (!findParam(params, name)) asmError(23, name);
+        if (!name) return kErrInvalidOperand;
+        if (!findParam(params, name)) asmError(kErrLabelNotFormalMacroParameterName, name);
         advanceRaw();
         if (endOfStatement()) break;
-        if (yytoken != tokComma) return 58;
+        if (yytoken != tokComma) return kErrInvalidOperand;
         advanceRaw();
     }
     return 0;
@@ -360,19 +360,19 @@ int dirVar(DirStatement&) {
 
 int dirMaccntr(DirStatement&) {
     MacroRecord* m = macroInnermost();
-    if (!m) return 55;
+    if (!m) return kErrInstructionIllegalOpenCode;
     yyadvance();
     std::int32_t n = 0;
     const int e = macroReadValue(&n);
     bool differs = false;
     const std::int32_t decided = macroPassValue(e ? m->limit : n, &differs);
-    if (differs) asmError(4, static_cast<unsigned>(decided), static_cast<unsigned>(n));
+    if (differs) asmError(kErrPhaseErrorBetweenPasses, static_cast<unsigned>(decided), static_cast<unsigned>(n));
     m->limit = decided;
     return e;
 }
 
 int dirMexit(DirStatement&) {
-    if (!macroInnermost()) return 55;
+    if (!macroInnermost()) return kErrInstructionIllegalOpenCode;
     yyadvance();
     std::int32_t condition = 1;
     int e = 0;
@@ -380,7 +380,7 @@ int dirMexit(DirStatement&) {
     if (e) condition = 0;
     bool differs = false;
     const std::int32_t decided = macroPassValue(condition, &differs);
-    if (differs) asmError(4, static_cast<unsigned>(decided), static_cast<unsigned>(condition));
+    if (differs) asmError(kErrPhaseErrorBetweenPasses, static_cast<unsigned>(decided), static_cast<unsigned>(condition));
     if (decided) {
         macroRestoreCallState();
         macroEnd(true);

@@ -107,12 +107,12 @@ void pop(Expansion* x) {
 void readBodyLine(Expansion* x, char* body) {
     std::FILE* f = g_asm.macroFile;
     body[0] = 0;
-    if (!f || std::fseek(f, x->position, SEEK_SET) != 0) asmFatal(13);
+    if (!f || std::fseek(f, x->position, SEEK_SET) != 0) asmFatal(kFatalErrorReadingSourceFile);
     std::size_t n = 0;
     int c;
     while ((c = std::getc(f)) != EOF && c != '\n')
         if (n < kLineMax) body[n++] = static_cast<char>(c);
-    if (std::ferror(f)) asmFatal(13);
+    if (std::ferror(f)) asmFatal(kFatalErrorReadingSourceFile);
     if (c == EOF && n == 0) {
         body[0] = 0;
         x->position = std::ftell(f);

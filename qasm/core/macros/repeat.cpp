@@ -46,14 +46,14 @@ void setElements(MacroRecord* m, const char* text) {
         return;
     }
     if (m->elements != text && std::strcmp(m->elements, text) != 0)
-        asmError(4, static_cast<unsigned>(elementCount(m, m->elements)), static_cast<unsigned>(elementCount(m, text)));
+        asmError(kErrPhaseErrorBetweenPasses, static_cast<unsigned>(elementCount(m, m->elements)), static_cast<unsigned>(elementCount(m, text)));
 }
 
 // "name , text" of .irp and .irpc. The text is a string or a substitution
 // symbol (error 115 otherwise).
 int readList(MacroRecord* m) {
     advanceRaw(false);
-    if (yytoken != tokName && yytoken != tokScopedName) return 58;
+    if (yytoken != tokName && yytoken != tokScopedName) return kErrInvalidOperand;
     const char* name = yylval.asPtr<const char>();
     if (g_asm.pass < 2 && !m->formals) {
         auto* p = static_cast<MacroParam*>(allocateZero(sizeof(MacroParam), 0));
@@ -63,7 +63,7 @@ int readList(MacroRecord* m) {
         m->formals = p;
     }
     advanceRaw(false);
-    if (yytoken != tokComma) return 99;
+    if (yytoken != tokComma) return kErrExpectedComma;
     advanceRaw(true);
     const char* text = nullptr;
     if (yytoken == tokString) {
@@ -73,7 +73,7 @@ int readList(MacroRecord* m) {
         const SymbolRecord* s = symLookup(SymbolKey{space, yylval.asPtr<const char>()});
         if (s && (s->flags & kSymSubstitution) && s->valueType == 10 && s->value.s) text = s->value.s;
     }
-    if (!text) return 115;
+    if (!text) return kErrExpectedStringSubstitutionSymbol;
     setElements(m, text);
     advanceRaw(false);
     return 0;
@@ -103,7 +103,7 @@ int dirLoop(DirStatement& st) {
     }
     bool differs = false;
     const std::int32_t decided = macroPassValue(count, &differs);
-    if (differs) asmError(4, static_cast<unsigned>(decided), static_cast<unsigned>(count));
+    if (differs) asmError(kErrPhaseErrorBetweenPasses, static_cast<unsigned>(decided), static_cast<unsigned>(count));
     m->count = m->limit = decided;
     macroBeginDefinition(m);
     return e;

@@ -1,4 +1,5 @@
 #include "qasm/core/matchers/matchers.h"
+#include "qasm/core/state/tablesearch.h"
 
 #include <cctype>
 #include <cstring>
@@ -188,7 +189,7 @@ int addressBits(ExprValue* v, std::int32_t width, bool dataField) {
     case kTypeCharacter:
     case kTypeComplement:
         if (!fitsField(v->value, width, v->kind == kRelAbsolute)) {
-            asmError(69);
+            asmError(kErrRelocatableAddressExpressionOutRange);
             v->value = dataField ? maskTo(v->value, width) : 0;
             return -1;
         }
@@ -243,7 +244,7 @@ int dataField(ExprValue* v, std::int32_t width) {
     // A value still undefined reaches here only from pass 1 (pass 2 has
     // reported it in the evaluator); it takes no relocation.
     if (v->kind != kRelUndefined && !planAddress(v, width, kRldAddChecked, kHighOnly, kLowOnly, &plan))
-        yyfatali(3, "qasmmatch", __LINE__);
+        yyfatali(kFatalInternalAt, "qasmmatch", __LINE__);
     commit(plan);
     if (width >= 32) return 0;
     return addressBits(v, width, true);
@@ -427,22 +428,12 @@ std::int32_t MatchLiteral(const char* const* words, std::int32_t* count) {
             return 0;
         }
     }
-    return 58;
+    return kErrInvalidOperand;
 }
 
 const ModuleKeywordRow* miDDirLookup(const char* word, const ModuleKeywordRow* table, std::int32_t count) {
     if (!word || !table) return nullptr;
-    std::int32_t lo = 0, hi = count - 1;
-    while (lo <= hi) {
-        const std::int32_t mid = lo + (hi - lo) / 2;
-        const int c = compareLower(word, table[mid].name);
-        if (c == 0) return &table[mid];
-        if (c < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return nullptr;
+    return tableSearch(table, count, [&](const ModuleKeywordRow& r) { return compareLower(word, r.name); });
 }
 
 std::int32_t MatchSectionName(SymbolRecord** symbol) {
@@ -457,7 +448,7 @@ std::int32_t MatchSectionName(SymbolRecord** symbol) {
     } else {
         name = nameOfToken();
     }
-    if (!name) return 58;
+    if (!name) return kErrInvalidOperand;
     yyadvance();
     if (SectionRecord* found = omfFindSection(name, true)) {
         *symbol = found->symbol;
@@ -466,7 +457,7 @@ std::int32_t MatchSectionName(SymbolRecord** symbol) {
     SymbolRecord* sym = symLookupOrCreate(SymbolKey{kSpaceOrdinary, name});
     if (g_asm.pass >= 2) {
         if (sym->flags & kSymDefined2) {
-            asmError(11, name);
+            asmError(kErrLabelAlreadyDefined, name);
             return -1;
         }
         *symbol = sym;
@@ -474,7 +465,7 @@ std::int32_t MatchSectionName(SymbolRecord** symbol) {
     }
     // A new section takes the unit width and module type of ".text".
     const SectionRecord* text = omfFindSection(".text", false);
-    if (!text) yyfatali(3, "qasmmatch", __LINE__);
+    if (!text) yyfatali(kFatalInternalAt, "qasmmatch", __LINE__);
     SectionRecord* created = omfCreateSection(64, 1, sym, 0, 0);
     created->unitWidth = text->unitWidth;
     created->moduleType = text->moduleType;
@@ -497,7 +488,7 @@ std::int32_t MatchStructName(SymbolRecord** symbol) {
             return 0;
         }
     }
-    return 116;
+    return kErrExpectedStructureName;
 }
 
 std::int32_t MatchAbsInt(std::int32_t* value) {
@@ -505,11 +496,11 @@ std::int32_t MatchAbsInt(std::int32_t* value) {
     if (!evaluate(&v)) return -1;
     if (v.kind == kRelUndefined) {
         // A forward reference in pass 1: the statement goes on with 0.
-        asmError(110);
+        asmError(kErrExpectedAbsoluteIntegerExpression);
         *value = 0;
         return 0;
     }
-    if (v.kind != kRelAbsolute || !exprIsIntegerType(v.type)) return 110;
+    if (v.kind != kRelAbsolute || !exprIsIntegerType(v.type)) return kErrExpectedAbsoluteIntegerExpression;
     *value = v.value;
     return 0;
 }
@@ -517,7 +508,7 @@ std::int32_t MatchAbsInt(std::int32_t* value) {
 std::int32_t MatchFixed(double* value) {
     ExprValue v;
     if (!evaluate(&v)) return -1;
-    if (v.kind != kRelAbsolute || v.type != kTypeFloat) return 108;
+    if (v.kind != kRelAbsolute || v.type != kTypeFloat) return kErrExpectedFixedPointExpression;
     *value = v.real;
     return 0;
 }
@@ -525,12 +516,12 @@ std::int32_t MatchFixed(double* value) {
 std::int32_t MatchFloat(double* value) {
     ExprValue v;
     if (!evaluate(&v)) return -1;
-    if (v.kind != kRelAbsolute) return 109;
+    if (v.kind != kRelAbsolute) return kErrExpectedFloatingPointExpression;
     if (v.type == kTypeInteger) {
         *value = static_cast<double>(v.value);
         return 0;
     }
-    if (v.type != kTypeFloat) return 109;
+    if (v.type != kTypeFloat) return kErrExpectedFloatingPointExpression;
     *value = v.real;
     return 0;
 }
@@ -538,7 +529,7 @@ std::int32_t MatchFloat(double* value) {
 std::int32_t MatchString(const char** text) {
     ExprValue v;
     if (!evaluate(&v)) return -1;
-    if (v.kind != kRelAbsolute || v.type != kTypeText) return 111;
+    if (v.kind != kRelAbsolute || v.type != kTypeText) return kErrExpectedStringExpression;
     *text = v.text();
     return 0;
 }
@@ -551,7 +542,7 @@ std::int32_t MatchLogical(std::int32_t* value) {
     const bool ok = evaluate(&v);
     yyflags = (yyflags & ~kLexNoForward) | saved;
     if (!ok) return -1;
-    if (v.kind != kRelAbsolute || (v.type != kTypeInteger && v.type != kTypeLogical)) return 112;
+    if (v.kind != kRelAbsolute || (v.type != kTypeInteger && v.type != kTypeLogical)) return kErrExpectedLogicalExpression;
     *value = v.value != 0 ? 1 : 0;
     return 0;
 }
@@ -560,12 +551,12 @@ std::int32_t MatchStringOperand(const char** text) {
     if (g_asm.pass >= 2 || yyPeekClass() == kClassDoubleQuote) {
         yyadvance();
         // A missing operand is the same error in both passes.
-        if (yytoken == tokEos || yytoken == tokEnd) return 111;
+        if (yytoken == tokEos || yytoken == tokEnd) return kErrExpectedStringExpression;
         return MatchString(text);
     }
     // Pass 1 without quotes: the operand is taken as written, as one text.
     yyadvanceIn(kStateMacroArg);
-    if (yytoken != tokString) return 111;
+    if (yytoken != tokString) return kErrExpectedStringExpression;
     *text = yylval.asPtr<const char>();
     yyadvance();
     return 0;

@@ -1,4 +1,5 @@
 #include "qasm/core/module/module.h"
+#include "qasm/core/state/tablesearch.h"
 
 #include <strings.h>
 
@@ -75,14 +76,14 @@ int slotOfModuleType(std::int32_t moduleType) {
 void bind(const ModuleLibrary& lib) {
     if (g_staticModuleEntries) {
         g_entries[lib.slot] = g_staticModuleEntries[lib.slot];
-        if (!g_entries[lib.slot]) asmFatal(15, lib.file);
+        if (!g_entries[lib.slot]) asmFatal(kFatalCannotAccessLibrary, lib.file);
         return;
     }
     g_entries[lib.slot] = asmLoadModuleEntry(lib.file, lib.entry);
 }
 
 ModuleEntry entryFor(int slot) {
-    if (slot < 0 || !g_entries[slot]) yyfatali(3, "qasm", __LINE__);
+    if (slot < 0 || !g_entries[slot]) yyfatali(kFatalInternalAt, "qasm", __LINE__);
     return g_entries[slot];
 }
 
@@ -92,11 +93,11 @@ ModuleEntry asmLoadModuleEntry(const char* library, const char* entry) {
     // Module libraries lie beside the assembler library (or program) itself.
     const std::string path = platform::folderOfCode(reinterpret_cast<const void*>(&asmLoadModuleEntry)) + library;
     platform::LibraryHandle handle = platform::libraryOpen(path);
-    if (!handle) asmFatal(15, library);
+    if (!handle) asmFatal(kFatalCannotAccessLibrary, library);
     void* address = platform::librarySymbol(handle, entry);
     if (!address) {
         platform::libraryClose(handle);
-        asmFatal(15, library);
+        asmFatal(kFatalCannotAccessLibrary, library);
     }
     if (g_libraryCount < 2) g_libraries[g_libraryCount++] = handle;
     return reinterpret_cast<ModuleEntry>(address);
@@ -121,7 +122,7 @@ void asmLoadProcessorModules() {
     case 12: bind(kDalenBLib); break;
     case 13: bind(kDalenCLib); break;
     case 14: bind(kTolqLib); break;
-    default: yyfatali(3, "qasm", __LINE__);
+    default: yyfatali(kFatalInternalAt, "qasm", __LINE__);
     }
 }
 
@@ -190,69 +191,45 @@ void miClearDescriptor() { std::memset(&g_descriptor, 0, sizeof g_descriptor); }
 
 const InstructionRow* miFindInstruction(const char* word, std::uint16_t* suffix) {
     if (suffix) *suffix = 0;
-    std::int32_t lo = 0, hi = g_descriptor.instructionCount - 1;
-    while (lo <= hi) {
-        const std::int32_t mid = lo + (hi - lo) / 2;
-        const InstructionRow* row = &g_descriptor.instructions[mid];
-        const char* rest = nullptr;
-        int c = compareUpper(word, row->mnemonic, &rest);
-        if (c > 0 && rest && *rest == '.' && g_descriptor.decoderLookup) return g_descriptor.decoderLookup(row, rest);
-        if (c == 0) return row;
-        if (c < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return nullptr;
+    // A word that goes on with '.' after a mnemonic is the decoder lookup's
+    // to settle, and its answer (a row or none) ends the search.
+    bool decoded = false;
+    const InstructionRow* decodedRow = nullptr;
+    const InstructionRow* row =
+        tableSearch(g_descriptor.instructions, g_descriptor.instructionCount, [&](const InstructionRow& r) {
+            const char* rest = nullptr;
+            const int c = compareUpper(word, r.mnemonic, &rest);
+            if (c > 0 && rest && *rest == '.' && g_descriptor.decoderLookup) {
+                decoded = true;
+                decodedRow = g_descriptor.decoderLookup(&r, rest);
+                return 0;
+            }
+            return c;
+        });
+    return decoded ? decodedRow : row;
 }
 
 const RegisterRow* miFindRegister(const char* word) {
-    std::int32_t lo = 0, hi = g_descriptor.registerCount - 1;
-    while (lo <= hi) {
-        const std::int32_t mid = lo + (hi - lo) / 2;
-        int c = compareUpper(word, g_descriptor.registers[mid].name, nullptr);
-        if (c == 0) return &g_descriptor.registers[mid];
-        if (c < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return nullptr;
+    return tableSearch(g_descriptor.registers, g_descriptor.registerCount,
+                       [&](const RegisterRow& r) { return compareUpper(word, r.name, nullptr); });
 }
 
 const ConditionRow* miFindCondition(const char* word) {
-    std::int32_t lo = 0, hi = g_descriptor.conditionCount - 1;
-    while (lo <= hi) {
-        const std::int32_t mid = lo + (hi - lo) / 2;
-        int c = strcasecmp(word, g_descriptor.conditions[mid].name);
-        if (c == 0) return &g_descriptor.conditions[mid];
-        if (c < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return nullptr;
+    return tableSearch(g_descriptor.conditions, g_descriptor.conditionCount,
+                       [&](const ConditionRow& r) { return strcasecmp(word, r.name); });
 }
 
 std::uint16_t miFindModuleKeyword(const char* word) {
-    std::int32_t lo = 0, hi = g_descriptor.keywordCount - 1;
-    while (lo <= hi) {
-        const std::int32_t mid = lo + (hi - lo) / 2;
-        int c = compareUpper(word, g_descriptor.keywords[mid].name, nullptr);
-        if (c == 0) return g_descriptor.keywords[mid].token;
-        if (c < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return 256;
+    const ModuleKeywordRow* row = tableSearch(g_descriptor.keywords, g_descriptor.keywordCount,
+                                              [&](const ModuleKeywordRow& r) { return compareUpper(word, r.name, nullptr); });
+    return row ? row->token : kNoModuleKeyword;
 }
 
 void miAssembleStatement(StatementLabel* label, const InstructionRow* row) {
     SectionRecord* section = g_currentSection;
     const std::uint32_t location = section ? section->location : 0;
     if (row->flags & kInstExcluded) {
-        asmError(7);
+        asmError(kErrInstructionUnsupportedCurrentProcessor);
         return;
     }
     omfClearLastRelocations();
@@ -287,7 +264,7 @@ void miOptimiseBranches() {
     // site back and forth must not hang the assembler.
     constexpr int kMaxRounds = 1000;
     for (int round = 0;; ++round) {
-        if (round == kMaxRounds) yyfatali(3, "qasm", __LINE__);
+        if (round == kMaxRounds) yyfatali(kFatalInternalAt, "qasm", __LINE__);
         bool changed = false;
         for (BranchSite* site = omfBranchSites(); site;) {
             BranchSite* next = site->next;
@@ -325,5 +302,5 @@ void asmAlignBlock() {
 void miClearDecoderFlags() { g_descriptor.decoderFlags = 0; }
 
 void miCheckDecoderFlags() {
-    if (g_descriptor.decoderFlags != 0) asmWarning(13);
+    if (g_descriptor.decoderFlags != 0) asmWarning(kWarnDecoderDirectiveShouldPrecedeInstruction);
 }

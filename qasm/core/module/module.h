@@ -43,7 +43,8 @@ void miClearDescriptor();
 const InstructionRow* miFindInstruction(const char* word, std::uint16_t* suffix);
 const RegisterRow* miFindRegister(const char* word);
 const ConditionRow* miFindCondition(const char* word);
-// The module keyword's token code, 256 when there is none.
+// The module keyword's token code, kNoModuleKeyword when there is none.
+constexpr std::uint16_t kNoModuleKeyword = 256;
 std::uint16_t miFindModuleKeyword(const char* word);
 void miAssembleStatement(StatementLabel* label, const InstructionRow* row);
 void miClearDecoderFlags();

@@ -22,7 +22,7 @@ bool listing() { return g_asm.pass >= 2 && asmOpt(kOptListing); }
 // current location, pass 2 finds the image base for it.
 SectionRecord* prepare() {
     SectionRecord* s = g_currentSection;
-    if (!s) yyfatali(3, "qasmomf", __LINE__);
+    if (!s) yyfatali(kFatalInternalAt, "qasmomf", __LINE__);
     if (g_asm.pass < 2) {
         const Fragment* f = s->currentFragment;
         if (f && (f->flags & kFragReserve)) omfSetLocation(s->location, 0);
@@ -39,7 +39,7 @@ std::uint8_t* imageAt(SectionRecord* s, std::uint32_t count, std::uint32_t width
     const std::uint64_t offset = static_cast<std::uint64_t>(s->location) - s->imageBase;
     const std::uint64_t bytes = static_cast<std::uint64_t>(s->size) * s->unitWidth;
     if (s->location < s->imageBase || offset + count > s->size || (offset + count) * width > bytes || !s->image)
-        yyfatali(3, "qasmomf", __LINE__);
+        yyfatali(kFatalInternalAt, "qasmomf", __LINE__);
     return s->image + offset * width;
 }
 
@@ -186,7 +186,7 @@ extern "C" void omfQueueRelocation(std::int32_t operation, std::int32_t widthBit
     SectionRecord* s = g_currentSection;
     // The lists are built once, in pass 2, when every address is final.
     if (g_asm.pass < 2 || !s || s->spaceClass == 0) return;
-    if (widthBits < 1 || widthBits > 32 || operation < 0 || operation > 255) yyfatali(3, "qasmomf", __LINE__);
+    if (widthBits < 1 || widthBits > 32 || operation < 0 || operation > 255) yyfatali(kFatalInternalAt, "qasmomf", __LINE__);
     auto* r = static_cast<RelocationEntry*>(allocateZero(sizeof(RelocationEntry), 0));
     r->operation = static_cast<std::uint8_t>(operation);
     r->widthMinus1 = static_cast<std::uint8_t>(widthBits - 1);

@@ -61,7 +61,7 @@ extern "C" SectionRecord* omfCreateSection(std::uint8_t spaceClass, std::uint8_t
     s->location = origin;
     s->imageBase = origin;
     s->moduleType = g_descriptor.moduleType;
-    if (alignExponent >= 32 || alignExponent < 0) asmError(58);
+    if (alignExponent >= 32 || alignExponent < 0) asmError(kErrInvalidOperand);
     s->alignExponent = static_cast<std::int8_t>(alignExponent);
     if (symbol) {
         if (symbol->bindingClass != 2) symbol->bindingClass = 3;

@@ -60,7 +60,7 @@ void resolveSection(SectionRecord* s, bool little) {
             // Fields up to 8 bits are the byte at the address; wider ones the
             // 2, 3 or 4 bytes there.
             unsigned bytes = op == 6 || op == 7 || w <= 8 ? 1 : w <= 16 ? 2 : w <= 24 ? 3 : 4;
-            if (offset + bytes > imageBytes || !s->image) yyfatali(3, "qasmomf", __LINE__);
+            if (offset + bytes > imageBytes || !s->image) yyfatali(kFatalInternalAt, "qasmomf", __LINE__);
             std::uint8_t* p = s->image + offset;
             const std::uint32_t unit = readBytes(p, bytes, little);
             const std::int64_t F = signExtend(unit & M, w);
@@ -82,7 +82,7 @@ void resolveSection(SectionRecord* s, bool little) {
             continue;
         }
         const unsigned bytes = s->unitWidth;
-        if ((offset + 1) * bytes > imageBytes || !s->image) yyfatali(3, "qasmomf", __LINE__);
+        if ((offset + 1) * bytes > imageBytes || !s->image) yyfatali(kFatalInternalAt, "qasmomf", __LINE__);
         std::uint8_t* p = s->image + offset * bytes;
         const std::uint32_t unit = readBytes(p, bytes, true);
         const std::int64_t F = signExtend(unit & M, w);
@@ -192,7 +192,7 @@ void omfResolveRelocations(const OmfObject& object, std::uint16_t headerFlags) {
 bool omfBuildLoadFiles(const OmfObject& object, const OmfSettings& settings, const std::string& objectName,
                        OmfLoadFiles& files) {
     FileTable table;
-    if (!fileTable(settings.processorId, table)) yyfatali(3, "qasmomf", __LINE__);
+    if (!fileTable(settings.processorId, table)) yyfatali(kFatalInternalAt, "qasmomf", __LINE__);
     const char* ext[2] = {table.first, table.second};
     const bool own[2] = {table.firstIsObjectName, table.secondIsObjectName};
     for (int i = 0; i < 2; ++i) {
@@ -206,7 +206,7 @@ bool omfBuildLoadFiles(const OmfObject& object, const OmfSettings& settings, con
     for (const SectionRecord* s : object.sections) {
         if (s->kind == kSectionBookkeeping || !s->size) continue;
         if (!files.open[fileOf(s, settings.processorId)]) {
-            asmError(1, std::string("Section '") + s->name + "' has no load file for this processor");
+            asmError(kErrText, std::string("Section '") + s->name + "' has no load file for this processor");
             ok = false;
         }
     }

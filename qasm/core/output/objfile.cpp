@@ -67,7 +67,7 @@ private:
     bool checkCounts() {
         bool ok = true;
         if (o_.sections.size() > kMaxSections) {
-            asmError(1, "Too many sections for the object file");
+            asmError(kErrText, "Too many sections for the object file");
             ok = false;
         }
         std::uint64_t pairs = 0;
@@ -80,7 +80,7 @@ private:
                                : fragments > kMaxCount16    ? "fragments"
                                                             : nullptr;
             if (what) {
-                asmError(1, std::string("Too many ") + what + " in section '" + s->name + "'");
+                asmError(kErrText, std::string("Too many ") + what + " in section '" + s->name + "'");
                 ok = false;
             }
         }
@@ -192,7 +192,7 @@ private:
     }
 
     std::uint32_t indexOf(const SymbolRecord* y) {
-        if (!y || y->objIndex == kNoIndex) yyfatali(3, "qasmomf", __LINE__);
+        if (!y || y->objIndex == kNoIndex) yyfatali(kFatalInternalAt, "qasmomf", __LINE__);
         return y->objIndex;
     }
 

@@ -7,7 +7,7 @@
 #include "qasm/core/output/output.h"
 
 OmfOutputFile::OmfOutputFile(std::string finalName, bool binary) : finalName_(std::move(finalName)) {
-    if (omfNamesSourceFile(finalName_)) asmFatal(9, finalName_);
+    if (omfNamesSourceFile(finalName_)) asmFatal(kFatalErrorOpeningObjectFile, finalName_);
     // Exclusive creation: an existing file of that name is never reused.
     for (int n = 0; n < 1000 && !file_; ++n) {
         tempName_ = finalName_ + ".qtmp" + std::to_string(n);
@@ -16,7 +16,7 @@ OmfOutputFile::OmfOutputFile(std::string finalName, bool binary) : finalName_(st
     }
     if (!file_) {
         tempName_.clear();
-        asmFatal(9, finalName_);
+        asmFatal(kFatalErrorOpeningObjectFile, finalName_);
     }
 }
 
@@ -29,7 +29,7 @@ void OmfOutputFile::write(const void* data, std::size_t length) {
     const auto* p = static_cast<const unsigned char*>(data);
     while (length > 0) {
         const std::size_t piece = std::min<std::size_t>(length, 65535);
-        if (!file_ || std::fwrite(p, 1, piece, file_) != piece) asmFatal(10);
+        if (!file_ || std::fwrite(p, 1, piece, file_) != piece) asmFatal(kFatalErrorWritingObjectFile);
         p += piece;
         length -= piece;
     }
@@ -39,13 +39,13 @@ void OmfOutputFile::finish() {
     if (!file_) return;
     const int rc = std::fclose(file_);
     file_ = nullptr;
-    if (rc != 0) asmFatal(10);
+    if (rc != 0) asmFatal(kFatalErrorWritingObjectFile);
 }
 
 void OmfOutputFile::commit() {
     finish();
     if (committed_) return;
-    if (std::rename(tempName_.c_str(), finalName_.c_str()) != 0) asmFatal(10);
+    if (std::rename(tempName_.c_str(), finalName_.c_str()) != 0) asmFatal(kFatalErrorWritingObjectFile);
     committed_ = true;
 }
 
@@ -61,6 +61,6 @@ void OmfOutputFile::commitAll(OmfOutputFile* const* files, std::size_t count) {
         }
         for (std::size_t k = 0; k < i; ++k)
             if (files[k] && files[k]->committed_) std::remove(files[k]->finalName_.c_str());
-        asmFatal(10);
+        asmFatal(kFatalErrorWritingObjectFile);
     }
 }

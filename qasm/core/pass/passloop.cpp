@@ -30,7 +30,7 @@ void dispatchDirective(const StatementLabel& label) {
     if (g_directiveHandler)
         g_directiveHandler(label.kind, label.name, yylval.asPtr<const void>());
     else
-        yyfatali(3, "qasm", __LINE__);
+        yyfatali(kFatalInternalAt, "qasm", __LINE__);
 }
 
 }  // namespace
@@ -67,14 +67,14 @@ void asmStatement() {
             if (g_macroCallHandler)
                 g_macroCallHandler(label.kind, label.name, yylval.asPtr<const void>());
             else
-                yyfatali(3, "qasm", __LINE__);
+                yyfatali(kFatalInternalAt, "qasm", __LINE__);
             return;
         case tokPublicLabel:
         case tokLabel:
         case tokScopedLabel:
         case tokLocalLabel:
             if (label.kind) {
-                asmError(10);
+                asmError(kErrMultipleLabelsNotPermitted);
                 return;
             }
             label.kind = yytoken;
@@ -87,7 +87,7 @@ void asmStatement() {
             return;
         default:
             defineLabel(label);
-            asmError(86);
+            asmError(kErrExpectedMachineAssemblerMacroCallInstruction);
             return;
         }
     }
@@ -125,7 +125,7 @@ void asmStructStatement() {
     if (yytoken == tokDirective)
         for (std::int32_t n : kAllowed) allowed = allowed || yylval.asPtr<const DirectiveRow>()->number == n;
     if (!allowed) {
-        asmError(56);
+        asmError(kErrInstructionIllegalStructureDefinition);
         return;
     }
     dispatchDirective(label);
@@ -155,7 +155,7 @@ void asmPass() {
             if (g_macroCaptureHandler)
                 g_macroCaptureHandler();
             else
-                yyfatali(3, "qasm", __LINE__);
+                yyfatali(kFatalInternalAt, "qasm", __LINE__);
         } else if (g_passState.condFalse) {
             asmSkipStatement();
             // The .else or .endif that ends the false branch is part of the
@@ -181,13 +181,13 @@ void asmPass() {
             g_asm.optionFlags &= ~kOptMacroLine;
     }
 
-    if (g_passState.condDepth) asmError(45);
-    if (g_passState.structuredDepth) asmError(38);
-    if (g_passState.macroCaptureDepth) asmError(35);
-    if (g_passState.structDefinition) asmError(33);
-    if (g_passState.functionOpen) asmError(27);
-    if (g_passState.tagOpen) asmError(31);
-    if (g_passState.macroExpansionDepth) asmWarning(6);
+    if (g_passState.condDepth) asmError(kErrUnbalancedConditionalAssemblyTestPrimary);
+    if (g_passState.structuredDepth) asmError(kErrUnbalancedStructuredAssemblyTestPrimary);
+    if (g_passState.macroCaptureDepth) asmError(kErrUnbalancedMacroDefinitionHeader);
+    if (g_passState.structDefinition) asmError(kErrUnbalancedStructureDefinitionHeader);
+    if (g_passState.functionOpen) asmError(kErrUnbalancedFunctionDefinitionHeader);
+    if (g_passState.tagOpen) asmError(kErrUnbalancedTagDefinitionHeader);
+    if (g_passState.macroExpansionDepth) asmWarning(kWarnEndEncounteredMacroExpansion);
     g_passState.condDepth = g_passState.structuredDepth = g_passState.macroCaptureDepth = 0;
     g_passState.structDefinition = g_passState.functionOpen = g_passState.tagOpen = false;
     g_passState.currentCond = nullptr;

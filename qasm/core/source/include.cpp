@@ -140,7 +140,7 @@ std::int32_t macroIncludeDepth() {
 }
 
 int dirInclude(DirStatement&) {
-    if (macroIncludeDepth() >= kIncludeDepthMax) return 60;
+    if (macroIncludeDepth() >= kIncludeDepthMax) return kErrIncludeNestingLimitExceeded;
     int error = 0;
     const char* given = readName(&error);
     if (error) return error;
@@ -152,16 +152,16 @@ int dirInclude(DirStatement&) {
         const auto it = g_outcomes.find(g_asm.statements);
         outcome = it != g_outcomes.end() ? it->second : decide(given);
     }
-    if (outcome.error == 63) asmError(63, given);
-    if (outcome.error == 61) asmError(61, given);
+    if (outcome.error == 63) asmError(kErrCannotOpenFile, given);
+    if (outcome.error == 61) asmError(kErrRecursiveInclusionFile, given);
     if (outcome.error) return -1;
     std::FILE* f = std::fopen(outcome.path, "r");
     if (!f) {
         // Pass 2 cannot read what pass 1 read: its statements would no
         // longer match pass 1's.
-        if (g_asm.pass >= 2) asmFatal(13);
+        if (g_asm.pass >= 2) asmFatal(kFatalErrorReadingSourceFile);
         g_outcomes[g_asm.statements] = Outcome{nullptr, 63};
-        asmError(63, given);
+        asmError(kErrCannotOpenFile, given);
         return -1;
     }
     push(f, outcome.path);

@@ -143,7 +143,7 @@ void writeRecord(std::int16_t code, std::uint64_t value, std::uint16_t suffix) {
         buf[n++] = static_cast<unsigned char>(suffix & 0xFF);
         buf[n++] = static_cast<unsigned char>(suffix >> 8);
     }
-    if (!g_asm.tokenFile || std::fwrite(buf, 1, n, g_asm.tokenFile) != n) asmFatal(8);
+    if (!g_asm.tokenFile || std::fwrite(buf, 1, n, g_asm.tokenFile) != n) asmFatal(kFatalErrorWritingIntermediateFile);
 }
 
 Record readRecord() {
@@ -152,13 +152,13 @@ Record readRecord() {
         return g_lookahead;
     }
     unsigned char buf[10];
-    if (!g_asm.tokenFile || std::fread(buf, 1, 10, g_asm.tokenFile) != 10) asmFatal(7);
+    if (!g_asm.tokenFile || std::fread(buf, 1, 10, g_asm.tokenFile) != 10) asmFatal(kFatalErrorReadingIntermediateFile);
     Record r{};
     r.code = static_cast<std::int16_t>(buf[0] | (buf[1] << 8));
     for (int i = 0; i < 8; ++i) r.value |= static_cast<std::uint64_t>(buf[2 + i]) << (8 * i);
     if (r.code == tokInstruction) {
         unsigned char s[2];
-        if (std::fread(s, 1, 2, g_asm.tokenFile) != 2) asmFatal(7);
+        if (std::fread(s, 1, 2, g_asm.tokenFile) != 2) asmFatal(kFatalErrorReadingIntermediateFile);
         r.suffix = static_cast<std::uint16_t>(s[0] | (s[1] << 8));
     }
     return r;
@@ -542,7 +542,7 @@ bool finishName(std::size_t length, bool scopedKind) {
             return true;
         }
         std::uint16_t code = miFindModuleKeyword(g_text);
-        if (code != 256) {
+        if (code != kNoModuleKeyword) {
             setToken(static_cast<std::int16_t>(code));
             return true;
         }
@@ -682,7 +682,7 @@ void scanMain() {
                 g_pos = g_stack[--g_stackDepth];
                 continue;
             }
-            asmFatal(14);
+            asmFatal(kFatalSourceFileContainsNonASCIICharacters);
         case clsBlank:
             ++g_pos;
             if (g_state == kStateLabel) g_state = kStateOperation;
@@ -956,7 +956,7 @@ void yyReadStatement() {
         if (g_asm.source) g_asm.source->marker = ' ';
         long n = g_lexHooks.readLine ? g_lexHooks.readLine(g_line, overflow) : srcReadLine(g_line, overflow);
         for (long i = 0; i + 1 < n; ++i)
-            if (classOf(g_line[i]) == clsInvalid) asmFatal(14);
+            if (classOf(g_line[i]) == clsInvalid) asmFatal(kFatalSourceFileContainsNonASCIICharacters);
         if (n < 0) {
             g_line[0] = '\n';
             g_line[1] = 0;
@@ -982,7 +982,7 @@ void yyReadStatement() {
             }
         }
     }
-    if (overflow) asmError(1, "Source line contains too many characters");
+    if (overflow) asmError(kErrText, "Source line contains too many characters");
     yyadvance();
 }
 

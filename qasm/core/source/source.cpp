@@ -52,7 +52,7 @@ long srcReadLine(char* line, bool& overflow) {
                 }
             }
         }
-        if (std::ferror(f)) asmFatal(13);
+        if (std::ferror(f)) asmFatal(kFatalErrorReadingSourceFile);
         if (n == 0 && c == EOF) {
             if (!rec->prev) return -1;
             std::fclose(f);

@@ -139,9 +139,9 @@ SymbolRecord* defineAt(SymbolRecord* s, std::uint32_t space) {
     const std::uint32_t location = sect ? sect->location : 0;
     if (g_asm.pass >= 2) {
         if (s->flags & kSymDefined2)
-            asmError(11, s->name);
+            asmError(kErrLabelAlreadyDefined, s->name);
         else if (static_cast<std::uint32_t>(s->value.i) != location)
-            asmError(4, static_cast<unsigned>(s->value.i), static_cast<unsigned>(location));
+            asmError(kErrPhaseErrorBetweenPasses, static_cast<unsigned>(s->value.i), static_cast<unsigned>(location));
         s->flags |= kSymDefined2;
         return s;
     }

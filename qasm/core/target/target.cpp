@@ -1,4 +1,5 @@
 #include "qasm/core/target/target.h"
+#include "qasm/core/state/tablesearch.h"
 
 #include <strings.h>
 
@@ -236,7 +237,7 @@ void asmRememberTarget(TargetRow* row) {
 TargetRow* asmDefaultTarget() { return g_selected ? g_selected : asmFindBuiltinTarget("DalenA"); }
 
 int asmSelectTarget(TargetRow* row) {
-    if (row->targetType < 0 || row->targetType > 14) yyfatali(3, "qasm", __LINE__);
+    if (row->targetType < 0 || row->targetType > 14) yyfatali(kFatalInternalAt, "qasm", __LINE__);
     if (g_selected && g_selected->targetType != row->targetType) return 8;
     g_descriptor.targetType = row->targetType;
     miTargetRequest(row->targetType);
@@ -267,17 +268,8 @@ SectionSet asmPredefinedSections() {
 
 const SpaceKeywordRow* miFindSpaceKeyword(const char* word) {
     const auto* rows = static_cast<const SpaceKeywordRow*>(g_descriptor.spaceKeywords);
-    std::int32_t lo = 0, hi = g_descriptor.spaceKeywordCount - 1;
-    while (lo <= hi) {
-        const std::int32_t mid = lo + (hi - lo) / 2;
-        const int c = strcasecmp(word, rows[mid].name);
-        if (c == 0) return &rows[mid];
-        if (c < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return nullptr;
+    return tableSearch(rows, g_descriptor.spaceKeywordCount,
+                       [&](const SpaceKeywordRow& r) { return strcasecmp(word, r.name); });
 }
 
 const TargetNameRow* asmFindTargetName(const char* word) {
