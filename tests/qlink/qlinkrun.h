@@ -1,0 +1,70 @@
+// Runs qlink (and qasm, qlib) in a fresh folder and reads back what a link
+// leaves: texts, exit codes and files.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "qlibrunner.h"
+
+namespace qlinktest {
+
+using qlibtest::RunResult;
+
+inline std::string banner() {
+    return "Norvane Linkage Editor Version C2.12.\n"
+           "Links object modules and libraries into an absolute program.\n"
+           "Part of the Norvane Workbench tool chain.\n";
+}
+
+inline std::string usageLine() {
+    return "Usage: QLINK [-?] [-A] [-a] [-e <entrypoint>] [-g] [-m <mapfile>] [-o <objectfile>] [-q] [-r] [-v] [-w] [-W] "
+           "<filename1> ... <filenamen>\n";
+}
+
+class Folder : public qlibtest::Workspace {
+public:
+    RunResult link(const std::vector<std::string>& args) const { return runProgram(QLINK_PATH, args); }
+    // Assembles a source written into the folder for OrvoB; the object is name.o.
+    void assemble(const std::string& name, const std::string& source, const char* processor = "-pOrvoB") const {
+        writeText(name + ".s", source);
+        const RunResult r = runProgram(QASM_PATH, {processor, "-o", name + ".s"});
+        if (r.exitCode != 0) throw std::runtime_error("qasm failed on " + name + ": " + r.out);
+    }
+    std::string text(const std::string& name) const {
+        const auto bytes = read(name);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    // Files whose names start with "qlink" (the linker's work files).
+    std::vector<std::string> workFiles() const {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir())) {
+            const std::string n = e.path().filename().string();
+            if (n.rfind("qlink", 0) == 0 || n.find(".qlink~") != std::string::npos) out.push_back(n);
+        }
+        return out;
+    }
+};
+
+// The message codes of a run's text, in order ("E0003 W0001 F0006").
+inline std::string codes(const std::string& out) {
+    std::string r;
+    for (std::size_t at = out.find("QLINK-"); at != std::string::npos; at = out.find("QLINK-", at + 1))
+        r += (r.empty() ? "" : " ") + out.substr(at + 6, 5);
+    return r;
+}
+
+// The lines of a text that contain a needle.
+inline std::vector<std::string> linesWith(const std::string& text, const std::string& needle) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (line.find(needle) != std::string::npos) out.push_back(line);
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace qlinktest
