@@ -49,8 +49,11 @@ std::string symbolName(const LinkInput* in, const CoffSymbol& s) {
 
 // A frame name keeps no bank digit: ".0f" and ".1f" are ".f".
 const char* frameName(const std::string& name) {
-    if (name.size() >= 2 && name[0] == '.' && (name[1] == '0' || name[1] == '1'))
-        return nameIntern((std::string(".") + name.substr(2)).c_str());
+    if (name.size() >= 2 && name[0] == '.' && (name[1] == '0' || name[1] == '1')) {
+        std::string bare = name;
+        bare.erase(1, 1);
+        return nameIntern(bare.c_str());
+    }
     return nameIntern(name.c_str());
 }
 
@@ -124,6 +127,14 @@ SectionFragment* makeFragment(LinkInput* in, const CoffSectionHeader& h, std::ui
     }
     sec->fragments.push_back(&f);
     f.section = sec;
+    // Section names stand in the global table too, as class-3 names.
+    LinkSymbol* g = lnkGlobalSymbol(name);
+    if (g->symKind == 5) {
+        g->symKind = 1;
+        g->valueClass = kValSection;
+        g->flags |= kSymDefined;
+        g->fragment = &f;
+    }
     return &f;
 }
 

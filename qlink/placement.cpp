@@ -436,6 +436,7 @@ void lnkPlaceSpace(AddressSpace* space) {
 
 void lnkFinishSymbols() {
     for (LinkSymbol* s : g_lnk->globalOrder) {
+        if (s->symKind == 1 && s->fragment) s->value = static_cast<std::int32_t>(s->fragment->address);
         if ((s->flags & kSymDefined) && s->fragment && !s->fragment->absolute() && s->symKind == 2)
             s->value = static_cast<std::int32_t>(static_cast<std::uint32_t>(s->value) + s->fragment->address);
     }
