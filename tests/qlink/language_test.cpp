@@ -10,6 +10,7 @@
 #include "qlink/messages.h"
 #include "qlink/model.h"
 #include "qlink/scanner.h"
+#include "qlink/symtab.h"
 
 namespace {
 
@@ -55,6 +56,13 @@ protected:
         rom->top = 0x11F;
         rom->length = 0xE0;
         rom->freeRanges = {{0x120, 0x100}};
+        // A section name, an absolute and a relocatable symbol.
+        LinkSymbol* sect = lnkGlobalSymbol(nameIntern("sect"));
+        sect->symKind = 1;
+        sect->flags = kSymDefined;
+        sect->value = 0x100;
+        lnkDefineSymbol(nullptr, nameIntern("abs"), nullptr, 0x1234);
+        lnkDefineSymbol(nullptr, nameIntern("rel"), &f, 4);
     }
     void TearDown() override { lnkSetOutput(nullptr); }
 };
@@ -95,7 +103,8 @@ TEST_F(Language, ExpressionsAsAbsoluteIntegers) {
         {"copy base plain", 0, "E0030"}, {"copy top ROM", 0, "E0028"}, {"base nothing", 0, "E0029"},
         {"base", 0, "E0025"}, {"base of", 0, "E0025"},
         // Symbols: undefined is reported once per run.
-        {"missing", 0, "E0004 E0021"}, {"missing+1", 0, "E0013"},
+        {"missing", 0, "E0004 E0021"}, {"missing+1", 0, "E0013"}, {"sect", 0, "E0021"}, {"sect+1", 0, "E0021"},
+        {"-sect", 0, "E0013"}, {"abs*2", 0x2468, ""}, {"rel+1", 0, "E0021"},
     };
     for (const ExprCase& c : cases) {
         g_out.clear();

@@ -1,0 +1,203 @@
+// Relocation of every operation and width with the byte order of each
+// processor, the vector-call rewrite, frame overlays, and the absolute file.
+#include <gtest/gtest.h>
+
+#include "coff/coffreader.h"
+#include "objbuilder.h"
+#include "qlinkrun.h"
+
+namespace {
+
+using namespace qlinktest;
+using coff::Bytes;
+
+// The raw data of the n-th section of an absolute file.
+Bytes sectionData(const Bytes& ld, unsigned n, coff::CoffSectionHeader* header = nullptr) {
+    coff::CoffSectionHeader h;
+    if (!coff::decode(coff::ByteSpan(ld.data() + 48 + 40 * n, 40), h)) return {};
+    if (header) *header = h;
+    return Bytes(ld.begin() + h.dataOffset, ld.begin() + h.dataOffset + h.size);
+}
+
+struct RelocCase {
+    const char* what;
+    std::uint16_t processor;
+    std::uint32_t flags;  // of the section: its class
+    Bytes data;
+    std::vector<BuildReloc> relocs;  // symbol 4 is S
+    std::uint32_t S;
+    Bytes expected;
+    const char* codes;
+};
+
+TEST(Relocation, EveryOperationAndWidthPatchesItsField) {
+    using namespace coff;
+    const RelocCase cases[] = {
+        // Byte units: low byte first on OrvoB, high byte first on Velk.
+        {"add 16 le", kProcOrvoB, 0x800, {0x34, 0x12}, {{0, 4, 0, 16}}, 0x100, {0x34, 0x13}, ""},
+        {"add 16 be", kProcVelk, 0x800, {0x12, 0x34}, {{0, 4, 0, 16}}, 0x100, {0x13, 0x34}, ""},
+        {"add 1 byte", kProcVelk, 0x800, {0x01}, {{0, 4, 0, 8}}, 0x02, {0x03}, ""},
+        {"subtract 16", kProcVelk, 0x800, {0x12, 0x34}, {{0, 4, 1, 16}}, 0x100, {0x11, 0x34}, ""},
+        {"subtract 1 byte", kProcVelk, 0x800, {0x05}, {{0, 4, 1, 8}}, 0x02, {0x03}, ""},
+        {"address 16 in range", kProcOrvoB, 0x800, {0x00, 0x00}, {{0, 4, 2, 16}}, 0xFFFF, {0xFF, 0xFF}, ""},
+        {"address 16 out of range", kProcOrvoB, 0x800, {0x00, 0x00}, {{0, 4, 2, 16}}, 0x10000, {0x00, 0x00}, "E0007"},
+        {"address 24", kProcVelk, 0x800, {0x00, 0x00, 0x01}, {{0, 4, 2, 24}}, 0x20000, {0x02, 0x00, 0x01}, ""},
+        {"address 32", kProcVelk, 0x800, {0, 0, 0, 1}, {{0, 4, 2, 32}}, 0x12345678, {0x12, 0x34, 0x56, 0x79}, ""},
+        {"address 8 unchecked", kProcVelk, 0x800, {0x01}, {{0, 4, 2, 8}}, 0x310, {0x11}, ""},
+        {"relative 8 in reach", kProcVelk, 0x800, {0x00}, {{0, 4, 3, 8}}, 0x7F, {0x7F}, ""},
+        {"relative 8 out of reach", kProcVelk, 0x800, {0x00}, {{0, 4, 3, 8}}, 200, {200}, "E0007"},
+        {"relative 8 backward", kProcVelk, 0x800, {0x80}, {{0, 4, 3, 8}}, 0, {0x80}, ""},
+        {"low part", kProcVelk, 0x800, {0x05}, {{0, 4, 7, 8}}, 0x1234, {0x39}, ""},
+        {"high part of a pair", kProcVelk, 0x800, {0x00}, {{0, 0x0100, 5, 32}, {0, 4, 6, 8}}, 0x1234, {0x13}, ""},
+        {"register file even", kProcVelk, 0x800, {0x02}, {{0, 4, 8, 8}}, 0x10, {0x12}, ""},
+        {"register file odd", kProcVelk, 0x800, {0x02}, {{0, 4, 8, 8}}, 0x11, {0x13}, "E0036"},
+        {"top bits class 4", kProcVelk, 0x800, {0x35}, {{0, 4, 9, 4}}, 0x20, {0x55}, ""},
+        {"short address class 4", kProcVelk, 0x800, {0x35}, {{0, 4, 10, 4}}, 0x2, {0x55}, ""},
+        {"short address odd", kProcVelk, 0x800, {0x35}, {{0, 4, 11, 4}}, 0x0, {0x35}, "E0036"},
+        {"unknown operation", kProcVelk, 0x800, {0x35}, {{0, 4, 12, 8}}, 0x1, {0x35}, "E0007"},
+        // Word units (DalenA class 1): the field in its 16-bit unit, low byte first.
+        {"word add", kProcDalenA, 0x100, {0x34, 0x12}, {{0, 4, 0, 16}}, 0x100, {0x34, 0x13}, ""},
+        {"word add 12 bits keeps the rest", kProcDalenA, 0x100, {0x34, 0xF2}, {{0, 4, 0, 12}}, 0x100, {0x34, 0xF3}, ""},
+        {"word relative", kProcDalenA, 0x100, {0x00, 0x00}, {{0, 4, 3, 8}}, 0x10, {0x10, 0x00}, ""},
+        {"word address checked", kProcDalenA, 0x100, {0x00, 0x00}, {{0, 4, 2, 8}}, 0x100, {0x00, 0x00}, "E0007"},
+        {"word low part", kProcDalenA, 0x100, {0x01, 0x00}, {{0, 4, 7, 8}}, 0x1234, {0x35, 0x00}, ""},
+        {"word 32 high unit first", kProcDalenA, 0x100, {0x00, 0x00, 0x01, 0x00}, {{0, 4, 0, 32}}, 0x12345,
+         {0x01, 0x00, 0x46, 0x23}, ""},
+        // Long units (Tolq class 4).
+        {"long add 16", kProcTolq, 0x400, {0x34, 0x12, 0xAB, 0xCD}, {{0, 4, 0, 16}}, 0x100, {0x34, 0x13, 0xAB, 0xCD}, ""},
+        {"long add 32", kProcTolq, 0x400, {0xFF, 0xFF, 0x00, 0x00}, {{0, 4, 0, 32}}, 1, {0x00, 0x00, 0x01, 0x00}, ""},
+    };
+    for (const RelocCase& c : cases) {
+        Folder f;
+        f.write("r.o", buildObject(c.processor, {{"code", c.flags, c.data, c.relocs}}, {{"S"}}));
+        f.writeText("r.lnk", "r.o\ndefine S = " + std::to_string(c.S) + "\n");
+        const RunResult r = f.link({"-q", "-A", "r.lnk"});
+        EXPECT_EQ(codes(r.out), c.codes) << c.what << "\n" << r.out;
+        if (std::string(c.codes).empty()) {
+            EXPECT_EQ(sectionData(f.read("a.ld"), 0), c.expected) << c.what;
+        }
+    }
+}
+
+TEST(Relocation, VectorCallsIntoABankOnlyWithTheOption) {
+    Folder f;
+    f.assemble("caller", "        .extern far\n        .text\n        nop\n        call far\n");
+    f.assemble("bank", "        .global far\n        .sect \"banked\"\nfar:    ret\n");
+    f.writeText("b.lnk", "caller.o\nbank.o\nassign banked ROM\nbankarea W ROM %1000:%1FFF\nbank banked W\n");
+    RunResult r = f.link({"-q", "-a", "b.lnk"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(f.text("a.hex").substr(0, 17), ":0400000000CD0010");
+    // The image of the bank lies at 2000h, another 4K bank than the caller:
+    // vector 56 gives 38h + 0C7h = 0FFh, the bank difference is 2 - 1.
+    r = f.link({"-q", "-a", "-v", "b.lnk"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(f.text("a.hex").substr(0, 17), ":04000000FF010010");
+    f.writeText("b.lnk", "caller.o\nbank.o\nassign banked ROM\nbankarea W ROM %1000:%1FFF\nbank banked W\nbankvector 8\n");
+    r = f.link({"-q", "-a", "-v", "b.lnk"});
+    EXPECT_EQ(f.text("a.hex").substr(0, 17), ":04000000CF010010");
+}
+
+struct FrameCase {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> calls;
+    std::string out;
+    bool fShareG;  // f and g at one base
+};
+
+TEST(Frames, EqualDepthsShareTheBaseOfTheLargest) {
+    using namespace coff;
+    // Frames ._main (4), .f (2), .g (6) in INTIO; the calls by section symbol
+    // and external symbol index.
+    const FrameCase cases[] = {
+        {"main calls f and g", {{"._main", ".f"}, {"._main", ".g"}}, "", true},
+        {"f calls g too", {{"._main", ".f"}, {"._main", ".g"}, {".f", ".g"}}, "", false},
+        {"g unreferenced", {{"._main", ".f"}}, "QLINK-W0009 Warning: Frame '.g' is unreferenced\n", false},
+        {"f calls itself", {{"._main", ".f"}, {".f", ".f"}}, "QLINK-E0038 Error: frame '.f' called recursively by frame '.f'\n", false},
+        {"f and g call each other", {{"._main", ".f"}, {".f", ".g"}, {".g", ".f"}},
+         "QLINK-E0038 Error: frame '.g' called recursively by frame '.f'\n", false},
+        {"call of a missing frame", {{"._main", ".h"}}, "QLINK-E0037 Error: '.h' frame definition not found\n", false},
+    };
+    const std::vector<std::string> frames{"._main", ".f", ".g"};
+    for (const FrameCase& c : cases) {
+        Folder f;
+        std::vector<BuildSection> sections{{"._main", 0x204, Bytes(4), {}}, {".f", 0x204, Bytes(2), {}}, {".g", 0x204, Bytes(6), {}}};
+        std::vector<BuildSymbol> symbols{{"._main"}, {".f"}, {".g"}, {".h"}};
+        Bytes xref;
+        auto sectionIndex = [&](const std::string& n) {
+            for (std::size_t i = 0; i < frames.size(); ++i)
+                if (frames[i] == n) return static_cast<std::uint32_t>(2 + 2 * i);
+            return 0u;
+        };
+        auto externIndex = [&](const std::string& n) {
+            for (std::size_t i = 0; i < symbols.size(); ++i)
+                if (symbols[i].name == n) return static_cast<std::uint32_t>(2 + 2 * 4 + i);
+            return 0u;
+        };
+        for (const auto& [caller, callee] : c.calls) {
+            putLe32(xref, sectionIndex(caller));
+            putLe32(xref, externIndex(callee));
+        }
+        sections.push_back({"$XRef", 0x8000, xref, {}});
+        f.write("fr.o", buildObject(kProcOrvoB, sections, symbols));
+        const RunResult r = f.link({"-q", "-m", "m.map", "fr.o"});
+        EXPECT_EQ(r.out, c.out) << c.what;
+        const std::string map = f.text("m.map");
+        const auto fLine = linesWith(map, ".f                               relocatable");
+        const auto gLine = linesWith(map, ".g                               relocatable");
+        ASSERT_FALSE(fLine.empty() || gLine.empty()) << map;
+        EXPECT_EQ(fLine.front().substr(45, 8) == gLine.front().substr(45, 8), c.fShareG) << c.what << "\n" << map;
+    }
+    // Frames without "._main": the root is missing.
+    Folder f;
+    f.write("fr.o", buildObject(kProcOrvoB, {{".f", 0x204, Bytes(2), {}}}, {}));
+    EXPECT_EQ(f.link({"-q", "fr.o"}).out, "QLINK-E0037 Error: '._main' frame definition not found\n");
+}
+
+TEST(AbsoluteFile, HeadersFlagsAndSymbolsReadBack) {
+    Folder f;
+    f.assemble("secs", "        .global first\n        .sect \"alpha\"\nfirst:  .byte 1,2,3\n        .sect \"beta\"\n        .byte 4,5\n"
+                       "        .sect \"a_very_long_section\"\n        .byte 6\n        .end first\n");
+    f.writeText("c.lnk", "secs.o\nassign alpha ROM\nassign beta ROM\nassign a_very_long_section ROM\n"
+                         "copy alpha ROM at 100h\nnoload beta\n");
+    const RunResult r = f.link({"-q", "-o", "prog", "c.lnk"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const Bytes ld = f.read("prog.ld");
+    coff::CoffObjectSymbols symbols;
+    ASSERT_EQ(coff::readCoffSymbols(coff::ByteSpan(ld.data(), ld.size()), symbols), coff::CoffReadStatus::Ok);
+    // The entry point sits at byte 16 of the optional header.
+    const std::uint32_t entry = coff::getLe32(ld.data() + 20 + 16);
+    std::vector<std::string> names;
+    std::vector<coff::CoffSectionHeader> headers(symbols.header.sectionCount);
+    for (unsigned i = 0; i < headers.size(); ++i) {
+        sectionData(ld, i, &headers[i]);
+        const auto* p = reinterpret_cast<const char*>(headers[i].name.data());
+        names.push_back(coff::coffNameIsLong(headers[i].name) ? std::string(*symbols.strings.nameAt(coff::coffNameOffset(headers[i].name)))
+                                                              : std::string(p, strnlen(p, 8)));
+    }
+    // The object holds its sections newest first; placement keeps that order.
+    ASSERT_EQ(names, (std::vector<std::string>{"a_very_long_section", "beta", "alpha", "$Copy1.alpha", "$Pad"}));
+    EXPECT_EQ(headers[0].flags, 0x800u);
+    EXPECT_EQ(headers[2].flags, 0x802u);    // has a copy
+    EXPECT_EQ(headers[1].flags, 0x802u);    // not loaded, data kept
+    EXPECT_EQ(headers[1].size, 2u);
+    EXPECT_EQ(headers[3].flags, 0x810u);    // the copy: the copied section's data
+    EXPECT_EQ(headers[3].virtualAddress, 0x100u);
+    EXPECT_EQ(headers[3].dataOffset, headers[2].dataOffset);
+    EXPECT_EQ(headers[3].size, 3u);
+    EXPECT_EQ(headers[4].flags, 0x8000u);
+    EXPECT_EQ(headers[2].virtualAddress, 3u);
+    EXPECT_EQ(entry, 3u);
+    // The pad table: one entry per section in placement order, the copy's too.
+    EXPECT_EQ(sectionData(ld, 4), (Bytes{0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0}));
+    // Section symbols: length, pad count and first pad index.
+    const auto& last = symbols.symbols.back();
+    EXPECT_EQ(std::string(*symbols.nameOf(last.symbol)), "$Pad");
+    const auto& copy = symbols.symbols[symbols.symbols.size() - 2];
+    EXPECT_EQ(std::string(*symbols.nameOf(copy.symbol)), "$Copy1.alpha");
+    EXPECT_EQ(copy.symbol.sectionNumber, 4);
+    EXPECT_EQ(copy.aux.at(0).u32At(0), 3u);
+    EXPECT_EQ(copy.aux.at(0).u16At(8), 1u);
+    EXPECT_EQ(copy.aux.at(0).u32At(10), 3u);
+}
+
+}  // namespace
