@@ -61,7 +61,7 @@ std::string dateText(std::uint32_t stamp) {
     const std::time_t t = stamp;
     char buffer[64];
     const std::tm* local = std::localtime(&t);
-    if (!local || !std::strftime(buffer, sizeof(buffer), "%a %b %d %H:%M:%S %Y", local)) return "";
+    if (!local || !std::strftime(buffer, sizeof(buffer), "%a %b %e %H:%M:%S %Y", local)) return "";
     return buffer;
 }
 
@@ -266,7 +266,6 @@ void mapWrite() {
     if (g_lnk->flags & kFlagEntry) {
         g_map.title.clear();
         g_map.underline.clear();
-        mapPrint("\n");
         mapPrint("ENTRY POINT:\n");
         mapPrint("============\n");
         if (g_lnk->entryFromCommand) mapPrint("%04lX Set from linker command.\n", static_cast<unsigned long>(g_lnk->entryPoint));

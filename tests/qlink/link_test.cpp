@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <regex>
 
 #include "coff/coffreader.h"
 #include "platform/dynlib.h"
@@ -229,6 +230,126 @@ TEST_F(Link, EntryPointFromTheCommandOrAModule) {
                      "QLINK-E0011 Error: Cannot evaluate entry point expression\n"
                      "QLINK-E0020 Error: Expected an address expression\n");
     EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST_F(Link, MapFileOfTwoModules) {
+    f.assemble("main", kMain);
+    f.assemble("other", kOther);
+    const RunResult r = f.link({"-q", "-m", "m.map", "main.o", "other.o"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    std::string map = f.text("m.map");
+    map = std::regex_replace(map, std::regex("\\d\\d-[A-Z][a-z][a-z]-\\d\\d    \\d\\d:\\d\\d:\\d\\d"), "<date>");
+    map = std::regex_replace(map, std::regex("[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ \\d]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}"), "<stamp>");
+    const std::string page = "Norvane Linkage Editor.  Version C2.12    <date>   Page:    ";
+    const std::string expected =
+        page + "1\n\n"
+        "LINK MAP:\n"
+        "\n"
+        "Date:      <stamp>\n"
+        "Processor: OrvoB\n"
+        "Files:     [Object ] main.o\n"
+        "           [Object ] other.o\n"
+        "\n"
+        "COMMAND LIST:\n"
+        "=============\n"
+        "     1: -q -m m.map main.o other.o \n"
+        "\f" + page + "2\n\n"
+        "SPACE ALLOCATION:\n"
+        "=================\n"
+        "\n"
+        "Space                            Base     Top      Span    \n"
+        "-------------------------------- -------- -------- --------\n"
+        "ROM                              00000000 00000012       13h\n"
+        "\n"
+        "SEGMENTS WITHIN SPACE:\n"
+        "======================\n"
+        "\n"
+        "ROM                              Type        Base     Top      Span     \n"
+        "-------------------------------- ----------- -------- -------- -------- \n"
+        ".data                            relocatable 00000011 00000012        2h\n"
+        ".text                            relocatable 00000000 00000010       11h\n"
+        "\n"
+        "\f" + page + "3\n\n"
+        "SEGMENTS WITHIN MODULES:\n"
+        "========================\n"
+        "\n"
+        "Module: main.s (File: main.o) <stamp>\n"
+        "         Name                             Base     Top      Size     \n"
+        "         -------------------------------- -------- -------- -------- \n"
+        "Segment: .text                            00000000 0000000C       13\n"
+        "Segment: .data                            00000011 00000012        2\n"
+        "\n"
+        "Module: other.s (File: other.o) <stamp>\n"
+        "         Name                             Base     Top      Size     \n"
+        "         -------------------------------- -------- -------- -------- \n"
+        "Segment: .text                            0000000D 00000010        4\n"
+        "\n"
+        "\f" + page + "4\n\n"
+        "EXTERNAL DEFINITIONS BY ADDRESS:\n"
+        "================================\n"
+        "\n"
+        "Symbol                           Address  Module       Segment                         \n"
+        "-------------------------------- -------- ------------ --------------------------------\n"
+        "start                            00000000 main.s       .text\n"
+        "helper                           0000000C main.s       .text\n"
+        "other                            0000000D other.s      .text\n"
+        "counter                          00000011 main.s       .data\n"
+        "\n"
+        "    4 External symbols.\n"
+        "\f" + page + "5\n\n"
+        "EXTERNAL DEFINITIONS BY NAME:\n"
+        "=============================\n"
+        "\n"
+        "Symbol                           Address  Module       Segment                         \n"
+        "-------------------------------- -------- ------------ --------------------------------\n"
+        "counter                          00000011 main.s       .data\n"
+        "helper                           0000000C main.s       .text\n"
+        "other                            0000000D other.s      .text\n"
+        "start                            00000000 main.s       .text\n"
+        "\n"
+        "    4 External symbols.\n"
+        "\f" + page + "6\n\n"
+        "SYMBOL CROSS REFERENCE:\n"
+        "=======================\n"
+        "\n"
+        "Symbol                           Module       Use        \n"
+        "-------------------------------- ------------ ---------- \n"
+        "counter                          main.s       Definition\n"
+        "helper                           main.s       Definition\n"
+        "other                            other.s      Definition\n"
+        "                                 main.s       Reference\n"
+        "start                            main.s       Definition\n"
+        "                                 other.s      Reference\n"
+        "ENTRY POINT:\n"
+        "============\n"
+        "0000 Set from module 'main.s'.\n"
+        "\n"
+        "End of link map:\n"
+        "================\n"
+        "    0 Warnings\n"
+        "    0 Errors\n";
+    EXPECT_EQ(map, expected);
+}
+
+TEST_F(Link, MapPagesRepeatTheirHeadingsAndEchoErrors) {
+    std::string source = "        .text\n";
+    for (int i = 0; i < 80; ++i) source += "        .global s" + std::to_string(i) + "\ns" + std::to_string(i) + ":  nop\n";
+    f.assemble("many", source);
+    f.writeText("c.lnk", "many.o\nrange nothing 0:1\n");
+    const RunResult r = f.link({"-q", "-m", "m.map", "c.lnk"});
+    EXPECT_EQ(r.exitCode, 1);
+    const std::string map = f.text("m.map");
+    // The second-pass error stands after the command list, as on the console.
+    const std::size_t error = map.find("QLINK-E0029 Error: 'nothing' is neither an address space nor a control section name\n");
+    ASSERT_NE(error, std::string::npos);
+    EXPECT_LT(map.find("     3: range nothing 0:1\n"), error);
+    EXPECT_LT(error, map.find("SPACE ALLOCATION:"));
+    // 80 symbols do not fit one page: the next page repeats the column lines.
+    const std::size_t byName = map.find("EXTERNAL DEFINITIONS BY NAME:");
+    const std::size_t next = map.find("\f", byName);
+    ASSERT_NE(next, std::string::npos);
+    const std::string rest = map.substr(next, map.find("\n", map.find("\n", map.find("\n", map.find("\n", next) + 1) + 1) + 1) - next);
+    EXPECT_NE(rest.find("\n\nSymbol                           Address  Module       Segment"), std::string::npos) << rest;
 }
 
 // The tool library driven by a host that loads it by file name.
