@@ -153,6 +153,55 @@ TEST(Frames, EqualDepthsShareTheBaseOfTheLargest) {
     EXPECT_EQ(f.link({"-q", "fr.o"}).out, "QLINK-E0037 Error: '._main' frame definition not found\n");
 }
 
+TEST(Placement, AlignedFragmentsStartOnTheirAlignmentAndSmallOnesFollow) {
+    using namespace coff;
+    // Two modules with fragments of "A" aligned to 128: 20 units met first, then 300.
+    Folder f;
+    const std::uint32_t aligned = 0x800 | kSectionAligned | (7u << 24);
+    f.write("one.o", buildObject(kProcOrvoB, {{"A", aligned, Bytes(20, 1), {}}}, {}));
+    f.write("two.o", buildObject(kProcOrvoB, {{"A", aligned, Bytes(300, 2), {}}}, {}));
+    const RunResult r = f.link({"-q", "-m", "m.map", "one.o", "two.o"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const std::string map = f.text("m.map");
+    EXPECT_EQ(linesWith(map, "A                                relocatable").at(0).substr(45), "00000000 00000193      194h");
+    const auto segments = linesWith(map, "Segment: A ");
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_EQ(segments[0], "Segment: A                                00000180 00000193       20");  // one.o
+    EXPECT_EQ(segments[1], "Segment: A                                00000000 0000012B      300");  // two.o
+}
+
+TEST(Spaces, DefaultRangesPerProcessorAndClass) {
+    using namespace coff;
+    struct Case {
+        std::uint16_t processor;
+        std::uint8_t spaceClass;
+        const char* name;
+        std::uint32_t low, high;
+    } cases[] = {
+        {kProcDalenD, 1, "DSPROM", 0, 0xFFF},     {kProcDalenF, 1, "PROG", 0, 0xFFFF},  {kProcDalenB, 1, "PROG", 0, 0xFFFF},
+        {kProcVelk, 1, "ROM", 0, 0xFFF},          {kProcOrvoB, 2, "INTIO", 0, 0xFF},    {kProcDalenF, 2, "RAM0", 0, 0x1FF},
+        {kProcTolq, 2, "DATA", 0, 0xFFFF},        {kProcDalenA, 2, "RAM0", 0, 0xFF},    {kProcOrvoD, 4, "EXTIO", 0, 0xFFFF},
+        {kProcDalenF, 4, "RAM1", 0x200, 0x3FF},   {kProcTolq, 4, "PROG", 0, 0xFFFF},    {kProcDalenA, 4, "RAM1", 0x100, 0x1FF},
+        {kProcDalenD, 8, "VelkROM", 0, 0x7FFF},   {kProcOrvoBS, 8, "ROM", 0, 0xFFFF},   {kProcDalenF, 8, "DATA", 0x400, 0xFBFF},
+        {kProcDalenC, 8, "DATA", 0, 0xFFF},       {kProcVelk, 8, "ROM", 0, 0x7FFF},     {kProcVelk, 16, "XDATA", 0x8000, 0x8FFF},
+        {kProcVelkPlus, 32, "RFILE", 0, 0x7F},    {kProcVelk, 32, "RFILE", 0x10, 0xFB},
+    };
+    for (const Case& c : cases) {
+        Folder f;
+        f.write("s.o", buildObject(c.processor, {{"s", static_cast<std::uint32_t>(c.spaceClass) << 8, Bytes(4), {}}}, {}));
+        f.writeText("s.lnk", std::string("s.o\ndefine lo = lowaddr ") + c.name + "\ndefine hi = highaddr of " + c.name + "\n");
+        const RunResult r = f.link({"-q", "-a", "-g", "-o", "out", "s.lnk"});
+        ASSERT_EQ(r.exitCode, 0) << c.name << r.out;
+        char expected[80];
+        std::snprintf(expected, sizeof expected, "hi       X %08X\r\nlo       X %08X\r\n", c.high, c.low);
+        EXPECT_EQ(f.text("out.sym"), expected) << c.name << " " << std::hex << c.processor;
+    }
+    // Without an object the spaces are DalenA's: ROM exists, DATA does not.
+    Folder f;
+    f.writeText("only.lnk", "assign x ROM\nassign y DATA\n");
+    EXPECT_EQ(f.link({"-q", "only.lnk"}).out, "QLINK-E0027 Error: 'DATA' is not an address space name\n");
+}
+
 TEST(AbsoluteFile, HeadersFlagsAndSymbolsReadBack) {
     Folder f;
     f.assemble("secs", "        .global first\n        .sect \"alpha\"\nfirst:  .byte 1,2,3\n        .sect \"beta\"\n        .byte 4,5\n"
