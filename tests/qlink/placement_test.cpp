@@ -202,6 +202,46 @@ TEST(Spaces, DefaultRangesPerProcessorAndClass) {
     EXPECT_EQ(f.link({"-q", "only.lnk"}).out, "QLINK-E0027 Error: 'DATA' is not an address space name\n");
 }
 
+TEST(AbsoluteFile, FunctionsAndLineNumbersPointAtTheirOutputEntries) {
+    Folder f;
+    f.assemble("lead", "        .global lead\n        .text\nlead:   nop\n");
+    f.assemble("fn", "        .global twice, main\n        .text\nmain:   nop\n        .sym twice, twice, 22h, 2\n"
+                     "        .func 10\ntwice:  add a,a\n        .line 11\n        add a,a\n        .line 12\n        ret\n"
+                     "        .endfunc 13\n");
+    const RunResult r = f.link({"-q", "-o", "fn", "lead.o", "fn.o"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const Bytes ld = f.read("fn.ld");
+    coff::CoffObjectSymbols symbols;
+    ASSERT_EQ(coff::readCoffSymbols(coff::ByteSpan(ld.data(), ld.size()), symbols), coff::CoffReadStatus::Ok);
+    // .file 0, lead 2, .file 3, main 5, twice 6, .bf 8, .ef 10, .text 12, $Pad 14.
+    std::vector<std::pair<std::string, std::uint32_t>> order;
+    for (const auto& s : symbols.symbols) order.push_back({std::string(*symbols.nameOf(s.symbol)), s.index});
+    ASSERT_EQ(order, (std::vector<std::pair<std::string, std::uint32_t>>{
+                         {".file", 0}, {"lead", 2}, {".file", 3}, {"main", 5}, {"twice", 6}, {".bf", 8}, {".ef", 10},
+                         {".text", 12}, {"$Pad", 14}}));
+    coff::CoffSectionHeader text;
+    sectionData(ld, 0, &text);
+    ASSERT_EQ(text.lineNumberCount, 3u);
+    // The function's entry names its output number; the lines moved by the
+    // one byte of lead's code.
+    const std::uint8_t* lines = ld.data() + text.lineNumberOffset;
+    EXPECT_EQ(coff::getLe32(lines), 6u);
+    EXPECT_EQ(coff::getLe16(lines + 4), 0u);
+    EXPECT_EQ(coff::getLe32(lines + 6), 3u);
+    EXPECT_EQ(coff::getLe16(lines + 10), 11u);
+    EXPECT_EQ(coff::getLe32(lines + 12), 4u);
+    const auto& twice = symbols.symbols[4];
+    EXPECT_EQ(twice.symbol.value, 2u);
+    EXPECT_EQ(twice.aux.at(0).u32At(4), 3u);                   // size
+    EXPECT_EQ(twice.aux.at(0).u32At(8), text.lineNumberOffset);  // its first line entry
+    EXPECT_EQ(twice.aux.at(0).u32At(12), 12u);                 // the entry after its block
+    EXPECT_EQ(symbols.symbols[5].symbol.value, 2u);            // .bf
+    EXPECT_EQ(symbols.symbols[5].aux.at(0).u16At(4), 10u);
+    EXPECT_EQ(symbols.symbols[5].aux.at(0).u32At(12), 12u);
+    EXPECT_EQ(symbols.symbols[6].symbol.value, 5u);            // .ef: the end address
+    EXPECT_EQ(symbols.symbols[6].aux.at(0).u16At(4), 13u);
+}
+
 TEST(AbsoluteFile, HeadersFlagsAndSymbolsReadBack) {
     Folder f;
     f.assemble("secs", "        .global first\n        .sect \"alpha\"\nfirst:  .byte 1,2,3\n        .sect \"beta\"\n        .byte 4,5\n"
