@@ -81,7 +81,6 @@ int lnkLink(int argc, char** argv) {
     lnkPredefineSpaces();
     if (g_lnk->flags & kFlagMap) mapOpen(g_lnk->outputBase);
     lnkLoadObjects();
-    lnkPollCancel();
     lnkAllocate();
     lnkRelocateSections();
     lnkPollCancel();

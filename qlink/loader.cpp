@@ -372,7 +372,10 @@ void lnkLoadObjects() {
         if (in->kind == kInputObject) objects.push_back(in);
     }
     g_lnk->pendingReferences.clear();
-    for (LinkInput* in : objects) lnkReadObject(in);
+    for (LinkInput* in : objects) {
+        lnkReadObject(in);
+        lnkPollCancel();
+    }
     // The referenced names, newest first; a member's own names are searched
     // before the older ones, as a restart of the walk would do.
     std::vector<LinkSymbol*> work(g_lnk->referencedOrder.begin(), g_lnk->referencedOrder.end());
@@ -381,7 +384,7 @@ void lnkLoadObjects() {
         LinkSymbol* r = work.back();
         work.pop_back();
         if (r->commandRegistered || lnkLookupSymbol(r->name)) continue;
-        lnkLibrarySearch(r->name);
+        if (lnkLibrarySearch(r->name)) lnkPollCancel();
         for (LinkSymbol* added : g_lnk->pendingReferences) work.push_back(added);
         g_lnk->pendingReferences.clear();
     }

@@ -75,7 +75,7 @@ CoffAuxEntry renumbered(LdWriter& w, const LinkInput* in, const KeptSymbol* k, C
     const std::uint8_t c = k->symbol.storageClass;
     if (c == kClassEndOfStruct) {
         a.setU32(0, w.mapped(in, a.u32At(0)));
-    } else if (c == kClassStructTag || c == kClassUnionTag || c == kClassEnumTag) {
+    } else if (c == kClassStructTag || c == kClassUnionTag || c == kClassEnumTag || c == kClassBlock) {
         if (a.u32At(12)) a.setU32(12, w.mapped(in, a.u32At(12)));
     } else if (a.u32At(0)) {
         a.setU32(0, w.mapped(in, a.u32At(0)));
