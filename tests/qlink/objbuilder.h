@@ -22,6 +22,7 @@ struct BuildSection {
     std::uint32_t flags;
     coff::Bytes data;
     std::vector<BuildReloc> relocs;
+    std::uint32_t address = 0;  // virtual address (the origin of an absolute section)
 };
 
 struct BuildSymbol {
@@ -63,6 +64,7 @@ inline coff::Bytes buildObject(std::uint16_t processor, const std::vector<BuildS
         sh.relocationOffset = relocAt[i];
         sh.relocationCount = static_cast<std::uint16_t>(sections[i].relocs.size());
         sh.flags = sections[i].flags;
+        sh.virtualAddress = sections[i].address;
         encode(sh, out);
     }
     for (const BuildSection& s : sections) out.insert(out.end(), s.data.begin(), s.data.end());

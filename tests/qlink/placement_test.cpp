@@ -170,6 +170,41 @@ TEST(Placement, AlignedFragmentsStartOnTheirAlignmentAndSmallOnesFollow) {
     EXPECT_EQ(segments[1], "Segment: A                                00000000 0000012B      300");  // two.o
 }
 
+TEST(Placement, AbsoluteSectionsConflictsAndLackOfSpace) {
+    using namespace coff;
+    Folder f;
+    const std::uint32_t absolute = 0x800 | kSectionAbsolute;
+    f.write("a.o", buildObject(kProcOrvoB,
+                               {{"code", 0x800, Bytes(16), {}, 0}, {"fixed", absolute, Bytes(4), {}, 0x104},
+                                {"far", absolute, Bytes(2), {}, 0x20000}},
+                               {}));
+    f.write("b.o", buildObject(kProcOrvoB, {{"code", absolute, Bytes(2), {}, 0x300}}, {}));
+    f.writeText("c.lnk", "a.o\nlocate code 100h\n");
+    RunResult r = f.link({"-q", "-m", "m.map", "c.lnk"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "QLINK-W0003 Warning: Absolute section 'fixed' overlaps allocation in 'ROM'\n"
+                     "QLINK-W0004 Warning: Absolute section 'far' outside range of 'ROM'\n");
+    const std::string map = f.text("m.map");
+    EXPECT_NE(map.find("SEGMENT OVERLAYS:\n=================\n\n"
+                       "         Name                             Base     Top      Length   \n"
+                       "         -------------------------------- -------- -------- -------- \n"
+                       "Section: fixed                            00000104 00000107        4\n"
+                       "Section: far                              00020000 00020001        2\n"),
+              std::string::npos) << map;
+    EXPECT_EQ(linesWith(map, "fixed                            absolute").at(0).substr(45), "00000104 00000107        4h");
+    // Mixed fragments, locate of an absolute section, a section too long for its space.
+    f.writeText("c.lnk", "a.o\nb.o\nlocate fixed 0\nrange ROM 0:7\n");
+    r = f.link({"-q", "c.lnk"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "QLINK-E0034 Error: Section 'code' has both absolute and relocatable fragments\n"
+                     "QLINK-E0039 Error: Locate illegal with absolute section 'fixed'\n"
+                     "QLINK-W0004 Warning: Absolute section 'code' outside range of 'ROM'\n"
+                     "QLINK-W0004 Warning: Absolute section 'fixed' outside range of 'ROM'\n"
+                     "QLINK-W0004 Warning: Absolute section 'far' outside range of 'ROM'\n"
+                     "QLINK-E0005 Error: Not enough space in 'ROM' for 'code'\n");
+    EXPECT_TRUE(f.workFiles().empty());
+}
+
 TEST(Spaces, DefaultRangesPerProcessorAndClass) {
     using namespace coff;
     struct Case {
