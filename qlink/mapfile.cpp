@@ -75,13 +75,19 @@ const char* sectionType(const LinkSection* s) {
     return "relocatable";
 }
 
+// Column lines printed now and repeated under every following page header.
+void columns(const char* title, const char* underline) {
+    g_map.title = title;
+    g_map.underline = underline;
+    mapPrint("%s\n", title);
+    mapPrint("%s\n", underline);
+}
+
 void symbolList(const char* title, const char* underline, const std::vector<LinkSymbol*>& symbols) {
     startPageSection(title, underline);
     mapPrint("\n");
-    g_map.title = "Symbol                           Address  Module       Segment                         ";
-    g_map.underline = "-------------------------------- -------- ------------ --------------------------------";
-    mapPrint("%s\n", g_map.title.c_str());
-    mapPrint("%s\n", g_map.underline.c_str());
+    columns("Symbol                           Address  Module       Segment                         ",
+            "-------------------------------- -------- ------------ --------------------------------");
     unsigned long count = 0;
     for (const LinkSymbol* s : symbols) {
         if (s->symKind == 1) continue;
@@ -185,10 +191,8 @@ void mapWrite() {
     if (g_lnk->flags & kFlagAbsConflict) {
         startPageSection("SEGMENT OVERLAYS:", "=================");
         mapPrint("\n");
-        g_map.title = "         Name                             Base     Top      Length   ";
-        g_map.underline = "         -------------------------------- -------- -------- -------- ";
-        mapPrint("%s\n", g_map.title.c_str());
-        mapPrint("%s\n", g_map.underline.c_str());
+        columns("         Name                             Base     Top      Length   ",
+                "         -------------------------------- -------- -------- -------- ");
         for (const AddressSpace* s : g_lnk->spaces) {
             if (!ordinary(s)) continue;
             for (const SectionFragment* f : s->conflicts) {
@@ -249,10 +253,8 @@ void mapWrite() {
     symbolList("EXTERNAL DEFINITIONS BY NAME:", "=============================", byName);
     startPageSection("SYMBOL CROSS REFERENCE:", "=======================");
     mapPrint("\n");
-    g_map.title = "Symbol                           Module       Use        ";
-    g_map.underline = "-------------------------------- ------------ ---------- ";
-    mapPrint("%s\n", g_map.title.c_str());
-    mapPrint("%s\n", g_map.underline.c_str());
+    columns("Symbol                           Module       Use        ",
+            "-------------------------------- ------------ ---------- ");
     for (const LinkSymbol* s : byName) {
         if (s->symKind == 1) continue;
         bool first = true;

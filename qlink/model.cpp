@@ -133,6 +133,10 @@ LinkSection* lnkSectionInSpace(AddressSpace* space, const char* name) {
     for (LinkSection* sec : space->order) {
         if (sec->name == name) return sec;
     }
+    return lnkNewSection(space, name);
+}
+
+LinkSection* lnkNewSection(AddressSpace* space, const char* name) {
     LinkSection& sec = g_lnk->sectionStore.emplace_back();
     sec.name = name;
     sec.space = space;

@@ -32,6 +32,8 @@ AddressSpace* lnkFindSpace(const char* name);
 LinkSection* lnkFindSectionNoCase(const char* name);
 // The section of a name in a space (with case), created when missing.
 LinkSection* lnkSectionInSpace(AddressSpace* space, const char* name);
+// A new section at the end of the space's placement order, in its name order.
+LinkSection* lnkNewSection(AddressSpace* space, const char* name);
 GroupDef* lnkFindGroup(const char* name);
 // The first fragment of a name (with case) in input order.
 SectionFragment* lnkFindFragment(const char* name);

@@ -241,15 +241,9 @@ void makeCopySection(AddressSpace* space, const CopyRequest& req) {
     LinkSection* original = req.section;
     ++original->copyCount;
     const std::string name = lnkFormat("$Copy%u.", original->copyCount) + original->name;
-    LinkSection& copy = g_lnk->sectionStore.emplace_back();
-    copy.name = nameIntern(name.c_str());
-    copy.space = space;
+    LinkSection& copy = *lnkNewSection(space, nameIntern(name.c_str()));
     copy.flags = kSectIsCopy;
     copy.firstCopy = original;
-    space->order.push_back(&copy);
-    auto at = std::upper_bound(space->byName.begin(), space->byName.end(), &copy,
-                               [](const LinkSection* a, const LinkSection* b) { return std::strcmp(a->name, b->name) < 0; });
-    space->byName.insert(at, &copy);
     if (!(original->flags & kSectHasCopies)) {
         original->flags |= kSectHasCopies;
     }

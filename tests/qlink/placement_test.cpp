@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "coff/coffreader.h"
-#include "objbuilder.h"
+#include "coff/objectbuilder.h"
 #include "qlinkrun.h"
 
 namespace {
 
 using namespace qlinktest;
 using coff::Bytes;
+using coff::BuildReloc;
+using coff::BuildSection;
+using coff::BuildSymbol;
+using coff::buildObject;
 
 // The raw data of the n-th section of an absolute file.
 Bytes sectionData(const Bytes& ld, unsigned n, coff::CoffSectionHeader* header = nullptr) {

@@ -1,5 +1,6 @@
-// Object modules built field by field for the linker's tests: sections with
-// data, relocations and flags, their section symbols, and further symbols.
+// Object modules built field by field, for tests, benchmarks and fuzz seeds:
+// sections with data, relocations and flags, their section symbols, and
+// further symbols.
 // Layout: ".file" (index 0), each section's symbol at 2 + 2 * section, then
 // the further symbols in order, one entry each.
 #pragma once
@@ -7,8 +8,9 @@
 #include <vector>
 
 #include "coff/coff.h"
+#include "coff/bytes.h"
 
-namespace qlinktest {
+namespace coff {
 
 struct BuildReloc {
     std::uint32_t address;
@@ -20,7 +22,7 @@ struct BuildReloc {
 struct BuildSection {
     std::string name;
     std::uint32_t flags;
-    coff::Bytes data;
+    Bytes data;
     std::vector<BuildReloc> relocs;
     std::uint32_t address = 0;  // virtual address (the origin of an absolute section)
 };
@@ -29,12 +31,11 @@ struct BuildSymbol {
     std::string name;
     std::uint32_t value = 0;
     std::int16_t section = 0;
-    std::uint8_t storageClass = coff::kClassExternal;
+    std::uint8_t storageClass = kClassExternal;
 };
 
-inline coff::Bytes buildObject(std::uint16_t processor, const std::vector<BuildSection>& sections,
-                               const std::vector<BuildSymbol>& symbols) {
-    using namespace coff;
+inline Bytes buildObject(std::uint16_t processor, const std::vector<BuildSection>& sections,
+                               const std::vector<BuildSymbol>& symbols, const std::string& file = "t.s") {
     std::uint32_t at = 20 + 40 * static_cast<std::uint32_t>(sections.size());
     std::vector<std::uint32_t> dataAt, relocAt;
     for (const BuildSection& s : sections) {
@@ -84,11 +85,9 @@ inline coff::Bytes buildObject(std::uint16_t processor, const std::vector<BuildS
     sym.storageClass = kClassFile;
     sym.auxCount = 1;
     encode(sym, out);
-    CoffAuxEntry file;
-    file.bytes[0] = 't';
-    file.bytes[1] = '.';
-    file.bytes[2] = 's';
-    encode(file, out);
+    CoffAuxEntry fileAux;
+    for (std::size_t i = 0; i < file.size() && i < 14; ++i) fileAux.bytes[i] = static_cast<std::uint8_t>(file[i]);
+    encode(fileAux, out);
     for (std::size_t i = 0; i < sections.size(); ++i) {
         sym = CoffSymbol{};
         sym.name = sectionNames[i];
@@ -110,4 +109,4 @@ inline coff::Bytes buildObject(std::uint16_t processor, const std::vector<BuildS
     return out;
 }
 
-}  // namespace qlinktest
+}  // namespace coff
