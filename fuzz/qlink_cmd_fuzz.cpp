@@ -5,6 +5,7 @@
 #include "bench/qlink_objects.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    qlinkfuzz::enterFolder();
     static const bool object = [] {
         const coff::Bytes o = qlinkbench::makeModule("f.s", {"start", "table_of_things"}, {"outside"});
         std::FILE* f = std::fopen("f.o", "wb");

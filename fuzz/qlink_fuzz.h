@@ -18,7 +18,8 @@ namespace qlinkfuzz {
 
 inline void quiet(const std::string&) {}
 
-inline void runLink(const std::uint8_t* data, std::size_t size, const char* name, std::vector<std::string> args) {
+// The first call makes a folder of the run's own and moves into it.
+inline void enterFolder() {
     static const bool ready = [] {
         char dir[] = "/tmp/qlinkfuzzXXXXXX";
         if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
@@ -26,6 +27,10 @@ inline void runLink(const std::uint8_t* data, std::size_t size, const char* name
         return true;
     }();
     (void)ready;
+}
+
+inline void runLink(const std::uint8_t* data, std::size_t size, const char* name, std::vector<std::string> args) {
+    enterFolder();
     if (std::FILE* f = std::fopen(name, "wb")) {
         if (size) std::fwrite(data, 1, size, f);
         std::fclose(f);
