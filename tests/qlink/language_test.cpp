@@ -168,6 +168,32 @@ TEST_F(Language, CommandModeKeywordsNamesAndPaths) {
     EXPECT_EQ(g_scan.tok, ':');
 }
 
+TEST(Messages, ProcessorNamesAndTableEnds) {
+    using namespace coff;
+    const std::pair<std::uint16_t, const char*> names[] = {
+        {kProcVelk, "Velk"},     {kProcVelkRe, "Velk/DSP"}, {kProcDalenD, "Velk/DalenA"}, {kProcVelkPlus, "Velk+Plus"},
+        {kProcOrvoB, "OrvoB"},   {kProcOrvoBS, "OrvoBS"},   {kProcOrvoD, "OrvoD"},        {kProcDalenF, "DalenF"},
+        {kProcDalenA, "DalenA"}, {kProcDalenB, "DalenB"},   {kProcDalenC, "DalenC"},      {kProcTolq, "Tolq"}};
+    for (const auto& [id, name] : names) EXPECT_STREQ(lnkProcessorName(id), name);
+    EXPECT_EQ(lnkProcessorName(0xA3B5), nullptr);
+    // Numbers past a table's end report its entry 0.
+    lnkInit();
+    lnkSetOutput(capture);
+    g_out.clear();
+    lnkError(45);
+    lnkWarning(11);
+    lnkError(-1);
+    lnkWarning(kWarnEntryIgnored, "m.o");
+    lnkError(kErrRange, "mod", 0x1234ul, "sym");
+    EXPECT_EQ(g_out, "QLINK-E0045 Error: Internal linker error detected\n"
+                     "QLINK-W0011 Warning: Internal linker error detected\n"
+                     "QLINK-W0002 Warning: Entry point from file 'm.o' ignored\n"
+                     "QLINK-E0007 Error: Address range error in 'mod' at 00001234 using 'sym'\n");
+    EXPECT_EQ(g_lnk->errors, 2u);
+    EXPECT_EQ(g_lnk->warnings, 2u);
+    lnkSetOutput(nullptr);
+}
+
 TEST_F(Language, RangesByEndOrLength) {
     struct Case {
         const char* text;

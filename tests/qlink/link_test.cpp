@@ -168,6 +168,12 @@ TEST_F(Link, AssignOrderRangeAndLocatePlaceSections) {
         {"assign alpha ROM\nassign beta ROM\nbankarea W ROM %1000:%1FFF\nbankarea V ROM %800:%FFF\nbank beta V\nbank beta W\n",
          "QLINK-E0042 Error: Invalid bank address alignment\nQLINK-E0035 Error: 'V' is not a bank area name\n",
          "00000000 00000002        3h", "00001000 00001FFF     1000h"},
+        {"assign alpha ROM\nassign beta ROM\ngroup g = alpha, beta\nlocate g 200h\n", "", "00000200 00000202        3h",
+         "00000203 00000204        2h"},
+        {"assign alpha ROM\nassign beta INTIO\ngroup g = alpha, beta\n", "QLINK-E0043 Error: Invalid section grouping for 'g'\n",
+         "00000000 00000002        3h", "00000003 00000004        2h"},
+        {"assign alpha ROM\nassign beta ROM\ngroup rom = alpha\n", "QLINK-E0043 Error: Invalid section grouping for 'rom'\n",
+         "00000002 00000004        3h", "00000000 00000001        2h"},
     };
     for (const Case& c : cases) {
         f.writeText("c.lnk", "secs.o\n" + c.commands);

@@ -222,7 +222,7 @@ TEST(Spaces, DefaultRangesPerProcessorAndClass) {
         {kProcTolq, 2, "DATA", 0, 0xFFFF},        {kProcDalenA, 2, "RAM0", 0, 0xFF},    {kProcOrvoD, 4, "EXTIO", 0, 0xFFFF},
         {kProcDalenF, 4, "RAM1", 0x200, 0x3FF},   {kProcTolq, 4, "PROG", 0, 0xFFFF},    {kProcDalenA, 4, "RAM1", 0x100, 0x1FF},
         {kProcDalenD, 8, "VelkROM", 0, 0x7FFF},   {kProcOrvoBS, 8, "ROM", 0, 0xFFFF},   {kProcDalenF, 8, "DATA", 0x400, 0xFBFF},
-        {kProcDalenC, 8, "DATA", 0, 0xFFF},       {kProcVelk, 8, "ROM", 0, 0x7FFF},     {kProcVelk, 16, "XDATA", 0x8000, 0x8FFF},
+        {kProcDalenC, 8, "DATA", 0, 0xFFF},       {kProcVelk, 8, "ROM", 0, 0x7FFF},     {kProcVelkRe, 8, "ROM", 0, 0x7FFF},     {kProcVelk, 16, "XDATA", 0x8000, 0x8FFF},
         {kProcVelkPlus, 32, "RFILE", 0, 0x7F},    {kProcVelk, 32, "RFILE", 0x10, 0xFB},
     };
     for (const Case& c : cases) {
