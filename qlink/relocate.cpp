@@ -63,6 +63,7 @@ struct Resolved {
     std::int64_t value = 0;
     const char* name = "";
     LinkSymbol* global = nullptr;
+    const SectionFragment* fragment = nullptr;  // where the symbol lies, when known
 };
 
 Resolved resolve(Context& c, std::uint32_t index) {
@@ -72,6 +73,7 @@ Resolved resolve(Context& c, std::uint32_t index) {
     if (s.storageClass == kClassStatic) {
         SectionFragment* f = (s.sectionNumber > 0 && s.sectionNumber <= static_cast<int>(c.module->fragments.size()))
                                  ? c.module->fragments[s.sectionNumber - 1] : nullptr;
+        r.fragment = f;
         if (s.type == 0) {
             r.value = f ? (f->absolute() ? 0 : f->address) : 0;
             return r;
@@ -83,6 +85,7 @@ Resolved resolve(Context& c, std::uint32_t index) {
     }
     LinkSymbol* g = lnkReferSymbol(c.module, r.name);
     r.global = g;
+    r.fragment = g->fragment;
     r.value = (g->flags & kSymDefined) ? static_cast<std::uint32_t>(g->value) : 0;
     return r;
 }
@@ -207,6 +210,20 @@ void relocateBytes(Context& c, const Reloc& r) {
     store(static_cast<std::uint64_t>(v));
 }
 
+// What the address check of a word or long field compares: the sum, except
+// for symbols in class-4 sections, whose short forms keep only their low
+// byte (DalenA families) or count from the space's low address (DalenF).
+std::int64_t wordCheckValue(std::int64_t sum, unsigned w, const Resolved& s) {
+    if (!s.fragment || s.fragment->spaceClass != 4) return sum;
+    const std::uint16_t id = g_lnk->outHeader.magic;
+    if ((id == kProcDalenD || id == kProcDalenA) && (w == 8 || w == 16)) return sum & 0xFF;
+    if (id == kProcDalenF && (w == 8 || w == 9)) {
+        const AddressSpace* space = s.fragment->section ? s.fragment->section->space : nullptr;
+        return sum - (space ? space->low : 0);
+    }
+    return sum;
+}
+
 std::uint64_t readUnit(const std::uint8_t* p, unsigned bytes) {
     std::uint64_t v = 0;
     for (unsigned i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
@@ -261,7 +278,7 @@ void relocateUnits(Context& c, const std::vector<Reloc>& all, std::size_t k) {
     case 1: v = F - S; break;
     case 2:
         v = F + S;
-        if (v >= (1ll << w)) rangeError(c, r, s);
+        if (wordCheckValue(v, w, s) >= (1ll << w)) rangeError(c, r, s);
         break;
     case 3:
         v = F + S - A;

@@ -83,6 +83,30 @@ TEST(Relocation, EveryOperationAndWidthPatchesItsField) {
     }
 }
 
+TEST(Relocation, ShortFormsOfClassFourSymbolsCheckTheirOwnPart) {
+    using namespace coff;
+    // An 8-bit address field to a variable at the start of class-4 space
+    // (RAM1: 100h on DalenA, 200h on DalenF), and the same to an absolute 100h.
+    struct Case {
+        std::uint16_t processor;
+        unsigned width;
+        bool inSpace;
+        const char* codes;
+    } cases[] = {
+        {kProcDalenA, 8, true, ""}, {kProcDalenA, 16, true, ""}, {kProcDalenA, 8, false, "E0007"},
+        {kProcDalenF, 9, true, ""}, {kProcDalenF, 8, false, "E0007"}, {kProcDalenF, 16, true, ""},
+    };
+    for (const Case& c : cases) {
+        Folder f;
+        const std::vector<BuildSection> sections{{"code", 0x100, Bytes(2), {{0, 6, 2, c.width}}, 0}, {"vars", 0x400, Bytes(2), {}, 0}};
+        std::vector<BuildSymbol> symbols{{"v", 0, static_cast<std::int16_t>(c.inSpace ? 2 : -1)}};
+        if (!c.inSpace) symbols[0].value = c.processor == kProcDalenA ? 0x100 : 0x200;
+        f.write("r.o", buildObject(c.processor, sections, symbols));
+        const RunResult r = f.link({"-q", "r.o"});
+        EXPECT_EQ(codes(r.out), c.codes) << std::hex << c.processor << " " << std::dec << c.width << " " << r.out;
+    }
+}
+
 TEST(Relocation, VectorCallsIntoABankOnlyWithTheOption) {
     Folder f;
     f.assemble("caller", "        .extern far\n        .text\n        nop\n        call far\n");
