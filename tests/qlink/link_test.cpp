@@ -112,6 +112,9 @@ TEST_F(Link, LibraryMembersAreLoadedAsNeededAndRestartTheSearch) {
     // A (for funcA), then B, which A needs (the walk restarts after A).
     EXPECT_EQ(f.text("a.sym"), "funcB    X 0000000C\r\nfuncA    X 00000008\r\nonlyC    X 00000007\r\nfuncC    X 00000006\r\n");
     EXPECT_EQ(linesWith(f.text("m.map"), "Module:").size(), 4u);
+    EXPECT_EQ(f.text("a.hex"), hexRecord(0x0, {0xCD, 0x08, 0x00, 0xCD, 0x06, 0x00}) + hexRecord(0x6, {0xC9, 0xC9}) +
+                                   hexRecord(0x8, {0xCD, 0x0C, 0x00, 0xC9}) + hexRecord(0xC, {0xC9}) +
+                                   ":00000003FD\r\n:00000001FF\r\n");
     // A name that a define command registers is not searched for.
     f.writeText("def.lnk", "main.o\nprog.lib\ndefine funcC = 1234h\n");
     r = f.link({"-q", "-a", "-g", "def.lnk"});
