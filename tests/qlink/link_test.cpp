@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
+#include <sstream>
 
 #include "coff/coffreader.h"
 #include "platform/dynlib.h"
@@ -241,14 +241,34 @@ TEST_F(Link, EntryPointFromTheCommandOrAModule) {
     EXPECT_EQ(r.exitCode, 1);
 }
 
+// The map with its dates replaced: "<date>" in page headers, "<stamp>" for
+// the run's and the modules' time stamps (24 characters each).
+std::string withoutDates(const std::string& map) {
+    const std::string header = "Norvane Linkage Editor.  Version C2.12    ";
+    std::istringstream in(map);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        const std::size_t h = line.find(header);
+        const std::size_t page = line.find("   Page: ");
+        if (h != std::string::npos && page != std::string::npos) {
+            line = line.substr(0, h + header.size()) + "<date>" + line.substr(page);
+        } else if (line.rfind("Date:      ", 0) == 0) {
+            line = "Date:      <stamp>";
+        } else if (line.rfind("Module: ", 0) == 0 && line.size() > 24) {
+            line = line.substr(0, line.size() - 24) + "<stamp>";
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
 TEST_F(Link, MapFileOfTwoModules) {
     f.assemble("main", kMain);
     f.assemble("other", kOther);
     const RunResult r = f.link({"-q", "-m", "m.map", "main.o", "other.o"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
     std::string map = f.text("m.map");
-    map = std::regex_replace(map, std::regex("\\d\\d-[A-Z][a-z][a-z]-\\d\\d    \\d\\d:\\d\\d:\\d\\d"), "<date>");
-    map = std::regex_replace(map, std::regex("[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ \\d]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}"), "<stamp>");
+    map = withoutDates(map);
     const std::string page = "Norvane Linkage Editor.  Version C2.12    <date>   Page:    ";
     const std::string expected =
         page + "1\n\n"
