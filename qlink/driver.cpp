@@ -38,6 +38,11 @@ void lnkInit() {
     arenaSetFailHandler(outOfMemory);
 }
 
+void lnkFreeState() {
+    g_state.reset();
+    g_lnk = nullptr;
+}
+
 void lnkCleanup() {
     if (!g_lnk) return;
     mapAbandon();

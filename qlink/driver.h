@@ -9,6 +9,8 @@ namespace qlink {
 
 int lnkRun(int argc, char** argv);
 int lnkLink(int argc, char** argv);
+// Drops the last run's state (a tool library does before it is unloaded).
+void lnkFreeState();
 
 void lnkParseOptions(int argc, char** argv);
 LinkInput* lnkClassifyInput(const char* name);

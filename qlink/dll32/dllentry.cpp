@@ -3,6 +3,7 @@
 // the host's cancel callback polled between the modules.
 #include <string>
 
+#include "qasm/core/arena.h"
 #include "qasm/core/dllentryargs.h"
 #include "qlink/driver.h"
 #include "qlink/link.h"
@@ -38,12 +39,16 @@ void pollCancel() {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int qlinkdllentry(DllEntryArgs* args) {
+    if (!args || args->argc < 0 || (args->argc > 0 && !args->argv)) return qlink::kExitUsage;
     g_args = args;
     qlink::lnkSetOutput(hostOutput);
     qlink::lnkSetCancelPoll(pollCancel);
     qlink::mapSetDateFormat(qlink::mapLibraryDate);
-    const int code = qlink::lnkRun(args ? args->argc : 0, args ? args->argv : nullptr);
+    const int code = qlink::lnkRun(args->argc, args->argv);
     writeCounts();
+    // The host unloads the library after the call: nothing of the run stays.
+    qlink::lnkFreeState();
+    arenaReturnToHeap();
     qlink::lnkSetOutput(nullptr);
     qlink::lnkSetCancelPoll(nullptr);
     qlink::mapSetDateFormat(nullptr);

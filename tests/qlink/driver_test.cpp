@@ -44,7 +44,8 @@ TEST_F(Driver, UsageReportsExitTwoWithBannerMessageAndUsageLine) {
         {{"missing.o"}, "Cannot open filename 'missing.o'\n"},
     };
     for (const Case& c : cases) {
-        const RunResult r = f.link(c.args);
+        const bool program = &c - cases < 3;
+        const RunResult r = program ? f.link(c.args) : f.linkHere(c.args);
         EXPECT_EQ(r.exitCode, 2) << r.out;
         EXPECT_EQ(r.out, banner() + c.message + usageLine());
         EXPECT_TRUE(f.workFiles().empty());
@@ -69,7 +70,7 @@ TEST_F(Driver, OptionCombinationsThatAreAccepted) {
     for (const Case& c : cases) {
         for (const char* n : {"a.ld", "a.hex", "a.sym", "foo.ld", "bar.ld", "p.hex", "p.sym", "p.ld", "p.x"})
             std::filesystem::remove(f.path(n));
-        const RunResult r = f.link(c.args);
+        const RunResult r = f.linkHere(c.args);
         EXPECT_EQ(r.exitCode, 0) << r.out;
         EXPECT_EQ(r.out, "");
         for (const std::string& n : c.files) EXPECT_TRUE(f.exists(n)) << n;
@@ -130,13 +131,13 @@ TEST_F(Driver, CommandFileErrorsNameTheFileAndLine) {
     };
     for (const Case& c : cases) {
         f.writeText("cmd.lnk", c.text);
-        const RunResult r = f.link({"-q", "cmd.lnk"});
+        const RunResult r = f.linkHere({"-q", "cmd.lnk"});
         EXPECT_EQ(r.exitCode, 15) << c.text;
         EXPECT_EQ(r.out, c.out) << c.text;
         EXPECT_TRUE(f.workFiles().empty());
     }
     // The same missing file on the command line is a usage error.
-    EXPECT_EQ(f.link({"-q", "nothere.o"}).exitCode, 2);
+    EXPECT_EQ(f.linkHere({"-q", "nothere.o"}).exitCode, 2);
 }
 
 TEST_F(Driver, CommandFilesNameInputsInOrderAndNestAndTakeOptions) {
@@ -206,7 +207,7 @@ TEST_F(Driver, JunkInputsEndWithAMessageNeverACrash) {
     };
     for (const Case& c : cases) {
         f.write("bad.o", c.bytes);
-        const RunResult r = f.link({"-q", "bad.o"});
+        const RunResult r = f.linkHere({"-q", "bad.o"});
         EXPECT_EQ(r.exitCode, c.exit) << r.out;
         EXPECT_EQ(codes(r.out), c.code) << r.out;
         EXPECT_TRUE(f.workFiles().empty());

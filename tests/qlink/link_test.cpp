@@ -90,12 +90,12 @@ TEST_F(Link, ResolutionReportsDuplicatesAndUndefinedOnce) {
     f.assemble("main", kMain);
     f.assemble("dup", "        .global start\n        .text\nstart:  nop\n");
     f.assemble("calls", "        .extern nowhere\n        .text\n        call nowhere\n        jp nowhere\n        ld hl,nowhere\n");
-    RunResult r = f.link({"-q", "main.o", "dup.o"});
+    RunResult r = f.linkHere({"-q", "main.o", "dup.o"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "QLINK-E0003 Error: Symbol 'start' is already defined\n"
                      "QLINK-E0004 Error: Symbol 'other' is undefined\n");
     EXPECT_FALSE(f.exists("a.ld"));
-    r = f.link({"-q", "calls.o"});
+    r = f.linkHere({"-q", "calls.o"});
     EXPECT_EQ(r.out, "QLINK-E0004 Error: Symbol 'nowhere' is undefined\n");
     EXPECT_TRUE(f.workFiles().empty());
 }
@@ -106,7 +106,7 @@ TEST_F(Link, LibraryMembersAreLoadedAsNeededAndRestartTheSearch) {
     f.assemble("libB", "        .global funcB\n        .text\nfuncB:  ret\n");
     f.assemble("libC", "        .global funcC, onlyC\n        .text\nfuncC:  ret\nonlyC:  ret\n");
     ASSERT_EQ(f.runProgram(QLIB_PATH, {"-a", "prog.lib", "libC.o", "libA.o", "libB.o"}).exitCode, 0);
-    RunResult r = f.link({"-q", "-a", "-g", "-m", "m.map", "main.o", "prog.lib"});
+    RunResult r = f.linkHere({"-q", "-a", "-g", "-m", "m.map", "main.o", "prog.lib"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
     // The newest name first: C (for funcC, at 6 after main's two calls), then
     // A (for funcA), then B, which A needs (the walk restarts after A).
@@ -117,7 +117,7 @@ TEST_F(Link, LibraryMembersAreLoadedAsNeededAndRestartTheSearch) {
                                    ":00000003FD\r\n:00000001FF\r\n");
     // A name that a define command registers is not searched for.
     f.writeText("def.lnk", "main.o\nprog.lib\ndefine funcC = 1234h\n");
-    r = f.link({"-q", "-a", "-g", "def.lnk"});
+    r = f.linkHere({"-q", "-a", "-g", "def.lnk"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(f.text("a.sym"), "funcC    X 00001234\r\nfuncB    X 0000000A\r\nfuncA    X 00000006\r\n");
 }
@@ -180,7 +180,7 @@ TEST_F(Link, AssignOrderRangeAndLocatePlaceSections) {
     };
     for (const Case& c : cases) {
         f.writeText("c.lnk", "secs.o\n" + c.commands);
-        const RunResult r = f.link({"-q", "-m", "m.map", "c.lnk"});
+        const RunResult r = f.linkHere({"-q", "-m", "m.map", "c.lnk"});
         EXPECT_EQ(r.out, c.out) << c.commands;
         const std::string map = f.text("m.map");
         const auto alpha = linesWith(map, "alpha                            relocatable");
@@ -193,7 +193,7 @@ TEST_F(Link, AssignOrderRangeAndLocatePlaceSections) {
 TEST_F(Link, CopiesAreNamedByCountAndNoloadLeavesTheLoadFile) {
     f.assemble("secs", "        .sect \"alpha\"\n        .byte 1,2,3\n        .sect \"beta\"\n        .byte 4,5\n");
     f.writeText("c.lnk", "secs.o\nassign alpha ROM\nassign beta ROM\ncopy alpha ROM at 100h\ncopy alpha ROM\nnoload beta\n");
-    const RunResult r = f.link({"-q", "-A", "-m", "m.map", "c.lnk"});
+    const RunResult r = f.linkHere({"-q", "-A", "-m", "m.map", "c.lnk"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const std::string map = f.text("m.map");
     EXPECT_EQ(linesWith(map, "$Copy1.alpha").front(), "$Copy1.alpha                     * copy of * 00000100 00000102        3h");
@@ -207,7 +207,7 @@ TEST_F(Link, RecordsSplitAtSixteenBytesAndAt64K) {
     for (int i = 0; i < 40; ++i) data += "        .byte " + std::to_string(i) + "\n";
     f.assemble("blob", data);
     f.writeText("c.lnk", "blob.o\nassign blob ROM\nrange ROM 0FFF8h:1FFFFh\n");
-    const RunResult r = f.link({"-q", "-a", "c.lnk"});
+    const RunResult r = f.linkHere({"-q", "-a", "c.lnk"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
     std::vector<unsigned> b;
     for (unsigned i = 0; i < 40; ++i) b.push_back(i);
@@ -219,10 +219,10 @@ TEST_F(Link, RecordsSplitAtSixteenBytesAndAt64K) {
 TEST_F(Link, RelocationRangeErrorsAndTheRelaxedCheck) {
     f.assemble("far", "        .extern faraway\n        .text\n        call faraway\n        jr z,near\nnear:   ret\n");
     f.writeText("c.lnk", "far.o\ndefine faraway = 10000h\n");
-    RunResult r = f.link({"-q", "c.lnk"});
+    RunResult r = f.linkHere({"-q", "c.lnk"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "QLINK-E0007 Error: Address range error in 'far.s' at 00000001 using 'faraway'\n");
-    r = f.link({"-q", "-r", "-a", "c.lnk"});
+    r = f.linkHere({"-q", "-r", "-a", "c.lnk"});
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(f.text("a.hex").substr(0, 17), ":06000000CD000028");
 }
@@ -230,10 +230,10 @@ TEST_F(Link, RelocationRangeErrorsAndTheRelaxedCheck) {
 TEST_F(Link, EntryPointFromTheCommandOrAModule) {
     f.assemble("main", kMain);
     f.assemble("other", kOther);
-    RunResult r = f.link({"-q", "-a", "-e", "helper+1", "main.o", "other.o"});
+    RunResult r = f.linkHere({"-q", "-a", "-e", "helper+1", "main.o", "other.o"});
     EXPECT_EQ(r.out, "QLINK-W0002 Warning: Entry point from file 'main.o' ignored\n");
     EXPECT_NE(f.text("a.hex").find(":00000D03F0\r\n"), std::string::npos);
-    r = f.link({"-q", "-a", "-e", "nothing", "other.o", "main.o"});
+    r = f.linkHere({"-q", "-a", "-e", "nothing", "other.o", "main.o"});
     EXPECT_EQ(r.out, "QLINK-W0002 Warning: Entry point from file 'main.o' ignored\n"
                      "QLINK-E0004 Error: Symbol 'nothing' is undefined\n"
                      "QLINK-E0011 Error: Cannot evaluate entry point expression\n"
@@ -365,7 +365,7 @@ TEST_F(Link, MapPagesRepeatTheirHeadingsAndEchoErrors) {
     for (int i = 0; i < 80; ++i) source += "        .global s" + std::to_string(i) + "\ns" + std::to_string(i) + ":  nop\n";
     f.assemble("many", source);
     f.writeText("c.lnk", "many.o\nrange nothing 0:1\n");
-    const RunResult r = f.link({"-q", "-m", "m.map", "c.lnk"});
+    const RunResult r = f.linkHere({"-q", "-m", "m.map", "c.lnk"});
     EXPECT_EQ(r.exitCode, 1);
     const std::string map = f.text("m.map");
     // The second-pass error stands after the command list, as on the console.

@@ -75,7 +75,7 @@ TEST(Relocation, EveryOperationAndWidthPatchesItsField) {
         Folder f;
         f.write("r.o", buildObject(c.processor, {{"code", c.flags, c.data, c.relocs}}, {{"S"}}));
         f.writeText("r.lnk", "r.o\ndefine S = " + std::to_string(c.S) + "\n");
-        const RunResult r = f.link({"-q", "-A", "r.lnk"});
+        const RunResult r = f.linkHere({"-q", "-A", "r.lnk"});
         EXPECT_EQ(codes(r.out), c.codes) << c.what << "\n" << r.out;
         if (std::string(c.codes).empty()) {
             EXPECT_EQ(sectionData(f.read("a.ld"), 0), c.expected) << c.what;
@@ -102,7 +102,7 @@ TEST(Relocation, ShortFormsOfClassFourSymbolsCheckTheirOwnPart) {
         std::vector<BuildSymbol> symbols{{"v", 0, static_cast<std::int16_t>(c.inSpace ? 2 : -1)}};
         if (!c.inSpace) symbols[0].value = c.processor == kProcDalenA ? 0x100 : 0x200;
         f.write("r.o", buildObject(c.processor, sections, symbols));
-        const RunResult r = f.link({"-q", "r.o"});
+        const RunResult r = f.linkHere({"-q", "r.o"});
         EXPECT_EQ(codes(r.out), c.codes) << std::hex << c.processor << " " << std::dec << c.width << " " << r.out;
     }
 }
@@ -117,11 +117,11 @@ TEST(Relocation, VectorCallsIntoABankOnlyWithTheOption) {
     EXPECT_EQ(f.text("a.hex").substr(0, 17), ":0400000000CD0010");
     // The image of the bank lies at 2000h, another 4K bank than the caller:
     // vector 56 gives 38h + 0C7h = 0FFh, the bank difference is 2 - 1.
-    r = f.link({"-q", "-a", "-v", "b.lnk"});
+    r = f.linkHere({"-q", "-a", "-v", "b.lnk"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(f.text("a.hex").substr(0, 17), ":04000000FF010010");
     f.writeText("b.lnk", "caller.o\nbank.o\nassign banked ROM\nbankarea W ROM %1000:%1FFF\nbank banked W\nbankvector 8\n");
-    r = f.link({"-q", "-a", "-v", "b.lnk"});
+    r = f.linkHere({"-q", "-a", "-v", "b.lnk"});
     EXPECT_EQ(f.text("a.hex").substr(0, 17), ":04000000CF010010");
 }
 
@@ -167,7 +167,7 @@ TEST(Frames, EqualDepthsShareTheBaseOfTheLargest) {
         }
         sections.push_back({"$XRef", 0x8000, xref, {}});
         f.write("fr.o", buildObject(kProcOrvoB, sections, symbols));
-        const RunResult r = f.link({"-q", "-m", "m.map", "fr.o"});
+        const RunResult r = f.linkHere({"-q", "-m", "m.map", "fr.o"});
         EXPECT_EQ(r.out, c.out) << c.what;
         const std::string map = f.text("m.map");
         const auto fLine = linesWith(map, ".f                               relocatable");
@@ -178,7 +178,7 @@ TEST(Frames, EqualDepthsShareTheBaseOfTheLargest) {
     // Frames without "._main": the root is missing.
     Folder f;
     f.write("fr.o", buildObject(kProcOrvoB, {{".f", 0x204, Bytes(2), {}}}, {}));
-    EXPECT_EQ(f.link({"-q", "fr.o"}).out, "QLINK-E0037 Error: '._main' frame definition not found\n");
+    EXPECT_EQ(f.linkHere({"-q", "fr.o"}).out, "QLINK-E0037 Error: '._main' frame definition not found\n");
 }
 
 TEST(Placement, AlignedFragmentsStartOnTheirAlignmentAndSmallOnesFollow) {
@@ -188,7 +188,7 @@ TEST(Placement, AlignedFragmentsStartOnTheirAlignmentAndSmallOnesFollow) {
     const std::uint32_t aligned = 0x800 | kSectionAligned | (7u << 24);
     f.write("one.o", buildObject(kProcOrvoB, {{"A", aligned, Bytes(20, 1), {}}}, {}));
     f.write("two.o", buildObject(kProcOrvoB, {{"A", aligned, Bytes(300, 2), {}}}, {}));
-    const RunResult r = f.link({"-q", "-m", "m.map", "one.o", "two.o"});
+    const RunResult r = f.linkHere({"-q", "-m", "m.map", "one.o", "two.o"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const std::string map = f.text("m.map");
     EXPECT_EQ(linesWith(map, "A                                relocatable").at(0).substr(45), "00000000 00000193      194h");
@@ -208,7 +208,7 @@ TEST(Placement, AbsoluteSectionsConflictsAndLackOfSpace) {
                                {}));
     f.write("b.o", buildObject(kProcOrvoB, {{"code", absolute, Bytes(2), {}, 0x300}}, {}));
     f.writeText("c.lnk", "a.o\nlocate code 100h\n");
-    RunResult r = f.link({"-q", "-m", "m.map", "c.lnk"});
+    RunResult r = f.linkHere({"-q", "-m", "m.map", "c.lnk"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "QLINK-W0003 Warning: Absolute section 'fixed' overlaps allocation in 'ROM'\n"
                      "QLINK-W0004 Warning: Absolute section 'far' outside range of 'ROM'\n");
@@ -222,7 +222,7 @@ TEST(Placement, AbsoluteSectionsConflictsAndLackOfSpace) {
     EXPECT_EQ(linesWith(map, "fixed                            absolute").at(0).substr(45), "00000104 00000107        4h");
     // Mixed fragments, locate of an absolute section, a section too long for its space.
     f.writeText("c.lnk", "a.o\nb.o\nlocate fixed 0\nrange ROM 0:7\n");
-    r = f.link({"-q", "c.lnk"});
+    r = f.linkHere({"-q", "c.lnk"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "QLINK-E0034 Error: Section 'code' has both absolute and relocatable fragments\n"
                      "QLINK-E0039 Error: Locate illegal with absolute section 'fixed'\n"
@@ -253,7 +253,7 @@ TEST(Spaces, DefaultRangesPerProcessorAndClass) {
         Folder f;
         f.write("s.o", buildObject(c.processor, {{"s", static_cast<std::uint32_t>(c.spaceClass) << 8, Bytes(4), {}}}, {}));
         f.writeText("s.lnk", std::string("s.o\ndefine lo = lowaddr ") + c.name + "\ndefine hi = highaddr of " + c.name + "\n");
-        const RunResult r = f.link({"-q", "-a", "-g", "-o", "out", "s.lnk"});
+        const RunResult r = f.linkHere({"-q", "-a", "-g", "-o", "out", "s.lnk"});
         ASSERT_EQ(r.exitCode, 0) << c.name << r.out;
         char expected[80];
         std::snprintf(expected, sizeof expected, "hi       X %08X\r\nlo       X %08X\r\n", c.high, c.low);
@@ -262,7 +262,7 @@ TEST(Spaces, DefaultRangesPerProcessorAndClass) {
     // Without an object the spaces are DalenA's: ROM exists, DATA does not.
     Folder f;
     f.writeText("only.lnk", "assign x ROM\nassign y DATA\n");
-    EXPECT_EQ(f.link({"-q", "only.lnk"}).out, "QLINK-E0027 Error: 'DATA' is not an address space name\n");
+    EXPECT_EQ(f.linkHere({"-q", "only.lnk"}).out, "QLINK-E0027 Error: 'DATA' is not an address space name\n");
 }
 
 TEST(AbsoluteFile, FunctionsAndLineNumbersPointAtTheirOutputEntries) {
@@ -271,7 +271,7 @@ TEST(AbsoluteFile, FunctionsAndLineNumbersPointAtTheirOutputEntries) {
     f.assemble("fn", "        .global twice, main\n        .text\nmain:   nop\n        .sym twice, twice, 22h, 2\n"
                      "        .func 10\ntwice:  add a,a\n        .line 11\n        add a,a\n        .line 12\n        ret\n"
                      "        .endfunc 13\n");
-    const RunResult r = f.link({"-q", "-o", "fn", "lead.o", "fn.o"});
+    const RunResult r = f.linkHere({"-q", "-o", "fn", "lead.o", "fn.o"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const Bytes ld = f.read("fn.ld");
     coff::CoffObjectSymbols symbols;
@@ -311,7 +311,7 @@ TEST(AbsoluteFile, HeadersFlagsAndSymbolsReadBack) {
                        "        .sect \"a_very_long_section\"\n        .byte 6\n        .end first\n");
     f.writeText("c.lnk", "secs.o\nassign alpha ROM\nassign beta ROM\nassign a_very_long_section ROM\n"
                          "copy alpha ROM at 100h\nnoload beta\n");
-    const RunResult r = f.link({"-q", "-o", "prog", "c.lnk"});
+    const RunResult r = f.linkHere({"-q", "-o", "prog", "c.lnk"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const Bytes ld = f.read("prog.ld");
     coff::CoffObjectSymbols symbols;

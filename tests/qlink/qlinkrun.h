@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "qlibrunner.h"
+#include "qlink/driver.h"
+#include "qlink/messages.h"
 
 namespace qlinktest {
 
@@ -21,9 +23,34 @@ inline std::string usageLine() {
            "<filename1> ... <filenamen>\n";
 }
 
+inline std::string& capturedText() {
+    static std::string text;
+    return text;
+}
+inline void captureText(const std::string& text) { capturedText() += text; }
+
 class Folder : public qlibtest::Workspace {
 public:
+    // The qlink program, run as a user runs it.
     RunResult link(const std::vector<std::string>& args) const { return runProgram(QLINK_PATH, args); }
+    // The same link through the library the program is built on, in this
+    // process (the program only passes its arguments and prints the texts):
+    // quick enough for tables of many links.
+    RunResult linkHere(std::vector<std::string> args) const {
+        const std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(dir());
+        capturedText().clear();
+        qlink::lnkSetOutput(captureText);
+        args.insert(args.begin(), "qlink");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        RunResult r;
+        r.exitCode = qlink::lnkRun(static_cast<int>(argv.size()), argv.data());
+        r.out = capturedText();
+        qlink::lnkSetOutput(nullptr);
+        std::filesystem::current_path(previous);
+        return r;
+    }
     // Assembles a source written into the folder for OrvoB; the object is name.o.
     void assemble(const std::string& name, const std::string& source, const char* processor = "-pOrvoB") const {
         writeText(name + ".s", source);
