@@ -15,21 +15,6 @@ namespace {
 
 using namespace qlinktest;
 
-// A data record worked out by hand: count, address, type 00, data, checksum.
-std::string hexRecord(unsigned address, const std::vector<unsigned>& data) {
-    unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, ":%02X%04X00", static_cast<unsigned>(data.size()), address);
-    std::string out = buf;
-    for (unsigned d : data) {
-        std::snprintf(buf, sizeof buf, "%02X", d);
-        out += buf;
-        sum += d;
-    }
-    std::snprintf(buf, sizeof buf, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
-    return out + buf;
-}
-
 const char* kMain =
     "        .global start, helper, counter\n"
     "        .extern other\n"

@@ -265,6 +265,48 @@ TEST(Spaces, DefaultRangesPerProcessorAndClass) {
     EXPECT_EQ(f.linkHere({"-q", "only.lnk"}).out, "QLINK-E0027 Error: 'DATA' is not an address space name\n");
 }
 
+TEST(LoadFiles, EachProcessorWritesItsFilesAndUnits) {
+    using namespace coff;
+    const std::string ends = ":00000003FD\r\n:00000001FF\r\n";
+    {
+        // Velk: ROM (class 8) to the .hex file, XDATA (class 16) to the .dat file.
+        Folder f;
+        f.write("v.o", buildObject(kProcVelk, {{"code", 0x800, {1, 2}, {}, 0}, {"vars", 0x1000, {3}, {}, 0}}, {}));
+        ASSERT_EQ(f.linkHere({"-q", "-a", "-o", "v", "v.o"}).exitCode, 0);
+        EXPECT_EQ(f.text("v.hex"), hexRecord(0, {1, 2}) + ends);
+        EXPECT_EQ(f.text("v.dat"), hexRecord(0x8000, {3}) + ends);
+    }
+    {
+        // Velk/DalenA: the .hex file holds only the start and end records.
+        Folder f;
+        f.write("d.o", buildObject(kProcDalenD, {{"code", 0x800, {1, 2}, {}, 0}}, {}));
+        ASSERT_EQ(f.linkHere({"-q", "-a", "d.o"}).exitCode, 0);
+        EXPECT_EQ(f.text("a.hex"), ends);
+        EXPECT_EQ(f.text("a.ihx"), hexRecord(0, {1, 2}) + ends);
+    }
+    {
+        // DalenA words at word address 10h, written most significant byte first.
+        Folder f;
+        f.write("w.o", buildObject(kProcDalenA, {{"code", 0x100, {0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A}, {}, 0}}, {}));
+        f.writeText("w.lnk", "w.o\nrange ROM 10h:0FFFh\n");
+        ASSERT_EQ(f.linkHere({"-q", "-a", "-o", "w", "w.lnk"}).exitCode, 0);
+        EXPECT_EQ(f.text("w.ihx"), hexRecord(0x10, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}) + ends);
+    }
+    {
+        // Tolq longs: eight to a record.
+        Folder f;
+        Bytes longs;
+        for (std::uint8_t i = 0; i < 40; ++i) longs.push_back(i);
+        f.write("t.o", buildObject(kProcTolq, {{"code", 0x400, longs, {}, 0}}, {}));
+        ASSERT_EQ(f.linkHere({"-q", "-a", "-o", "t", "t.o"}).exitCode, 0);
+        std::vector<unsigned> first, second;
+        for (unsigned u = 0; u < 10; ++u)
+            for (unsigned b = 4; b-- > 0;) (u < 8 ? first : second).push_back(u * 4 + b);
+        EXPECT_EQ(f.text("t.pgm"), hexRecord(0, first) + hexRecord(8, second) + ends);
+        EXPECT_EQ(f.text("t.dat"), ends);
+    }
+}
+
 TEST(AbsoluteFile, FunctionsAndLineNumbersPointAtTheirOutputEntries) {
     Folder f;
     f.assemble("lead", "        .global lead\n        .text\nlead:   nop\n");

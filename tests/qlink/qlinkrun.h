@@ -1,6 +1,7 @@
 // Runs qlink (and qasm, qlib) in a fresh folder and reads back what a link
 // leaves: texts, exit codes and files.
 #pragma once
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,21 @@ public:
         return out;
     }
 };
+
+// A data record worked out by hand: count, address, type 00, data, checksum.
+inline std::string hexRecord(unsigned address, const std::vector<unsigned>& data) {
+    unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, ":%02X%04X00", static_cast<unsigned>(data.size()), address);
+    std::string out = buf;
+    for (unsigned d : data) {
+        std::snprintf(buf, sizeof buf, "%02X", d);
+        out += buf;
+        sum += d;
+    }
+    std::snprintf(buf, sizeof buf, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
+    return out + buf;
+}
 
 // The message codes of a run's text, in order ("E0003 W0001 F0006").
 inline std::string codes(const std::string& out) {
