@@ -1,7 +1,9 @@
 // Output files: names, work files, and the load files and symbol file.
 #include "qlink/outputs.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "qlink/link.h"
@@ -98,44 +100,39 @@ void closeWork(std::FILE* f) {
     if (std::fclose(f) != 0) lnkFatal(kFatalOutputWrite);
 }
 
+// The load files of each processor: a file's extension is fixed, or the
+// base's own with a default; the primary file takes the classes of its mask.
+struct HexFiles {
+    std::uint16_t ids[3];
+    const char* primary;  // null: none
+    bool primaryOwn;
+    const char* secondary;  // null: none
+    bool secondaryOwn;
+    unsigned primaryClasses;
+};
+
+const HexFiles kHexFiles[] = {
+    {{kProcVelk}, ".hex", false, ".dat", false, 8},
+    {{kProcDalenD}, ".hex", false, ".ihx", false, 0},
+    {{kProcDalenF, kProcDalenB, kProcDalenC}, ".pgm", false, ".dat", false, 1},
+    {{kProcDalenA}, nullptr, false, ".ihx", true, 0},
+    {{kProcTolq}, ".dat", false, ".pgm", false, 2},
+};
+const HexFiles kSingleFile = {{0}, ".hex", true, nullptr, false, 0xFF};
+
 HexSet hexSet() {
-    HexSet s;
-    const std::string& base = g_lnk->outputBase;
-    switch (g_lnk->outHeader.magic) {
-    case kProcVelk:
-        s.primary.name = lnkFixedName(base, ".hex");
-        s.secondary.name = lnkFixedName(base, ".dat");
-        s.hasPrimary = s.hasSecondary = true;
-        s.primaryClasses = 8;
-        break;
-    case kProcDalenD:
-        s.primary.name = lnkFixedName(base, ".hex");
-        s.secondary.name = lnkFixedName(base, ".ihx");
-        s.hasPrimary = s.hasSecondary = true;
-        s.primaryClasses = 0;
-        break;
-    case kProcDalenF: case kProcDalenB: case kProcDalenC:
-        s.primary.name = lnkFixedName(base, ".pgm");
-        s.secondary.name = lnkFixedName(base, ".dat");
-        s.hasPrimary = s.hasSecondary = true;
-        s.primaryClasses = 1;
-        break;
-    case kProcDalenA:
-        s.secondary.name = lnkOwnName(base, ".ihx");
-        s.hasSecondary = true;
-        break;
-    case kProcTolq:
-        s.primary.name = lnkFixedName(base, ".dat");
-        s.secondary.name = lnkFixedName(base, ".pgm");
-        s.hasPrimary = s.hasSecondary = true;
-        s.primaryClasses = 2;
-        break;
-    default:
-        s.primary.name = lnkOwnName(base, ".hex");
-        s.hasPrimary = true;
-        s.primaryClasses = 0xFF;
-        break;
+    const std::uint16_t id = g_lnk->outHeader.magic;
+    const HexFiles* row = &kSingleFile;
+    for (const HexFiles& r : kHexFiles) {
+        if (std::find(std::begin(r.ids), std::end(r.ids), id) != std::end(r.ids)) row = &r;
     }
+    const std::string& base = g_lnk->outputBase;
+    HexSet s;
+    s.hasPrimary = row->primary != nullptr;
+    s.hasSecondary = row->secondary != nullptr;
+    if (s.hasPrimary) s.primary.name = row->primaryOwn ? lnkOwnName(base, row->primary) : lnkFixedName(base, row->primary);
+    if (s.hasSecondary) s.secondary.name = row->secondaryOwn ? lnkOwnName(base, row->secondary) : lnkFixedName(base, row->secondary);
+    s.primaryClasses = row->primaryClasses;
     return s;
 }
 
