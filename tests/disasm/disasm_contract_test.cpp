@@ -82,10 +82,9 @@ TEST_P(ContractTest, FlagsAnswerKeepsTheCallersBitsAndNeverTheOldAnswer) {
     }
 }
 
-TEST_P(ContractTest, ByteModulesIgnoreTheHighByteOfAUnit) {
-    if (!GetParam().byteUnits) {
-        GTEST_SKIP() << "word module";
-    }
+class ByteUnitTest : public ContractTest {};
+
+TEST_P(ByteUnitTest, TheHighByteOfAUnitIsIgnored) {
     std::mt19937 rng(99);
     for (int i = 0; i < 5000; ++i) {
         std::vector<Unit> units = randomUnits(rng);
@@ -146,8 +145,18 @@ TEST_P(ContractTest, ExportsTheEntryAlone) {
     EXPECT_EQ(names, std::vector<std::string>{"Disassemble"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, ContractTest, ::testing::ValuesIn(builtModules()),
-                         [](const ::testing::TestParamInfo<ModuleInfo>& info) { return info.param.name; });
+std::string nameOf(const ::testing::TestParamInfo<ModuleInfo>& info) {
+    return info.param.name;
+}
+
+std::vector<ModuleInfo> byteModules() {
+    std::vector<ModuleInfo> modules = builtModules();
+    std::erase_if(modules, [](const ModuleInfo& m) { return !m.byteUnits; });
+    return modules;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, ContractTest, ::testing::ValuesIn(builtModules()), nameOf);
+INSTANTIATE_TEST_SUITE_P(Modules, ByteUnitTest, ::testing::ValuesIn(byteModules()), nameOf);
 
 }  // namespace
 }  // namespace disasmtest
