@@ -53,13 +53,13 @@ void listImage(benchmark::State& state, disasm::EntryFunction entry, bool words,
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kImageBytes));
 }
 
-BENCHMARK_CAPTURE(listImage, DalenA, disasm::dalena::disassemble, true, 0u)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(listImage, PavoK, disasm::pavok::disassemble, true, 0u)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(listImage, Velk, disasm::velk::disassemble, false, 0u)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(listImage, OrvoB, disasm::orvob::disassemble, false, 0u)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(listImage, OrvoN, disasm::orvon::disassemble, false, 0u)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(listImage, OrvoNLongMode, disasm::orvon::disassemble, false, disasm::kLongAddressMode)
+BENCHMARK_CAPTURE(listImage, DalenA, disasm::dalena::Disassemble, true, 0u)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(listImage, PavoK, disasm::pavok::Disassemble, true, 0u)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(listImage, Velk, disasm::velk::Disassemble, false, 0u)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(listImage, OrvoB, disasm::orvob::Disassemble, false, 0u)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(listImage, OrvoN, disasm::orvon::Disassemble, false, 0u)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(listImage, OrvoNLongMode, disasm::orvon::Disassemble, false, disasm::kLongAddressMode)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(listImage, OrvoD, disasm::orvod::disassemble, false, 0u)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(listImage, OrvoD, disasm::orvod::Disassemble, false, 0u)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -26,8 +26,8 @@ struct Module {
 };
 
 const Module kModules[] = {
-    {disasm::dalena::disassemble, 2}, {disasm::pavok::disassemble, 2}, {disasm::velk::disassemble, 3},
-    {disasm::orvob::disassemble, 4},  {disasm::orvon::disassemble, 15}, {disasm::orvod::disassemble, 15},
+    {disasm::dalena::Disassemble, 2}, {disasm::pavok::Disassemble, 2}, {disasm::velk::Disassemble, 3},
+    {disasm::orvob::Disassemble, 4},  {disasm::orvon::Disassemble, 15}, {disasm::orvod::Disassemble, 15},
 };
 
 std::uint32_t read32(const std::uint8_t* p) {

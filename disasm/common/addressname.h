@@ -8,7 +8,7 @@
 
 namespace disasm {
 
-inline int lookupAddressName(std::uint32_t /*address*/, char* /*buffer*/, std::size_t /*size*/) {
+inline int LookupAddressName(std::uint32_t /*address*/, char* /*buffer*/, std::size_t /*size*/) {
     return 0;
 }
 

@@ -192,7 +192,7 @@ unsigned Formatter::format(std::uint16_t kind) {
     case kTarget: {
         cond();
         char name[kTextSize];
-        if (lookupAddressName(w2_, name, sizeof name) != 0) {
+        if (LookupAddressName(w2_, name, sizeof name) != 0) {
             out_.put(name);
         } else {
             out_.number(w2_, 4);
@@ -226,7 +226,7 @@ unsigned Formatter::registerMove() {
 
 }  // namespace
 
-std::uint32_t disassemble(std::uint32_t* flags, std::uint32_t /*address*/, const Unit* code, char* text) {
+std::uint32_t Disassemble(std::uint32_t* flags, std::uint32_t /*address*/, const Unit* code, char* text) {
     const Unit w = code[0];
     const Unit w2 = code[1];
     for (const SpecialWord& special : kSpecialWords) {

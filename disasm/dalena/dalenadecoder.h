@@ -6,6 +6,6 @@
 namespace disasm::dalena {
 
 // The module entry: reads the first two units.
-std::uint32_t disassemble(std::uint32_t* flags, std::uint32_t address, const Unit* code, char* text);
+std::uint32_t Disassemble(std::uint32_t* flags, std::uint32_t address, const Unit* code, char* text);
 
 }  // namespace disasm::dalena

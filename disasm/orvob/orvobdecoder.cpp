@@ -258,7 +258,7 @@ void Formatter::reg(unsigned k) {
 void Formatter::target() {
     const int distance = static_cast<std::int8_t>(after(1)) + 2;
     char name[kTextSize];
-    if (lookupAddressName(address_ + static_cast<std::uint32_t>(distance), name, sizeof name) != 0) {
+    if (LookupAddressName(address_ + static_cast<std::uint32_t>(distance), name, sizeof name) != 0) {
         out_.put(name);
     } else if (distance >= 0) {
         out_.put("$+").dec(static_cast<std::uint32_t>(distance));
@@ -387,7 +387,7 @@ unsigned Formatter::format(const DisasmEntry& row) {
         {
             const std::uint32_t value = static_cast<std::uint32_t>(after(1)) | static_cast<std::uint32_t>(after(2)) << 8;
             char name[kTextSize];
-            if (lookupAddressName(value, name, sizeof name) != 0) {
+            if (LookupAddressName(value, name, sizeof name) != 0) {
                 out_.put(name);
             } else {
                 out_.number(value, 4);
@@ -436,7 +436,7 @@ Selection select(const std::uint8_t* b) {
 
 }  // namespace
 
-std::uint32_t disassemble(std::uint32_t* flags, std::uint32_t address, const Unit* code, char* text) {
+std::uint32_t Disassemble(std::uint32_t* flags, std::uint32_t address, const Unit* code, char* text) {
     const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(code[0]), static_cast<std::uint8_t>(code[1]),
                                    static_cast<std::uint8_t>(code[2]), static_cast<std::uint8_t>(code[3])};
     const Selection s = select(bytes);

@@ -7,6 +7,6 @@
 namespace disasm::orvob {
 
 // The module entry: reads the low bytes of the first four units.
-std::uint32_t disassemble(std::uint32_t* flags, std::uint32_t address, const Unit* code, char* text);
+std::uint32_t Disassemble(std::uint32_t* flags, std::uint32_t address, const Unit* code, char* text);
 
 }  // namespace disasm::orvob

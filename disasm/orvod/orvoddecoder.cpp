@@ -83,7 +83,7 @@ private:
     const Unit* code_;
 };
 
-bool decodeOrvoD(const Reader& in, DecodeState& s) {
+bool DecodeOrvoD(const Reader& in, DecodeState& s) {
     s = DecodeState{};
     const PageIndex& index = pageIndex();
     unsigned at = 0;
@@ -176,11 +176,11 @@ bool isCall(const char* mnemonic) {
 
 }  // namespace
 
-std::uint32_t disassemble(std::uint32_t* flags, std::uint32_t /*address*/, const Unit* code, char* text) {
+std::uint32_t Disassemble(std::uint32_t* flags, std::uint32_t /*address*/, const Unit* code, char* text) {
     if (flags == nullptr || code == nullptr) {
         return 0;
     }
-    if (!decodeOrvoD(Reader(code), g_state)) {
+    if (!DecodeOrvoD(Reader(code), g_state)) {
         storeAnswer(flags, 0, false);
         if (text != nullptr) {
             std::memcpy(text, "???", 4);

@@ -8,6 +8,6 @@ namespace disasm::orvod {
 
 // The module entry. Reads at most kMaxLength units: an instruction that
 // would need more (a run of directives) does not decode.
-std::uint32_t disassemble(std::uint32_t* flags, std::uint32_t address, const Unit* code, char* text);
+std::uint32_t Disassemble(std::uint32_t* flags, std::uint32_t address, const Unit* code, char* text);
 
 }  // namespace disasm::orvod

@@ -49,7 +49,7 @@ bool isCall(const char* mnemonic) {
 
 }  // namespace
 
-std::uint32_t disassemble(std::uint32_t* flags, std::uint32_t /*address*/, const Unit* code, char* text) {
+std::uint32_t Disassemble(std::uint32_t* flags, std::uint32_t /*address*/, const Unit* code, char* text) {
     const bool adlMode = (*flags & kLongAddressMode) != 0;
     UnitSource source(code);
     if (!::orvon::MatchListingOpcode(source, g_state) || !::orvon::ReadListingOperands(source, adlMode, g_state) ||

@@ -9,6 +9,6 @@ namespace disasm::orvon {
 // The module entry. Flags bit 5 is the long-address (ADL) mode. Reads at most
 // kMaxLength units: an instruction that would need more (a run of suffixes)
 // does not decode.
-std::uint32_t disassemble(std::uint32_t* flags, std::uint32_t address, const Unit* code, char* text);
+std::uint32_t Disassemble(std::uint32_t* flags, std::uint32_t address, const Unit* code, char* text);
 
 }  // namespace disasm::orvon

@@ -203,7 +203,7 @@ private:
     void lk() { out_.put("#0").hex(w2_, 4).put('h'); }
     void pma() {
         char name[kTextSize];
-        if (lookupAddressName(w2_, name, sizeof name) != 0) {
+        if (LookupAddressName(w2_, name, sizeof name) != 0) {
             out_.put(name);
         } else {
             out_.number(w2_, 4);
@@ -388,7 +388,7 @@ unsigned Formatter::format(const DisasmEntry& row) {
 
 }  // namespace
 
-std::uint32_t disassemble(std::uint32_t* flags, std::uint32_t /*address*/, const Unit* code, char* text) {
+std::uint32_t Disassemble(std::uint32_t* flags, std::uint32_t /*address*/, const Unit* code, char* text) {
     const Unit w = code[0];
     const Unit w2 = code[1];
     for (const ExactWord& exact : kSingleWords) {

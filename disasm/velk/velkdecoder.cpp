@@ -258,7 +258,7 @@ unsigned Formatter::bitTestJump(std::uint16_t form) {
 
 }  // namespace
 
-std::uint32_t disassemble(std::uint32_t* flags, std::uint32_t address, const Unit* code, char* text) {
+std::uint32_t Disassemble(std::uint32_t* flags, std::uint32_t address, const Unit* code, char* text) {
     const auto b0 = static_cast<std::uint8_t>(code[0]);
     const auto b1 = static_cast<std::uint8_t>(code[1]);
     const auto b2 = static_cast<std::uint8_t>(code[2]);
