@@ -1,5 +1,9 @@
 #include "disasm/common/disasmline.h"
 
+#include "disasm/common/disasm.h"
+
+#include <cstring>
+
 namespace disasm {
 
 TextBuilder& TextBuilder::put(char c) {
@@ -64,6 +68,30 @@ void writeTableLine(char* text, const char* mnemonic, const char* operands) {
         text[at++] = operands[i];
     }
     text[at] = '\0';
+}
+
+void writeText(char* text, const TextBuilder& line) {
+    if (text == nullptr) {
+        return;
+    }
+    const std::size_t size = line.size() < kTextSize ? line.size() : kTextSize - 1;
+    std::memcpy(text, line.str(), size);
+    text[size] = '\0';
+}
+
+std::uint32_t answerTableDecode(std::uint32_t* flags, char* text, unsigned length, bool call,
+                                const char* mnemonic, const char* operands, DataForm data,
+                                std::uint32_t firstUnit) {
+    if (length == 0) {
+        TextBuilder unit;
+        unit.number(firstUnit, data.digits);
+        writeTableLine(text, data.mnemonic, unit.str());
+        storeAnswer(flags, 1, false);
+        return 1;
+    }
+    writeTableLine(text, mnemonic != nullptr ? mnemonic : "", operands);
+    storeAnswer(flags, length, call);
+    return length;
 }
 
 }  // namespace disasm

@@ -38,4 +38,22 @@ inline constexpr std::size_t kOperandColumns = 48;
 // text writes nothing.
 void writeTableLine(char* text, const char* mnemonic, const char* operands);
 
+// Copies a built line into text (kTextSize characters), cut to fit; a null
+// text writes nothing.
+void writeText(char* text, const TextBuilder& line);
+
+// How a table decoder shows a unit it cannot decode: one data unit.
+struct DataForm {
+    const char* mnemonic;
+    int digits;
+};
+inline constexpr DataForm kDataWord{"DW", 4};
+inline constexpr DataForm kDataByte{"DB", 2};
+
+// A table decoder's answer: the line and the flags, and the length as result.
+// Length 0 shows the first unit as data instead, length 1 and never a call.
+std::uint32_t answerTableDecode(std::uint32_t* flags, char* text, unsigned length, bool call,
+                                const char* mnemonic, const char* operands, DataForm data,
+                                std::uint32_t firstUnit);
+
 }  // namespace disasm

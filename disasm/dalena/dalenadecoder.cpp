@@ -231,9 +231,7 @@ std::uint32_t Disassemble(std::uint32_t* flags, std::uint32_t /*address*/, const
     const Unit w2 = code[1];
     for (const SpecialWord& special : kSpecialWords) {
         if (special.word == w) {
-            writeTableLine(text, special.mnemonic, "");
-            storeAnswer(flags, 1, false);
-            return 1;
+            return answerTableDecode(flags, text, 1, false, special.mnemonic, "", kDataWord, w);
         }
     }
     const DisasmEntry& row = kTable[w >> 9];
@@ -241,17 +239,9 @@ std::uint32_t Disassemble(std::uint32_t* flags, std::uint32_t /*address*/, const
     if (row.mnemonic != nullptr) {
         formatter.setMnemonic(row.mnemonic);
     }
-    unsigned length = formatter.format(row.kind);
-    if (length == 0) {
-        TextBuilder data;
-        data.number(w, 4);
-        writeTableLine(text, "DW", data.str());
-        storeAnswer(flags, 1, false);
-        return 1;
-    }
-    writeTableLine(text, formatter.mnemonic() != nullptr ? formatter.mnemonic() : "", formatter.operands());
-    storeAnswer(flags, length, (row.form & kCall) != 0);
-    return length;
+    const unsigned length = formatter.format(row.kind);
+    return answerTableDecode(flags, text, length, (row.form & kCall) != 0, formatter.mnemonic(),
+                             formatter.operands(), kDataWord, w);
 }
 
 }  // namespace disasm::dalena

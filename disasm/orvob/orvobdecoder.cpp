@@ -442,18 +442,9 @@ std::uint32_t Disassemble(std::uint32_t* flags, std::uint32_t address, const Uni
     const Selection s = select(bytes);
     Formatter formatter(address, bytes, s.opcodeAt, s.mode);
     const unsigned result = formatter.format(*s.row);
-    if (result == 0) {
-        TextBuilder data;
-        data.number(bytes[0], 2);
-        writeTableLine(text, "DB", data.str());
-        storeAnswer(flags, 1, false);
-        return 1;
-    }
     const bool call = (s.row->type == 8 || s.row->type == 3) && (s.row->form & kCall) != 0;
-    const unsigned length = s.prefixes + result;
-    writeTableLine(text, s.row->mnemonic, formatter.operands());
-    storeAnswer(flags, length, call);
-    return length;
+    return answerTableDecode(flags, text, result != 0 ? s.prefixes + result : 0, call, s.row->mnemonic,
+                             formatter.operands(), kDataByte, bytes[0]);
 }
 
 }  // namespace disasm::orvob

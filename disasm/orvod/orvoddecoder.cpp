@@ -200,9 +200,7 @@ std::uint32_t Disassemble(std::uint32_t* flags, std::uint32_t /*address*/, const
             line.put(',');
             printFormat(line, row.operand2Format, g_state.operand2);
         }
-        const std::size_t size = line.size() < kTextSize ? line.size() : kTextSize - 1;
-        std::memcpy(text, line.str(), size);
-        text[size] = '\0';
+        writeText(text, line);
     }
     return g_state.length;
 }

@@ -73,9 +73,7 @@ std::uint32_t Disassemble(std::uint32_t* flags, std::uint32_t /*address*/, const
         if (!operand2.empty()) {
             line.put(" , ").put(operand2.c_str());
         }
-        const std::size_t size = line.size() < kTextSize ? line.size() : kTextSize - 1;
-        std::memcpy(text, line.str(), size);
-        text[size] = '\0';
+        writeText(text, line);
     }
     return g_state.length;
 }

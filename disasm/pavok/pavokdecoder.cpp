@@ -393,9 +393,7 @@ std::uint32_t Disassemble(std::uint32_t* flags, std::uint32_t /*address*/, const
     const Unit w2 = code[1];
     for (const ExactWord& exact : kSingleWords) {
         if (exact.word == w) {
-            writeTableLine(text, exact.mnemonic, "");
-            storeAnswer(flags, 1, false);
-            return 1;
+            return answerTableDecode(flags, text, 1, false, exact.mnemonic, "", kDataWord, w);
         }
     }
 
@@ -419,16 +417,7 @@ std::uint32_t Disassemble(std::uint32_t* flags, std::uint32_t /*address*/, const
         length = formatter.format(row);
     }
 
-    if (length == 0) {
-        TextBuilder data;
-        data.number(w, 4);
-        writeTableLine(text, "DW", data.str());
-        storeAnswer(flags, 1, false);
-        return 1;
-    }
-    writeTableLine(text, mnemonic != nullptr ? mnemonic : "", formatter.operands());
-    storeAnswer(flags, length, call);
-    return length;
+    return answerTableDecode(flags, text, length, call, mnemonic, formatter.operands(), kDataWord, w);
 }
 
 }  // namespace disasm::pavok

@@ -265,19 +265,9 @@ std::uint32_t Disassemble(std::uint32_t* flags, std::uint32_t address, const Uni
     const DisasmEntry& row = kTable[b0];
 
     Formatter formatter(address, b0, b1, b2);
-    unsigned length = formatter.format(row);
-    bool call = (row.form & kCall) != 0;
-    if (length == 0) {
-        // Shown as data, which is never a call.
-        TextBuilder data;
-        data.number(b0, 2);
-        writeTableLine(text, "DB", data.str());
-        storeAnswer(flags, 1, false);
-        return 1;
-    }
-    writeTableLine(text, formatter.mnemonic() != nullptr ? formatter.mnemonic() : "", formatter.operands());
-    storeAnswer(flags, length, call);
-    return length;
+    const unsigned length = formatter.format(row);
+    return answerTableDecode(flags, text, length, (row.form & kCall) != 0, formatter.mnemonic(),
+                             formatter.operands(), kDataByte, b0);
 }
 
 }  // namespace disasm::velk
