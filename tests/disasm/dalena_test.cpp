@@ -3,13 +3,9 @@
 namespace disasmtest {
 namespace {
 
-class DalenATest : public ::testing::Test {
+class DalenATest : public ModuleTest {
 protected:
-    void SetUp() override {
-        module_ = loadModule("qdisdalena");
-        ASSERT_NE(module_, nullptr);
-    }
-    std::unique_ptr<disasm::DisasmModule> module_;
+    DalenATest() : ModuleTest("qdisdalena") {}
 };
 
 TEST_F(DalenATest, SpecialWordsComeBeforeTheirRows) {

@@ -92,6 +92,38 @@ inline void expectCases(const disasm::DisasmModule& module, const std::vector<Ca
 
 namespace disasmtest {
 
+// A test of one module, loaded through the host for each test.
+class ModuleTest : public ::testing::Test {
+protected:
+    explicit ModuleTest(const char* name) : name_(name) {}
+    void SetUp() override {
+        module_ = loadModule(name_);
+        ASSERT_NE(module_, nullptr);
+    }
+
+    // Sequences that decode when one byte follows `prefix` (then zeros), over
+    // every value of that byte except the page bytes that open another page.
+    int decodableAfter(const std::vector<Unit>& prefix) const {
+        int decodable = 0;
+        for (unsigned b = 0; b < 256; ++b) {
+            const bool pageByte = b == 0xCB || b == 0xDD || b == 0xED || b == 0xFD;
+            if ((prefix.empty() && pageByte) || (prefix.size() == 1 && prefix[0] != 0xCB && b == 0xCB)) {
+                continue;
+            }
+            std::vector<Unit> units = prefix;
+            units.push_back(static_cast<Unit>(b));
+            std::vector<Unit> w = window(units);
+            if (module_->query(0, 0, w.data()).result != 0) {
+                ++decodable;
+            }
+        }
+        return decodable;
+    }
+
+    const char* name_;
+    std::unique_ptr<disasm::DisasmModule> module_;
+};
+
 // The table decoders' line: the mnemonic in six columns, a blank, the operands.
 inline std::string line(const char* mnemonic, const char* operands = "") {
     char buffer[128];

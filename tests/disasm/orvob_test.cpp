@@ -5,13 +5,9 @@
 namespace disasmtest {
 namespace {
 
-class OrvoBTest : public ::testing::Test {
+class OrvoBTest : public ModuleTest {
 protected:
-    void SetUp() override {
-        module_ = loadModule("qdisorvob");
-        ASSERT_NE(module_, nullptr);
-    }
-    std::unique_ptr<disasm::DisasmModule> module_;
+    OrvoBTest() : ModuleTest("qdisorvob") {}
 };
 
 TEST_F(OrvoBTest, FixedOperandsAndNone) {

@@ -3,13 +3,9 @@
 namespace disasmtest {
 namespace {
 
-class OrvoDTest : public ::testing::Test {
+class OrvoDTest : public ModuleTest {
 protected:
-    void SetUp() override {
-        module_ = loadModule("qdisorvod");
-        ASSERT_NE(module_, nullptr);
-    }
-    std::unique_ptr<disasm::DisasmModule> module_;
+    OrvoDTest() : ModuleTest("qdisorvod") {}
 };
 
 TEST_F(OrvoDTest, EveryPage) {
@@ -141,36 +137,20 @@ TEST_F(OrvoDTest, NullPointersGiveNothingAndLeaveTheFlags) {
 TEST_F(OrvoDTest, DecodableSequencesPerPage) {
     struct Page {
         std::vector<Unit> prefix;  // the varying byte follows
-        std::vector<Unit> after;   // what follows the varying byte
         int rows;
     };
     const Page pages[] = {
-        {{}, {}, 252},
-        {{0xCB}, {}, 255},
-        {{0xED}, {}, 194},
-        {{0xDD}, {}, 166},
-        {{0xFD}, {}, 155},
-        {{0xED, 0xCB}, {}, 65},
-        {{0xDD, 0xCB, 0x05}, {}, 57},
-        {{0xFD, 0xCB, 0x05}, {}, 51},
+        {{}, 252},
+        {{0xCB}, 255},
+        {{0xED}, 194},
+        {{0xDD}, 166},
+        {{0xFD}, 155},
+        {{0xED, 0xCB}, 65},
+        {{0xDD, 0xCB, 0x05}, 57},
+        {{0xFD, 0xCB, 0x05}, 51},
     };
     for (const Page& page : pages) {
-        int decodable = 0;
-        for (unsigned b = 0; b < 256; ++b) {
-            std::vector<Unit> units = page.prefix;
-            if (page.prefix.size() == 1 && page.prefix[0] != 0xCB && b == 0xCB) {
-                continue;  // the CB sub-page, counted on its own
-            }
-            if (page.prefix.empty() && (b == 0xCB || b == 0xDD || b == 0xED || b == 0xFD)) {
-                continue;  // page bytes
-            }
-            units.push_back(static_cast<Unit>(b));
-            std::vector<Unit> w = window(units);
-            if (module_->query(0, 0, w.data()).result != 0) {
-                ++decodable;
-            }
-        }
-        EXPECT_EQ(decodable, page.rows) << "page after " << page.prefix.size() << " bytes";
+        EXPECT_EQ(decodableAfter(page.prefix), page.rows) << "page after " << page.prefix.size() << " bytes";
     }
 }
 

@@ -3,13 +3,9 @@
 namespace disasmtest {
 namespace {
 
-class OrvoNTest : public ::testing::Test {
+class OrvoNTest : public ModuleTest {
 protected:
-    void SetUp() override {
-        module_ = loadModule("qdisorvon");
-        ASSERT_NE(module_, nullptr);
-    }
-    std::unique_ptr<disasm::DisasmModule> module_;
+    OrvoNTest() : ModuleTest("qdisorvon") {}
 };
 
 // Operands: n 12h, nn 3456h (123456h with a third byte), d +5 on the DD
@@ -100,22 +96,7 @@ TEST_F(OrvoNTest, DecodableSequencesPerPage) {
     const Page pages[] = {{{}, 252},         {{0xCB}, 248}, {{0xED}, 130},          {{0xDD}, 95},
                           {{0xFD}, 95},      {{0xDD, 0xCB, 0x05}, 31}, {{0xFD, 0xCB, 0x05}, 31}};
     for (const Page& page : pages) {
-        int decodable = 0;
-        for (unsigned b = 0; b < 256; ++b) {
-            if (page.prefix.empty() && (b == 0xCB || b == 0xDD || b == 0xED || b == 0xFD)) {
-                continue;
-            }
-            if (page.prefix.size() == 1 && page.prefix[0] != 0xCB && b == 0xCB) {
-                continue;
-            }
-            std::vector<Unit> units = page.prefix;
-            units.push_back(static_cast<Unit>(b));
-            std::vector<Unit> w = window(units);
-            if (module_->query(0, 0, w.data()).result != 0) {
-                ++decodable;
-            }
-        }
-        EXPECT_EQ(decodable, page.rows) << "page after " << page.prefix.size() << " bytes";
+        EXPECT_EQ(decodableAfter(page.prefix), page.rows) << "page after " << page.prefix.size() << " bytes";
     }
 }
 

@@ -5,13 +5,9 @@
 namespace disasmtest {
 namespace {
 
-class PavoKTest : public ::testing::Test {
+class PavoKTest : public ModuleTest {
 protected:
-    void SetUp() override {
-        module_ = loadModule("qdispavok");
-        ASSERT_NE(module_, nullptr);
-    }
-    std::unique_ptr<disasm::DisasmModule> module_;
+    PavoKTest() : ModuleTest("qdispavok") {}
 };
 
 TEST_F(PavoKTest, ExactWords) {

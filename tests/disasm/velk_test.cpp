@@ -5,13 +5,9 @@
 namespace disasmtest {
 namespace {
 
-class VelkTest : public ::testing::Test {
+class VelkTest : public ModuleTest {
 protected:
-    void SetUp() override {
-        module_ = loadModule("qdisvelk");
-        ASSERT_NE(module_, nullptr);
-    }
-    std::unique_ptr<disasm::DisasmModule> module_;
+    VelkTest() : ModuleTest("qdisvelk") {}
 };
 
 TEST_F(VelkTest, EveryOperandKindAndForm) {
