@@ -32,6 +32,31 @@ struct Case {
     std::string text;
 };
 
+// The same as plain data, for long generated tables (quick to compile):
+// units past the instruction are 0, as in a call's window.
+struct PlainCase {
+    Unit units[8];
+    std::uint32_t flagsIn;
+    std::uint32_t address;
+    std::uint32_t result;
+    std::uint32_t flagsOut;
+    const char* text;
+};
+
+template <std::size_t N>
+std::vector<Case> casesOf(const PlainCase (&plain)[N]) {
+    std::vector<Case> cases;
+    for (const PlainCase& p : plain) {
+        std::size_t count = std::size(p.units);
+        while (count > 1 && p.units[count - 1] == 0) {
+            --count;
+        }
+        cases.push_back({std::vector<Unit>(p.units, p.units + count), p.flagsIn, p.address, p.result, p.flagsOut,
+                         p.text});
+    }
+    return cases;
+}
+
 inline std::string modulePath(const std::string& name) {
     return std::string(NV_DISASM_DIR) + "/" + name + ".so";
 }

@@ -3,23 +3,27 @@
 namespace disasmtest {
 namespace {
 
+// Operands: n 12h, nn 3456h (123456h with a third byte), d +5 on the DD
+// pages and -5 on the FD pages.
+const PlainCase kEveryRow[] = {
+#include "orvon_rows.inc"
+};
+
+const PlainCase kSuffixedRows[] = {
+#include "orvon_suffixed.inc"
+};
+
 class OrvoNTest : public ModuleTest {
 protected:
     OrvoNTest() : ModuleTest("qdisorvon") {}
 };
 
-// Operands: n 12h, nn 3456h (123456h with a third byte), d +5 on the DD
-// pages and -5 on the FD pages.
 TEST_F(OrvoNTest, EveryRowWithTheModeOffAndOn) {
-    expectCases(*module_, {
-#include "orvon_rows.inc"
-    }, true);
+    expectCases(*module_, casesOf(kEveryRow), true);
 }
 
 TEST_F(OrvoNTest, EachSuffixBeforeTheRowsWithAddressesOrWords) {
-    expectCases(*module_, {
-#include "orvon_suffixed.inc"
-    }, true);
+    expectCases(*module_, casesOf(kSuffixedRows), true);
 }
 
 TEST_F(OrvoNTest, LinesLengthsAndCallMarks) {
