@@ -10,7 +10,6 @@ namespace {
 bool ReadsAsFF(uint32_t physical) {
     return physical == 0xF3 || (physical >= 0xF5 && physical <= 0xF9);
 }
-constexpr uint32_t kWindowBase = 0xE0;
 }  // namespace
 
 int VelkCore::CheckProgramAddress(int address) {
@@ -21,13 +20,6 @@ int VelkCore::CheckProgramAddress(int address) {
     return 0;
 }
 
-int VelkCore::CheckRegisterAddress(uint32_t physical) {
-    if (physical > settings_.regTop || physical >= kRegisterFileBytes) {
-        error_ = kErrRegisterAddress;
-        return -1;
-    }
-    return 0;
-}
 
 void VelkCore::TraceNamed(uint32_t address, uint8_t value) {
     switch (address) {
@@ -47,16 +39,14 @@ void VelkCore::TraceNamed(uint32_t address, uint8_t value) {
     }
 }
 
-void VelkCore::TraceRead(uint32_t address, uint8_t value) {
-    if (!tracing_) return;
+void VelkCore::TraceReadSlow(uint32_t address, uint8_t value) {
     signals_.Strobe(kSigRrd);
     signals_.Set(kSigRaddr, static_cast<uint16_t>(address));
     signals_.Set(kSigRin, value);
     TraceNamed(address, value);
 }
 
-void VelkCore::TraceWrite(uint32_t address, uint8_t value) {
-    if (!tracing_) return;
+void VelkCore::TraceWriteSlow(uint32_t address, uint8_t value) {
     signals_.Strobe(kSigRwr);
     signals_.Set(kSigRaddr, static_cast<uint16_t>(address));
     signals_.Set(kSigZrout, value);
@@ -118,33 +108,13 @@ void VelkCore::WriteRegister(uint16_t logical, uint8_t value) {
     CountRegister(physical, true);
 }
 
-uint8_t VelkCore::ReadWorkingRegister(uint8_t n) {
-    const uint32_t physical = WorkingPhysical(n);
-    if (CheckRegisterAddress(physical) != 0) return 0;
-    const uint8_t value = regs_[physical];
-    TraceRead(physical, value);
-    CountRegister(physical, false);
-    return value;
-}
 
-void VelkCore::WriteWorkingRegister(uint8_t n, uint8_t value) {
-    const uint32_t physical = WorkingPhysical(n);
-    if (CheckRegisterAddress(physical) != 0) return;
-    TraceWrite(physical, value);
-    CountRegister(physical, true);
-    regs_[physical] = value;
-    if (chip_ != kChipVelk) MirrorWorkingRegister(n, value);
-}
 
-void VelkCore::MirrorWorkingRegister(uint8_t n, uint8_t value) {
-    const uint32_t target = (Bank() << 8) + kWindowBase + (n & 0x0F);
-    if (CheckRegisterAddress(target) == 0) regs_[target] = value;
-}
 
 void VelkCore::RefreshWorkingMirror(uint8_t n) {
     const uint32_t source = WorkingPhysical(n);
     if (CheckRegisterAddress(source) != 0) return;
-    const uint32_t target = (Bank() << 8) + kWindowBase + (n & 0x0F);
+    const uint32_t target = (Bank() << 8) + kWorkingWindow + (n & 0x0F);
     if (target < kRegisterFileBytes) regs_[target] = regs_[source];
 }
 
@@ -266,14 +236,6 @@ uint8_t VelkCore::ReadStackByte(uint16_t address) {
     return value;
 }
 
-uint8_t VelkCore::FetchProgramByte(uint16_t address) {
-    if (address > settings_.romTop) {
-        error_ = kErrProgramAddress;
-        return 0xFF;
-    }
-    CountMemory(address, false);
-    return program_[address];
-}
 
 void VelkCore::WriteProgramByte(uint16_t address, uint8_t value) {
     if (address > settings_.romTop) return;

@@ -79,6 +79,7 @@ constexpr uint32_t kProgramMemoryBytes = 65537;
 constexpr uint32_t kRegisterFileBytes = 4096;
 constexpr uint32_t kVelkPlusCycles = 5;
 constexpr uint32_t kNopRow = 0xFF;
+constexpr uint32_t kWorkingWindow = 0xE0;  // VelkPlus copy of the working group in each bank
 constexpr uint32_t kInterruptNormal = 1;
 constexpr uint32_t kInterruptStacked = 2;
 
@@ -90,6 +91,8 @@ struct OpcodeRow {
     uint32_t format;
     uint32_t cycles;
     uint32_t length;
+    uint8_t kind1;  // operand kinds of the format, for the profiler
+    uint8_t kind2;
 };
 
 // What the step notes of the instruction it executes.
@@ -265,8 +268,14 @@ private:
     }
     // The register-read path shared by ReadRegister and the Velk stack read.
     uint8_t ReadPhysical(uint32_t physical, bool count);
-    void TraceRead(uint32_t address, uint8_t value);
-    void TraceWrite(uint32_t address, uint8_t value);
+    void TraceRead(uint32_t address, uint8_t value) {
+        if (tracing_) TraceReadSlow(address, value);
+    }
+    void TraceWrite(uint32_t address, uint8_t value) {
+        if (tracing_) TraceWriteSlow(address, value);
+    }
+    void TraceReadSlow(uint32_t address, uint8_t value);
+    void TraceWriteSlow(uint32_t address, uint8_t value);
     void TraceNamed(uint32_t address, uint8_t value);
     void CountRegister(uint32_t physical, bool write) {
         if (counting_) {
@@ -332,5 +341,55 @@ private:
     TimeEvents time_;
     CoreHost* host_ = nullptr;
 };
+
+// The accessors every instruction goes through, kept inline for speed.
+
+inline int VelkCore::CheckRegisterAddress(uint32_t physical) {
+    if (physical > settings_.regTop || physical >= kRegisterFileBytes) {
+        error_ = kErrRegisterAddress;
+        return -1;
+    }
+    return 0;
+}
+
+inline uint8_t VelkCore::ReadWorkingRegister(uint8_t n) {
+    const uint32_t physical = WorkingPhysical(n);
+    if (CheckRegisterAddress(physical) != 0) return 0;
+    const uint8_t value = regs_[physical];
+    TraceRead(physical, value);
+    CountRegister(physical, false);
+    return value;
+}
+
+inline void VelkCore::WriteWorkingRegister(uint8_t n, uint8_t value) {
+    const uint32_t physical = WorkingPhysical(n);
+    if (CheckRegisterAddress(physical) != 0) return;
+    TraceWrite(physical, value);
+    CountRegister(physical, true);
+    regs_[physical] = value;
+    if (chip_ != kChipVelk) MirrorWorkingRegister(n, value);
+}
+
+inline void VelkCore::MirrorWorkingRegister(uint8_t n, uint8_t value) {
+    const uint32_t target = (Bank() << 8) + kWorkingWindow + (n & 0x0F);
+    if (CheckRegisterAddress(target) == 0) regs_[target] = value;
+}
+
+inline uint8_t VelkCore::FetchProgramByte(uint16_t address) {
+    if (address > settings_.romTop) {
+        error_ = kErrProgramAddress;
+        return 0xFF;
+    }
+    CountMemory(address, false);
+    return program_[address];
+}
+
+inline void VelkCore::AddCycles(uint32_t row, uint32_t explicitCount) {
+    if (chip_ != kChipVelk) {
+        cycles_ += kVelkPlusCycles;
+        return;
+    }
+    cycles_ += explicitCount != 0 ? explicitCount : table_[row].cycles;
+}
 
 }  // namespace velk

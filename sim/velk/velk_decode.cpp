@@ -41,9 +41,9 @@ KindPair KindsOf(uint32_t format) {
 }  // namespace
 
 void VelkCore::BuildVelkOpcodeTable() {
-    for (auto& row : table_) row = {&VelkCore::InvalidOpcode, kFmtNone, 5, 0};
+    for (auto& row : table_) row = {&VelkCore::InvalidOpcode, kFmtNone, 5, 0, 0, 0};
     auto set = [this](uint32_t r, Executor e, uint32_t format, uint32_t cycles, uint32_t length) {
-        table_[r] = {e, format, cycles, length};
+        table_[r] = {e, format, cycles, length, 0, 0};
     };
     // The ten two-operand groups: r,r  r,Ir  R,R  R,IR  R,IM  IR,IM.
     static const uint32_t kGroupFormats[6] = {kFmtWorkWork, kFmtWorkIndirect, kFmtRR,
@@ -116,6 +116,11 @@ void VelkCore::BuildVelkOpcodeTable() {
     set(0xE7, &VelkCore::ExecLoad, kFmtIRImm, 10, 2);
     set(0xF3, &VelkCore::ExecLoad, kFmtWorkIndirect, 6, 1);
     set(0xF5, &VelkCore::ExecLoad, kFmtIRR, 10, 2);
+    for (auto& row : table_) {
+        const KindPair k = KindsOf(row.format);
+        row.kind1 = k.first;
+        row.kind2 = k.second;
+    }
 }
 
 uint32_t VelkCore::FetchOperands(uint32_t row, uint8_t& dstAddr, uint8_t& srcAddr, uint8_t& dstVal,
@@ -163,13 +168,6 @@ uint32_t VelkCore::FetchOperands(uint32_t row, uint8_t& dstAddr, uint8_t& srcAdd
     return 0;
 }
 
-void VelkCore::AddCycles(uint32_t row, uint32_t explicitCount) {
-    if (chip_ != kChipVelk) {
-        cycles_ += kVelkPlusCycles;
-        return;
-    }
-    cycles_ += explicitCount != 0 ? explicitCount : table_[row].cycles;
-}
 
 uint32_t VelkCore::InvalidOpcode(uint32_t) {
     error_ = kErrInvalidOpcode;
@@ -177,9 +175,8 @@ uint32_t VelkCore::InvalidOpcode(uint32_t) {
 }
 
 void VelkCore::NoteOperandKinds(uint32_t row) {
-    const KindPair k = KindsOf(table_[row].format);
-    current_.kind1 = k.first;
-    current_.kind2 = k.second;
+    current_.kind1 = table_[row].kind1;
+    current_.kind2 = table_[row].kind2;
 }
 
 int VelkCore::NoteInstruction(uint32_t row) {

@@ -140,6 +140,12 @@ int VelkCore::ExecuteInstruction() {
 int VelkCore::ServiceInterrupts() {
     error_ = 0;
     const uint8_t im1 = regs_[kRegIm1];
+    if (!(im1 & kGlobalEnable) && !counting_ && !tracing_) {
+        // Nothing is enabled and the reads below would leave no trace.
+        coverage_.interruptMark = 0;
+        interruptState_ = kInterruptNormal;
+        return 0;
+    }
     const uint8_t ir1 = regs_[kRegIr1];
     const uint8_t im2 = ReadSpecialRegister(kSpIm2);
     const uint8_t ir2 = ReadSpecialRegister(kSpIr2);
