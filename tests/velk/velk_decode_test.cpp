@@ -88,7 +88,8 @@ void Prepare(VelkCore& core, uint8_t opcode) {
 
 TEST(VelkDecode, EveryDefinedOpcodeDispatchesAndCharges) {
     const auto rows = DefinedRows();
-    for (uint8_t chip : {kChipVelk, kChipVelkPlus})
+    for (uint8_t chip : {kChipVelk, kChipVelkPlus}) {
+        auto core = MakeCore(chip);
         for (uint32_t op = 0; op < 256; ++op) {
             const uint32_t r = VelkCore::RowOf(static_cast<uint8_t>(op));
             auto it = rows.find(r);
@@ -96,25 +97,27 @@ TEST(VelkDecode, EveryDefinedOpcodeDispatchesAndCharges) {
             const bool velkOnly = op == 0x4F || op == 0x82 || op == 0x83 || op == 0x92 || op == 0x93;
             if (chip == kChipVelkPlus && velkOnly) continue;
             SCOPED_TRACE(testing::Message() << "chip " << int(chip) << " opcode " << std::hex << op);
-            auto core = MakeCore(chip);
+            Refresh(*core);
             Prepare(*core, static_cast<uint8_t>(op));
             EXPECT_EQ(core->ExecuteInstruction(), 0);
             EXPECT_EQ(core->Cycles(), chip == kChipVelk ? VelkCycles(static_cast<uint8_t>(op), it->second) : 5u);
             EXPECT_EQ(core->Current().row, r);
         }
+    }
 }
 
 TEST(VelkDecode, UndefinedOpcodesFailWith3) {
     const auto rows = DefinedRows();
     int undefined = 0;
-    for (uint8_t chip : {kChipVelk, kChipVelkPlus})
+    for (uint8_t chip : {kChipVelk, kChipVelkPlus}) {
+        auto core = MakeCore(chip);
         for (uint32_t op = 0; op < 256; ++op) {
             const bool velkOnly = op == 0x4F || op == 0x82 || op == 0x83 || op == 0x92 || op == 0x93;
             const bool defined = rows.count(VelkCore::RowOf(static_cast<uint8_t>(op))) != 0;
             if (defined && !(chip == kChipVelkPlus && velkOnly)) continue;
             ++undefined;
             SCOPED_TRACE(testing::Message() << "chip " << int(chip) << " opcode " << std::hex << op);
-            auto core = MakeCore(chip);
+            Refresh(*core);
             Prepare(*core, static_cast<uint8_t>(op));
             for (int attempt = 0; attempt < 2; ++attempt) {
                 EXPECT_EQ(core->ExecuteInstruction(), 3);
@@ -122,6 +125,7 @@ TEST(VelkDecode, UndefinedOpcodesFailWith3) {
                 EXPECT_EQ(core->Cycles(), 0u);
             }
         }
+    }
     EXPECT_GT(undefined, 0);
 }
 

@@ -197,11 +197,12 @@ const CondCase kConditions[] = {
 };
 
 TEST(VelkExecutors, JrEveryCondition) {
-    for (uint8_t chip : {V, P})
+    for (uint8_t chip : {V, P}) {
+        auto core = MakeCore(chip);
         for (const CondCase& k : kConditions) {
             SCOPED_TRACE(testing::Message() << "chip " << int(chip) << " cc " << int(k.cc) << " flags "
                                             << std::hex << int(k.flags));
-            auto core = MakeCore(chip);
+            Refresh(*core);
             SetFlagBytes(*core, k.flags);
             Place(*core, 0x100, {static_cast<uint8_t>((k.cc << 4) | 0x0B), 0x10});
             core->SetPc(0x100);
@@ -209,6 +210,7 @@ TEST(VelkExecutors, JrEveryCondition) {
             EXPECT_EQ(core->Pc(), k.taken ? 0x112 : 0x102);
             EXPECT_EQ(core->Cycles(), chip == P ? 5u : (k.cc == 0 ? 10u : 12u));
         }
+    }
 }
 
 TEST(VelkExecutors, JrBackwardDisplacement) {
@@ -220,11 +222,12 @@ TEST(VelkExecutors, JrBackwardDisplacement) {
 }
 
 TEST(VelkExecutors, JpEveryCondition) {
-    for (uint8_t chip : {V, P})
+    for (uint8_t chip : {V, P}) {
+        auto core = MakeCore(chip);
         for (const CondCase& k : kConditions) {
             SCOPED_TRACE(testing::Message() << "chip " << int(chip) << " cc " << int(k.cc) << " flags "
                                             << std::hex << int(k.flags));
-            auto core = MakeCore(chip);
+            Refresh(*core);
             SetFlagBytes(*core, k.flags);
             Place(*core, 0x100, {static_cast<uint8_t>((k.cc << 4) | 0x0D), 0x12, 0x34});
             core->SetPc(0x100);
@@ -232,6 +235,7 @@ TEST(VelkExecutors, JpEveryCondition) {
             EXPECT_EQ(core->Pc(), k.taken ? 0x1234 : 0x103);
             EXPECT_EQ(core->Cycles(), chip == P ? 5u : (k.cc == 0 ? 10u : 12u));
         }
+    }
 }
 
 TEST(VelkExecutors, Loads) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -57,6 +58,23 @@ inline void Place(VelkCore& core, uint16_t address, const std::vector<uint8_t>& 
 
 inline void SetRegs(VelkCore& core, const RegValues& values) {
     for (auto [a, v] : values) core.RegisterFile()[a] = v;
+}
+
+}  // namespace velk::test
+
+namespace velk::test {
+
+// Brings a reused core back to a plain state between table rows: registers,
+// flags, cycles and run state cleared (program memory is left as it is).
+inline void Refresh(VelkCore& core) {
+    std::fill(core.RegisterFile(), core.RegisterFile() + kRegisterFileBytes, 0);
+    core.FlagBytes() = Flags{};
+    core.SetCycles(0);
+    core.SetHalted(0);
+    core.SetStopped(0);
+    core.SetInterruptState(kInterruptNormal);
+    core.SetInService(0, 0);
+    core.SetErrorCode(0);
 }
 
 }  // namespace velk::test

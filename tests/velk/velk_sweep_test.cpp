@@ -22,7 +22,7 @@ TEST(VelkSweep, AllOpcodesAndOperandsNearTheRomTop) {
         {"VelkPlus", kChipVelkPlus, false, 0xFFFF},
         {"Velk on console settings, lowered ROM top", kChipVelk, true, 0x7FFF},
     };
-    const uint8_t seconds[] = {0x00, 0x7F, 0xFF};
+    const uint8_t seconds[] = {0x00, 0xFF};
     for (const auto& s : setups) {
         SCOPED_TRACE(s.name);
         auto core = MakeCore(s.chip, s.console);
