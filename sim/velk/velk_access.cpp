@@ -238,7 +238,11 @@ uint8_t VelkCore::ReadStackByte(uint16_t address) {
 
 
 void VelkCore::WriteProgramByte(uint16_t address, uint8_t value) {
-    if (address > settings_.romTop) return;
+    if (address > settings_.romTop) {
+        // Refused; the loader and the console report it through the code.
+        error_ = kErrProgramAddress;
+        return;
+    }
     program_[address] = value;
     CountMemory(address, true);
 }

@@ -227,8 +227,10 @@ TEST(VelkAccess, ProgramMemoryBeyondTheRomTop) {
     EXPECT_EQ(core->ErrorCode(), 0u);
     EXPECT_EQ(core->FetchProgramByte(0x8000), 0xFF);
     EXPECT_EQ(core->ErrorCode(), 1u);
+    core->SetErrorCode(0);
     core->WriteProgramByte(0x8000, 0x34);
     EXPECT_EQ(core->ProgramMemory()[0x8000], 0x12);
+    EXPECT_EQ(core->ErrorCode(), 1u);
     EXPECT_EQ(core->StoreProgramByte(0x8000, 0x34), -1);
     EXPECT_EQ(core->StoreProgramByte(0x7000, 0x34), 0);
     EXPECT_EQ(core->ProgramMemory()[0x7000], 0x34);
