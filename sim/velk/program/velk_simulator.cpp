@@ -73,6 +73,7 @@ void VelkSimulator::RunStep() {
             core_.Time().Add(kEventEnd, core_.Cycles(), 0);
             if (time_.Write(io_, "") != 0) io_.Print("\n Time Spent File creation error");
         }
+        time_.Reset();  // the instrumentation settings end with an interrupted run
         return;
     }
     if (core_.ExecuteInstruction() != 0) {
