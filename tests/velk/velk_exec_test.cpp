@@ -196,21 +196,31 @@ const CondCase kConditions[] = {
     {0xF, 0, true},              {0xF, C, false},
 };
 
-TEST(VelkExecutors, JrEveryCondition) {
-    for (uint8_t chip : {V, P}) {
-        auto core = MakeCore(chip);
-        for (const CondCase& k : kConditions) {
-            SCOPED_TRACE(testing::Message() << "chip " << int(chip) << " cc " << int(k.cc) << " flags "
-                                            << std::hex << int(k.flags));
-            Refresh(*core);
-            SetFlagBytes(*core, k.flags);
-            Place(*core, 0x100, {static_cast<uint8_t>((k.cc << 4) | 0x0B), 0x10});
-            core->SetPc(0x100);
-            ASSERT_EQ(core->ExecuteInstruction(), 0);
-            EXPECT_EQ(core->Pc(), k.taken ? 0x112 : 0x102);
-            EXPECT_EQ(core->Cycles(), chip == P ? 5u : (k.cc == 0 ? 10u : 12u));
+// JR (xB, displacement 10h) and JP (xD to 1234h) under every condition.
+TEST(VelkExecutors, JrAndJpEveryCondition) {
+    struct Form {
+        uint8_t column;
+        std::vector<uint8_t> operands;
+        uint16_t taken, next;
+    };
+    const Form forms[] = {{0x0B, {0x10}, 0x112, 0x102}, {0x0D, {0x12, 0x34}, 0x1234, 0x103}};
+    for (const Form& form : forms)
+        for (uint8_t chip : {V, P}) {
+            auto core = MakeCore(chip);
+            for (const CondCase& k : kConditions) {
+                SCOPED_TRACE(testing::Message() << "column " << int(form.column) << " chip " << int(chip) << " cc "
+                                                << int(k.cc) << " flags " << std::hex << int(k.flags));
+                Refresh(*core);
+                SetFlagBytes(*core, k.flags);
+                std::vector<uint8_t> code = {static_cast<uint8_t>((k.cc << 4) | form.column)};
+                code.insert(code.end(), form.operands.begin(), form.operands.end());
+                Place(*core, 0x100, code);
+                core->SetPc(0x100);
+                ASSERT_EQ(core->ExecuteInstruction(), 0);
+                EXPECT_EQ(core->Pc(), k.taken ? form.taken : form.next);
+                EXPECT_EQ(core->Cycles(), chip == P ? 5u : (k.cc == 0 ? 10u : 12u));
+            }
         }
-    }
 }
 
 TEST(VelkExecutors, JrBackwardDisplacement) {
@@ -219,23 +229,6 @@ TEST(VelkExecutors, JrBackwardDisplacement) {
     core->SetPc(0x100);
     ASSERT_EQ(core->ExecuteInstruction(), 0);
     EXPECT_EQ(core->Pc(), 0x102 - 128);
-}
-
-TEST(VelkExecutors, JpEveryCondition) {
-    for (uint8_t chip : {V, P}) {
-        auto core = MakeCore(chip);
-        for (const CondCase& k : kConditions) {
-            SCOPED_TRACE(testing::Message() << "chip " << int(chip) << " cc " << int(k.cc) << " flags "
-                                            << std::hex << int(k.flags));
-            Refresh(*core);
-            SetFlagBytes(*core, k.flags);
-            Place(*core, 0x100, {static_cast<uint8_t>((k.cc << 4) | 0x0D), 0x12, 0x34});
-            core->SetPc(0x100);
-            ASSERT_EQ(core->ExecuteInstruction(), 0);
-            EXPECT_EQ(core->Pc(), k.taken ? 0x1234 : 0x103);
-            EXPECT_EQ(core->Cycles(), chip == P ? 5u : (k.cc == 0 ? 10u : 12u));
-        }
-    }
 }
 
 TEST(VelkExecutors, Loads) {

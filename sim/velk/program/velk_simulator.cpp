@@ -2,6 +2,7 @@
 #include "sim/velk/program/velk_simulator.h"
 
 #include <cctype>
+#include <initializer_list>
 #include <vector>
 
 namespace velk {
@@ -425,16 +426,21 @@ void VelkSimulator::ResetCommand() {
     io_.Print("\n\tThe Simulator is Reset");
 }
 
+namespace {
+// Prints a menu's lines, each followed by a line end, and the prompt; the
+// answer is the first letter of the next line, in upper case.
+char MenuChoice(ConsoleIo& io, std::initializer_list<const char*> lines) {
+    for (const char* line : lines) io.Print("%s\n", line);
+    io.Print("\n\t\t Enter Instrumentation Command : ");
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(io.Letter())));
+}
+}  // namespace
+
 void VelkSimulator::InstrumentationMenu() {
     for (;;) {
-        io_.Print("\n\t Instrumentation Menu \n\n\n");
-        io_.Print("\t V VCD Dump\n");
-        io_.Print("\t P Profiler Dump\n");
-        io_.Print("\t T Profiler Dump(For Module Time ticks)\n");
-        io_.Print("\t S Status of Dumping\n");
-        io_.Print("\t Q Return to Simulator prompt\n");
-        io_.Print("\n\t\t Enter Instrumentation Command : ");
-        switch (std::toupper(static_cast<unsigned char>(io_.Letter()))) {
+        switch (MenuChoice(io_, {"\n\t Instrumentation Menu \n\n", "\t V VCD Dump", "\t P Profiler Dump",
+                                 "\t T Profiler Dump(For Module Time ticks)", "\t S Status of Dumping",
+                                 "\t Q Return to Simulator prompt"})) {
         case 'V': vcd_.Menu(io_); break;
         case 'T': time_.Menu(io_); break;
         case 'S': StatusMenu(); break;
@@ -446,13 +452,8 @@ void VelkSimulator::InstrumentationMenu() {
 
 void VelkSimulator::StatusMenu() {
     for (;;) {
-        io_.Print("\n\t Status Menu\n");
-        io_.Print("\t T Time Status\n");
-        io_.Print("\t V VCD Status\n");
-        io_.Print("\t P Profiler Status\n");
-        io_.Print("\t Q Return to Instrumentation menu\n");
-        io_.Print("\n\t\t Enter Instrumentation Command : ");
-        switch (std::toupper(static_cast<unsigned char>(io_.Letter()))) {
+        switch (MenuChoice(io_, {"\n\t Status Menu", "\t T Time Status", "\t V VCD Status", "\t P Profiler Status",
+                                 "\t Q Return to Instrumentation menu"})) {
         case 'T': time_.ShowStatus(io_); io_.Print("\n"); break;
         case 'V': vcd_.ShowStatus(io_); break;
         case 'S': StatusMenu(); break;
