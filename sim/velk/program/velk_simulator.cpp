@@ -8,7 +8,7 @@
 namespace velk {
 
 VelkSimulator::VelkSimulator(ConsoleIo& io)
-    : io_(io), vcd_(core_.Signals()), time_(core_.Time()) {
+    : io_(io), vcd_(core_.Signals()), time_(core_.Time()), profiler_(core_, time_) {
     core_.SetHost(this);
 }
 
@@ -19,9 +19,12 @@ VelkSimulator::~VelkSimulator() {
 
 void VelkSimulator::WriteValues(VelkCore& core) { vcd_.WriteValues(core.Cycles(), core.VersionText()); }
 
-int VelkSimulator::WriteTimeDump(VelkCore&) { return time_.Write(io_, ""); }
+int VelkSimulator::WriteTimeDump(VelkCore&) { return time_.Write(io_, profiler_.Identifier()); }
 
-void VelkSimulator::FinishDumps() { vcd_.Close(); }
+void VelkSimulator::FinishDumps() {
+    vcd_.Close();
+    profiler_.FlushTrace(io_);
+}
 
 int VelkSimulator::RunCli(int mode, const std::string& directory) {
     if (core_.Initialize() != 0) {
@@ -72,16 +75,18 @@ void VelkSimulator::RunStep() {
         ClearStopRequest();
         if (!core_.Halted() && !core_.Stopped()) {
             core_.Time().Add(kEventEnd, core_.Cycles(), 0);
-            if (time_.Write(io_, "") != 0) io_.Print("\n Time Spent File creation error");
+            if (time_.Write(io_, profiler_.Identifier()) != 0) io_.Print("\n Time Spent File creation error");
         }
-        time_.Reset();  // the instrumentation settings end with an interrupted run
+        profiler_.DumpAtEnd(io_);
+        profiler_.FlushTrace(io_);
+        profiler_.Reset();
         return;
     }
     if (core_.ExecuteInstruction() != 0) {
         io_.Print("Error. Invalid operand or invalid instruction. Check the Settings");
         EndRun();
     }
-    if (core_.IsBreakpointHit() == 0) {
+    if (profiler_.CheckBreakpoint(io_) == 0) {
         io_.Print("\nBreakpoint Hit at address : %X\n", core_.Pc());
         EndRun();
     }
@@ -318,6 +323,10 @@ void VelkSimulator::LoadCommand() {
     core_.SetHalted(0);
     core_.SetStopped(0);
     core_.Signals().Set(kSigReset, 1);
+    if (profiler_.Enabled()) {
+        io_.Print("\nPrevious Profiler settings are lost. Choose again the profiler settings");
+        profiler_.Reset();
+    }
 }
 
 void VelkSimulator::AlterMemory() {
@@ -442,6 +451,7 @@ void VelkSimulator::InstrumentationMenu() {
                                  "\t T Profiler Dump(For Module Time ticks)", "\t S Status of Dumping",
                                  "\t Q Return to Simulator prompt"})) {
         case 'V': vcd_.Menu(io_); break;
+        case 'P': profiler_.Menu(io_); break;
         case 'T': time_.Menu(io_); break;
         case 'S': StatusMenu(); break;
         case 'Q': return;
@@ -456,6 +466,7 @@ void VelkSimulator::StatusMenu() {
                                  "\t Q Return to Instrumentation menu"})) {
         case 'T': time_.ShowStatus(io_); io_.Print("\n"); break;
         case 'V': vcd_.ShowStatus(io_); break;
+        case 'P': profiler_.ShowStatus(io_); break;
         case 'S': StatusMenu(); break;
         case 'Q': return;
         default: io_.Print(" \n Bad Command ...\n"); break;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/velk/program/console_io.h"
+#include "sim/velk/program/coverage_profiler.h"
 #include "sim/velk/program/disasm_library.h"
 #include "sim/velk/program/time_dump.h"
 #include "sim/velk/program/vcd_dumper.h"
@@ -29,6 +30,7 @@ public:
     ConsoleIo& Io() { return io_; }
     VcdDumper& Vcd() { return vcd_; }
     TimeDump& Time() { return time_; }
+    CoverageProfiler& Profiler() { return profiler_; }
     DisassemblerLibrary& Disassembler() { return disasm_; }
 
     int SelectChip(uint8_t chip) { return core_.SelectChip(chip); }
@@ -49,6 +51,7 @@ public:
     // CoreHost
     void Print(std::string_view text) override { io_.Write(std::string(text)); }
     void WriteValues(VelkCore& core) override;
+    void AfterInstruction(VelkCore&) override { profiler_.AfterInstruction(io_); }
     int WriteTimeDump(VelkCore& core) override;
 
 private:
@@ -80,6 +83,7 @@ private:
     VelkCore core_;
     VcdDumper vcd_;
     TimeDump time_;
+    CoverageProfiler profiler_;
     DisassemblerLibrary disasm_;
     bool disasmLoaded_ = false;
     bool runInProgress_ = false;
