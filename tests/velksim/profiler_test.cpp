@@ -96,3 +96,26 @@ TEST(VelkProfiler, MenusAndStatus) {
 
 }  // namespace
 }  // namespace velk::test
+
+namespace velk::test {
+namespace {
+
+TEST(VelkProfiler, FailedInstructionWritesTheBufferedTrace) {
+    ScratchFolder folder("velkprof");
+    // After the failed run a new DV file is opened: records still buffered
+    // then would land in it instead.
+    ScriptedSim s("G\n20\nJ\nP\nP\nF\nY\nsecond\nQ\nQ\nQ\nQ\n");
+    CoverageProfiler& p = s.sim.Profiler();
+    p.SetMode(kProfilerDv);
+    ASSERT_TRUE(p.OpenDvFile("fail", s.io));
+    p.Enable(s.io);
+    s.sim.Core().ProgramMemory()[0x20] = 0xFF;
+    s.sim.Core().ProgramMemory()[0x21] = 0x0F;  // undefined: the run ends here
+    s.sim.MenuLoop();
+    EXPECT_EQ(ReadFile("fail.QX7").size(), kHeader + (2 + 26 + 2 + 132));
+    EXPECT_EQ(ReadFile("second.QX7").size(), 0u);
+    EXPECT_TRUE(p.Enabled());
+}
+
+}  // namespace
+}  // namespace velk::test

@@ -84,6 +84,7 @@ void VelkSimulator::RunStep() {
     }
     if (core_.ExecuteInstruction() != 0) {
         io_.Print("Error. Invalid operand or invalid instruction. Check the Settings");
+        profiler_.FlushTrace(io_);  // what the run traced so far reaches the file
         EndRun();
     }
     if (profiler_.CheckBreakpoint(io_) == 0) {
@@ -394,6 +395,7 @@ void VelkSimulator::ShowRegisters() {
 void VelkSimulator::SingleStep() {
     io_.Print("\n\n\tSingle Step Mode\n");
     core_.Step(1);
+    profiler_.FlushTrace(io_);
     ShowRegisters();
 }
 
