@@ -37,12 +37,12 @@ uint16_t DisassemblerLibrary::DisassembleRange(std::vector<DisassemblyLine>& lin
     while (offset < unitCount) {
         uint32_t flags = 0;
         char text[kDisasmTextSize + 1] = {};
-        const uint32_t length = entry_(&flags, address, units + offset, text);
+        const uint32_t length = entry_(&flags, address & 0xFFFF, units + offset, text);
         if (length == 0 || length > kDisasmMaxUnits) break;
         offset += length;
         if (offset > unitCount) break;
         DisassemblyLine line{};
-        line.address = address;
+        line.address = address & 0xFFFF;
         line.length = static_cast<uint16_t>(length);
         std::memcpy(line.code, units + offset - length, length * sizeof(uint16_t));
         std::strncpy(line.text, text, sizeof line.text - 1);

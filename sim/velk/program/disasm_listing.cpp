@@ -46,12 +46,9 @@ void VelkSimulator::ListDisassembly(unsigned target, unsigned count) {
     // Two more units than measured: the library may look three bytes ahead.
     std::vector<uint16_t> units(bytes + 2);
     for (uint32_t i = 0; i < units.size(); ++i) units[i] = core_.ProgramMemory()[(start + i) % 0x10000];
-    if (!disasmLoaded_) {
-        if (!disasm_.Load(kDisasmLibraryName)) {
-            io_.Print("\n disassembly library is not loaded");
-            return;
-        }
-        disasmLoaded_ = true;
+    if (!disasm_.Loaded() && !disasm_.Load(kDisasmLibraryName)) {
+        io_.Print("\n disassembly library is not loaded");
+        return;
     }
     std::vector<DisassemblyLine> lines;
     disasm_.DisassembleRange(lines, start, units.data(), static_cast<uint16_t>(bytes), static_cast<uint16_t>(n));

@@ -85,7 +85,6 @@ private:
     TimeDump time_;
     CoverageProfiler profiler_;
     DisassemblerLibrary disasm_;
-    bool disasmLoaded_ = false;
     bool runInProgress_ = false;
     std::vector<std::string> writtenResults_;  // result files this run made
 };
