@@ -41,6 +41,20 @@ bool ScanHex(const std::string& text, unsigned& value) {
     return std::sscanf(text.c_str(), "%X", &value) == 1;
 }
 
+bool AskHex(ConsoleIo& io, const char* prompt, unsigned limit, const char* badRead, const char* tooBig,
+            unsigned& value) {
+    io.Print("%s", prompt);
+    if (!ScanHex(io.Line(), value)) {
+        io.Print("%s", badRead);
+        return false;
+    }
+    if (value > limit) {
+        io.Print("%s", tooBig);
+        return false;
+    }
+    return true;
+}
+
 bool ScanInt(const std::string& text, int& value) {
     return std::sscanf(text.c_str(), "%d", &value) == 1;
 }

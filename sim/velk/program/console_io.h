@@ -34,6 +34,12 @@ private:
     bool terminal_;
 };
 
+// Prints the prompt and reads a hexadecimal number from the next line: false,
+// after printing `badRead` or `tooBig`, when nothing converts or the value
+// exceeds `limit`.
+bool AskHex(ConsoleIo& io, const char* prompt, unsigned limit, const char* badRead, const char* tooBig,
+            unsigned& value);
+
 // Reads one number with a C conversion ("%X", "%x", "%d") from the text;
 // false when nothing converts.
 bool ScanHex(const std::string& text, unsigned& value);

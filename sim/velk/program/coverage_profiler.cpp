@@ -387,37 +387,19 @@ void CoverageProfiler::UaMenu(ConsoleIo& io) {
         switch (Upper(io.Letter())) {
         case 'B':
             io.Print("\n\n\tSet Dump Points \n");
-            io.Print("\n\n\tDump Point Address (hex 0x0000 - 0xffff): ");
-            if (!ScanHex(io.Line(), address)) {
-                io.Print("\nERROR : Invalid Address ");
+            if (!AskHex(io, "\n\n\tDump Point Address (hex 0x0000 - 0xffff): ", 0xFFFF, "\nERROR : Invalid Address ",
+                        "\nERROR : Dump point address out of range", address))
                 break;
-            }
-            if (address > 0xFFFF) {
-                io.Print("\nERROR : Dump point address out of range");
+            if (!AskHex(io, "\n\n\tEnter Number of times to skip the above address before dumping (hex  0x0000 - 0xffff)\t:", 0xFFFF, "\nERROR : Invalid count value ",
+                        "\nERROR : Count value is out of range", skip))
                 break;
-            }
-            io.Print("\n\n\tEnter Number of times to skip the above address before dumping (hex  0x0000 - 0xffff)\t:");
-            if (!ScanHex(io.Line(), skip)) {
-                io.Print("\nERROR : Invalid count value ");
-                break;
-            }
-            if (skip > 0xFFFF) {
-                io.Print("\nERROR : Count value is out of range");
-                break;
-            }
             AddDumpPoint(static_cast<uint16_t>(address), skip);
             break;
         case 'C':
             io.Print("\n\n\tClear Dump Points \n");
-            io.Print("\n\n\tDump Point Address (Hex 0x0000 - 0xffff) :");
-            if (!ScanHex(io.Line(), address)) {
-                io.Print("\nERROR : Invalid Address ");
+            if (!AskHex(io, "\n\n\tDump Point Address (Hex 0x0000 - 0xffff) :", 0xFFFF, "\nERROR : Invalid Address ",
+                        "\nERROR : Address is out of range", address))
                 break;
-            }
-            if (address > 0xFFFF) {
-                io.Print("\nERROR : Address is out of range");
-                break;
-            }
             if (RemoveDumpPoint(static_cast<uint16_t>(address)) != 0)
                 io.Print("\n\nERROR : Sorry. Could not find the dump point");
             break;

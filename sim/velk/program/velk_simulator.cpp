@@ -122,16 +122,10 @@ void VelkSimulator::Command(char key) {
 
 void VelkSimulator::AlterRegister() {
     io_.Print("\n\n\tAlter Register Contents\n");
-    io_.Print("\n\tLogical Register Address ( in hex 0x00 - 0xff ) : ");
     unsigned address = 0, value = 0;
-    if (!ScanHex(io_.Line(), address)) {
-        io_.Print("\nERROR : Invalid Address ");
+    if (!AskHex(io_, "\n\tLogical Register Address ( in hex 0x00 - 0xff ) : ", 0xFF, "\nERROR : Invalid Address ",
+                "\nERROR : Invalid register address", address))
         return;
-    }
-    if (address > 0xFF) {
-        io_.Print("\nERROR : Invalid register address");
-        return;
-    }
     io_.Print("\n\tValue to be stored ( in hex ( 0x00 - 0xff )\t) :");
     if (!ScanHex(io_.Line(), value) || value > 0xFF) {
         io_.Print("\nERROR : Invalid Data");
@@ -144,55 +138,31 @@ void VelkSimulator::AlterRegister() {
 
 void VelkSimulator::SetBreakpointCommand() {
     io_.Print("\n\n\tSet Break Points \n");
-    io_.Print("\n\n\tBreak Point Address ( in hex 0x0000 - 0xffff): ");
     unsigned address = 0, skip = 0;
-    if (!ScanHex(io_.Line(), address)) {
-        io_.Print("\nERROR : Invalid Address ");
+    if (!AskHex(io_, "\n\n\tBreak Point Address ( in hex 0x0000 - 0xffff): ", 0xFFFF, "\nERROR : Invalid Address ",
+                "\nERROR : breakpoint address out of range", address))
         return;
-    }
-    if (address > 0xFFFF) {
-        io_.Print("\nERROR : breakpoint address out of range");
+    if (!AskHex(io_, "\n\n\tEnter the Number of times to skip before Stop (in hex  0x0000 - 0xffff)\t:", 0xFFFF, "\nERROR : Invalid count value ",
+                "\nERROR : Count value is out of range", skip))
         return;
-    }
-    io_.Print("\n\n\tEnter the Number of times to skip before Stop (in hex  0x0000 - 0xffff)\t:");
-    if (!ScanHex(io_.Line(), skip)) {
-        io_.Print("\nERROR : Invalid count value ");
-        return;
-    }
-    if (skip > 0xFFFF) {
-        io_.Print("\nERROR : Count value is out of range");
-        return;
-    }
     core_.SetBreakpoint(static_cast<uint16_t>(address), skip);
 }
 
 void VelkSimulator::ClearBreakpointCommand() {
     io_.Print("\n\n\tClear Break Points \n");
-    io_.Print("\n\n\tBreak Point Address ( in hex 0x0000 - 0xffff) :");
     unsigned address = 0;
-    if (!ScanHex(io_.Line(), address)) {
-        io_.Print("\nERROR : Invalid Address ");
+    if (!AskHex(io_, "\n\n\tBreak Point Address ( in hex 0x0000 - 0xffff) :", 0xFFFF, "\nERROR : Invalid Address ",
+                "\nERROR : Address is out of range", address))
         return;
-    }
-    if (address > 0xFFFF) {
-        io_.Print("\nERROR : Address is out of range");
-        return;
-    }
     if (core_.ClearBreakpoint(static_cast<uint16_t>(address)) != 0)
         io_.Print("\n\nERROR : Sorry. Could not find the breakpoint");
 }
 
 void VelkSimulator::DisplayMemory() {
-    io_.Print("\n\n\tStarting Memory Address ( in hex 0x0000 - 0xFFFF) : ");
     unsigned address = 0, count = 0;
-    if (!ScanHex(io_.Line(), address)) {
-        io_.Print("\nERROR : Invalid Address ");
+    if (!AskHex(io_, "\n\n\tStarting Memory Address ( in hex 0x0000 - 0xFFFF) : ", 0xFFFF, "\nERROR : Invalid Address ",
+                "\nERROR : Invalid Address. Address is out of range", address))
         return;
-    }
-    if (address > 0xFFFF) {
-        io_.Print("\nERROR : Invalid Address. Address is out of range");
-        return;
-    }
     io_.Print("\n\n\tNumber of Bytes (in hex 0x0000 - 0xFFFF)\t:");
     if (!ScanHex(io_.Line(), count) || count > 0xFFFF) {
         io_.Print("\nERROR : Invalid Data");
@@ -218,16 +188,10 @@ void VelkSimulator::DisplayMemory() {
 
 void VelkSimulator::FillMemory() {
     io_.Print("\n\t\tFill Memory\n");
-    io_.Print("\n\tMemory Address ( in hex 0x0000 - 0xffff)\t: ");
     unsigned address = 0, count = 0, value = 0;
-    if (!ScanHex(io_.Line(), address)) {
-        io_.Print("\nERROR : Invalid Address ");
+    if (!AskHex(io_, "\n\tMemory Address ( in hex 0x0000 - 0xffff)\t: ", 0xFFFF, "\nERROR : Invalid Address ",
+                "\nERROR : Invalid Address. Address is out of range.", address))
         return;
-    }
-    if (address > 0xFFFF) {
-        io_.Print("\nERROR : Invalid Address. Address is out of range.");
-        return;
-    }
     io_.Print("\n\n\tNumber of Bytes (in hex 0x0000 - 0xffff)\t: ");
     if (!ScanHex(io_.Line(), count)) {
         io_.Print("\nERROR : Invalid data");
@@ -237,15 +201,9 @@ void VelkSimulator::FillMemory() {
         io_.Print("\nERROR : Invalid Address. Address is out of range.");
         return;
     }
-    io_.Print("\n\n\tValue to Fill (in hex 0x00 - 0xff )\t: ");
-    if (!ScanHex(io_.Line(), value)) {
-        io_.Print("\nERROR : Invalid Data");
+    if (!AskHex(io_, "\n\n\tValue to Fill (in hex 0x00 - 0xff )\t: ", 0xFF, "\nERROR : Invalid Data",
+                "\nERROR : Value is out of range", value))
         return;
-    }
-    if (value > 0xFF) {
-        io_.Print("\nERROR : Value is out of range");
-        return;
-    }
     for (unsigned i = 0; i < count; ++i) {
         core_.SetErrorCode(0);
         core_.WriteProgramByte(static_cast<uint16_t>(address + i), static_cast<uint8_t>(value));
@@ -258,16 +216,10 @@ void VelkSimulator::FillMemory() {
 
 void VelkSimulator::Go() {
     if (core_.Breakpoints().Empty()) io_.Print("\n\nWarning : No BreakPoints Set. ");
-    io_.Print("\n\tGo From ( in hex )\t: ");
     unsigned address = 0;
-    if (!ScanHex(io_.Line(), address)) {
-        io_.Print("\nERROR : Invalid Address ");
+    if (!AskHex(io_, "\n\tGo From ( in hex )\t: ", 0xFFFF, "\nERROR : Invalid Address ",
+                "\nERROR : Address is out of range", address))
         return;
-    }
-    if (address > 0xFFFF) {
-        io_.Print("\nERROR : Address is out of range");
-        return;
-    }
     core_.SetPc(static_cast<uint16_t>(address));
     runInProgress_ = true;
     core_.StartTiming();
@@ -332,25 +284,13 @@ void VelkSimulator::LoadCommand() {
 
 void VelkSimulator::AlterMemory() {
     io_.Print("\n\t\t Alter Memory ");
-    io_.Print("\n\n\tMemory Address to be altered ( in hex 0x0000 - 0xffff)\t: ");
     unsigned address = 0, value = 0;
-    if (!ScanHex(io_.Line(), address)) {
-        io_.Print("\nERROR : Invalid Data");
+    if (!AskHex(io_, "\n\n\tMemory Address to be altered ( in hex 0x0000 - 0xffff)\t: ", 0xFFFF, "\nERROR : Invalid Data",
+                "\nERROR : Invalid Address. Address is out of range", address))
         return;
-    }
-    if (address > 0xFFFF) {
-        io_.Print("\nERROR : Invalid Address. Address is out of range");
+    if (!AskHex(io_, "\n\tNew Value ( in hex 0x00 - 0xff ) : ", 0xFF, "\nERROR : Invalid Data",
+                "\nERROR : Invalid Data. Data is out of range", value))
         return;
-    }
-    io_.Print("\n\tNew Value ( in hex 0x00 - 0xff ) : ");
-    if (!ScanHex(io_.Line(), value)) {
-        io_.Print("\nERROR : Invalid Data");
-        return;
-    }
-    if (value > 0xFF) {
-        io_.Print("\nERROR : Invalid Data. Data is out of range");
-        return;
-    }
     core_.SetErrorCode(0);
     core_.WriteProgramByte(static_cast<uint16_t>(address), static_cast<uint8_t>(value));
     if (core_.ErrorCode() != 0) io_.Print("\nERROR :  Error writing to memory. check the Chip settings");
