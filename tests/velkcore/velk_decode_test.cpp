@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "velk/velk_fixture.h"
+#include "velkcore/velk_fixture.h"
 
 namespace velk::test {
 namespace {

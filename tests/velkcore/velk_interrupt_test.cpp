@@ -2,7 +2,7 @@
 // pending request; breakpoints with skip counts; failure reports.
 #include <gtest/gtest.h>
 
-#include "velk/velk_fixture.h"
+#include "velkcore/velk_fixture.h"
 
 namespace velk::test {
 namespace {

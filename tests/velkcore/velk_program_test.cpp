@@ -1,7 +1,7 @@
 // Small programs run to HALT with their expected end state.
 #include <gtest/gtest.h>
 
-#include "velk/velk_fixture.h"
+#include "velkcore/velk_fixture.h"
 
 namespace velk::test {
 namespace {

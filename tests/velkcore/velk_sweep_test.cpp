@@ -4,7 +4,7 @@
 // build watches that).
 #include <gtest/gtest.h>
 
-#include "velk/velk_fixture.h"
+#include "velkcore/velk_fixture.h"
 
 namespace velk::test {
 namespace {

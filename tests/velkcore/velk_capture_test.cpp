@@ -2,7 +2,7 @@
 // coverage counts and operand places it leaves for the profiler.
 #include <gtest/gtest.h>
 
-#include "velk/velk_fixture.h"
+#include "velkcore/velk_fixture.h"
 
 namespace velk::test {
 namespace {

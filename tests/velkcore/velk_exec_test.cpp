@@ -4,7 +4,7 @@
 // instruction set's tables, worked out by hand.
 #include <gtest/gtest.h>
 
-#include "velk/velk_fixture.h"
+#include "velkcore/velk_fixture.h"
 
 namespace velk::test {
 namespace {

@@ -1,7 +1,7 @@
 // Machine state, chip settings and the register, stack and memory accessors.
 #include <gtest/gtest.h>
 
-#include "velk/velk_fixture.h"
+#include "velkcore/velk_fixture.h"
 
 namespace velk::test {
 namespace {
