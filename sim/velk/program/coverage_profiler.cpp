@@ -390,8 +390,10 @@ void CoverageProfiler::UaMenu(ConsoleIo& io) {
             if (!AskHex(io, "\n\n\tDump Point Address (hex 0x0000 - 0xffff): ", 0xFFFF, "\nERROR : Invalid Address ",
                         "\nERROR : Dump point address out of range", address))
                 break;
-            if (!AskHex(io, "\n\n\tEnter Number of times to skip the above address before dumping (hex  0x0000 - 0xffff)\t:", 0xFFFF, "\nERROR : Invalid count value ",
-                        "\nERROR : Count value is out of range", skip))
+            if (!AskHex(io,
+                        "\n\n\tEnter Number of times to skip the above address before dumping "
+                        "(hex  0x0000 - 0xffff)\t:",
+                        0xFFFF, "\nERROR : Invalid count value ", "\nERROR : Count value is out of range", skip))
                 break;
             AddDumpPoint(static_cast<uint16_t>(address), skip);
             break;

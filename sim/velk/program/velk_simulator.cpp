@@ -142,8 +142,8 @@ void VelkSimulator::SetBreakpointCommand() {
     if (!AskHex(io_, "\n\n\tBreak Point Address ( in hex 0x0000 - 0xffff): ", 0xFFFF, "\nERROR : Invalid Address ",
                 "\nERROR : breakpoint address out of range", address))
         return;
-    if (!AskHex(io_, "\n\n\tEnter the Number of times to skip before Stop (in hex  0x0000 - 0xffff)\t:", 0xFFFF, "\nERROR : Invalid count value ",
-                "\nERROR : Count value is out of range", skip))
+    if (!AskHex(io_, "\n\n\tEnter the Number of times to skip before Stop (in hex  0x0000 - 0xffff)\t:", 0xFFFF,
+                "\nERROR : Invalid count value ", "\nERROR : Count value is out of range", skip))
         return;
     core_.SetBreakpoint(static_cast<uint16_t>(address), skip);
 }
