@@ -97,10 +97,8 @@ DispatchTables BuildTables() {
   return t;
 }
 
-const DispatchTables& Tables() {
-  static const DispatchTables* tables = new DispatchTables(BuildTables());
-  return *tables;
-}
+const DispatchTables* const g_tables = new DispatchTables(BuildTables());
+inline const DispatchTables& Tables() { return *g_tables; }
 
 uint32_t SignExtend(uint32_t value, uint32_t bytes) {
   if (bytes == 0) return 0;
@@ -129,16 +127,113 @@ class MemorySource : public ByteSource {
   uint32_t start_;
 };
 
+void QuickNone(Cpu& cpu, const DecodedInstruction& e) { e.exec(cpu, Fetched{}); }
+
+void QuickValue(Cpu& cpu, const DecodedInstruction& e) {
+  Fetched f;
+  f.value = e.value1;
+  e.exec(cpu, f);
+}
+
+void QuickHandle(Cpu& cpu, const DecodedInstruction& e) {
+  Fetched f;
+  f.handle1 = e.handle1;
+  e.exec(cpu, f);
+}
+
+void QuickRegisterRef(Cpu& cpu, const DecodedInstruction& e) {
+  Fetched f;
+  f.ref = OperandRef{1, e.handle1};
+  e.exec(cpu, f);
+}
+
+void QuickByteOfRegister(Cpu& cpu, const DecodedInstruction& e) {
+  Fetched f;
+  f.value = cpu.regs.Read(e.handle1) & 0xFF;
+  e.exec(cpu, f);
+}
+
+void QuickByteOfImmediate(Cpu& cpu, const DecodedInstruction& e) {
+  Fetched f;
+  f.value = e.value1 & 0xFF;
+  e.exec(cpu, f);
+}
+
+void QuickArithmeticRegister(Cpu& cpu, const DecodedInstruction& e) {
+  Fetched f;
+  f.handle1 = e.handle1;
+  f.value = cpu.regs.Read(e.handle2);
+  e.exec(cpu, f);
+}
+
+void QuickArithmeticImmediate(Cpu& cpu, const DecodedInstruction& e) {
+  Fetched f;
+  f.handle1 = e.handle1;
+  f.value = e.value2;
+  e.exec(cpu, f);
+}
+
+void QuickCarryImmediate(Cpu& cpu, const DecodedInstruction& e) {
+  Fetched f;
+  f.handle1 = e.handle1;
+  f.value = e.value2 & 0xFFFF;
+  e.exec(cpu, f);
+}
+
+void QuickLoadRegister(Cpu& cpu, const DecodedInstruction& e) {
+  Fetched f;
+  f.ref = OperandRef{1, e.handle1};
+  f.width = WidthOf(e.handle1);
+  f.value = cpu.regs.Read(e.handle2) & 0xFFFFFF;
+  e.exec(cpu, f);
+}
+
+void QuickLoadImmediate(Cpu& cpu, const DecodedInstruction& e) {
+  Fetched f;
+  f.ref = OperandRef{1, e.handle1};
+  f.width = WidthOf(e.handle1);
+  f.value = e.value2 & 0xFFFFFF;
+  e.exec(cpu, f);
+}
+
+// The quick fetch for a row, or nullptr when its operands need the general fetch.
+QuickFetch QuickFetchFor(const OpcodeEntry& row) {
+  const OperandKind k1 = row.op1.kind, k2 = row.op2.kind;
+  switch (row.fetch) {
+    case Fetch::None:
+    case Fetch::InterruptEnable:
+      return QuickNone;
+    case Fetch::Value:
+    case Fetch::JumpAddress:
+      return QuickValue;
+    case Fetch::JumpRegister:
+    case Fetch::Register:
+      return QuickHandle;
+    case Fetch::BitOperand:
+    case Fetch::RegisterOrMemory:
+      return k1 == OperandKind::Register ? QuickRegisterRef : nullptr;
+    case Fetch::LogicOperand:
+    case Fetch::Test:
+      return k1 == OperandKind::Register ? QuickByteOfRegister : k1 == OperandKind::Immediate ? QuickByteOfImmediate : nullptr;
+    case Fetch::AddSub:
+      return k2 == OperandKind::Register ? QuickArithmeticRegister
+             : k2 == OperandKind::Immediate ? QuickArithmeticImmediate : nullptr;
+    case Fetch::CarryArithmetic:
+      return k2 == OperandKind::Register ? QuickArithmeticRegister
+             : k2 == OperandKind::Immediate ? QuickCarryImmediate : nullptr;
+    case Fetch::Load:
+      if (k1 != OperandKind::Register) return nullptr;
+      return k2 == OperandKind::Register ? QuickLoadRegister : k2 == OperandKind::Immediate ? QuickLoadImmediate : nullptr;
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 Cpu::Cpu() { Tables(); }
 
-uint32_t Cpu::TranslateAddress(uint32_t logical) {
-  if (suffixByte_ != 0 || regs.IsAdl()) {
-    boundsBase_ = 0;
-    boundsTop_ = kMemoryTop;
-    return logical & kMemoryTop;
-  }
+uint32_t Cpu::TranslateShortAddress(uint32_t logical) {
   const uint32_t a16 = logical & 0xFFFF;
   const uint32_t mb = regs.Read(kMB);
   const uint32_t bbr = memory.Internal(kInternalBbr);
@@ -187,6 +282,47 @@ void Cpu::SetPc(uint32_t pc) {
 }
 
 bool Cpu::Decode(uint32_t physical) {
+  DecodedInstruction& e = decodeCache_[physical & (kDecodeCacheSize - 1)];
+  if (e.physical == physical && e.adl == startAdl_ && e.generation == memory.CodeGeneration()) {
+    rowIndex_ = e.row;
+    suffixByte_ = e.suffix;
+    suffixPresent_ = e.suffix != 0;
+    suffixedControlTransfer_ = e.controlTransfer;
+    length_ = e.length;
+    operand1Value_ = e.value1;
+    operand2Value_ = e.value2;
+    operand1Bytes_ = e.count1;
+    operand2Bytes_ = e.count2;
+    handle1_ = e.handle1;
+    handle2_ = e.handle2;
+    return true;
+  }
+  if (!DecodeFromMemory(physical)) return false;
+  memory.MarkCodePage(physical >> 8);
+  memory.MarkCodePage((physical + length_ - 1) >> 8);
+  e.physical = physical;
+  e.adl = startAdl_;
+  e.generation = memory.CodeGeneration();
+  e.row = static_cast<int16_t>(rowIndex_);
+  e.suffix = suffixByte_;
+  e.controlTransfer = suffixedControlTransfer_;
+  e.length = static_cast<uint8_t>(length_);
+  e.value1 = operand1Value_;
+  e.value2 = operand2Value_;
+  e.count1 = static_cast<uint8_t>(operand1Bytes_);
+  e.count2 = static_cast<uint8_t>(operand2Bytes_);
+  e.handle1 = static_cast<uint8_t>(handle1_);
+  e.handle2 = static_cast<uint8_t>(handle2_);
+  const OpcodeEntry& row = kOpcodeTable[rowIndex_];
+  e.exec = kExecuteRoutines[static_cast<int>(row.exec)];
+  e.quick = suffixByte_ == 0 ? QuickFetchFor(row) : nullptr;
+  e.cycles = startAdl_ ? row.adlCycles : row.cycles;
+  e.takenExtra = row.conditional ? row.takenExtra : 0;
+  if (row.repeat) e.quick = nullptr;  // the repeat count multiplies their cycles
+  return true;
+}
+
+bool Cpu::DecodeFromMemory(uint32_t physical) {
   const DispatchTables& t = Tables();
   uint32_t offset = 0;
   uint32_t suffixCount = 0;
@@ -446,19 +582,44 @@ uint32_t Cpu::InstructionCycles() const {
 bool Cpu::Step() {
   // The fetch of a new instruction is not under the previous instruction's suffix.
   suffixByte_ = 0;
-  const uint32_t pc = GetPc();
+  const uint32_t pc = regs.Pc();
   const uint32_t physical = TranslateAddress(pc);
+  if (physical < boundsBase_ || physical > boundsTop_) Fatal("Memory Violation\n PC out of Maximum Memory Area\n");
+  const DecodedInstruction& e = decodeCache_[physical & (kDecodeCacheSize - 1)];
+  const bool adl = regs.IsAdl();
+  if (e.quick != nullptr && quickPath_ && e.physical == physical && e.adl == adl &&
+      e.generation == memory.CodeGeneration()) {
+    // No suffix: the status register and the mode stay as they are.
+    rowIndex_ = e.row;
+    length_ = e.length;
+    operand1Bytes_ = e.count1;
+    operand2Bytes_ = e.count2;
+    startAdl_ = adl;
+    suffixPresent_ = false;
+    suffixedControlTransfer_ = false;
+    e.quick(*this, e);
+    cycleCounter_ += e.cycles + (branchTaken_ ? e.takenExtra : 0);
+    if (!branchTaken_) regs.StorePc(adl ? pc + e.length : (pc + e.length) & 0xFFFF);
+  } else {
+    if (!StepInstruction(pc, physical)) return false;
+  }
+  if (regs.GetIe1() && regs.GetIe2()) {
+    uint8_t& requests = memory.Internal(kInternalInterruptRequest);
+    requests = static_cast<uint8_t>(requests & ~0x06);
+  }
+  return true;
+}
+
+bool Cpu::StepInstruction(uint32_t pc, uint32_t physical) {
   uint32_t length = 0;
   if (!ExecuteInstruction(physical, length)) return false;
   cycleCounter_ += InstructionCycles();
   if (!branchTaken_) {
     uint32_t next = pc + length;
     if (!regs.IsAdl()) next &= 0xFFFF;
-    SetPc(next);
-  }
-  if (regs.GetIe1() && regs.GetIe2()) {
-    uint8_t& requests = memory.Internal(kInternalInterruptRequest);
-    requests = static_cast<uint8_t>(requests & ~0x06);
+    // Every address the translation gives lies within the bounds it sets, so the next fetch's
+    // check (above) is the one that matters.
+    regs.StorePc(next);
   }
   return true;
 }

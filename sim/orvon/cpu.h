@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "sim/orvon/listing_decoder.h"
 #include "sim/orvon/memory.h"
@@ -30,6 +31,24 @@ struct Fetched {
 
 class Cpu;
 using ExecuteRoutine = void (*)(Cpu&, const Fetched&);
+struct DecodedInstruction;
+// Collects register and immediate operands of a decoded instruction and runs its executor, for
+// rows whose operands need no memory read: the run loop's short way past the general fetch.
+using QuickFetch = void (*)(Cpu&, const DecodedInstruction&);
+
+// A decode already made, by physical address and mode, kept until code memory is written.
+struct DecodedInstruction {
+  uint32_t physical = 0xFFFFFFFF;
+  uint32_t generation = 0;
+  uint32_t value1 = 0, value2 = 0;
+  int16_t row = -1;
+  uint8_t suffix = 0, length = 0, count1 = 0, count2 = 0, handle1 = 0, handle2 = 0;
+  bool adl = false, controlTransfer = false;
+  QuickFetch quick = nullptr;  // set only for rows without a suffix
+  ExecuteRoutine exec = nullptr;
+  uint8_t cycles = 0;      // base cycles in this entry's mode
+  uint8_t takenExtra = 0;  // cycles added when a conditional row branches
+};
 
 // The longest byte run one decode may read (repeated suffixes included), so that memory full of
 // suffix bytes is undecodable rather than read for ever.
@@ -45,7 +64,19 @@ class Cpu {
   Registers regs{memory};
 
   // --- address translation and program counter ---
-  uint32_t TranslateAddress(uint32_t logical);
+  uint32_t TranslateAddress(uint32_t logical) {
+    if (suffixByte_ != 0 || regs.IsAdl()) {
+      boundsBase_ = 0;
+      boundsTop_ = kMemoryTop;
+      return logical & kMemoryTop;
+    }
+    if ((regs.Read(kMB) | memory.Internal(kInternalBbr) | memory.Internal(kInternalCbr)) == 0) {
+      boundsBase_ = 0;
+      boundsTop_ = 0xFFFF;
+      return logical & 0xFFFF;
+    }
+    return TranslateShortAddress(logical);
+  }
   uint32_t BoundsBase() const { return boundsBase_; }
   uint32_t BoundsTop() const { return boundsTop_; }
   uint32_t GetPc();
@@ -61,6 +92,9 @@ class Cpu {
   // interrupt enables are set. False when the bytes at PC are undecodable: nothing changes.
   bool Step();
   bool DisassembleAt(uint32_t physical, ListingLine& line);
+  uint32_t ProgramCounter() const { return regs.Pc(); }
+  // The general path alone (tests compare both ways).
+  void SetQuickPath(bool enabled) { quickPath_ = enabled; }
 
   // --- decode state of the last executed instruction ---
   int CurrentOpcodeRow() const { return rowIndex_; }
@@ -94,6 +128,13 @@ class Cpu {
 
  private:
   bool Decode(uint32_t physical);
+  bool DecodeFromMemory(uint32_t physical);
+  bool StepInstruction(uint32_t pc, uint32_t physical);
+  uint32_t TranslateShortAddress(uint32_t logical);
+
+  static constexpr uint32_t kDecodeCacheSize = 4096;
+  std::unique_ptr<DecodedInstruction[]> decodeCache_{new DecodedInstruction[kDecodeCacheSize]};
+  bool quickPath_ = true;
   uint32_t EffectiveAddress(OperandKind kind, uint32_t handle, uint32_t value, uint32_t displacementSize) const;
   void RunFetch(const OpcodeEntry& row);
 

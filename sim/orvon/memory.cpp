@@ -75,6 +75,7 @@ bool Memory::WriteByte(uint32_t address, uint8_t value) {
   if (address > kMemoryTop) FatalAt("\nByte Write at %X Address Out of Range\n", address);
   uint8_t* page = MemoryPage(address >> 8);
   if (page == nullptr) return false;
+  NoteWrite(address);
   page[address & 0xFF] = value;
   return true;
 }
@@ -100,6 +101,7 @@ bool Memory::WriteMulti(uint32_t address, uint32_t value, int count) {
       std::printf("Internal error: could not write at %x", address);
       continue;
     }
+    NoteWrite(address + i);
     page[(address + i) & 0xFF] = static_cast<uint8_t>(value >> (8 * i));
   }
   return true;

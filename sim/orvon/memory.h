@@ -59,6 +59,11 @@ class Memory {
     return true;
   }
   size_t MemoryPageCount() const { return memoryPageCount_; }
+
+  // Pages that hold decoded instructions: a write to one of them moves the code generation on,
+  // which retires every cached decode.
+  void MarkCodePage(uint32_t pageNumber) { codePages_[pageNumber & (kMemoryPages - 1)] = 1; }
+  uint32_t CodeGeneration() const { return codeGeneration_; }
   uint8_t& Internal(uint32_t number) { return internal_[number & kInternalTop]; }
 
  private:
@@ -69,6 +74,11 @@ class Memory {
   std::array<uint8_t*, kMemoryPages> pages_{};
   std::array<uint8_t*, kIoPages> ioPages_{};
   std::array<uint8_t, kInternalTop + 1> internal_{};
+  std::array<uint8_t, kMemoryPages> codePages_{};
+  uint32_t codeGeneration_ = 0;
+  void NoteWrite(uint32_t address) {
+    if (codePages_[(address & kMemoryTop) >> 8]) ++codeGeneration_;
+  }
   size_t memoryPageCount_ = 0;
 };
 
