@@ -41,6 +41,15 @@ Bytes Frame(const Bytes& body) {
   return frame;
 }
 
+uint8_t LinkClient::Request(uint8_t cls, uint8_t command, const Bytes& data) {
+  Bytes body;
+  body.reserve(data.size() + 2);
+  body.push_back(cls);
+  body.push_back(command);
+  for (uint8_t b : data) body.push_back(b);
+  return SendRequest(Frame(body));
+}
+
 bool LinkClient::Start(const std::string& outputFile) {
   const uint16_t port = FreePort();
   const std::string portText = std::to_string(port);

@@ -25,11 +25,7 @@ class LinkClient {
   Bytes Handshake();
   // ENQ, the frame (possibly in pieces), and the server's answer byte (ACK or NAK).
   uint8_t SendRequest(const Bytes& frame, size_t pieceSize = 0);
-  uint8_t Request(uint8_t cls, uint8_t command, const Bytes& data = {}) {
-    Bytes body = {cls, command};
-    body.insert(body.end(), data.begin(), data.end());
-    return SendRequest(Frame(body));
-  }
+  uint8_t Request(uint8_t cls, uint8_t command, const Bytes& data = {});
   // DC1 and the reply body.
   Bytes Execute();
   Bytes Call(uint8_t cls, uint8_t command, const Bytes& data = {}) {
