@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DNV_TESTS=OFF >/dev/null
-cmake --build build/release -j"$(nproc)" --target qasm qlib >/dev/null
+cmake --build build/release -j"$(nproc)" --target qasm qlib OrvoNSim >/dev/null
 object=../build/release/counter.o
 if [ "$#" -gt 0 ]; then
     args=("$@")
@@ -24,5 +24,14 @@ set -e
 echo "qasm exit code: $code"
 if [ "$#" -eq 0 ] && [ -f "$object" ]; then
     echo "object: build/release/counter.o, $(wc -c <"$object") bytes"
+fi
+if [ "$#" -eq 0 ] && [ "$code" -eq 0 ]; then
+    # The same program as a hex load file, run in the simulator to its halt at `done`.
+    out=../build/release
+    ../build/release/bin/qasm -pOrvoN -a -l "-o$out/counter.hex" counter.s >/dev/null
+    done_at=$(awk '$NF == "done:" {print $1; exit}' "$out/counter.lst")
+    printf 'b 0x%s\ng\np "DE"\nx\n' "$done_at" >"$out/counter.sim"
+    echo "\$ OrvoNSim -CLI counter.hex counter.sim   (break at done, run, show the total in DE)"
+    ../build/release/bin/OrvoNSim -CLI "$out/counter.hex" "$out/counter.sim"
 fi
 exit $code
