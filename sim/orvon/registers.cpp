@@ -34,11 +34,6 @@ const char* const kDisplayNames[kLastHandle + 1] = {
     "", "SPL", "SPS", "PC", "PC", "I", "CBR", "BBR", "CBAR", "ITC", "MB", "R", "SR",
 };
 
-const uint8_t kWidths[kLastHandle + 1] = {
-    3, 2, 1, 1, 3, 2, 1, 1, 3, 2, 1, 1, 3, 2, 1, 1, 3, 2, 1, 1, 3, 2, 1, 1,
-    3, 2, 1, 1, 3, 2, 1, 1, 3, 2, 1, 1, 3, 2, 1, 1,
-    0, 3, 2, 3, 2, 1, 1, 1, 1, 1, 1, 1, 2,
-};
 
 }  // namespace
 
@@ -98,7 +93,7 @@ void Registers::Clear() {
 
 bool RegisterWidth(uint32_t handle, uint32_t& width) {
   if (handle > kLastHandle) return false;
-  width = kWidths[handle];
+  width = kRegisterWidths[handle];
   return true;
 }
 

@@ -106,13 +106,15 @@ class Registers {
   uint32_t slots_[kSlotCount] = {};
 };
 
+inline constexpr uint8_t kRegisterWidths[kLastHandle + 1] = {
+    3, 2, 1, 1, 3, 2, 1, 1, 3, 2, 1, 1, 3, 2, 1, 1, 3, 2, 1, 1, 3, 2, 1, 1,
+    3, 2, 1, 1, 3, 2, 1, 1, 3, 2, 1, 1, 3, 2, 1, 1,
+    0, 3, 2, 3, 2, 1, 1, 1, 1, 1, 1, 1, 2,
+};
+
 // Width in bytes of a handle's view (0 for the no-register handle); false above the last handle.
 bool RegisterWidth(uint32_t handle, uint32_t& width);
-inline uint32_t WidthOf(uint32_t handle) {
-  uint32_t w = 0;
-  RegisterWidth(handle, w);
-  return w;
-}
+inline uint32_t WidthOf(uint32_t handle) { return handle <= kLastHandle ? kRegisterWidths[handle] : 0; }
 // The handle of the first name in the name list equal to name, else kNoRegister.
 uint32_t LookupRegisterHandle(const std::string& name);
 bool RegisterName(uint32_t handle, std::string& name);
