@@ -143,6 +143,97 @@ int LinkCommandSet::Execute(int slot) {
   }
 }
 
+int LinkCommandSet::ReadMemoryBlock(bool echo) {
+  reply_.bodyLength = 0;
+  constexpr uint32_t kHeader = 6;
+  if (request_.dataLength < kHeader) return -1;
+  const uint32_t address = GetBigEndian(request_.data, 4);
+  const uint32_t count = GetBigEndian(request_.data + 4, 2);
+  if (count + 1 > kLinkDataSize - kHeader) return -1;
+  PutBigEndian(reply_.data, echo ? address : 0, 4);
+  PutBigEndian(reply_.data + 4, echo ? count : 0, 2);
+  for (uint32_t i = 0; i <= count; ++i) {
+    if (!target_.ReadMemoryByte(kMemorySpace, address + i, reply_.data[kHeader + i])) return -1;
+  }
+  reply_.bodyLength = static_cast<uint16_t>(kHeader + count + 1);
+  return 0;
+}
+
+int LinkCommandSet::WriteMemoryBlock() {
+  reply_.bodyLength = 0;
+  constexpr uint32_t kHeader = 6;
+  if (request_.dataLength < kHeader) return -1;
+  const uint32_t address = GetBigEndian(request_.data, 4);
+  const uint32_t count = GetBigEndian(request_.data + 4, 2);
+  if (request_.dataLength < kHeader + count + 1) return -1;
+  for (uint32_t i = 0; i <= count; ++i) {
+    if (!target_.WriteMemoryByte(kMemorySpace, address + i, request_.data[kHeader + i])) return -1;
+  }
+  return 0;
+}
+
+namespace {
+
+class LinkCommandsType1 : public LinkCommandSet {
+ public:
+  using LinkCommandSet::LinkCommandSet;
+  int Execute(int slot) override {
+    switch (slot) {
+      case 29: case 30: case 38: case 39: case 49: case 50: case 51: case 57:
+        return Succeed();
+      default:
+        return LinkCommandSet::Execute(slot);
+    }
+  }
+};
+
+class LinkCommandsType2 : public LinkCommandSet {
+ public:
+  using LinkCommandSet::LinkCommandSet;
+  int Execute(int slot) override {
+    switch (slot) {
+      case 35: case 36: case 44: case 45: case 53: case 61: case 70: case 71: case 74: case 75:
+        return Succeed();
+      case 37:
+        return ReadMemoryBlock(false);
+      case 46:
+        return WriteMemoryBlock();
+      default:
+        return LinkCommandSet::Execute(slot);
+    }
+  }
+};
+
+class LinkCommandsType3 : public LinkCommandSet {
+ public:
+  using LinkCommandSet::LinkCommandSet;
+  int Execute(int slot) override {
+    switch (slot) {
+      case 37:
+        return ReadMemoryBlock(true);
+      case 46:
+        return WriteMemoryBlock();
+      case 49: case 51: case 57: case 58: case 72: case 73: case 76: case 77:
+        return Succeed();
+      default:
+        return LinkCommandSet::Execute(slot);
+    }
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<LinkCommandSet> CreateSharedCommandSet(int type, RequestRecord& request, ReplyRecord& reply,
+                                                       ReplyRecord& stopReport, SimTarget& target, RunControl& run,
+                                                       BreakpointList& breakpoints) {
+  switch (type) {
+    case 1: return std::make_unique<LinkCommandsType1>(request, reply, stopReport, target, run, breakpoints);
+    case 2: return std::make_unique<LinkCommandsType2>(request, reply, stopReport, target, run, breakpoints);
+    case 3: return std::make_unique<LinkCommandsType3>(request, reply, stopReport, target, run, breakpoints);
+    default: return nullptr;
+  }
+}
+
 void LinkServer::EndSession() {
   run_.SignalStop();
   run_.JoinRun();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/tcp_link.h"
 #include "sim/common/breakpoints.h"
@@ -69,6 +70,14 @@ class LinkCommandSet {
     reply_.bodyLength = 0;
     return -1;
   }
+  int Succeed() {
+    reply_.bodyLength = 0;
+    return 0;
+  }
+  // Memory-space blocks: address (4), count (2), count+1 bytes. The read echoes the address and
+  // count, or zeros in their place when echo is false.
+  int ReadMemoryBlock(bool echo);
+  int WriteMemoryBlock();
   RequestRecord& request_;
   ReplyRecord& reply_;
   ReplyRecord& stopReport_;
@@ -76,6 +85,12 @@ class LinkCommandSet {
   RunControl& run_;
   BreakpointList& breakpoints_;
 };
+
+// The command sets of processor types 1 to 3, which other simulators select; nullptr for any
+// other type.
+std::unique_ptr<LinkCommandSet> CreateSharedCommandSet(int type, RequestRecord& request, ReplyRecord& reply,
+                                                       ReplyRecord& stopReport, SimTarget& target, RunControl& run,
+                                                       BreakpointList& breakpoints);
 
 // The slot of a (class, command) pair, or -1 when the class has no such command.
 int SlotOf(uint8_t cls, uint8_t command);

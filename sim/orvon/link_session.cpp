@@ -29,11 +29,11 @@ class OrvoNLinkCommands : public sim::LinkCommandSet {
   int Execute(int slot) override {
     switch (slot) {
       case 35: return ReadInternal();
-      case 36: return ReadSpace(sim::kIoSpace, 2);
-      case 37: return ReadSpace(sim::kMemorySpace, 4);
+      case 36: return ReadIo();
+      case 37: return ReadMemoryBlock(true);
       case 44: return WriteInternal();
-      case 45: return WriteSpace(sim::kIoSpace, 2);
-      case 46: return WriteSpace(sim::kMemorySpace, 4);
+      case 45: return WriteIo();
+      case 46: return WriteMemoryBlock();
       case 54: return ReadRegisterSet();
       case 62: return WriteRegisterSet();
       default: return LinkCommandSet::Execute(slot);
@@ -58,19 +58,20 @@ class OrvoNLinkCommands : public sim::LinkCommandSet {
     return 0;
   }
 
-  int ReadSpace(int space, int addressBytes) {
+  // I/O blocks: address (2), count (2), count+1 bytes; the read does not wrap the address.
+  int ReadIo() {
     reply_.bodyLength = 0;
-    if (request_.dataLength < static_cast<uint32_t>(addressBytes + 2)) return -1;
-    const uint32_t address = sim::GetBigEndian(request_.data, addressBytes);
-    const uint32_t count = sim::GetBigEndian(request_.data + addressBytes, 2);
-    const uint32_t header = static_cast<uint32_t>(addressBytes) + 2;
-    if (count + 1 > sim::kLinkDataSize - header) return -1;
-    sim::PutBigEndian(reply_.data, address, addressBytes);
-    sim::PutBigEndian(reply_.data + addressBytes, count, 2);
+    constexpr uint32_t kHeader = 4;
+    if (request_.dataLength < kHeader) return -1;
+    const uint32_t address = sim::GetBigEndian(request_.data, 2);
+    const uint32_t count = sim::GetBigEndian(request_.data + 2, 2);
+    if (count + 1 > sim::kLinkDataSize - kHeader) return -1;
+    sim::PutBigEndian(reply_.data, address, 2);
+    sim::PutBigEndian(reply_.data + 2, count, 2);
     for (uint32_t i = 0; i <= count; ++i) {
-      if (!target_.ReadMemoryByte(space, address + i, reply_.data[header + i])) return -1;
+      if (!target_.ReadMemoryByte(sim::kIoSpace, address + i, reply_.data[kHeader + i])) return -1;
     }
-    reply_.bodyLength = static_cast<uint16_t>(header + count + 1);
+    reply_.bodyLength = static_cast<uint16_t>(kHeader + count + 1);
     return 0;
   }
 
@@ -86,16 +87,15 @@ class OrvoNLinkCommands : public sim::LinkCommandSet {
     return 0;
   }
 
-  int WriteSpace(int space, int addressBytes) {
+  int WriteIo() {
     reply_.bodyLength = 0;
-    const uint32_t header = static_cast<uint32_t>(addressBytes) + 2;
-    if (request_.dataLength < header) return -1;
-    uint32_t address = sim::GetBigEndian(request_.data, addressBytes);
-    const uint32_t count = sim::GetBigEndian(request_.data + addressBytes, 2);
-    if (request_.dataLength < header + count + 1) return -1;
+    constexpr uint32_t kHeader = 4;
+    if (request_.dataLength < kHeader) return -1;
+    const uint32_t address = sim::GetBigEndian(request_.data, 2);
+    const uint32_t count = sim::GetBigEndian(request_.data + 2, 2);
+    if (request_.dataLength < kHeader + count + 1) return -1;
     for (uint32_t i = 0; i <= count; ++i) {
-      const uint32_t at = space == sim::kIoSpace ? (address + i) & 0xFFFF : address + i;
-      if (!target_.WriteMemoryByte(space, at, request_.data[header + i])) return -1;
+      if (!target_.WriteMemoryByte(sim::kIoSpace, (address + i) & 0xFFFF, request_.data[kHeader + i])) return -1;
     }
     return 0;
   }
