@@ -6,7 +6,11 @@
 //   bit  3    small error and warning limits, to reach the limit-stop path
 //   bits 4-5  0: no cancellation; n: the host cancels at statement n, in
 //             pass 1 when n is odd and in pass 2 when it is even
-//   bit  6    the OrvoN target instead of OrvoB
+//   bit  6    the second target of the family the second byte picks
+// The second byte's bits 5-6 pick the target family (kTargets): 0 and 3 Orvo
+// (OrvoB, or OrvoN with bit 6), 1 Velk (Velk, or Velk+), 2 VelkRe, whose
+// ".target DSP" reaches the VelkDSP set, or Tolq. A tab or a lower-case
+// letter there keeps a source on the Orvo targets.
 // A first byte of 80h or above is no ASCII source character, so the run ends
 // in the first line; the shape bits stay within ASCII for that reason.
 // A run is also cancelled once it has read kStatementCap statements, so that a
@@ -32,12 +36,14 @@
 #include <string>
 #include <vector>
 
-#include "qasm/core/asmstate.h"
-#include "qasm/core/diag.h"
-#include "qasm/core/driver.h"
-#include "qasm/core/module.h"
+#include "qasm/core/state/asmstate.h"
+#include "qasm/core/diag/diag.h"
+#include "qasm/core/driver/driver.h"
+#include "qasm/core/module/module.h"
 
 extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryVelk(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryTolq(std::int32_t request, MachineInterface* mi);
 
 namespace {
 
@@ -188,7 +194,8 @@ int runAssembler(const char* const* args, const AsmFrontEnd* frontEnd) {
     std::vector<char*> argv;
     for (const char* const* a = args; *a; ++a) argv.push_back(const_cast<char*>(*a));
     argv.push_back(nullptr);
-    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB};
+    static const ModuleEntry kModules[kModuleSlots] = {
+        miEntryOrvoB, nullptr, miEntryVelk, nullptr, nullptr, nullptr, nullptr, nullptr, miEntryTolq};
     g_staticModuleEntries = kModules;
     g_frontEnd = frontEnd;
     g_printed.clear();
@@ -239,9 +246,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_cancelPass = (g_cancelAt & 1) ? 1 : 2;
 
     std::vector<const char*> args = {"qasm"};
-    // The Orvo module is bound in, as in the console program; the other
-    // targets' modules are not built yet.
-    args.push_back((shape & 0x40) ? "-pOrvoN" : "-pOrvoB");
+    // The modules built so far are bound in, as in the console program.
+    static const char* const kTargets[4][2] = {
+        {"-pOrvoB", "-pOrvoN"}, {"-pVelk", "-pVelk+"}, {"-pVelkRe", "-pTolq"}, {"-pOrvoB", "-pOrvoN"}};
+    const unsigned family = size > 1 ? (data[1] >> 5) & 0x03 : 0;
+    args.push_back(kTargets[family][(shape & 0x40) ? 1 : 0]);
     for (const char* const* opt = kOptionSets[shape & 0x07]; *opt; ++opt) args.push_back(*opt);
     args.push_back(kSourceName);
     args.push_back(nullptr);

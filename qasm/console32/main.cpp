@@ -2,12 +2,14 @@
 // modules bound in at build time.
 #include <cstdio>
 
-#include "qasm/core/asmstate.h"
-#include "qasm/core/driver.h"
-#include "qasm/core/listing.h"
-#include "qasm/core/module.h"
+#include "qasm/core/state/asmstate.h"
+#include "qasm/core/driver/driver.h"
+#include "qasm/core/listing/listing.h"
+#include "qasm/core/module/module.h"
 
 extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryVelk(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryTolq(std::int32_t request, MachineInterface* mi);
 
 namespace {
 
@@ -18,7 +20,9 @@ const AsmFrontEnd kConsoleFrontEnd = {consoleEmit, nullptr, kConsoleErrorLimit, 
 
 // In the slot order OrvoB, OrvoD, Velk, DalenF, DalenA, Mirrix, DalenB,
 // DalenC, Tolq; a module not built yet has an empty slot.
-const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB};
+const ModuleEntry kModules[kModuleSlots] = {
+    miEntryOrvoB, nullptr, miEntryVelk, nullptr, nullptr, nullptr, nullptr, nullptr, miEntryTolq,
+};
 
 }  // namespace
 
