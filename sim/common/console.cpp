@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -291,6 +292,19 @@ int CommandLoop::Run() {
   return exitCode_;
 }
 
+bool CommandLoop::ReadThreeNumbers(const std::array<const char*, 3>& missing, uint32_t (&args)[3]) {
+  for (int i = 0; i < 3; ++i) {
+    const Token t = scanner_.Next();
+    if (!IsNumber(t)) {
+      std::printf("%s", missing[i]);
+      AfterFailure(t);
+      return false;
+    }
+    args[i] = t.value;
+  }
+  return EndOfCommand("\nError in the Command\n");
+}
+
 void CommandLoop::SetMemory() {
   Token t = scanner_.Next();
   if (t.kind == TokenKind::QuotedMemoryType) t = scanner_.Next();
@@ -344,19 +358,12 @@ void CommandLoop::SetBreakpoint() {
 }
 
 void CommandLoop::CompareMemory() {
-  const char* missing[] = {"\nBlock1 Address not Entered\n", "\nBlock2 address not entered\n",
-                           "\nNum of Bytes to be compared Missing\n"};
   uint32_t args[3];
-  for (int i = 0; i < 3; ++i) {
-    const Token t = scanner_.Next();
-    if (!IsNumber(t)) {
-      std::printf("%s", missing[i]);
-      AfterFailure(t);
-      return;
-    }
-    args[i] = t.value;
+  if (!ReadThreeNumbers({"\nBlock1 Address not Entered\n", "\nBlock2 address not entered\n",
+                         "\nNum of Bytes to be compared Missing\n"},
+                        args)) {
+    return;
   }
-  if (!EndOfCommand("\nError in the Command\n")) return;
   std::printf("\nBlock1\t\t\tBlock2");
   bool identical = true;
   for (uint32_t i = 0; i < args[2]; ++i) {
@@ -415,19 +422,12 @@ void CommandLoop::ShowMemory() {
 }
 
 void CommandLoop::FillMemory() {
-  const char* missing[] = {"\nAddress is not Entered\n", "\nNum of Bytes To be Filled Missing\n",
-                           "\nData To be Filled Missing\n"};
   uint32_t args[3];
-  for (int i = 0; i < 3; ++i) {
-    const Token t = scanner_.Next();
-    if (!IsNumber(t)) {
-      std::printf("%s", missing[i]);
-      AfterFailure(t);
-      return;
-    }
-    args[i] = t.value;
+  if (!ReadThreeNumbers({"\nAddress is not Entered\n", "\nNum of Bytes To be Filled Missing\n",
+                         "\nData To be Filled Missing\n"},
+                        args)) {
+    return;
   }
-  if (!EndOfCommand("\nError in the Command\n")) return;
   for (uint32_t i = 0; i < args[1]; ++i) {
     if (!target_.WriteMemoryByte(kMemorySpace, args[0] + i, static_cast<uint8_t>(args[2]))) {
       std::printf("\nInternal Error: Could not read memory for Address %x:", args[0] + i);
@@ -437,19 +437,12 @@ void CommandLoop::FillMemory() {
 }
 
 void CommandLoop::MoveMemory() {
-  const char* missing[] = {"\nBlock 1 Address not Entered\n", "\nBlock2 address not entered\n",
-                           "\nNum of Bytes to be Moved Missing\n"};
   uint32_t args[3];
-  for (int i = 0; i < 3; ++i) {
-    const Token t = scanner_.Next();
-    if (!IsNumber(t)) {
-      std::printf("%s", missing[i]);
-      AfterFailure(t);
-      return;
-    }
-    args[i] = t.value;
+  if (!ReadThreeNumbers({"\nBlock 1 Address not Entered\n", "\nBlock2 address not entered\n",
+                         "\nNum of Bytes to be Moved Missing\n"},
+                        args)) {
+    return;
   }
-  if (!EndOfCommand("\nError in the Command\n")) return;
   if (args[0] != args[1] && args[2] != 0) {
     std::vector<uint8_t> buffer(args[2]);
     for (uint32_t i = 0; i < args[2]; ++i) target_.ReadMemoryByte(kMemorySpace, args[0] + i, buffer[i]);

@@ -1,6 +1,7 @@
 // The console command language: a scanner over the command input and the command loop.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <list>
@@ -81,6 +82,9 @@ class CommandLoop {
   void CommandError(const Token& current);
   bool IsNumber(const Token& t) const { return t.kind == TokenKind::Number; }
   void AfterFailure(const Token& failing);
+  // The three number arguments of cmpmem, fillmem and movemem, each with its missing message,
+  // and the end of the line.
+  bool ReadThreeNumbers(const std::array<const char*, 3>& missing, uint32_t (&args)[3]);
 
   void SetMemory();
   void SetBreakpoint();

@@ -58,18 +58,6 @@ void Logic(Cpu& cpu, uint32_t r, bool halfCarry) {
   cpu.StoreF(f);
 }
 
-uint8_t ReadOperandByte(Cpu& cpu, const OperandRef& ref) {
-  return ref.isRegister ? static_cast<uint8_t>(cpu.regs.Read(ref.target)) : cpu.ReadByteAt(ref.target);
-}
-
-void WriteOperandByte(Cpu& cpu, const OperandRef& ref, uint32_t value) {
-  if (ref.isRegister) {
-    cpu.regs.Write(ref.target, value & 0xFF);
-  } else {
-    cpu.WriteByteAt(ref.target, static_cast<uint8_t>(value));
-  }
-}
-
 }  // namespace
 
 void ExecAdd(Cpu& cpu, const Fetched& f) {

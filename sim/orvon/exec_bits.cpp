@@ -5,18 +5,6 @@ namespace orvon {
 
 namespace {
 
-uint8_t ReadOperand(Cpu& cpu, const OperandRef& ref) {
-  return ref.isRegister ? static_cast<uint8_t>(cpu.regs.Read(ref.target)) : cpu.ReadByteAt(ref.target);
-}
-
-void WriteOperand(Cpu& cpu, const OperandRef& ref, uint32_t value) {
-  if (ref.isRegister) {
-    cpu.regs.Write(ref.target, value & 0xFF);
-  } else {
-    cpu.WriteByteAt(ref.target, static_cast<uint8_t>(value));
-  }
-}
-
 enum class Shift { Rlc, Rrc, Rl, Rr, Sla, Sra, Srl };
 
 uint32_t ShiftByte(Shift op, uint32_t v, uint32_t c, bool& carryOut) {
@@ -34,7 +22,7 @@ uint32_t ShiftByte(Shift op, uint32_t v, uint32_t c, bool& carryOut) {
 
 void ShiftOperand(Cpu& cpu, const Fetched& f, Shift op) {
   cpu.SetBranchTaken(0);
-  const uint32_t v = ReadOperand(cpu, f.ref);
+  const uint32_t v = ReadOperandByte(cpu, f.ref);
   uint8_t flags = cpu.F();
   bool carry = false;
   const uint32_t r = ShiftByte(op, v, flags & kFlagC, carry);
@@ -43,7 +31,7 @@ void ShiftOperand(Cpu& cpu, const Fetched& f, Shift op) {
   flags = SetFlag(flags, kFlagN, false);
   flags = SetFlag(flags, kFlagC, carry);
   cpu.StoreF(flags);  // flags first, so that an operand A then takes the result
-  WriteOperand(cpu, f.ref, r);
+  WriteOperandByte(cpu, f.ref, r);
 }
 
 void ShiftAccumulator(Cpu& cpu, Shift op) {
@@ -103,7 +91,7 @@ void ExecRrd(Cpu& cpu, const Fetched&) { NibbleRotate(cpu, false); }
 
 void ExecBit(Cpu& cpu, const Fetched& f) {
   cpu.SetBranchTaken(0);
-  const uint32_t v = ReadOperand(cpu, f.ref);
+  const uint32_t v = ReadOperandByte(cpu, f.ref);
   uint8_t flags = cpu.F();
   flags = SetFlag(flags, kFlagZ, (v & BitMask(cpu)) == 0);
   flags = SetFlag(flags, kFlagH, true);
@@ -113,12 +101,12 @@ void ExecBit(Cpu& cpu, const Fetched& f) {
 
 void ExecRes(Cpu& cpu, const Fetched& f) {
   cpu.SetBranchTaken(0);
-  WriteOperand(cpu, f.ref, ReadOperand(cpu, f.ref) & ~BitMask(cpu));
+  WriteOperandByte(cpu, f.ref, ReadOperandByte(cpu, f.ref) & ~BitMask(cpu));
 }
 
 void ExecSet(Cpu& cpu, const Fetched& f) {
   cpu.SetBranchTaken(0);
-  WriteOperand(cpu, f.ref, ReadOperand(cpu, f.ref) | BitMask(cpu));
+  WriteOperandByte(cpu, f.ref, ReadOperandByte(cpu, f.ref) | BitMask(cpu));
 }
 
 }  // namespace orvon

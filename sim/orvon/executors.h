@@ -19,6 +19,19 @@ inline uint8_t SignZeroParity(uint8_t f, uint32_t r) {
   return SetFlag(f, kFlagPV, Parity(r) != 0);
 }
 
+// The byte an OperandRef names: a register's low byte or a memory byte (translated per access).
+inline uint8_t ReadOperandByte(Cpu& cpu, const OperandRef& ref) {
+  return ref.isRegister ? static_cast<uint8_t>(cpu.regs.Read(ref.target)) : cpu.ReadByteAt(ref.target);
+}
+
+inline void WriteOperandByte(Cpu& cpu, const OperandRef& ref, uint32_t value) {
+  if (ref.isRegister) {
+    cpu.regs.Write(ref.target, value & 0xFF);
+  } else {
+    cpu.WriteByteAt(ref.target, static_cast<uint8_t>(value));
+  }
+}
+
 // Family entry points, defined in the exec_*.cpp files.
 #define ORVON_EXECUTOR(name) void Exec##name(Cpu& cpu, const Fetched& f);
 ORVON_EXECUTOR(Nop) ORVON_EXECUTOR(Ld) ORVON_EXECUTOR(LdAIR) ORVON_EXECUTOR(LdMb) ORVON_EXECUTOR(LoadPairFromHl)
