@@ -1,0 +1,127 @@
+// Assembles DalenB, PavoJ and DalenC sources through the real core with the
+// DalenB/DalenC module bound in as the console program binds it, and keeps
+// what a run leaves: exit code, numbered messages with their lines, the
+// object file, and every section's words as pass 2 left them (also when
+// errors keep the object from being written).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "qasm/asmfixture.h"
+#include "qasm/core/module.h"
+#include "qasm/core/section.h"
+#include "qasm/objreader.h"
+
+extern "C" std::int32_t miEntryDalenB(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryDalenC(std::int32_t request, MachineInterface* mi);
+
+namespace dalenctest {
+
+struct Message {
+    int line;          // source line the message names, 0 when none
+    std::string code;  // "E58", "W4"
+};
+
+struct RunResult {
+    int exitCode = -1;
+    std::vector<Message> messages;
+    bool haveObject = false;
+    ObjFile object;
+    std::map<std::string, std::vector<std::uint16_t>> words;  // pass 2, by section name
+
+    // "E58 W4", or "" when the run printed no numbered message.
+    std::string codes() const {
+        std::string out;
+        for (const Message& m : messages) out += (out.empty() ? "" : " ") + m.code;
+        return out;
+    }
+    // "7880 D60E": the section's words, upper-case hexadecimal.
+    std::string text(const std::string& section = ".text") const {
+        std::string out;
+        auto it = words.find(section);
+        if (it == words.end()) return out;
+        for (std::uint16_t w : it->second) {
+            char t[16];
+            std::snprintf(t, sizeof t, "%04X", w);
+            out += (out.empty() ? "" : " ") + std::string(t);
+        }
+        return out;
+    }
+};
+
+// Keeps the words of every section after each pass-2 statement.
+struct WordWatch {
+    static std::map<std::string, std::vector<std::uint16_t>>& words() {
+        static std::map<std::string, std::vector<std::uint16_t>> m;
+        return m;
+    }
+    static void poll() {
+        if (g_asm.pass != 2) return;
+        for (SectionRecord* s = omfSections(); s; s = s->next) {
+            if (!s->image || !s->name || s->unitWidth != 2) continue;
+            std::vector<std::uint16_t>& out = words()[s->name];
+            out.clear();
+            for (std::uint32_t i = 0; i < s->size; ++i)
+                out.push_back(static_cast<std::uint16_t>(s->image[2 * i] | (s->image[2 * i + 1] << 8)));
+        }
+    }
+};
+
+class DalenRun : public AsmRunTest {
+protected:
+    void SetUp() override {
+        AsmRunTest::SetUp();
+        g_staticModuleEntries = kConsoleModules;
+    }
+    void TearDown() override {
+        g_staticModuleEntries = nullptr;
+        AsmRunTest::TearDown();
+    }
+
+    // Writes `source` to "t.s" and assembles it for the target, the object
+    // going to "t.o".
+    RunResult assemble(const std::string& target, const std::string& source, std::vector<std::string> options = {}) {
+        write("t.s", source);
+        std::remove("t.o");
+        options.insert(options.begin(), "-p" + target);
+        options.push_back("-ot.o");
+        options.push_back("t.s");
+        frontEnd_.poll = WordWatch::poll;
+        WordWatch::words().clear();
+        RunResult r;
+        r.exitCode = run(options);
+        frontEnd_.poll = nullptr;
+        r.words = WordWatch::words();
+        r.messages = messagesIn(output());
+        r.haveObject = readObject("t.o", r.object);
+        return r;
+    }
+
+    // "...: line 0012: QASM-E0058 Error: ..." gives {12, "E58"}.
+    static std::vector<Message> messagesIn(const std::string& text) {
+        std::vector<Message> out;
+        std::size_t at = 0;
+        while ((at = text.find("QASM-", at)) != std::string::npos) {
+            at += 5;
+            if (at + 5 > text.size() || std::string("EWF").find(text[at]) == std::string::npos) continue;
+            const std::string code = text.substr(at, 5);
+            const std::size_t start = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+            const std::size_t line = text.find("line ", start);
+            Message m{0, code.substr(0, 1) + std::to_string(std::stoi(code.substr(1)))};
+            if (line != std::string::npos && line < at) m.line = std::stoi(text.substr(line + 5, 4));
+            out.push_back(m);
+        }
+        return out;
+    }
+
+    // In the slot order of the console program.
+    static constexpr ModuleEntry kConsoleModules[kModuleSlots] = {nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                                 nullptr, miEntryDalenB, miEntryDalenC};
+};
+
+}  // namespace dalenctest
