@@ -72,6 +72,19 @@ TEST_F(DalenSources, DelayedInstructionsAreMovedBehindTheirWindow) {
     }
 }
 
+// The list a DalenC run leaves lives in memory released with that run; a
+// DalenB run after it in the same process must not look at it.
+TEST_F(DalenSources, ADalenBRunAfterADalenCRunKeepsNoDelayState) {
+    const RunResult c = assemble("DalenC", source({"RETD", "NOP"}));
+    EXPECT_EQ(c.text(), "D60E 7880");
+    for (const char* target : {"DalenB", "PavoJ"}) {
+        SCOPED_TRACE(target);
+        const RunResult b = assemble(target, source({"NOP", "SFL", "ZAC"}));
+        EXPECT_EQ(b.codes(), "") << output();
+        EXPECT_EQ(b.text(), "7880 D610 D200");
+    }
+}
+
 TEST_F(DalenSources, DelayedInstructionsStayOnDalenBUnknown) {
     const RunResult r = assemble("DalenB", source({"RETD", "NOP", "NOP"}));
     EXPECT_EQ(r.exitCode, 1);

@@ -150,13 +150,17 @@ void delayPassStart() {
     if (!passTwo()) g_head = g_tail = nullptr;
 }
 
+// Only a DalenC run keeps the list: its pass starts reset it, while the list
+// a DalenC run left must never be touched by a later DalenB or PavoJ run.
 bool delayBefore(const InstructionRow* row, const StatementLabel* label) {
+    if (!onDalenC()) return false;
     if (passTwo()) return passTwoBefore(row, label);
     passOneBefore(row, label);
     return false;
 }
 
 void delayAfter(const InstructionRow*) {
+    if (!onDalenC()) return;
     if (passTwo())
         passTwoAfter();
     else
