@@ -91,6 +91,18 @@ TEST_F(DalenSources, DelayedInstructionsStayOnDalenBUnknown) {
     EXPECT_NE(r.codes().find("E57"), std::string::npos) << output();
 }
 
+// A value not yet known in pass 1 takes the long form in both passes, where
+// there is one; without one the short form is kept.
+TEST_F(DalenSources, ForwardImmediatesTakeTheLongForm) {
+    const RunResult c = assemble("DalenC", source({"ADD #later", "LAR AR3,#later", "LACK later", "LACL #later",
+                                                   "later: .set 5", "ADD #later"}));
+    EXPECT_EQ(c.codes(), "") << output();
+    EXPECT_EQ(c.text(), "C005 0005 C630 0005 C007 0005 D205 D005");
+    const RunResult b = assemble("DalenB", source({"RPT #later", "ADD #later", "later: .set 5"}));
+    EXPECT_EQ(b.codes(), "") << output();
+    EXPECT_EQ(b.text(), "D305 C005 0005");
+}
+
 struct ErrorCase {
     const char* target;
     std::vector<std::string> lines;
