@@ -24,3 +24,10 @@ inline std::vector<AsmMessage> asmMessagesIn(const std::string& text) {
     }
     return out;
 }
+
+// The codes of all messages, space separated ("E58 W4").
+inline std::string asmMessageCodes(const std::vector<AsmMessage>& messages) {
+    std::string out;
+    for (const AsmMessage& m : messages) out += (out.empty() ? "" : " ") + m.code;
+    return out;
+}

@@ -33,11 +33,7 @@ struct RunResult {
     std::map<std::string, std::vector<std::uint16_t>> words;  // pass 2, by section name
 
     // "E58 W4", or "" when the run printed no numbered message.
-    std::string codes() const {
-        std::string out;
-        for (const Message& m : messages) out += (out.empty() ? "" : " ") + m.code;
-        return out;
-    }
+    std::string codes() const { return asmMessageCodes(messages); }
     // "7880 D60E": the section's words, upper-case hexadecimal.
     std::string text(const std::string& section = ".text") const {
         std::string out;

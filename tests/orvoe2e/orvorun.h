@@ -33,11 +33,7 @@ struct RunResult {
     std::map<std::string, std::vector<std::uint8_t>> images;  // pass 2, by section name
 
     // The codes of all messages, space separated ("E58 W4").
-    std::string codes() const {
-        std::string out;
-        for (const Message& m : messages) out += (out.empty() ? "" : " ") + m.code;
-        return out;
-    }
+    std::string codes() const { return asmMessageCodes(messages); }
     const std::vector<std::uint8_t>& image(const std::string& section) const {
         static const std::vector<std::uint8_t> none;
         auto it = images.find(section);
