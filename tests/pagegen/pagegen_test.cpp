@@ -1,6 +1,7 @@
 // The converter as a separate process: arguments, messages on standard error,
 // exit codes and the exact bytes of the C source it leaves behind.
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,16 +50,18 @@ PageRun runPagegen(const std::vector<std::string>& args, const fs::path& capture
     argv.push_back(nullptr);
 
     PageRun run;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
+    // Spawned rather than forked: a copy of a sanitizer build's address
+    // space would make every run slow.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = -1;
+    const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return run;
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return run;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return run;
     run.exitCode = WEXITSTATUS(status);
     run.out = slurp(outPath);
     run.err = slurp(errPath);
