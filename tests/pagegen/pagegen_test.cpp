@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -165,30 +166,35 @@ protected:
     }
 };
 
-TEST_F(PagegenRunTest, ConvertsAsTheTableSays) {
-    for (const Case& c : cases()) {
-        SCOPED_TRACE(c.title);
-        fs::current_path(scratch_.path());
-        fs::remove_all(work_);
-        fs::create_directories(work_);
-        fs::current_path(work_);
-        std::set<std::string> expectedFiles;
-        for (const auto& [name, bytes] : c.inputs) {
-            spit(work_ / name, bytes);
-            expectedFiles.insert(fs::path(name).lexically_normal().string());
-        }
-        const PageRun run = runPagegen(c.args, scratch_.path());
-        EXPECT_EQ(run.exitCode, c.exitCode);
-        EXPECT_EQ(run.err, c.err);
-        EXPECT_EQ(run.out, "");
-        if (!c.outputPath.empty()) {
-            expectedFiles.insert(c.outputPath);
-            EXPECT_EQ(slurp(work_ / c.outputPath), c.outputBytes);
-        }
-        // Nothing else is left behind, no work file either.
-        EXPECT_EQ(filesUnder(work_), expectedFiles);
+// One test per case, so that the runs spread over the test workers.
+class PagegenCaseTest : public PagegenRunTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(PagegenCaseTest, ConvertsAsTheTableSays) {
+    const Case& c = GetParam();
+    std::set<std::string> expectedFiles;
+    for (const auto& [name, bytes] : c.inputs) {
+        spit(work_ / name, bytes);
+        expectedFiles.insert(fs::path(name).lexically_normal().string());
     }
+    const PageRun run = runPagegen(c.args, scratch_.path());
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+    if (!c.outputPath.empty()) {
+        expectedFiles.insert(c.outputPath);
+        EXPECT_EQ(slurp(work_ / c.outputPath), c.outputBytes);
+    }
+    // Nothing else is left behind, no work file either.
+    EXPECT_EQ(filesUnder(work_), expectedFiles);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, PagegenCaseTest, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             std::string name = info.param.title;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
 
 TEST_F(PagegenRunTest, UsageForNoArgumentsOrThree) {
     const std::string usage = "pagegen <filename.ext>  or\npagegen <output directory> <filename.ext>\n";
