@@ -287,5 +287,15 @@ TEST_F(DalenSources, PlugInExportsItsThreeEntries) {
     platform::libraryClose(h);
 }
 
+#ifdef QASMOLDALENC_SO
+TEST_F(DalenSources, OlderBuildExportsTheSameEntries) {
+    platform::LibraryHandle h = platform::libraryOpen(QASMOLDALENC_SO);
+    ASSERT_NE(h, nullptr) << platform::libraryError();
+    for (const char* entry : {"miEntryDalenB", "miEntryDalenC", "miParseDalenC"})
+        EXPECT_NE(platform::librarySymbol(h, entry), nullptr) << entry;
+    platform::libraryClose(h);
+}
+#endif
+
 }  // namespace
 }  // namespace dalenctest

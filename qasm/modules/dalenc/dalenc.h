@@ -5,7 +5,13 @@
 #pragma once
 #include <cstdint>
 
+#ifdef DALENC_EARLIER_INTERFACE
+// The older build, for hosts of the earlier interface revision.
+#include "qasm/modules/common/machine_earlier.h"
+#else
 #include "qasm/core/machine.h"
+#endif
+#include "qasm/core/section.h"
 #include "qasm/core/target.h"
 
 #define DALENC_EXPORT __attribute__((visibility("default")))
@@ -18,9 +24,9 @@ DALENC_EXPORT std::int32_t miParseDalenC(StatementLabel* label, const Instructio
 
 namespace dalenc {
 
-// ---- Module types served. An older interface revision numbered them 9
+// ---- Module types served. The earlier interface revision numbered them 9
 // and 10; the build picks the pair it is compiled for.
-#ifdef DALENC_EARLIER_TYPES
+#ifdef DALENC_EARLIER_INTERFACE
 constexpr std::int32_t kModuleDalenB = 9;
 constexpr std::int32_t kModuleDalenC = 10;
 #else
