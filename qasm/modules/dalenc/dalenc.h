@@ -36,6 +36,13 @@ constexpr std::int32_t kModuleDalenC = 12;
 
 extern MachineInterface* g_mi;
 
+// ---- The error numbers the module reports.
+constexpr std::int32_t kErrSyntax = 5;       // a required operand missing, a "," the form cannot take
+constexpr std::int32_t kErrOperand = 58;     // invalid operand
+constexpr std::int32_t kErrMode = 67;        // an addressing form the row does not allow
+constexpr std::int32_t kErrRange = 73;       // operand out of range
+constexpr std::int32_t kErrFixedRange = 83;  // fixed-point value outside [-1.0, 1.0)
+
 // ---- Operand flag bits of a row (its first module word).
 constexpr std::uint16_t kOpDirect = 0x0001;
 constexpr std::uint16_t kOpIndirect = 0x0002;  // pattern 2: an operand after the address is required

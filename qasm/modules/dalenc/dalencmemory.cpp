@@ -6,10 +6,6 @@ namespace dalenc {
 
 namespace {
 
-constexpr std::int32_t kErrSyntax = 5;
-constexpr std::int32_t kErrOperand = 58;
-constexpr std::int32_t kErrMode = 67;
-constexpr std::int32_t kErrRange = 73;
 
 // Indirect forms.
 constexpr std::int32_t kFormPlain = 0;

@@ -5,9 +5,6 @@ namespace dalenc {
 
 namespace {
 
-constexpr std::int32_t kErrSyntax = 5;
-constexpr std::int32_t kErrMode = 67;
-constexpr std::int32_t kErrRange = 73;
 constexpr std::uint16_t kIndirectBit = 0x80;
 constexpr std::uint16_t kNormImplied = 0x00A0;
 

@@ -12,9 +12,6 @@ namespace {
 
 constexpr std::uint8_t kSpaceData = 8;
 constexpr std::uint8_t kSpaceProgram = 1;
-constexpr std::int32_t kErrOperand = 58;
-constexpr std::int32_t kErrRange = 73;
-constexpr std::int32_t kErrFixedRange = 83;
 
 std::uint32_t mask(std::int32_t width) { return width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1; }
 

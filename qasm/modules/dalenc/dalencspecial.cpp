@@ -6,9 +6,6 @@ namespace dalenc {
 
 namespace {
 
-constexpr std::int32_t kErrOperand = 58;
-constexpr std::int32_t kErrMode = 67;
-constexpr std::int32_t kErrRange = 73;
 
 constexpr std::uint16_t kBaseTblr = 0x9500;
 constexpr std::uint16_t kBaseSpm = 0xD608;
