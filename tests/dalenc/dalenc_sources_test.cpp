@@ -85,6 +85,15 @@ TEST_F(DalenSources, ADalenBRunAfterADalenCRunKeepsNoDelayState) {
     }
 }
 
+// With -g each statement's line entry names where its code went.
+TEST_F(DalenSources, LineEntriesFollowTheMovedWords) {
+    const RunResult r = assemble("DalenC", source({"SFL", "RETD", "NOP", "ZAC", "SFR"}), {"-g"});
+    EXPECT_EQ(r.codes(), "") << output();
+    EXPECT_EQ(r.text(), "D610 7880 D200 D60E D613");
+    // In address order: RETD (line 2) behind the NOP and ZAC of lines 3 and 4.
+    EXPECT_EQ(r.lines, "1@0 3@1 4@2 2@3 5@4");
+}
+
 TEST_F(DalenSources, DelayedInstructionsStayOnDalenBUnknown) {
     const RunResult r = assemble("DalenB", source({"RETD", "NOP", "NOP"}));
     EXPECT_EQ(r.exitCode, 1);

@@ -31,6 +31,7 @@ struct RunResult {
     bool haveObject = false;
     ObjFile object;
     std::map<std::string, std::vector<std::uint16_t>> words;  // pass 2, by section name
+    std::string lines;  // ".text" line-number entries after pass 2: "line@address ..."
 
     // "E58 W4", or "" when the run printed no numbered message.
     std::string codes() const { return asmMessageCodes(messages); }
@@ -54,9 +55,18 @@ struct WordWatch {
         static std::map<std::string, std::vector<std::uint16_t>> m;
         return m;
     }
+    static std::string& lines() {
+        static std::string text;
+        return text;
+    }
     static void poll() {
         if (g_asm.pass != 2) return;
         for (SectionRecord* s = omfSections(); s; s = s->next) {
+            if (s->name && std::string(s->name) == ".text") {
+                lines().clear();
+                for (const LineNumberEntry* e = s->lines; e; e = e->next)
+                    if (e->line) lines() += (lines().empty() ? "" : " ") + std::to_string(e->line) + "@" + std::to_string(e->address);
+            }
             if (!s->image || !s->name || s->unitWidth != 2) continue;
             std::vector<std::uint16_t>& out = words()[s->name];
             out.clear();
@@ -87,10 +97,12 @@ protected:
         options.push_back("t.s");
         frontEnd_.poll = WordWatch::poll;
         WordWatch::words().clear();
+        WordWatch::lines().clear();
         RunResult r;
         r.exitCode = run(options);
         frontEnd_.poll = nullptr;
         r.words = WordWatch::words();
+        r.lines = WordWatch::lines();
         r.messages = messagesIn(output());
         r.haveObject = readObject("t.o", r.object);
         return r;
