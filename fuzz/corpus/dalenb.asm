@@ -1,4 +1,4 @@
-CC
+x
 	LAC AR2
 	SACL *,3
 	TBLR *+

@@ -1,4 +1,4 @@
-CA
+Cx
 	.mmregs
 start:	LAC *+,3,AR1
 	LACC ST0,16
