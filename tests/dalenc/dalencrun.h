@@ -15,7 +15,7 @@
 #include "common/asm_messages.h"
 #include "qasm/asmfixture.h"
 #include "qasm/core/module.h"
-#include "qasm/core/section.h"
+#include "qasm/core/object/section.h"
 #include "qasm/objreader.h"
 
 extern "C" std::int32_t miEntryDalenB(std::int32_t request, MachineInterface* mi);

@@ -17,8 +17,8 @@
 #include "orvob/bytetext.h"
 #include "common/asm_messages.h"
 #include "qasm/asmfixture.h"
-#include "qasm/core/module.h"
-#include "qasm/core/section.h"
+#include "qasm/core/module/module.h"
+#include "qasm/core/object/section.h"
 #include "qasm/objreader.h"
 
 namespace orvoe2e {

@@ -9,10 +9,10 @@
 // The older build, for hosts of the earlier interface revision.
 #include "qasm/modules/common/machine_earlier.h"
 #else
-#include "qasm/core/machine.h"
+#include "qasm/core/interface/module_interface.h"
 #endif
-#include "qasm/core/section.h"
-#include "qasm/core/target.h"
+#include "qasm/core/object/section.h"
+#include "qasm/core/target/target.h"
 
 #define DALENC_EXPORT __attribute__((visibility("default")))
 
