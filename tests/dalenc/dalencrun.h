@@ -14,7 +14,7 @@
 
 #include "common/asm_messages.h"
 #include "qasm/asmfixture.h"
-#include "qasm/core/module.h"
+#include "qasm/core/module/module.h"
 #include "qasm/core/object/section.h"
 #include "qasm/objreader.h"
 

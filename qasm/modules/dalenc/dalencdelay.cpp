@@ -44,7 +44,7 @@ SectionRecord* section() { return *g_mi->currentSection; }
 bool labelInWindow(const DelayNode* node) {
     const SymbolRecord* last = node->section->symbolsTail;
     if (!last) return false;
-    const std::uint32_t at = static_cast<std::uint32_t>(last->value.i);
+    const std::uint32_t at = static_cast<std::uint32_t>(symbolView(last)->value.i);
     return at > node->location && at <= node->section->location;
 }
 

@@ -22,7 +22,7 @@ bool atArRegister() {
     if (tok() == tokRegister) {
         r = g_mi->value->asPtr<const RegisterRow>();
     } else if (tok() == tokSymbol) {
-        const SymbolRecord* s = g_mi->value->asPtr<const SymbolRecord>();
+        const SymbolView* s = symbolView(g_mi->value->asPtr<const SymbolRecord>());
         if (s && s->kind == kKindAbsolute && s->valueType == kTypeRegister)
             r = reinterpret_cast<const RegisterRow*>(static_cast<std::uintptr_t>(s->value.raw));
     }
@@ -105,7 +105,7 @@ bool atBmar() {
     if (tok() == tokRegister)
         name = g_mi->value->asPtr<const RegisterRow>()->name;
     else if (tok() == tokSymbol)
-        name = g_mi->value->asPtr<const SymbolRecord>()->name;
+        name = symbolView(g_mi->value->asPtr<const SymbolRecord>())->name;
     else if (tok() == tokName)
         name = g_mi->value->asPtr<const char>();
     if (!name) return false;
