@@ -8,6 +8,7 @@
 #include "qasm/core/module.h"
 
 extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryDalenA(std::int32_t request, MachineInterface* mi);
 
 namespace {
 
@@ -18,7 +19,13 @@ const AsmFrontEnd kConsoleFrontEnd = {consoleEmit, nullptr, kConsoleErrorLimit, 
 
 // In the slot order OrvoB, OrvoD, Velk, DalenF, DalenA, Mirrix, DalenB,
 // DalenC, Tolq; a module not built yet has an empty slot.
-const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB};
+const ModuleEntry kModules[kModuleSlots] = {
+    miEntryOrvoB,
+    nullptr,
+    nullptr,
+    nullptr,
+    miEntryDalenA,
+};
 
 }  // namespace
 

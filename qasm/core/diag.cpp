@@ -1,6 +1,7 @@
 #include "qasm/core/diag.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "qasm/core/asmstate.h"
 #include "qasm/core/driver.h"
@@ -123,7 +124,13 @@ void yyfatal1(int number) { asmFatal(number); }
 void yyfatali(int number, const char* text, int value) { asmFatal(number, text, value); }
 void yyerror1(int number) { asmError(number); }
 void yyerrors(int number, const char* text) { asmError(number, text); }
-void yyerrorr(int number, std::uint32_t first, std::uint32_t second) { asmError(number, first, second); }
+// A module hands a double over as its low and high 32-bit halves.
+void yyerrorr(int number, std::uint32_t first, std::uint32_t second) {
+    const std::uint64_t bits = first | (static_cast<std::uint64_t>(second) << 32);
+    double real = 0;
+    std::memcpy(&real, &bits, sizeof real);
+    asmError(number, real);
+}
 void yywarning1(int number) { asmWarning(number); }
 void yywarningc(int number, int character) { asmWarning(number, static_cast<char>(character)); }
 }
