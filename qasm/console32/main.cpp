@@ -9,6 +9,7 @@
 
 extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryDalenA(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryMirrix(std::int32_t request, MachineInterface* mi);
 
 namespace {
 
@@ -25,6 +26,7 @@ const ModuleEntry kModules[kModuleSlots] = {
     nullptr,
     nullptr,
     miEntryDalenA,
+    miEntryMirrix,
 };
 
 }  // namespace

@@ -117,8 +117,11 @@ void finishStatement(const Words& out, std::int32_t result);
 // The register at the current token (a register name or a symbol standing
 // for one), or null; nothing consumed.
 const RegisterRow* peekRegister();
-// The "A operand": register number `number` of class `cls` through a name,
-// a register symbol or a plain name; 95, 87 or -1 (error 13 reported).
+// A register through its name, a register symbol or a plain name naming a
+// register symbol; 95 when there is none, 87 for a symbol that is no
+// register, -1 after error 13 (a register symbol not defined yet).
+std::int32_t readRegisterOperand(const RegisterRow** reg);
+// The "A operand": register A (number 3 of class `cls`), else 95.
 std::int32_t readARegister(std::uint16_t cls, const RegisterRow** reg);
 // ":" and a bank digit. `optional`: a missing ":" or a colon without a
 // literal is bank 0 (a plain data pointer).

@@ -56,7 +56,7 @@ const RegisterRow* peekRegister() {
     return nullptr;
 }
 
-std::int32_t readARegister(std::uint16_t cls, const RegisterRow** reg) {
+std::int32_t readRegisterOperand(const RegisterRow** reg) {
     const RegisterRow* r = nullptr;
     if (tok() == kTokRegister) {
         r = g_mi->value->asPtr<const RegisterRow>();
@@ -84,10 +84,17 @@ std::int32_t readARegister(std::uint16_t cls, const RegisterRow** reg) {
         }
 #endif
     }
-    if (regClass(r) != cls || regNumber(r) != kRegA) return kErrNotA;
     *reg = r;
     advance();
     return 0;
+}
+
+std::int32_t readARegister(std::uint16_t cls, const RegisterRow** reg) {
+    const RegisterRow* r = peekRegister();
+    if (r && (regClass(r) != cls || regNumber(r) != kRegA)) return kErrNotA;
+    const std::int32_t e = readRegisterOperand(reg);
+    if (e == 0 && (regClass(*reg) != cls || regNumber(*reg) != kRegA)) return kErrNotA;
+    return e;
 }
 
 std::int32_t readBank(std::int32_t* bank, bool optional) {
