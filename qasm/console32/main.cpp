@@ -10,6 +10,7 @@
 extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryDalenA(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryMirrix(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryDalenF(std::int32_t request, MachineInterface* mi);
 
 namespace {
 
@@ -24,7 +25,7 @@ const ModuleEntry kModules[kModuleSlots] = {
     miEntryOrvoB,
     nullptr,
     nullptr,
-    nullptr,
+    miEntryDalenF,
     miEntryDalenA,
     miEntryMirrix,
 };

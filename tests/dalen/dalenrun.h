@@ -45,7 +45,7 @@ protected:
         orvoe2e::OrvoRun::SetUp();
         g_staticModuleEntries = kModules;
     }
-    static constexpr ModuleEntry kModules[kModuleSlots] = {nullptr, nullptr, nullptr, nullptr, miEntryDalenA, miEntryMirrix};
+    static constexpr ModuleEntry kModules[kModuleSlots] = {nullptr, nullptr, nullptr, miEntryDalenF, miEntryDalenA, miEntryMirrix};
 
     // Assembles each case alone (with `prologue` before it) for `processor`
     // and checks the section's words, the messages, the exit code and that

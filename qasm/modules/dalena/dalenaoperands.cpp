@@ -1,24 +1,20 @@
 // Statement services and the operand readers DalenA and Mirrix share:
 // registers, bank digits, DalenA post-modification, immediates and the
 // direct and program addresses.
-#include <cmath>
-
 #include "qasm/modules/dalena/dalena.h"
+
+#include "qasm/modules/common/moduleframe.h"
 
 namespace dalena {
 
 namespace {
 
 constexpr std::uint32_t kLexPlainNames = 0x20;  // names come without register or condition lookup
-constexpr std::uint8_t kRegisterType = 12;
 constexpr std::uint32_t kDefinedPass1 = 0x01;
 constexpr std::uint32_t kDefinedPass2 = 0x02;
 constexpr std::uint32_t kForward = 0x01;
 
-const RegisterRow* symbolRegister(const SymbolRecord* s) {
-    if (!s || s->kind != 1 || s->valueType != kRegisterType) return nullptr;
-    return reinterpret_cast<const RegisterRow*>(static_cast<std::uintptr_t>(s->value.raw));
-}
+const RegisterRow* symbolRegister(const SymbolRecord* s) { return modulecommon::registerOfSymbol(s); }
 
 }  // namespace
 
@@ -33,17 +29,10 @@ void advancePlain() {
     *g_mi->lexFlags &= ~kLexPlainNames;
 }
 
-void defineLabel(StatementLabel* label) {
-    if (!label || !label->name) return;
-    const std::uint32_t space = label->kind == 263 ? 5u : label->kind == 267 ? 3u : label->kind == 269 ? 0u : 4u;
-    g_mi->symLabelDefine(SymbolKey{space, label->name});
-}
+void defineLabel(StatementLabel* label) { modulecommon::defineStatementLabel(g_mi, label); }
 
 void finishStatement(const Words& out, std::int32_t result) {
-    if (out.n == 1)
-        g_mi->omfEmitWord(out.w[0]);
-    else if (out.n > 1)
-        g_mi->omfEmitWords(out.n, out.w);
+    modulecommon::emitUnits(g_mi, out.n, out.w);
     if (result != 0)
         g_mi->yyerror1(result);
     else if (!atEnd())
@@ -140,17 +129,7 @@ std::int32_t readOnOff(std::int32_t* on) {
     return 0;
 }
 
-std::int32_t fixedWord(double real, std::uint16_t* word) {
-    if (!(real >= -1.0 && real < 1.0)) {
-        std::uint64_t bits = 0;
-        static_assert(sizeof bits == sizeof real);
-        __builtin_memcpy(&bits, &real, sizeof bits);
-        g_mi->yyerrorr(kErrFixedRange, static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32));
-        return -1;
-    }
-    *word = static_cast<std::uint16_t>(static_cast<std::int32_t>(std::trunc(real * 32768.0)));
-    return 0;
-}
+std::int32_t fixedWord(double real, std::uint16_t* word) { return modulecommon::fixedToWord(g_mi, real, word) ? 0 : -1; }
 
 std::int32_t readDalenAImmediate(Words& out, std::uint32_t permissions, std::uint8_t mask) {
     const bool shortOk = permissions & kPermShort;
