@@ -6,7 +6,9 @@
 //   bit  3    small error and warning limits, to reach the limit-stop path
 //   bits 4-5  0: no cancellation; n: the host cancels at statement n, in
 //             pass 1 when n is odd and in pass 2 when it is even
-//   bit  6    the OrvoN target instead of OrvoB
+//   bit  6    with the low two bits of the second byte, the processor:
+//             OrvoB/OrvoN (second byte's bits 0), DalenA/Mirrix (1),
+//             DalenF/DalenA (2), Mirrix/DalenF (3), bit 6 picking the second
 // A first byte of 80h or above is no ASCII source character, so the run ends
 // in the first line; the shape bits stay within ASCII for that reason.
 // A run is also cancelled once it has read kStatementCap statements, so that a
@@ -38,6 +40,9 @@
 #include "qasm/core/module.h"
 
 extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryDalenF(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryDalenA(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryMirrix(std::int32_t request, MachineInterface* mi);
 
 namespace {
 
@@ -188,7 +193,8 @@ int runAssembler(const char* const* args, const AsmFrontEnd* frontEnd) {
     std::vector<char*> argv;
     for (const char* const* a = args; *a; ++a) argv.push_back(const_cast<char*>(*a));
     argv.push_back(nullptr);
-    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB};
+    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB, nullptr, nullptr, miEntryDalenF, miEntryDalenA,
+                                                       miEntryMirrix};
     g_staticModuleEntries = kModules;
     g_frontEnd = frontEnd;
     g_printed.clear();
@@ -239,9 +245,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_cancelPass = (g_cancelAt & 1) ? 1 : 2;
 
     std::vector<const char*> args = {"qasm"};
-    // The Orvo module is bound in, as in the console program; the other
-    // targets' modules are not built yet.
-    args.push_back((shape & 0x40) ? "-pOrvoN" : "-pOrvoB");
+    // The modules built so far are bound in, as in the console program.
+    static const char* const kProcessors[4][2] = {
+        {"-pOrvoB", "-pOrvoN"}, {"-pDalenA", "-pMirrix"}, {"-pDalenF", "-pDalenA"}, {"-pMirrix", "-pDalenF"}};
+    const unsigned family = size > 1 ? data[1] & 0x03 : 0;
+    args.push_back(kProcessors[family][(shape >> 6) & 1]);
     for (const char* const* opt = kOptionSets[shape & 0x07]; *opt; ++opt) args.push_back(*opt);
     args.push_back(kSourceName);
     args.push_back(nullptr);
