@@ -144,3 +144,22 @@ TEST_F(DalenWholeRun, DalenFStructuredIf) {
 
 }  // namespace
 }  // namespace dalentest
+
+namespace dalentest {
+namespace {
+
+// The bundled DalenA sample assembles cleanly into the load file the README
+// shows: code, then data bank 0, then data bank 1.
+TEST_F(DalenWholeRun, BundledSampleLoadFile) {
+    std::filesystem::copy_file(std::string(SAMPLES_DIR) + "/scale.s", "scale.s");
+    EXPECT_EQ(run({"-pDalenA", "-a", "-oscale.ihx", "scale.s"}), 0) << output();
+    EXPECT_EQ(fileText("scale.ihx"),
+              ":1C0000001D00180097541331680001084C5000024800000B006500370E08006507\n"
+              ":12000000000200070001000800020008000100080000C9\n"
+              ":1001000000030001000400010005000900020006D0\n"
+              ":00000003FD\n"
+              ":00000001FF\n");
+}
+
+}  // namespace
+}  // namespace dalentest
