@@ -1,22 +1,26 @@
 // Whole assembler runs over generated sources of growing size: statements per
 // second, and whether the cost stays linear in the number of statements.
 // One family of sources holds only labels and comments (the passes and the
-// symbol table); the other mixes OrvoN instructions and labels (the module,
-// the expression evaluator, relocations and the emitters); two more mix
-// DalenF and Mirrix instructions the same way for the word-addressed modules.
+// symbol table); the others mix OrvoN or Velk instructions and labels (the
+// modules, the expression evaluator, relocations and the emitters; the Velk
+// case also relaxes its jumps with -J); two more mix DalenF and Mirrix
+// instructions the same way for the word-addressed modules.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "qasm/core/asmstate.h"
 #include "qasm/core/driver.h"
 #include "qasm/core/module.h"
 
 extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryVelk(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryDalenF(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryDalenA(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryMirrix(std::int32_t request, MachineInterface* mi);
@@ -74,6 +78,53 @@ std::string writeOrvoSource(std::int64_t statements) {
         case 13: std::fputs("\tout (c),a ; a comment\n", f); break;
         case 14: std::fputs("\tex de,hl\n", f); break;
         default: std::fputs("\tret nz\n", f); break;
+        }
+    }
+    return std::fclose(f) == 0 ? name : std::string();
+}
+
+// A source of exactly `statements` lines of Velk code: a cycle of sixteen
+// forms with labels every eight lines, relative jumps and DJNZ back to the
+// nearest label, calls and jumps that take relocations. Every 8192 lines a
+// new section begins, so that 16-bit addresses stay in range; its first
+// label comes before any jump in it.
+std::string writeVelkSource(std::int64_t statements) {
+    const std::string name = "velk" + std::to_string(statements) + ".asm";
+    std::FILE* f = std::fopen(name.c_str(), "w");
+    if (!f) return {};
+    std::fputs("L0:\tnop\n", f);
+    long long label = 0;
+    for (std::int64_t i = 1; i < statements; ++i) {
+        const long long n = static_cast<long long>(i);
+        switch (i % 16) {
+        case 0: std::fprintf(f, "L%lld:\tld r%lld,#%lld\n", label = n, n % 16, n % 256); break;
+        case 1: std::fputs("\tadd r1,r2\n", f); break;
+        case 2: std::fprintf(f, "\tjr nz,L%lld\n", label); break;
+        case 3: std::fprintf(f, "\tcall L%lld\n", label); break;
+        case 4: std::fputs("\tld 20h,@r3\n", f); break;
+        case 5: std::fprintf(f, "\tdjnz r4,L%lld\n", label); break;
+        case 6: std::fputs("\tlde r5,@rr6\n", f); break;
+        case 7: std::fputs("\tbset 3,@20h ; a comment\n", f); break;
+        case 8:
+            if (i % 8192 == 8)
+                std::fprintf(f, "\t.sect \"c%lld\"\n", n);
+            else
+                std::fprintf(f, "L%lld:\n", label = n);
+            break;
+        case 9:
+            // The first label of a new section: no jump goes back across.
+            if (i % 8192 == 9) label = n;
+            if (label == n)
+                std::fprintf(f, "L%lld:\tjp c,L%lld\n", n, label);
+            else
+                std::fprintf(f, "\tjp c,L%lld\n", label);
+            break;
+        case 10: std::fputs("\tinc r7\n", f); break;
+        case 11: std::fputs("\tldc @rr4,r1\n", f); break;
+        case 12: std::fprintf(f, "\tjr L%lld\n", label); break;
+        case 13: std::fputs("\tand 30h,#0Fh\n", f); break;
+        case 14: std::fputs("\tpush flags\n", f); break;
+        default: std::fputs("\tret\n", f); break;
         }
     }
     return std::fclose(f) == 0 ? name : std::string();
@@ -146,18 +197,21 @@ std::string writeMirrixSource(std::int64_t statements) {
 }
 
 void runAssembler(benchmark::State& state, std::int64_t statements, const std::string& source,
-                  const char* processor = "-pOrvoN") {
+                  std::initializer_list<const char*> options = {"-pOrvoN"}) {
     if (source.empty()) {
         state.SkipWithError("cannot write the generated source");
         return;
     }
     g_frontEnd = &kQuietFrontEnd;
-    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB, nullptr, nullptr, miEntryDalenF, miEntryDalenA,
+    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB, nullptr, miEntryVelk, miEntryDalenF, miEntryDalenA,
                                                        miEntryMirrix};
     g_staticModuleEntries = kModules;
-    char* argv[] = {const_cast<char*>("qasm"), const_cast<char*>(processor), const_cast<char*>(source.c_str()), nullptr};
+    std::vector<char*> argv = {const_cast<char*>("qasm")};
+    for (const char* o : options) argv.push_back(const_cast<char*>(o));
+    argv.push_back(const_cast<char*>(source.c_str()));
+    argv.push_back(nullptr);
     for (auto _ : state) {
-        const int code = asmRun(3, argv);
+        const int code = asmRun(static_cast<int>(argv.size() - 1), argv.data());
         if (code != 0) {
             state.SkipWithError("the run reported errors");
             break;
@@ -183,12 +237,16 @@ void BM_AssembleOrvoCode(benchmark::State& state) {
     runAssembler(state, state.range(0), writeOrvoSource(state.range(0)));
 }
 
+void BM_AssembleVelkCode(benchmark::State& state) {
+    runAssembler(state, state.range(0), writeVelkSource(state.range(0)), {"-pVelk", "-J"});
+}
+
 void BM_AssembleDalenFCode(benchmark::State& state) {
-    runAssembler(state, state.range(0), writeDalenFSource(state.range(0)), "-pDalenF");
+    runAssembler(state, state.range(0), writeDalenFSource(state.range(0)), {"-pDalenF"});
 }
 
 void BM_AssembleMirrixCode(benchmark::State& state) {
-    runAssembler(state, state.range(0), writeMirrixSource(state.range(0)), "-pMirrix");
+    runAssembler(state, state.range(0), writeMirrixSource(state.range(0)), {"-pMirrix"});
 }
 
 BENCHMARK(BM_AssembleLabelsAndComments)
@@ -200,6 +258,12 @@ BENCHMARK(BM_AssembleLabelsAndComments)
     ->Complexity(benchmark::oN);
 
 BENCHMARK(BM_AssembleOrvoCode)
+    ->Arg(100'000)
+    ->Arg(200'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+BENCHMARK(BM_AssembleVelkCode)
     ->Arg(100'000)
     ->Arg(200'000)
     ->Unit(benchmark::kMillisecond)

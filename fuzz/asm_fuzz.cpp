@@ -6,9 +6,14 @@
 //   bit  3    small error and warning limits, to reach the limit-stop path
 //   bits 4-5  0: no cancellation; n: the host cancels at statement n, in
 //             pass 1 when n is odd and in pass 2 when it is even
-//   bit  6    with the low two bits of the second byte, the processor:
-//             OrvoB/OrvoN (second byte's bits 0), DalenA/Mirrix (1),
-//             DalenF/DalenA (2), Mirrix/DalenF (3), bit 6 picking the second
+//   bit  6    the second target of the family the second byte picks
+// The second byte's bits 5-6 pick the target family (kTargets): 0 and 3 Orvo
+// (OrvoB, or OrvoN with bit 6), 1 Velk (Velk, or Velk+), 2 VelkRe, whose
+// ".target DSP" reaches the VelkDSP set, or Tolq. A tab or a lower-case
+// letter there keeps a source on the Orvo targets.
+// Within family 0, a second byte of 10h-1Fh (a control character other than
+// tab and line ends) picks the word-addressed targets instead, by its low
+// two bits: DalenA/Mirrix, DalenF/DalenA, Mirrix/DalenF, DalenA/DalenF.
 // A first byte of 80h or above is no ASCII source character, so the run ends
 // in the first line; the shape bits stay within ASCII for that reason.
 // A run is also cancelled once it has read kStatementCap statements, so that a
@@ -40,6 +45,8 @@
 #include "qasm/core/module.h"
 
 extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryVelk(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryTolq(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryDalenF(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryDalenA(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryMirrix(std::int32_t request, MachineInterface* mi);
@@ -193,8 +200,8 @@ int runAssembler(const char* const* args, const AsmFrontEnd* frontEnd) {
     std::vector<char*> argv;
     for (const char* const* a = args; *a; ++a) argv.push_back(const_cast<char*>(*a));
     argv.push_back(nullptr);
-    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB, nullptr, nullptr, miEntryDalenF, miEntryDalenA,
-                                                       miEntryMirrix};
+    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB,  nullptr, miEntryVelk, miEntryDalenF, miEntryDalenA,
+                                                       miEntryMirrix, nullptr, nullptr,     miEntryTolq};
     g_staticModuleEntries = kModules;
     g_frontEnd = frontEnd;
     g_printed.clear();
@@ -246,10 +253,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<const char*> args = {"qasm"};
     // The modules built so far are bound in, as in the console program.
-    static const char* const kProcessors[4][2] = {
-        {"-pOrvoB", "-pOrvoN"}, {"-pDalenA", "-pMirrix"}, {"-pDalenF", "-pDalenA"}, {"-pMirrix", "-pDalenF"}};
-    const unsigned family = size > 1 ? data[1] & 0x03 : 0;
-    args.push_back(kProcessors[family][(shape >> 6) & 1]);
+    static const char* const kTargets[4][2] = {
+        {"-pOrvoB", "-pOrvoN"}, {"-pVelk", "-pVelk+"}, {"-pVelkRe", "-pTolq"}, {"-pOrvoB", "-pOrvoN"}};
+    static const char* const kWordTargets[4][2] = {
+        {"-pDalenA", "-pMirrix"}, {"-pDalenF", "-pDalenA"}, {"-pMirrix", "-pDalenF"}, {"-pDalenA", "-pDalenF"}};
+    const unsigned second = size > 1 ? data[1] : 0;
+    const unsigned family = (second >> 5) & 0x03;
+    const bool wordTargets = family == 0 && (second & 0xF0) == 0x10;
+    args.push_back(wordTargets ? kWordTargets[second & 0x03][(shape & 0x40) ? 1 : 0]
+                               : kTargets[family][(shape & 0x40) ? 1 : 0]);
     for (const char* const* opt = kOptionSets[shape & 0x07]; *opt; ++opt) args.push_back(*opt);
     args.push_back(kSourceName);
     args.push_back(nullptr);

@@ -1,4 +1,5 @@
-x
+
+
 	ADD A,#300
 	LD X,@P1:0+LOOP
 	MPYA @P1:1,@P0:0,ON

@@ -1,4 +1,5 @@
-x
+
+
 	ADD.wpcz X,#1
 	LD PS P1:1,#5
 	SRLI A,X,#3

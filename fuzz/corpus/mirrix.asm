@@ -1,4 +1,5 @@
-xA
+
+
 	ADD NZ,A,#5
 	LD 100h,@D1:0
 	MOVE @P0:0+,D1:1

@@ -8,6 +8,8 @@
 #include "qasm/core/module.h"
 
 extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryVelk(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryTolq(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryDalenA(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryMirrix(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryDalenF(std::int32_t request, MachineInterface* mi);
@@ -22,12 +24,7 @@ const AsmFrontEnd kConsoleFrontEnd = {consoleEmit, nullptr, kConsoleErrorLimit, 
 // In the slot order OrvoB, OrvoD, Velk, DalenF, DalenA, Mirrix, DalenB,
 // DalenC, Tolq; a module not built yet has an empty slot.
 const ModuleEntry kModules[kModuleSlots] = {
-    miEntryOrvoB,
-    nullptr,
-    nullptr,
-    miEntryDalenF,
-    miEntryDalenA,
-    miEntryMirrix,
+    miEntryOrvoB, nullptr, miEntryVelk, miEntryDalenF, miEntryDalenA, miEntryMirrix, nullptr, nullptr, miEntryTolq,
 };
 
 }  // namespace

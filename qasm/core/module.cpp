@@ -313,7 +313,9 @@ void asmAlignBlock() {
         if (section->unitWidth == 2)
             omfEmitWord(g_descriptor.fillValue);
         else if (section->unitWidth == 4)
-            omfEmitLong(static_cast<std::int32_t>(static_cast<std::uint32_t>(g_descriptor.fillValue)));
+            // A 32-bit unit takes the fill as its upper half, where the
+            // opcode of a long instruction lies.
+            omfEmitLong(static_cast<std::int32_t>(static_cast<std::uint32_t>(g_descriptor.fillValue) << 16));
         else
             omfEmitByte(g_descriptor.fillValue & 0xFF);
     }
