@@ -14,6 +14,7 @@
 extern "C" std::int32_t miEntryDalenA(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryMirrix(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryDalenF(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryVelk(std::int32_t request, MachineInterface* mi);
 
 namespace dalentest {
 
@@ -45,7 +46,7 @@ protected:
         orvoe2e::OrvoRun::SetUp();
         g_staticModuleEntries = kModules;
     }
-    static constexpr ModuleEntry kModules[kModuleSlots] = {nullptr, nullptr, nullptr, miEntryDalenF, miEntryDalenA, miEntryMirrix};
+    static constexpr ModuleEntry kModules[kModuleSlots] = {nullptr, nullptr, miEntryVelk, miEntryDalenF, miEntryDalenA, miEntryMirrix};
 
     // Assembles each case alone (with `prologue` before it) for `processor`
     // and checks the section's words, the messages, the exit code and that

@@ -163,3 +163,20 @@ TEST_F(DalenWholeRun, BundledSampleLoadFile) {
 
 }  // namespace
 }  // namespace dalentest
+
+namespace dalentest {
+namespace {
+
+// DalenD: Velk code and DalenA sections in one run, each section assembled
+// by its own module (Velk bytes in "code", DalenA words in "text").
+TEST_F(DalenWholeRun, DalenDAssemblesEachSectionWithItsModule) {
+    const RunResult r = assemble("\tnop\n\t.sect text\n\tADD A,#300\n\tJP here\nhere:\tRET\n\t.sect code\n\tret\n",
+                                 {"-pDalenD"});
+    EXPECT_EQ(r.codes(), "") << output();
+    ASSERT_TRUE(r.haveObject);
+    EXPECT_EQ(hex(r.object.section("code")->data), "FF AF");
+    EXPECT_EQ(words(r.object.section("text")->data), "8800 012C 4C00 0004 0065");
+}
+
+}  // namespace
+}  // namespace dalentest
