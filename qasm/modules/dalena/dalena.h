@@ -162,7 +162,20 @@ extern const VectorRow kVectors[];
 extern const std::int32_t kVectorCount;
 extern const char* const kStructuredJumps[];
 
-// ---- DalenA forms (dalenaforms.cpp, dalenaload.cpp).
+// The tables of one of the module's processors, and the descriptor fill
+// both entries share (dalenaentry.cpp).
+struct ProcessorTables {
+    InstructionRow* instructions;
+    std::int32_t instructionCount;
+    const RegisterRow* registers;
+    std::int32_t registerCount;
+    const ConditionRow* conditions;
+    std::int32_t conditionCount;
+    std::int32_t (*parse)(StatementLabel* label, const InstructionRow* row);
+};
+void fillDescriptor(ProcessorDescriptor* d, const ProcessorTables& tables);
+
+// ---- DalenA forms (dalenaforms.cpp).
 std::int32_t dalenaCondition(std::int32_t* code, bool needComma);
 std::int32_t dalenaSource(const InstructionRow* row, Words& out, std::uint32_t permissions, bool load, bool destA);
 std::int32_t dalenaMultiply(const InstructionRow* row, Words& out);

@@ -57,25 +57,29 @@ std::int32_t dalenaCondition(std::int32_t* code, bool needComma) {
 
 using namespace dalena;
 
-extern "C" DALENA_EXPORT std::int32_t miEntryDalenA(std::int32_t request, MachineInterface* mi) {
-    g_mi = mi;
-    if (request != 0) return 0;
-    ProcessorDescriptor* d = mi->descriptor;
+void dalena::fillDescriptor(ProcessorDescriptor* d, const ProcessorTables& t) {
     d->vectors = kVectors;
     d->vectorCount = kVectorCount;
     d->vectorSection = "$VectorC";
     d->structuredJumps = kStructuredJumps;
     d->decoderLookup = nullptr;
-    d->instructions = dalenaInstructions();
-    d->instructionCount = dalenaInstructionCount();
-    d->registers = kDalenARegisters;
-    d->registerCount = kDalenARegisterCount;
-    d->conditions = kDalenAConditions;
-    d->conditionCount = kDalenAConditionCount;
+    d->instructions = t.instructions;
+    d->instructionCount = t.instructionCount;
+    d->registers = t.registers;
+    d->registerCount = t.registerCount;
+    d->conditions = t.conditions;
+    d->conditionCount = t.conditionCount;
     d->keywords = nullptr;
     d->keywordCount = 0;
-    d->parse = miParseDalenA;
+    d->parse = t.parse;
     d->fillValue = 0x0000;  // NOP
+}
+
+extern "C" DALENA_EXPORT std::int32_t miEntryDalenA(std::int32_t request, MachineInterface* mi) {
+    g_mi = mi;
+    if (request != 0) return 0;
+    fillDescriptor(mi->descriptor, {dalenaInstructions(), dalenaInstructionCount(), kDalenARegisters,
+                                    kDalenARegisterCount, kDalenAConditions, kDalenAConditionCount, miParseDalenA});
     return 0;
 }
 

@@ -107,22 +107,8 @@ using namespace dalena;
 extern "C" DALENA_EXPORT std::int32_t miEntryMirrix(std::int32_t request, MachineInterface* mi) {
     g_mi = mi;
     if (request != 0) return 0;
-    ProcessorDescriptor* d = mi->descriptor;
-    d->vectors = kVectors;
-    d->vectorCount = kVectorCount;
-    d->vectorSection = "$VectorC";
-    d->structuredJumps = kStructuredJumps;
-    d->decoderLookup = nullptr;
-    d->instructions = mirrix::instructions();
-    d->instructionCount = mirrix::instructionCount();
-    d->registers = mirrix::kRegisters;
-    d->registerCount = mirrix::kRegisterCount;
-    d->conditions = mirrix::kConditions;
-    d->conditionCount = mirrix::kConditionCount;
-    d->keywords = nullptr;
-    d->keywordCount = 0;
-    d->parse = miParseMirrix;
-    d->fillValue = 0x0000;  // NOP
+    fillDescriptor(mi->descriptor, {mirrix::instructions(), mirrix::instructionCount(), mirrix::kRegisters,
+                                    mirrix::kRegisterCount, mirrix::kConditions, mirrix::kConditionCount, miParseMirrix});
     return 0;
 }
 
