@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "qasm/core/asmstate.h"
-#include "qasm/core/driver.h"
-#include "qasm/core/module.h"
+#include "qasm/core/state/asmstate.h"
+#include "qasm/core/driver/driver.h"
+#include "qasm/core/module/module.h"
 
 extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryVelk(std::int32_t request, MachineInterface* mi);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/tempfile.h"
-#include "qasm/core/arena.h"
-#include "qasm/core/nametable.h"
+#include "names/arena.h"
+#include "names/nametable.h"
 #include "qlib/failure.h"
 #include "qlib/libread.h"
 #include "qlib/libwrite.h"

@@ -10,8 +10,8 @@
 
 #include "coff/archive.h"
 #include "coff/archivereader.h"
-#include "qasm/core/arena.h"
-#include "qasm/core/nametable.h"
+#include "names/arena.h"
+#include "names/nametable.h"
 #include "qlib/failure.h"
 
 namespace qlib {

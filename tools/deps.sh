@@ -2,7 +2,8 @@
 # Installs what the build and the tests need when the machine lacks it.
 set -euo pipefail
 need=()
-for pkg in cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev; do
+# clang and its runtime libraries (libFuzzer, sanitizers) serve tools/fuzz.sh.
+for pkg in cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if ((${#need[@]})); then

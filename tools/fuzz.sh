@@ -15,6 +15,7 @@ fi
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-fuzz"
+bash "$root/tools/deps.sh"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DNV_FUZZ=ON -DNV_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target asm_fuzz -j "$(nproc)"

@@ -1,7 +1,7 @@
 // Operand readers of the Tolq module: registers (also through register
 // symbols), n-bit immediates and the memory operands.
 #include "qasm/console32/tolq.h"
-#include "qasm/core/symbols.h"
+#include "qasm/core/symbols/symbols.h"
 
 namespace tolq {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "qasm/asmfixture.h"
-#include "qasm/core/module.h"
+#include "qasm/core/module/module.h"
 
 extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
 

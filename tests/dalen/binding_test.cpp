@@ -8,7 +8,7 @@
 
 #include "dalen/dalenrun.h"
 #include "platform/dynlib.h"
-#include "qasm/core/dllentryargs.h"
+#include "qasm/core/state/dllentryargs.h"
 #include "qasm/objreader.h"
 
 namespace dalentest {

@@ -3,10 +3,7 @@
 #include "dalen/earlierhost.h"
 
 #include "platform/dynlib.h"
-#include "qasm/core/expr.h"
-#include "qasm/core/machine.h"
-#include "qasm/core/symbols.h"
-#include "qasm/core/tokens.h"
+#include "qasm/core/interface/module_interface.h"
 
 namespace earlier {
 #include "qasm/modules/common/machine_earlier.h"
@@ -17,7 +14,7 @@ namespace earlierhost {
 namespace {
 
 using EarlierEntry = std::int32_t (*)(std::int32_t, earlier::MachineInterface*);
-using EarlierParse = std::int32_t (*)(earlier::StatementLabel*, const earlier::InstructionRow*);
+using EarlierParse = std::int32_t (*)(StatementLabel*, const InstructionRow*);
 
 platform::LibraryHandle g_library = nullptr;
 EarlierEntry g_entry = nullptr;
@@ -26,7 +23,7 @@ earlier::MachineInterface g_record{};
 earlier::ProcessorDescriptor g_descriptor{};
 
 std::int32_t parse(StatementLabel* label, const InstructionRow* row) {
-    return g_parse(reinterpret_cast<earlier::StatementLabel*>(label), reinterpret_cast<const earlier::InstructionRow*>(row));
+    return g_parse(reinterpret_cast<StatementLabel*>(label), reinterpret_cast<const InstructionRow*>(row));
 }
 
 // The earlier record: the same services, the earlier slot order.
@@ -35,9 +32,9 @@ void fillRecord(MachineInterface* mi) {
     r.token = mi->token;
     r.value = mi->value;
     r.lexFlags = mi->lexFlags;
-    r.passWords = reinterpret_cast<earlier::PassWords*>(mi->passWords);
+    r.passWords = reinterpret_cast<PassWords*>(mi->passWords);
     r.descriptor = &g_descriptor;
-    r.currentSection = reinterpret_cast<earlier::SectionRecord**>(mi->currentSection);
+    r.currentSection = reinterpret_cast<SectionRecord**>(mi->currentSection);
     r.miDDirLookup = reinterpret_cast<decltype(r.miDDirLookup)>(mi->miDDirLookup);
     r.allocate = mi->allocate;
     r.expressioneval = mi->expressioneval;

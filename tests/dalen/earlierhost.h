@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "qasm/core/module.h"
+#include "qasm/core/interface/module_interface.h"
 
 namespace earlierhost {
 

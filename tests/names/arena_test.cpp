@@ -1,4 +1,4 @@
-#include "qasm/core/arena.h"
+#include "names/arena.h"
 
 #include <gtest/gtest.h>
 

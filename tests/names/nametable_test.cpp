@@ -1,6 +1,6 @@
-#include "qasm/core/nametable.h"
+#include "names/nametable.h"
 
-#include "qasm/core/arena.h"
+#include "names/arena.h"
 
 #include <gtest/gtest.h>
 

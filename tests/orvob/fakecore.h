@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "qasm/core/machine.h"
-#include "qasm/core/section.h"
-#include "qasm/core/symbols.h"
+#include "qasm/core/interface/module_interface.h"
+#include "qasm/core/expr/expr.h"
+#include "qasm/core/object/section.h"
+#include "qasm/core/symbols/symbols.h"
 
 struct FakeRelocation {
     std::int32_t offset;  // from the statement's first byte (after a mode prefix)

@@ -16,8 +16,8 @@
 #include "common/orvo_bound_run.h"
 #include "orvob/bytetext.h"
 #include "qasm/asmfixture.h"
-#include "qasm/core/module.h"
-#include "qasm/core/section.h"
+#include "qasm/core/module/module.h"
+#include "qasm/core/object/section.h"
 #include "qasm/objreader.h"
 
 namespace orvoe2e {

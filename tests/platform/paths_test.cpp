@@ -1,7 +1,7 @@
 #include "platform/paths.h"
 
 #include "platform/dynlib.h"
-#include "scratch_folder.h"
+#include "scratchfixture.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #include "platform/signals.h"
 
 #include "platform/tempfile.h"
-#include "scratch_folder.h"
+#include "scratchfixture.h"
 
 #include <csignal>
 #include <cstring>

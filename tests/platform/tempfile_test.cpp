@@ -1,6 +1,6 @@
 #include "platform/tempfile.h"
 
-#include "scratch_folder.h"
+#include "scratchfixture.h"
 
 #include <cerrno>
 #include <cstring>

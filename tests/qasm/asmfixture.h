@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/scratch_folder.h"
-#include "qasm/core/asmstate.h"
-#include "qasm/core/driver.h"
+#include "qasm/core/state/asmstate.h"
+#include "qasm/core/driver/driver.h"
 
 struct AsmCapture {
     static std::string& text() {

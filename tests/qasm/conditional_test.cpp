@@ -6,8 +6,8 @@
 
 #include "asmfixture.h"
 #include "dirfixture.h"
-#include "qasm/core/conditional.h"
-#include "qasm/core/module.h"
+#include "qasm/core/conditional/conditional.h"
+#include "qasm/core/module/module.h"
 
 extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
 

@@ -7,7 +7,7 @@
 #include "asmfixture.h"
 #include "consolerun.h"
 #include "objsymbols.h"
-#include "qasm/core/asmstate.h"
+#include "qasm/core/state/asmstate.h"
 #include "targetfixture.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The derivative file beside the tool and the host's derivative description.
 #include "asmfixture.h"
-#include "qasm/core/arena.h"
-#include "qasm/core/dllentryargs.h"
-#include "qasm/core/source.h"
-#include "qasm/core/target.h"
+#include "names/arena.h"
+#include "qasm/core/state/dllentryargs.h"
+#include "qasm/core/source/source.h"
+#include "qasm/core/target/target.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "asmfixture.h"
-#include "qasm/core/diag.h"
+#include "qasm/core/diag/diag.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "targetfixture.h"
-#include "qasm/core/machine.h"
-#include "qasm/core/module.h"
+#include "qasm/core/interface/module_interface.h"
+#include "qasm/core/module/module.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "lexfixture.h"
-#include "qasm/core/directives.h"
-#include "qasm/core/module.h"
-#include "qasm/core/section.h"
-#include "qasm/core/target.h"
+#include "qasm/core/directives/directives.h"
+#include "qasm/core/module/module.h"
+#include "qasm/core/object/section.h"
+#include "qasm/core/target/target.h"
 
 namespace dirfix {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "dirfixture.h"
-#include "qasm/core/asmstate.h"
+#include "qasm/core/state/asmstate.h"
 
 namespace {
 

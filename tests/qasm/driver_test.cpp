@@ -2,10 +2,10 @@
 #include <cstring>
 
 #include "asmfixture.h"
-#include "qasm/core/arena.h"
-#include "qasm/core/diag.h"
-#include "qasm/core/source.h"
-#include "qasm/core/target.h"
+#include "names/arena.h"
+#include "qasm/core/diag/diag.h"
+#include "qasm/core/source/source.h"
+#include "qasm/core/target/target.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "lexfixture.h"
-#include "qasm/core/expr.h"
-#include "qasm/core/section.h"
+#include "qasm/core/expr/expr.h"
+#include "qasm/core/object/section.h"
 
 namespace exprfix {
 

@@ -3,8 +3,8 @@
 // and one relaxable branch, enough to show binding, the request codes and the
 // settling of branch sizes. It reaches the core only through the interface
 // record, like a real module.
-#include "qasm/core/machine.h"
-#include "qasm/core/section.h"
+#include "qasm/core/interface/module_interface.h"
+#include "qasm/core/object/section.h"
 
 extern "C" {
 // What the core asked, for the tests to read.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "qasm/core/diag.h"
+#include "qasm/core/diag/diag.h"
 #include "runfixture.h"
 
 namespace {

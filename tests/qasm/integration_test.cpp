@@ -13,7 +13,7 @@
 #include "asmfixture.h"
 #include "common/orvo_bound_run.h"
 #include "listingtext.h"
-#include "qasm/core/module.h"
+#include "qasm/core/module/module.h"
 
 namespace {
 

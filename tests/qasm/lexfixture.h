@@ -19,18 +19,18 @@
 #include <string>
 #include <vector>
 
-#include "qasm/core/arena.h"
-#include "qasm/core/asmstate.h"
-#include "qasm/core/diag.h"
-#include "qasm/core/directives.h"
-#include "qasm/core/driver.h"
-#include "qasm/core/lexer.h"
-#include "qasm/core/module.h"
-#include "qasm/core/nametable.h"
-#include "qasm/core/passloop.h"
-#include "qasm/core/section.h"
-#include "qasm/core/source.h"
-#include "qasm/core/symbols.h"
+#include "names/arena.h"
+#include "qasm/core/state/asmstate.h"
+#include "qasm/core/diag/diag.h"
+#include "qasm/core/directives/directives.h"
+#include "qasm/core/driver/driver.h"
+#include "qasm/core/source/lexer.h"
+#include "qasm/core/module/module.h"
+#include "names/nametable.h"
+#include "qasm/core/pass/passloop.h"
+#include "qasm/core/object/section.h"
+#include "qasm/core/source/source.h"
+#include "qasm/core/symbols/symbols.h"
 
 namespace lexfix {
 

@@ -12,14 +12,14 @@
 #include "common/orvo_bound_run.h"
 #include "listingtext.h"
 #include "objreader.h"
-#include "qasm/core/asmstate.h"
-#include "qasm/core/expr.h"
-#include "qasm/core/lexer.h"
-#include "qasm/core/listing.h"
-#include "qasm/core/module.h"
-#include "qasm/core/nametable.h"
-#include "qasm/core/section.h"
-#include "qasm/core/symbols.h"
+#include "qasm/core/state/asmstate.h"
+#include "qasm/core/expr/expr.h"
+#include "qasm/core/source/lexer.h"
+#include "qasm/core/listing/listing.h"
+#include "qasm/core/module/module.h"
+#include "names/nametable.h"
+#include "qasm/core/object/section.h"
+#include "qasm/core/symbols/symbols.h"
 
 namespace {
 

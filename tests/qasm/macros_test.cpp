@@ -12,7 +12,7 @@
 #include "asmfixture.h"
 #include "dirfixture.h"
 #include "objreader.h"
-#include "qasm/core/macros.h"
+#include "qasm/core/macros/macros.h"
 
 namespace {
 

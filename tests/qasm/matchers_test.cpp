@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "lexfixture.h"
-#include "qasm/core/expr.h"
-#include "qasm/core/matchers.h"
+#include "qasm/core/expr/expr.h"
+#include "qasm/core/matchers/matchers.h"
 
 namespace {
 

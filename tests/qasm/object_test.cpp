@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "qasm/core/directives.h"
+#include "qasm/core/directives/directives.h"
 #include "runfixture.h"
 
 namespace {

@@ -15,16 +15,16 @@
 
 #include "common/scratch_folder.h"
 #include "filebytes.h"
-#include "qasm/core/arena.h"
-#include "qasm/core/asmstate.h"
-#include "qasm/core/diag.h"
-#include "qasm/core/driver.h"
-#include "qasm/core/module.h"
-#include "qasm/core/nametable.h"
-#include "qasm/core/output.h"
-#include "qasm/core/section.h"
-#include "qasm/core/symbols.h"
-#include "qasm/core/target.h"
+#include "names/arena.h"
+#include "qasm/core/state/asmstate.h"
+#include "qasm/core/diag/diag.h"
+#include "qasm/core/driver/driver.h"
+#include "qasm/core/module/module.h"
+#include "names/nametable.h"
+#include "qasm/core/output/output.h"
+#include "qasm/core/object/section.h"
+#include "qasm/core/symbols/symbols.h"
+#include "qasm/core/target/target.h"
 
 namespace {
 

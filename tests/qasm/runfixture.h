@@ -10,7 +10,7 @@
 #include "common/orvo_bound_run.h"
 #include "filebytes.h"
 #include "objreader.h"
-#include "qasm/core/module.h"
+#include "qasm/core/module/module.h"
 
 namespace runfix {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dirfixture.h"
-#include "qasm/core/symdirs.h"
+#include "qasm/core/directives/symdirs.h"
 
 namespace {
 

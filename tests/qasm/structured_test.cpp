@@ -7,9 +7,9 @@
 #include "asmfixture.h"
 #include "dirfixture.h"
 #include "objreader.h"
-#include "qasm/core/expr.h"
-#include "qasm/core/lexer.h"
-#include "qasm/core/module.h"
+#include "qasm/core/expr/expr.h"
+#include "qasm/core/source/lexer.h"
+#include "qasm/core/module/module.h"
 
 extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
 

@@ -8,9 +8,9 @@
 #include "dirfixture.h"
 #include "targetfixture.h"
 #include "objsymbols.h"
-#include "qasm/core/expr.h"
-#include "qasm/core/lexer.h"
-#include "qasm/core/symdirs.h"
+#include "qasm/core/expr/expr.h"
+#include "qasm/core/source/lexer.h"
+#include "qasm/core/directives/symdirs.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/dynlib.h"
-#include "qasm/core/dllentryargs.h"
+#include "qasm/core/state/dllentryargs.h"
 
 class ToolLibraryLoader {
 public:

@@ -12,53 +12,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "qasm/core/expr.h"
-#include "qasm/core/symbols.h"
-#include "qasm/core/tokens.h"
+// The rows and value types are the current interface's; its record and
+// descriptor are kept out of the way under other names.
+#define MachineInterface MachineInterfaceCurrentRevision
+#define ProcessorDescriptor ProcessorDescriptorCurrentRevision
+#include "qasm/core/interface/module_interface.h"
+#undef MachineInterface
+#undef ProcessorDescriptor
 
-struct SectionRecord;
-struct ExprNode;
-struct TargetRow;
 struct MachineInterface;
-
-struct InstructionRow {
-    const char* mnemonic;
-    std::uint16_t opcode;
-    std::uint16_t pattern;
-    std::uint16_t word1;
-    std::uint16_t word2;
-    std::uint32_t flags;
-    std::int32_t refCount;
-};
-
-struct RegisterRow {
-    const char* name;
-    std::uint32_t value;
-};
-
-struct ConditionRow {
-    const char* name;
-    const char* inverse;
-    std::uint16_t code;
-};
-
-struct ModuleKeywordRow {
-    const char* name;
-    std::uint16_t token;
-};
-
-struct VectorRow {
-    const char* name;
-    void* field1;
-    void* field2;
-};
-
-struct BranchSite;
-
-struct StatementLabel {
-    std::int32_t kind;
-    const char* name;
-};
 
 struct ProcessorDescriptor {
     std::uintptr_t decoderFlags;                   // 0
@@ -83,11 +45,6 @@ struct ProcessorDescriptor {
     std::int32_t (*parse)(StatementLabel* label, const InstructionRow* row);  // 19
     TargetRow* target;                             // 20
     std::uint16_t fillValue;                       // 21
-};
-
-struct PassWords {
-    std::int32_t pass;
-    std::uint32_t optionFlags;
 };
 
 struct MachineInterface {

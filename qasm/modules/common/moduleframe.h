@@ -9,13 +9,13 @@
 
 namespace modulecommon {
 
-constexpr std::uint8_t kKindAbsolute = 1;
 constexpr std::uint8_t kRegisterType = 12;
 constexpr int kErrFixedRange = 83;
 
 // The register a symbol equated to one stands for, or null.
-inline const RegisterRow* registerOfSymbol(const SymbolRecord* s) {
-    if (!s || s->kind != kKindAbsolute || s->valueType != kRegisterType) return nullptr;
+inline const RegisterRow* registerOfSymbol(const SymbolRecord* symbol) {
+    const SymbolView* s = symbol ? symbolView(symbol) : nullptr;
+    if (!s || s->kind != ::kKindAbsolute || s->valueType != kRegisterType) return nullptr;
     return reinterpret_cast<const RegisterRow*>(static_cast<std::uintptr_t>(s->value.raw));
 }
 

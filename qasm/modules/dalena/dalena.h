@@ -10,8 +10,7 @@
 #ifdef DALENA_EARLIER_INTERFACE
 #include "qasm/modules/common/machine_earlier.h"
 #else
-#include "qasm/core/machine.h"
-#include "qasm/core/module.h"
+#include "qasm/core/interface/module_interface.h"
 #endif
 
 #define DALENA_EXPORT __attribute__((visibility("default")))

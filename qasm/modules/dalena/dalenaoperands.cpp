@@ -64,10 +64,11 @@ std::int32_t readRegisterOperand(const RegisterRow** reg) {
         else
             return kErrNotA;
         r = symbolRegister(s);
-        if (!r) return s && s->kind != 0 ? kErrNotRegister : kErrNotA;
+        const SymbolView* view = s ? symbolView(s) : nullptr;
+        if (!r) return view && view->kind != 0 ? kErrNotRegister : kErrNotA;
         const std::uint32_t defined = passTwo() ? kDefinedPass2 : kDefinedPass1;
-        if (!(s->flags & defined)) {
-            g_mi->yyerrors(kErrUndefinedRegister, s->name);
+        if (!(view->flags & defined)) {
+            g_mi->yyerrors(kErrUndefinedRegister, view->name);
             advance();
             return -1;
         }

@@ -64,9 +64,11 @@ std::int32_t relativeForm(const InstructionRow* row, Words& out) {
     }
     if (v.kind > 5 || (v.kind == 1 && v.type != 1 && v.type != 6 && v.type != 7 && v.type != 8)) return kErrOperand;
     const SectionRecord* section = *g_mi->currentSection;
-    const std::int32_t next = static_cast<std::int32_t>(section->location) + 2;
-    if (v.kind == 1 && section->kind == kAbsoluteSection) {
-        out.w[1] = static_cast<std::uint16_t>(v.value - static_cast<std::int32_t>(section->origin) - next);
+    const SectionView* here = sectionView(section);
+    const std::int32_t next = static_cast<std::int32_t>(here->location) + 2;
+    if (v.kind == 1 && here->kind == kAbsoluteSection) {
+        // The location of an absolute section is an address itself.
+        out.w[1] = static_cast<std::uint16_t>(v.value - next);
         return 0;
     }
     if (v.kind == 2 && v.section == section) {

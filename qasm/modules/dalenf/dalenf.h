@@ -4,8 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "qasm/core/machine.h"
-#include "qasm/core/module.h"
+#include "qasm/core/interface/module_interface.h"
 
 #define DALENF_EXPORT __attribute__((visibility("default")))
 

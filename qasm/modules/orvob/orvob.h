@@ -4,8 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "qasm/core/machine.h"
-#include "qasm/core/module.h"
+#include "qasm/core/interface/module_interface.h"
 
 #define ORVOB_EXPORT __attribute__((visibility("default")))
 
@@ -187,20 +186,38 @@ std::int32_t fieldSize();
 std::int32_t storeAddress(Insn& in, std::int32_t pos, ExprValue& v, bool isLong, bool reportUndefined);
 
 // ---- Handlers (one file per family).
-std::int32_t handleMisc(const InstructionRow* row, Insn& in);       // pattern 0
-std::int32_t handleImplied(const InstructionRow* row, Insn& in);    // pattern 1
-std::int32_t handleOptionalA(const InstructionRow* row, Insn& in);  // pattern 2
-std::int32_t handleArith(const InstructionRow* row, Insn& in);      // pattern 3
-std::int32_t handleLogic(const InstructionRow* row, Insn& in);      // pattern 4
-std::int32_t handleLoad(const InstructionRow* row, Insn& in);       // pattern 5
-std::int32_t handleUnary(const InstructionRow* row, Insn& in);      // pattern 6
-std::int32_t handleBit(const InstructionRow* row, Insn& in);        // pattern 8
-std::int32_t handleStack(const InstructionRow* row, Insn& in);      // pattern 12
-std::int32_t handleLea(const InstructionRow* row, Insn& in);        // pattern 13
-std::int32_t handleRet(const InstructionRow* row, Insn& in);        // pattern 7
-std::int32_t handleJump(const InstructionRow* row, Insn& in);       // pattern 9
-std::int32_t handleDjnz(const InstructionRow* row, Insn& in);       // pattern 10
-std::int32_t handleJr(const InstructionRow* row, Insn& in);         // pattern 11
+// Operand patterns: the row column that picks the handler of an instruction.
+enum Pattern : std::uint16_t {
+    kPatMisc = 0,
+    kPatImplied = 1,
+    kPatOptionalA = 2,
+    kPatArith = 3,
+    kPatLogic = 4,
+    kPatLoad = 5,
+    kPatUnary = 6,
+    kPatRet = 7,
+    kPatBit = 8,
+    kPatJump = 9,
+    kPatDjnz = 10,
+    kPatJr = 11,
+    kPatStack = 12,
+    kPatLea = 13,
+};
+
+std::int32_t handleMisc(const InstructionRow* row, Insn& in);
+std::int32_t handleImplied(const InstructionRow* row, Insn& in);
+std::int32_t handleOptionalA(const InstructionRow* row, Insn& in);
+std::int32_t handleArith(const InstructionRow* row, Insn& in);
+std::int32_t handleLogic(const InstructionRow* row, Insn& in);
+std::int32_t handleLoad(const InstructionRow* row, Insn& in);
+std::int32_t handleUnary(const InstructionRow* row, Insn& in);
+std::int32_t handleBit(const InstructionRow* row, Insn& in);
+std::int32_t handleStack(const InstructionRow* row, Insn& in);
+std::int32_t handleLea(const InstructionRow* row, Insn& in);
+std::int32_t handleRet(const InstructionRow* row, Insn& in);
+std::int32_t handleJump(const InstructionRow* row, Insn& in);
+std::int32_t handleDjnz(const InstructionRow* row, Insn& in);
+std::int32_t handleJr(const InstructionRow* row, Insn& in);
 // The ALU operand of patterns 3 and 4 with opcode byte o.
 std::int32_t encodeAluOperand(std::uint8_t o, Insn& in);
 

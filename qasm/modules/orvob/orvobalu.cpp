@@ -32,17 +32,17 @@ std::int32_t handleOptionalA(const InstructionRow* row, Insn& in) {
     if (atEnd()) return 0;
     const RegisterRow* r = nullptr;
     const std::int32_t e = readRegister(&r);
-    if (e == 87) return 58;
+    if (e == 87) return kErrInvalidOperand;
     if (e != 0) return e;
     return isReg(r, kRegByte, kCodeA) ? 0 : 58;
 }
 
 std::int32_t encodeAluOperand(std::uint8_t o, Insn& in) {
-    if (tok() == 283) {
+    if (tok() == tokLParen) {
         advance();
-        if (!peekRegister() && tok() != 261) {
+        if (!peekRegister() && tok() != tokRegister) {
             // A parenthesised expression is an immediate.
-            g_mi->yyretract(283);
+            g_mi->yyretract(tokLParen);
         } else {
             const RegisterRow* r = nullptr;
             if (std::int32_t e = readRegister(&r)) return e;
@@ -53,7 +53,7 @@ std::int32_t encodeAluOperand(std::uint8_t o, Insn& in) {
                 return g_mi->MatchRParen();
             }
             if (isIndex(r)) return encodeIndexedMemory(in, r, static_cast<std::uint8_t>(o + 6));
-            return 58;
+            return kErrInvalidOperand;
         }
     }
     const RegisterRow* r = nullptr;
@@ -70,7 +70,7 @@ std::int32_t encodeAluOperand(std::uint8_t o, Insn& in) {
             in.set(2);
             return 0;
         }
-        return 58;
+        return kErrInvalidOperand;
     }
     if (e != 87) return e;
     in.b[0] = static_cast<std::uint8_t>(o + 0x46);
@@ -81,15 +81,15 @@ std::int32_t encodeAluOperand(std::uint8_t o, Insn& in) {
 std::int32_t handleArith(const InstructionRow* row, Insn& in) {
     advance();
     const std::uint8_t o = rowOpcode(row);
-    if (tok() == 283 || !peekRegister()) {
-        if (tok() != 261) return encodeAluOperand(o, in);
+    if (tok() == tokLParen || !peekRegister()) {
+        if (tok() != tokRegister) return encodeAluOperand(o, in);
     }
     const RegisterRow* a = nullptr;
     if (std::int32_t e = readRegister(&a)) return e;
     switch (regClass(a)) {
     case kRegByte:
-        if (tok() == 326) {
-            if (regCode(a) != kCodeA) return 58;
+        if (tok() == tokComma) {
+            if (regCode(a) != kCodeA) return kErrInvalidOperand;
             advance();
             return encodeAluOperand(o, in);
         }
@@ -97,13 +97,13 @@ std::int32_t handleArith(const InstructionRow* row, Insn& in) {
         in.set(1);
         return 0;
     case kRegPair: {
-        if (regCode(a) != kCodeHL) return 87;
-        if (!(rowF3(row) & kF3Wide)) return 58;
+        if (regCode(a) != kCodeHL) return kErrExpectedHardwareRegisterOperand87;
+        if (!(rowF3(row) & kF3Wide)) return kErrInvalidOperand;
         if (std::int32_t e = g_mi->MatchComma()) return e;
-        if (tok() == 283) return 58;
+        if (tok() == tokLParen) return kErrInvalidOperand;
         const RegisterRow* b = nullptr;
         if (std::int32_t e = readRegister(&b)) return e;
-        if (regClass(b) != kRegPair) return 58;
+        if (regClass(b) != kRegPair) return kErrInvalidOperand;
         const std::uint8_t rr = regCode(b);
         if (rowF1(row) & kF1Index) {
             in.b[0] = static_cast<std::uint8_t>(0x09 + 16 * rr);
@@ -117,7 +117,7 @@ std::int32_t handleArith(const InstructionRow* row, Insn& in) {
         return 0;
     }
     case kRegIndex: {
-        if (!(rowF1(row) & kF1Index)) return 58;
+        if (!(rowF1(row) & kF1Index)) return kErrInvalidOperand;
         if (std::int32_t e = g_mi->MatchComma()) return e;
         const RegisterRow* b = nullptr;
         if (std::int32_t e = readRegister(&b)) return e;
@@ -127,13 +127,13 @@ std::int32_t handleArith(const InstructionRow* row, Insn& in) {
         } else if (b == a || (regClass(b) == kRegIndex && regCode(b) == regCode(a))) {
             in.b[1] = 0x29;
         } else {
-            return 58;
+            return kErrInvalidOperand;
         }
         in.set(2);
         consumeDataSize();
         return 0;
     }
-    default: return 87;
+    default: return kErrExpectedHardwareRegisterOperand87;
     }
 }
 

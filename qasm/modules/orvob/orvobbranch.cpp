@@ -1,6 +1,5 @@
 // Branches: JP, CALL, RET, JR and DJNZ, with the relaxation of JR into the
 // long jump, and the optimiser the core runs between the passes.
-#include "qasm/core/section.h"
 #include "qasm/modules/orvob/orvob.h"
 
 namespace orvob {
@@ -9,7 +8,7 @@ namespace {
 
 constexpr std::uint8_t kClassRom = 8;
 
-SectionRecord* currentSection() { return *g_mi->currentSection; }
+const SectionView* currentSection() { return sectionView(*g_mi->currentSection); }
 bool inShortRange(std::int32_t d) { return d >= -128 && d <= 127; }
 std::int32_t growth() { return g_adlMode == kAdlOn ? 2 : 1; }
 
@@ -27,7 +26,7 @@ std::int32_t handleRet(const InstructionRow*, Insn& in) {
     consumeDataSize();
     std::int32_t e = 0;
     std::uint8_t op = 0xC0;
-    if (tok() == 262) {
+    if (tok() == tokCondition) {
         op = static_cast<std::uint8_t>(0xC0 + 8 * g_mi->value->asPtr<const ConditionRow>()->code);
         advance();
     } else if (atEnd()) {
@@ -46,7 +45,7 @@ std::int32_t handleJump(const InstructionRow* row, Insn& in) {
     const bool isJp = rowOpcode(row) == 0xC2;
     std::uint8_t op = isJp ? 0xC3 : 0xCD;
     bool conditional = false;
-    if (tok() == 262) {
+    if (tok() == tokCondition) {
         std::int32_t cc = 0;
         const std::int32_t e = readCondition(&cc);
         op = static_cast<std::uint8_t>(rowOpcode(row) + 8 * cc);
@@ -60,17 +59,17 @@ std::int32_t handleJump(const InstructionRow* row, Insn& in) {
     }
     in.b[0] = op;
     in.set(1 + fieldSize());
-    if (!conditional && tok() == 283 && (rowF1(row) & kF1ParenHL)) {
+    if (!conditional && tok() == tokLParen && (rowF1(row) & kF1ParenHL)) {
         advance();
         if (peekRegister()) {
             const RegisterRow* r = nullptr;
             const std::int32_t e = readRegister(&r);
             consumeLength();
             if (e != 0) return e;
-            if (!encodeHlOrIndex(in, r, 0xE9)) return 58;
+            if (!encodeHlOrIndex(in, r, 0xE9)) return kErrInvalidOperand;
             return g_mi->MatchRParen();
         }
-        g_mi->yyretract(283);
+        g_mi->yyretract(tokLParen);
     }
     const std::int32_t e = encodeAddressField(in, 1);
     consumeLength();
@@ -85,15 +84,15 @@ std::int32_t handleDjnz(const InstructionRow*, Insn& in) {
     ExprValue v{};
     if (std::int32_t e = g_mi->exprTypeEval(&v, kClassRom)) return e;
     if (v.kind == 0) {
-        g_mi->yyerror1(58);
+        g_mi->yyerror1(kErrInvalidOperand);
         return 0;
     }
-    SectionRecord* s = currentSection();
+    const SectionView* s = currentSection();
     const bool absolute = s->kind == kSectionAbsolute;
     // Never relaxed: the target must be known here and now.
-    if (!((v.kind == 1 && absolute) || (v.kind == 2 && v.section == s))) return 58;
+    if (!((v.kind == 1 && absolute) || (v.kind == 2 && v.section == *g_mi->currentSection))) return kErrInvalidOperand;
     const std::int64_t d = static_cast<std::int64_t>(v.value) - (static_cast<std::int64_t>(s->location) + 2);
-    if (d < -128 || d > 127) return 74;
+    if (d < -128 || d > 127) return kErrEffectiveAddressOperandOutRange;
     in.b[1] = static_cast<std::uint8_t>(d);
     return 0;
 }
@@ -103,9 +102,9 @@ std::int32_t handleJr(const InstructionRow* row, Insn& in) {
     consumeDataSize();
     std::uint8_t shortOp = 0x18;
     std::uint8_t longOp = 0xC3;
-    if (tok() == 262 && (rowF2(row) & kF2JrCondition)) {
+    if (tok() == tokCondition && (rowF2(row) & kF2JrCondition)) {
         std::int32_t cc = g_mi->value->asPtr<const ConditionRow>()->code;
-        if (cc > 3) g_mi->yyerror1(58);
+        if (cc > 3) g_mi->yyerror1(kErrInvalidOperand);
         const std::int32_t e = readCondition(&cc);
         shortOp = static_cast<std::uint8_t>(0x20 + 8 * cc);
         longOp = static_cast<std::uint8_t>(0xC2 + 8 * cc);
@@ -115,9 +114,9 @@ std::int32_t handleJr(const InstructionRow* row, Insn& in) {
             return e;
         }
     }
-    SectionRecord* s = currentSection();
+    const SectionView* s = currentSection();
     const bool absolute = s->kind == kSectionAbsolute;
-    const bool relax = (g_mi->passWords->optionFlags & 0x1000u) && !absolute;
+    const bool relax = (g_mi->passWords->optionFlags & kOptRelax) && !absolute;
     in.b[0] = shortOp;
     in.set(2);
     if (!passTwo() && relax) {
@@ -129,9 +128,9 @@ std::int32_t handleJr(const InstructionRow* row, Insn& in) {
     }
     ExprValue v{};
     if (std::int32_t e = g_mi->exprTypeEval(&v, kClassRom)) return e;
-    if (v.kind == 0 || v.kind > 5) return 58;
+    if (v.kind == 0 || v.kind > 5) return kErrInvalidOperand;
     const std::int64_t d = static_cast<std::int64_t>(v.value) - (static_cast<std::int64_t>(s->location) + 2);
-    const bool sameSection = v.kind == 2 && v.section == s;
+    const bool sameSection = v.kind == 2 && v.section == *g_mi->currentSection;
     bool longForm = false;
     if (v.kind == 1)
         longForm = relax;
@@ -139,7 +138,7 @@ std::int32_t handleJr(const InstructionRow* row, Insn& in) {
         longForm = relax && !inShortRange(static_cast<std::int32_t>(d)) ;
     else
         longForm = relax;
-    if (sameSection && !relax && !inShortRange(static_cast<std::int32_t>(d))) return 73;
+    if (sameSection && !relax && !inShortRange(static_cast<std::int32_t>(d))) return kErrOperandOutRange;
     if (longForm) {
         const bool isLong = g_adlMode == kAdlOn;
         in.b[0] = longOp;
@@ -148,7 +147,7 @@ std::int32_t handleJr(const InstructionRow* row, Insn& in) {
         return storeAddress(in, 1, v, isLong, false);
     }
     if (v.kind == 1 && absolute) {
-        if (!inShortRange(static_cast<std::int32_t>(d))) return 73;
+        if (!inShortRange(static_cast<std::int32_t>(d))) return kErrOperandOutRange;
         in.b[1] = static_cast<std::uint8_t>(d);
         return 0;
     }
@@ -175,7 +174,7 @@ extern "C" ORVOB_EXPORT std::int32_t miOptimBranchOrvoB(BranchSite* site, ExprVa
     // Pass 2 never relaxes in an absolute section (one that an .org made
     // absolute after the jump was recorded): growing the site here would
     // leave pass 2 a byte short of pass 1.
-    if (site->section && site->section->kind == kSectionAbsolute) {
+    if (site->section && sectionView(site->section)->kind == kSectionAbsolute) {
         *settled = 1;
         return 0;
     }

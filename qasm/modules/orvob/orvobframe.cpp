@@ -8,12 +8,12 @@ bool isOrvoN() { return g_mi->descriptor->moduleType == kModuleOrvoN; }
 bool passTwo() { return g_mi->passWords->pass >= 2; }
 std::int16_t tok() { return *g_mi->token; }
 void advance() { g_mi->yyadvance(); }
-bool atEnd() { return tok() == 280 || tok() == -1; }
+bool atEnd() { return tok() == tokEos || tok() == tokEnd; }
 
 void advanceConditionsFirst() {
-    g_mi->passWords->optionFlags |= 0x08000000u;
+    g_mi->passWords->optionFlags |= kOptCondFirst;
     g_mi->yyadvance();
-    g_mi->passWords->optionFlags &= ~0x08000000u;
+    g_mi->passWords->optionFlags &= ~kOptCondFirst;
 }
 
 std::uint32_t pendingSuffix() { return static_cast<std::uint32_t>(g_mi->descriptor->decoderFlags); }
@@ -81,36 +81,36 @@ void checkDecoderSuffix(const InstructionRow* row) {
     const std::uint8_t prefix = static_cast<std::uint8_t>(0x40 + (longData ? 9 : 0) + (longLength ? 0x12 : 0));
     emitCounted(1, &prefix);
     if (!(row->flags & kSufLengthEffect) && (v & kPartLength)) {
-        g_mi->yywarning1(9);
+        g_mi->yywarning1(kWarnDecoderIDirectiveNoEffectInstruction);
         v &= ~kPartLength;
     }
     if (!(row->flags & (kSufDataEffect | kSufShortAllowed)) && (v & kPartData)) {
-        g_mi->yywarning1(10);
+        g_mi->yywarning1(kWarnDecoderLDirectiveNoEffectInstruction);
         v &= ~kPartData;
     }
     // Looks at the reduced value: a data size already found ineffective is
     // not also refused.
-    if (!(row->flags & kSufShortAllowed) && (v & kPartData) == kDataShort) g_mi->yyerror1(7);
+    if (!(row->flags & kSufShortAllowed) && (v & kPartData) == kDataShort) g_mi->yyerror1(kErrInstructionUnsupportedCurrentProcessor);
     d->decoderFlags = v;
 }
 
 std::int32_t dispatch(const InstructionRow* row, Insn& in) {
     switch (row->pattern) {
-    case 0: return handleMisc(row, in);
-    case 1: return handleImplied(row, in);
-    case 2: return handleOptionalA(row, in);
-    case 3: return handleArith(row, in);
-    case 4: return handleLogic(row, in);
-    case 5: return handleLoad(row, in);
-    case 6: return handleUnary(row, in);
-    case 7: return handleRet(row, in);
-    case 8: return handleBit(row, in);
-    case 9: return handleJump(row, in);
-    case 10: return handleDjnz(row, in);
-    case 11: return handleJr(row, in);
-    case 12: return handleStack(row, in);
-    case 13: return handleLea(row, in);
-    default: g_mi->yyfatali(3, "qasmorvob", __LINE__); return -1;
+    case kPatMisc: return handleMisc(row, in);
+    case kPatImplied: return handleImplied(row, in);
+    case kPatOptionalA: return handleOptionalA(row, in);
+    case kPatArith: return handleArith(row, in);
+    case kPatLogic: return handleLogic(row, in);
+    case kPatLoad: return handleLoad(row, in);
+    case kPatUnary: return handleUnary(row, in);
+    case kPatRet: return handleRet(row, in);
+    case kPatBit: return handleBit(row, in);
+    case kPatJump: return handleJump(row, in);
+    case kPatDjnz: return handleDjnz(row, in);
+    case kPatJr: return handleJr(row, in);
+    case kPatStack: return handleStack(row, in);
+    case kPatLea: return handleLea(row, in);
+    default: g_mi->yyfatali(kFatalInternalAt, "qasmorvob", __LINE__); return -1;
     }
 }
 
@@ -124,9 +124,9 @@ extern "C" ORVOB_EXPORT std::int32_t miParseOrvoB(StatementLabel* label, const I
     MachineInterface* mi = g_mi;
     ProcessorDescriptor* d = mi->descriptor;
     mi->omfAccumBegin();
-    if (label && label->name) mi->symLabelDefine(SymbolKey{label->kind == 263   ? kSpacePublic
-                                                           : label->kind == 267 ? kSpaceScoped
-                                                           : label->kind == 269 ? kSpaceLocalLabel
+    if (label && label->name) mi->symLabelDefine(SymbolKey{label->kind == tokPublicLabel   ? kSpacePublic
+                                                           : label->kind == tokScopedLabel ? kSpaceScoped
+                                                           : label->kind == tokLocalLabel ? kSpaceLocalLabel
                                                                                 : kSpaceOrdinary,
                                                            label->name});
     if (mi->value->suffix != 0) d->decoderFlags = mi->value->suffix & (kPartLength | kPartData);
@@ -138,11 +138,11 @@ extern "C" ORVOB_EXPORT std::int32_t miParseOrvoB(StatementLabel* label, const I
     if (result != 0)
         mi->yyerror1(result);
     else if (!atEnd())
-        mi->yywarning1(4);
+        mi->yywarning1(kWarnExtraCharactersSourceStatement);
     const std::uint32_t left = static_cast<std::uint32_t>(d->decoderFlags);
     if (left) {
-        if ((row->flags & kSufLengthEffect) && (left & kPartLength)) mi->yywarning1(9);
-        if ((row->flags & (kSufDataEffect | kSufShortAllowed)) && (left & kPartData)) mi->yywarning1(10);
+        if ((row->flags & kSufLengthEffect) && (left & kPartLength)) mi->yywarning1(kWarnDecoderIDirectiveNoEffectInstruction);
+        if ((row->flags & (kSufDataEffect | kSufShortAllowed)) && (left & kPartData)) mi->yywarning1(kWarnDecoderLDirectiveNoEffectInstruction);
     }
     d->decoderFlags = 0;
     return result;

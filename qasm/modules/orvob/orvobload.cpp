@@ -20,15 +20,15 @@ std::int32_t addressField(Insn& in, std::int32_t pos, bool address) {
 std::int32_t readParenRegister(const RegisterRow** r) { return readRegister(r); }
 
 std::int32_t loadByteRegister(const InstructionRow* row, const RegisterRow* dst, Insn& in) {
-    if (!(rowF1(row) & kF1Byte)) return 58;
+    if (!(rowF1(row) & kF1Byte)) return kErrInvalidOperand;
     const std::uint8_t r = regCode(dst);
     const bool isA = r == kCodeA;
     if (std::int32_t e = g_mi->MatchComma()) return e;
-    if (tok() == 283) {
+    if (tok() == tokLParen) {
         advance();
         if (!peekRegister()) {
-            if (!isA) return 58;
-            g_mi->yyretract(283);
+            if (!isA) return kErrInvalidOperand;
+            g_mi->yyretract(tokLParen);
             in.b[0] = 0x3A;
             return addressField(in, 1, true);
         }
@@ -43,7 +43,7 @@ std::int32_t loadByteRegister(const InstructionRow* row, const RegisterRow* dst,
         } else if (isIndex(s)) {
             return encodeIndexedMemory(in, s, static_cast<std::uint8_t>(0x46 + 8 * r));
         } else {
-            return 58;
+            return kErrInvalidOperand;
         }
         consumeDataSize();
         return g_mi->MatchRParen();
@@ -62,39 +62,39 @@ std::int32_t loadByteRegister(const InstructionRow* row, const RegisterRow* dst,
             // The extended set gives these encodings other meanings.
             in.b[0] = 0x00;
             in.set(1);
-            g_mi->yywarning1(16);
+            g_mi->yywarning1(kWarnInstructionUnsupportedCurrentProcessor);
             return 0;
         }
         in.b[0] = static_cast<std::uint8_t>(0x40 + 8 * r + regCode(s));
         in.set(1);
         return 0;
     case kRegIndexHalf:
-        if (r == 4 || r == 5) return 58;  // H and L would name the index halves
+        if (r == 4 || r == 5) return kErrInvalidOperand;  // H and L would name the index halves
         in.b[0] = regPrefix(s);
         in.b[1] = static_cast<std::uint8_t>(0x44 + 8 * r + regCode(s));
         in.set(2);
         return 0;
     case kRegSpecial:
-        if (!isA) return 58;
+        if (!isA) return kErrInvalidOperand;
         in.b[0] = 0xED;
         in.set(2);
         switch (regCode(s)) {
         case kCodeI: in.b[1] = 0x57; return 0;
         case kCodeR: in.b[1] = 0x5F; return 0;
         case kCodeMB: in.b[1] = 0x6E; return 0;
-        default: in.set(0); return 58;
+        default: in.set(0); return kErrInvalidOperand;
         }
-    default: return 58;
+    default: return kErrInvalidOperand;
     }
 }
 
 std::int32_t loadPair(const InstructionRow* row, const RegisterRow* dst, Insn& in) {
     const std::uint8_t rr = regCode(dst);
     if (std::int32_t e = g_mi->MatchComma()) return e;
-    if (tok() == 283) {
+    if (tok() == tokLParen) {
         advance();
         if (!peekRegister()) {
-            g_mi->yyretract(283);
+            g_mi->yyretract(tokLParen);
             if (rr == kCodeHL) {
                 in.b[0] = 0x2A;
                 return addressField(in, 1, true);
@@ -105,7 +105,7 @@ std::int32_t loadPair(const InstructionRow* row, const RegisterRow* dst, Insn& i
         }
         const RegisterRow* s = nullptr;
         if (std::int32_t e = readParenRegister(&s)) return e;
-        if (!(rowF1(row) & kF1ParenHL) || rr == kCodeSP) return 58;
+        if (!(rowF1(row) & kF1ParenHL) || rr == kCodeSP) return kErrInvalidOperand;
         if (isReg(s, kRegPair, kCodeHL)) {
             in.b[0] = 0xED;
             in.b[1] = static_cast<std::uint8_t>(0x07 + 16 * rr);
@@ -114,7 +114,7 @@ std::int32_t loadPair(const InstructionRow* row, const RegisterRow* dst, Insn& i
             return g_mi->MatchRParen();
         }
         if (isIndex(s)) return encodeIndexedMemory(in, s, static_cast<std::uint8_t>(0x07 + 16 * rr));
-        return 58;
+        return kErrInvalidOperand;
     }
     const RegisterRow* s = nullptr;
     const std::int32_t e = readRegister(&s);
@@ -123,8 +123,8 @@ std::int32_t loadPair(const InstructionRow* row, const RegisterRow* dst, Insn& i
         return addressField(in, 1, false);
     }
     if (e != 0) return e;
-    if (rr != kCodeSP) return 58;
-    if (!encodeHlOrIndex(in, s, 0xF9)) return 58;
+    if (rr != kCodeSP) return kErrInvalidOperand;
+    if (!encodeHlOrIndex(in, s, 0xF9)) return kErrInvalidOperand;
     consumeDataSize();
     return 0;
 }
@@ -133,16 +133,16 @@ std::int32_t loadSpecial(const InstructionRow* row, const RegisterRow* dst, Insn
     if (std::int32_t e = g_mi->MatchComma()) return e;
     const RegisterRow* s = nullptr;
     if (std::int32_t e = readRegister(&s)) return e == 87 ? 58 : e;
-    if (!isReg(s, kRegByte, kCodeA)) return 58;
+    if (!isReg(s, kRegByte, kCodeA)) return kErrInvalidOperand;
     in.b[0] = 0xED;
     switch (regCode(dst)) {
     case kCodeI: in.b[1] = 0x47; break;
     case kCodeR:
-        if (!(rowF1(row) & kF1Byte)) return 58;
+        if (!(rowF1(row) & kF1Byte)) return kErrInvalidOperand;
         in.b[1] = 0x4F;
         break;
     case kCodeMB: in.b[1] = 0x6D; break;
-    default: return 58;
+    default: return kErrInvalidOperand;
     }
     in.set(2);
     return 0;
@@ -160,15 +160,15 @@ std::int32_t loadIndexHalf(const InstructionRow* row, const RegisterRow* dst, In
         return encodeImmediateByte(in, 2);
     }
     if (e != 0) return e;
-    if (!(rowF1(row) & kF1Byte)) return 58;
+    if (!(rowF1(row) & kF1Byte)) return kErrInvalidOperand;
     if (regClass(s) == kRegByte) {
         // With a prefix, H and L would name the index halves.
-        if (regCode(s) == 4 || regCode(s) == 5) return 58;
+        if (regCode(s) == 4 || regCode(s) == 5) return kErrInvalidOperand;
         in.b[1] = static_cast<std::uint8_t>(0x60 + 8 * h + regCode(s));
     } else if (regClass(s) == kRegIndexHalf && regPrefix(s) == regPrefix(dst)) {
         in.b[1] = static_cast<std::uint8_t>(0x64 + 8 * h + regCode(s));
     } else {
-        return 58;
+        return kErrInvalidOperand;
     }
     in.set(2);
     return 0;
@@ -177,17 +177,17 @@ std::int32_t loadIndexHalf(const InstructionRow* row, const RegisterRow* dst, In
 std::int32_t loadIndex(const InstructionRow* row, const RegisterRow* dst, Insn& in) {
     if (std::int32_t e = g_mi->MatchComma()) return e;
     const std::uint8_t pfx = regPrefix(dst);
-    if (tok() == 283) {
+    if (tok() == tokLParen) {
         advance();
         if (!peekRegister()) {
-            g_mi->yyretract(283);
+            g_mi->yyretract(tokLParen);
             in.b[0] = pfx;
             in.b[1] = 0x2A;
             return addressField(in, 2, true);
         }
         const RegisterRow* s = nullptr;
         if (std::int32_t e = readParenRegister(&s)) return e;
-        if (!(rowF1(row) & kF1ParenHL)) return 58;
+        if (!(rowF1(row) & kF1ParenHL)) return kErrInvalidOperand;
         if (isReg(s, kRegPair, kCodeHL)) {
             in.b[0] = 0xED;
             in.b[1] = regCode(dst) == 0 ? 0x37 : 0x31;
@@ -196,11 +196,11 @@ std::int32_t loadIndex(const InstructionRow* row, const RegisterRow* dst, Insn& 
             return g_mi->MatchRParen();
         }
         if (isIndex(s)) return encodeIndexedMemory(in, s, regCode(s) == regCode(dst) ? 0x37 : 0x31);
-        return 58;
+        return kErrInvalidOperand;
     }
     const RegisterRow* s = nullptr;
     const std::int32_t e = readRegister(&s);
-    if (e == 0) return 58;
+    if (e == 0) return kErrInvalidOperand;
     if (e != 87) return e;
     in.b[0] = pfx;
     in.b[1] = 0x21;
@@ -230,7 +230,7 @@ std::int32_t storeByte(Insn& in, std::int32_t at, std::int32_t len, const Regist
 // "(" consumed: (BC), (DE), (HL), (IX+d) or an address.
 std::int32_t loadToMemory(const InstructionRow* row, Insn& in) {
     if (!peekRegister()) {
-        g_mi->yyretract(283);
+        g_mi->yyretract(tokLParen);
         // The address goes first at byte 1; a two-byte opcode moves it on.
         const std::int32_t size = fieldSize();
         in.set(1 + size);
@@ -256,7 +256,7 @@ std::int32_t loadToMemory(const InstructionRow* row, Insn& in) {
             op0 = regPrefix(s);
             op1 = 0x22;
         } else {
-            return 58;
+            return kErrInvalidOperand;
         }
         if (two) {
             for (std::int32_t i = size; i >= 1; --i) in.b[i + 1] = in.b[i];
@@ -296,7 +296,7 @@ std::int32_t loadToMemory(const InstructionRow* row, Insn& in) {
             in.b[1] = regCode(s) == 0 ? 0x3F : 0x3E;
             in.set(2);
         } else {
-            return 58;
+            return kErrInvalidOperand;
         }
         return 0;
     }
@@ -310,7 +310,7 @@ std::int32_t loadToMemory(const InstructionRow* row, Insn& in) {
         bool stored = false;
         const std::int32_t e = storeByte(in, 1, 3, &s, &stored);
         if (stored || e != 0) return e;
-        if (!(rowF1(row) & kF1Pair)) return 58;
+        if (!(rowF1(row) & kF1Pair)) return kErrInvalidOperand;
         if (isPairBDH(s)) {
             in.b[1] = static_cast<std::uint8_t>(0x0F + 16 * regCode(s));
             return 0;
@@ -319,16 +319,16 @@ std::int32_t loadToMemory(const InstructionRow* row, Insn& in) {
             in.b[1] = regCode(s) == regCode(d) ? 0x3F : 0x3E;
             return 0;
         }
-        return 58;
+        return kErrInvalidOperand;
     }
-    return 58;
+    return kErrInvalidOperand;
 }
 
 }  // namespace
 
 std::int32_t handleLoad(const InstructionRow* row, Insn& in) {
     advance();
-    if (tok() == 283) {
+    if (tok() == tokLParen) {
         advance();
         return loadToMemory(row, in);
     }
@@ -340,7 +340,7 @@ std::int32_t handleLoad(const InstructionRow* row, Insn& in) {
     case kRegSpecial: return loadSpecial(row, dst, in);
     case kRegIndexHalf: return loadIndexHalf(row, dst, in);
     case kRegIndex: return loadIndex(row, dst, in);
-    default: return 58;
+    default: return kErrInvalidOperand;
     }
 }
 

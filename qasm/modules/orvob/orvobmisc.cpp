@@ -16,7 +16,7 @@ std::int32_t expectRegister(const RegisterRow** r) {
 std::int32_t readOnlyInParens(std::uint16_t cls, std::uint8_t code) {
     const RegisterRow* r = nullptr;
     if (std::int32_t e = expectRegister(&r)) return e;
-    if (!isReg(r, cls, code)) return 58;
+    if (!isReg(r, cls, code)) return kErrInvalidOperand;
     return g_mi->MatchRParen();
 }
 
@@ -27,18 +27,18 @@ std::int32_t handleEx(Insn& in) {
     advance();
     const RegisterRow* a = nullptr;
     const RegisterRow* b = nullptr;
-    if (tok() == 283) {
+    if (tok() == tokLParen) {
         advance();
         if (std::int32_t e = readParenSP()) return e;
         if (std::int32_t e = g_mi->MatchComma()) return e;
         if (std::int32_t e = expectRegister(&b)) return e;
-        if (!encodeHlOrIndex(in, b, 0xE3)) return 58;
+        if (!encodeHlOrIndex(in, b, 0xE3)) return kErrInvalidOperand;
         consumeDataSize();
         return 0;
     }
     if (std::int32_t e = expectRegister(&a)) return e;
     if (std::int32_t e = g_mi->MatchComma()) return e;
-    if (tok() == 283 && (isReg(a, kRegPair, kCodeHL) || isIndex(a))) {
+    if (tok() == tokLParen && (isReg(a, kRegPair, kCodeHL) || isIndex(a))) {
         advance();
         if (std::int32_t e = readParenSP()) return e;
         encodeHlOrIndex(in, a, 0xE3);
@@ -59,7 +59,7 @@ std::int32_t handleEx(Insn& in) {
         consumeDataSize();
         return 0;
     }
-    return 58;
+    return kErrInvalidOperand;
 }
 
 // IM and RST keep their size whatever the value, so both passes agree.
@@ -71,7 +71,7 @@ std::int32_t handleIm(Insn& in) {
     std::int32_t v = 0;
     if (std::int32_t e = g_mi->MatchAbsInt(&v)) return e;
     static const std::uint8_t kModes[3] = {0x46, 0x56, 0x5E};
-    if (v < 0 || v > 2) return 73;
+    if (v < 0 || v > 2) return kErrOperandOutRange;
     in.b[1] = kModes[v];
     return 0;
 }
@@ -83,7 +83,7 @@ std::int32_t handleRst(Insn& in) {
     consumeDataSize();
     std::int32_t v = 0;
     if (std::int32_t e = g_mi->MatchAbsInt(&v)) return e;
-    if (v < 0 || v > 0x38 || (v & 7) != 0) return 73;
+    if (v < 0 || v > 0x38 || (v & 7) != 0) return kErrOperandOutRange;
     in.b[0] = static_cast<std::uint8_t>(0xC7 + v);
     return 0;
 }
@@ -91,7 +91,7 @@ std::int32_t handleRst(Insn& in) {
 std::int32_t handleIn(Insn& in) {
     advance();
     in.b[0] = 0xED;
-    if (tok() == 283) {
+    if (tok() == tokLParen) {
         advance();
         in.b[1] = 0x70;
         in.set(2);
@@ -105,7 +105,7 @@ std::int32_t handleIn(Insn& in) {
     else if (isReg(d, kRegSpecial, kCodeF))
         code = 6;
     else
-        return 58;
+        return kErrInvalidOperand;
     if (std::int32_t e = g_mi->MatchComma()) return e;
     if (std::int32_t e = g_mi->MatchLParen()) return e;
     if (code == kCodeA && !peekRegister()) {
@@ -131,7 +131,7 @@ std::int32_t handleIn0(Insn& in) {
     else if (isReg(d, kRegSpecial, kCodeF))
         code = 6;
     else
-        return 58;
+        return kErrInvalidOperand;
     in.b[1] = static_cast<std::uint8_t>(8 * code);
     if (std::int32_t e = g_mi->MatchComma()) return e;
     if (std::int32_t e = g_mi->MatchLParen()) return e;
@@ -150,7 +150,7 @@ std::int32_t handleOut(Insn& in) {
         if (std::int32_t e = readPortC()) return e;
         if (std::int32_t e = g_mi->MatchComma()) return e;
         if (std::int32_t e = expectRegister(&r)) return e;
-        if (regClass(r) != kRegByte) return 58;
+        if (regClass(r) != kRegByte) return kErrInvalidOperand;
         in.b[1] = static_cast<std::uint8_t>(0x41 + 8 * regCode(r));
         return 0;
     }
@@ -160,7 +160,7 @@ std::int32_t handleOut(Insn& in) {
     if (std::int32_t e = g_mi->MatchRParen()) return e;
     if (std::int32_t e = g_mi->MatchComma()) return e;
     if (std::int32_t e = expectRegister(&r)) return e;
-    if (!isReg(r, kRegByte, kCodeA)) return 58;
+    if (!isReg(r, kRegByte, kCodeA)) return kErrInvalidOperand;
     return 0;
 }
 
@@ -175,7 +175,7 @@ std::int32_t handleOut0(Insn& in) {
     if (std::int32_t e = g_mi->MatchComma()) return e;
     const RegisterRow* r = nullptr;
     if (std::int32_t e = expectRegister(&r)) return e;
-    if (regClass(r) != kRegByte) return 58;
+    if (regClass(r) != kRegByte) return kErrInvalidOperand;
     in.b[1] = static_cast<std::uint8_t>(0x01 + 8 * regCode(r));
     return 0;
 }
@@ -190,13 +190,13 @@ std::int32_t handleTst(Insn& in) {
         in.set(2);
         return 0;
     }
-    if (tok() == 283) {
+    if (tok() == tokLParen) {
         advance();
         in.b[1] = 0x34;
         in.set(2);
         const RegisterRow* r = nullptr;
         if (std::int32_t e = expectRegister(&r)) return e;
-        if (!isReg(r, kRegPair, kCodeHL)) return 58;
+        if (!isReg(r, kRegPair, kCodeHL)) return kErrInvalidOperand;
         consumeDataSize();
         return g_mi->MatchRParen();
     }
@@ -204,7 +204,7 @@ std::int32_t handleTst(Insn& in) {
     const std::int32_t e = readRegister(&r);
     if (e == 0) {
         in.set(2);
-        if (regClass(r) != kRegByte) return 58;
+        if (regClass(r) != kRegByte) return kErrInvalidOperand;
         in.b[1] = static_cast<std::uint8_t>(0x04 + 8 * regCode(r));
         return 0;
     }
@@ -229,7 +229,7 @@ std::int32_t handleAssume() {
     static const char* const kWords[2] = {"ADL", ""};
     std::int32_t count = 2;
     if (std::int32_t e = g_mi->MatchLiteral(kWords, &count)) return e;
-    if (tok() == 297) advance();
+    if (tok() == tokAssign) advance();
     std::int32_t v = 0;
     if (std::int32_t e = g_mi->MatchAbsInt(&v)) return e;
     if (v == 0)
@@ -237,7 +237,7 @@ std::int32_t handleAssume() {
     else if (v == 1)
         g_adlMode = kAdlOn;
     else
-        return 73;
+        return kErrOperandOutRange;
     return 0;
 }
 
@@ -255,7 +255,7 @@ std::int32_t handleMisc(const InstructionRow* row, Insn& in) {
     case 0x74: return handleTstio(in);
     case 0xC7: return handleRst(in);
     case 0xFF: return handleAssume();
-    default: g_mi->yyfatali(3, "qasmorvob", __LINE__); return -1;
+    default: g_mi->yyfatali(kFatalInternalAt, "qasmorvob", __LINE__); return -1;
     }
 }
 

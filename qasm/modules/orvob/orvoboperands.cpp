@@ -1,5 +1,4 @@
 // Operand readers and field encoders shared by every instruction form.
-#include "qasm/core/symbols.h"
 #include "qasm/modules/orvob/orvob.h"
 
 namespace orvob {
@@ -7,14 +6,16 @@ namespace orvob {
 namespace {
 
 // The register a symbol equated to one stands for, or null.
-const RegisterRow* symbolRegister(const SymbolRecord* s) {
-    if (!s || s->kind != kKindAbsolute || s->valueType != 12) return nullptr;
+const RegisterRow* symbolRegister(const SymbolRecord* symbol) {
+    if (!symbol) return nullptr;
+    const SymbolView* s = symbolView(symbol);
+    if (s->kind != kKindAbsolute || s->valueType != 12) return nullptr;
     return reinterpret_cast<const RegisterRow*>(static_cast<std::uintptr_t>(s->value.raw));
 }
 
 SymbolRecord* tokenSymbol() {
-    if (tok() == 271) return g_mi->value->asPtr<SymbolRecord>();
-    if (tok() == 266) return g_mi->symLabelRefer(SymbolKey{kSpaceOrdinary, g_mi->value->asPtr<const char>()});
+    if (tok() == tokSymbol) return g_mi->value->asPtr<SymbolRecord>();
+    if (tok() == tokName) return g_mi->symLabelRefer(SymbolKey{kSpaceOrdinary, g_mi->value->asPtr<const char>()});
     return nullptr;
 }
 
@@ -27,11 +28,11 @@ std::int32_t encode8(Insn& in, std::int32_t pos, ByteField field) {
     in.b[pos] = 0;
     if (r != 0) return r;
     if (v.kind == 0) {
-        if (field == ByteField::Immediate) return 58;
-        g_mi->yyerror1(58);
+        if (field == ByteField::Immediate) return kErrInvalidOperand;
+        g_mi->yyerror1(kErrInvalidOperand);
         return 0;
     }
-    if (v.kind > 5) return 58;
+    if (v.kind > 5) return kErrInvalidOperand;
     if (v.kind >= 2) {
         if (!passTwo()) return 0;
         const std::int32_t m = g_mi->MatchAddress(&v, 8, pos);
@@ -49,20 +50,20 @@ std::int32_t encode8(Insn& in, std::int32_t pos, ByteField field) {
     case 7: in.b[pos] = static_cast<std::uint8_t>(x); return 0;
     case 8: x &= 0xFFFF; break;
     case 12:
-        if (field != ByteField::Byte && field != ByteField::Displacement) return 58;
+        if (field != ByteField::Byte && field != ByteField::Displacement) return kErrInvalidOperand;
         in.b[pos] = v.reg() ? regCode(v.reg()) : 0;
         return 0;
     case 10: {
-        if (field != ByteField::Immediate) return 58;
+        if (field != ByteField::Immediate) return kErrInvalidOperand;
         const char* t = v.text();
         if (!t || !t[0]) return 0;
-        if (t[1]) return 58;
+        if (t[1]) return kErrInvalidOperand;
         in.b[pos] = static_cast<std::uint8_t>(t[0]);
         return 0;
     }
-    default: return 58;
+    default: return kErrInvalidOperand;
     }
-    if (x < lo || x > hi) return 73;
+    if (x < lo || x > hi) return kErrOperandOutRange;
     in.b[pos] = static_cast<std::uint8_t>(x);
     return 0;
 }
@@ -88,11 +89,11 @@ std::int32_t storeAddress(Insn& in, std::int32_t pos, ExprValue& v, bool isLong,
     };
     put(0);
     if (v.kind == 0) {
-        if (!reportUndefined) return 58;
-        g_mi->yyerror1(58);
+        if (!reportUndefined) return kErrInvalidOperand;
+        g_mi->yyerror1(kErrInvalidOperand);
         return 0;
     }
-    if (v.kind > 5) return 58;
+    if (v.kind > 5) return kErrInvalidOperand;
     if (v.kind >= 2) {
         if (!passTwo()) return 0;
         const std::int32_t m = g_mi->MatchAddress(&v, width, pos);
@@ -104,37 +105,38 @@ std::int32_t storeAddress(Insn& in, std::int32_t pos, ExprValue& v, bool isLong,
     std::int32_t x = v.value;
     switch (v.type) {
     case 1:
-        if (x < bottom || x > top) return 73;
+        if (x < bottom || x > top) return kErrOperandOutRange;
         break;
     case 6:
-        if (x < 0 || x > top) return 73;
+        if (x < 0 || x > top) return kErrOperandOutRange;
         break;
     case 7: break;
     case 8: x &= 0xFFFF; break;
-    default: return 58;
+    default: return kErrInvalidOperand;
     }
     put(static_cast<std::uint32_t>(x));
     return 0;
 }
 
 const RegisterRow* peekRegister() {
-    if (tok() == 261) return g_mi->value->asPtr<const RegisterRow>();
-    if (tok() == 271) return symbolRegister(g_mi->value->asPtr<SymbolRecord>());
+    if (tok() == tokRegister) return g_mi->value->asPtr<const RegisterRow>();
+    if (tok() == tokSymbol) return symbolRegister(g_mi->value->asPtr<SymbolRecord>());
     return nullptr;
 }
 
 std::int32_t readRegister(const RegisterRow** reg) {
-    if (tok() == 261) {
+    if (tok() == tokRegister) {
         *reg = g_mi->value->asPtr<const RegisterRow>();
         advance();
         return 0;
     }
-    if (tok() == 266 || tok() == 271) {
-        SymbolRecord* s = tokenSymbol();
-        if (const RegisterRow* row = symbolRegister(s)) {
+    if (tok() == tokName || tok() == tokSymbol) {
+        const SymbolRecord* symbol = tokenSymbol();
+        if (const RegisterRow* row = symbolRegister(symbol)) {
+            const SymbolView* s = symbolView(symbol);
             const std::uint32_t defined = passTwo() ? kSymDefined2 : kSymDefined1;
             if (!(s->flags & defined)) {
-                g_mi->yyerrors(13, s->name);
+                g_mi->yyerrors(kErrSymbolNotDefinedForwardReferenced, s->name);
                 advance();
                 return -1;
             }
@@ -143,7 +145,7 @@ std::int32_t readRegister(const RegisterRow** reg) {
             return 0;
         }
     }
-    return 87;
+    return kErrExpectedHardwareRegisterOperand87;
 }
 
 std::int32_t readOptionalA(bool* found, bool* lone) {
@@ -151,7 +153,7 @@ std::int32_t readOptionalA(bool* found, bool* lone) {
     *lone = false;
     const RegisterRow* r = peekRegister();
     if (!isReg(r, kRegByte, kCodeA)) return 0;
-    if (tok() == 271) {
+    if (tok() == tokSymbol) {
         const RegisterRow* checked = nullptr;
         const std::int32_t e = readRegister(&checked);
         if (e != 0) return e;
@@ -159,7 +161,7 @@ std::int32_t readOptionalA(bool* found, bool* lone) {
         advance();
     }
     *found = true;
-    if (tok() == 326) {
+    if (tok() == tokComma) {
         advance();
     } else {
         *lone = true;
@@ -169,7 +171,7 @@ std::int32_t readOptionalA(bool* found, bool* lone) {
 
 std::int32_t readIndexDisplacement(Insn& in, std::int32_t pos) {
     in.b[pos] = 0;
-    if (tok() != 284) {
+    if (tok() != tokRParen) {
         const std::int32_t e = encodeDisplacement(in, pos);
         if (e != 0) return e;
     }

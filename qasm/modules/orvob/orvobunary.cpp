@@ -10,7 +10,7 @@ std::int32_t handleUnary(const InstructionRow* row, Insn& in) {
     const std::uint8_t o = rowOpcode(row);
     const std::uint8_t p = rowPrefix(row);
     const bool incDec = p == 0;
-    if (tok() == 283 && (f1 & kF1ParenHL)) {
+    if (tok() == tokLParen && (f1 & kF1ParenHL)) {
         advance();
         const RegisterRow* r = nullptr;
         if (std::int32_t e = readRegister(&r)) return e;
@@ -39,13 +39,13 @@ std::int32_t handleUnary(const InstructionRow* row, Insn& in) {
             consumeDataSize();
             return readIndexDisplacement(in, 2);
         }
-        return 58;
+        return kErrInvalidOperand;
     }
     const RegisterRow* r = nullptr;
     if (std::int32_t e = readRegister(&r)) return e;
     switch (regClass(r)) {
     case kRegByte:
-        if (!(f1 & kF1Byte)) return 58;
+        if (!(f1 & kF1Byte)) return kErrInvalidOperand;
         if (incDec) {
             in.b[0] = static_cast<std::uint8_t>(o + 8 * regCode(r));
             in.set(1);
@@ -56,8 +56,8 @@ std::int32_t handleUnary(const InstructionRow* row, Insn& in) {
         }
         return 0;
     case kRegPair: {
-        if (!(f1 & kF1Pair)) return 58;
-        if (regCode(r) == kCodeSP && !(f1 & kF1PairSP)) return 58;
+        if (!(f1 & kF1Pair)) return kErrInvalidOperand;
+        if (regCode(r) == kCodeSP && !(f1 & kF1PairSP)) return kErrInvalidOperand;
         const std::uint8_t rr = regCode(r);
         if (incDec) {
             in.b[0] = static_cast<std::uint8_t>((o == 0x04 ? 0x03 : 0x0B) + 16 * rr);
@@ -71,19 +71,19 @@ std::int32_t handleUnary(const InstructionRow* row, Insn& in) {
         return 0;
     }
     case kRegIndex:
-        if ((f1 & (kF1Pair | kF1Index)) != (kF1Pair | kF1Index)) return 58;
+        if ((f1 & (kF1Pair | kF1Index)) != (kF1Pair | kF1Index)) return kErrInvalidOperand;
         in.b[0] = regPrefix(r);
         in.b[1] = o == 0x04 ? 0x23 : 0x2B;
         in.set(2);
         consumeDataSize();
         return 0;
     case kRegIndexHalf:
-        if ((f1 & (kF1Byte | kF1Index)) != (kF1Byte | kF1Index)) return 58;
+        if ((f1 & (kF1Byte | kF1Index)) != (kF1Byte | kF1Index)) return kErrInvalidOperand;
         in.b[0] = regPrefix(r);
         in.b[1] = static_cast<std::uint8_t>((o == 0x04 ? 0x24 : 0x25) + 8 * regCode(r));
         in.set(2);
         return 0;
-    default: return 58;
+    default: return kErrInvalidOperand;
     }
 }
 
@@ -102,7 +102,7 @@ std::int32_t handleBit(const InstructionRow* row, Insn& in) {
     if (std::int32_t e = g_mi->MatchComma()) return bitError ? bitError : e;
     const std::uint8_t op = static_cast<std::uint8_t>(o + 8 * bit);
     std::int32_t e = 0;
-    if (tok() == 283) {
+    if (tok() == tokLParen) {
         advance();
         const RegisterRow* r = nullptr;
         e = readRegister(&r);
@@ -156,7 +156,7 @@ std::int32_t handleStack(const InstructionRow* row, Insn& in) {
         in.b[1] = static_cast<std::uint8_t>(o + 0x20);
         in.set(2);
     } else {
-        return 58;
+        return kErrInvalidOperand;
     }
     consumeDataSize();
     return 0;
@@ -172,12 +172,12 @@ std::int32_t handleLea(const InstructionRow* row, Insn& in) {
     if (rowF1(row) & kF1Pair) {
         if (std::int32_t e = readRegister(&dst)) return e;
         const bool pair = regClass(dst) == kRegPair && regCode(dst) <= kCodeHL;
-        if (!pair && !isIndex(dst)) return 58;
+        if (!pair && !isIndex(dst)) return kErrInvalidOperand;
         if (std::int32_t e = g_mi->MatchComma()) return e;
     }
     const RegisterRow* base = nullptr;
     if (std::int32_t e = readRegister(&base)) return e;
-    if (!isIndex(base)) return 58;
+    if (!isIndex(base)) return kErrInvalidOperand;
     const bool baseIY = regCode(base) == 1;
     if (!dst) {
         in.b[1] = baseIY ? 0x66 : 0x65;

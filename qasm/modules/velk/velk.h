@@ -5,8 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "qasm/core/machine.h"
-#include "qasm/core/module.h"
+#include "qasm/core/interface/module_interface.h"
 
 #define VELK_EXPORT __attribute__((visibility("default")))
 

@@ -1,6 +1,5 @@
 // Jumps and calls: JP, CALL, JR with its relaxation into JP, DJNZ and the
 // bit-test jumps, and the optimiser the core runs between the passes.
-#include "qasm/core/section.h"
 #include "qasm/modules/velk/velk.h"
 
 namespace velk {
@@ -67,7 +66,7 @@ std::int32_t handleJr(const InstructionRow* row, Insn& in) {
     ExprValue v{};
     if (g_mi->exprTypeEval(&v, kClassRom) != 0) return kReported;
     SectionRecord* s = currentSection();
-    const std::int64_t d = static_cast<std::int64_t>(v.value) - (static_cast<std::int64_t>(s->location) + 2);
+    const std::int64_t d = static_cast<std::int64_t>(v.value) - (static_cast<std::int64_t>(sectionView(s)->location) + 2);
     bool longForm = false;
     switch (v.kind) {
     case 0: return 0;  // pass 1: a label further on
@@ -160,7 +159,7 @@ extern "C" VELK_EXPORT std::int32_t miOptimBranchVelk(BranchSite* site, ExprValu
     const bool inRange = d >= -128 && d <= 127;
     // A section that an origin made absolute after the jump was recorded is
     // assembled without relaxation in pass 2: its size stays.
-    if (site->section && site->section->kind == kSectionAbsolute) {
+    if (site->section && sectionView(site->section)->kind == kSectionAbsolute) {
         *settled = 1;
         return 0;
     }

@@ -1,6 +1,5 @@
 // The Velk statement frame: label, dispatch to the pattern handlers, one
 // emission of the statement's bytes, and the closing checks.
-#include "qasm/core/section.h"
 #include "qasm/modules/velk/velk.h"
 
 namespace velk {
@@ -10,7 +9,7 @@ std::int16_t tok() { return *g_mi->token; }
 void advance() { g_mi->yyadvance(); }
 bool atEnd() { return tok() == kTokEos || tok() == kTokEnd; }
 SectionRecord* currentSection() { return *g_mi->currentSection; }
-bool sectionAbsolute() { return currentSection()->kind == kSectionAbsolute; }
+bool sectionAbsolute() { return sectionView(currentSection())->kind == kSectionAbsolute; }
 
 bool indirect() {
     if (tok() != kTokAt) return false;

@@ -378,7 +378,7 @@ std::int32_t readShortTarget(std::int32_t length, std::uint8_t* out) {
     SectionRecord* s = currentSection();
     const bool usable = (v.kind == 1 && integerType(v.type) && sectionAbsolute()) || (v.kind == 2 && v.section == s);
     if (!usable) return kErrOperand;
-    const std::int64_t d = static_cast<std::int64_t>(v.value) - (static_cast<std::int64_t>(s->location) + length);
+    const std::int64_t d = static_cast<std::int64_t>(v.value) - (static_cast<std::int64_t>(sectionView(s)->location) + length);
     if (d < -128 || d > 127) return kErrReach;
     *out = static_cast<std::uint8_t>(d);
     return 0;

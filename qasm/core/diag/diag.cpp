@@ -1,0 +1,136 @@
+#include "qasm/core/diag/diag.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "qasm/core/state/asmstate.h"
+#include "qasm/core/driver/driver.h"
+
+void (*g_listingMessageSink)(const char* line) = nullptr;
+
+namespace {
+
+// Texts stay well inside the line buffer of the output routine.
+constexpr std::size_t kReportMax = 666;
+constexpr std::size_t kArgTextMax = 300;
+
+void appendArg(std::string& out, const char* conv, const DiagArg* arg) {
+    char buf[64];
+    DiagArg none;
+    if (!arg) arg = &none;
+    switch (*conv) {
+    case 's': {
+        const char* t = arg->kind == DiagArg::Text && arg->text ? arg->text : "";
+        std::string s(t);
+        if (s.size() > kArgTextMax) s.resize(kArgTextMax);
+        out += s;
+        return;
+    }
+    case 'c':
+        out += static_cast<char>(arg->kind == DiagArg::None ? ' ' : arg->integer);
+        return;
+    case 'd':
+        std::snprintf(buf, sizeof buf, "%lld", arg->kind == DiagArg::Real ? static_cast<long long>(arg->real) : arg->integer);
+        out += buf;
+        return;
+    case 'f':
+        std::snprintf(buf, sizeof buf, "%f", arg->kind == DiagArg::Real ? arg->real : static_cast<double>(arg->integer));
+        out += buf;
+        return;
+    case 'X':
+        std::snprintf(buf, sizeof buf, "%08llX", static_cast<unsigned long long>(arg->integer) & 0xFFFFFFFFull);
+        out += buf;
+        return;
+    }
+}
+
+std::string prefix(char kind, int number) {
+    char buf[64];
+    const char* word = kind == 'F' ? "Fatal" : kind == 'E' ? "Error" : "Warning";
+    const SourceRecord* src = g_asm.source;
+    std::snprintf(buf, sizeof buf, "%s-%c%04d %s: ", kToolName, kind, number, word);
+    if (!src || !src->path || !*src->path) return buf;
+    std::string path(src->path);
+    if (path.size() > kArgTextMax) path.resize(kArgTextMax);
+    char line[32];
+    std::snprintf(line, sizeof line, ": line %04d: ", src->line);
+    return path + line + buf;
+}
+
+void report(char kind, int number, const char* text, std::initializer_list<DiagArg> args) {
+    std::string line = prefix(kind, number) + diagFormat(text, args);
+    if (line.size() > kReportMax) line.resize(kReportMax);
+    line += '\n';
+    asmOutputText(line.c_str());
+    if (kind != 'F' && g_listingMessageSink) g_listingMessageSink(line.c_str());
+}
+
+}  // namespace
+
+std::string diagFormat(const char* text, std::initializer_list<DiagArg> args) {
+    std::string out;
+    const DiagArg* next = args.begin();
+    for (const char* p = text; *p; ++p) {
+        if (*p != '%') {
+            out += *p;
+            continue;
+        }
+        const char* q = p + 1;
+        if (*q == '%') {
+            out += '%';
+            p = q;
+            continue;
+        }
+        while (*q && (*q == '0' || (*q >= '1' && *q <= '9') || *q == 'l')) ++q;
+        if (!*q) break;
+        appendArg(out, q, next != args.end() ? next : nullptr);
+        if (next != args.end()) ++next;
+        p = q;
+    }
+    return out;
+}
+
+[[noreturn]] void asmFatalV(int number, std::initializer_list<DiagArg> args) {
+    if (number < 0 || number > 15) number = 0;
+    report('F', number, kFatalTexts[number], args);
+    ++g_asm.errors;
+    asmCleanup();
+    throw AsmExit{15};
+}
+
+void asmErrorV(int number, std::initializer_list<DiagArg> args) {
+    if (g_asm.pass >= 2 && number != -1 && g_asm.errors <= g_asm.errorLimit) {
+        if (number < 0 || number > 134) number = 0;
+        report('E', number, kErrorTexts[number], args);
+        ++g_asm.errors;
+    }
+    if (g_asm.errors == g_asm.errorLimit) asmErrorV(kErrTooManyAssemblyErrors, {});
+}
+
+void asmWarningV(int number, std::initializer_list<DiagArg> args) {
+    if (g_asm.pass < 2 || asmOpt(kOptNoWarnings) || g_asm.warnings >= g_asm.warningLimit) return;
+    if (number < 0 || number > 18) number = 0;
+    report('W', number, kWarningTexts[number], args);
+    ++g_asm.warnings;
+    if (g_asm.warnings == g_asm.warningLimit - 1) asmWarningV(kWarnTooManyWarningsFurtherWarningsShall, {});
+    if (asmOpt(kOptWarnError)) {
+        g_asm.optionFlags &= ~kOptWarnError;
+        asmErrorV(kErrWarningTreatedAsErrorNoObject, {});
+    }
+}
+
+extern "C" {
+void yyfatal1(int number) { asmFatal(number); }
+void yyfatali(int number, const char* text, int value) { asmFatal(number, text, value); }
+void yyerror1(int number) { asmError(number); }
+void yyerrors(int number, const char* text) { asmError(number, text); }
+// A module hands a double over as its low and high 32-bit halves.
+void yyerrorr(int number, std::uint32_t first, std::uint32_t second) {
+    const std::uint64_t bits = first | (static_cast<std::uint64_t>(second) << 32);
+    double real = 0;
+    std::memcpy(&real, &bits, sizeof real);
+    asmError(number, real);
+}
+void yywarning1(int number) { asmWarning(number); }
+void yywarningc(int number, int character) { asmWarning(number, static_cast<char>(character)); }
+}

@@ -1,0 +1,193 @@
+#include "qasm/core/directives/directives.h"
+
+#include <array>
+#include <unordered_map>
+
+#include "qasm/core/state/asmstate.h"
+#include "qasm/core/conditional/conditional.h"
+#include "qasm/core/diag/diag.h"
+#include "qasm/core/listing/dirlisting.h"
+#include "qasm/core/directives/diroperands.h"
+#include "qasm/core/source/lexer.h"
+#include "qasm/core/macros/macros.h"
+#include "qasm/core/pass/passloop.h"
+#include "qasm/core/object/section.h"
+#include "qasm/core/conditional/structured.h"
+#include "qasm/core/symbols/symbols.h"
+#include "qasm/core/directives/symdirs.h"
+#include "qasm/core/target/target.h"
+
+namespace {
+
+struct Binding {
+    std::int32_t number;
+    DirHandler handler;
+};
+
+// Directives with a handler of their own.
+constexpr Binding kBuilt[] = {
+    {kDirAscic, dirAscii},   {kDirAscii, dirAscii},   {kDirAscil, dirAscii},   {kDirAsciz, dirAscii},
+    {kDirBlong, dirBlong},   {kDirBes, dirSpace},     {kDirBfixed, dirBfixed}, {kDirBlock, dirBlock},
+    {kDirBlkb, dirBlkb},     {kDirBlkl, dirBlkl},     {kDirBlkw, dirBlkw},     {kDirByte, dirByte},
+    {kDirLong, dirLong},     {kDirDs, dirDs},         {kDirTrio, dirTrio},     {kDirInt, dirInt},
+    {kDirFloat, dirFloat},   {kDirFixed, dirFixed},   {kDirLfixed, dirLfixed}, {kDirSpace, dirSpace},
+    {kDirAlign, dirAlign},   {kDirBss, dirBss},       {kDirCpu, dirCpu},       {kDirData, dirText},
+    {kDirEven, dirEven},     {kDirOrg, dirOrg},       {kDirAsect, dirAsect},   {kDirSect, dirSect},
+    {kDirSblock, dirSblock}, {kDirSection, dirSection}, {kDirTarget, dirTarget}, {kDirText, dirText},
+    {kDirUsect, dirUsect},   {kDirDefine, dirDefine}, {kDirMmregs, dirMmregs}, {kDirRomsize, dirRomsize},
+    {kDirVector, dirVector},
+    // Conditional and structured assembly.
+    {25, dirElse},  {26, dirElseIf}, {30, dirEndIf}, {50, dirIf},    {51, dirIfBlank}, {52, dirIfDef},
+    {53, dirIfEq},  {54, dirIfEq},   {55, dirIfMa},  {56, dirIfBlank}, {57, dirIfDef}, {58, dirIfEq},
+    {59, dirIfEq},  {87, dirStructBreak}, {89, dirStructContinue}, {94, dirStructElse},
+    {95, dirStructElseIf}, {96, dirStructEndIf}, {98, dirStructIf}, {100, dirStructRepeat},
+    {105, dirStructUntil}, {106, dirStructWend}, {107, dirStructWhile},
+    // Listing, messages and source control.
+    {16, dirComment},        {17, dirCondList},       {27, dirEnd},            {33, dirErrorMessage},
+    {37, dirExit},           {40, dirFalseCondList},  {41, dirFalseCondNoList}, {66, dirList},
+    {70, dirMacList},        {71, dirNoteMessage},    {75, dirMacroList},      {77, dirMacroNoList},
+    {78, dirPage},           {79, dirNoList},         {81, dirPageLength},     {82, dirPrint},
+    {83, dirTab},            {85, dirPageWidth},      {108, dirSubtitle},      {112, dirTitle},
+    {116, dirWarningMessage},
+    // Include files, macros and repeat blocks.
+    {kDirInclude, dirInclude}, {kDirLoop, dirLoop},   {kDirIrp, dirIrp},     {kDirIrpc, dirIrpc},
+    {kDirMaccntr, dirMaccntr}, {kDirEndm, dirEndm},   {kDirMexit, dirMexit}, {kDirMacro, dirMacro},
+    {kDirVar, dirVar},
+    // Symbols, structures and debug information.
+    {6, dirAsg},         {28, dirEndblock},   {29, dirEndfunc},    {31, dirEos},
+    {32, dirEqu},        {34, dirDebugTag},   {35, dirEval},       {38, dirExtern},
+    {39, dirFcall},      {42, dirFile},       {43, dirField},      {46, dirFrame},
+    {47, dirFunc},       {48, dirGlobal},     {49, dirGlobals},    {65, dirLine},
+    {74, dirMember},     {84, dirGlobal},     {88, dirNewblock},   {97, dirEqu},
+    {101, dirDebugTag},  {102, dirStruct},    {103, dirEndstruct}, {104, dirTag},
+    {109, dirSym},       {114, dirDebugTag},
+};
+
+using HandlerTable = std::array<DirHandler, kDirectiveNumberMax + 1>;
+
+constexpr HandlerTable kHandlers = [] {
+    HandlerTable t{};
+    for (const Binding& b : kBuilt) t[b.number] = b.handler;
+    return t;
+}();
+
+constexpr bool everyNumberHandled() {
+    for (std::int32_t n = 1; n <= kDirectiveNumberMax; ++n) {
+        int times = 0;
+        for (const Binding& b : kBuilt) times += b.number == n ? 1 : 0;
+        if (times != 1) return false;
+    }
+    return true;
+}
+static_assert(everyNumberHandled(), "every directive number has exactly one handler");
+
+const void* findDirectiveHook(const char* word) { return asmFindDirective(word); }
+
+// The object code of the statement being run.
+struct StatementCode {
+    bool open;               // accumulating
+    SectionRecord* section;  // where the code went
+    std::uint32_t units;     // emitted by this statement
+    std::uint32_t limit;     // pass 2: what pass 1 emitted
+    bool overrun;            // pass 2 tried to emit more
+};
+StatementCode g_code;
+// Units each emitting statement gave in pass 1, by statement number.
+std::unordered_map<std::int32_t, std::uint32_t> g_pass1Units;
+
+// Pass 2: brings the statement to its pass-1 size. A difference without an
+// error of its own is reported as a phase error.
+void settleCode(int error) {
+    if (g_asm.pass < 2 || !g_code.section || g_code.section != g_currentSection) return;
+    const std::uint32_t end = g_currentSection->location;
+    if ((g_code.overrun || g_code.units < g_code.limit) && error == 0)
+        asmError(kErrPhaseErrorBetweenPasses, end - g_code.units + g_code.limit, g_code.overrun ? end + 1 : end);
+    while (g_code.units < g_code.limit) dirEmitUnit(0);
+}
+
+}  // namespace
+
+std::uint32_t dirUnitWidth() {
+    const std::uint32_t unit = g_currentSection ? g_currentSection->unitWidth : 1;
+    return unit == 2 || unit == 4 ? unit : 1;
+}
+
+bool dirLittleEndian() { return (asmHeaderFlags() & kHeaderLittleEndianRelocs) != 0; }
+
+void dirBeginCode() {
+    if (g_code.open) return;
+    omfAccumBegin();
+    g_code.open = true;
+    g_code.section = g_currentSection;
+}
+
+void dirEndCode() {
+    if (!g_code.open) return;
+    omfAccumEnd();
+    g_code.open = false;
+}
+
+void dirEmitUnit(std::uint32_t value) {
+    dirBeginCode();
+    if (g_asm.pass >= 2 && g_code.units >= g_code.limit) {
+        g_code.overrun = true;
+        return;
+    }
+    switch (dirUnitWidth()) {
+    case 2: omfEmitWord(static_cast<std::int32_t>(value)); break;
+    case 4: omfEmitLong(static_cast<std::int32_t>(value)); break;
+    default: omfEmitByte(static_cast<std::int32_t>(value)); break;
+    }
+    ++g_code.units;
+}
+
+void dirDefineLabel(DirStatement& st) {
+    if (st.labelKind) symLabelDefine(SymbolKey{dirLabelSpace(st.labelKind), st.labelName});
+    st.labelUsed = true;
+}
+
+void dirDefineLabelTyped(DirStatement& st, std::uint16_t debugType, std::uint16_t elementKind) {
+    if (st.labelKind) symDefineTyped(SymbolKey{dirLabelSpace(st.labelKind), st.labelName}, debugType, elementKind);
+    st.labelUsed = true;
+}
+
+void asmDirective(std::int32_t labelKind, const char* labelName, const void* rowPtr) {
+    const auto* row = static_cast<const DirectiveRow*>(rowPtr);
+    if (row->flags & kDirDisabled) {
+        asmError(kErrInstructionUnsupportedCurrentProcessor);
+        return;
+    }
+    if (row->number < 1 || row->number > kDirectiveNumberMax) yyfatali(kFatalInternalAt, "qasm", __LINE__);
+    DirStatement st{labelKind, labelName, row, false};
+    g_code = StatementCode{false, nullptr, 0, 0, false};
+    if (g_asm.pass >= 2) {
+        const auto it = g_pass1Units.find(g_asm.statements);
+        g_code.limit = it == g_pass1Units.end() ? 0 : it->second;
+    }
+    // Inside a structure definition the data directives declare members.
+    const DirHandler handler =
+        g_passState.structDefinition && dirIsStructMember(row->number) ? dirStructMember : kHandlers[row->number];
+    const int error = handler(st);
+    settleCode(error);
+    dirEndCode();
+    if (g_asm.pass < 2 && g_code.units) g_pass1Units[g_asm.statements] = g_code.units;
+    if (st.labelKind && !st.labelUsed) asmWarning(kWarnExtraneousLabelDiscarded);
+    if (error)
+        asmError(error);
+    else if (yytoken != tokEos && yytoken != tokEnd)
+        asmWarning(kWarnExtraCharactersSourceStatement);
+}
+
+void dirInit() {
+    g_lexHooks.findDirective = findDirectiveHook;
+    g_directiveHandler = asmDirective;
+    g_disableDirectives = asmDisableDirectives;
+    asmDisableDirectives(nullptr);
+    g_pass1Units.clear();
+    dirResetVectorState();
+    condInit();
+    structInit();
+    dirStructInit();
+    dirDebugInit();
+    g_code = StatementCode{};
+}

@@ -1,0 +1,21 @@
+// The tool library's entry: a host runs one assembly in its own process.
+#include "names/arena.h"
+#include "qasm/core/state/asmstate.h"
+#include "qasm/core/state/dllentryargs.h"
+#include "qasm/core/driver/driver.h"
+#include "qasm/core/module/module.h"
+
+extern "C" __attribute__((visibility("default"))) std::int32_t qasmdllentry(DllEntryArgs* args) {
+    if (!args || args->argc < 0 || (args->argc > 0 && !args->argv)) return 2;
+    g_asm.host = args;
+    g_frontEnd = &kLibraryFrontEnd;
+    const int code = asmRun(args->argc, args->argv);
+    asmUnloadProcessorModules();
+    if (args->errors) *args->errors = g_asm.errors;
+    if (args->warnings) *args->warnings = g_asm.warnings;
+    if (args->lines) *args->lines = g_asm.statements;
+    g_asm.host = nullptr;
+    // The host unloads the library after the call: give the pools' memory back.
+    arenaReturnToHeap();
+    return code;
+}

@@ -1,0 +1,51 @@
+// The core's side of the processor modules: binding the entries, filling the
+// descriptor, and the lookups in the module's tables.
+#pragma once
+#include <cstdint>
+
+#include "qasm/core/interface/module_interface.h"
+
+struct ExcludedMnemonic;
+
+
+extern ProcessorDescriptor g_descriptor;
+
+// The core fills the interface record once per run, before the options are read.
+void miInitInterface();
+
+
+// The entry slots, in the order the console program binds them.
+enum ModuleSlot { kSlotOrvoB, kSlotOrvoD, kSlotVelk, kSlotDalenF, kSlotDalenA, kSlotMirrix, kSlotDalenB, kSlotDalenC, kSlotTolq, kModuleSlots };
+
+// Entries bound at build time (the console program); null slots are absent.
+// When set, no library is loaded.
+extern const ModuleEntry* g_staticModuleEntries;
+
+// The interface record handed to every entry call.
+MachineInterface* miInterface();
+
+void asmLoadProcessorModules();
+void asmUnloadProcessorModules();
+ModuleEntry asmLoadModuleEntry(const char* library, const char* entry);
+void miFillDescriptor(std::int32_t moduleType);
+// The request-1 call that selecting a target of this type makes.
+void miTargetRequest(std::int32_t targetType);
+std::int32_t miPassStart(const TargetRow* row);
+void miExcludeInstructions(const ExcludedMnemonic* list);
+// One site's decision in the current round: the signed growth in units.
+std::int32_t miOptimizeBranch(BranchSite* site, std::int32_t* settled);
+// Rounds over every recorded branch site until a round changes nothing.
+void miOptimiseBranches();
+// Operand-less ALIGN: pads with the module's fill value to a 128-unit block.
+void asmAlignBlock();
+
+void miClearDescriptor();
+const InstructionRow* miFindInstruction(const char* word, std::uint16_t* suffix);
+const RegisterRow* miFindRegister(const char* word);
+const ConditionRow* miFindCondition(const char* word);
+// The module keyword's token code, kNoModuleKeyword when there is none.
+constexpr std::uint16_t kNoModuleKeyword = 256;
+std::uint16_t miFindModuleKeyword(const char* word);
+void miAssembleStatement(StatementLabel* label, const InstructionRow* row);
+void miClearDecoderFlags();
+void miCheckDecoderFlags();

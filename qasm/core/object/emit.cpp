@@ -1,0 +1,283 @@
+// The emitters through which modules and data directives store units, the
+// statement accumulation, and the relocation, line-number and
+// cross-reference lists.
+#include <cstring>
+
+#include "names/arena.h"
+#include "qasm/core/state/asmstate.h"
+#include "qasm/core/diag/diag.h"
+#include "names/nametable.h"
+#include "qasm/core/object/omfstate.h"
+#include "qasm/core/object/section.h"
+#include "qasm/core/symbols/symbols.h"
+
+OmfAccumulation g_omfAccum;
+OmfListingHooks g_omfListing;
+
+namespace {
+
+bool listing() { return g_asm.pass >= 2 && asmOpt(kOptListing); }
+
+// A reserve fragment takes no data: pass 1 opens a data fragment at the
+// current location, pass 2 finds the image base for it.
+SectionRecord* prepare() {
+    SectionRecord* s = g_currentSection;
+    if (!s) yyfatali(kFatalInternalAt, "qasmomf", __LINE__);
+    if (g_asm.pass < 2) {
+        const Fragment* f = s->currentFragment;
+        if (f && (f->flags & kFragReserve)) omfSetLocation(s->location, 0);
+    } else if (s->baseStale) {
+        s->imageBase = omfImageBase(s, s->location);
+        s->baseStale = false;
+    }
+    return s;
+}
+
+// Where `count` units of `width` bytes at the current location go in the
+// image; a store outside it means the passes disagree on sizes.
+std::uint8_t* imageAt(SectionRecord* s, std::uint32_t count, std::uint32_t width) {
+    const std::uint64_t offset = static_cast<std::uint64_t>(s->location) - s->imageBase;
+    const std::uint64_t bytes = static_cast<std::uint64_t>(s->size) * s->unitWidth;
+    if (s->location < s->imageBase || offset + count > s->size || (offset + count) * width > bytes || !s->image)
+        yyfatali(kFatalInternalAt, "qasmomf", __LINE__);
+    return s->image + offset * width;
+}
+
+void store(std::uint8_t* p, std::uint32_t width, std::uint32_t value) {
+    for (std::uint32_t i = 0; i < width; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// One emitter for all widths: `values` (null for a single `value`) holds
+// `count` units of `width` bytes.
+template <typename T>
+void emit(std::uint32_t width, std::int32_t count, const T* values, std::uint32_t single) {
+    if (count <= 0) return;
+    SectionRecord* s = prepare();
+    const std::uint32_t n = static_cast<std::uint32_t>(count);
+    if (g_asm.pass < 2) {
+        s->size += n;
+        s->flags |= kSectUsed;
+    } else {
+        std::uint8_t* p = imageAt(s, n, width);
+        for (std::uint32_t i = 0; i < n; ++i) store(p + i * width, width, values ? values[i] : single);
+        if (listing() && !g_omfAccum.accumulating) {
+            if (!values && g_omfListing.objectUnit)
+                g_omfListing.objectUnit(s->location, width, single & (width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1));
+            else if (values && g_omfListing.objectRange)
+                g_omfListing.objectRange(s->location, width, count, p);
+        }
+    }
+    if (g_omfAccum.accumulating) g_omfAccum.count += n;
+    s->location += n;
+}
+
+// Returns the entry now in front of r (null when r heads the list).
+RelocationEntry* insertRelocation(SectionRecord* s, RelocationEntry* r) {
+    // Entries mostly arrive in rising address order: try behind the tail first.
+    RelocationEntry* prev = nullptr;
+    if (s->relocationsTail && s->relocationsTail->address <= r->address) prev = s->relocationsTail;
+    RelocationEntry** p = prev ? &prev->next : &s->relocations;
+    while (*p && (*p)->address <= r->address) {
+        prev = *p;
+        p = &(*p)->next;
+    }
+    r->next = *p;
+    *p = r;
+    if (!r->next) s->relocationsTail = r;
+    return prev;
+}
+
+// `hint` is the entry believed to be in front of r; the list is walked only
+// when it is not.
+void unlinkRelocation(SectionRecord* s, RelocationEntry* r, RelocationEntry* hint) {
+    RelocationEntry* prev = hint && hint->next == r ? hint : nullptr;
+    if (!prev && s->relocations != r) {
+        for (prev = s->relocations; prev && prev->next != r; prev = prev->next) {
+        }
+        if (!prev) return;
+    }
+    (prev ? prev->next : s->relocations) = r->next;
+    if (s->relocationsTail == r) s->relocationsTail = prev;
+}
+
+// Where the statement's last two entries went, beside g_omf.lastRelocations,
+// so that moving them costs no walk through every list.
+struct QueuedPlace {
+    const RelocationEntry* entry;
+    SectionRecord* section;
+    RelocationEntry* before;
+};
+QueuedPlace g_queuedPlaces[2];
+
+SectionRecord* sectionOfRelocation(const RelocationEntry* r) {
+    for (SectionRecord* s = g_omf.sections; s; s = s->next)
+        for (RelocationEntry* e = s->relocations; e; e = e->next)
+            if (e == r) return s;
+    return nullptr;
+}
+
+LineNumberEntry* newLine(std::uint32_t line, std::uint32_t address, SymbolRecord* function) {
+    auto* e = static_cast<LineNumberEntry*>(allocateZero(sizeof(LineNumberEntry), 0));
+    e->line = line;
+    e->address = address;
+    e->function = function;
+    return e;
+}
+
+void appendLine(SectionRecord* s, LineNumberEntry* e) {
+    if (s->linesTail)
+        s->linesTail->next = e;
+    else
+        s->lines = e;
+    s->linesTail = e;
+    ++s->lineCount;
+}
+
+std::uint32_t currentLine() { return g_asm.source ? static_cast<std::uint32_t>(g_asm.source->line) : 0; }
+
+}  // namespace
+
+std::uint32_t omfStatementStart() {
+    const SectionRecord* s = g_currentSection;
+    if (!s) return 0;
+    return g_omfAccum.accumulating ? s->location - g_omfAccum.count : s->location;
+}
+
+extern "C" void omfAccumBegin() {
+    SectionRecord* s = g_currentSection;
+    g_omfAccum.accumulating = true;
+    g_omfAccum.count = 0;
+    g_omfAccum.start = s ? s->location : 0;
+    if (s) s->flags |= kSectUsed;
+}
+
+extern "C" void omfAccumEnd() {
+    SectionRecord* s = g_currentSection;
+    if (listing() && s && g_omfAccum.count && g_omfListing.objectRange && s->image) {
+        const std::uint32_t offset = g_omfAccum.start - s->imageBase;
+        if (offset + g_omfAccum.count <= s->size)
+            g_omfListing.objectRange(g_omfAccum.start, s->unitWidth, static_cast<std::int32_t>(g_omfAccum.count),
+                                     s->image + static_cast<std::size_t>(offset) * s->unitWidth);
+    }
+    g_omfAccum.accumulating = false;
+    g_omfAccum.count = 0;
+}
+
+extern "C" void omfEmitByte(std::int32_t value) { emit<std::uint8_t>(1, 1, nullptr, static_cast<std::uint32_t>(value)); }
+extern "C" void omfEmitBytes(std::int32_t count, const std::uint8_t* bytes) {
+    emit<std::uint8_t>(1, count, g_asm.pass < 2 ? nullptr : bytes, 0);
+}
+extern "C" void omfEmitWord(std::int32_t value) { emit<std::uint16_t>(2, 1, nullptr, static_cast<std::uint32_t>(value)); }
+extern "C" void omfEmitWords(std::int32_t count, const std::uint16_t* words) {
+    emit<std::uint16_t>(2, count, g_asm.pass < 2 ? nullptr : words, 0);
+}
+extern "C" void omfEmitLong(std::int32_t value) { emit<std::uint32_t>(4, 1, nullptr, static_cast<std::uint32_t>(value)); }
+extern "C" void omfEmitLongs(std::int32_t count, const std::uint32_t* longs) {
+    emit<std::uint32_t>(4, count, g_asm.pass < 2 ? nullptr : longs, 0);
+}
+
+void omfClearLastRelocations() {
+    g_omf.lastRelocations[0] = g_omf.lastRelocations[1] = nullptr;
+    g_queuedPlaces[0] = g_queuedPlaces[1] = QueuedPlace{};
+}
+
+extern "C" void omfQueueRelocation(std::int32_t operation, std::int32_t widthBits, SymbolRecord* symbol,
+                                   std::uint32_t value) {
+    SectionRecord* s = g_currentSection;
+    // The lists are built once, in pass 2, when every address is final.
+    if (g_asm.pass < 2 || !s || s->spaceClass == 0) return;
+    if (widthBits < 1 || widthBits > 32 || operation < 0 || operation > 255) yyfatali(kFatalInternalAt, "qasmomf", __LINE__);
+    auto* r = static_cast<RelocationEntry*>(allocateZero(sizeof(RelocationEntry), 0));
+    r->operation = static_cast<std::uint8_t>(operation);
+    r->widthMinus1 = static_cast<std::uint8_t>(widthBits - 1);
+    r->address = s->location + (s->kind == kSectionAbsolute ? 0 : s->origin);
+    if (operation == 5) {
+        r->value = value;
+    } else {
+        // References into a section go through the section's symbol; the
+        // field holds the offset.
+        if (symbol && symbol->section && symbol->section->symbol) symbol = symbol->section->symbol;
+        r->symbol = symbol;
+    }
+    const QueuedPlace place{r, s, insertRelocation(s, r)};
+    ++s->relocationCount;
+    if (!g_omf.lastRelocations[0]) {
+        g_omf.lastRelocations[0] = r;
+        g_queuedPlaces[0] = place;
+    } else {
+        if (g_omf.lastRelocations[1]) {
+            g_omf.lastRelocations[0] = g_omf.lastRelocations[1];
+            g_queuedPlaces[0] = g_queuedPlaces[1];
+        }
+        g_omf.lastRelocations[1] = r;
+        g_queuedPlaces[1] = place;
+    }
+}
+
+extern "C" void omfAdjustRLDList(std::int32_t units) {
+    // Moved entries are put back in address order, the first slot before the
+    // second, so a pair prefix stays in front of its high part.
+    for (int i = 0; i < 2; ++i) {
+        RelocationEntry* r = g_omf.lastRelocations[i];
+        if (!r) continue;
+        QueuedPlace& place = g_queuedPlaces[i];
+        const bool known = place.entry == r;
+        SectionRecord* s = known ? place.section : sectionOfRelocation(r);
+        r->address += static_cast<std::uint32_t>(units);
+        if (!s) continue;
+        unlinkRelocation(s, r, known ? place.before : nullptr);
+        place = QueuedPlace{r, s, insertRelocation(s, r)};
+    }
+}
+
+extern "C" void omfAddLineNo(std::uint32_t address) { omfAddLineNumber(currentLine(), address); }
+
+void omfAddLineNumber(std::uint32_t line, std::uint32_t address) {
+    SectionRecord* s = g_currentSection;
+    if (g_asm.pass < 2 || !s) return;
+    if (!s->lines) {
+        appendLine(s, newLine(0, 0, nullptr));
+        appendLine(s, newLine(line, address, nullptr));
+        return;
+    }
+    LineNumberEntry* last = s->linesTail;
+    if (last->line != 0 && address < last->address) {
+        LineNumberEntry* after = nullptr;
+        for (LineNumberEntry* e = s->lines; e; e = e->next)
+            if (e->address <= address) after = e;
+        LineNumberEntry* e = newLine(line, address, nullptr);
+        if (after) {
+            e->next = after->next;
+            after->next = e;
+        } else {
+            e->next = s->lines;
+            s->lines = e;
+        }
+        ++s->lineCount;
+        return;
+    }
+    if (line == last->line) return;
+    appendLine(s, newLine(line, address, nullptr));
+}
+
+extern "C" void omfAddFunctionLine(SymbolRecord* function) {
+    SectionRecord* s = g_currentSection;
+    if (g_asm.pass < 2 || !s) return;
+    appendLine(s, newLine(0, 0, function));
+}
+
+extern "C" void omfRecordXRef(SymbolRecord* symbol) {
+    SectionRecord* x = omfFindSection("$XRef", 1);
+    if (!x || !g_currentSection) return;
+    if (g_asm.pass < 2) {
+        const std::uint32_t units = 8 / (x->unitWidth ? x->unitWidth : 1);
+        x->size += units;
+        x->location += units;
+        return;
+    }
+    auto* pair = static_cast<XRefPair*>(allocateZero(sizeof(XRefPair), 0));
+    pair->sectionSymbol = g_currentSection->symbol;
+    pair->symbol = symbol;
+    *g_omf.xrefTail = pair;
+    g_omf.xrefTail = &pair->next;
+}

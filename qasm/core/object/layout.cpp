@@ -1,0 +1,322 @@
+// Fragments of a section (origin, alignment and reservation directives) and
+// the preparation between the passes: closing, merging and laying out the
+// sections, and allocating their images.
+#include <cstring>
+#include <vector>
+
+#include "names/arena.h"
+#include "qasm/core/state/asmstate.h"
+#include "qasm/core/diag/diag.h"
+#include "names/nametable.h"
+#include "qasm/core/object/omfstate.h"
+#include "qasm/core/object/section.h"
+#include "qasm/core/symbols/symbols.h"
+
+namespace {
+
+std::uint32_t fragmentEnd(const Fragment* f) { return f->start + f->length; }
+
+// Inserts after every fragment that starts at or before `f`. A `hint` in the
+// list that starts at or before `f` lets the walk begin behind it: the list
+// is ordered by start, so everything in front of it would be passed anyway.
+void insertFragment(SectionRecord* s, Fragment* f, Fragment* hint = nullptr) {
+    Fragment** p = hint && hint->start <= f->start ? &hint->next : &s->fragments;
+    while (*p && (*p)->start <= f->start) p = &(*p)->next;
+    f->next = *p;
+    *p = f;
+}
+
+void unlinkFragment(SectionRecord* s, Fragment* f) {
+    for (Fragment** p = &s->fragments; *p; p = &(*p)->next)
+        if (*p == f) {
+            *p = f->next;
+            return;
+        }
+}
+
+void raiseHighWater(SectionRecord* s, std::uint32_t to) {
+    if (to > s->highWater) s->highWater = to;
+}
+
+bool reusable(const Fragment* f) { return f->length == 0 && f->alignment == 0 && !(f->flags & kFragFixed); }
+
+void closeFragment(SectionRecord* s, Fragment* f) {
+    if (!(f->flags & kFragReserve)) f->length = s->size;
+    f->flags |= kFragClosed;
+    raiseHighWater(s, fragmentEnd(f));
+    if (reusable(f)) ++s->reusableFragments;
+}
+
+// Ends the open fragment of pass 1: its length becomes the units emitted
+// into it, and a section that emitted units before its first fragment gets
+// one for them.
+void closeOpenFragment(SectionRecord* s) {
+    if (!s->fragments && s->size > 0) {
+        auto* f = static_cast<Fragment*>(allocateZero(sizeof(Fragment), 0));
+        f->start = s->location - s->size;
+        f->length = s->size;
+        f->flags = kFragClosed;
+        insertFragment(s, f);
+        raiseHighWater(s, fragmentEnd(f));
+        s->size = 0;
+    }
+    // Only the fragment started last can be open; the walk is for safety.
+    Fragment* open = s->currentFragment;
+    if (open && (open->flags & kFragClosed)) open = nullptr;
+    for (Fragment* f = s->fragments; f && !open; f = f->next)
+        if (!(f->flags & kFragClosed)) open = f;
+    if (open) closeFragment(s, open);
+    s->size = 0;
+}
+
+// Pass 1: a new open fragment at `location`.
+Fragment* startFragment(SectionRecord* s, std::uint32_t location, std::uint32_t alignment) {
+    closeOpenFragment(s);
+    Fragment* hint = s->currentFragment;
+    Fragment* f = nullptr;
+    for (Fragment* e = s->reusableFragments ? s->fragments : nullptr; e; e = e->next)
+        if (reusable(e)) {
+            f = e;
+            unlinkFragment(s, e);
+            --s->reusableFragments;
+            if (e == hint) hint = nullptr;
+            break;
+        }
+    if (!f) f = static_cast<Fragment*>(allocate(sizeof(Fragment), 0));
+    std::memset(f, 0, sizeof *f);
+    f->start = location;
+    f->alignment = alignment;
+    insertFragment(s, f, hint);
+    s->currentFragment = f;
+    s->location = location;
+    return f;
+}
+
+std::uint32_t fragmentTotal(const SectionRecord* s) {
+    std::uint32_t n = 0;
+    for (const Fragment* f = s->fragments; f; f = f->next) n += f->length;
+    return n;
+}
+
+int classRank(std::uint8_t c) {
+    switch (c) {
+    case 1: return 0;
+    case 2: return 1;
+    case 4: return 2;
+    case 8: return 3;
+    case 16: return 4;
+    case 32: return 5;
+    case 64: return 6;
+    case 0: return 8;
+    default: return 7;
+    }
+}
+
+bool anyFragments() {
+    for (SectionRecord* s = g_omf.sections; s; s = s->next)
+        if (s->fragments) return true;
+    return false;
+}
+
+bool isPad(const SectionRecord* s) { return s->kind == kSectionBookkeeping && std::strcmp(s->name, "$Pad") == 0; }
+
+}  // namespace
+
+Fragment* omfFragmentAt(const SectionRecord* s, std::uint32_t location) {
+    Fragment* found = nullptr;
+    for (Fragment* f = s->fragments; f && f->start <= location; f = f->next) found = f;
+    return found;
+}
+
+std::uint32_t omfImageBase(SectionRecord* s, std::uint32_t location) {
+    const Fragment* f = s->fragments;
+    std::uint32_t data = 0;
+    if (s->baseFragment && s->baseFragment->start <= location) {
+        f = s->baseFragment;
+        data = s->baseData;
+    }
+    std::uint32_t base = s->origin;
+    for (; f && f->start <= location; f = f->next) {
+        base = f->start - data;
+        s->baseFragment = f;
+        s->baseData = data;
+        if (!(f->flags & kFragReserve)) data += f->length;
+    }
+    return base;
+}
+
+extern "C" void omfSetLocation(std::uint32_t location, std::uint32_t alignment) {
+    SectionRecord* s = g_currentSection;
+    if (!s) return;
+    if (g_asm.pass < 2) {
+        startFragment(s, location, alignment);
+        return;
+    }
+    s->location = location;
+    s->imageBase = omfImageBase(s, location);
+    s->baseStale = false;
+}
+
+extern "C" void omfReserve(std::uint32_t units) {
+    SectionRecord* s = g_currentSection;
+    if (!s) return;
+    if (g_asm.pass >= 2 && g_omfListing.locationOnly) g_omfListing.locationOnly();
+    if (g_asm.pass < 2) {
+        Fragment* f = s->currentFragment;
+        if (!f || !(f->flags & kFragReserve) || (f->flags & kFragClosed)) {
+            f = startFragment(s, s->location, 0);
+            f->flags |= kFragReserve;
+        }
+        f->length += units;
+        s->location += units;
+        s->flags |= kSectUsed;
+        return;
+    }
+    s->location += units;
+    s->baseStale = true;
+}
+
+extern "C" void omfOrigin(std::uint32_t location) {
+    SectionRecord* s = g_currentSection;
+    if (!s) return;
+    if (g_asm.pass < 2) {
+        s->kind = kSectionAbsolute;
+        startFragment(s, location, 0)->flags |= kFragFixed;
+        s->flags |= kSectUsed;
+        return;
+    }
+    omfSetLocation(location, 0);
+}
+
+extern "C" void omfAlign(std::uint32_t alignment) {
+    SectionRecord* s = g_currentSection;
+    if (!s || alignment == 0) return;
+    if (s->location % alignment != 0) omfSetLocation((s->location / alignment + 1) * alignment, alignment);
+    std::int8_t exponent = 0;
+    while ((1u << exponent) < alignment && exponent < 31) ++exponent;
+    if (exponent > s->alignExponent) s->alignExponent = exponent;
+    s->flags |= kSectAligned | kSectUsed;
+}
+
+void omfDropUnusedAndClose() {
+    const bool keepPad = anyFragments();
+    for (SectionRecord** p = &g_omf.sections; *p;) {
+        SectionRecord* s = *p;
+        // Labels and "$Pad"'s layout data would be lost with the section.
+        const bool used = (s->flags & kSectUsed) || s->hasSymbols || (keepPad && isPad(s));
+        if ((s->flags & kSectPredefined) && !used) {
+            *p = s->next;
+            if (g_currentSection == s) g_currentSection = nullptr;
+            if (g_omf.lastPredefined == s) g_omf.lastPredefined = nullptr;
+            continue;
+        }
+        if (s->fragments) closeOpenFragment(s);
+        raiseHighWater(s, s->location);
+        p = &s->next;
+    }
+}
+
+void omfMergeFragments() {
+    for (SectionRecord* s = g_omf.sections; s; s = s->next) {
+        // Reserved space carries no data: it leaves a gap before the fragment
+        // after it.
+        for (Fragment* f = s->fragments; f; f = f->next) {
+            if (!(f->flags & kFragReserve)) continue;
+            if (f->next && fragmentEnd(f) > f->next->start) f->length = f->next->start - f->start;
+            f->start += f->length;
+            f->length = 0;
+            f->flags &= ~kFragReserve;
+        }
+        for (Fragment* f = s->fragments; f && f->next;) {
+            Fragment* n = f->next;
+            if (n->start <= fragmentEnd(f) && (n->flags & kFragReserve) == (f->flags & kFragReserve)) {
+                if (fragmentEnd(n) > fragmentEnd(f)) f->length = fragmentEnd(n) - f->start;
+                f->next = n->next;
+                continue;
+            }
+            f = n;
+        }
+        s->currentFragment = nullptr;
+    }
+}
+
+void omfLayout() {
+    // A section with fragments needs "$Pad" for its layout data.
+    SectionRecord* pad = nullptr;
+    std::uint32_t fragmentCount = 0;
+    for (SectionRecord* s = g_omf.sections; s; s = s->next) {
+        if (isPad(s) && !pad) pad = s;
+        for (Fragment* f = s->fragments; f; f = f->next) ++fragmentCount;
+    }
+    if (fragmentCount && !pad) {
+        SymbolRecord* sym = symLookupOrCreate(SymbolKey{kSpaceOrdinary, nameIntern("$Pad")});
+        pad = omfCreateSection(128, kSectionBookkeeping, sym, 0, 0);
+        pad->unitWidth = 2;
+    }
+
+    g_currentSection = g_omf.lastPredefined ? g_omf.lastPredefined : g_omf.sections;
+    for (SectionRecord* s = g_omf.sections; s; s = s->next)
+        if (s->location < s->origin + s->size) s->location = s->origin + s->size;
+
+    // Order by address-space class, keeping the list order within a class.
+    std::vector<SectionRecord*> all;
+    for (SectionRecord* s = g_omf.sections; s; s = s->next) all.push_back(s);
+    SectionRecord* ordered = nullptr;
+    SectionRecord** tail = &ordered;
+    for (int rank = 0; rank <= 8; ++rank)
+        for (SectionRecord* s : all) {
+            if (s->kind != kSectionOrdinary && s->kind != kSectionAbsolute && s->kind != kSectionBookkeeping) continue;
+            if (classRank(s->spaceClass) != rank) continue;
+            *tail = s;
+            tail = &s->next;
+        }
+    *tail = nullptr;
+    g_omf.sections = ordered;
+
+    std::uint32_t running[8] = {0, 0, 256, 0, 0, 0, 0, 0};
+    std::uint32_t physical = 0;
+    std::int32_t number = 0;
+    for (SectionRecord* s = g_omf.sections; s; s = s->next) {
+        if (s->spaceClass != 0) {
+            if (s->location > s->highWater) s->highWater = s->location;
+            s->location = s->imageBase = s->origin;
+            s->size = s->fragments ? fragmentTotal(s) : s->highWater - s->origin;
+        } else {
+            if (s->location > s->highWater) s->highWater = s->location;
+            s->origin = 0;
+            s->size = s->fragments ? fragmentTotal(s) : s->location;
+            s->location = s->imageBase = 0;
+        }
+        if (s == pad) s->size = 4 * fragmentCount;
+        s->number = ++number;
+        s->virtualAddress = 0;
+        if (s->kind == kSectionAbsolute) {
+            s->virtualAddress = s->origin;
+        } else if (omfIsClassNumber(s->spaceClass) && s->highWater != 0) {
+            const int r = classRank(s->spaceClass);
+            s->virtualAddress = running[r];
+            running[r] += s->highWater;
+        }
+        s->physicalAddress = physical;
+        physical += s->size;
+        s->baseStale = true;
+        s->baseFragment = nullptr;
+    }
+}
+
+// Images live in pool 0, so the pass start may release pool 1 (branch sites
+// and pass-1 scratch) before or after them.
+void omfAllocateImages() {
+    for (SectionRecord* s = g_omf.sections; s; s = s->next)
+        s->image = s->size ? static_cast<std::uint8_t*>(allocateZero(static_cast<std::size_t>(s->size) * s->unitWidth, 0)) : nullptr;
+}
+
+void omfPreparePass2() {
+    omfDropUnusedAndClose();
+    if (g_omfOptimiseBranches) g_omfOptimiseBranches();
+    g_omf.sites = nullptr;
+    omfMergeFragments();
+    omfLayout();
+    omfAllocateImages();
+    g_omf.prepared = true;
+}

@@ -1,0 +1,45 @@
+// The object file as the writers see it: the symbol table in its order, the
+// string table, the relocation and line-number entries and every file
+// offset, computed from the laid-out sections and the symbol table.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "coff/coff.h"
+#include "qasm/core/object/section.h"
+
+struct OmfSettings {
+    std::uint16_t processorId;
+    std::uint16_t headerFlags;  // 0x80: little-endian fields in byte sections
+    std::uint32_t timeStamp;
+    std::string sourcePath;
+};
+
+struct OmfSymbolEntry {
+    coff::CoffSymbol symbol;
+    std::vector<coff::CoffAuxEntry> aux;
+    std::string name;
+};
+
+struct OmfObject {
+    coff::CoffFileHeader header;
+    std::vector<SectionRecord*> sections;
+    std::vector<coff::CoffSectionHeader> sectionHeaders;
+    std::vector<OmfSymbolEntry> symbols;
+    coff::CoffStringTable strings;
+    std::uint32_t symbolCount = 0;  // auxiliary entries included
+};
+
+// Appends a symbol entry with its auxiliary entries; returns its index.
+std::uint32_t omfAddSymbol(OmfObject& object, OmfSymbolEntry entry);
+// A name field: inline, or through the string table.
+coff::CoffName omfSymbolName(OmfObject& object, const std::string& name);
+
+// Builds the object; false after an error has been reported (a count that
+// does not fit its field).
+bool omfBuildObject(const OmfSettings& settings, OmfObject& object);
+coff::Bytes omfEncodeObject(const OmfObject& object);
+
+// The source's folder and base name with `extension`.
+std::string omfDerivedName(const std::string& sourcePath, const char* extension);
