@@ -125,6 +125,8 @@ std::int32_t readARegister(std::uint16_t cls, const RegisterRow** reg);
 // ":" and a bank digit. `optional`: a missing ":" or a colon without a
 // literal is bank 0 (a plain data pointer).
 std::int32_t readBank(std::int32_t* bank, bool optional);
+// An integer literal 0 or 1 at the current token (66 otherwise).
+std::int32_t readBankLiteral(std::int32_t* bank);
 // The post-modification after a DalenA pointer: 0, 4 (+), 8 (-LOOP), 12
 // (+LOOP); "-" alone is 106.
 std::int32_t readPostModify(std::int32_t* m);

@@ -95,6 +95,12 @@ std::int32_t readBank(std::int32_t* bank, bool optional) {
     }
     advance();
     if (tok() != kTokInteger) return optional ? 0 : kErrBank;
+    return readBankLiteral(bank);
+}
+
+std::int32_t readBankLiteral(std::int32_t* bank) {
+    *bank = 0;
+    if (tok() != kTokInteger) return kErrBank;
     const std::int32_t v = g_mi->value->asInt();
     advance();
     if (v < 0 || v > 1) return kErrBank;

@@ -13,23 +13,11 @@ std::int32_t readMirrixBank(std::int32_t* bank, bool literal) {
     *bank = 0;
     std::int32_t e = g_mi->MatchColon();
     if (e != 0) return e;
-    if (literal) {
-        if (tok() != kTokInteger) return kErrBank;
-        const std::int32_t v = g_mi->value->asInt();
-        advance();
-        if (v < 0 || v > 1) return kErrBank;
-        *bank = v;
-        return 0;
-    }
     // A literal digit is taken by itself, so that a post-modification such
     // as "+LOOP" after it is not read as part of an expression.
+    if (literal || tok() == kTokInteger) return readBankLiteral(bank);
     std::int32_t v = 0;
-    if (tok() == kTokInteger) {
-        v = g_mi->value->asInt();
-        advance();
-    } else if ((e = g_mi->MatchAbsInt(&v)) != 0) {
-        return e;
-    }
+    if ((e = g_mi->MatchAbsInt(&v)) != 0) return e;
     if (v < 0 || v > 1) return kErrBank;
     *bank = v;
     return 0;
