@@ -4,7 +4,8 @@
 // symbol table); the others mix OrvoN, Velk or DalenC instructions and labels
 // (the modules, the expression evaluator, relocations and the emitters; the
 // Velk case also relaxes its jumps with -J, the DalenC case moves delayed
-// instructions).
+// instructions); two more mix DalenF and Mirrix instructions the same way for
+// the word-addressed modules.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -23,6 +24,9 @@ extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi)
 extern "C" std::int32_t miEntryVelk(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryDalenB(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryDalenC(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryDalenF(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryDalenA(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryMirrix(std::int32_t request, MachineInterface* mi);
 
 namespace {
 
@@ -155,6 +159,72 @@ std::string writeDalenCSource(std::int64_t statements) {
     return std::fclose(f) == 0 ? name : std::string();
 }
 
+// A source of exactly `statements` lines of DalenF code: sixteen forms with
+// decoder suffixes, short and long immediates, pointers, indexed stores,
+// second-word shifts and jumps to an external (so that no address outgrows
+// its 16-bit word), labels every eight lines.
+std::string writeDalenFSource(std::int64_t statements) {
+    const std::string name = "dalenf" + std::to_string(statements) + ".asm";
+    std::FILE* f = std::fopen(name.c_str(), "w");
+    if (!f) return {};
+    std::fputs("\t.extern ext\n", f);
+    for (std::int64_t i = 1; i < statements; ++i) {
+        const long long n = static_cast<long long>(i);
+        switch (i % 16) {
+        case 0: std::fprintf(f, "L%lld:\tADD.c AH,#5\n", n); break;
+        case 1: std::fputs("\tLD X,#1234h\n", f); break;
+        case 2: std::fputs("\tJP c,ext\n", f); break;
+        case 3: std::fputs("\tADD.p X,#3\n", f); break;
+        case 4: std::fputs("\tMPYA Y,D0:0\n", f); break;
+        case 5: std::fputs("\tLD P1:0,#300\n", f); break;
+        case 6: std::fputs("\tSRLI A,X,#3\n", f); break;
+        case 7: std::fputs("\tCP AH,#200 ; a comment\n", f); break;
+        case 8: std::fprintf(f, "L%lld:\n", n); break;
+        case 9: std::fputs("\tSTXS #4(FP),X\n", f); break;
+        case 10: std::fputs("\tLD @P0:0+,X\n", f); break;
+        case 11: std::fputs("\tLDCC eq,X\n", f); break;
+        case 12: std::fputs("\tCALL ext\n", f); break;
+        case 13: std::fputs("\tLEA SP,#-4\n", f); break;
+        case 14: std::fputs("\tADD.zc AH,X\n", f); break;
+        default: std::fputs("\tMLD D0:1,@P1:0+\n", f); break;
+        }
+    }
+    return std::fclose(f) == 0 ? name : std::string();
+}
+
+// A source of exactly `statements` lines of Mirrix code: sixteen forms with
+// pointer modes and their prefix words, immediates of both forms, and
+// relative jumps back to the nearest label, labels every eight lines.
+std::string writeMirrixSource(std::int64_t statements) {
+    const std::string name = "mirrix" + std::to_string(statements) + ".asm";
+    std::FILE* f = std::fopen(name.c_str(), "w");
+    if (!f) return {};
+    std::fputs("L0:\tNOP\n", f);
+    long long label = 0;
+    for (std::int64_t i = 1; i < statements; ++i) {
+        const long long n = static_cast<long long>(i);
+        switch (i % 16) {
+        case 0: std::fprintf(f, "L%lld:\tADD A,#5\n", label = n); break;
+        case 1: std::fputs("\tLD X,@P1:0+\n", f); break;
+        case 2: std::fprintf(f, "\tJP nz,L%lld\n", label); break;
+        case 3: std::fputs("\tADD A,#600\n", f); break;
+        case 4: std::fputs("\tMPYA @P1:1,@P0:0\n", f); break;
+        case 5: std::fputs("\tLD 100h,@D1:0\n", f); break;
+        case 6: std::fputs("\tPUSH @FP -1\n", f); break;
+        case 7: std::fputs("\tCP A,#63 ; a comment\n", f); break;
+        case 8: std::fprintf(f, "L%lld:\n", label = n); break;
+        case 9: std::fputs("\tMOVE @P0:0+,D1:1\n", f); break;
+        case 10: std::fputs("\tREP #5\n", f); break;
+        case 11: std::fprintf(f, "\tCALL L%lld\n", label); break;
+        case 12: std::fputs("\tLD D1:0,X\n", f); break;
+        case 13: std::fputs("\tADD eq,A,@P0:0\n", f); break;
+        case 14: std::fputs("\tPOP @A\n", f); break;
+        default: std::fputs("\tSLL A,4\n", f); break;
+        }
+    }
+    return std::fclose(f) == 0 ? name : std::string();
+}
+
 void runAssembler(benchmark::State& state, std::int64_t statements, const std::string& source,
                   std::initializer_list<const char*> options = {"-pOrvoN"}) {
     if (source.empty()) {
@@ -162,8 +232,8 @@ void runAssembler(benchmark::State& state, std::int64_t statements, const std::s
         return;
     }
     g_frontEnd = &kQuietFrontEnd;
-    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB, nullptr, miEntryVelk, nullptr, nullptr,
-                                                       nullptr, miEntryDalenB, miEntryDalenC};
+    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB,  nullptr,      miEntryVelk,   miEntryDalenF,
+                                                       miEntryDalenA, miEntryMirrix, miEntryDalenB, miEntryDalenC};
     g_staticModuleEntries = kModules;
     std::vector<char*> argv = {const_cast<char*>("qasm")};
     for (const char* o : options) argv.push_back(const_cast<char*>(o));
@@ -204,6 +274,14 @@ void BM_AssembleDalenCCode(benchmark::State& state) {
     runAssembler(state, state.range(0), writeDalenCSource(state.range(0)), {"-pDalenC"});
 }
 
+void BM_AssembleDalenFCode(benchmark::State& state) {
+    runAssembler(state, state.range(0), writeDalenFSource(state.range(0)), {"-pDalenF"});
+}
+
+void BM_AssembleMirrixCode(benchmark::State& state) {
+    runAssembler(state, state.range(0), writeMirrixSource(state.range(0)), {"-pMirrix"});
+}
+
 BENCHMARK(BM_AssembleLabelsAndComments)
     ->Arg(12'500)
     ->Arg(25'000)
@@ -227,6 +305,20 @@ BENCHMARK(BM_AssembleVelkCode)
 BENCHMARK(BM_AssembleDalenCCode)
     ->Arg(100'000)
     ->Arg(200'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+BENCHMARK(BM_AssembleDalenFCode)
+    ->Arg(25'000)
+    ->Arg(50'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+BENCHMARK(BM_AssembleMirrixCode)
+    ->Arg(25'000)
+    ->Arg(50'000)
+    ->Arg(100'000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

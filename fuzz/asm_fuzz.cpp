@@ -12,6 +12,9 @@
 // ".target DSP" reaches the VelkDSP set, or Tolq, 3 Orvo again while bit 4 is
 // clear, else Dalen (DalenB, or DalenC). A tab or a letter from "a" to "o"
 // there keeps a source on the Orvo targets.
+// Within family 0, a second byte of 10h-1Fh (a control character other than
+// tab and line ends) picks the word-addressed targets instead, by its low
+// two bits: DalenA/Mirrix, DalenF/DalenA, Mirrix/DalenF, DalenA/DalenF.
 // A first byte of 80h or above is no ASCII source character, so the run ends
 // in the first line; the shape bits stay within ASCII for that reason.
 // A run is also cancelled once it has read kStatementCap statements, so that a
@@ -47,6 +50,9 @@ extern "C" std::int32_t miEntryVelk(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryTolq(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryDalenB(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryDalenC(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryDalenF(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryDalenA(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryMirrix(std::int32_t request, MachineInterface* mi);
 
 namespace {
 
@@ -197,8 +203,8 @@ int runAssembler(const char* const* args, const AsmFrontEnd* frontEnd) {
     std::vector<char*> argv;
     for (const char* const* a = args; *a; ++a) argv.push_back(const_cast<char*>(*a));
     argv.push_back(nullptr);
-    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB, nullptr, miEntryVelk, nullptr, nullptr,
-                                                       nullptr, miEntryDalenB, miEntryDalenC, miEntryTolq};
+    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB,  nullptr,       miEntryVelk,   miEntryDalenF, miEntryDalenA,
+                                                       miEntryMirrix, miEntryDalenB, miEntryDalenC, miEntryTolq};
     g_staticModuleEntries = kModules;
     g_frontEnd = frontEnd;
     g_printed.clear();
@@ -255,10 +261,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                {"-pVelkRe", "-pTolq"},
                                                {"-pOrvoB", "-pOrvoN"},
                                                {"-pDalenB", "-pDalenC"}};
+    static const char* const kWordTargets[4][2] = {
+        {"-pDalenA", "-pMirrix"}, {"-pDalenF", "-pDalenA"}, {"-pMirrix", "-pDalenF"}, {"-pDalenA", "-pDalenF"}};
     const unsigned second = size > 1 ? data[1] : 0;
     unsigned family = (second >> 5) & 0x03;
+    const bool wordTargets = family == 0 && (second & 0xF0) == 0x10;
     if (family == 3 && (second & 0x10)) family = 4;
-    args.push_back(kTargets[family][(shape & 0x40) ? 1 : 0]);
+    args.push_back(wordTargets ? kWordTargets[second & 0x03][(shape & 0x40) ? 1 : 0]
+                               : kTargets[family][(shape & 0x40) ? 1 : 0]);
     for (const char* const* opt = kOptionSets[shape & 0x07]; *opt; ++opt) args.push_back(*opt);
     args.push_back(kSourceName);
     args.push_back(nullptr);

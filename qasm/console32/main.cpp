@@ -12,6 +12,9 @@ extern "C" std::int32_t miEntryVelk(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryTolq(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryDalenB(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryDalenC(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryDalenA(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryMirrix(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryDalenF(std::int32_t request, MachineInterface* mi);
 
 namespace {
 
@@ -23,7 +26,7 @@ const AsmFrontEnd kConsoleFrontEnd = {consoleEmit, nullptr, kConsoleErrorLimit, 
 // In the slot order OrvoB, OrvoD, Velk, DalenF, DalenA, Mirrix, DalenB,
 // DalenC, Tolq; a module not built yet has an empty slot.
 const ModuleEntry kModules[kModuleSlots] = {
-    miEntryOrvoB, nullptr, miEntryVelk, nullptr, nullptr, nullptr, miEntryDalenB, miEntryDalenC, miEntryTolq,
+    miEntryOrvoB, nullptr, miEntryVelk, miEntryDalenF, miEntryDalenA, miEntryMirrix, miEntryDalenB, miEntryDalenC, miEntryTolq,
 };
 
 }  // namespace

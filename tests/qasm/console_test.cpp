@@ -24,8 +24,10 @@ TEST_F(Console, ExitCodesAndPlainLineEnds) {
         {"-pOrvoB ok.s", 0, ""},
         {"-pOrvoN bad.s", 1, "bad.s: line 0002: QASM-E0011 Error: Label 'x' is already defined"},
         {"-pOrvoB junk.s", 15, "junk.s: line 0001: QASM-F0014 Fatal: Source file contains non-ASCII characters"},
-        // No module for the default target is built into the console yet.
-        {"ok.s", 15, "ok.s: line 0000: QASM-F0015 Fatal: Cannot access library 'qasm32dalena.so'"},
+        // The default target, DalenA, is built into the console.
+        {"ok.s", 0, ""},
+        // No module for DalenC is built into the console yet.
+        {"-pDalenC ok.s", 15, "ok.s: line 0000: QASM-F0015 Fatal: Cannot access library 'qasm32dalenc.so'"},
     };
     for (const Case& c : cases) {
         ConsoleRun r = runConsole(c.args);

@@ -1,0 +1,9 @@
+
+
+	ADD NZ,A,#5
+	LD 100h,@D1:0
+	MOVE @P0:0+,D1:1
+	PUSH @FP -1
+	REP @@P1:1+LOOP
+l:	JP l
+	MPYA @P1:1+,@P0:0-,OFF
