@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/outfile.h"
 #include "platform/tempfile.h"
 #include "names/arena.h"
 #include "names/nametable.h"
@@ -193,7 +194,8 @@ private:
     // when complete: a failure leaves no half-written file, and a link of
     // that name in the current folder is replaced, not followed.
     void extractMember(const ArchiveMember& m) {
-        if (!safeMemberFileName(m.name)) {
+        // Never over the library being read, under any spelling of its path.
+        if (!safeMemberFileName(m.name) || platform::sameOutput(m.name, command_.libraryPath)) {
             libFail("Error opening member '%s'", m.name);
         }
         std::string tempName;

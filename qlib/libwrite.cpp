@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <sys/stat.h>
 
 #include "coff/archive.h"
 #include "platform/paths.h"
@@ -58,19 +59,15 @@ LibLayout libLayout(std::vector<ArchiveMember>& members) {
     return layout;
 }
 
-OutputArchive::~OutputArchive() {
-    if (live_) {
-        platform::tempRemove(stream_, name_);
-    }
-}
-
 void OutputArchive::open(const std::string& libraryPath) {
-    const std::string pattern = platform::folderOf(libraryPath) + "qlibIXXXX";
-    stream_ = platform::tempCreate(pattern.c_str(), "wb", name_);
-    if (stream_ == nullptr) {
+    if (file_.open(libraryPath, true, "qlibIXXXX") != platform::OutputError::None) {
+        struct stat st;
+        if (::stat(platform::outputTarget(libraryPath).c_str(), &st) == 0) {
+            libFail("Error accessing output archive");
+        }
         libFail("Cannot open intermediate file.");
     }
-    live_ = true;
+    stream_ = file_.stream();
 }
 
 void OutputArchive::write(std::vector<ArchiveMember>& members, std::FILE* library, std::FILE* symbolsOut) {
@@ -125,19 +122,16 @@ void OutputArchive::write(std::vector<ArchiveMember>& members, std::FILE* librar
 }
 
 void OutputArchive::commit(const std::string& libraryPath) {
-    // Write errors that the stream buffered surface here, before the rename.
-    bool flushed = std::fflush(stream_) == 0;
-    bool closed = std::fclose(stream_) == 0;
+    (void)libraryPath;  // the target was fixed when the file was opened
     stream_ = nullptr;
-    if (!flushed || !closed) {
+    // Write errors that the stream buffered surface here, before the rename.
+    if (!file_.finish()) {
         libFail("Error writing library file");
     }
-    if (std::rename(name_.c_str(), libraryPath.c_str()) != 0) {
+    platform::OutputFile* const self[] = {&file_};
+    if (platform::commitOutputs(self, 1) != platform::OutputError::None) {
         libFail("Error accessing output archive");
     }
-    // The name is gone now; this only forgets the registration.
-    platform::tempRemove(nullptr, name_);
-    live_ = false;
 }
 
 }  // namespace qlib

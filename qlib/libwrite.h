@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/outfile.h"
 #include "qlib/member.h"
 
 namespace qlib {
@@ -13,12 +14,12 @@ namespace qlib {
 class OutputArchive {
 public:
     OutputArchive() = default;
-    ~OutputArchive();  // removes the temporary file unless it was committed
     OutputArchive(const OutputArchive&) = delete;
     OutputArchive& operator=(const OutputArchive&) = delete;
 
-    // Creates the temporary file (exclusively, from "qlibIXXXX") in the
-    // library's folder.
+    // Creates the temporary file (exclusively, from "qlibIXXXX") in the folder
+    // of the library's real file; a library that may not be replaced (a
+    // folder, a file the user may not write) is refused.
     void open(const std::string& libraryPath);
 
     // Lays out the new list, prints its symbols when asked, and writes the
@@ -29,12 +30,9 @@ public:
     // Closes the temporary file and renames it over the library.
     void commit(const std::string& libraryPath);
 
-    const std::string& tempName() const { return name_; }
-
 private:
+    platform::OutputFile file_;  // removes the temporary file unless committed
     std::FILE* stream_ = nullptr;
-    std::string name_;
-    bool live_ = false;  // the temporary file exists and is ours
 };
 
 // Header offsets and totals of a new member list.

@@ -147,7 +147,7 @@ TEST_F(LoadFileRun, FailedRunLeavesNoLoadFile) {
     // The second load file cannot take its name: the first is not left either.
     std::filesystem::create_directory("prog.dat");
     EXPECT_EQ(assemble("prog.s", "\t.byte 1\n\t.data\n\t.byte 2\n", {"-q", "-a", "-pVelk", "-o"}), 15);
-    EXPECT_EQ(output(), "prog.s: line 0003: QASM-F0010 Fatal: Error writing object file\n");
+    EXPECT_EQ(output(), "prog.s: line 0003: QASM-F0009 Fatal: Error opening object file 'prog.dat'\n");
     EXPECT_EQ(folderNames(), (Names{"prog.dat", "prog.s"}));
     // No load-file layout for this processor: an internal error, no file.
     EXPECT_EQ(assemble("prog.s", "\t.byte 1\n", {"-q", "-a", "-pVelk+", "-o"}), 15);

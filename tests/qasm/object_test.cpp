@@ -271,10 +271,10 @@ TEST_F(ObjectRun, FailedRunLeavesNoObject) {
     EXPECT_EQ(assemble("p.s", "\t.byte 300\n", {"-q", "-pOrvoB", "-o"}), 1);
     EXPECT_EQ(readText("p.o"), "old");
     EXPECT_EQ(folderNames(), (std::vector<std::string>{"p.o", "p.s"}));
-    // The object cannot take its name: fatal, and no piece of it is left.
+    // The object names a folder: the open error, and no piece of it is left.
     std::filesystem::create_directory("dir.o");
     EXPECT_EQ(assemble("p.s", "\t.byte 1\n", {"-q", "-pOrvoB", "-odir.o"}), 15);
-    EXPECT_EQ(output(), "p.s: line 0001: QASM-F0010 Fatal: Error writing object file\n");
+    EXPECT_EQ(output(), "p.s: line 0001: QASM-F0009 Fatal: Error opening object file 'dir.o'\n");
     EXPECT_EQ(folderNames(), (std::vector<std::string>{"dir.o", "p.o", "p.s"}));
     EXPECT_EQ(assemble("p.s", "\t.byte 1\n", {"-q", "-pOrvoB", "-ono/such/folder/p.o"}), 15);
     EXPECT_EQ(output(), "p.s: line 0001: QASM-F0009 Fatal: Error opening object file 'no/such/folder/p.o'\n");

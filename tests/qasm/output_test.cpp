@@ -233,7 +233,7 @@ TEST_F(OutputTest, FragmentCountBeyondItsFieldIsAnError) {
 
 TEST_F(OutputTest, FailedWriteLeavesNoFileBehind) {
     assemble([] { omfEmitByte(1); }, makeStandard);
-    std::filesystem::create_directory("taken.o");  // the rename into place fails
+    std::filesystem::create_directory("taken.o");  // a folder is refused when opened
     int code = 0;
     try {
         omfWriteCoffFile(OmfSettings{0xA3D1, 0x80, 0, "x.asm"}, "taken.o");
@@ -241,7 +241,7 @@ TEST_F(OutputTest, FailedWriteLeavesNoFileBehind) {
         code = e.code;
     }
     EXPECT_EQ(code, 15);
-    EXPECT_NE(g_text.find("Error writing object file"), std::string::npos) << g_text;
+    EXPECT_NE(g_text.find("Error opening object file 'taken.o'"), std::string::npos) << g_text;
     EXPECT_EQ(folderNames(), std::vector<std::string>{"taken.o"});
     // An unwritable folder: opening fails with the final name.
     try {

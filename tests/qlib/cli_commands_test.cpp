@@ -332,3 +332,36 @@ TEST_F(QlibCommands, ForeignNameTerminatorsAndIndexAreReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QlibCommands, LibraryFileIsNeverDestroyed) {
+    // A linked library: the link stays and its target gets the new library.
+    std::filesystem::create_directory(ws.path("libs"));
+    ASSERT_EQ(ws.run({"-a", "libs/real.a", "a.o"}).exitCode, 0);
+    std::filesystem::create_symlink("libs/real.a", ws.path("lnk.a"));
+    ASSERT_EQ(ws.run({"-a", "lnk.a", "b.o"}).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(ws.path("lnk.a")));
+    EXPECT_EQ(memberNames(library("libs/real.a")), (std::vector<std::string>{"a.o", "b.o"}));
+    EXPECT_TRUE(ws.leftovers("libs").empty());
+
+    // A replaced library keeps its mode.
+    std::filesystem::permissions(ws.path("libs/real.a"), std::filesystem::perms(0640));
+    ASSERT_EQ(ws.run({"-d", "libs/real.a", "a.o"}).exitCode, 0);
+    EXPECT_EQ(std::filesystem::status(ws.path("libs/real.a")).permissions(), std::filesystem::perms(0640));
+
+    // A member named like the library is never extracted over it.
+    ws.write("x.lib", objC);
+    ASSERT_EQ(ws.run({"-a", "two.a", "x.lib", "b.o"}).exitCode, 0);
+    std::filesystem::rename(ws.path("two.a"), ws.path("x.lib"));
+    for (const char* spelling : {"x.lib", "./x.lib", "libs/../x.lib"}) {
+        SCOPED_TRACE(spelling);
+        RunResult r = ws.run({"-x", spelling, "x.lib"});
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ(r.out, banner() + "Error opening member 'x.lib'\n");
+        EXPECT_EQ(memberNames(library("x.lib")), (std::vector<std::string>{"x.lib", "b.o"}));
+    }
+    expectNoLeftovers();
+}
+
+}  // namespace

@@ -1,10 +1,12 @@
-// An output file written under a temporary name beside its final name and
-// renamed into place only when it is complete, so a failed run leaves no
-// truncated file behind.
+// An assembler output over the platform's output file: written under a
+// temporary name and renamed into place only when complete, so a failed run
+// leaves no truncated file behind; failures become the assembler's fatal errors.
 #pragma once
 #include <cstddef>
 #include <cstdio>
 #include <string>
+
+#include "platform/outfile.h"
 
 class OmfOutputFile {
 public:
@@ -22,14 +24,13 @@ public:
     void commit();
     const std::string& name() const { return finalName_; }
 
-    // Commits the files of one output as a whole: when a rename fails, the
-    // files already renamed are removed again before the fatal report, so a
-    // failed run leaves none of them.
+    // Commits the files of one output as a whole: every target is checked
+    // before any is replaced, and when a rename still fails the old files
+    // are put back, so a failed run leaves all of them as they were.
     static void commitAll(OmfOutputFile* const* files, std::size_t count);
 
 private:
     std::string finalName_;
-    std::string tempName_;
-    std::FILE* file_ = nullptr;
+    platform::OutputFile file_;
     bool committed_ = false;
 };

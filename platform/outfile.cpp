@@ -1,0 +1,169 @@
+// Output files: temporary beside the real target, checked commit with roll-back.
+#include "platform/outfile.h"
+
+#include "platform/paths.h"
+#include "platform/tempfile.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+constexpr int kMaxLinkDepth = 40;
+
+std::string folderPart(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Unlinks the reserved name and links the old file there instead.
+bool makeBackup(const std::string& real, const std::string& name, std::string& backup) {
+    const std::string pattern = folderPart(real) + name;
+    std::FILE* f = tempCreate(pattern.c_str(), "wb", backup);
+    if (f == nullptr) return false;
+    std::fclose(f);
+    ::unlink(backup.c_str());
+    if (::link(real.c_str(), backup.c_str()) != 0) {
+        tempRemove(nullptr, backup);
+        backup.clear();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string outputTarget(const std::string& path) {
+    std::string current = path;
+    for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlink(current.c_str(), buffer, sizeof(buffer) - 1);
+        if (n <= 0) return current;
+        std::string target(buffer, static_cast<std::size_t>(n));
+        current = target[0] == '/' ? target : folderPart(current) + target;
+    }
+    return current;
+}
+
+bool sameOutput(const std::string& a, const std::string& b) {
+    const std::string ra = outputTarget(a), rb = outputTarget(b);
+    struct stat sa, sb;
+    if (::stat(ra.c_str(), &sa) == 0 && ::stat(rb.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    // Not both there yet: the same name in the same folder.
+    const std::size_t sla = ra.rfind('/'), slb = rb.rfind('/');
+    const std::string na = sla == std::string::npos ? ra : ra.substr(sla + 1);
+    const std::string nb = slb == std::string::npos ? rb : rb.substr(slb + 1);
+    if (na != nb) return false;
+    const std::string fa = folderPart(ra).empty() ? "." : folderPart(ra);
+    const std::string fb = folderPart(rb).empty() ? "." : folderPart(rb);
+    if (::stat(fa.c_str(), &sa) != 0 || ::stat(fb.c_str(), &sb) != 0) return fa == fb;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+OutputFile::~OutputFile() {
+    if (stream_ != nullptr) std::fclose(stream_);
+    if (!temp_.empty() && !replaced_) tempRemove(nullptr, temp_);
+    if (!backup_.empty()) tempRemove(nullptr, backup_);
+}
+
+OutputError OutputFile::open(const std::string& path, bool binary, const char* tempPattern) {
+    path_ = path;
+    pattern_ = tempPattern;
+    real_ = outputTarget(path);
+    struct stat st;
+    const bool exists = ::stat(real_.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return OutputError::Open;
+    if (exists && !S_ISREG(st.st_mode)) {
+        // A device, FIFO or socket is written into, never replaced.
+        const int fd = ::open(real_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return OutputError::Open;
+        stream_ = ::fdopen(fd, binary ? "wb" : "w");
+        if (stream_ == nullptr) {
+            ::close(fd);
+            return OutputError::Open;
+        }
+        direct_ = true;
+        return OutputError::None;
+    }
+    if (exists && ::access(real_.c_str(), W_OK) != 0) return OutputError::Open;
+    const std::string pattern = folderPart(real_) + pattern_;
+    stream_ = tempCreate(pattern.c_str(), binary ? "wb" : "w", temp_);
+    if (stream_ == nullptr) {
+        temp_.clear();
+        return OutputError::Open;
+    }
+    if (exists) {
+        // Owner first: a change of owner may clear the set-id bits of the mode.
+        const int fd = ::fileno(stream_);
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+        (void)::fchmod(fd, st.st_mode & 07777);
+    }
+    return OutputError::None;
+}
+
+bool OutputFile::finish() {
+    if (stream_ == nullptr) return true;
+    const bool flushed = std::fflush(stream_) == 0;
+    const bool closed = std::fclose(stream_) == 0;
+    stream_ = nullptr;
+    return flushed && closed;
+}
+
+OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
+    bool written = true;
+    for (std::size_t i = 0; i < count; ++i)
+        if (files[i] != nullptr && !files[i]->finish()) written = false;
+    if (!written) return OutputError::Write;
+    // Every target is checked before any is replaced.
+    for (std::size_t i = 0; i < count; ++i) {
+        OutputFile* f = files[i];
+        if (f == nullptr || f->direct_ || f->replaced_) continue;
+        struct stat st;
+        if (::stat(f->real_.c_str(), &st) != 0) continue;
+        if (!S_ISREG(st.st_mode) || ::access(f->real_.c_str(), W_OK) != 0) return OutputError::Open;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        OutputFile* f = files[i];
+        if (f == nullptr || f->direct_ || f->replaced_) continue;
+        struct stat st;
+        if (::stat(f->real_.c_str(), &st) == 0) makeBackup(f->real_, f->pattern_, f->backup_);
+        if (std::rename(f->temp_.c_str(), f->real_.c_str()) == 0) {
+            f->replaced_ = true;
+            continue;
+        }
+        for (std::size_t k = 0; k < i; ++k) {
+            OutputFile* g = files[k];
+            if (g == nullptr || !g->replaced_) continue;
+            if (!g->backup_.empty() && std::rename(g->backup_.c_str(), g->real_.c_str()) == 0) {
+                tempRemove(nullptr, g->backup_);  // forgets the name, now the old file again
+                g->backup_.clear();
+            } else if (g->backup_.empty()) {
+                ::unlink(g->real_.c_str());
+            }
+            g->replaced_ = false;
+            g->temp_.clear();
+        }
+        return OutputError::Write;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        OutputFile* f = files[i];
+        if (f == nullptr || !f->replaced_) continue;
+        // The temporary's name is gone: this only forgets its registration.
+        tempRemove(nullptr, f->temp_);
+        f->temp_.clear();
+        if (!f->backup_.empty()) {
+            tempRemove(nullptr, f->backup_);
+            f->backup_.clear();
+        }
+    }
+    return OutputError::None;
+}
+
+}  // namespace platform

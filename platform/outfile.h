@@ -1,0 +1,64 @@
+// Output files of the tools. A regular target is written under a temporary
+// name in its real folder and renamed over it only when the run succeeds; a
+// device, FIFO or socket is written straight into, never replaced; a symbolic
+// link is followed so the link stays and its target gets the new content; a
+// replaced file keeps its mode (and owner where permitted). Several outputs of
+// one run are committed together: either all are new or all are as before.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+enum class OutputError {
+    None,
+    Open,   // a folder, a file the user may not write, or no temporary file
+    Write,  // writing, closing or renaming failed
+};
+
+// Short, so the temporary name fits wherever the final name fits.
+inline constexpr const char* kOutputTempPattern = "nvoXXXXXX";
+
+class OutputFile {
+public:
+    OutputFile() = default;
+    ~OutputFile();  // removes the temporary file unless committed
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // `tempPattern` names the temporary file in the target's folder (the
+    // trailing X's are numbered as for work files).
+    OutputError open(const std::string& path, bool binary, const char* tempPattern = kOutputTempPattern);
+    std::FILE* stream() const { return stream_; }
+    // Flushes and closes the stream; false when a buffered write failed.
+    bool finish();
+    const std::string& path() const { return path_; }
+    // The file the content lands in (a link's target).
+    const std::string& realPath() const { return real_; }
+    bool direct() const { return direct_; }
+
+private:
+    friend OutputError commitOutputs(OutputFile* const* files, std::size_t count);
+    std::string path_;
+    std::string real_;
+    std::string temp_;
+    std::string backup_;
+    std::string pattern_;
+    std::FILE* stream_ = nullptr;
+    bool direct_ = false;
+    bool replaced_ = false;  // renamed into place by a commit
+};
+
+// Finishes every file, checks every target again, then renames each into
+// place; when a rename fails, every file already replaced is put back.
+// Null entries are skipped.
+OutputError commitOutputs(OutputFile* const* files, std::size_t count);
+
+// The file a path writes to, following symbolic links (even dangling ones).
+std::string outputTarget(const std::string& path);
+
+// Two output paths that would write the same file.
+bool sameOutput(const std::string& a, const std::string& b);
+
+}  // namespace platform

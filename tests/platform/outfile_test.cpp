@@ -1,0 +1,203 @@
+// Output files: what each kind of target becomes, and the all-or-nothing commit.
+#include "platform/outfile.h"
+
+#include "scratchfixture.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/sysmacros.h>
+#include <vector>
+
+namespace {
+
+using platform::OutputError;
+using platform::OutputFile;
+
+class OutputFileTest : public ScratchFolderTest {
+protected:
+    // Names of work files left in a folder.
+    static std::vector<std::string> leftovers(const std::string& folder) {
+        std::vector<std::string> found;
+        if (DIR* d = ::opendir(folder.c_str())) {
+            while (dirent* e = ::readdir(d))
+                if (std::string(e->d_name).rfind("nvo", 0) == 0) found.push_back(e->d_name);
+            ::closedir(d);
+        }
+        return found;
+    }
+    static OutputError writeOne(const std::string& path, const std::string& text) {
+        OutputFile f;
+        OutputError e = f.open(path, true);
+        if (e != OutputError::None) return e;
+        std::fputs(text.c_str(), f.stream());
+        OutputFile* all[] = {&f};
+        return platform::commitOutputs(all, 1);
+    }
+    static mode_t modeOf(const std::string& p) {
+        struct stat st;
+        return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+    }
+    static bool isLink(const std::string& p) {
+        struct stat st;
+        return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    }
+};
+
+TEST_F(OutputFileTest, EachKindOfTarget) {
+    struct Case {
+        const char* what;
+        void (*setup)();
+        const char* path;
+        OutputError expected;
+        const char* checkFile;  // file whose content must be `content`
+        const char* content;
+        const char* link;       // must still be a symbolic link
+        mode_t mode;            // expected mode of checkFile, 0 = not checked
+    };
+    const Case cases[] = {
+        {"new file", [] {}, "new.o", OutputError::None, "new.o", "NEW", nullptr, 0},
+        {"existing file keeps its mode", [] { touch("old.o", "OLD"); ::chmod("old.o", 0640); },
+         "old.o", OutputError::None, "old.o", "NEW", nullptr, 0640},
+        {"link to a file: target replaced, link kept", [] { touch("real.o", "OLD"); ::symlink("real.o", "link.o"); },
+         "link.o", OutputError::None, "real.o", "NEW", "link.o", 0},
+        {"dangling link: target created", [] { ::mkdir("d", 0755); ::symlink("d/made.o", "dang.o"); },
+         "dang.o", OutputError::None, "d/made.o", "NEW", "dang.o", 0},
+        {"folder refused, left alone", [] { ::mkdir("dir.o", 0755); }, "dir.o", OutputError::Open, nullptr, nullptr,
+         nullptr, 0},
+        {"link to a folder refused", [] { ::mkdir("dir2", 0755); ::symlink("dir2", "ldir.o"); }, "ldir.o",
+         OutputError::Open, nullptr, nullptr, "ldir.o", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setup();
+        EXPECT_EQ(writeOne(c.path, "NEW"), c.expected);
+        if (c.checkFile) {
+            EXPECT_EQ(read(c.checkFile), c.content);
+        }
+        if (c.link) {
+            EXPECT_TRUE(isLink(c.link));
+        }
+        if (c.mode) {
+            EXPECT_EQ(modeOf(c.checkFile), c.mode);
+        }
+        EXPECT_TRUE(leftovers(".").empty());
+        EXPECT_TRUE(leftovers("d").empty());
+    }
+    struct stat st;
+    EXPECT_TRUE(::stat("dir.o", &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+TEST_F(OutputFileTest, ReadOnlyFileIsRefusedAndKept) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    touch("ro.lib", "OLD");
+    ::chmod("ro.lib", 0444);
+    EXPECT_EQ(writeOne("ro.lib", "NEW"), OutputError::Open);
+    EXPECT_EQ(read("ro.lib"), "OLD");
+    EXPECT_EQ(modeOf("ro.lib"), 0444u);
+    EXPECT_TRUE(leftovers(".").empty());
+}
+
+TEST_F(OutputFileTest, FifoIsWrittenIntoNotReplaced) {
+    ASSERT_EQ(::mkfifo("pipe.o", 0644), 0);
+    const int reader = ::open("pipe.o", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(writeOne("pipe.o", "DATA"), OutputError::None);
+    char buffer[16] = {};
+    EXPECT_EQ(::read(reader, buffer, sizeof(buffer)), 4);
+    EXPECT_STREQ(buffer, "DATA");
+    ::close(reader);
+    struct stat st;
+    ASSERT_EQ(::lstat("pipe.o", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(leftovers(".").empty());
+}
+
+TEST_F(OutputFileTest, DeviceNodeIsWrittenIntoNotReplaced) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+    // The null device's numbers, made here rather than using the system's.
+    ASSERT_EQ(::mknod("null.o", S_IFCHR | 0666, makedev(1, 3)), 0);
+    EXPECT_EQ(writeOne("null.o", "DATA"), OutputError::None);
+    struct stat st;
+    ASSERT_EQ(::lstat("null.o", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_TRUE(leftovers(".").empty());
+}
+
+TEST_F(OutputFileTest, CommitIsAllOrNothing) {
+    struct Case {
+        const char* what;
+        void (*spoil)();  // after both are written, before the commit
+        OutputError expected;
+        bool bClean;  // no work file of ours may stay in b
+    };
+    const Case cases[] = {
+        {"second target became a folder", [] { ::unlink("b/out"); ::mkdir("b/out", 0755); }, OutputError::Open, true},
+        // A folder in place of the temporary file makes its rename fail.
+        {"second rename fails", [] {
+             for (const std::string& n : leftovers("b")) {
+                 ::unlink(("b/" + n).c_str());
+                 ::mkdir(("b/" + n).c_str(), 0755);
+             }
+         }, OutputError::Write, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::mkdir("a", 0755);
+        ::mkdir("b", 0755);
+        touch("a/out", "OLD-A");
+        touch("b/out", "OLD-B");
+        {
+            OutputFile fa, fb;
+            ASSERT_EQ(fa.open("a/out", false), OutputError::None);
+            ASSERT_EQ(fb.open("b/out", false), OutputError::None);
+            std::fputs("NEW-A", fa.stream());
+            std::fputs("NEW-B", fb.stream());
+            c.spoil();
+            OutputFile* all[] = {&fa, &fb};
+            EXPECT_EQ(platform::commitOutputs(all, 2), c.expected);
+        }
+        EXPECT_EQ(read("a/out"), "OLD-A");
+        EXPECT_TRUE(leftovers("a").empty());
+        if (c.bClean) {
+            EXPECT_TRUE(leftovers("b").empty());
+        } else {
+            EXPECT_EQ(read("b/out"), "OLD-B");
+        }
+        std::filesystem::remove_all("a");
+        std::filesystem::remove_all("b");
+    }
+}
+
+TEST_F(OutputFileTest, CommitReplacesEveryOutput) {
+    touch("x.hex", "OLD");
+    OutputFile f1, f2;
+    ASSERT_EQ(f1.open("x.hex", false), OutputError::None);
+    ASSERT_EQ(f2.open("x.sym", false), OutputError::None);
+    std::fputs("H", f1.stream());
+    std::fputs("S", f2.stream());
+    OutputFile* all[] = {&f1, nullptr, &f2};
+    EXPECT_EQ(platform::commitOutputs(all, 3), OutputError::None);
+    EXPECT_EQ(read("x.hex"), "H");
+    EXPECT_EQ(read("x.sym"), "S");
+    EXPECT_TRUE(leftovers(".").empty());
+}
+
+TEST_F(OutputFileTest, SameOutputUnderAnySpelling) {
+    touch("x.lib");
+    ::mkdir("sub", 0755);
+    ::symlink("x.lib", "alias.lib");
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    } const cases[] = {
+        {"x.lib", "x.lib", true},     {"x.lib", "./x.lib", true},   {"x.lib", "sub/../x.lib", true},
+        {"alias.lib", "x.lib", true}, {"x.lib", "y.lib", false},    {"new.out", "./new.out", true},
+        {"new.out", "sub/new.out", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::sameOutput(c.a, c.b), c.same) << c.a << " vs " << c.b;
+    }
+}
+
+}  // namespace
