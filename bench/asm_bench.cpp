@@ -293,6 +293,7 @@ BENCHMARK(BM_AssembleLabelsAndComments)
 BENCHMARK(BM_AssembleOrvoCode)
     ->Arg(100'000)
     ->Arg(200'000)
+    ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

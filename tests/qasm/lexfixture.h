@@ -274,8 +274,10 @@ protected:
         passStart(1);
     }
 
-    // Rewinds the token file and the source, and starts pass 2.
+    // Writes out pass 1's buffered tokens, rewinds the token file and the
+    // source, and starts pass 2.
     void toPass2() {
+        lexFlushTokens();
         ASSERT_EQ(std::fflush(g_asm.tokenFile), 0);
         std::rewind(g_asm.tokenFile);
         srcRewindMain();

@@ -23,6 +23,7 @@
 #include "qasm/core/output/output.h"
 #include "qasm/core/listing/listing.h"
 #include "qasm/core/pass/passloop.h"
+#include "qasm/core/source/lexer.h"
 #include "qasm/core/source/source.h"
 #include "qasm/core/symbols/symbols.h"
 #include "qasm/core/target/target.h"
@@ -343,6 +344,7 @@ int asmAssembleFile(int argc, char** argv) {
     passStart(1);
     miPassStart(target);
     asmPass();
+    lexFlushTokens();
     if (std::fflush(g_asm.tokenFile) != 0) asmFatal(kFatalErrorWritingIntermediateFile);
     std::rewind(g_asm.tokenFile);
     if (asmOpt(kOptListing)) lstOpen(omfMainSourcePath(), g_asm.listingName.c_str());

@@ -369,7 +369,7 @@ const char* nameOfToken() {
 
 bool equalsUpper(const char* name, const char* word) {
     for (;; ++name, ++word) {
-        const char n = static_cast<char>(std::toupper(static_cast<unsigned char>(*name)));
+        const char n = foldUpper(*name);
         if (n != *word) return false;
         if (n == 0) return true;
     }
@@ -377,8 +377,8 @@ bool equalsUpper(const char* name, const char* word) {
 
 int compareLower(const char* word, const char* key) {
     for (;; ++word, ++key) {
-        const unsigned char w = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(*word)));
-        const unsigned char k = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(*key)));
+        const unsigned char w = static_cast<unsigned char>(foldLower(*word));
+        const unsigned char k = static_cast<unsigned char>(foldLower(*key));
         if (w != k) return w < k ? -1 : 1;
         if (w == 0) return 0;
     }

@@ -28,7 +28,7 @@ int compareUpper(const char* word, const char* key, const char** rest) {
     std::size_t i = 0;
     for (;; ++i) {
         const signed char k = static_cast<signed char>(key[i]);
-        const signed char w = static_cast<signed char>(std::toupper(static_cast<unsigned char>(word[i])));
+        const signed char w = static_cast<signed char>(foldUpper(word[i]));
         if (k == 0) {
             if (rest) *rest = word + i;
             return w == 0 ? 0 : 1;

@@ -1,8 +1,10 @@
 #include "qasm/core/source/lexer.h"
+#include "qasm/core/state/tablesearch.h"
 
 #include <strings.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -118,6 +120,13 @@ Record g_lookahead{};
 char g_skipDelimiter = 0;  // delimiter of the last unterminated delimited text
 int g_pendingError = 0;    // an error met while scanning, for the current token
 
+// The token file goes through this buffer in large pieces: pass 1 appends
+// records and writes it out when full; pass 2 reads it back a piece at a time.
+constexpr std::size_t kTokenBufferSize = 1 << 16;
+unsigned char g_tokenBuffer[kTokenBufferSize];
+std::size_t g_tokenLength = 0;  // bytes held
+std::size_t g_tokenPos = 0;     // pass 2: next byte to read
+
 const struct {
     const char* word;
     std::int16_t code;
@@ -128,22 +137,55 @@ const struct {
 };
 
 std::int16_t operandKeyword(const char* word) {
+    const char first = foldUpper(word[0]);
     for (const auto& k : kOperandKeywords)
-        if (strcasecmp(word, k.word) == 0) return k.code;
+        if (k.word[0] == first && strcasecmp(word, k.word) == 0) return k.code;
     return 0;
 }
 
-void writeRecord(std::int16_t code, std::uint64_t value, std::uint16_t suffix) {
-    unsigned char buf[12];
-    std::size_t n = 0;
-    buf[n++] = static_cast<unsigned char>(code & 0xFF);
-    buf[n++] = static_cast<unsigned char>((code >> 8) & 0xFF);
-    for (int i = 0; i < 8; ++i) buf[n++] = static_cast<unsigned char>((value >> (8 * i)) & 0xFF);
-    if (code == tokInstruction) {
-        buf[n++] = static_cast<unsigned char>(suffix & 0xFF);
-        buf[n++] = static_cast<unsigned char>(suffix >> 8);
+// Record fields are stored least significant byte first.
+template <typename T>
+void putLittle(unsigned char* at, T v) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &v, sizeof v);
+    } else {
+        for (std::size_t i = 0; i < sizeof v; ++i) at[i] = static_cast<unsigned char>(static_cast<std::uint64_t>(v) >> (8 * i));
     }
-    if (!g_asm.tokenFile || std::fwrite(buf, 1, n, g_asm.tokenFile) != n) asmFatal(kFatalErrorWritingIntermediateFile);
+}
+template <typename T>
+T getLittle(const unsigned char* at) {
+    if constexpr (std::endian::native == std::endian::little) {
+        T v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    } else {
+        std::uint64_t v = 0;
+        for (std::size_t i = 0; i < sizeof(T); ++i) v |= static_cast<std::uint64_t>(at[i]) << (8 * i);
+        return static_cast<T>(v);
+    }
+}
+
+void writeRecord(std::int16_t code, std::uint64_t value, std::uint16_t suffix) {
+    const std::size_t n = code == tokInstruction ? 12 : 10;
+    if (kTokenBufferSize - g_tokenLength < n) lexFlushTokens();
+    unsigned char* buf = g_tokenBuffer + g_tokenLength;
+    putLittle(buf, code);
+    putLittle(buf + 2, value);
+    if (code == tokInstruction) putLittle(buf + 10, suffix);
+    g_tokenLength += n;
+}
+
+// Makes at least `n` bytes of the token file readable from g_tokenBuffer at
+// g_tokenPos, keeping the unread rest.
+void fillTokens(std::size_t n) {
+    if (g_tokenLength - g_tokenPos >= n) return;
+    const std::size_t rest = g_tokenLength - g_tokenPos;
+    std::memmove(g_tokenBuffer, g_tokenBuffer + g_tokenPos, rest);
+    g_tokenPos = 0;
+    g_tokenLength = rest;
+    if (g_asm.tokenFile)
+        g_tokenLength += std::fread(g_tokenBuffer + rest, 1, kTokenBufferSize - rest, g_asm.tokenFile);
+    if (g_tokenLength < n) asmFatal(kFatalErrorReadingIntermediateFile);
 }
 
 Record readRecord() {
@@ -151,15 +193,16 @@ Record readRecord() {
         g_haveLookahead = false;
         return g_lookahead;
     }
-    unsigned char buf[10];
-    if (!g_asm.tokenFile || std::fread(buf, 1, 10, g_asm.tokenFile) != 10) asmFatal(kFatalErrorReadingIntermediateFile);
+    fillTokens(10);
+    const unsigned char* buf = g_tokenBuffer + g_tokenPos;
+    g_tokenPos += 10;
     Record r{};
-    r.code = static_cast<std::int16_t>(buf[0] | (buf[1] << 8));
-    for (int i = 0; i < 8; ++i) r.value |= static_cast<std::uint64_t>(buf[2 + i]) << (8 * i);
+    r.code = getLittle<std::int16_t>(buf);
+    r.value = getLittle<std::uint64_t>(buf + 2);
     if (r.code == tokInstruction) {
-        unsigned char s[2];
-        if (std::fread(s, 1, 2, g_asm.tokenFile) != 2) asmFatal(kFatalErrorReadingIntermediateFile);
-        r.suffix = static_cast<std::uint16_t>(s[0] | (s[1] << 8));
+        fillTokens(2);
+        r.suffix = getLittle<std::uint16_t>(g_tokenBuffer + g_tokenPos);
+        g_tokenPos += 2;
     }
     return r;
 }
@@ -1042,6 +1085,7 @@ bool yyHexNumber() {
 }
 
 void lexPassStart(int) {
+    g_tokenLength = g_tokenPos = 0;
     g_atEnd = false;
     g_haveLookahead = false;
     g_stackDepth = 0;
@@ -1057,6 +1101,13 @@ void lexPassStart(int) {
 }
 
 const char* lexCurrentLine() { return g_line; }
+
+void lexFlushTokens() {
+    if (g_tokenLength == 0) return;
+    if (!g_asm.tokenFile || std::fwrite(g_tokenBuffer, 1, g_tokenLength, g_asm.tokenFile) != g_tokenLength)
+        asmFatal(kFatalErrorWritingIntermediateFile);
+    g_tokenLength = 0;
+}
 
 void lexStartSkip(char delimiter) {
     g_skipDelimiter = delimiter;

@@ -40,6 +40,8 @@ bool yyHexNumber();
 
 // Resets the lexer for a pass.
 void lexPassStart(int pass);
+// Writes out the token records pass 1 still holds in memory.
+void lexFlushTokens();
 // The statement line being read (with its line feed), for the listing.
 const char* lexCurrentLine();
 // Lookup hooks the lexer calls; the later parts of the assembler set them.

@@ -18,3 +18,19 @@ Row* tableSearch(Row* rows, std::int32_t count, Compare compare) {
     }
     return nullptr;
 }
+
+// ASCII case folding by table: the lookups fold every character of a word,
+// and the library's locale-aware calls cost far more than the fold itself.
+struct CaseFoldTables {
+    char upper[256];
+    char lower[256];
+    constexpr CaseFoldTables() : upper(), lower() {
+        for (int i = 0; i < 256; ++i) {
+            upper[i] = static_cast<char>(i >= 'a' && i <= 'z' ? i - 'a' + 'A' : i);
+            lower[i] = static_cast<char>(i >= 'A' && i <= 'Z' ? i - 'A' + 'a' : i);
+        }
+    }
+};
+inline constexpr CaseFoldTables kCaseFold;
+inline char foldUpper(char c) { return kCaseFold.upper[static_cast<unsigned char>(c)]; }
+inline char foldLower(char c) { return kCaseFold.lower[static_cast<unsigned char>(c)]; }

@@ -52,8 +52,11 @@ Dependency* g_dependencies;
 SymbolRecord** g_sorted;
 std::int32_t g_sortedCount;
 
+// Interned names sit 8-byte aligned in the name pool, so the address's low
+// bits carry nothing: it is mixed by a multiplier and the top bits are taken.
 std::uint32_t bucketOf(const SymbolTable* t, const char* name) {
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(name)) & t->mask;
+    const std::uint64_t mixed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::uint32_t>(mixed >> 32) & t->mask;
 }
 
 void growBuckets(SymbolTable* t) {
