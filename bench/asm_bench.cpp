@@ -1,9 +1,10 @@
 // Whole assembler runs over generated sources of growing size: statements per
 // second, and whether the cost stays linear in the number of statements.
 // One family of sources holds only labels and comments (the passes and the
-// symbol table); the others mix OrvoN or Velk instructions and labels (the
-// modules, the expression evaluator, relocations and the emitters; the Velk
-// case also relaxes its jumps with -J).
+// symbol table); the others mix OrvoN, Velk or DalenC instructions and labels
+// (the modules, the expression evaluator, relocations and the emitters; the
+// Velk case also relaxes its jumps with -J, the DalenC case moves delayed
+// instructions).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -20,6 +21,8 @@
 
 extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryVelk(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryDalenB(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryDalenC(std::int32_t request, MachineInterface* mi);
 
 namespace {
 
@@ -126,6 +129,32 @@ std::string writeVelkSource(std::int64_t statements) {
     return std::fclose(f) == 0 ? name : std::string();
 }
 
+// A source of exactly `statements` lines of DalenC code: a cycle of ten forms
+// (indirect operands, shift counts, long and short immediates, branches with
+// and without a prefix word) with a label and one delayed return, whose two
+// following words are moved in front of it, in every cycle. Branch targets
+// are absolute, as the code outgrows the 16-bit program space.
+std::string writeDalenCSource(std::int64_t statements) {
+    const std::string name = "dalenc" + std::to_string(statements) + ".asm";
+    std::FILE* f = std::fopen(name.c_str(), "w");
+    if (!f) return {};
+    for (std::int64_t i = 0; i < statements; ++i) {
+        switch (i % 10) {
+        case 0: std::fprintf(f, "L%lld:\tLAC *+,3,AR1\n", static_cast<long long>(i)); break;
+        case 1: std::fputs("\tADD #5\n", f); break;
+        case 2: std::fputs("\tSACL 20h,7\n", f); break;
+        case 3: std::fputs("\tB 100h,*-,AR2\n", f); break;
+        case 4: std::fputs("\tMAR *BR0+,AR3\n", f); break;
+        case 5: std::fputs("\tRETD\n", f); break;
+        case 6: std::fputs("\tNOP\n", f); break;
+        case 7: std::fputs("\tSFL\n", f); break;
+        case 8: std::fputs("\tADD #300,4 ; a comment\n", f); break;
+        default: std::fputs("\tBZ 200h,*+\n", f); break;
+        }
+    }
+    return std::fclose(f) == 0 ? name : std::string();
+}
+
 void runAssembler(benchmark::State& state, std::int64_t statements, const std::string& source,
                   std::initializer_list<const char*> options = {"-pOrvoN"}) {
     if (source.empty()) {
@@ -133,7 +162,8 @@ void runAssembler(benchmark::State& state, std::int64_t statements, const std::s
         return;
     }
     g_frontEnd = &kQuietFrontEnd;
-    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB, nullptr, miEntryVelk};
+    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB, nullptr, miEntryVelk, nullptr, nullptr,
+                                                       nullptr, miEntryDalenB, miEntryDalenC};
     g_staticModuleEntries = kModules;
     std::vector<char*> argv = {const_cast<char*>("qasm")};
     for (const char* o : options) argv.push_back(const_cast<char*>(o));
@@ -170,6 +200,10 @@ void BM_AssembleVelkCode(benchmark::State& state) {
     runAssembler(state, state.range(0), writeVelkSource(state.range(0)), {"-pVelk", "-J"});
 }
 
+void BM_AssembleDalenCCode(benchmark::State& state) {
+    runAssembler(state, state.range(0), writeDalenCSource(state.range(0)), {"-pDalenC"});
+}
+
 BENCHMARK(BM_AssembleLabelsAndComments)
     ->Arg(12'500)
     ->Arg(25'000)
@@ -185,6 +219,12 @@ BENCHMARK(BM_AssembleOrvoCode)
     ->Complexity(benchmark::oN);
 
 BENCHMARK(BM_AssembleVelkCode)
+    ->Arg(100'000)
+    ->Arg(200'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+BENCHMARK(BM_AssembleDalenCCode)
     ->Arg(100'000)
     ->Arg(200'000)
     ->Unit(benchmark::kMillisecond)

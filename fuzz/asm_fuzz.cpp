@@ -7,10 +7,11 @@
 //   bits 4-5  0: no cancellation; n: the host cancels at statement n, in
 //             pass 1 when n is odd and in pass 2 when it is even
 //   bit  6    the second target of the family the second byte picks
-// The second byte's bits 5-6 pick the target family (kTargets): 0 and 3 Orvo
+// The second byte's bits 5-6 pick the target family (kTargets): 0 Orvo
 // (OrvoB, or OrvoN with bit 6), 1 Velk (Velk, or Velk+), 2 VelkRe, whose
-// ".target DSP" reaches the VelkDSP set, or Tolq. A tab or a lower-case
-// letter there keeps a source on the Orvo targets.
+// ".target DSP" reaches the VelkDSP set, or Tolq, 3 Orvo again while bit 4 is
+// clear, else Dalen (DalenB, or DalenC). A tab or a letter from "a" to "o"
+// there keeps a source on the Orvo targets.
 // A first byte of 80h or above is no ASCII source character, so the run ends
 // in the first line; the shape bits stay within ASCII for that reason.
 // A run is also cancelled once it has read kStatementCap statements, so that a
@@ -44,6 +45,8 @@
 extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryVelk(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryTolq(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryDalenB(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryDalenC(std::int32_t request, MachineInterface* mi);
 
 namespace {
 
@@ -194,8 +197,8 @@ int runAssembler(const char* const* args, const AsmFrontEnd* frontEnd) {
     std::vector<char*> argv;
     for (const char* const* a = args; *a; ++a) argv.push_back(const_cast<char*>(*a));
     argv.push_back(nullptr);
-    static const ModuleEntry kModules[kModuleSlots] = {
-        miEntryOrvoB, nullptr, miEntryVelk, nullptr, nullptr, nullptr, nullptr, nullptr, miEntryTolq};
+    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB, nullptr, miEntryVelk, nullptr, nullptr,
+                                                       nullptr, miEntryDalenB, miEntryDalenC, miEntryTolq};
     g_staticModuleEntries = kModules;
     g_frontEnd = frontEnd;
     g_printed.clear();
@@ -247,9 +250,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<const char*> args = {"qasm"};
     // The modules built so far are bound in, as in the console program.
-    static const char* const kTargets[4][2] = {
-        {"-pOrvoB", "-pOrvoN"}, {"-pVelk", "-pVelk+"}, {"-pVelkRe", "-pTolq"}, {"-pOrvoB", "-pOrvoN"}};
-    const unsigned family = size > 1 ? (data[1] >> 5) & 0x03 : 0;
+    static const char* const kTargets[5][2] = {{"-pOrvoB", "-pOrvoN"},
+                                               {"-pVelk", "-pVelk+"},
+                                               {"-pVelkRe", "-pTolq"},
+                                               {"-pOrvoB", "-pOrvoN"},
+                                               {"-pDalenB", "-pDalenC"}};
+    const unsigned second = size > 1 ? data[1] : 0;
+    unsigned family = (second >> 5) & 0x03;
+    if (family == 3 && (second & 0x10)) family = 4;
     args.push_back(kTargets[family][(shape & 0x40) ? 1 : 0]);
     for (const char* const* opt = kOptionSets[shape & 0x07]; *opt; ++opt) args.push_back(*opt);
     args.push_back(kSourceName);

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include "qasm/core/arena.h"
-#include "qasm/core/nametable.h"
+#include "names/arena.h"
+#include "names/nametable.h"
 #include "qlink/expr.h"
 #include "qlink/loader.h"
 #include "qlink/messages.h"

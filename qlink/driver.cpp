@@ -6,8 +6,8 @@
 
 #include "platform/signals.h"
 #include "platform/tempfile.h"
-#include "qasm/core/arena.h"
-#include "qasm/core/nametable.h"
+#include "names/arena.h"
+#include "names/nametable.h"
 #include "qlink/cleanup.h"
 #include "qlink/library.h"
 #include "qlink/loader.h"

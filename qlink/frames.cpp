@@ -5,7 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "qasm/core/nametable.h"
+#include "names/nametable.h"
 #include "qlink/messages.h"
 #include "qlink/model.h"
 #include "qlink/passes.h"

@@ -6,8 +6,8 @@
 
 #include "coff/archive.h"
 #include "platform/tempfile.h"
-#include "qasm/core/arena.h"
-#include "qasm/core/nametable.h"
+#include "names/arena.h"
+#include "names/nametable.h"
 #include "qlink/driver.h"
 #include "qlink/loader.h"
 #include "qlink/messages.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include "qasm/core/arena.h"
-#include "qasm/core/nametable.h"
+#include "names/arena.h"
+#include "names/nametable.h"
 #include "qlink/driver.h"
 #include "qlink/library.h"
 #include "qlink/mapfile.h"

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <strings.h>
 
-#include "qasm/core/nametable.h"
+#include "names/nametable.h"
 #include "qlink/messages.h"
 
 namespace qlink {

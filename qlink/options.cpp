@@ -6,8 +6,8 @@
 #include <strings.h>
 
 #include "coff/archive.h"
-#include "qasm/core/arena.h"
-#include "qasm/core/nametable.h"
+#include "names/arena.h"
+#include "names/nametable.h"
 #include "qlink/driver.h"
 #include "qlink/library.h"
 #include "qlink/messages.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "qasm/core/nametable.h"
+#include "names/nametable.h"
 #include "qlink/expr.h"
 #include "qlink/messages.h"
 #include "qlink/model.h"

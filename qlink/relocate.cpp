@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "qasm/core/arena.h"
-#include "qasm/core/nametable.h"
+#include "names/arena.h"
+#include "names/nametable.h"
 #include "qlink/expr.h"
 #include "qlink/loader.h"
 #include "qlink/messages.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "qasm/core/nametable.h"
+#include "names/nametable.h"
 #include "qlink/link.h"
 #include "qlink/messages.h"
 

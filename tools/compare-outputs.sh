@@ -9,7 +9,8 @@
 # BASE defaults to the last commit before the assembler core was laid out in
 # layer folders; HEAD defaults to the work tree as it stands (uncommitted
 # changes included). Builds land in build/compare/. Exit 0 when every output
-# is identical, 1 otherwise (the differing files are listed).
+# is identical, 1 otherwise (the differing files are listed). JOBS sets the
+# build's parallel jobs (default 4).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -37,7 +38,7 @@ build() {
         rm -rf "${work:?}/$side"
     fi
     cmake -S "$src" -B "$work/$side" -DCMAKE_BUILD_TYPE=Release -DNV_TESTS=OFF "${launcher[@]}" >/dev/null
-    cmake --build "$work/$side" --target qasm -j4 >/dev/null
+    cmake --build "$work/$side" --target qasm -j"${JOBS:-4}" >/dev/null
 }
 
 echo "== building $base"

@@ -10,6 +10,8 @@
 extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryVelk(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryTolq(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryDalenB(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryDalenC(std::int32_t request, MachineInterface* mi);
 
 namespace {
 
@@ -21,7 +23,7 @@ const AsmFrontEnd kConsoleFrontEnd = {consoleEmit, nullptr, kConsoleErrorLimit, 
 // In the slot order OrvoB, OrvoD, Velk, DalenF, DalenA, Mirrix, DalenB,
 // DalenC, Tolq; a module not built yet has an empty slot.
 const ModuleEntry kModules[kModuleSlots] = {
-    miEntryOrvoB, nullptr, miEntryVelk, nullptr, nullptr, nullptr, nullptr, nullptr, miEntryTolq,
+    miEntryOrvoB, nullptr, miEntryVelk, nullptr, nullptr, nullptr, miEntryDalenB, miEntryDalenC, miEntryTolq,
 };
 
 }  // namespace

@@ -3,8 +3,8 @@
 // the host's cancel callback polled between the modules.
 #include <string>
 
-#include "qasm/core/arena.h"
-#include "qasm/core/dllentryargs.h"
+#include "names/arena.h"
+#include "qasm/core/state/dllentryargs.h"
 #include "qlink/driver.h"
 #include "qlink/link.h"
 #include "qlink/mapfile.h"

@@ -15,6 +15,7 @@
 
 #include "common/orvo_bound_run.h"
 #include "orvob/bytetext.h"
+#include "common/asm_messages.h"
 #include "qasm/asmfixture.h"
 #include "qasm/core/module/module.h"
 #include "qasm/core/object/section.h"
@@ -22,10 +23,7 @@
 
 namespace orvoe2e {
 
-struct Message {
-    int line;          // source line the message names, 0 when none
-    std::string code;  // "E58", "W16", "F3"
-};
+using Message = AsmMessage;
 
 struct RunResult {
     int exitCode = -1;
@@ -35,11 +33,7 @@ struct RunResult {
     std::map<std::string, std::vector<std::uint8_t>> images;  // pass 2, by section name
 
     // The codes of all messages, space separated ("E58 W4").
-    std::string codes() const {
-        std::string out;
-        for (const Message& m : messages) out += (out.empty() ? "" : " ") + m.code;
-        return out;
-    }
+    std::string codes() const { return asmMessageCodes(messages); }
     const std::vector<std::uint8_t>& image(const std::string& section) const {
         static const std::vector<std::uint8_t> none;
         auto it = images.find(section);
@@ -103,22 +97,7 @@ protected:
     }
 
     // The numbered messages of a run's printed text, line by line:
-    // "...: line 0012: QASM-E0058 Error: ..." gives {12, "E58"}.
-    static std::vector<Message> messagesIn(const std::string& text) {
-        std::vector<Message> out;
-        std::size_t at = 0;
-        while ((at = text.find("QASM-", at)) != std::string::npos) {
-            at += 5;
-            if (at + 5 > text.size() || std::string("EWF").find(text[at]) == std::string::npos) continue;
-            const std::string code = text.substr(at, 5);
-            const std::size_t start = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
-            const std::size_t line = text.find("line ", start);
-            Message m{0, code.substr(0, 1) + std::to_string(std::stoi(code.substr(1)))};
-            if (line != std::string::npos && line < at) m.line = std::stoi(text.substr(line + 5, 4));
-            out.push_back(m);
-        }
-        return out;
-    }
+    static std::vector<Message> messagesIn(const std::string& text) { return asmMessagesIn(text); }
 };
 
 }  // namespace orvoe2e

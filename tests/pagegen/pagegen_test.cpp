@@ -1,10 +1,12 @@
 // The converter as a separate process: arguments, messages on standard error,
 // exit codes and the exact bytes of the C source it leaves behind.
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -49,16 +51,18 @@ PageRun runPagegen(const std::vector<std::string>& args, const fs::path& capture
     argv.push_back(nullptr);
 
     PageRun run;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
+    // Spawned rather than forked: a copy of a sanitizer build's address
+    // space would make every run slow.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = -1;
+    const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return run;
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return run;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return run;
     run.exitCode = WEXITSTATUS(status);
     run.out = slurp(outPath);
     run.err = slurp(errPath);
@@ -162,30 +166,35 @@ protected:
     }
 };
 
-TEST_F(PagegenRunTest, ConvertsAsTheTableSays) {
-    for (const Case& c : cases()) {
-        SCOPED_TRACE(c.title);
-        fs::current_path(scratch_.path());
-        fs::remove_all(work_);
-        fs::create_directories(work_);
-        fs::current_path(work_);
-        std::set<std::string> expectedFiles;
-        for (const auto& [name, bytes] : c.inputs) {
-            spit(work_ / name, bytes);
-            expectedFiles.insert(fs::path(name).lexically_normal().string());
-        }
-        const PageRun run = runPagegen(c.args, scratch_.path());
-        EXPECT_EQ(run.exitCode, c.exitCode);
-        EXPECT_EQ(run.err, c.err);
-        EXPECT_EQ(run.out, "");
-        if (!c.outputPath.empty()) {
-            expectedFiles.insert(c.outputPath);
-            EXPECT_EQ(slurp(work_ / c.outputPath), c.outputBytes);
-        }
-        // Nothing else is left behind, no work file either.
-        EXPECT_EQ(filesUnder(work_), expectedFiles);
+// One test per case, so that the runs spread over the test workers.
+class PagegenCaseTest : public PagegenRunTest, public testing::WithParamInterface<Case> {};
+
+TEST_P(PagegenCaseTest, ConvertsAsTheTableSays) {
+    const Case& c = GetParam();
+    std::set<std::string> expectedFiles;
+    for (const auto& [name, bytes] : c.inputs) {
+        spit(work_ / name, bytes);
+        expectedFiles.insert(fs::path(name).lexically_normal().string());
     }
+    const PageRun run = runPagegen(c.args, scratch_.path());
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+    if (!c.outputPath.empty()) {
+        expectedFiles.insert(c.outputPath);
+        EXPECT_EQ(slurp(work_ / c.outputPath), c.outputBytes);
+    }
+    // Nothing else is left behind, no work file either.
+    EXPECT_EQ(filesUnder(work_), expectedFiles);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, PagegenCaseTest, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             std::string name = info.param.title;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
 
 TEST_F(PagegenRunTest, UsageForNoArgumentsOrThree) {
     const std::string usage = "pagegen <filename.ext>  or\npagegen <output directory> <filename.ext>\n";

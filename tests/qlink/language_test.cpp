@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "qasm/core/nametable.h"
+#include "names/nametable.h"
 #include "qlink/expr.h"
 #include "qlink/link.h"
 #include "qlink/messages.h"

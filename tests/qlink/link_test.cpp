@@ -8,7 +8,7 @@
 
 #include "coff/coffreader.h"
 #include "platform/dynlib.h"
-#include "qasm/core/dllentryargs.h"
+#include "qasm/core/state/dllentryargs.h"
 #include "qlinkrun.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "qasm/core/diag/diag.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "qasm/core/state/asmstate.h"
 #include "qasm/core/driver/driver.h"
@@ -123,7 +124,18 @@ void yyfatal1(int number) { asmFatal(number); }
 void yyfatali(int number, const char* text, int value) { asmFatal(number, text, value); }
 void yyerror1(int number) { asmError(number); }
 void yyerrors(int number, const char* text) { asmError(number, text); }
-void yyerrorr(int number, std::uint32_t first, std::uint32_t second) { asmError(number, first, second); }
+void yyerrorr(int number, std::uint32_t first, std::uint32_t second) {
+    // A text that shows a floating-point value gets it as its two 32-bit
+    // halves, low half first.
+    if (number >= 0 && number <= 134 && std::strstr(kErrorTexts[number], "%lf")) {
+        const std::uint64_t bits = (static_cast<std::uint64_t>(second) << 32) | first;
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        asmError(number, value);
+        return;
+    }
+    asmError(number, first, second);
+}
 void yywarning1(int number) { asmWarning(number); }
 void yywarningc(int number, int character) { asmWarning(number, static_cast<char>(character)); }
 }

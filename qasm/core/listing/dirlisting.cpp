@@ -20,16 +20,6 @@
 
 namespace {
 
-// Listing switches in OptionFlags.
-constexpr std::uint32_t kListOn = 1u << 19;
-constexpr std::uint32_t kListData = 1u << 20;
-constexpr std::uint32_t kListMacroData = 1u << 21;
-constexpr std::uint32_t kListMacro = 1u << 22;
-constexpr std::uint32_t kListLogic = 1u << 23;
-constexpr std::uint32_t kListMacroLogic = 1u << 24;
-constexpr std::uint32_t kListStruct = 1u << 25;
-constexpr std::uint32_t kListMacroStruct = 1u << 26;
-
 constexpr int kTabWidthMax = 32;
 
 bool g_entryGiven = false;

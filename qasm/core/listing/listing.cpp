@@ -325,18 +325,18 @@ void lstPrint(const std::string& text) {
 }
 
 LineListing lstListDecision(std::uint32_t flags) {
-    auto on = [flags](int bit) { return (flags & (1u << bit)) != 0; };
-    const bool macro = on(28), falseBranch = on(29), generated = on(30);
-    bool listed = on(19);
-    if (falseBranch && !on(23)) listed = false;
-    if (generated && !on(25)) listed = false;
+    auto on = [flags](std::uint32_t bit) { return (flags & bit) != 0; };
+    const bool macro = on(kOptMacroLine), falseBranch = on(kOptFalseBranch), generated = on(kOptGenerated);
+    bool listed = on(kListOn);
+    if (falseBranch && !on(kListLogic)) listed = false;
+    if (generated && !on(kListStruct)) listed = false;
     if (macro) {
-        if (!on(22)) listed = false;
-        if (falseBranch && !on(24)) listed = false;
-        if (generated && !on(26)) listed = false;
+        if (!on(kListMacro)) listed = false;
+        if (falseBranch && !on(kListMacroLogic)) listed = false;
+        if (generated && !on(kListMacroStruct)) listed = false;
     }
     if (!listed) return LineListing::Hidden;
-    return on(20) && (!macro || on(21)) ? LineListing::WithContinuation : LineListing::Listed;
+    return on(kListData) && (!macro || on(kListMacroData)) ? LineListing::WithContinuation : LineListing::Listed;
 }
 
 void lstSourceLine() {

@@ -7,6 +7,17 @@
 #include <ctime>
 #include <string>
 
+// Listing switches in OptionFlags (the bits of kOptListSwitches), set by the
+// listing directives.
+constexpr std::uint32_t kListOn = 1u << 19;
+constexpr std::uint32_t kListData = 1u << 20;
+constexpr std::uint32_t kListMacroData = 1u << 21;
+constexpr std::uint32_t kListMacro = 1u << 22;
+constexpr std::uint32_t kListLogic = 1u << 23;
+constexpr std::uint32_t kListMacroLogic = 1u << 24;
+constexpr std::uint32_t kListStruct = 1u << 25;
+constexpr std::uint32_t kListMacroStruct = 1u << 26;
+
 struct SymbolRecord;
 
 constexpr const char* kListingColumns = "Location Object              Type  Line Source";

@@ -233,11 +233,14 @@ void miAssembleStatement(StatementLabel* label, const InstructionRow* row) {
         return;
     }
     omfClearLastRelocations();
+    // A module that places the statement's code elsewhere (DalenC's delayed
+    // instructions) opens its object code there; the line entry goes there.
+    g_omfAccum.start = location;
     if (g_descriptor.parse) g_descriptor.parse(label, row);
     if (g_asm.pass < 2) return;
     const_cast<InstructionRow*>(row)->refCount++;
     if (asmOpt(kOptDebugLines) && section && g_currentSection == section && section->location != location)
-        omfAddLineNo(location);
+        omfAddLineNo(g_omfAccum.start);
 }
 
 std::int32_t miOptimizeBranch(BranchSite* site, std::int32_t* settled) {

@@ -1,0 +1,110 @@
+#include "platform/tcp_link.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+sockaddr_in LoopbackAddress(uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return address;
+}
+
+void NoDelay(int fd) {
+  int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+}  // namespace
+
+TcpConnection::~TcpConnection() {
+  if (fd_ >= 0) close(fd_);
+}
+
+TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+bool TcpConnection::Send(const uint8_t* data, size_t n) {
+  while (n > 0) {
+    const ssize_t sent = send(fd_, data, n, MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) return false;
+    data += sent;
+    n -= static_cast<size_t>(sent);
+  }
+  return true;
+}
+
+ReceiveResult TcpConnection::ReceiveByte(uint8_t& out, int timeoutMs) {
+  for (;;) {
+    pollfd p{fd_, POLLIN, 0};
+    const int ready = poll(&p, 1, timeoutMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) return ReceiveResult::TimedOut;
+    if (ready < 0) return ReceiveResult::Closed;
+    const ssize_t got = recv(fd_, &out, 1, 0);
+    if (got < 0 && errno == EINTR) continue;
+    return got == 1 ? ReceiveResult::Byte : ReceiveResult::Closed;
+  }
+}
+
+TcpListener::~TcpListener() {
+  if (fd_ >= 0) close(fd_);
+}
+
+int TcpListener::Listen(uint16_t port) {
+  fd_ = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd_ < 0) return errno;
+  int on = 1;
+  setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  const sockaddr_in address = LoopbackAddress(port);
+  if (bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return errno;
+  if (listen(fd_, 5) != 0) return errno;
+  return 0;
+}
+
+int TcpListener::Accept(TcpConnection& connection) {
+  for (;;) {
+    const int fd = accept(fd_, nullptr, nullptr);
+    if (fd < 0 && errno == EINTR) continue;
+    if (fd < 0) return errno;
+    NoDelay(fd);
+    connection = TcpConnection(fd);
+    // One client per session: nobody else may connect.
+    close(fd_);
+    fd_ = -1;
+    return 0;
+  }
+}
+
+int TcpListener::Connect(uint16_t port, TcpConnection& connection) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return errno;
+  const sockaddr_in address = LoopbackAddress(port);
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int error = errno;
+    close(fd);
+    return error;
+  }
+  NoDelay(fd);
+  connection = TcpConnection(fd);
+  return 0;
+}
+
+bool StandardInputIsTerminal() { return isatty(0) == 1; }
+
+}  // namespace platform

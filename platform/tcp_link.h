@@ -1,0 +1,50 @@
+// One TCP connection on the loopback interface: listen, accept a single client, and move bytes
+// with time-outs. The simulators' link servers sit on this.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+enum class ReceiveResult { Byte, TimedOut, Closed };
+
+class TcpConnection {
+ public:
+  TcpConnection() = default;
+  explicit TcpConnection(int fd) : fd_(fd) {}
+  ~TcpConnection();
+  TcpConnection(TcpConnection&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  TcpConnection& operator=(TcpConnection&& other) noexcept;
+  TcpConnection(const TcpConnection&) = delete;
+  TcpConnection& operator=(const TcpConnection&) = delete;
+
+  bool Valid() const { return fd_ >= 0; }
+  // Sends all n bytes; false when the connection failed.
+  bool Send(const uint8_t* data, size_t n);
+  bool SendByte(uint8_t b) { return Send(&b, 1); }
+  // Waits up to the time (negative: for ever) for one byte.
+  ReceiveResult ReceiveByte(uint8_t& out, int timeoutMs);
+
+ private:
+  int fd_ = -1;
+};
+
+class TcpListener {
+ public:
+  ~TcpListener();
+  // Binds 127.0.0.1 on the port and listens; 0, or the error number of the step that failed.
+  int Listen(uint16_t port);
+  // Accepts one connection with small writes sent at once; 0 or the error number.
+  int Accept(TcpConnection& connection);
+  // Connects to 127.0.0.1 on the port (for clients); 0 or the error number.
+  static int Connect(uint16_t port, TcpConnection& connection);
+
+ private:
+  int fd_ = -1;
+};
+
+// True when standard input is an interactive terminal.
+bool StandardInputIsTerminal();
+
+}  // namespace platform

@@ -1,0 +1,160 @@
+// The OrvoN processor: storage, registers, the execution decoder with its precomputed
+// dispatch tables, the fetch routines and the per-instruction state the executors share.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "sim/orvon/listing_decoder.h"
+#include "sim/orvon/memory.h"
+#include "sim/orvon/opcode_table.h"
+#include "sim/orvon/registers.h"
+
+namespace orvon {
+
+// A memory operand (logical address, translated at each access) or a register operand.
+struct OperandRef {
+  uint32_t isRegister;
+  uint32_t target;  // logical address or register handle
+};
+
+// What a fetch routine collects for its executor; each routine fills the fields its family uses.
+struct Fetched {
+  OperandRef ref{0, 0};
+  uint32_t value = 0;
+  uint32_t width = 0;
+  uint32_t handle1 = kNoRegister;
+  uint32_t handle2 = kNoRegister;
+  uint32_t displacement = 0;
+  uint32_t port = 0;
+};
+
+class Cpu;
+using ExecuteRoutine = void (*)(Cpu&, const Fetched&);
+struct DecodedInstruction;
+// Collects register and immediate operands of a decoded instruction and runs its executor, for
+// rows whose operands need no memory read: the run loop's short way past the general fetch.
+using QuickFetch = void (*)(Cpu&, const DecodedInstruction&);
+
+// A decode already made, by physical address and mode, kept until code memory is written.
+struct DecodedInstruction {
+  uint32_t physical = 0xFFFFFFFF;
+  uint32_t generation = 0;
+  uint32_t value1 = 0, value2 = 0;
+  int16_t row = -1;
+  uint8_t suffix = 0, length = 0, count1 = 0, count2 = 0, handle1 = 0, handle2 = 0;
+  bool adl = false, controlTransfer = false;
+  QuickFetch quick = nullptr;  // set only for rows without a suffix
+  ExecuteRoutine exec = nullptr;
+  uint8_t cycles = 0;      // base cycles in this entry's mode
+  uint8_t takenExtra = 0;  // cycles added when a conditional row branches
+};
+
+// The longest byte run one decode may read (repeated suffixes included), so that memory full of
+// suffix bytes is undecodable rather than read for ever.
+inline constexpr uint32_t kMaxInstructionBytes = 32;
+
+class Cpu {
+ public:
+  Cpu();
+  Cpu(const Cpu&) = delete;
+  Cpu& operator=(const Cpu&) = delete;
+
+  Memory memory;
+  Registers regs{memory};
+
+  // --- address translation and program counter ---
+  uint32_t TranslateAddress(uint32_t logical) {
+    if (suffixByte_ != 0 || regs.IsAdl()) {
+      boundsBase_ = 0;
+      boundsTop_ = kMemoryTop;
+      return logical & kMemoryTop;
+    }
+    if ((regs.Read(kMB) | memory.Internal(kInternalBbr) | memory.Internal(kInternalCbr)) == 0) {
+      boundsBase_ = 0;
+      boundsTop_ = 0xFFFF;
+      return logical & 0xFFFF;
+    }
+    return TranslateShortAddress(logical);
+  }
+  uint32_t BoundsBase() const { return boundsBase_; }
+  uint32_t BoundsTop() const { return boundsTop_; }
+  uint32_t GetPc();
+  void SetPc(uint32_t pc);
+
+  // --- one instruction ---
+  // Executes the instruction at a physical address; false (nothing executed) when undecodable.
+  bool ExecuteInstruction(uint32_t physical, uint32_t& length);
+  // Cycles of the last executed instruction, as it left the mode, suffix and branch state.
+  uint32_t InstructionCycles() const;
+  // Run control's one-instruction sequence: translate and check PC, execute, count cycles,
+  // advance PC unless the instruction loaded it, clear the interrupt request bits when both
+  // interrupt enables are set. False when the bytes at PC are undecodable: nothing changes.
+  bool Step();
+  bool DisassembleAt(uint32_t physical, ListingLine& line);
+  uint32_t ProgramCounter() const { return regs.Pc(); }
+  // The general path alone (tests compare both ways).
+  void SetQuickPath(bool enabled) { quickPath_ = enabled; }
+
+  // --- decode state of the last executed instruction ---
+  int CurrentOpcodeRow() const { return rowIndex_; }
+  uint32_t InstructionLength() const { return length_; }
+  uint32_t Operand1ByteCount() const { return operand1Bytes_; }
+  uint32_t Operand2ByteCount() const { return operand2Bytes_; }
+  uint8_t SuffixByte() const { return suffixByte_; }
+  void ClearSuffixByte() { suffixByte_ = 0; }
+  bool StartAdl() const { return startAdl_; }
+  uint32_t BranchTaken() const { return branchTaken_; }
+  void SetBranchTaken(uint32_t taken) { branchTaken_ = taken; }
+  void SetRepeatCount(uint32_t count) { repeatCount_ = count; }
+  uint32_t AfterTransferMode() const { return afterTransferMode_; }
+  void SetAfterTransferMode(uint32_t mode) { afterTransferMode_ = mode; }
+  const OpcodeEntry& CurrentRow() const { return kOpcodeTable[rowIndex_ < 0 ? 0 : rowIndex_]; }
+  uint32_t CycleCounter() const { return cycleCounter_; }
+
+  // --- helpers the executors share ---
+  uint8_t ReadByteAt(uint32_t logical);
+  uint32_t ReadWordAt(uint32_t logical);
+  uint32_t ReadLongAt(uint32_t logical);
+  void WriteByteAt(uint32_t logical, uint8_t value);
+  void WriteWordAt(uint32_t logical, uint32_t value);
+  void WriteLongAt(uint32_t logical, uint32_t value);
+  uint8_t F() const { return regs.Flags(); }
+  // Stores F over the A now in AF, clearing the two unused bits as every flag writer but DAA does.
+  void StoreF(uint8_t f) { regs.Write(kF, f & static_cast<uint8_t>(~(kFlag5 | kFlag3))); }
+  // Long data (3 bytes, SPL) or short data (2 bytes, SPS) of the word loads and stack operations.
+  bool LongData() const;
+  bool IsAdl() const { return regs.IsAdl(); }
+
+ private:
+  bool Decode(uint32_t physical);
+  bool DecodeFromMemory(uint32_t physical);
+  bool StepInstruction(uint32_t pc, uint32_t physical);
+  uint32_t TranslateShortAddress(uint32_t logical);
+
+  static constexpr uint32_t kDecodeCacheSize = 4096;
+  std::unique_ptr<DecodedInstruction[]> decodeCache_{new DecodedInstruction[kDecodeCacheSize]};
+  bool quickPath_ = true;
+  uint32_t EffectiveAddress(OperandKind kind, uint32_t handle, uint32_t value, uint32_t displacementSize) const;
+  void RunFetch(const OpcodeEntry& row);
+
+  // Decode state.
+  int rowIndex_ = kNoRow;
+  uint8_t suffixByte_ = 0;
+  bool suffixPresent_ = false;
+  bool suffixedControlTransfer_ = false;
+  uint32_t length_ = 0;
+  uint32_t operand1Value_ = 0, operand2Value_ = 0;
+  uint32_t operand1Bytes_ = 0, operand2Bytes_ = 0;
+  uint32_t handle1_ = kNoRegister, handle2_ = kNoRegister;
+  uint32_t savedSr_ = 0;
+  bool startAdl_ = false;
+  uint32_t afterTransferMode_ = 0;
+  uint32_t branchTaken_ = 0;
+  uint32_t repeatCount_ = 1;
+  uint32_t cycleCounter_ = 0;
+  uint32_t boundsBase_ = 0;
+  uint32_t boundsTop_ = kMemoryTop;
+};
+
+}  // namespace orvon

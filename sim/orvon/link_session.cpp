@@ -1,0 +1,161 @@
+// The OrvoN command set of the link (processor type 4) and the IDE-mode session.
+#include <cstdio>
+
+#include "sim/common/link_server.h"
+#include "sim/orvon/orvon_target.h"
+
+namespace orvon {
+
+namespace {
+
+constexpr const char* kLinkBanner = "\n\nOrvoN Simulator - NWB Integrated v1.0Ab";
+
+// Registers of the link's register-set mask, by bit, with their byte counts.
+struct MaskRegister {
+  uint32_t handle;
+  int bytes;
+};
+constexpr uint32_t kModeByte = 0xFFFF;
+const MaskRegister kMaskRegisters[16] = {
+    {kAF24, 4}, {kBC24, 4}, {kDE24, 4}, {kHL24, 4}, {kAF24Alt, 4}, {kBC24Alt, 4}, {kDE24Alt, 4}, {kHL24Alt, 4},
+    {kIX24, 4}, {kIY24, 4}, {kSPS, 2}, {kSPL, 4}, {kPC24, 4}, {kI, 1}, {kR, 1}, {kModeByte, 1},
+};
+
+class OrvoNLinkCommands : public sim::LinkCommandSet {
+ public:
+  OrvoNLinkCommands(sim::LinkServer& server, OrvoNTarget& target, sim::RunControl& run, sim::BreakpointList& breakpoints)
+      : LinkCommandSet(server.Request(), server.Reply(), server.StopReport(), target, run, breakpoints), orvon_(target) {}
+
+  int Execute(int slot) override {
+    switch (slot) {
+      case 35: return ReadInternal();
+      case 36: return ReadIo();
+      case 37: return ReadMemoryBlock(true);
+      case 44: return WriteInternal();
+      case 45: return WriteIo();
+      case 46: return WriteMemoryBlock();
+      case 54: return ReadRegisterSet();
+      case 62: return WriteRegisterSet();
+      default: return LinkCommandSet::Execute(slot);
+    }
+  }
+
+ private:
+  int ReadInternal() {
+    reply_.bodyLength = 0;
+    if (request_.dataLength < 4) return -1;
+    const uint32_t address = sim::GetBigEndian(request_.data, 2) & 0xFF;
+    const uint32_t count = sim::GetBigEndian(request_.data + 2, 2);
+    if (count > sim::kLinkDataSize - 5) return -1;
+    sim::PutBigEndian(reply_.data, address, 2);
+    sim::PutBigEndian(reply_.data + 2, count, 2);
+    uint8_t b = 0;
+    for (uint32_t i = 0; i <= count; ++i) {
+      orvon_.cpu().memory.ReadInternalByte(address + i, b);
+      reply_.data[4 + i] = b;
+    }
+    reply_.bodyLength = static_cast<uint16_t>(5 + count);
+    return 0;
+  }
+
+  // I/O blocks: address (2), count (2), count+1 bytes; the read does not wrap the address.
+  int ReadIo() {
+    reply_.bodyLength = 0;
+    constexpr uint32_t kHeader = 4;
+    if (request_.dataLength < kHeader) return -1;
+    const uint32_t address = sim::GetBigEndian(request_.data, 2);
+    const uint32_t count = sim::GetBigEndian(request_.data + 2, 2);
+    if (count + 1 > sim::kLinkDataSize - kHeader) return -1;
+    sim::PutBigEndian(reply_.data, address, 2);
+    sim::PutBigEndian(reply_.data + 2, count, 2);
+    for (uint32_t i = 0; i <= count; ++i) {
+      if (!target_.ReadMemoryByte(sim::kIoSpace, address + i, reply_.data[kHeader + i])) return -1;
+    }
+    reply_.bodyLength = static_cast<uint16_t>(kHeader + count + 1);
+    return 0;
+  }
+
+  int WriteInternal() {
+    reply_.bodyLength = 0;
+    if (request_.dataLength < 4) return -1;
+    const uint32_t address = sim::GetBigEndian(request_.data, 2);
+    const uint32_t count = sim::GetBigEndian(request_.data + 2, 2);
+    if (request_.dataLength < 4 + count + 1) return -1;
+    for (uint32_t i = 0; i <= count; ++i) {
+      orvon_.cpu().memory.WriteInternalByte((address + i) & 0xFFFF, request_.data[4 + i]);
+    }
+    return 0;
+  }
+
+  int WriteIo() {
+    reply_.bodyLength = 0;
+    constexpr uint32_t kHeader = 4;
+    if (request_.dataLength < kHeader) return -1;
+    const uint32_t address = sim::GetBigEndian(request_.data, 2);
+    const uint32_t count = sim::GetBigEndian(request_.data + 2, 2);
+    if (request_.dataLength < kHeader + count + 1) return -1;
+    for (uint32_t i = 0; i <= count; ++i) {
+      if (!target_.WriteMemoryByte(sim::kIoSpace, (address + i) & 0xFFFF, request_.data[kHeader + i])) return -1;
+    }
+    return 0;
+  }
+
+  int ReadRegisterSet() {
+    reply_.bodyLength = 0;
+    if (request_.dataLength < 4) return -1;
+    const uint32_t mask = sim::GetBigEndian(request_.data, 4) & 0xFFFF;
+    sim::PutBigEndian(reply_.data, mask, 4);
+    uint32_t at = 4;
+    for (int bit = 0; bit < 16; ++bit) {
+      if ((mask & (1u << bit)) == 0) continue;
+      const MaskRegister& r = kMaskRegisters[bit];
+      uint32_t value = 0;
+      if (r.handle == kModeByte) {
+        value = (orvon_.cpu().regs.IsAdl() ? 1u : 0u) | (orvon_.cpu().regs.GetMix() ? 2u : 0u);
+      } else if (!orvon_.cpu().regs.Get(r.handle, value)) {
+        return -1;
+      }
+      sim::PutBigEndian(reply_.data + at, value, r.bytes);
+      at += static_cast<uint32_t>(r.bytes);
+    }
+    reply_.bodyLength = static_cast<uint16_t>(at);
+    return 0;
+  }
+
+  int WriteRegisterSet() {
+    reply_.bodyLength = 0;
+    if (request_.dataLength < 4) return -1;
+    const uint32_t mask = sim::GetBigEndian(request_.data, 4) & 0xFFFF;
+    uint32_t at = 4;
+    for (int bit = 0; bit < 16; ++bit) {
+      if ((mask & (1u << bit)) == 0) continue;
+      const MaskRegister& r = kMaskRegisters[bit];
+      if (at + static_cast<uint32_t>(r.bytes) > request_.dataLength) return -1;
+      const uint32_t value = sim::GetBigEndian(request_.data + at, r.bytes);
+      at += static_cast<uint32_t>(r.bytes);
+      if (r.handle == kModeByte) {
+        orvon_.cpu().regs.SetAdl(value & 1);
+        orvon_.cpu().regs.SetMix((value >> 1) & 1);
+      } else if (!orvon_.cpu().regs.Set(r.handle, value)) {
+        return -1;
+      }
+    }
+    return 0;
+  }
+
+  OrvoNTarget& orvon_;
+};
+
+}  // namespace
+
+int RunLinkSession(int port) {
+  static OrvoNTarget target;
+  sim::BreakpointList breakpoints;
+  sim::RunControl run(target, breakpoints, true);
+  sim::LinkServer server(target, run, breakpoints, kLinkBanner);
+  OrvoNLinkCommands commands(server, target, run, breakpoints);
+  server.SetCommandSet(&commands);
+  return server.Run(static_cast<uint16_t>(port));
+}
+
+}  // namespace orvon

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "sim_runner.h"
+
+namespace simtest {
+namespace {
+
+constexpr const char* kPrompt = "\nCommand:>";
+constexpr const char* kSyntax = "\nInvalid Option\nSyntax is: OrvoNSim -CLI [\"HexFile\"] [\"CommandFile\"]\n";
+constexpr const char* kExit = "\nExiting the simulator......\n\n";
+
+struct ModeCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+TEST(ProgramModes, CommandLineForms) {
+  ScratchFolder folder("orvonsim-modes");
+  WriteFile("prog.hex", HexRecord(0x0000, {0x3E, 0x42}) + ":00000001FF\n");
+  WriteFile("cmds.txt", "v\nx\n");
+  const std::string version = "\nOrvoN Simulator Ver. 1.0.1\n";
+  const std::vector<ModeCase> cases = {
+      {"no argument, input ends", {}, "", 0, kPrompt, ""},
+      {"-CLI, commands from standard input", {"-CLI"}, "v\n", 0, std::string(kPrompt) + version + kPrompt, ""},
+      {"-cli in any case", {"-cLi"}, "x\n", 0, std::string(kPrompt) + kExit, ""},
+      {"one argument that is not -CLI", {"5000"}, "", 0, kSyntax, ""},
+      {"three arguments, the first not -CLI", {"a", "b", "c"}, "", 0, kSyntax, ""},
+      {"port 0", {"0", "host"}, "", -1, "", ""},
+      {"a port that is not a number", {"abc", "host"}, "", -1, "", ""},
+      {"a hex file that cannot be opened", {"-CLI", "missing.hex"}, "", 0,
+       std::string("\n File Type Not supported") + kPrompt, "\nLoader: Unsupported file type\n"},
+      {"a command file that cannot be opened", {"-CLI", "prog.hex", "missing.txt"}, "", 0,
+       "\n could not open the command file", ""},
+      {"hex file and command file", {"-CLI", "prog.hex", "cmds.txt"}, "", 0,
+       std::string(kPrompt) + version + kPrompt + kExit, ""},
+      {"more arguments are ignored", {"-CLI", "prog.hex", "cmds.txt", "x", "y"}, "", 0,
+       std::string(kPrompt) + version + kPrompt + kExit, ""},
+      {"a command file without exit hands over to standard input", {"-CLI", "prog.hex", "novexit.txt"}, "v\n", 0,
+       std::string(kPrompt) + version + kPrompt + version + kPrompt, ""},
+  };
+  WriteFile("novexit.txt", "v\n");
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SimRun run = RunSim(c.args, c.input);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+}  // namespace
+}  // namespace simtest
