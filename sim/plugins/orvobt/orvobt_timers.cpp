@@ -1,0 +1,160 @@
+// The OrvoBT family's two 16-bit reload timers: down-counters clocked from the
+// processor's cycle count through a fixed prescale, each with a reload
+// register, an end-of-count flag and an interrupt request.
+#include <atomic>
+#include <cstdint>
+#include <new>
+
+#include "sim/plugins/peripheral.h"
+#include "sim/plugins/plugin_object.h"
+
+namespace {
+
+constexpr uint16_t kPrescale = 20;
+constexpr uint16_t kPrescaleIdle = 1;
+constexpr uint16_t kRowCount = 9;
+constexpr int kControlRow = 4;
+constexpr uint16_t kControlPort = 0x10;
+constexpr uint8_t kEndOfCountBits = 0xC0;
+
+struct PortInit {
+    uint16_t port;
+    uint8_t value;
+};
+constexpr PortInit kInitialTable[kRowCount] = {
+    {0x0C, 0xFF}, {0x0D, 0xFF}, {0x0E, 0xFF}, {0x0F, 0xFF}, {kControlPort, 0x00},
+    {0x14, 0xFF}, {0x15, 0xFF}, {0x16, 0xFF}, {0x17, 0xFF},
+};
+
+// What tells the two timers apart: their rows and their control bits.
+struct TimerLayout {
+    int dataLow;
+    int reloadLow;
+    uint8_t enableBit;
+    uint8_t interruptEnableBit;
+    uint8_t endOfCountBit;
+    uint32_t request;
+};
+constexpr TimerLayout kTimers[2] = {
+    {0, 2, 0x01, 0x10, 0x40, 32},
+    {5, 7, 0x02, 0x20, 0x80, 64},
+};
+
+struct TimerPeripheral {
+    IPeripheral iface;
+    PeripheralPort* table = nullptr;
+    uint16_t prescale[2] = {kPrescaleIdle, kPrescaleIdle};
+    uint32_t start[2] = {0, 0};
+    uint8_t running[2] = {0, 0};
+    uint8_t controlRead = 0;
+    std::atomic<uint32_t> refs{0};
+    IPeripheralHost* host = nullptr;
+
+    ~TimerPeripheral() { delete[] table; }
+
+    uint8_t& control() { return table[kControlRow].value; }
+    void step(int t, uint32_t now);
+};
+
+TimerPeripheral* self(IPeripheral* p) { return reinterpret_cast<TimerPeripheral*>(p); }
+
+void TimerPeripheral::step(int t, uint32_t now) {
+    const TimerLayout& L = kTimers[t];
+    if ((control() & L.enableBit) == 0) {
+        running[t] = 0;
+        start[t] = 0;
+        return;
+    }
+    if (running[t] == 0) {
+        running[t] = 1;
+        start[t] = now;
+        prescale[t] = kPrescale;
+    }
+    const uint32_t diff = now - start[t];
+    // The data rows hold an unsigned count: FFFFh counts 65535 periods.
+    int64_t count = table[L.dataLow].value + 256 * table[L.dataLow + 1].value;
+    if (diff >= prescale[t]) {
+        start[t] = now - diff % prescale[t];
+        count -= diff / prescale[t];
+    }
+    if (count > 0) {
+        table[L.dataLow + 1].value = static_cast<uint8_t>(count >> 8);
+        table[L.dataLow].value = static_cast<uint8_t>(count);
+        return;
+    }
+    // Elapsed periods beyond zero are not carried into the reloaded count.
+    control() |= L.endOfCountBit;
+    table[L.dataLow].value = table[L.reloadLow].value;
+    table[L.dataLow + 1].value = table[L.reloadLow + 1].value;
+    if ((control() & L.interruptEnableBit) != 0 && host != nullptr) {
+        host->vtbl->RequestInterrupt(host, L.request);
+    }
+}
+
+int32_t QueryInterface(IPeripheral* p, const PeripheralGuid* iid, void** out) {
+    return plugins::queryInterface(self(p), PERIPHERAL_IID_PERIPHERAL, iid, out);
+}
+uint32_t AddRef(IPeripheral* p) { return plugins::addRef(self(p)); }
+uint32_t Release(IPeripheral* p) { return plugins::release(self(p)); }
+
+int32_t Init(IPeripheral* p, IPeripheralHost* host) {
+    TimerPeripheral* t = self(p);
+    return plugins::registerWithHost(host, t->table, kRowCount, &t->host);
+}
+
+int32_t Tick(IPeripheral* p, uint32_t now, uint32_t /*reserved*/) {
+    self(p)->step(0, now);
+    self(p)->step(1, now);
+    return 0;
+}
+
+int32_t Access(IPeripheral* p, uint8_t kind, uint16_t port, uint8_t* byte) {
+    TimerPeripheral* t = self(p);
+    const int row = PeripheralFindRow(t->table, kRowCount, port);
+    if (row < 0) {
+        return -1;
+    }
+    if (kind == PERIPHERAL_ACCESS_WRITE) {
+        // The end-of-count flags cannot be set by the program.
+        if (row == kControlRow) {
+            *byte &= static_cast<uint8_t>(~kEndOfCountBits);
+        }
+        t->table[row].value = *byte;
+    } else if (kind == PERIPHERAL_ACCESS_READ) {
+        // A flag is acknowledged by reading the control register and then its timer's data.
+        if (row == kControlRow) {
+            t->controlRead = 1;
+        } else if (t->controlRead != 0) {
+            for (const TimerLayout& L : kTimers) {
+                if (row == L.dataLow || row == L.dataLow + 1) {
+                    t->control() &= static_cast<uint8_t>(~L.endOfCountBit);
+                    t->controlRead = 0;
+                }
+            }
+        }
+        *byte = t->table[row].value;
+    }
+    return 0;
+}
+
+constexpr IPeripheralVtbl kVtbl = {QueryInterface, AddRef, Release, Init, Tick, Access};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) IPeripheral* CreateInstance(void) {
+    auto* t = new (std::nothrow) TimerPeripheral;
+    if (t == nullptr) {
+        return nullptr;
+    }
+    t->iface.vtbl = &kVtbl;
+    t->table = new (std::nothrow) PeripheralPort[kRowCount];
+    if (t->table == nullptr) {
+        delete t;
+        return nullptr;
+    }
+    for (int i = 0; i < kRowCount; ++i) {
+        t->table[i] = PeripheralPort{kInitialTable[i].port, kInitialTable[i].value, 0};
+    }
+    plugins::addRef(t);
+    return &t->iface;
+}

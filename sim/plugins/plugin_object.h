@@ -1,0 +1,71 @@
+// Reference counting, identifier answers and the start-up handshake that
+// every plug-in object of this folder shares. An object type `Obj` begins
+// with its interface (so the interface pointer is the object pointer) and
+// has an atomic `refs` member.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+
+#include "sim/plugins/peripheral.h"
+
+namespace plugins {
+
+template <typename Obj>
+uint32_t addRef(Obj* self) {
+    return self->refs.fetch_add(1) + 1;
+}
+
+// At 0 the object destroys itself; the caller's pointer is dead afterwards.
+template <typename Obj>
+uint32_t release(Obj* self) {
+    const uint32_t left = self->refs.fetch_sub(1) - 1;
+    if (left == 0) {
+        delete self;
+    }
+    return left;
+}
+
+// Answers the standard identifier and the object's own one, adding a reference.
+template <typename Obj>
+int32_t queryInterface(Obj* self, const PeripheralGuid& own, const PeripheralGuid* iid, void** out) {
+    if (iid != nullptr &&
+        (PeripheralGuidEqual(iid, &PERIPHERAL_IID_UNKNOWN) || PeripheralGuidEqual(iid, &own))) {
+        *out = self;
+        addRef(self);
+        return 0;
+    }
+    *out = nullptr;
+    return PERIPHERAL_E_NOINTERFACE;
+}
+
+inline constexpr int32_t kInitFailed = -1;
+
+// Init of a table-owning plug-in: keep the host, register the table, ask to be ticked.
+inline int32_t registerWithHost(IPeripheralHost* host, PeripheralPort* table, uint16_t count,
+                                IPeripheralHost** kept) {
+    void* asked = nullptr;
+    if (host == nullptr ||
+        host->vtbl->QueryInterface(host, &PERIPHERAL_IID_PERIPHERAL_HOST, &asked) < 0 ||
+        asked == nullptr) {
+        return kInitFailed;
+    }
+    *kept = static_cast<IPeripheralHost*>(asked);
+    IPeripheralHost* h = *kept;
+    if (h->vtbl->RegisterPorts(h, table, count) != 0) {
+        std::printf("Error occured in adding addresses to the peripheral table\n");
+        return kInitFailed;
+    }
+    if (h->vtbl->SetStatusWord(h, PERIPHERAL_STATUS_TICKED) != 0) {
+        std::printf("Error occured in writing the status word to the peripheral table\n");
+        return kInitFailed;
+    }
+    if (h->vtbl->SetStatus(h, 1) != 0) {
+        std::printf("Error occured in writing the status to the peripheral table");
+        return kInitFailed;
+    }
+    return 0;
+}
+
+}  // namespace plugins
