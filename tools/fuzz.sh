@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the assembler fuzz target with clang in build-fuzz/ and runs it for a
-# bounded time: tools/fuzz.sh [seconds] (default 60).
+# Builds a fuzz target with clang in build-fuzz/ and runs it for a bounded
+# time: tools/fuzz.sh [seconds] [target] (default 60 s and asm_fuzz, the
+# assembler; disasm_fuzz is the disassembler modules').
 # Saved reproducers in fuzz/crashes/ are replayed first as regression inputs.
 # New findings land in build-fuzz/artifacts/; the committed seed corpus is
 # copied, never written to. fuzz/asm.dict lists the source language's keywords
@@ -8,8 +9,9 @@
 set -euo pipefail
 
 seconds="${1:-60}"
+target="${2:-asm_fuzz}"
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
-    echo "usage: $0 [seconds]" >&2
+    echo "usage: $0 [seconds] [target]" >&2
     exit 2
 fi
 
@@ -18,14 +20,20 @@ build="$root/build-fuzz"
 bash "$root/tools/deps.sh"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DNV_FUZZ=ON -DNV_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target asm_fuzz -j "$(nproc)"
-fuzzer="$build/bin/asm_fuzz"
+cmake --build "$build" --target "$target" -j "$(( $(nproc) < 4 ? $(nproc) : 4 ))"
+fuzzer="$build/bin/$target"
+# The assembler's seeds, dictionary and saved reproducers are its own.
+if [ "$target" = asm_fuzz ]; then
+    seeds="$root/fuzz/corpus"; crashdir="$root/fuzz/crashes"; dict=(-dict="$root/fuzz/asm.dict")
+else
+    seeds="$root/fuzz/corpus-$target"; crashdir="$root/fuzz/crashes-$target"; dict=()
+fi
 
 status=0
 shopt -s nullglob
-crashes=("$root"/fuzz/crashes/*)
+crashes=("$crashdir"/*)
 if [ "${#crashes[@]}" -gt 0 ]; then
-    echo "== replaying ${#crashes[@]} saved reproducer(s) from fuzz/crashes/"
+    echo "== replaying ${#crashes[@]} saved reproducer(s) from $crashdir"
     for input in "${crashes[@]}"; do
         if "$fuzzer" "$input" >"$build/replay.log" 2>&1; then
             echo "   ok    $(basename "$input")"
@@ -36,23 +44,25 @@ if [ "${#crashes[@]}" -gt 0 ]; then
     done
 fi
 
-corpus="$build/corpus"
+corpus="$build/corpus-$target"
 mkdir -p "$corpus" "$build/artifacts"
-cp -n "$root"/fuzz/corpus/* "$corpus"/
+if [ -d "$seeds" ]; then
+    cp -n "$seeds"/* "$corpus"/
+fi
 
 echo "== fuzzing for ${seconds} s"
 start=$(date +%s)
 set +e
-"$fuzzer" "$corpus" -max_len=4096 -timeout=10 -max_total_time="$seconds" -dict="$root/fuzz/asm.dict" \
-    -artifact_prefix="$build/artifacts/" -print_final_stats=1 2>"$build/fuzz.log"
+"$fuzzer" "$corpus" -max_len=4096 -timeout=10 -max_total_time="$seconds" "${dict[@]}" \
+    -artifact_prefix="$build/artifacts/" -print_final_stats=1 2>"$build/$target.log"
 rc=$?
 set -e
 elapsed=$(( $(date +%s) - start ))
-tail -n 20 "$build/fuzz.log"
+tail -n 20 "$build/$target.log"
 if [ "$rc" -eq 0 ]; then
     echo "== ran clean for ${elapsed} s"
 else
-    echo "== FOUND A FAILURE after ${elapsed} s (exit $rc); see $build/fuzz.log and $build/artifacts/" >&2
+    echo "== FOUND A FAILURE after ${elapsed} s (exit $rc); see $build/$target.log and $build/artifacts/" >&2
     status=1
 fi
 exit "$status"

@@ -1,28 +1,59 @@
 #!/usr/bin/env bash
-# Builds the tools and assembles the bundled sample.
-# Without arguments: qasm -pOrvoN samples/counter.s, the object going to
-# build/release/counter.o. With arguments: qasm with those arguments, run in
-# samples/ (e.g. tools/run-sample.sh -pOrvoB -ofile.o file.s).
+# Builds the tools, assembles the bundled sample and links it.
+# Without arguments: qasm -pOrvoN samples/counter.s into build/release/counter.o,
+# then qlink samples/counter.lnk there (load files, symbol file and map), and
+# the map's summary. With --library: the sample of samples/library/, two
+# routines put into a library by qlib and linked with the main module.
+# With other arguments: qasm with those arguments, run in samples/
+# (e.g. tools/run-sample.sh -pOrvoB -ofile.o file.s).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DNV_TESTS=OFF >/dev/null
-cmake --build build/release -j"$(nproc)" --target qasm qlib >/dev/null
-object=../build/release/counter.o
+cmake --build build/release -j"$(nproc)" --target qasm qlib qlink >/dev/null
+bin="$(pwd)/build/release/bin"
+
+run() {
+    echo "\$ $*"
+    set +e
+    "$bin/$@"
+    local code=$?
+    set -e
+    echo "exit code: $code"
+    return $code
+}
+
+# The map's summary: where each space and section went.
+summary() {
+    sed -n '/^SPACE ALLOCATION:/,/^SEGMENTS WITHIN MODULES:/p' "$1" | grep -v '^SEGMENTS WITHIN MODULES:' | grep -v $'^\f'
+}
+
+if [ "${1:-}" = "--library" ]; then
+    out=build/release/library
+    mkdir -p "$out"
+    cp samples/library/*.s "$out"
+    cd "$out"
+    for source in main blink delay; do run qasm -pOrvoB -o "$source.s"; done
+    rm -f util.lib
+    run qlib -a util.lib blink.o delay.o
+    run qlib -t util.lib
+    run qlink -q -a -g -m blink.map -o blink main.o util.lib
+    summary blink.map
+    echo "outputs: $out/blink.hex, blink.sym, blink.map"
+    exit 0
+fi
+
 if [ "$#" -gt 0 ]; then
-    args=("$@")
-else
-    rm -f "build/release/counter.o"
-    args=(-pOrvoN "-o$object" counter.s)
+    cd samples
+    run qasm "$@"
+    exit $?
 fi
+
+rm -f build/release/counter.o build/release/counter.hex build/release/counter.ld
 cd samples
-echo "\$ qasm ${args[*]}"
-set +e
-../build/release/bin/qasm "${args[@]}"
-code=$?
-set -e
-echo "qasm exit code: $code"
-if [ "$#" -eq 0 ] && [ -f "$object" ]; then
-    echo "object: build/release/counter.o, $(wc -c <"$object") bytes"
-fi
-exit $code
+run qasm -pOrvoN -o../build/release/counter.o counter.s
+cd ../build/release
+echo "object: build/release/counter.o, $(wc -c <counter.o) bytes"
+run qlink ../../samples/counter.lnk
+summary counter.map
+echo "outputs: build/release/counter.hex, counter.ld, counter.sym, counter.map"

@@ -1,0 +1,56 @@
+// Simulated instructions per second of the Velk model: a DJNZ loop nest of
+// about 10^8 instructions on VelkPlus, run the way the console runs a program
+// (step, breakpoint test, halt test), without and with breakpoints set.
+#include <benchmark/benchmark.h>
+
+#include "sim/velk/velk_core.h"
+
+namespace {
+
+// LD r3,#6; then three nested 256-count DJNZ loops; HALT.
+void LoadLoopNest(velk::VelkCore& core) {
+    const uint8_t code[] = {
+        0x3C, 0x06,   // 20: LD r3,#6
+        0x0C, 0x00,   // 22: LD r0,#0   (256 passes)
+        0x1C, 0x00,   // 24: LD r1,#0
+        0x2C, 0x00,   // 26: LD r2,#0
+        0x2A, 0xFE,   // 28: DJNZ r2,28
+        0x1A, 0xFA,   // 2A: DJNZ r1,26
+        0x0A, 0xF6,   // 2C: DJNZ r0,24
+        0x3A, 0xF2,   // 2E: DJNZ r3,22
+        0x7F,         // 30: HALT
+    };
+    for (size_t i = 0; i < sizeof code; ++i) core.ProgramMemory()[0x20 + i] = code[i];
+    core.SetPc(0x20);
+}
+
+void RunNest(benchmark::State& state, int breakpoints) {
+    uint64_t total = 0;
+    for (auto _ : state) {
+        velk::VelkCore core;
+        core.SelectChip(velk::kChipVelkPlus);
+        LoadLoopNest(core);
+        for (int i = 0; i < breakpoints; ++i) core.SetBreakpoint(static_cast<uint16_t>(0x1000 + 0x10 * i), 0);
+        uint64_t executed = 0;
+        for (;;) {
+            if (core.ExecuteInstruction() != 0) break;
+            ++executed;
+            if (core.IsBreakpointHit() == 0) break;
+            if (core.Halted() || core.Stopped()) break;
+        }
+        total += executed;
+        benchmark::DoNotOptimize(core.RegisterFile()[0]);
+    }
+    state.counters["instructions"] = static_cast<double>(total) / state.iterations();
+    state.counters["instr_per_s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
+}
+
+void BM_VelkLoopNest(benchmark::State& state) { RunNest(state, 0); }
+void BM_VelkLoopNestTenBreakpoints(benchmark::State& state) { RunNest(state, 10); }
+
+BENCHMARK(BM_VelkLoopNest)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_VelkLoopNestTenBreakpoints)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

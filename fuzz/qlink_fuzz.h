@@ -1,0 +1,47 @@
+// Shared body of the linker's fuzz targets: the input becomes one file of a
+// link that runs whole, in a folder of its own; no run may crash, and none
+// may leave work files behind.
+#pragma once
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "qlink/driver.h"
+#include "qlink/messages.h"
+
+namespace qlinkfuzz {
+
+inline void quiet(const std::string&) {}
+
+// The first call makes a folder of the run's own and moves into it.
+inline void enterFolder() {
+    static const bool ready = [] {
+        char dir[] = "/tmp/qlinkfuzzXXXXXX";
+        if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+        qlink::lnkSetOutput(quiet);
+        return true;
+    }();
+    (void)ready;
+}
+
+inline void runLink(const std::uint8_t* data, std::size_t size, const char* name, std::vector<std::string> args) {
+    enterFolder();
+    if (std::FILE* f = std::fopen(name, "wb")) {
+        if (size) std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    args.insert(args.begin(), "qlink");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    qlink::lnkRun(static_cast<int>(argv.size()), argv.data());
+    for (const auto& e : std::filesystem::directory_iterator(".")) {
+        if (e.path().filename().string().rfind("qlink", 0) == 0) std::abort();
+    }
+}
+
+}  // namespace qlinkfuzz

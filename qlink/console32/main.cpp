@@ -1,0 +1,4 @@
+// The console linker: all text to standard output, the exit code of the run.
+#include "qlink/driver.h"
+
+int main(int argc, char** argv) { return qlink::lnkRun(argc, argv); }

@@ -1,0 +1,108 @@
+// The run: guard, pipeline and clean-up. Fatal and usage reports unwind to
+// lnkRun, which removes the temporary files and releases the pools.
+#include "qlink/driver.h"
+
+#include <cstring>
+
+#include "platform/signals.h"
+#include "platform/tempfile.h"
+#include "qasm/core/arena.h"
+#include "qasm/core/nametable.h"
+#include "qlink/cleanup.h"
+#include "qlink/library.h"
+#include "qlink/loader.h"
+#include "qlink/mapfile.h"
+#include "qlink/messages.h"
+#include "qlink/model.h"
+#include "qlink/outputs.h"
+#include "qlink/passes.h"
+#include "qlink/relocate.h"
+
+namespace qlink {
+
+LinkState* g_lnk = nullptr;
+
+namespace {
+
+std::unique_ptr<LinkState> g_state;
+
+void outOfMemory(const char* what) { lnkFatal(kFatalMemory, what); }
+
+}  // namespace
+
+void lnkInit() {
+    g_state = std::make_unique<LinkState>();
+    g_lnk = g_state.get();
+    g_lnk->flags = kFlagLd;
+    nameInit();
+    arenaSetFailHandler(outOfMemory);
+}
+
+void lnkFreeState() {
+    g_state.reset();
+    g_lnk = nullptr;
+}
+
+void lnkCleanup() {
+    if (!g_lnk) return;
+    mapAbandon();
+    if (g_lnk->tempCommand || !g_lnk->tempCommandName.empty()) platform::tempRemove(g_lnk->tempCommand, g_lnk->tempCommandName);
+    if (g_lnk->tempLines || !g_lnk->tempLineName.empty()) platform::tempRemove(g_lnk->tempLines, g_lnk->tempLineName);
+    if (!g_lnk->tempMemberName.empty()) platform::tempRemove(nullptr, g_lnk->tempMemberName);
+    g_lnk->tempCommand = nullptr;
+    g_lnk->tempLines = nullptr;
+    g_lnk->tempCommandName.clear();
+    g_lnk->tempLineName.clear();
+    g_lnk->tempMemberName.clear();
+    lnkDiscardPendingOutputs();
+}
+
+void lnkCloseAll() { lnkCleanup(); }
+
+int lnkRun(int argc, char** argv) {
+    platform::CleanupSignalScope signals;
+    int code;
+    try {
+        code = lnkLink(argc, argv);
+    } catch (const LinkUnwind& unwind) {
+        code = unwind.code;
+        lnkCleanup();
+    }
+    releasePool(2);
+    releasePool(1);
+    releasePool(0);
+    return code;
+}
+
+int lnkLink(int argc, char** argv) {
+    lnkInit();
+    g_lnk->tempCommand = platform::tempCreate("qlinkIXXXX", "w+", g_lnk->tempCommandName);
+    if (!g_lnk->tempCommand) lnkFatal(kFatalTempOpen, g_lnk->tempCommandName.c_str());
+    g_lnk->tempLines = platform::tempCreate("qlinkTXXXX", "w+b", g_lnk->tempLineName);
+    if (!g_lnk->tempLines) lnkFatal(kFatalTempOpen, g_lnk->tempLineName.c_str());
+    lnkParseOptions(argc, argv);
+    lnkReadInputs();
+    lnkBanner();
+    lnkPredefineSpaces();
+    if (g_lnk->flags & kFlagMap) mapOpen(g_lnk->outputBase);
+    lnkLoadObjects();
+    lnkAllocate();
+    lnkRelocateSections();
+    lnkPollCancel();
+    if (g_lnk->errors == 0) lnkWriteOutputs();
+    if (g_lnk->flags & kFlagMap) mapWrite();
+    if (g_lnk->errors == 0) lnkCommitOutputs();
+    lnkCleanup();
+    return g_lnk->errors ? kExitErrors : kExitOk;
+}
+
+std::string lnkDisplayName(const std::string& name) {
+    if (name.size() <= 30) return name;
+    return "..." + name.substr(name.size() - 28);
+}
+
+void lnkWriteCommandLine(const std::string& line) {
+    if (std::fputs(line.c_str(), g_lnk->tempCommand) == EOF) lnkFatal(kFatalTempWrite, g_lnk->tempCommandName.c_str());
+}
+
+}  // namespace qlink

@@ -1,0 +1,27 @@
+// The linker's top level: the run under its guard, the pipeline, the command
+// line, the classification of inputs and the first pass over command files.
+#pragma once
+#include <string>
+
+#include "qlink/link.h"
+
+namespace qlink {
+
+int lnkRun(int argc, char** argv);
+int lnkLink(int argc, char** argv);
+// Drops the last run's state (a tool library does before it is unloaded).
+void lnkFreeState();
+
+void lnkParseOptions(int argc, char** argv);
+LinkInput* lnkClassifyInput(const char* name);
+void lnkReadInputs();
+void lnkCommandFilePass1(LinkInput* input);
+LinkInput* lnkAddCommandInput(LinkInput* after, const char* name);
+void lnkOptionLine();
+void lnkPrePassKeyword();
+std::string lnkDisplayName(const std::string& name);
+
+// Writes one line to the intermediate command file.
+void lnkWriteCommandLine(const std::string& line);
+
+}  // namespace qlink

@@ -1,0 +1,14 @@
+// The expression evaluator of command lines, define commands and the entry
+// point. Each returns 0 or an error number; errors found inside are reported
+// at once and seen by the caller as -1.
+#pragma once
+#include "qlink/link.h"
+
+namespace qlink {
+
+int lnkExpression(ExprValue& value);
+int lnkAddressExpression(ExprValue& value);
+int lnkAbsoluteExpression(ExprValue& value);
+int lnkRangeSpec(RangeEntry& range);
+
+}  // namespace qlink

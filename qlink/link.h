@@ -1,0 +1,311 @@
+// The linker's run state: inputs, modules, fragments, control sections,
+// address spaces and symbols of one link. One instance lives at a time; each
+// run starts from lnkInit, so the console program and the tool library share
+// the code and consecutive runs in one process are independent.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "coff/coff.h"
+
+namespace qlink {
+
+// LinkFlags bits.
+constexpr unsigned kFlagOutputName = 0x01;
+constexpr unsigned kFlagMap = 0x02;
+constexpr unsigned kFlagHex = 0x04;
+constexpr unsigned kFlagLd = 0x08;
+constexpr unsigned kFlagSym = 0x10;
+constexpr unsigned kFlagNoWarnings = 0x20;
+constexpr unsigned kFlagQuiet = 0x40;
+constexpr unsigned kFlagWarnError = 0x80;
+constexpr unsigned kFlagEntry = 0x100;
+constexpr unsigned kFlagAbsConflict = 0x200;
+constexpr unsigned kFlagRelaxed = 0x400;
+constexpr unsigned kFlagBankCalls = 0x800;
+
+// Exit codes of a run.
+constexpr int kExitOk = 0;
+constexpr int kExitErrors = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitFatal = 15;
+
+// Kinds of inputs.
+enum InputKind : std::uint8_t { kInputUnknown = 0, kInputCommand = 1, kInputLibrary = 2, kInputObject = 3, kInputMember = 4 };
+
+// Space classes.
+constexpr std::uint8_t kClassSpecial = 128;
+constexpr std::uint8_t kClassAssigned = 64;
+
+// Fragment kinds.
+constexpr std::uint8_t kFragmentOrdinary = 1;
+constexpr std::uint8_t kFragmentSpecial = 7;
+
+// LinkSection flags.
+constexpr unsigned kSectAllAbsolute = 0x01;
+constexpr unsigned kSectMixed = 0x02;
+constexpr unsigned kSectOrdered = 0x04;
+constexpr unsigned kSectHasCopies = 0x08;
+constexpr unsigned kSectIsCopy = 0x10;
+constexpr unsigned kSectBanked = 0x20;
+constexpr unsigned kSectAligned = 0x40;
+constexpr unsigned kSectNoLoad = 0x100;
+
+// LinkSymbol flags.
+constexpr unsigned kSymDefined = 1;
+constexpr unsigned kSymReported = 2;
+constexpr unsigned kSymCommandPending = 4;
+
+// Expression value classes and kinds.
+constexpr std::uint8_t kValNone = 0;
+constexpr std::uint8_t kValAbsolute = 1;
+constexpr std::uint8_t kValRelocatable = 2;
+constexpr std::uint8_t kValSection = 3;
+constexpr std::uint8_t kKindUndefined = 0;
+constexpr std::uint8_t kKindInteger = 1;
+constexpr std::uint8_t kKindFloat = 4;
+constexpr std::uint8_t kKindBoolean = 6;
+
+struct LinkInput;
+struct LinkSection;
+struct AddressSpace;
+struct SectionFragment;
+
+struct PadEntry {
+    std::uint32_t start = 0;
+    std::uint32_t length = 0;
+    bool linkerMade = false;
+};
+
+struct SectionFragment {
+    const char* name = nullptr;  // interned section name
+    LinkInput* module = nullptr;
+    std::uint8_t spaceClass = 0;
+    std::uint8_t kind = kFragmentOrdinary;
+    std::uint32_t address = 0;  // virtual address, then the placed address
+    std::uint32_t flags = 0;
+    std::uint32_t dataOffset = 0, relocOffset = 0, lineOffset = 0;
+    std::uint16_t relocCount = 0, lineCount = 0;
+    std::uint32_t size = 0;  // addressing units
+    std::uint8_t unit = 1;
+    std::uint32_t alignment = 0;
+    bool defaultAlignment = false;
+    bool alignedMark = false;  // placed on its alignment by the packing
+    std::uint32_t gap = 0;
+    std::vector<std::uint8_t> data;
+    std::vector<PadEntry> pads;
+    bool modulePads = false;  // pads came from the module
+    LinkSection* section = nullptr;
+    std::uint32_t sectionSymbolIndex = 0xFFFFFFFFu;
+    std::uint32_t sectionNumber = 0;  // 1-based in its module
+    long linePosition = -1;           // in the line-number file
+    std::uint32_t lineBytes = 0;
+
+    bool absolute() const { return (flags & coff::kSectionAbsolute) != 0; }
+};
+
+struct RangeEntry {
+    std::uint32_t start = 0;
+    std::uint32_t length = 0;
+    std::uint32_t end() const { return start + length - 1; }
+};
+
+struct LinkSection {
+    const char* name = nullptr;
+    AddressSpace* space = nullptr;
+    std::vector<SectionFragment*> fragments;  // chain order; placement order after packing
+    std::vector<RangeEntry> ranges;           // own range list
+    std::uint32_t low = 0, high = 0;
+    LinkSection* overlayMaster = nullptr;
+    std::uint32_t base = 0, length = 0;
+    unsigned copyCount = 0;
+    LinkSection* firstCopy = nullptr;  // for a copy: the section it copies
+    std::uint32_t alignment = 0;
+    unsigned flags = 0;
+    std::uint32_t bankAlignment = 0;  // bank copy without address
+    // Output bookkeeping.
+    std::uint32_t number = 0;
+    std::uint32_t outDataOffset = 0, outDataSize = 0, outLineOffset = 0, outLineCount = 0;
+    std::uint32_t padFirst = 0, padCount = 0;
+};
+
+struct CopyRequest {
+    LinkSection* section = nullptr;
+    bool fixed = false;
+    std::uint32_t address = 0;
+    std::uint32_t bankAlignment = 0;
+};
+
+struct AddressSpace {
+    const char* name = nullptr;
+    std::uint8_t spaceClass = 0;
+    bool group = false;
+    std::vector<RangeEntry> freeRanges;
+    std::uint32_t low = 0, high = 0;
+    std::vector<LinkSection*> byName;
+    std::vector<LinkSection*> order;  // placement order
+    std::vector<CopyRequest> copies;
+    std::vector<SectionFragment*> conflicts;
+    std::uint32_t base = 0, top = 0, length = 0;
+};
+
+struct LinkSymbol {
+    const char* name = nullptr;
+    LinkInput* module = nullptr;
+    SectionFragment* fragment = nullptr;
+    std::int32_t value = 0;
+    const char* defineText = nullptr;  // expression of a define command
+    unsigned flags = 0;
+    std::uint8_t symKind = 5;
+    std::uint8_t valueClass = kValNone;
+    std::vector<LinkInput*> definers;    // newest first
+    std::vector<LinkInput*> referrers;   // in order met
+    bool commandDefinition = false;      // a define command is among the definers
+    std::uint32_t outputNumber = 0;
+    bool referenced = false;
+    bool commandRegistered = false;      // referenced-name table: define-registered
+};
+
+struct LibraryMember {
+    const char* name = nullptr;
+    std::uint32_t size = 0;
+    std::uint64_t offset = 0;
+    bool loaded = false;
+    std::vector<const char*> names;
+    std::uint32_t nameBytes = 0;
+};
+
+struct CallPair {
+    const char* caller = nullptr;
+    const char* callee = nullptr;
+};
+
+// A symbol kept for the absolute file, with its entry as read.
+struct KeptSymbol {
+    std::uint32_t index = 0;  // in its module
+    coff::CoffSymbol symbol;
+    std::vector<coff::CoffAuxEntry> aux;
+    SectionFragment* fragment = nullptr;
+    LinkSymbol* global = nullptr;
+    std::int32_t value = 0;  // static symbols: made an address after placement
+    bool function = false;
+    std::uint16_t firstLine = 0, lastLine = 0;
+    std::vector<KeptSymbol*> attached;  // debug symbols of a function
+    std::uint32_t outputNumber = 0;
+};
+
+struct LinkInput {
+    std::string fileName;
+    std::string displayName;
+    InputKind kind = kInputUnknown;
+    coff::CoffFileHeader header;
+    unsigned lineCounter = 0;
+    // Objects and members.
+    std::string moduleName;
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t firstSymbol = 0;
+    std::uint32_t symbolCount = 0;
+    std::vector<SectionFragment*> fragments;  // by section number - 1; null when dropped
+    std::vector<KeptSymbol*> kept;            // in order made
+    std::vector<KeptSymbol*> debug;           // module-level type symbols
+    std::vector<CallPair> callPairs;
+    std::vector<KeptSymbol*> bySymbol;  // per symbol index
+    std::vector<LinkSymbol*> globalBySymbol;
+    bool hasStrings = false;
+    coff::CoffStringTable strings;
+    // Libraries.
+    std::vector<LibraryMember> members;
+    LinkInput* library = nullptr;  // of a member
+    LibraryMember* member = nullptr;
+};
+
+struct BankArea {
+    const char* name = nullptr;
+    const char* spaceName = nullptr;
+    std::uint8_t spaceClass = 0;
+    std::uint32_t start = 0, end = 0;
+};
+
+struct GroupDef {
+    const char* name = nullptr;
+    std::vector<const char*> members;
+    AddressSpace* space = nullptr;
+    AddressSpace* target = nullptr;
+};
+
+struct AssignRecord {
+    const char* section = nullptr;
+    const char* spaceName = nullptr;
+    std::uint8_t spaceClass = 0;
+    bool used = false;
+};
+
+struct ExprValue {
+    LinkSymbol* base = nullptr;
+    std::int32_t value = 0;
+    double real = 0.0;
+    std::uint8_t valueClass = kValNone;
+    std::uint8_t kind = kKindUndefined;
+};
+
+// Everything one run owns. Records are owned by the deques and live until
+// the next lnkInit.
+struct LinkState {
+    unsigned flags = 0;
+    unsigned errors = 0;
+    unsigned warnings = 0;
+    std::string outputBase = "a";
+    std::string mapName;
+    std::string entryText;
+    coff::CoffFileHeader outHeader;
+    std::int32_t bankVector = 0;
+    std::int32_t bankSize = 0;
+
+    std::string tempCommandName, tempLineName, tempMemberName;
+    std::FILE* tempCommand = nullptr;
+    std::FILE* tempLines = nullptr;
+
+    std::deque<LinkInput> inputStore;
+    std::vector<LinkInput*> inputs;  // in list order
+    LinkInput* current = nullptr;    // file of scanner messages
+
+    std::deque<SectionFragment> fragmentStore;
+    std::deque<LinkSection> sectionStore;
+    std::deque<AddressSpace> spaceStore;
+    std::vector<AddressSpace*> spaces;
+    std::deque<LinkSymbol> symbolStore;
+    std::unordered_map<const char*, LinkSymbol*> globals;
+    std::vector<LinkSymbol*> globalOrder;  // creation order (oldest first)
+    std::unordered_map<const char*, LinkSymbol*> referenced;
+    std::vector<LinkSymbol*> referencedOrder;
+    std::deque<KeptSymbol> keptStore;
+    std::vector<KeptSymbol*> statics;
+    std::unordered_map<const char*, std::pair<LinkInput*, LibraryMember*>> libraryIndex;
+
+    std::vector<BankArea> bankAreas;
+    std::deque<GroupDef> groups;
+    std::vector<AssignRecord> assigns;
+    std::vector<LinkSymbol*> defines;
+
+    LinkInput* entryModule = nullptr;
+    bool entryFromCommand = false;
+    std::uint32_t entryPoint = 0;
+    std::uint32_t symbolCounter = 0;
+    std::uint32_t timeStamp = 0;
+    unsigned commandLineChunks = 1;  // lines the command line takes in the intermediate file
+    std::vector<LinkSymbol*> pendingReferences;  // names registered by the module being read
+};
+
+extern LinkState* g_lnk;
+
+// Creates a fresh LinkState (names and symbol tables initialised).
+void lnkInit();
+// The space of a class, created with its default range when missing.
+AddressSpace* lnkSpaceForClass(std::uint8_t spaceClass);
+
+}  // namespace qlink

@@ -1,0 +1,398 @@
+// Object modules become fragments of named control sections in address
+// spaces; their externals enter the global table, their debug symbols are
+// kept for the absolute file, their call pairs for the frame analysis.
+#include "qlink/loader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include "qasm/core/arena.h"
+#include "qasm/core/nametable.h"
+#include "qlink/driver.h"
+#include "qlink/library.h"
+#include "qlink/mapfile.h"
+#include "qlink/messages.h"
+#include "qlink/model.h"
+#include "qlink/passes.h"
+#include "qlink/scanner.h"
+#include "qlink/symtab.h"
+
+namespace qlink {
+namespace {
+
+using namespace coff;
+
+constexpr std::uint16_t kDerivedFunction = 2;
+
+void readWholeFile(LinkInput* in) {
+    std::FILE* f = std::fopen(in->fileName.c_str(), "rb");
+    if (!f) lnkFatal(kFatalOpen, in->fileName.c_str());
+    std::uint8_t buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) in->bytes.insert(in->bytes.end(), buffer, buffer + n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) lnkFatal(kFatalRead, in->fileName.c_str());
+}
+
+std::string symbolName(const LinkInput* in, const CoffSymbol& s) {
+    if (!coffNameIsLong(s.name)) {
+        const auto* p = reinterpret_cast<const char*>(s.name.data());
+        return std::string(p, strnlen(p, s.name.size()));
+    }
+    if (!in->hasStrings) return "blanksym";
+    const auto name = in->strings.nameAt(coffNameOffset(s.name));
+    if (!name) lnkFatal(kFatalRead, in->fileName.c_str());
+    return std::string(name->substr(0, 132));
+}
+
+// A frame name keeps no bank digit: ".0f" and ".1f" are ".f".
+const char* frameName(const std::string& name) {
+    if (name.size() >= 2 && name[0] == '.' && (name[1] == '0' || name[1] == '1')) {
+        std::string bare = name;
+        bare.erase(1, 1);
+        return nameIntern(bare.c_str());
+    }
+    return nameIntern(name.c_str());
+}
+
+bool ordinaryClass(unsigned c) { return c == 1 || c == 2 || c == 4 || c == 8 || c == 16 || c == 32; }
+
+SectionFragment* makeFragment(LinkInput* in, const CoffSectionHeader& h, std::uint32_t number) {
+    CoffSymbol asSymbol;
+    asSymbol.name = h.name;
+    const char* name = nameIntern(symbolName(in, asSymbol).c_str());
+    unsigned cls = (h.flags >> 8) & 0xFF;
+    if (cls == kClassAssigned) {
+        AssignRecord* rec = nullptr;
+        for (AssignRecord& a : g_lnk->assigns) {
+            if (strcasecmp(a.section, name) == 0) {
+                rec = &a;
+                break;
+            }
+        }
+        if (!rec) {
+            lnkError(kErrNotAssigned, name);
+            return nullptr;
+        }
+        rec->used = true;
+        cls = rec->spaceClass;
+    }
+    SectionFragment& f = g_lnk->fragmentStore.emplace_back();
+    f.name = name;
+    f.module = in;
+    f.flags = h.flags;
+    f.address = h.virtualAddress;
+    f.dataOffset = h.dataOffset;
+    f.relocOffset = h.relocationOffset;
+    f.relocCount = h.relocationCount;
+    f.lineOffset = h.lineNumberOffset;
+    f.lineCount = h.lineNumberCount;
+    f.sectionNumber = number;
+    if (ordinaryClass(cls)) {
+        f.kind = kFragmentOrdinary;
+        f.spaceClass = static_cast<std::uint8_t>(cls);
+        f.unit = lnkAddressingUnit(f.spaceClass, g_lnk->outHeader.magic);
+    } else {
+        f.kind = kFragmentSpecial;
+        f.spaceClass = kClassSpecial;
+        f.unit = 2;
+        if (std::strcmp(name, "$Entry") == 0) {
+            if (g_lnk->flags & kFlagEntry) {
+                lnkWarning(kWarnEntryIgnored, in->displayName.c_str());
+            } else {
+                g_lnk->entryModule = in;
+                g_lnk->flags |= kFlagEntry;
+            }
+        } else if (std::strcmp(name, "$Pad") != 0 && std::strcmp(name, "$XRef") != 0) {
+            lnkInternal("qlinkomf", __LINE__);
+        }
+    }
+    if (h.flags & kSectionAligned) {
+        const unsigned power = h.flags >> 24;
+        f.alignment = power ? (power < 32 ? 1u << power : 0x80000000u) : 128;
+        f.defaultAlignment = power == 0;
+    }
+    f.size = h.size / f.unit;
+    if (h.size) {
+        const std::uint8_t* p = lnkModuleBytes(in, h.dataOffset, h.size);
+        f.data.assign(p, p + h.size);
+    }
+    AddressSpace* space = lnkSpaceForClass(f.spaceClass);
+    LinkSection* sec = lnkSectionInSpace(space, name);
+    if (!sec->fragments.empty() && sec->fragments.front()->absolute() != f.absolute() && !(sec->flags & kSectMixed)) {
+        lnkError(kErrMixed, name);
+        sec->flags |= kSectMixed;
+    }
+    sec->fragments.push_back(&f);
+    f.section = sec;
+    // Section names stand in the global table too, as class-3 names.
+    LinkSymbol* g = lnkGlobalSymbol(name);
+    if (g->symKind == 5) {
+        g->symKind = 1;
+        g->valueClass = kValSection;
+        g->flags |= kSymDefined;
+        g->fragment = &f;
+    }
+    return &f;
+}
+
+}  // namespace
+
+const std::uint8_t* lnkModuleBytes(const LinkInput* in, std::uint64_t offset, std::uint64_t count) {
+    if (offset > in->bytes.size() || count > in->bytes.size() - offset) lnkFatal(kFatalRead, in->fileName.c_str());
+    return in->bytes.data() + offset;
+}
+
+CoffSymbol lnkModuleSymbol(const LinkInput* in, std::uint32_t index) {
+    if (index >= in->header.symbolCount) lnkFatal(kFatalRead, in->fileName.c_str());
+    CoffSymbol s;
+    decode(ByteSpan(lnkModuleBytes(in, in->header.symbolTableOffset + 18ull * index, 18), 18), s);
+    return s;
+}
+
+std::string lnkModuleSymbolName(const LinkInput* in, std::uint32_t index) {
+    if (index >= in->header.symbolCount) return "";
+    return symbolName(in, lnkModuleSymbol(in, index));
+}
+
+void lnkReadObject(LinkInput* in) {
+    in->firstSymbol = g_lnk->symbolCounter + 2;
+    if (in->bytes.empty()) readWholeFile(in);
+    if (in->bytes.size() < CoffFileHeader::kSize) lnkFatal(kFatalRead, in->fileName.c_str());
+    decode(ByteSpan(in->bytes.data(), in->bytes.size()), in->header);
+    const CoffFileHeader& fh = in->header;
+    // String table.
+    const std::uint64_t stringsAt = fh.symbolTableOffset + 18ull * fh.symbolCount;
+    if (stringsAt > in->bytes.size()) lnkFatal(kFatalRead, in->fileName.c_str());
+    if (stringsAt < in->bytes.size()) {
+        if (!in->strings.parse(ByteSpan(in->bytes.data() + stringsAt, in->bytes.size() - stringsAt)))
+            lnkFatal(kFatalRead, in->fileName.c_str());
+        in->hasStrings = true;
+    }
+    // Sections.
+    in->fragments.assign(fh.sectionCount, nullptr);
+    const std::uint64_t headersAt = CoffFileHeader::kSize + fh.optionalHeaderSize;
+    for (std::uint32_t i = 0; i < fh.sectionCount; ++i) {
+        CoffSectionHeader h;
+        decode(ByteSpan(lnkModuleBytes(in, headersAt + 40ull * i, 40), 40), h);
+        in->fragments[i] = makeFragment(in, h, i + 1);
+    }
+    SectionFragment* pad = nullptr;
+    for (SectionFragment* f : in->fragments) {
+        if (f && std::strcmp(f->name, "$Pad") == 0) pad = f;
+    }
+    // Symbols.
+    lnkModuleBytes(in, fh.symbolTableOffset, 18ull * fh.symbolCount);
+    in->bySymbol.assign(fh.symbolCount, nullptr);
+    KeptSymbol* function = nullptr;
+    bool inFunction = false;
+    std::uint32_t numbers = 0;
+    for (std::uint32_t i = 0; i < fh.symbolCount;) {
+        KeptSymbol probe;
+        probe.index = i;
+        probe.symbol = lnkModuleSymbol(in, i);
+        const unsigned auxCount = probe.symbol.auxCount;
+        if (i + 1ull + auxCount > fh.symbolCount) lnkFatal(kFatalRead, in->fileName.c_str());
+        for (unsigned k = 0; k < auxCount; ++k) {
+            CoffAuxEntry a;
+            decode(ByteSpan(lnkModuleBytes(in, fh.symbolTableOffset + 18ull * (i + 1 + k), 18), 18), a);
+            probe.aux.push_back(a);
+        }
+        const CoffSymbol& s = probe.symbol;
+        const std::int16_t secNo = s.sectionNumber;
+        SectionFragment* frag = (secNo > 0 && secNo <= static_cast<int>(in->fragments.size())) ? in->fragments[secNo - 1] : nullptr;
+        KeptSymbol* kept = nullptr;
+        auto keep = [&]() {
+            kept = &g_lnk->keptStore.emplace_back(probe);
+            kept->fragment = frag;
+            kept->value = static_cast<std::int32_t>(s.value);
+            in->bySymbol[i] = kept;
+            return kept;
+        };
+        const bool functionType = auxCount == 1 && ((s.type >> 4) & 3) == kDerivedFunction;
+        switch (s.storageClass) {
+        case kClassExternal:
+            if (secNo > 0 && frag) {
+                keep();
+                kept->global = lnkDefineSymbol(in, nameIntern(symbolName(in, s).c_str()), frag, kept->value);
+                in->kept.push_back(kept);
+            } else if (secNo == kSectionAbsoluteSymbol && !inFunction) {
+                keep();
+                kept->global = lnkDefineSymbol(in, nameIntern(symbolName(in, s).c_str()), nullptr, kept->value);
+                in->kept.push_back(kept);
+            }
+            break;
+        case kClassStatic:
+            if (s.type != 0) {
+                keep();
+                in->kept.push_back(kept);
+                g_lnk->statics.push_back(kept);
+            } else if (auxCount >= 1 && frag) {
+                frag->sectionSymbolIndex = i;
+                const CoffAuxEntry& a = probe.aux[0];
+                const unsigned count = a.u16At(8);
+                const std::uint32_t first = a.u32At(10);
+                if (pad && count) {
+                    for (unsigned k = 0; k < count; ++k) {
+                        const std::uint64_t at = (static_cast<std::uint64_t>(first) + k) * 8;
+                        if (at + 8 > pad->data.size()) lnkFatal(kFatalRead, in->fileName.c_str());
+                        frag->pads.push_back({getLe32(pad->data.data() + at), getLe32(pad->data.data() + at + 4), false});
+                    }
+                    frag->modulePads = true;
+                }
+            }
+            break;
+        case kClassAutomatic: case kClassRegister: case kClassArgument: case kClassBlock:
+            if (auxCount && inFunction && function) function->attached.push_back(keep());
+            break;
+        case kClassMember: case 10: case 11: case 12: case 13: case 15: case 16: case 18: case kClassEndOfStruct:
+            if (auxCount) {
+                if (inFunction && function) function->attached.push_back(keep());
+                else in->debug.push_back(keep());
+            }
+            break;
+        case kClassFunction:
+            if (auxCount && function) {
+                const std::string n = symbolName(in, s);
+                if (n == ".bf") {
+                    function->firstLine = probe.aux[0].u16At(4);
+                    inFunction = true;
+                } else if (n == ".ef") {
+                    function->lastLine = probe.aux[0].u16At(4);
+                    inFunction = false;
+                }
+            }
+            break;
+        case kClassFile:
+            if (auxCount) {
+                const CoffAuxEntry& a = probe.aux[0];
+                if (a.u32At(0) == 0 && in->hasStrings) {
+                    const auto n = in->strings.nameAt(a.u32At(4));
+                    if (n) in->moduleName = std::string(*n);
+                } else {
+                    const auto* p = reinterpret_cast<const char*>(a.bytes.data());
+                    in->moduleName = std::string(p, strnlen(p, 14));
+                }
+            }
+            break;
+        default: break;
+        }
+        if (kept && (s.storageClass == kClassExternal || s.storageClass == kClassStatic) && functionType) {
+            kept->function = true;
+            function = kept;
+        }
+        if (kept) numbers += 1 + (auxCount == 1 ? 1 : 0);
+        i += 1 + auxCount;
+    }
+    // Sizes of fragments with pad entries.
+    for (SectionFragment* f : in->fragments) {
+        if (!f || f->pads.empty()) continue;
+        const PadEntry& last = f->pads.back();
+        f->size = last.start + last.length - (f->absolute() ? f->address : 0);
+    }
+    if (in->moduleName.empty()) {
+        const std::string& n = in->fileName;
+        const std::size_t slash = n.find_last_of("/\\");
+        in->moduleName = slash == std::string::npos ? n : n.substr(slash + 1);
+    }
+    // Names the relocations need.
+    for (SectionFragment* f : in->fragments) {
+        if (!f || !f->relocCount) continue;
+        const std::uint8_t* r = lnkModuleBytes(in, f->relocOffset, 10ull * f->relocCount);
+        for (unsigned k = 0; k < f->relocCount; ++k, r += 10) {
+            if (r[8] == 5) continue;
+            const std::uint32_t index = getLe32(r + 4);
+            const CoffSymbol s = lnkModuleSymbol(in, index);
+            if (s.storageClass == kClassStatic) continue;  // sections and statics resolve inside the module
+            const char* name = nameIntern(symbolName(in, s).c_str());
+            if (lnkRegisterReference(name, false)) g_lnk->pendingReferences.push_back(g_lnk->referencedOrder.back());
+        }
+    }
+    // Call pairs: symbol-table indexes of the caller's section and the callee.
+    for (SectionFragment* f : in->fragments) {
+        if (!f || std::strcmp(f->name, "$XRef") != 0) continue;
+        for (std::size_t at = 0; at + 8 <= f->data.size(); at += 8) {
+            CallPair p;
+            p.caller = frameName(lnkModuleSymbolName(in, getLe32(f->data.data() + at)));
+            p.callee = frameName(lnkModuleSymbolName(in, getLe32(f->data.data() + at + 4)));
+            in->callPairs.insert(in->callPairs.begin(), p);
+        }
+    }
+    releasePool(1);
+    in->symbolCount = numbers;
+    g_lnk->symbolCounter += numbers + 2;
+}
+
+void lnkReadCommandFile(void (*handle)(), bool echoToMap) {
+    std::FILE* f = g_lnk->tempCommand;
+    std::fflush(f);
+    std::rewind(f);
+    LinkInput temp;
+    temp.fileName = g_lnk->tempCommandName;
+    temp.displayName = lnkDisplayName(g_lnk->tempCommandName);
+    LinkInput* previous = g_lnk->current;
+    g_lnk->current = &temp;
+    g_scan.stream = f;
+    unsigned skip = g_lnk->commandLineChunks;
+    struct Restore {
+        LinkInput* previous;
+        ~Restore() { g_lnk->current = previous; }
+    } restore{previous};
+    while (true) {
+        if (skip) {
+            if (!lnkReadLine(nullptr, kModeRaw)) break;
+            --skip;
+            if (echoToMap) mapCommandLine(g_scan.line);
+            continue;
+        }
+        if (!lnkReadLine(nullptr, kModeCommand)) break;
+        if (echoToMap) mapCommandLine(g_scan.line);
+        handle();
+    }
+    std::fseek(f, 0, SEEK_END);
+}
+
+namespace {
+
+void assignLine() {
+    if (g_scan.tok != kTokKeyword || g_scan.keyword != kKwAssign) return;
+    lnkScan();
+    lnkAssign();
+}
+
+}  // namespace
+
+void lnkLoadObjects() {
+    lnkReadCommandFile(assignLine, (g_lnk->flags & kFlagMap) != 0);
+    g_lnk->symbolCounter = 0;
+    std::vector<LinkInput*> objects;
+    for (LinkInput* in : g_lnk->inputs) {
+        if (in->kind == kInputObject) objects.push_back(in);
+    }
+    g_lnk->pendingReferences.clear();
+    for (LinkInput* in : objects) {
+        lnkReadObject(in);
+        lnkPollCancel();
+    }
+    // The referenced names, newest first; a member's own names are searched
+    // before the older ones, as a restart of the walk would do.
+    std::vector<LinkSymbol*> work(g_lnk->referencedOrder.begin(), g_lnk->referencedOrder.end());
+    g_lnk->pendingReferences.clear();
+    while (!work.empty()) {
+        LinkSymbol* r = work.back();
+        work.pop_back();
+        if (r->commandRegistered || lnkLookupSymbol(r->name)) continue;
+        if (lnkLibrarySearch(r->name)) lnkPollCancel();
+        for (LinkSymbol* added : g_lnk->pendingReferences) work.push_back(added);
+        g_lnk->pendingReferences.clear();
+    }
+    bool havePad = false;
+    for (AddressSpace* s : g_lnk->spaces) {
+        for (LinkSection* sec : s->order) havePad = havePad || std::strcmp(sec->name, "$Pad") == 0;
+    }
+    if (!havePad) lnkSectionInSpace(lnkSpaceForClass(kClassSpecial), nameIntern("$Pad"));
+}
+
+}  // namespace qlink

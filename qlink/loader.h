@@ -1,0 +1,22 @@
+// Loading: the assign pre-pass, every object module, the library search
+// and the "$Pad" section that always exists afterwards.
+#pragma once
+#include <string>
+
+#include "qlink/link.h"
+
+namespace qlink {
+
+void lnkLoadObjects();
+void lnkReadObject(LinkInput* input);
+// The module's symbol name at an index ("" when the index is out of range).
+std::string lnkModuleSymbolName(const LinkInput* module, std::uint32_t index);
+// A checked view of a module's bytes: fatal 10 when the span runs past the end.
+const std::uint8_t* lnkModuleBytes(const LinkInput* module, std::uint64_t offset, std::uint64_t count);
+// Reads the symbol entry at an index of a module.
+coff::CoffSymbol lnkModuleSymbol(const LinkInput* module, std::uint32_t index);
+// The intermediate command file, read from its start: calls `line` for
+// every line after the command line with its first token scanned.
+void lnkReadCommandFile(void (*line)(), bool echoToMap);
+
+}  // namespace qlink

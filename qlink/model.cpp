@@ -1,0 +1,205 @@
+// Address spaces and their predefined names and ranges per processor family.
+#include "qlink/model.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <strings.h>
+
+#include "qasm/core/nametable.h"
+#include "qlink/messages.h"
+
+namespace qlink {
+namespace {
+
+using namespace coff;
+
+const PredefinedSpace kDalenDSpaces[] = {{"VelkROM", 8}, {"XDATA", 16}, {"RFILE", 32}, {"DSPROM", 1}, {"RAM0", 2}, {"RAM1", 4}, {nullptr, 0}};
+const PredefinedSpace kOrvoSpaces[] = {{"ROM", 8}, {"INTIO", 2}, {"EXTIO", 4}, {nullptr, 0}};
+const PredefinedSpace kDalenFSpaces[] = {{"PROG", 1}, {"DATA", 8}, {"RAM0", 2}, {"RAM1", 4}, {nullptr, 0}};
+const PredefinedSpace kDalenASpaces[] = {{"ROM", 1}, {"RAM0", 2}, {"RAM1", 4}, {nullptr, 0}};
+const PredefinedSpace kDalenBSpaces[] = {{"PROG", 1}, {"DATA", 8}, {nullptr, 0}};
+const PredefinedSpace kTolqSpaces[] = {{"DATA", 2}, {"PROG", 4}, {nullptr, 0}};
+const PredefinedSpace kVelkSpaces[] = {{"ROM", 8}, {"XDATA", 16}, {"RFILE", 32}, {nullptr, 0}};
+
+const PredefinedSpace* spacesOf(std::uint16_t id) {
+    switch (id) {
+    case kProcDalenD: return kDalenDSpaces;
+    case kProcOrvoB: case kProcOrvoBS: case kProcOrvoD: return kOrvoSpaces;
+    case kProcDalenF: return kDalenFSpaces;
+    case kProcDalenA: return kDalenASpaces;
+    case kProcDalenB: case kProcDalenC: return kDalenBSpaces;
+    case kProcTolq: return kTolqSpaces;
+    default: return kVelkSpaces;
+    }
+}
+
+bool isOrvo(std::uint16_t id) { return id == kProcOrvoB || id == kProcOrvoBS || id == kProcOrvoD; }
+
+}  // namespace
+
+const PredefinedSpace* lnkPredefinedSpace(const char* name) {
+    for (const PredefinedSpace* p = spacesOf(g_lnk->outHeader.magic); p->name; ++p) {
+        if (strcasecmp(p->name, name) == 0) return p;
+    }
+    return nullptr;
+}
+
+DefaultRange lnkDefaultRange(std::uint8_t c, std::uint16_t id) {
+    switch (c) {
+    case 1:
+        if (id == kProcDalenD) return {"DSPROM", 0, 0x1000};
+        if (id == kProcDalenF || id == kProcDalenB || id == kProcDalenC) return {"PROG", 0, 0x10000};
+        return {"ROM", 0, 0x1000};
+    case 2:
+        if (isOrvo(id)) return {"INTIO", 0, 0x100};
+        if (id == kProcDalenF) return {"RAM0", 0, 0x200};
+        if (id == kProcTolq) return {"DATA", 0, 0x10000};
+        return {"RAM0", 0, 0x100};
+    case 4:
+        if (isOrvo(id)) return {"EXTIO", 0, 0x10000};
+        if (id == kProcDalenF) return {"RAM1", 0x200, 0x200};
+        if (id == kProcTolq) return {"PROG", 0, 0x10000};
+        return {"RAM1", 0x100, 0x100};
+    case 8:
+        if (id == kProcDalenD) return {"VelkROM", 0, 0x8000};
+        if (isOrvo(id)) return {"ROM", 0, 0x10000};
+        if (id == kProcDalenF) return {"DATA", 0x400, 0xF800};
+        if (id == kProcDalenB || id == kProcDalenC) return {"DATA", 0, 0x1000};
+        return {"ROM", 0, 0x8000};
+    case 16: return {"XDATA", 0x8000, 0x1000};
+    case 32:
+        if (id == kProcVelkPlus) return {"RFILE", 0, 0x80};
+        return {"RFILE", 0x10, 0xEC};
+    default: return {"$Debug", 0, 0};
+    }
+}
+
+std::uint8_t lnkAddressingUnit(std::uint8_t c, std::uint16_t id) {
+    switch (c) {
+    case 1: return 2;
+    case 2: return (isOrvo(id) || id == kProcTolq) ? 1 : 2;
+    case 4: return isOrvo(id) ? 1 : (id == kProcTolq ? 4 : 2);
+    case 8: return (id == kProcDalenF || id == kProcDalenB || id == kProcDalenC || id == kProcTolq) ? 2 : 1;
+    default: return 1;
+    }
+}
+
+void lnkPredefineSpaces() {
+    g_lnk->spaces.clear();
+    g_lnk->assigns.clear();
+    g_lnk->bankAreas.clear();
+    if (g_lnk->outHeader.magic == 0) g_lnk->outHeader.magic = kProcDalenA;
+    g_lnk->timeStamp = static_cast<std::uint32_t>(std::time(nullptr));
+    g_lnk->outHeader.timeStamp = g_lnk->timeStamp;
+    g_lnk->outHeader.optionalHeaderSize = 28;
+}
+
+AddressSpace* lnkSpaceForClass(std::uint8_t spaceClass) {
+    for (AddressSpace* s : g_lnk->spaces) {
+        if (!s->group && s->spaceClass == spaceClass) return s;
+    }
+    AddressSpace& space = g_lnk->spaceStore.emplace_back();
+    const DefaultRange r = lnkDefaultRange(spaceClass, g_lnk->outHeader.magic);
+    space.name = nameIntern(r.name);
+    space.spaceClass = spaceClass;
+    if (r.length) space.freeRanges.push_back({r.start, r.length});
+    space.low = r.start;
+    space.high = r.start + r.length - 1;
+    // Ordinary spaces by ascending class, before the special and group spaces.
+    auto at = std::find_if(g_lnk->spaces.begin(), g_lnk->spaces.end(),
+                           [&](AddressSpace* s) { return s->group || s->spaceClass > spaceClass; });
+    g_lnk->spaces.insert(at, &space);
+    return &space;
+}
+
+AddressSpace* lnkFindSpace(const char* name) {
+    for (AddressSpace* s : g_lnk->spaces) {
+        if (strcasecmp(s->name, name) == 0) return s;
+    }
+    return nullptr;
+}
+
+LinkSection* lnkFindSectionNoCase(const char* name) {
+    for (AddressSpace* s : g_lnk->spaces) {
+        for (LinkSection* sec : s->order) {
+            if (strcasecmp(sec->name, name) == 0) return sec;
+        }
+    }
+    return nullptr;
+}
+
+LinkSection* lnkSectionInSpace(AddressSpace* space, const char* name) {
+    for (LinkSection* sec : space->order) {
+        if (sec->name == name) return sec;
+    }
+    return lnkNewSection(space, name);
+}
+
+LinkSection* lnkNewSection(AddressSpace* space, const char* name) {
+    LinkSection& sec = g_lnk->sectionStore.emplace_back();
+    sec.name = name;
+    sec.space = space;
+    space->order.push_back(&sec);
+    auto at = std::upper_bound(space->byName.begin(), space->byName.end(), &sec,
+                               [](const LinkSection* a, const LinkSection* b) { return std::strcmp(a->name, b->name) < 0; });
+    space->byName.insert(at, &sec);
+    return &sec;
+}
+
+GroupDef* lnkFindGroup(const char* name) {
+    for (GroupDef& g : g_lnk->groups) {
+        if (strcasecmp(g.name, name) == 0) return &g;
+    }
+    return nullptr;
+}
+
+SectionFragment* lnkFindFragment(const char* name) {
+    for (LinkInput* in : g_lnk->inputs) {
+        for (SectionFragment* f : in->fragments) {
+            if (f && std::strcmp(f->name, name) == 0) return f;
+        }
+    }
+    return nullptr;
+}
+
+bool lnkReserveRange(std::vector<RangeEntry>& free, const RangeEntry& range) {
+    if (range.length == 0) return true;
+    const std::uint64_t lo = range.start, hi = static_cast<std::uint64_t>(range.start) + range.length;
+    for (std::size_t i = 0; i < free.size(); ++i) {
+        const std::uint64_t flo = free[i].start, fhi = flo + free[i].length;
+        if (lo >= flo && hi <= fhi) {
+            RangeEntry before{free[i].start, static_cast<std::uint32_t>(lo - flo)};
+            RangeEntry after{static_cast<std::uint32_t>(hi), static_cast<std::uint32_t>(fhi - hi)};
+            free.erase(free.begin() + static_cast<std::ptrdiff_t>(i));
+            if (after.length) free.insert(free.begin() + static_cast<std::ptrdiff_t>(i), after);
+            if (before.length) free.insert(free.begin() + static_cast<std::ptrdiff_t>(i), before);
+            return true;
+        }
+    }
+    return false;
+}
+
+void lnkRemoveRange(std::vector<RangeEntry>& free, const RangeEntry& range) {
+    if (range.length == 0) return;
+    const std::uint64_t lo = range.start, hi = static_cast<std::uint64_t>(range.start) + range.length;
+    std::vector<RangeEntry> out;
+    for (const RangeEntry& f : free) {
+        const std::uint64_t flo = f.start, fhi = flo + f.length;
+        if (fhi <= lo || flo >= hi) {
+            out.push_back(f);
+            continue;
+        }
+        if (flo < lo) out.push_back({f.start, static_cast<std::uint32_t>(lo - flo)});
+        if (fhi > hi) out.push_back({static_cast<std::uint32_t>(hi), static_cast<std::uint32_t>(fhi - hi)});
+    }
+    free.swap(out);
+}
+
+std::uint32_t lnkSectionSize(const LinkSection* section) {
+    std::uint32_t sum = 0;
+    for (const SectionFragment* f : section->fragments) sum += f->size;
+    return sum;
+}
+
+}  // namespace qlink

@@ -1,0 +1,48 @@
+// The address-space model: predefined spaces per processor, default ranges,
+// addressing units, and the lookups that commands and expressions use.
+#pragma once
+#include <cstdint>
+
+#include "qlink/link.h"
+
+namespace qlink {
+
+struct PredefinedSpace {
+    const char* name;
+    std::uint8_t spaceClass;
+};
+
+// The processor's space names (assign and bankarea search them).
+const PredefinedSpace* lnkPredefinedSpace(const char* name);
+
+struct DefaultRange {
+    const char* name;
+    std::uint32_t start;
+    std::uint32_t length;
+};
+DefaultRange lnkDefaultRange(std::uint8_t spaceClass, std::uint16_t processor);
+
+// Bytes per address of a fragment of a class on the run's processor.
+std::uint8_t lnkAddressingUnit(std::uint8_t spaceClass, std::uint16_t processor);
+
+void lnkPredefineSpaces();
+
+// Case-insensitive lookups in space order and placement order.
+AddressSpace* lnkFindSpace(const char* name);
+LinkSection* lnkFindSectionNoCase(const char* name);
+// The section of a name in a space (with case), created when missing.
+LinkSection* lnkSectionInSpace(AddressSpace* space, const char* name);
+// A new section at the end of the space's placement order, in its name order.
+LinkSection* lnkNewSection(AddressSpace* space, const char* name);
+GroupDef* lnkFindGroup(const char* name);
+// The first fragment of a name (with case) in input order.
+SectionFragment* lnkFindFragment(const char* name);
+
+// Free-range bookkeeping.
+bool lnkReserveRange(std::vector<RangeEntry>& free, const RangeEntry& range);
+void lnkRemoveRange(std::vector<RangeEntry>& free, const RangeEntry& range);
+
+// Sum of a section's fragment sizes.
+std::uint32_t lnkSectionSize(const LinkSection* section);
+
+}  // namespace qlink

@@ -1,0 +1,232 @@
+// Output files: names, work files, and the load files and symbol file.
+#include "qlink/outputs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <vector>
+
+#include "qlink/link.h"
+#include "qlink/messages.h"
+
+namespace qlink {
+namespace {
+
+using namespace coff;
+
+struct Pending {
+    std::string work;
+    std::string final;
+};
+std::vector<Pending> g_pending;
+
+std::size_t extensionAt(const std::string& base) {
+    const std::size_t slash = base.find_last_of("/\\");
+    const std::size_t dot = base.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string::npos;
+    return dot;
+}
+
+struct HexFile {
+    std::FILE* f = nullptr;
+    std::string name;
+    std::uint32_t upper = 0;
+};
+
+struct HexSet {
+    HexFile primary, secondary;
+    bool hasPrimary = false, hasSecondary = false;
+    unsigned primaryClasses = 0;  // bit mask of space classes; the rest go to the secondary
+};
+
+void put(HexFile& h, const std::string& line) {
+    if (std::fputs(line.c_str(), h.f) == EOF) lnkFatal(kFatalOutputWrite);
+}
+
+void record(HexFile& h, std::uint32_t unitAddress, const std::uint8_t* data, std::size_t units, unsigned unit) {
+    const std::uint32_t upper = unitAddress >> 16;
+    if (upper != h.upper) {
+        const unsigned sum = 2 + 4 + (upper >> 8) + (upper & 0xFF);
+        put(h, lnkFormat(":02000004%04X%02X\r\n", upper & 0xFFFF, (0x100 - (sum & 0xFF)) & 0xFF));
+        h.upper = upper;
+    }
+    const unsigned count = static_cast<unsigned>(units * unit);
+    unsigned sum = count + ((unitAddress >> 8) & 0xFF) + (unitAddress & 0xFF);
+    std::string hex;
+    for (std::size_t u = 0; u < units; ++u) {
+        // Words and longs are written most significant byte first.
+        for (unsigned b = unit; b-- > 0;) {
+            const std::uint8_t v = data[u * unit + b];
+            hex += lnkFormat("%02X", v);
+            sum += v;
+        }
+    }
+    put(h, lnkFormat(":%02X%04lX00%s%02X\r\n", count, static_cast<unsigned long>(unitAddress & 0xFFFF), hex.c_str(), (0x100 - (sum & 0xFF)) & 0xFF));
+}
+
+void run(HexFile& h, std::uint32_t address, const std::uint8_t* data, std::size_t units, unsigned unit) {
+    const std::size_t perRecord = unit == 4 ? 8 : 16;
+    while (units) {
+        std::size_t n = std::min(units, perRecord);
+        const std::uint64_t toBoundary = 0x10000 - (address & 0xFFFF);
+        if (n > toBoundary) n = static_cast<std::size_t>(toBoundary);
+        record(h, address, data, n, unit);
+        address += static_cast<std::uint32_t>(n);
+        data += n * unit;
+        units -= n;
+    }
+}
+
+HexFile& fileFor(HexSet& set, std::uint8_t spaceClass) {
+    const bool primary = set.hasPrimary && (set.primaryClasses & spaceClass);
+    return (primary || !set.hasSecondary) ? set.primary : set.secondary;
+}
+
+std::FILE* openWork(const std::string& name, const char* mode) {
+    const std::string work = name + ".qlink~";
+    std::FILE* f = std::fopen(work.c_str(), mode);
+    if (!f) lnkFatal(kFatalOutputOpen, name.c_str());
+    for (Pending& p : g_pending) {
+        if (p.final == name) {
+            p.work = work;
+            return f;
+        }
+    }
+    g_pending.push_back({work, name});
+    return f;
+}
+
+void closeWork(std::FILE* f) {
+    if (std::fclose(f) != 0) lnkFatal(kFatalOutputWrite);
+}
+
+// The load files of each processor: a file's extension is fixed, or the
+// base's own with a default; the primary file takes the classes of its mask.
+struct HexFiles {
+    std::uint16_t ids[3];
+    const char* primary;  // null: none
+    bool primaryOwn;
+    const char* secondary;  // null: none
+    bool secondaryOwn;
+    unsigned primaryClasses;
+};
+
+const HexFiles kHexFiles[] = {
+    {{kProcVelk}, ".hex", false, ".dat", false, 8},
+    {{kProcDalenD}, ".hex", false, ".ihx", false, 0},
+    {{kProcDalenF, kProcDalenB, kProcDalenC}, ".pgm", false, ".dat", false, 1},
+    {{kProcDalenA}, nullptr, false, ".ihx", true, 0},
+    {{kProcTolq}, ".dat", false, ".pgm", false, 2},
+};
+const HexFiles kSingleFile = {{0}, ".hex", true, nullptr, false, 0xFF};
+
+HexSet hexSet() {
+    const std::uint16_t id = g_lnk->outHeader.magic;
+    const HexFiles* row = &kSingleFile;
+    for (const HexFiles& r : kHexFiles) {
+        if (std::find(std::begin(r.ids), std::end(r.ids), id) != std::end(r.ids)) row = &r;
+    }
+    const std::string& base = g_lnk->outputBase;
+    HexSet s;
+    s.hasPrimary = row->primary != nullptr;
+    s.hasSecondary = row->secondary != nullptr;
+    if (s.hasPrimary) s.primary.name = row->primaryOwn ? lnkOwnName(base, row->primary) : lnkFixedName(base, row->primary);
+    if (s.hasSecondary) s.secondary.name = row->secondaryOwn ? lnkOwnName(base, row->secondary) : lnkFixedName(base, row->secondary);
+    s.primaryClasses = row->primaryClasses;
+    return s;
+}
+
+void writeFragmentData(HexFile& h, const LinkSection* sec, const SectionFragment* f) {
+    if (f->data.empty()) return;
+    const std::size_t units = std::min<std::size_t>(f->size, f->data.size() / f->unit);
+    if (f->pads.empty() || !f->modulePads) {
+        run(h, f->address, f->data.data(), units, f->unit);
+        return;
+    }
+    std::size_t at = 0;
+    for (const PadEntry& p : f->pads) {
+        const std::uint32_t address = f->absolute() ? p.start : f->address + p.start;
+        const std::size_t n = std::min<std::size_t>(p.length, f->data.size() / f->unit - std::min(at, f->data.size() / f->unit));
+        run(h, address, f->data.data() + at * f->unit, n, f->unit);
+        at += p.length;
+    }
+    (void)sec;
+}
+
+}  // namespace
+
+std::FILE* lnkOpenOutputFile(const std::string& name) { return openWork(name, "wb"); }
+
+std::string lnkOwnName(const std::string& base, const char* defaultExtension) {
+    return extensionAt(base) == std::string::npos ? base + defaultExtension : base;
+}
+
+std::string lnkFixedName(const std::string& base, const char* extension) {
+    const std::size_t dot = extensionAt(base);
+    return (dot == std::string::npos ? base : base.substr(0, dot)) + extension;
+}
+
+void lnkWriteHex() {
+    HexSet set = hexSet();
+    if (set.hasPrimary) set.primary.f = openWork(set.primary.name, "wb");
+    if (set.hasSecondary) set.secondary.f = openWork(set.secondary.name, "wb");
+    for (const AddressSpace* space : g_lnk->spaces) {
+        if (space->group || space->spaceClass == kClassSpecial) continue;
+        for (const LinkSection* sec : space->order) {
+            if (sec->flags & kSectIsCopy) {
+                // The copied section's image at the copy's address.
+                std::vector<std::uint8_t> image;
+                unsigned unit = 1;
+                for (const SectionFragment* f : sec->firstCopy->fragments) {
+                    image.insert(image.end(), f->data.begin(), f->data.end());
+                    unit = f->unit;
+                }
+                run(fileFor(set, space->spaceClass), sec->base, image.data(), image.size() / unit, unit);
+                continue;
+            }
+            if (sec->flags & (kSectHasCopies | kSectNoLoad)) continue;
+            for (const SectionFragment* f : sec->fragments) writeFragmentData(fileFor(set, f->spaceClass), sec, f);
+        }
+    }
+    const std::uint32_t entry = g_lnk->entryPoint & 0xFFFF;
+    const unsigned sum = 3 + (entry >> 8) + (entry & 0xFF);
+    for (HexFile* h : {&set.primary, &set.secondary}) {
+        if (!h->f) continue;
+        put(*h, lnkFormat(":00%04lX03%02X\r\n", static_cast<unsigned long>(entry), (0x100 - (sum & 0xFF)) & 0xFF));
+        put(*h, ":00000001FF\r\n");
+        closeWork(h->f);
+    }
+}
+
+void lnkWriteSym(const std::string& name) {
+    std::FILE* f = openWork(name, "wb");
+    for (auto it = g_lnk->globalOrder.rbegin(); it != g_lnk->globalOrder.rend(); ++it) {
+        const LinkSymbol* s = *it;
+        if (s->symKind == 1) continue;
+        const std::string line = lnkFormat("%-8.30s X %08lX\r\n", s->name, static_cast<unsigned long>(static_cast<std::uint32_t>(s->value)));
+        if (std::fputs(line.c_str(), f) == EOF) lnkFatal(kFatalOutputWrite);
+    }
+    closeWork(f);
+}
+
+void lnkWriteOutputs() {
+    if (g_lnk->flags & kFlagHex) {
+        lnkWriteHex();
+        if (g_lnk->flags & kFlagSym) lnkWriteSym(lnkFixedName(g_lnk->outputBase, ".sym"));
+    }
+    if (g_lnk->flags & kFlagLd) lnkWriteLd(lnkOwnName(g_lnk->outputBase, ".ld"));
+}
+
+void lnkCommitOutputs() {
+    for (const Pending& p : g_pending) {
+        if (std::rename(p.work.c_str(), p.final.c_str()) != 0) lnkFatal(kFatalOutputOpen, p.final.c_str());
+    }
+    g_pending.clear();
+}
+
+void lnkDiscardPendingOutputs() {
+    for (const Pending& p : g_pending) std::remove(p.work.c_str());
+    g_pending.clear();
+}
+
+}  // namespace qlink

@@ -1,0 +1,24 @@
+// The outputs of a link without errors: load files, symbol file and the
+// absolute COFF file. They are written under work names and renamed into
+// place only when the whole link has succeeded.
+#pragma once
+#include <cstdio>
+#include <string>
+
+namespace qlink {
+
+void lnkWriteOutputs();
+void lnkWriteHex();
+void lnkWriteSym(const std::string& name);
+void lnkWriteLd(const std::string& name);
+// Opens an output under its work name (fatal 14 when it cannot be created).
+std::FILE* lnkOpenOutputFile(const std::string& name);
+void lnkCommitOutputs();
+void lnkDiscardPendingOutputs();
+
+// Output names from the base: the base's own extension or the default one,
+// or the base's folder and name with a fixed extension.
+std::string lnkOwnName(const std::string& base, const char* defaultExtension);
+std::string lnkFixedName(const std::string& base, const char* extension);
+
+}  // namespace qlink

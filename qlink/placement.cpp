@@ -1,0 +1,451 @@
+// Section placement: groups, reserved ranges and absolute fragments, copy
+// sections, first-fit placement, overlay masters, the "$Pad" table and the
+// final symbol values.
+#include <algorithm>
+#include <cstring>
+
+#include "qasm/core/nametable.h"
+#include "qlink/expr.h"
+#include "qlink/messages.h"
+#include "qlink/model.h"
+#include "qlink/passes.h"
+#include "qlink/scanner.h"
+#include "qlink/symtab.h"
+
+namespace qlink {
+namespace {
+
+std::uint32_t roundUp(std::uint64_t v, std::uint32_t a) {
+    if (a <= 1) return static_cast<std::uint32_t>(v);
+    return static_cast<std::uint32_t>((v + a - 1) / a * a);
+}
+
+// Aligned fragments start on their alignment; unaligned ones fill the gaps
+// the aligned ones leave behind them.
+void packFragments(LinkSection* sec) {
+    bool anyAligned = false;
+    std::uint32_t largest = 0;
+    for (SectionFragment* f : sec->fragments) {
+        if (f->alignment) {
+            anyAligned = true;
+            largest = std::max(largest, f->alignment);
+        }
+    }
+    if (!anyAligned) return;
+    sec->flags |= kSectAligned;
+    sec->alignment = largest;
+    std::vector<SectionFragment*> big, small, absolute;
+    for (SectionFragment* f : sec->fragments) {
+        if (f->absolute()) {
+            absolute.push_back(f);
+            continue;
+        }
+        const std::uint32_t a = f->alignment ? f->alignment : 1;
+        f->alignedMark = false;
+        if (f->alignment && f->size >= a) {
+            f->alignedMark = true;
+            f->gap = (a - f->size % a) % a;
+            big.push_back(f);
+        } else if (f->alignment) {
+            small.push_back(f);
+        } else {
+            small.push_back(f);
+        }
+    }
+    std::stable_sort(big.begin(), big.end(), [](const SectionFragment* a, const SectionFragment* b) { return a->gap > b->gap; });
+    std::stable_sort(small.begin(), small.end(), [](const SectionFragment* a, const SectionFragment* b) { return a->size > b->size; });
+    // Each large fragment with the fragments that fill its gap.
+    std::vector<std::vector<SectionFragment*>> chains;
+    for (SectionFragment* f : big) chains.push_back({f});
+    std::vector<std::uint32_t> gaps;
+    for (SectionFragment* f : big) gaps.push_back(f->gap);
+    auto fill = [&]() {
+        for (auto it = small.begin(); it != small.end();) {
+            SectionFragment* s = *it;
+            bool placed = false;
+            if (!s->alignment) {
+                for (std::size_t i = 0; i < chains.size(); ++i) {
+                    if (gaps[i] >= s->size) {
+                        chains[i].push_back(s);
+                        gaps[i] -= s->size;
+                        placed = true;
+                        break;
+                    }
+                }
+            }
+            it = placed ? small.erase(it) : std::next(it);
+        }
+    };
+    fill();
+    std::fill(gaps.begin(), gaps.end(), 0);
+    while (!small.empty()) {
+        SectionFragment* s = small.front();
+        small.erase(small.begin());
+        s->alignedMark = s->alignment != 0;
+        chains.push_back({s});
+        const std::uint32_t a = s->alignment ? s->alignment : 1;
+        gaps.push_back(s->alignment ? (a - s->size % a) % a : 0);
+        fill();
+    }
+    std::vector<SectionFragment*> order;
+    for (auto& c : chains) order.insert(order.end(), c.begin(), c.end());
+    order.insert(order.end(), absolute.begin(), absolute.end());
+    sec->fragments = order;
+}
+
+void absoluteConflict(AddressSpace* space, SectionFragment* f) {
+    const std::uint64_t end = static_cast<std::uint64_t>(f->address) + f->size;
+    if (f->address < space->low || (f->size && end - 1 > space->high)) lnkWarning(kWarnAbsOutside, f->section->name, space->name);
+    else lnkWarning(kWarnAbsOverlap, f->section->name, space->name);
+    g_lnk->flags |= kFlagAbsConflict;
+    std::vector<RangeEntry> out;
+    for (const RangeEntry& r : space->freeRanges) {
+        if (r.start >= f->address && r.start < end) {
+            const std::uint64_t rend = static_cast<std::uint64_t>(r.start) + r.length;
+            if (rend > end) out.push_back({static_cast<std::uint32_t>(end), static_cast<std::uint32_t>(rend - end)});
+        } else {
+            out.push_back(r);
+        }
+    }
+    space->freeRanges.swap(out);
+    auto at = std::find_if(space->conflicts.begin(), space->conflicts.end(),
+                           [&](SectionFragment* c) { return c->address > f->address; });
+    space->conflicts.insert(at, f);
+}
+
+void reserveSection(AddressSpace* space, LinkSection* sec) {
+    sec->flags |= kSectAllAbsolute;
+    for (const RangeEntry& r : sec->ranges) {
+        if (!lnkReserveRange(space->freeRanges, r)) {
+            if (!(sec->flags & kSectBanked)) lnkWarning(kWarnAllocOutside, sec->name, space->name);
+            lnkRemoveRange(space->freeRanges, r);
+        }
+    }
+    packFragments(sec);
+    sec->length = 0;
+    std::uint64_t lo = UINT64_MAX, hi = 0;
+    for (SectionFragment* f : sec->fragments) {
+        if (!f->absolute()) {
+            sec->flags &= ~kSectAllAbsolute;
+            if (f->alignedMark) sec->length = roundUp(sec->length, f->alignment);
+            sec->length += f->size;
+        } else {
+            lo = std::min<std::uint64_t>(lo, f->address);
+            hi = std::max<std::uint64_t>(hi, static_cast<std::uint64_t>(f->address) + f->size);
+            if (f->size && !lnkReserveRange(space->freeRanges, {f->address, f->size})) absoluteConflict(space, f);
+        }
+    }
+    if ((sec->flags & kSectAllAbsolute) && !sec->fragments.empty()) {
+        sec->base = static_cast<std::uint32_t>(lo);
+        sec->length = static_cast<std::uint32_t>(hi - lo);
+    }
+}
+
+void firstFit(const char* spaceName, std::vector<RangeEntry>& free, LinkSection* sec, LinkSection* previous) {
+    if ((sec->flags & kSectAllAbsolute) && !sec->fragments.empty()) return;
+    if (sec->overlayMaster) {
+        sec->base = sec->overlayMaster->base;
+        return;
+    }
+    if (sec->length == 0) return;
+    const std::uint64_t minimum = ((sec->flags & kSectOrdered) && previous) ? static_cast<std::uint64_t>(previous->base) + previous->length : 0;
+    const std::uint32_t align = sec->bankAlignment ? sec->bankAlignment : ((sec->flags & kSectAligned) ? sec->alignment : 0);
+    for (std::size_t i = 0; i < free.size(); ++i) {
+        RangeEntry& r = free[i];
+        if (r.start < minimum) continue;
+        const std::uint32_t start = roundUp(r.start, align);
+        const std::uint64_t skip = start - static_cast<std::uint64_t>(r.start);
+        if (skip > r.length || r.length - skip < sec->length) continue;
+        sec->base = start;
+        const RangeEntry before{r.start, static_cast<std::uint32_t>(skip)};
+        r.start = start + sec->length;
+        r.length = static_cast<std::uint32_t>(r.length - skip - sec->length);
+        if (r.length == 0) free.erase(free.begin() + static_cast<std::ptrdiff_t>(i));
+        if (before.length) free.insert(free.begin() + static_cast<std::ptrdiff_t>(i), before);
+        return;
+    }
+    lnkError(kErrNoSpaceIn, spaceName, sec->name);
+    sec->base = 0;
+}
+
+void assignFragments(LinkSection* sec) {
+    std::uint32_t at = sec->base;
+    for (SectionFragment* f : sec->fragments) {
+        f->section = sec;
+        if (f->absolute() || f->size == 0) {
+            if (!f->absolute()) f->address = at;
+            continue;
+        }
+        if (f->alignedMark) at = roundUp(at, f->alignment);
+        f->address = at;
+        at += f->size;
+    }
+}
+
+void placeInSpace(AddressSpace* space, LinkSection* sec, LinkSection* previous) {
+    firstFit(space->name, space->freeRanges, sec, previous);
+    assignFragments(sec);
+}
+
+void placeInOwnRanges(AddressSpace* space, LinkSection* sec) {
+    std::vector<RangeEntry> own = sec->ranges;
+    std::uint64_t after = static_cast<std::uint64_t>(space->high) + 1;
+    std::uint64_t lo = sec->low, hi = static_cast<std::uint64_t>(sec->high) + 1;
+    for (SectionFragment* f : sec->fragments) {
+        f->section = sec;
+        if (f->absolute()) {
+            lo = std::min<std::uint64_t>(lo, f->address);
+            hi = std::max<std::uint64_t>(hi, static_cast<std::uint64_t>(f->address) + f->size);
+            continue;
+        }
+        if (f->size == 0) {
+            f->address = sec->low;
+        } else {
+            bool placed = false;
+            for (RangeEntry& r : own) {
+                if (r.length >= f->size) {
+                    f->address = r.start;
+                    r.start += f->size;
+                    r.length -= f->size;
+                    placed = true;
+                    break;
+                }
+            }
+            if (!placed) {
+                lnkError(kErrNoSpaceFor, sec->name, f->module ? f->module->moduleName.c_str() : "");
+                f->address = static_cast<std::uint32_t>(after);
+                after += f->size;
+            }
+        }
+        if (f->pads.empty() || !f->modulePads) {
+            f->pads = {PadEntry{f->address, f->size, true}};
+        }
+        lo = std::min<std::uint64_t>(lo, f->address);
+        hi = std::max<std::uint64_t>(hi, static_cast<std::uint64_t>(f->address) + f->size);
+    }
+    sec->base = static_cast<std::uint32_t>(lo);
+    sec->length = static_cast<std::uint32_t>(hi - lo);
+}
+
+void placeSection(AddressSpace* space, LinkSection* sec, LinkSection* previous) {
+    if (sec->overlayMaster) {
+        sec->base = sec->overlayMaster->base;
+        assignFragments(sec);
+        return;
+    }
+    if (!sec->ranges.empty()) placeInOwnRanges(space, sec);
+    else placeInSpace(space, sec, previous);
+}
+
+void makeCopySection(AddressSpace* space, const CopyRequest& req) {
+    LinkSection* original = req.section;
+    ++original->copyCount;
+    const std::string name = lnkFormat("$Copy%u.", original->copyCount) + original->name;
+    LinkSection& copy = *lnkNewSection(space, nameIntern(name.c_str()));
+    copy.flags = kSectIsCopy;
+    copy.firstCopy = original;
+    if (!(original->flags & kSectHasCopies)) {
+        original->flags |= kSectHasCopies;
+    }
+    bool hasCopy = false;
+    for (AddressSpace* s : g_lnk->spaces) {
+        for (LinkSection* other : s->order) hasCopy = hasCopy || (other != &copy && other->firstCopy == original && (other->flags & kSectIsCopy));
+    }
+    if (!hasCopy || !original->firstCopy) original->firstCopy = &copy;
+    SectionFragment& f = g_lnk->fragmentStore.emplace_back();
+    f.name = copy.name;
+    f.spaceClass = space->spaceClass;
+    f.size = lnkSectionSize(original);
+    f.unit = original->fragments.empty() ? 1 : original->fragments.front()->unit;
+    f.section = &copy;
+    if (req.fixed) {
+        f.flags = coff::kSectionAbsolute;
+        f.address = req.address;
+    } else if (req.bankAlignment) {
+        copy.bankAlignment = req.bankAlignment;
+    }
+    copy.fragments.push_back(&f);
+    reserveSection(space, &copy);
+}
+
+void spaceExtent(AddressSpace* space) {
+    bool any = false;
+    std::uint64_t lo = 0, hi = 0;
+    for (LinkSection* s : space->order) {
+        if (!s->length) continue;
+        const std::uint64_t last = static_cast<std::uint64_t>(s->base) + s->length - 1;
+        if (!any) {
+            lo = s->base;
+            hi = last;
+            any = true;
+        } else {
+            lo = std::min<std::uint64_t>(lo, s->base);
+            hi = std::max(hi, last);
+        }
+    }
+    space->base = any ? static_cast<std::uint32_t>(lo) : 0;
+    space->top = any ? static_cast<std::uint32_t>(hi) : 0;
+    space->length = any ? static_cast<std::uint32_t>(hi - lo + 1) : 0;
+}
+
+// A pad entry as the table holds it: an offset from the section's base, or
+// an address for an absolute fragment.
+std::uint32_t padStart(const LinkSection* sec, const SectionFragment* f, const PadEntry& p) {
+    if (f->absolute() || p.linkerMade) return p.start;
+    return p.start + (f->address - sec->base);
+}
+
+bool ordinary(const AddressSpace* s) { return !s->group && s->spaceClass != kClassSpecial; }
+
+void buildPadTable(LinkSection* pad) {
+    std::vector<std::uint8_t> table;
+    std::uint32_t index = 0;
+    for (AddressSpace* space : g_lnk->spaces) {
+        if (!ordinary(space)) continue;
+        for (LinkSection* sec : space->order) {
+            if (sec->flags & kSectIsCopy) continue;
+            for (SectionFragment* f : sec->fragments) {
+                if (f->size && f->pads.empty()) {
+                    f->pads.push_back({f->absolute() ? f->address : f->address - sec->base, f->size, true});
+                } else if (!f->pads.empty() && f->pads.front().linkerMade && !f->absolute()) {
+                    // Entries made while placing in own ranges hold addresses.
+                    for (PadEntry& p : f->pads) p.start -= sec->base;
+                }
+            }
+        }
+    }
+    for (AddressSpace* space : g_lnk->spaces) {
+        if (!ordinary(space)) continue;
+        for (LinkSection* sec : space->order) {
+            sec->padFirst = index;
+            sec->padCount = 0;
+            auto put = [&](std::uint32_t start, std::uint32_t length) {
+                coff::putLe32(table, start);
+                coff::putLe32(table, length);
+                ++sec->padCount;
+                ++index;
+            };
+            if (sec->flags & kSectIsCopy) {
+                LinkSection* original = sec->firstCopy;
+                for (SectionFragment* f : original->fragments) {
+                    for (const PadEntry& p : f->pads) {
+                        const std::uint32_t start = padStart(original, f, p);
+                        put(f->absolute() ? start - original->base + sec->base : start, p.length);
+                    }
+                }
+                continue;
+            }
+            for (SectionFragment* f : sec->fragments) {
+                for (const PadEntry& p : f->pads) put(padStart(sec, f, p), p.length);
+            }
+        }
+    }
+    SectionFragment* f = pad->fragments.empty() ? nullptr : pad->fragments.front();
+    if (!f) {
+        f = &g_lnk->fragmentStore.emplace_back();
+        f->name = pad->name;
+        f->spaceClass = kClassSpecial;
+        f->kind = kFragmentSpecial;
+        f->unit = 2;
+        f->section = pad;
+        pad->fragments.push_back(f);
+    }
+    // The table replaces the modules' own "$Pad" data.
+    for (std::size_t i = 1; i < pad->fragments.size(); ++i) {
+        pad->fragments[i]->data.clear();
+        pad->fragments[i]->size = 0;
+    }
+    f->data = table;
+    f->size = static_cast<std::uint32_t>(table.size() / 2);
+    pad->length = f->size;
+}
+
+}  // namespace
+
+void lnkPlaceGroups() {
+    for (GroupDef& g : g_lnk->groups) {
+        if (!g.space) continue;
+        LinkSection* previous = nullptr;
+        for (const char* member : g.members) {
+            LinkSection* sec = nullptr;
+            for (AddressSpace* s : g_lnk->spaces) {
+                for (LinkSection* m : s->order) {
+                    if (!sec && m->name == member) sec = m;
+                }
+            }
+            if (!sec) {
+                lnkError(kErrGrouping, g.name);
+                continue;
+            }
+            reserveSection(g.space, sec);
+            firstFit(g.name, g.space->freeRanges, sec, previous);
+            sec->ranges = {RangeEntry{sec->base, sec->length ? sec->length : 1}};
+            sec->low = sec->base;
+            sec->high = sec->length ? sec->base + sec->length - 1 : sec->base;
+            previous = sec;
+        }
+        if (g.target && !g.space->freeRanges.empty()) {
+            const RangeEntry& rest = g.space->freeRanges.front();
+            if (!lnkReserveRange(g.target->freeRanges, rest)) lnkWarning(kWarnAllocOutside, g.name, g.target->name);
+        }
+        bool any = false;
+        std::uint64_t lo = 0, hi = 0;
+        for (const char* member : g.members) {
+            for (AddressSpace* s : g_lnk->spaces) {
+                for (LinkSection* m : s->order) {
+                    if (m->name != member || !m->length) continue;
+                    const std::uint64_t last = static_cast<std::uint64_t>(m->base) + m->length - 1;
+                    lo = any ? std::min<std::uint64_t>(lo, m->base) : m->base;
+                    hi = any ? std::max(hi, last) : last;
+                    any = true;
+                }
+            }
+        }
+        g.space->base = any ? static_cast<std::uint32_t>(lo) : 0;
+        g.space->top = any ? static_cast<std::uint32_t>(hi) : 0;
+        g.space->length = any ? static_cast<std::uint32_t>(hi - lo + 1) : 0;
+    }
+}
+
+void lnkPlaceSpace(AddressSpace* space) {
+    if (!ordinary(space)) {
+        for (LinkSection* sec : space->order) {
+            if (std::strcmp(sec->name, "$Pad") == 0) buildPadTable(sec);
+        }
+        return;
+    }
+    const std::vector<LinkSection*> sections = space->order;
+    for (LinkSection* sec : sections) reserveSection(space, sec);
+    for (const CopyRequest& req : space->copies) makeCopySection(space, req);
+    LinkSection* previous = nullptr;
+    for (LinkSection* sec : space->order) {
+        if (!sec->overlayMaster) placeSection(space, sec, previous);
+        previous = sec;
+    }
+    for (LinkSection* sec : space->order) {
+        if (sec->overlayMaster) placeSection(space, sec, nullptr);
+    }
+    spaceExtent(space);
+}
+
+void lnkFinishSymbols() {
+    for (LinkSymbol* s : g_lnk->globalOrder) {
+        if (s->symKind == 1 && s->fragment) s->value = static_cast<std::int32_t>(s->fragment->address);
+        if ((s->flags & kSymDefined) && s->fragment && !s->fragment->absolute() && s->symKind == 2)
+            s->value = static_cast<std::int32_t>(static_cast<std::uint32_t>(s->value) + s->fragment->address);
+    }
+    for (LinkSymbol* s : g_lnk->defines) {
+        s->flags &= ~kSymCommandPending;
+        lnkReadLine(s->defineText, kModeExpression);
+        ExprValue v;
+        const int e = lnkAddressExpression(v);
+        if (e > 0) lnkError(e);
+        s->value = e ? 0 : v.value;
+    }
+    for (KeptSymbol* k : g_lnk->statics) {
+        if (k->fragment && !k->fragment->absolute())
+            k->value = static_cast<std::int32_t>(static_cast<std::uint32_t>(k->value) + k->fragment->address);
+    }
+}
+
+}  // namespace qlink

@@ -1,0 +1,393 @@
+// Relocation entries combine a symbol's final value with a field of the
+// section data kept since loading; every operation and width either patches
+// its field or is reported, never silently skipped.
+#include "qlink/relocate.h"
+
+#include <cstring>
+
+#include "qasm/core/arena.h"
+#include "qasm/core/nametable.h"
+#include "qlink/expr.h"
+#include "qlink/loader.h"
+#include "qlink/messages.h"
+#include "qlink/scanner.h"
+#include "qlink/symtab.h"
+
+namespace qlink {
+namespace {
+
+using namespace coff;
+
+struct Reloc {
+    std::uint32_t address;
+    std::uint32_t index;
+    std::uint8_t op;
+    unsigned width;
+};
+
+struct Context {
+    LinkInput* module;
+    SectionFragment* frag;
+    std::uint32_t addend = 0;
+    bool littleEndian = false;
+};
+
+std::int64_t signExtend(std::uint64_t v, unsigned w) {
+    const std::uint64_t m = w >= 64 ? ~0ull : ((1ull << w) - 1);
+    v &= m;
+    if (w < 64 && (v >> (w - 1)) & 1) return static_cast<std::int64_t>(v | ~m);
+    return static_cast<std::int64_t>(v);
+}
+
+std::uint64_t maskOf(unsigned w) { return w >= 64 ? ~0ull : ((1ull << w) - 1); }
+
+// Offset of a field's unit in the fragment's data (in units).
+std::uint64_t dataPosition(const SectionFragment* f, std::uint32_t address) {
+    if (f->modulePads && !f->pads.empty()) {
+        std::uint64_t before = 0;
+        for (const PadEntry& p : f->pads) {
+            if (address >= p.start && address - p.start < p.length) return before + (address - p.start);
+            before += p.length;
+        }
+        lnkInternal("qlinkip", __LINE__);
+    }
+    if (f->absolute()) return static_cast<std::uint64_t>(address) - f->address;
+    return address;
+}
+
+std::uint32_t fieldAddress(const SectionFragment* f, std::uint32_t address) {
+    return f->absolute() ? address : address + f->address;
+}
+
+struct Resolved {
+    std::int64_t value = 0;
+    const char* name = "";
+    LinkSymbol* global = nullptr;
+    const SectionFragment* fragment = nullptr;  // where the symbol lies, when known
+};
+
+Resolved resolve(Context& c, std::uint32_t index) {
+    Resolved r;
+    const CoffSymbol s = lnkModuleSymbol(c.module, index);
+    r.name = nameIntern(lnkModuleSymbolName(c.module, index).c_str());
+    if (s.storageClass == kClassStatic) {
+        SectionFragment* f = (s.sectionNumber > 0 && s.sectionNumber <= static_cast<int>(c.module->fragments.size()))
+                                 ? c.module->fragments[s.sectionNumber - 1] : nullptr;
+        r.fragment = f;
+        if (s.type == 0) {
+            r.value = f ? (f->absolute() ? 0 : f->address) : 0;
+            return r;
+        }
+        if (index < c.module->bySymbol.size() && c.module->bySymbol[index]) {
+            r.value = static_cast<std::uint32_t>(c.module->bySymbol[index]->value);
+            return r;
+        }
+    }
+    LinkSymbol* g = lnkReferSymbol(c.module, r.name);
+    r.global = g;
+    r.fragment = g->fragment;
+    r.value = (g->flags & kSymDefined) ? static_cast<std::uint32_t>(g->value) : 0;
+    return r;
+}
+
+void rangeError(Context& c, const Reloc& r, const Resolved& s) {
+    lnkError(kErrRange, c.module->moduleName.c_str(), static_cast<unsigned long>(fieldAddress(c.frag, r.address)), s.name);
+}
+
+void evenError(Context& c, const Reloc& r, const Resolved& s) {
+    lnkError(kErrEvenAddress, c.module->moduleName.c_str(), static_cast<unsigned long>(fieldAddress(c.frag, r.address)), s.name);
+}
+
+bool signedFits(std::int64_t v, unsigned w) {
+    const std::int64_t lo = -(1ll << (w - 1)), hi = (1ll << (w - 1)) - 1;
+    return v >= lo && v <= hi;
+}
+
+// OrvoB and OrvoBS: a call into a banked section whose image lies in another
+// bank goes through the bank vector.
+void bankCall(Context& c, std::uint8_t* data, std::uint64_t offset, const Resolved& s) {
+    const std::uint16_t id = g_lnk->outHeader.magic;
+    if (!s.global || !s.global->fragment || !s.global->fragment->section) return;
+    LinkSection* banked = s.global->fragment->section;
+    if (!(banked->flags & kSectBanked) || !banked->firstCopy) return;
+    const std::uint32_t C = banked->firstCopy->base, B = banked->base;
+    const std::uint32_t P = c.frag->section ? c.frag->section->base : 0;
+    const unsigned vector = static_cast<unsigned>(g_lnk->bankVector / 8 * 8 + 0xC7);
+    if (id == kProcOrvoB) {
+        if (offset < 2 || data[offset - 1] != 0xCD || data[offset - 2] != 0) return;
+        if (((C >> 12) & 0xFF) == ((P >> 12) & 0xFF)) return;
+        data[offset - 2] = static_cast<std::uint8_t>(vector);
+        data[offset - 1] = static_cast<std::uint8_t>(((C >> 12) & 0xFF) - ((B >> 12) & 0xFF));
+    } else if (id == kProcOrvoBS) {
+        if (offset < 3 || data[offset - 1] != 0xCD || data[offset - 2] != 0 || data[offset - 3] != 0) return;
+        if (((C >> 10) & 0xFF) == ((P >> 10) & 0xFF)) return;
+        const unsigned d = ((C >> 10) & 0xFF) - ((B >> 10) & 0xFF);
+        data[offset - 3] = static_cast<std::uint8_t>(vector);
+        data[offset - 2] = static_cast<std::uint8_t>((d * 4) & 0xFC);
+        data[offset - 1] = static_cast<std::uint8_t>((d >> 6) & 0x7F);
+    }
+}
+
+void relocateBytes(Context& c, const Reloc& r) {
+    if (r.op == 5) {
+        c.addend = r.index;
+        return;
+    }
+    const unsigned w = r.width;
+    const unsigned n = (w + 7) / 8;
+    const std::uint64_t offset = dataPosition(c.frag, r.address) * c.frag->unit;
+    if (offset + n > c.frag->data.size()) lnkInternal("qlinkip", __LINE__);
+    std::uint8_t* p = c.frag->data.data() + offset;
+    const Resolved s = resolve(c, r.index);
+    if ((g_lnk->flags & kFlagBankCalls) && s.global) bankCall(c, c.frag->data.data(), offset, s);
+    std::uint64_t raw = 0;
+    for (unsigned i = 0; i < n; ++i) raw |= static_cast<std::uint64_t>(c.littleEndian ? p[i] : p[n - 1 - i]) << (8 * i);
+    const std::uint64_t M = maskOf(w);
+    const std::int64_t F = signExtend(raw, w);
+    const std::int64_t S = s.value;
+    const std::int64_t A = c.frag->address;
+    std::int64_t v = F;
+    auto store = [&](std::uint64_t value) {
+        raw = (raw & ~M) | (value & M);
+        for (unsigned i = 0; i < n; ++i) {
+            const std::uint8_t b = static_cast<std::uint8_t>(raw >> (8 * i));
+            (c.littleEndian ? p[i] : p[n - 1 - i]) = b;
+        }
+    };
+    switch (r.op) {
+    case 0: v = F + S; break;
+    case 1: v = F - S; break;
+    case 2:
+        v = F + S;
+        if ((n == 2 || n == 3) && !(g_lnk->flags & kFlagRelaxed) && (static_cast<std::uint64_t>(static_cast<std::uint32_t>(v)) >> w) != 0)
+            rangeError(c, r, s);
+        break;
+    case 3:
+        v = F + S - A;
+        if (!signedFits(v, w)) rangeError(c, r, s);
+        break;
+    case 4:
+        if (n == 2) {
+            const unsigned shift = 16 - w;
+            const std::uint64_t sum = static_cast<std::uint64_t>(S) + (static_cast<std::uint64_t>(p[c.littleEndian ? 1 : 1]) << shift);
+            if ((sum & 0xFFFFFFFFull) >= (1ull << (24 - w))) rangeError(c, r, s);
+            if (sum & ((1ull << shift) - 1)) evenError(c, r, s);
+            p[1] = static_cast<std::uint8_t>(((sum >> shift) & M) | (p[1] & ~M));
+            return;
+        } else {
+            const unsigned shift = w < 16 ? 16 - w : 0;
+            v = ((static_cast<std::int64_t>(static_cast<std::uint64_t>(F) << shift)) + S) >> shift;
+        }
+        break;
+    case 6: {
+        const std::int64_t sum = static_cast<std::int64_t>(static_cast<std::int32_t>(c.addend)) + S;
+        v = n == 1 ? (sum >> (w < 16 ? 16 - w : 0)) : ((sum + F) >> (w < 32 ? 32 - w : 0));
+        c.addend = 0;
+        break;
+    }
+    case 7: v = F + S; break;
+    case 8:
+        v = F + S;
+        if (v & 1) evenError(c, r, s);
+        break;
+    case 9: case 10: case 11: {
+        if (n != 1 || w > 8) {
+            rangeError(c, r, s);
+            return;
+        }
+        // The field is the byte's high four bits.
+        const std::int64_t high = signExtend(p[0] >> 4, 4);
+        if (r.op == 9) v = (S + (high << (8 - w))) >> (8 - w);
+        else v = high + S;
+        if (r.op == 11 && (v & 1)) evenError(c, r, s);
+        p[0] = static_cast<std::uint8_t>((p[0] & 0x0F) | ((static_cast<std::uint64_t>(v) & 0x0F) << 4));
+        return;
+    }
+    default:
+        rangeError(c, r, s);
+        return;
+    }
+    store(static_cast<std::uint64_t>(v));
+}
+
+// What the address check of a word or long field compares: the sum, except
+// for symbols in class-4 sections, whose short forms keep only their low
+// byte (DalenA families) or count from the space's low address (DalenF).
+std::int64_t wordCheckValue(std::int64_t sum, unsigned w, const Resolved& s) {
+    if (!s.fragment || s.fragment->spaceClass != 4) return sum;
+    const std::uint16_t id = g_lnk->outHeader.magic;
+    if ((id == kProcDalenD || id == kProcDalenA) && (w == 8 || w == 16)) return sum & 0xFF;
+    if (id == kProcDalenF && (w == 8 || w == 9)) {
+        const AddressSpace* space = s.fragment->section ? s.fragment->section->space : nullptr;
+        return sum - (space ? space->low : 0);
+    }
+    return sum;
+}
+
+std::uint64_t readUnit(const std::uint8_t* p, unsigned bytes) {
+    std::uint64_t v = 0;
+    for (unsigned i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+    return v;
+}
+
+void writeUnit(std::uint8_t* p, unsigned bytes, std::uint64_t v) {
+    for (unsigned i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+void relocateUnits(Context& c, const std::vector<Reloc>& all, std::size_t k) {
+    const Reloc& r = all[k];
+    const unsigned unitBytes = c.frag->unit;
+    const unsigned w = r.width;
+    if (r.op == 5) {
+        c.addend = r.index;
+        return;
+    }
+    const std::uint64_t offset = dataPosition(c.frag, r.address) * unitBytes;
+    const unsigned span = (w == 32 && unitBytes == 2) ? 4 : unitBytes;
+    if (offset + span > c.frag->data.size()) lnkInternal("qlinkip", __LINE__);
+    std::uint8_t* p = c.frag->data.data() + offset;
+    const Resolved s = resolve(c, r.index);
+    const std::int64_t S = s.value;
+    if (w == 32) {
+        std::uint32_t v;
+        if (unitBytes == 2) {
+            const std::uint32_t first = static_cast<std::uint32_t>(readUnit(p, 2)), second = static_cast<std::uint32_t>(readUnit(p + 2, 2));
+            const bool lowFirst = r.op == 2 && (g_lnk->outHeader.flags & kFileLittleEndian);
+            v = lowFirst ? (first | (second << 16)) : ((first << 16) | second);
+            if (r.op == 0 || r.op == 2) v += static_cast<std::uint32_t>(S);
+            else if (r.op == 1) v -= static_cast<std::uint32_t>(S);
+            else return rangeError(c, r, s);
+            writeUnit(p, 2, lowFirst ? (v & 0xFFFF) : (v >> 16));
+            writeUnit(p + 2, 2, lowFirst ? (v >> 16) : (v & 0xFFFF));
+        } else {
+            v = static_cast<std::uint32_t>(readUnit(p, 4));
+            if (r.op == 0 || r.op == 2) v += static_cast<std::uint32_t>(S);
+            else if (r.op == 1) v -= static_cast<std::uint32_t>(S);
+            else return rangeError(c, r, s);
+            writeUnit(p, 4, v);
+        }
+        return;
+    }
+    const std::uint64_t unit = readUnit(p, unitBytes);
+    const std::uint64_t M = maskOf(w);
+    const std::int64_t F = signExtend(unit, w);
+    const std::int64_t A = c.frag->address;
+    std::int64_t v;
+    switch (r.op) {
+    case 0: v = F + S; break;
+    case 1: v = F - S; break;
+    case 2:
+        v = F + S;
+        if (wordCheckValue(v, w, s) >= (1ll << w)) rangeError(c, r, s);
+        break;
+    case 3:
+        v = F + S - A;
+        if (!signedFits(v, w)) rangeError(c, r, s);
+        break;
+    case 4: {
+        std::int64_t sym = S;
+        if (k + 1 < all.size() && all[k + 1].op == 7 && all[k + 1].index == r.index && all[k + 1].address == r.address + 1) {
+            const std::uint64_t nextOffset = dataPosition(c.frag, all[k + 1].address) * unitBytes;
+            if (nextOffset + unitBytes <= c.frag->data.size())
+                sym += signExtend(readUnit(c.frag->data.data() + nextOffset, unitBytes), all[k + 1].width);
+        }
+        const unsigned shift = w < 16 ? 16 - w : 0;
+        v = (sym + static_cast<std::int64_t>(static_cast<std::uint64_t>(F) << shift)) >> shift;
+        break;
+    }
+    case 7: v = (F + (S & 0xFF)) & 0xFF; break;
+    case 6: {
+        const std::int64_t sum = static_cast<std::int64_t>(static_cast<std::int32_t>(c.addend)) + S;
+        v = sum >> (w < 16 ? 16 - w : 0);
+        c.addend = 0;
+        break;
+    }
+    default: return rangeError(c, r, s);
+    }
+    writeUnit(p, unitBytes, (unit & ~M) | (static_cast<std::uint64_t>(v) & M));
+}
+
+void relocateLines(LinkInput* in, SectionFragment* f) {
+    const std::uint8_t* p = lnkModuleBytes(in, f->lineOffset, 6ull * f->lineCount);
+    std::vector<std::uint8_t> out(p, p + 6ull * f->lineCount);
+    for (unsigned i = 0; i < f->lineCount; ++i) {
+        std::uint8_t* e = out.data() + 6ull * i;
+        if (getLe16(e + 4) != 0 && !f->absolute()) {
+            const std::uint32_t a = getLe32(e) + f->address;
+            e[0] = static_cast<std::uint8_t>(a);
+            e[1] = static_cast<std::uint8_t>(a >> 8);
+            e[2] = static_cast<std::uint8_t>(a >> 16);
+            e[3] = static_cast<std::uint8_t>(a >> 24);
+        }
+    }
+    std::fseek(g_lnk->tempLines, 0, SEEK_END);
+    f->linePosition = std::ftell(g_lnk->tempLines);
+    f->lineBytes = static_cast<std::uint32_t>(out.size());
+    if (std::fwrite(out.data(), 1, out.size(), g_lnk->tempLines) != out.size())
+        lnkFatal(kFatalTempWrite, g_lnk->tempLineName.c_str());
+}
+
+}  // namespace
+
+void lnkRelocateModule(LinkInput* in) {
+    Context c;
+    c.module = in;
+    c.littleEndian = (g_lnk->outHeader.flags & kFileLittleEndian) != 0;
+    for (SectionFragment* f : in->fragments) {
+        if (!f) continue;
+        c.frag = f;
+        c.addend = 0;
+        if (f->relocCount) {
+            const std::uint8_t* raw = lnkModuleBytes(in, f->relocOffset, 10ull * f->relocCount);
+            std::vector<Reloc> list(f->relocCount);
+            for (unsigned k = 0; k < f->relocCount; ++k) {
+                CoffRelocation rec;
+                decode(ByteSpan(raw + 10ull * k, 10), rec);
+                list[k] = {rec.address, rec.symbolIndex, rec.operation, rec.fieldWidth()};
+            }
+            for (std::size_t k = 0; k < list.size(); ++k) {
+                if (f->unit == 1) relocateBytes(c, list[k]);
+                else relocateUnits(c, list, k);
+            }
+        }
+        if (f->lineCount) relocateLines(in, f);
+    }
+    releasePool(1);
+}
+
+void lnkEntryPoint() {
+    if (!g_lnk->entryText.empty()) {
+        LinkInput* previous = g_lnk->current;
+        g_lnk->current = nullptr;
+        lnkReadLine(g_lnk->entryText.c_str(), kModeExpression);
+        g_lnk->current = previous;
+        ExprValue v;
+        const int e = lnkAddressExpression(v);
+        if (e) {
+            lnkError(kErrEntry);
+            if (e > 0) lnkError(e);
+            return;
+        }
+        g_lnk->entryPoint = static_cast<std::uint32_t>(v.value);
+        return;
+    }
+    if (!g_lnk->entryModule) return;
+    for (SectionFragment* f : g_lnk->entryModule->fragments) {
+        if (f && std::strcmp(f->name, "$Entry") == 0 && f->data.size() >= 2) {
+            g_lnk->entryPoint = getLe16(f->data.data());
+            return;
+        }
+    }
+}
+
+void lnkRelocateSections() {
+    const std::vector<LinkInput*> inputs = g_lnk->inputs;
+    for (LinkInput* in : inputs) {
+        if (in->kind != kInputObject && in->kind != kInputMember) continue;
+        lnkRelocateModule(in);
+        lnkPollCancel();
+    }
+    if (g_lnk->flags & kFlagEntry) lnkEntryPoint();
+}
+
+}  // namespace qlink

@@ -1,0 +1,315 @@
+// Lines and tokens of command files. Lines are cut at 664 characters; every
+// byte of a line is checked as it is read, so junk anywhere in a command
+// file ends the run with the non-ASCII report.
+#include "qlink/scanner.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "qasm/core/nametable.h"
+#include "qlink/link.h"
+#include "qlink/messages.h"
+
+namespace qlink {
+
+ScanState g_scan;
+
+namespace {
+
+const char* const kKeywords[kKeywordCount] = {"assign", "bank",   "bankarea", "bankvector", "copy", "define",
+                                             "group",  "locate", "noload",   "order",      "range"};
+
+bool isBlank(int c) { return c == '\t' || c == '\r' || c == ' '; }
+bool isNameStart(int c) { return c == '.' || c == '?' || c == '@' || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+bool isHex(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isOperator(int c) { return c != 0 && std::strchr("!#$%&'()*+,-/:;<=>[]^{|}~\\", c) != nullptr; }
+
+bool isValid(unsigned char c) {
+    if (c == '\t' || c == '\n' || c == '\r') return true;
+    if (c < 0x20 || c == '`' || c >= 0x7F) return false;
+    return true;
+}
+
+// Command-mode names carry paths: "\" and "/" separate folders, and ":",
+// "~", "$", "#" and "-" may stand inside.
+bool isCommandStart(int c) { return isNameStart(c) || c == '\\' || c == '/'; }
+bool isCommandChar(int c) {
+    return isNameStart(c) || isDigit(c) || c == '#' || c == ':' || c == '~' || c == '$' || c == '\\' || c == '/' || c == '-';
+}
+bool isExpressionChar(int c) { return isNameStart(c) || isDigit(c) || c == '#' || c == '$'; }
+
+int peek(std::size_t at = 0) {
+    const std::size_t i = g_scan.pos + at;
+    return i < g_scan.line.size() ? static_cast<unsigned char>(g_scan.line[i]) : '\n';
+}
+
+void skipBlanks() {
+    while (isBlank(peek())) ++g_scan.pos;
+}
+
+const char* internName(std::size_t start, std::size_t end) {
+    std::size_t n = end - start;
+    if (n > kNameMax) n = kNameMax;
+    return nameInternN(g_scan.line.data() + start, n);
+}
+
+void checkLine() {
+    for (unsigned char c : g_scan.line) {
+        if (!isValid(c)) lnkFatal(kFatalNonAscii, g_lnk->current ? g_lnk->current->displayName.c_str() : "");
+    }
+}
+
+bool parseUnsigned(const std::string& digits, unsigned radix, std::uint32_t& out) {
+    std::uint64_t v = 0;
+    for (char ch : digits) {
+        unsigned d;
+        if (ch >= '0' && ch <= '9') d = static_cast<unsigned>(ch - '0');
+        else if (ch >= 'a' && ch <= 'f') d = static_cast<unsigned>(ch - 'a' + 10);
+        else d = static_cast<unsigned>(ch - 'A' + 10);
+        v = v * radix + d;
+        if (v > 0xFFFFFFFFull) return false;
+    }
+    out = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+void setBad(int error) {
+    lnkError(error);
+    g_scan.tok = kTokBad;
+}
+
+// A constant from its first digit: the radix follows from its digits and an
+// optional suffix (B binary, O octal, H hexadecimal).
+void scanNumber() {
+    const std::size_t start = g_scan.pos;
+    unsigned radix = 2;
+    bool binarySuffix = false, octalSuffix = false, above7 = false;
+    std::string digits;
+    while (true) {
+        const int c = peek();
+        if (c < 0x30 || c > 0x6F) break;
+        if (c == '0' || c == '1') {
+            if (binarySuffix) radix = 16;
+        } else if (c >= '2' && c <= '7') {
+            radix = binarySuffix ? 16 : (radix < 8 ? 8 : radix);
+        } else if (c == '8' || c == '9') {
+            radix = binarySuffix ? 16 : (radix < 10 ? 10 : radix);
+            above7 = true;
+        } else if (c == 'B' || c == 'b') {
+            if (radix == 2 && !binarySuffix) binarySuffix = true;
+            else radix = 16;
+            above7 = true;
+        } else if ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')) {
+            radix = 16;
+            above7 = true;
+        } else if (c == 'H' || c == 'h') {
+            radix = 16;
+            ++g_scan.pos;
+            break;
+        } else if (c == 'O' || c == 'o') {
+            octalSuffix = true;
+            ++g_scan.pos;
+            break;
+        } else {
+            break;
+        }
+        digits.push_back(static_cast<char>(c));
+        ++g_scan.pos;
+    }
+    if (octalSuffix) {
+        if (above7) return setBad(kErrRadix);
+        radix = 8;
+    } else if (radix == 2) {
+        if (binarySuffix) digits.pop_back();
+        else radix = 10;
+    } else if (radix == 8) {
+        radix = 10;
+    }
+    if (radix == 10 && peek() == '.') {
+        // A decimal constant followed by "." is floating point.
+        std::size_t end = g_scan.pos + 1;
+        auto at = [&](std::size_t i) { return i < g_scan.line.size() ? g_scan.line[i] : '\n'; };
+        while (isDigit(at(end))) ++end;
+        if (at(end) == 'e' || at(end) == 'E') {
+            std::size_t e = end + 1;
+            if (at(e) == '+' || at(e) == '-') ++e;
+            if (isDigit(at(e))) {
+                while (isDigit(at(e))) ++e;
+                end = e;
+            }
+        }
+        const std::string text = g_scan.line.substr(start, end - start);
+        g_scan.pos = end;
+        errno = 0;
+        const double v = std::strtod(text.c_str(), nullptr);
+        if (errno == ERANGE && std::isinf(v)) return setBad(kErrFloatOverflow);
+        g_scan.tok = kTokFloat;
+        g_scan.fvalue = v;
+        return;
+    }
+    std::uint32_t value = 0;
+    if (!parseUnsigned(digits, radix, value)) return setBad(kErrIntOverflow);
+    g_scan.tok = kTokInt;
+    g_scan.ivalue = static_cast<std::int32_t>(value);
+}
+
+void scanToken(int mode) {
+    skipBlanks();
+    g_scan.quoted = false;
+    g_scan.name = nullptr;
+    g_scan.keyword = -1;
+    const int c = peek();
+    if (c == '\n' || c == ';') {
+        g_scan.tok = kTokEol;
+        return;
+    }
+    if (c == '"') {
+        const std::size_t start = g_scan.pos + 1;
+        std::size_t end = start;
+        while (end < g_scan.line.size() && g_scan.line[end] != '"' && g_scan.line[end] != '\n') ++end;
+        // An unclosed quote ends at the end of its line.
+        g_scan.pos = (end < g_scan.line.size() && g_scan.line[end] == '"') ? end + 1 : end;
+        if (end == start) {
+            g_scan.tok = kTokEmptyQuote;
+        } else {
+            g_scan.tok = kTokName;
+            g_scan.quoted = true;
+            g_scan.name = internName(start, end);
+        }
+        skipBlanks();
+        return;
+    }
+    if (mode == kModeCommand ? isCommandStart(c) : isNameStart(c)) {
+        const std::size_t start = g_scan.pos;
+        ++g_scan.pos;
+        while (mode == kModeCommand ? isCommandChar(peek()) : isExpressionChar(peek())) ++g_scan.pos;
+        g_scan.name = internName(start, g_scan.pos);
+        g_scan.tok = kTokName;
+        if (mode == kModeCommand) {
+            const int k = lnkKeyword(g_scan.name);
+            if (k >= 0) {
+                g_scan.tok = kTokKeyword;
+                g_scan.keyword = k;
+            }
+        }
+        skipBlanks();
+        return;
+    }
+    if (isDigit(c)) {
+        scanNumber();
+        return;
+    }
+    ++g_scan.pos;
+    if (c == '<' && (peek() == '=' || peek() == '<')) {
+        g_scan.tok = peek() == '=' ? kTokLe : kTokShl;
+        ++g_scan.pos;
+        return;
+    }
+    if (c == '>' && (peek() == '=' || peek() == '>')) {
+        g_scan.tok = peek() == '=' ? kTokGe : kTokShr;
+        ++g_scan.pos;
+        return;
+    }
+    if (isOperator(c)) {
+        g_scan.tok = c;
+        return;
+    }
+    // Only valid characters reach the scanner; anything else is junk.
+    lnkFatal(kFatalNonAscii, g_lnk->current ? g_lnk->current->displayName.c_str() : "");
+}
+
+}  // namespace
+
+int lnkKeyword(const char* name) {
+    int lo = 0, hi = kKeywordCount - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const int cmp = strcasecmp(name, kKeywords[mid]);
+        if (cmp == 0) return mid;
+        if (cmp < 0) hi = mid - 1;
+        else lo = mid + 1;
+    }
+    return -1;
+}
+
+const char* lnkKeywordName(int index) { return index >= 0 && index < kKeywordCount ? kKeywords[index] : ""; }
+
+bool lnkReadLine(const char* text, int mode) {
+    g_scan.line.clear();
+    g_scan.pos = 0;
+    if (text) {
+        g_scan.line.assign(text, std::min(std::strlen(text), kLineMax));
+        if (g_scan.line.empty() || g_scan.line.back() != '\n') g_scan.line.push_back('\n');
+    } else {
+        std::FILE* f = g_scan.stream;
+        int c = EOF;
+        while (g_scan.line.size() < kLineMax && (c = std::getc(f)) != EOF) {
+            g_scan.line.push_back(static_cast<char>(c));
+            if (c == '\n') break;
+        }
+        if (c == EOF && std::ferror(f)) {
+            lnkFatal(kFatalRead, g_lnk->current ? g_lnk->current->fileName.c_str() : "");
+        }
+        if (g_scan.line.empty()) {
+            g_scan.tok = kTokEof;
+            return false;
+        }
+        if (g_scan.line.back() != '\n') {
+            // A cut line: the newline of a line exactly at the limit belongs to it.
+            if (g_scan.line.size() == kLineMax) {
+                const int next = std::getc(f);
+                if (next != '\n' && next != EOF) std::ungetc(next, f);
+            }
+            g_scan.line.push_back('\n');
+        }
+        if (g_lnk->current) ++g_lnk->current->lineCounter;
+    }
+    if (mode == kModeRaw) return true;
+    checkLine();
+    scanToken(mode);
+    return true;
+}
+
+void lnkScan() { scanToken(kModeExpression); }
+
+const char* lnkScanFileName() {
+    skipBlanks();
+    const int c = peek();
+    if (c == '"') {
+        scanToken(kModeExpression);
+        return g_scan.tok == kTokName ? g_scan.name : nullptr;
+    }
+    if (!isCommandStart(c)) return nullptr;
+    const std::size_t start = g_scan.pos;
+    ++g_scan.pos;
+    while (isCommandChar(peek())) ++g_scan.pos;
+    const char* name = internName(start, g_scan.pos);
+    skipBlanks();
+    return name;
+}
+
+std::string lnkRestOfLine() {
+    std::string rest = g_scan.line.substr(std::min(g_scan.pos, g_scan.line.size()));
+    if (!rest.empty() && rest.back() == '\n') rest.pop_back();
+    return rest;
+}
+
+bool lnkHexFollows() { return isHex(peek()); }
+
+void lnkHexNumber() {
+    std::string digits;
+    while (isHex(peek())) {
+        digits.push_back(static_cast<char>(peek()));
+        ++g_scan.pos;
+    }
+    std::uint32_t value = 0;
+    if (!parseUnsigned(digits, 16, value)) return setBad(kErrIntOverflow);
+    g_scan.tok = kTokInt;
+    g_scan.ivalue = static_cast<std::int32_t>(value);
+}
+
+}  // namespace qlink

@@ -1,0 +1,95 @@
+// Symbols are keyed by their interned name, so a lookup is one hash of a
+// pointer; the creation lists keep the orders the map and the search need.
+#include "qlink/symtab.h"
+
+#include <algorithm>
+#include <strings.h>
+
+#include "qlink/messages.h"
+
+namespace qlink {
+
+LinkSymbol* lnkLookupSymbol(const char* name) {
+    auto it = g_lnk->globals.find(name);
+    return it == g_lnk->globals.end() ? nullptr : it->second;
+}
+
+LinkSymbol* lnkGlobalSymbol(const char* name) {
+    LinkSymbol*& slot = g_lnk->globals[name];
+    if (!slot) {
+        slot = &g_lnk->symbolStore.emplace_back();
+        slot->name = name;
+        g_lnk->globalOrder.push_back(slot);
+    }
+    return slot;
+}
+
+LinkSymbol* lnkDefineSymbol(LinkInput* module, const char* name, SectionFragment* fragment, std::int32_t value) {
+    LinkSymbol* s = lnkGlobalSymbol(name);
+    if (s->flags & kSymDefined) {
+        lnkError(kErrDuplicate, name);
+        return s;
+    }
+    s->definers.insert(s->definers.begin(), module);
+    if (!module) s->commandDefinition = true;
+    s->module = module;
+    s->fragment = fragment;
+    s->flags |= kSymDefined;
+    s->symKind = 2;
+    s->valueClass = fragment ? kValRelocatable : kValAbsolute;
+    s->value = value;
+    return s;
+}
+
+LinkSymbol* lnkReferSymbol(LinkInput* module, const char* name) {
+    LinkSymbol* s = lnkGlobalSymbol(name);
+    if (!(s->flags & kSymReported)) {
+        if (!(s->flags & kSymDefined)) {
+            lnkError(kErrUndefined, name);
+            s->flags |= kSymReported;
+        } else if (s->flags & kSymCommandPending) {
+            lnkError(kErrForward, name);
+            s->flags |= kSymReported;
+        }
+    }
+    if (module && std::find(s->referrers.begin(), s->referrers.end(), module) == s->referrers.end()) {
+        s->referrers.push_back(module);
+    }
+    return s;
+}
+
+bool lnkRegisterReference(const char* name, bool commandDefined) {
+    LinkSymbol*& slot = g_lnk->referenced[name];
+    if (slot) {
+        if (commandDefined) slot->commandRegistered = true;
+        return false;
+    }
+    slot = &g_lnk->symbolStore.emplace_back();
+    slot->name = name;
+    slot->commandRegistered = commandDefined;
+    if (commandDefined) slot->flags |= kSymDefined;
+    g_lnk->referencedOrder.push_back(slot);
+    return true;
+}
+
+std::vector<LinkSymbol*> lnkSortSymbols(int mode) {
+    std::vector<LinkSymbol*> all = g_lnk->globalOrder;
+    auto greater = [mode](const LinkSymbol* a, const LinkSymbol* b) {
+        if (mode == 0) return strcasecmp(a->name, b->name) > 0;
+        const bool fa = a->fragment != nullptr, fb = b->fragment != nullptr;
+        if (fa != fb) return fb;  // a symbol in a section comes first
+        if (fa && a->fragment->spaceClass != b->fragment->spaceClass)
+            return a->fragment->spaceClass > b->fragment->spaceClass;
+        return static_cast<std::uint32_t>(a->value) > static_cast<std::uint32_t>(b->value);
+    };
+    // Diminishing-gap sort: equal keys keep the order this sort gives them.
+    const std::size_t n = all.size();
+    for (std::size_t gap = n / 2; gap > 0; gap /= 2) {
+        for (std::size_t i = gap; i < n; ++i) {
+            for (std::size_t j = i; j >= gap && greater(all[j - gap], all[j]); j -= gap) std::swap(all[j - gap], all[j]);
+        }
+    }
+    return all;
+}
+
+}  // namespace qlink

@@ -1,0 +1,237 @@
+// Construction and chip selection, the execution step with interrupt
+// servicing, single steps and the breakpoint operations.
+#include <cstdio>
+#include <new>
+#include <sstream>
+
+#include "sim/velk/velk_core.h"
+
+namespace velk {
+
+namespace {
+constexpr int kGroup1Sources = 7;
+constexpr int kGroup2Sources = 8;
+constexpr uint8_t kGlobalEnable = 0x80;
+
+std::string ErrorText(uint32_t code) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "\nError executing instruction. Error Code = %u", code);
+    return buf;
+}
+}  // namespace
+
+VelkCore::VelkCore() = default;
+
+int VelkCore::Initialize() {
+    try {
+        program_.assign(kProgramMemoryBytes, 0xFF);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    InitSpecialRegisterNumbers();
+    BuildVelkOpcodeTable();
+    return 0;
+}
+
+int VelkCore::SelectChip(uint8_t chip) {
+    chip_ = chip;
+    const bool velk = chip == kChipVelk;
+    settings_.romStart = 0;
+    settings_.romTop = 0xFFFF;
+    settings_.regStart = 0;
+    settings_.regTop = velk ? 0xFF : 0xFFF;
+    settings_.resetAddress = velk ? 0x0C : 0x20;
+    settings_.ramStart = 0;
+    settings_.ramTop = 0xFFFF;
+    return Initialize();
+}
+
+void VelkCore::InitSpecialRegisterNumbers() {
+    special_.fill(0);
+    special_[kSpSpLow] = kRegSpLow;
+    special_[kSpSpHigh] = kRegSpHigh;
+    special_[kSpStackPointer] = kRegSpHigh;
+    special_[kSpRp] = kRegRp;
+    special_[kSpFlags] = kRegFlags;
+    special_[kSpIm1] = kRegIm1;
+    special_[kSpIm2] = kRegIm2;
+    special_[kSpIr1] = kRegIr1;
+    special_[kSpIr2] = kRegIr2;
+}
+
+void VelkCore::Reset() {
+    pc_ = settings_.resetAddress;
+    halted_ = 0;
+    stopped_ = 0;
+    error_ = 0;
+    cycles_ = 0;
+    instrCount_ = 0;
+    interruptState_ = kInterruptNormal;
+    breakpoints_.ClearAll();
+}
+
+int VelkCore::ExecuteInstruction() {
+    tracing_ = signals_.enabled == 1;
+    if (interruptState_ == kInterruptStacked) {
+        AddCycles(kNopRow, 0);
+        ServiceInterrupts();
+        return 0;
+    }
+    if (tracing_ && !vcdStarted_) {
+        if (host_) host_->WriteValues(*this);
+        vcdStarted_ = 1;
+    }
+    if (halted_ || stopped_) return 0;
+    if (time_.enabled && !timeStartNoted_) {
+        timeStartNoted_ = 1;
+        time_.Add(kEventEnter, 0, settings_.resetAddress);
+    }
+    if (coverage_.enabled) {
+        counting_ = 1;
+        coverage_.Arm();
+    }
+
+    instrPc_ = pc_;
+    const uint8_t opcode = FetchProgramByte(pc_);
+    error_ = 0;
+    const uint32_t row = RowOf(opcode);
+    current_.row = static_cast<uint8_t>(row);
+    NoteInstruction(row);
+    const uint32_t r = (this->*table_[row].executor)(opcode);
+
+    if (error_ != 0 || r != 0) {
+        pc_ = instrPc_;
+        Say(ErrorText(r != 0 ? r : error_));
+        coverage_.recording = 0;
+        counting_ = 0;
+        tracing_ = 0;
+        return static_cast<int>(error_ | r);
+    }
+
+    ++instrCount_;
+    PackFlags();
+    coverage_.recording = 0;
+    if (signals_.enabled == 1) {
+        signals_.Set(kSigPc, pc_);
+        if (stopped_) signals_.current[kSigStop] = static_cast<uint16_t>(stopped_);
+        if (halted_) signals_.current[kSigHalt] = static_cast<uint16_t>(halted_);
+        if (wdtMarker_) signals_.current[kSigWdt] = wdtMarker_;
+        if (host_) host_->WriteValues(*this);
+        if (stopped_) signals_.EndPulse(kSigStop);
+        if (halted_) signals_.EndPulse(kSigHalt);
+        if (wdtMarker_) signals_.EndPulse(kSigWdt);
+        for (int sig : {kSigReset, kSigRrd, kSigRwr, kSigMrd, kSigMwr}) signals_.EndPulse(sig);
+    }
+    tracing_ = 0;
+    if (ServiceInterrupts() < 0) {
+        Say("Error in interrupt sys");
+        counting_ = 0;
+        return -1;
+    }
+    if (time_.enabled && (stopped_ || halted_)) {
+        time_.Add(kEventEnd, cycles_, 0);
+        if (host_ && host_->WriteTimeDump(*this) != 0) Say("\n Time Spent File creation error");
+    }
+    if (host_) host_->AfterInstruction(*this);
+    counting_ = 0;
+    return 0;
+}
+
+int VelkCore::ServiceInterrupts() {
+    error_ = 0;
+    const uint8_t im1 = regs_[kRegIm1];
+    if (!(im1 & kGlobalEnable) && !counting_ && !tracing_) {
+        // Nothing is enabled and the reads below would leave no trace.
+        coverage_.interruptMark = 0;
+        interruptState_ = kInterruptNormal;
+        return 0;
+    }
+    const uint8_t ir1 = regs_[kRegIr1];
+    const uint8_t im2 = ReadSpecialRegister(kSpIm2);
+    const uint8_t ir2 = ReadSpecialRegister(kSpIr2);
+    if (!(im1 & kGlobalEnable)) {
+        coverage_.interruptMark = 0;
+        interruptState_ = kInterruptNormal;
+        return 0;
+    }
+    coverage_.interruptMark = 1;
+    int source = -1;
+    const uint8_t pending1 = im1 & ir1 & 0x7F;
+    const uint8_t pending2 = im2 & ir2;
+    if (pending1) {
+        for (int k = 0; k < kGroup1Sources; ++k)
+            if (pending1 & (1u << k)) { source = k; break; }
+    } else if (pending2) {
+        for (int k = 0; k < kGroup2Sources; ++k)
+            if (pending2 & (1u << k)) { source = kGroup1Sources + k; break; }
+    }
+    if (source < 0) return 0;
+    const bool group1 = source < kGroup1Sources;
+    const uint32_t bit = 1u << (group1 ? source : source - kGroup1Sources);
+    if ((group1 ? inService1_ : inService2_) & bit) return 0;
+
+    if (interruptState_ == kInterruptNormal) {
+        const int sp = (ReadStackPointer(kSpStackPointer) & 0xFFF) - 3;
+        WriteStackByte(sp, regs_[kRegFlags]);
+        WriteStackByte(sp + 1, static_cast<uint8_t>(pc_ >> 8));
+        WriteStackByte(sp + 2, static_cast<uint8_t>(pc_));
+        WriteStackPointer(kSpStackPointer, static_cast<uint16_t>(sp));
+        interruptState_ = kInterruptStacked;
+        return 0;
+    }
+    WriteSpecialRegister(kSpIm1, im1 & ~kGlobalEnable);
+    pc_ = static_cast<uint16_t>(2 + 2 * source);
+    interruptState_ = kInterruptNormal;
+    if (group1) {
+        inService1_ |= bit;
+        WriteSpecialRegister(kSpIr1, static_cast<uint8_t>(ir1 & ~bit));
+    } else {
+        inService2_ |= bit;
+        WriteSpecialRegister(kSpIr2, static_cast<uint8_t>(ir2 & ~bit));
+    }
+    time_.Add(kEventInterrupt, cycles_, pc_);
+    return error_ != 0 ? -1 : 0;
+}
+
+void VelkCore::Step(uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        stepping_ = 1;
+        if (ExecuteInstruction() > 0) Say("Error. Invalid operand or invalid instruction. Check the Settings");
+        stepping_ = 0;
+    }
+}
+
+void VelkCore::StartTiming() {
+    runStart_ = std::chrono::steady_clock::now();
+    runEnd_ = runStart_;
+    instrCount_ = 0;
+}
+
+void VelkCore::StopTiming() { runEnd_ = std::chrono::steady_clock::now(); }
+
+double VelkCore::RunSeconds() const {
+    return std::chrono::duration<double>(runEnd_ - runStart_).count();
+}
+
+int VelkCore::SetBreakpoint(uint16_t address, uint32_t skipCount) {
+    try {
+        breakpoints_.Set(address, skipCount);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    return 0;
+}
+
+int VelkCore::ClearBreakpoint(uint16_t address) { return breakpoints_.Clear(address) ? 0 : -1; }
+
+int VelkCore::ClearAllBreakpoints() { return breakpoints_.ClearAll() ? 0 : -1; }
+
+std::string VelkCore::ListBreakpoints() const {
+    if (breakpoints_.Empty()) return "\n\n\t No BreakPoints are set\n\n";
+    std::ostringstream out;
+    out << "\n" << std::hex;
+    for (const Breakpoint& b : breakpoints_.Nodes()) out << "\tBreakPoint Address = 0x" << b.address << "\n";
+    return out.str();
+}
+
+}  // namespace velk
