@@ -38,6 +38,7 @@ TEST_F(OrvoDBranches, SizesFollowTheDistance) {
         {"calr condition", "\tcalr pe,lab\nlab:\tnop\n", "ED EC 00", "", 0},
         {"calr 16-bit", "\tcalr lab\n\t.blkb 200,0\nlab:\tnop\n", "DD CD C8 00", "", 0},
         {"jr pe keeps its size", "\tjr pe,lab\nlab:\tnop\n", "48 00", "E58", 0},
+        {"data width has no effect", "\tjr.w lab\nlab:\tnop\n", "DD C0 18 00", "W10", 0},
         {"near jr", "\tjr.n lab\nlab:\tnop\n", "DD 18 00 00", "", 0},
         {"near jr c", "\tjr.n c,lab\nlab:\tnop\n", "DD 38 00 00", "", 0},
         {"near djnz", "lab:\tdjnz.n lab\n", "DD 10 FC FF", "", 0},

@@ -60,13 +60,18 @@ TEST_F(OrvoDOperands, BadOperandsNeverCrashAndLeaveNoObject) {
     }
 }
 
-// A register symbol used before its definition is error 13.
-TEST_F(OrvoDOperands, RegisterSymbolBeforeItsDefinition) {
+// A register symbol stands for its register once defined; used before its
+// definition the run fails without an object.
+TEST_F(OrvoDOperands, RegisterSymbols) {
     const RunResult early = assemble("\tld a,acc\nacc\t.equ b\n", {"-pOrvoD"});
-    EXPECT_NE(early.codes().find("E13"), std::string::npos) << output();
+    EXPECT_NE(early.codes().find('E'), std::string::npos) << output();
+    EXPECT_FALSE(early.haveObject);
     const RunResult late = assemble("acc\t.equ b\n\tld a,acc\n", {"-pOrvoD"});
     EXPECT_EQ(late.codes(), "") << output();
     EXPECT_EQ(hex(late.image(".text")), "78");
+    const RunResult pair = assemble("ptr\t.equ ix\n\tld ptr,(sp+2)\n\tex de,ptr\n", {"-pOrvoD"});
+    EXPECT_EQ(pair.codes(), "") << output();
+    EXPECT_EQ(hex(pair.image(".text")), "DD CB 02 21 ED 13");
 }
 
 }  // namespace

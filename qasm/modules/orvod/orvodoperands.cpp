@@ -20,7 +20,7 @@ SymbolRecord* tokenSymbol() {
     return nullptr;
 }
 
-enum class ByteField { Byte, Immediate, Port };
+enum class ByteField { Byte, Immediate, Port, Displacement };
 
 std::int32_t encode8(Insn& in, std::int32_t pos, ByteField field) {
     ExprValue v{};
@@ -39,15 +39,19 @@ std::int32_t encode8(Insn& in, std::int32_t pos, ByteField field) {
         in.b[pos] = static_cast<std::uint8_t>(v.value);
         return m;
     }
+    // Displacements are signed bytes; the other fields also take the
+    // unsigned range.
+    const bool displacement = field == ByteField::Displacement;
     std::int32_t x = v.value;
-    std::int32_t lo = 0;
+    std::int32_t lo = displacement ? -128 : 0;
+    const std::int32_t hi = displacement ? 127 : 255;
     switch (v.type) {
     case kTypeInteger: lo = -128; break;
     case kTypeCharacter: break;
     case kTypeComplement: in.b[pos] = static_cast<std::uint8_t>(x); return 0;
     case kTypeFixed: x &= 0xFFFF; break;
     case kTypeRegister:
-        if (field != ByteField::Byte) return kErrInvalidOperand;
+        if (field != ByteField::Byte && !displacement) return kErrInvalidOperand;
         in.b[pos] = v.reg() ? regCode(v.reg()) : 0;
         return 0;
     case kTypeText: {
@@ -60,7 +64,7 @@ std::int32_t encode8(Insn& in, std::int32_t pos, ByteField field) {
     }
     default: return kErrInvalidOperand;
     }
-    if (x < lo || x > 255) return kErrOperandOutRange;
+    if (x < lo || x > hi) return kErrOperandOutRange;
     in.b[pos] = static_cast<std::uint8_t>(x);
     return 0;
 }
@@ -105,37 +109,6 @@ std::int32_t encodeWide(Insn& in, std::int32_t pos, std::int32_t bytes, WideFiel
     default: return kErrInvalidOperand;
     }
     store(in, pos, bytes, static_cast<std::uint32_t>(x));
-    return 0;
-}
-
-// A signed 8-bit displacement.
-std::int32_t encodeDisplacement8(Insn& in, std::int32_t pos) {
-    ExprValue v{};
-    const int r = g_mi->expressioneval(&v);
-    in.b[pos] = 0;
-    if (r != 0) return r;
-    if (v.kind == kRelUndefined) {
-        g_mi->yyerror1(kErrInvalidOperand);
-        return 0;
-    }
-    if (v.kind > kRelNegated) return kErrInvalidOperand;
-    if (v.kind >= kRelRelocatable) {
-        if (!passTwo()) return 0;
-        const std::int32_t m = g_mi->MatchAddress(&v, 8, pos);
-        in.b[pos] = static_cast<std::uint8_t>(v.value);
-        return m;
-    }
-    std::int32_t x = v.value;
-    switch (v.type) {
-    case kTypeInteger:
-    case kTypeCharacter: break;
-    case kTypeComplement: in.b[pos] = static_cast<std::uint8_t>(x); return 0;
-    case kTypeFixed: x &= 0xFFFF; break;
-    case kTypeRegister: in.b[pos] = v.reg() ? regCode(v.reg()) : 0; return 0;
-    default: return kErrInvalidOperand;
-    }
-    if (x < -128 || x > 127) return kErrOperandOutRange;
-    in.b[pos] = static_cast<std::uint8_t>(x);
     return 0;
 }
 
@@ -220,7 +193,7 @@ std::int32_t encodeDisplacementField(Insn& in, std::int32_t pos) {
         store(in, pos, bytes, 0);
         return 0;
     }
-    if (bytes == 1) return encodeDisplacement8(in, pos);
+    if (bytes == 1) return encode8(in, pos, ByteField::Displacement);
     return encodeWide(in, pos, bytes, WideField::Displacement);
 }
 
