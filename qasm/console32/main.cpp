@@ -8,6 +8,7 @@
 #include "qasm/core/module/module.h"
 
 extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryOrvoD(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryVelk(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryTolq(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryDalenB(std::int32_t request, MachineInterface* mi);
@@ -26,7 +27,7 @@ const AsmFrontEnd kConsoleFrontEnd = {consoleEmit, nullptr, kConsoleErrorLimit, 
 // In the slot order OrvoB, OrvoD, Velk, DalenF, DalenA, Mirrix, DalenB,
 // DalenC, Tolq; a module not built yet has an empty slot.
 const ModuleEntry kModules[kModuleSlots] = {
-    miEntryOrvoB, nullptr, miEntryVelk, miEntryDalenF, miEntryDalenA, miEntryMirrix, miEntryDalenB, miEntryDalenC, miEntryTolq,
+    miEntryOrvoB, miEntryOrvoD, miEntryVelk, miEntryDalenF, miEntryDalenA, miEntryMirrix, miEntryDalenB, miEntryDalenC, miEntryTolq,
 };
 
 }  // namespace

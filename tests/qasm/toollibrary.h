@@ -21,8 +21,8 @@ public:
 
     // A fatal test failure when the library or its entry is missing; call it
     // through ASSERT_NO_FATAL_FAILURE.
-    void open() {
-        handle_ = platform::libraryOpen(QASM32_SO);
+    void open(const char* path = QASM32_SO) {
+        handle_ = platform::libraryOpen(path);
         ASSERT_NE(handle_, nullptr) << platform::libraryError();
         entry_ = reinterpret_cast<Entry>(platform::librarySymbol(handle_, "qasmdllentry"));
         ASSERT_NE(entry_, nullptr);
