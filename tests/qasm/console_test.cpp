@@ -26,8 +26,9 @@ TEST_F(Console, ExitCodesAndPlainLineEnds) {
         {"-pOrvoB junk.s", 15, "junk.s: line 0001: QASM-F0014 Fatal: Source file contains non-ASCII characters"},
         // The default target, DalenA, is built into the console.
         {"ok.s", 0, ""},
-        // No module for DalenC is built into the console yet.
-        {"-pDalenC ok.s", 15, "ok.s: line 0000: QASM-F0015 Fatal: Cannot access library 'qasm32dalenc.so'"},
+        // Every processor's module is built into the console.
+        {"-pDalenC ok.s", 0, ""},
+        {"-pOrvoD ok.s", 0, ""},
     };
     for (const Case& c : cases) {
         ConsoleRun r = runConsole(c.args);
