@@ -51,5 +51,5 @@ limits:
 limits_end:
 total:
         .word   0
-        .space  32
+        .space  256                 ; 32 bytes of stack
 stack_top:

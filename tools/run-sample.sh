@@ -2,7 +2,8 @@
 # Builds the tools, assembles the bundled sample and links it.
 # Without arguments: qasm -pOrvoN samples/counter.s into build/release/counter.o,
 # then qlink samples/counter.lnk there (load files, symbol file and map), and
-# the map's summary. With --library: the sample of samples/library/, two
+# the map's summary, then runs the linked hex file in OrvoNSim to the
+# program's halt and prints its total. With --library: the sample of samples/library/, two
 # routines put into a library by qlib and linked with the main module.
 # With other arguments: qasm with those arguments, run in samples/
 # (e.g. tools/run-sample.sh -pOrvoB -ofile.o file.s).
@@ -10,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DNV_TESTS=OFF >/dev/null
-cmake --build build/release -j"$(nproc)" --target qasm qlib qlink >/dev/null
+cmake --build build/release -j"$(nproc)" --target qasm qlib qlink OrvoNSim >/dev/null
 bin="$(pwd)/build/release/bin"
 
 run() {
@@ -51,9 +52,17 @@ fi
 
 rm -f build/release/counter.o build/release/counter.hex build/release/counter.ld
 cd samples
-run qasm -pOrvoN -o../build/release/counter.o counter.s
+run qasm -pOrvoN -l../build/release/counter.lst -o../build/release/counter.o counter.s
 cd ../build/release
 echo "object: build/release/counter.o, $(wc -c <counter.o) bytes"
 run qlink ../../samples/counter.lnk
 summary counter.map
 echo "outputs: build/release/counter.hex, counter.ld, counter.sym, counter.map"
+
+# Run the linked program in the simulator: a breakpoint where it halts (the
+# listing's offset of `done` plus where the linker put .text), run, show DE.
+text_base=$(awk '$1 == ".text" && $2 == "relocatable" {print $3; exit}' counter.map)
+done_offset=$(awk '$NF == "done:" {print $1; exit}' counter.lst)
+printf 'b 0x%X\ng\np "DE"\nx\n' $((16#$text_base + 16#$done_offset)) >counter.sim
+echo "\$ OrvoNSim -CLI counter.hex counter.sim   (break at done, run, show the total in DE)"
+"$bin/OrvoNSim" -CLI counter.hex counter.sim

@@ -29,7 +29,7 @@ TEST(OrvoSample, CounterAssemblesCleanly) {
     ASSERT_TRUE(text && data);
     EXPECT_EQ(hex(text->data),
               // ld sp,stack_top / ld hl,limits / ld b,4 / ld de,0
-              "31 0A 00 21 00 00 06 04 11 00 00 "
+              "31 26 00 21 00 00 06 04 11 00 00 "
               // next_limit: ld a,(hl) / push bc / push hl / ld c,a / xor a
               "7E C5 E5 4F AF "
               // count_loop: call accumulate / inc a / cp c / jr nz,count_loop
