@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 
 #include "sim/plugins/peripheral.h"
 
@@ -25,6 +26,24 @@ uint32_t release(Obj* self) {
         delete self;
     }
     return left;
+}
+
+// Makes a table-owning plug-in object with its first reference and a port
+// table of `rows` rows for the caller to fill; null when memory runs out.
+template <typename Obj>
+Obj* createTableObject(const IPeripheralVtbl* vtbl, int rows) {
+    auto* t = new (std::nothrow) Obj;
+    if (t == nullptr) {
+        return nullptr;
+    }
+    t->iface.vtbl = vtbl;
+    t->table = new (std::nothrow) PeripheralPort[rows];
+    if (t->table == nullptr) {
+        delete t;
+        return nullptr;
+    }
+    addRef(t);
+    return t;
 }
 
 // Answers the standard identifier and the object's own one, adding a reference.

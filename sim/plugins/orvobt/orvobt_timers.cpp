@@ -142,19 +142,12 @@ constexpr IPeripheralVtbl kVtbl = {QueryInterface, AddRef, Release, Init, Tick, 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) IPeripheral* CreateInstance(void) {
-    auto* t = new (std::nothrow) TimerPeripheral;
+    auto* t = plugins::createTableObject<TimerPeripheral>(&kVtbl, kRowCount);
     if (t == nullptr) {
-        return nullptr;
-    }
-    t->iface.vtbl = &kVtbl;
-    t->table = new (std::nothrow) PeripheralPort[kRowCount];
-    if (t->table == nullptr) {
-        delete t;
         return nullptr;
     }
     for (int i = 0; i < kRowCount; ++i) {
         t->table[i] = PeripheralPort{kInitialTable[i].port, kInitialTable[i].value, 0};
     }
-    plugins::addRef(t);
     return &t->iface;
 }
