@@ -127,139 +127,139 @@ class MemorySource : public ByteSource {
   uint32_t start_;
 };
 
-// Quick fetches: each collects its operands from the decode and runs the executor E, inlined
-// into one routine per row kind when E is one of the inline executors, else the row's own.
+// Quick fetches: each collects its operands from the decode and runs the executor Op, inlined
+// into one routine per row kind when Op is one of the inline executors, else the row's own.
 template <ExecuteRoutine E>
-inline void RunExecutor(Cpu& cpu, const DecodedInstruction& e, const Fetched& f) {
-  if constexpr (E == nullptr) {
-    e.exec(cpu, f);
-  } else {
-    E(cpu, f);
-  }
-}
-
-template <ExecuteRoutine E>
-struct QuickNone {
-  static void Run(Cpu& cpu, const DecodedInstruction& e) { RunExecutor<E>(cpu, e, Fetched{}); }
+struct InlineExecutor {
+  static void Run(Cpu& cpu, const DecodedInstruction&, const Fetched& f) { E(cpu, f); }
 };
 
-template <ExecuteRoutine E>
+struct RowExecutor {
+  static void Run(Cpu& cpu, const DecodedInstruction& e, const Fetched& f) { e.exec(cpu, f); }
+};
+
+template <typename Op>
+struct QuickNone {
+  static void Run(Cpu& cpu, const DecodedInstruction& e) { Op::Run(cpu, e, Fetched{}); }
+};
+
+template <typename Op>
 struct QuickValue {
   static void Run(Cpu& cpu, const DecodedInstruction& e) {
     Fetched f;
     f.value = e.value1;
-    RunExecutor<E>(cpu, e, f);
+    Op::Run(cpu, e, f);
   }
 };
 
-template <ExecuteRoutine E>
+template <typename Op>
 struct QuickHandle {
   static void Run(Cpu& cpu, const DecodedInstruction& e) {
     Fetched f;
     f.handle1 = e.handle1;
-    RunExecutor<E>(cpu, e, f);
+    Op::Run(cpu, e, f);
   }
 };
 
-template <ExecuteRoutine E>
+template <typename Op>
 struct QuickRegisterRef {
   static void Run(Cpu& cpu, const DecodedInstruction& e) {
     Fetched f;
     f.ref = OperandRef{1, e.handle1};
-    RunExecutor<E>(cpu, e, f);
+    Op::Run(cpu, e, f);
   }
 };
 
-template <ExecuteRoutine E>
+template <typename Op>
 struct QuickByteOfRegister {
   static void Run(Cpu& cpu, const DecodedInstruction& e) {
     Fetched f;
     f.value = cpu.regs.Read(e.handle1) & 0xFF;
-    RunExecutor<E>(cpu, e, f);
+    Op::Run(cpu, e, f);
   }
 };
 
-template <ExecuteRoutine E>
+template <typename Op>
 struct QuickByteOfImmediate {
   static void Run(Cpu& cpu, const DecodedInstruction& e) {
     Fetched f;
     f.value = e.value1 & 0xFF;
-    RunExecutor<E>(cpu, e, f);
+    Op::Run(cpu, e, f);
   }
 };
 
-template <ExecuteRoutine E>
+template <typename Op>
 struct QuickArithmeticRegister {
   static void Run(Cpu& cpu, const DecodedInstruction& e) {
     Fetched f;
     f.handle1 = e.handle1;
     f.value = cpu.regs.Read(e.handle2);
-    RunExecutor<E>(cpu, e, f);
+    Op::Run(cpu, e, f);
   }
 };
 
-template <ExecuteRoutine E>
+template <typename Op>
 struct QuickArithmeticImmediate {
   static void Run(Cpu& cpu, const DecodedInstruction& e) {
     Fetched f;
     f.handle1 = e.handle1;
     f.value = e.value2;
-    RunExecutor<E>(cpu, e, f);
+    Op::Run(cpu, e, f);
   }
 };
 
-template <ExecuteRoutine E>
+template <typename Op>
 struct QuickCarryImmediate {
   static void Run(Cpu& cpu, const DecodedInstruction& e) {
     Fetched f;
     f.handle1 = e.handle1;
     f.value = e.value2 & 0xFFFF;
-    RunExecutor<E>(cpu, e, f);
+    Op::Run(cpu, e, f);
   }
 };
 
-template <ExecuteRoutine E>
+template <typename Op>
 struct QuickLoadRegister {
   static void Run(Cpu& cpu, const DecodedInstruction& e) {
     Fetched f;
     f.ref = OperandRef{1, e.handle1};
     f.width = WidthOf(e.handle1);
     f.value = cpu.regs.Read(e.handle2) & 0xFFFFFF;
-    RunExecutor<E>(cpu, e, f);
+    Op::Run(cpu, e, f);
   }
 };
 
-template <ExecuteRoutine E>
+template <typename Op>
 struct QuickLoadImmediate {
   static void Run(Cpu& cpu, const DecodedInstruction& e) {
     Fetched f;
     f.ref = OperandRef{1, e.handle1};
     f.width = WidthOf(e.handle1);
     f.value = e.value2 & 0xFFFFFF;
-    RunExecutor<E>(cpu, e, f);
+    Op::Run(cpu, e, f);
   }
 };
 
 // The quick fetch Q folded with the row's executor when that is an inline one.
-template <template <ExecuteRoutine> class Q>
+template <template <typename> class Q>
 QuickFetch Fold(Exec exec) {
   switch (exec) {
-    case Exec::Nop: return Q<DoNop>::Run;
-    case Exec::Ld: return Q<DoLd>::Run;
-    case Exec::Add: return Q<DoAdd>::Run;
-    case Exec::Sub: return Q<DoSub>::Run;
-    case Exec::Cp: return Q<DoCp>::Run;
-    case Exec::Inc: return Q<DoInc>::Run;
-    case Exec::Dec: return Q<DoDec>::Run;
-    case Exec::And: return Q<DoAnd>::Run;
-    case Exec::Or: return Q<DoOr>::Run;
-    case Exec::Xor: return Q<DoXor>::Run;
-    case Exec::Jp: return Q<DoJp>::Run;
-    case Exec::JpCc: return Q<DoJpCc>::Run;
-    case Exec::Jr: return Q<DoJr>::Run;
-    case Exec::JrCc: return Q<DoJrCc>::Run;
-    case Exec::Djnz: return Q<DoDjnz>::Run;
-    default: return Q<nullptr>::Run;
+    case Exec::Nop: return Q<InlineExecutor<DoNop>>::Run;
+    case Exec::Ld: return Q<InlineExecutor<DoLd>>::Run;
+    case Exec::Add: return Q<InlineExecutor<DoAdd>>::Run;
+    case Exec::Sub: return Q<InlineExecutor<DoSub>>::Run;
+    case Exec::Cp: return Q<InlineExecutor<DoCp>>::Run;
+    case Exec::Inc: return Q<InlineExecutor<DoInc>>::Run;
+    case Exec::Dec: return Q<InlineExecutor<DoDec>>::Run;
+    case Exec::And: return Q<InlineExecutor<DoAnd>>::Run;
+    case Exec::Or: return Q<InlineExecutor<DoOr>>::Run;
+    case Exec::Xor: return Q<InlineExecutor<DoXor>>::Run;
+    case Exec::Jp: return Q<InlineExecutor<DoJp>>::Run;
+    case Exec::JpCc: return Q<InlineExecutor<DoJpCc>>::Run;
+    case Exec::Jr: return Q<InlineExecutor<DoJr>>::Run;
+    case Exec::JrCc: return Q<InlineExecutor<DoJrCc>>::Run;
+    case Exec::Djnz: return Q<InlineExecutor<DoDjnz>>::Run;
+    default: return Q<RowExecutor>::Run;
   }
 }
 
