@@ -25,6 +25,10 @@ extern const ModuleEntry* g_staticModuleEntries;
 MachineInterface* miInterface();
 
 void asmLoadProcessorModules();
+// Within the module layer: the entry slot serving a module type (-1 for
+// none), and the entry bound in a slot (a fatal error when none is).
+int miSlotOfModuleType(std::int32_t moduleType);
+ModuleEntry miBoundEntry(int slot);
 void asmUnloadProcessorModules();
 ModuleEntry asmLoadModuleEntry(const char* library, const char* entry);
 void miFillDescriptor(std::int32_t moduleType);
