@@ -27,7 +27,8 @@ s|"qasm/core/omfstate.h"|"qasm/core/object/omfstate.h"|
 s|"qasm/core/target.h"|"qasm/core/target/target.h"|
 s|"qasm/core/derivative.h"|"qasm/core/target/derivative.h"|
 s|"qasm/core/directives.h"|"qasm/core/directives/directives.h"|
-s|"qasm/core/diroperands.h"|"qasm/core/directives/diroperands.h"|
+s|"qasm/core/diroperands.h"|"qasm/core/statement/diroperands.h"|
+s|"qasm/core/directives/diroperands.h"|"qasm/core/statement/diroperands.h"|
 s|"qasm/core/symdirs.h"|"qasm/core/directives/symdirs.h"|
 s|"qasm/core/macros.h"|"qasm/core/macros/macros.h"|
 s|"qasm/core/conditional.h"|"qasm/core/conditional/conditional.h"|

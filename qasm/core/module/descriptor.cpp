@@ -5,12 +5,8 @@
 
 #include <strings.h>
 
-#include <cstring>
-
 #include "qasm/core/state/asmstate.h"
 #include "qasm/core/target/target.h"
-
-ProcessorDescriptor g_descriptor;
 
 void miFillDescriptor(std::int32_t moduleType) {
     const int slot = miSlotOfModuleType(moduleType);
@@ -67,5 +63,3 @@ void miExcludeInstructions(const ExcludedMnemonic* list) {
             if (strcasecmp(g_descriptor.instructions[i].mnemonic, list->mnemonic) == 0)
                 g_descriptor.instructions[i].flags |= kInstExcluded;
 }
-
-void miClearDescriptor() { std::memset(&g_descriptor, 0, sizeof g_descriptor); }

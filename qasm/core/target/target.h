@@ -57,8 +57,13 @@ TargetRow* asmFindBuiltinTarget(const char* name);  // rows 1-23
 TargetRow* asmDerivativeRow();
 // Option -p: the row that pass 1 will select.
 void asmRememberTarget(TargetRow* row);
-// 0, or 8 when a target of another target type was selected earlier in the run.
-int asmSelectTarget(TargetRow* row);
+// The target table's part of a selection (module/select.cpp runs the whole):
+// whether a target of another target type was selected earlier in the run;
+// the row's address spaces into the descriptor and its vector origin into the
+// predefined sections; and the row recorded as the selected one.
+bool asmTargetConflicts(const TargetRow* row);
+void asmApplyTargetSettings(TargetRow* row);
+void asmMarkTargetSelected(TargetRow* row);
 TargetRow* asmSelectedTarget();
 // The row selected by -p (or the derivative), else DalenA: what pass 1 selects.
 TargetRow* asmDefaultTarget();

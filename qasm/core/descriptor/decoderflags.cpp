@@ -1,6 +1,6 @@
 // The decoder directive's warning: a decoder directive left pending when the
 // next statement is not an instruction.
-#include "qasm/core/module/module.h"
+#include "qasm/core/descriptor/descriptor.h"
 
 #include "qasm/core/diag/diag.h"
 

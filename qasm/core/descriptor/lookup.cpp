@@ -1,6 +1,6 @@
 // The lookups in the module's tables: instructions (with the decoder's
 // suffixes), registers, conditions and module keywords.
-#include "qasm/core/module/module.h"
+#include "qasm/core/descriptor/descriptor.h"
 #include "qasm/core/state/tablesearch.h"
 
 #include <strings.h>
