@@ -47,13 +47,12 @@ struct LineNumberEntry {
     std::uint32_t fileOffset;  // set by the object writer
 };
 
-// The leading part (name, kind, location, unit width) is what a module may read.
+// The leading part (name, location, unit width, kind, open fragment, last symbol) is what a module may read.
 struct SectionRecord : SectionView {
     SectionRecord* next;
     bool hasSymbols;
     std::uint32_t attribute;  // the address-space class, copied to labels
     SymbolRecord* symbols;      // ordered by value
-    SymbolRecord* symbolsTail;  // last of `symbols`
 
     SymbolRecord* symbol;  // the symbol that names the section
     std::uint8_t spaceClass;  // 0, 1, 2, 4 ... 128
@@ -69,7 +68,6 @@ struct SectionRecord : SectionView {
     LineNumberEntry* linesTail;
     RelocationEntry* relocations;
     RelocationEntry* relocationsTail;
-    Fragment* currentFragment;
     Fragment* fragments;  // ordered by start
     std::uint32_t flags;  // kSect*
     std::int32_t moduleType;

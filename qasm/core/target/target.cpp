@@ -212,7 +212,7 @@ void asmInitTargets() {
             *tail = e;
             tail = &e->next;
         }
-        g_rows[i] = TargetRow{b.targetType, b.moduleType, b.name, b.off, list, b.vectorOrigin};
+        g_rows[i] = TargetRow{{b.targetType, b.moduleType, b.name}, b.off, list, b.vectorOrigin};
     }
     // The derivative row starts as OrvoN without a name.
     g_rows[0] = g_rows[1];

@@ -3,15 +3,17 @@
 #pragma once
 #include <cstdint>
 
+#include "qasm/core/interface/module_interface.h"
+
 struct ExcludedMnemonic {
     ExcludedMnemonic* next;
     const char* mnemonic;
 };
 
-struct TargetRow {
-    std::int32_t targetType;  // 0-14: per-target settings and module library
-    std::int32_t moduleType;  // 1-13: module entry and instruction set
-    const char* name;
+// The leading part (target type 0-14: per-target settings and module
+// library; module type 1-13: module entry and instruction set; name) is what
+// a module may read.
+struct TargetRow : TargetView {
     const std::int32_t* unavailableDirectives;  // zero-terminated directive numbers
     ExcludedMnemonic* excluded;
     std::uint32_t vectorOrigin;  // 0 keeps the predefined origin
