@@ -5,7 +5,8 @@
 // (the modules, the expression evaluator, relocations and the emitters; the
 // Velk case also relaxes its jumps with -J, the DalenC case moves delayed
 // instructions); two more mix DalenF and Mirrix instructions the same way for
-// the word-addressed modules.
+// the word-addressed modules, and one mixes OrvoD instructions with relative
+// branches of all three sizes (the branch rounds).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "qasm/core/module/module.h"
 
 extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryOrvoD(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryVelk(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryDalenB(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryDalenC(std::int32_t request, MachineInterface* mi);
@@ -81,6 +83,62 @@ std::string writeOrvoSource(std::int64_t statements) {
         case 13: std::fputs("\tout (c),a ; a comment\n", f); break;
         case 14: std::fputs("\tex de,hl\n", f); break;
         default: std::fputs("\tret nz\n", f); break;
+        }
+    }
+    return std::fclose(f) == 0 ? name : std::string();
+}
+
+// A source of exactly `statements` lines of OrvoD code: a cycle of sixteen
+// forms with labels every eight lines, index displacements, decoder suffixes,
+// word instructions, and relative branches of every size: JR and DJNZ back
+// to the nearest label (short), JR back to a label of the cycle four before
+// (16-bit), CALR to an external (24-bit with a relocation).
+std::string writeOrvoDSource(std::int64_t statements) {
+    const std::string name = "orvod" + std::to_string(statements) + ".asm";
+    std::FILE* f = std::fopen(name.c_str(), "w");
+    if (!f) return {};
+    std::fputs("L0:	.extern ext
+", f);
+    long long label = 0;
+    long long labels[8] = {};  // the first label of the last eight cycles
+    for (std::int64_t i = 1; i < statements; ++i) {
+        const long long n = static_cast<long long>(i);
+        switch (i % 16) {
+        case 0:
+            labels[(n / 16) % 8] = n;
+            std::fprintf(f, "L%lld:	ld a,(ix%+lld)
+", label = n, n % 256 - 128);
+            break;
+        case 1: std::fputs("	add a,b
+", f); break;
+        case 2: std::fprintf(f, "	ld.ib hl,L%lld
+", label); break;
+        case 3: std::fprintf(f, "	jr nz,L%lld
+", label); break;
+        case 4: std::fputs("	calr ext
+", f); break;
+        case 5: std::fputs("	addw hl,(ix+4)
+", f); break;
+        case 6: std::fputs("	bit 3,(iy+5)
+", f); break;
+        case 7: std::fputs("	push ix
+", f); break;
+        case 8: std::fprintf(f, "L%lld:
+", label = n); break;
+        case 9: std::fputs("	ld (ext),de
+", f); break;
+        case 10: std::fprintf(f, "	djnz L%lld
+", label); break;
+        case 11: std::fputs("	lea hl,ix-4
+", f); break;
+        case 12: std::fprintf(f, "	jr L%lld
+", labels[(n / 16 + 4) % 8]); break;
+        case 13: std::fputs("	ldw (hl),1234h ; a comment
+", f); break;
+        case 14: std::fputs("	ex de,hl
+", f); break;
+        default: std::fputs("	ret nz
+", f); break;
         }
     }
     return std::fclose(f) == 0 ? name : std::string();
@@ -232,7 +290,7 @@ void runAssembler(benchmark::State& state, std::int64_t statements, const std::s
         return;
     }
     g_frontEnd = &kQuietFrontEnd;
-    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB,  nullptr,      miEntryVelk,   miEntryDalenF,
+    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB,  miEntryOrvoD, miEntryVelk,   miEntryDalenF,
                                                        miEntryDalenA, miEntryMirrix, miEntryDalenB, miEntryDalenC};
     g_staticModuleEntries = kModules;
     std::vector<char*> argv = {const_cast<char*>("qasm")};
@@ -266,6 +324,10 @@ void BM_AssembleOrvoCode(benchmark::State& state) {
     runAssembler(state, state.range(0), writeOrvoSource(state.range(0)));
 }
 
+void BM_AssembleOrvoDCode(benchmark::State& state) {
+    runAssembler(state, state.range(0), writeOrvoDSource(state.range(0)), {"-pOrvoD"});
+}
+
 void BM_AssembleVelkCode(benchmark::State& state) {
     runAssembler(state, state.range(0), writeVelkSource(state.range(0)), {"-pVelk", "-J"});
 }
@@ -294,6 +356,12 @@ BENCHMARK(BM_AssembleOrvoCode)
     ->Arg(100'000)
     ->Arg(200'000)
     ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+BENCHMARK(BM_AssembleOrvoDCode)
+    ->Arg(100'000)
+    ->Arg(200'000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
