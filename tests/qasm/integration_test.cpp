@@ -20,7 +20,8 @@ namespace {
 using listtext::readFile;
 using listtext::stableDate;
 
-const std::filesystem::path kFixtures = std::filesystem::path(__FILE__).parent_path() / "fixtures";
+// An absolute path: the compiler may be handed the source by a relative one.
+const std::filesystem::path kFixtures = QASM_FIXTURES_DIR;
 
 class Integration : public OrvoBoundRunTest {
 protected:
