@@ -97,48 +97,31 @@ std::string writeOrvoDSource(std::int64_t statements) {
     const std::string name = "orvod" + std::to_string(statements) + ".asm";
     std::FILE* f = std::fopen(name.c_str(), "w");
     if (!f) return {};
-    std::fputs("L0:	.extern ext
-", f);
-    long long label = 0;
-    long long labels[8] = {};  // the first label of the last eight cycles
+    std::fputs("\t.extern ext\n", f);
+    long long label = 1;
+    long long labels[8] = {1, 1, 1, 1, 1, 1, 1, 1};  // the first label of the last eight cycles
     for (std::int64_t i = 1; i < statements; ++i) {
         const long long n = static_cast<long long>(i);
         switch (i % 16) {
         case 0:
             labels[(n / 16) % 8] = n;
-            std::fprintf(f, "L%lld:	ld a,(ix%+lld)
-", label = n, n % 256 - 128);
+            std::fprintf(f, "L%lld:\tld a,(ix%+lld)\n", label = n, n % 256 - 128);
             break;
-        case 1: std::fputs("	add a,b
-", f); break;
-        case 2: std::fprintf(f, "	ld.ib hl,L%lld
-", label); break;
-        case 3: std::fprintf(f, "	jr nz,L%lld
-", label); break;
-        case 4: std::fputs("	calr ext
-", f); break;
-        case 5: std::fputs("	addw hl,(ix+4)
-", f); break;
-        case 6: std::fputs("	bit 3,(iy+5)
-", f); break;
-        case 7: std::fputs("	push ix
-", f); break;
-        case 8: std::fprintf(f, "L%lld:
-", label = n); break;
-        case 9: std::fputs("	ld (ext),de
-", f); break;
-        case 10: std::fprintf(f, "	djnz L%lld
-", label); break;
-        case 11: std::fputs("	lea hl,ix-4
-", f); break;
-        case 12: std::fprintf(f, "	jr L%lld
-", labels[(n / 16 + 4) % 8]); break;
-        case 13: std::fputs("	ldw (hl),1234h ; a comment
-", f); break;
-        case 14: std::fputs("	ex de,hl
-", f); break;
-        default: std::fputs("	ret nz
-", f); break;
+        case 1: std::fputs(i == 1 ? "L1:\tadd a,b\n" : "\tadd a,b\n", f); break;
+        case 2: std::fprintf(f, "\tld.ib hl,L%lld\n", label); break;
+        case 3: std::fprintf(f, "\tjr nz,L%lld\n", label); break;
+        case 4: std::fputs("\tcalr ext\n", f); break;
+        case 5: std::fputs("\taddw hl,(ix+4)\n", f); break;
+        case 6: std::fputs("\tbit 3,(iy+5)\n", f); break;
+        case 7: std::fputs("\tpush ix\n", f); break;
+        case 8: std::fprintf(f, "L%lld:\n", label = n); break;
+        case 9: std::fputs("\tld (ext),de\n", f); break;
+        case 10: std::fprintf(f, "\tdjnz L%lld\n", label); break;
+        case 11: std::fputs("\tlea hl,ix-4\n", f); break;
+        case 12: std::fprintf(f, "\tjr L%lld\n", labels[(n / 16 + 4) % 8]); break;
+        case 13: std::fputs("\tldw (hl),1234h ; a comment\n", f); break;
+        case 14: std::fputs("\tex de,hl\n", f); break;
+        default: std::fputs("\tret nz\n", f); break;
         }
     }
     return std::fclose(f) == 0 ? name : std::string();
