@@ -20,8 +20,9 @@ namespace {
 using listtext::readFile;
 using listtext::stableDate;
 
-// An absolute path: the compiler may be handed the source by a relative one.
-const std::filesystem::path kFixtures = QASM_FIXTURES_DIR;
+// Made absolute before any test changes the working folder: a compiler cache
+// may give __FILE__ relative to the folder the test was compiled in.
+const std::filesystem::path kFixtures = std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path() / "fixtures");
 
 class Integration : public OrvoBoundRunTest {
 protected:
