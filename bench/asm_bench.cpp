@@ -5,7 +5,8 @@
 // (the modules, the expression evaluator, relocations and the emitters; the
 // Velk case also relaxes its jumps with -J, the DalenC case moves delayed
 // instructions); two more mix DalenF and Mirrix instructions the same way for
-// the word-addressed modules.
+// the word-addressed modules, and one mixes OrvoD instructions with relative
+// branches of all three sizes (the branch rounds).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "qasm/core/module/module.h"
 
 extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryOrvoD(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryVelk(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryDalenB(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryDalenC(std::int32_t request, MachineInterface* mi);
@@ -79,6 +81,45 @@ std::string writeOrvoSource(std::int64_t statements) {
         case 11: std::fputs("\tlea hl,ix-4\n", f); break;
         case 12: std::fputs("\tinc (hl)\n", f); break;
         case 13: std::fputs("\tout (c),a ; a comment\n", f); break;
+        case 14: std::fputs("\tex de,hl\n", f); break;
+        default: std::fputs("\tret nz\n", f); break;
+        }
+    }
+    return std::fclose(f) == 0 ? name : std::string();
+}
+
+// A source of exactly `statements` lines of OrvoD code: a cycle of sixteen
+// forms with labels every eight lines, index displacements, decoder suffixes,
+// word instructions, and relative branches of every size: JR and DJNZ back
+// to the nearest label (short), JR back to a label of the cycle four before
+// (16-bit), CALR to an external (24-bit with a relocation).
+std::string writeOrvoDSource(std::int64_t statements) {
+    const std::string name = "orvod" + std::to_string(statements) + ".asm";
+    std::FILE* f = std::fopen(name.c_str(), "w");
+    if (!f) return {};
+    std::fputs("\t.extern ext\n", f);
+    long long label = 1;
+    long long labels[8] = {1, 1, 1, 1, 1, 1, 1, 1};  // the first label of the last eight cycles
+    for (std::int64_t i = 1; i < statements; ++i) {
+        const long long n = static_cast<long long>(i);
+        switch (i % 16) {
+        case 0:
+            labels[(n / 16) % 8] = n;
+            std::fprintf(f, "L%lld:\tld a,(ix%+lld)\n", label = n, n % 256 - 128);
+            break;
+        case 1: std::fputs(i == 1 ? "L1:\tadd a,b\n" : "\tadd a,b\n", f); break;
+        case 2: std::fprintf(f, "\tld.ib hl,L%lld\n", label); break;
+        case 3: std::fprintf(f, "\tjr nz,L%lld\n", label); break;
+        case 4: std::fputs("\tcalr ext\n", f); break;
+        case 5: std::fputs("\taddw hl,(ix+4)\n", f); break;
+        case 6: std::fputs("\tbit 3,(iy+5)\n", f); break;
+        case 7: std::fputs("\tpush ix\n", f); break;
+        case 8: std::fprintf(f, "L%lld:\n", label = n); break;
+        case 9: std::fputs("\tld (ext),de\n", f); break;
+        case 10: std::fprintf(f, "\tdjnz L%lld\n", label); break;
+        case 11: std::fputs("\tlea hl,ix-4\n", f); break;
+        case 12: std::fprintf(f, "\tjr L%lld\n", labels[(n / 16 + 4) % 8]); break;
+        case 13: std::fputs("\tldw (hl),1234h ; a comment\n", f); break;
         case 14: std::fputs("\tex de,hl\n", f); break;
         default: std::fputs("\tret nz\n", f); break;
         }
@@ -232,7 +273,7 @@ void runAssembler(benchmark::State& state, std::int64_t statements, const std::s
         return;
     }
     g_frontEnd = &kQuietFrontEnd;
-    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB,  nullptr,      miEntryVelk,   miEntryDalenF,
+    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB,  miEntryOrvoD, miEntryVelk,   miEntryDalenF,
                                                        miEntryDalenA, miEntryMirrix, miEntryDalenB, miEntryDalenC};
     g_staticModuleEntries = kModules;
     std::vector<char*> argv = {const_cast<char*>("qasm")};
@@ -266,6 +307,10 @@ void BM_AssembleOrvoCode(benchmark::State& state) {
     runAssembler(state, state.range(0), writeOrvoSource(state.range(0)));
 }
 
+void BM_AssembleOrvoDCode(benchmark::State& state) {
+    runAssembler(state, state.range(0), writeOrvoDSource(state.range(0)), {"-pOrvoD"});
+}
+
 void BM_AssembleVelkCode(benchmark::State& state) {
     runAssembler(state, state.range(0), writeVelkSource(state.range(0)), {"-pVelk", "-J"});
 }
@@ -294,6 +339,12 @@ BENCHMARK(BM_AssembleOrvoCode)
     ->Arg(100'000)
     ->Arg(200'000)
     ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+BENCHMARK(BM_AssembleOrvoDCode)
+    ->Arg(100'000)
+    ->Arg(200'000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

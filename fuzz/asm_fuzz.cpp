@@ -9,9 +9,10 @@
 //   bit  6    the second target of the family the second byte picks
 // The second byte's bits 5-6 pick the target family (kTargets): 0 Orvo
 // (OrvoB, or OrvoN with bit 6), 1 Velk (Velk, or Velk+), 2 VelkRe, whose
-// ".target DSP" reaches the VelkDSP set, or Tolq, 3 Orvo again while bit 4 is
-// clear, else Dalen (DalenB, or DalenC). A tab or a letter from "a" to "o"
-// there keeps a source on the Orvo targets.
+// ".target DSP" reaches the VelkDSP set, or Tolq, 3 Orvo again while bits 3
+// and 4 are clear, OrvoD while only bit 3 is set (OrvoD or OrvoDL, with bit 2
+// OrvoDS or OrvoDSL), else Dalen (DalenB, or DalenC). A tab or a letter from
+// "a" to "g" there keeps a source on the Orvo targets; "h" to "o" picks OrvoD.
 // Within family 0, a second byte of 10h-1Fh (a control character other than
 // tab and line ends) picks the word-addressed targets instead, by its low
 // two bits: DalenA/Mirrix, DalenF/DalenA, Mirrix/DalenF, DalenA/DalenF.
@@ -46,6 +47,7 @@
 #include "qasm/core/module/module.h"
 
 extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
+extern "C" std::int32_t miEntryOrvoD(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryVelk(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryTolq(std::int32_t request, MachineInterface* mi);
 extern "C" std::int32_t miEntryDalenB(std::int32_t request, MachineInterface* mi);
@@ -203,7 +205,7 @@ int runAssembler(const char* const* args, const AsmFrontEnd* frontEnd) {
     std::vector<char*> argv;
     for (const char* const* a = args; *a; ++a) argv.push_back(const_cast<char*>(*a));
     argv.push_back(nullptr);
-    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB,  nullptr,       miEntryVelk,   miEntryDalenF, miEntryDalenA,
+    static const ModuleEntry kModules[kModuleSlots] = {miEntryOrvoB,  miEntryOrvoD,  miEntryVelk,   miEntryDalenF, miEntryDalenA,
                                                        miEntryMirrix, miEntryDalenB, miEntryDalenC, miEntryTolq};
     g_staticModuleEntries = kModules;
     g_frontEnd = frontEnd;
@@ -256,17 +258,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<const char*> args = {"qasm"};
     // The modules built so far are bound in, as in the console program.
-    static const char* const kTargets[5][2] = {{"-pOrvoB", "-pOrvoN"},
-                                               {"-pVelk", "-pVelk+"},
-                                               {"-pVelkRe", "-pTolq"},
-                                               {"-pOrvoB", "-pOrvoN"},
-                                               {"-pDalenB", "-pDalenC"}};
+    static const char* const kTargets[7][2] = {{"-pOrvoB", "-pOrvoN"},   {"-pVelk", "-pVelk+"},
+                                               {"-pVelkRe", "-pTolq"},    {"-pOrvoB", "-pOrvoN"},
+                                               {"-pDalenB", "-pDalenC"},  {"-pOrvoD", "-pOrvoDL"},
+                                               {"-pOrvoDS", "-pOrvoDSL"}};
     static const char* const kWordTargets[4][2] = {
         {"-pDalenA", "-pMirrix"}, {"-pDalenF", "-pDalenA"}, {"-pMirrix", "-pDalenF"}, {"-pDalenA", "-pDalenF"}};
     const unsigned second = size > 1 ? data[1] : 0;
     unsigned family = (second >> 5) & 0x03;
     const bool wordTargets = family == 0 && (second & 0xF0) == 0x10;
     if (family == 3 && (second & 0x10)) family = 4;
+    if (family == 3 && (second & 0x08)) family = (second & 0x04) ? 6 : 5;
     args.push_back(wordTargets ? kWordTargets[second & 0x03][(shape & 0x40) ? 1 : 0]
                                : kTargets[family][(shape & 0x40) ? 1 : 0]);
     for (const char* const* opt = kOptionSets[shape & 0x07]; *opt; ++opt) args.push_back(*opt);

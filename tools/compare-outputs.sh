@@ -10,7 +10,8 @@
 # layer folders; HEAD defaults to the work tree as it stands (uncommitted
 # changes included). Builds land in build/compare/. Exit 0 when every output
 # is identical, 1 otherwise (the differing files are listed). JOBS sets the
-# build's parallel jobs (default 4).
+# build's parallel jobs (default 4); PROCESSORS the targets each input is
+# assembled for (default "OrvoB OrvoN").
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -50,7 +51,7 @@ build head "$head"
 # the files beside it (include files), so paths in the outputs agree.
 inputs=(tests/qasm/fixtures/whole/main.s samples/*.s fuzz/corpus/*.asm fuzz/crashes/*.asm)
 variants=("-l -t -x -r -g" "-l -t -x -r -a -g")
-processors=(OrvoB OrvoN)
+read -r -a processors <<<"${PROCESSORS:-OrvoB OrvoN}"
 
 # Masks dates: the listing's "DD-MMM-YY    HH:MM:SS" and the time stamp at
 # bytes 4-7 of an object file header.

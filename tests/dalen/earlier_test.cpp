@@ -2,7 +2,7 @@
 // table assembles to the same words, and the earlier A-operand rule refuses
 // a symbol that is no register with error 95.
 #include "dalen/dalena_cases.h"
-#include "dalen/earlierhost.h"
+#include "common/earlierhost.h"
 
 namespace dalentest {
 namespace {

@@ -79,5 +79,28 @@ TEST_F(OrvoDBranches, OneGrowthPushesAnotherBranch) {
     EXPECT_EQ(hex(text->data, 128, 4), "DD 18 7C FF");
 }
 
+// In an absolute section a site that grew for an absolute target shrinks
+// back once an earlier growth brings the target into short reach: B grows
+// in the first round (its target 130 bytes ahead), A grows in the second
+// (pushed out by B and C), which moves B two bytes nearer its target. Kept
+// at four bytes, B would disagree with the short form pass 2 picks.
+TEST_F(OrvoDBranches, GrownSiteShrinksWhenItsTargetComesBack) {
+    const RunResult r = assemble(
+        "\t.org 100h\n"
+        "\tjr la\n"        // A
+        "\tjr 184h\n"      // B
+        "\t.blkb 122,0\n"
+        "\tjr lc\n"        // C
+        "la:\tnop\n"
+        "\t.blkb 200,0\n"
+        "lc:\tnop\n",
+        {"-pOrvoD"});
+    EXPECT_EQ(r.codes(), "") << output();
+    const std::vector<std::uint8_t> text = r.image(".text");
+    ASSERT_EQ(text.size(), 4u + 2 + 122 + 4 + 1 + 200 + 1);
+    EXPECT_EQ(hex(text, 0, 6), "DD 18 80 00 18 7E");  // A 16-bit to 184h, B short: 184h - 106h
+    EXPECT_EQ(hex(text, 128, 5), "DD 18 C9 00 00");   // C at 180h, la at 184h
+}
+
 }  // namespace
 }  // namespace orvodtest

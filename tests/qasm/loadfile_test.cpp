@@ -149,11 +149,19 @@ TEST_F(LoadFileRun, FailedRunLeavesNoLoadFile) {
     EXPECT_EQ(assemble("prog.s", "\t.byte 1\n\t.data\n\t.byte 2\n", {"-q", "-a", "-pVelk", "-o"}), 15);
     EXPECT_EQ(output(), "prog.s: line 0003: QASM-F0009 Fatal: Error opening object file 'prog.dat'\n");
     EXPECT_EQ(folderNames(), (Names{"prog.dat", "prog.s"}));
-    // No load-file layout for this processor: an internal error, no file.
-    EXPECT_EQ(assemble("prog.s", "\t.byte 1\n", {"-q", "-a", "-pVelk+", "-o"}), 15);
-    EXPECT_NE(output().find("QASM-F0003 Fatal: Internal assembler error detected (qasmomf,"), std::string::npos)
-        << output();
-    EXPECT_EQ(folderNames(), (Names{"prog.dat", "prog.s"}));
+}
+
+// Velk+ (and VelkMini) write one file, as the linker does for them: every
+// section in the order of its first use, under the -o name or the derived
+// ".hex".
+TEST_F(LoadFileRun, VelkPlusWritesOneFileOfEverySection) {
+    bind(everyModule());
+    const std::string source = "\t.text\n\t.byte 1\n\t.data\n\t.byte 2, 3\n";
+    ASSERT_EQ(assemble("prog.s", source, {"-q", "-a", "-pVelk+", "-o"}), 0) << output();
+    EXPECT_EQ(readText("prog.hex"), rec(0, 0, {1}) + rec(0, 0, {2, 3}) + kClosing);
+    EXPECT_EQ(folderNames(), (Names{"prog.hex", "prog.s"}));
+    ASSERT_EQ(run({"-q", "-a", "-pVelk+", "-oplus.out", "prog.s"}), 0) << output();
+    EXPECT_EQ(readText("plus.out"), readText("prog.hex"));
 }
 
 }  // namespace

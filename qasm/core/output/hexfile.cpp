@@ -69,6 +69,7 @@ bool fileTable(std::uint16_t id, FileTable& t) {
     switch (id) {
     case 0xA3B1: t = {".hex", false, ".dat", false}; return true;
     case 0xA3B2:
+    case 0xA3B4:  // Velk+ and VelkMini: the linker's layout, one file for all
     case 0xA3D1:
     case 0xA3D2:
     case 0xA3D3: t = {".hex", true, nullptr, false}; return true;
@@ -86,6 +87,7 @@ bool fileTable(std::uint16_t id, FileTable& t) {
 int fileOf(const SectionRecord* s, std::uint16_t id) {
     const bool wordFirst = id == 0xA3E1 || id == 0xA3E3 || id == 0xA3E4 || id == 0xA3E5;
     const bool longFirst = id == 0xA3E1 || id == 0xA3E3 || id == 0xA3E4;
+    if (id == 0xA3B4) return 0;
     switch (s->unitWidth) {
     case 1: return id == 0xA3B1 && s->spaceClass != 8 ? 1 : 0;
     case 2: return s->spaceClass == 1 && wordFirst ? 0 : 1;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "qasm/core/interface/module_interface.h"
+#include "qasm/modules/orvocommon/orvocommon.h"
 
 #define ORVOB_EXPORT __attribute__((visibility("default")))
 
@@ -24,8 +25,29 @@ constexpr std::int32_t kModuleOrvoN = 5;
 // ---- State (reset by the entry).
 constexpr std::uint16_t kAdlOff = 1;
 constexpr std::uint16_t kAdlOn = 2;
-extern MachineInterface* g_mi;
 extern std::uint16_t g_adlMode;
+
+// Shared with the OrvoD module: the record, the register value and reader,
+// the field encoders and the statement services.
+using orvocommon::g_mi;
+using orvocommon::Insn;
+using orvocommon::regValue;
+using orvocommon::regClass;
+using orvocommon::regCode;
+using orvocommon::regPrefix;
+using orvocommon::isReg;
+using orvocommon::passTwo;
+using orvocommon::tok;
+using orvocommon::advance;
+using orvocommon::atEnd;
+using orvocommon::advanceConditionsFirst;
+using orvocommon::labelKey;
+using orvocommon::readRegister;
+using orvocommon::peekRegister;
+using orvocommon::encodeByte;
+using orvocommon::encodeDisplacement;
+using orvocommon::encodeImmediateByte;
+using orvocommon::encodePortByte;
 
 // ---- Register rows: the value packs class (bits 0-15), code (16-23) and
 // prefix byte (24-31).
@@ -40,15 +62,6 @@ enum RegisterClass : std::uint16_t {
     kRegAltAF = 21,
     kRegAltIndex = 22,
 };
-constexpr std::uint32_t regValue(std::uint32_t cls, std::uint32_t code, std::uint32_t prefix) {
-    return cls | (code << 16) | (prefix << 24);
-}
-inline std::uint16_t regClass(const RegisterRow* r) { return static_cast<std::uint16_t>(r->value & 0xFFFF); }
-inline std::uint8_t regCode(const RegisterRow* r) { return static_cast<std::uint8_t>(r->value >> 16); }
-inline std::uint8_t regPrefix(const RegisterRow* r) { return static_cast<std::uint8_t>(r->value >> 24); }
-inline bool isReg(const RegisterRow* r, std::uint16_t cls, std::uint8_t code) {
-    return r && regClass(r) == cls && regCode(r) == code;
-}
 inline bool isIndex(const RegisterRow* r) { return r && regClass(r) == kRegIndex; }
 // Codes of the named registers the forms test for.
 constexpr std::uint8_t kCodeA = 7;
@@ -112,14 +125,6 @@ OpcodePage* allocateOpcodePages();
 // The page an instruction's bytes count in (0-6) and its opcode byte.
 int opcodePageOf(const std::uint8_t* bytes, std::int32_t count, std::uint8_t* opcode);
 
-// ---- The instruction being built.
-struct Insn {
-    std::uint8_t b[8] = {};
-    std::int32_t n = 0;
-    bool emitted = false;  // a handler that wrote through omfEmitByte itself
-    void set(std::int32_t count) { n = count; }
-};
-
 // An instruction on HL that IX and IY take with the same opcode behind their
 // prefix: `op` alone for HL, prefix and `op` for an index register; false
 // for any other register.
@@ -138,12 +143,6 @@ inline bool encodeHlOrIndex(Insn& in, const RegisterRow* r, std::uint8_t op) {
 
 // ---- Statement frame services (orvobframe.cpp).
 bool isOrvoN();
-bool passTwo();
-std::int16_t tok();
-void advance();
-bool atEnd();
-// Advances past the mnemonic with condition names taking precedence.
-void advanceConditionsFirst();
 void emitCounted(std::int32_t count, const std::uint8_t* bytes);
 // Suffix parts still pending in descriptor slot 0.
 std::uint32_t pendingSuffix();
@@ -153,15 +152,11 @@ void consumeLength();
 bool lengthLong();
 
 // ---- Operand readers and field encoders (orvoboperands.cpp).
-// 0 with *reg set; 87 when no register is there (nothing consumed); -1 after
-// error 13 for a register symbol used before its definition.
-std::int32_t readRegister(const RegisterRow** reg);
-// The register at the current token (directly or through a register
-// symbol) without consuming it, or null.
-const RegisterRow* peekRegister();
 // Reads an optional leading "A" or "A,". *lone: A stood alone.
 // *found: A was read.
-std::int32_t readOptionalA(bool* found, bool* lone);
+inline std::int32_t readOptionalA(bool* found, bool* lone) {
+    return orvocommon::readOptional(kRegByte, kCodeA, found, lone);
+}
 // After an index register inside parentheses: an optional signed
 // displacement into b[pos], then ")".
 std::int32_t readIndexDisplacement(Insn& in, std::int32_t pos);
@@ -174,10 +169,6 @@ inline std::int32_t encodeIndexedMemory(Insn& in, const RegisterRow* r, std::uin
     consumeDataSize();
     return readIndexDisplacement(in, 2);
 }
-std::int32_t encodeByte(Insn& in, std::int32_t pos);
-std::int32_t encodeDisplacement(Insn& in, std::int32_t pos);
-std::int32_t encodeImmediateByte(Insn& in, std::int32_t pos);
-std::int32_t encodePortByte(Insn& in, std::int32_t pos);
 // A 16/24-bit field at pos; returns the field's size in *size when given.
 std::int32_t encodeWordField(Insn& in, std::int32_t pos);
 std::int32_t encodeAddressField(Insn& in, std::int32_t pos);

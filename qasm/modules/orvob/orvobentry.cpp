@@ -7,7 +7,6 @@
 
 namespace orvob {
 
-MachineInterface* g_mi = nullptr;
 std::uint16_t g_adlMode = kAdlOff;
 
 namespace {

@@ -5,17 +5,6 @@
 namespace orvob {
 
 bool isOrvoN() { return g_mi->descriptor->moduleType == kModuleOrvoN; }
-bool passTwo() { return g_mi->passWords->pass >= 2; }
-std::int16_t tok() { return *g_mi->token; }
-void advance() { g_mi->yyadvance(); }
-bool atEnd() { return tok() == tokEos || tok() == tokEnd; }
-
-void advanceConditionsFirst() {
-    g_mi->passWords->optionFlags |= kOptCondFirst;
-    g_mi->yyadvance();
-    g_mi->passWords->optionFlags &= ~kOptCondFirst;
-}
-
 std::uint32_t pendingSuffix() { return static_cast<std::uint32_t>(g_mi->descriptor->decoderFlags); }
 void consumeDataSize() { g_mi->descriptor->decoderFlags &= ~static_cast<std::uintptr_t>(kPartData); }
 void consumeLength() { g_mi->descriptor->decoderFlags &= ~static_cast<std::uintptr_t>(kPartLength); }
@@ -124,11 +113,7 @@ extern "C" ORVOB_EXPORT std::int32_t miParseOrvoB(StatementLabel* label, const I
     MachineInterface* mi = g_mi;
     ProcessorDescriptor* d = mi->descriptor;
     mi->omfAccumBegin();
-    if (label && label->name) mi->symLabelDefine(SymbolKey{label->kind == tokPublicLabel   ? kSpacePublic
-                                                           : label->kind == tokScopedLabel ? kSpaceScoped
-                                                           : label->kind == tokLocalLabel ? kSpaceLocalLabel
-                                                                                : kSpaceOrdinary,
-                                                           label->name});
+    if (label && label->name) mi->symLabelDefine(labelKey(label));
     if (mi->value->suffix != 0) d->decoderFlags = mi->value->suffix & (kPartLength | kPartData);
     checkDecoderSuffix(row);
     Insn in;

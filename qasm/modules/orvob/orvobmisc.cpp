@@ -62,7 +62,7 @@ std::int32_t handleEx(Insn& in) {
     return kErrInvalidOperand;
 }
 
-// IM and RST keep their size whatever the value, so both passes agree.
+// IM keeps its size whatever the value, so both passes agree.
 std::int32_t handleIm(Insn& in) {
     advance();
     in.b[0] = 0xED;
@@ -73,18 +73,6 @@ std::int32_t handleIm(Insn& in) {
     static const std::uint8_t kModes[3] = {0x46, 0x56, 0x5E};
     if (v < 0 || v > 2) return kErrOperandOutRange;
     in.b[1] = kModes[v];
-    return 0;
-}
-
-std::int32_t handleRst(Insn& in) {
-    advance();
-    in.b[0] = 0xC7;
-    in.set(1);
-    consumeDataSize();
-    std::int32_t v = 0;
-    if (std::int32_t e = g_mi->MatchAbsInt(&v)) return e;
-    if (v < 0 || v > 0x38 || (v & 7) != 0) return kErrOperandOutRange;
-    in.b[0] = static_cast<std::uint8_t>(0xC7 + v);
     return 0;
 }
 
@@ -164,22 +152,6 @@ std::int32_t handleOut(Insn& in) {
     return 0;
 }
 
-std::int32_t handleOut0(Insn& in) {
-    advance();
-    in.b[0] = 0xED;
-    in.b[1] = 0x01;
-    in.set(3);
-    if (std::int32_t e = g_mi->MatchLParen()) return e;
-    if (std::int32_t e = encodePortByte(in, 2)) return e;
-    if (std::int32_t e = g_mi->MatchRParen()) return e;
-    if (std::int32_t e = g_mi->MatchComma()) return e;
-    const RegisterRow* r = nullptr;
-    if (std::int32_t e = expectRegister(&r)) return e;
-    if (regClass(r) != kRegByte) return kErrInvalidOperand;
-    in.b[1] = static_cast<std::uint8_t>(0x01 + 8 * regCode(r));
-    return 0;
-}
-
 std::int32_t handleTst(Insn& in) {
     advance();
     in.b[0] = 0xED;
@@ -214,14 +186,6 @@ std::int32_t handleTst(Insn& in) {
     return encodeImmediateByte(in, 2);
 }
 
-std::int32_t handleTstio(Insn& in) {
-    advance();
-    in.b[0] = 0xED;
-    in.b[1] = 0x74;
-    in.set(3);
-    return encodeImmediateByte(in, 2);
-}
-
 std::int32_t handleAssume() {
     *g_mi->lexFlags |= 0x10;
     advance();
@@ -245,15 +209,22 @@ std::int32_t handleAssume() {
 
 std::int32_t handleMisc(const InstructionRow* row, Insn& in) {
     switch (rowOpcode(row)) {
-    case 0x01: return handleOut0(in);
+    case 0x01:
+        advance();
+        return orvocommon::encodeOut0(in, kRegByte);
     case 0x04: return handleTst(in);
     case 0x08: return handleEx(in);
     case 0x30: return handleIn0(in);
     case 0x40: return handleIn(in);
     case 0x41: return handleOut(in);
     case 0x46: return handleIm(in);
-    case 0x74: return handleTstio(in);
-    case 0xC7: return handleRst(in);
+    case 0x74:
+        advance();
+        return orvocommon::encodeTestIo(in);
+    case 0xC7:
+        advance();
+        consumeDataSize();
+        return orvocommon::encodeRestart(in);
     case 0xFF: return handleAssume();
     default: g_mi->yyfatali(kFatalInternalAt, "qasmorvob", __LINE__); return -1;
     }

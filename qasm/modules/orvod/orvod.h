@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "qasm/core/interface/module_interface.h"
+#include "qasm/modules/orvocommon/orvocommon.h"
 
 #define ORVOD_EXPORT __attribute__((visibility("default")))
 
@@ -18,7 +19,29 @@ ORVOD_EXPORT std::int32_t miOptimBranchOrvoD(BranchSite* site, ExprValue* target
 
 namespace orvod {
 
-extern MachineInterface* g_mi;
+// Shared with the OrvoB/OrvoN module: the record, the register value and
+// reader, the field encoders and the statement services.
+using orvocommon::g_mi;
+using orvocommon::Insn;
+using orvocommon::regValue;
+using orvocommon::regClass;
+using orvocommon::regCode;
+using orvocommon::regPrefix;
+using orvocommon::isReg;
+using orvocommon::isClass;
+using orvocommon::passTwo;
+using orvocommon::tok;
+using orvocommon::advance;
+using orvocommon::atEnd;
+using orvocommon::advanceConditionsFirst;
+using orvocommon::labelKey;
+using orvocommon::readRegister;
+using orvocommon::peekRegister;
+using orvocommon::readOptional;
+using orvocommon::expectRegister;
+using orvocommon::encodeByte;
+using orvocommon::encodeImmediateByte;
+using orvocommon::encodePortByte;
 
 // ---- Register rows: class (bits 0-15), code (16-23), prefix byte (24-31).
 enum RegisterClass : std::uint16_t {
@@ -32,16 +55,6 @@ enum RegisterClass : std::uint16_t {
     kRegAltAF = 30,
     kRegAltIndex = 31,
 };
-constexpr std::uint32_t regValue(std::uint32_t cls, std::uint32_t code, std::uint32_t prefix) {
-    return cls | (code << 16) | (prefix << 24);
-}
-inline std::uint16_t regClass(const RegisterRow* r) { return static_cast<std::uint16_t>(r->value & 0xFFFF); }
-inline std::uint8_t regCode(const RegisterRow* r) { return static_cast<std::uint8_t>(r->value >> 16); }
-inline std::uint8_t regPrefix(const RegisterRow* r) { return static_cast<std::uint8_t>(r->value >> 24); }
-inline bool isReg(const RegisterRow* r, std::uint16_t cls, std::uint8_t code) {
-    return r && regClass(r) == cls && regCode(r) == code;
-}
-inline bool isClass(const RegisterRow* r, std::uint16_t cls) { return r && regClass(r) == cls; }
 constexpr std::uint8_t kCodeA = 7;
 constexpr std::uint8_t kCodeC = 1;
 constexpr std::uint8_t kCodeH = 4;
@@ -130,21 +143,7 @@ extern const std::int32_t kDdirKeywordCount;
 // The two bytes of the decoder word for a value's I and data-width parts.
 void decoderWord(std::uint32_t value, std::uint8_t* out);
 
-// ---- The instruction being built.
-struct Insn {
-    std::uint8_t b[12] = {};
-    std::int32_t n = 0;
-    bool emitted = false;  // a handler that wrote through omfEmitByte itself
-    void set(std::int32_t count) { n = count; }
-    void put(std::uint8_t byte) { b[n++] = byte; }
-};
-
 // ---- Frame services (orvodframe.cpp).
-bool passTwo();
-std::int16_t tok();
-void advance();
-bool atEnd();
-void advanceConditionsFirst();
 std::uint32_t pending();
 // Clears the I part: every form holding a field of the immediate mode.
 void consumeImmediate();
@@ -152,17 +151,6 @@ void consumeImmediate();
 std::uint32_t immediateMode();
 
 // ---- Operand readers and encoders (orvodoperands.cpp).
-// 0 with *reg set; 87 when no register stands there (nothing consumed); -1
-// after error 13 for a register symbol used before its definition.
-std::int32_t readRegister(const RegisterRow** reg);
-const RegisterRow* peekRegister();
-// Reads a lone A (or HL) register: *found when read, *lone when no comma
-// followed it.
-std::int32_t readOptional(std::uint16_t cls, std::uint8_t code, bool* found, bool* lone);
-std::int32_t expectRegister(std::uint16_t cls, std::uint8_t code);
-std::int32_t encodeByte(Insn& in, std::int32_t pos);
-std::int32_t encodeImmediateByte(Insn& in, std::int32_t pos);
-std::int32_t encodePortByte(Insn& in, std::int32_t pos);
 std::int32_t encodeWord16(Insn& in, std::int32_t pos);
 // Width of the immediate mode: 2, 3 or 4 bytes (w and a fields), and 1, 2
 // or 3 bytes (d fields).

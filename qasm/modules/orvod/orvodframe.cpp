@@ -5,19 +5,6 @@
 
 namespace orvod {
 
-MachineInterface* g_mi = nullptr;
-
-bool passTwo() { return g_mi->passWords->pass >= 2; }
-std::int16_t tok() { return *g_mi->token; }
-void advance() { g_mi->yyadvance(); }
-bool atEnd() { return tok() == tokEos || tok() == tokEnd; }
-
-void advanceConditionsFirst() {
-    g_mi->passWords->optionFlags |= kOptCondFirst;
-    g_mi->yyadvance();
-    g_mi->passWords->optionFlags &= ~kOptCondFirst;
-}
-
 std::uint32_t pending() { return static_cast<std::uint32_t>(g_mi->descriptor->decoderFlags); }
 void consumeImmediate() { g_mi->descriptor->decoderFlags &= ~static_cast<std::uintptr_t>(kPartI); }
 std::uint32_t immediateMode() { return pending() & kPartI; }
@@ -47,14 +34,6 @@ std::int32_t dispatch(const InstructionRow* row, Insn& in, bool* keepPending) {
     case kPatLea: return handleLea(row, in);
     default: g_mi->yyfatali(kFatalInternalAt, "qasmorvod", __LINE__); return -1;
     }
-}
-
-SymbolKey labelKey(const StatementLabel* label) {
-    const std::uint32_t space = label->kind == tokPublicLabel   ? kSpacePublic
-                                : label->kind == tokScopedLabel ? kSpaceScoped
-                                : label->kind == tokLocalLabel  ? kSpaceLocalLabel
-                                                                : kSpaceOrdinary;
-    return SymbolKey{space, label->name};
 }
 
 }  // namespace

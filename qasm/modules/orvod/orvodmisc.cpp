@@ -25,17 +25,6 @@ std::int32_t readPort(Insn& in, std::int32_t pos) {
     return g_mi->MatchRParen();
 }
 
-std::int32_t handleOut0(Insn& in) {
-    in.put(kEd), in.put(0x01), in.put(0);
-    if (std::int32_t e = readPort(in, 2)) return e;
-    if (std::int32_t e = g_mi->MatchComma()) return e;
-    const RegisterRow* r = nullptr;
-    if (std::int32_t e = readRegister(&r)) return e;
-    if (!isClass(r, kRegByte)) return kErrInvalidOperand;
-    in.b[1] = u8(0x01 + 8 * regCode(r));
-    return 0;
-}
-
 std::int32_t handleIn0(Insn& in) {
     in.put(kEd), in.put(0x30), in.put(0);
     if (tok() == tokLParen) return readPort(in, 2);
@@ -130,15 +119,6 @@ std::int32_t handleIm(Insn& in) {
     static const std::uint8_t kModes[4] = {0x46, 0x56, 0x5E, 0x4E};
     if (v < 0 || v > 3) return kErrOperandOutRange;
     in.b[1] = kModes[v];
-    return 0;
-}
-
-std::int32_t handleRst(Insn& in) {
-    in.put(0xC7);
-    std::int32_t v = 0;
-    if (std::int32_t e = g_mi->MatchAbsInt(&v)) return e;
-    if (v < 0 || v > 0x38 || (v & 7) != 0) return kErrOperandOutRange;
-    in.b[0] = u8(0xC7 + v);
     return 0;
 }
 
@@ -254,18 +234,16 @@ std::int32_t handleIndividual(const InstructionRow* row, Insn& in) {
     if (o == 0xF7 || o == 0xFF) return handleFlagControl(row, in);
     advance();
     switch (o) {
-    case 0x01: return handleOut0(in);
+    case 0x01: return orvocommon::encodeOut0(in, kRegByte);
     case 0x04: return handleTst(in);
     case 0x08: return handleExchange(in);
     case 0x30: return handleIn0(in);
     case 0x40: return handleIn(in);
     case 0x41: return handleOut(in);
     case 0x46: return handleIm(in);
-    case 0x74:
-        in.put(kEd), in.put(0x74), in.put(0);
-        return encodeImmediateByte(in, 2);
+    case 0x74: return orvocommon::encodeTestIo(in);
     case 0x79: return handleOutw(in);
-    case 0xC7: return handleRst(in);
+    case 0xC7: return orvocommon::encodeRestart(in);
     case 0xC8: return handleLdctl(in);
     case 0xD3: return handleAddressedPort(row, in, true);
     case 0xDB: return handleAddressedPort(row, in, false);

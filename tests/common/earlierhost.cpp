@@ -1,9 +1,10 @@
 // The earlier-layout record and descriptor live in their own namespace here,
 // apart from the current ones the core uses.
-#include "dalen/earlierhost.h"
+#include "common/earlierhost.h"
 
 #include "platform/dynlib.h"
 #include "qasm/core/interface/module_interface.h"
+#include "qasm/core/target/target.h"
 
 namespace earlier {
 #include "qasm/modules/common/machine_earlier.h"
@@ -14,16 +15,16 @@ namespace earlierhost {
 namespace {
 
 using EarlierEntry = std::int32_t (*)(std::int32_t, earlier::MachineInterface*);
-using EarlierParse = std::int32_t (*)(StatementLabel*, const InstructionRow*);
 
 platform::LibraryHandle g_library = nullptr;
 EarlierEntry g_entry = nullptr;
-EarlierParse g_parse = nullptr;
 earlier::MachineInterface g_record{};
 earlier::ProcessorDescriptor g_descriptor{};
+EarlierModule g_module{};
+TargetRow g_target{};
 
-std::int32_t parse(StatementLabel* label, const InstructionRow* row) {
-    return g_parse(reinterpret_cast<StatementLabel*>(label), reinterpret_cast<const InstructionRow*>(row));
+std::int32_t earlierType(std::int32_t currentType) {
+    return currentType == g_module.currentType ? g_module.earlierType : currentType;
 }
 
 // The earlier record: the same services, the earlier slot order.
@@ -74,27 +75,31 @@ void fillRecord(MachineInterface* mi) {
 
 }  // namespace
 
-bool load(const std::string& path) {
+bool load(const std::string& path, const EarlierModule& module) {
     g_library = platform::libraryOpen(path);
     if (!g_library) return false;
-    g_entry = reinterpret_cast<EarlierEntry>(platform::librarySymbol(g_library, "miEntryDalenA"));
-    g_parse = reinterpret_cast<EarlierParse>(platform::librarySymbol(g_library, "miParseDalenA"));
-    return g_entry && g_parse;
+    g_module = module;
+    g_entry = reinterpret_cast<EarlierEntry>(platform::librarySymbol(g_library, module.entryName));
+    return g_entry != nullptr;
 }
 
 void unload() {
     if (g_library) platform::libraryClose(g_library);
     g_library = nullptr;
     g_entry = nullptr;
-    g_parse = nullptr;
 }
 
 std::int32_t entry(std::int32_t request, MachineInterface* mi) {
     fillRecord(mi);
     ProcessorDescriptor* d = mi->descriptor;
     g_descriptor = earlier::ProcessorDescriptor{};
-    g_descriptor.moduleType = d->moduleType;
+    g_descriptor.moduleType = earlierType(d->moduleType);
     g_descriptor.targetType = d->targetType;
+    if (d->target) {
+        g_target = *d->target;
+        g_target.moduleType = earlierType(g_target.moduleType);
+        g_descriptor.target = &g_target;
+    }
     const std::int32_t result = g_entry(request, &g_record);
     if (request != 0) return result;
     d->vectors = reinterpret_cast<const VectorRow*>(g_descriptor.vectors);
@@ -109,7 +114,7 @@ std::int32_t entry(std::int32_t request, MachineInterface* mi) {
     d->conditionCount = g_descriptor.conditionCount;
     d->keywords = reinterpret_cast<const ModuleKeywordRow*>(g_descriptor.keywords);
     d->keywordCount = g_descriptor.keywordCount;
-    d->parse = g_descriptor.parse ? parse : nullptr;
+    d->parse = g_descriptor.parse;
     d->fillValue = g_descriptor.fillValue;
     return result;
 }
