@@ -68,6 +68,7 @@ int LinkCommandSet::Execute(int slot) {
   reply_.bodyLength = 0;
   const uint8_t* in = request_.data;
   const uint32_t length = request_.dataLength;
+  const int pcBytes = target_.Profile().linkPcBytes;
   switch (slot) {
     case 0: {
       static constexpr uint8_t kIdentity[8] = {0, 0, 0, 0, 0, 0, 0x01, 0x02};
@@ -113,18 +114,18 @@ int LinkCommandSet::Execute(int slot) {
       for (uint32_t i = 0; i + 4 <= length; i += 4) breakpoints_.Remove(GetBigEndian(in + i, 4));
       return 0;
     case 47:
-      PutBigEndian(reply_.data, target_.ProgramCounter(), 4);
-      reply_.bodyLength = 4;
+      PutBigEndian(reply_.data, target_.ProgramCounter(), pcBytes);
+      reply_.bodyLength = static_cast<uint16_t>(pcBytes);
       return 0;
     case 55:
-      if (length < 4) return -1;
-      target_.SetProgramCounter(GetBigEndian(in, 4));
+      if (length < static_cast<uint32_t>(pcBytes)) return -1;
+      target_.SetProgramCounter(GetBigEndian(in, pcBytes));
       return 0;
     case 63:
       return run_.GoUntilStop() == 0 ? 0 : -1;
     case 64:
-      if (length < 4) return -1;
-      target_.SetProgramCounter(GetBigEndian(in, 4));
+      if (length < static_cast<uint32_t>(pcBytes)) return -1;
+      target_.SetProgramCounter(GetBigEndian(in, pcBytes));
       return run_.GoUntilStop() == 0 ? 0 : -1;
     case 66:
       run_.SignalStop();

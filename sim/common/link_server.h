@@ -106,13 +106,15 @@ class LinkServer {
 
   // The whole session on 127.0.0.1:port; 0 when it ends on the client's side, else the error number.
   int Run(uint16_t port);
+  // Answers the request record into the reply record through the class's handler (also
+  // without a connection, for tests and fuzzing).
+  void HandleClass();
 
  private:
   void ReceiveFrame();
   void Execute();
   void SendReply();
   void Abort();
-  void HandleClass();
   bool SendFrame(const ReplyRecord& record);
   bool ReadFrameByte(uint8_t& b);
   void NoticeEndOfRun();
