@@ -262,29 +262,6 @@ bool Cpu::AcceptInternalInterrupt() {
     return true;
 }
 
-// --- steps ---
-
-StepResult Cpu::Step() {
-    uint32_t length = 0;
-    if (!ExecuteInstruction(TranslateAddress(pc_), length)) return {StepKind::kUndecodable, 0};
-    const uint32_t cycles = CycleCount();
-    ++instructionCount_;
-    totalCycles_ += cycles;
-    const bool isHalt = opcodeTable()[static_cast<size_t>(row_)].family == Family::kHalt;
-    if (!jump_) pc_ = static_cast<uint16_t>(pc_ + length);
-    halted_ = isHalt && jump_;
-    if (host_ != nullptr) host_->InstructionDone(totalCycles_);
-    if ((sr_ & (kSrIff1 | kSrIff2)) == (kSrIff1 | kSrIff2)) AcceptInternalInterrupt();
-    return {isHalt ? StepKind::kHalted : StepKind::kOk, cycles};
-}
-
-uint32_t Cpu::CycleCount() const {
-    if (row_ < 0) return 0;
-    const OpcodeEntry& e = opcodeTable()[static_cast<size_t>(row_)];
-    // A block repeat costs its base cycles per iteration; only conditional rows add their taken cycles.
-    return static_cast<uint32_t>(e.cycles + (e.conditional != 0 && jump_ ? e.takenCycles : 0));
-}
-
 bool Cpu::DescribeInstruction(uint32_t physical, InstructionText& text) const {
     if (physical >= kPhysicalMemorySize) return false;
     const size_t available = std::min<size_t>(4, kPhysicalMemorySize - physical);

@@ -109,7 +109,7 @@ public:
     // false when undecodable (nothing changed), else its length.
     bool ExecuteInstruction(uint32_t physical, uint32_t& length);
     // Cycles of the instruction just executed (base, plus the taken cycles when it jumped).
-    uint32_t CycleCount() const;
+    uint32_t CycleCount() const { return lastCycles_; }
     bool JumpFlag() const { return jump_; }
     uint32_t TotalCycles() const { return totalCycles_; }
     uint32_t InstructionCount() const { return instructionCount_; }
@@ -201,6 +201,8 @@ private:
     bool jump_ = false;
     bool halted_ = false;
     int row_ = -1;
+    uint32_t lastCycles_ = 0;
+    bool lastWasHalt_ = false;
     uint32_t totalCycles_ = 0;
     uint32_t instructionCount_ = 0;
 };

@@ -32,6 +32,8 @@ struct RowInfo {
     uint8_t operandStart = 0;  // offset of operand 1's bytes
     uint8_t lastOpcode = 0;    // carries the condition, bit number, restart address or mode
     bool conditional = false;
+    uint8_t cycles = 0;
+    uint8_t takenCycles = 0;
 };
 
 int GroupOf(uint8_t prefix) {
@@ -71,6 +73,8 @@ struct Tables {
             r.opcodeCount = static_cast<uint8_t>(e.opcodeCount);
             r.lastOpcode = e.opcode[e.opcodeCount - 1];
             r.conditional = e.conditional != 0;
+            r.cycles = static_cast<uint8_t>(e.cycles);
+            r.takenCycles = static_cast<uint8_t>(e.takenCycles);
             const bool indexBitForm = e.opcodeCount == 3;
             // The displacement of the DD CB / FD CB forms sits before their last opcode byte.
             r.operandStart = indexBitForm ? 2 : r.opcodeCount;
@@ -90,10 +94,8 @@ struct Tables {
     }
 };
 
-const Tables& DecodeTables() {
-    static const Tables tables;
-    return tables;
-}
+// Built at start-up from the rows (constant data of their own library).
+const Tables kTables;
 
 inline bool Parity(uint32_t v) { return (__builtin_popcount(v & 0xFF) & 1) == 0; }
 
@@ -626,7 +628,7 @@ void ExecContext::Run() {
 }
 
 bool Cpu::ExecuteInstruction(uint32_t physical, uint32_t& length) {
-    const Tables& t = DecodeTables();
+    const Tables& t = kTables;
     const uint8_t* mem = memory_.get();
     auto byteAt = [&](uint32_t offset) { return mem[(physical + offset) & kPhysicalMask]; };
     const uint8_t first = byteAt(0);
@@ -654,7 +656,23 @@ bool Cpu::ExecuteInstruction(uint32_t physical, uint32_t& length) {
     row_ = row;
     jump_ = false;
     ExecContext{*this, info, v1, v2, length}.Run();
+    // A block repeat costs its base cycles per iteration; only conditional rows add their taken cycles.
+    lastCycles_ = info.cycles + (info.conditional && jump_ ? info.takenCycles : 0);
+    lastWasHalt_ = info.family == Family::kHalt;
     return true;
+}
+
+StepResult Cpu::Step() {
+    uint32_t length = 0;
+    if (!ExecuteInstruction(TranslateAddress(pc_), length)) return {StepKind::kUndecodable, 0};
+    const uint32_t cycles = lastCycles_;
+    ++instructionCount_;
+    totalCycles_ += cycles;
+    if (!jump_) pc_ = static_cast<uint16_t>(pc_ + length);
+    halted_ = lastWasHalt_ && jump_;
+    if (host_ != nullptr) host_->InstructionDone(totalCycles_);
+    if ((sr_ & (kSrIff1 | kSrIff2)) == (kSrIff1 | kSrIff2)) AcceptInternalInterrupt();
+    return {lastWasHalt_ ? StepKind::kHalted : StepKind::kOk, cycles};
 }
 
 }  // namespace orvob
