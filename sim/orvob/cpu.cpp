@@ -1,6 +1,8 @@
 // Registers, storage, built-in ports, translation and interrupts of the OrvoB processor.
 #include "sim/orvob/cpu.h"
 
+#include "sim/orvob/register_view.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -46,59 +48,43 @@ Cpu::~Cpu() = default;
 
 void Cpu::ResetRegisters() {
     pc_ = 0;
-    sp_ = 0;
-    i_ = 0;
-    r_ = 0;
+    r16_[kSlotSP] = 0;
+    r16_[kSlotI] = 0;
+    r16_[kSlotR] = 0;
     builtinValue_[FindBuiltinPort(kPortCbar)] = kCbarAtReset;
     builtinValue_[FindBuiltinPort(kPortCbr)] = 0;
     builtinValue_[FindBuiltinPort(kPortBbr)] = 0;
-    main_[kSlotAF] &= 0xFF00;
+    r16_[kSlotAF] &= 0xFF00;
     sr_ = 0;
     halted_ = false;
     RecomputeTranslation();
 }
 
 void Cpu::ZeroRegisters() {
-    for (int s = 0; s < kSlotCount; ++s) {
-        main_[s] = 0;
-        alternate_[s] = 0;
+    for (const uint8_t s : {kSlotAF, kSlotBC, kSlotDE, kSlotHL, kSlotAFAlt, kSlotBCAlt, kSlotDEAlt, kSlotHLAlt, kSlotIX,
+                            kSlotIY, kSlotSP}) {
+        r16_[s] = 0;
     }
-    ix_ = iy_ = pc_ = sp_ = 0;
+    pc_ = 0;
     halted_ = false;
 }
 
 // --- registers ---
-
-uint16_t Cpu::Pair(uint32_t handle) const {
-    const uint16_t* bank = handle >= kAlternateOffset ? alternate_ : main_;
-    return bank[((handle >= kAlternateOffset ? handle - kAlternateOffset : handle)) / 3];
-}
-
-void Cpu::SetPair(uint32_t handle, uint16_t value) {
-    uint16_t* bank = handle >= kAlternateOffset ? alternate_ : main_;
-    bank[((handle >= kAlternateOffset ? handle - kAlternateOffset : handle)) / 3] = value;
-}
 
 bool Cpu::GetRegister(uint32_t handle, uint16_t& value) {
     if (handle == kNoRegister || handle > kLastRegisterHandle) {
         Message(kMessageRegisterHandle, 0);
         return false;
     }
-    if (handle <= kLAlt) {
-        const uint32_t within = (handle >= kAlternateOffset ? handle - kAlternateOffset : handle) % 3;
-        const uint16_t pair = Pair(handle);
-        value = within == 0 ? pair : within == 1 ? pair >> 8 : pair & 0xFF;
-        if (handle == kIX) value = ix_;
-        if (handle == kIY) value = iy_;
+    const RegisterView v = ViewOf(handle);
+    if (v.width != 0) {
+        value = v.width == 2 ? r16_[v.slot] : static_cast<uint16_t>((r16_[v.slot] >> v.shift) & 0xFF);
         return true;
     }
     uint8_t port = 0;
     switch (handle) {
-    case kSP: value = sp_; return true;
     case kPC: value = pc_; return true;
-    case kI: value = i_; return true;
     case kITC: value = itc_; return true;
-    case kR: value = r_; return true;
     case kSR: value = sr_; return true;
     case kCBR: ReadInternalPort(kPortCbr, port); value = port; return true;
     case kBBR: ReadInternalPort(kPortBbr, port); value = port; return true;
@@ -110,22 +96,18 @@ bool Cpu::GetRegister(uint32_t handle, uint16_t& value) {
 bool Cpu::SetRegister(uint32_t handle, uint16_t value) {
     if (handle == kNoRegister || handle > kLastRegisterHandle) return false;
     const uint8_t low = value & 0xFF;
-    if (handle == kIX) { ix_ = value; return true; }
-    if (handle == kIY) { iy_ = value; return true; }
-    if (handle <= kLAlt) {
-        const uint32_t within = (handle >= kAlternateOffset ? handle - kAlternateOffset : handle) % 3;
-        const uint16_t pair = Pair(handle);
-        SetPair(handle, within == 0   ? value
-                        : within == 1 ? static_cast<uint16_t>((pair & 0x00FF) | (low << 8))
-                                      : static_cast<uint16_t>((pair & 0xFF00) | low));
+    const RegisterView v = ViewOf(handle);
+    if (v.width == 2) {
+        r16_[v.slot] = value;
+        return true;
+    }
+    if (v.width == 1) {
+        r16_[v.slot] = static_cast<uint16_t>((r16_[v.slot] & ~(0xFF << v.shift)) | (low << v.shift));
         return true;
     }
     switch (handle) {
-    case kSP: sp_ = value; return true;
     case kPC: SetPC(value); return true;
-    case kI: i_ = low; return true;
     case kITC: itc_ = low; return true;
-    case kR: r_ = low; return true;
     case kSR: sr_ = low; return true;
     case kCBR: return WriteInternalPort(kPortCbr, low);
     case kBBR: return WriteInternalPort(kPortBbr, low);
@@ -267,38 +249,17 @@ bool Cpu::AcceptInternalInterrupt() {
         return false;
     }
     const uint8_t base = builtinValue_[FindBuiltinPort(kPortVectorLow)];
-    const uint16_t vector = static_cast<uint16_t>((i_ << 8) | (base & kVectorLowMask) | vectorLow);
+    const uint16_t vector = static_cast<uint16_t>((r16_[kSlotI] << 8) | (base & kVectorLowMask) | vectorLow);
     // An interrupt that ends a HALT returns after it.
     const uint16_t resume = halted_ ? static_cast<uint16_t>(pc_ + 1) : pc_;
-    sp_ = static_cast<uint16_t>(sp_ - 2);
-    WriteLogical(sp_, resume & 0xFF);
-    WriteLogical(static_cast<uint16_t>(sp_ + 1), resume >> 8);
+    uint16_t& sp = r16_[kSlotSP];
+    sp = static_cast<uint16_t>(sp - 2);
+    WriteLogical(sp, resume & 0xFF);
+    WriteLogical(static_cast<uint16_t>(sp + 1), resume >> 8);
     pc_ = static_cast<uint16_t>(ReadLogical(vector) | (ReadLogical(static_cast<uint16_t>(vector + 1)) << 8));
     sr_ &= static_cast<uint8_t>(~(kSrIff1 | kSrIff2));
     halted_ = false;
     return true;
-}
-
-// --- steps ---
-
-StepResult Cpu::Step() {
-    uint32_t length = 0;
-    if (!ExecuteInstruction(TranslateAddress(pc_), length)) return {StepKind::kUndecodable, 0};
-    const uint32_t cycles = CycleCount();
-    ++instructionCount_;
-    totalCycles_ += cycles;
-    const bool isHalt = opcodeTable()[static_cast<size_t>(row_)].family == Family::kHalt;
-    if (!jump_) pc_ = static_cast<uint16_t>(pc_ + length);
-    halted_ = isHalt && jump_;
-    if (host_ != nullptr) host_->InstructionDone(totalCycles_);
-    if ((sr_ & (kSrIff1 | kSrIff2)) == (kSrIff1 | kSrIff2)) AcceptInternalInterrupt();
-    return {isHalt ? StepKind::kHalted : StepKind::kOk, cycles};
-}
-
-uint32_t Cpu::CycleCount() const {
-    if (row_ < 0) return 0;
-    const OpcodeEntry& e = opcodeTable()[static_cast<size_t>(row_)];
-    return static_cast<uint32_t>(e.cycles + ((e.conditional != 0 || e.repeat != 0) && jump_ ? e.takenCycles : 0));
 }
 
 bool Cpu::DescribeInstruction(uint32_t physical, InstructionText& text) const {

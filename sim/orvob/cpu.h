@@ -109,7 +109,7 @@ public:
     // false when undecodable (nothing changed), else its length.
     bool ExecuteInstruction(uint32_t physical, uint32_t& length);
     // Cycles of the instruction just executed (base, plus the taken cycles when it jumped).
-    uint32_t CycleCount() const;
+    uint32_t CycleCount() const { return lastCycles_; }
     bool JumpFlag() const { return jump_; }
     uint32_t TotalCycles() const { return totalCycles_; }
     uint32_t InstructionCount() const { return instructionCount_; }
@@ -128,7 +128,7 @@ public:
     static const char* RegisterName(uint32_t handle);
     uint16_t GetPC() const { return pc_; }
     void SetPC(uint16_t pc) { pc_ = pc; halted_ = false; }
-    uint8_t Flags() const { return main_[kSlotAF] & 0xFF; }
+    uint8_t Flags() const { return r16_[kSlotAF] & 0xFF; }
     bool Iff1() const { return (sr_ & kSrIff1) != 0; }
     bool Iff2() const { return (sr_ & kSrIff2) != 0; }
     uint8_t InterruptMode() const { return (sr_ & kSrModeMask) >> kSrModeShift; }
@@ -168,13 +168,15 @@ public:
 
 private:
     friend struct ExecContext;
-    enum Slot { kSlotAF, kSlotBC, kSlotDE, kSlotHL, kSlotCount };
+    // 16-bit register slots; the 8-bit registers are halves of them, I and R the low bytes of theirs.
+    enum Slot : uint8_t {
+        kSlotAF, kSlotBC, kSlotDE, kSlotHL, kSlotIX, kSlotIY, kSlotSP,
+        kSlotAFAlt, kSlotBCAlt, kSlotDEAlt, kSlotHLAlt, kSlotI, kSlotR, kSlotCount
+    };
 
     void RecomputeTranslation();
     void Message(const char* text, uint32_t value) const;
     int FindBuiltinPort(uint32_t port) const;
-    uint16_t Pair(uint32_t handle) const;
-    void SetPair(uint32_t handle, uint16_t value);
 
     struct Deleter {
         void operator()(uint8_t* p) const;
@@ -183,10 +185,9 @@ private:
     std::unique_ptr<uint8_t[], Deleter> externalIo_;  // 64 KB
 
     // Registers.
-    uint16_t main_[kSlotCount] = {};
-    uint16_t alternate_[kSlotCount] = {};
-    uint16_t ix_ = 0, iy_ = 0, sp_ = 0, pc_ = 0;
-    uint8_t i_ = 0, r_ = 0, itc_ = 0, sr_ = 0;
+    uint16_t r16_[kSlotCount] = {};
+    uint16_t pc_ = 0;
+    uint8_t itc_ = 0, sr_ = 0;
 
     // Built-in internal registers (sorted by port) and the translation they make.
     uint8_t builtinValue_[kBuiltinPortCount] = {};
@@ -200,6 +201,8 @@ private:
     bool jump_ = false;
     bool halted_ = false;
     int row_ = -1;
+    uint32_t lastCycles_ = 0;
+    bool lastWasHalt_ = false;
     uint32_t totalCycles_ = 0;
     uint32_t instructionCount_ = 0;
 };
