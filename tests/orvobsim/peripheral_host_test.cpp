@@ -153,6 +153,21 @@ TEST_F(HostTest, TicksCarryTheCycleCountAndReportErrors) {
   EXPECT_EQ(control.ticks[2], 20u);
 }
 
+TEST_F(HostTest, EveryExecutedInstructionTicksWithTheTotalCycles) {
+  testplugin::Control& control = LoadWorking();
+  orvob::Cpu& cpu = target_->cpu();
+  // NOP (1 cycle), LD A,12H (2), INC BC (2), then ED FF, which executes nothing.
+  const uint8_t code[] = {0x00, 0x3E, 0x12, 0x03, 0xED, 0xFF};
+  for (uint32_t i = 0; i < sizeof code; ++i) cpu.WritePhysical(i, code[i]);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(target_->Step());
+  EXPECT_FALSE(target_->Step());
+  ASSERT_EQ(control.tickCount, 3);
+  EXPECT_EQ(control.ticks[0], 1u);
+  EXPECT_EQ(control.ticks[1], 3u);
+  EXPECT_EQ(control.ticks[2], 5u);
+  EXPECT_EQ(cpu.GetPC(), 4);
+}
+
 TEST_F(HostTest, StatusWordOtherThanOneIsNeverTickedButItsPortsAnswer) {
   testplugin::Control& control = LoadWorking(0);
   target_->host().TickPeripherals(9, 0);
