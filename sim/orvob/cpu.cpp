@@ -40,7 +40,11 @@ uint8_t* ZeroedBytes(size_t size) {
 
 void Cpu::Deleter::operator()(uint8_t* p) const { std::free(p); }
 
-Cpu::Cpu() : memory_(ZeroedBytes(kPhysicalMemorySize)), externalIo_(ZeroedBytes(kExternalIoSize)) {
+Cpu::Cpu()
+    : memory_(ZeroedBytes(kPhysicalMemorySize)),
+      externalIo_(ZeroedBytes(kExternalIoSize)),
+      decodeCache_(new DecodedInstruction[kDecodeCacheSize]),
+      codePage_(new uint8_t[kPhysicalMemorySize >> kCodePageShift]()) {
     ResetRegisters();
 }
 
@@ -137,8 +141,15 @@ bool Cpu::ReadPhysical(uint32_t address, uint8_t& value) const {
 
 bool Cpu::WritePhysical(uint32_t address, uint8_t value) {
     if (address >= kPhysicalMemorySize) return false;
-    memory_[address] = value;
+    StoreByte(address, value);
     return true;
+}
+
+// The pages stay marked: a later write there retires the decodes again, which costs only a decode.
+void Cpu::RetireDecodes() {
+    if (++codeGeneration_ == 0) {  // after a wrap an old generation could match again
+        for (uint32_t i = 0; i < kDecodeCacheSize; ++i) decodeCache_[i].row = nullptr;
+    }
 }
 
 bool Cpu::ReadExternalIo(uint32_t port, uint8_t& value) const {
@@ -181,6 +192,8 @@ void Cpu::RecomputeTranslation() {
         }
         pageBase_[page] = mapped ? ((base + page) * kPageSize) % kPhysicalMemorySize : page * kPageSize;
     }
+    // Decodes are kept by logical address.
+    RetireDecodes();
 }
 
 // --- internal ports ---

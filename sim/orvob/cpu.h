@@ -79,8 +79,8 @@ struct StepResult {
     uint32_t cycles = 0;  // of this instruction; 0 when undecodable
 };
 
-// Decoded operands of the current instruction, resolved per row.
 struct ExecContext;
+struct ExecRow;
 
 class Cpu {
 public:
@@ -141,7 +141,7 @@ public:
     bool WritePhysical(uint32_t address, uint8_t value);
     // Logical memory: through the translation.
     uint8_t ReadLogical(uint16_t address) const { return memory_[TranslateAddress(address)]; }
-    void WriteLogical(uint16_t address, uint8_t value) { memory_[TranslateAddress(address)] = value; }
+    void WriteLogical(uint16_t address, uint8_t value) { StoreByte(TranslateAddress(address), value); }
     // The external I/O store (IN and OUT families): false at or above 64 KB.
     bool ReadExternalIo(uint32_t port, uint8_t& value) const;
     bool WriteExternalIo(uint32_t port, uint8_t value);
@@ -174,6 +174,25 @@ private:
         kSlotAFAlt, kSlotBCAlt, kSlotDEAlt, kSlotHLAlt, kSlotI, kSlotR, kSlotCount
     };
 
+    // One decoded instruction, kept by logical PC until code memory or the translation changes.
+    struct DecodedInstruction {
+        const ExecRow* row = nullptr;
+        uint32_t generation = 0;
+        uint16_t pc = 0;
+        uint16_t v1 = 0, v2 = 0;
+        int16_t index = -1;
+        uint8_t length = 0;
+    };
+    static constexpr uint32_t kDecodeCacheSize = 4096;
+    static constexpr uint32_t kCodePageShift = 8;
+
+    bool Decode(uint32_t physical, DecodedInstruction& out) const;
+    void Execute(const DecodedInstruction& d);
+    void StoreByte(uint32_t physical, uint8_t value) {
+        memory_[physical] = value;
+        if (codePage_[physical >> kCodePageShift] != 0) RetireDecodes();
+    }
+    void RetireDecodes();
     void RecomputeTranslation();
     void Message(const char* text, uint32_t value) const;
     int FindBuiltinPort(uint32_t port) const;
@@ -183,6 +202,9 @@ private:
     };
     std::unique_ptr<uint8_t[], Deleter> memory_;      // 1 MB
     std::unique_ptr<uint8_t[], Deleter> externalIo_;  // 64 KB
+    std::unique_ptr<DecodedInstruction[]> decodeCache_;
+    std::unique_ptr<uint8_t[]> codePage_;  // per 256-byte physical page: decodes taken from it
+    uint32_t codeGeneration_ = 0;
 
     // Registers.
     uint16_t r16_[kSlotCount] = {};

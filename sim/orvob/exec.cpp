@@ -8,20 +8,9 @@
 #include "sim/orvob/register_view.h"
 
 namespace orvob {
-namespace {
 
-constexpr int16_t kNoRow = -1;
-constexpr int16_t kPrefixed = -2;
-constexpr uint8_t kPrefixBits = 0xCB;
-constexpr uint8_t kPrefixIx = 0xDD;
-constexpr uint8_t kPrefixExtended = 0xED;
-constexpr uint8_t kPrefixIy = 0xFD;
-constexpr uint32_t kPhysicalMask = kPhysicalMemorySize - 1;
-constexpr uint8_t kUnusedFlagBits = 0x28;  // bits 5 and 3
-
-enum Condition : uint8_t { kCondNZ, kCondZ, kCondNC, kCondC, kCondPO, kCondPE, kCondP, kCondM };
-
-struct RowInfo {
+// What the executors need of a row, resolved once.
+struct ExecRow {
     Family family = Family::kNop;
     OperandKind kind1 = OperandKind::kNone;
     OperandKind kind2 = OperandKind::kNone;
@@ -35,6 +24,20 @@ struct RowInfo {
     uint8_t cycles = 0;
     uint8_t takenCycles = 0;
 };
+
+namespace {
+
+constexpr int16_t kNoRow = -1;
+constexpr int16_t kPrefixed = -2;
+constexpr uint8_t kPrefixBits = 0xCB;
+constexpr uint8_t kPrefixIx = 0xDD;
+constexpr uint8_t kPrefixExtended = 0xED;
+constexpr uint8_t kPrefixIy = 0xFD;
+constexpr uint32_t kPhysicalMask = kPhysicalMemorySize - 1;
+constexpr uint8_t kUnusedFlagBits = 0x28;  // bits 5 and 3
+
+enum Condition : uint8_t { kCondNZ, kCondZ, kCondNC, kCondC, kCondPO, kCondPE, kCondP, kCondM };
+
 
 int GroupOf(uint8_t prefix) {
     switch (prefix) {
@@ -50,7 +53,7 @@ struct Tables {
     int16_t first[256];
     int16_t page[4][256];      // CB, DD, ED, FD
     int16_t indexBits[2][256];  // DD CB d op, FD CB d op
-    std::array<RowInfo, kOpcodeRows> rows;
+    std::array<ExecRow, kOpcodeRows> rows;
 
     Tables() {
         std::fill(std::begin(first), std::end(first), kNoRow);
@@ -60,7 +63,7 @@ struct Tables {
         for (size_t i = 0; i < table.size(); ++i) {
             const OpcodeEntry& e = table[i];
             const auto row = static_cast<int16_t>(i);
-            RowInfo& r = rows[i];
+            ExecRow& r = rows[i];
             r.family = e.family;
             r.kind1 = e.operand1.kind;
             r.kind2 = e.operand2.kind;
@@ -111,7 +114,7 @@ struct ExecContext {
                   Cpu::kSlotAFAlt == kViewSlotAFAlt && Cpu::kSlotI == kViewSlotI && Cpu::kSlotR == kViewSlotR);
 
     Cpu& c;
-    const RowInfo& row;
+    const ExecRow& row;
     uint16_t v1;
     uint16_t v2;
     uint32_t length;
@@ -627,7 +630,7 @@ void ExecContext::Run() {
     }
 }
 
-bool Cpu::ExecuteInstruction(uint32_t physical, uint32_t& length) {
+bool Cpu::Decode(uint32_t physical, DecodedInstruction& out) const {
     const Tables& t = kTables;
     const uint8_t* mem = memory_.get();
     auto byteAt = [&](uint32_t offset) { return mem[(physical + offset) & kPhysicalMask]; };
@@ -639,7 +642,7 @@ bool Cpu::ExecuteInstruction(uint32_t physical, uint32_t& length) {
         if (row == kPrefixed) row = t.indexBits[first == kPrefixIx ? 0 : 1][byteAt(3)];
     }
     if (row < 0) return false;
-    const RowInfo& info = t.rows[static_cast<size_t>(row)];
+    const ExecRow& info = t.rows[static_cast<size_t>(row)];
     uint32_t at = info.operandStart;
     uint16_t v1 = 0;
     uint16_t v2 = 0;
@@ -652,23 +655,52 @@ bool Cpu::ExecuteInstruction(uint32_t physical, uint32_t& length) {
         v2 = byteAt(at);
         if (info.bytes2 == 2) v2 = static_cast<uint16_t>(v2 | (byteAt(at + 1) << 8));
     }
-    length = static_cast<uint32_t>(info.opcodeCount + info.bytes1 + info.bytes2);
-    row_ = row;
+    out.row = &info;
+    out.index = static_cast<int16_t>(row);
+    out.v1 = v1;
+    out.v2 = v2;
+    out.length = static_cast<uint8_t>(info.opcodeCount + info.bytes1 + info.bytes2);
+    return true;
+}
+
+void Cpu::Execute(const DecodedInstruction& d) {
+    const ExecRow& info = *d.row;
+    row_ = d.index;
     jump_ = false;
-    ExecContext{*this, info, v1, v2, length}.Run();
+    ExecContext{*this, info, d.v1, d.v2, d.length}.Run();
     // A block repeat costs its base cycles per iteration; only conditional rows add their taken cycles.
     lastCycles_ = info.cycles + (info.conditional && jump_ ? info.takenCycles : 0);
     lastWasHalt_ = info.family == Family::kHalt;
+}
+
+bool Cpu::ExecuteInstruction(uint32_t physical, uint32_t& length) {
+    DecodedInstruction d;
+    if (!Decode(physical, d)) return false;
+    length = d.length;
+    Execute(d);
     return true;
 }
 
 StepResult Cpu::Step() {
-    uint32_t length = 0;
-    if (!ExecuteInstruction(TranslateAddress(pc_), length)) return {StepKind::kUndecodable, 0};
+    const uint16_t pc = pc_;
+    DecodedInstruction& d = decodeCache_[pc & (kDecodeCacheSize - 1)];
+    if (d.pc != pc || d.generation != codeGeneration_ || d.row == nullptr) {
+        const uint32_t physical = TranslateAddress(pc);
+        if (!Decode(physical, d)) {
+            d.row = nullptr;
+            return {StepKind::kUndecodable, 0};
+        }
+        // Writes to these pages retire the decode.
+        codePage_[physical >> kCodePageShift] = 1;
+        codePage_[((physical + d.length - 1) & kPhysicalMask) >> kCodePageShift] = 1;
+        d.pc = pc;
+        d.generation = codeGeneration_;
+    }
+    Execute(d);
     const uint32_t cycles = lastCycles_;
     ++instructionCount_;
     totalCycles_ += cycles;
-    if (!jump_) pc_ = static_cast<uint16_t>(pc_ + length);
+    if (!jump_) pc_ = static_cast<uint16_t>(pc + d.length);
     halted_ = lastWasHalt_ && jump_;
     if (host_ != nullptr) host_->InstructionDone(totalCycles_);
     if ((sr_ & (kSrIff1 | kSrIff2)) == (kSrIff1 | kSrIff2)) AcceptInternalInterrupt();

@@ -583,3 +583,46 @@ TEST(BlockInstructions, APortErrorEndsTheRepeat) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace orvob;
+using orvobtest::Machine;
+
+TEST(CodeChanges, WrittenOrRemappedCodeIsDecodedAfresh) {
+    // LD A,3Ch; LD (1005h),A; then at 1005h INC B, which the store turns into INC A.
+    Machine m;
+    m.Load(0x1000, {0x3E, 0x3C, 0x32, 0x05, 0x10, 0x04, 0x18, 0xFE});
+    m.cpu.SetPC(0x1000);
+    m.Steps(1);
+    m.cpu.SetPC(0x1005);
+    m.Steps(1);  // INC B, now decoded
+    EXPECT_EQ(m.Reg(kB), 1);
+    m.cpu.SetPC(0x1000);
+    m.Steps(3);
+    EXPECT_EQ(m.Reg(kA), 0x3D);
+    EXPECT_EQ(m.Reg(kB), 1);
+
+    // A write from outside (the loader, a plug-in) is seen too.
+    m.cpu.WritePhysical(0x1005, 0x0C);  // INC C
+    m.cpu.SetPC(0x1005);
+    m.Steps(1);
+    EXPECT_EQ(m.Reg(kC), 1);
+
+    // The same logical address under another mapping runs other code.
+    m.cpu.WritePhysical(0x31005, 0x14);  // INC D
+    m.cpu.SetRegister(kCBAR, 0x00);
+    m.cpu.SetRegister(kCBR, 0x30);
+    m.cpu.SetPC(0x1005);
+    m.Steps(1);
+    EXPECT_EQ(m.Reg(kD), 1);
+    EXPECT_EQ(m.Reg(kC), 1);
+
+    // The bare execution by physical address agrees.
+    uint32_t length = 0;
+    ASSERT_TRUE(m.cpu.ExecuteInstruction(0x1005, length));
+    EXPECT_EQ(length, 1u);
+    EXPECT_EQ(m.Reg(kC), 2);
+}
+
+}  // namespace
