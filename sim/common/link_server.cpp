@@ -144,31 +144,32 @@ int LinkCommandSet::Execute(int slot) {
   }
 }
 
-int LinkCommandSet::ReadMemoryBlock(bool echo) {
+int LinkCommandSet::ReadBlock(int space, int addressBytes, bool echo) {
   reply_.bodyLength = 0;
-  constexpr uint32_t kHeader = 6;
-  if (request_.dataLength < kHeader) return -1;
-  const uint32_t address = GetBigEndian(request_.data, 4);
-  const uint32_t count = GetBigEndian(request_.data + 4, 2);
-  if (count + 1 > kLinkDataSize - kHeader) return -1;
-  PutBigEndian(reply_.data, echo ? address : 0, 4);
-  PutBigEndian(reply_.data + 4, echo ? count : 0, 2);
+  const uint32_t header = static_cast<uint32_t>(addressBytes) + 2;
+  if (request_.dataLength < header) return -1;
+  const uint32_t address = GetBigEndian(request_.data, addressBytes);
+  const uint32_t count = GetBigEndian(request_.data + addressBytes, 2);
+  if (count + 1 > kLinkDataSize - header) return -1;
+  PutBigEndian(reply_.data, echo ? address : 0, addressBytes);
+  PutBigEndian(reply_.data + addressBytes, echo ? count : 0, 2);
+  // The address does not wrap: a byte beyond the space fails the read.
   for (uint32_t i = 0; i <= count; ++i) {
-    if (!target_.ReadMemoryByte(kMemorySpace, address + i, reply_.data[kHeader + i])) return -1;
+    if (!target_.ReadMemoryByte(space, address + i, reply_.data[header + i])) return -1;
   }
-  reply_.bodyLength = static_cast<uint16_t>(kHeader + count + 1);
+  reply_.bodyLength = static_cast<uint16_t>(header + count + 1);
   return 0;
 }
 
-int LinkCommandSet::WriteMemoryBlock() {
+int LinkCommandSet::WriteBlock(int space, int addressBytes, uint32_t wrap) {
   reply_.bodyLength = 0;
-  constexpr uint32_t kHeader = 6;
-  if (request_.dataLength < kHeader) return -1;
-  const uint32_t address = GetBigEndian(request_.data, 4);
-  const uint32_t count = GetBigEndian(request_.data + 4, 2);
-  if (request_.dataLength < kHeader + count + 1) return -1;
+  const uint32_t header = static_cast<uint32_t>(addressBytes) + 2;
+  if (request_.dataLength < header) return -1;
+  const uint32_t address = GetBigEndian(request_.data, addressBytes);
+  const uint32_t count = GetBigEndian(request_.data + addressBytes, 2);
+  if (request_.dataLength < header + count + 1) return -1;
   for (uint32_t i = 0; i <= count; ++i) {
-    if (!target_.WriteMemoryByte(kMemorySpace, address + i, request_.data[kHeader + i])) return -1;
+    if (!target_.WriteMemoryByte(space, (address + i) & wrap, request_.data[header + i])) return -1;
   }
   return 0;
 }

@@ -74,10 +74,13 @@ class LinkCommandSet {
     reply_.bodyLength = 0;
     return 0;
   }
-  // Memory-space blocks: address (4), count (2), count+1 bytes. The read echoes the address and
-  // count, or zeros in their place when echo is false.
-  int ReadMemoryBlock(bool echo);
-  int WriteMemoryBlock();
+  // Blocks of a storage space: address (addressBytes), count (2), count+1 bytes. The read puts the
+  // address and count before the bytes, or zeros in their place when echo is false, and fails when
+  // they do not fit the reply; the write ANDs each byte's address with wrap.
+  int ReadBlock(int space, int addressBytes, bool echo);
+  int WriteBlock(int space, int addressBytes, uint32_t wrap);
+  int ReadMemoryBlock(bool echo) { return ReadBlock(kMemorySpace, 4, echo); }
+  int WriteMemoryBlock() { return WriteBlock(kMemorySpace, 4, 0xFFFFFFFF); }
   RequestRecord& request_;
   ReplyRecord& reply_;
   ReplyRecord& stopReport_;

@@ -28,20 +28,20 @@ constexpr uint32_t kMaskUsed = (1u << kMaskBits) - 1;
 // MMU flag bits in order, with their ports.
 constexpr uint32_t kMmuPorts[] = {kPortCbar, kPortCbr, kPortBbr};
 
-// Reply layouts: zero bytes before the data of the reads.
+// Zero bytes before the data of the port read.
 constexpr uint32_t kPortHeader = 4;
-constexpr uint32_t kPhysicalHeader = 6;
 
 }  // namespace
 
 int OrvoBLinkCommands::Execute(int slot) {
   switch (slot) {
     case kSlotReadIoPorts: return ReadIoPorts();
-    case kSlotReadLogicalMemory: return ReadLogicalMemory();
-    case kSlotReadPhysicalMemory: return ReadPhysicalMemory();
+    // The logical blocks are the external I/O store; the reads lead with zeros, not an echo.
+    case kSlotReadLogicalMemory: return ReadBlock(sim::kIoSpace, 2, false);
+    case kSlotReadPhysicalMemory: return ReadBlock(sim::kMemorySpace, 4, false);
     case kSlotWriteIoPorts: return WriteIoPorts();
-    case kSlotWriteLogicalMemory: return WriteLogicalMemory();
-    case kSlotWritePhysicalMemory: return WritePhysicalMemory();
+    case kSlotWriteLogicalMemory: return WriteBlock(sim::kIoSpace, 2, kExternalIoSize - 1);
+    case kSlotWritePhysicalMemory: return WriteBlock(sim::kMemorySpace, 4, 0xFFFFFFFF);
     case kSlotReadRegisterMask: return ReadRegisterMask();
     case kSlotWriteRegisterMask: return WriteRegisterMask();
     case kSlotReadIoControl: return ReadIoControl();
@@ -70,36 +70,6 @@ int OrvoBLinkCommands::ReadIoPorts() {
   return 0;
 }
 
-int OrvoBLinkCommands::ReadPhysicalMemory() {
-  reply_.bodyLength = 0;
-  if (request_.dataLength < kPhysicalHeader) return -1;
-  const uint32_t address = sim::GetBigEndian(request_.data, 4);
-  const uint32_t count = sim::GetBigEndian(request_.data + 4, 2);
-  if (count + 1 > sim::kLinkDataSize - kPhysicalHeader) return -1;
-  sim::PutBigEndian(reply_.data, 0, 4);
-  sim::PutBigEndian(reply_.data + 4, 0, 2);
-  for (uint32_t i = 0; i <= count; ++i) {
-    if (!cpu_.ReadPhysical(address + i, reply_.data[kPhysicalHeader + i])) return -1;
-  }
-  reply_.bodyLength = static_cast<uint16_t>(kPhysicalHeader + count + 1);
-  return 0;
-}
-
-int OrvoBLinkCommands::ReadLogicalMemory() {
-  reply_.bodyLength = 0;
-  if (request_.dataLength < kPortHeader) return -1;
-  const uint32_t address = sim::GetBigEndian(request_.data, 2);
-  const uint32_t count = sim::GetBigEndian(request_.data + 2, 2);
-  if (count + 1 > sim::kLinkDataSize - kPortHeader) return -1;
-  sim::PutBigEndian(reply_.data, 0, kPortHeader);
-  // The address does not wrap: bytes from 64 KB on fail the read.
-  for (uint32_t i = 0; i <= count; ++i) {
-    if (!cpu_.ReadExternalIo(address + i, reply_.data[kPortHeader + i])) return -1;
-  }
-  reply_.bodyLength = static_cast<uint16_t>(kPortHeader + count + 1);
-  return 0;
-}
-
 int OrvoBLinkCommands::WriteIoPorts() {
   reply_.bodyLength = 0;
   if (request_.dataLength < kPortHeader) return -1;
@@ -108,30 +78,6 @@ int OrvoBLinkCommands::WriteIoPorts() {
   if (request_.dataLength < kPortHeader + count + 1) return -1;
   // Ports that do not exist are reported by the processor and do not fail the request.
   for (uint32_t i = 0; i <= count; ++i) cpu_.WriteInternalPort(port + i, request_.data[kPortHeader + i]);
-  return 0;
-}
-
-int OrvoBLinkCommands::WritePhysicalMemory() {
-  reply_.bodyLength = 0;
-  if (request_.dataLength < kPhysicalHeader) return -1;
-  const uint32_t address = sim::GetBigEndian(request_.data, 4);
-  const uint32_t count = sim::GetBigEndian(request_.data + 4, 2);
-  if (request_.dataLength < kPhysicalHeader + count + 1) return -1;
-  for (uint32_t i = 0; i <= count; ++i) {
-    if (!cpu_.WritePhysical(address + i, request_.data[kPhysicalHeader + i])) return -1;
-  }
-  return 0;
-}
-
-int OrvoBLinkCommands::WriteLogicalMemory() {
-  reply_.bodyLength = 0;
-  if (request_.dataLength < kPortHeader) return -1;
-  const uint32_t address = sim::GetBigEndian(request_.data, 2);
-  const uint32_t count = sim::GetBigEndian(request_.data + 2, 2);
-  if (request_.dataLength < kPortHeader + count + 1) return -1;
-  for (uint32_t i = 0; i <= count; ++i) {
-    if (!cpu_.WriteExternalIo((address + i) & (kExternalIoSize - 1), request_.data[kPortHeader + i])) return -1;
-  }
   return 0;
 }
 

@@ -17,11 +17,7 @@ class OrvoBLinkCommands : public sim::LinkCommandSet {
 
  private:
   int ReadIoPorts();
-  int ReadPhysicalMemory();
-  int ReadLogicalMemory();
   int WriteIoPorts();
-  int WritePhysicalMemory();
-  int WriteLogicalMemory();
   int ReadRegisterMask();
   int WriteRegisterMask();
   int ReadIoControl();
