@@ -100,7 +100,7 @@ TEST_F(LinkRun, RunningCodeGoesThroughTheMmu) {
 TEST_F(LinkRun, TimerInterruptReachesItsRoutine) {
   // I = 01h and SP = 8000h by register mask.
   EXPECT_EQ(client_.Call(10, 32, {0x00, 0x11, 0x00, 0x00, 0x01, 0x80, 0x00}), kOk);
-  Write(0x100, {0xFB, 0x18, 0xFE});  // EI; JR $
+  Write(0x100, {0xFB, 0x76});        // EI; HALT
   Write(0x104, {0x00, 0x02});        // vector of request 20h: I * 256 + 04h holds 0200h
   Write(0x200, {0x00, 0x18, 0xFE});  // the routine
   EXPECT_EQ(client_.Call(5, 0, {0, 0, 0x02, 0x00}), kOk);
@@ -109,10 +109,10 @@ TEST_F(LinkRun, TimerInterruptReachesItsRoutine) {
   EXPECT_EQ(client_.Call(8, 32, {0, 0x10, 0, 0, 0x11}), kOk);
   EXPECT_EQ(client_.Call(11, 1, {0x01, 0x00}), kOk);
   EXPECT_EQ(AwaitStop(), Report(0x200));
-  // The interrupted loop's address is on the stack; the timer shows its end of count and has
-  // reloaded its data from the reload registers.
+  // The interrupt ended the HALT, so the address after it is on the stack; the timer shows its
+  // end of count and has reloaded its data from the reload registers.
   EXPECT_EQ(client_.Call(9, 32, {0, 0x10, 0, 0}), (Bytes{0, 0, 0, 0x10, 0, 0, 0x7F, 0xFE}));
-  EXPECT_EQ(client_.Call(7, 33, {0, 0, 0x7F, 0xFE, 0, 1}), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x01}));
+  EXPECT_EQ(client_.Call(7, 33, {0, 0, 0x7F, 0xFE, 0, 1}), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x01}));
   EXPECT_EQ(client_.Call(7, 32, {0, 0x10, 0, 0}), (Bytes{0, 0, 0, 0, 0, 0, 0x51}));
   EXPECT_EQ(client_.Call(7, 32, {0, 0x0C, 0, 1}), (Bytes{0, 0, 0, 0, 0, 0, 0xFF, 0xFF}));
 }
