@@ -1,7 +1,10 @@
 // Flags, results and cycles of the OrvoB executors, family by family, with the edge cases.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,6 +48,14 @@ void RunCase(const ExecCase& c) {
         EXPECT_EQ(got, v) << Cpu::RegisterName(h);
     }
     for (const auto& [a, b] : c.expectMem) EXPECT_EQ(m.cpu.ReadLogical(a), b) << std::hex << a;
+}
+
+void PrintTo(const ExecCase& c, std::ostream* os) { *os << c.name; }
+
+std::string CaseName(const testing::TestParamInfo<ExecCase>& info) {
+    std::string name;
+    for (const char ch : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name + "_" + std::to_string(info.index);
 }
 
 class Executors : public testing::TestWithParam<ExecCase> {};
@@ -105,7 +116,7 @@ const ExecCase kArithmetic[] = {
     {"SBC HL,SP equal is zero", {0xED, 0x72}, {{kHL, 0x1234}, {kSP, 0x1234}, {kF, 0x00}}, {},
      {{kHL, 0x0000}, {kF, 0x42}}, {}, 6, -1},
 };
-INSTANTIATE_TEST_SUITE_P(Arithmetic, Executors, testing::ValuesIn(kArithmetic));
+INSTANTIATE_TEST_SUITE_P(Arithmetic, Executors, testing::ValuesIn(kArithmetic), CaseName);
 
 const ExecCase kDecimal[] = {
     {"DAA after 15h+27h", {0x27}, {{kA, 0x3C}, {kF, 0x00}}, {}, {{kA, 0x42}, {kF, 0x14}}, {}, 2, -1},
@@ -116,7 +127,7 @@ const ExecCase kDecimal[] = {
     {"DAA after 10h-20h", {0x27}, {{kA, 0xF0}, {kF, 0x83}}, {}, {{kA, 0x90}, {kF, 0x87}}, {}, 2, -1},
     {"DAA after 00h-01h", {0x27}, {{kA, 0xFF}, {kF, 0x93}}, {}, {{kA, 0x99}, {kF, 0x87}}, {}, 2, -1},
 };
-INSTANTIATE_TEST_SUITE_P(Decimal, Executors, testing::ValuesIn(kDecimal));
+INSTANTIATE_TEST_SUITE_P(Decimal, Executors, testing::ValuesIn(kDecimal), CaseName);
 
 const ExecCase kBits[] = {
     {"RLC B", {0xCB, 0x00}, {{kB, 0x81}, {kF, 0x00}}, {}, {{kB, 0x03}, {kF, 0x05}}, {}, 2, -1},
@@ -149,7 +160,7 @@ const ExecCase kBits[] = {
     {"RES 7,(HL)", {0xCB, 0xBE}, {{kHL, 0x2000}}, {{0x2000, 0xFF}}, {}, {{0x2000, 0x7F}}, 5, -1},
     {"SET 0,(IY+d)", {0xFD, 0xCB, 0x01, 0xC6}, {{kIY, 0x2000}}, {{0x2001, 0x00}}, {}, {{0x2001, 0x01}}, 7, -1},
 };
-INSTANTIATE_TEST_SUITE_P(Bits, Executors, testing::ValuesIn(kBits));
+INSTANTIATE_TEST_SUITE_P(Bits, Executors, testing::ValuesIn(kBits), CaseName);
 
 const ExecCase kLoads[] = {
     {"LD BC,nn", {0x01, 0x34, 0x12}, {}, {}, {{kBC, 0x1234}, {kB, 0x12}, {kC, 0x34}}, {}, 3, -1},
@@ -180,7 +191,7 @@ const ExecCase kLoads[] = {
     {"POP IX", {0xDD, 0xE1}, {{kSP, 0xFFFF}}, {{0xFFFF, 0x34}, {0x0000, 0x12}}, {{kSP, 0x0001}, {kIX, 0x1234}}, {}, 4,
      -1},
 };
-INSTANTIATE_TEST_SUITE_P(Loads, Executors, testing::ValuesIn(kLoads));
+INSTANTIATE_TEST_SUITE_P(Loads, Executors, testing::ValuesIn(kLoads), CaseName);
 
 // Z set, P/V clear: Z-conditions taken, PE not.
 const ExecCase kControl[] = {
@@ -216,7 +227,7 @@ const ExecCase kControl[] = {
     {"NOP", {0x00}, {{kF, 0xFF}}, {}, {{kF, 0xFF}}, {}, 1, -1},
     {"SLP does nothing", {0xED, 0x76}, {{kF, 0xFF}}, {}, {{kF, 0xFF}}, {}, 2, -1},
 };
-INSTANTIATE_TEST_SUITE_P(Control, Executors, testing::ValuesIn(kControl));
+INSTANTIATE_TEST_SUITE_P(Control, Executors, testing::ValuesIn(kControl), CaseName);
 
 const ExecCase kInputOutput[] = {
     {"IN A,(n) from port A*256+n, no flags", {0xDB, 0x56}, {{kA, 0x12}, {kF, 0x00}}, {}, {{kA, 0x00}, {kF, 0x00}}, {}, 3,
@@ -228,7 +239,7 @@ const ExecCase kInputOutput[] = {
     {"IN D,(C)", {0xED, 0x50}, {{kBC, 0x1234}, {kF, 0x00}}, {}, {{kD, 0x00}, {kF, 0x44}}, {}, 3, -1},
     {"TSTIO n over port C", {0xED, 0x74, 0x5A}, {{kC, 0x3F}, {kF, 0x00}}, {}, {{kF, 0x54}}, {}, 4, -1},
 };
-INSTANTIATE_TEST_SUITE_P(InputOutput, Executors, testing::ValuesIn(kInputOutput));
+INSTANTIATE_TEST_SUITE_P(InputOutput, Executors, testing::ValuesIn(kInputOutput), CaseName);
 
 TEST(ExecutorFlags, BitsFiveAndThreeStayClearWheneverFlagsAreComputed) {
     // Results with bits 5 and 3 set: XOR giving 28h, ADD giving 28h, CP against 28h, DAA, CPL.
