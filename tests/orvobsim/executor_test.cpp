@@ -241,6 +241,34 @@ const ExecCase kInputOutput[] = {
 };
 INSTANTIATE_TEST_SUITE_P(InputOutput, Executors, testing::ValuesIn(kInputOutput), CaseName);
 
+// One iteration of each block row; a repeating row that is not finished stays on itself.
+const ExecCase kBlock[] = {
+    {"LDI", {0xED, 0xA0}, {{kHL, 0x2000}, {kDE, 0x3000}, {kBC, 2}, {kF, 0xFF}}, {{0x2000, 0x5A}},
+     {{kHL, 0x2001}, {kDE, 0x3001}, {kBC, 1}, {kF, 0xC5}}, {{0x3000, 0x5A}}, 4, -1},
+    {"LDD", {0xED, 0xA8}, {{kHL, 0x2000}, {kDE, 0x3000}, {kBC, 1}, {kF, 0x00}}, {{0x2000, 0x5A}},
+     {{kHL, 0x1FFF}, {kDE, 0x2FFF}, {kBC, 0}, {kF, 0x00}}, {{0x3000, 0x5A}}, 4, -1},
+    {"LDIR unfinished", {0xED, 0xB0}, {{kHL, 0x2000}, {kDE, 0x3000}, {kBC, 2}, {kF, 0x04}}, {{0x2000, 0x5A}},
+     {{kBC, 1}, {kF, 0x00}}, {{0x3000, 0x5A}}, 4, 0x1000},
+    {"LDDR last", {0xED, 0xB8}, {{kHL, 0x2000}, {kDE, 0x3000}, {kBC, 1}}, {}, {{kBC, 0}, {kHL, 0x1FFF}}, {}, 4, -1},
+    {"CPD match", {0xED, 0xA9}, {{kA, 0x5A}, {kHL, 0x2000}, {kBC, 1}, {kF, 0x01}}, {{0x2000, 0x5A}},
+     {{kHL, 0x1FFF}, {kBC, 0}, {kF, 0x43}}, {}, 6, -1},
+    {"CPDR unfinished", {0xED, 0xB9}, {{kA, 0x00}, {kHL, 0x2000}, {kBC, 2}, {kF, 0x00}}, {{0x2000, 0x5A}},
+     {{kHL, 0x1FFF}, {kBC, 1}, {kF, 0x96}}, {}, 6, 0x1000},
+    {"INI", {0xED, 0xA2}, {{kBC, 0x0210}, {kHL, 0x2000}, {kF, 0x00}}, {{0x2000, 0xFF}},
+     {{kB, 0x01}, {kHL, 0x2001}, {kF, 0x02}}, {{0x2000, 0x00}}, 4, -1},
+    {"INIR unfinished", {0xED, 0xB2}, {{kBC, 0x0210}, {kHL, 0x2000}}, {}, {{kB, 0x01}}, {}, 4, 0x1000},
+    {"INDR last", {0xED, 0xBA}, {{kBC, 0x0110}, {kHL, 0x2000}, {kF, 0x00}}, {},
+     {{kB, 0x00}, {kHL, 0x1FFF}, {kF, 0x42}}, {}, 4, -1},
+    {"OUTD", {0xED, 0xAB}, {{kBC, 0x0210}, {kHL, 0x2000}, {kF, 0x00}}, {},
+     {{kB, 0x01}, {kHL, 0x1FFF}, {kF, 0x02}}, {}, 4, -1},
+    {"OTIR last", {0xED, 0xB3}, {{kBC, 0x0110}, {kHL, 0x2000}, {kF, 0x00}}, {}, {{kB, 0x00}, {kF, 0x42}}, {}, 4, -1},
+    {"OTIM", {0xED, 0x83}, {{kBC, 0x013F}, {kHL, 0x2000}, {kF, 0x00}}, {{0x2000, 0x99}},
+     {{kBC, 0x0040}, {kHL, 0x2001}, {kF, 0x42}}, {}, 6, -1},
+    {"OTDMR unfinished", {0xED, 0x9B}, {{kBC, 0x023F}, {kHL, 0x2001}, {kF, 0x00}}, {},
+     {{kBC, 0x013E}, {kHL, 0x2000}, {kF, 0x02}}, {}, 6, 0x1000},
+};
+INSTANTIATE_TEST_SUITE_P(Block, Executors, testing::ValuesIn(kBlock), CaseName);
+
 TEST(ExecutorFlags, BitsFiveAndThreeStayClearWheneverFlagsAreComputed) {
     // Results with bits 5 and 3 set: XOR giving 28h, ADD giving 28h, CP against 28h, DAA, CPL.
     const std::vector<std::vector<uint8_t>> codes = {{0xEE, 0x28}, {0xC6, 0x28}, {0xFE, 0x00}, {0x27}, {0x2F}, {0xCB, 0x07}};
