@@ -626,3 +626,25 @@ TEST(CodeChanges, WrittenOrRemappedCodeIsDecodedAfresh) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Display, DescribesTheInstructionAtAPhysicalAddress) {
+    orvob::Cpu cpu;
+    const uint8_t code[] = {0xDD, 0xCB, 0xFB, 0x7E};  // BIT 7,(IX-5)
+    for (uint32_t i = 0; i < 4; ++i) cpu.WritePhysical(0x12340 + i, code[i]);
+    orvob::InstructionText text;
+    ASSERT_TRUE(cpu.DescribeInstruction(0x12340, text));
+    EXPECT_EQ(text.mnemonic, "BIT 7,");
+    EXPECT_EQ(text.operand1, "(IX-5)");
+    EXPECT_EQ(text.length, 4);
+    // The last bytes of memory: a short window, never a read beyond it.
+    cpu.WritePhysical(0xFFFFF, 0x3E);  // LD A,n needs one more byte
+    EXPECT_FALSE(cpu.DescribeInstruction(0xFFFFF, text));
+    cpu.WritePhysical(0xFFFFF, 0x00);
+    ASSERT_TRUE(cpu.DescribeInstruction(0xFFFFF, text));
+    EXPECT_EQ(text.mnemonic, "NOP");
+    EXPECT_FALSE(cpu.DescribeInstruction(0x100000, text));
+}
+
+}  // namespace

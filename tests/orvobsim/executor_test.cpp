@@ -1,7 +1,10 @@
 // Flags, results and cycles of the OrvoB executors, family by family, with the edge cases.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,6 +48,14 @@ void RunCase(const ExecCase& c) {
         EXPECT_EQ(got, v) << Cpu::RegisterName(h);
     }
     for (const auto& [a, b] : c.expectMem) EXPECT_EQ(m.cpu.ReadLogical(a), b) << std::hex << a;
+}
+
+void PrintTo(const ExecCase& c, std::ostream* os) { *os << c.name; }
+
+std::string CaseName(const testing::TestParamInfo<ExecCase>& info) {
+    std::string name;
+    for (const char ch : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name + "_" + std::to_string(info.index);
 }
 
 class Executors : public testing::TestWithParam<ExecCase> {};
@@ -105,7 +116,7 @@ const ExecCase kArithmetic[] = {
     {"SBC HL,SP equal is zero", {0xED, 0x72}, {{kHL, 0x1234}, {kSP, 0x1234}, {kF, 0x00}}, {},
      {{kHL, 0x0000}, {kF, 0x42}}, {}, 6, -1},
 };
-INSTANTIATE_TEST_SUITE_P(Arithmetic, Executors, testing::ValuesIn(kArithmetic));
+INSTANTIATE_TEST_SUITE_P(Arithmetic, Executors, testing::ValuesIn(kArithmetic), CaseName);
 
 const ExecCase kDecimal[] = {
     {"DAA after 15h+27h", {0x27}, {{kA, 0x3C}, {kF, 0x00}}, {}, {{kA, 0x42}, {kF, 0x14}}, {}, 2, -1},
@@ -116,7 +127,7 @@ const ExecCase kDecimal[] = {
     {"DAA after 10h-20h", {0x27}, {{kA, 0xF0}, {kF, 0x83}}, {}, {{kA, 0x90}, {kF, 0x87}}, {}, 2, -1},
     {"DAA after 00h-01h", {0x27}, {{kA, 0xFF}, {kF, 0x93}}, {}, {{kA, 0x99}, {kF, 0x87}}, {}, 2, -1},
 };
-INSTANTIATE_TEST_SUITE_P(Decimal, Executors, testing::ValuesIn(kDecimal));
+INSTANTIATE_TEST_SUITE_P(Decimal, Executors, testing::ValuesIn(kDecimal), CaseName);
 
 const ExecCase kBits[] = {
     {"RLC B", {0xCB, 0x00}, {{kB, 0x81}, {kF, 0x00}}, {}, {{kB, 0x03}, {kF, 0x05}}, {}, 2, -1},
@@ -149,7 +160,7 @@ const ExecCase kBits[] = {
     {"RES 7,(HL)", {0xCB, 0xBE}, {{kHL, 0x2000}}, {{0x2000, 0xFF}}, {}, {{0x2000, 0x7F}}, 5, -1},
     {"SET 0,(IY+d)", {0xFD, 0xCB, 0x01, 0xC6}, {{kIY, 0x2000}}, {{0x2001, 0x00}}, {}, {{0x2001, 0x01}}, 7, -1},
 };
-INSTANTIATE_TEST_SUITE_P(Bits, Executors, testing::ValuesIn(kBits));
+INSTANTIATE_TEST_SUITE_P(Bits, Executors, testing::ValuesIn(kBits), CaseName);
 
 const ExecCase kLoads[] = {
     {"LD BC,nn", {0x01, 0x34, 0x12}, {}, {}, {{kBC, 0x1234}, {kB, 0x12}, {kC, 0x34}}, {}, 3, -1},
@@ -180,7 +191,7 @@ const ExecCase kLoads[] = {
     {"POP IX", {0xDD, 0xE1}, {{kSP, 0xFFFF}}, {{0xFFFF, 0x34}, {0x0000, 0x12}}, {{kSP, 0x0001}, {kIX, 0x1234}}, {}, 4,
      -1},
 };
-INSTANTIATE_TEST_SUITE_P(Loads, Executors, testing::ValuesIn(kLoads));
+INSTANTIATE_TEST_SUITE_P(Loads, Executors, testing::ValuesIn(kLoads), CaseName);
 
 // Z set, P/V clear: Z-conditions taken, PE not.
 const ExecCase kControl[] = {
@@ -216,7 +227,7 @@ const ExecCase kControl[] = {
     {"NOP", {0x00}, {{kF, 0xFF}}, {}, {{kF, 0xFF}}, {}, 1, -1},
     {"SLP does nothing", {0xED, 0x76}, {{kF, 0xFF}}, {}, {{kF, 0xFF}}, {}, 2, -1},
 };
-INSTANTIATE_TEST_SUITE_P(Control, Executors, testing::ValuesIn(kControl));
+INSTANTIATE_TEST_SUITE_P(Control, Executors, testing::ValuesIn(kControl), CaseName);
 
 const ExecCase kInputOutput[] = {
     {"IN A,(n) from port A*256+n, no flags", {0xDB, 0x56}, {{kA, 0x12}, {kF, 0x00}}, {}, {{kA, 0x00}, {kF, 0x00}}, {}, 3,
@@ -228,7 +239,35 @@ const ExecCase kInputOutput[] = {
     {"IN D,(C)", {0xED, 0x50}, {{kBC, 0x1234}, {kF, 0x00}}, {}, {{kD, 0x00}, {kF, 0x44}}, {}, 3, -1},
     {"TSTIO n over port C", {0xED, 0x74, 0x5A}, {{kC, 0x3F}, {kF, 0x00}}, {}, {{kF, 0x54}}, {}, 4, -1},
 };
-INSTANTIATE_TEST_SUITE_P(InputOutput, Executors, testing::ValuesIn(kInputOutput));
+INSTANTIATE_TEST_SUITE_P(InputOutput, Executors, testing::ValuesIn(kInputOutput), CaseName);
+
+// One iteration of each block row; a repeating row that is not finished stays on itself.
+const ExecCase kBlock[] = {
+    {"LDI", {0xED, 0xA0}, {{kHL, 0x2000}, {kDE, 0x3000}, {kBC, 2}, {kF, 0xFF}}, {{0x2000, 0x5A}},
+     {{kHL, 0x2001}, {kDE, 0x3001}, {kBC, 1}, {kF, 0xC5}}, {{0x3000, 0x5A}}, 4, -1},
+    {"LDD", {0xED, 0xA8}, {{kHL, 0x2000}, {kDE, 0x3000}, {kBC, 1}, {kF, 0x00}}, {{0x2000, 0x5A}},
+     {{kHL, 0x1FFF}, {kDE, 0x2FFF}, {kBC, 0}, {kF, 0x00}}, {{0x3000, 0x5A}}, 4, -1},
+    {"LDIR unfinished", {0xED, 0xB0}, {{kHL, 0x2000}, {kDE, 0x3000}, {kBC, 2}, {kF, 0x04}}, {{0x2000, 0x5A}},
+     {{kBC, 1}, {kF, 0x00}}, {{0x3000, 0x5A}}, 4, 0x1000},
+    {"LDDR last", {0xED, 0xB8}, {{kHL, 0x2000}, {kDE, 0x3000}, {kBC, 1}}, {}, {{kBC, 0}, {kHL, 0x1FFF}}, {}, 4, -1},
+    {"CPD match", {0xED, 0xA9}, {{kA, 0x5A}, {kHL, 0x2000}, {kBC, 1}, {kF, 0x01}}, {{0x2000, 0x5A}},
+     {{kHL, 0x1FFF}, {kBC, 0}, {kF, 0x43}}, {}, 6, -1},
+    {"CPDR unfinished", {0xED, 0xB9}, {{kA, 0x00}, {kHL, 0x2000}, {kBC, 2}, {kF, 0x00}}, {{0x2000, 0x5A}},
+     {{kHL, 0x1FFF}, {kBC, 1}, {kF, 0x96}}, {}, 6, 0x1000},
+    {"INI", {0xED, 0xA2}, {{kBC, 0x0210}, {kHL, 0x2000}, {kF, 0x00}}, {{0x2000, 0xFF}},
+     {{kB, 0x01}, {kHL, 0x2001}, {kF, 0x02}}, {{0x2000, 0x00}}, 4, -1},
+    {"INIR unfinished", {0xED, 0xB2}, {{kBC, 0x0210}, {kHL, 0x2000}}, {}, {{kB, 0x01}}, {}, 4, 0x1000},
+    {"INDR last", {0xED, 0xBA}, {{kBC, 0x0110}, {kHL, 0x2000}, {kF, 0x00}}, {},
+     {{kB, 0x00}, {kHL, 0x1FFF}, {kF, 0x42}}, {}, 4, -1},
+    {"OUTD", {0xED, 0xAB}, {{kBC, 0x0210}, {kHL, 0x2000}, {kF, 0x00}}, {},
+     {{kB, 0x01}, {kHL, 0x1FFF}, {kF, 0x02}}, {}, 4, -1},
+    {"OTIR last", {0xED, 0xB3}, {{kBC, 0x0110}, {kHL, 0x2000}, {kF, 0x00}}, {}, {{kB, 0x00}, {kF, 0x42}}, {}, 4, -1},
+    {"OTIM", {0xED, 0x83}, {{kBC, 0x013F}, {kHL, 0x2000}, {kF, 0x00}}, {{0x2000, 0x99}},
+     {{kBC, 0x0040}, {kHL, 0x2001}, {kF, 0x42}}, {}, 6, -1},
+    {"OTDMR unfinished", {0xED, 0x9B}, {{kBC, 0x023F}, {kHL, 0x2001}, {kF, 0x00}}, {},
+     {{kBC, 0x013E}, {kHL, 0x2000}, {kF, 0x02}}, {}, 6, 0x1000},
+};
+INSTANTIATE_TEST_SUITE_P(Block, Executors, testing::ValuesIn(kBlock), CaseName);
 
 TEST(ExecutorFlags, BitsFiveAndThreeStayClearWheneverFlagsAreComputed) {
     // Results with bits 5 and 3 set: XOR giving 28h, ADD giving 28h, CP against 28h, DAA, CPL.
