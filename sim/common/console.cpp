@@ -372,7 +372,7 @@ void CommandLoop::CompareMemory() {
     target_.ReadMemoryByte(kMemorySpace, args[1] + i, y);
     if (x != y) {
       identical = false;
-      std::printf("\n%08X  %02X\t:\t%08X  %02X", args[0] + i, x, args[1] + i, y);
+      std::printf(target_.Profile().compareLine, args[0] + i, x, args[1] + i, y);
     }
   }
   if (identical) std::printf("\nIdentical Blocks");
@@ -641,7 +641,7 @@ void CommandLoop::List() {
       std::printf("\nError In Stream!\n");
       break;
     }
-    std::printf("%06X  ", address);
+    std::printf(target_.Profile().listAddress, address);
     for (uint32_t i = 0; i < text.length; ++i) {
       uint8_t b = 0;
       if (target_.ReadMemoryByte(kMemorySpace, address + i, b)) {
@@ -676,7 +676,7 @@ void CommandLoop::StepOver() {
     PrintPrompt();
     return;
   }
-  const uint32_t after = pc + text.length;
+  const uint32_t after = (pc + text.length) & target_.Profile().pcMask;
   // A breakpoint of the user's at that address comes back afterwards with its skip count.
   const bool users = breakpoints_.Contains(after);
   const uint32_t usersSkip = breakpoints_.SkipCount(after);

@@ -68,6 +68,7 @@ int LinkCommandSet::Execute(int slot) {
   reply_.bodyLength = 0;
   const uint8_t* in = request_.data;
   const uint32_t length = request_.dataLength;
+  const int pcBytes = target_.Profile().linkPcBytes;
   switch (slot) {
     case 0: {
       static constexpr uint8_t kIdentity[8] = {0, 0, 0, 0, 0, 0, 0x01, 0x02};
@@ -113,18 +114,18 @@ int LinkCommandSet::Execute(int slot) {
       for (uint32_t i = 0; i + 4 <= length; i += 4) breakpoints_.Remove(GetBigEndian(in + i, 4));
       return 0;
     case 47:
-      PutBigEndian(reply_.data, target_.ProgramCounter(), 4);
-      reply_.bodyLength = 4;
+      PutBigEndian(reply_.data, target_.ProgramCounter(), pcBytes);
+      reply_.bodyLength = static_cast<uint16_t>(pcBytes);
       return 0;
     case 55:
-      if (length < 4) return -1;
-      target_.SetProgramCounter(GetBigEndian(in, 4));
+      if (length < static_cast<uint32_t>(pcBytes)) return -1;
+      target_.SetProgramCounter(GetBigEndian(in, pcBytes));
       return 0;
     case 63:
       return run_.GoUntilStop() == 0 ? 0 : -1;
     case 64:
-      if (length < 4) return -1;
-      target_.SetProgramCounter(GetBigEndian(in, 4));
+      if (length < static_cast<uint32_t>(pcBytes)) return -1;
+      target_.SetProgramCounter(GetBigEndian(in, pcBytes));
       return run_.GoUntilStop() == 0 ? 0 : -1;
     case 66:
       run_.SignalStop();
@@ -143,31 +144,32 @@ int LinkCommandSet::Execute(int slot) {
   }
 }
 
-int LinkCommandSet::ReadMemoryBlock(bool echo) {
+int LinkCommandSet::ReadBlock(int space, int addressBytes, bool echo) {
   reply_.bodyLength = 0;
-  constexpr uint32_t kHeader = 6;
-  if (request_.dataLength < kHeader) return -1;
-  const uint32_t address = GetBigEndian(request_.data, 4);
-  const uint32_t count = GetBigEndian(request_.data + 4, 2);
-  if (count + 1 > kLinkDataSize - kHeader) return -1;
-  PutBigEndian(reply_.data, echo ? address : 0, 4);
-  PutBigEndian(reply_.data + 4, echo ? count : 0, 2);
+  const uint32_t header = static_cast<uint32_t>(addressBytes) + 2;
+  if (request_.dataLength < header) return -1;
+  const uint32_t address = GetBigEndian(request_.data, addressBytes);
+  const uint32_t count = GetBigEndian(request_.data + addressBytes, 2);
+  if (count + 1 > kLinkDataSize - header) return -1;
+  PutBigEndian(reply_.data, echo ? address : 0, addressBytes);
+  PutBigEndian(reply_.data + addressBytes, echo ? count : 0, 2);
+  // The address does not wrap: a byte beyond the space fails the read.
   for (uint32_t i = 0; i <= count; ++i) {
-    if (!target_.ReadMemoryByte(kMemorySpace, address + i, reply_.data[kHeader + i])) return -1;
+    if (!target_.ReadMemoryByte(space, address + i, reply_.data[header + i])) return -1;
   }
-  reply_.bodyLength = static_cast<uint16_t>(kHeader + count + 1);
+  reply_.bodyLength = static_cast<uint16_t>(header + count + 1);
   return 0;
 }
 
-int LinkCommandSet::WriteMemoryBlock() {
+int LinkCommandSet::WriteBlock(int space, int addressBytes, uint32_t wrap) {
   reply_.bodyLength = 0;
-  constexpr uint32_t kHeader = 6;
-  if (request_.dataLength < kHeader) return -1;
-  const uint32_t address = GetBigEndian(request_.data, 4);
-  const uint32_t count = GetBigEndian(request_.data + 4, 2);
-  if (request_.dataLength < kHeader + count + 1) return -1;
+  const uint32_t header = static_cast<uint32_t>(addressBytes) + 2;
+  if (request_.dataLength < header) return -1;
+  const uint32_t address = GetBigEndian(request_.data, addressBytes);
+  const uint32_t count = GetBigEndian(request_.data + addressBytes, 2);
+  if (request_.dataLength < header + count + 1) return -1;
   for (uint32_t i = 0; i <= count; ++i) {
-    if (!target_.WriteMemoryByte(kMemorySpace, address + i, request_.data[kHeader + i])) return -1;
+    if (!target_.WriteMemoryByte(space, (address + i) & wrap, request_.data[header + i])) return -1;
   }
   return 0;
 }

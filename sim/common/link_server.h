@@ -74,10 +74,13 @@ class LinkCommandSet {
     reply_.bodyLength = 0;
     return 0;
   }
-  // Memory-space blocks: address (4), count (2), count+1 bytes. The read echoes the address and
-  // count, or zeros in their place when echo is false.
-  int ReadMemoryBlock(bool echo);
-  int WriteMemoryBlock();
+  // Blocks of a storage space: address (addressBytes), count (2), count+1 bytes. The read puts the
+  // address and count before the bytes, or zeros in their place when echo is false, and fails when
+  // they do not fit the reply; the write ANDs each byte's address with wrap.
+  int ReadBlock(int space, int addressBytes, bool echo);
+  int WriteBlock(int space, int addressBytes, uint32_t wrap);
+  int ReadMemoryBlock(bool echo) { return ReadBlock(kMemorySpace, 4, echo); }
+  int WriteMemoryBlock() { return WriteBlock(kMemorySpace, 4, 0xFFFFFFFF); }
   RequestRecord& request_;
   ReplyRecord& reply_;
   ReplyRecord& stopReport_;
@@ -106,13 +109,15 @@ class LinkServer {
 
   // The whole session on 127.0.0.1:port; 0 when it ends on the client's side, else the error number.
   int Run(uint16_t port);
+  // Answers the request record into the reply record through the class's handler (also
+  // without a connection, for tests and fuzzing).
+  void HandleClass();
 
  private:
   void ReceiveFrame();
   void Execute();
   void SendReply();
   void Abort();
-  void HandleClass();
   bool SendFrame(const ReplyRecord& record);
   bool ReadFrameByte(uint8_t& b);
   void NoticeEndOfRun();

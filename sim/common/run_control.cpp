@@ -53,12 +53,13 @@ int RunControl::GoUntilStop() {
 }
 
 void RunControl::ShowStop(int exitCode) {
+  const SimProfile& profile = target_.Profile();
   if (exitCode == kStoppedAtBreakpoint) {
-    std::printf("\nBreak Point Reached at Address %X", target_.ProgramCounter());
+    std::printf(profile.breakpointStop, target_.ProgramCounter());
   } else if (exitCode == kStoppedOnRequest) {
-    std::printf("\nCtrl+C is pressed");
+    std::printf("%s", profile.requestStop);
   } else {
-    std::printf("\nUndefined instruction at Address %X", target_.ProgramCounter());
+    std::printf(profile.undecodableStop, target_.ProgramCounter());
   }
   ShowProcessorState();
 }
@@ -66,7 +67,7 @@ void RunControl::ShowStop(int exitCode) {
 void RunControl::StepInstructions(uint32_t n) {
   for (uint32_t i = 0; i < n; ++i) {
     if (!target_.Step()) {
-      if (!ideMode_) std::printf("\nUndefined instruction at Address %X", target_.ProgramCounter());
+      if (!ideMode_) std::printf(target_.Profile().undecodableStop, target_.ProgramCounter());
       break;
     }
   }

@@ -15,6 +15,22 @@ inline constexpr int kMemorySpace = 0;
 inline constexpr int kIoSpace = 2;
 inline constexpr uint32_t kNoRegisterHandle = 0xFFFFFFFF;
 
+// The texts and widths in which the simulators' shared console, run control and link differ.
+// The defaults are the shared ones; a simulator's target gives its own where it differs.
+struct SimProfile {
+  // Run stops on the console (printf formats; the breakpoint and undecodable ones take the PC).
+  const char* breakpointStop = "\nBreak Point Reached at Address %X";
+  const char* requestStop = "\nCtrl+C is pressed";
+  const char* undecodableStop = "\nUndefined instruction at Address %X";
+  // cmpmem's difference line (address, byte, address, byte) and list's address column.
+  const char* compareLine = "\n%08X  %02X\t:\t%08X  %02X";
+  const char* listAddress = "%06X  ";
+  // Bits of the program counter: step over's return address wraps within them.
+  uint32_t pcMask = 0xFFFFFFFF;
+  // Bytes of the program counter in the link's read, write and go-from requests.
+  int linkPcBytes = 4;
+};
+
 // One listed instruction.
 struct InstructionText {
   std::string suffix;  // mode suffix, empty when none
@@ -53,6 +69,10 @@ class SimTarget {
   virtual uint8_t Flags() = 0;
   virtual uint32_t CycleCount() = 0;
   virtual const char* VersionText() = 0;
+  virtual const SimProfile& Profile() {
+    static const SimProfile kShared;
+    return kShared;
+  }
 };
 
 }  // namespace sim

@@ -29,10 +29,10 @@ class OrvoNLinkCommands : public sim::LinkCommandSet {
   int Execute(int slot) override {
     switch (slot) {
       case 35: return ReadInternal();
-      case 36: return ReadIo();
+      case 36: return ReadBlock(sim::kIoSpace, 2, true);
       case 37: return ReadMemoryBlock(true);
       case 44: return WriteInternal();
-      case 45: return WriteIo();
+      case 45: return WriteBlock(sim::kIoSpace, 2, 0xFFFF);
       case 46: return WriteMemoryBlock();
       case 54: return ReadRegisterSet();
       case 62: return WriteRegisterSet();
@@ -58,23 +58,6 @@ class OrvoNLinkCommands : public sim::LinkCommandSet {
     return 0;
   }
 
-  // I/O blocks: address (2), count (2), count+1 bytes; the read does not wrap the address.
-  int ReadIo() {
-    reply_.bodyLength = 0;
-    constexpr uint32_t kHeader = 4;
-    if (request_.dataLength < kHeader) return -1;
-    const uint32_t address = sim::GetBigEndian(request_.data, 2);
-    const uint32_t count = sim::GetBigEndian(request_.data + 2, 2);
-    if (count + 1 > sim::kLinkDataSize - kHeader) return -1;
-    sim::PutBigEndian(reply_.data, address, 2);
-    sim::PutBigEndian(reply_.data + 2, count, 2);
-    for (uint32_t i = 0; i <= count; ++i) {
-      if (!target_.ReadMemoryByte(sim::kIoSpace, address + i, reply_.data[kHeader + i])) return -1;
-    }
-    reply_.bodyLength = static_cast<uint16_t>(kHeader + count + 1);
-    return 0;
-  }
-
   int WriteInternal() {
     reply_.bodyLength = 0;
     if (request_.dataLength < 4) return -1;
@@ -83,19 +66,6 @@ class OrvoNLinkCommands : public sim::LinkCommandSet {
     if (request_.dataLength < 4 + count + 1) return -1;
     for (uint32_t i = 0; i <= count; ++i) {
       orvon_.cpu().memory.WriteInternalByte((address + i) & 0xFFFF, request_.data[4 + i]);
-    }
-    return 0;
-  }
-
-  int WriteIo() {
-    reply_.bodyLength = 0;
-    constexpr uint32_t kHeader = 4;
-    if (request_.dataLength < kHeader) return -1;
-    const uint32_t address = sim::GetBigEndian(request_.data, 2);
-    const uint32_t count = sim::GetBigEndian(request_.data + 2, 2);
-    if (request_.dataLength < kHeader + count + 1) return -1;
-    for (uint32_t i = 0; i <= count; ++i) {
-      if (!target_.WriteMemoryByte(sim::kIoSpace, (address + i) & 0xFFFF, request_.data[kHeader + i])) return -1;
     }
     return 0;
   }

@@ -1,4 +1,4 @@
-#include "link_client.h"
+#include "common/sim_link_client.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -41,7 +41,7 @@ Bytes Frame(const Bytes& body) {
   return frame;
 }
 
-uint8_t LinkClient::Request(uint8_t cls, uint8_t command, const Bytes& data) {
+uint8_t SimLinkClient::Request(uint8_t cls, uint8_t command, const Bytes& data) {
   Bytes body;
   body.reserve(data.size() + 2);
   body.push_back(cls);
@@ -50,7 +50,7 @@ uint8_t LinkClient::Request(uint8_t cls, uint8_t command, const Bytes& data) {
   return SendRequest(Frame(body));
 }
 
-bool LinkClient::Start(const std::string& outputFile) {
+bool SimLinkClient::Start(const std::string& program, const std::string& outputFile) {
   const uint16_t port = FreePort();
   const std::string portText = std::to_string(port);
   pid_ = fork();
@@ -59,7 +59,7 @@ bool LinkClient::Start(const std::string& outputFile) {
     const int in = open("/dev/null", O_RDONLY);
     dup2(out, 1);
     dup2(in, 0);
-    execl(ORVONSIM_PATH, ORVONSIM_PATH, portText.c_str(), "machine", static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), portText.c_str(), "machine", static_cast<char*>(nullptr));
     _exit(127);
   }
   for (int attempt = 0; attempt < 500; ++attempt) {
@@ -69,12 +69,12 @@ bool LinkClient::Start(const std::string& outputFile) {
   return false;
 }
 
-LinkClient::~LinkClient() {
+SimLinkClient::~SimLinkClient() {
   connection_ = platform::TcpConnection();
   if (pid_ > 0) WaitExit(2000);
 }
 
-int LinkClient::WaitExit(int timeoutMs) {
+int SimLinkClient::WaitExit(int timeoutMs) {
   if (pid_ <= 0) return -1;
   for (int waited = 0; waited < timeoutMs; waited += 10) {
     int status = 0;
@@ -90,7 +90,7 @@ int LinkClient::WaitExit(int timeoutMs) {
   return -1000;
 }
 
-Bytes LinkClient::Handshake() {
+Bytes SimLinkClient::Handshake() {
   const std::string greeting = "HELLO SIMULATOR\r";
   connection_.Send(reinterpret_cast<const uint8_t*>(greeting.data()), greeting.size());
   Bytes answer(2);
@@ -98,7 +98,7 @@ Bytes LinkClient::Handshake() {
   return answer;
 }
 
-uint8_t LinkClient::SendRequest(const Bytes& frame, size_t pieceSize) {
+uint8_t SimLinkClient::SendRequest(const Bytes& frame, size_t pieceSize) {
   uint8_t b = 0;
   if (!SendByte(0x05) || !ReadByte(b) || b != 0x06) return 0xEE;
   if (pieceSize == 0) pieceSize = frame.size();
@@ -109,7 +109,7 @@ uint8_t LinkClient::SendRequest(const Bytes& frame, size_t pieceSize) {
   return ReadByte(b) ? b : 0xEE;
 }
 
-Bytes LinkClient::ReadReplyFrame() {
+Bytes SimLinkClient::ReadReplyFrame() {
   uint8_t b = 0;
   if (!SendByte(0x06)) return {0xEE};
   Bytes frame;
@@ -127,13 +127,13 @@ Bytes LinkClient::ReadReplyFrame() {
   return Bytes(frame.begin() + 3, frame.begin() + 3 + static_cast<long>(n));
 }
 
-Bytes LinkClient::Execute() {
+Bytes SimLinkClient::Execute() {
   uint8_t b = 0;
   if (!SendByte(0x11) || !ReadByte(b) || b != 0x05) return {0xEE};
   return ReadReplyFrame();
 }
 
-Bytes LinkClient::Poll() {
+Bytes SimLinkClient::Poll() {
   uint8_t b = 0;
   if (!SendByte(0x16) || !ReadByte(b)) return {0xEE};
   if (b == 0x16) return {};
@@ -141,7 +141,7 @@ Bytes LinkClient::Poll() {
   return ReadReplyFrame();
 }
 
-Bytes LinkClient::Cancel() {
+Bytes SimLinkClient::Cancel() {
   uint8_t b = 0;
   if (!SendByte(0x18) || !ReadByte(b) || b != 0x05) return {0xEE};
   return ReadReplyFrame();

@@ -1,0 +1,232 @@
+// The OrvoB processor: registers reached by handle, 1 MB of physical memory behind the
+// memory-management unit, the 64 KB external I/O store, the 22 built-in internal registers with
+// the routing of other internal ports to a host, interrupt acceptance and one-instruction steps.
+// Run control, the link and the peripheral host are built on this class.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "sim/orvob/decoder.h"
+#include "sim/orvob/opcode_table.h"
+
+namespace orvob {
+
+// Register handles: main bank 0-11, alternate bank 14-25 with the same layout (handle - 14).
+enum RegisterHandle : uint32_t {
+    kAF = 0, kA, kF, kBC, kB, kC, kDE, kD, kE, kHL, kH, kL,
+    kIX = 12, kIY = 13,
+    kAFAlt = 14, kAAlt, kFAlt, kBCAlt, kBAlt, kCAlt, kDEAlt, kDAlt, kEAlt, kHLAlt, kHAlt, kLAlt,
+    kNoRegister = 26,  // what an unknown name yields; no access accepts it
+    kSP = 27, kPC, kI, kCBR, kBBR, kCBAR, kITC, kR, kSR,
+};
+inline constexpr uint32_t kLastRegisterHandle = kSR;
+inline constexpr uint32_t kAlternateOffset = kAFAlt - kAF;
+
+// Flag bits of F; bits 5 and 3 are left 0 by every flag writer.
+inline constexpr uint8_t kFlagS = 0x80;
+inline constexpr uint8_t kFlagZ = 0x40;
+inline constexpr uint8_t kFlagH = 0x10;
+inline constexpr uint8_t kFlagPV = 0x04;
+inline constexpr uint8_t kFlagN = 0x02;
+inline constexpr uint8_t kFlagC = 0x01;
+
+// SR, the interrupt state byte.
+inline constexpr uint8_t kSrModeShift = 1;
+inline constexpr uint8_t kSrModeMask = 0x06;
+inline constexpr uint8_t kSrIff1 = 0x08;
+inline constexpr uint8_t kSrIff2 = 0x10;
+
+// Address spaces.
+inline constexpr uint32_t kPhysicalMemorySize = 0x100000;  // 1 MB
+inline constexpr uint32_t kExternalIoSize = 0x10000;       // 64 KB
+inline constexpr uint32_t kInternalPortTop = 0xFF;
+
+// Built-in internal registers with a meaning of their own.
+inline constexpr uint32_t kPortVectorLow = 0x33;  // bits 7-5 of the interrupt vector
+inline constexpr uint32_t kPortCbr = 0x38;
+inline constexpr uint32_t kPortBbr = 0x39;
+inline constexpr uint32_t kPortCbar = 0x3A;
+inline constexpr uint32_t kPortIoControl = 0x3F;
+inline constexpr int kBuiltinPortCount = 22;
+
+// Internal interrupt request bits that the processor serves, in priority order.
+inline constexpr uint32_t kInterruptRequestHigh = 0x20;  // vector low bits 04h
+inline constexpr uint32_t kInterruptRequestLow = 0x40;   // vector low bits 06h
+
+// What a host plugs in: internal ports that no built-in register holds, and the per-instruction tick.
+class IoHost {
+public:
+    virtual ~IoHost() = default;
+    // True when a peripheral answered the port.
+    virtual bool ReadInternal(uint32_t port, uint8_t& value) = 0;
+    virtual bool WriteInternal(uint32_t port, uint8_t value) = 0;
+    // After every executed instruction, before the interrupt check, with the total cycle count.
+    virtual void InstructionDone(uint32_t totalCycles) = 0;
+};
+
+enum class StepKind {
+    kOk,           // executed
+    kHalted,       // executed a HALT: the program counter stays on it
+    kUndecodable,  // the bytes at the program counter match no row; nothing changed
+};
+
+struct StepResult {
+    StepKind kind = StepKind::kOk;
+    uint32_t cycles = 0;  // of this instruction; 0 when undecodable
+};
+
+struct ExecContext;
+struct ExecRow;
+
+class Cpu {
+public:
+    Cpu();
+    ~Cpu();
+    Cpu(const Cpu&) = delete;
+    Cpu& operator=(const Cpu&) = delete;
+
+    // The host of peripheral ports and ticks; nullptr for none (the default).
+    void SetIoHost(IoHost* host) { host_ = host; }
+    // Where the processor's messages go (standard output by default); nullptr silences them.
+    void SetMessageStream(std::FILE* out) { messages_ = out; }
+
+    // --- reset ---
+    // PC, SP, I, R = 0; CBAR = F0h, CBR = BBR = 0; F = 0; IFF1 = IFF2 = 0; interrupt mode 0.
+    void ResetRegisters();
+    // AF, BC, DE, HL of both banks, IX, IY, PC and SP become 0.
+    void ZeroRegisters();
+
+    // --- execution ---
+    // One instruction at the translated PC: execute, count, advance PC unless the instruction
+    // loaded it, tell the host, then accept a pending interrupt when IFF1 and IFF2 are set.
+    // Undecodable bytes change nothing.
+    StepResult Step();
+    // The bare execution of the instruction at a physical address (no PC advance, no counting):
+    // false when undecodable (nothing changed), else its length.
+    bool ExecuteInstruction(uint32_t physical, uint32_t& length);
+    // Cycles of the instruction just executed (base, plus the taken cycles when it jumped).
+    uint32_t CycleCount() const { return lastCycles_; }
+    bool JumpFlag() const { return jump_; }
+    uint32_t TotalCycles() const { return totalCycles_; }
+    uint32_t InstructionCount() const { return instructionCount_; }
+    // The last step executed a HALT and the program counter is still on it.
+    bool Halted() const { return halted_; }
+
+    // --- registers ---
+    // 8-bit registers zero-extended. An invalid handle prints the internal-error message and fails.
+    bool GetRegister(uint32_t handle, uint16_t& value);
+    // 8-bit registers take the low byte. An invalid handle fails quietly.
+    bool SetRegister(uint32_t handle, uint16_t value);
+    // kNoRegister for an unknown name (exact, as the command line and the link give it).
+    static uint32_t LookupRegister(std::string_view name);
+    // Width in bytes (0 for kNoRegister and beyond the last handle) and name ("" for those).
+    static uint32_t RegisterWidth(uint32_t handle);
+    static const char* RegisterName(uint32_t handle);
+    uint16_t GetPC() const { return pc_; }
+    void SetPC(uint16_t pc) { pc_ = pc; halted_ = false; }
+    uint8_t Flags() const { return r16_[kSlotAF] & 0xFF; }
+    bool Iff1() const { return (sr_ & kSrIff1) != 0; }
+    bool Iff2() const { return (sr_ & kSrIff2) != 0; }
+    uint8_t InterruptMode() const { return (sr_ & kSrModeMask) >> kSrModeShift; }
+
+    // --- memory ---
+    // Logical (low 16 bits taken) to physical through CBAR, CBR and BBR.
+    uint32_t TranslateAddress(uint32_t logical) const { return pageBase_[(logical >> 12) & 0xF] + (logical & 0xFFF); }
+    // Physical memory: false at or above 1 MB.
+    bool ReadPhysical(uint32_t address, uint8_t& value) const;
+    bool WritePhysical(uint32_t address, uint8_t value);
+    // Logical memory: through the translation.
+    uint8_t ReadLogical(uint16_t address) const { return memory_[TranslateAddress(address)]; }
+    void WriteLogical(uint16_t address, uint8_t value) { StoreByte(TranslateAddress(address), value); }
+    // The external I/O store (IN and OUT families): false at or above 64 KB.
+    bool ReadExternalIo(uint32_t port, uint8_t& value) const;
+    bool WriteExternalIo(uint32_t port, uint8_t value);
+
+    // --- internal ports ---
+    // Built-in registers first, then the host. Above FFh: message, failure. Unanswered: message,
+    // the value 0, the current instruction's jump flag cleared, failure.
+    bool ReadInternalPort(uint32_t port, uint8_t& value);
+    bool WriteInternalPort(uint32_t port, uint8_t value);
+
+    // --- interrupts ---
+    // Pending internal requests become their OR with bits (a peripheral's request).
+    void RequestInterrupt(uint32_t bits) { pendingInterrupts_ |= bits; }
+    uint32_t PendingInterrupts() const { return pendingInterrupts_; }
+    void ClearInterruptRequests(uint32_t bits) { pendingInterrupts_ &= ~bits; }
+    // Serves one pending request (20h before 40h): clears it and both enable flags, pushes the PC
+    // (the address after a HALT it ends) and loads the PC from the vector I*256 + (port 33h & E0h | 04h/06h).
+    // False when nothing was pending. Step calls it when IFF1 and IFF2 are set.
+    bool AcceptInternalInterrupt();
+
+    // --- display ---
+    // The instruction at a physical address; false when undecodable or past the end of memory.
+    bool DescribeInstruction(uint32_t physical, InstructionText& text) const;
+
+private:
+    friend struct ExecContext;
+    // 16-bit register slots; the 8-bit registers are halves of them, I and R the low bytes of theirs.
+    enum Slot : uint8_t {
+        kSlotAF, kSlotBC, kSlotDE, kSlotHL, kSlotIX, kSlotIY, kSlotSP,
+        kSlotAFAlt, kSlotBCAlt, kSlotDEAlt, kSlotHLAlt, kSlotI, kSlotR, kSlotCount
+    };
+
+    // One decoded instruction, kept by logical PC until code memory or the translation changes.
+    struct DecodedInstruction {
+        const ExecRow* row = nullptr;
+        uint32_t generation = 0;
+        uint16_t pc = 0;
+        uint16_t v1 = 0, v2 = 0;
+        int16_t index = -1;
+        uint8_t length = 0;
+    };
+    static constexpr uint32_t kDecodeCacheSize = 4096;
+    static constexpr uint32_t kCodePageShift = 8;
+
+    bool Decode(uint32_t physical, DecodedInstruction& out) const;
+    void Execute(const DecodedInstruction& d);
+    void StoreByte(uint32_t physical, uint8_t value) {
+        memory_[physical] = value;
+        if (codePage_[physical >> kCodePageShift] != 0) RetireDecodes();
+    }
+    void RetireDecodes();
+    void RecomputeTranslation();
+    void Message(const char* text, uint32_t value) const;
+    int FindBuiltinPort(uint32_t port) const;
+
+    struct Deleter {
+        void operator()(uint8_t* p) const;
+    };
+    std::unique_ptr<uint8_t[], Deleter> memory_;      // 1 MB
+    std::unique_ptr<uint8_t[], Deleter> externalIo_;  // 64 KB
+    std::unique_ptr<DecodedInstruction[]> decodeCache_;
+    std::unique_ptr<uint8_t[]> codePage_;  // per 256-byte physical page: decodes taken from it
+    uint32_t codeGeneration_ = 0;
+
+    // Registers.
+    uint16_t r16_[kSlotCount] = {};
+    uint16_t pc_ = 0;
+    uint8_t itc_ = 0, sr_ = 0;
+
+    // Built-in internal registers (sorted by port) and the translation they make.
+    uint8_t builtinValue_[kBuiltinPortCount] = {};
+    uint32_t pageBase_[16] = {};  // physical address where each logical 4 KB page starts
+
+    uint32_t pendingInterrupts_ = 0;
+    IoHost* host_ = nullptr;
+    std::FILE* messages_ = stdout;
+
+    // State of the current and last instruction.
+    bool jump_ = false;
+    bool halted_ = false;
+    int row_ = -1;
+    uint32_t lastCycles_ = 0;
+    bool lastWasHalt_ = false;
+    uint32_t totalCycles_ = 0;
+    uint32_t instructionCount_ = 0;
+};
+
+}  // namespace orvob
