@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "link_client.h"
+#include "common/link_client.h"
 #include "sim/common/intel_hex.h"
 #include "sim_runner.h"
 
@@ -62,7 +62,7 @@ TEST(EndToEnd, AssembledProgramRunsToABreakpointOverTheLink) {
   ASSERT_EQ(loader->Load([&](uint32_t a, uint8_t b) { return image.emplace(a, b), true; }), sim::HexLoadResult::Loaded);
   ASSERT_FALSE(image.empty());
   LinkClient client;
-  ASSERT_TRUE(client.Start("sim.out"));
+  ASSERT_TRUE(client.Start(ORVONSIM_PATH, {"machine"}, "sim.out"));
   ASSERT_EQ(client.Handshake(), (Bytes{0x06, 0x0D}));
   const uint32_t first = image.begin()->first;
   Bytes write = {0, static_cast<uint8_t>(first >> 16), static_cast<uint8_t>(first >> 8), static_cast<uint8_t>(first), 0,

@@ -1,4 +1,4 @@
-#include "link_client.h"
+#include "common/link_client.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -50,7 +51,8 @@ uint8_t LinkClient::Request(uint8_t cls, uint8_t command, const Bytes& data) {
   return SendRequest(Frame(body));
 }
 
-bool LinkClient::Start(const std::string& outputFile) {
+bool LinkClient::Start(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& outputFile) {
   const uint16_t port = FreePort();
   const std::string portText = std::to_string(port);
   pid_ = fork();
@@ -59,7 +61,10 @@ bool LinkClient::Start(const std::string& outputFile) {
     const int in = open("/dev/null", O_RDONLY);
     dup2(out, 1);
     dup2(in, 0);
-    execl(ORVONSIM_PATH, ORVONSIM_PATH, portText.c_str(), "machine", static_cast<char*>(nullptr));
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(portText.c_str())};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   for (int attempt = 0; attempt < 500; ++attempt) {
@@ -98,7 +103,7 @@ Bytes LinkClient::Handshake() {
   return answer;
 }
 
-uint8_t LinkClient::SendRequest(const Bytes& frame, size_t pieceSize) {
+uint8_t LinkClient::SendRequest(const Bytes& frame, size_t pieceSize, int answerTimeoutMs) {
   uint8_t b = 0;
   if (!SendByte(0x05) || !ReadByte(b) || b != 0x06) return 0xEE;
   if (pieceSize == 0) pieceSize = frame.size();
@@ -106,7 +111,7 @@ uint8_t LinkClient::SendRequest(const Bytes& frame, size_t pieceSize) {
     connection_.Send(frame.data() + i, std::min(pieceSize, frame.size() - i));
     if (pieceSize < frame.size()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return ReadByte(b) ? b : 0xEE;
+  return ReadByte(b, answerTimeoutMs) ? b : 0xEE;
 }
 
 Bytes LinkClient::ReadReplyFrame() {
