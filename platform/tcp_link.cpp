@@ -55,11 +55,21 @@ ReceiveResult TcpConnection::ReceiveByte(uint8_t& out, int timeoutMs) {
     const int ready = poll(&p, 1, timeoutMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) return ReceiveResult::TimedOut;
-    if (ready < 0) return ReceiveResult::Closed;
+    if (ready < 0) return ReceiveResult::Failed;
     const ssize_t got = recv(fd_, &out, 1, 0);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return ReceiveResult::Failed;
     return got == 1 ? ReceiveResult::Byte : ReceiveResult::Closed;
   }
+}
+
+void TcpConnection::Reset() {
+  if (fd_ < 0) return;
+  // A zero linger time makes close send a reset rather than the orderly end.
+  linger immediate{1, 0};
+  setsockopt(fd_, SOL_SOCKET, SO_LINGER, &immediate, sizeof immediate);
+  close(fd_);
+  fd_ = -1;
 }
 
 TcpListener::~TcpListener() {

@@ -7,7 +7,9 @@
 
 namespace platform {
 
-enum class ReceiveResult { Byte, TimedOut, Closed };
+// Closed: the peer ended the connection in order; Failed: the receive itself failed (e.g. the
+// connection was reset).
+enum class ReceiveResult { Byte, TimedOut, Closed, Failed };
 
 class TcpConnection {
  public:
@@ -25,6 +27,9 @@ class TcpConnection {
   bool SendByte(uint8_t b) { return Send(&b, 1); }
   // Waits up to the time (negative: for ever) for one byte.
   ReceiveResult ReceiveByte(uint8_t& out, int timeoutMs);
+  // Drops the connection at once with a reset instead of an orderly end: the peer's next
+  // receive fails.
+  void Reset();
 
  private:
   int fd_ = -1;

@@ -312,6 +312,15 @@ int LinkServer::Run(uint16_t port) {
   for (;;) {
     uint8_t control = 0;
     const platform::ReceiveResult got = connection_.ReceiveByte(control, -1);
+    if (got == platform::ReceiveResult::Failed) {
+      // The connection broke rather than being closed: say so and let a user at the console read
+      // it before the process ends (nobody can answer when standard input is not a terminal).
+      std::printf("\n function returned error");
+      std::fflush(stdout);
+      if (platform::StandardInputIsTerminal()) std::getchar();
+      EndSession();
+      return 0;
+    }
     if (got != platform::ReceiveResult::Byte) {
       // The client went away (also in the middle of a run): end the session cleanly.
       std::printf("no character is received");

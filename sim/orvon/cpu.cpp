@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "sim/orvon/executors.h"
+#include "sim/orvon/exec_hot.h"
 
 namespace orvon {
 
@@ -127,103 +127,177 @@ class MemorySource : public ByteSource {
   uint32_t start_;
 };
 
-void QuickNone(Cpu& cpu, const DecodedInstruction& e) { e.exec(cpu, Fetched{}); }
+// Quick fetches: each collects its operands from the decode and runs the executor Op, inlined
+// into one routine per row kind when Op is one of the inline executors, else the row's own.
+template <ExecuteRoutine E>
+struct InlineExecutor {
+  static void Run(Cpu& cpu, const DecodedInstruction&, const Fetched& f) { E(cpu, f); }
+};
 
-void QuickValue(Cpu& cpu, const DecodedInstruction& e) {
-  Fetched f;
-  f.value = e.value1;
-  e.exec(cpu, f);
-}
+struct RowExecutor {
+  static void Run(Cpu& cpu, const DecodedInstruction& e, const Fetched& f) { e.exec(cpu, f); }
+};
 
-void QuickHandle(Cpu& cpu, const DecodedInstruction& e) {
-  Fetched f;
-  f.handle1 = e.handle1;
-  e.exec(cpu, f);
-}
+template <typename Op>
+struct QuickNone {
+  static void Run(Cpu& cpu, const DecodedInstruction& e) { Op::Run(cpu, e, Fetched{}); }
+};
 
-void QuickRegisterRef(Cpu& cpu, const DecodedInstruction& e) {
-  Fetched f;
-  f.ref = OperandRef{1, e.handle1};
-  e.exec(cpu, f);
-}
+template <typename Op>
+struct QuickValue {
+  static void Run(Cpu& cpu, const DecodedInstruction& e) {
+    Fetched f;
+    f.value = e.value1;
+    Op::Run(cpu, e, f);
+  }
+};
 
-void QuickByteOfRegister(Cpu& cpu, const DecodedInstruction& e) {
-  Fetched f;
-  f.value = cpu.regs.Read(e.handle1) & 0xFF;
-  e.exec(cpu, f);
-}
+template <typename Op>
+struct QuickHandle {
+  static void Run(Cpu& cpu, const DecodedInstruction& e) {
+    Fetched f;
+    f.handle1 = e.handle1;
+    Op::Run(cpu, e, f);
+  }
+};
 
-void QuickByteOfImmediate(Cpu& cpu, const DecodedInstruction& e) {
-  Fetched f;
-  f.value = e.value1 & 0xFF;
-  e.exec(cpu, f);
-}
+template <typename Op>
+struct QuickRegisterRef {
+  static void Run(Cpu& cpu, const DecodedInstruction& e) {
+    Fetched f;
+    f.ref = OperandRef{1, e.handle1};
+    Op::Run(cpu, e, f);
+  }
+};
 
-void QuickArithmeticRegister(Cpu& cpu, const DecodedInstruction& e) {
-  Fetched f;
-  f.handle1 = e.handle1;
-  f.value = cpu.regs.Read(e.handle2);
-  e.exec(cpu, f);
-}
+template <typename Op>
+struct QuickByteOfRegister {
+  static void Run(Cpu& cpu, const DecodedInstruction& e) {
+    Fetched f;
+    f.value = cpu.regs.Read(e.handle1) & 0xFF;
+    Op::Run(cpu, e, f);
+  }
+};
 
-void QuickArithmeticImmediate(Cpu& cpu, const DecodedInstruction& e) {
-  Fetched f;
-  f.handle1 = e.handle1;
-  f.value = e.value2;
-  e.exec(cpu, f);
-}
+template <typename Op>
+struct QuickByteOfImmediate {
+  static void Run(Cpu& cpu, const DecodedInstruction& e) {
+    Fetched f;
+    f.value = e.value1 & 0xFF;
+    Op::Run(cpu, e, f);
+  }
+};
 
-void QuickCarryImmediate(Cpu& cpu, const DecodedInstruction& e) {
-  Fetched f;
-  f.handle1 = e.handle1;
-  f.value = e.value2 & 0xFFFF;
-  e.exec(cpu, f);
-}
+template <typename Op>
+struct QuickArithmeticRegister {
+  static void Run(Cpu& cpu, const DecodedInstruction& e) {
+    Fetched f;
+    f.handle1 = e.handle1;
+    f.value = cpu.regs.Read(e.handle2);
+    Op::Run(cpu, e, f);
+  }
+};
 
-void QuickLoadRegister(Cpu& cpu, const DecodedInstruction& e) {
-  Fetched f;
-  f.ref = OperandRef{1, e.handle1};
-  f.width = WidthOf(e.handle1);
-  f.value = cpu.regs.Read(e.handle2) & 0xFFFFFF;
-  e.exec(cpu, f);
-}
+template <typename Op>
+struct QuickArithmeticImmediate {
+  static void Run(Cpu& cpu, const DecodedInstruction& e) {
+    Fetched f;
+    f.handle1 = e.handle1;
+    f.value = e.value2;
+    Op::Run(cpu, e, f);
+  }
+};
 
-void QuickLoadImmediate(Cpu& cpu, const DecodedInstruction& e) {
-  Fetched f;
-  f.ref = OperandRef{1, e.handle1};
-  f.width = WidthOf(e.handle1);
-  f.value = e.value2 & 0xFFFFFF;
-  e.exec(cpu, f);
+template <typename Op>
+struct QuickCarryImmediate {
+  static void Run(Cpu& cpu, const DecodedInstruction& e) {
+    Fetched f;
+    f.handle1 = e.handle1;
+    f.value = e.value2 & 0xFFFF;
+    Op::Run(cpu, e, f);
+  }
+};
+
+template <typename Op>
+struct QuickLoadRegister {
+  static void Run(Cpu& cpu, const DecodedInstruction& e) {
+    Fetched f;
+    f.ref = OperandRef{1, e.handle1};
+    f.width = WidthOf(e.handle1);
+    f.value = cpu.regs.Read(e.handle2) & 0xFFFFFF;
+    Op::Run(cpu, e, f);
+  }
+};
+
+template <typename Op>
+struct QuickLoadImmediate {
+  static void Run(Cpu& cpu, const DecodedInstruction& e) {
+    Fetched f;
+    f.ref = OperandRef{1, e.handle1};
+    f.width = WidthOf(e.handle1);
+    f.value = e.value2 & 0xFFFFFF;
+    Op::Run(cpu, e, f);
+  }
+};
+
+// The quick fetch Q folded with the row's executor when that is an inline one.
+template <template <typename> class Q>
+QuickFetch Fold(Exec exec) {
+  switch (exec) {
+    case Exec::Nop: return Q<InlineExecutor<DoNop>>::Run;
+    case Exec::Ld: return Q<InlineExecutor<DoLd>>::Run;
+    case Exec::Add: return Q<InlineExecutor<DoAdd>>::Run;
+    case Exec::Sub: return Q<InlineExecutor<DoSub>>::Run;
+    case Exec::Cp: return Q<InlineExecutor<DoCp>>::Run;
+    case Exec::Inc: return Q<InlineExecutor<DoInc>>::Run;
+    case Exec::Dec: return Q<InlineExecutor<DoDec>>::Run;
+    case Exec::And: return Q<InlineExecutor<DoAnd>>::Run;
+    case Exec::Or: return Q<InlineExecutor<DoOr>>::Run;
+    case Exec::Xor: return Q<InlineExecutor<DoXor>>::Run;
+    case Exec::Jp: return Q<InlineExecutor<DoJp>>::Run;
+    case Exec::JpCc: return Q<InlineExecutor<DoJpCc>>::Run;
+    case Exec::Jr: return Q<InlineExecutor<DoJr>>::Run;
+    case Exec::JrCc: return Q<InlineExecutor<DoJrCc>>::Run;
+    case Exec::Djnz: return Q<InlineExecutor<DoDjnz>>::Run;
+    default: return Q<RowExecutor>::Run;
+  }
 }
 
 // The quick fetch for a row, or nullptr when its operands need the general fetch.
 QuickFetch QuickFetchFor(const OpcodeEntry& row) {
   const OperandKind k1 = row.op1.kind, k2 = row.op2.kind;
+  const Exec x = row.exec;
   switch (row.fetch) {
     case Fetch::None:
     case Fetch::InterruptEnable:
-      return QuickNone;
+      return Fold<QuickNone>(x);
     case Fetch::Value:
     case Fetch::JumpAddress:
-      return QuickValue;
+      return Fold<QuickValue>(x);
     case Fetch::JumpRegister:
     case Fetch::Register:
-      return QuickHandle;
+      return Fold<QuickHandle>(x);
     case Fetch::BitOperand:
     case Fetch::RegisterOrMemory:
-      return k1 == OperandKind::Register ? QuickRegisterRef : nullptr;
+      return k1 == OperandKind::Register ? Fold<QuickRegisterRef>(x) : nullptr;
     case Fetch::LogicOperand:
     case Fetch::Test:
-      return k1 == OperandKind::Register ? QuickByteOfRegister : k1 == OperandKind::Immediate ? QuickByteOfImmediate : nullptr;
+      return k1 == OperandKind::Register    ? Fold<QuickByteOfRegister>(x)
+             : k1 == OperandKind::Immediate ? Fold<QuickByteOfImmediate>(x)
+                                            : nullptr;
     case Fetch::AddSub:
-      return k2 == OperandKind::Register ? QuickArithmeticRegister
-             : k2 == OperandKind::Immediate ? QuickArithmeticImmediate : nullptr;
+      return k2 == OperandKind::Register    ? Fold<QuickArithmeticRegister>(x)
+             : k2 == OperandKind::Immediate ? Fold<QuickArithmeticImmediate>(x)
+                                            : nullptr;
     case Fetch::CarryArithmetic:
-      return k2 == OperandKind::Register ? QuickArithmeticRegister
-             : k2 == OperandKind::Immediate ? QuickCarryImmediate : nullptr;
+      return k2 == OperandKind::Register    ? Fold<QuickArithmeticRegister>(x)
+             : k2 == OperandKind::Immediate ? Fold<QuickCarryImmediate>(x)
+                                            : nullptr;
     case Fetch::Load:
       if (k1 != OperandKind::Register) return nullptr;
-      return k2 == OperandKind::Register ? QuickLoadRegister : k2 == OperandKind::Immediate ? QuickLoadImmediate : nullptr;
+      return k2 == OperandKind::Register    ? Fold<QuickLoadRegister>(x)
+             : k2 == OperandKind::Immediate ? Fold<QuickLoadImmediate>(x)
+                                            : nullptr;
     default:
       return nullptr;
   }
@@ -579,34 +653,10 @@ uint32_t Cpu::InstructionCycles() const {
   return base;
 }
 
-bool Cpu::Step() {
-  // The fetch of a new instruction is not under the previous instruction's suffix.
-  suffixByte_ = 0;
-  const uint32_t pc = regs.Pc();
-  const uint32_t physical = TranslateAddress(pc);
+bool Cpu::StepGeneral(uint32_t pc, uint32_t physical) {
   if (physical < boundsBase_ || physical > boundsTop_) Fatal("Memory Violation\n PC out of Maximum Memory Area\n");
-  const DecodedInstruction& e = decodeCache_[physical & (kDecodeCacheSize - 1)];
-  const bool adl = regs.IsAdl();
-  if (e.quick != nullptr && quickPath_ && e.physical == physical && e.adl == adl &&
-      e.generation == memory.CodeGeneration()) {
-    // No suffix: the status register and the mode stay as they are.
-    rowIndex_ = e.row;
-    length_ = e.length;
-    operand1Bytes_ = e.count1;
-    operand2Bytes_ = e.count2;
-    startAdl_ = adl;
-    suffixPresent_ = false;
-    suffixedControlTransfer_ = false;
-    e.quick(*this, e);
-    cycleCounter_ += e.cycles + (branchTaken_ ? e.takenExtra : 0);
-    if (!branchTaken_) regs.StorePc(adl ? pc + e.length : (pc + e.length) & 0xFFFF);
-  } else {
-    if (!StepInstruction(pc, physical)) return false;
-  }
-  if (regs.GetIe1() && regs.GetIe2()) {
-    uint8_t& requests = memory.Internal(kInternalInterruptRequest);
-    requests = static_cast<uint8_t>(requests & ~0x06);
-  }
+  if (!StepInstruction(pc, physical)) return false;
+  ClearInterruptRequests();
   return true;
 }
 

@@ -90,7 +90,32 @@ class Cpu {
   // Run control's one-instruction sequence: translate and check PC, execute, count cycles,
   // advance PC unless the instruction loaded it, clear the interrupt request bits when both
   // interrupt enables are set. False when the bytes at PC are undecodable: nothing changes.
-  bool Step();
+  // Inline for the run loop: an instruction already decoded with a quick fetch runs here.
+  bool Step() {
+    // The fetch of a new instruction is not under the previous instruction's suffix.
+    suffixByte_ = 0;
+    const uint32_t pc = regs.Pc();
+    const uint32_t physical = TranslateAddress(pc);
+    const DecodedInstruction& e = decodeCache_[physical & (kDecodeCacheSize - 1)];
+    const bool adl = regs.IsAdl();
+    if (e.quick == nullptr || !quickPath_ || e.physical != physical || e.adl != adl ||
+        e.generation != memory.CodeGeneration() || physical < boundsBase_ || physical > boundsTop_) {
+      return StepGeneral(pc, physical);
+    }
+    // No suffix: the status register and the mode stay as they are.
+    rowIndex_ = e.row;
+    length_ = e.length;
+    operand1Bytes_ = e.count1;
+    operand2Bytes_ = e.count2;
+    startAdl_ = adl;
+    suffixPresent_ = false;
+    suffixedControlTransfer_ = false;
+    e.quick(*this, e);
+    cycleCounter_ += e.cycles + (branchTaken_ ? e.takenExtra : 0);
+    if (!branchTaken_) regs.StorePc(adl ? pc + e.length : (pc + e.length) & 0xFFFF);
+    ClearInterruptRequests();
+    return true;
+  }
   bool DisassembleAt(uint32_t physical, ListingLine& line);
   uint32_t ProgramCounter() const { return regs.Pc(); }
   // The general path alone (tests compare both ways).
@@ -130,6 +155,14 @@ class Cpu {
   bool Decode(uint32_t physical);
   bool DecodeFromMemory(uint32_t physical);
   bool StepInstruction(uint32_t pc, uint32_t physical);
+  // Step's way for everything but a cached quick row: the PC bounds check, the decode.
+  bool StepGeneral(uint32_t pc, uint32_t physical);
+  void ClearInterruptRequests() {
+    if (regs.GetIe1() && regs.GetIe2()) {
+      uint8_t& requests = memory.Internal(kInternalInterruptRequest);
+      requests = static_cast<uint8_t>(requests & ~0x06);
+    }
+  }
   uint32_t TranslateShortAddress(uint32_t logical);
 
   static constexpr uint32_t kDecodeCacheSize = 4096;

@@ -1,34 +1,9 @@
 // Jumps, calls, returns, restarts and mode control.
-#include "sim/orvon/executors.h"
+#include "sim/orvon/exec_hot.h"
 
 namespace orvon {
 
 namespace {
-
-uint8_t FinalOpcodeByte(const Cpu& cpu) {
-  const OpcodeEntry& row = cpu.CurrentRow();
-  return row.bytes[row.length - 1];
-}
-
-// Conditions in opcode order: NZ, Z, NC, C, PO, PE, P, M.
-bool ConditionHolds(uint8_t flags, uint32_t condition) {
-  static constexpr uint8_t kBits[4] = {kFlagZ, kFlagC, kFlagPV, kFlagS};
-  const bool set = (flags & kBits[(condition >> 1) & 3]) != 0;
-  return (condition & 1) ? set : !set;
-}
-
-bool ShortSuffix(uint8_t suffix) { return suffix == kSuffixSis || suffix == kSuffixLis; }
-bool LongSuffix(uint8_t suffix) { return suffix == kSuffixSil || suffix == kSuffixLil; }
-
-void RelativeJump(Cpu& cpu, uint32_t relative) {
-  const uint32_t d = (relative & 0x80) ? (relative | 0xFFFFFF00u) : (relative & 0xFF);
-  if (cpu.IsAdl()) {
-    cpu.regs.Write(kPC24, (cpu.regs.Read(kPC24) + cpu.InstructionLength() + d) & 0xFFFFFF);
-  } else {
-    cpu.regs.Write(kPC16, (cpu.regs.Read(kPC16) + cpu.InstructionLength() + d) & 0xFFFF);
-  }
-  cpu.SetBranchTaken(1);
-}
 
 void PushByteOnSpl(Cpu& cpu, uint32_t value) {
   const uint32_t sp = (cpu.regs.Read(kSPL) - 1) & 0xFFFFFF;
@@ -102,21 +77,11 @@ void PopReturnAddress(Cpu& cpu) {
 
 }  // namespace
 
-void ExecJp(Cpu& cpu, const Fetched& f) {
-  const uint8_t suffix = cpu.SuffixByte();
-  if (ShortSuffix(suffix)) cpu.SetAfterTransferMode(0);
-  if (LongSuffix(suffix)) cpu.SetAfterTransferMode(1);
-  cpu.regs.Write(kPC24, f.value & 0xFFFFFF);
-  cpu.SetBranchTaken(1);
-}
-
-void ExecJpCc(Cpu& cpu, const Fetched& f) {
-  if (ConditionHolds(cpu.F(), (FinalOpcodeByte(cpu) >> 3) & 7)) {
-    ExecJp(cpu, f);
-  } else {
-    cpu.SetBranchTaken(0);
-  }
-}
+void ExecJp(Cpu& cpu, const Fetched& f) { DoJp(cpu, f); }
+void ExecJpCc(Cpu& cpu, const Fetched& f) { DoJpCc(cpu, f); }
+void ExecJr(Cpu& cpu, const Fetched& f) { DoJr(cpu, f); }
+void ExecJrCc(Cpu& cpu, const Fetched& f) { DoJrCc(cpu, f); }
+void ExecDjnz(Cpu& cpu, const Fetched& f) { DoDjnz(cpu, f); }
 
 void ExecJpIndirect(Cpu& cpu, const Fetched& f) {
   const uint8_t suffix = cpu.SuffixByte();
@@ -136,26 +101,6 @@ void ExecJpIndirect(Cpu& cpu, const Fetched& f) {
     cpu.regs.Write(kPC24, cpu.regs.Read(ShortHandleOf(f.handle1)) & 0xFFFF);
   }
   cpu.SetBranchTaken(1);
-}
-
-void ExecJr(Cpu& cpu, const Fetched& f) { RelativeJump(cpu, f.value); }
-
-void ExecJrCc(Cpu& cpu, const Fetched& f) {
-  if (ConditionHolds(cpu.F(), (FinalOpcodeByte(cpu) >> 3) & 3)) {
-    RelativeJump(cpu, f.value);
-  } else {
-    cpu.SetBranchTaken(0);
-  }
-}
-
-void ExecDjnz(Cpu& cpu, const Fetched& f) {
-  const uint32_t b = (cpu.regs.Read(kB) - 1) & 0xFF;
-  cpu.regs.Write(kB, b);
-  if (b != 0) {
-    RelativeJump(cpu, f.value);
-  } else {
-    cpu.SetBranchTaken(0);
-  }
 }
 
 void ExecCall(Cpu& cpu, const Fetched& f) {

@@ -1,5 +1,5 @@
 // Loads, exchanges and stack instructions.
-#include "sim/orvon/executors.h"
+#include "sim/orvon/exec_hot.h"
 
 namespace orvon {
 
@@ -22,24 +22,8 @@ void PushValue(Cpu& cpu, uint32_t value, bool longData) {
 
 }  // namespace
 
-void ExecNop(Cpu& cpu, const Fetched&) { cpu.SetBranchTaken(0); }
-
-void ExecLd(Cpu& cpu, const Fetched& f) {
-  cpu.SetBranchTaken(0);
-  if (f.ref.isRegister) {
-    cpu.regs.Set(f.ref.target, f.value);
-    return;
-  }
-  uint32_t width = f.width;
-  // .SIL stores words as 2 bytes; a byte store stays one byte.
-  if (cpu.SuffixByte() == kSuffixSil && width == 3) width = 2;
-  switch (width) {
-    case 1: cpu.WriteByteAt(f.ref.target, static_cast<uint8_t>(f.value)); break;
-    case 2: cpu.WriteWordAt(f.ref.target, f.value); break;
-    case 3: cpu.WriteLongAt(f.ref.target, f.value); break;
-    default: break;
-  }
-}
+void ExecNop(Cpu& cpu, const Fetched& f) { DoNop(cpu, f); }
+void ExecLd(Cpu& cpu, const Fetched& f) { DoLd(cpu, f); }
 
 void ExecLdAIR(Cpu& cpu, const Fetched& f) {
   cpu.SetBranchTaken(0);

@@ -1,14 +1,26 @@
 // The instruction executors, one per row family, reached through the row's executor identifier.
 #pragma once
 
+#include <array>
+
 #include "sim/orvon/cpu.h"
 
 namespace orvon {
 
 extern const ExecuteRoutine kExecuteRoutines[static_cast<int>(Exec::Count_)];
 
-// Even parity of a byte: 1 when the number of set bits is even.
-inline uint8_t Parity(uint32_t value) { return (__builtin_popcount(value & 0xFF) & 1) == 0 ? 1 : 0; }
+// Even parity of a byte: 1 when the number of set bits is even (a table: it is on every logic
+// instruction's path).
+inline constexpr auto kEvenParity = [] {
+  std::array<uint8_t, 256> table{};
+  for (int v = 0; v < 256; ++v) {
+    int bits = 0;
+    for (int b = v; b != 0; b >>= 1) bits += b & 1;
+    table[v] = (bits & 1) == 0 ? 1 : 0;
+  }
+  return table;
+}();
+inline uint8_t Parity(uint32_t value) { return kEvenParity[value & 0xFF]; }
 
 inline uint8_t SetFlag(uint8_t f, uint8_t bit, bool on) { return on ? (f | bit) : static_cast<uint8_t>(f & ~bit); }
 

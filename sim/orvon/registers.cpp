@@ -37,19 +37,6 @@ const char* const kDisplayNames[kLastHandle + 1] = {
 
 }  // namespace
 
-#define PAIR_VIEWS(slot) {slot, 0, 0xFFFFFF}, {slot, 0, 0xFFFF}, {slot, 8, 0xFF}, {slot, 0, 0xFF}
-const Registers::View Registers::kViews[kLastHandle + 1] = {
-    PAIR_VIEWS(kSlotAf), PAIR_VIEWS(kSlotBc), PAIR_VIEWS(kSlotDe), PAIR_VIEWS(kSlotHl),
-    PAIR_VIEWS(kSlotIx), PAIR_VIEWS(kSlotIy),
-    PAIR_VIEWS(kSlotAfAlt), PAIR_VIEWS(kSlotBcAlt), PAIR_VIEWS(kSlotDeAlt), PAIR_VIEWS(kSlotHlAlt),
-    {-1, 0, 0},                     // no register
-    {kSlotSpl, 0, 0xFFFFFF}, {kSlotSps, 0, 0xFFFF},
-    {kSlotPc, 0, 0xFFFFFF}, {kSlotPc, 0, 0xFFFF},
-    {kSlotI, 0, 0xFF},
-    {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0},  // CBR, BBR, CBAR live among the internal registers
-    {kSlotItc, 0, 0xFF}, {kSlotMb, 0, 0xFF}, {kSlotR, 0, 0xFF}, {kSlotSr, 0, 0xFFFF},
-};
-#undef PAIR_VIEWS
 
 namespace {
 uint32_t InternalNumberOf(uint32_t handle) {
@@ -75,12 +62,6 @@ bool Registers::Get(uint32_t handle, uint32_t& out) const {
     return false;
   }
   out = Read(handle);
-  return true;
-}
-
-bool Registers::Set(uint32_t handle, uint32_t value) {
-  if (handle == kNoRegister || handle > kLastHandle) return false;
-  Write(handle, value & 0xFFFFFF);
   return true;
 }
 

@@ -47,7 +47,11 @@ class Registers {
   explicit Registers(Memory& memory) : memory_(memory) {}
 
   bool Get(uint32_t handle, uint32_t& out) const;
-  bool Set(uint32_t handle, uint32_t value);
+  bool Set(uint32_t handle, uint32_t value) {
+    if (handle == kNoRegister || handle > kLastHandle) return false;
+    Write(handle, value & 0xFFFFFF);
+    return true;
+  }
 
   // Fast views for handles known to exist (the decoder only produces those).
   uint32_t Read(uint32_t handle) const {
@@ -95,7 +99,20 @@ class Registers {
     kSlotAfAlt, kSlotBcAlt, kSlotDeAlt, kSlotHlAlt,
     kSlotSpl, kSlotSps, kSlotPc, kSlotI, kSlotItc, kSlotMb, kSlotR, kSlotSr, kSlotCount
   };
-  static const View kViews[kLastHandle + 1];
+  // Known to the compiler, so that a view named by a constant handle costs no table look-up.
+#define ORVON_PAIR_VIEWS(slot) {slot, 0, 0xFFFFFF}, {slot, 0, 0xFFFF}, {slot, 8, 0xFF}, {slot, 0, 0xFF}
+  static constexpr View kViews[kLastHandle + 1] = {
+      ORVON_PAIR_VIEWS(kSlotAf), ORVON_PAIR_VIEWS(kSlotBc), ORVON_PAIR_VIEWS(kSlotDe), ORVON_PAIR_VIEWS(kSlotHl),
+      ORVON_PAIR_VIEWS(kSlotIx), ORVON_PAIR_VIEWS(kSlotIy),
+      ORVON_PAIR_VIEWS(kSlotAfAlt), ORVON_PAIR_VIEWS(kSlotBcAlt), ORVON_PAIR_VIEWS(kSlotDeAlt), ORVON_PAIR_VIEWS(kSlotHlAlt),
+      {-1, 0, 0},  // no register
+      {kSlotSpl, 0, 0xFFFFFF}, {kSlotSps, 0, 0xFFFF},
+      {kSlotPc, 0, 0xFFFFFF}, {kSlotPc, 0, 0xFFFF},
+      {kSlotI, 0, 0xFF},
+      {-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0},  // CBR, BBR, CBAR live among the internal registers
+      {kSlotItc, 0, 0xFF}, {kSlotMb, 0, 0xFF}, {kSlotR, 0, 0xFF}, {kSlotSr, 0, 0xFFFF},
+  };
+#undef ORVON_PAIR_VIEWS
   uint32_t ReadSpecial(uint32_t handle) const;
   void WriteSpecial(uint32_t handle, uint32_t value);
   void SetSrBit(uint32_t bit, uint32_t on) {

@@ -43,6 +43,8 @@ class LinkClient {
     return connection_.ReceiveByte(b, timeoutMs) == platform::ReceiveResult::Byte;
   }
   void Disconnect() { connection_ = platform::TcpConnection(); }
+  // Breaks the connection with a reset: the simulator's next receive fails.
+  void Reset() { connection_.Reset(); }
   // Waits for the simulator to end; its exit code (-1000 when it had to be killed).
   int WaitExit(int timeoutMs = 5000);
 

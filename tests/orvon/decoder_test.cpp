@@ -1,5 +1,7 @@
 #include "cpu_fixture.h"
 
+#include <functional>
+
 #include "sim/orvon/listing_decoder.h"
 
 namespace orvon::testing {
@@ -59,6 +61,84 @@ TEST(Decoder, EveryRowDecodesToItsLengthUnderEverySuffixInBothModes) {
       }
     }
   }
+}
+
+// The listing decoder reading a byte vector, recording the furthest offset asked for.
+class TracingSource : public ByteSource {
+ public:
+  explicit TracingSource(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  bool ByteAt(uint32_t offset, uint8_t& out) override {
+    furthest = std::max<int64_t>(furthest, offset);
+    if (offset >= bytes_.size()) return false;
+    out = bytes_[offset];
+    return true;
+  }
+  int64_t furthest = -1;
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+};
+
+// Every opcode sequence of up to three bytes (extended only where the listing needed more; an
+// operand byte takes the values that matter to a decoder: 00h, 7Fh, 80h, FFh), in both modes:
+// the execution decoder agrees with the listing on whether it decodes, to which row and to
+// what length, and executes without a fault; where the listing finds nothing within the bytes,
+// execution refuses them and changes nothing. Bytes that follow in memory are filler that no
+// decode may take in.
+TEST(Decoder, EverySequenceOfUpToThreeBytesExecutesAsItLists) {
+  SetFatalHandler(ThrowOnFatal);
+  auto cpu = std::make_unique<Cpu>();
+  constexpr uint32_t kAt = 0x4000;
+  std::vector<uint8_t> bytes;
+  int executed = 0, refused = 0;
+  std::function<void()> visit = [&] {
+    bool needOpcode = false, needOperand = false;
+    for (bool adl : {false, true}) {
+      TracingSource source(bytes);
+      ListingDecodeState state;
+      const bool matched = MatchListingOpcode(source, state);
+      const bool listed = matched && ReadListingOperands(source, adl, state);
+      if (!listed && source.furthest >= static_cast<int64_t>(bytes.size())) {
+        // Undetermined until more bytes are known.
+        (matched ? needOperand : needOpcode) = true;
+        continue;
+      }
+      std::vector<uint8_t> memory = bytes;
+      memory.insert(memory.end(), 4, 0xFF);
+      Poke(*cpu, kAt, memory);
+      cpu->regs.Clear();
+      cpu->regs.SetAdl(adl ? 1 : 0);
+      cpu->regs.Set(kSPL, 0x8000);
+      cpu->regs.Set(kSPS, 0x8000);
+      cpu->regs.Set(kBC24, 1);  // block instructions run once
+      const uint32_t pc = cpu->regs.Pc();
+      uint32_t length = 0;
+      const bool ran = cpu->ExecuteInstruction(kAt, length);
+      auto what = [&] { return "bytes " + ::testing::PrintToString(bytes) + (adl ? " ADL" : ""); };
+      ASSERT_EQ(ran, listed) << what();
+      if (ran) {
+        ++executed;
+        ASSERT_EQ(length, state.length) << what();
+        ASSERT_EQ(cpu->CurrentOpcodeRow(), state.row) << what();
+      } else {
+        ++refused;
+        ASSERT_EQ(length, 0u) << what();
+        ASSERT_EQ(cpu->regs.Pc(), pc) << what();
+      }
+    }
+    if ((needOpcode || needOperand) && bytes.size() < 3) {
+      bytes.push_back(0);
+      for (int b = 0; b < 256; ++b) {
+        if (!needOpcode && b != 0x00 && b != 0x7F && b != 0x80 && b != 0xFF) continue;
+        bytes.back() = static_cast<uint8_t>(b);
+        visit();
+      }
+      bytes.pop_back();
+    }
+  };
+  visit();
+  EXPECT_GT(executed, 0);
+  EXPECT_GT(refused, 0);
 }
 
 TEST(Decoder, UndecodableBytesExecuteNothing) {

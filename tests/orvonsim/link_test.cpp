@@ -162,9 +162,22 @@ TEST_F(LinkTest, ClientThatDisconnectsMidRunEndsTheSession) {
   client_.Disconnect();
   EXPECT_EQ(client_.WaitExit(), 0);
   EXPECT_NE(Output().find("no character is received"), std::string::npos);
+  EXPECT_EQ(Output().find("function returned error"), std::string::npos);
   EXPECT_EQ(Output().rfind("\n\nOrvoN Simulator - NWB Integrated v1.0Ab\nGoing to accept connection\n"
                            "Connection is accepted\n", 0),
             0u);
+}
+
+// A connection that breaks (a reset, so the receive itself fails) is told apart from one the
+// client closed: its own message, and the endless run is still stopped before the process ends.
+TEST_F(LinkTest, BrokenConnectionMidRunIsAReceiveError) {
+  RunTable({{"program", 8, 0x21, {0, 0, 1, 0, 0, 2, 0xC3, 0x00, 0x01}, kOk},
+            {"go from", 11, 0x01, {0, 0, 1, 0}, kOk}});
+  client_.Reset();
+  EXPECT_EQ(client_.WaitExit(), 0);
+  const std::string out = Output();
+  EXPECT_NE(out.find("\n function returned error"), std::string::npos) << out;
+  EXPECT_EQ(out.find("no character is received"), std::string::npos) << out;
 }
 
 TEST_F(LinkTest, UnknownControlByteEndsTheSession) {
