@@ -19,6 +19,8 @@ InterruptScope::InterruptScope(void (*handler)()) : saved_(new Saved{}) {
   g_handler = handler;
   struct sigaction action {};
   action.sa_handler = OnSignal;
+  // A console read that the interrupt breaks into goes on instead of failing as end of input.
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, &saved_->previous);
 }

@@ -1,5 +1,6 @@
 #include "sim/common/link_server.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +29,55 @@ uint32_t GetBigEndian(const uint8_t* data, int n) {
 
 void PutBigEndian(uint8_t* destination, uint32_t value, int n) {
   for (int i = 0; i < n; ++i) destination[i] = static_cast<uint8_t>(value >> (8 * (n - 1 - i)));
+}
+
+std::vector<uint8_t> EncodeFrame(const uint8_t* payload, size_t length) {
+  std::vector<uint8_t> frame;
+  frame.reserve(length + 5);
+  frame.push_back(kStx);
+  frame.push_back(static_cast<uint8_t>(length >> 8));
+  frame.push_back(static_cast<uint8_t>(length));
+  uint8_t sum = 0;
+  for (size_t i = 0; i < length; ++i) {
+    frame.push_back(payload[i]);
+    sum = static_cast<uint8_t>(sum + payload[i]);
+  }
+  frame.push_back(static_cast<uint8_t>(-sum));
+  frame.push_back(kEtx);
+  return frame;
+}
+
+FrameRead ReadWholeFrame(platform::TcpConnection& connection, int timeoutMs, size_t maxPayload,
+                         std::vector<uint8_t>& payload) {
+  payload.clear();
+  auto next = [&](uint8_t& b) { return connection.ReceiveByte(b, timeoutMs) == platform::ReceiveResult::Byte; };
+  uint8_t stx = 0, high = 0, low = 0;
+  if (!next(stx)) return FrameRead::Cut;
+  if (stx != kStx) return FrameRead::Refused;
+  if (!next(high) || !next(low)) return FrameRead::Cut;
+  const size_t n = (static_cast<size_t>(high) << 8) | low;
+  const bool fits = n >= 2 && n <= maxPayload;
+  // The payload, checksum and end byte are read even when the length is refused.
+  uint8_t sum = 0, b = 0;
+  for (size_t i = 0; i < n + 2; ++i) {
+    if (!next(b)) {
+      payload.clear();
+      return FrameRead::Cut;
+    }
+    if (!fits) continue;
+    if (i < n) payload.push_back(b);
+    if (i <= n) sum = static_cast<uint8_t>(sum + b);
+  }
+  if (!fits) return FrameRead::Refused;
+  return sum == 0 && b == kEtx ? FrameRead::Valid : FrameRead::BadSum;
+}
+
+bool SendFrameAfterEnq(platform::TcpConnection& connection, const std::vector<uint8_t>& frame, int timeoutMs) {
+  if (!connection.SendByte(kEnq)) return false;
+  uint8_t answer = 0;
+  if (connection.ReceiveByte(answer, timeoutMs) != platform::ReceiveResult::Byte) return false;
+  if (!connection.Send(frame.data(), frame.size())) return false;
+  return connection.ReceiveByte(answer, timeoutMs) == platform::ReceiveResult::Byte && answer == kAck;
 }
 
 int SlotOf(uint8_t cls, uint8_t command) {
@@ -305,43 +355,18 @@ void LinkServer::NoticeEndOfRun() {
   stopReport_.second = kStopReportMark;
 }
 
-bool LinkServer::ReadFrameByte(uint8_t& b) {
-  return connection_.ReceiveByte(b, kFrameTimeoutMs) == platform::ReceiveResult::Byte;
-}
-
 void LinkServer::ReceiveFrame() {
   if (!connection_.SendByte(kAck)) return;
-  // The whole frame is read, whatever it says, before the answer: its bytes are never taken
-  // for control bytes.
-  uint8_t stx = 0, high = 0, low = 0;
-  if (!ReadFrameByte(stx)) return;
-  if (stx != kStx) {
-    connection_.SendByte(kNak);
-    return;
+  std::vector<uint8_t> payload;
+  const FrameRead got = ReadWholeFrame(connection_, kFrameTimeoutMs, kMaxBodyLength, payload);
+  if (got == FrameRead::Valid || got == FrameRead::BadSum) {
+    // A frame read whole replaces the request even when it is refused.
+    request_.cls = payload[0];
+    request_.command = payload[1];
+    request_.dataLength = static_cast<uint16_t>(payload.size() - 2);
+    std::copy(payload.begin() + 2, payload.end(), request_.data);
   }
-  if (!ReadFrameByte(high) || !ReadFrameByte(low)) return;
-  const uint32_t n = (static_cast<uint32_t>(high) << 8) | low;
-  std::vector<uint8_t> rest(n + 2);
-  for (uint8_t& b : rest) {
-    if (!ReadFrameByte(b)) {
-      connection_.SendByte(kNak);
-      return;
-    }
-  }
-  if (n < 2 || n > kMaxBodyLength) {
-    connection_.SendByte(kNak);
-    return;
-  }
-  request_.cls = rest[0];
-  request_.command = rest[1];
-  request_.dataLength = static_cast<uint16_t>(n - 2);
-  uint8_t sum = static_cast<uint8_t>(rest[0] + rest[1]);
-  for (uint32_t i = 0; i < n - 2; ++i) {
-    request_.data[i] = rest[2 + i];
-    sum = static_cast<uint8_t>(sum + rest[2 + i]);
-  }
-  const bool ok = static_cast<uint8_t>(sum + rest[n]) == 0 && rest[n + 1] == kEtx;
-  connection_.SendByte(ok ? kAck : kNak);
+  connection_.SendByte(got == FrameRead::Valid ? kAck : kNak);
 }
 
 void LinkServer::HandleClass() {
@@ -385,23 +410,12 @@ void LinkServer::Execute() {
 }
 
 bool LinkServer::SendFrame(const ReplyRecord& record) {
-  std::vector<uint8_t> frame;
-  frame.push_back(kStx);
-  frame.push_back(static_cast<uint8_t>(record.bodyLength >> 8));
-  frame.push_back(static_cast<uint8_t>(record.bodyLength));
-  uint8_t sum = 0;
+  std::vector<uint8_t> payload;
+  payload.reserve(record.bodyLength);
   for (uint32_t i = 0; i < record.bodyLength; ++i) {
-    const uint8_t b = i == 0 ? record.status : i == 1 ? record.second : record.data[i - 2];
-    frame.push_back(b);
-    sum = static_cast<uint8_t>(sum + b);
+    payload.push_back(i == 0 ? record.status : i == 1 ? record.second : record.data[i - 2]);
   }
-  frame.push_back(static_cast<uint8_t>(-sum));
-  frame.push_back(kEtx);
-  if (!connection_.SendByte(kEnq)) return false;
-  uint8_t answer = 0;
-  if (!ReadFrameByte(answer)) return false;
-  if (!connection_.Send(frame.data(), frame.size())) return false;
-  return ReadFrameByte(answer) && answer == kAck;
+  return SendFrameAfterEnq(connection_, EncodeFrame(payload.data(), payload.size()), kFrameTimeoutMs);
 }
 
 void LinkServer::SendReply() {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/tcp_link.h"
 #include "sim/common/breakpoints.h"
@@ -34,6 +35,26 @@ inline constexpr uint8_t kStopReportMark = 8;
 // How long the server waits for the rest of a frame once it has begun.
 inline constexpr int kFrameTimeoutMs = 5000;
 inline constexpr int kRunPollMs = 100;
+
+// The frame around a payload: STX, length (high, low), payload, checksum, ETX. The checksum makes
+// the byte sum of payload and checksum 0 modulo 256.
+std::vector<uint8_t> EncodeFrame(const uint8_t* payload, size_t length);
+
+enum class FrameRead {
+  Valid,    // payload holds the frame's payload
+  BadSum,   // read whole, but the checksum or the end byte is wrong; payload holds the payload
+  Refused,  // no STX, or a length below class and command or above the limit (read to its end)
+  Cut,      // the connection closed, or a byte did not come within the time-out
+};
+
+// Reads one frame whole however the peer's bytes are split: STX, the length, then length + 2
+// bytes, each byte within the time-out, so a frame's bytes are never taken for control bytes.
+FrameRead ReadWholeFrame(platform::TcpConnection& connection, int timeoutMs, size_t maxPayload,
+                         std::vector<uint8_t>& payload);
+
+// ENQ, the peer's answer byte, the frame, and the peer's ACK; false when the connection failed or
+// the frame was not acknowledged.
+bool SendFrameAfterEnq(platform::TcpConnection& connection, const std::vector<uint8_t>& frame, int timeoutMs);
 
 struct RequestRecord {
   uint16_t dataLength = 0;
@@ -119,7 +140,6 @@ class LinkServer {
   void SendReply();
   void Abort();
   bool SendFrame(const ReplyRecord& record);
-  bool ReadFrameByte(uint8_t& b);
   void NoticeEndOfRun();
   void EndSession();
 

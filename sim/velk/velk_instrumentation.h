@@ -72,9 +72,10 @@ constexpr uint32_t kCoverageEntries = 0x1000 + 0x10000;
 constexpr int kOperandPlaces = 4;
 constexpr uint16_t kNoOperand = 0xFFFF;
 
+// Plain data, so that the table of them is zero-filled in one go.
 struct CoverageEntry {
-    uint32_t reads = 0;
-    uint32_t writes = 0;
+    uint32_t reads;
+    uint32_t writes;
 };
 
 // The per-access counters and the record of the instruction being executed.

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/scratch_folder.h"
-#include "common/sim_link_client.h"
+#include "common/link_client.h"
 #include "common/sim_runner.h"
 
 namespace simtest {
@@ -14,7 +14,7 @@ const Bytes kOk = {0, 0};
 class LinkRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(client_.Start(ORVOBSIM_PATH, "sim.out"));
+    ASSERT_TRUE(client_.Start(ORVOBSIM_PATH, {"machine"}, "sim.out"));
     ASSERT_EQ(client_.Handshake(), (Bytes{0x06, 0x0D}));
   }
   void TearDown() override {
@@ -43,7 +43,7 @@ class LinkRun : public ::testing::Test {
   }
 
   ScratchFolder folder_{"orvobsim-linkrun"};
-  SimLinkClient client_;
+  LinkClient client_;
 };
 
 TEST_F(LinkRun, GoStopBreakpointsStepsAndResetAndGo) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/scratch_folder.h"
-#include "common/sim_link_client.h"
+#include "common/link_client.h"
 #include "common/sim_runner.h"
 
 namespace simtest {
@@ -33,7 +33,7 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 class LinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(client_.Start(ORVOBSIM_PATH, "sim.out"));
+    ASSERT_TRUE(client_.Start(ORVOBSIM_PATH, {"machine"}, "sim.out"));
     ASSERT_EQ(client_.Handshake(), (Bytes{0x06, 0x0D}));
   }
   void RunTable(const std::vector<Row>& rows) {
@@ -43,7 +43,7 @@ class LinkTest : public ::testing::Test {
     }
   }
   ScratchFolder folder_{"orvobsim-link"};
-  SimLinkClient client_;
+  LinkClient client_;
 };
 
 TEST_F(LinkTest, EveryClassAndCommandAnswersExactly) {

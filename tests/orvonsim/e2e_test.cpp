@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "link_client.h"
+#include "common/link_client.h"
 #include "sim/common/intel_hex.h"
 #include "sim_runner.h"
 
@@ -80,7 +80,7 @@ TEST(EndToEnd, AssembledProgramRunsToABreakpointOverTheLink) {
   const std::map<uint32_t, uint8_t> image = LoadImage("sum.hex");
   ASSERT_FALSE(image.empty());
   LinkClient client;
-  ASSERT_TRUE(client.Start("sim.out"));
+  ASSERT_TRUE(client.Start(ORVONSIM_PATH, {"machine"}, "sim.out"));
   ASSERT_EQ(client.Handshake(), (Bytes{0x06, 0x0D}));
   ProgramOverTheLink(client, image);
   EXPECT_EQ(client.Call(3, 0x00), (Bytes{0, 0}));
@@ -161,7 +161,7 @@ TEST(EndToEnd, LinkedSampleRunsToItsHaltOverTheLink) {
   const std::map<uint32_t, uint8_t> image = LoadImage("counter.hex");
   ASSERT_FALSE(image.empty());
   LinkClient client;
-  ASSERT_TRUE(client.Start("sim.out"));
+  ASSERT_TRUE(client.Start(ORVONSIM_PATH, {"machine"}, "sim.out"));
   ASSERT_EQ(client.Handshake(), (Bytes{0x06, 0x0D}));
   ProgramOverTheLink(client, image);
   EXPECT_EQ(client.Call(3, 0x00), (Bytes{0, 0}));

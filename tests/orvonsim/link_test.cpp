@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "link_client.h"
+#include "common/link_client.h"
 #include "sim_runner.h"
 
 namespace simtest {
@@ -20,7 +20,7 @@ struct Exchange {
 class LinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(client_.Start(folder_.path() + "/sim.out"));
+    ASSERT_TRUE(client_.Start(ORVONSIM_PATH, {"machine"}, folder_.path() + "/sim.out"));
     ASSERT_EQ(client_.Handshake(), (Bytes{0x06, 0x0D}));
   }
   std::string Output() { return ReadFile(folder_.path() + "/sim.out"); }

@@ -1,6 +1,7 @@
 // Console transcripts: a script of input lines in, the exact console text out.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -117,15 +118,21 @@ TEST(VelkConsole, EndOfInputEndsQuietly) {
 TEST(VelkConsole, StopRequestEndsARun) {
     ScratchFolder folder("velkcon");
     ScriptedSim s("M\n20\n8B\nM\n21\nFE\nG\n20\nQ\n");  // JR always to itself
+    std::atomic<bool> finished{false};
     std::thread stopper([&] {
-        // Once the run is under way, as a Ctrl+C would come.
-        while (s.sim.Core().InstructionCount() < 1000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        RequestStop();
+        // As Ctrl+C would come, until the script has ended: the run's end
+        // clears the request, and a request at the prompt ends the next run
+        // before its first instruction.
+        while (!finished) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            StopRequestHandler();
+        }
     });
     const std::string text = RunScript(s);
+    finished = true;
     stopper.join();
+    ClearStopRequest();
     EXPECT_NE(text.find("\n\tGo From ( in hex )\t: " + kPrompt + kQuit), std::string::npos);
-    EXPECT_FALSE(StopRequested());
     EXPECT_EQ(s.sim.Core().Pc(), 0x20);
 }
 

@@ -21,6 +21,13 @@ void Usage(velk::ConsoleIo& io, const char* self) {
     io.Print("\ntype  = 1 (for Velk simulation), type = 5 (for velk+ simulaton)");
 }
 
+void WaitKey(velk::ConsoleIo& io) {
+    try {
+        io.WaitKey();
+    } catch (const velk::InputEnded&) {
+    }
+}
+
 bool IsNumber(const char* text, long& value) {
     if (!*text) return false;
     char* end = nullptr;
@@ -37,10 +44,7 @@ int main(int argc, char** argv) {
     if (argc == 1) {
         Usage(io, argv[0]);
         io.Print("\nPress Any Key to continue...");
-        try {
-            io.WaitKey();
-        } catch (const velk::InputEnded&) {
-        }
+        WaitKey(io);
     } else if (argc == 2 && strcasecmp(argv[1], "-CLI") == 0) {
         result = sim.RunCli(velk::kModeConsole, "");
     } else if ((argc == 2 || argc == 3) && strcasecmp(argv[1], "-AUTO") == 0) {
@@ -56,10 +60,9 @@ int main(int argc, char** argv) {
             } else if (sim.SelectChip(static_cast<uint8_t>(type)) != 0) {
                 io.Print("Error in intializing");
                 io.Print("\nPress Any Key to continue...");
+                WaitKey(io);
             } else {
-                // The IDE link waits for the shared link frame code.
-                io.Print("\nThe IDE link is not available in this build\n");
-                result = kExitUsage;
+                result = sim.RunLink(static_cast<uint16_t>(port));
             }
         } else {
             Usage(io, argv[0]);
@@ -69,10 +72,7 @@ int main(int argc, char** argv) {
     if (result < 0) {
         io.Print("Error in executing");
         io.Print("\nPress Any Key to continue...");
-        try {
-            io.WaitKey();
-        } catch (const velk::InputEnded&) {
-        }
+        WaitKey(io);
     }
     io.Flush();
     return result;

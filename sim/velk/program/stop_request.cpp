@@ -1,23 +1,18 @@
-// The console's Ctrl+C: the handler only sets a byte that the run loop polls
+// The console's Ctrl+C: the handler only sets a flag that the run loop polls
 // between instructions.
-#include <csignal>
+#include <atomic>
 
 #include "sim/velk/program/velk_simulator.h"
 
 namespace velk {
 
 namespace {
-volatile std::sig_atomic_t gStopRequest = 0;
-
-extern "C" void StopRequestHandler(int signal) {
-    std::signal(signal, StopRequestHandler);
-    gStopRequest = 1;
-}
+std::atomic<bool> gStopRequest{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler must not take a lock");
 }  // namespace
 
-void InstallStopRequestHandler() { std::signal(SIGINT, StopRequestHandler); }
-bool StopRequested() { return gStopRequest != 0; }
-void ClearStopRequest() { gStopRequest = 0; }
-void RequestStop() { gStopRequest = 1; }
+void StopRequestHandler() { gStopRequest.store(true, std::memory_order_relaxed); }
+bool StopRequested() { return gStopRequest.load(std::memory_order_relaxed); }
+void ClearStopRequest() { gStopRequest.store(false, std::memory_order_relaxed); }
 
 }  // namespace velk

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/interrupt.h"
+
 namespace velk {
 
 VelkSimulator::VelkSimulator(ConsoleIo& io)
@@ -38,7 +40,8 @@ int VelkSimulator::RunCli(int mode, const std::string& directory) {
 }
 
 void VelkSimulator::MenuLoop() {
-    InstallStopRequestHandler();
+    // Ctrl+C stops a run instead of the program while the menu loop lives.
+    const platform::InterruptScope interrupts(StopRequestHandler);
     ClearStopRequest();
     runInProgress_ = false;
     try {
@@ -272,10 +275,7 @@ void VelkSimulator::LoadCommand() {
     io_.Print("\n\n\tLoad Hex File  ( without extension ) : ");
     const std::string name = io_.Line();
     if (LoadHexFile(name + ".hex") != 0) return;
-    core_.SetPc(core_.Settings().resetAddress);
-    core_.SetHalted(0);
-    core_.SetStopped(0);
-    core_.Signals().Set(kSigReset, 1);
+    PrepareProgramStart(core_);
     if (profiler_.Enabled()) {
         io_.Print("\nPrevious Profiler settings are lost. Choose again the profiler settings");
         profiler_.Reset();

@@ -12,12 +12,12 @@
 #include "sim/velk/program/disasm_library.h"
 #include "sim/velk/program/time_dump.h"
 #include "sim/velk/program/vcd_dumper.h"
+#include "sim/velk/program/velk_link.h"
 #include "sim/velk/velk_core.h"
 
 namespace velk {
 
 constexpr const char* kConsoleVersion = "Velk/VelkPlus Simulator 1.5Ad";
-constexpr const char* kLinkVersion = "Velk/VelkPlus Simulator(I) 1.0Ab";
 
 enum CliMode { kModeBatch = 1, kModeConsole = 2 };
 
@@ -37,6 +37,8 @@ public:
     // Console (mode 2) or batch (mode 1, over the directory).
     int RunCli(int mode, const std::string& directory);
     void MenuLoop();
+    // The IDE link on the port (link mode); the link's result.
+    int RunLink(uint16_t port) { return link_.Run(port); }
 
     // 0 when the file was read to its end or end record, -1 on a failure.
     int LoadHexFile(const std::string& name);
@@ -85,14 +87,15 @@ private:
     TimeDump time_;
     CoverageProfiler profiler_;
     DisassemblerLibrary disasm_;
+    VelkLink link_{core_, io_};
     bool runInProgress_ = false;
     std::vector<std::string> writtenResults_;  // result files this run made
 };
 
-// Set by the console interrupt handler, polled between instructions.
-void InstallStopRequestHandler();
+// The console interrupt handler sets the stop request; the run loop polls it
+// between instructions.
+void StopRequestHandler();
 bool StopRequested();
 void ClearStopRequest();
-void RequestStop();
 
 }  // namespace velk

@@ -1,4 +1,4 @@
-#include "common/sim_link_client.h"
+#include "common/link_client.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -41,7 +42,7 @@ Bytes Frame(const Bytes& body) {
   return frame;
 }
 
-uint8_t SimLinkClient::Request(uint8_t cls, uint8_t command, const Bytes& data) {
+uint8_t LinkClient::Request(uint8_t cls, uint8_t command, const Bytes& data) {
   Bytes body;
   body.reserve(data.size() + 2);
   body.push_back(cls);
@@ -50,7 +51,8 @@ uint8_t SimLinkClient::Request(uint8_t cls, uint8_t command, const Bytes& data) 
   return SendRequest(Frame(body));
 }
 
-bool SimLinkClient::Start(const std::string& program, const std::string& outputFile) {
+bool LinkClient::Start(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& outputFile) {
   const uint16_t port = FreePort();
   const std::string portText = std::to_string(port);
   pid_ = fork();
@@ -59,7 +61,10 @@ bool SimLinkClient::Start(const std::string& program, const std::string& outputF
     const int in = open("/dev/null", O_RDONLY);
     dup2(out, 1);
     dup2(in, 0);
-    execl(program.c_str(), program.c_str(), portText.c_str(), "machine", static_cast<char*>(nullptr));
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(portText.c_str())};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   for (int attempt = 0; attempt < 500; ++attempt) {
@@ -69,12 +74,12 @@ bool SimLinkClient::Start(const std::string& program, const std::string& outputF
   return false;
 }
 
-SimLinkClient::~SimLinkClient() {
+LinkClient::~LinkClient() {
   connection_ = platform::TcpConnection();
   if (pid_ > 0) WaitExit(2000);
 }
 
-int SimLinkClient::WaitExit(int timeoutMs) {
+int LinkClient::WaitExit(int timeoutMs) {
   if (pid_ <= 0) return -1;
   for (int waited = 0; waited < timeoutMs; waited += 10) {
     int status = 0;
@@ -90,7 +95,7 @@ int SimLinkClient::WaitExit(int timeoutMs) {
   return -1000;
 }
 
-Bytes SimLinkClient::Handshake() {
+Bytes LinkClient::Handshake() {
   const std::string greeting = "HELLO SIMULATOR\r";
   connection_.Send(reinterpret_cast<const uint8_t*>(greeting.data()), greeting.size());
   Bytes answer(2);
@@ -98,7 +103,7 @@ Bytes SimLinkClient::Handshake() {
   return answer;
 }
 
-uint8_t SimLinkClient::SendRequest(const Bytes& frame, size_t pieceSize) {
+uint8_t LinkClient::SendRequest(const Bytes& frame, size_t pieceSize, int answerTimeoutMs) {
   uint8_t b = 0;
   if (!SendByte(0x05) || !ReadByte(b) || b != 0x06) return 0xEE;
   if (pieceSize == 0) pieceSize = frame.size();
@@ -106,10 +111,10 @@ uint8_t SimLinkClient::SendRequest(const Bytes& frame, size_t pieceSize) {
     connection_.Send(frame.data() + i, std::min(pieceSize, frame.size() - i));
     if (pieceSize < frame.size()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return ReadByte(b) ? b : 0xEE;
+  return ReadByte(b, answerTimeoutMs) ? b : 0xEE;
 }
 
-Bytes SimLinkClient::ReadReplyFrame() {
+Bytes LinkClient::ReadReplyFrame() {
   uint8_t b = 0;
   if (!SendByte(0x06)) return {0xEE};
   Bytes frame;
@@ -127,13 +132,13 @@ Bytes SimLinkClient::ReadReplyFrame() {
   return Bytes(frame.begin() + 3, frame.begin() + 3 + static_cast<long>(n));
 }
 
-Bytes SimLinkClient::Execute() {
+Bytes LinkClient::Execute() {
   uint8_t b = 0;
   if (!SendByte(0x11) || !ReadByte(b) || b != 0x05) return {0xEE};
   return ReadReplyFrame();
 }
 
-Bytes SimLinkClient::Poll() {
+Bytes LinkClient::Poll() {
   uint8_t b = 0;
   if (!SendByte(0x16) || !ReadByte(b)) return {0xEE};
   if (b == 0x16) return {};
@@ -141,7 +146,7 @@ Bytes SimLinkClient::Poll() {
   return ReadReplyFrame();
 }
 
-Bytes SimLinkClient::Cancel() {
+Bytes LinkClient::Cancel() {
   uint8_t b = 0;
   if (!SendByte(0x18) || !ReadByte(b) || b != 0x05) return {0xEE};
   return ReadReplyFrame();

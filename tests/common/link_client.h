@@ -1,5 +1,5 @@
-// A client of the simulator link as the IDE's target connection drives it: starts a simulator
-// program on a free loopback port, greets it, sends request frames and reads replies.
+// A client of the simulator link as the IDE's target connection drives it: starts the simulator
+// on a free loopback port, greets it, sends request frames and reads replies.
 #pragma once
 
 #include <sys/types.h>
@@ -16,15 +16,17 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes Frame(const Bytes& body);
 
-class SimLinkClient {
+class LinkClient {
  public:
-  // Starts `<program> <port> machine` and connects; output goes to the named file.
-  bool Start(const std::string& program, const std::string& outputFile);
-  ~SimLinkClient();
+  // Starts `program <port> arguments...` on a free port and connects; its output goes to the
+  // named file.
+  bool Start(const std::string& program, const std::vector<std::string>& arguments, const std::string& outputFile);
+  ~LinkClient();
   // The greeting line and the two answer bytes.
   Bytes Handshake();
-  // ENQ, the frame (possibly in pieces), and the server's answer byte (ACK or NAK).
-  uint8_t SendRequest(const Bytes& frame, size_t pieceSize = 0);
+  // ENQ, the frame (possibly in pieces), and the server's answer byte (ACK or NAK); 0xEE when
+  // none comes within the time.
+  uint8_t SendRequest(const Bytes& frame, size_t pieceSize = 0, int answerTimeoutMs = 5000);
   uint8_t Request(uint8_t cls, uint8_t command, const Bytes& data = {});
   // DC1 and the reply body.
   Bytes Execute();
