@@ -20,7 +20,8 @@ namespace {
 using listtext::readFile;
 using listtext::stableDate;
 
-const std::filesystem::path kFixtures = std::filesystem::path(__FILE__).parent_path() / "fixtures";
+// Absolute while the current folder is still the one the test started in.
+const std::filesystem::path kFixtures = std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path() / "fixtures");
 
 class Integration : public OrvoBoundRunTest {
 protected:

@@ -160,6 +160,8 @@ struct OmfAccumulation {
     bool accumulating;
     std::uint32_t start;  // location where the statement started
     std::uint32_t count;  // units emitted since omfAccumBegin
+    // The statement whose units ran past the last location was reported (once).
+    std::int32_t rangeReportedAt = -1;
 };
 extern OmfAccumulation g_omfAccum;
 // "$": where the current statement started.
