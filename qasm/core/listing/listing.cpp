@@ -232,6 +232,7 @@ void writeTotals() {
 
 void lstInitState() {
     g_lst = ListingState{};  // an unfinished listing's temporary goes with it
+    asmForgetOutputs();      // and the output paths an earlier run claimed
     g_listingMessageSink = nullptr;
     g_omfListing = OmfListingHooks{};
     g_dirValueLine = nullptr;
