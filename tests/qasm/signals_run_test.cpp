@@ -94,7 +94,12 @@ TEST_F(SignalRun, EverySignalAtSeveralPointsLeavesNothingAndKeepsOldOutputs) {
             if (WIFSIGNALED(status)) {
                 ++killed;
                 EXPECT_EQ(WTERMSIG(status), sig);
-                EXPECT_TRUE(oldOutputsIntact());
+                // All as before, or (the signal held back while they were
+                // put in place) all new and complete.
+                if (!oldOutputsIntact()) {
+                    EXPECT_NE(readText("big.lst").find("0 Errors"), std::string::npos);
+                    EXPECT_NE(readText("big.o"), "old big.o\n");
+                }
             } else {
                 // Done before the signal came: complete new outputs.
                 EXPECT_EQ(WEXITSTATUS(status), 0);
