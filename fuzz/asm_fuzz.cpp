@@ -18,8 +18,8 @@
 // two bits: DalenA/Mirrix, DalenF/DalenA, Mirrix/DalenF, DalenA/DalenF.
 // A first byte of 80h or above is no ASCII source character, so the run ends
 // in the first line; the shape bits stay within ASCII for that reason.
-// A run is also cancelled once it has read kStatementCap statements, so that a
-// repeat block or a macro that reads statements without end ends the run.
+// The run has the console program's limits and nothing more: a repeat block
+// or a macro that expands without end meets the core's own expansion bound.
 //
 // The scratch folder holds the source, "fixed.inc" beside it and "inc/fixed.inc"
 // (found only through -I). After every run:
@@ -122,12 +122,7 @@ void keepText(const char* text) {
     if (g_printed.size() < 4096) g_printed += text;
 }
 
-// Repeat blocks and macros let a short input read statements without end;
-// a run that has read this many is cancelled like a host would cancel it.
-constexpr std::int32_t kStatementCap = 1 << 17;
-
 void pollCancel() {
-    if (g_asm.statements > kStatementCap) asmFatal(1);
     if (g_cancelAt != 0 && g_asm.pass == g_cancelPass && g_asm.statements >= g_cancelAt) asmFatal(1);
 }
 

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +36,23 @@ bool makeBackup(const std::string& real, const std::string& name, std::string& b
     }
     return true;
 }
+
+// Holds every signal back while the outputs are put in place, so that a
+// signal sees them either all old or all new.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &previous_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 }  // namespace
 
@@ -121,6 +140,7 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
         if (files[i] != nullptr && !files[i]->finish()) written = false;
     if (!written) return OutputError::Write;
+    const SignalsHeld held;
     // Every target is checked before any is replaced.
     for (std::size_t i = 0; i < count; ++i) {
         OutputFile* f = files[i];

@@ -1,4 +1,4 @@
-// Interrupt and abort handling: remove the temporary files, then let the
+// Signals that end a tool: remove the temporary files, then let the
 // signal take its default course so the parent sees how the tool ended.
 #include "platform/signals.h"
 
@@ -10,7 +10,8 @@
 namespace platform {
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGABRT};
+// Interrupt, abort, terminate, hang-up and file-size limit.
+constexpr int kSignals[] = {SIGINT, SIGABRT, SIGTERM, SIGHUP, SIGXFSZ};
 constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
 
 extern "C" void cleanupAndReraise(int sig) {

@@ -1,9 +1,9 @@
-// Interrupt and abort handling for the console tools and the tool libraries.
+// Clean-up on the signals that end the console tools and the tool libraries.
 #pragma once
 
 namespace platform {
 
-// While an instance lives, SIGINT and SIGABRT remove the registered temporary
+// While an instance lives, SIGINT, SIGABRT, SIGTERM, SIGHUP and SIGXFSZ remove the registered temporary
 // files (tempRemoveAllFromSignal) and then take their default action. The
 // destructor puts back the handlers that were installed before, so a host
 // process that calls a tool library keeps its own.

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace platform {
@@ -101,7 +103,16 @@ std::FILE* tempCreate(const char* pattern, const char* mode, std::string& name) 
             errno = ENAMETOOLONG;
             return nullptr;
         }
+        // No signal between creating the file and registering it: its
+        // handler would leave the new file behind.
+        sigset_t all, previous;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &previous);
         int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) slot->owner.store(static_cast<int>(::getpid()), std::memory_order_release);
+        const int openErrno = errno;
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        errno = openErrno;
         if (fd < 0) {
             if (errno == EEXIST) {
                 number = (number + 1) % modulus;
@@ -112,9 +123,6 @@ std::FILE* tempCreate(const char* pattern, const char* mode, std::string& name) 
             errno = saved;
             return nullptr;
         }
-        // Registered before the stream exists, so an interrupt from here on
-        // already removes the file.
-        slot->owner.store(static_cast<int>(::getpid()), std::memory_order_release);
         std::FILE* stream = ::fdopen(fd, mode);
         if (stream == nullptr) {
             int saved = errno;

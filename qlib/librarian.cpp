@@ -1,11 +1,13 @@
 // One librarian run: options, banner, reading the library, one operation.
 #include "qlib/librarian.h"
 
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <new>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/outfile.h"
@@ -22,8 +24,13 @@ namespace qlib {
 
 namespace {
 
+constexpr const char* kOutOfMemory = "Out of memory in allocate\n";
+
+// The heap is exhausted: nothing may be allocated on the way out.
+struct OutOfMemory {};
+
 [[noreturn]] void outOfMemory(const char*) {
-    throw LibFailure("Out of memory in allocate");
+    throw OutOfMemory{};
 }
 
 void printBanner(std::FILE* out) {
@@ -103,13 +110,24 @@ private:
         members_ = libReadArchive(library_, command_.libraryName);
     }
 
-    const CommandMember* named(const char* memberName) const {
-        for (const CommandMember& c : command_.members) {
-            if (sameMemberName(c.name.c_str(), memberName)) {
-                return &c;
+    // The first command-line member of this name (names match in any case).
+    // Looked up in an index, so extracting or deleting many members stays linear.
+    const CommandMember* named(const char* memberName) {
+        if (commandIndex_.empty()) {
+            for (const CommandMember& c : command_.members) {
+                commandIndex_.emplace(foldedName(c.name.c_str()), &c);
             }
         }
-        return nullptr;
+        const auto it = commandIndex_.find(foldedName(memberName));
+        return it == commandIndex_.end() ? nullptr : it->second;
+    }
+
+    static std::string foldedName(const char* name) {
+        std::string folded(name);
+        for (char& c : folded) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return folded;
     }
 
     void list() {
@@ -152,12 +170,14 @@ private:
         output.open(command_.libraryPath);
         std::vector<ArchiveMember> fresh = libReadNewMembers(command_.members);
         std::vector<bool> used(fresh.size(), false);
+        std::unordered_map<std::string, std::size_t> freshIndex;  // first of each name
+        for (std::size_t i = 0; i < fresh.size(); ++i) {
+            freshIndex.emplace(foldedName(fresh[i].name), i);
+        }
         std::vector<ArchiveMember> list;
         for (const ArchiveMember& m : members_) {
-            std::size_t i = 0;
-            while (i < fresh.size() && !sameMemberName(fresh[i].name, m.name)) {
-                ++i;
-            }
+            const auto it = freshIndex.find(foldedName(m.name));
+            const std::size_t i = it == freshIndex.end() ? fresh.size() : it->second;
             if (i < fresh.size()) {
                 list.push_back(fresh[i]);
                 used[i] = true;
@@ -235,6 +255,7 @@ private:
     CommandLine command_;
     std::FILE* library_ = nullptr;
     std::vector<ArchiveMember> members_;
+    std::unordered_map<std::string, const CommandMember*> commandIndex_;
 };
 
 }  // namespace
@@ -254,8 +275,14 @@ int libRun(int argc, const char* const* argv, std::FILE* out) {
         } catch (const LibFailure& failure) {
             std::fprintf(out, "%s\n", failure.what());
             exitCode = 2;
+        } catch (const OutOfMemory&) {
+            std::fputs(kOutOfMemory, out);
+            exitCode = 2;
         } catch (const std::bad_alloc&) {
-            std::fprintf(out, "Out of memory in allocate\n");
+            std::fputs(kOutOfMemory, out);
+            exitCode = 2;
+        } catch (...) {
+            // No exception leaves the run.
             exitCode = 2;
         }
     }

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 #include <vector>
+
+#include "platform/outfile.h"
 
 #include "qlink/link.h"
 #include "qlink/messages.h"
@@ -14,11 +17,10 @@ namespace {
 
 using namespace coff;
 
-struct Pending {
-    std::string work;
-    std::string final;
-};
-std::vector<Pending> g_pending;
+// Every output goes through the platform's output file: a registered
+// temporary beside the real target (removed on a signal or a failed link),
+// committed all or nothing when the link has succeeded.
+std::vector<std::unique_ptr<platform::OutputFile>> g_pending;
 
 std::size_t extensionAt(const std::string& base) {
     const std::size_t slash = base.find_last_of("/\\");
@@ -83,20 +85,25 @@ HexFile& fileFor(HexSet& set, std::uint8_t spaceClass) {
 }
 
 std::FILE* openWork(const std::string& name, const char* mode) {
-    const std::string work = name + ".qlink~";
-    std::FILE* f = std::fopen(work.c_str(), mode);
-    if (!f) lnkFatal(kFatalOutputOpen, name.c_str());
-    for (Pending& p : g_pending) {
-        if (p.final == name) {
-            p.work = work;
-            return f;
+    // A second output of the same name replaces the first one's work file.
+    for (auto it = g_pending.begin(); it != g_pending.end(); ++it)
+        if ((*it)->path() == name) {
+            g_pending.erase(it);
+            break;
         }
-    }
-    g_pending.push_back({work, name});
+    auto file = std::make_unique<platform::OutputFile>();
+    if (file->open(name, mode[1] == 'b') != platform::OutputError::None) lnkFatal(kFatalOutputOpen, name.c_str());
+    std::FILE* f = file->stream();
+    g_pending.push_back(std::move(file));
     return f;
 }
 
 void closeWork(std::FILE* f) {
+    for (auto& p : g_pending)
+        if (p->stream() == f) {
+            if (!p->finish()) lnkFatal(kFatalOutputWrite);
+            return;
+        }
     if (std::fclose(f) != 0) lnkFatal(kFatalOutputWrite);
 }
 
@@ -156,6 +163,8 @@ void writeFragmentData(HexFile& h, const LinkSection* sec, const SectionFragment
 }  // namespace
 
 std::FILE* lnkOpenOutputFile(const std::string& name) { return openWork(name, "wb"); }
+
+void lnkCloseOutputFile(std::FILE* f) { closeWork(f); }
 
 std::string lnkOwnName(const std::string& base, const char* defaultExtension) {
     return extensionAt(base) == std::string::npos ? base + defaultExtension : base;
@@ -218,15 +227,22 @@ void lnkWriteOutputs() {
 }
 
 void lnkCommitOutputs() {
-    for (const Pending& p : g_pending) {
-        if (std::rename(p.work.c_str(), p.final.c_str()) != 0) lnkFatal(kFatalOutputOpen, p.final.c_str());
+    std::vector<platform::OutputFile*> files;
+    for (auto& p : g_pending) files.push_back(p.get());
+    const platform::OutputError result = platform::commitOutputs(files.data(), files.size());
+    if (result == platform::OutputError::Open) {
+        // The first target that cannot be replaced is named.
+        const std::string name = g_pending.empty() ? std::string() : g_pending.front()->path();
+        g_pending.clear();
+        lnkFatal(kFatalOutputOpen, name.c_str());
+    }
+    if (result == platform::OutputError::Write) {
+        g_pending.clear();
+        lnkFatal(kFatalOutputWrite);
     }
     g_pending.clear();
 }
 
-void lnkDiscardPendingOutputs() {
-    for (const Pending& p : g_pending) std::remove(p.work.c_str());
-    g_pending.clear();
-}
+void lnkDiscardPendingOutputs() { g_pending.clear(); }
 
 }  // namespace qlink

@@ -1,6 +1,6 @@
 // The outputs of a link without errors: load files, symbol file and the
-// absolute COFF file. They are written under work names and renamed into
-// place only when the whole link has succeeded.
+// absolute COFF file. They are written through the platform's output files
+// and committed, all or nothing, only when the whole link has succeeded.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -13,6 +13,8 @@ void lnkWriteSym(const std::string& name);
 void lnkWriteLd(const std::string& name);
 // Opens an output under its work name (fatal 14 when it cannot be created).
 std::FILE* lnkOpenOutputFile(const std::string& name);
+// Finishes an output opened above (fatal on a write failure).
+void lnkCloseOutputFile(std::FILE* f);
 void lnkCommitOutputs();
 void lnkDiscardPendingOutputs();
 

@@ -288,7 +288,7 @@ void lnkWriteLd(const std::string& name) {
     encode(w.strings, out);
     std::FILE* f = lnkOpenOutputFile(name);
     writeAll(f, out);
-    if (std::fclose(f) != 0) lnkFatal(kFatalOutputWrite);
+    lnkCloseOutputFile(f);
 }
 
 }  // namespace qlink

@@ -34,7 +34,7 @@ using SignalScopeTest = ScratchFolderTest;
 }
 
 TEST_F(SignalScopeTest, SignalRemovesTempFilesAndEndsTheProcess) {
-    for (int sig : {SIGINT, SIGABRT}) {
+    for (int sig : {SIGINT, SIGABRT, SIGTERM, SIGHUP, SIGXFSZ}) {
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         pid_t child = ::fork();

@@ -62,12 +62,12 @@ public:
         const auto bytes = read(name);
         return std::string(bytes.begin(), bytes.end());
     }
-    // Files whose names start with "qlink" (the linker's work files).
+    // The linker's work files ("qlink...") and output temporaries ("nvo...").
     std::vector<std::string> workFiles() const {
         std::vector<std::string> out;
         for (const auto& e : std::filesystem::directory_iterator(dir())) {
             const std::string n = e.path().filename().string();
-            if (n.rfind("qlink", 0) == 0 || n.find(".qlink~") != std::string::npos) out.push_back(n);
+            if (n.rfind("qlink", 0) == 0 || n.rfind("nvo", 0) == 0) out.push_back(n);
         }
         return out;
     }

@@ -4,80 +4,69 @@
 #include <cstring>
 
 #include "qasm/core/state/asmstate.h"
-#include "qasm/core/driver/driver.h"
+#include "qasm/core/state/runservices.h"
 
 void (*g_listingMessageSink)(const char* line) = nullptr;
 
 namespace {
 
-// Texts stay well inside the line buffer of the output routine.
+// Texts stay well inside the line buffer of the output routine. Reports are
+// built in fixed buffers: the out-of-memory report must not allocate.
+constexpr std::size_t kLineBuffer = 668;
 constexpr std::size_t kReportMax = 666;
 constexpr std::size_t kArgTextMax = 300;
 
-void appendArg(std::string& out, const char* conv, const DiagArg* arg) {
+// A bounded text builder over a caller's buffer.
+struct Text {
+    char* out;
+    std::size_t cap;  // including the terminating zero
+    std::size_t n = 0;
+    void add(const char* t, std::size_t max = static_cast<std::size_t>(-1)) {
+        for (std::size_t i = 0; t[i] && i < max && n + 1 < cap; ++i) out[n++] = t[i];
+        out[n] = 0;
+    }
+    void add(char c) {
+        if (n + 1 < cap) out[n++] = c;
+        out[n] = 0;
+    }
+};
+
+void appendArg(Text& out, const char* conv, const DiagArg* arg) {
     char buf[64];
     DiagArg none;
     if (!arg) arg = &none;
     switch (*conv) {
-    case 's': {
-        const char* t = arg->kind == DiagArg::Text && arg->text ? arg->text : "";
-        std::string s(t);
-        if (s.size() > kArgTextMax) s.resize(kArgTextMax);
-        out += s;
+    case 's':
+        out.add(arg->kind == DiagArg::Text && arg->text ? arg->text : "", kArgTextMax);
         return;
-    }
     case 'c':
-        out += static_cast<char>(arg->kind == DiagArg::None ? ' ' : arg->integer);
+        out.add(static_cast<char>(arg->kind == DiagArg::None ? ' ' : arg->integer));
         return;
     case 'd':
         std::snprintf(buf, sizeof buf, "%lld", arg->kind == DiagArg::Real ? static_cast<long long>(arg->real) : arg->integer);
-        out += buf;
+        out.add(buf);
         return;
     case 'f':
         std::snprintf(buf, sizeof buf, "%f", arg->kind == DiagArg::Real ? arg->real : static_cast<double>(arg->integer));
-        out += buf;
+        out.add(buf);
         return;
     case 'X':
         std::snprintf(buf, sizeof buf, "%08llX", static_cast<unsigned long long>(arg->integer) & 0xFFFFFFFFull);
-        out += buf;
+        out.add(buf);
         return;
     }
 }
 
-std::string prefix(char kind, int number) {
-    char buf[64];
-    const char* word = kind == 'F' ? "Fatal" : kind == 'E' ? "Error" : "Warning";
-    const SourceRecord* src = g_asm.source;
-    std::snprintf(buf, sizeof buf, "%s-%c%04d %s: ", kToolName, kind, number, word);
-    if (!src || !src->path || !*src->path) return buf;
-    std::string path(src->path);
-    if (path.size() > kArgTextMax) path.resize(kArgTextMax);
-    char line[32];
-    std::snprintf(line, sizeof line, ": line %04d: ", src->line);
-    return path + line + buf;
-}
-
-void report(char kind, int number, const char* text, std::initializer_list<DiagArg> args) {
-    std::string line = prefix(kind, number) + diagFormat(text, args);
-    if (line.size() > kReportMax) line.resize(kReportMax);
-    line += '\n';
-    asmOutputText(line.c_str());
-    if (kind != 'F' && g_listingMessageSink) g_listingMessageSink(line.c_str());
-}
-
-}  // namespace
-
-std::string diagFormat(const char* text, std::initializer_list<DiagArg> args) {
-    std::string out;
+void formatInto(Text& out, const char* text, std::initializer_list<DiagArg> args) {
     const DiagArg* next = args.begin();
     for (const char* p = text; *p; ++p) {
         if (*p != '%') {
-            out += *p;
+            out.add(*p);
             continue;
         }
         const char* q = p + 1;
         if (*q == '%') {
-            out += '%';
+            out.add('%');
             p = q;
             continue;
         }
@@ -87,7 +76,40 @@ std::string diagFormat(const char* text, std::initializer_list<DiagArg> args) {
         if (next != args.end()) ++next;
         p = q;
     }
-    return out;
+}
+
+void prefix(Text& out, char kind, int number) {
+    char buf[64];
+    const char* word = kind == 'F' ? "Fatal" : kind == 'E' ? "Error" : "Warning";
+    const SourceRecord* src = g_asm.source;
+    std::snprintf(buf, sizeof buf, "%s-%c%04d %s: ", kToolName, kind, number, word);
+    if (src && src->path && *src->path) {
+        char line[32];
+        std::snprintf(line, sizeof line, ": line %04d: ", src->line);
+        out.add(src->path, kArgTextMax);
+        out.add(line);
+    }
+    out.add(buf);
+}
+
+void report(char kind, int number, const char* text, std::initializer_list<DiagArg> args) {
+    char buffer[kLineBuffer];
+    Text line{buffer, kReportMax + 1};
+    prefix(line, kind, number);
+    formatInto(line, text, args);
+    line.cap = sizeof buffer;
+    line.add('\n');
+    asmOutputText(buffer);
+    if (kind != 'F' && g_listingMessageSink) g_listingMessageSink(buffer);
+}
+
+}  // namespace
+
+std::string diagFormat(const char* text, std::initializer_list<DiagArg> args) {
+    char buffer[kLineBuffer];
+    Text out{buffer, sizeof buffer};
+    formatInto(out, text, args);
+    return buffer;
 }
 
 [[noreturn]] void asmFatalV(int number, std::initializer_list<DiagArg> args) {

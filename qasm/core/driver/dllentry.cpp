@@ -9,7 +9,11 @@ extern "C" __attribute__((visibility("default"))) std::int32_t qasmdllentry(DllE
     if (!args || args->argc < 0 || (args->argc > 0 && !args->argv)) return 2;
     g_asm.host = args;
     g_frontEnd = &kLibraryFrontEnd;
-    const int code = asmRun(args->argc, args->argv);
+    int code = 15;
+    try {  // no exception may reach the host
+        code = asmRun(args->argc, args->argv);
+    } catch (...) {
+    }
     asmUnloadProcessorModules();
     if (args->errors) *args->errors = g_asm.errors;
     if (args->warnings) *args->warnings = g_asm.warnings;

@@ -3,14 +3,16 @@
 #include "qasm/core/listing/listing.h"
 
 #include <climits>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "platform/outfile.h"
 #include "qasm/core/state/asmstate.h"
 #include "qasm/core/output/output.h"
 #include "qasm/core/diag/diag.h"
-#include "qasm/core/driver/driver.h"
+#include "qasm/core/state/runservices.h"
 #include "qasm/core/expr/expr.h"
 #include "qasm/core/source/lexer.h"
 #include "qasm/core/module/module.h"
@@ -33,6 +35,9 @@ struct QueuedMessage {
 };
 
 struct ListingState {
+    // Written under a temporary name beside the target and renamed into
+    // place when closed, as every output of the run.
+    std::unique_ptr<platform::OutputFile> output;
     std::FILE* file = nullptr;
     std::string header;  // the header line up to the page number
     std::string title;
@@ -226,8 +231,8 @@ void writeTotals() {
 }  // namespace
 
 void lstInitState() {
-    if (g_lst.file) std::fclose(g_lst.file);
-    g_lst = ListingState{};
+    g_lst = ListingState{};  // an unfinished listing's temporary goes with it
+    asmForgetOutputs();      // and the output paths an earlier run claimed
     g_listingMessageSink = nullptr;
     g_omfListing = OmfListingHooks{};
     g_dirValueLine = nullptr;
@@ -263,10 +268,12 @@ std::string lstHeaderText(const std::tm& when) {
 void lstOpen(const char* sourcePath, const char* listName) {
     const std::string path = sourcePath ? sourcePath : "";
     const std::string name = listName && *listName ? std::string(listName) : omfDerivedName(path, ".lst");
-    // Opening truncates: no source that pass 2 reads again may be it.
-    std::FILE* f = omfNamesSourceFile(name) ? nullptr : std::fopen(name.c_str(), "w");
-    if (!f) asmFatal(kFatalErrorOpeningListingFile, name);
-    g_lst.file = f;
+    // No source that pass 2 reads again, and no other output of the run, may be it.
+    if (omfNamesSourceFile(name) || !asmClaimOutput(name.c_str())) asmFatal(kFatalErrorOpeningListingFile, name);
+    auto output = std::make_unique<platform::OutputFile>();
+    if (output->open(name, false) != platform::OutputError::None) asmFatal(kFatalErrorOpeningListingFile, name);
+    g_lst.output = std::move(output);
+    g_lst.file = g_lst.output->stream();
     g_lst.sourcePath = path;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -290,15 +297,23 @@ void lstClose(bool totals) {
     if (!g_lst.file) return;
     if (totals) writeTotals();
     // Unhooked before closing, so that a failing close cannot come back here.
-    std::FILE* f = g_lst.file;
+    std::unique_ptr<platform::OutputFile> output = std::move(g_lst.output);
     g_lst.file = nullptr;
     g_listingMessageSink = nullptr;
     g_omfListing = OmfListingHooks{};
     g_dirValueLine = nullptr;
     g_lst.queue.clear();
     g_lst.queuedBytes = 0;
-    const bool failed = std::fclose(f) != 0;
-    if (failed && totals) asmFatal(kFatalErrorWritingListingFile);
+    // A listing closed early (a fatal report) is put in place as far as it
+    // was written: the record of how far the run came. A complete one waits
+    // for the run's other outputs, to be put in place together with them.
+    if (!totals) {
+        platform::OutputFile* const files[] = {output.get()};
+        (void)platform::commitOutputs(files, 1);
+        return;
+    }
+    if (!output->finish()) asmFatal(kFatalErrorWritingListingFile);
+    asmHoldOutput(std::move(output));
 }
 
 void lstNewPage(const char* columns) {

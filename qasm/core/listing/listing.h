@@ -34,8 +34,10 @@ void lstPassStart();
 // ".lst"); fatal 11 when it cannot be opened. Builds the page header from the
 // time of opening.
 void lstOpen(const char* sourcePath, const char* listName);
-// Writes the totals part when `totals` is set, then closes the file. Safe to
-// call when no listing is open.
+// With `totals`: writes the totals part, closes the file (fatal 12 on a
+// failure) and holds it to be put in place with the run's other outputs
+// (asmHoldOutput). Without (a run ended early): puts in place what was
+// written. Safe to call when none is open.
 void lstClose(bool totals);
 bool lstIsOpen();
 

@@ -153,7 +153,7 @@ std::int32_t macroPassValue(std::int32_t value, bool* differs) {
     return it->second;
 }
 
-SymbolRecord* macroSymbol(const char* name, bool create) {
+const char* macroKeyName(const char* name) {
     // Macro names are found in any case: the symbol is kept under the name's
     // lower-case spelling.
     char folded[kTextMax + 1];
@@ -163,7 +163,11 @@ SymbolRecord* macroSymbol(const char* name, bool create) {
         folded[n] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
     folded[n] = 0;
-    const SymbolKey key{kSpaceMacro, nameInternN(folded, n)};
+    return nameInternN(folded, n);
+}
+
+SymbolRecord* macroSymbol(const char* name, bool create) {
+    const SymbolKey key{kSpaceMacro, macroKeyName(name)};
     return create ? symLookupOrCreate(key) : symLookup(key);
 }
 
@@ -181,7 +185,6 @@ MacroRecord* macroRecordForStatement(std::int32_t kind, const char* name) {
         m->bodyOffset = -1;
         if (g_asm.pass < 2) g_definedAt[g_asm.statements] = m;
     }
-    m->active = 0;
     m->limit = kind == kMacroLoop ? kLoopDefaultCount : kMacroRecursionLimit;
     return m;
 }
@@ -280,7 +283,7 @@ void macroCall(std::int32_t labelKind, const char* labelName, const void* macroP
         yyadvanceIn(kStateMacroArg);
     }
     if (tooMany) asmError(kErrTooManyActualMacroParameters);
-    const bool canExpand = m->active < m->limit && m->bodyOffset >= 0;
+    const bool canExpand = macroActiveCount(m) < m->limit && m->bodyOffset >= 0;
     if (!macroPassValue(canExpand ? 1 : 0, nullptr)) {
         asmError(kErrMacroRecursionLimitExceeded);
         return;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "names/arena.h"
@@ -34,6 +35,9 @@ struct Expansion {
 
 Expansion* g_top = nullptr;
 std::int32_t g_serial = 0;  // expansions made in this pass
+std::int64_t g_expandedLines = 0;  // body lines read in this pass
+// Open expansions by the macro's key name (macroKeyName).
+std::unordered_map<const char*, std::int32_t> g_activeByName;
 // The "?" symbols of each expansion, by the expansion's number in the pass:
 // pass 2 numbers its expansions as pass 1 did and finds the same symbols.
 std::map<std::pair<std::int32_t, const char*>, SymbolRecord*> g_localSymbols;
@@ -96,7 +100,8 @@ void closeIncludes(Expansion* x) {
 void pop(Expansion* x) {
     closeIncludes(x);
     if (g_asm.source == x->record) g_asm.source = x->record->prev;
-    if (x->macro->active > 0) --x->macro->active;
+    std::int32_t& active = g_activeByName[macroKeyName(x->macro->name)];
+    if (active > 0) --active;
     g_top = x->enclosing;
     if (g_passState.macroExpansionDepth > 0) --g_passState.macroExpansionDepth;
 }
@@ -125,9 +130,18 @@ void readBodyLine(Expansion* x, char* body) {
 
 }  // namespace
 
+std::int64_t g_macroExpandedLinesMax = kExpandedLinesMax;
+
+std::int32_t macroActiveCount(const MacroRecord* macro) {
+    const auto it = g_activeByName.find(macroKeyName(macro->name));
+    return it == g_activeByName.end() ? 0 : it->second;
+}
+
 void macroResetExpansions(bool run) {
     g_top = nullptr;
     g_serial = 0;
+    g_expandedLines = 0;
+    g_activeByName.clear();
     g_passState.macroExpansionDepth = 0;
     if (run) g_localSymbols.clear();
     g_symExpansionLocal = expansionLocal;
@@ -139,6 +153,8 @@ MacroParam* macroInnermostParams() { return g_top ? g_top->params : nullptr; }
 
 bool macroStartExpansion(MacroRecord* macro, MacroParam* params) {
     if (macro->bodyOffset < 0 || !g_asm.source) return false;
+    if (g_passState.macroExpansionDepth >= kExpansionDepthMax)
+        asmFatal(kFatalText, "Macro expansion nesting limit exceeded");
     auto* x = static_cast<Expansion*>(allocateZero(sizeof(Expansion), 2));
     x->macro = macro;
     x->params = params;
@@ -159,7 +175,7 @@ bool macroStartExpansion(MacroRecord* macro, MacroParam* params) {
     g_asm.source = rec;
     x->enclosing = g_top;
     g_top = x;
-    ++macro->active;
+    ++g_activeByName[macroKeyName(macro->name)];
     ++macro->expansions[g_asm.pass >= 2 ? 1 : 0];
     ++g_passState.macroExpansionDepth;
     return true;
@@ -204,6 +220,8 @@ long macroReadLine(char* line, bool& overflow) {
                 macroEnd(!x->readLine);
                 continue;
             }
+            if (++g_expandedLines > g_macroExpandedLinesMax)
+                asmFatal(kFatalText, "Macro expansion line limit exceeded");
             x->readLine = true;
             x->record->marker = '+';
             if (!macroSubstitute(line, body)) {

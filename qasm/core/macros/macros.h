@@ -54,6 +54,14 @@ struct MacroLocalName {
 constexpr std::int32_t kMacroRecursionLimit = 2;
 constexpr std::int32_t kLoopDefaultCount = 1024;
 constexpr int kIncludeDepthMax = 15;
+// One bound on all expansion, far above any real source, so that a source
+// that expands without end stops with a fatal report naming its line long
+// before the run's memory or work files grow large: expansions open at once,
+// and body lines read in one pass.
+constexpr std::int32_t kExpansionDepthMax = 4096;
+constexpr std::int64_t kExpandedLinesMax = 8000000;
+// The bound in force on body lines per pass (kExpandedLinesMax; tests lower it).
+extern std::int64_t g_macroExpandedLinesMax;
 
 // A macro or repeat block (pool 0). It lives for the whole run: pass 2 reads
 // the body that pass 1 stored in the macro file.
@@ -61,7 +69,6 @@ struct MacroRecord {
     MacroParam* formals;  // in the order of the definition
     std::int32_t kind;    // MacroKind
     long bodyOffset;      // where the body starts in the macro file
-    std::int32_t active;  // expansions of it now open
     std::int32_t limit;   // recursion limit, or the remaining repetitions of a .loop
     std::int32_t expansions[2];  // made in pass 1 and in pass 2
     MacroLocalName* localNames;
@@ -154,5 +161,10 @@ bool macroStartExpansion(MacroRecord* macro, MacroParam* params);
 // The record defined at the current statement in pass 1 (pass 2 takes it
 // back), or a new one.
 MacroRecord* macroRecordForStatement(std::int32_t kind, const char* name);
+// Expansions of macros of this record's name now open: recursion is counted
+// by name, so a macro redefined inside its own expansion inherits the count.
+std::int32_t macroActiveCount(const MacroRecord* macro);
+// The name under which a macro is kept: lower case, interned.
+const char* macroKeyName(const char* name);
 // The symbol of a macro name in space 1 (names are found in any case).
 SymbolRecord* macroSymbol(const char* name, bool create);

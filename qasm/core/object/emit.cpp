@@ -43,6 +43,18 @@ std::uint8_t* imageAt(SectionRecord* s, std::uint32_t count, std::uint32_t width
     return s->image + offset * width;
 }
 
+// Units beyond the last location would wrap the location counter: both
+// passes drop them alike, and pass 2 reports the range error once per
+// statement, as a reservation over the same boundary does.
+bool fitsAddressSpace(const SectionRecord* s, std::uint32_t units) {
+    if (units <= 0xFFFFFFFFu - s->location) return true;
+    if (g_omfAccum.rangeReportedAt != g_asm.statements) {
+        g_omfAccum.rangeReportedAt = g_asm.statements;
+        asmError(kErrOperandOutRange);
+    }
+    return false;
+}
+
 void store(std::uint8_t* p, std::uint32_t width, std::uint32_t value) {
     for (std::uint32_t i = 0; i < width; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
@@ -54,6 +66,7 @@ void emit(std::uint32_t width, std::int32_t count, const T* values, std::uint32_
     if (count <= 0) return;
     SectionRecord* s = prepare();
     const std::uint32_t n = static_cast<std::uint32_t>(count);
+    if (!fitsAddressSpace(s, n)) return;
     if (g_asm.pass < 2) {
         s->size += n;
         s->flags |= kSectUsed;

@@ -128,21 +128,45 @@ Fragment* omfFragmentAt(const SectionRecord* s, std::uint32_t location) {
     return found;
 }
 
-std::uint32_t omfImageBase(SectionRecord* s, std::uint32_t location) {
-    const Fragment* f = s->fragments;
-    std::uint32_t data = 0;
-    if (s->baseFragment && s->baseFragment->start <= location) {
-        f = s->baseFragment;
-        data = s->baseData;
-    }
-    std::uint32_t base = s->origin;
-    for (; f && f->start <= location; f = f->next) {
-        base = f->start - data;
-        s->baseFragment = f;
-        s->baseData = data;
+namespace {
+
+void makeSpans(SectionRecord* s) {
+    std::uint32_t n = 0;
+    for (const Fragment* f = s->fragments; f; f = f->next) ++n;
+    auto* spans = static_cast<FragmentSpan*>(allocateArray(n ? n : 1, sizeof(FragmentSpan), 0));
+    std::uint32_t data = 0, i = 0;
+    for (const Fragment* f = s->fragments; f; f = f->next, ++i) {
+        spans[i] = FragmentSpan{f->start, data};
         if (!(f->flags & kFragReserve)) data += f->length;
     }
-    return base;
+    s->spans = spans;
+    s->spanCount = n;
+}
+
+}  // namespace
+
+std::uint32_t omfImageBase(SectionRecord* s, std::uint32_t location) {
+    if (!g_omf.prepared) {
+        // Pass 1 or a section being built: the fragments may still change.
+        std::uint32_t base = s->origin, data = 0;
+        for (const Fragment* f = s->fragments; f && f->start <= location; f = f->next) {
+            base = f->start - data;
+            if (!(f->flags & kFragReserve)) data += f->length;
+        }
+        return base;
+    }
+    if (!s->spans) makeSpans(s);
+    // The last fragment that starts at or before the location.
+    std::uint32_t lo = 0, hi = s->spanCount;
+    while (lo < hi) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        if (s->spans[mid].start <= location)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == 0) return s->origin;
+    return s->spans[lo - 1].start - s->spans[lo - 1].dataBefore;
 }
 
 extern "C" void omfSetLocation(std::uint32_t location, std::uint32_t alignment) {
@@ -214,6 +238,7 @@ void omfDropUnusedAndClose() {
         raiseHighWater(s, s->location);
         p = &s->next;
     }
+    omfSectionListChanged();
 }
 
 void omfMergeFragments() {
@@ -272,6 +297,7 @@ void omfLayout() {
         }
     *tail = nullptr;
     g_omf.sections = ordered;
+    omfSectionListChanged();
 
     std::uint32_t running[8] = {0, 0, 256, 0, 0, 0, 0, 0};
     std::uint32_t physical = 0;
@@ -300,7 +326,7 @@ void omfLayout() {
         s->physicalAddress = physical;
         physical += s->size;
         s->baseStale = true;
-        s->baseFragment = nullptr;
+        s->spans = nullptr;  // made at the first search, from the final fragments
     }
 }
 

@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "names/arena.h"
 #include "qasm/core/state/asmstate.h"
@@ -17,6 +19,28 @@ SectionRecord* g_currentSection = nullptr;
 OmfState g_omf;
 bool g_omfUseTargetSections = false;
 void (*g_omfOptimiseBranches)() = nullptr;
+
+namespace {
+
+// Sections by the lower-case spelling of their name, the first in list order:
+// a source of many sections finds each in constant time. Rebuilt after the
+// list changed other than by a new section at its head.
+std::unordered_map<std::string, SectionRecord*> g_sectionIndex;
+bool g_sectionIndexValid = false;
+
+std::string sectionKey(const char* name) {
+    std::string key(name ? name : "");
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+}  // namespace
+
+void omfSectionListChanged() {
+    g_sectionIndex.clear();
+    g_sectionIndexValid = false;
+}
 
 SectionRecord* omfSections() { return g_omf.sections; }
 SectionRecord* omfLastPredefined() { return g_omf.lastPredefined; }
@@ -34,6 +58,7 @@ void sectPassStart(int pass) {
         g_omf.timeStamp = stamp;
         g_omf.xrefTail = &g_omf.xrefs;
         g_currentSection = nullptr;
+        omfSectionListChanged();
         if (g_omfUseTargetSections) {
             omfCreateTargetSections();
         } else {
@@ -71,6 +96,7 @@ extern "C" SectionRecord* omfCreateSection(std::uint8_t spaceClass, std::uint8_t
     }
     s->next = g_omf.sections;
     g_omf.sections = s;
+    if (g_sectionIndexValid) g_sectionIndex[sectionKey(s->name)] = s;  // now the first of its name
     return s;
 }
 
@@ -93,10 +119,13 @@ extern "C" void omfCreateTargetSections() {
 }
 
 extern "C" SectionRecord* omfFindSection(const char* name, std::int32_t mark) {
-    for (SectionRecord* s = g_omf.sections; s; s = s->next)
-        if (strcasecmp(s->name, name) == 0) {
-            if (mark) s->flags |= kSectUsed;
-            return s;
-        }
-    return nullptr;
+    if (!g_sectionIndexValid) {
+        g_sectionIndex.clear();
+        for (SectionRecord* s = g_omf.sections; s; s = s->next) g_sectionIndex.emplace(sectionKey(s->name), s);
+        g_sectionIndexValid = true;
+    }
+    const auto it = g_sectionIndex.find(sectionKey(name));
+    if (it == g_sectionIndex.end()) return nullptr;
+    if (mark) it->second->flags |= kSectUsed;
+    return it->second;
 }

@@ -47,6 +47,9 @@ SectionRecord* omfCreateSection(std::uint8_t spaceClass, std::uint8_t kind, Symb
 void omfCreateTargetSections();
 SectionRecord* omfFindSection(const char* name, std::int32_t mark);
 }
+// The section list changed other than by omfCreateSection (sections dropped,
+// reordered, renamed): the name index is made again at the next search.
+void omfSectionListChanged();
 // One predefined section from a row of a target's set; it becomes current.
 SectionRecord* omfCreateSectionFromTemplate(const SectionTemplateRow& row);
 // The section the layout makes current: that of the last predefined row.
@@ -60,9 +63,8 @@ void omfOrigin(std::uint32_t location);
 void omfAlign(std::uint32_t alignment);
 }
 // The location that maps to image offset 0 for data at `location` (pass 2
-// and the writers). The walk resumes where the section's previous one ended
-// when the location lies at or after it, so that a long run of origin
-// directives, or of relocations in address order, stays linear.
+// and the writers). Once the sections are prepared it is a binary search over
+// the section's fragment spans, so origin directives in any order stay cheap.
 std::uint32_t omfImageBase(SectionRecord* section, std::uint32_t location);
 // The fragment a location belongs to: the last one starting at or before it.
 Fragment* omfFragmentAt(const SectionRecord* section, std::uint32_t location);

@@ -185,11 +185,20 @@ private:
 
     void looseEntry(SymbolRecord* y) { symbolEntry(y, coff::kClassExternal); }
 
+    // Looked up once: every section's entry asks for it.
     SectionRecord* padSection() {
-        for (SectionRecord* s : o_.sections)
-            if (s->kind == kSectionBookkeeping && std::strcmp(s->name, "$Pad") == 0) return s;
-        return nullptr;
+        if (!padSearched_) {
+            padSearched_ = true;
+            for (SectionRecord* s : o_.sections)
+                if (s->kind == kSectionBookkeeping && std::strcmp(s->name, "$Pad") == 0) {
+                    pad_ = s;
+                    break;
+                }
+        }
+        return pad_;
     }
+    SectionRecord* pad_ = nullptr;
+    bool padSearched_ = false;
 
     std::uint32_t indexOf(const SymbolRecord* y) {
         if (!y || y->objIndex == kNoIndex) yyfatali(kFatalInternalAt, "qasmomf", __LINE__);

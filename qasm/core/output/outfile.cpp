@@ -5,9 +5,12 @@
 
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/output/output.h"
+#include "qasm/core/state/runservices.h"
 
 OmfOutputFile::OmfOutputFile(std::string finalName, bool binary) : finalName_(std::move(finalName)) {
-    if (omfNamesSourceFile(finalName_)) asmFatal(kFatalErrorOpeningObjectFile, finalName_);
+    // Never over a source of the run, nor over another output of it.
+    if (omfNamesSourceFile(finalName_) || !asmClaimOutput(finalName_.c_str()))
+        asmFatal(kFatalErrorOpeningObjectFile, finalName_);
     if (file_.open(finalName_, binary) != platform::OutputError::None)
         asmFatal(kFatalErrorOpeningObjectFile, finalName_);
 }
@@ -38,7 +41,7 @@ void OmfOutputFile::commitAll(OmfOutputFile* const* files, std::size_t count) {
     std::vector<platform::OutputFile*> outputs;
     for (std::size_t i = 0; i < count; ++i)
         if (files[i] && !files[i]->committed_) outputs.push_back(&files[i]->file_);
-    switch (platform::commitOutputs(outputs.data(), outputs.size())) {
+    switch (asmCommitOutputs(outputs.data(), outputs.size())) {
     case platform::OutputError::None:
         break;
     case platform::OutputError::Open:

@@ -7,7 +7,7 @@
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/directives/directives.h"
 #include "qasm/core/expr/expr.h"
-#include "qasm/core/driver/driver.h"
+#include "qasm/core/state/runservices.h"
 #include "qasm/core/source/lexer.h"
 #include "qasm/core/listing/listing.h"
 #include "qasm/core/macros/macros.h"

@@ -78,10 +78,16 @@ struct SectionRecord : SectionView {
     // Pass 1: closed fragments that a new one may take over (empty, not
     // aligned, not fixed), so that the search for one is skipped when none is.
     std::uint32_t reusableFragments;
-    // Pass 2: where the last image-base search of the section ended and the
-    // data units before that fragment; a later location resumes from there.
-    const Fragment* baseFragment;
-    std::uint32_t baseData;
+    // After the preparation between the passes, when the fragments no longer
+    // change: each fragment's start and the data units before it, in list
+    // order, so the image base of any location is a binary search.
+    struct FragmentSpan* spans;
+    std::uint32_t spanCount;
+};
+
+struct FragmentSpan {
+    std::uint32_t start;
+    std::uint32_t dataBefore;
 };
 
 extern SectionRecord* g_currentSection;
@@ -90,6 +96,8 @@ struct OmfAccumulation {
     bool accumulating;
     std::uint32_t start;  // location where the statement started
     std::uint32_t count;  // units emitted since omfAccumBegin
+    // The statement whose units ran past the last location was reported (once).
+    std::int32_t rangeReportedAt = -1;
 };
 extern OmfAccumulation g_omfAccum;
 // "$": where the current statement started.

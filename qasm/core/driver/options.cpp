@@ -1,68 +1,25 @@
-#include "qasm/core/driver/driver.h"
-
+// The command line: options, -d definitions, -I paths, the target and the
+// source file. Every fault is a usage report (exit code 2).
 #include <cctype>
 #include <cerrno>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <new>
 #include <string>
 
-#include "platform/signals.h"
-#include "platform/tempfile.h"
-#include "names/arena.h"
-#include "qasm/core/diag/diag.h"
-#include "qasm/core/directives/directives.h"
-#include "qasm/core/listing/dirlisting.h"
-#include "qasm/core/interface/module_interface.h"
-#include "qasm/core/macros/macros.h"
-#include "qasm/core/module/module.h"
-#include "qasm/core/object/section.h"
-#include "names/nametable.h"
-#include "qasm/core/output/output.h"
-#include "qasm/core/listing/listing.h"
-#include "qasm/core/pass/passloop.h"
-#include "qasm/core/source/lexer.h"
-#include "qasm/core/source/source.h"
-#include "qasm/core/symbols/symbols.h"
-#include "qasm/core/target/target.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-AsmState g_asm;
-const AsmFrontEnd* g_frontEnd = &kLibraryFrontEnd;
+#include "names/arena.h"
+#include "names/nametable.h"
+#include "qasm/core/diag/diag.h"
+#include "qasm/core/driver/driver.h"
+#include "qasm/core/source/source.h"
+#include "qasm/core/target/target.h"
 
 namespace {
 
-constexpr std::size_t kOutputBuffer = 668;
-constexpr const char* kUsageLine =
-    "Usage: %s [-?] [-a] [-d<symbol>[=<value>]] [-g] [-I <path>] [-J] [-l[<listfile>]] "
-    "[-o[<objectfile>]] [-p[<processor>]] [-P] [-q] [-r] [-t] [-w] [-W] [-x] <source>\n";
 constexpr std::size_t kIncludeEntryMax = 259;
-
-void libraryEmit(const char* text) {
-    const DllEntryArgs* host = g_asm.host;
-    if (!host || !host->output) return;
-    std::string out;
-    for (const char* p = text; *p; ++p) {
-        if (*p == '\n') out += '\r';
-        out += *p;
-    }
-    host->output(out.c_str());
-}
-
-void libraryPoll() {
-    const DllEntryArgs* host = g_asm.host;
-    if (!host) return;
-    const std::int32_t n = g_asm.statements;
-    if (n % (g_asm.pass == 1 ? 2048 : 128) != 0) return;
-    if (host->errors) *host->errors = g_asm.pass == 1 ? 0 : g_asm.errors;
-    if (host->warnings) *host->warnings = g_asm.pass == 1 ? 0 : g_asm.warnings;
-    if (host->pass) *host->pass = g_asm.pass;
-    if (host->lines) *host->lines = n;
-    if (host->cancel && host->cancel() != 0) asmFatal(kFatalAssemblyCancelledUser);
-}
-
-void arenaOutOfMemory(const char* what) { asmFatal(kFatalOutMemory, what); }
 
 bool isSymbolStart(unsigned char c) { return std::isalpha(c) || c == '.' || c == '?' || c == '_'; }
 bool isSymbolChar(unsigned char c) { return isSymbolStart(c) || std::isdigit(c) || c == '$'; }
@@ -87,101 +44,30 @@ void selectProcessor(char letter, const char* name) {
     asmRememberTarget(row);
 }
 
+// Only a regular file is a source: pass 2 reads it again from its start, and
+// a folder, FIFO or device cannot be read twice (or ever ends). Opened
+// without waiting, so that a FIFO without a writer cannot hold the run.
+std::FILE* openRegularFile(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* f = ::fdopen(fd, "r");
+    if (!f) ::close(fd);
+    return f;
+}
+
 void openSource(const char* path) {
-    std::FILE* f = std::fopen(path, "r");
+    std::FILE* f = openRegularFile(path);
     if (!f) asmUsage("Cannot open '%s'", path);
     const char* slash = std::strrchr(path, '/');
     srcPushMain(f, nameIntern(path), nameIntern(slash ? slash + 1 : path));
 }
 
-void removeTempFiles() {
-    if (g_asm.tokenFile || !g_asm.tokenFileName.empty()) platform::tempRemove(g_asm.tokenFile, g_asm.tokenFileName);
-    if (g_asm.macroFile || !g_asm.macroFileName.empty()) platform::tempRemove(g_asm.macroFile, g_asm.macroFileName);
-    g_asm.tokenFile = g_asm.macroFile = nullptr;
-    g_asm.tokenFileName.clear();
-    g_asm.macroFileName.clear();
-}
-
-std::FILE* createTemp(const char* pattern, const char* mode, std::string& name) {
-    std::FILE* f = platform::tempCreate(pattern, mode, name);
-    if (!f) asmFatal(kFatalErrorOpeningIntermediateFile, name);
-    return f;
-}
-
 }  // namespace
-
-const AsmFrontEnd kLibraryFrontEnd = {libraryEmit, libraryPoll, kLibraryErrorLimit, kLibraryWarningLimit};
-
-void asmOutputText(const char* text) {
-    if (g_frontEnd && g_frontEnd->emit) g_frontEnd->emit(text);
-}
-
-void asmOutput(const char* format, ...) {
-    char buf[kOutputBuffer];
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(buf, sizeof buf, format, ap);
-    va_end(ap);
-    asmOutputText(buf);
-}
-
-void asmBanner() {
-    if (!asmOpt(kOptQuiet)) asmOutput("%s Version %s.\n", kBannerName, kBannerVersion);
-}
-
-void asmUsage(const char* format, ...) {
-    g_asm.optionFlags &= ~kOptQuiet;
-    asmBanner();
-    if (format) {
-        char buf[kOutputBuffer];
-        va_list ap;
-        va_start(ap, format);
-        std::vsnprintf(buf, sizeof buf - 1, format, ap);
-        va_end(ap);
-        std::strcat(buf, "\n");
-        asmOutputText(buf);
-    }
-    asmOutput(kUsageLine, kToolName);
-    throw AsmExit{2};
-}
-
-void asmPollCancel() {
-    if (g_frontEnd && g_frontEnd->poll) g_frontEnd->poll();
-}
-
-void asmCleanup() {
-    lstClose(false);
-    srcCloseAll();
-    removeTempFiles();
-}
-
-void asmInitState() {
-    g_asm.optionFlags = 0;
-    g_asm.pass = 0;
-    g_asm.errors = g_asm.warnings = g_asm.statements = 0;
-    g_asm.errorLimit = g_frontEnd ? g_frontEnd->errorLimit : kLibraryErrorLimit;
-    g_asm.warningLimit = g_frontEnd ? g_frontEnd->warningLimit : kLibraryWarningLimit;
-    g_asm.objectName.clear();
-    g_asm.listingName.clear();
-    g_asm.definitions = nullptr;
-    g_asm.includePaths = nullptr;
-    g_asm.tokenFile = g_asm.macroFile = nullptr;
-    g_asm.tokenFileName.clear();
-    g_asm.macroFileName.clear();
-    g_asm.source = nullptr;
-    arenaSetFailHandler(arenaOutOfMemory);
-    nameInit();
-    symInit();
-    asmInitTargets();
-    passInitState();
-    miInitInterface();
-    dirInit();
-    lstInitState();
-    dirListingInit();
-    macroInit();
-    g_omfUseTargetSections = false;
-    g_omfOptimiseBranches = miOptimiseBranches;
-}
 
 void asmDefineOption(char letter, const char* text) {
     std::size_t len = std::strlen(text);
@@ -323,63 +209,3 @@ void asmParseOptions(int argc, char** argv) {
     if (!haveSource) asmUsage("No source file specified.");
 }
 
-int asmAssembleFile(int argc, char** argv) {
-    g_asm.toolPath = argc > 0 ? argv[0] : "";
-    asmInitState();
-    asmApplyHostTarget(argc, argv);
-    asmParseOptions(argc, argv);
-    asmBanner();
-    asmLoadProcessorModules();
-
-    platform::CleanupSignalScope signals;
-    g_asm.tokenFile = createTemp("qasmIXXXX", "w+b", g_asm.tokenFileName);
-    g_asm.macroFile = createTemp("qasmMXXXX", "w+", g_asm.macroFileName);
-
-    // Pass 1 selects the target (DalenA when none was named) and starts from
-    // its predefined sections.
-    omfSetTimeStamp(static_cast<std::uint32_t>(std::time(nullptr)));
-    TargetRow* target = asmDefaultTarget();
-    asmSelectTarget(target);
-    g_omfUseTargetSections = true;
-    passStart(1);
-    miPassStart(target);
-    asmPass();
-    lexFlushTokens();
-    if (std::fflush(g_asm.tokenFile) != 0) asmFatal(kFatalErrorWritingIntermediateFile);
-    std::rewind(g_asm.tokenFile);
-    if (asmOpt(kOptListing)) lstOpen(omfMainSourcePath(), g_asm.listingName.c_str());
-
-    srcRewindMain();
-    passStart(2);
-    releasePool(1);  // the branch sites, settled between the passes
-    miFillDescriptor(asmSelectedTarget()->moduleType);
-    miPassStart(asmSelectedTarget());
-    asmPass();
-    lstClose(true);
-
-    if (asmOpt(kOptOutput) && g_asm.errors == 0) omfWriteOutput(omfMainSourcePath(), g_asm.objectName.c_str());
-
-    srcCloseAll();
-    removeTempFiles();
-    return g_asm.errors != 0 ? 1 : 0;
-}
-
-int asmRun(int argc, char** argv) {
-    int code;
-    try {
-        code = asmAssembleFile(argc, argv);
-    } catch (const AsmExit& e) {
-        code = e.code;
-    } catch (const std::bad_alloc&) {
-        // Memory outside the arena: report like the arena's own exhaustion.
-        try {
-            asmFatal(kFatalOutMemory, "allocate");
-        } catch (const AsmExit& e) {
-            code = e.code;
-        }
-    }
-    asmCleanup();
-    for (int pool : {3, 2, 1, 0}) releasePool(pool);
-    g_asm.source = nullptr;  // its records lived in the pools
-    return code;
-}

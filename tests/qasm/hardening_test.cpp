@@ -1,0 +1,223 @@
+// Hostile inputs to whole runs: outputs that would meet each other, a main
+// source that is not a regular file, units past the last location, and
+// sources that expand without end. Each must end cleanly with its report.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/orvo_bound_run.h"
+#include "filebytes.h"
+#include "qasm/core/macros/macros.h"
+#include "qasm/core/module/module.h"
+#include "qasm/core/state/asmstate.h"
+
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+class Hardening : public OrvoBoundRunTest {
+protected:
+    int assemble(const std::string& source, std::vector<std::string> options) {
+        write("main.s", source);
+        options.insert(options.begin(), {"-q", "-pOrvoN"});
+        options.push_back("main.s");
+        return run(options);
+    }
+    bool printed(const std::string& text) const { return output().find(text) != std::string::npos; }
+};
+
+// ---- Two outputs of one run never land in one file.
+
+TEST_F(Hardening, OutputsNamingOneFileAreRefused) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        const char* refused;  // the fatal line's text
+        const char* kept;     // the file that must hold the listing
+    };
+    const std::vector<Case> cases = {
+        {"listing and object by name", {"-lsame.out", "-osame.out"}, "F0009 Fatal: Error opening object file 'same.out'", "same.out"},
+        {"listing named like the derived object", {"-lmain.o", "-o"}, "F0009 Fatal: Error opening object file 'main.o'", "main.o"},
+        {"listing and object through another spelling", {"-lsame.out", "-o./same.out"}, "F0009 Fatal: Error opening object file './same.out'", "same.out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("same.out");
+        std::filesystem::remove("main.o");
+        EXPECT_EQ(assemble("\tnop\n", c.options), 15);
+        EXPECT_TRUE(printed(c.refused)) << output();
+        // The listing is complete, not replaced by the object.
+        EXPECT_NE(readText(c.kept).find("0 Errors"), std::string::npos);
+        EXPECT_TRUE(leftovers().empty());
+    }
+}
+
+TEST_F(Hardening, ListingGoesThroughTheOutputHelper) {
+    // A link stays a link; its target gets the listing.
+    std::filesystem::create_directory("real");
+    write("real/old.lst", "old");
+    std::filesystem::create_symlink("real/old.lst", "main.lst");
+    EXPECT_EQ(assemble("\tnop\n", {"-l"}), 0) << output();
+    EXPECT_TRUE(std::filesystem::is_symlink("main.lst"));
+    EXPECT_NE(readText("real/old.lst").find("0 Errors"), std::string::npos);
+
+    // A folder is the open error with its name; nothing is left behind.
+    std::filesystem::create_directory("dir.lst");
+    EXPECT_EQ(assemble("\tnop\n", {"-ldir.lst"}), 15);
+    EXPECT_TRUE(printed("QASM-F0011 Fatal: Error opening listing file 'dir.lst'")) << output();
+    EXPECT_TRUE(std::filesystem::is_directory("dir.lst"));
+    EXPECT_TRUE(std::filesystem::is_empty("dir.lst"));
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        EXPECT_EQ(e.path().filename().string().rfind("nvo", 0), std::string::npos) << e.path();
+}
+
+// ---- The main source must be a regular file.
+
+TEST_F(Hardening, MainSourceThatIsNotARegularFileIsRefused) {
+    std::filesystem::create_directory("folder.s");
+    ASSERT_EQ(::mkfifo("fifo.s", 0644), 0);
+    std::vector<std::string> names = {"folder.s", "fifo.s"};
+    // A device node made here, never the system's: root only.
+    if (::geteuid() == 0 && ::mknod("zero.s", S_IFCHR | 0666, makedev(1, 5)) == 0) names.push_back("zero.s");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(run({"-q", "-pOrvoN", name}), 2);
+        EXPECT_NE(output().find("Cannot open '" + name + "'\n"), std::string::npos) << output();
+        EXPECT_NE(output().find("Usage: QASM"), std::string::npos);
+        EXPECT_TRUE(leftovers().empty());
+    }
+}
+
+// ---- Units past the last location: the range error, never an internal error.
+
+TEST_F(Hardening, EveryEmitterReportsUnitsPastTheLastLocation) {
+    struct Case {
+        const char* source;
+        int errors;  // E0073 lines
+    };
+    const std::vector<Case> cases = {
+        {"\t.org 0FFFFFFFEh\n\t.byte 1,2,3\n", 1},
+        {"\t.org 0FFFFFFFEh\n\t.word 1,2\n", 1},
+        {"\t.org 0FFFFFFFEh\n\t.long 1\n", 1},
+        {"\t.org 0FFFFFFFEh\n\t.ascii \"abc\"\n", 1},
+        {"\t.org 0FFFFFFFEh\n\t.blkb 3\n", 1},
+        {"\t.org 0FFFFFFFFh\n\tld a,1\n", 1},
+        // Once per statement that runs past.
+        {"\t.org 0FFFFFFFEh\n\t.byte 1\n\t.byte 2\n\t.byte 3\n", 2},
+        // As for a reservation, the location after the units must be a
+        // location: units up to 0FFFFFFFEh fit.
+        {"\t.org 0FFFFFFFDh\n\t.byte 1\n\tnop\n", 0},
+        {"\t.org 0FFFFFFFEh\n\t.blkb 1\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(assemble(c.source, {"-o"}), c.errors ? 1 : 0) << output();
+        std::size_t n = 0;
+        for (std::size_t at = output().find("E0073 Error: Operand out of range"); at != std::string::npos;
+             at = output().find("E0073", at + 1))
+            ++n;
+        EXPECT_EQ(n, static_cast<std::size_t>(c.errors)) << output();
+        EXPECT_FALSE(printed("Fatal")) << output();
+        EXPECT_TRUE(leftovers().empty());
+    }
+}
+
+// ---- Endless expansion ends with a fatal report naming the line.
+
+class ExpansionBounds : public Hardening {
+protected:
+    void TearDown() override {
+        g_macroExpandedLinesMax = kExpandedLinesMax;
+        Hardening::TearDown();
+    }
+};
+
+TEST_F(ExpansionBounds, RunawayExpansionEndsWithAFatalReport) {
+    struct Case {
+        const char* what;
+        const char* source;
+        const char* report;
+    };
+    const std::vector<Case> cases = {
+        {"a repeat block that renews its own count", "\t.loop 3\n\t.maccntr 3\n\t.endm\n",
+         "main.s: line 0003: QASM-F0002 Fatal: Macro expansion line limit exceeded"},
+        {"recursion with a raised limit",
+         "m\t.macro\n\t.maccntr 100000\n\tm\n\t.endm\n\tm\n",
+         "main.s: line 0005: QASM-F0002 Fatal: Macro expansion nesting limit exceeded"},
+    };
+    // Lowered for the test, so the bound is met in a moment.
+    g_macroExpandedLinesMax = 20000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(assemble(c.source, {"-o"}), 15);
+        EXPECT_TRUE(printed(c.report)) << output().substr(0, 500);
+        EXPECT_TRUE(leftovers().empty());
+        EXPECT_FALSE(std::filesystem::exists("main.o"));
+    }
+}
+
+TEST_F(ExpansionBounds, RedefinitionInsideItsOwnExpansionKeepsTheRecursionCount) {
+    // Each expansion defines the macro anew and calls it: the count follows
+    // the name, so the default limit of 2 still holds.
+    const char* source =
+        "m\t.macro\n"
+        "m\t.macro\n"
+        "\tm\n"
+        "\t.endm\n"
+        "\tnop\n"
+        "\tm\n"
+        "\t.endm\n"
+        "\tm\n";
+    EXPECT_EQ(assemble(source, {"-o"}), 1);
+    EXPECT_TRUE(printed("E0054 Error: Macro recursion limit exceeded")) << output();
+    EXPECT_FALSE(printed("Fatal")) << output();
+}
+
+TEST_F(ExpansionBounds, RealSourcesStayFarBelowTheBound) {
+    // 1024 x 16 lines at full bound: no report.
+    EXPECT_EQ(assemble("\t.loop\n\t.loop 16\n\tnop\n\t.endm\n\t.endm\n", {"-o"}), 0) << output().substr(0, 300);
+}
+
+// ---- Out of memory, and any other exception: a clean fatal end.
+
+// The Orvo module, which throws when the descriptor is filled for pass 2
+// (the work files and the listing are open by then).
+int g_throwKind = 0;  // 1 std::bad_alloc, 2 another exception
+std::int32_t throwingEntry(std::int32_t request, MachineInterface* mi) {
+    if (request == 0 && g_asm.pass >= 2) {
+        if (g_throwKind == 1) throw std::bad_alloc();
+        throw std::runtime_error("module fault");
+    }
+    return miEntryOrvoB(request, mi);
+}
+
+TEST_F(Hardening, ExceptionsInsideARunEndItCleanly) {
+    static constexpr ModuleEntry kThrowing[kModuleSlots] = {throwingEntry};
+    g_staticModuleEntries = kThrowing;
+    struct Case {
+        int kind;
+        const char* report;
+    };
+    for (const Case& c : {Case{1, "QASM-F0004 Fatal: Out of memory (allocate)\n"},
+                          Case{2, "QASM-F0000 Fatal: Internal assembler error detected\n"}}) {
+        SCOPED_TRACE(c.report);
+        g_throwKind = c.kind;
+        write("main.lst", "old listing");
+        write("main.o", "old object");
+        EXPECT_EQ(assemble("\tnop\n", {"-l", "-o"}), 15);
+        EXPECT_TRUE(printed(c.report)) << output();
+        EXPECT_TRUE(leftovers().empty());
+        // The listing as far as it came (here: nothing yet); no object.
+        EXPECT_EQ(readText("main.lst"), "");
+        EXPECT_EQ(readText("main.o"), "old object");
+        for (const auto& e : std::filesystem::directory_iterator("."))
+            EXPECT_EQ(e.path().filename().string().rfind("nvo", 0), std::string::npos) << e.path();
+    }
+}
+
+}  // namespace

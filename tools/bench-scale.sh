@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Scale benchmark of the assembler and the librarian over generated inputs:
+# many `.sect` sections, many descending `.org` statements, and extracting
+# every member of a large library. Each input is timed at doubling sizes, so
+# a cost that grows faster than the size shows at once in the last column.
+# Usage: tools/bench-scale.sh [build folder with bin/qasm and bin/qlib]
+# (default: a Release build in build-bench/).
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-}"
+if [ -z "$build" ]; then
+    build="$root/build-bench"
+    cmake -S "$root" -B "$build" -DNV_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build" --target qasm qlib -j "$(( $(nproc) < 4 ? $(nproc) : 4 ))" >/dev/null
+fi
+qasm="$build/bin/qasm"
+qlib="$build/bin/qlib"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+seconds() {  # runs the command, prints the wall time in seconds
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null || true
+    end=$(date +%s.%N)
+    echo "$start $end" | awk '{printf "%.2f", $2 - $1}'
+}
+
+row() {  # name, size, time, previous size, previous time
+    if [ -n "$4" ]; then
+        echo "$1 $2 $3 $(echo "$3 $5 $2 $4" | awk '{r = ($2 > 0) ? $1 / $2 : 0; printf "x%.1f for x%.1f", r, $3 / $4}')"
+    else
+        echo "$1 $2 $3"
+    fi
+}
+
+echo "input count seconds growth"
+prev=""; prevt=""
+for n in 25000 50000 100000; do
+    awk -v n="$n" 'BEGIN { for (i = 0; i < n; i++) printf "\t.sect \"s%d\"\n\t.byte 1\n", i }' > sect.s
+    t=$(seconds "$qasm" -q -pOrvoN -o sect.s)
+    row ".sect" "$n" "$t" "$prev" "$prevt"; prev=$n; prevt=$t
+done
+prev=""; prevt=""
+for n in 50000 100000 200000; do
+    awk -v n="$n" 'BEGIN { for (i = n; i > 0; i--) printf "\t.org %d\n\t.byte 1\n", i * 4 }' > org.s
+    t=$(seconds "$qasm" -q -pOrvoN -o org.s)
+    row ".org-descending" "$n" "$t" "$prev" "$prevt"; prev=$n; prevt=$t
+done
+prev=""; prevt=""
+printf '\t.byte 1\n' > m.s
+"$qasm" -q -pOrvoN -o m.s
+for n in 5000 10000 20000; do
+    rm -rf lib && mkdir lib
+    for i in $(seq 1 "$n"); do ln m.o "lib/m$i.o"; done
+    (cd lib && ls | xargs "$qlib" -q -a ../big.lib >/dev/null)
+    mkdir -p out && rm -f out/*
+    names=$(cd lib && ls)
+    t=$(cd out && seconds xargs "$qlib" -q -x ../big.lib <<<"$names")
+    row "qlib-x" "$n" "$t" "$prev" "$prevt"; prev=$n; prevt=$t
+    rm -f big.lib
+done
