@@ -5,13 +5,15 @@
 #
 #   tools/fix-includes.sh [FILE...]     (default: every .h/.cpp under the tree)
 #
-# The token codes now live in the module interface header;
-# qasm/core/machine.h and qasm/core/module.h are left alone: they forward to
-# the module interface.
+# The token codes now live in the module interface header, and so does all a
+# module may use of the old qasm/core/machine.h and qasm/core/module.h.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 rules='
 s|"qasm/core/tokens.h"|"qasm/core/interface/module_interface.h"|
+s|"qasm/core/machine.h"|"qasm/core/interface/module_interface.h"|
+s|"qasm/core/module.h"|"qasm/core/interface/module_interface.h"|
+s|"qasm/core/directives/diroperands.h"|"qasm/core/statement/diroperands.h"|
 s|"qasm/core/asmstate.h"|"qasm/core/state/asmstate.h"|
 s|"qasm/core/dllentryargs.h"|"qasm/core/state/dllentryargs.h"|
 s|"qasm/core/diag.h"|"qasm/core/diag/diag.h"|
@@ -27,7 +29,7 @@ s|"qasm/core/omfstate.h"|"qasm/core/object/omfstate.h"|
 s|"qasm/core/target.h"|"qasm/core/target/target.h"|
 s|"qasm/core/derivative.h"|"qasm/core/target/derivative.h"|
 s|"qasm/core/directives.h"|"qasm/core/directives/directives.h"|
-s|"qasm/core/diroperands.h"|"qasm/core/directives/diroperands.h"|
+s|"qasm/core/diroperands.h"|"qasm/core/statement/diroperands.h"|
 s|"qasm/core/symdirs.h"|"qasm/core/directives/symdirs.h"|
 s|"qasm/core/macros.h"|"qasm/core/macros/macros.h"|
 s|"qasm/core/conditional.h"|"qasm/core/conditional/conditional.h"|

@@ -20,7 +20,9 @@ namespace {
 using listtext::readFile;
 using listtext::stableDate;
 
-const std::filesystem::path kFixtures = std::filesystem::path(__FILE__).parent_path() / "fixtures";
+// Made absolute before any test changes the working folder: a compiler cache
+// may give __FILE__ relative to the folder the test was compiled in.
+const std::filesystem::path kFixtures = std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path() / "fixtures");
 
 class Integration : public OrvoBoundRunTest {
 protected:

@@ -8,10 +8,10 @@
 #include "names/arena.h"
 #include "qasm/core/state/asmstate.h"
 #include "qasm/core/diag/diag.h"
-#include "qasm/core/directives/directives.h"
+#include "qasm/core/statement/statement.h"
 #include "qasm/core/expr/expr.h"
 #include "qasm/core/source/lexer.h"
-#include "qasm/core/pass/passloop.h"
+#include "qasm/core/state/passstate.h"
 #include "qasm/core/symbols/symbols.h"
 
 CondHooks g_condHooks;

@@ -6,8 +6,8 @@
 #include "names/arena.h"
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/expr/expr.h"
-#include "qasm/core/module/module.h"
-#include "qasm/core/pass/passloop.h"
+#include "qasm/core/descriptor/descriptor.h"
+#include "qasm/core/state/passstate.h"
 #include "qasm/core/symbols/symbols.h"
 #include "qasm/core/interface/module_interface.h"
 

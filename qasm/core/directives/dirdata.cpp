@@ -6,7 +6,7 @@
 #include "qasm/core/state/asmstate.h"
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/directives/directives.h"
-#include "qasm/core/directives/diroperands.h"
+#include "qasm/core/statement/diroperands.h"
 #include "qasm/core/expr/expr.h"
 #include "qasm/core/source/lexer.h"
 #include "qasm/core/matchers/matchers.h"

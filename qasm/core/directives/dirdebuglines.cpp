@@ -2,7 +2,7 @@
 // debug information.
 #include "qasm/core/state/asmstate.h"
 #include "qasm/core/symbols/debuginfo.h"
-#include "qasm/core/directives/diroperands.h"
+#include "qasm/core/statement/diroperands.h"
 #include "qasm/core/expr/expr.h"
 #include "qasm/core/source/lexer.h"
 #include "qasm/core/object/section.h"

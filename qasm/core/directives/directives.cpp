@@ -1,16 +1,16 @@
+// Binds every directive number to its handler, whichever layer holds it, and
+// installs the table lookup and the dispatch at the start of a run.
 #include "qasm/core/directives/directives.h"
 
 #include <array>
-#include <unordered_map>
 
 #include "qasm/core/state/asmstate.h"
 #include "qasm/core/conditional/conditional.h"
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/listing/dirlisting.h"
-#include "qasm/core/directives/diroperands.h"
 #include "qasm/core/source/lexer.h"
 #include "qasm/core/macros/macros.h"
-#include "qasm/core/pass/passloop.h"
+#include "qasm/core/state/passstate.h"
 #include "qasm/core/object/section.h"
 #include "qasm/core/conditional/structured.h"
 #include "qasm/core/symbols/symbols.h"
@@ -82,74 +82,7 @@ constexpr bool everyNumberHandled() {
 static_assert(everyNumberHandled(), "every directive number has exactly one handler");
 
 const void* findDirectiveHook(const char* word) { return asmFindDirective(word); }
-
-// The object code of the statement being run.
-struct StatementCode {
-    bool open;               // accumulating
-    SectionRecord* section;  // where the code went
-    std::uint32_t units;     // emitted by this statement
-    std::uint32_t limit;     // pass 2: what pass 1 emitted
-    bool overrun;            // pass 2 tried to emit more
-};
-StatementCode g_code;
-// Units each emitting statement gave in pass 1, by statement number.
-std::unordered_map<std::int32_t, std::uint32_t> g_pass1Units;
-
-// Pass 2: brings the statement to its pass-1 size. A difference without an
-// error of its own is reported as a phase error.
-void settleCode(int error) {
-    if (g_asm.pass < 2 || !g_code.section || g_code.section != g_currentSection) return;
-    const std::uint32_t end = g_currentSection->location;
-    if ((g_code.overrun || g_code.units < g_code.limit) && error == 0)
-        asmError(kErrPhaseErrorBetweenPasses, end - g_code.units + g_code.limit, g_code.overrun ? end + 1 : end);
-    while (g_code.units < g_code.limit) dirEmitUnit(0);
-}
-
 }  // namespace
-
-std::uint32_t dirUnitWidth() {
-    const std::uint32_t unit = g_currentSection ? g_currentSection->unitWidth : 1;
-    return unit == 2 || unit == 4 ? unit : 1;
-}
-
-bool dirLittleEndian() { return (asmHeaderFlags() & kHeaderLittleEndianRelocs) != 0; }
-
-void dirBeginCode() {
-    if (g_code.open) return;
-    omfAccumBegin();
-    g_code.open = true;
-    g_code.section = g_currentSection;
-}
-
-void dirEndCode() {
-    if (!g_code.open) return;
-    omfAccumEnd();
-    g_code.open = false;
-}
-
-void dirEmitUnit(std::uint32_t value) {
-    dirBeginCode();
-    if (g_asm.pass >= 2 && g_code.units >= g_code.limit) {
-        g_code.overrun = true;
-        return;
-    }
-    switch (dirUnitWidth()) {
-    case 2: omfEmitWord(static_cast<std::int32_t>(value)); break;
-    case 4: omfEmitLong(static_cast<std::int32_t>(value)); break;
-    default: omfEmitByte(static_cast<std::int32_t>(value)); break;
-    }
-    ++g_code.units;
-}
-
-void dirDefineLabel(DirStatement& st) {
-    if (st.labelKind) symLabelDefine(SymbolKey{dirLabelSpace(st.labelKind), st.labelName});
-    st.labelUsed = true;
-}
-
-void dirDefineLabelTyped(DirStatement& st, std::uint16_t debugType, std::uint16_t elementKind) {
-    if (st.labelKind) symDefineTyped(SymbolKey{dirLabelSpace(st.labelKind), st.labelName}, debugType, elementKind);
-    st.labelUsed = true;
-}
 
 void asmDirective(std::int32_t labelKind, const char* labelName, const void* rowPtr) {
     const auto* row = static_cast<const DirectiveRow*>(rowPtr);
@@ -158,24 +91,10 @@ void asmDirective(std::int32_t labelKind, const char* labelName, const void* row
         return;
     }
     if (row->number < 1 || row->number > kDirectiveNumberMax) yyfatali(kFatalInternalAt, "qasm", __LINE__);
-    DirStatement st{labelKind, labelName, row, false};
-    g_code = StatementCode{false, nullptr, 0, 0, false};
-    if (g_asm.pass >= 2) {
-        const auto it = g_pass1Units.find(g_asm.statements);
-        g_code.limit = it == g_pass1Units.end() ? 0 : it->second;
-    }
     // Inside a structure definition the data directives declare members.
     const DirHandler handler =
         g_passState.structDefinition && dirIsStructMember(row->number) ? dirStructMember : kHandlers[row->number];
-    const int error = handler(st);
-    settleCode(error);
-    dirEndCode();
-    if (g_asm.pass < 2 && g_code.units) g_pass1Units[g_asm.statements] = g_code.units;
-    if (st.labelKind && !st.labelUsed) asmWarning(kWarnExtraneousLabelDiscarded);
-    if (error)
-        asmError(error);
-    else if (yytoken != tokEos && yytoken != tokEnd)
-        asmWarning(kWarnExtraCharactersSourceStatement);
+    dirRunStatement(labelKind, labelName, row, handler);
 }
 
 void dirInit() {
@@ -183,11 +102,10 @@ void dirInit() {
     g_directiveHandler = asmDirective;
     g_disableDirectives = asmDisableDirectives;
     asmDisableDirectives(nullptr);
-    g_pass1Units.clear();
+    dirFrameReset();
     dirResetVectorState();
     condInit();
     structInit();
     dirStructInit();
     dirDebugInit();
-    g_code = StatementCode{};
 }

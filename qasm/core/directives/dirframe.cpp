@@ -4,7 +4,7 @@
 
 #include "qasm/core/state/asmstate.h"
 #include "qasm/core/diag/diag.h"
-#include "qasm/core/directives/diroperands.h"
+#include "qasm/core/statement/diroperands.h"
 #include "qasm/core/source/lexer.h"
 #include "qasm/core/module/module.h"
 #include "names/nametable.h"

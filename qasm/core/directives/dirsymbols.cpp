@@ -3,17 +3,15 @@
 
 #include "qasm/core/state/asmstate.h"
 #include "qasm/core/diag/diag.h"
-#include "qasm/core/directives/diroperands.h"
+#include "qasm/core/statement/diroperands.h"
 #include "qasm/core/expr/expr.h"
 #include "qasm/core/source/lexer.h"
 #include "qasm/core/macros/macros.h"
 #include "names/nametable.h"
-#include "qasm/core/pass/passloop.h"
+#include "qasm/core/state/passstate.h"
 #include "qasm/core/symbols/symbols.h"
 #include "qasm/core/directives/symdirs.h"
 #include "qasm/core/interface/module_interface.h"
-
-void (*g_dirValueLine)(const SymbolRecord* symbol) = nullptr;
 
 namespace {
 

@@ -43,9 +43,6 @@ void dirDebugInit();
 // definition instead of doing its own work there.
 bool dirIsStructMember(std::int32_t number);
 
-// The listing shows the value of an equate or structure member on its line
-// when this is set (pass 2 only).
-extern void (*g_dirValueLine)(const SymbolRecord* symbol);
 
 // Symbol values.
 int dirEqu(DirStatement& st);

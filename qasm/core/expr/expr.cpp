@@ -10,8 +10,8 @@
 #include "qasm/core/expr/exprint.h"
 #include "qasm/core/source/lexer.h"
 #include "names/nametable.h"
-#include "qasm/core/pass/passloop.h"
-#include "qasm/core/object/section.h"
+#include "qasm/core/state/passstate.h"
+#include "qasm/core/state/sections.h"
 #include "qasm/core/symbols/symbols.h"
 
 ExprHooks g_exprHooks{};

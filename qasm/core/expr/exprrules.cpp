@@ -6,7 +6,7 @@
 
 #include "qasm/core/expr/expr.h"
 #include "names/nametable.h"
-#include "qasm/core/object/section.h"
+#include "qasm/core/state/sections.h"
 #include "qasm/core/symbols/symbols.h"
 
 namespace {

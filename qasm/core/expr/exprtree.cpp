@@ -9,7 +9,7 @@
 #include "qasm/core/expr/expr.h"
 #include "qasm/core/expr/exprint.h"
 #include "qasm/core/source/lexer.h"
-#include "qasm/core/object/section.h"
+#include "qasm/core/state/sections.h"
 #include "qasm/core/symbols/symbols.h"
 
 namespace {

@@ -207,16 +207,25 @@ constexpr std::uint8_t kSectionOrdinary = 1;
 constexpr std::uint8_t kSectionAbsolute = 5;
 constexpr std::uint8_t kSectionBookkeeping = 7;
 
+struct Fragment;
 struct SectionView {
     const char* name;
     std::uint32_t location;   // location counter, in units
     std::uint16_t unitWidth;  // bytes per unit: 1, 2 or 4
     std::uint8_t kind;        // kSection*
+    // The open fragment: a module compares it only, to notice that an origin,
+    // alignment or reservation began a new one.
+    Fragment* currentFragment;
+    // The section's symbol of the highest value (symbols are kept in value
+    // order): a module that moves code checks whether a label lies in it.
+    SymbolRecord* symbolsTail;
 };
-// A SectionRecord starts with its SectionView.
+// A SectionRecord starts with its SectionView. A module that places code
+// itself (DalenC's delayed instructions) moves the location counter.
 inline const SectionView* sectionView(const SectionRecord* section) {
     return reinterpret_cast<const SectionView*>(section);
 }
+inline SectionView* sectionView(SectionRecord* section) { return reinterpret_cast<SectionView*>(section); }
 
 // ---- Values of expressions (slots 8, 10, 12, 17, 18, 20).
 
@@ -336,6 +345,16 @@ struct StatementLabel {
     std::int32_t kind;  // label token code, 0 when none
     const char* name;
 };
+
+// ---- Targets: what a module may read of the selected target's row (slot
+// `target` of the descriptor).
+struct TargetView {
+    std::int32_t targetType;  // 0-14
+    std::int32_t moduleType;  // 1-13
+    const char* name;
+};
+// A TargetRow starts with its TargetView.
+inline const TargetView* targetView(const TargetRow* row) { return reinterpret_cast<const TargetView*>(row); }
 
 struct ProcessorDescriptor {
     std::uintptr_t decoderFlags;  // pending decoder modifiers

@@ -17,7 +17,7 @@
 #include "qasm/core/output/objfile.h"
 #include "qasm/core/object/section.h"
 #include "qasm/core/symbols/symbols.h"
-#include "qasm/core/directives/symdirs.h"
+#include "qasm/core/statement/statement.h"
 
 namespace {
 

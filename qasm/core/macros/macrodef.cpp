@@ -11,13 +11,13 @@
 #include "names/arena.h"
 #include "qasm/core/state/asmstate.h"
 #include "qasm/core/diag/diag.h"
-#include "qasm/core/directives/diroperands.h"
+#include "qasm/core/statement/diroperands.h"
 #include "qasm/core/source/lexer.h"
 #include "qasm/core/macros/macros.h"
 #include "qasm/core/matchers/matchers.h"
 #include "qasm/core/module/module.h"
 #include "names/nametable.h"
-#include "qasm/core/pass/passloop.h"
+#include "qasm/core/state/passstate.h"
 #include "qasm/core/symbols/symbols.h"
 
 namespace {

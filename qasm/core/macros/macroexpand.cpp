@@ -13,7 +13,7 @@
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/macros/macros.h"
 #include "names/nametable.h"
-#include "qasm/core/pass/passloop.h"
+#include "qasm/core/state/passstate.h"
 #include "qasm/core/source/source.h"
 #include "qasm/core/symbols/symbols.h"
 

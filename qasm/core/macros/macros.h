@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "qasm/core/directives/directives.h"
+#include "qasm/core/statement/statement.h"
 
 struct SymbolRecord;
 

@@ -8,7 +8,7 @@
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/expr/expr.h"
 #include "qasm/core/source/lexer.h"
-#include "qasm/core/module/module.h"
+#include "qasm/core/descriptor/descriptor.h"
 #include "qasm/core/object/section.h"
 #include "qasm/core/symbols/symbols.h"
 #include "qasm/core/interface/module_interface.h"

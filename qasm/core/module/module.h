@@ -1,14 +1,15 @@
 // The core's side of the processor modules: binding the entries, filling the
-// descriptor, and the lookups in the module's tables.
+// descriptor, selecting a target, and the core's work done through the
+// module (statements, branch rounds, block alignment). The lookups in the
+// module's tables are in descriptor/descriptor.h.
 #pragma once
 #include <cstdint>
 
+#include "qasm/core/descriptor/descriptor.h"
 #include "qasm/core/interface/module_interface.h"
 
 struct ExcludedMnemonic;
 
-
-extern ProcessorDescriptor g_descriptor;
 
 // The core fills the interface record once per run, before the options are read.
 void miInitInterface();
@@ -27,6 +28,15 @@ MachineInterface* miInterface();
 void asmLoadProcessorModules();
 void asmUnloadProcessorModules();
 ModuleEntry asmLoadModuleEntry(const char* library, const char* entry);
+// Within the module layer: the entry slot serving a module type (-1 for
+// none), and the entry bound in a slot (a fatal error when none is).
+int miSlotOfModuleType(std::int32_t moduleType);
+ModuleEntry miBoundEntry(int slot);
+// Selects a target: its module's request-1 call, its settings, the
+// descriptor fill, its unavailable directives and excluded mnemonics. 0, or
+// 8 when a target of another target type was selected earlier in the run.
+struct TargetRow;
+int asmSelectTarget(TargetRow* row);
 void miFillDescriptor(std::int32_t moduleType);
 // The request-1 call that selecting a target of this type makes.
 void miTargetRequest(std::int32_t targetType);
@@ -39,13 +49,4 @@ void miOptimiseBranches();
 // Operand-less ALIGN: pads with the module's fill value to a 128-unit block.
 void asmAlignBlock();
 
-void miClearDescriptor();
-const InstructionRow* miFindInstruction(const char* word, std::uint16_t* suffix);
-const RegisterRow* miFindRegister(const char* word);
-const ConditionRow* miFindCondition(const char* word);
-// The module keyword's token code, kNoModuleKeyword when there is none.
-constexpr std::uint16_t kNoModuleKeyword = 256;
-std::uint16_t miFindModuleKeyword(const char* word);
 void miAssembleStatement(StatementLabel* label, const InstructionRow* row);
-void miClearDecoderFlags();
-void miCheckDecoderFlags();

@@ -1,7 +1,7 @@
 // Branch sites recorded in pass 1 and the shifting of a section's fragments,
 // labels and later sites when a branch changes size between the passes.
 #include "names/arena.h"
-#include "qasm/core/module/module.h"
+#include "qasm/core/descriptor/descriptor.h"
 #include "qasm/core/object/omfstate.h"
 #include "qasm/core/object/section.h"
 #include "qasm/core/symbols/symbols.h"

@@ -137,12 +137,6 @@ std::uint32_t currentLine() { return g_asm.source ? static_cast<std::uint32_t>(g
 
 }  // namespace
 
-std::uint32_t omfStatementStart() {
-    const SectionRecord* s = g_currentSection;
-    if (!s) return 0;
-    return g_omfAccum.accumulating ? s->location - g_omfAccum.count : s->location;
-}
-
 extern "C" void omfAccumBegin() {
     SectionRecord* s = g_currentSection;
     g_omfAccum.accumulating = true;

@@ -7,7 +7,7 @@
 #include "names/arena.h"
 #include "qasm/core/state/asmstate.h"
 #include "qasm/core/diag/diag.h"
-#include "qasm/core/module/module.h"
+#include "qasm/core/descriptor/descriptor.h"
 #include "names/nametable.h"
 #include "qasm/core/object/omfstate.h"
 #include "qasm/core/symbols/symbols.h"

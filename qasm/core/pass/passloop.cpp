@@ -1,4 +1,4 @@
-#include "qasm/core/directives/diroperands.h"
+#include "qasm/core/statement/diroperands.h"
 #include "qasm/core/pass/passloop.h"
 
 #include <cstring>

@@ -15,9 +15,9 @@
 #include "names/arena.h"
 #include "qasm/core/state/asmstate.h"
 #include "qasm/core/diag/diag.h"
-#include "qasm/core/module/module.h"
+#include "qasm/core/descriptor/descriptor.h"
 #include "names/nametable.h"
-#include "qasm/core/pass/passloop.h"
+#include "qasm/core/state/passstate.h"
 #include "qasm/core/source/source.h"
 #include "qasm/core/symbols/symbols.h"
 

@@ -9,7 +9,7 @@
 #include "qasm/core/state/asmstate.h"
 #include "qasm/core/diag/diag.h"
 #include "names/nametable.h"
-#include "qasm/core/object/section.h"
+#include "qasm/core/state/sections.h"
 
 namespace {
 

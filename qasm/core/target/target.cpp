@@ -7,7 +7,7 @@
 
 #include "qasm/core/state/asmstate.h"
 #include "qasm/core/diag/diag.h"
-#include "qasm/core/module/module.h"
+#include "qasm/core/descriptor/descriptor.h"
 #include "names/nametable.h"
 
 namespace {
@@ -212,7 +212,7 @@ void asmInitTargets() {
             *tail = e;
             tail = &e->next;
         }
-        g_rows[i] = TargetRow{b.targetType, b.moduleType, b.name, b.off, list, b.vectorOrigin};
+        g_rows[i] = TargetRow{{b.targetType, b.moduleType, b.name}, b.off, list, b.vectorOrigin};
     }
     // The derivative row starts as OrvoN without a name.
     g_rows[0] = g_rows[1];
@@ -236,23 +236,18 @@ void asmRememberTarget(TargetRow* row) {
 
 TargetRow* asmDefaultTarget() { return g_selected ? g_selected : asmFindBuiltinTarget("DalenA"); }
 
-int asmSelectTarget(TargetRow* row) {
-    if (row->targetType < 0 || row->targetType > 14) yyfatali(kFatalInternalAt, "qasm", __LINE__);
-    if (g_selected && g_selected->targetType != row->targetType) return 8;
-    g_descriptor.targetType = row->targetType;
-    miTargetRequest(row->targetType);
+bool asmTargetConflicts(const TargetRow* row) { return g_selected && g_selected->targetType != row->targetType; }
+
+void asmApplyTargetSettings(TargetRow* row) {
     const TypeSettings& s = settingsOf(row);
     g_descriptor.spaceKeywords = s.spaces;
     g_descriptor.spaceKeywordCount = s.spaceCount;
     g_descriptor.target = row;
     if (row->vectorOrigin != 0 && (row->targetType == 3 || row->targetType == 10 || row->targetType == 11))
         setVectorOrigin(s.set, s.setCount, "$VectorC", row->vectorOrigin);
-    miFillDescriptor(row->moduleType);
-    if (g_disableDirectives) g_disableDirectives(row->unavailableDirectives);
-    miExcludeInstructions(row->excluded);
-    g_selected = row;
-    return 0;
 }
+
+void asmMarkTargetSelected(TargetRow* row) { g_selected = row; }
 
 std::uint16_t asmProcessorId() { return g_selected ? settingsOf(g_selected).processorId : 0; }
 

@@ -3,15 +3,17 @@
 #pragma once
 #include <cstdint>
 
+#include "qasm/core/interface/module_interface.h"
+
 struct ExcludedMnemonic {
     ExcludedMnemonic* next;
     const char* mnemonic;
 };
 
-struct TargetRow {
-    std::int32_t targetType;  // 0-14: per-target settings and module library
-    std::int32_t moduleType;  // 1-13: module entry and instruction set
-    const char* name;
+// The leading part (target type 0-14: per-target settings and module
+// library; module type 1-13: module entry and instruction set; name) is what
+// a module may read.
+struct TargetRow : TargetView {
     const std::int32_t* unavailableDirectives;  // zero-terminated directive numbers
     ExcludedMnemonic* excluded;
     std::uint32_t vectorOrigin;  // 0 keeps the predefined origin
@@ -57,8 +59,13 @@ TargetRow* asmFindBuiltinTarget(const char* name);  // rows 1-23
 TargetRow* asmDerivativeRow();
 // Option -p: the row that pass 1 will select.
 void asmRememberTarget(TargetRow* row);
-// 0, or 8 when a target of another target type was selected earlier in the run.
-int asmSelectTarget(TargetRow* row);
+// The target table's part of a selection (module/select.cpp runs the whole):
+// whether a target of another target type was selected earlier in the run;
+// the row's address spaces into the descriptor and its vector origin into the
+// predefined sections; and the row recorded as the selected one.
+bool asmTargetConflicts(const TargetRow* row);
+void asmApplyTargetSettings(TargetRow* row);
+void asmMarkTargetSelected(TargetRow* row);
 TargetRow* asmSelectedTarget();
 // The row selected by -p (or the derivative), else DalenA: what pass 1 selects.
 TargetRow* asmDefaultTarget();

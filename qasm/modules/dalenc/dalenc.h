@@ -1,7 +1,7 @@
 // The DalenB/DalenC processor module (DalenB and PavoJ share the DalenB
 // set): shared declarations of its tables, operand readers, pattern
 // handlers and the DalenC delay list. The module reaches the core only
-// through the MachineInterface record.
+// through the MachineInterface record and the views of the interface header.
 #pragma once
 #include <cstdint>
 
@@ -11,8 +11,6 @@
 #else
 #include "qasm/core/interface/module_interface.h"
 #endif
-#include "qasm/core/object/section.h"
-#include "qasm/core/target/target.h"
 
 #define DALENC_EXPORT __attribute__((visibility("default")))
 
@@ -36,12 +34,7 @@ constexpr std::int32_t kModuleDalenC = 12;
 
 extern MachineInterface* g_mi;
 
-// ---- The error numbers the module reports.
-constexpr std::int32_t kErrSyntax = 5;       // a required operand missing, a "," the form cannot take
-constexpr std::int32_t kErrOperand = 58;     // invalid operand
-constexpr std::int32_t kErrMode = 67;        // an addressing form the row does not allow
-constexpr std::int32_t kErrRange = 73;       // operand out of range
-constexpr std::int32_t kErrFixedRange = 83;  // fixed-point value outside [-1.0, 1.0)
+// The error numbers the module reports are named in interface/messages.h.
 
 // ---- Operand flag bits of a row (its first module word).
 constexpr std::uint16_t kOpDirect = 0x0001;

@@ -19,7 +19,7 @@ constexpr int kPoolRun = 0;
 
 struct DelayNode {
     DelayNode* next;
-    SectionRecord* section;
+    SectionView* section;
     std::uint32_t location;  // L: where the delayed instruction was written, in pass 1
     std::int16_t length;     // n: its units
     std::int16_t state;
@@ -37,7 +37,7 @@ bool g_appended = false;  // the statement being assembled appended the tail
 
 bool delayed(const InstructionRow* row) { return (rowFlags(row) & kOpDelayed) != 0; }
 
-SectionRecord* section() { return *g_mi->currentSection; }
+SectionView* section() { return sectionView(*g_mi->currentSection); }
 
 // A label defined inside the window in pass 1 would name a different word
 // in pass 2 once the window moves.
@@ -52,14 +52,14 @@ void passOneBefore(const InstructionRow* row, const StatementLabel* label) {
     g_appended = false;
     DelayNode* tail = g_tail;
     if (tail && tail->state == kWaiting) {
-        SectionRecord* s = section();
+        SectionView* s = section();
         const bool clean = s == tail->section && s->location == tail->expected && s->currentFragment == tail->fragment &&
                            !(label && label->name) && !labelInWindow(tail);
         if (!clean) tail->state = kInPlace;
     }
     if (!delayed(row)) return;
     auto* node = static_cast<DelayNode*>(g_mi->allocate(sizeof(DelayNode), kPoolRun));
-    if (!node) g_mi->yyfatal1(4);
+    if (!node) g_mi->yyfatal1(kFatalOutMemory);
     std::memset(node, 0, sizeof *node);
     node->section = section();
     node->location = currentLocation();
@@ -75,7 +75,7 @@ void passOneBefore(const InstructionRow* row, const StatementLabel* label) {
 void passOneAfter() {
     DelayNode* tail = g_tail;
     if (!tail) return;
-    SectionRecord* s = section();
+    SectionView* s = section();
     if (tail->state == kInPlace && g_appended) {
         const std::uint32_t d = s && s == tail->section ? s->location - tail->location : 0;
         if (d >= 1 && d <= kWindow) {
@@ -104,7 +104,7 @@ bool passTwoBefore(const InstructionRow* row, const StatementLabel* label) {
     if (delayed(row)) g_current = g_current ? g_current->next : g_head;
     DelayNode* node = g_current;
     if (!node) return false;
-    SectionRecord* s = node->section;
+    SectionView* s = node->section;
     switch (node->state) {
     case kMoves: {
         // The label names the window's start, the written location, as in pass 1.
@@ -123,7 +123,7 @@ bool passTwoBefore(const InstructionRow* row, const StatementLabel* label) {
 void passTwoAfter() {
     DelayNode* node = g_current;
     if (!node) return;
-    SectionRecord* s = node->section;
+    SectionView* s = node->section;
     switch (node->state) {
     case kMoves:
         s->location = node->location + kWindow;

@@ -35,7 +35,7 @@ std::int32_t dispatch(const InstructionRow* row, Insn& in) {
     case 10: return handleDalenBSpecial(row, in);
     case 11: return handleDalenCSpecial(row, in);
     default:
-        g_mi->yyfatali(3, "qasmdalenc", __LINE__);
+        g_mi->yyfatali(kFatalInternalAt, "qasmdalenc", __LINE__);
         return 0;
     }
 }
@@ -44,7 +44,7 @@ std::int32_t dispatch(const InstructionRow* row, Insn& in) {
 
 bool onDalenC() {
     const ProcessorDescriptor* d = g_mi->descriptor;
-    const std::int32_t type = d->target ? d->target->moduleType : d->moduleType;
+    const std::int32_t type = d->target ? targetView(d->target)->moduleType : d->moduleType;
     return type == kModuleDalenC;
 }
 bool passTwo() { return g_mi->passWords->pass >= 2; }
@@ -62,7 +62,7 @@ void advanceRaw() {
 
 std::uint32_t currentLocation() {
     const SectionRecord* s = *g_mi->currentSection;
-    return s ? s->location : 0;
+    return s ? sectionView(s)->location : 0;
 }
 
 }  // namespace dalenc
@@ -83,6 +83,6 @@ extern "C" DALENC_EXPORT std::int32_t miParseDalenC(StatementLabel* label, const
     if (result != 0)
         mi->yyerror1(result);
     else if (!atEnd())
-        mi->yywarning1(4);
+        mi->yywarning1(kWarnExtraCharactersSourceStatement);
     return result;
 }

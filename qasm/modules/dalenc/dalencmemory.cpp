@@ -50,7 +50,7 @@ std::int32_t readOperandShift(const InstructionRow* row, Insn& in, bool indirect
     const std::int32_t bits = row->pattern == 5 && (flags & kOpShift) ? rowWidth(row) : 4;
     std::int32_t count = 0;
     const std::int32_t r = readShiftCount(bits, count);
-    if (r == kErrRange && count == 16 && (flags & kOpShift16) && highWordOpcode(rowBase(row), indirect, in.w[0]))
+    if (r == kErrOperandOutRange && count == 16 && (flags & kOpShift16) && highWordOpcode(rowBase(row), indirect, in.w[0]))
         return 0;
     if (r != 0) return r;
     in.w[0] |= static_cast<std::uint16_t>(count << 8);
@@ -72,28 +72,28 @@ std::int32_t readIndirect(std::uint16_t& w, std::int32_t* form) {
         m = kFormIncrement;
         advance();
     } else if (tok() == tokInteger) {
-        if (g_mi->value->asInt() != 0) return kErrOperand;
+        if (g_mi->value->asInt() != 0) return kErrInvalidOperand;
         advance();
         if (tok() == tokPlus)
             m = kFormIndexUp;
         else if (tok() == tokMinus)
             m = kFormIndexDown;
         else
-            return kErrOperand;
+            return kErrInvalidOperand;
         advance();
     } else {
         static const char* const kBitReversed[] = {"BR0"};
         std::int32_t count = 1;
-        if (g_mi->MatchLiteral(kBitReversed, &count) != 0) return kErrOperand;
+        if (g_mi->MatchLiteral(kBitReversed, &count) != 0) return kErrInvalidOperand;
         if (tok() == tokPlus)
             m = kFormBitReversedUp;
         else if (tok() == tokMinus)
             m = kFormBitReversedDown;
         else
-            return kErrSyntax;
+            return kErrSyntaxError;
         advance();
         // DalenB has no bit-reversed addressing; the word still counts.
-        if (!onDalenC()) result = kErrMode;
+        if (!onDalenC()) result = kErrInvalidAddressingMode;
     }
     w |= static_cast<std::uint16_t>((m | 8) << 4);
     if (form) *form = m;
@@ -126,20 +126,20 @@ std::int32_t readMemoryOperand(const InstructionRow* row, Insn& in) {
         if (flags & (kOpDirect | kOpArFirst)) {
             if (const std::int32_t r = readDirect(in.w[0])) return r;
         } else if (flags & kOpIndirect) {
-            return kErrMode;
+            return kErrInvalidAddressingMode;
         } else {
             in.count = 2;
             if (const std::int32_t r = readProgramValue(in, 16, 1)) return r;
         }
         if (!takesShift) return 0;
-        if (!atComma()) return (flags & kOpSecondRequired) ? kErrSyntax : 0;
+        if (!atComma()) return (flags & kOpSecondRequired) ? kErrSyntaxError : 0;
         advance();
         return readOperandShift(row, in, false);
     }
 
-    if (!(flags & kOpIndirect)) return kErrMode;
+    if (!(flags & kOpIndirect)) return kErrInvalidAddressingMode;
     if (const std::int32_t r = readIndirect(in.w[0])) return r;
-    if (!atComma()) return (flags & kOpSecondRequired) ? kErrSyntax : 0;
+    if (!atComma()) return (flags & kOpSecondRequired) ? kErrSyntaxError : 0;
     if (takesShift) {
         advance();
         std::int32_t n = 0;
@@ -153,7 +153,7 @@ std::int32_t readMemoryOperand(const InstructionRow* row, Insn& in) {
         return atComma() ? readCommaAr(in.w[0]) : 0;
     }
     if (flags & kOpIndirectAr) return readCommaAr(in.w[0]);
-    return kErrSyntax;
+    return kErrSyntaxError;
 }
 
 }  // namespace dalenc

@@ -82,7 +82,7 @@ std::int32_t handleBranch(const InstructionRow* row, Insn& in) {
         } else if (flags & kOpDirect) {
             if (const std::int32_t r = readDirect(in.w[0])) return r;
         } else {
-            return kErrMode;
+            return kErrInvalidAddressingMode;
         }
         if (const std::int32_t r = g_mi->MatchComma()) return r;
         std::int32_t bit = 0;
@@ -96,14 +96,14 @@ std::int32_t handleBranch(const InstructionRow* row, Insn& in) {
     if (const std::int32_t r = readProgramValue(in, width, 1)) return r;
     const std::int32_t adjustment = rowAdjustment(row);
     if (!atComma()) {
-        if (flags & kOpIndirect) return kErrSyntax;
+        if (flags & kOpIndirect) return kErrSyntaxError;
         if (!(flags & kOpConditions) && (in.w[0] & kIndirectBit))
             in.w[0] = static_cast<std::uint16_t>(in.w[0] | (adjustment << 4));
         return 0;
     }
     advance();
     if (tok() == tokStar) {
-        if (flags & kOpConditions) return kErrSyntax;
+        if (flags & kOpConditions) return kErrSyntaxError;
         if (const std::int32_t r = readIndirect(in.w[0])) return r;
         return atComma() ? readCommaAr(in.w[0]) : 0;
     }
@@ -153,7 +153,7 @@ std::int32_t handleConstant(const InstructionRow* row, Insn& in) {
     advance();
     std::int32_t count = 0;
     const std::int32_t r = readShiftCount(4, count);
-    if (r == kErrRange && count == 16 && (flags & kOpShift16)) {
+    if (r == kErrOperandOutRange && count == 16 && (flags & kOpShift16)) {
         switch (rowBase(row)) {
         case 0xC001: in.w[0] = 0xC070; return 0;  // XORK
         case 0xC002: in.w[0] = 0xC050; return 0;  // ANDK
@@ -178,7 +178,7 @@ std::int32_t handleNorm(const InstructionRow* row, Insn& in) {
         return 0;
     }
     if (tok() == tokStar) return readMemoryOperand(row, in);
-    return failEmpty(in, kErrMode);
+    return failEmpty(in, kErrInvalidAddressingMode);
 }
 
 std::int32_t handleTwoOperand(const InstructionRow* row, Insn& in) {
@@ -191,7 +191,7 @@ std::int32_t handleTwoOperand(const InstructionRow* row, Insn& in) {
         in.w[0] = static_cast<std::uint16_t>(in.w[0] | (n << 9));
         if (const std::int32_t r = g_mi->MatchComma()) return failEmpty(in, r);
         if (tok() != tokPound) return readMemoryOperand(row, in);
-        if (!(flags & (kOpShortImm | kOpLongImm))) return failEmpty(in, kErrMode);
+        if (!(flags & (kOpShortImm | kOpLongImm))) return failEmpty(in, kErrInvalidAddressingMode);
         in.w[0] = static_cast<std::uint16_t>(0xD100 | (n << 9));
         in.w[1] = static_cast<std::uint16_t>(0xC030 | (n << 9));
         ImmForm form = ImmForm::Short;
@@ -216,7 +216,7 @@ std::int32_t handleTwoOperand(const InstructionRow* row, Insn& in) {
             if (const std::int32_t r = g_mi->MatchComma()) return failEmpty(in, r);
             return readMemoryOperand(row, in);
         }
-        return failEmpty(in, kErrMode);
+        return failEmpty(in, kErrInvalidAddressingMode);
     }
     if (rowWidth(row) & 0x10) {
         // LMMR, SMMR: a data operand and a 16-bit address.
@@ -243,7 +243,7 @@ std::int32_t handleImmediateMap(const InstructionRow* row, Insn& in) {
     advance();
     const std::uint16_t flags = rowFlags(row);
     if (tok() != tokPound) return readMemoryOperand(row, in);
-    if (!(flags & (kOpShortImm | kOpLongImm))) return failEmpty(in, kErrMode);
+    if (!(flags & (kOpShortImm | kOpLongImm))) return failEmpty(in, kErrInvalidAddressingMode);
     if (rowBase(row) == 0x7900) {
         // LDP: a data page into the short form's word.
         in.w[0] = 0xE000;
@@ -251,7 +251,7 @@ std::int32_t handleImmediateMap(const InstructionRow* row, Insn& in) {
     }
     ImmediateMapRow map{};
     if (!immediateMap(rowBase(row), map)) {
-        g_mi->yyfatali(3, "qasmdalenc", __LINE__);
+        g_mi->yyfatali(kFatalInternalAt, "qasmdalenc", __LINE__);
         return 0;
     }
     in.w[0] = map.shortOpcode ? map.shortOpcode : map.longOpcode;
@@ -263,7 +263,7 @@ std::int32_t handleImmediateMap(const InstructionRow* row, Insn& in) {
     advance();
     std::int32_t count = 0;
     const std::int32_t r = readShiftCount(4, count);
-    if (r == kErrRange && count == 16 && map.count16) {
+    if (r == kErrOperandOutRange && count == 16 && map.count16) {
         in.w[0] = map.count16;
         return 0;
     }

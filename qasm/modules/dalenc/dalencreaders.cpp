@@ -26,7 +26,7 @@ bool isAddressRegister(const RegisterRow* r) { return r && (regClass(r) == kClas
 // reader goes on with its field unchanged.
 bool undefined(const ExprValue& v) {
     if (v.kind != kRelUndefined) return false;
-    g_mi->yyerror1(kErrOperand);
+    g_mi->yyerror1(kErrInvalidOperand);
     return true;
 }
 
@@ -36,11 +36,11 @@ std::int32_t checkRange(const ExprValue& v, std::int32_t width) {
     const std::int64_t value = v.value;
     const std::int64_t top = static_cast<std::int64_t>(mask(width));
     switch (v.type) {
-    case kTypeInteger: return value < -(top + 1) / 2 || value > top ? kErrRange : 0;
+    case kTypeInteger: return value < -(top + 1) / 2 || value > top ? kErrOperandOutRange : 0;
     case kTypeCharacter:
     case kTypeComplement:
-    case kTypeFixed: return value < 0 || value > top ? kErrRange : 0;
-    default: return kErrOperand;
+    case kTypeFixed: return value < 0 || value > top ? kErrOperandOutRange : 0;
+    default: return kErrInvalidOperand;
     }
 }
 
@@ -54,7 +54,7 @@ std::int32_t reportFixedRange(double value) {
     std::uint64_t bits = 0;
     static_assert(sizeof bits == sizeof value);
     std::memcpy(&bits, &value, sizeof bits);
-    g_mi->yyerrorr(kErrFixedRange, static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32));
+    g_mi->yyerrorr(kErrFixedPointNumberOutRange1, static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32));
     return -1;
 }
 
@@ -66,12 +66,12 @@ std::int32_t readDirect(std::uint16_t& w) {
     if (undefined(v)) return 0;
     if (v.kind == kRelAbsolute) {
         if (const RegisterRow* r = registerOf(v)) {
-            if (!isAddressRegister(r)) return kErrOperand;
+            if (!isAddressRegister(r)) return kErrInvalidOperand;
             w |= regAddress(r) & 0x7F;
             return 0;
         }
         if (v.type != kTypeInteger && v.type != kTypeCharacter && v.type != kTypeComplement && v.type != kTypeFixed)
-            return kErrOperand;
+            return kErrInvalidOperand;
         // Only the address's offset within its page: no range check.
         w |= static_cast<std::uint16_t>(v.value & 0x7F);
         return 0;
@@ -87,14 +87,14 @@ std::int32_t readArNumber(std::int32_t& n) {
     ExprValue v{};
     if (g_mi->expressioneval(&v) != 0) return -1;
     if (undefined(v)) return 0;
-    if (v.kind != kRelAbsolute) return kErrOperand;
+    if (v.kind != kRelAbsolute) return kErrInvalidOperand;
     if (const RegisterRow* r = registerOf(v)) {
-        if (!isAr(r)) return kErrOperand;
+        if (!isAr(r)) return kErrInvalidOperand;
         n = regNumber(r) & 0xFF;
         return 0;
     }
-    if (v.type != kTypeInteger && v.type != kTypeCharacter && v.type != kTypeComplement) return kErrOperand;
-    if (v.value < 0 || v.value > 7) return kErrRange;
+    if (v.type != kTypeInteger && v.type != kTypeCharacter && v.type != kTypeComplement) return kErrInvalidOperand;
+    if (v.value < 0 || v.value > 7) return kErrOperandOutRange;
     n = v.value;
     return 0;
 }
@@ -103,7 +103,7 @@ std::int32_t readShiftCount(std::int32_t bits, std::int32_t& count) {
     std::int32_t value = 0;
     if (const std::int32_t r = g_mi->MatchAbsInt(&value)) return r;
     count = value;
-    return value < 0 || value >= (1 << bits) ? kErrRange : 0;
+    return value < 0 || value >= (1 << bits) ? kErrOperandOutRange : 0;
 }
 
 std::int32_t readCommaAr(std::uint16_t& w) {
@@ -121,7 +121,7 @@ std::int32_t readConstantField(Insn& in, std::int32_t width, std::int32_t shift,
     if (v.kind == kRelAbsolute) {
         std::uint32_t value = 0;
         if (const RegisterRow* r = registerOf(v)) {
-            if (!isAr(r)) return kErrOperand;
+            if (!isAr(r)) return kErrInvalidOperand;
             value = regAddress(r);
         } else {
             if (const std::int32_t e = checkRange(v, width)) return e;
@@ -131,7 +131,7 @@ std::int32_t readConstantField(Insn& in, std::int32_t width, std::int32_t shift,
         return 0;
     }
     // A shifted field cannot take a relocation; the value still goes in.
-    if (shift > 0) g_mi->yyerror1(kErrOperand);
+    if (shift > 0) g_mi->yyerror1(kErrInvalidOperand);
     if (!passTwo()) return 0;
     const std::int32_t r = g_mi->MatchAddress(&v, width, word);
     in.w[word] |= static_cast<std::uint16_t>(static_cast<std::uint32_t>(v.value) & mask(width));
@@ -142,11 +142,11 @@ std::int32_t readCountField(std::uint16_t& w, std::int32_t width, std::int32_t s
     ExprValue v{};
     if (g_mi->expressioneval(&v) != 0) return -1;
     if (undefined(v)) return 0;
-    if (v.kind != kRelAbsolute) return kErrOperand;
+    if (v.kind != kRelAbsolute) return kErrInvalidOperand;
     if (v.type != kTypeInteger && v.type != kTypeCharacter && v.type != kTypeComplement && v.type != kTypeFixed)
-        return kErrOperand;
+        return kErrInvalidOperand;
     // Counts run from 1 to 2^w; the field holds the count less one.
-    if (v.value < 1 || static_cast<std::int64_t>(v.value) > static_cast<std::int64_t>(mask(width)) + 1) return kErrRange;
+    if (v.value < 1 || static_cast<std::int64_t>(v.value) > static_cast<std::int64_t>(mask(width)) + 1) return kErrOperandOutRange;
     w |= static_cast<std::uint16_t>(((static_cast<std::uint32_t>(v.value) - 1) & mask(width)) << shift);
     return 0;
 }
@@ -158,11 +158,11 @@ std::int32_t readDataPage(std::uint16_t& w) {
     if (undefined(v)) return 0;
     if (v.kind == kRelAbsolute) {
         if (v.type == kTypeInteger) {
-            if (v.value < -256 || v.value > 511) return kErrRange;
+            if (v.value < -256 || v.value > 511) return kErrOperandOutRange;
         } else if (v.type == kTypeCharacter || v.type == kTypeComplement || v.type == kTypeFixed) {
-            if (static_cast<std::uint32_t>(v.value) > 511) return kErrRange;
+            if (static_cast<std::uint32_t>(v.value) > 511) return kErrOperandOutRange;
         } else {
-            return kErrOperand;
+            return kErrInvalidOperand;
         }
         w |= static_cast<std::uint16_t>(v.value & 0x1FF);
         return 0;
@@ -195,14 +195,14 @@ std::int32_t readPageAddress(std::uint16_t& w) {
     if (v.kind == kRelAbsolute) {
         switch (v.type) {
         case kTypeInteger:
-            if (v.value < -32768 || v.value > 0xFFFF) return kErrRange;
+            if (v.value < -32768 || v.value > 0xFFFF) return kErrOperandOutRange;
             break;
         case kTypeCharacter:
         case kTypeComplement:
-            if (static_cast<std::uint32_t>(v.value) > 0xFFFF) return kErrRange;
+            if (static_cast<std::uint32_t>(v.value) > 0xFFFF) return kErrOperandOutRange;
             break;
         case kTypeFixed: break;
-        default: return kErrOperand;
+        default: return kErrInvalidOperand;
         }
         w |= static_cast<std::uint16_t>(v.value & 0xFF);
         return 0;
@@ -240,7 +240,7 @@ std::int32_t readImmediate(Insn& in, std::int32_t width, std::uint16_t shortPerm
     if (v.kind == kRelUndefined) {
         // Both passes count the long form for a value not known yet.
         if (longAllowed) takeLong(0);
-        g_mi->yyerror1(kErrOperand);
+        g_mi->yyerror1(kErrInvalidOperand);
         return 0;
     }
     if (isRelocatable(v)) {
@@ -260,7 +260,7 @@ std::int32_t readImmediate(Insn& in, std::int32_t width, std::uint16_t shortPerm
 
     const std::int64_t value = v.value;
     if (const RegisterRow* r = registerOf(v)) {
-        if (!isAddressRegister(r)) return kErrOperand;
+        if (!isAddressRegister(r)) return kErrInvalidOperand;
         v.type = kTypeFixed;
         v.value = regAddress(r);
     }
@@ -268,16 +268,16 @@ std::int32_t readImmediate(Insn& in, std::int32_t width, std::uint16_t shortPerm
     case kTypeInteger:
         if (shortAllowed && fitsShort(width, value) && !forward) return takeShort(static_cast<std::uint32_t>(value));
         if (longAllowed) {
-            if (value < -32768 || value > 0xFFFF) return kErrRange;
+            if (value < -32768 || value > 0xFFFF) return kErrOperandOutRange;
             return takeLong(static_cast<std::uint32_t>(value));
         }
-        return fitsShort(width, value) ? takeShort(static_cast<std::uint32_t>(value)) : kErrRange;
+        return fitsShort(width, value) ? takeShort(static_cast<std::uint32_t>(value)) : kErrOperandOutRange;
     case kTypeCharacter:
     case kTypeComplement: {
         const std::uint32_t u = static_cast<std::uint32_t>(value);
         if (shortAllowed && u <= mask(width) && !forward) return takeShort(u);
-        if (!longAllowed) return kErrRange;
-        if (v.type == kTypeCharacter && u > 0xFFFF) return kErrRange;
+        if (!longAllowed) return kErrOperandOutRange;
+        if (v.type == kTypeCharacter && u > 0xFFFF) return kErrOperandOutRange;
         return takeLong(u);
     }
     case kTypeFixed: {
@@ -286,13 +286,13 @@ std::int32_t readImmediate(Insn& in, std::int32_t width, std::uint16_t shortPerm
             if (shortAllowed && (u & 0xFFFF) <= mask(width) && !forward) return takeShort(u);
             return takeLong(u);
         }
-        return u > 0xFF ? kErrRange : takeShort(u);
+        return u > 0xFF ? kErrOperandOutRange : takeShort(u);
     }
     case kTypeFloat:
         if (v.real < -1.0 || v.real >= 1.0) return reportFixedRange(v.real);
-        if (!longAllowed) return kErrRange;
+        if (!longAllowed) return kErrOperandOutRange;
         return takeLong(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::trunc(v.real * 32768.0))));
-    default: return kErrOperand;
+    default: return kErrInvalidOperand;
     }
 }
 
@@ -305,7 +305,7 @@ std::int32_t readLongAddress(Insn& in) {
 
 std::int32_t readConditionList(std::uint16_t& w) {
     for (;;) {
-        if (tok() != tokCondition) return kErrOperand;
+        if (tok() != tokCondition) return kErrInvalidOperand;
         const ConditionRow* c = g_mi->value->asPtr<const ConditionRow>();
         const std::uint16_t low = c->code & 0xFF;
         const std::uint16_t high = c->code >> 8;
@@ -321,7 +321,7 @@ std::int32_t readConditionList(std::uint16_t& w) {
 }
 
 std::int32_t readBmar() {
-    if (!atBmar()) return kErrOperand;
+    if (!atBmar()) return kErrInvalidOperand;
     advance();
     return 0;
 }

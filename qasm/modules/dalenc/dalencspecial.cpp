@@ -37,7 +37,7 @@ std::int32_t clearOrSet(const InstructionRow* row, Insn& in) {
         switch (g_mi->value->asPtr<const ConditionRow>()->code & 0xFF) {
         case 0x01: entry = kEntryCarry; break;
         case 0x30: entry = kEntryTestControl; break;
-        default: return kErrOperand;
+        default: return kErrInvalidOperand;
         }
         advance();
     } else {
@@ -98,18 +98,18 @@ std::int32_t handleDalenBSpecial(const InstructionRow* row, Insn& in) {
         const std::int32_t r = readIndirect(in.w[0], &form);
         if (r != 0) return r;
         constexpr std::int32_t kIncrementOnly = 2;
-        return form == kIncrementOnly ? 0 : kErrMode;
+        return form == kIncrementOnly ? 0 : kErrInvalidAddressingMode;
     }
     case kBaseSpm: {
         Insn field;
         field.w[0] = 0;
         if (const std::int32_t r = readConstantField(field, 2, 0, 0)) return r;
-        if (field.w[0] != 0 && field.w[0] != 3) return kErrRange;
+        if (field.w[0] != 0 && field.w[0] != 3) return kErrOperandOutRange;
         in.w[0] = static_cast<std::uint16_t>(kBaseSpm + field.w[0]);
         return 0;
     }
     default:
-        g_mi->yyfatali(3, "qasmdalenc", __LINE__);
+        g_mi->yyfatali(kFatalInternalAt, "qasmdalenc", __LINE__);
         return 0;
     }
 }
@@ -156,7 +156,7 @@ std::int32_t handleDalenCSpecial(const InstructionRow* row, Insn& in) {
         advance();
         return readConditionList(in.w[0]);
     default:
-        g_mi->yyfatali(3, "qasmdalenc", __LINE__);
+        g_mi->yyfatali(kFatalInternalAt, "qasmdalenc", __LINE__);
         return 0;
     }
 }

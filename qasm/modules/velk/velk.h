@@ -29,47 +29,15 @@ constexpr std::uint32_t kOptMemoryMappedRegs = 0x2000;
 constexpr std::uint32_t kOptConditionsFirst = 0x08000000;
 constexpr std::uint32_t kLexPlainNames = 0x10;
 
-// ---- Token codes the module reads.
-constexpr std::int16_t kTokEnd = -1;
-constexpr std::int16_t kTokRegister = 261;
-constexpr std::int16_t kTokCondition = 262;
-constexpr std::int16_t kTokName = 266;
-constexpr std::int16_t kTokEos = 280;
-constexpr std::int16_t kTokLParen = 283;
-constexpr std::int16_t kTokRParen = 284;
-constexpr std::int16_t kTokBang = 289;
-constexpr std::int16_t kTokShl = 292;
-constexpr std::int16_t kTokShr = 295;
-constexpr std::int16_t kTokPound = 300;
-constexpr std::int16_t kTokAt = 301;
-constexpr std::int16_t kTokPlus = 310;
-constexpr std::int16_t kTokMinus = 311;
-constexpr std::int16_t kTokComma = 326;
-// Operand keywords of the module's keyword table.
+// ---- Token codes: the core's are named in the interface (tokRegister ...);
+// these are the operand keywords of the module's keyword table.
 constexpr std::int16_t kTokDotR = 328;
 constexpr std::int16_t kTokDotRR = 329;
 constexpr std::int16_t kTokDotWRG = 330;
 constexpr std::int16_t kTokDotER = 331;
 
-// ---- Message numbers.
-constexpr int kWarnExtra = 4;
-constexpr int kWarnIretAfterLdxIndirect = 17;
-constexpr int kWarnIretAfterLdxPair = 18;
-constexpr int kErrInternal = 3;
-constexpr int kErrOperand = 58;
-constexpr int kErrBank = 66;
-constexpr int kErrMode = 67;
-constexpr int kErrRange = 73;
-constexpr int kErrReach = 74;
-constexpr int kErrOddPair = 75;
-constexpr int kErrHardwareReg = 87;
-constexpr int kErrPair = 89;
-constexpr int kErrWorkingPair = 90;
-constexpr int kErrIndirectPair = 91;
-constexpr int kErrRegister = 92;
-constexpr int kErrWorking = 93;
-constexpr int kErrIndirectWorking = 94;
-constexpr int kErrPointer = 96;
+// ---- Message numbers are named in interface/messages.h; an operand reader
+// that reported its error itself returns this.
 constexpr int kReported = -1;
 
 // ---- Address-space class masks and section kinds.

@@ -20,12 +20,12 @@ std::int32_t handleIncrement(const InstructionRow* row, Insn& in) {
     const std::uint16_t flags = rowFlags(row);
     in.b[0] = op1(row);
     in.n = 2;
-    if (tok() == kTokPound) {
-        if (!(flags & kFlagImmediate)) return kErrMode;
+    if (tok() == tokPound) {
+        if (!(flags & kFlagImmediate)) return kErrInvalidAddressingMode;
         return readImmediate(in, 1);
     }
-    if (tok() == kTokAt) {
-        if (!(flags & kFlagIndirect)) return kErrMode;
+    if (tok() == tokAt) {
+        if (!(flags & kFlagIndirect)) return kErrInvalidAddressingMode;
         advance();
         in.b[0] = static_cast<std::uint8_t>(op1(row) + 1);
         RegOperand r;
@@ -57,7 +57,7 @@ std::int32_t handleIncrement(const InstructionRow* row, Insn& in) {
         placeAddress(in, 1, r);
         return 0;
     }
-    return kErrMode;
+    return kErrInvalidAddressingMode;
 }
 
 // ADC ADD AND CP OR SBC SUB TCM TM XOR.
@@ -77,7 +77,7 @@ std::int32_t handleArith(const InstructionRow* row, Insn& in) {
     }
     if (std::int32_t e = readRegister(&dst)) return e;
     if (std::int32_t e = g_mi->MatchComma()) return e;
-    if (tok() == kTokPound) {
+    if (tok() == tokPound) {
         in.b[0] = static_cast<std::uint8_t>(op + 4);
         placeAddress(in, 1, dst);
         return readImmediate(in, 2);
@@ -107,7 +107,7 @@ std::int32_t handleBitOp(const InstructionRow* row, Insn& in) {
     in.n = 3;
     std::int32_t bit = 0;
     if (std::int32_t e = g_mi->MatchAbsInt(&bit)) return e;
-    if (bit < 0 || bit > 7) return kErrRange;
+    if (bit < 0 || bit > 7) return kErrOperandOutRange;
     in.b[2] = static_cast<std::uint8_t>((1u << bit) ^ op2(row));
     if (std::int32_t e = g_mi->MatchComma()) return e;
     if (indirect()) in.b[0] = static_cast<std::uint8_t>(op1(row) + 5);

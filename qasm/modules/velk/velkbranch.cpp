@@ -15,7 +15,7 @@ bool relaxing() { return (g_mi->passWords->optionFlags & kOptRelaxJumps) && !sec
 // its high nibble, else `op` + 80h.
 std::int32_t readCondition(std::uint8_t op, std::uint8_t* out) {
     *out = static_cast<std::uint8_t>(op + kNoCondition);
-    if (tok() != kTokCondition) return 0;
+    if (tok() != tokCondition) return 0;
     *out = static_cast<std::uint8_t>((g_mi->value->asPtr<const ConditionRow>()->code << 4) + op);
     advance();
     return g_mi->MatchComma();
@@ -28,7 +28,7 @@ std::uint8_t longJump(std::uint8_t op) { return static_cast<std::uint8_t>((op & 
 
 std::int32_t handleJump(const InstructionRow* row, Insn& in) {
     advanceConditionsFirst();
-    if (tok() == kTokAt) {
+    if (tok() == tokAt) {
         advance();
         in.b[0] = op2(row);
         in.n = 2;
@@ -71,9 +71,9 @@ std::int32_t handleJr(const InstructionRow* row, Insn& in) {
     switch (v.kind) {
     case 0: return 0;  // pass 1: a label further on
     case 1:
-        if (v.type < 1 || v.type > 8) return kErrOperand;
+        if (v.type < 1 || v.type > 8) return kErrInvalidOperand;
         if (sectionAbsolute()) {
-            if (!inShortRange(d)) return kErrRange;
+            if (!inShortRange(d)) return kErrOperandOutRange;
             in.b[1] = static_cast<std::uint8_t>(d);
             return 0;
         }
@@ -85,14 +85,14 @@ std::int32_t handleJr(const InstructionRow* row, Insn& in) {
                 in.b[1] = static_cast<std::uint8_t>(d);
                 return 0;
             }
-            if (!relax) return kErrRange;
+            if (!relax) return kErrOperandOutRange;
             longForm = true;
         }
         break;
     case 3:
     case 4:
     case 5: longForm = relax; break;
-    default: return kErrOperand;
+    default: return kErrInvalidOperand;
     }
     if (longForm) {
         in.b[0] = longJump(op);
@@ -134,12 +134,12 @@ std::int32_t handleBitJump(const InstructionRow* row, Insn& in) {
     std::int32_t polarity = op2(row) >> 7;
     if (rowFlags(row) & kFlagPolarityOperand) {
         if (std::int32_t e = g_mi->MatchAbsInt(&polarity)) return e;
-        if (polarity < 0 || polarity > 1) return kErrRange;
+        if (polarity < 0 || polarity > 1) return kErrOperandOutRange;
         if (std::int32_t e = g_mi->MatchComma()) return e;
     }
     std::int32_t bit = 0;
     if (std::int32_t e = g_mi->MatchAbsInt(&bit)) return e;
-    if (bit < 0 || bit > 7) return kErrRange;
+    if (bit < 0 || bit > 7) return kErrOperandOutRange;
     if (std::int32_t e = g_mi->MatchComma()) return e;
     if (indirect()) in.b[0] = static_cast<std::uint8_t>(op1(row) + 1);
     in.b[1] = static_cast<std::uint8_t>((polarity << 7) | (bit << 4));

@@ -14,7 +14,7 @@ struct Pointer {
 };
 
 const RegisterRow* registerToken(std::uint16_t cls) {
-    if (tok() != kTokRegister) return nullptr;
+    if (tok() != tokRegister) return nullptr;
     const RegisterRow* r = g_mi->value->asPtr<const RegisterRow>();
     return r && regClass(r) == cls ? r : nullptr;
 }
@@ -27,20 +27,20 @@ std::int32_t readPointer(Pointer*) {
 
 std::int32_t readPointerInside(Pointer* out) {
     const RegisterRow* r = registerToken(kRegPointer);
-    if (!r) return kErrPointer;
+    if (!r) return kErrExpectedPointerRegisterOperand;
     out->p = static_cast<std::uint8_t>(regNumber(r));
     advance();
     out->modifier = 0;
-    if (tok() == kTokPlus) {
+    if (tok() == tokPlus) {
         advance();
         out->modifier = 1;
-        if (tok() == kTokBang) {
+        if (tok() == tokBang) {
             advance();
             out->modifier = 3;
         }
-    } else if (tok() == kTokMinus) {
+    } else if (tok() == tokMinus) {
         advance();
-        if (tok() != kTokBang) return kErrMode;
+        if (tok() != tokBang) return kErrInvalidAddressingMode;
         advance();
         out->modifier = 2;
     }
@@ -78,7 +78,7 @@ std::int32_t dspLoadImmediate(const InstructionRow* row, Insn& in) {
     in.b[0] = op1(row);
     in.n = 2;
     const RegisterRow* r = registerToken(kRegPointer);
-    if (!r) return kErrHardwareReg;
+    if (!r) return kErrExpectedHardwareRegisterOperand87;
     in.b[0] = static_cast<std::uint8_t>(op1(row) + regNumber(r));
     advance();
     if (std::int32_t e = g_mi->MatchComma()) return e;
@@ -93,7 +93,7 @@ std::int32_t dspLoadImmediate(const InstructionRow* row, Insn& in) {
             value = v.value;
         }
     } else if (v.kind != 0) {
-        return kErrOperand;
+        return kErrInvalidOperand;
     }
     in.b[1] = static_cast<std::uint8_t>(value);
     return 0;
@@ -110,25 +110,25 @@ std::int32_t dspMultiply(const InstructionRow* row, Insn& in) {
     if (std::int32_t e = readFullPointer(&second)) return e;
     const bool mld = op1(row) == 0xC0;
     if (mld) {
-        if (first.p > 1 || second.p < 2) return kErrBank;
+        if (first.p > 1 || second.p < 2) return kErrInvalidBankSpecification;
         const std::uint8_t mode = kMldModes[first.modifier][second.modifier];
-        if (mode == kMldNotAllowed) return kErrMode;
+        if (mode == kMldNotAllowed) return kErrInvalidAddressingMode;
         in.b[0] = static_cast<std::uint8_t>(0xC0 + ((first.p & 1) << 4) + ((second.p & 1) << 3) + mode);
         return 0;
     }
-    if (second.p > 1 || first.p < 2) return kErrBank;
+    if (second.p > 1 || first.p < 2) return kErrInvalidBankSpecification;
     in.b[0] = static_cast<std::uint8_t>(op1(row) + ((first.p & 1) << 5) + (first.modifier << 3) + ((second.p & 1) << 2) +
                                         second.modifier);
     return 0;
 }
 
 std::int32_t modOperation(std::uint8_t* value) {
-    if (tok() == kTokShl || tok() == kTokShr) {
-        *value = tok() == kTokShl ? 3 : 2;
+    if (tok() == tokShl || tok() == tokShr) {
+        *value = tok() == tokShl ? 3 : 2;
         advance();
         return 0;
     }
-    if (tok() != kTokName) return kErrOperand;
+    if (tok() != tokName) return kErrInvalidOperand;
     const char* name = g_mi->value->asPtr<const char>();
     std::int32_t lo = 0, hi = kDspModOperationCount - 1;
     while (lo <= hi) {
@@ -144,7 +144,7 @@ std::int32_t modOperation(std::uint8_t* value) {
         else
             lo = mid + 1;
     }
-    return kErrOperand;
+    return kErrInvalidOperand;
 }
 
 std::int32_t dspModify(const InstructionRow* row, Insn& in) {
@@ -153,7 +153,7 @@ std::int32_t dspModify(const InstructionRow* row, Insn& in) {
     std::uint8_t field = 1;
     std::uint8_t value = 0;
     std::int32_t e = 0;
-    if (tok() == kTokCondition) {
+    if (tok() == tokCondition) {
         const std::uint8_t high = static_cast<std::uint8_t>(g_mi->value->asPtr<const ConditionRow>()->code >> 8);
         field = (high & 0x80) ? static_cast<std::uint8_t>(high & 0x03) : 0;
         advance();
@@ -168,28 +168,28 @@ std::int32_t dspLoadStore(const InstructionRow* row, Insn& in) {
     advance();
     in.b[0] = op1(row);
     in.n = 1;
-    if (tok() != kTokLParen) {
+    if (tok() != tokLParen) {
         const RegisterRow* r = registerToken(kRegHardware);
-        if (!r) return kErrHardwareReg;
+        if (!r) return kErrExpectedHardwareRegisterOperand87;
         advance();
-        if (regNumber(r) != rowFlags(row)) return kErrMode;
+        if (regNumber(r) != rowFlags(row)) return kErrInvalidAddressingMode;
         in.b[0] = static_cast<std::uint8_t>(0x80 + regNumber(r));
         return 0;
     }
     Pointer ptr;
     if (std::int32_t e = readFullPointer(&ptr)) return e;
-    if (rowArgument(row) == 0 || tok() != kTokComma) {
-        if (ptr.modifier == 3) return kErrMode;
+    if (rowArgument(row) == 0 || tok() != tokComma) {
+        if (ptr.modifier == 3) return kErrInvalidAddressingMode;
         in.b[0] = static_cast<std::uint8_t>(op1(row) + (ptr.p << 2) + ptr.modifier);
         return 0;
     }
     advance();
     in.b[0] = static_cast<std::uint8_t>(op2(row) + (ptr.p << 2) + 3);
-    if (ptr.modifier != 0) return kErrMode;
+    if (ptr.modifier != 0) return kErrInvalidAddressingMode;
     const RegisterRow* r = registerToken(kRegHardware);
-    if (!r) return kErrHardwareReg;
+    if (!r) return kErrExpectedHardwareRegisterOperand87;
     advance();
-    if (regNumber(r) != rowArgument(row)) return kErrMode;
+    if (regNumber(r) != rowArgument(row)) return kErrInvalidAddressingMode;
     return 0;
 }
 
@@ -197,9 +197,9 @@ std::int32_t dspBranch(const InstructionRow* row, Insn& in) {
     advanceConditionsFirst();
     in.b[0] = static_cast<std::uint8_t>(op1(row) + 2);
     in.n = 3;
-    if (tok() == kTokCondition) {
+    if (tok() == tokCondition) {
         const std::uint8_t low = static_cast<std::uint8_t>(g_mi->value->asPtr<const ConditionRow>()->code);
-        if (!(low & 0x80)) return kErrOperand;
+        if (!(low & 0x80)) return kErrInvalidOperand;
         in.b[0] = static_cast<std::uint8_t>(op1(row) + (low & 0x03));
         advance();
         if (std::int32_t e = g_mi->MatchComma()) return e;
@@ -223,7 +223,7 @@ std::int32_t dispatch(const InstructionRow* row, Insn& in) {
     }
     case 5: return dspLoadStore(row, in);
     case 6: return dspBranch(row, in);
-    default: g_mi->yyfatali(kErrInternal, "qasmvelkdsp", __LINE__); return kReported;
+    default: g_mi->yyfatali(kFatalInternalAt, "qasmvelkdsp", __LINE__); return kReported;
     }
 }
 

@@ -7,12 +7,12 @@ namespace velk {
 bool passTwo() { return g_mi->passWords->pass >= 2; }
 std::int16_t tok() { return *g_mi->token; }
 void advance() { g_mi->yyadvance(); }
-bool atEnd() { return tok() == kTokEos || tok() == kTokEnd; }
+bool atEnd() { return tok() == tokEos || tok() == tokEnd; }
 SectionRecord* currentSection() { return *g_mi->currentSection; }
 bool sectionAbsolute() { return sectionView(currentSection())->kind == kSectionAbsolute; }
 
 bool indirect() {
-    if (tok() != kTokAt) return false;
+    if (tok() != tokAt) return false;
     advance();
     return true;
 }
@@ -25,9 +25,9 @@ void advanceConditionsFirst() {
 
 void defineLabel(StatementLabel* label) {
     if (!label || !label->name) return;
-    g_mi->symLabelDefine(SymbolKey{label->kind == 263   ? kSpacePublic
-                                   : label->kind == 267 ? kSpaceScoped
-                                   : label->kind == 269 ? kSpaceLocalLabel
+    g_mi->symLabelDefine(SymbolKey{label->kind == tokPublicLabel   ? kSpacePublic
+                                   : label->kind == tokScopedLabel ? kSpaceScoped
+                                   : label->kind == tokLocalLabel ? kSpaceLocalLabel
                                                         : kSpaceOrdinary,
                                    label->name});
 }
@@ -50,7 +50,7 @@ void finish(Insn& in, std::int32_t result) {
     if (result != 0)
         g_mi->yyerror1(result);
     else if (!atEnd())
-        g_mi->yywarning1(kWarnExtra);
+        g_mi->yywarning1(kWarnExtraCharactersSourceStatement);
 }
 
 namespace {
@@ -70,7 +70,7 @@ std::int32_t dispatch(const InstructionRow* row, Insn& in) {
     case 10: return handleLoadIncrement(row, in);
     case 11: return handleLdx(row, in);
     case 12: return handleBitOp(row, in);
-    default: g_mi->yyfatali(kErrInternal, "qasmvelk", __LINE__); return kReported;
+    default: g_mi->yyfatali(kFatalInternalAt, "qasmvelk", __LINE__); return kReported;
     }
 }
 
@@ -81,8 +81,8 @@ std::int32_t handleImplied(const InstructionRow* row, Insn& in) {
     in.b[0] = op1(row);
     in.n = 1;
     if (g_previousOpcode == kOpLdx && op1(row) == kOpIret) {
-        if (g_lastLdxOpcode == kOpLdxIndirectPair) g_mi->yywarning1(kWarnIretAfterLdxIndirect);
-        if (g_lastLdxOpcode == kOpLdxPairIndirect) g_mi->yywarning1(kWarnIretAfterLdxPair);
+        if (g_lastLdxOpcode == kOpLdxIndirectPair) g_mi->yywarning1(kWarnIretNotFollowLdxIRIRR);
+        if (g_lastLdxOpcode == kOpLdxPairIndirect) g_mi->yywarning1(kWarnIretNotFollowLdxIRRIR);
     }
     return 0;
 }

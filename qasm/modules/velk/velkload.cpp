@@ -31,7 +31,7 @@ std::int32_t handleLoad(const InstructionRow*, Insn& in) {
     if (indirect()) {
         if (std::int32_t e = readRegister(&dst)) return e;
         if (std::int32_t e = g_mi->MatchComma()) return e;
-        if (tok() == kTokPound) {
+        if (tok() == tokPound) {
             in.b[0] = 0xE7;
             placeAddress(in, 1, dst);
             return readImmediate(in, 2);
@@ -50,7 +50,7 @@ std::int32_t handleLoad(const InstructionRow*, Insn& in) {
         return 0;
     }
     if (std::int32_t e = readRegister(&dst)) return e;
-    if (tok() == kTokLParen) {
+    if (tok() == tokLParen) {
         // x "(" r2 ")" "," r1: the displacement came first.
         in.b[0] = 0xD7;
         RegOperand r2;
@@ -63,7 +63,7 @@ std::int32_t handleLoad(const InstructionRow*, Insn& in) {
         return 0;
     }
     if (std::int32_t e = g_mi->MatchComma()) return e;
-    if (tok() == kTokPound) {
+    if (tok() == tokPound) {
         if (dst.working()) {
             in.b[0] = 0x0C;
             in.n = 2;
@@ -90,10 +90,10 @@ std::int32_t handleLoad(const InstructionRow*, Insn& in) {
     }
     RegOperand src;
     if (std::int32_t e = readRegister(&src)) return e;
-    if (tok() == kTokLParen) {
+    if (tok() == tokLParen) {
         // r1 "," x "(" r2 ")".
         in.b[0] = 0xC7;
-        if (!dst.working()) return kErrWorking;
+        if (!dst.working()) return kErrExpectedWorkingRegisterSpecification;
         RegOperand r2;
         if (std::int32_t e = readIndex(&r2)) return e;
         packNibbles(in, 1, dst, r2);
@@ -134,7 +134,7 @@ std::int32_t handleLoadExternal(const InstructionRow* row, Insn& in) {
     } else {
         if (std::int32_t e = readWorking(&r)) return e;
         if (std::int32_t e = g_mi->MatchComma()) return e;
-        if (!indirect()) return kErrOperand;
+        if (!indirect()) return kErrInvalidOperand;
         if (std::int32_t e = readWorkingPair(&rr)) return e;
     }
     placeNibble(in, 1, r, true);
@@ -147,20 +147,20 @@ std::int32_t handleLoadIncrement(const InstructionRow* row, Insn& in) {
     advance();
     in.b[0] = op1(row);
     in.n = 2;
-    if (!indirect()) return kErrOperand;
+    if (!indirect()) return kErrInvalidOperand;
     RegOperand first;
     if (std::int32_t e = readWorkingOrPair(&first)) return e;
     if (std::int32_t e = g_mi->MatchComma()) return e;
     RegOperand second;
     if (first.form == RegForm::Pair) {
         in.b[0] = op2(row);
-        if (!indirect()) return kErrIndirectWorking;
+        if (!indirect()) return kErrExpectedIndirectWorkingRegisterSpecification;
         if (std::int32_t e = readWorking(&second)) return e;
         placeNibble(in, 1, second, true);
         placePairNibble(in, 1, first);
         return 0;
     }
-    if (!indirect()) return kErrIndirectPair;
+    if (!indirect()) return kErrExpectedIndirectWorkingRegisterPairSpecification;
     if (std::int32_t e = readWorkingPair(&second)) return e;
     placeNibble(in, 1, first, true);
     placePairNibble(in, 1, second);
@@ -202,7 +202,7 @@ std::int32_t ldxDirectFirst(Insn& in) {
             in.b[0] = 0x86;
             RegOperand rr;
             if (std::int32_t e = readLdxIndirect(&rr)) return e;
-            if (rr.form != RegForm::Pair) return kErrOperand;
+            if (rr.form != RegForm::Pair) return kErrInvalidOperand;
             placeWholeByte(in, 1, rr);
             placeWholeByte(in, 2, r);
             return 0;
@@ -210,7 +210,7 @@ std::int32_t ldxDirectFirst(Insn& in) {
         in.b[0] = 0x84;
         ExtendedOperand er;
         if (std::int32_t e = readExtended(&er)) return e;
-        if (er.working) return kErrRegister;
+        if (er.working) return kErrExpectedRegisterSpecification;
         placeExtended(in, 0x84, r, er);
         return 0;
     }
@@ -219,7 +219,7 @@ std::int32_t ldxDirectFirst(Insn& in) {
         in.b[0] = 0x95;
         RegOperand r;
         if (std::int32_t e = readLdxIndirect(&r)) return e;
-        if (r.form != RegForm::Working) return kErrOperand;
+        if (r.form != RegForm::Working) return kErrInvalidOperand;
         placeExtended(in, 0x95, r, first);
         return 0;
     }
@@ -241,7 +241,7 @@ std::int32_t ldxIndirectFirst(Insn& in) {
         RegOperand r;
         if (secondIndirect) {
             if (std::int32_t e = readLdxIndirect(&r)) return e;
-            if (r.form == RegForm::Pair) return kErrOperand;
+            if (r.form == RegForm::Pair) return kErrInvalidOperand;
         } else if (std::int32_t e = readRegister(&r)) {
             return e;
         }
@@ -254,17 +254,17 @@ std::int32_t ldxIndirectFirst(Insn& in) {
         in.b[0] = 0x87;
         RegOperand rr;
         if (std::int32_t e = readLdxIndirect(&rr)) return e;
-        if (rr.form != RegForm::Pair) return kErrOperand;
+        if (rr.form != RegForm::Pair) return kErrInvalidOperand;
         placeWholeByte(in, 1, rr);
         placeWholeByte(in, 2, first);
         return 0;
     }
-    if (first.form != RegForm::Working) return kErrOperand;
+    if (first.form != RegForm::Working) return kErrInvalidOperand;
     // "@" r, ER.
     in.b[0] = 0x85;
     ExtendedOperand er;
     if (std::int32_t e = readExtended(&er)) return e;
-    if (er.working) return kErrRegister;
+    if (er.working) return kErrExpectedRegisterSpecification;
     placeExtended(in, 0x85, first, er);
     return 0;
 }

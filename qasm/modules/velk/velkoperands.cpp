@@ -20,7 +20,7 @@ std::int32_t evaluateIn(ExprValue* v, std::uint8_t mask) { return g_mi->exprType
 // A register expected where the value is still undefined: reported at once,
 // assembled as 0, the statement goes on.
 void undefinedRegister(RegOperand* op, RegForm form) {
-    g_mi->yyerror1(kErrOperand);
+    g_mi->yyerror1(kErrInvalidOperand);
     op->form = form;
     op->byte = form == RegForm::Address ? 0 : kWorkingBase;
     op->relocatable = false;
@@ -50,18 +50,18 @@ std::int32_t readDotR(RegOperand* op) {
     }
     if (isRegisterValue(v)) {
         const RegisterRow* r = v.reg();
-        if (regClass(r) != kRegWorking && regClass(r) != kRegNamed) return kErrRegister;
+        if (regClass(r) != kRegWorking && regClass(r) != kRegNamed) return kErrExpectedRegisterSpecification;
         op->byte = static_cast<std::uint8_t>(kWorkingBase | (regNumber(r) & 0x0F));
         return 0;
     }
-    if (!integerType(v.type)) return kErrRegister;
+    if (!integerType(v.type)) return kErrExpectedRegisterSpecification;
     if (v.kind == 1) {
         std::int32_t value = 0;
         if (std::int32_t e = checkAbsoluteField(v, 8, &value)) return e;
         op->byte = static_cast<std::uint8_t>(kWorkingBase | (value & 0x0F));
         return 0;
     }
-    if (!deferredKind(v.kind)) return kErrRegister;
+    if (!deferredKind(v.kind)) return kErrExpectedRegisterSpecification;
     op->byte = static_cast<std::uint8_t>(kWorkingBase | (v.value & 0x0F));
     op->value = v;
     op->relocatable = true;
@@ -83,7 +83,7 @@ std::int32_t readDotRR(RegOperand* op) {
     std::uint8_t number = 0;
     if (isRegisterValue(v)) {
         const RegisterRow* r = v.reg();
-        if (regClass(r) != kRegPair && regClass(r) != kRegNamed) return kErrPair;
+        if (regClass(r) != kRegPair && regClass(r) != kRegNamed) return kErrExpectedRegisterPairSpecification;
         number = static_cast<std::uint8_t>(regNumber(r) & 0x0F);
     } else if (integerType(v.type) && v.kind == 1) {
         std::int32_t value = 0;
@@ -94,9 +94,9 @@ std::int32_t readDotRR(RegOperand* op) {
         op->value = v;
         op->relocatable = true;
     } else {
-        return kErrPair;
+        return kErrExpectedRegisterPairSpecification;
     }
-    if (number & 1) return kErrOddPair;
+    if (number & 1) return kErrRegisterPairAtEvenAddress;
     op->byte = static_cast<std::uint8_t>(kWorkingBase | number);
     return 0;
 }
@@ -114,7 +114,7 @@ std::int32_t readRegisterExpression(RegOperand* op, PairNames pairs) {
         undefinedRegister(op, RegForm::Address);
         return 0;
     }
-    if (v.kind >= 4) return kErrRegister;
+    if (v.kind >= 4) return kErrExpectedRegisterSpecification;
     if (isRegisterValue(v)) {
         const RegisterRow* r = v.reg();
         switch (regClass(r)) {
@@ -124,14 +124,14 @@ std::int32_t readRegisterExpression(RegOperand* op, PairNames pairs) {
             return 0;
         case kRegNamed: op->byte = static_cast<std::uint8_t>(regNumber(r)); return 0;
         case kRegPair:
-            if (pairs == PairNames::Refuse) return kErrRegister;
+            if (pairs == PairNames::Refuse) return kErrExpectedRegisterSpecification;
             op->form = pairs == PairNames::AsPair ? RegForm::Pair : RegForm::Address;
             op->byte = static_cast<std::uint8_t>(kWorkingBase + regNumber(r));
             return 0;
-        default: return kErrRegister;
+        default: return kErrExpectedRegisterSpecification;
         }
     }
-    if (!integerType(v.type)) return kErrRegister;
+    if (!integerType(v.type)) return kErrExpectedRegisterSpecification;
     if (v.kind == 1) {
         std::int32_t value = 0;
         if (std::int32_t e = checkAbsoluteField(v, 8, &value)) return e;
@@ -158,16 +158,16 @@ std::int32_t checkAbsoluteField(const ExprValue& v, int width, std::int32_t* out
     const std::int64_t value = v.value;
     switch (v.type) {
     case 1:
-        if (value < low || value > mask) return kErrRange;
+        if (value < low || value > mask) return kErrOperandOutRange;
         break;
     case 6:
-        if (value < 0 || value > mask) return kErrRange;
+        if (value < 0 || value > mask) return kErrOperandOutRange;
         break;
     case 8:
-        if ((value & 0xFFFF) > mask) return kErrRange;
+        if ((value & 0xFFFF) > mask) return kErrOperandOutRange;
         break;
     case 7: break;
-    default: return kErrOperand;
+    default: return kErrInvalidOperand;
     }
     *out = static_cast<std::int32_t>(value & mask);
     return 0;
@@ -199,12 +199,12 @@ std::int32_t readNamed(RegOperand* op, RegForm form, std::uint16_t cls, std::int
 
 std::int32_t readWorking(RegOperand* op) {
     if (tok() == kTokDotR) return readDotR(op);
-    return readNamed(op, RegForm::Working, kRegWorking, kErrWorking);
+    return readNamed(op, RegForm::Working, kRegWorking, kErrExpectedWorkingRegisterSpecification);
 }
 
 std::int32_t readWorkingPair(RegOperand* op) {
     if (tok() == kTokDotRR) return readDotRR(op);
-    return readNamed(op, RegForm::Pair, kRegPair, kErrWorkingPair);
+    return readNamed(op, RegForm::Pair, kRegPair, kErrExpectedWorkingRegisterPairSpecification);
 }
 
 std::int32_t readIndirectPair(RegOperand* op) {
@@ -225,7 +225,7 @@ std::int32_t readIndirectPair(RegOperand* op) {
         else if (regClass(r) == kRegNamed)
             byte = static_cast<std::uint8_t>(regNumber(r));
         else
-            return kErrPair;
+            return kErrExpectedRegisterPairSpecification;
     } else if (integerType(v.type) && v.kind == 1) {
         std::int32_t value = 0;
         if (std::int32_t e = checkAbsoluteField(v, 8, &value)) return e;
@@ -237,9 +237,9 @@ std::int32_t readIndirectPair(RegOperand* op) {
         op->relocatable = true;
         return 0;
     } else {
-        return kErrPair;
+        return kErrExpectedRegisterPairSpecification;
     }
-    if (byte & 1) return kErrOddPair;
+    if (byte & 1) return kErrRegisterPairAtEvenAddress;
     op->byte = byte;
     return 0;
 }
@@ -254,14 +254,14 @@ std::int32_t readWorkingOrPair(RegOperand* op) {
         undefinedRegister(op, RegForm::Working);
         return 0;
     }
-    if (!isRegisterValue(v)) return kErrWorkingPair;
+    if (!isRegisterValue(v)) return kErrExpectedWorkingRegisterPairSpecification;
     const RegisterRow* r = v.reg();
     if (regClass(r) == kRegWorking)
         op->form = RegForm::Working;
     else if (regClass(r) == kRegPair)
         op->form = RegForm::Pair;
     else
-        return kErrWorkingPair;
+        return kErrExpectedWorkingRegisterPairSpecification;
     op->byte = static_cast<std::uint8_t>(kWorkingBase + regNumber(r));
     return 0;
 }
@@ -271,7 +271,7 @@ std::int32_t readImmediate(Insn& in, std::int32_t pos) {
     if (tok() == kTokDotWRG) {
         // A register's group, optionally with a 4-bit value in the low nibble.
         advance();
-        const bool paren = tok() == kTokLParen;
+        const bool paren = tok() == tokLParen;
         if (paren) advance();
         RegOperand reg;
         if (std::int32_t e = readRegister(&reg)) return e;
@@ -288,7 +288,7 @@ std::int32_t readImmediate(Insn& in, std::int32_t pos) {
                     if (std::int32_t e = placeChecked(v, pos, [](ExprValue& x, std::int32_t p) { return g_mi->MatchAddress(&x, 4, p); }, &low))
                         return e;
             } else if (v.kind != 0) {
-                return kErrOperand;
+                return kErrInvalidOperand;
             }
         }
         std::uint8_t group = static_cast<std::uint8_t>(reg.byte & 0xF0);
@@ -313,7 +313,7 @@ std::int32_t readImmediate(Insn& in, std::int32_t pos) {
         in.b[pos] = static_cast<std::uint8_t>(value);
         return 0;
     }
-    if (!deferredKind(v.kind) || v.type > 8) return kErrOperand;
+    if (!deferredKind(v.kind) || v.type > 8) return kErrInvalidOperand;
     if (!passTwo()) return 0;
     std::int32_t value = 0;
     const std::int32_t e = placeChecked(v, pos, [](ExprValue& x, std::int32_t p) { return g_mi->MatchAddress(&x, 8, p); }, &value);
@@ -334,7 +334,7 @@ std::int32_t readExtended(ExtendedOperand* op) {
     op->working = false;
     op->relocatable = false;
     if (v.kind == 0) {
-        g_mi->yyerror1(kErrOperand);
+        g_mi->yyerror1(kErrInvalidOperand);
         op->address = 0;
         return 0;
     }
@@ -345,18 +345,18 @@ std::int32_t readExtended(ExtendedOperand* op) {
             op->r = static_cast<std::uint8_t>(regNumber(r));
             return 0;
         }
-        if (regClass(r) != kRegNamed) return kErrRegister;
+        if (regClass(r) != kRegNamed) return kErrExpectedRegisterSpecification;
         op->address = regNumber(r);
         return 0;
     }
-    if (!integerType(v.type)) return kErrRegister;
+    if (!integerType(v.type)) return kErrExpectedRegisterSpecification;
     if (v.kind == 1) {
         std::int32_t value = 0;
         if (std::int32_t e = checkAbsoluteField(v, 12, &value)) return e;
         op->address = static_cast<std::uint16_t>(value);
         return 0;
     }
-    if (!deferredKind(v.kind)) return kErrRegister;
+    if (!deferredKind(v.kind)) return kErrExpectedRegisterSpecification;
     op->address = static_cast<std::uint16_t>(v.value & 0x0FFF);
     op->value = v;
     op->relocatable = true;
@@ -377,9 +377,9 @@ std::int32_t readShortTarget(std::int32_t length, std::uint8_t* out) {
     if (std::int32_t e = evaluateIn(&v, kClassRom)) return e;
     SectionRecord* s = currentSection();
     const bool usable = (v.kind == 1 && integerType(v.type) && sectionAbsolute()) || (v.kind == 2 && v.section == s);
-    if (!usable) return kErrOperand;
+    if (!usable) return kErrInvalidOperand;
     const std::int64_t d = static_cast<std::int64_t>(v.value) - (static_cast<std::int64_t>(sectionView(s)->location) + length);
-    if (d < -128 || d > 127) return kErrReach;
+    if (d < -128 || d > 127) return kErrEffectiveAddressOperandOutRange;
     *out = static_cast<std::uint8_t>(d);
     return 0;
 }
@@ -391,8 +391,8 @@ std::int32_t readAddress(Insn& in, std::int32_t pos, bool signedWords) {
     if (v.kind == 0) {
         value = 0;  // pass 1: a label further on
     } else if (v.kind == 1) {
-        if (!integerType(v.type)) return kErrOperand;
-        if (signedWords && v.type == 1 && (v.value < -32768 || v.value > 32767)) return kErrRange;
+        if (!integerType(v.type)) return kErrInvalidOperand;
+        if (signedWords && v.type == 1 && (v.value < -32768 || v.value > 32767)) return kErrOperandOutRange;
         if (std::int32_t e = checkAbsoluteField(v, 16, &value)) return e;
     } else if (deferredKind(v.kind) && v.type >= 1 && v.type <= 8) {
         if (passTwo()) {
@@ -400,7 +400,7 @@ std::int32_t readAddress(Insn& in, std::int32_t pos, bool signedWords) {
             if (e) return e;
         }
     } else {
-        return kErrOperand;
+        return kErrInvalidOperand;
     }
     in.b[pos] = static_cast<std::uint8_t>(value >> 8);
     in.b[pos + 1] = static_cast<std::uint8_t>(value);

@@ -1,4 +1,4 @@
-#include "qasm/core/directives/directives.h"
+#include "qasm/core/statement/statement.h"
 #include "qasm/core/state/tablesearch.h"
 
 #include <cstring>

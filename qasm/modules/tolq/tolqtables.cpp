@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "qasm/console32/tolq.h"
+#include "qasm/modules/tolq/tolq.h"
 
 namespace tolq {
 

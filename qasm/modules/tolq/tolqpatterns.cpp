@@ -1,6 +1,6 @@
 // The nine Tolq instruction patterns; each works on the unit W, which starts
 // as the opcode in the upper half.
-#include "qasm/console32/tolq.h"
+#include "qasm/modules/tolq/tolq.h"
 
 namespace tolq {
 
@@ -16,7 +16,7 @@ std::int32_t comma() { return g_mi->MatchComma(); }
 std::int32_t readSecond(std::uint16_t type, std::uint32_t* field) {
     const RegisterRow* s = nullptr;
     if (std::int32_t e = readRegister(&s)) return e;
-    if (regType(s) != type) return kErrHardwareReg;
+    if (regType(s) != type) return kErrExpectedHardwareRegisterOperand87;
     *field = regNumber(s) << kFieldS;
     return 0;
 }
@@ -49,7 +49,7 @@ std::int32_t patternArith(const InstructionRow* row, std::uint32_t& w) {
             w += 0xC0000000u | dn | sf;
             return 0;
         }
-        if (!(wordA(row) & kAWordImmediate)) return kErrMode;
+        if (!(wordA(row) & kAWordImmediate)) return kErrInvalidAddressingMode;
         w += 0xC40F0000u | dn;
         return readImmediate(&w, 16);
     }
@@ -77,11 +77,11 @@ std::int32_t patternCompare(const InstructionRow* row, std::uint32_t& w) {
             w |= dn | sf;
             return 0;
         }
-        if (!(wordB(row) & kBShortImmediate)) return kErrMode;
+        if (!(wordB(row) & kBShortImmediate)) return kErrInvalidAddressingMode;
         w |= dn | kNoRegister;
         return readImmediate(&w, 5);
     }
-    if (!(wordA(row) & kAByteRegisters)) return kErrHardwareReg;
+    if (!(wordA(row) & kAByteRegisters)) return kErrExpectedHardwareRegisterOperand87;
     const std::uint32_t form = regType(d) == kRegHigh ? 0x02000000u : 0x04000000u;
     if (registers) {
         if (std::int32_t e = readSecond(regType(d), &sf)) return e;
@@ -104,7 +104,7 @@ std::int32_t patternBitRange(const InstructionRow*, std::uint32_t& w) {
 }
 
 std::int32_t patternLoad(const InstructionRow* row, std::uint32_t& w) {
-    if (tok() == kTokLParen) {
+    if (tok() == tokLParen) {
         // Store: the memory operand first.
         bool based = false;
         if (std::int32_t e = readMemory(&w, &based)) return e;
@@ -115,12 +115,12 @@ std::int32_t patternLoad(const InstructionRow* row, std::uint32_t& w) {
         return 0;
     }
     // A load or move on a row that has none is refused as a whole.
-    if (wordB(row) != 1) return kErrMode;
+    if (wordB(row) != 1) return kErrInvalidAddressingMode;
     const RegisterRow* d = nullptr;
     if (std::int32_t e = readRegister(&d)) return e;
     if (std::int32_t e = comma()) return e;
     const std::uint32_t dn = regNumber(d) << kFieldD;
-    if (tok() == kTokLParen) {
+    if (tok() == tokLParen) {
         const std::uint32_t width = regType(d) == kRegWord ? 0xC0000000u : regType(d) == kRegHigh ? 0x80000000u : 0x40000000u;
         const std::uint32_t start = w;
         w = (w | width) & ~0x08000000u;
@@ -132,7 +132,7 @@ std::int32_t patternLoad(const InstructionRow* row, std::uint32_t& w) {
         w |= dn;
         return 0;
     }
-    if (wordA(row) != 1) return kErrMode;
+    if (wordA(row) != 1) return kErrInvalidAddressingMode;
     const std::uint32_t width = regType(d) == kRegWord ? 0xD0000000u : regType(d) == kRegHigh ? 0x90000000u : 0x50000000u;
     w = (w | width) & ~0x0F000000u;
     if (peekRegister()) {
@@ -147,7 +147,7 @@ std::int32_t patternLoad(const InstructionRow* row, std::uint32_t& w) {
 }
 
 std::int32_t patternDma(const InstructionRow*, std::uint32_t& w) {
-    if (tok() == kTokLParen) {
+    if (tok() == tokLParen) {
         bool based = false;
         if (std::int32_t e = readMemory(&w, &based)) return e;
         if (std::int32_t e = comma()) return e;
@@ -167,8 +167,8 @@ std::int32_t patternDma(const InstructionRow*, std::uint32_t& w) {
 std::int32_t patternBranch(const InstructionRow* row, std::uint32_t& w) {
     const std::uint16_t a = wordA(row);
     bool qualified = false;
-    if (tok() == kTokCondition) {
-        if (!(a & kAConditionAllowed)) return kErrMode;
+    if (tok() == tokCondition) {
+        if (!(a & kAConditionAllowed)) return kErrInvalidAddressingMode;
         const std::uint32_t code = g_mi->value->asPtr<const ConditionRow>()->code;
         w |= 0x01000000u | ((code & 0xFF) << 13);
         advance();
@@ -178,7 +178,7 @@ std::int32_t patternBranch(const InstructionRow* row, std::uint32_t& w) {
         std::uint32_t r = 0;
         if (std::int32_t e = readWordRegister(&r)) return e;
         w |= 0x01000000u | (r << kFieldD);
-        if (tok() == kTokComma) advance();
+        if (tok() == tokComma) advance();
         static const char* const kRstSet[] = {"RST", "SET"};
         std::int32_t index = 2;
         if (std::int32_t e = g_mi->MatchLiteral(kRstSet, &index)) return e;
@@ -186,7 +186,7 @@ std::int32_t patternBranch(const InstructionRow* row, std::uint32_t& w) {
         if (std::int32_t e = comma()) return e;
         std::int32_t bit = 0;
         if (std::int32_t e = g_mi->MatchAbsInt(&bit)) return e;
-        if (bit < 0 || bit > 36) return kErrRange;
+        if (bit < 0 || bit > 36) return kErrOperandOutRange;
         w |= static_cast<std::uint32_t>(bit) << 13;
         qualified = true;
     }

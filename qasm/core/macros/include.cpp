@@ -92,9 +92,9 @@ const char* readName(int* error) {
         const std::uint32_t space = yytoken == tokName ? kSpaceOrdinary : kSpaceScoped;
         const SymbolRecord* s = symLookup(SymbolKey{space, yylval.asPtr<const char>()});
         if (s && (s->flags & kSymSubstitution) && s->valueType == 10 && s->value.s) name = s->value.s;
-        if (!name) *error = 115;
+        if (!name) *error = kErrExpectedStringSubstitutionSymbol;
     }
-    if (!name && !*error) *error = 58;
+    if (!name && !*error) *error = kErrInvalidOperand;
     yyadvance();
     return name;
 }
@@ -116,8 +116,8 @@ void push(std::FILE* file, const char* path) {
 Outcome decide(const char* given) {
     const std::string name = withSlashes(given);
     const std::string found = search(name);
-    if (found.empty()) return Outcome{nullptr, 63};
-    if (alreadyOpen(found)) return Outcome{nullptr, 61};
+    if (found.empty()) return Outcome{nullptr, kErrCannotOpenFile};
+    if (alreadyOpen(found)) return Outcome{nullptr, kErrRecursiveInclusionFile};
     return Outcome{nameIntern(found.c_str()), 0};
 }
 
@@ -152,15 +152,15 @@ int dirInclude(DirStatement&) {
         const auto it = g_outcomes.find(g_asm.statements);
         outcome = it != g_outcomes.end() ? it->second : decide(given);
     }
-    if (outcome.error == 63) asmError(kErrCannotOpenFile, given);
-    if (outcome.error == 61) asmError(kErrRecursiveInclusionFile, given);
+    if (outcome.error == kErrCannotOpenFile) asmError(kErrCannotOpenFile, given);
+    if (outcome.error == kErrRecursiveInclusionFile) asmError(kErrRecursiveInclusionFile, given);
     if (outcome.error) return -1;
     std::FILE* f = std::fopen(outcome.path, "r");
     if (!f) {
         // Pass 2 cannot read what pass 1 read: its statements would no
         // longer match pass 1's.
         if (g_asm.pass >= 2) asmFatal(kFatalErrorReadingSourceFile);
-        g_outcomes[g_asm.statements] = Outcome{nullptr, 63};
+        g_outcomes[g_asm.statements] = Outcome{nullptr, kErrCannotOpenFile};
         asmError(kErrCannotOpenFile, given);
         return -1;
     }

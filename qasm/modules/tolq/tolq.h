@@ -5,8 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "qasm/core/machine.h"
-#include "qasm/core/module.h"
+#include "qasm/core/interface/module_interface.h"
 
 extern "C" {
 std::int32_t miEntryTolq(std::int32_t request, MachineInterface* mi);
@@ -17,25 +16,9 @@ namespace tolq {
 
 constexpr std::int32_t kModuleTolq = 13;
 
-// ---- Token codes.
-constexpr std::int16_t kTokEnd = -1;
-constexpr std::int16_t kTokRegister = 261;
-constexpr std::int16_t kTokCondition = 262;
-constexpr std::int16_t kTokName = 266;
-constexpr std::int16_t kTokSymbol = 271;
-constexpr std::int16_t kTokEos = 280;
-constexpr std::int16_t kTokLParen = 283;
-constexpr std::int16_t kTokRParen = 284;
-constexpr std::int16_t kTokComma = 326;
-
-// ---- Message numbers.
-constexpr int kWarnExtra = 4;
-constexpr int kErrInternal = 3;
-constexpr int kErrForward = 13;
-constexpr int kErrOperand = 58;
-constexpr int kErrMode = 67;
-constexpr int kErrRange = 73;
-constexpr int kErrHardwareReg = 87;
+// ---- Token codes and message numbers are named in the interface
+// (tokRegister ..., interface/messages.h); an operand reader that reported
+// its error itself returns this.
 constexpr int kReported = -1;
 
 // ---- Register rows: type in bits 0-15, number in bits 16-31.

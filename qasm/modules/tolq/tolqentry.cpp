@@ -1,6 +1,6 @@
 // Entry and statement frame of the Tolq module: the descriptor's tables, and
 // one 32-bit unit per statement whatever its operands gave.
-#include "qasm/console32/tolq.h"
+#include "qasm/modules/tolq/tolq.h"
 
 namespace tolq {
 
@@ -9,7 +9,7 @@ MachineInterface* g_mi = nullptr;
 bool passTwo() { return g_mi->passWords->pass >= 2; }
 std::int16_t tok() { return *g_mi->token; }
 void advance() { g_mi->yyadvance(); }
-bool atEnd() { return tok() == kTokEos || tok() == kTokEnd; }
+bool atEnd() { return tok() == tokEos || tok() == tokEnd; }
 
 namespace {
 
@@ -24,7 +24,7 @@ std::int32_t dispatch(const InstructionRow* row, std::uint32_t& w) {
     case 7: return patternDma(row, w);
     case 8: return patternBranch(row, w);
     case 9: return patternControl(row, w);
-    default: g_mi->yyfatali(kErrInternal, "qasmtolq", __LINE__); return kReported;
+    default: g_mi->yyfatali(kFatalInternalAt, "qasmtolq", __LINE__); return kReported;
     }
 }
 
@@ -61,9 +61,9 @@ extern "C" std::int32_t miEntryTolq(std::int32_t request, MachineInterface* mi) 
 
 extern "C" std::int32_t miParseTolq(StatementLabel* label, const InstructionRow* row) {
     if (label && label->name)
-        g_mi->symLabelDefine(SymbolKey{label->kind == 263   ? kSpacePublic
-                                       : label->kind == 267 ? kSpaceScoped
-                                       : label->kind == 269 ? kSpaceLocalLabel
+        g_mi->symLabelDefine(SymbolKey{label->kind == tokPublicLabel   ? kSpacePublic
+                                       : label->kind == tokScopedLabel ? kSpaceScoped
+                                       : label->kind == tokLocalLabel ? kSpaceLocalLabel
                                                             : kSpaceOrdinary,
                                        label->name});
     std::uint32_t w = static_cast<std::uint32_t>(row->opcode) << 16;
@@ -73,6 +73,6 @@ extern "C" std::int32_t miParseTolq(StatementLabel* label, const InstructionRow*
     if (result != 0)
         g_mi->yyerror1(result);
     else if (!atEnd())
-        g_mi->yywarning1(kWarnExtra);
+        g_mi->yywarning1(kWarnExtraCharactersSourceStatement);
     return result;
 }

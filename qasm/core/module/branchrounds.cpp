@@ -1,0 +1,50 @@
+// Branch-size optimisation between the passes: rounds over the recorded
+// branch sites, each handed back to the module that recorded it, until a
+// round changes nothing.
+#include "qasm/core/module/module.h"
+
+#include "qasm/core/diag/diag.h"
+#include "qasm/core/expr/expr.h"
+#include "qasm/core/object/section.h"
+
+std::int32_t miOptimizeBranch(BranchSite* site, std::int32_t* settled) {
+    SectionRecord* savedSection = g_currentSection;
+    const std::uint32_t savedLocation = site->section->location;
+    g_currentSection = site->section;
+    site->section->location = site->location;
+    std::int32_t growth = 0;
+    ExprValue target{};
+    if (asmEvalTree(&target, site->target) == 0) {
+        // Each site goes back to the module that recorded it.
+        if (site->moduleType != g_descriptor.moduleType) miFillDescriptor(site->moduleType);
+        if (g_descriptor.branchOptimiser) growth = g_descriptor.branchOptimiser(site, &target, settled);
+        else *settled = 1;
+    }
+    site->section->location = savedLocation;
+    g_currentSection = savedSection;
+    return growth;
+}
+
+void miOptimiseBranches() {
+    const std::int32_t moduleType = g_descriptor.moduleType;
+    // Growth can only go on while some site changes; a module that flips a
+    // site back and forth must not hang the assembler.
+    constexpr int kMaxRounds = 1000;
+    for (int round = 0;; ++round) {
+        if (round == kMaxRounds) yyfatali(kFatalInternalAt, "qasm", __LINE__);
+        bool changed = false;
+        for (BranchSite* site = omfBranchSites(); site;) {
+            BranchSite* next = site->next;
+            std::int32_t settled = 0;
+            const std::int32_t growth = miOptimizeBranch(site, &settled);
+            if (growth != 0) {
+                omfShiftAfterBranch(site, growth);
+                changed = true;
+            }
+            if (settled) omfRemoveBranchSite(site);
+            site = next;
+        }
+        if (!changed) break;
+    }
+    if (g_descriptor.moduleType != moduleType && moduleType != 0) miFillDescriptor(moduleType);
+}

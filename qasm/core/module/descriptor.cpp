@@ -1,0 +1,65 @@
+// The descriptor fill: each fill starts the module's slots afresh and asks the
+// module's entry to set its tables; the other requests a target selection and
+// a pass start make of a module; the target's excluded mnemonics.
+#include "qasm/core/module/module.h"
+
+#include <strings.h>
+
+#include "qasm/core/state/asmstate.h"
+#include "qasm/core/target/target.h"
+
+void miFillDescriptor(std::int32_t moduleType) {
+    const int slot = miSlotOfModuleType(moduleType);
+    ModuleEntry entry = miBoundEntry(slot);
+    // A fill starts from clean module slots, so nothing of another module's
+    // tables survives into this one.
+    ProcessorDescriptor& d = g_descriptor;
+    // The opcode pages count for the whole of pass 2; only another module
+    // starts them anew.
+    if (miSlotOfModuleType(d.moduleType) != slot) {
+        d.opcodePages = nullptr;
+        d.opcodePageCount = 0;
+    }
+    d.vectors = nullptr;
+    d.vectorCount = 0;
+    d.vectorSection = "$VectorC";
+    d.structuredJumps = nullptr;
+    d.decoderLookup = nullptr;
+    d.branchOptimiser = nullptr;
+    d.instructions = nullptr;
+    d.instructionCount = 0;
+    d.registers = nullptr;
+    d.registerCount = 0;
+    d.conditions = nullptr;
+    d.conditionCount = 0;
+    d.keywords = nullptr;
+    d.keywordCount = 0;
+    d.parse = nullptr;
+    d.fillValue = 0;
+    d.moduleType = moduleType;
+    entry(0, miInterface());
+    if (g_asm.pass < 2)
+        for (std::int32_t i = 0; i < d.instructionCount; ++i) d.instructions[i].refCount = 0;
+}
+
+void miTargetRequest(std::int32_t targetType) {
+    int slot = -1;
+    if (targetType >= 0 && targetType <= 3) slot = kSlotVelk;
+    if (targetType == 13) slot = kSlotDalenC;
+    if (targetType == 14) slot = kSlotTolq;
+    if (slot >= 0) miBoundEntry(slot)(1, miInterface());
+}
+
+std::int32_t miPassStart(const TargetRow* row) {
+    if (row->targetType == 13) return miBoundEntry(kSlotDalenC)(2, miInterface());
+    if (row->targetType == 14) return miBoundEntry(kSlotTolq)(2, miInterface());
+    return 0;
+}
+
+void miExcludeInstructions(const ExcludedMnemonic* list) {
+    for (std::int32_t i = 0; i < g_descriptor.instructionCount; ++i) g_descriptor.instructions[i].flags &= ~kInstExcluded;
+    for (; list; list = list->next)
+        for (std::int32_t i = 0; i < g_descriptor.instructionCount; ++i)
+            if (strcasecmp(g_descriptor.instructions[i].mnemonic, list->mnemonic) == 0)
+                g_descriptor.instructions[i].flags |= kInstExcluded;
+}

@@ -1,0 +1,152 @@
+// The load files of an absolute run: the processor's one or two hex files,
+// which sections go to which, and the records with their extended-address,
+// start and end records.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "qasm/core/diag/diag.h"
+#include "qasm/core/object/omfstate.h"
+#include "qasm/core/output/outfile.h"
+#include "qasm/core/output/output.h"
+
+namespace {
+
+struct HexFile {
+    std::string* text;
+    std::uint32_t upper = 0;  // upper 16 bits of the last addresses written
+};
+
+void appendRecord(std::string& out, std::uint8_t type, std::uint16_t address, const std::uint8_t* data, std::size_t n) {
+    char buf[16];
+    std::uint32_t sum = static_cast<std::uint32_t>(n) + (address >> 8) + (address & 0xFF) + type;
+    std::snprintf(buf, sizeof buf, ":%02X%04X%02X", static_cast<unsigned>(n), static_cast<unsigned>(address), type);
+    out += buf;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::snprintf(buf, sizeof buf, "%02X", data[i]);
+        out += buf;
+        sum += data[i];
+    }
+    std::snprintf(buf, sizeof buf, "%02X\n", static_cast<unsigned>((0x100 - (sum & 0xFF)) & 0xFF));
+    out += buf;
+}
+
+// One run of `units` units of section `s` at unit address `address`, read
+// from the image at unit offset `from`.
+void writeRun(HexFile& f, const SectionRecord* s, std::uint32_t address, std::uint32_t from, std::uint32_t units) {
+    const std::uint32_t width = s->unitWidth;
+    const std::uint32_t perRecord = width == 4 ? 8 : 16;
+    std::uint8_t data[32];
+    while (units > 0) {
+        const std::uint32_t toBoundary = 0x10000 - (address & 0xFFFF);
+        const std::uint32_t n = std::min({units, perRecord, toBoundary});
+        // Each file tracks its own upper address, for every unit width.
+        if ((address >> 16) != f.upper) {
+            f.upper = address >> 16;
+            const std::uint8_t ext[2] = {static_cast<std::uint8_t>(f.upper >> 8), static_cast<std::uint8_t>(f.upper)};
+            appendRecord(*f.text, 4, 0, ext, 2);
+        }
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint8_t* unit = s->image + static_cast<std::size_t>(from + i) * width;
+            for (std::uint32_t b = 0; b < width; ++b) data[i * width + b] = unit[width - 1 - b];
+        }
+        appendRecord(*f.text, 0, static_cast<std::uint16_t>(address), data, n * width);
+        address += n;
+        from += n;
+        units -= n;
+    }
+}
+
+struct FileTable {
+    const char* first;   // extension, or null
+    bool firstIsObjectName;
+    const char* second;
+    bool secondIsObjectName;
+};
+
+bool fileTable(std::uint16_t id, FileTable& t) {
+    switch (id) {
+    case 0xA3B1: t = {".hex", false, ".dat", false}; return true;
+    case 0xA3B2:
+    case 0xA3D1:
+    case 0xA3D2:
+    case 0xA3D3: t = {".hex", true, nullptr, false}; return true;
+    case 0xA3B3: t = {".hex", false, ".ihx", false}; return true;
+    case 0xA3E1:
+    case 0xA3E3:
+    case 0xA3E4:
+    case 0xA3E5: t = {".dat", false, ".pgm", false}; return true;
+    case 0xA3E2: t = {nullptr, false, ".ihx", true}; return true;
+    default: return false;
+    }
+}
+
+// 0 for the first load file, 1 for the second.
+int fileOf(const SectionRecord* s, std::uint16_t id) {
+    const bool wordFirst = id == 0xA3E1 || id == 0xA3E3 || id == 0xA3E4 || id == 0xA3E5;
+    const bool longFirst = id == 0xA3E1 || id == 0xA3E3 || id == 0xA3E4;
+    switch (s->unitWidth) {
+    case 1: return id == 0xA3B1 && s->spaceClass != 8 ? 1 : 0;
+    case 2: return s->spaceClass == 1 && wordFirst ? 0 : 1;
+    default: return s->spaceClass == 1 && longFirst ? 0 : 1;
+    }
+}
+
+}  // namespace
+
+bool omfBuildLoadFiles(const OmfObject& object, const OmfSettings& settings, const std::string& objectName,
+                       OmfLoadFiles& files) {
+    FileTable table;
+    if (!fileTable(settings.processorId, table)) yyfatali(kFatalInternalAt, "qasmomf", __LINE__);
+    const char* ext[2] = {table.first, table.second};
+    const bool own[2] = {table.firstIsObjectName, table.secondIsObjectName};
+    for (int i = 0; i < 2; ++i) {
+        files.open[i] = ext[i] != nullptr;
+        if (files.open[i])
+            files.name[i] = own[i] && !objectName.empty() ? objectName : omfDerivedName(settings.sourcePath, ext[i]);
+    }
+    // A section that no load file of this processor takes is an error, not
+    // silently left out.
+    bool ok = true;
+    for (const SectionRecord* s : object.sections) {
+        if (s->kind == kSectionBookkeeping || !s->size) continue;
+        if (!files.open[fileOf(s, settings.processorId)]) {
+            asmError(kErrText, std::string("Section '") + s->name + "' has no load file for this processor");
+            ok = false;
+        }
+    }
+    if (!ok) return false;
+
+    HexFile hex[2] = {{&files.text[0]}, {&files.text[1]}};
+    const SectionRecord* entry = nullptr;
+    for (const SectionRecord* s : object.sections) {
+        if (s->kind == kSectionBookkeeping) {
+            if (std::strcmp(s->name, "$Entry") == 0) entry = s;
+            continue;
+        }
+        if (!s->size || !s->image) continue;
+        HexFile& f = hex[fileOf(s, settings.processorId)];
+        if (!s->fragments) {
+            writeRun(f, s, s->virtualAddress, 0, s->size);
+            continue;
+        }
+        const std::uint32_t base = s->kind == kSectionAbsolute ? 0 : s->virtualAddress;
+        std::uint32_t from = 0;
+        for (const Fragment* g = s->fragments; g; g = g->next) {
+            const std::uint32_t n = std::min(g->length, s->size - from);
+            writeRun(f, s, base + g->start, from, n);
+            from += n;
+        }
+    }
+    std::uint16_t e = 0;
+    if (entry && entry->image && entry->size * entry->unitWidth >= 2)
+        e = static_cast<std::uint16_t>(entry->image[0] | (entry->image[1] << 8));
+    for (int i = 0; i < 2; ++i) {
+        if (!files.open[i]) continue;
+        appendRecord(files.text[i], 3, e, nullptr, 0);
+        appendRecord(files.text[i], 1, e, nullptr, 0);
+    }
+    return true;
+}
+

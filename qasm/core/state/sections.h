@@ -1,0 +1,100 @@
+// The records of the object model that the symbol table and the expression
+// evaluator read: a section with its fragments, relocations and line numbers,
+// the current section, and the statement's accumulation ("$"). The object
+// layer (object/section.h) makes and changes them.
+#pragma once
+#include <cstdint>
+
+#include "qasm/core/interface/module_interface.h"
+
+struct SymbolRecord;
+
+// SectionRecord::flags
+constexpr std::uint32_t kSectPredefined = 1;
+constexpr std::uint32_t kSectUsed = 2;
+constexpr std::uint32_t kSectAligned = 4;
+constexpr std::uint32_t kSectFrame = 8;
+
+// Fragment::flags
+constexpr std::uint32_t kFragClosed = 1;
+constexpr std::uint32_t kFragReserve = 2;  // space without data
+constexpr std::uint32_t kFragFixed = 4;    // placed by an origin directive
+constexpr std::uint32_t kFragMarked = 8;   // branch optimisation
+
+struct Fragment {
+    Fragment* next;
+    std::uint32_t start;   // location
+    std::uint32_t length;  // units
+    std::uint32_t alignment;  // 0 for none
+    std::int32_t shift;       // branch optimisation
+    std::uint32_t flags;
+};
+
+struct RelocationEntry {
+    RelocationEntry* next;
+    std::uint8_t operation;
+    std::uint8_t widthMinus1;
+    SymbolRecord* symbol;  // null for operation 5
+    std::uint32_t value;   // operation 5: the carried value
+    std::uint32_t address;
+};
+
+struct LineNumberEntry {
+    LineNumberEntry* next;
+    std::uint32_t line;     // 0: start of a function (or the leading zero entry)
+    std::uint32_t address;  // a section location
+    SymbolRecord* function;  // the function of a start entry, else null
+    std::uint32_t fileOffset;  // set by the object writer
+};
+
+// The leading part (name, location, unit width, kind, open fragment, last symbol) is what a module may read.
+struct SectionRecord : SectionView {
+    SectionRecord* next;
+    bool hasSymbols;
+    std::uint32_t attribute;  // the address-space class, copied to labels
+    SymbolRecord* symbols;      // ordered by value
+
+    SymbolRecord* symbol;  // the symbol that names the section
+    std::uint8_t spaceClass;  // 0, 1, 2, 4 ... 128
+    std::uint32_t highWater;
+    std::uint32_t origin;
+    std::uint32_t size;       // pass 1: units of the open fragment; after layout: the total
+    std::uint32_t imageBase;  // pass 2: the location at image offset 0 of the fragment being filled
+    std::uint32_t relocationCount;
+    std::uint32_t lineCount;
+    std::uint32_t physicalAddress;
+    std::uint32_t virtualAddress;
+    LineNumberEntry* lines;
+    LineNumberEntry* linesTail;
+    RelocationEntry* relocations;
+    RelocationEntry* relocationsTail;
+    Fragment* fragments;  // ordered by start
+    std::uint32_t flags;  // kSect*
+    std::int32_t moduleType;
+    std::int8_t alignExponent;
+    std::uint8_t* image;  // pass 2: size * unitWidth bytes
+    std::int32_t number;  // 1-based after layout
+    bool baseStale;       // pass 2: the image base must be found again
+    // Pass 1: closed fragments that a new one may take over (empty, not
+    // aligned, not fixed), so that the search for one is skipped when none is.
+    std::uint32_t reusableFragments;
+    // Pass 2: where the last image-base search of the section ended and the
+    // data units before that fragment; a later location resumes from there.
+    const Fragment* baseFragment;
+    std::uint32_t baseData;
+};
+
+extern SectionRecord* g_currentSection;
+
+struct OmfAccumulation {
+    bool accumulating;
+    std::uint32_t start;  // location where the statement started
+    std::uint32_t count;  // units emitted since omfAccumBegin
+};
+extern OmfAccumulation g_omfAccum;
+// "$": where the current statement started.
+inline std::uint32_t omfStatementStart() {
+    const SectionRecord* s = g_currentSection;
+    if (!s) return 0;
+    return g_omfAccum.accumulating ? s->location - g_omfAccum.count : s->location;
+}
