@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
+
+#include "platform/pages.h"
 
 // Under AddressSanitizer the space of a block is poisoned until it is handed
 // out and again when its pool is released, so that a pointer kept past a
@@ -48,6 +51,41 @@ ArenaBlock* g_freeList = nullptr;
 ArenaFailHandler g_failHandler = nullptr;
 
 constexpr std::uint32_t kInUse = 1;
+
+// Fresh blocks up to kCarveMax bytes are carved one after another from
+// regions of kRegionBytes taken from the system with large pages: a long run
+// keeps tens of megabytes in its pools, and touching them a small page at a
+// time cost more than the work done in them. Larger blocks, and every block
+// when the system gives no region, come from the heap.
+constexpr std::size_t kRegionBytes = std::size_t{2} << 20;
+constexpr std::size_t kCarveMax = kRegionBytes / 8;
+char* g_regionCursor = nullptr;
+char* g_regionEnd = nullptr;
+std::vector<void*> g_regions;
+
+bool carved(const ArenaBlock* block) {
+    const auto* at = reinterpret_cast<const char*>(block);
+    for (void* r : g_regions)
+        if (at >= static_cast<const char*>(r) && at < static_cast<const char*>(r) + kRegionBytes) return true;
+    return false;
+}
+
+// A block of `total` bytes from a region, or null (the heap serves it).
+ArenaBlock* carve(std::size_t total) {
+    if (total > kCarveMax) return nullptr;
+    const std::size_t step = (total + 15) & ~std::size_t{15};  // keeps the heap's alignment
+    if (g_regionCursor == nullptr || static_cast<std::size_t>(g_regionEnd - g_regionCursor) < step) {
+        g_regions.reserve(g_regions.size() + 1);
+        void* region = platform::pagesMap(kRegionBytes);
+        if (region == nullptr) return nullptr;
+        g_regions.push_back(region);
+        g_regionCursor = static_cast<char*>(region);
+        g_regionEnd = g_regionCursor + kRegionBytes;
+    }
+    auto* block = reinterpret_cast<ArenaBlock*>(g_regionCursor);
+    g_regionCursor += step;
+    return block;
+}
 
 // Largest size whose rounded request plus the fresh-block extra still fits a
 // size_t; anything above is as hopeless as a heap refusal.
@@ -94,7 +132,8 @@ void* allocate(std::size_t size, int pool) {
             g_freeList = block->next;
         } else {
             std::size_t total = request + kArenaFreshExtra;
-            block = static_cast<ArenaBlock*>(std::malloc(total));
+            block = carve(total);
+            if (block == nullptr) block = static_cast<ArenaBlock*>(std::malloc(total));
             if (block == nullptr) {
                 heapRefused();
             }
@@ -157,6 +196,9 @@ void arenaReturnToHeap() {
     while (g_freeList != nullptr) {
         ArenaBlock* block = g_freeList;
         g_freeList = block->next;
-        std::free(block);
+        if (!carved(block)) std::free(block);
     }
+    for (void* r : g_regions) platform::pagesUnmap(r, kRegionBytes);
+    g_regions.clear();
+    g_regionCursor = g_regionEnd = nullptr;
 }

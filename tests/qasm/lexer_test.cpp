@@ -807,6 +807,45 @@ TEST_F(LexerInput, LongLines) {
     }
 }
 
+TEST_F(LexerInput, LinesCutByTheEndOfAReadPieceReadWhole) {
+    // A source is read in pieces of 64 KB: a line running over a piece's end,
+    // over-long or not, is still one line, and a last line without a line feed
+    // still counts.
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    std::string text;
+    std::vector<int> values;  // the operand of each "nop" statement, 0 for none
+    const auto add = [&](const std::string& line, int value) {
+        text += line;
+        values.push_back(value);
+    };
+    const auto padTo = [&](std::size_t end) {
+        const std::string filler = "\tnop 1 ;" + std::string(190, '-') + "\n";
+        while (text.size() + filler.size() <= end) add(filler, 1);
+        if (text.size() < end) add(std::string(end - text.size() - 1, ';') + "\n", 0);
+    };
+    padTo(kPiece - 300);
+    add("\tnop 2" + std::string(1000, ' ') + "9\n", 2);  // over-long, across the first piece's end
+    const std::size_t longLine = values.size();
+    padTo(2 * kPiece - 3);
+    add("\tnop 3\n", 3);  // across the second piece's end
+    padTo(3 * kPiece);
+    add("\tnop 4\n", 4);  // starts the third piece
+    add("\tnop 5", 5);     // no line feed
+    const Scan scan = scanBoth(text);
+    ASSERT_EQ(scan.pass1.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (values[i] == 0) continue;
+        SCOPED_TRACE(i);
+        ASSERT_EQ(codesOf(scan.pass1[i]), (Codes{tokInstruction, tokInteger, tokEos}));
+        EXPECT_EQ(tokenInt(scan.pass1[i][1]), values[i]);
+    }
+    EXPECT_EQ(scan.pass2, scan.pass1);
+    char expected[100];
+    std::snprintf(expected, sizeof expected,
+                  "src.asm: line %04zu: QASM-E0001 Error: Source line contains too many characters\n", longLine);
+    EXPECT_EQ(scan.messages, expected);
+}
+
 TEST_F(LexerInput, InvalidBytesAreFatal) {
     const std::vector<std::string> lines = {
         "\tnop \x80\n",

@@ -91,8 +91,7 @@ bool takeElement(Expansion* x) {
 void closeIncludes(Expansion* x) {
     while (g_asm.source && g_asm.source != x->record) {
         SourceRecord* inner = g_asm.source;
-        if (inner->file) std::fclose(inner->file);
-        inner->file = nullptr;
+        srcCloseFile(inner);
         g_asm.source = inner->prev;
     }
 }
@@ -169,6 +168,7 @@ bool macroStartExpansion(MacroRecord* macro, MacroParam* params) {
     *rec = *g_asm.source;
     rec->prev = g_asm.source;
     rec->file = nullptr;
+    rec->buffer = nullptr;  // the file's read-ahead stays with the file's own record
     rec->marker = '+';
     rec->expansion = x;
     x->record = rec;

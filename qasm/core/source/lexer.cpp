@@ -85,10 +85,40 @@ struct ClassTable {
 };
 constexpr ClassTable kClasses;
 
-inline std::uint16_t classOf(char c) {
+constexpr std::uint16_t classOf(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
     return u < 128 ? kClasses.cls[u] : static_cast<std::uint16_t>(clsInvalid);
 }
+// Bytes no statement line may hold, by byte value: checked on every line read.
+struct InvalidBytes {
+    bool bad[256];
+    constexpr InvalidBytes() : bad() {
+        for (int i = 0; i < 256; ++i) bad[i] = classOf(static_cast<char>(i)) == clsInvalid;
+    }
+};
+constexpr InvalidBytes kInvalidBytes;
+
+// True when one of the first n bytes of the line is invalid: one pass without
+// a branch per byte.
+bool holdsInvalidByte(const char* line, long n) {
+    bool bad = false;
+    for (long i = 0; i < n; ++i) bad |= kInvalidBytes.bad[static_cast<unsigned char>(line[i])];
+    return bad;
+}
+// Characters that go on a name, by byte value: [0] in the ordinary syntax
+// (letters, digits, "$" and "#"), [1] in the alternative one ("." for "#").
+struct NameParts {
+    bool part[2][256];
+    constexpr NameParts() : part() {
+        for (int i = 0; i < 256; ++i) {
+            const char c = static_cast<char>(i);
+            const bool common = classOf(c) == clsLetter || (c >= '0' && c <= '9') || c == '$';
+            part[0][i] = common || c == '#';
+            part[1][i] = common || c == '.';
+        }
+    }
+};
+constexpr NameParts kNameParts;
 inline bool isLetter(char c) { return classOf(c) == clsLetter; }
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool isHexDigit(char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
@@ -177,8 +207,7 @@ void writeRecord(std::int16_t code, std::uint64_t value, std::uint16_t suffix) {
 
 // Makes at least `n` bytes of the token file readable from g_tokenBuffer at
 // g_tokenPos, keeping the unread rest.
-void fillTokens(std::size_t n) {
-    if (g_tokenLength - g_tokenPos >= n) return;
+[[gnu::noinline]] void refillTokens(std::size_t n) {
     const std::size_t rest = g_tokenLength - g_tokenPos;
     std::memmove(g_tokenBuffer, g_tokenBuffer + g_tokenPos, rest);
     g_tokenPos = 0;
@@ -186,6 +215,11 @@ void fillTokens(std::size_t n) {
     if (g_asm.tokenFile)
         g_tokenLength += std::fread(g_tokenBuffer + rest, 1, kTokenBufferSize - rest, g_asm.tokenFile);
     if (g_tokenLength < n) asmFatal(kFatalErrorReadingIntermediateFile);
+}
+
+// Makes sure n bytes of records are held; the refill is the rare case.
+inline void fillTokens(std::size_t n) {
+    if (g_tokenLength - g_tokenPos < n) refillTokens(n);
 }
 
 Record readRecord() {
@@ -230,10 +264,10 @@ bool pushText(const char* text) {
 // Collects a name into g_text: letters, digits, "#" and "$" (in the
 // alternative syntax ".", not "#"). Longer names are cut.
 std::size_t collectName(std::size_t n) {
+    const bool* part = kNameParts.part[altSyntax() ? 1 : 0];
     for (;;) {
         const char c = *g_pos;
-        const bool part = isLetter(c) || isDigit(c) || c == '$' || (altSyntax() ? c == '.' : c == '#');
-        if (!part) break;
+        if (!part[static_cast<unsigned char>(c)]) break;
         if (n < kTextMax) g_text[n++] = c;
         ++g_pos;
     }
@@ -455,6 +489,71 @@ void scanNumber() {
     yylval.setInt(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
 }
 
+// The module's tables are searched for the same few words on nearly every
+// line (mnemonics, registers, conditions); the answers are kept by word for
+// the pass. An answer holds only for the table it came from (rows and count),
+// so another processor's tables are searched afresh.
+template <typename Row>
+class WordMemo {
+public:
+    void clear() {
+        for (Slot& s : m_slots) s.filled = false;
+    }
+    // The row `search` gives for `word` in the table (rows, count).
+    template <typename Search>
+    const Row* find(const char* word, const Row* rows, std::int32_t count, Search search) {
+        std::size_t length = 0;
+        unsigned hash = 0;
+        while (word[length] != 0) {
+            if (length == kWordMax) return search(word);
+            hash = hash * 31u + static_cast<unsigned char>(word[length++]);
+        }
+        Slot& s = m_slots[(hash ^ (hash >> 7)) % kSlots];
+        if (s.filled && s.rows == rows && s.count == count && std::memcmp(s.word, word, length + 1) == 0)
+            return s.result;
+        const Row* result = search(word);
+        std::memcpy(s.word, word, length + 1);
+        s.rows = rows;
+        s.count = count;
+        s.result = result;
+        s.filled = true;
+        return result;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 128;
+    static constexpr std::size_t kWordMax = 15;
+    struct Slot {
+        char word[kWordMax + 1];
+        const Row* rows;
+        std::int32_t count;
+        const Row* result;
+        bool filled;
+    };
+    Slot m_slots[kSlots]{};
+};
+
+WordMemo<InstructionRow> g_instructionMemo;
+WordMemo<RegisterRow> g_registerMemo;
+WordMemo<ConditionRow> g_conditionMemo;
+
+const InstructionRow* findInstruction(const char* word, std::uint16_t* suffix) {
+    // A word with '.' may go to the module's decoder lookup, whose answer
+    // can depend on more than the word: it is always searched.
+    if (std::strchr(word, '.')) return miFindInstruction(word, suffix);
+    *suffix = 0;
+    return g_instructionMemo.find(word, g_descriptor.instructions, g_descriptor.instructionCount,
+                                  [](const char* w) { return miFindInstruction(w, nullptr); });
+}
+
+const RegisterRow* findRegister(const char* word) {
+    return g_registerMemo.find(word, g_descriptor.registers, g_descriptor.registerCount, miFindRegister);
+}
+
+const ConditionRow* findCondition(const char* word) {
+    return g_conditionMemo.find(word, g_descriptor.conditions, g_descriptor.conditionCount, miFindCondition);
+}
+
 // Looks a name up in the operation field: macro, instruction, directive.
 void lookupOperation(const char* word) {
     const void* macro = g_lexHooks.findMacro ? g_lexHooks.findMacro(word) : nullptr;
@@ -466,7 +565,7 @@ void lookupOperation(const char* word) {
     }
     std::uint16_t suffix = 0;
     yylval.suffix = 0;
-    if (const InstructionRow* row = miFindInstruction(word, &suffix)) {
+    if (const InstructionRow* row = findInstruction(word, &suffix)) {
         const std::uint16_t moduleSuffix = yylval.suffix;
         setToken(tokInstruction);
         yylval.setPtr(row);
@@ -556,19 +655,19 @@ bool finishName(std::size_t length, bool scopedKind) {
         auto tryRegister = [&] {
             if (*g_pos == '\'') {
                 std::string quoted = std::string(g_text) + "'";
-                if ((reg = miFindRegister(quoted.c_str()))) {
+                if ((reg = findRegister(quoted.c_str()))) {
                     ++g_pos;
                     return;
                 }
             }
-            reg = miFindRegister(g_text);
+            reg = findRegister(g_text);
         };
         if (condFirst) {
-            cond = miFindCondition(g_text);
+            cond = findCondition(g_text);
             if (!cond) tryRegister();
         } else {
             tryRegister();
-            if (!reg) cond = miFindCondition(g_text);
+            if (!reg) cond = findCondition(g_text);
         }
         if (reg) {
             setToken(tokRegister);
@@ -998,8 +1097,7 @@ void yyReadStatement() {
         g_asm.optionFlags &= ~kOptGenerated;
         if (g_asm.source) g_asm.source->marker = ' ';
         long n = g_lexHooks.readLine ? g_lexHooks.readLine(g_line, overflow) : srcReadLine(g_line, overflow);
-        for (long i = 0; i + 1 < n; ++i)
-            if (classOf(g_line[i]) == clsInvalid) asmFatal(kFatalSourceFileContainsNonASCIICharacters);
+        if (n > 1 && holdsInvalidByte(g_line, n - 1)) asmFatal(kFatalSourceFileContainsNonASCIICharacters);
         if (n < 0) {
             g_line[0] = '\n';
             g_line[1] = 0;
@@ -1085,6 +1183,9 @@ bool yyHexNumber() {
 }
 
 void lexPassStart(int) {
+    g_instructionMemo.clear();
+    g_registerMemo.clear();
+    g_conditionMemo.clear();
     g_tokenLength = g_tokenPos = 0;
     g_atEnd = false;
     g_haveLookahead = false;

@@ -3,12 +3,16 @@
 #include <cstddef>
 #include <cstdio>
 
+struct SourceRecord;
+
 constexpr std::size_t kLineMax = 664;  // characters of one statement line
 
 void srcPushMain(std::FILE* file, const char* path, const char* baseName);
 // Back to the start of the main file for the next pass.
 void srcRewindMain();
 void srcCloseAll();
+// Closes the file of an open source and frees what reading it took.
+void srcCloseFile(SourceRecord* rec);
 
 // Reads the next line of the innermost open file into `line` (which holds
 // kLineMax + 2 bytes): the text, a line feed and a terminating zero. Include

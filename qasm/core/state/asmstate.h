@@ -53,6 +53,11 @@ struct SourceRecord {
     // The macro expansion this record reads (a copy of the calling file's
     // record whose lines come from the macro file), or null for a file.
     void* expansion = nullptr;
+    // The file's bytes read ahead (heap, owned while `file` is open; see
+    // srcCloseFile): `buffered` bytes, of which the first `consumed` are read.
+    char* buffer = nullptr;
+    std::size_t buffered = 0;
+    std::size_t consumed = 0;
 };
 
 
