@@ -24,6 +24,7 @@
 #endif
 #ifdef NV_ARENA_POISON
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace {
@@ -78,6 +79,11 @@ ArenaBlock* carve(std::size_t total) {
         g_regions.reserve(g_regions.size() + 1);
         void* region = platform::pagesMap(kRegionBytes);
         if (region == nullptr) return nullptr;
+#ifdef NV_ARENA_POISON
+        // Heap blocks are chained from carved ones: the leak checker must
+        // look for pointers in the region too.
+        __lsan_register_root_region(region, kRegionBytes);
+#endif
         g_regions.push_back(region);
         g_regionCursor = static_cast<char*>(region);
         g_regionEnd = g_regionCursor + kRegionBytes;
@@ -198,7 +204,12 @@ void arenaReturnToHeap() {
         g_freeList = block->next;
         if (!carved(block)) std::free(block);
     }
-    for (void* r : g_regions) platform::pagesUnmap(r, kRegionBytes);
+    for (void* r : g_regions) {
+#ifdef NV_ARENA_POISON
+        __lsan_unregister_root_region(r, kRegionBytes);
+#endif
+        platform::pagesUnmap(r, kRegionBytes);
+    }
     g_regions.clear();
     g_regionCursor = g_regionEnd = nullptr;
 }
