@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "sim/orvon/listing_decoder.h"
+#include "tracing_source.h"
 
 namespace orvon::testing {
 namespace {
@@ -62,22 +63,6 @@ TEST(Decoder, EveryRowDecodesToItsLengthUnderEverySuffixInBothModes) {
     }
   }
 }
-
-// The listing decoder reading a byte vector, recording the furthest offset asked for.
-class TracingSource : public ByteSource {
- public:
-  explicit TracingSource(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-  bool ByteAt(uint32_t offset, uint8_t& out) override {
-    furthest = std::max<int64_t>(furthest, offset);
-    if (offset >= bytes_.size()) return false;
-    out = bytes_[offset];
-    return true;
-  }
-  int64_t furthest = -1;
-
- private:
-  const std::vector<uint8_t>& bytes_;
-};
 
 // Every opcode sequence of up to three bytes (extended only where the listing needed more; an
 // operand byte takes the values that matter to a decoder: 00h, 7Fh, 80h, FFh), in both modes:

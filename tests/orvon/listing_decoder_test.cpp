@@ -1,4 +1,5 @@
 #include "sim/orvon/listing_decoder.h"
+#include "tracing_source.h"
 
 #include <gtest/gtest.h>
 
@@ -124,22 +125,6 @@ TEST(ListingDecoder, SuffixByteAndControlTransferAreRecorded) {
     EXPECT_EQ(state.operandOffset, c.operandOffset);
   }
 }
-
-// Records the furthest offset asked for, so a decode can be checked against the length it claims.
-class TracingSource : public ByteSource {
- public:
-  explicit TracingSource(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-  bool ByteAt(uint32_t offset, uint8_t& out) override {
-    furthest = std::max<int64_t>(furthest, offset);
-    if (offset >= bytes_.size()) return false;
-    out = bytes_[offset];
-    return true;
-  }
-  int64_t furthest = -1;
-
- private:
-  const std::vector<uint8_t>& bytes_;
-};
 
 // Every sequence of up to three bytes, extended only where the shorter one asked for more:
 // a decode never reads past the length it claims, and every decode that fails, fails cleanly.

@@ -41,7 +41,8 @@ struct RegisterTable {
     RegisterTable() {
         names.reserve(48);
         for (std::uint32_t i = 0; i < 16; ++i) {
-            const std::string base = "R" + std::to_string(i);
+            std::string base = "R";
+            base += std::to_string(i);
             names.push_back(base);
             names.push_back(base + "H");
             names.push_back(base + "L");
