@@ -1,6 +1,7 @@
 // Debug records of a compiler's assembly output: symbol descriptions,
 // functions, blocks, and structure, union and enumeration tags.
 #include "names/arena.h"
+#include "qasm/core/state/directive_numbers.h"
 #include "qasm/core/state/asmstate.h"
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/statement/diroperands.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr std::int32_t kDirStag = 101;
-constexpr std::int32_t kDirUtag = 114;
 
 struct DebugState {
     std::int32_t pass;  // the pass the per-pass part belongs to

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "qasm/core/state/asmstate.h"
+#include "qasm/core/state/directive_numbers.h"
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/statement/diroperands.h"
 #include "qasm/core/expr/expr.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr std::int32_t kDirDef = 84;
 
 bool pass2() { return g_asm.pass >= 2; }
 

@@ -5,20 +5,9 @@
 #include <string>
 
 #include "qasm/core/statement/statement.h"
+#include "qasm/core/state/directive_numbers.h"
 
 struct SymbolRecord;
-
-enum MacroDirective : std::int32_t {
-    kDirInclude = 60,
-    kDirLoop = 61,
-    kDirIrp = 62,
-    kDirIrpc = 63,
-    kDirMaccntr = 67,
-    kDirEndm = 68,
-    kDirMexit = 69,
-    kDirMacro = 72,
-    kDirVar = 73,
-};
 
 // Parameter flags.
 constexpr std::uint32_t kParamNoArgument = 0x1;  // the call gave no argument for it

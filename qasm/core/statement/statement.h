@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "qasm/core/state/directive_numbers.h"
+
 struct SymbolRecord;
 
 struct DirectiveRow {
@@ -12,9 +14,6 @@ struct DirectiveRow {
     std::uint32_t flags;   // bit 0: disabled for the selected target
 };
 
-constexpr std::int32_t kDirElse = 25;
-constexpr std::int32_t kDirElseIf = 26;
-constexpr std::int32_t kDirEndIf = 30;
 constexpr std::int32_t kDirIfFirst = 50;
 constexpr std::int32_t kDirIfLast = 59;
 
@@ -22,47 +21,6 @@ constexpr std::uint32_t kDirDisabled = 0x1;
 constexpr int kDirectiveRows = 195;
 constexpr std::int32_t kDirectiveNumberMax = 116;
 
-// Directive numbers the handlers and the target table name.
-enum DirectiveNumber : std::int32_t {
-    kDirAlign = 1,
-    kDirAscic = 2,
-    kDirAscii = 3,
-    kDirAscil = 4,
-    kDirAsciz = 5,
-    kDirBlong = 7,
-    kDirBes = 8,
-    kDirBfixed = 9,
-    kDirBlock = 10,
-    kDirBlkb = 11,
-    kDirBlkl = 12,
-    kDirBlkw = 13,
-    kDirBss = 14,
-    kDirCpu = 15,
-    kDirData = 18,
-    kDirByte = 19,
-    kDirDefine = 20,
-    kDirLong = 21,
-    kDirDs = 22,
-    kDirTrio = 23,
-    kDirInt = 24,
-    kDirEven = 36,
-    kDirFloat = 44,
-    kDirFixed = 45,
-    kDirLfixed = 64,
-    kDirMmregs = 76,
-    kDirOrg = 80,
-    kDirRomsize = 86,
-    kDirAsect = 90,
-    kDirSect = 91,
-    kDirSblock = 92,
-    kDirSection = 93,
-    kDirStructIf = 98,
-    kDirSpace = 99,
-    kDirTarget = 110,
-    kDirText = 111,
-    kDirUsect = 113,
-    kDirVector = 115,
-};
 
 // The keyword table, sorted by keyword in byte order. Only the flags change
 // during a run (target selection).

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "qasm/core/state/asmstate.h"
+#include "qasm/core/state/directive_numbers.h"
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/descriptor/descriptor.h"
 #include "names/nametable.h"
@@ -13,17 +14,17 @@
 namespace {
 
 // Unavailable directive numbers of the built-in rows.
-const std::int32_t kOrvoOff[] = {76, 86, 110, 115, 0};
-const std::int32_t kVelkOff[] = {76, 86, 90, 92, 110, 113, 0};
-const std::int32_t kVelkReOff[] = {14, 18, 76, 86, 111, 0};
-const std::int32_t kDalenFOff[] = {14, 18, 76, 110, 111, 0};
-const std::int32_t kMirrixOff[] = {14, 18, 76, 90, 92, 110, 113, 115, 0};
-const std::int32_t kDalenAOff[] = {14, 18, 76, 90, 92, 110, 113, 0};
-const std::int32_t kDalenBOff[] = {86, 98, 110, 0};
-const std::int32_t kDalenCOff[] = {86, 110, 0};
-const std::int32_t kDalenDOff[] = {14, 18, 76, 110, 111, 0};
-const std::int32_t kVelkPlusOff[] = {86, 90, 92, 110, 113, 0};
-const std::int32_t kTolqOff[] = {76, 86, 110, 115, 0};
+const std::int32_t kOrvoOff[] = {kDirMmregs, kDirRomsize, kDirTarget, kDirVector, 0};
+const std::int32_t kVelkOff[] = {kDirMmregs, kDirRomsize, kDirAsect, kDirSblock, kDirTarget, kDirUsect, 0};
+const std::int32_t kVelkReOff[] = {kDirBss, kDirData, kDirMmregs, kDirRomsize, kDirText, 0};
+const std::int32_t kDalenFOff[] = {kDirBss, kDirData, kDirMmregs, kDirTarget, kDirText, 0};
+const std::int32_t kMirrixOff[] = {kDirBss, kDirData, kDirMmregs, kDirAsect, kDirSblock, kDirTarget, kDirUsect, kDirVector, 0};
+const std::int32_t kDalenAOff[] = {kDirBss, kDirData, kDirMmregs, kDirAsect, kDirSblock, kDirTarget, kDirUsect, 0};
+const std::int32_t kDalenBOff[] = {kDirRomsize, kDirStructIf, kDirTarget, 0};
+const std::int32_t kDalenCOff[] = {kDirRomsize, kDirTarget, 0};
+const std::int32_t kDalenDOff[] = {kDirBss, kDirData, kDirMmregs, kDirTarget, kDirText, 0};
+const std::int32_t kVelkPlusOff[] = {kDirRomsize, kDirAsect, kDirSblock, kDirTarget, kDirUsect, 0};
+const std::int32_t kTolqOff[] = {kDirMmregs, kDirRomsize, kDirTarget, kDirVector, 0};
 
 const char* const kVelkExcluded[] = {"btj", "btjnz", "btjz", "ldx", nullptr};
 const char* const kVelkPlusExcluded[] = {"wdh", nullptr};
