@@ -88,7 +88,7 @@ int cmdBankArea() {
     lnkScan();
     optionalComma();
     RangeEntry range;
-    if (const int e = lnkRangeSpec(range)) return fail(e);
+    if (const int e = lnkReadRange(range)) return fail(e);
     if (g_lnk->bankSize && range.start % static_cast<std::uint32_t>(g_lnk->bankSize)) return fail(kErrBankAlign);
     AddressSpace* space = lnkFindSpace(row->name);
     if (!space) return fail(kErrNotSpace, row->name);
@@ -239,7 +239,7 @@ int cmdOrder() {
             sec->ranges.clear();
         }
         if (sec->flags & kSectOrdered) {
-            lnkWarning(kWarnDuplicateSpec, sec->name);
+            lnkWarning(kWarnDuplicateEntry, sec->name);
         } else {
             sec->flags |= kSectOrdered;
             const std::uint8_t c = sec->fragments.empty() ? sec->space->spaceClass : sec->fragments.front()->spaceClass;
@@ -305,7 +305,7 @@ int cmdRange() {
     std::vector<RangeEntry> check = sec ? sec->ranges : std::vector<RangeEntry>{};
     while (true) {
         RangeEntry r;
-        if (const int e = lnkRangeSpec(r)) return fail(e);
+        if (const int e = lnkReadRange(r)) return fail(e);
         if (!insertRange(check, r)) return fail(kErrOverlap, name);
         insertRange(list, r);
         if (g_scan.tok != ',') break;

@@ -322,7 +322,7 @@ int lnkAbsoluteExpression(ExprValue& value) {
     return 0;
 }
 
-int lnkRangeSpec(RangeEntry& range) {
+int lnkReadRange(RangeEntry& range) {
     ExprValue v;
     std::uint32_t start = 0;
     if (g_scan.tok != ':' && g_scan.tok != ',') {

@@ -9,6 +9,6 @@ namespace qlink {
 int lnkExpression(ExprValue& value);
 int lnkAddressExpression(ExprValue& value);
 int lnkAbsoluteExpression(ExprValue& value);
-int lnkRangeSpec(RangeEntry& range);
+int lnkReadRange(RangeEntry& range);
 
 }  // namespace qlink

@@ -21,7 +21,7 @@ enum ErrorNo {
 };
 enum WarningNo {
     kWarnExtra = 1, kWarnEntryIgnored = 2, kWarnAbsOverlap = 3, kWarnAbsOutside = 4, kWarnAllocOutside = 5,
-    kWarnRangeOverridesOrder = 6, kWarnOrderOverridesRange = 7, kWarnDuplicateSpec = 8, kWarnUnreferencedFrame = 9,
+    kWarnRangeOverridesOrder = 6, kWarnOrderOverridesRange = 7, kWarnDuplicateEntry = 8, kWarnUnreferencedFrame = 9,
 };
 enum FatalNo {
     kFatalCancelled = 1, kFatalText = 2, kFatalInternal = 3, kFatalMemory = 4, kFatalIncompatible = 6,

@@ -15,7 +15,7 @@ using coff::Bytes;
 using coff::CoffReadStatus;
 using qlibtest::makeObject;
 using qlibtest::ObjectLayout;
-using qlibtest::ObjectSpec;
+using qlibtest::ObjectPlan;
 
 void putLe32At(Bytes& bytes, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) {
@@ -23,13 +23,13 @@ void putLe32At(Bytes& bytes, std::size_t at, std::uint32_t value) {
     }
 }
 
-ObjectSpec richSpec() {
-    ObjectSpec spec;
-    spec.publics = {"_main", "a_rather_long_public_name", "x"};
-    spec.externs = {"_printf", "an_external_long_name"};
-    spec.statics = {"local_static_thing"};
-    spec.absolutes = {"ABSVAL"};
-    return spec;
+ObjectPlan richSpec() {
+    ObjectPlan plan;
+    plan.publics = {"_main", "a_rather_long_public_name", "x"};
+    plan.externs = {"_printf", "an_external_long_name"};
+    plan.statics = {"local_static_thing"};
+    plan.absolutes = {"ABSVAL"};
+    return plan;
 }
 
 TEST(CoffReader, ReadsSymbolsAuxEntriesAndLongNames) {
@@ -64,21 +64,21 @@ TEST(CoffReader, IndexNamesAreDefinedExternalsOnly) {
 
 TEST(CoffReader, EveryProcessorIdIncludingTolqIsRead) {
     for (std::uint16_t id : coff::kProcessorIds) {
-        ObjectSpec spec;
-        spec.processor = id;
-        spec.publics = {"entry"};
+        ObjectPlan plan;
+        plan.processor = id;
+        plan.publics = {"entry"};
         std::vector<std::string> names;
-        Bytes object = makeObject(spec);
+        Bytes object = makeObject(plan);
         EXPECT_EQ(coff::archiveMemberSymbols(coff::ByteSpan(object), names), CoffReadStatus::Ok) << std::hex << id;
         EXPECT_EQ(names, std::vector<std::string>{"entry"});
     }
 }
 
 TEST(CoffReader, ForeignFilesAreNotCoff) {
-    ObjectSpec spec;
-    spec.processor = 0x014C;
-    spec.publics = {"entry"};
-    Bytes foreign = makeObject(spec);
+    ObjectPlan plan;
+    plan.processor = 0x014C;
+    plan.publics = {"entry"};
+    Bytes foreign = makeObject(plan);
     std::vector<std::string> names{"stale"};
     EXPECT_EQ(coff::archiveMemberSymbols(coff::ByteSpan(foreign), names), CoffReadStatus::NotCoff);
     EXPECT_TRUE(names.empty());

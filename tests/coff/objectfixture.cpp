@@ -14,7 +14,7 @@ coff::CoffName nameFor(const std::string& text, coff::CoffStringTable& strings) 
 
 }  // namespace
 
-coff::Bytes makeObject(const ObjectSpec& spec, ObjectLayout* layout) {
+coff::Bytes makeObject(const ObjectPlan& plan, ObjectLayout* layout) {
     coff::CoffStringTable strings;
     std::vector<coff::CoffSymbol> symbols;
     std::vector<std::vector<coff::CoffAuxEntry>> aux;
@@ -38,7 +38,7 @@ coff::Bytes makeObject(const ObjectSpec& spec, ObjectLayout* layout) {
     section.storageClass = coff::kClassStatic;
     section.auxCount = 1;
     symbols.push_back(section);
-    aux.push_back({coff::coffSectionAux(static_cast<std::uint32_t>(spec.codeBytes), 0, 0, 1, 0)});
+    aux.push_back({coff::coffSectionAux(static_cast<std::uint32_t>(plan.codeBytes), 0, 0, 1, 0)});
 
     auto addSymbol = [&](const std::string& name, std::int16_t sectionNumber, std::uint8_t storageClass,
                          std::uint32_t value) {
@@ -51,16 +51,16 @@ coff::Bytes makeObject(const ObjectSpec& spec, ObjectLayout* layout) {
         aux.push_back({});
     };
     std::uint32_t value = 0;
-    for (const std::string& name : spec.statics) {
+    for (const std::string& name : plan.statics) {
         addSymbol(name, 1, coff::kClassStatic, value++);
     }
-    for (const std::string& name : spec.publics) {
+    for (const std::string& name : plan.publics) {
         addSymbol(name, 1, coff::kClassExternal, value++);
     }
-    for (const std::string& name : spec.absolutes) {
+    for (const std::string& name : plan.absolutes) {
         addSymbol(name, coff::kSectionAbsoluteSymbol, coff::kClassExternal, 0x1234);
     }
-    for (const std::string& name : spec.externs) {
+    for (const std::string& name : plan.externs) {
         addSymbol(name, coff::kSectionUndefined, coff::kClassExternal, 0);
     }
 
@@ -69,10 +69,10 @@ coff::Bytes makeObject(const ObjectSpec& spec, ObjectLayout* layout) {
         count += 1 + static_cast<std::uint32_t>(aux[i].size());
     }
     const std::uint32_t dataOffset = coff::CoffFileHeader::kSize + coff::CoffSectionHeader::kSize;
-    const std::uint32_t symbolOffset = dataOffset + static_cast<std::uint32_t>(spec.codeBytes);
+    const std::uint32_t symbolOffset = dataOffset + static_cast<std::uint32_t>(plan.codeBytes);
 
     coff::CoffFileHeader header;
-    header.magic = spec.processor;
+    header.magic = plan.processor;
     header.sectionCount = 1;
     header.timeStamp = 1700000000;
     header.symbolTableOffset = symbolOffset;
@@ -81,14 +81,14 @@ coff::Bytes makeObject(const ObjectSpec& spec, ObjectLayout* layout) {
 
     coff::CoffSectionHeader text;
     text.name = coff::coffShortName(".text");
-    text.size = static_cast<std::uint32_t>(spec.codeBytes);
-    text.dataOffset = spec.codeBytes ? dataOffset : 0;
+    text.size = static_cast<std::uint32_t>(plan.codeBytes);
+    text.dataOffset = plan.codeBytes ? dataOffset : 0;
     text.flags = 0x800;
 
     coff::Bytes out;
     coff::encode(header, out);
     coff::encode(text, out);
-    for (std::size_t i = 0; i < spec.codeBytes; ++i) {
+    for (std::size_t i = 0; i < plan.codeBytes; ++i) {
         out.push_back(static_cast<std::uint8_t>(0xC0 + i));
     }
     for (std::size_t i = 0; i < symbols.size(); ++i) {
@@ -107,10 +107,10 @@ coff::Bytes makeObject(const ObjectSpec& spec, ObjectLayout* layout) {
 }
 
 coff::Bytes makeObject(std::vector<std::string> publics, std::size_t codeBytes) {
-    ObjectSpec spec;
-    spec.publics = std::move(publics);
-    spec.codeBytes = codeBytes;
-    return makeObject(spec);
+    ObjectPlan plan;
+    plan.publics = std::move(publics);
+    plan.codeBytes = codeBytes;
+    return makeObject(plan);
 }
 
 }  // namespace qlibtest

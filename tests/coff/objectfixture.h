@@ -12,7 +12,7 @@
 
 namespace qlibtest {
 
-struct ObjectSpec {
+struct ObjectPlan {
     std::uint16_t processor = coff::kProcOrvoB;
     std::vector<std::string> publics;   // class 2, defined in .text
     std::vector<std::string> externs;   // class 2, section 0: not indexed
@@ -27,7 +27,7 @@ struct ObjectLayout {
     std::uint32_t stringTableOffset = 0;  // where the string table starts
 };
 
-coff::Bytes makeObject(const ObjectSpec& spec, ObjectLayout* layout = nullptr);
+coff::Bytes makeObject(const ObjectPlan& plan, ObjectLayout* layout = nullptr);
 
 // Shorthand: an OrvoB object defining the given publics.
 coff::Bytes makeObject(std::vector<std::string> publics, std::size_t codeBytes = 10);

@@ -16,7 +16,7 @@ using qlibtest::ByteVec;
 using qlibtest::CheckedArchive;
 using qlibtest::checkArchive;
 using qlibtest::makeObject;
-using qlibtest::ObjectSpec;
+using qlibtest::ObjectPlan;
 using qlibtest::RunResult;
 using qlibtest::Workspace;
 
@@ -54,7 +54,7 @@ protected:
     // a.o: odd size, short and long publics, plus symbols the index leaves out.
     // b.o: even size. c.o: no publics.
     void SetUp() override {
-        ObjectSpec a;
+        ObjectPlan a;
         a.publics = {"_main", "a_long_public_symbol", "x"};
         a.externs = {"_puts", "extern_long_name"};
         a.statics = {"static_long_name"};
@@ -244,12 +244,12 @@ TEST_F(QlibCommands, EveryProcessorIdGetsIndexed) {
     std::vector<std::vector<std::string>> expected;
     for (std::uint16_t id : {0xA3B1, 0xA3B2, 0xA3B3, 0xA3B4, 0xA3D1, 0xA3D2, 0xA3D3, 0xA3E1, 0xA3E2, 0xA3E3,
                              0xA3E4, 0xA3E5, 0x014C}) {
-        ObjectSpec spec;
-        spec.processor = id;
+        ObjectPlan plan;
+        plan.processor = id;
         const std::string symbol = "sym_" + std::to_string(id);
-        spec.publics = {symbol};
+        plan.publics = {symbol};
         const std::string file = "p" + std::to_string(id) + ".o";
-        ws.write(file, makeObject(spec));
+        ws.write(file, makeObject(plan));
         args.push_back(file);
         // An id the system does not have is stored without index entries.
         expected.push_back(id == 0x014C ? std::vector<std::string>{} : std::vector<std::string>{symbol});
@@ -301,7 +301,7 @@ TEST_F(QlibCommands, ManyMembersAndSymbols) {
 TEST_F(QlibCommands, FilesThatAreNoObjectsAreStoredWithoutSymbols) {
     ws.writeText("tiny.txt", "abc");
     ws.writeText("notes.txt", "forty bytes of plain text, no object....");
-    ObjectSpec foreign;
+    ObjectPlan foreign;
     foreign.processor = 0x8664;
     foreign.publics = {"ignored"};
     ws.write("foreign.o", makeObject(foreign));

@@ -14,7 +14,7 @@ using qlibtest::banner;
 using qlibtest::ByteVec;
 using qlibtest::makeObject;
 using qlibtest::ObjectLayout;
-using qlibtest::ObjectSpec;
+using qlibtest::ObjectPlan;
 using qlibtest::RunResult;
 using qlibtest::Workspace;
 
@@ -52,9 +52,9 @@ protected:
 
 TEST_F(QlibErrors, BadMemberFilesLeaveTheLibrary) {
     ObjectLayout layout;
-    ObjectSpec spec;
-    spec.publics = {"p1", "a_long_public_name"};
-    const ByteVec object = makeObject(spec, &layout);
+    ObjectPlan plan;
+    plan.publics = {"p1", "a_long_public_name"};
+    const ByteVec object = makeObject(plan, &layout);
     // Symbol table cut short.
     ws.write("truncated.o", ByteVec(object.begin(), object.begin() + layout.symbolTableOffset + 20));
     // String table cut short.

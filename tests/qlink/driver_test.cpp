@@ -15,7 +15,7 @@ protected:
     void SetUp() override {
         // Objects of two families, an archive without members and a small command file.
         f.write("orvo.o", qlibtest::makeObject({"start"}));
-        qlibtest::ObjectSpec other;
+        qlibtest::ObjectPlan other;
         other.processor = coff::kProcVelk;
         other.publics = {"vstart"};
         f.write("velk.o", qlibtest::makeObject(other));

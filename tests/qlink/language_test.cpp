@@ -207,7 +207,7 @@ TEST_F(Language, RangesByEndOrLength) {
         g_out.clear();
         lnkReadLine(c.text, kModeExpression);
         RangeEntry r;
-        const int e = lnkRangeSpec(r);
+        const int e = lnkReadRange(r);
         if (e > 0) lnkError(e);
         EXPECT_EQ(codes(), c.codes) << c.text;
         if (!e) {

@@ -9,13 +9,13 @@
 namespace velk::test {
 namespace {
 
-struct RowSpec {
+struct RowExpectation {
     uint32_t format, cycles, length;
 };
 
 // The defined rows as the instruction set lists them.
-std::map<uint32_t, RowSpec> DefinedRows() {
-    std::map<uint32_t, RowSpec> rows;
+std::map<uint32_t, RowExpectation> DefinedRows() {
+    std::map<uint32_t, RowExpectation> rows;
     const uint32_t groupFormat[6] = {4, 9, 1, 7, 5, 11};
     const uint32_t groupCycles[6] = {6, 6, 10, 10, 10, 10};
     const uint32_t groupLength[6] = {1, 1, 2, 2, 2, 2};
@@ -53,10 +53,10 @@ bool IsColumnRow(uint32_t row) {
 TEST(VelkDecode, DefinedRowsCarryFormatCyclesAndLength) {
     auto core = MakeCore(kChipVelk);
     const auto rows = DefinedRows();
-    for (const auto& [r, spec] : rows) {
-        EXPECT_EQ(core->Row(r).format, spec.format) << std::hex << r;
-        EXPECT_EQ(core->Row(r).cycles, spec.cycles) << std::hex << r;
-        EXPECT_EQ(core->Row(r).length, spec.length) << std::hex << r;
+    for (const auto& [r, want] : rows) {
+        EXPECT_EQ(core->Row(r).format, want.format) << std::hex << r;
+        EXPECT_EQ(core->Row(r).cycles, want.cycles) << std::hex << r;
+        EXPECT_EQ(core->Row(r).length, want.length) << std::hex << r;
     }
     for (uint32_t r = 0; r < 256; ++r) {
         if (rows.count(r)) continue;
@@ -68,13 +68,13 @@ TEST(VelkDecode, DefinedRowsCarryFormatCyclesAndLength) {
 
 // Cycles a defined opcode charges on Velk in the set-up below: the row's
 // cycles, except where the executor passes its own count.
-uint32_t VelkCycles(uint8_t opcode, const RowSpec& spec) {
+uint32_t VelkCycles(uint8_t opcode, const RowExpectation& want) {
     const uint32_t low = opcode & 0x0F, high = opcode >> 4;
     if (low == 0xA) return 12;                        // DJNZ from 0 always jumps
     if (low == 0xB || low == 0xD) return high == 0 ? 10 : 12;
     if (opcode == 0x70) return 12;                    // stack in memory
     if (opcode == 0x71) return 14;
-    return spec.cycles;
+    return want.cycles;
 }
 
 void Prepare(VelkCore& core, uint8_t opcode) {

@@ -110,13 +110,13 @@ std::int32_t dspMultiply(const InstructionRow* row, Insn& in) {
     if (std::int32_t e = readFullPointer(&second)) return e;
     const bool mld = op1(row) == 0xC0;
     if (mld) {
-        if (first.p > 1 || second.p < 2) return kErrInvalidBankSpecification;
+        if (first.p > 1 || second.p < 2) return kErrInvalidBank;
         const std::uint8_t mode = kMldModes[first.modifier][second.modifier];
         if (mode == kMldNotAllowed) return kErrInvalidAddressingMode;
         in.b[0] = static_cast<std::uint8_t>(0xC0 + ((first.p & 1) << 4) + ((second.p & 1) << 3) + mode);
         return 0;
     }
-    if (second.p > 1 || first.p < 2) return kErrInvalidBankSpecification;
+    if (second.p > 1 || first.p < 2) return kErrInvalidBank;
     in.b[0] = static_cast<std::uint8_t>(op1(row) + ((first.p & 1) << 5) + (first.modifier << 3) + ((second.p & 1) << 2) +
                                         second.modifier);
     return 0;

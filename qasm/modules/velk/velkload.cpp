@@ -93,7 +93,7 @@ std::int32_t handleLoad(const InstructionRow*, Insn& in) {
     if (tok() == tokLParen) {
         // r1 "," x "(" r2 ")".
         in.b[0] = 0xC7;
-        if (!dst.working()) return kErrExpectedWorkingRegisterSpecification;
+        if (!dst.working()) return kErrExpectedWorkingRegister;
         RegOperand r2;
         if (std::int32_t e = readIndex(&r2)) return e;
         packNibbles(in, 1, dst, r2);
@@ -154,13 +154,13 @@ std::int32_t handleLoadIncrement(const InstructionRow* row, Insn& in) {
     RegOperand second;
     if (first.form == RegForm::Pair) {
         in.b[0] = op2(row);
-        if (!indirect()) return kErrExpectedIndirectWorkingRegisterSpecification;
+        if (!indirect()) return kErrExpectedIndirectWorkingRegister;
         if (std::int32_t e = readWorking(&second)) return e;
         placeNibble(in, 1, second, true);
         placePairNibble(in, 1, first);
         return 0;
     }
-    if (!indirect()) return kErrExpectedIndirectWorkingRegisterPairSpecification;
+    if (!indirect()) return kErrExpectedIndirectWorkingRegisterPair;
     if (std::int32_t e = readWorkingPair(&second)) return e;
     placeNibble(in, 1, first, true);
     placePairNibble(in, 1, second);
@@ -210,7 +210,7 @@ std::int32_t ldxDirectFirst(Insn& in) {
         in.b[0] = 0x84;
         ExtendedOperand er;
         if (std::int32_t e = readExtended(&er)) return e;
-        if (er.working) return kErrExpectedRegisterSpecification;
+        if (er.working) return kErrExpectedRegister;
         placeExtended(in, 0x84, r, er);
         return 0;
     }
@@ -264,7 +264,7 @@ std::int32_t ldxIndirectFirst(Insn& in) {
     in.b[0] = 0x85;
     ExtendedOperand er;
     if (std::int32_t e = readExtended(&er)) return e;
-    if (er.working) return kErrExpectedRegisterSpecification;
+    if (er.working) return kErrExpectedRegister;
     placeExtended(in, 0x85, first, er);
     return 0;
 }

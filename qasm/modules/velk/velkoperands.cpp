@@ -50,18 +50,18 @@ std::int32_t readDotR(RegOperand* op) {
     }
     if (isRegisterValue(v)) {
         const RegisterRow* r = v.reg();
-        if (regClass(r) != kRegWorking && regClass(r) != kRegNamed) return kErrExpectedRegisterSpecification;
+        if (regClass(r) != kRegWorking && regClass(r) != kRegNamed) return kErrExpectedRegister;
         op->byte = static_cast<std::uint8_t>(kWorkingBase | (regNumber(r) & 0x0F));
         return 0;
     }
-    if (!integerType(v.type)) return kErrExpectedRegisterSpecification;
+    if (!integerType(v.type)) return kErrExpectedRegister;
     if (v.kind == 1) {
         std::int32_t value = 0;
         if (std::int32_t e = checkAbsoluteField(v, 8, &value)) return e;
         op->byte = static_cast<std::uint8_t>(kWorkingBase | (value & 0x0F));
         return 0;
     }
-    if (!deferredKind(v.kind)) return kErrExpectedRegisterSpecification;
+    if (!deferredKind(v.kind)) return kErrExpectedRegister;
     op->byte = static_cast<std::uint8_t>(kWorkingBase | (v.value & 0x0F));
     op->value = v;
     op->relocatable = true;
@@ -83,7 +83,7 @@ std::int32_t readDotRR(RegOperand* op) {
     std::uint8_t number = 0;
     if (isRegisterValue(v)) {
         const RegisterRow* r = v.reg();
-        if (regClass(r) != kRegPair && regClass(r) != kRegNamed) return kErrExpectedRegisterPairSpecification;
+        if (regClass(r) != kRegPair && regClass(r) != kRegNamed) return kErrExpectedRegisterPair;
         number = static_cast<std::uint8_t>(regNumber(r) & 0x0F);
     } else if (integerType(v.type) && v.kind == 1) {
         std::int32_t value = 0;
@@ -94,7 +94,7 @@ std::int32_t readDotRR(RegOperand* op) {
         op->value = v;
         op->relocatable = true;
     } else {
-        return kErrExpectedRegisterPairSpecification;
+        return kErrExpectedRegisterPair;
     }
     if (number & 1) return kErrRegisterPairAtEvenAddress;
     op->byte = static_cast<std::uint8_t>(kWorkingBase | number);
@@ -114,7 +114,7 @@ std::int32_t readRegisterExpression(RegOperand* op, PairNames pairs) {
         undefinedRegister(op, RegForm::Address);
         return 0;
     }
-    if (v.kind >= 4) return kErrExpectedRegisterSpecification;
+    if (v.kind >= 4) return kErrExpectedRegister;
     if (isRegisterValue(v)) {
         const RegisterRow* r = v.reg();
         switch (regClass(r)) {
@@ -124,14 +124,14 @@ std::int32_t readRegisterExpression(RegOperand* op, PairNames pairs) {
             return 0;
         case kRegNamed: op->byte = static_cast<std::uint8_t>(regNumber(r)); return 0;
         case kRegPair:
-            if (pairs == PairNames::Refuse) return kErrExpectedRegisterSpecification;
+            if (pairs == PairNames::Refuse) return kErrExpectedRegister;
             op->form = pairs == PairNames::AsPair ? RegForm::Pair : RegForm::Address;
             op->byte = static_cast<std::uint8_t>(kWorkingBase + regNumber(r));
             return 0;
-        default: return kErrExpectedRegisterSpecification;
+        default: return kErrExpectedRegister;
         }
     }
-    if (!integerType(v.type)) return kErrExpectedRegisterSpecification;
+    if (!integerType(v.type)) return kErrExpectedRegister;
     if (v.kind == 1) {
         std::int32_t value = 0;
         if (std::int32_t e = checkAbsoluteField(v, 8, &value)) return e;
@@ -199,12 +199,12 @@ std::int32_t readNamed(RegOperand* op, RegForm form, std::uint16_t cls, std::int
 
 std::int32_t readWorking(RegOperand* op) {
     if (tok() == kTokDotR) return readDotR(op);
-    return readNamed(op, RegForm::Working, kRegWorking, kErrExpectedWorkingRegisterSpecification);
+    return readNamed(op, RegForm::Working, kRegWorking, kErrExpectedWorkingRegister);
 }
 
 std::int32_t readWorkingPair(RegOperand* op) {
     if (tok() == kTokDotRR) return readDotRR(op);
-    return readNamed(op, RegForm::Pair, kRegPair, kErrExpectedWorkingRegisterPairSpecification);
+    return readNamed(op, RegForm::Pair, kRegPair, kErrExpectedWorkingRegisterPair);
 }
 
 std::int32_t readIndirectPair(RegOperand* op) {
@@ -225,7 +225,7 @@ std::int32_t readIndirectPair(RegOperand* op) {
         else if (regClass(r) == kRegNamed)
             byte = static_cast<std::uint8_t>(regNumber(r));
         else
-            return kErrExpectedRegisterPairSpecification;
+            return kErrExpectedRegisterPair;
     } else if (integerType(v.type) && v.kind == 1) {
         std::int32_t value = 0;
         if (std::int32_t e = checkAbsoluteField(v, 8, &value)) return e;
@@ -237,7 +237,7 @@ std::int32_t readIndirectPair(RegOperand* op) {
         op->relocatable = true;
         return 0;
     } else {
-        return kErrExpectedRegisterPairSpecification;
+        return kErrExpectedRegisterPair;
     }
     if (byte & 1) return kErrRegisterPairAtEvenAddress;
     op->byte = byte;
@@ -254,14 +254,14 @@ std::int32_t readWorkingOrPair(RegOperand* op) {
         undefinedRegister(op, RegForm::Working);
         return 0;
     }
-    if (!isRegisterValue(v)) return kErrExpectedWorkingRegisterPairSpecification;
+    if (!isRegisterValue(v)) return kErrExpectedWorkingRegisterPair;
     const RegisterRow* r = v.reg();
     if (regClass(r) == kRegWorking)
         op->form = RegForm::Working;
     else if (regClass(r) == kRegPair)
         op->form = RegForm::Pair;
     else
-        return kErrExpectedWorkingRegisterPairSpecification;
+        return kErrExpectedWorkingRegisterPair;
     op->byte = static_cast<std::uint8_t>(kWorkingBase + regNumber(r));
     return 0;
 }
@@ -345,18 +345,18 @@ std::int32_t readExtended(ExtendedOperand* op) {
             op->r = static_cast<std::uint8_t>(regNumber(r));
             return 0;
         }
-        if (regClass(r) != kRegNamed) return kErrExpectedRegisterSpecification;
+        if (regClass(r) != kRegNamed) return kErrExpectedRegister;
         op->address = regNumber(r);
         return 0;
     }
-    if (!integerType(v.type)) return kErrExpectedRegisterSpecification;
+    if (!integerType(v.type)) return kErrExpectedRegister;
     if (v.kind == 1) {
         std::int32_t value = 0;
         if (std::int32_t e = checkAbsoluteField(v, 12, &value)) return e;
         op->address = static_cast<std::uint16_t>(value);
         return 0;
     }
-    if (!deferredKind(v.kind)) return kErrExpectedRegisterSpecification;
+    if (!deferredKind(v.kind)) return kErrExpectedRegister;
     op->address = static_cast<std::uint16_t>(v.value & 0x0FFF);
     op->value = v;
     op->relocatable = true;
