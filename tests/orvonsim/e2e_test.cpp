@@ -74,12 +74,9 @@ void ProgramOverTheLink(LinkClient& client, const std::map<uint32_t, uint8_t>& i
   EXPECT_EQ(client.Call(8, 0x21, write), (Bytes{0, 0}));
 }
 
-TEST(EndToEnd, AssembledProgramRunsToABreakpointOverTheLink) {
-  ScratchFolder folder("orvonsim-e2e-link");
-  const uint32_t done = Assemble();
-  const std::map<uint32_t, uint8_t> image = LoadImage("sum.hex");
-  ASSERT_FALSE(image.empty());
-  LinkClient client;
+// Starts the simulator on the link, writes the image, sets a breakpoint at `done`, runs and
+// polls until the stop report names it.
+void RunOverTheLinkToBreakpoint(LinkClient& client, const std::map<uint32_t, uint8_t>& image, uint32_t done) {
   ASSERT_TRUE(client.Start(ORVONSIM_PATH, {"machine"}, "sim.out"));
   ASSERT_EQ(client.Handshake(), (Bytes{0x06, 0x0D}));
   ProgramOverTheLink(client, image);
@@ -89,6 +86,16 @@ TEST(EndToEnd, AssembledProgramRunsToABreakpointOverTheLink) {
   Bytes report;
   for (int i = 0; i < 200 && report.empty(); ++i) report = client.Poll();
   EXPECT_EQ(report, (Bytes{0, 8, static_cast<uint8_t>(done >> 8), static_cast<uint8_t>(done)}));
+}
+
+TEST(EndToEnd, AssembledProgramRunsToABreakpointOverTheLink) {
+  ScratchFolder folder("orvonsim-e2e-link");
+  const uint32_t done = Assemble();
+  const std::map<uint32_t, uint8_t> image = LoadImage("sum.hex");
+  ASSERT_FALSE(image.empty());
+  LinkClient client;
+  RunOverTheLinkToBreakpoint(client, image, done);
+  if (HasFatalFailure()) return;
   const Bytes af = client.Call(9, 0x21, {0, 0, 0, 1});
   ASSERT_EQ(af.size(), 10u);
   EXPECT_EQ(af[8], 0x37);  // A
@@ -161,15 +168,8 @@ TEST(EndToEnd, LinkedSampleRunsToItsHaltOverTheLink) {
   const std::map<uint32_t, uint8_t> image = LoadImage("counter.hex");
   ASSERT_FALSE(image.empty());
   LinkClient client;
-  ASSERT_TRUE(client.Start(ORVONSIM_PATH, {"machine"}, "sim.out"));
-  ASSERT_EQ(client.Handshake(), (Bytes{0x06, 0x0D}));
-  ProgramOverTheLink(client, image);
-  EXPECT_EQ(client.Call(3, 0x00), (Bytes{0, 0}));
-  EXPECT_EQ(client.Call(5, 0x00, {0, 0, static_cast<uint8_t>(done >> 8), static_cast<uint8_t>(done)}), (Bytes{0, 0}));
-  EXPECT_EQ(client.Call(11, 0x00), (Bytes{0, 0}));
-  Bytes report;
-  for (int i = 0; i < 200 && report.empty(); ++i) report = client.Poll();
-  EXPECT_EQ(report, (Bytes{0, 8, static_cast<uint8_t>(done >> 8), static_cast<uint8_t>(done)}));
+  RunOverTheLinkToBreakpoint(client, image, done);
+  if (HasFatalFailure()) return;
   // The register set with only DE (mask bit 2): the mask echoed, then DE in four bytes.
   EXPECT_EQ(client.Call(9, 0x21, {0, 0, 0, 4}),
             (Bytes{0, 0, 0, 0, 0, 4, 0, 0, static_cast<uint8_t>(kSampleTotal >> 8), static_cast<uint8_t>(kSampleTotal)}));
