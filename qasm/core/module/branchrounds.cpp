@@ -32,23 +32,25 @@ void miOptimiseBranches() {
     // Growth can only go on while some site changes; a module that flips a
     // site back and forth must not hang the assembler.
     constexpr int kMaxRounds = 1000;
-    std::vector<BranchGrowth> growths;
-    std::vector<BranchSite*> kept;
+    // Kept from run to run, like the arenas: its memory is reused.
+    static std::vector<BranchGrowth> growths;
     for (int round = 0;; ++round) {
         if (round == kMaxRounds) yyfatali(kFatalInternalAt, "qasm", __LINE__);
         // Every site of a round sees the layout the round started with; the
         // round's growths are then applied together, so a round costs one
         // pass over the sites and one sweep per section that changed.
         growths.clear();
-        kept.clear();
-        for (BranchSite* site = omfBranchSites(); site; site = site->next) {
+        for (BranchSite** link = omfBranchSiteLink(); *link;) {
+            BranchSite* site = *link;
             std::int32_t settled = 0;
             const std::int32_t growth = miOptimizeBranch(site, &settled);
             if (growth != 0) growths.push_back(BranchGrowth{site, growth});
-            if (!settled) kept.push_back(site);
+            if (settled)
+                *link = site->next;
+            else
+                link = &site->next;
         }
         omfApplyBranchGrowths(growths);
-        omfKeepBranchSites(kept);
         if (growths.empty()) break;
     }
     if (g_descriptor.moduleType != moduleType && moduleType != 0) miFillDescriptor(moduleType);

@@ -21,14 +21,7 @@ extern "C" BranchSite* omfMarkBranch(ExprNode* target) {
     return site;
 }
 
-void omfKeepBranchSites(const std::vector<BranchSite*>& sites) {
-    BranchSite** tail = &g_omf.sites;
-    for (BranchSite* site : sites) {
-        *tail = site;
-        tail = &site->next;
-    }
-    *tail = nullptr;
-}
+BranchSite** omfBranchSiteLink() { return &g_omf.sites; }
 
 namespace {
 
@@ -71,7 +64,8 @@ private:
 // previous aligned one, highest first, then what passed that one (never
 // negative, so its parts may be taken together).
 void sweepSection(SectionRecord* s, std::vector<Growth>& growths, std::vector<MovingPoint>& points) {
-    std::vector<Fragment*> fragments;
+    static std::vector<Fragment*> fragments;
+    fragments.clear();
     for (Fragment* f = s->fragments; f; f = f->next) fragments.push_back(f);
     const std::size_t n = fragments.size();
 
@@ -80,7 +74,9 @@ void sweepSection(SectionRecord* s, std::vector<Growth>& growths, std::vector<Mo
     for (Growth& g : growths) g.home = growthHome(g.at);
 
     // Each fragment's move of its start, and the growths inside it.
-    std::vector<std::int64_t> startShift(n, 0), inside(n, 0);
+    static std::vector<std::int64_t> startShift, inside;
+    startShift.assign(n, 0);
+    inside.assign(n, 0);
     std::int64_t before = 0;  // growths before every fragment
     std::size_t e = 0;
     while (e < growths.size() && growths[e].home < 0) before += growths[e++].growth;
@@ -162,25 +158,36 @@ void sweepSection(SectionRecord* s, std::vector<Growth>& growths, std::vector<Mo
 
 void omfApplyBranchGrowths(const std::vector<BranchGrowth>& growths) {
     // The sections that change, each with its growths and its moving points.
+    // The lists are kept from call to call: a run's rounds (and the runs of
+    // one process) reuse their memory instead of touching fresh pages.
     struct Work {
         SectionRecord* section;
         std::vector<Growth> growths;
         std::vector<MovingPoint> points;
     };
-    std::vector<Work> work;
-    std::unordered_map<SectionRecord*, std::size_t> index;
+    static std::vector<Work> work;
+    static std::unordered_map<SectionRecord*, std::size_t> index;
+    std::size_t used = 0;
+    index.clear();
     for (const BranchGrowth& g : growths) {
         if (!g.site->section || g.growth == 0) continue;
-        auto [it, added] = index.emplace(g.site->section, work.size());
-        if (added) work.push_back(Work{g.site->section, {}, {}});
+        auto [it, added] = index.emplace(g.site->section, used);
+        if (added) {
+            if (used == work.size()) work.emplace_back();
+            Work& w = work[used++];
+            w.section = g.site->section;
+            w.growths.clear();
+            w.points.clear();
+        }
         work[it->second].growths.push_back(Growth{g.site->location, g.growth, -1});
     }
-    if (work.empty()) return;
+    if (used == 0) return;
     for (BranchSite* o = g_omf.sites; o; o = o->next) {
         auto it = index.find(o->section);
         if (it != index.end()) work[it->second].points.push_back(MovingPoint{o->location, &o->location});
     }
-    for (Work& w : work) {
+    for (std::size_t i = 0; i < used; ++i) {
+        Work& w = work[i];
         SectionRecord* s = w.section;
         for (SymbolRecord* sym = s->symbols; sym; sym = sym->sectionNext)
             w.points.push_back(

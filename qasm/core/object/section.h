@@ -117,8 +117,9 @@ XRefPair* omfXRefPairs();
 
 // ---- Branch sites.
 BranchSite* omfBranchSites();
-// Makes `sites` (in that order) the whole list of branch sites.
-void omfKeepBranchSites(const std::vector<BranchSite*>& sites);
+// The link that holds the list's first site: a walk through the links may
+// unlink sites (the settled ones) as it goes.
+BranchSite** omfBranchSiteLink();
 // A site's change of size (negative: it shrinks) found in one round.
 struct BranchGrowth {
     BranchSite* site;
