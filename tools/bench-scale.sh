@@ -61,6 +61,11 @@ awk 'BEGIN { for (i = 0; i < 100000; i++) printf "\t.sect \"s%d\"\n\t.byte 1\n",
 row ".sect-limit-reported" 100000 "$(seconds "$qasm" -q -pOrvoN -o sect.s)"
 awk 'BEGIN { for (i = 400000; i > 0; i--) printf "\t.org %d\n\t.byte 1\n", i * 4 }' > org.s
 row ".org-limit-reported" 400000 "$(seconds "$qasm" -q -pOrvoN -o org.s)"
+# A five-line source whose repeat blocks run into the expansion bound (8,000,000
+# body lines in a pass): the time of the longest run such a source can make
+# with short lines.
+printf '\t.loop 9999\n\t.loop 9999\n\tnop\n\t.endm\n\t.endm\n' > loop.s
+row ".loop-bound" 8000000 "$(seconds "$qasm" -q -pOrvoN -o loop.s)"
 prev=""; prevt=""
 printf '\t.byte 1\n' > m.s
 "$qasm" -q -pOrvoN -o m.s
