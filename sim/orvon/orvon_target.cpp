@@ -3,7 +3,7 @@
 namespace orvon {
 
 sim::RunStop OrvoNTarget::Run(sim::BreakpointList& breakpoints, const std::atomic<bool>& stopRequest) {
-  return sim::RunUntilStop(cpu_, breakpoints, stopRequest);
+  return cpu_.Run(breakpoints, stopRequest);
 }
 
 void OrvoNTarget::ResetRegisters() {
