@@ -8,7 +8,7 @@
 
 #include "sim/common/breakpoints.h"
 #include "sim/common/run_loop.h"
-#include "sim/orvon/cpu.h"
+#include "sim/orvon/cpu_run.h"
 
 namespace {
 

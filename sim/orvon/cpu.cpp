@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "sim/orvon/exec_hot.h"
+#include "sim/orvon/cpu_run.h"
 
 namespace orvon {
 
@@ -127,119 +127,6 @@ class MemorySource : public ByteSource {
   uint32_t start_;
 };
 
-// Quick fetches: each collects its operands from the decode and runs the executor Op, inlined
-// into one routine per row kind when Op is one of the inline executors, else the row's own.
-template <ExecuteRoutine E>
-struct InlineExecutor {
-  [[gnu::always_inline]] static void Run(Cpu& cpu, const DecodedInstruction&, const Fetched& f) { E(cpu, f); }
-};
-
-struct RowExecutor {
-  [[gnu::always_inline]] static void Run(Cpu& cpu, const DecodedInstruction& e, const Fetched& f) { e.exec(cpu, f); }
-};
-
-template <typename Op>
-struct QuickNone {
-  [[gnu::always_inline]] static void Run(Cpu& cpu, const DecodedInstruction& e) { Op::Run(cpu, e, Fetched{}); }
-};
-
-template <typename Op>
-struct QuickValue {
-  [[gnu::always_inline]] static void Run(Cpu& cpu, const DecodedInstruction& e) {
-    Fetched f;
-    f.value = e.value1;
-    Op::Run(cpu, e, f);
-  }
-};
-
-template <typename Op>
-struct QuickHandle {
-  [[gnu::always_inline]] static void Run(Cpu& cpu, const DecodedInstruction& e) {
-    Fetched f;
-    f.handle1 = e.handle1;
-    Op::Run(cpu, e, f);
-  }
-};
-
-template <typename Op>
-struct QuickRegisterRef {
-  [[gnu::always_inline]] static void Run(Cpu& cpu, const DecodedInstruction& e) {
-    Fetched f;
-    f.ref = OperandRef{1, e.handle1};
-    Op::Run(cpu, e, f);
-  }
-};
-
-template <typename Op>
-struct QuickByteOfRegister {
-  [[gnu::always_inline]] static void Run(Cpu& cpu, const DecodedInstruction& e) {
-    Fetched f;
-    f.value = cpu.regs.Read(e.handle1) & 0xFF;
-    Op::Run(cpu, e, f);
-  }
-};
-
-template <typename Op>
-struct QuickByteOfImmediate {
-  [[gnu::always_inline]] static void Run(Cpu& cpu, const DecodedInstruction& e) {
-    Fetched f;
-    f.value = e.value1 & 0xFF;
-    Op::Run(cpu, e, f);
-  }
-};
-
-template <typename Op>
-struct QuickArithmeticRegister {
-  [[gnu::always_inline]] static void Run(Cpu& cpu, const DecodedInstruction& e) {
-    Fetched f;
-    f.handle1 = e.handle1;
-    f.value = cpu.regs.Read(e.handle2);
-    Op::Run(cpu, e, f);
-  }
-};
-
-template <typename Op>
-struct QuickArithmeticImmediate {
-  [[gnu::always_inline]] static void Run(Cpu& cpu, const DecodedInstruction& e) {
-    Fetched f;
-    f.handle1 = e.handle1;
-    f.value = e.value2;
-    Op::Run(cpu, e, f);
-  }
-};
-
-template <typename Op>
-struct QuickCarryImmediate {
-  [[gnu::always_inline]] static void Run(Cpu& cpu, const DecodedInstruction& e) {
-    Fetched f;
-    f.handle1 = e.handle1;
-    f.value = e.value2 & 0xFFFF;
-    Op::Run(cpu, e, f);
-  }
-};
-
-template <typename Op>
-struct QuickLoadRegister {
-  [[gnu::always_inline]] static void Run(Cpu& cpu, const DecodedInstruction& e) {
-    Fetched f;
-    f.ref = OperandRef{1, e.handle1};
-    f.width = WidthOf(e.handle1);
-    f.value = cpu.regs.Read(e.handle2) & 0xFFFFFF;
-    Op::Run(cpu, e, f);
-  }
-};
-
-template <typename Op>
-struct QuickLoadImmediate {
-  [[gnu::always_inline]] static void Run(Cpu& cpu, const DecodedInstruction& e) {
-    Fetched f;
-    f.ref = OperandRef{1, e.handle1};
-    f.width = WidthOf(e.handle1);
-    f.value = e.value2 & 0xFFFFFF;
-    Op::Run(cpu, e, f);
-  }
-};
-
 // The quick fetch Q folded with the row's executor when that is an inline one.
 template <template <typename> class Q>
 QuickFetch Fold(Exec exec) {
@@ -261,40 +148,6 @@ QuickFetch Fold(Exec exec) {
     case Exec::Djnz: return Q<InlineExecutor<DoDjnz>>::Run;
     default: return Q<RowExecutor>::Run;
   }
-}
-
-// Fast routines (see FastRoutine): the folded quick fetch, then the program counter moved on;
-// jumps work out their target from the decode and the program counter alone.
-template <QuickFetch Q>
-uint32_t FastStraight(Cpu& cpu, const DecodedInstruction& e, uint32_t pc) {
-  Q(cpu, e);
-  return (pc + e.length) & e.pcMask;
-}
-
-inline uint32_t RelativeTarget(const DecodedInstruction& e, uint32_t pc) {
-  const uint32_t d = (e.value1 & 0x80) ? (e.value1 | 0xFFFFFF00u) : (e.value1 & 0xFF);
-  return ((pc + e.length + d) & e.pcMask) | kBranchTakenBit;
-}
-
-uint32_t FastJp(Cpu&, const DecodedInstruction& e, uint32_t) { return (e.value1 & kMemoryTop) | kBranchTakenBit; }
-
-uint32_t FastJpCc(Cpu& cpu, const DecodedInstruction& e, uint32_t pc) {
-  if (ConditionHolds(cpu.F(), e.condition)) return (e.value1 & kMemoryTop) | kBranchTakenBit;
-  return (pc + e.length) & e.pcMask;
-}
-
-uint32_t FastJr(Cpu&, const DecodedInstruction& e, uint32_t pc) { return RelativeTarget(e, pc); }
-
-uint32_t FastJrCc(Cpu& cpu, const DecodedInstruction& e, uint32_t pc) {
-  if (ConditionHolds(cpu.F(), e.condition)) return RelativeTarget(e, pc);
-  return (pc + e.length) & e.pcMask;
-}
-
-uint32_t FastDjnz(Cpu& cpu, const DecodedInstruction& e, uint32_t pc) {
-  const uint32_t b = (cpu.regs.Read(kB) - 1) & 0xFF;
-  cpu.regs.Write(kB, b);
-  if (b != 0) return RelativeTarget(e, pc);
-  return (pc + e.length) & e.pcMask;
 }
 
 template <template <typename> class Q>
@@ -498,6 +351,7 @@ bool Cpu::Decode(uint32_t physical) {
   const uint8_t final = row.bytes[row.length - 1];
   e.condition = static_cast<uint8_t>(row.exec == Exec::JrCc ? (final >> 3) & 3 : (final >> 3) & 7);
   e.fast = e.quick != nullptr ? FastRoutineFor(row, handle1_, handle2_) : nullptr;
+  e.chained = ChainedRowOf(e.fast);
   return true;
 }
 

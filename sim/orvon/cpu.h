@@ -56,6 +56,7 @@ struct DecodedInstruction {
   uint8_t condition = 0;  // of a conditional jump: its condition number
   QuickFetch quick = nullptr;  // set only for rows without a suffix
   FastRoutine fast = nullptr;  // set only for quick rows the run loop may chain without Step
+  uint8_t chained = 0;         // the run loop's inline case for the fast routine (cpu_run.h)
   ExecuteRoutine exec = nullptr;
   uint8_t cycles = 0;      // base cycles in this entry's mode
   uint8_t takenExtra = 0;  // cycles added when a conditional row branches
@@ -136,52 +137,7 @@ class Cpu {
   // Stretches of cached register-only rows run here without Step, with the program counter, the
   // cycle count and the cache key in locals; everything else goes through Step.
   template <typename Breakpoints>
-  sim::RunStop Run(Breakpoints& breakpoints, const std::atomic<bool>& stopRequest) {
-    for (;;) {
-      if (stopRequest.load(std::memory_order_relaxed)) return sim::RunStop::Request;
-      if (quickPath_ && PlainMapping()) {
-        // The rows run here cannot change what the key and the bounds were made from.
-        suffixByte_ = 0;
-        const bool adl = regs.IsAdl();
-        TranslateAddress(regs.Pc());  // the bounds Step would leave
-        const uint32_t mask = adl ? kMemoryTop : 0xFFFF;
-        const uint64_t keyBase = DecodeKey(0, adl, memory.CodeGeneration());
-        const bool clearRequests = regs.GetIe1() && regs.GetIe2();
-        uint32_t pc = regs.Pc();
-        uint32_t cycles = cycleCounter_;
-        const DecodedInstruction* last = nullptr;
-        uint32_t taken = 0;
-        bool stopped = false;
-        sim::RunStop why = sim::RunStop::Request;
-        for (;;) {
-          const uint32_t physical = pc & mask;
-          const DecodedInstruction& e = decodeCache_[physical & (kDecodeCacheSize - 1)];
-          if (e.key != (keyBase | physical) || e.fast == nullptr) break;
-          const uint32_t next = e.fast(*this, e, pc);
-          taken = next >> 31;
-          cycles += taken != 0 ? e.cycles + e.takenExtra : e.cycles;
-          pc = next & kMemoryTop;
-          last = &e;
-          if (clearRequests) ClearInterruptRequests();
-          if (breakpoints.Hit(pc)) {
-            why = sim::RunStop::Breakpoint;
-            stopped = true;
-            break;
-          }
-          if (stopRequest.load(std::memory_order_relaxed)) {
-            stopped = true;
-            break;
-          }
-        }
-        regs.StorePc(pc);
-        cycleCounter_ = cycles;
-        if (last != nullptr) NoteQuickRow(*last, taken);
-        if (stopped) return why;
-      }
-      if (!Step()) return sim::RunStop::Undecodable;
-      if (breakpoints.Hit(regs.Pc())) return sim::RunStop::Breakpoint;
-    }
-  }
+  sim::RunStop Run(Breakpoints& breakpoints, const std::atomic<bool>& stopRequest);  // in cpu_run.h
   bool DisassembleAt(uint32_t physical, ListingLine& line);
   uint32_t ProgramCounter() const { return regs.Pc(); }
   // The general path alone (tests compare both ways).

@@ -1,5 +1,7 @@
 #include "sim/orvon/orvon_target.h"
 
+#include "sim/orvon/cpu_run.h"
+
 namespace orvon {
 
 sim::RunStop OrvoNTarget::Run(sim::BreakpointList& breakpoints, const std::atomic<bool>& stopRequest) {

@@ -3,6 +3,7 @@
 #include "cpu_fixture.h"
 #include "sim/common/breakpoints.h"
 #include "sim/common/run_loop.h"
+#include "sim/orvon/cpu_run.h"
 
 namespace orvon::testing {
 namespace {
@@ -130,6 +131,52 @@ TEST(RunLoop, MatchesSingleStepsTakenTheGeneralWay) {
     EXPECT_EQ(cpu->InstructionCycles(), reference->InstructionCycles());
     EXPECT_EQ(cpu->StartAdl(), reference->StartAdl());
     EXPECT_EQ(cpu->SuffixByte(), reference->SuffixByte());
+  }
+}
+
+// Stops the run after every instruction.
+struct EveryAddress {
+  bool Hit(uint32_t) { return true; }
+};
+
+// Every row, run by the loop from the decode cache, leaves what one general step leaves.
+TEST(RunLoop, RunsEveryCachedRowAsTheGeneralPathDoes) {
+  for (bool adl : {false, true}) {
+    auto cpu = MakeCpu(adl);
+    auto general = MakeCpu(adl);
+    general->SetQuickPath(false);
+    EveryAddress every;
+    const std::atomic<bool> stop{false};
+    for (int i = 0; i < kOpcodeRowCount; ++i) {
+      const OpcodeEntry& row = kOpcodeTable[i];
+      if (row.length == 1 && IsSuffixByte(row.bytes[0])) continue;
+      const std::vector<uint8_t> bytes = RowBytes(row);
+      Poke(*cpu, 0x4000, bytes);
+      Poke(*general, 0x4000, bytes);
+      for (uint32_t seed = 0; seed < 3; ++seed) {
+        SCOPED_TRACE(std::string(row.mnemonic) + " row " + std::to_string(i) + (adl ? " ADL" : "") + " seed " +
+                     std::to_string(seed));
+        // The first run decodes; the second finds the decode cached. Both processors run the
+        // instruction twice, as it may change the memory it reads.
+        for (int pass = 0; pass < 2; ++pass) {
+          SeedRegisters(*cpu, seed, adl);
+          cpu->memory.Internal(kInternalInterruptRequest) = 0xFF;
+          ASSERT_EQ(cpu->Run(every, stop), sim::RunStop::Breakpoint);
+          SeedRegisters(*general, seed, adl);
+          general->memory.Internal(kInternalInterruptRequest) = 0xFF;
+          ASSERT_TRUE(general->Step());
+        }
+        for (uint32_t h = 0; h <= kLastHandle; ++h) {
+          if (h == kNoRegister) continue;
+          ASSERT_EQ(Hex(cpu->regs.Read(h)), Hex(general->regs.Read(h))) << "handle " << h;
+        }
+        ASSERT_EQ(cpu->memory.Internal(kInternalInterruptRequest), general->memory.Internal(kInternalInterruptRequest));
+        ASSERT_EQ(cpu->CurrentOpcodeRow(), general->CurrentOpcodeRow());
+        ASSERT_EQ(cpu->InstructionCycles(), general->InstructionCycles());
+        ASSERT_EQ(cpu->InstructionLength(), general->InstructionLength());
+        ASSERT_EQ(cpu->BranchTaken(), general->BranchTaken());
+      }
+    }
   }
 }
 
