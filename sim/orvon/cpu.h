@@ -179,12 +179,18 @@ class Cpu {
   bool StepInstruction(uint32_t pc, uint32_t physical);
   // Step's way for everything but a cached quick row: the PC bounds check, the decode.
   bool StepGeneral(uint32_t pc, uint32_t physical);
+  // The request bits an instruction clears when both interrupt enables are set.
+  static constexpr uint8_t kClearedRequests = 0x06;
   void ClearInterruptRequests() {
     if (regs.GetIe1() && regs.GetIe2()) {
       uint8_t& requests = memory.Internal(kInternalInterruptRequest);
-      requests = static_cast<uint8_t>(requests & ~0x06);
+      requests = static_cast<uint8_t>(requests & ~kClearedRequests);
     }
   }
+  // Run's stretch of cached register-only rows in one mode; true when it stopped the run (why
+  // set), false when the instruction at PC needs Step.
+  template <bool kAdl, typename Breakpoints>
+  bool RunStretch(Breakpoints& breakpoints, const std::atomic<bool>& stopRequest, sim::RunStop& why);
   uint32_t TranslateShortAddress(uint32_t logical);
   // No bank or base register moves a 16-bit address (or the processor is in ADL mode).
   bool PlainMapping() {

@@ -175,7 +175,8 @@ inline uint32_t FastDjnz(Cpu& cpu, const DecodedInstruction& e, uint32_t pc) {
   X(DecrementAndJump, FastDjnz)
 
 #define ORVON_CHAINED_NAME(name, routine) kChained##name,
-enum ChainedRow : uint8_t { kNotChained, ORVON_CHAINED_ROWS(ORVON_CHAINED_NAME) };
+enum ChainedRow : uint8_t { kNotChained, ORVON_CHAINED_ROWS(ORVON_CHAINED_NAME) kChainedEnd };
+inline constexpr uint8_t kLastChained = kChainedEnd - 1;
 #undef ORVON_CHAINED_NAME
 
 // The chained row a fast routine is, kNotChained when it is not listed.
@@ -187,58 +188,71 @@ inline uint8_t ChainedRowOf(FastRoutine routine) {
   return kNotChained;
 }
 
+template <bool kAdl, typename Breakpoints>
+bool Cpu::RunStretch(Breakpoints& breakpoints, const std::atomic<bool>& stopRequest, sim::RunStop& why) {
+  // The rows run here cannot change what the key and the bounds were made from: the mode, the
+  // bank and base registers, code memory and the interrupt enables stay as they are.
+  constexpr uint32_t kMask = kAdl ? kMemoryTop : 0xFFFF;
+  suffixByte_ = 0;
+  TranslateAddress(regs.Pc());  // the bounds Step would leave
+  const uint64_t keyBase = DecodeKey(0, kAdl, memory.CodeGeneration());
+  const bool clearRequests = regs.GetIe1() && regs.GetIe2();
+  const DecodedInstruction* const cache = decodeCache_.get();
+  uint32_t pc = regs.Pc();
+  uint32_t cycles = cycleCounter_;
+  const DecodedInstruction* last = nullptr;
+  uint32_t taken = 0;
+  bool stopped = false;
+  for (;;) {
+    const uint32_t physical = pc & kMask;
+    const DecodedInstruction& e = cache[physical & (kDecodeCacheSize - 1)];
+    if (e.key != (keyBase | physical)) break;
+    uint32_t next;
+    if (e.chained > kLastChained) __builtin_unreachable();
+    switch (e.chained) {
+#define ORVON_CHAINED_CASE(name, routine) \
+  case kChained##name:                    \
+    next = routine(*this, e, pc);         \
+    break;
+      ORVON_CHAINED_ROWS(ORVON_CHAINED_CASE)
+#undef ORVON_CHAINED_CASE
+      case kNotChained:
+        // Not a register-only row: Step runs it.
+        if (e.fast == nullptr) goto leave;
+        next = e.fast(*this, e, pc);
+        break;
+    }
+    taken = next >> 31;
+    cycles += taken != 0 ? e.cycles + e.takenExtra : e.cycles;
+    pc = next & kMemoryTop;
+    last = &e;
+    if (clearRequests) memory.Internal(kInternalInterruptRequest) &= static_cast<uint8_t>(~kClearedRequests);
+    if (breakpoints.Hit(pc)) {
+      why = sim::RunStop::Breakpoint;
+      stopped = true;
+      break;
+    }
+    if (stopRequest.load(std::memory_order_relaxed)) {
+      why = sim::RunStop::Request;
+      stopped = true;
+      break;
+    }
+  }
+leave:
+  regs.StorePc(pc);
+  cycleCounter_ = cycles;
+  if (last != nullptr) NoteQuickRow(*last, taken);
+  return stopped;
+}
+
 template <typename Breakpoints>
 sim::RunStop Cpu::Run(Breakpoints& breakpoints, const std::atomic<bool>& stopRequest) {
   for (;;) {
     if (stopRequest.load(std::memory_order_relaxed)) return sim::RunStop::Request;
     if (quickPath_ && PlainMapping()) {
-      // The rows run here cannot change what the key and the bounds were made from.
-      suffixByte_ = 0;
-      const bool adl = regs.IsAdl();
-      TranslateAddress(regs.Pc());  // the bounds Step would leave
-      const uint32_t mask = adl ? kMemoryTop : 0xFFFF;
-      const uint64_t keyBase = DecodeKey(0, adl, memory.CodeGeneration());
-      const bool clearRequests = regs.GetIe1() && regs.GetIe2();
-      uint32_t pc = regs.Pc();
-      uint32_t cycles = cycleCounter_;
-      const DecodedInstruction* last = nullptr;
-      uint32_t taken = 0;
-      bool stopped = false;
       sim::RunStop why = sim::RunStop::Request;
-      for (;;) {
-        const uint32_t physical = pc & mask;
-        const DecodedInstruction& e = decodeCache_[physical & (kDecodeCacheSize - 1)];
-        if (e.key != (keyBase | physical) || e.fast == nullptr) break;
-        uint32_t next;
-        switch (e.chained) {
-#define ORVON_CHAINED_CASE(name, routine) \
-  case kChained##name:                    \
-    next = routine(*this, e, pc);         \
-    break;
-          ORVON_CHAINED_ROWS(ORVON_CHAINED_CASE)
-#undef ORVON_CHAINED_CASE
-          default:
-            next = e.fast(*this, e, pc);
-            break;
-        }
-        taken = next >> 31;
-        cycles += taken != 0 ? e.cycles + e.takenExtra : e.cycles;
-        pc = next & kMemoryTop;
-        last = &e;
-        if (clearRequests) ClearInterruptRequests();
-        if (breakpoints.Hit(pc)) {
-          why = sim::RunStop::Breakpoint;
-          stopped = true;
-          break;
-        }
-        if (stopRequest.load(std::memory_order_relaxed)) {
-          stopped = true;
-          break;
-        }
-      }
-      regs.StorePc(pc);
-      cycleCounter_ = cycles;
-      if (last != nullptr) NoteQuickRow(*last, taken);
+      const bool stopped = regs.IsAdl() ? RunStretch<true>(breakpoints, stopRequest, why)
+                                        : RunStretch<false>(breakpoints, stopRequest, why);
       if (stopped) return why;
     }
     if (!Step()) return sim::RunStop::Undecodable;

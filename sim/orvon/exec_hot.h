@@ -28,36 +28,38 @@ namespace orvon {
   return w;
 }
 
+// S, Z and P/V of every byte value, so that a flag writer sets them with one look-up.
+inline constexpr auto kSignZeroParityBits = [] {
+  std::array<uint8_t, 256> table{};
+  for (int v = 0; v < 256; ++v) {
+    table[v] = static_cast<uint8_t>((v & 0x80 ? kFlagS : 0) | (v == 0 ? kFlagZ : 0) | (kEvenParity[v] ? kFlagPV : 0));
+  }
+  return table;
+}();
+inline constexpr uint8_t kSignZero = kFlagS | kFlagZ;
+// The bits a flag writer leaves as they were (bits 5 and 3 are cleared when F is stored).
+inline constexpr uint8_t kUnusedFlags = kFlag5 | kFlag3;
+
 // Byte addition and subtraction with an incoming carry; flags from the full-width operation.
 [[gnu::always_inline]] inline uint8_t AddByteFlags(uint8_t f, uint32_t d, uint32_t s, uint32_t c, uint32_t& r) {
   const uint32_t sum = d + s + c;
   r = sum & 0xFF;
-  f = SetFlag(f, kFlagS, (r & 0x80) != 0);
-  f = SetFlag(f, kFlagZ, r == 0);
-  f = SetFlag(f, kFlagH, ((d & 0xF) + (s & 0xF) + c) > 0xF);
-  f = SetFlag(f, kFlagPV, Overflow(d, s, r, 0x80, false));
-  f = SetFlag(f, kFlagN, false);
-  return SetFlag(f, kFlagC, sum > 0xFF);
+  return static_cast<uint8_t>((f & kUnusedFlags) | (kSignZeroParityBits[r] & kSignZero) |
+                              (((d & 0xF) + (s & 0xF) + c) > 0xF ? kFlagH : 0) |
+                              (Overflow(d, s, r, 0x80, false) ? kFlagPV : 0) | (sum > 0xFF ? kFlagC : 0));
 }
 
 [[gnu::always_inline]] inline uint8_t SubByteFlags(uint8_t f, uint32_t d, uint32_t s, uint32_t c, uint32_t& r) {
   r = (d - s - c) & 0xFF;
-  f = SetFlag(f, kFlagS, (r & 0x80) != 0);
-  f = SetFlag(f, kFlagZ, r == 0);
-  f = SetFlag(f, kFlagH, (d & 0xF) < (s & 0xF) + c);
-  f = SetFlag(f, kFlagPV, Overflow(d, s, r, 0x80, true));
-  f = SetFlag(f, kFlagN, true);
-  return SetFlag(f, kFlagC, d < s + c);
+  return static_cast<uint8_t>((f & kUnusedFlags) | (kSignZeroParityBits[r] & kSignZero) |
+                              ((d & 0xF) < (s & 0xF) + c ? kFlagH : 0) | (Overflow(d, s, r, 0x80, true) ? kFlagPV : 0) |
+                              kFlagN | (d < s + c ? kFlagC : 0));
 }
 
 [[gnu::always_inline]] inline void Logic(Cpu& cpu, uint32_t r, bool halfCarry) {
   cpu.SetBranchTaken(0);
-  uint8_t f = SignZeroParity(cpu.F(), r);
-  f = SetFlag(f, kFlagH, halfCarry);
-  f = SetFlag(f, kFlagN, false);
-  f = SetFlag(f, kFlagC, false);
   cpu.regs.Write(kA, r);
-  cpu.StoreF(f);
+  cpu.StoreF(static_cast<uint8_t>(kSignZeroParityBits[r & 0xFF] | (halfCarry ? kFlagH : 0)));
 }
 
 [[gnu::always_inline]] inline void DoAdd(Cpu& cpu, const Fetched& f) {
@@ -107,13 +109,8 @@ namespace orvon {
   const uint32_t m = ReadOperandByte(cpu, f.ref);
   const uint32_t r = (m + 1) & 0xFF;
   WriteOperandByte(cpu, f.ref, r);
-  uint8_t flags = cpu.F();
-  flags = SetFlag(flags, kFlagS, (r & 0x80) != 0);
-  flags = SetFlag(flags, kFlagZ, r == 0);
-  flags = SetFlag(flags, kFlagH, (m & 0xF) == 0xF);
-  flags = SetFlag(flags, kFlagPV, m == 0x7F);
-  flags = SetFlag(flags, kFlagN, false);
-  cpu.StoreF(flags);
+  cpu.StoreF(static_cast<uint8_t>((cpu.F() & (kFlagC | kUnusedFlags)) | (kSignZeroParityBits[r] & kSignZero) |
+                                   ((m & 0xF) == 0xF ? kFlagH : 0) | (m == 0x7F ? kFlagPV : 0)));
 }
 
 [[gnu::always_inline]] inline void DoDec(Cpu& cpu, const Fetched& f) {
@@ -126,13 +123,8 @@ namespace orvon {
   const uint32_t m = ReadOperandByte(cpu, f.ref);
   const uint32_t r = (m - 1) & 0xFF;
   WriteOperandByte(cpu, f.ref, r);
-  uint8_t flags = cpu.F();
-  flags = SetFlag(flags, kFlagS, (r & 0x80) != 0);
-  flags = SetFlag(flags, kFlagZ, r == 0);
-  flags = SetFlag(flags, kFlagH, (m & 0xF) == 0);
-  flags = SetFlag(flags, kFlagPV, m == 0x80);
-  flags = SetFlag(flags, kFlagN, true);
-  cpu.StoreF(flags);
+  cpu.StoreF(static_cast<uint8_t>((cpu.F() & (kFlagC | kUnusedFlags)) | (kSignZeroParityBits[r] & kSignZero) |
+                                   ((m & 0xF) == 0 ? kFlagH : 0) | (m == 0x80 ? kFlagPV : 0) | kFlagN));
 }
 
 [[gnu::always_inline]] inline void DoAnd(Cpu& cpu, const Fetched& f) { Logic(cpu, cpu.regs.Read(kA) & f.value & 0xFF, true); }
