@@ -164,9 +164,9 @@ FastRoutine FoldFast(Exec exec) {
     case Exec::Or: return FastStraight<Q<InlineExecutor<DoOr>>::Run>;
     case Exec::Xor: return FastStraight<Q<InlineExecutor<DoXor>>::Run>;
     case Exec::Jp: return FastJp;
-    case Exec::JpCc: return FastJpCc;
+    case Exec::JpCc: return FastJpCc<>;
     case Exec::Jr: return FastJr;
-    case Exec::JrCc: return FastJrCc;
+    case Exec::JrCc: return FastJrCc<>;
     case Exec::Djnz: return FastDjnz;
     default: return nullptr;
   }
@@ -352,6 +352,7 @@ bool Cpu::Decode(uint32_t physical) {
   e.condition = static_cast<uint8_t>(row.exec == Exec::JrCc ? (final >> 3) & 3 : (final >> 3) & 7);
   e.fast = e.quick != nullptr ? FastRoutineFor(row, handle1_, handle2_) : nullptr;
   e.chained = ChainedRowOf(e.fast);
+  if (e.chained != kNotChained) UseSpecialRoutine(e);
   return true;
 }
 

@@ -76,6 +76,14 @@ const std::vector<RunCase>& Cases() {
   return cases;
 }
 
+// The run's breakpoint list, which also ends a run that goes on far longer than any program
+// here should (a fault in the loop then fails the case instead of hanging it).
+struct Bounded {
+  sim::BreakpointList& list;
+  int steps = 0;
+  bool Hit(uint32_t address) { return list.Hit(address) || ++steps > 100000; }
+};
+
 void Prepare(Cpu& cpu, const RunCase& c, sim::BreakpointList& list) {
   for (const MemBytes& m : c.code) Poke(cpu, m.address, m.bytes);
   for (const MemBytes& m : c.internalBefore) {
@@ -100,7 +108,8 @@ TEST(RunLoop, MatchesSingleStepsTakenTheGeneralWay) {
     const std::atomic<bool> stop{false};
     sim::RunStop why = sim::RunStop::Request, referenceWhy = sim::RunStop::Request;
     for (int i = 0; i < c.runs; ++i) {
-      why = cpu->Run(list, stop);
+      Bounded bounded{list};
+      why = cpu->Run(bounded, stop);
       referenceWhy = sim::RunUntilStop(*reference, referenceList, stop);
     }
     EXPECT_EQ(why, c.stop);
