@@ -53,14 +53,16 @@ struct DecodedInstruction {
   int16_t row = -1;
   uint8_t suffix = 0, length = 0, count1 = 0, count2 = 0, handle1 = 0, handle2 = 0;
   bool adl = false, controlTransfer = false;
-  uint8_t condition = 0;  // of a conditional jump: its condition number
-  QuickFetch quick = nullptr;  // set only for rows without a suffix
-  FastRoutine fast = nullptr;  // set only for quick rows the run loop may chain without Step
-  uint8_t chained = 0;         // the run loop's inline case for the fast routine (cpu_run.h)
-  ExecuteRoutine exec = nullptr;
+  uint8_t condition = 0;   // of a conditional jump: its condition number
+  uint8_t chained = 0;     // the run loop's inline case for the fast routine (cpu_run.h)
   uint8_t cycles = 0;      // base cycles in this entry's mode
   uint8_t takenExtra = 0;  // cycles added when a conditional row branches
+  QuickFetch quick = nullptr;  // set only for rows without a suffix
+  FastRoutine fast = nullptr;  // set only for quick rows the run loop may chain without Step
+  ExecuteRoutine exec = nullptr;
 };
+// One cache line, so that finding an entry is a shift.
+static_assert(sizeof(DecodedInstruction) == 64);
 
 inline constexpr uint64_t DecodeKey(uint32_t physical, bool adl, uint32_t generation) {
   return (uint64_t{generation} << 32) | (adl ? 1u << 24 : 0u) | physical;

@@ -252,7 +252,6 @@ enum ChainedRow : uint8_t {
 };
 #undef ORVON_CHAINED_NAME
 static_assert(kChainedEnd <= 256, "a chained row number is a byte");
-inline constexpr uint8_t kLastChained = kChainedEnd - 1;
 
 struct SpecialRow {
   FastRoutine routine;
@@ -305,7 +304,6 @@ bool Cpu::RunStretch(Breakpoints& breakpoints, const std::atomic<bool>& stopRequ
     const DecodedInstruction& e = cache[physical & (kDecodeCacheSize - 1)];
     if (e.key != (keyBase | physical)) break;
     uint32_t next;
-    if (e.chained > kLastChained) __builtin_unreachable();
     switch (e.chained) {
 #define ORVON_CHAINED_CASE(name, routine) \
   case kChained##name:                    \
@@ -319,6 +317,8 @@ bool Cpu::RunStretch(Breakpoints& breakpoints, const std::atomic<bool>& stopRequ
     break;
       ORVON_SPECIAL_ROWS(ORVON_SPECIAL_CASE)
 #undef ORVON_SPECIAL_CASE
+      default:  // every number a decode holds is a case above
+        __builtin_unreachable();
       case kNotChained:
         // Not a register-only row: Step runs it.
         if (e.fast == nullptr) goto leave;
