@@ -121,13 +121,7 @@ class Cpu {
       return StepGeneral(pc, physical);
     }
     // No suffix: the status register and the mode stay as they are.
-    rowIndex_ = e.row;
-    length_ = e.length;
-    operand1Bytes_ = e.count1;
-    operand2Bytes_ = e.count2;
-    startAdl_ = adl;
-    suffixPresent_ = false;
-    suffixedControlTransfer_ = false;
+    NoteQuickDecode(e);
     e.quick(*this, e);
     cycleCounter_ += e.cycles + (branchTaken_ ? e.takenExtra : 0);
     if (!branchTaken_) regs.StorePc(adl ? pc + e.length : (pc + e.length) & 0xFFFF);
@@ -198,8 +192,8 @@ class Cpu {
   bool PlainMapping() {
     return regs.IsAdl() || (regs.Read(kMB) | memory.Internal(kInternalBbr) | memory.Internal(kInternalCbr)) == 0;
   }
-  // The decode state Step leaves after a quick row.
-  void NoteQuickRow(const DecodedInstruction& e, uint32_t taken) {
+  // The decode state of a cached quick row (Step sets it before the row runs).
+  void NoteQuickDecode(const DecodedInstruction& e) {
     rowIndex_ = e.row;
     length_ = e.length;
     operand1Bytes_ = e.count1;
@@ -207,6 +201,10 @@ class Cpu {
     startAdl_ = e.adl;
     suffixPresent_ = false;
     suffixedControlTransfer_ = false;
+  }
+  // What Step leaves after a quick row, for the last row of a run's stretch.
+  void NoteQuickRow(const DecodedInstruction& e, uint32_t taken) {
+    NoteQuickDecode(e);
     branchTaken_ = taken;
   }
 
