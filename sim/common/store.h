@@ -63,14 +63,14 @@ class Store {
 
   // Byte access for decoders and executors: the address already within the memory's width.
   bool Peek(uint32_t address, uint8_t& out) const {
-    const uint8_t* page = MemoryPage(address >> kStorePageShift);
-    if (page == nullptr) return false;
+    const uint8_t* page = pages_[address >> kStorePageShift];
+    if (page == nullptr) return PeekNewPage(address, out);
     out = page[address & (kStorePageSize - 1)];
     return true;
   }
   bool Poke(uint32_t address, uint8_t value) {
-    uint8_t* page = MemoryPage(address >> kStorePageShift);
-    if (page == nullptr) return false;
+    uint8_t* page = pages_[address >> kStorePageShift];
+    if (page == nullptr) return PokeNewPage(address, value);
     NoteWrite(address);
     page[address & (kStorePageSize - 1)] = value;
     return true;
@@ -124,7 +124,20 @@ class Store {
   }
 
  private:
-  // Off the access paths, so that they stay small enough to inline.
+  // The first touch of a page, off the access paths so that they stay small enough to inline.
+  [[gnu::cold, gnu::noinline]] bool PeekNewPage(uint32_t address, uint8_t& out) const {
+    const uint8_t* page = MemoryPage(address >> kStorePageShift);
+    if (page == nullptr) return false;
+    out = page[address & (kStorePageSize - 1)];
+    return true;
+  }
+  [[gnu::cold, gnu::noinline]] bool PokeNewPage(uint32_t address, uint8_t value) {
+    uint8_t* page = MemoryPage(address >> kStorePageShift);
+    if (page == nullptr) return false;
+    NoteWrite(address);
+    page[address & (kStorePageSize - 1)] = value;
+    return true;
+  }
   [[gnu::cold, gnu::noinline]] uint8_t* MakePage(uint8_t*& slot, bool memory) const {
     slot = NewStorePage();
     if (slot != nullptr && memory) ++memoryPageCount_;
@@ -137,11 +150,11 @@ class Store {
     if (RetireDecodes() && wrapHandler_ != nullptr) wrapHandler_(wrapContext_);
   }
 
+  uint32_t codeGeneration_ = 0;
   mutable std::array<uint8_t*, kMemoryPages> pages_{};
   mutable std::array<uint8_t*, kIoPages> ioPages_{};
   std::array<uint8_t, kStoreInternalTop + 1> internal_{};
   std::array<uint8_t, kMemoryPages> codePages_{};
-  uint32_t codeGeneration_ = 0;
   mutable size_t memoryPageCount_ = 0;
   void (*wrapHandler_)(void*) = nullptr;
   void* wrapContext_ = nullptr;

@@ -205,8 +205,6 @@ private:
     void RecomputeTranslation();
     void Message(const char* text, uint32_t value) const;
 
-    // Memory, external I/O, the built-in internal registers (by port) and the code pages.
-    Store store_;
     std::unique_ptr<DecodedInstruction[]> decodeCache_;
 
     // Registers.
@@ -229,6 +227,10 @@ private:
     bool lastWasHalt_ = false;
     uint32_t totalCycles_ = 0;
     uint32_t instructionCount_ = 0;
+
+    // Memory, external I/O, the built-in internal registers (by port) and the code pages; last,
+    // so that the registers stay together at the object's start.
+    Store store_;
 };
 
 }  // namespace orvob
