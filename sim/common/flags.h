@@ -135,12 +135,13 @@ inline constexpr DecimalAdjustResult DecimalAdjust(uint8_t a, uint8_t f) {
 }
 
 // Jump conditions in opcode order (bits 5-3 of JP, CALL and RET; bits 4-3 of JR).
-// Each pair tests one flag, clear then set.
+// Each pair tests one flag, clear then set: Z, C, P/V, S (bits 6, 0, 2, 7). The bit numbers are
+// packed into one constant, a byte per pair, so that the test needs no table read.
 enum Condition : uint8_t { kCondNZ, kCondZ, kCondNC, kCondC, kCondPO, kCondPE, kCondP, kCondM };
-inline constexpr uint8_t kConditionFlag[4] = {kFlagZ, kFlagC, kFlagPV, kFlagS};
+inline constexpr uint32_t kConditionBits = 6u | 0u << 8 | 2u << 16 | 7u << 24;
 inline constexpr bool ConditionHolds(uint8_t flags, uint32_t condition) {
-  const bool set = (flags & kConditionFlag[(condition >> 1) & 3]) != 0;
-  return (condition & 1) != 0 ? set : !set;
+  const uint32_t bit = (kConditionBits >> (8 * ((condition >> 1) & 3))) & 0xFF;
+  return ((flags >> bit) & 1u) == (condition & 1u);
 }
 
 }  // namespace sim

@@ -125,20 +125,20 @@ class Store {
 
  private:
   // The first touch of a page, off the access paths so that they stay small enough to inline.
-  [[gnu::cold, gnu::noinline]] bool PeekNewPage(uint32_t address, uint8_t& out) const {
+  [[gnu::noinline]] bool PeekNewPage(uint32_t address, uint8_t& out) const {
     const uint8_t* page = MemoryPage(address >> kStorePageShift);
     if (page == nullptr) return false;
     out = page[address & (kStorePageSize - 1)];
     return true;
   }
-  [[gnu::cold, gnu::noinline]] bool PokeNewPage(uint32_t address, uint8_t value) {
+  [[gnu::noinline]] bool PokeNewPage(uint32_t address, uint8_t value) {
     uint8_t* page = MemoryPage(address >> kStorePageShift);
     if (page == nullptr) return false;
     NoteWrite(address);
     page[address & (kStorePageSize - 1)] = value;
     return true;
   }
-  [[gnu::cold, gnu::noinline]] uint8_t* MakePage(uint8_t*& slot, bool memory) const {
+  [[gnu::noinline]] uint8_t* MakePage(uint8_t*& slot, bool memory) const {
     slot = NewStorePage();
     if (slot != nullptr && memory) ++memoryPageCount_;
     return slot;

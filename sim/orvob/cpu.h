@@ -109,7 +109,15 @@ public:
     // One instruction at the translated PC: execute, count, advance PC unless the instruction
     // loaded it, tell the host, then accept a pending interrupt when IFF1 and IFF2 are set.
     // Undecodable bytes change nothing.
-    StepResult Step();
+    StepResult Step() {
+        return StepThen([this](uint32_t totalCycles) {
+            if (host_ != nullptr) host_->InstructionDone(totalCycles);
+        });
+    }
+    // Step with what follows each executed instruction given directly (a host that ticks its
+    // plug-ins without the call through IoHost); done(totalCycles) takes the host's place.
+    template <typename Done>
+    StepResult StepThen(Done&& done);
     // The bare execution of the instruction at a physical address (no PC advance, no counting):
     // false when undecodable (nothing changed), else its length.
     bool ExecuteInstruction(uint32_t physical, uint32_t& length);
@@ -191,11 +199,23 @@ private:
         uint16_t v1 = 0, v2 = 0;
         int16_t index = -1;
         uint8_t length = 0;
+        uint8_t cycles = 0;       // the row's base cycles
+        uint8_t takenCycles = 0;  // added when a conditional row jumps (0 for the others)
+        bool halt = false;
     };
     static constexpr uint32_t kDecodeCacheSize = 4096;
 
     bool Decode(uint32_t physical, DecodedInstruction& out) const;
-    void Execute(const DecodedInstruction& d);
+    // Decodes the instruction at the translated pc into its cache entry; false when undecodable.
+    bool DecodeAtPc(uint16_t pc, DecodedInstruction& d);
+    void Execute(const DecodedInstruction& d) {
+        row_ = d.index;
+        jump_ = false;
+        RunRow(d);
+        lastCycles_ = d.cycles + (jump_ ? d.takenCycles : 0);
+        lastWasHalt_ = d.halt;
+    }
+    void RunRow(const DecodedInstruction& d);
     void StoreByte(uint32_t physical, uint8_t value) { store_.Poke(physical, value); }
     void RetireDecodes() {
         if (store_.RetireDecodes()) ClearDecodes(this);
@@ -232,5 +252,23 @@ private:
     // so that the registers stay together at the object's start.
     Store store_;
 };
+
+template <typename Done>
+StepResult Cpu::StepThen(Done&& done) {
+    const uint16_t pc = pc_;
+    DecodedInstruction& d = decodeCache_[pc & (kDecodeCacheSize - 1)];
+    if ((d.pc != pc || d.generation != store_.CodeGeneration() || d.row == nullptr) && !DecodeAtPc(pc, d)) {
+        return {StepKind::kUndecodable, 0};
+    }
+    Execute(d);
+    const uint32_t cycles = lastCycles_;
+    ++instructionCount_;
+    totalCycles_ += cycles;
+    if (!jump_) pc_ = static_cast<uint16_t>(pc + d.length);
+    halted_ = lastWasHalt_ && jump_;
+    done(totalCycles_);
+    if ((sr_ & (kSrIff1 | kSrIff2)) == (kSrIff1 | kSrIff2)) AcceptInternalInterrupt();
+    return {lastWasHalt_ ? StepKind::kHalted : StepKind::kOk, cycles};
+}
 
 }  // namespace orvob

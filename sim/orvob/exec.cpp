@@ -167,12 +167,19 @@ struct ExecContext {
         switch (kind) {
         case OperandKind::kRegister: return Get8(reg);
         case OperandKind::kImmediate: return static_cast<uint8_t>(value);
-        default: return Mem(Address(kind, reg, value));
+        default: return ReadMemoryOperand(kind, reg, value);
         }
+    }
+    [[gnu::noinline]] uint8_t ReadMemoryOperand(OperandKind kind, const RegisterView& reg, uint16_t value) const {
+        return Mem(Address(kind, reg, value));
     }
     void Write8(OperandKind kind, const RegisterView& reg, uint16_t value, uint8_t x) {
         if (kind == OperandKind::kRegister) Set8(reg, x);
-        else SetMem(Address(kind, reg, value), x);
+        else WriteMemoryOperand(kind, reg, value, x);
+    }
+    // Memory operands out of line, so that the register paths stay small and inline in every executor.
+    [[gnu::noinline]] void WriteMemoryOperand(OperandKind kind, const RegisterView& reg, uint16_t value, uint8_t x) {
+        SetMem(Address(kind, reg, value), x);
     }
     uint8_t Op1() const { return Read8(row.kind1, row.reg1, v1); }
     void SetOp1(uint8_t x) { Write8(row.kind1, row.reg1, v1, x); }
@@ -599,18 +606,14 @@ bool Cpu::Decode(uint32_t physical, DecodedInstruction& out) const {
     out.v1 = v1;
     out.v2 = v2;
     out.length = static_cast<uint8_t>(info.opcodeCount + info.bytes1 + info.bytes2);
+    out.cycles = info.cycles;
+    // A block repeat costs its base cycles per iteration; only conditional rows add their taken cycles.
+    out.takenCycles = info.conditional ? info.takenCycles : 0;
+    out.halt = info.family == Family::kHalt;
     return true;
 }
 
-void Cpu::Execute(const DecodedInstruction& d) {
-    const ExecRow& info = *d.row;
-    row_ = d.index;
-    jump_ = false;
-    ExecContext{*this, info, d.v1, d.v2, d.length}.Run();
-    // A block repeat costs its base cycles per iteration; only conditional rows add their taken cycles.
-    lastCycles_ = info.cycles + (info.conditional && jump_ ? info.takenCycles : 0);
-    lastWasHalt_ = info.family == Family::kHalt;
-}
+void Cpu::RunRow(const DecodedInstruction& d) { ExecContext{*this, *d.row, d.v1, d.v2, d.length}.Run(); }
 
 bool Cpu::ExecuteInstruction(uint32_t physical, uint32_t& length) {
     DecodedInstruction d;
@@ -620,30 +623,18 @@ bool Cpu::ExecuteInstruction(uint32_t physical, uint32_t& length) {
     return true;
 }
 
-StepResult Cpu::Step() {
-    const uint16_t pc = pc_;
-    DecodedInstruction& d = decodeCache_[pc & (kDecodeCacheSize - 1)];
-    if (d.pc != pc || d.generation != store_.CodeGeneration() || d.row == nullptr) {
-        const uint32_t physical = TranslateAddress(pc);
-        if (!Decode(physical, d)) {
-            d.row = nullptr;
-            return {StepKind::kUndecodable, 0};
-        }
-        // Writes to these pages retire the decode.
-        store_.MarkCodePage(physical >> sim::kStorePageShift);
-        store_.MarkCodePage(((physical + d.length - 1) & kPhysicalMask) >> sim::kStorePageShift);
-        d.pc = pc;
-        d.generation = store_.CodeGeneration();
+bool Cpu::DecodeAtPc(uint16_t pc, DecodedInstruction& d) {
+    const uint32_t physical = TranslateAddress(pc);
+    if (!Decode(physical, d)) {
+        d.row = nullptr;
+        return false;
     }
-    Execute(d);
-    const uint32_t cycles = lastCycles_;
-    ++instructionCount_;
-    totalCycles_ += cycles;
-    if (!jump_) pc_ = static_cast<uint16_t>(pc + d.length);
-    halted_ = lastWasHalt_ && jump_;
-    if (host_ != nullptr) host_->InstructionDone(totalCycles_);
-    if ((sr_ & (kSrIff1 | kSrIff2)) == (kSrIff1 | kSrIff2)) AcceptInternalInterrupt();
-    return {lastWasHalt_ ? StepKind::kHalted : StepKind::kOk, cycles};
+    // Writes to these pages retire the decode.
+    store_.MarkCodePage(physical >> sim::kStorePageShift);
+    store_.MarkCodePage(((physical + d.length - 1) & kPhysicalMask) >> sim::kStorePageShift);
+    d.pc = pc;
+    d.generation = store_.CodeGeneration();
+    return true;
 }
 
 }  // namespace orvob
