@@ -7,7 +7,14 @@
 
 namespace orvon {
 
+inline bool Overflow(uint32_t a, uint32_t b, uint32_t r, uint32_t signBit, bool subtract) {
+  const bool sameSign = ((a ^ b) & signBit) == 0;
+  if (subtract) return !sameSign && ((r ^ b) & signBit) == 0;
+  return sameSign && ((r ^ a) & signBit) != 0;
+}
+
 inline uint32_t MaskOf(uint32_t width) { return width == 3 ? 0xFFFFFF : 0xFFFF; }
+inline uint32_t SignOf(uint32_t width) { return width == 3 ? 0x800000 : 0x8000; }
 
 // Operand width of ADD, ADC and SBC: the destination's, but .SIL makes a pair destination 16-bit
 // (and leaves no suffix for the rest of the instruction); a byte destination stays 8-bit.
@@ -23,11 +30,24 @@ inline uint32_t ArithmeticWidth(Cpu& cpu, uint32_t destination, uint32_t& s) {
 
 // Byte addition and subtraction with an incoming carry; flags from the full-width operation.
 inline uint8_t AddByteFlags(uint8_t f, uint32_t d, uint32_t s, uint32_t c, uint32_t& r) {
-  return static_cast<uint8_t>((f & ~kArithmeticFlags) | AddFlags(d, s, c, sim::kByteMask, r));
+  const uint32_t sum = d + s + c;
+  r = sum & 0xFF;
+  f = SetFlag(f, kFlagS, (r & 0x80) != 0);
+  f = SetFlag(f, kFlagZ, r == 0);
+  f = SetFlag(f, kFlagH, ((d & 0xF) + (s & 0xF) + c) > 0xF);
+  f = SetFlag(f, kFlagPV, Overflow(d, s, r, 0x80, false));
+  f = SetFlag(f, kFlagN, false);
+  return SetFlag(f, kFlagC, sum > 0xFF);
 }
 
 inline uint8_t SubByteFlags(uint8_t f, uint32_t d, uint32_t s, uint32_t c, uint32_t& r) {
-  return static_cast<uint8_t>((f & ~kArithmeticFlags) | SubFlags(d, s, c, sim::kByteMask, r));
+  r = (d - s - c) & 0xFF;
+  f = SetFlag(f, kFlagS, (r & 0x80) != 0);
+  f = SetFlag(f, kFlagZ, r == 0);
+  f = SetFlag(f, kFlagH, (d & 0xF) < (s & 0xF) + c);
+  f = SetFlag(f, kFlagPV, Overflow(d, s, r, 0x80, true));
+  f = SetFlag(f, kFlagN, true);
+  return SetFlag(f, kFlagC, d < s + c);
 }
 
 inline void Logic(Cpu& cpu, uint32_t r, bool halfCarry) {
@@ -54,7 +74,7 @@ inline void DoAdd(Cpu& cpu, const Fetched& f) {
     const uint32_t mask = MaskOf(w);
     const uint32_t a = d & mask, b = s & mask;
     r = (a + b) & mask;
-    flags = SetFlag(flags, kFlagH, sim::AddHalfCarry(a, b, 0, mask));
+    flags = SetFlag(flags, kFlagH, ((a & 0xFFF) + (b & 0xFFF)) > 0xFFF);
     flags = SetFlag(flags, kFlagN, false);
     flags = SetFlag(flags, kFlagC, a + b > mask);
     // A 16-bit sum replaces the whole pair, so its upper byte becomes 0.
@@ -87,7 +107,13 @@ inline void DoInc(Cpu& cpu, const Fetched& f) {
   const uint32_t m = ReadOperandByte(cpu, f.ref);
   const uint32_t r = (m + 1) & 0xFF;
   WriteOperandByte(cpu, f.ref, r);
-  cpu.StoreF(static_cast<uint8_t>((cpu.F() & ~kIncDecFlags) | IncFlags8(static_cast<uint8_t>(m))));
+  uint8_t flags = cpu.F();
+  flags = SetFlag(flags, kFlagS, (r & 0x80) != 0);
+  flags = SetFlag(flags, kFlagZ, r == 0);
+  flags = SetFlag(flags, kFlagH, (m & 0xF) == 0xF);
+  flags = SetFlag(flags, kFlagPV, m == 0x7F);
+  flags = SetFlag(flags, kFlagN, false);
+  cpu.StoreF(flags);
 }
 
 inline void DoDec(Cpu& cpu, const Fetched& f) {
@@ -100,7 +126,13 @@ inline void DoDec(Cpu& cpu, const Fetched& f) {
   const uint32_t m = ReadOperandByte(cpu, f.ref);
   const uint32_t r = (m - 1) & 0xFF;
   WriteOperandByte(cpu, f.ref, r);
-  cpu.StoreF(static_cast<uint8_t>((cpu.F() & ~kIncDecFlags) | DecFlags8(static_cast<uint8_t>(m))));
+  uint8_t flags = cpu.F();
+  flags = SetFlag(flags, kFlagS, (r & 0x80) != 0);
+  flags = SetFlag(flags, kFlagZ, r == 0);
+  flags = SetFlag(flags, kFlagH, (m & 0xF) == 0);
+  flags = SetFlag(flags, kFlagPV, m == 0x80);
+  flags = SetFlag(flags, kFlagN, true);
+  cpu.StoreF(flags);
 }
 
 inline void DoAnd(Cpu& cpu, const Fetched& f) { Logic(cpu, cpu.regs.Read(kA) & f.value & 0xFF, true); }
@@ -110,6 +142,13 @@ inline void DoXor(Cpu& cpu, const Fetched& f) { Logic(cpu, (cpu.regs.Read(kA) ^ 
 inline uint8_t FinalOpcodeByte(const Cpu& cpu) {
   const OpcodeEntry& row = cpu.CurrentRow();
   return row.bytes[row.length - 1];
+}
+
+// Conditions in opcode order: NZ, Z, NC, C, PO, PE, P, M.
+inline bool ConditionHolds(uint8_t flags, uint32_t condition) {
+  static constexpr uint8_t kBits[4] = {kFlagZ, kFlagC, kFlagPV, kFlagS};
+  const bool set = (flags & kBits[(condition >> 1) & 3]) != 0;
+  return (condition & 1) ? set : !set;
 }
 
 inline bool ShortSuffix(uint8_t suffix) { return suffix == kSuffixSis || suffix == kSuffixLis; }

@@ -14,13 +14,9 @@ extern const ExecuteRoutine kExecuteRoutines[static_cast<int>(Exec::Count_)];
 static_assert(kFlagS == sim::kFlagS && kFlagZ == sim::kFlagZ && kFlag5 == sim::kFlag5 && kFlagH == sim::kFlagH &&
               kFlag3 == sim::kFlag3 && kFlagPV == sim::kFlagPV && kFlagN == sim::kFlagN && kFlagC == sim::kFlagC);
 using sim::AddFlags;
-using sim::ConditionHolds;
 using sim::DecimalAdjust;
-using sim::DecFlags8;
-using sim::IncFlags8;
 using sim::kArithmeticFlags;
 using sim::kEvenParity;
-using sim::kIncDecFlags;
 using sim::Parity;
 using sim::SetFlag;
 using sim::SignZeroParity;
