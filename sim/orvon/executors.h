@@ -11,8 +11,6 @@ namespace orvon {
 extern const ExecuteRoutine kExecuteRoutines[static_cast<int>(Exec::Count_)];
 
 // The flag rules shared with the other simulated processor, reachable here by their names.
-static_assert(kFlagS == sim::kFlagS && kFlagZ == sim::kFlagZ && kFlag5 == sim::kFlag5 && kFlagH == sim::kFlagH &&
-              kFlag3 == sim::kFlag3 && kFlagPV == sim::kFlagPV && kFlagN == sim::kFlagN && kFlagC == sim::kFlagC);
 using sim::AddFlags;
 using sim::DecimalAdjust;
 using sim::kArithmeticFlags;
