@@ -272,6 +272,13 @@ TEST_F(ObjectLimits, ALimitIsReportedWhereItIsReached) {
          blocksAt({40, 30, 20, 10, 0}) + "\t.byte 2,3,4,5,6,7,8,9,10\n", ""},
         {"descending blocks: known at the sixth", {3, 4}, {"-o"}, blocksAt({50, 40, 30, 20, 10, 0}) + "\t.byte 300\n",
          "main.s: line 0011: QASM-E0001 " + fragments},
+        {"descending blocks past a larger limit: known at the eighteenth", {3, 16}, {"-o"},
+         [] {
+             std::vector<int> origins;
+             for (int at = 170; at >= 0; at -= 10) origins.push_back(at);
+             return blocksAt(origins) + "\t.byte 300\n";
+         }(),
+         "main.s: line 0035: QASM-E0001 " + fragments},
         // Known only when the run is over: the writer's check reports it.
         {"descending blocks: the last one stays apart", {3, 4}, {"-o"}, blocksAt({40, 30, 20, 10, 0}),
          "main.s: line 0010: QASM-E0001 " + fragments},

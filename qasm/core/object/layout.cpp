@@ -79,7 +79,8 @@ void closeOpenFragment(SectionRecord* s) {
 // would make it from the fragments as they stand; that walk runs once the
 // plain count is over, and again only after as many new fragments as the
 // merged count is short of the limit (each adds at most one), or an eighth
-// more, so the checks stay linear in all. Data emitted later over a gap, or
+// of the fragments that were joined, so that a source whose fragments mostly
+// join is not walked at every statement. Data emitted later over a gap, or
 // branch sizes settled between the passes, can still join fragments: the
 // writer checks the final list.
 void checkFragmentLimit(SectionRecord* s) {
@@ -87,7 +88,7 @@ void checkFragmentLimit(SectionRecord* s) {
     if (s->fragmentCount <= limit || s->fragmentCount < s->fragmentCheckAt || !omfObjectLimitsApply()) return;
     const std::uint32_t merged = omfMergedFragmentCount(s);
     if (merged > limit) asmErrorEnd(kErrText, std::string("Too many fragments in section '") + s->name + "'");
-    s->fragmentCheckAt = s->fragmentCount + std::max(limit + 1 - merged, s->fragmentCount / 8);
+    s->fragmentCheckAt = s->fragmentCount + std::max(limit + 1 - merged, (s->fragmentCount - merged) / 8);
 }
 
 // Pass 1: a new open fragment at `location`.
