@@ -22,6 +22,20 @@ std::string slurp(const char* path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// An object file's header holds the second its run started (bytes 4-7): two
+// runs a second apart differ there and nowhere else, so that field is left
+// out of the comparison.
+constexpr std::size_t kHeaderTimeStampAt = 4;
+constexpr std::size_t kHeaderTimeStampBytes = 4;
+
+std::string withoutTimeStamp(std::string object, const char* path) {
+    const std::string name(path);
+    if (name.size() > 2 && name.compare(name.size() - 2, 2, ".o") == 0 &&
+        object.size() >= kHeaderTimeStampAt + kHeaderTimeStampBytes)
+        object.replace(kHeaderTimeStampAt, kHeaderTimeStampBytes, kHeaderTimeStampBytes, '\0');
+    return object;
+}
+
 class OlderBuild : public DalenRun {
 protected:
     void TearDown() override {
@@ -98,7 +112,7 @@ TEST_F(OlderBuild, DalenCProgramGivesTheSameObjectAndLoadFiles) {
         ASSERT_EQ(current.codes(), "") << output();
         std::vector<std::string> written;
         for (const char* f : files) {
-            written.push_back(slurp(f));
+            written.push_back(withoutTimeStamp(slurp(f), f));
             ASSERT_FALSE(written.back().empty()) << f;
             std::remove(f);
         }
@@ -107,7 +121,7 @@ TEST_F(OlderBuild, DalenCProgramGivesTheSameObjectAndLoadFiles) {
         EXPECT_EQ(older.codes(), "") << output();
         EXPECT_EQ(older.text(), current.text());
         EXPECT_EQ(older.text(".data"), current.text(".data"));
-        for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(slurp(files[i]), written[i]) << files[i];
+        for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(withoutTimeStamp(slurp(files[i]), files[i]), written[i]) << files[i];
     }
 }
 
