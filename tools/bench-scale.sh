@@ -14,8 +14,12 @@ if [ -z "$build" ]; then
     cmake -S "$root" -B "$build" -DNV_TESTS=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$build" --target qasm qlib -j "$(( $(nproc) < 4 ? $(nproc) : 4 ))" >/dev/null
 fi
+build="$(cd "$build" && pwd)"
 qasm="$build/bin/qasm"
 qlib="$build/bin/qlib"
+for tool in "$qasm" "$qlib"; do
+    [ -x "$tool" ] || { echo "$0: no $tool" >&2; exit 2; }
+done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -29,26 +33,39 @@ seconds() {  # runs the command, prints the wall time in seconds
 }
 
 row() {  # name, size, time, previous size, previous time
-    if [ -n "$4" ]; then
+    if [ -n "${4:-}" ]; then
         echo "$1 $2 $3 $(echo "$3 $5 $2 $4" | awk '{r = ($2 > 0) ? $1 / $2 : 0; printf "x%.1f for x%.1f", r, $3 / $4}')"
     else
         echo "$1 $2 $3"
     fi
 }
 
+# The larger inputs hold more sections (32767) or fragments in a section
+# (65535) than an object file can: they are timed through both passes without
+# an object file. The last rows time how soon a run with an object file
+# reports that limit (at the statement that goes past it).
 echo "input count seconds growth"
 prev=""; prevt=""
 for n in 25000 50000 100000; do
     awk -v n="$n" 'BEGIN { for (i = 0; i < n; i++) printf "\t.sect \"s%d\"\n\t.byte 1\n", i }' > sect.s
-    t=$(seconds "$qasm" -q -pOrvoN -o sect.s)
+    t=$(seconds "$qasm" -q -pOrvoN sect.s)
     row ".sect" "$n" "$t" "$prev" "$prevt"; prev=$n; prevt=$t
 done
 prev=""; prevt=""
 for n in 50000 100000 200000; do
     awk -v n="$n" 'BEGIN { for (i = n; i > 0; i--) printf "\t.org %d\n\t.byte 1\n", i * 4 }' > org.s
-    t=$(seconds "$qasm" -q -pOrvoN -o org.s)
+    t=$(seconds "$qasm" -q -pOrvoN org.s)
     row ".org-descending" "$n" "$t" "$prev" "$prevt"; prev=$n; prevt=$t
 done
+awk 'BEGIN { for (i = 0; i < 100000; i++) printf "\t.sect \"s%d\"\n\t.byte 1\n", i }' > sect.s
+row ".sect-limit-reported" 100000 "$(seconds "$qasm" -q -pOrvoN -o sect.s)"
+awk 'BEGIN { for (i = 400000; i > 0; i--) printf "\t.org %d\n\t.byte 1\n", i * 4 }' > org.s
+row ".org-limit-reported" 400000 "$(seconds "$qasm" -q -pOrvoN -o org.s)"
+# A five-line source whose repeat blocks run into the expansion bound (8,000,000
+# body lines in a pass): the time of the longest run such a source can make
+# with short lines.
+printf '\t.loop 9999\n\t.loop 9999\n\tnop\n\t.endm\n\t.endm\n' > loop.s
+row ".loop-bound" 8000000 "$(seconds "$qasm" -q -pOrvoN -o loop.s)"
 prev=""; prevt=""
 printf '\t.byte 1\n' > m.s
 "$qasm" -q -pOrvoN -o m.s

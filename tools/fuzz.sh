@@ -19,8 +19,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-fuzz"
 bash "$root/tools/deps.sh"
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DNV_FUZZ=ON -DNV_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target "$target" -j "$(( $(nproc) < 4 ? $(nproc) : 4 ))"
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DNV_FUZZ=ON -DNV_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+cmake --build "$build" --target "$target" -j "$(( $(nproc) < 3 ? $(nproc) : 3 ))"
 fuzzer="$build/bin/$target"
 # The assembler's seeds, dictionary and saved reproducers are its own.
 if [ "$target" = asm_fuzz ]; then
@@ -50,10 +52,20 @@ if [ -d "$seeds" ]; then
     cp -n "$seeds"/* "$corpus"/
 fi
 
+# A run the assembler ends by itself is no hang, however long: a short source
+# whose repeat blocks run to the expansion bound (8,000,000 body lines in each
+# pass) takes about 15 s a pass in this instrumented build (2 s in a release
+# build). The time-out lies well above two such passes, so only a run past
+# every bound is reported as one. Body lines much longer than a statement
+# usually is cost more per line: the bound is in lines, so such a source can
+# still run past the time-out.
+timeout=10
+[ "$target" = asm_fuzz ] && timeout=90
+
 echo "== fuzzing for ${seconds} s"
 start=$(date +%s)
 set +e
-"$fuzzer" "$corpus" -max_len=4096 -timeout=10 -max_total_time="$seconds" "${dict[@]}" \
+"$fuzzer" "$corpus" -max_len=4096 -timeout="$timeout" -max_total_time="$seconds" "${dict[@]}" \
     -artifact_prefix="$build/artifacts/" -print_final_stats=1 2>"$build/$target.log"
 rc=$?
 set -e

@@ -54,13 +54,14 @@ class Registers {
     return true;
   }
 
-  // Fast views for handles known to exist (the decoder only produces those).
-  uint32_t Read(uint32_t handle) const {
+  // Fast views for handles known to exist (the decoder only produces those); always inline, as
+  // the run loop's register-only rows are made of little else.
+  [[gnu::always_inline]] uint32_t Read(uint32_t handle) const {
     const View& v = kViews[handle];
     if (v.slot < 0) return ReadSpecial(handle);
     return (slots_[v.slot] >> v.shift) & v.mask;
   }
-  void Write(uint32_t handle, uint32_t value) {
+  [[gnu::always_inline]] void Write(uint32_t handle, uint32_t value) {
     const View& v = kViews[handle];
     if (v.slot < 0) {
       WriteSpecial(handle, value);

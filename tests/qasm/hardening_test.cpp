@@ -13,6 +13,7 @@
 #include "filebytes.h"
 #include "qasm/core/macros/macros.h"
 #include "qasm/core/module/module.h"
+#include "qasm/core/object/section.h"
 #include "qasm/core/state/asmstate.h"
 
 #include <new>
@@ -217,6 +218,98 @@ TEST_F(Hardening, ExceptionsInsideARunEndItCleanly) {
         EXPECT_EQ(readText("main.o"), "old object");
         for (const auto& e : std::filesystem::directory_iterator("."))
             EXPECT_EQ(e.path().filename().string().rfind("nvo", 0), std::string::npos) << e.path();
+    }
+}
+
+// ---- The object file's limits: reported at the statement that goes past one.
+
+class ObjectLimits : public Hardening {
+protected:
+    void TearDown() override {
+        g_omfLimits = OmfLimits{};
+        Hardening::TearDown();
+    }
+};
+
+std::string repeated(int times, const std::string& lines) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += lines;
+    return s;
+}
+
+std::string blocksAt(std::vector<int> origins) {
+    std::string s;
+    for (int at : origins) s += "\t.org " + std::to_string(at) + "\n\t.byte 1\n";
+    return s;
+}
+
+TEST_F(ObjectLimits, ALimitIsReportedWhereItIsReached) {
+    struct Case {
+        const char* what;
+        OmfLimits limits;
+        std::vector<std::string> options;
+        std::string source;
+        std::string report;  // the only message; empty: the run succeeds
+    };
+    const std::string fragments = "Error: Too many fragments in section '.text'";
+    // Lowered limits (3 sections, 4 entries or fragments in a section), so
+    // that small sources meet them. A statement past a section or fragment
+    // limit ends the run: the line after it would be an error of its own.
+    const std::vector<Case> cases = {
+        {"three sections, the predefined ones unused", {3, 4}, {"-o"},
+         "\t.sect \"a\"\n\t.sect \"b\"\n\t.sect \"c\"\n\t.byte 1\n", ""},
+        {"a used predefined section counts", {3, 4}, {"-o"},
+         "\t.byte 1\n\t.sect \"a\"\n\t.sect \"b\"\n\t.sect \"c\"\n\t.byte 300\n",
+         "main.s: line 0004: QASM-E0001 Error: Too many sections for the object file"},
+        {"the fifth of five fragments with gaps", {3, 4}, {"-o"}, blocksAt({0, 10, 20, 30, 40}) + "\t.byte 300\n",
+         "main.s: line 0009: QASM-E0001 " + fragments},
+        {"a reservation between data parts each one apart", {3, 4}, {"-o"}, repeated(3, "\t.byte 1\n\t.blkb 1\n"),
+         ""},
+        {"the fourth reservation", {3, 4}, {"-o"}, repeated(4, "\t.byte 1\n\t.blkb 1\n") + "\t.byte 300\n",
+         "main.s: line 0008: QASM-E0001 " + fragments},
+        // The last block still grows: it reaches the block above it.
+        {"descending blocks whose last one joins the next", {3, 4}, {"-o"},
+         blocksAt({40, 30, 20, 10, 0}) + "\t.byte 2,3,4,5,6,7,8,9,10\n", ""},
+        {"descending blocks: known at the sixth", {3, 4}, {"-o"}, blocksAt({50, 40, 30, 20, 10, 0}) + "\t.byte 300\n",
+         "main.s: line 0011: QASM-E0001 " + fragments},
+        {"descending blocks past a larger limit: known at the eighteenth", {3, 16}, {"-o"},
+         [] {
+             std::vector<int> origins;
+             for (int at = 170; at >= 0; at -= 10) origins.push_back(at);
+             return blocksAt(origins) + "\t.byte 300\n";
+         }(),
+         "main.s: line 0035: QASM-E0001 " + fragments},
+        // Known only when the run is over: the writer's check reports it.
+        {"descending blocks: the last one stays apart", {3, 4}, {"-o"}, blocksAt({40, 30, 20, 10, 0}),
+         "main.s: line 0010: QASM-E0001 " + fragments},
+        // Entries come in pass 2: reported once, the run goes on.
+        {"relocation entries", {3, 4}, {"-o"}, "\t.ref ext\n" + repeated(6, "\t.long ext\n") + "\t.byte 300\n",
+         "main.s: line 0006: QASM-E0001 Error: Too many relocation entries in section '.text'\n"
+         "main.s: line 0008: QASM-E0073 Error: Operand out of range"},
+        {"line-number entries after the leading one", {3, 4}, {"-o", "-g"}, repeated(4, "\tnop\n"),
+         "main.s: line 0004: QASM-E0001 Error: Too many line-number entries in section '.text'"},
+        {"three line-number entries fit", {3, 4}, {"-o", "-g"}, repeated(3, "\tnop\n"), ""},
+        // Load files are made from the same object.
+        {"absolute output", {3, 4}, {"-a", "-o"}, blocksAt({0, 10, 20, 30, 40, 50}),
+         "main.s: line 0009: QASM-E0001 " + fragments},
+        // Without an output file no limit holds.
+        {"listing only", {3, 4}, {"-l"}, blocksAt({0, 10, 20, 30, 40, 50}), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_omfLimits = c.limits;
+        for (const char* name : {"main.o", "main.hex", "main.lst"}) std::filesystem::remove(name);
+        const int code = assemble(c.source, c.options);
+        const char* made = c.options[0] == "-o" ? "main.o" : c.options[0] == "-a" ? "main.hex" : "main.lst";
+        if (!c.report.empty()) {
+            EXPECT_EQ(code, 1);
+            EXPECT_EQ(output(), c.report + "\n");
+            EXPECT_FALSE(std::filesystem::exists(made));
+        } else {
+            EXPECT_EQ(code, 0) << output();
+            EXPECT_TRUE(std::filesystem::exists(made));
+        }
+        EXPECT_TRUE(leftovers().empty());
     }
 }
 

@@ -253,7 +253,8 @@ TEST_F(ObjectRun, CountsBeyondTheirFieldsAreErrors) {
              for (int i = 0; i < 65536; ++i) s += "\t.org " + std::to_string(2 * i) + "\n\t.byte 1\n";
              return s;
          }(),
-         {}, "line 131072: QASM-E0001 Error: Too many fragments in section '.text'"},
+         // Reported at the origin directive that starts fragment 65536.
+         {}, "line 131071: QASM-E0001 Error: Too many fragments in section '.text'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

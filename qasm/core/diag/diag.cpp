@@ -129,6 +129,14 @@ void asmErrorV(int number, std::initializer_list<DiagArg> args) {
     if (g_asm.errors == g_asm.errorLimit) asmErrorV(kErrTooManyAssemblyErrors, {});
 }
 
+[[noreturn]] void asmErrorEndV(int number, std::initializer_list<DiagArg> args) {
+    if (number < 0 || number >= kErrorCount) number = 0;
+    report('E', number, kErrorTexts[number], args);
+    ++g_asm.errors;
+    asmCleanup();
+    throw AsmExit{1};
+}
+
 void asmWarningV(int number, std::initializer_list<DiagArg> args) {
     if (g_asm.pass < 2 || asmOpt(kOptNoWarnings) || g_asm.warnings >= g_asm.warningLimit) return;
     if (number < 0 || number > 18) number = 0;

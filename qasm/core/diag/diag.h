@@ -41,12 +41,17 @@ struct AsmExit {
 
 [[noreturn]] void asmFatalV(int number, std::initializer_list<DiagArg> args);
 void asmErrorV(int number, std::initializer_list<DiagArg> args);
+// An error that ends the run at the statement that meets it, in either pass:
+// reported at once, exit code 1 as after any error, work files removed.
+[[noreturn]] void asmErrorEndV(int number, std::initializer_list<DiagArg> args);
 void asmWarningV(int number, std::initializer_list<DiagArg> args);
 
 template <typename... A>
 [[noreturn]] void asmFatal(int number, A... args) { asmFatalV(number, {DiagArg(args)...}); }
 template <typename... A>
 void asmError(int number, A... args) { asmErrorV(number, {DiagArg(args)...}); }
+template <typename... A>
+[[noreturn]] void asmErrorEnd(int number, A... args) { asmErrorEndV(number, {DiagArg(args)...}); }
 template <typename... A>
 void asmWarning(int number, A... args) { asmWarningV(number, {DiagArg(args)...}); }
 

@@ -2,6 +2,8 @@
 // lines from the macro file, the end and repetition of an expansion, the
 // formal parameters the lexer substitutes, and the "?" symbols that are local
 // to each expansion.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -105,26 +107,60 @@ void pop(Expansion* x) {
     if (g_passState.macroExpansionDepth > 0) --g_passState.macroExpansionDepth;
 }
 
+// Body lines are read through a window onto the macro file. The file is only
+// ever appended to, so bytes once read never change, and a repeat block reads
+// its lines again from memory instead of seeking the file for every line.
+struct BodyWindow {
+    std::FILE* file;
+    long start;
+    std::size_t size;
+    char bytes[1 << 16];
+};
+BodyWindow g_window;
+
+void forgetWindow() {
+    g_window.file = nullptr;
+    g_window.size = 0;
+}
+
+// The window from `at` on; empty at the end of the file.
+void fillWindow(std::FILE* f, long at) {
+    // Appended lines may still sit in the stream's buffer.
+    if (std::fflush(f) != 0) asmFatal(kFatalErrorReadingSourceFile);
+    const ssize_t n = ::pread(::fileno(f), g_window.bytes, sizeof g_window.bytes, at);
+    if (n < 0) asmFatal(kFatalErrorReadingSourceFile);
+    g_window.file = f;
+    g_window.start = at;
+    g_window.size = static_cast<std::size_t>(n);
+}
+
 // One line of the macro file at the expansion's position into `body`
 // (kLineMax + 2 bytes). A line that is a single zero byte ends the body; so
 // does the end of the file, which only a damaged file can reach.
 void readBodyLine(Expansion* x, char* body) {
     std::FILE* f = g_asm.macroFile;
     body[0] = 0;
-    if (!f || std::fseek(f, x->position, SEEK_SET) != 0) asmFatal(kFatalErrorReadingSourceFile);
+    if (!f || x->position < 0) asmFatal(kFatalErrorReadingSourceFile);
+    long at = x->position;
     std::size_t n = 0;
-    int c;
-    while ((c = std::getc(f)) != EOF && c != '\n')
-        if (n < kLineMax) body[n++] = static_cast<char>(c);
-    if (std::ferror(f)) asmFatal(kFatalErrorReadingSourceFile);
-    if (c == EOF && n == 0) {
-        body[0] = 0;
-        x->position = std::ftell(f);
-        return;
+    bool lineEnd = false;
+    for (;;) {
+        if (g_window.file != f || at < g_window.start || at - g_window.start >= static_cast<long>(g_window.size)) {
+            fillWindow(f, at);
+            if (g_window.size == 0) break;
+        }
+        const char c = g_window.bytes[at - g_window.start];
+        ++at;
+        if (c == '\n') {
+            lineEnd = true;
+            break;
+        }
+        if (n < kLineMax) body[n++] = c;
     }
+    x->position = at;
+    if (!lineEnd && n == 0) return;
     body[n] = '\n';
     body[n + 1] = 0;
-    x->position = std::ftell(f);
 }
 
 }  // namespace
@@ -137,6 +173,7 @@ std::int32_t macroActiveCount(const MacroRecord* macro) {
 }
 
 void macroResetExpansions(bool run) {
+    forgetWindow();  // a new run has a new macro file
     g_top = nullptr;
     g_serial = 0;
     g_expandedLines = 0;

@@ -2,6 +2,7 @@
 // statement accumulation, and the relocation, line-number and
 // cross-reference lists.
 #include <cstring>
+#include <string>
 
 #include "names/arena.h"
 #include "qasm/core/state/asmstate.h"
@@ -137,6 +138,20 @@ LineNumberEntry* newLine(std::uint32_t line, std::uint32_t address, SymbolRecord
     return e;
 }
 
+// Pass 2: whether the section's list may take `more` entries besides its
+// `count`; the first entry that the object file could not count is reported
+// at its statement, once per section and list, and none is made after it.
+bool roomFor(const SectionRecord* s, std::uint32_t count, std::uint32_t more, bool& reported, const char* what) {
+    if (!omfObjectLimitsApply() || count + more <= g_omfLimits.perSection) return !reported;
+    if (!reported) asmError(kErrText, std::string("Too many ") + what + " in section '" + s->name + "'");
+    reported = true;
+    return false;
+}
+
+bool roomForLines(SectionRecord* s, std::uint32_t more) {
+    return roomFor(s, s->lineCount, more, s->linesOver, "line-number entries");
+}
+
 void appendLine(SectionRecord* s, LineNumberEntry* e) {
     if (s->linesTail)
         s->linesTail->next = e;
@@ -194,6 +209,7 @@ extern "C" void omfQueueRelocation(std::int32_t operation, std::int32_t widthBit
     // The lists are built once, in pass 2, when every address is final.
     if (g_asm.pass < 2 || !s || s->spaceClass == 0) return;
     if (widthBits < 1 || widthBits > 32 || operation < 0 || operation > 255) yyfatali(kFatalInternalAt, "qasmomf", __LINE__);
+    if (!roomFor(s, s->relocationCount, 1, s->relocationsOver, "relocation entries")) return;
     auto* r = static_cast<RelocationEntry*>(allocateZero(sizeof(RelocationEntry), 0));
     r->operation = static_cast<std::uint8_t>(operation);
     r->widthMinus1 = static_cast<std::uint8_t>(widthBits - 1);
@@ -243,12 +259,14 @@ void omfAddLineNumber(std::uint32_t line, std::uint32_t address) {
     SectionRecord* s = g_currentSection;
     if (g_asm.pass < 2 || !s) return;
     if (!s->lines) {
+        if (!roomForLines(s, 2)) return;
         appendLine(s, newLine(0, 0, nullptr));
         appendLine(s, newLine(line, address, nullptr));
         return;
     }
     LineNumberEntry* last = s->linesTail;
     if (last->line != 0 && address < last->address) {
+        if (!roomForLines(s, 1)) return;
         LineNumberEntry* after = nullptr;
         for (LineNumberEntry* e = s->lines; e; e = e->next)
             if (e->address <= address) after = e;
@@ -263,13 +281,13 @@ void omfAddLineNumber(std::uint32_t line, std::uint32_t address) {
         ++s->lineCount;
         return;
     }
-    if (line == last->line) return;
+    if (line == last->line || !roomForLines(s, 1)) return;
     appendLine(s, newLine(line, address, nullptr));
 }
 
 extern "C" void omfAddFunctionLine(SymbolRecord* function) {
     SectionRecord* s = g_currentSection;
-    if (g_asm.pass < 2 || !s) return;
+    if (g_asm.pass < 2 || !s || !roomForLines(s, 1)) return;
     appendLine(s, newLine(0, 0, function));
 }
 

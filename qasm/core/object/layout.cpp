@@ -1,7 +1,9 @@
 // Fragments of a section (origin, alignment and reservation directives) and
 // the preparation between the passes: closing, merging and laying out the
 // sections, and allocating their images.
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "names/arena.h"
@@ -24,12 +26,14 @@ void insertFragment(SectionRecord* s, Fragment* f, Fragment* hint = nullptr) {
     while (*p && (*p)->start <= f->start) p = &(*p)->next;
     f->next = *p;
     *p = f;
+    ++s->fragmentCount;
 }
 
 void unlinkFragment(SectionRecord* s, Fragment* f) {
     for (Fragment** p = &s->fragments; *p; p = &(*p)->next)
         if (*p == f) {
             *p = f->next;
+            --s->fragmentCount;
             return;
         }
 }
@@ -69,6 +73,24 @@ void closeOpenFragment(SectionRecord* s) {
     s->size = 0;
 }
 
+// A statement in pass 1 whose new fragment takes the section past the object
+// file's fragment limit ends the run there. Fragments that the merge between
+// the passes would join are not over it, so the count is made as the merge
+// would make it from the fragments as they stand; that walk runs once the
+// plain count is over, and again only after as many new fragments as the
+// merged count is short of the limit (each adds at most one), or an eighth
+// of the fragments that were joined, so that a source whose fragments mostly
+// join is not walked at every statement. Data emitted later over a gap, or
+// branch sizes settled between the passes, can still join fragments: the
+// writer checks the final list.
+void checkFragmentLimit(SectionRecord* s) {
+    const std::uint32_t limit = g_omfLimits.perSection;
+    if (s->fragmentCount <= limit || s->fragmentCount < s->fragmentCheckAt || !omfObjectLimitsApply()) return;
+    const std::uint32_t merged = omfMergedFragmentCount(s);
+    if (merged > limit) asmErrorEnd(kErrText, std::string("Too many fragments in section '") + s->name + "'");
+    s->fragmentCheckAt = s->fragmentCount + std::max(limit + 1 - merged, (s->fragmentCount - merged) / 8);
+}
+
 // Pass 1: a new open fragment at `location`.
 Fragment* startFragment(SectionRecord* s, std::uint32_t location, std::uint32_t alignment) {
     closeOpenFragment(s);
@@ -91,6 +113,48 @@ Fragment* startFragment(SectionRecord* s, std::uint32_t location, std::uint32_t 
     s->location = location;
     return f;
 }
+
+}  // namespace
+
+std::uint32_t omfMergedFragmentCount(const SectionRecord* s) {
+    // As omfMergeFragments: reserved space becomes an empty fragment at its
+    // end (or at the next fragment's start when that comes first), and a
+    // fragment that starts at or before the end of the run so far joins it.
+    // The open fragment still grows: when it ends its run and another run
+    // follows, it may yet reach that one and join the two (without writing
+    // over other units it can reach no further).
+    const Fragment* open = s->currentFragment && !(s->currentFragment->flags & kFragClosed) ? s->currentFragment : nullptr;
+    std::uint32_t runs = 0;
+    std::uint64_t runEnd = 0;
+    bool openEndsRun = false, mayJoin = false;
+    for (const Fragment* f = s->fragments; f; f = f->next) {
+        if ((f->flags & kFragClosed) && reusable(f)) continue;
+        std::uint64_t start = f->start, end;
+        if (f->flags & kFragReserve) {
+            end = start + f->length;
+            if (f->next && end > f->next->start) end = f->next->start;
+            start = end;
+        } else {
+            end = start + (f == open ? s->size : f->length);
+        }
+        if (runs && start <= runEnd) {
+            if (end > runEnd) {
+                runEnd = end;
+                openEndsRun = f == open;
+            } else if (f == open && end == runEnd) {
+                openEndsRun = true;
+            }
+            continue;
+        }
+        if (openEndsRun) mayJoin = true;
+        ++runs;
+        runEnd = end;
+        openEndsRun = f == open;
+    }
+    return mayJoin ? runs - 1 : runs;
+}
+
+namespace {
 
 std::uint32_t fragmentTotal(const SectionRecord* s) {
     std::uint32_t n = 0;
@@ -174,6 +238,7 @@ extern "C" void omfSetLocation(std::uint32_t location, std::uint32_t alignment) 
     if (!s) return;
     if (g_asm.pass < 2) {
         startFragment(s, location, alignment);
+        checkFragmentLimit(s);
         return;
     }
     s->location = location;
@@ -194,6 +259,7 @@ extern "C" void omfReserve(std::uint32_t units) {
         f->length += units;
         s->location += units;
         s->flags |= kSectUsed;
+        checkFragmentLimit(s);  // once the reserved space is known
         return;
     }
     s->location += units;
@@ -207,6 +273,7 @@ extern "C" void omfOrigin(std::uint32_t location) {
         s->kind = kSectionAbsolute;
         startFragment(s, location, 0)->flags |= kFragFixed;
         s->flags |= kSectUsed;
+        checkFragmentLimit(s);
         return;
     }
     omfSetLocation(location, 0);

@@ -12,6 +12,7 @@ struct OmfState {
     XRefPair** xrefTail;
     RelocationEntry* lastRelocations[2];  // the statement's last two
     bool prepared;  // omfPreparePass2 has run
+    std::uint32_t sectionCount;  // pass 1: sections made
     std::uint32_t timeStamp;
 };
 extern OmfState g_omf;

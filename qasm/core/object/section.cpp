@@ -17,6 +17,7 @@
 
 SectionRecord* g_currentSection = nullptr;
 OmfState g_omf;
+OmfLimits g_omfLimits;
 bool g_omfUseTargetSections = false;
 void (*g_omfOptimiseBranches)() = nullptr;
 
@@ -35,7 +36,26 @@ std::string sectionKey(const char* name) {
     return key;
 }
 
+// Pass 1: the sections made so far that the object will surely hold (a
+// predefined one not used yet may still be dropped).
+std::uint32_t sectionsKept() {
+    std::uint32_t kept = 0;
+    for (const SectionRecord* s = g_omf.sections; s; s = s->next)
+        if (!(s->flags & kSectPredefined) || (s->flags & kSectUsed) || s->hasSymbols) ++kept;
+    return kept;
+}
+
+// A new section in pass 1 that the object file could not number ends the
+// run at its statement. The list is walked only once the plain count is over.
+void checkSectionLimit() {
+    if (g_asm.pass >= 2 || !omfObjectLimitsApply()) return;
+    if (g_omf.sectionCount + 1 <= g_omfLimits.sections) return;
+    if (sectionsKept() + 1 > g_omfLimits.sections) asmErrorEnd(kErrText, "Too many sections for the object file");
+}
+
 }  // namespace
+
+bool omfObjectLimitsApply() { return asmOpt(kOptOutput); }
 
 void omfSectionListChanged() {
     g_sectionIndex.clear();
@@ -75,6 +95,7 @@ void sectPassStart(int pass) {
 
 extern "C" SectionRecord* omfCreateSection(std::uint8_t spaceClass, std::uint8_t kind, SymbolRecord* symbol,
                                            std::uint32_t origin, std::int32_t alignExponent) {
+    checkSectionLimit();
     auto* s = static_cast<SectionRecord*>(allocateZero(sizeof(SectionRecord), 0));
     s->name = symbol ? symbol->name : nameIntern("");
     s->symbol = symbol;
@@ -96,6 +117,7 @@ extern "C" SectionRecord* omfCreateSection(std::uint8_t spaceClass, std::uint8_t
     }
     s->next = g_omf.sections;
     g_omf.sections = s;
+    ++g_omf.sectionCount;
     if (g_sectionIndexValid) g_sectionIndex[sectionKey(s->name)] = s;  // now the first of its name
     return s;
 }

@@ -18,6 +18,26 @@ struct ExprNode;
 // Every section, in list order (layout order from pass 2 on).
 SectionRecord* omfSections();
 
+// ---- What the relocatable object file can hold. Section numbers are signed
+// 16-bit in symbol entries (-1 and -2 are taken); a section's relocation,
+// line-number and fragment counts are 16-bit fields.
+constexpr std::uint32_t kOmfMaxSections = 0x7FFF;
+constexpr std::uint32_t kOmfMaxPerSection = 0xFFFF;
+struct OmfLimits {
+    std::uint32_t sections = kOmfMaxSections;
+    std::uint32_t perSection = kOmfMaxPerSection;  // relocations, line numbers, fragments
+};
+// The limits in force (tests lower them to meet them with small sources).
+extern OmfLimits g_omfLimits;
+// Whether the run writes an object (or the load files made from one), so
+// that its limits hold: the statement that goes past one is reported as it
+// is met. The writer checks them again over what it is given.
+bool omfObjectLimitsApply();
+// Pass 1: the fragments that the section's list keeps at the least when it
+// is merged between the passes, however far the open fragment still grows
+// (closed empty ones, which a new fragment may take over, are not counted).
+std::uint32_t omfMergedFragmentCount(const SectionRecord* section);
+
 // ---- Pass start and the preparation between the passes.
 
 // Pass 1: forgets every section, fragment, list and branch site, then makes

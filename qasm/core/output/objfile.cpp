@@ -11,9 +11,6 @@
 namespace {
 
 constexpr std::uint32_t kNoIndex = 0xFFFFFFFFu;
-constexpr std::uint32_t kMaxCount16 = 0xFFFF;
-// Section numbers are signed 16-bit in symbol entries; -1 and -2 are taken.
-constexpr std::uint32_t kMaxSections = 0x7FFF;
 
 // The symbol list of the ordinary space, newest first: the sorted copy holds
 // every member, and the head is the one no other member links to.
@@ -64,9 +61,12 @@ public:
     }
 
 private:
+    // Runs check these as the statements make them (object/section.h); this
+    // is the check over the final lists.
     bool checkCounts() {
+        const std::uint32_t most = g_omfLimits.perSection;
         bool ok = true;
-        if (o_.sections.size() > kMaxSections) {
+        if (o_.sections.size() > g_omfLimits.sections) {
             asmError(kErrText, "Too many sections for the object file");
             ok = false;
         }
@@ -75,10 +75,10 @@ private:
             std::uint32_t fragments = 0;
             for (Fragment* f = s->fragments; f; f = f->next) ++fragments;
             pairs += fragments;
-            const char* what = s->relocationCount > kMaxCount16 ? "relocation entries"
-                               : s->lineCount > kMaxCount16 ? "line-number entries"
-                               : fragments > kMaxCount16    ? "fragments"
-                                                            : nullptr;
+            const char* what = s->relocationCount > most ? "relocation entries"
+                               : s->lineCount > most         ? "line-number entries"
+                               : fragments > most            ? "fragments"
+                                                             : nullptr;
             if (what) {
                 asmError(kErrText, std::string("Too many ") + what + " in section '" + s->name + "'");
                 ok = false;

@@ -83,6 +83,13 @@ struct SectionRecord : SectionView {
     // order, so the image base of any location is a binary search.
     struct FragmentSpan* spans;
     std::uint32_t spanCount;
+    // Pass 1: fragments in the list, and the count at which the object
+    // file's limit is checked next (the check merges them in thought).
+    std::uint32_t fragmentCount;
+    std::uint32_t fragmentCheckAt;
+    // Pass 2: the relocation or line-number limit was reported (once).
+    bool relocationsOver;
+    bool linesOver;
 };
 
 struct FragmentSpan {
