@@ -76,12 +76,14 @@ const std::vector<RunCase>& Cases() {
   return cases;
 }
 
-// The run's breakpoint list, which also ends a run that goes on far longer than any program
-// here should (a fault in the loop then fails the case instead of hanging it).
+// The run's breakpoint list, which also ends the run after a number of steps: after one, or far
+// later than any program here should end (a fault in the loop then fails the case instead of
+// hanging it). One type for every run here, so that the loop is made once for the tests.
 struct Bounded {
   sim::BreakpointList& list;
+  int limit = 100000;
   int steps = 0;
-  bool Hit(uint32_t address) { return list.Hit(address) || ++steps > 100000; }
+  bool Hit(uint32_t address) { return list.Hit(address) || ++steps >= limit; }
 };
 
 void Prepare(Cpu& cpu, const RunCase& c, sim::BreakpointList& list) {
@@ -143,18 +145,13 @@ TEST(RunLoop, MatchesSingleStepsTakenTheGeneralWay) {
   }
 }
 
-// Stops the run after every instruction.
-struct EveryAddress {
-  bool Hit(uint32_t) { return true; }
-};
-
 // Every row, run by the loop from the decode cache, leaves what one general step leaves.
 TEST(RunLoop, RunsEveryCachedRowAsTheGeneralPathDoes) {
   for (bool adl : {false, true}) {
     auto cpu = MakeCpu(adl);
     auto general = MakeCpu(adl);
     general->SetQuickPath(false);
-    EveryAddress every;
+    sim::BreakpointList none;
     const std::atomic<bool> stop{false};
     for (int i = 0; i < kOpcodeRowCount; ++i) {
       const OpcodeEntry& row = kOpcodeTable[i];
@@ -170,7 +167,8 @@ TEST(RunLoop, RunsEveryCachedRowAsTheGeneralPathDoes) {
         for (int pass = 0; pass < 2; ++pass) {
           SeedRegisters(*cpu, seed, adl);
           cpu->memory.Internal(kInternalInterruptRequest) = 0xFF;
-          ASSERT_EQ(cpu->Run(every, stop), sim::RunStop::Breakpoint);
+          Bounded one{none, 1};
+          ASSERT_EQ(cpu->Run(one, stop), sim::RunStop::Breakpoint);
           SeedRegisters(*general, seed, adl);
           general->memory.Internal(kInternalInterruptRequest) = 0xFF;
           ASSERT_TRUE(general->Step());
@@ -195,8 +193,9 @@ TEST(RunLoop, StopRequestedBeforeTheFirstStepRunsNothing) {
     Poke(*cpu, 0x100, kCountdown);
     cpu->regs.Set(kPC24, 0x100);
     sim::BreakpointList list;
+    Bounded bounded{list};
     const std::atomic<bool> stop{true};
-    EXPECT_EQ(cpu->Run(list, stop), sim::RunStop::Request);
+    EXPECT_EQ(cpu->Run(bounded, stop), sim::RunStop::Request);
     EXPECT_EQ(cpu->regs.Pc(), 0x100u);
     EXPECT_EQ(cpu->regs.Read(kBC24), 0u);
     EXPECT_EQ(cpu->CycleCounter(), 0u);
