@@ -7,11 +7,11 @@
 
 namespace orvon {
 
-[[gnu::always_inline]] inline bool Overflow(uint32_t a, uint32_t b, uint32_t r, uint32_t signBit, bool subtract) {
-  const bool sameSign = ((a ^ b) & signBit) == 0;
-  if (subtract) return !sameSign && ((r ^ b) & signBit) == 0;
-  return sameSign && ((r ^ a) & signBit) != 0;
-}
+using sim::ConditionHolds;
+using sim::DecFlags8;
+using sim::IncFlags8;
+using sim::kByteMask;
+using sim::Overflow;
 
 [[gnu::always_inline]] inline uint32_t MaskOf(uint32_t width) { return width == 3 ? 0xFFFFFF : 0xFFFF; }
 [[gnu::always_inline]] inline uint32_t SignOf(uint32_t width) { return width == 3 ? 0x800000 : 0x8000; }
@@ -36,24 +36,17 @@ inline constexpr auto kSignZeroParityBits = [] {
   }
   return table;
 }();
-inline constexpr uint8_t kSignZero = kFlagS | kFlagZ;
 // The bits a flag writer leaves as they were (bits 5 and 3 are cleared when F is stored).
 inline constexpr uint8_t kUnusedFlags = kFlag5 | kFlag3;
 
-// Byte addition and subtraction with an incoming carry; flags from the full-width operation.
+// Byte addition and subtraction with an incoming carry: the shared rules, flags from the
+// full-width operation; the bits no flag writer owns are kept for StoreF to clear.
 [[gnu::always_inline]] inline uint8_t AddByteFlags(uint8_t f, uint32_t d, uint32_t s, uint32_t c, uint32_t& r) {
-  const uint32_t sum = d + s + c;
-  r = sum & 0xFF;
-  return static_cast<uint8_t>((f & kUnusedFlags) | (kSignZeroParityBits[r] & kSignZero) |
-                              (((d & 0xF) + (s & 0xF) + c) > 0xF ? kFlagH : 0) |
-                              (Overflow(d, s, r, 0x80, false) ? kFlagPV : 0) | (sum > 0xFF ? kFlagC : 0));
+  return static_cast<uint8_t>((f & kUnusedFlags) | AddFlags(d, s, c, kByteMask, r));
 }
 
 [[gnu::always_inline]] inline uint8_t SubByteFlags(uint8_t f, uint32_t d, uint32_t s, uint32_t c, uint32_t& r) {
-  r = (d - s - c) & 0xFF;
-  return static_cast<uint8_t>((f & kUnusedFlags) | (kSignZeroParityBits[r] & kSignZero) |
-                              ((d & 0xF) < (s & 0xF) + c ? kFlagH : 0) | (Overflow(d, s, r, 0x80, true) ? kFlagPV : 0) |
-                              kFlagN | (d < s + c ? kFlagC : 0));
+  return static_cast<uint8_t>((f & kUnusedFlags) | SubFlags(d, s, c, kByteMask, r));
 }
 
 [[gnu::always_inline]] inline void Logic(Cpu& cpu, uint32_t r, bool halfCarry) {
@@ -109,8 +102,7 @@ inline constexpr uint8_t kUnusedFlags = kFlag5 | kFlag3;
   const uint32_t m = ReadOperandByte(cpu, f.ref);
   const uint32_t r = (m + 1) & 0xFF;
   WriteOperandByte(cpu, f.ref, r);
-  cpu.StoreF(static_cast<uint8_t>((cpu.F() & (kFlagC | kUnusedFlags)) | (kSignZeroParityBits[r] & kSignZero) |
-                                   ((m & 0xF) == 0xF ? kFlagH : 0) | (m == 0x7F ? kFlagPV : 0)));
+  cpu.StoreF(static_cast<uint8_t>((cpu.F() & (kFlagC | kUnusedFlags)) | IncFlags8(static_cast<uint8_t>(m))));
 }
 
 [[gnu::always_inline]] inline void DoDec(Cpu& cpu, const Fetched& f) {
@@ -123,8 +115,7 @@ inline constexpr uint8_t kUnusedFlags = kFlag5 | kFlag3;
   const uint32_t m = ReadOperandByte(cpu, f.ref);
   const uint32_t r = (m - 1) & 0xFF;
   WriteOperandByte(cpu, f.ref, r);
-  cpu.StoreF(static_cast<uint8_t>((cpu.F() & (kFlagC | kUnusedFlags)) | (kSignZeroParityBits[r] & kSignZero) |
-                                   ((m & 0xF) == 0 ? kFlagH : 0) | (m == 0x80 ? kFlagPV : 0) | kFlagN));
+  cpu.StoreF(static_cast<uint8_t>((cpu.F() & (kFlagC | kUnusedFlags)) | DecFlags8(static_cast<uint8_t>(m))));
 }
 
 [[gnu::always_inline]] inline void DoAnd(Cpu& cpu, const Fetched& f) { Logic(cpu, cpu.regs.Read(kA) & f.value & 0xFF, true); }
@@ -136,12 +127,6 @@ inline constexpr uint8_t kUnusedFlags = kFlag5 | kFlag3;
   return row.bytes[row.length - 1];
 }
 
-// Conditions in opcode order: NZ, Z, NC, C, PO, PE, P, M.
-[[gnu::always_inline]] inline bool ConditionHolds(uint8_t flags, uint32_t condition) {
-  static constexpr uint8_t kBits[4] = {kFlagZ, kFlagC, kFlagPV, kFlagS};
-  const bool set = (flags & kBits[(condition >> 1) & 3]) != 0;
-  return (condition & 1) ? set : !set;
-}
 
 [[gnu::always_inline]] inline bool ShortSuffix(uint8_t suffix) { return suffix == kSuffixSis || suffix == kSuffixLis; }
 [[gnu::always_inline]] inline bool LongSuffix(uint8_t suffix) { return suffix == kSuffixSil || suffix == kSuffixLil; }
