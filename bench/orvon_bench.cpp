@@ -8,7 +8,7 @@
 
 #include "sim/common/breakpoints.h"
 #include "sim/common/run_loop.h"
-#include "sim/orvon/cpu.h"
+#include "sim/orvon/cpu_run.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void RunLoop(benchmark::State& state, int breakpoints) {
     for (int i = 0; i < breakpoints; ++i) list.Add(0x140 + 3 * i, 0);
     std::atomic<bool> stop{false};
     state.ResumeTiming();
-    const sim::RunStop why = sim::RunUntilStop(cpu, list, stop);
+    const sim::RunStop why = cpu.Run(list, stop);
     benchmark::DoNotOptimize(why);
     if (why != sim::RunStop::Undecodable || cpu.regs.Pc() != 0x110) state.SkipWithError("the loop did not run through");
   }

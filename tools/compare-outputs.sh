@@ -11,7 +11,9 @@
 # changes included). Builds land in build/compare/. Exit 0 when every output
 # is identical, 1 otherwise (the differing files are listed). JOBS sets the
 # build's parallel jobs (default 4); PROCESSORS the targets each input is
-# assembled for (default "OrvoB OrvoN").
+# assembled for (default "OrvoB OrvoN"); VARIANTS the option sets, separated
+# by ";" (default "-l -t -x -r -g;-l -t -x -r -a -g"); EXTRA_INPUTS more
+# source files (paths from the tree's root, separated by spaces).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -50,7 +52,9 @@ build head "$head"
 # Each input is assembled in a folder of the same name on both sides, with
 # the files beside it (include files), so paths in the outputs agree.
 inputs=(tests/qasm/fixtures/whole/main.s samples/*.s fuzz/corpus/*.asm fuzz/crashes/*.asm)
-variants=("-l -t -x -r -g" "-l -t -x -r -a -g")
+read -r -a extra <<<"${EXTRA_INPUTS:-}"
+inputs+=("${extra[@]}")
+IFS=';' read -r -a variants <<<"${VARIANTS:--l -t -x -r -g;-l -t -x -r -a -g}"
 read -r -a processors <<<"${PROCESSORS:-OrvoB OrvoN}"
 
 # Masks dates: the listing's "DD-MMM-YY    HH:MM:SS" and the time stamp at

@@ -4,7 +4,7 @@
 #include "sim/orvob/register_view.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <array>
 
 namespace orvob {
 namespace {
@@ -27,24 +27,20 @@ constexpr uint8_t kVectorLowLow = 0x06;
 constexpr uint8_t kVectorLowMask = 0xE0;
 
 constexpr const char* kMessageRegisterHandle = "\nInternal Error: Reg Handle Not found";
-constexpr const char* kMessagePortRange = "\nInternal Memory Address out of Range\n";
+constexpr const char* kMessagePortRange = sim::kInternalOutOfRange;
 constexpr const char* kMessageNotSimulated = "\nOn Chip Peripheral at Addr %X Not Simulated";
 
-uint8_t* ZeroedBytes(size_t size) {
-    void* p = std::calloc(size, 1);
-    if (p == nullptr) std::abort();  // nothing can run without its memory
-    return static_cast<uint8_t*>(p);
-}
+// Which internal ports a built-in register holds (their values live in the store's internal bytes).
+constexpr auto kBuiltinPort = [] {
+    std::array<bool, kInternalPortTop + 1> table{};
+    for (const uint32_t port : kBuiltinPorts) table[port] = true;
+    return table;
+}();
 
 }  // namespace
 
-void Cpu::Deleter::operator()(uint8_t* p) const { std::free(p); }
-
-Cpu::Cpu()
-    : memory_(ZeroedBytes(kPhysicalMemorySize)),
-      externalIo_(ZeroedBytes(kExternalIoSize)),
-      decodeCache_(new DecodedInstruction[kDecodeCacheSize]),
-      codePage_(new uint8_t[kPhysicalMemorySize >> kCodePageShift]()) {
+Cpu::Cpu() : decodeCache_(new DecodedInstruction[kDecodeCacheSize]) {
+    store_.SetGenerationWrapHandler(&Cpu::ClearDecodes, this);
     ResetRegisters();
 }
 
@@ -55,9 +51,9 @@ void Cpu::ResetRegisters() {
     r16_[kSlotSP] = 0;
     r16_[kSlotI] = 0;
     r16_[kSlotR] = 0;
-    builtinValue_[FindBuiltinPort(kPortCbar)] = kCbarAtReset;
-    builtinValue_[FindBuiltinPort(kPortCbr)] = 0;
-    builtinValue_[FindBuiltinPort(kPortBbr)] = 0;
+    store_.Internal(kPortCbar) = kCbarAtReset;
+    store_.Internal(kPortCbr) = 0;
+    store_.Internal(kPortBbr) = 0;
     r16_[kSlotAF] &= 0xFF00;
     sr_ = 0;
     halted_ = false;
@@ -134,43 +130,34 @@ const char* Cpu::RegisterName(uint32_t handle) { return handle <= kLastRegisterH
 // --- storage ---
 
 bool Cpu::ReadPhysical(uint32_t address, uint8_t& value) const {
-    if (address >= kPhysicalMemorySize) return false;
-    value = memory_[address];
-    return true;
+    return store_.ReadMemory(address, value);
 }
 
 bool Cpu::WritePhysical(uint32_t address, uint8_t value) {
-    if (address >= kPhysicalMemorySize) return false;
-    StoreByte(address, value);
-    return true;
+    return store_.WriteMemory(address, value);
 }
 
-// The pages stay marked: a later write there retires the decodes again, which costs only a decode.
-void Cpu::RetireDecodes() {
-    if (++codeGeneration_ == 0) {  // after a wrap an old generation could match again
-        for (uint32_t i = 0; i < kDecodeCacheSize; ++i) decodeCache_[i].row = nullptr;
-    }
+// Code pages stay marked: a later write there retires the decodes again, which costs only a decode.
+void Cpu::ClearDecodes(void* cpu) {
+    Cpu& self = *static_cast<Cpu*>(cpu);
+    for (uint32_t i = 0; i < kDecodeCacheSize; ++i) self.decodeCache_[i].row = nullptr;
 }
 
 bool Cpu::ReadExternalIo(uint32_t port, uint8_t& value) const {
-    if (port >= kExternalIoSize) return false;
-    value = externalIo_[port];
-    return true;
+    return store_.ReadIo(port, value);
 }
 
 bool Cpu::WriteExternalIo(uint32_t port, uint8_t value) {
-    if (port >= kExternalIoSize) return false;
-    externalIo_[port] = value;
-    return true;
+    return store_.WriteIo(port, value);
 }
 
 // --- translation ---
 
 // The five settings of CBAR: CA (high nibble) starts common area 1, BA (low nibble) the bank area.
 void Cpu::RecomputeTranslation() {
-    const uint32_t cbr = builtinValue_[FindBuiltinPort(kPortCbr)];
-    const uint32_t bbr = builtinValue_[FindBuiltinPort(kPortBbr)];
-    const uint32_t cbar = builtinValue_[FindBuiltinPort(kPortCbar)];
+    const uint32_t cbr = store_.Internal(kPortCbr);
+    const uint32_t bbr = store_.Internal(kPortBbr);
+    const uint32_t cbar = store_.Internal(kPortCbar);
     const uint32_t ca = cbar >> 4;
     const uint32_t ba = cbar & 0xF;
     for (uint32_t page = 0; page < 16; ++page) {
@@ -198,18 +185,6 @@ void Cpu::RecomputeTranslation() {
 
 // --- internal ports ---
 
-int Cpu::FindBuiltinPort(uint32_t port) const {
-    int low = 0;
-    int high = kBuiltinPortCount - 1;
-    while (low <= high) {
-        const int middle = (low + high) / 2;
-        if (kBuiltinPorts[middle] == port) return middle;
-        if (kBuiltinPorts[middle] > port) high = middle - 1;
-        else low = middle + 1;
-    }
-    return -1;
-}
-
 void Cpu::Message(const char* text, uint32_t value) const {
     if (messages_ != nullptr) std::fprintf(messages_, text, value);
 }
@@ -219,9 +194,8 @@ bool Cpu::ReadInternalPort(uint32_t port, uint8_t& value) {
         Message(kMessagePortRange, 0);
         return false;
     }
-    const int row = FindBuiltinPort(port);
-    if (row >= 0) {
-        value = builtinValue_[row];
+    if (kBuiltinPort[port]) {
+        value = store_.Internal(port);
         return true;
     }
     if (host_ != nullptr && host_->ReadInternal(port, value)) return true;
@@ -236,9 +210,8 @@ bool Cpu::WriteInternalPort(uint32_t port, uint8_t value) {
         Message(kMessagePortRange, 0);
         return false;
     }
-    const int row = FindBuiltinPort(port);
-    if (row >= 0) {
-        builtinValue_[row] = value;
+    if (kBuiltinPort[port]) {
+        store_.Internal(port) = value;
         if (port == kPortCbr || port == kPortBbr || port == kPortCbar) RecomputeTranslation();
         return true;
     }
@@ -261,7 +234,7 @@ bool Cpu::AcceptInternalInterrupt() {
     } else {
         return false;
     }
-    const uint8_t base = builtinValue_[FindBuiltinPort(kPortVectorLow)];
+    const uint8_t base = store_.Internal(kPortVectorLow);
     const uint16_t vector = static_cast<uint16_t>((r16_[kSlotI] << 8) | (base & kVectorLowMask) | vectorLow);
     // An interrupt that ends a HALT returns after it.
     const uint16_t resume = halted_ ? static_cast<uint16_t>(pc_ + 1) : pc_;
@@ -278,8 +251,10 @@ bool Cpu::AcceptInternalInterrupt() {
 bool Cpu::DescribeInstruction(uint32_t physical, InstructionText& text) const {
     if (physical >= kPhysicalMemorySize) return false;
     const size_t available = std::min<size_t>(4, kPhysicalMemorySize - physical);
+    uint8_t bytes[4] = {};
+    for (size_t i = 0; i < available; ++i) store_.Peek(physical + static_cast<uint32_t>(i), bytes[i]);
     DecodedForm form;
-    if (!decodeForm({memory_.get() + physical, available}, form)) return false;
+    if (!decodeForm({bytes, available}, form)) return false;
     text = describeForm(form);
     return true;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "sim/common/flags.h"
+#include "sim/common/store.h"
 #include "sim/orvob/decoder.h"
 #include "sim/orvob/opcode_table.h"
 
@@ -27,12 +29,12 @@ inline constexpr uint32_t kLastRegisterHandle = kSR;
 inline constexpr uint32_t kAlternateOffset = kAFAlt - kAF;
 
 // Flag bits of F; bits 5 and 3 are left 0 by every flag writer.
-inline constexpr uint8_t kFlagS = 0x80;
-inline constexpr uint8_t kFlagZ = 0x40;
-inline constexpr uint8_t kFlagH = 0x10;
-inline constexpr uint8_t kFlagPV = 0x04;
-inline constexpr uint8_t kFlagN = 0x02;
-inline constexpr uint8_t kFlagC = 0x01;
+using sim::kFlagC;
+using sim::kFlagH;
+using sim::kFlagN;
+using sim::kFlagPV;
+using sim::kFlagS;
+using sim::kFlagZ;
 
 // SR, the interrupt state byte.
 inline constexpr uint8_t kSrModeShift = 1;
@@ -40,10 +42,13 @@ inline constexpr uint8_t kSrModeMask = 0x06;
 inline constexpr uint8_t kSrIff1 = 0x08;
 inline constexpr uint8_t kSrIff2 = 0x10;
 
-// Address spaces.
-inline constexpr uint32_t kPhysicalMemorySize = 0x100000;  // 1 MB
-inline constexpr uint32_t kExternalIoSize = 0x10000;       // 64 KB
-inline constexpr uint32_t kInternalPortTop = 0xFF;
+// Address spaces: 1 MB of physical memory (20-bit addresses), 64 KB of external I/O and the
+// internal ports, in the shared store.
+inline constexpr unsigned kPhysicalAddressBits = 20;
+using Store = sim::Store<kPhysicalAddressBits>;
+inline constexpr uint32_t kPhysicalMemorySize = Store::kMemoryTop + 1;
+inline constexpr uint32_t kExternalIoSize = sim::kStoreIoTop + 1;
+inline constexpr uint32_t kInternalPortTop = sim::kStoreInternalTop;
 
 // Built-in internal registers with a meaning of their own.
 inline constexpr uint32_t kPortVectorLow = 0x33;  // bits 7-5 of the interrupt vector
@@ -104,7 +109,15 @@ public:
     // One instruction at the translated PC: execute, count, advance PC unless the instruction
     // loaded it, tell the host, then accept a pending interrupt when IFF1 and IFF2 are set.
     // Undecodable bytes change nothing.
-    StepResult Step();
+    StepResult Step() {
+        return StepThen([this](uint32_t totalCycles) {
+            if (host_ != nullptr) host_->InstructionDone(totalCycles);
+        });
+    }
+    // Step with what follows each executed instruction given directly (a host that ticks its
+    // plug-ins without the call through IoHost); done(totalCycles) takes the host's place.
+    template <typename Done>
+    StepResult StepThen(Done&& done);
     // The bare execution of the instruction at a physical address (no PC advance, no counting):
     // false when undecodable (nothing changed), else its length.
     bool ExecuteInstruction(uint32_t physical, uint32_t& length);
@@ -140,7 +153,11 @@ public:
     bool ReadPhysical(uint32_t address, uint8_t& value) const;
     bool WritePhysical(uint32_t address, uint8_t value);
     // Logical memory: through the translation.
-    uint8_t ReadLogical(uint16_t address) const { return memory_[TranslateAddress(address)]; }
+    uint8_t ReadLogical(uint16_t address) const {
+        uint8_t value = 0;
+        store_.Peek(TranslateAddress(address), value);
+        return value;
+    }
     void WriteLogical(uint16_t address, uint8_t value) { StoreByte(TranslateAddress(address), value); }
     // The external I/O store (IN and OUT families): false at or above 64 KB.
     bool ReadExternalIo(uint32_t port, uint8_t& value) const;
@@ -182,37 +199,40 @@ private:
         uint16_t v1 = 0, v2 = 0;
         int16_t index = -1;
         uint8_t length = 0;
+        uint8_t cycles = 0;       // the row's base cycles
+        uint8_t takenCycles = 0;  // added when a conditional row jumps (0 for the others)
+        bool halt = false;
     };
     static constexpr uint32_t kDecodeCacheSize = 4096;
-    static constexpr uint32_t kCodePageShift = 8;
 
     bool Decode(uint32_t physical, DecodedInstruction& out) const;
-    void Execute(const DecodedInstruction& d);
-    void StoreByte(uint32_t physical, uint8_t value) {
-        memory_[physical] = value;
-        if (codePage_[physical >> kCodePageShift] != 0) RetireDecodes();
+    // Decodes the instruction at the translated pc into its cache entry; false when undecodable.
+    bool DecodeAtPc(uint16_t pc, DecodedInstruction& d);
+    void Execute(const DecodedInstruction& d) {
+        row_ = d.index;
+        jump_ = false;
+        RunRow(d);
+        lastCycles_ = d.cycles + (jump_ ? d.takenCycles : 0);
+        lastWasHalt_ = d.halt;
     }
-    void RetireDecodes();
+    void RunRow(const DecodedInstruction& d);
+    void StoreByte(uint32_t physical, uint8_t value) { store_.Poke(physical, value); }
+    void RetireDecodes() {
+        if (store_.RetireDecodes()) ClearDecodes(this);
+    }
+    // After the code generation wraps: an old generation could match again.
+    static void ClearDecodes(void* cpu);
     void RecomputeTranslation();
     void Message(const char* text, uint32_t value) const;
-    int FindBuiltinPort(uint32_t port) const;
 
-    struct Deleter {
-        void operator()(uint8_t* p) const;
-    };
-    std::unique_ptr<uint8_t[], Deleter> memory_;      // 1 MB
-    std::unique_ptr<uint8_t[], Deleter> externalIo_;  // 64 KB
     std::unique_ptr<DecodedInstruction[]> decodeCache_;
-    std::unique_ptr<uint8_t[]> codePage_;  // per 256-byte physical page: decodes taken from it
-    uint32_t codeGeneration_ = 0;
 
     // Registers.
     uint16_t r16_[kSlotCount] = {};
     uint16_t pc_ = 0;
     uint8_t itc_ = 0, sr_ = 0;
 
-    // Built-in internal registers (sorted by port) and the translation they make.
-    uint8_t builtinValue_[kBuiltinPortCount] = {};
+    // The translation the built-in registers CBAR, CBR and BBR make.
     uint32_t pageBase_[16] = {};  // physical address where each logical 4 KB page starts
 
     uint32_t pendingInterrupts_ = 0;
@@ -227,6 +247,28 @@ private:
     bool lastWasHalt_ = false;
     uint32_t totalCycles_ = 0;
     uint32_t instructionCount_ = 0;
+
+    // Memory, external I/O, the built-in internal registers (by port) and the code pages; last,
+    // so that the registers stay together at the object's start.
+    Store store_;
 };
+
+template <typename Done>
+StepResult Cpu::StepThen(Done&& done) {
+    const uint16_t pc = pc_;
+    DecodedInstruction& d = decodeCache_[pc & (kDecodeCacheSize - 1)];
+    if ((d.pc != pc || d.generation != store_.CodeGeneration() || d.row == nullptr) && !DecodeAtPc(pc, d)) {
+        return {StepKind::kUndecodable, 0};
+    }
+    Execute(d);
+    const uint32_t cycles = lastCycles_;
+    ++instructionCount_;
+    totalCycles_ += cycles;
+    if (!jump_) pc_ = static_cast<uint16_t>(pc + d.length);
+    halted_ = lastWasHalt_ && jump_;
+    done(totalCycles_);
+    if ((sr_ & (kSrIff1 | kSrIff2)) == (kSrIff1 | kSrIff2)) AcceptInternalInterrupt();
+    return {lastWasHalt_ ? StepKind::kHalted : StepKind::kOk, cycles};
+}
 
 }  // namespace orvob

@@ -34,9 +34,7 @@ constexpr uint8_t kPrefixIx = 0xDD;
 constexpr uint8_t kPrefixExtended = 0xED;
 constexpr uint8_t kPrefixIy = 0xFD;
 constexpr uint32_t kPhysicalMask = kPhysicalMemorySize - 1;
-constexpr uint8_t kUnusedFlagBits = 0x28;  // bits 5 and 3
-
-enum Condition : uint8_t { kCondNZ, kCondZ, kCondNC, kCondC, kCondPO, kCondPE, kCondP, kCondM };
+constexpr uint8_t kUnusedFlagBits = sim::kFlag5 | sim::kFlag3;
 
 
 int GroupOf(uint8_t prefix) {
@@ -100,11 +98,8 @@ struct Tables {
 // Built at start-up from the rows (constant data of their own library).
 const Tables kTables;
 
-inline bool Parity(uint32_t v) { return (__builtin_popcount(v & 0xFF) & 1) == 0; }
-
-inline uint8_t SignZero(uint8_t r) { return static_cast<uint8_t>((r & kFlagS) | (r == 0 ? kFlagZ : 0)); }
-
-inline uint8_t SignZeroParity(uint8_t r) { return static_cast<uint8_t>(SignZero(r) | (Parity(r) ? kFlagPV : 0)); }
+using sim::SignZero;
+using sim::SignZeroParity;
 
 }  // namespace
 
@@ -172,12 +167,19 @@ struct ExecContext {
         switch (kind) {
         case OperandKind::kRegister: return Get8(reg);
         case OperandKind::kImmediate: return static_cast<uint8_t>(value);
-        default: return Mem(Address(kind, reg, value));
+        default: return ReadMemoryOperand(kind, reg, value);
         }
+    }
+    [[gnu::noinline]] uint8_t ReadMemoryOperand(OperandKind kind, const RegisterView& reg, uint16_t value) const {
+        return Mem(Address(kind, reg, value));
     }
     void Write8(OperandKind kind, const RegisterView& reg, uint16_t value, uint8_t x) {
         if (kind == OperandKind::kRegister) Set8(reg, x);
-        else SetMem(Address(kind, reg, value), x);
+        else WriteMemoryOperand(kind, reg, value, x);
+    }
+    // Memory operands out of line, so that the register paths stay small and inline in every executor.
+    [[gnu::noinline]] void WriteMemoryOperand(OperandKind kind, const RegisterView& reg, uint16_t value, uint8_t x) {
+        SetMem(Address(kind, reg, value), x);
     }
     uint8_t Op1() const { return Read8(row.kind1, row.reg1, v1); }
     void SetOp1(uint8_t x) { Write8(row.kind1, row.reg1, v1, x); }
@@ -192,43 +194,21 @@ struct ExecContext {
         c.jump_ = true;
     }
 
-    bool ConditionHolds(uint8_t condition) const {
-        const uint8_t f = F();
-        switch (condition) {
-        case kCondNZ: return (f & kFlagZ) == 0;
-        case kCondZ: return (f & kFlagZ) != 0;
-        case kCondNC: return (f & kFlagC) == 0;
-        case kCondC: return (f & kFlagC) != 0;
-        case kCondPO: return (f & kFlagPV) == 0;
-        case kCondPE: return (f & kFlagPV) != 0;
-        case kCondP: return (f & kFlagS) == 0;
-        default: return (f & kFlagS) != 0;
-        }
-    }
+    bool ConditionHolds(uint8_t condition) const { return sim::ConditionHolds(F(), condition); }
     // JP, CALL and RET carry their condition in bits 5-3; JR in bits 4-3.
     bool Taken() const { return !row.conditional || ConditionHolds((row.lastOpcode >> 3) & 7); }
     bool RelativeTaken() const { return !row.conditional || ConditionHolds((row.lastOpcode >> 3) & 3); }
 
     // --- 8-bit arithmetic ---
     uint8_t Add8(uint8_t a, uint8_t b, uint8_t carry) {
-        const uint32_t r = a + b + carry;
-        const auto res = static_cast<uint8_t>(r);
-        uint8_t f = SignZero(res);
-        if ((a & 0xF) + (b & 0xF) + carry > 0xF) f |= kFlagH;
-        if ((~(a ^ b) & (a ^ res) & 0x80) != 0) f |= kFlagPV;
-        if (r > 0xFF) f |= kFlagC;
-        SetF(f);
-        return res;
+        uint32_t r = 0;
+        SetF(sim::AddFlags(a, b, carry, sim::kByteMask, r));
+        return static_cast<uint8_t>(r);
     }
     uint8_t Sub8(uint8_t a, uint8_t b, uint8_t carry) {
-        const uint32_t subtrahend = b + carry;
-        const auto res = static_cast<uint8_t>(a - subtrahend);
-        uint8_t f = static_cast<uint8_t>(SignZero(res) | kFlagN);
-        if ((a & 0xF) < (b & 0xF) + carry) f |= kFlagH;
-        if (((a ^ b) & (a ^ res) & 0x80) != 0) f |= kFlagPV;
-        if (a < subtrahend) f |= kFlagC;
-        SetF(f);
-        return res;
+        uint32_t r = 0;
+        SetF(sim::SubFlags(a, b, carry, sim::kByteMask, r));
+        return static_cast<uint8_t>(r);
     }
     void Logic(uint8_t r, bool halfCarry) {
         SetF(static_cast<uint8_t>(SignZeroParity(r) | (halfCarry ? kFlagH : 0)));
@@ -236,36 +216,19 @@ struct ExecContext {
 
     // --- 16-bit arithmetic: H from bit 11 ---
     void Add16(uint16_t& target, uint16_t b) {
-        const uint16_t a = target;
-        const uint32_t r = a + b;
-        uint8_t f = 0;
-        if ((a & 0xFFF) + (b & 0xFFF) > 0xFFF) f |= kFlagH;
-        if (r > 0xFFFF) f |= kFlagC;
-        Flags(kFlagH | kFlagN | kFlagC, f);
+        uint32_t r = 0;
+        Flags(kFlagH | kFlagN | kFlagC, sim::AddFlags(target, b, 0, sim::kWordMask, r));
         target = static_cast<uint16_t>(r);
     }
     void Adc16(uint16_t& target, uint16_t b) {
-        const uint16_t a = target;
-        const uint32_t carry = Carry() ? 1 : 0;
-        const uint32_t r = a + b + carry;
-        const auto res = static_cast<uint16_t>(r);
-        uint8_t f = static_cast<uint8_t>(((res & 0x8000) ? kFlagS : 0) | (res == 0 ? kFlagZ : 0));
-        if ((a & 0xFFF) + (b & 0xFFF) + carry > 0xFFF) f |= kFlagH;
-        if ((~(a ^ b) & (a ^ res) & 0x8000) != 0) f |= kFlagPV;
-        if (r > 0xFFFF) f |= kFlagC;
-        SetF(f);
-        target = res;
+        uint32_t r = 0;
+        SetF(sim::AddFlags(target, b, Carry() ? 1 : 0, sim::kWordMask, r));
+        target = static_cast<uint16_t>(r);
     }
     void Sbc16(uint16_t& target, uint16_t b) {
-        const uint16_t a = target;
-        const uint32_t carry = Carry() ? 1 : 0;
-        const auto res = static_cast<uint16_t>(a - b - carry);
-        uint8_t f = static_cast<uint8_t>(((res & 0x8000) ? kFlagS : 0) | (res == 0 ? kFlagZ : 0) | kFlagN);
-        if ((a & 0xFFFu) < (b & 0xFFFu) + carry) f |= kFlagH;
-        if (((a ^ b) & (a ^ res) & 0x8000) != 0) f |= kFlagPV;
-        if (a < b + carry) f |= kFlagC;
-        SetF(f);
-        target = res;
+        uint32_t r = 0;
+        SetF(sim::SubFlags(target, b, Carry() ? 1 : 0, sim::kWordMask, r));
+        target = static_cast<uint16_t>(r);
     }
     uint16_t Pair2() { return R16(row.reg2.slot); }
 
@@ -288,20 +251,9 @@ struct ExecContext {
     }
 
     void Daa() {
-        const uint8_t a = A();
-        const uint8_t f = F();
-        const bool subtract = (f & kFlagN) != 0;
-        uint8_t adjust = 0;
-        bool carry = (f & kFlagC) != 0;
-        if ((f & kFlagH) != 0 || (a & 0xF) > 9) adjust |= 0x06;
-        if (carry || a > 0x99) {
-            adjust |= 0x60;
-            carry = true;
-        }
-        const auto r = static_cast<uint8_t>(subtract ? a - adjust : a + adjust);
-        const bool half = subtract ? ((f & kFlagH) != 0 && (a & 0xF) < 6) : (a & 0xF) > 9;
-        SetA(r);
-        SetF(static_cast<uint8_t>(SignZeroParity(r) | (half ? kFlagH : 0) | (f & kFlagN) | (carry ? kFlagC : 0)));
+        const sim::DecimalAdjustResult adjusted = sim::DecimalAdjust(A(), F());
+        SetA(adjusted.a);
+        SetF(adjusted.flags);
     }
 
     // --- block transfers and compares: one iteration per execution ---
@@ -325,7 +277,7 @@ struct ExecContext {
         hl = static_cast<uint16_t>(hl + step);
         bc = static_cast<uint16_t>(bc - 1);
         uint8_t f = static_cast<uint8_t>(SignZero(r) | kFlagN);
-        if ((a & 0xF) < (m & 0xF)) f |= kFlagH;
+        if (sim::SubHalfBorrow(a, m, 0, sim::kByteMask)) f |= kFlagH;
         if (bc != 0) f |= kFlagPV;
         Flags(static_cast<uint8_t>(~kFlagC), f);
         if (repeat && bc != 0 && r != 0) c.jump_ = true;
@@ -407,16 +359,7 @@ void ExecContext::Run() {
         }
         const uint8_t v = Op1();
         const auto r = static_cast<uint8_t>(inc ? v + 1 : v - 1);
-        uint8_t f = SignZero(r);
-        if (inc) {
-            if ((v & 0xF) == 0xF) f |= kFlagH;
-            if (v == 0x7F) f |= kFlagPV;
-        } else {
-            f |= kFlagN;
-            if ((v & 0xF) == 0) f |= kFlagH;
-            if (v == 0x80) f |= kFlagPV;
-        }
-        Flags(static_cast<uint8_t>(~kFlagC), f);
+        Flags(static_cast<uint8_t>(~kFlagC), inc ? sim::IncFlags8(v) : sim::DecFlags8(v));
         SetOp1(r);
         break;
     }
@@ -632,8 +575,11 @@ void ExecContext::Run() {
 
 bool Cpu::Decode(uint32_t physical, DecodedInstruction& out) const {
     const Tables& t = kTables;
-    const uint8_t* mem = memory_.get();
-    auto byteAt = [&](uint32_t offset) { return mem[(physical + offset) & kPhysicalMask]; };
+    auto byteAt = [&](uint32_t offset) {
+        uint8_t value = 0;
+        store_.Peek((physical + offset) & kPhysicalMask, value);
+        return value;
+    };
     const uint8_t first = byteAt(0);
     int row = t.first[first];
     if (row == kPrefixed) {
@@ -660,18 +606,14 @@ bool Cpu::Decode(uint32_t physical, DecodedInstruction& out) const {
     out.v1 = v1;
     out.v2 = v2;
     out.length = static_cast<uint8_t>(info.opcodeCount + info.bytes1 + info.bytes2);
+    out.cycles = info.cycles;
+    // A block repeat costs its base cycles per iteration; only conditional rows add their taken cycles.
+    out.takenCycles = info.conditional ? info.takenCycles : 0;
+    out.halt = info.family == Family::kHalt;
     return true;
 }
 
-void Cpu::Execute(const DecodedInstruction& d) {
-    const ExecRow& info = *d.row;
-    row_ = d.index;
-    jump_ = false;
-    ExecContext{*this, info, d.v1, d.v2, d.length}.Run();
-    // A block repeat costs its base cycles per iteration; only conditional rows add their taken cycles.
-    lastCycles_ = info.cycles + (info.conditional && jump_ ? info.takenCycles : 0);
-    lastWasHalt_ = info.family == Family::kHalt;
-}
+void Cpu::RunRow(const DecodedInstruction& d) { ExecContext{*this, *d.row, d.v1, d.v2, d.length}.Run(); }
 
 bool Cpu::ExecuteInstruction(uint32_t physical, uint32_t& length) {
     DecodedInstruction d;
@@ -681,30 +623,18 @@ bool Cpu::ExecuteInstruction(uint32_t physical, uint32_t& length) {
     return true;
 }
 
-StepResult Cpu::Step() {
-    const uint16_t pc = pc_;
-    DecodedInstruction& d = decodeCache_[pc & (kDecodeCacheSize - 1)];
-    if (d.pc != pc || d.generation != codeGeneration_ || d.row == nullptr) {
-        const uint32_t physical = TranslateAddress(pc);
-        if (!Decode(physical, d)) {
-            d.row = nullptr;
-            return {StepKind::kUndecodable, 0};
-        }
-        // Writes to these pages retire the decode.
-        codePage_[physical >> kCodePageShift] = 1;
-        codePage_[((physical + d.length - 1) & kPhysicalMask) >> kCodePageShift] = 1;
-        d.pc = pc;
-        d.generation = codeGeneration_;
+bool Cpu::DecodeAtPc(uint16_t pc, DecodedInstruction& d) {
+    const uint32_t physical = TranslateAddress(pc);
+    if (!Decode(physical, d)) {
+        d.row = nullptr;
+        return false;
     }
-    Execute(d);
-    const uint32_t cycles = lastCycles_;
-    ++instructionCount_;
-    totalCycles_ += cycles;
-    if (!jump_) pc_ = static_cast<uint16_t>(pc + d.length);
-    halted_ = lastWasHalt_ && jump_;
-    if (host_ != nullptr) host_->InstructionDone(totalCycles_);
-    if ((sr_ & (kSrIff1 | kSrIff2)) == (kSrIff1 | kSrIff2)) AcceptInternalInterrupt();
-    return {lastWasHalt_ ? StepKind::kHalted : StepKind::kOk, cycles};
+    // Writes to these pages retire the decode.
+    store_.MarkCodePage(physical >> sim::kStorePageShift);
+    store_.MarkCodePage(((physical + d.length - 1) & kPhysicalMask) >> sim::kStorePageShift);
+    d.pc = pc;
+    d.generation = store_.CodeGeneration();
+    return true;
 }
 
 }  // namespace orvob

@@ -90,12 +90,12 @@ std::string OrvoBTarget::RegisterDump() {
 
 // A plug-in's access outside physical memory is reported and has no effect.
 void OrvoBTarget::WriteMemory(uint32_t address, uint8_t value) {
-  if (!cpu_.WritePhysical(address, value)) std::printf("\nByte Write at %X Address Out of Range\n", address);
+  if (!cpu_.WritePhysical(address, value)) std::printf(sim::kByteWriteOutOfRange, address);
 }
 
 uint8_t OrvoBTarget::ReadMemory(uint32_t address) {
   uint8_t value = 0;
-  if (!cpu_.ReadPhysical(address, value)) std::printf("\nByte Read at %X Address Out of Range\n", address);
+  if (!cpu_.ReadPhysical(address, value)) std::printf(sim::kByteReadOutOfRange, address);
   return value;
 }
 

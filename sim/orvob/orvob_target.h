@@ -22,7 +22,11 @@ class OrvoBTarget final : public sim::SimTarget, private IoHost, private Periphe
   int LoadPeripherals(const std::string& folder) { return host_.LoadPeripherals(folder); }
 
   sim::RunStop Run(sim::BreakpointList& breakpoints, const std::atomic<bool>& stopRequest) override;
-  bool Step() override { return cpu_.Step().kind != StepKind::kUndecodable; }
+  // The plug-ins are ticked directly, not through the processor's IoHost call (same order).
+  bool Step() override {
+    return cpu_.StepThen([this](uint32_t totalCycles) { host_.TickPeripherals(totalCycles, 0); }).kind !=
+           StepKind::kUndecodable;
+  }
   uint32_t ProgramCounter() override { return cpu_.GetPC(); }
   void SetProgramCounter(uint32_t pc) override { cpu_.SetPC(static_cast<uint16_t>(pc)); }
   uint32_t PhysicalProgramCounter() override { return cpu_.TranslateAddress(cpu_.GetPC()); }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "sim/orvon/exec_hot.h"
+#include "sim/orvon/cpu_run.h"
 
 namespace orvon {
 
@@ -127,119 +127,6 @@ class MemorySource : public ByteSource {
   uint32_t start_;
 };
 
-// Quick fetches: each collects its operands from the decode and runs the executor Op, inlined
-// into one routine per row kind when Op is one of the inline executors, else the row's own.
-template <ExecuteRoutine E>
-struct InlineExecutor {
-  static void Run(Cpu& cpu, const DecodedInstruction&, const Fetched& f) { E(cpu, f); }
-};
-
-struct RowExecutor {
-  static void Run(Cpu& cpu, const DecodedInstruction& e, const Fetched& f) { e.exec(cpu, f); }
-};
-
-template <typename Op>
-struct QuickNone {
-  static void Run(Cpu& cpu, const DecodedInstruction& e) { Op::Run(cpu, e, Fetched{}); }
-};
-
-template <typename Op>
-struct QuickValue {
-  static void Run(Cpu& cpu, const DecodedInstruction& e) {
-    Fetched f;
-    f.value = e.value1;
-    Op::Run(cpu, e, f);
-  }
-};
-
-template <typename Op>
-struct QuickHandle {
-  static void Run(Cpu& cpu, const DecodedInstruction& e) {
-    Fetched f;
-    f.handle1 = e.handle1;
-    Op::Run(cpu, e, f);
-  }
-};
-
-template <typename Op>
-struct QuickRegisterRef {
-  static void Run(Cpu& cpu, const DecodedInstruction& e) {
-    Fetched f;
-    f.ref = OperandRef{1, e.handle1};
-    Op::Run(cpu, e, f);
-  }
-};
-
-template <typename Op>
-struct QuickByteOfRegister {
-  static void Run(Cpu& cpu, const DecodedInstruction& e) {
-    Fetched f;
-    f.value = cpu.regs.Read(e.handle1) & 0xFF;
-    Op::Run(cpu, e, f);
-  }
-};
-
-template <typename Op>
-struct QuickByteOfImmediate {
-  static void Run(Cpu& cpu, const DecodedInstruction& e) {
-    Fetched f;
-    f.value = e.value1 & 0xFF;
-    Op::Run(cpu, e, f);
-  }
-};
-
-template <typename Op>
-struct QuickArithmeticRegister {
-  static void Run(Cpu& cpu, const DecodedInstruction& e) {
-    Fetched f;
-    f.handle1 = e.handle1;
-    f.value = cpu.regs.Read(e.handle2);
-    Op::Run(cpu, e, f);
-  }
-};
-
-template <typename Op>
-struct QuickArithmeticImmediate {
-  static void Run(Cpu& cpu, const DecodedInstruction& e) {
-    Fetched f;
-    f.handle1 = e.handle1;
-    f.value = e.value2;
-    Op::Run(cpu, e, f);
-  }
-};
-
-template <typename Op>
-struct QuickCarryImmediate {
-  static void Run(Cpu& cpu, const DecodedInstruction& e) {
-    Fetched f;
-    f.handle1 = e.handle1;
-    f.value = e.value2 & 0xFFFF;
-    Op::Run(cpu, e, f);
-  }
-};
-
-template <typename Op>
-struct QuickLoadRegister {
-  static void Run(Cpu& cpu, const DecodedInstruction& e) {
-    Fetched f;
-    f.ref = OperandRef{1, e.handle1};
-    f.width = WidthOf(e.handle1);
-    f.value = cpu.regs.Read(e.handle2) & 0xFFFFFF;
-    Op::Run(cpu, e, f);
-  }
-};
-
-template <typename Op>
-struct QuickLoadImmediate {
-  static void Run(Cpu& cpu, const DecodedInstruction& e) {
-    Fetched f;
-    f.ref = OperandRef{1, e.handle1};
-    f.width = WidthOf(e.handle1);
-    f.value = e.value2 & 0xFFFFFF;
-    Op::Run(cpu, e, f);
-  }
-};
-
 // The quick fetch Q folded with the row's executor when that is an inline one.
 template <template <typename> class Q>
 QuickFetch Fold(Exec exec) {
@@ -263,44 +150,112 @@ QuickFetch Fold(Exec exec) {
   }
 }
 
-// The quick fetch for a row, or nullptr when its operands need the general fetch.
-QuickFetch QuickFetchFor(const OpcodeEntry& row) {
+template <template <typename> class Q>
+FastRoutine FoldFast(Exec exec) {
+  switch (exec) {
+    case Exec::Nop: return FastStraight<Q<InlineExecutor<DoNop>>::Run>;
+    case Exec::Ld: return FastStraight<Q<InlineExecutor<DoLd>>::Run>;
+    case Exec::Add: return FastStraight<Q<InlineExecutor<DoAdd>>::Run>;
+    case Exec::Sub: return FastStraight<Q<InlineExecutor<DoSub>>::Run>;
+    case Exec::Cp: return FastStraight<Q<InlineExecutor<DoCp>>::Run>;
+    case Exec::Inc: return FastStraight<Q<InlineExecutor<DoInc>>::Run>;
+    case Exec::Dec: return FastStraight<Q<InlineExecutor<DoDec>>::Run>;
+    case Exec::And: return FastStraight<Q<InlineExecutor<DoAnd>>::Run>;
+    case Exec::Or: return FastStraight<Q<InlineExecutor<DoOr>>::Run>;
+    case Exec::Xor: return FastStraight<Q<InlineExecutor<DoXor>>::Run>;
+    case Exec::Jp: return FastJp;
+    case Exec::JpCc: return FastJpCc<>;
+    case Exec::Jr: return FastJr;
+    case Exec::JrCc: return FastJrCc<>;
+    case Exec::Djnz: return FastDjnz;
+    default: return nullptr;
+  }
+}
+
+// How a row's operands can be collected without the general fetch.
+enum class QuickKind {
+  None, NoOperands, Value, Handle, RegisterRef, ByteOfRegister, ByteOfImmediate,
+  ArithmeticRegister, ArithmeticImmediate, CarryImmediate, LoadRegister, LoadImmediate,
+};
+
+QuickKind QuickKindFor(const OpcodeEntry& row) {
   const OperandKind k1 = row.op1.kind, k2 = row.op2.kind;
-  const Exec x = row.exec;
   switch (row.fetch) {
     case Fetch::None:
     case Fetch::InterruptEnable:
-      return Fold<QuickNone>(x);
+      return QuickKind::NoOperands;
     case Fetch::Value:
     case Fetch::JumpAddress:
-      return Fold<QuickValue>(x);
+      return QuickKind::Value;
     case Fetch::JumpRegister:
     case Fetch::Register:
-      return Fold<QuickHandle>(x);
+      return QuickKind::Handle;
     case Fetch::BitOperand:
     case Fetch::RegisterOrMemory:
-      return k1 == OperandKind::Register ? Fold<QuickRegisterRef>(x) : nullptr;
+      return k1 == OperandKind::Register ? QuickKind::RegisterRef : QuickKind::None;
     case Fetch::LogicOperand:
     case Fetch::Test:
-      return k1 == OperandKind::Register    ? Fold<QuickByteOfRegister>(x)
-             : k1 == OperandKind::Immediate ? Fold<QuickByteOfImmediate>(x)
-                                            : nullptr;
+      return k1 == OperandKind::Register    ? QuickKind::ByteOfRegister
+             : k1 == OperandKind::Immediate ? QuickKind::ByteOfImmediate
+                                            : QuickKind::None;
     case Fetch::AddSub:
-      return k2 == OperandKind::Register    ? Fold<QuickArithmeticRegister>(x)
-             : k2 == OperandKind::Immediate ? Fold<QuickArithmeticImmediate>(x)
-                                            : nullptr;
+      return k2 == OperandKind::Register    ? QuickKind::ArithmeticRegister
+             : k2 == OperandKind::Immediate ? QuickKind::ArithmeticImmediate
+                                            : QuickKind::None;
     case Fetch::CarryArithmetic:
-      return k2 == OperandKind::Register    ? Fold<QuickArithmeticRegister>(x)
-             : k2 == OperandKind::Immediate ? Fold<QuickCarryImmediate>(x)
-                                            : nullptr;
+      return k2 == OperandKind::Register    ? QuickKind::ArithmeticRegister
+             : k2 == OperandKind::Immediate ? QuickKind::CarryImmediate
+                                            : QuickKind::None;
     case Fetch::Load:
-      if (k1 != OperandKind::Register) return nullptr;
-      return k2 == OperandKind::Register    ? Fold<QuickLoadRegister>(x)
-             : k2 == OperandKind::Immediate ? Fold<QuickLoadImmediate>(x)
-                                            : nullptr;
+      if (k1 != OperandKind::Register) return QuickKind::None;
+      return k2 == OperandKind::Register    ? QuickKind::LoadRegister
+             : k2 == OperandKind::Immediate ? QuickKind::LoadImmediate
+                                            : QuickKind::None;
     default:
-      return nullptr;
+      return QuickKind::None;
   }
+}
+
+// Fold<Q> or FoldFast<Q> for the fetch of a quick kind, through one switch.
+template <typename Result, template <template <typename> class> class Folder>
+Result ForKind(QuickKind kind, Exec exec) {
+  switch (kind) {
+    case QuickKind::NoOperands: return Folder<QuickNone>::Of(exec);
+    case QuickKind::Value: return Folder<QuickValue>::Of(exec);
+    case QuickKind::Handle: return Folder<QuickHandle>::Of(exec);
+    case QuickKind::RegisterRef: return Folder<QuickRegisterRef>::Of(exec);
+    case QuickKind::ByteOfRegister: return Folder<QuickByteOfRegister>::Of(exec);
+    case QuickKind::ByteOfImmediate: return Folder<QuickByteOfImmediate>::Of(exec);
+    case QuickKind::ArithmeticRegister: return Folder<QuickArithmeticRegister>::Of(exec);
+    case QuickKind::ArithmeticImmediate: return Folder<QuickArithmeticImmediate>::Of(exec);
+    case QuickKind::CarryImmediate: return Folder<QuickCarryImmediate>::Of(exec);
+    case QuickKind::LoadRegister: return Folder<QuickLoadRegister>::Of(exec);
+    case QuickKind::LoadImmediate: return Folder<QuickLoadImmediate>::Of(exec);
+    default: return nullptr;
+  }
+}
+
+template <template <typename> class Q>
+struct QuickFolder {
+  static QuickFetch Of(Exec exec) { return Fold<Q>(exec); }
+};
+template <template <typename> class Q>
+struct FastFolder {
+  static FastRoutine Of(Exec exec) { return FoldFast<Q>(exec); }
+};
+
+// The quick fetch for a row, or nullptr when its operands need the general fetch.
+QuickFetch QuickFetchFor(const OpcodeEntry& row) { return ForKind<QuickFetch, QuickFolder>(QuickKindFor(row), row.exec); }
+
+// Registers a fast routine may name: none of them moves the mode, a bank or the interrupt state.
+bool PlainRegister(uint32_t handle) {
+  return handle <= kNoRegister || handle == kSPL || handle == kSPS || handle == kI || handle == kR;
+}
+
+// The fast routine for a quick row, or nullptr when the row must go through Step.
+FastRoutine FastRoutineFor(const OpcodeEntry& row, uint32_t handle1, uint32_t handle2) {
+  if (!PlainRegister(handle1) || !PlainRegister(handle2)) return nullptr;
+  return ForKind<FastRoutine, FastFolder>(QuickKindFor(row), row.exec);
 }
 
 }  // namespace
@@ -357,7 +312,7 @@ void Cpu::SetPc(uint32_t pc) {
 
 bool Cpu::Decode(uint32_t physical) {
   DecodedInstruction& e = decodeCache_[physical & (kDecodeCacheSize - 1)];
-  if (e.physical == physical && e.adl == startAdl_ && e.generation == memory.CodeGeneration()) {
+  if (e.key == DecodeKey(physical, startAdl_, memory.CodeGeneration())) {
     rowIndex_ = e.row;
     suffixByte_ = e.suffix;
     suffixPresent_ = e.suffix != 0;
@@ -374,9 +329,9 @@ bool Cpu::Decode(uint32_t physical) {
   if (!DecodeFromMemory(physical)) return false;
   memory.MarkCodePage(physical >> 8);
   memory.MarkCodePage((physical + length_ - 1) >> 8);
-  e.physical = physical;
+  e.key = DecodeKey(physical, startAdl_, memory.CodeGeneration());
   e.adl = startAdl_;
-  e.generation = memory.CodeGeneration();
+  e.pcMask = startAdl_ ? kMemoryTop : 0xFFFF;
   e.row = static_cast<int16_t>(rowIndex_);
   e.suffix = suffixByte_;
   e.controlTransfer = suffixedControlTransfer_;
@@ -393,6 +348,11 @@ bool Cpu::Decode(uint32_t physical) {
   e.cycles = startAdl_ ? row.adlCycles : row.cycles;
   e.takenExtra = row.conditional ? row.takenExtra : 0;
   if (row.repeat) e.quick = nullptr;  // the repeat count multiplies their cycles
+  const uint8_t final = row.bytes[row.length - 1];
+  e.condition = static_cast<uint8_t>(row.exec == Exec::JrCc ? (final >> 3) & 3 : (final >> 3) & 7);
+  e.fast = e.quick != nullptr ? FastRoutineFor(row, handle1_, handle2_) : nullptr;
+  e.chained = ChainedRowOf(e.fast);
+  if (e.chained != kNotChained) UseSpecialRoutine(e);
   return true;
 }
 

@@ -2,9 +2,11 @@
 // dispatch tables, the fetch routines and the per-instruction state the executors share.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
+#include "sim/common/run_loop.h"
 #include "sim/orvon/listing_decoder.h"
 #include "sim/orvon/memory.h"
 #include "sim/orvon/opcode_table.h"
@@ -36,19 +38,35 @@ struct DecodedInstruction;
 // rows whose operands need no memory read: the run loop's short way past the general fetch.
 using QuickFetch = void (*)(Cpu&, const DecodedInstruction&);
 
-// A decode already made, by physical address and mode, kept until code memory is written.
+// A cached row that reads and writes registers only and leaves the mode, the address
+// translation, memory and the interrupt state alone: it runs the instruction at pc and returns
+// the next program counter, with kBranchTakenBit set when the row branched.
+using FastRoutine = uint32_t (*)(Cpu&, const DecodedInstruction&, uint32_t pc);
+inline constexpr uint32_t kBranchTakenBit = 1u << 31;
+
+// A decode already made, by physical address, mode and code generation, kept until code memory
+// is written. The three are one key, so that a look-up is one comparison.
 struct DecodedInstruction {
-  uint32_t physical = 0xFFFFFFFF;
-  uint32_t generation = 0;
+  uint64_t key = ~uint64_t{0};
   uint32_t value1 = 0, value2 = 0;
+  uint32_t pcMask = 0;  // the program counter's width in this entry's mode
   int16_t row = -1;
   uint8_t suffix = 0, length = 0, count1 = 0, count2 = 0, handle1 = 0, handle2 = 0;
   bool adl = false, controlTransfer = false;
-  QuickFetch quick = nullptr;  // set only for rows without a suffix
-  ExecuteRoutine exec = nullptr;
+  uint8_t condition = 0;   // of a conditional jump: its condition number
+  uint8_t chained = 0;     // the run loop's inline case for the fast routine (cpu_run.h)
   uint8_t cycles = 0;      // base cycles in this entry's mode
   uint8_t takenExtra = 0;  // cycles added when a conditional row branches
+  QuickFetch quick = nullptr;  // set only for rows without a suffix
+  FastRoutine fast = nullptr;  // set only for quick rows the run loop may chain without Step
+  ExecuteRoutine exec = nullptr;
 };
+// One cache line, so that finding an entry is a shift.
+static_assert(sizeof(DecodedInstruction) == 64);
+
+inline constexpr uint64_t DecodeKey(uint32_t physical, bool adl, uint32_t generation) {
+  return (uint64_t{generation} << 32) | (adl ? 1u << 24 : 0u) | physical;
+}
 
 // The longest byte run one decode may read (repeated suffixes included), so that memory full of
 // suffix bytes is undecodable rather than read for ever.
@@ -98,24 +116,24 @@ class Cpu {
     const uint32_t physical = TranslateAddress(pc);
     const DecodedInstruction& e = decodeCache_[physical & (kDecodeCacheSize - 1)];
     const bool adl = regs.IsAdl();
-    if (e.quick == nullptr || !quickPath_ || e.physical != physical || e.adl != adl ||
-        e.generation != memory.CodeGeneration() || physical < boundsBase_ || physical > boundsTop_) {
+    if (e.quick == nullptr || !quickPath_ || e.key != DecodeKey(physical, adl, memory.CodeGeneration()) ||
+        physical < boundsBase_ || physical > boundsTop_) {
       return StepGeneral(pc, physical);
     }
     // No suffix: the status register and the mode stay as they are.
-    rowIndex_ = e.row;
-    length_ = e.length;
-    operand1Bytes_ = e.count1;
-    operand2Bytes_ = e.count2;
-    startAdl_ = adl;
-    suffixPresent_ = false;
-    suffixedControlTransfer_ = false;
+    NoteQuickDecode(e);
     e.quick(*this, e);
     cycleCounter_ += e.cycles + (branchTaken_ ? e.takenExtra : 0);
     if (!branchTaken_) regs.StorePc(adl ? pc + e.length : (pc + e.length) & 0xFFFF);
     ClearInterruptRequests();
     return true;
   }
+  // Run control's loop: steps until a stop request (tested before every step), an undecodable
+  // instruction or a breakpoint arrival at the new program counter (tested after every step).
+  // Stretches of cached register-only rows run here without Step, with the program counter, the
+  // cycle count and the cache key in locals; everything else goes through Step.
+  template <typename Breakpoints>
+  sim::RunStop Run(Breakpoints& breakpoints, const std::atomic<bool>& stopRequest);  // in cpu_run.h
   bool DisassembleAt(uint32_t physical, ListingLine& line);
   uint32_t ProgramCounter() const { return regs.Pc(); }
   // The general path alone (tests compare both ways).
@@ -157,13 +175,38 @@ class Cpu {
   bool StepInstruction(uint32_t pc, uint32_t physical);
   // Step's way for everything but a cached quick row: the PC bounds check, the decode.
   bool StepGeneral(uint32_t pc, uint32_t physical);
+  // The request bits an instruction clears when both interrupt enables are set.
+  static constexpr uint8_t kClearedRequests = 0x06;
   void ClearInterruptRequests() {
     if (regs.GetIe1() && regs.GetIe2()) {
       uint8_t& requests = memory.Internal(kInternalInterruptRequest);
-      requests = static_cast<uint8_t>(requests & ~0x06);
+      requests = static_cast<uint8_t>(requests & ~kClearedRequests);
     }
   }
+  // Run's stretch of cached register-only rows in one mode; true when it stopped the run (why
+  // set), false when the instruction at PC needs Step.
+  template <bool kAdl, typename Breakpoints>
+  bool RunStretch(Breakpoints& breakpoints, const std::atomic<bool>& stopRequest, sim::RunStop& why);
   uint32_t TranslateShortAddress(uint32_t logical);
+  // No bank or base register moves a 16-bit address (or the processor is in ADL mode).
+  bool PlainMapping() {
+    return regs.IsAdl() || (regs.Read(kMB) | memory.Internal(kInternalBbr) | memory.Internal(kInternalCbr)) == 0;
+  }
+  // The decode state of a cached quick row (Step sets it before the row runs).
+  void NoteQuickDecode(const DecodedInstruction& e) {
+    rowIndex_ = e.row;
+    length_ = e.length;
+    operand1Bytes_ = e.count1;
+    operand2Bytes_ = e.count2;
+    startAdl_ = e.adl;
+    suffixPresent_ = false;
+    suffixedControlTransfer_ = false;
+  }
+  // What Step leaves after a quick row, for the last row of a run's stretch.
+  void NoteQuickRow(const DecodedInstruction& e, uint32_t taken) {
+    NoteQuickDecode(e);
+    branchTaken_ = taken;
+  }
 
   static constexpr uint32_t kDecodeCacheSize = 4096;
   std::unique_ptr<DecodedInstruction[]> decodeCache_{new DecodedInstruction[kDecodeCacheSize]};

@@ -26,14 +26,7 @@ void ExecAdc(Cpu& cpu, const Fetched& f) {
   } else {
     const uint32_t mask = MaskOf(w);
     const uint32_t a = d & mask, b = s & mask;
-    const uint32_t sum = a + b + c;
-    r = sum & mask;
-    flags = SetFlag(flags, kFlagS, (r & SignOf(w)) != 0);
-    flags = SetFlag(flags, kFlagZ, r == 0);
-    flags = SetFlag(flags, kFlagH, ((a & 0xFFF) + (b & 0xFFF) + c) > 0xFFF);
-    flags = SetFlag(flags, kFlagPV, Overflow(a, b, r, SignOf(w), false));
-    flags = SetFlag(flags, kFlagN, false);
-    flags = SetFlag(flags, kFlagC, sum > mask);
+    flags = static_cast<uint8_t>((flags & ~kArithmeticFlags) | AddFlags(a, b, c, mask, r));
   }
   cpu.regs.Write(f.handle1, r);
   cpu.StoreF(flags);
@@ -52,13 +45,7 @@ void ExecSbc(Cpu& cpu, const Fetched& f) {
   } else {
     const uint32_t mask = MaskOf(w);
     const uint32_t a = d & mask, b = s & mask;
-    r = (a - b - c) & mask;
-    flags = SetFlag(flags, kFlagS, (r & SignOf(w)) != 0);
-    flags = SetFlag(flags, kFlagZ, r == 0);
-    flags = SetFlag(flags, kFlagH, (a & 0xFFF) < (b & 0xFFF) + c);
-    flags = SetFlag(flags, kFlagPV, Overflow(a, b, r, SignOf(w), true));
-    flags = SetFlag(flags, kFlagN, true);
-    flags = SetFlag(flags, kFlagC, a < b + c);
+    flags = static_cast<uint8_t>((flags & ~kArithmeticFlags) | SubFlags(a, b, c, mask, r));
   }
   cpu.regs.Write(f.handle1, r);
   cpu.StoreF(flags);
@@ -66,17 +53,11 @@ void ExecSbc(Cpu& cpu, const Fetched& f) {
 
 void ExecNeg(Cpu& cpu, const Fetched&) {
   cpu.SetBranchTaken(0);
-  const uint32_t a = cpu.regs.Read(kA);
-  const uint32_t r = (0 - a) & 0xFF;
-  uint8_t flags = cpu.F();
-  flags = SetFlag(flags, kFlagS, (r & 0x80) != 0);
-  flags = SetFlag(flags, kFlagZ, r == 0);
-  flags = SetFlag(flags, kFlagH, (r & 0xF) != 0);
-  flags = SetFlag(flags, kFlagPV, a == 0x80);
-  flags = SetFlag(flags, kFlagC, a != 0);
-  flags = SetFlag(flags, kFlagN, true);
+  // 0 - A: H when A's low digit is not 0, P/V for 80h, C for any A but 0.
+  uint32_t r;
+  const uint8_t flags = SubFlags(0, cpu.regs.Read(kA) & 0xFF, 0, sim::kByteMask, r);
   cpu.regs.Write(kA, r);
-  cpu.StoreF(flags);
+  cpu.StoreF(static_cast<uint8_t>((cpu.F() & ~kArithmeticFlags) | flags));
 }
 
 void ExecMlt(Cpu& cpu, const Fetched& f) {
@@ -118,25 +99,11 @@ void ExecCcf(Cpu& cpu, const Fetched&) {
 
 void ExecDaa(Cpu& cpu, const Fetched&) {
   cpu.SetBranchTaken(0);
-  const uint32_t a = cpu.regs.Read(kA);
-  uint8_t flags = cpu.F();
-  const bool n = (flags & kFlagN) != 0, h = (flags & kFlagH) != 0, c = (flags & kFlagC) != 0;
-  const uint32_t low = a & 0xF;
-  uint32_t correction = 0;
-  bool carry = c;
-  if (h || low > 9) correction |= 0x06;
-  if (c || a > 0x99) {
-    correction |= 0x60;
-    carry = true;
-  }
-  const uint32_t r = (n ? a - correction : a + correction) & 0xFF;
-  const bool halfAfter = n ? (h && low < 6) : (low > 9);
-  flags = SignZeroParity(flags, r);
-  flags = SetFlag(flags, kFlagH, halfAfter);
-  flags = SetFlag(flags, kFlagC, carry);
+  const uint8_t flags = cpu.F();
+  const sim::DecimalAdjustResult adjusted = DecimalAdjust(static_cast<uint8_t>(cpu.regs.Read(kA)), flags);
   // The one flag writer that keeps bits 5 and 3.
-  cpu.regs.Write(kA, r);
-  cpu.regs.Write(kF, flags);
+  cpu.regs.Write(kA, adjusted.a);
+  cpu.regs.Write(kF, static_cast<uint8_t>((flags & ~sim::kDecimalAdjustFlags) | adjusted.flags));
 }
 
 }  // namespace orvon

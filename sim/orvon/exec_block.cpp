@@ -43,7 +43,7 @@ void Compare(Cpu& cpu, int step, bool repeat) {
   flags = SetFlag(flags, kFlagPV, more);
   flags = SetFlag(flags, kFlagZ, a == m);
   flags = SetFlag(flags, kFlagS, (diff & 0x80) != 0);
-  flags = SetFlag(flags, kFlagH, (a & 0xF) < (m & 0xF));
+  flags = SetFlag(flags, kFlagH, sim::SubHalfBorrow(a, m, 0, sim::kByteMask));
   flags = SetFlag(flags, kFlagN, true);
   cpu.StoreF(flags);
   cpu.SetBranchTaken(repeat && more && a != m ? 1 : 0);

@@ -7,18 +7,18 @@
 
 namespace orvon {
 
-inline bool Overflow(uint32_t a, uint32_t b, uint32_t r, uint32_t signBit, bool subtract) {
+[[gnu::always_inline]] inline bool Overflow(uint32_t a, uint32_t b, uint32_t r, uint32_t signBit, bool subtract) {
   const bool sameSign = ((a ^ b) & signBit) == 0;
   if (subtract) return !sameSign && ((r ^ b) & signBit) == 0;
   return sameSign && ((r ^ a) & signBit) != 0;
 }
 
-inline uint32_t MaskOf(uint32_t width) { return width == 3 ? 0xFFFFFF : 0xFFFF; }
-inline uint32_t SignOf(uint32_t width) { return width == 3 ? 0x800000 : 0x8000; }
+[[gnu::always_inline]] inline uint32_t MaskOf(uint32_t width) { return width == 3 ? 0xFFFFFF : 0xFFFF; }
+[[gnu::always_inline]] inline uint32_t SignOf(uint32_t width) { return width == 3 ? 0x800000 : 0x8000; }
 
 // Operand width of ADD, ADC and SBC: the destination's, but .SIL makes a pair destination 16-bit
 // (and leaves no suffix for the rest of the instruction); a byte destination stays 8-bit.
-inline uint32_t ArithmeticWidth(Cpu& cpu, uint32_t destination, uint32_t& s) {
+[[gnu::always_inline]] inline uint32_t ArithmeticWidth(Cpu& cpu, uint32_t destination, uint32_t& s) {
   const uint32_t w = WidthOf(destination);
   if (cpu.SuffixByte() == kSuffixSil && w != 1) {
     s &= 0xFFFF;
@@ -28,39 +28,41 @@ inline uint32_t ArithmeticWidth(Cpu& cpu, uint32_t destination, uint32_t& s) {
   return w;
 }
 
+// S, Z and P/V of every byte value, so that a flag writer sets them with one look-up.
+inline constexpr auto kSignZeroParityBits = [] {
+  std::array<uint8_t, 256> table{};
+  for (int v = 0; v < 256; ++v) {
+    table[v] = static_cast<uint8_t>((v & 0x80 ? kFlagS : 0) | (v == 0 ? kFlagZ : 0) | (kEvenParity[v] ? kFlagPV : 0));
+  }
+  return table;
+}();
+inline constexpr uint8_t kSignZero = kFlagS | kFlagZ;
+// The bits a flag writer leaves as they were (bits 5 and 3 are cleared when F is stored).
+inline constexpr uint8_t kUnusedFlags = kFlag5 | kFlag3;
+
 // Byte addition and subtraction with an incoming carry; flags from the full-width operation.
-inline uint8_t AddByteFlags(uint8_t f, uint32_t d, uint32_t s, uint32_t c, uint32_t& r) {
+[[gnu::always_inline]] inline uint8_t AddByteFlags(uint8_t f, uint32_t d, uint32_t s, uint32_t c, uint32_t& r) {
   const uint32_t sum = d + s + c;
   r = sum & 0xFF;
-  f = SetFlag(f, kFlagS, (r & 0x80) != 0);
-  f = SetFlag(f, kFlagZ, r == 0);
-  f = SetFlag(f, kFlagH, ((d & 0xF) + (s & 0xF) + c) > 0xF);
-  f = SetFlag(f, kFlagPV, Overflow(d, s, r, 0x80, false));
-  f = SetFlag(f, kFlagN, false);
-  return SetFlag(f, kFlagC, sum > 0xFF);
+  return static_cast<uint8_t>((f & kUnusedFlags) | (kSignZeroParityBits[r] & kSignZero) |
+                              (((d & 0xF) + (s & 0xF) + c) > 0xF ? kFlagH : 0) |
+                              (Overflow(d, s, r, 0x80, false) ? kFlagPV : 0) | (sum > 0xFF ? kFlagC : 0));
 }
 
-inline uint8_t SubByteFlags(uint8_t f, uint32_t d, uint32_t s, uint32_t c, uint32_t& r) {
+[[gnu::always_inline]] inline uint8_t SubByteFlags(uint8_t f, uint32_t d, uint32_t s, uint32_t c, uint32_t& r) {
   r = (d - s - c) & 0xFF;
-  f = SetFlag(f, kFlagS, (r & 0x80) != 0);
-  f = SetFlag(f, kFlagZ, r == 0);
-  f = SetFlag(f, kFlagH, (d & 0xF) < (s & 0xF) + c);
-  f = SetFlag(f, kFlagPV, Overflow(d, s, r, 0x80, true));
-  f = SetFlag(f, kFlagN, true);
-  return SetFlag(f, kFlagC, d < s + c);
+  return static_cast<uint8_t>((f & kUnusedFlags) | (kSignZeroParityBits[r] & kSignZero) |
+                              ((d & 0xF) < (s & 0xF) + c ? kFlagH : 0) | (Overflow(d, s, r, 0x80, true) ? kFlagPV : 0) |
+                              kFlagN | (d < s + c ? kFlagC : 0));
 }
 
-inline void Logic(Cpu& cpu, uint32_t r, bool halfCarry) {
+[[gnu::always_inline]] inline void Logic(Cpu& cpu, uint32_t r, bool halfCarry) {
   cpu.SetBranchTaken(0);
-  uint8_t f = SignZeroParity(cpu.F(), r);
-  f = SetFlag(f, kFlagH, halfCarry);
-  f = SetFlag(f, kFlagN, false);
-  f = SetFlag(f, kFlagC, false);
   cpu.regs.Write(kA, r);
-  cpu.StoreF(f);
+  cpu.StoreF(static_cast<uint8_t>(kSignZeroParityBits[r & 0xFF] | (halfCarry ? kFlagH : 0)));
 }
 
-inline void DoAdd(Cpu& cpu, const Fetched& f) {
+[[gnu::always_inline]] inline void DoAdd(Cpu& cpu, const Fetched& f) {
   cpu.SetBranchTaken(0);
   uint32_t s = f.value;
   const uint32_t w = ArithmeticWidth(cpu, f.handle1, s);
@@ -83,7 +85,7 @@ inline void DoAdd(Cpu& cpu, const Fetched& f) {
   cpu.StoreF(flags);
 }
 
-inline void DoSub(Cpu& cpu, const Fetched& f) {
+[[gnu::always_inline]] inline void DoSub(Cpu& cpu, const Fetched& f) {
   cpu.SetBranchTaken(0);
   uint32_t r;
   const uint8_t flags = SubByteFlags(cpu.F(), cpu.regs.Read(f.handle1) & 0xFF, f.value & 0xFF, 0, r);
@@ -91,13 +93,13 @@ inline void DoSub(Cpu& cpu, const Fetched& f) {
   cpu.StoreF(flags);
 }
 
-inline void DoCp(Cpu& cpu, const Fetched& f) {
+[[gnu::always_inline]] inline void DoCp(Cpu& cpu, const Fetched& f) {
   cpu.SetBranchTaken(0);
   uint32_t r;
   cpu.StoreF(SubByteFlags(cpu.F(), cpu.regs.Read(kA), f.value & 0xFF, 0, r));
 }
 
-inline void DoInc(Cpu& cpu, const Fetched& f) {
+[[gnu::always_inline]] inline void DoInc(Cpu& cpu, const Fetched& f) {
   cpu.SetBranchTaken(0);
   const uint32_t width = f.ref.isRegister ? WidthOf(f.ref.target) : 1;
   if (width != 1) {
@@ -107,16 +109,11 @@ inline void DoInc(Cpu& cpu, const Fetched& f) {
   const uint32_t m = ReadOperandByte(cpu, f.ref);
   const uint32_t r = (m + 1) & 0xFF;
   WriteOperandByte(cpu, f.ref, r);
-  uint8_t flags = cpu.F();
-  flags = SetFlag(flags, kFlagS, (r & 0x80) != 0);
-  flags = SetFlag(flags, kFlagZ, r == 0);
-  flags = SetFlag(flags, kFlagH, (m & 0xF) == 0xF);
-  flags = SetFlag(flags, kFlagPV, m == 0x7F);
-  flags = SetFlag(flags, kFlagN, false);
-  cpu.StoreF(flags);
+  cpu.StoreF(static_cast<uint8_t>((cpu.F() & (kFlagC | kUnusedFlags)) | (kSignZeroParityBits[r] & kSignZero) |
+                                   ((m & 0xF) == 0xF ? kFlagH : 0) | (m == 0x7F ? kFlagPV : 0)));
 }
 
-inline void DoDec(Cpu& cpu, const Fetched& f) {
+[[gnu::always_inline]] inline void DoDec(Cpu& cpu, const Fetched& f) {
   cpu.SetBranchTaken(0);
   const uint32_t width = f.ref.isRegister ? WidthOf(f.ref.target) : 1;
   if (width != 1) {
@@ -126,35 +123,30 @@ inline void DoDec(Cpu& cpu, const Fetched& f) {
   const uint32_t m = ReadOperandByte(cpu, f.ref);
   const uint32_t r = (m - 1) & 0xFF;
   WriteOperandByte(cpu, f.ref, r);
-  uint8_t flags = cpu.F();
-  flags = SetFlag(flags, kFlagS, (r & 0x80) != 0);
-  flags = SetFlag(flags, kFlagZ, r == 0);
-  flags = SetFlag(flags, kFlagH, (m & 0xF) == 0);
-  flags = SetFlag(flags, kFlagPV, m == 0x80);
-  flags = SetFlag(flags, kFlagN, true);
-  cpu.StoreF(flags);
+  cpu.StoreF(static_cast<uint8_t>((cpu.F() & (kFlagC | kUnusedFlags)) | (kSignZeroParityBits[r] & kSignZero) |
+                                   ((m & 0xF) == 0 ? kFlagH : 0) | (m == 0x80 ? kFlagPV : 0) | kFlagN));
 }
 
-inline void DoAnd(Cpu& cpu, const Fetched& f) { Logic(cpu, cpu.regs.Read(kA) & f.value & 0xFF, true); }
-inline void DoOr(Cpu& cpu, const Fetched& f) { Logic(cpu, (cpu.regs.Read(kA) | f.value) & 0xFF, false); }
-inline void DoXor(Cpu& cpu, const Fetched& f) { Logic(cpu, (cpu.regs.Read(kA) ^ f.value) & 0xFF, false); }
+[[gnu::always_inline]] inline void DoAnd(Cpu& cpu, const Fetched& f) { Logic(cpu, cpu.regs.Read(kA) & f.value & 0xFF, true); }
+[[gnu::always_inline]] inline void DoOr(Cpu& cpu, const Fetched& f) { Logic(cpu, (cpu.regs.Read(kA) | f.value) & 0xFF, false); }
+[[gnu::always_inline]] inline void DoXor(Cpu& cpu, const Fetched& f) { Logic(cpu, (cpu.regs.Read(kA) ^ f.value) & 0xFF, false); }
 
-inline uint8_t FinalOpcodeByte(const Cpu& cpu) {
+[[gnu::always_inline]] inline uint8_t FinalOpcodeByte(const Cpu& cpu) {
   const OpcodeEntry& row = cpu.CurrentRow();
   return row.bytes[row.length - 1];
 }
 
 // Conditions in opcode order: NZ, Z, NC, C, PO, PE, P, M.
-inline bool ConditionHolds(uint8_t flags, uint32_t condition) {
+[[gnu::always_inline]] inline bool ConditionHolds(uint8_t flags, uint32_t condition) {
   static constexpr uint8_t kBits[4] = {kFlagZ, kFlagC, kFlagPV, kFlagS};
   const bool set = (flags & kBits[(condition >> 1) & 3]) != 0;
   return (condition & 1) ? set : !set;
 }
 
-inline bool ShortSuffix(uint8_t suffix) { return suffix == kSuffixSis || suffix == kSuffixLis; }
-inline bool LongSuffix(uint8_t suffix) { return suffix == kSuffixSil || suffix == kSuffixLil; }
+[[gnu::always_inline]] inline bool ShortSuffix(uint8_t suffix) { return suffix == kSuffixSis || suffix == kSuffixLis; }
+[[gnu::always_inline]] inline bool LongSuffix(uint8_t suffix) { return suffix == kSuffixSil || suffix == kSuffixLil; }
 
-inline void RelativeJump(Cpu& cpu, uint32_t relative) {
+[[gnu::always_inline]] inline void RelativeJump(Cpu& cpu, uint32_t relative) {
   const uint32_t d = (relative & 0x80) ? (relative | 0xFFFFFF00u) : (relative & 0xFF);
   if (cpu.IsAdl()) {
     cpu.regs.Write(kPC24, (cpu.regs.Read(kPC24) + cpu.InstructionLength() + d) & 0xFFFFFF);
@@ -164,7 +156,7 @@ inline void RelativeJump(Cpu& cpu, uint32_t relative) {
   cpu.SetBranchTaken(1);
 }
 
-inline void DoJp(Cpu& cpu, const Fetched& f) {
+[[gnu::always_inline]] inline void DoJp(Cpu& cpu, const Fetched& f) {
   const uint8_t suffix = cpu.SuffixByte();
   if (ShortSuffix(suffix)) cpu.SetAfterTransferMode(0);
   if (LongSuffix(suffix)) cpu.SetAfterTransferMode(1);
@@ -172,7 +164,7 @@ inline void DoJp(Cpu& cpu, const Fetched& f) {
   cpu.SetBranchTaken(1);
 }
 
-inline void DoJpCc(Cpu& cpu, const Fetched& f) {
+[[gnu::always_inline]] inline void DoJpCc(Cpu& cpu, const Fetched& f) {
   if (ConditionHolds(cpu.F(), (FinalOpcodeByte(cpu) >> 3) & 7)) {
     DoJp(cpu, f);
   } else {
@@ -180,9 +172,9 @@ inline void DoJpCc(Cpu& cpu, const Fetched& f) {
   }
 }
 
-inline void DoJr(Cpu& cpu, const Fetched& f) { RelativeJump(cpu, f.value); }
+[[gnu::always_inline]] inline void DoJr(Cpu& cpu, const Fetched& f) { RelativeJump(cpu, f.value); }
 
-inline void DoJrCc(Cpu& cpu, const Fetched& f) {
+[[gnu::always_inline]] inline void DoJrCc(Cpu& cpu, const Fetched& f) {
   if (ConditionHolds(cpu.F(), (FinalOpcodeByte(cpu) >> 3) & 3)) {
     RelativeJump(cpu, f.value);
   } else {
@@ -190,7 +182,7 @@ inline void DoJrCc(Cpu& cpu, const Fetched& f) {
   }
 }
 
-inline void DoDjnz(Cpu& cpu, const Fetched& f) {
+[[gnu::always_inline]] inline void DoDjnz(Cpu& cpu, const Fetched& f) {
   const uint32_t b = (cpu.regs.Read(kB) - 1) & 0xFF;
   cpu.regs.Write(kB, b);
   if (b != 0) {
@@ -200,9 +192,9 @@ inline void DoDjnz(Cpu& cpu, const Fetched& f) {
   }
 }
 
-inline void DoNop(Cpu& cpu, const Fetched&) { cpu.SetBranchTaken(0); }
+[[gnu::always_inline]] inline void DoNop(Cpu& cpu, const Fetched&) { cpu.SetBranchTaken(0); }
 
-inline void DoLd(Cpu& cpu, const Fetched& f) {
+[[gnu::always_inline]] inline void DoLd(Cpu& cpu, const Fetched& f) {
   cpu.SetBranchTaken(0);
   if (f.ref.isRegister) {
     cpu.regs.Set(f.ref.target, f.value);

@@ -3,33 +3,22 @@
 
 #include <array>
 
+#include "sim/common/flags.h"
 #include "sim/orvon/cpu.h"
 
 namespace orvon {
 
 extern const ExecuteRoutine kExecuteRoutines[static_cast<int>(Exec::Count_)];
 
-// Even parity of a byte: 1 when the number of set bits is even (a table: it is on every logic
-// instruction's path).
-inline constexpr auto kEvenParity = [] {
-  std::array<uint8_t, 256> table{};
-  for (int v = 0; v < 256; ++v) {
-    int bits = 0;
-    for (int b = v; b != 0; b >>= 1) bits += b & 1;
-    table[v] = (bits & 1) == 0 ? 1 : 0;
-  }
-  return table;
-}();
-inline uint8_t Parity(uint32_t value) { return kEvenParity[value & 0xFF]; }
-
-inline uint8_t SetFlag(uint8_t f, uint8_t bit, bool on) { return on ? (f | bit) : static_cast<uint8_t>(f & ~bit); }
-
-// S, Z and P/V of a byte result.
-inline uint8_t SignZeroParity(uint8_t f, uint32_t r) {
-  f = SetFlag(f, kFlagS, (r & 0x80) != 0);
-  f = SetFlag(f, kFlagZ, (r & 0xFF) == 0);
-  return SetFlag(f, kFlagPV, Parity(r) != 0);
-}
+// The flag rules shared with the other simulated processor, reachable here by their names.
+using sim::AddFlags;
+using sim::DecimalAdjust;
+using sim::kArithmeticFlags;
+using sim::kEvenParity;
+using sim::Parity;
+using sim::SetFlag;
+using sim::SignZeroParity;
+using sim::SubFlags;
 
 // The byte an OperandRef names: a register's low byte or a memory byte (translated per access).
 inline uint8_t ReadOperandByte(Cpu& cpu, const OperandRef& ref) {

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <new>
 
 namespace orvon {
 
@@ -15,16 +13,6 @@ void ExitQuietly(const char*) {
 }
 
 FatalHandler g_fatalHandler = ExitQuietly;
-
-uint8_t* NewZeroPage() {
-  uint8_t* page = new (std::nothrow) uint8_t[kPageSize];
-  if (page == nullptr) {
-    std::printf("Cannot Allocate Memory for page");
-    return nullptr;
-  }
-  std::memset(page, 0, kPageSize);
-  return page;
-}
 
 void FatalAt(const char* format, uint32_t address) {
   char text[96];
@@ -42,42 +30,14 @@ void Fatal(const char* message) {
   std::abort();  // a handler must not return
 }
 
-Memory::~Memory() {
-  for (uint8_t* page : pages_) delete[] page;
-  for (uint8_t* page : ioPages_) delete[] page;
-}
-
-uint8_t* Memory::AllocateMemoryPage(uint32_t pageNumber) {
-  uint8_t* page = NewZeroPage();
-  if (page != nullptr) {
-    pages_[pageNumber] = page;
-    ++memoryPageCount_;
-  }
-  return page;
-}
-
-uint8_t* Memory::IoPage(uint32_t pageNumber) {
-  uint8_t*& slot = ioPages_[pageNumber];
-  if (slot == nullptr) slot = NewZeroPage();
-  return slot;
-}
-
 bool Memory::ReadByte(uint32_t address, uint8_t& out) {
-  if (address > kMemoryTop) FatalAt("\nByte Read at %X Address Out of Range\n", address);
-  if (!Peek(address, out)) {
-    out = 0;
-    return false;
-  }
-  return true;
+  if (address > kMemoryTop) FatalAt(sim::kByteReadOutOfRange, address);
+  return ReadMemory(address, out);
 }
 
 bool Memory::WriteByte(uint32_t address, uint8_t value) {
-  if (address > kMemoryTop) FatalAt("\nByte Write at %X Address Out of Range\n", address);
-  uint8_t* page = MemoryPage(address >> 8);
-  if (page == nullptr) return false;
-  NoteWrite(address);
-  page[address & 0xFF] = value;
-  return true;
+  if (address > kMemoryTop) FatalAt(sim::kByteWriteOutOfRange, address);
+  return Poke(address, value);
 }
 
 bool Memory::ReadMulti(uint32_t address, uint32_t* out, int count) {
@@ -96,13 +56,9 @@ bool Memory::ReadMulti(uint32_t address, uint32_t* out, int count) {
 
 bool Memory::WriteMulti(uint32_t address, uint32_t value, int count) {
   for (int i = 0; i < count; ++i) {
-    uint8_t* page = MemoryPage(((address + i) & kMemoryTop) >> 8);
-    if (page == nullptr) {
+    if (!Poke((address + i) & kMemoryTop, static_cast<uint8_t>(value >> (8 * i)))) {
       std::printf("Internal error: could not write at %x", address);
-      continue;
     }
-    NoteWrite(address + i);
-    page[(address + i) & 0xFF] = static_cast<uint8_t>(value >> (8 * i));
   }
   return true;
 }
@@ -129,38 +85,29 @@ bool Memory::WriteLong(uint32_t address, uint32_t value) {
 
 bool Memory::ReadIoByte(uint32_t port, uint8_t& out) {
   if (port > kIoTop) Fatal("\nAddress Out of Range\n");
-  uint8_t* page = IoPage(port >> 8);
-  if (page == nullptr) {
-    out = 0;
-    return false;
-  }
-  out = page[port & 0xFF];
-  return true;
+  return ReadIo(port, out);
 }
 
 bool Memory::WriteIoByte(uint32_t port, uint8_t value) {
   if (port > kIoTop) Fatal("\nAddress Out of Range\n");
-  uint8_t* page = IoPage(port >> 8);
-  if (page == nullptr) return false;
-  page[port & 0xFF] = value;
-  return true;
+  return WriteIo(port, value);
 }
 
 bool Memory::ReadInternalByte(uint32_t number, uint8_t& out) {
   if (number > kInternalTop) {
-    std::printf("\nInternal Memory Address out of Range\n");
+    std::printf("%s", sim::kInternalOutOfRange);
     return false;
   }
-  out = internal_[number];
+  out = Internal(number);
   return true;
 }
 
 bool Memory::WriteInternalByte(uint32_t number, uint8_t value) {
   if (number > kInternalTop) {
-    std::printf("\nInternal Memory Address out of Range\n");
+    std::printf("%s", sim::kInternalOutOfRange);
     return false;
   }
-  internal_[number] = value;
+  Internal(number) = value;
   return true;
 }
 

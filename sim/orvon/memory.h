@@ -1,19 +1,24 @@
 // The three storage spaces of the simulated OrvoN: 16 MB of memory and 64 KB of I/O ports,
-// both sparse in 256-byte pages made on first touch, and 256 internal registers.
+// both sparse in 256-byte pages made on first touch, and 256 internal registers (the shared
+// store), with the OrvoN accesses of one to three bytes and their range stops.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "sim/common/store.h"
+
 namespace orvon {
 
-inline constexpr uint32_t kMemoryTop = 0xFFFFFF;
-inline constexpr uint32_t kIoTop = 0xFFFF;
-inline constexpr uint32_t kInternalTop = 0xFF;
-inline constexpr uint32_t kPageSize = 256;
-inline constexpr uint32_t kMemoryPages = (kMemoryTop + 1) / kPageSize;
-inline constexpr uint32_t kIoPages = (kIoTop + 1) / kPageSize;
+inline constexpr unsigned kMemoryBits = 24;
+using Store = sim::Store<kMemoryBits>;
+
+inline constexpr uint32_t kMemoryTop = Store::kMemoryTop;
+inline constexpr uint32_t kIoTop = sim::kStoreIoTop;
+inline constexpr uint32_t kInternalTop = sim::kStoreInternalTop;
+inline constexpr uint32_t kPageSize = sim::kStorePageSize;
+inline constexpr uint32_t kMemoryPages = Store::kMemoryPages;
+inline constexpr uint32_t kIoPages = Store::kIoPages;
 
 // Internal register numbers with a meaning of their own.
 inline constexpr uint32_t kInternalInterruptRequest = 0x17;
@@ -27,13 +32,8 @@ using FatalHandler = void (*)(const char* message);
 void SetFatalHandler(FatalHandler handler);
 [[noreturn]] void Fatal(const char* message);
 
-class Memory {
+class Memory : public Store {
  public:
-  Memory() = default;
-  ~Memory();
-  Memory(const Memory&) = delete;
-  Memory& operator=(const Memory&) = delete;
-
   bool ReadByte(uint32_t address, uint8_t& out);
   bool ReadWord(uint32_t address, uint32_t* out);
   bool ReadLong(uint32_t address, uint32_t* out);
@@ -45,41 +45,9 @@ class Memory {
   bool ReadInternalByte(uint32_t number, uint8_t& out);
   bool WriteInternalByte(uint32_t number, uint8_t value);
 
-  // Page access without range messages; nullptr when the page cannot be allocated.
-  uint8_t* MemoryPage(uint32_t pageNumber) {
-    uint8_t* page = pages_[pageNumber];
-    return page != nullptr ? page : AllocateMemoryPage(pageNumber);
-  }
-  uint8_t* IoPage(uint32_t pageNumber);
-  // Fast byte access for the decoder and executors: address already within 24 bits.
-  bool Peek(uint32_t address, uint8_t& out) {
-    uint8_t* page = MemoryPage(address >> 8);
-    if (page == nullptr) return false;
-    out = page[address & 0xFF];
-    return true;
-  }
-  size_t MemoryPageCount() const { return memoryPageCount_; }
-
-  // Pages that hold decoded instructions: a write to one of them moves the code generation on,
-  // which retires every cached decode.
-  void MarkCodePage(uint32_t pageNumber) { codePages_[pageNumber & (kMemoryPages - 1)] = 1; }
-  uint32_t CodeGeneration() const { return codeGeneration_; }
-  uint8_t& Internal(uint32_t number) { return internal_[number & kInternalTop]; }
-
  private:
-  uint8_t* AllocateMemoryPage(uint32_t pageNumber);
   bool ReadMulti(uint32_t address, uint32_t* out, int count);
   bool WriteMulti(uint32_t address, uint32_t value, int count);
-
-  std::array<uint8_t*, kMemoryPages> pages_{};
-  std::array<uint8_t*, kIoPages> ioPages_{};
-  std::array<uint8_t, kInternalTop + 1> internal_{};
-  std::array<uint8_t, kMemoryPages> codePages_{};
-  uint32_t codeGeneration_ = 0;
-  void NoteWrite(uint32_t address) {
-    if (codePages_[(address & kMemoryTop) >> 8]) ++codeGeneration_;
-  }
-  size_t memoryPageCount_ = 0;
 };
 
 }  // namespace orvon

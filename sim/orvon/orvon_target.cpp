@@ -1,9 +1,11 @@
 #include "sim/orvon/orvon_target.h"
 
+#include "sim/orvon/cpu_run.h"
+
 namespace orvon {
 
 sim::RunStop OrvoNTarget::Run(sim::BreakpointList& breakpoints, const std::atomic<bool>& stopRequest) {
-  return sim::RunUntilStop(cpu_, breakpoints, stopRequest);
+  return cpu_.Run(breakpoints, stopRequest);
 }
 
 void OrvoNTarget::ResetRegisters() {

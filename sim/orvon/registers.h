@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "sim/common/flags.h"
 #include "sim/orvon/memory.h"
 
 namespace orvon {
@@ -32,15 +33,15 @@ inline constexpr uint32_t kSrIe2 = 1u << 4;
 inline constexpr uint32_t kSrAdl = 1u << 5;
 inline constexpr uint32_t kSrMix = 1u << 6;
 
-// Flag bits of F.
-inline constexpr uint8_t kFlagS = 0x80;
-inline constexpr uint8_t kFlagZ = 0x40;
-inline constexpr uint8_t kFlag5 = 0x20;
-inline constexpr uint8_t kFlagH = 0x10;
-inline constexpr uint8_t kFlag3 = 0x08;
-inline constexpr uint8_t kFlagPV = 0x04;
-inline constexpr uint8_t kFlagN = 0x02;
-inline constexpr uint8_t kFlagC = 0x01;
+// Flag bits of F (the same in both simulated processors).
+using sim::kFlag3;
+using sim::kFlag5;
+using sim::kFlagC;
+using sim::kFlagH;
+using sim::kFlagN;
+using sim::kFlagPV;
+using sim::kFlagS;
+using sim::kFlagZ;
 
 class Registers {
  public:
@@ -53,13 +54,14 @@ class Registers {
     return true;
   }
 
-  // Fast views for handles known to exist (the decoder only produces those).
-  uint32_t Read(uint32_t handle) const {
+  // Fast views for handles known to exist (the decoder only produces those); always inline, as
+  // the run loop's register-only rows are made of little else.
+  [[gnu::always_inline]] uint32_t Read(uint32_t handle) const {
     const View& v = kViews[handle];
     if (v.slot < 0) return ReadSpecial(handle);
     return (slots_[v.slot] >> v.shift) & v.mask;
   }
-  void Write(uint32_t handle, uint32_t value) {
+  [[gnu::always_inline]] void Write(uint32_t handle, uint32_t value) {
     const View& v = kViews[handle];
     if (v.slot < 0) {
       WriteSpecial(handle, value);

@@ -65,6 +65,32 @@ inline uint8_t PeekByte(Cpu& cpu, uint32_t address) {
   return b;
 }
 
+// Registers from a seed, the mode given, PC at 4000h.
+inline void SeedRegisters(Cpu& cpu, uint32_t seed, bool adl) {
+  uint32_t x = seed * 2654435761u + 12345;
+  auto next = [&] {
+    x = x * 1103515245u + 12345;
+    return (x >> 8) & 0xFFFFFF;
+  };
+  for (uint32_t h : {kAF24, kBC24, kDE24, kHL24, kIX24, kIY24, kAF24Alt, kBC24Alt, kDE24Alt, kHL24Alt}) {
+    cpu.regs.Set(h, next());
+  }
+  cpu.regs.Set(kSPL, 0x8000 + (next() & 0xFF));
+  cpu.regs.Set(kSPS, 0x9000 + (next() & 0xFF));
+  cpu.regs.Set(kI, next());
+  cpu.regs.Set(kR, next());
+  cpu.regs.Set(kSR, (next() & 0x5E) | (adl ? kSrAdl : 0));
+  cpu.regs.Set(kPC24, 0x4000);
+}
+
+// A row's opcode bytes (a DD CB / FD CB row with its displacement 01h) and four operand bytes.
+inline std::vector<uint8_t> RowBytes(const OpcodeEntry& row) {
+  std::vector<uint8_t> bytes(row.bytes, row.bytes + row.length);
+  if (row.length == 3) bytes.insert(bytes.begin() + 2, 0x01);
+  for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<uint8_t>(0x11 * (k + 3)));
+  return bytes;
+}
+
 inline std::string Hex(uint32_t v) {
   char text[16];
   std::snprintf(text, sizeof text, "%X", v);

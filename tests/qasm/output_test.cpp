@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -346,24 +347,89 @@ TEST_F(OutputTest, LineNumbers) {
     EXPECT_EQ(find(".text")->lineCount, 4u);
 }
 
-TEST_F(OutputTest, BranchGrowthShiftsLabelsAndAlignedFragments) {
-    g_asm.pass = 1;
-    sectPassStart(1);
-    omfCreateSectionFromTemplate(row(".text", 1, 0, 8));
-    bytes({0, 0});
-    BranchSite* site = omfMarkBranch(nullptr);
-    bytes({0, 0});
-    SymbolRecord* after = label("after");
-    bytes({0, 0, 0});  // ends at 7
-    omfAlign(8);       // gap of 1 before the aligned fragment
-    SymbolRecord* aligned = label("aligned");
-    omfEmitByte(0);
-    omfDropUnusedAndClose();
-    omfShiftAfterBranch(site, 3);  // the gap takes 1; the rest rounds up to 8
-    EXPECT_EQ(after->value.i, 7);
-    EXPECT_EQ(aligned->value.i, 16);
-    EXPECT_EQ(find(".text")->fragments->length, 10u);
-    EXPECT_EQ(find(".text")->fragments->next->start, 16u);
+// A section laid out from steps ("b3": three bytes, "s": a branch site,
+// "l": a label, "a8": align to 8, "o16": origin 16, "r4": reserve 4), then
+// given the growths of its sites; what the labels, sites and fragments
+// become was worked out by hand, one growth at a time from the highest site
+// down (gaps before aligned fragments absorb, the rest rounds up to the
+// alignment, an origin stops the carry).
+struct BranchGrowthCase {
+    const char* name;
+    const char* steps;
+    std::vector<std::int32_t> growths;  // one per site, 0: unchanged
+    std::vector<std::uint32_t> labels;
+    std::vector<std::uint32_t> sites;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> fragments;  // start, length
+    std::uint32_t highWater;
+};
+
+TEST_F(OutputTest, BranchGrowthsMoveLabelsSitesAndFragments) {
+    using F = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    const BranchGrowthCase cases[] = {
+        {"rest of an unaligned gap rounds up", "b2 s b2 l b3 a8 l b1", {3}, {7, 16}, {2}, F{{0, 10}, {16, 1}}, 17},
+        {"gap absorbs the growth", "b2 s b1 l b1 a8 l b1", {3}, {6, 8}, {2}, F{{0, 7}, {8, 1}}, 9},
+        {"origin stops the carry", "b2 s b2 l o16 l b2", {3}, {7, 16}, {2}, F{{0, 7}, {16, 2}}, 18},
+        {"reservation moves along", "b2 s b2 r4 l b1", {2}, {10}, {2}, F{{0, 6}, {6, 4}, {10, 1}}, 11},
+        {"shrink leaves the aligned fragment", "b2 s b4 l b1 a8 l b1", {-2}, {4, 8}, {2}, F{{0, 5}, {8, 1}}, 9},
+        {"two sites in one fragment", "b2 s b2 s b2 l b1 a8 l b1", {2, 3}, {11, 16}, {2, 6}, F{{0, 12}, {16, 1}},
+         17},
+        // Without origin, alignment or reservation a section has no fragments.
+        {"label at a site moves only with earlier sites", "b2 s l b2 s l b2", {2, 3}, {2, 6}, {2, 6}, F{}, 11},
+        {"carry through two aligned fragments", "b1 s b1 a4 s b2 l a8 l b1", {3, 1}, {11, 16}, {1, 8},
+         F{{0, 5}, {8, 3}, {16, 1}}, 17},
+        {"shrink taken before the growth below it", "b1 s b1 s b5 l a8 l b1", {3, -2}, {8, 8}, {1, 5},
+         F{{0, 8}, {8, 1}}, 9},
+        {"site without a growth moves", "b1 s b1 s b1 l", {2, 0}, {5}, {1, 4}, F{}, 5},
+    };
+    for (const BranchGrowthCase& c : cases) {
+        // Once with every growth in one sweep, once a growth at a time from
+        // the highest site down: both must give the expected layout.
+        for (const bool together : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (together ? " (together)" : " (one at a time)"));
+            g_asm.pass = 1;
+            symPassStart();
+            sectPassStart(1);
+            omfCreateSectionFromTemplate(row(".text", 1, 0, 8));
+            std::vector<SymbolRecord*> labels;
+            std::vector<BranchSite*> sites;
+            // Names of their own: the symbol table outlives the sections.
+            const std::string prefix = std::string(together ? "T" : "O") + std::to_string(&c - cases) + "_";
+            std::istringstream in(c.steps);
+            for (std::string step; in >> step;) {
+                const std::uint32_t n = step.size() > 1 ? static_cast<std::uint32_t>(std::stoul(step.substr(1))) : 0;
+                switch (step[0]) {
+                case 'b':
+                    for (std::uint32_t i = 0; i < n; ++i) omfEmitByte(0);
+                    break;
+                case 's': sites.push_back(omfMarkBranch(nullptr)); break;
+                case 'l': labels.push_back(label((prefix + std::to_string(labels.size())).c_str())); break;
+                case 'a': omfAlign(n); break;
+                case 'o': omfOrigin(n); break;
+                case 'r': omfReserve(n); break;
+                default: FAIL() << step;
+                }
+            }
+            omfDropUnusedAndClose();
+            ASSERT_EQ(sites.size(), c.growths.size());
+            std::vector<BranchGrowth> growths;
+            for (std::size_t i = 0; i < sites.size(); ++i)
+                if (c.growths[i] != 0) growths.push_back(BranchGrowth{sites[i], c.growths[i]});
+            if (together) {
+                omfApplyBranchGrowths(growths);
+            } else {
+                for (auto g = growths.rbegin(); g != growths.rend(); ++g) omfApplyBranchGrowths({*g});
+            }
+            std::vector<std::uint32_t> labelValues, siteLocations;
+            for (SymbolRecord* l : labels) labelValues.push_back(static_cast<std::uint32_t>(l->value.i));
+            for (BranchSite* s : sites) siteLocations.push_back(s->location);
+            F fragments;
+            for (Fragment* f = find(".text")->fragments; f; f = f->next) fragments.emplace_back(f->start, f->length);
+            EXPECT_EQ(labelValues, c.labels);
+            EXPECT_EQ(siteLocations, c.sites);
+            EXPECT_EQ(fragments, c.fragments);
+            EXPECT_EQ(find(".text")->highWater, c.highWater);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- load files

@@ -3,6 +3,8 @@
 // round changes nothing.
 #include "qasm/core/module/module.h"
 
+#include <vector>
+
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/expr/expr.h"
 #include "qasm/core/object/section.h"
@@ -30,21 +32,26 @@ void miOptimiseBranches() {
     // Growth can only go on while some site changes; a module that flips a
     // site back and forth must not hang the assembler.
     constexpr int kMaxRounds = 1000;
+    // Kept from run to run, like the arenas: its memory is reused.
+    static std::vector<BranchGrowth> growths;
     for (int round = 0;; ++round) {
         if (round == kMaxRounds) yyfatali(kFatalInternalAt, "qasm", __LINE__);
-        bool changed = false;
-        for (BranchSite* site = omfBranchSites(); site;) {
-            BranchSite* next = site->next;
+        // Every site of a round sees the layout the round started with; the
+        // round's growths are then applied together, so a round costs one
+        // pass over the sites and one sweep per section that changed.
+        growths.clear();
+        for (BranchSite** link = omfBranchSiteLink(); *link;) {
+            BranchSite* site = *link;
             std::int32_t settled = 0;
             const std::int32_t growth = miOptimizeBranch(site, &settled);
-            if (growth != 0) {
-                omfShiftAfterBranch(site, growth);
-                changed = true;
-            }
-            if (settled) omfRemoveBranchSite(site);
-            site = next;
+            if (growth != 0) growths.push_back(BranchGrowth{site, growth});
+            if (settled)
+                *link = site->next;
+            else
+                link = &site->next;
         }
-        if (!changed) break;
+        omfApplyBranchGrowths(growths);
+        if (growths.empty()) break;
     }
     if (g_descriptor.moduleType != moduleType && moduleType != 0) miFillDescriptor(moduleType);
 }

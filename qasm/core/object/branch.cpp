@@ -1,5 +1,9 @@
 // Branch sites recorded in pass 1 and the shifting of a section's fragments,
-// labels and later sites when a branch changes size between the passes.
+// labels and later sites when branches change size between the passes.
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
 #include "names/arena.h"
 #include "qasm/core/descriptor/descriptor.h"
 #include "qasm/core/object/omfstate.h"
@@ -17,66 +21,178 @@ extern "C" BranchSite* omfMarkBranch(ExprNode* target) {
     return site;
 }
 
-void omfRemoveBranchSite(BranchSite* site) {
-    for (BranchSite** p = &g_omf.sites; *p; p = &(*p)->next)
-        if (*p == site) {
-            *p = site->next;
-            return;
-        }
-}
+BranchSite** omfBranchSiteLink() { return &g_omf.sites; }
 
-void omfShiftAfterBranch(BranchSite* site, std::int32_t growth) {
-    SectionRecord* s = site->section;
-    if (!s || growth == 0) return;
-    const std::uint32_t at = site->location;
-    for (Fragment* f = s->fragments; f; f = f->next) {
-        f->shift = 0;
-        f->flags &= ~kFragMarked;
+namespace {
+
+// A location that moves with the growths: a label, a site or the section's
+// location counter.
+struct MovingPoint {
+    std::uint32_t value;
+    std::uint32_t* slot;
+};
+
+struct Growth {
+    std::uint32_t at;
+    std::int32_t growth;
+    std::int32_t home;  // fragment index, -1: before every fragment
+};
+
+// The index of the fragment a location belongs to, for locations visited in
+// ascending order: the one before the first fragment (in list order) that
+// starts after the location, as omfFragmentAt finds it. -1: none.
+class HomeWalk {
+public:
+    explicit HomeWalk(const std::vector<Fragment*>& fragments) : fragments_(fragments) {}
+    std::int32_t operator()(std::uint32_t location) {
+        while (next_ < fragments_.size() && fragments_[next_]->start <= location) ++next_;
+        return static_cast<std::int32_t>(next_) - 1;
     }
-    Fragment* home = omfFragmentAt(s, at);
-    if (home) {
-        home->flags |= kFragMarked;
-        std::int32_t r = growth;
-        std::uint32_t end = home->start + home->length;
-        for (Fragment* f = home->next; f; f = f->next) {
-            if (f->alignment) {
-                const std::int64_t gap = static_cast<std::int64_t>(f->start) - end;
-                if (gap >= r) break;
-                const std::int64_t a = f->alignment;
-                const std::int64_t need = r - gap;
-                r = static_cast<std::int32_t>((need + a - 1) / a * a);
-            } else if (f->flags & kFragFixed) {
-                break;
-            }
-            f->flags |= kFragMarked;
-            f->shift = r;
-            end = f->start + f->length;
+
+private:
+    const std::vector<Fragment*>& fragments_;
+    std::size_t next_ = 0;
+};
+
+// One section's growths, all measured against the layout before any of them.
+// The result is that of applying them one at a time from the highest location
+// down: inside a fragment a location moves by the growths before it; a
+// growth carries on through the fragments after its own until an aligned
+// fragment's gap absorbs it (what the gap does not take is rounded up to the
+// alignment) or a fixed fragment stops it. Carries that reach an aligned
+// fragment are taken in that order: the growths of the fragments since the
+// previous aligned one, highest first, then what passed that one (never
+// negative, so its parts may be taken together).
+void sweepSection(SectionRecord* s, std::vector<Growth>& growths, std::vector<MovingPoint>& points) {
+    static std::vector<Fragment*> fragments;
+    fragments.clear();
+    for (Fragment* f = s->fragments; f; f = f->next) fragments.push_back(f);
+    const std::size_t n = fragments.size();
+
+    std::sort(growths.begin(), growths.end(), [](const Growth& a, const Growth& b) { return a.at < b.at; });
+    HomeWalk growthHome(fragments);
+    for (Growth& g : growths) g.home = growthHome(g.at);
+
+    // Each fragment's move of its start, and the growths inside it.
+    static std::vector<std::int64_t> startShift, inside;
+    startShift.assign(n, 0);
+    inside.assign(n, 0);
+    std::int64_t before = 0;  // growths before every fragment
+    std::size_t e = 0;
+    while (e < growths.size() && growths[e].home < 0) before += growths[e++].growth;
+    const bool anyHome = e < growths.size();
+    std::int64_t carry = 0;       // what passed the last aligned fragment
+    std::int64_t segmentSum = 0;  // growths since it
+    std::size_t segmentBegin = e;
+    for (std::size_t i = 0; i < n; ++i) {
+        Fragment* f = fragments[i];
+        if (i > 0 && f->alignment) {
+            const Fragment* previous = fragments[i - 1];
+            std::int64_t gap = static_cast<std::int64_t>(f->start) - (previous->start + previous->length);
+            const std::int64_t a = f->alignment;
+            std::int64_t out = 0;
+            auto take = [&](std::int64_t r) {
+                if (gap >= r) {
+                    gap -= r;
+                    return;
+                }
+                const std::int64_t moved = (r - gap + a - 1) / a * a;
+                gap += moved - r;
+                out += moved;
+            };
+            for (std::size_t j = e; j > segmentBegin; --j) take(growths[j - 1].growth);
+            if (carry != 0) take(carry);
+            carry = out;
+            segmentSum = 0;
+            segmentBegin = e;
+        } else if (i > 0 && (f->flags & kFragFixed)) {
+            carry = 0;
+            segmentSum = 0;
+            segmentBegin = e;
+        }
+        startShift[i] = carry + segmentSum;
+        for (; e < growths.size() && growths[e].home == static_cast<std::int32_t>(i); ++e) {
+            inside[i] += growths[e].growth;
+            segmentSum += growths[e].growth;
         }
     }
-    // How far something at `location` (after the site) moves.
-    auto moveOf = [&](std::uint32_t location) -> std::int32_t {
-        Fragment* f = omfFragmentAt(s, location);
-        if (!f || f == home) return growth;
-        return (f->flags & kFragMarked) ? f->shift : 0;
-    };
-    for (SymbolRecord* sym = s->symbols; sym; sym = sym->sectionNext) {
-        const std::uint32_t v = static_cast<std::uint32_t>(sym->value.i);
-        if (v > at) sym->value.i = static_cast<std::int32_t>(v + static_cast<std::uint32_t>(moveOf(v)));
+
+    // A point moves with its fragment's start and by the growths in the same
+    // fragment strictly before it.
+    std::sort(points.begin(), points.end(), [](const MovingPoint& a, const MovingPoint& b) { return a.value < b.value; });
+    HomeWalk pointHome(fragments);
+    std::size_t q = 0;
+    std::int32_t runHome = -2;
+    std::int64_t runSum = 0;
+    for (MovingPoint& p : points) {
+        for (; q < growths.size() && growths[q].at < p.value; ++q) {
+            if (growths[q].home != runHome) {
+                runHome = growths[q].home;
+                runSum = 0;
+            }
+            runSum += growths[q].growth;
+        }
+        const std::int32_t home = pointHome(p.value);
+        std::int64_t move = home == runHome ? runSum : 0;
+        if (home >= 0) move += startShift[static_cast<std::size_t>(home)];
+        *p.slot = p.value + static_cast<std::uint32_t>(move);
     }
-    for (BranchSite* o = g_omf.sites; o; o = o->next)
-        if (o != site && o->section == s && o->location > at)
-            o->location += static_cast<std::uint32_t>(moveOf(o->location));
-    if (s->location > at) s->location += static_cast<std::uint32_t>(moveOf(s->location));
-    if (home) {
-        home->length += static_cast<std::uint32_t>(growth);
-        for (Fragment* f = home->next; f; f = f->next)
-            if (f->flags & kFragMarked) f->start += static_cast<std::uint32_t>(f->shift);
+
+    for (std::size_t i = 0; i < n; ++i) {
+        fragments[i]->start += static_cast<std::uint32_t>(startShift[i]);
+        fragments[i]->length += static_cast<std::uint32_t>(inside[i]);
+    }
+    if (anyHome) {
         std::uint32_t high = 0;
-        for (Fragment* f = s->fragments; f; f = f->next)
+        for (const Fragment* f : fragments)
             if (f->start + f->length > high) high = f->start + f->length;
         s->highWater = high;
-    } else {
-        s->highWater += static_cast<std::uint32_t>(growth);
     }
-    if (s->size) s->size += static_cast<std::uint32_t>(growth);
+    s->highWater += static_cast<std::uint32_t>(before);
+    // Open size (none once the fragments are closed) follows each growth
+    // while it is not zero.
+    for (std::size_t j = growths.size(); j > 0 && s->size; --j) s->size += static_cast<std::uint32_t>(growths[j - 1].growth);
+}
+
+}  // namespace
+
+void omfApplyBranchGrowths(const std::vector<BranchGrowth>& growths) {
+    // The sections that change, each with its growths and its moving points.
+    // The lists are kept from call to call: a run's rounds (and the runs of
+    // one process) reuse their memory instead of touching fresh pages.
+    struct Work {
+        SectionRecord* section;
+        std::vector<Growth> growths;
+        std::vector<MovingPoint> points;
+    };
+    static std::vector<Work> work;
+    static std::unordered_map<SectionRecord*, std::size_t> index;
+    std::size_t used = 0;
+    index.clear();
+    for (const BranchGrowth& g : growths) {
+        if (!g.site->section || g.growth == 0) continue;
+        auto [it, added] = index.emplace(g.site->section, used);
+        if (added) {
+            if (used == work.size()) work.emplace_back();
+            Work& w = work[used++];
+            w.section = g.site->section;
+            w.growths.clear();
+            w.points.clear();
+        }
+        work[it->second].growths.push_back(Growth{g.site->location, g.growth, -1});
+    }
+    if (used == 0) return;
+    for (BranchSite* o = g_omf.sites; o; o = o->next) {
+        auto it = index.find(o->section);
+        if (it != index.end()) work[it->second].points.push_back(MovingPoint{o->location, &o->location});
+    }
+    for (std::size_t i = 0; i < used; ++i) {
+        Work& w = work[i];
+        SectionRecord* s = w.section;
+        for (SymbolRecord* sym = s->symbols; sym; sym = sym->sectionNext)
+            w.points.push_back(
+                MovingPoint{static_cast<std::uint32_t>(sym->value.i), reinterpret_cast<std::uint32_t*>(&sym->value.i)});
+        w.points.push_back(MovingPoint{s->location, &s->location});
+        sweepSection(s, w.growths, w.points);
+    }
 }

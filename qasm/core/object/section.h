@@ -5,6 +5,7 @@
 // stores into the section images, and the writers only read the result.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "qasm/core/interface/module_interface.h"
 #include "qasm/core/state/sections.h"
@@ -136,10 +137,19 @@ XRefPair* omfXRefPairs();
 
 // ---- Branch sites.
 BranchSite* omfBranchSites();
-void omfRemoveBranchSite(BranchSite* site);
-// Applies a site's growth (negative: shrink) to its section's fragments,
-// labels and later sites.
-void omfShiftAfterBranch(BranchSite* site, std::int32_t growth);
+// The link that holds the list's first site: a walk through the links may
+// unlink sites (the settled ones) as it goes.
+BranchSite** omfBranchSiteLink();
+// A site's change of size (negative: it shrinks) found in one round.
+struct BranchGrowth {
+    BranchSite* site;
+    std::int32_t growth;
+};
+// Applies one round's growths, each found against the layout before any of
+// them, to their sections' fragments, labels, sites and location counters in
+// one sweep per section: the same as applying them one at a time, highest
+// location first.
+void omfApplyBranchGrowths(const std::vector<BranchGrowth>& growths);
 
 // ---- The object file header's time stamp (seconds since 1970 at pass 1).
 void omfSetTimeStamp(std::uint32_t seconds);

@@ -27,27 +27,9 @@ constexpr std::uint16_t kAdlOff = 1;
 constexpr std::uint16_t kAdlOn = 2;
 extern std::uint16_t g_adlMode;
 
-// Shared with the OrvoD module: the record, the register value and reader,
-// the field encoders and the statement services.
-using orvocommon::g_mi;
-using orvocommon::Insn;
-using orvocommon::regValue;
-using orvocommon::regClass;
-using orvocommon::regCode;
-using orvocommon::regPrefix;
-using orvocommon::isReg;
-using orvocommon::passTwo;
-using orvocommon::tok;
-using orvocommon::advance;
-using orvocommon::atEnd;
-using orvocommon::advanceConditionsFirst;
-using orvocommon::labelKey;
-using orvocommon::readRegister;
-using orvocommon::peekRegister;
-using orvocommon::encodeByte;
-using orvocommon::encodeDisplacement;
-using orvocommon::encodeImmediateByte;
-using orvocommon::encodePortByte;
+// Shared with the OrvoD module: the record, the register value and
+// reader, the field encoders and the statement services.
+using namespace orvocommon;
 
 // ---- Register rows: the value packs class (bits 0-15), code (16-23) and
 // prefix byte (24-31).

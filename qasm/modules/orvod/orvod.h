@@ -21,27 +21,7 @@ namespace orvod {
 
 // Shared with the OrvoB/OrvoN module: the record, the register value and
 // reader, the field encoders and the statement services.
-using orvocommon::g_mi;
-using orvocommon::Insn;
-using orvocommon::regValue;
-using orvocommon::regClass;
-using orvocommon::regCode;
-using orvocommon::regPrefix;
-using orvocommon::isReg;
-using orvocommon::isClass;
-using orvocommon::passTwo;
-using orvocommon::tok;
-using orvocommon::advance;
-using orvocommon::atEnd;
-using orvocommon::advanceConditionsFirst;
-using orvocommon::labelKey;
-using orvocommon::readRegister;
-using orvocommon::peekRegister;
-using orvocommon::readOptional;
-using orvocommon::expectRegister;
-using orvocommon::encodeByte;
-using orvocommon::encodeImmediateByte;
-using orvocommon::encodePortByte;
+using namespace orvocommon;
 
 // ---- Register rows: class (bits 0-15), code (16-23), prefix byte (24-31).
 enum RegisterClass : std::uint16_t {

@@ -10,8 +10,7 @@
 
 namespace {
 
-constexpr uint16_t kPrescale = 20;
-constexpr uint16_t kPrescaleIdle = 1;
+constexpr uint32_t kPrescale = 20;  // a constant divisor: the division below is a multiplication
 constexpr uint16_t kRowCount = 9;
 constexpr int kControlRow = 4;
 constexpr uint16_t kControlPort = 0x10;
@@ -43,7 +42,6 @@ constexpr TimerLayout kTimers[2] = {
 struct TimerPeripheral {
     IPeripheral iface;
     PeripheralPort* table = nullptr;
-    uint16_t prescale[2] = {kPrescaleIdle, kPrescaleIdle};
     uint32_t start[2] = {0, 0};
     uint8_t running[2] = {0, 0};
     uint8_t controlRead = 0;
@@ -68,14 +66,13 @@ void TimerPeripheral::step(int t, uint32_t now) {
     if (running[t] == 0) {
         running[t] = 1;
         start[t] = now;
-        prescale[t] = kPrescale;
     }
     const uint32_t diff = now - start[t];
     // The data rows hold an unsigned count: FFFFh counts 65535 periods.
     int64_t count = table[L.dataLow].value + 256 * table[L.dataLow + 1].value;
-    if (diff >= prescale[t]) {
-        start[t] = now - diff % prescale[t];
-        count -= diff / prescale[t];
+    if (diff >= kPrescale) {
+        start[t] = now - diff % kPrescale;
+        count -= diff / kPrescale;
     }
     if (count > 0) {
         table[L.dataLow + 1].value = static_cast<uint8_t>(count >> 8);
