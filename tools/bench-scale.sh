@@ -66,6 +66,14 @@ row ".org-limit-reported" 400000 "$(seconds "$qasm" -q -pOrvoN -o org.s)"
 # with short lines.
 printf '\t.loop 9999\n\t.loop 9999\n\tnop\n\t.endm\n\t.endm\n' > loop.s
 row ".loop-bound" 8000000 "$(seconds "$qasm" -q -pOrvoN -o loop.s)"
+# A symbol defined again in every repetition, with cross references: each
+# definition is one more entry of the symbol's list.
+prev=""; prevt=""
+for n in 100000 200000 400000; do
+    printf '\t.loop %d\nk\t.equ 5\n\t.endm\n' "$n" > xref.s
+    t=$(seconds "$qasm" -q -pOrvoN -x xref.s)
+    row ".equ-in-loop-xref" "$n" "$t" "$prev" "$prevt"; prev=$n; prevt=$t
+done
 prev=""; prevt=""
 printf '\t.byte 1\n' > m.s
 "$qasm" -q -pOrvoN -o m.s

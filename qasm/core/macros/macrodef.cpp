@@ -60,11 +60,31 @@ const char* formalParameterHook(const char* name) {
     return p ? macroParamText(p) : nullptr;
 }
 
+// The macro file is only appended to, and read without moving the stream
+// (macroexpand.cpp), so the stream stays at its end: one seek when a run's
+// file is first written, then every line is a plain buffered write, and the
+// end is counted here instead of asked of the file.
+std::FILE* g_appendFile = nullptr;
+long g_appendEnd = 0;
+
+// The end of the macro file, where the next line goes.
+long appendEnd(std::FILE* f) {
+    if (f != g_appendFile) {
+        if (std::fseek(f, 0, SEEK_END) != 0) asmFatal(kFatalErrorWritingIntermediateFile);
+        g_appendEnd = std::ftell(f);
+        if (g_appendEnd < 0) asmFatal(kFatalErrorWritingIntermediateFile);
+        g_appendFile = f;
+    }
+    return g_appendEnd;
+}
+
 // Appends a captured line to the macro file (pass 1).
 void appendBodyLine(const char* line, std::size_t length) {
     std::FILE* f = g_asm.macroFile;
     if (!f) return;
-    if (std::fseek(f, 0, SEEK_END) != 0 || std::fwrite(line, 1, length, f) != length) asmFatal(kFatalErrorWritingIntermediateFile);
+    appendEnd(f);
+    if (std::fwrite(line, 1, length, f) != length) asmFatal(kFatalErrorWritingIntermediateFile);
+    g_appendEnd += static_cast<long>(length);
 }
 
 void addLocalName(MacroRecord* m, const char* name) {
@@ -132,6 +152,7 @@ void macroInit() {
     g_passValues.clear();
     g_definedAt.clear();
     g_duplicates.clear();
+    g_appendFile = nullptr;  // a new run has a new macro file
     macroIncludeReset();
     macroResetExpansions(true);
 }
@@ -195,9 +216,7 @@ void macroBeginDefinition(MacroRecord* macro) {
     std::FILE* f = g_asm.macroFile;
     // Without a macro file (a lexer driven alone) nothing is stored.
     if (g_asm.pass >= 2 || !f) return;
-    if (std::fseek(f, 0, SEEK_END) != 0) asmFatal(kFatalErrorWritingIntermediateFile);
-    macro->bodyOffset = std::ftell(f);
-    if (macro->bodyOffset < 0) asmFatal(kFatalErrorWritingIntermediateFile);
+    macro->bodyOffset = appendEnd(f);
 }
 
 void macroCapture() {

@@ -121,9 +121,8 @@ void addReference(SymbolRecord* s, std::int32_t key) {
     r->line = line;
     r->key = key;
     // Appended, so the list reads in source order.
-    CrossReference** tail = &s->references;
-    while (*tail) tail = &(*tail)->next;
-    *tail = r;
+    (s->references && s->referencesTail ? s->referencesTail->next : s->references) = r;
+    s->referencesTail = r;
 }
 
 // Labels mostly arrive in rising order, so the list's tail is tried first.

@@ -34,6 +34,7 @@ struct SymbolRecord : SymbolView {
     void* structure;
     SectionRecord* section;
     CrossReference* references;
+    CrossReference* referencesTail;  // the last of them: new ones are appended
     DebugRecord* debugRecord;
     std::uint32_t sectionAttribute;
     std::uint32_t objValue;  // object writer
