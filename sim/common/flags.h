@@ -47,10 +47,18 @@ inline constexpr uint8_t SetFlag(uint8_t f, uint8_t bit, bool on) {
 // S and Z of a byte result.
 inline constexpr uint8_t SignZero(uint8_t r) { return static_cast<uint8_t>((r & kFlagS) | (r == 0 ? kFlagZ : 0)); }
 
+// S, Z and P/V of every byte value, so that a flag writer sets them with one look-up.
+inline constexpr auto kSignZeroParity = [] {
+  std::array<uint8_t, 256> table{};
+  for (int v = 0; v < 256; ++v) {
+    const auto r = static_cast<uint8_t>(v);
+    table[v] = static_cast<uint8_t>(SignZero(r) | (Parity(r) != 0 ? kFlagPV : 0));
+  }
+  return table;
+}();
+
 // S, Z and P/V of a byte result.
-inline constexpr uint8_t SignZeroParity(uint8_t r) {
-  return static_cast<uint8_t>(SignZero(r) | (Parity(r) != 0 ? kFlagPV : 0));
-}
+inline constexpr uint8_t SignZeroParity(uint8_t r) { return kSignZeroParity[r]; }
 
 // f with S, Z and P/V replaced by those of the byte in the low 8 bits of r.
 inline constexpr uint8_t SignZeroParity(uint8_t f, uint32_t r) {

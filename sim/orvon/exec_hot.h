@@ -28,14 +28,6 @@ using sim::Overflow;
   return w;
 }
 
-// S, Z and P/V of every byte value, so that a flag writer sets them with one look-up.
-inline constexpr auto kSignZeroParityBits = [] {
-  std::array<uint8_t, 256> table{};
-  for (int v = 0; v < 256; ++v) {
-    table[v] = static_cast<uint8_t>((v & 0x80 ? kFlagS : 0) | (v == 0 ? kFlagZ : 0) | (kEvenParity[v] ? kFlagPV : 0));
-  }
-  return table;
-}();
 // The bits a flag writer leaves as they were (bits 5 and 3 are cleared when F is stored).
 inline constexpr uint8_t kUnusedFlags = kFlag5 | kFlag3;
 
@@ -52,7 +44,7 @@ inline constexpr uint8_t kUnusedFlags = kFlag5 | kFlag3;
 [[gnu::always_inline]] inline void Logic(Cpu& cpu, uint32_t r, bool halfCarry) {
   cpu.SetBranchTaken(0);
   cpu.regs.Write(kA, r);
-  cpu.StoreF(static_cast<uint8_t>(kSignZeroParityBits[r & 0xFF] | (halfCarry ? kFlagH : 0)));
+  cpu.StoreF(static_cast<uint8_t>(sim::SignZeroParity(static_cast<uint8_t>(r)) | (halfCarry ? kFlagH : 0)));
 }
 
 [[gnu::always_inline]] inline void DoAdd(Cpu& cpu, const Fetched& f) {
