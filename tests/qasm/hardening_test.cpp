@@ -133,7 +133,7 @@ TEST_F(Hardening, EveryEmitterReportsUnitsPastTheLastLocation) {
 class ExpansionBounds : public Hardening {
 protected:
     void TearDown() override {
-        g_macroExpandedLinesMax = kExpandedLinesMax;
+        g_expansionBound = ExpansionBound{};
         Hardening::TearDown();
     }
 };
@@ -144,15 +144,30 @@ TEST_F(ExpansionBounds, RunawayExpansionEndsWithAFatalReport) {
         const char* source;
         const char* report;
     };
+    std::string values = "\t.byte 1";
+    while (values.size() < 300) values += ",1";
+    const std::string longLines = "\t.loop 1000\n\t.loop 1000\n" + values + "\n\t.endm\n\t.endm\n";
     const std::vector<Case> cases = {
         {"a repeat block that renews its own count", "\t.loop 3\n\t.maccntr 3\n\t.endm\n",
          "main.s: line 0003: QASM-F0002 Fatal: Macro expansion line limit exceeded"},
         {"recursion with a raised limit",
          "m\t.macro\n\t.maccntr 100000\n\tm\n\t.endm\n\tm\n",
          "main.s: line 0005: QASM-F0002 Fatal: Macro expansion nesting limit exceeded"},
+        // Few lines, each of many values: the text bound, far below the line bound.
+        {"long body lines", longLines.c_str(), "main.s: line 0005: QASM-F0002 Fatal: Macro expansion text limit exceeded"},
+        // The lines of a file included in each repetition are expanded lines.
+        {"a file of lines included in each repetition", "\t.loop 1000\n\t.include \"lines.inc\"\n\t.endm\n",
+         "QASM-F0002 Fatal: Macro expansion line limit exceeded"},
+        // Opening a file, even an empty one, is far more work than a line.
+        {"an empty file included in each repetition", "\t.loop 1000\n\t.loop 1000\n\t.include \"empty.inc\"\n\t.endm\n\t.endm\n",
+         "main.s: line 0005: QASM-F0002 Fatal: Macro expansion text limit exceeded"},
     };
+    write("empty.inc", "");
+    std::string lines;
+    for (int i = 0; i < 100; ++i) lines += "\tnop\n";
+    write("lines.inc", lines);
     // Lowered for the test, so the bound is met in a moment.
-    g_macroExpandedLinesMax = 20000;
+    g_expansionBound = ExpansionBound{20000, 400000};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(assemble(c.source, {"-o"}), 15);

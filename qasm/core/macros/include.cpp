@@ -141,6 +141,8 @@ std::int32_t macroIncludeDepth() {
 
 int dirInclude(DirStatement&) {
     if (macroIncludeDepth() >= kIncludeDepthMax) return kErrIncludeNestingLimitExceeded;
+    // Looking for and opening a file costs far more than reading a line.
+    macroChargeExpansion(0, kIncludeOpenText);
     int error = 0;
     const char* given = readName(&error);
     if (error) return error;

@@ -37,7 +37,9 @@ struct Expansion {
 
 Expansion* g_top = nullptr;
 std::int32_t g_serial = 0;  // expansions made in this pass
-std::int64_t g_expandedLines = 0;  // body lines read in this pass
+// Expanded work of this pass (ExpansionBound).
+std::int64_t g_expandedLines = 0;
+std::int64_t g_expandedText = 0;
 // Open expansions by the macro's key name (macroKeyName).
 std::unordered_map<const char*, std::int32_t> g_activeByName;
 // The "?" symbols of each expansion, by the expansion's number in the pass:
@@ -165,7 +167,15 @@ void readBodyLine(Expansion* x, char* body) {
 
 }  // namespace
 
-std::int64_t g_macroExpandedLinesMax = kExpandedLinesMax;
+ExpansionBound g_expansionBound;
+
+void macroChargeExpansion(std::int64_t lines, std::int64_t text) {
+    if (!g_top) return;
+    g_expandedLines += lines;
+    g_expandedText += text;
+    if (g_expandedLines > g_expansionBound.lines) asmFatal(kFatalText, "Macro expansion line limit exceeded");
+    if (g_expandedText > g_expansionBound.text) asmFatal(kFatalText, "Macro expansion text limit exceeded");
+}
 
 std::int32_t macroActiveCount(const MacroRecord* macro) {
     const auto it = g_activeByName.find(macroKeyName(macro->name));
@@ -177,6 +187,7 @@ void macroResetExpansions(bool run) {
     g_top = nullptr;
     g_serial = 0;
     g_expandedLines = 0;
+    g_expandedText = 0;
     g_activeByName.clear();
     g_passState.macroExpansionDepth = 0;
     if (run) g_localSymbols.clear();
@@ -257,8 +268,6 @@ long macroReadLine(char* line, bool& overflow) {
                 macroEnd(!x->readLine);
                 continue;
             }
-            if (++g_expandedLines > g_macroExpandedLinesMax)
-                asmFatal(kFatalText, "Macro expansion line limit exceeded");
             x->readLine = true;
             x->record->marker = '+';
             if (!macroSubstitute(line, body)) {
@@ -268,10 +277,14 @@ long macroReadLine(char* line, bool& overflow) {
                 line[0] = '\n';
                 line[1] = 0;
             }
-            return static_cast<long>(std::strlen(line));
+            const long n = static_cast<long>(std::strlen(line));
+            macroChargeExpansion(1, n);
+            return n;
         }
         const long n = srcReadLine(line, overflow);
         if (n == kSrcResumeExpansion) continue;
+        // A line of a file included inside an expansion is expanded work too.
+        if (n >= 0) macroChargeExpansion(1, n);
         return n;
     }
 }

@@ -45,12 +45,25 @@ constexpr std::int32_t kLoopDefaultCount = 1024;
 constexpr int kIncludeDepthMax = 15;
 // One bound on all expansion, far above any real source, so that a source
 // that expands without end stops with a fatal report naming its line long
-// before the run's memory or work files grow large: expansions open at once,
-// and body lines read in one pass.
+// before the run's memory, time or work files grow large: expansions open at
+// once, and the expanded work of one pass. That work is every line read while
+// an expansion is open (body lines and the lines of files included inside
+// one) and the characters of those lines, an include file opened inside an
+// expansion counting as kIncludeOpenText characters: lines of many values,
+// and files opened again and again, cost far more than a short body line.
 constexpr std::int32_t kExpansionDepthMax = 4096;
 constexpr std::int64_t kExpandedLinesMax = 8000000;
-// The bound in force on body lines per pass (kExpandedLinesMax; tests lower it).
-extern std::int64_t g_macroExpandedLinesMax;
+constexpr std::int64_t kExpandedTextMax = 128000000;
+constexpr std::int64_t kIncludeOpenText = 1024;
+struct ExpansionBound {
+    std::int64_t lines = kExpandedLinesMax;
+    std::int64_t text = kExpandedTextMax;
+};
+// The bound in force (tests lower it).
+extern ExpansionBound g_expansionBound;
+// Adds expanded work to the pass's count; past the bound the run ends with a
+// fatal report. Does nothing while no expansion is open.
+void macroChargeExpansion(std::int64_t lines, std::int64_t text);
 
 // A macro or repeat block (pool 0). It lives for the whole run: pass 2 reads
 // the body that pass 1 stored in the macro file.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 #include "names/arena.h"
 #include "qasm/core/state/asmstate.h"
@@ -51,6 +52,20 @@ std::int32_t g_generatedCounter;  // "$L" labels
 Dependency* g_dependencies;
 SymbolRecord** g_sorted;
 std::int32_t g_sortedCount;
+// The (symbol, line) pairs that have a reference entry: a repeated reference
+// is found without walking the symbol's list, which a repeat block can make
+// millions of entries long.
+struct ReferencedLine {
+    const SymbolRecord* symbol;
+    std::int32_t line;
+    bool operator==(const ReferencedLine&) const = default;
+};
+struct ReferencedLineHash {
+    std::size_t operator()(const ReferencedLine& r) const {
+        return std::hash<const void*>()(r.symbol) ^ (static_cast<std::size_t>(static_cast<std::uint32_t>(r.line)) * 0x9E3779B97F4A7C15ull);
+    }
+};
+std::unordered_set<ReferencedLine, ReferencedLineHash> g_referencedLines;
 
 // Interned names sit 8-byte aligned in the name pool, so the address's low
 // bits carry nothing: it is mixed by a multiplier and the top bits are taken.
@@ -114,9 +129,7 @@ const char* localLabelName(const char* name, bool define) {
 void addReference(SymbolRecord* s, std::int32_t key) {
     if (!asmOpt(kOptXref) || !g_asm.source) return;
     const std::int32_t line = g_asm.source->line;
-    if (key == 1)
-        for (CrossReference* r = s->references; r; r = r->next)
-            if (r->key == 1 && r->line == line) return;
+    if (key == 1 && !g_referencedLines.insert(ReferencedLine{s, line}).second) return;
     auto* r = static_cast<CrossReference*>(allocateZero(sizeof(CrossReference), 0));
     r->line = line;
     r->key = key;
@@ -184,6 +197,7 @@ void symInit() {
     g_dependencies = nullptr;
     g_sorted = nullptr;
     g_sortedCount = 0;
+    g_referencedLines.clear();
 }
 
 void symPassStart() {
