@@ -150,6 +150,12 @@ TEST_F(DirectiveData, ByteSections) {
         // A forward reference is zero in pass 1 and its value in pass 2.
         {"\t.byte fwd, 5\nfwd\t.byte 9\n", {2, 5, 9}},
         {"\t.blkb 2, 5\n\t.blkw 1, 1234H\n\t.blkl 1, 1\n", {5, 5, 0x12, 0x34, 0, 0, 0, 1}},
+        // Repeated values: every copy whole and in the target's byte order.
+        {"\t.blkw 3, 1234H\n", {0x12, 0x34, 0x12, 0x34, 0x12, 0x34}},
+        {"\t.blkw 3, 1234H\n", {0x34, 0x12, 0x34, 0x12, 0x34, 0x12}, "OrvoN"},
+        {"\t.blkl 2, 11223344H\n\t.byte 9\n", {0x11, 0x22, 0x33, 0x44, 0x11, 0x22, 0x33, 0x44, 9}},
+        {"\t.byte [3] 7, 8\n\t.trio [2] 123456H\n", {7, 7, 7, 8, 0x12, 0x34, 0x56, 0x12, 0x34, 0x56}},
+        {"\t.blkb 5, 0\n\t.blkb 1, -1\n", {0, 0, 0, 0, 0, 0xFF}},
     };
     for (const DataCase& c : cases) {
         SCOPED_TRACE(c.source);
@@ -179,6 +185,7 @@ TEST_F(DirectiveData, WordSections) {
         {"\t.ascil \"AB\"\n", {2, 0x4142}},
         {"\t.asciz \"A\"\n", {0x4100}},
         {"\t.blkw 1, 7\n\t.blkl 1, 1\n", {7, 0, 1}},
+        {"\t.blkl 2, 12345678H\n\t.blkb 3, 7\n", {0x1234, 0x5678, 0x1234, 0x5678, 7, 7, 7}},
     };
     for (const DataCase& c : cases) {
         SCOPED_TRACE(c.source);

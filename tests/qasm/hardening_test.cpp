@@ -107,6 +107,10 @@ TEST_F(Hardening, EveryEmitterReportsUnitsPastTheLastLocation) {
         {"\t.org 0FFFFFFFEh\n\t.long 1\n", 1},
         {"\t.org 0FFFFFFFEh\n\t.ascii \"abc\"\n", 1},
         {"\t.org 0FFFFFFFEh\n\t.blkb 3\n", 1},
+        // Repeated values: the copies that fit are made, the rest reported once.
+        {"\t.org 0FFFFFFF0h\n\t.blkb 0FFh, 1\n", 1},
+        {"\t.org 0FFFFFFFCh\n\t.blkw 2, 1\n\t.blkb 1, 2\n", 1},
+        {"\t.org 0FFFFFFFCh\n\t.byte [3] 1\n\t.blkb 1, 2\n", 1},
         {"\t.org 0FFFFFFFFh\n\tld a,1\n", 1},
         // Once per statement that runs past.
         {"\t.org 0FFFFFFFEh\n\t.byte 1\n\t.byte 2\n\t.byte 3\n", 2},

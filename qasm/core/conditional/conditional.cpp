@@ -3,7 +3,6 @@
 #include <strings.h>
 
 #include <cstring>
-#include <unordered_map>
 
 #include "names/arena.h"
 #include "qasm/core/state/asmstate.h"
@@ -13,6 +12,7 @@
 #include "qasm/core/source/lexer.h"
 #include "qasm/core/state/passstate.h"
 #include "qasm/core/symbols/symbols.h"
+#include "qasm/core/state/passrecord.h"
 
 CondHooks g_condHooks;
 
@@ -25,16 +25,16 @@ enum Outcome : std::uint8_t { kFalse = 0, kTrue = 1, kFailed = 2 };
 // Pass 1's outcome of every test, by statement number. Pass 2 must take the
 // same branches as pass 1, because it reads pass 1's tokens: a skipped line
 // was only scanned as far as its first word.
-std::unordered_map<std::int32_t, std::uint8_t> g_pass1Outcomes;
+StatementRecord<std::uint8_t> g_pass1Outcomes;
 
 Outcome settle(Outcome outcome) {
     if (g_asm.pass < 2) {
-        g_pass1Outcomes[g_asm.statements] = outcome;
+        g_pass1Outcomes.set(g_asm.statements, outcome);
         return outcome;
     }
-    const auto it = g_pass1Outcomes.find(g_asm.statements);
-    if (it == g_pass1Outcomes.end() || it->second == outcome) return outcome;
-    const auto first = static_cast<Outcome>(it->second);
+    const std::uint8_t* recorded = g_pass1Outcomes.find(g_asm.statements);
+    if (!recorded || *recorded == outcome) return outcome;
+    const auto first = static_cast<Outcome>(*recorded);
     // A failed test has reported its own error already.
     if (first != kFailed && outcome != kFailed) asmError(kErrPhaseErrorBetweenPasses, static_cast<unsigned>(first), static_cast<unsigned>(outcome));
     return first;

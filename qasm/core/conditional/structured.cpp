@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <unordered_map>
 
 #include "names/arena.h"
 #include "qasm/core/state/asmstate.h"
@@ -12,11 +11,12 @@
 #include "qasm/core/source/lexer.h"
 #include "qasm/core/state/passstate.h"
 #include "qasm/core/conditional/structgen.h"
+#include "qasm/core/state/passrecord.h"
 
 namespace {
 
 // Lines each structured statement of pass 1 generated, by statement number.
-std::unordered_map<std::int32_t, std::int32_t> g_pass1Lines;
+StatementRecord<std::int32_t> g_pass1Lines;
 
 std::int32_t queuedLines() {
     std::int32_t n = 0;
@@ -30,11 +30,11 @@ std::int32_t queuedLines() {
 int settleLines(std::int32_t before, int err) {
     const std::int32_t made = queuedLines() - before;
     if (g_asm.pass < 2) {
-        if (made) g_pass1Lines[g_asm.statements] = made;
+        if (made) g_pass1Lines.set(g_asm.statements, made);
         return err;
     }
-    const auto it = g_pass1Lines.find(g_asm.statements);
-    const std::int32_t expected = it == g_pass1Lines.end() ? 0 : it->second;
+    const std::int32_t* recorded = g_pass1Lines.find(g_asm.statements);
+    const std::int32_t expected = recorded ? *recorded : 0;
     if (made == expected) return err;
     GeneratedLine** link = &g_passState.generatedLines;
     for (std::int32_t i = 0; i < before; ++i) link = &(*link)->next;

@@ -155,12 +155,19 @@ struct IntStatement {
         if (blocked) blockCheck(valueUnits());
         if (!st.labelUsed) dirDefineLabelTyped(st, form.debugType, form.elementKind);
     }
-    void zeros(std::int32_t repeat) {
-        for (std::int32_t r = 0; r < repeat; ++r) {
+    // `repeat` copies of one absolute value. Outside .blong the first is
+    // emitted as any value and the rest copied from it in one step, so that a
+    // block of millions of units costs one copy.
+    void repeated(std::int32_t repeat, std::uint32_t bits) {
+        if (repeat <= 0) return;
+        const std::int32_t each = blocked ? repeat : 1;
+        for (std::int32_t r = 0; r < each; ++r) {
             beforeValue();
-            emitInt(form, 0);
+            emitInt(form, bits);
         }
+        if (!blocked) dirRepeatUnits(valueUnits(), static_cast<std::uint32_t>(repeat - 1));
     }
+    void zeros(std::int32_t repeat) { repeated(repeat, 0); }
 
     int operand(std::int32_t repeat) {
         if (form.bits == 8 && asmOpt(kOptAltSyntax) && yytoken == tokPound) yyadvance();
@@ -209,10 +216,7 @@ struct IntStatement {
             errors.note(73);
             bits = 0;
         }
-        for (std::int32_t r = 0; r < repeat; ++r) {
-            beforeValue();
-            emitInt(form, bits);
-        }
+        repeated(repeat, bits);
         return 0;
     }
 };

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <unordered_map>
 
 #include "names/arena.h"
 #include "qasm/core/state/asmstate.h"
@@ -19,6 +18,7 @@
 #include "qasm/core/macros/macros.h"
 #include "names/nametable.h"
 #include "qasm/core/symbols/symbols.h"
+#include "qasm/core/state/passrecord.h"
 #include "platform/paths.h"
 
 namespace {
@@ -29,7 +29,7 @@ struct Outcome {
     const char* path;
     int error;
 };
-std::unordered_map<std::int32_t, Outcome> g_outcomes;
+StatementRecord<Outcome> g_outcomes;
 
 // Only regular files are sources: a folder cannot be read as one, and a
 // device or pipe could block the run for ever.
@@ -127,7 +127,7 @@ void macroIncludeReset() { g_outcomes.clear(); }
 
 bool macroIncludedFile(const std::string& path) {
     std::error_code ec;
-    for (const auto& entry : g_outcomes)
+    for (const auto& entry : g_outcomes.entries())
         if (entry.second.path && std::filesystem::equivalent(path, entry.second.path, ec) && !ec) return true;
     return false;
 }
@@ -149,10 +149,10 @@ int dirInclude(DirStatement&) {
     Outcome outcome{nullptr, 0};
     if (g_asm.pass < 2) {
         outcome = decide(given);
-        g_outcomes[g_asm.statements] = outcome;
+        g_outcomes.set(g_asm.statements, outcome);
     } else {
-        const auto it = g_outcomes.find(g_asm.statements);
-        outcome = it != g_outcomes.end() ? it->second : decide(given);
+        const Outcome* recorded = g_outcomes.find(g_asm.statements);
+        outcome = recorded ? *recorded : decide(given);
     }
     if (outcome.error == kErrCannotOpenFile) asmError(kErrCannotOpenFile, given);
     if (outcome.error == kErrRecursiveInclusionFile) asmError(kErrRecursiveInclusionFile, given);
@@ -162,7 +162,7 @@ int dirInclude(DirStatement&) {
         // Pass 2 cannot read what pass 1 read: its statements would no
         // longer match pass 1's.
         if (g_asm.pass >= 2) asmFatal(kFatalErrorReadingSourceFile);
-        g_outcomes[g_asm.statements] = Outcome{nullptr, kErrCannotOpenFile};
+        g_outcomes.set(g_asm.statements, Outcome{nullptr, kErrCannotOpenFile});
         asmError(kErrCannotOpenFile, given);
         return -1;
     }

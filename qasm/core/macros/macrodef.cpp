@@ -19,14 +19,15 @@
 #include "names/nametable.h"
 #include "qasm/core/state/passstate.h"
 #include "qasm/core/symbols/symbols.h"
+#include "qasm/core/state/passrecord.h"
 
 namespace {
 
 MacroRecord* g_defining = nullptr;  // the definition being captured
 std::int32_t g_macroCount = 0;      // macros defined in this run
 // Pass 1's decisions and definitions, by statement number, for pass 2.
-std::unordered_map<std::int32_t, std::int32_t> g_passValues;
-std::unordered_map<std::int32_t, MacroRecord*> g_definedAt;
+StatementRecord<std::int32_t> g_passValues;
+StatementRecord<MacroRecord*> g_definedAt;
 // Formal names that pass 1 found given twice, by statement, for pass 2 to report.
 std::unordered_multimap<std::int32_t, const char*> g_duplicates;
 
@@ -165,13 +166,13 @@ void macroPassStart(int) {
 std::int32_t macroPassValue(std::int32_t value, bool* differs) {
     if (differs) *differs = false;
     if (g_asm.pass < 2) {
-        g_passValues[g_asm.statements] = value;
+        g_passValues.set(g_asm.statements, value);
         return value;
     }
-    const auto it = g_passValues.find(g_asm.statements);
-    if (it == g_passValues.end()) return value;
-    if (differs) *differs = it->second != value;
-    return it->second;
+    const std::int32_t* recorded = g_passValues.find(g_asm.statements);
+    if (!recorded) return value;
+    if (differs) *differs = *recorded != value;
+    return *recorded;
 }
 
 const char* macroKeyName(const char* name) {
@@ -195,8 +196,8 @@ SymbolRecord* macroSymbol(const char* name, bool create) {
 MacroRecord* macroRecordForStatement(std::int32_t kind, const char* name) {
     MacroRecord* m = nullptr;
     if (g_asm.pass >= 2) {
-        const auto it = g_definedAt.find(g_asm.statements);
-        if (it != g_definedAt.end() && it->second->kind == kind) m = it->second;
+        MacroRecord* const* defined = g_definedAt.find(g_asm.statements);
+        if (defined && (*defined)->kind == kind) m = *defined;
     }
     if (!m) {
         m = static_cast<MacroRecord*>(allocateZero(sizeof(MacroRecord), 0));
@@ -204,7 +205,7 @@ MacroRecord* macroRecordForStatement(std::int32_t kind, const char* name) {
         m->name = name;
         // A record that pass 1 did not make has no body to read.
         m->bodyOffset = -1;
-        if (g_asm.pass < 2) g_definedAt[g_asm.statements] = m;
+        if (g_asm.pass < 2) g_definedAt.set(g_asm.statements, m);
     }
     m->limit = kind == kMacroLoop ? kLoopDefaultCount : kMacroRecursionLimit;
     return m;

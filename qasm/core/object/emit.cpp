@@ -1,6 +1,7 @@
 // The emitters through which modules and data directives store units, the
 // statement accumulation, and the relocation, line-number and
 // cross-reference lists.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -47,12 +48,16 @@ std::uint8_t* imageAt(SectionRecord* s, std::uint32_t count, std::uint32_t width
 // Units beyond the last location would wrap the location counter: both
 // passes drop them alike, and pass 2 reports the range error once per
 // statement, as a reservation over the same boundary does.
-bool fitsAddressSpace(const SectionRecord* s, std::uint32_t units) {
-    if (units <= 0xFFFFFFFFu - s->location) return true;
+void reportPastLastLocation() {
     if (g_omfAccum.rangeReportedAt != g_asm.statements) {
         g_omfAccum.rangeReportedAt = g_asm.statements;
         asmError(kErrOperandOutRange);
     }
+}
+
+bool fitsAddressSpace(const SectionRecord* s, std::uint32_t units) {
+    if (units <= 0xFFFFFFFFu - s->location) return true;
+    reportPastLastLocation();
     return false;
 }
 
@@ -164,6 +169,36 @@ void appendLine(SectionRecord* s, LineNumberEntry* e) {
 std::uint32_t currentLine() { return g_asm.source ? static_cast<std::uint32_t>(g_asm.source->line) : 0; }
 
 }  // namespace
+
+void omfRepeatUnits(std::uint32_t units, std::uint32_t times) {
+    if (units == 0 || times == 0) return;
+    SectionRecord* s = prepare();
+    const std::uint64_t room = 0xFFFFFFFFu - s->location;
+    const std::uint32_t copies = static_cast<std::uint32_t>(std::min<std::uint64_t>(times, room / units));
+    if (copies < times) reportPastLastLocation();
+    if (copies == 0) return;
+    const std::uint32_t n = units * copies;
+    if (g_asm.pass < 2) {
+        s->size += n;
+        s->flags |= kSectUsed;
+    } else {
+        const std::uint32_t width = s->unitWidth == 2 || s->unitWidth == 4 ? s->unitWidth : 1;
+        if (s->location - s->imageBase < units) yyfatali(kFatalInternalAt, "qasmomf", __LINE__);
+        std::uint8_t* p = imageAt(s, n, width);
+        const std::uint8_t* pattern = p - static_cast<std::size_t>(units) * width;
+        // Each copy doubles the stretch that holds whole patterns.
+        const std::size_t total = static_cast<std::size_t>(n) * width;
+        for (std::size_t done = 0; done < total;) {
+            const std::size_t chunk = std::min(static_cast<std::size_t>(p - pattern) + done, total - done);
+            std::memcpy(p + done, pattern, chunk);
+            done += chunk;
+        }
+        if (listing() && !g_omfAccum.accumulating && g_omfListing.objectRange)
+            g_omfListing.objectRange(s->location, width, static_cast<std::int32_t>(n), p);
+    }
+    if (g_omfAccum.accumulating) g_omfAccum.count += n;
+    s->location += n;
+}
 
 extern "C" void omfAccumBegin() {
     SectionRecord* s = g_currentSection;

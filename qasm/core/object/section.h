@@ -101,6 +101,10 @@ void omfEmitWords(std::int32_t count, const std::uint16_t* words);
 void omfEmitLong(std::int32_t value);
 void omfEmitLongs(std::int32_t count, const std::uint32_t* longs);
 }
+// Emits the `units` units just emitted again, `times` times over, in one
+// step: a block of millions of equal values costs one copy. Copies that would
+// run past the last location are dropped and reported as by the emitters.
+void omfRepeatUnits(std::uint32_t units, std::uint32_t times);
 
 
 // The listing takes the object of each line through these; either may be null.

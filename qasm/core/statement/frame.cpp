@@ -3,7 +3,6 @@
 // at its end.
 #include "qasm/core/statement/statement.h"
 
-#include <unordered_map>
 
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/object/section.h"
@@ -12,6 +11,7 @@
 #include "qasm/core/statement/diroperands.h"
 #include "qasm/core/symbols/symbols.h"
 #include "qasm/core/target/target.h"
+#include "qasm/core/state/passrecord.h"
 
 void (*g_dirValueLine)(const SymbolRecord* symbol) = nullptr;
 
@@ -27,7 +27,7 @@ struct StatementCode {
 };
 StatementCode g_code;
 // Units each emitting statement gave in pass 1, by statement number.
-std::unordered_map<std::int32_t, std::uint32_t> g_pass1Units;
+StatementRecord<std::uint32_t> g_pass1Units;
 
 // Pass 2: brings the statement to its pass-1 size. A difference without an
 // error of its own is reported as a phase error.
@@ -36,7 +36,10 @@ void settleCode(int error) {
     const std::uint32_t end = g_currentSection->location;
     if ((g_code.overrun || g_code.units < g_code.limit) && error == 0)
         asmError(kErrPhaseErrorBetweenPasses, end - g_code.units + g_code.limit, g_code.overrun ? end + 1 : end);
-    while (g_code.units < g_code.limit) dirEmitUnit(0);
+    if (g_code.units < g_code.limit) {
+        dirEmitUnit(0);
+        dirRepeatUnits(1, g_code.limit - g_code.units);
+    }
 }
 
 }  // namespace
@@ -75,6 +78,17 @@ void dirEmitUnit(std::uint32_t value) {
     ++g_code.units;
 }
 
+void dirRepeatUnits(std::uint32_t units, std::uint32_t times) {
+    if (units == 0 || times == 0) return;
+    dirBeginCode();
+    if (g_asm.pass >= 2 && static_cast<std::uint64_t>(units) * times > g_code.limit - g_code.units) {
+        g_code.overrun = true;
+        times = (g_code.limit - g_code.units) / units;
+    }
+    omfRepeatUnits(units, times);
+    g_code.units += units * times;
+}
+
 void dirDefineLabel(DirStatement& st) {
     if (st.labelKind) symLabelDefine(SymbolKey{dirLabelSpace(st.labelKind), st.labelName});
     st.labelUsed = true;
@@ -89,13 +103,13 @@ void dirRunStatement(std::int32_t labelKind, const char* labelName, const Direct
     DirStatement st{labelKind, labelName, row, false};
     g_code = StatementCode{false, nullptr, 0, 0, false};
     if (g_asm.pass >= 2) {
-        const auto it = g_pass1Units.find(g_asm.statements);
-        g_code.limit = it == g_pass1Units.end() ? 0 : it->second;
+        const std::uint32_t* units = g_pass1Units.find(g_asm.statements);
+        g_code.limit = units ? *units : 0;
     }
     const int error = handler(st);
     settleCode(error);
     dirEndCode();
-    if (g_asm.pass < 2 && g_code.units) g_pass1Units[g_asm.statements] = g_code.units;
+    if (g_asm.pass < 2 && g_code.units) g_pass1Units.set(g_asm.statements, g_code.units);
     if (st.labelKind && !st.labelUsed) asmWarning(kWarnExtraneousLabelDiscarded);
     if (error)
         asmError(error);

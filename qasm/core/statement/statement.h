@@ -59,6 +59,9 @@ void dirEndCode();
 // ended early in pass 2 to its pass-1 size, so an error seen in one pass only
 // cannot shift what follows or overrun a section image.
 void dirEmitUnit(std::uint32_t value);
+// Emits the statement's last `units` units again, `times` times over, under
+// the same pass-2 hold as dirEmitUnit.
+void dirRepeatUnits(std::uint32_t units, std::uint32_t times);
 // Bytes per unit of the current section.
 std::uint32_t dirUnitWidth();
 // Little-endian target (the object header carries the byte-order flag).
