@@ -266,6 +266,17 @@ std::string writeMirrixSource(std::int64_t statements) {
     return std::fclose(f) == 0 ? name : std::string();
 }
 
+// A block of `units` equal bytes and a string repeated to as many: a repeat
+// count costs a copy of the units, whatever the count.
+std::string writeRepeatSource(std::int64_t units) {
+    const std::string name = "repeat" + std::to_string(units) + ".asm";
+    std::FILE* f = std::fopen(name.c_str(), "w");
+    if (!f) return {};
+    std::fprintf(f, "\t.blkb %lld, 0A5h\n\t.ascii [%lld] \"ab\"\n", static_cast<long long>(units),
+                 static_cast<long long>(units / 2));
+    return std::fclose(f) == 0 ? name : std::string();
+}
+
 void runAssembler(benchmark::State& state, std::int64_t statements, const std::string& source,
                   std::initializer_list<const char*> options = {"-pOrvoN"}) {
     if (source.empty()) {
@@ -326,6 +337,18 @@ void BM_AssembleDalenFCode(benchmark::State& state) {
 void BM_AssembleMirrixCode(benchmark::State& state) {
     runAssembler(state, state.range(0), writeMirrixSource(state.range(0)), {"-pMirrix"});
 }
+
+void BM_AssembleRepeatedValues(benchmark::State& state) {
+    runAssembler(state, 2, writeRepeatSource(state.range(0)));
+    state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(BM_AssembleRepeatedValues)
+    ->Arg(1 << 20)
+    ->Arg(1 << 24)
+    ->Arg(1 << 26)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 BENCHMARK(BM_AssembleLabelsAndComments)
     ->Arg(12'500)

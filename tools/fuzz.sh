@@ -53,14 +53,13 @@ if [ -d "$seeds" ]; then
 fi
 
 # A run the assembler ends by itself is no hang, however long: a short source
-# whose repeat blocks run to the expansion bound (8,000,000 body lines in each
-# pass) takes about 15 s a pass in this instrumented build (2 s in a release
-# build). The time-out lies well above two such passes, so only a run past
-# every bound is reported as one. Body lines much longer than a statement
-# usually is cost more per line: the bound is in lines, so such a source can
-# still run past the time-out.
+# whose repeat blocks run to the expansion bound (2,000,000 lines or
+# 32,000,000 characters of expanded text in each pass) takes up to about 15 s
+# in this instrumented build (2 s in a release build). The time-out lies well
+# above two such passes on a busy machine, so only a run past every bound is
+# reported as one.
 timeout=10
-[ "$target" = asm_fuzz ] && timeout=90
+[ "$target" = asm_fuzz ] && timeout=60
 
 echo "== fuzzing for ${seconds} s"
 start=$(date +%s)

@@ -17,6 +17,8 @@ protected:
         argv_.clear();
         for (auto& a : storage_) argv_.push_back(a.data());
         asmInitState();
+        // A run sets it from argument 0; this calls the option parser alone.
+        g_asm.toolPath = argv_[0];
         asmApplyHostTarget(static_cast<int>(argv_.size()), argv_.data());
         asmParseOptions(static_cast<int>(argv_.size()), argv_.data());
     }

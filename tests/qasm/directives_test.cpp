@@ -156,6 +156,8 @@ TEST_F(DirectiveData, ByteSections) {
         {"\t.blkl 2, 11223344H\n\t.byte 9\n", {0x11, 0x22, 0x33, 0x44, 0x11, 0x22, 0x33, 0x44, 9}},
         {"\t.byte [3] 7, 8\n\t.trio [2] 123456H\n", {7, 7, 7, 8, 0x12, 0x34, 0x56, 0x12, 0x34, 0x56}},
         {"\t.blkb 5, 0\n\t.blkb 1, -1\n", {0, 0, 0, 0, 0, 0xFF}},
+        {"\t.byte [3] \"ab\"\n\t.asciz [2] \"c\"\n", {0x61, 0x62, 0x61, 0x62, 0x61, 0x62, 0x63, 0, 0x63, 0}},
+        {"\t.float [2] 1.0\n\t.byte 1\n", {0x3F, 0x80, 0, 0, 0x3F, 0x80, 0, 0, 1}},
     };
     for (const DataCase& c : cases) {
         SCOPED_TRACE(c.source);
@@ -186,6 +188,11 @@ TEST_F(DirectiveData, WordSections) {
         {"\t.asciz \"A\"\n", {0x4100}},
         {"\t.blkw 1, 7\n\t.blkl 1, 1\n", {7, 0, 1}},
         {"\t.blkl 2, 12345678H\n\t.blkb 3, 7\n", {0x1234, 0x5678, 0x1234, 0x5678, 7, 7, 7}},
+        // Repeated characters and byte fractions pack two to a unit, across
+        // the repetitions and after a unit an earlier operand left half full.
+        {"\t.ascii [7] \"a\"\n", {0x6161, 0x6161, 0x6161, 0x6100}},
+        {"\t.ascii \"a\", [3] \"bc\"\n", {0x6162, 0x6362, 0x6362, 0x6300}},
+        {"\t.bfixed [5] 0.5\n", {0x4040, 0x4040, 0x4000}},
     };
     for (const DataCase& c : cases) {
         SCOPED_TRACE(c.source);
@@ -204,6 +211,7 @@ TEST_F(DirectiveData, LongSections) {
         {"\t.fixed -1.0\n\t.bfixed 0.5\n", {0xFFFF8000, 0x4000}},
         {"\t.lfixed -1.0\n", {0x80000000}},
         {"\t.float -2\n", {0xC0000000}},
+        {"\t.ascii [6] \"ab\"\n\t.ascii [5] \"ab\"\n", {0x61626162, 0x61626162, 0x61626162, 0x61626162, 0x61626162, 0x6162}},
     };
     for (const DataCase& c : cases) {
         SCOPED_TRACE(c.source);

@@ -232,6 +232,48 @@ TEST_F(OutputTest, FragmentCountBeyondItsFieldIsAnError) {
     text->fragments = nullptr;
 }
 
+// Sizes and file offsets are 32-bit fields: data of 4 GB or more is an
+// error, never a file whose sizes or offsets wrapped.
+TEST_F(OutputTest, DataBeyondTheFileOffsetsIsAnError) {
+    const auto sections = [] {
+        omfCreateSectionFromTemplate(row(".text", 1, 0, 8));
+        omfCreateSectionFromTemplate(row("words", 2, 0, 8));
+    };
+    assemble([] { use(".text"); omfEmitByte(0); use("words"); omfEmitWord(0); }, sections);
+    SectionRecord* text = find(".text");
+    SectionRecord* words = find("words");
+    ASSERT_TRUE(text && words);
+    struct Case {
+        std::uint32_t textUnits, wordUnits;
+        const char* section;  // named in the report
+    };
+    const Case cases[] = {
+        {1, 0x80000000u, "words"},           // one section of 4 GB (its units are 2 bytes)
+        {0xC0000000u, 0x20000000u, ".text"},  // each fits, together they do not (the newest section is first)
+        {0xFFFFFFFFu, 1, ".text"},            // the headers come first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        g_text.clear();
+        g_asm.errors = 0;
+        text->size = c.textUnits;
+        words->size = c.wordUnits;
+        omfWriteCoffFile(OmfSettings{0xA3D1, 0x80, 0, "big.asm"}, "big.o");
+        EXPECT_EQ(g_asm.errors, 1);
+        EXPECT_NE(g_text.find(std::string("Too much data for the object file in section '") + c.section + "'"), std::string::npos)
+            << g_text;
+        EXPECT_TRUE(folderNames().empty());
+    }
+    // The sizes made: the object is written.
+    g_text.clear();
+    g_asm.errors = 0;
+    text->size = 1;
+    words->size = 1;
+    omfWriteCoffFile(OmfSettings{0xA3D1, 0x80, 0, "big.asm"}, "big.o");
+    EXPECT_EQ(g_asm.errors, 0) << g_text;
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"big.o"});
+}
+
 TEST_F(OutputTest, FailedWriteLeavesNoFileBehind) {
     assemble([] { omfEmitByte(1); }, makeStandard);
     std::filesystem::create_directory("taken.o");  // a folder is refused when opened

@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-
 #include "names/arena.h"
 #include "qasm/core/state/asmstate.h"
 #include "qasm/core/diag/diag.h"

@@ -54,6 +54,41 @@ int eachOperand(F one) {
     }
 }
 
+// Emits `repeat` repetitions of one operand through `one`. From a point
+// where no partial unit is pending (`settled`) to the next such point, a
+// group of repetitions emits whole units, and every further group emits the
+// same ones: those groups are copies of the first, made in one step, so a
+// repeat count of millions costs one copy, not millions of values' worth of
+// work. A group that emitted nothing is not repeated at all.
+template <typename One, typename Settled>
+void emitRepeated(std::int32_t repeat, One one, Settled settled) {
+    constexpr std::int32_t kGroupMax = 4;  // repetitions until a 32-bit unit is whole
+    std::int32_t done = 0;
+    while (done < repeat && !settled() && done < kGroupMax) {
+        one();
+        ++done;
+    }
+    if (settled()) {
+        const std::uint32_t start = currentLocation();
+        const SectionRecord* section = g_currentSection;
+        std::int32_t group = 0;
+        while (done < repeat) {
+            one();
+            ++done;
+            if (++group == kGroupMax || settled()) break;
+        }
+        if (done < repeat && section && section == g_currentSection && settled()) {
+            const std::uint32_t units = currentLocation() - start;
+            if (units == 0) return;
+            const std::int32_t copies = (repeat - done) / group;
+            dirRepeatUnits(units, static_cast<std::uint32_t>(copies));
+            done += copies * group;
+        }
+    }
+    for (; done < repeat; ++done) one();
+}
+constexpr auto kAlwaysSettled = [] { return true; };
+
 // Bytes of a value in the target's order, most significant first unless the
 // target is little-endian.
 void emitOrdered(std::uint32_t value, int bytes) {
@@ -155,19 +190,22 @@ struct IntStatement {
         if (blocked) blockCheck(valueUnits());
         if (!st.labelUsed) dirDefineLabelTyped(st, form.debugType, form.elementKind);
     }
-    // `repeat` copies of one absolute value. Outside .blong the first is
-    // emitted as any value and the rest copied from it in one step, so that a
-    // block of millions of units costs one copy.
+    // `repeat` repetitions of what `one` emits; .blong checks its blocks
+    // before every value, so its repetitions are each made anew.
+    template <typename One>
+    void repeated(std::int32_t repeat, One one) {
+        if (blocked)
+            for (std::int32_t r = 0; r < repeat; ++r) one();
+        else
+            emitRepeated(repeat, one, kAlwaysSettled);
+    }
     void repeated(std::int32_t repeat, std::uint32_t bits) {
-        if (repeat <= 0) return;
-        const std::int32_t each = blocked ? repeat : 1;
-        for (std::int32_t r = 0; r < each; ++r) {
+        repeated(repeat, [&] {
             beforeValue();
             emitInt(form, bits);
-        }
-        if (!blocked) dirRepeatUnits(valueUnits(), static_cast<std::uint32_t>(repeat - 1));
+        });
     }
-    void zeros(std::int32_t repeat) { repeated(repeat, 0); }
+    void zeros(std::int32_t repeat) { repeated(repeat, 0u); }
 
     int operand(std::int32_t repeat) {
         if (form.bits == 8 && asmOpt(kOptAltSyntax) && yytoken == tokPound) yyadvance();
@@ -198,11 +236,12 @@ struct IntStatement {
         }
         if (v.type == kTypeText) {
             const char* text = v.text() ? v.text() : "";
-            for (std::int32_t r = 0; r < repeat; ++r)
+            repeated(repeat, [&] {
                 for (const char* c = text; *c; ++c) {
                     beforeValue();
                     emitIntChar(form, static_cast<unsigned char>(*c));
                 }
+            });
             return 0;
         }
         if (v.type == kTypeFloat || v.type == kTypeRegister || v.type == kTypeCondition) {
@@ -329,7 +368,7 @@ int floatDirective(DirStatement& st) {
         if (expressioneval(&v) != 0) return -1;
         double d = 0;
         realOperand(v, &d, 109, s.errors);
-        for (std::int32_t r = 0; r < repeat; ++r) s.emitFloat(d);
+        emitRepeated(repeat, [&] { s.emitFloat(d); }, kAlwaysSettled);
         return 0;
     });
     return e ? e : s.errors.first;
@@ -348,7 +387,7 @@ int fractionDirective(DirStatement& st, Fraction form) {
             s.errors.note(-1);
             d = 0;
         }
-        for (std::int32_t r = 0; r < repeat; ++r) s.emitFraction(form, d);
+        emitRepeated(repeat, [&] { s.emitFraction(form, d); }, [&] { return !s.pendingHigh; });
         return 0;
     });
     s.flush();
@@ -410,7 +449,7 @@ int stringDirective(DirStatement& st) {
         const char* chars = text && v.text() ? v.text() : "";
         const std::size_t length = text ? std::strlen(chars) : 1;
         if (text && length == 0) asmWarning(kWarnZeroLengthStringDataDeclaration);
-        for (std::int32_t r = 0; r < repeat; ++r) {
+        const auto one = [&] {
             if (number == kDirAscil) {
                 // The length is a whole unit of its own, outside the packing.
                 packer.flush();
@@ -422,7 +461,8 @@ int stringDirective(DirStatement& st) {
                 packer.put(c);
             }
             if (number == kDirAsciz) packer.put(0);
-        }
+        };
+        emitRepeated(repeat, one, [&] { return packer.count == 0; });
         return 0;
     });
     packer.flush();

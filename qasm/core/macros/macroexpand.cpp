@@ -109,31 +109,51 @@ void pop(Expansion* x) {
     if (g_passState.macroExpansionDepth > 0) --g_passState.macroExpansionDepth;
 }
 
-// Body lines are read through a window onto the macro file. The file is only
+// Body lines are read through windows onto the macro file. The file is only
 // ever appended to, so bytes once read never change, and a repeat block reads
 // its lines again from memory instead of seeking the file for every line.
+// Nested expansions read bodies far apart in the file (a block defined inside
+// a repeat block is appended at its end each time), so a few windows are
+// kept, the least recently used one refilled, rather than one that every
+// change of body would refill.
 struct BodyWindow {
     std::FILE* file;
     long start;
     std::size_t size;
-    char bytes[1 << 16];
+    std::uint64_t used;  // when it was last read
+    char bytes[1 << 13];
 };
-BodyWindow g_window;
+constexpr int kBodyWindows = 8;
+BodyWindow g_windows[kBodyWindows];
+std::uint64_t g_windowClock = 0;
 
 void forgetWindow() {
-    g_window.file = nullptr;
-    g_window.size = 0;
+    for (BodyWindow& w : g_windows) {
+        w.file = nullptr;
+        w.size = 0;
+        w.used = 0;
+    }
 }
 
-// The window from `at` on; empty at the end of the file.
-void fillWindow(std::FILE* f, long at) {
+// A window holding the byte at `at`, or null at the end of the file.
+const BodyWindow* windowAt(std::FILE* f, long at) {
+    BodyWindow* oldest = &g_windows[0];
+    for (BodyWindow& w : g_windows) {
+        if (w.file == f && at >= w.start && at - w.start < static_cast<long>(w.size)) {
+            w.used = ++g_windowClock;
+            return &w;
+        }
+        if (w.used < oldest->used) oldest = &w;
+    }
     // Appended lines may still sit in the stream's buffer.
     if (std::fflush(f) != 0) asmFatal(kFatalErrorReadingSourceFile);
-    const ssize_t n = ::pread(::fileno(f), g_window.bytes, sizeof g_window.bytes, at);
+    const ssize_t n = ::pread(::fileno(f), oldest->bytes, sizeof oldest->bytes, at);
     if (n < 0) asmFatal(kFatalErrorReadingSourceFile);
-    g_window.file = f;
-    g_window.start = at;
-    g_window.size = static_cast<std::size_t>(n);
+    oldest->file = f;
+    oldest->start = at;
+    oldest->size = static_cast<std::size_t>(n);
+    oldest->used = ++g_windowClock;
+    return n > 0 ? oldest : nullptr;
 }
 
 // One line of the macro file at the expansion's position into `body`
@@ -146,12 +166,13 @@ void readBodyLine(Expansion* x, char* body) {
     long at = x->position;
     std::size_t n = 0;
     bool lineEnd = false;
+    const BodyWindow* w = nullptr;
     for (;;) {
-        if (g_window.file != f || at < g_window.start || at - g_window.start >= static_cast<long>(g_window.size)) {
-            fillWindow(f, at);
-            if (g_window.size == 0) break;
+        if (!w || at - w->start >= static_cast<long>(w->size)) {
+            w = windowAt(f, at);
+            if (!w) break;
         }
-        const char c = g_window.bytes[at - g_window.start];
+        const char c = w->bytes[at - w->start];
         ++at;
         if (c == '\n') {
             lineEnd = true;

@@ -52,8 +52,8 @@ constexpr int kIncludeDepthMax = 15;
 // expansion counting as kIncludeOpenText characters: lines of many values,
 // and files opened again and again, cost far more than a short body line.
 constexpr std::int32_t kExpansionDepthMax = 4096;
-constexpr std::int64_t kExpandedLinesMax = 8000000;
-constexpr std::int64_t kExpandedTextMax = 128000000;
+constexpr std::int64_t kExpandedLinesMax = 2000000;
+constexpr std::int64_t kExpandedTextMax = 32000000;
 constexpr std::int64_t kIncludeOpenText = 1024;
 struct ExpansionBound {
     std::int64_t lines = kExpandedLinesMax;

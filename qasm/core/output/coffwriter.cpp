@@ -14,9 +14,8 @@
 void omfWriteCoffFile(const OmfSettings& settings, const std::string& objectName) {
     OmfObject object;
     if (!omfBuildObject(settings, object)) return;
-    const coff::Bytes bytes = omfEncodeObject(object);
     OmfOutputFile file(objectName.empty() ? omfDerivedName(settings.sourcePath, ".o") : objectName, true);
-    file.write(bytes.data(), bytes.size());
+    omfEncodeObject(object, [&file](const std::uint8_t* data, std::size_t length) { file.write(data, length); });
     file.commit();
 }
 

@@ -1,5 +1,6 @@
 #include "qasm/core/output/objfile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 
@@ -85,7 +86,25 @@ private:
             }
         }
         (void)pairs;
-        return ok;
+        return ok && checkSize();
+    }
+
+    // Sizes and file offsets are 32-bit fields: the headers, the section
+    // data and the relocation and line-number entries must fit below 4 GB
+    // (the symbol and string tables, made from the source's own names, are
+    // small beside them).
+    bool checkSize() {
+        std::uint64_t total = coff::CoffFileHeader::kSize + coff::CoffSectionHeader::kSize * o_.sections.size();
+        for (const SectionRecord* s : o_.sections) {
+            const std::uint64_t bytes = static_cast<std::uint64_t>(s->size) * s->unitWidth;
+            total += bytes + static_cast<std::uint64_t>(s->relocationCount) * coff::CoffRelocation::kSize +
+                     static_cast<std::uint64_t>(s->lineCount) * coff::CoffLineNumber::kSize;
+            if (bytes > 0xFFFFFFFFu || total > 0xFFFFFFFFu) {
+                asmError(kErrText, std::string("Too much data for the object file in section '") + s->name + "'");
+                return false;
+            }
+        }
+        return true;
     }
 
     coff::CoffName nameOf(const std::string& name) { return omfSymbolName(o_, name); }
@@ -281,18 +300,28 @@ coff::CoffName omfSymbolName(OmfObject& o, const std::string& name) {
 
 bool omfBuildObject(const OmfSettings& settings, OmfObject& object) { return Builder(settings, object).run(); }
 
-coff::Bytes omfEncodeObject(const OmfObject& o) {
+void omfEncodeObject(const OmfObject& o, const OmfPut& put) {
     coff::Bytes out;
+    const auto flush = [&] {
+        if (!out.empty()) put(out.data(), out.size());
+        out.clear();
+    };
     coff::encode(o.header, out);
     for (const auto& h : o.sectionHeaders) coff::encode(h, out);
+    flush();
+    static const std::uint8_t kZeros[65536] = {};
     for (std::size_t i = 0; i < o.sections.size(); ++i) {
         const SectionRecord* s = o.sections[i];
         const std::uint32_t bytes = o.sectionHeaders[i].size;
-        if (!bytes) continue;
-        if (s->image)
-            out.insert(out.end(), s->image, s->image + bytes);
-        else
-            out.insert(out.end(), bytes, 0);
+        if (s->image) {
+            if (bytes) put(s->image, bytes);
+            continue;
+        }
+        for (std::uint32_t done = 0; done < bytes;) {
+            const std::uint32_t n = std::min<std::uint32_t>(bytes - done, sizeof kZeros);
+            put(kZeros, n);
+            done += n;
+        }
     }
     for (const SectionRecord* s : o.sections) {
         if (!s->spaceClass) continue;
@@ -317,7 +346,7 @@ coff::Bytes omfEncodeObject(const OmfObject& o) {
         for (const auto& a : e.aux) coff::encode(a, out);
     }
     coff::encode(o.strings, out);
-    return out;
+    flush();
 }
 
 std::string omfDerivedName(const std::string& sourcePath, const char* extension) {

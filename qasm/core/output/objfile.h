@@ -2,7 +2,9 @@
 // string table, the relocation and line-number entries and every file
 // offset, computed from the laid-out sections and the symbol table.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,11 @@ coff::CoffName omfSymbolName(OmfObject& object, const std::string& name);
 // Builds the object; false after an error has been reported (a count that
 // does not fit its field).
 bool omfBuildObject(const OmfSettings& settings, OmfObject& object);
-coff::Bytes omfEncodeObject(const OmfObject& object);
+// Encodes the object in file order through `put`. Section data goes out
+// straight from the section images (reserved space as zeros), so a large
+// object costs no second copy of its data.
+using OmfPut = std::function<void(const std::uint8_t* data, std::size_t length)>;
+void omfEncodeObject(const OmfObject& object, const OmfPut& put);
 
 // The source's folder and base name with `extension`.
 std::string omfDerivedName(const std::string& sourcePath, const char* extension);

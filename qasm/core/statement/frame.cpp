@@ -3,7 +3,6 @@
 // at its end.
 #include "qasm/core/statement/statement.h"
 
-
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/object/section.h"
 #include "qasm/core/source/lexer.h"
