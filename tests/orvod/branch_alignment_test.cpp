@@ -1,8 +1,9 @@
 // Relative branches around alignment gaps. A gap can absorb a growth before
 // a branch while the branch itself moves, so its distance shrinks after it
-// grew; pass 2 must still emit the size the optimisation settled on, and an
+// grew; pass 2 must still emit the size the optimisation settled on, an
 // alignment met where the location was aligned already must still align
-// once an earlier branch grows.
+// once an earlier branch grows, and a label stays with the fragment it was
+// defined in when the next one comes to start where it lies.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,6 +52,13 @@ TEST_F(BranchAlignment, PassTwoKeepsTheSettledLayout) {
     // 208: 6 - 212 = -206.
     const std::string labelBeforeAlignment =
         "\tnop\n\tnop\n\tjr target\nbefore:\n\t.align 4\n\t.blkb 200\ntarget:\tjr before\n";
+    // "end" is defined before an alignment 2 bytes ahead; the CALR's growth
+    // (3 to 5) closes that gap, which pushes the backward JR out of short
+    // reach (3 - 132), and its growth moves "end" on to 134 while the
+    // alignment moves to 136: "end" stays with the code before it.
+    const std::string labelWhereTheGapClosed =
+        "\tnop\n\tnop\n\tnop\nback:\tcalr far\n\t.blkb 122,0\n\tjr back\nend:\n\t.align 4\n\tret\n\tjr end\n"
+        "\t.data\nfar:\tnop\n";
     const AlignmentCase kCases[] = {
         {"OrvoD grown, then back in short reach", "-pOrvoD", ".text", grownOrvoD, 5,
          "00 00 DD 18 7D 00 " + zeros(124) + " C9"},
@@ -64,6 +72,8 @@ TEST_F(BranchAlignment, PassTwoKeepsTheSettledLayout) {
         {"OrvoB alignment that took no space", "-pOrvoB", ".text", alignedAlready, 3, "18 01 C9"},
         {"OrvoD label ahead of an alignment that took no space", "-pOrvoD", ".text", labelBeforeAlignment, 0,
          "00 00 DD 18 CA 00 DD 18 32 FF"},
+        {"OrvoD label where a gap closed", "-pOrvoD", ".text", labelWhereTheGapClosed, 8,
+         zeros(122) + " DD 18 7D FF C9 18 FB"},
     };
     for (const AlignmentCase& c : kCases) {
         SCOPED_TRACE(c.name);

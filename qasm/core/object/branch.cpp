@@ -62,9 +62,8 @@ namespace {
 struct MovingPoint {
     std::uint32_t value;
     std::uint32_t* slot;
-    // A label at the start of an aligned fragment that was defined before
-    // the alignment ends the fragment before that one: its index, else -1.
-    std::int32_t endOf = -1;
+    // A label's fragment where it was defined, else null.
+    const Fragment* fragment = nullptr;
 };
 
 struct Growth {
@@ -103,6 +102,8 @@ void sweepSection(SectionRecord* s, std::vector<Growth>& growths, std::vector<Mo
     fragments.clear();
     for (Fragment* f = s->fragments; f; f = f->next) fragments.push_back(f);
     const std::size_t n = fragments.size();
+    // The working shift holds each fragment's index while the sweep runs.
+    for (std::size_t i = 0; i < n; ++i) fragments[i]->shift = static_cast<std::int32_t>(i);
 
     std::sort(growths.begin(), growths.end(), [](const Growth& a, const Growth& b) { return a.at < b.at; });
     HomeWalk growthHome(fragments);
@@ -175,8 +176,12 @@ void sweepSection(SectionRecord* s, std::vector<Growth>& growths, std::vector<Mo
             }
             runSum += growths[q].growth;
         }
-        const std::int32_t found = pointHome(p.value);
-        const std::int32_t home = p.endOf >= 0 ? p.endOf : found;
+        // A label at the end of its own fragment stays with it, though the
+        // next one may start there; one defined before any fragment existed
+        // lies in the first. Otherwise the location decides.
+        std::int32_t home = pointHome(p.value);
+        const Fragment* own = p.fragment ? p.fragment : (n ? fragments[0] : nullptr);
+        if (own && own->start <= p.value && p.value <= own->start + own->length) home = own->shift;
         std::int64_t move = home == runHome ? runSum : 0;
         if (home >= 0) move += startShift[static_cast<std::size_t>(home)];
         *p.slot = p.value + static_cast<std::uint32_t>(move);
@@ -234,26 +239,9 @@ void omfApplyBranchGrowths(const std::vector<BranchGrowth>& growths) {
     for (std::size_t i = 0; i < used; ++i) {
         Work& w = work[i];
         SectionRecord* s = w.section;
-        // Labels that end the fragment before an aligned one starting at the
-        // same location: the run of equal values up to the one it noted.
-        static std::vector<std::pair<const SymbolRecord*, std::int32_t>> boundaries;
-        boundaries.clear();
-        std::int32_t index = 0;
-        for (const Fragment* f = s->fragments; f; f = f->next, ++index)
-            if (index > 0 && f->labelsBefore && f->alignment && static_cast<std::uint32_t>(f->labelsBefore->value.i) == f->start)
-                boundaries.emplace_back(f->labelsBefore, index - 1);
-        std::sort(boundaries.begin(), boundaries.end());
-        std::size_t runBegin = w.points.size();
-        for (SymbolRecord* sym = s->symbols; sym; sym = sym->sectionNext) {
-            const auto value = static_cast<std::uint32_t>(sym->value.i);
-            if (w.points.size() == runBegin || w.points.back().value != value) runBegin = w.points.size();
-            w.points.push_back(MovingPoint{value, reinterpret_cast<std::uint32_t*>(&sym->value.i)});
-            if (boundaries.empty()) continue;
-            const auto b = std::lower_bound(boundaries.begin(), boundaries.end(), std::make_pair(static_cast<const SymbolRecord*>(sym), std::int32_t{-1}));
-            if (b != boundaries.end() && b->first == sym)
-                for (std::size_t k = runBegin; k < w.points.size(); ++k)
-                    if (w.points[k].endOf < 0) w.points[k].endOf = b->second;
-        }
+        for (SymbolRecord* sym = s->symbols; sym; sym = sym->sectionNext)
+            w.points.push_back(MovingPoint{static_cast<std::uint32_t>(sym->value.i),
+                                           reinterpret_cast<std::uint32_t*>(&sym->value.i), sym->fragment});
         w.points.push_back(MovingPoint{s->location, &s->location});
         sweepSection(s, w.growths, w.points);
     }

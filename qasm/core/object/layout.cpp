@@ -105,7 +105,7 @@ Fragment* startFragment(SectionRecord* s, std::uint32_t location, std::uint32_t 
             break;
         }
     if (!f) f = static_cast<Fragment*>(allocate(sizeof(Fragment), 0));
-    *f = Fragment{};
+    std::memset(f, 0, sizeof *f);
     f->start = location;
     f->alignment = alignment;
     insertFragment(s, f, hint);
@@ -287,13 +287,10 @@ extern "C" void omfAlign(std::uint32_t alignment) {
     else if (g_asm.pass < 2 && s->hasBranchSites && alignment > 1) {
         // Aligned already, but a branch before it may still grow: the
         // fragment keeps the alignment for the optimisation to honour.
-        SymbolRecord* last = s->symbolsTail;
-        const std::uint32_t at = s->location;
         const bool first = s->fragments == nullptr;
-        omfSetLocation(at, alignment);
+        omfSetLocation(s->location, alignment);
         s->currentFragment->flags |= kFragAlignedAlready;
         if (first) s->fragments->flags |= kFragFirstForAlignment;
-        if (last && static_cast<std::uint32_t>(last->value.i) == at) s->currentFragment->labelsBefore = last;
     }
     std::int8_t exponent = 0;
     while ((1u << exponent) < alignment && exponent < 31) ++exponent;

@@ -34,10 +34,6 @@ struct Fragment {
     std::uint32_t alignment;  // 0 for none
     std::int32_t shift;       // branch optimisation
     std::uint32_t flags;
-    // An alignment met where the location was aligned already: the last
-    // label defined at that location before it. That label and the ones
-    // before it there end the fragment before, and move with its end.
-    SymbolRecord* labelsBefore = nullptr;
 };
 
 struct RelocationEntry {
