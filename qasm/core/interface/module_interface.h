@@ -331,6 +331,7 @@ struct BranchSite {
     std::uint16_t moduleValue1;
     std::uint16_t moduleValue2;
     std::int32_t moduleType;
+    std::uint32_t ordinal;  // the core's: its place in the order of recording
 };
 
 // Usage counts of the opcode bytes behind one set of prefix bytes, which a
@@ -438,4 +439,11 @@ struct MachineInterface {
     void (*yyfatali)(int number, const char* text, int value);         // 40
     void (*yywarning1)(int number);                                    // 41
     void (*yywarningc)(int number, int character);                     // 42
+    // Pass 2: whether the current statement recorded a branch site in pass
+    // 1, and the growth the optimisation settled it on. A module sizes the
+    // branch by it, not by the final distance: where alignment absorbs part
+    // of a growth, a distance can fall back within a shorter reach after the
+    // site grew, and a shorter form would move every later location. Kept
+    // behind the fixed slots, so a caller that does not fill it leaves it null.
+    std::int32_t (*omfSettledBranch)(std::int32_t* growth);            // 43
 };

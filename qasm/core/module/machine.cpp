@@ -62,4 +62,5 @@ void miInitInterface() {
     m.yyfatali = yyfatali;
     m.yywarning1 = yywarning1;
     m.yywarningc = yywarningc;
+    m.omfSettledBranch = omfSettledBranch;
 }

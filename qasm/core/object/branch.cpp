@@ -5,10 +5,25 @@
 #include <vector>
 
 #include "names/arena.h"
+#include "qasm/core/state/asmstate.h"
 #include "qasm/core/descriptor/descriptor.h"
 #include "qasm/core/object/omfstate.h"
 #include "qasm/core/object/section.h"
 #include "qasm/core/symbols/symbols.h"
+
+namespace {
+
+// Each site's statement and the growth the optimisation settled it on, in
+// the order of recording (pass 1 meets statements in rising number, so a
+// binary search finds a statement's site). It outlives the sites, which go
+// with their pool before pass 2.
+struct SettledSite {
+    std::int32_t statement;
+    std::int32_t growth;
+};
+std::vector<SettledSite> g_settled;
+
+}  // namespace
 
 extern "C" BranchSite* omfMarkBranch(ExprNode* target) {
     auto* site = static_cast<BranchSite*>(allocateZero(sizeof(BranchSite), 1));
@@ -16,9 +31,26 @@ extern "C" BranchSite* omfMarkBranch(ExprNode* target) {
     site->section = g_currentSection;
     site->location = g_currentSection ? g_currentSection->location : 0;
     site->moduleType = g_descriptor.moduleType;
+    site->ordinal = static_cast<std::uint32_t>(g_settled.size());
+    if (g_currentSection) g_currentSection->hasBranchSites = true;
+    g_settled.push_back(SettledSite{g_asm.statements, 0});
     site->next = g_omf.sites;
     g_omf.sites = site;
     return site;
+}
+
+void omfForgetBranchSites() {
+    g_settled.clear();
+    g_settled.shrink_to_fit();
+}
+
+std::int32_t omfSettledBranch(std::int32_t* growth) {
+    const std::int32_t n = g_asm.statements;
+    const auto it = std::lower_bound(g_settled.begin(), g_settled.end(), n,
+                                     [](const SettledSite& e, std::int32_t key) { return e.statement < key; });
+    if (it == g_settled.end() || it->statement != n) return 0;
+    *growth = it->growth;
+    return 1;
 }
 
 BranchSite** omfBranchSiteLink() { return &g_omf.sites; }
@@ -30,6 +62,8 @@ namespace {
 struct MovingPoint {
     std::uint32_t value;
     std::uint32_t* slot;
+    // A label's fragment where it was defined, else null.
+    const Fragment* fragment = nullptr;
 };
 
 struct Growth {
@@ -68,6 +102,8 @@ void sweepSection(SectionRecord* s, std::vector<Growth>& growths, std::vector<Mo
     fragments.clear();
     for (Fragment* f = s->fragments; f; f = f->next) fragments.push_back(f);
     const std::size_t n = fragments.size();
+    // The working shift holds each fragment's index while the sweep runs.
+    for (std::size_t i = 0; i < n; ++i) fragments[i]->shift = static_cast<std::int32_t>(i);
 
     std::sort(growths.begin(), growths.end(), [](const Growth& a, const Growth& b) { return a.at < b.at; });
     HomeWalk growthHome(fragments);
@@ -100,8 +136,16 @@ void sweepSection(SectionRecord* s, std::vector<Growth>& growths, std::vector<Mo
                 gap += moved - r;
                 out += moved;
             };
-            for (std::size_t j = e; j > segmentBegin; --j) take(growths[j - 1].growth);
-            if (carry != 0) take(carry);
+            if (gap >= 0 && gap < a) {
+                // The fragment starts at the first multiple of its alignment
+                // at or after the end of the one before, wherever growths
+                // (or shrinks) took that end.
+                const std::int64_t end = previous->start + previous->length + carry + segmentSum;
+                out = (end + a - 1) / a * a - f->start;
+            } else {
+                for (std::size_t j = e; j > segmentBegin; --j) take(growths[j - 1].growth);
+                if (carry != 0) take(carry);
+            }
             carry = out;
             segmentSum = 0;
             segmentBegin = e;
@@ -132,7 +176,12 @@ void sweepSection(SectionRecord* s, std::vector<Growth>& growths, std::vector<Mo
             }
             runSum += growths[q].growth;
         }
-        const std::int32_t home = pointHome(p.value);
+        // A label at the end of its own fragment stays with it, though the
+        // next one may start there; one defined before any fragment existed
+        // lies in the first. Otherwise the location decides.
+        std::int32_t home = pointHome(p.value);
+        const Fragment* own = p.fragment ? p.fragment : (n ? fragments[0] : nullptr);
+        if (own && own->start <= p.value && p.value <= own->start + own->length) home = own->shift;
         std::int64_t move = home == runHome ? runSum : 0;
         if (home >= 0) move += startShift[static_cast<std::size_t>(home)];
         *p.slot = p.value + static_cast<std::uint32_t>(move);
@@ -170,6 +219,7 @@ void omfApplyBranchGrowths(const std::vector<BranchGrowth>& growths) {
     std::size_t used = 0;
     index.clear();
     for (const BranchGrowth& g : growths) {
+        if (g.site->ordinal < g_settled.size()) g_settled[g.site->ordinal].growth += g.growth;
         if (!g.site->section || g.growth == 0) continue;
         auto [it, added] = index.emplace(g.site->section, used);
         if (added) {
@@ -190,8 +240,8 @@ void omfApplyBranchGrowths(const std::vector<BranchGrowth>& growths) {
         Work& w = work[i];
         SectionRecord* s = w.section;
         for (SymbolRecord* sym = s->symbols; sym; sym = sym->sectionNext)
-            w.points.push_back(
-                MovingPoint{static_cast<std::uint32_t>(sym->value.i), reinterpret_cast<std::uint32_t*>(&sym->value.i)});
+            w.points.push_back(MovingPoint{static_cast<std::uint32_t>(sym->value.i),
+                                           reinterpret_cast<std::uint32_t*>(&sym->value.i), sym->fragment});
         w.points.push_back(MovingPoint{s->location, &s->location});
         sweepSection(s, w.growths, w.points);
     }

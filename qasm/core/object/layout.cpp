@@ -282,7 +282,16 @@ extern "C" void omfOrigin(std::uint32_t location) {
 extern "C" void omfAlign(std::uint32_t alignment) {
     SectionRecord* s = g_currentSection;
     if (!s || alignment == 0) return;
-    if (s->location % alignment != 0) omfSetLocation((s->location / alignment + 1) * alignment, alignment);
+    if (s->location % alignment != 0)
+        omfSetLocation((s->location / alignment + 1) * alignment, alignment);
+    else if (g_asm.pass < 2 && s->hasBranchSites && alignment > 1) {
+        // Aligned already, but a branch before it may still grow: the
+        // fragment keeps the alignment for the optimisation to honour.
+        const bool first = s->fragments == nullptr;
+        omfSetLocation(s->location, alignment);
+        s->currentFragment->flags |= kFragAlignedAlready;
+        if (first) s->fragments->flags |= kFragFirstForAlignment;
+    }
     std::int8_t exponent = 0;
     while ((1u << exponent) < alignment && exponent < 31) ++exponent;
     if (exponent > s->alignExponent) s->alignExponent = exponent;
@@ -404,9 +413,83 @@ void omfAllocateImages() {
         s->image = s->size ? static_cast<std::uint8_t*>(allocateZero(static_cast<std::size_t>(s->size) * s->unitWidth, 0)) : nullptr;
 }
 
+namespace {
+
+// After the branch optimisation: an alignment kept although it took no
+// space goes where it still takes none, or holds no units; the fragments
+// become those the source would have made without it. Its units continue the data before
+// (a fragment of their own after reserved space), and reserved space on
+// both sides is one reservation again.
+void dropAlignedAlready(SectionRecord* s) {
+    Fragment* previous = nullptr;
+    for (Fragment* f = s->fragments; f;) {
+        Fragment* next = f->next;
+        const bool noSpace = !previous || fragmentEnd(previous) == f->start;
+        // An empty one holds nothing to place, whatever space it takes now.
+        if (!(f->flags & kFragAlignedAlready) || (!noSpace && f->length != 0)) {
+            previous = f;
+            f = next;
+            continue;
+        }
+        f->flags &= ~kFragAlignedAlready;
+        if (f->length == 0) {
+            const bool reserved = noSpace && previous && (previous->flags & kFragReserve);
+            unlinkFragment(s, f);
+            if (reserved && next && (next->flags & kFragReserve) && !(next->flags & kFragFixed) && !next->alignment &&
+                next->start == fragmentEnd(previous)) {
+                previous->length += next->length;
+                Fragment* after = next->next;
+                unlinkFragment(s, next);
+                next = after;
+            }
+        } else if (previous && !(previous->flags & kFragReserve)) {
+            previous->length += f->length;
+            unlinkFragment(s, f);
+        } else {
+            f->alignment = 0;
+            previous = f;
+        }
+        f = next;
+    }
+    // A section whose only fragment came of such an alignment had none.
+    Fragment* only = s->fragments;
+    if (only && !only->next && (only->flags & (kFragFirstForAlignment | kFragAlignedAlready)) && !only->alignment &&
+        !(only->flags & (kFragReserve | kFragFixed))) {
+        s->size = only->length;
+        s->fragments = nullptr;
+        s->fragmentCount = 0;
+        s->reusableFragments = 0;
+        s->currentFragment = nullptr;
+    }
+}
+
+// "$Pad" kept only because some fragment existed before the optimisation
+// goes when none is left, as it would have gone without them.
+void dropUnusedPad() {
+    if (anyFragments()) return;
+    for (SectionRecord** p = &g_omf.sections; *p; p = &(*p)->next) {
+        SectionRecord* s = *p;
+        if (!isPad(s) || !(s->flags & kSectPredefined) || (s->flags & kSectUsed) || s->hasSymbols) continue;
+        *p = s->next;
+        if (g_currentSection == s) g_currentSection = nullptr;
+        if (g_omf.lastPredefined == s) g_omf.lastPredefined = nullptr;
+        omfSectionListChanged();
+        return;
+    }
+}
+
+}  // namespace
+
 void omfPreparePass2() {
     omfDropUnusedAndClose();
     if (g_omfOptimiseBranches) g_omfOptimiseBranches();
+    bool dropped = false;
+    for (SectionRecord* s = g_omf.sections; s; s = s->next)
+        if (s->hasBranchSites && s->fragments) {
+            dropAlignedAlready(s);
+            dropped = dropped || !s->fragments;
+        }
+    if (dropped) dropUnusedPad();
     g_omf.sites = nullptr;
     omfMergeFragments();
     omfLayout();

@@ -76,6 +76,7 @@ void sectPassStart(int pass) {
         const std::uint32_t stamp = g_omf.timeStamp;
         g_omf = OmfState{};
         g_omf.timeStamp = stamp;
+        omfForgetBranchSites();
         g_omf.xrefTail = &g_omf.xrefs;
         g_currentSection = nullptr;
         omfSectionListChanged();

@@ -149,6 +149,11 @@ struct BranchGrowth {
     BranchSite* site;
     std::int32_t growth;
 };
+// Pass 2: whether the current statement recorded a site in pass 1; if so
+// *growth is the sum of the growths the optimisation gave it.
+std::int32_t omfSettledBranch(std::int32_t* growth);
+// Forgets every site's settled growth: at the start of a run.
+void omfForgetBranchSites();
 // Applies one round's growths, each found against the layout before any of
 // them, to their sections' fragments, labels, sites and location counters in
 // one sweep per section: the same as applying them one at a time, highest

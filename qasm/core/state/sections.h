@@ -20,6 +20,12 @@ constexpr std::uint32_t kFragClosed = 1;
 constexpr std::uint32_t kFragReserve = 2;  // space without data
 constexpr std::uint32_t kFragFixed = 4;    // placed by an origin directive
 constexpr std::uint32_t kFragMarked = 8;   // branch optimisation
+// An alignment met where the location was aligned already, kept for the
+// branch optimisation only: where it still takes no space afterwards, the
+// fragments are laid out as if it had not been kept.
+constexpr std::uint32_t kFragAlignedAlready = 16;
+// The first fragment of a section that had none until such an alignment.
+constexpr std::uint32_t kFragFirstForAlignment = 32;
 
 struct Fragment {
     Fragment* next;
@@ -90,6 +96,9 @@ struct SectionRecord : SectionView {
     // Pass 2: the relocation or line-number limit was reported (once).
     bool relocationsOver;
     bool linesOver;
+    // Pass 1: a branch site lies in the section, so an alignment met later
+    // must be kept even where it takes no space yet (a growth may need it).
+    bool hasBranchSites;
 };
 
 struct FragmentSpan {

@@ -45,6 +45,10 @@ struct SymbolRecord : SymbolView {
     std::uint16_t debugType;
     std::uint8_t hasDebug;
     SymbolRecord* bucketNext;
+    // Pass 1, a label: the fragment open where it was defined. A label at
+    // the end of one fragment and the start of the next belongs to the one
+    // it was defined in when branches grow between the passes.
+    Fragment* fragment;
 };
 
 void symInit();

@@ -135,10 +135,14 @@ std::int32_t handleJr(const InstructionRow* row, Insn& in) {
     if (v.kind == 1)
         longForm = relax;
     else if (sameSection)
-        longForm = relax && !inShortRange(static_cast<std::int32_t>(d)) ;
+        longForm = relax && !inShortRange(static_cast<std::int32_t>(d));
     else
         longForm = relax;
-    if (sameSection && !relax && !inShortRange(static_cast<std::int32_t>(d))) return kErrOperandOutRange;
+    // The form the optimisation settled on holds, so that every later
+    // location stays where pass 1 left it; a short one must still reach.
+    std::int32_t grown = 0;
+    if (sameSection && relax && g_mi->omfSettledBranch && g_mi->omfSettledBranch(&grown)) longForm = grown != 0;
+    if (sameSection && !longForm && !inShortRange(static_cast<std::int32_t>(d))) return kErrOperandOutRange;
     if (longForm) {
         const bool isLong = g_adlMode == kAdlOn;
         in.b[0] = longOp;

@@ -104,7 +104,15 @@ std::int32_t encodeSized(const Relative& r, Insn& in) {
         if (v.kind == kRelAbsolute && !absoluteValue(v, &target)) return kErrInvalidOperand;
         const std::int64_t d = target - here;
         const bool known = sameSection || absoluteSection;
-        const std::int32_t size = sizeFor(d, r.shortSize, known);
+        std::int32_t size = sizeFor(d, r.shortSize, known);
+        // The size the optimisation settled on holds, so that every later
+        // location stays where pass 1 left it; it must still reach.
+        std::int32_t growth = 0;
+        if (known && g_mi->omfSettledBranch && g_mi->omfSettledBranch(&growth)) {
+            const std::int32_t settled = growth == 0 ? r.shortSize : growth == kSize16 - r.shortSize ? kSize16 : kSize24;
+            const std::int32_t bits = settled == r.shortSize ? 8 : settled == kSize16 ? 16 : 24;
+            size = fits(d - settled, bits) ? settled : 0;
+        }
         if (size == 0) return kErrEffectiveAddressOperandOutRange;
         if (known) {
             layout(r, size, in);
@@ -249,7 +257,7 @@ extern "C" ORVOD_EXPORT std::int32_t miOptimBranchOrvoD(BranchSite* site, ExprVa
         }
         if (fits(d - kSize24, 24)) {
             *settled = 1;
-            return kSize24 - s - grown;
+            return setGrowth(kSize24 - s);
         }
         return 0;
     }

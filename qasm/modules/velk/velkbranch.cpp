@@ -81,7 +81,12 @@ std::int32_t handleJr(const InstructionRow* row, Insn& in) {
         break;
     case 2:
         if (v.section == s) {
-            if (inShortRange(d)) {
+            // The form the optimisation settled on holds, so that every
+            // later location stays where pass 1 left it.
+            std::int32_t grown = 0;
+            const bool settled = relax && g_mi->omfSettledBranch && g_mi->omfSettledBranch(&grown);
+            if (settled ? grown == 0 : inShortRange(d)) {
+                if (!inShortRange(d)) return kErrOperandOutRange;
                 in.b[1] = static_cast<std::uint8_t>(d);
                 return 0;
             }
