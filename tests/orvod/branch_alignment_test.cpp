@@ -3,7 +3,9 @@
 // grew; pass 2 must still emit the size the optimisation settled on, an
 // alignment met where the location was aligned already must still align
 // once an earlier branch grows, and a label stays with the fragment it was
-// defined in when the next one comes to start where it lies.
+// defined in when the next one comes to start where it lies. Block padding
+// (ALIGN without an operand) is data: it must still end on the block boundary
+// after the branches before it grew.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,11 +15,13 @@
 namespace orvodtest {
 namespace {
 
-std::string zeros(int n) {
+std::string units(int n, const char* unit) {
     std::string s;
-    for (int i = 0; i < n; ++i) s += i ? " 00" : "00";
+    for (int i = 0; i < n; ++i) s += (i ? " " : "") + std::string(unit);
     return s;
 }
+
+std::string zeros(int n) { return units(n, "00"); }
 
 struct AlignmentCase {
     const char* name;
@@ -28,7 +32,11 @@ struct AlignmentCase {
     std::string bytes;  // the section's data from there to its end (gaps hold none)
 };
 
-class BranchAlignment : public OrvoDRun {};
+class BranchAlignment : public OrvoDRun {
+protected:
+    template <std::size_t N>
+    void runCases(const AlignmentCase (&cases)[N]);
+};
 
 TEST_F(BranchAlignment, PassTwoKeepsTheSettledLayout) {
     // "grown, then back in short reach": the first jump grows by 3 (another
@@ -75,7 +83,58 @@ TEST_F(BranchAlignment, PassTwoKeepsTheSettledLayout) {
         {"OrvoD label where a gap closed", "-pOrvoD", ".text", labelWhereTheGapClosed, 8,
          zeros(122) + " DD 18 7D FF C9 18 FB"},
     };
-    for (const AlignmentCase& c : kCases) {
+    runCases(kCases);
+}
+
+TEST_F(BranchAlignment, BlockPaddingEndsOnTheBlockAfterBranchesGrow) {
+    // The jump grows by 2 past a padding of 1 unit: the padding becomes 127
+    // so that "there" is at 256, not at 130. On the relaxing OrvoB the same
+    // jump grows by 1 and the padding goes.
+    const std::string padGrows = "\tjr far\n\t.blkb 125,0\n\t.align\nthere:\tjr there\n\t.blkb 200,0\nfar:\tret\n";
+    // A padding of none in pass 1 becomes 127 fill units when the jump
+    // before it grows by 1.
+    const std::string padFromNone = "\tjr far\n\t.blkb 126,0\n\t.align\n\t.blkb 200,0\nfar:\tret\n";
+    // No padding in pass 1, 126 units once the jump grew: "there", defined
+    // after the padding at its location, moves with it to 256.
+    const std::string labelAfterNoPadding =
+        "\tjr far\n\t.blkb 126,0\n\t.align\nthere:\tjr there\n\t.blkb 200,0\nfar:\tret\n";
+    // The padding shrinks by what the first jump grew; the jumps after it,
+    // the first at the start of the fragment of ".align 8", keep their
+    // places (each belongs to the fragment it was made in).
+    const std::string sitesAfterPadding =
+        "\tjr l0\n\t.align\n\t.align 8\n\tjr l1\nl0:\tnop\n\tcalr l2\n\tjr l0\n\tjr l1\n\tjr l7\n\tnop\n"
+        "\t.blkb 111,0\nl1:\tnop\nl2:\tnop\nl7:\tnop\n";
+    // A jump made right after reserved space lies in the code after it.
+    const std::string jumpAfterReservation = "\t.blkb 95\n\tjr there\n\t.align\n\t.blkb 110,0\nthere:\tret\n";
+    // Padding that took no space after reserved space: the jump to another
+    // section grows by 3 and "there" follows 125 units of padding.
+    const std::string paddingAfterReservation = "\tjr far\n\t.blkb 126\n\t.align\nthere:\tjr there\n\t.data\nfar:\tnop\n";
+    // Two paddings in a row: the second stays empty while the first takes up
+    // the jump's growth (each sized after the one before, or they would
+    // undo each other round after round).
+    const std::string paddingTwice =
+        "\t.org 60153\n\tjr l9\n\t.blkb 90\n\tjr l5\n\t.align\n\t.align\nl5:\tnop\nl9:\tnop\n";
+    const AlignmentCase kCases[] = {
+        {"OrvoD padding after reserved space", "-pOrvoD", ".text", paddingAfterReservation, 5, zeros(125) + " 18 FE"},
+        {"OrvoD padding twice", "-pOrvoD", ".text", paddingTwice, 0, "DD 18 84 00 18 27 " + zeros(39) + " 00 00"},
+        {"OrvoD label after padding that took no space", "-pOrvoD", ".text", labelAfterNoPadding, 0,
+         "DD 18 C6 01 " + zeros(126 + 126) + " 18 FE " + zeros(200) + " C9"},
+        {"OrvoD jumps after padding", "-pOrvoD", ".text", sitesAfterPadding, 0,
+         "DD 18 7E 00 " + zeros(124) + " 18 7A 00 ED CD 77 18 FA 18 72 18 72 00 " + zeros(111) + " 00 00 00"},
+        {"OrvoD jump after reserved space", "-pOrvoD", ".text", jumpAfterReservation, 0,
+         "DD 18 8B 00 " + zeros(29 + 110) + " C9"},
+        {"OrvoD padding grows past the block", "-pOrvoD", ".text", padGrows, 0,
+         "DD 18 C6 01 " + zeros(125 + 127) + " 18 FE " + zeros(200) + " C9"},
+        {"OrvoB padding goes", "-pOrvoB", ".text", padGrows, 0, "C3 4A 01 " + zeros(125) + " 18 FE " + zeros(200) + " C9"},
+        {"Velk padding from none", "-pVelk", "code", padFromNone, 0,
+         "8D 01 C8 " + zeros(126) + " " + units(127, "FF") + " " + zeros(200) + " AF"},
+    };
+    runCases(kCases);
+}
+
+template <std::size_t N>
+void BranchAlignment::runCases(const AlignmentCase (&cases)[N]) {
+    for (const AlignmentCase& c : cases) {
         SCOPED_TRACE(c.name);
         const RunResult r = assemble(c.source, {c.processor, "-J"});
         EXPECT_EQ(r.codes(), "") << output();

@@ -1,14 +1,19 @@
 // Operand-less ALIGN: pads the current section to a 128-unit block with the
-// module's fill value.
+// module's fill value. The padding is data, so where an earlier branch may
+// still grow, the optimisation resizes it to keep the block boundary, and
+// pass 2 pads from where the settled branches put it.
 #include "qasm/core/module/module.h"
 
 #include "qasm/core/object/section.h"
+#include "qasm/core/state/asmstate.h"
 
 void asmAlignBlock() {
     SectionRecord* section = g_currentSection;
     if (!section) return;
+    if (g_asm.pass < 2 && section->hasBranchSites)
+        omfMarkAlignPad((kAlignBlockUnits - section->location % kAlignBlockUnits) % kAlignBlockUnits);
     omfAccumBegin();
-    while (section->location % 128 != 0) {
+    while (section->location % kAlignBlockUnits != 0) {
         if (section->unitWidth == 2)
             omfEmitWord(g_descriptor.fillValue);
         else if (section->unitWidth == 4)

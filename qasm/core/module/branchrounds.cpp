@@ -10,6 +10,9 @@
 #include "qasm/core/object/section.h"
 
 std::int32_t miOptimizeBranch(BranchSite* site, std::int32_t* settled) {
+    // Block padding is resized where the growths are applied; it stays for
+    // the rounds after.
+    if (omfIsAlignPad(site)) return 0;
     SectionRecord* savedSection = g_currentSection;
     const std::uint32_t savedLocation = site->section->location;
     g_currentSection = site->section;

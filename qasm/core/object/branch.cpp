@@ -1,6 +1,7 @@
 // Branch sites recorded in pass 1 and the shifting of a section's fragments,
 // labels and later sites when branches change size between the passes.
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -20,7 +21,19 @@ namespace {
 struct SettledSite {
     std::int32_t statement;
     std::int32_t growth;
+    // The fragment open when it was recorded (the rounds only): a site at the
+    // end of one fragment and the start of the next lies in that one. Null
+    // with `byLocation`: a reservation was open, the site's code opens the
+    // next fragment.
+    const Fragment* fragment;
+    bool byLocation;
 };
+
+SettledSite newSettledSite() {
+    const Fragment* open = g_currentSection ? g_currentSection->currentFragment : nullptr;
+    const bool reserve = open && (open->flags & kFragReserve);
+    return SettledSite{g_asm.statements, 0, reserve ? nullptr : open, reserve};
+}
 std::vector<SettledSite> g_settled;
 
 }  // namespace
@@ -33,11 +46,32 @@ extern "C" BranchSite* omfMarkBranch(ExprNode* target) {
     site->moduleType = g_descriptor.moduleType;
     site->ordinal = static_cast<std::uint32_t>(g_settled.size());
     if (g_currentSection) g_currentSection->hasBranchSites = true;
-    g_settled.push_back(SettledSite{g_asm.statements, 0});
+    g_settled.push_back(newSettledSite());
     site->next = g_omf.sites;
     g_omf.sites = site;
     return site;
 }
+
+namespace {
+// A padding site is the core's own: no module has this type, and the site
+// keeps its current size in the first module value (under a block's size).
+constexpr std::int32_t kAlignPadSite = -1;
+std::uint32_t blockPad(std::uint32_t location) {
+    return (kAlignBlockUnits - location % kAlignBlockUnits) % kAlignBlockUnits;
+}
+}  // namespace
+
+void omfMarkAlignPad(std::uint32_t pad) {
+    // The padding is data even while it takes no space: after reserved space
+    // it opens the data fragment that the labels after it are defined in.
+    const Fragment* open = g_currentSection ? g_currentSection->currentFragment : nullptr;
+    if (open && (open->flags & kFragReserve)) omfSetLocation(g_currentSection->location, 0);
+    BranchSite* site = omfMarkBranch(nullptr);
+    site->moduleType = kAlignPadSite;
+    site->moduleValue1 = static_cast<std::uint16_t>(pad);
+}
+
+bool omfIsAlignPad(const BranchSite* site) { return site->moduleType == kAlignPadSite; }
 
 void omfForgetBranchSites() {
     g_settled.clear();
@@ -62,15 +96,41 @@ namespace {
 struct MovingPoint {
     std::uint32_t value;
     std::uint32_t* slot;
-    // A label's fragment where it was defined, else null.
+    // Pass 1's statement that made it: block padding that took no space lies
+    // at the same location as what follows it.
+    std::int32_t statement;
+    // A label's or site's fragment where it was made, else null.
     const Fragment* fragment = nullptr;
+    bool byLocation = false;  // no such fragment: the location decides
 };
 
 struct Growth {
     std::uint32_t at;
     std::int32_t growth;
     std::int32_t home;  // fragment index, -1: before every fragment
+    std::int32_t statement;
+    BranchSite* pad;  // block padding: its site, sized by the sweep
+    const Fragment* fragment;  // the site's, as for a point
+    bool byLocation;
 };
+
+// Sizes block padding for where the growths before it (`shift`) take it.
+void sizePad(Growth& g, std::int64_t shift) {
+    if (!g.pad) return;
+    const std::uint32_t now = blockPad(g.at + static_cast<std::uint32_t>(shift));
+    g.growth = static_cast<std::int32_t>(now) - g.pad->moduleValue1;
+    g.pad->moduleValue1 = static_cast<std::uint16_t>(now);
+}
+
+// The fragment a point or growth was made in when it still lies there; one
+// made before any fragment existed lies in the first. Else kByLocation: its
+// location decides.
+constexpr std::int32_t kByLocation = -2;
+std::int32_t ownHome(const Fragment* own, std::uint32_t location, const std::vector<Fragment*>& fragments) {
+    if (!own) own = fragments.empty() ? nullptr : fragments[0];
+    if (own && own->start <= location && location <= own->start + own->length) return own->shift;
+    return kByLocation;
+}
 
 // The index of the fragment a location belongs to, for locations visited in
 // ascending order: the one before the first fragment (in list order) that
@@ -107,7 +167,19 @@ void sweepSection(SectionRecord* s, std::vector<Growth>& growths, std::vector<Mo
 
     std::sort(growths.begin(), growths.end(), [](const Growth& a, const Growth& b) { return a.at < b.at; });
     HomeWalk growthHome(fragments);
-    for (Growth& g : growths) g.home = growthHome(g.at);
+    for (Growth& g : growths) {
+        g.home = growthHome(g.at);
+        if (const std::int32_t own = g.byLocation ? kByLocation : ownHome(g.fragment, g.at, fragments); own != kByLocation)
+            g.home = own;
+    }
+    // The fragments take their growths in list order. Where an origin went
+    // back over code already there, a later fragment holds lower locations.
+    // Padding that took no space comes before what its statement's
+    // successors put at the same location.
+    std::sort(growths.begin(), growths.end(), [](const Growth& a, const Growth& b) {
+        if (a.home != b.home) return a.home < b.home;
+        return a.at < b.at || (a.at == b.at && a.statement < b.statement);
+    });
 
     // Each fragment's move of its start, and the growths inside it.
     static std::vector<std::int64_t> startShift, inside;
@@ -115,7 +187,10 @@ void sweepSection(SectionRecord* s, std::vector<Growth>& growths, std::vector<Mo
     inside.assign(n, 0);
     std::int64_t before = 0;  // growths before every fragment
     std::size_t e = 0;
-    while (e < growths.size() && growths[e].home < 0) before += growths[e++].growth;
+    for (; e < growths.size() && growths[e].home < 0; ++e) {
+        sizePad(growths[e], before);
+        before += growths[e].growth;
+    }
     const bool anyHome = e < growths.size();
     std::int64_t carry = 0;       // what passed the last aligned fragment
     std::int64_t segmentSum = 0;  // growths since it
@@ -156,33 +231,35 @@ void sweepSection(SectionRecord* s, std::vector<Growth>& growths, std::vector<Mo
         }
         startShift[i] = carry + segmentSum;
         for (; e < growths.size() && growths[e].home == static_cast<std::int32_t>(i); ++e) {
+            sizePad(growths[e], startShift[i] + inside[i]);
             inside[i] += growths[e].growth;
             segmentSum += growths[e].growth;
         }
     }
 
     // A point moves with its fragment's start and by the growths in the same
-    // fragment strictly before it.
+    // fragment strictly before it: the growths are taken in rising location,
+    // summed by fragment.
+    std::sort(growths.begin(), growths.end(), [](const Growth& a, const Growth& b) { return a.at < b.at; });
     std::sort(points.begin(), points.end(), [](const MovingPoint& a, const MovingPoint& b) { return a.value < b.value; });
+    static std::vector<std::int64_t> sumBefore;  // by fragment index + 1
+    sumBefore.assign(n + 1, 0);
     HomeWalk pointHome(fragments);
     std::size_t q = 0;
-    std::int32_t runHome = -2;
-    std::int64_t runSum = 0;
     for (MovingPoint& p : points) {
-        for (; q < growths.size() && growths[q].at < p.value; ++q) {
-            if (growths[q].home != runHome) {
-                runHome = growths[q].home;
-                runSum = 0;
-            }
-            runSum += growths[q].growth;
-        }
+        for (; q < growths.size() && growths[q].at < p.value; ++q)
+            sumBefore[static_cast<std::size_t>(growths[q].home + 1)] += growths[q].growth;
         // A label at the end of its own fragment stays with it, though the
         // next one may start there; one defined before any fragment existed
         // lies in the first. Otherwise the location decides.
         std::int32_t home = pointHome(p.value);
-        const Fragment* own = p.fragment ? p.fragment : (n ? fragments[0] : nullptr);
-        if (own && own->start <= p.value && p.value <= own->start + own->length) home = own->shift;
-        std::int64_t move = home == runHome ? runSum : 0;
+        if (const std::int32_t own = p.byLocation ? kByLocation : ownHome(p.fragment, p.value, fragments); own != kByLocation)
+            home = own;
+        std::int64_t move = sumBefore[static_cast<std::size_t>(home + 1)];
+        // Padding at the point's own location moves it when the padding came
+        // first; a branch at a point's location always lies after it.
+        for (std::size_t j = q; j < growths.size() && growths[j].at == p.value; ++j)
+            if (growths[j].pad && growths[j].home == home && growths[j].statement < p.statement) move += growths[j].growth;
         if (home >= 0) move += startShift[static_cast<std::size_t>(home)];
         *p.slot = p.value + static_cast<std::uint32_t>(move);
     }
@@ -201,6 +278,11 @@ void sweepSection(SectionRecord* s, std::vector<Growth>& growths, std::vector<Mo
     // Open size (none once the fragments are closed) follows each growth
     // while it is not zero.
     for (std::size_t j = growths.size(); j > 0 && s->size; --j) s->size += static_cast<std::uint32_t>(growths[j - 1].growth);
+}
+
+const SettledSite& settledOf(const BranchSite* site) {
+    static const SettledSite kNone{0, 0, nullptr, true};
+    return site->ordinal < g_settled.size() ? g_settled[site->ordinal] : kNone;
 }
 
 }  // namespace
@@ -229,20 +311,30 @@ void omfApplyBranchGrowths(const std::vector<BranchGrowth>& growths) {
             w.growths.clear();
             w.points.clear();
         }
-        work[it->second].growths.push_back(Growth{g.site->location, g.growth, -1});
+        const SettledSite& settled = settledOf(g.site);
+        work[it->second].growths.push_back(
+            Growth{g.site->location, g.growth, -1, settled.statement, nullptr, settled.fragment, settled.byLocation});
     }
     if (used == 0) return;
     for (BranchSite* o = g_omf.sites; o; o = o->next) {
         auto it = index.find(o->section);
-        if (it != index.end()) work[it->second].points.push_back(MovingPoint{o->location, &o->location});
+        if (it == index.end()) continue;
+        Work& w = work[it->second];
+        const SettledSite& settled = settledOf(o);
+        w.points.push_back(MovingPoint{o->location, &o->location, settled.statement, settled.fragment, settled.byLocation});
+        // Padding in a section whose branches changed is sized again.
+        if (omfIsAlignPad(o))
+            w.growths.push_back(Growth{o->location, 0, -1, settled.statement, o, settled.fragment, settled.byLocation});
     }
     for (std::size_t i = 0; i < used; ++i) {
         Work& w = work[i];
         SectionRecord* s = w.section;
         for (SymbolRecord* sym = s->symbols; sym; sym = sym->sectionNext)
             w.points.push_back(MovingPoint{static_cast<std::uint32_t>(sym->value.i),
-                                           reinterpret_cast<std::uint32_t*>(&sym->value.i), sym->fragment});
-        w.points.push_back(MovingPoint{s->location, &s->location});
+                                           reinterpret_cast<std::uint32_t*>(&sym->value.i), sym->statement,
+                                           sym->fragment});
+        // The location counter comes after every statement.
+        w.points.push_back(MovingPoint{s->location, &s->location, std::numeric_limits<std::int32_t>::max()});
         sweepSection(s, w.growths, w.points);
     }
 }

@@ -154,6 +154,16 @@ struct BranchGrowth {
 std::int32_t omfSettledBranch(std::int32_t* growth);
 // Forgets every site's settled growth: at the start of a run.
 void omfForgetBranchSites();
+// Operand-less ALIGN pads to a block of this many units.
+constexpr std::uint32_t kAlignBlockUnits = 128;
+// Pass 1: the padding of an operand-less ALIGN, `pad` units at the current
+// location, in a section where an earlier branch may still change size. It is
+// recorded as a site of the core's own, which no module sizes: each sweep of
+// the branch growths resizes it to end on a block boundary again, in order of
+// location, so that later padding sees the size of earlier padding.
+void omfMarkAlignPad(std::uint32_t pad);
+// Whether a site is such padding.
+bool omfIsAlignPad(const BranchSite* site);
 // Applies one round's growths, each found against the layout before any of
 // them, to their sections' fragments, labels, sites and location counters in
 // one sweep per section: the same as applying them one at a time, highest

@@ -170,6 +170,7 @@ SymbolRecord* defineAt(SymbolRecord* s, std::uint32_t space) {
     s->valueType = 1;
     s->section = sect;
     s->fragment = sect ? sect->currentFragment : nullptr;
+    s->statement = g_asm.statements;
     s->value.raw = 0;
     s->value.i = static_cast<std::int32_t>(location);
     if (s->debugRecord) s->hasDebug = 1;

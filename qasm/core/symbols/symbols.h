@@ -49,6 +49,8 @@ struct SymbolRecord : SymbolView {
     // the end of one fragment and the start of the next belongs to the one
     // it was defined in when branches grow between the passes.
     Fragment* fragment;
+    // Pass 1, a label: the statement that defined it.
+    std::int32_t statement;
 };
 
 void symInit();
