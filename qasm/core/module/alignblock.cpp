@@ -10,8 +10,7 @@
 void asmAlignBlock() {
     SectionRecord* section = g_currentSection;
     if (!section) return;
-    if (g_asm.pass < 2 && section->hasBranchSites)
-        omfMarkAlignPad((kAlignBlockUnits - section->location % kAlignBlockUnits) % kAlignBlockUnits);
+    if (g_asm.pass < 2 && section->hasBranchSites) omfMarkAlignPad();
     omfAccumBegin();
     while (section->location % kAlignBlockUnits != 0) {
         if (section->unitWidth == 2)

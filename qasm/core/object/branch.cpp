@@ -61,14 +61,15 @@ std::uint32_t blockPad(std::uint32_t location) {
 }
 }  // namespace
 
-void omfMarkAlignPad(std::uint32_t pad) {
+void omfMarkAlignPad() {
+    if (!g_currentSection) return;
     // The padding is data even while it takes no space: after reserved space
     // it opens the data fragment that the labels after it are defined in.
-    const Fragment* open = g_currentSection ? g_currentSection->currentFragment : nullptr;
+    const Fragment* open = g_currentSection->currentFragment;
     if (open && (open->flags & kFragReserve)) omfSetLocation(g_currentSection->location, 0);
     BranchSite* site = omfMarkBranch(nullptr);
     site->moduleType = kAlignPadSite;
-    site->moduleValue1 = static_cast<std::uint16_t>(pad);
+    site->moduleValue1 = static_cast<std::uint16_t>(blockPad(site->location));
 }
 
 bool omfIsAlignPad(const BranchSite* site) { return site->moduleType == kAlignPadSite; }
@@ -126,7 +127,8 @@ void sizePad(Growth& g, std::int64_t shift) {
 // made before any fragment existed lies in the first. Else kByLocation: its
 // location decides.
 constexpr std::int32_t kByLocation = -2;
-std::int32_t ownHome(const Fragment* own, std::uint32_t location, const std::vector<Fragment*>& fragments) {
+std::int32_t ownHome(const Fragment* own, bool byLocation, std::uint32_t location, const std::vector<Fragment*>& fragments) {
+    if (byLocation) return kByLocation;
     if (!own) own = fragments.empty() ? nullptr : fragments[0];
     if (own && own->start <= location && location <= own->start + own->length) return own->shift;
     return kByLocation;
@@ -169,8 +171,7 @@ void sweepSection(SectionRecord* s, std::vector<Growth>& growths, std::vector<Mo
     HomeWalk growthHome(fragments);
     for (Growth& g : growths) {
         g.home = growthHome(g.at);
-        if (const std::int32_t own = g.byLocation ? kByLocation : ownHome(g.fragment, g.at, fragments); own != kByLocation)
-            g.home = own;
+        if (const std::int32_t own = ownHome(g.fragment, g.byLocation, g.at, fragments); own != kByLocation) g.home = own;
     }
     // The fragments take their growths in list order. Where an origin went
     // back over code already there, a later fragment holds lower locations.
@@ -253,8 +254,7 @@ void sweepSection(SectionRecord* s, std::vector<Growth>& growths, std::vector<Mo
         // next one may start there; one defined before any fragment existed
         // lies in the first. Otherwise the location decides.
         std::int32_t home = pointHome(p.value);
-        if (const std::int32_t own = p.byLocation ? kByLocation : ownHome(p.fragment, p.value, fragments); own != kByLocation)
-            home = own;
+        if (const std::int32_t own = ownHome(p.fragment, p.byLocation, p.value, fragments); own != kByLocation) home = own;
         std::int64_t move = sumBefore[static_cast<std::size_t>(home + 1)];
         // Padding at the point's own location moves it when the padding came
         // first; a branch at a point's location always lies after it.

@@ -184,6 +184,15 @@ bool anyFragments() {
 
 bool isPad(const SectionRecord* s) { return s->kind == kSectionBookkeeping && std::strcmp(s->name, "$Pad") == 0; }
 
+// Takes the section at `*link` out of the list, and out of the current and
+// last-predefined places.
+void dropSection(SectionRecord** link) {
+    SectionRecord* s = *link;
+    *link = s->next;
+    if (g_currentSection == s) g_currentSection = nullptr;
+    if (g_omf.lastPredefined == s) g_omf.lastPredefined = nullptr;
+}
+
 }  // namespace
 
 Fragment* omfFragmentAt(const SectionRecord* s, std::uint32_t location) {
@@ -305,9 +314,7 @@ void omfDropUnusedAndClose() {
         // Labels and "$Pad"'s layout data would be lost with the section.
         const bool used = (s->flags & kSectUsed) || s->hasSymbols || (keepPad && isPad(s));
         if ((s->flags & kSectPredefined) && !used) {
-            *p = s->next;
-            if (g_currentSection == s) g_currentSection = nullptr;
-            if (g_omf.lastPredefined == s) g_omf.lastPredefined = nullptr;
+            dropSection(p);
             continue;
         }
         if (s->fragments) closeOpenFragment(s);
@@ -470,9 +477,7 @@ void dropUnusedPad() {
     for (SectionRecord** p = &g_omf.sections; *p; p = &(*p)->next) {
         SectionRecord* s = *p;
         if (!isPad(s) || !(s->flags & kSectPredefined) || (s->flags & kSectUsed) || s->hasSymbols) continue;
-        *p = s->next;
-        if (g_currentSection == s) g_currentSection = nullptr;
-        if (g_omf.lastPredefined == s) g_omf.lastPredefined = nullptr;
+        dropSection(p);
         omfSectionListChanged();
         return;
     }

@@ -156,12 +156,12 @@ std::int32_t omfSettledBranch(std::int32_t* growth);
 void omfForgetBranchSites();
 // Operand-less ALIGN pads to a block of this many units.
 constexpr std::uint32_t kAlignBlockUnits = 128;
-// Pass 1: the padding of an operand-less ALIGN, `pad` units at the current
-// location, in a section where an earlier branch may still change size. It is
+// Pass 1: the padding of an operand-less ALIGN at the current location, in
+// a section where an earlier branch may still change size. It is
 // recorded as a site of the core's own, which no module sizes: each sweep of
 // the branch growths resizes it to end on a block boundary again, in order of
 // location, so that later padding sees the size of earlier padding.
-void omfMarkAlignPad(std::uint32_t pad);
+void omfMarkAlignPad();
 // Whether a site is such padding.
 bool omfIsAlignPad(const BranchSite* site);
 // Applies one round's growths, each found against the layout before any of
