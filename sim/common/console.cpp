@@ -92,9 +92,22 @@ Token CommandScanner::Classify(const std::string& run, bool firstInLine) {
     return t;
   }
   if (run.find_first_not_of("0123456789") == std::string::npos) {
-    t.kind = TokenKind::Number;
-    t.value = static_cast<uint32_t>(std::strtoull(run.c_str(), nullptr, 10));
-    return t;
+    // A value beyond 32 bits is no number, as a hexadecimal run of more than 8 digits is not:
+    // wrapped, it would name another address or a count of billions.
+    uint64_t value = 0;
+    bool fits = true;
+    for (char c : run) {
+      value = value * 10 + static_cast<uint64_t>(c - '0');
+      if (value > UINT32_MAX) {
+        fits = false;
+        break;
+      }
+    }
+    if (fits) {
+      t.kind = TokenKind::Number;
+      t.value = static_cast<uint32_t>(value);
+      return t;
+    }
   }
   if (run.size() >= 3 && run.front() == '"' && run.back() == '"') {
     const std::string body = run.substr(1, run.size() - 2);

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,13 +25,25 @@ void OnInterrupt() {
 
 bool IsCliOption(const char* arg) { return strcasecmp(arg, "-CLI") == 0; }
 
+constexpr long kLowestPort = 1;
+constexpr long kHighestPort = 65535;
+
+// The port the argument's leading decimal digits give, or 0 when they give none or a number no
+// TCP port has (wrapping it would listen somewhere else than asked).
+int PortOf(const char* arg) {
+  errno = 0;
+  const long value = std::strtol(arg, nullptr, 10);
+  if (errno == ERANGE || value < kLowestPort || value > kHighestPort) return 0;
+  return static_cast<int>(value);
+}
+
 }  // namespace
 
 int RunSimulatorProgram(int argc, char** argv, const SimulatorProgram& program) {
   const int args = argc - 1;
   if (args == 2 && !IsCliOption(argv[1])) {
-    const int port = std::atoi(argv[1]);
-    if (port <= 0) return -1;
+    const int port = PortOf(argv[1]);
+    if (port == 0) return -1;
     return program.linkSession(port);
   }
   if (args >= 1 && !IsCliOption(argv[1])) {

@@ -16,7 +16,7 @@ struct SimulatorProgram {
 };
 
 // Exactly two arguments, the first not "-CLI" (any case): IDE mode on the port the first gives
-// (-1 when it is 0 or no number). Otherwise the console: "-CLI" [hex file] [command file].
+// (-1, with nothing listening, when it is no number or outside 1..65535). Otherwise the console: "-CLI" [hex file] [command file].
 int RunSimulatorProgram(int argc, char** argv, const SimulatorProgram& program);
 
 }  // namespace sim

@@ -60,6 +60,49 @@ TEST(Program, LoadsThePluginFromItsOwnFolderWhateverTheArguments) {
   }
 }
 
+TEST(Program, PortsOutsideTheTcpRangeAreRefused) {
+  ScratchFolder folder("orvobsim-ports");
+  // Wrapped, 70000 would listen on 4464 and 65536 on a port of the system's choice.
+  for (const char* port : {"0", "65536", "70000", "4294967297", "99999999999999999999", "-1"}) {
+    SCOPED_TRACE(port);
+    const SimRun run = RunOrvoB({port, "host"});
+    EXPECT_EQ(run.exitCode, -1);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// A decimal number that does not fit 32 bits is an unrecognised run, as a
+// hexadecimal one of nine digits is: each command answers both alike.
+TEST(Program, NumbersBeyond32BitsAreUnrecognisedRuns) {
+  ScratchFolder folder("orvobsim-numbers");
+  const std::string commands[] = {"a 0x100 @", "b @", "c 0x100 0x200 @", "d @ 1", "f 0x100 @ 0x41",
+                                  "j @", "k @", "m 0x100 0x200 @", "u 0 @", "w \"A\" @"};
+  const auto session = [&commands](const std::string& number) {
+    std::string input;
+    for (const std::string& command : commands) {
+      const size_t at = command.find('@');
+      input += command.substr(0, at) + number + command.substr(at + 1) + "\n";
+    }
+    return input + "x\n";
+  };
+  const std::string hex = "0x100000000";
+  const SimRun hexRun = RunOrvoB({"-CLI"}, session(hex));
+  for (const std::string decimal : {"4294967296", "10000000000000000", "99999999999999999999"}) {
+    SCOPED_TRACE(decimal);
+    const SimRun decimalRun = RunOrvoB({"-CLI"}, session(decimal));
+    EXPECT_EQ(decimalRun.exitCode, 0);
+    std::string expected = hexRun.out;
+    size_t marks = 0;
+    for (size_t at = expected.find(hex + ": Unrecognized"); at != std::string::npos;
+         at = expected.find(hex + ": Unrecognized", at + decimal.size())) {
+      expected.replace(at, hex.size(), decimal);
+      ++marks;
+    }
+    EXPECT_EQ(marks, std::size(commands));
+    EXPECT_EQ(decimalRun.out, expected);
+  }
+}
+
 TEST(Program, ConsoleModesAndFiles) {
   ScratchFolder folder("orvobsim-modes");
   WriteFile("cmds.txt", "v\nx\n");

@@ -173,6 +173,27 @@ TEST(ConsoleLanguage, ScannerLoadAndInputHandOver) {
        P + "\nsetmem: Unrecognized character sequence" + kLoopError + P + "\nSetmem: Unrecognized character sequence" +
            kLoopError + P + kLoopError + P + kLoopError + P + "\nAddress is not specified\n" + P +
            "\n0x12345678901: Unrecognized character sequence" + kLoopError + P + "\nextra: Unrecognized character sequence" + P},
+      {"decimal numbers beyond 32 bits are unrecognised runs",
+       {},
+       "a 0x1000 4294967295\n"
+       "a 0x1001 4294967296\n"
+       "a 0x1002 00000000000000000065\n"
+       "d 0x1000 1\n"
+       "b 10000000000000000\n"
+       "d 4294967296 1\n"
+       "u 0 4294967296\n"
+       "f 0x1000 4294967296 0x41\n"
+       "m 0x1000 0x2000 18446744073709551617\n"
+       "x\n",
+       "",
+       // The largest 32-bit value and leading zeros still make numbers.
+       P + P + "\n4294967296: Unrecognized character sequence\nValue to be set is not specified\n" + P + P +
+           "\n001000 : FF 00 41 00 00 00 00 00 00 00 00 00 00 00 00 00  ..A. .... .... ...." + P +
+           "\n10000000000000000: Unrecognized character sequence\nError in the command\n" + P +
+           "\n4294967296: Unrecognized character sequence" + kLoopError + P +
+           "\n4294967296: Unrecognized character sequence\nError in the command\n" + P +
+           "\n4294967296: Unrecognized character sequence\nNum of Bytes To be Filled Missing\n" + kLoopError + P +
+           "\n18446744073709551617: Unrecognized character sequence\nNum of Bytes to be Moved Missing\n" + P + kExit},
       {"EOF hands over to the console",
        {},
        "v\nEOF\n",

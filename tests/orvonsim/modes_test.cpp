@@ -31,6 +31,11 @@ TEST(ProgramModes, CommandLineForms) {
       {"three arguments, the first not -CLI", {"a", "b", "c"}, "", 0, kSyntax, ""},
       {"port 0", {"0", "host"}, "", -1, "", ""},
       {"a port that is not a number", {"abc", "host"}, "", -1, "", ""},
+      // No TCP port has these numbers: refused, never wrapped onto another port.
+      {"port 65536", {"65536", "host"}, "", -1, "", ""},
+      {"port 70000", {"70000", "host"}, "", -1, "", ""},
+      {"a port beyond 64 bits", {"99999999999999999999", "host"}, "", -1, "", ""},
+      {"a negative port", {"-5000", "host"}, "", -1, "", ""},
       {"a hex file that cannot be opened", {"-CLI", "missing.hex"}, "", 0,
        std::string("\n File Type Not supported") + kPrompt, "\nLoader: Unsupported file type\n"},
       {"a command file that cannot be opened", {"-CLI", "prog.hex", "missing.txt"}, "", 0,
