@@ -11,7 +11,7 @@
 namespace orvob {
 
 inline constexpr const char* kVersionText = "\norvob Simulator Ver. 1.0.2\n";
-inline constexpr const char* kLinkBanner = "\n\norvob Simulator - NWB Integrated v1.0Ad";
+inline constexpr const char* kLinkBanner = "\n\norvob Simulator - NWB Integrated v1.0Ad\n";
 
 class OrvoBTarget final : public sim::SimTarget, private IoHost, private PeripheralBus {
  public:

@@ -8,7 +8,7 @@ namespace orvon {
 
 namespace {
 
-constexpr const char* kLinkBanner = "\n\nOrvoN Simulator - NWB Integrated v1.0Ab";
+constexpr const char* kLinkBanner = "\n\nOrvoN Simulator - NWB Integrated v1.0Ab\n";
 
 // Registers of the link's register-set mask, by bit, with their byte counts.
 struct MaskRegister {

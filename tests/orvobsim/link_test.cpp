@@ -156,7 +156,10 @@ TEST_F(LinkTest, EveryClassAndCommandAnswersExactly) {
   client_.Disconnect();
   EXPECT_EQ(client_.WaitExit(), 0);
   const std::string out = ReadFile("sim.out");
-  EXPECT_EQ(out.rfind("\n\norvob Simulator - NWB Integrated v1.0Ad\n", 0), 0u) << out;
+  EXPECT_EQ(out.rfind("\n\norvob Simulator - NWB Integrated v1.0Ad\n\nGoing to accept connection\n"
+                     "Connection is accepted\n", 0),
+            0u)
+      << out;
   EXPECT_NE(out.find("\nOn Chip Peripheral at Addr 11 Not Simulated"), std::string::npos);
 }
 

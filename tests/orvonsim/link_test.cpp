@@ -163,7 +163,7 @@ TEST_F(LinkTest, ClientThatDisconnectsMidRunEndsTheSession) {
   EXPECT_EQ(client_.WaitExit(), 0);
   EXPECT_NE(Output().find("no character is received"), std::string::npos);
   EXPECT_EQ(Output().find("function returned error"), std::string::npos);
-  EXPECT_EQ(Output().rfind("\n\nOrvoN Simulator - NWB Integrated v1.0Ab\nGoing to accept connection\n"
+  EXPECT_EQ(Output().rfind("\n\nOrvoN Simulator - NWB Integrated v1.0Ab\n\nGoing to accept connection\n"
                            "Connection is accepted\n", 0),
             0u);
 }
