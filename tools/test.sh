@@ -8,4 +8,4 @@ jobs=$(nproc)
 cmake -S . -B build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNV_SANITIZE=ON -DNV_TESTS=ON
 cmake --build build/ci -j"$jobs"
 cd build/ci
-ctest --output-on-failure -j"$jobs"
+ctest --output-on-failure --timeout 600 -j"$jobs"

@@ -1,4 +1,7 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "sim_runner.h"
 
@@ -55,6 +58,28 @@ TEST(ProgramModes, CommandLineForms) {
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
   }
+}
+
+// IDE mode with no client waits for ever: the runner kills it at its deadline and fails the test,
+// and what it printed by then is the banner, its line end and the wait for the connection.
+TEST(ProgramModes, AProgramThatHangsIsKilledAtTheDeadline) {
+  ScratchFolder folder("orvonsim-deadline");
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  close(fd);
+  const std::string port = std::to_string(ntohs(address.sin_port));
+  SimRun run;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_NONFATAL_FAILURE(run = RunProgram(ORVONSIM_PATH, {port, "host"}, "", std::chrono::milliseconds(1500)),
+                          "was killed");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_EQ(run.exitCode, kTimedOut);
+  EXPECT_EQ(run.out, "\n\nOrvoN Simulator - NWB Integrated v1.0Ab\n\nGoing to accept connection\n");
 }
 
 }  // namespace

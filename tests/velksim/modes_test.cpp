@@ -23,7 +23,8 @@ struct Outcome {
 };
 
 Outcome RunProgram(const std::string& args, const std::string& input) {
-    const std::string cmd = "printf '" + input + "' | '" VELKSIM_PATH "' " + args + " 2>&1";
+    // A hanging program is killed after two minutes (status 124 or 137 then fails the case).
+    const std::string cmd = "printf '" + input + "' | timeout -k 5 120 '" VELKSIM_PATH "' " + args + " 2>&1";
     Outcome o{-1, ""};
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[4096];
