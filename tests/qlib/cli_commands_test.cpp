@@ -33,7 +33,8 @@ std::vector<std::string> memberNames(const CheckedArchive& a) {
 }
 
 // The index a correct library has for its members: each member's names,
-// each with that member's header offset.
+// each with that member's header offset. Its count check is fatal: callers
+// wrap it in ASSERT_NO_FATAL_FAILURE before they index the members.
 void expectIndexMatches(const CheckedArchive& a, const std::vector<std::vector<std::string>>& symbolsPerMember) {
     ASSERT_EQ(a.problem, "");
     ASSERT_EQ(a.members.size(), symbolsPerMember.size());
@@ -86,7 +87,7 @@ TEST_F(QlibCommands, AddWritesTheLayoutByteForByte) {
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.out, banner());
     CheckedArchive a = library();
-    expectIndexMatches(a, {{"_main", "a_long_public_symbol", "x"}, {"b_entry", "b2"}, {}});
+    ASSERT_NO_FATAL_FAILURE(expectIndexMatches(a, {{"_main", "a_long_public_symbol", "x"}, {"b_entry", "b2"}, {}}));
     // 5 entries, names 6 + 21 + 2 + 8 + 3 = 40 bytes: S = 4 + 20 + 40.
     EXPECT_EQ(a.indexSize, 64u);
     EXPECT_EQ(a.members[0].headerOffset, 8u + 60 + 64);
@@ -133,8 +134,8 @@ TEST_F(QlibCommands, AddTwiceKeepsBothReplaceSwapsInPlace) {
     ASSERT_EQ(ws.run({"-a", "lib.a", "a.o", "b.o"}).exitCode, 0);
     ASSERT_EQ(ws.run({"-a", "lib.a", "a.o"}).exitCode, 0);
     EXPECT_EQ(memberNames(library()), (std::vector<std::string>{"a.o", "b.o", "a.o"}));
-    expectIndexMatches(library(), {{"_main", "a_long_public_symbol", "x"}, {"b_entry", "b2"},
-                                   {"_main", "a_long_public_symbol", "x"}});
+    ASSERT_NO_FATAL_FAILURE(expectIndexMatches(library(), {{"_main", "a_long_public_symbol", "x"}, {"b_entry", "b2"},
+                                                           {"_main", "a_long_public_symbol", "x"}}));
 
     ASSERT_EQ(ws.run({"-a", "other.a", "a.o", "b.o", "c.o"}).exitCode, 0);
     const ByteVec newB = makeObject({"b_replaced_entry"}, 7);
@@ -149,7 +150,7 @@ TEST_F(QlibCommands, AddTwiceKeepsBothReplaceSwapsInPlace) {
     CheckedArchive a = library("other.a");
     // d.o, new to the library, comes last.
     EXPECT_EQ(memberNames(a), (std::vector<std::string>{"a.o", "B.O", "c.o", "d.o"}));
-    expectIndexMatches(a, {{"_main", "a_long_public_symbol", "x"}, {"b_replaced_entry"}, {}, {"d1"}});
+    ASSERT_NO_FATAL_FAILURE(expectIndexMatches(a, {{"_main", "a_long_public_symbol", "x"}, {"b_replaced_entry"}, {}, {"d1"}}));
     EXPECT_EQ(a.members[1].bytes, newB);
     EXPECT_EQ(a.members[0].bytes, objA);
     expectNoLeftovers();
@@ -160,7 +161,7 @@ TEST_F(QlibCommands, DeleteMatchesWithoutCaseAndIgnoresUnknownNames) {
     RunResult r = ws.run({"-d", "lib.a", "B.O", "missing.o"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
     CheckedArchive a = library();
-    expectIndexMatches(a, {{"_main", "a_long_public_symbol", "x"}, {}});
+    ASSERT_NO_FATAL_FAILURE(expectIndexMatches(a, {{"_main", "a_long_public_symbol", "x"}, {}}));
     EXPECT_EQ(memberNames(a), (std::vector<std::string>{"a.o", "c.o"}));
     EXPECT_EQ(a.members[1].bytes, objC);
     EXPECT_EQ(a.members[1].date, 1700000000u);  // kept from the library
@@ -213,7 +214,7 @@ TEST_F(QlibCommands, NamesAreFileNamesCutTo16) {
     ASSERT_EQ(r.exitCode, 0) << r.out;
     CheckedArchive a = library();
     EXPECT_EQ(memberNames(a), (std::vector<std::string>{"exactly16chars.o", "a_name_longer_th", "foreign.bin"}));
-    expectIndexMatches(a, {{"b_entry", "b2"}, {"_main", "a_long_public_symbol", "x"}, {}});
+    ASSERT_NO_FATAL_FAILURE(expectIndexMatches(a, {{"b_entry", "b2"}, {"_main", "a_long_public_symbol", "x"}, {}}));
     // The name fills its field: the date follows with no blank between.
     EXPECT_EQ(a.members[0].rawHeader.substr(0, 16), "exactly16chars.o");
     EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(a.members[0].rawHeader[16])));
@@ -255,7 +256,7 @@ TEST_F(QlibCommands, EveryProcessorIdGetsIndexed) {
         expected.push_back(id == 0x014C ? std::vector<std::string>{} : std::vector<std::string>{symbol});
     }
     ASSERT_EQ(ws.run(args).exitCode, 0);
-    expectIndexMatches(library(), expected);
+    ASSERT_NO_FATAL_FAILURE(expectIndexMatches(library(), expected));
 }
 
 TEST_F(QlibCommands, ManyMembersAndSymbols) {
@@ -280,7 +281,7 @@ TEST_F(QlibCommands, ManyMembersAndSymbols) {
     }
     ASSERT_EQ(ws.run(args).exitCode, 0);
     CheckedArchive a = library("big.lib");
-    expectIndexMatches(a, expected);
+    ASSERT_NO_FATAL_FAILURE(expectIndexMatches(a, expected));
     // Deleting every other member rebuilds the index for the rest.
     std::vector<std::string> del = {"-q", "-d", "big.lib"};
     std::vector<std::vector<std::string>> kept;
@@ -289,7 +290,7 @@ TEST_F(QlibCommands, ManyMembersAndSymbols) {
         else kept.push_back(expected[static_cast<std::size_t>(m)]);
     }
     ASSERT_EQ(ws.run(del).exitCode, 0);
-    expectIndexMatches(library("big.lib"), kept);
+    ASSERT_NO_FATAL_FAILURE(expectIndexMatches(library("big.lib"), kept));
     RunResult r = ws.run({"-q", "-t", "big.lib"});
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2 + 30);
     EXPECT_NE(r.out.find("mod59.o"), std::string::npos);
@@ -307,7 +308,7 @@ TEST_F(QlibCommands, FilesThatAreNoObjectsAreStoredWithoutSymbols) {
     ws.write("foreign.o", makeObject(foreign));
     ASSERT_EQ(ws.run({"-q", "-a", "lib.a", "tiny.txt", "a.o", "notes.txt", "foreign.o"}).exitCode, 0);
     CheckedArchive a = library();
-    expectIndexMatches(a, {{}, {"_main", "a_long_public_symbol", "x"}, {}, {}});
+    ASSERT_NO_FATAL_FAILURE(expectIndexMatches(a, {{}, {"_main", "a_long_public_symbol", "x"}, {}, {}}));
     EXPECT_EQ(a.members[0].bytes, ByteVec({'a', 'b', 'c'}));
     RunResult r = ws.run({"-q", "-t", "lib.a", "tiny.txt"});
     EXPECT_NE(r.out.find("tiny.txt              3       0 "), std::string::npos) << r.out;
@@ -327,7 +328,7 @@ TEST_F(QlibCommands, ForeignNameTerminatorsAndIndexAreReadBack) {
     EXPECT_EQ(r.out, std::string(kHeading) + "name.o                4       0 Thu Jan  1 00:01:17 1970\n");
     ASSERT_EQ(ws.run({"-a", "foreign.a", "b.o"}).exitCode, 0);
     CheckedArchive a = library("foreign.a");
-    expectIndexMatches(a, {{}, {"b_entry", "b2"}});
+    ASSERT_NO_FATAL_FAILURE(expectIndexMatches(a, {{}, {"b_entry", "b2"}}));
     EXPECT_EQ(a.members[0].rawHeader, qlibtest::expectedMemberHeader("name.o", 77, 4));
 }
 
