@@ -54,6 +54,11 @@ private:
     sigset_t previous_;
 };
 
+// The file an output replaces or writes into; a link that is itself replaced counts as a file.
+int statOutput(const std::string& real, bool replaceLink, struct stat* st) {
+    return replaceLink ? ::lstat(real.c_str(), st) : ::stat(real.c_str(), st);
+}
+
 }  // namespace
 
 std::string outputTarget(const std::string& path) {
@@ -92,12 +97,22 @@ OutputFile::~OutputFile() {
     if (!backup_.empty()) tempRemove(nullptr, backup_);
 }
 
-OutputError OutputFile::open(const std::string& path, bool binary, const char* tempPattern) {
+OutputError OutputFile::open(const std::string& path, bool binary, const char* tempPattern, OutputLinks links) {
     path_ = path;
     pattern_ = tempPattern;
-    real_ = outputTarget(path);
+    replaceLink_ = links == OutputLinks::Replace;
+    real_ = replaceLink_ ? path : outputTarget(path);
     struct stat st;
-    const bool exists = ::stat(real_.c_str(), &st) == 0;
+    const bool exists = statOutput(real_, replaceLink_, &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) {
+        // Replaced by a new file; nothing of the link's target is looked at or kept.
+        stream_ = tempCreate((folderPart(real_) + pattern_).c_str(), binary ? "wb" : "w", temp_);
+        if (stream_ == nullptr) {
+            temp_.clear();
+            return OutputError::Open;
+        }
+        return OutputError::None;
+    }
     if (exists && S_ISDIR(st.st_mode)) return OutputError::Open;
     if (exists && !S_ISREG(st.st_mode)) {
         // A device, FIFO or socket is written into, never replaced.
@@ -146,14 +161,15 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
         OutputFile* f = files[i];
         if (f == nullptr || f->direct_ || f->replaced_) continue;
         struct stat st;
-        if (::stat(f->real_.c_str(), &st) != 0) continue;
+        if (statOutput(f->real_, f->replaceLink_, &st) != 0) continue;
+        if (S_ISLNK(st.st_mode)) continue;
         if (!S_ISREG(st.st_mode) || ::access(f->real_.c_str(), W_OK) != 0) return OutputError::Open;
     }
     for (std::size_t i = 0; i < count; ++i) {
         OutputFile* f = files[i];
         if (f == nullptr || f->direct_ || f->replaced_) continue;
         struct stat st;
-        if (::stat(f->real_.c_str(), &st) == 0) makeBackup(f->real_, f->pattern_, f->backup_);
+        if (statOutput(f->real_, f->replaceLink_, &st) == 0) makeBackup(f->real_, f->pattern_, f->backup_);
         if (std::rename(f->temp_.c_str(), f->real_.c_str()) == 0) {
             f->replaced_ = true;
             continue;

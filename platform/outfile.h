@@ -17,6 +17,10 @@ enum class OutputError {
     Write,  // writing, closing or renaming failed
 };
 
+// What a symbolic link at an output's path gets: by default it is followed and its target takes
+// the content; a caller that must never write outside a folder has the link itself replaced.
+enum class OutputLinks { Follow, Replace };
+
 // Short, so the temporary name fits wherever the final name fits.
 inline constexpr const char* kOutputTempPattern = "nvoXXXXXX";
 
@@ -29,7 +33,8 @@ public:
 
     // `tempPattern` names the temporary file in the target's folder (the
     // trailing X's are numbered as for work files).
-    OutputError open(const std::string& path, bool binary, const char* tempPattern = kOutputTempPattern);
+    OutputError open(const std::string& path, bool binary, const char* tempPattern = kOutputTempPattern,
+                     OutputLinks links = OutputLinks::Follow);
     std::FILE* stream() const { return stream_; }
     // Flushes and closes the stream; false when a buffered write failed.
     bool finish();
@@ -48,6 +53,7 @@ private:
     std::FILE* stream_ = nullptr;
     bool direct_ = false;
     bool replaced_ = false;  // renamed into place by a commit
+    bool replaceLink_ = false;  // a link at the path is the file to replace
 };
 
 // Finishes every file, checks every target again, then renames each into

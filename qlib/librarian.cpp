@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/outfile.h"
-#include "platform/tempfile.h"
 #include "names/arena.h"
 #include "names/nametable.h"
 #include "qlib/failure.h"
@@ -25,6 +24,8 @@ namespace qlib {
 namespace {
 
 constexpr const char* kOutOfMemory = "Out of memory in allocate\n";
+// Names the temporary file a member is written to beside its final name.
+constexpr const char* kExtractTempPattern = "qlibIXXXX";
 
 // The heap is exhausted: nothing may be allocated on the way out.
 struct OutOfMemory {};
@@ -210,44 +211,38 @@ private:
         }
     }
 
-    // The member goes to a temporary file first and is renamed to its name
-    // when complete: a failure leaves no half-written file, and a link of
-    // that name in the current folder is replaced, not followed.
+    // The member goes out through the shared output helper: a regular file
+    // is written aside and renamed over its name only when complete, a
+    // device or FIFO of that name is written into and kept, a file the user
+    // may not write is refused. A symbolic link of that name is replaced,
+    // never followed, so extraction writes nothing outside the current folder.
     void extractMember(const ArchiveMember& m) {
         // Never over the library being read, under any spelling of its path.
         if (!safeMemberFileName(m.name) || platform::sameOutput(m.name, command_.libraryPath)) {
             libFail("Error opening member '%s'", m.name);
         }
-        std::string tempName;
-        std::FILE* file = platform::tempCreate("qlibIXXXX", "wb", tempName);
-        if (file == nullptr) {
+        platform::OutputFile file;
+        if (file.open(m.name, true, kExtractTempPattern, platform::OutputLinks::Replace) !=
+            platform::OutputError::None) {
             libFail("Error opening member '%s'", m.name);
         }
-        struct TempGuard {
-            std::FILE*& file;
-            const std::string& name;
-            ~TempGuard() { platform::tempRemove(file, name); }
-        } guard{file, tempName};
-
         std::vector<std::uint8_t> buffer(64 * 1024);
         std::uint64_t offset = m.dataOffset;
         std::uint64_t left = m.size;
         while (left > 0) {
             std::size_t piece = left < buffer.size() ? static_cast<std::size_t>(left) : buffer.size();
             libReadAt(library_, offset, buffer.data(), piece);
-            if (std::fwrite(buffer.data(), 1, piece, file) != piece) {
+            if (std::fwrite(buffer.data(), 1, piece, file.stream()) != piece) {
                 libFail("File write error");
             }
             offset += piece;
             left -= piece;
         }
-        bool closed = std::fclose(file) == 0;
-        file = nullptr;
-        if (!closed) {
-            libFail("File write error");
-        }
-        if (std::rename(tempName.c_str(), m.name) != 0) {
-            libFail("Error opening member '%s'", m.name);
+        platform::OutputFile* const self[] = {&file};
+        switch (platform::commitOutputs(self, 1)) {
+            case platform::OutputError::None: break;
+            case platform::OutputError::Open: libFail("Error opening member '%s'", m.name);
+            case platform::OutputError::Write: libFail("File write error");
         }
     }
 

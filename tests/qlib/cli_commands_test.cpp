@@ -2,6 +2,11 @@
 // tests' own archive parser.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -191,6 +196,72 @@ TEST_F(QlibCommands, ExtractWritesNamedMembersOnly) {
     EXPECT_EQ(ws.read("a.o"), objA);
     EXPECT_FALSE(std::filesystem::is_symlink(ws.path("a.o")));
     EXPECT_EQ(ws.read("target.txt"), ByteVec({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+}
+
+// Extraction goes through the shared output helper: a device or FIFO of the
+// member's name is written into and kept, a file the user may not write is
+// refused and left as it was, a replaced file keeps its mode; a link of that
+// name, even a dangling one, is replaced and nothing is written where it points.
+TEST_F(QlibCommands, ExtractKeepsDevicesAndFifosRefusesReadOnlyFilesAndReplacesLinks) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(ws.run({"-a", "lib.a", "a.o", "b.o", "c.o"}).exitCode, 0);
+    for (const char* name : {"a.o", "b.o", "c.o"}) {
+        fs::remove(ws.path(name));
+    }
+    const bool root = ::geteuid() == 0;
+
+    // Only root may make a device node: the null device, under the member's name.
+    if (root) {
+        ASSERT_EQ(::mknod(ws.path("a.o").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        RunResult r = ws.run({"-x", "lib.a", "a.o"});
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_TRUE(fs::is_character_file(ws.path("a.o")));
+        fs::remove(ws.path("a.o"));
+    }
+
+    // A FIFO gets the member's bytes; its read end is open before the run,
+    // so the write does not wait and the bytes wait in the pipe.
+    ASSERT_EQ(::mkfifo(ws.path("b.o").c_str(), 0644), 0);
+    const int reader = ::open(ws.path("b.o").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    RunResult r = ws.run({"-x", "lib.a", "b.o"});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    ByteVec piped(objB.size() + 16);
+    const ssize_t got = ::read(reader, piped.data(), piped.size());
+    ::close(reader);
+    piped.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    EXPECT_EQ(piped, objB);
+    EXPECT_TRUE(fs::is_fifo(ws.path("b.o")));
+    fs::remove(ws.path("b.o"));
+
+    // Root may write any file, so a read-only one is refused only for others.
+    ws.writeText("c.o", "old");
+    fs::permissions(ws.path("c.o"), fs::perms(0444));
+    r = ws.run({"-x", "lib.a", "c.o"});
+    if (!root) {
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, banner() + "Error opening member 'c.o'\n");
+        EXPECT_EQ(ws.read("c.o"), ByteVec({'o', 'l', 'd'}));
+    }
+    fs::permissions(ws.path("c.o"), fs::perms(0640));
+    r = ws.run({"-x", "lib.a", "c.o"});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(ws.read("c.o"), objC);
+    EXPECT_EQ(fs::status(ws.path("c.o")).permissions(), fs::perms(0640));
+
+    // Links, dangling or to a folder outside, are replaced by the member.
+    fs::create_directory(ws.path("outside"));
+    fs::create_symlink("outside/new.o", ws.path("a.o"));
+    fs::create_symlink("outside", ws.path("b.o"));
+    r = ws.run({"-x", "lib.a", "a.o", "b.o"});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    for (const char* name : {"a.o", "b.o"}) {
+        EXPECT_FALSE(fs::is_symlink(ws.path(name))) << name;
+    }
+    EXPECT_EQ(ws.read("a.o"), objA);
+    EXPECT_EQ(ws.read("b.o"), objB);
+    EXPECT_TRUE(fs::is_empty(ws.path("outside")));
+    expectNoLeftovers();
 }
 
 TEST_F(QlibCommands, SymbolsOptionPrintsTheIndexOrder) {
