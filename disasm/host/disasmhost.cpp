@@ -5,6 +5,19 @@
 #include <algorithm>
 
 namespace disasm {
+namespace {
+
+// The second filling of a window that runs past the image (the first is 0).
+constexpr Unit kOtherFill = 0xFFFF;
+// The values each missing unit is tried with: every byte (the byte modules
+// read no more), the low byte of the word modules' units.
+constexpr unsigned kTriedValues = 256;
+
+bool sameAnswer(const Decoded& a, const Decoded& b) {
+    return a.result == b.result && a.flags == b.flags && a.text == b.text;
+}
+
+}  // namespace
 
 std::unique_ptr<DisasmModule> DisasmModule::open(const std::string& path, std::string* error) {
     platform::LibraryHandle handle = platform::libraryOpen(path);
@@ -42,23 +55,58 @@ Decoded DisasmModule::query(std::uint32_t flags, std::uint32_t address, const Un
     return out;
 }
 
+bool DisasmModule::settledAtEnd(std::uint32_t flags, std::uint32_t address, const Unit* units,
+                                std::size_t available, const Decoded& answer) const {
+    if (answer.result > available) {
+        return false;
+    }
+    Unit window[kUnitsPerCall];
+    std::fill_n(window, kUnitsPerCall, kOtherFill);
+    std::copy_n(units, available, window);
+    if (!sameAnswer(list(flags, address, window), answer)) {
+        return false;
+    }
+    // Each missing unit in turn through every value, the others 0: a prefix
+    // left alone at the end is told from a unit that means the same whatever
+    // follows.
+    std::fill(window + available, window + kUnitsPerCall, Unit{0});
+    for (std::size_t at = available; at < kUnitsPerCall; ++at) {
+        for (unsigned value = 1; value < kTriedValues; ++value) {
+            window[at] = static_cast<Unit>(value);
+            if (!sameAnswer(list(flags, address, window), answer)) {
+                return false;
+            }
+        }
+        window[at] = 0;
+    }
+    return true;
+}
+
 std::vector<ListedLine> DisasmModule::listImage(std::uint32_t flags, std::uint32_t address,
                                                 const std::vector<Unit>& image) const {
     std::vector<ListedLine> lines;
     std::size_t at = 0;
     while (at < image.size()) {
+        const std::size_t available = std::min(kUnitsPerCall, image.size() - at);
+        const auto from = image.begin() + static_cast<std::ptrdiff_t>(at);
+        const std::uint32_t here = address + static_cast<std::uint32_t>(at);
         Unit window[kUnitsPerCall] = {};
-        std::size_t available = std::min(kUnitsPerCall, image.size() - at);
-        std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(at), available, window);
-        Decoded line = list(flags, address + static_cast<std::uint32_t>(at), window);
+        std::copy_n(from, available, window);
+        Decoded line = list(flags, here, window);
+        if (available < kUnitsPerCall && !settledAtEnd(flags, here, window, available, line)) {
+            ListedLine rest;
+            rest.address = here;
+            rest.units.assign(from, image.end());
+            rest.incomplete = true;
+            lines.push_back(std::move(rest));
+            break;
+        }
         if (line.result == 0) {
             break;
         }
-        std::size_t covered = std::min<std::size_t>(line.result, image.size() - at);
         ListedLine listed;
-        listed.address = address + static_cast<std::uint32_t>(at);
-        listed.units.assign(image.begin() + static_cast<std::ptrdiff_t>(at),
-                            image.begin() + static_cast<std::ptrdiff_t>(at + covered));
+        listed.address = here;
+        listed.units.assign(from, from + static_cast<std::ptrdiff_t>(line.result));
         listed.text = std::move(line.text);
         lines.push_back(std::move(listed));
         at += line.result;

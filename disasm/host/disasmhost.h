@@ -27,6 +27,9 @@ struct ListedLine {
     std::uint32_t address = 0;
     std::vector<Unit> units;  // the units the instruction covers
     std::string text;
+    // The units left at the end of an image that hold no whole instruction:
+    // shown as they are, with no text.
+    bool incomplete = false;
 };
 
 class DisasmModule {
@@ -45,12 +48,21 @@ public:
     Decoded query(std::uint32_t flags, std::uint32_t address, const Unit* code) const;
 
     // Lists an image from its first unit on, as the disassembly view does:
-    // line after line until a call returns 0 or the image is used up. Units
-    // past the image's end read as 0.
+    // line after line until a call returns 0 or the image is used up. An
+    // instruction the image's end cuts off is never shown with operands made
+    // up of units that are not there: when an instruction near the end needs
+    // more units than are left, or decodes differently depending on what
+    // would follow, the rest of the image is one incomplete line.
     std::vector<ListedLine> listImage(std::uint32_t flags, std::uint32_t address,
                                       const std::vector<Unit>& image) const;
 
 private:
+    // Whether the answer for the units left at the end of an image (the
+    // first `available` of `units`) fits them and stays the same whatever
+    // the missing units would be.
+    bool settledAtEnd(std::uint32_t flags, std::uint32_t address, const Unit* units, std::size_t available,
+                      const Decoded& answer) const;
+
     DisasmModule(void* handle, EntryFunction entry) : handle_(handle), entry_(entry) {}
     void* handle_;
     EntryFunction entry_;

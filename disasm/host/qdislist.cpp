@@ -13,6 +13,9 @@
 
 namespace {
 
+// Shown beside the units at the end of a run that hold no whole instruction.
+constexpr const char* kIncompleteText = "(cut off by the end of the code)";
+
 int usage() {
     std::fprintf(stderr, "usage: qdislist [-adl] [-w] <module> <file.hex>\n");
     return 2;
@@ -75,7 +78,8 @@ int main(int argc, char** argv) {
                 std::snprintf(hex, sizeof hex, words ? "%04X " : "%02X ", u);
                 units += hex;
             }
-            std::printf("%06X  %-16s %s\n", line.address, units.c_str(), line.text.c_str());
+            std::printf("%06X  %-16s %s\n", line.address, units.c_str(),
+                        line.incomplete ? kIncompleteText : line.text.c_str());
             listed += line.units.size();
         }
         if (listed < image.size()) {

@@ -11,16 +11,27 @@
 namespace disasmtest {
 namespace {
 
+// An instruction of several units, with the flags it is listed under.
+struct LongForm {
+    std::uint32_t flags;
+    std::vector<Unit> units;
+};
+
 struct ModuleInfo {
     std::string name;
     std::size_t units;  // what a caller must supply
     bool byteUnits;
+    std::vector<LongForm> longForms;
 };
 
 std::vector<ModuleInfo> builtModules() {
     const std::vector<ModuleInfo> all = {
-        {"qdisdalena", 2, false}, {"qdispavok", 2, false}, {"qdisvelk", 3, true},
-        {"qdisorvob", 4, true},   {"qdisorvon", 15, true}, {"qdisorvod", 15, true}};
+        {"qdisdalena", 2, false, {{0, {0x2800, 0x1234}}}},
+        {"qdispavok", 2, false, {{0, {0xB001, 0x1234}}}},
+        {"qdisvelk", 3, true, {{0, {0xD6, 0x12, 0x34}}}},
+        {"qdisorvob", 4, true, {{0, {0xCD, 0x34, 0x12}}, {0, {0xDD, 0xCB, 0x05, 0x06}}}},
+        {"qdisorvon", 15, true, {{0, {0x5B, 0x21, 0x56, 0x34, 0x12}}, {ADL, {0x21, 0x56, 0x34, 0x12}}}},
+        {"qdisorvod", 15, true, {{0, {0xDD, 0x21, 0x34, 0x12}}}}};
     std::vector<ModuleInfo> built;
     std::stringstream list(NV_DISASM_MODULES);
     std::string name;
@@ -143,6 +154,74 @@ TEST_P(ContractTest, ExportsTheEntryAlone) {
     }
     ASSERT_EQ(::pclose(pipe), 0);
     EXPECT_EQ(names, std::vector<std::string>{"Disassemble"});
+}
+
+// An image that ends inside an instruction: its units are listed as they
+// are, never as the whole instruction with units made up behind them, nor as
+// other instructions or data read out of its pieces.
+TEST_P(ContractTest, AnInstructionCutOffByTheEndIsNoWholeLine) {
+    for (const LongForm& form : GetParam().longForms) {
+        SCOPED_TRACE(describe({form.units, form.flags, 0x2000, 0, 0, ""}));
+        const std::vector<disasm::ListedLine> whole = module_->listImage(form.flags, 0x2000, form.units);
+        ASSERT_EQ(whole.size(), 1u);
+        EXPECT_FALSE(whole[0].incomplete);
+        EXPECT_EQ(whole[0].units, form.units);
+        for (std::size_t cut = 1; cut < form.units.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            const std::vector<Unit> image(form.units.begin(), form.units.begin() + static_cast<std::ptrdiff_t>(cut));
+            const std::vector<disasm::ListedLine> lines = module_->listImage(form.flags, 0x2000, image);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_TRUE(lines[0].incomplete);
+            EXPECT_EQ(lines[0].address, 0x2000u);
+            EXPECT_EQ(lines[0].units, image);
+            EXPECT_EQ(lines[0].text, "");
+        }
+    }
+}
+
+// Any image cut anywhere lists the same lines as the whole image up to the
+// cut, then at most one incomplete line holding exactly the units left.
+TEST_P(ContractTest, ACutImageListsTheWholeImagesLinesAndThenItsRest) {
+    std::mt19937 rng(31);
+    for (int trial = 0; trial < 8; ++trial) {
+        std::vector<Unit> image;
+        for (int piece = 0; piece < 4; ++piece) {
+            const std::vector<Unit> units = randomUnits(rng);
+            image.insert(image.end(), units.begin(), units.end());
+        }
+        const std::uint32_t flags = rng() & disasm::kLongAddressMode;
+        const std::vector<disasm::ListedLine> reference = module_->listImage(flags, 0x4000, image);
+        const std::size_t longest = image.size() - disasm::kUnitsPerCall;
+        for (std::size_t cut = 1; cut <= longest; ++cut) {
+            const std::vector<Unit> head(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(cut));
+            const std::vector<disasm::ListedLine> lines = module_->listImage(flags, 0x4000, head);
+            std::size_t covered = 0;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                SCOPED_TRACE(::testing::Message() << "trial " << trial << " cut " << cut << " line " << i);
+                const disasm::ListedLine& line = lines[i];
+                ASSERT_EQ(line.address, 0x4000u + covered);
+                covered += line.units.size();
+                if (line.incomplete) {
+                    ASSERT_EQ(i + 1, lines.size());
+                    ASSERT_EQ(covered, cut);
+                    ASSERT_EQ(line.text, "");
+                } else {
+                    ASSERT_LT(i, reference.size());
+                    ASSERT_FALSE(reference[i].incomplete);
+                    ASSERT_EQ(line.units, reference[i].units);
+                    ASSERT_EQ(line.text, reference[i].text);
+                }
+            }
+            // A line whose window the cut does not reach is listed as in the whole image.
+            std::size_t whole = 0;
+            while (whole < reference.size() &&
+                   reference[whole].address - 0x4000u + disasm::kUnitsPerCall <= cut) {
+                ++whole;
+            }
+            std::size_t listedWhole = lines.size() - (!lines.empty() && lines.back().incomplete ? 1 : 0);
+            ASSERT_GE(listedWhole, whole) << "trial " << trial << " cut " << cut;
+        }
+    }
 }
 
 std::string nameOf(const ::testing::TestParamInfo<ModuleInfo>& info) {

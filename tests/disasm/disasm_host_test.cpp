@@ -3,6 +3,7 @@
 #include "common/scratch_folder.h"
 #include "disasm/host/hexfile.h"
 
+#include <cstdio>
 #include <fstream>
 
 namespace disasmtest {
@@ -18,8 +19,8 @@ TEST(DisasmHostTest, ReportsWhyAModuleCannotBeUsed) {
     EXPECT_NE(error.find("Disassemble"), std::string::npos) << error;
 }
 
-// The disassembly view's sequence: line after line at address plus length,
-// the last instruction's missing units read as 0.
+// The disassembly view's sequence: line after line at address plus length;
+// the last instruction, cut off by the end, stays its bare units.
 TEST(DisasmHostTest, ListsAnImageLineByLine) {
     auto module = loadModule("qdisvelk");
     ASSERT_NE(module, nullptr);
@@ -35,7 +36,29 @@ TEST(DisasmHostTest, ListsAnImageLineByLine) {
     EXPECT_EQ(lines[2].text, line("DB", "00Fh"));
     EXPECT_EQ(lines[3].address, 0x105u);
     EXPECT_EQ(lines[3].units, (std::vector<Unit>{0x38}));
-    EXPECT_EQ(lines[3].text, line("LD", "R3,00h"));
+    EXPECT_TRUE(lines[3].incomplete);
+    EXPECT_EQ(lines[3].text, "");
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(lines[i].incomplete) << i;
+    }
+}
+
+// The listing tool shows the units of a cut-off instruction without text.
+TEST(DisasmHostTest, QdislistShowsACutOffInstructionAsItsUnits) {
+    ScratchFolder folder("qdislistcut");
+    // NOP, then CALL with one of its two address bytes missing.
+    std::ofstream("cut.hex") << ":03010000FFD61215\n:00000001FF\n";
+    const std::string command = std::string("'") + QDISLIST_PATH + "' '" + modulePath("qdisvelk") + "' cut.hex";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[512];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        out.append(buffer, n);
+    }
+    EXPECT_EQ(::pclose(pipe), 0);
+    EXPECT_EQ(out, "000100  FF               " + line("NOP") + "\n" +
+                       "000101  D6 12            (cut off by the end of the code)\n");
 }
 
 // Data records join into runs by address; an extended address record moves
