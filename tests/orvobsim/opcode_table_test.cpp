@@ -1,9 +1,12 @@
 // The OrvoB instruction rows and the decoder over byte windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,109 @@ TEST(OpcodeTable, RowsPerPageAndOrder) {
         };
         EXPECT_LT(key(rows[i - 1]), key(rows[i])) << "row " << i;
     }
+}
+
+// The executor family each instruction word names.
+const std::map<std::string, Family> kFamilies = {
+    {"NOP", Family::kNop},     {"LD", Family::kLd},       {"INC", Family::kInc},     {"DEC", Family::kDec},
+    {"RLCA", Family::kRlca},   {"EX", Family::kEx},       {"ADD", Family::kAdd},     {"RRCA", Family::kRrca},
+    {"DJNZ", Family::kDjnz},   {"RLA", Family::kRla},     {"JR", Family::kJr},       {"RRA", Family::kRra},
+    {"DAA", Family::kDaa},     {"CPL", Family::kCpl},     {"SCF", Family::kScf},     {"CCF", Family::kCcf},
+    {"HALT", Family::kHalt},   {"ADC", Family::kAdc},     {"SUB", Family::kSub},     {"SBC", Family::kSbc},
+    {"AND", Family::kAnd},     {"XOR", Family::kXor},     {"OR", Family::kOr},       {"CP", Family::kCp},
+    {"RET", Family::kRet},     {"POP", Family::kPop},     {"JP", Family::kJp},       {"CALL", Family::kCall},
+    {"PUSH", Family::kPush},   {"RST", Family::kRst},     {"OUT", Family::kOut},     {"EXX", Family::kExx},
+    {"IN", Family::kIn},       {"DI", Family::kDi},       {"EI", Family::kEi},       {"RLC", Family::kRlc},
+    {"RRC", Family::kRrc},     {"RL", Family::kRl},       {"RR", Family::kRr},       {"SLA", Family::kSla},
+    {"SRA", Family::kSra},     {"SRL", Family::kSrl},     {"BIT", Family::kBit},     {"RES", Family::kRes},
+    {"SET", Family::kSet},     {"IN0", Family::kIn0},     {"OUT0", Family::kOut0},   {"TST", Family::kTst},
+    {"NEG", Family::kNeg},     {"RETN", Family::kRetn},   {"IM", Family::kIm},       {"MLT", Family::kMlt},
+    {"RETI", Family::kReti},   {"RRD", Family::kRrd},     {"RLD", Family::kRld},     {"TSTIO", Family::kTstio},
+    {"SLP", Family::kSlp},     {"OTIM", Family::kOtim},   {"OTDM", Family::kOtdm},   {"OTIMR", Family::kOtimr},
+    {"OTDMR", Family::kOtdmr}, {"LDI", Family::kLdi},     {"CPI", Family::kCpi},     {"INI", Family::kIni},
+    {"OUTI", Family::kOuti},   {"LDD", Family::kLdd},     {"CPD", Family::kCpd},     {"IND", Family::kInd},
+    {"OUTD", Family::kOutd},   {"LDIR", Family::kLdir},   {"CPIR", Family::kCpir},   {"INIR", Family::kInir},
+    {"OTIR", Family::kOtir},   {"LDDR", Family::kLddr},   {"CPDR", Family::kCpdr},   {"INDR", Family::kIndr},
+    {"OTDR", Family::kOtdr},
+};
+
+// One line of the independent list: "opcode bytes | cycles | text".
+struct ListedRow {
+    std::vector<uint8_t> opcode;
+    int cycles = 0;
+    std::string text;
+};
+
+std::vector<ListedRow> ReadListedRows() {
+    std::ifstream in(ORVOB_OPCODE_ROWS);
+    std::vector<ListedRow> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t bar1 = line.find(" | ");
+        const size_t bar2 = line.find(" | ", bar1 + 3);
+        ListedRow row;
+        std::istringstream bytes(line.substr(0, bar1));
+        unsigned value = 0;
+        while (bytes >> std::hex >> value) row.opcode.push_back(static_cast<uint8_t>(value));
+        row.cycles = std::stoi(line.substr(bar1 + 3, bar2 - bar1 - 3));
+        row.text = line.substr(bar2 + 3);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The text a row shows, as one line.
+std::string LineOf(const InstructionText& t) {
+    std::string line = t.mnemonic;
+    if (!t.operand1.empty()) line += (line.back() == ',' ? "" : " ") + t.operand1;
+    if (!t.operand2.empty()) line += "," + t.operand2;
+    return line;
+}
+
+// Every row against the independent list: the bytes of each listed
+// instruction (with n = 56h, nn = 1234h, d = +5) decode to one row of the
+// table, with the listed length, text, cycles and executor family, and the
+// 733 listed instructions reach all 733 rows.
+TEST(OpcodeTable, EveryRowMatchesTheIndependentList) {
+    const std::vector<ListedRow> listed = ReadListedRows();
+    ASSERT_EQ(listed.size(), static_cast<size_t>(kOpcodeRows));
+    std::vector<bool> reached(opcodeTable().size(), false);
+    for (const ListedRow& l : listed) {
+        SCOPED_TRACE(l.text);
+        std::vector<uint8_t> bytes = l.opcode;
+        std::string expected;
+        if (bytes.size() == 3 && bytes[1] == 0xCB) bytes.insert(bytes.begin() + 2, 0x05);  // DD/FD CB d op
+        for (size_t i = 0; i < l.text.size(); ++i) {
+            if (l.text.compare(i, 2, "nn") == 0) {
+                bytes.insert(bytes.end(), {0x34, 0x12});
+                expected += "1234H";
+                ++i;
+            } else if (l.text[i] == 'n') {
+                bytes.push_back(0x56);
+                expected += "56H";
+            } else if (l.text[i] == 'd') {
+                if (l.opcode.size() != 3) bytes.push_back(0x05);
+                expected += "5";
+            } else {
+                expected += l.text[i];
+            }
+        }
+        DecodedForm form;
+        ASSERT_TRUE(decodeForm(bytes, form));
+        const InstructionText text = describeForm(form);
+        EXPECT_EQ(LineOf(text), expected);
+        EXPECT_EQ(form.length, static_cast<int>(bytes.size()));
+        EXPECT_EQ(text.length, static_cast<int>(bytes.size()));
+        const OpcodeEntry& row = opcodeTable()[form.row];
+        EXPECT_EQ(row.cycles, l.cycles);
+        const auto family = kFamilies.find(l.text.substr(0, l.text.find(' ')));
+        ASSERT_NE(family, kFamilies.end());
+        EXPECT_EQ(row.family, family->second);
+        EXPECT_FALSE(reached[form.row]) << "row " << form.row << " reached twice";
+        reached[form.row] = true;
+    }
+    EXPECT_EQ(std::count(reached.begin(), reached.end(), true), kOpcodeRows);
 }
 
 TEST(OpcodeTable, RepeatAndConditionalRows) {
