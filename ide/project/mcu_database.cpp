@@ -12,6 +12,18 @@ std::string DeviceDatabasePath(const std::string& programFolder) {
     return path + kDeviceDatabaseFile;
 }
 
+bool StartDeviceDatabase(NrMcuDatabase& db, UiServices& ui, const std::string& programFolder,
+                         int32_t (&versions)[2]) {
+    db.SetPath(DeviceDatabasePath(programFolder));
+    if (!NrMcuDatabase::IsJetInstalled()) {
+        ui.MessageBox(res::LoadString(res::IDS_DATABASE_ENGINE_MISSING), MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
+    db.Init();
+    db.GetProjectFormatVersions(versions);
+    return true;
+}
+
 NrMcuDatabase::NrMcuDatabase(UiServices& ui) : m_ui(ui), m_recordset(m_database) {}
 
 NrMcuDatabase::~NrMcuDatabase() { Close(); }

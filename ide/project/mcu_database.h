@@ -25,6 +25,15 @@ inline constexpr const char* kDeviceDatabaseFile = "norvanemcu.nvd";
 // The database path for a program folder (with or without its trailing '/').
 std::string DeviceDatabasePath(const std::string& programFolder);
 
+class NrMcuDatabase;
+
+// The frame's start-up steps for the database: the path beside the program,
+// the engine check (string 61321 in a warning box and false when it is not
+// usable), Init, and the first query, the project-format versions, whose
+// failure is shown but does not stop the start.
+bool StartDeviceDatabase(NrMcuDatabase& db, UiServices& ui, const std::string& programFolder,
+                         int32_t (&versions)[2]);
+
 class NrMcuDatabase {
 public:
     explicit NrMcuDatabase(UiServices& ui);
@@ -42,6 +51,8 @@ public:
     bool Open();
     void Close();
     bool IsOpen() const { return m_database.IsOpen(); }
+    // True when the current row of `rs` has the column.
+    static bool GetOptionalField(const Recordset& rs, std::string_view column);
 
     // The family chip table and table format of the last GetFamilyInfo, and the
     // address-space flags of the last GetAddressSpaces.
@@ -143,8 +154,6 @@ private:
     void Warn(const std::string& text);
     void WarnDatabaseFatal();
 
-    // True when the column exists in the current row of `rs`.
-    static bool GetOptionalField(const Recordset& rs, std::string_view column);
     void OpenChipRow(Recordset& rs, const std::string& family, const std::string& chipId);
     void OpenPandexRow(const std::string& emulatorName);
     bool ReadOtpOptions(CHIPINFO& chip, std::vector<std::string>& names, const OtpRequest& request,

@@ -42,6 +42,28 @@ TEST_F(DeviceDbTest, MissingFileThenPresent) {
     EXPECT_TRUE(TakeBoxes().empty());
 }
 
+// Start-up with the file missing shows the store's error once and goes on;
+// later queries report or pass the error by their pattern.
+TEST_F(DeviceDbTest, StartUpWithoutTheFile) {
+    int32_t versions[2] = {-1, -1};
+    const std::string folder = (scratch_.path() / "bin").string();
+    EXPECT_TRUE(nwb::StartDeviceDatabase(db_, ui_, folder, versions));
+    EXPECT_EQ(db_.GetPath(), folder + "/norvanemcu.nvd");
+    EXPECT_EQ(versions[0], -1);
+    EXPECT_EQ(TakeBoxes().size(), 1u);
+    std::vector<uint16_t> magic;
+    EXPECT_FALSE(db_.GetCoffMagicNumbers(magic));
+    EXPECT_EQ(TakeBoxes().size(), 1u);
+    std::string family;
+    EXPECT_THROW(db_.GetFamilyOfTarget("A1", family), DbError);
+
+    std::filesystem::create_directory(folder);
+    std::filesystem::copy_file(path_, folder + "/norvanemcu.nvd");
+    EXPECT_TRUE(nwb::StartDeviceDatabase(db_, ui_, folder + "/", versions));
+    EXPECT_EQ(versions[0], 400);
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
 TEST_F(DeviceDbTest, FileThatIsNoDatabase) {
     const std::string junk = (scratch_.path() / "junk.nvd").string();
     std::ofstream(junk) << "this is not a database file, only some text that is long enough to be read as one\n";
