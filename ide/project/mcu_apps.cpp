@@ -12,6 +12,7 @@ namespace {
 constexpr const char* kPathValue = "Path";
 constexpr const char* kKeySeparator = "\\";
 constexpr const char* kFileSeparator = "/";
+constexpr int64_t kWordMask = 0xFFFF;
 
 bool IsFile(const std::string& path) {
     std::error_code ec;
@@ -120,7 +121,7 @@ bool NrMcuDatabase::GetCoffMagicNumbers(std::vector<uint16_t>& numbers) {
         m_recordset.MoveFirst();
         for (; !m_recordset.IsEOF(); m_recordset.MoveNext()) {
             FieldValue value = m_recordset.Field("[Magic N]");
-            if (value.present()) numbers.push_back(static_cast<uint16_t>(value.asInt64() & 0xFFFF));
+            if (value.present()) numbers.push_back(static_cast<uint16_t>(value.asInt64() & kWordMask));
         }
         m_recordset.Close();
         return true;
