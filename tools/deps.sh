@@ -2,8 +2,9 @@
 # Installs what the build and the tests need when the machine lacks it.
 set -euo pipefail
 need=()
-# clang and its runtime libraries (libFuzzer, sanitizers) serve tools/fuzz.sh.
-for pkg in cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev; do
+# clang and its runtime libraries (libFuzzer, sanitizers) serve tools/fuzz.sh;
+# SQLite (library and shell) holds the IDE's device database.
+for pkg in cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev libsqlite3-dev sqlite3; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if ((${#need[@]})); then

@@ -1,0 +1,168 @@
+-- The device database's rows.
+
+-- Processor families. FamilyId is the processor code, Type the emulator type of
+-- the family's debug targets; compiler and archiver libraries come from
+-- outside and are not listed.
+INSERT INTO Families (FamilyName, FamilyId, GroupID, FormatId, "Internal Data", CompilerDLL, IniFile, Debugger,
+                      AddressMode, Type, MaxSizeInstruction, DisassemblyDLL, SimulatorEXE, SimulatorPort,
+                      SimulatorMachine) VALUES
+  ('Velk',     1,  1, 1, 0, '', NULL, 1, 0, 1, 3, 'qdisvelk.so',   'VelkSim',  7413, '1'),
+  ('VelkPlus', 2,  1, 2, 0, '', NULL, 1, 0, 5, 3, 'qdisvelk.so',   'VelkSim',  7414, '5'),
+  ('DalenA',   4,  1, 3, 4, '', NULL, 1, 0, 2, 2, 'qdisdalena.so', NULL,       NULL, NULL),
+  ('OrvoB',    8,  1, 4, 0, '', NULL, 1, 0, 6, 4, 'qdisorvob.so',  'OrvoBSim', 7412, 'localhost'),
+  ('OrvoD',    9,  1, 4, 0, '', NULL, 1, 0, 8, 6, 'qdisorvod.so',  NULL,       NULL, NULL),
+  ('OrvoN',    11, 1, 5, 0, '', NULL, 1, 1, 9, 6, 'qdisorvon.so',  'OrvoNSim', 7411, 'localhost');
+
+INSERT INTO "group" (GroupID, AlwaysCallC, ArchiverDll) VALUES (1, 0, '');
+
+INSERT INTO "Address Space Table" ("Table Format", "N Addr Space", Exclude, ARName1, ARName2, ARName3) VALUES
+  (1, 2, 0, 'ROM', 'RFILE', NULL),
+  (2, 3, 0, 'ROM', 'RFILE', 'XDATA'),
+  (3, 2, 0, 'PROG', 'DATA', NULL),
+  (4, 2, 0, 'ROM', 'RAM', NULL),
+  (5, 2, 0, 'ROM', 'RAM', NULL);
+
+INSERT INTO Application (ApplicationId, Name) VALUES (1, 'General Purpose'), (2, 'Networking');
+
+INSERT INTO "Velk family" ("Chip ID", Description, Application, "Reset Address", "Default Stack", "Initial Setting",
+    "RFILE Length", "Register Mask", "Expanded Bank Mask", MenuID, Romless, WebSupport,
+    "Configure Mode", "Peripheral Mask", "Exclude Number", "Topmark Mask", OTP, "OTP Options Mask",
+    "ROM Start", "ROM Length", "RFILE Start") VALUES
+  ('Velk', 'Velk, 4 KB ROM, 256-byte register file', 1, 12, 255, 0,
+   256, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0,
+   0, 4096, 0);
+
+INSERT INTO "VelkPlus family" ("Chip ID", Description, Application, "Reset Address", "Default Stack",
+    "Initial Setting", "RFILE Length", "Register Mask", "Expanded Bank Mask", MenuID, Romless,
+    WebSupport, "Configure Mode", "Peripheral Mask", "Exclude Number", "Topmark Mask", OTP, "OTP Options Mask",
+    "ROM Start", "ROM Length", "RFILE Start", "XDATA Start", "XDATA Length") VALUES
+  ('VelkPlus', 'VelkPlus, 64 KB ROM, 4 KB register file', 1, 32, 4095, 0,
+   4096, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0,
+   0, 65536, 0, 0, 65536);
+
+INSERT INTO "DalenA family" ("Chip ID", Description, Application, "Reset Address", "Default Stack",
+    "Initial Setting", "PROG Length", "RFILE Length", "Register Mask", "Expanded Bank Mask", MenuID, Romless,
+    WebSupport, "Configure Mode", "Peripheral Mask", "Exclude Number", "Topmark Mask", OTP, "OTP Options Mask",
+    OptionTableID, "OTP Options Pos", "OTP Default", "PROG Start", "DATA Start", "DATA Length") VALUES
+  ('DalenA', 'DalenA DSP, 4K words program memory', 1, 0, 0, 0,
+   4096, 0, 0, 0, 4, 0, 0, 0, 0, 0, 1, 1, 7,
+   1, '0,1,2', 'Standard', 0, 0, 256);
+
+INSERT INTO "OrvoB family" ("Chip ID", Description, Application, "Reset Address", "Default Stack",
+    "Initial Setting", "PROG Length", "RFILE Length", "Register Mask", "Expanded Bank Mask", MenuID, Romless,
+    WebSupport, "Configure Mode", "Peripheral Mask", "Exclude Number", "Topmark Mask", OTP, "OTP Options Mask",
+    "ROM Start", "ROM Length", "RAM Start", "RAM Length") VALUES
+  ('OrvoBTL', 'OrvoB with timers, 32 KB ROM, 32 KB RAM', 1, 0, 65535, 1,
+   32768, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0,
+   0, 32768, 32768, 32768);
+
+INSERT INTO "OrvoD family" ("Chip ID", Description, Application, "Reset Address", "Default Stack",
+    "Initial Setting", "PROG Length", "RFILE Length", "Register Mask", "Expanded Bank Mask", MenuID, Romless,
+    WebSupport, "Configure Mode", "Peripheral Mask", "Exclude Number", "Topmark Mask", OTP, "OTP Options Mask",
+    "ROM Start", "ROM Length", "RAM Start", "RAM Length") VALUES
+  ('OrvoD', 'OrvoD, 64 KB ROM, 64 KB RAM', 1, 0, 131071, 0,
+   65536, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0,
+   0, 65536, 65536, 65536);
+
+INSERT INTO "OrvoN family" ("Chip ID", Description, Application, "Reset Address", "Default Stack",
+    "Default StackSPL", "Initial Setting", "PROG Length", "RFILE Length", "Register Mask", "Expanded Bank Mask",
+    "T/C Register Mask", "T/C Register Table", MenuID, Romless, WebSupport, "Configure Mode", "Peripheral Mask",
+    "Peripheral Table", "Apps Table", "Exclude Number", "Topmark Mask", OTP, "OTP Options Mask",
+    "ROM Start", "ROM Length", "RAM Start", "RAM Length") VALUES
+  ('OrvoNB', 'OrvoN, 128 KB ROM, 8 KB RAM, timers', 1, 0, 65535, 16768000, 1,
+   131072, 0, 0, 0, 262143, 'OrvoN Timer Registers', 9, 0, 0, 0, 1,
+   'OrvoN Peripherals', 'OrvoN Applications', 0, 0, 0, 0,
+   0, 131072, 16769024, 8192),
+  ('OrvoNA', 'OrvoN, 256 KB ROM, 16 KB RAM, timers', 2, 0, 65535, 16777215, 1,
+   262144, 0, 0, 0, 262143, 'OrvoN Timer Registers', 9, 0, 0, 0, 1,
+   'OrvoN Peripherals', 'OrvoN Applications', 0, 0, 0, 0,
+   0, 262144, 16760832, 16384);
+
+-- Simulators (ids from 200); hardware emulators are not listed.
+INSERT INTO Pandex (PandexName, PandexId, PandexRomSize, "XData Start", "XData Length", OTPSupport, ResetGoSupport,
+                    CheckSumWord, MenuID, TwinIceChip, ICSPSupport, ICSPOnly, VexiSupport, MaxBreakPoint,
+                    Support32BitPC, RTOSSupport) VALUES
+  ('OrvoN Simulator',    200, 16777216, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 64, 1, 0),
+  ('OrvoB Simulator',    201, 65536,    0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 64, 0, 0),
+  ('Velk Simulator',     202, 65536,    0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 64, 0, 0),
+  ('VelkPlus Simulator', 203, 65536,    0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 64, 0, 0);
+
+INSERT INTO "OrvoN Simulator" (TargetId, PandexRomSize, "Fixed XStart") VALUES
+  ('OrvoNB', 131072, 0), ('OrvoNA', 262144, 0);
+INSERT INTO "OrvoB Simulator" (TargetId) VALUES ('OrvoBTL');
+INSERT INTO "Velk Simulator" (TargetId) VALUES ('Velk');
+INSERT INTO "VelkPlus Simulator" (TargetId) VALUES ('VelkPlus');
+
+-- The OrvoN timers: six of control, data low and data high from port 80h.
+INSERT INTO "OrvoN Timer Registers" ("Register Index", "Register Name", "Register Address", "Register Size",
+                                     "Register Type", "Register Expanded Bank", "Register Mask") VALUES
+  (0,  '"TMR0_CTL"',  128, 1, 0, 0, 255), (1,  '"TMR0_DR_L"', 129, 1, 0, 0, 255), (2,  '"TMR0_DR_H"', 130, 1, 0, 0, 255),
+  (3,  '"TMR1_CTL"',  131, 1, 0, 0, 255), (4,  '"TMR1_DR_L"', 132, 1, 0, 0, 255), (5,  '"TMR1_DR_H"', 133, 1, 0, 0, 255),
+  (6,  '"TMR2_CTL"',  134, 1, 0, 0, 255), (7,  '"TMR2_DR_L"', 135, 1, 0, 0, 255), (8,  '"TMR2_DR_H"', 136, 1, 0, 0, 255),
+  (9,  '"TMR3_CTL"',  137, 1, 0, 0, 255), (10, '"TMR3_DR_L"', 138, 1, 0, 0, 255), (11, '"TMR3_DR_H"', 139, 1, 0, 0, 255),
+  (12, '"TMR4_CTL"',  140, 1, 0, 0, 255), (13, '"TMR4_DR_L"', 141, 1, 0, 0, 255), (14, '"TMR4_DR_H"', 142, 1, 0, 0, 255),
+  (15, '"TMR5_CTL"',  143, 1, 0, 0, 255), (16, '"TMR5_DR_L"', 144, 1, 0, 0, 255), (17, '"TMR5_DR_H"', 145, 1, 0, 0, 255);
+
+INSERT INTO "OrvoN Peripherals" ("Peripheral Id", "Peripheral Name", "PP Start Address", "PP End Address",
+                                 "PP Register Mask", "PP Register Table") VALUES
+  (0, 'Timers', 128, 145, 262143, 'OrvoN Timer Registers');
+
+INSERT INTO Menu (MenuId, MenuMask, FamilyType, MenuName) VALUES (9, 9, 9, 'OrvoN Debug Windows');
+INSERT INTO "OrvoN Debug Windows" (WndID) VALUES (1), (2), (3), (4), (5), (6);
+
+INSERT INTO OTPDevices ("Chip ID", Topmark, "Device ID", "OTP Options Mask", "Option Bytes", "OTP Options Pos",
+                        "Read Option", OptionTableID) VALUES
+  ('DalenA', 'Standard', 1, 7, 1, '0,1,2', 0, 1);
+INSERT INTO Topmark (Name) VALUES ('Standard'), ('Industrial');
+INSERT INTO OTPOptionTableID (ID, "Option Table Name", "Extended Options") VALUES (1, 'DalenA Options', 0);
+INSERT INTO "DalenA Options" (Option) VALUES ('Read Protect'), ('Watchdog Enable'), ('External Oscillator');
+
+INSERT INTO "OrvoN Applications" ("Apps Name", "Registry Key", "Apps Version", "Include Folder", "Lib Folder",
+                                  "Lib Table") VALUES
+  ('KivoOS', 'Software\Norvane\KivoOS', '1.0', 'include', 'lib', 'KivoOS Libraries');
+INSERT INTO "KivoOS Libraries" ("Lib Files") VALUES ('kivoos.lib'), ('kivoosd.lib');
+INSERT INTO KIVOGenData (ChipID, DefaultTick, RegistryPath) VALUES
+  ('OrvoNB', 10, 'Software\Norvane\KivoOS'), ('OrvoNA', 10, 'Software\Norvane\KivoOS');
+
+INSERT INTO "NWB Project Info" ("Current Version", "Last Compatible Version") VALUES (400, 365);
+INSERT INTO "Magic Numbers" ("Magic N") VALUES
+  (41905), (41906), (41908), (41937), (41939), (41953), (41954), (41956);  -- A3B1 A3B2 A3B4 A3D1 A3D3 A3E1 A3E2 A3E4
+
+-- The stored queries over every family's chip table.
+INSERT INTO "Stored Queries" (Name, Parameters, Query) VALUES
+  ('FamilyNameQuery', 'Target Name',
+   'SELECT ''Velk'' AS Expr1000 FROM "Velk family" WHERE "Chip ID" = ?1
+    UNION ALL SELECT ''VelkPlus'' FROM "VelkPlus family" WHERE "Chip ID" = ?1
+    UNION ALL SELECT ''DalenA'' FROM "DalenA family" WHERE "Chip ID" = ?1
+    UNION ALL SELECT ''OrvoB'' FROM "OrvoB family" WHERE "Chip ID" = ?1
+    UNION ALL SELECT ''OrvoD'' FROM "OrvoD family" WHERE "Chip ID" = ?1
+    UNION ALL SELECT ''OrvoN'' FROM "OrvoN family" WHERE "Chip ID" = ?1'),
+  ('QuerryAllTargets', 'TargetName',
+   'SELECT "Chip ID" AS TargetId FROM "Velk family" WHERE "Chip ID" = ?1
+    UNION ALL SELECT "Chip ID" FROM "VelkPlus family" WHERE "Chip ID" = ?1
+    UNION ALL SELECT "Chip ID" FROM "DalenA family" WHERE "Chip ID" = ?1
+    UNION ALL SELECT "Chip ID" FROM "OrvoB family" WHERE "Chip ID" = ?1
+    UNION ALL SELECT "Chip ID" FROM "OrvoD family" WHERE "Chip ID" = ?1
+    UNION ALL SELECT "Chip ID" FROM "OrvoN family" WHERE "Chip ID" = ?1'),
+  ('DisplayAllQuery', '',
+   'SELECT "Chip ID" FROM "Velk family"
+    UNION ALL SELECT "Chip ID" FROM "VelkPlus family"
+    UNION ALL SELECT "Chip ID" FROM "DalenA family"
+    UNION ALL SELECT "Chip ID" FROM "OrvoB family"
+    UNION ALL SELECT "Chip ID" FROM "OrvoD family"
+    UNION ALL SELECT "Chip ID" FROM "OrvoN family"
+    ORDER BY 1 COLLATE NOCASE'),
+  ('ApplicationQuery', 'Application Name',
+   'SELECT c."Chip ID" AS "Chip ID" FROM (
+        SELECT "Chip ID", Application FROM "Velk family"
+        UNION ALL SELECT "Chip ID", Application FROM "VelkPlus family"
+        UNION ALL SELECT "Chip ID", Application FROM "DalenA family"
+        UNION ALL SELECT "Chip ID", Application FROM "OrvoB family"
+        UNION ALL SELECT "Chip ID", Application FROM "OrvoD family"
+        UNION ALL SELECT "Chip ID", Application FROM "OrvoN family") AS c
+      JOIN Application AS a ON a.ApplicationId = c.Application
+    WHERE a.Name = ?1 ORDER BY 1 COLLATE NOCASE'),
+  ('PandexQuery2', 'Name',
+   'SELECT NULL AS CfgFirmwareName, Type, (SimulatorEXE IS NOT NULL AND SimulatorEXE <> '''') AS Simulator
+    FROM Families WHERE FamilyName = ?1'),
+  ('PandexQuery3', 'EmulatorName', 'SELECT * FROM Pandex WHERE PandexName = ?1');

@@ -1,0 +1,47 @@
+#include "ide/res/strings.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace nwb::res {
+namespace {
+
+struct Entry {
+    unsigned id;
+    const char* text;
+};
+
+// Sorted by id for the binary search below.
+constexpr Entry kStrings[] = {
+    {IDS_FATAL_RUNTIME,
+     "Fatal Error detected at run time. The application will be shut down.\n"
+     "Please contact Norvane Technical Support if the error persists."},
+    {IDS_ERR_LOAD_DISASSEMBLY, "Error Loading Disassembly DLL."},
+    {IDS_ERR_UNLOAD_DISASSEMBLY, "Error UnLoading Disassembly DLL."},
+    {IDS_ERR_CLEAR_BREAKPOINTS, "Error Clearing All Breakpoints."},
+    {IDS_ERR_RESET_EMULATOR, "Error Resetting emulator."},
+    {IDS_ERR_SEND_COMMAND, "Error Sending Command."},
+    {IDS_ERR_OPEN_SERIAL_PORT, "Error Opening Serial Port."},
+    {IDS_ERR_DOWNLOAD_FILE, "Error Downloading file."},
+    {IDS_ERR_DOWNLOAD_APPLICATION, "Error Downloading Application."},
+    {IDS_ERR_SET_START_ADDRESS, "Error Setting starting address."},
+    {IDS_ERR_DOWNLOAD_NO_FILENAME, "Error Downloading file. Filename empty."},
+    {IDS_DATABASE_FATAL, "Fatal Error detected reading database."},
+    {IDS_NOT_AVAILABLE, "Not Available"},
+    {IDS_DATABASE_ENGINE_MISSING, "Microsoft Jet Engine not found. Terminating NWB."},
+    {IDS_EMULATOR_NOT_AVAILABLE, "Not Available"},
+};
+
+static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),
+                             [](const Entry& a, const Entry& b) { return a.id < b.id; }));
+
+}  // namespace
+
+std::string LoadString(unsigned id) {
+    auto it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
+                               [](const Entry& e, unsigned key) { return e.id < key; });
+    if (it == std::end(kStrings) || it->id != id) return {};
+    return it->text;
+}
+
+}  // namespace nwb::res

@@ -1,0 +1,200 @@
+// The device database the build ships: every chip resolves, every table a row
+// names exists, and the rows the IDE relies on are there.
+#include <set>
+
+#include "fixture.h"
+
+using namespace nwbtest;
+
+namespace {
+
+std::vector<std::vector<std::string>> Rows(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
+    std::vector<std::vector<std::string>> rows;
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+        std::vector<std::string> row;
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            row.emplace_back(text ? text : "<null>");
+        }
+        rows.push_back(row);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+std::vector<std::string> Column(const std::string& path, const std::string& sql) {
+    std::vector<std::string> out;
+    for (auto& r : Rows(path, sql)) out.push_back(r.at(0));
+    return out;
+}
+
+class ShippedDatabase : public ::testing::Test {
+protected:
+    ShippedDatabase() : db_(ui_) { db_.SetPath(path_); }
+    ~ShippedDatabase() override { EXPECT_TRUE(ui_.boxes.empty()) << ui_.boxes.front().text; }
+    const std::string path_ = NV_SHIPPED_DEVICEDB;
+    RecordingUi ui_;
+    nwb::NrMcuDatabase db_;
+};
+
+}  // namespace
+
+TEST_F(ShippedDatabase, EveryChipResolves) {
+    const auto families = Column(path_, "SELECT FamilyName FROM Families ORDER BY rowid");
+    EXPECT_EQ(families, (std::vector<std::string>{"Velk", "VelkPlus", "DalenA", "OrvoB", "OrvoD", "OrvoN"}));
+    std::string column;
+    ASSERT_TRUE(db_.OpenAllChips(column));
+    RecordingCombo all;
+    ASSERT_TRUE(db_.FillComboFromRecordset(all, column, false));
+    std::set<std::string> familiesWithChips;
+    for (const std::string& chip : all.items) {
+        std::string family;
+        ASSERT_TRUE(db_.GetFamilyOfTarget(chip, family));
+        ASSERT_FALSE(family.empty()) << chip;
+        familiesWithChips.insert(family);
+        nwb::TARGETINFO t;
+        t.chipId = chip;
+        std::string f = family;
+        ASSERT_TRUE(db_.GetAddressSpaces(t, t.addressSpaceNames, f)) << chip;
+        EXPECT_GT(t.addressSpaceCount, 0) << chip;
+        nwb::CHIPINFO info;
+        ASSERT_TRUE(db_.GetChipInfo(info, chip, family)) << chip;
+        EXPECT_FALSE(info.DisassemblyDLL.empty()) << chip;
+        EXPECT_GT(info.ProgLength, 0u) << chip;
+    }
+    EXPECT_EQ(familiesWithChips.size(), families.size());
+    for (const char* chip : {"DalenA", "OrvoBTL", "OrvoNB", "OrvoNA"})
+        EXPECT_NE(std::find(all.items.begin(), all.items.end(), chip), all.items.end()) << chip;
+    for (const char* chip : {"OrvoBTL", "OrvoNB", "OrvoNA"}) {
+        std::string family = "All";
+        EXPECT_EQ(db_.GetInitialSettings(chip, family), 1) << chip;
+    }
+    uint32_t reset = 1, stack = 0;
+    int32_t spl = 0;
+    ASSERT_TRUE(db_.GetResetAndStack("OrvoNA", reset, stack, &spl));
+    EXPECT_EQ(reset, 0u);
+    EXPECT_NE(stack, 0u);
+    EXPECT_NE(spl, 0);
+}
+
+TEST_F(ShippedDatabase, EveryNamedTableExists) {
+    const auto tables = Column(path_, "SELECT name FROM sqlite_schema WHERE type = 'table'");
+    const std::set<std::string> have(tables.begin(), tables.end());
+    std::vector<std::string> named;
+    for (const auto& f : Column(path_, "SELECT FamilyName FROM Families")) named.push_back(f + " family");
+    for (const auto& e : Column(path_, "SELECT PandexName FROM Pandex")) named.push_back(e);
+    for (const auto& f : std::vector<std::string>{"OrvoN", "OrvoB", "OrvoD"}) named.push_back(f + " C Lib Helper Functions");
+    for (const auto& f : Column(path_, "SELECT FamilyName FROM Families")) {
+        for (const char* col : {"System Register Table", "Ports Register Table", "T/C Register Table", "Peripheral Table",
+                                "Apps Table"})
+            for (const auto& t : Column(path_, std::string("SELECT \"") + col + "\" FROM \"" + f +
+                                                    " family\" WHERE \"" + col + "\" <> ''"))
+                named.push_back(t);
+    }
+    for (const auto& t : Column(path_, "SELECT \"PP Register Table\" FROM \"OrvoN Peripherals\"")) named.push_back(t);
+    for (const auto& t : Column(path_, "SELECT MenuName FROM Menu")) named.push_back(t);
+    for (const auto& t : Column(path_, "SELECT \"Option Table Name\" FROM OTPOptionTableID")) named.push_back(t);
+    for (const auto& t : Column(path_, "SELECT \"Lib Table\" FROM \"OrvoN Applications\"")) named.push_back(t);
+    for (const char* t : {"Unsupported Pandexes", "Unsupported Targets", "Topmark", "OTPDevices", "KIVOGenData",
+                          "Application", "group", "Address Space Table", "NWB Project Info", "Magic Numbers"})
+        named.push_back(t);
+    for (const std::string& t : named) EXPECT_TRUE(have.count(t)) << t;
+
+    // Every stored query the queries run is there and runs.
+    const auto queries = Column(path_, "SELECT Name FROM \"Stored Queries\"");
+    for (const char* q : {"FamilyNameQuery", "QuerryAllTargets", "DisplayAllQuery", "ApplicationQuery", "PandexQuery2",
+                          "PandexQuery3"})
+        EXPECT_NE(std::find(queries.begin(), queries.end(), q), queries.end()) << q;
+    RecordingCombo combo;
+    std::string selection = "Networking", chip;
+    EXPECT_TRUE(db_.FillTargetCombo(combo, selection, chip, true, true));
+    EXPECT_EQ(combo.items, std::vector<std::string>{"OrvoNA"});
+}
+
+TEST_F(ShippedDatabase, RowsTheIdeReliesOn) {
+    int32_t versions[2] = {};
+    ASSERT_TRUE(db_.GetProjectFormatVersions(versions));
+    EXPECT_EQ(versions[0], 400);
+    EXPECT_EQ(versions[1], 365);
+    std::vector<uint16_t> magic;
+    ASSERT_TRUE(db_.GetCoffMagicNumbers(magic));
+    EXPECT_EQ(magic, (std::vector<uint16_t>{0xA3B1, 0xA3B2, 0xA3B4, 0xA3D1, 0xA3D3, 0xA3E1, 0xA3E2, 0xA3E4}));
+
+    // Families: processor code, tool family, debugger, disassembler module, emulator type.
+    struct Family {
+        const char* name;
+        int32_t id;
+        const char* disassembler;
+        int32_t type;
+    } families[] = {{"Velk", 1, "qdisvelk.so", 1},     {"VelkPlus", 2, "qdisvelk.so", 5},
+                    {"DalenA", 4, "qdisdalena.so", 2}, {"OrvoB", 8, "qdisorvob.so", 6},
+                    {"OrvoD", 9, "qdisorvod.so", 8},   {"OrvoN", 11, "qdisorvon.so", 9}};
+    for (const Family& f : families) {
+        nwb::TARGETINFO t;
+        std::string name = f.name;
+        ASSERT_TRUE(db_.GetFamilyInfo(t, name));
+        EXPECT_EQ(t.familyId, f.id) << f.name;
+        EXPECT_EQ(t.groupId, 1) << f.name;
+        EXPECT_EQ(t.compilerLibrary, "") << f.name;
+        EXPECT_EQ(t.archiverLibrary, "") << f.name;
+        EXPECT_EQ(db_.GetDebuggerKind(f.name, "OrvoN Simulator"), 1) << f.name;
+        nwb::CHIPINFO c;
+        ASSERT_TRUE(db_.GetPandexType(c, f.name));
+        EXPECT_EQ(c.EmulatorType, f.type) << f.name;
+        EXPECT_EQ(Rows(path_, std::string("SELECT DisassemblyDLL FROM Families WHERE FamilyName = '") + f.name + "'")
+                      .at(0)
+                      .at(0),
+                  f.disassembler);
+    }
+
+    // Simulators: ids from 200, each with its chips, its program, machine and a port of its own.
+    struct Sim {
+        const char* emulator;
+        const char* family;
+        const char* chip;
+        const char* exe;
+        const char* machine;
+    } sims[] = {{"OrvoN Simulator", "OrvoN", "OrvoNB", "OrvoNSim", "localhost"},
+                {"OrvoB Simulator", "OrvoB", "OrvoBTL", "OrvoBSim", "localhost"},
+                {"Velk Simulator", "Velk", "Velk", "VelkSim", "1"},
+                {"VelkPlus Simulator", "VelkPlus", "VelkPlus", "VelkSim", "5"}};
+    std::set<int32_t> ports;
+    for (const Sim& s : sims) {
+        EXPECT_GE(db_.GetPandexId(s.emulator), 200) << s.emulator;
+        EXPECT_TRUE(db_.IsTargetInTable(s.emulator, s.chip)) << s.emulator;
+        std::string exe, machine;
+        int32_t port = 0;
+        ASSERT_TRUE(db_.GetSimulatorSettings(s.family, exe, machine, port));
+        EXPECT_EQ(exe, s.exe);
+        EXPECT_EQ(machine, s.machine);
+        EXPECT_GE(port, 1);
+        EXPECT_LE(port, 32767);
+        ports.insert(port);
+        nwb::CHIPINFO c;
+        ASSERT_TRUE(db_.GetPandexType(c, s.family));
+        EXPECT_EQ(c.Simulator, 1) << s.family;
+    }
+    EXPECT_EQ(ports.size(), std::size(sims));
+
+    // The OrvoN chips' register, peripheral and menu rows.
+    nwb::CHIPINFO orvon;
+    ASSERT_TRUE(db_.GetChipInfo(orvon, "OrvoNB", "OrvoN"));
+    nwb::PeripheralTable peripherals;
+    ASSERT_TRUE(db_.GetPeripherals(orvon, peripherals));
+    EXPECT_EQ(peripherals[0].registers[0].name, "TMR0_CTL");
+    EXPECT_EQ(peripherals[0].registers[0].address, 0x80u);
+    orvon.EmulatorName = "OrvoN Simulator";
+    orvon.PandexMenuId = db_.GetPandexMenuId(orvon.EmulatorName);
+    nwb::DEBUGMENUINFO menu;
+    ASSERT_TRUE(db_.GetDebugMenuItems(menu, orvon));
+    EXPECT_FALSE(menu.menuName.empty());
+    EXPECT_NE(menu.windowIds[0], 0);
+    std::vector<std::string> options;
+    EXPECT_TRUE(db_.GetOtpOptions(orvon, options, "DalenA", "DalenA"));
+    EXPECT_EQ(options.size(), 3u);
+}
