@@ -51,7 +51,6 @@ void miTargetRequest(std::int32_t targetType) {
 }
 
 std::int32_t miPassStart(const TargetRow* row) {
-    miStatementsPassStart();
     if (row->targetType == 13) return miBoundEntry(kSlotDalenC)(2, miInterface());
     if (row->targetType == 14) return miBoundEntry(kSlotTolq)(2, miInterface());
     return 0;
