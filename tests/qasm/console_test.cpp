@@ -65,13 +65,15 @@ TEST_F(Console, InterruptRemovesTheWorkFiles) {
         _exit(127);
     }
     // Wait until the run has made its work files, then interrupt it.
-    for (int i = 0; i < 2000 && leftovers().size() < 2; ++i) usleep(1000);
+    bool workFiles = false;
+    for (int i = 0; i < 20000 && !(workFiles = leftovers().size() >= 2); ++i) usleep(1000);
     kill(child, SIGINT);
     int status = 0;
     waitpid(child, &status, 0);
-    if (WIFSIGNALED(status)) {
-        EXPECT_EQ(WTERMSIG(status), SIGINT);
-    }
+    // Otherwise the test saw neither the files nor the signal's work.
+    EXPECT_TRUE(workFiles) << "no work files before the signal";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before the signal, exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
     EXPECT_TRUE(leftovers().empty());
 }
 

@@ -181,19 +181,22 @@ TEST_F(AsmRunTest, OverlongLineIsOneErrorAndItsRestIsIgnored) {
 }
 
 TEST_F(AsmRunTest, BadInputNeverCrashes) {
-    const std::vector<std::string> inputs = {
-        "",
-        "no newline at end",
-        std::string(5000, 'a'),
-        std::string(3000, '\n'),
-        "\"unterminated\n'\n\\\n$$$$:\n?:\n$:\n",
-        std::string("a\0b\n", 4),
-        "\t\r\n\r\n*\n;;\n",
+    struct Input {
+        std::string text;
+        int code;
     };
-    for (const std::string& in : inputs) {
-        write("in.s", in);
-        const int code = run({"-q", "in.s"});
-        EXPECT_TRUE(code == 0 || code == 1 || code == 15) << code;
+    const Input inputs[] = {
+        {"", 0},
+        {"no newline at end", 1},  // an unknown mnemonic
+        {std::string(5000, 'a'), 1},  // too long a line
+        {std::string(3000, '\n'), 0},
+        {"\"unterminated\n'\n\\\n$$$$:\n?:\n$:\n", 1},
+        {std::string("a\0b\n", 4), 15},  // not ASCII
+        {"\t\r\n\r\n*\n;;\n", 0},
+    };
+    for (const Input& in : inputs) {
+        write("in.s", in.text);
+        EXPECT_EQ(run({"-q", "in.s"}), in.code) << in.text.substr(0, 40) << "\n" << output();
         EXPECT_TRUE(leftovers().empty());
     }
 }

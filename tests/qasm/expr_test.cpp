@@ -140,6 +140,9 @@ TEST_F(ExprValues, OperatorsAndBinding) {
         {"-16 SHR 2", kTypeInteger, -4},
         {"-16>>2", kTypeInteger, -4},
         {"-1>>31", kTypeInteger, -1},
+        // An arithmetic shift: zero stays zero, the sign fills from the left.
+        {"0>>1", kTypeInteger, 0},
+        {"80000000H>>31", kTypeInteger, -1},
         {"1<<31", kTypeInteger, INT_MIN},
         {"2**0", kTypeInteger, 1},
         {"0**0", kTypeInteger, 1},

@@ -367,6 +367,33 @@ TEST_F(ListingLines, WordAndLongUnitsAndValueLines) {
     EXPECT_EQ(body(), expected);
 }
 
+// Six bytes a line; the last continuation line may hold a single one.
+TEST_F(ListingLines, ContinuationLineWithASingleUnit) {
+    auto col = [](std::string s) {
+        s.resize(29, ' ');
+        return s;
+    };
+    const std::string first = "B        7 \n", continued = "B  d     7\n";
+    struct Case {
+        std::int32_t count;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {7, col("00000000 01 02 03 04 05 06 ") + first + col("00000006 07 ") + continued},
+        {13, col("00000000 01 02 03 04 05 06 ") + first + col("00000006 07 08 09 0A 0B 0C ") + continued +
+                 col("0000000C 0D ") + continued},
+    };
+    std::string expected;
+    for (const Case& c : cases) {
+        std::uint8_t bytes[13];
+        for (std::int32_t i = 0; i < c.count; ++i) bytes[i] = static_cast<std::uint8_t>(i + 1);
+        lstObjectRange(0, 1, c.count, bytes);
+        lstSourceLine();
+        expected += c.expected;
+    }
+    EXPECT_EQ(body(), expected);
+}
+
 TEST_F(ListingLines, MessagesAfterTheirLineAndAtMostTwenty) {
     for (int i = 0; i < 25; ++i) lstQueueMessage(("demo.s: line 0007: QASM-E0005 Error: Syntax error " + std::to_string(i) + "\n").c_str());
     lstQueueText("note");

@@ -87,6 +87,26 @@ TEST_F(LoadFileRun, ResolvedFieldsAndSymbolFile) {
     EXPECT_EQ(folderNames(), (Names{"prog.hex", "prog.s", "prog.sym"}));
 }
 
+// An absolute section's fields against labels of relocatable sections are
+// resolved where the section's origin puts them: "start" in ".text" at 0,
+// "there" in ".data", which follows ".text" at 3.
+TEST_F(LoadFileRun, AbsoluteSectionFieldsAgainstRelocatableLabels) {
+    const std::string source =
+        "\t.byte 1, 2\n"
+        "start:\t.byte 3\n"
+        "\t.data\n"
+        "\t.byte 0\n"
+        "there:\t.byte 7\n"
+        "\t.asect abs,100H\n"
+        "\t.word start\n"
+        "\tjp start\n"
+        "\t.word there\n"
+        "\tjp there\n";
+    ASSERT_EQ(assemble("prog.s", source, {"-q", "-a", "-pOrvoB", "-o"}), 0) << output();
+    EXPECT_EQ(readText("prog.hex"), rec(0, 0, {1, 2, 3}) + rec(0, 3, {0, 7}) +
+                                        rec(0, 0x100, {2, 0, 0xC3, 2, 0, 4, 0, 0xC3, 4, 0}) + kClosing);
+}
+
 // Word sections carry word addresses; past 0xFFFF they get an extended
 // address record instead of wrapping to 0.
 TEST_F(LoadFileRun, WordRecords) {

@@ -135,7 +135,10 @@ void locationValue(ExprValue& v) {
     const std::uint32_t start = omfStatementStart();
     v.type = kTypeInteger;
     v.value = static_cast<std::int32_t>(start);
-    if (!sect || sect->kind == kSectionAbsolute) {
+    // Pass 2 sees the section absolute from its start; a statement before the
+    // origin that made it so saw it relocatable in pass 1.
+    const bool absolute = sect && sect->kind == kSectionAbsolute && (g_asm.pass < 2 || g_asm.statements > sect->absoluteFrom);
+    if (!sect || absolute) {
         v.kind = kRelAbsolute;
     } else {
         v.kind = kRelRelocatable;

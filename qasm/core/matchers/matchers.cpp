@@ -250,10 +250,16 @@ int dataField(ExprValue* v, std::int32_t width) {
     return addressBits(v, width, true);
 }
 
+// a - b over 32-bit addresses: a displacement wraps as the address space
+// does, where signed arithmetic would overflow.
+std::int32_t wrappedDifference(std::int32_t a, std::int64_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
 int relativeField(ExprValue* v, std::int32_t width, std::int32_t adjustment) {
-    const std::int32_t L = locationNow();
-    const std::int32_t O = originOf(current());
-    const std::int32_t base = O + adjustment + L;
+    const std::int64_t L = current() ? current()->location : 0;
+    const std::int64_t O = static_cast<std::uint32_t>(originOf(current()));
+    const std::int64_t base = O + adjustment + L;
     Plan plan;
     // Whether the displacement is final here, so that a far backward one
     // can be refused as well as a far forward one: an absolute target (the
@@ -262,21 +268,21 @@ int relativeField(ExprValue* v, std::int32_t width, std::int32_t adjustment) {
     bool final = false;
     switch (v->kind) {
     case kRelAbsolute:
-        v->value -= base;
+        v->value = wrappedDifference(v->value, base);
         plan.first = Entry{kRldSubtract, width, symbolOf(current())};
         final = true;
         break;
     case kRelRelocatable:
-        v->value = v->value + originOf(v->section) - O - adjustment - L;
+        v->value = wrappedDifference(v->value, -static_cast<std::int64_t>(static_cast<std::uint32_t>(originOf(v->section))) + base);
         planSymbolic(v, width, kRldRelative, kHighOnly, kLowOnly, &plan);
         final = v->section == current();
         break;
     case kRelExternal:
-        v->value -= base;
+        v->value = wrappedDifference(v->value, base);
         planSymbolic(v, width, kRldRelative, kHighOnly, kLowOnly, &plan);
         break;
     case kRelDifference:
-        v->value -= base;
+        v->value = wrappedDifference(v->value, base);
         plan.first = Entry{v->difference ? kRldSubtract : kRldAdd, width, subtractedSymbol(v)};
         break;
     case kRelNegated: plan.first = Entry{kRldSubtract, width, valueSymbol(v)}; break;

@@ -50,3 +50,5 @@ void miOptimiseBranches();
 void asmAlignBlock();
 
 void miAssembleStatement(StatementLabel* label, const InstructionRow* row);
+// Forgets pass 1's units of the machine statements: at the start of pass 1.
+void miStatementsPassStart();

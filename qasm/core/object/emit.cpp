@@ -61,6 +61,16 @@ bool fitsAddressSpace(const SectionRecord* s, std::uint32_t units) {
     return false;
 }
 
+// The part of `n` units a held machine statement may still emit.
+std::uint32_t machineRoom(std::uint32_t n) {
+    MachineUnits& m = g_omfAccum.machine;
+    if (!m.open) return n;
+    m.asked += n;
+    if (m.held && n > m.limit - m.emitted) n = m.limit - m.emitted;
+    m.emitted += n;
+    return n;
+}
+
 void store(std::uint8_t* p, std::uint32_t width, std::uint32_t value) {
     for (std::uint32_t i = 0; i < width; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
@@ -71,8 +81,10 @@ template <typename T>
 void emit(std::uint32_t width, std::int32_t count, const T* values, std::uint32_t single) {
     if (count <= 0) return;
     SectionRecord* s = prepare();
-    const std::uint32_t n = static_cast<std::uint32_t>(count);
+    std::uint32_t n = static_cast<std::uint32_t>(count);
     if (!fitsAddressSpace(s, n)) return;
+    n = machineRoom(n);
+    if (n == 0) return;
     if (g_asm.pass < 2) {
         s->size += n;
         s->flags |= kSectUsed;
@@ -83,7 +95,7 @@ void emit(std::uint32_t width, std::int32_t count, const T* values, std::uint32_
             if (!values && g_omfListing.objectUnit)
                 g_omfListing.objectUnit(s->location, width, single & (width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1));
             else if (values && g_omfListing.objectRange)
-                g_omfListing.objectRange(s->location, width, count, p);
+                g_omfListing.objectRange(s->location, width, static_cast<std::int32_t>(n), p);
         }
     }
     if (g_omfAccum.accumulating) g_omfAccum.count += n;
@@ -208,7 +220,21 @@ extern "C" void omfAccumBegin() {
     if (s) s->flags |= kSectUsed;
 }
 
+void omfFillMachineUnits() {
+    const MachineUnits& m = g_omfAccum.machine;
+    if (!m.open || !m.held || m.emitted >= m.limit || !g_currentSection) return;
+    const std::uint32_t missing = m.limit - m.emitted;
+    switch (g_currentSection->unitWidth) {
+    case 2: emit<std::uint16_t>(2, static_cast<std::int32_t>(missing), nullptr, 0); break;
+    case 4: emit<std::uint32_t>(4, static_cast<std::int32_t>(missing), nullptr, 0); break;
+    default: emit<std::uint8_t>(1, static_cast<std::int32_t>(missing), nullptr, 0); break;
+    }
+}
+
 extern "C" void omfAccumEnd() {
+    // The statement's code is complete here, before a module moves the
+    // location on (DalenC's delayed instructions).
+    omfFillMachineUnits();
     SectionRecord* s = g_currentSection;
     if (listing() && s && g_omfAccum.count && g_omfListing.objectRange && s->image) {
         const std::uint32_t offset = g_omfAccum.start - s->imageBase;

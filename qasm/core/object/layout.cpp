@@ -279,6 +279,7 @@ extern "C" void omfOrigin(std::uint32_t location) {
     SectionRecord* s = g_currentSection;
     if (!s) return;
     if (g_asm.pass < 2) {
+        if (s->kind != kSectionAbsolute) s->absoluteFrom = g_asm.statements;
         s->kind = kSectionAbsolute;
         startFragment(s, location, 0)->flags |= kFragFixed;
         s->flags |= kSectUsed;

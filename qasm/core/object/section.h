@@ -105,6 +105,9 @@ void omfEmitLongs(std::int32_t count, const std::uint32_t* longs);
 // step: a block of millions of equal values costs one copy. Copies that would
 // run past the last location are dropped and reported as by the emitters.
 void omfRepeatUnits(std::uint32_t units, std::uint32_t times);
+// Pass 2: fills a held machine statement that emitted fewer units than its
+// limit with zero units, up to the limit (g_omfAccum.machine).
+void omfFillMachineUnits();
 
 
 // The listing takes the object of each line through these; either may be null.

@@ -49,6 +49,7 @@ void passStart(int pass) {
     macroPassStart(pass);
     symPassStart();
     sectPassStart(pass);
+    miStatementsPassStart();
 }
 
 void asmStatement() {

@@ -99,6 +99,12 @@ struct SectionRecord : SectionView {
     // Pass 1: a branch site lies in the section, so an alignment met later
     // must be kept even where it takes no space yet (a growth may need it).
     bool hasBranchSites;
+    // The statement whose origin directive made the section absolute in pass
+    // 1 (0 when it was made absolute). "$" in the statements before it was
+    // relocatable in pass 1, and stays so in pass 2, where the section is
+    // absolute from the start: a statement's operands keep their kind, and
+    // with it the statement its size.
+    std::int32_t absoluteFrom;
 };
 
 struct FragmentSpan {
@@ -108,12 +114,25 @@ struct FragmentSpan {
 
 extern SectionRecord* g_currentSection;
 
+// The units of the machine statement being assembled. Pass 2 holds it to
+// what pass 1 gave it (with its branch's settled growth): a unit beyond is
+// dropped, a missing one is filled, so that a statement that fails in pass 2
+// only (a symbol still undefined) moves nothing after it.
+struct MachineUnits {
+    bool open;
+    bool held;             // pass 2: `limit` applies
+    std::uint32_t limit;
+    std::uint32_t emitted;
+    std::uint64_t asked;   // emitted plus dropped
+};
+
 struct OmfAccumulation {
     bool accumulating;
     std::uint32_t start;  // location where the statement started
     std::uint32_t count;  // units emitted since omfAccumBegin
     // The statement whose units ran past the last location was reported (once).
     std::int32_t rangeReportedAt = -1;
+    MachineUnits machine;
 };
 extern OmfAccumulation g_omfAccum;
 // "$": where the current statement started.

@@ -65,15 +65,18 @@ std::int32_t relativeForm(const InstructionRow* row, Words& out) {
     if (v.kind > 5 || (v.kind == 1 && v.type != 1 && v.type != 6 && v.type != 7 && v.type != 8)) return kErrOperand;
     const SectionRecord* section = *g_mi->currentSection;
     const SectionView* here = sectionView(section);
-    const std::int32_t next = static_cast<std::int32_t>(here->location) + 2;
+    // Locations and values are 32-bit addresses: the displacement between
+    // two of them needs more than 32 bits.
+    const std::int64_t next = static_cast<std::int64_t>(here->location) + 2;
+    const std::int64_t target = static_cast<std::uint32_t>(v.value);
     if (v.kind == 1 && here->kind == kAbsoluteSection) {
         // The location of an absolute section is an address itself.
-        out.w[1] = static_cast<std::uint16_t>(v.value - next);
+        out.w[1] = static_cast<std::uint16_t>(target - next);
         return 0;
     }
     if (v.kind == 2 && v.section == section) {
         // A label of this section: the displacement is known here.
-        const std::int32_t displacement = v.value - next;
+        const std::int64_t displacement = target - next;
         if (displacement < -32768 || displacement > 32767) return kErrBankRange;
         out.w[1] = static_cast<std::uint16_t>(displacement);
         return 0;

@@ -26,10 +26,48 @@ void undefinedRegister(RegOperand* op, RegForm form) {
     op->relocatable = false;
 }
 
+bool endsTerm(std::int16_t t) {
+    switch (t) {
+    case tokName:
+    case tokScopedName:
+    case tokExternName:
+    case tokLocalRef:
+    case tokSymbol:
+    case tokRegister:
+    case tokInteger:
+    case tokFloat:
+    case tokString:
+    case tokDollar:
+    case tokRParen: return true;
+    default: return false;
+    }
+}
+
+// What is left of an expression whose evaluation stopped at an error: up to
+// the comma, the end, or the "(" of an index after a whole term.
+void skipRestOfExpression() {
+    int depth = 0;
+    bool afterTerm = false;
+    while (!atEnd()) {
+        const std::int16_t t = tok();
+        if (depth == 0 && t == tokComma) return;
+        if (t == tokLParen) {
+            if (depth == 0 && afterTerm) return;
+            ++depth;
+        } else if (t == tokRParen && depth > 0) {
+            --depth;
+        }
+        afterTerm = endsTerm(t);
+        advance();
+    }
+}
+
 // A register operand whose evaluation failed (reported by the evaluator):
-// taken as the still undefined value of pass 1, so that the statement keeps
-// the size pass 1 gave it.
+// taken as the still undefined value of pass 1, and the statement read on
+// past it as pass 1 read it, so that it keeps pass 1's form and size and
+// reports nothing more.
 std::int32_t failedRegister(RegOperand* op, RegForm form) {
+    skipRestOfExpression();
     op->form = form;
     op->byte = form == RegForm::Address ? 0 : kWorkingBase;
     op->relocatable = false;
