@@ -2,8 +2,9 @@
 # Installs what the build and the tests need when the machine lacks it.
 set -euo pipefail
 need=()
-# clang and its runtime libraries (libFuzzer, sanitizers) serve tools/fuzz.sh.
-for pkg in cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev; do
+# clang and its runtime libraries (libFuzzer, sanitizers) serve tools/fuzz.sh;
+# ninja and the compiler cache make builds after the first one short.
+for pkg in cmake g++ make ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if ((${#need[@]})); then
