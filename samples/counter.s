@@ -1,6 +1,6 @@
 ; counter.s - a small OrvoN program: counts a byte up through a table of
 ; limits, calls a routine for each step and keeps a running 16-bit total.
-; Assemble with:  qasm -pOrvoN counter.s
+; Assemble and link:  qasm -pOrvoN -o counter.s && qlink counter.lnk   (-o writes counter.o)
 * A line with "*" in column 1 is a comment too.
 
         .global start, accumulate   ; public: a library indexes them

@@ -1,6 +1,6 @@
 ; tolqsum.s - a small Tolq program: adds a word to a total four times,
 ; counting down in a second register, and stops with a breakpoint.
-; Assemble with:  qasm -pTolq tolqsum.s
+; Assemble with:  qasm -pTolq -o tolqsum.s   (-o writes tolqsum.o; without it nothing is written)
         .text
 start:
         ld      r1,0                ; total

@@ -1,7 +1,7 @@
 ; velkplus.s - a small Velk+ program: adds 3 to a 16-bit total once per
 ; table entry through a call, then waits for bit 3 of a port register and
 ; writes the total's low byte to port B.
-; Assemble with:  qasm -pVelk+ velkplus.s
+; Assemble with:  qasm -pVelk+ -o velkplus.s   (-o writes velkplus.o; without it nothing is written)
         .mmregs                     ; the port and timer register names
         .text
 start:

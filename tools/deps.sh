@@ -3,8 +3,9 @@
 set -euo pipefail
 need=()
 # clang and its runtime libraries (libFuzzer, sanitizers) serve tools/fuzz.sh;
-# SQLite (library and shell) holds the IDE's device database.
-for pkg in cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev libsqlite3-dev sqlite3; do
+# SQLite (library and shell) holds the IDE's device database; ninja and the
+# compiler cache make builds after the first one short.
+for pkg in cmake g++ make ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev libsqlite3-dev sqlite3; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if ((${#need[@]})); then

@@ -1,18 +1,42 @@
 #!/usr/bin/env bash
-# Builds the tools, assembles the bundled sample and links it.
+# Builds every tool in build/release/ and runs the bundled samples with them.
+# The first call configures build/release/ and builds every deliverable (not
+# the tests), showing the build's progress; later calls build only what
+# changed, and nothing when nothing did. It also copies the sample web page
+# to build/release/web/ for pagegen.
 # Without arguments: qasm -pOrvoN samples/counter.s into build/release/counter.o,
 # then qlink samples/counter.lnk there (load files, symbol file and map), and
 # the map's summary, then runs the linked hex file in OrvoNSim to the
 # program's halt and prints its total. With --library: the sample of samples/library/, two
 # routines put into a library by qlib and linked with the main module.
 # With other arguments: qasm with those arguments, run in samples/
-# (e.g. tools/run-sample.sh -pOrvoB -ofile.o file.s).
+# (e.g. tools/run-sample.sh -pTolq -o tolqsum.s). JOBS sets the build's
+# parallel jobs (default: the processors this process may use).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DNV_TESTS=OFF >/dev/null
-cmake --build build/release -j"$(nproc)" --target qasm qlib qlink OrvoNSim >/dev/null
-bin="$(pwd)/build/release/bin"
+build=build/release
+
+# Configured once: again only when the folder is missing or was configured
+# otherwise (tests on, another build type). A change to the build files is
+# picked up by the build step itself.
+if ! grep -qs '^NV_TESTS:BOOL=OFF$' "$build/CMakeCache.txt" ||
+    ! grep -qs '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
+    args=(-DCMAKE_BUILD_TYPE=Release -DNV_TESTS=OFF)
+    if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+        args+=(-G Ninja)
+    fi
+    if command -v ccache >/dev/null; then
+        args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    fi
+    echo "== configuring $build"
+    cmake -S . -B "$build" "${args[@]}" >/dev/null
+fi
+echo "== building the tools in $build/bin"
+cmake --build "$build" -j"${JOBS:-$(nproc)}"
+mkdir -p "$build/web"
+cp -p samples/web/* "$build/web/"
+bin="$(pwd)/$build/bin"
 
 run() {
     echo "\$ $*"

@@ -1,11 +1,30 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test.
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in
+# build/ci/ and runs every test. JOBS sets the parallel jobs (default: the
+# processors this process may use, so `taskset -c 0,1` gives two).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root="$(pwd)"
 bash tools/deps.sh
-jobs=$(nproc)
-cmake -S . -B build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNV_SANITIZE=ON -DNV_TESTS=ON
-cmake --build build/ci -j"$jobs"
-cd build/ci
-ctest --output-on-failure --timeout 600 -j"$jobs"
+jobs="${JOBS:-$(nproc)}"
+build=build/ci
+args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DNV_SANITIZE=ON -DNV_TESTS=ON)
+# A folder configured before keeps its generator.
+if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+  args+=(-G Ninja)
+fi
+if command -v ccache >/dev/null; then
+  args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  # Paths inside the tree are hashed relative to it and the build folder is
+  # left out of the hash, so a fresh clone in another folder finds what an
+  # earlier build put in the cache. The precompiled test header asks for the
+  # sloppiness the cache needs to use it.
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+  export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+fi
+cmake -S . -B "$build" "${args[@]}"
+cmake --build "$build" -j"$jobs"
+cd "$build"
+# A test that hangs is stopped, not left to hold the run.
+ctest --output-on-failure -j"$jobs" --timeout 600
