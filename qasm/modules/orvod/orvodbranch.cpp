@@ -230,7 +230,11 @@ extern "C" ORVOD_EXPORT std::int32_t miOptimBranchOrvoD(BranchSite* site, ExprVa
     const std::int32_t grown = site->moduleValue2;
     const bool absoluteSection = site->section && sectionView(site->section)->kind == kSectionAbsolute;
     std::int64_t value = target->value;
+    // A site only grows: a target behind an origin given from the location
+    // moves with the site's own growth, and shrinking it again would take
+    // the target back and start over, round after round.
     const auto setGrowth = [&](std::int32_t g) {
+        if (g <= grown) return 0;
         site->moduleValue2 = static_cast<std::uint16_t>(g);
         return g - grown;
     };
