@@ -151,10 +151,10 @@ TEST_F(BranchAlignment, OriginsAfterGrowingBranches) {
     const std::string pastEarlierOrigin =
         "\t.org 200\n\tnop\n\t.org 100\n\tjr there\n\t.blkb 140,0\n\t.align 2\nthere:\tjr there\n";
     const AlignmentCase kCases[] = {
-        {"OrvoD origin from the location", "-pOrvoD", ".text", fromLocation, 0, "FD 18 FB FF FF 00 00 18 FE"},
-        {"OrvoD origin back under a jump", "-pOrvoD", ".text", backUnderJump, 0x6D,
-         "DD 18 80 00 " + zeros(128) + " 18 FE"},
-        {"OrvoD code past an earlier origin", "-pOrvoD", ".text", pastEarlierOrigin, 100,
+        {"OrvoD origin from the location", "-pOrvoD", ".text", fromLocation, 0, "FD 18 FB FF FF 18 FE"},
+        // The fill after the origin is written over the jump's code.
+        {"OrvoD origin back under a jump", "-pOrvoD", ".text", backUnderJump, 0, zeros(132) + " 18 FE"},
+        {"OrvoD code past an earlier origin", "-pOrvoD", ".text", pastEarlierOrigin, 0,
          "DD 18 8C 00 " + zeros(140) + " 18 FE"},
     };
     runCases(kCases);
