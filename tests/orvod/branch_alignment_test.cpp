@@ -5,12 +5,16 @@
 // once an earlier branch grows, and a label stays with the fragment it was
 // defined in when the next one comes to start where it lies. Block padding
 // (ALIGN without an operand) is data: it must still end on the block boundary
-// after the branches before it grew.
+// after the branches before it grew. Origins keep what pass 2 will find: one
+// given from the location moves with the jumps before it, and code after an
+// origin that went back moves with the statements before it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "orvod/orvodrun.h"
+#include "qasm/consolerun.h"
 
 namespace orvodtest {
 namespace {
@@ -130,6 +134,54 @@ TEST_F(BranchAlignment, BlockPaddingEndsOnTheBlockAfterBranchesGrow) {
          "8D 01 C8 " + zeros(126) + " " + units(127, "FF") + " " + zeros(200) + " AF"},
     };
     runCases(kCases);
+}
+
+TEST_F(BranchAlignment, OriginsAfterGrowingBranches) {
+    // An origin given from the location moves with the jump before it: the
+    // jump to another section takes 5 bytes, so "here" is at 7.
+    const std::string fromLocation = "\tjr far\n\t.org $+2\nhere:\tjr here\n\t.data\nfar:\tnop\n";
+    // The jump is made right after reserved space and an origin goes back
+    // under it: the code after the origin starts where the jump's code
+    // started, yet does not move with the jump's growth.
+    const std::string backUnderJump = "\t.blkb 109\n\tjr l2\n\t.org 107\n\t.blkb 2\n\t.blkb 132,0\nl2:\tjr l2\n";
+    // The code after an origin back to 100 reaches past an earlier origin's
+    // code at 200: the alignment after it still moves with the jump (the
+    // growths follow the statements, not the locations), so "there" is at
+    // 244.
+    const std::string pastEarlierOrigin =
+        "\t.org 200\n\tnop\n\t.org 100\n\tjr there\n\t.blkb 140,0\n\t.align 2\nthere:\tjr there\n";
+    const AlignmentCase kCases[] = {
+        {"OrvoD origin from the location", "-pOrvoD", ".text", fromLocation, 0, "FD 18 FB FF FF 18 FE"},
+        // The fill after the origin is written over the jump's code.
+        {"OrvoD origin back under a jump", "-pOrvoD", ".text", backUnderJump, 0, zeros(132) + " 18 FE"},
+        {"OrvoD code past an earlier origin", "-pOrvoD", ".text", pastEarlierOrigin, 0,
+         "DD 18 8C 00 " + zeros(140) + " 18 FE"},
+    };
+    runCases(kCases);
+}
+
+TEST_F(BranchAlignment, NewSectionWithoutText) {
+    // Targets whose predefined sections have no ".text": a section that
+    // ".sect" names first takes the unit width and module type of the first
+    // predefined section of a processor module ("data").
+    const std::string source = "\t.sect \"extra\"\n\tjr there\n\t.blkb 130,0\nthere:\tret\n";
+    const AlignmentCase kCases[] = {
+        {"OrvoDS", "-pOrvoDS", "extra", source, 0, "DD 18 82 00 " + zeros(130) + " C9"},
+        {"OrvoDSL", "-pOrvoDSL", "extra", source, 0, "DD 18 82 00 " + zeros(130) + " C9"},
+    };
+    runCases(kCases);
+    // DalenD's first such section is "bank1_data" (DalenA, 16-bit units):
+    // the console program, which binds every module, assembles a word there.
+    const std::string dir = ::testing::TempDir() + "newsection";
+    ASSERT_EQ(runCommand("mkdir -p " + dir).code, 0);
+    const std::string path = dir + "/dalend.s";
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("\t.sect \"extra\"\n\t.word 1234h\n", f);
+    std::fclose(f);
+    const ConsoleRun r = runCommand(std::string(QASM_BIN) + " -q -pDalenD -o" + dir + "/dalend.o " + path);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.find("Internal"), std::string::npos) << r.out;
 }
 
 template <std::size_t N>

@@ -112,6 +112,9 @@ TEST_F(Hardening, EveryEmitterReportsUnitsPastTheLastLocation) {
         {"\t.org 0FFFFFFFCh\n\t.blkw 2, 1\n\t.blkb 1, 2\n", 1},
         {"\t.org 0FFFFFFFCh\n\t.byte [3] 1\n\t.blkb 1, 2\n", 1},
         {"\t.org 0FFFFFFFFh\n\tld a,1\n", 1},
+        // Block padding counts its units first: the dropped ones do not
+        // keep it waiting for a block boundary that never comes.
+        {"\t.org 0FFFFFFF0h\n\tnop\n\t.align\n", 1},
         // Once per statement that runs past.
         {"\t.org 0FFFFFFFEh\n\t.byte 1\n\t.byte 2\n\t.byte 3\n", 2},
         // As for a reservation, the location after the units must be a

@@ -213,13 +213,14 @@ int dirOrg(DirStatement&) {
     const std::uint32_t saved = yyflags & kLexNoForward;
     yyflags |= kLexNoForward;
     ExprValue v{};
+    const std::uint32_t reads = g_exprLocationReads;
     const int e = expressioneval(&v);
     yyflags = (yyflags & ~kLexNoForward) | saved;
     if (e) return -1;
     // An address in the current section ("$ + 4") is as good as a number.
     const bool here = v.kind == kRelRelocatable && v.section == g_currentSection;
     if (!(v.kind == kRelAbsolute || here) || !exprIsIntegerType(v.type)) return kErrExpectedAbsoluteIntegerExpression;
-    omfOrigin(static_cast<std::uint32_t>(v.value));
+    omfOriginAt(static_cast<std::uint32_t>(v.value), g_exprLocationReads != reads);
     return 0;
 }
 

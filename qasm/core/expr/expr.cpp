@@ -15,6 +15,7 @@
 #include "qasm/core/symbols/symbols.h"
 
 ExprHooks g_exprHooks{};
+std::uint32_t g_exprLocationReads = 0;
 
 namespace exprcore {
 
@@ -132,6 +133,7 @@ int advancePastSymbol(const SymbolRecord* s, std::int32_t* offset) {
 
 void locationValue(ExprValue& v) {
     SectionRecord* sect = g_currentSection;
+    ++g_exprLocationReads;
     const std::uint32_t start = omfStatementStart();
     v.type = kTypeInteger;
     v.value = static_cast<std::int32_t>(start);
@@ -376,6 +378,7 @@ int parsePrimary(ExprValue& v) {
         v.value = static_cast<std::int32_t>(static_cast<std::uint32_t>(v.value) + static_cast<std::uint32_t>(offset));
         if (err) return err;
         checkClass(s->section, s->name);
+        if (s->section && s->section == g_currentSection) ++g_exprLocationReads;
         return 0;
     }
     if (yytoken == tokString) {

@@ -103,3 +103,7 @@ struct ExprHooks {
     const ExprValue* (*boundParameter)(const char* name);
 };
 extern ExprHooks g_exprHooks;
+
+// Counts the values taken from locations of the current section (`$`, its
+// labels): an origin given from them moves when branches before it grow.
+extern std::uint32_t g_exprLocationReads;

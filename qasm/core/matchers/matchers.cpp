@@ -10,6 +10,7 @@
 #include "qasm/core/source/lexer.h"
 #include "qasm/core/descriptor/descriptor.h"
 #include "qasm/core/object/section.h"
+#include "qasm/core/target/target.h"
 #include "qasm/core/symbols/symbols.h"
 #include "qasm/core/interface/module_interface.h"
 
@@ -442,6 +443,32 @@ const ModuleKeywordRow* miDDirLookup(const char* word, const ModuleKeywordRow* t
     return tableSearch(table, count, [&](const ModuleKeywordRow& r) { return compareLower(word, r.name); });
 }
 
+namespace {
+
+struct NewSectionShape {
+    std::uint16_t unitWidth;
+    std::int32_t moduleType;
+};
+
+// A section a `.sect` names for the first time takes the unit width and
+// module type of the target's first predefined section that belongs to a
+// processor module (bookkeeping and I/O sections belong to none). Not every
+// target has a ".text" (OrvoDS, OrvoDSL, DalenD); with no target's sections
+// made, the plain ".text" serves.
+NewSectionShape newSectionShape() {
+    const SectionSet set = asmPredefinedSections();
+    for (int i = 0; i < set.count; ++i) {
+        const SectionTemplateRow& row = set.rows[i];
+        if (row.kind == kSectionOrdinary && row.moduleType != 0)
+            return {static_cast<std::uint16_t>(row.unitWidth ? row.unitWidth : 1),
+                    static_cast<std::int32_t>(row.moduleType)};
+    }
+    if (const SectionRecord* text = omfFindSection(".text", false)) return {text->unitWidth, text->moduleType};
+    return {1, g_descriptor.moduleType};
+}
+
+}  // namespace
+
 std::int32_t MatchSectionName(SymbolRecord** symbol) {
     const std::uint32_t savedFlags = yyflags & kLexRawNames;
     yyflags |= kLexRawNames;
@@ -469,12 +496,10 @@ std::int32_t MatchSectionName(SymbolRecord** symbol) {
         *symbol = sym;
         return 0;
     }
-    // A new section takes the unit width and module type of ".text".
-    const SectionRecord* text = omfFindSection(".text", false);
-    if (!text) yyfatali(kFatalInternalAt, "qasmmatch", __LINE__);
     SectionRecord* created = omfCreateSection(64, 1, sym, 0, 0);
-    created->unitWidth = text->unitWidth;
-    created->moduleType = text->moduleType;
+    const NewSectionShape shape = newSectionShape();
+    created->unitWidth = shape.unitWidth;
+    created->moduleType = shape.moduleType;
     *symbol = sym;
     return 0;
 }

@@ -12,7 +12,9 @@ void asmAlignBlock() {
     if (!section) return;
     if (g_asm.pass < 2 && section->hasBranchSites) omfMarkAlignPad();
     omfAccumBegin();
-    while (section->location % kAlignBlockUnits != 0) {
+    // Counted first: units past the last location are dropped without
+    // moving the location, which would never reach the block then.
+    for (std::uint32_t n = (kAlignBlockUnits - section->location % kAlignBlockUnits) % kAlignBlockUnits; n > 0; --n) {
         if (section->unitWidth == 2)
             omfEmitWord(g_descriptor.fillValue);
         else if (section->unitWidth == 4)

@@ -39,6 +39,14 @@ std::vector<SettledSite> g_settled;
 }  // namespace
 
 extern "C" BranchSite* omfMarkBranch(ExprNode* target) {
+    // The branch's code opens the data fragment after reserved space; opened
+    // now, it is the site's own, so that no location has to tell where the
+    // site lies (an origin back over code may have put others there).
+    if (g_currentSection && g_asm.pass < 2) {
+        const Fragment* open = g_currentSection->currentFragment;
+        if (open && (open->flags & kFragReserve))
+            omfSetLocation(g_currentSection->location, 0);
+    }
     auto* site = static_cast<BranchSite*>(allocateZero(sizeof(BranchSite), 1));
     site->target = target;
     site->section = g_currentSection;
@@ -135,14 +143,15 @@ std::int32_t ownHome(const Fragment* own, bool byLocation, std::uint32_t locatio
 }
 
 // The index of the fragment a location belongs to, for locations visited in
-// ascending order: the one before the first fragment (in list order) that
-// starts after the location, as omfFragmentAt finds it. -1: none.
+// ascending order: the one before the first fragment (in list order, which
+// is by start) that starts after the location, as omfFragmentAt finds it.
+// -1: none.
 class HomeWalk {
 public:
-    explicit HomeWalk(const std::vector<Fragment*>& fragments) : fragments_(fragments) {}
+    explicit HomeWalk(const std::vector<Fragment*>& byStart) : fragments_(byStart) {}
     std::int32_t operator()(std::uint32_t location) {
         while (next_ < fragments_.size() && fragments_[next_]->start <= location) ++next_;
-        return static_cast<std::int32_t>(next_) - 1;
+        return next_ == 0 ? -1 : fragments_[next_ - 1]->shift;
     }
 
 private:
@@ -160,15 +169,20 @@ private:
 // previous aligned one, highest first, then what passed that one (never
 // negative, so its parts may be taken together).
 void sweepSection(SectionRecord* s, std::vector<Growth>& growths, std::vector<MovingPoint>& points) {
-    static std::vector<Fragment*> fragments;
-    fragments.clear();
-    for (Fragment* f = s->fragments; f; f = f->next) fragments.push_back(f);
+    // The growths carry through the fragments in the order the statements
+    // made them; the list is by start, which differs where an origin went
+    // back over code already there.
+    static std::vector<Fragment*> byStart, fragments;
+    byStart.clear();
+    for (Fragment* f = s->fragments; f; f = f->next) byStart.push_back(f);
+    fragments = byStart;
+    std::stable_sort(fragments.begin(), fragments.end(), [](const Fragment* a, const Fragment* b) { return a->made < b->made; });
     const std::size_t n = fragments.size();
     // The working shift holds each fragment's index while the sweep runs.
     for (std::size_t i = 0; i < n; ++i) fragments[i]->shift = static_cast<std::int32_t>(i);
 
     std::sort(growths.begin(), growths.end(), [](const Growth& a, const Growth& b) { return a.at < b.at; });
-    HomeWalk growthHome(fragments);
+    HomeWalk growthHome(byStart);
     for (Growth& g : growths) {
         g.home = growthHome(g.at);
         if (const std::int32_t own = ownHome(g.fragment, g.byLocation, g.at, fragments); own != kByLocation) g.home = own;
@@ -225,7 +239,7 @@ void sweepSection(SectionRecord* s, std::vector<Growth>& growths, std::vector<Mo
             carry = out;
             segmentSum = 0;
             segmentBegin = e;
-        } else if (i > 0 && (f->flags & kFragFixed)) {
+        } else if (i > 0 && (f->flags & kFragFixed) && !(f->flags & kFragRelative)) {
             carry = 0;
             segmentSum = 0;
             segmentBegin = e;
@@ -245,7 +259,7 @@ void sweepSection(SectionRecord* s, std::vector<Growth>& growths, std::vector<Mo
     std::sort(points.begin(), points.end(), [](const MovingPoint& a, const MovingPoint& b) { return a.value < b.value; });
     static std::vector<std::int64_t> sumBefore;  // by fragment index + 1
     sumBefore.assign(n + 1, 0);
-    HomeWalk pointHome(fragments);
+    HomeWalk pointHome(byStart);
     std::size_t q = 0;
     for (MovingPoint& p : points) {
         for (; q < growths.size() && growths[q].at < p.value; ++q)
@@ -264,9 +278,20 @@ void sweepSection(SectionRecord* s, std::vector<Growth>& growths, std::vector<Mo
         *p.slot = p.value + static_cast<std::uint32_t>(move);
     }
 
+    bool ordered = true;
     for (std::size_t i = 0; i < n; ++i) {
         fragments[i]->start += static_cast<std::uint32_t>(startShift[i]);
         fragments[i]->length += static_cast<std::uint32_t>(inside[i]);
+    }
+    for (std::size_t i = 1; i < n && ordered; ++i) ordered = byStart[i - 1]->start <= byStart[i]->start;
+    if (!ordered) {
+        // Code that moved past an origin's fragment: the list is by start
+        // again, fragments of one start in the order they were made.
+        std::stable_sort(byStart.begin(), byStart.end(), [](const Fragment* a, const Fragment* b) {
+            return a->start != b->start ? a->start < b->start : a->made < b->made;
+        });
+        for (std::size_t i = 0; i < n; ++i) byStart[i]->next = i + 1 < n ? byStart[i + 1] : nullptr;
+        s->fragments = n ? byStart[0] : nullptr;
     }
     if (anyHome) {
         std::uint32_t high = 0;

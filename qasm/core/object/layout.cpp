@@ -42,6 +42,9 @@ void raiseHighWater(SectionRecord* s, std::uint32_t to) {
     if (to > s->highWater) s->highWater = to;
 }
 
+// Numbers the fragments of pass 1 in the order they are made.
+std::uint32_t g_fragmentsMade = 0;
+
 bool reusable(const Fragment* f) { return f->length == 0 && f->alignment == 0 && !(f->flags & kFragFixed); }
 
 void closeFragment(SectionRecord* s, Fragment* f) {
@@ -60,6 +63,7 @@ void closeOpenFragment(SectionRecord* s) {
         f->start = s->location - s->size;
         f->length = s->size;
         f->flags = kFragClosed;
+        f->made = g_fragmentsMade++;
         insertFragment(s, f);
         raiseHighWater(s, fragmentEnd(f));
         s->size = 0;
@@ -108,6 +112,7 @@ Fragment* startFragment(SectionRecord* s, std::uint32_t location, std::uint32_t 
     std::memset(f, 0, sizeof *f);
     f->start = location;
     f->alignment = alignment;
+    f->made = g_fragmentsMade++;
     insertFragment(s, f, hint);
     s->currentFragment = f;
     s->location = location;
@@ -275,13 +280,15 @@ extern "C" void omfReserve(std::uint32_t units) {
     s->baseStale = true;
 }
 
-extern "C" void omfOrigin(std::uint32_t location) {
+extern "C" void omfOrigin(std::uint32_t location) { omfOriginAt(location, false); }
+
+void omfOriginAt(std::uint32_t location, bool relative) {
     SectionRecord* s = g_currentSection;
     if (!s) return;
     if (g_asm.pass < 2) {
         if (s->kind != kSectionAbsolute) s->absoluteFrom = g_asm.statements;
         s->kind = kSectionAbsolute;
-        startFragment(s, location, 0)->flags |= kFragFixed;
+        startFragment(s, location, 0)->flags |= relative ? kFragFixed | kFragRelative : kFragFixed;
         s->flags |= kSectUsed;
         checkFragmentLimit(s);
         return;

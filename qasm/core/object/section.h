@@ -83,6 +83,10 @@ void omfReserve(std::uint32_t units);
 void omfOrigin(std::uint32_t location);
 void omfAlign(std::uint32_t alignment);
 }
+// An origin; `relative`: given from locations of the section ("$ + 4", a
+// label), so that its fragment moves with the growths of the branches before
+// it, as pass 2 will find it.
+void omfOriginAt(std::uint32_t location, bool relative);
 // The location that maps to image offset 0 for data at `location` (pass 2
 // and the writers). Once the sections are prepared it is a binary search over
 // the section's fragment spans, so origin directives in any order stay cheap.

@@ -26,6 +26,9 @@ constexpr std::uint32_t kFragMarked = 8;   // branch optimisation
 constexpr std::uint32_t kFragAlignedAlready = 16;
 // The first fragment of a section that had none until such an alignment.
 constexpr std::uint32_t kFragFirstForAlignment = 32;
+// Placed by an origin given from locations ("$ + 4", a label): it moves
+// with the growths of the branches before it instead of stopping them.
+constexpr std::uint32_t kFragRelative = 64;
 
 struct Fragment {
     Fragment* next;
@@ -34,6 +37,10 @@ struct Fragment {
     std::uint32_t alignment;  // 0 for none
     std::int32_t shift;       // branch optimisation
     std::uint32_t flags;
+    // Pass 1: the order fragments were made in, which is the order of the
+    // statements; the list is ordered by start, which an origin that goes
+    // back over code already there makes differ.
+    std::uint32_t made;
 };
 
 struct RelocationEntry {

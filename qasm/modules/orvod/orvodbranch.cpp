@@ -227,11 +227,20 @@ using namespace orvod;
 
 extern "C" ORVOD_EXPORT std::int32_t miOptimBranchOrvoD(BranchSite* site, ExprValue* target, std::int32_t* settled) {
     const std::int32_t s = site->moduleValue1;
-    const std::int32_t grown = site->moduleValue2;
+    // The low byte holds the growth; kShrunk marks a site that shrank once.
+    constexpr std::uint16_t kShrunk = 0x100;
+    const std::int32_t grown = site->moduleValue2 & 0xFF;
+    const bool shrunk = (site->moduleValue2 & kShrunk) != 0;
     const bool absoluteSection = site->section && sectionView(site->section)->kind == kSectionAbsolute;
     std::int64_t value = target->value;
+    // A site may shrink when its target comes back, once: a target behind an
+    // origin given from the location moves with the site's own size, so a
+    // site that shrank and must grow again keeps the larger size for good,
+    // instead of starting the same rounds over.
     const auto setGrowth = [&](std::int32_t g) {
-        site->moduleValue2 = static_cast<std::uint16_t>(g);
+        if (g == grown) return 0;
+        if (g > grown && shrunk) *settled = 1;
+        site->moduleValue2 = static_cast<std::uint16_t>(g | (g < grown || shrunk ? kShrunk : 0));
         return g - grown;
     };
     switch (target->kind) {
