@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "link/protocol.h"
@@ -16,17 +17,21 @@ namespace {
 class ScriptedServer {
  public:
   explicit ScriptedServer(std::function<void(platform::TcpConnection&)> script) {
-    for (port_ = 40000; port_ < 40400 && listener_.Listen(port_) != 0; ++port_) listener_ = platform::TcpListener();
+    // The first free port of a range: a listener whose bind failed is dropped whole.
+    for (port_ = 40000; port_ < 40400; ++port_) {
+      listener_ = std::make_unique<platform::TcpListener>();
+      if (listener_->Listen(port_) == 0) break;
+    }
     thread_ = std::thread([this, script] {
       platform::TcpConnection connection;
-      if (listener_.Accept(connection) == 0) script(connection);
+      if (listener_->Accept(connection) == 0) script(connection);
     });
   }
   ~ScriptedServer() { thread_.join(); }
   uint16_t Port() const { return port_; }
 
  private:
-  platform::TcpListener listener_;
+  std::unique_ptr<platform::TcpListener> listener_;
   uint16_t port_ = 0;
   std::thread thread_;
 };
