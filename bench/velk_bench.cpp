@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "sim/common/link_server.h"
+#include "link/client.h"
 #include "sim/velk/program/velk_link.h"
 #include "sim/velk/velk_core.h"
 
@@ -62,37 +62,6 @@ void BM_VelkLoopNestTenBreakpoints(benchmark::State& state) { RunNest(state, 10)
 BENCHMARK(BM_VelkLoopNest)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_VelkLoopNestTenBreakpoints)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The IDE's side of the link, enough for the measurement.
-class BenchClient {
-public:
-    explicit BenchClient(int fd) : connection_(fd) {}
-    bool Byte(uint8_t& b) { return connection_.ReceiveByte(b, 5000) == platform::ReceiveResult::Byte; }
-    void Send(uint8_t b) { connection_.SendByte(b); }
-    bool Request(std::vector<uint8_t> payload) {
-        uint8_t b = 0;
-        Send(sim::kEnq);
-        if (!Byte(b)) return false;
-        const std::vector<uint8_t> frame = sim::EncodeFrame(payload.data(), payload.size());
-        connection_.Send(frame.data(), frame.size());
-        if (!Byte(b) || b != sim::kAck) return false;
-        // DC1: the reply frame after ENQ.
-        Send(sim::kDc1);
-        if (!Byte(b) || b != sim::kEnq) return false;
-        Send(sim::kAck);
-        uint8_t header[3];
-        for (uint8_t& h : header)
-            if (!Byte(h)) return false;
-        for (int i = 0; i < ((header[1] << 8) | header[2]) + 2; ++i)
-            if (!Byte(b)) return false;
-        Send(sim::kAck);
-        return true;
-    }
-    platform::TcpConnection& Connection() { return connection_; }
-
-private:
-    platform::TcpConnection connection_;
-};
-
 void BM_VelkLinkSliceDuringTightLoop(benchmark::State& state) {
     constexpr int kPolls = 40;  // two seconds of polling
     double longest = 0, total = 0;
@@ -114,24 +83,24 @@ void BM_VelkLinkSliceDuringTightLoop(benchmark::State& state) {
             platform::TcpConnection connection(fds[0]);
             link.Serve(connection);
         });
-        BenchClient client(fds[1]);
-        client.Send(sim::kCr);
-        uint8_t b = 0;
-        client.Byte(b);
-        client.Byte(b);
+        simlink::Client client;
+        client.Adopt(platform::TcpConnection(fds[1]));
+        client.Handshake("");
         // 20h: JR always to itself; go from 20h.
-        client.Request({8, 0, 0x00, 0x20, 0x00, 0x01, 0x8B, 0xFE});
-        client.Request({11, 1, 0x00, 0x20});
+        simlink::Reply reply;
+        client.Call(simlink::kClassWriteMemory, simlink::memory::kProgram, {0x00, 0x20, 0x00, 0x01, 0x8B, 0xFE}, reply);
+        client.Call(simlink::kClassGo, simlink::go::kGoFrom, {0x00, 0x20}, reply);
         for (int i = 0; i < kPolls; ++i) {
             const auto start = std::chrono::steady_clock::now();
-            client.Send(sim::kSyn);
-            if (!client.Byte(b) || b != sim::kSyn) break;
+            simlink::Bytes report;
+            bool reported = false;
+            if (client.Poll(report, reported) != simlink::LinkError::None || reported) break;
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             longest = std::max(longest, ms);
             total += ms;
         }
-        client.Request({12, 0});
-        client.Send(0x00);
+        client.Call(simlink::kClassStop, simlink::stop::kStop, {}, reply);
+        client.SendByte(simlink::kEndOfSession);
         server.join();
         instructions += core.InstructionCount();
         runSeconds += core.RunSeconds();

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -113,6 +115,58 @@ int TcpListener::Connect(uint16_t port, TcpConnection& connection) {
   NoDelay(fd);
   connection = TcpConnection(fd);
   return 0;
+}
+
+namespace {
+// Connects one socket to the address within the time-out; 0 or the error number.
+int ConnectWithin(int fd, const sockaddr* address, socklen_t size, int timeoutMs) {
+  const int flags = fcntl(fd, F_GETFL, 0);
+  if (timeoutMs >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  int error = 0;
+  if (connect(fd, address, size) != 0) {
+    error = errno;
+    if (error == EINPROGRESS) {
+      pollfd p{fd, POLLOUT, 0};
+      int ready = 0;
+      do {
+        ready = poll(&p, 1, timeoutMs);
+      } while (ready < 0 && errno == EINTR);
+      if (ready == 0) return ETIMEDOUT;
+      if (ready < 0) return errno;
+      socklen_t length = sizeof error;
+      if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+    }
+  }
+  fcntl(fd, F_SETFL, flags);
+  return error;
+}
+}  // namespace
+
+int ConnectTcp(const std::string& host, uint16_t port, int timeoutMs, TcpConnection& connection) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || found == nullptr) {
+    return EHOSTUNREACH;
+  }
+  int error = EHOSTUNREACH;
+  for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
+    const int fd = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+    if (fd < 0) {
+      error = errno;
+      continue;
+    }
+    error = ConnectWithin(fd, a->ai_addr, a->ai_addrlen, timeoutMs);
+    if (error == 0) {
+      NoDelay(fd);
+      connection = TcpConnection(fd);
+      break;
+    }
+    close(fd);
+  }
+  freeaddrinfo(found);
+  return error;
 }
 
 bool StandardInputIsTerminal() { return isatty(0) == 1; }

@@ -1,9 +1,11 @@
-// One TCP connection on the loopback interface: listen, accept a single client, and move bytes
-// with time-outs. The simulators' link servers sit on this.
+// One TCP connection: a server listens on the loopback interface and accepts a single client, a
+// client connects to a host within a time-out, and both move bytes with time-outs. The
+// simulators' link servers and the link client sit on this.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -48,6 +50,10 @@ class TcpListener {
  private:
   int fd_ = -1;
 };
+
+// Connects to the host (a name or a dotted address) on the port within the time-out (negative:
+// the system's own); 0, or the error number (ETIMEDOUT when the time ran out).
+int ConnectTcp(const std::string& host, uint16_t port, int timeoutMs, TcpConnection& connection);
 
 // True when standard input is an interactive terminal.
 bool StandardInputIsTerminal();

@@ -20,6 +20,7 @@ bool BreakpointList::Add(uint32_t address, uint32_t skip) {
                              [](const Node& n, uint32_t a) { return n.address < a; });
   if (it != nodes_.end() && it->address == address) {
     it->skip = skip;
+    if (reAdd_ == ReAddRule::RestartArrivals) it->arrivals = 0;
     return true;
   }
   nodes_.insert(it, Node{address, skip, 0});

@@ -7,9 +7,17 @@
 
 namespace sim {
 
+// What adding an address that is already listed does to its arrival counter.
+enum class ReAddRule {
+  KeepArrivals,     // the counter runs on under the new skip count
+  RestartArrivals,  // the counter starts again from 0
+};
+
 class BreakpointList {
  public:
-  // Sets the skip count of a listed address (its arrival counter stays) or lists a new one.
+  explicit BreakpointList(ReAddRule reAdd = ReAddRule::KeepArrivals) : reAdd_(reAdd) {}
+  // Sets the skip count of a listed address (its arrival counter as the rule says) or lists a new
+  // one.
   bool Add(uint32_t address, uint32_t skip);
   // False when the address was not listed.
   bool Remove(uint32_t address);
@@ -22,6 +30,7 @@ class BreakpointList {
     return HitListed(address);
   }
   uint32_t Count() const { return static_cast<uint32_t>(nodes_.size()); }
+  bool Empty() const { return nodes_.empty(); }
   // False when the index is not below the count; the output is then untouched.
   bool At(uint32_t index, uint32_t& address) const;
   bool Contains(uint32_t address) const;
@@ -36,6 +45,7 @@ class BreakpointList {
   bool HitListed(uint32_t address);
   void SetBit(uint32_t address, bool on);
 
+  ReAddRule reAdd_;
   std::vector<Node> nodes_;
   std::vector<uint64_t> bits_;  // one bit per address of the 24-bit space, made with the first node
 };

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "link/frame.h"
+#include "link/protocol.h"
 #include "platform/tcp_link.h"
 #include "sim/common/breakpoints.h"
 #include "sim/common/run_control.h"
@@ -14,47 +16,53 @@
 
 namespace sim {
 
-// Control bytes.
-inline constexpr uint8_t kStx = 0x02;
-inline constexpr uint8_t kEtx = 0x03;
-inline constexpr uint8_t kEnq = 0x05;
-inline constexpr uint8_t kAck = 0x06;
-inline constexpr uint8_t kDc1 = 0x11;
-inline constexpr uint8_t kNak = 0x15;
-inline constexpr uint8_t kSyn = 0x16;
-inline constexpr uint8_t kCan = 0x18;
-inline constexpr uint8_t kCr = 0x0D;
-// The server's answer to the client's greeting line, the same for every simulator.
-inline constexpr uint8_t kHandshakeAnswer = 0x06;
-
-inline constexpr size_t kLinkDataSize = 514;
-inline constexpr uint16_t kMaxBodyLength = kLinkDataSize + 2;
-inline constexpr uint8_t kStatusOk = 0;
-inline constexpr uint8_t kStatusFailed = 2;
-inline constexpr uint8_t kStopReportMark = 8;
+// The protocol's bytes, classes and commands are link/protocol.h's; these are the server's own.
+inline constexpr size_t kLinkDataSize = simlink::kLinkDataSize;
+inline constexpr uint16_t kMaxBodyLength = simlink::kMaxBodyLength;
 // How long the server waits for the rest of a frame once it has begun.
 inline constexpr int kFrameTimeoutMs = 5000;
 inline constexpr int kRunPollMs = 100;
 
-// The frame around a payload: STX, length (high, low), payload, checksum, ETX. The checksum makes
-// the byte sum of payload and checksum 0 modulo 256.
-std::vector<uint8_t> EncodeFrame(const uint8_t* payload, size_t length);
-
-enum class FrameRead {
-  Valid,    // payload holds the frame's payload
-  BadSum,   // read whole, but the checksum or the end byte is wrong; payload holds the payload
-  Refused,  // no STX, or a length below class and command or above the limit (read to its end)
-  Cut,      // the connection closed, or a byte did not come within the time-out
+// The operation slots of a command set in their fixed order. The (class, command) table maps the
+// pairs onto them; slots named after a class and command byte have no operation of their own in
+// any processor type, and three slots no pair reaches.
+enum LinkSlot : int {
+  // class 0
+  kSlotIdentify, kSlotAcknowledge1, kSlotAcknowledge2, kSlotAcknowledge4,
+  // class 3
+  kSlotResetTarget, kSlotResetAndGo, kSlotReset80, kSlotReset81,
+  // class 4
+  kSlotReadBreakpoints, kSlotReadBreakpoints80, kSlotListBreakpoints,
+  // class 5
+  kSlotSetBreakpoints, kSlotSetBreakpoints80, kSlotAddBreakpoints, kSlotSetBreakpoints21, kSlotSetBreakpoints22,
+  kSlotSetBreakpoints23, kSlotSetBreakpoints24, kSlotSetBreakpoints25, kSlotSetBreakpoints26, kSlotSetBreakpoints27,
+  kSlotSetBreakpoints28, kSlotSetBreakpoints29, kSlotSetBreakpoints2B, kSlotSetBreakpoints2A,
+  // class 6
+  kSlotClearAllBreakpoints, kSlotClearBreakpoints80, kSlotClearBreakpoints, kSlotClearBreakpoints81,
+  // class 7
+  kSlotRead00, kSlotRead01, kSlotRead02, kSlotRead04, kSlotRead08, kSlotRead10, kSlotReadInternalRegisters,
+  kSlotReadIo, kSlotReadMemory,
+  // class 8
+  kSlotWrite00, kSlotWrite01, kSlotWrite02, kSlotWrite04, kSlotWrite08, kSlotWrite10, kSlotWriteInternalRegisters,
+  kSlotWriteIo, kSlotWriteMemory,
+  // class 9
+  kSlotReadPc, kSlotReadRegisters80, kSlotReadRegisters01, kSlotReadRegisters02, kSlotReadRegisters04,
+  kSlotReadRegisters08, kSlotReadRegisterMask, kSlotReadRegisterSet,
+  // class 10
+  kSlotWritePc, kSlotWriteRegisters80, kSlotWriteRegisters01, kSlotWriteRegisters04, kSlotWriteRegisters08,
+  kSlotUnreached60, kSlotWriteRegisterMask, kSlotWriteRegisterSet,
+  // class 11
+  kSlotGo, kSlotGoFrom, kSlotGo80,
+  // class 12
+  kSlotStop, kSlotStop80,
+  // class 13
+  kSlotStep, kSlotStep80,
+  // classes 32 and 33 (the last two slots are shared by both)
+  kSlotReadIoControl, kSlotReadMmu, kSlotUnreached72, kSlotUnreached73, kSlotWriteIoControl, kSlotWriteMmu,
+  kSlotControl20, kSlotControl22,
+  kSlotCount
 };
-
-// Reads one frame whole however the peer's bytes are split: STX, the length, then length + 2
-// bytes, each byte within the time-out, so a frame's bytes are never taken for control bytes.
-FrameRead ReadWholeFrame(platform::TcpConnection& connection, int timeoutMs, size_t maxPayload,
-                         std::vector<uint8_t>& payload);
-
-// ENQ, the peer's answer byte, the frame, and the peer's ACK; false when the connection failed or
-// the frame was not acknowledged.
-bool SendFrameAfterEnq(platform::TcpConnection& connection, const std::vector<uint8_t>& frame, int timeoutMs);
+static_assert(kSlotReadPc == 47 && kSlotGo == 63 && kSlotCount == 78, "the slots keep their places");
 
 struct RequestRecord {
   uint16_t dataLength = 0;
@@ -69,9 +77,6 @@ struct ReplyRecord {
   uint8_t second = 0;
   uint8_t data[kLinkDataSize] = {};
 };
-
-uint32_t GetBigEndian(const uint8_t* data, int n);
-void PutBigEndian(uint8_t* destination, uint32_t value, int n);
 
 // The operations of the link, by slot. A processor's command set overrides Execute for its own
 // slots and hands the rest to the base.
@@ -110,8 +115,12 @@ class LinkCommandSet {
   BreakpointList& breakpoints_;
 };
 
-// The command sets of processor types 1 to 3, which other simulators select; nullptr for any
-// other type.
+// The processor types of the shared command sets, which other simulators select.
+inline constexpr int kCommandSetType1 = 1;
+inline constexpr int kCommandSetType2 = 2;
+inline constexpr int kCommandSetType3 = 3;
+
+// The command sets of processor types 1 to 3; nullptr for any other type.
 std::unique_ptr<LinkCommandSet> CreateSharedCommandSet(int type, RequestRecord& request, ReplyRecord& reply,
                                                        ReplyRecord& stopReport, SimTarget& target, RunControl& run,
                                                        BreakpointList& breakpoints);

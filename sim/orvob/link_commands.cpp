@@ -4,19 +4,19 @@ namespace orvob {
 
 namespace {
 
-// Slots of the (class, command) table that this processor answers itself.
-constexpr int kSlotReadIoPorts = 35;          // 7, 20h
-constexpr int kSlotReadLogicalMemory = 36;    // 7, 22h
-constexpr int kSlotReadPhysicalMemory = 37;   // 7, 21h
-constexpr int kSlotWriteIoPorts = 44;         // 8, 20h
-constexpr int kSlotWriteLogicalMemory = 45;   // 8, 22h
-constexpr int kSlotWritePhysicalMemory = 46;  // 8, 21h
-constexpr int kSlotReadRegisterMask = 53;     // 9, 20h
-constexpr int kSlotWriteRegisterMask = 61;    // 10, 20h
-constexpr int kSlotReadIoControl = 70;        // 32, 00h
-constexpr int kSlotReadMmuRegisters = 71;     // 32, 01h
-constexpr int kSlotWriteIoControl = 74;       // 33, 00h
-constexpr int kSlotWriteMmuRegisters = 75;    // 33, 01h
+// The shared slots under the names this processor gives their operations.
+constexpr int kSlotReadIoPorts = sim::kSlotReadInternalRegisters;
+constexpr int kSlotReadLogicalMemory = sim::kSlotReadIo;
+constexpr int kSlotReadPhysicalMemory = sim::kSlotReadMemory;
+constexpr int kSlotWriteIoPorts = sim::kSlotWriteInternalRegisters;
+constexpr int kSlotWriteLogicalMemory = sim::kSlotWriteIo;
+constexpr int kSlotWritePhysicalMemory = sim::kSlotWriteMemory;
+constexpr int kSlotReadRegisterMask = sim::kSlotReadRegisterMask;
+constexpr int kSlotWriteRegisterMask = sim::kSlotWriteRegisterMask;
+constexpr int kSlotReadIoControl = sim::kSlotReadIoControl;
+constexpr int kSlotReadMmuRegisters = sim::kSlotReadMmu;
+constexpr int kSlotWriteIoControl = sim::kSlotWriteIoControl;
+constexpr int kSlotWriteMmuRegisters = sim::kSlotWriteMmu;
 
 // Register mask bits in order: bits 0-17 one byte each, 18-21 two bytes each.
 constexpr uint32_t kMaskRegisters[] = {kA,    kF,    kB,    kC,    kD,    kE,    kH,  kL,  kAAlt, kFAlt, kBAlt,
@@ -55,10 +55,10 @@ int OrvoBLinkCommands::Execute(int slot) {
 int OrvoBLinkCommands::ReadIoPorts() {
   reply_.bodyLength = 0;
   if (request_.dataLength < 4) return -1;
-  const uint32_t port = sim::GetBigEndian(request_.data, 2) & kInternalPortTop;
-  const uint32_t count = sim::GetBigEndian(request_.data + 2, 2);
+  const uint32_t port = simlink::GetBigEndian(request_.data, 2) & kInternalPortTop;
+  const uint32_t count = simlink::GetBigEndian(request_.data + 2, 2);
   if (count + 1 > sim::kLinkDataSize - kPortHeader) return -1;
-  sim::PutBigEndian(reply_.data, 0, kPortHeader);
+  simlink::PutBigEndian(reply_.data, 0, kPortHeader);
   uint8_t byte = 0;
   for (uint32_t i = 0; i <= count; ++i) {
     // A port past the last one is reported by the processor; the byte before it stands in.
@@ -73,8 +73,8 @@ int OrvoBLinkCommands::ReadIoPorts() {
 int OrvoBLinkCommands::WriteIoPorts() {
   reply_.bodyLength = 0;
   if (request_.dataLength < kPortHeader) return -1;
-  const uint32_t port = sim::GetBigEndian(request_.data, 2);
-  const uint32_t count = sim::GetBigEndian(request_.data + 2, 2);
+  const uint32_t port = simlink::GetBigEndian(request_.data, 2);
+  const uint32_t count = simlink::GetBigEndian(request_.data + 2, 2);
   if (request_.dataLength < kPortHeader + count + 1) return -1;
   // Ports that do not exist are reported by the processor and do not fail the request.
   for (uint32_t i = 0; i <= count; ++i) cpu_.WriteInternalPort(port + i, request_.data[kPortHeader + i]);
@@ -84,15 +84,15 @@ int OrvoBLinkCommands::WriteIoPorts() {
 int OrvoBLinkCommands::ReadRegisterMask() {
   reply_.bodyLength = 0;
   if (request_.dataLength < 4) return -1;
-  const uint32_t mask = sim::GetBigEndian(request_.data, 4) & kMaskUsed;
-  sim::PutBigEndian(reply_.data, mask, 4);
+  const uint32_t mask = simlink::GetBigEndian(request_.data, 4) & kMaskUsed;
+  simlink::PutBigEndian(reply_.data, mask, 4);
   uint32_t at = 4;
   for (int bit = 0; bit < kMaskBits; ++bit) {
     if ((mask & (1u << bit)) == 0) continue;
     uint16_t value = 0;
     if (!cpu_.GetRegister(kMaskRegisters[bit], value)) return -1;
     const int bytes = bit < kFirstWordBit ? 1 : 2;
-    sim::PutBigEndian(reply_.data + at, value, bytes);
+    simlink::PutBigEndian(reply_.data + at, value, bytes);
     at += static_cast<uint32_t>(bytes);
   }
   reply_.bodyLength = static_cast<uint16_t>(at);
@@ -102,13 +102,13 @@ int OrvoBLinkCommands::ReadRegisterMask() {
 int OrvoBLinkCommands::WriteRegisterMask() {
   reply_.bodyLength = 0;
   if (request_.dataLength < 4) return -1;
-  const uint32_t mask = sim::GetBigEndian(request_.data, 4) & kMaskUsed;
+  const uint32_t mask = simlink::GetBigEndian(request_.data, 4) & kMaskUsed;
   uint32_t at = 4;
   for (int bit = 0; bit < kMaskBits; ++bit) {
     if ((mask & (1u << bit)) == 0) continue;
     const int bytes = bit < kFirstWordBit ? 1 : 2;
     if (at + static_cast<uint32_t>(bytes) > request_.dataLength) return -1;
-    const uint32_t value = sim::GetBigEndian(request_.data + at, bytes);
+    const uint32_t value = simlink::GetBigEndian(request_.data + at, bytes);
     at += static_cast<uint32_t>(bytes);
     if (!cpu_.SetRegister(kMaskRegisters[bit], static_cast<uint16_t>(value))) return -1;
   }

@@ -28,14 +28,14 @@ class OrvoNLinkCommands : public sim::LinkCommandSet {
 
   int Execute(int slot) override {
     switch (slot) {
-      case 35: return ReadInternal();
-      case 36: return ReadBlock(sim::kIoSpace, 2, true);
-      case 37: return ReadMemoryBlock(true);
-      case 44: return WriteInternal();
-      case 45: return WriteBlock(sim::kIoSpace, 2, 0xFFFF);
-      case 46: return WriteMemoryBlock();
-      case 54: return ReadRegisterSet();
-      case 62: return WriteRegisterSet();
+      case sim::kSlotReadInternalRegisters: return ReadInternal();
+      case sim::kSlotReadIo: return ReadBlock(sim::kIoSpace, 2, true);
+      case sim::kSlotReadMemory: return ReadMemoryBlock(true);
+      case sim::kSlotWriteInternalRegisters: return WriteInternal();
+      case sim::kSlotWriteIo: return WriteBlock(sim::kIoSpace, 2, 0xFFFF);
+      case sim::kSlotWriteMemory: return WriteMemoryBlock();
+      case sim::kSlotReadRegisterSet: return ReadRegisterSet();
+      case sim::kSlotWriteRegisterSet: return WriteRegisterSet();
       default: return LinkCommandSet::Execute(slot);
     }
   }
@@ -44,11 +44,11 @@ class OrvoNLinkCommands : public sim::LinkCommandSet {
   int ReadInternal() {
     reply_.bodyLength = 0;
     if (request_.dataLength < 4) return -1;
-    const uint32_t address = sim::GetBigEndian(request_.data, 2) & 0xFF;
-    const uint32_t count = sim::GetBigEndian(request_.data + 2, 2);
+    const uint32_t address = simlink::GetBigEndian(request_.data, 2) & 0xFF;
+    const uint32_t count = simlink::GetBigEndian(request_.data + 2, 2);
     if (count > sim::kLinkDataSize - 5) return -1;
-    sim::PutBigEndian(reply_.data, address, 2);
-    sim::PutBigEndian(reply_.data + 2, count, 2);
+    simlink::PutBigEndian(reply_.data, address, 2);
+    simlink::PutBigEndian(reply_.data + 2, count, 2);
     uint8_t b = 0;
     for (uint32_t i = 0; i <= count; ++i) {
       orvon_.cpu().memory.ReadInternalByte(address + i, b);
@@ -61,8 +61,8 @@ class OrvoNLinkCommands : public sim::LinkCommandSet {
   int WriteInternal() {
     reply_.bodyLength = 0;
     if (request_.dataLength < 4) return -1;
-    const uint32_t address = sim::GetBigEndian(request_.data, 2);
-    const uint32_t count = sim::GetBigEndian(request_.data + 2, 2);
+    const uint32_t address = simlink::GetBigEndian(request_.data, 2);
+    const uint32_t count = simlink::GetBigEndian(request_.data + 2, 2);
     if (request_.dataLength < 4 + count + 1) return -1;
     for (uint32_t i = 0; i <= count; ++i) {
       orvon_.cpu().memory.WriteInternalByte((address + i) & 0xFFFF, request_.data[4 + i]);
@@ -73,8 +73,8 @@ class OrvoNLinkCommands : public sim::LinkCommandSet {
   int ReadRegisterSet() {
     reply_.bodyLength = 0;
     if (request_.dataLength < 4) return -1;
-    const uint32_t mask = sim::GetBigEndian(request_.data, 4) & 0xFFFF;
-    sim::PutBigEndian(reply_.data, mask, 4);
+    const uint32_t mask = simlink::GetBigEndian(request_.data, 4) & 0xFFFF;
+    simlink::PutBigEndian(reply_.data, mask, 4);
     uint32_t at = 4;
     for (int bit = 0; bit < 16; ++bit) {
       if ((mask & (1u << bit)) == 0) continue;
@@ -85,7 +85,7 @@ class OrvoNLinkCommands : public sim::LinkCommandSet {
       } else if (!orvon_.cpu().regs.Get(r.handle, value)) {
         return -1;
       }
-      sim::PutBigEndian(reply_.data + at, value, r.bytes);
+      simlink::PutBigEndian(reply_.data + at, value, r.bytes);
       at += static_cast<uint32_t>(r.bytes);
     }
     reply_.bodyLength = static_cast<uint16_t>(at);
@@ -95,13 +95,13 @@ class OrvoNLinkCommands : public sim::LinkCommandSet {
   int WriteRegisterSet() {
     reply_.bodyLength = 0;
     if (request_.dataLength < 4) return -1;
-    const uint32_t mask = sim::GetBigEndian(request_.data, 4) & 0xFFFF;
+    const uint32_t mask = simlink::GetBigEndian(request_.data, 4) & 0xFFFF;
     uint32_t at = 4;
     for (int bit = 0; bit < 16; ++bit) {
       if ((mask & (1u << bit)) == 0) continue;
       const MaskRegister& r = kMaskRegisters[bit];
       if (at + static_cast<uint32_t>(r.bytes) > request_.dataLength) return -1;
-      const uint32_t value = sim::GetBigEndian(request_.data + at, r.bytes);
+      const uint32_t value = simlink::GetBigEndian(request_.data + at, r.bytes);
       at += static_cast<uint32_t>(r.bytes);
       if (r.handle == kModeByte) {
         orvon_.cpu().regs.SetAdl(value & 1);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/velk/breakpoint_list.h"
+#include "sim/common/breakpoints.h"
 #include "sim/velk/velk_instrumentation.h"
 
 namespace velk {
@@ -190,7 +190,7 @@ public:
     // 0 when a breakpoint at PC stops now, else -1.
     int IsBreakpointHit() { return breakpoints_.Hit(pc_) ? 0 : -1; }
     std::string ListBreakpoints() const;
-    const BreakpointList& Breakpoints() const { return breakpoints_; }
+    const sim::BreakpointList& Breakpoints() const { return breakpoints_; }
 
     // --- state ---
     uint16_t Pc() const { return pc_; }
@@ -319,7 +319,10 @@ private:
     Flags flags_;
     uint8_t flagsDirty_ = 0;
     uint32_t cycles_ = 0;
-    BreakpointList breakpoints_;
+    // The simulators' shared list, but setting a breakpoint again here restarts its pass counter
+    // (the other simulators keep theirs running): a user who sets it again at a loop head expects
+    // the count to begin afresh.
+    sim::BreakpointList breakpoints_{sim::ReAddRule::RestartArrivals};
     uint8_t chip_ = kChipVelkPlus;
     ChipSettings settings_;
     std::array<OpcodeRow, 256> table_{};

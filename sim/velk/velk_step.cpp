@@ -215,14 +215,14 @@ double VelkCore::RunSeconds() const {
 
 int VelkCore::SetBreakpoint(uint16_t address, uint32_t skipCount) {
     try {
-        breakpoints_.Set(address, skipCount);
+        breakpoints_.Add(address, skipCount);
     } catch (const std::bad_alloc&) {
         return -1;
     }
     return 0;
 }
 
-int VelkCore::ClearBreakpoint(uint16_t address) { return breakpoints_.Clear(address) ? 0 : -1; }
+int VelkCore::ClearBreakpoint(uint16_t address) { return breakpoints_.Remove(address) ? 0 : -1; }
 
 int VelkCore::ClearAllBreakpoints() { return breakpoints_.ClearAll() ? 0 : -1; }
 
@@ -230,7 +230,9 @@ std::string VelkCore::ListBreakpoints() const {
     if (breakpoints_.Empty()) return "\n\n\t No BreakPoints are set\n\n";
     std::ostringstream out;
     out << "\n" << std::hex;
-    for (const Breakpoint& b : breakpoints_.Nodes()) out << "\tBreakPoint Address = 0x" << b.address << "\n";
+    for (uint32_t i = 0, address = 0; breakpoints_.At(i, address); ++i) {
+        out << "\tBreakPoint Address = 0x" << address << "\n";
+    }
     return out.str();
 }
 

@@ -15,6 +15,8 @@ namespace simtest {
 
 namespace {
 
+constexpr const char* kLoopback = "127.0.0.1";
+
 uint16_t FreePort() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -29,27 +31,6 @@ uint16_t FreePort() {
 }
 
 }  // namespace
-
-Bytes Frame(const Bytes& body) {
-  Bytes frame = {0x02, static_cast<uint8_t>(body.size() >> 8), static_cast<uint8_t>(body.size())};
-  uint8_t sum = 0;
-  for (uint8_t b : body) {
-    frame.push_back(b);
-    sum = static_cast<uint8_t>(sum + b);
-  }
-  frame.push_back(static_cast<uint8_t>(-sum));
-  frame.push_back(0x03);
-  return frame;
-}
-
-uint8_t LinkClient::Request(uint8_t cls, uint8_t command, const Bytes& data) {
-  Bytes body;
-  body.reserve(data.size() + 2);
-  body.push_back(cls);
-  body.push_back(command);
-  for (uint8_t b : data) body.push_back(b);
-  return SendRequest(Frame(body));
-}
 
 bool LinkClient::Start(const std::string& program, const std::vector<std::string>& arguments,
                        const std::string& outputFile) {
@@ -68,14 +49,14 @@ bool LinkClient::Start(const std::string& program, const std::vector<std::string
     _exit(127);
   }
   for (int attempt = 0; attempt < 500; ++attempt) {
-    if (platform::TcpListener::Connect(port, connection_) == 0) return true;
+    if (client_.Connect(kLoopback, port) == simlink::LinkError::None) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
 }
 
 LinkClient::~LinkClient() {
-  connection_ = platform::TcpConnection();
+  client_.Close();
   if (pid_ > 0) WaitExit(2000);
 }
 
@@ -96,60 +77,56 @@ int LinkClient::WaitExit(int timeoutMs) {
 }
 
 Bytes LinkClient::Handshake() {
-  const std::string greeting = "HELLO SIMULATOR\r";
-  connection_.Send(reinterpret_cast<const uint8_t*>(greeting.data()), greeting.size());
-  Bytes answer(2);
-  if (!ReadByte(answer[0]) || !ReadByte(answer[1])) return {};
+  // The two bytes that came, whatever they are, so a test sees a wrong answer.
+  Bytes answer;
+  client_.Handshake("HELLO SIMULATOR", &answer);
   return answer;
 }
 
 uint8_t LinkClient::SendRequest(const Bytes& frame, size_t pieceSize, int answerTimeoutMs) {
-  uint8_t b = 0;
-  if (!SendByte(0x05) || !ReadByte(b) || b != 0x06) return 0xEE;
+  if (client_.Announce() != simlink::LinkError::None) return kNoAnswer;
   if (pieceSize == 0) pieceSize = frame.size();
   for (size_t i = 0; i < frame.size(); i += pieceSize) {
-    connection_.Send(frame.data() + i, std::min(pieceSize, frame.size() - i));
+    client_.SendBytes(frame.data() + i, std::min(pieceSize, frame.size() - i));
     if (pieceSize < frame.size()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return ReadByte(b, answerTimeoutMs) ? b : 0xEE;
+  switch (client_.ReadFrameAnswer(answerTimeoutMs)) {
+    case simlink::LinkError::None: return simlink::kAck;
+    case simlink::LinkError::Refused: return simlink::kNak;
+    case simlink::LinkError::Unexpected: return client_.LastByte();
+    default: return kNoAnswer;
+  }
 }
 
-Bytes LinkClient::ReadReplyFrame() {
-  uint8_t b = 0;
-  if (!SendByte(0x06)) return {0xEE};
-  Bytes frame;
-  for (int i = 0; i < 3; ++i) {
-    if (!ReadByte(b)) return {0xEE};
-    frame.push_back(b);
-  }
-  const size_t n = (static_cast<size_t>(frame[1]) << 8) | frame[2];
-  for (size_t i = 0; i < n + 2; ++i) {
-    if (!ReadByte(b)) return {0xEE};
-    frame.push_back(b);
-  }
-  SendByte(0x06);
-  if (frame != Frame(Bytes(frame.begin() + 3, frame.begin() + 3 + static_cast<long>(n)))) return {0xEF};
-  return Bytes(frame.begin() + 3, frame.begin() + 3 + static_cast<long>(n));
+uint8_t LinkClient::Request(uint8_t cls, uint8_t command, const Bytes& data) {
+  Bytes body = {cls, command};
+  body.insert(body.end(), data.begin(), data.end());
+  return SendRequest(Frame(body));
+}
+
+Bytes LinkClient::Body(simlink::LinkError error, const Bytes& body) const {
+  if (error == simlink::LinkError::None) return body;
+  return {error == simlink::LinkError::BadFrame ? kBadFrame : kNoAnswer};
 }
 
 Bytes LinkClient::Execute() {
-  uint8_t b = 0;
-  if (!SendByte(0x11) || !ReadByte(b) || b != 0x05) return {0xEE};
-  return ReadReplyFrame();
+  Bytes body;
+  const simlink::LinkError e = client_.Execute(body);
+  return Body(e, body);
 }
 
 Bytes LinkClient::Poll() {
-  uint8_t b = 0;
-  if (!SendByte(0x16) || !ReadByte(b)) return {0xEE};
-  if (b == 0x16) return {};
-  if (b != 0x05) return {0xEE};
-  return ReadReplyFrame();
+  Bytes body;
+  bool reported = false;
+  const simlink::LinkError e = client_.Poll(body, reported);
+  if (e == simlink::LinkError::None && !reported) return {};
+  return Body(e, body);
 }
 
 Bytes LinkClient::Cancel() {
-  uint8_t b = 0;
-  if (!SendByte(0x18) || !ReadByte(b) || b != 0x05) return {0xEE};
-  return ReadReplyFrame();
+  Bytes body;
+  const simlink::LinkError e = client_.Cancel(body);
+  return Body(e, body);
 }
 
 }  // namespace simtest

@@ -1,5 +1,6 @@
-// A client of the simulator link as the IDE's target connection drives it: starts the simulator
-// on a free loopback port, greets it, sends request frames and reads replies.
+// The link client of the library (link/client.h) as the simulators' link tests drive it: starts
+// the simulator on a free loopback port, and answers each exchange with the bytes that came, so a
+// test can compare them; 0xEE stands for no answer, 0xEF for a reply frame that did not check.
 #pragma once
 
 #include <sys/types.h>
@@ -8,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/tcp_link.h"
+#include "link/client.h"
 
 namespace simtest {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = simlink::Bytes;
 
-Bytes Frame(const Bytes& body);
+inline Bytes Frame(const Bytes& body) { return simlink::EncodeFrame(body); }
 
 class LinkClient {
  public:
@@ -31,26 +32,27 @@ class LinkClient {
   // DC1 and the reply body.
   Bytes Execute();
   Bytes Call(uint8_t cls, uint8_t command, const Bytes& data = {}) {
-    if (Request(cls, command, data) != 0x06) return {0xEE};
+    if (Request(cls, command, data) != simlink::kAck) return {kNoAnswer};
     return Execute();
   }
   // SYN: an empty result for a SYN answer, else the reply body that came.
   Bytes Poll();
   // CAN and the reply body.
   Bytes Cancel();
-  bool SendByte(uint8_t b) { return connection_.SendByte(b); }
-  bool ReadByte(uint8_t& b, int timeoutMs = 5000) {
-    return connection_.ReceiveByte(b, timeoutMs) == platform::ReceiveResult::Byte;
-  }
-  void Disconnect() { connection_ = platform::TcpConnection(); }
+  bool SendByte(uint8_t b) { return client_.SendByte(b) == simlink::LinkError::None; }
+  bool ReadByte(uint8_t& b, int timeoutMs = 5000) { return client_.ReadByte(b, timeoutMs) == simlink::LinkError::None; }
+  void Disconnect() { client_.Close(); }
   // Breaks the connection with a reset: the simulator's next receive fails.
-  void Reset() { connection_.Reset(); }
+  void Reset() { client_.Reset(); }
   // Waits for the simulator to end; its exit code (-1000 when it had to be killed).
   int WaitExit(int timeoutMs = 5000);
 
+  static constexpr uint8_t kNoAnswer = 0xEE;
+  static constexpr uint8_t kBadFrame = 0xEF;
+
  private:
-  Bytes ReadReplyFrame();
-  platform::TcpConnection connection_;
+  Bytes Body(simlink::LinkError error, const Bytes& body) const;
+  simlink::Client client_;
   pid_t pid_ = -1;
 };
 

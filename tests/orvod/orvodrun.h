@@ -2,6 +2,7 @@
 // the slot order of the console program, reusing the Orvo runner's
 // collection of messages, object and section images.
 #pragma once
+#include "orvod/orvod_cases.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,11 +28,5 @@ protected:
         miEntryOrvoB, miEntryOrvoD, miEntryVelk, nullptr, nullptr, nullptr, nullptr, nullptr, miEntryTolq};
 };
 
-// Source lines, the bytes of ".text" ("DD C3 21") and the messages ("E58 W4").
-struct Case {
-    const char* source;
-    const char* bytes;
-    const char* messages;
-};
 
 }  // namespace orvodtest

@@ -29,6 +29,17 @@ TEST(Breakpoints, AddingAgainChangesOnlyTheSkipCount) {
   EXPECT_TRUE(list.Hit(0x30));  // the arrival counter kept its value
 }
 
+TEST(Breakpoints, AddingAgainUnderTheRestartRuleStartsTheCountAfresh) {
+  BreakpointList list(ReAddRule::RestartArrivals);
+  list.Add(0x30, 2);
+  EXPECT_FALSE(list.Hit(0x30));
+  EXPECT_FALSE(list.Hit(0x30));  // two arrivals counted
+  list.Add(0x30, 2);
+  EXPECT_FALSE(list.Hit(0x30));
+  EXPECT_FALSE(list.Hit(0x30));
+  EXPECT_TRUE(list.Hit(0x30));  // the third arrival after setting it again
+}
+
 TEST(Breakpoints, ListStaysSortedAndRemovesCleanly) {
   BreakpointList list;
   EXPECT_FALSE(list.ClearAll());

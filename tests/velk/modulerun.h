@@ -2,6 +2,7 @@
 // order of the console program (Orvo, Velk and Tolq), reusing the Orvo runner's collection of
 // messages, object and section images.
 #pragma once
+#include "velk/velk_cases.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,11 +27,5 @@ protected:
         miEntryOrvoB, nullptr, miEntryVelk, nullptr, nullptr, nullptr, nullptr, nullptr, miEntryTolq};
 };
 
-// One statement, its expected bytes ("8D 12 34") and messages ("E73 W4").
-struct Case {
-    const char* source;
-    const char* bytes;
-    const char* messages;
-};
 
 }  // namespace velktest

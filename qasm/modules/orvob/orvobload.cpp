@@ -287,6 +287,9 @@ std::int32_t loadToMemory(const InstructionRow* row, Insn& in) {
         bool stored = false;
         const std::int32_t e = storeByte(in, 0, 1, &s, &stored);
         if (stored || e != 0) return e;
+        // Pairs and index registers through (HL) are OrvoN instructions, like the loads the
+        // other way round: the OrvoB has no ED 0F/1F/2F/3F/3E.
+        if (!(rowF1(row) & kF1ParenHL)) return kErrInvalidOperand;
         if (isPairBDH(s)) {
             in.b[0] = 0xED;
             in.b[1] = static_cast<std::uint8_t>(0x0F + 16 * regCode(s));

@@ -1,5 +1,13 @@
 // Intel hex records into program memory: count, address and data of each
 // data record; checksums are not checked.
+//
+// VelkSim keeps this reader rather than sim/common's IntelHexLoader: its rules
+// differ in every point the two share. It scans past anything that is not ':',
+// ignores the record type (an address record's bytes are stored as data) and
+// the checksum, ends at the first record with count 0, limits a file to 64 KB
+// of data, and prints its own messages on the console; the common loader
+// refuses a stray character, checks types and checksums, follows extended
+// linear addresses and reports on standard error.
 #include <cstdio>
 
 #include "sim/velk/program/velk_simulator.h"

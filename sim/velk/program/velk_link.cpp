@@ -3,38 +3,27 @@
 #include "sim/velk/program/velk_link.h"
 
 #include <algorithm>
+#include <iterator>
 
-#include "sim/common/link_server.h"
+#include "link/frame.h"
+#include "link/protocol.h"
 
 namespace velk {
 
 namespace {
 
-// Link classes of the Velk request set.
-enum LinkClass : uint8_t {
-    kClassIdentify = 0,
-    kClassAcknowledge = 2,
-    kClassReset = 3,
-    kClassReadBreakpoints = 4,
-    kClassSetBreakpoints = 5,
-    kClassClearBreakpoints = 6,
-    kClassReadProgram = 7,
-    kClassWriteProgram = 8,
-    kClassReadRegisters = 9,
-    kClassWriteRegisters = 10,
-    kClassGo = 11,
-    kClassStop = 12,
-    kClassStep = 13
-};
+namespace lp = simlink;
 
-constexpr uint8_t kEndOfConnection = 0x00;
 constexpr size_t kMostBreakpointsListed = 256;
 constexpr uint32_t kAddressTop = 0xFFFF;
 constexpr size_t kLargestPayload = 0xFFFF;  // the frame's 16-bit length
 // Instructions between two looks at the clock inside a slice.
 constexpr int kInstructionsPerClockCheck = 256;
 
-uint16_t Get16(const uint8_t* data) { return static_cast<uint16_t>((data[0] << 8) | data[1]); }
+uint16_t Get16(const uint8_t* data) { return static_cast<uint16_t>(lp::GetBigEndian(data, 2)); }
+
+// Both program-memory commands of classes 7 and 8 move the same block.
+bool IsProgramCommand(uint8_t command) { return command == lp::memory::kProgram || command == lp::memory::kProgramToo; }
 
 }  // namespace
 
@@ -65,10 +54,10 @@ int VelkLink::Run(uint16_t port) {
 
 void VelkLink::Serve(platform::TcpConnection& connection) {
     // The client's greeting line, then the answer every simulator gives.
-    for (uint8_t b = 0; b != sim::kCr;) {
+    for (uint8_t b = 0; b != lp::kCr;) {
         if (connection.ReceiveByte(b, -1) != platform::ReceiveResult::Byte) return;
     }
-    if (!connection.SendByte(sim::kHandshakeAnswer) || !connection.SendByte(sim::kCr)) return;
+    if (!connection.SendByte(lp::kHandshakeAnswer) || !connection.SendByte(lp::kCr)) return;
     io_.Print("Connection was Accepted\n");
     io_.Flush();
     reportPending_ = false;
@@ -81,32 +70,32 @@ void VelkLink::Serve(platform::TcpConnection& connection) {
 }
 
 bool VelkLink::SendPayload(platform::TcpConnection& connection, const uint8_t* payload, size_t length) {
-    return sim::SendFrameAfterEnq(connection, sim::EncodeFrame(payload, length), kLinkByteTimeoutMs);
+    return lp::SendFrameAfterEnq(connection, lp::EncodeFrame(payload, length), kLinkByteTimeoutMs);
 }
 
 VelkLink::Served VelkLink::OnControlByte(platform::TcpConnection& connection, uint8_t control) {
     switch (control) {
-    case kEndOfConnection:
+    case lp::kEndOfSession:
         return Served::End;
-    case sim::kEnq: {
-        if (!connection.SendByte(sim::kAck)) return Served::End;
-        std::vector<uint8_t> payload;
+    case lp::kEnq: {
+        if (!connection.SendByte(lp::kAck)) return Served::End;
+        lp::Bytes payload;
         // Only a valid frame is answered; any other is dropped unanswered.
-        if (sim::ReadWholeFrame(connection, kLinkByteTimeoutMs, kMaxRequestPayload, payload) != sim::FrameRead::Valid)
+        if (lp::ReadFrame(connection, kLinkByteTimeoutMs, kMaxRequestPayload, payload) != lp::FrameRead::Valid)
             return Served::Continue;
-        if (!connection.SendByte(sim::kAck)) return Served::End;
+        if (!connection.SendByte(lp::kAck)) return Served::End;
         Dispatch(payload[0], payload[1], payload.data() + 2, payload.size() - 2);
         io_.Flush();  // what a step printed
         return Served::Continue;
     }
-    case sim::kDc1:
+    case lp::kDc1:
         return SendPayload(connection, reply_.data(), reply_.size()) ? Served::Continue : Served::End;
-    case sim::kSyn:
-        if (!reportPending_) return connection.SendByte(sim::kSyn) ? Served::Continue : Served::End;
+    case lp::kSyn:
+        if (!reportPending_) return connection.SendByte(lp::kSyn) ? Served::Continue : Served::End;
         if (!SendPayload(connection, report_, sizeof report_)) return Served::End;
         reportPending_ = false;
         return Served::Continue;
-    case sim::kCan:
+    case lp::kCan:
         state_ = kLinkAborted;
         Succeed();
         return SendPayload(connection, reply_.data(), reply_.size()) ? Served::Continue : Served::End;
@@ -150,8 +139,7 @@ void VelkLink::QueueStopReport(uint8_t status) {
     const uint16_t pc = core_.Pc();
     report_[0] = status;
     report_[1] = kReportCode;
-    report_[2] = static_cast<uint8_t>(pc >> 8);
-    report_[3] = static_cast<uint8_t>(pc);
+    lp::PutBigEndian(report_ + 2, pc, 2);
     reportPending_ = true;
     state_ = kLinkIdle;
     ranSinceReport_ = 0;
@@ -163,72 +151,72 @@ void VelkLink::Dispatch(uint8_t cls, uint8_t command, const uint8_t* data, size_
     state_ = kLinkIdle;
     Succeed();
     switch (cls) {
-    case kClassIdentify:
-        if (command == 0) {
-            reply_.insert(reply_.end(), {0, 0, 0, 0, 0, 0, 0x01, 0x02});
-        } else if (command != 1 && command != 2) {
+    case lp::kClassIdentify:
+        if (command == lp::identify::kIdentify) {
+            reply_.insert(reply_.end(), std::begin(lp::kIdentity), std::end(lp::kIdentity));
+        } else if (command != lp::identify::kAcknowledge1 && command != lp::identify::kAcknowledge2) {
             Fail();
         }
         return;
-    case kClassAcknowledge:
+    case lp::kClassAcknowledge:
         return;
-    case kClassReset:
-        if (command > 1) return Fail();
+    case lp::kClassReset:
+        if (command != lp::reset::kReset && command != lp::reset::kResetAndGo) return Fail();
         ResetTarget();
-        if (command == 1) Go();
+        if (command == lp::reset::kResetAndGo) Go();
         return;
-    case kClassReadBreakpoints:
-        return command == 0 ? ReadBreakpointList(data, length) : Fail();
-    case kClassSetBreakpoints:
-        return command == 0 ? SetBreakpointList(data, length) : Fail();
-    case kClassClearBreakpoints:
-        if (command == 0) {
+    case lp::kClassReadBreakpoints:
+        return command == lp::breakpoints::kRead ? ReadBreakpointList(data, length) : Fail();
+    case lp::kClassSetBreakpoints:
+        return command == lp::breakpoints::kSet ? SetBreakpointList(data, length) : Fail();
+    case lp::kClassClearBreakpoints:
+        if (command == lp::breakpoints::kClearAll) {
             core_.ClearAllBreakpoints();
             return;
         }
-        return command == 1 ? ClearBreakpointList(data, length) : Fail();
-    case kClassReadProgram:
-        return command <= 1 ? ReadProgramBlock(data, length) : Fail();
-    case kClassWriteProgram:
-        return command <= 1 ? WriteProgramBlock(data, length) : Fail();
-    case kClassReadRegisters:
-        if (command == 0) {
+        return command == lp::breakpoints::kClear ? ClearBreakpointList(data, length) : Fail();
+    case lp::kClassReadMemory:
+        return IsProgramCommand(command) ? ReadProgramBlock(data, length) : Fail();
+    case lp::kClassWriteMemory:
+        return IsProgramCommand(command) ? WriteProgramBlock(data, length) : Fail();
+    case lp::kClassReadRegisters:
+        if (command == lp::registers::kPc) {
             Put16(core_.Pc());
-        } else if (command == 1) {
+        } else if (command == lp::registers::kSpecial) {
             ReadSpecialRegisters();
-        } else if (command == 2 && length >= 1) {
+        } else if (command == lp::registers::kWorking && length >= 1) {
             ReadWorkingRegisters(data[0]);
-        } else if (command == 4 && length >= 2) {
+        } else if (command == lp::registers::kRange && length >= 2) {
             ReadRegisterRange(data[0], data[1]);
         } else {
             Fail();
         }
         return;
-    case kClassWriteRegisters:
-        if (command == 0 && length >= 2) {
+    case lp::kClassWriteRegisters:
+        if (command == lp::registers::kPc && length >= 2) {
             core_.SetPc(Get16(data));
-        } else if (command == 1 && length >= 1) {
+        } else if (command == lp::registers::kRegisterPointer && length >= 1) {
             core_.RegisterFile()[kRegRp] = data[0];
-        } else if (command == 4 && length >= 1) {
+        } else if (command == lp::registers::kRange && length >= 1) {
             WriteRegisterBlock(data, length);
         } else {
             Fail();
         }
         return;
-    case kClassGo:
-        if (command == 0) {
+    case lp::kClassGo:
+        if (command == lp::go::kGo) {
             Go();
-        } else if (command == 1 && length >= 2) {
+        } else if (command == lp::go::kGoFrom && length >= 2) {
             core_.SetPc(Get16(data));
             Go();
         } else {
             Fail();
         }
         return;
-    case kClassStop:
-        return command == 0 ? Stop() : Fail();
-    case kClassStep:
-        if (command != 0 || length < 2) return Fail();
+    case lp::kClassStop:
+        return command == lp::stop::kStop ? Stop() : Fail();
+    case lp::kClassStep:
+        if (command != lp::step::kStep || length < 2) return Fail();
         stepCount_ = Get16(data);
         core_.Step(stepCount_);
         return;
@@ -258,12 +246,17 @@ void VelkLink::Stop() {
 void VelkLink::ReadBreakpointList(const uint8_t* data, size_t length) {
     if (length < 2) return Fail();
     const uint16_t start = Get16(data);
-    const std::vector<Breakpoint>& nodes = core_.Breakpoints().Nodes();
-    const size_t listed = start < nodes.size() ? std::min(nodes.size() - start, kMostBreakpointsListed) : 0;
+    const sim::BreakpointList& list = core_.Breakpoints();
+    const size_t count = list.Count();
+    const size_t listed = start < count ? std::min(count - start, kMostBreakpointsListed) : 0;
     Put16(start);
-    Put16(static_cast<uint16_t>(nodes.size()));
+    Put16(static_cast<uint16_t>(count));
     Put16(static_cast<uint16_t>(listed));
-    for (size_t i = 0; i < listed; ++i) Put16(nodes[start + i].address);
+    for (size_t i = 0; i < listed; ++i) {
+        uint32_t address = 0;
+        list.At(static_cast<uint32_t>(start + i), address);
+        Put16(static_cast<uint16_t>(address));
+    }
 }
 
 void VelkLink::SetBreakpointList(const uint8_t* data, size_t length) {

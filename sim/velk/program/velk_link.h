@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "link/protocol.h"
 #include "platform/tcp_link.h"
 #include "sim/velk/program/console_io.h"
 #include "sim/velk/velk_core.h"
@@ -20,10 +21,10 @@ constexpr const char* kLinkVersion = "Velk/VelkPlus Simulator(I) 1.0Ab";
 enum LinkState : uint32_t { kLinkIdle = 0, kLinkRunning = 1, kLinkAborted = 2, kLinkStopRequested = 4 };
 
 // Reply and stop-report status bytes.
-constexpr uint8_t kLinkSuccess = 0;
-constexpr uint8_t kLinkError = 3;
-constexpr uint8_t kReportFailedInstruction = 4;
-constexpr uint8_t kReportCode = 8;
+constexpr uint8_t kLinkSuccess = simlink::kStatusOk;
+constexpr uint8_t kLinkError = simlink::kStatusVelkError;
+constexpr uint8_t kReportFailedInstruction = simlink::kStatusFailedInstruction;
+constexpr uint8_t kReportCode = simlink::kStopReportMark;
 
 // Largest request payload (class, command and data) a frame may carry.
 constexpr size_t kMaxRequestPayload = 525;

@@ -1,0 +1,152 @@
+#include "link/client.h"
+
+namespace simlink {
+
+namespace {
+// Any body a 16-bit length can give: the client takes what the server sends.
+constexpr size_t kLargestBody = 0xFFFF;
+}  // namespace
+
+const char* Describe(LinkError error) {
+  switch (error) {
+    case LinkError::None: return "no error";
+    case LinkError::NotConnected: return "not connected";
+    case LinkError::ConnectFailed: return "the simulator could not be reached";
+    case LinkError::TimedOut: return "the simulator did not answer in time";
+    case LinkError::Closed: return "the connection was closed";
+    case LinkError::Refused: return "the simulator refused the request";
+    case LinkError::Unexpected: return "the simulator answered out of turn";
+    case LinkError::BadFrame: return "a reply frame did not check";
+    case LinkError::BadHandshake: return "the simulator's greeting answer was wrong";
+  }
+  return "unknown error";
+}
+
+bool ParseReply(const Bytes& body, Reply& reply) {
+  if (body.size() < 2) return false;
+  reply.status = body[0];
+  reply.second = body[1];
+  reply.data.assign(body.begin() + 2, body.end());
+  return true;
+}
+
+bool ParseStopReport(const Bytes& body, StopReport& report) {
+  if (body.size() != kStopReportLength || body[1] != kStopReportMark) return false;
+  report.status = body[0];
+  report.pc = static_cast<uint16_t>(GetBigEndian(body.data() + 2, 2));
+  return true;
+}
+
+LinkError Client::Connect(const std::string& host, uint16_t port, int timeoutMs) {
+  Close();
+  return platform::ConnectTcp(host, port, timeoutMs, connection_) == 0 ? LinkError::None : LinkError::ConnectFailed;
+}
+
+LinkError Client::SendByte(uint8_t b) { return SendBytes(&b, 1); }
+
+LinkError Client::SendBytes(const uint8_t* data, size_t n) {
+  if (!connection_.Valid()) return LinkError::NotConnected;
+  return connection_.Send(data, n) ? LinkError::None : LinkError::Closed;
+}
+
+LinkError Client::ReadByte(uint8_t& b, int timeoutMs) {
+  if (!connection_.Valid()) return LinkError::NotConnected;
+  switch (connection_.ReceiveByte(b, Wait(timeoutMs))) {
+    case platform::ReceiveResult::Byte:
+      lastByte_ = b;
+      return LinkError::None;
+    case platform::ReceiveResult::TimedOut: return LinkError::TimedOut;
+    case platform::ReceiveResult::Closed:
+    case platform::ReceiveResult::Failed: return LinkError::Closed;
+  }
+  return LinkError::Closed;
+}
+
+LinkError Client::Expect(uint8_t wanted, int timeoutMs) {
+  uint8_t b = 0;
+  if (const LinkError e = ReadByte(b, timeoutMs); e != LinkError::None) return e;
+  return b == wanted ? LinkError::None : LinkError::Unexpected;
+}
+
+LinkError Client::Handshake(const std::string& greeting, Bytes* answer) {
+  const std::string line = greeting + static_cast<char>(kCr);
+  if (const LinkError e = SendBytes(reinterpret_cast<const uint8_t*>(line.data()), line.size()); e != LinkError::None) {
+    return e;
+  }
+  uint8_t first = 0, end = 0;
+  if (const LinkError e = ReadByte(first); e != LinkError::None) return e;
+  if (const LinkError e = ReadByte(end); e != LinkError::None) return e;
+  if (answer != nullptr) *answer = {first, end};
+  return first == kHandshakeAnswer && end == kCr ? LinkError::None : LinkError::BadHandshake;
+}
+
+LinkError Client::Announce() {
+  if (const LinkError e = SendByte(kEnq); e != LinkError::None) return e;
+  return Expect(kAck, -1);
+}
+
+LinkError Client::ReadFrameAnswer(int timeoutMs) {
+  uint8_t b = 0;
+  if (const LinkError e = ReadByte(b, timeoutMs); e != LinkError::None) return e;
+  if (b == kAck) return LinkError::None;
+  return b == kNak ? LinkError::Refused : LinkError::Unexpected;
+}
+
+LinkError Client::SendRequestFrame(const Bytes& frame, int answerTimeoutMs) {
+  if (const LinkError e = Announce(); e != LinkError::None) return e;
+  if (const LinkError e = SendBytes(frame.data(), frame.size()); e != LinkError::None) return e;
+  return ReadFrameAnswer(answerTimeoutMs);
+}
+
+LinkError Client::SendRequest(uint8_t cls, uint8_t command, const Bytes& data) {
+  Bytes body;
+  body.reserve(data.size() + 2);
+  body.push_back(cls);
+  body.push_back(command);
+  body.insert(body.end(), data.begin(), data.end());
+  return SendRequestFrame(EncodeFrame(body));
+}
+
+LinkError Client::ReceiveReplyFrame(Bytes& body) {
+  if (const LinkError e = SendByte(kAck); e != LinkError::None) return e;
+  const FrameRead got = ReadFrame(connection_, timeoutMs_, kLargestBody, body);
+  if (got == FrameRead::Cut) return LinkError::TimedOut;
+  const bool sound = got == FrameRead::Valid;
+  if (const LinkError e = SendByte(sound ? kAck : kNak); e != LinkError::None) return e;
+  return sound ? LinkError::None : LinkError::BadFrame;
+}
+
+LinkError Client::Execute(Bytes& body, int timeoutMs) {
+  body.clear();
+  if (const LinkError e = SendByte(kDc1); e != LinkError::None) return e;
+  if (const LinkError e = Expect(kEnq, timeoutMs); e != LinkError::None) return e;
+  return ReceiveReplyFrame(body);
+}
+
+LinkError Client::Poll(Bytes& body, bool& reported, int timeoutMs) {
+  body.clear();
+  reported = false;
+  if (const LinkError e = SendByte(kSyn); e != LinkError::None) return e;
+  uint8_t b = 0;
+  if (const LinkError e = ReadByte(b, timeoutMs); e != LinkError::None) return e;
+  if (b == kSyn) return LinkError::None;
+  if (b != kEnq) return LinkError::Unexpected;
+  reported = true;
+  return ReceiveReplyFrame(body);
+}
+
+LinkError Client::Cancel(Bytes& body, int timeoutMs) {
+  body.clear();
+  if (const LinkError e = SendByte(kCan); e != LinkError::None) return e;
+  if (const LinkError e = Expect(kEnq, timeoutMs); e != LinkError::None) return e;
+  return ReceiveReplyFrame(body);
+}
+
+LinkError Client::Call(uint8_t cls, uint8_t command, const Bytes& data, Reply& reply, int timeoutMs) {
+  if (const LinkError e = SendRequest(cls, command, data); e != LinkError::None) return e;
+  Bytes body;
+  if (const LinkError e = Execute(body, timeoutMs); e != LinkError::None) return e;
+  return ParseReply(body, reply) ? LinkError::None : LinkError::BadFrame;
+}
+
+}  // namespace simlink

@@ -1,0 +1,43 @@
+// The link frame codec: a body wrapped as STX, length, body, checksum, ETX, and the reading and
+// sending of frames over a connection as both sides of the link do it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/tcp_link.h"
+
+namespace simlink {
+
+using Bytes = std::vector<uint8_t>;
+
+// The byte that makes the body's byte sum 0 modulo 256.
+uint8_t Checksum(const uint8_t* body, size_t length);
+// The frame around a body.
+Bytes EncodeFrame(const uint8_t* body, size_t length);
+inline Bytes EncodeFrame(const Bytes& body) { return EncodeFrame(body.data(), body.size()); }
+
+enum class FrameRead {
+  Valid,    // body holds the frame's body
+  BadSum,   // read whole, but the checksum or the end byte is wrong; body holds the body
+  Refused,  // no STX, or a length below two or above the limit (read to its end)
+  Cut,      // the connection closed, or a byte did not come within the time-out
+};
+
+// Checks a whole frame held in memory; the body is copied out when it is Valid or BadSum.
+FrameRead DecodeFrame(const uint8_t* frame, size_t length, size_t maxBody, Bytes& body);
+
+// Reads one frame whole however the peer's bytes are split: STX, the length, then length + 2
+// bytes, each byte within the time-out, so a frame's bytes are never taken for control bytes.
+FrameRead ReadFrame(platform::TcpConnection& connection, int timeoutMs, size_t maxBody, Bytes& body);
+
+// A server's reply: ENQ, the peer's answer byte (any byte lets the frame go), the frame, and the
+// peer's ACK; false when the connection failed or the frame was not acknowledged.
+bool SendFrameAfterEnq(platform::TcpConnection& connection, const Bytes& frame, int timeoutMs);
+
+// Numbers in request and reply data are big-endian; n from 1 to 4.
+uint32_t GetBigEndian(const uint8_t* data, int n);
+void PutBigEndian(uint8_t* destination, uint32_t value, int n);
+
+}  // namespace simlink

@@ -1,0 +1,151 @@
+// The client against a server scripted byte by byte on a loopback port: what each exchange sends,
+// and what the client makes of silence, refusals, wrong answers and bad frames.
+#include "link/client.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "link/protocol.h"
+
+namespace simlink {
+namespace {
+
+// A server that accepts one connection and runs a script on it.
+class ScriptedServer {
+ public:
+  explicit ScriptedServer(std::function<void(platform::TcpConnection&)> script) {
+    // The first free port of a range: a listener whose bind failed is dropped whole.
+    for (port_ = 40000; port_ < 40400; ++port_) {
+      listener_ = std::make_unique<platform::TcpListener>();
+      if (listener_->Listen(port_) == 0) break;
+    }
+    thread_ = std::thread([this, script] {
+      platform::TcpConnection connection;
+      if (listener_->Accept(connection) == 0) script(connection);
+    });
+  }
+  ~ScriptedServer() { thread_.join(); }
+  uint16_t Port() const { return port_; }
+
+ private:
+  std::unique_ptr<platform::TcpListener> listener_;
+  uint16_t port_ = 0;
+  std::thread thread_;
+};
+
+// Reads n bytes (or what comes before a second's silence).
+Bytes Take(platform::TcpConnection& c, size_t n) {
+  Bytes got;
+  uint8_t b = 0;
+  while (got.size() < n && c.ReceiveByte(b, 1000) == platform::ReceiveResult::Byte) got.push_back(b);
+  return got;
+}
+
+void Give(platform::TcpConnection& c, const Bytes& bytes) { c.Send(bytes.data(), bytes.size()); }
+
+TEST(LinkClient, CallSendsTheWholeExchangeAndTakesTheReplyApart) {
+  Bytes requestSeen, acksSeen;
+  {
+    ScriptedServer server([&](platform::TcpConnection& c) {
+      const Bytes greeting = Take(c, 3);  // "HI" CR
+      Give(c, {kHandshakeAnswer, kCr});
+      EXPECT_EQ(greeting, (Bytes{'H', 'I', kCr}));
+      EXPECT_EQ(Take(c, 1), Bytes{kEnq});
+      Give(c, {kAck});
+      requestSeen = Take(c, 11);
+      Give(c, {kAck});
+      EXPECT_EQ(Take(c, 1), Bytes{kDc1});
+      Give(c, {kEnq});
+      acksSeen = Take(c, 1);
+      Give(c, EncodeFrame(Bytes{kStatusOk, 0, 0x12, 0x34}));
+      const Bytes last = Take(c, 1);
+      acksSeen.insert(acksSeen.end(), last.begin(), last.end());
+    });
+    Client client;
+    ASSERT_EQ(client.Connect("127.0.0.1", server.Port(), 1000), LinkError::None);
+    ASSERT_EQ(client.Handshake("HI"), LinkError::None);
+    Reply reply;
+    ASSERT_EQ(client.Call(kClassReadMemory, memory::kMemory, {0, 0, 0x10, 0}, reply), LinkError::None);
+    EXPECT_TRUE(reply.Ok());
+    EXPECT_EQ(reply.second, 0);
+    EXPECT_EQ(reply.data, (Bytes{0x12, 0x34}));
+  }
+  EXPECT_EQ(requestSeen, EncodeFrame(Bytes{kClassReadMemory, memory::kMemory, 0, 0, 0x10, 0}));
+  EXPECT_EQ(acksSeen, (Bytes{kAck, kAck}));
+}
+
+TEST(LinkClient, SilenceRefusalAndWrongBytesEachHaveTheirOwnError) {
+  ScriptedServer server([&](platform::TcpConnection& c) {
+    Take(c, 1);                // ENQ
+    Give(c, {kAck});
+    Take(c, 7);                // the frame
+    Give(c, {kNak});           // refused
+    Take(c, 1);                // DC1
+    Give(c, {kSyn});           // out of turn
+    Take(c, 1);                // SYN
+    Give(c, {kSyn});           // nothing to report
+    Take(c, 1);                // SYN
+    Give(c, {kEnq});
+    Take(c, 1);                // ACK
+    Bytes bad = EncodeFrame(Bytes{0, kStopReportMark, 0x01, 0x02});
+    bad[bad.size() - 2] ^= 1;  // wrong checksum
+    Give(c, bad);
+    Take(c, 1);                // the client's answer to the bad frame
+    Take(c, 1);                // SYN, left unanswered
+    Take(c, 1);                // the end
+  });
+  Client client;
+  client.SetTimeout(300);
+  ASSERT_EQ(client.Connect("localhost", server.Port(), 1000), LinkError::None);
+  EXPECT_EQ(client.SendRequest(kClassReadRegisters, registers::kPc, {}), LinkError::Refused);
+  Bytes body;
+  EXPECT_EQ(client.Execute(body), LinkError::Unexpected);
+  EXPECT_EQ(client.LastByte(), kSyn);
+  bool reported = true;
+  EXPECT_EQ(client.Poll(body, reported), LinkError::None);
+  EXPECT_FALSE(reported);
+  EXPECT_EQ(client.Poll(body, reported), LinkError::BadFrame);
+  EXPECT_EQ(client.Poll(body, reported), LinkError::TimedOut);
+  client.Close();
+  EXPECT_FALSE(client.Connected());
+  EXPECT_EQ(client.Poll(body, reported), LinkError::NotConnected);
+}
+
+TEST(LinkClient, HandshakeAnswersAndConnectFailures) {
+  Bytes answer;
+  {
+    ScriptedServer server([&](platform::TcpConnection& c) {
+      Take(c, 1);
+      Give(c, {0x41, kCr});
+    });
+    Client client;
+    ASSERT_EQ(client.Connect("127.0.0.1", server.Port(), 1000), LinkError::None);
+    EXPECT_EQ(client.Handshake("", &answer), LinkError::BadHandshake);
+  }
+  EXPECT_EQ(answer, (Bytes{0x41, kCr}));
+  Client nobody;
+  EXPECT_EQ(nobody.Connect("127.0.0.1", 1, 500), LinkError::ConnectFailed);
+  EXPECT_EQ(nobody.Connect("no-such-host.invalid", 5000, 500), LinkError::ConnectFailed);
+}
+
+TEST(LinkClient, StopReportsAndReplies) {
+  StopReport report;
+  EXPECT_TRUE(ParseStopReport({kStatusOk, kStopReportMark, 0x01, 0x02}, report));
+  EXPECT_EQ(report.status, kStatusOk);
+  EXPECT_EQ(report.pc, 0x0102);
+  EXPECT_TRUE(ParseStopReport({kStatusFailedInstruction, kStopReportMark, 0x00, 0x31}, report));
+  EXPECT_EQ(report.status, kStatusFailedInstruction);
+  EXPECT_FALSE(ParseStopReport({kStatusOk, 0, 0x01, 0x02}, report));
+  EXPECT_FALSE(ParseStopReport({kStatusOk, kStopReportMark}, report));
+  Reply reply;
+  EXPECT_FALSE(ParseReply({kStatusOk}, reply));
+  EXPECT_TRUE(ParseReply({kStatusFailed, 0, 0xAA, 0xBB}, reply));
+  EXPECT_FALSE(reply.Ok());
+  EXPECT_EQ(reply.data, (Bytes{0xAA, 0xBB}));
+}
+
+}  // namespace
+}  // namespace simlink
