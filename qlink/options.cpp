@@ -11,6 +11,7 @@
 #include "qlink/driver.h"
 #include "qlink/library.h"
 #include "qlink/messages.h"
+#include "qlink/model.h"
 #include "qlink/scanner.h"
 #include "qlink/symtab.h"
 
@@ -72,17 +73,7 @@ char shown(char letter) { return std::isprint(static_cast<unsigned char>(letter)
 void applyProcessor(LinkInput* in, const char* name) {
     const std::uint16_t id = in->header.magic;
     if (g_lnk->outHeader.magic != 0 && g_lnk->outHeader.magic != id) lnkFatal(kFatalIncompatible, name);
-    if (g_lnk->outHeader.magic == 0) {
-        if (id == kProcOrvoB) {
-            g_lnk->bankVector = 56;
-            g_lnk->bankSize = 4096;
-        } else if (id == kProcOrvoBS) {
-            g_lnk->bankVector = 56;
-            g_lnk->bankSize = 1024;
-        } else if (id == kProcDalenA) {
-            g_lnk->bankSize = 0x4000;
-        }
-    }
+    if (g_lnk->outHeader.magic == 0) lnkBankDefaults(id);
     g_lnk->outHeader.magic = id;
     if (id == kProcOrvoB || id == kProcOrvoBS || id == kProcOrvoD || id == kProcDalenB || id == kProcDalenC)
         g_lnk->outHeader.flags |= kFileLittleEndian;
