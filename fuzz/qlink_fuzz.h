@@ -17,8 +17,17 @@
 
 namespace qlinkfuzz {
 
+// Set by a fatal 3 report; the run ends first, so that the abort meets the
+// fuzzer's own handler (the run's handlers would end it unannounced).
+inline bool& internalError() {
+    static bool seen = false;
+    return seen;
+}
+
 inline void watch(const std::string& text) {
-    if (text.find("QLINK-F0003") != std::string::npos) std::abort();
+    // Each text is one report; only its own number counts (a file name in
+    // another report may read like anything).
+    if (text.rfind("QLINK-F0003 ", 0) == 0) internalError() = true;
 }
 
 // The first call makes a folder of the run's own and moves into it.
@@ -42,6 +51,7 @@ inline void runLink(const std::uint8_t* data, std::size_t size, const char* name
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     qlink::lnkRun(static_cast<int>(argv.size()), argv.data());
+    if (internalError()) std::abort();
     for (const auto& e : std::filesystem::directory_iterator(".")) {
         const std::string n = e.path().filename().string();
         if (n.rfind("qlink", 0) == 0 || n.rfind("nvo", 0) == 0) std::abort();
