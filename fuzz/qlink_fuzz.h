@@ -1,6 +1,7 @@
 // Shared body of the linker's fuzz targets: the input becomes one file of a
-// link that runs whole, in a folder of its own; no run may crash, and none
-// may leave work files behind.
+// link that runs whole, in a folder of its own; no run may crash, report an
+// internal error (fatal 3: a bad input is the input's fault, reported as
+// such), or leave work files or output temporaries behind.
 #pragma once
 #include <unistd.h>
 
@@ -16,14 +17,25 @@
 
 namespace qlinkfuzz {
 
-inline void quiet(const std::string&) {}
+// Set by a fatal 3 report; the run ends first, so that the abort meets the
+// fuzzer's own handler (the run's handlers would end it unannounced).
+inline bool& internalError() {
+    static bool seen = false;
+    return seen;
+}
+
+inline void watch(const std::string& text) {
+    // Each text is one report; only its own number counts (a file name in
+    // another report may read like anything).
+    if (text.rfind("QLINK-F0003 ", 0) == 0) internalError() = true;
+}
 
 // The first call makes a folder of the run's own and moves into it.
 inline void enterFolder() {
     static const bool ready = [] {
         char dir[] = "/tmp/qlinkfuzzXXXXXX";
         if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
-        qlink::lnkSetOutput(quiet);
+        qlink::lnkSetOutput(watch);
         return true;
     }();
     (void)ready;
@@ -39,8 +51,10 @@ inline void runLink(const std::uint8_t* data, std::size_t size, const char* name
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     qlink::lnkRun(static_cast<int>(argv.size()), argv.data());
+    if (internalError()) std::abort();
     for (const auto& e : std::filesystem::directory_iterator(".")) {
-        if (e.path().filename().string().rfind("qlink", 0) == 0) std::abort();
+        const std::string n = e.path().filename().string();
+        if (n.rfind("qlink", 0) == 0 || n.rfind("nvo", 0) == 0) std::abort();
     }
 }
 

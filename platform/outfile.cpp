@@ -165,16 +165,10 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
         if (S_ISLNK(st.st_mode)) continue;
         if (!S_ISREG(st.st_mode) || ::access(f->real_.c_str(), W_OK) != 0) return OutputError::Open;
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        OutputFile* f = files[i];
-        if (f == nullptr || f->direct_ || f->replaced_) continue;
-        struct stat st;
-        if (statOutput(f->real_, f->replaceLink_, &st) == 0) makeBackup(f->real_, f->pattern_, f->backup_);
-        if (std::rename(f->temp_.c_str(), f->real_.c_str()) == 0) {
-            f->replaced_ = true;
-            continue;
-        }
-        for (std::size_t k = 0; k < i; ++k) {
+    // Puts back every file this commit replaced so far.
+    std::size_t done = 0;
+    const auto rollBack = [&]() {
+        for (std::size_t k = 0; k < done; ++k) {
             OutputFile* g = files[k];
             if (g == nullptr || !g->replaced_) continue;
             if (!g->backup_.empty() && std::rename(g->backup_.c_str(), g->real_.c_str()) == 0) {
@@ -186,7 +180,24 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
             g->replaced_ = false;
             g->temp_.clear();
         }
-        return OutputError::Write;
+    };
+    try {
+        for (std::size_t i = 0; i < count; ++i, done = i) {
+            OutputFile* f = files[i];
+            if (f == nullptr || f->direct_ || f->replaced_) continue;
+            struct stat st;
+            if (statOutput(f->real_, f->replaceLink_, &st) == 0) makeBackup(f->real_, f->pattern_, f->backup_);
+            if (std::rename(f->temp_.c_str(), f->real_.c_str()) == 0) {
+                f->replaced_ = true;
+                continue;
+            }
+            rollBack();
+            return OutputError::Write;
+        }
+    } catch (...) {
+        // A backup that could not be made for want of memory: all or nothing still.
+        rollBack();
+        throw;
     }
     for (std::size_t i = 0; i < count; ++i) {
         OutputFile* f = files[i];

@@ -79,16 +79,19 @@ std::FILE* tempCreate(const char* pattern, const char* mode, std::string& name) 
     }
     std::uint64_t number = static_cast<std::uint64_t>(::getpid()) % modulus;
 
+    // Every allocation before the slot is taken: one that fails must not
+    // leave the slot taken for the rest of the process.
+    std::string folder;
+    if (base.empty() || base[0] != '/') {
+        folder = currentFolder();
+    }
+    name.reserve(base.size());
+
     TempSlot* slot = reserveSlot();
     if (slot == nullptr) {
         name = base;
         errno = EMFILE;
         return nullptr;
-    }
-
-    std::string folder;
-    if (base.empty() || base[0] != '/') {
-        folder = currentFolder();
     }
 
     for (std::uint64_t tries = 0; tries < modulus; ++tries) {

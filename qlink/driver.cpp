@@ -2,7 +2,10 @@
 // lnkRun, which removes the temporary files and releases the pools.
 #include "qlink/driver.h"
 
+#include <csignal>
 #include <cstring>
+#include <new>
+#include <signal.h>
 
 #include "platform/signals.h"
 #include "platform/tempfile.h"
@@ -59,14 +62,64 @@ void lnkCleanup() {
 
 void lnkCloseAll() { lnkCleanup(); }
 
-int lnkRun(int argc, char** argv) {
-    platform::CleanupSignalScope signals;
-    int code;
+namespace {
+
+// A write past the file-size limit fails with an error the run reports
+// (fatal, nothing committed) instead of ending the process unannounced.
+class FileSizeSignalIgnored {
+public:
+    FileSizeSignalIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, &previous_);
+    }
+    ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &previous_, nullptr); }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+private:
+    struct sigaction previous_ {};
+};
+
+// A fatal report made after an exception left the link: its exit code. The
+// state the run built is dropped first, so the report finds memory again.
+int reportAfterException(int number, const char* text) {
+    lnkCleanup();
     try {
-        code = lnkLink(argc, argv);
+        if (text) lnkFatal(number, text);
+        lnkFatal(number);
     } catch (const LinkUnwind& unwind) {
-        code = unwind.code;
-        lnkCleanup();
+        return unwind.code;
+    } catch (...) {
+    }
+    return kExitFatal;
+}
+
+}  // namespace
+
+int lnkRun(int argc, char** argv) {
+    int code;
+    // No exception leaves a run: what the link does not end itself ends as
+    // a fatal report, with nothing written.
+    try {
+        platform::CleanupSignalScope signals;
+        const FileSizeSignalIgnored fileSize;
+        try {
+            code = lnkLink(argc, argv);
+        } catch (const LinkUnwind& unwind) {
+            code = unwind.code;
+            lnkCleanup();
+        } catch (const std::bad_alloc&) {
+            code = reportAfterException(kFatalMemory, "allocate");
+        } catch (...) {
+            code = reportAfterException(kFatalUnexpected, nullptr);
+        }
+    } catch (const std::bad_alloc&) {
+        // Not even the signal handlers could be set up.
+        code = reportAfterException(kFatalMemory, "allocate");
+    } catch (...) {
+        code = reportAfterException(kFatalUnexpected, nullptr);
     }
     releasePool(2);
     releasePool(1);
@@ -84,6 +137,7 @@ int lnkLink(int argc, char** argv) {
     lnkReadInputs();
     lnkBanner();
     lnkPredefineSpaces();
+    lnkRefuseOutputsOverInputs();
     if (g_lnk->flags & kFlagMap) mapOpen(g_lnk->outputBase);
     lnkLoadObjects();
     lnkAllocate();
@@ -91,7 +145,8 @@ int lnkLink(int argc, char** argv) {
     lnkPollCancel();
     if (g_lnk->errors == 0) lnkWriteOutputs();
     if (g_lnk->flags & kFlagMap) mapWrite();
-    if (g_lnk->errors == 0) lnkCommitOutputs();
+    // The outputs (none after errors) and the map go in place together.
+    lnkCommitOutputs();
     lnkCleanup();
     return g_lnk->errors ? kExitErrors : kExitOk;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "coff/coff.h"
@@ -199,10 +200,23 @@ struct KeptSymbol {
     std::uint32_t outputNumber = 0;
 };
 
+// Which file an input is: no output of the run may be written over it, and
+// a command file is read once.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity& o) const { return device == o.device && inode == o.inode; }
+};
+
+struct FileIdentityHash {
+    std::size_t operator()(const FileIdentity& id) const { return std::hash<std::uint64_t>()(id.inode * 31 + id.device); }
+};
+
 struct LinkInput {
     std::string fileName;
     std::string displayName;
     InputKind kind = kInputUnknown;
+    FileIdentity identity;  // of the file as opened (a member: none)
     coff::CoffFileHeader header;
     unsigned lineCounter = 0;
     // Objects and members.
@@ -272,6 +286,8 @@ struct LinkState {
 
     std::deque<LinkInput> inputStore;
     std::vector<LinkInput*> inputs;  // in list order
+    std::unordered_set<FileIdentity, FileIdentityHash> commandFiles;
+    std::vector<LinkInput*> named;  // by the command file in its first pass
     LinkInput* current = nullptr;    // file of scanner messages
 
     std::deque<SectionFragment> fragmentStore;

@@ -15,6 +15,7 @@
 #include "qlink/messages.h"
 #include "qlink/model.h"
 #include "qlink/passes.h"
+#include "qlink/relocate.h"
 #include "qlink/scanner.h"
 #include "qlink/symtab.h"
 
@@ -24,6 +25,16 @@ namespace {
 using namespace coff;
 
 constexpr std::uint16_t kDerivedFunction = 2;
+
+// A module that does not hold together is its input's fault: the report
+// names the object file, or the library with the member.
+[[noreturn]] void corrupt(const LinkInput* in) {
+    if (in->kind == kInputMember && in->library && in->member) {
+        const std::string name = in->library->fileName + "(" + in->member->name + ")";
+        lnkFatal(kFatalRead, name.c_str());
+    }
+    lnkFatal(kFatalRead, in->fileName.c_str());
+}
 
 void readWholeFile(LinkInput* in) {
     std::FILE* f = std::fopen(in->fileName.c_str(), "rb");
@@ -43,7 +54,7 @@ std::string symbolName(const LinkInput* in, const CoffSymbol& s) {
     }
     if (!in->hasStrings) return "blanksym";
     const auto name = in->strings.nameAt(coffNameOffset(s.name));
-    if (!name) lnkFatal(kFatalRead, in->fileName.c_str());
+    if (!name) corrupt(in);
     return std::string(name->substr(0, 132));
 }
 
@@ -106,7 +117,8 @@ SectionFragment* makeFragment(LinkInput* in, const CoffSectionHeader& h, std::ui
                 g_lnk->flags |= kFlagEntry;
             }
         } else if (std::strcmp(name, "$Pad") != 0 && std::strcmp(name, "$XRef") != 0) {
-            lnkInternal("qlinkomf", __LINE__);
+            // No space class and none of the linker's own sections.
+            corrupt(in);
         }
     }
     if (h.flags & kSectionAligned) {
@@ -141,12 +153,12 @@ SectionFragment* makeFragment(LinkInput* in, const CoffSectionHeader& h, std::ui
 }  // namespace
 
 const std::uint8_t* lnkModuleBytes(const LinkInput* in, std::uint64_t offset, std::uint64_t count) {
-    if (offset > in->bytes.size() || count > in->bytes.size() - offset) lnkFatal(kFatalRead, in->fileName.c_str());
+    if (offset > in->bytes.size() || count > in->bytes.size() - offset) corrupt(in);
     return in->bytes.data() + offset;
 }
 
 CoffSymbol lnkModuleSymbol(const LinkInput* in, std::uint32_t index) {
-    if (index >= in->header.symbolCount) lnkFatal(kFatalRead, in->fileName.c_str());
+    if (index >= in->header.symbolCount) corrupt(in);
     CoffSymbol s;
     decode(ByteSpan(lnkModuleBytes(in, in->header.symbolTableOffset + 18ull * index, 18), 18), s);
     return s;
@@ -160,15 +172,14 @@ std::string lnkModuleSymbolName(const LinkInput* in, std::uint32_t index) {
 void lnkReadObject(LinkInput* in) {
     in->firstSymbol = g_lnk->symbolCounter + 2;
     if (in->bytes.empty()) readWholeFile(in);
-    if (in->bytes.size() < CoffFileHeader::kSize) lnkFatal(kFatalRead, in->fileName.c_str());
+    if (in->bytes.size() < CoffFileHeader::kSize) corrupt(in);
     decode(ByteSpan(in->bytes.data(), in->bytes.size()), in->header);
     const CoffFileHeader& fh = in->header;
     // String table.
     const std::uint64_t stringsAt = fh.symbolTableOffset + 18ull * fh.symbolCount;
-    if (stringsAt > in->bytes.size()) lnkFatal(kFatalRead, in->fileName.c_str());
+    if (stringsAt > in->bytes.size()) corrupt(in);
     if (stringsAt < in->bytes.size()) {
-        if (!in->strings.parse(ByteSpan(in->bytes.data() + stringsAt, in->bytes.size() - stringsAt)))
-            lnkFatal(kFatalRead, in->fileName.c_str());
+        if (!in->strings.parse(ByteSpan(in->bytes.data() + stringsAt, in->bytes.size() - stringsAt))) corrupt(in);
         in->hasStrings = true;
     }
     // Sections.
@@ -194,7 +205,7 @@ void lnkReadObject(LinkInput* in) {
         probe.index = i;
         probe.symbol = lnkModuleSymbol(in, i);
         const unsigned auxCount = probe.symbol.auxCount;
-        if (i + 1ull + auxCount > fh.symbolCount) lnkFatal(kFatalRead, in->fileName.c_str());
+        if (i + 1ull + auxCount > fh.symbolCount) corrupt(in);
         for (unsigned k = 0; k < auxCount; ++k) {
             CoffAuxEntry a;
             decode(ByteSpan(lnkModuleBytes(in, fh.symbolTableOffset + 18ull * (i + 1 + k), 18), 18), a);
@@ -237,7 +248,7 @@ void lnkReadObject(LinkInput* in) {
                 if (pad && count) {
                     for (unsigned k = 0; k < count; ++k) {
                         const std::uint64_t at = (static_cast<std::uint64_t>(first) + k) * 8;
-                        if (at + 8 > pad->data.size()) lnkFatal(kFatalRead, in->fileName.c_str());
+                        if (at + 8 > pad->data.size()) corrupt(in);
                         frag->pads.push_back({getLe32(pad->data.data() + at), getLe32(pad->data.data() + at + 4), false});
                     }
                     frag->modulePads = true;
@@ -297,11 +308,18 @@ void lnkReadObject(LinkInput* in) {
         const std::size_t slash = n.find_last_of("/\\");
         in->moduleName = slash == std::string::npos ? n : n.substr(slash + 1);
     }
-    // Names the relocations need.
+    // Line numbers and relocations lie in the file, and every field a
+    // relocation patches lies in its section's data; the names they need.
+    for (SectionFragment* f : in->fragments) {
+        if (f && f->lineCount) lnkModuleBytes(in, f->lineOffset, 6ull * f->lineCount);
+    }
     for (SectionFragment* f : in->fragments) {
         if (!f || !f->relocCount) continue;
         const std::uint8_t* r = lnkModuleBytes(in, f->relocOffset, 10ull * f->relocCount);
         for (unsigned k = 0; k < f->relocCount; ++k, r += 10) {
+            CoffRelocation rec;
+            decode(ByteSpan(r, 10), rec);
+            if (!lnkFieldInData(f, rec)) corrupt(in);
             if (r[8] == 5) continue;
             const std::uint32_t index = getLe32(r + 4);
             const CoffSymbol s = lnkModuleSymbol(in, index);

@@ -10,6 +10,7 @@
 
 #include "qlink/link.h"
 #include "qlink/messages.h"
+#include "qlink/outputs.h"
 #include "qlink/symtab.h"
 
 namespace qlink {
@@ -118,7 +119,7 @@ void mapSetDateFormat(MapDateFormat format) { g_dateFormat = format ? format : m
 
 bool mapIsOpen() { return g_map.f != nullptr; }
 
-void mapOpen(const std::string& base) {
+std::string mapFileName(const std::string& base) {
     std::string name = g_lnk->mapName.empty() ? base : g_lnk->mapName;
     const std::size_t slash = name.find_last_of("/\\");
     const std::size_t dot = name.find_last_of('.');
@@ -128,8 +129,15 @@ void mapOpen(const std::string& base) {
     } else if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
         name += ".map";
     }
+    return name;
+}
+
+void mapOpen(const std::string& base) {
+    const std::string name = mapFileName(base);
     g_map = MapState{};
-    g_map.f = std::fopen(name.c_str(), "w");
+    // Written aside and put in place with the outputs at the end of the run:
+    // a run that ends early leaves the old map as it was.
+    g_map.f = lnkOpenMapOutput(name);
     if (!g_map.f) lnkFatal(kFatalMapOpen, name.c_str());
     const std::time_t now = g_lnk->timeStamp;
     const std::tm* local = std::localtime(&now);
@@ -279,13 +287,12 @@ void mapWrite() {
     mapPrint("================\n");
     mapPrint("%5u Warnings\n", g_lnk->warnings);
     mapPrint("%5u Errors\n", g_lnk->errors);
-    std::FILE* f = g_map.f;
     g_map.f = nullptr;
-    if (std::fclose(f) != 0) lnkFatal(kFatalMapWrite);
+    if (!lnkFinishMapOutput()) lnkFatal(kFatalMapWrite);
 }
 
 void mapAbandon() {
-    if (g_map.f) std::fclose(g_map.f);
+    // The work file goes with the outputs not committed.
     g_map.f = nullptr;
 }
 

@@ -194,7 +194,7 @@ void lnkFatal(int index, ...) {
     va_end(args);
     g_sink(line);
     lnkCloseAll();
-    ++g_lnk->errors;
+    if (g_lnk) ++g_lnk->errors;
     throw LinkUnwind{kExitFatal};
 }
 

@@ -85,11 +85,27 @@ std::uint8_t lnkAddressingUnit(std::uint8_t c, std::uint16_t id) {
     }
 }
 
+void lnkBankDefaults(std::uint16_t processor) {
+    if (processor == kProcOrvoB) {
+        g_lnk->bankVector = 56;
+        g_lnk->bankSize = 4096;
+    } else if (processor == kProcOrvoBS) {
+        g_lnk->bankVector = 56;
+        g_lnk->bankSize = 1024;
+    } else if (processor == kProcDalenA) {
+        g_lnk->bankSize = 0x4000;
+    }
+}
+
 void lnkPredefineSpaces() {
     g_lnk->spaces.clear();
     g_lnk->assigns.clear();
     g_lnk->bankAreas.clear();
-    if (g_lnk->outHeader.magic == 0) g_lnk->outHeader.magic = kProcDalenA;
+    // Without an object the run is DalenA's, with its spaces and its banks.
+    if (g_lnk->outHeader.magic == 0) {
+        g_lnk->outHeader.magic = kProcDalenA;
+        lnkBankDefaults(kProcDalenA);
+    }
     g_lnk->timeStamp = static_cast<std::uint32_t>(std::time(nullptr));
     g_lnk->outHeader.timeStamp = g_lnk->timeStamp;
     g_lnk->outHeader.optionalHeaderSize = 28;

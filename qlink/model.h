@@ -25,6 +25,10 @@ DefaultRange lnkDefaultRange(std::uint8_t spaceClass, std::uint16_t processor);
 // Bytes per address of a fragment of a class on the run's processor.
 std::uint8_t lnkAddressingUnit(std::uint8_t spaceClass, std::uint16_t processor);
 
+// The bank vector and bank size a processor starts with (OrvoB, OrvoBS and
+// DalenA have banks).
+void lnkBankDefaults(std::uint16_t processor);
+
 void lnkPredefineSpaces();
 
 // Case-insensitive lookups in space order and placement order.

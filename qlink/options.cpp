@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <filesystem>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "coff/archive.h"
 #include "names/arena.h"
@@ -11,6 +11,7 @@
 #include "qlink/driver.h"
 #include "qlink/library.h"
 #include "qlink/messages.h"
+#include "qlink/model.h"
 #include "qlink/scanner.h"
 #include "qlink/symtab.h"
 
@@ -72,17 +73,7 @@ char shown(char letter) { return std::isprint(static_cast<unsigned char>(letter)
 void applyProcessor(LinkInput* in, const char* name) {
     const std::uint16_t id = in->header.magic;
     if (g_lnk->outHeader.magic != 0 && g_lnk->outHeader.magic != id) lnkFatal(kFatalIncompatible, name);
-    if (g_lnk->outHeader.magic == 0) {
-        if (id == kProcOrvoB) {
-            g_lnk->bankVector = 56;
-            g_lnk->bankSize = 4096;
-        } else if (id == kProcOrvoBS) {
-            g_lnk->bankVector = 56;
-            g_lnk->bankSize = 1024;
-        } else if (id == kProcDalenA) {
-            g_lnk->bankSize = 0x4000;
-        }
-    }
+    if (g_lnk->outHeader.magic == 0) lnkBankDefaults(id);
     g_lnk->outHeader.magic = id;
     if (id == kProcOrvoB || id == kProcOrvoBS || id == kProcOrvoD || id == kProcDalenB || id == kProcDalenC)
         g_lnk->outHeader.flags |= kFileLittleEndian;
@@ -95,6 +86,8 @@ LinkInput* classify(const char* name) {
     LinkInput& in = g_lnk->inputStore.emplace_back();
     in.fileName = name;
     in.displayName = lnkDisplayName(name);
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0) in.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     std::uint8_t head[CoffFileHeader::kSize];
     const std::size_t got = std::fread(head, 1, sizeof(head), f);
     if (std::ferror(f)) {
@@ -137,10 +130,10 @@ LinkInput* classify(const char* name) {
     return &in;
 }
 
-std::string canonical(const std::string& name) {
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(name, ec), ec);
-    return p.string();
+// A command file named on the command line is read as often as it is named;
+// one named by a command file must be new to the run.
+void noteCommandFile(const LinkInput* in) {
+    if (in->kind == kInputCommand) g_lnk->commandFiles.insert(in->identity);
 }
 
 void recordGroup() {
@@ -171,6 +164,7 @@ void lnkParseOptions(int argc, char** argv) {
         if (arg[0] != '-') {
             if (!classify(arg)) lnkUsage("Cannot open filename '%s'", arg);
             g_lnk->inputs.push_back(&g_lnk->inputStore.back());
+            noteCommandFile(g_lnk->inputs.back());
             anyInput = true;
             continue;
         }
@@ -205,33 +199,42 @@ LinkInput* lnkClassifyInput(const char* name) {
     LinkInput* in = classify(name);
     if (!in) lnkUsage("Cannot open filename '%s'", name);
     g_lnk->inputs.push_back(in);
+    noteCommandFile(in);
     return in;
 }
 
 LinkInput* lnkAddCommandInput(LinkInput* after, const char* name) {
     LinkInput* in = classify(name);
     if (!in) lnkCommandFileError("Cannot open filename '%s'", name);
-    if (in->kind == kInputCommand) {
-        const std::string path = canonical(name);
-        for (LinkInput* other : g_lnk->inputs) {
-            if (other->kind == kInputCommand && canonical(other->fileName) == path) lnkFatal(kFatalAlreadySpecified, name);
-        }
-    }
-    auto it = std::find(g_lnk->inputs.begin(), g_lnk->inputs.end(), after);
-    // Inputs named by one command file keep the order in which they were named.
-    while (it != g_lnk->inputs.end() && std::next(it) != g_lnk->inputs.end() && (*std::next(it))->library == after) ++it;
-    in->library = after;  // marks who named it until the pass ends
-    g_lnk->inputs.insert(it == g_lnk->inputs.end() ? it : std::next(it), in);
+    // The same file under any name (a path, a link) is the same command file.
+    if (in->kind == kInputCommand && !g_lnk->commandFiles.insert(in->identity).second) lnkFatal(kFatalAlreadySpecified, name);
+    // It joins the list right after `after` once that file has been read.
+    (void)after;
+    g_lnk->named.push_back(in);
     return in;
 }
 
+// The inputs a command file names follow it in the list, in the order named,
+// and are read before the inputs after it: the list is the walk of the
+// naming tree in pre-order, built once, whatever the number of files.
 void lnkReadInputs() {
-    for (std::size_t i = 0; i < g_lnk->inputs.size(); ++i) {
-        LinkInput* in = g_lnk->inputs[i];
-        if (in->kind == kInputCommand) lnkCommandFilePass1(in);
-        else if (in->kind == kInputLibrary) lnkOpenLibrary(in);
+    std::vector<LinkInput*> order;
+    order.reserve(g_lnk->inputs.size());
+    std::vector<LinkInput*> pending(g_lnk->inputs.rbegin(), g_lnk->inputs.rend());
+    while (!pending.empty()) {
+        LinkInput* in = pending.back();
+        pending.pop_back();
+        order.push_back(in);
+        if (in->kind == kInputCommand) {
+            g_lnk->named.clear();
+            lnkCommandFilePass1(in);
+            pending.insert(pending.end(), g_lnk->named.rbegin(), g_lnk->named.rend());
+            g_lnk->named.clear();
+        } else if (in->kind == kInputLibrary) {
+            lnkOpenLibrary(in);
+        }
     }
-    for (LinkInput* in : g_lnk->inputs) in->library = nullptr;
+    g_lnk->inputs.swap(order);
 }
 
 void lnkCommandFilePass1(LinkInput* input) {

@@ -7,9 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unordered_set>
+
 #include "platform/outfile.h"
 
 #include "qlink/link.h"
+#include "qlink/mapfile.h"
 #include "qlink/messages.h"
 
 namespace qlink {
@@ -19,8 +23,11 @@ using namespace coff;
 
 // Every output goes through the platform's output file: a registered
 // temporary beside the real target (removed on a signal or a failed link),
-// committed all or nothing when the link has succeeded.
+// committed all or nothing when the link has succeeded. The map, written
+// from the start of the link to its end (also after errors), has a slot of
+// its own: a later output of the same name never takes its file away.
 std::vector<std::unique_ptr<platform::OutputFile>> g_pending;
+std::unique_ptr<platform::OutputFile> g_map;
 
 std::size_t extensionAt(const std::string& base) {
     const std::size_t slash = base.find_last_of("/\\");
@@ -164,6 +171,46 @@ void writeFragmentData(HexFile& h, const LinkSection* sec, const SectionFragment
 
 std::FILE* lnkOpenOutputFile(const std::string& name) { return openWork(name, "wb"); }
 
+std::FILE* lnkOpenMapOutput(const std::string& name) {
+    g_map = std::make_unique<platform::OutputFile>();
+    if (g_map->open(name, false) != platform::OutputError::None) {
+        g_map.reset();
+        return nullptr;
+    }
+    return g_map->stream();
+}
+
+bool lnkFinishMapOutput() { return !g_map || g_map->finish(); }
+
+std::vector<std::string> lnkPlannedOutputs() {
+    std::vector<std::string> names;
+    if (g_lnk->flags & kFlagMap) names.push_back(mapFileName(g_lnk->outputBase));
+    if (g_lnk->flags & kFlagHex) {
+        const HexSet set = hexSet();
+        if (set.hasPrimary) names.push_back(set.primary.name);
+        if (set.hasSecondary) names.push_back(set.secondary.name);
+        if (g_lnk->flags & kFlagSym) names.push_back(lnkFixedName(g_lnk->outputBase, ".sym"));
+    }
+    if (g_lnk->flags & kFlagLd) names.push_back(lnkOwnName(g_lnk->outputBase, ".ld"));
+    return names;
+}
+
+void lnkRefuseOutputsOverInputs() {
+    std::unordered_set<FileIdentity, FileIdentityHash> inputs;
+    for (const LinkInput* in : g_lnk->inputs)
+        if (in->kind != kInputMember) inputs.insert(in->identity);
+    const std::vector<std::string> names = lnkPlannedOutputs();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        // The file a name writes, links followed, as the inputs were opened.
+        struct stat st;
+        if (::stat(names[i].c_str(), &st) != 0) continue;
+        const FileIdentity id{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+        if (!inputs.count(id)) continue;
+        const bool map = i == 0 && (g_lnk->flags & kFlagMap);
+        lnkFatal(map ? kFatalMapOpen : kFatalOutputOpen, names[i].c_str());
+    }
+}
+
 void lnkCloseOutputFile(std::FILE* f) { closeWork(f); }
 
 std::string lnkOwnName(const std::string& base, const char* defaultExtension) {
@@ -227,22 +274,30 @@ void lnkWriteOutputs() {
 }
 
 void lnkCommitOutputs() {
+    // The map first: an output of the same name then replaces it, as one
+    // written later would.
     std::vector<platform::OutputFile*> files;
+    if (g_map) files.push_back(g_map.get());
     for (auto& p : g_pending) files.push_back(p.get());
     const platform::OutputError result = platform::commitOutputs(files.data(), files.size());
     if (result == platform::OutputError::Open) {
         // The first target that cannot be replaced is named.
-        const std::string name = g_pending.empty() ? std::string() : g_pending.front()->path();
-        g_pending.clear();
-        lnkFatal(kFatalOutputOpen, name.c_str());
+        const bool map = !files.empty() && files.front() == g_map.get();
+        const std::string name = files.empty() ? std::string() : files.front()->path();
+        lnkDiscardPendingOutputs();
+        lnkFatal(map ? kFatalMapOpen : kFatalOutputOpen, name.c_str());
     }
     if (result == platform::OutputError::Write) {
-        g_pending.clear();
+        lnkDiscardPendingOutputs();
         lnkFatal(kFatalOutputWrite);
     }
     g_pending.clear();
+    g_map.reset();
 }
 
-void lnkDiscardPendingOutputs() { g_pending.clear(); }
+void lnkDiscardPendingOutputs() {
+    g_pending.clear();
+    g_map.reset();
+}
 
 }  // namespace qlink

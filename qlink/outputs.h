@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace qlink {
 
@@ -15,6 +16,17 @@ void lnkWriteLd(const std::string& name);
 std::FILE* lnkOpenOutputFile(const std::string& name);
 // Finishes an output opened above (fatal on a write failure).
 void lnkCloseOutputFile(std::FILE* f);
+// The map's work file (null when it cannot be created), and its finish
+// (false when a buffered write failed); it is committed with the outputs.
+std::FILE* lnkOpenMapOutput(const std::string& name);
+bool lnkFinishMapOutput();
+// Every file the run is to write, the map first when there is one.
+std::vector<std::string> lnkPlannedOutputs();
+// Before anything is written: an output that is one of the run's inputs
+// (the same file, whatever its name) ends the run with a fatal naming it.
+void lnkRefuseOutputsOverInputs();
+// Puts the written outputs and the map in place together; after errors only
+// the map was written.
 void lnkCommitOutputs();
 void lnkDiscardPendingOutputs();
 

@@ -41,18 +41,37 @@ std::int64_t signExtend(std::uint64_t v, unsigned w) {
 
 std::uint64_t maskOf(unsigned w) { return w >= 64 ? ~0ull : ((1ull << w) - 1); }
 
-// Offset of a field's unit in the fragment's data (in units).
-std::uint64_t dataPosition(const SectionFragment* f, std::uint32_t address) {
+// Offset of a field's unit in the fragment's data (in units); false when
+// the address lies in none of the module's pad entries.
+bool dataPosition(const SectionFragment* f, std::uint32_t address, std::uint64_t& position) {
     if (f->modulePads && !f->pads.empty()) {
         std::uint64_t before = 0;
         for (const PadEntry& p : f->pads) {
-            if (address >= p.start && address - p.start < p.length) return before + (address - p.start);
+            if (address >= p.start && address - p.start < p.length) {
+                position = before + (address - p.start);
+                return true;
+            }
             before += p.length;
         }
-        lnkInternal("qlinkip", __LINE__);
+        return false;
     }
-    if (f->absolute()) return static_cast<std::uint64_t>(address) - f->address;
-    return address;
+    position = f->absolute() ? static_cast<std::uint64_t>(address) - f->address : address;
+    return true;
+}
+
+// Bytes a field of a width takes at its position: whole bytes in byte
+// units; one unit in larger units, except a 32-bit field in 16-bit units.
+std::uint64_t fieldBytes(const SectionFragment* f, unsigned width) {
+    if (f->unit == 1) return (width + 7) / 8;
+    return (width == 32 && f->unit == 2) ? 4 : f->unit;
+}
+
+// Where a field lies in the fragment's data, in bytes: checked when the
+// module is read, so relocation only meets fields inside their data.
+std::uint64_t fieldOffset(const SectionFragment* f, std::uint32_t address) {
+    std::uint64_t position = 0;
+    if (!dataPosition(f, address, position)) lnkInternal("qlinkip", __LINE__);
+    return position * f->unit;
 }
 
 std::uint32_t fieldAddress(const SectionFragment* f, std::uint32_t address) {
@@ -135,7 +154,7 @@ void relocateBytes(Context& c, const Reloc& r) {
     }
     const unsigned w = r.width;
     const unsigned n = (w + 7) / 8;
-    const std::uint64_t offset = dataPosition(c.frag, r.address) * c.frag->unit;
+    const std::uint64_t offset = fieldOffset(c.frag, r.address);
     if (offset + n > c.frag->data.size()) lnkInternal("qlinkip", __LINE__);
     std::uint8_t* p = c.frag->data.data() + offset;
     const Resolved s = resolve(c, r.index);
@@ -242,9 +261,8 @@ void relocateUnits(Context& c, const std::vector<Reloc>& all, std::size_t k) {
         c.addend = r.index;
         return;
     }
-    const std::uint64_t offset = dataPosition(c.frag, r.address) * unitBytes;
-    const unsigned span = (w == 32 && unitBytes == 2) ? 4 : unitBytes;
-    if (offset + span > c.frag->data.size()) lnkInternal("qlinkip", __LINE__);
+    const std::uint64_t offset = fieldOffset(c.frag, r.address);
+    if (offset + fieldBytes(c.frag, w) > c.frag->data.size()) lnkInternal("qlinkip", __LINE__);
     std::uint8_t* p = c.frag->data.data() + offset;
     const Resolved s = resolve(c, r.index);
     const std::int64_t S = s.value;
@@ -287,7 +305,7 @@ void relocateUnits(Context& c, const std::vector<Reloc>& all, std::size_t k) {
     case 4: {
         std::int64_t sym = S;
         if (k + 1 < all.size() && all[k + 1].op == 7 && all[k + 1].index == r.index && all[k + 1].address == r.address + 1) {
-            const std::uint64_t nextOffset = dataPosition(c.frag, all[k + 1].address) * unitBytes;
+            const std::uint64_t nextOffset = fieldOffset(c.frag, all[k + 1].address);
             if (nextOffset + unitBytes <= c.frag->data.size())
                 sym += signExtend(readUnit(c.frag->data.data() + nextOffset, unitBytes), all[k + 1].width);
         }
@@ -328,6 +346,14 @@ void relocateLines(LinkInput* in, SectionFragment* f) {
 }
 
 }  // namespace
+
+bool lnkFieldInData(const SectionFragment* f, const coff::CoffRelocation& r) {
+    if (r.operation == 5) return true;  // carries a value, no field
+    std::uint64_t position = 0;
+    if (!dataPosition(f, r.address, position) || position > f->data.size()) return false;
+    const std::uint64_t offset = position * f->unit;
+    return offset <= f->data.size() && fieldBytes(f, r.fieldWidth()) <= f->data.size() - offset;
+}
 
 void lnkRelocateModule(LinkInput* in) {
     Context c;

@@ -254,7 +254,8 @@ void lnkWriteLd(const std::string& name) {
         sh.flags = static_cast<std::uint32_t>(cls) << 8;
         if (s->flags & (kSectHasCopies | kSectNoLoad)) sh.flags |= 0x02;
         if (s->flags & kSectIsCopy) sh.flags |= 0x10;
-        if ((s->flags & kSectAllAbsolute) && !(s->flags & kSectIsCopy)) sh.flags |= kSectionAbsolute;
+        // A copy at a fixed address is an all-absolute section like any other.
+        if (s->flags & kSectAllAbsolute) sh.flags |= kSectionAbsolute;
         encode(sh, out);
     }
     for (LinkSection* s : w.sections) {

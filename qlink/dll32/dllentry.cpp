@@ -20,6 +20,14 @@ void writeCounts() {
     if (g_args->warnings) *g_args->warnings = static_cast<std::int32_t>(qlink::g_lnk->warnings);
 }
 
+// A run that ended before it had a state of its own (no memory for it)
+// still counts its fatal report.
+void writeCountsWithoutState(int code) {
+    if (!g_args || qlink::g_lnk) return;
+    if (g_args->errors) *g_args->errors = code == qlink::kExitFatal ? 1 : 0;
+    if (g_args->warnings) *g_args->warnings = 0;
+}
+
 void hostOutput(const std::string& text) {
     if (!g_args || !g_args->output) return;
     std::string out;
@@ -46,6 +54,7 @@ extern "C" __attribute__((visibility("default"))) int qlinkdllentry(DllEntryArgs
     qlink::mapSetDateFormat(qlink::mapLibraryDate);
     const int code = qlink::lnkRun(args->argc, args->argv);
     writeCounts();
+    writeCountsWithoutState(code);
     // The host unloads the library after the call: nothing of the run stays.
     qlink::lnkFreeState();
     arenaReturnToHeap();

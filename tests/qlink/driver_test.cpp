@@ -125,10 +125,19 @@ TEST_F(Driver, CommandFileErrorsNameTheFileAndLine) {
         {"group g = a,\n", "QLINK-F0002 Fatal: file cmd.lnk: line 0001: Syntax error.\n"},
         {"cmd.lnk\n", "QLINK-F0008 Fatal: File 'cmd.lnk' already specified\n"},
         {"./cmd.lnk\n", "QLINK-F0008 Fatal: File './cmd.lnk' already specified\n"},
+        {"alias.lnk\n", "QLINK-F0008 Fatal: File 'alias.lnk' already specified\n"},
+        {"twin.lnk\n", "QLINK-F0008 Fatal: File 'twin.lnk' already specified\n"},
+        {"other.lnk\n", "QLINK-F0008 Fatal: File 'cmd.lnk' already specified\n"},
         {"orvo.o ; \x80\n", "QLINK-F0007 Fatal: File 'cmd.lnk' contains non-ASCII characters\n"},
         {std::string("orvo.o\n\x01\n"), "QLINK-F0007 Fatal: File 'cmd.lnk' contains non-ASCII characters\n"},
         {std::string("a\0b\n", 4), "QLINK-F0007 Fatal: File 'cmd.lnk' contains non-ASCII characters\n"},
     };
+    // The same command file under other names: a symbolic link, a second
+    // hard link; and a command file that names the first one back.
+    f.writeText("cmd.lnk", "");
+    std::filesystem::create_symlink("cmd.lnk", f.path("alias.lnk"));
+    std::filesystem::create_hard_link(f.path("cmd.lnk"), f.path("twin.lnk"));
+    f.writeText("other.lnk", "orvo.o\ncmd.lnk\n");
     for (const Case& c : cases) {
         f.writeText("cmd.lnk", c.text);
         const RunResult r = f.linkHere({"-q", "cmd.lnk"});
@@ -153,6 +162,24 @@ TEST_F(Driver, CommandFilesNameInputsInOrderAndNestAndTakeOptions) {
               std::string::npos) << map;
     EXPECT_NE(map.find("     1: -m m.map outer.lnk \n     2: ; inputs and options\n     3: -o linked\n"), std::string::npos) << map;
     EXPECT_NE(map.find("     7: \"orvo.o\"\n"), std::string::npos) << map;
+}
+
+TEST_F(Driver, CommandFilesAreReadInTheOrderTheyAreNamed) {
+    // top names one and two; one names an object and three; three and two
+    // name one object each: each file's inputs follow it, before the next.
+    f.writeText("top.lnk", "one.lnk\ntwo.lnk\n");
+    f.writeText("one.lnk", "orvo.o\nthree.lnk\n");
+    f.writeText("three.lnk", "; three\n");
+    f.writeText("two.lnk", "empty.cmd\n");
+    const RunResult r = f.linkHere({"-q", "-m", "m.map", "top.lnk"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const std::string map = f.text("m.map");
+    EXPECT_NE(map.find("Files:     [Command] top.lnk\n           [Command] one.lnk\n           [Object ] orvo.o\n"
+                       "           [Command] three.lnk\n           [Command] two.lnk\n           [Command] empty.cmd\n"),
+              std::string::npos) << map;
+    // The command list follows the same order.
+    EXPECT_NE(map.find("     4: orvo.o\n     5: three.lnk\n     6: ; three\n     7: empty.cmd\n     8: ; nothing\n"),
+              std::string::npos) << map;
 }
 
 TEST_F(Driver, DisplayNameOfALongInputKeepsItsLast28Characters) {

@@ -233,6 +233,54 @@ TEST(Placement, AbsoluteSectionsConflictsAndLackOfSpace) {
     EXPECT_TRUE(f.workFiles().empty());
 }
 
+TEST(Placement, AbsoluteConflictsAtTheEdgesOfASpace) {
+    using namespace coff;
+    // ROM limited to 0..0FFh holds "low" (16 bytes at 0F0h, to the top)
+    // and one more absolute section.
+    const std::uint32_t absolute = 0x800 | kSectionAbsolute;
+    struct Case {
+        std::uint32_t address, size;
+        const char* out;
+    } cases[] = {
+        {0xF8, 8, "QLINK-W0003 Warning: Absolute section 'high' overlaps allocation in 'ROM'\n"},
+        {0xF0, 1, "QLINK-W0003 Warning: Absolute section 'high' overlaps allocation in 'ROM'\n"},
+        {0xF8, 9, "QLINK-W0004 Warning: Absolute section 'high' outside range of 'ROM'\n"},
+        {0x100, 1, "QLINK-W0004 Warning: Absolute section 'high' outside range of 'ROM'\n"},
+        {0xE0, 16, ""},
+    };
+    for (const Case& c : cases) {
+        Folder f;
+        f.write("a.o", buildObject(kProcOrvoB, {{"low", absolute, Bytes(16), {}, 0xF0}, {"high", absolute, Bytes(c.size), {}, c.address}}, {}));
+        f.writeText("a.lnk", "a.o\nrange ROM 0:0FFh\n");
+        const RunResult r = f.linkHere({"-q", "-m", "m.map", "a.lnk"});
+        EXPECT_EQ(r.out, c.out) << std::hex << c.address << "+" << c.size;
+        EXPECT_EQ(r.exitCode, 0);
+        // The map lists the conflicting section with its span.
+        const auto listed = linesWith(f.text("m.map"), "Section: high");
+        EXPECT_EQ(listed.size(), std::string(c.out).empty() ? 0u : 1u) << std::hex << c.address;
+    }
+}
+
+TEST(AbsoluteFile, ACopyAtAnAddressIsAllAbsolute) {
+    Folder f;
+    f.write("c.o", coff::buildObject(coff::kProcOrvoB, {{"alpha", 0x800, {1, 2, 3}, {}}}, {}));
+    f.writeText("c.lnk", "c.o\ncopy alpha ROM at 100h\ncopy alpha ROM\n");
+    const RunResult r = f.linkHere({"-q", "-o", "c", "c.lnk"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const Bytes ld = f.read("c.ld");
+    // alpha, $Copy1.alpha (at 100h), $Copy2.alpha (placed), $Pad.
+    struct Row {
+        unsigned section;
+        std::uint32_t flags, address;
+    } rows[] = {{0, 0x802, 0}, {1, 0x10810, 0x100}, {2, 0x810, 3}};
+    for (const Row& row : rows) {
+        coff::CoffSectionHeader h;
+        sectionData(ld, row.section, &h);
+        EXPECT_EQ(h.flags, row.flags) << row.section;
+        EXPECT_EQ(h.virtualAddress, row.address) << row.section;
+    }
+}
+
 TEST(Spaces, DefaultRangesPerProcessorAndClass) {
     using namespace coff;
     struct Case {
@@ -263,6 +311,24 @@ TEST(Spaces, DefaultRangesPerProcessorAndClass) {
     Folder f;
     f.writeText("only.lnk", "assign x ROM\nassign y DATA\n");
     EXPECT_EQ(f.linkHere({"-q", "only.lnk"}).out, "QLINK-E0027 Error: 'DATA' is not an address space name\n");
+}
+
+TEST(Spaces, BankAreaChecksTheNameThenTheAlignmentThenTheSpace) {
+    // Without an object the run is DalenA's, banks of 4000h included; no
+    // section made a ROM space.
+    struct Case {
+        const char* command;
+        const char* out;
+    } cases[] = {
+        {"bankarea W ROM 100h:1FFh", "QLINK-E0042 Error: Invalid bank address alignment\n"},
+        {"bankarea W ROM 4000h:7FFFh", "QLINK-E0027 Error: 'ROM' is not an address space name\n"},
+        {"bankarea W DATA 100h:1FFh", "QLINK-E0027 Error: 'DATA' is not an address space name\n"},
+    };
+    for (const Case& c : cases) {
+        Folder f;
+        f.writeText("b.lnk", std::string(c.command) + "\n");
+        EXPECT_EQ(f.linkHere({"-q", "b.lnk"}).out, c.out) << c.command;
+    }
 }
 
 TEST(LoadFiles, EachProcessorWritesItsFilesAndUnits) {
@@ -374,7 +440,7 @@ TEST(AbsoluteFile, HeadersFlagsAndSymbolsReadBack) {
     EXPECT_EQ(headers[2].flags, 0x802u);    // has a copy
     EXPECT_EQ(headers[1].flags, 0x802u);    // not loaded, data kept
     EXPECT_EQ(headers[1].size, 2u);
-    EXPECT_EQ(headers[3].flags, 0x810u);    // the copy: the copied section's data
+    EXPECT_EQ(headers[3].flags, 0x10810u);  // the copy at 100h: all absolute, the copied section's data
     EXPECT_EQ(headers[3].virtualAddress, 0x100u);
     EXPECT_EQ(headers[3].dataOffset, headers[2].dataOffset);
     EXPECT_EQ(headers[3].size, 3u);
