@@ -1,7 +1,7 @@
 // The derivative file beside the tool and the host's derivative description.
 #include "asmfixture.h"
 #include "names/arena.h"
-#include "qasm/core/state/dllentryargs.h"
+#include "toolhost/dllentryargs.h"
 #include "qasm/core/source/source.h"
 #include "qasm/core/target/target.h"
 
