@@ -24,6 +24,7 @@ protected:
     }
     void TearDown() override {
         srcCloseAll();
+        g_asm.source = nullptr;  // its records live in the pools given back below
         g_asm.host = nullptr;
         for (int pool : {3, 2, 1, 0}) releasePool(pool);
         AsmRunTest::TearDown();
