@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "coff/coff.h"
+#include "toolhost/dllentryargs.h"
 
 namespace qlink {
 
@@ -30,11 +31,11 @@ constexpr unsigned kFlagAbsConflict = 0x200;
 constexpr unsigned kFlagRelaxed = 0x400;
 constexpr unsigned kFlagBankCalls = 0x800;
 
-// Exit codes of a run.
-constexpr int kExitOk = 0;
-constexpr int kExitErrors = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitFatal = 15;
+// Exit codes of a run: those of every tool.
+using toolhost::kExitOk;
+using toolhost::kExitErrors;
+using toolhost::kExitUsage;
+using toolhost::kExitFatal;
 
 // Kinds of inputs.
 enum InputKind : std::uint8_t { kInputUnknown = 0, kInputCommand = 1, kInputLibrary = 2, kInputObject = 3, kInputMember = 4 };

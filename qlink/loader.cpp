@@ -160,7 +160,7 @@ const std::uint8_t* lnkModuleBytes(const LinkInput* in, std::uint64_t offset, st
 CoffSymbol lnkModuleSymbol(const LinkInput* in, std::uint32_t index) {
     if (index >= in->header.symbolCount) corrupt(in);
     CoffSymbol s;
-    decode(ByteSpan(lnkModuleBytes(in, in->header.symbolTableOffset + 18ull * index, 18), 18), s);
+    decode(ByteSpan(lnkModuleBytes(in, in->header.symbolTableOffset + CoffSymbol::kSize * index, CoffSymbol::kSize), CoffSymbol::kSize), s);
     return s;
 }
 
@@ -176,7 +176,7 @@ void lnkReadObject(LinkInput* in) {
     decode(ByteSpan(in->bytes.data(), in->bytes.size()), in->header);
     const CoffFileHeader& fh = in->header;
     // String table.
-    const std::uint64_t stringsAt = fh.symbolTableOffset + 18ull * fh.symbolCount;
+    const std::uint64_t stringsAt = fh.symbolTableOffset + CoffSymbol::kSize * fh.symbolCount;
     if (stringsAt > in->bytes.size()) corrupt(in);
     if (stringsAt < in->bytes.size()) {
         if (!in->strings.parse(ByteSpan(in->bytes.data() + stringsAt, in->bytes.size() - stringsAt))) corrupt(in);
@@ -187,7 +187,7 @@ void lnkReadObject(LinkInput* in) {
     const std::uint64_t headersAt = CoffFileHeader::kSize + fh.optionalHeaderSize;
     for (std::uint32_t i = 0; i < fh.sectionCount; ++i) {
         CoffSectionHeader h;
-        decode(ByteSpan(lnkModuleBytes(in, headersAt + 40ull * i, 40), 40), h);
+        decode(ByteSpan(lnkModuleBytes(in, headersAt + CoffSectionHeader::kSize * i, CoffSectionHeader::kSize), CoffSectionHeader::kSize), h);
         in->fragments[i] = makeFragment(in, h, i + 1);
     }
     SectionFragment* pad = nullptr;
@@ -195,7 +195,7 @@ void lnkReadObject(LinkInput* in) {
         if (f && std::strcmp(f->name, "$Pad") == 0) pad = f;
     }
     // Symbols.
-    lnkModuleBytes(in, fh.symbolTableOffset, 18ull * fh.symbolCount);
+    lnkModuleBytes(in, fh.symbolTableOffset, CoffSymbol::kSize * fh.symbolCount);
     in->bySymbol.assign(fh.symbolCount, nullptr);
     KeptSymbol* function = nullptr;
     bool inFunction = false;
@@ -208,7 +208,7 @@ void lnkReadObject(LinkInput* in) {
         if (i + 1ull + auxCount > fh.symbolCount) corrupt(in);
         for (unsigned k = 0; k < auxCount; ++k) {
             CoffAuxEntry a;
-            decode(ByteSpan(lnkModuleBytes(in, fh.symbolTableOffset + 18ull * (i + 1 + k), 18), 18), a);
+            decode(ByteSpan(lnkModuleBytes(in, fh.symbolTableOffset + CoffSymbol::kSize * (i + 1 + k), CoffAuxEntry::kSize), CoffAuxEntry::kSize), a);
             probe.aux.push_back(a);
         }
         const CoffSymbol& s = probe.symbol;
@@ -258,7 +258,8 @@ void lnkReadObject(LinkInput* in) {
         case kClassAutomatic: case kClassRegister: case kClassArgument: case kClassBlock:
             if (auxCount && inFunction && function) function->attached.push_back(keep());
             break;
-        case kClassMember: case 10: case 11: case 12: case 13: case 15: case 16: case 18: case kClassEndOfStruct:
+        case kClassMember: case kClassStructTag: case kClassUnionMember: case kClassUnionTag: case kClassTypedef:
+        case kClassEnumTag: case kClassEnumMember: case kClassBitField: case kClassEndOfStruct:
             if (auxCount) {
                 if (inFunction && function) function->attached.push_back(keep());
                 else in->debug.push_back(keep());

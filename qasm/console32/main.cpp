@@ -7,15 +7,10 @@
 #include "qasm/core/listing/listing.h"
 #include "qasm/core/module/module.h"
 
-extern "C" std::int32_t miEntryOrvoB(std::int32_t request, MachineInterface* mi);
-extern "C" std::int32_t miEntryOrvoD(std::int32_t request, MachineInterface* mi);
-extern "C" std::int32_t miEntryVelk(std::int32_t request, MachineInterface* mi);
-extern "C" std::int32_t miEntryTolq(std::int32_t request, MachineInterface* mi);
-extern "C" std::int32_t miEntryDalenB(std::int32_t request, MachineInterface* mi);
-extern "C" std::int32_t miEntryDalenC(std::int32_t request, MachineInterface* mi);
-extern "C" std::int32_t miEntryDalenA(std::int32_t request, MachineInterface* mi);
-extern "C" std::int32_t miEntryMirrix(std::int32_t request, MachineInterface* mi);
-extern "C" std::int32_t miEntryDalenF(std::int32_t request, MachineInterface* mi);
+// Every module of the registry is built in.
+#define QASM_DECLARE_ENTRY(name, library) extern "C" std::int32_t miEntry##name(std::int32_t request, MachineInterface* mi);
+QASM_PROCESSOR_MODULES(QASM_DECLARE_ENTRY)
+#undef QASM_DECLARE_ENTRY
 
 namespace {
 
@@ -24,10 +19,11 @@ void consoleEmit(const char* text) { std::fputs(text, stdout); }
 // The console cannot be cancelled and shows no progress.
 const AsmFrontEnd kConsoleFrontEnd = {consoleEmit, nullptr, kConsoleErrorLimit, kConsoleWarningLimit};
 
-// In the slot order OrvoB, OrvoD, Velk, DalenF, DalenA, Mirrix, DalenB,
-// DalenC, Tolq; a module not built yet has an empty slot.
+// In the registry's slot order.
 const ModuleEntry kModules[kModuleSlots] = {
-    miEntryOrvoB, miEntryOrvoD, miEntryVelk, miEntryDalenF, miEntryDalenA, miEntryMirrix, miEntryDalenB, miEntryDalenC, miEntryTolq,
+#define QASM_ENTRY(name, library) miEntry##name,
+    QASM_PROCESSOR_MODULES(QASM_ENTRY)
+#undef QASM_ENTRY
 };
 
 }  // namespace

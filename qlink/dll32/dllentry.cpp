@@ -4,11 +4,11 @@
 #include <string>
 
 #include "names/arena.h"
-#include "qasm/core/state/dllentryargs.h"
 #include "qlink/driver.h"
 #include "qlink/link.h"
 #include "qlink/mapfile.h"
 #include "qlink/messages.h"
+#include "toolhost/dllentryargs.h"
 
 namespace {
 

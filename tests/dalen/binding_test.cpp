@@ -6,44 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "common/tool_run.h"
 #include "dalen/dalenrun.h"
-#include "platform/dynlib.h"
-#include "qasm/core/state/dllentryargs.h"
 #include "qasm/objreader.h"
 
 namespace dalentest {
 namespace {
 
-struct HostText {
-    static std::string& all() {
-        static std::string t;
-        return t;
-    }
-    static void output(const char* text) { all() += text; }
-};
-
 class PluginBinding : public ::testing::Test {
 protected:
-    // Runs qasm32.so of `folder` on t.s with the processor given.
+    // Runs qasm32.so of `folder` on t.s with the processor given, loaded and
+    // unloaded for the one run as a build does.
     int runLibrary(const std::string& folder, const std::string& processor) {
-        platform::LibraryHandle h = platform::libraryOpen(std::string(DALEN_BIND_DIR) + "/" + folder + "/qasm32.so");
-        EXPECT_NE(h, nullptr);
-        if (!h) return -1;
-        using Entry = std::int32_t (*)(DllEntryArgs*);
-        auto entry = reinterpret_cast<Entry>(platform::librarySymbol(h, "qasmdllentry"));
-        EXPECT_NE(entry, nullptr);
-        std::vector<std::string> args = {"qasm32", "-p" + processor, "-ot.o", "t.s"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
         DllEntryArgs rec{};
-        rec.argc = static_cast<std::int32_t>(args.size());
-        rec.argv = argv.data();
-        rec.output = HostText::output;
-        HostText::all().clear();
-        const int code = entry ? entry(&rec) : -1;
-        platform::libraryClose(h);
-        return code;
+        run_.clear();
+        const toolhost::CallResult r =
+            toolhost::runTool(std::string(DALEN_BIND_DIR) + "/" + folder, toolhost::kAssemblerLibrary, toolhost::kAssemblerEntry,
+                              {"qasm32", "-p" + processor, "-ot.o", "t.s"}, rec, &run_);
+        EXPECT_EQ(r.status, toolhost::CallStatus::Returned) << r.library << ": " << r.error;
+        return r.status == toolhost::CallStatus::Returned ? r.code : -1;
     }
     static void write(const char* text) {
         FILE* f = std::fopen("t.s", "wb");
@@ -57,6 +38,7 @@ protected:
         const ObjSection* s = obj.section(section);
         return s ? words(s->data) : "no section";
     }
+    CollectingRun run_;
     ScratchFolder folder_{"nvdalenbind"};
 };
 
@@ -75,7 +57,7 @@ TEST_F(PluginBinding, LibraryLoadsBothPluginsFromItsFolder) {
         SCOPED_TRACE(c.processor);
         write(c.source);
         std::remove("t.o");
-        EXPECT_EQ(runLibrary("full", c.processor), 0) << HostText::all();
+        EXPECT_EQ(runLibrary("full", c.processor), 0) << run_.text;
         EXPECT_EQ(objectWords(c.section), c.words);
     }
 }
@@ -86,7 +68,7 @@ TEST_F(PluginBinding, MissingPluginIsFatal15) {
         write("\tNOP\n");
         std::remove("t.o");
         EXPECT_NE(runLibrary("bare", processor), 0);
-        EXPECT_NE(HostText::all().find("F0015"), std::string::npos) << HostText::all();
+        EXPECT_NE(run_.text.find("F0015"), std::string::npos) << run_.text;
         EXPECT_EQ(objectWords("code"), "no object");
     }
 }

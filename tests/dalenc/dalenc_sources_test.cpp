@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "common/tool_run.h"
 #include "dalenc/dalencrun.h"
 #include "platform/dynlib.h"
-#include "qasm/toollibrary.h"
 
 namespace dalenctest {
 namespace {
@@ -238,14 +238,6 @@ TEST_F(DalenSources, ConsoleProgramNeedsNoPlugIn) {
     ASSERT_EQ(text->data.size(), 10u);
 }
 
-struct Host {
-    static std::string& text() {
-        static std::string t;
-        return t;
-    }
-    static void output(const char* line) { text() += line; }
-};
-
 // qasm32.so loads qasm32dalenc.so from its own folder for DalenB, PavoJ and
 // DalenC; the pass-start request reaches the DalenC entry, so the delay list
 // works there as in the console program.
@@ -261,16 +253,16 @@ TEST_F(DalenSources, ToolLibraryLoadsThePlugInForEachTarget) {
         {"DalenC", {"lab: RETD", "NOP", ".int 5", "NOP", "B lab"}, 12},
         {"DalenC", {"lab: RETD", "NOP", "NOP", "B lab"}, 10},
     };
-    ToolLibraryLoader lib;
-    ASSERT_NO_FATAL_FAILURE(lib.open());
+    toolhost::ToolLibrary lib;
+    ASSERT_NO_FATAL_FAILURE(openToolLibrary(lib, QASM32_SO, toolhost::kAssemblerEntry));
+    CollectingRun run;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
         write("l.s", source(c.lines));
         std::remove("l.o");
-        Host::text().clear();
+        run.clear();
         DllEntryArgs rec{};
-        rec.output = Host::output;
-        EXPECT_EQ(lib.call("qasm", {"-q", std::string("-p") + c.target, "-ol.o", "l.s"}, rec), 0) << Host::text();
+        EXPECT_EQ(callTool(lib, "qasm", {"-q", std::string("-p") + c.target, "-ol.o", "l.s"}, rec, &run), 0) << run.text;
         ObjFile obj;
         ASSERT_TRUE(readObject("l.o", obj));
         const ObjSection* text = obj.section(".text");

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "common/tool_run.h"
 #include "platform/dynlib.h"
 #include "qasm/consolerun.h"
-#include "qasm/toollibrary.h"
 #include "orvod/orvodrun.h"
 
 namespace orvodtest {
@@ -15,18 +15,14 @@ namespace {
 
 class OrvoDPlugin : public OrvoDRun {
 protected:
-    static std::string& texts() {
-        static std::string t;
-        return t;
-    }
-    static void collect(const char* text) { texts() += text; }
     int call(std::vector<std::string> args) {
         DllEntryArgs rec{};
-        rec.output = collect;
-        texts().clear();
-        return library_.call("qasm32", std::move(args), rec);
+        run_.clear();
+        return callTool(library_, "qasm32", std::move(args), rec, &run_);
     }
-    ToolLibraryLoader library_;
+    const std::string& texts() const { return run_.text; }
+    toolhost::ToolLibrary library_;
+    CollectingRun run_;
 };
 
 const char* const kProgram = "lab:\tddir ib\n\tld hl,1\n\tdjnz lab\n\tcalr lab\n\taddw.iw (ix-1)\n";
@@ -40,7 +36,7 @@ TEST_F(OrvoDPlugin, ToolLibraryAssemblesThroughThePluginAlone) {
     std::filesystem::copy_file(QASM32_SO, "lib/qasm32.so");
     std::filesystem::copy_file(ORVOD_SO, "lib/qasm32orvod.so");
     const std::string path = (std::filesystem::current_path() / "lib" / "qasm32.so").string();
-    ASSERT_NO_FATAL_FAILURE(library_.open(path.c_str()));
+    ASSERT_NO_FATAL_FAILURE(openToolLibrary(library_, path, toolhost::kAssemblerEntry));
     write("prog.s", kProgram);
     ASSERT_EQ(call({"-q", "-pOrvoDL", "-o", "prog.s"}), 0) << texts();
     ObjFile obj;

@@ -1,7 +1,7 @@
 // The derivative file beside the tool and the host's derivative description.
 #include "asmfixture.h"
 #include "names/arena.h"
-#include "qasm/core/state/dllentryargs.h"
+#include "toolhost/dllentryargs.h"
 #include "qasm/core/source/source.h"
 #include "qasm/core/target/target.h"
 
@@ -24,6 +24,7 @@ protected:
     }
     void TearDown() override {
         srcCloseAll();
+        g_asm.source = nullptr;  // its records live in the pools given back below
         g_asm.host = nullptr;
         for (int pool : {3, 2, 1, 0}) releasePool(pool);
         AsmRunTest::TearDown();

@@ -1,34 +1,24 @@
-// A host that loads qasm32.so by file name and runs it through its entry.
+// qasm32.so loaded by file name through the tool host and run through its entry.
 #include <signal.h>
 
 #include <utility>
 
 #include "asmfixture.h"
-#include "toollibrary.h"
+#include "common/tool_run.h"
 
 namespace {
 
-struct Host {
-    static std::vector<std::string>& texts() {
-        static std::vector<std::string> t;
-        return t;
-    }
-    static int& cancelAfterPolls() {
-        static int n = -1;
-        return n;
-    }
-    static std::vector<std::pair<int, int>>& polls() {  // (pass, lines) at each poll
-        static std::vector<std::pair<int, int>> p;
-        return p;
-    }
-    static std::int32_t pass, lines, errors, warnings;
-    static void output(const char* text) { texts().push_back(text); }
-    static std::int32_t cancel() {
-        polls().emplace_back(pass, lines);
-        return cancelAfterPolls() >= 0 && static_cast<int>(polls().size()) > cancelAfterPolls() ? 1 : 0;
+// The host's run: the texts, and at each cancel poll the pass and statement
+// counters as the tool wrote them just before.
+struct Host : CollectingRun {
+    std::int32_t pass = -7, lines = -7, errors = -7, warnings = -7;
+    int cancelAfterPolls = -1;
+    std::vector<std::pair<int, int>> polls;  // (pass, lines) at each poll
+    bool cancelRequested() override {
+        polls.emplace_back(pass, lines);
+        return cancelAfterPolls >= 0 && static_cast<int>(polls.size()) > cancelAfterPolls;
     }
 };
-std::int32_t Host::pass, Host::lines, Host::errors, Host::warnings;
 
 void markingHandler(int) {}
 
@@ -36,11 +26,7 @@ class LibraryEntry : public AsmRunTest {
 protected:
     void SetUp() override {
         AsmRunTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(library_.open());
-        Host::texts().clear();
-        Host::polls().clear();
-        Host::cancelAfterPolls() = -1;
-        Host::pass = Host::lines = Host::errors = Host::warnings = -7;
+        ASSERT_NO_FATAL_FAILURE(openToolLibrary(library_, QASM32_SO, toolhost::kAssemblerEntry));
     }
     void TearDown() override {
         library_.close();
@@ -49,32 +35,27 @@ protected:
     int call(std::vector<std::string> args, bool withCallbacks = true) {
         DllEntryArgs rec{};
         if (withCallbacks) {
-            rec.cancel = Host::cancel;
-            rec.output = Host::output;
-            rec.errors = &Host::errors;
-            rec.warnings = &Host::warnings;
-            rec.lines = &Host::lines;
-            rec.pass = &Host::pass;
+            rec.errors = &host_.errors;
+            rec.warnings = &host_.warnings;
+            rec.lines = &host_.lines;
+            rec.pass = &host_.pass;
         }
-        return library_.call("/opt/norvane/bin/qasm32", std::move(args), rec);
+        return callTool(library_, "/opt/norvane/bin/qasm32", std::move(args), rec, withCallbacks ? &host_ : nullptr);
     }
-    std::string joined() const {
-        std::string all;
-        for (auto& t : Host::texts()) all += t;
-        return all;
-    }
-    ToolLibraryLoader library_;
+    std::string joined() const { return host_.text; }
+    toolhost::ToolLibrary library_;
+    Host host_;
 };
 
 TEST_F(LibraryEntry, TextsArriveOneMessageAtATimeWithCrLf) {
     write("bad.s", "x:\nx:\n");
     EXPECT_EQ(call({"bad.s"}), 1);
-    ASSERT_EQ(Host::texts().size(), 2u);
-    EXPECT_EQ(Host::texts()[0], "Norvane Macro Assembler Version K2.14.\r\n");
-    EXPECT_EQ(Host::texts()[1], "bad.s: line 0002: QASM-E0011 Error: Label 'x' is already defined\r\n");
-    EXPECT_EQ(Host::errors, 1);
-    EXPECT_EQ(Host::warnings, 0);
-    EXPECT_EQ(Host::lines, 2);
+    ASSERT_EQ(host_.pieces.size(), 2u);
+    EXPECT_EQ(host_.pieces[0], "Norvane Macro Assembler Version K2.14.\r\n");
+    EXPECT_EQ(host_.pieces[1], "bad.s: line 0002: QASM-E0011 Error: Label 'x' is already defined\r\n");
+    EXPECT_EQ(host_.errors, 1);
+    EXPECT_EQ(host_.warnings, 0);
+    EXPECT_EQ(host_.lines, 2);
     EXPECT_TRUE(leftovers().empty());
 }
 
@@ -95,19 +76,19 @@ TEST_F(LibraryEntry, CountersAndPassAreWrittenAtEachPoll) {
     EXPECT_EQ(call({"-q", "s.s"}), 0);
     // Pass 1 polls at multiples of 2048 statements, pass 2 at multiples of 128.
     const std::vector<std::pair<int, int>> expected = {{2, 128}, {2, 256}};
-    EXPECT_EQ(Host::polls(), expected);
-    EXPECT_EQ(Host::lines, 300);
+    EXPECT_EQ(host_.polls, expected);
+    EXPECT_EQ(host_.lines, 300);
 }
 
 TEST_F(LibraryEntry, CancelEndsTheRunWithFatalOneAndCode15) {
     std::string src;
     for (int i = 0; i < 1000; ++i) src += "l" + std::to_string(i) + ":\n";
     write("s.s", src);
-    Host::cancelAfterPolls() = 0;
+    host_.cancelAfterPolls = 0;
     EXPECT_EQ(call({"-q", "s.s"}), 15);
     EXPECT_EQ(joined(), "s.s: line 0128: QASM-F0001 Fatal: Assembly cancelled by user\r\n");
-    EXPECT_EQ(Host::errors, 1);
-    EXPECT_EQ(Host::pass, 2);
+    EXPECT_EQ(host_.errors, 1);
+    EXPECT_EQ(host_.pass, 2);
     EXPECT_TRUE(leftovers().empty());
 }
 

@@ -9,7 +9,7 @@
 
 #include "platform/dynlib.h"
 #include "runfixture.h"
-#include "toollibrary.h"
+#include "common/tool_run.h"
 
 namespace {
 
@@ -49,15 +49,9 @@ std::vector<std::uint16_t> wordsOf(const ObjSection& s) {
 // A host that loads qasm32.so and runs it through its entry.
 class ToolLibrary : public AsmRunTest {
 protected:
-    static std::string& texts() {
-        static std::string t;
-        return t;
-    }
-    static void output(const char* text) { texts() += text; }
-
     void SetUp() override {
         AsmRunTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(library_.open());
+        ASSERT_NO_FATAL_FAILURE(openToolLibrary(library_, QASM32_SO, toolhost::kAssemblerEntry));
     }
     void TearDown() override {
         library_.close();
@@ -65,11 +59,12 @@ protected:
     }
     int call(std::vector<std::string> args) {
         DllEntryArgs rec{};
-        rec.output = output;
-        texts().clear();
-        return library_.call("qasm32", std::move(args), rec);
+        run_.clear();
+        return callTool(library_, "qasm32", std::move(args), rec, &run_);
     }
-    ToolLibraryLoader library_;
+    const std::string& texts() const { return run_.text; }
+    toolhost::ToolLibrary library_;
+    CollectingRun run_;
 };
 
 TEST_F(ToolLibrary, ModuleLibraryIsLoadedAndCalledWithItsRequests) {

@@ -7,8 +7,7 @@
 #include <sstream>
 
 #include "coff/coffreader.h"
-#include "platform/dynlib.h"
-#include "qasm/core/state/dllentryargs.h"
+#include "common/tool_run.h"
 #include "qlinkrun.h"
 
 namespace {
@@ -366,66 +365,48 @@ TEST_F(Link, MapPagesRepeatTheirHeadingsAndEchoErrors) {
     EXPECT_NE(rest.find("\n\nSymbol                           Address  Module       Segment"), std::string::npos) << rest;
 }
 
-// The tool library driven by a host that loads it by file name.
-std::string g_host;
-int g_cancelAnswer = 0;
-int g_cancelCalls = 0;
-void hostText(const char* text) { g_host += text; }
-std::int32_t hostCancel() {
-    ++g_cancelCalls;
-    return g_cancelAnswer;
-}
-
+// The tool library loaded by file name through the tool host.
 TEST_F(Link, ToolLibraryRunsWholeLinksForAHost) {
     f.assemble("main", kMain);
     f.assemble("other", kOther);
     f.writeText("bad.lnk", "-k\n");
-    platform::LibraryHandle lib = platform::libraryOpen(QLINK32_PATH);
-    ASSERT_NE(lib, nullptr) << platform::libraryError();
-    auto entry = reinterpret_cast<int (*)(DllEntryArgs*)>(platform::librarySymbol(lib, "qlinkdllentry"));
-    ASSERT_NE(entry, nullptr);
+    toolhost::ToolLibrary lib;
+    ASSERT_NO_FATAL_FAILURE(openToolLibrary(lib, QLINK32_PATH, toolhost::kLinkerEntry));
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(f.dir());
+    CollectingRun host;
     auto run = [&](std::vector<std::string> args, std::int32_t& errors, std::int32_t& warnings) {
-        std::vector<char*> argv;
-        args.insert(args.begin(), "qlink32");
-        for (std::string& a : args) argv.push_back(a.data());
         DllEntryArgs a{};
-        a.argc = static_cast<std::int32_t>(argv.size());
-        a.argv = argv.data();
-        a.cancel = hostCancel;
-        a.output = hostText;
         a.errors = &errors;
         a.warnings = &warnings;
-        g_host.clear();
-        return entry(&a);
+        host.clear();
+        return callTool(lib, "qlink32", std::move(args), a, &host);
     };
     std::int32_t errors = -1, warnings = -1;
     EXPECT_EQ(run({}, errors, warnings), 2);
     std::string expected = banner() + "No input filenames specified.\n" + usageLine();
     std::string crlf;
     for (char c : expected) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    EXPECT_EQ(g_host, crlf);
+    EXPECT_EQ(host.text, crlf);
     EXPECT_EQ(run({"-q", "bad.lnk"}, errors, warnings), 15);
-    EXPECT_EQ(g_host, "QLINK-F0002 Fatal: file bad.lnk: line 0001: Invalid option 'k'\r\n");
+    EXPECT_EQ(host.text, "QLINK-F0002 Fatal: file bad.lnk: line 0001: Invalid option 'k'\r\n");
     EXPECT_EQ(errors, 1);
     // Two links in one process are independent.
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(run({"-q", "-a", "-o", "lib" + std::to_string(i), "main.o", "other.o"}, errors, warnings), 0) << g_host;
+        EXPECT_EQ(run({"-q", "-a", "-o", "lib" + std::to_string(i), "main.o", "other.o"}, errors, warnings), 0) << host.text;
         EXPECT_EQ(errors, 0);
         EXPECT_EQ(warnings, 0);
         EXPECT_EQ(f.text("lib" + std::to_string(i) + ".hex").substr(0, 9), ":0D000000");
     }
-    EXPECT_GT(g_cancelCalls, 0);
+    EXPECT_GT(host.cancelPolls, 0);
     // A cancel ends the link as a fatal run and leaves no output.
-    g_cancelAnswer = 1;
+    host.cancelAnswer = true;
     EXPECT_EQ(run({"-q", "-a", "-o", "stopped", "main.o", "other.o"}, errors, warnings), 15);
-    EXPECT_EQ(g_host, "QLINK-F0001 Fatal: Link cancelled by user\r\n");
+    EXPECT_EQ(host.text, "QLINK-F0001 Fatal: Link cancelled by user\r\n");
     EXPECT_FALSE(f.exists("stopped.hex"));
-    g_cancelAnswer = 0;
+    host.cancelAnswer = false;
     std::filesystem::current_path(previous);
     EXPECT_TRUE(f.workFiles().empty());
-    platform::libraryClose(lib);
 }
 
 }  // namespace

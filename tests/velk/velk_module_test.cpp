@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "common/tool_run.h"
 #include "platform/dynlib.h"
 #include "qasm/consolerun.h"
-#include "qasm/toollibrary.h"
 #include "velk/modulerun.h"
 
 namespace velktest {
@@ -134,22 +134,18 @@ TEST_F(VelkModule, BadOperandsNeverCrashAndLeaveNoObject) {
 // A host loads the tool library, which loads qasm32velk.so beside itself.
 class VelkPlugin : public AsmRunTest {
 protected:
-    static std::string& texts() {
-        static std::string t;
-        return t;
-    }
-    static void collect(const char* text) { texts() += text; }
     int call(std::vector<std::string> args) {
         DllEntryArgs rec{};
-        rec.output = collect;
-        texts().clear();
-        return library_.call("qasm32", std::move(args), rec);
+        run_.clear();
+        return callTool(library_, "qasm32", std::move(args), rec, &run_);
     }
-    ToolLibraryLoader library_;
+    const std::string& texts() const { return run_.text; }
+    toolhost::ToolLibrary library_;
+    CollectingRun run_;
 };
 
 TEST_F(VelkPlugin, ToolLibraryAssemblesVelkThroughThePlugin) {
-    ASSERT_NO_FATAL_FAILURE(library_.open());
+    ASSERT_NO_FATAL_FAILURE(openToolLibrary(library_, QASM32_SO, toolhost::kAssemblerEntry));
     write("prog.s", "\tld r3,r5\nlab:\tdjnz r1,lab\n\t.target DSP\n\tst dac\n");
     ASSERT_EQ(call({"-q", "-pVelkRe", "-o", "prog.s"}), 0) << texts();
     ObjFile obj;
@@ -161,7 +157,7 @@ TEST_F(VelkPlugin, ToolLibraryAssemblesVelkThroughThePlugin) {
 }
 
 TEST_F(VelkPlugin, TolqHasNoLibrary) {
-    ASSERT_NO_FATAL_FAILURE(library_.open());
+    ASSERT_NO_FATAL_FAILURE(openToolLibrary(library_, QASM32_SO, toolhost::kAssemblerEntry));
     write("prog.s", "\tnop\n");
     EXPECT_EQ(call({"-q", "-pTolq", "-o", "prog.s"}), 15);
     EXPECT_NE(texts().find("QASM-F0015 Fatal: Cannot access library 'qasm32tolq.so'"), std::string::npos) << texts();

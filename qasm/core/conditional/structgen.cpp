@@ -10,10 +10,9 @@
 #include "qasm/core/state/passstate.h"
 #include "qasm/core/symbols/symbols.h"
 #include "qasm/core/interface/module_interface.h"
+#include "qasm/core/target/processors.h"
 
 namespace {
-
-constexpr std::int32_t kModuleDalenC = 12;  // writes the label before the condition
 
 StructItem* add(StructCode& code, std::int32_t kind) {
     auto* item = static_cast<StructItem*>(allocateZero(sizeof(StructItem), 2));
@@ -302,7 +301,7 @@ std::string structLineText(const StructItem& item) {
         if (item.relation == 0) return std::string("\t") + jumpText(0) + "\t" + label;
         return std::string("\t") + jumpText(0) + "\t" + jumpText(item.relation) + "," + label;
     case kItemJumpOn:
-        if (g_descriptor.moduleType == kModuleDalenC)
+        if (g_descriptor.moduleType == kModuleTypeDalenC)  // writes the label before the condition
             return std::string("\t") + jumpText(0) + "\t" + label + "," + item.condition->name;
         return std::string("\t") + jumpText(0) + "\t" + item.condition->name + "," + label;
     default: return label + ":";

@@ -117,7 +117,7 @@ std::string diagFormat(const char* text, std::initializer_list<DiagArg> args) {
     report('F', number, kFatalTexts[number], args);
     ++g_asm.errors;
     asmCleanup();
-    throw AsmExit{15};
+    throw AsmExit{toolhost::kExitFatal};
 }
 
 void asmErrorV(int number, std::initializer_list<DiagArg> args) {
@@ -134,7 +134,7 @@ void asmErrorV(int number, std::initializer_list<DiagArg> args) {
     report('E', number, kErrorTexts[number], args);
     ++g_asm.errors;
     asmCleanup();
-    throw AsmExit{1};
+    throw AsmExit{toolhost::kExitErrors};
 }
 
 void asmWarningV(int number, std::initializer_list<DiagArg> args) {

@@ -36,7 +36,7 @@ std::string diagFormat(const char* text, std::initializer_list<DiagArg> args);
 
 // Thrown to leave a run for its recovery point with an exit code.
 struct AsmExit {
-    int code;
+    int code;  // the run's exit code (toolhost::kExit...)
 };
 
 [[noreturn]] void asmFatalV(int number, std::initializer_list<DiagArg> args);

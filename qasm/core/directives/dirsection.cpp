@@ -279,17 +279,25 @@ struct VectorState {
 };
 VectorState g_vectorState;
 
-// Module-type defaults of a section that `.define` makes without a space.
-// Every type keeps its own module, so the section is never assembled by a
-// module the target does not bind: OrvoN as OrvoB, DalenF and Mirrix with
-// DalenA's word sections, Tolq in its own data class.
+// Module-type defaults of a section that `.define` makes without a space,
+// from the registry row of that instruction set. Every type keeps its own
+// module, so the section is never assembled by a module the target does not
+// bind: OrvoN as OrvoB, DalenF and Mirrix with DalenA's word sections, Tolq
+// in its own data class. A type no processor has is Velk's.
 void defineDefaults(std::int32_t moduleType, std::uint8_t* spaceClass, std::uint16_t* unit, std::int32_t* module) {
-    switch (moduleType) {
-    case 2: case 4: case 5: case 6: case 7: *spaceClass = 8; *unit = 1; *module = moduleType; return;
-    case 8: case 9: case 10: case 11: case 12: *spaceClass = 1; *unit = 2; *module = moduleType; return;
-    case 13: *spaceClass = 2; *unit = 4; *module = moduleType; return;
-    default: *spaceClass = 8; *unit = 1; *module = 1; return;
+    const ProcessorTable table = procAll();
+    for (int i = 0; i < table.count; ++i) {
+        const ProcessorRow& p = table.rows[i];
+        if (p.moduleType() != moduleType) continue;
+        *spaceClass = p.defineClass;
+        *unit = p.defineUnit;
+        *module = moduleType;
+        return;
     }
+    const ProcessorRow* velk = procOfTargetType(kTargetTypeVelk);
+    *spaceClass = velk->defineClass;
+    *unit = velk->defineUnit;
+    *module = velk->moduleType();
 }
 
 std::int8_t log2Of(std::uint32_t n) {

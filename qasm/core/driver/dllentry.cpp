@@ -1,15 +1,15 @@
 // The tool library's entry: a host runs one assembly in its own process.
 #include "names/arena.h"
-#include "qasm/core/state/asmstate.h"
-#include "qasm/core/state/dllentryargs.h"
 #include "qasm/core/driver/driver.h"
 #include "qasm/core/module/module.h"
+#include "qasm/core/state/asmstate.h"
+#include "toolhost/dllentryargs.h"
 
 extern "C" __attribute__((visibility("default"))) std::int32_t qasmdllentry(DllEntryArgs* args) {
-    if (!args || args->argc < 0 || (args->argc > 0 && !args->argv)) return 2;
+    if (!args || args->argc < 0 || (args->argc > 0 && !args->argv)) return toolhost::kExitUsage;
     g_asm.host = args;
     g_frontEnd = &kLibraryFrontEnd;
-    int code = 15;
+    int code = toolhost::kExitFatal;
     try {  // no exception may reach the host
         code = asmRun(args->argc, args->argv);
     } catch (...) {

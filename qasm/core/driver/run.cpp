@@ -49,7 +49,7 @@ int fatalCode(int number, const char* text) {
         return e.code;
     } catch (...) {
     }
-    return 15;
+    return toolhost::kExitFatal;
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ int asmAssembleFile(int argc, char** argv) {
 
     srcCloseAll();
     asmRemoveWorkFiles();
-    return g_asm.errors != 0 ? 1 : 0;
+    return g_asm.errors != 0 ? toolhost::kExitErrors : toolhost::kExitOk;
 }
 
 int asmRun(int argc, char** argv) {

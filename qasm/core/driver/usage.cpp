@@ -30,5 +30,5 @@ void asmUsage(const char* format, ...) {
         asmOutputText(buf);
     }
     asmOutput(kUsageLine, kToolName);
-    throw AsmExit{2};
+    throw AsmExit{toolhost::kExitUsage};
 }

@@ -388,8 +388,11 @@ struct ProcessorDescriptor {
     const char* structuredCompare;
 };
 
-// A processor module's entry: request 0 fills the descriptor, 1 keeps the
-// interface pointer, 2 starts a pass.
+// A processor module's entry and its requests. Every call keeps the
+// interface pointer.
+constexpr std::int32_t kModuleRequestFill = 0;            // fill the descriptor for its module type
+constexpr std::int32_t kModuleRequestKeepInterface = 1;   // nothing more (a target selection)
+constexpr std::int32_t kModuleRequestPassStart = 2;       // a pass starts: reset per-pass state
 using ModuleEntry = std::int32_t (*)(std::int32_t request, MachineInterface* mi);
 
 

@@ -9,14 +9,14 @@
 #include "qasm/core/target/target.h"
 
 void miFillDescriptor(std::int32_t moduleType) {
-    const int slot = miSlotOfModuleType(moduleType);
-    ModuleEntry entry = miBoundEntry(slot);
+    ModuleEntry entry = miBoundEntry(moduleType);
     // A fill starts from clean module slots, so nothing of another module's
     // tables survives into this one.
     ProcessorDescriptor& d = g_descriptor;
     // The opcode pages count for the whole of pass 2; only another module
     // starts them anew.
-    if (miSlotOfModuleType(d.moduleType) != slot) {
+    const ProcessorModule* previous = procModuleOf(d.moduleType);
+    if (!previous || previous->slot != procModuleOf(moduleType)->slot) {
         d.opcodePages = nullptr;
         d.opcodePageCount = 0;
     }
@@ -37,22 +37,19 @@ void miFillDescriptor(std::int32_t moduleType) {
     d.parse = nullptr;
     d.fillValue = 0;
     d.moduleType = moduleType;
-    entry(0, miInterface());
+    entry(kModuleRequestFill, miInterface());
     if (g_asm.pass < 2)
         for (std::int32_t i = 0; i < d.instructionCount; ++i) d.instructions[i].refCount = 0;
 }
 
 void miTargetRequest(std::int32_t targetType) {
-    int slot = -1;
-    if (targetType >= 0 && targetType <= 3) slot = kSlotVelk;
-    if (targetType == 13) slot = kSlotDalenC;
-    if (targetType == 14) slot = kSlotTolq;
-    if (slot >= 0) miBoundEntry(slot)(1, miInterface());
+    const ProcessorRow* p = procOfTargetType(targetType);
+    if (p && p->selectRequest) miBoundEntry(p->moduleType())(kModuleRequestKeepInterface, miInterface());
 }
 
 std::int32_t miPassStart(const TargetRow* row) {
-    if (row->targetType == 13) return miBoundEntry(kSlotDalenC)(2, miInterface());
-    if (row->targetType == 14) return miBoundEntry(kSlotTolq)(2, miInterface());
+    const ProcessorRow* p = procOfTargetType(row->targetType);
+    if (p && p->passStartRequest) return miBoundEntry(p->moduleType())(kModuleRequestPassStart, miInterface());
     return 0;
 }
 

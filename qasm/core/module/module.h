@@ -7,6 +7,7 @@
 
 #include "qasm/core/descriptor/descriptor.h"
 #include "qasm/core/interface/module_interface.h"
+#include "qasm/core/target/processors.h"
 
 struct ExcludedMnemonic;
 
@@ -15,11 +16,9 @@ struct ExcludedMnemonic;
 void miInitInterface();
 
 
-// The entry slots, in the order the console program binds them.
-enum ModuleSlot { kSlotOrvoB, kSlotOrvoD, kSlotVelk, kSlotDalenF, kSlotDalenA, kSlotMirrix, kSlotDalenB, kSlotDalenC, kSlotTolq, kModuleSlots };
-
-// Entries bound at build time (the console program); null slots are absent.
-// When set, no library is loaded.
+// Entries bound at build time (the console program), indexed by the
+// registry's module slots; null slots are absent. When set, no library is
+// loaded.
 extern const ModuleEntry* g_staticModuleEntries;
 
 // The interface record handed to every entry call.
@@ -28,10 +27,9 @@ MachineInterface* miInterface();
 void asmLoadProcessorModules();
 void asmUnloadProcessorModules();
 ModuleEntry asmLoadModuleEntry(const char* library, const char* entry);
-// Within the module layer: the entry slot serving a module type (-1 for
-// none), and the entry bound in a slot (a fatal error when none is).
-int miSlotOfModuleType(std::int32_t moduleType);
-ModuleEntry miBoundEntry(int slot);
+// Within the module layer: the entry bound for a module type (an internal
+// error when no module serves the type or its entry is not bound).
+ModuleEntry miBoundEntry(std::int32_t moduleType);
 // Selects a target: its module's request-1 call, its settings, the
 // descriptor fill, its unavailable directives and excluded mnemonics. 0, or
 // 8 when a target of another target type was selected earlier in the run.

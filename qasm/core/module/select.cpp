@@ -7,8 +7,8 @@
 #include "qasm/core/target/target.h"
 
 int asmSelectTarget(TargetRow* row) {
-    if (row->targetType < 0 || row->targetType > 14) yyfatali(kFatalInternalAt, "qasm", __LINE__);
-    if (asmTargetConflicts(row)) return 8;
+    if (!procOfTargetType(row->targetType)) yyfatali(kFatalInternalAt, "qasm", __LINE__);
+    if (asmTargetConflicts(row)) return kErrProcessorTypeConflictsCurrentProcessor;
     g_descriptor.targetType = row->targetType;
     miTargetRequest(row->targetType);
     asmApplyTargetSettings(row);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "qasm/core/interface/module_interface.h"
-#include "qasm/core/state/dllentryargs.h"
+#include "toolhost/dllentryargs.h"
 
 
 constexpr int kLibraryErrorLimit = 100;

@@ -12,36 +12,13 @@
 #include "names/arena.h"
 #include "qasm/core/state/asmstate.h"
 #include "names/nametable.h"
+#include "qasm/core/target/processors.h"
 #include "qasm/core/target/target.h"
 
 namespace {
 
 constexpr std::size_t kHeaderNameMax = 32;
 constexpr const char* kDerivativeFile = "norvane.mcu";
-
-struct CategoryKeyword {
-    const char* keyword;
-    std::int32_t code;
-};
-
-const CategoryKeyword kCategories[] = {
-    {"Mirrix", 11}, {"OrvoB", 4},     {"OrvoBS", 5},     {"OrvoN", 6},  {"OrvoD", 7},
-    {"OrvoDS", 8},  {"DalenC", 13},   {"Velk", 0},       {"Velk.DSP", 2}, {"VelkDSP", 2},
-    {"Velk.RISC", 1}, {"Velk+", 1},   {"VELKPLUS", 1},   {"PavoK", 13}, {"Velk.DalenA", 3},
-    {"VelkDalenA", 3}, {"DalenF", 9}, {"DalenA", 10},    {"DalenB", 12}, {"PavoH", 12},
-    {"Tolq", 14},
-};
-
-// Category code to module type and the built-in target whose unavailable
-// directives the derivative takes.
-const struct {
-    std::int32_t moduleType;
-    const char* base;
-} kCategoryTargets[15] = {
-    {1, "Velk"},   {2, "Velk+"},  {1, "Velk"},   {1, "DalenD"}, {4, "OrvoB"},
-    {4, "OrvoB"},  {5, "OrvoN"},  {6, "OrvoD"},  {7, "OrvoDS"}, {8, "DalenF"},
-    {9, "DalenA"}, {10, "Mirrix"}, {11, "DalenB"}, {12, "DalenC"}, {13, "Tolq"},
-};
 
 // The next token separated by the given characters; null when none.
 char* nextToken(DerivativeCursor& cursor, const char* separators) {
@@ -163,12 +140,12 @@ void asmDerivativeCategory(TargetRow* row, DerivativeCursor& cursor) {
     char* value = nextToken(cursor, " \t");
     if (!value) return;
     value = asmTrim(value);
-    std::int32_t code = 0;
-    for (const CategoryKeyword& k : kCategories)
-        if (strcasecmp(value, k.keyword) == 0) code = k.code;
-    row->targetType = code;
-    row->moduleType = kCategoryTargets[code].moduleType;
-    if (const TargetRow* base = asmFindBuiltinTarget(kCategoryTargets[code].base))
+    // The category's processor gives the instruction set; its base row
+    // the unavailable directives.
+    const ProcessorRow* p = procOfTargetType(procCategory(value));
+    row->targetType = p->targetType;
+    row->moduleType = p->moduleType();
+    if (const TargetRow* base = asmFindBuiltinTarget(p->categoryBase ? p->categoryBase : p->names[0]))
         row->unavailableDirectives = base->unavailableDirectives;
 }
 

@@ -1,5 +1,6 @@
-// The built-in table of target processors, their address spaces and
-// predefined sections, and target selection.
+// The target table (row 0 the derivative, then every name of the processor
+// registry, processors.h), the selected target's settings, and target
+// selection.
 #pragma once
 #include <cstdint>
 
@@ -10,9 +11,9 @@ struct ExcludedMnemonic {
     const char* mnemonic;
 };
 
-// The leading part (target type 0-14: per-target settings and module
-// library; module type 1-13: module entry and instruction set; name) is what
-// a module may read.
+// The leading part (target type: per-target settings and module libraries;
+// module type: module entry and instruction set; name) is what a module may
+// read. Both numbers are the registry's.
 struct TargetRow : TargetView {
     const std::int32_t* unavailableDirectives;  // zero-terminated directive numbers
     ExcludedMnemonic* excluded;
@@ -50,12 +51,11 @@ struct TargetNameRow {
     std::int32_t moduleType;
 };
 
-constexpr int kTargetRows = 24;
 constexpr std::uint16_t kHeaderLittleEndianRelocs = 0x80;
 
 void asmInitTargets();
-TargetRow* asmFindTarget(const char* name);         // rows 0-23
-TargetRow* asmFindBuiltinTarget(const char* name);  // rows 1-23
+TargetRow* asmFindTarget(const char* name);         // every row
+TargetRow* asmFindBuiltinTarget(const char* name);  // all but the derivative row
 TargetRow* asmDerivativeRow();
 // Option -p: the row that pass 1 will select.
 void asmRememberTarget(TargetRow* row);

@@ -77,7 +77,7 @@ void dalena::fillDescriptor(ProcessorDescriptor* d, const ProcessorTables& t) {
 
 extern "C" DALENA_EXPORT std::int32_t miEntryDalenA(std::int32_t request, MachineInterface* mi) {
     g_mi = mi;
-    if (request != 0) return 0;
+    if (request != kModuleRequestFill) return 0;
     fillDescriptor(mi->descriptor, {dalenaInstructions(), dalenaInstructionCount(), kDalenARegisters,
                                     kDalenARegisterCount, kDalenAConditions, kDalenAConditionCount, miParseDalenA});
     return 0;

@@ -111,7 +111,7 @@ using namespace dalena;
 
 extern "C" DALENA_EXPORT std::int32_t miEntryMirrix(std::int32_t request, MachineInterface* mi) {
     g_mi = mi;
-    if (request != 0) return 0;
+    if (request != kModuleRequestFill) return 0;
     fillDescriptor(mi->descriptor, {mirrix::instructions(), mirrix::instructionCount(), mirrix::kRegisters,
                                     mirrix::kRegisterCount, mirrix::kConditions, mirrix::kConditionCount, miParseMirrix});
     return 0;

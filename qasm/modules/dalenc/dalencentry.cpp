@@ -41,7 +41,7 @@ using namespace dalenc;
 
 extern "C" DALENC_EXPORT std::int32_t miEntryDalenB(std::int32_t request, MachineInterface* mi) {
     g_mi = mi;
-    if (request != 0) return 0;
+    if (request != kModuleRequestFill) return 0;
     ProcessorDescriptor* d = mi->descriptor;
     d->instructions = dalenbInstructions();
     d->instructionCount = dalenbInstructionCount();
@@ -52,10 +52,8 @@ extern "C" DALENC_EXPORT std::int32_t miEntryDalenB(std::int32_t request, Machin
 
 extern "C" DALENC_EXPORT std::int32_t miEntryDalenC(std::int32_t request, MachineInterface* mi) {
     g_mi = mi;
-    constexpr std::int32_t kRequestFill = 0;
-    constexpr std::int32_t kRequestPassStart = 2;
-    if (request == kRequestPassStart) delayPassStart();
-    if (request != kRequestFill) return 0;
+    if (request == kModuleRequestPassStart) delayPassStart();
+    if (request != kModuleRequestFill) return 0;
     ProcessorDescriptor* d = mi->descriptor;
     d->instructions = dalencInstructions();
     d->instructionCount = dalencInstructionCount();

@@ -47,7 +47,7 @@ using namespace dalenf;
 
 extern "C" DALENF_EXPORT std::int32_t miEntryDalenF(std::int32_t request, MachineInterface* mi) {
     g_mi = mi;
-    if (request != 0) return 0;
+    if (request != kModuleRequestFill) return 0;
     ProcessorDescriptor* d = mi->descriptor;
     d->keywords = nullptr;
     d->keywordCount = 0;

@@ -59,7 +59,7 @@ extern "C" ORVOB_EXPORT std::int32_t miEntryOrvoB(std::int32_t request, MachineI
     // at the same statements in both passes. A section switch among Orvo
     // sections does not call the entry, so the mode outlives it.
     g_adlMode = kAdlOff;
-    if (request != 0) return 0;
+    if (request != kModuleRequestFill) return 0;
     ProcessorDescriptor* d = mi->descriptor;
     d->keywords = nullptr;
     d->keywordCount = 0;

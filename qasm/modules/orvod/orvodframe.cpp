@@ -44,7 +44,7 @@ using namespace orvod;
 
 extern "C" ORVOD_EXPORT std::int32_t miEntryOrvoD(std::int32_t request, MachineInterface* mi) {
     g_mi = mi;
-    if (request != 0) return 0;
+    if (request != kModuleRequestFill) return 0;
     ProcessorDescriptor* d = mi->descriptor;
     d->keywords = nullptr;
     d->keywordCount = 0;

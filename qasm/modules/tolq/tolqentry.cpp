@@ -36,7 +36,7 @@ using namespace tolq;
 
 extern "C" std::int32_t miEntryTolq(std::int32_t request, MachineInterface* mi) {
     g_mi = mi;
-    if (request != 0) return 0;
+    if (request != kModuleRequestFill) return 0;
     ProcessorDescriptor* d = mi->descriptor;
     d->vectors = nullptr;
     d->vectorCount = 0;

@@ -18,12 +18,12 @@ extern "C" VELK_EXPORT std::int32_t miEntryVelk(std::int32_t request, MachineInt
     g_mi = mi;
     // Request 1 comes with the selection of the target at the start of a run:
     // nothing of an earlier run's statements may warn in this one.
-    if (request == 1) {
+    if (request == kModuleRequestKeepInterface) {
         g_previousOpcode = 0;
         g_lastLdxOpcode = 0;
         g_statePass = 0;
     }
-    if (request != 0) return 0;
+    if (request != kModuleRequestFill) return 0;
     ProcessorDescriptor* d = mi->descriptor;
     RegisterSet regs = velkRegisters();
     if (d->moduleType == kModuleVelkPlus) {

@@ -1,0 +1,50 @@
+// The argument record that every build-tool library entry receives from its
+// host, and the exit codes every tool front end returns. Plain C layout: the
+// host and the tool may be built apart. One file, shared by the tools and
+// their hosts.
+#pragma once
+#include <cstdint>
+
+extern "C" {
+
+struct MemoryRange {
+    MemoryRange* next;
+    std::uint32_t start;
+    std::uint32_t size;
+    const char* name;  // an address space of the target
+};
+
+struct DllEntryArgs {
+    std::int32_t argc;
+    char** argv;                         // element 0 names the tool; null-terminated
+    std::int32_t (*cancel)();            // nonzero cancels the run
+    void (*output)(const char* text);    // one finished text, CR LF line ends
+    std::int32_t* errors;
+    std::int32_t* warnings;
+    std::int32_t* lines;                 // assembler: statements read; else null
+    std::int32_t* pass;                  // assembler: pass 1 or 2; else null
+    MemoryRange* ranges;                 // assembler only, from here on
+    const char* exclude;
+    const char* category;
+};
+
+// A tool library's entry: 0 when the run succeeded, else the exit code.
+using DllEntry = std::int32_t (*)(DllEntryArgs* args);
+
+}  // extern "C"
+
+namespace toolhost {
+
+// Exit codes of a tool run, the same for its console program and its library.
+constexpr int kExitOk = 0;
+constexpr int kExitErrors = 1;  // the run reported errors
+constexpr int kExitUsage = 2;   // bad command line, or a record the entry cannot read
+constexpr int kExitFatal = 15;  // a fatal report (or a cancel) ended the run
+
+// The tool libraries and their entries.
+constexpr const char* kAssemblerLibrary = "qasm32.so";
+constexpr const char* kAssemblerEntry = "qasmdllentry";
+constexpr const char* kLinkerLibrary = "qlink32.so";
+constexpr const char* kLinkerEntry = "qlinkdllentry";
+
+}  // namespace toolhost
