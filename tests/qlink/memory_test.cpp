@@ -10,7 +10,7 @@
 
 #include "objectfixture.h"
 #include "platform/dynlib.h"
-#include "qasm/core/state/dllentryargs.h"
+#include "toolhost/dllentryargs.h"
 #include "qlinkrun.h"
 
 namespace {
