@@ -17,7 +17,7 @@ protected:
         std::string expected;
         for (std::size_t i = 0; i < count; ++i) {
             source += std::string("\t") + lines[i].source + "\n";
-            char prefix[32];
+            char prefix[48];
             std::snprintf(prefix, sizeof prefix, "t.s: line %04zu: ", i + 1);
             expected += std::string(prefix) + lines[i].message + "\n";
         }

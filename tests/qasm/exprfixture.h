@@ -90,7 +90,7 @@ inline void exprDirective(std::int32_t labelKind, const char* labelName, const v
     }
     case kEmit: {
         const std::int32_t units = leadingNumber();
-        g_omfAccum = OmfAccumulation{true, g_currentSection->location, static_cast<std::uint32_t>(units)};
+        g_omfAccum = OmfAccumulation{true, g_currentSection->location, static_cast<std::uint32_t>(units), -1, {}};
         g_currentSection->location += static_cast<std::uint32_t>(units);
         record(expressioneval(&v), v);
         g_omfAccum = OmfAccumulation{};

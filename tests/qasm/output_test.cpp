@@ -216,7 +216,7 @@ TEST_F(OutputTest, FragmentCountBeyondItsFieldIsAnError) {
     ASSERT_NE(text, nullptr);
     std::vector<Fragment> fragments(0x10000);
     for (std::size_t i = 0; i < fragments.size(); ++i)
-        fragments[i] = Fragment{i + 1 < fragments.size() ? &fragments[i + 1] : nullptr, static_cast<std::uint32_t>(i), 0, 0, 0, kFragClosed};
+        fragments[i] = Fragment{i + 1 < fragments.size() ? &fragments[i + 1] : nullptr, static_cast<std::uint32_t>(i), 0, 0, 0, kFragClosed, static_cast<std::uint32_t>(i)};
     text->fragments = fragments.data();
     omfWriteCoffFile(OmfSettings{0xA3D1, 0x80, 0, "frag.asm"}, "frag.o");
     EXPECT_EQ(g_asm.errors, 1);

@@ -42,8 +42,11 @@ TEST(ProcessorRegistry, NamesTypesAndCategoriesAreUnique) {
             EXPECT_EQ(procCategory(*c), p.targetType) << *c;
         }
     }
-    for (int i = 0; i < table.count; ++i)
-        if (const char* base = table.rows[i].categoryBase) EXPECT_TRUE(names.count(folded(base))) << base;
+    for (int i = 0; i < table.count; ++i) {
+        if (const char* base = table.rows[i].categoryBase) {
+            EXPECT_TRUE(names.count(folded(base))) << base;
+        }
+    }
     EXPECT_TRUE(names.count(folded(kDerivativeStartName)));
     EXPECT_TRUE(names.count(folded(kDefaultTargetName)));
     EXPECT_EQ(procCategory("no such category"), kDefaultCategory);
@@ -86,11 +89,15 @@ TEST(ProcessorRegistry, SpacesAndSectionsUseTheProcessorsOwnModules) {
         for (int k = 0; k < p.spaceCount; ++k) {
             EXPECT_TRUE(binds(p, p.spaces[k].moduleType)) << p.spaces[k].name;
             // The keyword lookup is a binary search without regard to case.
-            if (k > 0) EXPECT_LT(strcasecmp(p.spaces[k - 1].name, p.spaces[k].name), 0) << p.spaces[k].name;
+            if (k > 0) {
+                EXPECT_LT(strcasecmp(p.spaces[k - 1].name, p.spaces[k].name), 0) << p.spaces[k].name;
+            }
         }
         for (int k = 0; k < p.sectionCount; ++k) {
             const SectionTemplateRow& s = p.sections[k];
-            if (s.moduleType != 0) EXPECT_TRUE(binds(p, s.moduleType)) << s.name;
+            if (s.moduleType != 0) {
+                EXPECT_TRUE(binds(p, s.moduleType)) << s.name;
+            }
         }
     }
 }
