@@ -63,6 +63,7 @@ protected:
         g_asm.pass = 2;
         symPassStart();
         sectPassStart(2);
+        omfPreparePass2();
         body();
     }
     static SectionRecord* find(const char* name) { return omfFindSection(name, 0); }
@@ -350,6 +351,7 @@ TEST_F(OutputTest, PadKeptForFragmentsAndStoreOutsideImageIsInternalError) {
     omfEmitByte(1);
     g_asm.pass = 2;
     sectPassStart(2);
+    omfPreparePass2();
     ASSERT_NE(find("$Pad"), nullptr);  // nothing used it, but it holds the layout
     EXPECT_EQ(find("$Pad")->size, 4u);
     EXPECT_EQ(g_currentSection, find(".text"));  // the last predefined row's section

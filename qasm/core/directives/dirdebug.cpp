@@ -18,11 +18,7 @@ namespace {
 
 struct DebugState {
     std::int32_t pass;  // the pass the per-pass part belongs to
-    // Whole run: the records of pass 1, in the order made.
-    DebugRecord* sequence;
-    DebugRecord* sequenceTail;
-    const char* fileName;  // of `.file`, or null
-    // Per pass.
+    // Per pass; the records of pass 1 are kept in the symbol layer.
     DebugRecord* cursor;      // pass 2: the next record to find again
     DebugRecord* lastSymbol;  // the last file-level description
     DebugRecord* function;    // open function
@@ -38,7 +34,7 @@ bool pass2() { return g_asm.pass >= 2; }
 void enterPass() {
     if (g_debug.pass == g_asm.pass) return;
     g_debug.pass = g_asm.pass;
-    g_debug.cursor = g_debug.sequence;
+    g_debug.cursor = dbgRecords();
     g_debug.lastSymbol = g_debug.function = g_debug.block = g_debug.tag = nullptr;
     g_debug.functionSeen = false;
 }
@@ -54,11 +50,7 @@ DebugRecord* takeRecord(std::uint8_t kind) {
         auto* r = static_cast<DebugRecord*>(allocateZero(sizeof(DebugRecord), 0));
         r->recordKind = kind;
         r->auxCount = 1;
-        if (g_debug.sequenceTail)
-            g_debug.sequenceTail->sequenceNext = r;
-        else
-            g_debug.sequence = r;
-        g_debug.sequenceTail = r;
+        dbgAppendRecord(r);
         return r;
     }
     DebugRecord* r = g_debug.cursor;
@@ -204,11 +196,11 @@ void closeBlocks() {
 
 }  // namespace
 
-DebugRecord* dbgRecords() { return g_debug.sequence; }
-const char* dbgFileName() { return g_debug.fileName; }
-void dbgSetFileName(const char* name) { g_debug.fileName = name; }
 
-void dirDebugInit() { g_debug = DebugState{}; }
+void dirDebugInit() {
+    g_debug = DebugState{};
+    dbgForgetRecords();
+}
 
 int dirSym(DirStatement&) {
     enterPass();

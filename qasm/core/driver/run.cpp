@@ -81,7 +81,6 @@ void asmInitState() {
     dirListingInit();
     macroInit();
     g_omfUseTargetSections = false;
-    g_omfOptimiseBranches = miOptimiseBranches;
 }
 
 int asmAssembleFile(int argc, char** argv) {

@@ -58,3 +58,10 @@ void miOptimiseBranches() {
     }
     if (g_descriptor.moduleType != moduleType && moduleType != 0) miFillDescriptor(moduleType);
 }
+
+void miPreparePass2() {
+    if (omfPass2Prepared()) return;
+    omfDropUnusedAndClose();
+    miOptimiseBranches();
+    omfLayOutForPass2();
+}

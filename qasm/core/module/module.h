@@ -44,6 +44,10 @@ void miExcludeInstructions(const ExcludedMnemonic* list);
 std::int32_t miOptimizeBranch(BranchSite* site, std::int32_t* settled);
 // Rounds over every recorded branch site until a round changes nothing.
 void miOptimiseBranches();
+// The work between the passes: the object layer closes pass 1's fragments,
+// the branch sites are settled (miOptimiseBranches), the object layer lays
+// the sections out. Does nothing when it has run already.
+void miPreparePass2();
 // Operand-less ALIGN: pads with the module's fill value to a 128-unit block.
 void asmAlignBlock();
 

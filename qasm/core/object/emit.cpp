@@ -13,9 +13,6 @@
 #include "qasm/core/object/section.h"
 #include "qasm/core/symbols/symbols.h"
 
-OmfAccumulation g_omfAccum;
-OmfListingHooks g_omfListing;
-
 namespace {
 
 bool listing() { return g_asm.pass >= 2 && asmOpt(kOptListing); }

@@ -495,7 +495,10 @@ void dropUnusedPad() {
 
 void omfPreparePass2() {
     omfDropUnusedAndClose();
-    if (g_omfOptimiseBranches) g_omfOptimiseBranches();
+    omfLayOutForPass2();
+}
+
+void omfLayOutForPass2() {
     bool dropped = false;
     for (SectionRecord* s = g_omf.sections; s; s = s->next)
         if (s->hasBranchSites && s->fragments) {

@@ -15,11 +15,10 @@
 #include "qasm/core/symbols/symbols.h"
 #include "qasm/core/target/target.h"
 
-SectionRecord* g_currentSection = nullptr;
 OmfState g_omf;
 OmfLimits g_omfLimits;
 bool g_omfUseTargetSections = false;
-void (*g_omfOptimiseBranches)() = nullptr;
+OmfListingHooks g_omfListing;
 
 namespace {
 
@@ -69,30 +68,7 @@ XRefPair* omfXRefPairs() { return g_omf.xrefs; }
 void omfSetTimeStamp(std::uint32_t seconds) { g_omf.timeStamp = seconds; }
 std::uint32_t omfTimeStamp() { return g_omf.timeStamp; }
 
-void sectPassStart(int pass) {
-    g_omfAccum = OmfAccumulation{};
-    omfClearLastRelocations();
-    if (pass == 1) {
-        const std::uint32_t stamp = g_omf.timeStamp;
-        g_omf = OmfState{};
-        g_omf.timeStamp = stamp;
-        omfForgetBranchSites();
-        g_omf.xrefTail = &g_omf.xrefs;
-        g_currentSection = nullptr;
-        omfSectionListChanged();
-        if (g_omfUseTargetSections) {
-            omfCreateTargetSections();
-        } else {
-            // A stand-in section, named outside the symbol table.
-            auto* s = static_cast<SymbolRecord*>(allocateZero(sizeof(SymbolRecord), 0));
-            s->name = nameIntern(".text");
-            SectionRecord* text = omfCreateSection(8, kSectionOrdinary, s, 0, 0);
-            g_currentSection = text;
-        }
-        return;
-    }
-    if (!g_omf.prepared) omfPreparePass2();
-}
+bool omfPass2Prepared() { return g_omf.prepared; }
 
 extern "C" SectionRecord* omfCreateSection(std::uint8_t spaceClass, std::uint8_t kind, SymbolRecord* symbol,
                                            std::uint32_t origin, std::int32_t alignExponent) {

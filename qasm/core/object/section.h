@@ -43,20 +43,22 @@ std::uint32_t omfMergedFragmentCount(const SectionRecord* section);
 
 // Pass 1: forgets every section, fragment, list and branch site, then makes
 // a plain ".text" (unit 1, class 8) current unless `predefined` creates the
-// target's sections. Pass 2: omfPreparePass2 when it has not run yet.
+// target's sections. Both passes: forgets the statement accumulation and the
+// last relocations. The preparation for pass 2 is the caller's (below).
 void sectPassStart(int pass);
 // Whether pass 1 creates the selected target's predefined sections
 // (omfCreateTargetSections) instead of the plain ".text".
 extern bool g_omfUseTargetSections;
-// Called by omfPreparePass2 between closing and merging the fragments: the
-// branch-size optimisation. Null: none.
-extern void (*g_omfOptimiseBranches)();
-// The work between pass 1 and pass 2, in order: drop unused sections and
-// close the open fragments, branch optimisation (the branch sites are
-// forgotten after it), merge fragments, lay out, allocate images (pool 0).
-// Releasing pool 1 is left to the pass start.
+// The work between pass 1 and pass 2, in order: omfDropUnusedAndClose drops
+// unused sections and closes the open fragments; then the branch-size
+// optimisation, which the module layer runs (miPreparePass2); then
+// omfLayOutForPass2 forgets the branch sites, merges fragments, lays out and
+// allocates images (pool 0). omfPreparePass2 is both steps for a caller that
+// runs no branch optimisation. Releasing pool 1 is left to the pass start.
 void omfPreparePass2();
 void omfDropUnusedAndClose();
+void omfLayOutForPass2();
+bool omfPass2Prepared();
 void omfMergeFragments();
 void omfLayout();
 void omfAllocateImages();

@@ -15,11 +15,6 @@
 #include "qasm/core/object/section.h"
 #include "qasm/core/symbols/symbols.h"
 
-PassState g_passState;
-void (*g_directiveHandler)(std::int32_t, const char*, const void*) = nullptr;
-void (*g_macroCallHandler)(std::int32_t, const char*, const void*) = nullptr;
-void (*g_macroCaptureHandler)() = nullptr;
-
 namespace {
 
 void defineLabel(const StatementLabel& label) {
@@ -49,6 +44,7 @@ void passStart(int pass) {
     macroPassStart(pass);
     symPassStart();
     sectPassStart(pass);
+    if (pass == 2) miPreparePass2();
     miStatementsPassStart();
 }
 

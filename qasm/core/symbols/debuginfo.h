@@ -54,3 +54,7 @@ DebugRecord* dbgRecords();
 // The file name that `.file` gave, or null.
 const char* dbgFileName();
 void dbgSetFileName(const char* name);
+// Adds a record at the end of the run's list.
+void dbgAppendRecord(DebugRecord* record);
+// Forgets the records and the file name (the start of a run).
+void dbgForgetRecords();
