@@ -156,6 +156,7 @@ private:
 
     void OpenChipRow(Recordset& rs, const std::string& family, const std::string& chipId);
     void OpenPandexRow(const std::string& emulatorName);
+    bool PandexFlag(const std::string& emulatorName, const char* column);
     bool ReadOtpOptions(CHIPINFO& chip, std::vector<std::string>& names, const OtpRequest& request,
                         int32_t* maskOut, std::string* positions);
     bool ResolvePackage(APPSINFO& app) const;

@@ -143,14 +143,17 @@ int32_t PandexValue(Recordset& rs, ReadFn read) {
 
 }  // namespace
 
-bool NrMcuDatabase::HasVexiSupport(const std::string& emulatorName) {
+// A yes/no column of the emulator's Pandex row; a failure passes on.
+bool NrMcuDatabase::PandexFlag(const std::string& emulatorName, const char* column) {
     return Pass([&] {
         Open();
         m_recordset.Close();
         OpenPandexRow(emulatorName);
-        return PandexValue(m_recordset, [&](int32_t& v) { ReadI16(m_recordset, "VexiSupport", v); }) != 0;
+        return PandexValue(m_recordset, [&](int32_t& v) { ReadI16(m_recordset, column, v); }) != 0;
     });
 }
+
+bool NrMcuDatabase::HasVexiSupport(const std::string& emulatorName) { return PandexFlag(emulatorName, "VexiSupport"); }
 
 int32_t NrMcuDatabase::GetMaxBreakpoints(const std::string& emulatorName) {
     return Pass([&] {
@@ -173,32 +176,11 @@ int32_t NrMcuDatabase::GetPandexMenuId(const std::string& emulatorName) {
     });
 }
 
-bool NrMcuDatabase::IsIcspOnly(const std::string& emulatorName) {
-    return Pass([&] {
-        Open();
-        m_recordset.Close();
-        OpenPandexRow(emulatorName);
-        return PandexValue(m_recordset, [&](int32_t& v) { ReadI16(m_recordset, "ICSPOnly", v); }) != 0;
-    });
-}
+bool NrMcuDatabase::IsIcspOnly(const std::string& emulatorName) { return PandexFlag(emulatorName, "ICSPOnly"); }
 
-bool NrMcuDatabase::Supports32BitPC(const std::string& emulatorName) {
-    return Pass([&] {
-        Open();
-        m_recordset.Close();
-        OpenPandexRow(emulatorName);
-        return PandexValue(m_recordset, [&](int32_t& v) { ReadI16(m_recordset, "Support32BitPC", v); }) != 0;
-    });
-}
+bool NrMcuDatabase::Supports32BitPC(const std::string& emulatorName) { return PandexFlag(emulatorName, "Support32BitPC"); }
 
-bool NrMcuDatabase::HasKivoSupport(const std::string& emulatorName) {
-    return Pass([&] {
-        Open();
-        m_recordset.Close();
-        OpenPandexRow(emulatorName);
-        return PandexValue(m_recordset, [&](int32_t& v) { ReadI16(m_recordset, "RTOSSupport", v); }) != 0;
-    });
-}
+bool NrMcuDatabase::HasKivoSupport(const std::string& emulatorName) { return PandexFlag(emulatorName, "RTOSSupport"); }
 
 int32_t NrMcuDatabase::CheckUnsupportedPandex(const std::string& emulatorName, std::string& newName,
                                               int32_t& hideWarning) {
