@@ -20,9 +20,9 @@ namespace {
 using listtext::readFile;
 using listtext::stableDate;
 
-// Made absolute before any test changes the working folder: a compiler cache
-// may give __FILE__ relative to the folder the test was compiled in.
-const std::filesystem::path kFixtures = std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path() / "fixtures");
+// The build names the fixture folder by its absolute path: __FILE__ may be
+// relative to the folder the compiler ran in, which is not where the test runs.
+const std::filesystem::path kFixtures = QASM_TEST_FIXTURES;
 
 class Integration : public OrvoBoundRunTest {
 protected:
