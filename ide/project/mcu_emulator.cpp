@@ -21,6 +21,26 @@ std::string TargetTableSql(const std::string& emulatorName) {
     return "SELECT TargetId FROM " + QuoteIdentifier(emulatorName);
 }
 
+// 1 when the open row set found the name as supported; else the row of the
+// unsupported table that names it: -1 with its replacement, 0 without.
+int32_t Replacement(Recordset& rs, const char* sql, const std::string& name, const char* newColumn,
+                    std::string& newName, int32_t& hideWarning) {
+    int32_t result = 0;
+    if (!rs.IsEOF()) {
+        result = 1;
+    } else {
+        rs.Close();
+        rs.OpenSql(sql, SqlParams{name});
+        if (!rs.IsEOF()) {
+            newName.clear();
+            result = ReadText(rs, newColumn, newName) ? -1 : 0;
+            hideWarning = rs.Field("Hide Warning Message").asYesNo() ? 1 : 0;
+        }
+    }
+    rs.Close();
+    return result;
+}
+
 }  // namespace
 
 bool NrMcuDatabase::GetPandexType(CHIPINFO& chip, const std::string& family) {
@@ -188,21 +208,8 @@ int32_t NrMcuDatabase::CheckUnsupportedPandex(const std::string& emulatorName, s
         Open();
         m_recordset.Close();
         OpenPandexRow(emulatorName);
-        int32_t result = 0;
-        if (!m_recordset.IsEOF()) {
-            result = 1;
-        } else {
-            m_recordset.Close();
-            m_recordset.OpenSql("SELECT * FROM [Unsupported Pandexes] WHERE [Obsolete Pandexes]=?1",
-                                SqlParams{emulatorName});
-            if (!m_recordset.IsEOF()) {
-                newName.clear();
-                result = ReadText(m_recordset, "NewPandexes", newName) ? -1 : 0;
-                hideWarning = m_recordset.Field("Hide Warning Message").asYesNo() ? 1 : 0;
-            }
-        }
-        m_recordset.Close();
-        return result;
+        return Replacement(m_recordset, "SELECT * FROM [Unsupported Pandexes] WHERE [Obsolete Pandexes]=?1",
+                           emulatorName, "NewPandexes", newName, hideWarning);
     });
 }
 
@@ -212,21 +219,8 @@ int32_t NrMcuDatabase::CheckUnsupportedTarget(const std::string& chipName, std::
         Open();
         m_recordset.Close();
         m_recordset.OpenStored("QuerryAllTargets", {{"TargetName", chipName}});
-        int32_t result = 0;
-        if (!m_recordset.IsEOF()) {
-            result = 1;
-        } else {
-            m_recordset.Close();
-            m_recordset.OpenSql("SELECT * FROM [Unsupported Targets] WHERE [Obsolete Targets]=?1",
-                                SqlParams{chipName});
-            if (!m_recordset.IsEOF()) {
-                newName.clear();
-                result = ReadText(m_recordset, "New Targets", newName) ? -1 : 0;
-                hideWarning = m_recordset.Field("Hide Warning Message").asYesNo() ? 1 : 0;
-            }
-        }
-        m_recordset.Close();
-        return result;
+        return Replacement(m_recordset, "SELECT * FROM [Unsupported Targets] WHERE [Obsolete Targets]=?1", chipName,
+                           "New Targets", newName, hideWarning);
     });
 }
 
