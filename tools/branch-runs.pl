@@ -5,7 +5,10 @@
 # data and a second section, assembled for every processor whose module
 # relaxes branches. A run fails when it ends in a phase error, an internal
 # error or a crash: whatever else a generated source may earn (a branch out
-# of reach in a section an origin made absolute) is counted, not failed.
+# of reach in a section an origin made absolute, where branches are not
+# relaxed) is counted, not failed. Each "Operand out of range" is checked
+# against the listing: a branch whose target lies in its own section within
+# -128..127 of the next statement fails the run.
 # A run that takes longer than 5 seconds fails too.
 #
 #   tools/branch-runs.pl [RUNS [SEED]]
@@ -122,6 +125,43 @@ my $work = "$root/build/branch-runs";
 remove_tree("$work/failed");
 make_path("$work/failed");
 
+# The lines of "Operand out of range" errors whose branch targets a label of
+# its own section within reach: assembled again with a listing, whose
+# location column gives each statement's address.
+sub branchesInReach {
+    my ($text, $messages, $options, $src, $obj) = @_;
+    my @errorLines = $messages =~ /line 0*(\d+): QASM-E0073/g;
+    return () unless @errorLines;
+    my $lst = "$src.lst";
+    `timeout $limit '$qasm' $options -o'$obj' -l'$lst' '$src' 2>&1`;
+    open(my $fh, "<", $lst) or return ();
+    my %location;
+    while (my $l = <$fh>) {
+        $location{$2} //= hex($1) if $l =~ /^([0-9A-F]{8}) .{20,}?\s(\d+) /;
+    }
+    close($fh);
+    unlink($lst);
+    my @lines = split /\n/, $text;
+    my (%sectionOf, %labelLine, $section);
+    for my $i (1 .. @lines) {
+        $section = $lines[$i - 1] if $lines[$i - 1] =~ /^\t\.(text|data|sect)/;
+        $sectionOf{$i} = $section // "";
+        $labelLine{$1} = $i if $lines[$i - 1] =~ /^(\w+):/;
+    }
+    my @found;
+    for my $n (@errorLines) {
+        my ($target) = $lines[$n - 1] =~ /(\w+)\s*$/;
+        my $t = $labelLine{$target // ""} or next;
+        next if $sectionOf{$t} ne $sectionOf{$n};
+        # A label takes the address of the next statement that has one.
+        my ($at) = grep { defined $location{$_} } $t .. $t + 64;
+        next unless defined $at && defined $location{$n};
+        my $d = $location{$at} - ($location{$n} + 2);
+        push @found, $n if $d >= -128 && $d <= 127;
+    }
+    return @found;
+}
+
 # One processor and option set: its runs, failures and runs with other
 # errors. Failures are printed as they come.
 sub runConfig {
@@ -149,6 +189,15 @@ sub runConfig {
             printf "%s seed %d: %s\n", $label, $seed, ($status & 127) ? "signal " . ($status & 127) : ($first // "exit $code");
         } elsif ($code != 0) {
             ++$errs;
+            my @inReach = branchesInReach($text, $messages, $options, $src, $obj);
+            if (@inReach) {
+                ++$bad;
+                my $kept = "$work/failed/$label-$seed.s";
+                open(my $k, ">", $kept) or die "$kept: $!\n";
+                print $k $text;
+                close($k);
+                printf "%s seed %d: out of range on a branch in reach, line %s\n", $label, $seed, join(",", @inReach);
+            }
         }
     }
     unlink($src, $obj);
