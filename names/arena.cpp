@@ -79,6 +79,9 @@ ArenaBlock* carve(std::size_t total) {
         g_regions.reserve(g_regions.size() + 1);
         void* region = platform::pagesMap(kRegionBytes);
         if (region == nullptr) return nullptr;
+        // A region mapped where an earlier run's region was may inherit its
+        // poisoning: the block headers written here must be writable.
+        unpoison(region, kRegionBytes);
 #ifdef NV_ARENA_POISON
         // Heap blocks are chained from carved ones: the leak checker must
         // look for pointers in the region too.
@@ -208,6 +211,9 @@ void arenaReturnToHeap() {
 #ifdef NV_ARENA_POISON
         __lsan_unregister_root_region(r, kRegionBytes);
 #endif
+        // The address space goes back to the system: whoever maps it next
+        // (the heap, a later region) must not find it poisoned.
+        unpoison(r, kRegionBytes);
         platform::pagesUnmap(r, kRegionBytes);
     }
     g_regions.clear();

@@ -218,3 +218,19 @@ TEST_F(ArenaTest, HeapRefusalGoesToTheInstalledHandler) {
 }
 
 }  // namespace
+
+// Runs in one process (a host calling the tool library again) hand the
+// regions back and map new ones, often at the same addresses: block headers
+// then land where the last run's released space lay, and must be writable.
+TEST_F(ArenaTest, RegionsMappedAgainAfterAReturnAreUsable) {
+    const std::size_t sizes[] = {100, 3000, 17, 40000, 9000};
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 300; ++i) {
+            const std::size_t size = sizes[(i + round) % 5] * (round + 1);
+            auto* p = static_cast<char*>(allocateZero(size, i % kArenaPoolCount));
+            p[size - 1] = 1;
+        }
+        for (int pool = 0; pool < kArenaPoolCount; ++pool) releasePool(pool);
+        arenaReturnToHeap();
+    }
+}
