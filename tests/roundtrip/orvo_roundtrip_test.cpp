@@ -24,7 +24,7 @@ Spellings OrvoSpellings() {
   s.synonyms = {{"IXU", "IXH"}, {"IYU", "IYH"}, {"NV", "PO"}, {"V", "PE"}, {"NS", "P"}, {"S", "M"}};
   s.swappable = {"EX"};
   s.bareParenthesisedNumber = true;
-  s.indexWithoutZero = true;
+  s.indexBases = {"IX", "IY"};
   return s;
 }
 

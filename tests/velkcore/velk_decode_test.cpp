@@ -32,16 +32,18 @@ std::map<uint32_t, RowExpectation> DefinedRows() {
     rows[0x0B] = {32, 5, 1};  rows[0x0C] = {6, 6, 1};   rows[0x0D] = {25, 5, 2};
     rows[0x0E] = {24, 6, 0};  rows[0x30] = {23, 8, 1};  rows[0x31] = {30, 6, 1};
     for (uint32_t r : {0x4Fu, 0x5Fu, 0x6Fu, 0x7Fu, 0x8Fu, 0x9Fu, 0xCFu, 0xDFu, 0xEFu, 0xFFu}) rows[r] = {0, 6, 0};
-    rows[0x82] = {27, 12, 1}; rows[0x83] = {29, 18, 1}; rows[0x87] = {0, 5, 2};
+    rows[0x82] = {27, 12, 1}; rows[0x83] = {29, 18, 1};
     rows[0x92] = {26, 12, 1}; rows[0x93] = {33, 18, 1}; rows[0x94] = {0, 5, 2};
     rows[0x96] = {0, 5, 2};   rows[0xAF] = {0, 14, 0};  rows[0xBF] = {0, 16, 0};
     rows[0xC2] = {27, 12, 1}; rows[0xC3] = {29, 18, 1}; rows[0xC7] = {15, 10, 2};
-    rows[0xD2] = {26, 12, 2}; rows[0xD3] = {28, 18, 1}; rows[0xD4] = {23, 20, 1};
+    rows[0xD2] = {26, 12, 1}; rows[0xD3] = {28, 18, 1}; rows[0xD4] = {23, 20, 1};
     rows[0xD6] = {25, 20, 2}; rows[0xD7] = {16, 10, 2}; rows[0xE3] = {9, 6, 1};
     rows[0xE4] = {1, 10, 2};  rows[0xE5] = {7, 10, 2};  rows[0xE6] = {6, 10, 2};
     rows[0xE7] = {11, 10, 2}; rows[0xF3] = {9, 6, 1};   rows[0xF5] = {8, 10, 2};
-    // The two bit-test forms the assembler emits run as row 87.
+    // The two bit-test forms the assembler emits, and its LDX forms: three
+    // bytes each.
     rows[0xF6] = {0, 5, 2};   rows[0xF7] = {0, 5, 2};
+    for (uint32_t r : {0x84u, 0x85u, 0x86u, 0x87u, 0x95u, 0x97u}) rows[r] = {0, 5, 2};
     return rows;
 }
 

@@ -264,6 +264,29 @@ TEST(VelkExecutors, Loads) {
     for (const auto& c : cases) RunCase(c);
 }
 
+// The LDX forms with a 12-bit register address or a pair holding one: the
+// whole register file, whatever bank RP selects.
+TEST(VelkExecutors, ExtendedLoads) {
+    const ExecCase cases[] = {
+        {"84 LDX r,ER", P, 0x01, {{0x123, 0x5A}}, {}, 0, {0x84, 0x11, 0x23}, {{0x101, 0x5A}, {0x1E1, 0x5A}},
+         {}, 0, 0, 0x103, 5, 0},
+        {"85 LDX @r,ER", P, 0, {{0x02, 0x30}, {0x456, 0x77}}, {}, 0, {0x85, 0x24, 0x56}, {{0x30, 0x77}}, {}, 0, 0,
+         0x103, 5, 0},
+        {"95 LDX ER,@r", P, 0, {{0x02, 0x30}, {0x30, 0x99}}, {}, 0, {0x95, 0x21, 0x23}, {{0x123, 0x99}}, {}, 0, 0,
+         0x103, 5, 0},
+        {"86 LDX r,@rr", P, 0, {{0x04, 0x01}, {0x05, 0x23}, {0x123, 0x42}}, {}, 0, {0x86, 0xE4, 0xE1},
+         {{0x01, 0x42}}, {}, 0, 0, 0x103, 5, 0},
+        {"87 LDX @R,@rr", P, 0, {{0x06, 0x02}, {0x07, 0x00}, {0x200, 0x11}, {0x20, 0x40}}, {}, 0,
+         {0x87, 0xE6, 0x20}, {{0x40, 0x11}}, {}, 0, 0, 0x103, 5, 0},
+        {"97 LDX @rr,@R", P, 0, {{0x06, 0x02}, {0x07, 0x00}, {0x20, 0x40}, {0x40, 0x33}}, {}, 0,
+         {0x97, 0xE6, 0x20}, {{0x200, 0x33}}, {}, 0, 0, 0x103, 5, 0},
+        {"86 with an odd pair fails with 2", P, 0, {}, {}, 0, {0x86, 0xE5, 0xE1}, {}, {}, 0, 0, 0x100, 0, 2},
+        {"87 with its operands past the ROM top", V, 0, {}, {}, 0, {0x87, 0xE6}, {}, {}, 0, 0, 0xFFFE, 0, 1,
+         0xFFFE},
+    };
+    for (const auto& c : cases) RunCase(c);
+}
+
 TEST(VelkExecutors, MemoryTransfers) {
     const RegValues pair = {{0x04, 0x12}, {0x05, 0x34}};
     auto with = [&](RegValues extra) {
@@ -367,11 +390,11 @@ TEST(VelkExecutors, ProcessorControlAndBitTest) {
         {"RCF", V, 0, {}, {}, C | Z, {0xCF}, {}, {}, Z, Z, 0x101, 6, 0},
         {"SCF", V, 0, {}, {}, 0, {0xDF}, {}, {}, C, C, 0x101, 6, 0},
         {"CCF", V, 0, {}, {}, C, {0xEF}, {}, {}, 0, 0, 0x101, 6, 0},
-        {"BTJZ bit 3 clear branches", V, 0, {{0x01, 0xF7}}, {}, S | O, {0x87, 0x31, 0x10}, {}, {},
+        {"BTJZ bit 3 clear branches", V, 0, {{0x01, 0xF7}}, {}, S | O, {0xF6, 0x31, 0x10}, {}, {},
          Z | S | O, Z | S | O, 0x113, 5, 0},
-        {"BTJNZ bit 3 set branches", V, 0, {{0x01, 0x08}}, {}, Z, {0x87, 0xB1, 0x10}, {}, {}, C, C,
+        {"BTJNZ bit 3 set branches", V, 0, {{0x01, 0x08}}, {}, Z, {0xF6, 0xB1, 0x10}, {}, {}, C, C,
          0x113, 5, 0},
-        {"BTJNZ bit 3 clear falls through", V, 0, {{0x01, 0x00}}, {}, 0, {0x87, 0xB1, 0xF0}, {}, {}, Z,
+        {"BTJNZ bit 3 clear falls through", V, 0, {{0x01, 0x00}}, {}, 0, {0xF6, 0xB1, 0xF0}, {}, {}, Z,
          Z, 0x103, 5, 0},
         {"F6 tests a working register, branches back", V, 0, {{0x01, 0x00}}, {}, 0, {0xF6, 0x31, 0xFD},
          {}, {}, Z, Z, 0x100, 5, 0},

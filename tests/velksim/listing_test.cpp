@@ -34,6 +34,7 @@ TEST(VelkListing, WalkAndLinesThroughAStandInLibrary) {
         {"below the reset address stops there", 0x1E, 5,
          Line("001E : FF ", "BYTE FF AT 001E") + Line("001F : FF ", "BYTE FF AT 001F")},
         {"D2 is walked as two bytes", 0x30, 2, Line("0030 : D2 ", "BYTE D2 AT 0030") + Line("0031 : 24 ", "BYTE 24 AT 0031")},
+        {"the byte after D2 and its operand starts an instruction", 0x32, 1, Line("0032 : FF ", "BYTE FF AT 0032")},
         {"a unit the library refuses ends the listing", 0x40, 3, Line("0040 : FF ", "BYTE FF AT 0040")},
         {"past FFFFh the walk goes on at 0000h", 0xFFFF, 2,
          Line("FFFF : 11 ", "BYTE 11 AT FFFF") + Line("0000 : FF ", "BYTE FF AT 0000")},

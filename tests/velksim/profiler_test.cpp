@@ -81,6 +81,28 @@ TEST(VelkProfiler, DesignVerificationTrace) {
     EXPECT_EQ(p.Mode(), kProfilerNone);  // reset at HALT
 }
 
+// The trace names an instruction by the row it ran through: the bit-test jump
+// is F6h/F7h, as the assembler emits it; 87h is an LDX and unnamed.
+TEST(VelkProfiler, TraceNamesTheBitTestJumpAtItsOpcodes) {
+    ScratchFolder folder("velkprof");
+    ScriptedSim s;
+    CoverageProfiler& p = s.sim.Profiler();
+    p.SetMode(kProfilerDv);
+    ASSERT_TRUE(p.OpenDvFile("trace", s.io));
+    p.Enable(s.io);
+    VelkCore& core = s.sim.Core();
+    const uint8_t code[] = {0xF6, 0x31, 0x00, 0x87, 0xE6, 0x20, 0x7F};
+    for (size_t i = 0; i < sizeof code; ++i) core.ProgramMemory()[0x20 + i] = code[i];
+    core.SetPc(0x20);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(core.ExecuteInstruction(), 0);  // the HALT writes the trace
+    const std::string f = ReadFile("trace.QX7");
+    const size_t record = 2 + 26 + 2 + 132;
+    ASSERT_EQ(f.size(), kHeader + 3 * record);
+    EXPECT_EQ(f.substr(kHeader + 4, 6), std::string("\xF6" "BTJ \0", 6));
+    EXPECT_EQ(f[kHeader + 14], 9);  // class: bit test and jump
+    EXPECT_EQ(f.substr(kHeader + record + 4, 6), std::string("\x87\0\0\0\0\0", 6));
+}
+
 TEST(VelkProfiler, MenusAndStatus) {
     ScratchFolder folder("velkprof");
     ScriptedSim s("J\nP\nE\nU\nB\n100\n2\nB\n10000\nD\nQ\nQ\nX\nQ\nS\nP\nQ\nQ\nQ\n");
