@@ -7,7 +7,7 @@
 
 #include "disasm/orvob/orvobdecoder.h"
 #include "disasm/orvon/orvondecoder.h"
-#include "orvob/orvob_cases.h"
+#include "qasm/modules/orvob/orvob_cases.h"
 #include "roundtrip/roundtrip.h"
 #include "sim/orvob/decoder.h"
 #include "sim/orvon/listing_decoder.h"

@@ -15,10 +15,10 @@
 
 #include "disasm/orvod/orvoddecoder.h"
 #include "disasm/velk/velkdecoder.h"
-#include "orvod/orvod_cases.h"
+#include "qasm/modules/orvod/orvod_cases.h"
 #include "roundtrip/roundtrip.h"
 #include "sim/velk/velk_core.h"
-#include "velk/velk_cases.h"
+#include "qasm/modules/velk/velk_cases.h"
 
 namespace roundtrip {
 namespace {
