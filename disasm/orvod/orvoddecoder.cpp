@@ -56,10 +56,19 @@ int directiveExtraBytes(std::uint8_t page, std::uint8_t opcode) {
     return (page == kPageDD ? kDD : kFD)[opcode - kFirstDirective];
 }
 
+// The mnemonic suffix the assembler writes for a directive. The listing shows
+// it: without it the line would assemble to an instruction of other widths.
+const char* directiveSuffix(std::uint8_t page, std::uint8_t opcode) {
+    static constexpr const char* kDD[4] = {".W", ".IB.W", ".IW.W", ".IB"};
+    static constexpr const char* kFD[4] = {".LW", ".IB.LW", ".IW.LW", ".IW"};
+    return (page == kPageDD ? kDD : kFD)[opcode - kFirstDirective];
+}
+
 // Decode state of the current call, module-wide as calls never overlap.
 struct DecodeState {
     const DisasmPattern* row = nullptr;
     int extraBytes = -1;  // -1: no directive
+    const char* suffix = "";  // of the last directive
     unsigned length = 0;
     unsigned operandAt = 0;
     std::uint32_t operand1 = 0;
@@ -121,6 +130,7 @@ bool DecodeOrvoD(const Reader& in, DecodeState& s) {
                 s.operandAt = at + 2;
                 if (s.row != nullptr && b0 != kPageED && b1 >= kFirstDirective && b1 <= kLastDirective) {
                     s.extraBytes = directiveExtraBytes(b0, b1);
+                    s.suffix = directiveSuffix(b0, b1);
                     s.length += 2;
                     at += 2;
                     continue;
@@ -191,7 +201,7 @@ std::uint32_t Disassemble(std::uint32_t* flags, std::uint32_t /*address*/, const
     storeAnswer(flags, g_state.length, isCall(row.mnemonic));
     if (text != nullptr) {
         TextBuilder line;
-        line.put(row.mnemonic);
+        line.put(row.mnemonic).put(g_state.suffix);
         if (row.operand1Format[0] != '\0') {
             line.put(' ');
             printFormat(line, row.operand1Format, g_state.operand1);

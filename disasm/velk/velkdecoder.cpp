@@ -6,6 +6,7 @@
 #include "disasm/common/disasmline.h"
 
 #include <array>
+#include <utility>
 
 namespace disasm::velk {
 namespace {
@@ -19,6 +20,7 @@ enum Kind : std::uint16_t {
     kRelative = 7,
     kJump = 8,
     kBitTestJump = 10,
+    kExtendedLoad = 11,
 };
 
 constexpr std::uint16_t kCall = 0x8000;
@@ -71,7 +73,6 @@ constexpr Table buildTable() {
     t[0x31] = {"SRP", kOneOperand, 0x10};
     t[0x82] = {"LDE", kLoad, 0x10};
     t[0x83] = {"LDEI", kLoad, 0x20};
-    t[0x87] = {nullptr, kBitTestJump, 0};
     t[0x92] = {"LDE", kLoad, 0x40};
     t[0x93] = {"LDEI", kLoad, 0x80};
     t[0xC2] = {"LDC", kLoad, 0x10};
@@ -93,6 +94,15 @@ constexpr Table buildTable() {
     // with an indirect register.
     t[0xF6] = {nullptr, kBitTestJump, 0};
     t[0xF7] = {nullptr, kBitTestJump, 0x1};
+    // The assembler's LDX forms, always three bytes.
+    t[0x84] = {"LDX", kExtendedLoad, 0x1};
+    t[0x85] = {"LDX", kExtendedLoad, 0x2};
+    t[0x94] = {"LDX", kExtendedLoad, 0x4};
+    t[0x95] = {"LDX", kExtendedLoad, 0x8};
+    t[0x86] = {"LDX", kExtendedLoad, 0x10};
+    t[0x96] = {"LDX", kExtendedLoad, 0x20};
+    t[0x87] = {"LDX", kExtendedLoad, 0x40};
+    t[0x97] = {"LDX", kExtendedLoad, 0x80};
     return t;
 }
 
@@ -119,6 +129,7 @@ private:
     unsigned relative(std::uint16_t form);
     unsigned jump(std::uint16_t form);
     unsigned bitTestJump(std::uint16_t form);
+    unsigned extendedLoad(std::uint16_t form);
 
     unsigned hi() const { return b1_ >> 4; }
     unsigned lo() const { return b1_ & 0xF; }
@@ -135,6 +146,8 @@ private:
             hex(b);
         }
     }
+    // A 12-bit register address: the low nibble of b1, then b2.
+    void extended() { out_.put('0').hex(static_cast<std::uint32_t>(lo()) << 8 | b2_, 3).put('h'); }
     void imm(std::uint8_t b) { out_.put("#0").hex(b, 2).put('h'); }
     void da() { out_.number(static_cast<std::uint32_t>(b1_) << 8 | b2_, 4); }
     void rel(std::uint8_t d, unsigned length) {
@@ -174,6 +187,7 @@ unsigned Formatter::format(const DisasmEntry& row) {
     case kRelative: return relative(form);
     case kJump: return jump(form);
     case kBitTestJump: return bitTestJump(form);
+    case kExtendedLoad: return extendedLoad(form);
     default: return 0;
     }
 }
@@ -254,6 +268,32 @@ unsigned Formatter::bitTestJump(std::uint16_t form) {
     out_.put(',');
     rel(b2_, 3);
     return 3;
+}
+
+// LDX: r(hi) with a 12-bit register address, or a pair (b1) holding the
+// address with a register (b2).
+unsigned Formatter::extendedLoad(std::uint16_t form) {
+    switch (form) {
+    case 0x1: r(hi()); out_.put(','); extended(); return 3;
+    case 0x2: out_.put('@'); r(hi()); out_.put(','); extended(); return 3;
+    case 0x4: extended(); out_.put(','); r(hi()); return 3;
+    case 0x8: extended(); out_.put(",@"); r(hi()); return 3;
+    default: break;
+    }
+    TextBuilder pair;
+    std::swap(pair, out_);
+    const bool even = pairOrAddress();
+    std::swap(pair, out_);
+    if (!even) {
+        return 0;
+    }
+    switch (form) {
+    case 0x10: reg(b2_); out_.put(",@").put(pair.str()); return 3;
+    case 0x20: out_.put('@').put(pair.str()).put(','); reg(b2_); return 3;
+    case 0x40: out_.put('@'); reg(b2_); out_.put(",@").put(pair.str()); return 3;
+    case 0x80: out_.put('@').put(pair.str()).put(",@"); reg(b2_); return 3;
+    default: return 0;
+    }
 }
 
 }  // namespace

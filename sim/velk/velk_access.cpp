@@ -68,6 +68,13 @@ uint8_t VelkCore::ReadPhysical(uint32_t physical, bool count) {
     return value;
 }
 
+void VelkCore::WritePhysical(uint32_t physical, uint8_t value) {
+    if (CheckRegisterAddress(physical) != 0) return;
+    regs_[physical] = value;
+    TraceWrite(physical, value);
+    CountRegister(physical, true);
+}
+
 uint8_t VelkCore::ReadRegister(uint16_t logical) {
     if (logical >= 0xE0 && logical <= 0xEF) return ReadWorkingRegister(logical & 0x0F);
     return ReadPhysical((Bank() << 8) + logical, true);

@@ -250,6 +250,7 @@ public:
     uint32_t ExecIncWorking(uint32_t opcode);
     uint32_t ExecLoad(uint32_t opcode);
     uint32_t ExecDataSpace(uint32_t opcode);
+    uint32_t ExecExtended(uint32_t opcode);
     uint32_t ExecTransfer(uint32_t opcode);
     uint32_t ExecJpIrr(uint32_t opcode);
     uint32_t ExecCall(uint32_t opcode);
@@ -268,6 +269,8 @@ private:
     }
     // The register-read path shared by ReadRegister and the Velk stack read.
     uint8_t ReadPhysical(uint32_t physical, bool count);
+    // A store to a physical register address, without bank (LDX).
+    void WritePhysical(uint32_t physical, uint8_t value);
     void TraceRead(uint32_t address, uint8_t value) {
         if (tracing_) TraceReadSlow(address, value);
     }

@@ -91,17 +91,20 @@ void VelkCore::BuildVelkOpcodeTable() {
     set(0x93, &VelkCore::ExecTransfer, kFmtBlockLoadData, 18, 1);
     set(0xC2, &VelkCore::ExecTransfer, kFmtPairLoad, 12, 1);
     set(0xC3, &VelkCore::ExecTransfer, kFmtBlockLoad, 18, 1);
-    set(0xD2, &VelkCore::ExecTransfer, kFmtPairStore, 12, 2);
+    set(0xD2, &VelkCore::ExecTransfer, kFmtPairStore, 12, 1);
     set(0xD3, &VelkCore::ExecTransfer, kFmtBlockStore, 18, 1);
 
-    // Bit test and jump: the row of its own, and the two forms the assembler
-    // emits (working register, register through a working register).
-    set(0x87, &VelkCore::ExecBtj, kFmtNone, 5, 2);
+    // Bit test and jump: the two forms the assembler emits (working register,
+    // register through a working register). 87h is an LDX of the assembler's.
     set(0xF6, &VelkCore::ExecBtj, kFmtNone, 5, 2);
     set(0xF7, &VelkCore::ExecBtj, kFmtNone, 5, 2);
 
     set(0x94, &VelkCore::ExecDataSpace, kFmtNone, 5, 2);
     set(0x96, &VelkCore::ExecDataSpace, kFmtNone, 5, 2);
+    // The other LDX forms the assembler emits: transfers with the 12-bit
+    // register file.
+    for (uint32_t r : {0x84u, 0x85u, 0x86u, 0x87u, 0x95u, 0x97u})
+        set(r, &VelkCore::ExecExtended, kFmtNone, 5, 2);
     set(0xAF, &VelkCore::ExecRet, kFmtNone, 14, 0);
     set(0xBF, &VelkCore::ExecIret, kFmtNone, 16, 0);
     set(0xD4, &VelkCore::ExecCall, kFmtIndirectOne, 20, 1);

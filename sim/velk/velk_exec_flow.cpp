@@ -172,6 +172,36 @@ uint32_t VelkCore::ExecDataSpace(uint32_t opcode) {
     return 0;
 }
 
+// LDX between the current registers and the whole register file. Bytes after
+// the opcode: for 84h, 85h and 95h a working register (bits 7..4) and a 12-bit
+// register address (bits 3..0, then the second byte); for 86h, 87h and 97h a
+// register pair holding the address, then a register.
+uint32_t VelkCore::ExecExtended(uint32_t opcode) {
+    if (!OperandsInRom(2)) return kErrProgramAddress;
+    const uint8_t b = FetchProgramByte(static_cast<uint16_t>(pc_ + 1));
+    const uint8_t x = FetchProgramByte(static_cast<uint16_t>(pc_ + 2));
+    const uint8_t r = b >> 4;
+    const uint32_t extended = (static_cast<uint32_t>(b & 0x0F) << 8) | x;
+    uint32_t paired = 0;
+    if (opcode == 0x86 || opcode == 0x87 || opcode == 0x97) {
+        if (b & 1) return kErrRegisterAddress;
+        paired = (static_cast<uint32_t>(ReadRegister(b)) << 8) | ReadRegister(static_cast<uint16_t>(b + 1));
+    }
+    switch (opcode) {
+    case 0x84: WriteWorkingRegister(r, ReadPhysical(extended, true)); break;
+    case 0x85: WriteRegister(ReadWorkingRegister(r), ReadPhysical(extended, true)); break;
+    case 0x95: WritePhysical(extended, ReadRegister(ReadWorkingRegister(r))); break;
+    case 0x86: WriteRegister(x, ReadPhysical(paired, true)); break;
+    case 0x87: WriteRegister(ReadRegister(x), ReadPhysical(paired, true)); break;
+    case 0x97: WritePhysical(paired, ReadRegister(ReadRegister(x))); break;
+    default: break;
+    }
+    flagsDirty_ = 0;
+    pc_ = static_cast<uint16_t>(pc_ + 3);
+    AddCycles(opcode, 0);
+    return 0;
+}
+
 uint32_t VelkCore::ExecTransfer(uint32_t opcode) {
     const bool external = (opcode & 0xF0) == 0x80 || (opcode & 0xF0) == 0x90;
     if (external && !IsVelk()) {
@@ -365,7 +395,7 @@ uint32_t VelkCore::ExecBtj(uint32_t opcode) {
     const bool branchWhenSet = (b & 0x80) != 0;
     const uint16_t next = static_cast<uint16_t>(pc_ + 3);
     pc_ = (bit == (branchWhenSet ? 1 : 0)) ? static_cast<uint16_t>(next + Signed(displacement)) : next;
-    AddCycles(0x87, 0);
+    AddCycles(0xF6, 0);
     return 0;
 }
 

@@ -74,22 +74,35 @@ TEST_F(VelkTest, EveryOperandKindAndForm) {
         {{0xD4, 0xE4}, 0, 0x1000, 2, L2 | CALL, line("CALL", "@RR4")},
         {{0xD4, 0x20}, 0, 0x1000, 2, L2 | CALL, line("CALL", "@020h")},
         // bit-test jumps: the target counts from the end of the three bytes
-        {{0x87, 0x95, 0x10}, 0, 0x1000, 3, L3, line("BTJNZ", "1,R5,01013h")},
-        {{0x87, 0x25, 0xFD}, 0, 0x1000, 3, L3, line("BTJZ", "2,R5,01000h")},
+        {{0xF6, 0x95, 0x10}, 0, 0x1000, 3, L3, line("BTJNZ", "1,R5,01013h")},
+        {{0xF6, 0x25, 0xFD}, 0, 0x1000, 3, L3, line("BTJZ", "2,R5,01000h")},
         {{0xF6, 0xB2, 0x05}, 0, 0x2000, 3, L3, line("BTJNZ", "3,R2,02008h")},
         {{0xF7, 0x32, 0x00}, 0, 0x2000, 3, L3, line("BTJZ", "3,@R2,02003h")},
+        // LDX: a working register with a 12-bit register address, or a pair
+        // holding the address with a register
+        {{0x84, 0x11, 0x23}, 0, 0x1000, 3, L3, line("LDX", "R1,0123h")},
+        {{0x85, 0x34, 0x56}, 0, 0x1000, 3, L3, line("LDX", "@R3,0456h")},
+        {{0x94, 0x2F, 0xFF}, 0, 0x1000, 3, L3, line("LDX", "0FFFh,R2")},
+        {{0x95, 0x21, 0x23}, 0, 0x1000, 3, L3, line("LDX", "0123h,@R2")},
+        {{0x86, 0xE4, 0xE1}, 0, 0x1000, 3, L3, line("LDX", "R1,@RR4")},
+        {{0x96, 0xE4, 0x20}, 0, 0x1000, 3, L3, line("LDX", "@RR4,020h")},
+        {{0x87, 0xE6, 0x20}, 0, 0x1000, 3, L3, line("LDX", "@020h,@RR6")},
+        {{0x97, 0xE6, 0xE1}, 0, 0x1000, 3, L3, line("LDX", "@RR6,@R1")},
+        {{0x97, 0x20, 0x30}, 0, 0x1000, 3, L3, line("LDX", "@020h,@030h")},
     }, true);
 }
 
 TEST_F(VelkTest, UndecodableBytesAreOneDataByteWithoutCallMark) {
     expectCases(*module_, {
         {{0x0F}, 0, 0x1000, 1, L1, line("DB", "00Fh")},
-        {{0x84, 0x12, 0x34}, 0, 0x1000, 1, L1, line("DB", "084h")},
+        {{0xF2, 0x12, 0x34}, 0, 0x1000, 1, L1, line("DB", "0F2h")},
         {{0xF4}, 0, 0x1000, 1, L1, line("DB", "0F4h")},
         // odd register pairs and odd pair addresses
         {{0x80, 0xE5}, 0, 0x1000, 1, L1, line("DB", "080h")},
         {{0x80, 0x13}, 0, 0x1000, 1, L1, line("DB", "080h")},
         {{0x82, 0x35}, 0, 0x1000, 1, L1, line("DB", "082h")},
+        {{0x86, 0xE5, 0xE1}, 0, 0x1000, 1, L1, line("DB", "086h")},
+        {{0x97, 0x21, 0xE1}, 0, 0x1000, 1, L1, line("DB", "097h")},
         {{0x30, 0xE5}, 0, 0x1000, 1, L1, line("DB", "030h")},
         {{0xD4, 0xE5}, 0, 0x1000, 1, L1, line("DB", "0D4h")},
         {{0xD4, 0x13}, 0x40, 0x1000, 1, 0x40 | L1, line("DB", "0D4h")},
@@ -111,7 +124,7 @@ TEST_F(VelkTest, SweepOverFirstAndSecondBytes) {
     const std::set<std::string> known = {
         "ADC", "ADD", "AND", "BTJNZ", "BTJZ", "CALL", "CCF", "CLR", "COM", "CP", "DA", "DEC", "DECW",
         "DI", "DJNZ", "EI", "HALT", "INC", "INCW", "IRET", "JP", "JR", "LD", "LDC", "LDCI", "LDE",
-        "LDEI", "NOP", "OR", "POP", "PUSH", "RCF", "RET", "RL", "RLC", "RR", "RRC", "SBC", "SCF",
+        "LDEI", "LDX", "NOP", "OR", "POP", "PUSH", "RCF", "RET", "RL", "RLC", "RR", "RRC", "SBC", "SCF",
         "SRA", "SRP", "STOP", "SUB", "SWAP", "TCM", "TM", "WDH", "WDT", "XOR", "DB"};
     std::set<std::string> seen;
     for (unsigned b0 = 0; b0 < 256; ++b0) {

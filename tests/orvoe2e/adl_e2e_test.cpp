@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "orvob/suffix_cases.h"
+#include "qasm/modules/orvob/suffix_cases.h"
 #include "orvoe2e/orvorun.h"
 
 namespace orvoe2e {

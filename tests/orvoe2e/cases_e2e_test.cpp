@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "orvob/orvob_cases.h"
+#include "qasm/modules/orvob/orvob_cases.h"
 #include "orvoe2e/orvorun.h"
 
 namespace orvoe2e {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/orvo_bound_run.h"
-#include "orvob/bytetext.h"
+#include "qasm/modules/orvob/bytetext.h"
 #include "common/asm_messages.h"
 #include "qasm/asmfixture.h"
 #include "qasm/core/module/module.h"

@@ -7,7 +7,7 @@
 
 #include "disasm/orvob/orvobdecoder.h"
 #include "disasm/orvon/orvondecoder.h"
-#include "orvob/orvob_cases.h"
+#include "qasm/modules/orvob/orvob_cases.h"
 #include "roundtrip/roundtrip.h"
 #include "sim/orvob/decoder.h"
 #include "sim/orvon/listing_decoder.h"
@@ -24,7 +24,7 @@ Spellings OrvoSpellings() {
   s.synonyms = {{"IXU", "IXH"}, {"IYU", "IYH"}, {"NV", "PO"}, {"V", "PE"}, {"NS", "P"}, {"S", "M"}};
   s.swappable = {"EX"};
   s.bareParenthesisedNumber = true;
-  s.indexWithoutZero = true;
+  s.indexBases = {"IX", "IY"};
   return s;
 }
 

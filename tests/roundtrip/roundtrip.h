@@ -71,7 +71,7 @@ struct Spellings {
   std::vector<std::pair<std::string, std::string>> synonyms;      // word and the word it stands for
   std::vector<std::string> swappable;                             // mnemonics whose two operands may swap
   bool bareParenthesisedNumber = false;                           // "(5)" as an immediate is "5"
-  bool indexWithoutZero = false;                                  // "(IX)" is "(IX+0)"
+  std::vector<std::string> indexBases;                            // "(IX)" is "(IX+0)" for these bases
 };
 
 inline std::vector<Line> Variants(Line line, const Spellings& s) {
@@ -80,9 +80,9 @@ inline std::vector<Line> Variants(Line line, const Spellings& s) {
       if (Is(t, word.c_str())) t.text = meaning;
     }
   }
-  if (s.indexWithoutZero) {
+  for (const std::string& base : s.indexBases) {
     for (size_t i = 0; i + 1 < line.size(); ++i) {
-      if ((Is(line[i], "IX") || Is(line[i], "IY")) && Is(line[i + 1], ")")) line.insert(line.begin() + static_cast<long>(i) + 1, {true, 0, ""});
+      if (Is(line[i], base.c_str()) && Is(line[i + 1], ")")) line.insert(line.begin() + static_cast<long>(i) + 1, {true, 0, ""});
     }
   }
   std::vector<Line> all = {line};

@@ -21,8 +21,9 @@ struct Token {
 
 inline bool SameNumber(int64_t a, int64_t b) {
   if (a == b) return true;
-  // A negative number written in the source is the field's two's complement in the listing.
-  for (int bits : {8, 16, 24, 32}) {
+  // A negative number written in the source is the field's two's complement in the listing
+  // (12 bits: Velk's extended register addresses).
+  for (int bits : {8, 12, 16, 24, 32}) {
     const int64_t span = int64_t{1} << bits;
     const bool fit = a >= -span / 2 && a < span && b >= -span / 2 && b < span;
     if (fit && ((a - b) % span + span) % span == 0) return true;
