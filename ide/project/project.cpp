@@ -78,7 +78,9 @@ void NrProject::Clear() {
     FreeApplications();
 }
 
-bool NrProject::SetTarget(const std::string& chip, const std::string& family, const std::string& emulator) {
+bool NrProject::SetTarget(const std::string& chipIn, const std::string& familyIn, const std::string& emulatorIn) {
+    // The arguments may be the project's own members, which Clear empties.
+    const std::string chip = chipIn, family = familyIn, emulator = emulatorIn;
     m_target.Clear();
     m_target.chipId = chip;
     m_target.familyName = family;
