@@ -110,8 +110,10 @@ int NrSourceFileNode::ScanIncludes(const std::string& fileIn, const std::vector<
     ScanCache& cache = context.cache ? *context.cache : local;
     auto [it, fresh] = cache.scans.try_emplace(file);
     if (fresh) {
-        std::ifstream in(file, std::ios::binary);
-        it->second.readable = in.is_open() && ppath::FileExists(file);
+        // Only regular files are read: a device or a pipe named as a source has no end.
+        std::ifstream in;
+        if (ppath::IsRegularFile(file)) in.open(file, std::ios::binary);
+        it->second.readable = in.is_open();
         if (it->second.readable) {
             FindIncludeNames(in, context.compatibilityMode, it->second.names);
             if (in.bad()) it->second.readable = false;

@@ -30,6 +30,14 @@ std::string_view SkipLeaders(std::string_view s) {
 }  // namespace
 
 void NrProject::ImportPmf(std::istream& in) {
+    ReadPmf(in);
+    if (m_projectName.empty()) m_projectName = res::LoadString(res::IDS_NONAME);
+    m_workspacePath = m_projectFolder + m_projectName + res::LoadString(res::IDS_WORKSPACE_EXTENSION);
+    m_fileTitle = ppath::FileName(m_workspacePath);
+    WriteWorkspace();
+}
+
+void NrProject::ReadPmf(std::istream& in) {
     std::string line;
     bool fed = false;
     // Reads the values of a list: a value ending in a backslash continues on the next line.
@@ -95,10 +103,6 @@ void NrProject::ImportPmf(std::istream& in) {
                                   [&](int* s, int* stop, const char* t) { linker->ParseOption(s, stop, t, *this); });
         }
     }
-    if (m_projectName.empty()) m_projectName = res::LoadString(res::IDS_NONAME);
-    m_workspacePath = m_projectFolder + m_projectName + res::LoadString(res::IDS_WORKSPACE_EXTENSION);
-    m_fileTitle = ppath::FileName(m_workspacePath);
-    WriteWorkspace();
 }
 
 }  // namespace nwb

@@ -154,6 +154,8 @@ public:
     int ReadWorkspace(const std::string& path, bool debugDefaults);
     bool WriteWorkspace();
     bool WriteSettings();
+    // Fills the project from an older ".pmf" project without writing anything.
+    void ReadPmf(std::istream& in);
     // The linker section's reader, also used for per-device defaults.
     bool ReadLinkerSettings(std::istream& in, bool debugDefaults);
 

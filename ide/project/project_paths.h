@@ -36,6 +36,8 @@ std::string Absolute(std::string_view path, std::string_view folder);
 // Whether a file exists (anything but a folder).
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
+// A regular file: what may be read to its end (not a device or a pipe).
+bool IsRegularFile(const std::string& path);
 // Modification time in nanoseconds; none when the file cannot be queried.
 std::optional<int64_t> ModificationTime(const std::string& path);
 

@@ -625,8 +625,9 @@ int NrProject::ReadWorkspace(const std::string& path, bool debugDefaults) {
     for (auto& w : m_windows) w.open = 0;
     m_projectVersion = 0;
 
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open() || !ppath::FileExists(path)) return -1;
+    std::ifstream in;
+    if (ppath::IsRegularFile(path)) in.open(path, std::ios::binary);
+    if (!in.is_open()) return -1;
     m_workspacePath = path;
     m_fileTitle = ppath::FileName(path);
     m_projectName = ppath::BaseName(path);

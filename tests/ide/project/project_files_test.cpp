@@ -139,6 +139,17 @@ TEST_F(ProjectFilesTest, UnreadableFilesAreListedOnce) {
     EXPECT_EQ(ui_.readErrors.size(), 1u);
 }
 
+TEST_F(ProjectFilesTest, ADeviceNamedAsASourceIsNotRead) {
+    WriteFile(dir() + "a.s", "include \"/dev/zero\"\n");
+    Add("/dev/zero");
+    Add("a.s");
+    project_.UpdateDependencies(false);
+    ASSERT_EQ(ui_.readErrors.size(), 1u);
+    // The include took the device out of the sources; as an include it is unreadable.
+    EXPECT_EQ(ui_.readErrors[0], "NWB can not find or open the following files:\r\r\n/dev/zero");
+    EXPECT_EQ(Node("a.s").includes, std::vector<std::string>{"/dev/zero"});
+}
+
 TEST_F(ProjectFilesTest, WebFilesAndTheirConvertedSources) {
     frame_.chip.WebSupport = 1;
     WriteFile(dir() + "web/page.htm", "");
