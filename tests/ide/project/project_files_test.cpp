@@ -94,6 +94,28 @@ TEST_F(ProjectFilesTest, IncludesAreFoundTransitivelyAndOnce) {
                                                                dir() + "sub/three.inc", dir() + "four.inc"}));
 }
 
+TEST_F(ProjectFilesTest, OneUpdateReadsEachFileOnce) {
+    WriteFile(dir() + "a.s", "include \"x.inc\"\n");
+    WriteFile(dir() + "b.s", "include \"x.inc\"\ninclude \"y.inc\"\n");
+    WriteFile(dir() + "x.inc", "include \"y.inc\"\n");
+    WriteFile(dir() + "y.inc", "");
+    nwb::ScanCache cache;
+    const nwb::ScanContext context{dir(), false, &cache};
+    std::vector<std::string> unreadable;
+    nwb::NrSourceFileNode a, b;
+    a.path = dir() + "a.s";
+    b.path = dir() + "b.s";
+    a.folder = b.folder = dir();
+    a.ScanDependencies({}, unreadable, context);
+    // Once read, a file's includes come from the cache: the changed text is not read again.
+    WriteFile(dir() + "x.inc", "");
+    b.ScanDependencies({}, unreadable, context);
+    EXPECT_EQ(cache.scans.size(), 4u);
+    EXPECT_EQ(a.includes, (std::vector<std::string>{dir() + "x.inc", dir() + "y.inc"}));
+    EXPECT_EQ(b.includes, (std::vector<std::string>{dir() + "x.inc", dir() + "y.inc"}));
+    EXPECT_TRUE(unreadable.empty());
+}
+
 TEST_F(ProjectFilesTest, SearchFoldersFromOptionsAndTheAssembler) {
     WriteFile(dir() + "inc/stdio.h", "");
     WriteFile(dir() + "asm/regs.inc", "");
