@@ -47,7 +47,7 @@ void NrProject::SetDefaults() {
     m_workspacePath.clear();
     m_projectName.clear();
     m_fileTitle.clear();
-    m_projectFolder = kDefaultFolder;
+    m_projectFolder = std::string(kDefaultFolder);
     m_compileNeeded = 0;
     m_linkNeeded = 0;
     m_comPort = kDefaultComPort;
