@@ -238,8 +238,7 @@ bool WorkspaceReader::AskBackup() {
 }
 
 bool WorkspaceReader::ReadName() {
-    return Section([&](const text::KeyLine& k) {
-        if (k.key == wsf::kName) return;  // the name comes from the file name
+    const bool read = Section([&](const text::KeyLine& k) {
         if (k.key == wsf::kType) {
             const std::string_view v = k.value;
             if (v.find(wsf::kTypeApp) != std::string_view::npos)
@@ -253,7 +252,10 @@ bool WorkspaceReader::ReadName() {
         } else if (k.key == wsf::kAppType && k.value == wsf::kAppTypeRtos) {
             p.m_usesKivo = 1;
         }
-    }) && (p.m_projectName = ppath::BaseName(p.m_fileTitle), true);
+        // NAME is passed over: the name comes from the file name.
+    });
+    p.m_projectName = ppath::BaseName(p.m_fileTitle);
+    return read;
 }
 
 bool WorkspaceReader::ReadTarget() {

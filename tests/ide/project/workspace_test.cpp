@@ -24,9 +24,9 @@ std::string Replace(std::string text, const std::string& from, const std::string
 class WorkspaceTest : public ProjectTest {
 public:
     // The full fixture in the scratch folder, its paths made to point there.
-    std::string FullWorkspace() {
-        const std::string path = dir() + "full.nws";
-        WriteFile(path, Replace(ReadText(NV_PROJECT_WORKSPACES "/full.nws"), "@DIR@", nwb::ppath::ToStored(dir())));
+    std::string FullWorkspace(const std::string& name = "full.nws") {
+        const std::string path = dir() + name;
+        WriteFile(path, Replace(ReadText(NV_PROJECT_WORKSPACES "/" + name), "@DIR@", nwb::ppath::ToStored(dir())));
         return path;
     }
     static std::string Section(const std::string& name, const std::string& lines) {
@@ -77,6 +77,22 @@ TEST_F(WorkspaceTest, FullWorkspaceReadsAndWritesBackTheSameBytes) {
         ASSERT_TRUE(project_.WriteWorkspace());
         EXPECT_EQ(Read(path), before);
     }
+}
+
+TEST_F(WorkspaceTest, OrvoBTStartUpRegistersRoundTrip) {
+    const std::string path = FullWorkspace("orvobt.nws");
+    const std::string before = Read(path);
+    ASSERT_EQ(Open(path), 1) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(frame_.orvoBT.rombr, 1);
+    EXPECT_EQ(frame_.orvoBT.ramubr, 254);
+    EXPECT_EQ(frame_.orvoBT.scr, 9);
+    ASSERT_TRUE(project_.WriteWorkspace());
+    EXPECT_EQ(Read(path), before);
+    // PCR is written from the frame but never read back.
+    frame_.orvoBT.pcr = 7;
+    ASSERT_TRUE(project_.WriteWorkspace());
+    ASSERT_EQ(Open(path), 1);
+    EXPECT_EQ(frame_.orvoBT.pcr, 0x80);
 }
 
 // One workspace body, what reading it answers, and what must hold afterwards.
