@@ -1,0 +1,4 @@
+	.include "a.inc"
+#include <b.h>
+#include "inc\\b.h
+ INCLUDE a.inc
