@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QLabel>
 #include <QMdiArea>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QThread>
 #include <chrono>
@@ -18,12 +21,15 @@
 namespace nwb::qt {
 namespace {
 
-// Text applied to the panes per turn of the event loop, so that a flood of
-// build lines never keeps the loop from input and painting for long.
-constexpr size_t kDrainBudget = 256 * 1024;
+// Output is applied in slices of text, for at most a few milliseconds per
+// turn of the event loop, so that a flood of build lines never keeps the loop
+// from input and painting for long; one drain is pending at a time.
+constexpr size_t kDrainSlice = 32 * 1024;
+constexpr qint64 kDrainTurnNs = 8'000'000;
 constexpr int kOutputHeight = 130;
 constexpr int kProjectWidth = 180;
 constexpr int kCaretPaneBlanks = 41;
+constexpr unsigned kDebugToolbar = 59398;
 
 std::vector<platform::ui::UiCommand> CommandRows() {
     std::vector<platform::ui::UiCommand> out;
@@ -65,6 +71,12 @@ int MainWindow::Create() {
         },
         [this](unsigned id) { frame_->OnCommand(id); });
     binder_->Build(CommandRows(), Toolbars(), &CommandIcon);
+    // The four bars share one row; on a screen too narrow for them the Debug
+    // and OTP bars take a second row rather than hide buttons behind a chevron.
+    int toolbarsWidth = 0;
+    for (const auto& t : res::DefaultToolbars()) toolbarsWidth += binder_->Toolbar(t.id)->sizeHint().width();
+    if (QScreen* s = screen(); s && toolbarsWidth > s->availableGeometry().width())
+        insertToolBarBreak(binder_->Toolbar(kDebugToolbar));
     CreateStatusBar();
     CreateDocks();
     return frame_->OnCreate();
@@ -111,7 +123,9 @@ void MainWindow::CreateDocks() {
     outputBar_ = new platform::ui::DockBar(res::IDW_OUTPUT_BAR, tr("Output Window"), QSize(800, kOutputHeight), this);
     outputBar_->setWidget(output_);
     addDockWidget(Qt::BottomDockWidgetArea, outputBar_);
-    frame_->GetOutputBar().Attach(output_, [this] { Post([this] { DrainOutput(); }); });
+    frame_->GetOutputBar().Attach(output_, [this] {
+        if (!drainPending_.exchange(true)) Post([this] { DrainOutput(); });
+    });
     frame_->GetOutputBar().Create();
 
     auto* empty = new QLabel(tr("No Project Open"));
@@ -129,7 +143,13 @@ void MainWindow::CreateDocks() {
 }
 
 void MainWindow::DrainOutput() {
-    if (frame_ && frame_->GetOutputBar().Drain(kDrainBudget)) Post([this] { DrainOutput(); });
+    if (!frame_) return;
+    drainPending_ = false;
+    QElapsedTimer turn;
+    turn.start();
+    bool more = true;
+    while (more && turn.nsecsElapsed() < kDrainTurnNs) more = frame_->GetOutputBar().Drain(kDrainSlice);
+    if (more && !drainPending_.exchange(true)) QTimer::singleShot(0, this, [this] { DrainOutput(); });
 }
 
 QLabel* MainWindow::Pane(unsigned id) const { return findChild<QLabel*>(QString::number(id)); }

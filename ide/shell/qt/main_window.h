@@ -3,6 +3,7 @@
 // first) and serves as its window and its dispatcher.
 #pragma once
 #include <QMainWindow>
+#include <atomic>
 #include <memory>
 
 #include "ide/shell/frame_dispatcher.h"
@@ -69,6 +70,7 @@ private:
     QLabel* connection_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* progressCaption_ = nullptr;
+    std::atomic<bool> drainPending_{false};
 };
 
 }  // namespace nwb::qt

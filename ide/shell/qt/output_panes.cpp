@@ -1,5 +1,6 @@
 #include "ide/shell/qt/output_panes.h"
 
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -15,8 +16,13 @@ constexpr unsigned kClearWindowCommand = 61267;
 }  // namespace
 
 RawCommandPane::RawCommandPane(const QString& title, RawCommandSender send, QWidget* parent)
-    : TextPane(title, parent), send_(std::move(send)) {
-    setReadOnly(false);
+    : QPlainTextEdit(parent), send_(std::move(send)) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(10);
+    setFont(font);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setUndoRedoEnabled(false);
+    setAccessibleName(title);
 }
 
 int RawCommandPane::LastLineStart() const { return document()->lastBlock().position(); }
@@ -52,7 +58,7 @@ void RawCommandPane::keyPressEvent(QKeyEvent* e) {
             return;
         }
     }
-    TextPane::keyPressEvent(e);
+    QPlainTextEdit::keyPressEvent(e);
     ConstrainCaret(textCursor().position());
 }
 
@@ -74,26 +80,34 @@ OutputPanes::OutputPanes(NrOutputBar& bar, RawCommandSender send, QWidget* paren
 void OutputPanes::CreatePane(PaneKind kind, bool writable) {
     const PaneInfo& info = PaneOf(kind);
     QString title = QString::fromLatin1(info.title);
-    platform::ui::TextPane* pane = kind == PaneKind::RawCommand ? new RawCommandPane(title, send_, this)
-                                                                 : new platform::ui::TextPane(title, this);
+    QWidget* pane = nullptr;
+    if (kind == PaneKind::RawCommand) {
+        raw_ = new RawCommandPane(title, send_, this);
+        raw_->setReadOnly(!writable);
+        pane = raw_;
+    } else {
+        auto* text = new platform::ui::TextPane(title, this);
+        panes_[kind] = text;
+        pane = text;
+    }
     pane->setObjectName(QString::number(info.controlId));
-    pane->setReadOnly(!writable);
     pane->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(pane, &QWidget::customContextMenuRequested, this,
             [this, pane](const QPoint& at) { ShowContextMenu(pane, at); });
-    panes_[kind] = pane;
     addTab(pane, title);
 }
 
 void OutputPanes::AppendText(PaneKind kind, const std::string& text) {
-    if (auto* p = Pane(kind)) p->Append(QString::fromStdString(text));
+    if (auto* p = Pane(kind)) p->Append(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void OutputPanes::SetText(PaneKind kind, const std::string& text) {
-    auto* p = Pane(kind);
-    if (!p) return;
-    p->SetAllText(QString::fromStdString(text));
-    if (auto* raw = dynamic_cast<RawCommandPane*>(p)) raw->ConstrainCaret(raw->document()->characterCount());
+    if (kind == PaneKind::RawCommand && raw_) {
+        raw_->setPlainText(QString::fromStdString(text));
+        raw_->ConstrainCaret(raw_->document()->characterCount());
+    } else if (auto* p = Pane(kind)) {
+        p->SetAllText(QString::fromStdString(text));
+    }
 }
 
 void OutputPanes::ShowTab(int index) { setCurrentIndex(index); }
@@ -103,7 +117,7 @@ platform::ui::TextPane* OutputPanes::Pane(PaneKind kind) const {
     return it == panes_.end() ? nullptr : it->second;
 }
 
-void OutputPanes::ShowContextMenu(platform::ui::TextPane* pane, const QPoint& at) {
+void OutputPanes::ShowContextMenu(QWidget* pane, const QPoint& at) {
     QMenu menu(this);
     QAction* copy = menu.addAction(tr("&Copy"));
     copy->setObjectName(QString::number(kCopyCommand));
@@ -115,8 +129,11 @@ void OutputPanes::ShowContextMenu(platform::ui::TextPane* pane, const QPoint& at
         // The pane of the active tab, looked up through the tab list.
         int tab = currentIndex();
         const auto& tabs = bar_.TabList();
-        if (tab >= 0 && tab < static_cast<int>(tabs.size()))
-            if (auto* p = Pane(tabs[static_cast<size_t>(tab)])) p->copy();
+        if (tab >= 0 && tab < static_cast<int>(tabs.size())) {
+            PaneKind kind = tabs[static_cast<size_t>(tab)];
+            if (kind == PaneKind::RawCommand && raw_) raw_->copy();
+            else if (auto* p = Pane(kind)) p->copy();
+        }
     } else if (chosen == clear) {
         bar_.ClearWindow();
     }

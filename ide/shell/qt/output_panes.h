@@ -1,6 +1,7 @@
 // The output window's widgets: the panes in a tab widget, and the Raw
 // Command console whose last line always starts with the prompt.
 #pragma once
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <functional>
 #include <map>
@@ -11,7 +12,8 @@
 
 namespace nwb::qt {
 
-class RawCommandPane : public platform::ui::TextPane {
+// Writable, low in volume: a plain text editor whose keys and clicks are held to the last line.
+class RawCommandPane : public QPlainTextEdit {
 public:
     RawCommandPane(const QString& title, RawCommandSender send, QWidget* parent = nullptr);
     // Keeps the caret on the last line, after the prompt.
@@ -37,13 +39,16 @@ public:
     void SetText(PaneKind kind, const std::string& text) override;
     void ShowTab(int index) override;
 
+    // The read-only panes (null for Raw Command and for panes not made yet).
     platform::ui::TextPane* Pane(PaneKind kind) const;
+    RawCommandPane* RawPane() const { return raw_; }
 
 private:
-    void ShowContextMenu(platform::ui::TextPane* pane, const QPoint& at);
+    void ShowContextMenu(QWidget* pane, const QPoint& at);
     NrOutputBar& bar_;
     RawCommandSender send_;
     std::map<PaneKind, platform::ui::TextPane*> panes_;
+    RawCommandPane* raw_ = nullptr;
 };
 
 }  // namespace nwb::qt

@@ -24,7 +24,8 @@ TEST(Nwb, StartsMaximisedAndExitsOnFileExit) {
     bool maximised = false;
     int status = nwb::RunNwb(1, argv, [&](nwb::qt::MainWindow& w) {
         maximised = w.windowState().testFlag(Qt::WindowMaximized);
-        QTimer::singleShot(0, &w, [&w] {
+        // The maximised size arrives from the window system after the show.
+        QTimer::singleShot(300, &w, [&w] {
             SaveScreenshot(&w, "nwb_started");
             w.Commands().Action(nwb::res::ID_FILE_EXIT)->trigger();
         });

@@ -139,7 +139,7 @@ TEST_F(MainWindowTest, RawCommandConsole) {
     shelltest::FakeConnection link;
     link.reply = {0x06, 0x0A};
     window.Frame().OnCommand(nwb::res::ID_SHOW_RAW_COMMAND);
-    auto* pane = window.Output().Pane(PaneKind::RawCommand);
+    auto* pane = window.Output().RawPane();
     ASSERT_NE(pane, nullptr);
     Tabs()->setCurrentWidget(pane);
     pane->setFocus();
@@ -188,11 +188,11 @@ TEST_F(MainWindowTest, WorkerLinesReachTheBuildPane) {
         for (int i = 0; i < 2000; ++i) window.Frame().OutputBuild("line " + std::to_string(i) + "\r\n");
     });
     worker.join();
-    for (int i = 0; i < 200 && window.Output().Pane(PaneKind::Build)->blockCount() < 2001; ++i)
+    for (int i = 0; i < 200 && window.Output().Pane(PaneKind::Build)->LineCount() < 2001; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     auto* build = window.Output().Pane(PaneKind::Build);
-    ASSERT_EQ(build->blockCount(), 2001);
-    EXPECT_EQ(build->document()->findBlockByNumber(1999).text(), "line 1999");
+    ASSERT_EQ(build->LineCount(), 2001);
+    EXPECT_EQ(build->Line(1999), "line 1999");
     // The end stays in view.
     EXPECT_EQ(build->verticalScrollBar()->value(), build->verticalScrollBar()->maximum());
 }
