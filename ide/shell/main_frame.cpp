@@ -169,6 +169,14 @@ bool CMainFrame::CanCloseWorkspace() {
 }
 
 bool CMainFrame::CanExit() {
+    // While one close waits for the workers, the pumped UI may ask again (a
+    // second Exit); that one is refused rather than nested.
+    if (m_bExiting) return false;
+    struct Guard {
+        bool& flag;
+        explicit Guard(bool& f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(m_bExiting);
     if (IsWorkerRunning(Worker::Otp)) m_nOtpCancel = 1;
     if (!CanCloseWorkspace()) return false;
     if (m_bDebugRun) {

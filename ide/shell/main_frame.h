@@ -161,7 +161,7 @@ private:
     std::atomic<int> m_nStopBuild{0};
     std::atomic<int> m_nOtpCancel{0};
     bool m_bConnected = false;
-    int m_nSimulator = 0;
+    bool m_bExiting = false;
     std::array<int, 2> m_watchWidths{80, 80};
     std::array<WorkerSlot, kWorkerCount> m_workers;
 };

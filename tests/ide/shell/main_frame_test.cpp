@@ -173,6 +173,23 @@ TEST_F(MainFrameTest, CanExitTable) {
     }
 }
 
+// A second Exit arriving while the first waits for a build to stop is refused,
+// and the first one finishes.
+TEST_F(MainFrameTest, ExitAskedAgainWhileWaitingIsRefused) {
+    std::atomic<bool> release{false};
+    frame.StartWorker(Worker::Link, [&] {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    bool nested = true;
+    dispatcher.Post([&] {
+        nested = frame.CanExit();
+        release = true;
+    });
+    EXPECT_TRUE(frame.CanExit());
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(frame.StopBuildFlag(), 1);
+}
+
 TEST_F(MainFrameTest, ProjectThatRefusesToCloseKeepsTheFrame) {
     bool closed = false;
     frame.SetProject(std::make_unique<FakeProject>("/p/", &closed, false));
