@@ -13,6 +13,13 @@ struct Entry {
 
 // Sorted by id for the binary search below.
 constexpr Entry kStrings[] = {
+    {IDS_CARET_LINE, "Ln "},
+    {IDS_CARET_COLUMN, "Col "},
+    {IDS_BUILD_IN_PROGRESS, "Build is in progress. Closing the workspace will stop the build."},
+    {IDS_TOOL_RUNNING_NO_EXIT,
+     "You cannot exit while a tool is running whose output is redirected to the output window.\n"
+     "You must either stop the tool or allow it to finish before exiting."},
+    {IDS_DEBUG_IN_PROGRESS, "Debug session is in progress. Closing the workspace will stop the debug session."},
     {IDS_WORKSPACE_EXTENSION, ".nws"},
     {IDS_FATAL_RUNTIME,
      "Fatal Error detected at run time. The application will be shut down.\n"

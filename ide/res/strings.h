@@ -5,6 +5,11 @@
 namespace nwb::res {
 
 enum StringId : unsigned {
+    IDS_CARET_LINE = 4,
+    IDS_CARET_COLUMN = 5,
+    IDS_BUILD_IN_PROGRESS = 11,
+    IDS_TOOL_RUNNING_NO_EXIT = 12,
+    IDS_DEBUG_IN_PROGRESS = 14,
     IDS_WORKSPACE_EXTENSION = 20,
     IDS_FATAL_RUNTIME = 31,
     IDS_ERR_LOAD_DISASSEMBLY = 33,

@@ -1,0 +1,80 @@
+// The output window under a flood: a worker writes 100,000 build lines of 80
+// characters; measured are the time until the Build pane shows the last one
+// and the longest stretch the event loop spent in one turn (input and paint
+// wait that long at most).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <filesystem>
+#include <thread>
+#include <time.h>
+
+#include "ide/shell/qt/main_window.h"
+#include "ide/shell/qt/output_panes.h"
+#include "ide/shell/qt/qt_ui_services.h"
+
+namespace {
+
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+void BM_BuildLinesFromWorker(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    std::string tmp = (std::filesystem::temp_directory_path() / "nwb-bench.ini").string();
+    platform::ProfileStore profile(tmp);
+    nwb::qt::QtUiServices ui;
+    double maxTurnMs = 0;
+    double maxTurnCpuMs = 0;
+    int longTurns = 0;
+    for (auto _ : state) {
+        nwb::qt::MainWindow window(ui, profile, NV_PROGRAM_FOLDER);
+        window.Create();
+        window.resize(1200, 800);
+        window.show();
+        QCoreApplication::processEvents();
+        auto* pane = window.Output().Pane(nwb::PaneKind::Build);
+        const std::string body(76, 'x');
+        QElapsedTimer clock;
+        clock.start();
+        std::thread worker([&] {
+            char head[8];
+            for (int i = 0; i < lines; ++i) {
+                std::snprintf(head, sizeof head, "%06d", i % 1000000);
+                window.Frame().OutputBuild(std::string(head, 2) + body + "\r\n");
+            }
+        });
+        while (pane->LineCount() <= lines) {
+            QElapsedTimer turn;
+            turn.start();
+            const double cpu0 = ThreadCpuMs();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            double ms = turn.nsecsElapsed() / 1e6;
+            maxTurnMs = std::max(maxTurnMs, ms);
+            maxTurnCpuMs = std::max(maxTurnCpuMs, ThreadCpuMs() - cpu0);
+            if (ms > 50) ++longTurns;
+        }
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        worker.join();
+    }
+    state.counters["max_turn_ms"] = maxTurnMs;
+    state.counters["turns_over_50ms"] = longTurns;
+    // The UI thread's own work in its longest turn; the rest of a long turn is
+    // time the thread was not running (a loaded machine).
+    state.counters["max_turn_cpu_ms"] = maxTurnCpuMs;
+    std::filesystem::remove(tmp);
+}
+BENCHMARK(BM_BuildLinesFromWorker)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}

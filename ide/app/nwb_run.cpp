@@ -1,0 +1,62 @@
+#include "ide/app/nwb_run.h"
+
+#include <QApplication>
+#include <exception>
+#include <filesystem>
+
+#include "ide/project/error.h"
+#include "ide/shell/nwb_app.h"
+#include "ide/shell/qt/main_window.h"
+#include "ide/shell/qt/qt_ui_services.h"
+#include "platform/paths.h"
+#include "platform/profile_store.h"
+
+namespace nwb {
+namespace {
+
+constexpr int kStartFailed = 1;
+
+}  // namespace
+
+int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& onShown) {
+    std::set_terminate(&FatalErrorTerminate);
+    QApplication app(argc, argv);
+    app.setApplicationName("nwb");
+    qt::QtUiServices ui;
+    SetFatalErrorUi(&ui);
+    struct FatalUiReset {
+        ~FatalUiReset() { SetFatalErrorUi(nullptr); }
+    } fatalUiReset;
+
+    platform::ProfileStore profile(platform::ProfileStore::DefaultPath("nwb"));
+    CNwbApp nwbApp(profile);
+    nwbApp.InitProfile();
+
+    const std::string programFolder = platform::folderOfCode(reinterpret_cast<const void*>(&RunNwb));
+    qt::MainWindow window(ui, profile, programFolder);
+    switch (window.Create()) {
+    case CMainFrame::kCreateOk:
+        break;
+    case CMainFrame::kCreateFatal:
+        return CNwbApp::kExitFatal;
+    default:
+        return kStartFailed;
+    }
+
+    // The command line is one path: a workspace opens as a project, anything
+    // else as a source; a failed open is reported by the opener and the start goes on.
+    std::vector<std::string> args;
+    for (const QString& a : QCoreApplication::arguments()) args.push_back(a.toStdString());
+    std::error_code ec;
+    std::string startFolder = std::filesystem::current_path(ec).string();
+    if (auto request = InterpretCommandLine(args, startFolder); request && !request->project)
+        window.Frame().OpenSourceFile(request->path);
+
+    window.showMaximized();
+    if (onShown) onShown(window);
+    int status = app.exec();
+    nwbApp.ExitInstance();
+    return status;
+}
+
+}  // namespace nwb

@@ -1,0 +1,102 @@
+// The main window's commands as data: id, where the command sits in the menu
+// bar, its menu text (with its "&" mnemonic), accelerator and status-bar
+// prompt, and the four default toolbars. The Qt front end builds its actions,
+// menus and toolbars from these tables; the frame decides their states.
+#pragma once
+#include <span>
+
+namespace nwb::res {
+
+// Command ids the frame and the shell refer to by name.
+enum CommandId : unsigned {
+    ID_VIEW_PROJECT = 130,
+    ID_VIEW_OUTPUT = 132,
+    ID_FILE_OPEN_PROJECT = 32772,
+    ID_FILE_SAVE_PROJECT = 32773,
+    ID_FILE_CLOSE_PROJECT = 32774,
+    ID_FILE_SAVE_ALL = 32777,
+    ID_PROJECT_ADD_NEW = 32786,
+    ID_PROJECT_ADD_FILES = 32787,
+    ID_BUILD_COMPILE = 32792,
+    ID_BUILD_BUILD = 32793,
+    ID_BUILD_REBUILD_ALL = 32794,
+    ID_BUILD_UPDATE_DEPENDENCIES = 32795,
+    ID_PROJECT_TARGET = 32796,
+    ID_EDIT_DELETE = 32802,
+    ID_EDIT_FIND_IN_FILES = 32804,
+    ID_TOOLS_OPTIONS = 32824,
+    ID_FILE_NEW_PROJECT = 32829,
+    ID_INACTIVE_ENABLED = 32834,
+    ID_DEBUG_GO_F5 = 32840,
+    ID_HELP_TECHNICAL_SUPPORT = 32845,
+    ID_TOOLS_CUSTOMIZE = 32852,
+    ID_WINDOW_CLOSE_ALL = 32861,
+    ID_BUILD_STOP = 32894,
+    ID_FILE_EXIT = 32897,
+    ID_PROJECT_REMOVE = 32900,
+    ID_CONNECT = 32909,
+    ID_DISCONNECT = 32911,
+    ID_CONNECT_DISABLED = 32912,
+    ID_PROJECT_EMULATOR_CONFIGURATION = 32914,
+    ID_VIEW_REFRESH = 32932,
+    ID_SHOW_RAW_COMMAND = 32993,
+    ID_TOGGLE_COMM_LOG = 32999,
+    ID_PROJECT_SETTINGS = 33003,
+    ID_SHOW_TOOL_PANE = 33024,
+    ID_VIEW_KIVOOSGEN = 33053,
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_SAVE = 57603,
+    ID_FILE_PRINT_SETUP = 57606,
+    ID_FILE_PRINT = 57607,
+    ID_FILE_MRU_FILE1 = 57616,
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_PASTE = 57637,
+    ID_WINDOW_NEW = 57648,
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+    ID_RECENT_PROJECT_FIRST = 65501,
+    ID_RECENT_PROJECT_LAST = 65516,
+};
+
+// Status-bar and bar ids.
+enum ControlId : unsigned {
+    IDW_OUTPUT_BAR = 172,
+    IDW_PROJECT_BAR = 138,
+    ID_INDICATOR_READ = 900,
+    ID_INDICATOR_CARET = 901,
+    ID_INDICATOR_CONNECTION = 59136,
+    ID_INDICATOR_CAPS = 59137,
+    ID_INDICATOR_OVR = 59140,
+    IDW_STATUS_BAR = 59393,
+    IDB_DISCONNECTED = 184,
+    IDB_CONNECTED = 185,
+};
+
+struct CommandRow {
+    unsigned id;
+    // Popup path from the menu bar, popups separated by '|' ("&Build|Start &Debug");
+    // empty for a command reached only by a toolbar, an accelerator or not at all.
+    const char* menu;
+    const char* text;    // menu text or, without a menu, the tool tip
+    const char* accel;   // key sequence in portable text ("Ctrl+Alt+R"), or empty
+    const char* status;  // prompt shown in the status bar, or empty
+    bool separatorBefore;
+};
+
+struct ToolbarDef {
+    unsigned id;
+    const char* title;
+    std::span<const unsigned> buttons;  // 0 is a separator
+};
+
+std::span<const CommandRow> CommandTable();
+std::span<const ToolbarDef> DefaultToolbars();
+// The row of `id`, or null.
+const CommandRow* FindCommand(unsigned id);
+
+// The commands that stay in the table doing nothing; all but 32834 are disabled.
+std::span<const unsigned> InactiveCommands();
+
+}  // namespace nwb::res

@@ -1,0 +1,82 @@
+// What the plain main frame asks of its window and of the pieces that later
+// parts of the IDE fill: the status bar and the dock bars (the Qt main
+// window), the open documents (the source editor), the target connection (the
+// debug commands) and the open project (the project model). Each is the
+// narrowest view the frame needs today.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nwb {
+
+enum class FocusOwner { None, FileView, Other };
+
+class FrameWindow {
+public:
+    virtual ~FrameWindow() = default;
+    // Status bar: each call repaints its pane at once, without running other handlers.
+    virtual void SetConnectionPicture(bool connected) = 0;
+    virtual void SetPaneText(unsigned indicatorId, const std::string& text) = 0;
+    virtual void BeginProgress(const std::string& caption, int lower, int upper) = 0;
+    virtual void SetProgress(int pos) = 0;
+    virtual void EndProgress() = 0;
+    // Dock bars by control id (172 output, 138 project workspace).
+    virtual bool IsBarVisible(unsigned barId) const = 0;
+    virtual void ShowBar(unsigned barId, bool show) = 0;
+    virtual void RepaintBar(unsigned barId) = 0;
+    virtual FocusOwner GetFocusOwner() const = 0;
+    virtual std::string SelectedFileViewPath() const = 0;
+    // Closes the main window (the exit command); the window asks the frame's OnClose first.
+    virtual void CloseWindow() = 0;
+};
+
+// The documents of the one document template, in the order the editor keeps them.
+class DocumentList {
+public:
+    virtual ~DocumentList() = default;
+    virtual int Count() const = 0;
+    virtual std::string PathAt(int index) const = 0;
+    virtual int ActiveIndex() const = 0;  // -1 without an active document
+    virtual bool IsModified(int index) const = 0;
+    virtual bool Save(int index) = 0;
+    // The save-modified question; false when the user refused (Cancel).
+    virtual bool SaveModifiedQuery(int index) = 0;
+    virtual void Close(int index) = 0;
+    // Opens a document; false when it could not be opened (reported by the opener).
+    virtual bool Open(const std::string& path) = 0;
+};
+
+// No editor yet: no documents, and nothing opens.
+class NoDocuments final : public DocumentList {
+public:
+    int Count() const override { return 0; }
+    std::string PathAt(int) const override { return {}; }
+    int ActiveIndex() const override { return -1; }
+    bool IsModified(int) const override { return false; }
+    bool Save(int) override { return false; }
+    bool SaveModifiedQuery(int) override { return true; }
+    void Close(int) override {}
+    bool Open(const std::string&) override { return false; }
+};
+
+// The target connection as the frame's close path and the Raw Command pane use it.
+class FrameConnection {
+public:
+    virtual ~FrameConnection() = default;
+    virtual void SendCommand(int code) = 0;  // waits for the answer, pumping
+    virtual void StopComm() = 0;
+    // Throws NrErrorHandling when the exchange fails.
+    virtual std::vector<uint8_t> SendRaw(const std::vector<uint8_t>& bytes) = 0;
+};
+
+// The open project as the frame uses it until the project model takes its place.
+class FrameProject {
+public:
+    virtual ~FrameProject() = default;
+    virtual std::string GetProjectFolder() const = 0;  // ends in '/'
+    // Saves or drops the project on exit; false when the user cancelled.
+    virtual bool CloseProjectForExit() = 0;
+};
+
+}  // namespace nwb

@@ -1,0 +1,169 @@
+// CMainFrame: the IDE's main frame as a plain class. It owns the device
+// database, the output bar's logic, the project and the worker threads, and
+// answers every main-window command and its update rule. The Qt main window
+// owns exactly one and implements its window, dispatcher and message boxes;
+// tests drive it headless.
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "ide/project/mcu_database.h"
+#include "ide/project/records.h"
+#include "ide/project/ui_services.h"
+#include "ide/shell/frame_dispatcher.h"
+#include "ide/shell/frame_window.h"
+#include "ide/shell/output_bar.h"
+#include "platform/profile_store.h"
+
+namespace nwb {
+
+// The frame's long-running workers; each keeps its thread while it runs.
+enum class Worker { CompileProject, Link, CompileOne, Library, Find, Watch, Otp };
+inline constexpr size_t kWorkerCount = 7;
+
+struct CommandState {
+    bool enabled = false;
+    bool checked = false;
+};
+
+class CMainFrame {
+public:
+    // OnCreate's answers.
+    static constexpr int kCreateOk = 0;
+    static constexpr int kCreateFailed = -1;  // no window; the program ends
+    static constexpr int kCreateFatal = -2;   // an exception escaped; string 31 was shown
+
+    CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::ProfileStore& profile,
+               std::string programFolder);
+    ~CMainFrame();
+    CMainFrame(const CMainFrame&) = delete;
+    CMainFrame& operator=(const CMainFrame&) = delete;
+
+    // ---- wiring (UI thread, before OnCreate) ----
+    void AttachWindow(FrameWindow* window) { m_window = window; }
+    void SetDocuments(DocumentList* documents) { m_documents = documents ? documents : &m_noDocuments; }
+    void SetConnection(FrameConnection* connection) { m_connection = connection; }
+    // Replaces the database-engine check (tests make it fail).
+    void SetEngineCheck(std::function<bool()> check) { m_engineCheck = std::move(check); }
+
+    // The database steps of window creation: the path beside the program, the
+    // engine check (61321 and kCreateFailed), Init and the format versions
+    // (a failure is shown and the start goes on, the versions staying 0).
+    int OnCreate();
+    // WM_CLOSE: false keeps the frame open.
+    bool OnClose();
+    bool CanExit();
+    void OnExit();
+
+    // ---- accessors ----
+    NrMcuDatabase& GetMcuDatabase() { return m_database; }
+    const int32_t (&GetProjectFormatVersions() const)[2] { return m_nFormatVersions; }
+    CHIPINFO& GetChipInfo() { return m_chip; }
+    int HasWebSupport() const { return m_chip.WebSupport; }
+    NrOutputBar& GetOutputBar() { return m_outputBar; }
+    UiServices& GetUi() { return m_ui; }
+    FrameDispatcher& GetDispatcher() { return m_dispatcher; }
+    const std::string& GetProgramFolder() const { return m_programFolder; }
+
+    // The project: the frame is its one owner.
+    void SetProject(std::unique_ptr<FrameProject> project);
+    bool IsProjectOpen() const { return m_bProjectOpen; }
+    std::string GetProjectFolder() const;
+
+    void MakeAbsolutePath(std::string& path) const;
+    static void CombinePath(std::string& name, const std::string& folder);
+    void GetCurrentFilePath(std::string& path) const;
+    void GetActiveDocumentPath(std::string& path) const;
+    bool SaveModifiedDocuments();
+    bool CloseAllDocuments();
+    bool OpenSourceFile(std::string& path);
+
+    // ---- output accessors (any thread) ----
+    void OutputBuild(const std::string& text) { m_outputBar.AppendBuild(text); }
+    void ClearBuildOutput() { m_outputBar.ClearBuild(); }
+    void OutputDebug(const std::string& text) { m_outputBar.AppendDebug(text); }
+    void ClearDebugOutput();
+    void OutputFind(const std::string& text) { m_outputBar.AppendFind(text); }
+    void ClearFindOutput() { m_outputBar.ClearFind(); }
+    void OutputOTP(const std::string& text) { m_outputBar.AppendOTP(text); }
+    void OutputToolText(const std::string& text) { m_outputBar.AppendTool(text); }
+    // The Raw Command pane's exchange: throws NrErrorHandling (37) without a connection.
+    std::vector<uint8_t> SendRawCommand(const std::vector<uint8_t>& bytes);
+
+    // ---- status bar ----
+    void UpdateConnectionIndicator();
+    void SetCaretPositionPane(int column, int line, bool show);
+    void BeginProgress(const std::string& caption, int lower, int upper);
+    void SetProgress(int pos);
+    void EndProgress();
+
+    // ---- commands ----
+    CommandState QueryCommand(unsigned id) const;
+    // Runs command `id`; false when the frame has no handler for it.
+    bool OnCommand(unsigned id);
+
+    // ---- state the debug and build commands keep here ----
+    bool IsConnected() const { return m_bConnected; }
+    void SetConnected(bool connected) { m_bConnected = connected; }
+    bool IsDebugSession() const { return m_bDebugSession; }
+    void SetDebugSession(bool on) { m_bDebugSession = on; }
+    bool IsDebugRun() const { return m_bDebugRun; }
+    void SetDebugRun(bool on) { m_bDebugRun = on; }
+    std::atomic<int>& StopBuildFlag() { return m_nStopBuild; }
+    std::atomic<int>& OtpCancelFlag() { return m_nOtpCancel; }
+
+    // ---- workers ----
+    // Starts `body` on the worker's slot (which must be free). The slot counts
+    // as running until the body returns.
+    void StartWorker(Worker which, std::function<void()> body);
+    bool IsWorkerRunning(Worker which) const;
+    bool IsBuildRunning() const;
+    // UI thread: pumps the dispatcher until none of the workers runs, then joins them.
+    void WaitForWorkers(std::initializer_list<Worker> which);
+
+    int GetWatchColumnWidth(int index) const { return m_watchWidths[static_cast<size_t>(index)]; }
+    void SetWatchColumnWidth(int index, int width) { m_watchWidths[static_cast<size_t>(index)] = width; }
+
+private:
+    struct WorkerSlot {
+        std::thread thread;
+        std::atomic<bool> running{false};
+    };
+    bool CanCloseWorkspace();
+    void LoadWatchColumnWidths();
+    void SaveWatchColumnWidths();
+    void JoinFinished(WorkerSlot& slot);
+
+    UiServices& m_ui;
+    FrameDispatcher& m_dispatcher;
+    platform::ProfileStore& m_profile;
+    std::string m_programFolder;
+    FrameWindow* m_window = nullptr;
+    NoDocuments m_noDocuments;
+    DocumentList* m_documents = &m_noDocuments;
+    FrameConnection* m_connection = nullptr;
+    std::function<bool()> m_engineCheck;
+
+    NrOutputBar m_outputBar;
+    std::unique_ptr<FrameProject> m_project;
+    bool m_bProjectOpen = false;
+    bool m_bDebugSession = false;
+    bool m_bDebugRun = false;
+    bool m_bLinkReady = false;
+    int32_t m_nFormatVersions[2] = {0, 0};
+    NrMcuDatabase m_database;
+    CHIPINFO m_chip;
+    std::atomic<int> m_nStopBuild{0};
+    std::atomic<int> m_nOtpCancel{0};
+    bool m_bConnected = false;
+    bool m_bExiting = false;
+    std::array<int, 2> m_watchWidths{80, 80};
+    std::array<WorkerSlot, kWorkerCount> m_workers;
+};
+
+}  // namespace nwb

@@ -1,0 +1,82 @@
+// CNwbApp: the application's start-up and shut-down logic, free of any
+// window: the editor profile defaults written at every start, the recent
+// project and file lists, and the command-line rule. The Qt program runs
+// these steps around its main window.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ide/shell/frame_window.h"
+#include "platform/profile_store.h"
+
+namespace nwb {
+
+// A most-recently-used list kept in one profile section, entries named by a
+// "%d" format numbered from 1, newest first.
+class RecentFileList {
+public:
+    RecentFileList(std::string section, std::string entryFormat, size_t size);
+    void Load(const platform::ProfileStore& profile);
+    void Save(platform::ProfileStore& profile) const;
+    // Puts the path at the top (moving it when present), dropping the oldest beyond the size.
+    void Add(const std::string& path);
+    void Remove(size_t index);
+    const std::vector<std::string>& Entries() const { return m_entries; }
+
+private:
+    std::string EntryName(size_t index) const;
+    std::string m_section, m_format;
+    size_t m_size;
+    std::vector<std::string> m_entries;
+};
+
+// What the command line asks for: one path, a project (".nws") or a source.
+struct StartRequest {
+    std::string path;
+    bool project;
+};
+// argv[1..] joined with blanks is the one path; a leading double quote drops
+// the first and the last character; no extension gets ".nws"; a relative path
+// is taken against `startFolder`. Nothing when the line is empty.
+std::optional<StartRequest> InterpretCommandLine(const std::vector<std::string>& args, const std::string& startFolder);
+
+// The editor sections' values written at every start (the user's "Chroma"
+// and "TreatHFileAsASM" choices survive).
+void WriteEditorDefaults(platform::ProfileStore& profile);
+
+class CNwbApp {
+public:
+    static constexpr size_t kRecentCount = 4;
+    static constexpr int kExitFatal = 255;  // string 31 was shown
+
+    explicit CNwbApp(platform::ProfileStore& profile);
+
+    // Start-up steps 5 to 7: editor defaults, the recent-file list, the recent-project list.
+    void InitProfile();
+    // Saves the recent lists; the program's exit status.
+    int ExitInstance();
+
+    void LoadProjectMruList(size_t size);
+    void SaveProjectMruList();
+    void AddToRecentProjectList(const std::string& path);
+    RecentFileList* GetRecentProjects() { return m_projects.get(); }
+    RecentFileList& GetRecentFiles() { return m_files; }
+
+    // A user-driven open: the document joins the recent files when it opened.
+    bool OpenDocumentFileAddMRU(DocumentList& documents, const std::string& path);
+    // Recent-file entry `id` (57616 up): opened and moved to the top, or removed when it cannot be opened.
+    bool OnOpenRecentFile(unsigned id, DocumentList& documents);
+
+    const std::string& GetSearchText() const { return m_searchText; }
+    void SetSearchText(const std::string& text) { m_searchText = text; }
+
+private:
+    platform::ProfileStore& m_profile;
+    std::unique_ptr<RecentFileList> m_projects;
+    RecentFileList m_files;
+    std::string m_searchText;
+};
+
+}  // namespace nwb

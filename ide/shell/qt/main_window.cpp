@@ -1,0 +1,235 @@
+#include "ide/shell/qt/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QLabel>
+#include <QMdiArea>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QThread>
+#include <chrono>
+#include <thread>
+
+#include "ide/res/commands.h"
+#include "ide/shell/qt/icons.h"
+#include "ide/shell/qt/output_panes.h"
+#include "platform/ui/dock_bar.h"
+
+namespace nwb::qt {
+namespace {
+
+// Output is applied in slices of text, for at most a few milliseconds per
+// turn of the event loop, so that a flood of build lines never keeps the loop
+// from input and painting for long; one drain is pending at a time.
+constexpr size_t kDrainSlice = 32 * 1024;
+constexpr qint64 kDrainTurnNs = 8'000'000;
+constexpr int kOutputHeight = 130;
+constexpr int kProjectWidth = 180;
+constexpr int kCaretPaneBlanks = 41;
+constexpr unsigned kDebugToolbar = 59398;
+
+std::vector<platform::ui::UiCommand> CommandRows() {
+    std::vector<platform::ui::UiCommand> out;
+    for (const auto& r : res::CommandTable())
+        out.push_back({r.id, r.menu, r.text, r.accel, r.status, r.separatorBefore});
+    return out;
+}
+
+std::vector<platform::ui::UiToolbar> Toolbars() {
+    std::vector<platform::ui::UiToolbar> out;
+    for (const auto& t : res::DefaultToolbars())
+        out.push_back({t.id, t.title, std::vector<unsigned>(t.buttons.begin(), t.buttons.end())});
+    return out;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(UiServices& ui, platform::ProfileStore& profile, const std::string& programFolder)
+    : frame_(std::make_unique<CMainFrame>(ui, *this, profile, programFolder)) {
+    setObjectName("CMainFrame");
+    setWindowTitle("Norvane Workbench");
+    frame_->AttachWindow(this);
+}
+
+MainWindow::~MainWindow() {
+    // The frame goes first: its workers end and its bars detach while the widgets still exist.
+    frame_.reset();
+}
+
+int MainWindow::Create() {
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName("59648");
+    setCentralWidget(mdi_);
+    binder_ = std::make_unique<platform::ui::CommandBinder>(
+        this,
+        [this](unsigned id) {
+            CommandState s = frame_->QueryCommand(id);
+            return platform::ui::UiCommandState{s.enabled, s.checked};
+        },
+        [this](unsigned id) { frame_->OnCommand(id); });
+    binder_->Build(CommandRows(), Toolbars(), &CommandIcon);
+    // The four bars share one row; on a screen too narrow for them the Debug
+    // and OTP bars take a second row rather than hide buttons behind a chevron.
+    int toolbarsWidth = 0;
+    for (const auto& t : res::DefaultToolbars()) toolbarsWidth += binder_->Toolbar(t.id)->sizeHint().width();
+    if (QScreen* s = screen(); s && toolbarsWidth > s->availableGeometry().width())
+        insertToolBarBreak(binder_->Toolbar(kDebugToolbar));
+    CreateStatusBar();
+    CreateDocks();
+    return frame_->OnCreate();
+}
+
+void MainWindow::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QString::number(res::IDW_STATUS_BAR));
+    progressCaption_ = new QLabel(this);
+    progress_ = new QProgressBar(this);
+    progress_->setMaximumWidth(160);
+    progress_->setMaximumHeight(bar->fontMetrics().height() + 4);
+    progressCaption_->hide();
+    progress_->hide();
+    bar->addWidget(progressCaption_);
+    bar->addWidget(progress_);
+
+    connection_ = new QLabel(this);
+    connection_->setObjectName(QString::number(res::ID_INDICATOR_CONNECTION));
+    bar->addPermanentWidget(connection_);
+    SetConnectionPicture(false);
+
+    auto pane = [&](unsigned id, int width) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QString::number(id));
+        l->setMinimumWidth(width);
+        l->setFrameShape(QFrame::StyledPanel);
+        l->setFrameShadow(QFrame::Sunken);
+        bar->addPermanentWidget(l);
+        return l;
+    };
+    const QFontMetrics fm = bar->fontMetrics();
+    pane(res::ID_INDICATOR_CARET, fm.horizontalAdvance(QString(kCaretPaneBlanks, ' ')))->setAccessibleName("Caret position");
+    // No Caps Lock state comes from the window system here: the CAP pane stays empty.
+    pane(res::ID_INDICATOR_CAPS, fm.horizontalAdvance("CAP") + 8)->setAccessibleName("CAP");
+    pane(res::ID_INDICATOR_OVR, fm.horizontalAdvance("OVR") + 8)->setAccessibleName("OVR");
+    pane(res::ID_INDICATOR_READ, fm.horizontalAdvance("READ") + 8)->setAccessibleName("READ");
+    bar->showMessage(tr("Ready"));
+}
+
+void MainWindow::CreateDocks() {
+    output_ = new OutputPanes(frame_->GetOutputBar(),
+                              [this](const std::vector<uint8_t>& b) { return frame_->SendRawCommand(b); });
+    outputBar_ = new platform::ui::DockBar(res::IDW_OUTPUT_BAR, tr("Output Window"), QSize(800, kOutputHeight), this);
+    outputBar_->setWidget(output_);
+    addDockWidget(Qt::BottomDockWidgetArea, outputBar_);
+    frame_->GetOutputBar().Attach(output_, [this] {
+        if (!drainPending_.exchange(true)) Post([this] { DrainOutput(); });
+    });
+    frame_->GetOutputBar().Create();
+
+    auto* empty = new QLabel(tr("No Project Open"));
+    empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    empty->setMargin(8);
+    empty->setObjectName("FileView");
+    projectBar_ = new platform::ui::DockBar(res::IDW_PROJECT_BAR, tr("Project Workspace"), QSize(kProjectWidth, 400), this);
+    projectBar_->setWidget(empty);
+    addDockWidget(Qt::LeftDockWidgetArea, projectBar_);
+    // The bottom bar spans the width; the left bar sits above it.
+    setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
+    setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
+    resizeDocks({outputBar_}, {kOutputHeight}, Qt::Vertical);
+    resizeDocks({projectBar_}, {kProjectWidth}, Qt::Horizontal);
+}
+
+void MainWindow::DrainOutput() {
+    if (!frame_) return;
+    drainPending_ = false;
+    QElapsedTimer turn;
+    turn.start();
+    bool more = true;
+    while (more && turn.nsecsElapsed() < kDrainTurnNs) more = frame_->GetOutputBar().Drain(kDrainSlice);
+    if (more && !drainPending_.exchange(true)) QTimer::singleShot(0, this, [this] { DrainOutput(); });
+}
+
+QLabel* MainWindow::Pane(unsigned id) const { return findChild<QLabel*>(QString::number(id)); }
+
+platform::ui::DockBar* MainWindow::Bar(unsigned id) const {
+    return id == res::IDW_OUTPUT_BAR ? outputBar_ : id == res::IDW_PROJECT_BAR ? projectBar_ : nullptr;
+}
+
+void MainWindow::SetConnectionPicture(bool connected) {
+    if (!connection_) return;
+    connection_->setPixmap(ConnectionPicture(connected));
+    QString text = connected ? tr("Connected") : tr("Not connected");
+    connection_->setAccessibleName(text);
+    connection_->setToolTip(text);
+    connection_->repaint();
+}
+
+void MainWindow::SetPaneText(unsigned indicatorId, const std::string& text) {
+    if (QLabel* l = Pane(indicatorId)) {
+        l->setText(QString::fromStdString(text));
+        l->repaint();
+    }
+}
+
+void MainWindow::BeginProgress(const std::string& caption, int lower, int upper) {
+    progressCaption_->setText(QString::fromStdString(caption));
+    progress_->setRange(lower, upper);
+    progress_->setValue(lower);
+    progressCaption_->show();
+    progress_->show();
+    statusBar()->repaint();
+}
+
+void MainWindow::SetProgress(int pos) {
+    progress_->setValue(pos);
+    progress_->repaint();
+}
+
+void MainWindow::EndProgress() {
+    progressCaption_->hide();
+    progress_->hide();
+}
+
+bool MainWindow::IsBarVisible(unsigned barId) const {
+    auto* b = Bar(barId);
+    return b && b->isVisible();
+}
+
+void MainWindow::ShowBar(unsigned barId, bool show) {
+    if (auto* b = Bar(barId)) b->setVisible(show);
+}
+
+void MainWindow::RepaintBar(unsigned barId) {
+    if (auto* b = Bar(barId)) b->update();
+}
+
+FocusOwner MainWindow::GetFocusOwner() const {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isActiveWindow()) return FocusOwner::None;
+    if (projectBar_ && projectBar_->isAncestorOf(focus)) return FocusOwner::FileView;
+    return FocusOwner::Other;
+}
+
+void MainWindow::CloseWindow() { close(); }
+
+void MainWindow::Post(std::function<void()> task) {
+    QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+}
+
+bool MainWindow::Pump(int waitMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (waitMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(waitMs, 5)));
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    if (frame_->OnClose())
+        e->accept();
+    else
+        e->ignore();
+}
+
+}  // namespace nwb::qt

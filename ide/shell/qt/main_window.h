@@ -1,0 +1,76 @@
+// The IDE's main window: menus, toolbars, status bar, the output and project
+// docks around an MDI area. It owns the one CMainFrame (made first, destroyed
+// first) and serves as its window and its dispatcher.
+#pragma once
+#include <QMainWindow>
+#include <atomic>
+#include <memory>
+
+#include "ide/shell/frame_dispatcher.h"
+#include "ide/shell/frame_window.h"
+#include "ide/shell/main_frame.h"
+#include "platform/ui/command_binder.h"
+
+class QLabel;
+class QMdiArea;
+class QProgressBar;
+
+namespace platform::ui {
+class DockBar;
+}
+
+namespace nwb::qt {
+
+class OutputPanes;
+
+class MainWindow : public QMainWindow, public FrameWindow, public FrameDispatcher {
+public:
+    MainWindow(UiServices& ui, platform::ProfileStore& profile, const std::string& programFolder);
+    ~MainWindow() override;
+
+    // Window creation, then the frame's OnCreate; its answer.
+    int Create();
+    CMainFrame& Frame() { return *frame_; }
+    platform::ui::CommandBinder& Commands() { return *binder_; }
+    OutputPanes& Output() { return *output_; }
+
+    // FrameWindow
+    void SetConnectionPicture(bool connected) override;
+    void SetPaneText(unsigned indicatorId, const std::string& text) override;
+    void BeginProgress(const std::string& caption, int lower, int upper) override;
+    void SetProgress(int pos) override;
+    void EndProgress() override;
+    bool IsBarVisible(unsigned barId) const override;
+    void ShowBar(unsigned barId, bool show) override;
+    void RepaintBar(unsigned barId) override;
+    FocusOwner GetFocusOwner() const override;
+    std::string SelectedFileViewPath() const override { return {}; }
+    void CloseWindow() override;
+
+    // FrameDispatcher
+    void Post(std::function<void()> task) override;
+    bool Pump(int waitMs) override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void CreateStatusBar();
+    void CreateDocks();
+    void DrainOutput();
+    QLabel* Pane(unsigned id) const;
+    platform::ui::DockBar* Bar(unsigned id) const;
+
+    std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<platform::ui::CommandBinder> binder_;
+    QMdiArea* mdi_ = nullptr;
+    OutputPanes* output_ = nullptr;
+    platform::ui::DockBar* outputBar_ = nullptr;
+    platform::ui::DockBar* projectBar_ = nullptr;
+    QLabel* connection_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QLabel* progressCaption_ = nullptr;
+    std::atomic<bool> drainPending_{false};
+};
+
+}  // namespace nwb::qt

@@ -1,0 +1,23 @@
+#include "ide/shell/qt/qt_ui_services.h"
+
+#include <QApplication>
+#include <QThread>
+
+#include "platform/ui/message_box.h"
+
+namespace nwb::qt {
+
+MsgAnswer QtUiServices::MessageBox(const std::string& text, MsgIcon icon, MsgButtons buttons) {
+    using namespace platform::ui;
+    auto show = [&] {
+        BoxAnswer a = ShowMessageBox(QApplication::activeWindow(), caption_, QString::fromStdString(text),
+                                     static_cast<BoxIcon>(icon), static_cast<BoxButtons>(buttons));
+        return static_cast<MsgAnswer>(a);
+    };
+    if (!qApp || QThread::currentThread() == qApp->thread()) return show();
+    MsgAnswer answer = MsgAnswer::Cancel;
+    QMetaObject::invokeMethod(qApp, [&] { answer = show(); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+}  // namespace nwb::qt

@@ -1,0 +1,31 @@
+#include "ide/shell/split_path.h"
+
+namespace nwb {
+
+void CSplitPath::Split(const std::string& path) {
+    m_drive.clear();
+    std::string rest = path;
+    if (HasDrive(rest)) {
+        m_drive = "/";
+        rest.erase(0, 1);
+    }
+    size_t slash = rest.rfind('/');
+    m_dir = slash == std::string::npos ? "" : rest.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? rest : rest.substr(slash + 1);
+    size_t dot = name.rfind('.');
+    m_fname = dot == std::string::npos ? name : name.substr(0, dot);
+    m_ext = dot == std::string::npos ? "" : name.substr(dot);
+}
+
+bool HasDrive(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+void MakeAbsolutePath(std::string& path, const std::string& folder) {
+    if (!HasDrive(path)) path = folder + path;
+}
+
+void CombinePath(std::string& name, const std::string& folder) {
+    if (folder.empty()) return;
+    name = folder + (folder.back() == '/' ? "" : "/") + name;
+}
+
+}  // namespace nwb

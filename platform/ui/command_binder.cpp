@@ -1,0 +1,123 @@
+#include "platform/ui/command_binder.h"
+
+#include <QMenuBar>
+
+namespace platform::ui {
+namespace {
+
+QString Plain(const std::string& text) {
+    QString s = QString::fromStdString(text);
+    s.remove('&');
+    return s;
+}
+
+}  // namespace
+
+CommandBinder::CommandBinder(QMainWindow* window, Query query, Run run)
+    : window_(window), query_(std::move(query)), run_(std::move(run)), idle_(window) {
+    idle_.setInterval(250);
+    QObject::connect(&idle_, &QTimer::timeout, window_, [this] { UpdateAll(); });
+}
+
+QMenu* CommandBinder::MenuFor(const std::string& path) {
+    if (auto it = menus_.find(path); it != menus_.end()) return it->second;
+    size_t bar = path.rfind('|');
+    QMenu* menu = nullptr;
+    QString title = QString::fromStdString(bar == std::string::npos ? path : path.substr(bar + 1));
+    if (bar == std::string::npos) {
+        menu = window_->menuBar()->addMenu(title);
+    } else {
+        menu = MenuFor(path.substr(0, bar))->addMenu(title);
+    }
+    menu->setObjectName(QString::fromStdString(path));
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
+        for (QAction* a : menu->actions())
+            if (!a->menu() && !a->isSeparator()) Update(a);
+    });
+    menus_[path] = menu;
+    return menu;
+}
+
+void CommandBinder::Build(const std::vector<UiCommand>& commands, const std::vector<UiToolbar>& toolbars,
+                          const IconFor& icons) {
+    for (const auto& c : commands) {
+        auto* action = new QAction(QString::fromStdString(c.text), window_);
+        action->setObjectName(QString::number(c.id));
+        action->setData(c.id);
+        if (!c.accel.empty()) {
+            action->setShortcut(QKeySequence(QString::fromStdString(c.accel), QKeySequence::PortableText));
+            action->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        QString status = QString::fromStdString(c.status);
+        QString prompt = status.section('\n', 0, 0);
+        QString tip = status.contains('\n') ? status.section('\n', 1) : Plain(c.text);
+        action->setStatusTip(prompt);
+        action->setToolTip(tip.isEmpty() ? QString::number(c.id) : tip);
+        if (icons) action->setIcon(icons(c.id));
+        // Menus carry the texts; the icons belong to the toolbars.
+        action->setIconVisibleInMenu(false);
+        action->setEnabled(false);
+        const unsigned id = c.id;
+        QObject::connect(action, &QAction::triggered, window_, [this, id, action] {
+            // A shortcut fires only for an enabled action; ask again, the state may have moved on.
+            Update(action);
+            if (action->isEnabled()) run_(id);
+        });
+        // Without a menu, the window holds the action so that its accelerator works.
+        if (c.menuPath.empty()) {
+            window_->addAction(action);
+        } else {
+            QMenu* menu = MenuFor(c.menuPath);
+            if (c.separatorBefore && !menu->actions().isEmpty()) menu->addSeparator();
+            menu->addAction(action);
+        }
+        actions_[c.id] = action;
+    }
+    for (const auto& t : toolbars) {
+        auto* bar = new QToolBar(QString::fromStdString(t.title), window_);
+        bar->setObjectName(QString::number(t.id));
+        bar->setAllowedAreas(Qt::AllToolBarAreas);
+        bar->setIconSize(QSize(20, 20));
+        for (unsigned id : t.buttons) {
+            if (id == 0) {
+                bar->addSeparator();
+            } else if (QAction* a = Action(id)) {
+                bar->addAction(a);
+            }
+        }
+        window_->addToolBar(Qt::TopToolBarArea, bar);
+        toolbars_[t.id] = bar;
+    }
+    UpdateAll();
+    idle_.start();
+}
+
+QAction* CommandBinder::Action(unsigned id) const {
+    auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QToolBar* CommandBinder::Toolbar(unsigned id) const {
+    auto it = toolbars_.find(id);
+    return it == toolbars_.end() ? nullptr : it->second;
+}
+
+QMenu* CommandBinder::Menu(const std::string& path) const {
+    auto it = menus_.find(path);
+    return it == menus_.end() ? nullptr : it->second;
+}
+
+void CommandBinder::Update(QAction* action) {
+    UiCommandState s = query_(action->data().toUInt());
+    action->setEnabled(s.enabled);
+    if (s.checked != action->isChecked() || action->isCheckable() != s.checked) {
+        action->setCheckable(s.checked || action->isCheckable());
+        action->setChecked(s.checked);
+    }
+}
+
+void CommandBinder::UpdateAll() {
+    for (auto& [id, action] : actions_) Update(action);
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,68 @@
+// Builds a main window's actions, menus and toolbars from command tables and
+// keeps their enabled and checked states current: a menu asks just before it
+// opens, and an idle timer refreshes the toolbar buttons and accelerators.
+#pragma once
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+
+struct UiCommand {
+    unsigned id;
+    std::string menuPath;  // popups separated by '|'; empty: no menu
+    std::string text;      // with its '&' mnemonic
+    std::string accel;     // portable key text ("Ctrl+Alt+R") or empty
+    std::string status;    // "prompt\ntool tip" or "prompt" or empty
+    bool separatorBefore;
+};
+
+struct UiToolbar {
+    unsigned id;
+    std::string title;
+    std::vector<unsigned> buttons;  // 0 is a separator
+};
+
+struct UiCommandState {
+    bool enabled = false;
+    bool checked = false;
+};
+
+class CommandBinder {
+public:
+    using Query = std::function<UiCommandState(unsigned)>;
+    using Run = std::function<void(unsigned)>;
+    using IconFor = std::function<QIcon(unsigned)>;
+
+    CommandBinder(QMainWindow* window, Query query, Run run);
+
+    // One action per command (object name = its id), the menu bar from the
+    // menu paths, one toolbar per table (object name = its id) docked at the top.
+    void Build(const std::vector<UiCommand>& commands, const std::vector<UiToolbar>& toolbars, const IconFor& icons);
+    QAction* Action(unsigned id) const;
+    QToolBar* Toolbar(unsigned id) const;
+    QMenu* Menu(const std::string& path) const;
+    // Asks the state of every action now.
+    void UpdateAll();
+    void SetIdleInterval(int ms) { idle_.setInterval(ms); }
+
+private:
+    QMenu* MenuFor(const std::string& path);
+    void Update(QAction* action);
+
+    QMainWindow* window_;
+    Query query_;
+    Run run_;
+    std::map<unsigned, QAction*> actions_;
+    std::map<std::string, QMenu*> menus_;
+    std::map<unsigned, QToolBar*> toolbars_;
+    QTimer idle_;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,108 @@
+#include "platform/ui/property_sheet.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace platform::ui {
+
+PropertySheet::PropertySheet(const QString& caption, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(caption);
+    tabs_ = new QTabBar(this);
+    stack_ = new QStackedWidget(this);
+    ok_ = new QPushButton(tr("OK"), this);
+    cancel_ = new QPushButton(tr("Cancel"), this);
+    back_ = new QPushButton(tr("< &Back"), this);
+    next_ = new QPushButton(tr("&Next >"), this);
+    finish_ = new QPushButton(tr("&Finish"), this);
+    ok_->setObjectName("1");
+    cancel_->setObjectName("2");
+    back_->setObjectName("12323");
+    next_->setObjectName("12324");
+    finish_->setObjectName("12325");
+    ok_->setDefault(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {back_, next_, finish_, ok_, cancel_}) buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs_);
+    layout->addWidget(stack_, 1);
+    layout->addLayout(buttons);
+
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+        if (switching_ || index == stack_->currentIndex()) return;
+        if (!SetActivePage(index)) {
+            switching_ = true;
+            tabs_->setCurrentIndex(stack_->currentIndex());
+            switching_ = false;
+        }
+    });
+    connect(ok_, &QPushButton::clicked, this, [this] { Finish(kResultOk); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { done(kResultCancel); });
+    connect(back_, &QPushButton::clicked, this, [this] { Back(); });
+    connect(next_, &QPushButton::clicked, this, [this] { Next(); });
+    connect(finish_, &QPushButton::clicked, this, [this] { Finish(kResultWizardFinish); });
+    UpdateButtons();
+}
+
+void PropertySheet::AddPage(PropertyPage* page, const QString& title) {
+    pages_.push_back(page);
+    stack_->addWidget(page);
+    switching_ = true;
+    tabs_->addTab(title);
+    switching_ = false;
+    if (pages_.size() == 1) page->OnSetActive();
+    UpdateButtons();
+}
+
+void PropertySheet::SetWizardMode(bool wizard) {
+    wizard_ = wizard;
+    UpdateButtons();
+}
+
+int PropertySheet::PageCount() const { return static_cast<int>(pages_.size()); }
+int PropertySheet::ActiveIndex() const { return stack_->currentIndex(); }
+
+bool PropertySheet::SetActivePage(int index) {
+    if (index < 0 || index >= PageCount()) return false;
+    if (index == ActiveIndex()) return true;
+    if (ActiveIndex() >= 0 && !pages_[static_cast<size_t>(ActiveIndex())]->OnKillActive()) return false;
+    stack_->setCurrentIndex(index);
+    switching_ = true;
+    tabs_->setCurrentIndex(index);
+    switching_ = false;
+    pages_[static_cast<size_t>(index)]->OnSetActive();
+    UpdateButtons();
+    return true;
+}
+
+void PropertySheet::UpdateButtons() {
+    tabs_->setVisible(!wizard_);
+    ok_->setVisible(!wizard_);
+    back_->setVisible(wizard_);
+    next_->setVisible(wizard_);
+    finish_->setVisible(wizard_);
+    bool last = ActiveIndex() == PageCount() - 1;
+    next_->setEnabled(!last);
+    finish_->setEnabled(last);
+}
+
+void PropertySheet::Back() {
+    if (ActiveIndex() <= 0) {
+        done(kResultWizardBack);
+        return;
+    }
+    SetActivePage(ActiveIndex() - 1);
+}
+
+void PropertySheet::Next() { SetActivePage(ActiveIndex() + 1); }
+
+void PropertySheet::Finish(int result) {
+    if (ActiveIndex() >= 0 && !pages_[static_cast<size_t>(ActiveIndex())]->OnKillActive()) return;
+    done(result);
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,60 @@
+// A sheet of pages behind a tab bar, or a wizard with Back, Next and Finish.
+// Leaving a page asks the page first and may be refused. Results: 1 OK, 2
+// Cancel; in wizard mode 12323 when Back is pressed on the first page and
+// 12325 for Finish.
+#pragma once
+#include <QDialog>
+#include <functional>
+#include <vector>
+
+class QTabBar;
+class QStackedWidget;
+class QPushButton;
+
+namespace platform::ui {
+
+class PropertyPage : public QWidget {
+public:
+    using QWidget::QWidget;
+    // Leaving the page (another page, OK, Next, Finish): false keeps it.
+    virtual bool OnKillActive() { return true; }
+    virtual void OnSetActive() {}
+};
+
+class PropertySheet : public QDialog {
+public:
+    static constexpr int kResultOk = 1;
+    static constexpr int kResultCancel = 2;
+    static constexpr int kResultWizardBack = 12323;
+    static constexpr int kResultWizardFinish = 12325;
+
+    explicit PropertySheet(const QString& caption, QWidget* parent = nullptr);
+    void AddPage(PropertyPage* page, const QString& title);
+    void SetWizardMode(bool wizard);
+    int PageCount() const;
+    int ActiveIndex() const;
+    // False when the active page refused to be left.
+    bool SetActivePage(int index);
+
+    QPushButton* OkButton() const { return ok_; }
+    QPushButton* CancelButton() const { return cancel_; }
+    QPushButton* BackButton() const { return back_; }
+    QPushButton* NextButton() const { return next_; }
+    QPushButton* FinishButton() const { return finish_; }
+    QTabBar* Tabs() const { return tabs_; }
+
+private:
+    void UpdateButtons();
+    void Back();
+    void Next();
+    void Finish(int result);
+
+    QTabBar* tabs_;
+    QStackedWidget* stack_;
+    QPushButton *ok_, *cancel_, *back_, *next_, *finish_;
+    std::vector<PropertyPage*> pages_;
+    bool wizard_ = false;
+    bool switching_ = false;
+};
+
+}  // namespace platform::ui

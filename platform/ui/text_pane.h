@@ -1,0 +1,52 @@
+// A read-only text pane of the output window: fixed-pitch 10-point text held
+// as lines, drawn only where visible, so that appending is cheap however long
+// the pane grows. An append keeps the end in view when the end was shown.
+// The mouse selects text (Shift extends); Ctrl+C and copy() put it on the
+// clipboard. The pane's title is its accessible name.
+#pragma once
+#include <QAbstractScrollArea>
+#include <QString>
+#include <vector>
+
+namespace platform::ui {
+
+class TextPane : public QAbstractScrollArea {
+public:
+    explicit TextPane(const QString& title, QWidget* parent = nullptr);
+
+    // Adds text at the end: "\n" (or "\r\n") ends a line, text after the last
+    // line end continues the last line.
+    void Append(const QString& text);
+    void SetAllText(const QString& text);
+    QString toPlainText() const;
+    int LineCount() const { return static_cast<int>(lines_.size()); }
+    const QString& Line(int index) const { return lines_[static_cast<size_t>(index)]; }
+
+    struct Pos {
+        int line = 0;
+        int column = 0;
+    };
+    void Select(Pos anchor, Pos cursor);
+    QString SelectedText() const;
+    void copy() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void UpdateScrollBars();
+    Pos PosAt(QPoint p) const;
+    int LineHeight() const;
+    int CharWidth() const;
+    static bool Before(Pos a, Pos b) { return a.line < b.line || (a.line == b.line && a.column < b.column); }
+
+    std::vector<QString> lines_;
+    int widest_ = 0;
+    Pos anchor_, cursor_;
+};
+
+}  // namespace platform::ui

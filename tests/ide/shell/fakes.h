@@ -1,0 +1,138 @@
+// Headless stand-ins for what the main frame asks of its window, its message
+// boxes, its documents and its connection.
+#pragma once
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ide/project/error.h"
+#include "ide/project/ui_services.h"
+#include "ide/shell/frame_window.h"
+#include "ide/shell/output_bar.h"
+
+namespace shelltest {
+
+struct Box {
+    std::string text;
+    nwb::MsgIcon icon;
+    nwb::MsgButtons buttons;
+};
+
+// Records every box and answers from a script (OK / Yes when the script is empty).
+class ScriptedUi : public nwb::UiServices {
+public:
+    nwb::MsgAnswer MessageBox(const std::string& text, nwb::MsgIcon icon, nwb::MsgButtons buttons) override {
+        boxes.push_back({text, icon, buttons});
+        if (!answers.empty()) {
+            auto a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        return buttons == nwb::MsgButtons::YesNo || buttons == nwb::MsgButtons::YesNoCancel ? nwb::MsgAnswer::Yes
+                                                                                          : nwb::MsgAnswer::Ok;
+    }
+    std::vector<Box> boxes;
+    std::deque<nwb::MsgAnswer> answers;
+};
+
+class FakeWindow : public nwb::FrameWindow {
+public:
+    void SetConnectionPicture(bool connected) override { pictures.push_back(connected); }
+    void SetPaneText(unsigned id, const std::string& text) override { panes[id] = text; }
+    void BeginProgress(const std::string& caption, int lower, int upper) override {
+        progress = {caption, lower, upper, lower, true};
+    }
+    void SetProgress(int pos) override { progress.pos = pos; }
+    void EndProgress() override { progress.active = false; }
+    bool IsBarVisible(unsigned id) const override { return visible.count(id) ? visible.at(id) : true; }
+    void ShowBar(unsigned id, bool show) override { visible[id] = show; }
+    void RepaintBar(unsigned id) override { repainted.push_back(id); }
+    nwb::FocusOwner GetFocusOwner() const override { return focus; }
+    std::string SelectedFileViewPath() const override { return fileViewSelection; }
+    void CloseWindow() override { ++closes; }
+
+    struct Progress {
+        std::string caption;
+        int lower = 0, upper = 0, pos = 0;
+        bool active = false;
+    } progress;
+    std::vector<bool> pictures;
+    std::map<unsigned, std::string> panes;
+    std::map<unsigned, bool> visible;
+    std::vector<unsigned> repainted;
+    nwb::FocusOwner focus = nwb::FocusOwner::None;
+    std::string fileViewSelection;
+    int closes = 0;
+};
+
+// Documents by path; a refused save question stops at that document.
+class FakeDocuments : public nwb::DocumentList {
+public:
+    struct Doc {
+        std::string path;
+        bool modified = false;
+        bool refuse = false;
+    };
+    int Count() const override { return static_cast<int>(docs.size()); }
+    std::string PathAt(int i) const override { return docs[static_cast<size_t>(i)].path; }
+    int ActiveIndex() const override { return active; }
+    bool IsModified(int i) const override { return docs[static_cast<size_t>(i)].modified; }
+    bool Save(int i) override {
+        saved.push_back(docs[static_cast<size_t>(i)].path);
+        docs[static_cast<size_t>(i)].modified = false;
+        return true;
+    }
+    bool SaveModifiedQuery(int i) override { return !docs[static_cast<size_t>(i)].refuse; }
+    void Close(int i) override { docs.erase(docs.begin() + i); }
+    bool Open(const std::string& path) override {
+        opened.push_back(path);
+        if (!openable.count(path)) return false;
+        docs.push_back({path});
+        return true;
+    }
+    std::vector<Doc> docs;
+    int active = -1;
+    std::vector<std::string> saved, opened;
+    std::map<std::string, bool> openable;
+};
+
+class FakeConnection : public nwb::FrameConnection {
+public:
+    void SendCommand(int code) override { commands.push_back(code); }
+    void StopComm() override { ++stops; }
+    std::vector<uint8_t> SendRaw(const std::vector<uint8_t>& bytes) override {
+        sent.push_back(bytes);
+        if (fail) throw nwb::NrErrorHandling(37u);
+        return reply;
+    }
+    std::vector<int> commands;
+    int stops = 0;
+    std::vector<std::vector<uint8_t>> sent;
+    std::vector<uint8_t> reply;
+    bool fail = false;
+};
+
+// Pane texts and the tab strip as plain strings.
+class TextPanes : public nwb::OutputPaneView {
+public:
+    void CreatePane(nwb::PaneKind kind, bool writable) override {
+        tabs.push_back(kind);
+        text[kind];
+        writableOf[kind] = writable;
+    }
+    void AppendText(nwb::PaneKind kind, const std::string& t) override {
+        text[kind] += t;
+        ++appendCalls;
+    }
+    void SetText(nwb::PaneKind kind, const std::string& t) override { text[kind] = t; }
+    void ShowTab(int index) override { shown = index; }
+
+    std::vector<nwb::PaneKind> tabs;
+    std::map<nwb::PaneKind, std::string> text;
+    std::map<nwb::PaneKind, bool> writableOf;
+    int shown = -1;
+    int appendCalls = 0;
+};
+
+}  // namespace shelltest

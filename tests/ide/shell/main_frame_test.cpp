@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "common/scratch_folder.h"
+#include "fakes.h"
+#include "ide/res/commands.h"
+#include "ide/res/strings.h"
+#include "ide/shell/main_frame.h"
+
+namespace {
+
+using nwb::CMainFrame;
+using nwb::MsgAnswer;
+using nwb::Worker;
+using shelltest::FakeConnection;
+using shelltest::FakeDocuments;
+using shelltest::FakeWindow;
+using shelltest::ScriptedUi;
+
+class FakeProject : public nwb::FrameProject {
+public:
+    FakeProject(std::string folder, bool* closed, bool allow = true) : folder_(std::move(folder)), closed_(closed), allow_(allow) {}
+    std::string GetProjectFolder() const override { return folder_; }
+    bool CloseProjectForExit() override {
+        if (closed_) *closed_ = allow_;
+        return allow_;
+    }
+
+private:
+    std::string folder_;
+    bool* closed_;
+    bool allow_;
+};
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    MainFrameTest()
+        : scratch("nwb-frame-"),
+          profile((scratch.path() / "profile.ini").string()),
+          frame(ui, dispatcher, profile, scratch.path().string() + "/") {
+        frame.AttachWindow(&window);
+        frame.SetDocuments(&docs);
+    }
+    std::string Text(unsigned id) { return nwb::res::LoadString(id); }
+
+    ScratchFolder scratch;
+    ScriptedUi ui;
+    nwb::QueueDispatcher dispatcher;
+    platform::ProfileStore profile;
+    FakeWindow window;
+    FakeDocuments docs;
+    CMainFrame frame;
+};
+
+TEST(MainFrameLife, BuiltAndDestroyedWithoutProject) {
+    ScriptedUi ui;
+    nwb::QueueDispatcher dispatcher;
+    platform::ProfileStore profile("/nonexistent-folder/profile.ini");
+    {
+        CMainFrame frame(ui, dispatcher, profile, "/nonexistent-folder/");
+        EXPECT_FALSE(frame.IsProjectOpen());
+        EXPECT_EQ(frame.GetProjectFolder(), "");
+        EXPECT_FALSE(frame.IsBuildRunning());
+        EXPECT_EQ(frame.GetWatchColumnWidth(0), 80);
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(MainFrameTest, DatabaseEngineMissingEndsCreation) {
+    frame.SetEngineCheck([] { return false; });
+    EXPECT_EQ(frame.OnCreate(), CMainFrame::kCreateFailed);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Microsoft Jet Engine not found. Terminating NWB.");
+    EXPECT_EQ(ui.boxes[0].icon, nwb::MsgIcon::Warning);
+}
+
+TEST_F(MainFrameTest, DatabaseMissingIsShownAndStartGoesOn) {
+    EXPECT_EQ(frame.OnCreate(), CMainFrame::kCreateOk);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.boxes[0].text.find("norvanemcu.nvd"), std::string::npos) << ui.boxes[0].text;
+    EXPECT_EQ(frame.GetProjectFormatVersions()[0], 0);
+    EXPECT_EQ(frame.GetProjectFormatVersions()[1], 0);
+    EXPECT_EQ(frame.GetMcuDatabase().GetPath(), scratch.path().string() + "/norvanemcu.nvd");
+    // The connection pane starts with the disconnected picture.
+    EXPECT_EQ(window.pictures, std::vector<bool>{false});
+}
+
+TEST_F(MainFrameTest, ShippedDatabaseGivesTheFormatVersions) {
+    std::filesystem::copy_file(NV_SHIPPED_DEVICEDB, scratch.path() / "norvanemcu.nvd");
+    EXPECT_EQ(frame.OnCreate(), CMainFrame::kCreateOk);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_GT(frame.GetProjectFormatVersions()[0], 0);
+}
+
+TEST_F(MainFrameTest, ExceptionInCreationShowsFatalText) {
+    frame.SetEngineCheck([]() -> bool { throw std::runtime_error("boom"); });
+    EXPECT_EQ(frame.OnCreate(), CMainFrame::kCreateFatal);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, Text(nwb::res::IDS_FATAL_RUNTIME));
+}
+
+// CanExit over the states that hold it up.
+TEST_F(MainFrameTest, CanExitTable) {
+    struct Case {
+        const char* name;
+        bool build, debugSession, find, connected, debugRun;
+        std::vector<MsgAnswer> answers;
+        bool expect;
+        std::vector<unsigned> texts;  // boxes shown, by string id
+    };
+    const Case cases[] = {
+        {"idle", false, false, false, false, false, {}, true, {}},
+        {"build, OK", true, false, false, false, false, {MsgAnswer::Ok}, true, {nwb::res::IDS_BUILD_IN_PROGRESS}},
+        {"build, Cancel", true, false, false, false, false, {MsgAnswer::Cancel}, false,
+         {nwb::res::IDS_BUILD_IN_PROGRESS}},
+        {"debug, OK", false, true, false, false, true, {MsgAnswer::Ok}, true, {nwb::res::IDS_DEBUG_IN_PROGRESS}},
+        {"debug, Cancel", false, true, false, false, false, {MsgAnswer::Cancel}, false,
+         {nwb::res::IDS_DEBUG_IN_PROGRESS}},
+        {"find worker", false, false, true, false, false, {}, false, {nwb::res::IDS_TOOL_RUNNING_NO_EXIT}},
+        {"connected", false, false, false, true, false, {}, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedUi caseUi;
+        nwb::QueueDispatcher caseDispatcher;
+        FakeWindow caseWindow;
+        FakeConnection link;
+        std::atomic<bool> release{false};
+        CMainFrame f(caseUi, caseDispatcher, profile, "/x/");
+        f.AttachWindow(&caseWindow);
+        f.SetConnection(&link);
+        bool projectClosed = false;
+        f.SetProject(std::make_unique<FakeProject>("/p/", &projectClosed));
+        caseUi.answers.assign(c.answers.begin(), c.answers.end());
+        // A build worker ends when the stop flag is set, as the tools' cancel poll makes it.
+        if (c.build)
+            f.StartWorker(Worker::CompileProject, [&f] {
+                while (f.StopBuildFlag() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+        if (c.find)
+            f.StartWorker(Worker::Find, [&release] {
+                while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+        f.SetDebugSession(c.debugSession);
+        f.SetDebugRun(c.debugRun);
+        f.SetConnected(c.connected);
+
+        EXPECT_EQ(f.CanExit(), c.expect);
+        std::vector<std::string> shown, want;
+        for (const auto& b : caseUi.boxes) shown.push_back(b.text);
+        for (unsigned id : c.texts) want.push_back(nwb::res::LoadString(id));
+        EXPECT_EQ(shown, want);
+        EXPECT_EQ(projectClosed, c.expect);
+        EXPECT_EQ(f.IsProjectOpen(), !c.expect);
+        if (c.build && c.expect) {
+            EXPECT_FALSE(f.IsBuildRunning());
+        }
+        if (c.debugRun && c.expect) {
+            EXPECT_EQ(link.commands, std::vector<int>{12});
+            EXPECT_FALSE(f.IsDebugSession());
+        }
+        if (c.connected) {
+            EXPECT_EQ(link.stops, 1);
+            EXPECT_FALSE(f.IsConnected());
+            EXPECT_EQ(caseWindow.pictures, std::vector<bool>{false});
+        }
+        release = true;
+    }
+}
+
+// A second Exit arriving while the first waits for a build to stop is refused,
+// and the first one finishes.
+TEST_F(MainFrameTest, ExitAskedAgainWhileWaitingIsRefused) {
+    std::atomic<bool> release{false};
+    frame.StartWorker(Worker::Link, [&] {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    bool nested = true;
+    dispatcher.Post([&] {
+        nested = frame.CanExit();
+        release = true;
+    });
+    EXPECT_TRUE(frame.CanExit());
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(frame.StopBuildFlag(), 1);
+}
+
+TEST_F(MainFrameTest, ProjectThatRefusesToCloseKeepsTheFrame) {
+    bool closed = false;
+    frame.SetProject(std::make_unique<FakeProject>("/p/", &closed, false));
+    EXPECT_FALSE(frame.CanExit());
+    EXPECT_TRUE(frame.IsProjectOpen());
+}
+
+TEST_F(MainFrameTest, ExitClosesTheWindowOnlyWhenAllowed) {
+    frame.OnCommand(nwb::res::ID_FILE_EXIT);
+    EXPECT_EQ(window.closes, 1);
+    ui.answers = {MsgAnswer::Cancel};
+    frame.SetDebugSession(true);
+    frame.OnCommand(nwb::res::ID_FILE_EXIT);
+    EXPECT_EQ(window.closes, 1);
+}
+
+TEST_F(MainFrameTest, OnCloseStopsAtARefusedDocumentAndSavesWatchWidths) {
+    docs.docs = {{"/p/a.c"}, {"/p/b.c", true, true}, {"/p/c.c"}};
+    EXPECT_FALSE(frame.OnClose());
+    ASSERT_EQ(docs.docs.size(), 2u);
+    EXPECT_EQ(docs.docs[0].path, "/p/b.c");
+    docs.docs[0].refuse = false;
+    frame.SetWatchColumnWidth(1, 120);
+    EXPECT_TRUE(frame.OnClose());
+    EXPECT_TRUE(docs.docs.empty());
+    EXPECT_EQ(profile.GetInt("CWatchWnd", "CWatchWnd1", 0), 120);
+}
+
+TEST_F(MainFrameTest, WatchWidthBelowOneComesBackAsEighty) {
+    profile.WriteInt("CWatchWnd", "CWatchWnd0", 0);
+    profile.WriteInt("CWatchWnd", "CWatchWnd1", 55);
+    CMainFrame f(ui, dispatcher, profile, "/x/");
+    EXPECT_EQ(f.GetWatchColumnWidth(0), 80);
+    EXPECT_EQ(f.GetWatchColumnWidth(1), 55);
+}
+
+TEST_F(MainFrameTest, PathsAgainstTheProjectFolder) {
+    frame.SetProject(std::make_unique<FakeProject>("/home/u/proj/", nullptr));
+    std::string p = "main.c";
+    frame.MakeAbsolutePath(p);
+    EXPECT_EQ(p, "/home/u/proj/main.c");
+    p = "/other/main.c";
+    frame.MakeAbsolutePath(p);
+    EXPECT_EQ(p, "/other/main.c");
+
+    std::string current = "stale";
+    window.focus = nwb::FocusOwner::None;
+    frame.GetCurrentFilePath(current);
+    EXPECT_EQ(current, "");  // inactive application
+    window.focus = nwb::FocusOwner::FileView;
+    window.fileViewSelection = "src/a.s";
+    frame.GetCurrentFilePath(current);
+    EXPECT_EQ(current, "/home/u/proj/src/a.s");
+    window.focus = nwb::FocusOwner::Other;
+    docs.docs = {{"/abs/b.c"}};
+    docs.active = 0;
+    frame.GetCurrentFilePath(current);
+    EXPECT_EQ(current, "/abs/b.c");
+    docs.active = -1;
+    frame.GetCurrentFilePath(current);
+    EXPECT_EQ(current, "");
+
+    docs.openable["/home/u/proj/x.c"] = true;
+    std::string open = "x.c";
+    EXPECT_TRUE(frame.OpenSourceFile(open));
+    EXPECT_EQ(open, "/home/u/proj/x.c");
+}
+
+TEST_F(MainFrameTest, SaveModifiedDocumentsSavesOnlyModifiedOnes) {
+    docs.docs = {{"/a.c", true}, {"/b.c", false}, {"/c.c", true}};
+    EXPECT_TRUE(frame.SaveModifiedDocuments());
+    EXPECT_EQ(docs.saved, (std::vector<std::string>{"/a.c", "/c.c"}));
+}
+
+TEST_F(MainFrameTest, StatusPanes) {
+    frame.SetCaretPositionPane(5, 12, true);
+    EXPECT_EQ(window.panes[nwb::res::ID_INDICATOR_CARET], "Ln 12, Col 5");
+    frame.SetCaretPositionPane(5, 12, false);
+    EXPECT_EQ(window.panes[nwb::res::ID_INDICATOR_CARET], "");
+    frame.SetConnected(true);
+    frame.UpdateConnectionIndicator();
+    frame.SetConnected(false);
+    frame.UpdateConnectionIndicator();
+    EXPECT_EQ(window.pictures, (std::vector<bool>{true, false}));
+    frame.BeginProgress("Downloading", 0, 40);
+    frame.SetProgress(10);
+    EXPECT_TRUE(window.progress.active);
+    EXPECT_EQ(window.progress.pos, 10);
+    frame.EndProgress();
+    EXPECT_FALSE(window.progress.active);
+}
+
+TEST_F(MainFrameTest, CommandStatesAndViewToggles) {
+    using namespace nwb::res;
+    for (const auto& row : CommandTable()) {
+        bool enabled = frame.QueryCommand(row.id).enabled;
+        bool expect = row.id == ID_VIEW_PROJECT || row.id == ID_VIEW_OUTPUT || row.id == ID_FILE_EXIT ||
+                      row.id == ID_WINDOW_CLOSE_ALL || row.id == ID_VIEW_REFRESH || row.id == ID_SHOW_RAW_COMMAND ||
+                      row.id == ID_SHOW_TOOL_PANE || row.id == ID_INACTIVE_ENABLED;
+        EXPECT_EQ(enabled, expect) << row.id;
+    }
+    EXPECT_TRUE(frame.QueryCommand(ID_VIEW_OUTPUT).checked);
+    EXPECT_TRUE(frame.OnCommand(ID_VIEW_OUTPUT));
+    EXPECT_FALSE(window.IsBarVisible(IDW_OUTPUT_BAR));
+    EXPECT_FALSE(frame.QueryCommand(ID_VIEW_OUTPUT).checked);
+    EXPECT_TRUE(frame.QueryCommand(ID_VIEW_PROJECT).checked);
+    frame.OnCommand(ID_VIEW_REFRESH);
+    EXPECT_EQ(window.repainted, std::vector<unsigned>{IDW_PROJECT_BAR});
+    // Inactive commands are handled and do nothing.
+    for (unsigned id : InactiveCommands()) {
+        EXPECT_TRUE(frame.OnCommand(id)) << id;
+    }
+}
+
+TEST_F(MainFrameTest, RawCommandWithoutConnectionThrowsSendError) {
+    try {
+        frame.SendRawCommand({1, 2});
+        FAIL() << "no exception";
+    } catch (const nwb::NrErrorHandling& e) {
+        EXPECT_EQ(e.GetCode(), nwb::res::IDS_ERR_SEND_COMMAND);
+    }
+    FakeConnection link;
+    link.reply = {6, 10};
+    frame.SetConnection(&link);
+    EXPECT_EQ(frame.SendRawCommand({1, 0x20}), (std::vector<uint8_t>{6, 10}));
+}
+
+TEST_F(MainFrameTest, WebSupportFollowsTheChip) {
+    EXPECT_EQ(frame.HasWebSupport(), 0);
+    frame.GetChipInfo().WebSupport = 1;
+    EXPECT_NE(frame.HasWebSupport(), 0);
+}
+
+TEST_F(MainFrameTest, DestructionJoinsAWorkerLeftRunning) {
+    std::atomic<bool> ended{false};
+    {
+        ScriptedUi u;
+        nwb::QueueDispatcher d;
+        CMainFrame f(u, d, profile, "/x/");
+        f.StartWorker(Worker::Link, [&f, &ended] {
+            while (f.StopBuildFlag() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ended = true;
+        });
+    }
+    EXPECT_TRUE(ended);
+}
+
+}  // namespace
