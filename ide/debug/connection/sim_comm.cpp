@@ -112,7 +112,7 @@ int NrPandexComm::Connect(uint16_t port, bool whileChildLives) {
   }
   started_ = true;
   linkUp_ = true;
-  lastOk_ = true;
+  taskOk_ = true;
   return 1;
 }
 
@@ -164,9 +164,9 @@ void NrPandexComm::StopComm() {
   busy_ = false;
 }
 
-int NrPandexComm::GetCommStatus(int) const { return linkUp_ && lastOk_ ? 1 : 0; }
+int NrPandexComm::GetCommStatus(int) const { return linkUp_ && taskOk_ ? 1 : 0; }
 
-void NrPandexComm::SetCommStatus(int status) { lastOk_ = status != 0; }
+void NrPandexComm::SetCommStatus(int status) { taskOk_ = status != 0; }
 
 void NrPandexComm::ClearStopFlags() {
   stoppedInBreak_ = false;
@@ -236,10 +236,7 @@ NrPandexComm::Outcome NrPandexComm::ReadPcLocked(int timeoutMs) {
   return Outcome::Ok;
 }
 
-int NrPandexComm::Finish(Outcome outcome) {
-  lastOk_ = outcome == Outcome::Ok;
-  return outcome == Outcome::Ok ? 1 : 0;
-}
+int NrPandexComm::Finish(Outcome outcome) { return outcome == Outcome::Ok ? 1 : 0; }
 
 int NrPandexComm::SendCommand(int code) {
   switch (code) {
@@ -503,7 +500,10 @@ void NrPandexComm::WatchRun() {
         return;
       }
       if (reported) {
-        FinishRun(false);
+        // A report of a failed instruction is a plain stop wherever it happened.
+        simlink::StopReport report;
+        const bool failed = !simlink::ParseStopReport(body, report) || report.status != simlink::kStatusOk;
+        FinishRun(failed);
         return;
       }
     }
@@ -511,10 +511,11 @@ void NrPandexComm::WatchRun() {
   }
 }
 
-// Holding the link: the run ended; the PC tells whether it was one of the breakpoints set here.
-void NrPandexComm::FinishRun(bool stopAsked) {
+// Holding the link: the run ended; unless it was a plain stop (asked for, or a failed
+// instruction), the PC tells whether it was one of the breakpoints set here.
+void NrPandexComm::FinishRun(bool plainStop) {
   if (ReadPcLocked(kAfterStopMs) == Outcome::Ok) {
-    if (!stopAsked && setHere_.count(pc_) != 0) {
+    if (!plainStop && setHere_.count(pc_) != 0) {
       breakPc_ = pc_.load();
       stoppedInBreak_ = true;
     } else {

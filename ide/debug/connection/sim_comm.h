@@ -116,7 +116,7 @@ class NrPandexComm : public NrCommonComm {
 
   void StartRun();
   void WatchRun();
-  void FinishRun(bool stopAsked);
+  void FinishRun(bool plainStop);
   void EndWatcher();
 
   // Started operations.
@@ -131,7 +131,7 @@ class NrPandexComm : public NrCommonComm {
   bool emulatorMode_ = false;
   std::atomic<bool> started_{false};
   std::atomic<bool> linkUp_{false};
-  std::atomic<bool> lastOk_{true};
+  std::atomic<bool> taskOk_{true};
   int commError_ = kCommErrorFailed;
 
   std::mutex link_;

@@ -32,7 +32,7 @@ int NrPandexComm::StartTask(int code, const DownloadRequest* request) {
   const DownloadRequest copy = request != nullptr ? *request : DownloadRequest{};
   worker_ = std::thread([this, code, copy] {
     const bool ok = RunTask(code, copy);
-    lastOk_ = ok;
+    taskOk_ = ok;
     busy_ = false;
     taskDone_ = true;
   });
