@@ -82,13 +82,29 @@ bool ParseIntelHex(const std::string& text, Image& image) {
 }
 
 Image Normalize(const Image& image) {
-  // Later bytes win: lay the runs into a map of runs keyed by start, splitting what they cover.
-  std::map<uint64_t, uint8_t> single;
-  uint64_t total = 0;
-  for (const Segment& s : image) total += s.bytes.size();
+  // The usual file has runs that do not overlap: order and join them directly.
+  std::vector<const Segment*> order;
+  for (const Segment& s : image) {
+    if (!s.bytes.empty()) order.push_back(&s);
+  }
+  std::stable_sort(order.begin(), order.end(), [](const Segment* a, const Segment* b) { return a->address < b->address; });
+  bool overlap = false;
+  for (size_t i = 1; i < order.size() && !overlap; ++i) {
+    overlap = static_cast<uint64_t>(order[i - 1]->address) + order[i - 1]->bytes.size() > order[i]->address;
+  }
   Image out;
-  if (total == 0) return out;
-  // Byte map is fine for the sizes a file gives; runs are rebuilt in address order.
+  if (!overlap) {
+    for (const Segment* s : order) {
+      if (!out.empty() && static_cast<uint64_t>(out.back().address) + out.back().bytes.size() == s->address) {
+        out.back().bytes.insert(out.back().bytes.end(), s->bytes.begin(), s->bytes.end());
+      } else {
+        out.push_back(*s);
+      }
+    }
+    return out;
+  }
+  // Overlapping runs: byte by byte, a later byte of the file winning.
+  std::map<uint64_t, uint8_t> single;
   for (const Segment& s : image) {
     for (size_t i = 0; i < s.bytes.size(); ++i) single[static_cast<uint64_t>(s.address) + i] = s.bytes[i];
   }

@@ -105,6 +105,10 @@ int NrPandexComm::Connect(uint16_t port, bool whileChildLives) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kConnectEveryMs));
   }
   if (!connected) return 0;
+  return Greet();
+}
+
+int NrPandexComm::Greet() {
   client_.SetTimeout(kHandshakeMs);
   if (client_.Handshake("") != LinkError::None) {
     client_.Close();
@@ -145,6 +149,16 @@ int NrPandexComm::AttachToServer(uint16_t port) {
   if (!family) return 0;
   family_ = *family;
   return Connect(port, false);
+}
+
+int NrPandexComm::AdoptConnection(platform::TcpConnection connection) {
+  StopComm();
+  commError_ = kCommErrorFailed;
+  const std::optional<Family> family = FamilyOfEmulatorType(config_.GetEmulatorType());
+  if (!family) return 0;
+  family_ = *family;
+  client_.Adopt(std::move(connection));
+  return Greet();
 }
 
 void NrPandexComm::StopComm() {

@@ -33,6 +33,8 @@ class NrPandexComm : public NrCommonComm {
   void SetProgramFolder(const std::string& folder) { programFolder_ = folder; }
   // Connects to a link server that already listens on the port (no program is started).
   int AttachToServer(uint16_t port);
+  // Greets a link server over a connection made elsewhere (a socket pair).
+  int AdoptConnection(platform::TcpConnection connection);
   // The simulator process, while one runs (for tests that end it from outside).
   pid_t SimulatorPid() const { return child_.Pid(); }
 
@@ -95,6 +97,7 @@ class NrPandexComm : public NrCommonComm {
   enum class Outcome { Ok, Failed, Lost };
 
   int Connect(uint16_t port, bool whileChildLives);
+  int Greet();
   void LoseLink();
   // Holding the link: one request and its reply data (status 0 gives Ok, a failure status
   // Failed); anything else loses the link.
