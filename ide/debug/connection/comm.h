@@ -62,6 +62,20 @@ inline constexpr uint32_t kPc = 1u << 21;
 inline constexpr uint32_t kAll = 0x3FFFFF;
 }  // namespace orvob_mask
 
+// The OrvoB register structure of the stack walk: stack pointer, frame pointer (IX), IY, then the
+// bytes A to L and A' to L'; fields numbered 1 to 19 in that order.
+struct OrvoBRegStructure {
+  uint16_t sp = 0, ix = 0, iy = 0;
+  uint8_t a = 0, f = 0, b = 0, c = 0, d = 0, e = 0, h = 0, l = 0;
+  uint8_t a2 = 0, f2 = 0, b2 = 0, c2 = 0, d2 = 0, e2 = 0, h2 = 0, l2 = 0;
+};
+// The OrvoB MMU registers.
+struct REGIOORVOB {
+  uint8_t cbar = 0, cbr = 0, bbr = 0;
+};
+// The physical address of a 16-bit logical address under the MMU registers.
+uint32_t TranslateLogicalToPhysical(uint16_t logical, const REGIOORVOB& mmu);
+
 // The OrvoN register set: the sixteen registers of the OrvoN mask in bit order (AF, BC, DE, HL,
 // AF', BC', DE', HL', IX, IY, SPS, SPL, PC, I, R, mode byte), 32 bits each.
 inline constexpr int kOrvoNRegisters = 16;

@@ -45,6 +45,10 @@ inline constexpr int kWriteRegisterPointer = 85;
 inline constexpr int kReadRegisters = 9;
 inline constexpr int kWriteRegisters = 68;
 
+// OrvoB: the register structure of the stack walk (with the MMU registers), and its write.
+inline constexpr int kReadOrvoBStructure = 131;
+inline constexpr int kWriteOrvoBStructure = 132;
+
 // Started operations.
 inline constexpr int kDownloadHex = 50;
 inline constexpr int kDownloadCoff = 54;

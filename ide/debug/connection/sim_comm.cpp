@@ -284,6 +284,8 @@ int NrPandexComm::SendCommand(int code, int timeoutMs) {
   if (std::optional<Route> plain = PlainRoute(family_, code)) return RunCommand(code, timeoutMs);
   if (code == code::kReadRegisters) return ReadRegisters(timeoutMs);
   if (code == code::kWriteRegisters) return WriteRegisters(timeoutMs);
+  if (code == code::kReadOrvoBStructure) return ReadOrvoBStructure(timeoutMs);
+  if (code == code::kWriteOrvoBStructure) return WriteOrvoBStructure(timeoutMs);
   if (std::optional<MemoryRoute> route = FindMemoryRoute(family_, code)) {
     return route->read ? ReadMemory(*route, timeoutMs) : WriteMemory(*route, timeoutMs);
   }
@@ -471,6 +473,72 @@ int NrPandexComm::WriteRegisters(int timeoutMs) {
   }
   return Finish(Exchange(simlink::kClassWriteRegisters, orvoN ? simlink::registers::kSet : simlink::registers::kMask,
                          data, reply, timeoutMs));
+}
+
+namespace {
+// The structure's fields by register mask bit: the sixteen bytes (bits 0-15), then IX, IY, SP.
+constexpr uint32_t kStructureMask = 0xFFFF | orvob_mask::kIx | orvob_mask::kIy | orvob_mask::kSp;
+// The MMU registers, read as CBAR, CBR, BBR.
+constexpr uint8_t kAllMmuRegisters = 0x07;
+
+uint8_t* StructureByte(OrvoBRegStructure& r, int bit) {
+  uint8_t* bytes[16] = {&r.a, &r.f, &r.b, &r.c, &r.d, &r.e, &r.h, &r.l, &r.a2, &r.f2, &r.b2, &r.c2, &r.d2, &r.e2, &r.h2, &r.l2};
+  return bytes[bit];
+}
+uint16_t* StructureWord(OrvoBRegStructure& r, int bit) {
+  return bit == 18 ? &r.ix : bit == 19 ? &r.iy : &r.sp;
+}
+}  // namespace
+
+int NrPandexComm::ReadOrvoBStructure(int timeoutMs) {
+  if (family_ != Family::OrvoB) return 0;
+  std::lock_guard<std::mutex> lock(link_);
+  Bytes data, reply;
+  PutNumber(data, kStructureMask, 4);
+  Outcome outcome = Exchange(simlink::kClassReadRegisters, simlink::registers::kMask, data, reply, timeoutMs);
+  if (outcome != Outcome::Ok) return Finish(outcome);
+  OrvoBRegStructure regs;
+  size_t at = 4;
+  for (int bit = 0; bit < kOrvoBRegisterBits; ++bit) {
+    if ((kStructureMask & (1u << bit)) == 0) continue;
+    const int width = OrvoBWidth(bit);
+    if (reply.size() < at + width) {
+      LoseLink();
+      return Finish(Outcome::Lost);
+    }
+    const uint32_t value = Number(reply, at, width);
+    at += width;
+    if (width == 1) {
+      *StructureByte(regs, bit) = static_cast<uint8_t>(value);
+    } else {
+      *StructureWord(regs, bit) = static_cast<uint16_t>(value);
+    }
+  }
+  outcome = Exchange(simlink::kClassReadControl, simlink::control::kMmu, {kAllMmuRegisters}, reply, timeoutMs);
+  if (outcome != Outcome::Ok) return Finish(outcome);
+  if (reply.size() < 3) {
+    LoseLink();
+    return Finish(Outcome::Lost);
+  }
+  orvoBStructRead_ = regs;
+  mmu_ = {reply[0], reply[1], reply[2]};
+  return Finish(Outcome::Ok);
+}
+
+int NrPandexComm::WriteOrvoBStructure(int timeoutMs) {
+  if (family_ != Family::OrvoB) return 0;
+  std::lock_guard<std::mutex> lock(link_);
+  Bytes data, reply;
+  PutNumber(data, kStructureMask, 4);
+  for (int bit = 0; bit < kOrvoBRegisterBits; ++bit) {
+    if ((kStructureMask & (1u << bit)) == 0) continue;
+    if (OrvoBWidth(bit) == 1) {
+      data.push_back(*StructureByte(orvoBStructWrite_, bit));
+    } else {
+      PutNumber(data, *StructureWord(orvoBStructWrite_, bit), 2);
+    }
+  }
+  return Finish(Exchange(simlink::kClassWriteRegisters, simlink::registers::kMask, data, reply, timeoutMs));
 }
 
 int NrPandexComm::RawCommandExchange(RawCommand* raw, int timeoutMs) {

@@ -90,6 +90,11 @@ class NrPandexComm : public NrCommonComm {
   void GetRegOrvoN(REGORVONCANON& regs) const { regs = orvoNRead_; }
   void SetRegOrvoN(const REGORVONCANON* regs) { orvoNWrite_ = *regs; }
   void SetModifiedFlag(uint32_t mask) { modifiedMask_ = mask; }
+  // OrvoB: the register structure and the MMU registers of the last 131, the structure of the
+  // next 132.
+  void GetOrvoBRegStruture(OrvoBRegStructure& regs) const { regs = orvoBStructRead_; }
+  void SetOrvoBRegStruture(const OrvoBRegStructure* regs) { orvoBStructWrite_ = *regs; }
+  void GetOrvoBIORegisters(REGIOORVOB& mmu) const { mmu = mmu_; }
   // The program of the next COFF download (54); it stays the caller's until the transfer ends.
   void SetDownloadCoff(const NrCoffDownloadStructure* chain) { chain_ = chain; }
 
@@ -113,6 +118,8 @@ class NrPandexComm : public NrCommonComm {
   int WriteMemory(const MemoryRoute& route, int timeoutMs);
   int ReadRegisters(int timeoutMs);
   int WriteRegisters(int timeoutMs);
+  int ReadOrvoBStructure(int timeoutMs);
+  int WriteOrvoBStructure(int timeoutMs);
   int RawCommandExchange(RawCommand* raw, int timeoutMs);
   // Holding the link: one write request of up to kMaxRequestBytes.
   Outcome WriteChunk(const MemoryRoute& route, uint32_t address, const uint8_t* bytes, size_t n, int timeoutMs);
@@ -162,6 +169,8 @@ class NrPandexComm : public NrCommonComm {
   tagOrvoBRegs orvoBRead_, orvoBWrite_;
   REGORVONCANON orvoNRead_, orvoNWrite_;
   uint32_t modifiedMask_ = 0;
+  OrvoBRegStructure orvoBStructRead_, orvoBStructWrite_;
+  REGIOORVOB mmu_;
   const NrCoffDownloadStructure* chain_ = nullptr;
   std::string applicationName_;
   std::vector<uint8_t> rawAnswer_;

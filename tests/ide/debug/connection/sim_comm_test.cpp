@@ -249,10 +249,16 @@ TEST_P(SimTest, AFailingInstructionStopsTheRunAsAPlainStop) {
   if (!S().velk) GTEST_SKIP() << "only the Velk simulator reports failed instructions";
   const uint32_t at = S().codeAt;
   ASSERT_TRUE(Write(comm_, code::kWriteCode, at, {S().nop, S().failing[0]}));
-  comm_.AddBreakPoint(at + 1);  // the failing instruction's address is a breakpoint too
+  // A breakpoint on the failing instruction: the run stops there first as at a breakpoint...
+  comm_.AddBreakPoint(at + 1);
   ASSERT_EQ(comm_.SendCommand(code::kSetBreakpoint, kWait), 1);
   comm_.SetPCAddress(at);
   ASSERT_EQ(comm_.SendCommand(code::kWritePc, kWait), 1);
+  ASSERT_EQ(comm_.SendCommand(code::kGo, kWait), 1);
+  ASSERT_TRUE(WaitForStop(comm_));
+  EXPECT_TRUE(comm_.HasStoppedInBreakPoint());
+  // ...and going on, the instruction fails: a plain stop at the same address.
+  comm_.ClearStopFlags();
   ASSERT_EQ(comm_.SendCommand(code::kGo, kWait), 1);
   ASSERT_TRUE(WaitForStop(comm_));
   EXPECT_TRUE(comm_.HasPcChanged());
@@ -340,6 +346,79 @@ TEST_P(SimTest, StopCommEndsTheSimulator) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Simulators, SimTest, testing::ValuesIn(Sims()), SimName);
+
+}  // namespace
+}  // namespace conntest
+
+namespace conntest {
+namespace {
+
+TEST(OrvoBMmu, TranslationByAreas) {
+  struct Case {
+    uint8_t cbar, cbr, bbr;
+    uint16_t logical;
+    uint32_t physical;
+  };
+  const Case cases[] = {
+      {0xF0, 0x00, 0x00, 0x1234, 0x1234},            // after reset: unchanged
+      {0x84, 0x40, 0x10, 0x3FFF, 0x3FFF},            // common area 0
+      {0x84, 0x40, 0x10, 0x4000, 0x4000 + 0x10000},  // bank area by BBR
+      {0x84, 0x40, 0x10, 0x9000, 0x9000 + 0x40000},  // common area 1 by CBR
+      {0x84, 0x40, 0x10, 0xFFFF, 0xFFFF + 0x40000},
+      {0x00, 0xF8, 0x00, 0x1234, 0x1234 + 0xF8000},  // everything by CBR
+      {0x80, 0x40, 0x10, 0x7FFF, 0x7FFF + 0x10000},  // no bank start: below common 1 by BBR
+      {0x44, 0x40, 0x10, 0x3000, 0x3000},            // both at page 4: below unchanged
+      {0x44, 0x40, 0x10, 0x5000, 0x5000 + 0x40000},  //   above by CBR
+      {0x48, 0x40, 0x10, 0x9000, 0x9000},            // common below bank: unchanged
+      {0x00, 0xFF, 0x00, 0xF000, 0x0E000},           // past 1 MB: wraps
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(targetconn::TranslateLogicalToPhysical(k.logical, {k.cbar, k.cbr, k.bbr}), k.physical)
+        << std::hex << int(k.cbar) << " " << k.logical;
+  }
+}
+
+class OrvoBStructureTest : public SimTest {};
+
+TEST_P(OrvoBStructureTest, StructureAndMmuRegisters) {
+  // The MMU registers are internal ports 38h (CBR), 39h (BBR), 3Ah (CBAR).
+  ASSERT_TRUE(Write(comm_, code::kWriteExpanded, 0x38, {0x40, 0x10, 0x84}));
+  targetconn::OrvoBRegStructure regs;
+  regs.sp = 0x8123;
+  regs.ix = 0x4567;
+  regs.iy = 0x89AB;
+  regs.c = 0x0C;
+  regs.l2 = 0x5A;
+  comm_.SetOrvoBRegStruture(&regs);
+  ASSERT_EQ(comm_.SendCommand(code::kWriteOrvoBStructure, kWait), 1);
+  ASSERT_EQ(comm_.SendCommand(code::kReadOrvoBStructure, kWait), 1);
+  targetconn::OrvoBRegStructure got;
+  comm_.GetOrvoBRegStruture(got);
+  EXPECT_EQ(got.sp, 0x8123);
+  EXPECT_EQ(got.ix, 0x4567);
+  EXPECT_EQ(got.iy, 0x89AB);
+  EXPECT_EQ(got.c, 0x0C);
+  EXPECT_EQ(got.l2, 0x5A);
+  targetconn::REGIOORVOB mmu;
+  comm_.GetOrvoBIORegisters(mmu);
+  EXPECT_EQ(mmu.cbar, 0x84);
+  EXPECT_EQ(mmu.cbr, 0x40);
+  EXPECT_EQ(mmu.bbr, 0x10);
+  // The register set agrees with the structure.
+  ASSERT_EQ(comm_.SendCommand(code::kReadRegisters, kWait), 1);
+  targetconn::tagOrvoBRegs set;
+  comm_.GetRegOrvoB(set);
+  EXPECT_EQ(set.sp, 0x8123);
+  EXPECT_EQ(set.ix, 0x4567);
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulators, OrvoBStructureTest, testing::Values(Sims()[1]), SimName);
+
+TEST_P(SimTest, OrvoBStructureIsOrvoBOnly) {
+  if (std::string(S().name) == "OrvoB") GTEST_SKIP() << "served";
+  EXPECT_EQ(comm_.SendCommand(code::kReadOrvoBStructure, kWait), 0);
+  EXPECT_EQ(comm_.SendCommand(code::kWriteOrvoBStructure, kWait), 0);
+}
 
 }  // namespace
 }  // namespace conntest
