@@ -61,6 +61,14 @@ void PutNumber(Bytes& out, uint32_t value, int n) {
 
 uint32_t Number(const Bytes& data, size_t at, int n) { return simlink::GetBigEndian(data.data() + at, n); }
 
+// True when the units lie in what the request's address field can name (the Velk register file
+// has 256), so that no address is cut short on the wire.
+bool Fits(const MemoryRoute& route, uint32_t address, uint64_t n) {
+  if (route.kind == MemoryKind::RegisterPointer) return true;
+  const uint64_t space = route.addressBytes >= 4 ? (1ull << 32) : (1ull << (8 * route.addressBytes));
+  return address + n <= space;
+}
+
 // Register widths on the link, by mask bit.
 int OrvoNWidth(int bit) {
   if (bit == orvon_mask::kSps) return 2;
@@ -366,6 +374,7 @@ int NrPandexComm::ReadBreakpointList(int timeoutMs) {
 int NrPandexComm::ReadMemory(const MemoryRoute& route, int timeoutMs) {
   std::lock_guard<std::mutex> lock(link_);
   const uint32_t count = std::min<uint32_t>(readParams_.count, kMemUnits);
+  if (!Fits(route, readParams_.address, count)) return Finish(Outcome::Failed);
   MEMSTR result;
   result.address = readParams_.address;
   result.count = 0;
@@ -394,6 +403,7 @@ int NrPandexComm::ReadMemory(const MemoryRoute& route, int timeoutMs) {
 
 NrPandexComm::Outcome NrPandexComm::WriteChunk(const MemoryRoute& route, uint32_t address, const uint8_t* bytes,
                                                size_t n, int timeoutMs) {
+  if (!Fits(route, address, n)) return Outcome::Failed;
   Bytes data, reply;
   switch (route.kind) {
     case MemoryKind::RegisterPointer: data.push_back(bytes[0]); break;

@@ -300,6 +300,21 @@ TEST_P(SimTest, AFailedRequestKeepsTheLink) {
   EXPECT_EQ(comm_.SendCommand(code::kReadPc, kWait), 1);
 }
 
+TEST_P(SimTest, AddressesBeyondTheRequestFieldFailWithoutTraffic) {
+  const std::string log = testing::TempDir() + "beyond_" + S().name + ".txt";
+  ASSERT_EQ(comm_.StartLog(log), 1);
+  if (S().velk) {
+    EXPECT_EQ(Read(comm_, code::kReadCode, 0xFFF0, 0x20), (Bytes{0xEE, 0xEE, 0xEE}));
+    EXPECT_FALSE(Write(comm_, code::kWriteCode, 0xFFFF, {1, 2}));
+    EXPECT_EQ(Read(comm_, code::kReadRegisterFile, 0xF8, 0x10), (Bytes{0xEE, 0xEE, 0xEE}));
+  } else {
+    EXPECT_EQ(Read(comm_, code::kReadExpanded, 0xFFF0, 0x20), (Bytes{0xEE, 0xEE, 0xEE}));
+  }
+  comm_.StopLog();
+  EXPECT_EQ(ReadText(log), "");
+  EXPECT_EQ(comm_.GetCommStatus(), 1);
+}
+
 TEST_P(SimTest, RawCommandAnswersTheReplyBody) {
   uint8_t identify[] = {0, 0};
   targetconn::RawCommand raw{identify, 2};
