@@ -112,13 +112,19 @@ TEST_F(NwbdebugTest, TheAssembledSampleRunsToItsRoutineAndItsEnd) {
   const simtest::SimRun assembled =
       simtest::RunProgram(QASM_PATH, {"-pOrvoN", "-a", "-ocounter.hex", SAMPLES_DIR "/counter.s"});
   ASSERT_EQ(assembled.exitCode, 0) << assembled.out << assembled.err;
-  // accumulate is at 33h, the closing halt at 30h; the total (7EAAh) is kept at 3Fh.
+  // accumulate is at 33h, the closing halt loop at 30h; the total (7EAAh) is kept at 3Fh.
   const std::string script =
       "load counter.hex\nsend 5 33\nsend 64 0\nsend 55\nwait 5000\nsend 13\nwait 100\nsend 21\nsend 55\n"
       "wait 200\nsend 12\nwait 100\nsend 65 3F 2\nquit\n";
   const simtest::SimRun run = Drive({"OrvoN", "OrvoNSim", std::to_string(FreePort()), "localhost"}, script);
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "ok 1792 41\nok\nok\nok\nbreak 33\nok\nstop 34\nok\nok\nrunning\nok\nstop 30\nok AA 7E\nbye\n");
+  // The stop finds the program in its closing loop: on the halt (30h) or the jump back (31h).
+  std::string out = run.out;
+  const size_t stop = out.find("stop 3", out.find("running"));
+  ASSERT_NE(stop, std::string::npos) << out;
+  EXPECT_TRUE(out[stop + 6] == '0' || out[stop + 6] == '1') << out;
+  out[stop + 6] = 'X';
+  EXPECT_EQ(out, "ok 1792 41\nok\nok\nok\nbreak 33\nok\nstop 34\nok\nok\nrunning\nok\nstop 3X\nok AA 7E\nbye\n");
 }
 
 }  // namespace
