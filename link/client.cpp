@@ -46,6 +46,7 @@ LinkError Client::SendByte(uint8_t b) { return SendBytes(&b, 1); }
 
 LinkError Client::SendBytes(const uint8_t* data, size_t n) {
   if (!connection_.Valid()) return LinkError::NotConnected;
+  if (tap_) tap_(true, data, n);
   return connection_.Send(data, n) ? LinkError::None : LinkError::Closed;
 }
 
@@ -54,6 +55,7 @@ LinkError Client::ReadByte(uint8_t& b, int timeoutMs) {
   switch (connection_.ReceiveByte(b, Wait(timeoutMs))) {
     case platform::ReceiveResult::Byte:
       lastByte_ = b;
+      if (tap_) tap_(false, &b, 1);
       return LinkError::None;
     case platform::ReceiveResult::TimedOut: return LinkError::TimedOut;
     case platform::ReceiveResult::Closed:
@@ -112,6 +114,10 @@ LinkError Client::ReceiveReplyFrame(Bytes& body) {
   const FrameRead got = ReadFrame(connection_, timeoutMs_, kLargestBody, body);
   if (got == FrameRead::Cut) return LinkError::TimedOut;
   const bool sound = got == FrameRead::Valid;
+  if (tap_ && (sound || !body.empty())) {
+    const Bytes seen = sound ? EncodeFrame(body) : body;
+    tap_(false, seen.data(), seen.size());
+  }
   if (const LinkError e = SendByte(sound ? kAck : kNak); e != LinkError::None) return e;
   return sound ? LinkError::None : LinkError::BadFrame;
 }

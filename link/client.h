@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -102,6 +103,11 @@ class Client {
   // The last byte received outside a frame.
   uint8_t LastByte() const { return lastByte_; }
 
+  // Sees every control byte and frame that passes, as sent (true) or received (false): a
+  // connection's traffic log. A received frame is shown as it came when it checked.
+  using Tap = std::function<void(bool sent, const uint8_t* data, size_t n)>;
+  void SetTap(Tap tap) { tap_ = std::move(tap); }
+
  private:
   int Wait(int timeoutMs) const { return timeoutMs < 0 ? timeoutMs_ : timeoutMs; }
   // After the server's ENQ: ACK, the reply frame, and ACK (NAK for a frame that does not check).
@@ -111,6 +117,7 @@ class Client {
   platform::TcpConnection connection_;
   int timeoutMs_ = kDefaultTimeoutMs;
   uint8_t lastByte_ = 0;
+  Tap tap_;
 };
 
 }  // namespace simlink

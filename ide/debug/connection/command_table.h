@@ -1,0 +1,52 @@
+// Which link request carries a numbered target command on each simulator family, and the widths
+// of the numbers it carries.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace targetconn {
+
+enum class Family { OrvoN, OrvoB, Velk };
+
+// The family of an emulator type (Velk and VelkPlus share one); none for types without a
+// simulator link.
+std::optional<Family> FamilyOfEmulatorType(int emulatorType);
+
+struct Route {
+  uint8_t cls = 0;
+  uint8_t command = 0;
+};
+
+// A plain command: acknowledge, identify, reset, go, stop, step, breakpoints, PC.
+std::optional<Route> PlainRoute(Family family, int code);
+
+enum class MemoryKind {
+  Block,             // address, count - 1, data (reads answer a prefix, then the bytes)
+  RegisterRange,     // Velk read: first and last register number
+  RegisterBlock,     // Velk write: first register number, then the values
+  RegisterPointer,   // Velk write: one byte
+};
+
+struct MemoryRoute {
+  Route route;
+  bool read = false;
+  MemoryKind kind = MemoryKind::Block;
+  int addressBytes = 2;
+  // Bytes of a read reply before the data.
+  int prefixBytes = 0;
+};
+
+// The request of a memory read or write code; none when the family has no such memory.
+std::optional<MemoryRoute> FindMemoryRoute(Family family, int code);
+
+// Width of the program counter and of breakpoint addresses on the link.
+int PcBytes(Family family);
+int BreakpointBytes(Family family);
+// Addresses a breakpoint list reply gives at most.
+int BreakpointsPerPage(Family family);
+
+// The largest memory request in bytes.
+inline constexpr int kMaxRequestBytes = 256;
+
+}  // namespace targetconn

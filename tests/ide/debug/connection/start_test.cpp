@@ -1,0 +1,71 @@
+// Starting the connection when it cannot work: no such program, a port someone else holds, a
+// simulator that ends at once, emulator mode; none leaves a process behind.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include "platform/tcp_link.h"
+#include "sim_fixture.h"
+
+namespace conntest {
+namespace {
+
+bool NoChildLeft() {
+  // Every child of the test program has been reaped.
+  return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
+
+TEST(StartComm, FailsWithoutAProgram) {
+  struct Case {
+    const char* what;
+    const char* program;
+  };
+  for (const Case& k : {Case{"no such program", "NoSuchSim"}, Case{"a path, not a bare name", "../bin/OrvoNSim"},
+                        Case{"no name", ""}}) {
+    NrPandexComm comm;
+    Configure(comm, Sims()[0], FreePort());
+    comm.Config().SetSimulatorExe(k.program);
+    EXPECT_EQ(comm.StartComm(), 0) << k.what;
+    EXPECT_EQ(comm.GetCommError(), targetconn::kCommErrorFailed) << k.what;
+    EXPECT_EQ(comm.SendCommand(code::kHello, kWait), 0) << k.what;
+  }
+  EXPECT_TRUE(NoChildLeft());
+}
+
+TEST(StartComm, APortInUseIsReported) {
+  platform::TcpListener holder;
+  uint16_t port = 0;
+  for (int tries = 0; tries < 20 && port == 0; ++tries) {
+    const uint16_t p = FreePort();
+    if (holder.Listen(p) == 0) port = p;
+  }
+  ASSERT_NE(port, 0);
+  NrPandexComm comm;
+  Configure(comm, Sims()[0], port);
+  EXPECT_EQ(comm.StartComm(), 0);
+  EXPECT_EQ(comm.GetCommError(), targetconn::kCommErrorPortInUse);
+  EXPECT_TRUE(NoChildLeft());
+}
+
+TEST(StartComm, ASimulatorThatEndsAtOnceFailsQuickly) {
+  NrPandexComm comm;
+  Configure(comm, Sims()[2], FreePort());
+  comm.Config().SetSimulatorMachine("9");  // no such Velk chip: usage, and the program ends
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(comm.StartComm(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_TRUE(NoChildLeft());
+}
+
+TEST(StartComm, EmulatorModeAndTypesWithoutASimulatorFail) {
+  NrPandexComm comm;
+  Configure(comm, Sims()[0], FreePort());
+  comm.SetEmulatorMode(1);
+  EXPECT_EQ(comm.StartComm(), 0);
+  comm.SetEmulatorMode(0);
+  comm.Config().SetEmulatorType(2);  // DalenA: no simulator
+  EXPECT_EQ(comm.StartComm(), 0);
+  EXPECT_TRUE(NoChildLeft());
+}
+
+}  // namespace
+}  // namespace conntest
