@@ -1,7 +1,11 @@
-// What the plain IDE libraries ask of the user interface: message boxes and
-// combo boxes. The Qt front end implements them; tests record them.
+// What the plain IDE libraries ask of the user interface: message boxes,
+// questions, the save-file dialog, the file-read-error dialog and combo boxes.
+// The Qt front end implements them; tests record them.
 #pragma once
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace nwb {
 
@@ -9,10 +13,23 @@ enum class MsgIcon { None, Error, Warning, Information, Question };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgAnswer { Ok, Cancel, Yes, No };
 
+// A save-file dialog: title, starting folder, filters as (description, pattern)
+// pairs, default extension; hide read-only, path must exist, overwrite prompt.
+struct SaveFileRequest {
+    std::string title;
+    std::string folder;
+    std::vector<std::pair<std::string, std::string>> filters;
+    std::string defaultExtension;
+};
+
 class UiServices {
 public:
     virtual ~UiServices() = default;
     virtual MsgAnswer MessageBox(const std::string& text, MsgIcon icon, MsgButtons buttons) = 0;
+    // The chosen path, or none when the dialog was cancelled.
+    virtual std::optional<std::string> SaveFileDialog(const SaveFileRequest&) { return std::nullopt; }
+    // The modal dialog that lists files which could not be read.
+    virtual void ShowFileReadError(const std::string& text) { MessageBox(text, MsgIcon::Warning, MsgButtons::Ok); }
 };
 
 // A drop-down list of texts with at most one selected entry.

@@ -13,6 +13,7 @@ struct Entry {
 
 // Sorted by id for the binary search below.
 constexpr Entry kStrings[] = {
+    {IDS_WORKSPACE_EXTENSION, ".nws"},
     {IDS_FATAL_RUNTIME,
      "Fatal Error detected at run time. The application will be shut down.\n"
      "Please contact Norvane Technical Support if the error persists."},
@@ -28,8 +29,28 @@ constexpr Entry kStrings[] = {
     {IDS_ERR_DOWNLOAD_NO_FILENAME, "Error Downloading file. Filename empty."},
     {IDS_DATABASE_FATAL, "Fatal Error detected reading database."},
     {IDS_NOT_AVAILABLE, "Not Available"},
+    {IDS_CONVERT_OLD_PROJECT, "An older project version has been detected.\nDo you want to convert it to a prj format?"},
+    {IDS_PROJECT_MOVED,
+     "Project has been moved from original location.\nDo you want to move it to the current location?"},
+    {IDS_PROJECT_NOT_OPENED, "Project could not be opened."},
+    {IDS_NONAME, "noname"},
     {IDS_DATABASE_ENGINE_MISSING, "Microsoft Jet Engine not found. Terminating NWB."},
+    {IDS_CREATE_DIRECTORY, "Directory %1 does not exist. Create it?"},
+    {IDS_CANNOT_CREATE_DIRECTORY, "Unable to create project directory '%1'."},
+    {IDS_FILE_EXISTS_OVERWRITE, "File %1 exists. Overwrite?"},
+    {IDS_INVALID_PROJECT_NAME,
+     "The project file name, '%',  is invalid. It should not contain the following character set: \n"
+     "\t. ~ ! @ # $ % ^ & * ( ) - + ` { } [ ] : ; \" ' < > , / \\ ? |"},
     {IDS_EMULATOR_NOT_AVAILABLE, "Not Available"},
+    {IDS_BACKUP_OLD_PROJECT,
+     "This project was created with a previous version of NWB. It is recommended that you first backup \n"
+     "this project. Once you open the project,  it will be converted to a new format and you \n"
+     "will no longer be able to open it in any previous version of NWB.\n\n"
+     "Do you want to create a backup for this project ?"},
+    {IDS_OLD_PROJECT_NOT_SAVED,
+     "Project of previous format has not been saved !!  Once you open the project, \n"
+     "you will no longer be able to open it in any previous version of NWB.\n\n"
+     "Do you still want to open the project?"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

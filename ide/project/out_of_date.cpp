@@ -1,0 +1,148 @@
+// The out-of-date test: which sources, web files and outputs a build must
+// renew, by the files' modification times at full resolution.
+#include <unordered_map>
+
+#include "ide/project/project.h"
+#include "ide/project/project_paths.h"
+
+namespace nwb {
+namespace {
+
+constexpr const char* kLoadExtension = ".ld";
+constexpr const char* kLibraryExtension = ".lib";
+constexpr const char* kObjectExtension = ".o";
+constexpr const char* kConvertedFolder = "C Source/";
+constexpr const char* kConvertedExtension = ".c";
+
+using Time = std::optional<int64_t>;
+
+// Modification times asked within one test.
+class Times {
+public:
+    Time Of(const std::string& path) {
+        auto [it, fresh] = m_times.try_emplace(path);
+        if (fresh) it->second = ppath::ModificationTime(path);
+        return it->second;
+    }
+
+private:
+    std::unordered_map<std::string, Time> m_times;
+};
+
+// Strictly newer; a file without a time is never newer, and nothing is newer than it.
+bool Newer(const Time& a, const Time& b) { return a && b && *a > *b; }
+
+}  // namespace
+
+bool NrProject::IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutputs) {
+    Times times;
+    m_compileNeeded = 0;
+    m_linkNeeded = 0;
+    m_outOfDateCount = 0;
+    bool result = false;
+    const std::string hexExtension = HexExtension();
+    Time output;  // the output that objects and inputs are compared with
+
+    if (m_projectType == kProjectApp) {
+        const std::string primary = (hexOutput && !bothOutputs) ? hexExtension : std::string(kLoadExtension);
+        m_loadFileExtension = primary;
+        const std::string base = m_projectFolder + m_projectName;
+        const Time first = times.Of(base + primary);
+        const Time second = bothOutputs ? times.Of(base + hexExtension) : Time{};
+        if (!absoluteAssembly && (!first || (bothOutputs && !second))) {
+            m_linkNeeded = 1;
+            result = true;
+        }
+        output = bothOutputs ? second : first;
+        NrCommonLinker* linker = m_tools.GetLinker();
+        if (!absoluteAssembly && linker) {
+            const std::string inputs = linker->GetOptionText();
+            size_t start = 0;
+            while (start <= inputs.size()) {
+                const size_t comma = inputs.find(',', start);
+                std::string item = inputs.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                start = comma == std::string::npos ? inputs.size() + 1 : comma + 1;
+                const size_t first_char = item.find_first_not_of(" \t\r\n\f\v");
+                if (first_char == std::string::npos) continue;
+                item = item.substr(first_char, item.find_last_not_of(" \t\r\n\f\v") - first_char + 1);
+                if (Newer(times.Of(ppath::Absolute(ppath::FromStored(item), m_projectFolder)), output)) {
+                    m_linkNeeded = 1;
+                    result = true;
+                    break;
+                }
+            }
+        }
+    } else if (m_projectType == kProjectLib) {
+        output = times.Of(m_projectFolder + m_projectName + kLibraryExtension);
+        if (!output) result = true;
+    }
+
+    const std::string objectExtension = absoluteAssembly ? hexExtension : std::string(kObjectExtension);
+    m_objectExtension = objectExtension;
+    for (auto& node : m_sources) {
+        node.buildNeeded = 0;
+        const std::string extension = ppath::Extension(node.fileName);
+        const bool library = extension == kLibraryExtension;
+        const std::string folder = (library && m_projectType != kProjectLib) ? node.folder : m_projectFolder;
+        const std::string ext = absoluteAssembly ? objectExtension : library ? kLibraryExtension : kObjectExtension;
+        m_objectExtension = ext;
+        const Time object = times.Of(folder + node.baseName + ext);
+        bool build = false;
+        if (!object) {
+            build = true;
+        } else {
+            if (Newer(object, output) && !absoluteAssembly && m_projectType != kProjectOtpOnly) {
+                m_linkNeeded = 1;
+                result = true;
+            }
+            if (Newer(times.Of(node.path), object)) build = true;
+            for (size_t i = 0; !build && i < node.includes.size(); ++i)
+                if (Newer(times.Of(node.includes[i]), object)) build = true;
+        }
+        if (build) {
+            node.buildNeeded = 1;
+            result = true;
+            ++m_outOfDateCount;
+            if (!absoluteAssembly) {
+                m_compileNeeded = 1;
+                m_linkNeeded = 1;
+            }
+        }
+    }
+
+    if (m_frame.HasWebSupport() && !m_webFiles.empty()) {
+        for (auto& web : m_webFiles) {
+            web.conversionNeeded = 0;
+            const std::string bare = ppath::Extension(web.fileName);
+            const std::string converted = web.folder + kConvertedFolder + web.baseName + "_" +
+                                          (bare.empty() ? bare : bare.substr(1)) + kConvertedExtension;
+            NrSourceFileNode* node = nullptr;
+            for (auto& n : m_sources)
+                if (n.path == converted) {
+                    node = &n;
+                    break;
+                }
+            bool convert = false;
+            if (!node || !times.Of(converted)) {
+                convert = true;
+            } else {
+                const Time object = times.Of(m_projectFolder + ppath::BaseName(converted) + objectExtension);
+                const Time page = times.Of(web.folder + web.fileName);
+                if (!object || Newer(page, object)) {
+                    convert = true;
+                    node->buildNeeded = 1;
+                }
+            }
+            if (convert) {
+                web.conversionNeeded = 1;
+                m_compileNeeded = 1;
+                m_linkNeeded = 1;
+                result = true;
+                ++m_outOfDateCount;
+            }
+        }
+    }
+    return result;
+}
+
+}  // namespace nwb

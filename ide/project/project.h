@@ -1,0 +1,302 @@
+// NrProject: the IDE's one open project. It holds the target, the names and
+// folder of the project, its sources (twice: the file settings the workspace
+// stores and the source nodes with their includes), web files, dependencies
+// and every setting the workspace file keeps. Only the user-interface thread
+// touches it. Paths are native (see project_paths.h).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <istream>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ide/project/frame_services.h"
+#include "ide/project/records.h"
+#include "ide/project/tool_drivers.h"
+#include "ide/project/ui_services.h"
+
+namespace nwb {
+
+class NrMcuDatabase;
+using OptionListPtr = std::shared_ptr<OptionList>;
+
+// The four option lists of a source; null means the file has no such list.
+// The file-settings entry and its source node share them.
+struct SourceOptions {
+    OptionListPtr ccAdd, ccSub, asmAdd, asmSub;
+};
+
+struct SRCFILEINFO {
+    std::string path;  // relative to the project folder when the file lies under it
+    SourceOptions options;
+};
+
+struct NrFile {
+    uint8_t conversionNeeded = 0;
+    std::string path;  // relative to the project folder when the file lies under it
+    std::string fileName;
+    std::string baseName;
+    std::string folder;          // absolute
+    std::string relativeFolder;  // folder without the project folder, or the whole folder
+};
+
+struct WNDSTATEINFO {
+    std::string name;
+    int32_t id = 0;
+    int32_t open = 0;
+    std::array<int32_t, 8> values{};
+};
+inline constexpr int kDebugWindows = 47;
+using WindowStates = std::array<WNDSTATEINFO, kDebugWindows>;
+
+struct OTPSETTINGS {
+    static constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
+    std::string device;
+    std::string topmark;
+    int32_t type = 0;
+    int32_t options = 0;
+    int32_t method = 0;
+    int32_t size = 1;
+    uint32_t address = kAllOnes;
+    uint32_t serialNumber = kAllOnes;
+    int32_t rep = 0;
+};
+
+enum ProjectType : int32_t { kProjectApp = 0, kProjectLib = 1, kProjectOtpOnly = 2 };
+inline constexpr int kWatchTabs = 4;
+
+// What one dependency update knows of the files it has read and tested, so
+// that each file is read at most once per update.
+struct ScanCache {
+    struct Scan {
+        bool readable = false;
+        std::vector<std::string> names;  // include names in line order
+    };
+    std::unordered_map<std::string, Scan> scans;
+    std::unordered_map<std::string, bool> exists;
+    bool Exists(const std::string& path);
+};
+
+// What a source's scan needs of its project.
+struct ScanContext {
+    std::string projectFolder;
+    bool compatibilityMode = false;
+    ScanCache* cache = nullptr;
+};
+
+class NrSourceFileNode {
+public:
+    const std::string& GetPath() const { return path; }
+    void SetFileName(const std::string& name) { fileName = name; }
+    const SourceOptions& GetFileOptions() const { return options; }
+
+    // Rebuilds the include folders from the project's C options and this file's lists.
+    void CollectIncludeFolders(const OptionList& cOptions);
+    // Rebuilds the include list; files that cannot be read go to `unreadable`.
+    void ScanDependencies(const std::vector<std::string>& folders, std::vector<std::string>& unreadable,
+                          const ScanContext& context);
+    // Reads one file and adds its includes; 0 or -1.
+    int ScanIncludes(const std::string& file, const std::vector<std::string>& folders, const ScanContext& context);
+    void AddInclude(const std::string& name, const std::vector<std::string>& folders, const ScanContext& context);
+    std::optional<std::string> ResolveInclude(const std::string& name, const std::vector<std::string>& folders,
+                                              const ScanContext& context) const;
+
+    std::vector<std::string> includes;  // absolute paths, in the order found
+    uint8_t buildNeeded = 0;
+    std::string path;  // absolute
+    std::string fileName;
+    std::string baseName;
+    SourceOptions options;
+    std::vector<std::string> includeFolders;
+    std::string folder;          // absolute, with its trailing separator
+    std::string relativeFolder;  // without the project folder; the whole folder outside it
+};
+
+// Include names of a text, as the include scanner finds them line by line.
+void FindIncludeNames(std::istream& in, bool compatibilityMode, std::vector<std::string>& names);
+
+// The values of an option section or option line kept as read while the
+// driver that would parse them is missing.
+struct KeptValues {
+    bool present = false;
+    std::vector<std::string> values;
+};
+
+class NrProject {
+public:
+    NrProject(NrMcuDatabase& database, FrameServices& frame, ToolDrivers& tools, UiServices& ui);
+    ~NrProject();
+    NrProject(const NrProject&) = delete;
+    NrProject& operator=(const NrProject&) = delete;
+
+    // ---- lifetime ----
+    void SetDefaults();
+    void Clear();
+
+    // ---- target ----
+    bool SetTarget(const std::string& chip, const std::string& family, const std::string& emulator);
+    void SetEmulatorName(const std::string& name) { m_emulatorName = name; }
+    void SetRomSizeOverride(uint32_t size);
+    uint32_t GetRomEnd() const;
+    std::string GetLoadFileExtension();
+    const TARGETINFO& GetTarget() const { return m_target; }
+
+    // ---- names and paths ----
+    void SetProjectFile(const std::string& path);
+    void ResolveSourcePath(std::string& out, const std::string& name) const;
+    bool ConfirmWritable();
+
+    // ---- workspace file ----
+    int ReadWorkspace(const std::string& path, bool debugDefaults);
+    bool WriteWorkspace();
+    bool WriteSettings();
+    // The linker section's reader, also used for per-device defaults.
+    bool ReadLinkerSettings(std::istream& in, bool debugDefaults);
+
+    // ---- files and dependencies ----
+    int AddFile(std::string& path);
+    int AddSourceFile(std::string& path);
+    int AddWebFile(const std::string& path);
+    int RemoveFile(const std::string& path);
+    int RemoveSourceFile(const std::string& path);
+    int RemoveWebFile(const std::string& path);
+    void UpdateDependencies(bool quiet);
+    void SetIncludePaths(const std::string& text);
+    void BuildSourceNodes();
+    void FreeSourceNodes() { m_sources.clear(); }
+    void FreeFileSettings() { m_fileSettings.clear(); }
+    void RebuildFileSettings(bool absolute);
+    void RebuildDependencyList(bool absolute);
+    bool IsDependency(const std::string& name) const;
+    void MoveProject(const std::string& newFolder);
+    void SetFileSettings(const std::vector<SRCFILEINFO>& list, const std::array<const OptionList*, 2>* options);
+
+    // ---- out-of-date test ----
+    bool IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutputs);
+
+    // ---- settings held for other parts ----
+    void SetWindowStates(const WindowStates& states) { m_windows = states; }
+    void GetWindowStates(WindowStates& states) const { states = m_windows; }
+    void SetWatchList(const std::vector<std::string>& list) { m_watch = list; }
+    void GetWatchList(std::vector<std::string>& list) const { list.insert(list.end(), m_watch.begin(), m_watch.end()); }
+    void SetWatchTabs(const std::array<std::vector<std::string>, kWatchTabs>& tabs) { m_watchTabs = tabs; }
+    void GetWatchTabs(std::array<std::vector<std::string>, kWatchTabs>& tabs) const { tabs = m_watchTabs; }
+    void SetDebugSettings(uint16_t value, int32_t pad) { m_padValue = value, m_padMode = pad; }
+    void GetDebugSettings(uint16_t& value, int32_t& pad) const { value = m_padValue, pad = m_padMode; }
+    void SetKivoLibraries(const std::vector<std::string>& l) { m_kivoLibraries = l; }
+    const std::vector<std::string>& GetKivoLibraries() const { return m_kivoLibraries; }
+    void SetDeviceDriverLibraries(const std::vector<std::string>& l) { m_driverLibraries = l; }
+    const std::vector<std::string>& GetDeviceDriverLibraries() const { return m_driverLibraries; }
+    void SetUsesKivo(int32_t uses) { m_usesKivo = uses; }
+    int32_t UsesKivo() const { return m_usesKivo; }
+    void SetProjectType(int32_t type) { m_projectType = type; }
+    int32_t GetProjectType() const { return m_projectType; }
+    void SetModified(int32_t modified) { m_modified = modified; }
+    int32_t IsModified() const { return m_modified; }
+    void SetOtpSettings(const OTPSETTINGS& otp) { m_otp = otp; }
+    const OTPSETTINGS& GetOtpSettings() const { return m_otp; }
+    void SetComSettings(const std::string& port, const std::string& baud) { m_comPort = port, m_baudRate = baud; }
+    const std::string& GetComPort() const { return m_comPort; }
+    const std::string& GetBaudRate() const { return m_baudRate; }
+    void SetOverride(int32_t status, int32_t size) { m_overrideStatus = status, m_overrideSize = size; }
+    int32_t GetOverrideStatus() const { return m_overrideStatus; }
+    int32_t GetOverrideSize() const { return m_overrideSize; }
+
+    // ---- getters ----
+    const std::string& GetTargetName() const { return m_targetName; }
+    const std::string& GetFamilyName() const { return m_familyName; }
+    const std::string& GetEmulatorName() const { return m_emulatorName; }
+    const std::string& GetWorkspacePath() const { return m_workspacePath; }
+    const std::string& GetProjectName() const { return m_projectName; }
+    const std::string& GetFileTitle() const { return m_fileTitle; }
+    const std::string& GetProjectFolder() const { return m_projectFolder; }
+    const std::string& GetObjectExtension() const { return m_objectExtension; }
+    int32_t GetOutOfDateCount() const { return m_outOfDateCount; }
+    bool IsCompileNeeded() const { return m_compileNeeded != 0; }
+    bool IsLinkNeeded() const { return m_linkNeeded != 0; }
+    int32_t GetProjectVersion() const { return m_projectVersion; }
+    const std::list<NrSourceFileNode>& GetSourceFileNodes() const { return m_sources; }
+    const std::vector<NrFile>& GetWebFiles() const { return m_webFiles; }
+    const std::vector<SRCFILEINFO>& GetFileSettings() const { return m_fileSettings; }
+    const std::vector<std::string>& GetDependencies() const { return m_dependencies; }
+    const std::vector<std::string>& GetIncludePaths() const { return m_includeFolders; }
+    OptionList* GetCOptionList() { return &m_cOptions; }
+    OptionList* GetSecondOptionList() { return &m_secondOptions; }
+    const std::vector<APPSINFO>& GetApplications() const { return m_applications; }
+    std::vector<APPSINFO>& Applications() { return m_applications; }
+    void FreeApplications() { m_applications.clear(); }
+
+    // Path helpers (split as the path splitter does).
+    static std::string PathFolder(const std::string& path);
+    static std::string PathFileName(const std::string& path);
+    static std::string PathBaseName(const std::string& path);
+    static std::string PathExtension(const std::string& path);
+
+private:
+    friend class WorkspaceReader;
+    friend class WorkspaceWriter;
+    friend class PmfImport;
+
+    std::string HexExtension() const;
+    // The form a file takes in the dependency list.
+    std::string DependencyForm(const std::string& path, bool absolute) const;
+    void ApplyPendingOverride();
+    // Fills the project from an older ".pmf" stream and writes its workspace.
+    void ImportPmf(std::istream& in);
+
+    NrMcuDatabase& m_db;
+    FrameServices& m_frame;
+    ToolDrivers& m_tools;
+    UiServices& m_ui;
+
+    TARGETINFO m_target;
+    std::string m_targetName;
+    std::string m_familyName;
+    std::string m_emulatorName;
+    int32_t m_outOfDateCount = 1;
+    uint8_t m_compileNeeded = 0;
+    uint8_t m_linkNeeded = 0;
+    int32_t m_modified = 0;
+    std::list<NrSourceFileNode> m_sources;
+    std::vector<NrFile> m_webFiles;
+    std::string m_workspacePath;
+    std::string m_projectName;
+    std::string m_fileTitle;
+    std::string m_projectFolder;
+    std::string m_objectExtension;
+    std::string m_loadFileExtension;
+    std::string m_comPort;
+    std::string m_baudRate;
+    std::vector<std::string> m_includeFolders;
+    std::vector<SRCFILEINFO> m_fileSettings;
+    OptionList m_cOptions;
+    OptionList m_secondOptions;
+    std::vector<std::string> m_dependencies;
+    std::vector<APPSINFO> m_applications;
+    WindowStates m_windows;
+    OTPSETTINGS m_otp;
+    std::vector<std::string> m_watch;
+    std::array<std::vector<std::string>, kWatchTabs> m_watchTabs;
+    uint16_t m_padValue = 0;
+    int32_t m_padMode = 0;
+    int32_t m_overrideStatus = 0;
+    int32_t m_overrideSize = 0;
+    int32_t m_currentVersion = 0;
+    int32_t m_lastCompatibleVersion = 0;
+    int32_t m_projectVersion = 0;
+    int32_t m_projectType = kProjectApp;
+    int32_t m_usesKivo = 0;
+    std::vector<std::string> m_driverLibraries;
+    std::vector<std::string> m_kivoLibraries;
+
+    // Option sections read while their driver was missing, written back in place.
+    KeptValues m_keptC, m_keptAsm, m_keptLnk, m_keptLib;
+    // The ROM end of "[OVERRIDE SETTINGS]" until the target is known.
+    std::optional<uint32_t> m_pendingOverrideEnd;
+};
+
+}  // namespace nwb

@@ -1,0 +1,82 @@
+#include "ide/project/project_paths.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace nwb::ppath {
+
+bool HasDrive(std::string_view path) { return !path.empty() && path.front() == kSeparator; }
+
+std::string Folder(std::string_view path) {
+    const size_t slash = path.rfind(kSeparator);
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+std::string FileName(std::string_view path) {
+    const size_t slash = path.rfind(kSeparator);
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string BaseName(std::string_view path) {
+    const std::string name = FileName(path);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string Extension(std::string_view path) {
+    const std::string name = FileName(path);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string WithTrailingSeparator(std::string_view folder) {
+    std::string out(folder);
+    while (out.size() > 1 && out.back() == kSeparator && out[out.size() - 2] == kSeparator) out.pop_back();
+    if (!out.empty() && out.back() != kSeparator) out += kSeparator;
+    return out;
+}
+
+std::string FromStored(std::string_view path) {
+    std::string out(path);
+    std::replace(out.begin(), out.end(), kStoredSeparator, kSeparator);
+    return out;
+}
+
+std::string ToStored(std::string_view path) {
+    std::string out(path);
+    std::replace(out.begin(), out.end(), kSeparator, kStoredSeparator);
+    return out;
+}
+
+bool LiesUnder(std::string_view path, std::string_view folder) {
+    return !folder.empty() && path.size() >= folder.size() && path.substr(0, folder.size()) == folder;
+}
+
+std::string Absolute(std::string_view path, std::string_view folder) {
+    std::string full = HasDrive(path) ? std::string(path) : std::string(folder) + std::string(path);
+    // Only a path with "." or ".." steps is rewritten, so that names stay as given.
+    if (full.find("/.") == std::string::npos) return full;
+    std::string normal = std::filesystem::path(full).lexically_normal().string();
+    return normal.empty() ? full : normal;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool FolderExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<int64_t> ModificationTime(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+    constexpr int64_t kNanosPerSecond = 1000000000;
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * kNanosPerSecond + st.st_mtim.tv_nsec;
+}
+
+}  // namespace nwb::ppath

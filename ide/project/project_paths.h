@@ -1,0 +1,42 @@
+// Paths of the project model. In memory they are native: "/" separates
+// folders, a folder ends in "/", and a path with a drive is an absolute one.
+// The workspace stores "\" as its separator; reading takes "\" and "/".
+// Names are kept as given and compared exactly.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nwb::ppath {
+
+inline constexpr char kSeparator = '/';
+inline constexpr char kStoredSeparator = '\\';
+
+// An absolute path ("has a drive").
+bool HasDrive(std::string_view path);
+// Drive and directory: everything up to and including the last separator.
+std::string Folder(std::string_view path);
+// File name with its extension.
+std::string FileName(std::string_view path);
+// File name without its extension.
+std::string BaseName(std::string_view path);
+// Extension with its dot, "" when the file name has none.
+std::string Extension(std::string_view path);
+// The folder with exactly one trailing separator ("" stays "").
+std::string WithTrailingSeparator(std::string_view folder);
+// Native form of a stored or typed path: "\" becomes "/".
+std::string FromStored(std::string_view path);
+// Stored form: "/" becomes "\".
+std::string ToStored(std::string_view path);
+// Whether `path` lies under `folder` (a prefix test; `folder` ends in a separator).
+bool LiesUnder(std::string_view path, std::string_view folder);
+// `path` with `folder` in front when it has no drive; "." and ".." steps removed.
+std::string Absolute(std::string_view path, std::string_view folder);
+// Whether a file exists (anything but a folder).
+bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+// Modification time in nanoseconds; none when the file cannot be queried.
+std::optional<int64_t> ModificationTime(const std::string& path);
+
+}  // namespace nwb::ppath

@@ -1,0 +1,41 @@
+// Line reading and the "KEY = value" form shared by the workspace reader, the
+// older project import and the include scanner. Lines are read whole, however long.
+#pragma once
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+
+namespace nwb::text {
+
+// Reads one line without its line feed. False at the end of the stream (no
+// characters left) or on a read error; `endedByFeed` tells whether a line feed ended it.
+bool ReadLine(std::istream& in, std::string& line, bool* endedByFeed = nullptr);
+
+// Blanks, tabs, carriage returns, line feeds, form feeds and vertical tabs.
+bool IsWhite(char c);
+std::string_view Trim(std::string_view s);
+std::string_view TrimLeft(std::string_view s);
+std::string_view TrimRight(std::string_view s);
+
+// The key of a line: its first word before blanks and "=", when the line holds an "=";
+// the value: everything after the first "=", trimmed.
+struct KeyLine {
+    bool valid = false;
+    std::string_view key;
+    std::string_view value;
+};
+KeyLine SplitKey(std::string_view line);
+
+// Whether `key` is `base` followed by one or more decimal digits ("CSLBR0").
+bool IsNumberedKey(std::string_view key, std::string_view base);
+
+// Leading decimal number of a text (optional blanks and sign), as the C library
+// reads it: no digits give 0; out-of-range values saturate before the cast.
+int64_t ParseDecimal(std::string_view s);
+// Hexadecimal with an optional "0x" prefix; no digits give 0.
+uint64_t ParseHex(std::string_view s);
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix);
+
+}  // namespace nwb::text

@@ -1,0 +1,93 @@
+// The build-tool drivers as the project model sees them: the option slots of
+// compiler, assembler, linker and librarian, and the frame's factories that
+// create them for a target. Every factory here answers none; the build
+// integration supplies the real drivers by overriding the Make functions.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ide/project/records.h"
+
+namespace nwb {
+
+class NrProject;
+using OptionList = std::vector<std::string>;
+
+class NrCommonCompiler {
+public:
+    virtual ~NrCommonCompiler() = default;
+    // Splits text into "-X" switches at the separator and appends them to list.
+    virtual void ParseOptionString(const std::string& text, OptionList& list) = 0;
+    virtual void SetProjectSwitchList(OptionList* list) = 0;
+    virtual void SetSeparator(char separator) = 0;
+};
+
+class NrCommonAssembler {
+public:
+    virtual ~NrCommonAssembler() = default;
+    virtual void SetDefaults() = 0;
+    virtual void SetDebugDefaults() = 0;
+    virtual void ParseOptionString(const std::string& text) = 0;
+    virtual void ParseOption(int* success, int* stop, const char* token) = 0;
+    virtual OptionList BuildOptionList() = 0;
+    // Include folders separated by ";" or ",".
+    virtual std::string GetIncludePath() = 0;
+    virtual bool IsAbsoluteOutput() = 0;
+    virtual bool IsCompatibilityMode() = 0;
+};
+
+class NrCommonLinker {
+public:
+    virtual ~NrCommonLinker() = default;
+    virtual void SetDefaults() = 0;
+    virtual void SetDebugDefaults() = 0;
+    virtual void ParseOptionString(const std::string& text, NrProject& project) = 0;
+    virtual void ParseOption(int* success, int* stop, const char* token, NrProject& project) = 0;
+    virtual OptionList BuildOptionList(NrProject& project) = 0;
+    // Extra input files, separated by commas.
+    virtual std::string GetOptionText() = 0;
+    virtual bool IsHexOutput() = 0;
+    virtual bool IsBothOutputs() = 0;
+};
+
+class NrCommonArchiver {
+public:
+    virtual ~NrCommonArchiver() = default;
+    virtual void RestoreDefaults() = 0;
+    virtual void SetDefaults() = 0;
+    virtual void ParseOption(int* success, int* stop, const char* token) = 0;
+    virtual OptionList BuildOptionList() = 0;
+};
+
+// The frame's driver slots. Each Create function replaces the driver of its
+// kind with the one the target's tool family and processor code call for.
+class ToolDrivers {
+public:
+    virtual ~ToolDrivers() = default;
+
+    void CreateCompiler(const TARGETINFO& target) { m_compiler = MakeCompiler(target); }
+    void CreateAssembler(const TARGETINFO& target) { m_assembler = MakeAssembler(target); }
+    void CreateLinker(const TARGETINFO& target) { m_linker = MakeLinker(target); }
+    void CreateArchiver(const TARGETINFO& target) { m_archiver = MakeArchiver(target); }
+    virtual void CreateDebugger(const TARGETINFO&) {}
+
+    NrCommonCompiler* GetCompiler() const { return m_compiler.get(); }
+    NrCommonAssembler* GetAssembler() const { return m_assembler.get(); }
+    NrCommonLinker* GetLinker() const { return m_linker.get(); }
+    NrCommonArchiver* GetArchiver() const { return m_archiver.get(); }
+
+protected:
+    virtual std::unique_ptr<NrCommonCompiler> MakeCompiler(const TARGETINFO&) { return nullptr; }
+    virtual std::unique_ptr<NrCommonAssembler> MakeAssembler(const TARGETINFO&) { return nullptr; }
+    virtual std::unique_ptr<NrCommonLinker> MakeLinker(const TARGETINFO&) { return nullptr; }
+    virtual std::unique_ptr<NrCommonArchiver> MakeArchiver(const TARGETINFO&) { return nullptr; }
+
+private:
+    std::unique_ptr<NrCommonCompiler> m_compiler;
+    std::unique_ptr<NrCommonAssembler> m_assembler;
+    std::unique_ptr<NrCommonLinker> m_linker;
+    std::unique_ptr<NrCommonArchiver> m_archiver;
+};
+
+}  // namespace nwb

@@ -1,0 +1,679 @@
+// Reading the workspace file into the project. A section starts at a line
+// that is exactly its name and ends at a line that is exactly "#end"; a key is
+// a line's first word before the "=".
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "ide/project/mcu_database.h"
+#include "ide/project/project.h"
+#include "ide/project/project_paths.h"
+#include "ide/project/sqlite_store.h"
+#include "ide/project/text_lines.h"
+#include "ide/project/workspace_format.h"
+#include "ide/res/strings.h"
+
+namespace nwb {
+namespace {
+
+constexpr const char* kRomRange = "ROM";
+constexpr const char* kForbiddenNameCharacters = ".~!@#$%^&*()-+`{}[]:;\"'<>,/\\?|";
+constexpr const char* kNewerFormatText = "Project Format is not supported. Project file was created by newer version";
+constexpr const char* kObsoleteTargetText = "%s target name is no longer valid. The name will be changed to %s.";
+constexpr const char* kObsoleteEmulatorText = "%s emulator name is no longer valid. The name will be changed to %s.";
+constexpr const char* kInvalidEmulatorText = "%s is an invalid emulator Name";
+constexpr const char* kSaveAsTitle = "Save Project As";
+constexpr const char* kPmfExtension = ".pmf";
+// Project versions up to this one separated C options by blanks and parsed them at "-".
+constexpr int32_t kLastBlankSeparatedVersion = 364;
+constexpr char kOldSeparator = '-';
+
+std::string Format2(const char* pattern, const std::string& a, const std::string& b) {
+    std::string out = pattern;
+    const size_t first = out.find("%s");
+    if (first != std::string::npos) out.replace(first, 2, a);
+    const size_t second = out.find("%s", first == std::string::npos ? 0 : first + a.size());
+    if (second != std::string::npos) out.replace(second, 2, b);
+    return out;
+}
+
+std::string ReplaceFirst(std::string text, const std::string& marker, const std::string& with) {
+    const size_t at = text.find(marker);
+    if (at != std::string::npos) text.replace(at, marker.size(), with);
+    return text;
+}
+
+bool IsUnavailableEmulator(const std::string& name) {
+    return EqualsNoCase(name, res::LoadString(res::IDS_EMULATOR_NOT_AVAILABLE));
+}
+
+// Values split at ", " as the writer joined them.
+OptionListPtr SplitJoined(std::string_view value) {
+    auto list = std::make_shared<OptionList>();
+    if (value.empty()) return list;
+    size_t start = 0;
+    while (true) {
+        const size_t cut = value.find(wsf::kListJoin, start);
+        list->emplace_back(value.substr(start, cut == std::string_view::npos ? cut : cut - start));
+        if (cut == std::string_view::npos) break;
+        start = cut + std::string_view(wsf::kListJoin).size();
+    }
+    return list;
+}
+
+// Cuts a value at blanks and minus signs into option tokens.
+std::vector<std::string> Tokens(std::string_view value) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < value.size()) {
+        while (i < value.size() && (text::IsWhite(value[i]) || value[i] == '-')) ++i;
+        size_t j = i;
+        while (j < value.size() && !text::IsWhite(value[j]) && value[j] != '-') ++j;
+        if (j > i) out.emplace_back(value.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+}  // namespace
+
+// Runs the token-wise option parsers until one reports failure or asks to stop.
+void ParseOptionTokens(std::string_view value, const std::function<void(int*, int*, const char*)>& parse) {
+    for (const auto& token : Tokens(value)) {
+        int success = 1;
+        int stop = 0;
+        parse(&success, &stop, token.c_str());
+        if (success == 0 || stop != 0) break;
+    }
+}
+
+class WorkspaceReader {
+public:
+    WorkspaceReader(NrProject& project, std::istream& in, bool debugDefaults)
+        : p(project), m_in(in), m_debugDefaults(debugDefaults) {}
+
+    // Reads every section; false when one failed.
+    bool ReadAll();
+    bool TargetRead() const { return m_targetRead; }
+
+private:
+    using LineHandler = std::function<void(const text::KeyLine&)>;
+    // Reads lines up to and including "#end"; false on a read error.
+    bool Section(const LineHandler& onKey);
+    bool Dispatch(std::string_view name);
+
+    bool ReadVersion();
+    bool ReadName();
+    bool ReadTarget();
+    bool ReadEmulator();
+    bool ReadPath();
+    bool ReadFiles();
+    bool ReadWebFiles();
+    bool ReadList(const char* key, std::vector<std::string>& list, bool paths);
+    bool ReadCSettings();
+    bool ReadAsmSettings();
+    bool ReadLibSettings();
+    bool ReadKept(const char* key, KeptValues& kept);
+    bool ReadDebug();
+    bool ReadCom();
+    bool ReadWindows();
+    bool ReadOtp();
+    bool ReadCWatch();
+    bool ReadOverride();
+    bool ReadBreakpoints();
+    bool ReadPcStack();
+    bool ReadOrvoBT();
+    bool ReadOrvoN();
+    bool AskBackup();
+    void AfterTarget();
+
+    NrProject& p;
+    std::istream& m_in;
+    bool m_debugDefaults;
+    bool m_targetRead = false;
+};
+
+bool WorkspaceReader::Section(const LineHandler& onKey) {
+    std::string line;
+    while (text::ReadLine(m_in, line)) {
+        const std::string_view trimmed = text::Trim(line);
+        if (trimmed == wsf::kEnd) return true;
+        const text::KeyLine key = text::SplitKey(line);
+        if (key.valid) onKey(key);
+    }
+    return !m_in.bad();
+}
+
+bool WorkspaceReader::ReadAll() {
+    std::string line;
+    while (text::ReadLine(m_in, line)) {
+        const std::string_view trimmed = text::Trim(line);
+        if (trimmed.empty() || trimmed.front() != '[') continue;
+        if (!Dispatch(trimmed)) return false;
+    }
+    return !m_in.bad();
+}
+
+bool WorkspaceReader::Dispatch(std::string_view name) {
+    using namespace wsf;
+    if (name == kPrjVersion) return ReadVersion();
+    if (name == kFiles) return ReadFiles();
+    if (name == kWebFiles) return ReadWebFiles();
+    if (name == kDependencies) return ReadList(kDep, p.m_dependencies, true);
+    if (name == kMcuTarget) return ReadTarget();
+    if (name == kEmulator) return ReadEmulator();
+    if (name == kPrjName) return ReadName();
+    if (name == kPrjPath) return ReadPath();
+    if (name == kCSettings) return ReadCSettings();
+    if (name == kAsmSettings) return ReadAsmSettings();
+    if (name == kLnkSettings) return p.ReadLinkerSettings(m_in, m_debugDefaults);
+    if (name == kKivoLibraries) return ReadList(kLib, p.m_kivoLibraries, false);
+    if (name == kDriverLibraries) return ReadList(kLib, p.m_driverLibraries, false);
+    if (name == kLibSettings) return ReadLibSettings();
+    if (name == kDebugSettings) return ReadDebug();
+    if (name == kComSettings) return ReadCom();
+    if (name == kWndStatus) return ReadWindows();
+    if (name == kOtpSettings) return ReadOtp();
+    if (name == kWatchSettings) return ReadList(kName, p.m_watch, false);
+    if (name == kOverrideSettings) return ReadOverride();
+    if (name == kBreakpointSettings) return ReadBreakpoints();
+    if (name == kPcStackSettings) return ReadPcStack();
+    if (name == kOrvoBTSettings) return ReadOrvoBT();
+    if (name == kOrvoNSettings) return ReadOrvoN();
+    if (name == kCWatchSettings) return ReadCWatch();
+    return true;  // "[NWB VERSION]" and unknown sections are passed over
+}
+
+bool WorkspaceReader::ReadVersion() {
+    bool ok = true;
+    const bool read = Section([&](const text::KeyLine& k) {
+        if (k.key != wsf::kVersion || !ok) return;
+        p.m_projectVersion = static_cast<int32_t>(text::ParseDecimal(k.value));
+        if (p.m_projectVersion > p.m_currentVersion) {
+            p.m_ui.MessageBox(kNewerFormatText, MsgIcon::None, MsgButtons::Ok);
+            ok = false;
+        } else if (p.m_projectVersion >= 1 && p.m_projectVersion < p.m_lastCompatibleVersion) {
+            ok = AskBackup();
+        }
+    });
+    return read && ok;
+}
+
+bool WorkspaceReader::AskBackup() {
+    if (p.m_ui.MessageBox(res::LoadString(res::IDS_BACKUP_OLD_PROJECT), MsgIcon::Question, MsgButtons::YesNo) !=
+        MsgAnswer::Yes) {
+        p.m_modified = 1;
+        return true;
+    }
+    bool copied = false;
+    SaveFileRequest request{kSaveAsTitle,
+                            p.m_projectFolder,
+                            {{"NWB Project Files(*.nws)", "*.nws"}, {"All Files(*.*)", "*.*"}},
+                            "nws"};
+    if (std::optional<std::string> chosen = p.m_ui.SaveFileDialog(request)) {
+        std::string target = *chosen;
+        if (ppath::Extension(target).empty()) target += res::LoadString(res::IDS_WORKSPACE_EXTENSION);
+        bool go = true;
+        if (ppath::FileExists(target)) {
+            go = p.m_ui.MessageBox(ReplaceFirst(res::LoadString(res::IDS_FILE_EXISTS_OVERWRITE), "%1", target),
+                                   MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
+            struct stat st {};
+            if (go && ::stat(target.c_str(), &st) == 0) ::chmod(target.c_str(), st.st_mode | S_IWUSR);
+        }
+        if (go) {
+            std::error_code ec;
+            copied = std::filesystem::copy_file(p.m_workspacePath, target,
+                                                std::filesystem::copy_options::overwrite_existing, ec);
+        }
+    }
+    if (copied) {
+        p.m_modified = 1;
+        return true;
+    }
+    return p.m_ui.MessageBox(res::LoadString(res::IDS_OLD_PROJECT_NOT_SAVED), MsgIcon::Question,
+                             MsgButtons::YesNo) == MsgAnswer::Yes;
+}
+
+bool WorkspaceReader::ReadName() {
+    return Section([&](const text::KeyLine& k) {
+        if (k.key == wsf::kName) return;  // the name comes from the file name
+        if (k.key == wsf::kType) {
+            const std::string_view v = k.value;
+            if (v.find(wsf::kTypeApp) != std::string_view::npos)
+                p.m_projectType = kProjectApp;
+            else if (v.find(wsf::kTypeLib) != std::string_view::npos)
+                p.m_projectType = kProjectLib;
+            else if (v.find(wsf::kTypeOtpOnly) != std::string_view::npos)
+                p.m_projectType = kProjectOtpOnly;
+            else
+                p.m_projectType = kProjectApp;
+        } else if (k.key == wsf::kAppType && k.value == wsf::kAppTypeRtos) {
+            p.m_usesKivo = 1;
+        }
+    }) && (p.m_projectName = ppath::BaseName(p.m_fileTitle), true);
+}
+
+bool WorkspaceReader::ReadTarget() {
+    if (!Section([&](const text::KeyLine& k) {
+            if (k.key == wsf::kName) p.m_targetName = k.value;
+        }))
+        return false;
+    std::string newName;
+    int32_t hide = 0;
+    const int32_t check = p.m_db.CheckUnsupportedTarget(p.m_targetName, newName, hide);
+    if (check == 0) return false;
+    if (check == -1) {
+        if (!hide) p.m_ui.MessageBox(Format2(kObsoleteTargetText, p.m_targetName, newName), MsgIcon::Warning,
+                                     MsgButtons::Ok);
+        p.m_targetName = newName;
+        p.m_modified = 1;
+    }
+    p.m_familyName.clear();
+    if (!p.SetTarget(p.m_targetName, p.m_familyName, p.m_emulatorName)) return false;
+    m_targetRead = true;
+    AfterTarget();
+    return true;
+}
+
+void WorkspaceReader::AfterTarget() {
+    ToolDrivers& tools = p.m_tools;
+    tools.CreateCompiler(p.m_target);
+    tools.CreateAssembler(p.m_target);
+    tools.CreateLinker(p.m_target);
+    tools.CreateArchiver(p.m_target);
+    tools.CreateDebugger(p.m_target);
+    if (NrCommonCompiler* compiler = tools.GetCompiler()) {
+        compiler->SetProjectSwitchList(&p.m_cOptions);
+        if (p.m_projectVersion >= 1 && p.m_projectVersion <= kLastBlankSeparatedVersion)
+            compiler->SetSeparator(kOldSeparator);
+    }
+    p.m_frame.TargetChanged(p.m_target);
+    p.ApplyPendingOverride();
+}
+
+bool WorkspaceReader::ReadEmulator() {
+    if (!Section([&](const text::KeyLine& k) {
+            if (k.key == wsf::kName) p.m_emulatorName = k.value;
+        }))
+        return false;
+    if (!IsUnavailableEmulator(p.m_emulatorName)) {
+        std::string newName;
+        int32_t hide = 0;
+        const int32_t check = p.m_db.CheckUnsupportedPandex(p.m_emulatorName, newName, hide);
+        if (check == 0) {
+            p.m_ui.MessageBox(Format2(kInvalidEmulatorText, p.m_emulatorName, ""), MsgIcon::Warning, MsgButtons::Ok);
+            p.m_emulatorName = res::LoadString(res::IDS_EMULATOR_NOT_AVAILABLE);
+            p.m_modified = 1;
+            return true;
+        }
+        if (check == -1) {
+            if (!hide)
+                p.m_ui.MessageBox(Format2(kObsoleteEmulatorText, p.m_emulatorName, newName), MsgIcon::Warning,
+                                  MsgButtons::Ok);
+            p.m_emulatorName = newName;
+            p.m_modified = 1;
+        }
+    }
+    // Before the target section the name waits for it.
+    if (!m_targetRead) return true;
+    return p.SetTarget(p.m_target.chipId, p.m_familyName, p.m_emulatorName);
+}
+
+bool WorkspaceReader::ReadPath() {
+    return Section([&](const text::KeyLine& k) {
+        if (k.key == wsf::kPath) p.m_projectFolder = ppath::FromStored(k.value);
+    });
+}
+
+bool WorkspaceReader::ReadFiles() {
+    p.FreeFileSettings();
+    std::optional<SRCFILEINFO> entry;
+    NrCommonCompiler* compiler = p.m_tools.GetCompiler();
+    const bool read = Section([&](const text::KeyLine& k) {
+        if (k.key == wsf::kSource) {
+            if (entry) p.m_fileSettings.push_back(std::move(*entry));
+            entry = SRCFILEINFO{ppath::FromStored(k.value), {}};
+            return;
+        }
+        if (!entry) return;
+        OptionListPtr* slot = k.key == wsf::kCcAdd    ? &entry->options.ccAdd
+                              : k.key == wsf::kCcSub  ? &entry->options.ccSub
+                              : k.key == wsf::kAsmAdd ? &entry->options.asmAdd
+                              : k.key == wsf::kAsmSub ? &entry->options.asmSub
+                                                      : nullptr;
+        if (!slot) return;
+        const bool compilerList = slot == &entry->options.ccAdd || slot == &entry->options.ccSub;
+        if (compilerList && compiler) {
+            if (k.value.empty()) {
+                *slot = std::make_shared<OptionList>();
+                return;
+            }
+            auto list = std::make_shared<OptionList>();
+            compiler->ParseOptionString(std::string(k.value), *list);
+            *slot = list;
+        } else {
+            // Kept as written: the writer joins the items with ", " again.
+            *slot = SplitJoined(k.value);
+        }
+    });
+    if (entry) p.m_fileSettings.push_back(std::move(*entry));
+    p.FreeSourceNodes();
+    p.BuildSourceNodes();
+    return read;
+}
+
+bool WorkspaceReader::ReadWebFiles() {
+    p.m_webFiles.clear();
+    return Section([&](const text::KeyLine& k) {
+        if (k.key != wsf::kWeb) return;
+        const std::string value = ppath::FromStored(k.value);
+        NrFile web;
+        web.folder = ppath::HasDrive(value) ? ppath::Folder(value) : p.m_projectFolder + ppath::Folder(value);
+        web.fileName = ppath::FileName(value);
+        web.baseName = ppath::BaseName(value);
+        web.relativeFolder = ppath::LiesUnder(web.folder, p.m_projectFolder)
+                                 ? web.folder.substr(p.m_projectFolder.size())
+                                 : web.folder;
+        web.path = web.relativeFolder + web.fileName;
+        p.m_webFiles.push_back(std::move(web));
+    });
+}
+
+bool WorkspaceReader::ReadList(const char* key, std::vector<std::string>& list, bool paths) {
+    list.clear();
+    return Section([&](const text::KeyLine& k) {
+        if (k.key == key) list.push_back(paths ? ppath::FromStored(k.value) : std::string(k.value));
+    });
+}
+
+bool WorkspaceReader::ReadKept(const char* key, KeptValues& kept) {
+    kept.present = true;
+    return ReadList(key, kept.values, false);
+}
+
+bool WorkspaceReader::ReadCSettings() {
+    NrCommonCompiler* compiler = p.m_tools.GetCompiler();
+    if (!compiler) return ReadKept(wsf::kC, p.m_keptC);
+    const char joint = (p.m_projectVersion >= 1 && p.m_projectVersion <= kLastBlankSeparatedVersion) ? ' ' : ',';
+    std::string joined;
+    const bool read = Section([&](const text::KeyLine& k) {
+        if (k.key != wsf::kC) return;
+        joined += k.value;
+        joined += joint;
+    });
+    compiler->ParseOptionString(std::string(text::TrimRight(joined)), p.m_cOptions);
+    return read;
+}
+
+bool WorkspaceReader::ReadAsmSettings() {
+    NrCommonAssembler* assembler = p.m_tools.GetAssembler();
+    if (!assembler) return ReadKept(wsf::kAsm, p.m_keptAsm);
+    assembler->SetDefaults();
+    return Section([&](const text::KeyLine& k) {
+        if (k.key == wsf::kAsm) assembler->ParseOptionString(std::string(k.value));
+    });
+}
+
+bool WorkspaceReader::ReadLibSettings() {
+    NrCommonArchiver* archiver = p.m_tools.GetArchiver();
+    if (!archiver) return ReadKept(wsf::kLib, p.m_keptLib);
+    archiver->RestoreDefaults();
+    return Section([&](const text::KeyLine& k) {
+        if (k.key != wsf::kLib) return;
+        ParseOptionTokens(k.value, [&](int* s, int* stop, const char* t) { archiver->ParseOption(s, stop, t); });
+    });
+}
+
+bool WorkspaceReader::ReadDebug() {
+    p.m_padValue = 0;
+    p.m_padMode = 0;
+    return Section([&](const text::KeyLine& k) {
+        if (k.key == wsf::kValue) p.m_padValue = static_cast<uint16_t>(text::ParseDecimal(k.value));
+        if (k.key == wsf::kPad) p.m_padMode = static_cast<int32_t>(text::ParseDecimal(k.value));
+    });
+}
+
+bool WorkspaceReader::ReadCom() {
+    return Section([&](const text::KeyLine& k) {
+        if (k.key == wsf::kPort) p.m_comPort = k.value;
+        if (k.key == wsf::kBaudRate) p.m_baudRate = k.value;
+    });
+}
+
+bool WorkspaceReader::ReadWindows() {
+    const bool apply =
+        p.m_projectVersion >= p.m_lastCompatibleVersion && p.m_projectVersion <= p.m_currentVersion;
+    WNDSTATEINFO* selected = &p.m_windows[0];
+    return Section([&](const text::KeyLine& k) {
+        if (!apply) return;
+        if (k.key == wsf::kId) {
+            const int64_t id = text::ParseDecimal(k.value);
+            selected = (id >= 0 && id < kDebugWindows) ? &p.m_windows[static_cast<size_t>(id)] : nullptr;
+            if (selected) selected->id = static_cast<int32_t>(id);
+        } else if (k.key == wsf::kOpen && selected) {
+            selected->open = static_cast<int32_t>(text::ParseDecimal(k.value));
+        }
+    });
+}
+
+bool WorkspaceReader::ReadOtp() {
+    OTPSETTINGS& o = p.m_otp;
+    return Section([&](const text::KeyLine& k) {
+        const auto i32 = [&] { return static_cast<int32_t>(text::ParseDecimal(k.value)); };
+        const auto u32 = [&] { return static_cast<uint32_t>(static_cast<uint64_t>(text::ParseDecimal(k.value))); };
+        if (k.key == wsf::kDevice) o.device = k.value;
+        else if (k.key == wsf::kTopmark) o.topmark = k.value;
+        else if (k.key == wsf::kType) o.type = i32();
+        else if (k.key == wsf::kOptions) o.options = i32();
+        else if (k.key == wsf::kMethod) o.method = i32();
+        else if (k.key == wsf::kSize) o.size = i32();
+        else if (k.key == wsf::kAddress) o.address = u32();
+        else if (k.key == wsf::kSerialNumber) o.serialNumber = u32();
+        else if (k.key == wsf::kRep) o.rep = i32();
+    });
+}
+
+bool WorkspaceReader::ReadCWatch() {
+    for (auto& tab : p.m_watchTabs) tab.clear();
+    int tab = -1;
+    return Section([&](const text::KeyLine& k) {
+        if (k.key == wsf::kTabId) ++tab;
+        else if (k.key == wsf::kName && tab >= 0 && tab < kWatchTabs)
+            p.m_watchTabs[static_cast<size_t>(tab)].emplace_back(k.value);
+    });
+}
+
+bool WorkspaceReader::ReadOverride() {
+    uint32_t end = 0;
+    const bool read = Section([&](const text::KeyLine& k) {
+        if (k.key == wsf::kStatus) p.m_overrideStatus = static_cast<int32_t>(text::ParseDecimal(k.value));
+        if (k.key == wsf::kSize) end = static_cast<uint32_t>(static_cast<uint64_t>(text::ParseDecimal(k.value)));
+    });
+    p.m_pendingOverrideEnd = end;
+    if (m_targetRead) p.ApplyPendingOverride();
+    return read;
+}
+
+bool WorkspaceReader::ReadBreakpoints() {
+    const bool limited = !p.m_emulatorName.empty() && !IsUnavailableEmulator(p.m_emulatorName) &&
+                         p.m_db.HasVexiSupport(p.m_emulatorName);
+    const int32_t limit = limited ? p.m_db.GetMaxBreakpoints(p.m_emulatorName) : 0;
+    int32_t count = 0;
+    bool full = false;
+    std::string file;
+    int32_t line = 0;
+    const bool read = Section([&](const text::KeyLine& k) {
+        if (full) return;
+        if (k.key == wsf::kFileName) {
+            file = ppath::FromStored(k.value);
+        } else if (k.key == wsf::kLine) {
+            line = static_cast<int32_t>(text::ParseDecimal(k.value));
+        } else if (k.key == wsf::kAddress) {
+            const auto address = static_cast<uint32_t>(text::ParseHex(k.value));
+            if (limited && count >= limit) {
+                full = true;
+                return;
+            }
+            if (p.m_frame.AddBreakpoint(file, line, address, p.m_modified != 0)) ++count;
+            file.clear();
+            line = 0;
+        }
+    });
+    p.m_frame.SetBreakpointCount(count);
+    return read;
+}
+
+bool WorkspaceReader::ReadPcStack() {
+    uint32_t pc = 0, stack = 0, spl = 0;
+    const bool read = Section([&](const text::KeyLine& k) {
+        const auto u32 = [&] { return static_cast<uint32_t>(static_cast<uint64_t>(text::ParseDecimal(k.value))); };
+        if (k.key == wsf::kPc) pc = u32();
+        else if (k.key == wsf::kStack) stack = u32();
+        else if (k.key == wsf::kSpl) spl = u32();
+    });
+    p.m_frame.SetPcStackSettings(pc, stack, spl);
+    return read;
+}
+
+bool WorkspaceReader::ReadOrvoBT() {
+    OrvoBTRegisters r;  // the dialog's defaults; PCR is not read back
+    const bool read = Section([&](const text::KeyLine& k) {
+        const auto byte = [&] { return static_cast<uint8_t>(text::ParseDecimal(k.value)); };
+        if (k.key == wsf::kRombr) r.rombr = byte();
+        else if (k.key == wsf::kRamubr) r.ramubr = byte();
+        else if (k.key == wsf::kRamlbr) r.ramlbr = byte();
+        else if (k.key == wsf::kScr) r.scr = byte();
+    });
+    p.m_frame.SetOrvoBTInitialSettings(r);
+    return read;
+}
+
+bool WorkspaceReader::ReadOrvoN() {
+    OrvoNChipSelects selects{};
+    size_t next = 0;
+    uint8_t adl = 1, ramCtrl1 = 0, pageMap = 0;
+    const bool read = Section([&](const text::KeyLine& k) {
+        const auto byte = [&] { return static_cast<uint8_t>(text::ParseDecimal(k.value)); };
+        if (text::IsNumberedKey(k.key, wsf::kCslbr) || text::IsNumberedKey(k.key, wsf::kCsubr) ||
+            text::IsNumberedKey(k.key, wsf::kCscr)) {
+            if (next < selects.size()) selects[next++] = byte();
+        } else if (k.key == wsf::kAdlMode) {
+            adl = byte();
+        } else if (k.key == wsf::kRamCtrl1) {
+            ramCtrl1 = byte();
+        } else if (k.key == wsf::kPageMap) {
+            pageMap = byte();
+        }
+    });
+    p.m_frame.SetOrvoNChipSelects(selects);
+    p.m_frame.SetOrvoNMemorySettings(ramCtrl1, pageMap, adl);
+    return read;
+}
+
+bool NrProject::ReadLinkerSettings(std::istream& in, bool debugDefaults) {
+    NrCommonLinker* linker = m_tools.GetLinker();
+    KeptValues kept;
+    std::vector<std::string> values;
+    std::string line;
+    while (text::ReadLine(in, line)) {
+        if (text::Trim(line) == wsf::kEnd) break;
+        const text::KeyLine k = text::SplitKey(line);
+        if (k.valid && k.key == wsf::kLnk) values.emplace_back(k.value);
+    }
+    if (in.bad()) return false;
+    if (!linker) {
+        m_keptLnk.present = true;
+        m_keptLnk.values = std::move(values);
+        return true;
+    }
+    if (debugDefaults)
+        linker->SetDebugDefaults();
+    else
+        linker->SetDefaults();
+    for (const auto& v : values) linker->ParseOptionString(v, *this);
+    return true;
+}
+
+void NrProject::ApplyPendingOverride() {
+    if (!m_pendingOverrideEnd) return;
+    const uint32_t end = *m_pendingOverrideEnd;
+    m_pendingOverrideEnd.reset();
+    uint32_t start = 0;
+    for (const ADDRRANGE* r = m_target.addressRanges.get(); r; r = r->next.get())
+        if (EqualsNoCase(r->name, kRomRange)) start = r->start;
+    // The file holds the ROM's end; the override is its size.
+    if (m_overrideStatus != 0 && m_target.romless != 0 && end > start)
+        SetRomSizeOverride(end - start);
+    else
+        m_overrideStatus = 0;
+    if (end > start) m_overrideSize = static_cast<int32_t>(end - start);
+}
+
+int NrProject::ReadWorkspace(const std::string& path, bool debugDefaults) {
+    m_modified = 0;
+    const std::string base = ppath::BaseName(path);
+    if (base.find_first_of(kForbiddenNameCharacters) != std::string::npos) {
+        m_ui.MessageBox(ReplaceFirst(res::LoadString(res::IDS_INVALID_PROJECT_NAME), "%", base), MsgIcon::Error,
+                        MsgButtons::Ok);
+        return -1;
+    }
+    m_currentVersion = m_frame.GetProjectFormatVersion();
+    m_lastCompatibleVersion = m_frame.GetLastCompatibleVersion();
+    for (auto& w : m_windows) w.open = 0;
+    m_projectVersion = 0;
+
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open() || !ppath::FileExists(path)) return -1;
+    m_workspacePath = path;
+    m_fileTitle = ppath::FileName(path);
+    m_projectName = ppath::BaseName(path);
+    m_projectFolder = ppath::Folder(path);
+    const std::string actualFolder = m_projectFolder;
+    m_overrideStatus = 0;
+
+    bool targetRead = false;
+    try {
+        if (EqualsNoCase(ppath::Extension(path), kPmfExtension)) {
+            if (m_ui.MessageBox(res::LoadString(res::IDS_CONVERT_OLD_PROJECT), MsgIcon::Warning,
+                                MsgButtons::YesNo) == MsgAnswer::Yes)
+                ImportPmf(in);
+        } else {
+            WorkspaceReader reader(*this, in, debugDefaults);
+            if (!reader.ReadAll()) return -1;
+            targetRead = reader.TargetRead();
+        }
+    } catch (const NrErrorHandling&) {
+        return -1;
+    } catch (const DbError&) {
+        return -1;
+    }
+    in.close();
+    if (!targetRead) return -1;
+    ApplyPendingOverride();
+
+    if (m_projectName.empty()) {
+        m_projectName = res::LoadString(res::IDS_NONAME);
+        m_fileTitle = m_projectName + res::LoadString(res::IDS_WORKSPACE_EXTENSION);
+    }
+    if (m_projectFolder != actualFolder) {
+        switch (m_ui.MessageBox(res::LoadString(res::IDS_PROJECT_MOVED), MsgIcon::Question, MsgButtons::YesNoCancel)) {
+            case MsgAnswer::Cancel:
+                Clear();
+                return 0;
+            case MsgAnswer::Yes:
+                MoveProject(actualFolder);
+                WriteWorkspace();
+                break;
+            default:
+                RebuildFileSettings(true);
+                RebuildDependencyList(true);
+                break;
+        }
+    }
+    return 1;
+}
+
+}  // namespace nwb

@@ -1,0 +1,340 @@
+// Writing the workspace file: the whole project, or the short settings-only
+// file of a new project. The file is written beside its place and renamed
+// over it only when complete, so a failed write keeps the old file.
+#include <filesystem>
+#include <sstream>
+
+#include "ide/project/mcu_database.h"
+#include "ide/project/project.h"
+#include "ide/project/project_paths.h"
+#include "ide/project/sqlite_store.h"
+#include "ide/project/workspace_format.h"
+#include "ide/res/strings.h"
+#include "platform/outfile.h"
+
+namespace nwb {
+namespace {
+
+constexpr const char* kWorkspaceTempPattern = "nwsXXXXXX";
+constexpr int kHexDigits = 8;
+
+std::string ReplaceFirst(std::string text, const std::string& marker, const std::string& with) {
+    const size_t at = text.find(marker);
+    if (at != std::string::npos) text.replace(at, marker.size(), with);
+    return text;
+}
+
+std::string Join(const OptionList& list) {
+    std::string out;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (i) out += wsf::kListJoin;
+        out += list[i];
+    }
+    return out;
+}
+
+std::string Hex8(uint32_t value) {
+    char buffer[2 + kHexDigits + 1];
+    std::snprintf(buffer, sizeof buffer, "0x%08x", value);
+    return buffer;
+}
+
+}  // namespace
+
+class WorkspaceWriter {
+public:
+    explicit WorkspaceWriter(NrProject& project) : p(project) {}
+
+    std::string Header() const {
+        return std::string(wsf::kTitleLine) + "\n" + wsf::kWarningLine + "\n\n";
+    }
+    void Begin(const char* section) { m_out << section << '\n' << wsf::kBegin << '\n'; }
+    void End() { m_out << wsf::kEnd << "\n\n"; }
+    void Key(const char* key, const std::string& value) { m_out << key << " = " << value << '\n'; }
+    void Key(const char* key, int64_t value) { Key(key, std::to_string(value)); }
+
+    void Version() {
+        Begin(wsf::kPrjVersion);
+        Key(wsf::kVersion, p.m_frame.GetProjectFormatVersion());
+        End();
+        Begin(wsf::kNwbVersion);
+        Key(wsf::kVersion, p.m_frame.GetProductVersion());
+        End();
+    }
+    void Name() {
+        Begin(wsf::kPrjName);
+        Key(wsf::kName, p.m_fileTitle);
+        Key(wsf::kType, p.m_projectType == kProjectLib       ? wsf::kTypeLib
+                        : p.m_projectType == kProjectOtpOnly ? wsf::kTypeOtpOnly
+                                                             : wsf::kTypeApp);
+        Key(wsf::kAppType, p.m_usesKivo == 1 ? wsf::kAppTypeRtos : wsf::kAppTypeDefault);
+        End();
+    }
+    void Target() {
+        Begin(wsf::kMcuTarget);
+        Key(wsf::kName, p.m_target.chipId);
+        End();
+    }
+    void Emulator() {
+        Begin(wsf::kEmulator);
+        Key(wsf::kName, p.m_emulatorName);
+        End();
+    }
+    void Path() {
+        Begin(wsf::kPrjPath);
+        Key(wsf::kPath, ppath::ToStored(p.m_projectFolder));
+        End();
+    }
+    void Files() {
+        Begin(wsf::kFiles);
+        for (const auto& entry : p.m_fileSettings) {
+            Key(wsf::kSource, ppath::ToStored(entry.path));
+            if (entry.options.ccAdd) Key(wsf::kCcAdd, Join(*entry.options.ccAdd));
+            if (entry.options.ccSub) Key(wsf::kCcSub, Join(*entry.options.ccSub));
+            if (entry.options.asmAdd) Key(wsf::kAsmAdd, Join(*entry.options.asmAdd));
+            if (entry.options.asmSub) Key(wsf::kAsmSub, Join(*entry.options.asmSub));
+        }
+        End();
+    }
+    void WebFiles() {
+        Begin(wsf::kWebFiles);
+        for (const auto& web : p.m_webFiles) Key(wsf::kWeb, ppath::ToStored(web.path));
+        End();
+    }
+    void List(const char* section, const char* key, const std::vector<std::string>& values, bool paths) {
+        Begin(section);
+        for (const auto& v : values) Key(key, paths ? ppath::ToStored(v) : v);
+        End();
+    }
+    // An option section: the driver's list, or what was read while it was missing.
+    void Options(const char* section, const char* key, const OptionList* fromDriver, const KeptValues& kept) {
+        if (fromDriver)
+            List(section, key, *fromDriver, false);
+        else if (kept.present)
+            List(section, key, kept.values, false);
+    }
+    void CSettings() {
+        Options(wsf::kCSettings, wsf::kC, p.m_tools.GetCompiler() ? &p.m_cOptions : nullptr, p.m_keptC);
+    }
+    void AsmSettings() {
+        OptionList list;
+        NrCommonAssembler* assembler = p.m_tools.GetAssembler();
+        if (assembler) list = assembler->BuildOptionList();
+        Options(wsf::kAsmSettings, wsf::kAsm, assembler ? &list : nullptr, p.m_keptAsm);
+    }
+    void LnkSettings() {
+        OptionList list;
+        NrCommonLinker* linker = p.m_tools.GetLinker();
+        if (linker) list = linker->BuildOptionList(p);
+        Options(wsf::kLnkSettings, wsf::kLnk, linker ? &list : nullptr, p.m_keptLnk);
+    }
+    void LibSettings() {
+        OptionList list;
+        NrCommonArchiver* archiver = p.m_tools.GetArchiver();
+        if (archiver) list = archiver->BuildOptionList();
+        Options(wsf::kLibSettings, wsf::kLib, archiver ? &list : nullptr, p.m_keptLib);
+    }
+    void Debug() {
+        Begin(wsf::kDebugSettings);
+        Key(wsf::kValue, p.m_padValue);
+        Key(wsf::kPad, p.m_padMode);
+        End();
+    }
+    void Com() {
+        Begin(wsf::kComSettings);
+        Key(wsf::kPort, p.m_comPort);
+        Key(wsf::kBaudRate, p.m_baudRate);
+        End();
+    }
+    void Windows() {
+        Begin(wsf::kWndStatus);
+        for (int i = 0; i < kDebugWindows; ++i) {
+            Key(wsf::kId, i);
+            Key(wsf::kOpen, p.m_windows[static_cast<size_t>(i)].open);
+        }
+        End();
+    }
+    void Otp() {
+        const OTPSETTINGS& o = p.m_otp;
+        Begin(wsf::kOtpSettings);
+        Key(wsf::kDevice, o.device);
+        Key(wsf::kTopmark, o.topmark);
+        Key(wsf::kType, o.type);
+        Key(wsf::kOptions, o.options);
+        Key(wsf::kMethod, o.method);
+        Key(wsf::kSize, o.size);
+        Key(wsf::kAddress, int64_t{o.address});
+        Key(wsf::kSerialNumber, int64_t{o.serialNumber});
+        Key(wsf::kRep, o.rep);
+        End();
+    }
+    void Watch() {
+        Begin(wsf::kWatchSettings);
+        for (const auto& v : p.m_watch) Key(wsf::kName, v);
+        m_out << '\n';
+        End();
+    }
+    void CWatch() {
+        Begin(wsf::kCWatchSettings);
+        for (int tab = 0; tab < kWatchTabs; ++tab) {
+            Key(wsf::kTabId, tab);
+            for (const auto& v : p.m_watchTabs[static_cast<size_t>(tab)]) Key(wsf::kName, v);
+        }
+        End();
+    }
+    void Override() {
+        Begin(wsf::kOverrideSettings);
+        Key(wsf::kStatus, p.m_overrideStatus);
+        Key(wsf::kSize, int64_t{p.GetRomEnd()});
+        m_out << '\n';
+        End();
+    }
+    void Breakpoints() {
+        Begin(wsf::kBreakpointSettings);
+        for (const auto& file : p.m_frame.GetBreakpointFiles()) {
+            for (const auto& b : file.breakpoints) {
+                if (b.state == FrameBreakpoint::kDeleted) continue;
+                Key(wsf::kFileName, ppath::ToStored(file.name));
+                Key(wsf::kLine, b.line);
+                Key(wsf::kAddress, Hex8(b.address));
+            }
+        }
+        End();
+    }
+    void StartUp() {
+        if (!p.m_frame.HasInitialSettings()) return;
+        const std::string& chip = p.m_target.chipId;
+        const bool orvoN = EqualsNoCase(chip, wsf::kChipOrvoNB) || EqualsNoCase(chip, wsf::kChipOrvoNA);
+        uint32_t pc = 0, stack = 0, spl = 0;
+        p.m_frame.GetPcStackSettings(pc, stack, spl);
+        Begin(wsf::kPcStackSettings);
+        Key(wsf::kPc, int64_t{pc});
+        Key(wsf::kStack, int64_t{stack});
+        if (orvoN) Key(wsf::kSpl, int64_t{spl});
+        End();
+        const bool vexi = !p.m_emulatorName.empty() && p.m_db.HasVexiSupport(p.m_emulatorName);
+        if (!vexi) return;
+        if (EqualsNoCase(chip, wsf::kChipOrvoBTL)) {
+            const OrvoBTRegisters r = p.m_frame.GetOrvoBTInitialSettings();
+            Begin(wsf::kOrvoBTSettings);
+            Key(wsf::kRombr, r.rombr);
+            Key(wsf::kRamubr, r.ramubr);
+            Key(wsf::kRamlbr, r.ramlbr);
+            Key(wsf::kScr, r.scr);
+            Key(wsf::kPcr, r.pcr);
+            End();
+        } else if (orvoN) {
+            const OrvoNChipSelects cs = p.m_frame.GetOrvoNChipSelects();
+            uint8_t ramCtrl1 = 0, pageMap = 0, adl = 0;
+            p.m_frame.GetOrvoNMemorySettings(ramCtrl1, pageMap, adl);
+            Begin(wsf::kOrvoNSettings);
+            for (int i = 0; i < wsf::kOrvoNChipSelectCount; ++i) {
+                const std::string n = std::to_string(i);
+                Key((std::string(wsf::kCslbr) + n).c_str(), cs[static_cast<size_t>(3 * i)]);
+                Key((std::string(wsf::kCsubr) + n).c_str(), cs[static_cast<size_t>(3 * i + 1)]);
+                Key((std::string(wsf::kCscr) + n).c_str(), cs[static_cast<size_t>(3 * i + 2)]);
+            }
+            Key(wsf::kAdlMode, adl);
+            Key(wsf::kRamCtrl1, ramCtrl1);
+            Key(wsf::kPageMap, pageMap);
+            End();
+        }
+    }
+
+    // Writes the text to the workspace path; false when it cannot be replaced whole.
+    bool Commit() {
+        platform::OutputFile file;
+        if (file.open(p.m_workspacePath, true, kWorkspaceTempPattern, platform::OutputLinks::Follow) !=
+            platform::OutputError::None)
+            return false;
+        const std::string text = Header() + m_out.str();
+        if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) return false;
+        platform::OutputFile* files[] = {&file};
+        return platform::commitOutputs(files, 1) == platform::OutputError::None;
+    }
+
+private:
+    NrProject& p;
+    std::ostringstream m_out;
+};
+
+bool NrProject::WriteWorkspace() {
+    try {
+        WorkspaceWriter w(*this);
+        w.Version();
+        w.Name();
+        w.Target();
+        w.Emulator();
+        w.Path();
+        w.Files();
+        w.WebFiles();
+        w.List(wsf::kDependencies, wsf::kDep, m_dependencies, true);
+        w.CSettings();
+        w.AsmSettings();
+        w.LnkSettings();
+        w.List(wsf::kKivoLibraries, wsf::kLib, m_kivoLibraries, false);
+        w.List(wsf::kDriverLibraries, wsf::kLib, m_driverLibraries, false);
+        w.LibSettings();
+        w.Debug();
+        w.Com();
+        w.Windows();
+        w.Otp();
+        w.Watch();
+        w.CWatch();
+        w.Override();
+        w.Breakpoints();
+        w.StartUp();
+        return w.Commit();
+    } catch (const NrErrorHandling&) {
+        return false;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+bool NrProject::WriteSettings() {
+    std::string path = m_workspacePath;
+    if (ppath::FileName(path).empty()) path += res::LoadString(res::IDS_NONAME);
+    if (ppath::Extension(path).empty()) path += res::LoadString(res::IDS_WORKSPACE_EXTENSION);
+    SetProjectFile(path);
+    std::string folder = ppath::Folder(path);
+    if (folder.size() > 1 && folder.back() == ppath::kSeparator) folder.pop_back();
+    if (!folder.empty() && !ppath::FolderExists(folder)) {
+        if (m_ui.MessageBox(ReplaceFirst(res::LoadString(res::IDS_CREATE_DIRECTORY), "%1", folder), MsgIcon::Question,
+                            MsgButtons::YesNoCancel) != MsgAnswer::Yes)
+            return false;
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (!ppath::FolderExists(folder)) {
+            m_ui.MessageBox(ReplaceFirst(res::LoadString(res::IDS_CANNOT_CREATE_DIRECTORY), "%1", folder),
+                            MsgIcon::Error, MsgButtons::Ok);
+            return false;
+        }
+    }
+    try {
+        WorkspaceWriter w(*this);
+        w.Version();
+        w.Target();
+        w.Emulator();
+        w.Name();
+        if (NrCommonArchiver* archiver = m_tools.GetArchiver()) archiver->SetDefaults();
+        w.LibSettings();
+        w.CSettings();
+        if (NrCommonAssembler* assembler = m_tools.GetAssembler()) assembler->SetDebugDefaults();
+        w.AsmSettings();
+        if (NrCommonLinker* linker = m_tools.GetLinker()) linker->SetDebugDefaults();
+        w.LnkSettings();
+        w.Com();
+        w.Windows();
+        w.Otp();
+        w.Watch();
+        w.Override();
+        return w.Commit();
+    } catch (const NrErrorHandling&) {
+        return false;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+}  // namespace nwb

@@ -1,0 +1,167 @@
+// The out-of-date test, with file times the test sets.
+#include "project_fixture.h"
+
+namespace nwbtest {
+namespace {
+
+class OutOfDateTest : public ProjectTest {
+protected:
+    void SetUp() override {
+        project_.SetProjectFile(dir() + "p.nws");
+        ASSERT_TRUE(project_.SetTarget("OrvoNB", "", "OrvoN Simulator"));
+    }
+    // A file with its modification time.
+    void File(const std::string& name, long seconds, const std::string& text = "", long nanos = 0) {
+        WriteFile(dir() + name, text);
+        SetTime(dir() + name, seconds, nanos);
+    }
+    void Add(std::string path) { project_.AddFile(path); }
+    bool Marked(const std::string& name) const {
+        for (const auto& n : project_.GetSourceFileNodes())
+            if (n.fileName == name) return n.buildNeeded != 0;
+        throw std::runtime_error("no source " + name);
+    }
+    // The three results: any, compile, link.
+    std::array<bool, 3> Test(bool hex = false, bool absolute = false, bool both = false) {
+        const bool any = project_.IsOutOfDate(hex, absolute, both);
+        return {any, project_.IsCompileNeeded(), project_.IsLinkNeeded()};
+    }
+    using R = std::array<bool, 3>;
+};
+
+TEST_F(OutOfDateTest, EverythingCurrent) {
+    File("a.s", 10);
+    File("a.o", 20);
+    File("p.ld", 30);
+    Add("a.s");
+    EXPECT_EQ(Test(), (R{false, false, false}));
+    EXPECT_EQ(project_.GetOutOfDateCount(), 0);
+    EXPECT_FALSE(Marked("a.s"));
+    EXPECT_EQ(project_.GetObjectExtension(), ".o");
+    EXPECT_EQ(project_.GetLoadFileExtension(), ".ld");
+}
+
+TEST_F(OutOfDateTest, MissingLoadFileNeedsALink) {
+    File("a.s", 10);
+    File("a.o", 20);
+    Add("a.s");
+    EXPECT_EQ(Test(), (R{true, false, true}));
+    EXPECT_FALSE(Marked("a.s"));
+}
+
+TEST_F(OutOfDateTest, AnIncludeNewerThanTheObject) {
+    File("a.s", 10, "include \"regs.inc\"\n");
+    File("regs.inc", 25);
+    File("a.o", 20);
+    File("p.ld", 30);
+    Add("a.s");
+    EXPECT_EQ(Test(), (R{true, true, true}));
+    EXPECT_TRUE(Marked("a.s"));
+    EXPECT_EQ(project_.GetOutOfDateCount(), 1);
+}
+
+TEST_F(OutOfDateTest, TimesCompareAtFullResolution) {
+    File("a.s", 20, "", 500000000);  // saved within the object's second, after it
+    File("a.o", 20, "", 100000000);
+    File("p.ld", 30);
+    Add("a.s");
+    EXPECT_EQ(Test(), (R{true, true, true}));
+    SetTime(dir() + "a.s", 20, 100000000);  // the same instant is not newer
+    EXPECT_EQ(Test(), (R{false, false, false}));
+}
+
+TEST_F(OutOfDateTest, ObjectNewerThanTheLoadFile) {
+    File("a.s", 10);
+    File("a.o", 40);
+    File("p.ld", 30);
+    Add("a.s");
+    EXPECT_EQ(Test(), (R{true, false, true}));
+    EXPECT_FALSE(Marked("a.s"));
+}
+
+TEST_F(OutOfDateTest, AbsoluteAssemblyMarksWithoutCompileOrLink) {
+    File("a.s", 10);
+    Add("a.s");
+    EXPECT_EQ(Test(false, true), (R{true, false, false}));
+    EXPECT_TRUE(Marked("a.s"));
+    EXPECT_EQ(project_.GetObjectExtension(), ".hex");
+    File("a.hex", 20);
+    EXPECT_EQ(Test(false, true), (R{false, false, false}));
+}
+
+TEST_F(OutOfDateTest, LibraryProjectWithoutItsLibrary) {
+    File("a.s", 10);
+    File("a.o", 20);
+    Add("a.s");
+    project_.SetProjectType(nwb::kProjectLib);
+    EXPECT_EQ(Test(), (R{true, false, false}));
+    File("p.lib", 30);
+    EXPECT_EQ(Test(), (R{false, false, false}));
+}
+
+TEST_F(OutOfDateTest, ALibraryAmongTheSources) {
+    File("a.s", 10);
+    File("a.o", 20);
+    File("lib/util.lib", 40);
+    File("p.ld", 30);
+    Add("a.s");
+    Add("lib/util.lib");
+    EXPECT_EQ(Test(), (R{true, false, true}));
+    EXPECT_FALSE(Marked("util.lib"));
+}
+
+TEST_F(OutOfDateTest, LinkerInputsNewerThanTheOutput) {
+    tools_.linker = true;
+    tools_.linkerText = " , extra.o , " + dir() + "abs.o";
+    tools_.CreateLinker(project_.GetTarget());
+    File("p.ld", 30);
+    File("extra.o", 20);
+    File("abs.o", 40);
+    EXPECT_EQ(Test(), (R{true, false, true}));
+    SetTime(dir() + "abs.o", 5);
+    EXPECT_EQ(Test(), (R{false, false, false}));
+}
+
+TEST_F(OutOfDateTest, HexAndBothOutputs) {
+    const_cast<nwb::TARGETINFO&>(project_.GetTarget()).outputFormat = 5;
+    File("p.ld", 30);
+    EXPECT_EQ(Test(true), (R{true, false, true}));  // the load file is p.pgm
+    EXPECT_EQ(project_.GetLoadFileExtension(), ".pgm");
+    File("p.pgm", 30);
+    EXPECT_EQ(Test(true), (R{false, false, false}));
+    // Both outputs: the objects compare with the hex file.
+    File("a.s", 10);
+    File("a.o", 35);
+    Add("a.s");
+    SetTime(dir() + "p.ld", 40);
+    EXPECT_EQ(Test(true, false, true), (R{true, false, true}));
+    EXPECT_EQ(project_.GetLoadFileExtension(), ".ld");
+}
+
+TEST_F(OutOfDateTest, WebFilesAndTheirConvertedSources) {
+    frame_.chip.WebSupport = 1;
+    File("p.ld", 100);
+    File("web/page.htm", 50);
+    File("web/C Source/page_htm.c", 10);
+    File("page_htm.o", 40);
+    Add("web/page.htm");
+    // No source node for the converted file yet.
+    EXPECT_EQ(Test(), (R{true, true, true}));
+    EXPECT_EQ(project_.GetWebFiles()[0].conversionNeeded, 1);
+    EXPECT_EQ(project_.GetOutOfDateCount(), 1);
+    // The page is newer than the object of its converted source: both are marked.
+    Add("web/C Source/page_htm.c");
+    EXPECT_EQ(Test(), (R{true, true, true}));
+    EXPECT_TRUE(Marked("page_htm.c"));
+    EXPECT_EQ(project_.GetOutOfDateCount(), 1);
+    SetTime(dir() + "web/C Source/page_htm.c", 45);  // the node itself stale as well
+    EXPECT_EQ(Test(), (R{true, true, true}));
+    EXPECT_EQ(project_.GetOutOfDateCount(), 2);
+    SetTime(dir() + "web/C Source/page_htm.c", 10);
+    SetTime(dir() + "page_htm.o", 60);
+    EXPECT_EQ(Test(), (R{false, false, false}));
+    EXPECT_EQ(project_.GetWebFiles()[0].conversionNeeded, 0);
+}
+
+}  // namespace
+}  // namespace nwbtest

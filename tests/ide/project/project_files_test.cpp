@@ -1,0 +1,189 @@
+// Sources and web files, include scanning and relocation, on real files.
+#include <fstream>
+#include <sstream>
+
+#include "project_fixture.h"
+
+namespace nwbtest {
+namespace {
+
+class ProjectFilesTest : public ProjectTest {
+protected:
+    void SetUp() override {
+        project_.SetProjectFile(dir() + "p.nws");
+        ASSERT_TRUE(project_.SetTarget("OrvoNB", "", "OrvoN Simulator"));
+    }
+    void CreateAssembler(const std::string& includePath = "", bool compatibility = false) {
+        tools_.assembler = true;
+        tools_.includePath = includePath;
+        tools_.compatibility = compatibility;
+        tools_.CreateAssembler(project_.GetTarget());
+    }
+    int Add(std::string path) { return project_.AddFile(path); }
+    std::vector<std::string> Sources() const {
+        std::vector<std::string> out;
+        for (const auto& n : project_.GetSourceFileNodes()) out.push_back(n.path);
+        return out;
+    }
+    const nwb::NrSourceFileNode& Node(const std::string& name) const {
+        for (const auto& n : project_.GetSourceFileNodes())
+            if (n.fileName == name) return n;
+        throw std::runtime_error("no source " + name);
+    }
+};
+
+TEST_F(ProjectFilesTest, SameSourceRelativeAndAbsoluteIsAddedOnce) {
+    WriteFile(dir() + "src/a.s", "");
+    EXPECT_EQ(Add("src/a.s"), 1);
+    EXPECT_EQ(Add(dir() + "src/a.s"), 0);
+    EXPECT_EQ(Add("src\\a.s"), 0);
+    EXPECT_EQ(Add("src/../src/a.s"), 0);
+    EXPECT_EQ(Sources(), std::vector<std::string>{dir() + "src/a.s"});
+    ASSERT_EQ(project_.GetFileSettings().size(), 1u);
+    EXPECT_EQ(project_.GetFileSettings()[0].path, "src/a.s");
+}
+
+TEST_F(ProjectFilesTest, AnIncludedHeaderLeavesTheSources) {
+    WriteFile(dir() + "main.c", "#include \"defs.h\"\n");
+    WriteFile(dir() + "defs.h", "");
+    WriteFile(dir() + "inc/regs.inc", "");
+    WriteFile(dir() + "a.s", "\tinclude \"inc\\regs.inc\"\n");
+    Add("defs.h");
+    Add("inc/regs.inc");
+    Add("main.c");
+    Add("a.s");
+    EXPECT_EQ(Sources(), (std::vector<std::string>{dir() + "main.c", dir() + "a.s"}));
+    EXPECT_EQ(project_.GetDependencies(), (std::vector<std::string>{"defs.h", "inc/regs.inc"}));
+    EXPECT_TRUE(project_.IsDependency("inc/regs.inc"));
+    EXPECT_FALSE(project_.IsDependency("INC/REGS.INC"));
+}
+
+TEST_F(ProjectFilesTest, IncludeLinesAndTheirForms) {
+    WriteFile(dir() + "regs.inc", "");
+    WriteFile(dir() + "plain.inc", "");
+    WriteFile(dir() + "c.h", "");
+    WriteFile(dir() + "angle.h", "");
+    WriteFile(dir() + "open.h", "");
+    const std::string source = "\t.include \"regs.inc\" ; quoted\n"
+                               "  INCLUDE plain.inc\n"
+                               "#include \"c.h\"\n"
+                               "#  include <angle.h>\n"
+                               "#include \"open.h\n"
+                               "#include x\n"
+                               "; include \"regs2.inc\"\n";
+    WriteFile(dir() + "a.s", source);
+    for (bool compatibility : {false, true}) {
+        SCOPED_TRACE(compatibility ? "compatibility" : "plain");
+        CreateAssembler("", compatibility);
+        Add("a.s");
+        project_.UpdateDependencies(true);
+        std::vector<std::string> expected{dir() + "regs.inc", dir() + "c.h", dir() + "open.h"};
+        if (compatibility) expected.insert(expected.begin() + 1, dir() + "plain.inc");
+        EXPECT_EQ(Node("a.s").includes, expected);
+    }
+}
+
+TEST_F(ProjectFilesTest, IncludesAreFoundTransitivelyAndOnce) {
+    WriteFile(dir() + "a.s", "include \"one.inc\"\ninclude \"two.inc\"\n");
+    WriteFile(dir() + "one.inc", "include \"two.inc\"\ninclude \"sub/three.inc\"\n");
+    WriteFile(dir() + "two.inc", "include \"one.inc\"\n");  // a circle
+    WriteFile(dir() + "sub/three.inc", "include \"four.inc\"\n");
+    WriteFile(dir() + "four.inc", "");  // beside the source, not beside three.inc
+    Add("a.s");
+    EXPECT_EQ(Node("a.s").includes, (std::vector<std::string>{dir() + "one.inc", dir() + "two.inc",
+                                                               dir() + "sub/three.inc", dir() + "four.inc"}));
+}
+
+TEST_F(ProjectFilesTest, SearchFoldersFromOptionsAndTheAssembler) {
+    WriteFile(dir() + "inc/stdio.h", "");
+    WriteFile(dir() + "asm/regs.inc", "");
+    WriteFile(dir() + "main.c", "#include <stdio.h>\n#include <nested/regs.inc>\n");
+    WriteFile(dir() + "other.c", "#include <stdio.h>\n");
+    CreateAssembler("asm ; " + dir() + "none,");
+    project_.GetCOptionList()->push_back("-I" + dir() + "inc");
+    Add("main.c");
+    Add("other.c");
+    EXPECT_EQ(project_.GetIncludePaths(), (std::vector<std::string>{"asm/", dir() + "none/", ""}));
+    EXPECT_EQ(Node("main.c").includes, (std::vector<std::string>{dir() + "inc/stdio.h", dir() + "asm/regs.inc"}));
+
+    // A removal of the folder for one file takes it out of that file's search only.
+    std::vector<nwb::SRCFILEINFO> settings = project_.GetFileSettings();
+    settings[0].options.ccSub = std::make_shared<nwb::OptionList>(nwb::OptionList{"-I" + dir() + "inc"});
+    project_.SetFileSettings(settings, nullptr);
+    project_.UpdateDependencies(true);
+    EXPECT_EQ(Node("main.c").includes, std::vector<std::string>{dir() + "asm/regs.inc"});
+    EXPECT_EQ(Node("other.c").includes, std::vector<std::string>{dir() + "inc/stdio.h"});
+}
+
+TEST_F(ProjectFilesTest, LongLinesAreScannedWhole) {
+    WriteFile(dir() + "regs.inc", "");
+    WriteFile(dir() + "a.s", "; " + std::string(700, 'x') + "\n include \"regs.inc\"\n");
+    Add("a.s");
+    project_.UpdateDependencies(false);
+    EXPECT_TRUE(ui_.readErrors.empty());
+    EXPECT_EQ(Node("a.s").includes, std::vector<std::string>{dir() + "regs.inc"});
+}
+
+TEST_F(ProjectFilesTest, UnreadableFilesAreListedOnce) {
+    frame_.chip.WebSupport = 1;
+    WriteFile(dir() + "a.s", "");
+    Add("a.s");
+    Add(dir() + "gone.s");
+    Add("web/missing.htm");
+    EXPECT_TRUE(ui_.readErrors.empty());  // adding runs quietly
+    project_.UpdateDependencies(false);
+    ASSERT_EQ(ui_.readErrors.size(), 1u);
+    EXPECT_EQ(ui_.readErrors[0],
+              "NWB can not find or open the following files:\r\r\n" + dir() + "gone.s\r\r\nweb/missing.htm");
+    project_.UpdateDependencies(true);
+    EXPECT_EQ(ui_.readErrors.size(), 1u);
+}
+
+TEST_F(ProjectFilesTest, WebFilesAndTheirConvertedSources) {
+    frame_.chip.WebSupport = 1;
+    WriteFile(dir() + "web/page.htm", "");
+    WriteFile(dir() + "web/C Source/page_htm.c", "");
+    EXPECT_EQ(Add("web/page.htm"), 1);
+    EXPECT_EQ(Add(dir() + "web/page.htm"), 0);
+    Add("web/C Source/page_htm.c");
+    ASSERT_EQ(project_.GetWebFiles().size(), 1u);
+    EXPECT_EQ(project_.GetWebFiles()[0].path, "web/page.htm");
+    EXPECT_EQ(project_.GetWebFiles()[0].conversionNeeded, 1);
+    EXPECT_EQ(Sources(), std::vector<std::string>{dir() + "web/C Source/page_htm.c"});
+    EXPECT_EQ(project_.RemoveFile("web/page.htm"), 1);
+    EXPECT_TRUE(project_.GetWebFiles().empty());
+    EXPECT_TRUE(Sources().empty());
+    EXPECT_EQ(project_.RemoveFile("web/page.htm"), 0);
+    // Without web support the same file is a source.
+    frame_.chip.WebSupport = 0;
+    Add("web/page.htm");
+    EXPECT_EQ(Sources(), std::vector<std::string>{dir() + "web/page.htm"});
+}
+
+TEST_F(ProjectFilesTest, MovingTheProjectTakesItsTreeAlong) {
+    WriteFile(dir() + "old/src/a.c", "");
+    WriteFile(dir() + "lib/b.c", "");
+    WriteFile(dir() + "new/src/a.c", "");
+    project_.SetProjectFile(dir() + "old/p.nws");
+    Add("src/a.c");
+    Add(dir() + "lib/b.c");
+    frame_.breakpointFiles = {{dir() + "old/src/a.c", {{3, 0, 0}}}, {dir() + "lib/b.c", {}}};
+    project_.MoveProject(dir() + "new/");
+    EXPECT_EQ(Sources(), (std::vector<std::string>{dir() + "new/src/a.c", dir() + "lib/b.c"}));
+    EXPECT_EQ(Node("a.c").relativeFolder, "src/");
+    EXPECT_EQ(project_.GetWorkspacePath(), dir() + "new/p.nws");
+    EXPECT_EQ(project_.GetFileSettings()[0].path, "src/a.c");
+    EXPECT_EQ(project_.GetFileSettings()[1].path, dir() + "lib/b.c");
+    EXPECT_EQ(frame_.breakpointFiles[0].name, dir() + "new/src/a.c");
+    EXPECT_EQ(frame_.breakpointFiles[1].name, dir() + "lib/b.c");
+}
+
+TEST_F(ProjectFilesTest, IncludePathTextIsCutIntoFolders) {
+    project_.SetIncludePaths(" a ;b\\c,, d/ ");
+    EXPECT_EQ(project_.GetIncludePaths(), (std::vector<std::string>{"a/", "b/c/", "", "d/"}));
+    project_.SetIncludePaths("");
+    EXPECT_EQ(project_.GetIncludePaths(), std::vector<std::string>{""});
+}
+
+}  // namespace
+}  // namespace nwbtest

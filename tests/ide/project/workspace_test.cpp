@@ -1,0 +1,443 @@
+// The workspace file: a full round trip, the reader's cases, version and
+// moved-project questions, name checks against the database, and writing.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <functional>
+
+#include "ide/project/project_paths.h"
+#include "project_fixture.h"
+
+namespace nwbtest {
+namespace {
+
+using nwb::MsgAnswer;
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+class WorkspaceTest : public ProjectTest {
+public:
+    // The full fixture in the scratch folder, its paths made to point there.
+    std::string FullWorkspace() {
+        const std::string path = dir() + "full.nws";
+        WriteFile(path, Replace(ReadText(NV_PROJECT_WORKSPACES "/full.nws"), "@DIR@", nwb::ppath::ToStored(dir())));
+        return path;
+    }
+    static std::string Section(const std::string& name, const std::string& lines) {
+        return name + "\n#begin\n" + lines + "#end\n\n";
+    }
+    std::string Target(const char* chip = "OrvoNB", const char* emulator = "OrvoN Simulator") {
+        return Section("[MCU TARGET]", std::string("NAME = ") + chip + "\n") +
+               Section("[EMULATOR]", std::string("NAME = ") + emulator + "\n");
+    }
+};
+
+TEST_F(WorkspaceTest, FullWorkspaceReadsAndWritesBackTheSameBytes) {
+    for (bool drivers : {false, true}) {
+        SCOPED_TRACE(drivers ? "with drivers" : "without drivers");
+        tools_.compiler = tools_.assembler = tools_.linker = tools_.archiver = drivers;
+        frame_.breakpointFiles.clear();
+        const std::string path = FullWorkspace();
+        const std::string before = Read(path);
+        ASSERT_EQ(Open(path), 1) << ::testing::PrintToString(BoxTexts());
+        EXPECT_TRUE(ui_.boxes.empty()) << ::testing::PrintToString(BoxTexts());
+
+        EXPECT_EQ(project_.GetProjectType(), nwb::kProjectLib);
+        EXPECT_EQ(project_.UsesKivo(), 1);
+        EXPECT_EQ(project_.GetEmulatorName(), "OrvoN Probe");
+        ASSERT_EQ(project_.GetSourceFileNodes().size(), 3u);
+        EXPECT_EQ(project_.GetSourceFileNodes().back().path, "/elsewhere/lib.s");
+        ASSERT_EQ(project_.GetWebFiles().size(), 1u);
+        EXPECT_EQ(project_.GetWebFiles()[0].folder, dir() + "web/");
+        EXPECT_EQ(project_.GetComPort(), "COM2");
+        std::vector<std::string> watch;
+        project_.GetWatchList(watch);
+        EXPECT_EQ(watch, (std::vector<std::string>{"counter", "a == b"}));
+        std::array<std::vector<std::string>, nwb::kWatchTabs> tabs;
+        project_.GetWatchTabs(tabs);
+        EXPECT_EQ(tabs[2], (std::vector<std::string>{"y->z", "TabId = 4"}));
+        ASSERT_EQ(frame_.breakpointFiles.size(), 2u);
+        EXPECT_EQ(frame_.breakpointFiles[1].name, dir() + "src/util.c");
+        EXPECT_EQ(frame_.breakpointFiles[0].breakpoints[0].address, 0xABCDu);
+        EXPECT_EQ(frame_.spl, 16768000u);
+        EXPECT_EQ(frame_.chipSelects[3], 64);
+        EXPECT_EQ(frame_.adlMode, 0);
+        EXPECT_EQ(project_.GetOtpSettings().address, 0xFFFFFFFFu);
+        if (drivers) {
+            EXPECT_EQ(*project_.GetCOptionList(), (nwb::OptionList{"-g", "-Iinc"}));
+            EXPECT_EQ(tools_.madeLinker->calls, (std::vector<std::string>{"defaults"}));
+        }
+
+        ASSERT_TRUE(project_.WriteWorkspace());
+        EXPECT_EQ(Read(path), before);
+    }
+}
+
+// One workspace body, what reading it answers, and what must hold afterwards.
+struct ReadCase {
+    const char* name;
+    std::function<std::string(WorkspaceTest&)> body;
+    int result;
+    std::function<void(const nwb::NrProject&, const nwb::PlainFrameServices&)> check;
+    size_t boxes = 0;  // questions the reading asks
+};
+
+TEST_F(WorkspaceTest, ReaderCases) {
+    using P = const nwb::NrProject&;
+    using F = const nwb::PlainFrameServices&;
+    const std::string longName = std::string(300, 'n') + ".s";
+    const ReadCase cases[] = {
+        {"only a valid target", [](WorkspaceTest&) { return Section("[MCU TARGET]", "NAME = OrvoNB\n"); }, 1,
+         [](P p, F) {
+             EXPECT_EQ(p.GetTarget().chipId, "OrvoNB");
+             EXPECT_EQ(p.GetComPort(), "COM1");
+             EXPECT_EQ(p.GetEmulatorName(), "");
+         }},
+        {"no target section", [](WorkspaceTest&) { return Section("[COM SETTINGS]", "PORT = COM4\n"); }, -1,
+         [](P p, F) { EXPECT_EQ(p.GetComPort(), "COM4"); }},
+        {"blanks and equals signs in values",
+         [](WorkspaceTest& t) { return t.Target() + Section("[COM SETTINGS]", "PORT =   COM 3 = x  \r\nBR=9600\n"); },
+         1,
+         [](P p, F) {
+             EXPECT_EQ(p.GetComPort(), "COM 3 = x");
+             EXPECT_EQ(p.GetBaudRate(), "9600");
+         }},
+        {"keys are whole first words",
+         [](WorkspaceTest& t) {
+             return t.Target() + Section("[PRJ NAME]", "APPTYPE = RTOS\nTYPE = LIB\n") +
+                    Section("[COM SETTINGS]", "PORTS = COM9\nBR = PORT = COM8\n");
+         },
+         1,
+         [](P p, F) {
+             EXPECT_EQ(p.GetProjectType(), nwb::kProjectLib);
+             EXPECT_EQ(p.UsesKivo(), 1);
+             EXPECT_EQ(p.GetComPort(), "COM1");
+             EXPECT_EQ(p.GetBaudRate(), "PORT = COM8");
+         }},
+        {"section names only as whole lines",
+         [](WorkspaceTest& t) {
+             return t.Target() + Section("[OTP SETTINGS]", "DEVICE = [COM SETTINGS]\n#end of nothing = 1\nREP = 4\n");
+         },
+         1,
+         [](P p, F) {
+             EXPECT_EQ(p.GetOtpSettings().device, "[COM SETTINGS]");
+             EXPECT_EQ(p.GetOtpSettings().rep, 4);
+         }},
+        {"windows of an older version stay closed",
+         [](WorkspaceTest& t) {
+             return Section("[PRJ VERSION]", "VERSION = 300\n") + t.Target() +
+                    Section("[WND STATUS]", "ID = 3\nOPEN = 1\n");
+         },
+         1,
+         [](P p, F) {
+             nwb::WindowStates w;
+             p.GetWindowStates(w);
+             EXPECT_EQ(w[3].open, 0);
+         },
+         1},
+        {"window ids outside the range select nothing",
+         [](WorkspaceTest& t) {
+             return Section("[PRJ VERSION]", "VERSION = 400\n") + t.Target() +
+                    Section("[WND STATUS]", "OPEN = 1\nID = 47\nOPEN = 1\nID = 46\nOPEN = 1\n");
+         },
+         1,
+         [](P p, F) {
+             nwb::WindowStates w;
+             p.GetWindowStates(w);
+             EXPECT_EQ(w[0].open, 1);
+             EXPECT_EQ(w[46].open, 1);
+             EXPECT_EQ(w[45].open, 0);
+         }},
+        {"a fifth watch tab files its names nowhere",
+         [](WorkspaceTest& t) {
+             return t.Target() + Section("[C WATCH SETTINGS]",
+                                         "NAME = before\nTabId = 0\nTabId = 1\nTabId = 2\nTabId = 3\nNAME = d\n"
+                                         "TabId = 4\nNAME = e\n");
+         },
+         1,
+         [](P p, F) {
+             std::array<std::vector<std::string>, nwb::kWatchTabs> tabs;
+             p.GetWatchTabs(tabs);
+             EXPECT_TRUE(tabs[0].empty());
+             EXPECT_EQ(tabs[3], std::vector<std::string>{"d"});
+         }},
+        {"breakpoint addresses of eight digits",
+         [](WorkspaceTest& t) {
+             return t.Target() + Section("[BREAKPOINT SETTINGS]",
+                                         "FILENAME = \\a.s\nLINE = 1\nADDRESS = 0x0000ABCD\n"
+                                         "FILENAME = \\a.s\nLINE = 2\nADDRESS = 0xFFFFFFFF\n");
+         },
+         1,
+         [](P, F f) {
+             ASSERT_EQ(f.breakpointFiles.size(), 1u);
+             EXPECT_EQ(f.breakpointFiles[0].name, "/a.s");
+             EXPECT_EQ(f.breakpointFiles[0].breakpoints[0].address, 0xABCDu);
+             EXPECT_EQ(f.breakpointFiles[0].breakpoints[1].address, 0xFFFFFFFFu);
+             EXPECT_EQ(f.breakpointCount, 2);
+         }},
+        {"breakpoints over the emulator's limit",
+         [](WorkspaceTest& t) {
+             std::string lines;
+             for (int i = 1; i <= 3; ++i)
+                 lines += "FILENAME = \\a.s\nLINE = " + std::to_string(i) + "\nADDRESS = 0x00000010\n";
+             return t.Target("OrvoNB", "OrvoN Probe") + Section("[BREAKPOINT SETTINGS]", lines);
+         },
+         1,
+         [](P, F f) {
+             ASSERT_EQ(f.breakpointFiles.size(), 1u);
+             EXPECT_EQ(f.breakpointFiles[0].breakpoints.size(), 2u);
+             EXPECT_EQ(f.breakpointCount, 2);
+         }},
+        {"a source without options after one with",
+         [](WorkspaceTest& t) {
+             return t.Target() + Section("[FILES]", "SOURCE = a.s\nCCADD = -g\nSOURCE = b.s\nASMADD = -l, -x\n");
+         },
+         1,
+         [](P p, F) {
+             ASSERT_EQ(p.GetFileSettings().size(), 2u);
+             EXPECT_EQ(*p.GetFileSettings()[0].options.ccAdd, nwb::OptionList{"-g"});
+             EXPECT_EQ(p.GetFileSettings()[1].options.ccAdd, nullptr);
+             ASSERT_NE(p.GetFileSettings()[1].options.asmAdd, nullptr);
+             EXPECT_EQ(*p.GetFileSettings()[1].options.asmAdd, (nwb::OptionList{"-l", "-x"}));
+         }},
+        {"a line of 300 characters",
+         [longName](WorkspaceTest& t) { return t.Target() + Section("[FILES]", "SOURCE = " + longName + "\n"); }, 1,
+         [longName](P p, F) {
+             ASSERT_EQ(p.GetFileSettings().size(), 1u);
+             EXPECT_EQ(p.GetFileSettings()[0].path, longName);
+         }},
+        {"the override of a ROM that starts at 100h",
+         [](WorkspaceTest& t) {
+             return t.Target("OrvoDR", "Not Available") + Section("[OVERRIDE SETTINGS]", "STATUS = 1\nSIZE = 12544\n\n");
+         },
+         1,
+         [](P p, F) {
+             EXPECT_EQ(p.GetOverrideStatus(), 1);
+             EXPECT_EQ(p.GetOverrideSize(), 0x3000);
+             EXPECT_EQ(p.GetRomEnd(), 12544u);
+         }},
+        {"an override on a chip with ROM is dropped",
+         [](WorkspaceTest& t) { return t.Target() + Section("[OVERRIDE SETTINGS]", "STATUS = 1\nSIZE = 4096\n\n"); },
+         1,
+         [](P p, F) {
+             EXPECT_EQ(p.GetOverrideStatus(), 0);
+             EXPECT_EQ(p.GetRomEnd(), 131072u);
+         }},
+        {"start-up registers with missing keys",
+         [](WorkspaceTest& t) {
+             return t.Target() + Section("[PC STACK SETTINGS]", "PC = 16\n") +
+                    Section("[OrvoBT INITIAL SETTINGS]", "SCR = 7\nPCR = 1\n") +
+                    Section("[OrvoN INITIAL SETTINGS]", "CSLBR0 = 1\nCSUBR0 = 2\nRAM_CTRL1 = 64\n");
+         },
+         1,
+         [](P, F f) {
+             EXPECT_EQ(f.pc, 16u);
+             EXPECT_EQ(f.stack, 0u);
+             EXPECT_EQ(f.orvoBT.scr, 7);
+             EXPECT_EQ(f.orvoBT.ramubr, 0xFF);
+             EXPECT_EQ(f.orvoBT.pcr, 0x80);  // not read back
+             EXPECT_EQ(f.chipSelects[0], 1);
+             EXPECT_EQ(f.chipSelects[1], 2);
+             EXPECT_EQ(f.ramCtrl1, 64);
+             EXPECT_EQ(f.adlMode, 1);  // no ADLMODE line
+         }},
+        {"an unknown target", [](WorkspaceTest& t) { return t.Target("NoSuchChip"); }, -1, nullptr},
+        {"a target without replacement", [](WorkspaceTest& t) { return t.Target("OrvoGone"); }, -1, nullptr},
+        {"a target whose replacement is silent", [](WorkspaceTest& t) { return t.Target("OrvoNQ"); }, 1,
+         [](P p, F) {
+             EXPECT_EQ(p.GetTarget().chipId, "OrvoNB");
+             EXPECT_EQ(p.IsModified(), 1);
+         }},
+        {"an emulator that is not available, in any case",
+         [](WorkspaceTest& t) { return t.Target("OrvoD", "NOT AVAILABLE"); }, 1,
+         [](P p, F) {
+             EXPECT_EQ(p.GetEmulatorName(), "NOT AVAILABLE");
+             EXPECT_EQ(p.IsModified(), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_.boxes.clear();
+        frame_ = nwb::PlainFrameServices(&db_);
+        frame_.versions[0] = 400;
+        frame_.versions[1] = 365;
+        const std::string path = Workspace("case.nws", c.body(*this));
+        EXPECT_EQ(Open(path), c.result);
+        EXPECT_EQ(ui_.boxes.size(), c.boxes) << ::testing::PrintToString(BoxTexts());
+        if (c.check) c.check(project_, frame_);
+    }
+}
+
+TEST_F(WorkspaceTest, NamesTheDatabaseReplacesAreShown) {
+    struct Case {
+        const char* chip;
+        const char* emulator;
+        const char* box;
+        const char* finalEmulator;
+    } cases[] = {
+        {"OrvoNX", "OrvoN Simulator", "OrvoNX target name is no longer valid. The name will be changed to OrvoNB.",
+         "OrvoN Simulator"},
+        {"OrvoNB", "Old Sim", "Old Sim emulator name is no longer valid. The name will be changed to OrvoN Simulator.",
+         "OrvoN Simulator"},
+        {"OrvoNB", "Nonsense", "Nonsense is an invalid emulator Name", "Not Available"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        ui_.boxes.clear();
+        ASSERT_EQ(Open(Workspace("names.nws", Target(c.chip, c.emulator))), 1);
+        ASSERT_EQ(ui_.boxes.size(), 1u);
+        EXPECT_EQ(ui_.boxes[0].text, c.box);
+        EXPECT_EQ(project_.GetTarget().chipId, "OrvoNB");
+        EXPECT_EQ(project_.GetEmulatorName(), c.finalEmulator);
+        EXPECT_EQ(project_.IsModified(), 1);
+    }
+}
+
+TEST_F(WorkspaceTest, NewerFormatIsRefused) {
+    EXPECT_EQ(Open(Workspace("newer.nws", Section("[PRJ VERSION]", "VERSION = 401\n") + Target())), -1);
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].text, "Project Format is not supported. Project file was created by newer version");
+}
+
+TEST_F(WorkspaceTest, OlderFormatOffersABackup) {
+    const std::string body = Section("[PRJ VERSION]", "VERSION = 300\n") + Target();
+    // No backup wanted: opened and marked modified.
+    ui_.answers = {MsgAnswer::No};
+    EXPECT_EQ(Open(Workspace("old.nws", body)), 1);
+    EXPECT_EQ(project_.IsModified(), 1);
+    // Backup wanted, dialog cancelled, then refusing to open without one.
+    ui_.boxes.clear();
+    ui_.answers = {MsgAnswer::Yes, MsgAnswer::No};
+    EXPECT_EQ(Open(Workspace("old.nws", body)), -1);
+    ASSERT_EQ(ui_.boxes.size(), 2u);
+    EXPECT_NE(ui_.boxes[1].text.find("Project of previous format has not been saved"), std::string::npos);
+    // Backup to a chosen name without extension, over a read-only file after asking.
+    ui_.boxes.clear();
+    WriteFile(dir() + "copy.nws", "old copy");
+    ::chmod((dir() + "copy.nws").c_str(), 0444);
+    ui_.saveAnswer = dir() + "copy";
+    ui_.answers = {MsgAnswer::Yes, MsgAnswer::Yes};
+    EXPECT_EQ(Open(Workspace("old.nws", body)), 1);
+    ASSERT_EQ(ui_.boxes.size(), 2u);
+    EXPECT_EQ(ui_.boxes[1].text, "File " + dir() + "copy.nws exists. Overwrite?");
+    EXPECT_EQ(Read(dir() + "copy.nws"), Read(dir() + "old.nws"));
+    EXPECT_EQ(project_.IsModified(), 1);
+    ASSERT_FALSE(ui_.saveRequests.empty());
+    EXPECT_EQ(ui_.saveRequests.back().title, "Save Project As");
+    EXPECT_EQ(ui_.saveRequests.back().folder, dir());
+}
+
+TEST_F(WorkspaceTest, MovedProjectQuestion) {
+    const std::string body = Target() + Section("[PRJ PATH]", "PATH = \\old\\place\\\n") +
+                             Section("[FILES]", "SOURCE = src\\a.s\nSOURCE = \\lib\\b.s\n");
+    // Cancel: nothing opened, the project cleared.
+    ui_.answers = {MsgAnswer::Cancel};
+    EXPECT_EQ(Open(Workspace("moved.nws", body)), 0);
+    EXPECT_TRUE(project_.GetFileSettings().empty());
+    EXPECT_EQ(project_.GetProjectFolder(), "/");
+    // No: the sources keep their old places, stored absolute.
+    ui_.answers = {MsgAnswer::No};
+    EXPECT_EQ(Open(Workspace("moved.nws", body)), 1);
+    ASSERT_EQ(project_.GetFileSettings().size(), 2u);
+    EXPECT_EQ(project_.GetFileSettings()[0].path, "/old/place/src/a.s");
+    EXPECT_EQ(project_.GetFileSettings()[1].path, "/lib/b.s");
+    // Yes: the sources under the old folder move along and the workspace is written at once.
+    ui_.answers = {MsgAnswer::Yes};
+    const std::string path = Workspace("moved.nws", body);
+    EXPECT_EQ(Open(path), 1);
+    EXPECT_EQ(project_.GetProjectFolder(), dir());
+    EXPECT_EQ(project_.GetSourceFileNodes().front().path, dir() + "src/a.s");
+    EXPECT_EQ(project_.GetSourceFileNodes().back().path, "/lib/b.s");
+    const std::string written = Read(path);
+    EXPECT_NE(written.find("PATH = " + nwb::ppath::ToStored(dir()) + "\n"), std::string::npos);
+    EXPECT_NE(written.find("SOURCE = src\\a.s\n"), std::string::npos);
+    EXPECT_NE(written.find("SOURCE = \\lib\\b.s\n"), std::string::npos);
+}
+
+TEST_F(WorkspaceTest, ForbiddenCharactersInTheName) {
+    const std::string path = Workspace("my-project.nws", Target());
+    EXPECT_EQ(Open(path), -1);
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].icon, nwb::MsgIcon::Error);
+    EXPECT_EQ(ui_.boxes[0].text.rfind("The project file name, 'my-project',  is invalid.", 0), 0u);
+    EXPECT_EQ(Open(dir() + "absent.nws"), -1);
+}
+
+TEST_F(WorkspaceTest, FailedWriteKeepsTheOldFile) {
+    const std::string path = FullWorkspace();
+    ASSERT_EQ(Open(path), 1);
+    const std::string before = Read(path);
+    project_.SetComSettings("COM7", "1200");
+    // The disk takes no more than a few hundred bytes of a new file.
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 512;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const bool written = project_.WriteWorkspace();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(Read(path), before);
+    // A folder that is gone.
+    project_.SetProjectFile(dir() + "gone/full.nws");
+    EXPECT_FALSE(project_.WriteWorkspace());
+    // Without the limit the same project is written.
+    project_.SetProjectFile(path);
+    EXPECT_TRUE(project_.WriteWorkspace());
+    EXPECT_NE(Read(path).find("PORT = COM7\n"), std::string::npos);
+}
+
+TEST_F(WorkspaceTest, ReadOnlyWorkspaceIsNotReplaced) {
+    const std::string path = FullWorkspace();
+    ASSERT_EQ(Open(path), 1);
+    const std::string before = Read(path);
+    project_.SetComSettings("COM7", "1200");
+    ::chmod(path.c_str(), 0444);
+    if (::access(path.c_str(), W_OK) == 0) GTEST_SKIP() << "running as a user who may write anything";
+    EXPECT_FALSE(project_.WriteWorkspace());
+    EXPECT_EQ(Read(path), before);
+}
+
+TEST_F(WorkspaceTest, SettingsFileOfANewProject) {
+    project_.SetProjectFile(dir() + "fresh/");
+    ASSERT_TRUE(project_.SetTarget("OrvoNB", "", "OrvoN Simulator"));
+    tools_.assembler = tools_.linker = tools_.archiver = true;
+    tools_.CreateAssembler(project_.GetTarget());
+    tools_.CreateLinker(project_.GetTarget());
+    tools_.CreateArchiver(project_.GetTarget());
+    // The folder is missing: declining leaves nothing behind.
+    ui_.answers = {MsgAnswer::No};
+    EXPECT_FALSE(project_.WriteSettings());
+    EXPECT_FALSE(nwb::ppath::FolderExists(dir() + "fresh"));
+    ui_.answers = {MsgAnswer::Yes};
+    ASSERT_TRUE(project_.WriteSettings());
+    EXPECT_EQ(project_.GetWorkspacePath(), dir() + "fresh/noname.nws");
+    const std::string text = Read(dir() + "fresh/noname.nws");
+    std::vector<std::string> sections;
+    for (size_t at = text.find("\n["); at != std::string::npos; at = text.find("\n[", at + 1))
+        sections.push_back(text.substr(at + 1, text.find('\n', at + 1) - at - 1));
+    EXPECT_EQ(sections, (std::vector<std::string>{"[PRJ VERSION]", "[NWB VERSION]", "[MCU TARGET]", "[EMULATOR]",
+                                                  "[PRJ NAME]", "[LIB SETTINGS]", "[ASM SETTINGS]", "[LNK SETTINGS]",
+                                                  "[COM SETTINGS]", "[WND STATUS]", "[OTP SETTINGS]",
+                                                  "[WATCH SETTINGS]", "[OVERRIDE SETTINGS]"}));
+    // The tools start from their new-project defaults.
+    EXPECT_NE(text.find("[LIB SETTINGS]\n#begin\nLIB = -q\n#end\n"), std::string::npos);
+    EXPECT_NE(text.find("[ASM SETTINGS]\n#begin\nASM = -g\n#end\n"), std::string::npos);
+    EXPECT_NE(text.find("VERSION = 400\n"), std::string::npos);
+    // Read back as the new-project command does: the linker takes its debug defaults.
+    project_.Clear();
+    EXPECT_EQ(project_.ReadWorkspace(dir() + "fresh/noname.nws", true), 1);
+    EXPECT_EQ(tools_.madeLinker->calls, (std::vector<std::string>{"debug defaults"}));
+    EXPECT_EQ(project_.GetEmulatorName(), "OrvoN Simulator");
+}
+
+}  // namespace
+}  // namespace nwbtest
