@@ -75,10 +75,11 @@ struct LnkOrderNode {
 };
 
 // Stores `text` into a record's field; false, and the field unchanged, when
-// it would not fit with its terminator.
+// it would not fit with its terminator or holds a zero byte (the field
+// would end there).
 template <std::size_t N>
 bool SetField(char (&field)[N], std::string_view text) {
-    if (text.size() >= N) return false;
+    if (text.size() >= N || text.find('\0') != std::string_view::npos) return false;
     std::memcpy(field, text.data(), text.size());
     field[text.size()] = 0;
     return true;
