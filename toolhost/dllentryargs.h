@@ -3,6 +3,7 @@
 // host and the tool may be built apart. One file, shared by the tools and
 // their hosts.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 extern "C" {
@@ -27,6 +28,19 @@ struct DllEntryArgs {
     const char* exclude;
     const char* category;
 };
+
+// The tools read the record by position: the field order binds, and the
+// offsets are the 64-bit C layout's.
+static_assert(offsetof(DllEntryArgs, argc) == 0 && offsetof(DllEntryArgs, argv) == 8 &&
+              offsetof(DllEntryArgs, cancel) == 16 && offsetof(DllEntryArgs, output) == 24 &&
+              offsetof(DllEntryArgs, errors) == 32 && offsetof(DllEntryArgs, warnings) == 40 &&
+              offsetof(DllEntryArgs, lines) == 48 && offsetof(DllEntryArgs, pass) == 56 &&
+              offsetof(DllEntryArgs, ranges) == 64 && offsetof(DllEntryArgs, exclude) == 72 &&
+              offsetof(DllEntryArgs, category) == 80 && sizeof(DllEntryArgs) == 88,
+              "the entry record's layout");
+static_assert(offsetof(MemoryRange, next) == 0 && offsetof(MemoryRange, start) == 8 &&
+              offsetof(MemoryRange, size) == 12 && offsetof(MemoryRange, name) == 16,
+              "the address-range node's layout");
 
 // A tool library's entry: 0 when the run succeeded, else the exit code.
 using DllEntry = std::int32_t (*)(DllEntryArgs* args);

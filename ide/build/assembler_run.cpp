@@ -1,0 +1,103 @@
+// One assembly of one source by qasm32.so on the calling thread.
+#include <unistd.h>
+
+#include "ide/build/assembler_driver.h"
+#include "ide/build/build_paths.h"
+#include "ide/build/tool_calls.h"
+#include "ide/res/strings.h"
+
+namespace nwb {
+
+namespace {
+
+constexpr int kFormatIntelHex = 4;
+constexpr int kFormatProgramA = 5;
+constexpr int kFormatProgramB = 6;
+
+const char* outputExtension(const AssemblerSwitches& s, int format) {
+    if (!s.absoluteOutput) return ".o";
+    if (format == kFormatIntelHex) return ".ihx";
+    if (format == kFormatProgramA || format == kFormatProgramB) return ".pgm";
+    return ".hex";
+}
+
+}  // namespace
+
+void NrAssembler::ResetCounters() {
+    m_errorTotal = 0;
+    m_warningTotal = 0;
+    m_statementTotal = 0;
+    m_run.pass = 0;
+}
+
+std::vector<std::string> NrAssembler::BuildArguments(const TARGETINFO& target, const std::string& projectFolder,
+                                                     const std::string& source, const std::string& baseName) const {
+    const AssemblerSwitches& s = m_settings;
+    const std::string folder = WithTrailingSlash(projectFolder);
+    std::vector<std::string> args;
+    // The console assembler's name: qasm32.so reads its derivative file beside it.
+    args.push_back(JoinPath(m_context.programFolder, "qasm"));
+    args.push_back("-o" + folder + baseName + outputExtension(s, target.outputFormat));
+    args.push_back("-p" + target.chipId);
+    if (s.absoluteOutput) args.push_back("-a");
+    if (s.debugInfo) args.push_back("-g");
+    if (s.transformJumps || m_compilerOutput) args.push_back("-J");
+    if (s.compatibility) args.push_back("-P");
+    if (s.listingFile) args.push_back("-l" + folder + baseName + ".lst");
+    if (!s.symbols.empty()) {
+        args.push_back("-d");
+        args.push_back(s.symbols);
+    }
+    for (const std::string& include : SplitList(s.includePath)) {
+        args.push_back("-I");
+        args.push_back(include);
+    }
+    const std::pair<int, const char*> tail[] = {
+        {s.quiet, "-q"}, {s.symbolTable, "-t"}, {s.suppressWarnings, "-w"}, {s.warningsAsErrors, "-W"}, {s.crossReference, "-x"},
+    };
+    for (const auto& [on, text] : tail)
+        if (on) args.push_back(text);
+    args.push_back(source);
+    return args;
+}
+
+bool NrAssembler::AssembleFile(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
+                               const std::string& baseName) {
+    m_run = AssemblerRunCounts{};
+    const bool ok = RunAssembler(target, projectFolder, source, baseName, m_run);
+    m_statementTotal += m_run.statements;
+    m_errorTotal += m_run.errors;
+    m_warningTotal += m_run.warnings;
+    return ok;
+}
+
+bool NrAssembler::RunAssembler(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
+                               const std::string& baseName, AssemblerRunCounts& counts) {
+    // Stored relative paths are the project folder's: every run makes it current.
+    if (::chdir(projectFolder.c_str()) != 0)
+        m_context.ui.MessageBox(res::LoadString(res::IDS_PROJECT_DIR_NOT_FOUND), MsgIcon::Error, MsgButtons::Ok);
+    const std::vector<std::string> args = BuildArguments(target, projectFolder, source, baseName);
+    OutputToolCommandLine(args, m_context.output);
+
+    // The target's copies for the record: its address spaces, exclude and category texts.
+    std::vector<MemoryRange> ranges;
+    for (const ADDRRANGE* r = target.addressRanges.get(); r; r = r->next.get())
+        ranges.push_back(MemoryRange{nullptr, r->start, r->length, r->name.c_str()});
+    for (std::size_t i = 0; i + 1 < ranges.size(); ++i) ranges[i].next = &ranges[i + 1];
+
+    DllEntryArgs record{};
+    record.errors = &counts.errors;
+    record.warnings = &counts.warnings;
+    record.lines = &counts.statements;
+    record.pass = &counts.pass;
+    record.ranges = ranges.empty() ? nullptr : ranges.data();
+    record.exclude = target.excludeText.c_str();
+    // The family name is the assembler's category keyword of the chip.
+    record.category = target.familyName.c_str();
+
+    const ToolCall call{ToolFamily::Assembler, m_context.programFolder, toolhost::kAssemblerLibrary,
+                        toolhost::kAssemblerEntry, toolhost::kAssemblerLibrary};
+    return CallToolLibrary(call, m_context, args, record);
+}
+
+}  // namespace nwb

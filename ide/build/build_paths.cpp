@@ -1,0 +1,30 @@
+#include "ide/build/build_paths.h"
+
+namespace nwb {
+
+std::string WithTrailingSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& file) {
+    if (folder.empty()) return file;
+    return WithTrailingSlash(folder) + file;
+}
+
+std::vector<std::string> SplitList(std::string_view text) {
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(',', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view entry = text.substr(start, end - start);
+        while (!entry.empty() && (entry.front() == ' ' || entry.front() == '\t')) entry.remove_prefix(1);
+        while (!entry.empty() && (entry.back() == ' ' || entry.back() == '\t')) entry.remove_suffix(1);
+        if (!entry.empty()) entries.emplace_back(entry);
+        start = end + 1;
+    }
+    return entries;
+}
+
+}  // namespace nwb

@@ -1,0 +1,121 @@
+// The linker driver of the maker's tool chain: every linker switch and list
+// of the project, their option list for the workspace and its parse, the
+// thirteen settings pages' states, the command file and one link by
+// qlink32.so in the process.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ide/build/build_context.h"
+#include "ide/project/tool_drivers.h"
+#include "ide/settings/linker_nodes.h"
+#include "ide/settings/linker_pages.h"
+
+namespace nwb {
+
+constexpr int kRadixHex = 0;
+constexpr int kRadixDecimal = 1;
+constexpr int kBoundsEnd = 0;
+constexpr int kBoundsLength = 1;
+
+struct LinkerSettings {
+    int both = 0;  // hex and COFF
+    int hex = 0;   // with both 0: hex only
+    int debugInfo = 0;
+    int mapFile = 0;
+    int quiet = 0;
+    int suppressWarnings = 0;
+    int bankVectors = 0;
+    int warningsAsErrors = 0;
+    int radix = kRadixHex;
+    int boundsMode = kBoundsEnd;
+    uint32_t bankVector = 0;
+    std::string libraries;  // entries separated by commas
+    std::array<LnkList<LnkOrderNode>, kLnkMaxSpaces> orders;
+    LnkList<LnkAssignNode> assignments;
+    LnkList<LnkBankNode> banks;
+    LnkList<LnkBankAreaNode> bankAreas;
+    LnkList<LnkRangeNode> ranges;
+    LnkList<LnkSymbolNode> symbols;
+    LnkList<LnkCopyNode> copies;
+    LnkList<LnkLocateNode> locates;
+    LnkList<LnkGroupNode> groups;
+    LnkList<LnkNoloadNode> noloads;
+};
+
+// Field for field, in order.
+bool SameSettings(const LinkerSettings& a, const LinkerSettings& b);
+
+// A file of the project as the link's inputs see it.
+struct LinkFile {
+    std::string path;      // as the project stores it
+    std::string fileName;  // with its extension
+    std::string baseName;
+};
+
+// What one link writes and reads besides the driver's settings.
+struct LinkJob {
+    const TARGETINFO* target = nullptr;
+    std::string projectFolder;
+    std::string projectName;
+    std::vector<LinkFile> files;                          // in the project's order
+    std::vector<std::vector<std::string>> appLibraries;   // per application package with libraries
+};
+
+class NrLinker : public NrCommonLinker {
+public:
+    explicit NrLinker(const BuildContext& context);
+
+    // The workspace's side.
+    void SetDefaults() override;
+    void SetDebugDefaults() override;
+    void ParseOptionString(const std::string& item, NrProject& project) override;
+    void ParseOption(int* success, int* done, const char* token, NrProject& project) override;
+    OptionList BuildOptionList(NrProject& project) override;
+    std::string GetOptionText() override { return m_settings.libraries; }
+    bool IsHexOutput() override { return m_settings.hex != 0; }
+    bool IsBothOutputs() override { return m_settings.both != 0; }
+
+    // The same over a target record; ParseItem answers false when an option failed.
+    bool ParseItem(const std::string& item, TARGETINFO& target);
+    void ParseOption(int* success, int* done, const char* token, TARGETINFO& target);
+    OptionList BuildOptionList(const TARGETINFO& target);
+    void SetOptionText(const std::string& text) { m_settings.libraries = text; }
+    void AddProcessorDefaults() {}
+
+    // The settings pages.
+    int SettingsToPages(const TARGETINFO& target);
+    void PagesToSettings(TARGETINFO& target);
+    LinkerPages& Pages() { return m_pages; }
+
+    // A link: the command file, then qlink32.so. True when the linker ran and returned 0.
+    bool Link(NrProject& project);
+    bool RunLinker(const LinkJob& job);
+    static std::string CommandFilePath(const LinkJob& job);
+
+    LinkerSettings& Settings() { return m_settings; }
+    const LinkerSettings& Settings() const { return m_settings; }
+    void SetRadix(int radix) { m_settings.radix = radix; }
+    void SetBoundsMode(int mode) { m_settings.boundsMode = mode; }
+    void SetOverlaySupport(int support) { m_overlaySupport = support; }
+    int OverlaySupport() const { return m_overlaySupport; }
+    int IsSettingsModified() const { return m_settingsChanged; }
+    void SetSettingsChanged(int changed) { m_settingsChanged = changed; }
+    int32_t Errors() const { return m_errors; }
+    int32_t Warnings() const { return m_warnings; }
+    const LnkSymbolNode* GetSymbolDefinitions() const { return m_settings.symbols.Head(); }
+
+private:
+    const BuildContext& m_context;
+    OptionList m_options;
+    int32_t m_errors = 0;
+    int32_t m_warnings = 0;
+    int m_settingsChanged = 0;
+    int m_overlaySupport = 0;
+    LinkerSettings m_settings;
+    LinkerPages m_pages;
+};
+
+}  // namespace nwb

@@ -1,0 +1,58 @@
+// One link: the command file, then qlink32.so on the calling thread.
+#include <cstdio>
+
+#include "ide/build/command_file.h"
+#include "ide/build/linker_driver.h"
+#include "ide/build/tool_calls.h"
+#include "ide/project/project.h"
+#include "ide/res/strings.h"
+
+namespace nwb {
+
+std::string NrLinker::CommandFilePath(const LinkJob& job) {
+    std::string folder = job.projectFolder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder + job.projectName + ".cmd";
+}
+
+bool NrLinker::Link(NrProject& project) {
+    LinkJob job;
+    job.target = &project.GetTarget();
+    job.projectFolder = project.GetProjectFolder();
+    job.projectName = project.GetProjectName();
+    for (const NrSourceFileNode& node : project.GetSourceFileNodes())
+        job.files.push_back({node.path, node.fileName, node.baseName});
+    for (const APPSINFO& app : project.GetApplications())
+        if (app.libraries) job.appLibraries.push_back(*app.libraries);
+    return RunLinker(job);
+}
+
+bool NrLinker::RunLinker(const LinkJob& job) {
+    m_errors = 0;
+    m_warnings = 0;
+    const std::string path = CommandFilePath(job);
+    switch (WriteCommandFile(path, CommandFileLines(m_settings, job), m_context.output)) {
+    case CommandFileStatus::NotCreated:
+        m_context.ui.MessageBox(res::LoadString(res::IDS_LINK_COMMAND_CREATE_FAILED), MsgIcon::Information, MsgButtons::Ok);
+        return false;
+    case CommandFileStatus::WriteFailed:  // the partly written file is left to look at
+        m_context.ui.MessageBox(res::LoadString(res::IDS_LINK_COMMAND_WRITE_FAILED), MsgIcon::None, MsgButtons::Ok);
+        return false;
+    case CommandFileStatus::Written:
+        break;
+    }
+    std::vector<std::string> args{"qlink"};
+    if (m_settings.quiet) args.push_back("-q");
+    args.push_back(path);
+    DllEntryArgs record{};
+    record.errors = &m_errors;
+    record.warnings = &m_warnings;
+    record.lines = nullptr;
+    const ToolCall call{ToolFamily::Linker, m_context.programFolder, toolhost::kLinkerLibrary, toolhost::kLinkerEntry,
+                        toolhost::kLinkerLibrary};
+    const bool ok = CallToolLibrary(call, m_context, args, record);
+    std::remove(path.c_str());
+    return ok;
+}
+
+}  // namespace nwb

@@ -1,0 +1,152 @@
+#include "ide/build/tool_calls.h"
+
+#include "ide/res/strings.h"
+
+namespace nwb {
+
+void CompilerOutputJoiner::Feed(const char* text, BuildOutput& output) {
+    std::string copy = text ? text : "";
+    if (!copy.empty() && copy.front() == '"') {  // a file name: the line's head
+        std::erase(copy, '"');
+        copy += ":";
+    }
+    if (!copy.empty() && copy.front() == '\r') {
+        pending_ += copy;
+        output.OutputBuild(pending_);
+        pending_.clear();
+    } else if (copy.size() > 2 && copy.back() == '\n') {
+        if (!pending_.empty()) {
+            output.OutputBuild(pending_);
+            pending_.clear();
+        }
+        output.OutputBuild(copy);
+    } else {
+        pending_ += copy;
+    }
+}
+
+CompilerOutputJoiner& CompilerPendingText() {
+    static CompilerOutputJoiner joiner;
+    return joiner;
+}
+
+void ToolCallbacks::output(const char* text) {
+    if (!text) return;
+    if (family_ == ToolFamily::Compiler)
+        CompilerPendingText().Feed(text, context_.output);
+    else
+        context_.output.OutputBuild(text);
+}
+
+bool ToolCallbacks::cancelRequested() { return context_.stopBuild.load(std::memory_order_relaxed) != 0; }
+
+void OutputToolCommandLine(const std::vector<std::string>& args, BuildOutput& output) {
+    std::string line;
+    for (const std::string& a : args) line += a + " ";
+    output.OutputToolText(line + "\n");
+}
+
+namespace {
+
+void countOneError(DllEntryArgs& record) {
+    if (record.errors) *record.errors = 1;
+}
+
+std::string joinTexts(const std::string& a, unsigned id, const char* tail) {
+    return a + ": " + res::LoadString(id) + tail;
+}
+
+void reportLoadFailure(const ToolCall& call, const BuildContext& context, const std::string& path, DllEntryArgs& record,
+                       ToolCallbacks& callbacks) {
+    switch (call.family) {
+    case ToolFamily::Compiler: {
+        const std::string text = joinTexts(path, res::IDS_COMPILER_LOAD_ERROR, "\n");
+        context.ui.MessageBox(text, MsgIcon::Warning, MsgButtons::Ok);
+        callbacks.output(text.c_str());
+        countOneError(record);
+        break;
+    }
+    case ToolFamily::Assembler:
+        // Counted, so that the build's summary does not read clean and no
+        // link runs over an object this run did not write.
+        context.ui.MessageBox(res::LoadString(res::IDS_ASSEMBLER_NOT_FOUND), MsgIcon::None, MsgButtons::Ok);
+        countOneError(record);
+        break;
+    case ToolFamily::Linker:
+        context.ui.MessageBox(res::LoadString(res::IDS_LINKER_NOT_FOUND), MsgIcon::None, MsgButtons::Ok);
+        break;
+    case ToolFamily::Archiver: {
+        const std::string text = joinTexts(call.name, res::IDS_ARCHIVER_LOAD_ERROR, "\n\r");
+        context.ui.MessageBox(text, MsgIcon::Warning, MsgButtons::Ok);
+        callbacks.output(text.c_str());
+        countOneError(record);
+        break;
+    }
+    }
+}
+
+void reportRaised(const ToolCall& call, const BuildContext& context, DllEntryArgs& record) {
+    switch (call.family) {
+    case ToolFamily::Compiler:
+        context.ui.MessageBox(res::LoadString(res::IDS_INTERNAL_COMPILER_ERROR), MsgIcon::Warning, MsgButtons::Ok);
+        countOneError(record);
+        break;
+    case ToolFamily::Assembler:
+        context.ui.MessageBox(res::LoadString(res::IDS_INTERNAL_ASSEMBLER_ERROR), MsgIcon::Warning, MsgButtons::Ok);
+        countOneError(record);
+        break;
+    case ToolFamily::Linker:
+        context.ui.MessageBox(res::LoadString(res::IDS_INTERNAL_LINKER_ERROR), MsgIcon::Warning, MsgButtons::Ok);
+        break;
+    case ToolFamily::Archiver:
+        context.ui.MessageBox(res::LoadString(res::IDS_INTERNAL_ARCHIVER_ERROR), MsgIcon::Warning, MsgButtons::Ok);
+        countOneError(record);
+        break;
+    }
+}
+
+void reportEntryMissing(const ToolCall& call, const BuildContext& context, const std::string& path, DllEntryArgs& record,
+                        ToolCallbacks& callbacks) {
+    switch (call.family) {
+    case ToolFamily::Compiler:
+        context.ui.MessageBox(joinTexts(path, res::IDS_COMPILER_CALL_ERROR, ""), MsgIcon::Warning, MsgButtons::Ok);
+        countOneError(record);
+        break;
+    case ToolFamily::Archiver: {
+        const std::string text = joinTexts(call.name, res::IDS_ARCHIVER_CALL_ERROR, "\n\r");
+        context.ui.MessageBox(text, MsgIcon::Warning, MsgButtons::Ok);
+        callbacks.output(text.c_str());
+        countOneError(record);
+        break;
+    }
+    case ToolFamily::Assembler:
+    case ToolFamily::Linker:  // as if the entry had raised
+        reportRaised(call, context, record);
+        break;
+    }
+}
+
+}  // namespace
+
+bool CallToolLibrary(const ToolCall& call, const BuildContext& context, const std::vector<std::string>& args,
+                     DllEntryArgs& record) {
+    ToolCallbacks callbacks(call.family, context);
+    const toolhost::CallResult r =
+        toolhost::runTool(call.folder, call.file, call.entry.c_str(), args, record, &callbacks);
+    switch (r.status) {
+    case toolhost::CallStatus::Returned:
+        return r.code == toolhost::kExitOk;
+    case toolhost::CallStatus::LibraryNotLoaded:
+        reportLoadFailure(call, context, r.library, record, callbacks);
+        return false;
+    case toolhost::CallStatus::EntryNotFound:
+        reportEntryMissing(call, context, r.library, record, callbacks);
+        return false;
+    case toolhost::CallStatus::EntryRaised:
+        reportRaised(call, context, record);
+        return false;
+    }
+    return false;
+}
+
+}  // namespace nwb

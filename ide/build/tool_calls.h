@@ -1,0 +1,61 @@
+// One build-tool run inside the process: the callbacks a tool library gets
+// (per tool family: the Build pane and the stop-build flag), the echo of its
+// command line, and the call with the failure reports of its family.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "ide/build/build_context.h"
+#include "toolhost/host.h"
+
+namespace nwb {
+
+enum class ToolFamily { Compiler, Assembler, Linker, Archiver };
+
+// The compiler library sends lines in pieces; they are joined into whole
+// lines before they reach the Build pane. One pending text for the program.
+class CompilerOutputJoiner {
+public:
+    void Feed(const char* text, BuildOutput& output);
+    const std::string& Pending() const { return pending_; }
+    void Clear() { pending_.clear(); }
+
+private:
+    std::string pending_;
+};
+
+CompilerOutputJoiner& CompilerPendingText();
+
+// The record's output and cancel callbacks of one tool family, for the
+// length of one call on the calling thread.
+class ToolCallbacks : public toolhost::ToolRun {
+public:
+    ToolCallbacks(ToolFamily family, const BuildContext& context) : family_(family), context_(context) {}
+    void output(const char* text) override;
+    bool cancelRequested() override;
+
+private:
+    ToolFamily family_;
+    const BuildContext& context_;
+};
+
+// The vector's texts, each followed by one blank, and a line end, to the Tool pane.
+void OutputToolCommandLine(const std::vector<std::string>& args, BuildOutput& output);
+
+struct ToolCall {
+    ToolFamily family;
+    std::string folder;  // where the library is loaded from
+    std::string file;    // the library's file name
+    std::string entry;
+    std::string name;    // the library as the target record names it (librarian texts)
+};
+
+// Loads the library, binds the entry and calls it with `args` and `record`
+// under the exception guard, then frees the library. A failure is reported
+// as the family does (box, Build pane, an error counted through the
+// record's error counter where the family counts one). True exactly when
+// the entry ran and returned 0.
+bool CallToolLibrary(const ToolCall& call, const BuildContext& context, const std::vector<std::string>& args,
+                     DllEntryArgs& record);
+
+}  // namespace nwb

@@ -1,0 +1,28 @@
+// Stand-ins for the tool libraries, each built as its own library file:
+// FAKE_RAISES lets an exception out of both entries, FAKE_FAILS returns a
+// failure having counted no error, FAKE_NO_ENTRY exports no entry at all.
+#include <stdexcept>
+
+#include "toolhost/dllentryargs.h"
+
+#if !defined(FAKE_NO_ENTRY)
+namespace {
+std::int32_t entry(DllEntryArgs* args) {
+#if defined(FAKE_RAISES)
+    (void)args;
+    throw std::runtime_error("inside the tool");
+#else
+    if (args->errors) *args->errors = 0;
+    if (args->warnings) *args->warnings = 0;
+    return toolhost::kExitFatal;
+#endif
+}
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) std::int32_t qasmdllentry(DllEntryArgs* args) { return entry(args); }
+extern "C" __attribute__((visibility("default"))) std::int32_t qlinkdllentry(DllEntryArgs* args) { return entry(args); }
+extern "C" __attribute__((visibility("default"))) std::int32_t ncc80dllentry(DllEntryArgs* args) { return entry(args); }
+extern "C" __attribute__((visibility("default"))) std::int32_t nlibdllentry(DllEntryArgs* args) { return entry(args); }
+#else
+extern "C" __attribute__((visibility("default"))) int somethingElse() { return 0; }
+#endif

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "build_fixture.h"
+#include "ide/build/linker_driver.h"
+#include "linker_fixture.h"
+
+namespace nwb {
+namespace {
+
+using test::setSpaces;
+
+struct LinkerRig : test::BuildRig {
+    LinkerRig() : BuildRig("/opt/nwb") { setSpaces(target, {{"ROM", 0, 0x8000}, {"RAM", 0x8000, 0x800}}); }
+    NrLinker linker{context};
+    TARGETINFO target;
+};
+
+TEST(LinkerOptions, ItemsParsedOneByOne) {
+    using namespace std::string_literals;
+    using Check = std::function<bool(const LinkerSettings&, const TARGETINFO&)>;
+    const std::string longLibrary(700, 'l');
+    const struct {
+        std::string item;
+        bool ok;
+        Check check;
+    } cases[] = {
+        {" -g -m -q", true, [](auto& s, auto&) { return s.debugInfo && s.mapFile && s.quiet && !s.hex; }},
+        {" -Z", true, [](auto& s, auto&) { return s.both && s.hex; }},
+        {" -a -v -w -W", true, [](auto& s, auto&) { return !s.both && s.hex && s.bankVectors && s.suppressWarnings && s.warningsAsErrors; }},
+        {" -g -k -m", false, [](auto& s, auto&) { return s.debugInfo && !s.mapFile; }},
+        // An assignment takes the rest of the item as its space, switches included.
+        {" -A vectors ROM -g", true,
+         [](auto& s, auto&) { return !s.debugInfo && std::string(s.assignments.Head()->space) == "ROM -g"; }},
+        {" -R CODE 256 , 16", true, [](auto& s, auto&) { return s.ranges.Head()->start == 256 && s.ranges.Head()->length == 16; }},
+        {" -R CODE %100 : %10F", true, [](auto& s, auto&) { return s.ranges.Head()->start == 256 && s.ranges.Head()->length == 16; }},
+        {" -R CODE %100 : %100", true, [](auto& s, auto&) { return s.ranges.Head()->length == 0; }},
+        {" -R CODE %100 , %0", true, [](auto& s, auto&) { return s.ranges.Head()->length == 0; }},
+        {" -R CODE %100 : 16", false, [](auto& s, auto&) { return s.ranges.Empty(); }},
+        {" -R CODE 16 : %100", false, [](auto& s, auto&) { return s.ranges.Empty(); }},
+        {" -R CODE %100 ; %10F", false, [](auto& s, auto&) { return s.ranges.Empty(); }},
+        {" -R CODE %200 : %100", false, [](auto& s, auto&) { return s.ranges.Empty(); }},     // end below start
+        {" -R CODE %100000000 , %1", false, [](auto& s, auto&) { return s.ranges.Empty(); }},  // over 32 bits
+        {" -R CODE %FFFFFFFF , %1", true, [](auto& s, auto&) { return s.ranges.Head()->length == 1; }},
+        {" -R CODE %FFFFFFFF , %2", false, [](auto& s, auto&) { return s.ranges.Empty(); }},  // ends past 32 bits
+        {" -R CODE 0 : 4294967295", false, [](auto& s, auto&) { return s.ranges.Empty(); }},   // the length needs 33 bits
+        {" -R CODE %1G , %1", false, [](auto& s, auto&) { return s.ranges.Empty(); }},
+        {" -R " + std::string(66, 'n') + " 1 , 1", false, [](auto& s, auto&) { return s.ranges.Empty(); }},
+        {" -R " + std::string(65, 'n') + " 1 , 1", true, [](auto& s, auto&) { return s.ranges.Size() == 1; }},
+        {" -B window ROM %4000 , %4000", true,
+         [](auto& s, auto&) {
+             const LnkBankAreaNode* b = s.bankAreas.Head();
+             return b && std::string(b->space) == "ROM" && b->start == 0x4000 && b->length == 0x4000;
+         }},
+        {" -V '%1Fh'", true, [](auto& s, auto&) { return s.bankVector == 0x1F; }},
+        {" -d STACK = '$FFF0'", true, [](auto& s, auto&) { return std::string(s.symbols.Head()->value) == "$FFF0"; }},
+        {" -d STACK = '$FFF0", true, [](auto& s, auto&) { return s.symbols.Empty(); }},  // open quote: nothing changes
+        {" -G all = 'code,data'", true, [](auto& s, auto&) { return std::string(s.groups.Head()->sections) == "code,data"; }},
+        {" -N 'scratch'", true, [](auto& s, auto&) { return std::string(s.noloads.Head()->section) == "scratch"; }},
+        {" -l boot '%1000'", true, [](auto& s, auto&) { return std::string(s.locates.Head()->address) == "%1000"; }},
+        {" -b bank2 window @ ''", true, [](auto& s, auto&) { return std::string(s.banks.Head()->address).empty(); }},
+        {" -c table RAM @ '%E000'", true, [](auto& s, auto&) { return std::string(s.copies.Head()->at) == "%E000"; }},
+        {" -c table RAM @ '" + std::string(258, 'a') + "'", false, [](auto& s, auto&) { return s.copies.Empty(); }},
+        {" -o RAM a, b,,  c", true,
+         [](auto& s, auto&) {
+             const LnkOrderNode* n = s.orders[1].Head();
+             return n && std::string(n->section) == "a" && std::string(n->next->section) == "b" &&
+                    std::string(n->next->next->section) == "c" && !n->next->next->next;
+         }},
+        {" -o ram x", true, [](auto& s, auto&) { return s.orders[1].Size() == 1; }},
+        {" -o XDATA a", false, [](auto& s, auto&) { return s.orders[0].Empty() && s.orders[1].Empty(); }},
+        {" -o ROM a " + std::string(64, 'n') + " c", false, [](auto& s, auto&) { return s.orders[0].Size() == 1; }},
+        {" -r RAM 32768 , 4096", true,
+         [](auto& s, auto& t) {
+             return s.radix == kRadixDecimal && s.boundsMode == kBoundsLength && t.addressRanges->next->length == 4096;
+         }},
+        {" -r XDATA %10 : %1F", true,
+         [](auto& s, auto& t) {
+             return s.radix == kRadixHex && s.boundsMode == kBoundsEnd && t.addressRanges->length == 0x8000;
+         }},
+        {" -r XDATA 16 , 16", true,
+         [](auto& s, auto& t) { return s.radix == kRadixDecimal && s.boundsMode == kBoundsLength && t.addressRanges->start == 0; }},
+        {" -x " + longLibrary, true, [longLibrary](auto& s, auto&) { return s.libraries == longLibrary; }},
+        {" -x", false, [](auto& s, auto&) { return s.libraries.empty(); }},
+        // What a record cannot hold, or an item built from it would lose, fails the item.
+        {" -b \0\x10 W @ ''"s, false, [](auto& s, auto&) { return s.banks.Empty(); }},
+        {" -d X = 'a\0b'"s, false, [](auto& s, auto&) { return s.symbols.Empty(); }},
+        {" -A \t ROM", false, [](auto& s, auto&) { return s.assignments.Empty(); }},
+        {" -A sec =", false, [](auto& s, auto&) { return s.assignments.Empty(); }},
+        {" -x \t,", false, [](auto& s, auto&) { return s.libraries.empty(); }},
+    };
+    for (const auto& c : cases) {
+        LinkerRig rig;
+        rig.linker.SetDefaults();
+        EXPECT_EQ(rig.linker.ParseItem(c.item, rig.target), c.ok) << c.item;
+        EXPECT_TRUE(c.check(rig.linker.Settings(), rig.target)) << c.item;
+    }
+}
+
+TEST(LinkerOptions, LibraryItemsJoinWithACommaAndABlank) {
+    LinkerRig rig;
+    rig.linker.SetDefaults();
+    rig.linker.ParseItem(" -x a.lib", rig.target);
+    rig.linker.ParseItem(" -x  lib/b.lib ", rig.target);
+    EXPECT_EQ(rig.linker.GetOptionText(), "a.lib, lib/b.lib");
+}
+
+TEST(LinkerOptions, RangeItemsFollowRadixAndBounds) {
+    const struct {
+        int radix, bounds;
+        uint32_t length;
+        const char* range;
+        const char* space;
+    } cases[] = {
+        {kRadixDecimal, kBoundsLength, 16, " -R CODE 256 , 16", " -r ROM 0 , 32768"},
+        {kRadixHex, kBoundsEnd, 16, " -R CODE %100 : %10F", " -r ROM %0 : %7FFF"},
+        {kRadixHex, kBoundsLength, 16, " -R CODE %100 , %10", " -r ROM %0 , %8000"},
+        {kRadixDecimal, kBoundsEnd, 16, " -R CODE 256 : 271", " -r ROM 0 : 32767"},
+        {kRadixHex, kBoundsEnd, 0, " -R CODE %100 : %100", " -r ROM %0 : %7FFF"},  // length 0: the start twice
+    };
+    for (const auto& c : cases) {
+        LinkerRig rig;
+        test::setSpaces(rig.target, {{"ROM", 0, 0x8000}});
+        rig.linker.SetDefaults();
+        rig.linker.SetRadix(c.radix);
+        rig.linker.SetBoundsMode(c.bounds);
+        LnkRangeNode* r = rig.linker.Settings().ranges.Append();
+        SetField(r->name, "CODE");
+        r->start = 256;
+        r->length = c.length;
+        EXPECT_EQ(rig.linker.BuildOptionList(rig.target), (OptionList{c.range, c.space})) << c.range;
+    }
+}
+
+TEST(LinkerOptions, TheListReadsBackToTheSameSettingsAndSpaces) {
+    const struct {
+        const char* name;
+        int radix, bounds;
+        bool spaces;
+    } cases[] = {
+        {"hex, end", kRadixHex, kBoundsEnd, true},
+        {"decimal, length", kRadixDecimal, kBoundsLength, true},
+        {"decimal, end", kRadixDecimal, kBoundsEnd, true},
+        {"no spaces: radix and bounds revert", kRadixDecimal, kBoundsLength, false},
+    };
+    for (const auto& c : cases) {
+        LinkerRig rig;
+        if (!c.spaces) test::setSpaces(rig.target, {});
+        LinkerSettings& s = rig.linker.Settings();
+        s.both = s.hex = s.debugInfo = s.mapFile = s.quiet = s.suppressWarnings = s.bankVectors = s.warningsAsErrors = 1;
+        s.bankVector = 0x1FC;
+        s.libraries = "a.lib, /usr/lib/b.lib";
+        s.radix = c.radix;
+        s.boundsMode = c.bounds;
+        test::fillEveryList(s);
+        if (!c.spaces) {  // order lists need spaces
+            s.orders[0].Clear();
+            s.orders[1].Clear();
+        }
+        // A range of length 1 reads back as 0 in the end form: keep lengths the form can carry.
+        LinkerSettings expected = s;
+        if (!c.spaces) {
+            expected.radix = kRadixHex;
+            expected.boundsMode = kBoundsEnd;
+        }
+        // The locate written from "1000h" reads back as "%1000".
+        SetField(expected.locates.Head()->address, "%1000");
+        const OptionList list = rig.linker.BuildOptionList(rig.target);
+        TARGETINFO readTarget;
+        test::setSpaces(readTarget, {{"ROM", 1, 1}, {"RAM", 2, 2}});
+        if (!c.spaces) test::setSpaces(readTarget, {});
+        rig.linker.SetDefaults();
+        for (const std::string& item : list) EXPECT_TRUE(rig.linker.ParseItem(item, readTarget)) << c.name << ": " << item;
+        EXPECT_TRUE(SameSettings(rig.linker.Settings(), expected)) << c.name;
+        if (c.spaces) {
+            EXPECT_EQ(readTarget.addressRanges->length, 0x8000u) << c.name;
+            EXPECT_EQ(readTarget.addressRanges->next->start, 0x8000u) << c.name;
+            EXPECT_EQ(readTarget.addressRanges->next->length, 0x800u) << c.name;
+        }
+        if (c.spaces) {
+            EXPECT_EQ(rig.linker.BuildOptionList(readTarget), list) << c.name;
+        }
+    }
+}
+
+TEST(LinkerOptions, DefaultsAndDebugDefaults) {
+    LinkerRig rig;
+    LinkerSettings& s = rig.linker.Settings();
+    test::fillEveryList(s);
+    s.libraries = "x";
+    rig.linker.SetDebugDefaults();
+    EXPECT_EQ(rig.linker.BuildOptionList(rig.target), (OptionList{" -Z -g -m -q", " -r ROM %0 : %7FFF", " -r RAM %8000 : %87FF"}));
+    EXPECT_TRUE(rig.linker.IsBothOutputs());
+    rig.linker.SetDefaults();
+    EXPECT_TRUE(SameSettings(rig.linker.Settings(), LinkerSettings{}));
+    EXPECT_FALSE(rig.linker.IsHexOutput());
+}
+
+TEST(LinkerPagesExchange, ListsComeBackOnlyFromModifiedPagesAsDistinctEqualRecords) {
+    LinkerRig rig;
+    LinkerSettings& s = rig.linker.Settings();
+    test::fillEveryList(s);
+    s.warningsAsErrors = s.suppressWarnings = 1;
+    EXPECT_EQ(rig.linker.SettingsToPages(rig.target), 1);
+    LinkerPages& p = rig.linker.Pages();
+    EXPECT_EQ(p.general.warningsAsErrors, 2);
+    EXPECT_EQ(p.ordering.orders[0], "code,strings");
+    EXPECT_EQ(p.memory.captions[1], "RAM:");
+    ASSERT_EQ(p.ranges.list.Size(), 2u);
+    EXPECT_NE(p.ranges.list.Head(), s.ranges.Head());
+    EXPECT_EQ(p.ranges.list.Head()->next->length, 0u);
+
+    // The pages change their copies; only the marked ones are taken back.
+    SetField(p.ranges.list.Head()->name, "CHANGED");
+    SetField(p.assign.list.Head()->space, "RAM");
+    p.assign.modified = true;
+    p.ordering.orders[1] = " one ,, two  three,";
+    p.ordering.modified = true;
+    p.general.warningsAsErrors = 2;
+    rig.linker.PagesToSettings(rig.target);
+    EXPECT_STREQ(s.ranges.Head()->name, "CODE");  // page not marked
+    EXPECT_STREQ(s.assignments.Head()->space, "RAM");
+    EXPECT_NE(s.assignments.Head(), p.assign.list.Head());
+    EXPECT_FALSE(p.assign.modified);
+    EXPECT_EQ(s.orders[1].Size(), 3u);
+    EXPECT_STREQ(s.orders[1].Head()->next->next->section, "three");
+    EXPECT_EQ(s.warningsAsErrors, 1);
+    EXPECT_EQ(rig.linker.IsSettingsModified(), 1);
+
+    // The ranges page marked: its three-record copy comes back field for field, length 0 kept.
+    LnkRangeNode* extra = p.ranges.list.Append();
+    SetField(extra->name, "THIRD");
+    p.ranges.modified = true;
+    rig.linker.PagesToSettings(rig.target);
+    ASSERT_EQ(s.ranges.Size(), 3u);
+    EXPECT_STREQ(s.ranges.Head()->name, "CHANGED");
+    EXPECT_EQ(s.ranges.Head()->next->length, 0u);
+    for (const LnkRangeNode *a = s.ranges.Head(), *b = p.ranges.list.Head(); a; a = a->next, b = b->next) EXPECT_NE(a, b);
+}
+
+TEST(LinkerPagesExchange, MemoryMapAndOutputFormat) {
+    LinkerRig rig;
+    rig.linker.SettingsToPages(rig.target);
+    LinkerPages& p = rig.linker.Pages();
+    EXPECT_EQ(p.output.format, LnkOutputFormat::CoffOnly);
+    p.output.format = LnkOutputFormat::HexOnly;
+    p.memory.rows[1].length = 0x1000;
+    p.memory.radix = kRadixDecimal;
+    p.memory.modified = true;
+    rig.linker.PagesToSettings(rig.target);
+    EXPECT_TRUE(rig.linker.IsHexOutput());
+    EXPECT_FALSE(rig.linker.IsBothOutputs());
+    EXPECT_EQ(rig.target.addressRanges->next->length, 0x1000u);
+    EXPECT_EQ(rig.linker.Settings().radix, kRadixDecimal);
+    EXPECT_FALSE(p.memory.modified);
+}
+
+}  // namespace
+}  // namespace nwb

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "build_fixture.h"
+#include "ide/build/tool_calls.h"
+#include "ide/res/strings.h"
+
+namespace nwb {
+namespace {
+
+using test::BuildRig;
+using test::TempFolder;
+
+TEST(CompilerOutput, PiecesAreJoinedIntoLines) {
+    const struct {
+        const char* name;
+        std::vector<const char*> pieces;
+        std::vector<std::string> lines;  // what reaches the Build pane
+        std::string pending;             // what is held after the last piece
+    } cases[] = {
+        {"a quoted file name joins the next line", {"\"main.c\"", " (12) error: x\n"}, {"main.c:", " (12) error: x\n"}, ""},
+        {"a piece without a line end waits", {"warning ", "W12\n"}, {"warning ", "W12\n"}, ""},
+        {"two characters ending in a line feed are held", {"ab", "x\n"}, {}, "abx\n"},
+        {"a carriage return sends the whole at once", {"part", "\r\n"}, {"part\r\n"}, ""},
+        {"a complete line alone", {"done\n"}, {"done\n"}, ""},
+        {"a piece without a line end stays pending", {"tail"}, {}, "tail"},
+    };
+    for (const auto& c : cases) {
+        test::RecordingOutput out;
+        CompilerOutputJoiner joiner;
+        for (const char* p : c.pieces) joiner.Feed(p, out);
+        // The pane gets the pending text and the line as two appends: join them as the pane shows them.
+        std::string shown, expected;
+        for (const auto& t : out.build) shown += t;
+        for (const auto& t : c.lines) expected += t;
+        EXPECT_EQ(shown, expected) << c.name;
+        EXPECT_EQ(joiner.Pending(), c.pending) << c.name;
+    }
+}
+
+TEST(CompilerOutput, APendingTextOutlivesACompileAndLeadsTheNextLine) {
+    TempFolder program("nwbprog");
+    BuildRig rig(program.path().string());
+    CompilerPendingText().Clear();
+    ToolCallbacks first(ToolFamily::Compiler, rig.context);
+    first.output("left over ");
+    EXPECT_TRUE(rig.output.build.empty());
+    ToolCallbacks second(ToolFamily::Compiler, rig.context);  // a later compile
+    second.output("next line\n");
+    EXPECT_EQ(rig.output.BuildText(), "left over next line\n");
+    ASSERT_EQ(rig.output.build.size(), 2u);
+    EXPECT_EQ(rig.output.build[0], "left over ");
+    CompilerPendingText().Clear();
+}
+
+TEST(ToolCallbacksTest, OtherFamiliesCopyTextsAsTheyComeAndCancelFollowsTheStopFlag) {
+    BuildRig rig("/nowhere");
+    for (ToolFamily f : {ToolFamily::Assembler, ToolFamily::Linker, ToolFamily::Archiver}) {
+        ToolCallbacks callbacks(f, rig.context);
+        std::string text = "\"piece";
+        callbacks.output(text.c_str());
+        text[0] = 'X';  // the tool's text is only lent
+        rig.stop = 0;
+        EXPECT_FALSE(callbacks.cancelRequested());
+        rig.stop = 1;  // Stop Build
+        EXPECT_TRUE(callbacks.cancelRequested());
+        EXPECT_TRUE(callbacks.cancelRequested());  // until the next start clears it
+        rig.stop = 0;
+        EXPECT_FALSE(callbacks.cancelRequested());
+    }
+    EXPECT_EQ(rig.output.build, (std::vector<std::string>(3, "\"piece")));
+}
+
+TEST(ToolCallbacksTest, TheCommandLineEchoIsEachArgumentWithABlankThenALineEnd) {
+    test::RecordingOutput out;
+    OutputToolCommandLine({"/opt/nwb/qasm", "-oa.o", "a.s"}, out);
+    EXPECT_EQ(out.tool, (std::vector<std::string>{"/opt/nwb/qasm -oa.o a.s \n"}));
+}
+
+// A program folder whose tool libraries are the stand-ins.
+struct FakeCase {
+    const char* name;
+    const char* fake;  // the stand-in linked under the tool's name; null: no library at all
+    ToolFamily family;
+    std::string boxText;
+    MsgIcon icon;
+    int32_t errors;            // the run's error count afterwards
+    std::string buildText;     // what the Build pane got
+};
+
+TEST(ToolLibraryCalls, FailuresAreReportedAsTheFamilyDoes) {
+    const std::string fakes = FAKE_TOOLS_DIR;
+    const FakeCase cases[] = {
+        {"assembler missing", nullptr, ToolFamily::Assembler, "qasm32.so not found.", MsgIcon::None, 1, ""},
+        {"assembler without entry", "fake_no_entry.so", ToolFamily::Assembler, "Internal Assembler Error !!!",
+         MsgIcon::Warning, 1, ""},
+        {"assembler raises", "fake_raises.so", ToolFamily::Assembler, "Internal Assembler Error !!!", MsgIcon::Warning, 1, ""},
+        {"assembler fails, no error counted", "fake_fails.so", ToolFamily::Assembler, "", MsgIcon::None, 0, ""},
+        {"linker missing", nullptr, ToolFamily::Linker, "qlink32.so not found.", MsgIcon::None, 0, ""},
+        {"linker without entry", "fake_no_entry.so", ToolFamily::Linker, "Internal Linker Error !!!", MsgIcon::Warning, 0, ""},
+        {"linker raises", "fake_raises.so", ToolFamily::Linker, "Internal Linker Error !!!", MsgIcon::Warning, 0, ""},
+        {"linker fails", "fake_fails.so", ToolFamily::Linker, "", MsgIcon::None, 0, ""},
+        {"compiler missing", nullptr, ToolFamily::Compiler, "@/ncc80.so: Error loading C Compiler DLL.\n", MsgIcon::Warning,
+         1, "@/ncc80.so: Error loading C Compiler DLL.\n"},
+        {"compiler without entry", "fake_no_entry.so", ToolFamily::Compiler, "@/ncc80.so: Compiler call error",
+         MsgIcon::Warning, 1, ""},
+        {"compiler raises", "fake_raises.so", ToolFamily::Compiler, "Internal compiler error", MsgIcon::Warning, 1, ""},
+        {"librarian missing", nullptr, ToolFamily::Archiver, "nlib.dll: Archiver load error\n\r", MsgIcon::Warning, 1,
+         "nlib.dll: Archiver load error\n\r"},
+        {"librarian without entry", "fake_no_entry.so", ToolFamily::Archiver, "nlib.dll: Archiver call error\n\r",
+         MsgIcon::Warning, 1, "nlib.dll: Archiver call error\n\r"},
+        {"librarian raises", "fake_raises.so", ToolFamily::Archiver, "Internal archiver error", MsgIcon::Warning, 1, ""},
+    };
+    for (const FakeCase& c : cases) {
+        TempFolder program("nwbprog");
+        const std::string file = c.family == ToolFamily::Assembler ? "qasm32.so"
+                                 : c.family == ToolFamily::Linker  ? "qlink32.so"
+                                 : c.family == ToolFamily::Compiler ? "ncc80.so"
+                                                                    : "nlib.so";
+        const std::string entry = c.family == ToolFamily::Assembler ? "qasmdllentry"
+                                  : c.family == ToolFamily::Linker  ? "qlinkdllentry"
+                                  : c.family == ToolFamily::Compiler ? "ncc80dllentry"
+                                                                     : "nlibdllentry";
+        if (c.fake) program.link(file, fakes + "/" + c.fake);
+        BuildRig rig(program.path().string());
+        CompilerPendingText().Clear();
+        int32_t errors = -1, warnings = -1;
+        DllEntryArgs record{};
+        record.errors = &errors;
+        record.warnings = &warnings;
+        const bool ok = CallToolLibrary({c.family, program.path().string(), file, entry, "nlib.dll"}, rig.context,
+                                        {"tool", "x"}, record);
+        EXPECT_FALSE(ok) << c.name;
+        std::string box = c.boxText;
+        if (const auto at = box.find('@'); at != std::string::npos) box.replace(at, 1, program.path().string());
+        if (box.empty()) {
+            EXPECT_TRUE(rig.ui.boxes.empty()) << c.name;
+        } else {
+            ASSERT_EQ(rig.ui.boxes.size(), 1u) << c.name;
+            EXPECT_EQ(rig.ui.boxes[0].text, box) << c.name;
+            EXPECT_EQ(rig.ui.boxes[0].icon, c.icon) << c.name;
+        }
+        if (c.errors > 0) {
+            EXPECT_EQ(errors, c.errors) << c.name;
+        }
+        if (c.fake && std::string(c.fake) == "fake_fails.so") {
+            EXPECT_EQ(errors, 0) << c.name;
+        }
+        std::string shown = c.buildText;
+        if (const auto at = shown.find('@'); at != std::string::npos) shown.replace(at, 1, program.path().string());
+        EXPECT_EQ(rig.output.BuildText(), shown) << c.name;
+        CompilerPendingText().Clear();
+    }
+}
+
+}  // namespace
+}  // namespace nwb
