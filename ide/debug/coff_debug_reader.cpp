@@ -174,6 +174,10 @@ DebugSection* NrCoff::ReadSections() {
         s->lineOffset = h.lineNumberOffset;
         s->size = h.size;
         s->twin = s;
+        // A section without lines (a register work area, say) answers its
+        // own bounds; the line tables set the code range of the others.
+        s->codeStart = h.virtualAddress;
+        s->codeEnd = h.virtualAddress + h.size;
         if (h.size != 0) {
             const uint8_t* data = nullptr;
             if (!Bytes(h.dataOffset, h.size, data)) return nullptr;

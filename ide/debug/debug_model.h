@@ -35,7 +35,7 @@ struct DebugSection {
     uint32_t lineOffset;
     uint32_t size;  // bytes
     uint8_t* data;
-    uint32_t codeStart, codeEnd;
+    uint32_t codeStart, codeEnd;  // the code range; the section's bounds when it has no lines
     DebugSection* twin;  // the section an alias copies, else itself
 };
 
