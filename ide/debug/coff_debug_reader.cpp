@@ -66,6 +66,15 @@ bool NrCoff::Open(const std::string& path) {
     return true;
 }
 
+bool NrCoff::OpenBytes(std::vector<uint8_t> bytes, const std::string& path) {
+    Close();
+    file_ = std::move(bytes);
+    path_ = path;
+    folder_ = std::filesystem::absolute(std::filesystem::path(path)).parent_path().string();
+    open_ = true;
+    return true;
+}
+
 void NrCoff::Close() {
     file_.clear();
     file_.shrink_to_fit();

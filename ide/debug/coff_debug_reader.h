@@ -25,6 +25,9 @@ public:
     virtual void SetAcceptedMagics(const std::vector<uint16_t>& magics);
 
     bool Open(const std::string& path);
+    // Takes the file's bytes as given; `path` names it (its folder resolves
+    // the modules' source paths).
+    bool OpenBytes(std::vector<uint8_t> bytes, const std::string& path);
     // True when 20 bytes were read and the processor id is accepted.
     bool ReadHeader();
     bool ReadStringTable();

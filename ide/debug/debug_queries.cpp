@@ -1,12 +1,51 @@
 #include "ide/debug/debug_queries.h"
 
 #include <algorithm>
+#include <cctype>
+#include <queue>
 #include <cstring>
 
 #include "coff/coff.h"
 #include "ide/debug/debug_paths.h"
 
 namespace nwb {
+
+void FirstCover::Build(const std::vector<Interval>& intervals) {
+    Clear();
+    std::vector<uint32_t> bounds;
+    bounds.reserve(intervals.size() * 2);
+    for (const Interval& i : intervals)
+        if (i.start < i.end) {
+            bounds.push_back(i.start);
+            bounds.push_back(i.end);
+        }
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    if (bounds.empty()) return;
+    // Sweep the pieces; the covering intervals wait in a heap by precedence.
+    std::vector<std::size_t> order(intervals.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return intervals[a].start < intervals[b].start; });
+    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> active;
+    std::size_t next = 0;
+    starts_ = bounds;
+    payloads_.assign(bounds.size(), -1);
+    for (std::size_t k = 0; k < bounds.size(); ++k) {
+        const uint32_t at = bounds[k];
+        while (next < order.size() && intervals[order[next]].start <= at) {
+            if (intervals[order[next]].start < intervals[order[next]].end) active.push(order[next]);
+            ++next;
+        }
+        while (!active.empty() && intervals[active.top()].end <= at) active.pop();
+        if (!active.empty()) payloads_[k] = intervals[active.top()].payload;
+    }
+}
+
+int64_t FirstCover::Find(uint32_t address) const {
+    auto it = std::upper_bound(starts_.begin(), starts_.end(), address);
+    if (it == starts_.begin()) return -1;
+    return payloads_[static_cast<std::size_t>(it - starts_.begin() - 1)];
+}
 
 void DebugModel::Set(ModuleListHolder* modules, CodeRange* ranges, DebugSection* sections, GlobalSymbolTable* globals,
                      int listIndex) {
@@ -24,12 +63,39 @@ void DebugModel::Clear() {
     sections_ = nullptr;
     walks_.clear();
     byAddress_.clear();
+    walkByName_.clear();
+    rangeIndex_.clear();
+    sourceLines_.clear();
+    sourceCover_.Clear();
 }
+
+namespace {
+std::string lowerName(std::string_view path) {
+    std::string s(PathFileName(path));
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+}  // namespace
 
 void DebugModel::BuildIndex() {
     walks_.clear();
     byAddress_.clear();
+    walkByName_.clear();
+    rangeIndex_.clear();
+    sourceLines_.clear();
+    sourceCover_.Clear();
+    for (const CodeRange* r = ranges_; r; r = r->next) {
+        RangeIndex ri{r, {}, {}};
+        std::vector<FirstCover::Interval> intervals;
+        for (const FileRange* f = r->files; f; f = f->next) {
+            intervals.push_back({f->start, f->end, static_cast<uint32_t>(ri.files.size())});
+            ri.files.push_back(f);
+        }
+        ri.cover.Build(intervals);
+        rangeIndex_.push_back(std::move(ri));
+    }
     if (!modules_) return;
+    std::vector<FirstCover::Interval> sourceIntervals;
     for (DebugModule* m = modules_->modules; m; m = m->next) {
         Walk w{m, {}, {}};
         const LineList& list = m->lines[listIndex_];
@@ -48,7 +114,28 @@ void DebugModel::BuildIndex() {
         }
         int best = 0;
         for (const auto& [line, address] : w.entries) w.prefixMax.push_back(best = std::max(best, line));
+        walkByName_.try_emplace(lowerName(m->path), walks_.size());
         walks_.push_back(std::move(w));
+        if (IsCSourceFile(m->path)) {
+            for (const LineEntry* e = list.head; e; e = e->next) {
+                if (e->line == 0) continue;
+                const LineEntry* n = e->next;
+                while (n && n->line == 0) n = n->next;
+                uint32_t end = 0;
+                if (n) {
+                    end = n->address;
+                } else {
+                    for (const CodeRange* r = ranges_; r && !end; r = r->next)
+                        for (const FileRange* f = r->files; f; f = f->next)
+                            if (f->path == m->path && e->address >= f->start && e->address < f->end) {
+                                end = f->end;
+                                break;
+                            }
+                }
+                sourceIntervals.push_back({e->address, end, static_cast<uint32_t>(sourceLines_.size())});
+                sourceLines_.emplace_back(m, e->line);
+            }
+        }
         for (const LineEntry* e = list.head; e; e = e->next) {
             if (e->line == 0) continue;
             auto [it, fresh] = byAddress_.try_emplace(e->address, m, e->line);
@@ -56,6 +143,7 @@ void DebugModel::BuildIndex() {
             if (!fresh && it->second.first != m) it->second = {m, e->line};
         }
     }
+    sourceCover_.Build(sourceIntervals);
 }
 
 std::size_t DebugModel::Walk::FirstAtOrAbove(int line) const {
@@ -78,10 +166,8 @@ bool DebugModel::LineFromAddress(uint32_t address, std::string& file, int& line)
 }
 
 const DebugModel::Walk* DebugModel::WalkOf(const std::string& file) const {
-    const std::string_view name = PathFileName(file);
-    for (const Walk& w : walks_)
-        if (EqualNoCase(PathFileName(w.module->path), name)) return &w;
-    return nullptr;
+    const auto it = walkByName_.find(lowerName(file));
+    return it == walkByName_.end() ? nullptr : &walks_[it->second];
 }
 
 bool DebugModel::AddressFromLine(const std::string& file, int line, uint32_t& address) const {
@@ -129,11 +215,10 @@ void DebugModel::ResolveBreakpoints(int mode, BREAKPOINTFILE* entry, int* moved,
 }
 
 std::string DebugModel::GetSourceFile(uint32_t address) const {
-    for (const CodeRange* r = ranges_; r; r = r->next) {
-        if (address < r->start || address >= r->end) continue;
-        for (const FileRange* f = r->files; f; f = f->next)
-            if (address >= f->start && address < f->end) return f->path;
-        return "";
+    for (const RangeIndex& r : rangeIndex_) {
+        if (address < r.range->start || address >= r.range->end) continue;
+        const int64_t f = r.cover.Find(address);
+        return f < 0 ? "" : r.files[static_cast<std::size_t>(f)]->path;
     }
     return "";
 }
@@ -145,32 +230,11 @@ bool DebugModel::InCodeRange(uint32_t address) const {
 }
 
 bool DebugModel::FindSourceLine(uint32_t address, std::string& file, int& line) const {
-    if (!modules_) return false;
-    for (const DebugModule* m = modules_->modules; m; m = m->next) {
-        if (!IsCSourceFile(m->path)) continue;
-        for (const LineEntry* e = m->lines[listIndex_].head; e; e = e->next) {
-            if (e->line == 0 || e->address > address) continue;
-            const LineEntry* n = e->next;
-            while (n && n->line == 0) n = n->next;
-            uint32_t end = 0;
-            if (n) {
-                end = n->address;
-            } else {
-                for (const CodeRange* r = ranges_; r && !end; r = r->next)
-                    for (const FileRange* f = r->files; f; f = f->next)
-                        if (f->path == m->path && e->address >= f->start && e->address < f->end) {
-                            end = f->end;
-                            break;
-                        }
-            }
-            if (address < end) {
-                file = m->path;
-                line = e->line;
-                return true;
-            }
-        }
-    }
-    return false;
+    const int64_t i = sourceCover_.Find(address);
+    if (i < 0) return false;
+    file = sourceLines_[static_cast<std::size_t>(i)].first->path;
+    line = sourceLines_[static_cast<std::size_t>(i)].second;
+    return true;
 }
 
 DebugModule* DebugModel::FindModule(const std::string& path) const {

@@ -25,6 +25,26 @@ struct SymbolLookup {
     bool found = false;
 };
 
+// Answers "the first of these intervals (by their order) that holds an
+// address" with a binary search: the address line is cut at every interval
+// bound and each piece remembers its first covering interval.
+class FirstCover {
+public:
+    struct Interval {
+        uint32_t start, end;  // [start, end)
+        uint32_t payload;
+    };
+    // The intervals in their order of precedence.
+    void Build(const std::vector<Interval>& intervals);
+    // The payload of the first interval holding the address, or -1.
+    int64_t Find(uint32_t address) const;
+    void Clear() { starts_.clear(), payloads_.clear(); }
+
+private:
+    std::vector<uint32_t> starts_;   // piece starts, ascending
+    std::vector<int64_t> payloads_;  // per piece, -1 when none covers it
+};
+
 class DebugModel {
 public:
     using MarkerMove = std::function<void(const std::string& file, int oldLine, int newLine)>;
@@ -73,6 +93,16 @@ private:
     GlobalSymbolTable* globals_ = nullptr;
     int listIndex_ = 1;
     std::vector<Walk> walks_;  // one per module, in module order
+    std::unordered_map<std::string, std::size_t> walkByName_;  // lower-case file name -> first walk
+    struct RangeIndex {
+        const CodeRange* range;
+        std::vector<const FileRange*> files;
+        FirstCover cover;
+    };
+    std::vector<RangeIndex> rangeIndex_;
+    // FindSourceLine's entries: (module, line) by interval.
+    std::vector<std::pair<const DebugModule*, int>> sourceLines_;
+    FirstCover sourceCover_;
     std::unordered_map<uint32_t, std::pair<const DebugModule*, int>> byAddress_;
 };
 
