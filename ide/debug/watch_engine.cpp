@@ -693,47 +693,61 @@ bool ExpressionEngine::AssignExpressionValue(const std::string& text, const std:
 }
 
 namespace {
-std::string printf1(const char* format, const std::string& name, auto value) {
-    const int n = std::snprintf(nullptr, 0, format, name.c_str(), value);
-    std::string out(static_cast<std::size_t>(std::max(n, 0)) + 1, '\0');
-    std::snprintf(out.data(), out.size(), format, name.c_str(), value);
-    out.resize(static_cast<std::size_t>(std::max(n, 0)));
-    return out;
-}
-}  // namespace
 
-std::string FormatValue(const ExprValue& v, const std::string& prefix) {
-    const std::string name = prefix + v.text;
+// Appends a printf-formatted text.
+template <class T>
+void appendf(std::string& out, const char* format, T value) {
+    char buf[64];
+    const int n = std::snprintf(buf, sizeof buf, format, value);
+    out.append(buf, static_cast<std::size_t>(std::max(n, 0)));
+}
+
+// Appends the value's text behind what `out` holds: its name, then its value
+// (the members of an aggregate each behind the text so far).
+void appendValue(std::string& out, const ExprValue& v) {
     const uint32_t u = v.value[0];
     float f;
     std::memcpy(&f, &u, sizeof f);
+    if (v.kind == kValueMessage) {
+        out += " " + v.message + " ";
+        return;
+    }
+    out += v.text;
     switch (v.kind) {
         case kValueChar: {
             const auto c = static_cast<signed char>(u);
-            if (std::isalnum(static_cast<unsigned char>(c))) return printf1("%s = '%c' ", name, static_cast<int>(c));
-            return printf1("%s = %d ", name, static_cast<int>(c));
+            if (std::isalnum(static_cast<unsigned char>(c))) appendf(out, " = '%c' ", static_cast<int>(c));
+            else appendf(out, " = %d ", static_cast<int>(c));
+            break;
         }
-        case kValueShort: return printf1("%s = %hd ", name, static_cast<short>(u));
-        case kValueInt: return printf1("%s = %d ", name, static_cast<int32_t>(u));
-        case kValueLong: return printf1("%s = %" PRId32 " ", name, static_cast<int32_t>(u));
-        case kValueFloat: return printf1("%s = %f", name, static_cast<double>(f));
-        case kValueDouble: return printf1("%s = %f", name, static_cast<double>(f));
+        case kValueShort: appendf(out, " = %hd ", static_cast<short>(u)); break;
+        case kValueInt: appendf(out, " = %d ", static_cast<int32_t>(u)); break;
+        case kValueLong: appendf(out, " = %" PRId32 " ", static_cast<int32_t>(u)); break;
+        // A double is 32 bits wide on every target: the float in its bits.
+        case kValueFloat:
+        case kValueDouble: appendf(out, " = %f", static_cast<double>(f)); break;
         case kValueStruct:
         case kValueUnion:
-        case kValueArray: {
-            std::string out = name + " { ";
-            for (const auto& c : v.children) out = FormatValue(*c, out);
-            return out;
-        }
-        case kValueEnum: return printf1("%s = %d", name, static_cast<int32_t>(u));
-        case kValueUChar: return printf1("%s = %d", name, static_cast<int>(u & 0xFF));
-        case kValueUShort: return printf1("%s = %hu", name, static_cast<unsigned short>(u));
-        case kValueUInt: return printf1("%s = %u", name, u);
-        case kValueULong: return printf1("%s = %" PRIu32, name, u);
-        case kValuePointer: return printf1("%s = %x", name, u);
-        case kValueMessage: return prefix + " " + v.message + " ";
-        default: return name;
+        case kValueArray:
+            out += " { ";
+            for (const auto& c : v.children) appendValue(out, *c);
+            break;
+        case kValueEnum: appendf(out, " = %d", static_cast<int32_t>(u)); break;
+        case kValueUChar: appendf(out, " = %d", static_cast<int>(u & 0xFF)); break;
+        case kValueUShort: appendf(out, " = %hu", static_cast<unsigned short>(u)); break;
+        case kValueUInt: appendf(out, " = %u", u); break;
+        case kValueULong: appendf(out, " = %" PRIu32, u); break;
+        case kValuePointer: appendf(out, " = %x", u); break;
+        default: break;
     }
+}
+
+}  // namespace
+
+std::string FormatValue(const ExprValue& v, const std::string& prefix) {
+    std::string out = prefix;
+    appendValue(out, v);
+    return out;
 }
 
 }  // namespace nwb
