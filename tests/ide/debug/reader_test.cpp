@@ -155,6 +155,29 @@ TEST_F(ToolFiles, ModulesFunctionsScopesAndTagsOfACAndTwoAsmModules) {
     EXPECT_EQ(r.globals.FindByName("_helper"), nullptr);  // static
 }
 
+TEST_F(ToolFiles, SourcePathsOfTheModules) {
+    writeFile("prog.c", "");
+    std::filesystem::create_directory("sub");
+    writeFile("sub/x.c", "");
+    const struct {
+        const char* written;  // as the .file directive names it
+        std::string path;
+    } cases[] = {
+        {"c:\\src\\prog.c", here("prog.c")},     // a drive: the file beside the program
+        {"sub\\x.c", here("sub/x.c")},             // a folder: made absolute
+        {"/nowhere/prog.c", here("prog.c")},         // missing there: the one beside the program
+        {"/nowhere/other.c", "/nowhere/other.c"},    // missing everywhere: as written
+        {"prog.c", here("prog.c")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        assemble("m", std::string("\t.file \"") + c.written + "\"\n\t.text\n\tnop\n", "OrvoN");
+        Read r(link({"m.o"}));
+        ASSERT_NE(r.module(0), nullptr);
+        EXPECT_EQ(std::string(r.module(0)->path), c.path);
+    }
+}
+
 TEST_F(ToolFiles, DownloadChainHoldsEachLoadableSectionWithItsData) {
     const std::string path = programOrvoN();
     Read r(path);

@@ -233,6 +233,12 @@ TEST(Watch, ByteOrderWidthsAndSpacesPerEmulator) {
         EXPECT_EQ(e.text(c.expression), c.text);
     }
 
+    // A 3-bit field reads one unit on every type.
+    Engine v(1);
+    v.host.put(80, 0x90, {0xAF});
+    EXPECT_EQ(v.text("bits.f3"), "bits.f3 = -1 ");
+    EXPECT_EQ(v.host.reads, (std::vector<std::pair<uint32_t, int>>{{1, 80}}));
+
     // A pointer in class 1 to an int in class 2 on OrvoN: each read in its space.
     Engine e(9);
     e.host.put(65, 0x300, {0x00, 0x05, 0x00});
