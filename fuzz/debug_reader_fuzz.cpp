@@ -66,6 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             int moved = 0;
             model.ResolveBreakpoints(0, &entry, &moved, nullptr);
         }
-    sum += static_cast<std::uint32_t>(model.GetSectionStart(".text") + model.GetSectionEnd("$Pad"));
+    sum += static_cast<std::uint64_t>(model.GetSectionStart(".text")) + static_cast<std::uint64_t>(model.GetSectionEnd("$Pad"));
     return sum == 0x12345678 ? 0 : 0;
 }

@@ -223,7 +223,15 @@ DebugSection* NrCoff::ReadSections() {
             }
     }
     sections_ = list;
+    functionDeltas_.clear();
+    for (DebugSection* s = list; s; s = s->next)
+        for (NameNode* n = s->functionNames; n; n = n->next) functionDeltas_.try_emplace(n->name, AliasDelta(s));
     return list;
+}
+
+int32_t NrCoff::FunctionDelta(const char* name) const {
+    const auto it = functionDeltas_.find(name);
+    return it == functionDeltas_.end() ? 0 : it->second;
 }
 
 DebugSymbol* NrCoff::MakeSymbol(uint32_t index, const RawSymbol& raw) {
@@ -283,10 +291,7 @@ bool NrCoff::ReadFunction(uint32_t& index, DebugModule* module) {
     if (!f) return false;
     f->name = pending_.name;
     f->storageClass = pending_.storageClass;
-    int32_t delta = 0;
-    for (DebugSection* s = sections_; s; s = s->next)
-        for (NameNode* n = s->functionNames; n; n = n->next)
-            if (n->name == f->name && delta == 0) delta = AliasDelta(s);
+    const int32_t delta = FunctionDelta(f->name);
     f->start = pending_.value + static_cast<uint32_t>(delta);
     f->end = f->start + pending_.size;
     f->firstIndex = pending_.index;

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "coff/coff.h"
@@ -61,6 +62,7 @@ private:
     bool ReadFunction(uint32_t& index, DebugModule* module);
     const char* ResolveFilePath(const std::string& name);
     void AddAllTags();
+    int32_t FunctionDelta(const char* name) const;
 
     DebugPools& pools_;
     NrCoffStringTable& strings_;
@@ -77,6 +79,9 @@ private:
     ModuleListHolder* holder_ = nullptr;
     CodeRange* codeRanges_ = nullptr;
     NrCoffDownloadStructure* chain_ = nullptr;
+    // Function names of alias sections with the move they take (the first
+    // section that lists a name decides).
+    std::unordered_map<const char*, int32_t> functionDeltas_;
     // The function whose ".bf" is expected next.
     struct Pending {
         const char* name = nullptr;

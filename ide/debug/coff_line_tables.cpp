@@ -12,11 +12,24 @@ namespace nwb {
 
 namespace {
 
-DebugModule* moduleOfIndex(ModuleListHolder* holder, uint32_t index) {
-    for (DebugModule* m = holder->modules; m; m = m->next)
-        if (index >= m->firstIndex && index < m->lastIndex) return m;
-    return nullptr;
-}
+// The modules by first index: their ranges follow each other in the table.
+class ModuleIndex {
+public:
+    explicit ModuleIndex(ModuleListHolder* holder) {
+        for (DebugModule* m = holder->modules; m; m = m->next) modules_.push_back(m);
+    }
+    // The first module whose range holds the index.
+    DebugModule* Of(uint32_t index) const {
+        auto it = std::upper_bound(modules_.begin(), modules_.end(), index,
+                                   [](uint32_t i, const DebugModule* m) { return i < m->firstIndex; });
+        if (it == modules_.begin()) return nullptr;
+        DebugModule* m = *(it - 1);
+        return index < m->lastIndex ? m : nullptr;
+    }
+
+private:
+    std::vector<DebugModule*> modules_;
+};
 
 DebugFunction* functionOfIndex(DebugModule* m, uint32_t index) {
     for (DebugFunction* f = m->functions; f; f = f->next)
@@ -69,6 +82,7 @@ void sortModule(DebugModule* m, int listIndex) {
 CodeRange* NrCoff::BuildLineTables(int listIndex) {
     codeRanges_ = nullptr;
     if (!holder_ || !sections_ || listIndex < 0 || listIndex > 1) return nullptr;
+    const ModuleIndex moduleOf(holder_);
     CodeRange* head = nullptr;
     CodeRange** rangeTail = &head;
     for (DebugSection* s = sections_; s; s = s->next) {
@@ -113,7 +127,7 @@ CodeRange* NrCoff::BuildLineTables(int listIndex) {
             const uint32_t value = coff::getLe32(at);
             const int line = coff::getLe16(at + 4);
             if (line == 0) {
-                DebugModule* m = moduleOfIndex(holder_, value);
+                DebugModule* m = moduleOf.Of(value);
                 if (!m) continue;
                 if (value == m->firstIndex) {
                     close();

@@ -64,6 +64,7 @@ void DebugModel::Clear() {
     walks_.clear();
     byAddress_.clear();
     walkByName_.clear();
+    moduleByPath_.clear();
     rangeIndex_.clear();
     sourceLines_.clear();
     sourceCover_.Clear();
@@ -81,6 +82,7 @@ void DebugModel::BuildIndex() {
     walks_.clear();
     byAddress_.clear();
     walkByName_.clear();
+    moduleByPath_.clear();
     rangeIndex_.clear();
     sourceLines_.clear();
     sourceCover_.Clear();
@@ -115,6 +117,7 @@ void DebugModel::BuildIndex() {
         int best = 0;
         for (const auto& [line, address] : w.entries) w.prefixMax.push_back(best = std::max(best, line));
         walkByName_.try_emplace(lowerName(m->path), walks_.size());
+        moduleByPath_.try_emplace(m->path, m);
         walks_.push_back(std::move(w));
         if (IsCSourceFile(m->path)) {
             for (const LineEntry* e = list.head; e; e = e->next) {
@@ -238,10 +241,8 @@ bool DebugModel::FindSourceLine(uint32_t address, std::string& file, int& line) 
 }
 
 DebugModule* DebugModel::FindModule(const std::string& path) const {
-    if (!modules_) return nullptr;
-    for (DebugModule* m = modules_->modules; m; m = m->next)
-        if (path == m->path) return m;
-    return nullptr;
+    const auto it = moduleByPath_.find(path);
+    return it == moduleByPath_.end() ? nullptr : it->second;
 }
 
 DebugFunction* DebugModel::FunctionAt(const DebugModule* module, uint32_t address) {
@@ -260,15 +261,15 @@ bool DebugModel::IsInPrologue(uint32_t address) const {
     return false;
 }
 
-int DebugModel::GetSectionStart(const char* name) const {
+int64_t DebugModel::GetSectionStart(const char* name) const {
     for (const DebugSection* s = sections_; s; s = s->next)
-        if (std::strcmp(s->name, name) == 0) return static_cast<int>(s->codeStart);
+        if (std::strcmp(s->name, name) == 0) return s->codeStart;
     return -1;
 }
 
-int DebugModel::GetSectionEnd(const char* name) const {
+int64_t DebugModel::GetSectionEnd(const char* name) const {
     for (const DebugSection* s = sections_; s; s = s->next)
-        if (std::strcmp(s->name, name) == 0) return static_cast<int>(s->codeEnd);
+        if (std::strcmp(s->name, name) == 0) return s->codeEnd;
     return -1;
 }
 

@@ -69,8 +69,9 @@ public:
     DebugModule* FindModule(const std::string& path) const;
     static DebugFunction* FunctionAt(const DebugModule* module, uint32_t address);
     bool IsInPrologue(uint32_t address) const;
-    int GetSectionStart(const char* name) const;
-    int GetSectionEnd(const char* name) const;
+    // -1 when no section has the name.
+    int64_t GetSectionStart(const char* name) const;
+    int64_t GetSectionEnd(const char* name) const;
     bool GetFunctionRange(uint32_t address, uint32_t* start, uint32_t* end, uint32_t* endLine) const;
     // True when the address lies in a code range.
     bool InCodeRange(uint32_t address) const;
@@ -93,7 +94,8 @@ private:
     GlobalSymbolTable* globals_ = nullptr;
     int listIndex_ = 1;
     std::vector<Walk> walks_;  // one per module, in module order
-    std::unordered_map<std::string, std::size_t> walkByName_;  // lower-case file name -> first walk
+    std::unordered_map<std::string, std::size_t> walkByName_;
+    std::unordered_map<std::string, DebugModule*> moduleByPath_;  // lower-case file name -> first walk
     struct RangeIndex {
         const CodeRange* range;
         std::vector<const FileRange*> files;
