@@ -201,7 +201,8 @@ bool NrNorvaneDebugger::GetCallStack(std::vector<std::string>& out, const StackF
         const DebugFunction* f = DebugModel::FunctionAt(model_.FindModule(file), node.pc);
         std::string name = f ? f->name : "";
         if (!name.empty() && name[0] == '_') name.erase(0, 1);
-        std::string text = name + " " + " ( ";
+        std::string text = name;
+        text += "  ( ";
         if (f && k + 1 != frames.size()) {
             bool firstParam = true;
             for (const DebugSymbol* p = f->params; p; p = p->next) {
@@ -213,7 +214,8 @@ bool NrNorvaneDebugger::GetCallStack(std::vector<std::string>& out, const StackF
                     text += param;
                 } else {
                     auto v = engine_.EvaluateExpressionText(param, node.pc, node.frameBase);
-                    text += " " + FormatValue(*v);
+                    text += ' ';
+                    text += FormatValue(*v);
                 }
             }
         }
@@ -223,7 +225,8 @@ bool NrNorvaneDebugger::GetCallStack(std::vector<std::string>& out, const StackF
         if (FindSourceLine(node.pc, sourceFile, line)) {
             char buf[64];
             std::snprintf(buf, sizeof buf, "  line no = %d  ", line);
-            text += buf + sourceFile;
+            text += buf;
+            text += sourceFile;
         }
         out.push_back(text);
     }

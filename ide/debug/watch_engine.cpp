@@ -709,7 +709,9 @@ void appendValue(std::string& out, const ExprValue& v) {
     float f;
     std::memcpy(&f, &u, sizeof f);
     if (v.kind == kValueMessage) {
-        out += " " + v.message + " ";
+        out += ' ';
+        out += v.message;
+        out += ' ';
         return;
     }
     out += v.text;
