@@ -280,6 +280,34 @@ TEST_F(Targets, OrvoBOverlayManagerAndItsStack) {
     EXPECT_EQ(reads, 0);
 }
 
+TEST_F(Targets, CurrentFunctionName) {
+    // OrvoB: the call's operand, translated, names a helper of ".lhf".
+    assemble("lhf", "\t.sect \".lhf\"\n\t.global helper\nhelper:\tnop\n\tret\n", "OrvoB");
+    writeFile("l.lnk", "lhf.o\nassign .lhf ROM\n");
+    const std::string path = cProgram("OrvoB", {"l.lnk"});
+    Rig<nwb::NrNorvaneOrvoBDebugger> b(6);
+    ASSERT_TRUE(b.target->Load(path));
+    const int32_t helper = b.target->Globals()->FindByName("helper")->sym.value;
+    const uint16_t call[] = {0xCD, static_cast<uint16_t>(helper & 0xFF), static_cast<uint16_t>(helper >> 8)};
+    std::string name;
+    ASSERT_TRUE(b.target->GetCurrentFunctionName(call, name));
+    EXPECT_EQ(name, "helper");
+    const uint16_t elsewhere[] = {0xCD, 0x00, 0x00};  // _main: not in ".lhf"
+    EXPECT_FALSE(b.target->GetCurrentFunctionName(elsewhere, name));
+    EXPECT_TRUE(b.comm->commands.size() == 1);  // the download only: no step
+
+    // The others step one instruction and name the global at the new PC.
+    Rig<nwb::NrNorvaneOrvoNDebugger> n(9);
+    EXPECT_FALSE(n.target->GetCurrentFunctionName(call, name));  // nothing loaded yet
+    ASSERT_TRUE(n.target->Load(cProgram("OrvoN")));
+    n.comm->pc = 6;
+    ASSERT_TRUE(n.target->GetCurrentFunctionName(nullptr, name));
+    EXPECT_EQ(name, "_g");
+    EXPECT_EQ(n.comm->commands.back(), nwb::kCmdStepInstruction);
+    n.comm->pc = 3;
+    EXPECT_FALSE(n.target->GetCurrentFunctionName(nullptr, name));
+}
+
 TEST_F(Targets, VelkFramesAndStaticFrames) {
     assemble("w",
              "\t.sect \".worksec\"\n"
