@@ -222,6 +222,8 @@ struct LinkInput {
     unsigned lineCounter = 0;
     // Objects and members.
     std::string moduleName;
+    // Index of the module's ".file" entry, which its line-number entries may name.
+    std::uint32_t fileEntryIndex = 0;
     std::vector<std::uint8_t> bytes;
     std::uint32_t firstSymbol = 0;
     std::uint32_t symbolCount = 0;

@@ -278,6 +278,7 @@ void lnkReadObject(LinkInput* in) {
             }
             break;
         case kClassFile:
+            in->fileEntryIndex = i;
             if (auxCount) {
                 const CoffAuxEntry& a = probe.aux[0];
                 if (a.u32At(0) == 0 && in->hasStrings) {

@@ -53,6 +53,7 @@ std::int32_t keptValue(const KeptSymbol* k) {
 // Output numbers of one module's entries, in emission order.
 void numberModule(LdWriter& w, LinkInput* in, std::uint32_t& next) {
     auto& m = w.numbers[in];
+    m[in->fileEntryIndex] = next;
     next += 2;  // ".file" and its auxiliary entry
     for (KeptSymbol* k : in->debug) {
         m[k->index] = next;

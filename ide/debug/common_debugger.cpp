@@ -1,0 +1,62 @@
+#include "ide/debug/common_debugger.h"
+
+#include <algorithm>
+
+namespace nwb {
+
+NrCommonDebugger::NrCommonDebugger(DebugHost& host) : host_(host) { m_pComm = NrCommonDebugger::GetComm(); }
+
+NrCommonDebugger::~NrCommonDebugger() = default;
+
+std::string NrCommonDebugger::GetSourceFile(uint32_t) { return ""; }
+std::unique_ptr<std::vector<FileList>> NrCommonDebugger::GetFileList() { return nullptr; }
+StackFrames NrCommonDebugger::BuildStackFrames() { return {}; }
+std::unique_ptr<ExprValue> NrCommonDebugger::EvaluateExpression(const std::string&) { return nullptr; }
+bool NrCommonDebugger::AssignExpression(const std::string&, const std::string&, bool) { return false; }
+int NrCommonDebugger::GetHelperImmediateBytes(const char*, int*) { return 0; }
+bool NrCommonDebugger::GetCurrentFunctionName(const uint16_t*, std::string&) { return false; }
+bool NrCommonDebugger::GetOverlayInfo(uint32_t) { return false; }
+
+uint32_t NrCommonDebugger::ReadPC() {
+    if (!m_pComm || !m_pComm->SendCommand(kCmdReadPc, kCommandTimeoutMs)) return kNoPc;
+    return m_pComm->GetPCAddress();
+}
+
+bool NrCommonDebugger::WritePC(uint32_t pc) {
+    if (!m_pComm) return false;
+    m_pComm->SetPCAddress(pc);
+    return m_pComm->SendCommand(kCmdWritePc, kCommandTimeoutMs) != 0;
+}
+
+bool NrCommonDebugger::WriteStatusRegister(uint32_t value) {
+    if (!m_pComm) return false;
+    m_pComm->SetStatusRegister(value);
+    return m_pComm->SendCommand(kCmdWriteStatusRegister, kCommandTimeoutMs) != 0;
+}
+
+bool NrCommonDebugger::ReadStatusRegister(uint32_t* value) {
+    if (!m_pComm || !m_pComm->SendCommand(kCmdReadStatusRegister, kCommandTimeoutMs)) return false;
+    if (value) *value = m_pComm->GetStatusRegister();
+    return true;
+}
+
+bool NrCommonDebugger::ReadMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) {
+    if (!m_pComm) return false;
+    MEMSTR request;
+    request.address = address;
+    request.count = count;
+    m_pComm->SetMemoryParams(request);
+    const int result = m_pComm->SendCommand(spaceCode, kCommandTimeoutMs);
+    if (!result) return false;
+    MEMSTR answer;
+    m_pComm->GetMemory(answer);
+    const uint32_t n = std::min<uint32_t>(count, kMemUnits);
+    std::copy(answer.data, answer.data + n, out);
+    return true;
+}
+
+int NrCommonDebugger::SendCommand(int code, int timeoutMs) {
+    return m_pComm ? m_pComm->SendCommand(code, timeoutMs) : 0;
+}
+
+}  // namespace nwb

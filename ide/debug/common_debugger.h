@@ -1,0 +1,83 @@
+// The debug-target interface: the one object through which the debug
+// commands and views reach the program under test. Operations report failure
+// by false, -1 or null; none throws.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ide/debug/breakpoints.h"
+#include "ide/debug/debug_model.h"
+#include "ide/debug/target_comm.h"
+#include "ide/debug/watch_engine.h"
+
+namespace nwb {
+
+class DebugHost;
+
+// Frames of a call stack, the current function first, the outermost last.
+using StackFrames = std::vector<StackFrameNode>;
+
+// One source file of the program with the names of its functions.
+struct FileList {
+    std::string path;
+    std::vector<std::string> functions;
+};
+
+class NrCommonDebugger {
+public:
+    explicit NrCommonDebugger(DebugHost& host);
+    virtual ~NrCommonDebugger();
+    NrCommonDebugger(const NrCommonDebugger&) = delete;
+    NrCommonDebugger& operator=(const NrCommonDebugger&) = delete;
+
+    virtual bool LineFromAddress(uint32_t address, std::string& file, int& line) = 0;
+    virtual bool AddressFromLine(const std::string& file, int line, uint32_t& address) = 0;
+    virtual void ClearDebugInfo() = 0;
+    // False when the download ended at once as failed (nothing was sent).
+    virtual bool Load(const std::string& path) = 0;
+    virtual bool HasDebugInfo(const std::string& file) = 0;
+    virtual bool HasLineInfo() = 0;
+    virtual int NextValidLine(const std::string& file, int line) = 0;
+    virtual void ResolveBreakpoints(int mode, BREAKPOINTFILE** entry, int* moved) = 0;
+    virtual void GetFunctionList(std::vector<std::string>* out) = 0;
+    virtual bool GetSymbolInfo(const char* name, char* typeByte, char* classByte, int* value, int* sectionNumber,
+                               std::string* sectionName, int* sectionFlags) = 0;
+    virtual NrCommonComm* GetComm() { return nullptr; }
+    virtual bool FindSourceLine(uint32_t address, std::string& file, int& line) = 0;
+    virtual std::string GetSourceFile(uint32_t address);
+    virtual std::unique_ptr<std::vector<FileList>> GetFileList();
+    // The file comes back as the module's path.
+    virtual bool FindFunctionLine(std::string& file, const std::string& function, int* line) = 0;
+    virtual bool GetCallStack(std::vector<std::string>& out, const StackFrames& frames) = 0;
+    virtual StackFrames BuildStackFrames();
+    virtual int64_t GetReturnAddress() = 0;
+    virtual std::unique_ptr<ExprValue> EvaluateExpression(const std::string& text);
+    virtual int64_t GetPrologueReturnAddress() = 0;
+    // 0xFFFFFFFF when the command fails.
+    virtual uint32_t ReadPC();
+    virtual bool WritePC(uint32_t pc);
+    virtual bool WriteStatusRegister(uint32_t value);
+    virtual bool ReadStatusRegister(uint32_t* value);
+    virtual bool AssignExpression(const std::string& text, const std::string& value, bool hex);
+    virtual bool IsInPrologue(uint32_t address) = 0;
+    // 1 and the byte count when the database lists the helper, else 0.
+    virtual int GetHelperImmediateBytes(const char* function, int* bytes);
+    virtual bool GetCurrentFunctionName(const uint16_t* code, std::string& name);
+    virtual bool GetOverlayInfo(uint32_t address);
+    virtual int64_t GetSectionStart(const char* name) = 0;
+    virtual int64_t GetSectionEnd(const char* name) = 0;
+    virtual bool GetFunctionRange(uint32_t address, uint32_t* start, uint32_t* end, uint32_t* endLine) = 0;
+    virtual bool HasOverlayManager() = 0;
+    virtual bool ReadMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode);
+    virtual int SendCommand(int code, int timeoutMs);
+
+protected:
+    DebugHost& host_;
+    NrCommonComm* m_pComm = nullptr;
+};
+
+inline constexpr uint32_t kNoPc = 0xFFFFFFFFu;
+
+}  // namespace nwb

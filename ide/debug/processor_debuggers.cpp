@@ -1,0 +1,398 @@
+#include "ide/debug/processor_debuggers.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "coff/coff.h"
+#include "ide/debug/debug_host.h"
+#include "ide/debug/debug_paths.h"
+
+namespace nwb {
+
+namespace {
+constexpr int kSpaceCodeMemory = kCmdReadCodeMemory;
+constexpr int kSpaceRegisterFile = kCmdReadRegisterFile;
+constexpr int kSpaceVelkData = kCmdReadVelkData;
+constexpr uint32_t kWorkRegisterOffset = 14;
+constexpr uint32_t kVelkReturnRegister = 254;
+constexpr uint32_t kBankSize = 4096;
+constexpr std::size_t kOverlayEntryUnits = 3;
+
+int helperBytes(DebugHost& host, const char* family, const char* function, int* bytes) {
+    int32_t b = 0;
+    if (!function || !host.GetLibHelperImmediateBytes(family, function, b)) return 0;
+    if (bytes) *bytes = b;
+    return 1;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- OrvoN
+
+bool NrNorvaneOrvoNDebugger::Registers(REGORVONCANON& out) {
+    if (!Pandex() || !SendCommand(kCmdReadRegisterSet, kCommandTimeoutMs)) return false;
+    Pandex()->GetRegOrvoN(out);
+    return true;
+}
+
+int64_t NrNorvaneOrvoNDebugger::StackPointer() {
+    REGORVONCANON r;
+    if (!Registers(r)) return -1;
+    return r.Adl() ? r.regs[kOrvoNSPL] : (r.regs[kOrvoNSPS] & 0xFFFF);
+}
+
+int64_t NrNorvaneOrvoNDebugger::GetPrologueFrameBase() {
+    const int64_t sp = StackPointer();
+    return sp == -1 ? -1 : sp - 3;
+}
+
+int64_t NrNorvaneOrvoNDebugger::GetFramePointer() {
+    REGORVONCANON r;
+    return Registers(r) ? int64_t{r.regs[kOrvoNIX]} : -1;
+}
+
+int64_t NrNorvaneOrvoNDebugger::GetSavedReturnAddress(int64_t frame) {
+    return ReadValue(static_cast<uint32_t>(frame + 3), 3, kSpaceCodeMemory, false);
+}
+
+int64_t NrNorvaneOrvoNDebugger::GetPreviousFrame(int64_t frame) {
+    // The saved frame is three units of which the walk keeps the first two.
+    const int64_t v = ReadValue(static_cast<uint32_t>(frame), 3, kSpaceCodeMemory, false);
+    return v == -1 ? -1 : (v & 0xFFFF);
+}
+
+int64_t NrNorvaneOrvoNDebugger::GetReturnAddress() {
+    const int64_t fp = GetFramePointer();
+    return fp == -1 ? -1 : GetSavedReturnAddress(fp);
+}
+
+int64_t NrNorvaneOrvoNDebugger::GetPrologueReturnAddress() {
+    const int64_t sp = StackPointer();
+    return sp == -1 ? -1 : ReadValue(static_cast<uint32_t>(sp), 3, kSpaceCodeMemory, false);
+}
+
+int NrNorvaneOrvoNDebugger::GetHelperImmediateBytes(const char* function, int* bytes) {
+    return helperBytes(host_, "OrvoN", function, bytes);
+}
+
+bool NrNorvaneOrvoNDebugger::ReadRegisterPair(int which, uint32_t& value) {
+    REGORVONCANON r;
+    if (!Registers(r)) return false;
+    value = which == 4 ? r.regs[kOrvoNDE] : r.regs[kOrvoNHL];
+    return true;
+}
+
+// ---------------------------------------------------------------- OrvoB
+
+bool NrNorvaneOrvoBDebugger::RegStructure(OrvoBRegStructure& out) {
+    if (!Pandex() || !SendCommand(kCmdReadOrvoBRegStructure, kCommandTimeoutMs)) return false;
+    Pandex()->GetOrvoBRegStruture(out);
+    return true;
+}
+
+int64_t NrNorvaneOrvoBDebugger::Physical(int64_t logical) {
+    if (!Pandex() || logical < 0) return -1;
+    REGIOORVOB mmu;
+    Pandex()->GetOrvoBIORegisters(mmu);
+    return Pandex()->TranslateLogicalToPhysical(static_cast<uint16_t>(logical & 0xFFFF), mmu);
+}
+
+int64_t NrNorvaneOrvoBDebugger::GetPrologueFrameBase() {
+    OrvoBRegStructure r;
+    return RegStructure(r) ? int64_t{r.sp} - 2 : 0;
+}
+
+int64_t NrNorvaneOrvoBDebugger::GetFramePointer() {
+    OrvoBRegStructure r;
+    return RegStructure(r) ? int64_t{r.ix} : -1;
+}
+
+int64_t NrNorvaneOrvoBDebugger::GetSavedReturnAddress(int64_t frame) {
+    const int64_t at = Physical(frame);
+    if (at == -1) return -1;
+    const int64_t v = ReadValue(static_cast<uint32_t>(at + 2), 2, kSpaceCodeMemory, false);
+    return v == -1 ? -1 : Physical(v);
+}
+
+int64_t NrNorvaneOrvoBDebugger::GetPreviousFrame(int64_t frame) {
+    const int64_t at = Physical(frame);
+    return at == -1 ? -1 : ReadValue(static_cast<uint32_t>(at), 2, kSpaceCodeMemory, false);
+}
+
+int64_t NrNorvaneOrvoBDebugger::GetReturnAddress() {
+    const int64_t fp = GetFramePointer();
+    return fp == -1 ? -1 : GetSavedReturnAddress(fp);
+}
+
+int64_t NrNorvaneOrvoBDebugger::GetPrologueReturnAddress() {
+    if (!Pandex() || !SendCommand(kCmdReadRegisterSet, kCommandTimeoutMs)) return -1;
+    tagOrvoBRegs r;
+    Pandex()->GetRegOrvoB(r);
+    return r.sp;
+}
+
+int NrNorvaneOrvoBDebugger::GetHelperImmediateBytes(const char* function, int* bytes) {
+    return helperBytes(host_, "OrvoB", function, bytes);
+}
+
+bool NrNorvaneOrvoBDebugger::ParseCbar(const std::string& text, int& value) {
+    std::string t;
+    bool hex = false;
+    for (char c : text) {
+        if (c == 'h' || c == 'H' || c == '%') hex = true;
+        else t += c;
+    }
+    const std::size_t a = t.find_first_not_of(" \t");
+    const std::size_t b = t.find_last_not_of(" \t");
+    if (a == std::string::npos) return false;
+    t = t.substr(a, b - a + 1);
+    char* end = nullptr;
+    const long v = std::strtol(t.c_str(), &end, hex ? 16 : 10);
+    if (!end || *end != '\0' || end == t.c_str()) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+void NrNorvaneOrvoBDebugger::AfterLoad() {
+    overlayManager_ = 0;
+    overlayStart_ = overlayEnd_ = -1;
+    fcsp_ = -1;
+    if (!host_.LinkerOverlaySupport()) return;
+    const int64_t start = GetSectionStart(".ovlhf");
+    const int64_t end = GetSectionEnd(".ovlhf");
+    if (start == -1 || end == -1) return;
+    overlayStart_ = start;
+    overlayEnd_ = end;
+    overlayManager_ = 1;
+    for (const auto& [name, value] : host_.LinkerSymbolDefinitions()) {
+        const std::size_t a = name.find_first_not_of(' ');
+        if (a == std::string::npos || name.substr(a) != ".CBAR") continue;
+        int v = 0;
+        if (ParseCbar(value, v)) cbar_ = v;
+        break;
+    }
+    if (Globals())
+        if (const GlobalSymbol* g = Globals()->FindByName("fcsp")) fcsp_ = static_cast<uint32_t>(g->sym.value);
+}
+
+bool NrNorvaneOrvoBDebugger::GetOverlayInfo(uint32_t address) {
+    const int64_t start = GetSectionStart(".ovlhf");
+    return start != -1 && start <= address && address <= GetSectionEnd(".ovlhf");
+}
+
+StackFrames NrNorvaneOrvoBDebugger::BuildStackFrames() {
+    StackFrames frames;
+    const uint32_t first = ReadPC();
+    if (first == kNoPc || !IsCSourceFile(GetSourceFile(first))) return frames;
+    const bool atEntry = IsInPrologue(first);
+    int64_t frame = GetFramePointer();
+    if (frame == -1) return frames;
+    const bool overlays = overlayManager_ != 0;
+    const int64_t bankLow = int64_t{static_cast<uint32_t>(cbar_) & 0x0Fu} * kBankSize;
+    const int64_t bankHigh = int64_t{(static_cast<uint32_t>(cbar_) >> 4) & 0x0Fu} * kBankSize;
+    int64_t overlaySp = -1;
+    if (overlays && fcsp_ != -1) {
+        const int64_t v = ReadValue(static_cast<uint32_t>(fcsp_), 2, kSpaceCodeMemory, false);
+        if (v != -1) overlaySp = v - 3;
+    }
+    int64_t pc = first;
+    while (pc >= 0 && frames.size() < kMaxFrames && Model().InCodeRange(static_cast<uint32_t>(pc)) &&
+           IsCSourceFile(GetSourceFile(static_cast<uint32_t>(pc)))) {
+        StackFrameNode node{static_cast<int32_t>(frame), static_cast<uint32_t>(pc)};
+        if (frames.empty() && atEntry) {
+            node.frameBase = static_cast<int32_t>(GetPrologueFrameBase());
+            pc = GetReturnAddress();
+        } else {
+            pc = GetSavedReturnAddress(frame);
+            frame = GetPreviousFrame(frame);
+            if (overlays && overlaySp >= 0 && pc >= 0 && (pc < bankLow || pc >= bankHigh) && pc >= overlayStart_ &&
+                pc <= overlayEnd_) {
+                uint16_t units[kOverlayEntryUnits] = {};
+                if (!ReadMemory(units, static_cast<uint32_t>(overlaySp), kOverlayEntryUnits, kSpaceCodeMemory)) {
+                    pc = -1;
+                } else {
+                    REGIOORVOB mmu;
+                    Pandex()->GetOrvoBIORegisters(mmu);
+                    mmu.bbr = static_cast<uint8_t>(units[2]);
+                    const auto logical = static_cast<uint16_t>((units[0] & 0xFF) | ((units[1] & 0xFF) << 8));
+                    pc = Pandex()->TranslateLogicalToPhysical(logical, mmu);
+                    overlaySp -= static_cast<int64_t>(kOverlayEntryUnits);
+                }
+            }
+        }
+        frames.push_back(node);
+    }
+    return frames;
+}
+
+bool NrNorvaneOrvoBDebugger::GetCurrentFunctionName(const uint16_t* code, std::string& name) {
+    if (!code || !Globals()) return false;
+    const int64_t phys = Physical((code[1] & 0xFF) | ((code[2] & 0xFF) << 8));
+    if (phys == -1) return false;
+    const GlobalSymbol* g = Globals()->FindBySectionAndValue(".lhf", static_cast<uint32_t>(phys));
+    if (!g) return false;
+    name = g->sym.name;
+    return true;
+}
+
+SymbolLookup NrNorvaneOrvoBDebugger::FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase) {
+    SymbolLookup r = NrNorvaneDebugger::FindLocalSymbol(name, pc, frameBase);
+    if (r.found) {
+        const int64_t phys = Physical(r.symbol.value & 0xFFFF);
+        if (phys != -1) r.symbol.value = static_cast<int32_t>(phys);
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------- OrvoD
+
+bool NrNorvaneOrvoDDebugger::ReadRegisters(tagOrvoDRegs* regs) {
+    if (!regs || !Pandex() || !SendCommand(kCmdReadOrvoDRegisters, kCommandTimeoutMs)) return false;
+    Pandex()->GetOrvoDRegStruture(*regs);
+    return true;
+}
+
+bool NrNorvaneOrvoDDebugger::WriteRegisters(const tagOrvoDRegs* regs) {
+    if (!regs || !Pandex()) return false;
+    Pandex()->SetOrvoDRegStruture(*regs);
+    return SendCommand(kCmdWriteOrvoDRegisters, kCommandTimeoutMs) != 0;
+}
+
+bool NrNorvaneOrvoDDebugger::ReadRegisterBank(int bank, tagOrvoDRegs* regs) {
+    if (!regs || !Pandex()) return false;
+    Pandex()->SetOrvoDRegBank(bank);
+    const int result = SendCommand(kCmdReadOrvoDBank, kCommandTimeoutMs);
+    Pandex()->GetOrvoDRegStruture(*regs);
+    return result != 0;
+}
+
+bool NrNorvaneOrvoDDebugger::WriteRegisterBank(int bank, const tagOrvoDRegs* regs) {
+    if (!regs || !Pandex()) return false;
+    if (!host_.IsConnected()) return false;
+    Pandex()->SetOrvoDRegBank(bank);
+    Pandex()->SetOrvoDRegStruture(*regs);
+    return SendCommand(kCmdWriteOrvoDBank, kCommandTimeoutMs) != 0;
+}
+
+int64_t NrNorvaneOrvoDDebugger::GetPrologueFrameBase() {
+    tagOrvoDRegs r;
+    return ReadRegisters(&r) ? int64_t{r.fields[kOrvoDStackPointer]} - 4 : 0;
+}
+
+int64_t NrNorvaneOrvoDDebugger::GetFramePointer() {
+    tagOrvoDRegs r;
+    return ReadRegisters(&r) ? int64_t{r.fields[kOrvoDFramePointer]} : -1;
+}
+
+int64_t NrNorvaneOrvoDDebugger::GetSavedReturnAddress(int64_t frame) {
+    return ReadValue(static_cast<uint32_t>(frame + 4), 4, kSpaceCodeMemory, false);
+}
+
+int64_t NrNorvaneOrvoDDebugger::GetPreviousFrame(int64_t frame) {
+    return ReadValue(static_cast<uint32_t>(frame), 4, kSpaceCodeMemory, false);
+}
+
+int64_t NrNorvaneOrvoDDebugger::GetReturnAddress() {
+    const int64_t fp = GetFramePointer();
+    return fp == -1 ? -1 : GetSavedReturnAddress(fp);
+}
+
+int64_t NrNorvaneOrvoDDebugger::GetPrologueReturnAddress() {
+    tagOrvoDRegs r;
+    return ReadRegisters(&r) ? int64_t{r.fields[kOrvoDStackPointer]} : -1;
+}
+
+int NrNorvaneOrvoDDebugger::GetHelperImmediateBytes(const char* function, int* bytes) {
+    return helperBytes(host_, "OrvoD", function, bytes);
+}
+
+// ---------------------------------------------------------------- DalenA
+
+NrNorvaneDalenADebugger::NrNorvaneDalenADebugger(DebugHost& host, std::unique_ptr<NrPandexComm> comm)
+    : NrNorvaneDebugger(host, std::move(comm)) {
+    listIndex_ = 0;
+}
+
+int64_t NrNorvaneDalenADebugger::GetPrologueReturnAddress() {
+    if (!Pandex() || !SendCommand(kCmdReadRegisterSet, kCommandTimeoutMs)) return -1;
+    REGDALENACANON r;
+    Pandex()->GetRegDalenADsp(r);
+    return r.stack;
+}
+
+// ---------------------------------------------------------------- Velk
+
+int64_t NrNorvaneVelkDebugger::GetFramePointer() {
+    const int64_t start = GetSectionStart(".worksec");
+    if (start == -1 || !GetComm()) return -1;
+    MEMSTR request;
+    request.address = static_cast<uint32_t>(start + kWorkRegisterOffset);
+    request.count = 2;
+    GetComm()->SetMemoryParams(request);
+    if (!SendCommand(kSpaceRegisterFile, kCommandTimeoutMs)) return -1;
+    MEMSTR answer;
+    GetComm()->GetMemory(answer);
+    return int64_t{answer.data[0]} * 256 + answer.data[1];
+}
+
+int64_t NrNorvaneVelkDebugger::GetSavedReturnAddress(int64_t frame) {
+    if (host_.HasCompilerSwitch("-Ms"))
+        return ReadValue(static_cast<uint32_t>((frame & 0xFF) + 1), 2, kSpaceRegisterFile, true);
+    return ReadValue(static_cast<uint32_t>(frame + 2), 2, kSpaceVelkData, true);
+}
+
+int64_t NrNorvaneVelkDebugger::GetPreviousFrame(int64_t frame) {
+    if (host_.HasCompilerSwitch("-Ms")) return ReadValue(static_cast<uint32_t>(frame & 0xFF), 1, kSpaceRegisterFile, true);
+    return ReadValue(static_cast<uint32_t>(frame), 2, kSpaceVelkData, true);
+}
+
+int64_t NrNorvaneVelkDebugger::GetReturnAddress() {
+    const int64_t base = GetPrologueFrameBase();
+    return base == -1 ? -1 : GetSavedReturnAddress(base);
+}
+
+int64_t NrNorvaneVelkDebugger::GetPrologueReturnAddress() {
+    return ReadValue(kVelkReturnRegister, 2, kSpaceRegisterFile, true);
+}
+
+SymbolLookup NrNorvaneVelkDebugger::FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase) {
+    SymbolLookup r = NrNorvaneDebugger::FindLocalSymbol(name, pc, frameBase);
+    if (!r.found || (r.symbol.storageClass != coff::kClassArgument && r.symbol.storageClass != coff::kClassAutomatic))
+        return r;
+    if (!host_.HasCompilerSwitch("-static") || !host_.HasCompilerSwitch("-Ms")) return r;
+    // Static frames: the frame lies at a symbol named after the function.
+    SymbolLookup fail;
+    fail.tags = r.tags;
+    const std::string file = GetSourceFile(static_cast<uint32_t>(pc));
+    const DebugFunction* f = DebugModel::FunctionAt(Model().FindModule(file), static_cast<uint32_t>(pc));
+    if (!f) return fail;
+    const SymbolLookup fn = NrNorvaneDebugger::FindLocalSymbol(f->name, pc, frameBase);
+    if (!fn.found) return fail;
+    std::string base(PathFileName(file));
+    if (const std::size_t dot = base.find_last_of('.'); dot != std::string::npos) base.erase(dot);
+    std::string frameName = r.symbol.storageClass == coff::kClassAutomatic ? ".L" : ".P";
+    if (fn.symbol.storageClass == coff::kClassStatic) frameName += base + "_";
+    frameName += "_";
+    frameName += f->name[0] == '_' ? f->name + 1 : f->name;
+    const GlobalSymbol* g = Globals() ? Globals()->FindByName(frameName.c_str()) : nullptr;
+    if (!g) return fail;
+    r.symbol.value = static_cast<int32_t>(r.symbol.value - frameBase + g->sym.value);
+    return r;
+}
+
+// ---------------------------------------------------------------- factory
+
+std::unique_ptr<NrNorvaneDebugger> CreateNorvaneDebugger(int processorCode, DebugHost& host,
+                                                         std::unique_ptr<NrPandexComm> comm) {
+    switch (processorCode) {
+        case kProcessorOrvoN: return std::make_unique<NrNorvaneOrvoNDebugger>(host, std::move(comm));
+        case kProcessorOrvoB: return std::make_unique<NrNorvaneOrvoBDebugger>(host, std::move(comm));
+        case kProcessorOrvoD: return std::make_unique<NrNorvaneOrvoDDebugger>(host, std::move(comm));
+        case kProcessorDalenA: return std::make_unique<NrNorvaneDalenADebugger>(host, std::move(comm));
+        case kProcessorVelk:
+        case kProcessorVelkPlus: return std::make_unique<NrNorvaneVelkDebugger>(host, std::move(comm));
+        default: return nullptr;
+    }
+}
+
+}  // namespace nwb

@@ -1,0 +1,115 @@
+// The debug targets per processor family: how the stack is walked, how many
+// inline bytes follow a call of a C library helper, and for OrvoB its overlay
+// manager and for OrvoD its register transfers.
+#pragma once
+#include <string>
+
+#include "ide/debug/norvane_debugger.h"
+
+namespace nwb {
+
+// Processor codes of the project's target record.
+inline constexpr int kProcessorVelk = 1;
+inline constexpr int kProcessorVelkPlus = 2;
+inline constexpr int kProcessorDalenA = 4;
+inline constexpr int kProcessorOrvoB = 8;
+inline constexpr int kProcessorOrvoD = 9;
+inline constexpr int kProcessorOrvoN = 11;
+
+class NrNorvaneOrvoNDebugger : public NrNorvaneDebugger {
+public:
+    using NrNorvaneDebugger::NrNorvaneDebugger;
+    int64_t GetPrologueFrameBase() override;
+    int64_t GetFramePointer() override;
+    int64_t GetSavedReturnAddress(int64_t frame) override;
+    int64_t GetPreviousFrame(int64_t frame) override;
+    int64_t GetReturnAddress() override;
+    int64_t GetPrologueReturnAddress() override;
+    int GetHelperImmediateBytes(const char* function, int* bytes) override;
+
+protected:
+    bool ReadRegisterPair(int which, uint32_t& value) override;
+
+private:
+    bool Registers(REGORVONCANON& out);
+    int64_t StackPointer();
+};
+
+class NrNorvaneOrvoBDebugger : public NrNorvaneDebugger {
+public:
+    using NrNorvaneDebugger::NrNorvaneDebugger;
+    int64_t GetPrologueFrameBase() override;
+    int64_t GetFramePointer() override;
+    int64_t GetSavedReturnAddress(int64_t frame) override;
+    int64_t GetPreviousFrame(int64_t frame) override;
+    int64_t GetReturnAddress() override;
+    int64_t GetPrologueReturnAddress() override;
+    int GetHelperImmediateBytes(const char* function, int* bytes) override;
+    void AfterLoad() override;
+    bool GetOverlayInfo(uint32_t address) override;
+    StackFrames BuildStackFrames() override;
+    bool GetCurrentFunctionName(const uint16_t* code, std::string& name) override;
+    SymbolLookup FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase) override;
+
+    int Cbar() const { return cbar_; }
+    int64_t OverlayStart() const { return overlayStart_; }
+    int64_t OverlayEnd() const { return overlayEnd_; }
+    int64_t FcspAddress() const { return fcsp_; }
+    // A ".CBAR" definition's value text: base 16 when it holds 'h', 'H' or '%'
+    // (removed), else base 10; false unless the whole text converts.
+    static bool ParseCbar(const std::string& text, int& value);
+
+private:
+    bool RegStructure(OrvoBRegStructure& out);
+    int64_t Physical(int64_t logical);
+
+    int cbar_ = 0;
+    int64_t overlayStart_ = -1, overlayEnd_ = -1;
+    int64_t fcsp_ = -1;
+};
+
+class NrNorvaneOrvoDDebugger : public NrNorvaneDebugger {
+public:
+    using NrNorvaneDebugger::NrNorvaneDebugger;
+    int64_t GetPrologueFrameBase() override;
+    int64_t GetFramePointer() override;
+    int64_t GetSavedReturnAddress(int64_t frame) override;
+    int64_t GetPreviousFrame(int64_t frame) override;
+    int64_t GetReturnAddress() override;
+    int64_t GetPrologueReturnAddress() override;
+    int GetHelperImmediateBytes(const char* function, int* bytes) override;
+
+    bool ReadRegisters(tagOrvoDRegs* regs);
+    bool WriteRegisters(const tagOrvoDRegs* regs);
+    bool ReadRegisterBank(int bank, tagOrvoDRegs* regs);
+    bool WriteRegisterBank(int bank, const tagOrvoDRegs* regs);
+};
+
+class NrNorvaneDalenADebugger : public NrNorvaneDebugger {
+public:
+    NrNorvaneDalenADebugger(DebugHost& host, std::unique_ptr<NrPandexComm> comm);
+    int64_t GetPrologueFrameBase() override { return -1; }
+    int64_t GetFramePointer() override { return -1; }
+    int64_t GetSavedReturnAddress(int64_t) override { return -1; }
+    int64_t GetPreviousFrame(int64_t) override { return -1; }
+    int64_t GetReturnAddress() override { return -1; }
+    int64_t GetPrologueReturnAddress() override;
+};
+
+class NrNorvaneVelkDebugger : public NrNorvaneDebugger {
+public:
+    using NrNorvaneDebugger::NrNorvaneDebugger;
+    int64_t GetPrologueFrameBase() override { return GetFramePointer(); }
+    int64_t GetFramePointer() override;
+    int64_t GetSavedReturnAddress(int64_t frame) override;
+    int64_t GetPreviousFrame(int64_t frame) override;
+    int64_t GetReturnAddress() override;
+    int64_t GetPrologueReturnAddress() override;
+    SymbolLookup FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase) override;
+};
+
+// The target the factory makes for a processor code; null for codes without one.
+std::unique_ptr<NrNorvaneDebugger> CreateNorvaneDebugger(int processorCode, DebugHost& host,
+                                                         std::unique_ptr<NrPandexComm> comm);
+
+}  // namespace nwb

@@ -1,0 +1,64 @@
+// NrXtensaDebugger: the debug target of Xtensa projects. It keeps no debug
+// model; the source-level questions go to the debugger bridge reached through
+// its connection.
+#pragma once
+#include <memory>
+
+#include "ide/debug/common_debugger.h"
+#include "ide/debug/xtensa_bridge.h"
+
+namespace nwb {
+
+// One line of a disassembly view.
+struct DisassemblyLine {
+    uint32_t address = 0;
+    std::string text;
+    uint32_t length = 0;
+    std::vector<uint16_t> code;
+};
+
+class NrXtensaDebugger : public NrCommonDebugger {
+public:
+    static constexpr uint16_t kDisassemblyRecords = 145;
+
+    NrXtensaDebugger(DebugHost& host, std::unique_ptr<NrXtensaComm> comm);
+    ~NrXtensaDebugger() override;
+
+    bool LineFromAddress(uint32_t address, std::string& file, int& line) override;
+    bool AddressFromLine(const std::string& file, int line, uint32_t& address) override;
+    void ClearDebugInfo() override {}
+    bool Load(const std::string& path) override;
+    bool HasDebugInfo(const std::string& file) override;
+    bool HasLineInfo() override;
+    int NextValidLine(const std::string&, int line) override { return line; }
+    void ResolveBreakpoints(int mode, BREAKPOINTFILE** entry, int* moved) override;
+    void GetFunctionList(std::vector<std::string>*) override {}
+    bool GetSymbolInfo(const char*, char*, char*, int*, int*, std::string*, int*) override { return false; }
+    NrCommonComm* GetComm() override { return comm_.get(); }
+    bool FindSourceLine(uint32_t address, std::string& file, int& line) override;
+    bool FindFunctionLine(std::string&, const std::string&, int*) override { return false; }
+    bool GetCallStack(std::vector<std::string>& out, const StackFrames& frames) override;
+    int64_t GetReturnAddress() override { return -1; }
+    int64_t GetPrologueReturnAddress() override { return -1; }
+    std::unique_ptr<ExprValue> EvaluateExpression(const std::string&) override { return nullptr; }
+    bool AssignExpression(const std::string&, const std::string&, bool) override { return true; }
+    bool IsInPrologue(uint32_t) override { return false; }
+    bool GetOverlayInfo(uint32_t) override { return false; }
+    int64_t GetSectionStart(const char*) override { return -1; }
+    int64_t GetSectionEnd(const char*) override { return -1; }
+    bool GetFunctionRange(uint32_t, uint32_t*, uint32_t*, uint32_t*) override { return false; }
+    bool HasOverlayManager() override { return false; }
+
+    // Disassembled lines from `address`; each takes its code units from
+    // `code`, never more than `codeUnits` in all. Answers the bridge's count
+    // minus 2 (0 when the bridge fails).
+    int GetDisassembly(std::vector<DisassemblyLine>& lines, uint32_t address, const uint16_t* code,
+                       std::size_t codeUnits);
+
+private:
+    CSimApp* Sim();
+    std::unique_ptr<NrXtensaComm> comm_;
+    std::vector<std::string> stack_;  // the lines of the last call stack
+};
+
+}  // namespace nwb

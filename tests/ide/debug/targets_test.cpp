@@ -1,0 +1,491 @@
+// The debug targets over an in-memory connection: the load and what it
+// sends, the stack walk and call-stack text per processor, OrvoB overlays,
+// the Velk frames, OrvoD registers, and the Xtensa target over a scripted
+// bridge.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "fakes.h"
+#include "ide/debug/processor_debuggers.h"
+#include "ide/debug/xtensa_debugger.h"
+#include "sources.h"
+
+namespace {
+
+using namespace debugtest;
+
+template <class Target>
+struct Rig {
+    FakeHost host;
+    FakeComm* comm = nullptr;
+    std::unique_ptr<Target> target;
+    explicit Rig(int emulatorType) {
+        host.emulatorType = emulatorType;
+        auto c = std::make_unique<FakeComm>();
+        comm = c.get();
+        target = std::make_unique<Target>(host, std::move(c));
+    }
+};
+
+class Targets : public ::testing::Test {
+protected:
+    std::string here(const std::string& name) const { return (folder.path() / name).string(); }
+    std::string cProgram(const char* processor, std::vector<std::string> extra = {}) {
+        writeFile("prog.c", "/* the C source */\n");
+        assemble("prog", kCModule, processor);
+        std::vector<std::string> inputs{"prog.o"};
+        inputs.insert(inputs.end(), extra.begin(), extra.end());
+        return link(inputs);
+    }
+    ScratchFolder folder{"nvdebug"};
+};
+
+TEST_F(Targets, LoadSendsTheChainOrNothing) {
+    const std::string path = cProgram("OrvoN");
+    Rig<nwb::NrNorvaneOrvoNDebugger> rig(9);
+    ASSERT_TRUE(rig.target->Load(path));
+    EXPECT_EQ(rig.comm->commands, (std::vector<int>{nwb::kCmdDownloadCoff}));
+    ASSERT_EQ(rig.comm->downloaded.size(), 2u);
+    EXPECT_EQ(rig.comm->downloaded[1], (Chunk{6, 2, 8, {0x34, 0x12}}));
+
+    // A hex file goes to the connection by name.
+    Rig<nwb::NrNorvaneOrvoNDebugger> hex(9);
+    EXPECT_TRUE(hex.target->Load(here("prog.HEX")));
+    EXPECT_EQ(hex.comm->commands, (std::vector<int>{nwb::kCmdDownloadHex}));
+    EXPECT_FALSE(hex.comm->chainGiven);
+
+    // A processor id the database does not accept: nothing sent, no model.
+    Rig<nwb::NrNorvaneOrvoNDebugger> other(9);
+    other.host.magics = {0xA3B1};
+    EXPECT_FALSE(other.target->Load(path));
+    EXPECT_TRUE(other.comm->commands.empty());
+    EXPECT_FALSE(other.comm->chainGiven);
+    EXPECT_FALSE(other.target->HasLineInfo());
+
+    // Sections that cannot be read: the same.
+    std::vector<uint8_t> bytes = readAll(path);
+    writeAll("cut.ld", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 100));
+    Rig<nwb::NrNorvaneOrvoNDebugger> cut(9);
+    EXPECT_FALSE(cut.target->Load(here("cut.ld")));
+    EXPECT_TRUE(cut.comm->commands.empty());
+
+    // Symbols that cannot be read: the program still goes.
+    bytes[12] = 0xFF;  // symbol count
+    bytes[13] = 0xFF;
+    writeAll("nosyms.ld", bytes);
+    Rig<nwb::NrNorvaneOrvoNDebugger> nosyms(9);
+    EXPECT_TRUE(nosyms.target->Load(here("nosyms.ld")));
+    EXPECT_EQ(nosyms.comm->commands, (std::vector<int>{nwb::kCmdDownloadCoff}));
+    EXPECT_EQ(nosyms.comm->downloaded.size(), 2u);
+    EXPECT_FALSE(nosyms.target->HasLineInfo());
+}
+
+TEST_F(Targets, OrvoNStackWalkAndCallStackText) {
+    Rig<nwb::NrNorvaneOrvoNDebugger> rig(9);
+    ASSERT_TRUE(rig.target->Load(cProgram("OrvoN")));
+    FakeComm& c = *rig.comm;
+    // _main at 2 (inside its block), called from _helper at 5.
+    c.pc = 2;
+    c.orvoN.regs[nwb::kOrvoNIX] = 0x100;
+    c.put(65, 0x100, {0x00, 0x02, 0x77, 0x05, 0x00, 0x00});  // previous frame 200h, return to 5
+    c.put(65, 0x200, {0x00, 0x03, 0x00, 0x20, 0x00, 0x00});  // return to 20h: no code
+    rig.host.put(65, 0x104, {42, 0, 0});                     // _n of _main's frame
+    const nwb::StackFrames frames = rig.target->BuildStackFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].pc, 2u);
+    EXPECT_EQ(frames[0].frameBase, 0x100);
+    EXPECT_EQ(frames[1].pc, 5u);
+    EXPECT_EQ(frames[1].frameBase, 0x200);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(rig.target->GetCallStack(lines, frames));
+    EXPECT_EQ(lines, (std::vector<std::string>{"helper  (  )  line no = 21  " + here("prog.c"),
+                                               "main  (  n = 42  )  line no = 13  " + here("prog.c")}));
+    EXPECT_EQ(rig.target->GetReturnAddress(), 5);
+    EXPECT_FALSE(rig.target->GetCallStack(lines, {}));
+
+    // At a function's entry: the frame base and return address from the stack pointer.
+    c.pc = 4;
+    c.orvoN.regs[nwb::kOrvoNSPL] = 0x150;
+    c.orvoN.regs[nwb::kOrvoNSPS] = 0x9999;
+    c.orvoN.regs[nwb::kOrvoNMode] = 1;  // ADL: the 24-bit stack pointer
+    c.put(65, 0x150, {0x02, 0x00, 0x00});
+    const nwb::StackFrames entry = rig.target->BuildStackFrames();
+    ASSERT_EQ(entry.size(), 3u);
+    EXPECT_EQ(entry[0].pc, 4u);
+    EXPECT_EQ(entry[0].frameBase, 0x14D);
+    EXPECT_EQ(entry[1].pc, 2u);
+    EXPECT_EQ(entry[1].frameBase, 0x100);
+    EXPECT_EQ(entry[2].pc, 5u);
+    // The parameter shows its name when its node stands at its function's start.
+    std::vector<std::string> text;
+    ASSERT_TRUE(rig.target->GetCallStack(text, nwb::StackFrames{{0x100, 0}, {0x200, 5}}));
+    EXPECT_EQ(text[1], "main  ( n )  line no = 10  " + here("prog.c"));
+
+    // The PC outside C code, or a failed register read: no frames.
+    c.pc = 13;
+    EXPECT_TRUE(rig.target->BuildStackFrames().empty());
+    c.pc = 2;
+    c.failing = {nwb::kCmdReadRegisterSet};
+    EXPECT_TRUE(rig.target->BuildStackFrames().empty());
+    c.failing = {nwb::kCmdReadPc};
+    EXPECT_TRUE(rig.target->BuildStackFrames().empty());
+    EXPECT_EQ(rig.target->ReadPC(), nwb::kNoPc);
+}
+
+TEST_F(Targets, EvaluateUsesThePcsFrame) {
+    Rig<nwb::NrNorvaneOrvoNDebugger> rig(9);
+    ASSERT_TRUE(rig.target->Load(cProgram("OrvoN")));
+    rig.comm->pc = 2;
+    rig.comm->orvoN.regs[nwb::kOrvoNIX] = 0x100;
+    rig.host.put(65, 0x106, {7, 0, 0});  // _i at frame offset 6
+    rig.host.put(65, 6, {0x34, 0x12});   // _g
+    auto i = rig.target->EvaluateExpression("i");
+    EXPECT_EQ(nwb::FormatValue(*i), "i = 7 ");
+    EXPECT_EQ(nwb::FormatValue(*rig.target->EvaluateExpression("g")), "g = 4660 ");
+    EXPECT_TRUE(rig.target->AssignExpression("i", "9", false));
+    ASSERT_EQ(rig.host.writes.size(), 1u);
+    EXPECT_EQ(rig.host.writes[0].address, 0x106u);
+    // In the prologue the frame base comes from the stack pointer.
+    rig.comm->pc = 0;
+    rig.comm->orvoN.regs[nwb::kOrvoNSPS] = 0x203;
+    rig.host.put(65, 0x204, {3, 0, 0});  // _n at 200h + 4
+    EXPECT_EQ(nwb::FormatValue(*rig.target->EvaluateExpression("n")), "n = 3 ");
+}
+
+TEST_F(Targets, PrimitivesPerProcessor) {
+    // OrvoD: 32-bit frames, little-endian, registers by record.
+    Rig<nwb::NrNorvaneOrvoDDebugger> d(8);
+    d.comm->orvoD.fields[nwb::kOrvoDFramePointer] = 0x1000;
+    d.comm->orvoD.fields[nwb::kOrvoDStackPointer] = 0x2000;
+    d.comm->put(65, 0x1000, {0x00, 0x30, 0x00, 0x00, 0x44, 0x33, 0x22, 0x11});
+    EXPECT_EQ(d.target->GetFramePointer(), 0x1000);
+    EXPECT_EQ(d.target->GetPreviousFrame(0x1000), 0x3000);
+    EXPECT_EQ(d.target->GetSavedReturnAddress(0x1000), 0x11223344);
+    EXPECT_EQ(d.target->GetReturnAddress(), 0x11223344);
+    EXPECT_EQ(d.target->GetPrologueFrameBase(), 0x1FFC);
+    EXPECT_EQ(d.target->GetPrologueReturnAddress(), 0x2000);
+    nwb::tagOrvoDRegs regs;
+    regs.fields[0] = 5;
+    EXPECT_TRUE(d.target->WriteRegisterBank(3, &regs));
+    EXPECT_EQ(d.comm->bank, 3);
+    EXPECT_EQ(d.comm->commands.back(), nwb::kCmdWriteOrvoDBank);
+    d.host.connected = false;
+    EXPECT_FALSE(d.target->WriteRegisterBank(3, &regs));
+    EXPECT_FALSE(d.target->ReadRegisters(nullptr));
+    d.comm->failing = {nwb::kCmdReadOrvoDRegisters};
+    EXPECT_EQ(d.target->GetPrologueFrameBase(), 0);
+    EXPECT_EQ(d.target->GetFramePointer(), -1);
+
+    // OrvoB: frames through the MMU.
+    Rig<nwb::NrNorvaneOrvoBDebugger> b(6);
+    b.comm->orvoBStructure.sp = 0x100;
+    b.comm->orvoBStructure.ix = 0x8010;
+    b.comm->mmu.bbr = 2;
+    b.comm->orvoB.sp = 0x1234;
+    b.comm->put(65, 0xA010, {0x20, 0x00, 0x08, 0x80});
+    EXPECT_EQ(b.target->GetFramePointer(), 0x8010);
+    EXPECT_EQ(b.target->GetPreviousFrame(0x8010), 0x20);
+    EXPECT_EQ(b.target->GetSavedReturnAddress(0x8010), 0xA008);
+    EXPECT_EQ(b.target->GetPrologueFrameBase(), 0xFE);
+    EXPECT_EQ(b.target->GetPrologueReturnAddress(), 0x1234);
+    b.comm->failing = {nwb::kCmdReadOrvoBRegStructure};
+    EXPECT_EQ(b.target->GetPrologueFrameBase(), 0);
+
+    // DalenA: no frames at all, its own line list.
+    Rig<nwb::NrNorvaneDalenADebugger> a(2);
+    a.comm->dalenA.stack = 0x77;
+    EXPECT_EQ(a.target->GetFramePointer(), -1);
+    EXPECT_EQ(a.target->GetPrologueReturnAddress(), 0x77);
+    EXPECT_TRUE(a.target->BuildStackFrames().empty());
+
+    // Helper bytes from the database by family.
+    Rig<nwb::NrNorvaneOrvoNDebugger> n(9);
+    n.host.helpers["OrvoN/__lmul"] = 3;
+    int bytes = 0;
+    EXPECT_EQ(n.target->GetHelperImmediateBytes("__lmul", &bytes), 1);
+    EXPECT_EQ(bytes, 3);
+    EXPECT_EQ(n.target->GetHelperImmediateBytes("__none", &bytes), 0);
+    EXPECT_EQ(a.target->GetHelperImmediateBytes("__lmul", &bytes), 0);
+
+    // The factory by processor code.
+    FakeHost host;
+    EXPECT_NE(dynamic_cast<nwb::NrNorvaneVelkDebugger*>(nwb::CreateNorvaneDebugger(2, host, nullptr).get()), nullptr);
+    EXPECT_NE(dynamic_cast<nwb::NrNorvaneOrvoBDebugger*>(nwb::CreateNorvaneDebugger(8, host, nullptr).get()), nullptr);
+    EXPECT_EQ(nwb::CreateNorvaneDebugger(7, host, nullptr), nullptr);
+}
+
+TEST(OrvoB, CbarValues) {
+    const struct {
+        const char* text;
+        bool ok;
+        int value;
+    } cases[] = {{"0F0h", true, 240}, {"%F0", true, 240}, {"F0", false, 0}, {" 12 ", true, 12},
+                 {"0F0H", true, 240}, {"", false, 0},      {"12x", false, 0}};
+    for (const auto& c : cases) {
+        int v = 0;
+        EXPECT_EQ(nwb::NrNorvaneOrvoBDebugger::ParseCbar(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+TEST_F(Targets, OrvoBOverlayManagerAndItsStack) {
+    assemble("ovl",
+             "\t.sect \".ovlhf\"\n"
+             "ovl:\tnop\n"
+             "\tnop\n"
+             "\t.data\n"
+             "\t.global fcsp\n"
+             "fcsp:\t.word 0\n",
+             "OrvoB");
+    writeFile("o.lnk", "ovl.o\nassign .ovlhf ROM\n");
+    const std::string path = cProgram("OrvoB", {"o.lnk"});
+    auto walk = [&](bool overlays, int& overlayReads) {
+        Rig<nwb::NrNorvaneOrvoBDebugger> rig(6);
+        rig.host.overlays = overlays;
+        rig.host.definitions = {{"ORIGIN", "5"}, {"  .CBAR", "41h"}};
+        EXPECT_TRUE(rig.target->Load(path));
+        const int64_t ovl = rig.target->GetSectionStart(".ovlhf");
+        const nwb::GlobalSymbol* fcsp = rig.target->Globals()->FindByName("fcsp");
+        EXPECT_NE(fcsp, nullptr);
+        EXPECT_EQ(rig.target->HasOverlayManager(), overlays);
+        if (overlays) {
+            EXPECT_EQ(rig.target->Cbar(), 0x41);
+            EXPECT_EQ(rig.target->OverlayStart(), ovl);
+            EXPECT_EQ(rig.target->FcspAddress(), fcsp->sym.value);
+            EXPECT_TRUE(rig.target->GetOverlayInfo(static_cast<uint32_t>(ovl)));
+        }
+        FakeComm& c = *rig.comm;
+        c.pc = 2;
+        c.orvoBStructure.ix = 0x100;
+        c.put(65, 0x100, {0x00, 0x02, static_cast<uint8_t>(ovl), 0x00});  // returns into the overlay manager
+        c.put(65, 0x200, {0x00, 0x03, 0x30, 0x00});
+        c.put(65, static_cast<uint32_t>(fcsp->sym.value), {0x83, 0x01});  // overlay stack pointer 183h
+        c.put(65, 0x180, {0x05, 0x00, 0x02});                          // logical 5 in bank 2
+        const nwb::StackFrames frames = rig.target->BuildStackFrames();
+        overlayReads = 0;
+        for (const auto& [space, address] : c.memoryReads)
+            if (address == 0x180 || address == static_cast<uint32_t>(fcsp->sym.value)) ++overlayReads;
+        return frames;
+    };
+    int reads = 0;
+    const nwb::StackFrames with = walk(true, reads);
+    ASSERT_EQ(with.size(), 2u);
+    EXPECT_EQ(with[1].pc, 5u);  // the caller, from the overlay stack
+    EXPECT_EQ(reads, 2);
+    const nwb::StackFrames without = walk(false, reads);
+    EXPECT_EQ(without.size(), 1u);  // the overlay manager is asm: the walk ends
+    EXPECT_EQ(reads, 0);
+}
+
+TEST_F(Targets, CurrentFunctionName) {
+    // OrvoB: the call's operand, translated, names a helper of ".lhf".
+    assemble("lhf", "\t.sect \".lhf\"\n\t.global helper\nhelper:\tnop\n\tret\n", "OrvoB");
+    writeFile("l.lnk", "lhf.o\nassign .lhf ROM\n");
+    const std::string path = cProgram("OrvoB", {"l.lnk"});
+    Rig<nwb::NrNorvaneOrvoBDebugger> b(6);
+    ASSERT_TRUE(b.target->Load(path));
+    const int32_t helper = b.target->Globals()->FindByName("helper")->sym.value;
+    const uint16_t call[] = {0xCD, static_cast<uint16_t>(helper & 0xFF), static_cast<uint16_t>(helper >> 8)};
+    std::string name;
+    ASSERT_TRUE(b.target->GetCurrentFunctionName(call, name));
+    EXPECT_EQ(name, "helper");
+    const uint16_t elsewhere[] = {0xCD, 0x00, 0x00};  // _main: not in ".lhf"
+    EXPECT_FALSE(b.target->GetCurrentFunctionName(elsewhere, name));
+    EXPECT_TRUE(b.comm->commands.size() == 1);  // the download only: no step
+
+    // The others step one instruction and name the global at the new PC.
+    Rig<nwb::NrNorvaneOrvoNDebugger> n(9);
+    EXPECT_FALSE(n.target->GetCurrentFunctionName(call, name));  // nothing loaded yet
+    ASSERT_TRUE(n.target->Load(cProgram("OrvoN")));
+    n.comm->pc = 6;
+    ASSERT_TRUE(n.target->GetCurrentFunctionName(nullptr, name));
+    EXPECT_EQ(name, "_g");
+    EXPECT_EQ(n.comm->commands.back(), nwb::kCmdStepInstruction);
+    n.comm->pc = 3;
+    EXPECT_FALSE(n.target->GetCurrentFunctionName(nullptr, name));
+}
+
+TEST_F(Targets, VelkFramesAndStaticFrames) {
+    assemble("w",
+             "\t.sect \".worksec\"\n"
+             "\t.byte 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n"
+             "\t.global .P_main, .L_main\n"
+             ".P_main\t.equ 300h\n"
+             ".L_main\t.equ 320h\n",
+             "Velk");
+    writeFile("v.lnk", "w.o\nassign .worksec RFILE\n");
+    const std::string path = cProgram("Velk", {"v.lnk"});
+    Rig<nwb::NrNorvaneVelkDebugger> rig(1);
+    ASSERT_TRUE(rig.target->Load(path));
+    FakeComm& c = *rig.comm;
+    const int64_t work = rig.target->GetSectionStart(".worksec");
+    ASSERT_NE(work, -1);
+    c.put(80, static_cast<uint32_t>(work + 14), {0x01, 0x40});  // frame pointer 140h
+    c.put(84, 0x140, {0x02, 0x00, 0x12, 0x34});
+    c.put(80, 0x40, {0x07, 0x12, 0x35});
+    c.put(80, 254, {0x00, 0x05});
+    EXPECT_EQ(rig.target->GetFramePointer(), 0x140);
+    EXPECT_EQ(rig.target->GetPrologueFrameBase(), 0x140);
+    EXPECT_EQ(rig.target->GetPreviousFrame(0x140), 0x200);
+    EXPECT_EQ(rig.target->GetSavedReturnAddress(0x140), 0x1234);
+    EXPECT_EQ(rig.target->GetPrologueReturnAddress(), 5);
+    rig.host.switches = {"-Ms"};  // frames in the register file
+    EXPECT_EQ(rig.target->GetPreviousFrame(0x140), 0x07);
+    EXPECT_EQ(rig.target->GetSavedReturnAddress(0x140), 0x1235);
+
+    // Static frames: locals and parameters at the function's frame symbols.
+    const struct {
+        const char* name;
+        std::set<std::string> switches;
+        bool found;
+        int32_t value;
+    } cases[] = {
+        {"_n", {"-Ms", "-static"}, true, 0x300 + 4},
+        {"_p", {"-Ms", "-static"}, true, 0x320},
+        {"_n", {"-static"}, true, 0x140 + 4},
+        {"_n", {"-Ms"}, true, 0x140 + 4},
+        {"_g", {"-Ms", "-static"}, true, 0x8000},  // a global keeps its address
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.name) + " " + std::to_string(k.switches.size()));
+        rig.host.switches = k.switches;
+        const nwb::SymbolLookup r = rig.target->FindLocalSymbol(k.name, 1, 0x140);
+        EXPECT_EQ(r.found, k.found);
+        EXPECT_EQ(r.symbol.value, k.value);
+    }
+    // The static function has no frame symbol: the lookup fails.
+    rig.host.switches = {"-Ms", "-static"};
+    EXPECT_FALSE(rig.target->FindLocalSymbol("_n", 5, 0x140).found);
+}
+
+class ScriptedBridge : public nwb::CSimApp {
+public:
+    std::vector<std::string> stack;
+    std::vector<nwb::XT_DISASM> disassembly;
+    uint16_t answeredCount = 0;
+    bool LineNoFromAddress(uint32_t address, std::string& file, int& line) override {
+        file = "x.c";
+        line = static_cast<int>(address);
+        return address < 100;
+    }
+    bool AddressFromLineNo(const std::string&, int line, uint32_t& address) override {
+        address = static_cast<uint32_t>(line) * 2;
+        return line != 7;
+    }
+    bool IsThereLineDebugInfo() override { return false; }
+    bool GetStackInfo(std::vector<std::string>& lines) override {
+        lines = stack;
+        return !stack.empty();
+    }
+    bool GetDisAssembleInstructions(nwb::XT_DISASM* out, uint32_t, uint16_t& count) override {
+        for (std::size_t i = 0; i < disassembly.size() && i < count; ++i) out[i] = disassembly[i];
+        count = answeredCount;
+        return answeredCount != 0;
+    }
+};
+
+class XtComm : public nwb::NrXtensaComm {
+public:
+    ScriptedBridge bridge;
+    std::vector<int> commands;
+    std::string application;
+    nwb::CSimApp* GetSim() override { return &bridge; }
+    int SendCommand(int code, int) override {
+        commands.push_back(code);
+        return 1;
+    }
+    int SendCommand(int code) override {
+        commands.push_back(code);
+        return 1;
+    }
+    void SetTaskStatus(int) override {}
+    void SetProgressStatus(int) override {}
+    void SetProgressSize(int) override {}
+    uint32_t GetPCAddress() override { return 0x40; }
+    void SetPCAddress(uint32_t) override {}
+    uint32_t GetStatusRegister() override { return 0; }
+    void SetStatusRegister(uint32_t) override {}
+    void SetMemoryParams(const nwb::MEMSTR&) override {}
+    void GetMemory(nwb::MEMSTR&) override {}
+    void SetMemory(const nwb::MEMSTR&) override {}
+    void SetApplicationName(const std::string& path) override { application = path; }
+};
+
+TEST(Xtensa, TheBridgeAnswers) {
+    FakeHost host;
+    auto comm = std::make_unique<XtComm>();
+    XtComm& c = *comm;
+    nwb::NrXtensaDebugger target(host, std::move(comm));
+
+    EXPECT_TRUE(target.Load("/p/app.elf"));
+    EXPECT_EQ(c.application, "/p/app.elf");
+    EXPECT_EQ(c.commands, (std::vector<int>{nwb::kCmdDownloadHex}));
+    EXPECT_EQ(target.ReadPC(), 0x40u);  // through the Xtensa connection
+    std::string file;
+    int line = 0;
+    EXPECT_TRUE(target.LineFromAddress(12, file, line));
+    EXPECT_EQ(line, 12);
+    EXPECT_FALSE(target.HasLineInfo());
+    EXPECT_EQ(target.NextValidLine("x.c", 9), 9);
+    EXPECT_TRUE(target.AssignExpression("a", "1", false));
+    EXPECT_EQ(target.EvaluateExpression("a"), nullptr);
+    EXPECT_EQ(target.GetSectionStart(".text"), -1);
+
+    // Breakpoints get the bridge's addresses, only outside mode 0.
+    nwb::BREAKPOINTFILE entry;
+    entry.file = "x.c";
+    entry.breakpoints = {{5, 1, 1, 0}, {7, 1, 0, 0}, {9, 0, 0, 44}};
+    nwb::BREAKPOINTFILE* p = &entry;
+    int changed = 0;
+    target.ResolveBreakpoints(0, &p, &changed);
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(entry.breakpoints[0].address, 0u);
+    target.ResolveBreakpoints(1, &p, &changed);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(entry.breakpoints[0].address, 10u);
+    EXPECT_EQ(entry.breakpoints[0].setInTarget, 1);
+    EXPECT_EQ(entry.breakpoints[1].address, 0u);   // the bridge knows no address
+    EXPECT_EQ(entry.breakpoints[2].address, 44u);  // had one
+
+    // The call stack is kept for FindSourceLine, which takes an index.
+    c.bridge.stack = {"#0  0x40 in main () at /src/main.c:12", "#1  0x80 in start () at crt.S:3", "#2 end"};
+    std::vector<std::string> lines;
+    EXPECT_TRUE(target.GetCallStack(lines, {}));
+    EXPECT_EQ(lines, c.bridge.stack);
+    const struct {
+        int index;
+        bool ok;
+        const char* file;
+        int line;
+    } cases[] = {{0, true, "/src/main.c", 12}, {1, true, "crt.S", 3}, {2, false, "", 0}, {-1, false, "", 0}};
+    for (const auto& k : cases) {
+        std::string f;
+        int l = k.index;
+        EXPECT_EQ(target.FindSourceLine(0, f, l), k.ok) << k.index;
+        if (k.ok) {
+            EXPECT_EQ(f, k.file);
+            EXPECT_EQ(l, k.line);
+        }
+    }
+
+    // Disassembly: lengths from the next address, code from the caller's buffer.
+    c.bridge.disassembly = {{0x100, "nop"}, {0x101, "add a2, a3"}, {0x104, "ret"}, {0x106, "x"}, {0x108, ""}};
+    c.bridge.answeredCount = 5;
+    const uint16_t code[] = {1, 2, 3, 4};
+    std::vector<nwb::DisassemblyLine> out;
+    EXPECT_EQ(target.GetDisassembly(out, 0x100, code, 4), 3);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].length, 1u);
+    EXPECT_EQ(out[0].code, (std::vector<uint16_t>{1}));
+    EXPECT_EQ(out[1].length, 3u);
+    EXPECT_EQ(out[1].code, (std::vector<uint16_t>{2, 3, 4}));
+    EXPECT_EQ(out[2].text, "ret");
+    EXPECT_TRUE(out[2].code.empty());  // the buffer is used up
+    c.bridge.answeredCount = 0;
+    EXPECT_EQ(target.GetDisassembly(out, 0x100, code, 4), 0);
+}
+
+}  // namespace
