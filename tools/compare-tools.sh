@@ -109,7 +109,7 @@ for side in base head; do
             $(cd "$in/link" && ls ./*.o ./*.lib)
     done
     run "$side" "link-sample" "$in/asm-counter" "$bin/qlink" counter.lnk
-    run "$side" "link-library" "$in/asm-main" "$bin/qlink" -a -g -m main.map -o main main.o ../link/s-blink.o ../link/s-delay.o
+    run "$side" "link-library" "$in/asm-main" "$bin/qlink" -a -g -m main.map -o main main.o "$in/link/s-blink.o" "$in/link/s-delay.o"
     run "$side" "link-gen" "$in/gen" "$bin/qlink" -q -A -r -g -m out.map -o out range.lnk objects.lnk
     for h in "$in"/hex/*.hex; do
         n="$(basename "$h")"
