@@ -71,7 +71,7 @@ for ((r = 0; r < reps; ++r)); do
         measure disasm "$side" "$work" "$bin/qdislist" "$bin/qdisorvob.so" random.hex
         mv "$work/stdout.$side" "$work/listing.$side"
         for n in 1000 5000; do
-            measure "link$n" "$side" "$work/link$n" "$bin/qlink" -q -A -r -g -m "out-$side.map" -o "out-$side.ld" range.lnk objects.lnk
+            measure "link$n" "$side" "$work/link$n" "$bin/qlink" -q -A -r -g -m "out-$side.map" -o "out-$side" range.lnk objects.lnk
         done
         "$bin/orvobsim_bench" --benchmark_filter=BothTimersCounting --benchmark_format=csv 2>/dev/null |
             awk -F, '/BothTimersCounting/ { print $7 }' >>"$work/sim.$side"
@@ -79,13 +79,19 @@ for ((r = 0; r < reps; ++r)); do
 done
 echo "== load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# The outputs of both sides must agree.
+# The outputs of both sides must agree (dates masked: the map's, the time
+# stamp of the absolute file).
 cmp -s "$work/listing.base" "$work/listing.head" || echo "!! the listings differ"
 for n in 1000 5000; do
+    for side in base head; do
+        perl -0777 -pi -e 'substr($_, 4, 4) = "\0\0\0\0" if length($_) >= 8' "$work/link$n/out-$side.ld"
+        perl -pi -e 's/\d\d-[A-Z][a-z][a-z]-\d\d\s+\d\d:\d\d:\d\d/<date>/g; s/^Date:.*/Date: <date>/' "$work/link$n/out-$side.map"
+    done
     for f in ld hex sym map; do
         cmp -s "$work/link$n/out-base.$f" "$work/link$n/out-head.$f" || echo "!! link$n: the .$f files differ"
     done
 done
+echo "== outputs compared: the listing, and .ld .hex .sym .map of both links"
 
 median() {  # column of a file
     sort -g -k"$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
