@@ -79,13 +79,13 @@ for ((r = 0; r < reps; ++r)); do
 done
 echo "== load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# The outputs of both sides must agree (dates masked: the map's, the time
-# stamp of the absolute file).
+# The outputs of both sides must agree (masked: the map's dates and the
+# output names in its command line, the time stamp of the absolute file).
 cmp -s "$work/listing.base" "$work/listing.head" || echo "!! the listings differ"
 for n in 1000 5000; do
     for side in base head; do
         perl -0777 -pi -e 'substr($_, 4, 4) = "\0\0\0\0" if length($_) >= 8' "$work/link$n/out-$side.ld"
-        perl -pi -e 's/\d\d-[A-Z][a-z][a-z]-\d\d\s+\d\d:\d\d:\d\d/<date>/g; s/^Date:.*/Date: <date>/' "$work/link$n/out-$side.map"
+        SIDE=$side perl -pi -e 's/\d\d-[A-Z][a-z][a-z]-\d\d\s+\d\d:\d\d:\d\d/<date>/g; s/^Date:.*/Date: <date>/; s/out-$ENV{SIDE}/out-SIDE/g' "$work/link$n/out-$side.map"
     done
     for f in ld hex sym map; do
         cmp -s "$work/link$n/out-base.$f" "$work/link$n/out-head.$f" || echo "!! link$n: the .$f files differ"
