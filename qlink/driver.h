@@ -11,6 +11,10 @@ int lnkRun(int argc, char** argv);
 int lnkLink(int argc, char** argv);
 // Drops the last run's state (a tool library does before it is unloaded).
 void lnkFreeState();
+// Leaves the last run's state to the end of the process: the console program
+// exits right after its one run, and tearing down every record would only
+// cost time.
+void lnkKeepStateToExit();
 
 void lnkParseOptions(int argc, char** argv);
 LinkInput* lnkClassifyInput(const char* name);

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -156,6 +158,52 @@ struct AddressSpace {
     std::uint32_t base = 0, top = 0, length = 0;
 };
 
+// A list of modules in one run-wide pool of nodes: a symbol's definers and
+// referrers cost no heap block of their own.
+struct ModuleNode {
+    LinkInput* module = nullptr;
+    ModuleNode* next = nullptr;
+};
+
+class ModuleList {
+public:
+    class iterator {
+    public:
+        explicit iterator(const ModuleNode* node) : node_(node) {}
+        LinkInput* operator*() const { return node_->module; }
+        iterator& operator++() {
+            node_ = node_->next;
+            return *this;
+        }
+        bool operator!=(const iterator& o) const { return node_ != o.node_; }
+
+    private:
+        const ModuleNode* node_;
+    };
+    iterator begin() const { return iterator(head_); }
+    iterator end() const { return iterator(nullptr); }
+    bool empty() const { return head_ == nullptr; }
+    bool contains(const LinkInput* module) const {
+        for (const ModuleNode* n = head_; n; n = n->next)
+            if (n->module == module) return true;
+        return false;
+    }
+    void pushFront(ModuleNode* node) {
+        node->next = head_;
+        head_ = node;
+        if (!tail_) tail_ = node;
+    }
+    void pushBack(ModuleNode* node) {
+        node->next = nullptr;
+        (tail_ ? tail_->next : head_) = node;
+        tail_ = node;
+    }
+
+private:
+    ModuleNode* head_ = nullptr;
+    ModuleNode* tail_ = nullptr;
+};
+
 struct LinkSymbol {
     const char* name = nullptr;
     LinkInput* module = nullptr;
@@ -165,8 +213,8 @@ struct LinkSymbol {
     unsigned flags = 0;
     std::uint8_t symKind = 5;
     std::uint8_t valueClass = kValNone;
-    std::vector<LinkInput*> definers;    // newest first
-    std::vector<LinkInput*> referrers;   // in order met
+    ModuleList definers;                 // newest first
+    ModuleList referrers;                // in order met
     bool commandDefinition = false;      // a define command is among the definers
     std::uint32_t outputNumber = 0;
     bool referenced = false;
@@ -270,8 +318,130 @@ struct ExprValue {
     std::uint8_t kind = kKindUndefined;
 };
 
-// Everything one run owns. Records are owned by the deques and live until
-// the next lnkInit.
+// Storage for the run's large tables: a region with large pages when
+// `bytes` is a power of two of at least kLargeStorage, the heap otherwise.
+// Large pages matter: a long link touches hundreds of megabytes once, and
+// faulting them in a small page at a time cost more than the work in them.
+// The memory comes zeroed when `zeroed` asks for it.
+inline constexpr std::size_t kLargeStorage = std::size_t{2} << 20;
+void* lnkStorageTake(std::size_t bytes, bool zeroed, bool* mapped);
+void lnkStorageGive(void* storage, std::size_t bytes, bool mapped);
+
+// Records that keep their addresses for the whole run, made in chunks: the
+// first few of 64 KiB from the heap, then regions of large pages, so a small
+// link stays small and a large one needs few heap blocks and few faults.
+template <class T>
+class RecordPool {
+public:
+    RecordPool() = default;
+    RecordPool(const RecordPool&) = delete;
+    RecordPool& operator=(const RecordPool&) = delete;
+    ~RecordPool() {
+        for (std::size_t c = 0; c < chunks_.size(); ++c) {
+            const Chunk& chunk = chunks_[c];
+            const std::size_t n = c + 1 == chunks_.size() ? used_ : chunk.capacity;
+            for (std::size_t i = 0; i < n; ++i) chunk.records[i].~T();
+            lnkStorageGive(chunk.records, chunk.bytes, chunk.mapped);
+        }
+    }
+    template <class... Args>
+    T& emplace_back(Args&&... args) {
+        if (chunks_.empty() || used_ == chunks_.back().capacity) grow();
+        T* record = new (chunks_.back().records + used_) T(std::forward<Args>(args)...);
+        ++used_;
+        return *record;
+    }
+
+private:
+    static constexpr std::size_t kSmallChunks = 4;
+    static constexpr std::size_t kSmallBytes = 65536;
+    struct Chunk {
+        T* records;
+        std::size_t capacity;
+        std::size_t bytes;
+        bool mapped;
+    };
+    void grow() {
+        chunks_.reserve(chunks_.size() + 1);
+        std::size_t bytes = chunks_.size() < kSmallChunks ? kSmallBytes : kLargeStorage;
+        if (bytes < sizeof(T)) bytes = sizeof(T);
+        bool mapped = false;
+        void* storage = lnkStorageTake(bytes, false, &mapped);
+        chunks_.push_back({static_cast<T*>(storage), bytes / sizeof(T), bytes, mapped});
+        used_ = 0;
+    }
+    std::vector<Chunk> chunks_;
+    std::size_t used_ = 0;
+};
+
+// Symbols by interned name: open addressing on the name's address, so a
+// symbol costs one slot and no heap block.
+class SymbolTable {
+public:
+    SymbolTable() = default;
+    SymbolTable(const SymbolTable&) = delete;
+    SymbolTable& operator=(const SymbolTable&) = delete;
+    ~SymbolTable() { lnkStorageGive(slots_, capacity_ * sizeof(Slot), mapped_); }
+    std::size_t size() const { return count_; }
+    LinkSymbol* find(const char* name) const {
+        if (capacity_ == 0) return nullptr;
+        for (std::size_t i = home(name);; i = (i + 1) & mask_) {
+            if (slots_[i].name == name) return slots_[i].symbol;
+            if (!slots_[i].name) return nullptr;
+        }
+    }
+    // The slot of a name, made (holding null) when missing.
+    LinkSymbol*& slot(const char* name) {
+        if (2 * (count_ + 1) > capacity_) reserve(count_ + 1);
+        std::size_t i = home(name);
+        for (; slots_[i].name; i = (i + 1) & mask_)
+            if (slots_[i].name == name) return slots_[i].symbol;
+        slots_[i].name = name;
+        ++count_;
+        return slots_[i].symbol;
+    }
+    // Room for `count` names without growing (the table stays at most half full).
+    void reserve(std::size_t count) {
+        std::size_t size = 64;
+        while (size < 2 * count) size *= 2;
+        if (size <= capacity_) return;
+        bool mapped = false;
+        auto* slots = static_cast<Slot*>(lnkStorageTake(size * sizeof(Slot), true, &mapped));
+        Slot* const old = slots_;
+        const std::size_t oldCapacity = capacity_;
+        const bool oldMapped = mapped_;
+        slots_ = slots;
+        capacity_ = size;
+        mapped_ = mapped;
+        mask_ = size - 1;
+        for (std::size_t o = 0; o < oldCapacity; ++o) {
+            if (!old[o].name) continue;
+            std::size_t i = home(old[o].name);
+            while (slots_[i].name) i = (i + 1) & mask_;
+            slots_[i] = old[o];
+        }
+        lnkStorageGive(old, oldCapacity * sizeof(Slot), oldMapped);
+    }
+
+private:
+    struct Slot {
+        const char* name;
+        LinkSymbol* symbol;
+    };
+    std::size_t home(const char* name) const {
+        auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name));
+        bits *= 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(bits >> 32) & mask_;
+    }
+    Slot* slots_ = nullptr;  // zeroed: every name null
+    std::size_t capacity_ = 0;
+    std::size_t mask_ = 0;
+    std::size_t count_ = 0;
+    bool mapped_ = false;
+};
+
+// Everything one run owns. Records are owned by the deques and pools and
+// live until the next lnkInit.
 struct LinkState {
     unsigned flags = 0;
     unsigned errors = 0;
@@ -293,16 +463,17 @@ struct LinkState {
     std::vector<LinkInput*> named;  // by the command file in its first pass
     LinkInput* current = nullptr;    // file of scanner messages
 
-    std::deque<SectionFragment> fragmentStore;
+    RecordPool<SectionFragment> fragmentStore;
     std::deque<LinkSection> sectionStore;
     std::deque<AddressSpace> spaceStore;
     std::vector<AddressSpace*> spaces;
-    std::deque<LinkSymbol> symbolStore;
-    std::unordered_map<const char*, LinkSymbol*> globals;
+    RecordPool<LinkSymbol> symbolStore;
+    SymbolTable globals;
     std::vector<LinkSymbol*> globalOrder;  // creation order (oldest first)
-    std::unordered_map<const char*, LinkSymbol*> referenced;
+    SymbolTable referenced;
     std::vector<LinkSymbol*> referencedOrder;
-    std::deque<KeptSymbol> keptStore;
+    RecordPool<KeptSymbol> keptStore;
+    RecordPool<ModuleNode> moduleNodes;  // of the symbols' module lists
     std::vector<KeptSymbol*> statics;
     std::unordered_map<const char*, std::pair<LinkInput*, LibraryMember*>> libraryIndex;
 

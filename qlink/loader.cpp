@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "names/arena.h"
 #include "names/nametable.h"
@@ -39,23 +41,47 @@ constexpr std::uint16_t kDerivedFunction = 2;
 void readWholeFile(LinkInput* in) {
     std::FILE* f = std::fopen(in->fileName.c_str(), "rb");
     if (!f) lnkFatal(kFatalOpen, in->fileName.c_str());
+    // Sized from the file first, so the bytes are read into place in one go;
+    // a file that grows meanwhile is read on to its end.
+    struct stat info {};
+    if (::fstat(::fileno(f), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        in->bytes.reserve(static_cast<std::size_t>(info.st_size));
+    const std::size_t expected = in->bytes.capacity();
+    in->bytes.resize(expected);
+    std::size_t n = std::fread(in->bytes.data(), 1, expected, f);
+    in->bytes.resize(n);
     std::uint8_t buffer[65536];
-    std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) in->bytes.insert(in->bytes.end(), buffer, buffer + n);
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) lnkFatal(kFatalRead, in->fileName.c_str());
 }
 
-std::string symbolName(const LinkInput* in, const CoffSymbol& s) {
+// A symbol's name as it stands in the module, up to its first zero byte.
+std::string_view symbolNameView(const LinkInput* in, const CoffSymbol& s) {
     if (!coffNameIsLong(s.name)) {
         const auto* p = reinterpret_cast<const char*>(s.name.data());
-        return std::string(p, strnlen(p, s.name.size()));
+        return std::string_view(p, strnlen(p, s.name.size()));
     }
     if (!in->hasStrings) return "blanksym";
     const auto name = in->strings.nameAt(coffNameOffset(s.name));
     if (!name) corrupt(in);
-    return std::string(name->substr(0, 132));
+    const std::string_view text = name->substr(0, 132);
+    return text.substr(0, strnlen(text.data(), text.size()));
+}
+
+std::string symbolName(const LinkInput* in, const CoffSymbol& s) { return std::string(symbolNameView(in, s)); }
+
+// The name interned straight from the module's bytes.
+const char* internedName(const LinkInput* in, const CoffSymbol& s) {
+    const std::string_view name = symbolNameView(in, s);
+    return nameInternN(name.data(), name.size());
+}
+
+// Room in the symbol tables for a module's symbols (they grow by doubling).
+void reserveSymbols(std::size_t more) {
+    g_lnk->globals.reserve(g_lnk->globals.size() + more);
+    g_lnk->referenced.reserve(g_lnk->referenced.size() + more);
 }
 
 // A frame name keeps no bank digit: ".0f" and ".1f" are ".f".
@@ -73,7 +99,7 @@ bool ordinaryClass(unsigned c) { return c == 1 || c == 2 || c == 4 || c == 8 || 
 SectionFragment* makeFragment(LinkInput* in, const CoffSectionHeader& h, std::uint32_t number) {
     CoffSymbol asSymbol;
     asSymbol.name = h.name;
-    const char* name = nameIntern(symbolName(in, asSymbol).c_str());
+    const char* name = internedName(in, asSymbol);
     unsigned cls = (h.flags >> 8) & 0xFF;
     if (cls == kClassAssigned) {
         AssignRecord* rec = nullptr;
@@ -169,6 +195,11 @@ std::string lnkModuleSymbolName(const LinkInput* in, std::uint32_t index) {
     return symbolName(in, lnkModuleSymbol(in, index));
 }
 
+const char* lnkInternModuleSymbolName(const LinkInput* in, std::uint32_t index) {
+    if (index >= in->header.symbolCount) return nameInternN("", 0);
+    return internedName(in, lnkModuleSymbol(in, index));
+}
+
 void lnkReadObject(LinkInput* in) {
     in->firstSymbol = g_lnk->symbolCounter + 2;
     if (in->bytes.empty()) readWholeFile(in);
@@ -196,6 +227,7 @@ void lnkReadObject(LinkInput* in) {
     }
     // Symbols.
     lnkModuleBytes(in, fh.symbolTableOffset, CoffSymbol::kSize * fh.symbolCount);
+    reserveSymbols(fh.symbolCount);
     in->bySymbol.assign(fh.symbolCount, nullptr);
     KeptSymbol* function = nullptr;
     bool inFunction = false;
@@ -216,7 +248,7 @@ void lnkReadObject(LinkInput* in) {
         SectionFragment* frag = (secNo > 0 && secNo <= static_cast<int>(in->fragments.size())) ? in->fragments[secNo - 1] : nullptr;
         KeptSymbol* kept = nullptr;
         auto keep = [&]() {
-            kept = &g_lnk->keptStore.emplace_back(probe);
+            kept = &g_lnk->keptStore.emplace_back(std::move(probe));
             kept->fragment = frag;
             kept->value = static_cast<std::int32_t>(s.value);
             in->bySymbol[i] = kept;
@@ -227,11 +259,11 @@ void lnkReadObject(LinkInput* in) {
         case kClassExternal:
             if (secNo > 0 && frag) {
                 keep();
-                kept->global = lnkDefineSymbol(in, nameIntern(symbolName(in, s).c_str()), frag, kept->value);
+                kept->global = lnkDefineSymbol(in, internedName(in, s), frag, kept->value);
                 in->kept.push_back(kept);
             } else if (secNo == kSectionAbsoluteSymbol && !inFunction) {
                 keep();
-                kept->global = lnkDefineSymbol(in, nameIntern(symbolName(in, s).c_str()), nullptr, kept->value);
+                kept->global = lnkDefineSymbol(in, internedName(in, s), nullptr, kept->value);
                 in->kept.push_back(kept);
             }
             break;
@@ -326,7 +358,7 @@ void lnkReadObject(LinkInput* in) {
             const std::uint32_t index = getLe32(r + 4);
             const CoffSymbol s = lnkModuleSymbol(in, index);
             if (s.storageClass == kClassStatic) continue;  // sections and statics resolve inside the module
-            const char* name = nameIntern(symbolName(in, s).c_str());
+            const char* name = internedName(in, s);
             if (lnkRegisterReference(name, false)) g_lnk->pendingReferences.push_back(g_lnk->referencedOrder.back());
         }
     }

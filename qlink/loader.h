@@ -11,6 +11,8 @@ void lnkLoadObjects();
 void lnkReadObject(LinkInput* input);
 // The module's symbol name at an index ("" when the index is out of range).
 std::string lnkModuleSymbolName(const LinkInput* module, std::uint32_t index);
+// The same name interned, without a copy on the way.
+const char* lnkInternModuleSymbolName(const LinkInput* module, std::uint32_t index);
 // A checked view of a module's bytes: fatal 10 when the span runs past the end.
 const std::uint8_t* lnkModuleBytes(const LinkInput* module, std::uint64_t offset, std::uint64_t count);
 // Reads the symbol entry at an index of a module.

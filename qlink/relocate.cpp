@@ -88,7 +88,7 @@ struct Resolved {
 Resolved resolve(Context& c, std::uint32_t index) {
     Resolved r;
     const CoffSymbol s = lnkModuleSymbol(c.module, index);
-    r.name = nameIntern(lnkModuleSymbolName(c.module, index).c_str());
+    r.name = lnkInternModuleSymbolName(c.module, index);
     if (s.storageClass == kClassStatic) {
         SectionFragment* f = (s.sectionNumber > 0 && s.sectionNumber <= static_cast<int>(c.module->fragments.size()))
                                  ? c.module->fragments[s.sectionNumber - 1] : nullptr;

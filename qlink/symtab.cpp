@@ -3,19 +3,44 @@
 #include "qlink/symtab.h"
 
 #include <algorithm>
+#include <cstring>
 #include <strings.h>
 
 #include "qlink/messages.h"
+#include "platform/pages.h"
+
+#include <cstdlib>
+#include <new>
 
 namespace qlink {
 
+void* lnkStorageTake(std::size_t bytes, bool zeroed, bool* mapped) {
+    *mapped = false;
+    if (bytes >= kLargeStorage && (bytes & (bytes - 1)) == 0) {
+        if (void* region = platform::pagesMap(bytes)) {
+            *mapped = true;
+            return region;
+        }
+    }
+    void* storage = ::operator new(bytes);
+    if (zeroed) std::memset(storage, 0, bytes);
+    return storage;
+}
+
+void lnkStorageGive(void* storage, std::size_t bytes, bool mapped) {
+    if (!storage) return;
+    if (mapped)
+        platform::pagesUnmap(storage, bytes);
+    else
+        ::operator delete(storage);
+}
+
 LinkSymbol* lnkLookupSymbol(const char* name) {
-    auto it = g_lnk->globals.find(name);
-    return it == g_lnk->globals.end() ? nullptr : it->second;
+    return g_lnk->globals.find(name);
 }
 
 LinkSymbol* lnkGlobalSymbol(const char* name) {
-    LinkSymbol*& slot = g_lnk->globals[name];
+    LinkSymbol*& slot = g_lnk->globals.slot(name);
     if (!slot) {
         slot = &g_lnk->symbolStore.emplace_back();
         slot->name = name;
@@ -30,7 +55,7 @@ LinkSymbol* lnkDefineSymbol(LinkInput* module, const char* name, SectionFragment
         lnkError(kErrDuplicate, name);
         return s;
     }
-    s->definers.insert(s->definers.begin(), module);
+    s->definers.pushFront(&g_lnk->moduleNodes.emplace_back(ModuleNode{module, nullptr}));
     if (!module) s->commandDefinition = true;
     s->module = module;
     s->fragment = fragment;
@@ -52,14 +77,14 @@ LinkSymbol* lnkReferSymbol(LinkInput* module, const char* name) {
             s->flags |= kSymReported;
         }
     }
-    if (module && std::find(s->referrers.begin(), s->referrers.end(), module) == s->referrers.end()) {
-        s->referrers.push_back(module);
+    if (module && !s->referrers.contains(module)) {
+        s->referrers.pushBack(&g_lnk->moduleNodes.emplace_back(ModuleNode{module, nullptr}));
     }
     return s;
 }
 
 bool lnkRegisterReference(const char* name, bool commandDefined) {
-    LinkSymbol*& slot = g_lnk->referenced[name];
+    LinkSymbol*& slot = g_lnk->referenced.slot(name);
     if (slot) {
         if (commandDefined) slot->commandRegistered = true;
         return false;

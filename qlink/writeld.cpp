@@ -23,7 +23,9 @@ struct LdWriter {
     std::vector<OutSymbol> symbols;
     CoffStringTable strings;
     std::uint32_t count = 0;  // entries, auxiliary ones included
-    std::unordered_map<const LinkInput*, std::unordered_map<std::uint32_t, std::uint32_t>> numbers;
+    // Per module, the output number of each symbol index (0: none; the
+    // first module's first symbol is number 2).
+    std::unordered_map<const LinkInput*, std::vector<std::uint32_t>> numbers;
 
     CoffName nameField(const char* name) {
         if (std::strlen(name) <= 8) return coffShortName(name);
@@ -31,9 +33,8 @@ struct LdWriter {
     }
 
     std::uint32_t mapped(const LinkInput* in, std::uint32_t index) {
-        auto& m = numbers[in];
-        auto it = m.find(index);
-        return it == m.end() ? 0 : it->second;
+        const auto& m = numbers[in];
+        return index < m.size() ? m[index] : 0;
     }
 
     std::int16_t sectionNumber(const SectionFragment* f) {
@@ -53,7 +54,8 @@ std::int32_t keptValue(const KeptSymbol* k) {
 // Output numbers of one module's entries, in emission order.
 void numberModule(LdWriter& w, LinkInput* in, std::uint32_t& next) {
     auto& m = w.numbers[in];
-    m[in->fileEntryIndex] = next;
+    m.assign(in->header.symbolCount, 0);
+    if (in->fileEntryIndex < m.size()) m[in->fileEntryIndex] = next;
     next += 2;  // ".file" and its auxiliary entry
     for (KeptSymbol* k : in->debug) {
         m[k->index] = next;
@@ -213,6 +215,7 @@ void lnkWriteLd(const std::string& name) {
         at += bytes;
     }
     const std::uint32_t symbolOffset = at;
+    w.symbols.reserve(next + w.sections.size());
     for (LinkInput* in : g_lnk->inputs) {
         if (in->kind == kInputObject || in->kind == kInputMember) emitModule(w, in);
     }
@@ -224,6 +227,7 @@ void lnkWriteLd(const std::string& name) {
         emit(w, s->name, 0, static_cast<std::int16_t>(s->number), 0, kClassStatic, {a});
     }
     Bytes out;
+    out.reserve(symbolOffset + std::size_t{CoffSymbol::kSize} * (next + 2 * w.sections.size()) + w.strings.size());
     CoffFileHeader h;
     h.magic = g_lnk->outHeader.magic;
     h.sectionCount = static_cast<std::uint16_t>(w.sections.size());

@@ -82,35 +82,61 @@ bool DisasmModule::settledAtEnd(std::uint32_t flags, std::uint32_t address, cons
     return true;
 }
 
+std::size_t DisasmModule::streamImage(std::uint32_t flags, std::uint32_t address, const Unit* image,
+                                      std::size_t size, const std::function<void(const LineView&)>& sink) const {
+    std::size_t at = 0;
+    while (at < size) {
+        const std::size_t available = std::min(kUnitsPerCall, size - at);
+        const std::uint32_t here = address + static_cast<std::uint32_t>(at);
+        LineView view;
+        view.address = here;
+        view.units = image + at;
+        if (available < kUnitsPerCall) {
+            // Near the end: the answer must hold whatever the missing units are.
+            Unit window[kUnitsPerCall] = {};
+            std::copy_n(image + at, available, window);
+            const Decoded line = list(flags, here, window);
+            if (!settledAtEnd(flags, here, window, available, line)) {
+                view.count = size - at;
+                view.incomplete = true;
+                sink(view);
+                return size;
+            }
+            if (line.result == 0) {
+                break;
+            }
+            view.count = line.result;
+            view.text = line.text.c_str();
+            sink(view);
+            at += line.result;
+            continue;
+        }
+        // A whole window lies in the image: the module reads it in place.
+        std::uint32_t answer = flags;
+        char text[kTextSize] = {};
+        const std::uint32_t result = entry_(&answer, here, image + at, text);
+        if (result == 0) {
+            break;
+        }
+        view.count = result;
+        view.text = text;
+        sink(view);
+        at += result;
+    }
+    return at;
+}
+
 std::vector<ListedLine> DisasmModule::listImage(std::uint32_t flags, std::uint32_t address,
                                                 const std::vector<Unit>& image) const {
     std::vector<ListedLine> lines;
-    std::size_t at = 0;
-    while (at < image.size()) {
-        const std::size_t available = std::min(kUnitsPerCall, image.size() - at);
-        const auto from = image.begin() + static_cast<std::ptrdiff_t>(at);
-        const std::uint32_t here = address + static_cast<std::uint32_t>(at);
-        Unit window[kUnitsPerCall] = {};
-        std::copy_n(from, available, window);
-        Decoded line = list(flags, here, window);
-        if (available < kUnitsPerCall && !settledAtEnd(flags, here, window, available, line)) {
-            ListedLine rest;
-            rest.address = here;
-            rest.units.assign(from, image.end());
-            rest.incomplete = true;
-            lines.push_back(std::move(rest));
-            break;
-        }
-        if (line.result == 0) {
-            break;
-        }
+    streamImage(flags, address, image.data(), image.size(), [&](const LineView& view) {
         ListedLine listed;
-        listed.address = here;
-        listed.units.assign(from, from + static_cast<std::ptrdiff_t>(line.result));
-        listed.text = std::move(line.text);
+        listed.address = view.address;
+        listed.units.assign(view.units, view.units + view.count);
+        listed.text = view.text;
+        listed.incomplete = view.incomplete;
         lines.push_back(std::move(listed));
-        at += line.result;
-    }
+    });
     return lines;
 }
 

@@ -7,6 +7,7 @@
 #include "disasm/common/disasm.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,15 @@ struct ListedLine {
     std::string text;
     // The units left at the end of an image that hold no whole instruction:
     // shown as they are, with no text.
+    bool incomplete = false;
+};
+
+// A line as streamImage hands it on, valid during the call only.
+struct LineView {
+    std::uint32_t address = 0;
+    const Unit* units = nullptr;
+    std::size_t count = 0;
+    const char* text = "";  // empty for an incomplete line
     bool incomplete = false;
 };
 
@@ -55,6 +65,11 @@ public:
     // would follow, the rest of the image is one incomplete line.
     std::vector<ListedLine> listImage(std::uint32_t flags, std::uint32_t address,
                                       const std::vector<Unit>& image) const;
+    // The same lines, each handed to `sink` as soon as it is decoded, with
+    // nothing kept: a long image costs no memory beyond itself. Returns the
+    // number of units the lines cover.
+    std::size_t streamImage(std::uint32_t flags, std::uint32_t address, const Unit* image, std::size_t size,
+                            const std::function<void(const LineView&)>& sink) const;
 
 private:
     // Whether the answer for the units left at the end of an image (the

@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -27,6 +28,49 @@ std::string modulePath(const std::string& name) {
     }
     std::string file = name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0 ? name : name + ".so";
     return platform::folderOfCode(reinterpret_cast<const void*>(&usage)) + file;
+}
+
+// Appends `value` in upper-case hex, at least `digits` digits.
+char* putHex(char* out, std::uint64_t value, int digits) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    char reversed[16];
+    int n = 0;
+    do {
+        reversed[n++] = kDigits[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    while (n < digits) {
+        reversed[n++] = '0';
+    }
+    while (n > 0) {
+        *out++ = reversed[--n];
+    }
+    return out;
+}
+
+// "AAAAAA  UU UU ...        text": the address, the units left in a field
+// of 16, the text.
+void writeLine(const disasm::LineView& line, bool words) {
+    constexpr int kUnitsField = 16;
+    char buffer[64 + disasm::kMaxLength * 5 + disasm::kTextSize];
+    char* out = putHex(buffer, line.address, 6);
+    *out++ = ' ';
+    *out++ = ' ';
+    char* const units = out;
+    for (std::size_t i = 0; i < line.count; ++i) {
+        out = putHex(out, line.units[i], words ? 4 : 2);
+        *out++ = ' ';
+    }
+    while (out - units < kUnitsField) {
+        *out++ = ' ';
+    }
+    *out++ = ' ';
+    const char* text = line.incomplete ? kIncompleteText : line.text;
+    const std::size_t length = strnlen(text, disasm::kTextSize);
+    std::memcpy(out, text, length);
+    out += length;
+    *out++ = '\n';
+    std::fwrite(buffer, 1, static_cast<std::size_t>(out - buffer), stdout);
 }
 
 }  // namespace
@@ -59,32 +103,33 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::uint32_t flags = adl ? disasm::kLongAddressMode : 0;
-    for (const disasm::ByteRun& run : runs) {
-        std::vector<disasm::Unit> image;
+    // Lines go out through one large buffer as they are made.
+    static char outBuffer[1 << 16];
+    std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+    std::vector<disasm::Unit> image;
+    for (disasm::ByteRun& run : runs) {
         if (words) {
+            image.resize((run.bytes.size() + 1) / 2);
             for (std::size_t i = 0; i < run.bytes.size(); i += 2) {
                 const unsigned high = i + 1 < run.bytes.size() ? run.bytes[i + 1] : 0;
-                image.push_back(static_cast<disasm::Unit>(run.bytes[i] | high << 8));
+                image[i / 2] = static_cast<disasm::Unit>(run.bytes[i] | high << 8);
             }
         } else {
             image.assign(run.bytes.begin(), run.bytes.end());
         }
+        std::vector<std::uint8_t>().swap(run.bytes);
         const std::uint32_t start = words ? run.address / 2 : run.address;
-        std::size_t listed = 0;
-        for (const disasm::ListedLine& line : module->listImage(flags, start, image)) {
-            std::string units;
-            for (disasm::Unit u : line.units) {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, words ? "%04X " : "%02X ", u);
-                units += hex;
-            }
-            std::printf("%06X  %-16s %s\n", line.address, units.c_str(),
-                        line.incomplete ? kIncompleteText : line.text.c_str());
-            listed += line.units.size();
-        }
+        const std::size_t listed =
+            module->streamImage(flags, start, image.data(), image.size(), [&](const disasm::LineView& line) {
+                writeLine(line, words);
+            });
         if (listed < image.size()) {
             std::printf("%06zX  (%zu units that do not decode)\n", start + listed, image.size() - listed);
         }
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "qdislist: cannot write the listing\n");
+        return 1;
     }
     return 0;
 }

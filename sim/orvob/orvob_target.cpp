@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "sim/common/run_loop.h"
 
 namespace orvob {
 
@@ -23,8 +22,29 @@ const sim::SimProfile& OrvoBTarget::Profile() {
   return kProfile;
 }
 
+// Stretches of instructions with the stop request read between them; within one, each
+// instruction is followed by the breakpoint test only, the plug-ins ticked when one needs it.
 sim::RunStop OrvoBTarget::Run(sim::BreakpointList& breakpoints, const std::atomic<bool>& stopRequest) {
-  return sim::RunUntilStop(*this, breakpoints, stopRequest);
+  constexpr int kStretch = 256;
+  auto after = [this](uint32_t totalCycles) { host_.AfterInstruction(totalCycles); };
+  sim::RunStop why = sim::RunStop::Request;
+  for (bool running = true; running;) {
+    if (stopRequest.load(std::memory_order_relaxed)) break;
+    for (int n = 0; n < kStretch; ++n) {
+      if (cpu_.StepThen(after).kind == StepKind::kUndecodable) {
+        why = sim::RunStop::Undecodable;
+        running = false;
+        break;
+      }
+      if (breakpoints.Hit(cpu_.GetPC())) {
+        why = sim::RunStop::Breakpoint;
+        running = false;
+        break;
+      }
+    }
+  }
+  host_.Settle(cpu_.TotalCycles());
+  return why;
 }
 
 bool OrvoBTarget::ReadMemoryByte(int space, uint32_t address, uint8_t& out) {

@@ -22,10 +22,13 @@ class OrvoBTarget final : public sim::SimTarget, private IoHost, private Periphe
   int LoadPeripherals(const std::string& folder) { return host_.LoadPeripherals(folder); }
 
   sim::RunStop Run(sim::BreakpointList& breakpoints, const std::atomic<bool>& stopRequest) override;
-  // The plug-ins are ticked directly, not through the processor's IoHost call (same order).
+  // The plug-ins are ticked directly, not through the processor's IoHost call (same order);
+  // a single step leaves no tick owed.
   bool Step() override {
-    return cpu_.StepThen([this](uint32_t totalCycles) { host_.TickPeripherals(totalCycles, 0); }).kind !=
-           StepKind::kUndecodable;
+    return cpu_.StepThen([this](uint32_t totalCycles) {
+             host_.AfterInstruction(totalCycles);
+             host_.Settle(totalCycles);
+           }).kind != StepKind::kUndecodable;
   }
   uint32_t ProgramCounter() override { return cpu_.GetPC(); }
   void SetProgramCounter(uint32_t pc) override { cpu_.SetPC(static_cast<uint16_t>(pc)); }
@@ -50,12 +53,16 @@ class OrvoBTarget final : public sim::SimTarget, private IoHost, private Periphe
   // The processor's host: internal ports no built-in register holds, and the tick.
   bool ReadInternal(uint32_t port, uint8_t& value) override { return host_.ReadPort(static_cast<uint16_t>(port), value); }
   bool WriteInternal(uint32_t port, uint8_t value) override { return host_.WritePort(static_cast<uint16_t>(port), value); }
-  void InstructionDone(uint32_t totalCycles) override { host_.TickPeripherals(totalCycles, 0); }
+  void InstructionDone(uint32_t totalCycles) override {
+    host_.AfterInstruction(totalCycles);
+    host_.Settle(totalCycles);
+  }
   // What the plug-ins reach through their host.
   void WriteMemory(uint32_t address, uint8_t value) override;
   uint8_t ReadMemory(uint32_t address) override;
   void RequestInterrupt(uint32_t bits) override { cpu_.RequestInterrupt(bits); }
   void ResetProcessor() override { cpu_.ResetRegisters(); }
+  uint32_t CycleTotal() override { return cpu_.TotalCycles(); }
 
   Cpu cpu_;
   PeripheralHost host_;

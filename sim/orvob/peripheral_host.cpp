@@ -74,6 +74,7 @@ struct PeripheralHost::HostObject {
 
 PeripheralHost::~PeripheralHost() {
   for (int i = 0; i < slotCount_; ++i) {
+    if (slots_[i].schedule != nullptr) slots_[i].schedule->vtbl->Release(slots_[i].schedule);
     if (slots_[i].peripheral != nullptr) slots_[i].peripheral->vtbl->Release(slots_[i].peripheral);
   }
   // The plug-ins keep their host reference for their whole life, so the count never returns to 0.
@@ -130,8 +131,30 @@ int PeripheralHost::InitPeripheral(IPeripheral* factory, PeripheralSlot& slot) {
   slot.peripheral = static_cast<IPeripheral*>(answer);
   // A failed Init leaves the status word unset, so the plug-in is never ticked.
   slot.peripheral->vtbl->Init(slot.peripheral, &object_->iface);
+  void* schedule = nullptr;
+  if (slot.peripheral->vtbl->QueryInterface(slot.peripheral, &PERIPHERAL_IID_SCHEDULE, &schedule) >= 0)
+    slot.schedule = static_cast<IPeripheralSchedule*>(schedule);
   factory->vtbl->Release(factory);
+  Reschedule(bus_.CycleTotal());
   return 0;
+}
+
+void PeripheralHost::Reschedule(uint32_t totalCycles) {
+  // With nothing ticked the wait is long; it is only checked against the cycles run, so a long
+  // wait costs one comparison an instruction.
+  constexpr uint32_t kNothingDue = 1u << 30;
+  lastTick_ = totalCycles;
+  wait_ = kNothingDue;
+  for (int i = 0; i < slotCount_; ++i) {
+    const PeripheralSlot& slot = slots_[i];
+    if (slot.statusWord != PERIPHERAL_STATUS_TICKED) continue;
+    if (slot.schedule == nullptr) {
+      wait_ = 0;
+      return;
+    }
+    const uint32_t wait = slot.schedule->vtbl->CyclesToNextTick(slot.schedule, totalCycles);
+    if (wait < wait_) wait_ = wait;
+  }
 }
 
 int PeripheralHost::FindPeripheralPort(uint16_t port) const {
@@ -144,15 +167,25 @@ int PeripheralHost::FindPeripheralPort(uint16_t port) const {
 bool PeripheralHost::ReadPort(uint16_t port, uint8_t& value) {
   const int index = FindPeripheralPort(port);
   if (index < 0 || slots_[index].peripheral == nullptr) return false;
+  // The plug-in first catches up; what the access changes may move its next tick.
+  const uint32_t total = bus_.CycleTotal();
+  Settle(total);
   IPeripheral* p = slots_[index].peripheral;
-  return p->vtbl->Access(p, PERIPHERAL_ACCESS_READ, port, &value) >= 0;
+  const bool answered = p->vtbl->Access(p, PERIPHERAL_ACCESS_READ, port, &value) >= 0;
+  Reschedule(total);
+  return answered;
 }
 
 bool PeripheralHost::WritePort(uint16_t port, uint8_t value) {
   const int index = FindPeripheralPort(port);
   if (index < 0 || slots_[index].peripheral == nullptr) return false;
+  // The plug-in first catches up; what the access changes may move its next tick.
+  const uint32_t total = bus_.CycleTotal();
+  Settle(total);
   IPeripheral* p = slots_[index].peripheral;
-  return p->vtbl->Access(p, PERIPHERAL_ACCESS_WRITE, port, &value) >= 0;
+  const bool answered = p->vtbl->Access(p, PERIPHERAL_ACCESS_WRITE, port, &value) >= 0;
+  Reschedule(total);
+  return answered;
 }
 
 }  // namespace orvob

@@ -10,6 +10,7 @@
 
 #include "platform/dynlib.h"
 #include "sim/plugins/peripheral.h"
+#include "sim/plugins/schedule.h"
 
 namespace orvob {
 
@@ -23,6 +24,8 @@ class PeripheralBus {
   // ORs the bits into the pending internal interrupt requests.
   virtual void RequestInterrupt(uint32_t bits) = 0;
   virtual void ResetProcessor() = 0;
+  // The processor's cycle total: what a plug-in owed a tick is ticked with.
+  virtual uint32_t CycleTotal() { return 0; }
 };
 
 inline constexpr int kMaxPeripheralSlots = 20;
@@ -37,6 +40,7 @@ struct PeripheralSlot {
   PeripheralPort* ports = nullptr;  // owned by the plug-in
   uint16_t statusWord = 0;         // the plug-in is ticked while it is 1
   IPeripheral* peripheral = nullptr;
+  IPeripheralSchedule* schedule = nullptr;  // when the plug-in answers it
   platform::LibraryHandle module = nullptr;
 };
 
@@ -62,6 +66,21 @@ class PeripheralHost {
       }
     }
   }
+  // After an executed instruction: ticks the plug-ins when one of them needs its tick now (a
+  // plug-in that does not say when is ticked every time), else notes the tick owed. What the
+  // plug-ins see is the same as ticking them after every instruction.
+  void AfterInstruction(uint32_t totalCycles) {
+    if (totalCycles - lastTick_ >= wait_) {
+      TickNow(totalCycles);
+    } else {
+      owed_ = true;
+    }
+  }
+  // Gives the plug-ins the tick owed for the last instruction, if any: before anything else
+  // reaches them, and when a run ends.
+  void Settle(uint32_t totalCycles) {
+    if (owed_) TickNow(totalCycles);
+  }
   // The slot whose port table holds the port (the first in loading order), or -1.
   int FindPeripheralPort(uint16_t port) const;
   // An internal port through its plug-in: false when no plug-in holds the port or it refuses.
@@ -78,6 +97,13 @@ class PeripheralHost {
   struct HostObject;
   friend struct HostObject;
   static void ReportTickError(const PeripheralSlot& slot);
+  void TickNow(uint32_t totalCycles) {
+    TickPeripherals(totalCycles, 0);
+    owed_ = false;
+    Reschedule(totalCycles);
+  }
+  // The cycles after `totalCycles` within which the next tick must come.
+  void Reschedule(uint32_t totalCycles);
   IPeripheral* LoadPeripheralLibrary(PeripheralSlot& slot, const std::string& path);
   int InitPeripheral(IPeripheral* factory, PeripheralSlot& slot);
 
@@ -86,6 +112,9 @@ class PeripheralHost {
   PeripheralSlot slots_[kMaxPeripheralSlots];
   int slotCount_ = 0;
   int current_ = 0;
+  uint32_t lastTick_ = 0;  // the cycle total of the last tick (or schedule)
+  uint32_t wait_ = 0;      // cycles after it when the next tick is due; 0: every instruction
+  bool owed_ = false;      // instructions ran since the last tick
 };
 
 }  // namespace orvob

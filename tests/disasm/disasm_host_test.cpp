@@ -80,6 +80,49 @@ TEST(DisasmHostTest, ReadsIntelHexIntoRuns) {
     EXPECT_EQ(runs[1].bytes, (std::vector<std::uint8_t>{0xC9}));
 }
 
+// A record's text from its type, address and data, with its checksum.
+std::string hexRecord(unsigned type, unsigned address, const std::vector<std::uint8_t>& data) {
+    std::vector<unsigned> bytes = {static_cast<unsigned>(data.size()), address >> 8 & 0xFF, address & 0xFF, type};
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    unsigned sum = 0;
+    std::string text = ":";
+    char hex[3];
+    for (unsigned b : bytes) {
+        std::snprintf(hex, sizeof hex, "%02X", b);
+        text += hex;
+        sum += b;
+    }
+    std::snprintf(hex, sizeof hex, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
+    return text + hex + "\n";
+}
+
+// Records in any order: a later record over an earlier one's bytes wins,
+// ranges that touch or overlap become one run, and a record running past
+// the top of the 32-bit space goes on at 0.
+TEST(DisasmHostTest, LaysOutRecordsInAnyOrder) {
+    ScratchFolder folder("disasmhex");
+    std::ofstream("order.hex") << hexRecord(0, 0x20, {1, 2, 3, 4})         // 20..23
+                               << hexRecord(0, 0x10, {5, 6})               // 10..11, before it
+                               << hexRecord(0, 0x22, {7, 8, 9})            // over 22..23, on to 24
+                               << hexRecord(0, 0x1E, {10, 11})             // touches 20 from below
+                               << hexRecord(0, 0x21, {12})                 // over the middle
+                               << hexRecord(4, 0, {0xFF, 0xFF})            // base FFFF0000
+                               << hexRecord(0, 0xFFFE, {13, 14, 15, 16})   // wraps to 0..1
+                               << ":00000001FF\n";
+    std::vector<disasm::ByteRun> runs;
+    std::string error;
+    ASSERT_TRUE(disasm::readIntelHex("order.hex", &runs, &error)) << error;
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[0].address, 0u);
+    EXPECT_EQ(runs[0].bytes, (std::vector<std::uint8_t>{15, 16}));
+    EXPECT_EQ(runs[1].address, 0x10u);
+    EXPECT_EQ(runs[1].bytes, (std::vector<std::uint8_t>{5, 6}));
+    EXPECT_EQ(runs[2].address, 0x1Eu);
+    EXPECT_EQ(runs[2].bytes, (std::vector<std::uint8_t>{10, 11, 1, 12, 7, 8, 9}));
+    EXPECT_EQ(runs[3].address, 0xFFFFFFFEu);
+    EXPECT_EQ(runs[3].bytes, (std::vector<std::uint8_t>{13, 14}));
+}
+
 TEST(DisasmHostTest, RejectsMalformedHexWithTheLine) {
     ScratchFolder folder("disasmhex");
     const char* bad[] = {":0300000031450088\n",  // checksum

@@ -2,11 +2,13 @@
 // processor's cycle count through a fixed prescale, each with a reload
 // register, an end-of-count flag and an interrupt request.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <new>
 
 #include "sim/plugins/peripheral.h"
 #include "sim/plugins/plugin_object.h"
+#include "sim/plugins/schedule.h"
 
 namespace {
 
@@ -41,6 +43,7 @@ constexpr TimerLayout kTimers[2] = {
 
 struct TimerPeripheral {
     IPeripheral iface;
+    IPeripheralSchedule schedule;  // the second interface: when the next tick matters
     PeripheralPort* table = nullptr;
     uint32_t start[2] = {0, 0};
     uint8_t running[2] = {0, 0};
@@ -52,9 +55,16 @@ struct TimerPeripheral {
 
     uint8_t& control() { return table[kControlRow].value; }
     void step(int t, uint32_t now);
+    uint32_t cyclesToNextTick(int t, uint32_t now);
 };
 
 TimerPeripheral* self(IPeripheral* p) { return reinterpret_cast<TimerPeripheral*>(p); }
+TimerPeripheral* self(IPeripheralSchedule* s) {
+    return reinterpret_cast<TimerPeripheral*>(reinterpret_cast<char*>(s) - offsetof(TimerPeripheral, schedule));
+}
+
+// The longest a counting timer is left without a tick.
+constexpr uint32_t kLongestWait = 1u << 24;
 
 void TimerPeripheral::step(int t, uint32_t now) {
     const TimerLayout& L = kTimers[t];
@@ -88,8 +98,46 @@ void TimerPeripheral::step(int t, uint32_t now) {
     }
 }
 
+// Between two ticks a counting timer only loses whole periods, so one late
+// tick leaves it as the ticks in between would have, until the tick at which
+// its count runs out: that one must come on time. A timer that was just
+// enabled starts counting at its next tick, so that one comes at once; a
+// disabled timer is only stopped again by any later tick.
+uint32_t TimerPeripheral::cyclesToNextTick(int t, uint32_t now) {
+    const TimerLayout& L = kTimers[t];
+    if ((control() & L.enableBit) == 0) {
+        return kLongestWait;
+    }
+    if (running[t] == 0) {
+        return 0;
+    }
+    const uint64_t count = table[L.dataLow].value + 256u * table[L.dataLow + 1].value;
+    const uint64_t due = count * kPrescale - (now - start[t]);
+    if (count == 0 || due == 0 || (now - start[t]) >= count * kPrescale) {
+        return 0;
+    }
+    return due < kLongestWait ? static_cast<uint32_t>(due) : kLongestWait;
+}
+
 int32_t QueryInterface(IPeripheral* p, const PeripheralGuid* iid, void** out) {
-    return plugins::queryInterface(self(p), PERIPHERAL_IID_PERIPHERAL, iid, out);
+    TimerPeripheral* t = self(p);
+    if (iid != nullptr && PeripheralGuidEqual(iid, &PERIPHERAL_IID_SCHEDULE)) {
+        *out = &t->schedule;
+        plugins::addRef(t);
+        return 0;
+    }
+    return plugins::queryInterface(t, PERIPHERAL_IID_PERIPHERAL, iid, out);
+}
+
+int32_t ScheduleQueryInterface(IPeripheralSchedule* s, const PeripheralGuid* iid, void** out) {
+    return QueryInterface(&self(s)->iface, iid, out);
+}
+uint32_t ScheduleAddRef(IPeripheralSchedule* s) { return plugins::addRef(self(s)); }
+uint32_t ScheduleRelease(IPeripheralSchedule* s) { return plugins::release(self(s)); }
+uint32_t CyclesToNextTick(IPeripheralSchedule* s, uint32_t now) {
+    TimerPeripheral* t = self(s);
+    const uint32_t first = t->cyclesToNextTick(0, now), second = t->cyclesToNextTick(1, now);
+    return first < second ? first : second;
 }
 uint32_t AddRef(IPeripheral* p) { return plugins::addRef(self(p)); }
 uint32_t Release(IPeripheral* p) { return plugins::release(self(p)); }
@@ -135,6 +183,8 @@ int32_t Access(IPeripheral* p, uint8_t kind, uint16_t port, uint8_t* byte) {
 }
 
 constexpr IPeripheralVtbl kVtbl = {QueryInterface, AddRef, Release, Init, Tick, Access};
+constexpr IPeripheralScheduleVtbl kScheduleVtbl = {ScheduleQueryInterface, ScheduleAddRef, ScheduleRelease,
+                                                   CyclesToNextTick};
 
 }  // namespace
 
@@ -143,6 +193,7 @@ extern "C" __attribute__((visibility("default"))) IPeripheral* CreateInstance(vo
     if (t == nullptr) {
         return nullptr;
     }
+    t->schedule.vtbl = &kScheduleVtbl;
     for (int i = 0; i < kRowCount; ++i) {
         t->table[i] = PeripheralPort{kInitialTable[i].port, kInitialTable[i].value, 0};
     }
