@@ -210,11 +210,11 @@ OptionList NrLinker::BuildOptionList(const TARGETINFO& target) {
 
 void NrLinker::ParseOptionString(const std::string& item, NrProject& project) {
     // The r items set the target's address spaces, which the project owns.
-    ParseItem(item, const_cast<TARGETINFO&>(project.GetTarget()));
+    ParseItem(item, project.GetTarget());
 }
 
 void NrLinker::ParseOption(int* success, int* done, const char* token, NrProject& project) {
-    ParseOption(success, done, token, const_cast<TARGETINFO&>(project.GetTarget()));
+    ParseOption(success, done, token, project.GetTarget());
 }
 
 bool NrLinker::ParseItem(const std::string& item, TARGETINFO& target) {

@@ -144,6 +144,8 @@ public:
     uint32_t GetRomEnd() const;
     std::string GetLoadFileExtension();
     const TARGETINFO& GetTarget() const { return m_target; }
+    // The linker's option items set the target's address spaces.
+    TARGETINFO& GetTarget() { return m_target; }
 
     // ---- names and paths ----
     void SetProjectFile(const std::string& path);
