@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     std::cout << "failed" << std::endl;
     return kExitFailed;
   }
-  nwbdebug::Script script(comm);
+  nwbdebug::Script script(comm, *family);
   std::string line;
   while (!script.Quit() && std::getline(std::cin, line)) {
     if (line.empty()) continue;

@@ -5,6 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "common/scratch_folder.h"
 #include "common/sim_runner.h"
 
@@ -125,6 +129,67 @@ TEST_F(NwbdebugTest, TheAssembledSampleRunsToItsRoutineAndItsEnd) {
   EXPECT_TRUE(out[stop + 6] == '0' || out[stop + 6] == '1') << out;
   out[stop + 6] = 'X';
   EXPECT_EQ(out, "ok 1792 41\nok\nok\nok\nbreak 33\nok\nstop 34\nok\nok\nrunning\nok\nstop 3X\nok AA 7E\nbye\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A module with debug information for two globals: an int and a char.
+constexpr const char* kWatchModule =
+    "\t.file\t\"watch.c\"\n"
+    "\t.data\n"
+    "\t.sym\t_g, _g, 4, 2, 16\n"
+    "\t.global _g\n"
+    "_g:\t.word 1234h\n"
+    "\t.sym\t_c, _c, 2, 2, 8\n"
+    "\t.global _c\n"
+    "_c:\t.byte 41h\n";
+
+// The 1-based number of the first line of the text holding `what` after a line holding `after`.
+int LineAfter(const std::string& text, const std::string& after, const std::string& what) {
+  std::istringstream in(text);
+  std::string line;
+  bool seen = false;
+  for (int n = 1; std::getline(in, line); ++n) {
+    if (!seen) seen = line.find(after) != std::string::npos;
+    else if (line.find(what) != std::string::npos) return n;
+  }
+  return 0;
+}
+
+TEST_F(NwbdebugTest, AnAbsoluteFileWithDebugInformationAnswersLinesAddressesAndWatches) {
+  std::ifstream sample(SAMPLES_DIR "/counter.s");
+  std::stringstream source;
+  source << sample.rdbuf();
+  simtest::WriteFile("counter.s", source.str());
+  simtest::WriteFile("watch.s", kWatchModule);
+  for (const char* module : {"counter.s", "watch.s"}) {
+    const simtest::SimRun assembled = simtest::RunProgram(QASM_PATH, {"-pOrvoN", "-g", "-o", module});
+    ASSERT_EQ(assembled.exitCode, 0) << assembled.out << assembled.err;
+  }
+  const simtest::SimRun linked = simtest::RunProgram(QLINK_PATH, {"-g", "-o", "prog", "counter.o", "watch.o"});
+  ASSERT_EQ(linked.exitCode, 0) << linked.out << linked.err;
+
+  // accumulate's first instruction (its push) is at 33h.
+  const std::string line = std::to_string(LineAfter(source.str(), "accumulate:", "push"));
+  const std::string file = (std::filesystem::current_path() / "counter.s").string();
+  const std::string script =
+      "load prog.ld\naddress counter.s " + line + "\nline 33\nline FFFFFF\naddress counter.s 9999\n"
+      "address nosuch.s 10\nsend 5 33\nsend 64 0\nsend 55\nwait 5000\nline 33\n"
+      "watch g\nwatch c\nwatch nosuch\nwatch g[\nwatch g+\n"
+      "line\nline zz\naddress counter.s\naddress counter.s 0\nwatch\nload nosuch.ld\nquit\n";
+  const simtest::SimRun run = Drive({"OrvoN", "OrvoNSim", std::to_string(FreePort()), "localhost"}, script);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  // The download: the sample's bytes (check sum 1792h, 41h bytes, as from its hex file) and the
+  // module's three (34h, 12h, 41h).
+  EXPECT_EQ(run.out,
+            "ok 1819 44\n33\n" + file + " " + line + "\nnone\nnone\nnone\nok\nok\nok\nbreak 33\n" + file + " " +
+                line + "\n"
+                "g = 4660 \nc = 65 \n Unknown variable in the expression \n Not an array variable \n"
+                " Expression Error \n"
+                "usage: line <address>\nusage: numbers are hexadecimal\nusage: address <file> <line>\n"
+                "usage: address <file> <line>\nusage: watch <expression>\nfailed\nbye\n");
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ide/debug/connection/command_codes.h"
+#include "ide/debug/processor_debuggers.h"
+#include "ide/debug/watch_engine.h"
 
 namespace nwbdebug {
 
@@ -63,6 +65,14 @@ bool IsHexFile(const std::string& path) {
          strcasecmp(ext.c_str(), ".pgm") == 0;
 }
 
+// A whole hexadecimal number, or false.
+bool ParseHex(const std::string& text, unsigned long& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  value = std::strtoul(text.c_str(), &end, 16);
+  return *end == '\0';
+}
+
 }  // namespace
 
 const FamilyRow* FindFamily(const std::string& name) {
@@ -71,6 +81,12 @@ const FamilyRow* FindFamily(const std::string& name) {
   }
   return nullptr;
 }
+
+Script::Script(targetconn::NrPandexComm& comm, const FamilyRow& family)
+    : comm_(comm),
+      host_(comm, {static_cast<uint16_t>(family.acceptedId)}),
+      target_(nwb::CreateNorvaneDebugger(family.processorCode, host_,
+                                         std::make_unique<targetconn::DebugCommAdapter>(comm))) {}
 
 std::string Script::Handle(const std::string& line) {
   std::istringstream in(line);
@@ -102,6 +118,22 @@ std::string Script::Handle(const std::string& line) {
     std::getline(in >> std::ws, path);
     if (path.empty()) return "usage: load <path>";
     return Load(path);
+  }
+  if (word == "line") {
+    std::string address, extra;
+    if (!(in >> address) || (in >> extra)) return "usage: line <address>";
+    return Line(address);
+  }
+  if (word == "address") {
+    std::string file, number, extra;
+    if (!(in >> file >> number) || (in >> extra)) return "usage: address <file> <line>";
+    return Address(file, number);
+  }
+  if (word == "watch") {
+    std::string expression;
+    std::getline(in >> std::ws, expression);
+    if (expression.empty()) return "usage: watch <expression>";
+    return Watch(expression);
   }
   return "unknown: " + word;
 }
@@ -170,17 +202,45 @@ std::string Script::Wait(int ms) {
 }
 
 std::string Script::Load(const std::string& path) {
-  // Program files in hex form go to the connection by name; object files with debug
-  // information need the debug target's reader.
-  if (!IsHexFile(path)) return "failed";
+  // Program files in hex form go to the connection by name; absolute files through the debug
+  // target, which reads their debug information and hands the connection its download chain.
   comm_.SetTaskStatus(0);
   comm_.SetProgressSize(0);
   comm_.SetProgressStatus(0);
-  comm_.SetApplicationName(path);
-  if (comm_.SendCommand(code::kDownloadHex) == 0) return "failed";
+  if (IsHexFile(path)) {
+    comm_.SetApplicationName(path);
+    if (comm_.SendCommand(code::kDownloadHex) == 0) return "failed";
+  } else if (!target_ || !target_->Load(path)) {
+    return "failed";
+  }
   while (comm_.IsBusy()) std::this_thread::sleep_for(kPollEvery);
   if (comm_.GetCommStatus() == 0) return "failed";
   return "ok " + Hex(comm_.GetChecksum()) + " " + Hex(comm_.GetByteCount());
+}
+
+std::string Script::Line(const std::string& text) {
+  unsigned long address = 0;
+  if (!ParseHex(text, address)) return "usage: numbers are hexadecimal";
+  std::string file;
+  int line = 0;
+  if (!target_ || !target_->LineFromAddress(static_cast<uint32_t>(address), file, line)) return "none";
+  return file + " " + std::to_string(line);
+}
+
+std::string Script::Address(const std::string& file, const std::string& text) {
+  char* end = nullptr;
+  const long line = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || line <= 0) return "usage: address <file> <line>";
+  uint32_t address = 0;
+  if (!target_ || !target_->AddressFromLine(file, static_cast<int>(line), address)) return "none";
+  return Hex(address);
+}
+
+std::string Script::Watch(const std::string& expression) {
+  if (!target_) return "none";
+  const std::unique_ptr<nwb::ExprValue> value = target_->EvaluateExpression(expression);
+  if (!value) return "none";
+  return nwb::FormatValue(*value, "");
 }
 
 }  // namespace nwbdebug

@@ -2,14 +2,23 @@
 //   send <code> [n ...]   a numbered command with the numbers it needs, then "ok" and what the
 //                         getters hold, or "failed"
 //   wait <ms>             "break <pc>" or "stop <pc>" when the target stopped, else "running"
-//   load <path>           a download, waited for: "ok <checksum> <byte count>" or "failed"
+//   load <path>           a download, waited for: "ok <checksum> <byte count>" or "failed"; a hex
+//                         file goes to the connection, any other (an absolute file) through the
+//                         debug target, which keeps its debug information
+//   line <address>        "<file> <line>" of the address, or "none"
+//   address <file> <line> the address of the source line, or "none"
+//   watch <expression>    the expression's value as the watch window shows it
 //   quit                  ends the script
 // Codes and times are decimal, every other number hexadecimal.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "ide/debug/connection/debug_comm_adapter.h"
 #include "ide/debug/connection/sim_comm.h"
+#include "ide/debug/norvane_debugger.h"
 
 namespace nwbdebug {
 
@@ -25,7 +34,7 @@ const FamilyRow* FindFamily(const std::string& name);
 
 class Script {
  public:
-  explicit Script(targetconn::NrPandexComm& comm) : comm_(comm) {}
+  Script(targetconn::NrPandexComm& comm, const FamilyRow& family);
   // The answer to one line; Quit() turns true at "quit".
   std::string Handle(const std::string& line);
   bool Quit() const { return quit_; }
@@ -34,8 +43,13 @@ class Script {
   std::string Send(int code, const std::vector<unsigned long>& numbers);
   std::string Wait(int ms);
   std::string Load(const std::string& path);
+  std::string Line(const std::string& address);
+  std::string Address(const std::string& file, const std::string& line);
+  std::string Watch(const std::string& expression);
 
   targetconn::NrPandexComm& comm_;
+  targetconn::ConnectionDebugHost host_;
+  std::unique_ptr<nwb::NrNorvaneDebugger> target_;
   bool quit_ = false;
 };
 
