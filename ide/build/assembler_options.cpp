@@ -14,12 +14,8 @@ int threeState(int value, int dependsOn) { return value ? (dependsOn ? 1 : 2) : 
 
 }  // namespace
 
-NrAssembler::NrAssembler(const BuildContext& context) : m_context(context) {
-    m_settings.debugInfo = 1;
-    m_settings.transformJumps = 1;
-    m_settings.listingFile = 1;
-    m_settings.quiet = 1;
-}
+// A new driver starts from the debug defaults.
+NrAssembler::NrAssembler(const BuildContext& context) : m_context(context) { NrAssembler::SetDebugDefaults(); }
 
 void NrAssembler::SetDefaults() { m_settings = AssemblerSwitches{}; }
 

@@ -46,3 +46,16 @@ inline int callTool(toolhost::ToolLibrary& library, const char* program, std::ve
     const toolhost::CallResult r = library.call(args, record, run);
     return r.status == toolhost::CallStatus::Returned ? r.code : -1;
 }
+
+// The assembler's tool library as a test host holds it: opened by the test,
+// called with "qasm32" as element 0, every text of the last call kept.
+struct Qasm32Calls {
+    int call(std::vector<std::string> args) {
+        DllEntryArgs rec{};
+        run_.clear();
+        return callTool(library_, "qasm32", std::move(args), rec, &run_);
+    }
+    const std::string& texts() const { return run_.text; }
+    toolhost::ToolLibrary library_;
+    CollectingRun run_;
+};

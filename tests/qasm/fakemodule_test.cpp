@@ -47,7 +47,7 @@ std::vector<std::uint16_t> wordsOf(const ObjSection& s) {
 }
 
 // A host that loads qasm32.so and runs it through its entry.
-class ToolLibrary : public AsmRunTest {
+class ToolLibrary : public AsmRunTest, protected Qasm32Calls {
 protected:
     void SetUp() override {
         AsmRunTest::SetUp();
@@ -57,14 +57,6 @@ protected:
         library_.close();
         AsmRunTest::TearDown();
     }
-    int call(std::vector<std::string> args) {
-        DllEntryArgs rec{};
-        run_.clear();
-        return callTool(library_, "qasm32", std::move(args), rec, &run_);
-    }
-    const std::string& texts() const { return run_.text; }
-    toolhost::ToolLibrary library_;
-    CollectingRun run_;
 };
 
 TEST_F(ToolLibrary, ModuleLibraryIsLoadedAndCalledWithItsRequests) {

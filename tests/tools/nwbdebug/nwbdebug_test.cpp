@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/free_port.h"
 #include "common/scratch_folder.h"
 #include "common/sim_runner.h"
 
@@ -16,17 +17,7 @@ namespace {
 
 using simtest::HexRecord;
 
-uint16_t FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  close(fd);
-  return ntohs(address.sin_port);
-}
+using simtest::FreePort;
 
 simtest::SimRun Drive(const std::vector<std::string>& args, const std::string& script) {
   return simtest::RunProgram(NWBDEBUG_PATH, args, script);

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/free_port.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/sim_comm.h"
 
@@ -51,17 +52,7 @@ inline const std::vector<Sim>& Sims() {
 
 inline std::string SimName(const testing::TestParamInfo<Sim>& info) { return info.param.name; }
 
-inline uint16_t FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  close(fd);
-  return ntohs(address.sin_port);
-}
+using simtest::FreePort;
 
 inline void Configure(NrPandexComm& comm, const Sim& sim, uint16_t port) {
   comm.Config().SetEmulatorType(sim.emulatorType);

@@ -13,16 +13,7 @@
 namespace orvodtest {
 namespace {
 
-class OrvoDPlugin : public OrvoDRun {
-protected:
-    int call(std::vector<std::string> args) {
-        DllEntryArgs rec{};
-        run_.clear();
-        return callTool(library_, "qasm32", std::move(args), rec, &run_);
-    }
-    const std::string& texts() const { return run_.text; }
-    toolhost::ToolLibrary library_;
-    CollectingRun run_;
+class OrvoDPlugin : public OrvoDRun, protected Qasm32Calls {
 };
 
 const char* const kProgram = "lab:\tddir ib\n\tld hl,1\n\tdjnz lab\n\tcalr lab\n\taddw.iw (ix-1)\n";

@@ -132,16 +132,7 @@ TEST_F(VelkModule, BadOperandsNeverCrashAndLeaveNoObject) {
 }
 
 // A host loads the tool library, which loads qasm32velk.so beside itself.
-class VelkPlugin : public AsmRunTest {
-protected:
-    int call(std::vector<std::string> args) {
-        DllEntryArgs rec{};
-        run_.clear();
-        return callTool(library_, "qasm32", std::move(args), rec, &run_);
-    }
-    const std::string& texts() const { return run_.text; }
-    toolhost::ToolLibrary library_;
-    CollectingRun run_;
+class VelkPlugin : public AsmRunTest, protected Qasm32Calls {
 };
 
 TEST_F(VelkPlugin, ToolLibraryAssemblesVelkThroughThePlugin) {
