@@ -29,7 +29,7 @@ function(nv_discover_test_suites target)
     "set(NV_PREFIX [==[${arg_TEST_PREFIX}]==])\n"
     "set(NV_WORKDIR [==[${arg_WORKING_DIRECTORY}]==])\n"
     "set(NV_TIMEOUT ${arg_DISCOVERY_TIMEOUT})\n"
-    "set(NV_PROPS [==[${props}]==])\n")
+    "set(NV_PROPS [===[${props}]===])\n")
   set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D NV_EXE=$<TARGET_FILE:${target}> -D NV_SETTINGS=${settings}
