@@ -35,7 +35,8 @@ std::vector<std::string> SplitTrimmed(std::string_view text, char separator) {
 std::string IncludeFolder(std::string folder) {
     std::replace(folder.begin(), folder.end(), '\\', '/');
     if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return folder;
+    // "inc /" names "inc": a blank left at the end would not survive the workspace.
+    return TrimRight(folder);
 }
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }

@@ -218,6 +218,8 @@ TEST(CompilerSwitchLists, SharedExpansions) {
         // "\" is read as "/"; one final "/" goes unless the folder is the root.
         {"/inc/ ; c:\\lib\\\\", {"-D/inc/", "-Dc:\\lib\\\\"}, {"-I/inc", "-Ic:/lib/"}, {"/inc/", ";", "c:\\lib\\\\"}},
         {" / ,-W  -Wx ", {"-D/", "-D-W", "-D-Wx"}, {"-I/", "-I-W  -Wx"}, {"/", ",-W", "-Wx"}},
+        // No blank stays at the end of a folder whose "/" went.
+        {"a /;b", {"-Da", "-D/", "-Db"}, {"-Ia", "-Ib"}, {"a", "/;b"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -262,6 +264,7 @@ TEST(CompilerOptionText, ItemsOfTheTextBecomeSwitches) {
         {"OrvoD", ',', "-D \"AB\",-g", {"-g"}},
         {"OrvoD", ',', "-D \"AB,-g", {"-g"}},
         {"OrvoD", '-', "-I \"inc, /usr/x/\" -g", {"-Iinc", "-I/usr/x", "-g"}},
+        {"DalenA", '-', "-I \"ic /,x\"", {"-Iic", "-Ix"}},
         {"OrvoD", ',', "-I \"inc, /usr/x/\",-g", {"-I\"inc", "-g"}},
         {"OrvoD", ',', "-I \"inc,-g", {"-I\"inc", "-g"}},
         {"OrvoD", ',', "-I src\\h ", {"-Isrc/h"}},
