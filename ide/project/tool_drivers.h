@@ -7,21 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "ide/project/common_compiler.h"
 #include "ide/project/records.h"
 
 namespace nwb {
 
 class NrProject;
-using OptionList = std::vector<std::string>;
-
-class NrCommonCompiler {
-public:
-    virtual ~NrCommonCompiler() = default;
-    // Splits text into "-X" switches at the separator and appends them to list.
-    virtual void ParseOptionString(const std::string& text, OptionList& list) = 0;
-    virtual void SetProjectSwitchList(OptionList* list) = 0;
-    virtual void SetSeparator(char separator) = 0;
-};
 
 class NrCommonAssembler {
 public:

@@ -73,6 +73,21 @@ public:
     }
     void SetProjectSwitchList(nwb::OptionList* list) override { switches = list; }
     void SetSeparator(char s) override { separator = s; }
+    // The rest of the driver plays no part in reading or writing a workspace.
+    void AddPropertyPages(nwb::CompilerSettingsSheet&) override {}
+    int CompileFile(const nwb::TARGETINFO&, const std::string&, const std::string&, const std::string&,
+                    const nwb::SourceOptions&, const std::vector<nwb::APPSINFO>&) override {
+        return 0;
+    }
+    void BuildSwitchList(nwb::OptionList*) override {}
+    void SetDefaults() override {}
+    void PagesToSettings() override {}
+    int SettingsToPages() override { return 1; }
+    void SetDebugDefaults() override {}
+    std::string* GetIncludeDirs() override { return &includeDirs; }
+    void SelectSettingsItem(int, int) override {}
+    void ParseSwitchList(const nwb::OptionList&) override {}
+    std::string includeDirs;
     nwb::OptionList* switches = nullptr;
     char separator = ',';
 };

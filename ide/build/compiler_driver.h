@@ -1,0 +1,189 @@
+// The C compiler drivers of the maker's tool chain: the part they share
+// (the supported-switch list, one compile through the family's compiler
+// library) and one driver per processor family with its option record, its
+// settings page and the conversions between record, switch list and
+// option text.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ide/build/build_context.h"
+#include "ide/project/common_compiler.h"
+#include "ide/project/project.h"
+#include "ide/settings/compiler_options.h"
+#include "ide/settings/compiler_pages.h"
+
+namespace nwb {
+
+// One source's own switches: additions first, removals second; either may be null.
+struct FileSwitchDeltas {
+    const OptionList* additions = nullptr;
+    const OptionList* removals = nullptr;
+};
+
+class NrNorvaneCompiler : public NrCommonCompiler {
+public:
+    explicit NrNorvaneCompiler(const BuildContext& context) : m_context(context) {}
+
+    int CompileFile(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
+                    const std::string& baseName, const SourceOptions& options,
+                    const std::vector<APPSINFO>& applications) override;
+    // Appends one compile's switches to `args`, which holds the program name.
+    virtual void GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string& source) = 0;
+    // One run; the counters are the run's (fourth, errors, warnings, third).
+    virtual int RunCompiler(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
+                            const std::string& baseName, const SourceOptions& options, int32_t* fourth,
+                            int32_t* errors, int32_t* warnings, int32_t* third,
+                            const std::vector<APPSINFO>& applications);
+
+    // Refills the supported-switch list from the "[SWITCHES]" sections of
+    // the settings file named like `settingsPath`: the tool chain's
+    // "config" copy, else the one in the program folder.
+    void ReadSwitchConfig(const std::string& libraryBase, const std::string& settingsPath);
+    const OptionList& GetSupportedSwitches() const { return m_supported; }
+    void SetSupportedSwitches(OptionList switches) { m_supported = std::move(switches); }
+    bool IsSupported(const std::string& item) const;
+
+    // The installed tool chain's folder; empty when none is installed.
+    void SetToolchainFolder(std::string folder) { m_toolchainFolder = std::move(folder); }
+    const std::string& GetToolchainFolder() const { return m_toolchainFolder; }
+
+    // Where a run takes its compiler from: the library's folder and file,
+    // the program name of the vector and the include option (maybe empty).
+    struct CompilerLocation {
+        std::string folder;
+        std::string library;
+        std::string program;
+        std::string includeOption;
+    };
+    CompilerLocation LocateCompiler(const std::string& compilerLibrary) const;
+
+protected:
+    const BuildContext& m_context;
+    OptionList m_supported;
+    std::string m_toolchainFolder;
+};
+
+// The sheet binding every family shares: the record, the page, and the
+// moves between the page, the record and the sheet's lists.
+template <class Record>
+class NrNorvaneCompilerWithRecord : public NrNorvaneCompiler {
+public:
+    explicit NrNorvaneCompilerWithRecord(const BuildContext& context) : NrNorvaneCompiler(context) {}
+
+    void AddPropertyPages(CompilerSettingsSheet& sheet) override { sheet.AddPage(*m_page); }
+    void PagesToSettings() override;
+    int SettingsToPages() override;
+    void SelectSettingsItem(int position, int projectFlag) override;
+    std::string* GetIncludeDirs() override { return &m_options.includeDirs; }
+    void SetIncludeDirs(std::string text) override { m_options.includeDirs = std::move(text); }
+
+    Record& GetOptions() { return m_options; }
+    const Record& GetOptions() const { return m_options; }
+    CompilerPageState<Record>& GetPageState() { return m_pageState; }
+    // The page the driver talks to; its own page state until another is set.
+    void UsePage(CompilerPage<Record>& page) { m_page = &page; }
+    CompilerPage<Record>& GetPage() { return *m_page; }
+    int GetSheetSelection() const { return m_sheetSelection; }
+
+protected:
+    Record m_options{};
+    CompilerPageState<Record> m_pageState;
+    CompilerPage<Record>* m_page = &m_pageState;
+};
+
+extern template class NrNorvaneCompilerWithRecord<OrvoDCompilerOptions>;
+extern template class NrNorvaneCompilerWithRecord<OrvoBCompilerOptions>;
+extern template class NrNorvaneCompilerWithRecord<OrvoNCompilerOptions>;
+extern template class NrNorvaneCompilerWithRecord<DalenACompilerOptions>;
+extern template class NrNorvaneCompilerWithRecord<VelkCompilerOptions>;
+
+class NrNorvaneCompilerOrvoD : public NrNorvaneCompilerWithRecord<OrvoDCompilerOptions> {
+public:
+    explicit NrNorvaneCompilerOrvoD(const BuildContext& context);
+    void BuildSwitchList(OptionList* list) override;
+    void SetDefaults() override;
+    void SetDebugDefaults() override;
+    void SetPresetOptions() override;
+    void ParseOptionString(const std::string& text, OptionList& list) override;
+    void ParseSwitchList(const OptionList& switches) override;
+    void GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string& source) override;
+    void CopyOptions(const NrNorvaneCompilerOrvoD& other) { m_options = other.m_options; }
+    bool OptionsEqual(const NrNorvaneCompilerOrvoD& other) const { return m_options == other.m_options; }
+    bool OptionsDiffer(const NrNorvaneCompilerOrvoD& other) const { return !OptionsEqual(other); }
+};
+
+// Velk (variant 0) and VelkPlus (variant 1).
+class NrNorvaneCompilerVelk : public NrNorvaneCompilerWithRecord<VelkCompilerOptions> {
+public:
+    static constexpr int kVelk = 0;
+    static constexpr int kVelkPlus = 1;
+
+    NrNorvaneCompilerVelk(const BuildContext& context, int variant);
+    void BuildSwitchList(OptionList* list) override;
+    void SetDefaults() override;
+    void SetDebugDefaults() override;
+    void GetExtraOptions(std::string& text) override { text = m_options.memoryModel; }
+    void ParseOptionString(const std::string& text, OptionList& list) override;
+    void ParseSwitchList(const OptionList& switches) override;
+    void GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string& source) override;
+    void CopyOptions(const NrNorvaneCompilerVelk& other) { m_options = other.m_options; }
+    bool OptionsEqual(const NrNorvaneCompilerVelk& other) const { return m_options == other.m_options; }
+    bool OptionsDiffer(const NrNorvaneCompilerVelk& other) const { return !OptionsEqual(other); }
+    int GetVariant() const { return m_variant; }
+
+private:
+    int m_variant;
+};
+
+class NrNorvaneCompilerDalenA : public NrNorvaneCompilerWithRecord<DalenACompilerOptions> {
+public:
+    explicit NrNorvaneCompilerDalenA(const BuildContext& context);
+    void BuildSwitchList(OptionList* list) override;
+    void SetDefaults() override;
+    void SetDebugDefaults() override;
+    void ParseOptionString(const std::string& text, OptionList& list) override;
+    void ParseSwitchList(const OptionList& switches) override;
+    // Built from the project's switches read into a record of its own; the
+    // file's deltas are not used.
+    void GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string& source) override;
+    void CopyOptions(const NrNorvaneCompilerDalenA& other) { m_options = other.m_options; }
+    bool OptionsEqual(const NrNorvaneCompilerDalenA& other) const { return m_options == other.m_options; }
+    bool OptionsDiffer(const NrNorvaneCompilerDalenA& other) const { return !OptionsEqual(other); }
+};
+
+class NrNorvaneCompilerORVON : public NrNorvaneCompilerWithRecord<OrvoNCompilerOptions> {
+public:
+    explicit NrNorvaneCompilerORVON(const BuildContext& context);
+    void BuildSwitchList(OptionList* list) override;
+    void SetDefaults() override;
+    void SetDebugDefaults() override;
+    void ParseOptionString(const std::string& text, OptionList& list) override;
+    void ParseSwitchList(const OptionList& switches) override;
+    void GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string& source) override;
+    void CopyOptions(const NrNorvaneCompilerORVON& other) { m_options = other.m_options; }
+    bool OptionsEqual(const NrNorvaneCompilerORVON& other) const { return m_options == other.m_options; }
+    bool OptionsDiffer(const NrNorvaneCompilerORVON& other) const { return !OptionsEqual(other); }
+};
+
+// The OrvoB driver keeps its own namespace.
+namespace NORVANE_ {
+
+class NrNorvaneCompilerOrvoB : public NrNorvaneCompilerWithRecord<OrvoBCompilerOptions> {
+public:
+    explicit NrNorvaneCompilerOrvoB(const BuildContext& context);
+    void BuildSwitchList(OptionList* list) override;
+    void SetDefaults() override;
+    void SetDebugDefaults() override;
+    void ParseOptionString(const std::string& text, OptionList& list) override;
+    void ParseSwitchList(const OptionList& switches) override;
+    void GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string& source) override;
+    void CopyOptions(const NrNorvaneCompilerOrvoB& other) { m_options = other.m_options; }
+    bool OptionsEqual(const NrNorvaneCompilerOrvoB& other) const { return m_options == other.m_options; }
+    bool OptionsDiffer(const NrNorvaneCompilerOrvoB& other) const { return !OptionsEqual(other); }
+};
+
+}  // namespace NORVANE_
+
+}  // namespace nwb

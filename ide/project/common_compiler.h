@@ -1,0 +1,114 @@
+// The C compiler driver as the project model, the build and the settings
+// sheet see it: the counters of one compile and of a build, the
+// settings-changed word, the sheet's lists, the option separator, the state
+// comparison and the merge of a file's own switches into the project's.
+// Everything that knows a compiler's options lies in the subclasses.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ide/project/records.h"
+
+namespace nwb {
+
+using OptionList = std::vector<std::string>;
+struct SourceOptions;
+struct SRCFILEINFO;
+class CompilerPageBase;
+
+// The project-settings sheet as a compiler driver sees it: it takes the page.
+class CompilerSettingsSheet {
+public:
+    virtual ~CompilerSettingsSheet() = default;
+    virtual void AddPage(CompilerPageBase& page) = 0;
+};
+
+class NrCommonCompiler {
+public:
+    static constexpr char kDefaultSeparator = ',';
+
+    NrCommonCompiler() = default;
+    NrCommonCompiler(const NrCommonCompiler&) = delete;
+    NrCommonCompiler& operator=(const NrCommonCompiler&) = delete;
+    virtual ~NrCommonCompiler() = default;
+
+    virtual void AddPropertyPages(CompilerSettingsSheet& sheet) = 0;
+    // One source: 1 when the compiler ran and reported success, else 0.
+    virtual int CompileFile(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
+                            const std::string& baseName, const SourceOptions& options,
+                            const std::vector<APPSINFO>& applications) = 0;
+    // Empties the list, then appends the record's switches.
+    virtual void BuildSwitchList(OptionList* list) = 0;
+    virtual void SetDefaults() = 0;
+    virtual void PagesToSettings() = 0;
+    virtual int SettingsToPages() = 0;
+    virtual void SetDebugDefaults() = 0;
+
+    // The state: run errors, run warnings, the run's third and fourth
+    // counters, the errors, warnings and third totals, settings changed.
+    virtual void CopyState(const NrCommonCompiler& other);
+    virtual bool IsSameState(const NrCommonCompiler& other) const;
+    // True only when every one of the eight words differs.
+    virtual bool IsDifferentState(const NrCommonCompiler& other) const;
+    virtual void SetSettingsChanged(int32_t changed) { m_settingsChanged = changed; }
+    virtual int32_t IsSettingsChanged() const { return m_settingsChanged; }
+
+    virtual std::string* GetIncludeDirs() = 0;
+    virtual void SetIncludeDirs(std::string) {}
+    virtual void GetExtraOptions(std::string& text) { text.clear(); }
+    virtual void SetPresetOptions() {}
+    // The sheet's tree selected the project (flag nonzero) or the source at
+    // `position` of the sheet's per-file list.
+    virtual void SelectSettingsItem(int position, int projectFlag) = 0;
+    // The sheet's copies; they stay the sheet's.
+    virtual void SetFileSettingsList(std::vector<SRCFILEINFO>* files, OptionList* projectSwitches) {
+        m_sheetFiles = files;
+        m_sheetSwitches = projectSwitches;
+    }
+    // Appends the switches an option text holds to `list`.
+    virtual void ParseOptionString(const std::string& text, OptionList& list) = 0;
+    virtual void SetProjectSwitchList(OptionList* list) { m_projectSwitches = list; }
+    virtual void SetSeparator(char separator) { m_separator = separator; }
+    // Merges the switches into the record; callers reset it first.
+    virtual void ParseSwitchList(const OptionList& switches) = 0;
+    // The project's switches less the removals, then the additions the
+    // project lacks. Any input may be null.
+    virtual void MergeFileSwitches(const OptionList* project, const OptionList* additions, const OptionList* removals,
+                                   OptionList& result);
+
+    int32_t GetErrorCount() const { return m_errorTotal; }
+    int32_t GetWarningCount() const { return m_warningTotal; }
+    int32_t GetThirdCount() const { return m_thirdTotal; }
+    int32_t GetRunErrors() const { return m_runErrors; }
+    int32_t GetRunWarnings() const { return m_runWarnings; }
+    // The build commands zero these before a build.
+    void ResetTotals() {
+        m_errorTotal = 0;
+        m_warningTotal = 0;
+        m_thirdTotal = 0;
+    }
+    char GetSeparator() const { return m_separator; }
+    OptionList* GetProjectSwitchList() const { return m_projectSwitches; }
+
+    static constexpr int kStateWords = 8;
+    std::array<int32_t, kStateWords> StateWords() const;
+
+protected:
+    int32_t m_runErrors = 0;
+    int32_t m_runWarnings = 0;
+    int32_t m_runThird = 0;
+    int32_t m_runFourth = 0;
+    int32_t m_errorTotal = 0;
+    int32_t m_warningTotal = 0;
+    int32_t m_thirdTotal = 0;
+    int32_t m_settingsChanged = 0;
+    int m_sheetSelection = 0;  // 0 project, else the selected source's position
+    OptionList* m_sheetSwitches = nullptr;
+    std::vector<SRCFILEINFO>* m_sheetFiles = nullptr;
+    OptionList* m_projectSwitches = nullptr;
+    char m_separator = kDefaultSeparator;
+};
+
+}  // namespace nwb
