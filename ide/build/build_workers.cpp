@@ -110,7 +110,7 @@ bool BuildWorkers::CompileProjectSteps(bool rebuildAll) {
         Box(res::IDS_NO_ASSEMBLER);
         return false;
     }
-    BuildCompiler* compiler = m_tools.Compiler();
+    NrCommonCompiler* compiler = m_tools.Compiler();
     if (!compiler) {
         Box(res::IDS_NO_COMPILER);
         return false;
@@ -138,7 +138,7 @@ bool BuildWorkers::CompileProjectSteps(bool rebuildAll) {
         const bool isC = IsCSourceExtension(ext);
         bool compiled = true;
         if (isC || alwaysC) {
-            compiled = compiler->CompileFile(target, folder, node.path, node.baseName, node.options,
+            compiled = 0 != compiler->CompileFile(target, folder, node.path, node.baseName, node.options,
                                              project.GetApplications());
             if (!compiled) succeeded = false;
         }
@@ -150,15 +150,15 @@ bool BuildWorkers::CompileProjectSteps(bool rebuildAll) {
         if (Stopped()) Output(res::LoadString(res::IDS_TOOL_CANCELLED));
     }
     m_host.CheckDocumentsOnDisk();
-    const int errors = assembler->ErrorTotal() + compiler->ErrorTotal();
-    const int warnings = assembler->WarningTotal() + compiler->WarningTotal();
+    const int errors = assembler->ErrorTotal() + compiler->GetErrorCount();
+    const int warnings = assembler->WarningTotal() + compiler->GetWarningCount();
     Output(std::to_string(errors) + " error(s), " + std::to_string(warnings) + " warning(s)\n");
     return succeeded;
 }
 
 bool BuildWorkers::LinkStepSkipped(NrAssembler& assembler) const {
-    BuildCompiler* compiler = m_tools.Compiler();
-    return (compiler && compiler->ErrorTotal() != 0) || assembler.IsAbsoluteOutput() || assembler.ErrorTotal() != 0;
+    NrCommonCompiler* compiler = m_tools.Compiler();
+    return (compiler && compiler->GetErrorCount() != 0) || assembler.IsAbsoluteOutput() || assembler.ErrorTotal() != 0;
 }
 
 void BuildWorkers::LinkProject() {
@@ -172,9 +172,9 @@ void BuildWorkers::LinkProject() {
         NrProject& project = m_host.Project();
         Output(res::LoadString(res::IDS_LINKING));
         linker->Link(project);
-        BuildCompiler* compiler = m_tools.Compiler();
-        const int errors = assembler->ErrorTotal() + linker->Errors() + (compiler ? compiler->ErrorTotal() : 0);
-        const int warnings = assembler->WarningTotal() + linker->Warnings() + (compiler ? compiler->WarningTotal() : 0);
+        NrCommonCompiler* compiler = m_tools.Compiler();
+        const int errors = assembler->ErrorTotal() + linker->Errors() + (compiler ? compiler->GetErrorCount() : 0);
+        const int warnings = assembler->WarningTotal() + linker->Warnings() + (compiler ? compiler->GetWarningCount() : 0);
         if (Stopped())
             Output(res::LoadString(res::IDS_TOOL_CANCELLED));
         else
@@ -197,11 +197,11 @@ void BuildWorkers::BuildLibrary() {
         Output(res::LoadString(res::IDS_BUILDING_LIBRARY));
         archiver->BuildLibrary(project.GetTarget(), project.GetProjectFolder(), project.GetProjectName(),
                                project.GetSourceFileNodes());
-        BuildCompiler* compiler = m_tools.Compiler();
+        NrCommonCompiler* compiler = m_tools.Compiler();
         const ArchiverCounts& counts = archiver->Counts();
-        const int errors = assembler->ErrorTotal() + counts.errorsTotal + (compiler ? compiler->ErrorTotal() : 0);
+        const int errors = assembler->ErrorTotal() + counts.errorsTotal + (compiler ? compiler->GetErrorCount() : 0);
         const int warnings =
-            assembler->WarningTotal() + counts.warningsTotal + (compiler ? compiler->WarningTotal() : 0);
+            assembler->WarningTotal() + counts.warningsTotal + (compiler ? compiler->GetWarningCount() : 0);
         if (Stopped())
             Output(res::LoadString(res::IDS_TOOL_CANCELLED));
         else
@@ -219,15 +219,15 @@ void BuildWorkers::CompileFile(const CompileFileJob& job) {
     bool compiled = true;
     bool ended = false;
     if (isC || alwaysC) {
-        BuildCompiler* compiler = m_tools.Compiler();
+        NrCommonCompiler* compiler = m_tools.Compiler();
         if (!compiler) {
             Box(res::IDS_NO_COMPILER);
             ended = true;
         } else {
-            compiled = compiler->CompileFile(target, folder, job.path, job.baseName, job.options,
+            compiled = 0 != compiler->CompileFile(target, folder, job.path, job.baseName, job.options,
                                              project.GetApplications());
-            Output(BuildSummary(job.baseName + project.GetObjectExtension(), compiler->RunErrors(),
-                                compiler->RunWarnings()));
+            Output(BuildSummary(job.baseName + project.GetObjectExtension(), compiler->GetRunErrors(),
+                                compiler->GetRunWarnings()));
         }
     }
     if (!ended && !alwaysC && compiled) {

@@ -20,23 +20,6 @@ class DebugHost;
 inline constexpr int32_t kToolFamilyNorvane = 1;
 inline constexpr int32_t kToolFamilyXtensa = 2;
 
-// What the build threads ask of a C compiler driver. The compiler drivers
-// implement it beside the project's compiler interface.
-class BuildCompiler {
-public:
-    virtual ~BuildCompiler() = default;
-    virtual bool CompileFile(const TARGETINFO& target, const std::string& projectFolder, const std::string& path,
-                             const std::string& baseName, const SourceOptions& options,
-                             const std::vector<APPSINFO>& applications) = 0;
-    virtual void ResetTotals() = 0;
-    virtual int32_t ErrorTotal() const = 0;
-    virtual int32_t WarningTotal() const = 0;
-    virtual int32_t RunErrors() const = 0;
-    virtual int32_t RunWarnings() const = 0;
-    virtual int IsSettingsModified() const = 0;
-    virtual void SetSettingsChanged(int changed) = 0;
-};
-
 // What a debug target is made with: the debug commands' host and the
 // connections of the two tool families. Without a host no target is made.
 struct DebugTargetParts {
@@ -53,7 +36,7 @@ public:
     void CreateDebugger(const TARGETINFO& target) override;
 
     // The drivers as the build threads use them (null when the target has none).
-    BuildCompiler* Compiler() const { return dynamic_cast<BuildCompiler*>(GetCompiler()); }
+    NrCommonCompiler* Compiler() const { return GetCompiler(); }
     NrAssembler* Assembler() const { return dynamic_cast<NrAssembler*>(GetAssembler()); }
     NrLinker* Linker() const { return dynamic_cast<NrLinker*>(GetLinker()); }
     NrNorvaneArchiver* Archiver() const { return dynamic_cast<NrNorvaneArchiver*>(GetArchiver()); }

@@ -178,12 +178,12 @@ bool FrameBuild::RunOutOfDateTest() {
 }
 
 void FrameBuild::ResetCompileTotals() {
-    if (BuildCompiler* compiler = m_tools.Compiler()) compiler->ResetTotals();
+    if (NrCommonCompiler* compiler = m_tools.Compiler()) compiler->ResetTotals();
     if (NrAssembler* assembler = m_tools.Assembler()) assembler->ResetCounters();
 }
 
 void FrameBuild::ClearSettingsChanged() {
-    if (BuildCompiler* compiler = m_tools.Compiler()) compiler->SetSettingsChanged(0);
+    if (NrCommonCompiler* compiler = m_tools.Compiler()) compiler->SetSettingsChanged(0);
     if (NrAssembler* assembler = m_tools.Assembler()) assembler->SetSettingsChanged(0);
     if (NrLinker* linker = m_tools.Linker()) linker->SetSettingsChanged(0);
 }
@@ -216,8 +216,8 @@ int FrameBuild::StartBuild(int priority) {
     m_frame.SaveModifiedDocuments();
 
     const bool outOfDate = RunOutOfDateTest();
-    BuildCompiler* compiler = m_tools.Compiler();
-    const bool compilerChanged = compiler && compiler->IsSettingsModified();
+    NrCommonCompiler* compiler = m_tools.Compiler();
+    const bool compilerChanged = compiler && compiler->IsSettingsChanged();
     const bool assemblerChanged = assembler->IsSettingsModified() != 0;
     const bool linkerChanged = linker->IsSettingsModified() != 0;
     MsgAnswer answer = MsgAnswer::No;
@@ -375,7 +375,7 @@ void FrameBuild::DeleteOutputFile(const std::string& path, bool quiet) {
 // ---- settings-changed setters ----
 
 void FrameBuild::SetCompilerSettingsChanged(int value) {
-    if (BuildCompiler* compiler = m_tools.Compiler()) compiler->SetSettingsChanged(value);
+    if (NrCommonCompiler* compiler = m_tools.Compiler()) compiler->SetSettingsChanged(value);
 }
 
 void FrameBuild::SetAssemblerSettingsChanged(int value) {
@@ -411,8 +411,8 @@ bool FrameBuild::CanCloseWorkspace() {
 bool FrameBuild::IsBuildThreadRunning() const { return m_frame.IsBuildRunning(); }
 
 int FrameBuild::GetCompilerErrorCount() const {
-    BuildCompiler* compiler = m_tools.Compiler();
-    return compiler ? compiler->ErrorTotal() : 0;
+    NrCommonCompiler* compiler = m_tools.Compiler();
+    return compiler ? compiler->GetErrorCount() : 0;
 }
 int FrameBuild::GetAssemblerErrorCount() const {
     NrAssembler* assembler = m_tools.Assembler();
@@ -423,8 +423,8 @@ int FrameBuild::GetLinkerErrorCount() const {
     return linker ? linker->Errors() : 0;
 }
 bool FrameBuild::IsCompilerSettingsModified() const {
-    BuildCompiler* compiler = m_tools.Compiler();
-    return compiler && compiler->IsSettingsModified();
+    NrCommonCompiler* compiler = m_tools.Compiler();
+    return compiler && compiler->IsSettingsChanged();
 }
 bool FrameBuild::IsAssemblerSettingsModified() const {
     NrAssembler* assembler = m_tools.Assembler();
