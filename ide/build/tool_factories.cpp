@@ -6,12 +6,18 @@
 
 namespace nwb {
 
+std::unique_ptr<NrCommonCompiler> MakeNorvaneCompiler(const TARGETINFO&, const BuildContext&) {
+    // The per-processor compiler drivers are not part of this build yet.
+    return nullptr;
+}
+
 std::unique_ptr<NrCommonCompiler> NrBuildTools::MakeCompiler(const TARGETINFO& target) {
     m_toolchainFolder.clear();
     if (target.groupId != kToolFamilyNorvane) return nullptr;
     m_mmuTracingOffered = 0;
     m_mmuTracingOn = 0;
-    std::unique_ptr<NrCommonCompiler> compiler = MakeNorvaneCompiler(target);
+    std::unique_ptr<NrCommonCompiler> compiler =
+        m_compilerMaker ? m_compilerMaker(target, m_context) : MakeNorvaneCompiler(target, m_context);
     if (target.familyId == kProcessorOrvoB) m_mmuTracingOffered = 1;
     return compiler;
 }

@@ -28,9 +28,17 @@ struct DebugTargetParts {
     std::function<std::unique_ptr<NrXtensaComm>()> xtensaConnection;
 };
 
+// The maker's C compiler driver for the target's processor code (none for an unknown code).
+std::unique_ptr<NrCommonCompiler> MakeNorvaneCompiler(const TARGETINFO& target, const BuildContext& context);
+
 class NrBuildTools : public ToolDrivers {
 public:
+    // Makes the maker's compiler for a target (tool family 1); the default
+    // chooses by processor code. The build threads' tests script their own.
+    using CompilerMaker = std::function<std::unique_ptr<NrCommonCompiler>(const TARGETINFO&, const BuildContext&)>;
+
     explicit NrBuildTools(const BuildContext& context) : m_context(context) {}
+    void SetCompilerMaker(CompilerMaker maker) { m_compilerMaker = std::move(maker); }
 
     void SetDebugTargetParts(DebugTargetParts parts) { m_debugParts = std::move(parts); }
     void CreateDebugger(const TARGETINFO& target) override;
@@ -54,15 +62,12 @@ protected:
     std::unique_ptr<NrCommonAssembler> MakeAssembler(const TARGETINFO& target) override;
     std::unique_ptr<NrCommonLinker> MakeLinker(const TARGETINFO& target) override;
     std::unique_ptr<NrCommonArchiver> MakeArchiver(const TARGETINFO& target) override;
-    // The compiler of the maker's tool chain for a processor; none here until
-    // the compiler drivers are built in.
-    virtual std::unique_ptr<NrCommonCompiler> MakeNorvaneCompiler(const TARGETINFO&) { return nullptr; }
-
     const BuildContext& m_context;
 
 private:
     std::unique_ptr<NrCommonDebugger> MakeDebugTarget(const TARGETINFO& target) const;
 
+    CompilerMaker m_compilerMaker;
     DebugTargetParts m_debugParts;
     std::unique_ptr<NrCommonDebugger> m_debugger;
     NrCommonComm* m_connection = nullptr;
