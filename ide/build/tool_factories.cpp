@@ -1,14 +1,24 @@
 #include "ide/build/tool_factories.h"
 
+#include "ide/build/compiler_driver.h"
 #include "ide/build/processor_linkers.h"
 #include "ide/debug/processor_debuggers.h"
 #include "ide/debug/xtensa_debugger.h"
 
 namespace nwb {
 
-std::unique_ptr<NrCommonCompiler> MakeNorvaneCompiler(const TARGETINFO&, const BuildContext&) {
-    // The per-processor compiler drivers are not part of this build yet.
-    return nullptr;
+std::unique_ptr<NrCommonCompiler> MakeNorvaneCompiler(const TARGETINFO& target, const BuildContext& context) {
+    constexpr int kVelkVariant = 0;
+    constexpr int kVelkPlusVariant = 1;
+    switch (target.familyId) {
+    case kProcessorVelk: return std::make_unique<NrNorvaneCompilerVelk>(context, kVelkVariant);
+    case kProcessorVelkPlus: return std::make_unique<NrNorvaneCompilerVelk>(context, kVelkPlusVariant);
+    case kProcessorDalenA: return std::make_unique<NrNorvaneCompilerDalenA>(context);
+    case kProcessorOrvoB: return std::make_unique<NrNorvaneCompilerOrvoB>(context);
+    case kProcessorOrvoD: return std::make_unique<NrNorvaneCompilerOrvoD>(context);
+    case kProcessorOrvoN: return std::make_unique<NrNorvaneCompilerORVON>(context);
+    default: return nullptr;
+    }
 }
 
 std::unique_ptr<NrCommonCompiler> NrBuildTools::MakeCompiler(const TARGETINFO& target) {

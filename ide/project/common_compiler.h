@@ -104,7 +104,7 @@ protected:
     int32_t m_warningTotal = 0;
     int32_t m_thirdTotal = 0;
     int32_t m_settingsChanged = 0;
-    int m_sheetSelection = 0;  // 0 project, else the selected source's position
+    int m_sheetSelection = 0;  // 0 project, else the selected source's position counted from 1
     OptionList* m_sheetSwitches = nullptr;
     std::vector<SRCFILEINFO>* m_sheetFiles = nullptr;
     OptionList* m_projectSwitches = nullptr;

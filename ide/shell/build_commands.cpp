@@ -293,7 +293,7 @@ void FrameBuild::OnCompile() {
     const std::string ext = extensionAfterDot(path);
     if (!SameTextNoCase(ext, res::LoadString(res::IDS_EXT_S)) && !SameTextNoCase(ext, res::LoadString(res::IDS_EXT_ASM)) &&
         !SameTextNoCase(ext, res::LoadString(res::IDS_EXT_C))) {
-        m_frame.GetUi().MessageBox(res::LoadString(res::IDS_CANNOT_COMPILE) + " " + path +
+        m_frame.GetUi().MessageBox(res::LoadString(res::IDS_CANNOT_COMPILE_FILE) + " " + path +
                                        res::LoadString(res::IDS_NO_COMPILE_TOOL),
                                    MsgIcon::None, MsgButtons::Ok);
         return;

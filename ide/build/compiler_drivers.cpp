@@ -1,0 +1,191 @@
+// The five families' drivers: the settings sheet's moves between page,
+// record and lists, and each family's conversions.
+#include <algorithm>
+
+#include "ide/build/compiler_driver.h"
+#include "ide/build/compiler_switches.h"
+
+namespace nwb {
+
+template <class Record>
+int NrNorvaneCompilerWithRecord<Record>::SettingsToPages() {
+    m_sheetSelection = 0;
+    SetDefaults();
+    if (m_sheetSwitches) ParseSwitchList(*m_sheetSwitches);
+    m_page->SetProjectOptions(m_options, &m_supported, m_sheetSwitches, 1);
+    return 1;
+}
+
+template <class Record>
+void NrNorvaneCompilerWithRecord<Record>::PagesToSettings() {
+    // With a file shown the page has written its edits into the file's lists.
+    if (m_sheetSelection != 0) return;
+    m_page->GetOptions(m_options);
+    if (m_sheetSwitches) BuildSwitchList(m_sheetSwitches);
+}
+
+template <class Record>
+void NrNorvaneCompilerWithRecord<Record>::SelectSettingsItem(int position, int projectFlag) {
+    OptionList merged;
+    const OptionList* toLoad = m_sheetSwitches;
+    if (projectFlag) {
+        m_sheetSelection = 0;
+    } else {
+        if (!m_sheetFiles || position < 0 || position >= static_cast<int>(m_sheetFiles->size())) return;
+        if (m_sheetSelection == 0) {  // leaving the project: keep its edits
+            m_page->GetOptions(m_options);
+            if (m_sheetSwitches) BuildSwitchList(m_sheetSwitches);
+        }
+        SRCFILEINFO& entry = (*m_sheetFiles)[position];
+        MergeFileSwitches(m_sheetSwitches, entry.options.ccAdd.get(), entry.options.ccSub.get(), merged);
+        if (!entry.options.ccAdd) entry.options.ccAdd = std::make_shared<OptionList>();
+        if (!entry.options.ccSub) entry.options.ccSub = std::make_shared<OptionList>();
+        m_page->SetFileSwitchLists(entry.options.ccAdd.get(), entry.options.ccSub.get());
+        toLoad = &merged;
+        // Counted from 1: the first file must not read as the project.
+        m_sheetSelection = position + 1;
+    }
+    SetDefaults();
+    if (toLoad) ParseSwitchList(*toLoad);
+    m_page->SetOptions(m_options, &m_supported, projectFlag);
+    m_page->ShowCategory();
+}
+
+template class NrNorvaneCompilerWithRecord<OrvoDCompilerOptions>;
+template class NrNorvaneCompilerWithRecord<OrvoBCompilerOptions>;
+template class NrNorvaneCompilerWithRecord<OrvoNCompilerOptions>;
+template class NrNorvaneCompilerWithRecord<DalenACompilerOptions>;
+template class NrNorvaneCompilerWithRecord<VelkCompilerOptions>;
+
+namespace {
+
+// The project's switches with the file's own: removals out, new additions in.
+OptionList mergedFor(NrCommonCompiler& driver, const FileSwitchDeltas& deltas) {
+    OptionList merged;
+    driver.MergeFileSwitches(driver.GetProjectSwitchList(), deltas.additions, deltas.removals, merged);
+    return merged;
+}
+
+// The Orvo families: the merge without "-Ov", which no compiler takes.
+void appendWithoutOverlay(OptionList& args, OptionList merged) {
+    const auto overlay = std::find(merged.begin(), merged.end(), "-Ov");
+    if (overlay != merged.end()) merged.erase(overlay);
+    args.insert(args.end(), merged.begin(), merged.end());
+}
+
+}  // namespace
+
+// OrvoD
+
+NrNorvaneCompilerOrvoD::NrNorvaneCompilerOrvoD(const BuildContext& context) : NrNorvaneCompilerWithRecord(context) {
+    NrNorvaneCompilerOrvoD::SetDefaults();
+}
+void NrNorvaneCompilerOrvoD::BuildSwitchList(OptionList* list) {
+    if (list) BuildSwitches(m_options, m_supported, *list);
+}
+void NrNorvaneCompilerOrvoD::SetDefaults() { SetPlainDefaults(m_options); }
+void NrNorvaneCompilerOrvoD::SetDebugDefaults() { nwb::SetDebugDefaults(m_options); }
+void NrNorvaneCompilerOrvoD::SetPresetOptions() {
+    m_options.languageExtensions = 1;
+    m_options.optimisationLevel = 4;
+}
+void NrNorvaneCompilerOrvoD::ParseOptionString(const std::string& text, OptionList& list) {
+    ParseOptionText(text, m_separator, list, m_options);
+}
+void NrNorvaneCompilerOrvoD::ParseSwitchList(const OptionList& switches) { ReadSwitches(switches, m_options); }
+void NrNorvaneCompilerOrvoD::GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string&) {
+    appendWithoutOverlay(args, mergedFor(*this, deltas));
+}
+
+// OrvoB
+
+namespace NORVANE_ {
+
+NrNorvaneCompilerOrvoB::NrNorvaneCompilerOrvoB(const BuildContext& context) : NrNorvaneCompilerWithRecord(context) {
+    NrNorvaneCompilerOrvoB::SetDefaults();
+}
+void NrNorvaneCompilerOrvoB::BuildSwitchList(OptionList* list) {
+    if (list) BuildSwitches(m_options, m_supported, *list);
+}
+void NrNorvaneCompilerOrvoB::SetDefaults() { SetPlainDefaults(m_options); }
+void NrNorvaneCompilerOrvoB::SetDebugDefaults() { nwb::SetDebugDefaults(m_options); }
+void NrNorvaneCompilerOrvoB::ParseOptionString(const std::string& text, OptionList& list) {
+    ParseOptionText(text, m_separator, list, m_options);
+}
+void NrNorvaneCompilerOrvoB::ParseSwitchList(const OptionList& switches) { ReadSwitches(switches, m_options); }
+void NrNorvaneCompilerOrvoB::GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string&) {
+    appendWithoutOverlay(args, mergedFor(*this, deltas));
+}
+
+}  // namespace NORVANE_
+
+// ORVON
+
+NrNorvaneCompilerORVON::NrNorvaneCompilerORVON(const BuildContext& context) : NrNorvaneCompilerWithRecord(context) {
+    NrNorvaneCompilerORVON::SetDefaults();
+}
+void NrNorvaneCompilerORVON::BuildSwitchList(OptionList* list) {
+    if (list) BuildSwitches(m_options, m_supported, *list);
+}
+void NrNorvaneCompilerORVON::SetDefaults() { SetPlainDefaults(m_options); }
+void NrNorvaneCompilerORVON::SetDebugDefaults() { nwb::SetDebugDefaults(m_options); }
+void NrNorvaneCompilerORVON::ParseOptionString(const std::string& text, OptionList& list) {
+    ParseOptionText(text, m_separator, list, m_options);
+}
+void NrNorvaneCompilerORVON::ParseSwitchList(const OptionList& switches) { ReadSwitches(switches, m_options); }
+void NrNorvaneCompilerORVON::GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string&) {
+    appendWithoutOverlay(args, mergedFor(*this, deltas));
+}
+
+// DalenA
+
+NrNorvaneCompilerDalenA::NrNorvaneCompilerDalenA(const BuildContext& context) : NrNorvaneCompilerWithRecord(context) {
+    NrNorvaneCompilerDalenA::SetDefaults();
+}
+void NrNorvaneCompilerDalenA::BuildSwitchList(OptionList* list) {
+    if (list) BuildSwitches(m_options, m_supported, *list);
+}
+void NrNorvaneCompilerDalenA::SetDefaults() { SetPlainDefaults(m_options); }
+void NrNorvaneCompilerDalenA::SetDebugDefaults() { nwb::SetDebugDefaults(m_options); }
+void NrNorvaneCompilerDalenA::ParseOptionString(const std::string& text, OptionList& list) {
+    ParseOptionText(text, m_separator, list, m_options);
+}
+void NrNorvaneCompilerDalenA::ParseSwitchList(const OptionList& switches) { ReadSwitches(switches, m_options); }
+void NrNorvaneCompilerDalenA::GetFinalSwitchList(OptionList& args, const FileSwitchDeltas&, const std::string&) {
+    // The page's record is loaded only while the sheet is shown: a reopened
+    // project would compile with defaults. The project's switches are read
+    // into a record of the compile's own instead.
+    DalenACompilerOptions record;
+    SetPlainDefaults(record);
+    if (m_projectSwitches) ReadSwitches(*m_projectSwitches, record);
+    AppendDalenACompileSwitches(record, m_supported, args);
+}
+
+// Velk and VelkPlus
+
+NrNorvaneCompilerVelk::NrNorvaneCompilerVelk(const BuildContext& context, int variant)
+    : NrNorvaneCompilerWithRecord(context), m_variant(variant) {
+    m_pageState.SetVelkPlus(variant);
+    NrNorvaneCompilerVelk::SetDefaults();
+}
+void NrNorvaneCompilerVelk::BuildSwitchList(OptionList* list) {
+    if (list) BuildSwitches(m_options, m_supported, *list);
+}
+void NrNorvaneCompilerVelk::SetDefaults() { SetPlainDefaults(m_options); }
+void NrNorvaneCompilerVelk::SetDebugDefaults() { nwb::SetDebugDefaults(m_options); }
+void NrNorvaneCompilerVelk::ParseOptionString(const std::string& text, OptionList& list) {
+    ParseOptionText(text, m_separator, list, m_options);
+}
+void NrNorvaneCompilerVelk::ParseSwitchList(const OptionList& switches) { ReadSwitches(switches, m_options); }
+void NrNorvaneCompilerVelk::GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas,
+                                               const std::string& source) {
+    OptionList merged = mergedFor(*this, deltas);
+    const auto preprocess = std::find(merged.begin(), merged.end(), "-P");
+    if (preprocess != merged.end()) {
+        merged.erase(preprocess);
+        merged.push_back("-P" + PreprocessedPath(source));
+    }
+    args.insert(args.end(), merged.begin(), merged.end());
+}
+
+}  // namespace nwb

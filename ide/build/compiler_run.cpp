@@ -1,0 +1,151 @@
+// One compile of one source by the family's compiler library, and the
+// list of switches the installed compiler accepts.
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "ide/build/build_paths.h"
+#include "ide/build/compiler_driver.h"
+#include "ide/build/compiler_text.h"
+#include "ide/build/tool_calls.h"
+#include "ide/res/strings.h"
+
+namespace nwb {
+
+namespace {
+
+constexpr const char* kLibraryExtension = ".so";
+constexpr const char* kEntrySuffix = "dllentry";
+constexpr const char* kSwitchesSection = "[SWITCHES]";
+constexpr const char* kSectionEnd = "#end";
+constexpr const char* kSwitchKey = "SW";
+
+// The file name after the last "/" or "\".
+std::string fileNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string baseNameOf(const std::string& path) {
+    const std::string name = fileNameOf(path);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+bool NrNorvaneCompiler::IsSupported(const std::string& item) const {
+    return std::find(m_supported.begin(), m_supported.end(), item) != m_supported.end();
+}
+
+NrNorvaneCompiler::CompilerLocation NrNorvaneCompiler::LocateCompiler(const std::string& compilerLibrary) const {
+    const std::string base = baseNameOf(compilerLibrary);
+    CompilerLocation where;
+    where.library = base + kLibraryExtension;
+    if (!m_toolchainFolder.empty()) {
+        const std::string bin = JoinPath(m_toolchainFolder, "bin");
+        if (fileExists(JoinPath(bin, where.library))) {
+            where.folder = bin;
+            where.program = JoinPath(bin, base);
+            where.includeOption = "-I" + JoinPath(m_toolchainFolder, "include");
+            return where;
+        }
+    }
+    // Beside the program, with the include folder beside it too.
+    where.folder = m_context.programFolder;
+    where.program = JoinPath(m_context.programFolder, base);
+    if (fileExists(JoinPath(m_context.programFolder, where.library)))
+        where.includeOption = "-I" + JoinPath(m_context.programFolder, "include");
+    return where;
+}
+
+int NrNorvaneCompiler::CompileFile(const TARGETINFO& target, const std::string& projectFolder,
+                                   const std::string& source, const std::string& baseName,
+                                   const SourceOptions& options, const std::vector<APPSINFO>& applications) {
+    m_runErrors = 0;
+    m_runWarnings = 0;
+    m_runThird = 0;
+    m_runFourth = 0;
+    const int result = RunCompiler(target, projectFolder, source, baseName, options, &m_runFourth, &m_runErrors,
+                                   &m_runWarnings, &m_runThird, applications);
+    m_errorTotal += m_runErrors;
+    m_warningTotal += m_runWarnings;
+    m_thirdTotal += m_runThird;
+    return result;
+}
+
+int NrNorvaneCompiler::RunCompiler(const TARGETINFO& target, const std::string& projectFolder,
+                                   const std::string& source, const std::string& baseName,
+                                   const SourceOptions& options, int32_t* fourth, int32_t* errors, int32_t* warnings,
+                                   int32_t* third, const std::vector<APPSINFO>&) {
+    if (target.compilerLibrary.empty()) {
+        *errors = 1;
+        m_context.ui.MessageBox(res::LoadString(res::IDS_CANNOT_COMPILE_FILE) + " " + source +
+                                    res::LoadString(res::IDS_COMPILER_NOT_FOUND),
+                                MsgIcon::None, MsgButtons::Ok);
+        return 0;
+    }
+    const CompilerLocation where = LocateCompiler(target.compilerLibrary);
+
+    // Stored relative paths are the project folder's.
+    if (::chdir(projectFolder.c_str()) != 0) {
+        m_context.ui.MessageBox(res::LoadString(res::IDS_PROJECT_DIR_NOT_FOUND), MsgIcon::Error, MsgButtons::Ok);
+        *errors = 1;
+        return 0;
+    }
+    OptionList args{where.program};
+    GetFinalSwitchList(args, FileSwitchDeltas{options.ccAdd.get(), options.ccSub.get()}, source);
+    if (!where.includeOption.empty()) args.push_back(where.includeOption);
+    args.push_back("-o" + WithTrailingSlash(projectFolder) + baseName + ".s");
+    args.push_back(source);
+    OutputToolCommandLine(args, m_context.output);
+
+    DllEntryArgs record{};
+    record.errors = errors;
+    record.warnings = warnings;
+    record.lines = third;
+    record.pass = fourth;
+    const ToolCall call{ToolFamily::Compiler, where.folder, where.library, baseNameOf(target.compilerLibrary) + kEntrySuffix,
+                        target.compilerLibrary};
+    return CallToolLibrary(call, m_context, args, record) ? 1 : 0;
+}
+
+void NrNorvaneCompiler::ReadSwitchConfig(const std::string&, const std::string& settingsPath) {
+    m_supported.clear();
+    const std::string name = fileNameOf(settingsPath);
+    std::string path;
+    if (!m_toolchainFolder.empty()) path = JoinPath(JoinPath(m_toolchainFolder, "config"), name);
+    if (path.empty() || !fileExists(path)) path = JoinPath(m_context.programFolder, name);
+    std::ifstream in(path);
+    if (!in) return;
+    bool inSection = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(kSwitchesSection) != std::string::npos) {
+            inSection = true;
+            continue;
+        }
+        if (!inSection) continue;
+        if (line.find(kSectionEnd) != std::string::npos) {
+            inSection = false;  // a later section adds its switches too
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (line.find(kSwitchKey) == std::string::npos || equals == std::string::npos) continue;
+        const std::string value = ctext::Trim(line.substr(equals + 1));
+        for (std::size_t start = 0; start <= value.size();) {
+            std::size_t cut = value.find('-', start);
+            if (cut == std::string::npos) cut = value.size();
+            if (cut > start) m_supported.push_back(ctext::TrimRight("-" + value.substr(start, cut - start)));
+            start = cut + 1;
+        }
+    }
+}
+
+}  // namespace nwb
