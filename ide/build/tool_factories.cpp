@@ -14,7 +14,7 @@ std::unique_ptr<NrCommonCompiler> MakeNorvaneCompiler(const TARGETINFO& target, 
     case kProcessorVelk: return std::make_unique<NrNorvaneCompilerVelk>(context, kVelkVariant);
     case kProcessorVelkPlus: return std::make_unique<NrNorvaneCompilerVelk>(context, kVelkPlusVariant);
     case kProcessorDalenA: return std::make_unique<NrNorvaneCompilerDalenA>(context);
-    case kProcessorOrvoB: return std::make_unique<NrNorvaneCompilerOrvoB>(context);
+    case kProcessorOrvoB: return std::make_unique<NORVANE_::NrNorvaneCompilerOrvoB>(context);
     case kProcessorOrvoD: return std::make_unique<NrNorvaneCompilerOrvoD>(context);
     case kProcessorOrvoN: return std::make_unique<NrNorvaneCompilerORVON>(context);
     default: return nullptr;

@@ -6,6 +6,7 @@
 
 #include "../debug/fakes.h"
 #include "build_fixture.h"
+#include "ide/build/compiler_driver.h"
 #include "ide/build/processor_linkers.h"
 #include "ide/build/tool_factories.h"
 #include "ide/debug/processor_debuggers.h"
@@ -81,6 +82,21 @@ TEST_F(Factories, EachTargetGetsTheDriversOfItsFamilyAndProcessor) {
         EXPECT_EQ(tools.MmuTracingOffered(), c.mmuOffered);
         EXPECT_TRUE(tools.ToolchainFolder().empty());
     }
+}
+
+TEST_F(Factories, TheCompilerFollowsTheProcessorAndVelkPlusIsTheVelkClassInItsVariant) {
+    const std::pair<int32_t, std::string> cases[] = {
+        {1, typeid(NrNorvaneCompilerVelk).name()},     {2, typeid(NrNorvaneCompilerVelk).name()},
+        {4, typeid(NrNorvaneCompilerDalenA).name()},   {8, typeid(NORVANE_::NrNorvaneCompilerOrvoB).name()},
+        {9, typeid(NrNorvaneCompilerOrvoD).name()},    {11, typeid(NrNorvaneCompilerORVON).name()},
+        {7, "none"},
+    };
+    for (const auto& [processor, name] : cases) {
+        tools.CreateCompiler(Target(1, processor));
+        EXPECT_EQ(Name(tools.GetCompiler()), name) << processor;
+    }
+    tools.CreateCompiler(Target(2, 11));
+    EXPECT_EQ(tools.GetCompiler(), nullptr);  // the Xtensa compiler comes with its tool chain
 }
 
 TEST_F(Factories, ChangingTheTargetReplacesEveryObjectAndDropsTheOldConnection) {
