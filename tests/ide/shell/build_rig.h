@@ -91,7 +91,8 @@ struct Rig {
     bool withCompiler = true;
 
     // `extraSql` changes the database (AlwaysCallC, a librarian) before the frame opens it.
-    explicit Rig(const std::string& folderName = "proj", const std::string& extraSql = "") {
+    // `scripted` false keeps the frame's own compiler drivers.
+    explicit Rig(const std::string& folderName = "proj", const std::string& extraSql = "", bool scripted = true) {
         programFolder = (scratch.path() / "program").string() + "/";
         projectFolder = (scratch.path() / folderName).string() + "/";
         fs::create_directories(programFolder);
@@ -108,7 +109,8 @@ struct Rig {
         frame->GetOutputBar().Attach(&panes, [this] { dispatcher.Post([this] { frame->GetOutputBar().Drain(); }); });
         frame->GetOutputBar().Create();
         EXPECT_EQ(frame->OnCreate(), nwb::CMainFrame::kCreateOk);
-        frame->Build().Tools().SetCompilerMaker([this](const nwb::TARGETINFO&, const nwb::BuildContext&) {
+        if (scripted)
+            frame->Build().Tools().SetCompilerMaker([this](const nwb::TARGETINFO&, const nwb::BuildContext&) {
             if (!withCompiler) return std::unique_ptr<nwb::NrCommonCompiler>();
             auto c = std::make_unique<ScriptedCompiler>();
             compiler = c.get();
@@ -122,6 +124,21 @@ struct Rig {
         project.reset();
         frame.reset();
         ::unsetenv("XDG_CONFIG_HOME");
+    }
+
+    // A linker library that runs until the build is stopped.
+    void UseWaitingLinker() {
+        fs::remove(programFolder + "qlink32.so");
+        fs::create_symlink(NV_FAKE_WAITS, programFolder + "qlink32.so");
+    }
+    // Pumps until the Build pane holds `text` (or a minute passed).
+    bool PumpUntilPane(const std::string& text) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (BuildPane().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            dispatcher.Pump(5);
+        }
+        return true;
     }
 
     static void BuildDatabase(const std::string& path, const std::string& extraSql) {
