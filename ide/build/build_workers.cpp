@@ -1,5 +1,6 @@
 #include "ide/build/build_workers.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -44,8 +45,15 @@ bool RunConverter(const ConverterRun& run, const std::atomic<int32_t>& stop) {
     std::vector<char*> argv;
     for (std::string& t : texts) argv.push_back(t.data());
     argv.push_back(nullptr);
+    // The converter runs without a window: its own messages go nowhere.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    if (::posix_spawn(&pid, run.program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    const int spawned = ::posix_spawn(&pid, run.program.c_str(), &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
     bool ended = false;
     for (;;) {
         int status = 0;

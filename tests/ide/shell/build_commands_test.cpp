@@ -408,3 +408,99 @@ TEST(OpenFileAtLine, TheFileIsFoundBesideTheProjectOrInTheIncludeFoldersElseRepo
 
 }  // namespace
 }  // namespace buildtest
+
+namespace buildtest {
+namespace {
+
+// The folder names a shell would read as a quote or a variable.
+class WebPages : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WebPages, AreConvertedOnceAddedAsCSourcesAndCompiled) {
+    Rig rig(GetParam());
+    rig.NewProject("OrvoNW");
+    ASSERT_EQ(rig.services->HasWebSupport(), 1);
+    std::filesystem::create_directories(rig.projectFolder + "site");
+    std::ofstream(rig.projectFolder + "site/index.htm") << "<html><body>counter</body></html>\n";
+    std::string page = rig.projectFolder + "site/index.htm";
+    rig.project->AddFile(page);
+    ASSERT_EQ(rig.project->GetWebFiles().size(), 1u);
+    std::vector<std::string> refreshed;
+    rig.frame->Build().SetProjectViewRefresh([&](const std::string& path) { refreshed.push_back(path); });
+
+    rig.Command(res::ID_BUILD_BUILD);
+    rig.Pump();
+    const std::string generated = rig.projectFolder + "site/C Source/index_htm.c";
+    EXPECT_TRUE(std::filesystem::exists(generated));
+    EXPECT_TRUE(Contains(rig.BuildPane(), "Converting site/index.htm to site/C Source/index_htm.c...\nBuilding...\n"
+                                          "index_htm.c\n"))
+        << rig.BuildPane();
+    bool listed = false;
+    for (const auto& info : rig.project->GetFileSettings()) listed |= info.path == "site/C Source/index_htm.c";
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(refreshed, (std::vector<std::string>{rig.project->GetWorkspacePath()}));
+    EXPECT_EQ(rig.compiler->compiled, (std::vector<std::string>{generated}));
+
+    // Unchanged and already a source: a build that compiles another file
+    // does not convert it again.
+    rig.AddText("other.s", "");
+    rig.Command(res::ID_BUILD_BUILD);
+    rig.Pump();
+    EXPECT_EQ(rig.BuildPane().rfind("Building...\nother.s\n", 0), 0u) << rig.BuildPane();
+    EXPECT_EQ(rig.compiler->compiled.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, WebPages, ::testing::Values("plain", "it's $HOME"));
+
+TEST(UpdateRules, EachBuildCommandFollowsTheProjectTheSessionAndTheThreads) {
+    enum State { NoProject, Idle, Debug, OtpOnly, Building };
+    struct Row {
+        unsigned id;
+        bool enabled[5];  // NoProject, Idle, Debug, OtpOnly, Building
+    };
+    const Row rows[] = {
+        {res::ID_BUILD_COMPILE, {false, true, false, false, false}},
+        {res::ID_BUILD_BUILD, {false, true, false, false, false}},
+        {res::ID_BUILD_MENU_BUILD, {false, true, false, false, true}},
+        {res::ID_BUILD_STOP, {false, false, false, false, true}},
+        {res::ID_BUILD_REBUILD_ALL, {false, true, false, false, false}},
+        {res::ID_BUILD_UPDATE_DEPENDENCIES, {false, true, true, false, false}},
+        {res::ID_BUILD_EXECUTE, {false, false, false, false, false}},
+        {res::ID_BUILD_CONVERT_WEB, {false, true, false, false, false}},
+    };
+    for (State state : {NoProject, Idle, Debug, OtpOnly, Building}) {
+        SCOPED_TRACE(state);
+        Rig rig;
+        Gate gate;
+        if (state != NoProject) {
+            rig.NewProject();
+            rig.AddText("main.c", "int x;\n");
+            rig.compiler->onCompile = [&](const std::string&) { gate.Enter(); };
+        }
+        rig.docs.docs.push_back({rig.projectFolder + "main.c"});
+        rig.docs.active = 0;
+        rig.window.focus = nwb::FocusOwner::Other;
+        if (state == Debug) rig.frame->SetDebugSession(true);
+        if (state == OtpOnly) rig.project->SetProjectType(nwb::kProjectOtpOnly);
+        if (state == Building) {
+            rig.Command(res::ID_BUILD_BUILD);
+            gate.WaitEntered();
+        }
+        for (const Row& row : rows) EXPECT_EQ(rig.frame->QueryCommand(row.id).enabled, row.enabled[state]) << row.id;
+        EXPECT_EQ(rig.frame->QueryCommand(res::ID_BUILD_MENU_BUILD).text,
+                  state == Building ? "Stop &Build" : "&Build\tF7");
+        gate.Open();
+        rig.Pump();
+    }
+}
+
+TEST(UpdateRules, CompileNeedsACurrentFile) {
+    Rig rig;
+    rig.NewProject();
+    EXPECT_FALSE(rig.frame->QueryCommand(res::ID_BUILD_COMPILE).enabled);
+    rig.frame->OnCommand(res::ID_BUILD_COMPILE);  // and does nothing without one
+    EXPECT_TRUE(rig.ui.boxes.empty());
+    EXPECT_FALSE(rig.frame->IsBuildRunning());
+}
+
+}  // namespace
+}  // namespace buildtest
