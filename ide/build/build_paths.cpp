@@ -1,5 +1,8 @@
 #include "ide/build/build_paths.h"
 
+#include <cctype>
+#include <initializer_list>
+
 namespace nwb {
 
 std::string WithTrailingSlash(std::string folder) {
@@ -26,5 +29,25 @@ std::vector<std::string> SplitList(std::string_view text) {
     }
     return entries;
 }
+
+bool SameTextNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+namespace {
+bool anyOf(std::string_view ext, std::initializer_list<std::string_view> list) {
+    for (std::string_view e : list)
+        if (SameTextNoCase(ext, e)) return true;
+    return false;
+}
+}  // namespace
+
+bool IsSourceExtension(std::string_view ext) { return anyOf(ext, {".s", ".asm", ".c", ".cpp", ".cxx"}); }
+bool IsCSourceExtension(std::string_view ext) { return anyOf(ext, {".c", ".cpp", ".cxx"}); }
+bool IsObjectExtension(std::string_view ext) { return anyOf(ext, {".o", ".obj"}); }
 
 }  // namespace nwb

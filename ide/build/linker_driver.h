@@ -83,7 +83,9 @@ public:
     void ParseOption(int* success, int* done, const char* token, TARGETINFO& target);
     OptionList BuildOptionList(const TARGETINFO& target);
     void SetOptionText(const std::string& text) { m_settings.libraries = text; }
-    void AddProcessorDefaults() {}
+    // The processor's own linker defaults over those of the settings file,
+    // from the chip's register-file length; none for most processors.
+    virtual void AddProcessorDefaults(uint32_t /*registerFileLength*/, TARGETINFO& /*target*/) {}
 
     // The settings pages.
     int SettingsToPages(const TARGETINFO& target);

@@ -106,7 +106,8 @@ constexpr CommandRow kCommands[] = {
     {32914, kProject, "&Emulator Configuration...", "", "Change the emulator's serial settings", false},
 
     {32792, kBuild, "Assemble/&Compile", "Ctrl+F7", "Compiles the file\nCompile(Ctrl+F7)", false},
-    {32793, kBuild, "&Build", "", "Builds the project\nBuild(F7)", false},
+    // F7 is shown here but belongs to 32915: one key per action.
+    {32793, kBuild, "&Build\tF7", "", "Builds the project\nBuild(F7)", false},
     {32794, kBuild, "&Rebuild All", "Alt+F7",
      "Rebuilds active project and all project dependencies\nRebuild All (Alt+F7)", false},
     {32795, kBuild, "Update &All Dependencies", "", "Scan dependencies for the entire project", false},
@@ -153,7 +154,7 @@ constexpr CommandRow kCommands[] = {
     {57664, kHelp, "&About NWB", "", "Show the program's version\nAbout", true},
 
     // Reached by a toolbar, an accelerator or not at all.
-    {32915, kNone, "&Build", "F7", "Builds the project\nBuild(F7)", false},
+    {32915, kNone, "&Build\tF7", "F7", "Builds the project\nBuild(F7)", false},
     {32894, kNone, "Stop Build", "Ctrl+Break", "Stop the Build\nStop Build(Ctrl+Break)", false},
     {32831, kNone, "Execute", "", "Execute\nExecute", false},
     {33055, kNone, "Convert Web File(s) to C File(s)", "",
@@ -205,7 +206,7 @@ constexpr unsigned kInactive[] = {32854, 32851, 32816, 32820, 32825, 32821, 3281
                                   32873, 32830, 32839, 32846, 32848, 32892, 32893, 32849};
 
 constexpr unsigned kFileBar[] = {57600, 57601, 57603, 0, 57635, 57634, 57637, 0, 57607, 57664};
-constexpr unsigned kBuildBar[] = {32792, 32793, 32794, 32894, 0, 32840};
+constexpr unsigned kBuildBar[] = {33055, 32792, 32793, 32794, 32894, 32840};
 constexpr unsigned kDebugBar[] = {32864, 32868, 32976, 0,     32841, 32842, 32855, 32856,
                                   32857, 0,     32859, 32752, 33050, 32809, 32811, 32933};
 constexpr unsigned kOtpBar[] = {32938, 32939, 32941, 32942, 32943, 32957};

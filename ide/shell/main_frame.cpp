@@ -6,6 +6,7 @@
 #include "ide/project/error.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
+#include "ide/shell/build_commands.h"
 #include "ide/shell/split_path.h"
 
 namespace nwb {
@@ -34,6 +35,7 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
       m_engineCheck(&NrMcuDatabase::IsJetInstalled),
       m_database(ui) {
     LoadWatchColumnWidths();
+    m_build = std::make_unique<FrameBuild>(*this);
 }
 
 CMainFrame::~CMainFrame() {
@@ -154,12 +156,7 @@ void CMainFrame::EndProgress() {
 // ---- close path ----
 
 bool CMainFrame::CanCloseWorkspace() {
-    if (IsBuildRunning()) {
-        if (m_ui.MessageBox(res::LoadString(res::IDS_BUILD_IN_PROGRESS), MsgIcon::Warning, MsgButtons::OkCancel) ==
-            MsgAnswer::Cancel)
-            return false;
-        m_nStopBuild = 1;
-    }
+    if (!m_build->CanCloseWorkspace()) return false;
     if (m_bDebugSession) {
         if (m_ui.MessageBox(res::LoadString(res::IDS_DEBUG_IN_PROGRESS), MsgIcon::Warning, MsgButtons::OkCancel) ==
             MsgAnswer::Cancel)
@@ -268,6 +265,7 @@ void CMainFrame::WaitForWorkers(std::initializer_list<Worker> which) {
 // ---- commands ----
 
 CommandState CMainFrame::QueryCommand(unsigned id) const {
+    if (CommandState state; m_build->QueryCommand(id, state)) return state;
     switch (id) {
     case res::ID_VIEW_PROJECT:
         return {true, m_window && m_window->IsBarVisible(res::IDW_PROJECT_BAR)};
@@ -287,6 +285,7 @@ CommandState CMainFrame::QueryCommand(unsigned id) const {
 }
 
 bool CMainFrame::OnCommand(unsigned id) {
+    if (m_build->OnCommand(id)) return true;
     switch (id) {
     case res::ID_VIEW_PROJECT:
     case res::ID_VIEW_OUTPUT: {

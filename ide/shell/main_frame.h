@@ -27,9 +27,14 @@ enum class Worker { CompileProject, Link, CompileOne, Library, Find, Watch, Otp 
 inline constexpr size_t kWorkerCount = 7;
 
 struct CommandState {
+    CommandState() = default;
+    CommandState(bool on, bool check, std::string menuText = {}) : enabled(on), checked(check), text(std::move(menuText)) {}
     bool enabled = false;
     bool checked = false;
+    std::string text;  // a menu text the update rule sets; empty keeps the table's
 };
+
+class FrameBuild;
 
 class CMainFrame {
 public:
@@ -66,6 +71,8 @@ public:
     CHIPINFO& GetChipInfo() { return m_chip; }
     int HasWebSupport() const { return m_chip.WebSupport; }
     NrOutputBar& GetOutputBar() { return m_outputBar; }
+    // The build command group (Compile, Build, Rebuild All, Stop Build).
+    FrameBuild& Build() { return *m_build; }
     UiServices& GetUi() { return m_ui; }
     FrameDispatcher& GetDispatcher() { return m_dispatcher; }
     const std::string& GetProgramFolder() const { return m_programFolder; }
@@ -164,6 +171,7 @@ private:
     bool m_bExiting = false;
     std::array<int, 2> m_watchWidths{80, 80};
     std::array<WorkerSlot, kWorkerCount> m_workers;
+    std::unique_ptr<FrameBuild> m_build;
 };
 
 }  // namespace nwb

@@ -110,6 +110,7 @@ QMenu* CommandBinder::Menu(const std::string& path) const {
 void CommandBinder::Update(QAction* action) {
     UiCommandState s = query_(action->data().toUInt());
     action->setEnabled(s.enabled);
+    if (!s.text.empty() && action->text() != QString::fromStdString(s.text)) action->setText(QString::fromStdString(s.text));
     if (s.checked != action->isChecked() || action->isCheckable() != s.checked) {
         action->setCheckable(s.checked || action->isCheckable());
         action->setChecked(s.checked);

@@ -32,6 +32,7 @@ struct UiToolbar {
 struct UiCommandState {
     bool enabled = false;
     bool checked = false;
+    std::string text;  // a new menu text; empty keeps the action's
 };
 
 class CommandBinder {

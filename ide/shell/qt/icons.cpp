@@ -23,7 +23,7 @@ const std::map<unsigned, Glyph>& Glyphs() {
         {32857, {"\u2192|", debug}}, {32859, {"\u25CF", stop}}, {32752, {"\u25CB", stop}}, {33050, {"\u21D2", debug}},
         {32809, {"W", view}},     {32811, {"M", view}},     {32933, {"U", view}},     {32938, {"Op", otp}},
         {32939, {"Bl", otp}},     {32941, {"Pg", otp}},     {32942, {"V", otp}},      {32943, {"E", otp}},
-        {32957, {"X", stop}},
+        {32957, {"X", stop}},     {33055, {"WC", build}},
     };
     return glyphs;
 }

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -67,7 +69,7 @@ int MainWindow::Create() {
         this,
         [this](unsigned id) {
             CommandState s = frame_->QueryCommand(id);
-            return platform::ui::UiCommandState{s.enabled, s.checked};
+            return platform::ui::UiCommandState{s.enabled, s.checked, s.text};
         },
         [this](unsigned id) { frame_->OnCommand(id); });
     binder_->Build(CommandRows(), Toolbars(), &CommandIcon);
@@ -150,6 +152,26 @@ void MainWindow::DrainOutput() {
     bool more = true;
     while (more && turn.nsecsElapsed() < kDrainTurnNs) more = frame_->GetOutputBar().Drain(kDrainSlice);
     if (more && !drainPending_.exchange(true)) QTimer::singleShot(0, this, [this] { DrainOutput(); });
+}
+
+void MainWindow::InsertBuildMenu() {
+    // One build popup at a time: the table's main-menu popup or the last one inserted.
+    constexpr int kBuildMenuPosition = 4;
+    QMenuBar* bar = menuBar();
+    const QList<QAction*> items = bar->actions();
+    if (items.size() <= kBuildMenuPosition) return;
+    QAction* old = items[kBuildMenuPosition];
+    QAction* before = items.size() > kBuildMenuPosition + 1 ? items[kBuildMenuPosition + 1] : nullptr;
+    bar->removeAction(old);
+    if (old->menu() && old->menu() == buildMenu_) buildMenu_->deleteLater();
+    buildMenu_ = new QMenu(tr("&Build"), this);
+    buildMenu_->setObjectName(QString::number(kBuildPopupMenu));
+    for (unsigned id : {unsigned(res::ID_BUILD_COMPILE), unsigned(res::ID_BUILD_MENU_BUILD),
+                        unsigned(res::ID_BUILD_REBUILD_ALL), unsigned(res::ID_BUILD_UPDATE_DEPENDENCIES)})
+        if (QAction* a = binder_->Action(id)) buildMenu_->addAction(a);
+    connect(buildMenu_, &QMenu::aboutToShow, this, [this] { binder_->UpdateAll(); });
+    bar->insertMenu(before, buildMenu_);
+    bar->update();
 }
 
 QLabel* MainWindow::Pane(unsigned id) const { return findChild<QLabel*>(QString::number(id)); }

@@ -12,6 +12,7 @@
 #include "platform/ui/command_binder.h"
 
 class QLabel;
+class QMenu;
 class QMdiArea;
 class QProgressBar;
 
@@ -33,6 +34,10 @@ public:
     CMainFrame& Frame() { return *frame_; }
     platform::ui::CommandBinder& Commands() { return *binder_; }
     OutputPanes& Output() { return *output_; }
+    // Menu 137 is the Build popup the source windows and the end of a debug
+    // session put back at the menu bar's position 4.
+    static constexpr unsigned kBuildPopupMenu = 137;
+    void InsertBuildMenu();
 
     // FrameWindow
     void SetConnectionPicture(bool connected) override;
@@ -71,6 +76,7 @@ private:
     QProgressBar* progress_ = nullptr;
     QLabel* progressCaption_ = nullptr;
     std::atomic<bool> drainPending_{false};
+    QMenu* buildMenu_ = nullptr;
 };
 
 }  // namespace nwb::qt

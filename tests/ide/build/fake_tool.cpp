@@ -1,7 +1,12 @@
 // Stand-ins for the tool libraries, each built as its own library file:
 // FAKE_RAISES lets an exception out of both entries, FAKE_FAILS returns a
-// failure having counted no error, FAKE_NO_ENTRY exports no entry at all.
+// failure having counted no error, FAKE_NO_ENTRY exports no entry at all,
+// FAKE_ECHOES sends its arguments back as one output line and succeeds,
+// FAKE_WAITS runs until its cancel callback asks it to stop.
+#include <chrono>
 #include <stdexcept>
+#include <thread>
+#include <string>
 
 #include "toolhost/dllentryargs.h"
 
@@ -11,6 +16,15 @@ std::int32_t entry(DllEntryArgs* args) {
 #if defined(FAKE_RAISES)
     (void)args;
     throw std::runtime_error("inside the tool");
+#elif defined(FAKE_WAITS)
+    while (!args->cancel()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return toolhost::kExitFatal;
+#elif defined(FAKE_ECHOES)
+    std::string line;
+    for (int i = 0; i < args->argc; ++i) line += std::string(i ? " " : "") + args->argv[i];
+    line += "\n";
+    if (args->output) args->output(line.c_str());
+    return toolhost::kExitOk;
 #else
     if (args->errors) *args->errors = 0;
     if (args->warnings) *args->warnings = 0;

@@ -1,0 +1,76 @@
+// The librarian driver of the maker's tool chain: three options kept in the
+// workspace, and one library build by the librarian library the target names
+// (none is part of this system, so a target without one reports it).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ide/build/build_context.h"
+#include "ide/project/project.h"
+#include "ide/project/tool_drivers.h"
+
+namespace nwb {
+
+struct ArchiverOptions {
+    int symbolIndex = 0;   // -s
+    int listContents = 0;  // -t after a successful build
+    int verbose = 0;       // 0 adds -q
+
+    bool operator==(const ArchiverOptions&) const = default;
+};
+
+// The counts of the librarian's runs.
+struct ArchiverCounts {
+    int32_t runErrors = 0;
+    int32_t runWarnings = 0;
+    int32_t errorsTotal = 0;
+    int32_t warningsTotal = 0;
+};
+
+class NrNorvaneArchiver : public NrCommonArchiver {
+public:
+    explicit NrNorvaneArchiver(const BuildContext& context) : m_context(context) {}
+
+    // The workspace's side.
+    void RestoreDefaults() override { SetDefaults(); }
+    void SetDefaults() override { m_options = {}; }
+    void ParseOption(int* success, int* stop, const char* token) override;
+    OptionList BuildOptionList() override;
+
+    // Runs the librarian over the project's objects; totals grow by the run's counts.
+    bool BuildLibrary(const TARGETINFO& target, const std::string& projectFolder, const std::string& projectName,
+                      const std::list<NrSourceFileNode>& sources);
+    // The object files a library of these sources holds, in project order.
+    static std::vector<std::string> ObjectFiles(const std::string& projectFolder,
+                                                const std::list<NrSourceFileNode>& sources);
+    // The build's argument vector (the program first, then the switches,
+    // the library and the objects).
+    std::vector<std::string> BuildArguments(const std::string& program, const std::string& library,
+                                            const std::vector<std::string>& objects) const;
+
+    void CopyState(const NrNorvaneArchiver& other);
+    bool IsSameState(const NrNorvaneArchiver& other) const;
+    bool IsDifferentState(const NrNorvaneArchiver& other) const;
+    void CopyOptions(const NrNorvaneArchiver& other) { m_options = other.m_options; }
+    bool OptionsEqual(const NrNorvaneArchiver& other) const { return m_options == other.m_options; }
+    bool OptionsDiffer(const NrNorvaneArchiver& other) const;
+
+    void SetSettingsChanged(int value) { m_settingsChanged = value; }
+    int IsSettingsChanged() const { return m_settingsChanged; }
+    ArchiverOptions& Options() { return m_options; }
+    ArchiverCounts& Counts() { return m_counts; }
+    const ArchiverCounts& Counts() const { return m_counts; }
+
+private:
+    bool RunArchiver(const TARGETINFO& target, const std::string& projectFolder, const std::string& projectName,
+                     const std::list<NrSourceFileNode>& sources);
+
+    const BuildContext& m_context;
+    ArchiverCounts m_counts;
+    int m_settingsChanged = 0;
+    ArchiverOptions m_options;
+    OptionList m_optionList;
+};
+
+}  // namespace nwb

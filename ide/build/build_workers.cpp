@@ -1,0 +1,260 @@
+#include "ide/build/build_workers.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "ide/build/build_paths.h"
+#include "ide/res/strings.h"
+
+extern char** environ;
+
+namespace nwb {
+namespace {
+
+constexpr const char* kCOutputExtension = ".s";
+constexpr const char* kGeneratedExtension = ".c";
+constexpr auto kConverterPoll = std::chrono::milliseconds(5);
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string extensionWithoutDot(const std::string& fileName) {
+    const std::string ext = NrProject::PathExtension(fileName);
+    return ext.empty() ? ext : ext.substr(1);
+}
+
+}  // namespace
+
+std::string BuildSummary(const std::string& name, int errors, int warnings) {
+    return name + " - " + std::to_string(errors) + " error(s), " + std::to_string(warnings) + " warning(s)\n";
+}
+
+bool RunConverter(const ConverterRun& run, const std::atomic<int32_t>& stop) {
+    std::vector<std::string> texts{run.program, run.outputFolder, run.input};
+    std::vector<char*> argv;
+    for (std::string& t : texts) argv.push_back(t.data());
+    argv.push_back(nullptr);
+    // The converter runs without a window: its own messages go nowhere.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, run.program.c_str(), &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    bool ended = false;
+    for (;;) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid || (r < 0 && errno != EINTR)) break;
+        // The wait is bounded by the stop flag: a stopped build ends the converter.
+        if (!ended && stop.load() != 0) {
+            ::kill(pid, SIGTERM);
+            ended = true;
+        }
+        std::this_thread::sleep_for(kConverterPoll);
+    }
+    return true;
+}
+
+void BuildWorkers::Box(unsigned id) { m_context.ui.MessageBox(res::LoadString(id), MsgIcon::None, MsgButtons::Ok); }
+
+std::string BuildWorkers::GeneratedName(const NrFile& web) {
+    return web.relativeFolder + kGeneratedFolder + "/" + web.baseName + "_" + extensionWithoutDot(web.fileName) +
+           kGeneratedExtension;
+}
+
+bool BuildWorkers::ConvertWebFiles() {
+    NrProject& project = m_host.Project();
+    bool added = false;
+    // A copy: adding a generated file changes the project's lists.
+    const std::vector<NrFile> webFiles = project.GetWebFiles();
+    for (const NrFile& web : webFiles) {
+        if (Stopped()) break;
+        const std::string generated = GeneratedName(web);
+        bool inProject = false;
+        for (const SRCFILEINFO& info : project.GetFileSettings())
+            if (info.path == generated) inProject = true;
+        if (inProject && !web.conversionNeeded) continue;
+        Output("Converting " + web.path + " to " + generated + "...\n");
+        const std::string outputFolder = web.folder + kGeneratedFolder;
+        const ConverterRun run{m_context.programFolder + kConverterProgram, outputFolder, web.folder + web.fileName};
+        if (!RunConverter(run, m_context.stopBuild)) continue;
+        const std::string made =
+            outputFolder + "/" + web.baseName + "_" + extensionWithoutDot(web.fileName) + kGeneratedExtension;
+        if (!inProject && fileExists(made)) {
+            std::string path = made;
+            m_host.RunOnUiThread([&] { project.AddFile(path); });
+            added = true;
+        }
+    }
+    return added;
+}
+
+bool BuildWorkers::CompileProject(bool rebuildAll) {
+    // The link or library thread waits for this event whatever happens here.
+    struct SetOnExit {
+        BuildStepEvent& event;
+        ~SetOnExit() { event.Set(); }
+    } setOnExit{m_step};
+    return CompileProjectSteps(rebuildAll);
+}
+
+bool BuildWorkers::CompileProjectSteps(bool rebuildAll) {
+    NrAssembler* assembler = m_tools.Assembler();
+    if (!assembler) {
+        Box(res::IDS_NO_ASSEMBLER);
+        return false;
+    }
+    NrCommonCompiler* compiler = m_tools.Compiler();
+    if (!compiler) {
+        Box(res::IDS_NO_COMPILER);
+        return false;
+    }
+    assembler->ResetCounters();
+    compiler->ResetTotals();
+
+    NrProject& project = m_host.Project();
+    if (m_host.HasWebSupport() && !project.GetWebFiles().empty() && ConvertWebFiles()) {
+        const std::string workspace = project.GetWorkspacePath();
+        m_host.RunOnUiThread([&] { m_host.RefreshProjectView(workspace); });
+    }
+    Output(res::LoadString(res::IDS_BUILDING));
+
+    const TARGETINFO& target = project.GetTarget();
+    const std::string& folder = project.GetProjectFolder();
+    const bool alwaysC = target.alwaysCallC != 0;
+    bool succeeded = true;
+    for (const NrSourceFileNode& node : project.GetSourceFileNodes()) {
+        if (Stopped()) break;
+        const std::string ext = NrProject::PathExtension(node.path);
+        if (!IsSourceExtension(ext)) continue;
+        if (!rebuildAll && !node.buildNeeded) continue;
+        Output(node.fileName + "\n");
+        const bool isC = IsCSourceExtension(ext);
+        bool compiled = true;
+        if (isC || alwaysC) {
+            compiled = 0 != compiler->CompileFile(target, folder, node.path, node.baseName, node.options,
+                                             project.GetApplications());
+            if (!compiled) succeeded = false;
+        }
+        if (!alwaysC && compiled) {
+            const std::string input = isC ? folder + node.baseName + kCOutputExtension : node.path;
+            assembler->SetCompilerOutput(isC ? 1 : 0);
+            assembler->AssembleFile(target, folder, input, node.baseName);
+        }
+        if (Stopped()) Output(res::LoadString(res::IDS_TOOL_CANCELLED));
+    }
+    m_host.CheckDocumentsOnDisk();
+    const int errors = assembler->ErrorTotal() + compiler->GetErrorCount();
+    const int warnings = assembler->WarningTotal() + compiler->GetWarningCount();
+    Output(std::to_string(errors) + " error(s), " + std::to_string(warnings) + " warning(s)\n");
+    return succeeded;
+}
+
+bool BuildWorkers::LinkStepSkipped(NrAssembler& assembler) const {
+    NrCommonCompiler* compiler = m_tools.Compiler();
+    return (compiler && compiler->GetErrorCount() != 0) || assembler.IsAbsoluteOutput() || assembler.ErrorTotal() != 0;
+}
+
+void BuildWorkers::LinkProject() {
+    m_step.Wait();
+    NrLinker* linker = m_tools.Linker();
+    NrAssembler* assembler = m_tools.Assembler();
+    if (!linker) return Box(res::IDS_NO_LINKER);
+    if (!assembler) return Box(res::IDS_NO_ASSEMBLER);
+    if (LinkStepSkipped(*assembler)) return;
+    if (!Stopped()) {
+        NrProject& project = m_host.Project();
+        Output(res::LoadString(res::IDS_LINKING));
+        linker->Link(project);
+        NrCommonCompiler* compiler = m_tools.Compiler();
+        const int errors = assembler->ErrorTotal() + linker->Errors() + (compiler ? compiler->GetErrorCount() : 0);
+        const int warnings = assembler->WarningTotal() + linker->Warnings() + (compiler ? compiler->GetWarningCount() : 0);
+        if (Stopped())
+            Output(res::LoadString(res::IDS_TOOL_CANCELLED));
+        else
+            Output("\n" + BuildSummary(project.GetProjectName() + m_outputExtension, errors, warnings));
+    }
+    m_host.CheckDocumentsOnDisk();
+}
+
+void BuildWorkers::BuildLibrary() {
+    m_step.Wait();
+    NrAssembler* assembler = m_tools.Assembler();
+    NrNorvaneArchiver* archiver = m_tools.Archiver();
+    if (!assembler) return Box(res::IDS_NO_ASSEMBLER);
+    if (!archiver) return Box(res::IDS_NO_ARCHIVER);
+    archiver->Counts().errorsTotal = 0;
+    archiver->Counts().warningsTotal = 0;
+    if (LinkStepSkipped(*assembler)) return;
+    if (!Stopped()) {
+        NrProject& project = m_host.Project();
+        Output(res::LoadString(res::IDS_BUILDING_LIBRARY));
+        archiver->BuildLibrary(project.GetTarget(), project.GetProjectFolder(), project.GetProjectName(),
+                               project.GetSourceFileNodes());
+        NrCommonCompiler* compiler = m_tools.Compiler();
+        const ArchiverCounts& counts = archiver->Counts();
+        const int errors = assembler->ErrorTotal() + counts.errorsTotal + (compiler ? compiler->GetErrorCount() : 0);
+        const int warnings =
+            assembler->WarningTotal() + counts.warningsTotal + (compiler ? compiler->GetWarningCount() : 0);
+        if (Stopped())
+            Output(res::LoadString(res::IDS_TOOL_CANCELLED));
+        else
+            Output("\n" + BuildSummary(project.GetProjectName() + ".lib", errors, warnings));
+    }
+    m_host.CheckDocumentsOnDisk();
+}
+
+void BuildWorkers::CompileFile(const CompileFileJob& job) {
+    NrProject& project = m_host.Project();
+    const TARGETINFO& target = project.GetTarget();
+    const std::string& folder = project.GetProjectFolder();
+    const bool isC = IsCSourceExtension(NrProject::PathExtension(job.path));
+    const bool alwaysC = target.alwaysCallC != 0;
+    bool compiled = true;
+    bool ended = false;
+    if (isC || alwaysC) {
+        NrCommonCompiler* compiler = m_tools.Compiler();
+        if (!compiler) {
+            Box(res::IDS_NO_COMPILER);
+            ended = true;
+        } else {
+            compiled = 0 != compiler->CompileFile(target, folder, job.path, job.baseName, job.options,
+                                             project.GetApplications());
+            Output(BuildSummary(job.baseName + project.GetObjectExtension(), compiler->GetRunErrors(),
+                                compiler->GetRunWarnings()));
+        }
+    }
+    if (!ended && !alwaysC && compiled) {
+        NrAssembler* assembler = m_tools.Assembler();
+        if (!assembler) {
+            Box(res::IDS_NO_ASSEMBLER);
+            ended = true;
+        } else {
+            const std::string input = isC ? folder + job.baseName + kCOutputExtension : job.path;
+            assembler->SetCompilerOutput(isC ? 1 : 0);
+            assembler->AssembleFile(target, folder, input, job.baseName);
+            const AssemblerRunCounts& run = assembler->LastRun();
+            if (!isC || run.errors > 0 || run.warnings > 0)
+                Output(BuildSummary(job.baseName + project.GetObjectExtension(), run.errors, run.warnings));
+        }
+    }
+    if (ended) return;
+    m_host.CheckDocumentsOnDisk();
+    if (Stopped()) Output(res::LoadString(res::IDS_TOOL_CANCELLED));
+}
+
+}  // namespace nwb

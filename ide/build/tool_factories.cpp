@@ -1,0 +1,87 @@
+#include "ide/build/tool_factories.h"
+
+#include "ide/build/compiler_driver.h"
+#include "ide/build/processor_linkers.h"
+#include "ide/debug/processor_debuggers.h"
+#include "ide/debug/xtensa_debugger.h"
+
+namespace nwb {
+
+std::unique_ptr<NrCommonCompiler> MakeNorvaneCompiler(const TARGETINFO& target, const BuildContext& context) {
+    constexpr int kVelkVariant = 0;
+    constexpr int kVelkPlusVariant = 1;
+    switch (target.familyId) {
+    case kProcessorVelk: return std::make_unique<NrNorvaneCompilerVelk>(context, kVelkVariant);
+    case kProcessorVelkPlus: return std::make_unique<NrNorvaneCompilerVelk>(context, kVelkPlusVariant);
+    case kProcessorDalenA: return std::make_unique<NrNorvaneCompilerDalenA>(context);
+    case kProcessorOrvoB: return std::make_unique<NORVANE_::NrNorvaneCompilerOrvoB>(context);
+    case kProcessorOrvoD: return std::make_unique<NrNorvaneCompilerOrvoD>(context);
+    case kProcessorOrvoN: return std::make_unique<NrNorvaneCompilerORVON>(context);
+    default: return nullptr;
+    }
+}
+
+std::unique_ptr<NrCommonCompiler> NrBuildTools::MakeCompiler(const TARGETINFO& target) {
+    m_toolchainFolder.clear();
+    if (target.groupId != kToolFamilyNorvane) return nullptr;
+    m_mmuTracingOffered = 0;
+    m_mmuTracingOn = 0;
+    std::unique_ptr<NrCommonCompiler> compiler =
+        m_compilerMaker ? m_compilerMaker(target, m_context) : MakeNorvaneCompiler(target, m_context);
+    if (target.familyId == kProcessorOrvoB) m_mmuTracingOffered = 1;
+    return compiler;
+}
+
+std::unique_ptr<NrCommonAssembler> NrBuildTools::MakeAssembler(const TARGETINFO& target) {
+    switch (target.groupId) {
+    case kToolFamilyNorvane: return std::make_unique<NrAssembler>(m_context);
+    case kToolFamilyXtensa: return std::make_unique<NrXtensaAssembler>();
+    default: return nullptr;
+    }
+}
+
+std::unique_ptr<NrCommonLinker> NrBuildTools::MakeLinker(const TARGETINFO& target) {
+    // The Xtensa linker comes with the Xtensa tool chain; until then that family has none.
+    if (target.groupId != kToolFamilyNorvane) return nullptr;
+    switch (target.familyId) {
+    case kProcessorVelk: return std::make_unique<NrVelkLinker>(m_context);
+    case kProcessorVelkPlus: return std::make_unique<NrVelkPlusLinker>(m_context);
+    case kProcessorOrvoB: return std::make_unique<NrOrvoBLinker>(m_context);
+    default: return std::make_unique<NrLinker>(m_context);
+    }
+}
+
+std::unique_ptr<NrCommonArchiver> NrBuildTools::MakeArchiver(const TARGETINFO& target) {
+    if (target.groupId != kToolFamilyNorvane) return nullptr;
+    return std::make_unique<NrNorvaneArchiver>(m_context);
+}
+
+std::unique_ptr<NrCommonDebugger> NrBuildTools::MakeDebugTarget(const TARGETINFO& target) const {
+    DebugHost* host = m_debugParts.host;
+    if (!host) return nullptr;
+    if (target.groupId == kToolFamilyXtensa)
+        return m_debugParts.xtensaConnection
+                   ? std::make_unique<NrXtensaDebugger>(*host, m_debugParts.xtensaConnection())
+                   : nullptr;
+    if (target.groupId != kToolFamilyNorvane || !m_debugParts.norvaneConnection) return nullptr;
+    switch (target.familyId) {
+    case kProcessorVelk:
+    case kProcessorVelkPlus:
+        return std::make_unique<NrNorvaneVelkDebugger>(*host, m_debugParts.norvaneConnection());
+    case kProcessorDalenA: return std::make_unique<NrNorvaneDalenADebugger>(*host, m_debugParts.norvaneConnection());
+    case kProcessorOrvoB: return std::make_unique<NrNorvaneOrvoBDebugger>(*host, m_debugParts.norvaneConnection());
+    case kProcessorOrvoD: return std::make_unique<NrNorvaneOrvoDDebugger>(*host, m_debugParts.norvaneConnection());
+    case kProcessorOrvoN: return std::make_unique<NrNorvaneOrvoNDebugger>(*host, m_debugParts.norvaneConnection());
+    default: return nullptr;
+    }
+}
+
+void NrBuildTools::CreateDebugger(const TARGETINFO& target) {
+    // The old target goes first: its connection must not outlive it in the member.
+    m_connection = nullptr;
+    m_debugger.reset();
+    m_debugger = MakeDebugTarget(target);
+    if (m_debugger) m_connection = m_debugger->GetComm();
+}
+
+}  // namespace nwb

@@ -1,0 +1,79 @@
+// The frame's five factories: the compiler, assembler, linker, librarian and
+// debug target that fit the project's target record, chosen by its tool
+// family (group id) and processor code (family id).
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ide/build/archiver_driver.h"
+#include "ide/build/assembler_driver.h"
+#include "ide/build/build_context.h"
+#include "ide/build/linker_driver.h"
+#include "ide/debug/common_debugger.h"
+#include "ide/project/tool_drivers.h"
+
+namespace nwb {
+
+class DebugHost;
+
+inline constexpr int32_t kToolFamilyNorvane = 1;
+inline constexpr int32_t kToolFamilyXtensa = 2;
+
+// What a debug target is made with: the debug commands' host and the
+// connections of the two tool families. Without a host no target is made.
+struct DebugTargetParts {
+    DebugHost* host = nullptr;
+    std::function<std::unique_ptr<NrPandexComm>()> norvaneConnection;
+    std::function<std::unique_ptr<NrXtensaComm>()> xtensaConnection;
+};
+
+// The maker's C compiler driver for the target's processor code (none for an unknown code).
+std::unique_ptr<NrCommonCompiler> MakeNorvaneCompiler(const TARGETINFO& target, const BuildContext& context);
+
+class NrBuildTools : public ToolDrivers {
+public:
+    // Makes the maker's compiler for a target (tool family 1); the default
+    // chooses by processor code. The build threads' tests script their own.
+    using CompilerMaker = std::function<std::unique_ptr<NrCommonCompiler>(const TARGETINFO&, const BuildContext&)>;
+
+    explicit NrBuildTools(const BuildContext& context) : m_context(context) {}
+    void SetCompilerMaker(CompilerMaker maker) { m_compilerMaker = std::move(maker); }
+
+    void SetDebugTargetParts(DebugTargetParts parts) { m_debugParts = std::move(parts); }
+    void CreateDebugger(const TARGETINFO& target) override;
+
+    // The drivers as the build threads use them (null when the target has none).
+    NrCommonCompiler* Compiler() const { return GetCompiler(); }
+    NrAssembler* Assembler() const { return dynamic_cast<NrAssembler*>(GetAssembler()); }
+    NrLinker* Linker() const { return dynamic_cast<NrLinker*>(GetLinker()); }
+    NrNorvaneArchiver* Archiver() const { return dynamic_cast<NrNorvaneArchiver*>(GetArchiver()); }
+    NrCommonDebugger* Debugger() const { return m_debugger.get(); }
+    // The debug target's connection; null without a target.
+    NrCommonComm* Connection() const { return m_connection; }
+
+    // What the compiler factory sets besides the compiler.
+    const std::string& ToolchainFolder() const { return m_toolchainFolder; }
+    int MmuTracingOffered() const { return m_mmuTracingOffered; }
+    int MmuTracingOn() const { return m_mmuTracingOn; }
+
+protected:
+    std::unique_ptr<NrCommonCompiler> MakeCompiler(const TARGETINFO& target) override;
+    std::unique_ptr<NrCommonAssembler> MakeAssembler(const TARGETINFO& target) override;
+    std::unique_ptr<NrCommonLinker> MakeLinker(const TARGETINFO& target) override;
+    std::unique_ptr<NrCommonArchiver> MakeArchiver(const TARGETINFO& target) override;
+    const BuildContext& m_context;
+
+private:
+    std::unique_ptr<NrCommonDebugger> MakeDebugTarget(const TARGETINFO& target) const;
+
+    CompilerMaker m_compilerMaker;
+    DebugTargetParts m_debugParts;
+    std::unique_ptr<NrCommonDebugger> m_debugger;
+    NrCommonComm* m_connection = nullptr;
+    std::string m_toolchainFolder;
+    int m_mmuTracingOffered = 0;
+    int m_mmuTracingOn = 0;
+};
+
+}  // namespace nwb

@@ -1,0 +1,528 @@
+#include "ide/shell/build_commands.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "ide/build/build_paths.h"
+#include "ide/res/commands.h"
+#include "ide/res/strings.h"
+#include "ide/shell/main_frame.h"
+#include "ide/shell/split_path.h"
+
+namespace nwb {
+namespace {
+
+// How far the lowest thread priority raises a build thread's nice value.
+constexpr int kLowestNiceStep = 4;
+constexpr auto kUiTaskPoll = std::chrono::milliseconds(20);
+
+constexpr const char* kDeletingOutputs = "Deleting output files for project\n";
+constexpr const char* kOutputExtensions[] = {".hex", ".ihx", ".ld", ".sym", ".map"};
+constexpr const char* kObjectOutputs[] = {".o", ".lst"};
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Read-only for this user: no write bit at all, or no write access (a
+// privileged user could remove a file whose bits say it is read-only).
+bool isReadOnly(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return ::access(path.c_str(), W_OK) != 0 && errno == EACCES;
+}
+
+std::string extensionAfterDot(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos ? path : path.substr(dot + 1);
+}
+
+}  // namespace
+
+void ApplyThreadPriority(int priority) {
+    if (priority != kPriorityLowest) return;
+    const id_t self = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, self);
+    if (errno == 0) ::setpriority(PRIO_PROCESS, self, nice + kLowestNiceStep);
+}
+
+FrameBuild::FrameBuild(CMainFrame& frame)
+    : m_frame(frame),
+      m_uiThread(std::this_thread::get_id()),
+      m_context{frame.GetProgramFolder(), *this, frame.GetUi(), frame.StopBuildFlag()},
+      m_tools(m_context),
+      m_workers(m_tools, m_context, m_step, *this) {}
+
+FrameBuild::~FrameBuild() = default;
+
+void FrameBuild::SetProject(NrProject* project, FrameServices* services) {
+    m_project = project;
+    m_services = services;
+}
+
+void FrameBuild::SetIcspDownload(std::function<bool()> icspOnly, std::function<void()> download) {
+    m_icspOnly = std::move(icspOnly);
+    m_download = std::move(download);
+}
+
+// ---- output and host ----
+
+void FrameBuild::OutputBuild(const std::string& text) { m_frame.OutputBuild(text); }
+void FrameBuild::OutputToolText(const std::string& text) { m_frame.OutputToolText(text); }
+
+int FrameBuild::HasWebSupport() const { return m_services ? m_services->HasWebSupport() : m_frame.HasWebSupport(); }
+
+void FrameBuild::RunOnUiThread(const std::function<void()>& task) {
+    if (std::this_thread::get_id() == m_uiThread) return task();
+    // The task runs on the UI thread unless the build was stopped before it
+    // began: a closing frame may no longer pump, and the worker must end.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable done;
+        enum { Waiting, Running, Finished, Abandoned } state = Waiting;
+    };
+    auto shared = std::make_shared<Shared>();
+    m_frame.GetDispatcher().Post([shared, &task] {
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            if (shared->state == Shared::Abandoned) return;
+            shared->state = Shared::Running;
+        }
+        task();
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->state = Shared::Finished;
+        shared->done.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    while (shared->state != Shared::Finished) {
+        if (shared->state == Shared::Waiting && m_context.stopBuild.load() != 0) {
+            shared->state = Shared::Abandoned;
+            return;
+        }
+        shared->done.wait_for(lock, kUiTaskPoll);
+    }
+}
+
+void FrameBuild::CheckDocumentsOnDisk() {
+    if (m_documentCheck) m_frame.GetDispatcher().Post(m_documentCheck);
+}
+
+void FrameBuild::RefreshProjectView(const std::string& workspacePath) {
+    if (m_refreshView) m_refreshView(workspacePath);
+}
+
+void FrameBuild::Box(unsigned id) const { m_frame.GetUi().MessageBox(res::LoadString(id), MsgIcon::None, MsgButtons::Ok); }
+
+bool FrameBuild::IsOtpOnly() const { return m_project && m_project->GetProjectType() == kProjectOtpOnly; }
+
+bool FrameBuild::IsBuildIdle() const { return m_project && !m_frame.IsBuildRunning(); }
+
+// ---- threads ----
+
+void FrameBuild::StartCompileProjectThread(bool rebuildAll, int priority) {
+    m_frame.StartWorker(Worker::CompileProject, [this, rebuildAll, priority] {
+        ApplyThreadPriority(priority);
+        m_workers.CompileProject(rebuildAll);
+    });
+}
+
+void FrameBuild::StartLinkThread(int priority) {
+    m_frame.StartWorker(Worker::Link, [this, priority] {
+        ApplyThreadPriority(priority);
+        m_workers.LinkProject();
+    });
+}
+
+void FrameBuild::StartLibraryThread(int priority) {
+    m_frame.StartWorker(Worker::Library, [this, priority] {
+        ApplyThreadPriority(priority);
+        m_workers.BuildLibrary();
+    });
+}
+
+void FrameBuild::StartLinkOrLibraryThread(int priority) {
+    if (m_project->GetProjectType() == kProjectApp)
+        StartLinkThread(priority);
+    else if (m_project->GetProjectType() == kProjectLib)
+        StartLibraryThread(priority);
+}
+
+void FrameBuild::StartCompileFileThread(CompileFileJob job) {
+    m_frame.StartWorker(Worker::CompileOne, [this, job = std::move(job)] {
+        ApplyThreadPriority(kPriorityLowest);
+        m_workers.CompileFile(job);
+    });
+}
+
+// ---- shared steps ----
+
+bool FrameBuild::RunOutOfDateTest() {
+    NrLinker* linker = m_tools.Linker();
+    NrAssembler* assembler = m_tools.Assembler();
+    const bool result = m_project->IsOutOfDate(linker->IsHexOutput(), assembler->IsAbsoluteOutput(),
+                                               linker->IsBothOutputs());
+    m_workers.SetOutputExtension(m_project->GetLoadFileExtension());
+    return result;
+}
+
+void FrameBuild::ResetCompileTotals() {
+    if (NrCommonCompiler* compiler = m_tools.Compiler()) compiler->ResetTotals();
+    if (NrAssembler* assembler = m_tools.Assembler()) assembler->ResetCounters();
+}
+
+void FrameBuild::ClearSettingsChanged() {
+    if (NrCommonCompiler* compiler = m_tools.Compiler()) compiler->SetSettingsChanged(0);
+    if (NrAssembler* assembler = m_tools.Assembler()) assembler->SetSettingsChanged(0);
+    if (NrLinker* linker = m_tools.Linker()) linker->SetSettingsChanged(0);
+}
+
+void FrameBuild::DownloadAfterBuild() {
+    if (!m_icspOnly || !m_download || !m_icspOnly() || !m_frame.IsConnected()) return;
+    m_frame.WaitForWorkers({Worker::CompileProject, Worker::Link, Worker::CompileOne, Worker::Library});
+    m_download();
+}
+
+// ---- Build ----
+
+int FrameBuild::StartBuild(int priority) {
+    if (!m_project) return 0;
+    NrLinker* linker = m_tools.Linker();
+    NrAssembler* assembler = m_tools.Assembler();
+    if (!linker) return Box(res::IDS_NO_LINKER), 0;
+    if (!assembler) return Box(res::IDS_NO_ASSEMBLER), 0;
+    if (m_frame.IsBuildRunning()) {
+        m_frame.StopBuildFlag() = 1;
+        return 0;
+    }
+    ClearSourceMarkers();
+    bool print = false;
+    bool reset = true;
+    m_frame.StopBuildFlag() = 0;
+    m_step.Reset();
+    std::string summary;
+    m_frame.ClearBuildOutput();
+    m_frame.SaveModifiedDocuments();
+
+    const bool outOfDate = RunOutOfDateTest();
+    NrCommonCompiler* compiler = m_tools.Compiler();
+    const bool compilerChanged = compiler && compiler->IsSettingsChanged();
+    const bool assemblerChanged = assembler->IsSettingsModified() != 0;
+    const bool linkerChanged = linker->IsSettingsModified() != 0;
+    MsgAnswer answer = MsgAnswer::No;
+    if (compilerChanged || assemblerChanged || linkerChanged)
+        answer = m_frame.GetUi().MessageBox(res::LoadString(res::IDS_SETTINGS_CHANGED_REBUILD), MsgIcon::Question,
+                                            MsgButtons::YesNoCancel);
+    const bool absolute = assembler->IsAbsoluteOutput();
+    const std::string outputName = absolute ? std::string() : m_project->GetLoadFileExtension();
+
+    if (answer == MsgAnswer::Cancel) {
+        summary = res::LoadString(res::IDS_TOOL_CANCELLED);
+        print = true;
+        reset = false;
+    } else if (answer == MsgAnswer::Yes) {
+        if (compilerChanged || assemblerChanged || absolute) {
+            StartCompileProjectThread(true, priority);
+        } else {
+            m_step.Set();
+            ResetCompileTotals();
+        }
+        StartLinkOrLibraryThread(priority);
+    } else if (outOfDate) {
+        if (m_project->IsCompileNeeded() || absolute) {
+            StartCompileProjectThread(false, priority);
+        } else {
+            ResetCompileTotals();
+            m_step.Set();
+        }
+        StartLinkOrLibraryThread(priority);
+    } else {
+        summary = BuildSummary(m_project->GetProjectName() + outputName, 0, 0);
+        print = true;
+    }
+    if (print) m_frame.OutputBuild(summary);
+    if (reset) ClearSettingsChanged();
+    return outOfDate ? 1 : 0;
+}
+
+void FrameBuild::OnBuild() {
+    if (StartBuild(kPriorityLowest)) DownloadAfterBuild();
+}
+
+void FrameBuild::OnRebuildAll() {
+    if (!m_project) return;
+    if (!m_tools.Linker()) return Box(res::IDS_NO_LINKER);
+    if (!m_tools.Assembler()) return Box(res::IDS_NO_ASSEMBLER);
+    if (m_frame.IsBuildRunning()) return;  // the command is disabled then
+    m_frame.StopBuildFlag() = 0;
+    m_step.Reset();
+    ClearSourceMarkers();
+    m_frame.ClearBuildOutput();
+    DeleteOutputs();
+    m_frame.SaveModifiedDocuments();
+    ResetCompileTotals();
+    RunOutOfDateTest();
+    StartCompileProjectThread(true, kPriorityLowest);
+    StartLinkOrLibraryThread(kPriorityLowest);
+    ClearSettingsChanged();
+    DownloadAfterBuild();
+}
+
+// ---- Compile ----
+
+void FrameBuild::OnCompile() {
+    if (!m_project) return;
+    if (!m_tools.Linker()) return Box(res::IDS_NO_LINKER);
+    NrAssembler* assembler = m_tools.Assembler();
+    if (!assembler) return Box(res::IDS_NO_ASSEMBLER);
+    if (m_frame.IsBuildRunning()) return;  // the command is disabled then
+    std::string path;
+    m_frame.GetCurrentFilePath(path);
+    if (path.empty()) return;
+    const std::string ext = extensionAfterDot(path);
+    if (!SameTextNoCase(ext, res::LoadString(res::IDS_EXT_S)) && !SameTextNoCase(ext, res::LoadString(res::IDS_EXT_ASM)) &&
+        !SameTextNoCase(ext, res::LoadString(res::IDS_EXT_C))) {
+        m_frame.GetUi().MessageBox(res::LoadString(res::IDS_CANNOT_COMPILE_FILE) + " " + path +
+                                       res::LoadString(res::IDS_NO_COMPILE_TOOL),
+                                   MsgIcon::None, MsgButtons::Ok);
+        return;
+    }
+    const std::string& folder = m_project->GetProjectFolder();
+    MakeAbsolutePath(path, folder);
+    CompileFileJob job;
+    job.path = path;
+    std::string fileName;
+    bool found = false;
+    for (const NrSourceFileNode& node : m_project->GetSourceFileNodes()) {
+        std::string stored = node.path;
+        MakeAbsolutePath(stored, folder);
+        if (stored == path) {
+            job.baseName = node.baseName;
+            fileName = node.fileName;
+            job.options = node.options;
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        if (m_frame.GetUi().MessageBox(path + "\n\n" + res::LoadString(res::IDS_ADD_TO_PROJECT), MsgIcon::Question,
+                                       MsgButtons::YesNo) != MsgAnswer::Yes) {
+            m_frame.GetUi().MessageBox(path + "\n\n" + res::LoadString(res::IDS_NOT_IN_PROJECT), MsgIcon::None,
+                                       MsgButtons::Ok);
+            return;
+        }
+        std::string added = path;
+        m_project->AddFile(added);
+        m_project->SetModified(1);
+        job.baseName = NrProject::PathBaseName(path);
+        fileName = job.baseName + NrProject::PathExtension(path);
+        RefreshProjectView(m_project->GetWorkspacePath());
+    }
+    m_frame.ClearBuildOutput();
+    m_frame.OutputBuild(res::LoadString(res::IDS_COMPILING));
+    m_frame.OutputBuild(fileName + "\n");
+    m_frame.SaveModifiedDocuments();
+    ClearSourceMarkers();
+    RunOutOfDateTest();
+    assembler->ResetCounters();
+    m_frame.StopBuildFlag() = 0;
+    StartCompileFileThread(std::move(job));
+}
+
+// ---- outputs ----
+
+void FrameBuild::DeleteOutputs() {
+    if (!m_project) return;
+    const std::string& folder = m_project->GetProjectFolder();
+    std::vector<std::string> names;
+    for (const NrSourceFileNode& node : m_project->GetSourceFileNodes())
+        if (IsSourceExtension(NrProject::PathExtension(node.path))) names.push_back(folder + node.baseName);
+    if (HasWebSupport()) {
+        for (const NrFile& web : m_project->GetWebFiles()) {
+            std::string ext = NrProject::PathExtension(web.fileName);
+            if (!ext.empty()) ext.erase(0, 1);
+            const std::string name = folder + web.baseName + "_" + ext;
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        }
+    }
+    m_frame.OutputBuild(kDeletingOutputs);
+    const std::string project = folder + m_project->GetProjectName();
+    for (const char* ext : kOutputExtensions) DeleteOutputFile(project + ext, false);
+    for (const std::string& name : names)
+        for (const char* ext : kObjectOutputs) DeleteOutputFile(name + ext, false);
+}
+
+void FrameBuild::DeleteOutputFile(const std::string& path, bool quiet) {
+    if (!exists(path)) return;
+    if (isReadOnly(path)) {
+        if (!quiet) m_frame.OutputBuild("Error: Could not delete \"" + path + "\" : Access is denied\n");
+        return;
+    }
+    if (::unlink(path.c_str()) != 0 && !quiet) m_frame.OutputBuild("Error: Could not delete \"" + path + "\"\n");
+}
+
+// ---- settings-changed setters ----
+
+void FrameBuild::SetCompilerSettingsChanged(int value) {
+    if (NrCommonCompiler* compiler = m_tools.Compiler()) compiler->SetSettingsChanged(value);
+}
+
+void FrameBuild::SetAssemblerSettingsChanged(int value) {
+    if (NrAssembler* assembler = m_tools.Assembler())
+        assembler->SetSettingsChanged(value);
+    else
+        Box(res::IDS_NO_ASSEMBLER);
+}
+
+void FrameBuild::SetLinkerSettingsChanged(int value) {
+    if (NrLinker* linker = m_tools.Linker())
+        linker->SetSettingsChanged(value);
+    else
+        Box(res::IDS_NO_LINKER);
+}
+
+// ---- close ----
+
+bool FrameBuild::CanCloseWorkspace() {
+    if (!m_frame.IsBuildRunning()) return true;
+    if (m_frame.GetUi().MessageBox(res::LoadString(res::IDS_BUILD_IN_PROGRESS), MsgIcon::Warning,
+                                   MsgButtons::OkCancel) == MsgAnswer::Cancel)
+        return false;
+    StartBuild(kPriorityLowest);  // only asks the running build to stop
+    m_frame.StopBuildFlag() = 1;
+    // What the workers read (project, drivers) must outlive them.
+    m_frame.WaitForWorkers({Worker::CompileProject, Worker::Link, Worker::CompileOne, Worker::Library});
+    return true;
+}
+
+// ---- build service ----
+
+bool FrameBuild::IsBuildThreadRunning() const { return m_frame.IsBuildRunning(); }
+
+int FrameBuild::GetCompilerErrorCount() const {
+    NrCommonCompiler* compiler = m_tools.Compiler();
+    return compiler ? compiler->GetErrorCount() : 0;
+}
+int FrameBuild::GetAssemblerErrorCount() const {
+    NrAssembler* assembler = m_tools.Assembler();
+    return assembler ? assembler->ErrorTotal() : 0;
+}
+int FrameBuild::GetLinkerErrorCount() const {
+    NrLinker* linker = m_tools.Linker();
+    return linker ? linker->Errors() : 0;
+}
+bool FrameBuild::IsCompilerSettingsModified() const {
+    NrCommonCompiler* compiler = m_tools.Compiler();
+    return compiler && compiler->IsSettingsChanged();
+}
+bool FrameBuild::IsAssemblerSettingsModified() const {
+    NrAssembler* assembler = m_tools.Assembler();
+    return assembler && assembler->IsSettingsModified();
+}
+bool FrameBuild::IsLinkerSettingsModified() const {
+    NrLinker* linker = m_tools.Linker();
+    return linker && linker->IsSettingsModified();
+}
+
+void FrameBuild::ClearSourceMarkers() {
+    if (m_views) m_views->ClearMarkers(true);
+}
+
+void FrameBuild::ClearErrorMarkers() {
+    if (m_views) m_views->ClearMarkers(false);
+}
+
+void FrameBuild::OpenFileAtLine(std::string& path, int line0, int marker) {
+    NrAssembler* assembler = m_tools.Assembler();
+    if (!assembler) return Box(res::IDS_NO_ASSEMBLER);
+    if (line0 < 0 || !m_project) return;
+    std::string found;
+    std::string absolute = path;
+    MakeAbsolutePath(absolute, m_project->GetProjectFolder());
+    if (exists(absolute)) {
+        found = absolute;
+    } else {
+        m_project->SetIncludePaths(assembler->GetIncludePath());
+        for (const std::string& folder : m_project->GetIncludePaths()) {
+            if (folder.empty()) continue;
+            std::string candidate = path;
+            CombinePath(candidate, folder);
+            if (exists(candidate)) {
+                found = candidate;
+                break;
+            }
+        }
+    }
+    if (found.empty()) return Box(res::IDS_FILE_NOT_IN_INCLUDE_PATH);
+    path = found;
+    if (!m_frame.OpenSourceFile(path)) return;
+    ClearErrorMarkers();
+    if (m_views) m_views->ShowLine(line0, marker);
+}
+
+// ---- commands ----
+
+bool FrameBuild::QueryCommand(unsigned id, CommandState& state) const {
+    const bool open = m_project != nullptr;
+    const bool debug = m_frame.IsDebugSession();
+    const bool building = m_frame.IsBuildRunning();
+    const bool otp = IsOtpOnly();
+    const bool idle = IsBuildIdle();
+    switch (id) {
+    case res::ID_BUILD_COMPILE: {
+        std::string path;
+        m_frame.GetCurrentFilePath(path);
+        state = {!path.empty() && open && !debug && !building && !otp, false};
+        return true;
+    }
+    case res::ID_BUILD_BUILD:
+        state = {open && !debug && !building && !otp, false};
+        return true;
+    case res::ID_BUILD_MENU_BUILD:
+        state = {open && !debug && !otp, false};
+        state.text = res::LoadString(building ? res::IDS_STOP_BUILD_TEXT : res::IDS_BUILD_MENU_TEXT);
+        return true;
+    case res::ID_BUILD_STOP:
+        state = {open && building, false};
+        return true;
+    case res::ID_BUILD_REBUILD_ALL:
+    case res::ID_BUILD_CONVERT_WEB:
+        state = {idle && !debug && !otp, false};
+        return true;
+    case res::ID_BUILD_UPDATE_DEPENDENCIES:
+        state = {idle && !otp, false};
+        return true;
+    case res::ID_BUILD_EXECUTE:
+        state = {false, false};
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FrameBuild::OnCommand(unsigned id) {
+    switch (id) {
+    case res::ID_BUILD_COMPILE: OnCompile(); return true;
+    case res::ID_BUILD_BUILD:
+    case res::ID_BUILD_MENU_BUILD:
+    case res::ID_BUILD_STOP: OnBuild(); return true;
+    case res::ID_BUILD_REBUILD_ALL: OnRebuildAll(); return true;
+    // Execute does nothing; web pages are converted by the project compile.
+    case res::ID_BUILD_EXECUTE:
+    case res::ID_BUILD_CONVERT_WEB: return true;
+    default: return false;
+    }
+}
+
+}  // namespace nwb

@@ -1,0 +1,130 @@
+// The main frame's build command group: Compile, Build, Rebuild All and Stop
+// Build with their update rules, the decision which build threads to start,
+// deleting a project's outputs, opening a source at a line, and the build
+// service the debug commands use. The threads run on the frame's worker slots.
+#pragma once
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "ide/build/build_workers.h"
+#include "ide/build/tool_factories.h"
+#include "ide/project/build_service.h"
+#include "ide/project/frame_services.h"
+#include "ide/project/project.h"
+
+namespace nwb {
+
+class CMainFrame;
+struct CommandState;
+
+// What the build commands ask of the source editor's views.
+class SourceViews {
+public:
+    virtual ~SourceViews() = default;
+    // Removes the current-statement markers of every view, and the position
+    // marker too when `positionToo`.
+    virtual void ClearMarkers(bool positionToo) = 0;
+    // The active view: focus, the marker mode and the 0-based line.
+    virtual void ShowLine(int line0, int marker) = 0;
+};
+
+// Thread priorities of the build threads: the Build command's lowest, or normal.
+inline constexpr int kPriorityLowest = -2;
+inline constexpr int kPriorityNormal = 0;
+
+class FrameBuild final : public BuildService, private BuildHost, private BuildOutput {
+public:
+    explicit FrameBuild(CMainFrame& frame);
+    ~FrameBuild() override;
+
+    // ---- wiring (UI thread) ----
+    // The open project and the frame services it was made with; null closes.
+    void SetProject(NrProject* project, FrameServices* services);
+    NrProject* GetProject() const { return m_project; }
+    NrBuildTools& Tools() { return m_tools; }
+    const BuildContext& Context() const { return m_context; }
+    void SetSourceViews(SourceViews* views) { m_views = views; }
+    void SetProjectViewRefresh(std::function<void(const std::string&)> refresh) { m_refreshView = std::move(refresh); }
+    void SetDocumentCheck(std::function<void()> check) { m_documentCheck = std::move(check); }
+    // The download after a build for an emulator that programs in circuit
+    // only (the debug commands supply both).
+    void SetIcspDownload(std::function<bool()> icspOnly, std::function<void()> download);
+
+    // ---- commands ----
+    bool QueryCommand(unsigned id, CommandState& state) const;
+    bool OnCommand(unsigned id);
+    void OnBuild();
+    void OnRebuildAll();
+    void OnCompile();
+
+    // ---- services ----
+    // Starts the build threads at `priority`; nonzero when the project was out
+    // of date. While a build runs it only asks the build to stop.
+    int StartBuild(int priority);
+    bool IsBuildIdle() const;
+    void DeleteOutputs();
+    void DeleteOutputFile(const std::string& path, bool quiet);
+    void SetCompilerSettingsChanged(int value);
+    void SetAssemblerSettingsChanged(int value);
+    void SetLinkerSettingsChanged(int value);
+    // The close question during a build: false keeps the workspace open;
+    // true after the stopped build's threads have ended.
+    bool CanCloseWorkspace();
+
+    // ---- BuildService ----
+    void BuildProject(int mode) override { StartBuild(mode); }
+    bool IsBuildThreadRunning() const override;
+    int GetCompilerErrorCount() const override;
+    int GetAssemblerErrorCount() const override;
+    int GetLinkerErrorCount() const override;
+    bool IsCompilerSettingsModified() const override;
+    bool IsAssemblerSettingsModified() const override;
+    bool IsLinkerSettingsModified() const override;
+    void ClearSourceMarkers() override;
+    void ClearErrorMarkers() override;
+    void OpenFileAtLine(std::string& path, int line0, int marker) override;
+
+private:
+    // BuildHost
+    NrProject& Project() override { return *m_project; }
+    int HasWebSupport() const override;
+    void RunOnUiThread(const std::function<void()>& task) override;
+    void CheckDocumentsOnDisk() override;
+    void RefreshProjectView(const std::string& workspacePath) override;
+    // BuildOutput
+    void OutputBuild(const std::string& text) override;
+    void OutputToolText(const std::string& text) override;
+
+    void StartCompileProjectThread(bool rebuildAll, int priority);
+    void StartLinkThread(int priority);
+    void StartLibraryThread(int priority);
+    void StartLinkOrLibraryThread(int priority);
+    void StartCompileFileThread(CompileFileJob job);
+    bool RunOutOfDateTest();
+    void ResetCompileTotals();
+    void ClearSettingsChanged();
+    void DownloadAfterBuild();
+    void Box(unsigned id) const;
+    bool IsOtpOnly() const;
+
+    CMainFrame& m_frame;
+    std::thread::id m_uiThread;
+    BuildContext m_context;
+    NrBuildTools m_tools;
+    BuildStepEvent m_step;
+    BuildWorkers m_workers;
+    NrProject* m_project = nullptr;
+    FrameServices* m_services = nullptr;
+    SourceViews* m_views = nullptr;
+    std::function<void(const std::string&)> m_refreshView;
+    std::function<void()> m_documentCheck;
+    std::function<bool()> m_icspOnly;
+    std::function<void()> m_download;
+};
+
+// Applies a build thread's priority to the calling thread: the lowest raises
+// its nice value, normal leaves it.
+void ApplyThreadPriority(int priority);
+
+}  // namespace nwb

@@ -1,0 +1,129 @@
+// The librarian driver: its options, the objects and arguments of a run, a
+// target without a librarian library, and the listing after a build.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "build_fixture.h"
+#include "ide/build/archiver_driver.h"
+
+namespace nwb {
+namespace {
+
+NrSourceFileNode Node(const std::string& path) {
+    NrSourceFileNode n;
+    n.path = path;
+    n.fileName = NrProject::PathFileName(path);
+    n.baseName = NrProject::PathBaseName(path);
+    return n;
+}
+
+TEST(Archiver, OptionsParseAndListAsTheLibrarianPageKeepsThem) {
+    test::BuildRig rig("/nowhere/");
+    NrNorvaneArchiver archiver(rig.context);
+    EXPECT_EQ(archiver.BuildOptionList(), (OptionList{"-q"}));
+    int ok = 1, stop = 0;
+    for (const char* token : {"s", "t", "q"}) archiver.ParseOption(&ok, &stop, token);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(archiver.BuildOptionList(), (OptionList{"-s", "-t", "-q"}));
+    archiver.ParseOption(&ok, &stop, "x");
+    EXPECT_EQ(ok, 0);
+    archiver.RestoreDefaults();
+    EXPECT_EQ(archiver.Options(), ArchiverOptions{});
+}
+
+TEST(Archiver, ObjectsFollowTheProjectOrderAndArgumentsTheOptions) {
+    test::BuildRig rig("/nowhere/");
+    NrNorvaneArchiver archiver(rig.context);
+    const std::list<NrSourceFileNode> sources{Node("/p/src/main.c"), Node("/p/inc/defs.h"), Node("/lib/extra.OBJ"),
+                                              Node("/p/util.CPP"), Node("/p/boot.asm"), Node("/p/prebuilt.o")};
+    const std::vector<std::string> objects = NrNorvaneArchiver::ObjectFiles("/p/", sources);
+    EXPECT_EQ(objects, (std::vector<std::string>{"/p/main.o", "/lib/extra.OBJ", "/p/util.o", "/p/boot.o",
+                                                 "/p/prebuilt.o"}));
+    EXPECT_EQ(archiver.BuildArguments("/bin/nlib", "/p/demo.lib", {"/p/a.o"}),
+              (std::vector<std::string>{"/bin/nlib", "-a", "-q", "/p/demo.lib", "/p/a.o"}));
+    archiver.Options().symbolIndex = 1;
+    archiver.Options().verbose = 1;
+    EXPECT_EQ(archiver.BuildArguments("/bin/nlib", "/p/demo.lib", {}),
+              (std::vector<std::string>{"/bin/nlib", "-a", "-s", "/p/demo.lib"}));
+}
+
+TEST(Archiver, ATargetWithoutALibrarianLibraryReportsItAndCountsOneError) {
+    test::BuildRig rig("/nowhere/");
+    NrNorvaneArchiver archiver(rig.context);
+    TARGETINFO target;
+    EXPECT_FALSE(archiver.BuildLibrary(target, "/p/", "demo", {}));
+    ASSERT_EQ(rig.ui.boxes.size(), 1u);
+    EXPECT_EQ(rig.ui.boxes[0].text,
+              "Libray can not be built; archiver support not found. Please contact Norvane Tech Support.");
+    EXPECT_EQ(archiver.Counts().runErrors, 1);
+    EXPECT_EQ(archiver.Counts().errorsTotal, 1);
+    EXPECT_TRUE(rig.output.tool.empty());
+}
+
+// Runs through a stand-in librarian library named as the target names it.
+struct LibrarianRun : ::testing::Test {
+    test::TempFolder program{"nwblibp"};
+    test::TempFolder project{"nwblibq"};
+    void Use(const char* fake) { program.link("nlib.so", std::string(FAKE_TOOLS_DIR) + "/" + fake + ".so"); }
+};
+
+TEST_F(LibrarianRun, ASuccessfulBuildListsTheLibraryWhenAskedAndAFailedOneDoesNot) {
+    struct Case {
+        const char* fake;
+        int listContents;
+        bool result;
+        std::vector<std::string> lines;  // what the library echoed
+    };
+    const std::string lib = project.folder() + "demo.lib";
+    const std::string prog = program.folder() + "nlib";
+    const std::string obj = project.folder() + "a.o";
+    const Case cases[] = {
+        {"fake_echoes", 0, true, {prog + " -a -q " + lib + " " + obj + "\n"}},
+        {"fake_echoes", 1, true, {prog + " -a -q " + lib + " " + obj + "\n", prog + " -t -q " + lib + "\n"}},
+        {"fake_fails", 1, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fake) + " " + std::to_string(c.listContents));
+        std::filesystem::remove(program.path() / "nlib.so");
+        Use(c.fake);
+        test::BuildRig rig(program.folder());
+        NrNorvaneArchiver archiver(rig.context);
+        archiver.Options().listContents = c.listContents;
+        std::ofstream(lib) << "old";
+        TARGETINFO target;
+        target.archiverLibrary = "nlib.dll";
+        EXPECT_EQ(archiver.BuildLibrary(target, project.folder(), "demo", {Node(project.folder() + "a.s")}), c.result);
+        EXPECT_EQ(rig.output.build, c.lines);
+        // The old library is gone before the run, so a failed run leaves none.
+        EXPECT_FALSE(std::filesystem::exists(lib));
+        ASSERT_EQ(rig.output.tool.size(), 1u);
+        EXPECT_EQ(rig.output.tool[0], prog + " -a -q " + lib + " " + obj + " \n");
+    }
+}
+
+TEST_F(LibrarianRun, AMissingLibraryOrEntryIsReportedByTheTargetsName) {
+    struct Case {
+        const char* fake;
+        std::string text;
+    };
+    const Case cases[] = {{nullptr, "nlib.dll: Archiver load error\n\r"},
+                          {"fake_no_entry", "nlib.dll: Archiver call error\n\r"}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(program.path() / "nlib.so");
+        if (c.fake) Use(c.fake);
+        test::BuildRig rig(program.folder());
+        NrNorvaneArchiver archiver(rig.context);
+        TARGETINFO target;
+        target.archiverLibrary = "nlib.dll";
+        EXPECT_FALSE(archiver.BuildLibrary(target, project.folder(), "demo", {}));
+        ASSERT_EQ(rig.ui.boxes.size(), 1u);
+        EXPECT_EQ(rig.ui.boxes[0].text, c.text);
+        EXPECT_EQ(rig.output.BuildText(), c.text);
+        EXPECT_EQ(archiver.Counts().runErrors, 1);
+    }
+}
+
+}  // namespace
+}  // namespace nwb
