@@ -108,13 +108,6 @@ int main() {
         tools.CreateArchiver(project.GetTarget());
         tools.GetAssembler()->SetDebugDefaults();
         tools.GetLinker()->SetDebugDefaults();
-        // The linker knows ROM, INTIO and EXTIO for this processor, not the rows' "RAM".
-        auto* link = &project.GetTarget().addressRanges;
-        while (*link)
-            if ((*link)->name == "RAM")
-                *link = std::move((*link)->next), --project.GetTarget().addressSpaceCount;
-            else
-                link = &(*link)->next;
         frame.Build().SetProject(&project, &services);
         for (const std::string& n : names) {
             std::string path = ide + n + ".s";

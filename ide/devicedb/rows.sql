@@ -19,8 +19,8 @@ INSERT INTO "Address Space Table" ("Table Format", "N Addr Space", Exclude, ARNa
   (1, 2, 0, 'ROM', 'RFILE', NULL),
   (2, 3, 0, 'ROM', 'RFILE', 'XDATA'),
   (3, 2, 0, 'PROG', 'DATA', NULL),
-  (4, 2, 0, 'ROM', 'RAM', NULL),
-  (5, 2, 0, 'ROM', 'RAM', NULL);
+  (4, 1, 0, 'ROM', NULL, NULL),
+  (5, 1, 0, 'ROM', NULL, NULL);
 
 INSERT INTO Application (ApplicationId, Name) VALUES (1, 'General Purpose'), (2, 'Networking');
 

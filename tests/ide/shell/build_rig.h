@@ -171,23 +171,6 @@ struct Rig {
         tools.GetAssembler()->SetDebugDefaults();
         tools.GetLinker()->SetDebugDefaults();
         frame->Build().SetProject(project.get(), services.get());
-        KeepLinkerSpaces();
-    }
-
-    // The device rows give the Orvo chips a "RAM" space, which the linker
-    // does not know for these processors (its names are ROM, INTIO and
-    // EXTIO), so a Range line for it fails the link. Until the rows and the
-    // linker agree, the tests that link keep the spaces the linker knows.
-    void KeepLinkerSpaces() {
-        std::unique_ptr<nwb::ADDRRANGE>* link = &project->GetTarget().addressRanges;
-        while (*link) {
-            if ((*link)->name == "RAM") {
-                *link = std::move((*link)->next);
-                --project->GetTarget().addressSpaceCount;
-            } else {
-                link = &(*link)->next;
-            }
-        }
     }
 
     // Copies a sample (or writes `text`) into the project folder and adds it.

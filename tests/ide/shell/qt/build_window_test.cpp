@@ -64,13 +64,6 @@ protected:
         tools.CreateArchiver(project->GetTarget());
         tools.GetAssembler()->SetDebugDefaults();
         tools.GetLinker()->SetDebugDefaults();
-        // Only the spaces the linker knows for this processor (see the headless rig).
-        std::unique_ptr<nwb::ADDRRANGE>* link = &project->GetTarget().addressRanges;
-        while (*link)
-            if ((*link)->name == "RAM")
-                *link = std::move((*link)->next), --project->GetTarget().addressSpaceCount;
-            else
-                link = &(*link)->next;
         frame.Build().SetProject(project.get(), services.get());
         fs::copy_file(fs::path(NV_SAMPLES_DIR) / "counter.s", folder + "counter.s");
         std::string path = folder + "counter.s";
