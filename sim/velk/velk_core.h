@@ -135,6 +135,7 @@ struct DecodedInstruction {
     uint8_t handler = 0;       // a fast executor, or the row's executor
     uint8_t reg = 0;           // the working register of the column rows
     uint8_t operand = 0;       // the byte after the opcode
+    uint64_t opcodeSignals = 0;  // the values of the three opcode signals it sets
 };
 
 class VelkCore {
