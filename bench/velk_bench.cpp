@@ -1,6 +1,7 @@
 // Simulated instructions per second of the Velk model: a DJNZ loop nest of
 // about 10^8 instructions on VelkPlus, run the way the console runs a program
-// (step, breakpoint test, halt test), without and with breakpoints set. Then
+// (the run loop in stretches), without and with breakpoints set, and once
+// step by step (step, breakpoint test, halt test) for comparison. Then
 // the IDE link running a tight loop: how long a SYN poll waits for its answer
 // (the longest run slice), over a socket pair.
 #include <benchmark/benchmark.h>
@@ -35,7 +36,11 @@ void LoadLoopNest(velk::VelkCore& core) {
     core.SetPc(0x20);
 }
 
-void RunNest(benchmark::State& state, int breakpoints) {
+// The run loop of the console and the link, or the same run one step at a
+// time through the public step and tests.
+enum class Driver { RunLoop, StepByStep };
+
+void RunNest(benchmark::State& state, int breakpoints, Driver driver) {
     uint64_t total = 0;
     for (auto _ : state) {
         velk::VelkCore core;
@@ -43,11 +48,20 @@ void RunNest(benchmark::State& state, int breakpoints) {
         LoadLoopNest(core);
         for (int i = 0; i < breakpoints; ++i) core.SetBreakpoint(static_cast<uint16_t>(0x1000 + 0x10 * i), 0);
         uint64_t executed = 0;
-        for (;;) {
-            if (core.ExecuteInstruction() != 0) break;
-            ++executed;
-            if (core.IsBreakpointHit() == 0) break;
-            if (core.Halted() || core.Stopped()) break;
+        if (driver == Driver::RunLoop) {
+            // Stretches as the console runs them between its stop-request checks.
+            for (;;) {
+                const velk::RunOutcome out = core.Run(1 << 16);
+                executed += out.executed;
+                if (out.stop != velk::RunStop::Limit) break;
+            }
+        } else {
+            for (;;) {
+                if (core.ExecuteInstruction() != 0) break;
+                ++executed;
+                if (core.IsBreakpointHit() == 0) break;
+                if (core.Halted() || core.Stopped()) break;
+            }
         }
         total += executed;
         benchmark::DoNotOptimize(core.RegisterFile()[0]);
@@ -56,11 +70,13 @@ void RunNest(benchmark::State& state, int breakpoints) {
     state.counters["instr_per_s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
 }
 
-void BM_VelkLoopNest(benchmark::State& state) { RunNest(state, 0); }
-void BM_VelkLoopNestTenBreakpoints(benchmark::State& state) { RunNest(state, 10); }
+void BM_VelkLoopNest(benchmark::State& state) { RunNest(state, 0, Driver::RunLoop); }
+void BM_VelkLoopNestTenBreakpoints(benchmark::State& state) { RunNest(state, 10, Driver::RunLoop); }
+void BM_VelkLoopNestStepByStep(benchmark::State& state) { RunNest(state, 0, Driver::StepByStep); }
 
 BENCHMARK(BM_VelkLoopNest)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_VelkLoopNestTenBreakpoints)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_VelkLoopNestStepByStep)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_VelkLinkSliceDuringTightLoop(benchmark::State& state) {
     constexpr int kPolls = 40;  // two seconds of polling

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Speed of the listing tool, the linker and the OrvoB simulator, two builds
+# Speed of the listing tool, the linker and the OrvoB and Velk simulators, two builds
 # side by side: a commit (BASE, default main) and the work tree. Generates
 # the inputs (1 MiB of random bytes as an Intel hex file; 1,000 and 5,000
 # linker modules of 100 routines each), then runs every case of both builds
 # in turn, REPS times (default 5), and prints the median wall time and peak
-# memory of each with the rate the goals are stated in.
+# memory of each with the rate the goals are stated in (the simulators' rates
+# per CPU second, as their benchmarks count them).
 #   tools/bench-speed.sh [BASE]
 # Release builds land in build/bench-base and build/bench-head. The machine's
 # load average is printed before and after: compare the sides, not the runs.
@@ -14,7 +15,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 base="${1:-main}"
 reps="${REPS:-5}"
 jobs="${JOBS:-2}"
-targets=(qdislist qdisorvob qlink qlink_inputs orvobsim_bench OrvoBTTimers)
+targets=(qdislist qdisorvob qlink qlink_inputs orvobsim_bench OrvoBTTimers velk_bench)
 
 build() {  # folder, source folder
     local launcher=()
@@ -28,7 +29,7 @@ rm -rf "$src" && mkdir -p "$src"
 git -C "$root" archive "$base" | tar -x -C "$src"
 # The base may predate the input generator: the work tree's is used for both.
 echo "== building $base and the work tree"
-targets=(qdislist qdisorvob qlink orvobsim_bench OrvoBTTimers)
+targets=(qdislist qdisorvob qlink orvobsim_bench OrvoBTTimers velk_bench)
 build "$root/build/bench-base" "$src"
 targets+=(qlink_inputs)
 build "$root/build/bench-head" "$root"
@@ -75,6 +76,9 @@ for ((r = 0; r < reps; ++r)); do
         done
         "$bin/orvobsim_bench" --benchmark_filter=BothTimersCounting --benchmark_format=csv 2>/dev/null |
             awk -F, '/BothTimersCounting/ { print $7 }' >>"$work/sim.$side"
+        # The Velk core's loop nest as each side's console runs it.
+        "$bin/velk_bench" --benchmark_filter='BM_VelkLoopNest/' --benchmark_format=csv 2>/dev/null |
+            awk -F, '/BM_VelkLoopNest/ { print $11 }' >>"$work/velk.$side"
     done
 done
 echo "== load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -116,5 +120,8 @@ for c in disasm link1000 link5000; do
         row "link5000 KiB per module" "$(awk -v k="$m_base" 'BEGIN { print k / 5000 }')" "$(awk -v k="$m_head" 'BEGIN { print k / 5000 }')" "%.1f" ;;
     esac
 done
-row "OrvoBSim M instructions a second" "$(awk '{ print $1 / 1e6 }' "$work/sim.base" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')" \
-    "$(awk '{ print $1 / 1e6 }' "$work/sim.head" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')" "%.1f"
+rate() {  # the median of a file of rates, in millions
+    awk '{ print $1 / 1e6 }' "$1" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+row "OrvoBSim M instructions a second" "$(rate "$work/sim.base")" "$(rate "$work/sim.head")" "%.1f"
+row "Velk core M instructions a second" "$(rate "$work/velk.base")" "$(rate "$work/velk.head")" "%.1f"

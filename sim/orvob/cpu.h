@@ -96,6 +96,12 @@ public:
 
     // The host of peripheral ports and ticks; nullptr for none (the default).
     void SetIoHost(IoHost* host) { host_ = host; }
+    // Whether decoding picks the inline forms of the register-only rows (on by default; off, every
+    // row goes through its executor). Decodes made so far are dropped.
+    void SetInlineForms(bool on) {
+        inlineForms_ = on;
+        ClearDecodes(this);
+    }
     // Where the processor's messages go (standard output by default); nullptr silences them.
     void SetMessageStream(std::FILE* out) { messages_ = out; }
 
@@ -202,20 +208,110 @@ private:
         uint8_t cycles = 0;       // the row's base cycles
         uint8_t takenCycles = 0;  // added when a conditional row jumps (0 for the others)
         bool halt = false;
+        // A register-only form executed inline (FastForm), with its register views: slot and
+        // shift of the first and second operand (of the source for arithmetic and logic), and
+        // JR's condition.
+        uint8_t fast = 0;
+        uint8_t slot1 = 0, shift1 = 0, slot2 = 0, shift2 = 0;
+        bool conditional = false;
+        uint8_t condition = 0;
+    };
+    enum FastForm : uint8_t {
+        kFastNone = 0,
+        kFastLd8,    // LD r,r'
+        kFastInc16,  // INC rr
+        kFastDec16,  // DEC rr
+        kFastInc8,   // INC r
+        kFastDec8,   // DEC r
+        kFastAdd8,   // ADD A,r
+        kFastSub8,   // SUB r
+        kFastCp8,    // CP r
+        kFastAnd8,   // AND r
+        kFastOr8,    // OR r
+        kFastXor8,   // XOR r
+        kFastJr,     // JR e, JR cc,e
+        kFastDjnz,   // DJNZ e
     };
     static constexpr uint32_t kDecodeCacheSize = 4096;
 
     bool Decode(uint32_t physical, DecodedInstruction& out) const;
+    static void ChooseFastForm(const ExecRow& row, DecodedInstruction& d);
     // Decodes the instruction at the translated pc into its cache entry; false when undecodable.
     bool DecodeAtPc(uint16_t pc, DecodedInstruction& d);
     void Execute(const DecodedInstruction& d) {
         row_ = d.index;
         jump_ = false;
-        RunRow(d);
+        if (d.fast != kFastNone) ExecuteFast(d);
+        else RunRow(d);
         lastCycles_ = d.cycles + (jump_ ? d.takenCycles : 0);
         lastWasHalt_ = d.halt;
     }
     void RunRow(const DecodedInstruction& d);
+    // The register-only forms as their executors do them, without the operand dispatch.
+    void ExecuteFast(const DecodedInstruction& d) {
+        auto get8 = [this](uint8_t slot, uint8_t shift) { return static_cast<uint8_t>(r16_[slot] >> shift); };
+        auto set8 = [this](uint8_t slot, uint8_t shift, uint8_t x) {
+            r16_[slot] = static_cast<uint16_t>((r16_[slot] & ~(0xFF << shift)) | (x << shift));
+        };
+        auto f = [this] { return static_cast<uint8_t>(r16_[kSlotAF]); };
+        auto setF = [this](uint8_t flags) {
+            r16_[kSlotAF] = static_cast<uint16_t>((r16_[kSlotAF] & 0xFF00) | (flags & ~(sim::kFlag5 | sim::kFlag3)));
+        };
+        auto flags = [&](uint8_t mask, uint8_t value) {
+            setF(static_cast<uint8_t>((f() & ~mask) | (value & mask)));
+        };
+        auto a = [this] { return static_cast<uint8_t>(r16_[kSlotAF] >> 8); };
+        auto setA = [this](uint8_t x) {
+            r16_[kSlotAF] = static_cast<uint16_t>((x << 8) | (r16_[kSlotAF] & 0xFF));
+        };
+        auto relative = [&] {
+            pc_ = static_cast<uint16_t>(pc_ + d.length + static_cast<int8_t>(d.v1 & 0xFF));
+            jump_ = true;
+        };
+        switch (d.fast) {
+        case kFastLd8: set8(d.slot1, d.shift1, get8(d.slot2, d.shift2)); break;
+        case kFastInc16: r16_[d.slot1] = static_cast<uint16_t>(r16_[d.slot1] + 1); break;
+        case kFastDec16: r16_[d.slot1] = static_cast<uint16_t>(r16_[d.slot1] - 1); break;
+        case kFastInc8:
+        case kFastDec8: {
+            const bool inc = d.fast == kFastInc8;
+            const uint8_t v = get8(d.slot1, d.shift1);
+            const auto r = static_cast<uint8_t>(inc ? v + 1 : v - 1);
+            flags(static_cast<uint8_t>(~kFlagC), inc ? sim::IncFlags8(v) : sim::DecFlags8(v));
+            set8(d.slot1, d.shift1, r);
+            break;
+        }
+        case kFastAdd8:
+        case kFastSub8:
+        case kFastCp8: {
+            uint32_t r = 0;
+            const uint8_t x = a(), y = get8(d.slot2, d.shift2);
+            setF(d.fast == kFastAdd8 ? sim::AddFlags(x, y, 0, sim::kByteMask, r)
+                                     : sim::SubFlags(x, y, 0, sim::kByteMask, r));
+            if (d.fast != kFastCp8) setA(static_cast<uint8_t>(r));
+            break;
+        }
+        case kFastAnd8:
+        case kFastOr8:
+        case kFastXor8: {
+            const uint8_t x = a(), y = get8(d.slot2, d.shift2);
+            const auto r = static_cast<uint8_t>(d.fast == kFastAnd8 ? x & y : d.fast == kFastOr8 ? x | y : x ^ y);
+            setA(r);
+            setF(static_cast<uint8_t>(sim::SignZeroParity(r) | (d.fast == kFastAnd8 ? kFlagH : 0)));
+            break;
+        }
+        case kFastJr:
+            if (!d.conditional || sim::ConditionHolds(f(), d.condition)) relative();
+            break;
+        case kFastDjnz: {
+            uint16_t& bc = r16_[kSlotBC];
+            bc = static_cast<uint16_t>(bc - 0x100);
+            if ((bc >> 8) != 0) relative();
+            break;
+        }
+        default: break;
+        }
+    }
     void StoreByte(uint32_t physical, uint8_t value) { store_.Poke(physical, value); }
     void RetireDecodes() {
         if (store_.RetireDecodes()) ClearDecodes(this);
@@ -236,6 +332,7 @@ private:
     uint32_t pageBase_[16] = {};  // physical address where each logical 4 KB page starts
 
     uint32_t pendingInterrupts_ = 0;
+    bool inlineForms_ = true;
     IoHost* host_ = nullptr;
     std::FILE* messages_ = stdout;
 

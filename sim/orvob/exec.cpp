@@ -573,6 +573,55 @@ void ExecContext::Run() {
     }
 }
 
+// The forms ExecuteFast does, when the row's operands are the registers they take.
+void Cpu::ChooseFastForm(const ExecRow& row, DecodedInstruction& d) {
+    d.fast = kFastNone;
+    auto byteRegister = [](OperandKind kind, const RegisterView& v) {
+        return kind == OperandKind::kRegister && v.width == 1;
+    };
+    auto pair = [](OperandKind kind, const RegisterView& v) { return kind == OperandKind::kRegister && v.width == 2; };
+    // Arithmetic and logic name their source second ("ADD A,r") or alone ("OR r").
+    const bool sourceSecond = row.kind2 != OperandKind::kNone;
+    const OperandKind sourceKind = sourceSecond ? row.kind2 : row.kind1;
+    const RegisterView& source = sourceSecond ? row.reg2 : row.reg1;
+    FastForm form = kFastNone;
+    switch (row.family) {
+    case Family::kLd:
+        // LD A,I and LD A,R set flags.
+        if (byteRegister(row.kind1, row.reg1) && byteRegister(row.kind2, row.reg2) &&
+            !(row.handle1 == kA && (row.handle2 == kI || row.handle2 == kR)))
+            form = kFastLd8;
+        break;
+    case Family::kInc:
+    case Family::kDec: {
+        const bool inc = row.family == Family::kInc;
+        if (pair(row.kind1, row.reg1)) form = inc ? kFastInc16 : kFastDec16;
+        else if (byteRegister(row.kind1, row.reg1)) form = inc ? kFastInc8 : kFastDec8;
+        break;
+    }
+    case Family::kAdd:
+        if (!pair(row.kind1, row.reg1) && byteRegister(sourceKind, source)) form = kFastAdd8;
+        break;
+    case Family::kSub: if (byteRegister(sourceKind, source)) form = kFastSub8; break;
+    case Family::kCp: if (byteRegister(sourceKind, source)) form = kFastCp8; break;
+    case Family::kAnd: if (byteRegister(sourceKind, source)) form = kFastAnd8; break;
+    case Family::kOr: if (byteRegister(sourceKind, source)) form = kFastOr8; break;
+    case Family::kXor: if (byteRegister(sourceKind, source)) form = kFastXor8; break;
+    case Family::kJr: form = kFastJr; break;
+    case Family::kDjnz: form = kFastDjnz; break;
+    default: break;
+    }
+    if (form == kFastNone) return;
+    const bool arithmetic = form >= kFastAdd8 && form <= kFastXor8;
+    d.fast = form;
+    d.slot1 = row.reg1.slot;
+    d.shift1 = row.reg1.shift;
+    d.slot2 = arithmetic ? source.slot : row.reg2.slot;
+    d.shift2 = arithmetic ? source.shift : row.reg2.shift;
+    d.conditional = row.conditional;
+    d.condition = static_cast<uint8_t>((row.lastOpcode >> 3) & 3);
+}
+
 bool Cpu::Decode(uint32_t physical, DecodedInstruction& out) const {
     const Tables& t = kTables;
     auto byteAt = [&](uint32_t offset) {
@@ -610,6 +659,8 @@ bool Cpu::Decode(uint32_t physical, DecodedInstruction& out) const {
     // A block repeat costs its base cycles per iteration; only conditional rows add their taken cycles.
     out.takenCycles = info.conditional ? info.takenCycles : 0;
     out.halt = info.family == Family::kHalt;
+    out.fast = kFastNone;
+    if (inlineForms_) ChooseFastForm(info, out);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,34 @@ struct Flags {
     uint8_t c = 0, h = 0, s = 0, z = 0, v = 0, d = 0, wdt = 0, smr = 0;
 };
 
+// How a run of instructions ended.
+enum class RunStop : uint8_t {
+    Limit,       // the count asked for was executed
+    Breakpoint,  // a breakpoint at the new PC stops the run (its arrival is counted)
+    Halted,      // the processor is halted or stopped after the instruction
+    Failed       // code > 0: the instruction failed (not counted, PC back on it);
+                 // code < 0: the interrupt system failed after it (counted)
+};
+
+struct RunOutcome {
+    RunStop stop = RunStop::Limit;
+    uint64_t executed = 0;
+    int code = 0;
+};
+
+// One instruction as decoded at its address, with the code bytes it was made
+// from: an entry whose bytes no longer match the memory is decoded again, so
+// any write to code (by an instruction, a loader or the direct view) is seen.
+struct DecodedInstruction {
+    uint32_t key = 0;          // the three code bytes with a mark; 0 when empty
+    CurrentInstruction note;   // what the step notes of it
+    uint8_t length = 0;        // the row's operand length
+    uint8_t handler = 0;       // a fast executor, or the row's executor
+    uint8_t reg = 0;           // the working register of the column rows
+    uint8_t operand = 0;       // the byte after the opcode
+    uint64_t opcodeSignals = 0;  // the values of the three opcode signals it sets
+};
+
 class VelkCore {
 public:
     VelkCore();
@@ -175,6 +204,11 @@ public:
 
     // --- execution ---
     int ExecuteInstruction();
+    // Executes instructions as a loop of ExecuteInstruction, a breakpoint
+    // test and a halt test would, up to `limit` of them, and says why it
+    // ended. While nothing traces, counts, times or follows every
+    // instruction, it runs them from the decode cache without a call per step.
+    RunOutcome Run(uint64_t limit);
     void Step(uint32_t count);
     int ServiceInterrupts();
 
@@ -308,6 +342,12 @@ private:
         if (registerNumber == kRegFlags) UnpackFlags();
     }
     void PushReturn(uint16_t returnAddress, uint16_t target);
+    // The end of a failed instruction: PC back on it, the message, the
+    // instruction's capture ended. Returns the failure code.
+    int FailInstruction(uint32_t r);
+    bool DecodedRunAllowed() const;
+    void Decode(DecodedInstruction& d, uint32_t key);
+    bool RunDecoded(uint64_t limit, RunOutcome& out);
 
     std::array<uint8_t, kRegisterFileBytes> regs_{};
     std::array<uint8_t, kSpecialCount> special_{};
@@ -346,6 +386,8 @@ private:
     CoverageCounters coverage_;
     TimeEvents time_;
     CoreHost* host_ = nullptr;
+    // Made by the first run that may use it: one entry per program address.
+    std::unique_ptr<DecodedInstruction[]> decoded_;
 };
 
 // The accessors every instruction goes through, kept inline for speed.

@@ -143,6 +143,9 @@ public:
     virtual void AfterInstruction(VelkCore& /*core*/) {}
     // Writes the time events; returns 0 or a failure code.
     virtual int WriteTimeDump(VelkCore& /*core*/) { return 0; }
+    // False while AfterInstruction would do nothing, so that runs need not
+    // call it for every instruction.
+    virtual bool FollowsInstructions() const { return true; }
 };
 
 }  // namespace velk

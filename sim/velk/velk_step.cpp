@@ -30,6 +30,7 @@ int VelkCore::Initialize() {
     }
     InitSpecialRegisterNumbers();
     BuildVelkOpcodeTable();
+    decoded_.reset();  // made again from the new table when next needed
     return 0;
 }
 
@@ -99,14 +100,7 @@ int VelkCore::ExecuteInstruction() {
     NoteInstruction(row);
     const uint32_t r = (this->*table_[row].executor)(opcode);
 
-    if (error_ != 0 || r != 0) {
-        pc_ = instrPc_;
-        Say(ErrorText(r != 0 ? r : error_));
-        coverage_.recording = 0;
-        counting_ = 0;
-        tracing_ = 0;
-        return static_cast<int>(error_ | r);
-    }
+    if (error_ != 0 || r != 0) return FailInstruction(r);
 
     ++instrCount_;
     PackFlags();
@@ -135,6 +129,15 @@ int VelkCore::ExecuteInstruction() {
     if (host_) host_->AfterInstruction(*this);
     counting_ = 0;
     return 0;
+}
+
+int VelkCore::FailInstruction(uint32_t r) {
+    pc_ = instrPc_;
+    Say(ErrorText(r != 0 ? r : error_));
+    coverage_.recording = 0;
+    counting_ = 0;
+    tracing_ = 0;
+    return static_cast<int>(error_ | r);
 }
 
 int VelkCore::ServiceInterrupts() {

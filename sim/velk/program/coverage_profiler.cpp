@@ -174,8 +174,12 @@ void CoverageProfiler::AfterInstruction(ConsoleIo& io) {
 
 int CoverageProfiler::CheckBreakpoint(ConsoleIo& io) {
     const int hit = core_.IsBreakpointHit();
-    if (hit == 0 && counters_.enabled && counters_.mode == kProfilerDv) FlushTrace(io);
+    if (hit == 0) AtBreakpoint(io);
     return hit;
+}
+
+void CoverageProfiler::AtBreakpoint(ConsoleIo& io) {
+    if (counters_.enabled && counters_.mode == kProfilerDv) FlushTrace(io);
 }
 
 void CoverageProfiler::FlushTrace(ConsoleIo& io) {

@@ -48,6 +48,8 @@ public:
     void AfterInstruction(ConsoleIo& io);
     // 0 when a breakpoint stops at PC; buffered DV records are written first.
     int CheckBreakpoint(ConsoleIo& io);
+    // A run stopped at a breakpoint: buffered DV records are written.
+    void AtBreakpoint(ConsoleIo& io);
     void DumpAtEnd(ConsoleIo& io);
     void FlushTrace(ConsoleIo& io);
     void Reset();

@@ -18,7 +18,7 @@ constexpr size_t kMostBreakpointsListed = 256;
 constexpr uint32_t kAddressTop = 0xFFFF;
 constexpr size_t kLargestPayload = 0xFFFF;  // the frame's 16-bit length
 // Instructions between two looks at the clock inside a slice.
-constexpr int kInstructionsPerClockCheck = 256;
+constexpr uint64_t kInstructionsPerClockCheck = 4096;
 
 uint16_t Get16(const uint8_t* data) { return static_cast<uint16_t>(lp::GetBigEndian(data, 2)); }
 
@@ -116,16 +116,25 @@ void VelkLink::AfterControlByte() {
 void VelkLink::RunSlice() {
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        for (int i = 0; i < kInstructionsPerClockCheck; ++i) {
-            if (core_.ExecuteInstruction() > 0) {
+        uint64_t left = kInstructionsPerClockCheck;
+        while (left > 0) {
+            const RunOutcome out = core_.Run(left);
+            ranSinceReport_ += out.executed;
+            left -= out.executed;
+            if (out.stop == RunStop::Failed && out.code > 0) {
                 QueueStopReport(kReportFailedInstruction);
                 return;
             }
-            ++ranSinceReport_;
-            if (core_.IsBreakpointHit() == 0) {
+            // A failed interrupt system ends no run here; the run skipped the
+            // breakpoint test after that step.
+            const bool hit = out.stop == RunStop::Breakpoint ||
+                             (out.stop == RunStop::Failed && core_.IsBreakpointHit() == 0);
+            if (hit) {
                 QueueStopReport(kLinkSuccess);
                 return;
             }
+            // A halted processor runs on until a stop request: the link's runs
+            // end only at breakpoints and failures.
         }
         if (std::chrono::steady_clock::now() - start >= slice_) return;
     }

@@ -9,6 +9,11 @@
 
 namespace velk {
 
+namespace {
+// Instructions between two looks at the stop request during a run.
+constexpr uint64_t kConsoleRunStretch = 1 << 16;
+}  // namespace
+
 VelkSimulator::VelkSimulator(ConsoleIo& io)
     : io_(io), vcd_(core_.Signals()), time_(core_.Time()), profiler_(core_, time_) {
     core_.SetHost(this);
@@ -85,12 +90,18 @@ void VelkSimulator::RunStep() {
         profiler_.Reset();
         return;
     }
-    if (core_.ExecuteInstruction() != 0) {
+    // A stretch, then the stop request is looked at again.
+    const RunOutcome out = core_.Run(kConsoleRunStretch);
+    bool atBreakpoint = out.stop == RunStop::Breakpoint;
+    if (out.stop == RunStop::Failed) {
         io_.Print("Error. Invalid operand or invalid instruction. Check the Settings");
         profiler_.FlushTrace(io_);  // what the run traced so far reaches the file
         EndRun();
+        // The run did not test the breakpoints after the failed step.
+        atBreakpoint = core_.IsBreakpointHit() == 0;
     }
-    if (profiler_.CheckBreakpoint(io_) == 0) {
+    if (atBreakpoint) {
+        profiler_.AtBreakpoint(io_);
         io_.Print("\nBreakpoint Hit at address : %X\n", core_.Pc());
         EndRun();
     }

@@ -54,6 +54,7 @@ public:
     void Print(std::string_view text) override { io_.Write(std::string(text)); }
     void WriteValues(VelkCore& core) override;
     void AfterInstruction(VelkCore&) override { profiler_.AfterInstruction(io_); }
+    bool FollowsInstructions() const override { return profiler_.Enabled(); }
     int WriteTimeDump(VelkCore& core) override;
 
 private:
