@@ -1,7 +1,6 @@
 // Transfers between files and target memory for the memory windows: a file downloaded into a
 // memory space (hex and binary by the connection, COFF through the program download), a range
-// uploaded into an Intel HEX or a binary file, a range filled with one value; and the padding of
-// program downloads handed to the connection.
+// uploaded into an Intel HEX or a binary file, a range filled with one value.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +26,9 @@ struct MemoryDownloadRequest {
     uint32_t windowLength = 0;
     uint32_t unitKind = 0;
     int writeCode = 0;
+    // The padding chosen in the dialog (mode 0 none), for the COFF form.
+    int padMode = 0;
+    uint16_t padValue = 0;
 };
 
 // What a memory window's upload hands over: the file, the range (inclusive) and the read code.
@@ -56,8 +58,6 @@ class MemoryTransfer {
 public:
     MemoryTransfer(TransferHost& host, ProgramDownload& download) : m_host(host), m_download(download) {}
 
-    // The padding of the next program download: mode, value, the chip's ROM size, the address mode.
-    void SetDownloadPadOptions(int mode, uint16_t value);
     // A file into a memory space. A path that does not fit the request (1040 bytes or more) is
     // refused with string 40 before anything is sent.
     void DownloadFileToMemory(const MemoryDownloadRequest& request);

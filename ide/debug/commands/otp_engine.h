@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -185,12 +186,14 @@ public:
     void WaitForWorker();
     // Starts the worker on a code; refused (the running one is cancelled) while one runs.
     void StartOtpWorker(int code, uint32_t total);
+    // The pause after a completed operation before its end is reported.
+    void SetFinishPause(std::chrono::milliseconds pause) { m_finishPause = pause; }
     void ShowOtpResult(int code);
 
     // Update rules.
     bool CanRunOperation() { return IsOtpOperationAllowed(); }
     bool CanProgram();
-    bool CanOpenOptions(bool debugMode, bool otpOnlyProject);
+    bool CanOpenOptions(bool debugMode);
     bool CanCancel();
     bool CanSheetCommand();
     bool CanDownloadProgramMemory();
@@ -215,7 +218,7 @@ private:
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_workerRunning{false};
     std::thread m_worker;
-    int m_progressRange = 0;
+    std::chrono::milliseconds m_finishPause{500};
 };
 
 }  // namespace nwb

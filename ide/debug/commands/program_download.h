@@ -44,6 +44,8 @@ public:
     // Follows a started transfer in the dialog; false when the user cancelled it (the connection
     // is then asked to break off).
     bool TrackDownloadProgress(ProgressDialog& dialog);
+    // The padding of the next program download: mode, value, the chip's ROM size, the address mode.
+    void SetDownloadPadOptions(int mode, uint16_t value);
     // The project's program: pad options, the download, the summary; throws NrErrorHandling 40.
     void DownloadProgram();
     // The start address from the reset vector; throws NrErrorHandling 41.
@@ -66,8 +68,7 @@ public:
     }
 
 private:
-    void RunUpgrade(const char* what, const std::string& first, int firstMode, const std::string& second,
-                    int secondMode);
+    void RunUpgrade(const std::string& first, int firstMode, const std::string* second, int secondMode);
 
     TransferHost& m_host;
     bool m_firmwareUpgrade = false;
