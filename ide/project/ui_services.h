@@ -30,6 +30,11 @@ public:
     virtual std::optional<std::string> SaveFileDialog(const SaveFileRequest&) { return std::nullopt; }
     // The modal dialog that lists files which could not be read.
     virtual void ShowFileReadError(const std::string& text) { MessageBox(text, MsgIcon::Warning, MsgButtons::Ok); }
+    // The system sound of a message-box kind.
+    virtual void Beep(MsgIcon) {}
+    // The busy cursor, counted: shown while more begins than ends ran.
+    virtual void BeginWaitCursor() {}
+    virtual void EndWaitCursor() {}
 };
 
 // A drop-down list of texts with at most one selected entry.
