@@ -94,12 +94,6 @@ public:
                                       int& /*goLine*/) {
         return false;
     }
-    // A modeless, cancellable progress dialog.
-    virtual void BeginProgress(unsigned /*captionId*/, int /*lower*/, int /*upper*/) {}
-    virtual void SetProgressStatus(const std::string&) {}
-    virtual void SetProgressPos(int) {}
-    virtual bool IsProgressCancelled() { return false; }
-    virtual void EndProgress() {}
 };
 
 // How the watch thread reaches the user-interface thread: Post from any
