@@ -61,6 +61,9 @@ public:
     virtual void BeginStatusProgress(const std::string& caption, int range) { (void)caption, (void)range; }
     virtual void SetStatusProgress(int pos) { (void)pos; }
     virtual void EndStatusProgress() {}
+    // The busy cursor, counted: shown while more begins than ends ran.
+    virtual void BeginWaitCursor() {}
+    virtual void EndWaitCursor() {}
 };
 
 // A drop-down list of texts with at most one selected entry.
