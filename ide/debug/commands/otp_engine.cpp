@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <future>
 
 #include "ide/project/error.h"
 #include "ide/project/mcu_database.h"
 #include "ide/project/records.h"
 #include "ide/project/ui_services.h"
 #include "ide/res/strings.h"
-#include "ide/shell/frame_dispatcher.h"
+#include "ide/debug/commands/debug_views.h"
 
 namespace nwb {
 
@@ -262,17 +261,11 @@ int OtpEngine::EmulatorType() {
     return comm != nullptr ? comm->Config().GetEmulatorType() : 0;
 }
 
-bool OtpEngine::ProjectOpen() { return m_host.Project() != nullptr; }
+bool OtpEngine::ProjectOpen() { return m_host.IsProjectOpen(); }
 
 void OtpEngine::SendToFrame(const std::function<void()>& handler) {
     // The worker waits until the frame has handled each message, as a sent window message does.
-    std::promise<void> handled;
-    std::future<void> done = handled.get_future();
-    m_host.Dispatcher().Post([&handler, &handled] {
-        handler();
-        handled.set_value();
-    });
-    done.wait();
+    m_host.Dispatcher().Send(handler, nullptr);
 }
 
 void OtpEngine::WaitForWorker() {
@@ -409,9 +402,13 @@ void OtpEngine::StartOtpWorker(int code, uint32_t total) {
     if (m_worker.joinable()) m_worker.join();  // one that has ended
     m_cancel = false;
     m_workerRunning = true;
+    m_host.SetOtpRunning(true);
     m_worker = std::thread([this, code, total] {
         WorkerBody(code, total);
-        SendToFrame([this] { m_host.SetDebugWindowsOffline(false); });
+        SendToFrame([this] {
+            m_host.SetDebugWindowsOffline(false);
+            m_host.SetOtpRunning(false);
+        });
         m_workerRunning = false;
     });
 }
@@ -526,17 +523,16 @@ void OtpEngine::ShowOtpResult(int code) {
 OtpOptionLayout OtpEngine::OptionLayout() {
     OtpOptionLayout layout;
     NrMcuDatabase* database = m_host.Database();
-    NrProject* project = m_host.Project();
-    if (database == nullptr || project == nullptr) return layout;
+    if (database == nullptr || !ProjectOpen()) return layout;
     CHIPINFO& chip = m_host.Chip();
-    const std::string chipId = m_settings.device.device.empty() ? project->GetTarget().chipId : m_settings.device.device;
+    const std::string chipId = m_settings.device.device.empty() ? m_host.TargetChip() : m_settings.device.device;
     std::vector<std::string> names;
     int32_t mask = 0;
     if (m_settings.deviceId != OtpFrameSettings::kUnset) {
         database->GetOtpDeviceOptionPositions(chip, names, m_settings.deviceId, chipId, mask, layout.positions);
     } else {
         chip.OptionBytes = 1;
-        database->GetOtpOptionPositions(chip, names, mask, layout.positions, chipId, project->GetTarget().familyName);
+        database->GetOtpOptionPositions(chip, names, mask, layout.positions, chipId, m_host.FamilyName());
     }
     layout.mask = static_cast<uint16_t>(mask);
     layout.extended = chip.ExtendedOptions != 0;
@@ -626,10 +622,9 @@ void OtpEngine::AdvanceSerialNumber() {
 void OtpEngine::FillOtpDeviceList(ComboBox& combo) {
     combo.ResetContent();
     NrMcuDatabase* database = m_host.Database();
-    NrProject* project = m_host.Project();
-    if (database == nullptr || project == nullptr) return;
-    const std::string& family = project->GetTarget().familyName;
-    const std::string& target = project->GetTarget().chipId;
+    if (database == nullptr || !ProjectOpen()) return;
+    const std::string family = m_host.FamilyName();
+    const std::string target = m_host.TargetChip();
     database->FillOtpTargets(m_host.Chip().EmulatorName, family, combo);
     if (SelectText(combo, target)) return;
     std::string fallback;
@@ -640,16 +635,14 @@ void OtpEngine::FillOtpDeviceList(ComboBox& combo) {
 void OtpEngine::FillOtpTopmarkList(ComboBox& combo, const std::string& device) {
     combo.ResetContent();
     NrMcuDatabase* database = m_host.Database();
-    NrProject* project = m_host.Project();
-    if (database == nullptr || project == nullptr) return;
-    database->FillTopmarks(combo, device, project->GetTarget().familyName);
+    if (database == nullptr || !ProjectOpen()) return;
+    database->FillTopmarks(combo, device, m_host.FamilyName());
     if (!SelectText(combo, kStandardTopmark)) combo.SetCurSel(0);
 }
 
 void OtpEngine::GetOtpOptionNames(std::vector<std::string>& names) {
     NrMcuDatabase* database = m_host.Database();
-    NrProject* project = m_host.Project();
-    if (database == nullptr || project == nullptr) return;
+    if (database == nullptr || !ProjectOpen()) return;
     const std::string chip = m_sheet != nullptr ? m_sheet->SelectedDevice() : m_settings.device.device;
     const std::string topmark = m_sheet != nullptr ? m_sheet->SelectedTopmark() : m_settings.device.topmark;
     int32_t id = OtpFrameSettings::kUnset;
@@ -658,21 +651,19 @@ void OtpEngine::GetOtpOptionNames(std::vector<std::string>& names) {
         m_settings.deviceId = id;
     } else {
         m_host.Chip().OptionBytes = 1;
-        database->GetOtpOptions(m_host.Chip(), names, chip, project->GetTarget().familyName);
+        database->GetOtpOptions(m_host.Chip(), names, chip, m_host.FamilyName());
     }
 }
 
 uint32_t OtpEngine::GetOtpRomSize() {
     NrMcuDatabase* database = m_host.Database();
-    NrProject* project = m_host.Project();
-    if (database == nullptr || project == nullptr) return 0;
+    if (database == nullptr || !ProjectOpen()) return 0;
     const std::string chip = m_sheet != nullptr ? m_sheet->SelectedDevice() : m_settings.device.device;
-    return database->GetProgramLength(chip, project->GetTarget().familyName);
+    return database->GetProgramLength(chip, m_host.FamilyName());
 }
 
 void OtpEngine::GetOtpDevice(OTPDEVICE& out) {
-    NrProject* project = m_host.Project();
-    const std::string target = project != nullptr ? project->GetTarget().chipId : std::string();
+    const std::string target = m_host.TargetChip();
     std::string& device = m_settings.device.device;
     if (!device.empty() && !EqualNoCase(device, target)) {
         const std::string question = "Device set for OTP (" + device +
@@ -704,9 +695,8 @@ bool OtpEngine::CanProgram() {
 }
 
 bool OtpEngine::CanOpenOptions(bool debugMode) {
-    NrProject* project = m_host.Project();
-    if (project == nullptr || !m_host.IsConnected() || m_host.Chip().OTPSupport == 0) return false;
-    return debugMode || m_host.Chip().ICSPOnly != 0 || project->GetProjectType() == kProjectOtpOnly;
+    if (!ProjectOpen() || !m_host.IsConnected() || m_host.Chip().OTPSupport == 0) return false;
+    return debugMode || m_host.Chip().ICSPOnly != 0 || m_host.ProjectType() == kProjectOtpOnly;
 }
 
 std::string OtpEngine::OptionsMenuText() const { return m_sheet != nullptr ? "!Close &OTP" : "&OTP..."; }
@@ -718,9 +708,8 @@ bool OtpEngine::CanSheetCommand() {
 }
 
 bool OtpEngine::CanDownloadProgramMemory() {
-    NrProject* project = m_host.Project();
-    return project != nullptr && m_host.IsConnected() && m_host.Chip().OTPSupport != 0 &&
-           project->GetProjectType() != kProjectLib;
+    return ProjectOpen() && m_host.IsConnected() && m_host.Chip().OTPSupport != 0 &&
+           m_host.ProjectType() != kProjectLib;
 }
 
 bool OtpEngine::CanDownloadCgromMemory() {

@@ -8,7 +8,6 @@
 
 #include "ide/debug/common_debugger.h"
 #include "ide/project/error.h"
-#include "ide/project/project.h"
 #include "ide/project/records.h"
 #include "ide/project/ui_services.h"
 #include "ide/res/strings.h"
@@ -74,11 +73,7 @@ std::string FirmwareFolder(const std::string& firmwarePath, const std::string& e
     return folder;
 }
 
-std::string ProgramDownload::LoadFilePath() {
-    NrProject* project = m_host.Project();
-    if (project == nullptr) return {};
-    return project->GetProjectFolder() + project->GetProjectName() + project->GetLoadFileExtension();
-}
+std::string ProgramDownload::LoadFilePath() { return m_host.ProjectLoadFile(); }
 
 void ProgramDownload::SetDownloadPadOptions(int mode, uint16_t value) {
     targetconn::NrCommonComm* comm = m_host.Connection();

@@ -5,7 +5,6 @@
 #include "ide/debug/processor_debuggers.h"
 #include "ide/project/error.h"
 #include "ide/project/frame_services.h"
-#include "ide/project/project.h"
 #include "ide/res/strings.h"
 
 namespace nwb {
@@ -110,8 +109,7 @@ bool StartupSettings::WriteOrvoDStackAndPc() {
 
 namespace {
 bool IsOrvoBTChip(TransferHost& host) {
-    const NrProject* project = host.Project();
-    return project != nullptr && project->GetTarget().chipId == kOrvoBTChip;
+    return host.TargetChip() == kOrvoBTChip;
 }
 int EmulatorType(TransferHost& host) {
     const targetconn::NrCommonComm* comm = host.Connection();

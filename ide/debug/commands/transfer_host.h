@@ -13,7 +13,7 @@
 namespace nwb {
 
 class UiServices;
-class FrameDispatcher;
+class DebugDispatcher;
 class FrameServices;
 class NrCommonDebugger;
 class NrMcuDatabase;
@@ -48,12 +48,19 @@ public:
     virtual NrCommonDebugger* DebugTarget() = 0;
 
     virtual UiServices& Ui() = 0;
-    virtual FrameDispatcher& Dispatcher() = 0;
+    virtual DebugDispatcher& Dispatcher() = 0;
     virtual void OutputDebug(const std::string& text) = 0;
     virtual void OutputOtp(const std::string& text) = 0;
 
     // The project, the frame's chip record, the device database and the start-up values.
     virtual NrProject* Project() = 0;  // null when no project is open
+    // What the commands read of the project (from Project() unless overridden).
+    virtual bool IsProjectOpen();
+    // Folder + name + the project's load-file extension; "" without a project.
+    virtual std::string ProjectLoadFile();
+    virtual std::string TargetChip();
+    virtual std::string FamilyName();
+    virtual int ProjectType();
     virtual CHIPINFO& Chip() = 0;
     virtual NrMcuDatabase* Database() = 0;
     virtual FrameServices& Frame() = 0;
@@ -72,6 +79,8 @@ public:
     virtual void RefreshMemoryWindows() {}
     virtual void RefreshDebugWindows() {}
     virtual void SetDebugWindowsOffline(bool offline) { (void)offline; }
+    // The OTP engine reports a running operation (the group's flag).
+    virtual void SetOtpRunning(bool running) { (void)running; }
     virtual void FillFunctionTree() {}
     // Idle processing while a firmware transfer runs; nothing more to do → false.
     virtual bool OnIdle() { return false; }
