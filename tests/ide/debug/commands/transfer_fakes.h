@@ -307,6 +307,7 @@ public:
     bool halted = true;
     bool simulator = true;
     std::string exeFolder = "/opt/nwb/bin";
+    std::vector<int> commands;  // through the command path
     int failures = 0;
     int reloads = 0;
     int refreshes = 0;
@@ -320,6 +321,7 @@ public:
     nwb::EmulatorLink* Emulator() override { return emulator; }
     int SendCommand(int code, int timeoutMs) override {
         if (comm == nullptr) return 0;
+        commands.push_back(code);
         const int result = comm->SendCommand(code, timeoutMs);
         if (result != 0) return result;
         ++failures;
