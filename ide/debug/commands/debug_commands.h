@@ -6,6 +6,8 @@
 // tests script all three.
 #pragma once
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "ide/debug/commands/debug_ids.h"
 #include "ide/debug/commands/debug_views.h"
 #include "ide/debug/commands/disassembly.h"
+#include "ide/debug/commands/transfer_host.h"
 #include "ide/debug/common_debugger.h"
 #include "ide/debug/connection/comm.h"
 #include "ide/debug/debug_host.h"
@@ -30,8 +33,11 @@ class NrPandexComm;
 namespace nwb {
 
 class BuildService;
+class FrameDispatcher;
+class FrameServices;
 class NrMcuDatabase;
 class NrProject;
+class ProgressDialog;
 class UiServices;
 
 // Emulator types of the connection settings.
@@ -74,7 +80,7 @@ struct DebugProjectState {
     bool simulator = false;  // the project's emulator id is 200 or more
 };
 
-class NrDebugCommands : public DebugHost {
+class NrDebugCommands : public DebugHost, public TransferHost {
 public:
     NrDebugCommands(UiServices& ui, DebugViews& views, DebugDispatcher& dispatcher);
     ~NrDebugCommands() override;
@@ -85,6 +91,13 @@ public:
     void SetProject(NrProject* project) { project_ = project; }
     void SetDatabase(NrMcuDatabase* database) { database_ = database; }
     void SetBuildService(BuildService* build) { build_ = build; }
+    void SetFrameServices(FrameServices* frame) { frame_ = frame; }
+    // The shell's dispatcher, for the transfer commands.
+    void SetFrameDispatcher(FrameDispatcher* dispatcher) { frameDispatcher_ = dispatcher; }
+    void SetEmulatorLink(EmulatorLink* link) { emulatorLink_ = link; }
+    void SetPadSettings(const PadSettings& pad) { pad_ = pad; }
+    // The folder of the IDE's program (simulators, disassembler modules).
+    void SetProgramFolder(const std::string& folder);
     // Connection and debug target given from outside (tests' scripted ones);
     // both stay the caller's.
     void SetConnection(targetconn::NrCommonComm* comm);
@@ -105,9 +118,9 @@ public:
     NrProject* GetProject() const { return project_; }
     NrMcuDatabase* GetDatabase() const { return database_; }
     BuildService* GetBuild() const { return build_; }
-    UiServices& Ui() { return ui_; }
+    UiServices& Ui() override { return ui_; }
     DebugViews& Views() { return views_; }
-    DebugDispatcher& Dispatcher() { return dispatcher_; }
+    DebugDispatcher& UiDispatcher() { return dispatcher_; }
     CHIPINFO& ChipInfo() { return chip_; }
     NrDisassembly& Disassembler() { return disassembly_; }
     // The emulator type of the connection settings (1 without a connection).
@@ -116,10 +129,12 @@ public:
     // ---- command layer ----
     // 0 without an open connection; a failure reports, checks the link and
     // throws NrErrorHandling (37).
-    int SendCommand(int code, int timeoutMs = kDefaultTimeoutMs);
+    int SendCommand(int code, int timeoutMs) override;
+    int SendCommand(int code) { return SendCommand(code, kDefaultTimeoutMs); }
     void ReportCommandFailure();
     int CheckLinkStatus();
     bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) override;
+    bool ReadTargetMemory(uint16_t* out, uint32_t address, int count, int spaceCode) override;
     bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode) override;
     uint32_t ReadPC();  // kNoPc when none
     bool LineFromAddress(uint32_t address, std::string& file, int* line);
@@ -134,9 +149,9 @@ public:
     static int GetWatchUnitCount(int typeByte, int emulatorType);
     // Register accessors of the register windows.
     bool ReadOrvoBRegisters(targetconn::tagOrvoBRegs* out);
-    bool WriteOrvoBRegisters(const targetconn::tagOrvoBRegs* regs, uint32_t mask);
+    bool WriteOrvoBRegisters(const targetconn::tagOrvoBRegs& regs, uint32_t mask) override;
     bool ReadOrvoNRegisters(targetconn::REGORVONCANON* out);
-    bool WriteOrvoNRegisters(const targetconn::REGORVONCANON& regs, uint32_t mask);
+    bool WriteOrvoNRegisters(const targetconn::REGORVONCANON& regs, uint32_t mask) override;
     bool ReadVelkStandardRegisters(uint16_t* out);
     bool ReadVelkWorkingRegisters(uint16_t* out);
     bool ReadExpandedRegisters(uint16_t* out, int count, int bank);
@@ -171,11 +186,11 @@ public:
 
     // Session flags.
     bool IsConnected() override { return connected_; }
-    bool IsSessionOpen() const { return sessionOpen_; }
+    bool IsSessionOpen() override { return sessionOpen_; }
     bool IsDebugMode() const { return debugMode_; }
     bool IsMenusConnected() const { return menusConnected_; }
-    bool IsHalted() const { return halted_; }
-    bool HasWatchThread() const { return watchRunning_; }
+    bool IsHalted() override { return halted_; }
+    bool HasWatchThread() const { return watchRunning_ && !watchStop_; }
     bool IsCheckBeforeRun() const { return checkBeforeRun_; }
     uint32_t GetTemporaryBreakpoint() const { return temporaryBreakpoint_; }
     bool IsStepInProgress() const { return stepInProgress_; }
@@ -234,7 +249,7 @@ public:
     void MarkBreakpointLine(const std::string& path, int line, bool set);
 
     // ---- further commands ----
-    void OutputDebug(const std::string& text);
+    void OutputDebug(const std::string& text) override;
     void ClearDebugOutput();
     int SendRawCommand(const uint8_t* data, int length, uint8_t* answer, int answerSize);
     bool IsHexOutput() const;
@@ -264,6 +279,28 @@ public:
     std::function<void(NrDebugCommands&, int)> writeStartupRegisters;
     std::function<void(NrDebugCommands&)> resetPeripheralType;
 
+    // ---- TransferHost ----
+    targetconn::NrCommonComm* Connection() override { return connected_ ? comm_ : nullptr; }
+    EmulatorLink* Emulator() override { return emulatorLink_; }
+    NrCommonDebugger* DebugTarget() override { return debugger_; }
+    FrameDispatcher& Dispatcher() override { return *frameDispatcher_; }
+    void OutputOtp(const std::string& text) override;
+    NrProject* Project() override { return projectState_.projectOpen ? project_ : nullptr; }
+    CHIPINFO& Chip() override { return chip_; }
+    NrMcuDatabase* Database() override { return database_; }
+    FrameServices& Frame() override { return *frame_; }
+    PadSettings GetPadSettings() override { return pad_; }
+    bool FamilySupportsDebugging() override { return projectState_.familyDebugger; }
+    bool IsSimulatorConnection() override { return projectState_.simulator; }
+    void ReloadMemoryWindows() override;
+    void RefreshMemoryWindows() override;
+    void RefreshDebugWindows() override;
+    void SetDebugWindowsOffline(bool offline) override;
+    void FillFunctionTree() override;
+    bool OnIdle() override { return dispatcher_.Pump(0); }
+    void Disconnect() override { OnDisconnect(); }
+    std::string ExecutableFolder() override { return programFolder_; }
+
     // ---- DebugHost ----
     bool GetCoffMagicNumbers(std::vector<uint16_t>& ids) override;
     bool GetLibHelperImmediateBytes(const std::string& family, const std::string& function, int32_t& bytes) override;
@@ -274,6 +311,46 @@ public:
     static constexpr int kDefaultTimeoutMs = 20000;
 
 private:
+    // Run control's shared pieces.
+    bool LinkerAndAssemblerPresent();
+    bool RunPreamble(bool stepOver, int& built);
+    bool BuildHadErrors() const;
+    // Pumps the UI dispatcher until done() or the connection is gone.
+    void PumpUntil(const std::function<bool()>& done);
+    bool BreakpointStopReported() const;
+    uint32_t ReportedPc() const;
+    uint32_t CodeReadSize() const;
+    bool ReadCodeAt(uint32_t pc, uint16_t* units);
+    bool HasLineAt(uint32_t pc);
+    bool IsCFileAt(uint32_t pc);
+    std::vector<uint32_t> SaveTargetBreakpointsIfFull();
+    void RestoreSavedBreakpoints(const std::vector<uint32_t>& saved);
+    bool CaretAddress(uint32_t& address);
+    void WatchTarget();
+    void BeepQuestion();
+    // The transfer side's operations (program download, start address,
+    // start-up writers, the type's reset sequence).
+    void DownloadProgram();
+    void SetStartAddress();
+    void WriteStartupAtSessionStart();
+    void ResetSequence();
+    void DownloadFirmwareAtConnect();
+    // Follows a started download; false when the user cancelled it.
+    bool TrackDownload(ProgressDialog& dialog);
+    // Waits (pumping) until the watch thread has no stop left to report.
+    void DrainStops();
+    // Sends 55 and pumps until the watch thread has reported the stop.
+    void RunAndWaitForStop();
+    // Wakes the watch thread for an early poll.
+    void NudgeWatch();
+    bool HasLiveWatchThread() const { return watchRunning_ && !watchStop_; }
+    // Editors' gutter marks into the breakpoint list.
+    void SyncEditorBreakpoints();
+    BREAKPOINTFILE* FindBreakpointFile(const std::string& file) const;
+    targetconn::NrPandexComm* SimComm() const;
+    bool IsOtpOnly() const;
+    bool IsApplication() const;
+
     friend class DebugCommandsTestAccess;
     UiServices& ui_;
     DebugViews& views_;
@@ -281,6 +358,11 @@ private:
     NrProject* project_ = nullptr;
     NrMcuDatabase* database_ = nullptr;
     BuildService* build_ = nullptr;
+    FrameServices* frame_ = nullptr;
+    FrameDispatcher* frameDispatcher_ = nullptr;
+    EmulatorLink* emulatorLink_ = nullptr;
+    PadSettings pad_;
+    std::string programFolder_;
     targetconn::NrCommonComm* comm_ = nullptr;
     NrCommonDebugger* debugger_ = nullptr;
     std::unique_ptr<targetconn::NrPandexComm> ownedComm_;
@@ -311,6 +393,12 @@ private:
     bool rawCommandPane_ = false;
     bool commLog_ = false;
     std::thread watchThread_;
+    std::atomic<bool> reporting_{false};
+    std::atomic<unsigned> stopCount_{0};
+    std::mutex watchMutex_;
+    std::condition_variable watchWake_;
+    PeripheralTable peripherals_;
+    RegisterTable systemRegisters_, portRegisters_, timerRegisters_;
     std::shared_ptr<platform::NamedEvent> inBreak_;
 
     BREAKPOINTFILE* breakpoints_ = nullptr;

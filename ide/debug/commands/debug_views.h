@@ -43,10 +43,13 @@ public:
     // Stop Running stays usable while a step pumps (0 before, 1 after).
     virtual void SetStopButtonState(int /*state*/) {}
     virtual void ShowFunctionViewTab() {}
+    // The function tree of the project bar from the debug target's lists.
+    virtual void FillFunctionTree() {}
     virtual void HideFunctionViewTab() {}
     virtual void CloseOtpSheet() {}
 
     // ---- editors ----
+    virtual void SaveModifiedDocuments() {}
     // The active document's path, none without one (or without a path).
     virtual std::optional<std::string> ActiveDocumentPath() { return std::nullopt; }
     // 1-based caret line of the active editor view.

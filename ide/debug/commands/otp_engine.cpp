@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <future>
 
 #include "ide/project/error.h"
 #include "ide/project/mcu_database.h"
 #include "ide/project/records.h"
 #include "ide/project/ui_services.h"
 #include "ide/res/strings.h"
-#include "ide/debug/commands/debug_views.h"
+#include "ide/shell/frame_dispatcher.h"
 
 namespace nwb {
 
@@ -265,7 +266,13 @@ bool OtpEngine::ProjectOpen() { return m_host.IsProjectOpen(); }
 
 void OtpEngine::SendToFrame(const std::function<void()>& handler) {
     // The worker waits until the frame has handled each message, as a sent window message does.
-    m_host.Dispatcher().Send(handler, nullptr);
+    std::promise<void> handled;
+    std::future<void> done = handled.get_future();
+    m_host.Dispatcher().Post([&handler, &handled] {
+        handler();
+        handled.set_value();
+    });
+    done.wait();
 }
 
 void OtpEngine::WaitForWorker() {

@@ -13,7 +13,7 @@
 namespace nwb {
 
 class UiServices;
-class DebugDispatcher;
+class FrameDispatcher;
 class FrameServices;
 class NrCommonDebugger;
 class NrMcuDatabase;
@@ -48,7 +48,7 @@ public:
     virtual NrCommonDebugger* DebugTarget() = 0;
 
     virtual UiServices& Ui() = 0;
-    virtual DebugDispatcher& Dispatcher() = 0;
+    virtual FrameDispatcher& Dispatcher() = 0;
     virtual void OutputDebug(const std::string& text) = 0;
     virtual void OutputOtp(const std::string& text) = 0;
 

@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "ide/debug/commands/debug_views.h"
 #include "ide/debug/commands/transfer_host.h"
 #include "ide/debug/connection/sim_comm.h"
 #include "ide/project/error.h"
 #include "ide/project/frame_services.h"
 #include "ide/project/records.h"
 #include "ide/project/ui_services.h"
+#include "ide/shell/frame_dispatcher.h"
 
 namespace xfertest {
 
@@ -290,7 +290,7 @@ public:
     targetconn::NrPandexComm* sim = nullptr;  // for the register writes
     nwb::NrCommonDebugger* target = nullptr;
     RecordingUi ui;
-    nwb::QueueDebugDispatcher dispatcher;
+    nwb::QueueDispatcher dispatcher;
     nwb::PlainFrameServices frame;
     nwb::CHIPINFO chip;
     nwb::NrMcuDatabase* database = nullptr;
@@ -350,7 +350,7 @@ public:
     }
     nwb::NrCommonDebugger* DebugTarget() override { return target; }
     nwb::UiServices& Ui() override { return ui; }
-    nwb::DebugDispatcher& Dispatcher() override { return dispatcher; }
+    nwb::FrameDispatcher& Dispatcher() override { return dispatcher; }
     void OutputDebug(const std::string& text) override { debugText += text; }
     void OutputOtp(const std::string& text) override { otpText += text; }
     nwb::NrProject* Project() override { return nullptr; }
