@@ -1,7 +1,8 @@
 # The debug commands' transfers: upload forms, download requests, progress, firmware and OTP on
 # scripted connections, and transfers and start-up registers against OrvoNSim and OrvoBSim.
 add_executable(ide_debug_transfer_tests commands/memory_transfer_test.cpp commands/startup_settings_test.cpp
-               commands/program_download_test.cpp commands/otp_engine_test.cpp)
+               commands/program_download_test.cpp commands/otp_engine_test.cpp
+               commands/transfer_commands_test.cpp)
 target_link_libraries(ide_debug_transfer_tests PRIVATE ide_debug_transfer GTest::gtest_main)
 target_include_directories(ide_debug_transfer_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/connection
                            ${CMAKE_CURRENT_SOURCE_DIR}/commands)
