@@ -200,7 +200,9 @@ void Upload(TransferHost& host, const UploadRequest& request, bool wordMode, std
     const UnitReader read = [&host, &request](uint16_t* units, uint32_t address, int count) {
         return host.ReadTargetMemory(units, address, count, request.readCode);
     };
+    host.Ui().BeginWaitCursor();
     write(out, request.start, request.end, wordMode, read, [&dialog](int pos) { dialog->SetPos(pos); });
+    host.Ui().EndWaitCursor();
 }
 
 }  // namespace

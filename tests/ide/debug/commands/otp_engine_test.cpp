@@ -178,6 +178,47 @@ TEST(SerialNumbers, RecordsPerEmulatorTypeAndSize) {
     }
 }
 
+TEST(OtpSettings, DefaultsAndTheProjectsRecordBothWays) {
+    const nwb::OtpFrameSettings fresh;
+    EXPECT_EQ(fresh.deviceId, -1);
+    EXPECT_EQ(fresh.deviceChecked, -1);
+    EXPECT_EQ(fresh.device.programmedChecksum, -1);
+    EXPECT_EQ(fresh.device.examinedChecksum, -1);
+    EXPECT_EQ(fresh.size, 1);
+    EXPECT_EQ(fresh.address, -1);
+    EXPECT_EQ(fresh.serialNumber, -1);
+    EXPECT_EQ(fresh.spare, 25);
+
+    nwb::OTPSETTINGS project;
+    project.device = "A1";
+    project.topmark = "TM2";
+    project.type = 3;
+    project.options = 0x15;
+    project.method = 2;
+    project.size = 3;
+    project.address = 0x7F00;
+    project.serialNumber = 0xFFFFFFFF;  // not set
+    project.rep = 1;
+    nwb::OtpFrameSettings frame;
+    frame.LoadFrom(project);
+    EXPECT_EQ(frame.device.device, "A1");
+    EXPECT_EQ(frame.device.topmark, "TM2");
+    EXPECT_EQ(frame.options, 0x15);
+    EXPECT_EQ(frame.serialNumber, -1);
+    EXPECT_EQ(frame.deviceId, -1);  // the id is found again, not stored
+    frame.serialNumber = 77;
+    nwb::OTPSETTINGS back;
+    frame.StoreInto(back);
+    EXPECT_EQ(back.device, "A1");
+    EXPECT_EQ(back.topmark, "TM2");
+    EXPECT_EQ(back.type, 3);
+    EXPECT_EQ(back.method, 2);
+    EXPECT_EQ(back.size, 3);
+    EXPECT_EQ(back.address, 0x7F00u);
+    EXPECT_EQ(back.serialNumber, 77u);
+    EXPECT_EQ(back.rep, 1);
+}
+
 // A sheet that names the device and topmark and records what the engine shows on it.
 class FakeSheet : public nwb::OtpSheet {
 public:

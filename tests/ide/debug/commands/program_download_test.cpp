@@ -2,10 +2,14 @@
 // the progress of a transfer, a program sent to OrvoNSim through its debug target (padding,
 // cancel), the start address per emulator type, and the firmware images on a scripted emulator
 // connection (folder, modes, status-bar progress, failures, the update rules).
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "coff/coff.h"
+#include "common/scratch_folder.h"
 #include "common/sim_runner.h"
+#include "ide/debug/commands/memory_transfer.h"
 #include "ide/debug/commands/program_download.h"
 #include "ide/debug/connection/debug_comm_adapter.h"
 #include "ide/debug/processor_debuggers.h"
@@ -147,6 +151,32 @@ TEST_F(ProgramOnSimulatorTest, ACancelledDownloadBreaksOffAndFailsWith40) {
     EXPECT_EQ(host_.debugText, "");
     ASSERT_TRUE(conntest::WaitWhileBusy(sim_));
     EXPECT_LT(sim_.GetByteCount(), 0x6000u);
+}
+
+// A linked program with debug information: its chain goes through the debug target, the function
+// view is filled again, and the same file downloaded from a code-memory window sets the start.
+TEST_F(ProgramOnSimulatorTest, ACoffProgramGoesThroughItsDebugTarget) {
+    ScratchFolder scratch("xfercoff");
+    std::filesystem::copy_file(std::string(SAMPLES_DIR) + "/counter.s", "counter.s");
+    ASSERT_EQ(std::system((std::string(QASM_PATH) + " -pOrvoN -g -o counter.s > qasm.log 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system((std::string(QLINK_PATH) + " -g -o prog counter.o > qlink.log 2>&1").c_str()), 0);
+    host_.loadFile = (std::filesystem::current_path() / "prog.ld").string();
+    download_.DownloadProgram();
+    EXPECT_EQ(host_.functionTreeFills, 1);
+    EXPECT_TRUE(target_->HasLineInfo());
+    EXPECT_EQ(host_.debugText.rfind("Application downloaded.\nRom Checksum:   0x", 0), 0u);
+    EXPECT_GT(sim_.GetByteCount(), 0u);
+
+    nwb::MemoryTransfer transfer(host_, download_);
+    nwb::MemoryDownloadRequest r;
+    r.path = host_.loadFile;
+    r.form = nwb::kFileFormCoff;
+    r.writeCode = 71;
+    sim_.Config().SetVectorAddress(0x0123);
+    transfer.DownloadFileToMemory(r);
+    EXPECT_TRUE(host_.ui.boxes.empty());
+    EXPECT_EQ(host_.functionTreeFills, 2);
+    EXPECT_EQ(sim_.Config().GetStartAddress(), 0x0123u);
 }
 
 TEST(SetStartAddress, VectorItselfOrTheUnitStoredThereOnType2) {

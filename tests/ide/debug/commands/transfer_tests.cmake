@@ -7,6 +7,7 @@ target_link_libraries(ide_debug_transfer_tests PRIVATE ide_debug_transfer GTest:
 target_include_directories(ide_debug_transfer_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/connection
                            ${CMAKE_CURRENT_SOURCE_DIR}/commands)
 target_compile_definitions(ide_debug_transfer_tests PRIVATE
-  NV_DEVICEDB_FIXTURE_SQL="${CMAKE_CURRENT_SOURCE_DIR}/../project/fixture.sql")
-add_dependencies(ide_debug_transfer_tests OrvoNSim OrvoBSim)
+  NV_DEVICEDB_FIXTURE_SQL="${CMAKE_CURRENT_SOURCE_DIR}/../project/fixture.sql"
+  QASM_PATH="$<TARGET_FILE:qasm>" QLINK_PATH="$<TARGET_FILE:qlink>" SAMPLES_DIR="${CMAKE_SOURCE_DIR}/samples")
+add_dependencies(ide_debug_transfer_tests OrvoNSim OrvoBSim qasm qlink)
 gtest_discover_tests(ide_debug_transfer_tests TEST_PREFIX "ide.debug.transfer." DISCOVERY_TIMEOUT 60)
