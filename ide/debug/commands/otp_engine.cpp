@@ -10,7 +10,6 @@
 #include "ide/project/records.h"
 #include "ide/project/ui_services.h"
 #include "ide/res/strings.h"
-#include "ide/shell/frame_dispatcher.h"
 
 namespace nwb {
 
@@ -268,7 +267,7 @@ void OtpEngine::SendToFrame(const std::function<void()>& handler) {
     // The worker waits until the frame has handled each message, as a sent window message does.
     std::promise<void> handled;
     std::future<void> done = handled.get_future();
-    m_host.Dispatcher().Post([&handler, &handled] {
+    m_host.PostToFrame([&handler, &handled] {
         handler();
         handled.set_value();
     });
@@ -276,7 +275,7 @@ void OtpEngine::SendToFrame(const std::function<void()>& handler) {
 }
 
 void OtpEngine::WaitForWorker() {
-    while (m_workerRunning) m_host.Dispatcher().Pump(10);
+    while (m_workerRunning) m_host.PumpFrame(10);
     if (m_worker.joinable()) m_worker.join();
 }
 
@@ -367,7 +366,7 @@ void OtpEngine::ShowOtpStart(int code, OtpOp op) {
     const std::string label = res::LoadString(OtpLabelString(op));
     m_host.Ui().BeginStatusProgress(label + ":   ", static_cast<int>(m_host.Chip().ProgLength >> 8));
     m_host.OutputOtp(label + "...\n");
-    while (m_host.Dispatcher().Pump(0)) {
+    while (m_host.PumpFrame(0)) {
     }
 }
 

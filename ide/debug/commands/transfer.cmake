@@ -4,4 +4,4 @@ add_library(ide_debug_transfer STATIC
   commands/program_download.cpp commands/memory_transfer.cpp commands/startup_settings.cpp
   commands/otp_engine.cpp commands/transfer_host.cpp commands/transfer_commands.cpp)
 target_include_directories(ide_debug_transfer PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(ide_debug_transfer PUBLIC ide_debug ide_debug_connection ide_project ide_shell ide_debug_commands ide_res)
+target_link_libraries(ide_debug_transfer PUBLIC ide_debug ide_debug_connection ide_project ide_debug_commands ide_res)

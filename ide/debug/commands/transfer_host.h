@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "ide/debug/commands/emulator_link.h"
@@ -51,6 +52,10 @@ public:
     virtual FrameDispatcher& Dispatcher() = 0;
     virtual void OutputDebug(const std::string& text) = 0;
     virtual void OutputOtp(const std::string& text) = 0;
+    // The frame dispatcher's Post and Pump as the OTP worker uses them (the owner binds them to
+    // its dispatcher; without one a task runs at once and nothing is pumped).
+    virtual void PostToFrame(std::function<void()> task) { task(); }
+    virtual bool PumpFrame(int waitMs) { (void)waitMs; return false; }
 
     // The project, the frame's chip record, the device database and the start-up values.
     virtual NrProject* Project() = 0;  // null when no project is open

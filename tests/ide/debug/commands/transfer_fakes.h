@@ -353,6 +353,8 @@ public:
     nwb::FrameDispatcher& Dispatcher() override { return dispatcher; }
     void OutputDebug(const std::string& text) override { debugText += text; }
     void OutputOtp(const std::string& text) override { otpText += text; }
+    void PostToFrame(std::function<void()> task) override { dispatcher.Post(std::move(task)); }
+    bool PumpFrame(int waitMs) override { return dispatcher.Pump(waitMs); }
     nwb::NrProject* Project() override { return nullptr; }
     bool IsProjectOpen() override { return projectOpen; }
     std::string ProjectLoadFile() override { return loadFile; }

@@ -3,7 +3,7 @@
 add_executable(ide_debug_transfer_tests commands/memory_transfer_test.cpp commands/startup_settings_test.cpp
                commands/program_download_test.cpp commands/otp_engine_test.cpp
                commands/transfer_commands_test.cpp)
-target_link_libraries(ide_debug_transfer_tests PRIVATE ide_debug_transfer GTest::gtest_main)
+target_link_libraries(ide_debug_transfer_tests PRIVATE ide_debug_transfer ide_shell GTest::gtest_main)
 target_include_directories(ide_debug_transfer_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/connection
                            ${CMAKE_CURRENT_SOURCE_DIR}/commands)
 target_compile_definitions(ide_debug_transfer_tests PRIVATE
