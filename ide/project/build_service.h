@@ -32,6 +32,16 @@ public:
     virtual bool IsAssemblerSettingsModified() const = 0;
     virtual bool IsLinkerSettingsModified() const = 0;
 
+    // Which drivers the target has (the run commands need linker and assembler).
+    virtual bool HasCompiler() const { return false; }
+    virtual bool HasAssembler() const { return true; }
+    virtual bool HasLinker() const { return true; }
+    // The values the linker and assembler drivers hand to the project's
+    // out-of-date test.
+    virtual void GetOutOfDateValues(bool& hexOutput, bool& absoluteAssembly, bool& bothOutputs) const {
+        hexOutput = absoluteAssembly = bothOutputs = false;
+    }
+
     // Editor markers of every open view.
     virtual void ClearSourceMarkers() = 0;
     virtual void ClearErrorMarkers() = 0;

@@ -147,6 +147,19 @@ class NrEmulConfig {
   void SetSimulatorPort(int port) { simulatorPort_ = port; }
   const std::string& GetFirmwareFile() const { return firmwareFile_; }
   void SetFirmwareFile(const std::string& file) { firmwareFile_ = file; }
+  // What Connect hands over of the emulator and chip rows.
+  uint32_t GetActualRomSize() const { return actualRomSize_; }
+  void SetActualRomSize(uint32_t size) { actualRomSize_ = size; }
+  uint32_t GetRamSize() const { return ramSize_; }
+  void SetRamSize(uint32_t size) { ramSize_ = size; }
+  int GetPandexId() const { return pandexId_; }
+  void SetPandexId(int id) { pandexId_ = id; }
+  int GetDeviceMode() const { return deviceMode_; }
+  void SetDeviceMode(int mode) { deviceMode_ = mode; }
+  int GetCheckSumWord() const { return checksumWord_; }
+  void SetCheckSumWord(int word) { checksumWord_ = word; }
+  bool GetExtRegisterDualBuffered() const { return dualBuffered_; }
+  void SetExtRegisterDualBuffered(bool on) { dualBuffered_ = on; }
 
  private:
   int emulatorType_ = 0;
@@ -161,6 +174,12 @@ class NrEmulConfig {
   std::string simulatorMachine_;
   int simulatorPort_ = 0;
   std::string firmwareFile_;
+  uint32_t actualRomSize_ = 0;
+  uint32_t ramSize_ = 0;
+  int pandexId_ = 0;
+  int deviceMode_ = 0;
+  int checksumWord_ = 0;
+  bool dualBuffered_ = false;
 };
 
 // Errors of GetCommError.

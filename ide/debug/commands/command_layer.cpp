@@ -1,0 +1,508 @@
+// The command layer: the one path of every target command with its time-outs
+// and failure handling, and the memory, PC, source-position, breakpoint,
+// watch-variable and register accessors built on it.
+#include <algorithm>
+#include <cstring>
+
+#include "ide/debug/commands/debug_commands.h"
+#include "ide/debug/connection/command_codes.h"
+#include "ide/debug/connection/sim_comm.h"
+#include "ide/project/build_service.h"
+#include "ide/project/error.h"
+#include "ide/project/mcu_database.h"
+#include "ide/project/project.h"
+#include "ide/project/ui_services.h"
+#include "ide/res/strings.h"
+
+namespace nwb {
+namespace code = targetconn::code;
+
+namespace {
+
+// The slow OTP operations wait longer whatever the caller passed.
+constexpr int kOtpVerifyCode = 87;
+constexpr int kOtpProgramCode = 88;
+constexpr int kOtpTimeoutMs = 80000;
+
+constexpr uint32_t kRegisterPointer = 253;
+constexpr uint32_t kRegisterGroupMask = 0xF0;
+constexpr int kRegisterGroupUnits = 16;
+
+// Memory spaces of a watch symbol's section: the second byte of its flags.
+struct SpaceCodes {
+    int bit;
+    int read;
+    int write;
+};
+constexpr SpaceCodes kWatchSpaces[] = {
+    {0x01, code::kReadCode, code::kWriteCode},   {0x02, 66, 72}, {0x04, 67, 73},
+    {0x08, code::kReadCode, code::kWriteCode},   {0x10, code::kReadData, code::kWriteData},
+    {0x20, code::kReadRegisterFile, code::kWriteRegisterFile},
+};
+const SpaceCodes* WatchSpace(int sectionFlags) {
+    const int bits = (sectionFlags >> 8) & 0xFF;
+    for (const SpaceCodes& s : kWatchSpaces)
+        if (s.bit == bits) return &s;
+    return nullptr;
+}
+
+class WaitCursor {
+public:
+    explicit WaitCursor(UiServices& ui) : ui_(ui) { ui_.BeginWaitCursor(); }
+    ~WaitCursor() { ui_.EndWaitCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    UiServices& ui_;
+};
+
+}  // namespace
+
+int NrDebugCommands::SendCommand(int code, int timeoutMs) {
+    if (!connected_ || !comm_) return 0;
+    WaitCursor busy(ui_);
+    if (code == kOtpVerifyCode || code == kOtpProgramCode) timeoutMs = kOtpTimeoutMs;
+    const int result = comm_->SendCommand(code, timeoutMs);
+    if (result != 0) return result;
+    ReportCommandFailure();
+    throw NrErrorHandling(res::IDS_ERR_SEND_COMMAND);
+}
+
+void NrDebugCommands::ReportCommandFailure() {
+    ui_.MessageBox(res::LoadString(res::IDS_ERR_COMMUNICATION_COMMAND), MsgIcon::Error, MsgButtons::Ok);
+    CheckLinkStatus();
+}
+
+int NrDebugCommands::CheckLinkStatus() {
+    if (!comm_) return 0;
+    const int status = comm_->GetCommStatus();
+    if (status == 0) {
+        ui_.MessageBox(res::LoadString(res::IDS_OUT_OF_SYNC), MsgIcon::Error, MsgButtons::Ok);
+        if (sessionOpen_) EndDebugSession(true);
+        CloseConnection();
+    }
+    return status;
+}
+
+bool NrDebugCommands::ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) {
+    if (!sessionOpen_ || !comm_) return false;
+    targetconn::MEMSTR request;
+    request.address = address;
+    request.count = std::min<uint32_t>(count, targetconn::kMemUnits);
+    comm_->SetMemoryParams(&request);
+    try {
+        if (!SendCommand(spaceCode, kDefaultTimeoutMs)) return false;
+    } catch (const NrErrorHandling&) {
+        return false;
+    }
+    targetconn::MEMSTR answer;
+    comm_->GetMemory(answer);
+    const uint32_t n = std::min<uint32_t>({count, answer.count, static_cast<uint32_t>(targetconn::kMemUnits)});
+    std::copy(answer.data, answer.data + n, out);
+    return true;
+}
+
+bool NrDebugCommands::ReadTargetMemory(uint16_t* out, uint32_t address, int count, int spaceCode) {
+    return ReadTargetMemory(out, address, static_cast<uint32_t>(std::max(count, 0)), spaceCode);
+}
+
+bool NrDebugCommands::WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode) {
+    if (!comm_) return false;
+    targetconn::MEMSTR data;
+    data.address = address;
+    data.count = std::min<uint32_t>(count, targetconn::kMemUnits);
+    std::copy(in, in + data.count, data.data);
+    comm_->SetMemory(&data);
+    try {
+        return SendCommand(spaceCode, kDefaultTimeoutMs) != 0;
+    } catch (const NrErrorHandling&) {
+        return false;
+    }
+}
+
+uint32_t NrDebugCommands::ReadPC() {
+    if (!sessionOpen_ || !comm_) return kNoPc;
+    try {
+        if (!SendCommand(code::kReadPc, kDefaultTimeoutMs)) return kNoPc;
+    } catch (const NrErrorHandling&) {
+        return kNoPc;
+    }
+    return comm_->GetPCAddress();
+}
+
+bool NrDebugCommands::LineFromAddress(uint32_t address, std::string& file, int* line) {
+    file.clear();
+    if (!debugger_) return false;
+    std::string name;
+    int found = 0;
+    const bool ok = debugger_->LineFromAddress(address, name, found);
+    if (line) *line = found;
+    if (!name.empty() && project_) project_->ResolveSourcePath(file, name);
+    else file = name;
+    return ok;
+}
+
+bool NrDebugCommands::AddressFromLine(const std::string& file, int line, uint32_t* address) {
+    if (!debugger_) return false;
+    uint32_t found = 0;
+    const bool ok = debugger_->AddressFromLine(file, line, found);
+    if (address) *address = found;
+    return ok;
+}
+
+void NrDebugCommands::ShowSourceOfAddress(int64_t address) {
+    if (address < 0) return;
+    std::string file;
+    int line = 0;
+    if (LineFromAddress(static_cast<uint32_t>(address), file, &line) && build_)
+        build_->OpenFileAtLine(file, line - 1, BuildService::kNoMarker);
+}
+
+uint32_t NrDebugCommands::GetDeviceRomSize() {
+    if (!database_ || !project_) return chip_.ProgLength;
+    CHIPINFO info;
+    database_->GetChipInfo(info, project_->GetTargetName(), project_->GetFamilyName());
+    return info.ProgLength;
+}
+
+bool NrDebugCommands::ClearTargetBreakpoints() {
+    try {
+        SendCommand(code::kClearAllBreakpoints, kDefaultTimeoutMs);
+    } catch (const NrErrorHandling&) {
+        throw NrErrorHandling(res::IDS_ERR_CLEAR_BREAKPOINTS);
+    }
+    return true;
+}
+
+bool NrDebugCommands::SetTargetBreakpoint(uint32_t address) {
+    if (!comm_) return false;
+    comm_->AddBreakPoint(address);
+    return SendCommand(code::kSetBreakpoint, kDefaultTimeoutMs) != 0;
+}
+
+bool NrDebugCommands::RemoveTargetBreakpoint(uint32_t address) {
+    if (!comm_) return false;
+    comm_->AddBreakPoint(address);
+    return SendCommand(code::kClearBreakpoint, kDefaultTimeoutMs) != 0;
+}
+
+int NrDebugCommands::GetWatchUnitCount(int typeByte, int emulatorType) {
+    switch (typeByte) {
+        case 1: return 1;
+        case 2: return 2;
+        case 4: return 4;
+        case 5: return emulatorType == emu::kDalenA ? 4 : 2;
+        default: return 0;
+    }
+}
+
+bool NrDebugCommands::ReadWatchVariable(WATCHVARIABLE* v) {
+    v->classByte = 1;
+    v->typeByte = 1;
+    v->address = 4095;
+    v->sectionNumber = 3;
+    std::memset(v->value, 0, sizeof v->value);
+    v->typeText = "unknown";
+    v->sectionName = "unknown";
+    v->sectionFlags = 0;
+    if (!debugger_) return false;
+    char typeByte = 0, classByte = 0;
+    int value = 0, section = 0, flags = 0;
+    std::string sectionName;
+    if (!debugger_->GetSymbolInfo(v->symbol.c_str(), &typeByte, &classByte, &value, &section, &sectionName, &flags))
+        return false;
+    v->typeByte = static_cast<uint8_t>(typeByte);
+    v->classByte = static_cast<uint8_t>(classByte);
+    v->address = value;
+    v->sectionNumber = section;
+    v->sectionName = sectionName;
+    v->sectionFlags = flags;
+    if (!debugMode_ || !halted_) return true;
+    const SpaceCodes* space = WatchSpace(flags);
+    const int type = static_cast<int>(disassembly_.GetEmulatorType());
+    const int units = GetWatchUnitCount(v->typeByte, type);
+    if (!space || units == 0) return true;
+    uint16_t read[4] = {};
+    if (!ReadTargetMemory(read, static_cast<uint32_t>(value), static_cast<uint32_t>(units), space->read)) return false;
+    // The units fill the bytes from the highest index down.
+    int index = 3;
+    for (int u = 0; u < units && index >= 0; ++u) {
+        if (type == emu::kDalenA && index > 0) v->value[index--] = static_cast<uint8_t>(read[u] >> 8);
+        if (index >= 0) v->value[index--] = static_cast<uint8_t>(read[u]);
+    }
+    uint8_t* b = v->value;
+    if (type == emu::kOrvoN || type == emu::kOrvoB || type == emu::kPeripheral) {
+        if (v->typeByte == 2) {
+            b[2] = b[3] = 0;
+            std::swap(b[0], b[1]);
+        } else if (v->typeByte == 4) {
+            std::reverse(b, b + 4);
+        } else if (v->typeByte == 5 && units == 2) {
+            const uint8_t b0 = b[0], b1 = b[1];
+            b[0] = 0, b[1] = 0, b[2] = b1, b[3] = b0;
+        }
+    } else if (v->typeByte == 5 && units == 2) {
+        const uint8_t b0 = b[0], b1 = b[1];
+        b[0] = 0, b[1] = 0, b[2] = b0, b[3] = b1;
+    }
+    if (type == emu::kDalenA && v->typeByte == 5) {
+        std::swap(b[0], b[2]);
+        std::swap(b[1], b[3]);
+    }
+    return true;
+}
+
+void NrDebugCommands::WriteWatchVariable(const WATCHVARIABLE& v) {
+    char typeByte = 0, classByte = 0;
+    int value = 0, section = 0, flags = 0;
+    std::string sectionName;
+    if (debugger_ &&
+        debugger_->GetSymbolInfo(v.symbol.c_str(), &typeByte, &classByte, &value, &section, &sectionName, &flags)) {
+        const SpaceCodes* space = WatchSpace(flags);
+        const int type = static_cast<int>(disassembly_.GetEmulatorType());
+        const int units = GetWatchUnitCount(static_cast<uint8_t>(typeByte), type);
+        if (space && units > 0) {
+            uint8_t bytes[4];
+            std::memcpy(bytes, v.value, 4);
+            if (type == emu::kVelk && static_cast<uint8_t>(typeByte) == 5) {
+                bytes[0] = bytes[2], bytes[1] = bytes[3];
+                bytes[2] = bytes[3] = 0;
+            }
+            uint16_t out[4] = {};
+            int built = 0, position = 0;
+            while (position < units && position < 4) {
+                if (type == emu::kDalenA) {
+                    out[built++] = static_cast<uint16_t>(bytes[position] | (position + 1 < 4 ? bytes[position + 1] << 8 : 0));
+                    position += 2;
+                } else {
+                    out[built++] = bytes[position++];
+                }
+            }
+            if ((type == emu::kVelk || type == emu::kVelkPlus) && units > 1) {
+                std::swap(out[0], out[1]);
+                std::swap(out[2], out[3]);
+            }
+            WriteTargetMemory(out, static_cast<uint32_t>(value), static_cast<uint32_t>(built), space->write);
+        }
+    }
+    views_.RefreshDebugWindows();
+}
+
+// ---- register accessors ----
+
+bool NrDebugCommands::ReadOrvoBRegisters(targetconn::tagOrvoBRegs* out) {
+    targetconn::NrPandexComm* sim = SimComm();
+    if (!sim) return false;
+    try {
+        if (!SendCommand(code::kReadRegisters, kDefaultTimeoutMs)) return false;
+    } catch (const NrErrorHandling&) {
+        return false;
+    }
+    sim->GetRegOrvoB(*out);
+    return true;
+}
+
+bool NrDebugCommands::WriteOrvoBRegisters(const targetconn::tagOrvoBRegs& regs, uint32_t mask) {
+    if (mask == 0) return true;
+    targetconn::NrPandexComm* sim = SimComm();
+    if (!sim) return false;
+    sim->SetModifiedFlag(mask);
+    sim->SetRegOrvoB(&regs);
+    return SendCommand(code::kWriteRegisters, kDefaultTimeoutMs) != 0;
+}
+
+bool NrDebugCommands::ReadOrvoNRegisters(targetconn::REGORVONCANON* out) {
+    targetconn::NrPandexComm* sim = SimComm();
+    if (!sim) return false;
+    try {
+        if (!SendCommand(code::kReadRegisters, kDefaultTimeoutMs)) return false;
+    } catch (const NrErrorHandling&) {
+        return false;
+    }
+    sim->GetRegOrvoN(*out);
+    return true;
+}
+
+bool NrDebugCommands::WriteOrvoNRegisters(const targetconn::REGORVONCANON& regs, uint32_t mask) {
+    targetconn::NrPandexComm* sim = SimComm();
+    if (!sim) return false;
+    sim->SetModifiedFlag(mask);
+    sim->SetRegOrvoN(&regs);
+    return SendCommand(code::kWriteRegisters, kDefaultTimeoutMs) != 0;
+}
+
+namespace {
+// Reads units of the register file; false when the read failed.
+bool ReadFile(NrDebugCommands& g, uint16_t* out, uint32_t address, uint32_t count) {
+    targetconn::MEMSTR m;
+    m.address = address;
+    m.count = count;
+    targetconn::NrCommonComm* comm = g.GetComm();
+    comm->SetMemoryParams(&m);
+    if (!g.SendCommand(code::kReadRegisterFile, NrDebugCommands::kDefaultTimeoutMs)) return false;
+    targetconn::MEMSTR answer;
+    comm->GetMemory(answer);
+    std::copy(answer.data, answer.data + std::min(count, answer.count), out);
+    return true;
+}
+bool WriteUnit(NrDebugCommands& g, uint32_t address, uint16_t value, int code) {
+    targetconn::MEMSTR m;
+    m.address = address;
+    m.count = 1;
+    m.data[0] = value;
+    g.GetComm()->SetMemory(&m);
+    return g.SendCommand(code, NrDebugCommands::kDefaultTimeoutMs) != 0;
+}
+}  // namespace
+
+bool NrDebugCommands::ReadExpandedRegisters(uint16_t* out, int count, int bank) {
+    std::fill(out, out + count, 0);
+    if (!comm_ || !debugMode_ || !halted_) return false;
+    try {
+        uint16_t rp = 0;
+        if (!ReadFile(*this, &rp, kRegisterPointer, 1)) return false;
+        if (!WriteUnit(*this, kRegisterPointer, static_cast<uint16_t>((rp & kRegisterGroupMask) | bank),
+                       code::kWriteRegisterPointer))
+            return false;
+        uint16_t units[kRegisterGroupUnits] = {};
+        const bool ok = ReadFile(*this, units, 0, kRegisterGroupUnits);
+        WriteUnit(*this, kRegisterPointer, rp, code::kWriteRegisterPointer);
+        if (!ok) return false;
+        std::copy(units, units + std::min(count, kRegisterGroupUnits), out);
+        return true;
+    } catch (const NrErrorHandling&) {
+        return false;
+    }
+}
+
+bool NrDebugCommands::ReadVelkStandardRegisters(uint16_t* out) {
+    if (!comm_) return false;
+    try {
+        const uint32_t pc = ReadPC();
+        if (pc == kNoPc) return false;
+        out[0] = pc & 0xFF;
+        out[1] = (pc >> 8) & 0xFF;
+        uint16_t high[16] = {}, low[4] = {};
+        if (!ReadFile(*this, high, 240, 16) || !ReadFile(*this, low, 0, 4)) return false;
+        for (int i = 0; i < 16; ++i) out[2 + i] = high[15 - i];  // 255 down to 240
+        for (int i = 0; i < 4; ++i) out[18 + i] = low[3 - i];    // 3 down to 0
+        return true;
+    } catch (const NrErrorHandling&) {
+        return false;
+    }
+}
+
+bool NrDebugCommands::ReadVelkWorkingRegisters(uint16_t* out) {
+    if (!comm_) return false;
+    try {
+        uint16_t rp = 0;
+        if (!ReadFile(*this, &rp, kRegisterPointer, 1)) return false;
+        const uint32_t group = (rp >> 4) & 0xF;
+        return ReadFile(*this, out, group * kRegisterGroupUnits, kRegisterGroupUnits);
+    } catch (const NrErrorHandling&) {
+        return false;
+    }
+}
+
+bool NrDebugCommands::ReadRegisterFile(uint16_t* out, int count, uint32_t address, int bank) {
+    if (!comm_) return false;
+    try {
+        if (bank == 0) return ReadFile(*this, out, address, static_cast<uint32_t>(count));
+        uint16_t rp = 0;
+        if (!ReadFile(*this, &rp, kRegisterPointer, 1)) return false;
+        if (!WriteUnit(*this, kRegisterPointer, static_cast<uint16_t>(bank), code::kWriteRegisterPointer)) return false;
+        const bool ok = ReadFile(*this, out, address, static_cast<uint32_t>(count));
+        WriteUnit(*this, kRegisterPointer, rp, code::kWriteRegisterPointer);
+        return ok;
+    } catch (const NrErrorHandling&) {
+        return false;
+    }
+}
+
+bool NrDebugCommands::WriteExpandedRegister(uint16_t value, int reg, int bank) {
+    if (!comm_) return false;
+    try {
+        uint16_t rp = 0;
+        if (!ReadFile(*this, &rp, kRegisterPointer, 1)) return false;
+        WriteUnit(*this, kRegisterPointer, static_cast<uint16_t>((rp & kRegisterGroupMask) | bank),
+                  code::kWriteRegisterPointer);
+        const bool ok = WriteUnit(*this, static_cast<uint32_t>(reg), value, code::kWriteRegisterFile);
+        WriteUnit(*this, kRegisterPointer, rp, code::kWriteRegisterPointer);
+        return ok;
+    } catch (const NrErrorHandling&) {
+        return false;
+    }
+}
+
+bool NrDebugCommands::WriteVelkStandardRegister(uint16_t value, int reg, bool isRegister) {
+    if (!comm_) return false;
+    try {
+        if (isRegister) {
+            const bool pointer = static_cast<uint32_t>(reg) == kRegisterPointer && GetEmulatorType() == emu::kVelk;
+            return WriteUnit(*this, static_cast<uint32_t>(reg), value,
+                             pointer ? code::kWriteRegisterPointer : code::kWriteRegisterFile);
+        }
+        comm_->SetPCAddress(value & 0xFFFF);
+        return SendCommand(code::kWritePcToo, kDefaultTimeoutMs) != 0;
+    } catch (const NrErrorHandling&) {
+        return false;
+    }
+}
+
+bool NrDebugCommands::WriteRegisterFile(uint16_t value, uint32_t address, int bank) {
+    if (!comm_) return false;
+    try {
+        if (bank == 0) {
+            const bool pointer = address == kRegisterPointer && GetEmulatorType() == emu::kVelk;
+            return WriteUnit(*this, address, value, pointer ? code::kWriteRegisterPointer : code::kWriteRegisterFile);
+        }
+        uint16_t rp = 0;
+        if (!ReadFile(*this, &rp, kRegisterPointer, 1)) return false;
+        WriteUnit(*this, kRegisterPointer, static_cast<uint16_t>(bank), code::kWriteRegisterPointer);
+        const bool ok = WriteUnit(*this, address, value, code::kWriteRegisterFile);
+        WriteUnit(*this, kRegisterPointer, rp, code::kWriteRegisterPointer);
+        return ok;
+    } catch (const NrErrorHandling&) {
+        return false;
+    }
+}
+
+bool NrDebugCommands::WriteVelkWorkingRegister(uint16_t value, int n) {
+    if (!comm_) return false;
+    try {
+        uint16_t rp = 0;
+        if (!ReadFile(*this, &rp, kRegisterPointer, 1)) return false;
+        return WriteUnit(*this, static_cast<uint32_t>(n) | (rp & kRegisterGroupMask), value, code::kWriteRegisterFile);
+    } catch (const NrErrorHandling&) {
+        return false;
+    }
+}
+
+bool NrDebugCommands::ReadExpandedBank(targetconn::MEMSTR* out, uint32_t bankStart, uint32_t bankSize) {
+    if (!comm_ || !debugMode_ || !halted_) return false;
+    targetconn::MEMSTR m;
+    m.address = bankStart;
+    m.count = std::min<uint32_t>(bankSize, targetconn::kMemUnits);
+    comm_->SetMemoryParams(&m);
+    try {
+        if (!SendCommand(code::kReadExpanded, kDefaultTimeoutMs)) return false;
+    } catch (const NrErrorHandling&) {
+        return false;
+    }
+    comm_->GetMemory(*out);
+    return true;
+}
+
+bool NrDebugCommands::WriteExpandedBankRegister(uint16_t value, uint32_t mask, uint32_t bankStart, int index) {
+    targetconn::NrPandexComm* sim = SimComm();
+    if (!comm_) return false;
+    if (sim) sim->SetModifiedFlag(mask);
+    try {
+        return WriteUnit(*this, bankStart + static_cast<uint32_t>(index), value, code::kWriteExpanded);
+    } catch (const NrErrorHandling&) {
+        return false;
+    }
+}
+
+}  // namespace nwb

@@ -1,0 +1,110 @@
+// The group's construction, what its owner sets, the debug target it makes,
+// the frame state of an opened project, and the host interfaces it offers the
+// debug target and the transfer commands.
+#include "ide/debug/commands/debug_commands.h"
+
+#include "ide/debug/connection/debug_comm_adapter.h"
+#include "ide/debug/connection/sim_comm.h"
+#include "ide/debug/debug_utils.h"
+#include "ide/debug/processor_debuggers.h"
+#include "ide/project/mcu_database.h"
+#include "ide/project/project.h"
+
+namespace nwb {
+
+NrDebugCommands::NrDebugCommands(UiServices& ui, DebugViews& views, DebugDispatcher& dispatcher)
+    : ui_(ui), views_(views), dispatcher_(dispatcher) {}
+
+NrDebugCommands::~NrDebugCommands() {
+    StopWatchThread();
+    if (connected_ && comm_) comm_->StopComm();
+    DeleteBreakpointFiles();
+    DeleteDebugger();
+}
+
+void NrDebugCommands::SetProgramFolder(const std::string& folder) {
+    programFolder_ = folder;
+    disassembly_.SetProgramFolder(folder);
+}
+
+void NrDebugCommands::SetConnection(targetconn::NrCommonComm* comm) { comm_ = comm; }
+
+bool NrDebugCommands::CreateDebugger(int processorCode, const std::string& programFolder) {
+    DeleteDebugger();
+    auto comm = std::make_unique<targetconn::NrPandexComm>();
+    comm->SetProgramFolder(programFolder);
+    auto adapter = std::make_unique<targetconn::DebugCommAdapter>(*comm);
+    auto target = CreateNorvaneDebugger(processorCode, *this, std::move(adapter));
+    if (!target) return false;
+    ownedComm_ = std::move(comm);
+    ownedDebugger_ = std::move(target);
+    comm_ = ownedComm_.get();
+    debugger_ = ownedDebugger_.get();
+    if (programFolder_.empty()) SetProgramFolder(programFolder);
+    return true;
+}
+
+void NrDebugCommands::DeleteDebugger() {
+    // The watch thread polls the connection: it ends before the connection goes.
+    StopWatchThread();
+    if (ownedComm_ && comm_ == ownedComm_.get()) {
+        if (connected_) ownedComm_->StopComm();
+        connected_ = false;
+    }
+    if (debugger_ == ownedDebugger_.get()) debugger_ = nullptr;
+    if (comm_ == ownedComm_.get()) comm_ = nullptr;
+    ownedDebugger_.reset();
+    ownedComm_.reset();
+}
+
+void NrDebugCommands::OnProjectOpened() {
+    projectState_ = {};
+    if (!project_) return;
+    projectState_.projectOpen = true;
+    if (!database_) return;
+    const std::string& emulator = project_->GetEmulatorName();
+    projectState_.familyDebugger = database_->GetDebuggerKind(project_->GetFamilyName(), emulator) != 0;
+    projectState_.icspOnly = database_->IsIcspOnly(emulator);
+    projectState_.vexi = database_->HasVexiSupport(emulator);
+    projectState_.maxBreakpoints = database_->GetMaxBreakpoints(emulator);
+    projectState_.simulator = database_->GetPandexId(emulator) >= kFirstSimulatorId;
+    chip_.EmulatorName = emulator;
+    CHIPINFO info;
+    if (database_->GetChipInfo(info, project_->GetTargetName(), project_->GetFamilyName()))
+        projectState_.menuNumber = info.ChipMenuId;
+}
+
+void NrDebugCommands::OnProjectClosed() {
+    projectState_ = {};
+    DeleteBreakpointFiles();
+}
+
+int NrDebugCommands::GetEmulatorType() { return comm_ ? comm_->Config().GetEmulatorType() : emu::kVelk; }
+
+targetconn::NrPandexComm* NrDebugCommands::SimComm() const { return dynamic_cast<targetconn::NrPandexComm*>(comm_); }
+
+bool NrDebugCommands::IsOtpOnly() const { return project_ && project_->GetProjectType() == kProjectOtpOnly; }
+bool NrDebugCommands::IsApplication() const { return project_ && project_->GetProjectType() == kProjectApp; }
+
+void NrDebugCommands::OutputDebug(const std::string& text) { views_.AppendDebug(text); }
+void NrDebugCommands::OutputOtp(const std::string& text) { views_.AppendOtp(text); }
+void NrDebugCommands::ReloadMemoryWindows() { views_.ReloadMemoryWindows(); }
+void NrDebugCommands::RefreshMemoryWindows() { views_.RefreshMemoryWindows(); }
+void NrDebugCommands::RefreshDebugWindows() { views_.RefreshDebugWindows(); }
+void NrDebugCommands::SetDebugWindowsOffline(bool offline) { views_.SetDebugWindowsOffline(offline); }
+void NrDebugCommands::FillFunctionTree() { views_.FillFunctionTree(); }
+
+bool NrDebugCommands::GetCoffMagicNumbers(std::vector<uint16_t>& ids) {
+    return database_ && database_->GetCoffMagicNumbers(ids);
+}
+
+bool NrDebugCommands::GetLibHelperImmediateBytes(const std::string& family, const std::string& function,
+                                                 int32_t& bytes) {
+    return database_ && database_->GetLibHelperImmediateBytes(family, function, bytes);
+}
+
+bool NrDebugCommands::HasCompilerSwitch(const std::string& text) {
+    return project_ && nwb::HasCompilerSwitch(*project_->GetCOptionList(), text);
+}
+
+}  // namespace nwb

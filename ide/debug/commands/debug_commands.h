@@ -1,0 +1,408 @@
+// The main window's debug command group as a plain class: the command layer
+// every target command goes through, the connection and the debug session,
+// run control with the target-watch thread, the breakpoint list and the
+// further debug commands. The Qt main frame owns one and binds its menus,
+// panes and windows to it through UiServices, DebugViews and a dispatcher;
+// tests script all three.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ide/debug/breakpoints.h"
+#include "ide/debug/commands/debug_ids.h"
+#include "ide/debug/commands/debug_views.h"
+#include "ide/debug/commands/disassembly.h"
+#include "ide/debug/commands/transfer_host.h"
+#include "ide/debug/common_debugger.h"
+#include "ide/debug/connection/comm.h"
+#include "ide/debug/debug_host.h"
+#include "ide/project/records.h"
+#include "platform/named_event.h"
+
+namespace targetconn {
+class NrPandexComm;
+}
+
+namespace nwb {
+
+class BuildService;
+class FrameDispatcher;
+class FrameServices;
+class NrMcuDatabase;
+class NrProject;
+class ProgressDialog;
+class UiServices;
+
+// Emulator types of the connection settings.
+namespace emu {
+inline constexpr int kVelk = 1;
+inline constexpr int kDalenA = 2;
+inline constexpr int kVelkPlus = 5;
+inline constexpr int kOrvoB = 6;
+inline constexpr int kXtensa = 7;
+inline constexpr int kPeripheral = 8;
+inline constexpr int kOrvoN = 9;
+}  // namespace emu
+
+// Emulator ids of 200 and more name a simulator.
+inline constexpr int kFirstSimulatorId = 200;
+// The named event the watch thread signals while it reports a stop.
+inline constexpr const char* kDebugInBreakEvent = "DebugInBreak";
+
+// One symbol of the watch-variables window.
+struct WATCHVARIABLE {
+    std::string symbol;
+    uint8_t classByte = 0;
+    uint8_t typeByte = 0;
+    int address = 0;
+    int sectionNumber = 0;
+    uint8_t value[4] = {};
+    std::string typeText;
+    std::string sectionName;
+    int sectionFlags = 0;
+};
+
+// The frame members the project opening sets (device database and project).
+struct DebugProjectState {
+    bool projectOpen = false;
+    bool familyDebugger = false;  // the family supports debugging
+    bool icspOnly = false;
+    bool vexi = false;
+    int maxBreakpoints = 0;
+    int menuNumber = 0;
+    bool simulator = false;  // the project's emulator id is 200 or more
+};
+
+class NrDebugCommands : public DebugHost, public TransferHost {
+public:
+    NrDebugCommands(UiServices& ui, DebugViews& views, DebugDispatcher& dispatcher);
+    ~NrDebugCommands() override;
+    NrDebugCommands(const NrDebugCommands&) = delete;
+    NrDebugCommands& operator=(const NrDebugCommands&) = delete;
+
+    // ---- what the owner sets ----
+    void SetProject(NrProject* project) { project_ = project; }
+    void SetDatabase(NrMcuDatabase* database) { database_ = database; }
+    void SetBuildService(BuildService* build) { build_ = build; }
+    void SetFrameServices(FrameServices* frame) { frame_ = frame; }
+    // The shell's dispatcher, for the transfer commands.
+    void SetFrameDispatcher(FrameDispatcher* dispatcher) { frameDispatcher_ = dispatcher; }
+    void SetEmulatorLink(EmulatorLink* link) { emulatorLink_ = link; }
+    void SetPadSettings(const PadSettings& pad) { pad_ = pad; }
+    // The folder of the IDE's program (simulators, disassembler modules).
+    void SetProgramFolder(const std::string& folder);
+    // Connection and debug target given from outside (tests' scripted ones);
+    // both stay the caller's.
+    void SetConnection(targetconn::NrCommonComm* comm);
+    void SetDebugger(NrCommonDebugger* debugger) { debugger_ = debugger; }
+    // Makes the simulator connection and the debug target of the processor
+    // code (owned here); simulators are looked up in programFolder. False when
+    // the processor has no debug target.
+    bool CreateDebugger(int processorCode, const std::string& programFolder);
+    void DeleteDebugger();
+    // Reads the frame state the project opening sets (flags above) from the
+    // database for the project's family and emulator.
+    void OnProjectOpened();
+    void OnProjectClosed();
+    DebugProjectState& ProjectState() { return projectState_; }
+
+    targetconn::NrCommonComm* GetComm() const { return comm_; }
+    NrCommonDebugger* GetDebugger() const { return debugger_; }
+    NrProject* GetProject() const { return project_; }
+    NrMcuDatabase* GetDatabase() const { return database_; }
+    BuildService* GetBuild() const { return build_; }
+    UiServices& Ui() override { return ui_; }
+    DebugViews& Views() { return views_; }
+    DebugDispatcher& UiDispatcher() { return dispatcher_; }
+    CHIPINFO& ChipInfo() { return chip_; }
+    NrDisassembly& Disassembler() { return disassembly_; }
+    // The emulator type of the connection settings (1 without a connection).
+    int GetEmulatorType() override;
+
+    // ---- command layer ----
+    // 0 without an open connection; a failure reports, checks the link and
+    // throws NrErrorHandling (37).
+    int SendCommand(int code, int timeoutMs) override;
+    int SendCommand(int code) { return SendCommand(code, kDefaultTimeoutMs); }
+    void ReportCommandFailure();
+    int CheckLinkStatus();
+    bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) override;
+    bool ReadTargetMemory(uint16_t* out, uint32_t address, int count, int spaceCode) override;
+    bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode) override;
+    uint32_t ReadPC();  // kNoPc when none
+    bool LineFromAddress(uint32_t address, std::string& file, int* line);
+    bool AddressFromLine(const std::string& file, int line, uint32_t* address);
+    void ShowSourceOfAddress(int64_t address);
+    uint32_t GetDeviceRomSize();
+    bool ClearTargetBreakpoints();
+    bool SetTargetBreakpoint(uint32_t address);
+    bool RemoveTargetBreakpoint(uint32_t address);
+    bool ReadWatchVariable(WATCHVARIABLE* variable);
+    void WriteWatchVariable(const WATCHVARIABLE& variable);
+    static int GetWatchUnitCount(int typeByte, int emulatorType);
+    // Register accessors of the register windows.
+    bool ReadOrvoBRegisters(targetconn::tagOrvoBRegs* out);
+    bool WriteOrvoBRegisters(const targetconn::tagOrvoBRegs& regs, uint32_t mask) override;
+    bool ReadOrvoNRegisters(targetconn::REGORVONCANON* out);
+    bool WriteOrvoNRegisters(const targetconn::REGORVONCANON& regs, uint32_t mask) override;
+    bool ReadVelkStandardRegisters(uint16_t* out);
+    bool ReadVelkWorkingRegisters(uint16_t* out);
+    bool ReadExpandedRegisters(uint16_t* out, int count, int bank);
+    bool ReadRegisterFile(uint16_t* out, int count, uint32_t address, int bank);
+    bool WriteExpandedRegister(uint16_t value, int reg, int bank);
+    bool WriteVelkStandardRegister(uint16_t value, int reg, bool isRegister);
+    bool WriteRegisterFile(uint16_t value, uint32_t address, int bank);
+    bool WriteVelkWorkingRegister(uint16_t value, int n);
+    bool ReadExpandedBank(targetconn::MEMSTR* out, uint32_t bankStart, uint32_t bankSize);
+    bool WriteExpandedBankRegister(uint16_t value, uint32_t mask, uint32_t bankStart, int index);
+
+    // ---- session ----
+    bool OnConnect();
+    void OnDisconnect();
+    void OnToggleConnection();
+    bool OpenTargetConnection();
+    void CloseConnection();
+    bool StartDebugSession();
+    void EndDebugSession(bool hideWindows);
+    void StopProgram(bool hideWindows);
+    void OnStopDebugging();
+    void EnterDebugMode();
+    bool IsDebugging() const { return sessionOpen_; }
+    void InsertDebugMenu();
+    void UpdateViewMenu();
+    void ShowDebugWindows();
+    void HideDebugWindows();
+    void LoadDisassembler();
+    void UnloadDisassembler();
+    // View menu resource of a device menu number.
+    static int ViewMenuResource(int menuNumber);
+
+    // Session flags.
+    bool IsConnected() override { return connected_; }
+    bool IsSessionOpen() override { return sessionOpen_; }
+    bool IsDebugMode() const { return debugMode_; }
+    bool IsMenusConnected() const { return menusConnected_; }
+    bool IsHalted() override { return halted_; }
+    bool HasWatchThread() const { return watchRunning_ && !watchStop_; }
+    bool IsCheckBeforeRun() const { return checkBeforeRun_; }
+    uint32_t GetTemporaryBreakpoint() const { return temporaryBreakpoint_; }
+    bool IsStepInProgress() const { return stepInProgress_; }
+    bool IsIgnoreFirstStop() const { return ignoreFirstStop_; }
+    bool IsFirmwareUpgrade() const { return firmwareUpgrade_; }
+    bool IsRomUpgrade() const { return romUpgrade_; }
+    bool IsResetGoSupported() const { return resetGo_; }
+    bool IsOtpSupported() const { return otp_; }
+    bool IsFunctionViewShown() const { return functionView_; }
+    bool IsTraceIntoOverlay() const { return traceIntoOverlay_; }
+    void SetTraceIntoOverlay(bool on) { traceIntoOverlay_ = on; }
+    bool IsResetPending() const { return resetPending_; }
+    // Set by the OTP engine while an operation runs.
+    void SetOtpRunning(bool on) { otpRunning_ = on; }
+    bool IsOtpRunning() const { return otpRunning_; }
+    bool IsCommLogOn() const { return commLog_; }
+
+    // ---- run control ----
+    int BuildIfOutOfDate();
+    void OnDebugGo();
+    void OnGo();
+    void OnStopRunning();
+    void OnStepInto();
+    void OnStepOver();
+    void OnStepOut();
+    void OnRunToCursor();
+    void OnJumpToCursor();
+    void OnReset();
+    bool ResetTarget();
+    void OnUpdateValues();
+    void StartRunThread();
+    // WM_USER+10.
+    void OnShowPcLine(int mode, uint32_t pc);
+    // Stops and joins the watch thread (it ends within one poll).
+    void StopWatchThread();
+
+    // ---- breakpoints ----
+    bool AddBreakpoint(const std::string& file, int line, uint32_t address, bool projectModified);
+    void RemoveBreakpoint(const std::string& file, int line, uint32_t address);
+    void ClearBreakpoints();
+    void MarkAllBreakpointsDeleted();
+    void DeleteBreakpointFiles();
+    bool HasBreakpointAt(uint32_t address) const;
+    void SetBreakpointCount(int count) { breakpointCount_ = count; }
+    int GetBreakpointCount() const { return breakpointCount_; }
+    bool CanEditBreakpoints() const;
+    void SyncBreakpoints(int mode);
+    void SendBreakpoints(int mode);
+    void VerifyTargetBreakpoints();
+    void MoveBreakpointMarker(const std::string& file, int oldLine, int newLine) override;
+    void RemoveTemporaryBreakpoint();
+    BREAKPOINTFILE* GetBreakpointFiles() const { return breakpoints_; }
+    void OnRemoveAllBreakpoints();
+    void OnToggleBreakpoint();
+    void SetBreakpointsFromAddresses(const std::vector<uint32_t>& addresses);
+    void MarkBreakpointLine(const std::string& path, int line, bool set);
+
+    // ---- further commands ----
+    void OutputDebug(const std::string& text) override;
+    void ClearDebugOutput();
+    int SendRawCommand(const uint8_t* data, int length, uint8_t* answer, int answerSize);
+    bool IsHexOutput() const;
+    void OnBreakpoints();
+    void OnDownloadCode();
+    void OnDownload();
+    void OnResetGo();
+    bool ResetGoInTarget();
+    bool ResetAndGo();
+    void OnShowNextStatement();
+    void DownloadProjectImage();
+    void OnShowRawCommandPane();
+    void OnShowToolPane();
+    void OnToggleCommLog();
+
+    // ---- commands by id ----
+    // Runs the command; false when the id is not one of this group.
+    bool Execute(unsigned id);
+    // The command's update rule; false for an id not of this group.
+    bool QueryState(unsigned id, DebugCommandState& state);
+
+    // ---- what the transfer and start-up code provides ----
+    // Program download of the session start (13.105's DownloadProgram) and
+    // the start-up register writers; the owner installs them.
+    std::function<void(NrDebugCommands&)> downloadProgram;
+    std::function<void(NrDebugCommands&)> setStartAddress;
+    std::function<void(NrDebugCommands&, int)> writeStartupRegisters;
+    std::function<void(NrDebugCommands&)> resetPeripheralType;
+
+    // ---- TransferHost ----
+    targetconn::NrCommonComm* Connection() override { return connected_ ? comm_ : nullptr; }
+    EmulatorLink* Emulator() override { return emulatorLink_; }
+    NrCommonDebugger* DebugTarget() override { return debugger_; }
+    FrameDispatcher& Dispatcher() override { return *frameDispatcher_; }
+    void OutputOtp(const std::string& text) override;
+    NrProject* Project() override { return projectState_.projectOpen ? project_ : nullptr; }
+    CHIPINFO& Chip() override { return chip_; }
+    NrMcuDatabase* Database() override { return database_; }
+    FrameServices& Frame() override { return *frame_; }
+    PadSettings GetPadSettings() override { return pad_; }
+    bool FamilySupportsDebugging() override { return projectState_.familyDebugger; }
+    bool IsSimulatorConnection() override { return projectState_.simulator; }
+    void ReloadMemoryWindows() override;
+    void RefreshMemoryWindows() override;
+    void RefreshDebugWindows() override;
+    void SetDebugWindowsOffline(bool offline) override;
+    void FillFunctionTree() override;
+    bool OnIdle() override { return dispatcher_.Pump(0); }
+    void Disconnect() override { OnDisconnect(); }
+    std::string ExecutableFolder() override { return programFolder_; }
+
+    // ---- DebugHost ----
+    bool GetCoffMagicNumbers(std::vector<uint16_t>& ids) override;
+    bool GetLibHelperImmediateBytes(const std::string& family, const std::string& function, int32_t& bytes) override;
+    bool HasCompilerSwitch(const std::string& text) override;
+    bool LinkerOverlaySupport() override { return false; }
+    std::vector<std::pair<std::string, std::string>> LinkerSymbolDefinitions() override { return {}; }
+
+    static constexpr int kDefaultTimeoutMs = 20000;
+
+private:
+    // Run control's shared pieces.
+    bool LinkerAndAssemblerPresent();
+    bool RunPreamble(bool stepOver, int& built);
+    bool BuildHadErrors() const;
+    // Pumps the UI dispatcher until done() or the connection is gone.
+    void PumpUntil(const std::function<bool()>& done);
+    bool BreakpointStopReported() const;
+    uint32_t ReportedPc() const;
+    uint32_t CodeReadSize() const;
+    bool ReadCodeAt(uint32_t pc, uint16_t* units);
+    bool HasLineAt(uint32_t pc);
+    bool IsCFileAt(uint32_t pc);
+    std::vector<uint32_t> SaveTargetBreakpointsIfFull();
+    void RestoreSavedBreakpoints(const std::vector<uint32_t>& saved);
+    bool CaretAddress(uint32_t& address);
+    void WatchTarget();
+    void BeepQuestion();
+    // The transfer side's operations (program download, start address,
+    // start-up writers, the type's reset sequence).
+    void DownloadProgram();
+    void SetStartAddress();
+    void WriteStartupAtSessionStart();
+    void ResetSequence();
+    void DownloadFirmwareAtConnect();
+    // Follows a started download; false when the user cancelled it.
+    bool TrackDownload(ProgressDialog& dialog);
+    // Waits (pumping) until the watch thread has no stop left to report.
+    void DrainStops();
+    // Sends 55 and pumps until the watch thread has reported the stop.
+    void RunAndWaitForStop();
+    // Wakes the watch thread for an early poll.
+    void NudgeWatch();
+    bool HasLiveWatchThread() const { return watchRunning_ && !watchStop_; }
+    // Editors' gutter marks into the breakpoint list.
+    void SyncEditorBreakpoints();
+    BREAKPOINTFILE* FindBreakpointFile(const std::string& file) const;
+    targetconn::NrPandexComm* SimComm() const;
+    bool IsOtpOnly() const;
+    bool IsApplication() const;
+
+    friend class DebugCommandsTestAccess;
+    UiServices& ui_;
+    DebugViews& views_;
+    DebugDispatcher& dispatcher_;
+    NrProject* project_ = nullptr;
+    NrMcuDatabase* database_ = nullptr;
+    BuildService* build_ = nullptr;
+    FrameServices* frame_ = nullptr;
+    FrameDispatcher* frameDispatcher_ = nullptr;
+    EmulatorLink* emulatorLink_ = nullptr;
+    PadSettings pad_;
+    std::string programFolder_;
+    targetconn::NrCommonComm* comm_ = nullptr;
+    NrCommonDebugger* debugger_ = nullptr;
+    std::unique_ptr<targetconn::NrPandexComm> ownedComm_;
+    std::unique_ptr<NrCommonDebugger> ownedDebugger_;
+    CHIPINFO chip_;
+    NrDisassembly disassembly_;
+    DebugProjectState projectState_;
+
+    // Session flags; the ones the watch thread touches are atomics.
+    std::atomic<bool> connected_{false};
+    std::atomic<bool> sessionOpen_{false};
+    std::atomic<bool> debugMode_{false};
+    bool menusConnected_ = false;
+    std::atomic<bool> halted_{false};
+    std::atomic<bool> watchRunning_{false};
+    std::atomic<bool> watchStop_{false};
+    bool checkBeforeRun_ = true;
+    std::atomic<uint32_t> temporaryBreakpoint_{0};
+    std::atomic<bool> stepInProgress_{false};
+    std::atomic<bool> ignoreFirstStop_{false};
+    std::atomic<bool> stopSeen_{false};
+    std::atomic<bool> resetPending_{false};
+    bool firmwareUpgrade_ = false, romUpgrade_ = false;
+    bool resetGo_ = false, otp_ = false;
+    bool functionView_ = false;
+    bool traceIntoOverlay_ = false;
+    std::atomic<bool> otpRunning_{false};
+    bool rawCommandPane_ = false;
+    bool commLog_ = false;
+    std::thread watchThread_;
+    std::atomic<bool> reporting_{false};
+    std::atomic<unsigned> stopCount_{0};
+    std::mutex watchMutex_;
+    std::condition_variable watchWake_;
+    PeripheralTable peripherals_;
+    RegisterTable systemRegisters_, portRegisters_, timerRegisters_;
+    std::shared_ptr<platform::NamedEvent> inBreak_;
+
+    BREAKPOINTFILE* breakpoints_ = nullptr;
+    int breakpointCount_ = 0;
+};
+
+}  // namespace nwb

@@ -1,0 +1,252 @@
+// The further debug commands: the Debug pane, the raw command, the hex-output
+// test, the breakpoints dialog, Download Code, Download, Reset+Go, Show Next
+// Statement, the image download of an OTP-only project, the hidden panes and
+// the communication log.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "ide/debug/commands/debug_commands.h"
+#include "ide/debug/connection/command_codes.h"
+#include "ide/project/build_service.h"
+#include "ide/project/error.h"
+#include "ide/project/project.h"
+#include "ide/project/ui_services.h"
+#include "ide/res/strings.h"
+
+namespace nwb {
+namespace code = targetconn::code;
+
+namespace {
+
+constexpr int kResetGoWaitMs = 1000;
+constexpr const char* kCommLogFile = "cmdfile.txt";
+constexpr const char* kDownloadingText = "Downloading";
+constexpr const char* kHexExtensions[] = {".hex", ".ihx", ".pgm"};
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+}  // namespace
+
+void NrDebugCommands::ClearDebugOutput() {
+    views_.ClearDebug();
+    if (rawCommandPane_) views_.ResetRawCommand();
+}
+
+int NrDebugCommands::SendRawCommand(const uint8_t* data, int length, uint8_t* answer, int answerSize) {
+    targetconn::RawCommand raw;
+    raw.data = data;
+    raw.count = length;
+    if (!comm_ || !comm_->SendCommand(code::kRawCommand, &raw, static_cast<int>(sizeof raw), kDefaultTimeoutMs))
+        throw NrErrorHandling(res::IDS_ERR_SEND_COMMAND);
+    const int n = std::clamp(raw.count, 0, answerSize);
+    if (n > 0) std::memcpy(answer, raw.data, static_cast<size_t>(n));
+    return n;
+}
+
+bool NrDebugCommands::IsHexOutput() const {
+    if (!project_) return false;
+    const std::string extension = Lower(project_->GetLoadFileExtension());
+    return std::any_of(std::begin(kHexExtensions), std::end(kHexExtensions),
+                       [&](const char* e) { return extension == e; });
+}
+
+void NrDebugCommands::OnBreakpoints() {
+    try {
+        SyncBreakpoints(0);
+        std::string goFile;
+        int goLine = 0;
+        if (views_.RunBreakpointsDialog(*this, chip_.PandexRomSize, goFile, goLine) && !goFile.empty() &&
+            views_.OpenSourceFile(goFile))
+            views_.GoToLine(goLine - 1);
+        SyncBreakpoints(0);
+    } catch (const NrErrorHandling& e) {
+        ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+    }
+}
+
+void NrDebugCommands::OnDownloadCode() {
+    try {
+        ClearTargetBreakpoints();
+        SyncBreakpoints(1);
+        DownloadProgram();
+        temporaryBreakpoint_ = 0;
+        SetStartAddress();
+        ResetTarget();
+        views_.RefreshDebugWindows();
+        if (!projectState_.icspOnly && !IsOtpOnly()) OnShowPcLine(0, ReadPC());
+    } catch (const NrErrorHandling& e) {
+        ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+    }
+}
+
+void NrDebugCommands::OnDownload() {
+    if (build_ && !build_->HasLinker()) {
+        ui_.MessageBox(res::LoadString(res::IDS_NO_LINKER_SUPPORT), MsgIcon::None, MsgButtons::Ok);
+        return;
+    }
+    if (build_ && !build_->HasAssembler()) {
+        ui_.MessageBox(res::LoadString(res::IDS_NO_ASSEMBLER_SUPPORT), MsgIcon::None, MsgButtons::Ok);
+        return;
+    }
+    ui_.BeginWaitCursor();
+    try {
+        if (IsOtpOnly()) {
+            if (connected_)
+                DownloadProjectImage();
+            else
+                OnConnect();
+        } else {
+            const int r = BuildIfOutOfDate();
+            if (r >= 0) {
+                if (BuildHadErrors()) {
+                    HideDebugWindows();
+                } else if (projectState_.icspOnly) {
+                    if (connected_) {
+                        DownloadProgram();
+                        ShowDebugWindows();
+                    } else if (OnConnect()) {
+                        ShowDebugWindows();
+                    }
+                } else {
+                    bool go = true;
+                    if (r == 1 || !sessionOpen_) {
+                        if (!StartDebugSession()) {
+                            go = false;
+                        } else {
+                            if (r == 1) {
+                                if (build_) build_->ClearSourceMarkers();
+                                ClearTargetBreakpoints();
+                            }
+                            SyncBreakpoints(0);
+                            halted_ = false;
+                        }
+                    } else {
+                        if (build_) build_->ClearSourceMarkers();
+                        ResetTarget();
+                    }
+                    if (go) {
+                        EnterDebugMode();
+                        halted_ = true;
+                        views_.ClearDebugWindowValues();
+                        views_.SetDebugWindowsOffline(false);
+                        OnShowPcLine(0, ReadPC());
+                        views_.RefreshDebugWindows();
+                    }
+                }
+            }
+        }
+    } catch (const NrErrorHandling& e) {
+        ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+    }
+    ui_.EndWaitCursor();
+}
+
+void NrDebugCommands::OnResetGo() {
+    try {
+        if (resetGo_)
+            ResetGoInTarget();
+        else
+            ResetAndGo();
+    } catch (const NrErrorHandling& e) {
+        ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+    }
+}
+
+bool NrDebugCommands::ResetGoInTarget() {
+    const int r = BuildIfOutOfDate();
+    if (r < 0) return false;
+    if (BuildHadErrors()) {
+        HideDebugWindows();
+        return false;
+    }
+    if (!connected_) OnConnect();
+    if (r == 1 && sessionOpen_) SendCommand(code::kStop, kDefaultTimeoutMs);
+    bool built = r == 1;
+    if (!HasLiveWatchThread()) {
+        built = true;
+        resetPending_ = true;
+        if (!StartDebugSession()) return false;
+    }
+    if (built) {
+        if (build_) build_->ClearSourceMarkers();
+        ClearTargetBreakpoints();
+        SyncBreakpoints(1);
+    } else {
+        SyncBreakpoints(0);
+    }
+    views_.SetDebugWindowsOffline(true);
+    halted_ = false;
+    views_.ClearDebugWindowValues();
+    DrainStops();
+    SendCommand(code::kResetAndGo, kDefaultTimeoutMs);
+    OutputDebug(res::LoadString(res::IDS_RESET_GO_RUNNING));
+    if (built) EnterDebugMode();
+    return true;
+}
+
+bool NrDebugCommands::ResetAndGo() {
+    resetPending_ = true;
+    const std::shared_ptr<platform::NamedEvent> inBreak = platform::NamedEvent::Open(kDebugInBreakEvent);
+    inBreak->Reset();
+    OnReset();
+    inBreak->Wait(kResetGoWaitMs);
+    OnGo();
+    return true;
+}
+
+void NrDebugCommands::OnShowNextStatement() { OnShowPcLine(0, ReadPC()); }
+
+void NrDebugCommands::DownloadProjectImage() {
+    try {
+        if (comm_) comm_->SetAppPadOptions(pad_.mode, pad_.value, project_ ? project_->GetRomEnd() : 0, chip_.AddressMode);
+        if (!project_ || project_->GetSourceFileNodes().empty())
+            throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_NO_FILENAME);
+        const std::string path = project_->GetSourceFileNodes().front().GetPath();
+        std::string full = path;
+        project_->ResolveSourcePath(full, path);
+        if (!debugger_ || !debugger_->Load(path)) throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
+        int status = 0;
+        {
+            std::unique_ptr<ProgressDialog> dialog = ui_.CreateProgressDialog(res::LoadString(res::IDS_DOWNLOAD_CAPTION));
+            dialog->SetRange(0, 100);
+            dialog->SetStatus(std::string(kDownloadingText) + " " + full + "...");
+            status = TrackDownload(*dialog) ? comm_->GetCommStatus(0) : 0;
+        }
+        views_.ReloadMemoryWindows();
+        if (status == 0) throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
+        OutputDebug(res::LoadString(res::IDS_APPLICATION_DOWNLOADED));
+        char line[96];
+        std::snprintf(line, sizeof line, "Rom Checksum:   0x%.4X, Rom Byte Count:   %.4d\n",
+                      static_cast<unsigned>(comm_->GetChecksum()), static_cast<int>(comm_->GetByteCount() & 0xFFFF));
+        OutputDebug(line);
+        views_.RefreshDebugWindows();
+    } catch (const NrErrorHandling& e) {
+        ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+    }
+}
+
+void NrDebugCommands::OnShowRawCommandPane() {
+    if (rawCommandPane_) return;
+    rawCommandPane_ = true;
+    views_.ShowRawCommandPane();
+}
+
+void NrDebugCommands::OnShowToolPane() { views_.ShowToolPane(); }
+
+void NrDebugCommands::OnToggleCommLog() {
+    if (!comm_) return;
+    if (!commLog_) {
+        commLog_ = true;
+        comm_->StartLog(kCommLogFile);
+    } else {
+        commLog_ = false;
+        comm_->StopLog();
+    }
+}
+
+}  // namespace nwb

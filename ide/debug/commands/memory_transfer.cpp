@@ -1,0 +1,242 @@
+#include "ide/debug/commands/memory_transfer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "ide/debug/commands/program_download.h"
+#include "ide/project/error.h"
+#include "ide/project/records.h"
+#include "ide/project/ui_services.h"
+#include "ide/res/strings.h"
+
+namespace nwb {
+
+namespace {
+
+constexpr int kPercent = 100;
+constexpr int kHexRecordUnits = 16;
+constexpr int kBinaryBlockUnits = 256;
+constexpr uint64_t kExtendedSpan = 0x10000;
+constexpr int kWordAddressMode = 2;
+constexpr uint32_t kOneMemoryClass = 65537;
+constexpr int kDownloadHexToMemory = 100;
+constexpr int kDownloadBinaryToMemory = 101;
+constexpr int kFillMemory = 133;
+constexpr int kWriteCodeMemory = 71;
+
+uint8_t Low(uint32_t v) { return static_cast<uint8_t>(v & 0xFF); }
+uint8_t High(uint32_t v) { return static_cast<uint8_t>((v >> 8) & 0xFF); }
+
+std::string Hex(const char* format, unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// Parses the dialog's address text as hexadecimal; 0 when it holds none.
+uint16_t ParseHexAddress(const std::string& text) {
+    return static_cast<uint16_t>(std::strtoul(text.c_str(), nullptr, 16));
+}
+
+}  // namespace
+
+uint32_t MemoryClassCode(int writeCode, int emulatorType, uint32_t programLength) {
+    switch (writeCode) {
+    case 71:
+        switch (emulatorType) {
+        case 2:
+        case 3: return programLength < kOneMemoryClass ? 2 : 33;
+        case 6:
+        case 8:
+        case 9: return 33;
+        default: return 0;  // 1, 5 and the rest
+        }
+    case 72: return 4;
+    case 73: return 8;
+    case 81:
+    case 83: return 1;
+    case 96: return 16;
+    case 99: return 10;
+    case 109: return 109;
+    default: return 255;
+    }
+}
+
+bool WriteHexUpload(std::ostream& out, uint32_t start, uint32_t end, bool wordMode, const UnitReader& read,
+                    const std::function<void(int)>& progress) {
+    const int64_t step = (static_cast<int64_t>(end) - static_cast<int64_t>(start)) / kPercent;
+    bool ok = true;
+    bool extended = false;
+    uint32_t upper = 0;
+    int shown = 0;
+    uint16_t units[kHexRecordUnits];
+    for (uint64_t address = start; address <= end;) {
+        const int n = static_cast<int>(std::min<uint64_t>(kHexRecordUnits, end - address + 1));
+        if (address >= kExtendedSpan && (!extended || (address >> 16) != upper)) {
+            upper = static_cast<uint32_t>(address >> 16);
+            extended = true;
+            const unsigned sum = (0x100 - ((6 + High(upper) + Low(upper)) & 0xFF)) & 0xFF;
+            out << ":02000004" << Hex("%.4X", upper) << Hex("%.2X", sum) << "\n";
+        }
+        if (!read(units, static_cast<uint32_t>(address), n)) {
+            ok = false;
+            break;
+        }
+        const unsigned count = wordMode ? 2 * n : n;
+        unsigned sum = count + High(static_cast<uint32_t>(address)) + Low(static_cast<uint32_t>(address));
+        std::string data;
+        for (int i = 0; i < n; ++i) {
+            sum += High(units[i]) + Low(units[i]);
+            data += wordMode ? Hex("%.4X", units[i]) : Hex("%.2X", Low(units[i]));
+        }
+        out << ":" << Hex("%.2X", count) << Hex("%.4X", static_cast<unsigned>(address & 0xFFFF)) << "00" << data
+            << Hex("%.2X", (0x100 - (sum & 0xFF)) & 0xFF) << "\n";
+        if (progress) {
+            const int64_t value = step < 1 ? 0 : (static_cast<int64_t>(address) - start) / step;
+            shown = static_cast<int>(std::min<int64_t>(std::max<int64_t>(shown, value), kPercent));
+            progress(step < 1 ? 0 : shown);
+        }
+        address += n;
+    }
+    if (ok) out << ":00000003FD\n" << ":00000001FF\n";
+    return ok;
+}
+
+bool WriteBinaryUpload(std::ostream& out, uint32_t start, uint32_t end, bool wordMode, const UnitReader& read,
+                       const std::function<void(int)>& progress) {
+    uint16_t units[kBinaryBlockUnits];
+    int shown = -1;
+    for (uint64_t address = start; address <= end;) {
+        const int n = static_cast<int>(std::min<uint64_t>(kBinaryBlockUnits, end - address + 1));
+        if (!read(units, static_cast<uint32_t>(address), n)) return false;
+        for (int i = 0; i < n; ++i) {
+            if (wordMode) out.put(static_cast<char>(High(units[i])));
+            out.put(static_cast<char>(Low(units[i])));
+        }
+        if (end > start && progress) {
+            const int value = static_cast<int>(
+                std::min<uint64_t>((address - start) * kPercent / (static_cast<uint64_t>(end) - start), kPercent));
+            if (value > shown) {
+                shown = value;
+                progress(value);
+            }
+        }
+        address += n;
+    }
+    return true;
+}
+
+bool MemoryTransfer::WordMode() {
+    targetconn::NrCommonComm* comm = m_host.Connection();
+    return comm != nullptr && comm->Config().GetEmulatorAddressMode() == kWordAddressMode;
+}
+
+void MemoryTransfer::DownloadFileToMemory(const MemoryDownloadRequest& request) {
+    UiServices& ui = m_host.Ui();
+    const auto fail = [&ui] {
+        ui.MessageBox(res::LoadString(res::IDS_ERR_DOWNLOAD_APPLICATION), MsgIcon::Error, MsgButtons::Ok);
+    };
+    targetconn::NrCommonComm* comm = m_host.Connection();
+    // The request carries the path zero-terminated in a fixed field: a longer one cannot go.
+    if (comm == nullptr || request.path.size() >= targetconn::kDownloadPathSize) return fail();
+    if (request.form == kFileFormCoff) {
+        m_download.SetDownloadPadOptions(request.padMode, request.padValue);
+        if (m_download.DownloadFile(request.path, kDownloadKindCoff) == 0) return fail();
+        m_host.ReloadMemoryWindows();
+        try {
+            if (request.writeCode == kWriteCodeMemory) m_download.SetStartAddress();
+        } catch (const NrErrorHandling& error) {
+            ui.MessageBox(error.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        }
+        return;
+    }
+    targetconn::DownloadRequest block;
+    block.windowStart = request.windowStart;
+    block.windowEnd = request.windowStart + request.windowLength;
+    block.loadAddress = request.addressText.empty() ? 0 : ParseHexAddress(request.addressText);
+    block.path = request.path;
+    block.unitKind = request.unitKind;
+    block.writeCode = static_cast<uint32_t>(request.writeCode);
+    block.memoryClass = MemoryClassCode(request.writeCode, comm->Config().GetEmulatorType(), m_host.Chip().ProgLength);
+    block.addressGiven = request.addressText.empty() ? 0 : 1;
+    std::vector<uint8_t> bytes = targetconn::PackDownloadRequest(block);
+    comm->SetTaskStatus(0);
+    comm->SetProgressSize(0);
+    comm->SetProgressStatus(0);
+    const int code = request.form == kFileFormHex ? kDownloadHexToMemory : kDownloadBinaryToMemory;
+    // A transfer that did not start has no end to wait for.
+    if (comm->SendCommand(code, bytes.data(), static_cast<int>(bytes.size()), 0) == 0) return fail();
+    std::unique_ptr<ProgressDialog> dialog = ui.CreateProgressDialog(res::LoadString(res::IDS_DOWNLOAD_CAPTION));
+    dialog->SetRange(0, kPercent);
+    dialog->SetStatus(res::LoadString(res::IDS_DOWNLOADING) + " " + request.path + "...");
+    if (!m_download.TrackDownloadProgress(*dialog)) return;
+    char text[128];
+    std::snprintf(text, sizeof text, "File Downloaded.\nChecksum:   0x%.4XH, Byte Count:   %.4d\n", comm->GetChecksum(),
+                  static_cast<int>(static_cast<uint16_t>(comm->GetByteCount())));
+    m_host.OutputDebug(text);
+    dialog.reset();
+    m_host.ReloadMemoryWindows();
+    if (comm->GetCommStatus(0) == 0) return fail();
+    if (request.writeCode != kWriteCodeMemory) return;
+    try {
+        m_download.SetStartAddress();
+    } catch (const NrErrorHandling& error) {
+        ui.MessageBox(error.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+    }
+}
+
+namespace {
+
+template <class Write>
+void Upload(TransferHost& host, const UploadRequest& request, bool wordMode, std::ios::openmode mode, Write write) {
+    std::unique_ptr<ProgressDialog> dialog = host.Ui().CreateProgressDialog(res::LoadString(res::IDS_UPLOAD_CAPTION));
+    dialog->EnableCancel(false);
+    dialog->SetRange(0, kPercent);
+    dialog->SetStatus("Uploading " + request.path + "...");
+    std::ofstream out(request.path, mode | std::ios::out | std::ios::trunc);
+    if (!out) return;
+    const UnitReader read = [&host, &request](uint16_t* units, uint32_t address, int count) {
+        return host.ReadTargetMemory(units, address, count, request.readCode);
+    };
+    host.Ui().BeginWaitCursor();
+    write(out, request.start, request.end, wordMode, read, [&dialog](int pos) { dialog->SetPos(pos); });
+    host.Ui().EndWaitCursor();
+}
+
+}  // namespace
+
+void MemoryTransfer::UploadToHexFile(const UploadRequest& request) {
+    Upload(m_host, request, WordMode(), std::ios::openmode{}, WriteHexUpload);
+}
+
+void MemoryTransfer::UploadToBinaryFile(const UploadRequest& request) {
+    Upload(m_host, request, WordMode(), std::ios::binary, WriteBinaryUpload);
+}
+
+bool MemoryTransfer::FillTargetMemory(uint16_t value, uint32_t start, uint32_t end, int writeCode) {
+    targetconn::NrCommonComm* comm = m_host.Connection();
+    if (comm == nullptr) return false;
+    targetconn::FILLMEM fill;
+    fill.start = start;
+    fill.end = end;
+    fill.value = value;
+    fill.writeCode = static_cast<uint32_t>(writeCode);
+    comm->SetFillMemoryParams(&fill);
+    std::unique_ptr<ProgressDialog> dialog = m_host.Ui().CreateProgressDialog(res::LoadString(res::IDS_FILL_MEMORY_CAPTION));
+    dialog->SetRange(0, kPercent);
+    dialog->SetStatus("Filling Memory...");
+    comm->SetTaskStatus(0);
+    comm->SetProgressSize(0);
+    comm->SetProgressStatus(0);
+    if (comm->SendCommand(kFillMemory) == 0) return false;
+    if (!m_download.TrackDownloadProgress(*dialog)) return false;
+    dialog.reset();
+    // A fill the link could not complete is no success.
+    if (comm->GetCommStatus(0) == 0) return false;
+    m_host.RefreshDebugWindows();
+    return true;
+}
+
+}  // namespace nwb

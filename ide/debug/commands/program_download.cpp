@@ -1,0 +1,254 @@
+#include "ide/debug/commands/program_download.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "ide/debug/common_debugger.h"
+#include "ide/project/error.h"
+#include "ide/project/records.h"
+#include "ide/project/ui_services.h"
+#include "ide/res/strings.h"
+
+namespace nwb {
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+constexpr int kReadCodeMemory = 65;
+constexpr int kSetStartAddress = 64;
+constexpr int kEmulatorTypeWideCode = 2;
+constexpr int kPercent = 100;
+constexpr int kPadWidthByte = 8;
+// The firmware progress creeps by one every this many polls without news from the link.
+constexpr int kCreepPolls = 11;
+constexpr auto kPollPause = std::chrono::milliseconds(1);
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::string Slashes(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+}  // namespace
+
+int DownloadKindOf(const std::string& path) {
+    const std::string ext = Lower(std::filesystem::path(path).extension().string());
+    return ext == ".hex" || ext == ".ihx" || ext == ".pgm" ? kDownloadKindHex : kDownloadKindCoff;
+}
+
+std::string DownloadSummary(uint16_t checksum, uint32_t byteCount, const PadSettings& pad) {
+    char line[160];
+    std::string text = res::LoadString(res::IDS_APPLICATION_DOWNLOADED);
+    std::snprintf(line, sizeof line, "Rom Checksum:   0x%.4Xh, Rom Byte Count:   %.4d\n", checksum,
+                  static_cast<int>(byteCount));
+    text += line;
+    const std::string label = res::LoadString(res::IDS_MEMORY_PADDING);
+    if (pad.mode == 0)
+        std::snprintf(line, sizeof line, "%s: None\n", label.c_str());
+    else if (pad.width == kPadWidthByte)
+        std::snprintf(line, sizeof line, "%s: 0x%.02X\n", label.c_str(), pad.value);
+    else
+        std::snprintf(line, sizeof line, "%s: 0x%.4X\n", label.c_str(), pad.value);
+    return text + line;
+}
+
+std::string FirmwareFolder(const std::string& firmwarePath, const std::string& executableFolder) {
+    const std::string path = Slashes(firmwarePath);
+    if (!path.empty() && path.front() == '/') return path;
+    if (executableFolder.empty()) return {};
+    std::filesystem::path base = std::filesystem::path(executableFolder).lexically_normal();
+    if (!base.has_filename()) base = base.parent_path();  // a trailing separator
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(base.parent_path() / path, error);
+    if (error) return {};
+    std::string folder = absolute.lexically_normal().string();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string ProgramDownload::LoadFilePath() { return m_host.ProjectLoadFile(); }
+
+void ProgramDownload::SetDownloadPadOptions(int mode, uint16_t value) {
+    targetconn::NrCommonComm* comm = m_host.Connection();
+    if (comm == nullptr) return;
+    comm->SetAppPadOptions(mode, value, m_host.Chip().RomSize, comm->Config().GetEmulatorAddressMode());
+}
+
+int ProgramDownload::DownloadFile(const std::string& path, int kind) {
+    const std::string status = res::LoadString(res::IDS_DOWNLOADING) + " " + path + "...";
+    m_host.Ui().SetStatusText(status);
+    targetconn::NrCommonComm* comm = m_host.Connection();
+    NrCommonDebugger* target = m_host.DebugTarget();
+    if (comm == nullptr || target == nullptr) return 0;
+    // A hex file goes by the connection's application name: name the file asked for.
+    if (kind == kDownloadKindHex) comm->SetApplicationName(path);
+    // A transfer that did not start leaves nothing to follow.
+    if (!target->Load(path)) return 0;
+    if (kind == kDownloadKindCoff) m_host.FillFunctionTree();
+    std::unique_ptr<ProgressDialog> dialog = m_host.Ui().CreateProgressDialog(res::LoadString(res::IDS_DOWNLOAD_CAPTION));
+    dialog->SetRange(0, kPercent);
+    dialog->SetStatus(status);
+    const bool completed = TrackDownloadProgress(*dialog);
+    dialog.reset();
+    return completed ? comm->GetCommStatus() : 0;
+}
+
+bool ProgramDownload::TrackDownloadProgress(ProgressDialog& dialog) {
+    targetconn::NrCommonComm& comm = *m_host.Connection();
+    int64_t size = static_cast<int64_t>(comm.GetProgressSize()) - 1;
+    while (size <= 0 && comm.GetTaskStatus() == 0) {
+        std::this_thread::sleep_for(kPollPause);
+        size = static_cast<int64_t>(comm.GetProgressSize()) - 1;
+    }
+    const int64_t step = size / kPercent;
+    int64_t percent = 0;
+    int64_t last = 0;
+    while (comm.GetTaskStatus() == 0) {
+        const int64_t now = comm.GetProgressStatus();
+        if (now != last) last = now;
+        percent = step > 0 ? std::min<int64_t>(std::max(percent, last / step), kPercent) : 0;
+        if (dialog.CheckCancelButton()) {
+            comm.SetExternalBreak(1);
+            return false;
+        }
+        dialog.SetPos(static_cast<int>(percent));
+        std::this_thread::sleep_for(kPollPause);
+    }
+    dialog.SetPos(kPercent);
+    return true;
+}
+
+void ProgramDownload::DownloadProgram() {
+    const PadSettings pad = m_host.GetPadSettings();
+    SetDownloadPadOptions(pad.mode, pad.value);
+    const std::string file = LoadFilePath();
+    const int status = DownloadFile(file, DownloadKindOf(file));
+    m_host.ReloadMemoryWindows();
+    if (status == 0) throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
+    targetconn::NrCommonComm& comm = *m_host.Connection();
+    m_host.OutputDebug(DownloadSummary(comm.GetChecksum(), comm.GetByteCount(), pad));
+}
+
+void ProgramDownload::SetStartAddress() {
+    targetconn::NrCommonComm* comm = m_host.Connection();
+    if (comm == nullptr) throw NrErrorHandling(res::IDS_ERR_SET_START_ADDRESS);
+    targetconn::NrEmulConfig& config = comm->Config();
+    if (config.GetEmulatorType() != kEmulatorTypeWideCode) {
+        config.SetStartAddress(config.GetVectorAddress());
+        return;
+    }
+    try {
+        targetconn::MEMSTR vector;
+        vector.address = config.GetVectorAddress();
+        vector.count = 1;
+        comm->SetMemoryParams(&vector);
+        m_host.SendCommand(kReadCodeMemory, kWaitMs);
+        comm->GetMemory(vector);
+        config.SetStartAddress(vector.data[0]);
+        m_host.SendCommand(kSetStartAddress, kWaitMs);
+    } catch (const NrErrorHandling&) {
+        throw NrErrorHandling(res::IDS_ERR_SET_START_ADDRESS);
+    }
+}
+
+bool ProgramDownload::DownloadFirmware(const std::string& fileName, unsigned titleId, int mode) {
+    char line[600];
+    std::snprintf(line, sizeof line, "%s %s...\n", res::LoadString(res::IDS_DOWNLOADING_FIRMWARE_FILE).c_str(),
+                  fileName.c_str());
+    m_host.OutputDebug(line);
+    m_host.Ui().BeginStatusProgress(res::LoadString(titleId), kPercent);
+    if (fileName.empty()) throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_NO_FILENAME);
+    const std::string full = FirmwareFolder(m_host.Chip().FirmwarePath, m_host.ExecutableFolder()) + fileName;
+    targetconn::NrCommonComm* comm = m_host.Connection();
+    EmulatorLink* emulator = m_host.Emulator();
+    // Only an emulator takes firmware: a simulator connection fails like a lost link.
+    if (comm == nullptr || emulator == nullptr) throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_FILE);
+    emulator->SetBSCFileName(full);
+    comm->SendCommand(mode);
+    WaitWhileTargetBusy();
+    if (comm->GetCommStatus() == 0) throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_FILE);
+    return true;
+}
+
+void ProgramDownload::WaitWhileTargetBusy() {
+    targetconn::NrCommonComm& comm = *m_host.Connection();
+    UiServices& ui = m_host.Ui();
+    int shown = 0;
+    int64_t lastStatus = -1;
+    int64_t base = 0;
+    int creep = 0;
+    int quiet = 0;
+    while (comm.IsBusy()) {
+        const int64_t size = comm.GetProgressSize();
+        if (size > 0) {
+            const int64_t unit = size / kPercent;
+            int64_t value = kPercent;
+            if (unit > 0) {
+                const int64_t status = comm.GetProgressStatus();
+                if (status != lastStatus) {
+                    lastStatus = status;
+                    base = status / unit;
+                    quiet = 0;
+                } else if (++quiet % kCreepPolls == 0) {
+                    ++creep;
+                }
+                // The display runs 0 to 100, so does the value shown on it.
+                value = std::min<int64_t>(base + creep, kPercent);
+            }
+            if (value > shown) {
+                shown = static_cast<int>(value);
+                ui.SetStatusProgress(shown);
+            }
+        }
+        while (m_host.OnIdle()) {
+        }
+        std::this_thread::sleep_for(kPollPause);
+    }
+    ui.SetStatusProgress(kPercent);
+}
+
+void ProgramDownload::RunUpgrade(const std::string& first, int firstMode, const std::string* second, int secondMode) {
+    try {
+        DownloadFirmware(first, res::IDS_FIRMWARE_UPGRADE_TITLE, firstMode);
+        if (second != nullptr) DownloadFirmware(*second, res::IDS_FIRMWARE_UPGRADE_TITLE, secondMode);
+    } catch (const NrErrorHandling& error) {
+        m_host.Ui().MessageBox(error.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        m_host.Ui().EndStatusProgress();
+        return;
+    }
+    m_host.Ui().EndStatusProgress();
+    if (second != nullptr && secondMode == kFirmwareModeBootRom && m_host.Chip().ICSPOnly != 0) {
+        m_host.Disconnect();
+        m_host.Ui().MessageBox(res::LoadString(res::IDS_PROGRAMMER_DISCONNECTED), MsgIcon::Information,
+                               MsgButtons::Ok);
+    }
+}
+
+void ProgramDownload::OnUpgradeFirmware() { RunUpgrade(m_host.Chip().FPGAName, kFirmwareModeImage, nullptr, 0); }
+
+void ProgramDownload::OnUpgradeBootRom() {
+    const CHIPINFO& chip = m_host.Chip();
+    RunUpgrade(chip.FlashUtilName, kFirmwareModeImage, &chip.BootName, kFirmwareModeBootRom);
+}
+
+void ProgramDownload::OnUpgradeAlternativeRom() {
+    const CHIPINFO& chip = m_host.Chip();
+    RunUpgrade(chip.FlashUtilName, kFirmwareModeImage, &chip.BootName, kFirmwareModeAlternativeRom);
+}
+
+bool ProgramDownload::CanUpgradeFirmware() {
+    return m_host.FamilySupportsDebugging() && m_host.IsConnected() && m_firmwareUpgrade;
+}
+
+bool ProgramDownload::CanUpgradeRom() {
+    return m_host.FamilySupportsDebugging() && m_host.IsConnected() && m_romUpgrade;
+}
+
+}  // namespace nwb

@@ -1,0 +1,78 @@
+// Program downloads and the emulator's firmware upgrades: the load file of the project sent
+// through the debug target with a progress dialog, the start address put into the connection, and
+// the firmware, boot-ROM and alternative-ROM images sent with the status bar's progress.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ide/debug/commands/transfer_host.h"
+
+namespace nwb {
+
+class ProgressDialog;
+
+// Download kinds of DownloadFile.
+inline constexpr int kDownloadKindHex = 0;
+inline constexpr int kDownloadKindCoff = 2;
+// Firmware transfer modes: the started command that sends the file named by SetBSCFileName.
+inline constexpr int kFirmwareModeImage = 2;
+inline constexpr int kFirmwareModeBootRom = 37;
+inline constexpr int kFirmwareModeAlternativeRom = 38;
+// Command ids of the upgrade commands.
+inline constexpr unsigned ID_UPGRADE_FIRMWARE = 32930;
+inline constexpr unsigned ID_UPGRADE_BOOT_ROM = 33007;
+inline constexpr unsigned ID_UPGRADE_ALTERNATIVE_ROM = 33008;
+
+// The kind of a load file: 0 for ".hex", ".ihx" and ".pgm" in any case, else 2.
+int DownloadKindOf(const std::string& path);
+// The Debug-pane text after a program download.
+std::string DownloadSummary(uint16_t checksum, uint32_t byteCount, const PadSettings& pad);
+// The folder of the firmware files: FirmwarePath as it is when it is absolute, else taken relative
+// to the parent of the executable's folder (with a trailing separator; "" when that fails).
+std::string FirmwareFolder(const std::string& firmwarePath, const std::string& executableFolder);
+
+class ProgramDownload {
+public:
+    explicit ProgramDownload(TransferHost& host) : m_host(host) {}
+
+    // The project's load file: folder + name + the project's load-file extension.
+    std::string LoadFilePath();
+    // Sends the file through the debug target's Load; the link status when it completed, 0 when
+    // the user cancelled it.
+    int DownloadFile(const std::string& path, int kind);
+    // Follows a started transfer in the dialog; false when the user cancelled it (the connection
+    // is then asked to break off).
+    bool TrackDownloadProgress(ProgressDialog& dialog);
+    // The padding of the next program download: mode, value, the chip's ROM size, the address mode.
+    void SetDownloadPadOptions(int mode, uint16_t value);
+    // The project's program: pad options, the download, the summary; throws NrErrorHandling 40.
+    void DownloadProgram();
+    // The start address from the reset vector; throws NrErrorHandling 41.
+    void SetStartAddress();
+    // One emulator image; throws NrErrorHandling 42 (no file name) or 39 (link down after it).
+    bool DownloadFirmware(const std::string& fileName, unsigned titleId, int mode);
+    // Follows a started firmware transfer in the status bar's progress display.
+    void WaitWhileTargetBusy();
+
+    // The upgrade commands and their update rules. Connect sets the two flags from the emulator's
+    // row (an FPGA file, a flash-utility file).
+    void OnUpgradeFirmware();
+    void OnUpgradeBootRom();
+    void OnUpgradeAlternativeRom();
+    bool CanUpgradeFirmware();
+    bool CanUpgradeRom();
+    void SetUpgradeFlags(bool firmware, bool rom) {
+        m_firmwareUpgrade = firmware;
+        m_romUpgrade = rom;
+    }
+
+private:
+    void RunUpgrade(const std::string& first, int firstMode, const std::string* second, int secondMode);
+
+    TransferHost& m_host;
+    bool m_firmwareUpgrade = false;
+    bool m_romUpgrade = false;
+};
+
+}  // namespace nwb

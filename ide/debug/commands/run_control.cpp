@@ -1,0 +1,774 @@
+// Run control: the build check, Go, Stop Running, the three source-level
+// steps, Run to Cursor, Jump To Cursor, Reset and Update values; the
+// target-watch thread and the display of the PC's source line.
+#include <chrono>
+
+#include "ide/debug/commands/debug_commands.h"
+#include "ide/debug/connection/command_codes.h"
+#include "ide/debug/connection/sim_comm.h"
+#include "ide/debug/debug_paths.h"
+#include "ide/project/build_service.h"
+#include "ide/project/error.h"
+#include "ide/project/project.h"
+#include "ide/project/ui_services.h"
+#include "ide/res/strings.h"
+
+namespace nwb {
+namespace code = targetconn::code;
+
+namespace {
+
+constexpr int kResetSecondStepMs = 40000;
+constexpr auto kWatchPoll = std::chrono::milliseconds(100);
+constexpr int kPumpSliceMs = 5;
+constexpr const char* kOverlaySection = ".ovlhf";
+constexpr uint32_t kCodeUnitsMax = 16;
+
+// Ends a step at once (a PC of -1).
+struct StepEnded {};
+
+}  // namespace
+
+// ---- shared pieces ----
+
+void NrDebugCommands::BeepQuestion() { ui_.MessageBeep(kBeepQuestion); }
+
+bool NrDebugCommands::LinkerAndAssemblerPresent() {
+    if (build_ && !build_->HasLinker()) {
+        ui_.MessageBox(res::LoadString(res::IDS_NO_LINKER_SUPPORT), MsgIcon::None, MsgButtons::Ok);
+        return false;
+    }
+    if (build_ && !build_->HasAssembler()) {
+        ui_.MessageBox(res::LoadString(res::IDS_NO_ASSEMBLER_SUPPORT), MsgIcon::None, MsgButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+bool NrDebugCommands::BuildHadErrors() const {
+    if (!build_) return false;
+    return build_->GetLinkerErrorCount() + build_->GetAssemblerErrorCount() +
+               (build_->HasCompiler() ? build_->GetCompilerErrorCount() : 0) !=
+           0;
+}
+
+int NrDebugCommands::BuildIfOutOfDate() {
+    int answer = 0;
+    if (checkBeforeRun_ && project_ && build_) {
+        views_.SaveModifiedDocuments();
+        bool hex = false, absolute = false, both = false;
+        build_->GetOutOfDateValues(hex, absolute, both);
+        const bool outOfDate = project_->IsOutOfDate(hex, absolute, both) || build_->IsCompilerSettingsModified() ||
+                               build_->IsAssemblerSettingsModified() || build_->IsLinkerSettingsModified();
+        if (outOfDate) {
+            const MsgAnswer a = sessionOpen_ ? ui_.MessageBox(res::LoadString(res::IDS_FILES_OUT_OF_DATE),
+                                                              MsgIcon::Question, MsgButtons::YesNoCancel)
+                                             : MsgAnswer::Yes;
+            if (a == MsgAnswer::Cancel) {
+                answer = -1;
+            } else if (a == MsgAnswer::No) {
+                checkBeforeRun_ = false;
+            } else {
+                answer = 1;
+                if (sessionOpen_) StopProgram(false);
+                dispatcher_.Pump(0);
+                build_->BuildProject(0);
+                while (build_->IsBuildThreadRunning()) dispatcher_.Pump(kPumpSliceMs);
+            }
+        }
+    }
+    // The OrvoN's address mode decides how the disassembler reads a call.
+    if (GetEmulatorType() == emu::kOrvoN && connected_ && halted_) {
+        if (targetconn::NrPandexComm* sim = SimComm(); sim && sim->SendCommand(code::kReadRegisters, kDefaultTimeoutMs)) {
+            targetconn::REGORVONCANON regs;
+            sim->GetRegOrvoN(regs);
+            disassembly_.SetLongAddressMode(regs.reg[targetconn::orvon_mask::kMode] & 1u);
+        }
+    }
+    return answer;
+}
+
+bool NrDebugCommands::RunPreamble(bool stepOver, int& built) {
+    if (!LinkerAndAssemblerPresent()) return false;
+    built = BuildIfOutOfDate();
+    if (built == -1) return false;
+    if (built == 1 && BuildHadErrors()) {
+        HideDebugWindows();
+        return false;
+    }
+    views_.SetDebugWindowsOffline(true);
+    if (!HasLiveWatchThread()) {
+        if (!StartDebugSession()) return false;
+        EnterDebugMode();
+        views_.SetDebugWindowsValuesValid(false);
+    } else if (!stepOver) {
+        views_.SetDebugWindowsValuesValid(true);
+    }
+    halted_ = false;
+    views_.ClearDebugWindowValues();
+    return true;
+}
+
+void NrDebugCommands::PumpUntil(const std::function<bool()>& done) {
+    while (!done() && connected_ && watchRunning_) dispatcher_.Pump(kPumpSliceMs);
+}
+
+bool NrDebugCommands::BreakpointStopReported() const { return comm_ && comm_->HasStoppedInBreakPoint(); }
+
+uint32_t NrDebugCommands::ReportedPc() const { return comm_ ? comm_->GetPCAddress() : kNoPc; }
+
+void NrDebugCommands::NudgeWatch() {
+    std::lock_guard lock(watchMutex_);
+    watchWake_.notify_all();
+}
+
+void NrDebugCommands::DrainStops() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    NudgeWatch();
+    while (watchRunning_ && std::chrono::steady_clock::now() < deadline) {
+        dispatcher_.Pump(0);
+        const bool pending = reporting_ || (comm_ && (comm_->HasPcChanged() || comm_->HasStoppedInBreakPoint()));
+        if (!pending) break;
+        dispatcher_.Pump(1);
+    }
+}
+
+void NrDebugCommands::RunAndWaitForStop() {
+    DrainStops();
+    const unsigned seen = stopCount_;
+    halted_ = false;
+    SendCommand(code::kGo, kDefaultTimeoutMs);
+    PumpUntil([&] { return stopCount_ != seen; });
+}
+
+uint32_t NrDebugCommands::CodeReadSize() const {
+    // Units of the longest instruction, not times the emulator type.
+    const uint32_t n = disassembly_.GetMaxInstructionSize();
+    return n == 0 ? 1 : std::min(n, kCodeUnitsMax);
+}
+
+bool NrDebugCommands::ReadCodeAt(uint32_t pc, uint16_t* units) {
+    std::fill(units, units + kCodeUnitsMax, 0);
+    uint32_t count = CodeReadSize();
+    // Cut at the end of the code space.
+    const uint32_t spaceEnd = comm_ ? comm_->Config().GetRomSize() : 0;
+    if (spaceEnd > pc && spaceEnd - pc < count) count = spaceEnd - pc;
+    return ReadTargetMemory(units, pc, count, code::kReadCode);
+}
+
+bool NrDebugCommands::HasLineAt(uint32_t pc) {
+    std::string file;
+    int line = 0;
+    return debugger_ && debugger_->LineFromAddress(pc, file, line);
+}
+
+bool NrDebugCommands::IsCFileAt(uint32_t pc) { return debugger_ && IsCSourceFile(debugger_->GetSourceFile(pc)); }
+
+std::vector<uint32_t> NrDebugCommands::SaveTargetBreakpointsIfFull() {
+    std::vector<uint32_t> saved;
+    if (projectState_.maxBreakpoints > 0 && breakpointCount_ == projectState_.maxBreakpoints && comm_) {
+        SendCommand(code::kReadBreakpoints, kDefaultTimeoutMs);
+        comm_->ReceiveBreakPoint(saved);
+    }
+    return saved;
+}
+
+void NrDebugCommands::RestoreSavedBreakpoints(const std::vector<uint32_t>& saved) {
+    if (projectState_.maxBreakpoints > 0 && static_cast<int>(saved.size()) == projectState_.maxBreakpoints)
+        SetBreakpointsFromAddresses(saved);
+}
+
+bool NrDebugCommands::CaretAddress(uint32_t& address) {
+    const std::optional<std::string> path = views_.ActiveDocumentPath();
+    if (!path || path->empty()) return false;
+    return AddressFromLine(*path, views_.CaretLine(), &address);
+}
+
+// ---- commands ----
+
+void NrDebugCommands::OnDebugGo() {
+    if (platform::NamedEvent::Open(kDebugInBreakEvent)->IsSet()) return;
+    OnGo();
+}
+
+void NrDebugCommands::OnGo() {
+    try {
+        int r = BuildIfOutOfDate();
+        if (r == -1) return;
+        if (BuildHadErrors()) {
+            HideDebugWindows();
+            return;
+        }
+        if (r == 1 && HasLiveWatchThread()) SendCommand(code::kStop, kDefaultTimeoutMs);
+        if (!HasLiveWatchThread()) {
+            r = 1;
+            ignoreFirstStop_ = true;
+            if (!StartDebugSession()) return;
+        }
+        if (r == 1) {
+            if (build_) build_->ClearSourceMarkers();
+            ClearTargetBreakpoints();
+            SyncBreakpoints(1);
+            EnterDebugMode();
+        } else {
+            SyncBreakpoints(0);
+        }
+        views_.SetDebugWindowsOffline(true);
+        views_.ClearDebugWindowValues();
+        DrainStops();
+        halted_ = false;
+        debugMode_ = true;
+        SendCommand(code::kGo, kDefaultTimeoutMs);
+        OutputDebug(res::LoadString(res::IDS_RUNNING));
+    } catch (const NrErrorHandling&) {
+    }
+}
+
+void NrDebugCommands::OnStopRunning() {
+    try {
+        SendCommand(code::kStop, kDefaultTimeoutMs);
+        OutputDebug(res::LoadString(res::IDS_PROGRAM_STOPPED));
+        NudgeWatch();
+    } catch (const NrErrorHandling&) {
+    }
+}
+
+void NrDebugCommands::OnStepInto() {
+    try {
+        int built = 0;
+        if (!RunPreamble(false, built)) return;
+        SyncBreakpoints(0);
+        const std::vector<uint32_t> saved = SaveTargetBreakpointsIfFull();
+        uint32_t pc = ReadPC();
+        if (pc == kNoPc) throw StepEnded{};
+        uint32_t removed = kNoPc;
+        if (HasBreakpointAt(pc)) {
+            RemoveTargetBreakpoint(pc);
+            removed = pc;
+        }
+        views_.UpdateDebugToolbars();
+        const bool hasLines = debugger_ && debugger_->HasLineInfo();
+        const int type = GetEmulatorType();
+        int64_t overlayStart = -1, overlayEnd = -1;
+        if (type == emu::kOrvoB && debugger_) {
+            overlayStart = debugger_->GetSectionStart(kOverlaySection);
+            overlayEnd = debugger_->GetSectionEnd(kOverlaySection);
+        }
+        const bool skipOverlay = overlayStart != -1 && overlayEnd != -1 && !traceIntoOverlay_;
+        auto inOverlay = [&](uint32_t a) {
+            return skipOverlay && a >= static_cast<uint32_t>(overlayStart) && a < static_cast<uint32_t>(overlayEnd);
+        };
+
+        if (!IsCFileAt(pc)) {
+            SendCommand(code::kStepInto, kDefaultTimeoutMs);
+            if (skipOverlay) {
+                stepInProgress_ = true;
+                bool entered = false;
+                for (;;) {
+                    const uint32_t p = ReportedPc();
+                    if (p == kNoPc) break;
+                    if (inOverlay(p)) {
+                        entered = true;
+                    } else if (!entered || HasLineAt(p) || !hasLines) {
+                        break;
+                    }
+                    SendCommand(code::kStepInto, kDefaultTimeoutMs);
+                }
+                stepInProgress_ = false;
+            }
+        } else {
+            stepInProgress_ = true;
+            // Takes the PC the last step reported and says whether the step is done.
+            auto settle = [&]() {
+                pc = ReportedPc();
+                if (pc == kNoPc) throw StepEnded{};
+                if (inOverlay(pc)) return false;
+                if (hasLines && !HasLineAt(pc)) return false;
+                return true;
+            };
+            for (;;) {
+                uint16_t units[kCodeUnitsMax];
+                ReadCodeAt(pc, units);
+                const int n = disassembly_.GetCallLength(units);
+                if (n <= 0) {
+                    SendCommand(code::kStepInto, kDefaultTimeoutMs);
+                    if (settle()) break;
+                    continue;
+                }
+                std::string name;
+                int extra = 0;
+                bool named = false;
+                if (!IsCFileAt(pc)) {
+                    SendCommand(code::kStepInto, kDefaultTimeoutMs);
+                } else {
+                    named = debugger_->GetCurrentFunctionName(units, name);
+                    if (named) debugger_->GetHelperImmediateBytes(name.c_str(), &extra);
+                }
+                if (!named) {
+                    if (settle()) break;
+                    continue;
+                }
+                uint32_t target = 0;
+                if (extra != 0) {
+                    target = pc + static_cast<uint32_t>(n + extra);
+                } else {
+                    if (type != emu::kPeripheral && type != emu::kOrvoN) SendCommand(code::kStepInto, kDefaultTimeoutMs);
+                    const uint32_t p = ReadPC();
+                    if (p == kNoPc) throw StepEnded{};
+                    if (hasLines && HasLineAt(p)) break;
+                    uint32_t fs = 0, fe = 0, fl = 0;
+                    if (debugger_->GetFunctionRange(p, &fs, &fe, &fl)) {
+                        pc = p;  // every round reads the instruction where it is now
+                        continue;
+                    }
+                    if (type == emu::kPeripheral || type == emu::kOrvoN) break;
+                    target = pc + static_cast<uint32_t>(n);
+                }
+                const bool placed = !HasBreakpointAt(target);
+                if (placed) SetTargetBreakpoint(target);
+                RunAndWaitForStop();
+                if (placed) RemoveTargetBreakpoint(target);
+                pc = ReadPC();
+                if (pc == kNoPc) throw StepEnded{};
+                if (hasLines && !HasLineAt(pc)) continue;
+                break;
+            }
+            stepInProgress_ = false;
+        }
+        if (removed != kNoPc) SetTargetBreakpoint(removed);
+        RestoreSavedBreakpoints(saved);
+        SyncBreakpoints(0);
+        OutputDebug(res::LoadString(res::IDS_STEP));
+        halted_ = true;
+    } catch (const StepEnded&) {
+        stepInProgress_ = false;
+        halted_ = true;
+    } catch (const NrErrorHandling&) {
+        stepInProgress_ = false;
+    } catch (...) {
+        stepInProgress_ = false;
+        BeepQuestion();
+    }
+}
+
+void NrDebugCommands::OnStepOver() {
+    try {
+        int built = 0;
+        if (!RunPreamble(true, built)) return;
+        uint32_t pc = ReadPC();
+        const bool hasLines = debugger_ && debugger_->HasLineInfo();
+        const int type = GetEmulatorType();
+        int64_t overlayStart = -1, overlayEnd = -1;
+        if (type == emu::kOrvoB && debugger_) {
+            overlayStart = debugger_->GetSectionStart(kOverlaySection);
+            overlayEnd = debugger_->GetSectionEnd(kOverlaySection);
+        }
+        const bool skipOverlay = overlayStart != -1 && overlayEnd != -1 && !traceIntoOverlay_;
+        auto inOverlay = [&](uint32_t a) {
+            return skipOverlay && a >= static_cast<uint32_t>(overlayStart) && a < static_cast<uint32_t>(overlayEnd);
+        };
+        SyncBreakpoints(0);
+        const std::vector<uint32_t> saved = SaveTargetBreakpointsIfFull();
+        views_.UpdateDebugToolbars();
+        views_.SetStopButtonState(0);
+        EnterDebugMode();
+        stepInProgress_ = true;
+        if (pc == kNoPc) throw StepEnded{};
+        int64_t r0 = debugger_ ? debugger_->GetPrologueReturnAddress() : -1;
+        bool startsAtFunction = false;
+        if (skipOverlay) {
+            uint32_t fs = 0, fe = 0, fl = 0;
+            startsAtFunction = debugger_->GetFunctionRange(pc, &fs, &fe, &fl) && fs == pc;
+        }
+        bool wasInside = false;
+        unsigned expected = stopCount_;
+        bool waitReport = false;
+        for (;;) {
+            if (waitReport) PumpUntil([&] { return stopCount_ != expected; });
+            waitReport = false;
+            uint16_t units[kCodeUnitsMax];
+            ReadCodeAt(pc, units);
+            const int n = disassembly_.GetCallLength(units);
+            if (n <= 0) {
+                SyncBreakpoints(0);
+                const bool removed = HasBreakpointAt(pc);
+                if (removed) RemoveTargetBreakpoint(pc);
+                DrainStops();
+                expected = stopCount_;
+                SendCommand(code::kStep, kDefaultTimeoutMs);
+                NudgeWatch();
+                waitReport = true;
+                if (removed) SetTargetBreakpoint(pc);
+            } else {
+                const bool isC = IsCFileAt(pc);
+                int extra = 0;
+                std::string name;
+                if (isC && debugger_->GetCurrentFunctionName(units, name))
+                    debugger_->GetHelperImmediateBytes(name.c_str(), &extra);
+                SyncBreakpoints(0);
+                const uint32_t target = pc + static_cast<uint32_t>(n + extra);
+                const bool placed = !HasBreakpointAt(target);
+                auto plant = [&] {
+                    if (placed && temporaryBreakpoint_ != target) {
+                        temporaryBreakpoint_ = target;
+                        SetTargetBreakpoint(target);
+                    }
+                };
+                plant();
+                if (!isC || extra != 0) {
+                    RunAndWaitForStop();
+                } else {
+                    r0 = debugger_->GetPrologueReturnAddress();
+                    if (r0 == -1) throw StepEnded{};
+                    for (;;) {
+                        plant();
+                        RunAndWaitForStop();
+                        const uint32_t p = ReadPC();
+                        if (p != target) break;
+                        const int64_t r = debugger_->GetPrologueReturnAddress();
+                        if (r == -1) throw StepEnded{};
+                        if (HasBreakpointAt(p) || r == r0) break;
+                    }
+                }
+                if (placed && temporaryBreakpoint_ == target) {
+                    RemoveTargetBreakpoint(target);
+                    temporaryBreakpoint_ = 0;
+                }
+            }
+            pc = ReadPC();
+            if (pc == kNoPc) throw StepEnded{};
+            if (skipOverlay) {
+                if (inOverlay(pc)) {
+                    wasInside = true;
+                    continue;
+                }
+                if (wasInside && debugger_->GetPrologueReturnAddress() != r0 && !startsAtFunction) continue;
+            }
+            if (HasLineAt(pc)) break;
+            if (hasLines) continue;
+            break;
+        }
+        stepInProgress_ = false;
+        RestoreSavedBreakpoints(saved);
+        SyncBreakpoints(0);
+        OutputDebug(res::LoadString(res::IDS_STEP));
+        views_.SetDebugWindowsValuesValid(true);
+        debugMode_ = true;
+        halted_ = true;
+        views_.SetStopButtonState(1);
+    } catch (const StepEnded&) {
+        stepInProgress_ = false;
+        halted_ = true;
+        views_.SetStopButtonState(1);
+    } catch (const NrErrorHandling&) {
+        stepInProgress_ = false;
+        views_.SetStopButtonState(1);
+    } catch (...) {
+        stepInProgress_ = false;
+        views_.SetStopButtonState(1);
+        BeepQuestion();
+    }
+}
+
+void NrDebugCommands::OnStepOut() {
+    try {
+        int built = 0;
+        if (!RunPreamble(false, built)) return;
+        const bool hasLines = debugger_ && debugger_->HasLineInfo();
+        uint32_t pc = ReadPC();
+        if (pc == kNoPc) throw StepEnded{};
+        const int type = GetEmulatorType();
+        int64_t overlayStart = -1, overlayEnd = -1;
+        if (type == emu::kOrvoB && debugger_) {
+            overlayStart = debugger_->GetSectionStart(kOverlaySection);
+            overlayEnd = debugger_->GetSectionEnd(kOverlaySection);
+        }
+        const bool skipOverlay = overlayStart != -1 && overlayEnd != -1 && !traceIntoOverlay_;
+        auto inOverlay = [&](uint32_t a) {
+            return skipOverlay && a >= static_cast<uint32_t>(overlayStart) && a < static_cast<uint32_t>(overlayEnd);
+        };
+        bool passedZero = false;
+        if (hasLines) {
+            for (uint32_t a = pc; !HasLineAt(a); --a) {
+                if (a == 0) {
+                    passedZero = true;
+                    break;
+                }
+            }
+        }
+        const std::vector<uint32_t> saved = SaveTargetBreakpointsIfFull();
+        uint32_t start = 0, end = 0, endLine = 0;
+        // The function's range is taken wherever the step starts (a line
+        // start is the usual place for Step Out).
+        const bool haveRange = debugger_ && debugger_->GetFunctionRange(pc, &start, &end, &endLine);
+        // Steps with 39 until the reported PC has a line (skipping the overlay manager).
+        auto stepToLine = [&]() {
+            for (;;) {
+                SendCommand(code::kStepInto, kDefaultTimeoutMs);
+                const uint32_t p = ReportedPc();
+                if (p == kNoPc) throw StepEnded{};
+                if (inOverlay(p)) continue;
+                if (HasLineAt(p)) return p;
+            }
+        };
+        if (!IsCFileAt(pc) || !haveRange || passedZero || !hasLines) {
+            const bool removed = HasBreakpointAt(pc);
+            if (removed) RemoveTargetBreakpoint(pc);
+            SendCommand(code::kStep, kDefaultTimeoutMs);
+            NudgeWatch();
+            if (removed) SetTargetBreakpoint(pc);
+        } else {
+            stepInProgress_ = true;
+            if (debugger_->IsInPrologue(pc)) pc = stepToLine();
+            if (!debugger_->GetFunctionRange(pc, &start, &end, &endLine)) throw StepEnded{};
+            const int64_t r0 = debugger_->GetPrologueReturnAddress();
+            if (r0 == -1) throw StepEnded{};
+            views_.UpdateDebugToolbars();
+            EnterDebugMode();
+            bool elsewhere = false;
+            if (pc != endLine) {
+                const bool placed = !HasBreakpointAt(endLine);
+                if (placed) SetTargetBreakpoint(endLine);
+                for (;;) {
+                    RunAndWaitForStop();
+                    const int64_t r = debugger_->GetPrologueReturnAddress();
+                    if (r == -1) throw StepEnded{};
+                    if (r == r0 || ReadPC() != endLine) break;
+                }
+                if (placed) RemoveTargetBreakpoint(endLine);
+                const uint32_t now = ReadPC();
+                if (now != endLine) {
+                    stepInProgress_ = false;
+                    OnShowPcLine(0, now);
+                    elsewhere = true;
+                }
+            }
+            if (!elsewhere) {
+                const uint32_t last = end - 1;
+                const bool placed = !HasBreakpointAt(last);
+                if (placed) SetTargetBreakpoint(last);
+                RunAndWaitForStop();
+                if (placed) RemoveTargetBreakpoint(last);
+                uint32_t now = ReadPC();
+                if (now == last && hasLines) now = stepToLine();
+                stepInProgress_ = false;
+                OnShowPcLine(0, now);
+            }
+        }
+        RestoreSavedBreakpoints(saved);
+        SyncBreakpoints(0);
+        OutputDebug(res::LoadString(res::IDS_STEP));
+        halted_ = true;
+    } catch (const StepEnded&) {
+        stepInProgress_ = false;
+        halted_ = true;
+    } catch (const NrErrorHandling&) {
+        stepInProgress_ = false;
+    } catch (...) {
+        stepInProgress_ = false;
+        BeepQuestion();
+    }
+}
+
+void NrDebugCommands::OnRunToCursor() {
+    int built = 0;
+    try {
+        if (!RunPreamble(false, built)) return;
+        if (built == 1) {
+            if (build_) build_->ClearSourceMarkers();
+            ClearTargetBreakpoints();
+        }
+        SyncBreakpoints(built == 1 ? 1 : 0);
+    } catch (const NrErrorHandling&) {
+        return;
+    }
+    debugMode_ = true;
+    try {
+        uint32_t address = 0;
+        if (!CaretAddress(address)) {
+            BeepQuestion();
+            return;
+        }
+        DrainStops();
+        temporaryBreakpoint_ = address;
+        SetTargetBreakpoint(address);
+        halted_ = false;
+        SendCommand(code::kGo, kDefaultTimeoutMs);
+        OutputDebug(res::LoadString(res::IDS_RUNNING));
+    } catch (const NrErrorHandling&) {
+        BeepQuestion();
+    }
+}
+
+void NrDebugCommands::OnJumpToCursor() {
+    try {
+        uint32_t address = 0;
+        if (!comm_ || !CaretAddress(address)) {
+            BeepQuestion();
+            return;
+        }
+        comm_->SetPCAddress(address);
+        SendCommand(code::kWritePcToo, kDefaultTimeoutMs);
+        OnShowPcLine(0, address);
+    } catch (const NrErrorHandling&) {
+        BeepQuestion();
+    }
+}
+
+void NrDebugCommands::OnReset() {
+    ui_.BeginWaitCursor();
+    try {
+        if (LinkerAndAssemblerPresent()) {
+            const int r = BuildIfOutOfDate();
+            if (r != -1) {
+                if (BuildHadErrors()) {
+                    HideDebugWindows();
+                } else if (projectState_.icspOnly) {
+                    if (!connected_) OnConnect();
+                    if (connected_ && r == 1) DownloadProgram();
+                    if (connected_) views_.RefreshMemoryWindows();
+                } else {
+                    bool go = true;
+                    if (r == 0 && HasLiveWatchThread()) {
+                        if (build_) build_->ClearSourceMarkers();
+                        ResetTarget();
+                    } else if (StartDebugSession()) {
+                        halted_ = false;
+                    } else {
+                        go = false;
+                    }
+                    if (go) {
+                        views_.SetDebugWindowsOffline(false);
+                        EnterDebugMode();
+                        halted_ = true;
+                        OnShowPcLine(0, ReadPC());
+                        views_.ClearDebugWindowValues();
+                    }
+                }
+            }
+        }
+    } catch (const NrErrorHandling&) {
+    }
+    ui_.EndWaitCursor();
+}
+
+bool NrDebugCommands::ResetTarget() {
+    OutputDebug(res::LoadString(res::IDS_EMULATOR_RESET));
+    try {
+        ResetSequence();
+    } catch (const NrErrorHandling&) {
+        throw NrErrorHandling(res::IDS_ERR_RESET_EMULATOR);
+    }
+    return true;
+}
+
+void NrDebugCommands::OnUpdateValues() {
+    if (IsOtpOnly() || projectState_.icspOnly)
+        views_.RefreshMemoryWindows();
+    else
+        OnShowPcLine(1, ReadPC());
+}
+
+// ---- the target-watch thread ----
+
+void NrDebugCommands::StartRunThread() {
+    StopWatchThread();
+    watchStop_ = false;
+    watchRunning_ = true;
+    watchThread_ = std::thread([this] {
+        WatchTarget();
+        watchRunning_ = false;
+    });
+    if (connected_) sessionOpen_ = true;
+}
+
+void NrDebugCommands::StopWatchThread() {
+    watchStop_ = true;
+    NudgeWatch();
+    if (watchThread_.joinable() && watchThread_.get_id() != std::this_thread::get_id()) watchThread_.join();
+}
+
+void NrDebugCommands::WatchTarget() {
+    const std::shared_ptr<platform::NamedEvent> inBreak = platform::NamedEvent::Open(kDebugInBreakEvent);
+    while (true) {
+        targetconn::NrCommonComm* comm = comm_;
+        if (comm && !watchStop_ && (comm->HasStoppedInBreakPoint() || comm->HasPcChanged())) {
+            reporting_ = true;
+            halted_ = true;
+            inBreak->Set();
+            const bool breakpoint = comm->HasStoppedInBreakPoint();
+            if (!breakpoint && ignoreFirstStop_) {
+                ignoreFirstStop_ = false;
+                comm->ClearStopFlags();
+                reporting_ = false;
+                continue;
+            }
+            uint32_t pc = kNoPc;
+            if (comm->HasPcChanged() || breakpoint)
+                pc = comm->GetPCAddress();
+            else if (comm->SendCommand(code::kReadPc, kDefaultTimeoutMs))
+                pc = comm->GetPCAddress();
+            comm->ClearStopFlags();
+            dispatcher_.Send(
+                [this, pc] {
+                    views_.ClearDebugWindowValues();
+                    views_.SetDebugWindowsOffline(false);
+                    try {
+                        RemoveTemporaryBreakpoint();
+                    } catch (const NrErrorHandling&) {
+                    }
+                    OnShowPcLine(0, pc);
+                },
+                [this] { return watchStop_.load(); });
+            inBreak->Reset();
+            stopSeen_ = true;
+            ++stopCount_;
+            reporting_ = false;
+        }
+        if (watchStop_) return;
+        std::unique_lock lock(watchMutex_);
+        watchWake_.wait_for(lock, kWatchPoll);
+    }
+}
+
+// ---- the PC's source line (WM_USER+10) ----
+
+void NrDebugCommands::OnShowPcLine(int mode, uint32_t pc) {
+    if (stepInProgress_ && !connected_) return;
+    if (pc == kNoPc) return;
+    uint32_t start = 0, size = 0;
+    bool visible = false;
+    const bool disassembly = views_.DisassemblyWindow(start, size, visible);
+    if (disassembly && (pc < start || pc - start >= size)) return;
+    std::string file = debugger_ ? debugger_->GetSourceFile(pc) : std::string();
+    int line = -1;
+    std::string lineFile;
+    if (debugger_ && IsCSourceFile(file)) {
+        if (debugger_->HasDebugInfo(file)) {
+            for (uint32_t a = pc;; --a) {
+                int found = 0;
+                if (debugger_->LineFromAddress(a, lineFile, found)) {
+                    line = found;
+                    break;
+                }
+                if (a == 0) break;
+            }
+        }
+    } else if (debugger_) {
+        int found = 0;
+        if (debugger_->LineFromAddress(pc, lineFile, found)) line = found;
+    }
+    std::string path = file;
+    if (project_ && !file.empty()) project_->ResolveSourcePath(path, file);
+    if (line == -1) {
+        if (build_) build_->ClearErrorMarkers();
+        if (disassembly && !visible) views_.ShowDisassemblyWindow();
+    } else if (build_) {
+        build_->OpenFileAtLine(path, line - 1, BuildService::kCurrentPositionMarker);
+    }
+    views_.RefreshDebugWindows();
+    if (disassembly && visible) views_.ShowPcInDisassembly(pc, mode);
+    views_.UpdateDebugToolbars();
+}
+
+}  // namespace nwb

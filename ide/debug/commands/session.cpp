@@ -1,0 +1,401 @@
+// The connection and the debug session: Connect picks the emulator or a
+// simulator from the device database, fills the connection's settings, opens
+// and identifies the link; Disconnect; the start and end of a session; the
+// debug mode, menus and debug windows; the disassembler binding.
+#include <cstdio>
+
+#include "ide/debug/commands/debug_commands.h"
+#include "ide/debug/commands/startup_settings.h"
+#include "ide/debug/connection/command_codes.h"
+#include "ide/project/build_service.h"
+#include "ide/project/error.h"
+#include "ide/project/frame_services.h"
+#include "ide/project/mcu_database.h"
+#include "ide/project/project.h"
+#include "ide/project/ui_services.h"
+#include "ide/res/strings.h"
+
+namespace nwb {
+namespace code = targetconn::code;
+
+namespace {
+
+constexpr int kIdentificationAgain = 127;  // the emulator asks to be asked again
+constexpr int kFirmwareVersionFloor = 2;   // type 5 takes firmware from this version on
+constexpr int kCommErrorNoFirmware = 700;
+constexpr uint32_t kTwinIceLow = 0x4000, kTwinIceHigh = 0x6000, kTwinIceRom = 32768;
+constexpr uint32_t kVectorBelowRomEnd = 4;
+constexpr int kViewMenuDefault = 209;
+constexpr int kViewMenuConnected = 246;
+constexpr int kViewMenuConnectedCharGen = 247;
+constexpr int kChipMenuCharGenBit = 0x80;
+constexpr int kDebugInBreakWaitMs = 2000;
+
+// View menu resources of the device menu numbers 2 to 19.
+constexpr int kViewMenus[] = {244, 211, 213, 208, 238, 233, 239, 207, 234, 243, 232, 210, 235, 242, 241, 288, 301, 306};
+constexpr int kFirstMenuNumber = 2;
+
+std::string Format(const char* format, const std::string& a, const std::string& b) {
+    const int n = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str());
+    std::string out(static_cast<size_t>(n), '\0');
+    std::snprintf(out.data(), out.size() + 1, format, a.c_str(), b.c_str());
+    return out;
+}
+
+class WaitCursor {
+public:
+    explicit WaitCursor(UiServices& ui) : ui_(ui) { ui_.BeginWaitCursor(); }
+    ~WaitCursor() { ui_.EndWaitCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    UiServices& ui_;
+};
+
+int FirmwareMajor(const std::string& version) {
+    try {
+        return version.empty() ? 0 : std::stoi(version);
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+int NrDebugCommands::ViewMenuResource(int menuNumber) {
+    const int index = menuNumber - kFirstMenuNumber;
+    if (index < 0 || index >= static_cast<int>(std::size(kViewMenus))) return kViewMenuDefault;
+    return kViewMenus[index];
+}
+
+bool NrDebugCommands::OnConnect() {
+    WaitCursor busy(ui_);
+    bool ok = true, supported = true, firmwareWanted = false;
+    stepInProgress_ = false;
+    OutputDebug("");
+    firmwareUpgrade_ = romUpgrade_ = false;
+    if (!project_ || !database_ || !comm_) return false;
+    const std::string emulatorName = project_->GetEmulatorName();
+    const std::string family = project_->GetFamilyName();
+    const std::string chipId = project_->GetTargetName();
+    chip_.EmulatorName = emulatorName;
+    try {
+        database_->GetPandexType(chip_, family);
+        comm_->Config().SetEmulatorType(chip_.EmulatorType);
+
+        const int id = database_->GetPandexId(emulatorName);
+        if (id < kFirstSimulatorId) {
+            comm_->SetEmulatorMode(1);
+        } else {
+            std::string exe, machine;
+            int32_t port = 0;
+            database_->GetSimulatorSettings(family, exe, machine, port);
+            comm_->SetEmulatorMode(0);
+            comm_->Config().SetSimulatorExe(exe);
+            comm_->Config().SetSimulatorMachine(machine);
+            comm_->Config().SetSimulatorPort(port);
+        }
+
+        OpenTargetConnection();
+        SendCommand(code::kIdentify, kDefaultTimeoutMs);
+        views_.BringToFront();
+
+        int e = comm_->Config().GetEmulatorId();
+        if (e == kIdentificationAgain) {
+            SendCommand(code::kEmulatorId, kDefaultTimeoutMs);
+            e = comm_->Config().GetEmulatorId();
+        }
+        if (e == 0) {
+            e = database_->GetPandexId(emulatorName);
+            firmwareWanted = true;
+        } else {
+            database_->GetPandexInfo(chip_);
+            if (!chip_.FirmwareName.empty())
+                firmwareWanted = !(chip_.EmulatorType == emu::kVelkPlus &&
+                                   FirmwareMajor(comm_->GetFirmwareVersion()) < kFirmwareVersionFloor);
+        }
+        database_->GetPandexInfo(chip_);
+        firmwareUpgrade_ = !chip_.FPGAName.empty();
+        romUpgrade_ = !chip_.FlashUtilName.empty();
+
+        if (emulatorName.empty()) {
+            supported = false;
+        } else {
+            supported = database_->IsTargetInTable(emulatorName, chipId);
+            database_->GetPandexRomSize(emulatorName, chipId, chip_);
+            comm_->Config().SetRomSize(chip_.PandexRomSize);
+            comm_->Config().SetCheckSumWord(chip_.CheckSumWord);
+            otp_ = chip_.OTPSupport != 0;
+            resetGo_ = chip_.ResetGoSupport != 0;
+            comm_->Set32BitPCAddrSupport(database_->Supports32BitPC(emulatorName) ? 1 : 0);
+        }
+
+        if (supported) {
+            if (firmwareWanted && !chip_.FirmwareName.empty()) DownloadFirmwareAtConnect();
+
+            std::string application;
+            if (IsOtpOnly()) {
+                const auto& files = project_->GetSourceFileNodes();
+                if (!files.empty()) application = files.front().GetPath();
+            } else {
+                application = project_->GetProjectFolder() + project_->GetProjectName() + project_->GetLoadFileExtension();
+            }
+            comm_->SetApplicationName(application);
+
+            const CHIPINFO keep = chip_;
+            database_->GetChipInfo(chip_, chipId, family);
+            // The chip row leaves the emulator's columns alone.
+            chip_.EmulatorName = keep.EmulatorName;
+            database_->GetPeripherals(chip_, peripherals_);
+            if (chip_.RegisterMask) database_->GetRegisterTable(chip_.SystemRegisterTable, systemRegisters_);
+            if (chip_.PortsRegisterMask) database_->GetRegisterTable(chip_.PortsRegisterTable, portRegisters_);
+            if (chip_.TCRegisterMask) database_->GetRegisterTable(chip_.TCRegisterTable, timerRegisters_);
+
+            comm_->Config().SetDeviceMode(chip_.ConfigureMode);
+            comm_->Config().SetEmulatorAddressMode(chip_.AddressMode);
+
+            const uint32_t romEnd = project_->GetRomEnd();
+            uint32_t vector = chip_.ResetAddress;
+            if (romEnd != chip_.ProgLength && chip_.EmulatorType == emu::kDalenA) {
+                vector = romEnd - kVectorBelowRomEnd;
+            } else if (projectState_.vexi && (chipId == kOrvoBTChip || chip_.EmulatorType == emu::kOrvoN) && frame_) {
+                uint32_t pc = 0, stack = 0, spl = 0;
+                frame_->GetPcStackSettings(pc, stack, spl);
+                vector = pc;
+            }
+            comm_->Config().SetVectorAddress(vector);
+
+            chip_.ProgLength = romEnd;
+            comm_->Config().SetActualRomSize(romEnd > kTwinIceLow && romEnd <= kTwinIceHigh && chip_.TwinIceChip
+                                                 ? kTwinIceRom
+                                                 : romEnd);
+            comm_->Config().SetRamSize(chip_.RFileLength);
+            comm_->Config().SetPandexId(chip_.PandexId);
+
+            if (romEnd > chip_.PandexRomSize &&
+                ui_.MessageBox(res::LoadString(res::IDS_TARGET_MEMORY_TOO_BIG), MsgIcon::Question, MsgButtons::YesNo) ==
+                    MsgAnswer::No)
+                ok = false;
+
+            if (ok) {
+                SendCommand(code::kHello, kDefaultTimeoutMs);
+                if (chip_.Romless) SendCommand(code::kKeepAlive, kDefaultTimeoutMs);
+                if (!chip_.DisassemblyDLL.empty()) LoadDisassembler();
+                views_.SetDisassemblyBinding(&disassembly_);
+                views_.ConfigureDebugWindows();
+                comm_->Config().SetExtRegisterDualBuffered(views_.IsExtRegisterDualBuffered());
+            }
+        }
+    } catch (const NrErrorHandling& e) {
+        std::string text = e.GetErrorText();
+        if (!e.IsDatabaseError() && comm_->GetCommError() == kCommErrorNoFirmware)
+            text = res::LoadString(res::IDS_FIRMWARE_NOT_FOUND);
+        ui_.MessageBox(text, MsgIcon::Error, MsgButtons::Ok);
+        ok = false;
+    } catch (const std::exception& e) {
+        ui_.MessageBox(e.what(), MsgIcon::Warning, MsgButtons::Ok);
+        ok = false;
+    }
+
+    if (!supported) {
+        ui_.MessageBox(res::LoadString(firmwareWanted ? res::IDS_EMULATOR_NOT_SELECTED : res::IDS_TARGET_NOT_COMPATIBLE),
+                       MsgIcon::Error, MsgButtons::Ok);
+        ok = false;
+    }
+    if (!ok) {
+        CloseConnection();
+    } else {
+        OutputDebug(Format("%s (%s).\n", res::LoadString(res::IDS_EMULATOR_CONNECTED), emulatorName));
+        if (debugger_) debugger_->ClearDebugInfo();
+    }
+    views_.UpdateStatusBar();
+    views_.UpdateConnectionIndicator(connected_);
+    if (ok) {
+        menusConnected_ = true;
+        UpdateViewMenu();
+        halted_ = true;
+    }
+    const bool otpOnly = IsOtpOnly();
+    if (connected_ && ok && (otpOnly || projectState_.icspOnly)) {
+        sessionOpen_ = true;
+        debugMode_ = true;
+        halted_ = true;
+    }
+    if (projectState_.icspOnly || otpOnly) {
+        try {
+            if (otpOnly) {
+                DownloadProjectImage();
+            } else {
+                BuildIfOutOfDate();
+                DownloadProgram();
+            }
+        } catch (const NrErrorHandling& e) {
+            ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        }
+        views_.SetCodeMemoryOnline();
+        ShowDebugWindows();
+        views_.RefreshMemoryWindows();
+    }
+    return ok;
+}
+
+bool NrDebugCommands::OpenTargetConnection() {
+    WaitCursor busy(ui_);
+    if (comm_->StartComm()) {
+        connected_ = true;
+        return true;
+    }
+    if (comm_->GetCommError() == targetconn::kCommErrorPortInUse) {
+        const std::string& port = comm_->Config().GetCommPort();
+        throw NrErrorHandling(Format("Unable to open %s. %s may be in use!!!", port, port));
+    }
+    throw NrErrorHandling(res::IDS_ERR_OPEN_SERIAL_PORT);
+}
+
+void NrDebugCommands::OnDisconnect() {
+    WaitCursor busy(ui_);
+    try {
+        SendCommand(code::kStop, kDefaultTimeoutMs);
+    } catch (const NrErrorHandling&) {
+        ui_.MessageBox(res::LoadString(res::IDS_ERR_DISCONNECT), MsgIcon::Error, MsgButtons::Ok);
+    }
+    if (sessionOpen_) EndDebugSession(true);
+    CloseConnection();
+    views_.CloseOtpSheet();
+    OutputDebug(res::LoadString(res::IDS_EMULATOR_DISCONNECTED));
+    if (debugger_) debugger_->ClearDebugInfo();
+    menusConnected_ = false;
+    UpdateViewMenu();
+}
+
+void NrDebugCommands::OnToggleConnection() {
+    if (connected_)
+        OnDisconnect();
+    else
+        OnConnect();
+}
+
+void NrDebugCommands::CloseConnection() {
+    if (connected_) {
+        try {
+            views_.KeepRegisterWindowState();
+            UnloadDisassembler();
+        } catch (const NrErrorHandling& e) {
+            ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        } catch (...) {
+            ui_.MessageBox(res::LoadString(res::IDS_ERR_RESTORING_WINDOWS), MsgIcon::Error, MsgButtons::Ok);
+        }
+    }
+    // The watch thread polls the connection: it ends before the link goes.
+    StopWatchThread();
+    if (comm_) comm_->StopComm();
+    connected_ = false;
+    views_.UpdateConnectionIndicator(false);
+}
+
+void NrDebugCommands::LoadDisassembler() {
+    disassembly_.SetMaxInstructionSize(static_cast<uint32_t>(chip_.MaxSizeInstruction));
+    disassembly_.SetEmulatorType(static_cast<uint32_t>(GetEmulatorType()));
+    disassembly_.SetLibraryName(chip_.DisassemblyDLL);
+    if (!disassembly_.Load()) throw NrErrorHandling(res::IDS_ERR_LOAD_DISASSEMBLY);
+}
+
+void NrDebugCommands::UnloadDisassembler() {
+    if (!disassembly_.Unload()) throw NrErrorHandling(res::IDS_ERR_UNLOAD_DISASSEMBLY);
+}
+
+bool NrDebugCommands::StartDebugSession() {
+    ClearDebugOutput();
+    if (build_) build_->ClearSourceMarkers();
+    if (!connected_ && !OnConnect()) return false;
+    try {
+        ClearTargetBreakpoints();
+        if (projectState_.vexi) {
+            if (chip_.PandexId < 0) {
+                SendCommand(code::kEmulatorId, kDefaultTimeoutMs);
+                if (comm_->Config().GetEmulatorId() != chip_.PandexId) {
+                    ui_.MessageBox(res::LoadString(res::IDS_CANNOT_SOFTRESET), MsgIcon::Error, MsgButtons::Ok);
+                    throw NrErrorHandling(res::IDS_ERR_SEND_COMMAND);
+                }
+            }
+            WriteStartupAtSessionStart();
+        }
+        inBreak_ = platform::NamedEvent::Open(kDebugInBreakEvent);
+        inBreak_->Reset();
+        DownloadProgram();
+        temporaryBreakpoint_ = 0;
+        SetStartAddress();
+        ResetTarget();
+        StartRunThread();
+        functionView_ = true;
+        inBreak_->Wait(kDebugInBreakWaitMs);
+        SyncBreakpoints(1);
+        ShowDebugWindows();
+        return true;
+    } catch (const NrErrorHandling&) {
+        return false;
+    }
+}
+
+void NrDebugCommands::EnterDebugMode() {
+    if (!connected_) return;
+    sessionOpen_ = true;
+    InsertDebugMenu();
+    UpdateViewMenu();
+    debugMode_ = true;
+    views_.ShowFunctionViewTab();
+}
+
+void NrDebugCommands::EndDebugSession(bool hideWindows) {
+    watchStop_ = true;
+    sessionOpen_ = false;
+    if (build_) build_->ClearErrorMarkers();
+    UpdateViewMenu();
+    views_.HideFunctionViewTab();
+    halted_ = true;
+    debugMode_ = false;
+    views_.ClearDebugWindowValues();
+    if (build_) build_->ClearSourceMarkers();
+    if (hideWindows) HideDebugWindows();
+    views_.SetDebugWindowsValuesValid(false);
+    try {
+        RemoveTemporaryBreakpoint();
+    } catch (const NrErrorHandling&) {
+    }
+    OutputDebug(res::LoadString(res::IDS_DEBUG_SESSION_STOPPED));
+}
+
+void NrDebugCommands::StopProgram(bool hideWindows) {
+    try {
+        SendCommand(code::kStop, kDefaultTimeoutMs);
+        OutputDebug(res::LoadString(res::IDS_PROGRAM_STOPPED));
+    } catch (const NrErrorHandling& e) {
+        ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+    }
+    checkBeforeRun_ = true;
+    EndDebugSession(hideWindows);
+    functionView_ = false;
+}
+
+void NrDebugCommands::OnStopDebugging() { StopProgram(true); }
+
+void NrDebugCommands::InsertDebugMenu() {
+    if (watchRunning_) views_.InsertDebugMenu();
+}
+
+void NrDebugCommands::UpdateViewMenu() {
+    int resource = kViewMenuDefault;
+    if (sessionOpen_) {
+        resource = ViewMenuResource(projectState_.menuNumber);
+    } else if (menusConnected_ && (projectState_.icspOnly || IsOtpOnly())) {
+        resource = GetEmulatorType() == emu::kVelk && (chip_.ChipMenuId & kChipMenuCharGenBit) ? kViewMenuConnectedCharGen
+                                                                                              : kViewMenuConnected;
+    }
+    views_.SetViewMenu(resource);
+}
+
+void NrDebugCommands::ShowDebugWindows() { views_.ShowDebugWindows(); }
+void NrDebugCommands::HideDebugWindows() { views_.HideDebugWindows(); }
+
+}  // namespace nwb

@@ -1,0 +1,162 @@
+#include "ide/debug/commands/startup_settings.h"
+
+#include <tuple>
+
+#include "ide/debug/processor_debuggers.h"
+#include "ide/project/error.h"
+#include "ide/project/frame_services.h"
+#include "ide/res/strings.h"
+
+namespace nwb {
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+constexpr int kResetTimeoutMs = 40000;
+constexpr int kWriteRegisterCode = 107;
+constexpr int kPrepareReset = 57;
+constexpr int kReset = 3;
+
+// I/O addresses of the OrvoBT start-up registers.
+constexpr uint32_t kOrvoBTUnlock = 0x65;
+constexpr uint16_t kOrvoBTUnlockValue = 0x0B;
+constexpr uint32_t kOrvoBTPcr = 0x7E;
+constexpr uint32_t kOrvoBTScr = 0x7F;
+constexpr uint32_t kOrvoBTRombr = 0x6C;
+constexpr uint32_t kOrvoBTRamubr = 0x6E;
+constexpr uint32_t kOrvoBTRamlbr = 0x6D;
+// I/O addresses of the OrvoN chip selects and memory control.
+constexpr uint32_t kOrvoNChipSelects = 0xA8;
+constexpr uint32_t kOrvoNRamControl = 0xB4;
+
+}  // namespace
+
+bool StartupSettings::WriteRegister(uint32_t ioAddress, const uint16_t* units, int count) {
+    targetconn::NrCommonComm* comm = m_host.Connection();
+    if (comm == nullptr) return false;
+    targetconn::MEMSTR record;
+    record.address = ioAddress;
+    record.count = static_cast<uint32_t>(count);
+    for (int i = 0; i < count; ++i) record.data[i] = units[i];
+    comm->SetMemory(&record);
+    return m_host.SendCommand(kWriteRegisterCode, kWaitMs) != 0;
+}
+
+bool StartupSettings::WriteOrvoBTStartupRegisters() {
+    const OrvoBTRegisters r = m_host.Frame().GetOrvoBTInitialSettings();
+    const struct {
+        uint32_t io;
+        uint16_t value;
+    } writes[] = {{kOrvoBTUnlock, kOrvoBTUnlockValue}, {kOrvoBTPcr, r.pcr},       {kOrvoBTScr, r.scr},
+                  {kOrvoBTRombr, r.rombr},             {kOrvoBTRamubr, r.ramubr}, {kOrvoBTRamlbr, r.ramlbr}};
+    for (const auto& w : writes)
+        if (!WriteRegister(w.io, &w.value, 1)) return false;
+    return true;
+}
+
+bool StartupSettings::WriteOrvoBStackAndPc() {
+    uint32_t pc = 0, stack = 0, spl = 0;
+    m_host.Frame().GetPcStackSettings(pc, stack, spl);
+    targetconn::tagOrvoBRegs regs;
+    regs.sp = static_cast<uint16_t>(stack);
+    if (!m_host.WriteOrvoBRegisters(regs, targetconn::orvob_mask::kSp)) return false;
+    regs.pc = static_cast<uint16_t>(pc);
+    return m_host.WriteOrvoBRegisters(regs, targetconn::orvob_mask::kPc);
+}
+
+bool StartupSettings::WriteOrvoNAdlMode() {
+    uint8_t ramCtrl1 = 0, pageMap = 0, adl = 0;
+    m_host.Frame().GetOrvoNMemorySettings(ramCtrl1, pageMap, adl);
+    targetconn::REGORVONCANON regs;
+    regs.reg[targetconn::orvon_mask::kMode] = adl;
+    return m_host.WriteOrvoNRegisters(regs, 1u << targetconn::orvon_mask::kMode);
+}
+
+bool StartupSettings::WriteOrvoNStackAndPc() {
+    uint32_t pc = 0, stack = 0, spl = 0;
+    m_host.Frame().GetPcStackSettings(pc, stack, spl);
+    targetconn::REGORVONCANON regs;
+    regs.reg[targetconn::orvon_mask::kSps] = stack & 0xFFFF;
+    regs.reg[targetconn::orvon_mask::kSpl] = spl;
+    regs.reg[targetconn::orvon_mask::kPc] = pc;
+    const uint32_t mask = (1u << targetconn::orvon_mask::kSps) | (1u << targetconn::orvon_mask::kSpl) |
+                          (1u << targetconn::orvon_mask::kPc);
+    return m_host.WriteOrvoNRegisters(regs, mask);
+}
+
+bool StartupSettings::WriteOrvoNChipSelects() {
+    const OrvoNChipSelects selects = m_host.Frame().GetOrvoNChipSelects();
+    uint16_t units[std::tuple_size_v<OrvoNChipSelects>];
+    for (size_t i = 0; i < selects.size(); ++i) units[i] = selects[i];
+    if (!WriteRegister(kOrvoNChipSelects, units, static_cast<int>(selects.size()))) return false;
+    uint8_t ramCtrl1 = 0, pageMap = 0, adl = 0;
+    m_host.Frame().GetOrvoNMemorySettings(ramCtrl1, pageMap, adl);
+    if (ramCtrl1 == 0) return true;
+    const uint16_t control[] = {ramCtrl1, pageMap};
+    return WriteRegister(kOrvoNRamControl, control, 2);
+}
+
+bool StartupSettings::WriteOrvoDStackAndPc() {
+    uint32_t pc = 0, stack = 0, spl = 0;
+    m_host.Frame().GetPcStackSettings(pc, stack, spl);
+    auto* target = dynamic_cast<NrNorvaneOrvoDDebugger*>(m_host.DebugTarget());
+    if (target == nullptr || !target->WritePC(pc)) return false;
+    tagOrvoDRegs regs;
+    if (!target->ReadRegisters(&regs)) return false;
+    regs.fields[kOrvoDStackPointer] = stack;
+    return target->WriteRegisters(&regs);
+}
+
+namespace {
+bool IsOrvoBTChip(TransferHost& host) {
+    return host.TargetChip() == kOrvoBTChip;
+}
+int EmulatorType(TransferHost& host) {
+    const targetconn::NrCommonComm* comm = host.Connection();
+    return comm != nullptr ? comm->Config().GetEmulatorType() : 0;
+}
+}  // namespace
+
+void StartupSettings::WriteAtSessionStart() {
+    if (IsOrvoBTChip(m_host)) WriteOrvoBTStartupRegisters();
+    switch (EmulatorType(m_host)) {
+    case kEmulatorTypeOrvoB: WriteOrvoBStackAndPc(); break;
+    case kEmulatorTypeOrvoN:
+        WriteOrvoNAdlMode();
+        WriteOrvoNChipSelects();
+        WriteOrvoNStackAndPc();
+        break;
+    default: break;
+    }
+}
+
+void StartupSettings::ResetTarget() {
+    switch (EmulatorType(m_host)) {
+    case kEmulatorTypeOrvoB:
+        m_host.SendCommand(kPrepareReset, kWaitMs);
+        m_host.SendCommand(kReset, kResetTimeoutMs);
+        if (IsOrvoBTChip(m_host)) {
+            WriteOrvoBTStartupRegisters();
+            m_host.OutputDebug(res::LoadString(res::IDS_ORVOBT_REGISTERS_INITIALIZED));
+        }
+        WriteOrvoBStackAndPc();
+        m_host.OutputDebug(res::LoadString(res::IDS_STACK_PC_INITIALIZED));
+        break;
+    case kEmulatorTypeOrvoN:
+        if (!m_host.IsSimulatorConnection()) m_host.SendCommand(kPrepareReset, kWaitMs);
+        m_host.SendCommand(kReset, kResetTimeoutMs);
+        m_host.OutputDebug(res::LoadString(res::IDS_INITIALIZING_ADL));
+        WriteOrvoNAdlMode();
+        WriteOrvoNChipSelects();
+        WriteOrvoNStackAndPc();
+        m_host.OutputDebug(res::LoadString(res::IDS_STACK_PC_INITIALIZED));
+        break;
+    case kEmulatorTypeOrvoD: WriteOrvoDStackAndPc(); break;
+    default:
+        m_host.SendCommand(kPrepareReset, kWaitMs);
+        m_host.SendCommand(kReset, kResetTimeoutMs);
+        break;
+    }
+}
+
+}  // namespace nwb

@@ -1,0 +1,43 @@
+// The target's start-up registers: program counter and stack pointers, the OrvoBT bank and control
+// registers and the OrvoN chip selects, memory control and ADL mode, written at a session start and
+// at every reset. The values are the frame's (FrameServices).
+#pragma once
+
+#include <cstdint>
+
+#include "ide/debug/commands/transfer_host.h"
+
+namespace nwb {
+
+// The chip whose bank registers are written at start.
+inline constexpr const char* kOrvoBTChip = "OrvoBTL";
+// Emulator types with start-up writers.
+inline constexpr int kEmulatorTypeOrvoB = 6;
+inline constexpr int kEmulatorTypeOrvoD = 8;
+inline constexpr int kEmulatorTypeOrvoN = 9;
+
+class StartupSettings {
+public:
+    explicit StartupSettings(TransferHost& host) : m_host(host) {}
+
+    // Each writer answers true on completion; a failed command throws NrErrorHandling 37.
+    bool WriteOrvoBTStartupRegisters();
+    bool WriteOrvoBStackAndPc();
+    bool WriteOrvoNAdlMode();
+    bool WriteOrvoNStackAndPc();
+    bool WriteOrvoNChipSelects();
+    bool WriteOrvoDStackAndPc();
+
+    // What a session start writes (only with Vexi support, the caller's test): the OrvoBT
+    // registers for that chip, stack and PC on type 6, ADL mode, chip selects, stack and PC on
+    // type 9.
+    void WriteAtSessionStart();
+    // The reset of the target with the start-up registers of its type, and the Debug-pane texts.
+    void ResetTarget();
+
+private:
+    bool WriteRegister(uint32_t ioAddress, const uint16_t* units, int count);
+    TransferHost& m_host;
+};
+
+}  // namespace nwb

@@ -1,0 +1,364 @@
+// Memory transfers: the HEX and binary upload forms byte for byte (64 KB boundary, extended
+// records, word mode, a failed read), the memory class of a download block, and the transfers of
+// the memory windows against OrvoNSim: upload, hex and binary download into memory, fill.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/sim_runner.h"
+#include "ide/debug/commands/memory_transfer.h"
+#include "ide/debug/commands/program_download.h"
+#include "sim_fixture.h"
+#include "transfer_fakes.h"
+
+namespace xfertest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Byte-mode memory whose unit at an address is (address * 7 + 3) & 0xFF.
+uint16_t Pattern(uint32_t address) { return static_cast<uint16_t>((address * 7 + 3) & 0xFF); }
+
+// Reads from the pattern, failing at one address when asked.
+nwb::UnitReader PatternReader(std::vector<uint32_t>& reads, int64_t failAt = -1) {
+    return [&reads, failAt](uint16_t* out, uint32_t address, int count) {
+        reads.push_back(address);
+        for (int i = 0; i < count; ++i) {
+            if (failAt >= 0 && address + i == static_cast<uint64_t>(failAt)) return false;
+            out[i] = Pattern(address + static_cast<uint32_t>(i));
+        }
+        return true;
+    };
+}
+
+Lines SplitLines(const std::string& text) {
+    Lines lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+struct HexCase {
+    const char* name;
+    uint32_t start, end;
+    int64_t failAt;
+    Lines expected;
+};
+
+class HexUploadTest : public testing::TestWithParam<HexCase> {};
+
+TEST_P(HexUploadTest, WritesTheRecordsByteForByte) {
+    const HexCase& c = GetParam();
+    std::ostringstream out;
+    std::vector<uint32_t> reads;
+    const bool ok = nwb::WriteHexUpload(out, c.start, c.end, false, PatternReader(reads, c.failAt), nullptr);
+    EXPECT_EQ(ok, c.failAt < 0);
+    EXPECT_EQ(SplitLines(out.str()), c.expected);
+    EXPECT_EQ(out.str().back(), '\n');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, HexUploadTest,
+    testing::Values(
+        HexCase{"TwoRecords", 0x0000, 0x001F, -1,
+                {":10000000030A11181F262D343B424950575E656C78", ":10001000737A81888F969DA4ABB2B9C0C7CED5DC68",
+                 ":00000003FD", ":00000001FF"}},
+        // The record at FFF0 stays below 64 KB; the next one needs the upper half 0001.
+        HexCase{"AcrossTheBoundary", 0xFFF0, 0x1000F, -1,
+                {":10FFF000939AA1A8AFB6BDC4CBD2D9E0E7EEF5FC89", ":020000040001F9",
+                 ":10000000030A11181F262D343B424950575E656C78", ":00000003FD", ":00000001FF"}},
+        // A record is not split at the boundary.
+        HexCase{"RecordOverTheBoundary", 0xFFF8, 0x10007, -1,
+                {":10FFF800CBD2D9E0E7EEF5FC030A11181F262D3401", ":00000003FD", ":00000001FF"}},
+        HexCase{"OneUnit", 0x1234, 0x1234, -1, {":011234006F4A", ":00000003FD", ":00000001FF"}},
+        // Above 64 KB from the start: the first record already needs its upper half; a change
+        // of the upper half gives a second one.
+        HexCase{"UpperHalfChanges", 0x1FFF0, 0x20003, -1,
+                {":020000040001F9", ":10FFF000939AA1A8AFB6BDC4CBD2D9E0E7EEF5FC89", ":020000040002F8",
+                 ":04000000030A1118C6", ":00000003FD", ":00000001FF"}},
+        // A failed read ends the file without its end records.
+        HexCase{"FailedRead", 0x0000, 0x002F, 0x0015, {":10000000030A11181F262D343B424950575E656C78"}}),
+    [](const testing::TestParamInfo<HexCase>& info) { return std::string(info.param.name); });
+
+TEST(HexUploadWordMode, UnitsAreWordsAndTheCountIsInBytes) {
+    std::ostringstream out;
+    const uint16_t words[] = {0x1234, 0xABCD};
+    const nwb::UnitReader read = [&words](uint16_t* units, uint32_t address, int count) {
+        for (int i = 0; i < count; ++i) units[i] = words[address + i];
+        return true;
+    };
+    ASSERT_TRUE(nwb::WriteHexUpload(out, 0, 1, true, read, nullptr));
+    EXPECT_EQ(out.str(), ":040000001234ABCD3E\n:00000003FD\n:00000001FF\n");
+}
+
+TEST(HexUploadProgress, FollowsTheAddressAndStaysZeroForShortRanges) {
+    std::vector<uint32_t> reads;
+    std::vector<int> shown;
+    std::ostringstream out;
+    // 256 units: step 2, a record every 16 units.
+    nwb::WriteHexUpload(out, 0x100, 0x1FF, false, PatternReader(reads), [&shown](int p) { shown.push_back(p); });
+    std::vector<int> expected;
+    for (int at = 0; at < 256; at += 16) expected.push_back(std::min(at / 2, 100));
+    EXPECT_EQ(shown, expected);
+    shown.clear();
+    // Fewer than 101 units: the step is 0 and so is every position.
+    nwb::WriteHexUpload(out, 0, 0x3F, false, PatternReader(reads), [&shown](int p) { shown.push_back(p); });
+    EXPECT_EQ(shown, (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST(BinaryUpload, WritesLowBytesOrWordsHighByteFirstInBlocksOf256) {
+    std::ostringstream words(std::ios::binary);
+    const nwb::UnitReader oneWord = [](uint16_t* units, uint32_t, int count) {
+        for (int i = 0; i < count; ++i) units[i] = 0x1234;
+        return true;
+    };
+    ASSERT_TRUE(nwb::WriteBinaryUpload(words, 0x40, 0x40, true, oneWord, nullptr));
+    EXPECT_EQ(words.str(), std::string("\x12\x34", 2));
+
+    std::ostringstream bytes(std::ios::binary);
+    std::vector<uint32_t> reads;
+    std::vector<int> shown;
+    ASSERT_TRUE(nwb::WriteBinaryUpload(bytes, 0x100, 0x100 + 299, false, PatternReader(reads),
+                                       [&shown](int p) { shown.push_back(p); }));
+    std::string expected;
+    for (uint32_t a = 0x100; a < 0x100 + 300; ++a) expected += static_cast<char>(Pattern(a));
+    EXPECT_EQ(bytes.str(), expected);
+    EXPECT_EQ(reads, (std::vector<uint32_t>{0x100, 0x200}));
+    EXPECT_EQ(shown, (std::vector<int>{0, 85}));
+
+    std::ostringstream cut(std::ios::binary);
+    reads.clear();
+    EXPECT_FALSE(nwb::WriteBinaryUpload(cut, 0, 599, false, PatternReader(reads, 300), nullptr));
+    EXPECT_EQ(cut.str().size(), 256u);
+}
+
+TEST(MemoryClassCode, FollowsTheWriteCodeAndForCodeMemoryTheEmulatorType) {
+    struct Row {
+        int writeCode, emulatorType;
+        uint32_t length, expected;
+    };
+    const Row rows[] = {{71, 1, 0, 0},      {71, 5, 0, 0},       {71, 2, 65536, 2}, {71, 3, 65536, 2},
+                        {71, 2, 65537, 33}, {71, 3, 0x20000, 33}, {71, 6, 0, 33},    {71, 8, 0, 33},
+                        {71, 9, 0, 33},     {71, 4, 0, 0},       {72, 9, 0, 4},     {73, 9, 0, 8},
+                        {81, 1, 0, 1},      {83, 1, 0, 1},       {96, 1, 0, 16},    {99, 1, 0, 10},
+                        {109, 1, 0, 109},   {107, 9, 0, 255}};
+    for (const Row& r : rows)
+        EXPECT_EQ(nwb::MemoryClassCode(r.writeCode, r.emulatorType, r.length), r.expected)
+            << r.writeCode << " on type " << r.emulatorType;
+}
+
+// The request a download sends, and its refusals, on a scripted connection.
+class DownloadRequestTest : public testing::Test {
+protected:
+    void SetUp() override {
+        host_.comm = &comm_;
+        comm_.Config().SetEmulatorType(2);
+        host_.chip.ProgLength = 0x20000;
+    }
+    ScriptedComm comm_;
+    FakeHost host_;
+    nwb::ProgramDownload download_{host_};
+    nwb::MemoryTransfer transfer_{host_, download_};
+};
+
+TEST_F(DownloadRequestTest, TheBlockCarriesTheWindowAndTheLoadAddress) {
+    nwb::MemoryDownloadRequest r;
+    r.path = "/tmp/file.bin";
+    r.addressText = "1a80";
+    r.form = nwb::kFileFormBinary;
+    r.windowStart = 0x1000;
+    r.windowLength = 0x800;
+    r.unitKind = 3;
+    r.writeCode = 72;
+    transfer_.DownloadFileToMemory(r);
+    ASSERT_EQ(comm_.sent.size(), 1u);
+    EXPECT_EQ(comm_.sent[0], (Sent{101, Sent::Block, 0}));
+    ASSERT_EQ(comm_.lastBlock.size(), 1066u);
+    targetconn::DownloadRequest block;
+    ASSERT_TRUE(targetconn::UnpackDownloadRequest(comm_.lastBlock.data(), comm_.lastBlock.size(), block));
+    EXPECT_EQ(block.windowStart, 0x1000u);
+    EXPECT_EQ(block.windowEnd, 0x1800u);
+    EXPECT_EQ(block.loadAddress, 0x1A80);
+    EXPECT_EQ(block.path, r.path);
+    EXPECT_EQ(block.unitKind, 3u);
+    EXPECT_EQ(block.writeCode, 72u);
+    EXPECT_EQ(block.memoryClass, 4u);
+    EXPECT_EQ(block.addressGiven, 1u);
+    EXPECT_EQ(host_.debugText, "File Downloaded.\nChecksum:   0x0000H, Byte Count:   0000\n");
+
+    // Hex form, no address, code memory on type 2 with more than 64 KB: command 100, class 33,
+    // and the start address from the vector afterwards.
+    comm_.sent.clear();
+    r.form = nwb::kFileFormHex;
+    r.addressText.clear();
+    r.writeCode = 71;
+    comm_.Config().SetVectorAddress(0x40);
+    comm_.memory[0x40] = 0x0123;
+    transfer_.DownloadFileToMemory(r);
+    ASSERT_TRUE(targetconn::UnpackDownloadRequest(comm_.lastBlock.data(), comm_.lastBlock.size(), block));
+    EXPECT_EQ(block.loadAddress, 0);
+    EXPECT_EQ(block.addressGiven, 0u);
+    EXPECT_EQ(block.memoryClass, 33u);
+    EXPECT_EQ(comm_.Codes(), (std::vector<int>{100, 65, 64}));
+    EXPECT_EQ(comm_.Config().GetStartAddress(), 0x0123u);
+    EXPECT_TRUE(host_.ui.boxes.empty());
+}
+
+TEST_F(DownloadRequestTest, RefusalsShowString40) {
+    struct Row {
+        const char* name;
+        size_t pathLength;
+        bool linkUp;
+        int startResult;
+        std::vector<int> codes;
+    };
+    const Row rows[] = {
+        {"path that fits", 1039, true, 1, {101}},
+        {"path too long for the block", 1040, true, 1, {}},
+        {"link lost during the transfer", 10, false, 1, {101}},
+        {"transfer that does not start", 10, true, 0, {101}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        comm_.sent.clear();
+        host_.ui.boxes.clear();
+        comm_.linkUp = row.linkUp;
+        comm_.results[101] = row.startResult;
+        nwb::MemoryDownloadRequest r;
+        r.path = "/" + std::string(row.pathLength - 1, 'p');
+        r.form = nwb::kFileFormBinary;
+        r.writeCode = 72;
+        transfer_.DownloadFileToMemory(r);
+        EXPECT_EQ(comm_.Codes(), row.codes);
+        const bool refused = row.pathLength >= 1040 || !row.linkUp || row.startResult == 0;
+        ASSERT_EQ(host_.ui.boxes.size(), refused ? 1u : 0u);
+        if (refused) {
+            EXPECT_EQ(host_.ui.boxes[0].text, "Error Downloading Application.");
+            EXPECT_EQ(host_.ui.boxes[0].icon, nwb::MsgIcon::Error);
+        }
+    }
+}
+
+TEST_F(DownloadRequestTest, ACancelledDownloadBreaksOffSilently) {
+    comm_.taskPolls = 1000;
+    comm_.progressSize = 1000;
+    host_.ui.cancelAtCheck = 3;
+    nwb::MemoryDownloadRequest r;
+    r.path = "/tmp/big.hex";
+    r.writeCode = 71;
+    transfer_.DownloadFileToMemory(r);
+    EXPECT_EQ(comm_.externalBreak, 1);
+    EXPECT_TRUE(host_.ui.boxes.empty());
+    EXPECT_EQ(host_.debugText, "");
+    EXPECT_EQ(comm_.Codes(), (std::vector<int>{100}));  // no start address
+}
+
+TEST_F(DownloadRequestTest, CoffGoesToTheProgramDownloadWithThePadding) {
+    nwb::MemoryDownloadRequest r;
+    r.path = "/tmp/prog.ld";
+    r.form = nwb::kFileFormCoff;
+    r.padMode = 2;
+    r.padValue = 0x7F;
+    host_.chip.RomSize = 0x8000;
+    transfer_.DownloadFileToMemory(r);
+    ASSERT_EQ(comm_.padOptions.size(), 1u);
+    EXPECT_EQ(comm_.padOptions[0], std::make_tuple(2, uint16_t{0x7F}, uint32_t{0x8000}, 1));
+    // No block command: the file goes to the debug target (none here, so it fails with 40).
+    EXPECT_TRUE(comm_.Codes().empty());
+    EXPECT_EQ(host_.ui.BoxTexts(), (std::vector<std::string>{"Error Downloading Application."}));
+}
+
+// Against the OrvoN simulator.
+class MemoryOnSimulatorTest : public testing::Test {
+protected:
+    void SetUp() override {
+        conntest::Configure(sim_, conntest::Sims()[0], conntest::FreePort());
+        ASSERT_EQ(sim_.StartComm(), 1);
+        host_.comm = &sim_;
+        host_.sim = &sim_;
+    }
+    void TearDown() override { sim_.StopComm(); }
+    std::string Temp(const std::string& name) { return testing::TempDir() + "xfer_" + name; }
+    static std::string ReadFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    targetconn::NrPandexComm sim_;
+    FakeHost host_;
+    nwb::ProgramDownload download_{host_};
+    nwb::MemoryTransfer transfer_{host_, download_};
+};
+
+TEST_F(MemoryOnSimulatorTest, UploadsHexAndBinaryFilesOfTargetMemory) {
+    ASSERT_TRUE(conntest::Write(sim_, 71, 0x1000, {0x11, 0x22, 0x33, 0x44, 0x55}));
+    transfer_.UploadToHexFile({Temp("up.hex"), 0x1000, 0x1004, 65});
+    EXPECT_EQ(ReadFile(Temp("up.hex")), ":051000001122334455EC\n:00000003FD\n:00000001FF\n");
+    transfer_.UploadToBinaryFile({Temp("up.bin"), 0x1001, 0x1003, 65});
+    EXPECT_EQ(ReadFile(Temp("up.bin")), "\x22\x33\x44");
+    ASSERT_EQ(host_.ui.dialogs.size(), 2u);
+    EXPECT_EQ(host_.ui.dialogs[0]->caption, "Upload");
+    EXPECT_EQ(host_.ui.dialogs[0]->status, "Uploading " + Temp("up.hex") + "...");
+    EXPECT_FALSE(host_.ui.dialogs[0]->cancelEnabled);
+
+    // Without a debug session nothing can be read: the HEX file has no end records.
+    host_.sessionOpen = false;
+    transfer_.UploadToHexFile({Temp("none.hex"), 0x1000, 0x1004, 65});
+    EXPECT_EQ(ReadFile(Temp("none.hex")), "");
+}
+
+TEST_F(MemoryOnSimulatorTest, DownloadsHexAndBinaryFilesIntoMemory) {
+    const std::string hex = Temp("in.hex");
+    std::ofstream(hex) << simtest::HexRecord(0x1010, {9, 8, 7}) << ":00000001FF\n";
+    nwb::MemoryDownloadRequest r;
+    r.path = hex;
+    r.windowStart = 0x1000;
+    r.windowLength = 0x100;
+    r.writeCode = 71;
+    sim_.Config().SetVectorAddress(0x0400);
+    transfer_.DownloadFileToMemory(r);
+    EXPECT_EQ(conntest::Read(sim_, 65, 0x1010, 3), (std::vector<uint8_t>{9, 8, 7}));
+    EXPECT_EQ(host_.debugText, "File Downloaded.\nChecksum:   0x0018H, Byte Count:   0003\n");
+    EXPECT_EQ(sim_.Config().GetStartAddress(), 0x0400u);  // code memory: the start address is the vector
+    ASSERT_EQ(host_.ui.dialogs.size(), 1u);
+    EXPECT_EQ(host_.ui.dialogs[0]->caption, "Download");
+    EXPECT_EQ(host_.ui.dialogs[0]->status, "Downloading " + hex + "...");
+    EXPECT_EQ(host_.ui.dialogs[0]->positions.back(), 100);
+
+    const std::string bin = Temp("in.bin");
+    std::ofstream(bin, std::ios::binary) << std::string("\x01\x02\x03\x04", 4);
+    r.path = bin;
+    r.form = nwb::kFileFormBinary;
+    r.addressText = "1080";
+    host_.debugText.clear();
+    transfer_.DownloadFileToMemory(r);
+    EXPECT_EQ(conntest::Read(sim_, 65, 0x1080, 4), (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(host_.debugText, "File Downloaded.\nChecksum:   0x000AH, Byte Count:   0004\n");
+    EXPECT_TRUE(host_.ui.boxes.empty());
+
+    // A file that does not fit the window: the link reports failure, string 40.
+    r.addressText = "10FE";
+    transfer_.DownloadFileToMemory(r);
+    EXPECT_EQ(host_.ui.BoxTexts(), (std::vector<std::string>{"Error Downloading Application."}));
+}
+
+TEST_F(MemoryOnSimulatorTest, FillsARangeAndReportsWhatTheLinkDid) {
+    ASSERT_TRUE(conntest::Write(sim_, 71, 0x2000, std::vector<uint8_t>(0x12, 0x00)));
+    EXPECT_TRUE(transfer_.FillTargetMemory(0x5A, 0x2001, 0x2010, 71));
+    std::vector<uint8_t> expected(0x12, 0x5A);
+    expected.front() = 0;
+    expected.back() = 0;
+    EXPECT_EQ(conntest::Read(sim_, 65, 0x2000, 0x12), expected);
+    EXPECT_EQ(host_.refreshes, 1);
+    ASSERT_EQ(host_.ui.dialogs.size(), 1u);
+    EXPECT_EQ(host_.ui.dialogs[0]->caption, "Fill Memory");
+    EXPECT_EQ(host_.ui.dialogs[0]->status, "Filling Memory...");
+    // An end below the start cannot be filled: no success, no refresh.
+    EXPECT_FALSE(transfer_.FillTargetMemory(0x5A, 0x2010, 0x2001, 71));
+    EXPECT_EQ(host_.refreshes, 1);
+}
+
+}  // namespace
+}  // namespace xfertest

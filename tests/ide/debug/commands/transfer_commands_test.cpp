@@ -1,0 +1,92 @@
+// The transfer and OTP commands by id: what each id runs, the update rules as a table, and the
+// operations installed into the debug command group's session start and reset.
+#include "ide/debug/commands/debug_commands.h"
+#include "ide/debug/commands/transfer_commands.h"
+#include "transfer_fakes.h"
+
+namespace xfertest {
+namespace {
+
+class TransferCommandsTest : public testing::Test {
+protected:
+    TransferCommandsTest() {
+        host_.comm = &comm_;
+        host_.emulator = &comm_;
+        host_.chip.FPGAName = "fpga.bit";
+        host_.chip.FirmwarePath = "/fw/";
+    }
+    ScriptedComm comm_;
+    FakeHost host_;
+    nwb::NrTransferCommands commands_{host_};
+};
+
+TEST_F(TransferCommandsTest, IdsRunTheirCommands) {
+    EXPECT_TRUE(commands_.Execute(nwb::ID_UPGRADE_FIRMWARE));
+    EXPECT_EQ(comm_.sent, (std::vector<Sent>{{2, Sent::Started, 0}}));
+    EXPECT_EQ(comm_.bscFile, "/fw/fpga.bit");
+    EXPECT_TRUE(commands_.Execute(nwb::ID_OTP_SHEET_STATE));
+    EXPECT_TRUE(commands_.Execute(nwb::ID_OTP_CANCEL));  // nothing runs: nothing to cancel
+    EXPECT_FALSE(commands_.Execute(nwb::ID_OTP_OPTIONS));
+    EXPECT_FALSE(commands_.Execute(nwb::dbgid::kConnect));
+    EXPECT_EQ(comm_.sent.size(), 1u);
+}
+
+TEST_F(TransferCommandsTest, UpdateRules) {
+    struct Row {
+        unsigned id;
+        bool enabled;
+        const char* text;
+    };
+    // Connected, a project open, no session, no sheet, OTP support on an ICSP-only emulator.
+    host_.sessionOpen = false;
+    host_.chip.OTPSupport = 1;
+    host_.chip.ICSPOnly = 1;
+    commands_.Download().SetUpgradeFlags(true, false);
+    const Row rows[] = {
+        {nwb::ID_UPGRADE_FIRMWARE, true, ""},    {nwb::ID_UPGRADE_BOOT_ROM, false, ""},
+        {nwb::ID_UPGRADE_ALTERNATIVE_ROM, false, ""}, {nwb::ID_OTP_BLANK_CHECK, false, ""},
+        {nwb::ID_OTP_PROGRAM, false, ""},        {nwb::ID_OTP_VERIFY, false, ""},
+        {nwb::ID_OTP_EXAMINE, false, ""},        {nwb::ID_OTP_CANCEL, false, ""},
+        {nwb::ID_OTP_SHEET_STATE, false, ""},    {nwb::ID_OTP_OPTIONS, true, "&OTP..."},
+        {nwb::ID_DOWNLOAD_PROGRAM_MEMORY, true, ""}, {nwb::ID_DOWNLOAD_CGROM_MEMORY, false, ""},
+    };
+    for (const Row& r : rows) {
+        nwb::DebugCommandState state;
+        ASSERT_TRUE(commands_.QueryState(r.id, state, false)) << r.id;
+        EXPECT_EQ(state.enabled, r.enabled) << r.id;
+        EXPECT_EQ(state.text, r.text) << r.id;
+    }
+    nwb::DebugCommandState state;
+    EXPECT_FALSE(commands_.QueryState(nwb::dbgid::kConnect, state, false));
+}
+
+class NoViews : public nwb::DebugViews {};
+
+TEST_F(TransferCommandsTest, InstalledIntoTheGroupsSessionStartAndReset) {
+    NoViews views;
+    nwb::QueueDebugDispatcher dispatcher;
+    nwb::NrDebugCommands group(host_.ui, views, dispatcher);
+    commands_.Install(group);
+    ASSERT_TRUE(group.downloadProgram && group.setStartAddress && group.writeStartupRegisters &&
+                group.resetPeripheralType);
+
+    host_.targetChip = nwb::kOrvoBTChip;
+    group.writeStartupRegisters(group, 0);
+    EXPECT_EQ(comm_.Codes(), (std::vector<int>(6, 107)));
+    comm_.sent.clear();
+    group.resetPeripheralType(group);
+    EXPECT_EQ(comm_.Codes(), (std::vector<int>{57, 3}));
+    comm_.Config().SetVectorAddress(0x0100);
+    group.setStartAddress(group);
+    EXPECT_EQ(comm_.Config().GetStartAddress(), 0x0100u);
+    EXPECT_THROW(group.downloadProgram(group), nwb::NrErrorHandling);  // no debug target here
+
+    // The group's flags feed the upgrade rules (none set on a fresh group).
+    nwb::DebugCommandState state;
+    commands_.Download().SetUpgradeFlags(true, true);
+    ASSERT_TRUE(commands_.QueryState(nwb::ID_UPGRADE_FIRMWARE, state, false));
+    EXPECT_FALSE(state.enabled);
+}
+
+}  // namespace
+}  // namespace xfertest
