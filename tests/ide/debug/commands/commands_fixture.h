@@ -255,7 +255,10 @@ public:
         for (const auto& s : sent) out.push_back(s.first);
         return out;
     }
-    int Count(int code) const { return static_cast<int>(std::count(Codes().begin(), Codes().end(), code)); }
+    int Count(int code) const {
+        const std::vector<int> codes = Codes();
+        return static_cast<int>(std::count(codes.begin(), codes.end(), code));
+    }
     int Answer(int code) {
         if (failOn.count(code)) {
             if (loseLinkOnFailure) status = 0;

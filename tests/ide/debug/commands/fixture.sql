@@ -22,3 +22,11 @@ INSERT INTO Pandex SELECT * FROM probe;
 DROP TABLE probe;
 CREATE TABLE "OrvoN Pod" (TargetId TEXT COLLATE NOCASE NOT NULL, PandexRomSize INTEGER, "Fixed XStart" SMALLINT);
 INSERT INTO "OrvoN Pod" VALUES ('OrvoNB', 131072, 0);
+
+-- An emulator of the twin chips, which counts 4000h-6000h of ROM as 32 KB.
+CREATE TEMP TABLE probe AS SELECT * FROM Pandex WHERE PandexName = 'OrvoN Simulator';
+UPDATE probe SET PandexName = 'OrvoN Twin', PandexId = 13, TwinIceChip = 1;
+INSERT INTO Pandex SELECT * FROM probe;
+DROP TABLE probe;
+CREATE TABLE "OrvoN Twin" (TargetId TEXT COLLATE NOCASE NOT NULL, PandexRomSize INTEGER, "Fixed XStart" SMALLINT);
+INSERT INTO "OrvoN Twin" VALUES ('OrvoNB', 131072, 0);
