@@ -30,3 +30,4 @@ INSERT INTO Pandex SELECT * FROM probe;
 DROP TABLE probe;
 CREATE TABLE "OrvoN Twin" (TargetId TEXT COLLATE NOCASE NOT NULL, PandexRomSize INTEGER, "Fixed XStart" SMALLINT);
 INSERT INTO "OrvoN Twin" VALUES ('OrvoNB', 131072, 0);
+UPDATE Pandex SET ResetGoSupport = 0 WHERE PandexName = 'OrvoN Pod';
