@@ -165,10 +165,9 @@ void NrDebugCommands::SendBreakpoints(int mode) {
     }
     if (moved)
         ui_.MessageBox(res::LoadString(res::IDS_BREAKPOINTS_MOVED), MsgIcon::None, MsgButtons::Ok);
-    for (uint32_t a : toClear) comm_->AddBreakPoint(a);
-    if (!toClear.empty()) SendCommand(code::kClearBreakpoint, kDefaultTimeoutMs);
-    for (uint32_t a : toSet) comm_->AddBreakPoint(a);
-    if (!toSet.empty()) SendCommand(code::kSetBreakpoint, kDefaultTimeoutMs);
+    // The connection takes one address per command.
+    for (uint32_t a : toClear) RemoveTargetBreakpoint(a);
+    for (uint32_t a : toSet) SetTargetBreakpoint(a);
     VerifyTargetBreakpoints();
 }
 

@@ -162,7 +162,7 @@ void NrDebugCommands::ShowSourceOfAddress(int64_t address) {
 uint32_t NrDebugCommands::GetDeviceRomSize() {
     if (!database_ || !project_) return chip_.ProgLength;
     CHIPINFO info;
-    database_->GetChipInfo(info, project_->GetTargetName(), project_->GetFamilyName());
+    database_->GetChipInfo(info, project_->GetTarget().chipId, project_->GetFamilyName());
     return info.ProgLength;
 }
 

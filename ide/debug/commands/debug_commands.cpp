@@ -7,7 +7,9 @@
 #include "ide/debug/connection/sim_comm.h"
 #include "ide/debug/debug_utils.h"
 #include "ide/debug/processor_debuggers.h"
+#include "ide/project/error.h"
 #include "ide/project/mcu_database.h"
+#include "ide/project/ui_services.h"
 #include "ide/project/project.h"
 
 namespace nwb {
@@ -63,6 +65,14 @@ void NrDebugCommands::OnProjectOpened() {
     projectState_.projectOpen = true;
     if (!database_) return;
     const std::string& emulator = project_->GetEmulatorName();
+    try {
+        OpenedProjectQueries(emulator);
+    } catch (const NrErrorHandling& e) {
+        ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+    }
+}
+
+void NrDebugCommands::OpenedProjectQueries(const std::string& emulator) {
     projectState_.familyDebugger = database_->GetDebuggerKind(project_->GetFamilyName(), emulator) != 0;
     projectState_.icspOnly = database_->IsIcspOnly(emulator);
     projectState_.vexi = database_->HasVexiSupport(emulator);
@@ -70,7 +80,7 @@ void NrDebugCommands::OnProjectOpened() {
     projectState_.simulator = database_->GetPandexId(emulator) >= kFirstSimulatorId;
     chip_.EmulatorName = emulator;
     CHIPINFO info;
-    if (database_->GetChipInfo(info, project_->GetTargetName(), project_->GetFamilyName()))
+    if (database_->GetChipInfo(info, project_->GetTarget().chipId, project_->GetFamilyName()))
         projectState_.menuNumber = info.ChipMenuId;
 }
 

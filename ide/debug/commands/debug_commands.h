@@ -207,6 +207,8 @@ public:
     void SetOtpRunning(bool on) { otpRunning_ = on; }
     bool IsOtpRunning() const { return otpRunning_; }
     bool IsCommLogOn() const { return commLog_; }
+    // Stops the watch thread has reported (shown) so far.
+    unsigned GetStopReportCount() const { return stopCount_; }
 
     // ---- run control ----
     int BuildIfOutOfDate();
@@ -323,6 +325,8 @@ private:
     bool ReadCodeAt(uint32_t pc, uint16_t* units);
     bool HasLineAt(uint32_t pc);
     bool IsCFileAt(uint32_t pc);
+    // The debug target's frame base at a function's entry (-1 unknown).
+    int64_t FrameBase();
     std::vector<uint32_t> SaveTargetBreakpointsIfFull();
     void RestoreSavedBreakpoints(const std::vector<uint32_t>& saved);
     bool CaretAddress(uint32_t& address);
@@ -349,6 +353,7 @@ private:
     BREAKPOINTFILE* FindBreakpointFile(const std::string& file) const;
     targetconn::NrPandexComm* SimComm() const;
     bool IsOtpOnly() const;
+    void OpenedProjectQueries(const std::string& emulator);
     bool IsApplication() const;
 
     friend class DebugCommandsTestAccess;
@@ -394,6 +399,7 @@ private:
     bool commLog_ = false;
     std::thread watchThread_;
     std::atomic<bool> reporting_{false};
+    std::atomic<bool> resetMoved_{false};
     std::atomic<unsigned> stopCount_{0};
     std::mutex watchMutex_;
     std::condition_variable watchWake_;

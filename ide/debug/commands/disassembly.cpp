@@ -11,7 +11,10 @@ NrDisassembly::~NrDisassembly() {
 }
 
 int NrDisassembly::Load() {
-    const std::string file = name_ + kLibrarySuffix;
+    // The database names some modules with their suffix already.
+    const std::string suffix = kLibrarySuffix;
+    const bool named = name_.size() >= suffix.size() && name_.compare(name_.size() - suffix.size(), suffix.size(), suffix) == 0;
+    const std::string file = named ? name_ : name_ + suffix;
     // The program's own folder first, then the platform's search.
     void* library = nullptr;
     if (!folder_.empty()) library = platform::libraryOpen(folder_ + "/" + file);

@@ -2,11 +2,13 @@
 // steps, Run to Cursor, Jump To Cursor, Reset and Update values; the
 // target-watch thread and the display of the PC's source line.
 #include <chrono>
+#include <cstdio>
 
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/sim_comm.h"
 #include "ide/debug/debug_paths.h"
+#include "ide/debug/norvane_debugger.h"
 #include "ide/project/build_service.h"
 #include "ide/project/error.h"
 #include "ide/project/project.h"
@@ -127,7 +129,7 @@ void NrDebugCommands::DrainStops() {
     NudgeWatch();
     while (watchRunning_ && std::chrono::steady_clock::now() < deadline) {
         dispatcher_.Pump(0);
-        const bool pending = reporting_ || (comm_ && (comm_->HasPcChanged() || comm_->HasStoppedInBreakPoint()));
+        const bool pending = reporting_ || resetMoved_ || (comm_ && (comm_->HasPcChanged() || comm_->HasStoppedInBreakPoint()));
         if (!pending) break;
         dispatcher_.Pump(1);
     }
@@ -160,6 +162,11 @@ bool NrDebugCommands::HasLineAt(uint32_t pc) {
     std::string file;
     int line = 0;
     return debugger_ && debugger_->LineFromAddress(pc, file, line);
+}
+
+int64_t NrDebugCommands::FrameBase() {
+    auto* target = dynamic_cast<NrNorvaneDebugger*>(debugger_);
+    return target ? target->GetPrologueFrameBase() : -1;
 }
 
 bool NrDebugCommands::IsCFileAt(uint32_t pc) { return debugger_ && IsCSourceFile(debugger_->GetSourceFile(pc)); }
@@ -408,7 +415,10 @@ void NrDebugCommands::OnStepOver() {
                 SyncBreakpoints(0);
                 const uint32_t target = pc + static_cast<uint32_t>(n + extra);
                 const bool placed = !HasBreakpointAt(target);
+                // Stops still to be reported (the step into the call) would
+                // take the temporary breakpoint out again: they go first.
                 auto plant = [&] {
+                    DrainStops();
                     if (placed && temporaryBreakpoint_ != target) {
                         temporaryBreakpoint_ = target;
                         SetTargetBreakpoint(target);
@@ -420,14 +430,17 @@ void NrDebugCommands::OnStepOver() {
                 } else {
                     r0 = debugger_->GetPrologueReturnAddress();
                     if (r0 == -1) throw StepEnded{};
+                    // A recursive call can stop at the same return address
+                    // deeper down: the call is over once the stack is above
+                    // the frame it was entered with.
+                    const int64_t base0 = FrameBase();
                     for (;;) {
                         plant();
                         RunAndWaitForStop();
                         const uint32_t p = ReadPC();
                         if (p != target) break;
-                        const int64_t r = debugger_->GetPrologueReturnAddress();
-                        if (r == -1) throw StepEnded{};
-                        if (HasBreakpointAt(p) || r == r0) break;
+                        const int64_t base = FrameBase();
+                        if (HasBreakpointAt(p) || base0 == -1 || base == -1 || base > base0) break;
                     }
                 }
                 if (placed && temporaryBreakpoint_ == target) {
@@ -523,6 +536,8 @@ void NrDebugCommands::OnStepOut() {
             if (!debugger_->GetFunctionRange(pc, &start, &end, &endLine)) throw StepEnded{};
             const int64_t r0 = debugger_->GetPrologueReturnAddress();
             if (r0 == -1) throw StepEnded{};
+            // A deeper recursion reaches the end of lines with a lower stack.
+            const int64_t base0 = FrameBase();
             views_.UpdateDebugToolbars();
             EnterDebugMode();
             bool elsewhere = false;
@@ -531,9 +546,9 @@ void NrDebugCommands::OnStepOut() {
                 if (placed) SetTargetBreakpoint(endLine);
                 for (;;) {
                     RunAndWaitForStop();
-                    const int64_t r = debugger_->GetPrologueReturnAddress();
-                    if (r == -1) throw StepEnded{};
-                    if (r == r0 || ReadPC() != endLine) break;
+                    if (ReadPC() != endLine) break;
+                    const int64_t base = FrameBase();
+                    if (base0 == -1 || base == -1 || base >= base0) break;
                 }
                 if (placed) RemoveTargetBreakpoint(endLine);
                 const uint32_t now = ReadPC();
@@ -659,6 +674,10 @@ bool NrDebugCommands::ResetTarget() {
     } catch (const NrErrorHandling&) {
         throw NrErrorHandling(res::IDS_ERR_RESET_EMULATOR);
     }
+    // The reset moved the PC: the watch thread reports it as a stop, as it
+    // does the PC changes the connection reports.
+    resetMoved_ = true;
+    NudgeWatch();
     return true;
 }
 
@@ -692,7 +711,7 @@ void NrDebugCommands::WatchTarget() {
     const std::shared_ptr<platform::NamedEvent> inBreak = platform::NamedEvent::Open(kDebugInBreakEvent);
     while (true) {
         targetconn::NrCommonComm* comm = comm_;
-        if (comm && !watchStop_ && (comm->HasStoppedInBreakPoint() || comm->HasPcChanged())) {
+        if (comm && !watchStop_ && (comm->HasStoppedInBreakPoint() || comm->HasPcChanged() || resetMoved_)) {
             reporting_ = true;
             halted_ = true;
             inBreak->Set();
@@ -700,6 +719,7 @@ void NrDebugCommands::WatchTarget() {
             if (!breakpoint && ignoreFirstStop_) {
                 ignoreFirstStop_ = false;
                 comm->ClearStopFlags();
+                resetMoved_ = false;
                 reporting_ = false;
                 continue;
             }
@@ -709,6 +729,7 @@ void NrDebugCommands::WatchTarget() {
             else if (comm->SendCommand(code::kReadPc, kDefaultTimeoutMs))
                 pc = comm->GetPCAddress();
             comm->ClearStopFlags();
+            resetMoved_ = false;
             dispatcher_.Send(
                 [this, pc] {
                     views_.ClearDebugWindowValues();

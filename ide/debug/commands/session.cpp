@@ -78,7 +78,7 @@ bool NrDebugCommands::OnConnect() {
     if (!project_ || !database_ || !comm_) return false;
     const std::string emulatorName = project_->GetEmulatorName();
     const std::string family = project_->GetFamilyName();
-    const std::string chipId = project_->GetTargetName();
+    const std::string chipId = project_->GetTarget().chipId;
     chip_.EmulatorName = emulatorName;
     try {
         database_->GetPandexType(chip_, family);

@@ -1,0 +1,81 @@
+// Source-level steps against the OrvoN simulator, timed: Step Over of a call
+// whose routine runs 10^6 instructions, and Step Into from the end of main
+// through about a thousand instructions of start-up code without line
+// information to the next C line. Prints the median of five runs of each.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "commands_fixture.h"
+
+namespace {
+
+class StepBench : public cmdtest::CommandsTest {
+public:
+    void TestBody() override {}
+
+    bool Prepare() {
+        OpenProject();
+        BuildProgram();
+        if (HasFatalFailure()) return false;
+        // 4 outer x 62500 inner rounds of 4 instructions.
+        MarkLine(cmdtest::kMainFirstLine);
+        group_.OnGo();
+        ForgetStops();
+        if (!WaitHalted(30000)) return false;
+        views_.marks[Source()].clear();
+        group_.SyncBreakpoints(0);
+        SetLoopCounts(4, 62500);
+        return true;
+    }
+    bool RunTo(int line) {
+        CaretOn(line);
+        group_.OnRunToCursor();
+        ForgetStops();
+        return WaitHalted(30000) && LineOfPc() == line;
+    }
+    double Time(void (nwb::NrDebugCommands::*command)(), int expectedLine) {
+        const auto start = std::chrono::steady_clock::now();
+        (group_.*command)();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return LineOfPc() == expectedLine ? ms : -1;
+    }
+    bool Restart() {
+        group_.OnReset();
+        dispatcher_.Pump(0);
+        return group_.ReadPC() == 0;
+    }
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    StepBench bench;
+    if (!bench.Prepare()) {
+        std::fprintf(stderr, "set-up failed\n");
+        return 1;
+    }
+    std::vector<double> over, into;
+    for (int i = 0; i < 5; ++i) {
+        if (!bench.RunTo(cmdtest::kCallWorkLine)) return 1;
+        over.push_back(bench.Time(&nwb::NrDebugCommands::OnStepOver, cmdtest::kHelperLine));
+        if (!bench.RunTo(cmdtest::kMainReturnLine)) return 1;
+        into.push_back(bench.Time(&nwb::NrDebugCommands::OnStepInto, cmdtest::kAfterFirstLine));
+        if (!bench.Restart()) return 1;
+    }
+    if (*std::min_element(over.begin(), over.end()) < 0 || *std::min_element(into.begin(), into.end()) < 0) {
+        std::fprintf(stderr, "a step ended on the wrong line\n");
+        return 1;
+    }
+    std::printf("Step Over of a call running 10^6 instructions: median %.0f ms (min %.0f, max %.0f)\n", Median(over),
+                *std::min_element(over.begin(), over.end()), *std::max_element(over.begin(), over.end()));
+    std::printf("Step Into through ~1000 instructions without lines: median %.0f ms (min %.0f, max %.0f)\n",
+                Median(into), *std::min_element(into.begin(), into.end()), *std::max_element(into.begin(), into.end()));
+    return 0;
+}

@@ -1,0 +1,236 @@
+// The command layer and Connect's paths on a scripted connection: time-outs,
+// the failure path (61281, link check, 37), a lost link, the identification
+// 127, an empty emulator name, the question 88, the ROM-less chip, emulator
+// and simulator mode, the reset sequence per emulator type, watch variables.
+#include "commands_fixture.h"
+
+namespace cmdtest {
+namespace {
+
+class Scripted : public CommandsTest {
+protected:
+    ~Scripted() override {
+        group_.CloseConnection();
+        group_.SetConnection(nullptr);
+    }
+    void UseScripted(const std::string& chip = "OrvoNB", const std::string& emulator = "OrvoN Simulator") {
+        OpenProject(chip, "OrvoN", emulator);
+        group_.SetConnection(&comm_);
+    }
+    ScriptedComm comm_;
+};
+
+TEST_F(Scripted, SendCommandKeepsOrLengthensTheTimeOut) {
+    UseScripted();
+    EXPECT_EQ(group_.SendCommand(code::kReadPc, 20000), 0) << "nothing is sent without a connection";
+    EXPECT_TRUE(comm_.sent.empty());
+    ASSERT_TRUE(group_.OnConnect());
+    comm_.sent.clear();
+    const std::vector<std::pair<int, int>> cases = {{88, 20000}, {87, 100}, {3, 40000}, {56, 20000}, {12, 5}};
+    for (const auto& [code, timeout] : cases) group_.SendCommand(code, timeout);
+    const std::vector<std::pair<int, int>> expected = {{88, 80000}, {87, 80000}, {3, 40000}, {56, 20000}, {12, 5}};
+    EXPECT_EQ(comm_.sent, expected);
+    EXPECT_TRUE(ui_.boxes.empty());
+}
+
+TEST_F(Scripted, AFailedCommandReportsChecksTheLinkAndThrows) {
+    UseScripted();
+    ASSERT_TRUE(group_.OnConnect());
+    comm_.failOn = {code::kReadCode};
+    EXPECT_THROW(group_.SendCommand(code::kReadCode), nwb::NrErrorHandling);
+    EXPECT_EQ(ui_.Texts(), std::vector<std::string>{"Error executing communication command."});
+    EXPECT_TRUE(group_.IsConnected()) << "the link is still there";
+    try {
+        group_.SendCommand(code::kReadCode);
+    } catch (const nwb::NrErrorHandling& e) {
+        EXPECT_EQ(e.GetErrorText(), "Error Sending Command.");
+        EXPECT_EQ(e.GetCode(), 37);
+    }
+    // The accessors answer the failure instead of throwing.
+    uint16_t units[4] = {};
+    group_.EnterDebugMode();
+    EXPECT_FALSE(group_.ReadTargetMemory(units, 0u, 4u, code::kReadCode));
+}
+
+TEST_F(Scripted, ALostLinkEndsTheSessionAndClosesTheConnection) {
+    UseScripted();
+    ASSERT_TRUE(group_.OnConnect());
+    group_.EnterDebugMode();
+    ASSERT_TRUE(group_.IsSessionOpen());
+    comm_.failOn = {code::kReadPc};
+    comm_.loseLinkOnFailure = true;
+    views_.log.clear();
+    EXPECT_EQ(group_.ReadPC(), nwb::kNoPc);
+    EXPECT_EQ(ui_.Texts(), (std::vector<std::string>{"Error executing communication command.",
+                                                      "Out of synchronism detected. Communication has to be restarted."}));
+    EXPECT_FALSE(group_.IsSessionOpen());
+    EXPECT_FALSE(group_.IsConnected());
+    EXPECT_EQ(comm_.stops, 1);
+    EXPECT_EQ(views_.log, "Stopped debug session.\n");
+    EXPECT_FALSE(views_.indicator);
+}
+
+TEST_F(Scripted, ReadPcWithoutASessionSendsNothing) {
+    UseScripted();
+    ASSERT_TRUE(group_.OnConnect());
+    comm_.sent.clear();
+    EXPECT_EQ(group_.ReadPC(), nwb::kNoPc);
+    EXPECT_TRUE(comm_.sent.empty());
+}
+
+TEST_F(Scripted, ConnectAsksForTheIdentificationAgainOnce) {
+    UseScripted();
+    comm_.ids = {127, 5};
+    ASSERT_TRUE(group_.OnConnect());
+    const std::vector<int> codes = comm_.Codes();
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(std::vector<int>(codes.begin(), codes.begin() + 3),
+              (std::vector<int>{code::kIdentify, code::kEmulatorId, code::kHello}));
+    EXPECT_EQ(comm_.Count(code::kEmulatorId), 1);
+}
+
+struct ConnectCase {
+    const char* name;
+    const char* chip;
+    const char* emulator;
+    std::vector<int> ids;  // identification answers
+    std::deque<MsgAnswer> answers;
+    uint32_t romOverride;  // 0: the chip's
+    bool ok;
+    int emulatorMode;
+    std::vector<int> codes;  // the commands sent, in order
+    std::vector<std::string> boxes;
+};
+
+class ConnectCases : public Scripted, public testing::WithParamInterface<ConnectCase> {};
+
+TEST_P(ConnectCases, SendsAndShows) {
+    const ConnectCase& c = GetParam();
+    UseScripted(c.chip, c.emulator);
+    if (c.romOverride) project_.SetRomSizeOverride(c.romOverride);
+    comm_.ids = std::deque<int>(c.ids.begin(), c.ids.end());
+    ui_.answers = c.answers;
+    EXPECT_EQ(group_.OnConnect(), c.ok);
+    EXPECT_EQ(group_.IsConnected(), c.ok);
+    EXPECT_EQ(comm_.emulatorMode, c.emulatorMode);
+    EXPECT_EQ(comm_.Codes(), c.codes);
+    std::vector<std::string> boxes = ui_.Texts();
+    EXPECT_EQ(boxes, c.boxes);
+    if (!c.ok) EXPECT_EQ(comm_.stops, 1);
+}
+
+const std::string kNotCompatible =
+    "The target processor selected is not compatible with the emulator connected. Please check settings and/or "
+    "connection.";
+const std::string kTooBig = "Target memory size bigger than emulator's ram. Do you want to continue?";
+
+INSTANTIATE_TEST_SUITE_P(
+    Connect, ConnectCases,
+    testing::Values(
+        ConnectCase{"Simulator", "OrvoNB", "OrvoN Simulator", {5}, {}, 0, true, 0, {22, 0}, {}},
+        ConnectCase{"RomLess", "OrvoNR", "OrvoN Simulator", {5}, {}, 0, true, 0, {22, 0, 115}, {}},
+        ConnectCase{"Emulator", "OrvoNB", "OrvoN Pod", {5}, {}, 0, true, 1, {22, 0}, {}},
+        ConnectCase{"ChipNotServed", "OrvoNZ", "OrvoN Simulator", {5}, {}, 0, false, 0, {22}, {kNotCompatible}},
+        ConnectCase{"EmptyEmulatorName", "OrvoNB", "", {5}, {}, 0, false, 1, {22}, {kNotCompatible}},
+        ConnectCase{"EmptyNameNoIdentification", "OrvoNB", "", {0}, {}, 0, false, 1, {22},
+                    {"Emulator not selected. Please check project target setting."}},
+        ConnectCase{"NoToTheBiggerMemory", "OrvoNB", "OrvoN Simulator", {5}, {MsgAnswer::No}, 0x30000, false, 0,
+                    {22}, {kTooBig}},
+        ConnectCase{"YesToTheBiggerMemory", "OrvoNB", "OrvoN Simulator", {5}, {MsgAnswer::Yes}, 0x30000, true, 0,
+                    {22, 0}, {kTooBig}}),
+    [](const testing::TestParamInfo<ConnectCase>& info) { return info.param.name; });
+
+TEST_F(Scripted, ConnectHandsOverTheSimulatorAndTheActualRomSize) {
+    UseScripted();
+    ASSERT_TRUE(group_.OnConnect());
+    EXPECT_EQ(comm_.Config().GetSimulatorExe(), "OrvoNSim");
+    EXPECT_EQ(comm_.Config().GetSimulatorPort(), 7411);
+    EXPECT_EQ(comm_.Config().GetEmulatorType(), nwb::emu::kOrvoN);
+    EXPECT_EQ(comm_.application, dir_ + "prog.ld");
+    EXPECT_EQ(comm_.Config().GetActualRomSize(), 131072u);
+    group_.OnDisconnect();
+    // The twin chips' emulator: a ROM end within (4000h, 6000h] hands over 32768.
+    project_.SetEmulatorName("OrvoN Twin");
+    for (const auto& [rom, actual] :
+         std::vector<std::pair<uint32_t, uint32_t>>{{0x5000, 32768}, {0x6000, 32768}, {0x4000, 0x4000}, {0x6001, 0x6001}}) {
+        project_.SetRomSizeOverride(rom);
+        ASSERT_TRUE(group_.OnConnect());
+        EXPECT_EQ(comm_.Config().GetActualRomSize(), actual) << rom;
+        group_.OnDisconnect();
+    }
+}
+
+TEST_F(Scripted, AStartFailureReportsThePort) {
+    UseScripted();
+    comm_.startResult = 0;
+    comm_.commError = targetconn::kCommErrorPortInUse;
+    comm_.Config().SetCommPort("ttyS1");
+    EXPECT_FALSE(group_.OnConnect());
+    comm_.commError = 0;
+    EXPECT_FALSE(group_.OnConnect());
+    EXPECT_EQ(ui_.Texts(), (std::vector<std::string>{"Unable to open ttyS1. ttyS1 may be in use!!!",
+                                                      "Error Opening Serial Port."}));
+    EXPECT_TRUE(comm_.sent.empty());
+}
+
+TEST_F(Scripted, ToggleReadsDisconnectWhileConnected) {
+    UseScripted();
+    nwb::DebugCommandState state;
+    ASSERT_TRUE(group_.QueryState(nwb::dbgid::kToggleConnection, state));
+    EXPECT_EQ(state.text, "!Co&nnect");
+    group_.Execute(nwb::dbgid::kToggleConnection);
+    ASSERT_TRUE(group_.IsConnected());
+    group_.QueryState(nwb::dbgid::kToggleConnection, state);
+    EXPECT_EQ(state.text, "!Disco&nnect");
+    group_.Execute(nwb::dbgid::kToggleConnection);
+    EXPECT_FALSE(group_.IsConnected());
+    EXPECT_EQ(comm_.Codes().back(), code::kStop);
+}
+
+struct ResetCase {
+    const char* name;
+    int type;
+    bool simulator;
+    std::vector<int> codes;
+};
+
+class ResetCases : public Scripted, public testing::WithParamInterface<ResetCase> {};
+
+TEST_P(ResetCases, SequenceOfTheType) {
+    const ResetCase& c = GetParam();
+    UseScripted();
+    ASSERT_TRUE(group_.OnConnect());
+    comm_.Config().SetEmulatorType(c.type);
+    group_.ProjectState().simulator = c.simulator;
+    comm_.sent.clear();
+    views_.log.clear();
+    EXPECT_TRUE(group_.ResetTarget());
+    EXPECT_EQ(comm_.Codes(), c.codes);
+    EXPECT_EQ(comm_.sent.back().second, 40000);
+    EXPECT_EQ(views_.log, "Emulator reset.\n");
+    comm_.failOn = {code::kReset};
+    try {
+        group_.ResetTarget();
+        ADD_FAILURE() << "no exception";
+    } catch (const nwb::NrErrorHandling& e) {
+        EXPECT_EQ(e.GetErrorText(), "Error Resetting emulator.");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reset, ResetCases,
+                         testing::Values(ResetCase{"OrvoNSimulator", 9, true, {3}},
+                                         ResetCase{"OrvoNEmulator", 9, false, {57, 3}},
+                                         ResetCase{"Velk", 1, false, {57, 3}}),
+                         [](const testing::TestParamInfo<ResetCase>& info) { return info.param.name; });
+
+TEST_F(Scripted, WatchUnitCountsByType) {
+    struct Case {
+        int typeByte, emulatorType, units;
+    };
+    for (const Case& c : std::vector<Case>{{1, 9, 1}, {2, 9, 2}, {4, 9, 4}, {5, 2, 4}, {5, 9, 2}, {3, 9, 0}, {0, 1, 0}})
+        EXPECT_EQ(nwb::NrDebugCommands::GetWatchUnitCount(c.typeByte, c.emulatorType), c.units)
+            << c.typeByte << " " << c.emulatorType;
+}
+
+}  // namespace
+}  // namespace cmdtest

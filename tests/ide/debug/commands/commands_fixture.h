@@ -1,0 +1,407 @@
+// Shared pieces of the debug command tests: a user interface, views and a
+// build side that record what they were asked and answer from a script; a
+// scripted connection; the device database with a few rows more; a project
+// in a scratch folder; and the program of programs.h assembled and linked.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/scratch_folder.h"
+#include "fixture.h"
+#include "ide/debug/commands/debug_commands.h"
+#include "ide/debug/connection/command_codes.h"
+#include "ide/debug/connection/sim_comm.h"
+#include "ide/project/build_service.h"
+#include "ide/project/frame_services.h"
+#include "ide/project/project.h"
+#include "ide/res/strings.h"
+#include "platform/paths.h"
+#include "programs.h"
+#include "project_fixture.h"
+
+namespace cmdtest {
+
+namespace code = targetconn::code;
+using nwb::MsgAnswer;
+using nwb::MsgButtons;
+using nwb::MsgIcon;
+
+inline std::string Text(unsigned id) { return nwb::res::LoadString(id); }
+
+struct Box {
+    std::string text;
+    MsgIcon icon;
+    MsgButtons buttons;
+};
+
+class Progress : public nwb::ProgressDialog {
+public:
+    explicit Progress(bool& cancel) : cancel_(cancel) {}
+    bool CheckCancelButton() override { return cancel_; }
+
+private:
+    bool& cancel_;
+};
+
+class Ui : public nwb::UiServices {
+public:
+    MsgAnswer MessageBox(const std::string& text, MsgIcon icon, MsgButtons buttons) override {
+        boxes.push_back({text, icon, buttons});
+        if (!answers.empty()) {
+            const MsgAnswer a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        return buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel ? MsgAnswer::Ok : MsgAnswer::Yes;
+    }
+    void MessageBeep(unsigned kind) override { beeps.push_back(kind); }
+    std::unique_ptr<nwb::ProgressDialog> CreateProgressDialog(const std::string& caption) override {
+        captions.push_back(caption);
+        return std::make_unique<Progress>(cancelProgress);
+    }
+    void BeginWaitCursor() override { ++cursor; }
+    void EndWaitCursor() override { --cursor; }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> out;
+        for (const Box& b : boxes) out.push_back(b.text);
+        return out;
+    }
+
+    std::vector<Box> boxes;
+    std::deque<MsgAnswer> answers;
+    std::vector<unsigned> beeps;
+    std::vector<std::string> captions;
+    bool cancelProgress = false;
+    int cursor = 0;
+};
+
+class Views : public nwb::DebugViews {
+public:
+    void AppendDebug(const std::string& text) override { pane += text, log += text; }
+    void ClearDebug() override { pane.clear(); }
+    void SetViewMenu(int resource) override { viewMenus.push_back(resource); }
+    void UpdateConnectionIndicator(bool connected) override { indicator = connected; }
+    std::optional<std::string> ActiveDocumentPath() override { return active; }
+    int CaretLine() override { return caret; }
+    std::vector<std::string> OpenDocumentPaths() override {
+        std::vector<std::string> out;
+        for (const auto& [path, lines] : marks) out.push_back(path);
+        return out;
+    }
+    std::vector<int> BreakpointMarks(const std::string& path) override {
+        const auto it = marks.find(path);
+        return it == marks.end() ? std::vector<int>{} : std::vector<int>(it->second.begin(), it->second.end());
+    }
+    void SetBreakpointMark(const std::string& path, int line0, bool on) override {
+        if (on)
+            marks[path].insert(line0 + 1);
+        else
+            marks[path].erase(line0 + 1);
+    }
+    void ClearBreakpointMarks(const std::string& path) override { marks[path].clear(); }
+    void HideDebugWindows() override { ++hidden; }
+    void ShowDebugWindows() override { ++shown; }
+    void RefreshDebugWindows() override { ++refreshed; }
+    void ReloadMemoryWindows() override { ++reloaded; }
+    bool OpenSourceFile(const std::string& path) override {
+        opened.push_back(path);
+        return true;
+    }
+    void GoToLine(int line0) override { goneTo = line0; }
+    void ShowRawCommandPane() override { ++rawPanes; }
+    void ResetRawCommand() override { ++rawResets; }
+    bool RunBreakpointsDialog(nwb::NrDebugCommands& group, uint32_t romSize, std::string& file, int& line) override {
+        dialogRomSize = romSize;
+        return dialog ? dialog(group, file, line) : false;
+    }
+
+    std::string pane, log;
+    std::vector<int> viewMenus;
+    bool indicator = false;
+    std::optional<std::string> active;
+    int caret = 0;
+    std::map<std::string, std::set<int>> marks;
+    int hidden = 0, shown = 0, refreshed = 0, reloaded = 0, rawPanes = 0, rawResets = 0;
+    std::vector<std::string> opened;
+    int goneTo = -1;
+    uint32_t dialogRomSize = 0;
+    std::function<bool(nwb::NrDebugCommands&, std::string&, int&)> dialog;
+};
+
+class Build : public nwb::BuildService {
+public:
+    void BuildProject(int mode) override {
+        builds.push_back(mode);
+        if (onBuild) onBuild();
+    }
+    bool IsBuildThreadRunning() const override { return false; }
+    int GetCompilerErrorCount() const override { return 0; }
+    int GetAssemblerErrorCount() const override { return assemblerErrors; }
+    int GetLinkerErrorCount() const override { return linkerErrors; }
+    bool IsCompilerSettingsModified() const override { return false; }
+    bool IsAssemblerSettingsModified() const override { return false; }
+    bool IsLinkerSettingsModified() const override { return settingsModified; }
+    bool HasAssembler() const override { return assembler; }
+    bool HasLinker() const override { return linker; }
+    void ClearSourceMarkers() override { ++sourceMarkerClears; }
+    void ClearErrorMarkers() override { ++errorMarkerClears; }
+    void OpenFileAtLine(std::string& path, int line0, int marker) override {
+        openedAt.push_back({path, line0, marker});
+    }
+    struct Opened {
+        std::string path;
+        int line0;
+        int marker;
+    };
+    // The last line shown with the current-position marker (1-based), 0 none.
+    int CurrentLine() const {
+        for (auto it = openedAt.rbegin(); it != openedAt.rend(); ++it)
+            if (it->marker == kCurrentPositionMarker) return it->line0 + 1;
+        return 0;
+    }
+
+    std::vector<int> builds;
+    std::function<void()> onBuild;
+    int assemblerErrors = 0, linkerErrors = 0;
+    bool settingsModified = false;
+    bool assembler = true, linker = true;
+    int sourceMarkerClears = 0, errorMarkerClears = 0;
+    std::vector<Opened> openedAt;
+};
+
+// A connection that answers from a script and records each command.
+class ScriptedComm : public targetconn::NrCommonComm {
+public:
+    int StartComm() override { return startResult; }
+    void StopComm() override { ++stops; }
+    int SendCommand(int code, void* data, int, int timeoutMs) override {
+        sent.push_back({code, timeoutMs});
+        if (code == targetconn::code::kRawCommand && data) {
+            auto* raw = static_cast<targetconn::RawCommand*>(data);
+            rawRequest.assign(raw->data, raw->data + raw->count);
+            raw->data = rawAnswer.data();
+            raw->count = static_cast<int>(rawAnswer.size());
+        }
+        return Answer(code);
+    }
+    int SendCommand(int code, int timeoutMs) override {
+        sent.push_back({code, timeoutMs});
+        if ((code == targetconn::code::kIdentify || code == targetconn::code::kEmulatorId) && !ids.empty()) {
+            config_.SetEmulatorId(ids.front());
+            ids.pop_front();
+        }
+        if (code == targetconn::code::kReadBreakpoints) held = breakpointsHeld;
+        return Answer(code);
+    }
+    int SendCommand(int code) override { return SendCommand(code, 0); }
+    int GetCommStatus(int = 0) const override { return status; }
+    void SetCommStatus(int s) override { status = s; }
+    int GetCommError() const override { return commError; }
+    void SetEmulatorMode(int emulator) override { emulatorMode = emulator; }
+    uint32_t GetPCAddress() const override { return pc; }
+    void SetPCAddress(uint32_t value) override { pc = value; }
+    void SetStatusRegister(uint32_t) override {}
+    uint32_t GetStatusRegister() const override { return 0; }
+    uint32_t GetBreakPointPC() const override { return 0; }
+    void AddBreakPoint(uint32_t address) override { added.push_back(address); }
+    void ReceiveBreakPoint(std::vector<uint32_t>& addresses) const override { addresses = held; }
+    void SetMemory(const targetconn::MEMSTR* m) override { written = *m; }
+    void GetMemory(targetconn::MEMSTR& m) const override { m = memory; }
+    void SetMemoryParams(const targetconn::MEMSTR* m) override { asked = *m; }
+    void SetFillMemoryParams(const targetconn::FILLMEM*) override {}
+    void SetAppPadOptions(int, uint16_t, uint32_t, int) override {}
+    uint16_t GetChecksum() const override { return checksum; }
+    uint32_t GetByteCount() const override { return byteCount; }
+    int GetExternalBreak() const override { return externalBreak; }
+    void SetExternalBreak(int v) override {
+        externalBreak = v;
+        busy = false;
+    }
+    uint32_t GetProgressStatus() const override { return 0; }
+    uint32_t GetProgressSize() const override { return 0; }
+    void SetProgressStatus(uint32_t) override {}
+    void SetProgressSize(uint32_t) override {}
+    int StartLog(const std::string& file) override {
+        logs.push_back("start " + file);
+        return 1;
+    }
+    void StopLog() override { logs.push_back("stop"); }
+    std::string GetFirmwareVersion() const override { return firmware; }
+    void SetApplicationName(const std::string& path) override { application = path; }
+    void ProcessMsgWhileWaiting() override {}
+    void Set32BitPCAddrSupport(int) override {}
+    bool IsBusy() const override { return busy; }
+    int GetTaskStatus() const override { return busy ? 0 : 1; }
+    void SetTaskStatus(int) override {}
+    bool HasStoppedInBreakPoint() const override { return false; }
+    bool HasPcChanged() const override { return false; }
+    void ClearStopFlags() override {}
+
+    std::vector<int> Codes() const {
+        std::vector<int> out;
+        for (const auto& s : sent) out.push_back(s.first);
+        return out;
+    }
+    int Count(int code) const {
+        const std::vector<int> codes = Codes();
+        return static_cast<int>(std::count(codes.begin(), codes.end(), code));
+    }
+    int Answer(int code) {
+        if (failOn.count(code)) {
+            if (loseLinkOnFailure) status = 0;
+            return 0;
+        }
+        return 1;
+    }
+
+    int startResult = 1;
+    int stops = 0;
+    int status = 1;
+    int commError = 0;
+    int emulatorMode = -1;
+    std::deque<int> ids;
+    std::set<int> failOn;
+    bool loseLinkOnFailure = false;
+    std::vector<std::pair<int, int>> sent;
+    std::vector<uint32_t> added, held, breakpointsHeld;
+    uint32_t pc = 0;
+    targetconn::MEMSTR written, asked, memory;
+    uint16_t checksum = 0;
+    uint32_t byteCount = 0;
+    int externalBreak = 0;
+    bool busy = false;
+    std::vector<std::string> logs;
+    std::string firmware;
+    std::string application;
+    std::vector<uint8_t> rawRequest, rawAnswer;
+};
+
+inline std::string ProgramFolder() {
+    static int anchor = 0;
+    return platform::folderOfCode(&anchor);
+}
+
+// A project of the OrvoN simulator in a scratch folder, with the group over
+// scripted UI, views and build.
+class CommandsTest : public ::testing::Test {
+protected:
+    CommandsTest()
+        : scratch_("nwbdbg"),
+          db_(dbUi_),
+          frame_(&db_),
+          project_(db_, frame_, tools_, ui_),
+          group_(ui_, views_, dispatcher_) {
+        dir_ = scratch_.path().string() + "/";
+        const std::string dbPath = dir_ + "test.nvd";
+        nwbtest::BuildDatabase(dbPath, nwbtest::ReadText(NV_DEVICEDB_SCHEMA_SQL) +
+                                           nwbtest::ReadText(NV_DEVICEDB_ROWS_SQL) +
+                                           nwbtest::ReadText(NV_COMMANDS_FIXTURE_SQL));
+        db_.SetPath(dbPath);
+        db_.Init();
+        tools_.linker = true;
+        tools_.assembler = true;
+        group_.SetProject(&project_);
+        group_.SetDatabase(&db_);
+        group_.SetBuildService(&build_);
+        group_.SetFrameServices(&frame_);
+        group_.SetProgramFolder(ProgramFolder());
+    }
+    ~CommandsTest() override { group_.DeleteDebugger(); }
+
+    // The project's target; the group makes its debug target and reads the
+    // project's frame state.
+    void OpenProject(const std::string& chip = "OrvoNB", const std::string& family = "OrvoN",
+                     const std::string& emulator = "OrvoN Simulator", int processor = 11) {
+        project_.SetProjectFile(dir_ + "prog.nws");
+        ASSERT_TRUE(project_.SetTarget(chip, family, emulator));
+        tools_.CreateLinker(project_.GetTarget());
+        tools_.CreateAssembler(project_.GetTarget());
+        ASSERT_TRUE(group_.CreateDebugger(processor, ProgramFolder()));
+        group_.OnProjectOpened();
+    }
+
+    // Writes, assembles and links the program of programs.h into prog.ld.
+    void BuildProgram() {
+        std::ofstream(dir_ + "prog.c") << kCSource;
+        std::ofstream(dir_ + "crt.s") << kStartup;
+        std::ofstream(dir_ + "prog.s") << kCModule;
+        ASSERT_EQ(Run(std::string(QASM_PATH) + " -pOrvoN -o crt.s"), 0);
+        ASSERT_EQ(Run(std::string(QASM_PATH) + " -pOrvoN -g -o prog.s"), 0);
+        ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog crt.o prog.o"), 0);
+        std::string source = dir_ + "prog.c";
+        project_.AddSourceFile(source);
+    }
+    int Run(const std::string& command) { return std::system((command + " > tool.log 2>&1").c_str()); }
+
+    std::string Source() const { return dir_ + "prog.c"; }
+    // The address of a source line of prog.c.
+    uint32_t LineAddress(int line) {
+        uint32_t a = 0;
+        EXPECT_TRUE(group_.AddressFromLine(Source(), line, &a)) << line;
+        return a;
+    }
+    int LineOfPc() {
+        std::string file;
+        int line = 0;
+        group_.LineFromAddress(group_.ReadPC(), file, &line);
+        return line;
+    }
+    // Pumps the dispatcher until the condition holds or the time is up.
+    bool PumpUntil(const std::function<bool()>& done, int ms = 10000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            dispatcher_.Pump(5);
+        }
+        return true;
+    }
+    // Pumps until the target stopped and the stop was shown.
+    bool WaitHalted(int ms = 10000) {
+        return PumpUntil([&] { return group_.IsHalted() && group_.GetStopReportCount() != reportsSeen_; }, ms) &&
+               (reportsSeen_ = group_.GetStopReportCount(), true);
+    }
+    // Forgets the stops reported so far (the next WaitHalted waits for a new one).
+    void ForgetStops() {
+        dispatcher_.Pump(0);
+        reportsSeen_ = group_.GetStopReportCount();
+    }
+    unsigned reportsSeen_ = 0;
+    // Sets breakpoint marks as the editor would, then synchronises.
+    void MarkLine(int line) { views_.marks[Source()].insert(line); }
+    // The caret of the active editor on a line of prog.c.
+    void CaretOn(int line) {
+        views_.active = Source();
+        views_.caret = line;
+    }
+    targetconn::NrPandexComm* Sim() { return dynamic_cast<targetconn::NrPandexComm*>(group_.GetComm()); }
+    // Writes a byte and a word of the program's data (the loop counts of work).
+    void SetLoopCounts(uint8_t outer, uint16_t inner);
+
+    ScratchFolder scratch_;
+    std::string dir_;
+    nwbtest::RecordingUi dbUi_;
+    Ui ui_;
+    Views views_;
+    Build build_;
+    nwb::QueueDebugDispatcher dispatcher_;
+    nwb::NrMcuDatabase db_;
+    nwb::PlainFrameServices frame_;
+    nwbtest::ChosenTools tools_;
+    nwb::NrProject project_;
+    nwb::NrDebugCommands group_;
+};
+
+}  // namespace cmdtest

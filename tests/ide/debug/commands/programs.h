@@ -1,0 +1,136 @@
+// The program the run-control tests debug on the OrvoN simulator: a start-up
+// module without debug information (a spin loop of about a thousand
+// instructions, a helper that skips two inline bytes after its call) and a
+// module as the C compiler writes it, with its C source. Line numbers below
+// are the C source's.
+#pragma once
+
+namespace cmdtest {
+
+inline constexpr const char* kStartup =
+    "\t.global _start, __ihelp, _main, _after, _outer, _inner, _g\n"
+    "\t.text\n"
+    "_start:\n"
+    "\tld\tsp,stack_top\n"
+    "\tcall\t_main\n"
+    "\tld\tb,250\n"
+    "spin:\tnop\n"
+    "\tnop\n"
+    "\tnop\n"
+    "\tdjnz\tspin\n"
+    "\tcall\t_after\n"
+    "done:\tjr\tdone\n"
+    "__ihelp:\n"
+    "\tex\t(sp),hl\n"
+    "\tinc\thl\n"
+    "\tinc\thl\n"
+    "\tex\t(sp),hl\n"
+    "\tret\n"
+    "\t.data\n"
+    "_outer:\t.byte\t1\n"
+    "_inner:\t.word\t3\n"
+    "\t.space\t400h\n"
+    "stack_top:\n";
+
+// The C source the module below was "compiled" from.
+inline constexpr const char* kCSource =
+    "/* prog.c */\n"            // 1
+    "int g;\n"                  // 2
+    "int work(void) {\n"        // 3
+    "    spin(outer, inner);\n" // 4
+    "    return 5;\n"           // 5
+    "}\n"                       // 6
+    "\n"                        // 7
+    "int main(void) {\n"        // 8
+    "    g = work();\n"         // 9
+    "    helper();\n"           // 10
+    "    g = 1;\n"              // 11
+    "    work();\n"             // 12
+    "    return 0;\n"           // 13
+    "}\n"                       // 14
+    "\n"                        // 15
+    "void after(void) {\n"      // 16
+    "    g = 2;\n"              // 17
+    "}\n"                       // 18
+    "\n"                        // 19
+    "\n";                       // 20
+
+inline constexpr int kWorkFirstLine = 3, kWorkLoopLine = 4, kWorkReturnLine = 5, kWorkEndLine = 6;
+inline constexpr int kMainFirstLine = 8, kCallWorkLine = 9, kHelperLine = 10, kAssignLine = 11, kCallWorkAgainLine = 12,
+                     kMainReturnLine = 13;
+inline constexpr int kAfterFirstLine = 16, kAfterAssignLine = 17, kAfterEndLine = 18;
+inline constexpr int kPastCodeLine = 20;
+
+inline constexpr const char* kCModule =
+    "\t.file\t\"prog.c\"\n"
+    "\t.global\t_outer, _inner, __ihelp\n"
+    "\t.text\n"
+    "\t.sym\t_work, _work, 36, 2, 0\n"
+    "\t.global\t_work\n"
+    "\t.func\t3\n"
+    "_work:\n"
+    "\t.line\t3\n"
+    "\tpush\tix\n"
+    "\tld\tix,0\n"
+    "\tadd\tix,sp\n"
+    "\t.line\t4\n"
+    "\tld\ta,(_outer)\n"
+    "\tld\td,a\n"
+    "wouter:\n"
+    "\tld\tbc,(_inner)\n"
+    "winner:\n"
+    "\tdec\tbc\n"
+    "\tld\ta,b\n"
+    "\tor\tc\n"
+    "\tjr\tnz,winner\n"
+    "\tdec\td\n"
+    "\tjr\tnz,wouter\n"
+    "\t.line\t5\n"
+    "\tld\thl,5\n"
+    "\t.line\t6\n"
+    "\tpop\tix\n"
+    "\tret\n"
+    "\t.endfunc\t6\n"
+    "\t.sym\t_main, _main, 36, 2, 0\n"
+    "\t.global\t_main\n"
+    "\t.func\t8\n"
+    "_main:\n"
+    "\t.line\t8\n"
+    "\tpush\tix\n"
+    "\tld\tix,0\n"
+    "\tadd\tix,sp\n"
+    "\t.line\t9\n"
+    "\tcall\t_work\n"
+    "\tld\t(_g),hl\n"
+    "\t.line\t10\n"
+    "\tcall\t__ihelp\n"
+    "\t.byte\t1, 2\n"
+    "\t.line\t11\n"
+    "\tld\thl,1\n"
+    "\tld\t(_g),hl\n"
+    "\t.line\t12\n"
+    "\tcall\t_work\n"
+    "\t.line\t13\n"
+    "\tpop\tix\n"
+    "\tret\n"
+    "\t.endfunc\t14\n"
+    "\t.sym\t_after, _after, 36, 2, 0\n"
+    "\t.global\t_after\n"
+    "\t.func\t16\n"
+    "_after:\n"
+    "\t.line\t16\n"
+    "\tpush\tix\n"
+    "\tld\tix,0\n"
+    "\tadd\tix,sp\n"
+    "\t.line\t17\n"
+    "\tld\thl,2\n"
+    "\tld\t(_g),hl\n"
+    "\t.line\t18\n"
+    "\tpop\tix\n"
+    "\tret\n"
+    "\t.endfunc\t18\n"
+    "\t.data\n"
+    "\t.sym\t_g, _g, 4, 2, 16\n"
+    "_g:\t.word\t0\n";
+
+}  // namespace cmdtest

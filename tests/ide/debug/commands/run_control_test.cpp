@@ -1,0 +1,188 @@
+// Run control against the OrvoN simulator: Go, the three steps through the
+// C-style program (calls, a helper with inline bytes, prologues, code without
+// line information), Run to Cursor, Jump To Cursor, Reset, Stop Running and
+// Stop Debugging, with the Debug pane's texts.
+#include "commands_fixture.h"
+
+namespace cmdtest {
+namespace {
+
+class RunControl : public CommandsTest {
+protected:
+    void SetUp() override {
+        OpenProject();
+        BuildProgram();
+    }
+    // Starts a session stopped at the first line of main.
+    void StopInMain() {
+        MarkLine(kMainFirstLine);
+        group_.OnGo();
+        ForgetStops();
+        ASSERT_TRUE(WaitHalted());
+        ASSERT_EQ(LineOfPc(), kMainFirstLine);
+        views_.marks[Source()].clear();
+        group_.SyncBreakpoints(0);
+        views_.log.clear();
+    }
+    // Runs a step command and answers the line it stopped on.
+    int Step(void (nwb::NrDebugCommands::*command)()) {
+        (group_.*command)();
+        dispatcher_.Pump(0);
+        return LineOfPc();
+    }
+};
+
+TEST_F(RunControl, StepOverWalksMainLineByLine) {
+    StopInMain();
+    // Each step lands on the next line: over work()'s loop, over the helper
+    // and its two inline bytes, over the second call.
+    const int expected[] = {kCallWorkLine, kHelperLine, kAssignLine, kCallWorkAgainLine, kMainReturnLine};
+    for (int line : expected) EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepOver), line);
+    EXPECT_EQ(views_.log, "Step.\nStep.\nStep.\nStep.\nStep.\n");
+    EXPECT_TRUE(group_.IsHalted());
+    EXPECT_FALSE(group_.IsStepInProgress());
+    EXPECT_EQ(group_.GetTemporaryBreakpoint(), 0u);
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+    EXPECT_TRUE(ui_.beeps.empty());
+}
+
+TEST_F(RunControl, StepIntoEntersCFunctionsAndRunsOverHelpers) {
+    StopInMain();
+    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kCallWorkLine);
+    // Into work(): the first line, its prologue.
+    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kWorkFirstLine);
+    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kWorkLoopLine);
+    // The loop line has no call: it is stepped through to the next line.
+    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kWorkReturnLine);
+    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kWorkEndLine);
+    // Back in main in the middle of line 9: stepped on to line 10.
+    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kHelperLine);
+    // The helper is run over: its two inline bytes are skipped.
+    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kAssignLine);
+    EXPECT_EQ(views_.log, "Step.\nStep.\nStep.\nStep.\nStep.\nStep.\nStep.\n");
+}
+
+TEST_F(RunControl, StepIntoLeavesMainThroughCodeWithoutLines) {
+    StopInMain();
+    CaretOn(kMainReturnLine);
+    group_.OnRunToCursor();
+    ForgetStops();
+    ASSERT_TRUE(WaitHalted());
+    ASSERT_EQ(LineOfPc(), kMainReturnLine);
+    // The return leads into the start-up module, which has no line
+    // information: its spin loop is stepped through until after() begins.
+    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kAfterFirstLine);
+}
+
+TEST_F(RunControl, JumpToCursorMovesThePcWithoutRunning) {
+    StopInMain();
+    ASSERT_EQ(Step(&nwb::NrDebugCommands::OnStepOver), kCallWorkLine);
+    group_.OnJumpToCursor();  // no document: a beep, nothing moves
+    EXPECT_EQ(ui_.beeps, std::vector<unsigned>{nwb::kBeepQuestion});
+    EXPECT_EQ(LineOfPc(), kCallWorkLine);
+    CaretOn(kAssignLine);
+    group_.OnJumpToCursor();
+    EXPECT_EQ(group_.ReadPC(), LineAddress(kAssignLine));
+    EXPECT_EQ(build_.CurrentLine(), kAssignLine);
+    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepOver), kCallWorkAgainLine);
+}
+
+TEST_F(RunControl, StepOutReturnsToTheCaller) {
+    StopInMain();
+    CaretOn(kCallWorkAgainLine);
+    group_.OnRunToCursor();
+    ForgetStops();
+    ASSERT_TRUE(WaitHalted());
+    ASSERT_EQ(LineOfPc(), kCallWorkAgainLine);
+    EXPECT_EQ(group_.GetTemporaryBreakpoint(), 0u);
+    ASSERT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kWorkFirstLine);
+    // From the function's first address (its prologue) and from a line in it.
+    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepOut), kMainReturnLine);
+    CaretOn(kCallWorkLine);
+    group_.OnJumpToCursor();
+    ASSERT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kWorkFirstLine);
+    ASSERT_EQ(Step(&nwb::NrDebugCommands::OnStepOver), kWorkLoopLine);
+    // Back in the middle of line 9: stepped on to the next line start.
+    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepOut), kHelperLine);
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+}
+
+TEST_F(RunControl, RunToCursorStopsThereAndTakesItsBreakpointOut) {
+    StopInMain();
+    CaretOn(kAfterAssignLine);
+    group_.OnRunToCursor();
+    EXPECT_EQ(views_.log, "Running...\n");
+    ForgetStops();
+    ASSERT_TRUE(WaitHalted());
+    EXPECT_EQ(LineOfPc(), kAfterAssignLine);
+    EXPECT_EQ(group_.GetTemporaryBreakpoint(), 0u);
+    std::vector<uint32_t> held;
+    group_.SendCommand(code::kReadBreakpoints);
+    group_.GetComm()->ReceiveBreakPoint(held);
+    EXPECT_TRUE(held.empty());
+}
+
+TEST_F(RunControl, RunToCursorOnALineWithoutCodeBeepsAndDoesNotRun) {
+    StopInMain();
+    const uint32_t pc = group_.ReadPC();
+    for (const auto& [file, line] : std::vector<std::pair<std::string, int>>{
+             {Source(), kPastCodeLine}, {dir_ + "other.h", 3}}) {
+        views_.active = file;
+        views_.caret = line;
+        ui_.beeps.clear();
+        group_.OnRunToCursor();
+        EXPECT_EQ(ui_.beeps, std::vector<unsigned>{nwb::kBeepQuestion}) << file;
+        EXPECT_TRUE(group_.IsDebugMode());
+        EXPECT_EQ(group_.ReadPC(), pc) << "the target ran";
+    }
+    EXPECT_EQ(views_.log.find("Running"), std::string::npos);
+}
+
+TEST_F(RunControl, StopRunningEndsAnEndlessLoopAndTheSessionStaysOpen) {
+    StopInMain();
+    group_.OnGo();
+    ForgetStops();
+    EXPECT_FALSE(group_.IsHalted());
+    nwb::DebugCommandState state;
+    group_.QueryState(nwb::dbgid::kStopRunning, state);
+    EXPECT_TRUE(state.enabled);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    group_.OnStopRunning();
+    ASSERT_TRUE(WaitHalted());
+    EXPECT_TRUE(group_.IsSessionOpen());
+    EXPECT_EQ(views_.log, "Running...\nProgram stopped.\n");
+    // The endless loop of the start-up module has no line: the markers go.
+    EXPECT_GT(build_.errorMarkerClears, 0);
+
+    group_.OnStopDebugging();
+    EXPECT_FALSE(group_.IsSessionOpen());
+    EXPECT_FALSE(group_.IsDebugMode());
+    EXPECT_TRUE(group_.IsCheckBeforeRun());
+    EXPECT_EQ(views_.log, "Running...\nProgram stopped.\nProgram stopped.\nStopped debug session.\n");
+    EXPECT_TRUE(PumpUntil([&] { return !group_.HasWatchThread(); }, 1000));
+}
+
+TEST_F(RunControl, ResetPutsThePcBackToTheStart) {
+    StopInMain();
+    ASSERT_EQ(Step(&nwb::NrDebugCommands::OnStepOver), kCallWorkLine);
+    views_.log.clear();
+    group_.OnReset();
+    EXPECT_EQ(group_.ReadPC(), 0u);
+    EXPECT_TRUE(group_.IsHalted());
+    EXPECT_EQ(views_.log, "Emulator reset.\n");
+}
+
+TEST_F(RunControl, F5IsIgnoredWhileTheStopIsBeingReported) {
+    StopInMain();
+    auto inBreak = platform::NamedEvent::Open(nwb::kDebugInBreakEvent);
+    inBreak->Set();
+    group_.OnDebugGo();
+    EXPECT_TRUE(group_.IsHalted());
+    EXPECT_EQ(views_.log, "");
+    inBreak->Reset();
+    group_.OnDebugGo();
+    EXPECT_EQ(views_.log, "Running...\n");
+}
+
+}  // namespace
+}  // namespace cmdtest

@@ -1,0 +1,52 @@
+// Connect, the debug session and Disconnect against the OrvoN simulator that
+// the connection starts, with the texts of the Debug pane.
+#include "commands_fixture.h"
+
+namespace cmdtest {
+namespace {
+
+using Session = CommandsTest;
+
+TEST_F(Session, ConnectPicksTheSimulatorAndHandsOverTheChip) {
+    OpenProject();
+    BuildProgram();
+    ASSERT_TRUE(group_.OnConnect()) << testing::PrintToString(ui_.Texts());
+    EXPECT_TRUE(group_.IsConnected());
+    EXPECT_TRUE(group_.IsMenusConnected());
+    EXPECT_TRUE(group_.IsHalted());
+    EXPECT_FALSE(group_.IsSessionOpen());
+    targetconn::NrCommonComm* comm = group_.GetComm();
+    EXPECT_EQ(comm->Config().GetSimulatorExe(), "OrvoNSim");
+    EXPECT_EQ(comm->Config().GetSimulatorMachine(), "localhost");
+    EXPECT_EQ(comm->Config().GetEmulatorType(), nwb::emu::kOrvoN);
+    EXPECT_EQ(comm->Config().GetActualRomSize(), project_.GetRomEnd());
+    EXPECT_TRUE(group_.Disassembler().IsBound());
+    EXPECT_EQ(views_.pane, "Emulator connected (OrvoN Simulator).\n");
+    EXPECT_TRUE(views_.indicator);
+    EXPECT_TRUE(ui_.boxes.empty());
+    EXPECT_EQ(ui_.cursor, 0);
+
+    group_.OnDisconnect();
+    EXPECT_FALSE(group_.IsConnected());
+    EXPECT_FALSE(group_.IsMenusConnected());
+    EXPECT_FALSE(group_.Disassembler().IsBound());
+    EXPECT_EQ(views_.log, "Emulator connected (OrvoN Simulator).\nEmulator disconnected.\n");
+    EXPECT_FALSE(views_.indicator);
+}
+
+TEST_F(Session, GoStopsAtABreakpointOnASourceLine) {
+    OpenProject();
+    BuildProgram();
+    MarkLine(kAfterAssignLine);
+    group_.OnGo();
+    ForgetStops();
+    EXPECT_TRUE(group_.IsSessionOpen());
+    ASSERT_TRUE(WaitHalted()) << views_.log;
+    EXPECT_EQ(LineOfPc(), kAfterAssignLine);
+    EXPECT_EQ(build_.CurrentLine(), kAfterAssignLine);
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+    EXPECT_EQ(views_.log, "Emulator connected (OrvoN Simulator).\nApplication downloaded.\nEmulator reset.\nRunning...\n");
+}
+
+}  // namespace
+}  // namespace cmdtest
