@@ -55,7 +55,7 @@ std::vector<TWIZARDLIST> ReadDefSettings(std::istream& in) {
 std::vector<TWIZARDLIST> LoadWizardTemplate(const std::string& file, const std::string& installDir, UiServices& ui) {
     std::ifstream in;
     if (ppath::IsRegularFile(file)) in.open(file, std::ios::binary);
-    if (!in) {
+    if (!in.is_open()) {
         std::string text = kNotFoundText;
         text.replace(text.find("%s"), 2, file);
         ui.MessageBox(text, MsgIcon::Warning, MsgButtons::Ok);
