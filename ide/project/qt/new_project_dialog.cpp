@@ -259,6 +259,8 @@ void NrProjectNewDlg::OnMasterChanged() {
     if (byApplication_) applicationName_ = selection;
     const std::string before = chipName_;
     std::string chip = before;
+    chipList_.ResetContent();
+    emulatorList_.ResetContent();
     if (db_.FillTargetCombo(chipList_, selection, chip, byApplication_ != 0, true))
         db_.FillPandexCombo(emulatorList_, SelectedChip());
     chipName_ = SelectedChip();
@@ -277,8 +279,9 @@ void NrProjectNewDlg::OnChipChanged() {
     RunReported(ui_, [&] { db_.GetFamilyOfTarget(chipName_, familyName_); });
     TakeEmulatorFlags();
     LoadStartValues(true);
-    UpdateStartupFiles();
+    // The RTOS box first: clearing it may offer the startup files again.
     if (!pathEdit_->text().trimmed().isEmpty()) FollowKernelSupport();
+    UpdateStartupFiles();
 }
 
 void NrProjectNewDlg::OnEmulatorChanged() {
