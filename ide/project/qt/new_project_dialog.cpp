@@ -33,6 +33,7 @@ constexpr const char* kPmfPattern = "*.pmf";
 constexpr const char* kAllFilesFilter = "All Files(*.*)";
 constexpr const char* kAllFilesPattern = "*.*";
 constexpr int kComboWidth = 200;
+constexpr int kPathWidth = 320;
 
 bool EqualsNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -55,6 +56,7 @@ NrProjectNewDlg::NrProjectNewDlg(UiServices& ui, NrMcuDatabase& db, FrameService
       workspacePath_(DefaultWorkspacePath()) {
     setWindowTitle(kCaption);
     pathEdit_ = Named<QLineEdit>("1058");
+    pathEdit_->setMinimumWidth(kPathWidth);
     browse_ = Named<QPushButton>("1059", "...");
     startupFiles_ = Named<QCheckBox>("1323", "Include default startup files for C Compiler");
     startupFiles_->setEnabled(false);
