@@ -258,6 +258,25 @@ TEST_F(NewProjectDialogTest, OkHandsTheChoicesBack) {
     EXPECT_EQ(untouched.chipName, "");
 }
 
+// A database error during OK is shown, and the dialog still closes with OK.
+TEST_F(NewProjectDialogTest, DatabaseErrorDuringOkStillCloses) {
+    project_.SetTarget("OrvoNB", "OrvoN", "OrvoN Simulator");
+    runner_.act = [&](QDialog& d) {
+        dlgtest::Get<QLineEdit>(&d, "1058")->setText(QString::fromStdString(dir_ + "p"));
+        nwbtest::BuildDatabase(db_.GetPath(), "DELETE FROM \"Stored Queries\" WHERE Name = 'FamilyNameQuery';");
+        Click(&d, "1");
+    };
+    nwb::qt::QtProjectDialogs dialogs(ui_, db_, frame_);
+    dialogs.SetRunner(runner_.Make());
+    nwb::NewProjectState state;
+    EXPECT_EQ(dialogs.NewProject(project_, state), nwb::DialogResult::Ok);
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].text, "no such stored query: FamilyNameQuery");
+    EXPECT_EQ(ui_.boxes[0].icon, nwb::MsgIcon::Warning);
+    EXPECT_EQ(state.chipName, "OrvoNB");
+    EXPECT_EQ(state.workspacePath, dir_ + "p.nws");
+}
+
 // "Initial Settings" opens the dialog of the chosen chip; OK brings its values back.
 TEST_F(NewProjectDialogTest, InitialSettingsOpensTheChipsDialog) {
     struct Case {
