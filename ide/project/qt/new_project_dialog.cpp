@@ -27,7 +27,6 @@ namespace nwb::qt {
 namespace {
 
 constexpr const char* kCaption = "New Project";
-constexpr const char* kAll = "All";
 constexpr const char* kPmfFilter = "Nrmasm Projects(*.pmf)";
 constexpr const char* kPmfPattern = "*.pmf";
 constexpr const char* kAllFilesFilter = "All Files(*.*)";
@@ -189,14 +188,12 @@ void NrProjectNewDlg::FillAll(const std::string& startChip) {
     emulatorList_.ResetContent();
     std::string selection = byApplication_ ? applicationName_ : familyName_;
     bool filled = db_.FillTargetCombo(masterList_, selection, chip, byApplication_ != 0, false);
-    if (filled && byApplication_ && EqualsNoCase(selection, kAll))
-        RunReported(ui_, [&] { db_.GetFamilyOfTarget(chip, familyName_); });
     filled = filled && db_.FillTargetCombo(chipList_, selection, chip, byApplication_ != 0, true);
     if (filled) db_.FillPandexCombo(emulatorList_, chip);
     (byApplication_ ? applicationName_ : familyName_) = selection;
+    // The family is always the chosen chip's, whatever the master list shows ("All", an application).
     chipName_ = SelectedChip();
-    if (!byApplication_ || !EqualsNoCase(selection, kAll))
-        RunReported(ui_, [&] { db_.GetFamilyOfTarget(chipName_, familyName_); });
+    RunReported(ui_, [&] { db_.GetFamilyOfTarget(chipName_, familyName_); });
 }
 
 void NrProjectNewDlg::TakeEmulatorFlags() {

@@ -393,9 +393,8 @@ TEST_F(OrvoNDialogTest, DefaultAndCheckOrder) {
     };
     auto state = State();
     ASSERT_EQ(dialogs_.InitialSettings(state), nwb::DialogResult::Ok);
-    EXPECT_EQ(frame_.chipSelects, nwb::qt::NrORVONInitialSettingDlg(ui_, db_, frame_, "OrvoNB").Values().chipSelects);
-    EXPECT_EQ(frame_.chipSelects[0], 0x00);
-    EXPECT_EQ(frame_.chipSelects[1], 0x3F);
+    EXPECT_EQ(frame_.chipSelects, (nwb::OrvoNChipSelects{0x00, 0x3F, 0x08, 0x40, 0x4F, 0x08, 0x50, 0x7F, 0x08, 0x80,
+                                                         0xFF, 0x00}));
     EXPECT_EQ(frame_.ramCtrl1, 0);
     EXPECT_EQ(frame_.spl, 0u);
 }
