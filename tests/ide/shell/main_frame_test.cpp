@@ -163,7 +163,8 @@ TEST_F(MainFrameTest, CanExitTable) {
         if (c.connected) {
             EXPECT_EQ(link.stops, 1);
             EXPECT_FALSE(f.IsConnected());
-            EXPECT_EQ(caseWindow.pictures, std::vector<bool>{false});
+            // OnCreate's picture, then the disconnect's.
+            EXPECT_EQ(caseWindow.pictures, (std::vector<bool>{false, false}));
         }
         release = true;
     }
@@ -289,7 +290,8 @@ TEST_F(MainFrameTest, CommandStatesAndViewToggles) {
         bool enabled = frame.QueryCommand(row.id).enabled;
         bool expect = row.id == ID_VIEW_PROJECT || row.id == ID_VIEW_OUTPUT || row.id == ID_FILE_EXIT ||
                       row.id == ID_WINDOW_CLOSE_ALL || row.id == ID_VIEW_REFRESH || row.id == ID_SHOW_RAW_COMMAND ||
-                      row.id == ID_SHOW_TOOL_PANE || row.id == ID_INACTIVE_ENABLED;
+                      row.id == ID_SHOW_TOOL_PANE || row.id == ID_INACTIVE_ENABLED || row.id == ID_FILE_OPEN_PROJECT ||
+                      row.id == ID_FILE_NEW_PROJECT || row.id == ID_FILE_OPEN;
         EXPECT_EQ(enabled, expect) << row.id;
     }
     EXPECT_TRUE(frame.QueryCommand(ID_VIEW_OUTPUT).checked);
