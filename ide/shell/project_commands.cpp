@@ -583,7 +583,11 @@ bool NrProjectCommands::LoadDefaultLinkerSettings(bool overlay, bool keepLibrari
     std::ifstream in;
     if (!path.empty() && IsRegularFile(path)) in.open(path, std::ios::binary);
     if (!in.is_open()) {
-        m_frame.GetUi().MessageBox(Format1(kFileNotFoundFormat, path), MsgIcon::Warning, MsgButtons::Ok);
+        // Without any copy the message names the one beside the program.
+        const std::string shown = path.empty() ? JoinFolder(m_frame.GetProgramFolder(),
+                                                            fs::path(project.GetTarget().iniFile).filename().string())
+                                               : path;
+        m_frame.GetUi().MessageBox(Format1(kFileNotFoundFormat, shown), MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
     const char* mark = overlay ? kLinkerOverlayMark : kLinkerSettingsMark;
