@@ -198,7 +198,7 @@ bool NrProjectCommands::OpenProject(const std::string& path) {
             ResetDebugWindowState();
             const std::string emulator = project.GetEmulatorName();
             const std::string family = project.GetFamilyName();
-            db.GetChipInfo(chip, project.GetTargetName(), family);
+            db.GetChipInfo(chip, project.GetTarget().chipId, family);
             RefreshProjectView(path);
             project.UpdateDependencies(false);
             chip.PandexMenuId = db.GetPandexMenuId(emulator);
@@ -568,7 +568,7 @@ bool NrProjectCommands::OnCommand(unsigned id) {
 
 bool NrProjectCommands::IsKivoInstalled() {
     KivoGenData data;
-    if (!m_frame.GetMcuDatabase().GetKivoGenData(data, m_frame.GetProject().GetTargetName())) return false;
+    if (!m_frame.GetMcuDatabase().GetKivoGenData(data, m_frame.GetProject().GetTarget().chipId)) return false;
     return m_machine && m_machine->HasKey(data.RegistryPath + kKernelLibsKey);
 }
 
@@ -750,7 +750,7 @@ void NrProjectCommands::OnNewProject() {
     project.GetWatchList(m_watch);
     project.GetWatchTabs(m_watchTabs);
     m_debuggerKind = db.GetDebuggerKind(project.GetFamilyName(), project.GetEmulatorName());
-    db.GetChipInfo(chip, project.GetTargetName(), project.GetFamilyName());
+    db.GetChipInfo(chip, project.GetTarget().chipId, project.GetFamilyName());
     chip.EmulatorName = project.GetEmulatorName();
     chip.PandexMenuId = db.GetPandexMenuId(project.GetEmulatorName());
     db.GetDebugMenuItems(m_debugMenu, chip);
@@ -784,7 +784,7 @@ void NrProjectCommands::OnProjectTarget() {
 
     const int32_t oldId = db.GetPandexId(project.GetEmulatorName());
     const int32_t newId = db.GetPandexId(state.emulatorName);
-    const bool sameChip = EqualNoCase(state.chipName, project.GetTargetName());
+    const bool sameChip = EqualNoCase(state.chipName, project.GetTarget().chipId);
     const bool sameEmulator = EqualNoCase(state.emulatorName, project.GetEmulatorName());
     if (sameChip && (sameEmulator || oldId >= kFirstSimulatorId || newId >= kFirstSimulatorId)) {
         // Only the emulator changes: drivers, debug windows and debug target stay.
@@ -794,7 +794,7 @@ void NrProjectCommands::OnProjectTarget() {
         project.SetTarget(state.chipName, state.familyName, state.emulatorName);
         m_debuggerKind = db.GetDebuggerKind(project.GetFamilyName(), state.emulatorName);
         ResetDebugWindowState();
-        db.GetChipInfo(chip, project.GetTargetName(), project.GetFamilyName());
+        db.GetChipInfo(chip, project.GetTarget().chipId, project.GetFamilyName());
         RefreshProjectView(project.GetWorkspacePath());
         chip.PandexMenuId = db.GetPandexMenuId(state.emulatorName);
         db.GetDebugMenuItems(m_debugMenu, chip);

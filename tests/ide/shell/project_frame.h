@@ -120,7 +120,7 @@ public:
     };
     nwb::DialogResult NewProject(nwb::NrProject& project, nwb::NewProjectState& state) override {
         seen.push_back(state);
-        seenTargets.push_back(project.GetTargetName());
+        seenTargets.push_back(project.GetTarget().chipId);
         if (answers.empty()) return nwb::DialogResult::Cancel;
         NewAnswer a = answers.front();
         answers.pop_front();
