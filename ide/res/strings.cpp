@@ -21,6 +21,7 @@ constexpr Entry kStrings[] = {
      "You must either stop the tool or allow it to finish before exiting."},
     {IDS_DEBUG_IN_PROGRESS, "Debug session is in progress. Closing the workspace will stop the debug session."},
     {IDS_WORKSPACE_EXTENSION, ".nws"},
+    {IDS_NOT_A_TEXT_FILE, " is not a text file."},
     {IDS_FATAL_RUNTIME,
      "Fatal Error detected at run time. The application will be shut down.\n"
      "Please contact Norvane Technical Support if the error persists."},
@@ -41,8 +42,12 @@ constexpr Entry kStrings[] = {
     {IDS_COMPILER_CALL_ERROR, "Compiler call error"},
     {IDS_ARCHIVER_LOAD_ERROR, "Archiver load error"},
     {IDS_ARCHIVER_CALL_ERROR, "Archiver call error"},
+    {IDS_PROGRESS_DOWNLOAD, "Download"},
     {IDS_INTERNAL_COMPILER_ERROR, "Internal compiler error"},
     {IDS_INTERNAL_ARCHIVER_ERROR, "Internal archiver error"},
+    {IDS_NO_PROJECT_OPEN, "No Project Open"},
+    {IDS_DEPENDENCIES, "Dependencies"},
+    {IDS_SOURCE_FILES, "Source Files"},
     {IDS_LINKER_NOT_FOUND, "qlink32.so not found."},
     {IDS_LINK_COMMAND_CREATE_FAILED, "Failed creation of link command file."},
     {IDS_LINK_COMMAND_WRITE_FAILED, "Failed writing linker command file."},
@@ -50,6 +55,7 @@ constexpr Entry kStrings[] = {
     {IDS_PROJECT_MOVED,
      "Project has been moved from original location.\nDo you want to move it to the current location?"},
     {IDS_PROJECT_NOT_OPENED, "Project could not be opened."},
+    {IDS_FAILED_READING_FILE, "Failed reading file"},
     {IDS_NONAME, "noname"},
     {IDS_DATABASE_ENGINE_MISSING, "Microsoft Jet Engine not found. Terminating NWB."},
     {IDS_CREATE_DIRECTORY, "Directory %1 does not exist. Create it?"},
@@ -72,6 +78,7 @@ constexpr Entry kStrings[] = {
      "Project of previous format has not been saved !!  Once you open the project, \n"
      "you will no longer be able to open it in any previous version of NWB.\n\n"
      "Do you still want to open the project?"},
+    {IDS_WEB_FILES, "Web Files"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -62,7 +62,7 @@ public:
     // Inserts last under `parent` (kNoItem: at the root).
     HTREEITEM InsertItem(const std::string& text, int image, int selectedImage, HTREEITEM parent,
                          uintptr_t data = 0);
-    void DeleteAllItems();
+    virtual void DeleteAllItems();
 
     HTREEITEM GetRootItem() const;  // the first top-level item
     HTREEITEM GetParentItem(HTREEITEM item) const;
@@ -140,6 +140,7 @@ public:
     virtual void SetFocusItem(HTREEITEM item);
 
     HTREEITEM GetAnchor() const { return m_anchor; }
+    void DeleteAllItems() override;
 
     // Input, as the widget reports it.
     void OnLButtonDown(HTREEITEM hit, TreeHit where, bool shift, bool ctrl);
