@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <fstream>
 
 #include "ide/debug/common_debugger.h"
 #include "ide/res/strings.h"
 #include "ide/shell/main_frame.h"
+#include "ide/shell/text_file.h"
 
 namespace nwb {
 
@@ -355,35 +354,6 @@ void CMSTreeCtrl::NativeKey(TreeKey key) {
 
 // ---------------------------------------------------------------- NrFileView
 
-namespace {
-constexpr int kMaxTextProbe = 256;    // non-blank characters looked at
-constexpr int kMaxControlChars = 4;   // more than this: not text
-
-bool IsAcceptedHighByte(unsigned char c) {
-    return (c >= 128 && c <= 144) || (c >= 147 && c <= 154) || (c >= 160 && c <= 165);
-}
-
-// Length of the valid UTF-8 sequence at `p` (0 when there is none).
-size_t Utf8SequenceLength(const std::string& s, size_t p) {
-    auto c = static_cast<unsigned char>(s[p]);
-    size_t len;
-    uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
-    else return 0;
-    if (p + len > s.size()) return 0;
-    for (size_t i = 1; i < len; ++i) {
-        auto cc = static_cast<unsigned char>(s[p + i]);
-        if ((cc & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
-}
-}  // namespace
 
 void NrFileView::ShowNoProject() {
     m_hSources = m_hDependencies = m_hWebFiles = kNoItem;
@@ -437,39 +407,7 @@ void NrFileView::GetSelectedFiles(std::vector<std::string>& list) const {
 }
 
 bool NrFileView::IsTextFile(const std::string& path, const std::string& projectFolder) {
-    std::string full = path;
-    if (!full.empty() && full.front() != '/') full = projectFolder + full;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(full, ec)) return false;
-    std::ifstream in(full, std::ios::binary);
-    if (!in) return false;
-    // Formatted character input skips white space; a few bytes past the probe
-    // complete a UTF-8 sequence cut at its end.
-    std::string probe;
-    char ch;
-    while (static_cast<int>(probe.size()) < kMaxTextProbe + 3 && in >> ch) probe.push_back(ch);
-    if (in.bad()) return false;
-    int odd = 0;
-    for (size_t i = 0; i < probe.size() && i < static_cast<size_t>(kMaxTextProbe);) {
-        auto c = static_cast<unsigned char>(probe[i]);
-        if (c >= 0x20 && c <= 0x7E) {
-            ++i;
-            continue;
-        }
-        if (c >= 0x80) {
-            if (size_t len = Utf8SequenceLength(probe, i)) {
-                i += len;
-                continue;
-            }
-            if (IsAcceptedHighByte(c)) {
-                ++i;
-                continue;
-            }
-        }
-        if (++odd > kMaxControlChars) return false;
-        ++i;
-    }
-    return true;
+    return nwb::IsTextFile(path, projectFolder);
 }
 
 // ---------------------------------------------------------------- CFuncView

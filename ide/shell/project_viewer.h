@@ -189,10 +189,8 @@ public:
     HTREEITEM GetWebFilesItem() const { return m_hWebFiles; }
     bool IsFolder(HTREEITEM item) const;
 
-    // Text file test of a listed file: at most 4 characters that are neither
-    // printable, white space, accented letters of the old code page nor part
-    // of a valid UTF-8 sequence among the first 256 non-blank characters. A
-    // relative path is taken in `projectFolder`. Missing files are not text.
+    // The text-file test of a listed file (see text_file.h); a relative path
+    // is taken in `projectFolder`.
     static bool IsTextFile(const std::string& path, const std::string& projectFolder);
 
 protected:

@@ -352,35 +352,6 @@ TEST(ProjectViewerBar, ContextMenuByCaret) {
     EXPECT_EQ(fresh.GetContextMenu().size(), 3u);
 }
 
-TEST(ProjectViewerText, IsTextFileTable) {
-    ScratchFolder dir("nwb-viewer-");
-    struct Case {
-        const char* name;
-        std::string bytes;
-        bool text;
-    };
-    const std::string plain(300, 'a');
-    const Case cases[] = {
-        {"empty.s", "", true},
-        {"blanks.s", "   \n\t\r\n  ", true},
-        {"four.s", "mov a,b\x01\x02\x03\x04 nop", true},
-        {"five.s", "mov a,b\x01\x02\x03\x04\x05 nop", false},
-        {"late.s", plain + "\x01\x02\x03\x04\x05\x06", true},  // past the first 256 non-blank characters
-        {"cp.s", "caf\x82 na\xA4ve \x81\x90\x93\x9A\xA0\xA5", true},
-        {"utf8.s", "; gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80 \xC3\xA9\xC3\xA8\xC3\xAA", true},
-        {"badutf.s", "\xC3(\xE2\x28\xA1\xF8\xFF\xFE\xC0\xAF", false},
-        {"obj.o", std::string("\x7F" "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00", 16), false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::ofstream(dir.path() / c.name, std::ios::binary) << c.bytes;
-        EXPECT_EQ(NrFileView::IsTextFile(c.name, dir.path().string() + "/"), c.text);
-        EXPECT_EQ(NrFileView::IsTextFile((dir.path() / c.name).string(), "/elsewhere/"), c.text);
-    }
-    EXPECT_FALSE(NrFileView::IsTextFile("missing.s", dir.path().string() + "/"));
-    EXPECT_FALSE(NrFileView::IsTextFile(dir.path().string(), "/"));  // a folder
-}
-
 class ViewerFrameTest : public ::testing::Test {
 protected:
     class Project : public nwb::FrameProject {
