@@ -15,7 +15,7 @@
     NWB_STRINGS "OriginalFilename\0" "Nwb.exe\0"
     NWB_STRINGS "ProductName\0" "Norvane Workbench\0"
     NWB_STRINGS "ProductVersion\0" NWB_VERSION_TEXT "\0"
-    NWB_STRINGS "LegalCopyright\0" "Copyright (C) Norvane. All rights reserved.\0"
+    NWB_STRINGS "LegalCopyright\0" "Copyright (C) 2026\0"
     NWB_STRINGS "Comments\0" "\0"
     NWB_STRINGS "LegalTrademarks\0" "\0"
     NWB_STRINGS "PrivateBuild\0" "\0"

@@ -45,6 +45,7 @@ constexpr Entry kStrings[] = {
     {IDS_PROGRESS_DOWNLOAD, "Download"},
     {IDS_INTERNAL_COMPILER_ERROR, "Internal compiler error"},
     {IDS_INTERNAL_ARCHIVER_ERROR, "Internal archiver error"},
+    {IDS_APP_TITLE, "nwb"},
     {IDS_NO_PROJECT_OPEN, "No Project Open"},
     {IDS_DEPENDENCIES, "Dependencies"},
     {IDS_SOURCE_FILES, "Source Files"},
