@@ -52,8 +52,12 @@ int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& on
     for (const QString& a : QCoreApplication::arguments()) args.push_back(a.toStdString());
     std::error_code ec;
     std::string startFolder = std::filesystem::current_path(ec).string();
-    if (auto request = InterpretCommandLine(args, startFolder); request && !request->project)
-        window.Frame().OpenSourceFile(request->path);
+    if (auto request = InterpretCommandLine(args, startFolder)) {
+        if (request->project)
+            window.Frame().OpenProject(request->path);
+        else
+            window.Frame().OpenSourceFile(request->path);
+    }
 
     window.showMaximized();
     if (onShown) onShown(window);

@@ -82,11 +82,11 @@ public:
     bool ParseItem(const std::string& item, TARGETINFO& target);
     void ParseOption(int* success, int* done, const char* token, TARGETINFO& target);
     OptionList BuildOptionList(const TARGETINFO& target);
-    void SetOptionText(const std::string& text) { m_settings.libraries = text; }
-    void AddProcessorDefaults() {}
+    void SetOptionText(const std::string& text) override { m_settings.libraries = text; }
+    void AddProcessorDefaults() override {}
 
     // The settings pages.
-    int SettingsToPages(const TARGETINFO& target);
+    int SettingsToPages(const TARGETINFO& target) override;
     void PagesToSettings(TARGETINFO& target);
     LinkerPages& Pages() { return m_pages; }
 

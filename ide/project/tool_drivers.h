@@ -49,6 +49,11 @@ public:
     virtual std::string GetOptionText() = 0;
     virtual bool IsHexOutput() = 0;
     virtual bool IsBothOutputs() = 0;
+    // The library text whole; the per-device defaults and the wizard set it.
+    virtual void SetOptionText(const std::string& text) = 0;
+    virtual void AddProcessorDefaults() = 0;
+    // Loads the settings pages from the settings and the target.
+    virtual int SettingsToPages(const TARGETINFO& target) = 0;
 };
 
 class NrCommonArchiver {

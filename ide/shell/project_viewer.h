@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "ide/shell/project_commands.h"
+
 namespace nwb {
 
 class CMainFrame;
@@ -214,8 +216,8 @@ public:
 };
 
 // The bar: the file view in tab "FileView", the function view in tab
-// "FunctionView" while debugging.
-class NrProjectViewerBar {
+// "FunctionView" while debugging. The project commands fill and read it.
+class NrProjectViewerBar : public ProjectView {
 public:
     // Context-menu entries of the bar (its own ids, local to the menu).
     static constexpr unsigned ID_VIEWER_REMOVE_FILES = 33050;
@@ -231,13 +233,13 @@ public:
     static constexpr unsigned kFileViewId = 59394;
     static constexpr unsigned kFuncViewId = 101;
 
-    void ShowProject(const std::string& title, bool webFiles);
-    void ShowNoProject();
-    void SetSourceFiles(const std::vector<std::string>& list) { m_fileView.FillSourceFiles(list); }
-    void SetDependencies(const std::vector<std::string>& list) { m_fileView.FillDependencies(list); }
-    void SetWebFiles(const std::vector<std::string>& list) { m_fileView.FillWebFiles(list); }
+    void ShowProject(const std::string& title, bool webFiles) override;
+    void ShowNoProject() override;
+    void SetSourceFiles(const std::vector<std::string>& list) override { m_fileView.FillSourceFiles(list); }
+    void SetDependencies(const std::vector<std::string>& list) override { m_fileView.FillDependencies(list); }
+    void SetWebFiles(const std::vector<std::string>& list) override { m_fileView.FillWebFiles(list); }
     void GetSelectedFileName(std::string& name) const { m_fileView.GetSelectedFileName(name); }
-    void GetSelectedFiles(std::vector<std::string>& list) const { m_fileView.GetSelectedFiles(list); }
+    void GetSelectedFiles(std::vector<std::string>& list) const override { m_fileView.GetSelectedFiles(list); }
 
     NrFileView& GetFileView() { return m_fileView; }
     const NrFileView& GetFileView() const { return m_fileView; }
@@ -245,7 +247,7 @@ public:
 
     // The file view holds the keyboard focus (the widget reports it); the
     // frame removes the selected files on Delete only then.
-    bool FileViewHasFocus() const { return m_fileViewFocus; }
+    bool FileViewHasFocus() const override { return m_fileViewFocus; }
     void SetFileViewFocus(bool focus) { m_fileViewFocus = focus; }
 
     // The "FunctionView" tab: added by the debug commands when only the file

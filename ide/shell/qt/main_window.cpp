@@ -19,6 +19,7 @@
 #include "ide/shell/qt/icons.h"
 #include "ide/shell/qt/output_panes.h"
 #include "ide/shell/qt/project_workspace.h"
+#include "ide/shell/qt/qt_shell_dialogs.h"
 #include "ide/shell/qt/splash_window.h"
 #include "platform/ui/dock_bar.h"
 
@@ -61,6 +62,9 @@ MainWindow::MainWindow(UiServices& ui, platform::ProfileStore& profile, const st
 MainWindow::~MainWindow() {
     // The frame goes first: its workers end and its bars detach while the widgets still exist.
     frame_.reset();
+    // The trees observe the viewer's model, a member: they go before it.
+    delete workspace_;
+    workspace_ = nullptr;
 }
 
 int MainWindow::Create() {
@@ -162,11 +166,15 @@ void MainWindow::CreateProjectWorkspace() {
     };
     workspace_ = new ProjectWorkspace(viewer_, std::move(handlers), nullptr, projectBar_);
     projectBar_->setWidget(workspace_);
+    shellDialogs_ = std::make_unique<QtShellDialogs>(this);
+    frame_->ProjectCommands().SetProjectView(&viewer_);
+    frame_->ProjectCommands().SetShellDialogs(shellDialogs_.get());
 }
 
 void MainWindow::OnFileViewDelete() {
     // Only while the file view holds the focus: the Delete key elsewhere is the editor's.
     if (!frame_ || !viewer_.FileViewHasFocus()) return;
+    frame_->ProjectCommands().OnEditDelete();
 }
 
 void MainWindow::ShowAbout() {

@@ -23,6 +23,7 @@ class DockBar;
 namespace nwb::qt {
 
 class OutputPanes;
+class QtShellDialogs;
 class ProjectWorkspace;
 
 class MainWindow : public QMainWindow, public FrameWindow, public FrameDispatcher {
@@ -73,6 +74,7 @@ private:
     NrProjectViewerBar viewer_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<platform::ui::CommandBinder> binder_;
+    std::unique_ptr<QtShellDialogs> shellDialogs_;
     QMdiArea* mdi_ = nullptr;
     OutputPanes* output_ = nullptr;
     platform::ui::DockBar* outputBar_ = nullptr;

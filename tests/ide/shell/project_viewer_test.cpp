@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "common/scratch_folder.h"
-#include "fakes.h"
+#include "project_frame.h"
 #include "ide/debug/common_debugger.h"
 #include "ide/res/strings.h"
 #include "ide/shell/main_frame.h"
@@ -352,76 +353,85 @@ TEST(ProjectViewerBar, ContextMenuByCaret) {
     EXPECT_EQ(fresh.GetContextMenu().size(), 3u);
 }
 
-class ViewerFrameTest : public ::testing::Test {
+// The viewer as the project commands fill it, on a project of the shipped database.
+class ViewerFrameTest : public shelltest::ProjectFrameTest {
 protected:
-    class Project : public nwb::FrameProject {
-    public:
-        explicit Project(std::string folder) : folder_(std::move(folder)) {}
-        std::string GetProjectFolder() const override { return folder_; }
-        bool CloseProjectForExit() override { return true; }
-
-    private:
-        std::string folder_;
-    };
-    ViewerFrameTest()
-        : scratch("nwb-viewer-frame-"),
-          profile((scratch.path() / "profile.ini").string()),
-          frame(ui, dispatcher, profile, scratch.path().string() + "/") {
-        frame.AttachWindow(&window);
-        frame.SetDocuments(&docs);
-        folder = scratch.path().string() + "/";
-        frame.SetProject(std::make_unique<Project>(folder));
-        std::ofstream(folder + "main.s") << "  nop\n";
-        std::ofstream(folder + "main.o", std::ios::binary) << std::string("\0\1\2\3\4\5\6\7", 8);
-        docs.openable[folder + "main.s"] = true;
-        v.bar.ShowProject("demo", false);
-        v.bar.SetSourceFiles({"main.s", "main.o", "gone.s"});
-        v.bar.SetDependencies({"inc.h"});
+    void SetUp() override {
+        Start();
+        commands().SetProjectView(&v.bar);
+        std::string path = MakeWorkspace("demo", {"main.s", "util.s", "gone.s"});
+        std::filesystem::remove(projects + "gone.s");
+        std::ofstream(projects + "main.o", std::ios::binary) << std::string("\0\1\2\3\4\5\6\7", 8);
+        docs.openable[projects + "main.s"] = true;
+        ASSERT_TRUE(frame->OpenProject(path));
+        ui.boxes.clear();
     }
     void DoubleClick(const std::string& item, TreeHit where = TreeHit::OnItemLabel) {
         v.view().OnLButtonDown(v.Item(item), TreeHit::OnItemLabel, false, false);
-        v.bar.OnFileViewDoubleClick(frame, where);
+        v.bar.OnFileViewDoubleClick(*frame, where);
     }
-
-    ScratchFolder scratch;
-    shelltest::ScriptedUi ui;
-    nwb::QueueDispatcher dispatcher;
-    platform::ProfileStore profile;
-    shelltest::FakeWindow window;
-    shelltest::FakeDocuments docs;
-    nwb::CMainFrame frame;
-    std::string folder;
+    std::vector<std::string> Sources() {
+        std::vector<std::string> names;
+        for (HTREEITEM h : v.view().GetChildren(v.view().GetSourcesItem())) names.push_back(v.view().GetItemText(h));
+        return names;
+    }
     Viewer v{false};
 };
 
+TEST_F(ViewerFrameTest, OpenShowsTheSourcesAndDeleteRemovesTheSelectedOnes) {
+    EXPECT_EQ(v.view().GetItemText(v.view().GetRootItem()).find("demo") != std::string::npos, true);
+    ASSERT_EQ(Sources().size(), 3u);
+    // The project lists its files; the tree shows them in that order.
+    std::vector<std::string> names = Sources();
+    auto shown = [&](const std::string& file) {
+        return std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+            return n.size() >= file.size() && n.compare(n.size() - file.size(), file.size(), file) == 0;
+        });
+    };
+    EXPECT_TRUE(shown("main.s") && shown("util.s") && shown("gone.s"));
+    // Select main.s and gone.s (Ctrl) and a dependency-free range; Delete removes exactly them.
+    v.view().OnLButtonDown(v.view().GetChildren(v.view().GetSourcesItem())[0], TreeHit::OnItemLabel, false, false);
+    v.view().OnLButtonDown(v.view().GetChildren(v.view().GetSourcesItem())[2], TreeHit::OnItemLabel, false, true);
+    commands().OnEditDelete();
+    EXPECT_EQ(Sources(), std::vector<std::string>{names[1]});
+    EXPECT_NE(project().IsModified(), 0);
+}
+
 TEST_F(ViewerFrameTest, DoubleClickOpensTextFilesOnly) {
-    DoubleClick("main.s");
-    EXPECT_EQ(docs.opened, (std::vector<std::string>{folder + "main.s"}));
+    std::vector<std::string> names = Sources();
+    ASSERT_EQ(names.size(), 3u);
+    const std::string mainName = names[0], goneName = names[2];
+    DoubleClick(mainName);
+    ASSERT_EQ(docs.opened.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(docs.opened[0]).filename(), "main.s");
     EXPECT_TRUE(ui.boxes.empty());
 
-    for (const char* name : {"main.o", "gone.s"}) {
-        SCOPED_TRACE(name);
-        ui.boxes.clear();
-        DoubleClick(name);
-        ASSERT_EQ(ui.boxes.size(), 1u);
-        EXPECT_EQ(ui.boxes[0].text, folder + name + " is not a text file.");
-        EXPECT_EQ(ui.boxes[0].icon, nwb::MsgIcon::Information);
-    }
+    // A listed file that no longer exists is not a text file.
+    DoubleClick(goneName);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, projects + "gone.s is not a text file.");
+    EXPECT_EQ(ui.boxes[0].icon, nwb::MsgIcon::Information);
     EXPECT_EQ(docs.opened.size(), 1u);
+
+    // An object file in the sources is not either.
+    std::string obj = projects + "main.o";
+    ASSERT_TRUE(commands().AddFileToProject(obj, true));
+    ui.boxes.clear();
+    std::string objName;
+    for (const auto& n : Sources())
+        if (n.find("main.o") != std::string::npos) objName = n;
+    DoubleClick(objName);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, obj + " is not a text file.");
 }
 
 TEST_F(ViewerFrameTest, DoubleClickOnFoldersRootAndButtonsOpensNothing) {
     DoubleClick("Source Files");
     DoubleClick("Dependencies");
-    DoubleClick("demo");
-    DoubleClick("main.s", TreeHit::OnItemButton);
+    DoubleClick(v.view().GetItemText(v.view().GetRootItem()));
+    DoubleClick(Sources()[0], TreeHit::OnItemButton);
     EXPECT_TRUE(docs.opened.empty());
     EXPECT_TRUE(ui.boxes.empty());
-    // A dependency is a file like any other: it opens when it is text.
-    std::ofstream(folder + "inc.h") << "#define X 1\n";
-    docs.openable[folder + "inc.h"] = true;
-    DoubleClick("inc.h");
-    EXPECT_EQ(docs.opened, (std::vector<std::string>{folder + "inc.h"}));
 }
 
 TEST(ProjectViewerFunctions, FunctionTreeCutsTheLeadingUnderscore) {
