@@ -23,6 +23,7 @@ constexpr Entry kStrings[] = {
     {IDS_WORKSPACE_DEFAULT_EXTENSION, "nws"},
     {IDS_WORKSPACE_FILTER, "*.nws"},
     {IDS_WORKSPACE_EXTENSION, ".nws"},
+    {IDS_NOT_A_TEXT_FILE, " is not a text file."},
     {IDS_FATAL_RUNTIME,
      "Fatal Error detected at run time. The application will be shut down.\n"
      "Please contact Norvane Technical Support if the error persists."},
@@ -43,9 +44,14 @@ constexpr Entry kStrings[] = {
     {IDS_COMPILER_CALL_ERROR, "Compiler call error"},
     {IDS_ARCHIVER_LOAD_ERROR, "Archiver load error"},
     {IDS_ARCHIVER_CALL_ERROR, "Archiver call error"},
+    {IDS_PROGRESS_DOWNLOAD, "Download"},
     {IDS_INTERNAL_COMPILER_ERROR, "Internal compiler error"},
     {IDS_INTERNAL_ARCHIVER_ERROR, "Internal archiver error"},
     {IDS_FILE_DOES_NOT_EXIST, "File does not exist."},
+    {IDS_APP_TITLE, "nwb"},
+    {IDS_NO_PROJECT_OPEN, "No Project Open"},
+    {IDS_DEPENDENCIES, "Dependencies"},
+    {IDS_SOURCE_FILES, "Source Files"},
     {IDS_PROJECT_PREFIX, "Project "},
     {IDS_OPEN_PROJECT_TITLE, "Open Project"},
     {IDS_CLOSE_ALL_DOCUMENTS, "Do you want to close all document windows?"},
@@ -88,6 +94,7 @@ constexpr Entry kStrings[] = {
      "Project of previous format has not been saved !!  Once you open the project, \n"
      "you will no longer be able to open it in any previous version of NWB.\n\n"
      "Do you still want to open the project?"},
+    {IDS_WEB_FILES, "Web Files"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),
