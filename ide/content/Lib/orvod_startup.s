@@ -5,6 +5,6 @@
 __start:
         ld      sp,__stack_top
         jp      main
-        .bss
+        .data
         .space  256
 __stack_top:

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "ide/res/commands.h"
+#include "ide/project/machine_profile.h"
 #include "project_frame.h"
 
 namespace {
@@ -222,6 +223,40 @@ TEST_F(ProjectTarget, CancelChangesNothingAndAKindChangeMarksModified) {
     frame->OnCommand(nwb::res::ID_PROJECT_TARGET);
     EXPECT_EQ(project().GetProjectType(), nwb::kProjectLib);
     EXPECT_TRUE(project().IsModified());
+}
+
+}  // namespace
+
+namespace {
+
+// With the kernel's library key present the wizard runs in its step-by-step
+// mode (again after Back); its Finish marks a kernel application and the
+// libraries it left in the linker are appended to the linker's.
+TEST_F(NewProject, InstalledKernelRunsItsWizard) {
+    shelltest::ExecSql(program + "norvanemcu.nvd",
+                       "UPDATE Pandex SET RTOSSupport = 1 WHERE PandexName = 'OrvoN Simulator';");
+    Start();
+    nwb::MachineProfile machine;
+    machine.Parse("[Software\\Norvane\\KivoOSLibs]\nVersion = 1.0\n");
+    commands().SetMachineProfile(&machine);
+    std::vector<int> modes;
+    int answer = nwb::kWizardBack;
+    commands().SetKernelConfigurator([&](int mode) {
+        modes.push_back(mode);
+        if (answer == nwb::kWizardFinish) tools->linker->SetOptionText("kivoos.lib");
+        return std::exchange(answer, nwb::kWizardFinish);
+    });
+    auto s = Choice("rtos");
+    s.usesKernel = true;
+    Answer(DialogResult::Ok, s);
+    commands().OnNewProject();
+    ASSERT_TRUE(frame->IsProjectOpen());
+    EXPECT_EQ(projectDialogs.seen.size(), 1u);  // no dialog again: the kernel is installed
+    EXPECT_EQ(modes, (std::vector<int>{1, 1}));  // Back runs the wizard again
+    EXPECT_TRUE(commands().IsKivoInstalled());
+    EXPECT_EQ(project().UsesKivo(), 1);
+    // The created workspace made a new linker driver; the kernel's libraries follow its own.
+    EXPECT_EQ(tools->linker->GetOptionText(), "kivoos.lib");
 }
 
 }  // namespace
