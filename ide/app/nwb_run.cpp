@@ -6,8 +6,10 @@
 
 #include "ide/project/error.h"
 #include "ide/shell/nwb_app.h"
+#include "ide/shell/project_commands.h"
 #include "ide/shell/qt/main_window.h"
 #include "ide/shell/qt/qt_ui_services.h"
+#include "ide/shell/qt/splash_window.h"
 #include "platform/paths.h"
 #include "platform/profile_store.h"
 
@@ -32,6 +34,8 @@ int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& on
     CNwbApp nwbApp(profile);
     nwbApp.InitProfile();
 
+    // No switch turns the splash off: it shows while the main window is made.
+    qt::NrSplashWnd::EnableSplashScreen(true);
     const std::string programFolder = platform::folderOfCode(reinterpret_cast<const void*>(&RunNwb));
     qt::MainWindow window(ui, profile, programFolder);
     switch (window.Create()) {
@@ -49,8 +53,14 @@ int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& on
     for (const QString& a : QCoreApplication::arguments()) args.push_back(a.toStdString());
     std::error_code ec;
     std::string startFolder = std::filesystem::current_path(ec).string();
-    if (auto request = InterpretCommandLine(args, startFolder); request && !request->project)
-        window.Frame().OpenSourceFile(request->path);
+    window.Frame().ProjectCommands().SetRecentProjectList(
+        [&nwbApp](const std::string& path) { nwbApp.AddToRecentProjectList(path); });
+    if (auto request = InterpretCommandLine(args, startFolder)) {
+        if (request->project)
+            window.Frame().OpenProject(request->path);
+        else
+            window.Frame().OpenSourceFile(request->path);
+    }
 
     window.showMaximized();
     if (onShown) onShown(window);

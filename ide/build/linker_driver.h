@@ -82,13 +82,11 @@ public:
     bool ParseItem(const std::string& item, TARGETINFO& target);
     void ParseOption(int* success, int* done, const char* token, TARGETINFO& target);
     OptionList BuildOptionList(const TARGETINFO& target);
-    void SetOptionText(const std::string& text) { m_settings.libraries = text; }
-    // The processor's own linker defaults over those of the settings file,
-    // from the chip's register-file length; none for most processors.
-    virtual void AddProcessorDefaults(uint32_t /*registerFileLength*/, TARGETINFO& /*target*/) {}
+    void SetOptionText(const std::string& text) override { m_settings.libraries = text; }
+    void AddProcessorDefaults(uint32_t /*registerFileLength*/, TARGETINFO& /*target*/) override {}
 
     // The settings pages.
-    int SettingsToPages(const TARGETINFO& target);
+    int SettingsToPages(const TARGETINFO& target) override;
     void PagesToSettings(TARGETINFO& target);
     LinkerPages& Pages() { return m_pages; }
 

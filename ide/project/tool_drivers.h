@@ -3,6 +3,7 @@
 // create them for a target. Every factory here answers none; the build
 // integration supplies the real drivers by overriding the Make functions.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,13 @@ public:
     virtual std::string GetOptionText() = 0;
     virtual bool IsHexOutput() = 0;
     virtual bool IsBothOutputs() = 0;
+    // The library text whole; the per-device defaults and the wizard set it.
+    virtual void SetOptionText(const std::string& text) = 0;
+    // The processor's own linker defaults over those of the settings file,
+    // from the chip's register-file length; none for most processors.
+    virtual void AddProcessorDefaults(uint32_t registerFileLength, TARGETINFO& target) = 0;
+    // Loads the settings pages from the settings and the target.
+    virtual int SettingsToPages(const TARGETINFO& target) = 0;
 };
 
 class NrCommonArchiver {

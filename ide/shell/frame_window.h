@@ -1,8 +1,7 @@
 // What the plain main frame asks of its window and of the pieces that later
 // parts of the IDE fill: the status bar and the dock bars (the Qt main
-// window), the open documents (the source editor), the target connection (the
-// debug commands) and the open project (the project model). Each is the
-// narrowest view the frame needs today.
+// window), the open documents (the source editor) and the target connection
+// (the debug commands). Each is the narrowest view the frame needs today.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -68,15 +67,6 @@ public:
     virtual void StopComm() = 0;
     // Throws NrErrorHandling when the exchange fails.
     virtual std::vector<uint8_t> SendRaw(const std::vector<uint8_t>& bytes) = 0;
-};
-
-// The open project as the frame uses it until the project model takes its place.
-class FrameProject {
-public:
-    virtual ~FrameProject() = default;
-    virtual std::string GetProjectFolder() const = 0;  // ends in '/'
-    // Saves or drops the project on exit; false when the user cancelled.
-    virtual bool CloseProjectForExit() = 0;
 };
 
 }  // namespace nwb

@@ -7,6 +7,7 @@
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
 #include "ide/shell/build_commands.h"
+#include "ide/shell/project_commands.h"
 #include "ide/shell/split_path.h"
 
 namespace nwb {
@@ -33,7 +34,10 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
       m_profile(profile),
       m_programFolder(std::move(programFolder)),
       m_engineCheck(&NrMcuDatabase::IsJetInstalled),
-      m_database(ui) {
+      m_database(ui),
+      m_tools(std::make_unique<ToolDrivers>()),
+      m_project(std::make_unique<NrProject>(m_database, m_services, *m_tools, ui)),
+      m_projectCommands(std::make_unique<NrProjectCommands>(*this)) {
     LoadWatchColumnWidths();
     m_build = std::make_unique<FrameBuild>(*this);
 }
@@ -62,6 +66,9 @@ int CMainFrame::OnCreate() {
             m_nFormatVersions[0] = versions[0];
             m_nFormatVersions[1] = versions[1];
         }
+        m_services.versions[0] = m_nFormatVersions[0];
+        m_services.versions[1] = m_nFormatVersions[1];
+        m_fileTypes.LoadFileTypeGroups(GetIniPath());
         if (m_window) m_window->SetConnectionPicture(false);
         return kCreateOk;
     } catch (...) {
@@ -70,12 +77,16 @@ int CMainFrame::OnCreate() {
     }
 }
 
-void CMainFrame::SetProject(std::unique_ptr<FrameProject> project) {
-    m_project = std::move(project);
-    m_bProjectOpen = m_project != nullptr;
+void CMainFrame::SetToolDrivers(std::unique_ptr<ToolDrivers> tools) {
+    if (m_bProjectOpen || !tools) throw NrErrorHandling("tool drivers replaced while a project is open");
+    m_project.reset();
+    m_tools = std::move(tools);
+    m_project = std::make_unique<NrProject>(m_database, m_services, *m_tools, m_ui);
 }
 
-std::string CMainFrame::GetProjectFolder() const { return m_project ? m_project->GetProjectFolder() : ""; }
+bool CMainFrame::OpenProject(const std::string& path) { return m_projectCommands->OpenProject(path); }
+
+std::string CMainFrame::GetProjectFolder() const { return m_bProjectOpen ? m_project->GetProjectFolder() : ""; }
 
 void CMainFrame::MakeAbsolutePath(std::string& path) const { nwb::MakeAbsolutePath(path, GetProjectFolder()); }
 
@@ -193,11 +204,7 @@ bool CMainFrame::CanExit() {
     }
     // The stop flag is set; the build and watch workers end at their next poll.
     WaitForWorkers({Worker::CompileProject, Worker::Link, Worker::CompileOne, Worker::Library, Worker::Watch});
-    if (m_bProjectOpen && m_project) {
-        if (!m_project->CloseProjectForExit()) return false;
-        m_project.reset();
-        m_bProjectOpen = false;
-    }
+    if (m_bProjectOpen && !m_projectCommands->CloseProjectForExit()) return false;
     return true;
 }
 
@@ -205,6 +212,7 @@ bool CMainFrame::OnClose() {
     if (!CanExit()) return false;
     if (!CloseAllDocuments()) return false;
     SaveWatchColumnWidths();
+    m_fileTypes.SaveFileTypeGroups(GetIniPath());
     return true;
 }
 
@@ -266,6 +274,7 @@ void CMainFrame::WaitForWorkers(std::initializer_list<Worker> which) {
 
 CommandState CMainFrame::QueryCommand(unsigned id) const {
     if (CommandState state; m_build->QueryCommand(id, state)) return state;
+    if (auto state = m_projectCommands->QueryCommand(id)) return *state;
     switch (id) {
     case res::ID_VIEW_PROJECT:
         return {true, m_window && m_window->IsBarVisible(res::IDW_PROJECT_BAR)};
@@ -286,6 +295,7 @@ CommandState CMainFrame::QueryCommand(unsigned id) const {
 
 bool CMainFrame::OnCommand(unsigned id) {
     if (m_build->OnCommand(id)) return true;
+    if (m_projectCommands->OnCommand(id)) return true;
     switch (id) {
     case res::ID_VIEW_PROJECT:
     case res::ID_VIEW_OUTPUT: {

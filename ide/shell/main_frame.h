@@ -13,14 +13,20 @@
 #include <thread>
 
 #include "ide/project/mcu_database.h"
+#include "ide/project/project.h"
 #include "ide/project/records.h"
+#include "ide/project/tool_drivers.h"
 #include "ide/project/ui_services.h"
+#include "ide/shell/file_type_groups.h"
 #include "ide/shell/frame_dispatcher.h"
 #include "ide/shell/frame_window.h"
 #include "ide/shell/output_bar.h"
+#include "ide/shell/shell_frame_services.h"
 #include "platform/profile_store.h"
 
 namespace nwb {
+
+class NrProjectCommands;
 
 // The frame's long-running workers; each keeps its thread while it runs.
 enum class Worker { CompileProject, Link, CompileOne, Library, Find, Watch, Otp };
@@ -77,10 +83,23 @@ public:
     FrameDispatcher& GetDispatcher() { return m_dispatcher; }
     const std::string& GetProgramFolder() const { return m_programFolder; }
 
-    // The project: the frame is its one owner.
-    void SetProject(std::unique_ptr<FrameProject> project);
+    // The project: the frame is its one owner. Its commands (open, close,
+    // save, files, new project, target) are the project commands'.
+    NrProject& GetProject() { return *m_project; }
+    const NrProject& GetProject() const { return *m_project; }
+    NrProjectCommands& ProjectCommands() { return *m_projectCommands; }
+    bool OpenProject(const std::string& path);
     bool IsProjectOpen() const { return m_bProjectOpen; }
     std::string GetProjectFolder() const;
+    // The tool drivers' slots (none answer until the factories come); replaced
+    // only while no project is open, since the project holds them.
+    ToolDrivers& GetToolDrivers() { return *m_tools; }
+    void SetToolDrivers(std::unique_ptr<ToolDrivers> tools);
+    ShellFrameServices& GetFrameServices() { return m_services; }
+    NrFileTypeGroups& GetFileTypeGroups() { return m_fileTypes; }
+    std::string GetIniPath() const { return m_programFolder + "nwb.ini"; }
+    DocumentList& Documents() { return *m_documents; }
+    FrameWindow* Window() { return m_window; }
 
     void MakeAbsolutePath(std::string& path) const;
     static void CombinePath(std::string& name, const std::string& folder);
@@ -137,6 +156,7 @@ public:
     void SetWatchColumnWidth(int index, int width) { m_watchWidths[static_cast<size_t>(index)] = width; }
 
 private:
+    friend class NrProjectCommands;
     struct WorkerSlot {
         std::thread thread;
         std::atomic<bool> running{false};
@@ -157,7 +177,6 @@ private:
     std::function<bool()> m_engineCheck;
 
     NrOutputBar m_outputBar;
-    std::unique_ptr<FrameProject> m_project;
     bool m_bProjectOpen = false;
     bool m_bDebugSession = false;
     bool m_bDebugRun = false;
@@ -172,6 +191,11 @@ private:
     std::array<int, 2> m_watchWidths{80, 80};
     std::array<WorkerSlot, kWorkerCount> m_workers;
     std::unique_ptr<FrameBuild> m_build;
+    NrFileTypeGroups m_fileTypes;
+    ShellFrameServices m_services{m_database, m_chip, m_fileTypes, m_bConnected};
+    std::unique_ptr<ToolDrivers> m_tools;
+    std::unique_ptr<NrProject> m_project;
+    std::unique_ptr<NrProjectCommands> m_projectCommands;
 };
 
 }  // namespace nwb

@@ -16,8 +16,13 @@
 #include <thread>
 
 #include "ide/res/commands.h"
+#include "ide/res/strings.h"
+#include "ide/shell/qt/about_dialog.h"
 #include "ide/shell/qt/icons.h"
 #include "ide/shell/qt/output_panes.h"
+#include "ide/shell/qt/project_workspace.h"
+#include "ide/shell/qt/qt_shell_dialogs.h"
+#include "ide/shell/qt/splash_window.h"
 #include "platform/ui/dock_bar.h"
 
 namespace nwb::qt {
@@ -59,6 +64,9 @@ MainWindow::MainWindow(UiServices& ui, platform::ProfileStore& profile, const st
 MainWindow::~MainWindow() {
     // The frame goes first: its workers end and its bars detach while the widgets still exist.
     frame_.reset();
+    // The trees observe the viewer's model, a member: they go before it.
+    delete workspace_;
+    workspace_ = nullptr;
 }
 
 int MainWindow::Create() {
@@ -68,10 +76,14 @@ int MainWindow::Create() {
     binder_ = std::make_unique<platform::ui::CommandBinder>(
         this,
         [this](unsigned id) {
+            if (id == res::ID_APP_ABOUT) return platform::ui::UiCommandState{true, false};
             CommandState s = frame_->QueryCommand(id);
             return platform::ui::UiCommandState{s.enabled, s.checked, s.text};
         },
-        [this](unsigned id) { frame_->OnCommand(id); });
+        [this](unsigned id) {
+            if (id == res::ID_APP_ABOUT) return ShowAbout();
+            frame_->OnCommand(id);
+        });
     binder_->Build(CommandRows(), Toolbars(), &CommandIcon);
     // The four bars share one row; on a screen too narrow for them the Debug
     // and OTP bars take a second row rather than hide buttons behind a chevron.
@@ -81,6 +93,7 @@ int MainWindow::Create() {
         insertToolBarBreak(binder_->Toolbar(kDebugToolbar));
     CreateStatusBar();
     CreateDocks();
+    NrSplashWnd::ShowSplashScreen(this);
     return frame_->OnCreate();
 }
 
@@ -130,18 +143,52 @@ void MainWindow::CreateDocks() {
     });
     frame_->GetOutputBar().Create();
 
-    auto* empty = new QLabel(tr("No Project Open"));
-    empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    empty->setMargin(8);
-    empty->setObjectName("FileView");
     projectBar_ = new platform::ui::DockBar(res::IDW_PROJECT_BAR, tr("Project Workspace"), QSize(kProjectWidth, 400), this);
-    projectBar_->setWidget(empty);
+    CreateProjectWorkspace();
     addDockWidget(Qt::LeftDockWidgetArea, projectBar_);
     // The bottom bar spans the width; the left bar sits above it.
     setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
     setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
     resizeDocks({outputBar_}, {kOutputHeight}, Qt::Vertical);
     resizeDocks({projectBar_}, {kProjectWidth}, Qt::Horizontal);
+}
+
+void MainWindow::CreateProjectWorkspace() {
+    FileTreeWidget::Handlers handlers;
+    handlers.doubleClick = [this](TreeHit where) { viewer_.OnFileViewDoubleClick(*frame_, where); };
+    handlers.deleteKey = [this] { OnFileViewDelete(); };
+    // The bar's context commands reach the frame as posted messages would.
+    handlers.contextCommand = [this](unsigned id) {
+        switch (id) {
+            case NrProjectViewerBar::ID_VIEWER_REMOVE_FILES: Post([this] { OnFileViewDelete(); }); break;
+            case NrProjectViewerBar::ID_VIEWER_ADD_FILES: Post([this] { frame_->OnCommand(res::ID_PROJECT_ADD_FILES); }); break;
+            case NrProjectViewerBar::ID_VIEWER_ADD_NEW_FILE: Post([this] { frame_->OnCommand(res::ID_PROJECT_ADD_NEW); }); break;
+            default: break;
+        }
+    };
+    workspace_ = new ProjectWorkspace(viewer_, std::move(handlers), nullptr, projectBar_);
+    projectBar_->setWidget(workspace_);
+    shellDialogs_ = std::make_unique<QtShellDialogs>(this);
+    frame_->ProjectCommands().SetProjectView(&viewer_);
+    frame_->ProjectCommands().SetShellDialogs(shellDialogs_.get());
+}
+
+void MainWindow::OnFileViewDelete() {
+    // Only while the file view holds the focus: the Delete key elsewhere is the editor's.
+    if (!frame_ || !viewer_.FileViewHasFocus()) return;
+    frame_->ProjectCommands().OnEditDelete();
+}
+
+void MainWindow::ShowAbout() {
+    // The version record of the program file named by the application title.
+    CAboutDlg about(frame_->GetProgramFolder() + res::LoadString(res::IDS_APP_TITLE), this);
+    about.exec();
+}
+
+std::string MainWindow::SelectedFileViewPath() const {
+    std::string name;
+    viewer_.GetSelectedFileName(name);
+    return name;
 }
 
 void MainWindow::DrainOutput() {

@@ -9,6 +9,7 @@
 #include "ide/shell/frame_dispatcher.h"
 #include "ide/shell/frame_window.h"
 #include "ide/shell/main_frame.h"
+#include "ide/shell/project_viewer.h"
 #include "platform/ui/command_binder.h"
 
 class QLabel;
@@ -23,6 +24,8 @@ class DockBar;
 namespace nwb::qt {
 
 class OutputPanes;
+class QtShellDialogs;
+class ProjectWorkspace;
 
 class MainWindow : public QMainWindow, public FrameWindow, public FrameDispatcher {
 public:
@@ -38,6 +41,8 @@ public:
     // session put back at the menu bar's position 4.
     static constexpr unsigned kBuildPopupMenu = 137;
     void InsertBuildMenu();
+    NrProjectViewerBar& ProjectViewer() { return viewer_; }
+    ProjectWorkspace& Workspace() { return *workspace_; }
 
     // FrameWindow
     void SetConnectionPicture(bool connected) override;
@@ -49,7 +54,7 @@ public:
     void ShowBar(unsigned barId, bool show) override;
     void RepaintBar(unsigned barId) override;
     FocusOwner GetFocusOwner() const override;
-    std::string SelectedFileViewPath() const override { return {}; }
+    std::string SelectedFileViewPath() const override;
     void CloseWindow() override;
 
     // FrameDispatcher
@@ -63,15 +68,23 @@ private:
     void CreateStatusBar();
     void CreateDocks();
     void DrainOutput();
+    void CreateProjectWorkspace();
+    void ShowAbout();
+    // The Delete key in the file view, also posted by its context menu.
+    void OnFileViewDelete();
     QLabel* Pane(unsigned id) const;
     platform::ui::DockBar* Bar(unsigned id) const;
 
+    // The viewer's model outlives the frame, which fills it until its end.
+    NrProjectViewerBar viewer_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<platform::ui::CommandBinder> binder_;
+    std::unique_ptr<QtShellDialogs> shellDialogs_;
     QMdiArea* mdi_ = nullptr;
     OutputPanes* output_ = nullptr;
     platform::ui::DockBar* outputBar_ = nullptr;
     platform::ui::DockBar* projectBar_ = nullptr;
+    ProjectWorkspace* workspace_ = nullptr;
     QLabel* connection_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* progressCaption_ = nullptr;

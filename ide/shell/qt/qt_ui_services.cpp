@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QThread>
 
+#include "ide/shell/qt/file_read_error_dialog.h"
 #include "platform/ui/message_box.h"
 
 namespace nwb::qt {
@@ -18,6 +19,15 @@ MsgAnswer QtUiServices::MessageBox(const std::string& text, MsgIcon icon, MsgBut
     MsgAnswer answer = MsgAnswer::Cancel;
     QMetaObject::invokeMethod(qApp, [&] { answer = show(); }, Qt::BlockingQueuedConnection);
     return answer;
+}
+
+void QtUiServices::ShowFileReadError(const std::string& text) {
+    auto show = [&] {
+        CFileReadErrorDlg dlg(text, QApplication::activeWindow());
+        dlg.exec();
+    };
+    if (!qApp || QThread::currentThread() == qApp->thread()) return show();
+    QMetaObject::invokeMethod(qApp, show, Qt::BlockingQueuedConnection);
 }
 
 }  // namespace nwb::qt

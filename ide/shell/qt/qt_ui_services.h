@@ -11,6 +11,8 @@ class QtUiServices : public UiServices {
 public:
     explicit QtUiServices(QString caption = "NWB") : caption_(std::move(caption)) {}
     MsgAnswer MessageBox(const std::string& text, MsgIcon icon, MsgButtons buttons) override;
+    // "File Reading Errors" with the list of files the reader could not open.
+    void ShowFileReadError(const std::string& text) override;
 
 private:
     QString caption_;

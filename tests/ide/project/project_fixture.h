@@ -124,6 +124,12 @@ public:
     std::string GetOptionText() override { return optionText; }
     bool IsHexOutput() override { return hex; }
     bool IsBothOutputs() override { return both; }
+    void SetOptionText(const std::string& text) override { optionText = text; }
+    void AddProcessorDefaults(uint32_t, nwb::TARGETINFO&) override { calls.push_back("processor defaults"); }
+    int SettingsToPages(const nwb::TARGETINFO&) override {
+        calls.push_back("pages");
+        return 0;
+    }
     nwb::OptionList options;
     std::vector<std::string> calls;
     std::string optionText;

@@ -8,6 +8,7 @@
 
 #include "common/scratch_folder.h"
 #include "fakes.h"
+#include "project_frame.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
 #include "ide/shell/main_frame.h"
@@ -22,20 +23,6 @@ using shelltest::FakeDocuments;
 using shelltest::FakeWindow;
 using shelltest::ScriptedUi;
 
-class FakeProject : public nwb::FrameProject {
-public:
-    FakeProject(std::string folder, bool* closed, bool allow = true) : folder_(std::move(folder)), closed_(closed), allow_(allow) {}
-    std::string GetProjectFolder() const override { return folder_; }
-    bool CloseProjectForExit() override {
-        if (closed_) *closed_ = allow_;
-        return allow_;
-    }
-
-private:
-    std::string folder_;
-    bool* closed_;
-    bool allow_;
-};
 
 class MainFrameTest : public ::testing::Test {
 protected:
@@ -47,6 +34,17 @@ protected:
         frame.SetDocuments(&docs);
     }
     std::string Text(unsigned id) { return nwb::res::LoadString(id); }
+    // Opens a small project of the shipped database in `f`, whose program folder is the scratch folder.
+    void OpenDemoProject(CMainFrame& f, ScriptedUi& u, const std::string& folder = "p") {
+        const std::string program = scratch.path().string() + "/";
+        if (!std::filesystem::exists(program + "norvanemcu.nvd"))
+            std::filesystem::copy_file(NV_SHIPPED_DEVICEDB, program + "norvanemcu.nvd");
+        const std::string projects = program + folder + "/";
+        std::filesystem::create_directories(projects);
+        const std::string path = shelltest::WriteTestWorkspace(u, program, projects, "demo", {"main.s"});
+        ASSERT_EQ(f.OnCreate(), CMainFrame::kCreateOk);
+        ASSERT_TRUE(f.OpenProject(path));
+    }
 
     ScratchFolder scratch;
     ScriptedUi ui;
@@ -131,11 +129,10 @@ TEST_F(MainFrameTest, CanExitTable) {
         FakeWindow caseWindow;
         FakeConnection link;
         std::atomic<bool> release{false};
-        CMainFrame f(caseUi, caseDispatcher, profile, "/x/");
+        CMainFrame f(caseUi, caseDispatcher, profile, scratch.path().string() + "/");
         f.AttachWindow(&caseWindow);
         f.SetConnection(&link);
-        bool projectClosed = false;
-        f.SetProject(std::make_unique<FakeProject>("/p/", &projectClosed));
+        OpenDemoProject(f, caseUi);
         caseUi.answers.assign(c.answers.begin(), c.answers.end());
         // A build worker ends when the stop flag is set, as the tools' cancel poll makes it.
         if (c.build)
@@ -155,7 +152,6 @@ TEST_F(MainFrameTest, CanExitTable) {
         for (const auto& b : caseUi.boxes) shown.push_back(b.text);
         for (unsigned id : c.texts) want.push_back(nwb::res::LoadString(id));
         EXPECT_EQ(shown, want);
-        EXPECT_EQ(projectClosed, c.expect);
         EXPECT_EQ(f.IsProjectOpen(), !c.expect);
         if (c.build && c.expect) {
             EXPECT_FALSE(f.IsBuildRunning());
@@ -167,7 +163,8 @@ TEST_F(MainFrameTest, CanExitTable) {
         if (c.connected) {
             EXPECT_EQ(link.stops, 1);
             EXPECT_FALSE(f.IsConnected());
-            EXPECT_EQ(caseWindow.pictures, std::vector<bool>{false});
+            // OnCreate's picture, then the disconnect's.
+            EXPECT_EQ(caseWindow.pictures, (std::vector<bool>{false, false}));
         }
         release = true;
     }
@@ -191,10 +188,14 @@ TEST_F(MainFrameTest, ExitAskedAgainWhileWaitingIsRefused) {
 }
 
 TEST_F(MainFrameTest, ProjectThatRefusesToCloseKeepsTheFrame) {
-    bool closed = false;
-    frame.SetProject(std::make_unique<FakeProject>("/p/", &closed, false));
+    OpenDemoProject(frame, ui);
+    frame.GetProject().SetModified(1);
+    ui.answers = {MsgAnswer::Cancel};  // the save question
     EXPECT_FALSE(frame.CanExit());
     EXPECT_TRUE(frame.IsProjectOpen());
+    ui.answers = {MsgAnswer::No};
+    EXPECT_TRUE(frame.CanExit());
+    EXPECT_FALSE(frame.IsProjectOpen());
 }
 
 TEST_F(MainFrameTest, ExitClosesTheWindowOnlyWhenAllowed) {
@@ -227,10 +228,11 @@ TEST_F(MainFrameTest, WatchWidthBelowOneComesBackAsEighty) {
 }
 
 TEST_F(MainFrameTest, PathsAgainstTheProjectFolder) {
-    frame.SetProject(std::make_unique<FakeProject>("/home/u/proj/", nullptr));
+    OpenDemoProject(frame, ui, "proj");
+    const std::string folder = scratch.path().string() + "/proj/";
     std::string p = "main.c";
     frame.MakeAbsolutePath(p);
-    EXPECT_EQ(p, "/home/u/proj/main.c");
+    EXPECT_EQ(p, folder + "main.c");
     p = "/other/main.c";
     frame.MakeAbsolutePath(p);
     EXPECT_EQ(p, "/other/main.c");
@@ -242,7 +244,7 @@ TEST_F(MainFrameTest, PathsAgainstTheProjectFolder) {
     window.focus = nwb::FocusOwner::FileView;
     window.fileViewSelection = "src/a.s";
     frame.GetCurrentFilePath(current);
-    EXPECT_EQ(current, "/home/u/proj/src/a.s");
+    EXPECT_EQ(current, folder + "src/a.s");
     window.focus = nwb::FocusOwner::Other;
     docs.docs = {{"/abs/b.c"}};
     docs.active = 0;
@@ -252,10 +254,10 @@ TEST_F(MainFrameTest, PathsAgainstTheProjectFolder) {
     frame.GetCurrentFilePath(current);
     EXPECT_EQ(current, "");
 
-    docs.openable["/home/u/proj/x.c"] = true;
+    docs.openable[folder + "x.c"] = true;
     std::string open = "x.c";
     EXPECT_TRUE(frame.OpenSourceFile(open));
-    EXPECT_EQ(open, "/home/u/proj/x.c");
+    EXPECT_EQ(open, folder + "x.c");
 }
 
 TEST_F(MainFrameTest, SaveModifiedDocumentsSavesOnlyModifiedOnes) {
@@ -288,7 +290,8 @@ TEST_F(MainFrameTest, CommandStatesAndViewToggles) {
         bool enabled = frame.QueryCommand(row.id).enabled;
         bool expect = row.id == ID_VIEW_PROJECT || row.id == ID_VIEW_OUTPUT || row.id == ID_FILE_EXIT ||
                       row.id == ID_WINDOW_CLOSE_ALL || row.id == ID_VIEW_REFRESH || row.id == ID_SHOW_RAW_COMMAND ||
-                      row.id == ID_SHOW_TOOL_PANE || row.id == ID_INACTIVE_ENABLED;
+                      row.id == ID_SHOW_TOOL_PANE || row.id == ID_INACTIVE_ENABLED || row.id == ID_FILE_OPEN_PROJECT ||
+                      row.id == ID_FILE_NEW_PROJECT || row.id == ID_FILE_OPEN;
         EXPECT_EQ(enabled, expect) << row.id;
     }
     EXPECT_TRUE(frame.QueryCommand(ID_VIEW_OUTPUT).checked);

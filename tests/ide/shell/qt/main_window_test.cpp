@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <atomic>
 #include <thread>
 
@@ -108,7 +109,10 @@ TEST_F(MainWindowTest, ToolbarsStatusPanesAndDocks) {
     EXPECT_EQ(project->windowTitle(), "Project Workspace");
     EXPECT_EQ(window.dockWidgetArea(output), Qt::BottomDockWidgetArea);
     EXPECT_EQ(window.dockWidgetArea(project), Qt::LeftDockWidgetArea);
-    EXPECT_EQ(project->findChild<QLabel*>("FileView")->text(), "No Project Open");
+    auto* fileView = project->findChild<QTreeWidget*>("59394");
+    ASSERT_TRUE(fileView);
+    ASSERT_EQ(fileView->topLevelItemCount(), 1);
+    EXPECT_EQ(fileView->topLevelItem(0)->text(0), "No Project Open");
     QStringList tabs;
     for (int i = 0; i < Tabs()->count(); ++i) tabs << Tabs()->tabText(i);
     EXPECT_EQ(tabs, (QStringList{"Build", "Debug", "Find", "OTP"}));

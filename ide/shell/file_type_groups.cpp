@@ -1,0 +1,96 @@
+#include "ide/shell/file_type_groups.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/ini_file.h"
+
+namespace nwb {
+namespace {
+
+std::string Trim(const std::string& s, const char* set) {
+    const size_t a = s.find_first_not_of(set);
+    if (a == std::string::npos) return {};
+    return s.substr(a, s.find_last_not_of(set) - a + 1);
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// The extension with its dot; none when the file name has no dot.
+std::string ExtensionOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return path.substr(dot);
+}
+
+}  // namespace
+
+FileTypeGroup ParseFileTypeGroup(const std::string& value) {
+    FileTypeGroup group;
+    size_t at = 0;
+    while (at < value.size()) {
+        const size_t open = value.find('(', at);
+        if (open == std::string::npos) break;
+        const size_t close = value.find(')', open + 1);
+        if (close == std::string::npos) break;
+        group.push_back({Trim(value.substr(at, open - at), "\t, "), value.substr(open + 1, close - open - 1)});
+        const size_t comma = value.find(',', close + 1);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    return group;
+}
+
+std::string FormatFileTypeGroup(const FileTypeGroup& group) {
+    std::string text;
+    for (const auto& e : group) {
+        if (!text.empty()) text += ", ";
+        text += e.name + "(" + e.patterns + ")";
+    }
+    return text;
+}
+
+void NrFileTypeGroups::LoadFileTypeGroups(const std::string& iniPath) {
+    platform::NrIniFile ini(iniPath);
+    for (int i = 0; i < kFileTypeGroupCount; ++i) {
+        std::string value;
+        ini.GetString(kFileTypesSection, kFileTypeGroupKeys[static_cast<size_t>(i)], "", value);
+        m_groups[static_cast<size_t>(i)] = ParseFileTypeGroup(value);
+    }
+}
+
+bool NrFileTypeGroups::SaveFileTypeGroups(const std::string& iniPath) const {
+    platform::NrIniFile ini(iniPath);
+    bool ok = true;
+    for (int i = 0; i < kFileTypeGroupCount; ++i)
+        ok = ini.WriteString(kFileTypesSection, kFileTypeGroupKeys[static_cast<size_t>(i)],
+                             FormatFileTypeGroup(m_groups[static_cast<size_t>(i)])) && ok;
+    return ok;
+}
+
+bool NrFileTypeGroups::IsKnownFileType(const std::string& path) const {
+    const std::string extension = Lower(ExtensionOf(path));
+    // Without an extension an empty pattern item would match; such a file is no web file.
+    if (extension.empty()) return false;
+    for (const auto& entry : m_groups[kWebGroup]) {
+        const std::string patterns = Lower(entry.patterns);
+        const size_t first = patterns.find(extension);
+        if (first == std::string::npos) continue;
+        size_t at = first;
+        while (true) {
+            const size_t end = patterns.find(';', at);
+            const std::string item = Trim(patterns.substr(at, end == std::string::npos ? std::string::npos : end - at), " \t");
+            const size_t found = item.find(extension);
+            if (found != std::string::npos && item.substr(found) == extension) return true;
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+    }
+    return false;
+}
+
+}  // namespace nwb

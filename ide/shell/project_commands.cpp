@@ -1,0 +1,822 @@
+#include "ide/shell/project_commands.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "ide/build/toolchain_paths.h"
+#include "ide/debug/debug_utils.h"
+#include "ide/project/machine_profile.h"
+#include "ide/res/commands.h"
+#include "ide/res/strings.h"
+#include "ide/shell/main_frame.h"
+
+namespace nwb {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kWorkspaceSection = "Workspace";
+constexpr const char* kSaveWorkspaceKey = "Save Workspace";
+constexpr const char* kAddText = "Add";
+constexpr const char* kAllFilesName = "All Files(*.*)";
+constexpr const char* kAllFilesPattern = "*.*";
+constexpr const char* kFileNotFoundFormat = "File %s not found!";
+constexpr const char* kLinkerSettingsMark = "[LNK SETTINGS]";
+constexpr const char* kLinkerOverlayMark = "[LNK OVERLAY SETTINGS]";
+constexpr const char* kVelkFamily = "Velk";
+constexpr const char* kOrvoBTChip = "OrvoBTL";
+constexpr const char* kKernelLibsKey = "Libs";
+constexpr int32_t kFamilyTypeWithoutPcStack = 9;
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+
+std::string ExtensionOf(const std::string& path) {
+    const std::string name = fs::path(path).filename().string();
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : Lower(name.substr(dot));
+}
+
+bool OneOf(const std::string& extension, std::initializer_list<const char*> list) {
+    for (const char* e : list)
+        if (extension == e) return true;
+    return false;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The folder without its trailing '/', as the file-dialog states keep it.
+std::string WithoutTrailingSlash(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+std::string JoinFolder(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string Format1(const char* format, const std::string& value) {
+    std::string text = format;
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
+// The template copy: written under a temporary name and renamed over the
+// destination, so an interrupted copy never leaves half a file.
+bool CopyAtomically(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) return false;
+    const std::string temp = to + ".nwbcopy";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << in.rdbuf();
+        if (!out.flush()) {
+            std::error_code ec;
+            fs::remove(temp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    struct stat st;
+    if (::stat(to.c_str(), &st) == 0) fs::permissions(temp, static_cast<fs::perms>(st.st_mode & 07777), ec);
+    fs::rename(temp, to, ec);
+    if (ec) fs::remove(temp, ec);
+    return !ec;
+}
+
+}  // namespace
+
+std::string ChooseSerialPort(const std::string& projectPort, const std::vector<std::string>& openable) {
+    if (std::find(openable.begin(), openable.end(), projectPort) != openable.end()) return projectPort;
+    return openable.empty() ? std::string() : openable.front();
+}
+
+NrProjectCommands::NrProjectCommands(CMainFrame& frame)
+    : m_frame(frame), m_listPorts([] {
+          std::vector<std::string> ports;
+          EnumerateCommPorts(ports);
+          return ports;
+      }) {}
+
+// ---- helpers ----
+
+bool NrProjectCommands::IsOtpOnly() const { return m_frame.GetProject().GetProjectType() == kProjectOtpOnly; }
+
+bool NrProjectCommands::HasCompiler() const { return !m_frame.GetProject().GetTarget().compilerLibrary.empty(); }
+
+void NrProjectCommands::ResetDebugWindowState() {
+    for (auto& w : m_windows) w.open = 0;
+    m_watch.clear();
+}
+
+void NrProjectCommands::SetSerialSettings() {
+    NrProject& project = m_frame.GetProject();
+    const int32_t id = m_frame.GetMcuDatabase().GetPandexId(project.GetEmulatorName());
+    if (id < kFirstSimulatorId) {
+        m_simulator = false;
+        m_connection.baudRate = static_cast<uint32_t>(std::strtoul(project.GetBaudRate().c_str(), nullptr, 10));
+        m_connection.port = ChooseSerialPort(project.GetComPort(), m_listPorts ? m_listPorts() : std::vector<std::string>{});
+    } else {
+        m_simulator = true;
+    }
+}
+
+void NrProjectCommands::ReadEmulatorValues(const std::string& emulator) {
+    NrMcuDatabase& db = m_frame.GetMcuDatabase();
+    m_frame.GetChipInfo().EmulatorName = emulator;
+    m_icspOnly = db.IsIcspOnly(emulator);
+    m_maxBreakpoints = db.GetMaxBreakpoints(emulator);
+}
+
+void NrProjectCommands::CreateDrivers(bool linkerBeforeAssembler) {
+    ToolDrivers& tools = m_frame.GetToolDrivers();
+    const TARGETINFO& target = m_frame.GetProject().GetTarget();
+    tools.CreateCompiler(target);
+    if (linkerBeforeAssembler) {
+        tools.CreateLinker(target);
+        tools.CreateAssembler(target);
+    } else {
+        tools.CreateAssembler(target);
+        tools.CreateLinker(target);
+    }
+    tools.CreateArchiver(target);
+    tools.CreateDebugger(target);
+}
+
+// ---- open ----
+
+void NrProjectCommands::OnOpenProject() {
+    FileDialogRequest request;
+    request.title = res::LoadString(res::IDS_OPEN_PROJECT_TITLE);
+    request.defaultExtension = res::LoadString(res::IDS_WORKSPACE_DEFAULT_EXTENSION);
+    request.filters = {{res::LoadString(res::IDS_PROJECTS_FILTER), res::LoadString(res::IDS_WORKSPACE_FILTER)},
+                       {"Nrmasm Projects(*.pmf)", "*.pmf"},
+                       {kAllFilesName, kAllFilesPattern}};
+    auto result = m_dialogs->ShowFileDialog(request);
+    if (!result || result->picked.size() < 2) return;
+    OpenProject(JoinFolder(result->Folder(), result->picked[1]));
+}
+
+bool NrProjectCommands::OpenProject(const std::string& path) {
+    NrProject& project = m_frame.GetProject();
+    NrMcuDatabase& db = m_frame.GetMcuDatabase();
+    CHIPINFO& chip = m_frame.GetChipInfo();
+    m_debug->ResetOtpState();
+    if (m_frame.IsProjectOpen() && !CloseProject()) return false;
+
+    int answer;
+    try {
+        answer = project.ReadWorkspace(path, false);
+    } catch (...) {
+        answer = -1;
+    }
+    if (answer == 1) {
+        try {
+            ++m_settingsSheets;
+            m_frame.m_bProjectOpen = true;
+            if (m_addRecent) m_addRecent(path);
+            ResetDebugWindowState();
+            const std::string emulator = project.GetEmulatorName();
+            const std::string family = project.GetFamilyName();
+            db.GetChipInfo(chip, project.GetTarget().chipId, family);
+            RefreshProjectView(path);
+            project.UpdateDependencies(false);
+            chip.PandexMenuId = db.GetPandexMenuId(emulator);
+            db.GetDebugMenuItems(m_debugMenu, chip);
+            m_debug->RestoreDebugWindows(m_debugMenu);
+            project.GetWatchList(m_watch);
+            project.GetWatchTabs(m_watchTabs);
+            m_debug->LoadWindowLayout(path);
+            m_debuggerKind = db.GetDebuggerKind(family, emulator);
+            chip.EmulatorName = emulator;
+            m_icspOnly = db.IsIcspOnly(emulator);
+            m_onChipDebug = db.HasVexiSupport(emulator);
+            m_maxBreakpoints = db.GetMaxBreakpoints(emulator);
+            m_otp = project.GetOtpSettings();
+            chip.AddressMode = db.GetAddressMode(family);
+            project.FreeApplications();
+            db.GetApplications(chip.AppsTable, &project.Applications());
+            if (m_debug->HasDebugTarget()) {
+                SetSerialSettings();
+                m_connection.addressMode = chip.AddressMode;
+            }
+            project.GetDebugSettings(m_pad.value, m_pad.mode);
+            const std::string folder = WithoutTrailingSlash(project.GetProjectFolder());
+            if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+                // The current folder stays; relative paths are taken against the project anyway.
+            }
+            for (auto& state : m_fileDialogs) state = {0, folder};
+        } catch (...) {
+            answer = -1;
+        }
+    }
+    if (answer == -1) {
+        const std::string text =
+            res::LoadString(res::IDS_PROJECT_PREFIX) + " " + path + " " + res::LoadString(res::IDS_COULD_NOT_BE_OPENED);
+        m_frame.GetUi().MessageBox(text, MsgIcon::None, MsgButtons::Ok);
+        m_frame.m_bProjectOpen = false;
+    }
+    return m_frame.IsProjectOpen();
+}
+
+void NrProjectCommands::RefreshProjectView(const std::string& workspacePath) {
+    if (!m_view) return;
+    const NrProject& project = m_frame.GetProject();
+    const bool web = m_frame.HasWebSupport() != 0;
+    m_view->ShowProject(workspacePath, web);
+    std::vector<std::string> list;
+    list.reserve(project.GetFileSettings().size());
+    for (const auto& f : project.GetFileSettings()) list.push_back(f.path);
+    m_view->SetSourceFiles(list);
+    m_view->SetDependencies(project.GetDependencies());
+    if (web && !project.GetWebFiles().empty()) {
+        list.clear();
+        for (const auto& f : project.GetWebFiles()) list.push_back(f.path);
+        m_view->SetWebFiles(list);
+    }
+}
+
+// ---- close ----
+
+bool NrProjectCommands::AskCloseDocuments() {
+    DocumentList& docs = m_frame.Documents();
+    if (docs.ActiveIndex() < 0) return true;
+    switch (m_frame.GetUi().MessageBox(res::LoadString(res::IDS_CLOSE_ALL_DOCUMENTS), MsgIcon::Warning,
+                                       MsgButtons::YesNoCancel)) {
+    case MsgAnswer::Cancel:
+        return false;
+    case MsgAnswer::Yes:
+        // A refused save question leaves those documents open; closing goes on.
+        m_frame.CloseAllDocuments();
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool NrProjectCommands::AskSaveProject() {
+    NrProject& project = m_frame.GetProject();
+    if (!project.IsModified()) return true;
+    const std::string text = res::LoadString(res::IDS_SAVE_CHANGES_PREFIX) + project.GetProjectName() +
+                             res::LoadString(res::IDS_SAVE_CHANGES_SUFFIX);
+    switch (m_frame.GetUi().MessageBox(text, MsgIcon::Warning, MsgButtons::YesNoCancel)) {
+    case MsgAnswer::Cancel:
+        return false;
+    case MsgAnswer::Yes:
+        return SaveProject();
+    default:
+        project.SetModified(0);
+        return true;
+    }
+}
+
+void NrProjectCommands::ResetProjectState() {
+    // The build workers read the project: they have been told to stop and
+    // must have ended before it is cleared.
+    m_frame.WaitForWorkers({Worker::CompileProject, Worker::Link, Worker::CompileOne, Worker::Library});
+    m_frame.GetProject().Clear();
+    m_frame.m_bProjectOpen = false;
+    if (m_view) m_view->ShowNoProject();
+    m_frame.ClearBuildOutput();
+    m_debug->RemoveAllBreakpoints();
+    if (m_frame.IsConnected()) m_debug->Disconnect();
+}
+
+bool NrProjectCommands::CloseProject() {
+    if (!m_frame.CanCloseWorkspace()) return false;
+    m_debug->SaveWindowLayout();
+    if (!AskCloseDocuments()) return false;
+    if (!AskSaveProject()) return false;
+    ResetProjectState();
+    m_debug->ResetOtpState();
+    m_debug->DeleteBreakpointFiles();
+    m_debug->DestroyDebugWindows();
+    return true;
+}
+
+bool NrProjectCommands::CloseProjectForExit() {
+    // The exit path has asked about the build and the debug session already.
+    m_debug->SaveWindowLayout();
+    if (!m_frame.CloseAllDocuments()) return false;
+    if (!AskSaveProject()) return false;
+    ResetProjectState();
+    m_debug->ResetOtpState();
+    return true;
+}
+
+// ---- save ----
+
+void NrProjectCommands::WriteProject(bool askWatchWindows) {
+    NrProject& project = m_frame.GetProject();
+    if (m_frame.IsDebugSession()) m_debug->SaveDebugWindowVisibility(m_windows);
+    if (m_frame.m_profile.GetInt(kWorkspaceSection, kSaveWorkspaceKey, 0) != 0) project.SetWindowStates(m_windows);
+    project.SetOtpSettings(m_otp);
+    project.SetDebugSettings(m_pad.value, m_pad.mode);
+    if (askWatchWindows) {
+        if (auto symbols = m_debug->WatchDialogSymbols()) m_watch = *symbols;
+    }
+    project.SetWatchList(m_watch);
+    if (askWatchWindows) {
+        if (auto tabs = m_debug->CWatchTabs()) m_watchTabs = *tabs;
+        project.SetWatchTabs(m_watchTabs);
+    }
+}
+
+bool NrProjectCommands::SaveProject() {
+    NrProject& project = m_frame.GetProject();
+    if (!project.ConfirmWritable()) return false;
+    WriteProject(true);
+    // A workspace that could not be written stays modified.
+    if (!project.WriteWorkspace()) return false;
+    project.SetModified(0);
+    return true;
+}
+
+void NrProjectCommands::OnSaveAll() {
+    m_frame.SaveModifiedDocuments();
+    // Without a project only the documents are saved.
+    if (!m_frame.IsProjectOpen()) return;
+    NrProject& project = m_frame.GetProject();
+    if (!project.ConfirmWritable()) return;
+    WriteProject(false);
+    if (project.WriteWorkspace()) project.SetModified(0);
+}
+
+// ---- files ----
+
+std::vector<FileFilter> NrProjectCommands::SourceFilters(bool withLibraries) const {
+    std::vector<FileFilter> filters;
+    if (IsOtpOnly()) {
+        filters = {{"HEX Files(*.hex)", "*.hex"}, {"IHX Files(*.ihx)", "*.ihx"}, {"BIN Files(*.bin)", "*.bin"},
+                   {"LD Files(*.ld)", "*.ld"}};
+        if (withLibraries) {
+            filters.push_back({"Binary Files(*.obj)", "*.obj"});
+            filters.push_back({"Binary Files Files(*.o)", "*.o"});
+        }
+    } else {
+        const bool compiler = HasCompiler();
+        if (compiler) filters.push_back({"Source Files(*.asm, *.s, *.c)", "*.asm;*.s;*.c"});
+        filters.push_back({"Assembly Files(*.asm, *.s)", "*.asm;*.s"});
+        if (compiler) filters.push_back({"C Files(*.c)", "*.c"});
+        if (withLibraries) filters.push_back({"Lib Files(*.lib)", "*.lib"});
+        for (int g = 0; g < kFileTypeGroupCount; ++g)
+            for (const auto& entry : m_frame.m_fileTypes.Group(g)) filters.push_back({entry.name, entry.patterns});
+    }
+    filters.push_back({kAllFilesName, kAllFilesPattern});
+    return filters;
+}
+
+bool NrProjectCommands::AddFileToProject(const std::string& path, bool refresh) {
+    NrProject& project = m_frame.GetProject();
+    std::string p = path;
+    if (project.AddFile(p) == 0) return false;
+    project.SetModified(1);
+    if (refresh) RefreshProjectView(project.GetWorkspacePath());
+    return true;
+}
+
+void NrProjectCommands::OnAddFiles() {
+    FILE_DLG_STATUS& state = m_fileDialogs[kFileDlgAddFiles];
+    FileDialogRequest request;
+    request.title = res::LoadString(res::IDS_ADD_FILES_TITLE);
+    request.folder = state.folder;
+    request.filterIndex = state.filterIndex;
+    request.filters = SourceFilters(true);
+    request.defaultExtension = IsOtpOnly() ? "hex" : "asm";
+    request.okText = kAddText;
+    request.multiSelect = true;
+    request.addAll = true;
+    auto result = m_dialogs->ShowFileDialog(request);
+    if (!result || result->picked.empty()) return;
+    const std::string folder = result->Folder();
+    // "&Add All" also picks sub-folders; only regular files join the project.
+    for (size_t i = 1; i < result->picked.size(); ++i) {
+        const std::string path = JoinFolder(folder, result->picked[i]);
+        if (IsRegularFile(path)) AddFileToProject(path, false);
+    }
+    RefreshProjectView(m_frame.GetProject().GetWorkspacePath());
+    state = {result->filterIndex, folder};
+}
+
+void NrProjectCommands::OnAddNewFile() {
+    FILE_DLG_STATUS& state = m_fileDialogs[kFileDlgAddNew];
+    FileDialogRequest request;
+    request.title = res::LoadString(res::IDS_ADD_NEW_FILE_TITLE);
+    request.folder = state.folder;
+    request.filterIndex = state.filterIndex;
+    request.filters = SourceFilters(false);
+    request.defaultExtension = IsOtpOnly() ? "hex" : "asm";
+    request.okText = kAddText;
+    request.mustExist = false;
+    auto result = m_dialogs->ShowFileDialog(request);
+    if (!result || result->picked.size() < 2) return;
+    std::string path = JoinFolder(result->Folder(), result->picked[1]);
+    if (!fs::exists(path)) {
+        std::ofstream create(path, std::ios::binary);
+    }
+    // A file that could not be created is neither opened nor added.
+    if (!IsRegularFile(path)) {
+        m_frame.GetUi().MessageBox(res::LoadString(res::IDS_FAILED_READING_FILE), MsgIcon::None, MsgButtons::Ok);
+        return;
+    }
+    std::string opened = path;
+    m_frame.OpenSourceFile(opened);
+    AddFileToProject(path, true);
+    state = {result->filterIndex, WithoutTrailingSlash(FolderOf(path))};
+}
+
+void NrProjectCommands::OnEditDelete() {
+    if (!m_view) return;
+    NrProject& project = m_frame.GetProject();
+    std::vector<std::string> selected;
+    m_view->GetSelectedFiles(selected);
+    for (const auto& file : selected)
+        if (!file.empty() && project.RemoveFile(file)) project.SetModified(1);
+    RefreshProjectView(project.GetWorkspacePath());
+}
+
+void NrProjectCommands::OnUpdateAllDependencies() {
+    m_frame.ClearBuildOutput();
+    m_frame.OutputBuild(res::LoadString(res::IDS_UPDATING_DEPENDENCIES));
+    m_frame.SaveModifiedDocuments();
+    NrProject& project = m_frame.GetProject();
+    RefreshProjectView(project.GetWorkspacePath());
+    project.UpdateDependencies(false);
+    m_frame.OutputBuild(res::LoadString(res::IDS_DONE));
+}
+
+void NrProjectCommands::OnOpenFile() {
+    FILE_DLG_STATUS& state = m_fileDialogs[kFileDlgOpen];
+    FileDialogRequest request;
+    request.title = res::LoadString(res::IDS_OPEN_FILE_TITLE);
+    request.folder = state.folder;
+    request.filterIndex = state.filterIndex;
+    request.defaultExtension = "asm";
+    request.filters = {{"Source Files(*.asm, *.s, *.c)", "*.asm;*.s;*.c"},
+                       {"Assembly Files(*.asm,*.s)", "*.asm;*.s"},
+                       {"C Files(*.c)", "*.c"},
+                       {"Include Files(*.inc,*.h)", "*.inc;*.h"},
+                       {"Web Files(*.htm, *.html)", "*.htm;*.html"},
+                       {"Listing Files(*.lst,*.sym)", "*.lst;*.sym"},
+                       {"Map Files(*.map)", "*.map"},
+                       {"Intel Files(*.hex,*.ihx)", "*.hex;*.ihx"},
+                       {kAllFilesName, kAllFilesPattern}};
+    auto result = m_dialogs->ShowFileDialog(request);
+    if (!result || result->picked.size() < 2) return;
+    const std::string folder = WithoutTrailingSlash(result->Folder());
+    state = {result->filterIndex, folder};
+    if (!m_frame.Documents().Open(JoinFolder(folder, result->picked[1])))
+        m_frame.GetUi().MessageBox(res::LoadString(res::IDS_FAILED_READING_FILE), MsgIcon::None, MsgButtons::Ok);
+}
+
+// ---- update rules and dispatch ----
+
+bool NrProjectCommands::CanAddFiles() const {
+    if (!m_frame.IsProjectOpen()) return false;
+    if (IsOtpOnly()) return m_frame.GetProject().GetFileSettings().empty();
+    return !m_frame.IsBuildRunning();
+}
+
+bool NrProjectCommands::CanAddNewFile() const {
+    if (!m_frame.IsProjectOpen() || IsOtpOnly()) return false;
+    return !m_frame.IsBuildRunning();
+}
+
+bool NrProjectCommands::CanSaveAll() const {
+    return m_frame.IsProjectOpen() || m_frame.m_documents->ActiveIndex() >= 0;
+}
+
+std::optional<bool> NrProjectCommands::CanRemove(bool deleteKey) const {
+    const FocusOwner focus = m_frame.m_window ? m_frame.m_window->GetFocusOwner() : FocusOwner::None;
+    if (focus == FocusOwner::None) return deleteKey ? std::optional<bool>(false) : std::nullopt;
+    if (focus != FocusOwner::FileView || !m_frame.IsProjectOpen() || !m_view) return false;
+    std::vector<std::string> selected;
+    m_view->GetSelectedFiles(selected);
+    return !selected.empty();
+}
+
+std::optional<CommandState> NrProjectCommands::QueryCommand(unsigned id) const {
+    const bool open = m_frame.IsProjectOpen();
+    const bool idle = open && !m_frame.IsBuildRunning();
+    switch (id) {
+    case res::ID_FILE_OPEN_PROJECT:
+    case res::ID_FILE_NEW_PROJECT:
+    case res::ID_FILE_OPEN:
+        return CommandState{true, false};
+    case res::ID_FILE_CLOSE_PROJECT:
+    case res::ID_FILE_SAVE_PROJECT:
+        return CommandState{open, false};
+    case res::ID_FILE_SAVE_ALL:
+        return CommandState{CanSaveAll(), false};
+    case res::ID_PROJECT_ADD_FILES:
+        return CommandState{CanAddFiles(), false};
+    case res::ID_PROJECT_ADD_NEW:
+        return CommandState{CanAddNewFile(), false};
+    case res::ID_PROJECT_TARGET:
+    case res::ID_BUILD_UPDATE_DEPENDENCIES:
+        return CommandState{idle, false};
+    case res::ID_PROJECT_REMOVE:
+    case res::ID_EDIT_DELETE: {
+        auto can = CanRemove(id == res::ID_EDIT_DELETE);
+        if (can) m_lastRemoveState = *can;
+        return CommandState{m_lastRemoveState, false};
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+bool NrProjectCommands::OnCommand(unsigned id) {
+    switch (id) {
+    case res::ID_FILE_OPEN_PROJECT: OnOpenProject(); return true;
+    case res::ID_FILE_CLOSE_PROJECT: CloseProject(); return true;
+    case res::ID_FILE_SAVE_PROJECT: OnSaveProject(); return true;
+    case res::ID_FILE_SAVE_ALL: OnSaveAll(); return true;
+    case res::ID_PROJECT_ADD_FILES: OnAddFiles(); return true;
+    case res::ID_PROJECT_ADD_NEW: OnAddNewFile(); return true;
+    case res::ID_PROJECT_REMOVE:
+    case res::ID_EDIT_DELETE: OnEditDelete(); return true;
+    case res::ID_BUILD_UPDATE_DEPENDENCIES: OnUpdateAllDependencies(); return true;
+    case res::ID_FILE_OPEN: OnOpenFile(); return true;
+    case res::ID_FILE_NEW_PROJECT: OnNewProject(); return true;
+    case res::ID_PROJECT_TARGET: OnProjectTarget(); return true;
+    default: return false;
+    }
+}
+
+// ---- device settings ----
+
+bool NrProjectCommands::IsKivoInstalled() {
+    KivoGenData data;
+    if (!m_frame.GetMcuDatabase().GetKivoGenData(data, m_frame.GetProject().GetTarget().chipId)) return false;
+    return m_machine && m_machine->HasKey(data.RegistryPath + kKernelLibsKey);
+}
+
+bool NrProjectCommands::LoadDefaultLinkerSettings(bool overlay, bool keepLibraries,
+                                                  const std::optional<std::string>& option) {
+    NrCommonLinker* linker = m_frame.GetToolDrivers().GetLinker();
+    if (!linker) return false;
+    NrProject& project = m_frame.GetProject();
+    const std::string libraries = linker->GetOptionText();
+    const std::string path = GetDeviceIniPath(project.GetTarget(), option, m_frame.GetFrameServices().installDir,
+                                              m_frame.GetProgramFolder());
+    std::ifstream in;
+    if (!path.empty() && IsRegularFile(path)) in.open(path, std::ios::binary);
+    if (!in.is_open()) {
+        // Without any copy the message names the one beside the program.
+        const std::string shown = path.empty() ? JoinFolder(m_frame.GetProgramFolder(),
+                                                            fs::path(project.GetTarget().iniFile).filename().string())
+                                               : path;
+        m_frame.GetUi().MessageBox(Format1(kFileNotFoundFormat, shown), MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
+    const char* mark = overlay ? kLinkerOverlayMark : kLinkerSettingsMark;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find(mark) != std::string::npos) project.ReadLinkerSettings(in, true);
+    }
+    if (!keepLibraries) linker->SetOptionText(libraries);
+    linker->AddProcessorDefaults(m_frame.GetChipInfo().RFileLength, project.GetTarget());
+    linker->SettingsToPages(project.GetTarget());
+    return true;
+}
+
+void NrProjectCommands::RunProjectWizard() {
+    if (!m_projectDialogs) return;
+    NrProject& project = m_frame.GetProject();
+    UiServices& ui = m_frame.GetUi();
+    std::optional<std::string> option;
+    if (EqualNoCase(project.GetFamilyName(), kVelkFamily)) {
+        MemoryModelState model;
+        if (m_projectDialogs->SelectMemoryModel(model) == DialogResult::Cancel) return;
+        option = model.Option();
+    }
+    ProjectWizardState wizard;
+    wizard.settingsFile = GetDeviceIniPath(project.GetTarget(), option, m_frame.GetFrameServices().installDir,
+                                           m_frame.GetProgramFolder());
+    if (wizard.settingsFile.empty()) return;
+    if (m_projectDialogs->ProjectWizard(wizard) == DialogResult::Cancel) return;
+
+    std::string libraries;
+    const std::string folder = project.GetProjectFolder();
+    for (const auto& file : wizard.files) {
+        if (!IsRegularFile(file.path)) {
+            ui.MessageBox(file.path + "\n" + res::LoadString(res::IDS_FILE_DOES_NOT_EXIST), MsgIcon::Warning,
+                          MsgButtons::Ok);
+            continue;
+        }
+        const std::string extension = ExtensionOf(file.path);
+        if (OneOf(extension, {".lib", ".o", ".obj"}) && file.kind != TFILELIST::kUser) {
+            if (!libraries.empty()) libraries += ", ";
+            libraries += file.path;
+            continue;
+        }
+        const std::string destination = JoinFolder(folder, fs::path(file.path).filename().string());
+        std::error_code ec;
+        // A template that is the destination itself is left alone: copying it onto itself would truncate it.
+        const bool same = fs::equivalent(file.path, destination, ec);
+        if (!same) {
+            bool copy = true;
+            if (fs::exists(destination)) {
+                std::string question = res::LoadString(res::IDS_FILE_EXISTS_OVERWRITE);
+                question.replace(question.find("%1"), 2, destination);
+                copy = ui.MessageBox(question, MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
+                if (copy) fs::permissions(destination, fs::perms::owner_write, fs::perm_options::add, ec);
+            }
+            if (copy && !CopyAtomically(file.path, destination)) continue;
+        }
+        if (OneOf(extension, {".s", ".asm", ".c", ".cpp", ".cxx", ".lib", ".o", ".obj"}))
+            AddFileToProject(destination, true);
+    }
+    if (wizard.setLinkerSettings) LoadDefaultLinkerSettings(false, true, option);
+    if (!libraries.empty()) {
+        if (NrCommonLinker* linker = m_frame.GetToolDrivers().GetLinker()) linker->SetOptionText(libraries);
+    }
+}
+
+// ---- new project and target ----
+
+void NrProjectCommands::ApplyTargetDialog(const NewProjectState& state, bool markModified) {
+    NrProject& project = m_frame.GetProject();
+    NrMcuDatabase& db = m_frame.GetMcuDatabase();
+    CHIPINFO& chip = m_frame.GetChipInfo();
+    ReadEmulatorValues(state.emulatorName);
+    m_onChipDebug = state.onChipDebug;
+    if (chip.InitialSetting == 0) return;
+    if (markModified && state.initialSettingsChanged) project.SetModified(1);
+    ShellFrameServices& services = m_frame.GetFrameServices();
+    if (chip.FamilyType != kFamilyTypeWithoutPcStack) {
+        uint32_t pc = 0, stack = 0, spl = 0;
+        services.GetPcStackSettings(pc, stack, spl);
+        services.SetPcStackSettings(state.initialPc, state.initialStack, spl);
+    }
+    if (db.HasVexiSupport(state.emulatorName) && EqualNoCase(state.chipName, kOrvoBTChip))
+        services.SetOrvoBTInitialSettings(state.orvoBT);
+}
+
+bool NrProjectCommands::CreateProjectFile(const std::string& pathIn) {
+    NrProject& project = m_frame.GetProject();
+    const std::string path = pathIn.empty() ? res::LoadString(res::IDS_NONAME) : pathIn;
+    project.SetProjectFile(path);
+    if (!project.WriteSettings()) {
+        m_frame.GetUi().MessageBox(res::LoadString(res::IDS_PROJECT_NOT_OPENED), MsgIcon::None, MsgButtons::Ok);
+        return false;
+    }
+    // The settings writer may have completed the name ("noname", ".nws").
+    const std::string written = project.GetWorkspacePath();
+    const int read = project.ReadWorkspace(written, true);
+    m_frame.m_bProjectOpen = true;
+    if (read == 1) {
+        if (NrCommonAssembler* assembler = m_frame.GetToolDrivers().GetAssembler()) assembler->SetDebugDefaults();
+    }
+    RefreshProjectView(written);
+    return true;
+}
+
+void NrProjectCommands::OnNewProject() {
+    if (!m_projectDialogs) return;
+    NrProject& project = m_frame.GetProject();
+    NrMcuDatabase& db = m_frame.GetMcuDatabase();
+    CHIPINFO& chip = m_frame.GetChipInfo();
+    NewProjectState state;
+    std::error_code ec;
+    state.workspacePath = JoinFolder(fs::current_path(ec).string(),
+                                     res::LoadString(res::IDS_NONAME) + res::LoadString(res::IDS_WORKSPACE_EXTENSION));
+    if (m_projectDialogs->NewProject(project, state) == DialogResult::Cancel) return;
+    if (m_frame.IsProjectOpen() && !CloseProject()) return;
+
+    // Steps that take the dialog's choices; run again when the dialog is shown again.
+    auto takeChoices = [&] {
+        m_pad = PadSettings{};
+        project.SetDefaults();
+        m_breakpointCount = 0;
+        m_frame.GetFrameServices().SetBreakpointCount(0);
+        ++m_settingsSheets;
+        project.SetProjectFile(state.workspacePath);
+        project.SetProjectType(state.projectType);
+        project.SetTarget(state.chipName, state.familyName, state.emulatorName);
+        db.GetChipInfo(chip, state.chipName, project.GetFamilyName());
+        ApplyTargetDialog(state, false);
+        CreateDrivers(true);
+    };
+    takeChoices();
+
+    int wizard = kWizardBack;
+    while (wizard == kWizardBack) {
+        if (!db.HasKivoSupport(state.emulatorName) || !state.usesKernel) break;
+        // The kernel's libraries are looked for before its wizard would run.
+        if (IsKivoInstalled()) {
+            wizard = m_configureKernel ? m_configureKernel(1) : kKernelMissing;
+            continue;
+        }
+        if (m_frame.IsProjectOpen() && !CloseProject()) return;
+        project.SetTarget(state.chipName, state.familyName, state.emulatorName);
+        if (m_projectDialogs->NewProject(project, state) == DialogResult::Cancel) return;
+        takeChoices();
+    }
+    std::string kernelLibraries;
+    if (wizard == kWizardFinish) {
+        if (NrCommonLinker* linker = m_frame.GetToolDrivers().GetLinker()) kernelLibraries = linker->GetOptionText();
+        project.SetUsesKivo(1);
+    }
+
+    if (!CreateProjectFile(state.workspacePath)) return;
+    if (m_addRecent) m_addRecent(project.GetWorkspacePath());
+    if (m_debug->HasDebugTarget()) SetSerialSettings();
+
+    ResetDebugWindowState();
+    project.GetWindowStates(m_windows);
+    m_watch.clear();
+    project.GetWatchList(m_watch);
+    project.GetWatchTabs(m_watchTabs);
+    m_debuggerKind = db.GetDebuggerKind(project.GetFamilyName(), project.GetEmulatorName());
+    db.GetChipInfo(chip, project.GetTarget().chipId, project.GetFamilyName());
+    chip.EmulatorName = project.GetEmulatorName();
+    chip.PandexMenuId = db.GetPandexMenuId(project.GetEmulatorName());
+    db.GetDebugMenuItems(m_debugMenu, chip);
+    m_debug->RestoreDebugWindows(m_debugMenu);
+    project.FreeApplications();
+    db.GetApplications(chip.AppsTable, &project.Applications());
+
+    if (HasCompiler() && project.GetProjectType() != kProjectOtpOnly && (state.includeStartupFiles || project.UsesKivo()))
+        RunProjectWizard();
+    project.SetModified(1);
+    if (wizard == kWizardFinish) {
+        if (NrCommonLinker* linker = m_frame.GetToolDrivers().GetLinker()) {
+            std::string text = linker->GetOptionText();
+            if (!text.empty()) text += ", ";
+            linker->SetOptionText(text + kernelLibraries);
+        }
+    }
+}
+
+void NrProjectCommands::OnProjectTarget() {
+    if (!m_projectDialogs || !m_frame.IsProjectOpen()) return;
+    NrProject& project = m_frame.GetProject();
+    NrMcuDatabase& db = m_frame.GetMcuDatabase();
+    CHIPINFO& chip = m_frame.GetChipInfo();
+    NewProjectState state;
+    state.targetMode = true;
+    state.projectType = project.GetProjectType();
+    state.workspacePath = project.GetWorkspacePath();
+    state.usesKernel = project.UsesKivo() != 0;
+    if (m_projectDialogs->NewProject(project, state) == DialogResult::Cancel) return;
+
+    const int32_t oldId = db.GetPandexId(project.GetEmulatorName());
+    const int32_t newId = db.GetPandexId(state.emulatorName);
+    const bool sameChip = EqualNoCase(state.chipName, project.GetTarget().chipId);
+    const bool sameEmulator = EqualNoCase(state.emulatorName, project.GetEmulatorName());
+    if (sameChip && (sameEmulator || oldId >= kFirstSimulatorId || newId >= kFirstSimulatorId)) {
+        // Only the emulator changes: drivers, debug windows and debug target stay.
+        m_simulator = newId >= kFirstSimulatorId;
+        project.SetEmulatorName(state.emulatorName);
+    } else {
+        project.SetTarget(state.chipName, state.familyName, state.emulatorName);
+        m_debuggerKind = db.GetDebuggerKind(project.GetFamilyName(), state.emulatorName);
+        ResetDebugWindowState();
+        db.GetChipInfo(chip, project.GetTarget().chipId, project.GetFamilyName());
+        RefreshProjectView(project.GetWorkspacePath());
+        chip.PandexMenuId = db.GetPandexMenuId(state.emulatorName);
+        db.GetDebugMenuItems(m_debugMenu, chip);
+        m_debug->DestroyDebugWindows();
+        m_debug->RestoreDebugWindows(m_debugMenu);
+        CreateDrivers(false);
+        if (NrCommonCompiler* compiler = m_frame.GetToolDrivers().GetCompiler())
+            compiler->SetProjectSwitchList(project.GetCOptionList());
+        project.SetModified(1);
+        project.FreeApplications();
+        db.GetApplications(chip.AppsTable, &project.Applications());
+        if (m_debug->HasDebugTarget()) {
+            m_simulator = false;
+            m_connection.port = project.GetComPort();
+            m_connection.baudRate = static_cast<uint32_t>(std::strtoul(project.GetBaudRate().c_str(), nullptr, 10));
+        }
+    }
+    ApplyTargetDialog(state, true);
+    if (state.projectType != project.GetProjectType()) {
+        project.SetProjectType(state.projectType);
+        project.SetModified(1);
+    }
+}
+
+}  // namespace nwb

@@ -1,0 +1,94 @@
+#include "ide/shell/qt/splash_window.h"
+
+#include <QApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+namespace nwb::qt {
+namespace {
+
+bool g_enabled = false;
+NrSplashWnd* g_splash = nullptr;
+
+// Bitmap 102: the splash picture.
+QPixmap SplashPicture() {
+    QPixmap pm(420, 220);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, pm.height());
+    g.setColorAt(0, QColor(40, 70, 140));
+    g.setColorAt(1, QColor(15, 30, 70));
+    p.fillRect(pm.rect(), g);
+    p.setPen(QPen(QColor(255, 255, 255, 60), 1));
+    for (int x = -pm.height(); x < pm.width(); x += 18) p.drawLine(x, pm.height(), x + pm.height(), 0);
+    p.setPen(Qt::white);
+    QFont big = p.font();
+    big.setPointSize(22);
+    big.setBold(true);
+    p.setFont(big);
+    p.drawText(QRect(0, 60, pm.width(), 50), Qt::AlignHCenter | Qt::AlignVCenter, "Norvane Workbench");
+    QFont small = p.font();
+    small.setPointSize(10);
+    small.setBold(false);
+    p.setFont(small);
+    p.drawText(QRect(0, 120, pm.width(), 30), Qt::AlignHCenter | Qt::AlignVCenter, "Embedded development environment");
+    return pm;
+}
+
+}  // namespace
+
+void NrSplashWnd::EnableSplashScreen(bool enable) { g_enabled = enable; }
+
+NrSplashWnd* NrSplashWnd::Current() { return g_splash; }
+
+void NrSplashWnd::ShowSplashScreen(QWidget* parent) {
+    if (!g_enabled || g_splash) return;
+    g_splash = new NrSplashWnd(parent);
+    // Over the owner when it is shown, otherwise in the middle of the screen.
+    QRect area = parent && parent->isVisible() ? parent->frameGeometry()
+                 : g_splash->screen()                ? g_splash->screen()->availableGeometry()
+                                                     : QRect();
+    if (area.isValid()) g_splash->move(area.center() - g_splash->rect().center());
+    g_splash->show();
+    g_splash->repaint();
+}
+
+bool NrSplashWnd::PreTranslateAppMessage(QEvent* e) {
+    if (!g_splash) return false;
+    switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::NonClientAreaMouseButtonPress:
+            g_splash->HideSplashWindow();
+            return true;
+        default: return false;
+    }
+}
+
+NrSplashWnd::NrSplashWnd(QWidget* parent) : QSplashScreen(SplashPicture()), owner_(parent) {
+    setObjectName("SplashWnd");
+    setAttribute(Qt::WA_DeleteOnClose);
+    qApp->installEventFilter(this);
+    QTimer::singleShot(kShowMs, this, [this] { HideSplashWindow(); });
+}
+
+NrSplashWnd::~NrSplashWnd() {
+    qApp->removeEventFilter(this);
+    if (g_splash == this) g_splash = nullptr;
+}
+
+bool NrSplashWnd::eventFilter(QObject*, QEvent* e) { return PreTranslateAppMessage(e); }
+
+void NrSplashWnd::HideSplashWindow() {
+    if (g_splash != this) return;
+    g_splash = nullptr;
+    qApp->removeEventFilter(this);
+    close();  // deletes itself once its events are done
+    if (QWidget* main = owner_ ? owner_->window() : nullptr) main->repaint();
+}
+
+}  // namespace nwb::qt

@@ -1,0 +1,431 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ide/res/commands.h"
+#include "project_frame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nwb::MsgAnswer;
+using nwb::MsgButtons;
+using nwb::MsgIcon;
+using shelltest::ProjectFrameTest;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+using OpenSequence = ProjectFrameTest;
+
+TEST_F(OpenSequence, StepsInOrderAndTheFrameFollowsTheProject) {
+    const std::string path = MakeWorkspace("demo", {"main.s", "util.s"});
+    Start();
+    debug.target = true;
+    ASSERT_TRUE(frame->OpenProject(path));
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes[0].text;
+    const shelltest::CallLog want = {"debug: otp reset",   "recent: " + path,        "view: project",
+                                     "view: sources",      "view: dependencies",     "debug: restore windows",
+                                     "debug: load layout " + path};
+    EXPECT_EQ(log, want);
+    EXPECT_EQ(view.title, path);
+    EXPECT_EQ(view.sources, (std::vector<std::string>{"main.s", "util.s"}));
+    EXPECT_EQ(frame->GetProjectFolder(), projects);
+    EXPECT_EQ(fs::current_path().string() + "/", projects);
+    for (int slot = 0; slot < nwb::kFileDlgCount; ++slot) {
+        EXPECT_EQ(commands().FileDialogState(slot).folder, projects.substr(0, projects.size() - 1));
+        EXPECT_EQ(commands().FileDialogState(slot).filterIndex, 0);
+    }
+    // The chip record and the emulator's values come from the database.
+    EXPECT_EQ(frame->GetChipInfo().EmulatorName, kSimulator);
+    EXPECT_EQ(frame->GetChipInfo().AddressMode, 1);  // OrvoN's address mode
+    EXPECT_EQ(commands().GetMaxBreakpoints(), 64);
+    EXPECT_EQ(commands().GetDebugMenu().menuId, 9);
+    // A simulator (id 200 and up) sets the simulator flag; the connection takes the address mode.
+    EXPECT_TRUE(commands().IsSimulator());
+    EXPECT_EQ(commands().GetConnectionSettings().addressMode, 1);
+    EXPECT_EQ(commands().GetSettingsSheetGeneration(), 1);
+    EXPECT_EQ(tools->made, (std::vector<std::string>{"compiler", "assembler", "linker", "archiver"}));
+}
+
+TEST_F(OpenSequence, AWorkspaceThatCannotBeReadShowsTheFailureText) {
+    Start();
+    const std::string missing = projects + "none.nws";
+    EXPECT_FALSE(frame->OpenProject(missing));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Project  " + missing + " could not be opened."});
+    EXPECT_FALSE(frame->IsProjectOpen());
+    EXPECT_EQ(frame->GetProjectFolder(), "");
+}
+
+TEST_F(OpenSequence, OpeningWhileOpenAsksTheCloseQuestionsFirst) {
+    const std::string first = MakeWorkspace("first", {"a.s"});
+    const std::string second = MakeWorkspace("second", {"b.s"});
+    Start();
+    ASSERT_TRUE(frame->OpenProject(first));
+    project().SetModified(1);
+    ui.answers = {MsgAnswer::Cancel};
+    EXPECT_FALSE(frame->OpenProject(second));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, Text(nwb::res::IDS_SAVE_CHANGES_PREFIX) + "first" +
+                                    Text(nwb::res::IDS_SAVE_CHANGES_SUFFIX));
+    EXPECT_EQ(ui.boxes[0].buttons, MsgButtons::YesNoCancel);
+    // Cancel keeps the old project and opens nothing.
+    EXPECT_TRUE(frame->IsProjectOpen());
+    EXPECT_EQ(project().GetWorkspacePath(), first);
+    EXPECT_EQ(view.sources, std::vector<std::string>{"a.s"});
+
+    ui.answers = {MsgAnswer::No};
+    EXPECT_TRUE(frame->OpenProject(second));
+    EXPECT_EQ(project().GetWorkspacePath(), second);
+    EXPECT_EQ(view.sources, std::vector<std::string>{"b.s"});
+    EXPECT_EQ(recent, (std::vector<std::string>{first, second}));
+}
+
+using CloseProject = ProjectFrameTest;
+
+TEST_F(CloseProject, QuestionsAndTheirAnswers) {
+    const std::string path = MakeWorkspace("demo", {"main.s"});
+    struct Case {
+        const char* name;
+        bool document, modified;
+        std::vector<MsgAnswer> answers;
+        bool closed;
+        size_t docsLeft;
+        bool saved;  // the workspace was written
+    } cases[] = {
+        {"nothing to ask", false, false, {}, true, 0, false},
+        {"documents: Yes closes them", true, false, {MsgAnswer::Yes}, true, 0, false},
+        {"documents: No keeps them", true, false, {MsgAnswer::No}, true, 1, false},
+        {"documents: Cancel", true, false, {MsgAnswer::Cancel}, false, 1, false},
+        {"save: Yes writes", false, true, {MsgAnswer::Yes}, true, 0, true},
+        {"save: No drops the changes", false, true, {MsgAnswer::No}, true, 0, false},
+        {"save: Cancel", false, true, {MsgAnswer::Cancel}, false, 0, false},
+        {"both: No, then Cancel", true, true, {MsgAnswer::No, MsgAnswer::Cancel}, false, 1, false},
+    };
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(frame->OpenProject(path));
+        docs.docs.clear();
+        docs.active = -1;
+        if (c.document) {
+            docs.docs = {{projects + "main.s"}};
+            docs.active = 0;
+        }
+        project().SetModified(c.modified ? 1 : 0);
+        const auto before = ReadAll(path);
+        std::ofstream(path, std::ios::trunc) << "stale";
+        ui.boxes.clear();
+        ui.answers.assign(c.answers.begin(), c.answers.end());
+        log.clear();
+
+        EXPECT_EQ(commands().CloseProject(), c.closed);
+        std::vector<std::string> want;
+        if (c.document) want.push_back(Text(nwb::res::IDS_CLOSE_ALL_DOCUMENTS));
+        if (c.modified && !(c.document && c.answers[0] == MsgAnswer::Cancel))
+            want.push_back(Text(nwb::res::IDS_SAVE_CHANGES_PREFIX) + "demo" + Text(nwb::res::IDS_SAVE_CHANGES_SUFFIX));
+        EXPECT_EQ(BoxTexts(), want);
+        EXPECT_EQ(frame->IsProjectOpen(), !c.closed);
+        EXPECT_EQ(docs.docs.size(), c.docsLeft);
+        EXPECT_EQ(ReadAll(path) != "stale", c.saved);
+        if (c.closed) {
+            EXPECT_EQ(view.title, "");
+            EXPECT_EQ(log.back(), "debug: destroy windows");
+            EXPECT_TRUE(project().GetFileSettings().empty());
+        }
+        std::ofstream(path, std::ios::trunc) << before;
+        if (!c.closed) {
+            project().SetModified(0);
+            docs.active = -1;
+            ASSERT_TRUE(commands().CloseProject());
+        }
+    }
+}
+
+// Closing while a build runs: after the build question the workers are
+// stopped and waited for before the project they read is cleared.
+TEST_F(CloseProject, WaitsForTheBuildWorkersBeforeClearing) {
+    const std::string path = MakeWorkspace("demo", {"main.s"});
+    Start();
+    ASSERT_TRUE(frame->OpenProject(path));
+    std::atomic<size_t> seenSources{0};
+    frame->StartWorker(nwb::Worker::CompileProject, [&] {
+        while (frame->StopBuildFlag() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        seenSources = frame->GetProject().GetFileSettings().size();
+    });
+    ui.answers = {MsgAnswer::Ok};
+    EXPECT_TRUE(commands().CloseProject());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text(nwb::res::IDS_BUILD_IN_PROGRESS)});
+    EXPECT_FALSE(frame->IsBuildRunning());
+    EXPECT_EQ(seenSources, 1u);  // the worker still saw the project
+}
+
+using SaveCommands = ProjectFrameTest;
+
+TEST_F(SaveCommands, SaveTakesTheWatchWindowsSaveAllTheLastSavedTabs) {
+    const std::string path = MakeWorkspace("demo", {"main.s"});
+    Start();
+    ASSERT_TRUE(frame->OpenProject(path));
+    debug.watchDialog = std::vector<std::string>{"counter", "flags"};
+    debug.cWatch = std::array<std::vector<std::string>, nwb::kWatchTabs>{{{"x"}, {}, {}, {"y"}}};
+    project().SetModified(1);
+    ASSERT_TRUE(commands().SaveProject());
+    EXPECT_FALSE(project().IsModified());
+    std::vector<std::string> watch;
+    project().GetWatchList(watch);
+    EXPECT_EQ(watch, (std::vector<std::string>{"counter", "flags"}));
+
+    // Save All: the frame's lists as they are; the C watch tabs stay as last saved.
+    debug.watchDialog = std::vector<std::string>{"ignored"};
+    debug.cWatch = std::array<std::vector<std::string>, nwb::kWatchTabs>{{{"changed"}, {}, {}, {}}};
+    commands().WatchList() = {"typed"};
+    docs.docs = {{projects + "main.s", true}};
+    commands().OnSaveAll();
+    EXPECT_EQ(docs.saved, std::vector<std::string>{projects + "main.s"});
+    watch.clear();
+    project().GetWatchList(watch);
+    EXPECT_EQ(watch, std::vector<std::string>{"typed"});
+    std::array<std::vector<std::string>, nwb::kWatchTabs> tabs;
+    project().GetWatchTabs(tabs);
+    EXPECT_EQ(tabs[0], std::vector<std::string>{"x"});
+    EXPECT_EQ(tabs[3], std::vector<std::string>{"y"});
+
+    // What was written reads back.
+    ASSERT_TRUE(commands().CloseProject());
+    ASSERT_TRUE(frame->OpenProject(path));
+    EXPECT_EQ(commands().GetWatchList(), std::vector<std::string>{"typed"});
+    EXPECT_EQ(commands().GetWatchTabs()[3], std::vector<std::string>{"y"});
+}
+
+TEST_F(SaveCommands, SaveAllWithoutAProjectSavesOnlyTheDocuments) {
+    Start();
+    docs.docs = {{projects + "a.s", true}, {projects + "b.s", false}};
+    docs.active = 0;
+    EXPECT_TRUE(frame->QueryCommand(nwb::res::ID_FILE_SAVE_ALL).enabled);
+    EXPECT_TRUE(frame->OnCommand(nwb::res::ID_FILE_SAVE_ALL));
+    EXPECT_EQ(docs.saved, std::vector<std::string>{projects + "a.s"});
+    EXPECT_FALSE(fs::exists(projects + "noname.nws"));
+    EXPECT_TRUE(ui.boxes.empty());
+    docs.active = -1;
+    EXPECT_FALSE(frame->QueryCommand(nwb::res::ID_FILE_SAVE_ALL).enabled);
+}
+
+TEST(SerialPortChoice, ProjectPortKeptOnlyWhenItCanBeOpened) {
+    struct Case {
+        const char* project;
+        std::vector<std::string> openable;
+        const char* want;
+    } cases[] = {
+        {"/dev/ttyUSB0", {"/dev/ttyS0", "/dev/ttyUSB0"}, "/dev/ttyUSB0"},
+        {"/dev/ttyUSB3", {"/dev/ttyS0", "/dev/ttyUSB0"}, "/dev/ttyS0"},
+        {"/dev/ttyUSB3", {}, ""},
+        {"", {"/dev/ttyACM0"}, "/dev/ttyACM0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(nwb::ChooseSerialPort(c.project, c.openable), c.want) << c.project;
+}
+
+}  // namespace
+
+namespace {
+
+using FileCommands = ProjectFrameTest;
+
+std::vector<std::string> Descriptions(const nwb::FileDialogRequest& r) {
+    std::vector<std::string> d;
+    for (const auto& f : r.filters) d.push_back(f.description);
+    return d;
+}
+
+TEST_F(FileCommands, AddFilesFiltersFollowTheProjectKindAndTheCompiler) {
+    struct Case {
+        const char* name;
+        int32_t type;
+        bool compiler;
+        std::vector<std::string> want;
+        const char* extension;
+    } cases[] = {
+        {"application", nwb::kProjectApp, false,
+         {"Assembly Files(*.asm, *.s)", "Lib Files(*.lib)", "Web Pages", "Docs", "All Files(*.*)"}, "asm"},
+        {"application with a C compiler", nwb::kProjectApp, true,
+         {"Source Files(*.asm, *.s, *.c)", "Assembly Files(*.asm, *.s)", "C Files(*.c)", "Lib Files(*.lib)",
+          "Web Pages", "Docs", "All Files(*.*)"},
+         "asm"},
+        {"OTP only", nwb::kProjectOtpOnly, true,
+         {"HEX Files(*.hex)", "IHX Files(*.ihx)", "BIN Files(*.bin)", "LD Files(*.ld)", "Binary Files(*.obj)",
+          "Binary Files Files(*.o)", "All Files(*.*)"},
+         "hex"},
+    };
+    std::ofstream(program + "nwb.ini") << "[FILE TYPES]\nWEB=Web Pages(*.htm;*.html)\nOTHER=Docs(*.txt)\n";
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(frame->OpenProject(MakeWorkspace(std::string("k") + std::to_string(c.type), {}, c.type)));
+        if (c.compiler) project().GetTarget().compilerLibrary = "nvcc.so";
+        shellDialogs.requests.clear();
+        commands().OnAddFiles();
+        ASSERT_EQ(shellDialogs.requests.size(), 1u);
+        const auto& r = shellDialogs.requests[0];
+        EXPECT_EQ(Descriptions(r), c.want);
+        EXPECT_EQ(r.defaultExtension, c.extension);
+        EXPECT_EQ(r.title, "Add Files into Project");
+        EXPECT_EQ(r.okText, "Add");
+        EXPECT_TRUE(r.multiSelect && r.addAll && r.mustExist);
+        // Add New offers the same without the library entries.
+        shellDialogs.requests.clear();
+        commands().OnAddNewFile();
+        ASSERT_EQ(shellDialogs.requests.size(), 1u);
+        std::vector<std::string> withoutLibraries;
+        for (const auto& d : c.want)
+            if (d.find("Lib Files") == std::string::npos && d.find("Binary Files") == std::string::npos)
+                withoutLibraries.push_back(d);
+        EXPECT_EQ(Descriptions(shellDialogs.requests[0]), withoutLibraries);
+        EXPECT_FALSE(shellDialogs.requests[0].mustExist);
+    }
+}
+
+TEST_F(FileCommands, AddFilesAddsThePickedRegularFilesAndRemembersTheFolder) {
+    const std::string path = MakeWorkspace("demo", {"main.s"});
+    Start();
+    ASSERT_TRUE(frame->OpenProject(path));
+    fs::create_directories(projects + "lib/sub");
+    std::ofstream(projects + "lib/a.s") << "";
+    std::ofstream(projects + "lib/b.s") << "";
+    // "&Add All" picked the sub-folder too.
+    shellDialogs.answers.push_back(nwb::FileDialogResult{{projects + "lib", "a.s", "sub", "b.s", "gone.s"}, 1});
+    const int shows = view.shows;
+    commands().OnAddFiles();
+    EXPECT_EQ(view.shows, shows + 1);  // one refresh for all files
+    EXPECT_EQ(view.sources, (std::vector<std::string>{"main.s", "lib/a.s", "lib/b.s"}));
+    EXPECT_TRUE(project().IsModified());
+    EXPECT_EQ(commands().FileDialogState(nwb::kFileDlgAddFiles).folder, projects + "lib");
+    EXPECT_EQ(commands().FileDialogState(nwb::kFileDlgAddFiles).filterIndex, 1);
+    // The next dialog starts there.
+    commands().OnAddFiles();
+    EXPECT_EQ(shellDialogs.requests.back().folder, projects + "lib");
+    EXPECT_EQ(shellDialogs.requests.back().filterIndex, 1);
+}
+
+TEST_F(FileCommands, OtpOnlyProjectsTakeFilesOnlyWhileEmpty) {
+    Start();
+    using nwb::res::ID_PROJECT_ADD_FILES;
+    using nwb::res::ID_PROJECT_ADD_NEW;
+    EXPECT_FALSE(frame->QueryCommand(ID_PROJECT_ADD_FILES).enabled);  // no project
+    ASSERT_TRUE(frame->OpenProject(MakeWorkspace("otp", {}, nwb::kProjectOtpOnly)));
+    EXPECT_TRUE(frame->QueryCommand(ID_PROJECT_ADD_FILES).enabled);
+    EXPECT_FALSE(frame->QueryCommand(ID_PROJECT_ADD_NEW).enabled);
+    std::ofstream(projects + "image.hex") << ":00000001FF\n";
+    shellDialogs.answers.push_back(nwb::FileDialogResult{{projects.substr(0, projects.size() - 1), "image.hex"}, 0});
+    frame->OnCommand(ID_PROJECT_ADD_FILES);
+    EXPECT_EQ(view.sources, std::vector<std::string>{"image.hex"});
+    EXPECT_FALSE(frame->QueryCommand(ID_PROJECT_ADD_FILES).enabled);
+
+    ASSERT_TRUE(frame->OpenProject(MakeWorkspace("app", {"main.s"})));
+    EXPECT_TRUE(frame->QueryCommand(ID_PROJECT_ADD_FILES).enabled);
+    EXPECT_TRUE(frame->QueryCommand(ID_PROJECT_ADD_NEW).enabled);
+    // Not while a build runs.
+    std::atomic<bool> release{false};
+    frame->StartWorker(nwb::Worker::Link, [&] {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    EXPECT_FALSE(frame->QueryCommand(ID_PROJECT_ADD_FILES).enabled);
+    EXPECT_FALSE(frame->QueryCommand(ID_PROJECT_ADD_NEW).enabled);
+    release = true;
+    frame->WaitForWorkers({nwb::Worker::Link});
+}
+
+TEST_F(FileCommands, AddNewCreatesOnlyMissingFilesThenOpensAndAddsThem) {
+    const std::string path = MakeWorkspace("demo", {"main.s"});
+    Start();
+    ASSERT_TRUE(frame->OpenProject(path));
+    std::ofstream(projects + "kept.s") << "keep me\n";
+    const std::string folder = projects.substr(0, projects.size() - 1);
+    shellDialogs.answers = {nwb::FileDialogResult{{folder, "kept.s"}, 0}, nwb::FileDialogResult{{folder, "new.s"}, 1},
+                            nwb::FileDialogResult{{folder, "nofolder/x.s"}, 0}};
+    commands().OnAddNewFile();
+    commands().OnAddNewFile();
+    EXPECT_EQ(ReadAll(projects + "kept.s"), "keep me\n");
+    ASSERT_TRUE(fs::exists(projects + "new.s"));
+    EXPECT_EQ(fs::file_size(projects + "new.s"), 0u);
+    EXPECT_EQ(docs.opened, (std::vector<std::string>{projects + "kept.s", projects + "new.s"}));
+    EXPECT_EQ(view.sources, (std::vector<std::string>{"main.s", "kept.s", "new.s"}));
+    EXPECT_EQ(commands().FileDialogState(nwb::kFileDlgAddNew).folder, folder);
+    EXPECT_EQ(commands().FileDialogState(nwb::kFileDlgAddNew).filterIndex, 1);
+    EXPECT_TRUE(ui.boxes.empty());
+    // A file that cannot be created is neither opened nor added.
+    commands().OnAddNewFile();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Failed reading file"});
+    EXPECT_EQ(docs.opened.size(), 2u);
+    EXPECT_EQ(view.sources.size(), 3u);
+}
+
+TEST_F(FileCommands, DeleteRemovesTheSelectedFilesOnlyFromTheFileView) {
+    const std::string path = MakeWorkspace("demo", {"a.s", "b.s", "c.s"});
+    Start();
+    ASSERT_TRUE(frame->OpenProject(path));
+    using nwb::res::ID_EDIT_DELETE;
+    using nwb::res::ID_PROJECT_REMOVE;
+    struct Case {
+        nwb::FocusOwner focus;
+        std::vector<std::string> selected;
+        bool remove, del;
+    } cases[] = {
+        {nwb::FocusOwner::FileView, {"a.s"}, true, true},
+        {nwb::FocusOwner::FileView, {}, false, false},
+        {nwb::FocusOwner::Other, {"a.s"}, false, false},
+        // No window holds the focus: Remove keeps its last state, Delete is off.
+        {nwb::FocusOwner::None, {"a.s"}, false, false},
+        {nwb::FocusOwner::FileView, {"a.s"}, true, true},
+        {nwb::FocusOwner::None, {}, true, false},
+    };
+    for (const auto& c : cases) {
+        window.focus = c.focus;
+        view.selected = c.selected;
+        EXPECT_EQ(frame->QueryCommand(ID_PROJECT_REMOVE).enabled, c.remove);
+        EXPECT_EQ(frame->QueryCommand(ID_EDIT_DELETE).enabled, c.del);
+    }
+    view.selected = {"a.s", "", "c.s", "notinproject.s"};
+    EXPECT_TRUE(frame->OnCommand(ID_EDIT_DELETE));
+    EXPECT_EQ(view.sources, std::vector<std::string>{"b.s"});
+    EXPECT_TRUE(project().IsModified());
+    EXPECT_TRUE(fs::exists(projects + "a.s"));  // removed from the project, not from the disk
+}
+
+TEST_F(FileCommands, UpdateAllDependenciesWritesItsProgressToTheBuildPane) {
+    const std::string path = MakeWorkspace("demo", {"main.s"});
+    Start();
+    ASSERT_TRUE(frame->OpenProject(path));
+    std::ofstream(projects + "regs.inc") << "; registers\n";
+    std::ofstream(projects + "main.s") << "\tinclude \"regs.inc\"\n";
+    frame->OutputBuild("old text\n");
+    docs.docs = {{projects + "main.s", true}};
+    EXPECT_TRUE(frame->OnCommand(nwb::res::ID_BUILD_UPDATE_DEPENDENCIES));
+    EXPECT_EQ(BuildPane(), "Updating Dependencies...\ndone.\n");
+    EXPECT_EQ(docs.saved, std::vector<std::string>{projects + "main.s"});
+    EXPECT_EQ(project().GetDependencies(), std::vector<std::string>{"regs.inc"});
+}
+
+TEST_F(FileCommands, OpenFileRemembersItsFolderAndReportsAFailedOpen) {
+    Start();
+    shellDialogs.answers = {nwb::FileDialogResult{{"/data/src/", "a.c"}, 2}, nwb::FileDialogResult{{"/data", "b.c"}, 0}};
+    docs.openable["/data/src/a.c"] = true;
+    frame->OnCommand(nwb::res::ID_FILE_OPEN);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(commands().FileDialogState(nwb::kFileDlgOpen).folder, "/data/src");
+    EXPECT_EQ(commands().FileDialogState(nwb::kFileDlgOpen).filterIndex, 2);
+    EXPECT_EQ(shellDialogs.requests[0].filters.size(), 9u);
+    EXPECT_EQ(shellDialogs.requests[0].title, "Open");
+    frame->OnCommand(nwb::res::ID_FILE_OPEN);
+    EXPECT_EQ(shellDialogs.requests[1].folder, "/data/src");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Failed reading file"});
+}
+
+}  // namespace

@@ -1,0 +1,342 @@
+// A headless main frame with the shipped device database (copied beside a
+// scratch program folder), scripted dialogs, a recording project view and a
+// recording debug-window manager, for the project commands' tests.
+#pragma once
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/scratch_folder.h"
+#include "fakes.h"
+#include "ide/project/project.h"
+#include "ide/project/project_dialogs.h"
+#include "ide/res/strings.h"
+#include "ide/shell/main_frame.h"
+#include "ide/shell/project_commands.h"
+
+namespace shelltest {
+
+// One log for the calls of view, debug side and recent list, so the order of the open sequence shows.
+using CallLog = std::vector<std::string>;
+
+class RecordingView : public nwb::ProjectView {
+public:
+    explicit RecordingView(CallLog& log) : log_(log) {}
+    void ShowProject(const std::string& title, bool webFiles) override {
+        log_.push_back("view: project");
+        this->title = title;
+        web = webFiles;
+        sources.clear(), dependencies.clear(), webList.clear();
+        ++shows;
+    }
+    void ShowNoProject() override {
+        log_.push_back("view: no project");
+        title.clear();
+        sources.clear(), dependencies.clear(), webList.clear();
+    }
+    void SetSourceFiles(const std::vector<std::string>& list) override {
+        log_.push_back("view: sources");
+        sources = list;
+    }
+    void SetDependencies(const std::vector<std::string>& list) override {
+        log_.push_back("view: dependencies");
+        dependencies = list;
+    }
+    void SetWebFiles(const std::vector<std::string>& list) override {
+        log_.push_back("view: web files");
+        webList = list;
+    }
+    void GetSelectedFiles(std::vector<std::string>& list) const override { list = selected; }
+    bool FileViewHasFocus() const override { return focus; }
+
+    std::string title;
+    bool web = false;
+    std::vector<std::string> sources, dependencies, webList, selected;
+    bool focus = false;
+    int shows = 0;
+
+private:
+    CallLog& log_;
+};
+
+class RecordingDebug : public nwb::DebugWindowManager {
+public:
+    explicit RecordingDebug(CallLog& log) : log_(log) {}
+    void RestoreDebugWindows(const nwb::DEBUGMENUINFO& menu) override {
+        log_.push_back("debug: restore windows");
+        restoredMenu = menu.menuId;
+    }
+    void DestroyDebugWindows() override { log_.push_back("debug: destroy windows"); }
+    void LoadWindowLayout(const std::string& path) override { log_.push_back("debug: load layout " + path); }
+    void SaveWindowLayout() override { log_.push_back("debug: save layout"); }
+    void SaveDebugWindowVisibility(nwb::WindowStates&) override { log_.push_back("debug: save visibility"); }
+    std::optional<std::vector<std::string>> WatchDialogSymbols() override { return watchDialog; }
+    std::optional<std::array<std::vector<std::string>, nwb::kWatchTabs>> CWatchTabs() override { return cWatch; }
+    void RemoveAllBreakpoints() override { log_.push_back("debug: remove breakpoints"); }
+    void DeleteBreakpointFiles() override { log_.push_back("debug: delete breakpoint files"); }
+    void Disconnect() override { log_.push_back("debug: disconnect"); }
+    void ResetOtpState() override { log_.push_back("debug: otp reset"); }
+    bool HasDebugTarget() const override { return target; }
+
+    std::optional<std::vector<std::string>> watchDialog;
+    std::optional<std::array<std::vector<std::string>, nwb::kWatchTabs>> cWatch;
+    bool target = false;
+    int32_t restoredMenu = -1;
+
+private:
+    CallLog& log_;
+};
+
+// File dialogs answer from a queue (cancelled when it is empty) and keep every request.
+class ScriptedShellDialogs : public nwb::ShellDialogs {
+public:
+    std::optional<nwb::FileDialogResult> ShowFileDialog(const nwb::FileDialogRequest& request) override {
+        requests.push_back(request);
+        if (answers.empty()) return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::optional<std::string> BrowseFolder(const nwb::FolderRequest&) override { return std::nullopt; }
+    std::unique_ptr<nwb::ProgressDialog> CreateProgress(unsigned) override { return nullptr; }
+
+    std::vector<nwb::FileDialogRequest> requests;
+    std::deque<std::optional<nwb::FileDialogResult>> answers;
+};
+
+// Project dialogs from a script: each NewProject call takes the next state.
+class ScriptedProjectDialogs : public nwb::ProjectDialogs {
+public:
+    struct NewAnswer {
+        nwb::DialogResult result;
+        nwb::NewProjectState state;
+    };
+    nwb::DialogResult NewProject(nwb::NrProject& project, nwb::NewProjectState& state) override {
+        seen.push_back(state);
+        seenTargets.push_back(project.GetTarget().chipId);
+        if (answers.empty()) return nwb::DialogResult::Cancel;
+        NewAnswer a = answers.front();
+        answers.pop_front();
+        if (a.result == nwb::DialogResult::Ok) {
+            const bool targetMode = state.targetMode;
+            const std::string path = state.workspacePath;
+            state = a.state;
+            state.targetMode = targetMode;
+            if (targetMode) state.workspacePath = path;
+        }
+        return a.result;
+    }
+    nwb::DialogResult SelectMemoryModel(nwb::MemoryModelState& state) override {
+        ++memoryModelCalls;
+        state.smallModel = smallModel;
+        return memoryModelResult;
+    }
+    nwb::DialogResult ProjectWizard(nwb::ProjectWizardState& state) override {
+        wizardFiles.push_back(state.settingsFile);
+        state.files = wizardChoice;
+        state.addIncludePath = addInclude;
+        state.setLinkerSettings = setLinker;
+        return wizardResult;
+    }
+    nwb::DialogResult InitialSettings(nwb::InitialSettingsState&) override { return nwb::DialogResult::Cancel; }
+    void DeviceInformation(const std::string&) override {}
+
+    std::deque<NewAnswer> answers;
+    std::vector<nwb::NewProjectState> seen;
+    std::vector<std::string> seenTargets;
+    int memoryModelCalls = 0;
+    bool smallModel = true;
+    nwb::DialogResult memoryModelResult = nwb::DialogResult::Ok;
+    std::vector<std::string> wizardFiles;
+    std::vector<nwb::TFILELIST> wizardChoice;
+    bool addInclude = true;
+    bool setLinker = true;
+    nwb::DialogResult wizardResult = nwb::DialogResult::Ok;
+};
+
+// A linker driver that records what the device defaults do to it.
+class RecordingLinker : public nwb::NrCommonLinker {
+public:
+    void SetDefaults() override { calls.push_back("defaults"); }
+    void SetDebugDefaults() override {
+        calls.push_back("debug defaults");
+        items.clear();
+    }
+    // An item "libs=<text>" sets the library text, as a library item of the real driver does.
+    void ParseOptionString(const std::string& text, nwb::NrProject&) override {
+        items.push_back(text);
+        if (text.rfind("libs=", 0) == 0) libraries = text.substr(5);
+    }
+    void ParseOption(int* success, int*, const char*, nwb::NrProject&) override { *success = 1; }
+    nwb::OptionList BuildOptionList(nwb::NrProject&) override { return items; }
+    std::string GetOptionText() override { return libraries; }
+    bool IsHexOutput() override { return false; }
+    bool IsBothOutputs() override { return false; }
+    void SetOptionText(const std::string& text) override { libraries = text; }
+    void AddProcessorDefaults(uint32_t, nwb::TARGETINFO&) override { calls.push_back("processor defaults"); }
+    int SettingsToPages(const nwb::TARGETINFO&) override {
+        calls.push_back("pages");
+        return 0;
+    }
+    std::vector<std::string> calls;
+    nwb::OptionList items;
+    std::string libraries;
+};
+
+// Counts the factory calls per kind; only the linker is made.
+class CountingDrivers : public nwb::ToolDrivers {
+public:
+    std::vector<std::string> made;
+    RecordingLinker* linker = nullptr;
+
+protected:
+    std::unique_ptr<nwb::NrCommonCompiler> MakeCompiler(const nwb::TARGETINFO&) override {
+        made.push_back("compiler");
+        return nullptr;
+    }
+    std::unique_ptr<nwb::NrCommonAssembler> MakeAssembler(const nwb::TARGETINFO&) override {
+        made.push_back("assembler");
+        return nullptr;
+    }
+    std::unique_ptr<nwb::NrCommonLinker> MakeLinker(const nwb::TARGETINFO&) override {
+        made.push_back("linker");
+        auto l = std::make_unique<RecordingLinker>();
+        linker = l.get();
+        return l;
+    }
+    std::unique_ptr<nwb::NrCommonArchiver> MakeArchiver(const nwb::TARGETINFO&) override {
+        made.push_back("archiver");
+        return nullptr;
+    }
+};
+
+// A workspace for the database in `program`, written by a project of its own
+// into `projects`, with its sources made on disk.
+inline std::string WriteTestWorkspace(nwb::UiServices& ui, const std::string& program, const std::string& projects,
+                                      const std::string& name, const std::vector<std::string>& sources,
+                                      int32_t type = nwb::kProjectApp, const std::string& chip = "OrvoNB",
+                                      const std::string& emulator = "OrvoN Simulator") {
+    nwb::NrMcuDatabase db(ui);
+    db.SetPath(program + "norvanemcu.nvd");
+    db.Init();
+    nwb::PlainFrameServices services(&db);
+    int32_t versions[2] = {0, 0};
+    db.GetProjectFormatVersions(versions);
+    services.versions[0] = versions[0];
+    services.versions[1] = versions[1];
+    nwb::ToolDrivers none;
+    nwb::NrProject p(db, services, none, ui);
+    const std::string path = projects + name + ".nws";
+    p.SetDefaults();
+    p.SetProjectFile(path);
+    p.SetProjectType(type);
+    p.SetTarget(chip, "", emulator);
+    for (const auto& s : sources) {
+        std::ofstream(projects + s) << "; " << s << "\n";
+        std::string file = projects + s;
+        p.AddFile(file);
+    }
+    EXPECT_TRUE(p.WriteWorkspace());
+    return path;
+}
+
+inline void ExecSql(const std::string& database, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+class ProjectFrameTest : public ::testing::Test {
+protected:
+    static constexpr const char* kChip = "OrvoNB";
+    static constexpr const char* kFamily = "OrvoN";
+    static constexpr const char* kSimulator = "OrvoN Simulator";
+
+    ProjectFrameTest()
+        : scratch("nwb-projcmd-"),
+          program(scratch.path().string() + "/prog/"),
+          projects(scratch.path().string() + "/p/"),
+          profile(scratch.path().string() + "/profile.ini"),
+          view(log),
+          debug(log) {
+        std::filesystem::create_directories(program);
+        std::filesystem::create_directories(projects);
+        std::filesystem::copy_file(NV_SHIPPED_DEVICEDB, program + "norvanemcu.nvd");
+    }
+
+    // Builds the frame (after any change to the copied database).
+    void Start() {
+        frame = std::make_unique<nwb::CMainFrame>(ui, dispatcher, profile, program);
+        frame->AttachWindow(&window);
+        frame->SetDocuments(&docs);
+        auto drivers = std::make_unique<CountingDrivers>();
+        tools = drivers.get();
+        frame->SetToolDrivers(std::move(drivers));
+        ASSERT_EQ(frame->OnCreate(), nwb::CMainFrame::kCreateOk);
+        nwb::NrProjectCommands& c = frame->ProjectCommands();
+        c.SetProjectView(&view);
+        c.SetDebugWindows(&debug);
+        c.SetShellDialogs(&shellDialogs);
+        c.SetProjectDialogs(&projectDialogs);
+        c.SetPortLister([this] { return ports; });
+        c.SetRecentProjectList([this](const std::string& path) {
+            log.push_back("recent: " + path);
+            recent.push_back(path);
+        });
+        frame->GetOutputBar().Attach(&panes, [] {});
+        frame->GetOutputBar().Create();
+    }
+
+    nwb::NrProjectCommands& commands() { return frame->ProjectCommands(); }
+    nwb::NrProject& project() { return frame->GetProject(); }
+
+    // A workspace written by a project of its own, with sources made on disk.
+    std::string MakeWorkspace(const std::string& name, const std::vector<std::string>& sources,
+                              int32_t type = nwb::kProjectApp, const std::string& chip = kChip,
+                              const std::string& emulator = kSimulator) {
+        return WriteTestWorkspace(ui, program, projects, name, sources, type, chip, emulator);
+    }
+
+    std::string Text(unsigned id) { return nwb::res::LoadString(id); }
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> t;
+        for (const auto& b : ui.boxes) t.push_back(b.text);
+        return t;
+    }
+    std::string BuildPane() {
+        frame->GetOutputBar().Drain();
+        return panes.text[nwb::PaneKind::Build];
+    }
+
+    ScratchFolder scratch;
+    std::string program, projects;
+    ScriptedUi ui;
+    nwb::QueueDispatcher dispatcher;
+    platform::ProfileStore profile;
+    FakeWindow window;
+    FakeDocuments docs;
+    CallLog log;
+    RecordingView view;
+    RecordingDebug debug;
+    ScriptedShellDialogs shellDialogs;
+    ScriptedProjectDialogs projectDialogs;
+    TextPanes panes;
+    std::vector<std::string> ports;
+    std::vector<std::string> recent;
+    CountingDrivers* tools = nullptr;
+    std::unique_ptr<nwb::CMainFrame> frame;
+};
+
+}  // namespace shelltest
