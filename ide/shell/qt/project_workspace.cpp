@@ -312,10 +312,12 @@ void FileTreeWidget::contextMenuEvent(QContextMenuEvent* e) {
         }
         QAction* a = menu.addAction(QString::fromStdString(entry.text));
         a->setObjectName(QString::number(entry.id));
-        a->setData(entry.id);
+        const unsigned id = entry.id;
+        connect(a, &QAction::triggered, this, [this, id] {
+            if (handlers_.contextCommand) handlers_.contextCommand(id);
+        });
     }
-    QAction* chosen = menu.exec(e->globalPos());
-    if (chosen && handlers_.contextCommand) handlers_.contextCommand(chosen->data().toUInt());
+    menu.exec(e->globalPos());
 }
 
 void FileTreeWidget::resizeEvent(QResizeEvent* e) {
