@@ -167,7 +167,9 @@ void ModelTreeWidget::OnAllItemsDeleted() {
 }
 
 void ModelTreeWidget::OnItemInserted(HTREEITEM h) {
-    auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(model_.GetItemText(h))});
+    const QString text = QString::fromStdString(model_.GetItemText(h));
+    auto* item = new QTreeWidgetItem(QStringList{text});
+    item->setToolTip(0, text);  // long paths are cut by a narrow bar
     item->setData(0, Qt::UserRole, h);
     HTREEITEM parent = model_.GetParentItem(h);
     if (QTreeWidgetItem* p = ItemOf(parent)) p->addChild(item);
