@@ -18,71 +18,14 @@
 #include "ide/project/mcu_database.h"
 #include "ide/project/project.h"
 #include "ide/project/tool_drivers.h"
+#include "project_tree.h"
 
 namespace {
 
-constexpr int kSources = 500;
-constexpr int kHeaders = 100;
-constexpr int kIncludesPerSource = 20;
-constexpr int kNestingHeaders = 10;
-
-class NoBoxes : public nwb::UiServices {
-public:
-    nwb::MsgAnswer MessageBox(const std::string& text, nwb::MsgIcon, nwb::MsgButtons) override {
-        std::fprintf(stderr, "unexpected message: %s\n", text.c_str());
-        std::abort();
-    }
-    void ShowFileReadError(const std::string& text) override { MessageBox(text, nwb::MsgIcon::None, {}); }
-};
-
-std::string Name(const char* prefix, int n, const char* extension) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%s%03d%s", prefix, n, extension);
-    return buffer;
-}
-
-void Write(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-// The generated tree, made once per process and removed at exit.
-struct Tree {
-    Tree() {
-        char pattern[] = "/tmp/nwbbenchXXXXXX";
-        if (!::mkdtemp(pattern)) std::abort();
-        folder = std::string(pattern) + "/";
-        const std::string body(40, ';');
-        for (int h = 0; h < kHeaders; ++h) {
-            std::string text = "; header " + std::to_string(h) + "\n" + body + "\n";
-            if (h < kNestingHeaders)
-                for (int k = 1; k <= 2; ++k) text += "\tinclude \"" + Name("h", kNestingHeaders + (h * 7 + k * 13) % (kHeaders - kNestingHeaders), ".inc") + "\"\n";
-            Write(folder + Name("h", h, ".inc"), text);
-        }
-        unsigned seed = 12345;
-        for (int s = 0; s < kSources; ++s) {
-            std::string text = "; source " + std::to_string(s) + "\n";
-            for (int i = 0; i < kIncludesPerSource; ++i) {
-                seed = seed * 1103515245u + 12345u;
-                text += "\tinclude \"" + Name("h", static_cast<int>((seed >> 16) % kHeaders), ".inc") + "\"\n";
-            }
-            for (int line = 0; line < 50; ++line) text += "\tld a,(hl) ; " + body + "\n";
-            Write(folder + Name("s", s, ".s"), text);
-            Write(folder + Name("s", s, ".o"), "");
-        }
-        Write(folder + "p.ld", "");
-    }
-    ~Tree() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-    std::string folder;
-};
-
-Tree& TheTree() {
-    static Tree tree;
-    return tree;
-}
+using benchtree::kSources;
+using benchtree::Name;
+using benchtree::NoBoxes;
+using benchtree::TheTree;
 
 struct Project {
     Project() : db(ui), project(db, frame, tools, ui) {

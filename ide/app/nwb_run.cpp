@@ -6,6 +6,7 @@
 
 #include "ide/project/error.h"
 #include "ide/shell/nwb_app.h"
+#include "ide/shell/project_commands.h"
 #include "ide/shell/qt/main_window.h"
 #include "ide/shell/qt/qt_ui_services.h"
 #include "ide/shell/qt/splash_window.h"
@@ -52,6 +53,8 @@ int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& on
     for (const QString& a : QCoreApplication::arguments()) args.push_back(a.toStdString());
     std::error_code ec;
     std::string startFolder = std::filesystem::current_path(ec).string();
+    window.Frame().ProjectCommands().SetRecentProjectList(
+        [&nwbApp](const std::string& path) { nwbApp.AddToRecentProjectList(path); });
     if (auto request = InterpretCommandLine(args, startFolder)) {
         if (request->project)
             window.Frame().OpenProject(request->path);

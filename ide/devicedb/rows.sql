@@ -6,12 +6,12 @@
 INSERT INTO Families (FamilyName, FamilyId, GroupID, FormatId, "Internal Data", CompilerDLL, IniFile, Debugger,
                       AddressMode, Type, MaxSizeInstruction, DisassemblyDLL, SimulatorEXE, SimulatorPort,
                       SimulatorMachine) VALUES
-  ('Velk',     1,  1, 1, 0, '', NULL, 1, 0, 1, 3, 'qdisvelk.so',   'VelkSim',  7413, '1'),
-  ('VelkPlus', 2,  1, 2, 0, '', NULL, 1, 0, 5, 3, 'qdisvelk.so',   'VelkSim',  7414, '5'),
-  ('DalenA',   4,  1, 3, 4, '', NULL, 1, 0, 2, 2, 'qdisdalena.so', NULL,       NULL, NULL),
-  ('OrvoB',    8,  1, 4, 0, '', NULL, 1, 0, 6, 4, 'qdisorvob.so',  'OrvoBSim', 7412, 'localhost'),
-  ('OrvoD',    9,  1, 4, 0, '', NULL, 1, 0, 8, 6, 'qdisorvod.so',  NULL,       NULL, NULL),
-  ('OrvoN',    11, 1, 5, 0, '', NULL, 1, 1, 9, 6, 'qdisorvon.so',  'OrvoNSim', 7411, 'localhost');
+  ('Velk',     1,  1, 1, 0, '', 'velk.ini', 1, 0, 1, 3, 'qdisvelk.so',   'VelkSim',  7413, '1'),
+  ('VelkPlus', 2,  1, 2, 0, '', 'velkplus.ini', 1, 0, 5, 3, 'qdisvelk.so',   'VelkSim',  7414, '5'),
+  ('DalenA',   4,  1, 3, 4, '', 'dalena.ini', 1, 0, 2, 2, 'qdisdalena.so', NULL,       NULL, NULL),
+  ('OrvoB',    8,  1, 4, 0, '', 'orvob.ini', 1, 0, 6, 4, 'qdisorvob.so',  'OrvoBSim', 7412, 'localhost'),
+  ('OrvoD',    9,  1, 4, 0, '', 'orvod.ini', 1, 0, 8, 6, 'qdisorvod.so',  NULL,       NULL, NULL),
+  ('OrvoN',    11, 1, 5, 0, '', 'orvon.ini', 1, 1, 9, 6, 'qdisorvon.so',  'OrvoNSim', 7411, 'localhost');
 
 INSERT INTO "group" (GroupID, AlwaysCallC, ArchiverDll) VALUES (1, 0, '');
 

@@ -198,7 +198,7 @@ bool NrProjectCommands::OpenProject(const std::string& path) {
             ResetDebugWindowState();
             const std::string emulator = project.GetEmulatorName();
             const std::string family = project.GetFamilyName();
-            db.GetChipInfo(chip, project.GetTargetName(), family);
+            db.GetChipInfo(chip, project.GetTarget().chipId, family);
             RefreshProjectView(path);
             project.UpdateDependencies(false);
             chip.PandexMenuId = db.GetPandexMenuId(emulator);
@@ -568,7 +568,7 @@ bool NrProjectCommands::OnCommand(unsigned id) {
 
 bool NrProjectCommands::IsKivoInstalled() {
     KivoGenData data;
-    if (!m_frame.GetMcuDatabase().GetKivoGenData(data, m_frame.GetProject().GetTargetName())) return false;
+    if (!m_frame.GetMcuDatabase().GetKivoGenData(data, m_frame.GetProject().GetTarget().chipId)) return false;
     return m_machine && m_machine->HasKey(data.RegistryPath + kKernelLibsKey);
 }
 
@@ -583,7 +583,11 @@ bool NrProjectCommands::LoadDefaultLinkerSettings(bool overlay, bool keepLibrari
     std::ifstream in;
     if (!path.empty() && IsRegularFile(path)) in.open(path, std::ios::binary);
     if (!in.is_open()) {
-        m_frame.GetUi().MessageBox(Format1(kFileNotFoundFormat, path), MsgIcon::Warning, MsgButtons::Ok);
+        // Without any copy the message names the one beside the program.
+        const std::string shown = path.empty() ? JoinFolder(m_frame.GetProgramFolder(),
+                                                            fs::path(project.GetTarget().iniFile).filename().string())
+                                               : path;
+        m_frame.GetUi().MessageBox(Format1(kFileNotFoundFormat, shown), MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
     const char* mark = overlay ? kLinkerOverlayMark : kLinkerSettingsMark;
@@ -746,7 +750,7 @@ void NrProjectCommands::OnNewProject() {
     project.GetWatchList(m_watch);
     project.GetWatchTabs(m_watchTabs);
     m_debuggerKind = db.GetDebuggerKind(project.GetFamilyName(), project.GetEmulatorName());
-    db.GetChipInfo(chip, project.GetTargetName(), project.GetFamilyName());
+    db.GetChipInfo(chip, project.GetTarget().chipId, project.GetFamilyName());
     chip.EmulatorName = project.GetEmulatorName();
     chip.PandexMenuId = db.GetPandexMenuId(project.GetEmulatorName());
     db.GetDebugMenuItems(m_debugMenu, chip);
@@ -780,7 +784,7 @@ void NrProjectCommands::OnProjectTarget() {
 
     const int32_t oldId = db.GetPandexId(project.GetEmulatorName());
     const int32_t newId = db.GetPandexId(state.emulatorName);
-    const bool sameChip = EqualNoCase(state.chipName, project.GetTargetName());
+    const bool sameChip = EqualNoCase(state.chipName, project.GetTarget().chipId);
     const bool sameEmulator = EqualNoCase(state.emulatorName, project.GetEmulatorName());
     if (sameChip && (sameEmulator || oldId >= kFirstSimulatorId || newId >= kFirstSimulatorId)) {
         // Only the emulator changes: drivers, debug windows and debug target stay.
@@ -790,7 +794,7 @@ void NrProjectCommands::OnProjectTarget() {
         project.SetTarget(state.chipName, state.familyName, state.emulatorName);
         m_debuggerKind = db.GetDebuggerKind(project.GetFamilyName(), state.emulatorName);
         ResetDebugWindowState();
-        db.GetChipInfo(chip, project.GetTargetName(), project.GetFamilyName());
+        db.GetChipInfo(chip, project.GetTarget().chipId, project.GetFamilyName());
         RefreshProjectView(project.GetWorkspacePath());
         chip.PandexMenuId = db.GetPandexMenuId(state.emulatorName);
         db.GetDebugMenuItems(m_debugMenu, chip);

@@ -234,3 +234,198 @@ TEST(SerialPortChoice, ProjectPortKeptOnlyWhenItCanBeOpened) {
 }
 
 }  // namespace
+
+namespace {
+
+using FileCommands = ProjectFrameTest;
+
+std::vector<std::string> Descriptions(const nwb::FileDialogRequest& r) {
+    std::vector<std::string> d;
+    for (const auto& f : r.filters) d.push_back(f.description);
+    return d;
+}
+
+TEST_F(FileCommands, AddFilesFiltersFollowTheProjectKindAndTheCompiler) {
+    struct Case {
+        const char* name;
+        int32_t type;
+        bool compiler;
+        std::vector<std::string> want;
+        const char* extension;
+    } cases[] = {
+        {"application", nwb::kProjectApp, false,
+         {"Assembly Files(*.asm, *.s)", "Lib Files(*.lib)", "Web Pages", "Docs", "All Files(*.*)"}, "asm"},
+        {"application with a C compiler", nwb::kProjectApp, true,
+         {"Source Files(*.asm, *.s, *.c)", "Assembly Files(*.asm, *.s)", "C Files(*.c)", "Lib Files(*.lib)",
+          "Web Pages", "Docs", "All Files(*.*)"},
+         "asm"},
+        {"OTP only", nwb::kProjectOtpOnly, true,
+         {"HEX Files(*.hex)", "IHX Files(*.ihx)", "BIN Files(*.bin)", "LD Files(*.ld)", "Binary Files(*.obj)",
+          "Binary Files Files(*.o)", "All Files(*.*)"},
+         "hex"},
+    };
+    std::ofstream(program + "nwb.ini") << "[FILE TYPES]\nWEB=Web Pages(*.htm;*.html)\nOTHER=Docs(*.txt)\n";
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(frame->OpenProject(MakeWorkspace(std::string("k") + std::to_string(c.type), {}, c.type)));
+        if (c.compiler) project().GetTarget().compilerLibrary = "nvcc.so";
+        shellDialogs.requests.clear();
+        commands().OnAddFiles();
+        ASSERT_EQ(shellDialogs.requests.size(), 1u);
+        const auto& r = shellDialogs.requests[0];
+        EXPECT_EQ(Descriptions(r), c.want);
+        EXPECT_EQ(r.defaultExtension, c.extension);
+        EXPECT_EQ(r.title, "Add Files into Project");
+        EXPECT_EQ(r.okText, "Add");
+        EXPECT_TRUE(r.multiSelect && r.addAll && r.mustExist);
+        // Add New offers the same without the library entries.
+        shellDialogs.requests.clear();
+        commands().OnAddNewFile();
+        ASSERT_EQ(shellDialogs.requests.size(), 1u);
+        std::vector<std::string> withoutLibraries;
+        for (const auto& d : c.want)
+            if (d.find("Lib Files") == std::string::npos && d.find("Binary Files") == std::string::npos)
+                withoutLibraries.push_back(d);
+        EXPECT_EQ(Descriptions(shellDialogs.requests[0]), withoutLibraries);
+        EXPECT_FALSE(shellDialogs.requests[0].mustExist);
+    }
+}
+
+TEST_F(FileCommands, AddFilesAddsThePickedRegularFilesAndRemembersTheFolder) {
+    const std::string path = MakeWorkspace("demo", {"main.s"});
+    Start();
+    ASSERT_TRUE(frame->OpenProject(path));
+    fs::create_directories(projects + "lib/sub");
+    std::ofstream(projects + "lib/a.s") << "";
+    std::ofstream(projects + "lib/b.s") << "";
+    // "&Add All" picked the sub-folder too.
+    shellDialogs.answers.push_back(nwb::FileDialogResult{{projects + "lib", "a.s", "sub", "b.s", "gone.s"}, 1});
+    const int shows = view.shows;
+    commands().OnAddFiles();
+    EXPECT_EQ(view.shows, shows + 1);  // one refresh for all files
+    EXPECT_EQ(view.sources, (std::vector<std::string>{"main.s", "lib/a.s", "lib/b.s"}));
+    EXPECT_TRUE(project().IsModified());
+    EXPECT_EQ(commands().FileDialogState(nwb::kFileDlgAddFiles).folder, projects + "lib");
+    EXPECT_EQ(commands().FileDialogState(nwb::kFileDlgAddFiles).filterIndex, 1);
+    // The next dialog starts there.
+    commands().OnAddFiles();
+    EXPECT_EQ(shellDialogs.requests.back().folder, projects + "lib");
+    EXPECT_EQ(shellDialogs.requests.back().filterIndex, 1);
+}
+
+TEST_F(FileCommands, OtpOnlyProjectsTakeFilesOnlyWhileEmpty) {
+    Start();
+    using nwb::res::ID_PROJECT_ADD_FILES;
+    using nwb::res::ID_PROJECT_ADD_NEW;
+    EXPECT_FALSE(frame->QueryCommand(ID_PROJECT_ADD_FILES).enabled);  // no project
+    ASSERT_TRUE(frame->OpenProject(MakeWorkspace("otp", {}, nwb::kProjectOtpOnly)));
+    EXPECT_TRUE(frame->QueryCommand(ID_PROJECT_ADD_FILES).enabled);
+    EXPECT_FALSE(frame->QueryCommand(ID_PROJECT_ADD_NEW).enabled);
+    std::ofstream(projects + "image.hex") << ":00000001FF\n";
+    shellDialogs.answers.push_back(nwb::FileDialogResult{{projects.substr(0, projects.size() - 1), "image.hex"}, 0});
+    frame->OnCommand(ID_PROJECT_ADD_FILES);
+    EXPECT_EQ(view.sources, std::vector<std::string>{"image.hex"});
+    EXPECT_FALSE(frame->QueryCommand(ID_PROJECT_ADD_FILES).enabled);
+
+    ASSERT_TRUE(frame->OpenProject(MakeWorkspace("app", {"main.s"})));
+    EXPECT_TRUE(frame->QueryCommand(ID_PROJECT_ADD_FILES).enabled);
+    EXPECT_TRUE(frame->QueryCommand(ID_PROJECT_ADD_NEW).enabled);
+    // Not while a build runs.
+    std::atomic<bool> release{false};
+    frame->StartWorker(nwb::Worker::Link, [&] {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    EXPECT_FALSE(frame->QueryCommand(ID_PROJECT_ADD_FILES).enabled);
+    EXPECT_FALSE(frame->QueryCommand(ID_PROJECT_ADD_NEW).enabled);
+    release = true;
+    frame->WaitForWorkers({nwb::Worker::Link});
+}
+
+TEST_F(FileCommands, AddNewCreatesOnlyMissingFilesThenOpensAndAddsThem) {
+    const std::string path = MakeWorkspace("demo", {"main.s"});
+    Start();
+    ASSERT_TRUE(frame->OpenProject(path));
+    std::ofstream(projects + "kept.s") << "keep me\n";
+    const std::string folder = projects.substr(0, projects.size() - 1);
+    shellDialogs.answers = {nwb::FileDialogResult{{folder, "kept.s"}, 0}, nwb::FileDialogResult{{folder, "new.s"}, 1},
+                            nwb::FileDialogResult{{folder, "nofolder/x.s"}, 0}};
+    commands().OnAddNewFile();
+    commands().OnAddNewFile();
+    EXPECT_EQ(ReadAll(projects + "kept.s"), "keep me\n");
+    ASSERT_TRUE(fs::exists(projects + "new.s"));
+    EXPECT_EQ(fs::file_size(projects + "new.s"), 0u);
+    EXPECT_EQ(docs.opened, (std::vector<std::string>{projects + "kept.s", projects + "new.s"}));
+    EXPECT_EQ(view.sources, (std::vector<std::string>{"main.s", "kept.s", "new.s"}));
+    EXPECT_EQ(commands().FileDialogState(nwb::kFileDlgAddNew).folder, folder);
+    EXPECT_EQ(commands().FileDialogState(nwb::kFileDlgAddNew).filterIndex, 1);
+    EXPECT_TRUE(ui.boxes.empty());
+    // A file that cannot be created is neither opened nor added.
+    commands().OnAddNewFile();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Failed reading file"});
+    EXPECT_EQ(docs.opened.size(), 2u);
+    EXPECT_EQ(view.sources.size(), 3u);
+}
+
+TEST_F(FileCommands, DeleteRemovesTheSelectedFilesOnlyFromTheFileView) {
+    const std::string path = MakeWorkspace("demo", {"a.s", "b.s", "c.s"});
+    Start();
+    ASSERT_TRUE(frame->OpenProject(path));
+    using nwb::res::ID_EDIT_DELETE;
+    using nwb::res::ID_PROJECT_REMOVE;
+    struct Case {
+        nwb::FocusOwner focus;
+        std::vector<std::string> selected;
+        bool remove, del;
+    } cases[] = {
+        {nwb::FocusOwner::FileView, {"a.s"}, true, true},
+        {nwb::FocusOwner::FileView, {}, false, false},
+        {nwb::FocusOwner::Other, {"a.s"}, false, false},
+        // No window holds the focus: Remove keeps its last state, Delete is off.
+        {nwb::FocusOwner::None, {"a.s"}, false, false},
+        {nwb::FocusOwner::FileView, {"a.s"}, true, true},
+        {nwb::FocusOwner::None, {}, true, false},
+    };
+    for (const auto& c : cases) {
+        window.focus = c.focus;
+        view.selected = c.selected;
+        EXPECT_EQ(frame->QueryCommand(ID_PROJECT_REMOVE).enabled, c.remove);
+        EXPECT_EQ(frame->QueryCommand(ID_EDIT_DELETE).enabled, c.del);
+    }
+    view.selected = {"a.s", "", "c.s", "notinproject.s"};
+    EXPECT_TRUE(frame->OnCommand(ID_EDIT_DELETE));
+    EXPECT_EQ(view.sources, std::vector<std::string>{"b.s"});
+    EXPECT_TRUE(project().IsModified());
+    EXPECT_TRUE(fs::exists(projects + "a.s"));  // removed from the project, not from the disk
+}
+
+TEST_F(FileCommands, UpdateAllDependenciesWritesItsProgressToTheBuildPane) {
+    const std::string path = MakeWorkspace("demo", {"main.s"});
+    Start();
+    ASSERT_TRUE(frame->OpenProject(path));
+    std::ofstream(projects + "regs.inc") << "; registers\n";
+    std::ofstream(projects + "main.s") << "\tinclude \"regs.inc\"\n";
+    frame->OutputBuild("old text\n");
+    docs.docs = {{projects + "main.s", true}};
+    EXPECT_TRUE(frame->OnCommand(nwb::res::ID_BUILD_UPDATE_DEPENDENCIES));
+    EXPECT_EQ(BuildPane(), "Updating Dependencies...\ndone.\n");
+    EXPECT_EQ(docs.saved, std::vector<std::string>{projects + "main.s"});
+    EXPECT_EQ(project().GetDependencies(), std::vector<std::string>{"regs.inc"});
+}
+
+TEST_F(FileCommands, OpenFileRemembersItsFolderAndReportsAFailedOpen) {
+    Start();
+    shellDialogs.answers = {nwb::FileDialogResult{{"/data/src/", "a.c"}, 2}, nwb::FileDialogResult{{"/data", "b.c"}, 0}};
+    docs.openable["/data/src/a.c"] = true;
+    frame->OnCommand(nwb::res::ID_FILE_OPEN);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(commands().FileDialogState(nwb::kFileDlgOpen).folder, "/data/src");
+    EXPECT_EQ(commands().FileDialogState(nwb::kFileDlgOpen).filterIndex, 2);
+    EXPECT_EQ(shellDialogs.requests[0].filters.size(), 9u);
+    EXPECT_EQ(shellDialogs.requests[0].title, "Open");
+    frame->OnCommand(nwb::res::ID_FILE_OPEN);
+    EXPECT_EQ(shellDialogs.requests[1].folder, "/data/src");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Failed reading file"});
+}
+
+}  // namespace

@@ -120,7 +120,7 @@ public:
     };
     nwb::DialogResult NewProject(nwb::NrProject& project, nwb::NewProjectState& state) override {
         seen.push_back(state);
-        seenTargets.push_back(project.GetTargetName());
+        seenTargets.push_back(project.GetTarget().chipId);
         if (answers.empty()) return nwb::DialogResult::Cancel;
         NewAnswer a = answers.front();
         answers.pop_front();
@@ -169,7 +169,11 @@ public:
         calls.push_back("debug defaults");
         items.clear();
     }
-    void ParseOptionString(const std::string& text, nwb::NrProject&) override { items.push_back(text); }
+    // An item "libs=<text>" sets the library text, as a library item of the real driver does.
+    void ParseOptionString(const std::string& text, nwb::NrProject&) override {
+        items.push_back(text);
+        if (text.rfind("libs=", 0) == 0) libraries = text.substr(5);
+    }
     void ParseOption(int* success, int*, const char*, nwb::NrProject&) override { *success = 1; }
     nwb::OptionList BuildOptionList(nwb::NrProject&) override { return items; }
     std::string GetOptionText() override { return libraries; }

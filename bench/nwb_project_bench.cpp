@@ -1,0 +1,79 @@
+// Opening the project model's generated project (500 sources, 100 headers)
+// through the main frame's open command, with the project viewer filled and
+// every dependency scanned: the time from the command to an open project.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ide/project/frame_services.h"
+#include "ide/project/mcu_database.h"
+#include "ide/project/project.h"
+#include "ide/shell/frame_dispatcher.h"
+#include "ide/shell/main_frame.h"
+#include "ide/shell/project_commands.h"
+#include "ide/shell/project_viewer.h"
+#include "platform/profile_store.h"
+#include "project_tree.h"
+
+namespace {
+
+using benchtree::Name;
+using benchtree::NoBoxes;
+using benchtree::TheTree;
+
+// The workspace of the generated tree for the shipped database, written once.
+std::string Workspace(nwb::UiServices& ui, const std::string& program) {
+    const std::string path = TheTree().folder + "p.nws";
+    if (std::filesystem::exists(path)) return path;
+    nwb::NrMcuDatabase db(ui);
+    db.SetPath(program + nwb::kDeviceDatabaseFile);
+    db.Init();
+    nwb::PlainFrameServices services(&db);
+    db.GetProjectFormatVersions(services.versions);
+    nwb::ToolDrivers none;
+    nwb::NrProject p(db, services, none, ui);
+    p.SetDefaults();
+    p.SetProjectFile(path);
+    p.SetTarget("OrvoNB", "", "OrvoN Simulator");
+    for (int s = 0; s < benchtree::kSources; ++s) {
+        std::string file = TheTree().folder + Name("s", s, ".s");
+        p.AddFile(file);
+    }
+    p.UpdateDependencies(true);
+    if (!p.WriteWorkspace()) std::abort();
+    return path;
+}
+
+void BM_OpenProject(benchmark::State& state) {
+    NoBoxes ui;
+    const std::string program = TheTree().folder + "prog/";
+    std::filesystem::create_directories(program);
+    std::filesystem::copy_file(NV_SHIPPED_DEVICEDB, program + nwb::kDeviceDatabaseFile,
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string path = Workspace(ui, program);
+    nwb::QueueDispatcher dispatcher;
+    platform::ProfileStore profile(TheTree().folder + "profile.ini");
+    nwb::CMainFrame frame(ui, dispatcher, profile, program);
+    if (frame.OnCreate() != nwb::CMainFrame::kCreateOk) std::abort();
+    nwb::NrProjectViewerBar viewer;
+    frame.ProjectCommands().SetProjectView(&viewer);
+    for (auto _ : state) {
+        if (!frame.OpenProject(path)) std::abort();
+        state.PauseTiming();
+        if (!frame.ProjectCommands().CloseProject()) std::abort();
+        state.ResumeTiming();
+    }
+    frame.OpenProject(path);
+    state.counters["sources"] = static_cast<double>(frame.GetProject().GetFileSettings().size());
+    state.counters["dependencies"] = static_cast<double>(frame.GetProject().GetDependencies().size());
+    state.counters["tree items"] = static_cast<double>(viewer.GetFileView().GetCount());
+}
+BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

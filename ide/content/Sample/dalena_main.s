@@ -1,0 +1,6 @@
+; A DalenA main program to start from: loops forever.
+        .global main
+        .sect   code
+main:
+        NOP
+        JP      main

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ide/build/linker_driver.h"
+#include "ide/build/toolchain_paths.h"
+#include "project_frame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nwb::MsgAnswer;
+using nwb::TFILELIST;
+using shelltest::ProjectFrameTest;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+constexpr const char* kSettings =
+    "[INI VERSION]\nINI = 1.0\n"
+    "[LNK SETTINGS]\n#begin\nLNK = -g -m\nLNK = libs=plain.lib\n#end\n"
+    "[LNK OVERLAY SETTINGS]\n#begin\nLNK = -v\nLNK = libs=overlay.lib\n#end\n"
+    "[DEF SETTINGS]\nDEF = start.s;Start-up\n#end\n";
+
+class DeviceSettings : public ProjectFrameTest {
+protected:
+    void OpenDemo() {
+        const std::string path = MakeWorkspace("demo", {"main.s"});
+        Start();
+        ASSERT_TRUE(frame->OpenProject(path));
+        ASSERT_NE(tools->linker, nullptr);
+    }
+};
+
+TEST_F(DeviceSettings, LinkerDefaultsFromEitherBlock) {
+    std::ofstream(program + "orvon.ini") << kSettings;
+    OpenDemo();
+    struct Case {
+        bool overlay, keep;
+        std::vector<std::string> items;
+        const char* libraries;
+    } cases[] = {
+        {false, false, {"-g -m", "libs=plain.lib"}, "user.lib"},
+        {false, true, {"-g -m", "libs=plain.lib"}, "plain.lib"},
+        {true, true, {"-v", "libs=overlay.lib"}, "overlay.lib"},
+        {true, false, {"-v", "libs=overlay.lib"}, "user.lib"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.overlay) + std::to_string(c.keep));
+        shelltest::RecordingLinker& linker = *tools->linker;
+        linker.libraries = "user.lib";
+        linker.calls.clear();
+        EXPECT_TRUE(commands().LoadDefaultLinkerSettings(c.overlay, c.keep, std::nullopt));
+        EXPECT_EQ(linker.items, c.items);
+        EXPECT_EQ(linker.libraries, c.libraries);
+        EXPECT_EQ(linker.calls, (std::vector<std::string>{"debug defaults", "processor defaults", "pages"}));
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(DeviceSettings, LinkerDefaultsWithoutTheFileOrTheLinkerChangeNothing) {
+    OpenDemo();
+    shelltest::RecordingLinker& linker = *tools->linker;
+    linker.libraries = "user.lib";
+    EXPECT_FALSE(commands().LoadDefaultLinkerSettings(false, false, std::nullopt));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "File " + program + "orvon.ini not found!");
+    EXPECT_EQ(ui.boxes[0].icon, nwb::MsgIcon::Warning);
+    EXPECT_TRUE(linker.calls.empty());
+    EXPECT_EQ(linker.libraries, "user.lib");
+
+    // Without a linker driver: FALSE, nothing shown.
+    std::ofstream(program + "orvon.ini") << kSettings;
+    ASSERT_TRUE(commands().CloseProject());
+    frame->SetToolDrivers(std::make_unique<nwb::ToolDrivers>());
+    ASSERT_TRUE(frame->OpenProject(projects + "demo.nws"));
+    ui.boxes.clear();
+    EXPECT_FALSE(commands().LoadDefaultLinkerSettings(false, false, std::nullopt));
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(DeviceSettings, ProjectWizardCopiesAddsAndCollectsLibraries) {
+    std::ofstream(program + "orvon.ini") << kSettings;
+    OpenDemo();
+    const std::string tpl = scratch.path().string() + "/tpl/";
+    fs::create_directories(tpl);
+    for (const char* name : {"start.s", "main.s", "keep.s", "ro.s", "user.lib", "rt.lib", "notes.txt"})
+        std::ofstream(tpl + name) << "template " << name << "\n";
+    std::ofstream(projects + "main.s") << "old main\n";  // overwritten on Yes
+    std::ofstream(projects + "keep.s") << "old keep\n";  // kept on No
+    std::ofstream(projects + "ro.s") << "old ro\n";
+    ::chmod((projects + "ro.s").c_str(), 0444);
+    std::ofstream(projects + "same.s") << "the destination itself\n";
+    projectDialogs.wizardChoice = {
+        {tpl + "start.s", TFILELIST::kDefault}, {tpl + "main.s", TFILELIST::kUser},
+        {tpl + "keep.s", TFILELIST::kUser},     {tpl + "ro.s", TFILELIST::kUser},
+        {projects + "same.s", TFILELIST::kUser}, {tpl + "missing.s", TFILELIST::kDefault},
+        {tpl + "rt.lib", TFILELIST::kDefault},  {tpl + "user.lib", TFILELIST::kUser},
+        {tpl + "notes.txt", TFILELIST::kUser},
+    };
+    ui.answers = {MsgAnswer::Yes, MsgAnswer::No, MsgAnswer::Yes};
+    commands().RunProjectWizard();
+
+    EXPECT_EQ(projectDialogs.wizardFiles, std::vector<std::string>{program + "orvon.ini"});
+    std::vector<std::string> want = {
+        "File " + projects + "main.s exists. Overwrite?", "File " + projects + "keep.s exists. Overwrite?",
+        "File " + projects + "ro.s exists. Overwrite?", tpl + "missing.s\nFile does not exist.",
+        "File " + projects + "user.lib exists. Overwrite?"};
+    // user.lib is new in the project folder: no question for it.
+    want.pop_back();
+    EXPECT_EQ(BoxTexts(), want);
+    EXPECT_EQ(ReadAll(projects + "start.s"), "template start.s\n");
+    EXPECT_EQ(ReadAll(projects + "main.s"), "template main.s\n");
+    EXPECT_EQ(ReadAll(projects + "keep.s"), "old keep\n");
+    EXPECT_EQ(ReadAll(projects + "ro.s"), "template ro.s\n");
+    struct stat st;
+    ASSERT_EQ(::stat((projects + "ro.s").c_str(), &st), 0);
+    EXPECT_TRUE(st.st_mode & S_IWUSR);
+    EXPECT_EQ(ReadAll(projects + "same.s"), "the destination itself\n");
+    EXPECT_EQ(ReadAll(projects + "user.lib"), "template user.lib\n");
+    EXPECT_TRUE(fs::exists(projects + "notes.txt"));
+    EXPECT_FALSE(fs::exists(projects + "rt.lib"));
+    // Sources and libraries join the project, other files only the folder.
+    EXPECT_EQ(view.sources,
+              (std::vector<std::string>{"main.s", "start.s", "keep.s", "ro.s", "same.s", "user.lib"}));
+    // The linker took the device defaults, then the uncopied library as its library text.
+    EXPECT_EQ(tools->linker->items, (std::vector<std::string>{"-g -m", "libs=plain.lib"}));
+    EXPECT_EQ(tools->linker->libraries, tpl + "rt.lib");
+}
+
+TEST_F(DeviceSettings, WizardForVelkAsksTheMemoryModelFirst) {
+    const std::string path = MakeWorkspace("velk", {}, nwb::kProjectApp, "Velk", "Velk Simulator");
+    Start();
+    ASSERT_TRUE(frame->OpenProject(path));
+    std::ofstream(program + "velks.ini") << kSettings;
+    std::ofstream(program + "velkl.ini") << kSettings;
+    projectDialogs.memoryModelResult = nwb::DialogResult::Cancel;
+    commands().RunProjectWizard();
+    EXPECT_EQ(projectDialogs.memoryModelCalls, 1);
+    EXPECT_TRUE(projectDialogs.wizardFiles.empty());
+    projectDialogs.memoryModelResult = nwb::DialogResult::Ok;
+    projectDialogs.smallModel = false;
+    commands().RunProjectWizard();
+    EXPECT_EQ(projectDialogs.wizardFiles, std::vector<std::string>{program + "velkl.ini"});
+    // A device without a settings file shows no wizard.
+    ASSERT_TRUE(frame->OpenProject(MakeWorkspace("orvon", {})));
+    projectDialogs.wizardFiles.clear();
+    commands().RunProjectWizard();
+    EXPECT_TRUE(projectDialogs.wizardFiles.empty());
+}
+
+// Every settings file shipped beside nwb: both linker blocks parse in the
+// linker driver, and every template they list lies in "Lib" or "Sample".
+TEST(ShippedDeviceSettings, ReadByTheLinkerDriverAndTheirTemplatesExist) {
+    const std::string bin = NV_PROGRAM_FOLDER;
+    shelltest::ScriptedUi ui;
+    struct Output : nwb::BuildOutput {
+        void OutputBuild(const std::string&) override {}
+        void OutputToolText(const std::string&) override {}
+    } output;
+    std::atomic<int32_t> stop{0};
+    nwb::BuildContext context{bin, output, ui, stop};
+    const char* files[] = {"velks.ini", "velkl.ini", "velkplus.ini", "dalena.ini", "orvob.ini", "orvod.ini", "orvon.ini"};
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        std::ifstream in(bin + name);
+        ASSERT_TRUE(in.is_open());
+        EXPECT_EQ(nwb::ReadIniVersion(bin + name), "1.0");
+        std::string line, block;
+        int linkerItems = 0, templates = 0;
+        while (std::getline(in, line)) {
+            if (line.rfind("[", 0) == 0) {
+                block = line;
+                continue;
+            }
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            std::string value = line.substr(eq + 1);
+            value.erase(0, value.find_first_not_of(' '));
+            if (block == "[LNK SETTINGS]" || block == "[LNK OVERLAY SETTINGS]") {
+                nwb::NrLinker linker(context);
+                nwb::TARGETINFO target;
+                EXPECT_TRUE(linker.ParseItem(value, target)) << value;
+                ++linkerItems;
+            } else if (block == "[DEF SETTINGS]") {
+                const std::string file = value.substr(0, value.find(';'));
+                EXPECT_TRUE(fs::exists(bin + "Lib/" + file) || fs::exists(bin + "Sample/" + file)) << file;
+                ++templates;
+            }
+        }
+        EXPECT_EQ(linkerItems, 2);
+        EXPECT_EQ(templates, 2);
+    }
+    // Each family of the shipped database names one of them.
+    nwb::NrMcuDatabase db(ui);
+    db.SetPath(NV_SHIPPED_DEVICEDB);
+    db.Init();
+    for (const char* chip : {"Velk", "VelkPlus", "DalenA", "OrvoBTL", "OrvoD", "OrvoNB", "OrvoNA"}) {
+        nwb::TARGETINFO target;
+        target.chipId = chip;
+        std::string family;
+        ASSERT_TRUE(db.GetFamilyInfo(target, family)) << chip;
+        EXPECT_FALSE(nwb::GetDeviceIniPath(target, std::string("-Ms"), "", bin).empty()) << chip;
+    }
+    // nwb.ini holds the file-type groups.
+    nwb::NrFileTypeGroups groups;
+    groups.LoadFileTypeGroups(bin + "nwb.ini");
+    EXPECT_TRUE(groups.IsKnownFileType("/p/index.html"));
+    EXPECT_FALSE(groups.Group(nwb::kOtherGroup).empty());
+}
+
+}  // namespace

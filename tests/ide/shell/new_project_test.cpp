@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ide/res/commands.h"
+#include "project_frame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nwb::DialogResult;
+using nwb::MsgAnswer;
+using shelltest::ProjectFrameTest;
+
+class NewProject : public ProjectFrameTest {
+protected:
+    nwb::NewProjectState Choice(const std::string& name, int32_t type = nwb::kProjectApp,
+                                const std::string& chip = kChip, const std::string& emulator = kSimulator) {
+        nwb::NewProjectState s;
+        s.workspacePath = projects + name + ".nws";
+        s.projectType = type;
+        s.familyName = chip == "OrvoBTL" ? "OrvoB" : kFamily;
+        s.chipName = chip;
+        s.emulatorName = emulator;
+        return s;
+    }
+    void Answer(DialogResult r, const nwb::NewProjectState& s) { projectDialogs.answers.push_back({r, s}); }
+};
+
+TEST_F(NewProject, CreatesOpensAndFillsTheFrame) {
+    Start();
+    Answer(DialogResult::Ok, Choice("np"));
+    frame->OnCommand(nwb::res::ID_FILE_NEW_PROJECT);
+    ASSERT_TRUE(frame->IsProjectOpen());
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(fs::exists(projects + "np.nws"));
+    EXPECT_EQ(project().GetTarget().chipId, kChip);
+    EXPECT_EQ(project().GetEmulatorName(), kSimulator);
+    EXPECT_TRUE(project().IsModified());
+    EXPECT_EQ(recent, std::vector<std::string>{projects + "np.nws"});
+    EXPECT_EQ(view.title, projects + "np.nws");
+    EXPECT_EQ(debug.restoredMenu, 9);
+    EXPECT_EQ(frame->GetChipInfo().EmulatorName, kSimulator);
+    EXPECT_EQ(commands().GetMaxBreakpoints(), 64);
+    // The factories run for the dialog's target in the new-project order.
+    ASSERT_GE(tools->made.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(tools->made.begin(), tools->made.begin() + 4),
+              (std::vector<std::string>{"compiler", "linker", "assembler", "archiver"}));
+    // Saved and opened again, it is the same project.
+    ASSERT_TRUE(commands().SaveProject());
+    ASSERT_TRUE(frame->OpenProject(projects + "np.nws"));
+    EXPECT_EQ(project().GetTarget().chipId, kChip);
+}
+
+TEST_F(NewProject, CancelledDialogOrCloseQuestionKeepsWhatWasThere) {
+    const std::string old = MakeWorkspace("old", {"a.s"});
+    Start();
+    commands().OnNewProject();  // the script answers Cancel
+    EXPECT_FALSE(frame->IsProjectOpen());
+    ASSERT_TRUE(frame->OpenProject(old));
+    project().SetModified(1);
+    Answer(DialogResult::Ok, Choice("np"));
+    ui.answers = {MsgAnswer::Cancel};
+    commands().OnNewProject();
+    EXPECT_EQ(project().GetWorkspacePath(), old);
+    EXPECT_EQ(view.sources, std::vector<std::string>{"a.s"});
+    EXPECT_FALSE(fs::exists(projects + "np.nws"));
+}
+
+TEST_F(NewProject, KernelLoopAndProjectWizardRules) {
+    // Fixture rows: the simulator supports the kernel, OrvoN names a compiler library.
+    shelltest::ExecSql(program + "norvanemcu.nvd",
+                       "UPDATE Pandex SET RTOSSupport = 1 WHERE PandexName = 'OrvoN Simulator';"
+                       "UPDATE Families SET CompilerDLL = 'nvcc.so' WHERE FamilyName = 'OrvoN';");
+    std::ofstream(program + "orvon.ini") << "[DEF SETTINGS]\nDEF = start.s;Start-up\n#end\n";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<DialogResult, bool>> dialogs;  // answer and "Application uses RTOS"
+        int32_t type;
+        bool startupFiles;
+        bool created;
+        size_t wizards;
+    } cases[] = {
+        {"no RTOS", {{DialogResult::Ok, false}}, nwb::kProjectApp, false, true, 0},
+        // Checked but not installed: the dialog again; Cancel there creates nothing.
+        {"RTOS, then Cancel", {{DialogResult::Ok, true}, {DialogResult::Cancel, true}}, nwb::kProjectApp, false,
+         false, 0},
+        {"RTOS, then unchecked", {{DialogResult::Ok, true}, {DialogResult::Ok, false}}, nwb::kProjectApp, true, true,
+         1},
+        {"start-up files", {{DialogResult::Ok, false}}, nwb::kProjectApp, true, true, 1},
+        {"OTP only skips the wizard", {{DialogResult::Ok, false}}, nwb::kProjectOtpOnly, true, true, 0},
+    };
+    Start();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (frame->IsProjectOpen()) {
+            project().SetModified(0);
+            ASSERT_TRUE(commands().CloseProject());
+        }
+        const std::string name = "k" + std::to_string(n++);
+        for (const auto& [answer, rtos] : c.dialogs) {
+            auto s = Choice(name, c.type);
+            s.usesKernel = rtos;
+            s.includeStartupFiles = c.startupFiles;
+            Answer(answer, s);
+        }
+        projectDialogs.seen.clear();
+        projectDialogs.wizardFiles.clear();
+        commands().OnNewProject();
+        EXPECT_EQ(projectDialogs.seen.size(), c.dialogs.size());
+        EXPECT_EQ(fs::exists(projects + name + ".nws"), c.created);
+        EXPECT_EQ(frame->IsProjectOpen(), c.created);
+        EXPECT_EQ(projectDialogs.wizardFiles.size(), c.wizards);
+        EXPECT_TRUE(projectDialogs.answers.empty());
+    }
+}
+
+TEST_F(NewProject, EmulatorWithoutKernelSupportNeverLoops) {
+    Start();
+    auto s = Choice("np");
+    s.usesKernel = true;  // the shipped simulator has no kernel support
+    Answer(DialogResult::Ok, s);
+    commands().OnNewProject();
+    EXPECT_EQ(projectDialogs.seen.size(), 1u);
+    EXPECT_TRUE(frame->IsProjectOpen());
+    EXPECT_FALSE(commands().IsKivoInstalled());
+}
+
+TEST_F(NewProject, InitialRegistersComeFromTheDialogUnlessTheFamilyHasNone) {
+    Start();
+    auto s = Choice("bt", nwb::kProjectApp, "OrvoBTL", "OrvoB Simulator");
+    s.initialPc = 0x100;
+    s.initialStack = 0x7FFF;
+    Answer(DialogResult::Ok, s);
+    commands().OnNewProject();
+    ASSERT_TRUE(frame->IsProjectOpen());
+    uint32_t pc = 0, stack = 0, spl = 0;
+    frame->GetFrameServices().GetPcStackSettings(pc, stack, spl);
+    EXPECT_EQ(pc, 0x100u);
+    EXPECT_EQ(stack, 0x7FFFu);
+}
+
+class ProjectTarget : public ProjectFrameTest {
+protected:
+    void SetUp() override {
+        // Two hardware emulators (ids below 200) besides the shipped simulators.
+        shelltest::ExecSql(program + "norvanemcu.nvd",
+                           "INSERT INTO Pandex (PandexName, PandexId, PandexRomSize, OTPSupport, ResetGoSupport,"
+                           " CheckSumWord, MenuID, TwinIceChip, ICSPSupport, ICSPOnly, VexiSupport, MaxBreakPoint,"
+                           " Support32BitPC, RTOSSupport) VALUES"
+                           " ('Probe A', 10, 65536, 0, 1, 1, 0, 0, 0, 0, 0, 16, 0, 0),"
+                           " ('Probe B', 11, 65536, 0, 1, 1, 0, 0, 0, 0, 0, 8, 0, 0);");
+    }
+};
+
+TEST_F(ProjectTarget, OnlyTheEmulatorOrTheWholeTarget) {
+    struct Case {
+        const char* name;
+        const char* fromEmulator;
+        const char* toChip;
+        const char* toEmulator;
+        bool full;
+        bool simulator;
+        int32_t breakpoints;
+    } cases[] = {
+        {"same chip, simulator to simulator", "OrvoN Simulator", "OrvoNB", "OrvoB Simulator", false, true, 64},
+        {"same chip, simulator to probe", "OrvoN Simulator", "orvonb", "Probe A", false, false, 16},
+        {"same chip, same emulator", "Probe A", "OrvoNB", "probe a", false, false, 16},
+        {"same chip, probe to probe", "Probe A", "OrvoNB", "Probe B", true, false, 8},
+        {"another chip", "OrvoN Simulator", "OrvoNA", "OrvoN Simulator", true, false, 64},
+    };
+    Start();
+    debug.target = true;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path =
+            MakeWorkspace("t" + std::to_string(n++), {"main.s"}, nwb::kProjectApp, kChip, c.fromEmulator);
+        ASSERT_TRUE(frame->OpenProject(path));
+        project().SetModified(0);
+        log.clear();
+        tools->made.clear();
+        nwb::NewProjectState s;
+        s.chipName = c.toChip;
+        s.familyName = kFamily;
+        s.emulatorName = c.toEmulator;
+        projectDialogs.answers.push_back({DialogResult::Ok, s});
+        frame->OnCommand(nwb::res::ID_PROJECT_TARGET);
+        EXPECT_TRUE(projectDialogs.seen.back().targetMode);
+        EXPECT_EQ(project().GetEmulatorName(), c.toEmulator);
+        EXPECT_EQ(frame->GetChipInfo().EmulatorName, c.toEmulator);
+        EXPECT_EQ(commands().GetMaxBreakpoints(), c.breakpoints);
+        if (c.full) {
+            EXPECT_EQ(tools->made, (std::vector<std::string>{"compiler", "assembler", "linker", "archiver"}));
+            EXPECT_NE(std::find(log.begin(), log.end(), "debug: destroy windows"), log.end());
+            EXPECT_TRUE(project().IsModified());
+            EXPECT_EQ(project().GetTarget().chipId, c.toChip);
+            EXPECT_FALSE(commands().IsSimulator());
+        } else {
+            EXPECT_TRUE(tools->made.empty());
+            EXPECT_TRUE(log.empty()) << log.front();
+            EXPECT_EQ(commands().IsSimulator(), c.simulator);
+        }
+    }
+}
+
+TEST_F(ProjectTarget, CancelChangesNothingAndAKindChangeMarksModified) {
+    Start();
+    ASSERT_TRUE(frame->OpenProject(MakeWorkspace("t", {"main.s"})));
+    project().SetModified(0);
+    frame->OnCommand(nwb::res::ID_PROJECT_TARGET);  // Cancel
+    EXPECT_EQ(project().GetEmulatorName(), kSimulator);
+    EXPECT_FALSE(project().IsModified());
+    nwb::NewProjectState s;
+    s.chipName = kChip;
+    s.familyName = kFamily;
+    s.emulatorName = kSimulator;
+    s.projectType = nwb::kProjectLib;
+    projectDialogs.answers.push_back({DialogResult::Ok, s});
+    frame->OnCommand(nwb::res::ID_PROJECT_TARGET);
+    EXPECT_EQ(project().GetProjectType(), nwb::kProjectLib);
+    EXPECT_TRUE(project().IsModified());
+}
+
+}  // namespace
