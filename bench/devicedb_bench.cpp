@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ide/project/initial_settings.h"
 #include "ide/project/mcu_database.h"
+#include "ide/project/new_project_rules.h"
 
 namespace {
 
@@ -90,6 +92,66 @@ void BM_ConnectWarm(benchmark::State& state) {
     for (auto _ : state) Connect(db, chip, tables, peripherals);
 }
 BENCHMARK(BM_ConnectWarm)->Unit(benchmark::kMicrosecond);
+
+// A drop-down list that only keeps its texts.
+class TextList : public nwb::ComboBox {
+public:
+    void ResetContent() override { items.clear(), selected = kNone; }
+    int AddString(const std::string& text) override {
+        items.push_back(text);
+        return static_cast<int>(items.size()) - 1;
+    }
+    int GetCount() const override { return static_cast<int>(items.size()); }
+    std::string GetText(int index) const override { return items[static_cast<size_t>(index)]; }
+    void SetCurSel(int index) override { selected = index; }
+    int GetCurSel() const override { return selected; }
+    std::vector<std::string> items;
+    int selected = kNone;
+};
+
+// What opening the new-project dialog asks: the three lists filled for the
+// project's chip, the emulator's flags, the chip's start-up values, the
+// kernel support and the startup-files rule.
+void NewProjectDialogOpen(nwb::NrMcuDatabase& db) {
+    TextList master, chips, emulators;
+    std::string selection = kFamily, chip = kChip;
+    if (db.FillTargetCombo(master, selection, chip, false, false) &&
+        db.FillTargetCombo(chips, selection, chip, false, true))
+        db.FillPandexCombo(emulators, chip);
+    benchmark::DoNotOptimize(db.IsIcspOnly(kEmulator));
+    benchmark::DoNotOptimize(db.HasVexiSupport(kEmulator));
+    std::string family;
+    db.GetFamilyOfTarget(chip, family);
+    if (db.GetInitialSettings(chip, family)) {
+        uint32_t pc = 0, stack = 0;
+        nwb::ChipResetValues(db, chip, pc, stack, nullptr);
+        benchmark::DoNotOptimize(pc + stack);
+    }
+    benchmark::DoNotOptimize(nwb::StartupFilesAvailable(db, false, 0, chip));
+    benchmark::DoNotOptimize(db.HasKivoSupport(kEmulator));
+    benchmark::DoNotOptimize(emulators.items.data());
+}
+
+void BM_NewProjectDialogWarm(benchmark::State& state) {
+    NoBoxes ui;
+    nwb::NrMcuDatabase db(ui);
+    db.SetPath(NV_SHIPPED_DEVICEDB);
+    NewProjectDialogOpen(db);
+    for (auto _ : state) NewProjectDialogOpen(db);
+}
+BENCHMARK(BM_NewProjectDialogWarm)->Unit(benchmark::kMicrosecond);
+
+// The dialog opened first on a fresh object: the file opened and every statement prepared.
+void BM_NewProjectDialogCold(benchmark::State& state) {
+    NoBoxes ui;
+    for (auto _ : state) {
+        nwb::NrMcuDatabase db(ui);
+        db.SetPath(NV_SHIPPED_DEVICEDB);
+        db.Init();
+        NewProjectDialogOpen(db);
+    }
+}
+BENCHMARK(BM_NewProjectDialogCold)->Unit(benchmark::kMicrosecond);
 
 // Start-up, project open and connect on a fresh object: opening the file and
 // preparing every statement included.

@@ -11,6 +11,8 @@ inline constexpr const char* kWarningLine = "# WARNING: DO NOT EDIT OR DELETE TH
 inline constexpr const char* kBegin = "#begin";
 inline constexpr const char* kEnd = "#end";
 inline constexpr const char* kListJoin = ", ";
+// Characters a workspace's name (without its extension) may not hold.
+inline constexpr const char* kForbiddenNameCharacters = ".~!@#$%^&*()-+`{}[]:;\"'<>,/\\?|";
 
 inline constexpr const char* kPrjVersion = "[PRJ VERSION]";
 inline constexpr const char* kNwbVersion = "[NWB VERSION]";

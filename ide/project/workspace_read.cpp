@@ -20,7 +20,6 @@ namespace nwb {
 namespace {
 
 constexpr const char* kRomRange = "ROM";
-constexpr const char* kForbiddenNameCharacters = ".~!@#$%^&*()-+`{}[]:;\"'<>,/\\?|";
 constexpr const char* kNewerFormatText = "Project Format is not supported. Project file was created by newer version";
 constexpr const char* kObsoleteTargetText = "%s target name is no longer valid. The name will be changed to %s.";
 constexpr const char* kObsoleteEmulatorText = "%s emulator name is no longer valid. The name will be changed to %s.";
@@ -617,7 +616,7 @@ void NrProject::ApplyPendingOverride() {
 int NrProject::ReadWorkspace(const std::string& path, bool debugDefaults) {
     m_modified = 0;
     const std::string base = ppath::BaseName(path);
-    if (base.find_first_of(kForbiddenNameCharacters) != std::string::npos) {
+    if (base.find_first_of(wsf::kForbiddenNameCharacters) != std::string::npos) {
         m_ui.MessageBox(ReplaceFirst(res::LoadString(res::IDS_INVALID_PROJECT_NAME), "%", base), MsgIcon::Error,
                         MsgButtons::Ok);
         return -1;

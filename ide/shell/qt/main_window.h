@@ -24,6 +24,7 @@ namespace nwb::qt {
 
 class OutputPanes;
 class QtShellDialogs;
+class QtProjectDialogs;
 class ProjectWorkspace;
 
 class MainWindow : public QMainWindow, public FrameWindow, public FrameDispatcher {
@@ -38,6 +39,7 @@ public:
     OutputPanes& Output() { return *output_; }
     NrProjectViewerBar& ProjectViewer() { return viewer_; }
     ProjectWorkspace& Workspace() { return *workspace_; }
+    QtProjectDialogs& ProjectDialogs() { return *projectDialogs_; }
 
     // FrameWindow
     void SetConnectionPicture(bool connected) override;
@@ -75,6 +77,7 @@ private:
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<platform::ui::CommandBinder> binder_;
     std::unique_ptr<QtShellDialogs> shellDialogs_;
+    std::unique_ptr<QtProjectDialogs> projectDialogs_;
     QMdiArea* mdi_ = nullptr;
     OutputPanes* output_ = nullptr;
     platform::ui::DockBar* outputBar_ = nullptr;

@@ -1,0 +1,17 @@
+-- Rows the project dialog tests add to the shipped database: a C compiler
+-- library for the OrvoN family (so its chips offer startup files), an
+-- emulator with kernel support, on-chip debugging and ICSP only, start-up
+-- settings and register masks for the Velk chip.
+UPDATE Families SET CompilerDLL = 'orvoncc.so' WHERE FamilyName = 'OrvoN';
+
+CREATE TEMP TABLE probe AS SELECT * FROM Pandex WHERE PandexName = 'OrvoN Simulator';
+UPDATE probe SET PandexName = 'OrvoN Kernel Probe', PandexId = 8, VexiSupport = 1, ICSPOnly = 1, RTOSSupport = 1,
+  FirmwareName = 'kp.bin', FPGAName = 'kp.fpga', PandexRomSize = 4096;
+INSERT INTO Pandex SELECT * FROM probe;
+DROP TABLE probe;
+CREATE TABLE "OrvoN Kernel Probe" (TargetId TEXT COLLATE NOCASE NOT NULL);
+INSERT INTO "OrvoN Kernel Probe" VALUES ('OrvoNB');
+
+-- Register mask 0x0003 with register-file bits 0x01; banks 00 and 02.
+UPDATE "Velk family" SET "Initial Setting" = 1, "Register Mask" = 65539, "Expanded Bank Mask" = 5,
+  "Reset Address" = 12, "Default Stack" = 255 WHERE "Chip ID" = 'Velk';
