@@ -47,6 +47,11 @@ constexpr Entry kStrings[] = {
     {IDS_PROGRESS_DOWNLOAD, "Download"},
     {IDS_INTERNAL_COMPILER_ERROR, "Internal compiler error"},
     {IDS_INTERNAL_ARCHIVER_ERROR, "Internal archiver error"},
+    {IDS_CHANGE_TARGET, "Change Target"},
+    {IDS_INVALID_PATH, "The specified path is invalid."},
+    {IDS_PROJECT_FILE_NAME_INVALID, "The project file name invalid or not specified."},
+    {IDS_WORKSPACE_EXISTS_OVERWRITE, "A workspace with the specified name already exists at the specified location.\n"
+     "Do you want to overwrite workspace?"},
     {IDS_FILE_DOES_NOT_EXIST, "File does not exist."},
     {IDS_APP_TITLE, "nwb"},
     {IDS_NO_PROJECT_OPEN, "No Project Open"},
@@ -57,11 +62,6 @@ constexpr Entry kStrings[] = {
     {IDS_CLOSE_ALL_DOCUMENTS, "Do you want to close all document windows?"},
     {IDS_UPDATING_DEPENDENCIES, "Updating Dependencies...\n"},
     {IDS_DONE, "done.\n"},
-    {IDS_CHANGE_TARGET, "Change Target"},
-    {IDS_INVALID_PATH, "The specified path is invalid."},
-    {IDS_PROJECT_FILE_NAME_INVALID, "The project file name invalid or not specified."},
-    {IDS_WORKSPACE_EXISTS_OVERWRITE, "A workspace with the specified name already exists at the specified location.\n"
-     "Do you want to overwrite workspace?"},
     {IDS_LINKER_NOT_FOUND, "qlink32.so not found."},
     {IDS_LINK_COMMAND_CREATE_FAILED, "Failed creation of link command file."},
     {IDS_LINK_COMMAND_WRITE_FAILED, "Failed writing linker command file."},

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
@@ -10,6 +14,7 @@
 #include "../project_frame.h"
 #include "common/screenshot.h"
 #include "ide/debug/common_debugger.h"
+#include "ide/res/commands.h"
 #include "ide/shell/qt/main_window.h"
 #include "ide/shell/qt/output_panes.h"
 #include "ide/shell/qt/project_workspace.h"
@@ -289,6 +294,75 @@ TEST_F(WindowProjectTest, OpenDeleteSaveAndOpenAgain) {
     Settle();
     EXPECT_EQ(Sources(), QStringList{"util.s"});
     EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+}
+
+
+// New Project for OrvoNB with the simulator, through the dialogs as a user
+// fills them; then a source added through the tree's context menu and the
+// add-files dialog; the saved workspace opens again with it.
+TEST_F(WindowProjectTest, NewProjectThroughTheDialogsThenAddAFile) {
+    const std::string workspace = projects + "demo.nws";
+    std::ofstream(projects + "counter.s") << "; counter\n        nop\n";
+    auto choose = [](QDialog* d, const char* id, const char* text) {
+        auto* box = d->findChild<QComboBox*>(id);
+        ASSERT_NE(box, nullptr) << id;
+        int index = box->findText(text);
+        ASSERT_GE(index, 0) << text;
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    };
+    QString title;
+    WhenShown<QDialog>([&](QDialog* d) {
+        title = d->windowTitle();
+        choose(d, "1056", "OrvoN");
+        choose(d, "1057", "OrvoNB");
+        choose(d, "1200", "OrvoN Simulator");
+        d->findChild<QLineEdit*>("1058")->setText(QString::fromStdString(workspace));
+        d->resize(d->sizeHint());
+        Settle();
+        SaveScreenshot(d, "main_window_new_project");
+        d->findChild<QAbstractButton*>("1")->click();
+    });
+    window->Commands().Action(nwb::res::ID_FILE_NEW_PROJECT)->trigger();
+    Settle();
+    EXPECT_EQ(title, "New Project");
+    ASSERT_TRUE(window->Frame().IsProjectOpen());
+    EXPECT_EQ(window->Frame().GetProject().GetTarget().chipId, "OrvoNB");
+    EXPECT_EQ(window->Frame().GetProject().GetEmulatorName(), "OrvoN Simulator");
+    EXPECT_TRUE(Sources().isEmpty());
+
+    // Right button on "Source Files", then "&Add File(s) to Project".
+    QTreeWidgetItem* folder = Find(tree, "Source Files");
+    ASSERT_NE(folder, nullptr);
+    tree->setFocus();
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, LabelPoint(tree, folder));
+    WhenShown<QMenu>(
+        [](QMenu* menu) {
+            for (QAction* a : menu->actions())
+                if (a->objectName() == QString::number(NrProjectViewerBar::ID_VIEWER_ADD_FILES)) a->trigger();
+            menu->close();
+        },
+        true);
+    QString okText;
+    WhenShown<QFileDialog>([&](QFileDialog* d) {
+        okText = d->labelText(QFileDialog::Accept);
+        d->selectFile(QString::fromStdString(projects + "counter.s"));
+        QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+    });
+    QContextMenuEvent e(QContextMenuEvent::Mouse, LabelPoint(tree, folder), tree->viewport()->mapToGlobal(LabelPoint(tree, folder)));
+    QApplication::sendEvent(tree->viewport(), &e);
+    // The command was posted: let it run.
+    QTest::qWait(100);
+    Settle();
+    EXPECT_EQ(okText, "Add");
+    EXPECT_EQ(Sources(), QStringList{"counter.s"});
+    SaveScreenshot(window.get(), "main_window_new_project_added");
+
+    ASSERT_TRUE(window->Frame().ProjectCommands().SaveProject());
+    ASSERT_TRUE(window->Frame().ProjectCommands().CloseProject());
+    ASSERT_TRUE(window->Frame().OpenProject(workspace));
+    Settle();
+    EXPECT_EQ(Sources(), QStringList{"counter.s"});
 }
 
 }  // namespace
