@@ -1,6 +1,7 @@
 #include "ide/shell/qt/file_dialog.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QGridLayout>
@@ -35,6 +36,10 @@ CFileDlgEx::CFileDlgEx(const FileDialogRequest& request, QWidget* parent) : QFil
         setNameFilters(filters);
         int index = request.filterIndex >= 0 && request.filterIndex < filters.size() ? request.filterIndex : 0;
         selectNameFilter(filters[index]);
+        if (auto* combo = findChild<QComboBox*>("fileTypeCombo"); combo && combo->currentIndex() != index) {
+            combo->setCurrentIndex(index);
+            emit combo->activated(index);
+        }
     }
     if (!request.defaultExtension.empty()) setDefaultSuffix(QString::fromStdString(request.defaultExtension));
     if (!request.okText.empty()) setLabelText(QFileDialog::Accept, QString::fromStdString(request.okText));
@@ -58,11 +63,17 @@ CFileDlgEx::CFileDlgEx(const FileDialogRequest& request, QWidget* parent) : QFil
     }
 }
 
+int CFileDlgEx::CurrentFilterIndex() const {
+    // The type list shows the filters in the caller's order.
+    if (auto* combo = findChild<QComboBox*>("fileTypeCombo")) return combo->currentIndex();
+    return static_cast<int>(nameFilters().indexOf(selectedNameFilter()));
+}
+
 std::vector<std::string> CFileDlgEx::ListedEntries() const {
     // What the dialog lists: the folders and the files of the current filter,
     // in its order (folders first, then by name).
     QStringList patterns;
-    int index = nameFilters().indexOf(selectedNameFilter());
+    int index = CurrentFilterIndex();
     if (index >= 0 && static_cast<size_t>(index) < request_.filters.size())
         patterns = QString::fromStdString(request_.filters[static_cast<size_t>(index)].patterns).split(';', Qt::SkipEmptyParts);
     for (QString& p : patterns) p = p.trimmed();
@@ -81,7 +92,7 @@ void CFileDlgEx::AddAll() {
     picked_.clear();
     picked_.push_back(QDir(directory()).absolutePath().toStdString());
     for (auto& name : ListedEntries()) picked_.push_back(std::move(name));
-    filterIndex_ = std::max<int>(0, static_cast<int>(nameFilters().indexOf(selectedNameFilter())));
+    filterIndex_ = std::max(0, CurrentFilterIndex());
     // Past the toolkit's own accept, which would enter a selected folder.
     QDialog::accept();
 }
@@ -97,7 +108,7 @@ void CFileDlgEx::accept() {
     QFileDialog::accept();
     if (result() != QDialog::Accepted) return;
     Collect(selectedFiles());
-    filterIndex_ = std::max<int>(0, static_cast<int>(nameFilters().indexOf(selectedNameFilter())));
+    filterIndex_ = std::max(0, CurrentFilterIndex());
 }
 
 std::optional<FileDialogResult> CFileDlgEx::Run() {

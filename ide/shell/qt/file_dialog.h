@@ -33,6 +33,7 @@ protected:
 
 private:
     std::vector<std::string> ListedEntries() const;
+    int CurrentFilterIndex() const;
     void Collect(const QStringList& paths);
 
     FileDialogRequest request_;

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "ide/res/commands.h"
+#include "ide/project/qt/qt_project_dialogs.h"
 #include "ide/res/strings.h"
 #include "ide/shell/qt/about_dialog.h"
 #include "ide/shell/qt/icons.h"
@@ -171,6 +172,9 @@ void MainWindow::CreateProjectWorkspace() {
     shellDialogs_ = std::make_unique<QtShellDialogs>(this);
     frame_->ProjectCommands().SetProjectView(&viewer_);
     frame_->ProjectCommands().SetShellDialogs(shellDialogs_.get());
+    projectDialogs_ = std::make_unique<QtProjectDialogs>(frame_->GetUi(), frame_->GetMcuDatabase(),
+                                                         frame_->GetFrameServices(), this);
+    frame_->ProjectCommands().SetProjectDialogs(projectDialogs_.get());
 }
 
 void MainWindow::OnFileViewDelete() {

@@ -25,6 +25,7 @@ namespace nwb::qt {
 
 class OutputPanes;
 class QtShellDialogs;
+class QtProjectDialogs;
 class ProjectWorkspace;
 
 class MainWindow : public QMainWindow, public FrameWindow, public FrameDispatcher {
@@ -43,6 +44,7 @@ public:
     void InsertBuildMenu();
     NrProjectViewerBar& ProjectViewer() { return viewer_; }
     ProjectWorkspace& Workspace() { return *workspace_; }
+    QtProjectDialogs& ProjectDialogs() { return *projectDialogs_; }
 
     // FrameWindow
     void SetConnectionPicture(bool connected) override;
@@ -80,6 +82,7 @@ private:
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<platform::ui::CommandBinder> binder_;
     std::unique_ptr<QtShellDialogs> shellDialogs_;
+    std::unique_ptr<QtProjectDialogs> projectDialogs_;
     QMdiArea* mdi_ = nullptr;
     OutputPanes* output_ = nullptr;
     platform::ui::DockBar* outputBar_ = nullptr;

@@ -167,7 +167,9 @@ void ModelTreeWidget::OnAllItemsDeleted() {
 }
 
 void ModelTreeWidget::OnItemInserted(HTREEITEM h) {
-    auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(model_.GetItemText(h))});
+    const QString text = QString::fromStdString(model_.GetItemText(h));
+    auto* item = new QTreeWidgetItem(QStringList{text});
+    item->setToolTip(0, text);  // long paths are cut by a narrow bar
     item->setData(0, Qt::UserRole, h);
     HTREEITEM parent = model_.GetParentItem(h);
     if (QTreeWidgetItem* p = ItemOf(parent)) p->addChild(item);
@@ -312,10 +314,12 @@ void FileTreeWidget::contextMenuEvent(QContextMenuEvent* e) {
         }
         QAction* a = menu.addAction(QString::fromStdString(entry.text));
         a->setObjectName(QString::number(entry.id));
-        a->setData(entry.id);
+        const unsigned id = entry.id;
+        connect(a, &QAction::triggered, this, [this, id] {
+            if (handlers_.contextCommand) handlers_.contextCommand(id);
+        });
     }
-    QAction* chosen = menu.exec(e->globalPos());
-    if (chosen && handlers_.contextCommand) handlers_.contextCommand(chosen->data().toUInt());
+    menu.exec(e->globalPos());
 }
 
 void FileTreeWidget::resizeEvent(QResizeEvent* e) {

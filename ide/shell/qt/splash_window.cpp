@@ -59,7 +59,6 @@ bool NrSplashWnd::PreTranslateAppMessage(QEvent* e) {
     if (!g_splash) return false;
     switch (e->type()) {
         case QEvent::KeyPress:
-        case QEvent::ShortcutOverride:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::NonClientAreaMouseButtonPress:
@@ -71,6 +70,8 @@ bool NrSplashWnd::PreTranslateAppMessage(QEvent* e) {
 
 NrSplashWnd::NrSplashWnd(QWidget* parent) : QSplashScreen(SplashPicture()), owner_(parent) {
     setObjectName("SplashWnd");
+    // Owned by the main window (it stays a window of its own), so it never outlives it.
+    if (parent) setParent(parent, windowFlags());
     setAttribute(Qt::WA_DeleteOnClose);
     qApp->installEventFilter(this);
     QTimer::singleShot(kShowMs, this, [this] { HideSplashWindow(); });

@@ -63,7 +63,9 @@ TEST_F(MainWindowTest, EveryCommandRowHasItsAction) {
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->text().toStdString(), row.text);
         EXPECT_EQ(a->shortcut(), QKeySequence(QString(row.accel), QKeySequence::PortableText));
-        EXPECT_EQ(a->isEnabled(), window.Frame().QueryCommand(row.id).enabled);
+        // The window itself answers Help > About.
+        bool enabled = row.id == nwb::res::ID_APP_ABOUT || window.Frame().QueryCommand(row.id).enabled;
+        EXPECT_EQ(a->isEnabled(), enabled);
         if (*row.menu) {
             auto* menu = window.Commands().Menu(row.menu);
             ASSERT_NE(menu, nullptr);
