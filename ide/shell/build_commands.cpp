@@ -399,7 +399,8 @@ bool FrameBuild::CanCloseWorkspace() {
     if (m_frame.GetUi().MessageBox(res::LoadString(res::IDS_BUILD_IN_PROGRESS), MsgIcon::Warning,
                                    MsgButtons::OkCancel) == MsgAnswer::Cancel)
         return false;
-    StartBuild(kPriorityLowest);  // only asks the running build to stop
+    // The running build is asked to stop (what the build command does while
+    // one runs), without the build command's driver checks and boxes.
     m_frame.StopBuildFlag() = 1;
     // What the workers read (project, drivers) must outlive them.
     m_frame.WaitForWorkers({Worker::CompileProject, Worker::Link, Worker::CompileOne, Worker::Library});

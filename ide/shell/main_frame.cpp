@@ -35,11 +35,19 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
       m_programFolder(std::move(programFolder)),
       m_engineCheck(&NrMcuDatabase::IsJetInstalled),
       m_database(ui),
-      m_tools(std::make_unique<ToolDrivers>()),
-      m_project(std::make_unique<NrProject>(m_database, m_services, *m_tools, ui)),
       m_projectCommands(std::make_unique<NrProjectCommands>(*this)) {
     LoadWatchColumnWidths();
+    // The project reads its drivers' settings through the build group's
+    // factories, so a project opened here builds with them.
     m_build = std::make_unique<FrameBuild>(*this);
+    m_project = std::make_unique<NrProject>(m_database, m_services, m_build->Tools(), ui);
+}
+
+ToolDrivers& CMainFrame::GetToolDrivers() { return m_tools ? *m_tools : m_build->Tools(); }
+
+void CMainFrame::SetProjectOpen(bool open) {
+    m_bProjectOpen = open;
+    m_build->SetProject(open ? m_project.get() : nullptr, open ? &m_services : nullptr);
 }
 
 CMainFrame::~CMainFrame() {

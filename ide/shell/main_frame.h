@@ -93,7 +93,8 @@ public:
     std::string GetProjectFolder() const;
     // The tool drivers' slots (none answer until the factories come); replaced
     // only while no project is open, since the project holds them.
-    ToolDrivers& GetToolDrivers() { return *m_tools; }
+    // The build group's factories, unless a test replaced them.
+    ToolDrivers& GetToolDrivers();
     void SetToolDrivers(std::unique_ptr<ToolDrivers> tools);
     ShellFrameServices& GetFrameServices() { return m_services; }
     NrFileTypeGroups& GetFileTypeGroups() { return m_fileTypes; }
@@ -157,6 +158,8 @@ public:
 
 private:
     friend class NrProjectCommands;
+    // The open flag, and the project the build commands work on with it.
+    void SetProjectOpen(bool open);
     struct WorkerSlot {
         std::thread thread;
         std::atomic<bool> running{false};

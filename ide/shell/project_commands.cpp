@@ -193,7 +193,7 @@ bool NrProjectCommands::OpenProject(const std::string& path) {
     if (answer == 1) {
         try {
             ++m_settingsSheets;
-            m_frame.m_bProjectOpen = true;
+            m_frame.SetProjectOpen(true);
             if (m_addRecent) m_addRecent(path);
             ResetDebugWindowState();
             const std::string emulator = project.GetEmulatorName();
@@ -234,7 +234,7 @@ bool NrProjectCommands::OpenProject(const std::string& path) {
         const std::string text =
             res::LoadString(res::IDS_PROJECT_PREFIX) + " " + path + " " + res::LoadString(res::IDS_COULD_NOT_BE_OPENED);
         m_frame.GetUi().MessageBox(text, MsgIcon::None, MsgButtons::Ok);
-        m_frame.m_bProjectOpen = false;
+        m_frame.SetProjectOpen(false);
     }
     return m_frame.IsProjectOpen();
 }
@@ -295,7 +295,7 @@ void NrProjectCommands::ResetProjectState() {
     // must have ended before it is cleared.
     m_frame.WaitForWorkers({Worker::CompileProject, Worker::Link, Worker::CompileOne, Worker::Library});
     m_frame.GetProject().Clear();
-    m_frame.m_bProjectOpen = false;
+    m_frame.SetProjectOpen(false);
     if (m_view) m_view->ShowNoProject();
     m_frame.ClearBuildOutput();
     m_debug->RemoveAllBreakpoints();
@@ -685,7 +685,7 @@ bool NrProjectCommands::CreateProjectFile(const std::string& pathIn) {
     // The settings writer may have completed the name ("noname", ".nws").
     const std::string written = project.GetWorkspacePath();
     const int read = project.ReadWorkspace(written, true);
-    m_frame.m_bProjectOpen = true;
+    m_frame.SetProjectOpen(true);
     if (read == 1) {
         if (NrCommonAssembler* assembler = m_frame.GetToolDrivers().GetAssembler()) assembler->SetDebugDefaults();
     }

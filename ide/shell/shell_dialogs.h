@@ -57,10 +57,10 @@ struct FolderRequest {
 
 // The modeless progress dialog: it disables its owner while it exists, and its
 // position calls let pending events through (only Cancel is reachable).
-class ProgressDialog {
+class ShellProgress {
 public:
     static constexpr unsigned kDefaultCaption = 105;  // "Download"
-    virtual ~ProgressDialog() = default;
+    virtual ~ShellProgress() = default;
     virtual void SetStatus(const std::string& text) = 0;
     virtual void SetRange(int lower, int upper) = 0;
     virtual void SetStep(int step) = 0;
@@ -80,7 +80,7 @@ public:
     virtual std::optional<std::string> BrowseFolder(const FolderRequest& request) = 0;
     // A progress dialog over the main window with caption string `captionId`
     // (0: kDefaultCaption); none when it could not be created.
-    virtual std::unique_ptr<ProgressDialog> CreateProgress(unsigned captionId) = 0;
+    virtual std::unique_ptr<ShellProgress> CreateProgress(unsigned captionId) = 0;
 };
 
 // No dialogs: every dialog is cancelled (headless runs without a script).
@@ -88,7 +88,7 @@ class NoShellDialogs final : public ShellDialogs {
 public:
     std::optional<FileDialogResult> ShowFileDialog(const FileDialogRequest&) override { return std::nullopt; }
     std::optional<std::string> BrowseFolder(const FolderRequest&) override { return std::nullopt; }
-    std::unique_ptr<ProgressDialog> CreateProgress(unsigned) override { return nullptr; }
+    std::unique_ptr<ShellProgress> CreateProgress(unsigned) override { return nullptr; }
 };
 
 }  // namespace nwb

@@ -280,6 +280,8 @@ public:
     std::function<void(NrDebugCommands&)> setStartAddress;
     std::function<void(NrDebugCommands&, int)> writeStartupRegisters;
     std::function<void(NrDebugCommands&)> resetPeripheralType;
+    // The chip's firmware image sent at connect (emulators only).
+    std::function<void(NrDebugCommands&)> downloadFirmwareAtConnect;
 
     // ---- TransferHost ----
     targetconn::NrCommonComm* Connection() override { return connected_ ? comm_ : nullptr; }
@@ -300,6 +302,9 @@ public:
     void SetDebugWindowsOffline(bool offline) override;
     void FillFunctionTree() override;
     bool OnIdle() override { return dispatcher_.Pump(0); }
+    // The OTP worker's messages run on the UI thread through the group's dispatcher.
+    void PostToFrame(std::function<void()> task) override { dispatcher_.Post(std::move(task)); }
+    bool PumpFrame(int waitMs) override { return dispatcher_.Pump(waitMs); }
     void Disconnect() override { OnDisconnect(); }
     std::string ExecutableFolder() override { return programFolder_; }
 

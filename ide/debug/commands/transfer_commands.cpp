@@ -1,6 +1,7 @@
 #include "ide/debug/commands/transfer_commands.h"
 
 #include "ide/debug/commands/debug_commands.h"
+#include "ide/res/strings.h"
 
 namespace nwb {
 
@@ -10,6 +11,9 @@ void NrTransferCommands::Install(NrDebugCommands& group) {
     group.setStartAddress = [this](NrDebugCommands&) { m_download.SetStartAddress(); };
     group.writeStartupRegisters = [this](NrDebugCommands&, int) { m_startup.WriteAtSessionStart(); };
     group.resetPeripheralType = [this](NrDebugCommands&) { m_startup.ResetTarget(); };
+    group.downloadFirmwareAtConnect = [this](NrDebugCommands& g) {
+        m_download.DownloadFirmware(g.Chip().FirmwareName, res::IDS_DOWNLOADING_PANDEX_FIRMWARE, kFirmwareModeImage);
+    };
 }
 
 bool NrTransferCommands::Execute(unsigned id) {

@@ -67,6 +67,9 @@ void NrDebugCommands::ResetSequence() {
     SendCommand(code::kReset, kResetSecondStepMs);
 }
 
-void NrDebugCommands::DownloadFirmwareAtConnect() {}
+void NrDebugCommands::DownloadFirmwareAtConnect() {
+    // No simulator takes a firmware image: without the transfer side there is nothing to send.
+    if (downloadFirmwareAtConnect) downloadFirmwareAtConnect(*this);
+}
 
 }  // namespace nwb

@@ -12,7 +12,7 @@
 namespace nwb::qt {
 
 CProgressDlg::CProgressDlg(unsigned captionId)
-    : QDialog(nullptr), captionId_(captionId ? captionId : ProgressDialog::kDefaultCaption) {
+    : QDialog(nullptr), captionId_(captionId ? captionId : ShellProgress::kDefaultCaption) {
     setObjectName(QString::number(kTemplateId));
     setWindowTitle(QString::fromStdString(res::LoadString(captionId_)));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

@@ -13,7 +13,7 @@ class QProgressBar;
 
 namespace nwb::qt {
 
-class CProgressDlg : public QDialog, public ProgressDialog {
+class CProgressDlg : public QDialog, public ShellProgress {
 public:
     static constexpr int kStatusId = 1005;
     static constexpr int kPercentId = 1004;

@@ -21,7 +21,7 @@ std::optional<std::string> QtShellDialogs::BrowseFolder(const FolderRequest& req
     return dlg.folder;
 }
 
-std::unique_ptr<ProgressDialog> QtShellDialogs::CreateProgress(unsigned captionId) {
+std::unique_ptr<ShellProgress> QtShellDialogs::CreateProgress(unsigned captionId) {
     auto dlg = std::make_unique<CProgressDlg>(captionId);
     if (!dlg->Create(owner_)) return nullptr;
     return dlg;

@@ -17,9 +17,10 @@ protected:
     void StopInMain() {
         MarkLine(kMainFirstLine);
         group_.OnGo();
+        // The stop at the breakpoint may be reported before or after the
+        // session start's own reports are pumped: wait for the stop itself.
+        ASSERT_TRUE(PumpUntil([&] { return group_.IsHalted() && LineOfPc() == kMainFirstLine; }, 10000));
         ForgetStops();
-        ASSERT_TRUE(WaitHalted());
-        ASSERT_EQ(LineOfPc(), kMainFirstLine);
         views_.marks[Source()].clear();
         group_.SyncBreakpoints(0);
         views_.log.clear();
