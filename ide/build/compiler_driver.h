@@ -86,6 +86,10 @@ public:
     void UsePage(CompilerPage<Record>& page) { m_page = &page; }
     CompilerPage<Record>& GetPage() { return *m_page; }
     int GetSheetSelection() const { return m_sheetSelection; }
+    // The record copied and compared whole, as the settings sheet's OK and Cancel do.
+    void CopyOptions(const NrNorvaneCompilerWithRecord& other) { m_options = other.m_options; }
+    bool OptionsEqual(const NrNorvaneCompilerWithRecord& other) const { return m_options == other.m_options; }
+    bool OptionsDiffer(const NrNorvaneCompilerWithRecord& other) const { return !OptionsEqual(other); }
 
 protected:
     Record m_options{};
@@ -109,9 +113,6 @@ public:
     void ParseOptionString(const std::string& text, OptionList& list) override;
     void ParseSwitchList(const OptionList& switches) override;
     void GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string& source) override;
-    void CopyOptions(const NrNorvaneCompilerOrvoD& other) { m_options = other.m_options; }
-    bool OptionsEqual(const NrNorvaneCompilerOrvoD& other) const { return m_options == other.m_options; }
-    bool OptionsDiffer(const NrNorvaneCompilerOrvoD& other) const { return !OptionsEqual(other); }
 };
 
 // Velk (variant 0) and VelkPlus (variant 1).
@@ -128,9 +129,6 @@ public:
     void ParseOptionString(const std::string& text, OptionList& list) override;
     void ParseSwitchList(const OptionList& switches) override;
     void GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string& source) override;
-    void CopyOptions(const NrNorvaneCompilerVelk& other) { m_options = other.m_options; }
-    bool OptionsEqual(const NrNorvaneCompilerVelk& other) const { return m_options == other.m_options; }
-    bool OptionsDiffer(const NrNorvaneCompilerVelk& other) const { return !OptionsEqual(other); }
     int GetVariant() const { return m_variant; }
 
 private:
@@ -148,9 +146,6 @@ public:
     // Built from the project's switches read into a record of its own; the
     // file's deltas are not used.
     void GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string& source) override;
-    void CopyOptions(const NrNorvaneCompilerDalenA& other) { m_options = other.m_options; }
-    bool OptionsEqual(const NrNorvaneCompilerDalenA& other) const { return m_options == other.m_options; }
-    bool OptionsDiffer(const NrNorvaneCompilerDalenA& other) const { return !OptionsEqual(other); }
 };
 
 class NrNorvaneCompilerORVON : public NrNorvaneCompilerWithRecord<OrvoNCompilerOptions> {
@@ -162,9 +157,6 @@ public:
     void ParseOptionString(const std::string& text, OptionList& list) override;
     void ParseSwitchList(const OptionList& switches) override;
     void GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string& source) override;
-    void CopyOptions(const NrNorvaneCompilerORVON& other) { m_options = other.m_options; }
-    bool OptionsEqual(const NrNorvaneCompilerORVON& other) const { return m_options == other.m_options; }
-    bool OptionsDiffer(const NrNorvaneCompilerORVON& other) const { return !OptionsEqual(other); }
 };
 
 // The OrvoB driver keeps its own namespace.
@@ -179,9 +171,6 @@ public:
     void ParseOptionString(const std::string& text, OptionList& list) override;
     void ParseSwitchList(const OptionList& switches) override;
     void GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string& source) override;
-    void CopyOptions(const NrNorvaneCompilerOrvoB& other) { m_options = other.m_options; }
-    bool OptionsEqual(const NrNorvaneCompilerOrvoB& other) const { return m_options == other.m_options; }
-    bool OptionsDiffer(const NrNorvaneCompilerOrvoB& other) const { return !OptionsEqual(other); }
 };
 
 }  // namespace NORVANE_
