@@ -5,7 +5,9 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTreeView>
 
 namespace nwb::qt {
 namespace {
@@ -18,6 +20,9 @@ QString FilterText(const FileFilter& f) {
     return QString::fromStdString(f.description) + " (" + patterns + ")";
 }
 
+constexpr int kWidthChars = 120;
+constexpr int kHeightLines = 28;
+
 }  // namespace
 
 CFileDlgEx::CFileDlgEx(const FileDialogRequest& request, QWidget* parent) : QFileDialog(parent), request_(request) {
@@ -25,6 +30,14 @@ CFileDlgEx::CFileDlgEx(const FileDialogRequest& request, QWidget* parent) : QFil
     setOption(QFileDialog::DontUseNativeDialog, true);
     setOption(QFileDialog::HideNameFilterDetails, true);
     setWindowTitle(QString::fromStdString(request.title));
+    // Wide enough that the detail view's type and date columns are not cut.
+    resize(fontMetrics().averageCharWidth() * kWidthChars, fontMetrics().height() * kHeightLines);
+    if (auto* details = findChild<QTreeView*>("treeView")) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(!request.mustExist ? QFileDialog::AnyFile
                 : request.multiSelect ? QFileDialog::ExistingFiles

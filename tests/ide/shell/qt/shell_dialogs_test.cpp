@@ -117,7 +117,6 @@ TEST_F(FileDialogTest, AddAllTakesEveryListedEntryWithFolders) {
     WhenShown<QFileDialog>([&](QFileDialog* dlg) {
         if (auto* box = dlg->findChild<QDialogButtonBox*>("buttonBox"))
             okText = box->button(QDialogButtonBox::Open)->text();
-        dlg->resize(640, 400);
         QTest::qWait(200);  // the listing fills in
         SaveScreenshot(dlg, "add_files_dialog");
         QTest::mouseClick(dlg->findChild<QPushButton*>("1004"), Qt::LeftButton);
