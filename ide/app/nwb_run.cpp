@@ -55,6 +55,9 @@ int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& on
     std::string startFolder = std::filesystem::current_path(ec).string();
     window.Frame().ProjectCommands().SetRecentProjectList(
         [&nwbApp](const std::string& path) { nwbApp.AddToRecentProjectList(path); });
+    window.SetDocumentOpener([&nwbApp, &window](const std::string& path) {
+        return nwbApp.OpenDocumentFileAddMRU(window.Frame().Documents(), path);
+    });
     if (auto request = InterpretCommandLine(args, startFolder)) {
         if (request->project)
             window.Frame().OpenProject(request->path);

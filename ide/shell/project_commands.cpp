@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ide/build/assembler_driver.h"
 #include "ide/build/toolchain_paths.h"
 #include "ide/debug/debug_utils.h"
 #include "ide/project/machine_profile.h"
@@ -32,6 +33,7 @@ constexpr const char* kLinkerOverlayMark = "[LNK OVERLAY SETTINGS]";
 constexpr const char* kVelkFamily = "Velk";
 constexpr const char* kOrvoBTChip = "OrvoBTL";
 constexpr const char* kKernelLibsKey = "Libs";
+constexpr const char* kIncludeFolder = "include";
 constexpr int32_t kFamilyTypeWithoutPcStack = 9;
 
 std::string Lower(std::string s) {
@@ -578,6 +580,11 @@ bool NrProjectCommands::LoadDefaultLinkerSettings(bool overlay, bool keepLibrari
     if (!linker) return false;
     NrProject& project = m_frame.GetProject();
     const std::string libraries = linker->GetOptionText();
+    // Velk's default linking relies on the assembler's long forms of relative jumps.
+    if (EqualNoCase(project.GetFamilyName(), kVelkFamily)) {
+        if (auto* assembler = dynamic_cast<NrAssembler*>(m_frame.GetToolDrivers().GetAssembler()))
+            assembler->SetPageTransformJumps(1);
+    }
     const std::string path = GetDeviceIniPath(project.GetTarget(), option, m_frame.GetFrameServices().installDir,
                                               m_frame.GetProgramFolder());
     std::ifstream in;
@@ -652,6 +659,28 @@ void NrProjectCommands::RunProjectWizard() {
     if (!libraries.empty()) {
         if (NrCommonLinker* linker = m_frame.GetToolDrivers().GetLinker()) linker->SetOptionText(libraries);
     }
+    const std::string& install = m_frame.GetFrameServices().installDir;
+    NrCommonCompiler* compiler = m_frame.GetToolDrivers().GetCompiler();
+    if (wizard.addIncludePath && !install.empty() && compiler && compiler->GetIncludeDirs()) {
+        LoadCompilerRecord(*compiler);
+        std::string folders = *compiler->GetIncludeDirs();
+        if (!folders.empty()) folders += ", ";
+        compiler->SetIncludeDirs(folders + JoinFolder(install, kIncludeFolder));
+        StoreCompilerSwitches(*compiler);
+    }
+}
+
+void NrProjectCommands::LoadCompilerRecord(NrCommonCompiler& compiler) {
+    // The driver's record follows the project's switches only while the
+    // settings sheet shows them; a change starts from what the project holds.
+    compiler.SetDefaults();
+    compiler.ParseSwitchList(*m_frame.GetProject().GetCOptionList());
+}
+
+void NrProjectCommands::StoreCompilerSwitches(NrCommonCompiler& compiler) {
+    // The project's switch list is what is saved and compiled with; a change
+    // to the driver's record alone would be lost.
+    compiler.BuildSwitchList(m_frame.GetProject().GetCOptionList());
 }
 
 // ---- new project and target ----
@@ -687,6 +716,10 @@ bool NrProjectCommands::CreateProjectFile(const std::string& pathIn) {
     const int read = project.ReadWorkspace(written, true);
     m_frame.SetProjectOpen(true);
     if (read == 1) {
+        if (NrCommonCompiler* compiler = m_frame.GetToolDrivers().GetCompiler()) {
+            compiler->SetDebugDefaults();
+            StoreCompilerSwitches(*compiler);
+        }
         if (NrCommonAssembler* assembler = m_frame.GetToolDrivers().GetAssembler()) assembler->SetDebugDefaults();
     }
     RefreshProjectView(written);
@@ -766,6 +799,11 @@ void NrProjectCommands::OnNewProject() {
             std::string text = linker->GetOptionText();
             if (!text.empty()) text += ", ";
             linker->SetOptionText(text + kernelLibraries);
+        }
+        if (NrCommonCompiler* compiler = m_frame.GetToolDrivers().GetCompiler()) {
+            LoadCompilerRecord(*compiler);
+            compiler->SetPresetOptions();
+            StoreCompilerSwitches(*compiler);
         }
     }
 }

@@ -26,7 +26,8 @@ class MachineProfile;
 class ProjectView {
 public:
     virtual ~ProjectView() = default;
-    virtual void ShowProject(const std::string& title, bool webFiles) = 0;
+    // The project skeleton for the workspace file at `workspacePath`.
+    virtual void ShowProject(const std::string& workspacePath, bool webFiles) = 0;
     virtual void ShowNoProject() = 0;
     virtual void SetSourceFiles(const std::vector<std::string>& list) = 0;
     virtual void SetDependencies(const std::vector<std::string>& list) = 0;
@@ -180,6 +181,8 @@ private:
     void SetSerialSettings();
     void ReadEmulatorValues(const std::string& emulator);
     void CreateDrivers(bool linkerBeforeAssembler);
+    void LoadCompilerRecord(NrCommonCompiler& compiler);
+    void StoreCompilerSwitches(NrCommonCompiler& compiler);
     void ApplyTargetDialog(const NewProjectState& state, bool markModified);
     bool IsOtpOnly() const;
     bool HasCompiler() const;

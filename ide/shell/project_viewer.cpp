@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "ide/debug/common_debugger.h"
 #include "ide/res/strings.h"
@@ -9,6 +10,11 @@
 #include "ide/shell/text_file.h"
 
 namespace nwb {
+
+namespace {
+// C symbols carry it; the function view shows their names without it.
+constexpr const char* kSymbolPrefix = "_";
+}  // namespace
 
 // ---------------------------------------------------------------- TreeModel
 
@@ -422,13 +428,15 @@ void CFuncView::FillTree(const std::vector<FileList>& files) {
 
 // ---------------------------------------------------------------- NrProjectViewerBar
 
-void NrProjectViewerBar::ShowProject(const std::string& title, bool webFiles) {
+void NrProjectViewerBar::ShowProject(const std::string& workspacePath, bool webFiles) {
     m_fileView.DeleteAllItems();
-    m_fileView.ShowProject(title, webFiles);
+    m_workspacePath = workspacePath;
+    m_fileView.ShowProject(std::filesystem::path(workspacePath).stem().string(), webFiles);
 }
 
 void NrProjectViewerBar::ShowNoProject() {
     m_fileView.DeleteAllItems();
+    m_workspacePath.clear();
     m_fileView.ShowNoProject();
 }
 
@@ -495,6 +503,23 @@ void NrProjectViewerBar::OnFileViewDoubleClick(CMainFrame& frame, TreeHit where)
         return;
     }
     frame.OpenSourceFile(path);
+}
+
+void NrProjectViewerBar::OpenFunctionSource(CMainFrame& frame, const FunctionSourceOpener& opener,
+                                            const std::string& fileText, const std::string& function) {
+    std::string file = fileText;
+    std::optional<int> line0;
+    if (!function.empty()) {
+        int line = 0;
+        if (!opener.findFunctionLine || !opener.findFunctionLine(file, kSymbolPrefix + function, &line)) return;
+        line0 = line - 1;
+    }
+    frame.MakeAbsolutePath(file);
+    if (!opener.openDocument || !opener.openDocument(file)) {
+        frame.GetUi().MessageBox(res::LoadString(res::IDS_FAILED_READING_FILE), MsgIcon::None, MsgButtons::Ok);
+        return;
+    }
+    if (opener.showActiveView) opener.showActiveView(line0);
 }
 
 }  // namespace nwb

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,19 @@ public:
     void FillTree(const std::vector<FileList>& files);
 };
 
+// What a double-click in the function view reaches.
+struct FunctionSourceOpener {
+    // The debug target's line (from 1) of a function symbol in a file; false
+    // when it knows none.
+    std::function<bool(std::string& file, const std::string& symbol, int* line)> findFunctionLine;
+    // The application's open of a user's choice (the file joins the recent
+    // files); false when it could not be opened.
+    std::function<bool(const std::string& path)> openDocument;
+    // The active editor view: its caret to the line (from 0) when one is
+    // given, scrolled into view; then the focus.
+    std::function<void(std::optional<int> line0)> showActiveView;
+};
+
 // The bar: the file view in tab "FileView", the function view in tab
 // "FunctionView" while debugging. The project commands fill and read it.
 class NrProjectViewerBar : public ProjectView {
@@ -233,8 +247,12 @@ public:
     static constexpr unsigned kFileViewId = 59394;
     static constexpr unsigned kFuncViewId = 101;
 
-    void ShowProject(const std::string& title, bool webFiles) override;
+    // The root shows the project's title: the workspace file's name
+    // without its folder and extension.
+    void ShowProject(const std::string& workspacePath, bool webFiles) override;
     void ShowNoProject() override;
+    // The workspace shown; empty without a project.
+    const std::string& GetWorkspacePath() const { return m_workspacePath; }
     void SetSourceFiles(const std::vector<std::string>& list) override { m_fileView.FillSourceFiles(list); }
     void SetDependencies(const std::vector<std::string>& list) override { m_fileView.FillDependencies(list); }
     void SetWebFiles(const std::vector<std::string>& list) override { m_fileView.FillWebFiles(list); }
@@ -264,10 +282,16 @@ public:
     // the frame, or says that it is not a text file. `where` is the hit of the
     // click (on an expand button nothing happens).
     void OnFileViewDoubleClick(CMainFrame& frame, TreeHit where);
+    // Double-click in the function view (past its expand-button test) on a
+    // function of `file`, or on the file itself when `function` is empty:
+    // opens the file, at the function's line for a function.
+    static void OpenFunctionSource(CMainFrame& frame, const FunctionSourceOpener& opener, const std::string& file,
+                                   const std::string& function);
 
 private:
     NrFileView m_fileView;
     CFuncView m_funcView;
+    std::string m_workspacePath;
     bool m_fileViewFocus = false;
     bool m_functionTab = false;
     std::function<void()> m_tabListener;

@@ -15,9 +15,11 @@
 #include <chrono>
 #include <thread>
 
+#include "ide/debug/common_debugger.h"
 #include "ide/res/commands.h"
 #include "ide/project/qt/qt_project_dialogs.h"
 #include "ide/res/strings.h"
+#include "ide/shell/build_commands.h"
 #include "ide/shell/qt/about_dialog.h"
 #include "ide/shell/qt/icons.h"
 #include "ide/shell/qt/output_panes.h"
@@ -167,7 +169,10 @@ void MainWindow::CreateProjectWorkspace() {
             default: break;
         }
     };
-    workspace_ = new ProjectWorkspace(viewer_, std::move(handlers), nullptr, projectBar_);
+    workspace_ = new ProjectWorkspace(
+        viewer_, std::move(handlers),
+        [this](const std::string& file, const std::string& function) { OpenFunctionSource(file, function); },
+        projectBar_);
     projectBar_->setWidget(workspace_);
     shellDialogs_ = std::make_unique<QtShellDialogs>(this);
     frame_->ProjectCommands().SetProjectView(&viewer_);
@@ -181,6 +186,19 @@ void MainWindow::OnFileViewDelete() {
     // Only while the file view holds the focus: the Delete key elsewhere is the editor's.
     if (!frame_ || !viewer_.FileViewHasFocus()) return;
     frame_->ProjectCommands().OnEditDelete();
+}
+
+void MainWindow::OpenFunctionSource(const std::string& file, const std::string& function) {
+    FunctionSourceOpener opener;
+    opener.findFunctionLine = [this](std::string& path, const std::string& symbol, int* line) {
+        NrCommonDebugger* target = frame_->Build().Tools().Debugger();
+        return target && target->FindFunctionLine(path, symbol, line);
+    };
+    opener.openDocument = [this](const std::string& path) {
+        return openDocument_ ? openDocument_(path) : frame_->Documents().Open(path);
+    };
+    // No editor view exists yet to move its caret: the opened document shows where it opens.
+    NrProjectViewerBar::OpenFunctionSource(*frame_, opener, file, function);
 }
 
 void MainWindow::ShowAbout() {

@@ -4,6 +4,7 @@
 #pragma once
 #include <QMainWindow>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "ide/shell/frame_dispatcher.h"
@@ -45,6 +46,9 @@ public:
     NrProjectViewerBar& ProjectViewer() { return viewer_; }
     ProjectWorkspace& Workspace() { return *workspace_; }
     QtProjectDialogs& ProjectDialogs() { return *projectDialogs_; }
+    // The application's open of a file the user chose (it joins the recent
+    // files); the function view opens its sources with it.
+    void SetDocumentOpener(std::function<bool(const std::string&)> open) { openDocument_ = std::move(open); }
 
     // FrameWindow
     void SetConnectionPicture(bool connected) override;
@@ -74,6 +78,8 @@ private:
     void ShowAbout();
     // The Delete key in the file view, also posted by its context menu.
     void OnFileViewDelete();
+    // A double-click in the function view.
+    void OpenFunctionSource(const std::string& file, const std::string& function);
     QLabel* Pane(unsigned id) const;
     platform::ui::DockBar* Bar(unsigned id) const;
 
@@ -93,6 +99,7 @@ private:
     QLabel* progressCaption_ = nullptr;
     std::atomic<bool> drainPending_{false};
     QMenu* buildMenu_ = nullptr;
+    std::function<bool(const std::string&)> openDocument_;
 };
 
 }  // namespace nwb::qt

@@ -322,6 +322,13 @@ void FileTreeWidget::contextMenuEvent(QContextMenuEvent* e) {
     menu.exec(e->globalPos());
 }
 
+void FileTreeWidget::OnItemInserted(HTREEITEM h) {
+    ModelTreeWidget::OnItemInserted(h);
+    QTreeWidgetItem* item = ItemOf(h);
+    if (item && !item->parent() && !bar_.GetWorkspacePath().empty())
+        item->setToolTip(0, QString::fromStdString(bar_.GetWorkspacePath()));
+}
+
 void FileTreeWidget::resizeEvent(QResizeEvent* e) {
     QTreeWidget::resizeEvent(e);
     const int row = std::max(1, std::max(iconSize().height(), fontMetrics().height()));

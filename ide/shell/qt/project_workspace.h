@@ -52,6 +52,8 @@ public:
         std::function<void(unsigned)> contextCommand;
     };
     FileTreeWidget(NrProjectViewerBar& bar, Handlers handlers, QWidget* parent = nullptr);
+    // The root's tip names the whole workspace path.
+    void OnItemInserted(HTREEITEM item) override;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ide/build/assembler_driver.h"
 #include "ide/build/linker_driver.h"
 #include "ide/build/toolchain_paths.h"
 #include "project_frame.h"
@@ -155,6 +156,41 @@ TEST_F(DeviceSettings, WizardForVelkAsksTheMemoryModelFirst) {
     projectDialogs.wizardFiles.clear();
     commands().RunProjectWizard();
     EXPECT_TRUE(projectDialogs.wizardFiles.empty());
+}
+
+// Loading the linker defaults of a Velk target switches the assembler's
+// "transform relative jumps" on in its Object page (which the page's OK
+// stores), even when the settings file is missing; other families keep it.
+TEST_F(DeviceSettings, VelkLinkerDefaultsSwitchTransformJumpsOn) {
+    struct Case {
+        const char* chip;
+        const char* emulator;
+        bool settingsFile;
+        int want;
+    } cases[] = {
+        {"Velk", "Velk Simulator", true, 1},
+        {"Velk", "Velk Simulator", false, 1},
+        {kChip, kSimulator, true, 0},
+    };
+    Start(true);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.chip) + (c.settingsFile ? " with" : " without") + " settings file");
+        fs::remove(program + "velks.ini");
+        fs::remove(program + "orvon.ini");
+        if (c.settingsFile) std::ofstream(program + (c.chip == std::string("Velk") ? "velks.ini" : "orvon.ini")) << kSettings;
+        ASSERT_TRUE(frame->OpenProject(MakeWorkspace("j" + std::to_string(n++), {}, nwb::kProjectApp, c.chip, c.emulator)));
+        auto* assembler = dynamic_cast<nwb::NrAssembler*>(frame->GetToolDrivers().GetAssembler());
+        ASSERT_NE(assembler, nullptr);
+        assembler->Settings().transformJumps = 0;
+        assembler->SettingsToPages();
+        ui.boxes.clear();
+        EXPECT_EQ(commands().LoadDefaultLinkerSettings(false, true, std::string("-Ms")), c.settingsFile);
+        EXPECT_EQ(ui.boxes.size(), c.settingsFile ? 0u : 1u);
+        EXPECT_EQ(assembler->Pages().object.transformJumps, c.want);
+        assembler->PagesToSettings();
+        EXPECT_EQ(assembler->Settings().transformJumps, c.want);
+    }
 }
 
 // Every settings file shipped beside nwb: both linker blocks parse in the

@@ -260,3 +260,95 @@ TEST_F(NewProject, InstalledKernelRunsItsWizard) {
 }
 
 }  // namespace
+
+namespace {
+
+// The compiler side of a new project: the debug defaults become the
+// project's switches, the wizard's include box adds the install folder's
+// "include", a finished kernel wizard applies the presets, and the project
+// saved and opened again keeps what they gave.
+TEST_F(NewProject, CompilerSwitchesOfTheNewProject) {
+    // Fixture rows: OrvoN and OrvoD name a compiler library; the OrvoN
+    // simulator and a probe for OrvoD support the kernel.
+    shelltest::ExecSql(program + "norvanemcu.nvd",
+                       "UPDATE Families SET CompilerDLL = 'nvcc.so' WHERE FamilyName IN ('OrvoN', 'OrvoD');"
+                       "UPDATE Pandex SET RTOSSupport = 1 WHERE PandexName = 'OrvoN Simulator';"
+                       "INSERT INTO Pandex (PandexName, PandexId, PandexRomSize, OTPSupport, ResetGoSupport,"
+                       " CheckSumWord, MenuID, TwinIceChip, ICSPSupport, ICSPOnly, VexiSupport, MaxBreakPoint,"
+                       " Support32BitPC, RTOSSupport) VALUES ('Probe D', 12, 65536, 0, 1, 1, 0, 0, 0, 0, 0, 16, 0, 1);"
+                       "INSERT INTO KIVOGenData (ChipID, DefaultTick, RegistryPath)"
+                       " VALUES ('OrvoD', 10, 'Software\\Norvane\\KivoOS');");
+    const std::string switches = "[SWITCHES]\nSW = g-V-Norvane-O0-O4-D-I\n#end\n";
+    std::ofstream(program + "orvon.ini") << switches << "[DEF SETTINGS]\nDEF = start.s;Start-up\n#end\n";
+    std::ofstream(program + "orvod.ini") << switches;
+    Start(true);
+    nwb::MachineProfile machine;
+    machine.Parse("[Software\\Norvane\\KivoOSLibs]\nVersion = 1.0\n");
+    commands().SetMachineProfile(&machine);
+    commands().SetKernelConfigurator([](int) { return nwb::kWizardFinish; });
+
+    using List = std::vector<std::string>;
+    const List debugDefaults = {"-g", "-O0", "-W"};
+    struct Case {
+        const char* name;
+        const char* chip;
+        const char* family;
+        const char* emulator;
+        bool startupFiles;
+        bool kernel;
+        bool includeBox;
+        const char* install;
+        List want;
+    } cases[] = {
+        {"no wizard: the debug defaults", kChip, kFamily, kSimulator, false, false, true, "/opt/nv", debugDefaults},
+        {"wizard with the include box", kChip, kFamily, kSimulator, true, false, true, "/opt/nv",
+         {"-g", "-O0", "-W", "-I/opt/nv/include"}},
+        {"include box off", kChip, kFamily, kSimulator, true, false, false, "/opt/nv", debugDefaults},
+        {"no install folder", kChip, kFamily, kSimulator, true, false, true, "", debugDefaults},
+        {"kernel application: wizard, presets change nothing here", kChip, kFamily, kSimulator, false, true, true,
+         "/opt/nv/", {"-g", "-O0", "-W", "-I/opt/nv/include"}},
+        {"OrvoD presets after the kernel wizard", "OrvoD", "OrvoD", "Probe D", false, true, false, "/opt/nv",
+         {"-g", "-Norvane", "-O4", "-W"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (frame->IsProjectOpen()) {
+            project().SetModified(0);
+            ASSERT_TRUE(commands().CloseProject());
+        }
+        frame->GetFrameServices().installDir = c.install;
+        projectDialogs.addInclude = c.includeBox;
+        projectDialogs.wizardFiles.clear();
+        nwb::NewProjectState s;
+        const std::string path = projects + "cc" + std::to_string(n++) + ".nws";
+        s.workspacePath = path;
+        s.projectType = nwb::kProjectApp;
+        s.chipName = c.chip;
+        s.familyName = c.family;
+        s.emulatorName = c.emulator;
+        s.includeStartupFiles = c.startupFiles;
+        s.usesKernel = c.kernel;
+        Answer(DialogResult::Ok, s);
+        commands().OnNewProject();
+        ASSERT_TRUE(frame->IsProjectOpen());
+        ASSERT_NE(frame->GetToolDrivers().GetCompiler(), nullptr);
+        EXPECT_EQ(projectDialogs.wizardFiles.size(), c.startupFiles || c.kernel ? 1u : 0u);
+        EXPECT_EQ(project().UsesKivo(), c.kernel ? 1 : 0);
+        EXPECT_EQ(*project().GetCOptionList(), c.want);
+        ASSERT_TRUE(commands().SaveProject());
+        ASSERT_TRUE(frame->OpenProject(path));
+        EXPECT_EQ(*project().GetCOptionList(), c.want);
+    }
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+
+    // A second include folder joins the first.
+    frame->GetFrameServices().installDir = "/opt/nv2";
+    projectDialogs.addInclude = true;
+    ASSERT_TRUE(frame->OpenProject(projects + "cc1.nws"));
+    commands().RunProjectWizard();
+    EXPECT_EQ(*frame->GetToolDrivers().GetCompiler()->GetIncludeDirs(), "/opt/nv/include, /opt/nv2/include");
+    EXPECT_EQ(*project().GetCOptionList(), (List{"-g", "-O0", "-W", "-I/opt/nv/include", "-I/opt/nv2/include"}));
+}
+
+}  // namespace

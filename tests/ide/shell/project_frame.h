@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,8 @@
 
 #include "common/scratch_folder.h"
 #include "fakes.h"
+#include "ide/build/compiler_driver.h"
+#include "ide/build/tool_factories.h"
 #include "ide/project/project.h"
 #include "ide/project/project_dialogs.h"
 #include "ide/res/strings.h"
@@ -190,19 +193,28 @@ public:
     std::string libraries;
 };
 
-// Counts the factory calls per kind; only the linker is made.
+// Counts the factory calls per kind; only the linker is made, unless a
+// build context is given: then the compiler and the assembler are the real
+// drivers of the target, the compiler with the switches its device's settings
+// file lists (as the frame's compiler factory loads them).
 class CountingDrivers : public nwb::ToolDrivers {
 public:
     std::vector<std::string> made;
     RecordingLinker* linker = nullptr;
+    const nwb::BuildContext* context = nullptr;
 
 protected:
-    std::unique_ptr<nwb::NrCommonCompiler> MakeCompiler(const nwb::TARGETINFO&) override {
+    std::unique_ptr<nwb::NrCommonCompiler> MakeCompiler(const nwb::TARGETINFO& target) override {
         made.push_back("compiler");
-        return nullptr;
+        if (!context) return nullptr;
+        auto compiler = nwb::MakeNorvaneCompiler(target, *context);
+        if (auto* norvane = dynamic_cast<nwb::NrNorvaneCompiler*>(compiler.get()))
+            norvane->ReadSwitchConfig("", target.iniFile);
+        return compiler;
     }
     std::unique_ptr<nwb::NrCommonAssembler> MakeAssembler(const nwb::TARGETINFO&) override {
         made.push_back("assembler");
+        if (context) return std::make_unique<nwb::NrAssembler>(*context);
         return nullptr;
     }
     std::unique_ptr<nwb::NrCommonLinker> MakeLinker(const nwb::TARGETINFO&) override {
@@ -276,13 +288,15 @@ protected:
         std::filesystem::copy_file(NV_SHIPPED_DEVICEDB, program + "norvanemcu.nvd");
     }
 
-    // Builds the frame (after any change to the copied database).
-    void Start() {
+    // Builds the frame (after any change to the copied database); with
+    // `realDrivers` its compiler and assembler are the real ones.
+    void Start(bool realDrivers = false) {
         frame = std::make_unique<nwb::CMainFrame>(ui, dispatcher, profile, program);
         frame->AttachWindow(&window);
         frame->SetDocuments(&docs);
         auto drivers = std::make_unique<CountingDrivers>();
         tools = drivers.get();
+        if (realDrivers) tools->context = &buildContext;
         frame->SetToolDrivers(std::move(drivers));
         ASSERT_EQ(frame->OnCreate(), nwb::CMainFrame::kCreateOk);
         nwb::NrProjectCommands& c = frame->ProjectCommands();
@@ -320,9 +334,17 @@ protected:
         return panes.text[nwb::PaneKind::Build];
     }
 
+    struct NoBuildOutput : nwb::BuildOutput {
+        void OutputBuild(const std::string&) override {}
+        void OutputToolText(const std::string&) override {}
+    };
+
     ScratchFolder scratch;
     std::string program, projects;
     ScriptedUi ui;
+    NoBuildOutput buildOutput;
+    std::atomic<int32_t> stopBuild{0};
+    nwb::BuildContext buildContext{program, buildOutput, ui, stopBuild};
     nwb::QueueDispatcher dispatcher;
     platform::ProfileStore profile;
     FakeWindow window;

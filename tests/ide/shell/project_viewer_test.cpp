@@ -10,6 +10,7 @@
 #include "ide/debug/common_debugger.h"
 #include "ide/res/strings.h"
 #include "ide/shell/main_frame.h"
+#include "ide/shell/nwb_app.h"
 #include "ide/shell/project_viewer.h"
 
 namespace {
@@ -397,6 +398,15 @@ TEST_F(ViewerFrameTest, OpenShowsTheSourcesAndDeleteRemovesTheSelectedOnes) {
     EXPECT_NE(project().IsModified(), 0);
 }
 
+// The root shows the project's title; the whole path stays with the bar.
+TEST_F(ViewerFrameTest, RootShowsTheProjectTitle) {
+    EXPECT_EQ(v.view().GetItemText(v.view().GetRootItem()), "demo");
+    EXPECT_EQ(v.bar.GetWorkspacePath(), projects + "demo.nws");
+    ASSERT_TRUE(commands().CloseProject());
+    EXPECT_EQ(v.view().GetItemText(v.view().GetRootItem()), "No Project Open");
+    EXPECT_EQ(v.bar.GetWorkspacePath(), "");
+}
+
 TEST_F(ViewerFrameTest, DoubleClickOpensTextFilesOnly) {
     std::vector<std::string> names = Sources();
     ASSERT_EQ(names.size(), 3u);
@@ -432,6 +442,63 @@ TEST_F(ViewerFrameTest, DoubleClickOnFoldersRootAndButtonsOpensNothing) {
     DoubleClick(Sources()[0], TreeHit::OnItemButton);
     EXPECT_TRUE(docs.opened.empty());
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+// The function view's double-click: a function opens its file at the line
+// the debug target gives for its symbol, a file opens as it is; a function
+// the target knows no line of opens nothing; a failed open says so. Opened
+// files join the recent files.
+TEST_F(ViewerFrameTest, FunctionViewOpensTheFileAtTheFunctionsLine) {
+    nwb::CNwbApp app(profile);
+    std::vector<std::pair<std::string, std::string>> asked;
+    std::vector<std::optional<int>> shown;
+    nwb::FunctionSourceOpener opener;
+    opener.findFunctionLine = [&](std::string& file, const std::string& symbol, int* line) {
+        asked.push_back({file, symbol});
+        if (symbol != "_tick") return false;
+        *line = 42;
+        return true;
+    };
+    opener.openDocument = [&](const std::string& path) { return app.OpenDocumentFileAddMRU(docs, path); };
+    opener.showActiveView = [&](std::optional<int> line0) { shown.push_back(line0); };
+    docs.openable[projects + "main.c"] = true;
+    docs.openable["/abs/util.c"] = true;
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* function;
+        std::string opened;  // empty: nothing opened
+        std::optional<int> line0;
+        bool failed;
+    } cases[] = {
+        {"function", "main.c", "tick", projects + "main.c", 41, false},
+        {"file", "main.c", "", projects + "main.c", std::nullopt, false},
+        {"absolute file", "/abs/util.c", "", "/abs/util.c", std::nullopt, false},
+        {"function without a line", "main.c", "idle", "", std::nullopt, false},
+        {"file that cannot be opened", "gone.c", "", projects + "gone.c", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        docs.opened.clear();
+        shown.clear();
+        ui.boxes.clear();
+        NrProjectViewerBar::OpenFunctionSource(*frame, opener, c.file, c.function);
+        EXPECT_EQ(docs.opened, c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.opened});
+        if (c.failed) {
+            ASSERT_EQ(ui.boxes.size(), 1u);
+            EXPECT_EQ(ui.boxes[0].text, "Failed reading file");
+            EXPECT_TRUE(shown.empty());
+        } else {
+            EXPECT_TRUE(ui.boxes.empty());
+            EXPECT_EQ(shown, c.opened.empty() ? std::vector<std::optional<int>>{}
+                                              : std::vector<std::optional<int>>{c.line0});
+        }
+    }
+    EXPECT_EQ(asked, (std::vector<std::pair<std::string, std::string>>{{"main.c", "_tick"}, {"main.c", "_idle"}}));
+    const auto& recent = app.GetRecentFiles().Entries();
+    EXPECT_NE(std::find(recent.begin(), recent.end(), projects + "main.c"), recent.end());
+    EXPECT_NE(std::find(recent.begin(), recent.end(), "/abs/util.c"), recent.end());
+    EXPECT_EQ(std::find(recent.begin(), recent.end(), projects + "gone.c"), recent.end());
 }
 
 TEST(ProjectViewerFunctions, FunctionTreeCutsTheLeadingUnderscore) {

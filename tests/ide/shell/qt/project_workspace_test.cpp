@@ -268,6 +268,9 @@ TEST_F(WindowProjectTest, OpenDeleteSaveAndOpenAgain) {
     Settle();
     EXPECT_EQ(Sources(), (QStringList{"main.s", "util.s", "table.s"}));
     EXPECT_TRUE(tree->topLevelItem(0)->text(0).contains("demo"));
+    // The root names the project; its tip the whole workspace path.
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "demo");
+    EXPECT_EQ(tree->topLevelItem(0)->toolTip(0), QString::fromStdString(path));
     SaveScreenshot(window.get(), "main_window_project");
 
     // Delete in the tree removes the selected files; elsewhere it does nothing.
@@ -296,6 +299,34 @@ TEST_F(WindowProjectTest, OpenDeleteSaveAndOpenAgain) {
     EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
 }
 
+
+// A double-click in the function view opens through the application's open:
+// a file as it is; a function only where the debug target knows its line
+// (there is no target here, so nothing opens).
+TEST_F(WindowProjectTest, FunctionViewOpensThroughTheApplication) {
+    ASSERT_TRUE(window->Frame().OpenProject(
+        shelltest::WriteTestWorkspace(ui, program, projects, "demo", {"main.s"})));
+    std::vector<std::string> opened;
+    window->SetDocumentOpener([&](const std::string& path) {
+        opened.push_back(path);
+        return true;
+    });
+    window->ProjectViewer().GetFuncView().FillTree({{"main.s", {"_start"}}});
+    window->ProjectViewer().AddFunctionTab();
+    window->Workspace().setCurrentIndex(1);
+    auto* funcs = window->findChild<QTreeWidget*>("101");
+    ASSERT_NE(funcs, nullptr);
+    funcs->expandAll();
+    Settle();
+    QTest::mouseClick(funcs->viewport(), Qt::LeftButton, {}, LabelPoint(funcs, Find(funcs, "start")));
+    QTest::mouseDClick(funcs->viewport(), Qt::LeftButton, {}, LabelPoint(funcs, Find(funcs, "start")));
+    EXPECT_TRUE(opened.empty());
+    QTest::mouseClick(funcs->viewport(), Qt::LeftButton, {}, LabelPoint(funcs, Find(funcs, "main.s")));
+    QTest::mouseDClick(funcs->viewport(), Qt::LeftButton, {}, LabelPoint(funcs, Find(funcs, "main.s")));
+    EXPECT_EQ(opened, std::vector<std::string>{projects + "main.s"});
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+    window->ProjectViewer().RemoveFunctionTab();
+}
 
 // New Project for OrvoNB with the simulator, through the dialogs as a user
 // fills them; then a source added through the tree's context menu and the
