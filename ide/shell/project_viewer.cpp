@@ -6,6 +6,7 @@
 
 #include "ide/debug/common_debugger.h"
 #include "ide/res/strings.h"
+#include "ide/shell/build_commands.h"
 #include "ide/shell/main_frame.h"
 #include "ide/shell/text_file.h"
 
@@ -503,6 +504,13 @@ void NrProjectViewerBar::OnFileViewDoubleClick(CMainFrame& frame, TreeHit where)
         return;
     }
     frame.OpenSourceFile(path);
+}
+
+std::function<bool(std::string&, const std::string&, int*)> FrameFunctionLineLookup(CMainFrame& frame) {
+    return [&frame](std::string& file, const std::string& symbol, int* line) {
+        NrCommonDebugger* target = frame.Build().Tools().Debugger();
+        return target && target->FindFunctionLine(file, symbol, line);
+    };
 }
 
 void NrProjectViewerBar::OpenFunctionSource(CMainFrame& frame, const FunctionSourceOpener& opener,

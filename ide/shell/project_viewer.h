@@ -229,6 +229,10 @@ struct FunctionSourceOpener {
     std::function<void(std::optional<int> line0)> showActiveView;
 };
 
+// The frame's debug target as the function view's line lookup (without a
+// target no function has a line).
+std::function<bool(std::string&, const std::string&, int*)> FrameFunctionLineLookup(CMainFrame& frame);
+
 // The bar: the file view in tab "FileView", the function view in tab
 // "FunctionView" while debugging. The project commands fill and read it.
 class NrProjectViewerBar : public ProjectView {

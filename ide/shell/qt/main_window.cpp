@@ -15,11 +15,9 @@
 #include <chrono>
 #include <thread>
 
-#include "ide/debug/common_debugger.h"
 #include "ide/res/commands.h"
 #include "ide/project/qt/qt_project_dialogs.h"
 #include "ide/res/strings.h"
-#include "ide/shell/build_commands.h"
 #include "ide/shell/qt/about_dialog.h"
 #include "ide/shell/qt/icons.h"
 #include "ide/shell/qt/output_panes.h"
@@ -190,10 +188,7 @@ void MainWindow::OnFileViewDelete() {
 
 void MainWindow::OpenFunctionSource(const std::string& file, const std::string& function) {
     FunctionSourceOpener opener;
-    opener.findFunctionLine = [this](std::string& path, const std::string& symbol, int* line) {
-        NrCommonDebugger* target = frame_->Build().Tools().Debugger();
-        return target && target->FindFunctionLine(path, symbol, line);
-    };
+    opener.findFunctionLine = FrameFunctionLineLookup(*frame_);
     opener.openDocument = [this](const std::string& path) {
         return openDocument_ ? openDocument_(path) : frame_->Documents().Open(path);
     };
