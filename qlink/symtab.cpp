@@ -40,13 +40,12 @@ LinkSymbol* lnkLookupSymbol(const char* name) {
 }
 
 LinkSymbol* lnkGlobalSymbol(const char* name) {
-    LinkSymbol*& slot = g_lnk->globals.slot(name);
-    if (!slot) {
-        slot = &g_lnk->symbolStore.emplace_back();
-        slot->name = name;
-        g_lnk->globalOrder.push_back(slot);
-    }
-    return slot;
+    return g_lnk->globals.findOrAdd(name, [name] {
+        LinkSymbol* s = &g_lnk->symbolStore.emplace_back();
+        s->name = name;
+        g_lnk->globalOrder.push_back(s);
+        return s;
+    });
 }
 
 LinkSymbol* lnkDefineSymbol(LinkInput* module, const char* name, SectionFragment* fragment, std::int32_t value) {
@@ -55,7 +54,8 @@ LinkSymbol* lnkDefineSymbol(LinkInput* module, const char* name, SectionFragment
         lnkError(kErrDuplicate, name);
         return s;
     }
-    s->definers.pushFront(&g_lnk->moduleNodes.emplace_back(ModuleNode{module, nullptr}));
+    s->definer = module;
+    s->flags |= kSymHasDefiner;
     if (!module) s->commandDefinition = true;
     s->module = module;
     s->fragment = fragment;
@@ -77,25 +77,19 @@ LinkSymbol* lnkReferSymbol(LinkInput* module, const char* name) {
             s->flags |= kSymReported;
         }
     }
-    if (module && !s->referrers.contains(module)) {
-        s->referrers.pushBack(&g_lnk->moduleNodes.emplace_back(ModuleNode{module, nullptr}));
-    }
+    if (module) s->referrers.addOnce(module, g_lnk->moduleNodes);
     return s;
 }
 
 bool lnkRegisterReference(const char* name, bool commandDefined) {
-    LinkSymbol*& slot = g_lnk->referenced.slot(name);
-    if (slot) {
-        if (commandDefined) slot->commandRegistered = true;
-        return false;
-    }
-    slot = &g_lnk->symbolStore.emplace_back();
-    slot->name = name;
-    slot->commandRegistered = commandDefined;
-    if (commandDefined) slot->flags |= kSymDefined;
-    g_lnk->referencedOrder.push_back(slot);
-    return true;
+    if (commandDefined) g_lnk->commandReferenced.findOrAdd(name, [name] { return name; });
+    bool added = false;
+    g_lnk->referenced.findOrAdd(name, [name] { return name; }, &added);
+    if (added) g_lnk->referencedOrder.push_back(name);
+    return added;
 }
+
+bool lnkCommandRegistered(const char* name) { return g_lnk->commandReferenced.find(name) != nullptr; }
 
 std::vector<LinkSymbol*> lnkSortSymbols(int mode) {
     std::vector<LinkSymbol*> all = g_lnk->globalOrder;
