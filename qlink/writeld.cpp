@@ -30,12 +30,18 @@ struct LdWriter {
     // first module's first symbol is number 2).
     std::unordered_map<const LinkInput*, std::vector<std::uint32_t>> numbers;
 
-    CoffName nameField(std::string_view name) {
-        if (name.size() <= 8) return coffShortName(name);
-        if (!writing) return coffLongName(strings.add(name));
+    // The offset of a name in the string table: added by the first pass,
+    // the same offset counted again by the second.
+    std::uint32_t stringOffset(std::string_view name) {
+        if (!writing) return strings.add(name);
         const std::uint32_t at = nextString;
         nextString += static_cast<std::uint32_t>(name.size()) + 1;
-        return coffLongName(at);
+        return at;
+    }
+
+    CoffName nameField(std::string_view name) {
+        if (name.size() <= 8) return coffShortName(name);
+        return coffLongName(stringOffset(name));
     }
 
     std::uint32_t mapped(const LinkInput* in, std::uint32_t index) {
@@ -178,7 +184,7 @@ void emitModule(LdWriter& w, LinkInput* in) {
     if (in->moduleName.size() <= 14) {
         std::memcpy(file.bytes.data(), in->moduleName.data(), in->moduleName.size());
     } else {
-        file.setU32(4, w.strings.add(in->moduleName));
+        file.setU32(4, w.stringOffset(in->moduleName));
     }
     emit(w, ".file", 0, kSectionDebug, 0, kClassFile, file);
     for (KeptSymbol* k : in->debug) emitDebug(w, in, k);
