@@ -199,6 +199,15 @@ public:
     bool IsRomUpgrade() const { return romUpgrade_; }
     bool IsResetGoSupported() const { return resetGo_; }
     bool IsOtpSupported() const { return otp_; }
+    // Closing or replacing the project: the OTP settings back to their
+    // defaults (through the hook the transfer group installs) and the
+    // emulator's OTP and Reset+Go support forgotten until a connect reads them
+    // again (a connect without an emulator name does not).
+    void ResetOtpState() {
+        otp_ = false;
+        resetGo_ = false;
+        if (resetOtpSettings) resetOtpSettings(*this);
+    }
     bool IsFunctionViewShown() const { return functionView_; }
     bool IsTraceIntoOverlay() const { return traceIntoOverlay_; }
     void SetTraceIntoOverlay(bool on) { traceIntoOverlay_ = on; }
@@ -282,6 +291,8 @@ public:
     std::function<void(NrDebugCommands&)> resetPeripheralType;
     // The chip's firmware image sent at connect (emulators only).
     std::function<void(NrDebugCommands&)> downloadFirmwareAtConnect;
+    // The OTP programming settings back to their defaults.
+    std::function<void(NrDebugCommands&)> resetOtpSettings;
 
     // ---- TransferHost ----
     targetconn::NrCommonComm* Connection() override { return connected_ ? comm_ : nullptr; }
