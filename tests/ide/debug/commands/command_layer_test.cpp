@@ -116,7 +116,9 @@ TEST_P(ConnectCases, SendsAndShows) {
     EXPECT_EQ(comm_.Codes(), c.codes);
     std::vector<std::string> boxes = ui_.Texts();
     EXPECT_EQ(boxes, c.boxes);
-    if (!c.ok) EXPECT_EQ(comm_.stops, 1);
+    if (!c.ok) {
+        EXPECT_EQ(comm_.stops, 1);
+    }
 }
 
 const std::string kNotCompatible =
