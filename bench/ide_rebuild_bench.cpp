@@ -1,7 +1,12 @@
 // Rebuild All of a generated 200-source project through the headless main
 // frame (assembler and linker libraries in the process, on the build
-// threads) against the console assembler and linker run on the same files,
-// one process per file. Prints the median wall time of each and their ratio.
+// threads, the Build pane drained on the UI thread as the window does)
+// against the console assembler and linker run on the same files with the
+// same arguments, one process per file, in the same folder. The two sides
+// alternate round by round; every round's outputs (objects, listings, the
+// absolute file, hex, map and symbol file) must equal the first IDE round's
+// byte for byte. Prints the median wall time of each side, their ratio and
+// the load average. Usage: ide_rebuild_bench [rounds]
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -12,14 +17,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ide/build/command_file.h"
+#include "ide/build/tool_factories.h"
 #include "ide/project/frame_services.h"
 #include "ide/project/project.h"
+#include "ide/res/commands.h"
 #include "ide/shell/build_commands.h"
 #include "ide/shell/main_frame.h"
-#include "ide/res/commands.h"
+#include "ide/shell/output_bar.h"
 
 extern char** environ;
 
@@ -29,15 +40,30 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSources = 200;
-constexpr int kRounds = 5;
+constexpr int kDefaultRounds = 7;
 constexpr int kStatementsPerSource = 60;
+const char* const kProject = "bench";
+// What a round writes beside the sources.
+const char* const kSourceOutputs[] = {".o", ".lst"};
+const char* const kLinkOutputs[] = {".ld", ".hex", ".map", ".sym"};
 
-class QuietUi : public nwb::UiServices {
+// Any box is a failure of the benchmark.
+class NoBoxes : public nwb::UiServices {
 public:
     nwb::MsgAnswer MessageBox(const std::string& text, nwb::MsgIcon, nwb::MsgButtons) override {
-        std::fprintf(stderr, "box: %s\n", text.c_str());
-        return nwb::MsgAnswer::Ok;
+        std::fprintf(stderr, "unexpected message: %s\n", text.c_str());
+        std::abort();
     }
+};
+
+// The panes as the window keeps them: the text appended per pane.
+class Panes : public nwb::OutputPaneView {
+public:
+    void CreatePane(nwb::PaneKind kind, bool) override { text[kind]; }
+    void AppendText(nwb::PaneKind kind, const std::string& t) override { text[kind] += t; }
+    void SetText(nwb::PaneKind kind, const std::string& t) override { text[kind] = t; }
+    void ShowTab(int) override {}
+    std::map<nwb::PaneKind, std::string> text;
 };
 
 // A source with one routine of its own that calls the next file's.
@@ -51,7 +77,15 @@ void WriteSource(const std::string& path, int index) {
     out << "        ret\n        .data\nv" << index << ": .byte 1,2,3,4\n";
 }
 
-int Run(const std::vector<std::string>& args, const std::string& folder) {
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Runs a console tool in `folder` with its standard output discarded; true when it answered 0.
+bool Run(const std::vector<std::string>& args, const std::string& folder) {
     std::vector<char*> argv;
     std::vector<std::string> copy = args;
     for (std::string& a : copy) argv.push_back(a.data());
@@ -64,7 +98,7 @@ int Run(const std::vector<std::string>& args, const std::string& folder) {
     int status = -1;
     if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
     posix_spawn_file_actions_destroy(&actions);
-    return status;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 double Median(std::vector<double> v) {
@@ -72,35 +106,110 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+std::string Load() {
+    double load[3] = {0, 0, 0};
+    if (::getloadavg(load, 3) != 3) return "?";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
+}
+
+[[noreturn]] void Fail(const std::string& why) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    std::exit(1);
+}
+
+// Every output of a round by path.
+using Outputs = std::map<std::string, std::string>;
+
+// What may differ between two runs on the same inputs: the time stamps. An
+// object or absolute file keeps its own in the file header; a listing or map
+// prints them in its page headers (the library's form one blank longer than
+// the console's) and the map the link's and every module's.
+std::string WithoutTimes(const std::string& path, std::string bytes) {
+    constexpr std::size_t kTimeStampAt = 4, kTimeStampSize = 4;
+    const std::string extension = fs::path(path).extension().string();
+    if (extension == ".o" || extension == ".ld") {
+        if (bytes.size() >= kTimeStampAt + kTimeStampSize) bytes.replace(kTimeStampAt, kTimeStampSize, kTimeStampSize, '\0');
+        return bytes;
+    }
+    if (extension != ".lst" && extension != ".map") return bytes;
+    static const std::regex date(R"(\d\d-[A-Z][a-z][a-z]-\d\d +\d\d:\d\d:\d\d *)");
+    static const std::regex stamp(R"([A-Z][a-z][a-z] [A-Z][a-z][a-z] [ \d]\d \d\d:\d\d:\d\d \d{4})");
+    std::string out, line;
+    std::istringstream in(bytes);
+    while (std::getline(in, line)) {
+        if (line.find(':') != std::string::npos)
+            line = std::regex_replace(std::regex_replace(line, date, "<date> "), stamp, "<time>");
+        out += line + '\n';
+    }
+    return out;
+}
+
+Outputs ReadOutputs(const std::string& folder, const std::vector<std::string>& names) {
+    Outputs out;
+    auto take = [&](const std::string& path) {
+        if (!fs::exists(path)) Fail("missing output " + path);
+        out[path] = WithoutTimes(path, ReadFile(path));
+    };
+    for (const std::string& n : names)
+        for (const char* e : kSourceOutputs) take(folder + n + e);
+    for (const char* e : kLinkOutputs) take(folder + kProject + e);
+    return out;
+}
+
+void RemoveOutputs(const std::string& folder, const std::vector<std::string>& names) {
+    for (const std::string& n : names)
+        for (const char* e : kSourceOutputs) fs::remove(folder + n + e);
+    for (const char* e : kLinkOutputs) fs::remove(folder + kProject + e);
+}
+
+void CheckEqual(const Outputs& reference, const Outputs& got, const char* side) {
+    int different = 0;
+    for (const auto& [path, bytes] : reference)
+        if (got.at(path) != bytes) {
+            std::ofstream(path + ".expected", std::ios::binary) << bytes;  // left to compare
+            std::fprintf(stderr, "%s wrote another %s than the first IDE round (its bytes: .expected)\n", side, path.c_str());
+            ++different;
+        }
+    if (different) Fail(std::to_string(different) + " outputs differ");
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
     const fs::path root = fs::temp_directory_path() / ("nwb-rebuild-bench-" + std::to_string(::getpid()));
     const std::string program = (root / "program").string() + "/";
-    const std::string ide = (root / "ide").string() + "/";
+    const std::string folder = (root / "project").string() + "/";
     const std::string console = (root / "console").string() + "/";
-    for (const std::string& f : {program, ide, console}) fs::create_directories(f);
+    for (const std::string& f : {program, folder, console}) fs::create_directories(f);
     for (const char* tool : {"qasm32.so", "qasm32orvob.so", "qlink32.so", "pagegen", "norvanemcu.nvd"})
         fs::create_symlink(fs::path(NV_BIN_DIR) / tool, program + tool);
     ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
     std::vector<std::string> names;
     for (int i = 0; i < kSources; ++i) {
         names.push_back("src" + std::to_string(i));
-        WriteSource(ide + names.back() + ".s", i);
-        WriteSource(console + names.back() + ".s", i);
+        WriteSource(folder + names.back() + ".s", i);
     }
+    const std::string loadBefore = Load();
 
-    QuietUi ui;
+    NoBoxes ui;
     nwb::QueueDispatcher dispatcher;
     platform::ProfileStore profile((root / "nwb.ini").string());
+    Panes panes;
     std::vector<double> ideTimes, consoleTimes;
     {
         nwb::CMainFrame frame(ui, dispatcher, profile, program);
-        if (frame.OnCreate() != nwb::CMainFrame::kCreateOk) return 1;
+        frame.GetOutputBar().Attach(&panes, [&] { dispatcher.Post([&] { frame.GetOutputBar().Drain(); }); });
+        frame.GetOutputBar().Create();
+        if (frame.OnCreate() != nwb::CMainFrame::kCreateOk) Fail("the frame did not start");
+        // A new project of the simulator's chip with the debug settings, as New Project makes it.
         nwb::PlainFrameServices services(&frame.GetMcuDatabase());
         nwb::NrProject project(frame.GetMcuDatabase(), services, frame.Build().Tools(), ui);
-        if (!project.SetTarget("OrvoNB", "", "OrvoN Simulator")) return 1;
-        project.SetProjectFile(ide + "bench.nws");
+        if (!project.SetTarget("OrvoNB", "", "OrvoN Simulator")) Fail("no target OrvoNB");
+        services.TargetChanged(project.GetTarget());
+        project.SetProjectFile(folder + kProject + ".nws");
         nwb::NrBuildTools& tools = frame.Build().Tools();
         tools.CreateCompiler(project.GetTarget());
         tools.CreateLinker(project.GetTarget());
@@ -110,41 +219,94 @@ int main() {
         tools.GetLinker()->SetDebugDefaults();
         frame.Build().SetProject(&project, &services);
         for (const std::string& n : names) {
-            std::string path = ide + n + ".s";
+            std::string path = folder + n + ".s";
             project.AddFile(path);
         }
-        for (int round = 0; round < kRounds; ++round) {
+
+        // The console side's commands: the arguments the IDE's assembler gets, run by
+        // the console program, and the IDE's linker command file read by qlink. The
+        // chip is a derivative: the IDE hands its record to the library, the console
+        // program reads it from the derivative file beside it.
+        nwb::NrAssembler* assembler = tools.Assembler();
+        nwb::NrLinker* linker = tools.Linker();
+        if (!assembler || !linker) Fail("no assembler or linker for OrvoNB");
+        const nwb::TARGETINFO& target = project.GetTarget();
+        {
+            std::ofstream mcu(console + "norvane.mcu");
+            mcu << "[" << target.chipId << "]\nCATEGORY = " << target.familyName << "\n";
+            if (!target.excludeText.empty()) mcu << "EXCLUDE = " << target.excludeText << "\n";
+            for (const nwb::ADDRRANGE* r = target.addressRanges.get(); r; r = r->next.get())
+                mcu << "RANGE = " << r->name << std::hex << " %" << r->start << " , %" << r->length << std::dec << "\n";
+        }
+        fs::create_symlink(fs::path(NV_BIN_DIR) / "qasm", console + "qasm");
+        std::vector<std::vector<std::string>> assemble;
+        for (const std::string& n : names) {
+            std::vector<std::string> args = assembler->BuildArguments(target, folder, folder + n + ".s", n);
+            args[0] = console + "qasm";
+            assemble.push_back(std::move(args));
+        }
+        nwb::LinkJob job;
+        job.target = &project.GetTarget();
+        job.projectFolder = folder;
+        job.projectName = kProject;
+        for (const nwb::NrSourceFileNode& node : project.GetSourceFileNodes())
+            job.files.push_back({node.path, node.fileName, node.baseName});
+        std::string commandText;
+        for (const nwb::CommandLine& line : nwb::CommandFileLines(linker->Settings(), job)) commandText += line.text;
+        const std::string commandFile = nwb::NrLinker::CommandFilePath(job);
+        std::vector<std::string> link{std::string(NV_BIN_DIR) + "/qlink"};
+        if (linker->Settings().quiet) link.push_back("-q");
+        link.push_back(commandFile);
+
+        const std::string summary = std::string(kProject) + ".ld - 0 error(s), 0 warning(s)\n";
+        auto ideRound = [&] {
             frame.GetOutputBar().Drain();
+            panes.text[nwb::PaneKind::Build].clear();
             const auto start = Clock::now();
-            frame.OnCommand(nwb::res::ID_BUILD_REBUILD_ALL);
+            if (!frame.OnCommand(nwb::res::ID_BUILD_REBUILD_ALL)) Fail("Rebuild All was refused");
             while (frame.IsBuildRunning()) dispatcher.Pump(1);
             frame.WaitForWorkers({nwb::Worker::CompileProject, nwb::Worker::Link});
-            ideTimes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            if (!fs::exists(ide + "bench.hex")) {
-                std::fprintf(stderr, "the IDE build made no load file\n");
-                return 1;
+            while (dispatcher.Pump(0)) {
             }
+            frame.GetOutputBar().Drain();
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            const std::string& pane = panes.text[nwb::PaneKind::Build];
+            if (pane.size() < summary.size() || pane.compare(pane.size() - summary.size(), summary.size(), summary) != 0)
+                Fail("the IDE build did not end with \"" + summary + "\":\n" + pane);
+            if (fs::exists(commandFile)) Fail("the IDE left its command file");
+            return ms;
+        };
+        auto consoleRound = [&] {
+            RemoveOutputs(folder, names);
+            std::ofstream(commandFile, std::ios::binary) << commandText;
+            const auto start = Clock::now();
+            for (const std::vector<std::string>& args : assemble)
+                if (!Run(args, folder)) { std::string all; for (auto& a : args) all += a + " "; Fail("qasm failed: " + all); }
+            if (!Run(link, folder)) Fail("qlink failed");
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            fs::remove(commandFile);
+            return ms;
+        };
+
+        // An untimed round of each side first: libraries and programs loaded, files cached,
+        // and the reference outputs.
+        ideRound();
+        const Outputs reference = ReadOutputs(folder, names);
+        consoleRound();
+        CheckEqual(reference, ReadOutputs(folder, names), "the console tools");
+        for (int round = 0; round < rounds; ++round) {
+            ideTimes.push_back(ideRound());
+            CheckEqual(reference, ReadOutputs(folder, names), "the IDE");
+            consoleTimes.push_back(consoleRound());
+            CheckEqual(reference, ReadOutputs(folder, names), "the console tools");
         }
         frame.Build().SetProject(nullptr, nullptr);
-    }
-    for (int round = 0; round < kRounds; ++round) {
-        for (const std::string& n : names) fs::remove(console + n + ".o");
-        const auto start = Clock::now();
-        for (const std::string& n : names)
-            Run({std::string(NV_BIN_DIR) + "/qasm", "-q", "-g", "-pOrvoN", "-o" + n + ".o", n + ".s"}, console);
-        std::vector<std::string> link{std::string(NV_BIN_DIR) + "/qlink", "-q", "-Z", "-g", "-m", "bench.map",
-                                      "-o", "bench"};
-        for (const std::string& n : names) link.push_back(n + ".o");
-        Run(link, console);
-        consoleTimes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        if (!fs::exists(console + "bench.hex")) {
-            std::fprintf(stderr, "the console link made no load file\n");
-            return 1;
-        }
+        frame.GetOutputBar().Detach();
     }
     const double a = Median(ideTimes), b = Median(consoleTimes);
-    std::printf("Rebuild All, %d sources, median of %d: IDE frame %.1f ms, console qasm+qlink %.1f ms, ratio %.2f\n",
-                kSources, kRounds, a, b, a / b);
+    std::printf("Rebuild All, %d sources, median of %d interleaved rounds: IDE frame %.1f ms, console qasm+qlink %.1f ms, "
+                "ratio %.2f (load before %s, after %s)\n",
+                kSources, rounds, a, b, a / b, loadBefore.c_str(), Load().c_str());
     fs::remove_all(root);
     return 0;
 }

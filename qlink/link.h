@@ -64,6 +64,7 @@ constexpr unsigned kSectNoLoad = 0x100;
 constexpr unsigned kSymDefined = 1;
 constexpr unsigned kSymReported = 2;
 constexpr unsigned kSymCommandPending = 4;
+constexpr unsigned kSymHasDefiner = 8;  // `definer` holds who defined it
 
 // Expression value classes and kinds.
 constexpr std::uint8_t kValNone = 0;
@@ -158,8 +159,9 @@ struct AddressSpace {
     std::uint32_t base = 0, top = 0, length = 0;
 };
 
-// A list of modules in one run-wide pool of nodes: a symbol's definers and
-// referrers cost no heap block of their own.
+// A list of modules in one run-wide pool of nodes: a symbol's referrers cost
+// no heap block of their own, and the first one (most symbols have one) no
+// node either.
 struct ModuleNode {
     LinkInput* module = nullptr;
     ModuleNode* next = nullptr;
@@ -169,56 +171,54 @@ class ModuleList {
 public:
     class iterator {
     public:
-        explicit iterator(const ModuleNode* node) : node_(node) {}
-        LinkInput* operator*() const { return node_->module; }
+        iterator(LinkInput* first, const ModuleNode* node) : first_(first), node_(node) {}
+        LinkInput* operator*() const { return first_ ? first_ : node_->module; }
         iterator& operator++() {
-            node_ = node_->next;
+            if (first_) first_ = nullptr;
+            else node_ = node_->next;
             return *this;
         }
-        bool operator!=(const iterator& o) const { return node_ != o.node_; }
+        bool operator!=(const iterator& o) const { return first_ != o.first_ || node_ != o.node_; }
 
     private:
+        LinkInput* first_;  // not yet visited
         const ModuleNode* node_;
     };
-    iterator begin() const { return iterator(head_); }
-    iterator end() const { return iterator(nullptr); }
-    bool empty() const { return head_ == nullptr; }
-    bool contains(const LinkInput* module) const {
-        for (const ModuleNode* n = head_; n; n = n->next)
-            if (n->module == module) return true;
-        return false;
-    }
-    void pushFront(ModuleNode* node) {
-        node->next = head_;
-        head_ = node;
-        if (!tail_) tail_ = node;
-    }
-    void pushBack(ModuleNode* node) {
-        node->next = nullptr;
-        (tail_ ? tail_->next : head_) = node;
-        tail_ = node;
+    iterator begin() const { return iterator(first_, rest_); }
+    iterator end() const { return iterator(nullptr, nullptr); }
+    bool empty() const { return first_ == nullptr; }
+    // Appends a module (never null) the list does not hold yet, taking a
+    // node from the pool when it is not the first.
+    template <class Pool>
+    void addOnce(LinkInput* module, Pool& nodes) {
+        if (!first_) {
+            first_ = module;
+            return;
+        }
+        if (first_ == module) return;
+        ModuleNode** link = &rest_;
+        for (; *link; link = &(*link)->next)
+            if ((*link)->module == module) return;
+        *link = &nodes.emplace_back(ModuleNode{module, nullptr});
     }
 
 private:
-    ModuleNode* head_ = nullptr;
-    ModuleNode* tail_ = nullptr;
+    LinkInput* first_ = nullptr;
+    ModuleNode* rest_ = nullptr;
 };
 
 struct LinkSymbol {
     const char* name = nullptr;
     LinkInput* module = nullptr;
     SectionFragment* fragment = nullptr;
-    std::int32_t value = 0;
     const char* defineText = nullptr;  // expression of a define command
+    LinkInput* definer = nullptr;      // with kSymHasDefiner (null: a define command)
+    ModuleList referrers;              // in order met
+    std::int32_t value = 0;
     unsigned flags = 0;
     std::uint8_t symKind = 5;
     std::uint8_t valueClass = kValNone;
-    ModuleList definers;                 // newest first
-    ModuleList referrers;                // in order met
-    bool commandDefinition = false;      // a define command is among the definers
-    std::uint32_t outputNumber = 0;
-    bool referenced = false;
-    bool commandRegistered = false;      // referenced-name table: define-registered
+    bool commandDefinition = false;  // a define command is among the definers
 };
 
 struct LibraryMember {
@@ -235,18 +235,18 @@ struct CallPair {
     const char* callee = nullptr;
 };
 
-// A symbol kept for the absolute file, with its entry as read.
+// A symbol kept for the absolute file. Its entry and auxiliary entries are
+// read back from the module's bytes when the file is written, so the record
+// stays small and owns no heap block.
 struct KeptSymbol {
     std::uint32_t index = 0;  // in its module
-    coff::CoffSymbol symbol;
-    std::vector<coff::CoffAuxEntry> aux;
+    std::int32_t value = 0;   // static symbols: made an address after placement
     SectionFragment* fragment = nullptr;
     LinkSymbol* global = nullptr;
-    std::int32_t value = 0;  // static symbols: made an address after placement
-    bool function = false;
+    KeptSymbol* firstAttached = nullptr;  // a function's debug symbols, in order
+    KeptSymbol* nextAttached = nullptr;   // the next one of the same function
     std::uint16_t firstLine = 0, lastLine = 0;
-    std::vector<KeptSymbol*> attached;  // debug symbols of a function
-    std::uint32_t outputNumber = 0;
+    bool function = false;
 };
 
 // Which file an input is: no output of the run may be written over it, and
@@ -261,6 +261,28 @@ struct FileIdentityHash {
     std::size_t operator()(const FileIdentity& id) const { return std::hash<std::uint64_t>()(id.inode * 31 + id.device); }
 };
 
+// An allocator whose resize leaves new bytes as they are: a module's bytes
+// are read over at once, so zeroing them first was wasted work.
+template <class T>
+struct UnfilledAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnfilledAllocator<U>;
+    };
+    UnfilledAllocator() = default;
+    template <class U>
+    UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using ModuleBytes = std::vector<std::uint8_t, UnfilledAllocator<std::uint8_t>>;
+
 struct LinkInput {
     std::string fileName;
     std::string displayName;
@@ -272,17 +294,15 @@ struct LinkInput {
     std::string moduleName;
     // Index of the module's ".file" entry, which its line-number entries may name.
     std::uint32_t fileEntryIndex = 0;
-    std::vector<std::uint8_t> bytes;
+    ModuleBytes bytes;
     std::uint32_t firstSymbol = 0;
     std::uint32_t symbolCount = 0;
     std::vector<SectionFragment*> fragments;  // by section number - 1; null when dropped
-    std::vector<KeptSymbol*> kept;            // in order made
+    std::vector<KeptSymbol*> kept;            // in order made (by symbol index)
     std::vector<KeptSymbol*> debug;           // module-level type symbols
     std::vector<CallPair> callPairs;
-    std::vector<KeptSymbol*> bySymbol;  // per symbol index
-    std::vector<LinkSymbol*> globalBySymbol;
-    bool hasStrings = false;
-    coff::CoffStringTable strings;
+    // The string table within `bytes` (size 0: the module has none).
+    std::uint32_t stringsAt = 0, stringsSize = 0;
     // Libraries.
     std::vector<LibraryMember> members;
     LinkInput* library = nullptr;  // of a member
@@ -374,31 +394,47 @@ private:
     std::size_t used_ = 0;
 };
 
-// Symbols by interned name: open addressing on the name's address, so a
-// symbol costs one slot and no heap block.
-class SymbolTable {
+// Entries keyed by interned name: open addressing on the name's address,
+// one pointer per slot (the entry carries its own name), so an entry costs a
+// slot and no heap block. `KeyOf` gives an entry's name.
+template <class Entry, class KeyOf>
+class NameTable {
 public:
-    SymbolTable() = default;
-    SymbolTable(const SymbolTable&) = delete;
-    SymbolTable& operator=(const SymbolTable&) = delete;
-    ~SymbolTable() { lnkStorageGive(slots_, capacity_ * sizeof(Slot), mapped_); }
+    NameTable() = default;
+    NameTable(const NameTable&) = delete;
+    NameTable& operator=(const NameTable&) = delete;
+    ~NameTable() { lnkStorageGive(slots_, capacity_ * sizeof(Entry), mapped_); }
     std::size_t size() const { return count_; }
-    LinkSymbol* find(const char* name) const {
+    // The entry of a name; null when missing.
+    Entry find(const char* name) const {
         if (capacity_ == 0) return nullptr;
         for (std::size_t i = home(name);; i = (i + 1) & mask_) {
-            if (slots_[i].name == name) return slots_[i].symbol;
-            if (!slots_[i].name) return nullptr;
+            if (!slots_[i]) return nullptr;
+            if (KeyOf()(slots_[i]) == name) return slots_[i];
         }
     }
-    // The slot of a name, made (holding null) when missing.
-    LinkSymbol*& slot(const char* name) {
+    // The entry of a name, made by `make` when missing; `added` tells which.
+    template <class Make>
+    Entry findOrAdd(const char* name, Make make, bool* added = nullptr) {
         if (2 * (count_ + 1) > capacity_) reserve(count_ + 1);
         std::size_t i = home(name);
-        for (; slots_[i].name; i = (i + 1) & mask_)
-            if (slots_[i].name == name) return slots_[i].symbol;
-        slots_[i].name = name;
+        for (; slots_[i]; i = (i + 1) & mask_) {
+            if (KeyOf()(slots_[i]) == name) {
+                if (added) *added = false;
+                return slots_[i];
+            }
+        }
+        slots_[i] = make();
         ++count_;
-        return slots_[i].symbol;
+        if (added) *added = true;
+        return slots_[i];
+    }
+    // Empties the table and gives its storage back.
+    void release() {
+        lnkStorageGive(slots_, capacity_ * sizeof(Entry), mapped_);
+        slots_ = nullptr;
+        capacity_ = mask_ = count_ = 0;
+        mapped_ = false;
     }
     // Room for `count` names without growing (the table stays at most half full).
     void reserve(std::size_t count) {
@@ -406,8 +442,8 @@ public:
         while (size < 2 * count) size *= 2;
         if (size <= capacity_) return;
         bool mapped = false;
-        auto* slots = static_cast<Slot*>(lnkStorageTake(size * sizeof(Slot), true, &mapped));
-        Slot* const old = slots_;
+        auto* slots = static_cast<Entry*>(lnkStorageTake(size * sizeof(Entry), true, &mapped));
+        Entry* const old = slots_;
         const std::size_t oldCapacity = capacity_;
         const bool oldMapped = mapped_;
         slots_ = slots;
@@ -415,30 +451,37 @@ public:
         mapped_ = mapped;
         mask_ = size - 1;
         for (std::size_t o = 0; o < oldCapacity; ++o) {
-            if (!old[o].name) continue;
-            std::size_t i = home(old[o].name);
-            while (slots_[i].name) i = (i + 1) & mask_;
+            if (!old[o]) continue;
+            std::size_t i = home(KeyOf()(old[o]));
+            while (slots_[i]) i = (i + 1) & mask_;
             slots_[i] = old[o];
         }
-        lnkStorageGive(old, oldCapacity * sizeof(Slot), oldMapped);
+        lnkStorageGive(old, oldCapacity * sizeof(Entry), oldMapped);
     }
 
 private:
-    struct Slot {
-        const char* name;
-        LinkSymbol* symbol;
-    };
     std::size_t home(const char* name) const {
         auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(name));
         bits *= 0x9E3779B97F4A7C15ull;
         return static_cast<std::size_t>(bits >> 32) & mask_;
     }
-    Slot* slots_ = nullptr;  // zeroed: every name null
+    Entry* slots_ = nullptr;  // zeroed: every slot empty
     std::size_t capacity_ = 0;
     std::size_t mask_ = 0;
     std::size_t count_ = 0;
     bool mapped_ = false;
 };
+
+struct SymbolName {
+    const char* operator()(const LinkSymbol* s) const { return s->name; }
+};
+using SymbolTable = NameTable<LinkSymbol*, SymbolName>;
+
+// The referenced-name table holds the interned names themselves.
+struct SameName {
+    const char* operator()(const char* name) const { return name; }
+};
+using NameSet = NameTable<const char*, SameName>;
 
 // Everything one run owns. Records are owned by the deques and pools and
 // live until the next lnkInit.
@@ -470,8 +513,9 @@ struct LinkState {
     RecordPool<LinkSymbol> symbolStore;
     SymbolTable globals;
     std::vector<LinkSymbol*> globalOrder;  // creation order (oldest first)
-    SymbolTable referenced;
-    std::vector<LinkSymbol*> referencedOrder;
+    NameSet referenced;
+    NameSet commandReferenced;  // names a define command registered
+    std::vector<const char*> referencedOrder;
     RecordPool<KeptSymbol> keptStore;
     RecordPool<ModuleNode> moduleNodes;  // of the symbols' module lists
     std::vector<KeptSymbol*> statics;
@@ -488,7 +532,10 @@ struct LinkState {
     std::uint32_t symbolCounter = 0;
     std::uint32_t timeStamp = 0;
     unsigned commandLineChunks = 1;  // lines the command line takes in the intermediate file
-    std::vector<LinkSymbol*> pendingReferences;  // names registered by the module being read
+    std::vector<const char*> pendingReferences;  // names registered by the module being read
+    // One module's interned names by symbol index while its relocations are
+    // read or applied (null: not interned yet); most names recur there.
+    std::vector<const char*> moduleNames;
 };
 
 extern LinkState* g_lnk;

@@ -4,10 +4,13 @@
 #include "qlink/loader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 #include <strings.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "names/arena.h"
 #include "names/nametable.h"
@@ -39,22 +42,38 @@ constexpr std::uint16_t kDerivedFunction = 2;
 }
 
 void readWholeFile(LinkInput* in) {
-    std::FILE* f = std::fopen(in->fileName.c_str(), "rb");
-    if (!f) lnkFatal(kFatalOpen, in->fileName.c_str());
-    // Sized from the file first, so the bytes are read into place in one go;
-    // a file that grows meanwhile is read on to its end.
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    } file{::open(in->fileName.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0) lnkFatal(kFatalOpen, in->fileName.c_str());
+    // Sized from the file first, so the bytes are read into place in one go
+    // (and no stream buffer is made per file); a file that grows meanwhile
+    // is read on to its end.
     struct stat info {};
-    if (::fstat(::fileno(f), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-        in->bytes.reserve(static_cast<std::size_t>(info.st_size));
-    const std::size_t expected = in->bytes.capacity();
-    in->bytes.resize(expected);
-    std::size_t n = std::fread(in->bytes.data(), 1, expected, f);
-    in->bytes.resize(n);
-    std::uint8_t buffer[65536];
-    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) in->bytes.insert(in->bytes.end(), buffer, buffer + n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) lnkFatal(kFatalRead, in->fileName.c_str());
+    if (::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        in->bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t have = 0;
+    std::uint8_t more[65536];
+    while (true) {
+        // Into place while there is room, then through the buffer.
+        const bool inPlace = have < in->bytes.size();
+        std::uint8_t* to = inPlace ? in->bytes.data() + have : more;
+        const std::size_t room = inPlace ? in->bytes.size() - have : sizeof(more);
+        const ssize_t n = ::read(file.fd, to, room);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) lnkFatal(kFatalRead, in->fileName.c_str());
+        if (n == 0) break;
+        if (inPlace) {
+            have += static_cast<std::size_t>(n);
+        } else {
+            in->bytes.insert(in->bytes.end(), more, more + n);
+            have = in->bytes.size();
+        }
+    }
+    in->bytes.resize(have);
 }
 
 // A symbol's name as it stands in the module, up to its first zero byte.
@@ -63,8 +82,8 @@ std::string_view symbolNameView(const LinkInput* in, const CoffSymbol& s) {
         const auto* p = reinterpret_cast<const char*>(s.name.data());
         return std::string_view(p, strnlen(p, s.name.size()));
     }
-    if (!in->hasStrings) return "blanksym";
-    const auto name = in->strings.nameAt(coffNameOffset(s.name));
+    if (!in->stringsSize) return "blanksym";
+    const auto name = lnkModuleString(in, coffNameOffset(s.name));
     if (!name) corrupt(in);
     const std::string_view text = name->substr(0, 132);
     return text.substr(0, strnlen(text.data(), text.size()));
@@ -190,6 +209,21 @@ CoffSymbol lnkModuleSymbol(const LinkInput* in, std::uint32_t index) {
     return s;
 }
 
+CoffAuxEntry lnkModuleAux(const LinkInput* in, std::uint32_t index, unsigned k) {
+    const std::uint64_t at = in->header.symbolTableOffset + std::uint64_t{CoffSymbol::kSize} * (index + 1ull + k);
+    CoffAuxEntry a;
+    decode(ByteSpan(lnkModuleBytes(in, at, CoffAuxEntry::kSize), CoffAuxEntry::kSize), a);
+    return a;
+}
+
+std::optional<std::string_view> lnkModuleString(const LinkInput* in, std::uint32_t offset) {
+    if (offset < 4 || offset >= in->stringsSize) return std::nullopt;
+    const char* start = reinterpret_cast<const char*>(in->bytes.data()) + in->stringsAt + offset;
+    const std::size_t room = in->stringsSize - offset;
+    const void* zero = std::memchr(start, 0, room);
+    return std::string_view(start, zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - start) : room);
+}
+
 std::string lnkModuleSymbolName(const LinkInput* in, std::uint32_t index) {
     if (index >= in->header.symbolCount) return "";
     return symbolName(in, lnkModuleSymbol(in, index));
@@ -210,8 +244,13 @@ void lnkReadObject(LinkInput* in) {
     const std::uint64_t stringsAt = fh.symbolTableOffset + CoffSymbol::kSize * fh.symbolCount;
     if (stringsAt > in->bytes.size()) corrupt(in);
     if (stringsAt < in->bytes.size()) {
-        if (!in->strings.parse(ByteSpan(in->bytes.data() + stringsAt, in->bytes.size() - stringsAt))) corrupt(in);
-        in->hasStrings = true;
+        // The table stays in the module's bytes; its size word must lie
+        // inside them and count itself.
+        if (in->bytes.size() - stringsAt < 4) corrupt(in);
+        const std::uint32_t total = getLe32(in->bytes.data() + stringsAt);
+        if (total < 4 || total > in->bytes.size() - stringsAt) corrupt(in);
+        in->stringsAt = static_cast<std::uint32_t>(stringsAt);
+        in->stringsSize = total;
     }
     // Sections.
     in->fragments.assign(fh.sectionCount, nullptr);
@@ -228,31 +267,27 @@ void lnkReadObject(LinkInput* in) {
     // Symbols.
     lnkModuleBytes(in, fh.symbolTableOffset, CoffSymbol::kSize * fh.symbolCount);
     reserveSymbols(fh.symbolCount);
-    in->bySymbol.assign(fh.symbolCount, nullptr);
     KeptSymbol* function = nullptr;
+    KeptSymbol* lastAttached = nullptr;  // of `function`
     bool inFunction = false;
     std::uint32_t numbers = 0;
     for (std::uint32_t i = 0; i < fh.symbolCount;) {
-        KeptSymbol probe;
-        probe.index = i;
-        probe.symbol = lnkModuleSymbol(in, i);
-        const unsigned auxCount = probe.symbol.auxCount;
+        const CoffSymbol s = lnkModuleSymbol(in, i);
+        const unsigned auxCount = s.auxCount;
         if (i + 1ull + auxCount > fh.symbolCount) corrupt(in);
-        for (unsigned k = 0; k < auxCount; ++k) {
-            CoffAuxEntry a;
-            decode(ByteSpan(lnkModuleBytes(in, fh.symbolTableOffset + CoffSymbol::kSize * (i + 1 + k), CoffAuxEntry::kSize), CoffAuxEntry::kSize), a);
-            probe.aux.push_back(a);
-        }
-        const CoffSymbol& s = probe.symbol;
         const std::int16_t secNo = s.sectionNumber;
         SectionFragment* frag = (secNo > 0 && secNo <= static_cast<int>(in->fragments.size())) ? in->fragments[secNo - 1] : nullptr;
         KeptSymbol* kept = nullptr;
         auto keep = [&]() {
-            kept = &g_lnk->keptStore.emplace_back(std::move(probe));
+            kept = &g_lnk->keptStore.emplace_back();
+            kept->index = i;
             kept->fragment = frag;
             kept->value = static_cast<std::int32_t>(s.value);
-            in->bySymbol[i] = kept;
             return kept;
+        };
+        auto attach = [&](KeptSymbol* k) {
+            (lastAttached ? lastAttached->nextAttached : function->firstAttached) = k;
+            lastAttached = k;
         };
         const bool functionType = auxCount == 1 && ((s.type >> 4) & 3) == kDerivedFunction;
         switch (s.storageClass) {
@@ -274,7 +309,7 @@ void lnkReadObject(LinkInput* in) {
                 g_lnk->statics.push_back(kept);
             } else if (auxCount >= 1 && frag) {
                 frag->sectionSymbolIndex = i;
-                const CoffAuxEntry& a = probe.aux[0];
+                const CoffAuxEntry a = lnkModuleAux(in, i, 0);
                 const unsigned count = a.u16At(8);
                 const std::uint32_t first = a.u32At(10);
                 if (pad && count) {
@@ -288,12 +323,12 @@ void lnkReadObject(LinkInput* in) {
             }
             break;
         case kClassAutomatic: case kClassRegister: case kClassArgument: case kClassBlock:
-            if (auxCount && inFunction && function) function->attached.push_back(keep());
+            if (auxCount && inFunction && function) attach(keep());
             break;
         case kClassMember: case kClassStructTag: case kClassUnionMember: case kClassUnionTag: case kClassTypedef:
         case kClassEnumTag: case kClassEnumMember: case kClassBitField: case kClassEndOfStruct:
             if (auxCount) {
-                if (inFunction && function) function->attached.push_back(keep());
+                if (inFunction && function) attach(keep());
                 else in->debug.push_back(keep());
             }
             break;
@@ -301,10 +336,10 @@ void lnkReadObject(LinkInput* in) {
             if (auxCount && function) {
                 const std::string n = symbolName(in, s);
                 if (n == ".bf") {
-                    function->firstLine = probe.aux[0].u16At(4);
+                    function->firstLine = lnkModuleAux(in, i, 0).u16At(4);
                     inFunction = true;
                 } else if (n == ".ef") {
-                    function->lastLine = probe.aux[0].u16At(4);
+                    function->lastLine = lnkModuleAux(in, i, 0).u16At(4);
                     inFunction = false;
                 }
             }
@@ -312,9 +347,9 @@ void lnkReadObject(LinkInput* in) {
         case kClassFile:
             in->fileEntryIndex = i;
             if (auxCount) {
-                const CoffAuxEntry& a = probe.aux[0];
-                if (a.u32At(0) == 0 && in->hasStrings) {
-                    const auto n = in->strings.nameAt(a.u32At(4));
+                const CoffAuxEntry a = lnkModuleAux(in, i, 0);
+                if (a.u32At(0) == 0 && in->stringsSize) {
+                    const auto n = lnkModuleString(in, a.u32At(4));
                     if (n) in->moduleName = std::string(*n);
                 } else {
                     const auto* p = reinterpret_cast<const char*>(a.bytes.data());
@@ -327,6 +362,7 @@ void lnkReadObject(LinkInput* in) {
         if (kept && (s.storageClass == kClassExternal || s.storageClass == kClassStatic) && functionType) {
             kept->function = true;
             function = kept;
+            lastAttached = nullptr;
         }
         if (kept) numbers += 1 + (auxCount == 1 ? 1 : 0);
         i += 1 + auxCount;
@@ -347,6 +383,7 @@ void lnkReadObject(LinkInput* in) {
     for (SectionFragment* f : in->fragments) {
         if (f && f->lineCount) lnkModuleBytes(in, f->lineOffset, 6ull * f->lineCount);
     }
+    g_lnk->moduleNames.assign(fh.symbolCount, nullptr);
     for (SectionFragment* f : in->fragments) {
         if (!f || !f->relocCount) continue;
         const std::uint8_t* r = lnkModuleBytes(in, f->relocOffset, 10ull * f->relocCount);
@@ -358,8 +395,10 @@ void lnkReadObject(LinkInput* in) {
             const std::uint32_t index = getLe32(r + 4);
             const CoffSymbol s = lnkModuleSymbol(in, index);
             if (s.storageClass == kClassStatic) continue;  // sections and statics resolve inside the module
-            const char* name = internedName(in, s);
-            if (lnkRegisterReference(name, false)) g_lnk->pendingReferences.push_back(g_lnk->referencedOrder.back());
+            const char*& name = g_lnk->moduleNames[index];
+            if (name) continue;  // registered by an earlier relocation of the module
+            name = internedName(in, s);
+            if (lnkRegisterReference(name, false)) g_lnk->pendingReferences.push_back(name);
         }
     }
     // Call pairs: symbol-table indexes of the caller's section and the callee.
@@ -430,16 +469,22 @@ void lnkLoadObjects() {
     }
     // The referenced names, newest first; a member's own names are searched
     // before the older ones, as a restart of the walk would do.
-    std::vector<LinkSymbol*> work(g_lnk->referencedOrder.begin(), g_lnk->referencedOrder.end());
+    std::vector<const char*> work(g_lnk->referencedOrder.begin(), g_lnk->referencedOrder.end());
     g_lnk->pendingReferences.clear();
     while (!work.empty()) {
-        LinkSymbol* r = work.back();
+        const char* r = work.back();
         work.pop_back();
-        if (r->commandRegistered || lnkLookupSymbol(r->name)) continue;
-        if (lnkLibrarySearch(r->name)) lnkPollCancel();
-        for (LinkSymbol* added : g_lnk->pendingReferences) work.push_back(added);
+        if (lnkCommandRegistered(r) || lnkLookupSymbol(r)) continue;
+        if (lnkLibrarySearch(r)) lnkPollCancel();
+        for (const char* added : g_lnk->pendingReferences) work.push_back(added);
         g_lnk->pendingReferences.clear();
     }
+    // The referenced names served the library search, which is over: the
+    // rest of the link looks them up in the global table.
+    std::vector<const char*>().swap(work);
+    g_lnk->referenced.release();
+    std::vector<const char*>().swap(g_lnk->referencedOrder);
+    std::vector<const char*>().swap(g_lnk->pendingReferences);
     bool havePad = false;
     for (AddressSpace* s : g_lnk->spaces) {
         for (LinkSection* sec : s->order) havePad = havePad || std::strcmp(sec->name, "$Pad") == 0;

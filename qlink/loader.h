@@ -1,7 +1,9 @@
 // Loading: the assign pre-pass, every object module, the library search
 // and the "$Pad" section that always exists afterwards.
 #pragma once
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "qlink/link.h"
 
@@ -17,6 +19,11 @@ const char* lnkInternModuleSymbolName(const LinkInput* module, std::uint32_t ind
 const std::uint8_t* lnkModuleBytes(const LinkInput* module, std::uint64_t offset, std::uint64_t count);
 // Reads the symbol entry at an index of a module.
 coff::CoffSymbol lnkModuleSymbol(const LinkInput* module, std::uint32_t index);
+// Reads auxiliary entry k of the symbol at an index.
+coff::CoffAuxEntry lnkModuleAux(const LinkInput* module, std::uint32_t index, unsigned k);
+// The name at an offset of the module's string table, ending at its zero
+// byte or the table's end; nothing when the offset lies outside the names.
+std::optional<std::string_view> lnkModuleString(const LinkInput* module, std::uint32_t offset);
 // The intermediate command file, read from its start: calls `line` for
 // every line after the command line with its first token scanned.
 void lnkReadCommandFile(void (*line)(), bool echoToMap);

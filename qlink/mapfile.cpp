@@ -5,13 +5,16 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <unordered_map>
 #include <vector>
 
 #include "qlink/link.h"
 #include "qlink/messages.h"
 #include "qlink/outputs.h"
 #include "qlink/symtab.h"
+#include "qlink/textout.h"
 
 namespace qlink {
 namespace {
@@ -30,9 +33,13 @@ struct MapState {
 MapState g_map;
 MapDateFormat g_dateFormat = mapConsoleDate;
 
-void writeRaw(const std::string& text) {
-    if (std::fputs(text.c_str(), g_map.f) == EOF) lnkFatal(kFatalMapWrite);
+// Writes a text up to its first zero byte.
+void writeRaw(const char* text, std::size_t n) {
+    n = strnlen(text, n);
+    if (n && std::fwrite(text, 1, n, g_map.f) != n) lnkFatal(kFatalMapWrite);
 }
+
+void writeRaw(const std::string& text) { writeRaw(text.c_str(), text.size()); }
 
 void newPage() {
     g_map.lines = 0;
@@ -46,10 +53,10 @@ void newPage() {
     if (!g_map.underline.empty()) writeRaw(g_map.underline + "\n");
 }
 
-void printLine(const std::string& text) {
+void printLine(const char* text, std::size_t n) {
     if (g_map.lines > kLinesPerPage) newPage();
     ++g_map.lines;
-    writeRaw(text);
+    writeRaw(text, n);
 }
 
 void startPageSection(const std::string& title, const std::string& underline) {
@@ -90,12 +97,23 @@ void symbolList(const char* title, const char* underline, const std::vector<Link
     columns("Symbol                           Address  Module       Segment                         ",
             "-------------------------------- -------- ------------ --------------------------------");
     unsigned long count = 0;
+    std::vector<char> line;
     for (const LinkSymbol* s : symbols) {
         if (s->symKind == 1) continue;
         ++count;
-        mapPrint("%-32.32s %08lX %-12.12s %s\n", s->name, static_cast<unsigned long>(static_cast<std::uint32_t>(s->value)),
-                 s->module ? s->module->moduleName.c_str() : "(unknown)",
-                 s->fragment && s->fragment->section ? s->fragment->section->name : "(unknown)");
+        // "%-32.32s %08lX %-12.12s %s\n"
+        const char* section = s->fragment && s->fragment->section ? s->fragment->section->name : "(unknown)";
+        const std::size_t sectionLength = std::strlen(section);
+        line.resize(32 + 1 + 8 + 1 + 12 + 1 + sectionLength + 1);
+        char* p = putPadded(line.data(), s->name, 32, 32);
+        *p++ = ' ';
+        p = putHex(p, static_cast<std::uint32_t>(s->value), 8);
+        *p++ = ' ';
+        p = putPadded(p, s->module ? s->module->moduleName.c_str() : "(unknown)", 12, 12);
+        *p++ = ' ';
+        p = putText(p, section, sectionLength);
+        *p++ = '\n';
+        printLine(line.data(), static_cast<std::size_t>(p - line.data()));
     }
     mapPrint("\n");
     mapPrint("%5lu External symbols.\n", count);
@@ -162,20 +180,20 @@ void mapPrint(const char* format, ...) {
     va_list args;
     va_start(args, format);
     char small[1024];
-    std::string text;
     va_list copy;
     va_copy(copy, args);
     const int n = std::vsnprintf(small, sizeof(small), format, copy);
     va_end(copy);
     if (n >= 0 && static_cast<std::size_t>(n) < sizeof(small)) {
-        text.assign(small, static_cast<std::size_t>(n));
+        printLine(small, static_cast<std::size_t>(n));
     } else if (n >= 0) {
         std::vector<char> big(static_cast<std::size_t>(n) + 1);
         std::vsnprintf(big.data(), big.size(), format, args);
-        text.assign(big.data(), static_cast<std::size_t>(n));
+        printLine(big.data(), static_cast<std::size_t>(n));
+    } else {
+        printLine("", 0);
     }
     va_end(args);
-    printLine(text);
 }
 
 void mapCommandLine(const std::string& line) {
@@ -239,19 +257,30 @@ void mapWrite() {
     mapPrint("\n");
     g_map.title = "         Name                             Base     Top      Size     ";
     g_map.underline = "         -------------------------------- -------- -------- -------- ";
+    // Each module's fragments in the order of spaces, sections and chains,
+    // gathered in one walk (a walk per module grew with the square of them).
+    struct Placed {
+        const LinkSection* section;
+        const SectionFragment* fragment;
+    };
+    std::unordered_map<const LinkInput*, std::vector<Placed>> byModule;
+    for (const AddressSpace* s : g_lnk->spaces) {
+        if (!ordinary(s)) continue;
+        for (const LinkSection* sec : s->order) {
+            for (const SectionFragment* f : sec->fragments) byModule[f->module].push_back({sec, f});
+        }
+    }
     for (const LinkInput* in : g_lnk->inputs) {
         if (in->kind != kInputObject && in->kind != kInputMember) continue;
         mapPrint("Module: %s (File: %s) %s\n", in->moduleName.c_str(), in->fileName.c_str(), dateText(in->header.timeStamp).c_str());
         mapPrint("%s\n", g_map.title.c_str());
         mapPrint("%s\n", g_map.underline.c_str());
-        for (const AddressSpace* s : g_lnk->spaces) {
-            if (!ordinary(s)) continue;
-            for (const LinkSection* sec : s->order) {
-                for (const SectionFragment* f : sec->fragments) {
-                    if (f->module != in) continue;
-                    mapPrint("Segment: %-32.32s %08lX %08lX %8lu\n", sec->name, static_cast<unsigned long>(f->address),
-                             static_cast<unsigned long>(lastOf(f->address, f->size)), static_cast<unsigned long>(f->size));
-                }
+        const auto placed = byModule.find(in);
+        if (placed != byModule.end()) {
+            for (const Placed& p : placed->second) {
+                const SectionFragment* f = p.fragment;
+                mapPrint("Segment: %-32.32s %08lX %08lX %8lu\n", p.section->name, static_cast<unsigned long>(f->address),
+                         static_cast<unsigned long>(lastOf(f->address, f->size)), static_cast<unsigned long>(f->size));
             }
         }
         mapPrint("\n");
@@ -267,10 +296,18 @@ void mapWrite() {
         if (s->symKind == 1) continue;
         bool first = true;
         auto line = [&](const LinkInput* m, const char* use) {
-            mapPrint("%-32.32s %-12.12s %s\n", first ? s->name : "", m ? m->moduleName.c_str() : "(command)", use);
+            // "%-32.32s %-12.12s %s\n"
+            char text[32 + 1 + 12 + 1 + 16];
+            char* p = putPadded(text, first ? s->name : "", 32, 32);
+            *p++ = ' ';
+            p = putPadded(p, m ? m->moduleName.c_str() : "(command)", 12, 12);
+            *p++ = ' ';
+            p = putText(p, use, std::strlen(use));
+            *p++ = '\n';
+            printLine(text, static_cast<std::size_t>(p - text));
             first = false;
         };
-        for (const LinkInput* m : s->definers) line(m, "Definition");
+        if (s->flags & kSymHasDefiner) line(s->definer, "Definition");
         for (const LinkInput* m : s->referrers) line(m, "Reference");
     }
     if (g_lnk->flags & kFlagEntry) {

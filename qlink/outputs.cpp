@@ -15,6 +15,7 @@
 #include "qlink/link.h"
 #include "qlink/mapfile.h"
 #include "qlink/messages.h"
+#include "qlink/textout.h"
 
 namespace qlink {
 namespace {
@@ -52,6 +53,10 @@ void put(HexFile& h, const std::string& line) {
     if (std::fputs(line.c_str(), h.f) == EOF) lnkFatal(kFatalOutputWrite);
 }
 
+void put(std::FILE* f, const char* text, std::size_t n) {
+    if (std::fwrite(text, 1, n, f) != n) lnkFatal(kFatalOutputWrite);
+}
+
 void record(HexFile& h, std::uint32_t unitAddress, const std::uint8_t* data, std::size_t units, unsigned unit) {
     const std::uint32_t upper = unitAddress >> 16;
     if (upper != h.upper) {
@@ -61,16 +66,25 @@ void record(HexFile& h, std::uint32_t unitAddress, const std::uint8_t* data, std
     }
     const unsigned count = static_cast<unsigned>(units * unit);
     unsigned sum = count + ((unitAddress >> 8) & 0xFF) + (unitAddress & 0xFF);
-    std::string hex;
+    // ":%02X%04lX00" data "%02X\r\n"; a record holds at most 16 units of
+    // at most 4 bytes.
+    char line[1 + 2 + 4 + 2 + 2 * 64 + 2 + 2];
+    char* p = line;
+    *p++ = ':';
+    p = putHex(p, count, 2);
+    p = putHex(p, unitAddress & 0xFFFF, 4);
+    p = putText(p, "00", 2);
     for (std::size_t u = 0; u < units; ++u) {
         // Words and longs are written most significant byte first.
         for (unsigned b = unit; b-- > 0;) {
             const std::uint8_t v = data[u * unit + b];
-            hex += lnkFormat("%02X", v);
+            p = putHex(p, v, 2);
             sum += v;
         }
     }
-    put(h, lnkFormat(":%02X%04lX00%s%02X\r\n", count, static_cast<unsigned long>(unitAddress & 0xFFFF), hex.c_str(), (0x100 - (sum & 0xFF)) & 0xFF));
+    p = putHex(p, (0x100 - (sum & 0xFF)) & 0xFF, 2);
+    p = putText(p, "\r\n", 2);
+    put(h.f, line, static_cast<std::size_t>(p - line));
 }
 
 void run(HexFile& h, std::uint32_t address, const std::uint8_t* data, std::size_t units, unsigned unit) {
@@ -259,8 +273,13 @@ void lnkWriteSym(const std::string& name) {
     for (auto it = g_lnk->globalOrder.rbegin(); it != g_lnk->globalOrder.rend(); ++it) {
         const LinkSymbol* s = *it;
         if (s->symKind == 1) continue;
-        const std::string line = lnkFormat("%-8.30s X %08lX\r\n", s->name, static_cast<unsigned long>(static_cast<std::uint32_t>(s->value)));
-        if (std::fputs(line.c_str(), f) == EOF) lnkFatal(kFatalOutputWrite);
+        // "%-8.30s X %08lX\r\n"
+        char line[30 + 3 + 8 + 2];
+        char* p = putPadded(line, s->name, 8, 30);
+        p = putText(p, " X ", 3);
+        p = putHex(p, static_cast<std::uint32_t>(s->value), 8);
+        p = putText(p, "\r\n", 2);
+        put(f, line, static_cast<std::size_t>(p - line));
     }
     closeWork(f);
 }

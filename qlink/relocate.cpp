@@ -3,6 +3,7 @@
 // its field or is reported, never silently skipped.
 #include "qlink/relocate.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "names/arena.h"
@@ -88,7 +89,9 @@ struct Resolved {
 Resolved resolve(Context& c, std::uint32_t index) {
     Resolved r;
     const CoffSymbol s = lnkModuleSymbol(c.module, index);
-    r.name = lnkInternModuleSymbolName(c.module, index);
+    const char*& name = g_lnk->moduleNames[index];
+    if (!name) name = lnkInternModuleSymbolName(c.module, index);
+    r.name = name;
     if (s.storageClass == kClassStatic) {
         SectionFragment* f = (s.sectionNumber > 0 && s.sectionNumber <= static_cast<int>(c.module->fragments.size()))
                                  ? c.module->fragments[s.sectionNumber - 1] : nullptr;
@@ -97,8 +100,12 @@ Resolved resolve(Context& c, std::uint32_t index) {
             r.value = f ? (f->absolute() ? 0 : f->address) : 0;
             return r;
         }
-        if (index < c.module->bySymbol.size() && c.module->bySymbol[index]) {
-            r.value = static_cast<std::uint32_t>(c.module->bySymbol[index]->value);
+        // A kept static: the module's kept list is in symbol order.
+        const auto& kept = c.module->kept;
+        const auto at = std::lower_bound(kept.begin(), kept.end(), index,
+                                         [](const KeptSymbol* k, std::uint32_t i) { return k->index < i; });
+        if (at != kept.end() && (*at)->index == index) {
+            r.value = static_cast<std::uint32_t>((*at)->value);
             return r;
         }
     }
@@ -359,6 +366,7 @@ void lnkRelocateModule(LinkInput* in) {
     Context c;
     c.module = in;
     c.littleEndian = (g_lnk->outHeader.flags & kFileLittleEndian) != 0;
+    g_lnk->moduleNames.assign(in->header.symbolCount, nullptr);
     for (SectionFragment* f : in->fragments) {
         if (!f) continue;
         c.frag = f;

@@ -40,13 +40,12 @@ LinkSymbol* lnkLookupSymbol(const char* name) {
 }
 
 LinkSymbol* lnkGlobalSymbol(const char* name) {
-    LinkSymbol*& slot = g_lnk->globals.slot(name);
-    if (!slot) {
-        slot = &g_lnk->symbolStore.emplace_back();
-        slot->name = name;
-        g_lnk->globalOrder.push_back(slot);
-    }
-    return slot;
+    return g_lnk->globals.findOrAdd(name, [name] {
+        LinkSymbol* s = &g_lnk->symbolStore.emplace_back();
+        s->name = name;
+        g_lnk->globalOrder.push_back(s);
+        return s;
+    });
 }
 
 LinkSymbol* lnkDefineSymbol(LinkInput* module, const char* name, SectionFragment* fragment, std::int32_t value) {
@@ -55,7 +54,8 @@ LinkSymbol* lnkDefineSymbol(LinkInput* module, const char* name, SectionFragment
         lnkError(kErrDuplicate, name);
         return s;
     }
-    s->definers.pushFront(&g_lnk->moduleNodes.emplace_back(ModuleNode{module, nullptr}));
+    s->definer = module;
+    s->flags |= kSymHasDefiner;
     if (!module) s->commandDefinition = true;
     s->module = module;
     s->fragment = fragment;
@@ -77,44 +77,65 @@ LinkSymbol* lnkReferSymbol(LinkInput* module, const char* name) {
             s->flags |= kSymReported;
         }
     }
-    if (module && !s->referrers.contains(module)) {
-        s->referrers.pushBack(&g_lnk->moduleNodes.emplace_back(ModuleNode{module, nullptr}));
-    }
+    if (module) s->referrers.addOnce(module, g_lnk->moduleNodes);
     return s;
 }
 
 bool lnkRegisterReference(const char* name, bool commandDefined) {
-    LinkSymbol*& slot = g_lnk->referenced.slot(name);
-    if (slot) {
-        if (commandDefined) slot->commandRegistered = true;
-        return false;
-    }
-    slot = &g_lnk->symbolStore.emplace_back();
-    slot->name = name;
-    slot->commandRegistered = commandDefined;
-    if (commandDefined) slot->flags |= kSymDefined;
-    g_lnk->referencedOrder.push_back(slot);
-    return true;
+    if (commandDefined) g_lnk->commandReferenced.findOrAdd(name, [name] { return name; });
+    bool added = false;
+    g_lnk->referenced.findOrAdd(name, [name] { return name; }, &added);
+    if (added) g_lnk->referencedOrder.push_back(name);
+    return added;
 }
 
+bool lnkCommandRegistered(const char* name) { return g_lnk->commandReferenced.find(name) != nullptr; }
+
 std::vector<LinkSymbol*> lnkSortSymbols(int mode) {
-    std::vector<LinkSymbol*> all = g_lnk->globalOrder;
-    auto greater = [mode](const LinkSymbol* a, const LinkSymbol* b) {
-        if (mode == 0) return strcasecmp(a->name, b->name) > 0;
-        const bool fa = a->fragment != nullptr, fb = b->fragment != nullptr;
-        if (fa != fb) return fb;  // a symbol in a section comes first
-        if (fa && a->fragment->spaceClass != b->fragment->spaceClass)
-            return a->fragment->spaceClass > b->fragment->spaceClass;
-        return static_cast<std::uint32_t>(a->value) > static_cast<std::uint32_t>(b->value);
+    const std::vector<LinkSymbol*>& order = g_lnk->globalOrder;
+    const std::size_t n = order.size();
+    // Each symbol gets one integer key that orders as the map's comparison
+    // does: by address, whether it lies in a section (those first), its
+    // space class, then its value; by name, its rank in case-blind order.
+    struct Keyed {
+        std::uint64_t key;
+        LinkSymbol* symbol;
     };
-    // Diminishing-gap sort: equal keys keep the order this sort gives them.
-    const std::size_t n = all.size();
-    for (std::size_t gap = n / 2; gap > 0; gap /= 2) {
-        for (std::size_t i = gap; i < n; ++i) {
-            for (std::size_t j = i; j >= gap && greater(all[j - gap], all[j]); j -= gap) std::swap(all[j - gap], all[j]);
+    std::vector<Keyed> all(n);
+    if (mode == 0) {
+        std::vector<std::uint32_t> byName(n);
+        for (std::size_t i = 0; i < n; ++i) byName[i] = static_cast<std::uint32_t>(i);
+        std::sort(byName.begin(), byName.end(),
+                  [&order](std::uint32_t a, std::uint32_t b) { return strcasecmp(order[a]->name, order[b]->name) < 0; });
+        std::uint64_t rank = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i && strcasecmp(order[byName[i - 1]]->name, order[byName[i]]->name) != 0) ++rank;
+            all[byName[i]] = {rank, order[byName[i]]};
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            const LinkSymbol* s = order[i];
+            const std::uint64_t value = static_cast<std::uint32_t>(s->value);
+            all[i] = {s->fragment ? (std::uint64_t{s->fragment->spaceClass} << 32 | value) : (std::uint64_t{1} << 40 | value), order[i]};
         }
     }
-    return all;
+    // With no two keys alike the sorted order is the only one; equal keys
+    // keep the order the diminishing-gap sort gives them, as they always have.
+    std::vector<Keyed> sorted(all);
+    std::sort(sorted.begin(), sorted.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    bool distinct = true;
+    for (std::size_t i = 1; i < n && distinct; ++i) distinct = sorted[i - 1].key != sorted[i].key;
+    if (!distinct) {
+        sorted = std::move(all);
+        for (std::size_t gap = n / 2; gap > 0; gap /= 2) {
+            for (std::size_t i = gap; i < n; ++i) {
+                for (std::size_t j = i; j >= gap && sorted[j - gap].key > sorted[j].key; j -= gap) std::swap(sorted[j - gap], sorted[j]);
+            }
+        }
+    }
+    std::vector<LinkSymbol*> result(n);
+    for (std::size_t i = 0; i < n; ++i) result[i] = sorted[i].symbol;
+    return result;
 }
 
 }  // namespace qlink

@@ -10,6 +10,8 @@ LinkSymbol* lnkDefineSymbol(LinkInput* module, const char* name, SectionFragment
 LinkSymbol* lnkReferSymbol(LinkInput* module, const char* name);
 // Enters a name in the referenced-name table; true when it was new.
 bool lnkRegisterReference(const char* name, bool commandDefined);
+// Whether a define command registered the name.
+bool lnkCommandRegistered(const char* name);
 // All global symbols sorted for the map: mode 0 by name, 1 by address.
 std::vector<LinkSymbol*> lnkSortSymbols(int mode);
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "qlink/link.h"
+#include "qlink/loader.h"
 #include "qlink/messages.h"
 #include "qlink/outputs.h"
 
@@ -13,23 +14,34 @@ namespace {
 
 using namespace coff;
 
-struct OutSymbol {
-    CoffSymbol symbol;
-    std::vector<CoffAuxEntry> aux;
-};
-
+// The symbol table is made in two passes over the same entries: the first
+// only gathers the string table (the section headers, written first, name
+// their long names by offsets after every symbol's), the second writes the
+// entries to the file as they are made, so the table is never held whole.
 struct LdWriter {
     std::vector<LinkSection*> sections;  // numbered, in order
-    std::vector<OutSymbol> symbols;
+    bool writing = false;                // the second pass
+    std::FILE* file = nullptr;
+    Bytes symbols;                       // entries not yet written
     CoffStringTable strings;
-    std::uint32_t count = 0;  // entries, auxiliary ones included
+    std::uint32_t nextString = 4;        // second pass: offset of the next long name
+    std::uint32_t count = 0;             // entries, auxiliary ones included
     // Per module, the output number of each symbol index (0: none; the
     // first module's first symbol is number 2).
     std::unordered_map<const LinkInput*, std::vector<std::uint32_t>> numbers;
 
-    CoffName nameField(const char* name) {
-        if (std::strlen(name) <= 8) return coffShortName(name);
-        return coffLongName(strings.add(name));
+    // The offset of a name in the string table: added by the first pass,
+    // the same offset counted again by the second.
+    std::uint32_t stringOffset(std::string_view name) {
+        if (!writing) return strings.add(name);
+        const std::uint32_t at = nextString;
+        nextString += static_cast<std::uint32_t>(name.size()) + 1;
+        return at;
+    }
+
+    CoffName nameField(std::string_view name) {
+        if (name.size() <= 8) return coffShortName(name);
+        return coffLongName(stringOffset(name));
     }
 
     std::uint32_t mapped(const LinkInput* in, std::uint32_t index) {
@@ -51,6 +63,9 @@ std::int32_t keptValue(const KeptSymbol* k) {
     return k->value;
 }
 
+// Auxiliary entries a kept symbol has in its module.
+std::uint32_t auxCount(const LinkInput* in, const KeptSymbol* k) { return lnkModuleSymbol(in, k->index).auxCount; }
+
 // Output numbers of one module's entries, in emission order.
 void numberModule(LdWriter& w, LinkInput* in, std::uint32_t& next) {
     auto& m = w.numbers[in];
@@ -59,23 +74,22 @@ void numberModule(LdWriter& w, LinkInput* in, std::uint32_t& next) {
     next += 2;  // ".file" and its auxiliary entry
     for (KeptSymbol* k : in->debug) {
         m[k->index] = next;
-        next += 1 + static_cast<std::uint32_t>(k->aux.size());
+        next += 1 + auxCount(in, k);
     }
     for (KeptSymbol* k : in->kept) {
         m[k->index] = next;
-        next += 1 + static_cast<std::uint32_t>(k->aux.size());
+        next += 1 + auxCount(in, k);
         if (!k->function) continue;
         next += 2;  // ".bf"
-        for (KeptSymbol* a : k->attached) {
+        for (KeptSymbol* a = k->firstAttached; a; a = a->nextAttached) {
             m[a->index] = next;
-            next += 1 + static_cast<std::uint32_t>(a->aux.size());
+            next += 1 + auxCount(in, a);
         }
         next += 2;  // ".ef"
     }
 }
 
-CoffAuxEntry renumbered(LdWriter& w, const LinkInput* in, const KeptSymbol* k, CoffAuxEntry a) {
-    const std::uint8_t c = k->symbol.storageClass;
+CoffAuxEntry renumbered(LdWriter& w, const LinkInput* in, std::uint8_t c, CoffAuxEntry a) {
     if (c == kClassEndOfStruct) {
         a.setU32(0, w.mapped(in, a.u32At(0)));
     } else if (c == kClassStructTag || c == kClassUnionTag || c == kClassEnumTag || c == kClassBlock) {
@@ -86,36 +100,67 @@ CoffAuxEntry renumbered(LdWriter& w, const LinkInput* in, const KeptSymbol* k, C
     return a;
 }
 
-void emit(LdWriter& w, const char* name, std::uint32_t value, std::int16_t section, std::uint16_t type, std::uint8_t cls,
-          std::vector<CoffAuxEntry> aux) {
-    OutSymbol s;
-    s.symbol.name = w.nameField(name);
-    s.symbol.value = value;
-    s.symbol.sectionNumber = section;
-    s.symbol.type = type;
-    s.symbol.storageClass = cls;
-    s.symbol.auxCount = static_cast<std::uint8_t>(aux.size());
-    s.aux = std::move(aux);
-    w.count += 1 + static_cast<std::uint32_t>(s.aux.size());
-    w.symbols.push_back(std::move(s));
+void writeAll(std::FILE* f, const std::uint8_t* data, std::size_t n) {
+    if (n && std::fwrite(data, 1, n, f) != n) lnkFatal(kFatalOutputWrite);
 }
 
-std::string keptName(const LinkInput* in, const KeptSymbol* k) {
-    if (!coffNameIsLong(k->symbol.name)) {
-        const auto* p = reinterpret_cast<const char*>(k->symbol.name.data());
-        return std::string(p, strnlen(p, 8));
+void writeAll(std::FILE* f, const Bytes& b) { writeAll(f, b.data(), b.size()); }
+
+// Appends an entry and its auxiliary entries to the symbol table.
+void emit(LdWriter& w, std::string_view name, std::uint32_t value, std::int16_t section, std::uint16_t type, std::uint8_t cls,
+          const CoffAuxEntry* aux, unsigned count) {
+    CoffSymbol s;
+    s.name = w.nameField(name);
+    if (!w.writing) {
+        w.count += 1 + count;
+        return;
     }
-    if (!in->hasStrings) return "blanksym";
-    const auto n = in->strings.nameAt(coffNameOffset(k->symbol.name));
-    return n ? std::string(*n) : std::string();
+    s.value = value;
+    s.sectionNumber = section;
+    s.type = type;
+    s.storageClass = cls;
+    s.auxCount = static_cast<std::uint8_t>(count);
+    encode(s, w.symbols);
+    for (unsigned i = 0; i < count; ++i) encode(aux[i], w.symbols);
+    if (w.symbols.size() >= 65536) {
+        writeAll(w.file, w.symbols);
+        w.symbols.clear();
+    }
+}
+
+void emit(LdWriter& w, std::string_view name, std::uint32_t value, std::int16_t section, std::uint16_t type, std::uint8_t cls,
+          const CoffAuxEntry& aux) {
+    emit(w, name, value, section, type, cls, &aux, 1);
+}
+
+// A kept symbol's name as its module spells it.
+std::string_view keptName(const LinkInput* in, const CoffSymbol& s) {
+    if (!coffNameIsLong(s.name)) {
+        const auto* p = reinterpret_cast<const char*>(s.name.data());
+        return std::string_view(p, strnlen(p, 8));
+    }
+    if (!in->stringsSize) return "blanksym";
+    return lnkModuleString(in, coffNameOffset(s.name)).value_or(std::string_view());
+}
+
+// Emits a kept symbol with its auxiliary entries, their indexes renumbered.
+void emitKept(LdWriter& w, const LinkInput* in, const KeptSymbol* k, const CoffSymbol& s, std::int16_t sec, std::uint32_t value) {
+    CoffAuxEntry aux[8];
+    std::vector<CoffAuxEntry> many;
+    CoffAuxEntry* to = aux;
+    if (s.auxCount > std::size(aux)) {
+        many.resize(s.auxCount);
+        to = many.data();
+    }
+    for (unsigned j = 0; j < s.auxCount; ++j) to[j] = renumbered(w, in, s.storageClass, lnkModuleAux(in, k->index, j));
+    emit(w, keptName(in, s), value, sec, s.type, s.storageClass, to, s.auxCount);
 }
 
 void emitDebug(LdWriter& w, const LinkInput* in, const KeptSymbol* k) {
-    std::vector<CoffAuxEntry> aux;
-    for (const CoffAuxEntry& a : k->aux) aux.push_back(renumbered(w, in, k, a));
-    std::int16_t sec = k->symbol.sectionNumber;
+    const CoffSymbol s = lnkModuleSymbol(in, k->index);
+    std::int16_t sec = s.sectionNumber;
     if (sec > 0) sec = w.sectionNumber(k->fragment);
-    emit(w, keptName(in, k).c_str(), static_cast<std::uint32_t>(k->value), sec, k->symbol.type, k->symbol.storageClass, aux);
+    emitKept(w, in, k, s, sec, static_cast<std::uint32_t>(k->value));
 }
 
 // File position of a function's first line-number entry in the output.
@@ -139,42 +184,36 @@ void emitModule(LdWriter& w, LinkInput* in) {
     if (in->moduleName.size() <= 14) {
         std::memcpy(file.bytes.data(), in->moduleName.data(), in->moduleName.size());
     } else {
-        file.setU32(4, w.strings.add(in->moduleName));
+        file.setU32(4, w.stringOffset(in->moduleName));
     }
-    emit(w, ".file", 0, kSectionDebug, 0, kClassFile, {file});
+    emit(w, ".file", 0, kSectionDebug, 0, kClassFile, file);
     for (KeptSymbol* k : in->debug) emitDebug(w, in, k);
     for (KeptSymbol* k : in->kept) {
-        const std::string name = keptName(in, k);
-        const std::int16_t sec = k->fragment ? w.sectionNumber(k->fragment) : (k->global ? kSectionAbsoluteSymbol : k->symbol.sectionNumber);
+        const CoffSymbol s = lnkModuleSymbol(in, k->index);
+        const std::int16_t sec = k->fragment ? w.sectionNumber(k->fragment) : (k->global ? kSectionAbsoluteSymbol : s.sectionNumber);
         const std::uint32_t value = static_cast<std::uint32_t>(keptValue(k));
         if (!k->function) {
-            std::vector<CoffAuxEntry> aux;
-            for (const CoffAuxEntry& a : k->aux) aux.push_back(renumbered(w, in, k, a));
-            emit(w, name.c_str(), value, sec, k->symbol.type, k->symbol.storageClass, aux);
+            emitKept(w, in, k, s, sec, value);
             continue;
         }
         const std::uint32_t self = w.mapped(in, k->index);
         std::uint32_t after = self + 2 + 2 + 2;
-        for (const KeptSymbol* a : k->attached) after += 1 + static_cast<std::uint32_t>(a->aux.size());
-        CoffAuxEntry fa = k->aux.empty() ? CoffAuxEntry{} : k->aux[0];
+        for (const KeptSymbol* a = k->firstAttached; a; a = a->nextAttached) after += 1 + auxCount(in, a);
+        CoffAuxEntry fa = s.auxCount ? lnkModuleAux(in, k->index, 0) : CoffAuxEntry{};
         const std::uint32_t size = fa.u32At(4);
         fa.setU32(0, fa.u32At(0) ? w.mapped(in, fa.u32At(0)) : 0);
         fa.setU32(8, functionLinePointer(in, k));
         fa.setU32(12, after);
-        emit(w, name.c_str(), value, sec, k->symbol.type, k->symbol.storageClass, {fa});
+        emit(w, keptName(in, s), value, sec, s.type, s.storageClass, fa);
         CoffAuxEntry bf;
         bf.setU16(4, k->firstLine);
         bf.setU32(12, after);
-        emit(w, ".bf", value, sec, 0, kClassFunction, {bf});
-        for (const KeptSymbol* a : k->attached) emitDebug(w, in, a);
+        emit(w, ".bf", value, sec, 0, kClassFunction, bf);
+        for (const KeptSymbol* a = k->firstAttached; a; a = a->nextAttached) emitDebug(w, in, a);
         CoffAuxEntry ef;
         ef.setU16(4, k->lastLine);
-        emit(w, ".ef", value + size, sec, 0, kClassFunction, {ef});
+        emit(w, ".ef", value + size, sec, 0, kClassFunction, ef);
     }
-}
-
-void writeAll(std::FILE* f, const Bytes& b) {
-    if (!b.empty() && std::fwrite(b.data(), 1, b.size(), f) != b.size()) lnkFatal(kFatalOutputWrite);
 }
 
 }  // namespace
@@ -215,19 +254,23 @@ void lnkWriteLd(const std::string& name) {
         at += bytes;
     }
     const std::uint32_t symbolOffset = at;
-    w.symbols.reserve(next + w.sections.size());
-    for (LinkInput* in : g_lnk->inputs) {
-        if (in->kind == kInputObject || in->kind == kInputMember) emitModule(w, in);
-    }
-    for (LinkSection* s : w.sections) {
-        CoffAuxEntry a;
-        a.setU32(0, s->length);
-        a.setU16(8, static_cast<std::uint16_t>(s->padCount));
-        if (s->padCount) a.setU32(10, s->padFirst);
-        emit(w, s->name, 0, static_cast<std::int16_t>(s->number), 0, kClassStatic, {a});
-    }
+    auto symbolTable = [&w] {
+        for (LinkInput* in : g_lnk->inputs) {
+            if (in->kind == kInputObject || in->kind == kInputMember) emitModule(w, in);
+        }
+        for (LinkSection* s : w.sections) {
+            CoffAuxEntry a;
+            a.setU32(0, s->length);
+            a.setU16(8, static_cast<std::uint16_t>(s->padCount));
+            if (s->padCount) a.setU32(10, s->padFirst);
+            emit(w, s->name, 0, static_cast<std::int16_t>(s->number), 0, kClassStatic, a);
+        }
+    };
+    symbolTable();  // the string table and the count
+    // Headers, then the line numbers (read back before the file is made);
+    // the data goes straight from the fragments.
     Bytes out;
-    out.reserve(symbolOffset + std::size_t{CoffSymbol::kSize} * (next + 2 * w.sections.size()) + w.strings.size());
+    out.reserve(CoffFileHeader::kSize + 28 + CoffSectionHeader::kSize * w.sections.size());
     CoffFileHeader h;
     h.magic = g_lnk->outHeader.magic;
     h.sectionCount = static_cast<std::uint16_t>(w.sections.size());
@@ -263,10 +306,7 @@ void lnkWriteLd(const std::string& name) {
         if (s->flags & kSectAllAbsolute) sh.flags |= kSectionAbsolute;
         encode(sh, out);
     }
-    for (LinkSection* s : w.sections) {
-        if (s->flags & kSectIsCopy) continue;
-        for (const SectionFragment* f : s->fragments) out.insert(out.end(), f->data.begin(), f->data.end());
-    }
+    Bytes lineBytes;
     std::fflush(g_lnk->tempLines);
     for (LinkSection* s : w.sections) {
         for (const SectionFragment* f : s->fragments) {
@@ -284,16 +324,22 @@ void lnkWriteLd(const std::string& name) {
                 lines[i + 2] = static_cast<std::uint8_t>(number >> 16);
                 lines[i + 3] = static_cast<std::uint8_t>(number >> 24);
             }
-            out.insert(out.end(), lines.begin(), lines.end());
+            lineBytes.insert(lineBytes.end(), lines.begin(), lines.end());
         }
     }
-    for (const OutSymbol& s : w.symbols) {
-        encode(s.symbol, out);
-        for (const CoffAuxEntry& a : s.aux) encode(a, out);
-    }
-    encode(w.strings, out);
     std::FILE* f = lnkOpenOutputFile(name);
     writeAll(f, out);
+    for (LinkSection* s : w.sections) {
+        if (s->flags & kSectIsCopy) continue;
+        for (const SectionFragment* fragment : s->fragments) writeAll(f, fragment->data.data(), fragment->data.size());
+    }
+    writeAll(f, lineBytes);
+    w.writing = true;
+    w.file = f;
+    w.symbols.reserve(65536 + 64 * CoffSymbol::kSize);
+    symbolTable();
+    writeAll(f, w.symbols);
+    writeAll(f, w.strings.bytes());
     lnkCloseOutputFile(f);
 }
 

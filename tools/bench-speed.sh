@@ -7,6 +7,7 @@
 # memory of each with the rate the goals are stated in (the simulators' rates
 # per CPU second, as their benchmarks count them).
 #   tools/bench-speed.sh [BASE]
+# SIMS_ONLY=1 builds and runs only the two simulator benchmarks.
 # Release builds land in build/bench-base and build/bench-head. The machine's
 # load average is printed before and after: compare the sides, not the runs.
 set -euo pipefail
@@ -15,6 +16,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 base="${1:-main}"
 reps="${REPS:-5}"
 jobs="${JOBS:-2}"
+sims_only="${SIMS_ONLY:-0}"
 targets=(qdislist qdisorvob qlink qlink_inputs orvobsim_bench OrvoBTTimers velk_bench)
 
 build() {  # folder, source folder
@@ -30,14 +32,16 @@ git -C "$root" archive "$base" | tar -x -C "$src"
 # The base may predate the input generator: the work tree's is used for both.
 echo "== building $base and the work tree"
 targets=(qdislist qdisorvob qlink orvobsim_bench OrvoBTTimers velk_bench)
+((sims_only)) && targets=(orvobsim_bench OrvoBTTimers velk_bench)
 build "$root/build/bench-base" "$src"
-targets+=(qlink_inputs)
+((sims_only)) || targets+=(qlink_inputs)
 build "$root/build/bench-head" "$root"
 sides=(base head)
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
+if ((!sims_only)); then
 echo "== generating inputs"
 # 1 MiB of random bytes (fixed seed) in 16-byte data records with a linear
 # address record before every 64 KiB.
@@ -52,6 +56,7 @@ perl -e 'srand(43); my $n = 1 << 20;
 for n in 1000 5000; do
     "$root/build/bench-head/bin/qlink_inputs" "$work/link$n" "$n" 100
 done
+fi
 
 # Runs one case, appends "seconds KiB" to the case's file.
 measure() {  # case, side, folder, command...
@@ -69,11 +74,13 @@ for ((r = 0; r < reps; ++r)); do
     ((r % 2)) && order=(head base)
     for side in "${order[@]}"; do
         bin="$root/build/bench-$side/bin"
-        measure disasm "$side" "$work" "$bin/qdislist" "$bin/qdisorvob.so" random.hex
-        mv "$work/stdout.$side" "$work/listing.$side"
-        for n in 1000 5000; do
-            measure "link$n" "$side" "$work/link$n" "$bin/qlink" -q -A -r -g -m "out-$side.map" -o "out-$side" range.lnk objects.lnk
-        done
+        if ((!sims_only)); then
+            measure disasm "$side" "$work" "$bin/qdislist" "$bin/qdisorvob.so" random.hex
+            mv "$work/stdout.$side" "$work/listing.$side"
+            for n in 1000 5000; do
+                measure "link$n" "$side" "$work/link$n" "$bin/qlink" -q -A -r -g -m "out-$side.map" -o "out-$side" range.lnk objects.lnk
+            done
+        fi
         "$bin/orvobsim_bench" --benchmark_filter=BothTimersCounting --benchmark_format=csv 2>/dev/null |
             awk -F, '/BothTimersCounting/ { print $7 }' >>"$work/sim.$side"
         # The Velk core's loop nest as each side's console runs it.
@@ -83,6 +90,7 @@ for ((r = 0; r < reps; ++r)); do
 done
 echo "== load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
+if ((!sims_only)); then
 # The outputs of both sides must agree (masked: the map's dates and the
 # output names in its command line, the time stamp of the absolute file).
 cmp -s "$work/listing.base" "$work/listing.head" || echo "!! the listings differ"
@@ -96,16 +104,20 @@ for n in 1000 5000; do
     done
 done
 echo "== outputs compared: the listing, and .ld .hex .sym .map of both links"
+fi
 
 median() {  # column of a file
     sort -g -k"$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-lines=$(wc -l <"$work/listing.head")
+lines=0
+((sims_only)) || lines=$(wc -l <"$work/listing.head")
 printf "%-34s %14s %14s %8s\n" "figure (median of $reps)" base head "head/base"
 row() {  # label, base value, head value, format
     printf "%-34s %14s %14s %8s\n" "$1" "$(printf "$4" "$2")" "$(printf "$4" "$3")" "$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.2f", (a > 0) ? b / a : 0 }')"
 }
-for c in disasm link1000 link5000; do
+cases=(disasm link1000 link5000)
+((sims_only)) && cases=()
+for c in "${cases[@]}"; do
     for s in base head; do
         eval "t_$s=$(median "$work/$c.$s" 1); m_$s=$(median "$work/$c.$s" 2)"
     done

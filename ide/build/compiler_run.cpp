@@ -120,6 +120,8 @@ int NrNorvaneCompiler::RunCompiler(const TARGETINFO& target, const std::string& 
 void NrNorvaneCompiler::ReadSwitchConfig(const std::string&, const std::string& settingsPath) {
     m_supported.clear();
     const std::string name = fileNameOf(settingsPath);
+    // No settings file for the target: no switch list (not the program folder itself).
+    if (name.empty()) return;
     std::string path;
     if (!m_toolchainFolder.empty()) path = JoinPath(JoinPath(m_toolchainFolder, "config"), name);
     if (path.empty() || !fileExists(path)) path = JoinPath(m_context.programFolder, name);

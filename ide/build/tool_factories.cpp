@@ -2,10 +2,22 @@
 
 #include "ide/build/compiler_driver.h"
 #include "ide/build/processor_linkers.h"
+#include "ide/build/toolchain_paths.h"
 #include "ide/debug/processor_debuggers.h"
 #include "ide/debug/xtensa_debugger.h"
 
 namespace nwb {
+namespace {
+
+// The compiler library's name without folder and extension.
+std::string libraryBaseName(const std::string& library) {
+    const std::size_t slash = library.find_last_of("/\\");
+    const std::string file = slash == std::string::npos ? library : library.substr(slash + 1);
+    const std::size_t dot = file.rfind('.');
+    return dot == std::string::npos ? file : file.substr(0, dot);
+}
+
+}  // namespace
 
 std::unique_ptr<NrCommonCompiler> MakeNorvaneCompiler(const TARGETINFO& target, const BuildContext& context) {
     constexpr int kVelkVariant = 0;
@@ -23,12 +35,22 @@ std::unique_ptr<NrCommonCompiler> MakeNorvaneCompiler(const TARGETINFO& target, 
 
 std::unique_ptr<NrCommonCompiler> NrBuildTools::MakeCompiler(const TARGETINFO& target) {
     m_toolchainFolder.clear();
-    if (target.groupId != kToolFamilyNorvane) return nullptr;
-    m_mmuTracingOffered = 0;
-    m_mmuTracingOn = 0;
-    std::unique_ptr<NrCommonCompiler> compiler =
-        m_compilerMaker ? m_compilerMaker(target, m_context) : MakeNorvaneCompiler(target, m_context);
-    if (target.familyId == kProcessorOrvoB) m_mmuTracingOffered = 1;
+    std::unique_ptr<NrCommonCompiler> compiler;
+    if (target.groupId == kToolFamilyNorvane) {
+        if (m_machine) m_toolchainFolder = GetToolchainPath(*m_machine, target.compilerLibrary);
+        m_mmuTracingOffered = 0;
+        m_mmuTracingOn = 0;
+        compiler = m_compilerMaker ? m_compilerMaker(target, m_context) : MakeNorvaneCompiler(target, m_context);
+        if (target.familyId == kProcessorOrvoB) m_mmuTracingOffered = 1;
+        if (auto* norvane = dynamic_cast<NrNorvaneCompiler*>(compiler.get())) {
+            norvane->SetToolchainFolder(m_toolchainFolder);
+            norvane->ReadSwitchConfig(libraryBaseName(target.compilerLibrary),
+                                      GetDeviceIniPath(target, std::nullopt, m_toolchainFolder,
+                                                       m_context.programFolder));
+        }
+    }
+    // The settings-file choice of the other commands uses the same folder.
+    if (m_installFolder) *m_installFolder = m_toolchainFolder;
     return compiler;
 }
 

@@ -11,6 +11,7 @@
 #include "ide/build/build_context.h"
 #include "ide/build/linker_driver.h"
 #include "ide/debug/common_debugger.h"
+#include "ide/project/machine_profile.h"
 #include "ide/project/tool_drivers.h"
 
 namespace nwb {
@@ -41,6 +42,13 @@ public:
     void SetCompilerMaker(CompilerMaker maker) { m_compilerMaker = std::move(maker); }
 
     void SetDebugTargetParts(DebugTargetParts parts) { m_debugParts = std::move(parts); }
+    // Where the compiler factory looks for the installed tool chain (the
+    // machine part of the settings), and the frame's install folder, which it
+    // keeps equal to the current target's tool-chain folder. Either may be null.
+    void SetToolchainSource(const MachineProfile* machine, std::string* installFolder) {
+        m_machine = machine;
+        m_installFolder = installFolder;
+    }
     void CreateDebugger(const TARGETINFO& target) override;
 
     // The drivers as the build threads use them (null when the target has none).
@@ -69,6 +77,8 @@ private:
 
     CompilerMaker m_compilerMaker;
     DebugTargetParts m_debugParts;
+    const MachineProfile* m_machine = nullptr;
+    std::string* m_installFolder = nullptr;
     std::unique_ptr<NrCommonDebugger> m_debugger;
     NrCommonComm* m_connection = nullptr;
     std::string m_toolchainFolder;

@@ -74,11 +74,14 @@ struct REGORVONCANON {
     bool Adl() const { return (regs[kOrvoNMode] & 1u) != 0; }
 };
 
-// OrvoD register structure: seven 32-bit fields.
+// OrvoD register structure: 32-bit fields AF, BC, DE, HL, IX, IY, SP, SR.
+// The frame and stack queries answer fields 0 to 6; SR rides along so that a
+// read-modify-write keeps it.
 inline constexpr int kOrvoDFramePointer = 4;
 inline constexpr int kOrvoDStackPointer = 6;
+inline constexpr int kOrvoDFields = 8;
 struct tagOrvoDRegs {
-    uint32_t fields[7] = {};
+    uint32_t fields[kOrvoDFields] = {};
 };
 
 // DalenA register set; the stack field is the one the debug target uses.

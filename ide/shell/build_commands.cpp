@@ -136,6 +136,10 @@ void FrameBuild::StartCompileProjectThread(bool rebuildAll, int priority) {
         ApplyThreadPriority(priority);
         m_workers.CompileProject(rebuildAll);
     });
+    // A build the debugger's Go starts runs at normal priority and the user
+    // waits for it: Stop Build is offered at once, not at the next idle moment.
+    if (priority == kPriorityNormal)
+        if (FrameWindow* window = m_frame.Window()) window->UpdateToolbar(kBuildToolbar);
 }
 
 void FrameBuild::StartLinkThread(int priority) {

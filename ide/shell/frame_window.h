@@ -28,6 +28,9 @@ public:
     virtual std::string SelectedFileViewPath() const = 0;
     // Closes the main window (the exit command); the window asks the frame's OnClose first.
     virtual void CloseWindow() = 0;
+    // Asks the frame for the states of a toolbar's buttons now instead of at
+    // the next idle moment.
+    virtual void UpdateToolbar(unsigned toolbarId) { (void)toolbarId; }
 };
 
 // The documents of the one document template, in the order the editor keeps them.

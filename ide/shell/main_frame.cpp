@@ -40,6 +40,10 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
     // The project reads its drivers' settings through the build group's
     // factories, so a project opened here builds with them.
     m_build = std::make_unique<FrameBuild>(*this);
+    // One machine profile answers the tool chain, application and kernel lookups.
+    m_database.SetMachineProfile(&m_machine);
+    m_projectCommands->SetMachineProfile(&m_machine);
+    m_build->Tools().SetToolchainSource(&m_machine, &m_services.installDir);
     m_project = std::make_unique<NrProject>(m_database, m_services, m_build->Tools(), ui);
 }
 
@@ -63,6 +67,7 @@ CMainFrame::~CMainFrame() {
 int CMainFrame::OnCreate() {
     try {
         m_nFormatVersions[0] = m_nFormatVersions[1] = 0;
+        m_machine.Load(m_programFolder + kMachineProfileName);
         m_database.SetPath(DeviceDatabasePath(m_programFolder));
         if (!m_engineCheck()) {
             m_ui.MessageBox(res::LoadString(res::IDS_DATABASE_ENGINE_MISSING), MsgIcon::Warning, MsgButtons::Ok);

@@ -42,6 +42,9 @@ struct CommandState {
 
 class FrameBuild;
 
+// The machine part of the settings, a read-only file beside the programs.
+inline constexpr const char* kMachineProfileName = "machine.profile";
+
 class CMainFrame {
 public:
     // OnCreate's answers.
@@ -82,6 +85,11 @@ public:
     UiServices& GetUi() { return m_ui; }
     FrameDispatcher& GetDispatcher() { return m_dispatcher; }
     const std::string& GetProgramFolder() const { return m_programFolder; }
+    // The machine part of the settings (read at OnCreate; empty without the file).
+    const MachineProfile& GetMachineProfile() const { return m_machine; }
+    // The installed C tool chain's folder of the current target; the compiler
+    // factory sets it, empty when none is installed.
+    std::string GetInstallDir() const { return m_services.installDir; }
 
     // The project: the frame is its one owner. Its commands (open, close,
     // save, files, new project, target) are the project commands'.
@@ -186,6 +194,7 @@ private:
     bool m_bLinkReady = false;
     int32_t m_nFormatVersions[2] = {0, 0};
     NrMcuDatabase m_database;
+    MachineProfile m_machine;
     CHIPINFO m_chip;
     std::atomic<int> m_nStopBuild{0};
     std::atomic<int> m_nOtpCancel{0};

@@ -183,7 +183,7 @@ bool NrProjectCommands::OpenProject(const std::string& path) {
     NrProject& project = m_frame.GetProject();
     NrMcuDatabase& db = m_frame.GetMcuDatabase();
     CHIPINFO& chip = m_frame.GetChipInfo();
-    m_debug->ResetOtpState();
+    ResetOtpState();
     if (m_frame.IsProjectOpen() && !CloseProject()) return false;
 
     int answer;
@@ -304,13 +304,18 @@ void NrProjectCommands::ResetProjectState() {
     if (m_frame.IsConnected()) m_debug->Disconnect();
 }
 
+void NrProjectCommands::ResetOtpState() {
+    m_otp = OTPSETTINGS{};
+    m_debug->ResetOtpState();
+}
+
 bool NrProjectCommands::CloseProject() {
     if (!m_frame.CanCloseWorkspace()) return false;
     m_debug->SaveWindowLayout();
     if (!AskCloseDocuments()) return false;
     if (!AskSaveProject()) return false;
     ResetProjectState();
-    m_debug->ResetOtpState();
+    ResetOtpState();
     m_debug->DeleteBreakpointFiles();
     m_debug->DestroyDebugWindows();
     return true;
@@ -322,7 +327,7 @@ bool NrProjectCommands::CloseProjectForExit() {
     if (!m_frame.CloseAllDocuments()) return false;
     if (!AskSaveProject()) return false;
     ResetProjectState();
-    m_debug->ResetOtpState();
+    ResetOtpState();
     return true;
 }
 

@@ -159,6 +159,10 @@ public:
     const ConnectionSettings& GetConnectionSettings() const { return m_connection; }
     const PadSettings& GetPadSettings() const { return m_pad; }
     const OTPSETTINGS& GetOtpSettings() const { return m_otp; }
+    // Closing or replacing the project: the OTP programming settings go back
+    // to their defaults (a later project must not save the last one's), and
+    // the debug side forgets the emulator's OTP and Reset+Go support.
+    void ResetOtpState();
     const WindowStates& GetWindowStates() const { return m_windows; }
     const std::vector<std::string>& GetWatchList() const { return m_watch; }
     std::vector<std::string>& WatchList() { return m_watch; }

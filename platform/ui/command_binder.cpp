@@ -121,4 +121,11 @@ void CommandBinder::UpdateAll() {
     for (auto& [id, action] : actions_) Update(action);
 }
 
+void CommandBinder::UpdateToolbar(unsigned id) {
+    auto bar = toolbars_.find(id);
+    if (bar == toolbars_.end()) return;
+    for (QAction* action : bar->second->actions())
+        if (!action->isSeparator()) Update(action);
+}
+
 }  // namespace platform::ui

@@ -51,6 +51,8 @@ public:
     QMenu* Menu(const std::string& path) const;
     // Asks the state of every action now.
     void UpdateAll();
+    // Asks the state of one toolbar's buttons now.
+    void UpdateToolbar(unsigned id);
     void SetIdleInterval(int ms) { idle_.setInterval(ms); }
 
 private:

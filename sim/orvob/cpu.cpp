@@ -140,7 +140,10 @@ bool Cpu::WritePhysical(uint32_t address, uint8_t value) {
 // Code pages stay marked: a later write there retires the decodes again, which costs only a decode.
 void Cpu::ClearDecodes(void* cpu) {
     Cpu& self = *static_cast<Cpu*>(cpu);
-    for (uint32_t i = 0; i < kDecodeCacheSize; ++i) self.decodeCache_[i].row = nullptr;
+    for (uint32_t i = 0; i < kDecodeCacheSize; ++i) {
+        self.decodeCache_[i].row = nullptr;
+        self.decodeCache_[i].fast = kFastNone;
+    }
 }
 
 bool Cpu::ReadExternalIo(uint32_t port, uint8_t& value) const {

@@ -79,6 +79,13 @@ enum class StepKind {
     kUndecodable,  // the bytes at the program counter match no row; nothing changed
 };
 
+// Why RunStretch returned.
+enum class StretchEnd {
+    kLimit,        // the instructions asked for ran
+    kBreakpoint,   // the breakpoints stopped the run at the PC reached
+    kUndecodable,  // the bytes at the PC match no row; nothing changed
+};
+
 struct StepResult {
     StepKind kind = StepKind::kOk;
     uint32_t cycles = 0;  // of this instruction; 0 when undecodable
@@ -124,6 +131,13 @@ public:
     // plug-ins without the call through IoHost); done(totalCycles) takes the host's place.
     template <typename Done>
     StepResult StepThen(Done&& done);
+    // Up to `limit` steps as StepThen(ticks.AfterInstruction) does them, each followed by
+    // breakpoints.Hit(PC); the same end state, counts and ticks. Stretches of register-only rows
+    // run with PC and the counts in locals: ticks is asked when its next tick is due
+    // (TickFrom() + TickWait(), in cycles) and only told at that point, with NoteOwed() for the
+    // instructions before it; everything else goes through the full step.
+    template <typename Ticks, typename Breakpoints>
+    StretchEnd RunStretch(Ticks& ticks, Breakpoints& breakpoints, uint32_t limit);
     // The bare execution of the instruction at a physical address (no PC advance, no counting):
     // false when undecodable (nothing changed), else its length.
     bool ExecuteInstruction(uint32_t physical, uint32_t& length);
@@ -216,22 +230,14 @@ private:
         bool conditional = false;
         uint8_t condition = 0;
     };
-    enum FastForm : uint8_t {
-        kFastNone = 0,
-        kFastLd8,    // LD r,r'
-        kFastInc16,  // INC rr
-        kFastDec16,  // DEC rr
-        kFastInc8,   // INC r
-        kFastDec8,   // DEC r
-        kFastAdd8,   // ADD A,r
-        kFastSub8,   // SUB r
-        kFastCp8,    // CP r
-        kFastAnd8,   // AND r
-        kFastOr8,    // OR r
-        kFastXor8,   // XOR r
-        kFastJr,     // JR e, JR cc,e
-        kFastDjnz,   // DJNZ e
-    };
+    // The inline forms: LD r,r'; INC rr; DEC rr; INC r; DEC r; ADD A,r; SUB r; CP r; AND r; OR r;
+    // XOR r; JR e and JR cc,e; DJNZ e. The list makes the enumeration and the run loop's table.
+#define ORVOB_FAST_FORMS(X) \
+    X(kFastLd8) X(kFastInc16) X(kFastDec16) X(kFastInc8) X(kFastDec8) X(kFastAdd8) X(kFastSub8) X(kFastCp8) \
+    X(kFastAnd8) X(kFastOr8) X(kFastXor8) X(kFastJr) X(kFastDjnz)
+#define ORVOB_FAST_FORM_NAME(form) form,
+    enum FastForm : uint8_t { kFastNone = 0, ORVOB_FAST_FORMS(ORVOB_FAST_FORM_NAME) kFastFormEnd };
+#undef ORVOB_FAST_FORM_NAME
     static constexpr uint32_t kDecodeCacheSize = 4096;
 
     bool Decode(uint32_t physical, DecodedInstruction& out) const;
@@ -249,6 +255,25 @@ private:
     void RunRow(const DecodedInstruction& d);
     // The register-only forms as their executors do them, without the operand dispatch.
     void ExecuteFast(const DecodedInstruction& d) {
+        bool jumped = false;
+        const uint16_t next = RunFastForm(d, pc_, jumped);
+        if (jumped) {
+            pc_ = next;
+            jump_ = true;
+        }
+    }
+    // One register-only form at pc: the PC after it, and whether it jumped.
+    uint16_t RunFastForm(const DecodedInstruction& d, uint16_t pc, bool& jumped) {
+        switch (d.fast) {
+#define ORVOB_FAST_FORM_CASE(form) \
+        case form: return RunForm<form>(d, pc, jumped);
+            ORVOB_FAST_FORMS(ORVOB_FAST_FORM_CASE)
+#undef ORVOB_FAST_FORM_CASE
+        default: return static_cast<uint16_t>(pc + d.length);
+        }
+    }
+    template <FastForm kForm>
+    [[gnu::always_inline]] uint16_t RunForm(const DecodedInstruction& d, uint16_t pc, bool& jumped) {
         auto get8 = [this](uint8_t slot, uint8_t shift) { return static_cast<uint8_t>(r16_[slot] >> shift); };
         auto set8 = [this](uint8_t slot, uint8_t shift, uint8_t x) {
             r16_[slot] = static_cast<uint16_t>((r16_[slot] & ~(0xFF << shift)) | (x << shift));
@@ -264,17 +289,18 @@ private:
         auto setA = [this](uint8_t x) {
             r16_[kSlotAF] = static_cast<uint16_t>((x << 8) | (r16_[kSlotAF] & 0xFF));
         };
+        const auto after = static_cast<uint16_t>(pc + d.length);
         auto relative = [&] {
-            pc_ = static_cast<uint16_t>(pc_ + d.length + static_cast<int8_t>(d.v1 & 0xFF));
-            jump_ = true;
+            jumped = true;
+            return static_cast<uint16_t>(after + static_cast<int8_t>(d.v1 & 0xFF));
         };
-        switch (d.fast) {
+        switch (kForm) {
         case kFastLd8: set8(d.slot1, d.shift1, get8(d.slot2, d.shift2)); break;
         case kFastInc16: r16_[d.slot1] = static_cast<uint16_t>(r16_[d.slot1] + 1); break;
         case kFastDec16: r16_[d.slot1] = static_cast<uint16_t>(r16_[d.slot1] - 1); break;
         case kFastInc8:
         case kFastDec8: {
-            const bool inc = d.fast == kFastInc8;
+            const bool inc = kForm == kFastInc8;
             const uint8_t v = get8(d.slot1, d.shift1);
             const auto r = static_cast<uint8_t>(inc ? v + 1 : v - 1);
             flags(static_cast<uint8_t>(~kFlagC), inc ? sim::IncFlags8(v) : sim::DecFlags8(v));
@@ -286,37 +312,39 @@ private:
         case kFastCp8: {
             uint32_t r = 0;
             const uint8_t x = a(), y = get8(d.slot2, d.shift2);
-            setF(d.fast == kFastAdd8 ? sim::AddFlags(x, y, 0, sim::kByteMask, r)
+            setF(kForm == kFastAdd8 ? sim::AddFlags(x, y, 0, sim::kByteMask, r)
                                      : sim::SubFlags(x, y, 0, sim::kByteMask, r));
-            if (d.fast != kFastCp8) setA(static_cast<uint8_t>(r));
+            if (kForm != kFastCp8) setA(static_cast<uint8_t>(r));
             break;
         }
         case kFastAnd8:
         case kFastOr8:
         case kFastXor8: {
             const uint8_t x = a(), y = get8(d.slot2, d.shift2);
-            const auto r = static_cast<uint8_t>(d.fast == kFastAnd8 ? x & y : d.fast == kFastOr8 ? x | y : x ^ y);
+            const auto r = static_cast<uint8_t>(kForm == kFastAnd8 ? x & y : kForm == kFastOr8 ? x | y : x ^ y);
             setA(r);
-            setF(static_cast<uint8_t>(sim::SignZeroParity(r) | (d.fast == kFastAnd8 ? kFlagH : 0)));
+            setF(static_cast<uint8_t>(sim::SignZeroParity(r) | (kForm == kFastAnd8 ? kFlagH : 0)));
             break;
         }
         case kFastJr:
-            if (!d.conditional || sim::ConditionHolds(f(), d.condition)) relative();
+            if (!d.conditional || sim::ConditionHolds(f(), d.condition)) return relative();
             break;
         case kFastDjnz: {
             uint16_t& bc = r16_[kSlotBC];
             bc = static_cast<uint16_t>(bc - 0x100);
-            if ((bc >> 8) != 0) relative();
+            if ((bc >> 8) != 0) return relative();
             break;
         }
         default: break;
         }
+        return after;
     }
     void StoreByte(uint32_t physical, uint8_t value) { store_.Poke(physical, value); }
     void RetireDecodes() {
         if (store_.RetireDecodes()) ClearDecodes(this);
     }
-    // After the code generation wraps: an old generation could match again.
+    // After the code generation wraps: an old generation could match again. A cleared entry
+    // holds no row and no inline form.
     static void ClearDecodes(void* cpu);
     void RecomputeTranslation();
     void Message(const char* text, uint32_t value) const;
@@ -368,4 +396,85 @@ StepResult Cpu::StepThen(Done&& done) {
     return {lastWasHalt_ ? StepKind::kHalted : StepKind::kOk, cycles};
 }
 
+template <typename Ticks, typename Breakpoints>
+StretchEnd Cpu::RunStretch(Ticks& ticks, Breakpoints& breakpoints, uint32_t limit) {
+    auto after = [&ticks](uint32_t totalCycles) { ticks.AfterInstruction(totalCycles); };
+    constexpr uint8_t kBothEnables = kSrIff1 | kSrIff2;
+    const DecodedInstruction* const cache = decodeCache_.get();
+    while (limit != 0) {
+        // Inline rows change no code, translation, interrupt state or tick schedule: what is read
+        // here holds until the loop leaves. One local counts the cycles and the time to the tick
+        // that is due next: the tick comes after the instruction that takes it to 0 or below.
+        const uint32_t startCycles = totalCycles_;
+        const uint32_t sinceTick = startCycles - ticks.TickFrom();
+        const int64_t startLeft = sinceTick >= ticks.TickWait() ? 0 : int64_t{ticks.TickWait()} - sinceTick;
+        int64_t left = startLeft;
+        const uint32_t startLimit = limit;
+        const uint32_t generation = store_.CodeGeneration();
+        uint16_t pc = pc_;
+        // An interrupt accepted after the next instruction: the full step takes it.
+        const bool inlineRows = (sr_ & kBothEnables) != kBothEnables || pendingInterrupts_ == 0;
+        const DecodedInstruction* last = nullptr;
+        bool jumped = false;
+        bool atBreakpoint = false;
+        // Each form ends with the look-up and the jump to the next, so that every form's jump is
+        // predicted on its own.
+#define ORVOB_FAST_FORM_LABEL(form) &&form##_at,
+        static void* const kForms[kFastFormEnd] = {&&leave, ORVOB_FAST_FORMS(ORVOB_FAST_FORM_LABEL)};
+#undef ORVOB_FAST_FORM_LABEL
+        const DecodedInstruction* d;
+#define ORVOB_NEXT_FORM                                                         \
+        d = &cache[pc & (kDecodeCacheSize - 1)];                                \
+        if (d->pc != pc || d->generation != generation) goto leave;             \
+        goto* kForms[d->fast];
+        if (!inlineRows) goto leave;
+        ORVOB_NEXT_FORM
+#define ORVOB_FAST_FORM_RUN(form)                                               \
+    form##_at:                                                                  \
+        jumped = false;                                                         \
+        pc = RunForm<form>(*d, pc, jumped);                                     \
+        left -= jumped ? d->cycles + d->takenCycles : d->cycles;                \
+        --limit;                                                                \
+        last = d;                                                               \
+        if (left <= 0) goto leave;                                              \
+        if (breakpoints.Hit(pc)) {                                              \
+            atBreakpoint = true;                                                \
+            goto leave;                                                         \
+        }                                                                       \
+        if (limit == 0) goto leave;                                             \
+        ORVOB_NEXT_FORM
+        ORVOB_FAST_FORMS(ORVOB_FAST_FORM_RUN)
+#undef ORVOB_FAST_FORM_RUN
+#undef ORVOB_NEXT_FORM
+    leave:
+        if (last != nullptr) {
+            pc_ = pc;
+            totalCycles_ = startCycles + static_cast<uint32_t>(startLeft - left);
+            instructionCount_ += startLimit - limit;
+            row_ = last->index;
+            jump_ = jumped;
+            lastCycles_ = jumped ? last->cycles + last->takenCycles : last->cycles;
+            lastWasHalt_ = false;
+            halted_ = false;
+            // The rows before went without their ticks (a due tick gives them).
+            ticks.NoteOwed();
+            if (left <= 0) {
+                after(totalCycles_);
+                if ((sr_ & kBothEnables) == kBothEnables) AcceptInternalInterrupt();
+                if (breakpoints.Hit(pc_)) return StretchEnd::kBreakpoint;
+                continue;
+            }
+            if (atBreakpoint) return StretchEnd::kBreakpoint;
+            if (limit == 0) break;
+        }
+        // Not an inline row (or not decoded yet, or an interrupt may be taken): the full step.
+        if (StepThen(after).kind == StepKind::kUndecodable) return StretchEnd::kUndecodable;
+        --limit;
+        if (breakpoints.Hit(pc_)) return StretchEnd::kBreakpoint;
+    }
+    return StretchEnd::kLimit;
+}
+
 }  // namespace orvob
+
+#undef ORVOB_FAST_FORMS

@@ -678,6 +678,7 @@ bool Cpu::DecodeAtPc(uint16_t pc, DecodedInstruction& d) {
     const uint32_t physical = TranslateAddress(pc);
     if (!Decode(physical, d)) {
         d.row = nullptr;
+        d.fast = kFastNone;
         return false;
     }
     // Writes to these pages retire the decode.

@@ -25,22 +25,17 @@ const sim::SimProfile& OrvoBTarget::Profile() {
 // Stretches of instructions with the stop request read between them; within one, each
 // instruction is followed by the breakpoint test only, the plug-ins ticked when one needs it.
 sim::RunStop OrvoBTarget::Run(sim::BreakpointList& breakpoints, const std::atomic<bool>& stopRequest) {
-  constexpr int kStretch = 256;
-  auto after = [this](uint32_t totalCycles) { host_.AfterInstruction(totalCycles); };
+  constexpr uint32_t kStretch = 256;
   sim::RunStop why = sim::RunStop::Request;
-  for (bool running = true; running;) {
-    if (stopRequest.load(std::memory_order_relaxed)) break;
-    for (int n = 0; n < kStretch; ++n) {
-      if (cpu_.StepThen(after).kind == StepKind::kUndecodable) {
-        why = sim::RunStop::Undecodable;
-        running = false;
-        break;
-      }
-      if (breakpoints.Hit(cpu_.GetPC())) {
-        why = sim::RunStop::Breakpoint;
-        running = false;
-        break;
-      }
+  while (!stopRequest.load(std::memory_order_relaxed)) {
+    const StretchEnd end = cpu_.RunStretch(host_, breakpoints, kStretch);
+    if (end == StretchEnd::kUndecodable) {
+      why = sim::RunStop::Undecodable;
+      break;
+    }
+    if (end == StretchEnd::kBreakpoint) {
+      why = sim::RunStop::Breakpoint;
+      break;
     }
   }
   host_.Settle(cpu_.TotalCycles());

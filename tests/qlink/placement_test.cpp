@@ -413,6 +413,48 @@ TEST(AbsoluteFile, FunctionsAndLineNumbersPointAtTheirOutputEntries) {
     EXPECT_EQ(symbols.symbols[6].aux.at(0).u16At(4), 13u);
 }
 
+// Long names go to the string table: symbols', sections' and a module name
+// too long for its ".file" entry, in two modules so offsets run on.
+TEST(AbsoluteFile, LongNamesReadBackFromTheStringTable) {
+    Folder f;
+    const std::string source = "        .global a_long_public_name\n        .sect \"a_long_section_name\"\n"
+                               "a_long_public_name: .byte 1\n        .global short\nshort:  .byte 2\n";
+    f.assemble("first_module_with_a_long_name", source);
+    f.assemble("second_module_with_a_long_name", "        .global another_long_name\n        .text\nanother_long_name: nop\n");
+    f.writeText("l.lnk", "first_module_with_a_long_name.o\nsecond_module_with_a_long_name.o\nassign a_long_section_name ROM\n");
+    const RunResult r = f.linkHere({"-q", "-o", "long", "l.lnk"});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const Bytes ld = f.read("long.ld");
+    coff::CoffObjectSymbols symbols;
+    ASSERT_EQ(coff::readCoffSymbols(coff::ByteSpan(ld.data(), ld.size()), symbols), coff::CoffReadStatus::Ok);
+    // The name a ".file" entry gives, inline or from the string table.
+    auto fileName = [](const coff::CoffObjectSymbols& in, const coff::CoffSymbolEntry& e) {
+        const coff::CoffAuxEntry& a = e.aux.at(0);
+        if (a.u32At(0) == 0) return std::string(in.strings.nameAt(a.u32At(4)).value_or("(none)"));
+        const auto* p = reinterpret_cast<const char*>(a.bytes.data());
+        return std::string(p, strnlen(p, 14));
+    };
+    std::vector<std::string> expected, names;
+    for (const char* object : {"first_module_with_a_long_name.o", "second_module_with_a_long_name.o"}) {
+        const Bytes o = f.read(object);
+        coff::CoffObjectSymbols in;
+        ASSERT_EQ(coff::readCoffSymbols(coff::ByteSpan(o.data(), o.size()), in), coff::CoffReadStatus::Ok);
+        ASSERT_FALSE(in.symbols.empty());
+        expected.push_back(fileName(in, in.symbols.front()));
+        ASSERT_GT(expected.back().size(), 14u) << "the module name must need the string table";
+    }
+    for (const auto& e : symbols.symbols) {
+        const std::string name(symbols.nameOf(e.symbol).value_or("(none)"));
+        names.push_back(name == ".file" ? fileName(symbols, e) : name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{expected[0], "a_long_public_name", "short", expected[1], "another_long_name",
+                                               "a_long_section_name", ".text", "$Pad"}));
+    coff::CoffSectionHeader first;
+    sectionData(ld, 0, &first);
+    ASSERT_TRUE(coff::coffNameIsLong(first.name));
+    EXPECT_EQ(symbols.strings.nameAt(coff::coffNameOffset(first.name)).value_or("(none)"), "a_long_section_name");
+}
+
 TEST(AbsoluteFile, HeadersFlagsAndSymbolsReadBack) {
     Folder f;
     f.assemble("secs", "        .global first\n        .sect \"alpha\"\nfirst:  .byte 1,2,3\n        .sect \"beta\"\n        .byte 4,5\n"

@@ -495,11 +495,149 @@ bool NrDebugCommands::ReadExpandedBank(targetconn::MEMSTR* out, uint32_t bankSta
 }
 
 bool NrDebugCommands::WriteExpandedBankRegister(uint16_t value, uint32_t mask, uint32_t bankStart, int index) {
-    targetconn::NrPandexComm* sim = SimComm();
+    targetconn::RegisterSetLink* link = RegisterLink();
     if (!comm_) return false;
-    if (sim) sim->SetModifiedFlag(mask);
+    if (link) link->SetModifiedFlag(mask);
     try {
         return WriteUnit(*this, bankStart + static_cast<uint32_t>(index), value, code::kWriteExpanded);
+    } catch (const NrErrorHandling&) {
+        return false;
+    }
+}
+
+// ---- the external-register window (emulator types 2, 6, 8) ----
+
+namespace {
+// The units of a peripheral's register block (command 106 from address 0).
+constexpr uint32_t kPeripheralBlockUnits = 255;
+
+// A command of an accessor: false when it was not sent (no connection) or failed (reported and
+// thrown by SendCommand).
+bool Sent(NrDebugCommands& g, int code) { return g.SendCommand(code, NrDebugCommands::kDefaultTimeoutMs) != 0; }
+}  // namespace
+
+bool NrDebugCommands::ReadExternalRegisters(uint16_t* out, int count) {
+    const int type = GetEmulatorType();
+    if (type != emu::kDalenA && type != emu::kOrvoB && type != emu::kPeripheral) return false;
+    if (!CanReadBanks()) return false;
+    if (views_.ExternalRegisterBankCount() == 0) return true;
+    count = std::max(count, 0);
+    switch (type) {
+    case emu::kDalenA: {
+        uint16_t values[2 + targetconn::kDalenAExternals] = {};
+        if (!ReadDspExternalRegisters(values)) return false;
+        // The window's rows are ext0 onward.
+        std::copy(values + 2, values + 2 + std::min(count, targetconn::kDalenAExternals), out);
+        return true;
+    }
+    case emu::kOrvoB: {
+        uint32_t start = 0, size = 0;
+        if (!views_.ExternalRegisterBankRange(GetExternalRegisterBank(), start, size)) return false;
+        targetconn::MEMSTR bank;
+        if (!ReadExpandedBank(&bank, start, size)) return false;
+        const uint32_t n = std::min({static_cast<uint32_t>(count), bank.count, static_cast<uint32_t>(targetconn::kMemUnits)});
+        std::copy(bank.data, bank.data + n, out);
+        return true;
+    }
+    default: return ReadPeripheralBank(out, count);
+    }
+}
+
+bool NrDebugCommands::ReadDspExternalRegisters(uint16_t* values) {
+    if (!CanReadBanks()) return false;
+    if (views_.ExternalRegisterBankCount() == 0) return true;
+    targetconn::RegisterSetLink* link = RegisterLink();
+    if (!comm_ || !link) return false;
+    return WithDspBank(*link, [&] {
+        if (!Sent(*this, code::kReadRegisters)) return false;
+        targetconn::REGDALENACANON regs;
+        link->GetRegDalenADsp(regs);
+        std::copy(regs.ext, regs.ext + targetconn::kDalenAExternals, values + 2);
+        return true;
+    });
+}
+
+bool NrDebugCommands::WithDspBank(targetconn::RegisterSetLink& link, const std::function<bool()>& work) {
+    int kept = 0;
+    try {
+        if (!Sent(*this, code::kReadDspBank)) return false;
+        kept = link.GetDspExternalRegisterBank();
+        link.SetDspExternalRegisterBank(GetExternalRegisterBank());
+        if (!Sent(*this, code::kWriteDspBank)) return false;
+    } catch (const NrErrorHandling&) {
+        return false;
+    }
+    bool ok = false;
+    try {
+        ok = work();
+    } catch (const NrErrorHandling&) {
+    }
+    // The emulator gets its own selection back whatever the transfer did (nothing is sent once a
+    // lost link closed the connection).
+    try {
+        link.SetDspExternalRegisterBank(kept);
+        return Sent(*this, code::kWriteDspBank) && ok;
+    } catch (const NrErrorHandling&) {
+        return false;
+    }
+}
+
+bool NrDebugCommands::ReadPeripheralBank(uint16_t* values, int count) {
+    if (!CanReadBanks()) return false;
+    if (views_.ExternalRegisterBankCount() == 0) return true;
+    if (!comm_) return false;
+    targetconn::MEMSTR block;
+    block.address = 0;
+    block.count = kPeripheralBlockUnits;
+    comm_->SetMemoryParams(&block);
+    try {
+        if (!Sent(*this, code::kReadExpanded)) return false;
+    } catch (const NrErrorHandling&) {
+        return false;
+    }
+    targetconn::MEMSTR answer;
+    comm_->GetMemory(answer);
+    const RegisterTable& registers = peripherals_[static_cast<size_t>(GetExternalRegisterBank())].registers;
+    const int n = std::min(std::max(count, 0), static_cast<int>(registers.size()));
+    for (int i = 0; i < n; ++i) {
+        // A register address from the database outside the block reads as 0.
+        const uint32_t at = registers[static_cast<size_t>(i)].address;
+        values[i] = at < std::min(answer.count, kPeripheralBlockUnits) ? answer.data[at] : 0;
+    }
+    return true;
+}
+
+bool NrDebugCommands::WriteExternalRegister(uint16_t value, uint32_t mask, int index) {
+    switch (GetEmulatorType()) {
+    case emu::kDalenA: return WriteDspExternalRegister(value, mask, index);
+    case emu::kOrvoB: {
+        uint32_t start = 0, size = 0;
+        if (!views_.ExternalRegisterBankRange(GetExternalRegisterBank(), start, size)) return false;
+        return WriteExpandedBankRegister(value, mask, start, index);
+    }
+    case emu::kPeripheral: return WritePeripheralRegister(value, mask, index);
+    default: return false;
+    }
+}
+
+bool NrDebugCommands::WriteDspExternalRegister(uint16_t value, uint32_t mask, int index) {
+    targetconn::RegisterSetLink* link = RegisterLink();
+    if (!comm_ || !link || index < 0 || index >= targetconn::kDalenAExternals) return false;
+    return WithDspBank(*link, [&] {
+        link->SetModifiedFlag(mask);
+        targetconn::REGDALENACANON regs;
+        regs.ext[index] = value;
+        link->SetRegDalenADsp(&regs);
+        return Sent(*this, code::kWriteRegisters);
+    });
+}
+
+bool NrDebugCommands::WritePeripheralRegister(uint16_t value, uint32_t mask, int index) {
+    const RegisterTable& registers = peripherals_[static_cast<size_t>(GetExternalRegisterBank())].registers;
+    if (!comm_ || index < 0 || index >= static_cast<int>(registers.size())) return false;
+    if (targetconn::RegisterSetLink* link = RegisterLink()) link->SetModifiedFlag(mask);
+    try {
+        return WriteUnit(*this, registers[static_cast<size_t>(index)].address, value, code::kWriteExpanded);
     } catch (const NrErrorHandling&) {
         return false;
     }

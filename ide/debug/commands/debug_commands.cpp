@@ -93,6 +93,10 @@ int NrDebugCommands::GetEmulatorType() { return comm_ ? comm_->Config().GetEmula
 
 targetconn::NrPandexComm* NrDebugCommands::SimComm() const { return dynamic_cast<targetconn::NrPandexComm*>(comm_); }
 
+targetconn::RegisterSetLink* NrDebugCommands::RegisterLink() const {
+    return dynamic_cast<targetconn::RegisterSetLink*>(comm_);
+}
+
 bool NrDebugCommands::IsOtpOnly() const { return project_ && project_->GetProjectType() == kProjectOtpOnly; }
 bool NrDebugCommands::IsApplication() const { return project_ && project_->GetProjectType() == kProjectApp; }
 

@@ -131,7 +131,7 @@ public:
     // throws NrErrorHandling (37).
     int SendCommand(int code, int timeoutMs) override;
     int SendCommand(int code) { return SendCommand(code, kDefaultTimeoutMs); }
-    void ReportCommandFailure();
+    void ReportCommandFailure() override;
     int CheckLinkStatus();
     bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) override;
     bool ReadTargetMemory(uint16_t* out, uint32_t address, int count, int spaceCode) override;
@@ -162,6 +162,23 @@ public:
     bool WriteVelkWorkingRegister(uint16_t value, int n);
     bool ReadExpandedBank(targetconn::MEMSTR* out, uint32_t bankStart, uint32_t bankSize);
     bool WriteExpandedBankRegister(uint16_t value, uint32_t mask, uint32_t bankStart, int index);
+    // The external-register window of emulator types 2 (DSP external
+    // registers), 6 (expanded bank) and 8 (peripheral registers): the window
+    // stores its selected bank before it reads or writes.
+    void SetExternalRegisterBank(int bank) { externalBank_ = bank; }
+    int GetExternalRegisterBank() const { return externalBank_ & kBankSelectionMask; }
+    bool ReadExternalRegisters(uint16_t* out, int count);
+    // ext0-ext7 of the selected bank into values[2..9].
+    bool ReadDspExternalRegisters(uint16_t* values);
+    // The selected peripheral's registers (as many as count) from the block of 255 units.
+    bool ReadPeripheralBank(uint16_t* values, int count);
+    bool WriteExternalRegister(uint16_t value, uint32_t mask, int index);
+    bool WriteDspExternalRegister(uint16_t value, uint32_t mask, int index);
+    bool WritePeripheralRegister(uint16_t value, uint32_t mask, int index);
+    // The chip's peripherals, read at Connect.
+    const PeripheralTable& Peripherals() const { return peripherals_; }
+    PeripheralTable& Peripherals() { return peripherals_; }
+    static constexpr int kBankSelectionMask = 0x0F;
 
     // ---- session ----
     bool OnConnect();
@@ -199,6 +216,15 @@ public:
     bool IsRomUpgrade() const { return romUpgrade_; }
     bool IsResetGoSupported() const { return resetGo_; }
     bool IsOtpSupported() const { return otp_; }
+    // Closing or replacing the project: the OTP settings back to their
+    // defaults (through the hook the transfer group installs) and the
+    // emulator's OTP and Reset+Go support forgotten until a connect reads them
+    // again (a connect without an emulator name does not).
+    void ResetOtpState() {
+        otp_ = false;
+        resetGo_ = false;
+        if (resetOtpSettings) resetOtpSettings(*this);
+    }
     bool IsFunctionViewShown() const { return functionView_; }
     bool IsTraceIntoOverlay() const { return traceIntoOverlay_; }
     void SetTraceIntoOverlay(bool on) { traceIntoOverlay_ = on; }
@@ -282,6 +308,8 @@ public:
     std::function<void(NrDebugCommands&)> resetPeripheralType;
     // The chip's firmware image sent at connect (emulators only).
     std::function<void(NrDebugCommands&)> downloadFirmwareAtConnect;
+    // The OTP programming settings back to their defaults.
+    std::function<void(NrDebugCommands&)> resetOtpSettings;
 
     // ---- TransferHost ----
     targetconn::NrCommonComm* Connection() override { return connected_ ? comm_ : nullptr; }
@@ -357,6 +385,13 @@ private:
     void SyncEditorBreakpoints();
     BREAKPOINTFILE* FindBreakpointFile(const std::string& file) const;
     targetconn::NrPandexComm* SimComm() const;
+    // The register records of the connection (null when it keeps none).
+    targetconn::RegisterSetLink* RegisterLink() const;
+    // The guard of the bank readers: debugger values may be read and the target is stopped.
+    bool CanReadBanks() const { return debugMode_ && halted_; }
+    // Runs work with the window's DSP bank selected (23, 24) and the emulator's selection put
+    // back (24) afterwards; false when any of it failed.
+    bool WithDspBank(targetconn::RegisterSetLink& link, const std::function<bool()>& work);
     bool IsOtpOnly() const;
     void OpenedProjectQueries(const std::string& emulator);
     bool IsApplication() const;
@@ -409,6 +444,7 @@ private:
     std::mutex watchMutex_;
     std::condition_variable watchWake_;
     PeripheralTable peripherals_;
+    int externalBank_ = 0;
     RegisterTable systemRegisters_, portRegisters_, timerRegisters_;
     std::shared_ptr<platform::NamedEvent> inBreak_;
 

@@ -89,6 +89,11 @@ public:
     // The register windows keep their state for the next connection.
     virtual void KeepRegisterWindowState() {}
     virtual bool IsExtRegisterDualBuffered() { return false; }
+    // The external-register window: its number of banks (0: it shows none,
+    // or there is no such window) and, on the expanded banks of emulator
+    // type 6, a bank's start address and size.
+    virtual int ExternalRegisterBankCount() { return 0; }
+    virtual bool ExternalRegisterBankRange(int /*bank*/, uint32_t& /*start*/, uint32_t& /*size*/) { return false; }
 
     // ---- dialogs ----
     // The breakpoints dialog: applies its changes through the group; true on

@@ -716,13 +716,18 @@ void NrDebugCommands::WatchTarget() {
             halted_ = true;
             inBreak->Set();
             const bool breakpoint = comm->HasStoppedInBreakPoint();
-            if (!breakpoint && ignoreFirstStop_) {
+            // Go's first-stop rule is for the PC change of the session's own reset: only the
+            // reset's report is swallowed (and it uses the rule up), never a stop that merely
+            // came first.
+            const bool resetReport = resetMoved_;
+            if (!breakpoint && ignoreFirstStop_ && resetReport) {
                 ignoreFirstStop_ = false;
                 comm->ClearStopFlags();
                 resetMoved_ = false;
                 reporting_ = false;
                 continue;
             }
+            if (resetReport) ignoreFirstStop_ = false;
             uint32_t pc = kNoPc;
             if (comm->HasPcChanged() || breakpoint)
                 pc = comm->GetPCAddress();

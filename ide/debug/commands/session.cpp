@@ -2,7 +2,9 @@
 // simulator from the device database, fills the connection's settings, opens
 // and identifies the link; Disconnect; the start and end of a session; the
 // debug mode, menus and debug windows; the disassembler binding.
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/commands/startup_settings.h"
@@ -29,7 +31,11 @@ constexpr int kViewMenuDefault = 209;
 constexpr int kViewMenuConnected = 246;
 constexpr int kViewMenuConnectedCharGen = 247;
 constexpr int kChipMenuCharGenBit = 0x80;
-constexpr int kDebugInBreakWaitMs = 2000;
+// The wait for the reset's report at a session start: a slice of the wait on "DebugInBreak", and
+// the bound that only ends a wait for a watch thread that never takes the report (on time it is
+// taken within the first poll).
+constexpr int kResetReportSliceMs = 10;
+constexpr auto kResetReportBound = std::chrono::seconds(60);
 
 // View menu resources of the device menu numbers 2 to 19.
 constexpr int kViewMenus[] = {244, 211, 213, 208, 238, 233, 239, 207, 234, 243, 232, 210, 235, 242, 241, 288, 301, 306};
@@ -329,7 +335,11 @@ bool NrDebugCommands::StartDebugSession() {
         ResetTarget();
         StartRunThread();
         functionView_ = true;
-        inBreak_->Wait(kDebugInBreakWaitMs);
+        // The watch thread signals "DebugInBreak" when it takes the reset's report; wait for that
+        // report itself, so that a busy machine cannot let a later stop be taken for it.
+        const auto bound = std::chrono::steady_clock::now() + kResetReportBound;
+        while (resetMoved_ && watchRunning_ && !watchStop_ && std::chrono::steady_clock::now() < bound)
+            if (inBreak_->Wait(kResetReportSliceMs)) std::this_thread::yield();
         SyncBreakpoints(1);
         ShowDebugWindows();
         return true;

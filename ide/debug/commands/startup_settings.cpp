@@ -100,11 +100,19 @@ bool StartupSettings::WriteOrvoDStackAndPc() {
     uint32_t pc = 0, stack = 0, spl = 0;
     m_host.Frame().GetPcStackSettings(pc, stack, spl);
     auto* target = dynamic_cast<NrNorvaneOrvoDDebugger*>(m_host.DebugTarget());
-    if (target == nullptr || !target->WritePC(pc)) return false;
+    if (target == nullptr || m_host.Connection() == nullptr) return false;
+    // The debug target sends these itself; a failure takes the command path's report and error.
+    const auto check = [this](bool sent) {
+        if (sent) return;
+        m_host.ReportCommandFailure();
+        throw NrErrorHandling(res::IDS_ERR_SEND_COMMAND);
+    };
+    check(target->WritePC(pc));
     tagOrvoDRegs regs;
-    if (!target->ReadRegisters(&regs)) return false;
+    check(target->ReadRegisters(&regs));
     regs.fields[kOrvoDStackPointer] = stack;
-    return target->WriteRegisters(&regs);
+    check(target->WriteRegisters(&regs));
+    return true;
 }
 
 namespace {

@@ -14,6 +14,7 @@ void NrTransferCommands::Install(NrDebugCommands& group) {
     group.downloadFirmwareAtConnect = [this](NrDebugCommands& g) {
         m_download.DownloadFirmware(g.Chip().FirmwareName, res::IDS_DOWNLOADING_PANDEX_FIRMWARE, kFirmwareModeImage);
     };
+    group.resetOtpSettings = [this](NrDebugCommands&) { m_otp.ResetOtpSettings(); };
 }
 
 bool NrTransferCommands::Execute(unsigned id) {

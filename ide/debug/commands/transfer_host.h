@@ -40,6 +40,9 @@ public:
     // The group's command path: 0 at once without a connection; a failed command is reported
     // (box, link check) and thrown as NrErrorHandling 37.
     virtual int SendCommand(int code, int timeoutMs) = 0;
+    // The report of SendCommand's failure path (box, link check) for a command that went another
+    // way (the debug target's own register transfers).
+    virtual void ReportCommandFailure() {}
     // Units read with a memory-space read code; false without a session or when the read failed.
     virtual bool ReadTargetMemory(uint16_t* out, uint32_t address, int count, int spaceCode) = 0;
     // Register sets written with a modified mask (command 68).

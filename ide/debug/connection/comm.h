@@ -90,6 +90,67 @@ inline constexpr int kMode = 15;  // bit 0 of the mode byte is the ADL bit
 inline constexpr uint32_t kAll = 0xFFFF;
 }  // namespace orvon_mask
 
+// The DalenA register record, in its on-the-wire order (little-endian, 72 bytes): PC, SR, P and A
+// (24 bits used), X, Y, the six pointer registers (8 bits used), the external registers ext0-ext7
+// (ext5-ext7 the first buffers), five words the windows do not use, the second buffers of
+// ext5-ext7, the six stack words.
+inline constexpr int kDalenAPointers = 6;
+inline constexpr int kDalenAExternals = 8;
+inline constexpr int kDalenASecondBuffers = 3;
+inline constexpr int kDalenAStackWords = 6;
+struct REGDALENACANON {
+  uint16_t pc = 0, sr = 0;
+  uint32_t p = 0, a = 0;
+  uint16_t x = 0, y = 0;
+  uint16_t pointer[kDalenAPointers] = {};
+  uint16_t ext[kDalenAExternals] = {};
+  uint16_t unused[5] = {};
+  uint16_t secondBuffer[kDalenASecondBuffers] = {};
+  uint16_t stack[kDalenAStackWords] = {};
+};
+static_assert(offsetof(REGDALENACANON, ext) == 28 && offsetof(REGDALENACANON, secondBuffer) == 54 &&
+              offsetof(REGDALENACANON, stack) == 60 && sizeof(REGDALENACANON) == 72);
+// Bits of a DalenA modified mask.
+namespace dalena_mask {
+inline constexpr uint32_t kP = 1u << 0;
+inline constexpr uint32_t kA = 1u << 1;
+inline constexpr uint32_t kX = 1u << 2;
+inline constexpr uint32_t kY = 1u << 3;
+inline constexpr int kFirstPointer = 4;  // bits 4-9
+inline constexpr uint32_t kSr = 1u << 10;
+inline constexpr uint32_t kPc = 1u << 11;
+inline constexpr int kFirstExternal = 12;  // bits 12-19: ext0-ext7
+inline constexpr uint32_t kStack = 1u << 20;
+inline constexpr uint32_t kRegisters = 0x1FFFFF;  // bits 0-20: the record itself
+inline constexpr uint32_t kDataBank0 = 1u << 22;
+inline constexpr uint32_t kDataBank1 = 1u << 23;
+}  // namespace dalena_mask
+
+// The OrvoD register set: AF (in the low 16 bits), BC, DE, HL, IX, IY, SP, SR, 32 bits each.
+enum OrvoDRegister { kOrvoDAF, kOrvoDBC, kOrvoDDE, kOrvoDHL, kOrvoDIX, kOrvoDIY, kOrvoDSP, kOrvoDSR, kOrvoDRegisters };
+struct tagOrvoDRegs {
+  uint32_t reg[kOrvoDRegisters] = {};
+};
+// OrvoD register banks of 121/128: even banks the primary sets 0-3, odd ones the auxiliary sets.
+inline constexpr int kOrvoDBanks = 8;
+
+// The register-set transfers of the emulator connection that carry a record beside the command:
+// the modified mask of a write, the DalenA set with its external-register bank selector (23/24),
+// the OrvoD set in use (119/120) and its banks (121/128). The simulator connection keeps the
+// records; a scripted connection in tests implements the same.
+class RegisterSetLink {
+ public:
+  virtual ~RegisterSetLink() = default;
+  virtual void SetModifiedFlag(uint32_t mask) = 0;
+  virtual void GetRegDalenADsp(REGDALENACANON& regs) const = 0;
+  virtual void SetRegDalenADsp(const REGDALENACANON* regs) = 0;
+  virtual int GetDspExternalRegisterBank() const = 0;
+  virtual void SetDspExternalRegisterBank(int bank) = 0;
+  virtual void GetOrvoDRegStruture(tagOrvoDRegs& regs) const = 0;
+  virtual void SetOrvoDRegStruture(const tagOrvoDRegs* regs) = 0;
+  virtual void SetOrvoDRegBank(int bank) = 0;
+};
+
 // The raw command (114): the bytes to send; the connection replaces both by the answer's.
 struct RawCommand {
   const uint8_t* data = nullptr;
@@ -119,6 +180,8 @@ inline constexpr int kEmulatorVelk = 1;
 inline constexpr int kEmulatorOrvoB = 6;
 inline constexpr int kEmulatorOrvoN = 9;
 inline constexpr int kEmulatorVelkPlus = 5;
+inline constexpr int kEmulatorDalenA = 2;
+inline constexpr int kEmulatorOrvoD = 8;
 
 // The connection's settings.
 class NrEmulConfig {

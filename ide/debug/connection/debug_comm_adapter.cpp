@@ -64,6 +64,26 @@ void DebugCommAdapter::GetOrvoBRegStruture(nwb::OrvoBRegStructure& out) {
   std::copy(bytes, bytes + sizeof bytes, out.bytes);
 }
 
+void DebugCommAdapter::GetOrvoDRegStruture(nwb::tagOrvoDRegs& out) {
+  tagOrvoDRegs r;
+  comm_.GetOrvoDRegStruture(r);
+  static_assert(kOrvoDRegisters == nwb::kOrvoDFields);
+  std::copy(r.reg, r.reg + kOrvoDRegisters, out.fields);
+}
+
+void DebugCommAdapter::SetOrvoDRegStruture(const nwb::tagOrvoDRegs& in) {
+  tagOrvoDRegs r;
+  std::copy(in.fields, in.fields + kOrvoDRegisters, r.reg);
+  comm_.SetOrvoDRegStruture(&r);
+}
+
+void DebugCommAdapter::GetRegDalenADsp(nwb::REGDALENACANON& out) {
+  REGDALENACANON r;
+  comm_.GetRegDalenADsp(r);
+  out = {};
+  out.stack = r.stack[0];
+}
+
 void DebugCommAdapter::GetOrvoBIORegisters(nwb::REGIOORVOB& out) {
   REGIOORVOB mmu;
   comm_.GetOrvoBIORegisters(mmu);

@@ -44,11 +44,12 @@ class DebugCommAdapter : public nwb::NrPandexComm {
   // of every piece and its bytes until the next download.
   void SetDownloadCoff(const nwb::NrCoffDownloadStructure* chain) override;
 
-  // No simulator carries these families' register sets: reads answer zeros, writes are dropped.
-  void GetOrvoDRegStruture(nwb::tagOrvoDRegs& out) override { out = {}; }
-  void SetOrvoDRegStruture(const nwb::tagOrvoDRegs&) override {}
-  void SetOrvoDRegBank(int) override {}
-  void GetRegDalenADsp(nwb::REGDALENACANON& out) override { out = {}; }
+  // The OrvoD set travels in the connection's record (field for field).
+  void GetOrvoDRegStruture(nwb::tagOrvoDRegs& out) override;
+  void SetOrvoDRegStruture(const nwb::tagOrvoDRegs& in) override;
+  void SetOrvoDRegBank(int bank) override { comm_.SetOrvoDRegBank(bank); }
+  // The DalenA debug target reads the top of the hardware stack of the set.
+  void GetRegDalenADsp(nwb::REGDALENACANON& out) override;
 
  private:
   targetconn::NrPandexComm& comm_;  // spelled whole: the base class has the same name

@@ -22,7 +22,7 @@
 
 namespace targetconn {
 
-class NrPandexComm : public NrCommonComm {
+class NrPandexComm : public NrCommonComm, public RegisterSetLink {
  public:
   NrPandexComm();
   ~NrPandexComm() override;
@@ -89,7 +89,16 @@ class NrPandexComm : public NrCommonComm {
   void SetRegOrvoB(const tagOrvoBRegs* regs) { orvoBWrite_ = *regs; }
   void GetRegOrvoN(REGORVONCANON& regs) const { regs = orvoNRead_; }
   void SetRegOrvoN(const REGORVONCANON* regs) { orvoNWrite_ = *regs; }
-  void SetModifiedFlag(uint32_t mask) { modifiedMask_ = mask; }
+  void SetModifiedFlag(uint32_t mask) override { modifiedMask_ = mask; }
+  // The DalenA and OrvoD records: kept for the emulator's commands (23, 24, 9/68 of DalenA, 119 to
+  // 128); no simulator serves those families, so their commands fail without traffic.
+  void GetRegDalenADsp(REGDALENACANON& regs) const override { regs = dalenARead_; }
+  void SetRegDalenADsp(const REGDALENACANON* regs) override { dalenAWrite_ = *regs; }
+  int GetDspExternalRegisterBank() const override { return dspBank_; }
+  void SetDspExternalRegisterBank(int bank) override { dspBank_ = bank; }
+  void GetOrvoDRegStruture(tagOrvoDRegs& regs) const override { regs = orvoDRead_; }
+  void SetOrvoDRegStruture(const tagOrvoDRegs* regs) override { orvoDWrite_ = *regs; }
+  void SetOrvoDRegBank(int bank) override { orvoDBank_ = bank; }
   // OrvoB: the register structure and the MMU registers of the last 131, the structure of the
   // next 132.
   void GetOrvoBRegStruture(OrvoBRegStructure& regs) const { regs = orvoBStructRead_; }
@@ -169,6 +178,10 @@ class NrPandexComm : public NrCommonComm {
   tagOrvoBRegs orvoBRead_, orvoBWrite_;
   REGORVONCANON orvoNRead_, orvoNWrite_;
   uint32_t modifiedMask_ = 0;
+  REGDALENACANON dalenARead_, dalenAWrite_;
+  int dspBank_ = 0;
+  tagOrvoDRegs orvoDRead_, orvoDWrite_;
+  int orvoDBank_ = 0;
   OrvoBRegStructure orvoBStructRead_, orvoBStructWrite_;
   REGIOORVOB mmu_;
   const NrCoffDownloadStructure* chain_ = nullptr;

@@ -301,6 +301,10 @@ FocusOwner MainWindow::GetFocusOwner() const {
 
 void MainWindow::CloseWindow() { close(); }
 
+void MainWindow::UpdateToolbar(unsigned toolbarId) {
+    if (binder_) binder_->UpdateToolbar(toolbarId);
+}
+
 void MainWindow::Post(std::function<void()> task) {
     QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
 }

@@ -62,6 +62,7 @@ public:
     FocusOwner GetFocusOwner() const override;
     std::string SelectedFileViewPath() const override;
     void CloseWindow() override;
+    void UpdateToolbar(unsigned toolbarId) override;
 
     // FrameDispatcher
     void Post(std::function<void()> task) override;

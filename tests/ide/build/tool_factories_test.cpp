@@ -2,6 +2,8 @@
 // does, and the Velk linkers' register-file defaults.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <typeinfo>
 
 #include "../debug/fakes.h"
@@ -187,6 +189,106 @@ TEST_F(Factories, VelkLinkersSetTheWorkRegistersAndRegisterFileFromItsLength) {
         ASSERT_NE(rfile, nullptr);
         EXPECT_EQ(rfile->start, c.rfileStart);
         EXPECT_EQ(rfile->length, c.rfileLength);
+    }
+}
+
+// The compiler factory over a machine profile, an installed tool chain and
+// a program folder, each with its copy of the device's settings file.
+struct CompilerFactory : ::testing::Test {
+    test::TempFolder program{"nwbprog"};
+    test::TempFolder toolchain{"nwbtc"};
+    test::BuildRig rig{program.folder()};
+    NrBuildTools tools{rig.context};
+    MachineProfile machine;
+    std::string installFolder = "(not set)";
+    const std::string fixtures = std::string(NV_FIXTURES_DIR) + "/switches/";
+
+    CompilerFactory() {
+        namespace fs = std::filesystem;
+        fs::copy_file(fixtures + "device.ini", program.path() / "orvod.ini");
+        fs::create_directories(toolchain.path() / "config");
+        fs::copy_file(fixtures + "toolchain.ini", toolchain.path() / "config" / "orvod.ini");
+        tools.SetToolchainSource(&machine, &installFolder);
+    }
+    // The tool chain of "nccorvod" installed in its version `version`.
+    void Install(const std::string& version) {
+        machine.Parse("[Software\\Norvane\\C Compiler\\nccorvod\\" + version + "]\nPath = " +
+                      toolchain.path().string() + "\n");
+    }
+    static TARGETINFO OrvoD(const std::string& library = "C:\\Norvane\\bin\\nccorvod.dll") {
+        TARGETINFO t = Target(1, 9);
+        t.familyName = "OrvoD";
+        t.compilerLibrary = library;
+        t.iniFile = "orvod.ini";
+        return t;
+    }
+    NrNorvaneCompiler* Compiler() { return dynamic_cast<NrNorvaneCompiler*>(tools.GetCompiler()); }
+};
+
+TEST_F(CompilerFactory, TheInstalledToolChainGivesTheFolderAndItsSwitchList) {
+    Install("2.0");
+    tools.CreateCompiler(OrvoD());
+    ASSERT_NE(Compiler(), nullptr);
+    const std::string folder = toolchain.path().string();
+    EXPECT_EQ(tools.ToolchainFolder(), folder);
+    EXPECT_EQ(installFolder, folder);
+    EXPECT_EQ(Compiler()->GetToolchainFolder(), folder);
+    // The tool chain's copy of the settings file, not the one beside the program.
+    EXPECT_EQ(Compiler()->GetSupportedSwitches(), OptionList{"-g"});
+}
+
+TEST_F(CompilerFactory, WithoutAnInstalledToolChainTheProgramFoldersCopyIsRead) {
+    const struct {
+        const char* name;
+        std::string profile;
+        std::string library;
+    } cases[] = {
+        {"no key for the library", "[Software\\Norvane\\C Compiler\\nccother]\nPath = /opt/other\n",
+         "nccorvod.dll"},
+        {"a version without a path", "[Software\\Norvane\\C Compiler\\nccorvod]\nCurent Version = 2.0\n",
+         "nccorvod.dll"},
+        {"the target names no compiler library", "[Software\\Norvane\\C Compiler\\nccorvod]\nPath = /opt/x\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine = MachineProfile();
+        machine.Parse(c.profile);
+        installFolder = "(stale)";
+        tools.CreateCompiler(OrvoD(c.library));
+        ASSERT_NE(Compiler(), nullptr);
+        EXPECT_EQ(tools.ToolchainFolder(), "");
+        EXPECT_EQ(installFolder, "");
+        EXPECT_EQ(Compiler()->GetToolchainFolder(), "");
+        EXPECT_EQ(Compiler()->GetSupportedSwitches(),
+                  (OptionList{"-g", "-O", "-v", "-O0", "-O1", "-I", "-Nbss"}));
+    }
+}
+
+TEST_F(CompilerFactory, AnotherTargetEmptiesTheFolderAndTheSwitchList) {
+    Install("2.0");
+    tools.CreateCompiler(OrvoD());
+    ASSERT_EQ(installFolder, toolchain.path().string());
+    // A target naming no settings file reads no switch list.
+    TARGETINFO noFile = OrvoD();
+    noFile.iniFile.clear();
+    tools.CreateCompiler(noFile);
+    ASSERT_NE(Compiler(), nullptr);
+    EXPECT_TRUE(Compiler()->GetSupportedSwitches().empty());
+    EXPECT_EQ(installFolder, toolchain.path().string());
+    // Xtensa and an unknown processor: no compiler, no tool-chain folder.
+    const struct {
+        int32_t family, processor;
+        bool folderKept;
+    } cases[] = {{2, 0, false}, {1, 7, true}, {3, 9, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.family) + "/" + std::to_string(c.processor));
+        tools.CreateCompiler(OrvoD());
+        TARGETINFO target = Target(c.family, c.processor);
+        target.compilerLibrary = "nccorvod.dll";
+        tools.CreateCompiler(target);
+        EXPECT_EQ(tools.GetCompiler(), nullptr);
+        // The maker's family looks the tool chain up whatever the processor.
+        EXPECT_EQ(installFolder, c.folderKept ? toolchain.path().string() : "");
     }
 }
 

@@ -7,11 +7,15 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
 
 #include "build_rig.h"
+#include "ide/build/compiler_driver.h"
+#include "ide/shell/project_commands.h"
 #include "ide/res/commands.h"
 
 namespace buildtest {
@@ -210,6 +214,112 @@ TEST(BuildDecisions, ALibraryProjectReportsTheMissingLibrarianAndPrintsItsSummar
     EXPECT_EQ(rig.BuildPane(), "Building...\ncounter.s\n0 error(s), 0 warning(s)\nBuilding library...\n"
                                "\ndemo.lib - 1 error(s), 0 warning(s)\n");
     EXPECT_TRUE(rig.Exists("counter.o"));
+}
+
+// The machine part of the settings beside the program: the compiler factory
+// takes the tool chain's folder and switch list from it, and New Project's
+// kernel question its library key.
+TEST(MachineProfile, TheFileBesideTheProgramGivesTheToolChainAndTheKernelKey) {
+    ScratchFolder toolchain{"nwb-tc-"};
+    std::filesystem::create_directories(toolchain.path() / "config");
+    std::ofstream(toolchain.path() / "config" / "orvon.ini") << "[SWITCHES]\nSW = -g-Ox\n#end\n";
+    const std::string folder = toolchain.path().string();
+    const std::string sql = "UPDATE Families SET CompilerDLL = 'nccorvon.so' WHERE FamilyName = 'OrvoN';\n";
+    const struct {
+        const char* name;
+        std::string profile;
+        std::string installFolder;
+        bool kernel;
+        nwb::OptionList switches;
+    } cases[] = {
+        {"installed", "[Software\\Norvane\\C Compiler\\nccorvon]\nPath = " + folder +
+                          "\n[Software\\Norvane\\KivoOSLibs]\nVersion = 1.0\n",
+         folder, true, {"-g", "-Ox"}},
+        {"another family's tool chain only", "[Software\\Norvane\\C Compiler\\nccorvob]\nPath = " + folder + "\n", "",
+         false, {}},
+        {"no profile", "", "", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig("proj", sql, false, c.profile);
+        rig.NewProject();
+        EXPECT_EQ(rig.frame->GetInstallDir(), c.installFolder);
+        auto* compiler = dynamic_cast<nwb::NrNorvaneCompiler*>(rig.frame->Build().Tools().GetCompiler());
+        ASSERT_NE(compiler, nullptr);
+        EXPECT_EQ(compiler->GetToolchainFolder(), c.installFolder);
+        EXPECT_EQ(compiler->GetSupportedSwitches(), c.switches);
+        ASSERT_TRUE(rig.frame->GetProject().SetTarget("OrvoNB", "", "OrvoN Simulator"));
+        EXPECT_EQ(rig.frame->ProjectCommands().IsKivoInstalled(), c.kernel);
+    }
+}
+
+// The Build toolbar's buttons as the frame's update rules answer them.
+std::map<unsigned, bool> BuildToolbarStates(Rig& rig) {
+    std::map<unsigned, bool> states;
+    for (const auto& bar : res::DefaultToolbars()) {
+        if (bar.id != nwb::kBuildToolbar) continue;
+        for (unsigned id : bar.buttons)
+            if (id != 0) states[id] = rig.frame->QueryCommand(id).enabled;
+    }
+    return states;
+}
+
+TEST(ToolbarRefresh, AGoBuildThatCompilesRefreshesTheBuildToolbarAtOnce) {
+    struct Case {
+        const char* name;
+        bool upToDate;       // built once before
+        bool linkerChanged;  // the linker's settings changed, answered Yes
+        std::function<void(Rig&)> start;
+        bool refreshed;
+    };
+    auto go = [](Rig& rig) { static_cast<nwb::BuildService&>(rig.frame->Build()).BuildProject(nwb::kPriorityNormal); };
+    const Case cases[] = {
+        {"Go with sources to compile", false, false, go, true},
+        {"Build (lowest priority)", false, false, [](Rig& rig) { rig.Command(res::ID_BUILD_BUILD); }, false},
+        {"Rebuild All", true, false, [](Rig& rig) { rig.Command(res::ID_BUILD_REBUILD_ALL); }, false},
+        {"Go with only the link to do", true, true, go, false},
+        {"Go with nothing to do", true, false, go, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.NewProject();
+        rig.AddText("first.c", "int a;\n");
+        rig.AddSample("counter.s");
+        if (c.upToDate) BuildOnce(rig);
+        // The compile thread is held in the compiler until the states are seen.
+        Gate gate;
+        rig.compiler->onCompile = [&](const std::string&) { gate.Enter(); };
+        // A current file, so that Compile's rule has only the build to refuse it.
+        rig.docs.docs.push_back({rig.projectFolder + "counter.s"});
+        rig.docs.active = 0;
+        rig.window.focus = nwb::FocusOwner::Other;
+        std::map<unsigned, bool> seen;
+        rig.window.onToolbarUpdate = [&](unsigned) { seen = BuildToolbarStates(rig); };
+        if (c.linkerChanged) {
+            rig.frame->Build().SetLinkerSettingsChanged(1);
+            rig.ui.answers.push_back(MsgAnswer::Yes);
+        }
+        c.start(rig);
+        gate.Open();
+        rig.Pump();
+        if (!c.refreshed) {
+            EXPECT_TRUE(rig.window.toolbarUpdates.empty());
+            continue;
+        }
+        EXPECT_EQ(rig.window.toolbarUpdates, std::vector<unsigned>{nwb::kBuildToolbar});
+        // At the refresh the compile thread runs: only Stop Build is offered.
+        const std::map<unsigned, bool> expected{
+            {res::ID_BUILD_CONVERT_WEB, false}, {res::ID_BUILD_COMPILE, false}, {res::ID_BUILD_BUILD, false},
+            {res::ID_BUILD_REBUILD_ALL, false}, {res::ID_BUILD_STOP, true}};
+        for (const auto& [id, enabled] : expected) {
+            ASSERT_TRUE(seen.count(id)) << id;
+            EXPECT_EQ(seen.at(id), enabled) << id;
+        }
+        // And once the build has ended the same rules offer building again.
+        EXPECT_TRUE(BuildToolbarStates(rig).at(res::ID_BUILD_BUILD));
+        EXPECT_FALSE(BuildToolbarStates(rig).at(res::ID_BUILD_STOP));
+    }
 }
 
 }  // namespace

@@ -91,8 +91,10 @@ struct Rig {
     bool withCompiler = true;
 
     // `extraSql` changes the database (AlwaysCallC, a librarian) before the frame opens it.
-    // `scripted` false keeps the frame's own compiler drivers.
-    explicit Rig(const std::string& folderName = "proj", const std::string& extraSql = "", bool scripted = true) {
+    // `scripted` false keeps the frame's own compiler drivers. `machineProfile`,
+    // when given, is the machine part of the settings beside the program.
+    explicit Rig(const std::string& folderName = "proj", const std::string& extraSql = "", bool scripted = true,
+                 const std::string& machineProfile = "") {
         programFolder = (scratch.path() / "program").string() + "/";
         projectFolder = (scratch.path() / folderName).string() + "/";
         fs::create_directories(programFolder);
@@ -102,6 +104,7 @@ struct Rig {
         for (const char* tool : {"qasm32.so", "qlink32.so", "qasm32orvob.so", "pagegen"})
             fs::create_symlink(fs::path(NV_BIN_DIR) / tool, programFolder + tool);
         BuildDatabase(programFolder + "norvanemcu.nvd", extraSql);
+        if (!machineProfile.empty()) std::ofstream(programFolder + nwb::kMachineProfileName) << machineProfile;
         profile = std::make_unique<platform::ProfileStore>((scratch.path() / "config" / "nwb.ini").string());
         frame = std::make_unique<nwb::CMainFrame>(ui, dispatcher, *profile, programFolder);
         frame->AttachWindow(&window);

@@ -2,6 +2,7 @@
 // boxes, its documents and its connection.
 #pragma once
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ public:
     nwb::FocusOwner GetFocusOwner() const override { return focus; }
     std::string SelectedFileViewPath() const override { return fileViewSelection; }
     void CloseWindow() override { ++closes; }
+    void UpdateToolbar(unsigned id) override {
+        toolbarUpdates.push_back(id);
+        if (onToolbarUpdate) onToolbarUpdate(id);
+    }
 
     struct Progress {
         std::string caption;
@@ -64,6 +69,8 @@ public:
     nwb::FocusOwner focus = nwb::FocusOwner::None;
     std::string fileViewSelection;
     int closes = 0;
+    std::vector<unsigned> toolbarUpdates;
+    std::function<void(unsigned)> onToolbarUpdate;
 };
 
 // Documents by path; a refused save question stops at that document.

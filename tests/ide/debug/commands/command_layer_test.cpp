@@ -1,7 +1,12 @@
 // The command layer and Connect's paths on a scripted connection: time-outs,
 // the failure path (61281, link check, 37), a lost link, the identification
 // 127, an empty emulator name, the question 88, the ROM-less chip, emulator
-// and simulator mode, the reset sequence per emulator type, watch variables.
+// and simulator mode, the reset sequence per emulator type, watch variables,
+// and Go whose watch thread takes the reset's report late.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "commands_fixture.h"
 
 namespace cmdtest {
@@ -116,7 +121,9 @@ TEST_P(ConnectCases, SendsAndShows) {
     EXPECT_EQ(comm_.Codes(), c.codes);
     std::vector<std::string> boxes = ui_.Texts();
     EXPECT_EQ(boxes, c.boxes);
-    if (!c.ok) EXPECT_EQ(comm_.stops, 1);
+    if (!c.ok) {
+        EXPECT_EQ(comm_.stops, 1);
+    }
 }
 
 const std::string kNotCompatible =
@@ -185,6 +192,62 @@ TEST_F(Scripted, ToggleReadsDisconnectWhileConnected) {
     group_.Execute(nwb::dbgid::kToggleConnection);
     EXPECT_FALSE(group_.IsConnected());
     EXPECT_EQ(comm_.Codes().back(), code::kStop);
+}
+
+// A connection whose watch-thread poll comes late the first time (a loaded machine), and whose
+// run ends at once with a PC change that is no breakpoint.
+class LateWatchComm : public ScriptedComm {
+public:
+    bool HasStoppedInBreakPoint() const override {
+        if (std::this_thread::get_id() != uiThread_ && !late_.exchange(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLateMs));
+        return false;
+    }
+    bool HasPcChanged() const override { return pcChanged_; }
+    void ClearStopFlags() override { pcChanged_ = false; }
+    int SendCommand(int code, int timeoutMs) override {
+        const int result = ScriptedComm::SendCommand(code, timeoutMs);
+        if (code == code::kGo) {
+            pc = kStopPc;
+            pcChanged_ = true;
+        }
+        return result;
+    }
+    using ScriptedComm::SendCommand;
+    // Longer than the 2000 ms a session start used to wait for the reset's report, and the
+    // 2000 ms more Go gives pending reports before it runs.
+    static constexpr int kLateMs = 4500;
+    static constexpr uint32_t kStopPc = 0x1234;
+
+private:
+    std::thread::id uiThread_ = std::this_thread::get_id();
+    mutable std::atomic<bool> late_{false};
+    std::atomic<bool> pcChanged_{false};
+};
+
+class LateWatch : public CommandsTest {
+protected:
+    ~LateWatch() override {
+        group_.StopWatchThread();
+        group_.CloseConnection();
+        group_.SetConnection(nullptr);
+    }
+    LateWatchComm comm_;
+};
+
+TEST_F(LateWatch, GoSwallowsOnlyTheResetsReportAndShowsTheRunsStop) {
+    OpenProject();
+    group_.SetConnection(&comm_);
+    group_.downloadProgram = [](nwb::NrDebugCommands&) {};
+    ASSERT_TRUE(group_.OnConnect());
+    const int refreshed = views_.refreshed;
+    group_.OnGo();
+    EXPECT_FALSE(group_.IsIgnoreFirstStop()) << "the reset's report has used the rule up";
+    EXPECT_EQ(comm_.Count(code::kGo), 1);
+    ASSERT_TRUE(PumpUntil([&] { return group_.GetStopReportCount() == 1; })) << "the run's stop was taken for the reset's";
+    EXPECT_TRUE(group_.IsHalted());
+    EXPECT_EQ(views_.refreshed, refreshed + 1) << "one PC shown: the run's";
+    EXPECT_EQ(views_.log, "Emulator connected (OrvoN Simulator).\nEmulator reset.\nRunning...\n");
 }
 
 struct ResetCase {

@@ -32,6 +32,28 @@
 #include "programs.h"
 #include "project_fixture.h"
 
+namespace nwb {
+// Puts the group into a state without a target.
+class DebugCommandsTestAccess {
+public:
+    struct State {
+        bool connected = false, session = false, debugMode = false, halted = false, watch = false, otp = false;
+        bool menusConnected = false;
+    };
+    static void Set(NrDebugCommands& g, const State& s) {
+        g.connected_ = s.connected;
+        g.sessionOpen_ = s.session;
+        g.debugMode_ = s.debugMode;
+        g.halted_ = s.halted;
+        g.watchRunning_ = s.watch;
+        g.watchStop_ = false;
+        g.otpRunning_ = s.otp;
+        g.menusConnected_ = s.menusConnected;
+    }
+    static void Clear(NrDebugCommands& g) { Set(g, {}); }
+};
+}  // namespace nwb
+
 namespace cmdtest {
 
 namespace code = targetconn::code;
@@ -123,6 +145,14 @@ public:
     void GoToLine(int line0) override { goneTo = line0; }
     void ShowRawCommandPane() override { ++rawPanes; }
     void ResetRawCommand() override { ++rawResets; }
+    int ExternalRegisterBankCount() override { return bankCount; }
+    bool ExternalRegisterBankRange(int bank, uint32_t& start, uint32_t& size) override {
+        const auto it = bankRanges.find(bank);
+        if (it == bankRanges.end()) return false;
+        start = it->second.first;
+        size = it->second.second;
+        return true;
+    }
     bool RunBreakpointsDialog(nwb::NrDebugCommands& group, uint32_t romSize, std::string& file, int& line) override {
         dialogRomSize = romSize;
         return dialog ? dialog(group, file, line) : false;
@@ -138,6 +168,8 @@ public:
     std::vector<std::string> opened;
     int goneTo = -1;
     uint32_t dialogRomSize = 0;
+    int bankCount = 0;
+    std::map<int, std::pair<uint32_t, uint32_t>> bankRanges;  // bank -> start, size
     std::function<bool(nwb::NrDebugCommands&, std::string&, int&)> dialog;
 };
 

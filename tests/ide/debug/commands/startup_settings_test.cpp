@@ -1,7 +1,13 @@
 // The start-up registers written into OrvoNSim and OrvoBSim at a session start and at reset, read
 // back from the simulators: program counter and stack pointers, ADL mode, chip selects and memory
-// control, the OrvoBT bank registers; the commands of each reset and its Debug-pane texts.
+// control, the OrvoBT bank registers; the commands of each reset and its Debug-pane texts; the
+// OrvoD stack and PC through its debug target on a scripted connection.
+#include <set>
+
 #include "ide/debug/commands/startup_settings.h"
+#include "ide/debug/debug_host.h"
+#include "ide/debug/processor_debuggers.h"
+#include "ide/debug/target_comm.h"
 #include "sim_fixture.h"
 #include "transfer_fakes.h"
 
@@ -157,6 +163,151 @@ TEST(StartupFailure, AFailedWriteSurfacesAs37) {
     comm.sent.clear();
     startup.ResetTarget();
     EXPECT_EQ(comm.sent, (std::vector<Sent>{{57, Sent::Waiting, 20000}, {3, Sent::Waiting, 40000}}));
+}
+
+// The OrvoD debug target's connection as a script: the commands it is sent, in order, with the
+// PC or register record each carries; 119 answers the record set up here.
+class OrvoDLink : public nwb::NrPandexComm {
+public:
+    struct Event {
+        int code;
+        uint32_t pc;
+        nwb::tagOrvoDRegs regs;
+    };
+    std::vector<Event> events;
+    std::set<int> failing;
+    nwb::tagOrvoDRegs held;  // the target's register set
+
+    std::vector<int> Codes() const {
+        std::vector<int> out;
+        for (const Event& e : events) out.push_back(e.code);
+        return out;
+    }
+    int SendCommand(int code, int) override {
+        events.push_back({code, pc_, written_});
+        if (failing.count(code)) return 0;
+        if (code == nwb::kCmdReadOrvoDRegisters) answer_ = held;
+        if (code == nwb::kCmdWriteOrvoDRegisters) held = written_;
+        return 1;
+    }
+    int SendCommand(int code) override { return SendCommand(code, 0); }
+    void SetTaskStatus(int) override {}
+    void SetProgressStatus(int) override {}
+    void SetProgressSize(int) override {}
+    uint32_t GetPCAddress() override { return pc_; }
+    void SetPCAddress(uint32_t pc) override { pc_ = pc; }
+    uint32_t GetStatusRegister() override { return 0; }
+    void SetStatusRegister(uint32_t) override {}
+    void SetMemoryParams(const nwb::MEMSTR&) override {}
+    void GetMemory(nwb::MEMSTR& out) override { out = {}; }
+    void SetMemory(const nwb::MEMSTR&) override {}
+    void SetApplicationName(const std::string&) override {}
+    void GetRegOrvoN(nwb::REGORVONCANON& out) override { out = {}; }
+    void GetRegOrvoB(nwb::tagOrvoBRegs& out) override { out = {}; }
+    void GetOrvoBRegStruture(nwb::OrvoBRegStructure& out) override { out = {}; }
+    void GetOrvoDRegStruture(nwb::tagOrvoDRegs& out) override { out = answer_; }
+    void SetOrvoDRegStruture(const nwb::tagOrvoDRegs& in) override { written_ = in; }
+    void SetOrvoDRegBank(int) override {}
+    void GetRegDalenADsp(nwb::REGDALENACANON& out) override { out = {}; }
+    void GetOrvoBIORegisters(nwb::REGIOORVOB& out) override { out = {}; }
+    uint32_t TranslateLogicalToPhysical(uint16_t logical, const nwb::REGIOORVOB&) override { return logical; }
+    void SetDownloadCoff(const nwb::NrCoffDownloadStructure*) override {}
+
+private:
+    uint32_t pc_ = 0;
+    nwb::tagOrvoDRegs answer_, written_;
+};
+
+class NoProjectHost : public nwb::DebugHost {
+public:
+    bool GetCoffMagicNumbers(std::vector<uint16_t>& ids) override {
+        ids.clear();
+        return true;
+    }
+    bool GetLibHelperImmediateBytes(const std::string&, const std::string&, int32_t&) override { return false; }
+    int GetEmulatorType() override { return nwb::kEmulatorTypeOrvoD; }
+    bool ReadTargetMemory(uint16_t*, uint32_t, uint32_t, int) override { return false; }
+    bool WriteTargetMemory(const uint16_t*, uint32_t, uint32_t, int) override { return false; }
+    bool HasCompilerSwitch(const std::string&) override { return false; }
+    bool LinkerOverlaySupport() override { return false; }
+    std::vector<std::pair<std::string, std::string>> LinkerSymbolDefinitions() override { return {}; }
+    void MoveBreakpointMarker(const std::string&, int, int) override {}
+    bool IsConnected() override { return true; }
+};
+
+// The OrvoD stack and PC at reset: the PC through the debug target, then the register set read,
+// its stack pointer replaced whole and written back, the other registers as the target held them.
+class OrvoDStartup : public testing::Test {
+protected:
+    OrvoDStartup() {
+        comm_.Config().SetEmulatorType(nwb::kEmulatorTypeOrvoD);
+        auto link = std::make_unique<OrvoDLink>();
+        link_ = link.get();
+        target_ = std::make_unique<nwb::NrNorvaneOrvoDDebugger>(debugHost_, std::move(link));
+        host_.comm = &comm_;
+        host_.target = target_.get();
+        for (int i = 0; i < nwb::kOrvoDFields; ++i) link_->held.fields[i] = 0x1111u * static_cast<uint32_t>(i + 1);
+        host_.frame.SetPcStackSettings(0x00012345, 0x89ABCDEF, 0x00FFFF00);
+    }
+    ScriptedComm comm_;  // the group's connection: nothing of this writer goes through it
+    NoProjectHost debugHost_;
+    OrvoDLink* link_ = nullptr;
+    std::unique_ptr<nwb::NrNorvaneOrvoDDebugger> target_;
+    FakeHost host_;
+    nwb::StartupSettings startup_{host_};
+};
+
+TEST_F(OrvoDStartup, ResetWritesPcThenTheStackIntoTheRegisterSetReadBack) {
+    const nwb::tagOrvoDRegs before = link_->held;
+    startup_.ResetTarget();
+    EXPECT_EQ(link_->Codes(), (std::vector<int>{nwb::kCmdWritePc, nwb::kCmdReadOrvoDRegisters, nwb::kCmdWriteOrvoDRegisters}));
+    EXPECT_EQ(link_->events[0].pc, 0x00012345u);
+    const nwb::tagOrvoDRegs& written = link_->events[2].regs;
+    for (int i = 0; i < nwb::kOrvoDFields; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(written.fields[i], i == nwb::kOrvoDStackPointer ? 0x89ABCDEFu : before.fields[i]);
+    }
+    EXPECT_TRUE(comm_.sent.empty()) << "no reset command of its own on this type";
+    EXPECT_TRUE(host_.commands.empty());
+    EXPECT_EQ(host_.debugText, "");
+    EXPECT_EQ(host_.reports, 0);
+}
+
+TEST_F(OrvoDStartup, AFailedTransferIsReportedAndSurfacesAs37) {
+    struct Row {
+        int failing;
+        std::vector<int> sent;  // nothing after the failure
+    };
+    const Row rows[] = {
+        {nwb::kCmdWritePc, {nwb::kCmdWritePc}},
+        {nwb::kCmdReadOrvoDRegisters, {nwb::kCmdWritePc, nwb::kCmdReadOrvoDRegisters}},
+        {nwb::kCmdWriteOrvoDRegisters, {nwb::kCmdWritePc, nwb::kCmdReadOrvoDRegisters, nwb::kCmdWriteOrvoDRegisters}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.failing);
+        link_->events.clear();
+        link_->failing = {row.failing};
+        host_.reports = 0;
+        try {
+            startup_.WriteOrvoDStackAndPc();
+            ADD_FAILURE() << "no exception";
+        } catch (const nwb::NrErrorHandling& e) {
+            EXPECT_EQ(e.GetCode(), 37);
+            EXPECT_EQ(e.GetErrorText(), "Error Sending Command.");
+        }
+        EXPECT_EQ(link_->Codes(), row.sent);
+        EXPECT_EQ(host_.reports, 1);
+    }
+}
+
+TEST_F(OrvoDStartup, NothingWithoutAnOrvoDTargetOrAConnection) {
+    host_.target = nullptr;
+    EXPECT_FALSE(startup_.WriteOrvoDStackAndPc());
+    host_.target = target_.get();
+    host_.comm = nullptr;
+    EXPECT_FALSE(startup_.WriteOrvoDStackAndPc());
+    EXPECT_TRUE(link_->events.empty());
+    EXPECT_EQ(host_.reports, 0);
 }
 
 }  // namespace

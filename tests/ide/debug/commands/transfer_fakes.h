@@ -309,6 +309,7 @@ public:
     std::string exeFolder = "/opt/nwb/bin";
     std::vector<int> commands;  // through the command path
     int failures = 0;
+    int reports = 0;  // failure reports of commands sent another way
     int reloads = 0;
     int refreshes = 0;
     int memoryRefreshes = 0;
@@ -327,6 +328,7 @@ public:
         ++failures;
         throw nwb::NrErrorHandling(37u);
     }
+    void ReportCommandFailure() override { ++reports; }
     bool ReadTargetMemory(uint16_t* out, uint32_t address, int count, int spaceCode) override {
         if (!sessionOpen || comm == nullptr) return false;
         targetconn::MEMSTR m;

@@ -2,28 +2,6 @@
 // the commands enabled in it.
 #include "commands_fixture.h"
 
-namespace nwb {
-// Puts the group into a state without a target.
-class DebugCommandsTestAccess {
-public:
-    struct State {
-        bool connected = false, session = false, debugMode = false, halted = false, watch = false, otp = false;
-        bool menusConnected = false;
-    };
-    static void Set(NrDebugCommands& g, const State& s) {
-        g.connected_ = s.connected;
-        g.sessionOpen_ = s.session;
-        g.debugMode_ = s.debugMode;
-        g.halted_ = s.halted;
-        g.watchRunning_ = s.watch;
-        g.watchStop_ = false;
-        g.otpRunning_ = s.otp;
-        g.menusConnected_ = s.menusConnected;
-    }
-    static void Clear(NrDebugCommands& g) { Set(g, {}); }
-};
-}  // namespace nwb
-
 namespace cmdtest {
 namespace {
 

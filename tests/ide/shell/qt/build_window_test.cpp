@@ -156,4 +156,20 @@ TEST_F(BuildWindowTest, F7BuildsStopsAndTheBuildMenuFollows) {
     SaveScreenshot(window.get(), "build_pane_after_build");
 }
 
+TEST_F(BuildWindowTest, AGoBuildOffersStopBuildOnTheToolbarAtOnce) {
+    // No idle refresh during the test: only the build's own refresh may change the buttons.
+    window->Commands().SetIdleInterval(3600 * 1000);
+    window->Commands().UpdateAll();
+    QAction* stop = window->Commands().Action(res::ID_BUILD_STOP);
+    QAction* build = window->Commands().Action(res::ID_BUILD_BUILD);
+    ASSERT_FALSE(stop->isEnabled());
+    ASSERT_TRUE(build->isEnabled());
+    nwb::BuildService& service = window->Frame().Build();
+    service.BuildProject(nwb::kPriorityNormal);
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_FALSE(build->isEnabled());
+    service.BuildProject(nwb::kPriorityNormal);  // while it runs: stop
+    ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsBuildRunning(); }));
+}
+
 }  // namespace
