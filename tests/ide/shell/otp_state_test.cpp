@@ -18,23 +18,8 @@ class OtpState : public ProjectFrameTest {
 protected:
     // A workspace whose project carries OTP settings.
     std::string WorkspaceWithOtp(const std::string& name) {
-        nwb::NrMcuDatabase db(ui);
-        db.SetPath(program + "norvanemcu.nvd");
-        db.Init();
-        nwb::PlainFrameServices services(&db);
-        int32_t versions[2] = {0, 0};
-        db.GetProjectFormatVersions(versions);
-        services.versions[0] = versions[0];
-        services.versions[1] = versions[1];
-        nwb::ToolDrivers none;
-        nwb::NrProject p(db, services, none, ui);
-        const std::string path = projects + name + ".nws";
-        p.SetDefaults();
-        p.SetProjectFile(path);
-        p.SetTarget(kChip, "", kSimulator);
-        p.SetOtpSettings(Programmed());
-        EXPECT_TRUE(p.WriteWorkspace());
-        return path;
+        return shelltest::WriteTestWorkspace(ui, program, projects, name, {}, nwb::kProjectApp, kChip, kSimulator,
+                                             [](nwb::NrProject& p) { p.SetOtpSettings(Programmed()); });
     }
     static nwb::OTPSETTINGS Programmed() {
         nwb::OTPSETTINGS o;

@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -234,7 +235,8 @@ protected:
 inline std::string WriteTestWorkspace(nwb::UiServices& ui, const std::string& program, const std::string& projects,
                                       const std::string& name, const std::vector<std::string>& sources,
                                       int32_t type = nwb::kProjectApp, const std::string& chip = "OrvoNB",
-                                      const std::string& emulator = "OrvoN Simulator") {
+                                      const std::string& emulator = "OrvoN Simulator",
+                                      const std::function<void(nwb::NrProject&)>& adjust = {}) {
     nwb::NrMcuDatabase db(ui);
     db.SetPath(program + "norvanemcu.nvd");
     db.Init();
@@ -255,6 +257,7 @@ inline std::string WriteTestWorkspace(nwb::UiServices& ui, const std::string& pr
         std::string file = projects + s;
         p.AddFile(file);
     }
+    if (adjust) adjust(p);
     EXPECT_TRUE(p.WriteWorkspace());
     return path;
 }
