@@ -129,7 +129,9 @@ TEST(BuildDecisions, SettingsChangesAndTheAnswerDecideWhichThreadsRun) {
         const std::string pane = rig.BuildPane();
         EXPECT_EQ(Contains(pane, "Building...\ncounter.s\n"), c.compiles) << pane;
         EXPECT_EQ(Contains(pane, "Linking...\n\ndemo.ld - 0 error(s), 0 warning(s)\n"), c.links) << pane;
-        if (c.pane) EXPECT_EQ(pane, c.pane);
+        if (c.pane) {
+            EXPECT_EQ(pane, c.pane);
+        }
         EXPECT_EQ(build.IsAssemblerSettingsModified(), c.assemblerChanged && !c.flagsCleared);
         EXPECT_EQ(build.IsLinkerSettingsModified(), c.linkerChanged && !c.flagsCleared);
         EXPECT_EQ(rig.frame->StopBuildFlag().load(), 0);

@@ -110,7 +110,9 @@ TEST_P(DownloadTest, ProgramChain) {
   EXPECT_EQ(comm_.GetByteCount(), code.size() + far.size() + (S().velk ? 3 : 0));
   EXPECT_EQ(Read(comm_, code::kReadCode, 0x0300, 4), code);
   EXPECT_EQ(Read(comm_, code::kReadCode, High(), 512), Bytes(512, 0x5A));
-  if (S().velk) EXPECT_EQ(Read(comm_, code::kReadRegisterFile, 0x40, 3), registers);
+  if (S().velk) {
+    EXPECT_EQ(Read(comm_, code::kReadRegisterFile, 0x40, 3), registers);
+  }
 }
 
 TEST_P(DownloadTest, ACancelStopsBetweenRequests) {

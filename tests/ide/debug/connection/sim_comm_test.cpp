@@ -225,7 +225,9 @@ TEST_P(SimTest, StopEndsAnEndlessLoop) {
 TEST_P(SimTest, ResetAndGoRunsUntilStopped) {
   ASSERT_EQ(comm_.SendCommand(code::kResetAndGo, kWait), 1);
   EXPECT_TRUE(comm_.IsRunning() || comm_.HasPcChanged());
-  if (comm_.IsRunning()) ASSERT_EQ(comm_.SendCommand(code::kStop, kWait), 1);
+  if (comm_.IsRunning()) {
+    ASSERT_EQ(comm_.SendCommand(code::kStop, kWait), 1);
+  }
   ASSERT_TRUE(WaitForStop(comm_));
   EXPECT_FALSE(comm_.HasStoppedInBreakPoint());
   EXPECT_EQ(comm_.SendCommand(code::kReadPc, kWait), 1);
