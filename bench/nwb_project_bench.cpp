@@ -58,12 +58,18 @@ std::string Workspace(nwb::UiServices& ui, const std::string& program) {
     return path;
 }
 
-void BM_OpenProject(benchmark::State& state) {
-    NoBoxes ui;
+// The program folder, with the shipped device database in it.
+std::string ProgramFolder() {
     const std::string program = TheTree().folder + "prog/";
     std::filesystem::create_directories(program);
     std::filesystem::copy_file(NV_SHIPPED_DEVICEDB, program + nwb::kDeviceDatabaseFile,
                                std::filesystem::copy_options::overwrite_existing);
+    return program;
+}
+
+void BM_OpenProject(benchmark::State& state) {
+    NoBoxes ui;
+    const std::string program = ProgramFolder();
     const std::string path = Workspace(ui, program);
     nwb::QueueDispatcher dispatcher;
     platform::ProfileStore profile(TheTree().folder + "profile.ini");
@@ -92,10 +98,7 @@ void Settle() {
 
 void BM_OpenProjectInWindow(benchmark::State& state) {
     NoBoxes ui;
-    const std::string program = TheTree().folder + "prog/";
-    std::filesystem::create_directories(program);
-    std::filesystem::copy_file(NV_SHIPPED_DEVICEDB, program + nwb::kDeviceDatabaseFile,
-                               std::filesystem::copy_options::overwrite_existing);
+    const std::string program = ProgramFolder();
     const std::string path = Workspace(ui, program);
     platform::ProfileStore profile(TheTree().folder + "window-profile.ini");
     nwb::qt::MainWindow window(ui, profile, program);
