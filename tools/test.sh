@@ -22,6 +22,10 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
   export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
   export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+  # A miss then costs no extra run of the preprocessor (about a second a
+  # source here): the cache keys on the compiler's own dependency list, which
+  # the build asks for anyway; a changed precompiled header still misses.
+  export CCACHE_DEPEND="${CCACHE_DEPEND:-1}"
 fi
 cmake -S . -B "$build" "${args[@]}"
 cmake --build "$build" -j"$jobs"
