@@ -25,17 +25,22 @@ constexpr std::array<std::uint32_t, 256> makeWeights() {
 
 constexpr std::array<std::uint32_t, 256> kWeights = makeWeights();
 
+// An entry is followed directly by its name's bytes and a zero byte, so a
+// lookup that finds its entry has the text in the same cache line: with
+// hundreds of thousands of names the table outgrows the cache and every
+// separate block touched is a miss.
 struct NameEntry {
-    const char* text;
+    NameEntry* next;
     std::uint32_t length;
     std::uint32_t hash;
-    NameEntry* next;
+    char* text() { return reinterpret_cast<char*>(this + 1); }
 };
+constexpr std::size_t kEntryAlign = alignof(NameEntry);
 
 // The table starts with kNameBuckets buckets and doubles whenever it holds
-// twice as many names as buckets, so bucket scans stay short however many
-// names a source has. The bucket is taken from the top bits of the hash
-// spread by a multiplication, which keeps similar names apart.
+// as many names as buckets, so bucket scans stay short however many names a
+// source has. The bucket is taken from the top bits of the hash spread by a
+// multiplication, which keeps similar names apart.
 NameEntry** g_buckets = nullptr;
 unsigned g_bucketBits = 0;
 std::size_t g_nameCount = 0;
@@ -101,28 +106,27 @@ const char* nameInternN(const char* bytes, std::size_t length) {
     }
     const std::uint32_t hash = nameHash(bytes, length);
     for (NameEntry* e = g_buckets[bucketIndex(hash)]; e != nullptr; e = e->next) {
-        if (e->hash == hash && e->length == length && std::memcmp(e->text, bytes, length) == 0) {
-            return e->text;
+        if (e->hash == hash && e->length == length && std::memcmp(e->text(), bytes, length) == 0) {
+            return e->text();
         }
     }
 
-    if (g_areaPos == nullptr ||
-        static_cast<std::size_t>(g_areaEnd - g_areaPos) <= length + 1) {
-        std::size_t chunk = length + kChunkExtra;
+    const std::size_t need = (sizeof(NameEntry) + length + 1 + kEntryAlign - 1) & ~(kEntryAlign - 1);
+    if (g_areaPos == nullptr || static_cast<std::size_t>(g_areaEnd - g_areaPos) < need) {
+        std::size_t chunk = need + kChunkExtra;
         g_areaPos = static_cast<char*>(allocate(chunk, kNamePool));
         g_areaEnd = g_areaPos + chunk;
     }
-    auto* entry = static_cast<NameEntry*>(allocate(sizeof(NameEntry), kNamePool));
-    char* copy = g_areaPos;
+    auto* entry = reinterpret_cast<NameEntry*>(g_areaPos);
+    g_areaPos += need;
+    char* copy = entry->text();
     if (length != 0) {
         std::memcpy(copy, bytes, length);
     }
     copy[length] = '\0';
-    g_areaPos += length + 1;
 
-    if (++g_nameCount > 2 * (std::size_t{1} << g_bucketBits)) growBuckets();
+    if (++g_nameCount > (std::size_t{1} << g_bucketBits)) growBuckets();
     NameEntry*& bucket = g_buckets[bucketIndex(hash)];
-    entry->text = copy;
     entry->length = static_cast<std::uint32_t>(length);
     entry->hash = hash;
     entry->next = bucket;
