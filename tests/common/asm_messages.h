@@ -1,6 +1,7 @@
 // The numbered messages in an assembler run's printed text, line by line:
 // "...: line 0012: QASM-E0058 Error: ..." gives {12, "E58"}.
 #pragma once
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,4 +31,11 @@ inline std::string asmMessageCodes(const std::vector<AsmMessage>& messages) {
     std::string out;
     for (const AsmMessage& m : messages) out += (out.empty() ? "" : " ") + m.code;
     return out;
+}
+
+// The code of error `number` as the message lines print it ("E0058").
+inline std::string asmErrorCode(int number) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "E%04d", number);
+    return buf;
 }

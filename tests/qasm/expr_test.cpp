@@ -10,16 +10,11 @@
 #include <vector>
 
 #include "exprfixture.h"
+#include "common/asm_messages.h"
 
 namespace {
 
 using namespace exprfix;
-
-std::string errorCode(int number) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "E%04d", number);
-    return buf;
-}
 
 // Two labels in section 0, one in section 1, an external, and text and
 // floating-point constants.
@@ -443,7 +438,7 @@ TEST_F(ExprErrors, NumberedErrors) {
             SCOPED_TRACE(directive + " " + c.expr);
             Scan scan = run(kPrelude + "\t" + directive + " " + c.expr + "\nlater nop\n");
             ASSERT_EQ(scan.exitCode, -1);
-            EXPECT_EQ(reportCodes(scan.messages), std::vector<std::string>{errorCode(c.number)}) << scan.messages;
+            EXPECT_EQ(reportCodes(scan.messages), std::vector<std::string>{asmErrorCode(c.number)}) << scan.messages;
             if (c.text) {
                 EXPECT_NE(scan.messages.find(c.text), std::string::npos) << scan.messages;
             }
@@ -480,7 +475,7 @@ TEST_F(ExprErrors, UndefinedOperandsInPassOneAreNoErrors) {
     }
     // In pass 2 "later" is 0 in section 0: 1/later is a real division by zero,
     // and the others meet the rules for a relocatable operand.
-    EXPECT_EQ(reportCodes(scan.messages), (std::vector<std::string>{errorCode(78), errorCode(70), errorCode(80), errorCode(128)}))
+    EXPECT_EQ(reportCodes(scan.messages), (std::vector<std::string>{asmErrorCode(78), asmErrorCode(70), asmErrorCode(80), asmErrorCode(128)}))
         << scan.messages;
 }
 
@@ -511,7 +506,7 @@ TEST_F(ExprSymbols, ForwardReferences) {
 TEST_F(ExprSymbols, NoForwardFlagReportsOnlyUndefinedUses) {
     Scan scan = run("lab nop\n\t.evalx lab+1\n\t.evalx later\n\t.evalx nosuch\nlater nop\n");
     ASSERT_EQ(scan.exitCode, -1);
-    EXPECT_EQ(reportCodes(scan.messages), (std::vector<std::string>{errorCode(13), errorCode(12)})) << scan.messages;
+    EXPECT_EQ(reportCodes(scan.messages), (std::vector<std::string>{asmErrorCode(13), asmErrorCode(12)})) << scan.messages;
     const std::vector<Result> p2 = pass(2);
     ASSERT_EQ(p2.size(), 3u);
     EXPECT_EQ(p2[0].rc, 0);
@@ -545,7 +540,7 @@ TEST_F(ExprSymbols, StructureMembers) {
     EXPECT_EQ(r[3].v.value, 100);
     EXPECT_EQ(r[4].rc, -1);
     EXPECT_EQ(r[5].rc, -1);
-    EXPECT_EQ(reportCodes(scan.messages), (std::vector<std::string>{errorCode(26), errorCode(26)})) << scan.messages;
+    EXPECT_EQ(reportCodes(scan.messages), (std::vector<std::string>{asmErrorCode(26), asmErrorCode(26)})) << scan.messages;
     EXPECT_NE(scan.messages.find("'zz' is not a recognized structure member"), std::string::npos);
     EXPECT_NE(scan.messages.find("'c' is not a recognized structure member"), std::string::npos);
 }
@@ -654,7 +649,7 @@ TEST_F(ExprTrees, PrefixNodesAreLeftToTheModule) {
     EXPECT_EQ(tree(9)->right->op, kOpLt);
     EXPECT_EQ(r[9].v.type, kTypeLogical);
     EXPECT_EQ(r[9].v.value, 0);
-    EXPECT_EQ(reportCodes(scan.messages), std::vector<std::string>(8, errorCode(5))) << scan.messages;
+    EXPECT_EQ(reportCodes(scan.messages), std::vector<std::string>(8, asmErrorCode(5))) << scan.messages;
 }
 
 TEST_F(ExprTrees, EvaluatedAgainAfterLabelsMove) {
@@ -700,7 +695,7 @@ TEST_F(ExprTrees, EvaluatedAgainAfterLabelsMove) {
 TEST_F(ExprTrees, SyntaxErrorGivesNoTree) {
     Scan scan = run("\t.tree 1+*2\n\t.tree (1\n\t.tree 1\n");
     ASSERT_EQ(scan.exitCode, -1);
-    EXPECT_EQ(reportCodes(scan.messages), (std::vector<std::string>{errorCode(5), errorCode(104)})) << scan.messages;
+    EXPECT_EQ(reportCodes(scan.messages), (std::vector<std::string>{asmErrorCode(5), asmErrorCode(104)})) << scan.messages;
     const std::vector<Result> r = pass(2);
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[0].tree, nullptr);

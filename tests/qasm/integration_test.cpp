@@ -17,7 +17,6 @@
 
 namespace {
 
-using listtext::readFile;
 using listtext::stableDate;
 
 // The build names the fixture folder by its absolute path: __FILE__ may be
@@ -42,7 +41,7 @@ protected:
     std::string listFirstPage(const std::map<std::string, std::string>& files, int expectedExit = 0) {
         for (const auto& [name, text] : files) write(name, text);
         EXPECT_EQ(run({"-q", "-pOrvoN", "-l", "main.s"}), expectedExit) << output();
-        return firstPageBody(readFile("main.lst"));
+        return firstPageBody(listtext::readFile("main.lst"));
     }
 };
 
@@ -54,7 +53,7 @@ TEST_F(Integration, WholeListingMatchesTheExpectedText) {
         std::filesystem::copy_file(dir / name, name, std::filesystem::copy_options::overwrite_existing);
     EXPECT_EQ(run({"-q", "-pOrvoN", "-l", "-t", "-x", "-r", "main.s"}), 1);
     EXPECT_EQ(output(), "main.s: line 0029: QASM-E0012 Error: Symbol 'missing' is not defined\n");
-    EXPECT_EQ(stableDate(readFile("main.lst")), readFile((dir / "main.lst").string()));
+    EXPECT_EQ(stableDate(listtext::readFile("main.lst")), listtext::readFile((dir / "main.lst").string()));
 }
 
 // ---- Which lines the listing switches keep.

@@ -5,18 +5,13 @@
 #include <vector>
 
 #include "lexfixture.h"
+#include "common/asm_messages.h"
 
 namespace {
 
 using namespace lexfix;
-using Codes = std::vector<std::int16_t>;
+using TokenCodes = std::vector<std::int16_t>;
 using Reports = std::vector<std::string>;
-
-std::string errorCode(int number) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "E%04d", number);
-    return buf;
-}
 
 std::string tokenText(const Tok& t) { return reinterpret_cast<const char*>(t.value); }
 std::int32_t tokenInt(const Tok& t) { return TokenValue{t.value, 0}.asInt(); }
@@ -31,7 +26,7 @@ class LexerInput : public LexFixture {};
 // ---- Lines whose first statement's token codes tell the rule.
 struct LineCase {
     const char* source;
-    Codes codes;                 // of the first statement
+    TokenCodes codes;                 // of the first statement
     std::uint32_t options = 0;
     Reports reports = {};        // pass 2's report numbers
     const char* firstText = nullptr;  // the first token's interned text
@@ -58,7 +53,7 @@ protected:
 };
 
 TEST_F(LexerLines, LabelFieldRules) {
-    const Reports e57{errorCode(57)};
+    const Reports e57{asmErrorCode(57)};
     check({
         {"lab\n", {tokLabel, tokEos}, 0, {}, "lab"},
         {"lab:\n", {tokLabel, tokEos}, 0, {}, "lab"},
@@ -144,7 +139,7 @@ TEST_F(LexerLines, AlternativeSyntax) {
 TEST_F(LexerLines, AlternativeSyntaxValues) {
     Scan scan = scanBoth("\tnop a.b, ext##\nval = 5\n", kOptAltSyntax);
     ASSERT_EQ(scan.pass1.size(), 2u);
-    ASSERT_EQ(codesOf(scan.pass1[0]), (Codes{tokInstruction, tokSymbol, tokComma, tokSymbol, tokEos}));
+    ASSERT_EQ(codesOf(scan.pass1[0]), (TokenCodes{tokInstruction, tokSymbol, tokComma, tokSymbol, tokEos}));
     EXPECT_EQ(scan.pass2, scan.pass1);
     const auto* dotted = reinterpret_cast<const SymbolRecord*>(scan.pass1[0][1].value);
     EXPECT_STREQ(dotted->name, "a.b");
@@ -180,7 +175,7 @@ protected:
             ASSERT_EQ(scan.pass1.size(), 1u);
             const Statement& s = scan.pass1[0];
             // The whole constant is one token, also when it is in error.
-            ASSERT_EQ(codesOf(s), (Codes{tokInstruction, c.code, tokEos}));
+            ASSERT_EQ(codesOf(s), (TokenCodes{tokInstruction, c.code, tokEos}));
             EXPECT_EQ(scan.pass2, scan.pass1);
             const Tok& t = s[1];
             switch (c.code) {
@@ -195,7 +190,7 @@ protected:
             case tokError: EXPECT_EQ(tokenInt(t), -1) << "a taken error token keeps no number"; break;
             default: break;
             }
-            EXPECT_EQ(reportCodes(scan.messages), c.error ? Reports{errorCode(c.error)} : Reports{}) << scan.messages;
+            EXPECT_EQ(reportCodes(scan.messages), c.error ? Reports{asmErrorCode(c.error)} : Reports{}) << scan.messages;
         }
     }
 };
@@ -285,12 +280,12 @@ TEST_F(LexerConstants, TextLengthLimit) {
         ASSERT_EQ(pass1.size(), 1u);
         EXPECT_EQ(pass2, pass1);
         if (length == kTextMax) {
-            ASSERT_EQ(codesOf(pass1[0]), (Codes{tokInstruction, tokString, tokEos}));
+            ASSERT_EQ(codesOf(pass1[0]), (TokenCodes{tokInstruction, tokString, tokEos}));
             EXPECT_EQ(tokenText(pass1[0][1]).size(), kTextMax);
             EXPECT_TRUE(g_messages.empty()) << g_messages;
         } else {
-            ASSERT_EQ(codesOf(pass1[0]), (Codes{tokInstruction, tokError, tokEos}));
-            EXPECT_EQ(reportCodes(g_messages), Reports{errorCode(6)}) << g_messages;
+            ASSERT_EQ(codesOf(pass1[0]), (TokenCodes{tokInstruction, tokError, tokEos}));
+            EXPECT_EQ(reportCodes(g_messages), Reports{asmErrorCode(6)}) << g_messages;
         }
     }
 }
@@ -299,7 +294,7 @@ TEST_F(LexerConstants, NoEscapesFlagKeepsBackslashes) {
     const auto noEscapes = [] { yyflags |= kLexNoEscapes; };
     Scan scan = scanBoth("\tnop \"a\\nb\\0\", '\\'\n", 0, noEscapes);
     ASSERT_EQ(scan.pass1.size(), 1u);
-    ASSERT_EQ(codesOf(scan.pass1[0]), (Codes{tokInstruction, tokString, tokComma, tokInteger, tokEos}));
+    ASSERT_EQ(codesOf(scan.pass1[0]), (TokenCodes{tokInstruction, tokString, tokComma, tokInteger, tokEos}));
     EXPECT_EQ(tokenText(scan.pass1[0][1]), "a\\nb\\0");
     EXPECT_EQ(tokenInt(scan.pass1[0][3]), '\\');
     EXPECT_EQ(scan.pass2, scan.pass1);
@@ -319,7 +314,7 @@ struct OperationCase {
 };
 
 TEST_F(LexerLookup, OperationField) {
-    const Reports e57{errorCode(57)};
+    const Reports e57{asmErrorCode(57)};
     const std::vector<OperationCase> cases = {
         {"\tnop\n", tokInstruction, &rowNop},
         {"\tNoP\n", tokInstruction, &rowNop},
@@ -367,7 +362,7 @@ TEST_F(LexerLookup, OperationField) {
 // ---- The operand field: registers, conditions, keywords, symbols.
 struct OperandCase {
     const char* operand;
-    Codes codes;                      // after the instruction
+    TokenCodes codes;                      // after the instruction
     const char* name = nullptr;       // of the first operand token
     std::uint32_t flags = 0;          // lexer flags for the operand
     std::uint32_t options = 0;        // OptionFlags while reading
@@ -415,7 +410,7 @@ TEST_F(LexerLookup, OperandField) {
         };
         Scan scan = scanBoth(std::string("\tld ") + c.operand + "\n", 0, setFlags);
         ASSERT_EQ(scan.pass1.size(), 1u);
-        Codes expected{tokInstruction};
+        TokenCodes expected{tokInstruction};
         expected.insert(expected.end(), c.codes.begin(), c.codes.end());
         expected.push_back(tokEos);
         ASSERT_EQ(codesOf(scan.pass1[0]), expected);
@@ -455,7 +450,7 @@ TEST_F(LexerLookup, SubstitutionSymbolIsScannedAgain) {
     toPass2();
     std::vector<Statement> pass2 = readAll();
     ASSERT_EQ(pass1.size(), 1u);
-    EXPECT_EQ(codesOf(pass1[0]), (Codes{tokInstruction, tokRegister, tokComma, tokInteger, tokPlus, tokInteger, tokEos}));
+    EXPECT_EQ(codesOf(pass1[0]), (TokenCodes{tokInstruction, tokRegister, tokComma, tokInteger, tokPlus, tokInteger, tokEos}));
     EXPECT_EQ(pass2, pass1);
 }
 
@@ -463,7 +458,7 @@ TEST_F(LexerLookup, SubstitutionSymbolIsScannedAgain) {
 TEST_F(LexerLookup, FormalParameters) {
     struct Case {
         const char* source;
-        Codes codes;
+        TokenCodes codes;
         const char* firstName;  // label text, or the operand's register/symbol name
         std::uint32_t flags = 0;
     };
@@ -504,9 +499,9 @@ TEST_F(LexerLookup, ScannerStackOverflow) {
     std::vector<Statement> pass2 = readAll();
     ASSERT_EQ(pass1.size(), 2u);
     EXPECT_EQ(pass1[0].back().code, tokEos);
-    EXPECT_EQ(codesOf(pass1[1]), (Codes{tokInstruction, tokEos}));
+    EXPECT_EQ(codesOf(pass1[1]), (TokenCodes{tokInstruction, tokEos}));
     EXPECT_EQ(pass2, pass1);
-    EXPECT_EQ(reportCodes(g_messages), Reports{errorCode(130)}) << g_messages;
+    EXPECT_EQ(reportCodes(g_messages), Reports{asmErrorCode(130)}) << g_messages;
 }
 
 // ---- Macro arguments (states 3 and 4) and delimited text (state 5).
@@ -615,7 +610,7 @@ TEST_F(LexerScanners, DelimitedTextAndSkipMode) {
     EXPECT_EQ(p[1][0].value, static_cast<std::uintptr_t>('/'));
     EXPECT_EQ(p[2][0].code, tokEos);
     EXPECT_EQ(p[3][0].code, tokEos);
-    EXPECT_EQ(codesOf(p[4]), (Codes{tokInstruction, tokEos}));
+    EXPECT_EQ(codesOf(p[4]), (TokenCodes{tokInstruction, tokEos}));
     EXPECT_TRUE(g_messages.empty()) << g_messages;
 }
 
@@ -643,7 +638,7 @@ TEST_F(LexerHooks, RetractRestoresToken) {
         yyadvance();
         passes[pass] = restOfStatement();
     }
-    EXPECT_EQ(codesOf(passes[0]), (Codes{tokRegister, tokComma, tokInteger, tokEos}));
+    EXPECT_EQ(codesOf(passes[0]), (TokenCodes{tokRegister, tokComma, tokInteger, tokEos}));
     EXPECT_EQ(passes[1], passes[0]);
 }
 
@@ -659,7 +654,7 @@ TEST_F(LexerHooks, HexNumberAfterPercent) {
         {"%ff", 0, {{true, 255}}},
         {"%(2)101 %(8)17 %(2)", kOptAltSyntax, {{true, 5}, {true, 15}, {false, 0}}},
         {"%(2)101", 0, {{false, 0}}},
-        {"%100000000", 0, {{true, -1}}, {errorCode(85)}},
+        {"%100000000", 0, {{true, -1}}, {asmErrorCode(85)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operands);
@@ -715,9 +710,9 @@ TEST_F(LexerReplay, SameTokensInPassTwo) {
     ASSERT_EQ(scan.pass1.size(), 8u);
     EXPECT_EQ(scan.pass2, scan.pass1);
     EXPECT_EQ(codesOf(scan.pass1[0]),
-              (Codes{tokLabel, tokInstruction, tokRegister, tokComma, tokRegister, tokEos}));
+              (TokenCodes{tokLabel, tokInstruction, tokRegister, tokComma, tokRegister, tokEos}));
     EXPECT_EQ(scan.pass1[0][1].suffix, kSuffixShort);
-    EXPECT_EQ(reportCodes(scan.messages), (Reports{errorCode(72), errorCode(101)})) << scan.messages;
+    EXPECT_EQ(reportCodes(scan.messages), (Reports{asmErrorCode(72), asmErrorCode(101)})) << scan.messages;
 }
 
 // A statement that reads fewer or more tokens in pass 2 than in pass 1
@@ -740,7 +735,7 @@ TEST_F(LexerReplay, StaysInsideStatement) {
         }
         std::vector<Statement> rest2 = readAll();
         ASSERT_EQ(rest1.size(), 1u);
-        EXPECT_EQ(codesOf(rest1[0]), (Codes{tokInstruction, tokRegister, tokEos}));
+        EXPECT_EQ(codesOf(rest1[0]), (TokenCodes{tokInstruction, tokRegister, tokEos}));
         EXPECT_EQ(rest2, rest1);
     }
 }
@@ -788,16 +783,16 @@ TEST_F(LexerInput, LongLines) {
         SCOPED_TRACE("664 characters");
         Scan scan = scanBoth(lineOf(kLineMax) + "\n\tnop 5\n");
         ASSERT_EQ(scan.pass1.size(), 2u);
-        EXPECT_EQ(codesOf(scan.pass1[0]), (Codes{tokInstruction, tokError, tokEos}));
-        EXPECT_EQ(reportCodes(scan.messages), Reports{errorCode(72)}) << scan.messages;
+        EXPECT_EQ(codesOf(scan.pass1[0]), (TokenCodes{tokInstruction, tokError, tokEos}));
+        EXPECT_EQ(reportCodes(scan.messages), Reports{asmErrorCode(72)}) << scan.messages;
     }
     {
         SCOPED_TRACE("665 and 1000 characters");
         Scan scan = scanBoth(lineOf(kLineMax + 1) + "\n\tnop 5\n" + lineOf(1000) + "\n");
         // Each long line stays one statement; the rest of it is ignored.
         ASSERT_EQ(scan.pass1.size(), 3u);
-        EXPECT_EQ(codesOf(scan.pass1[0]), (Codes{tokInstruction, tokInteger, tokEos}));
-        EXPECT_EQ(codesOf(scan.pass1[1]), (Codes{tokInstruction, tokInteger, tokEos}));
+        EXPECT_EQ(codesOf(scan.pass1[0]), (TokenCodes{tokInstruction, tokInteger, tokEos}));
+        EXPECT_EQ(codesOf(scan.pass1[1]), (TokenCodes{tokInstruction, tokInteger, tokEos}));
         EXPECT_EQ(tokenInt(scan.pass1[1][1]), 5);
         EXPECT_EQ(scan.pass2, scan.pass1);
         EXPECT_TRUE(scan.pass1Messages.empty());
@@ -836,7 +831,7 @@ TEST_F(LexerInput, LinesCutByTheEndOfAReadPieceReadWhole) {
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (values[i] == 0) continue;
         SCOPED_TRACE(i);
-        ASSERT_EQ(codesOf(scan.pass1[i]), (Codes{tokInstruction, tokInteger, tokEos}));
+        ASSERT_EQ(codesOf(scan.pass1[i]), (TokenCodes{tokInstruction, tokInteger, tokEos}));
         EXPECT_EQ(tokenInt(scan.pass1[i][1]), values[i]);
     }
     EXPECT_EQ(scan.pass2, scan.pass1);

@@ -23,7 +23,6 @@
 
 namespace {
 
-using listtext::readFile;
 using listtext::stableDate;
 
 // Runs with the Orvo module bound in, as the console program has it.
@@ -31,7 +30,7 @@ class Listing : public OrvoBoundRunTest {
 protected:
     static inline const std::string& kHeadText = listtext::kHeadText;
     static inline const std::string& kDateTime = listtext::kDateTime;
-    static std::string listing(const std::string& name) { return stableDate(readFile(name)); }
+    static std::string listing(const std::string& name) { return stableDate(listtext::readFile(name)); }
 
     // A page start: form feed (not on page 1), header, title, subtitle, the
     // source path, an empty line and the column header.
@@ -215,7 +214,7 @@ TEST_F(Listing, HeaderShowsDayMonthAndTwoDigitYear) {
 TEST_F(Listing, ConsoleProgramHeader) {
     write("demo.s", "\tnop\n");
     ASSERT_EQ(std::system((std::string(QASM_BIN) + " -q -pOrvoB -l demo.s > /dev/null").c_str()), 0);
-    const std::string text = readFile("demo.lst");
+    const std::string text = listtext::readFile("demo.lst");
     // No space after the time: three spaces before "Page:".
     EXPECT_EQ(stableDate(text).substr(0, kHeadText.size() + kDateTime.size() + 14),
               kHeadText + kDateTime + "   Page:    1\n")
@@ -540,7 +539,7 @@ TEST_F(Listing, CommentSkipsUpToItsDelimiter) {
 TEST_F(Listing, EndGivesTheEntryPoint) {
     write("demo.s", "\t.org 100h\nstart:\tnop\n\t.end start + 2\n\tnot assembled\n\t.exit \"not run\"\n");
     ASSERT_EQ(run({"-q", "-pOrvoB", "-a", "-o", "demo.s"}), 0) << output();
-    EXPECT_EQ(readFile("demo.hex"), ":0101000000FE\n:00010203FA\n:00010201FC\n");
+    EXPECT_EQ(listtext::readFile("demo.hex"), ":0101000000FE\n:00010203FA\n:00010201FC\n");
 
     // In a relocatable section the value is the label's offset, with a
     // relocation through the section.

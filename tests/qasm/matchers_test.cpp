@@ -9,17 +9,12 @@
 #include "lexfixture.h"
 #include "qasm/core/expr/expr.h"
 #include "qasm/core/matchers/matchers.h"
+#include "common/asm_messages.h"
 
 namespace {
 
 using namespace lexfix;
 using Reports = std::vector<std::string>;
-
-std::string errorCode(int number) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "E%04d", number);
-    return buf;
-}
 
 // What a matcher gave in one pass.
 struct Outcome {
@@ -233,8 +228,8 @@ TEST_F(MatcherExpressions, AbsIntTakesAbsoluteIntegersOnly) {
                               {"\"s\"", 110, 77},
                               {"lab", 110, 77},  // relocatable
                               {"2>1", 110, 77},  // logical
-                              {"(1", -1, 77, {errorCode(104)}},
-                              {"nowhere", -1, 77, {errorCode(12)}},
+                              {"(1", -1, 77, {asmErrorCode(104)}},
+                              {"nowhere", -1, 77, {asmErrorCode(12)}},
                           });
 }
 
@@ -264,7 +259,7 @@ TEST_F(MatcherExpressions, LogicalIsDecidedNow) {
                                {"\"s\"", 112, 77},
                                {"lab", 112, 77},
                                // No forward reference where the answer is needed now.
-                               {"fwd", -1, 77, {errorCode(13)}},
+                               {"fwd", -1, 77, {asmErrorCode(13)}},
                            });
 }
 
@@ -453,7 +448,7 @@ TEST_F(MatcherRun, SectionNameOfALabelDefinedInPass2IsRefused) {
     ASSERT_EQ(scan.exitCode, -1) << scan.messages;
     EXPECT_EQ(result, -1);
     EXPECT_EQ(symbol, nullptr);
-    EXPECT_EQ(reportCodes(scan.messages), Reports{errorCode(11)}) << scan.messages;
+    EXPECT_EQ(reportCodes(scan.messages), Reports{asmErrorCode(11)}) << scan.messages;
 }
 
 TEST_F(MatcherRun, StructNameNeedsAStructureTag) {
@@ -646,7 +641,7 @@ protected:
 };
 
 TEST_F(MatcherFieldTable, AddressRangesPerWidth) {
-    const Reports none, e69{errorCode(69)};
+    const Reports none, e69{asmErrorCode(69)};
     check({
         {"255 in 8", address(8, 0), absolute(255), 0, 255, none, {}},
         {"256 in 8", address(8, 0), absolute(256), -1, 0, e69, {}},
@@ -689,9 +684,9 @@ TEST_F(MatcherFieldTable, AddressRelocationsAtTheFieldsAddress) {
         {"negated", address(16, 0), negated(-2), 0, 0xFFFE, none, {{1, 16, "ext", 0, 0x240}}},
         // A relocated value below the signed range is the linker's to finish.
         {"external far below", address(8, 0), external(-300), 0, (-300) & 0xFF, none, {{2, 8, "ext", 0, 0x240}}},
-        {"label out of range", address(8, 0), inSection(label_, 0x300), -1, 0, {errorCode(69)},
+        {"label out of range", address(8, 0), inSection(label_, 0x300), -1, 0, {asmErrorCode(69)},
          {{2, 8, ".text", 0, 0x240}}},
-        {"undefined", address(8, 0), ExprValue{}, -1, 0, {errorCode(68)}, {}},
+        {"undefined", address(8, 0), ExprValue{}, -1, 0, {asmErrorCode(68)}, {}},
     });
 }
 
@@ -713,7 +708,7 @@ TEST_F(MatcherFields, NothingQueuedInASectionOutsideEverySpace) {
 
 // Location 0x240, a field at offset 1, adjustment 1: displacements count from 0x242.
 TEST_F(MatcherFieldTable, RelativeDisplacements) {
-    const Reports none, e69{errorCode(69)};
+    const Reports none, e69{asmErrorCode(69)};
     check({
         // A label of the same section still gets a relative entry.
         {"forward", relative(8, 1, 1), inSection(label_, 0x250), 0, 0x0E, none, {{3, 8, ".text", 0, 0x241}}},
@@ -733,12 +728,12 @@ TEST_F(MatcherFieldTable, RelativeDisplacements) {
         {"LOW external", relative(8, 1, 1), external(0x1250, kTypeLowByte), 0, 0x0E, none, {{7, 8, "ext", 0, 0x241}}},
         {"difference", relative(16, 1, 1), difference(0x250, farLabel_, 1), 0, 0x0E, none, {{1, 16, "far", 0, 0x241}}},
         {"negated", relative(16, 1, 1), negated(-2), 0, 0xFFFE, none, {{1, 16, "ext", 0, 0x241}}},
-        {"undefined", relative(8, 1, 1), ExprValue{}, -1, 0, {errorCode(68)}, {}},
+        {"undefined", relative(8, 1, 1), ExprValue{}, -1, 0, {asmErrorCode(68)}, {}},
     });
 }
 
 TEST_F(MatcherFieldTable, ShortAddressesStayInTheStatementsPage) {
-    const Reports none, e69{errorCode(69)};
+    const Reports none, e69{asmErrorCode(69)};
     auto regAddr = [](std::int32_t code, std::int32_t spaceClass) {
         return [=](ExprValue* v) { return MatchRegAddr(v, code, 1, spaceClass); };
     };
@@ -757,7 +752,7 @@ TEST_F(MatcherFieldTable, ShortAddressesStayInTheStatementsPage) {
         {"HIGH label", shortAddr(8), inSection(label_, 0x1234, kTypeHighByte), 0, 0x12, none,
          {{5, 16, "", 0x1234, 0x240}, {6, 8, ".text", 0, 0x240}}},
         {"LOW label", shortAddr(8), inSection(label_, 0x1234, kTypeLowByte), 0, 0x34, none, {{7, 8, ".text", 0, 0x240}}},
-        {"undefined", shortAddr(8), ExprValue{}, -1, 0, {errorCode(68)}, {}},
+        {"undefined", shortAddr(8), ExprValue{}, -1, 0, {asmErrorCode(68)}, {}},
         {"reg 4-bit", regAddr(3, 0), external(0x5), 0, 5, none, {{8, 4, "ext", 0, 0x241}}},
         {"reg 4-bit class 4", regAddr(3, 4), external(0x5), 0, 5, none, {{11, 4, "ext", 0, 0x241}}},
         {"reg 8-bit", regAddr(8, 4), external(0x5), 0, 5, none, {{8, 8, "ext", 0, 0x241}}},
@@ -774,14 +769,14 @@ TEST_F(MatcherFieldTable, ShortAddressesStayInTheStatementsPage) {
              v.kind = kRelDifference;
              v.type = kTypeInteger;
              return v;
-         }(), -1, 0, {errorCode(68)}, {}},
+         }(), -1, 0, {asmErrorCode(68)}, {}},
         {"page address", page(8), absolute(0x2FF), 0, 0xFF, none, {}},
         {"page address of label", page(8), inSection(label_, 0x2FF), 0, 0xFF, none, {{7, 8, ".text", 0, 0x241}}},
     });
 }
 
 TEST_F(MatcherFieldTable, DataValuesAtTheCurrentLocation) {
-    const Reports none, e69{errorCode(69)};
+    const Reports none, e69{asmErrorCode(69)};
     check({
         {"byte", data(8), absolute(200), 0, 200, none, {}},
         {"-1 byte", data(8), absolute(-1), 0, 255, none, {}},

@@ -10,6 +10,7 @@
 #include "ide/build/linker_driver.h"
 #include "ide/build/toolchain_paths.h"
 #include "project_frame.h"
+#include "common/file_text.h"
 
 namespace {
 
@@ -17,13 +18,6 @@ namespace fs = std::filesystem;
 using nwb::MsgAnswer;
 using nwb::TFILELIST;
 using shelltest::ProjectFrameTest;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 constexpr const char* kSettings =
     "[INI VERSION]\nINI = 1.0\n"

@@ -8,6 +8,7 @@
 
 #include "ide/res/commands.h"
 #include "project_frame.h"
+#include "common/file_text.h"
 
 namespace {
 
@@ -16,13 +17,6 @@ using nwb::MsgAnswer;
 using nwb::MsgButtons;
 using nwb::MsgIcon;
 using shelltest::ProjectFrameTest;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 using OpenSequence = ProjectFrameTest;
 

@@ -17,7 +17,7 @@ namespace {
 using namespace orvob;
 using orvobtest::Machine;
 
-constexpr uint16_t kCode = 0x1000;
+constexpr uint16_t kCodeAt = 0x1000;
 
 // The handles a step can change (both banks, index, stack, I, R).
 const uint32_t kCompared[] = {kAF, kBC, kDE, kHL, kIX, kIY, kSP, kAFAlt, kBCAlt, kDEAlt, kHLAlt, kI, kR};
@@ -64,8 +64,8 @@ TEST(InlineForms, EveryRowAsItsExecutorDoesIt) {
             if (round == 2) values[1] = static_cast<uint16_t>(0x0100 | (values[1] & 0xFF));
             if (round == 3) values[1] = static_cast<uint16_t>((values[0] & 0xFF00) | (values[0] >> 8));
             for (Machine* m : {&fast, &plain}) {
-                m->Load(kCode, code);
-                m->cpu.SetPC(kCode);
+                m->Load(kCodeAt, code);
+                m->cpu.SetPC(kCodeAt);
                 for (size_t i = 0; i < std::size(kCompared); ++i) m->cpu.SetRegister(kCompared[i], values[i]);
             }
             const StepResult x = fast.cpu.Step();

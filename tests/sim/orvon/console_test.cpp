@@ -8,7 +8,7 @@ namespace simtest {
 namespace {
 
 const std::string P = "\nCommand:>";
-const std::string kExit = "\nExiting the simulator......\n\n";
+const std::string kExitText = "\nExiting the simulator......\n\n";
 const std::string kLoopError = "\nError in the Command......\n";
 
 std::string Dump(uint32_t af, uint32_t bc, uint32_t hl, uint32_t pc, uint32_t sps, uint32_t mb = 0) {
@@ -73,7 +73,7 @@ TEST(ConsoleLanguage, MemoryCommands) {
                        "\nBlock1\t\t\tBlock2\n00001000  41\t:\t00001002  00\n00001001  42\t:\t00001003  00" + P + P + P +
                        "\n002000 : 7F 41 42 00 00 00 00 00 00 00 00 00 00 00 00 00  .AB. .... .... ...." + P +
                        "\nBlock1\t\t\tBlock2\nIdentical Blocks" + P + "\nAddress is not specified\n" + P +
-                       "\nNum of Bytes To be Filled Missing\n" + P + "\nError in the Command\n" + P + kExit}});
+                       "\nNum of Bytes To be Filled Missing\n" + P + "\nError in the Command\n" + P + kExitText}});
 }
 
 TEST(ConsoleLanguage, BreakpointsWithSkipCountsAndIds) {
@@ -102,7 +102,7 @@ TEST(ConsoleLanguage, BreakpointsWithSkipCountsAndIds) {
                        State(Dump(0x000200, 1, 0, 4, 0), kNoFlags, "78  : LD   A,B\n", 13) + P + "\nBC: 000001\n" + P +
                        "\n Break Point Set at Address 8: ID 2\n" + P + "ID: 1 BrkPtAddr: 4\nID: 2 BrkPtAddr: 8\n" + P + P +
                        "ID: 2 BrkPtAddr: 8\n" + P + "\nBreak Point ID Not Found\n" + P + P + "\nNo Break Points Set\n" + P +
-                       "\nError in the command\n" + P + "\nError in the command\n" + P + kExit}});
+                       "\nError in the command\n" + P + "\nError in the command\n" + P + kExitText}});
 }
 
 TEST(ConsoleLanguage, RegisterCommands) {
@@ -131,7 +131,7 @@ TEST(ConsoleLanguage, RegisterCommands) {
                        P + "\nSP16: beef\n" + P + "\nRegister Not Known To the Simulator\n" + P +
                        "\nRegister Not Known To the Simulator\n" + P + "\n Value to be set not entered\n" + P +
                        Dump(0, 0, 0x123456, 0, 0xBEEF) + P + "\nError in the Show Reg Command\n" + P + P +
-                       "\nHL: 000000\n" + P + P + P + "\nMB: 00\n" + P + "\nError in the Command\n" + P + kExit}});
+                       "\nHL: 000000\n" + P + P + P + "\nMB: 00\n" + P + "\nError in the Command\n" + P + kExitText}});
 }
 
 TEST(ConsoleLanguage, ListTraceStepOverAndGoFrom) {
@@ -154,7 +154,7 @@ TEST(ConsoleLanguage, ListTraceStepOverAndGoFrom) {
                        "\nBreak Point Reached at Address 6" + afterStep + afterStep + P +
                        State(Dump(0x000100, 0x000500, 0, 8, 0x8000), kNoFlags, "18 FE  : JR   FEH\n", 18) + P +
                        "\n Break Point Set at Address 8: ID 1\n" + P + "\nBreak Point Reached at Address 8" +
-                       State(Dump(0x000100, 0x000500, 0, 8, 0x8000), kNoFlags, "18 FE  : JR   FEH\n", 20) + P + kExit}});
+                       State(Dump(0x000100, 0x000500, 0, 8, 0x8000), kNoFlags, "18 FE  : JR   FEH\n", 20) + P + kExitText}});
 }
 
 TEST(ConsoleLanguage, ScannerLoadAndInputHandOver) {
@@ -193,13 +193,13 @@ TEST(ConsoleLanguage, ScannerLoadAndInputHandOver) {
            "\n4294967296: Unrecognized character sequence" + kLoopError + P +
            "\n4294967296: Unrecognized character sequence\nError in the command\n" + P +
            "\n4294967296: Unrecognized character sequence\nNum of Bytes To be Filled Missing\n" + kLoopError + P +
-           "\n18446744073709551617: Unrecognized character sequence\nNum of Bytes to be Moved Missing\n" + P + kExit},
+           "\n18446744073709551617: Unrecognized character sequence\nNum of Bytes to be Moved Missing\n" + P + kExitText},
       {"EOF hands over to the console",
        {},
        "v\nEOF\n",
        "x\n",
        // The EOF token and the end of its line each give a prompt.
-       P + "\nOrvoN Simulator Ver. 1.0.1\n" + P + P + P + kExit},
+       P + "\nOrvoN Simulator Ver. 1.0.1\n" + P + P + P + kExitText},
       {"load",
        {},
        "l \"data.hex\"\n"
@@ -211,7 +211,7 @@ TEST(ConsoleLanguage, ScannerLoadAndInputHandOver) {
        "",
        P + P + "\n000030 : 61 62 00 00 00 00 00 00 00 00 00 00 00 00 00 00  ab.. .... .... ...." + P +
            "\ndata.hex: Unrecognized character sequence\nError in the file name\n" + P +
-           "\nLoad File Name not specified\n" + P + "Failed Loading The File: missing.hex\n" + P + kExit},
+           "\nLoad File Name not specified\n" + P + "Failed Loading The File: missing.hex\n" + P + kExitText},
   });
 }
 

@@ -144,4 +144,7 @@ inline void RunCases(const std::vector<ExecCase>& cases) {
   for (const ExecCase& c : cases) RunCase(c);
 }
 
+// Short names of the flag bits for the executors' case tables.
+constexpr uint32_t S = kFlagS, Z = kFlagZ, H = kFlagH, PV = kFlagPV, N = kFlagN, C = kFlagC;
+
 }  // namespace orvon::testing

@@ -3,8 +3,6 @@
 namespace orvon::testing {
 namespace {
 
-constexpr uint32_t S = kFlagS, Z = kFlagZ, H = kFlagH, PV = kFlagPV, N = kFlagN, C = kFlagC;
-
 TEST(ArithmeticExecutors, AddSubtractWithCarryIncrementNegateMultiply) {
   RunCases({
       {"ADC A,FFh with carry", false, {0xCE, 0xFF}, {{kA, 0x10}, {kF, C}}, {}, {{kA, 0x10}, {kF, H | C}}, {}},

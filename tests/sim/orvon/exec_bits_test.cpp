@@ -3,8 +3,6 @@
 namespace orvon::testing {
 namespace {
 
-constexpr uint32_t S = kFlagS, Z = kFlagZ, H = kFlagH, PV = kFlagPV, N = kFlagN, C = kFlagC;
-
 TEST(BitExecutors, RotatesShiftsAndBitOperations) {
   RunCases({
       {"SRL B 81h", false, {0xCB, 0x38}, {{kB, 0x81}, {kF, S}}, {}, {{kB, 0x40}, {kF, C}}, {}},

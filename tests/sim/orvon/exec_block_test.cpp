@@ -3,8 +3,6 @@
 namespace orvon::testing {
 namespace {
 
-constexpr uint32_t S = kFlagS, Z = kFlagZ, H = kFlagH, PV = kFlagPV, N = kFlagN, C = kFlagC;
-
 TEST(BlockExecutors, MovesAndSearches) {
   RunCases({
       {"LDIR of 3 bytes takes three executions", false, {0xED, 0xB0},

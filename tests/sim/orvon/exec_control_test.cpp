@@ -3,8 +3,6 @@
 namespace orvon::testing {
 namespace {
 
-constexpr uint32_t S = kFlagS, Z = kFlagZ, PV = kFlagPV, C = kFlagC;
-
 TEST(ControlExecutors, JumpsCallsReturnsAndModes) {
   RunCases({
       {"CALL outside ADL", false, {0xCD, 0x34, 0x12}, {{kSPS, 0x8000}}, {}, {{kSPS, 0x7FFE}, {kPC24, 0x1234}},

@@ -12,7 +12,7 @@ namespace {
 
 using namespace plugintest;
 
-constexpr uint32_t kControl = 10, kCounter = 11;
+constexpr uint32_t kControlReg = 10, kCounter = 11;
 
 struct LegacyHost {
     ILegacyPeripheralHost iface;
@@ -145,17 +145,17 @@ TEST(Ptimer, TickMovesTheHostCounter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // A disabled tick sets the time base, which is the library's, not the object's.
-        host.regs[kControl] = 0;
+        host.regs[kControlReg] = 0;
         p->vtbl->Tick(p, now, 0);
-        host.regs[kControl] = c.control;
+        host.regs[kControlReg] = c.control;
         host.regs[kCounter] = c.counter;
         now += c.elapsed;
         EXPECT_EQ(p->vtbl->Tick(p, now, 0), c.result);
-        EXPECT_EQ(host.regs[kControl], c.controlAfter);
+        EXPECT_EQ(host.regs[kControlReg], c.controlAfter);
         EXPECT_EQ(host.regs[kCounter], c.counterAfter);
     }
     // The cycles of a disabled stretch are used up: enabling counts only what follows.
-    host.regs[kControl] = 0x01;
+    host.regs[kControlReg] = 0x01;
     host.regs[kCounter] = 5;
     EXPECT_EQ(p->vtbl->Tick(p, now + 1, 0), 0x5A);
     EXPECT_EQ(host.regs[kCounter], 4u);

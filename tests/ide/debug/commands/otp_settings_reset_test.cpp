@@ -7,12 +7,12 @@
 namespace xfertest {
 namespace {
 
-class NoViews : public nwb::DebugViews {};
+class NoOtpViews : public nwb::DebugViews {};
 
 TEST(OtpStateReset, TheEngineSettingsGoBackToTheirDefaults) {
     FakeHost host;
     nwb::NrTransferCommands commands(host);
-    NoViews views;
+    NoOtpViews views;
     nwb::QueueDebugDispatcher dispatcher;
     nwb::NrDebugCommands group(host.ui, views, dispatcher);
     commands.Install(group);

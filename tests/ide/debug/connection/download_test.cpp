@@ -11,7 +11,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using simtest::HexRecord;
 
-const std::string kEnd = ":00000001FF\n";
+const std::string kEndRecord = ":00000001FF\n";
 
 std::string TempFile(const std::string& name, const std::string& content) {
   const std::string path = testing::TempDir() + name;
@@ -55,7 +55,7 @@ TEST_P(DownloadTest, HexProgramIsWrittenWithChecksumAndCount) {
     text += HexRecord(static_cast<uint16_t>(at),
                       Bytes(second.begin() + at, second.begin() + std::min(at + 16, second.size())));
   }
-  text += kEnd;
+  text += kEndRecord;
   comm_.SetApplicationName(TempFile(Name("program.hex"), text));
   ASSERT_EQ(Finish(comm_.SendCommand(code::kDownloadHex)), 1);
   EXPECT_EQ(comm_.GetByteCount(), first.size() + second.size());
@@ -67,7 +67,7 @@ TEST_P(DownloadTest, HexProgramIsWrittenWithChecksumAndCount) {
 
 TEST_P(DownloadTest, ABadHexFileWritesNothing) {
   const Bytes before = Read(comm_, code::kReadCode, 0x40, 4);
-  std::string bad = HexRecord(0x0040, {1, 2, 3, 4}) + ":01005000ZZ00\n" + kEnd;
+  std::string bad = HexRecord(0x0040, {1, 2, 3, 4}) + ":01005000ZZ00\n" + kEndRecord;
   comm_.SetApplicationName(TempFile(Name("bad.hex"), bad));
   EXPECT_EQ(Finish(comm_.SendCommand(code::kDownloadHex)), 0);
   EXPECT_EQ(comm_.GetByteCount(), 0u);
@@ -80,7 +80,7 @@ TEST_P(DownloadTest, ABadHexFileWritesNothing) {
 
 TEST_P(DownloadTest, PaddingFillsTheProgramLength) {
   comm_.SetAppPadOptions(1, 0xA5, 0x200, 1);
-  comm_.SetApplicationName(TempFile(Name("pad.hex"), HexRecord(0x0100, {1, 2}) + kEnd));
+  comm_.SetApplicationName(TempFile(Name("pad.hex"), HexRecord(0x0100, {1, 2}) + kEndRecord));
   ASSERT_EQ(Finish(comm_.SendCommand(code::kDownloadHex)), 1);
   EXPECT_EQ(comm_.GetByteCount(), 0x200u);
   EXPECT_EQ(comm_.GetChecksum(), static_cast<uint16_t>(0x1FE * 0xA5 + 3));
@@ -118,7 +118,7 @@ TEST_P(DownloadTest, ProgramChain) {
 TEST_P(DownloadTest, ACancelStopsBetweenRequests) {
   std::string text;
   for (uint32_t at = 0; at < 0x6000; at += 16) text += HexRecord(static_cast<uint16_t>(at), Bytes(16, 0x77));
-  comm_.SetApplicationName(TempFile(Name("big.hex"), text + kEnd));
+  comm_.SetApplicationName(TempFile(Name("big.hex"), text + kEndRecord));
   ASSERT_EQ(comm_.SendCommand(code::kDownloadHex), 1);
   EXPECT_TRUE(comm_.IsBusy());
   // A second operation is refused while one runs.
@@ -138,7 +138,7 @@ TEST_P(DownloadTest, FilesIntoAMemoryWindow) {
   r.windowEnd = 0x1100;
   r.writeCode = code::kWriteCode;
   // Hex: records where they say.
-  r.path = TempFile(Name("window.hex"), HexRecord(0x1010, {9, 8, 7}) + kEnd);
+  r.path = TempFile(Name("window.hex"), HexRecord(0x1010, {9, 8, 7}) + kEndRecord);
   Bytes block = targetconn::PackDownloadRequest(r);
   ASSERT_EQ(Finish(comm_.SendCommand(code::kDownloadHexToMemory, block.data(), static_cast<int>(block.size()), 0)), 1);
   EXPECT_EQ(Read(comm_, code::kReadCode, 0x1010, 3), (Bytes{9, 8, 7}));
@@ -160,7 +160,7 @@ TEST_P(DownloadTest, FilesIntoAMemoryWindow) {
   block = targetconn::PackDownloadRequest(r);
   EXPECT_EQ(Finish(comm_.SendCommand(code::kDownloadBinaryToMemory, block.data(), static_cast<int>(block.size()), 0)), 0);
   EXPECT_EQ(Read(comm_, code::kReadCode, 0x10FE, 2), edge);
-  r.path = TempFile(Name("outside.hex"), HexRecord(0x1010, {1}) + HexRecord(0x2000, {1}) + kEnd);
+  r.path = TempFile(Name("outside.hex"), HexRecord(0x1010, {1}) + HexRecord(0x2000, {1}) + kEndRecord);
   block = targetconn::PackDownloadRequest(r);
   EXPECT_EQ(Finish(comm_.SendCommand(code::kDownloadHexToMemory, block.data(), static_cast<int>(block.size()), 0)), 0);
   EXPECT_EQ(Read(comm_, code::kReadCode, 0x1010, 1), (Bytes{9}));

@@ -19,6 +19,7 @@
 #include "ide/shell/qt/output_panes.h"
 #include "ide/shell/qt/project_workspace.h"
 #include "modal_helper.h"
+#include "common/gui_events.h"
 
 namespace {
 
@@ -26,10 +27,6 @@ using nwb::NrProjectViewerBar;
 using nwb::TreeHit;
 using nwb::qt::FileTreeWidget;
 using nwb::qt::ProjectWorkspace;
-
-void Settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
 
 QTreeWidgetItem* Find(QTreeWidget* tree, const QString& text) {
     auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);

@@ -23,14 +23,11 @@
 #include "ide/shell/qt/qt_shell_dialogs.h"
 #include "ide/shell/qt/splash_window.h"
 #include "modal_helper.h"
+#include "common/gui_events.h"
 
 namespace {
 
 using nwb::qt::QtShellDialogs;
-
-void Settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
 
 class ShellDialogsTest : public ::testing::Test {
 protected:

@@ -9,7 +9,7 @@
 namespace orvodtest {
 namespace {
 
-std::string zeros(int n) {
+std::string zeroBytes(int n) {
     std::string s;
     for (int i = 0; i < n; ++i) s += i ? " 00" : "00";
     return s;
@@ -34,7 +34,7 @@ TEST_F(OrvoDBranches, SizesFollowTheDistance) {
         {"24-bit forward", "\tjr lab\n\t.blkb 40000h-5,0\nlab:\tnop\n", "FD 18 FB FF 03", "", 0},
         {"short backward", "lab:\tdjnz lab\n", "10 FE", "", 0},
         {"conditional", "lab:\tjr nc,lab\n", "30 FE", "", 0},
-        {"calr backward", "lab:\t.blkb 50,0\n\tcalr lab\n", zeros(50) + " ED CD CB", "", 0},
+        {"calr backward", "lab:\t.blkb 50,0\n\tcalr lab\n", zeroBytes(50) + " ED CD CB", "", 0},
         {"calr condition", "\tcalr pe,lab\nlab:\tnop\n", "ED EC 00", "", 0},
         {"calr 16-bit", "\tcalr lab\n\t.blkb 200,0\nlab:\tnop\n", "DD CD C8 00", "", 0},
         {"jr pe keeps its size", "\tjr pe,lab\nlab:\tnop\n", "48 00", "E58", 0},
