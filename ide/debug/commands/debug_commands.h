@@ -362,6 +362,8 @@ private:
     int64_t FrameBase();
     std::vector<uint32_t> SaveTargetBreakpointsIfFull();
     void RestoreSavedBreakpoints(const std::vector<uint32_t>& saved);
+    void RunStepCommand(bool resetStopButton, const std::function<void()>& step);
+    void EndStep(const std::vector<uint32_t>& saved);
     bool CaretAddress(uint32_t& address);
     void WatchTarget();
     void BeepQuestion();

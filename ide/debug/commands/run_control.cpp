@@ -240,8 +240,38 @@ void NrDebugCommands::OnStopRunning() {
     }
 }
 
-void NrDebugCommands::OnStepInto() {
+// The frame the step commands share: a step that ends early (the PC could not
+// be read) still leaves the target halted, an error already reported just ends
+// the step, anything else beeps. Step Over also puts the stop button back
+// whichever way its step ends.
+void NrDebugCommands::RunStepCommand(bool resetStopButton, const std::function<void()>& step) {
     try {
+        step();
+        return;
+    } catch (const StepEnded&) {
+        stepInProgress_ = false;
+        halted_ = true;
+    } catch (const NrErrorHandling&) {
+        stepInProgress_ = false;
+    } catch (...) {
+        stepInProgress_ = false;
+        if (resetStopButton) views_.SetStopButtonState(1);
+        BeepQuestion();
+        return;
+    }
+    if (resetStopButton) views_.SetStopButtonState(1);
+}
+
+// A finished step: the breakpoints set aside for it back, the target's list
+// brought up to date, and the step reported.
+void NrDebugCommands::EndStep(const std::vector<uint32_t>& saved) {
+    RestoreSavedBreakpoints(saved);
+    SyncBreakpoints(0);
+    OutputDebug(res::LoadString(res::IDS_STEP));
+}
+
+void NrDebugCommands::OnStepInto() {
+    RunStepCommand(false, [&] {
         int built = 0;
         if (!RunPreamble(false, built)) return;
         SyncBreakpoints(0);
@@ -343,23 +373,13 @@ void NrDebugCommands::OnStepInto() {
             stepInProgress_ = false;
         }
         if (removed != kNoPc) SetTargetBreakpoint(removed);
-        RestoreSavedBreakpoints(saved);
-        SyncBreakpoints(0);
-        OutputDebug(res::LoadString(res::IDS_STEP));
+        EndStep(saved);
         halted_ = true;
-    } catch (const StepEnded&) {
-        stepInProgress_ = false;
-        halted_ = true;
-    } catch (const NrErrorHandling&) {
-        stepInProgress_ = false;
-    } catch (...) {
-        stepInProgress_ = false;
-        BeepQuestion();
-    }
+    });
 }
 
 void NrDebugCommands::OnStepOver() {
-    try {
+    RunStepCommand(true, [&] {
         int built = 0;
         if (!RunPreamble(true, built)) return;
         uint32_t pc = ReadPC();
@@ -462,29 +482,16 @@ void NrDebugCommands::OnStepOver() {
             break;
         }
         stepInProgress_ = false;
-        RestoreSavedBreakpoints(saved);
-        SyncBreakpoints(0);
-        OutputDebug(res::LoadString(res::IDS_STEP));
+        EndStep(saved);
         views_.SetDebugWindowsValuesValid(true);
         debugMode_ = true;
         halted_ = true;
         views_.SetStopButtonState(1);
-    } catch (const StepEnded&) {
-        stepInProgress_ = false;
-        halted_ = true;
-        views_.SetStopButtonState(1);
-    } catch (const NrErrorHandling&) {
-        stepInProgress_ = false;
-        views_.SetStopButtonState(1);
-    } catch (...) {
-        stepInProgress_ = false;
-        views_.SetStopButtonState(1);
-        BeepQuestion();
-    }
+    });
 }
 
 void NrDebugCommands::OnStepOut() {
-    try {
+    RunStepCommand(false, [&] {
         int built = 0;
         if (!RunPreamble(false, built)) return;
         const bool hasLines = debugger_ && debugger_->HasLineInfo();
@@ -570,19 +577,9 @@ void NrDebugCommands::OnStepOut() {
                 OnShowPcLine(0, now);
             }
         }
-        RestoreSavedBreakpoints(saved);
-        SyncBreakpoints(0);
-        OutputDebug(res::LoadString(res::IDS_STEP));
+        EndStep(saved);
         halted_ = true;
-    } catch (const StepEnded&) {
-        stepInProgress_ = false;
-        halted_ = true;
-    } catch (const NrErrorHandling&) {
-        stepInProgress_ = false;
-    } catch (...) {
-        stepInProgress_ = false;
-        BeepQuestion();
-    }
+    });
 }
 
 void NrDebugCommands::OnRunToCursor() {
