@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     std::ofstream list(folder / "objects.lnk");
     for (int m = 0; m < modules; ++m) {
         const coff::Bytes bytes = module(m, modules, routines);
-        const std::string name = "m" + std::to_string(m) + ".o";
+        std::string name = "m";  // built by appending: GCC 12 warns falsely on "m" + std::to_string(m)
+        name += std::to_string(m) + ".o";
         std::ofstream(folder / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         list << name << "\n";
