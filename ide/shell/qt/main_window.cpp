@@ -77,7 +77,7 @@ int MainWindow::Create() {
     binder_ = std::make_unique<platform::ui::CommandBinder>(
         this,
         [this](unsigned id) {
-            if (id == res::ID_APP_ABOUT) return platform::ui::UiCommandState{true, false};
+            if (id == res::ID_APP_ABOUT) return platform::ui::UiCommandState{true, false, {}};
             CommandState s = frame_->QueryCommand(id);
             return platform::ui::UiCommandState{s.enabled, s.checked, s.text};
         },

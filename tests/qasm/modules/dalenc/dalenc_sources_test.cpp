@@ -16,7 +16,7 @@
 namespace dalenctest {
 namespace {
 
-std::string slurp(const std::string& path) {
+std::string readWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -212,8 +212,8 @@ TEST_F(DalenSources, VectorsTakeTheJumpFormOnDalenCOnly) {
 TEST_F(DalenSources, LoadFilesSplitCodeAndDataWithHighBytesFirst) {
     const RunResult r = assemble("DalenC", source({".text", "NOP", "SFL", ".data", ".int 1234h"}), {"-a"});
     EXPECT_EQ(r.codes(), "") << output();
-    const std::string dat = slurp("t.dat");
-    const std::string pgm = slurp("t.pgm");
+    const std::string dat = readWhole("t.dat");
+    const std::string pgm = readWhole("t.pgm");
     // 04+78+80+D6+10 = 1E2h: checksum 1Eh; 02+12+34 = 48h: checksum B8h.
     EXPECT_EQ(dat.substr(0, dat.find('\n') + 1), ":040000007880D6101E\n");
     EXPECT_EQ(pgm.substr(0, pgm.find('\n') + 1), ":020000001234B8\n");
