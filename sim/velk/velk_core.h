@@ -196,6 +196,27 @@ public:
         const uint32_t low = opcode & 0x0F;
         return (low >= 0x8 && low <= 0xE) ? low : opcode;
     }
+    // Whether condition code `code` (its low four bits) holds for these flags.
+    static constexpr bool ConditionHolds(uint32_t code, bool s, bool z, bool c, bool v) {
+        switch (code & 0x0F) {
+        case 0x0: return false;
+        case 0x1: return s != v;
+        case 0x2: return z || (s != v);
+        case 0x3: return c || z;
+        case 0x4: return v;
+        case 0x5: return s;
+        case 0x6: return z;
+        case 0x7: return c;
+        case 0x8: return true;
+        case 0x9: return s == v;
+        case 0xA: return !(z || (s != v));
+        case 0xB: return !c && !z;
+        case 0xC: return !v;
+        case 0xD: return !s;
+        case 0xE: return !z;
+        default: return !c;
+        }
+    }
     uint32_t FetchOperands(uint32_t row, uint8_t& dstAddr, uint8_t& srcAddr, uint8_t& dstVal,
                            uint8_t& srcVal);
     void AddCycles(uint32_t row, uint32_t explicitCount);
@@ -330,7 +351,15 @@ private:
     bool OperandsInRom(int count) const {
         return static_cast<int>(instrPc_) + count <= static_cast<int>(settings_.romTop);
     }
-    bool Condition(uint32_t code) const;
+    bool Condition(uint32_t code) const {
+        return ConditionHolds(code, flags_.s, flags_.z, flags_.c, flags_.v);
+    }
+    // The FLAGS register's value for the flag bytes.
+    uint8_t PackedFlags() const {
+        return static_cast<uint8_t>((flags_.c ? kFlagC : 0) | (flags_.z ? kFlagZ : 0) | (flags_.s ? kFlagS : 0) |
+                                    (flags_.v ? kFlagV : 0) | (flags_.d ? kFlagD : 0) | (flags_.h ? kFlagH : 0) |
+                                    (flags_.wdt ? kFlagWdt : 0) | (flags_.smr ? kFlagSmr : 0));
+    }
     void SetSZ(uint8_t result) {
         flags_.s = (result >> 7) & 1;
         flags_.z = result == 0;

@@ -2,12 +2,19 @@
 // tests between them, executed from the decode cache while nothing traces,
 // counts, times or follows the run (each of those needs the full step).
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
 #include "sim/velk/velk_core.h"
 
 namespace velk {
+
+// The run loop's helpers are inlined wherever they are used: a local whose
+// address reached a helper that is called instead would live in memory, and
+// every register store (through a byte pointer, which may point anywhere)
+// would force it to be stored and read again.
+#define VELK_INLINE __attribute__((always_inline))
 
 namespace {
 constexpr uint32_t kDecodedMark = 0x01000000;  // in every filled entry's key
@@ -17,6 +24,7 @@ constexpr uint8_t kGlobalEnable = 0x80;
 constexpr uint32_t kDjnzRow = 0x0A;
 constexpr uint32_t kJrRow = 0x0B;
 constexpr uint32_t kLoadImmediateRow = 0x0C;
+constexpr uint32_t kIncRow = 0x0E;
 constexpr uint32_t kDjnzCyclesFallThrough = 10;
 constexpr uint32_t kDjnzCyclesTaken = 12;
 constexpr uint32_t kJrCyclesNever = 10;  // condition "never"
@@ -27,8 +35,36 @@ enum Handler : uint8_t {
     kHandlerDjnz,
     kHandlerJr,
     kHandlerLoadImmediate,
-    kHandlerIncWorking
+    kHandlerIncWorking,
+    kHandlerCount
 };
+
+// The working group whose registers include the control registers (F8h..FFh
+// of bank 0): stores to it can change RP, the interrupt masks and FLAGS.
+constexpr uint32_t kControlGroup = 0xF0;
+constexpr uint32_t kGroupSize = 16;
+
+// Bit i of entry `code` says whether condition `code` holds for the flags
+// s, z, c, v as the bits 0, 1, 2, 3 of i.
+constexpr std::array<uint16_t, 16> MakeConditionTable() {
+    std::array<uint16_t, 16> table{};
+    for (uint32_t code = 0; code < 16; ++code)
+        for (uint32_t i = 0; i < 16; ++i)
+            if (VelkCore::ConditionHolds(code, i & 1, i & 2, i & 4, i & 8)) table[code] |= 1u << i;
+    return table;
+}
+constexpr std::array<uint16_t, 16> kConditionTable = MakeConditionTable();
+
+// The three code bytes at `pc` with the mark, as an entry made from them holds them.
+inline uint32_t CodeKey(const uint8_t* program, uint32_t pc) {
+    uint32_t word;
+    std::memcpy(&word, program + pc, sizeof word);  // pc + 3 is still inside the memory
+    return (word & kCodeBytesMask) | kDecodedMark;
+}
+
+constexpr uint32_t FlagIndex(bool s, bool z, bool c, bool v) {
+    return (s ? 1u : 0u) | (z ? 2u : 0u) | (c ? 4u : 0u) | (v ? 8u : 0u);
+}
 }  // namespace
 
 bool VelkCore::DecodedRunAllowed() const {
@@ -58,7 +94,7 @@ void VelkCore::Decode(DecodedInstruction& d, uint32_t key) {
     if (row == kDjnzRow && t.executor == &VelkCore::ExecDjnz) d.handler = kHandlerDjnz;
     else if (row == kJrRow && t.executor == &VelkCore::ExecJr) d.handler = kHandlerJr;
     else if (row == kLoadImmediateRow && t.executor == &VelkCore::ExecLoadImmediate) d.handler = kHandlerLoadImmediate;
-    else if (t.executor == &VelkCore::ExecIncWorking) d.handler = kHandlerIncWorking;
+    else if (row == kIncRow && t.executor == &VelkCore::ExecIncWorking) d.handler = kHandlerIncWorking;
 }
 
 // Instructions from the decode cache, as ExecuteInstruction steps them while
@@ -81,7 +117,7 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
     uint8_t* const regs = regs_.data();
 
     // The working-register accessors while nothing traces or counts.
-    auto readWorking = [&](uint8_t n) -> uint8_t {
+    auto readWorking = [&](uint8_t n) VELK_INLINE -> uint8_t {
         const uint32_t physical = WorkingPhysical(n);
         if (physical > regTop) [[unlikely]] {
             error_ = kErrRegisterAddress;
@@ -89,7 +125,7 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
         }
         return regs[physical];
     };
-    auto writeWorking = [&](uint8_t n, uint8_t value) {
+    auto writeWorking = [&](uint8_t n, uint8_t value) VELK_INLINE {
         const uint32_t physical = WorkingPhysical(n);
         if (physical > regTop) [[unlikely]] {
             error_ = kErrRegisterAddress;
@@ -99,7 +135,12 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
         if (!velk) {
             // The bank is read again: the store may have been to RP itself.
             const uint32_t target = (Bank() << 8) + kWorkingWindow + (n & 0x0F);
-            if (target <= regTop) regs[target] = value;
+            // A copy past the top fails the instruction, as in the step.
+            if (target > regTop) [[unlikely]] {
+                error_ = kErrRegisterAddress;
+                return;
+            }
+            regs[target] = value;
         }
     };
 
@@ -123,18 +164,18 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
 
     // PC, the instruction's address, the cycles and the operand length: what
     // the executors and the interrupt system read and write.
-    auto storeForCall = [&] {
+    auto storeForCall = [&]() VELK_INLINE {
         pc_ = static_cast<uint16_t>(pc);
         instrPc_ = static_cast<uint16_t>(instrPc);
         cycles_ = cycles;
         coverage_.operandLength = operandLength;
     };
-    auto loadAfterCall = [&] {
+    auto loadAfterCall = [&]() VELK_INLINE {
         pc = pc_;
         cycles = cycles_;
         operandLength = coverage_.operandLength;
     };
-    auto storeAll = [&] {
+    auto storeAll = [&]() VELK_INLINE {
         storeForCall();
         current_ = note;
         std::memcpy(&signals_.current[kSigOpc1], &opcCurrent, 6);
@@ -144,6 +185,14 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
         out.executed = executed;
     };
 
+    // The fast forms' cycles on this chip.
+    const uint32_t djnzTaken = velk ? kDjnzCyclesTaken : kVelkPlusCycles;
+    const uint32_t djnzFallThrough = velk ? kDjnzCyclesFallThrough : kVelkPlusCycles;
+    const uint32_t jrCycles = velk ? kJrCycles : kVelkPlusCycles;
+    const uint32_t jrNeverCycles = velk ? kJrCyclesNever : kVelkPlusCycles;
+    const uint32_t loadCycles = velk ? table_[kLoadImmediateRow].cycles : kVelkPlusCycles;
+    const uint32_t incCycles = velk ? table_[kIncRow].cycles : kVelkPlusCycles;
+
     for (;;) {
         if (executed >= limit) {
             out.stop = RunStop::Limit;
@@ -152,12 +201,139 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
         }
         if (pc + 2 > romTop) break;
         instrPc = pc;
-        const uint8_t* code = program + pc;
-        const uint32_t key =
-            (static_cast<uint32_t>(code[0]) | (static_cast<uint32_t>(code[1]) << 8) |
-             (static_cast<uint32_t>(code[2]) << 16)) | kDecodedMark;
+        const uint32_t key = CodeKey(program, pc);
         DecodedInstruction& d = decoded[pc];
         if (d.key != key) [[unlikely]] Decode(d, key);
+
+        if (d.handler != kHandlerRow) {
+            // A stretch of fast forms. While the working group holds no
+            // control register, their stores change neither RP, nor the
+            // interrupt masks, nor FLAGS, nor anything the run tests between
+            // instructions; with interrupts disabled, what ServiceInterrupts
+            // and the step leave after each of them is then the same every
+            // time, and is stored once when the stretch ends. Each form ends
+            // in its own look-up and jump to the next, so that each jump is
+            // predicted on its own.
+            const uint8_t rp = regs[kRegRp];
+            const uint32_t group = ((rp & 0x0Fu) << 8) + (rp & 0xF0u);
+            const uint32_t window = ((rp & 0x0Fu) << 8) + kWorkingWindow;
+            if (!(regs[kRegIm1] & kGlobalEnable) && group != kControlGroup && group + kGroupSize - 1 <= regTop &&
+                (velk || window + kGroupSize - 1 <= regTop)) {
+                uint8_t* const work = regs + group;
+                // The VelkPlus copy of the group in its bank's window; the Velk
+                // has none, and stores the value twice.
+                uint8_t* const copy = velk ? work : regs + window;
+                uint32_t flagIndex = FlagIndex(flags_.s, flags_.z, flags_.c, flags_.v);
+                bool incremented = false;
+                uint8_t dirty = flagsDirty_;
+                const uint64_t startLeft = limit - executed;
+                uint64_t left = startLeft;
+                const DecodedInstruction* f = &d;
+                const DecodedInstruction* last = f;
+                bool atBreakpoint = false;
+                static void* const kForms[kHandlerCount] = {&&fast_leave, &&fast_djnz, &&fast_jr, &&fast_load,
+                                                             &&fast_inc};
+                goto* kForms[f->handler];
+
+// After a form of operand length `length`: the notes, the run's tests, and
+// the jump to the next form, or out of the stretch.
+#define VELK_NEXT_FORM(length)                                                                  \
+    last = f;                                                                                   \
+    opcPrevious = (opcPrevious & ~kOpcodeSignalsSet[length]) | (opcCurrent & kOpcodeSignalsSet[length]); \
+    opcCurrent = (opcCurrent & ~kOpcodeSignalsSet[length]) | (f->opcodeSignals & kOpcodeSignalsSet[length]); \
+    --left;                                                                                     \
+    if (anyBreakpoints && breakpoints_.Hit(pc)) {                                               \
+        atBreakpoint = true;                                                                    \
+        goto fast_leave;                                                                        \
+    }                                                                                           \
+    if (left == 0 || pc + 2 > romTop) goto fast_leave;                                          \
+    f = decoded + pc;                                                                           \
+    if (f->key != CodeKey(program, pc)) goto fast_leave;                                        \
+    goto* kForms[f->handler];
+
+            fast_djnz: {
+                const uint8_t n = f->reg;
+                const int8_t offset = static_cast<int8_t>(f->operand);
+                const uint8_t count = work[n] - 1;
+                work[n] = count;
+                copy[n] = count;
+                dirty = 0;
+                if (count == 0) {
+                    pc += 2;
+                    cycles += djnzFallThrough;
+                } else {
+                    pc = static_cast<uint16_t>(pc + 2 + offset);
+                    cycles += djnzTaken;
+                }
+            }
+                VELK_NEXT_FORM(1)
+            fast_jr: {
+                const uint32_t cc = f->reg;
+                const uint32_t next = pc + 2;
+                pc = (kConditionTable[cc] >> flagIndex) & 1 ? static_cast<uint16_t>(next + static_cast<int8_t>(f->operand))
+                                                            : next;
+                dirty = 0;
+                cycles += cc == 0 ? jrNeverCycles : jrCycles;
+            }
+                VELK_NEXT_FORM(1)
+            fast_load: {
+                const uint8_t n = f->reg;
+                const uint8_t value = f->operand;
+                work[n] = value;
+                copy[n] = value;
+                dirty = 0;
+                pc += 2;
+                cycles += loadCycles;
+            }
+                VELK_NEXT_FORM(1)
+            fast_inc: {
+                const uint8_t n = f->reg;
+                const uint8_t old = work[n];
+                const uint8_t result = old + 1;
+                work[n] = result;
+                copy[n] = result;
+                flagIndex = (flagIndex & FlagIndex(false, false, true, false)) |
+                            FlagIndex(result >> 7, result == 0, false, old == 0x7F);
+                dirty = 1;
+                incremented = true;
+                pc += 1;
+                cycles += incCycles;
+            }
+                VELK_NEXT_FORM(0)
+#undef VELK_NEXT_FORM
+
+            fast_leave: {
+                const uint64_t ran = startLeft - left;
+                executed += ran;
+                counted += static_cast<uint32_t>(ran);
+                note = last->note;
+                operandLength = last->length;
+                instrPc = static_cast<uint32_t>(last - decoded);
+                flagsDirty_ = dirty;
+                if (incremented) {
+                    // As PackFlags left FLAGS after the last INC: no form since
+                    // changed a flag.
+                    flags_.s = flagIndex & 1;
+                    flags_.z = (flagIndex >> 1) & 1;
+                    flags_.v = (flagIndex >> 3) & 1;
+                    WriteSpecialRegister(kSpFlags, PackedFlags());
+                }
+                // What every instruction leaves with interrupts disabled.
+                if (error_ != 0) error_ = 0;
+                if (signals_.current[kSigMrd] != 1) signals_.Strobe(kSigMrd);
+                if (coverage_.recording != 0) coverage_.recording = 0;
+                if (coverage_.interruptMark != 0) coverage_.interruptMark = 0;
+                if (interruptState_ != kInterruptNormal) interruptState_ = kInterruptNormal;
+                if (atBreakpoint) {
+                    out.stop = RunStop::Breakpoint;
+                    storeAll();
+                    return true;
+                }
+                continue;
+            }
+            }
+        }
+
         if (error_ != 0) error_ = 0;
 
         // What NoteInstruction notes.
@@ -298,5 +474,7 @@ RunOutcome VelkCore::Run(uint64_t limit) {
     out.stop = RunStop::Limit;
     return out;
 }
+
+#undef VELK_INLINE
 
 }  // namespace velk
