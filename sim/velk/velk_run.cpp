@@ -17,8 +17,6 @@ namespace velk {
 #define VELK_INLINE __attribute__((always_inline))
 
 namespace {
-constexpr uint32_t kDecodedMark = 0x01000000;  // in every filled entry's key
-constexpr uint32_t kCodeBytesMask = 0x00FFFFFF;
 constexpr uint32_t kDecodedEntries = 0x10000;
 constexpr uint8_t kGlobalEnable = 0x80;
 constexpr uint32_t kDjnzRow = 0x0A;
@@ -44,22 +42,26 @@ enum Handler : uint8_t {
 constexpr uint32_t kControlGroup = 0xF0;
 constexpr uint32_t kGroupSize = 16;
 
-// Bit i of entry `code` says whether condition `code` holds for the flags
-// s, z, c, v as the bits 0, 1, 2, 3 of i.
-constexpr std::array<uint16_t, 16> MakeConditionTable() {
-    std::array<uint16_t, 16> table{};
+// The flags as the fast forms keep them: s, z, c, v in bits 0 to 3, and a
+// mark that an INC ran (FLAGS is packed when the stretch ends).
+constexpr uint32_t kFlagIndexIncremented = 16;
+
+// Bit i of entry `code` says whether condition `code` holds for the flag
+// index i (the mark is ignored).
+constexpr std::array<uint32_t, 16> MakeConditionTable() {
+    std::array<uint32_t, 16> table{};
     for (uint32_t code = 0; code < 16; ++code)
-        for (uint32_t i = 0; i < 16; ++i)
+        for (uint32_t i = 0; i < 2 * kFlagIndexIncremented; ++i)
             if (VelkCore::ConditionHolds(code, i & 1, i & 2, i & 4, i & 8)) table[code] |= 1u << i;
     return table;
 }
-constexpr std::array<uint16_t, 16> kConditionTable = MakeConditionTable();
+constexpr std::array<uint32_t, 16> kConditionTable = MakeConditionTable();
 
-// The three code bytes at `pc` with the mark, as an entry made from them holds them.
+// The three code bytes at `pc` as an entry made from them holds them.
 inline uint32_t CodeKey(const uint8_t* program, uint32_t pc) {
     uint32_t word;
-    std::memcpy(&word, program + pc, sizeof word);  // pc + 3 is still inside the memory
-    return (word & kCodeBytesMask) | kDecodedMark;
+    std::memcpy(&word, program + pc, sizeof word);  // inside the memory and its slack
+    return word << 8;
 }
 
 constexpr uint32_t FlagIndex(bool s, bool z, bool c, bool v) {
@@ -68,23 +70,23 @@ constexpr uint32_t FlagIndex(bool s, bool z, bool c, bool v) {
 }  // namespace
 
 bool VelkCore::DecodedRunAllowed() const {
-    return program_.size() >= kProgramMemoryBytes && signals_.enabled != 1 && !coverage_.enabled &&
+    return program_.size() >= kProgramMemoryBytes + kProgramReadSlack && signals_.enabled != 1 && !coverage_.enabled &&
            !time_.enabled && !counting_ && !(host_ && host_->FollowsInstructions());
 }
 
 void VelkCore::Decode(DecodedInstruction& d, uint32_t key) {
-    const uint8_t opcode = static_cast<uint8_t>(key);
+    const uint8_t opcode = static_cast<uint8_t>(key >> 8);
     const uint32_t row = RowOf(opcode);
     const OpcodeRow& t = table_[row];
     d.key = key;
     d.length = static_cast<uint8_t>(t.length);
     d.reg = static_cast<uint8_t>(opcode >> 4);
-    d.operand = static_cast<uint8_t>(key >> 8);
+    d.operand = static_cast<uint8_t>(key >> 16);
     // As NoteInstruction leaves it for an instruction inside the ROM.
     d.note.opcode = opcode;
     d.note.row = static_cast<uint8_t>(row);
     d.note.operand1 = d.length != 0 ? d.operand : 0;
-    d.note.operand2 = d.length == 2 ? static_cast<uint8_t>(key >> 16) : 0;
+    d.note.operand2 = d.length == 2 ? static_cast<uint8_t>(key >> 24) : 0;
     d.note.kind1 = d.length != 0 ? t.kind1 : 0;
     d.note.kind2 = d.length != 0 ? t.kind2 : 0;
     d.opcodeSignals = static_cast<uint64_t>(row) | (static_cast<uint64_t>(d.note.operand1) << 16) |
@@ -95,6 +97,23 @@ void VelkCore::Decode(DecodedInstruction& d, uint32_t key) {
     else if (row == kJrRow && t.executor == &VelkCore::ExecJr) d.handler = kHandlerJr;
     else if (row == kLoadImmediateRow && t.executor == &VelkCore::ExecLoadImmediate) d.handler = kHandlerLoadImmediate;
     else if (row == kIncRow && t.executor == &VelkCore::ExecIncWorking) d.handler = kHandlerIncWorking;
+    // The fast forms' cycles on this chip, as AddCycles counts them, and the
+    // jump target of DJNZ and JR.
+    const bool velk = chip_ == kChipVelk;
+    const uint32_t pc = static_cast<uint32_t>(&d - decoded_.get());
+    d.target = static_cast<uint16_t>(pc + 2 + static_cast<int8_t>(d.operand));
+    switch (d.handler) {
+    case kHandlerDjnz:
+        d.cycles = static_cast<uint8_t>(velk ? kDjnzCyclesFallThrough : kVelkPlusCycles);
+        d.takenCycles = static_cast<uint8_t>(velk ? kDjnzCyclesTaken : kVelkPlusCycles);
+        break;
+    case kHandlerJr:
+        d.cycles = static_cast<uint8_t>(velk ? (d.reg == 0 ? kJrCyclesNever : kJrCycles) : kVelkPlusCycles);
+        break;
+    case kHandlerLoadImmediate:
+    case kHandlerIncWorking: d.cycles = static_cast<uint8_t>(velk ? t.cycles : kVelkPlusCycles); break;
+    default: break;
+    }
 }
 
 // Instructions from the decode cache, as ExecuteInstruction steps them while
@@ -185,14 +204,6 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
         out.executed = executed;
     };
 
-    // The fast forms' cycles on this chip.
-    const uint32_t djnzTaken = velk ? kDjnzCyclesTaken : kVelkPlusCycles;
-    const uint32_t djnzFallThrough = velk ? kDjnzCyclesFallThrough : kVelkPlusCycles;
-    const uint32_t jrCycles = velk ? kJrCycles : kVelkPlusCycles;
-    const uint32_t jrNeverCycles = velk ? kJrCyclesNever : kVelkPlusCycles;
-    const uint32_t loadCycles = velk ? table_[kLoadImmediateRow].cycles : kVelkPlusCycles;
-    const uint32_t incCycles = velk ? table_[kIncRow].cycles : kVelkPlusCycles;
-
     for (;;) {
         if (executed >= limit) {
             out.stop = RunStop::Limit;
@@ -208,24 +219,31 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
         if (d.handler != kHandlerRow) {
             // A stretch of fast forms. While the working group holds no
             // control register, their stores change neither RP, nor the
-            // interrupt masks, nor FLAGS, nor anything the run tests between
-            // instructions; with interrupts disabled, what ServiceInterrupts
-            // and the step leave after each of them is then the same every
-            // time, and is stored once when the stretch ends. Each form ends
-            // in its own look-up and jump to the next, so that each jump is
-            // predicted on its own.
+            // interrupt masks and requests, nor FLAGS, nor anything the run
+            // tests between instructions; with interrupts disabled, or enabled
+            // with none to take, what ServiceInterrupts and the step leave
+            // after each of them is then the same every time, and is stored
+            // once when the stretch ends. Each form ends in its own look-up
+            // and jump to the next, so that each jump is predicted on its own.
             const uint8_t rp = regs[kRegRp];
             const uint32_t group = ((rp & 0x0Fu) << 8) + (rp & 0xF0u);
             const uint32_t window = ((rp & 0x0Fu) << 8) + kWorkingWindow;
-            if (!(regs[kRegIm1] & kGlobalEnable) && group != kControlGroup && group + kGroupSize - 1 <= regTop &&
+            const uint8_t im1 = regs[kRegIm1];
+            const bool enabled = (im1 & kGlobalEnable) != 0;
+            bool quiet = !enabled;
+            if (enabled && regTop >= kRegIm2) {  // else reading IM2 and IR2 fails
+                const int source = RequestedSource(im1, regs[kRegIr1], regs[kRegIm2], regs[kRegIr2]);
+                quiet = source < 0 || InService(source);
+            }
+            if (quiet && group != kControlGroup && group + kGroupSize - 1 <= regTop &&
                 (velk || window + kGroupSize - 1 <= regTop)) {
                 uint8_t* const work = regs + group;
-                // The VelkPlus copy of the group in its bank's window; the Velk
-                // has none, and stores the value twice.
-                uint8_t* const copy = velk ? work : regs + window;
+                // The VelkPlus copy of the group in its bank's window (the Velk
+                // has none) is written when the stretch ends, for the registers
+                // the forms stored: the forms read only the group, and the copy
+                // either is the group or lies apart from it.
+                uint32_t stored = 0;
                 uint32_t flagIndex = FlagIndex(flags_.s, flags_.z, flags_.c, flags_.v);
-                bool incremented = false;
-                uint8_t dirty = flagsDirty_;
                 const uint64_t startLeft = limit - executed;
                 uint64_t left = startLeft;
                 const DecodedInstruction* f = &d;
@@ -236,7 +254,8 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
                 goto* kForms[f->handler];
 
 // After a form of operand length `length`: the notes, the run's tests, and
-// the jump to the next form, or out of the stretch.
+// the jump to the next form, or out of the stretch (no entry is made where
+// the bytes would pass the ROM top, so the look-up also tests that).
 #define VELK_NEXT_FORM(length)                                                                  \
     last = f;                                                                                   \
     opcPrevious = (opcPrevious & ~kOpcodeSignalsSet[length]) | (opcCurrent & kOpcodeSignalsSet[length]); \
@@ -246,44 +265,37 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
         atBreakpoint = true;                                                                    \
         goto fast_leave;                                                                        \
     }                                                                                           \
-    if (left == 0 || pc + 2 > romTop) goto fast_leave;                                          \
+    if (left == 0) goto fast_leave;                                                             \
     f = decoded + pc;                                                                           \
     if (f->key != CodeKey(program, pc)) goto fast_leave;                                        \
     goto* kForms[f->handler];
 
             fast_djnz: {
                 const uint8_t n = f->reg;
-                const int8_t offset = static_cast<int8_t>(f->operand);
                 const uint8_t count = work[n] - 1;
                 work[n] = count;
-                copy[n] = count;
-                dirty = 0;
+                stored |= 1u << n;
                 if (count == 0) {
                     pc += 2;
-                    cycles += djnzFallThrough;
+                    cycles += f->cycles;
                 } else {
-                    pc = static_cast<uint16_t>(pc + 2 + offset);
-                    cycles += djnzTaken;
+                    pc = f->target;
+                    cycles += f->takenCycles;
                 }
             }
                 VELK_NEXT_FORM(1)
             fast_jr: {
-                const uint32_t cc = f->reg;
-                const uint32_t next = pc + 2;
-                pc = (kConditionTable[cc] >> flagIndex) & 1 ? static_cast<uint16_t>(next + static_cast<int8_t>(f->operand))
-                                                            : next;
-                dirty = 0;
-                cycles += cc == 0 ? jrNeverCycles : jrCycles;
+                pc = (kConditionTable[f->reg] >> flagIndex) & 1 ? f->target : pc + 2;
+                cycles += f->cycles;
             }
                 VELK_NEXT_FORM(1)
             fast_load: {
                 const uint8_t n = f->reg;
                 const uint8_t value = f->operand;
                 work[n] = value;
-                copy[n] = value;
-                dirty = 0;
+                stored |= 1u << n;
                 pc += 2;
-                cycles += loadCycles;
+                cycles += f->cycles;
             }
                 VELK_NEXT_FORM(1)
             fast_inc: {
@@ -291,13 +303,11 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
                 const uint8_t old = work[n];
                 const uint8_t result = old + 1;
                 work[n] = result;
-                copy[n] = result;
-                flagIndex = (flagIndex & FlagIndex(false, false, true, false)) |
+                stored |= 1u << n;
+                flagIndex = (flagIndex & FlagIndex(false, false, true, false)) | kFlagIndexIncremented |
                             FlagIndex(result >> 7, result == 0, false, old == 0x7F);
-                dirty = 1;
-                incremented = true;
                 pc += 1;
-                cycles += incCycles;
+                cycles += f->cycles;
             }
                 VELK_NEXT_FORM(0)
 #undef VELK_NEXT_FORM
@@ -309,8 +319,16 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
                 note = last->note;
                 operandLength = last->length;
                 instrPc = static_cast<uint32_t>(last - decoded);
-                flagsDirty_ = dirty;
-                if (incremented) {
+                if (!velk) {
+                    uint8_t* const copy = regs + window;
+                    for (; stored != 0; stored &= stored - 1) {
+                        const int n = std::countr_zero(stored);
+                        copy[n] = work[n];
+                    }
+                }
+                // INC leaves the flags to be packed, the other forms do not.
+                flagsDirty_ = last->handler == kHandlerIncWorking;
+                if (flagIndex & kFlagIndexIncremented) {
                     // As PackFlags left FLAGS after the last INC: no form since
                     // changed a flag.
                     flags_.s = flagIndex & 1;
@@ -318,12 +336,12 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
                     flags_.v = (flagIndex >> 3) & 1;
                     WriteSpecialRegister(kSpFlags, PackedFlags());
                 }
-                // What every instruction leaves with interrupts disabled.
+                // What each instruction left.
                 if (error_ != 0) error_ = 0;
                 if (signals_.current[kSigMrd] != 1) signals_.Strobe(kSigMrd);
                 if (coverage_.recording != 0) coverage_.recording = 0;
-                if (coverage_.interruptMark != 0) coverage_.interruptMark = 0;
-                if (interruptState_ != kInterruptNormal) interruptState_ = kInterruptNormal;
+                coverage_.interruptMark = enabled ? 1 : 0;
+                if (!enabled && interruptState_ != kInterruptNormal) interruptState_ = kInterruptNormal;
                 if (atBreakpoint) {
                     out.stop = RunStop::Breakpoint;
                     storeAll();
@@ -441,7 +459,11 @@ RunOutcome VelkCore::Run(uint64_t limit) {
     RunOutcome out;
     const bool decodedRun = DecodedRunAllowed();
     if (decodedRun) {
-        if (!decoded_) decoded_ = std::make_unique<DecodedInstruction[]>(kDecodedEntries);
+        if (!decoded_ || decodedChip_ != chip_ || decodedRomTop_ != settings_.romTop) {
+            decoded_ = std::make_unique<DecodedInstruction[]>(kDecodedEntries);
+            decodedChip_ = chip_;
+            decodedRomTop_ = settings_.romTop;
+        }
         tracing_ = 0;  // what the full step sets first while nothing traces
     }
     while (out.executed < limit) {

@@ -236,15 +236,18 @@ const std::vector<Program>& Programs() {
          {{0x0C, {0x31, 0xF0, 0xCC, 0x40, 0xCE, 0xDC, 0x30, 0x0C, 0x02, 0x1E, 0x0A, 0xFD, 0xCE, 0x6B, 0x02, 0x2C,
                   0x09, 0x31, 0xF0, 0x4A, 0xED, 0x7F}}},
          {{0xF4, 3}}, {}},
-        // Interrupts enabled with nothing requested: the loop's stores stay
-        // the same while every instruction reports the enabled system; then
-        // the loop's own register requests one (r10 is IR1 in group F0h).
-        {"loop with interrupts enabled", kChipVelkPlus, 0x20,
+        // Interrupts enabled with nothing requested: a loop runs while every
+        // instruction reports the enabled system; then r10 (IR1 in group
+        // F0h) requests source 0. Its handler moves the group, enables
+        // interrupts, requests its own source again (in service: not taken)
+        // and loops before it withdraws the request and returns to a second
+        // loop. The stack at 70h.
+        {"loops with interrupts enabled", kChipVelkPlus, 0x20,
          {{0x20, {0xE6, 0xFB, 0x01, 0x9F, 0x0C, 0x05, 0x4E, 0x0A, 0xFD, 0x31, 0xF0, 0xAC, 0x01, 0x31, 0x00, 0x0C,
                   0x03, 0x4E, 0x0A, 0xFD, 0x7F}},
           {0x02, {0x8D, 0x00, 0x40}},
-          {0x40, {0x5E, 0xBF}}},
-         {}, {}},
+          {0x40, {0x31, 0x20, 0x9F, 0xE6, 0xFA, 0x01, 0x7C, 0x05, 0x8E, 0x7A, 0xFD, 0xE6, 0xFA, 0x00, 0xBF}}},
+         {{kRegSpLow, 0x70}}, {}},
         // A breakpoint on a loop's jump target and one on the fall-through,
         // both with skip counts.
         {"breakpoints in a loop of fast forms", kChipVelk, 0x0C,
@@ -307,21 +310,51 @@ TEST(VelkRun, RomTopBelowTheCode) {
     }
 }
 
+TEST(VelkRun, SettingsChangedBetweenRuns) {
+    // The loop nest run for a while, then on with the ROM top lowered under
+    // the operand of its second DJNZ (which then fails; the inner loop does
+    // not reach the top), raised again, and the chip type changed (other
+    // cycles), each change made to both cores between stretches.
+    const Program& p = Programs()[0];
+    auto a = MakeCore(p.chip);
+    auto b = MakeCore(p.chip);
+    Prepare(*a, p);
+    Prepare(*b, p);
+    Compare(*a, *b, 100, 300, "before");
+    for (VelkCore* c : {a.get(), b.get()}) c->Settings().romTop = 0x2B;
+    Compare(*a, *b, 100, 300, "ROM top lowered");
+    EXPECT_EQ(a->Pc(), 0x2B);  // back on the DJNZ that failed
+    for (VelkCore* c : {a.get(), b.get()}) c->Settings().romTop = 0xFFFF;
+    Compare(*a, *b, 100, 300, "ROM top raised");
+    for (VelkCore* c : {a.get(), b.get()}) c->SetChipType(kChipVelk);
+    Compare(*a, *b, 100, 300, "chip changed");
+}
+
 TEST(VelkRun, RegisterTopInsideTheWorkingGroup) {
     // RP D2h: the group at 2D0h, its VelkPlus copy at 2E0h. With the top
-    // inside the copy the stores past it are dropped; inside the group the
-    // registers past it fail (stepped over).
+    // inside the copy or the group, the instructions storing past it fail
+    // (stepped over).
     const Program p{"register top", kChipVelkPlus, 0x20,
                     {{0x20, {0xFC, 0x03, 0xEE, 0xFA, 0xFD, 0xAC, 0x05, 0x3E, 0xAA, 0xFD, 0x7F}}},
                     {{kRegRp, 0xD2}}, {}};
-    for (uint16_t top : {0xFFF, 0x2EF, 0x2EE, 0x2E3, 0x2DF, 0x2DE, 0x2DB}) {
-        auto a = MakeCore(p.chip);
-        auto b = MakeCore(p.chip);
-        for (VelkCore* c : {a.get(), b.get()}) {
-            c->Settings().regTop = top;
-            Prepare(*c, p);
+    // Interrupts enabled with the top below IM2 or IR2: reading them after
+    // each instruction fails, quietly (the code stays until the next one).
+    const Program q{"register top under the interrupt registers", kChipVelkPlus, 0x20,
+                    {{0x20, {0x0C, 0x05, 0x1E, 0x0A, 0xFD, 0x7F}}}, {{kRegIm1, 0x80}}, {}};
+    const std::pair<const Program*, std::vector<uint16_t>> cases[] = {
+        {&p, {0xFFF, 0x2EF, 0x2EE, 0x2E3, 0x2DF, 0x2DE, 0x2DB}},
+        {&q, {0xFF, 0xF9, 0xF8}},
+    };
+    for (const auto& [program, tops] : cases) {
+        for (uint16_t top : tops) {
+            auto a = MakeCore(program->chip);
+            auto b = MakeCore(program->chip);
+            for (VelkCore* c : {a.get(), b.get()}) {
+                c->Settings().regTop = top;
+                Prepare(*c, *program);
+            }
+            Compare(*a, *b, 7, 200, std::string(program->name) + ", top " + std::to_string(top), true);
         }
-        Compare(*a, *b, 7, 200, "register top " + std::to_string(top), true);
     }
 }
 
