@@ -8,6 +8,7 @@
 # per CPU second, as their benchmarks count them).
 #   tools/bench-speed.sh [BASE]
 # SIMS_ONLY=1 builds and runs only the two simulator benchmarks.
+# BENCH_CPUS=7 runs every measured program on those CPUs (taskset).
 # Release builds land in build/bench-base and build/bench-head. The machine's
 # load average is printed before and after: compare the sides, not the runs.
 set -euo pipefail
@@ -17,6 +18,8 @@ base="${1:-main}"
 reps="${REPS:-5}"
 jobs="${JOBS:-2}"
 sims_only="${SIMS_ONLY:-0}"
+pin=()
+[[ -n "${BENCH_CPUS:-}" ]] && pin=(taskset -c "$BENCH_CPUS")
 targets=(qdislist qdisorvob qlink qlink_inputs orvobsim_bench OrvoBTTimers velk_bench)
 
 build() {  # folder, source folder
@@ -62,7 +65,7 @@ fi
 measure() {  # case, side, folder, command...
     local name="$1" side="$2" dir="$3"
     shift 3
-    (cd "$dir" && /usr/bin/time -f "%e %M" -o "$work/time" "$@" >"$work/stdout.$side" 2>/dev/null) ||
+    (cd "$dir" && /usr/bin/time -f "%e %M" -o "$work/time" "${pin[@]}" "$@" >"$work/stdout.$side" 2>/dev/null) ||
         { echo "$0: $name ($side) failed: $*" >&2; exit 1; }
     cat "$work/time" >>"$work/$name.$side"
 }
@@ -81,10 +84,10 @@ for ((r = 0; r < reps; ++r)); do
                 measure "link$n" "$side" "$work/link$n" "$bin/qlink" -q -A -r -g -m "out-$side.map" -o "out-$side" range.lnk objects.lnk
             done
         fi
-        "$bin/orvobsim_bench" --benchmark_filter=BothTimersCounting --benchmark_format=csv 2>/dev/null |
+        "${pin[@]}" "$bin/orvobsim_bench" --benchmark_filter=BothTimersCounting --benchmark_format=csv 2>/dev/null |
             awk -F, '/BothTimersCounting/ { print $7 }' >>"$work/sim.$side"
         # The Velk core's loop nest as each side's console runs it.
-        "$bin/velk_bench" --benchmark_filter='BM_VelkLoopNest/' --benchmark_format=csv 2>/dev/null |
+        "${pin[@]}" "$bin/velk_bench" --benchmark_filter='BM_VelkLoopNest/' --benchmark_format=csv 2>/dev/null |
             awk -F, '/BM_VelkLoopNest/ { print $11 }' >>"$work/velk.$side"
     done
 done

@@ -181,11 +181,7 @@ void VelkCore::WriteStackPointer(uint16_t index, uint16_t value) {
 
 void VelkCore::PackFlags() {
     if (!flagsDirty_) return;
-    const uint8_t packed = static_cast<uint8_t>(
-        (flags_.c ? kFlagC : 0) | (flags_.z ? kFlagZ : 0) | (flags_.s ? kFlagS : 0) |
-        (flags_.v ? kFlagV : 0) | (flags_.d ? kFlagD : 0) | (flags_.h ? kFlagH : 0) |
-        (flags_.wdt ? kFlagWdt : 0) | (flags_.smr ? kFlagSmr : 0));
-    WriteSpecialRegister(kSpFlags, packed);
+    WriteSpecialRegister(kSpFlags, PackedFlags());
 }
 
 void VelkCore::UnpackFlags() {

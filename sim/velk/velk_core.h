@@ -77,6 +77,9 @@ enum OperandKind : uint8_t {
 };
 
 constexpr uint32_t kProgramMemoryBytes = 65537;
+// Bytes allocated past the program memory, never addressed: the run loop
+// reads four code bytes at a time at any address.
+constexpr uint32_t kProgramReadSlack = 2;
 constexpr uint32_t kRegisterFileBytes = 4096;
 constexpr uint32_t kVelkPlusCycles = 5;
 constexpr uint32_t kNopRow = 0xFF;
@@ -128,13 +131,18 @@ struct RunOutcome {
 // One instruction as decoded at its address, with the code bytes it was made
 // from: an entry whose bytes no longer match the memory is decoded again, so
 // any write to code (by an instruction, a loader or the direct view) is seen.
+// Entries are made only where all three bytes lie inside the ROM, and only
+// for the chip and ROM top the cache was made under.
 struct DecodedInstruction {
-    uint32_t key = 0;          // the three code bytes with a mark; 0 when empty
+    uint32_t key = 1;          // the three code bytes above a zero byte; 1 when empty
     CurrentInstruction note;   // what the step notes of it
     uint8_t length = 0;        // the row's operand length
     uint8_t handler = 0;       // a fast executor, or the row's executor
     uint8_t reg = 0;           // the working register of the column rows
     uint8_t operand = 0;       // the byte after the opcode
+    uint8_t cycles = 0;        // a fast form's cycles (DJNZ: when it falls through)
+    uint8_t takenCycles = 0;   // DJNZ's cycles when it jumps
+    uint16_t target = 0;       // where DJNZ and JR jump to
     uint64_t opcodeSignals = 0;  // the values of the three opcode signals it sets
 };
 
@@ -196,6 +204,27 @@ public:
         const uint32_t low = opcode & 0x0F;
         return (low >= 0x8 && low <= 0xE) ? low : opcode;
     }
+    // Whether condition code `code` (its low four bits) holds for these flags.
+    static constexpr bool ConditionHolds(uint32_t code, bool s, bool z, bool c, bool v) {
+        switch (code & 0x0F) {
+        case 0x0: return false;
+        case 0x1: return s != v;
+        case 0x2: return z || (s != v);
+        case 0x3: return c || z;
+        case 0x4: return v;
+        case 0x5: return s;
+        case 0x6: return z;
+        case 0x7: return c;
+        case 0x8: return true;
+        case 0x9: return s == v;
+        case 0xA: return !(z || (s != v));
+        case 0xB: return !c && !z;
+        case 0xC: return !v;
+        case 0xD: return !s;
+        case 0xE: return !z;
+        default: return !c;
+        }
+    }
     uint32_t FetchOperands(uint32_t row, uint8_t& dstAddr, uint8_t& srcAddr, uint8_t& dstVal,
                            uint8_t& srcVal);
     void AddCycles(uint32_t row, uint32_t explicitCount);
@@ -211,6 +240,10 @@ public:
     RunOutcome Run(uint64_t limit);
     void Step(uint32_t count);
     int ServiceInterrupts();
+    // The source ServiceInterrupts looks at for these mask and request
+    // values (the highest-priority one requested and unmasked), or -1.
+    static int RequestedSource(uint8_t im1, uint8_t ir1, uint8_t im2, uint8_t ir2);
+    bool InService(int source) const;
 
     // Run timing: start zeroes the instruction count.
     void StartTiming();
@@ -330,7 +363,15 @@ private:
     bool OperandsInRom(int count) const {
         return static_cast<int>(instrPc_) + count <= static_cast<int>(settings_.romTop);
     }
-    bool Condition(uint32_t code) const;
+    bool Condition(uint32_t code) const {
+        return ConditionHolds(code, flags_.s, flags_.z, flags_.c, flags_.v);
+    }
+    // The FLAGS register's value for the flag bytes.
+    uint8_t PackedFlags() const {
+        return static_cast<uint8_t>((flags_.c ? kFlagC : 0) | (flags_.z ? kFlagZ : 0) | (flags_.s ? kFlagS : 0) |
+                                    (flags_.v ? kFlagV : 0) | (flags_.d ? kFlagD : 0) | (flags_.h ? kFlagH : 0) |
+                                    (flags_.wdt ? kFlagWdt : 0) | (flags_.smr ? kFlagSmr : 0));
+    }
     void SetSZ(uint8_t result) {
         flags_.s = (result >> 7) & 1;
         flags_.z = result == 0;
@@ -388,6 +429,8 @@ private:
     CoreHost* host_ = nullptr;
     // Made by the first run that may use it: one entry per program address.
     std::unique_ptr<DecodedInstruction[]> decoded_;
+    uint8_t decodedChip_ = 0;      // the chip and ROM top it was made under
+    uint16_t decodedRomTop_ = 0;
 };
 
 // The accessors every instruction goes through, kept inline for speed.

@@ -17,28 +17,6 @@ enum ControlOp : uint32_t {
 int8_t Signed(uint8_t b) { return static_cast<int8_t>(b); }
 }  // namespace
 
-bool VelkCore::Condition(uint32_t code) const {
-    const bool s = flags_.s, z = flags_.z, c = flags_.c, v = flags_.v;
-    switch (code & 0x0F) {
-    case 0x0: return false;
-    case 0x1: return s != v;
-    case 0x2: return z || (s != v);
-    case 0x3: return c || z;
-    case 0x4: return v;
-    case 0x5: return s;
-    case 0x6: return z;
-    case 0x7: return c;
-    case 0x8: return true;
-    case 0x9: return s == v;
-    case 0xA: return !(z || (s != v));
-    case 0xB: return !c && !z;
-    case 0xC: return !v;
-    case 0xD: return !s;
-    case 0xE: return !z;
-    default: return !c;
-    }
-}
-
 uint32_t VelkCore::ExecLoadRegFromR(uint32_t opcode) {
     if (!OperandsInRom(1)) return kErrProgramAddress;
     const uint8_t b = FetchProgramByte(static_cast<uint16_t>(pc_ + 1));

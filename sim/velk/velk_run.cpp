@@ -2,6 +2,7 @@
 // tests between them, executed from the decode cache while nothing traces,
 // counts, times or follows the run (each of those needs the full step).
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -9,14 +10,19 @@
 
 namespace velk {
 
+// The run loop's helpers are inlined wherever they are used: a local whose
+// address reached a helper that is called instead would live in memory, and
+// every register store (through a byte pointer, which may point anywhere)
+// would force it to be stored and read again.
+#define VELK_INLINE __attribute__((always_inline))
+
 namespace {
-constexpr uint32_t kDecodedMark = 0x01000000;  // in every filled entry's key
-constexpr uint32_t kCodeBytesMask = 0x00FFFFFF;
 constexpr uint32_t kDecodedEntries = 0x10000;
 constexpr uint8_t kGlobalEnable = 0x80;
 constexpr uint32_t kDjnzRow = 0x0A;
 constexpr uint32_t kJrRow = 0x0B;
 constexpr uint32_t kLoadImmediateRow = 0x0C;
+constexpr uint32_t kIncRow = 0x0E;
 constexpr uint32_t kDjnzCyclesFallThrough = 10;
 constexpr uint32_t kDjnzCyclesTaken = 12;
 constexpr uint32_t kJrCyclesNever = 10;  // condition "never"
@@ -27,28 +33,60 @@ enum Handler : uint8_t {
     kHandlerDjnz,
     kHandlerJr,
     kHandlerLoadImmediate,
-    kHandlerIncWorking
+    kHandlerIncWorking,
+    kHandlerCount
 };
+
+// The working group whose registers include the control registers (F8h..FFh
+// of bank 0): stores to it can change RP, the interrupt masks and FLAGS.
+constexpr uint32_t kControlGroup = 0xF0;
+constexpr uint32_t kGroupSize = 16;
+
+// The flags as the fast forms keep them: s, z, c, v in bits 0 to 3, and a
+// mark that an INC ran (FLAGS is packed when the stretch ends).
+constexpr uint32_t kFlagIndexIncremented = 16;
+
+// Bit i of entry `code` says whether condition `code` holds for the flag
+// index i (the mark is ignored).
+constexpr std::array<uint32_t, 16> MakeConditionTable() {
+    std::array<uint32_t, 16> table{};
+    for (uint32_t code = 0; code < 16; ++code)
+        for (uint32_t i = 0; i < 2 * kFlagIndexIncremented; ++i)
+            if (VelkCore::ConditionHolds(code, i & 1, i & 2, i & 4, i & 8)) table[code] |= 1u << i;
+    return table;
+}
+constexpr std::array<uint32_t, 16> kConditionTable = MakeConditionTable();
+
+// The three code bytes at `pc` as an entry made from them holds them.
+inline uint32_t CodeKey(const uint8_t* program, uint32_t pc) {
+    uint32_t word;
+    std::memcpy(&word, program + pc, sizeof word);  // inside the memory and its slack
+    return word << 8;
+}
+
+constexpr uint32_t FlagIndex(bool s, bool z, bool c, bool v) {
+    return (s ? 1u : 0u) | (z ? 2u : 0u) | (c ? 4u : 0u) | (v ? 8u : 0u);
+}
 }  // namespace
 
 bool VelkCore::DecodedRunAllowed() const {
-    return program_.size() >= kProgramMemoryBytes && signals_.enabled != 1 && !coverage_.enabled &&
+    return program_.size() >= kProgramMemoryBytes + kProgramReadSlack && signals_.enabled != 1 && !coverage_.enabled &&
            !time_.enabled && !counting_ && !(host_ && host_->FollowsInstructions());
 }
 
 void VelkCore::Decode(DecodedInstruction& d, uint32_t key) {
-    const uint8_t opcode = static_cast<uint8_t>(key);
+    const uint8_t opcode = static_cast<uint8_t>(key >> 8);
     const uint32_t row = RowOf(opcode);
     const OpcodeRow& t = table_[row];
     d.key = key;
     d.length = static_cast<uint8_t>(t.length);
     d.reg = static_cast<uint8_t>(opcode >> 4);
-    d.operand = static_cast<uint8_t>(key >> 8);
+    d.operand = static_cast<uint8_t>(key >> 16);
     // As NoteInstruction leaves it for an instruction inside the ROM.
     d.note.opcode = opcode;
     d.note.row = static_cast<uint8_t>(row);
     d.note.operand1 = d.length != 0 ? d.operand : 0;
-    d.note.operand2 = d.length == 2 ? static_cast<uint8_t>(key >> 16) : 0;
+    d.note.operand2 = d.length == 2 ? static_cast<uint8_t>(key >> 24) : 0;
     d.note.kind1 = d.length != 0 ? t.kind1 : 0;
     d.note.kind2 = d.length != 0 ? t.kind2 : 0;
     d.opcodeSignals = static_cast<uint64_t>(row) | (static_cast<uint64_t>(d.note.operand1) << 16) |
@@ -58,7 +96,24 @@ void VelkCore::Decode(DecodedInstruction& d, uint32_t key) {
     if (row == kDjnzRow && t.executor == &VelkCore::ExecDjnz) d.handler = kHandlerDjnz;
     else if (row == kJrRow && t.executor == &VelkCore::ExecJr) d.handler = kHandlerJr;
     else if (row == kLoadImmediateRow && t.executor == &VelkCore::ExecLoadImmediate) d.handler = kHandlerLoadImmediate;
-    else if (t.executor == &VelkCore::ExecIncWorking) d.handler = kHandlerIncWorking;
+    else if (row == kIncRow && t.executor == &VelkCore::ExecIncWorking) d.handler = kHandlerIncWorking;
+    // The fast forms' cycles on this chip, as AddCycles counts them, and the
+    // jump target of DJNZ and JR.
+    const bool velk = chip_ == kChipVelk;
+    const uint32_t pc = static_cast<uint32_t>(&d - decoded_.get());
+    d.target = static_cast<uint16_t>(pc + 2 + static_cast<int8_t>(d.operand));
+    switch (d.handler) {
+    case kHandlerDjnz:
+        d.cycles = static_cast<uint8_t>(velk ? kDjnzCyclesFallThrough : kVelkPlusCycles);
+        d.takenCycles = static_cast<uint8_t>(velk ? kDjnzCyclesTaken : kVelkPlusCycles);
+        break;
+    case kHandlerJr:
+        d.cycles = static_cast<uint8_t>(velk ? (d.reg == 0 ? kJrCyclesNever : kJrCycles) : kVelkPlusCycles);
+        break;
+    case kHandlerLoadImmediate:
+    case kHandlerIncWorking: d.cycles = static_cast<uint8_t>(velk ? t.cycles : kVelkPlusCycles); break;
+    default: break;
+    }
 }
 
 // Instructions from the decode cache, as ExecuteInstruction steps them while
@@ -81,7 +136,7 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
     uint8_t* const regs = regs_.data();
 
     // The working-register accessors while nothing traces or counts.
-    auto readWorking = [&](uint8_t n) -> uint8_t {
+    auto readWorking = [&](uint8_t n) VELK_INLINE -> uint8_t {
         const uint32_t physical = WorkingPhysical(n);
         if (physical > regTop) [[unlikely]] {
             error_ = kErrRegisterAddress;
@@ -89,7 +144,7 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
         }
         return regs[physical];
     };
-    auto writeWorking = [&](uint8_t n, uint8_t value) {
+    auto writeWorking = [&](uint8_t n, uint8_t value) VELK_INLINE {
         const uint32_t physical = WorkingPhysical(n);
         if (physical > regTop) [[unlikely]] {
             error_ = kErrRegisterAddress;
@@ -99,7 +154,12 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
         if (!velk) {
             // The bank is read again: the store may have been to RP itself.
             const uint32_t target = (Bank() << 8) + kWorkingWindow + (n & 0x0F);
-            if (target <= regTop) regs[target] = value;
+            // A copy past the top fails the instruction, as in the step.
+            if (target > regTop) [[unlikely]] {
+                error_ = kErrRegisterAddress;
+                return;
+            }
+            regs[target] = value;
         }
     };
 
@@ -123,18 +183,18 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
 
     // PC, the instruction's address, the cycles and the operand length: what
     // the executors and the interrupt system read and write.
-    auto storeForCall = [&] {
+    auto storeForCall = [&]() VELK_INLINE {
         pc_ = static_cast<uint16_t>(pc);
         instrPc_ = static_cast<uint16_t>(instrPc);
         cycles_ = cycles;
         coverage_.operandLength = operandLength;
     };
-    auto loadAfterCall = [&] {
+    auto loadAfterCall = [&]() VELK_INLINE {
         pc = pc_;
         cycles = cycles_;
         operandLength = coverage_.operandLength;
     };
-    auto storeAll = [&] {
+    auto storeAll = [&]() VELK_INLINE {
         storeForCall();
         current_ = note;
         std::memcpy(&signals_.current[kSigOpc1], &opcCurrent, 6);
@@ -152,12 +212,146 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
         }
         if (pc + 2 > romTop) break;
         instrPc = pc;
-        const uint8_t* code = program + pc;
-        const uint32_t key =
-            (static_cast<uint32_t>(code[0]) | (static_cast<uint32_t>(code[1]) << 8) |
-             (static_cast<uint32_t>(code[2]) << 16)) | kDecodedMark;
+        const uint32_t key = CodeKey(program, pc);
         DecodedInstruction& d = decoded[pc];
         if (d.key != key) [[unlikely]] Decode(d, key);
+
+        if (d.handler != kHandlerRow) {
+            // A stretch of fast forms. While the working group holds no
+            // control register, their stores change neither RP, nor the
+            // interrupt masks and requests, nor FLAGS, nor anything the run
+            // tests between instructions; with interrupts disabled, or enabled
+            // with none to take, what ServiceInterrupts and the step leave
+            // after each of them is then the same every time, and is stored
+            // once when the stretch ends. Each form ends in its own look-up
+            // and jump to the next, so that each jump is predicted on its own.
+            const uint8_t rp = regs[kRegRp];
+            const uint32_t group = ((rp & 0x0Fu) << 8) + (rp & 0xF0u);
+            const uint32_t window = ((rp & 0x0Fu) << 8) + kWorkingWindow;
+            const uint8_t im1 = regs[kRegIm1];
+            const bool enabled = (im1 & kGlobalEnable) != 0;
+            bool quiet = !enabled;
+            if (enabled && regTop >= kRegIm2) {  // else reading IM2 and IR2 fails
+                const int source = RequestedSource(im1, regs[kRegIr1], regs[kRegIm2], regs[kRegIr2]);
+                quiet = source < 0 || InService(source);
+            }
+            if (quiet && group != kControlGroup && group + kGroupSize - 1 <= regTop &&
+                (velk || window + kGroupSize - 1 <= regTop)) {
+                uint8_t* const work = regs + group;
+                // The VelkPlus copy of the group in its bank's window (the Velk
+                // has none) is written when the stretch ends, for the registers
+                // the forms stored: the forms read only the group, and the copy
+                // either is the group or lies apart from it.
+                uint32_t stored = 0;
+                uint32_t flagIndex = FlagIndex(flags_.s, flags_.z, flags_.c, flags_.v);
+                const uint64_t startLeft = limit - executed;
+                uint64_t left = startLeft;
+                const DecodedInstruction* f = &d;
+                const DecodedInstruction* last = f;
+                bool atBreakpoint = false;
+                static void* const kForms[kHandlerCount] = {&&fast_leave, &&fast_djnz, &&fast_jr, &&fast_load,
+                                                             &&fast_inc};
+                goto* kForms[f->handler];
+
+// After a form of operand length `length`: the notes, the run's tests, and
+// the jump to the next form, or out of the stretch (no entry is made where
+// the bytes would pass the ROM top, so the look-up also tests that).
+#define VELK_NEXT_FORM(length)                                                                  \
+    last = f;                                                                                   \
+    opcPrevious = (opcPrevious & ~kOpcodeSignalsSet[length]) | (opcCurrent & kOpcodeSignalsSet[length]); \
+    opcCurrent = (opcCurrent & ~kOpcodeSignalsSet[length]) | (f->opcodeSignals & kOpcodeSignalsSet[length]); \
+    --left;                                                                                     \
+    if (anyBreakpoints && breakpoints_.Hit(pc)) {                                               \
+        atBreakpoint = true;                                                                    \
+        goto fast_leave;                                                                        \
+    }                                                                                           \
+    if (left == 0) goto fast_leave;                                                             \
+    f = decoded + pc;                                                                           \
+    if (f->key != CodeKey(program, pc)) goto fast_leave;                                        \
+    goto* kForms[f->handler];
+
+            fast_djnz: {
+                const uint8_t n = f->reg;
+                const uint8_t count = work[n] - 1;
+                work[n] = count;
+                stored |= 1u << n;
+                if (count == 0) {
+                    pc += 2;
+                    cycles += f->cycles;
+                } else {
+                    pc = f->target;
+                    cycles += f->takenCycles;
+                }
+            }
+                VELK_NEXT_FORM(1)
+            fast_jr: {
+                pc = (kConditionTable[f->reg] >> flagIndex) & 1 ? f->target : pc + 2;
+                cycles += f->cycles;
+            }
+                VELK_NEXT_FORM(1)
+            fast_load: {
+                const uint8_t n = f->reg;
+                const uint8_t value = f->operand;
+                work[n] = value;
+                stored |= 1u << n;
+                pc += 2;
+                cycles += f->cycles;
+            }
+                VELK_NEXT_FORM(1)
+            fast_inc: {
+                const uint8_t n = f->reg;
+                const uint8_t old = work[n];
+                const uint8_t result = old + 1;
+                work[n] = result;
+                stored |= 1u << n;
+                flagIndex = (flagIndex & FlagIndex(false, false, true, false)) | kFlagIndexIncremented |
+                            FlagIndex(result >> 7, result == 0, false, old == 0x7F);
+                pc += 1;
+                cycles += f->cycles;
+            }
+                VELK_NEXT_FORM(0)
+#undef VELK_NEXT_FORM
+
+            fast_leave: {
+                const uint64_t ran = startLeft - left;
+                executed += ran;
+                counted += static_cast<uint32_t>(ran);
+                note = last->note;
+                operandLength = last->length;
+                instrPc = static_cast<uint32_t>(last - decoded);
+                if (!velk) {
+                    uint8_t* const copy = regs + window;
+                    for (; stored != 0; stored &= stored - 1) {
+                        const int n = std::countr_zero(stored);
+                        copy[n] = work[n];
+                    }
+                }
+                // INC leaves the flags to be packed, the other forms do not.
+                flagsDirty_ = last->handler == kHandlerIncWorking;
+                if (flagIndex & kFlagIndexIncremented) {
+                    // As PackFlags left FLAGS after the last INC: no form since
+                    // changed a flag.
+                    flags_.s = flagIndex & 1;
+                    flags_.z = (flagIndex >> 1) & 1;
+                    flags_.v = (flagIndex >> 3) & 1;
+                    WriteSpecialRegister(kSpFlags, PackedFlags());
+                }
+                // What each instruction left.
+                if (error_ != 0) error_ = 0;
+                if (signals_.current[kSigMrd] != 1) signals_.Strobe(kSigMrd);
+                if (coverage_.recording != 0) coverage_.recording = 0;
+                coverage_.interruptMark = enabled ? 1 : 0;
+                if (!enabled && interruptState_ != kInterruptNormal) interruptState_ = kInterruptNormal;
+                if (atBreakpoint) {
+                    out.stop = RunStop::Breakpoint;
+                    storeAll();
+                    return true;
+                }
+                continue;
+            }
+            }
+        }
+
         if (error_ != 0) error_ = 0;
 
         // What NoteInstruction notes.
@@ -265,7 +459,11 @@ RunOutcome VelkCore::Run(uint64_t limit) {
     RunOutcome out;
     const bool decodedRun = DecodedRunAllowed();
     if (decodedRun) {
-        if (!decoded_) decoded_ = std::make_unique<DecodedInstruction[]>(kDecodedEntries);
+        if (!decoded_ || decodedChip_ != chip_ || decodedRomTop_ != settings_.romTop) {
+            decoded_ = std::make_unique<DecodedInstruction[]>(kDecodedEntries);
+            decodedChip_ = chip_;
+            decodedRomTop_ = settings_.romTop;
+        }
         tracing_ = 0;  // what the full step sets first while nothing traces
     }
     while (out.executed < limit) {
@@ -298,5 +496,7 @@ RunOutcome VelkCore::Run(uint64_t limit) {
     out.stop = RunStop::Limit;
     return out;
 }
+
+#undef VELK_INLINE
 
 }  // namespace velk

@@ -24,7 +24,7 @@ VelkCore::VelkCore() = default;
 
 int VelkCore::Initialize() {
     try {
-        program_.assign(kProgramMemoryBytes, 0xFF);
+        program_.assign(kProgramMemoryBytes + kProgramReadSlack, 0xFF);
     } catch (const std::bad_alloc&) {
         return -1;
     }
@@ -140,6 +140,24 @@ int VelkCore::FailInstruction(uint32_t r) {
     return static_cast<int>(error_ | r);
 }
 
+int VelkCore::RequestedSource(uint8_t im1, uint8_t ir1, uint8_t im2, uint8_t ir2) {
+    const uint8_t pending1 = im1 & ir1 & 0x7F;
+    const uint8_t pending2 = im2 & ir2;
+    if (pending1) {
+        for (int k = 0; k < kGroup1Sources; ++k)
+            if (pending1 & (1u << k)) return k;
+    } else if (pending2) {
+        for (int k = 0; k < kGroup2Sources; ++k)
+            if (pending2 & (1u << k)) return kGroup1Sources + k;
+    }
+    return -1;
+}
+
+bool VelkCore::InService(int source) const {
+    if (source < kGroup1Sources) return (inService1_ >> source) & 1;
+    return (inService2_ >> (source - kGroup1Sources)) & 1;
+}
+
 int VelkCore::ServiceInterrupts() {
     error_ = 0;
     const uint8_t im1 = regs_[kRegIm1];
@@ -158,20 +176,10 @@ int VelkCore::ServiceInterrupts() {
         return 0;
     }
     coverage_.interruptMark = 1;
-    int source = -1;
-    const uint8_t pending1 = im1 & ir1 & 0x7F;
-    const uint8_t pending2 = im2 & ir2;
-    if (pending1) {
-        for (int k = 0; k < kGroup1Sources; ++k)
-            if (pending1 & (1u << k)) { source = k; break; }
-    } else if (pending2) {
-        for (int k = 0; k < kGroup2Sources; ++k)
-            if (pending2 & (1u << k)) { source = kGroup1Sources + k; break; }
-    }
-    if (source < 0) return 0;
+    const int source = RequestedSource(im1, ir1, im2, ir2);
+    if (source < 0 || InService(source)) return 0;
     const bool group1 = source < kGroup1Sources;
     const uint32_t bit = 1u << (group1 ? source : source - kGroup1Sources);
-    if ((group1 ? inService1_ : inService2_) & bit) return 0;
 
     if (interruptState_ == kInterruptNormal) {
         const int sp = (ReadStackPointer(kSpStackPointer) & 0xFFF) - 3;

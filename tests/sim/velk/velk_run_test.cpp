@@ -155,6 +155,24 @@ void Compare(VelkCore& a, VelkCore& b, uint64_t stretch, uint64_t total, const s
     }
 }
 
+// Every JR condition after INC has left each combination of S, Z and V
+// (7Eh..83h, FDh..02h), with C turned over by CCF every pass: JR cc,+2 over
+// DJNZ r8,+0, which counts the conditions that did not hold.
+Program RunOfConditions(uint8_t chip, uint16_t start) {
+    std::vector<uint8_t> code = {0x4C, 0x7D, 0x9C, 0xFC, 0x0C, 0x06};
+    const uint8_t loop = static_cast<uint8_t>(code.size());
+    for (uint8_t inc : {0x4E, 0x9E}) {
+        code.push_back(inc);
+        for (uint8_t cc = 0; cc < 16; ++cc) code.insert(code.end(), {static_cast<uint8_t>(cc << 4 | 0x0B), 0x02, 0x8A, 0x00});
+    }
+    code.push_back(0xEF);
+    // DJNZ r0 over the HALT to JP back (the loop is too long for DJNZ).
+    const uint16_t back = static_cast<uint16_t>(start + loop);
+    code.insert(code.end(), {0x0A, 0x01, 0x7F, 0x8D, static_cast<uint8_t>(back >> 8), static_cast<uint8_t>(back)});
+    return {chip == kChipVelk ? "every condition after INC (Velk)" : "every condition after INC (VelkPlus)", chip, start,
+            {{start, code}}, {}, {}};
+}
+
 const std::vector<Program>& Programs() {
     static const std::vector<Program> programs = {
         {"loop nest (VelkPlus)", kChipVelkPlus, 0x20,
@@ -207,6 +225,35 @@ const std::vector<Program>& Programs() {
          {{0xFFF9, {0x0C, 0x03, 0x1E, 0x0A, 0xFD, 0x3E, 0x7F}}}, {}, {}},
         // STOP ends the run as HALT does.
         {"stop", kChipVelkPlus, 0x20, {{0x20, {0x0C, 0x03, 0x1E, 0x0A, 0xFD, 0x6F}}}, {}, {}},
+        // The working group on the control registers, in a loop: LD and INC
+        // of r12 (FLAGS, packed over after the INC), LD r13 (RP) moving the
+        // group from under the loop that follows, SRP back, DJNZ r4.
+        {"loops on the control registers (VelkPlus)", kChipVelkPlus, 0x20,
+         {{0x20, {0x31, 0xF0, 0xCC, 0x40, 0xCE, 0xDC, 0x30, 0x0C, 0x02, 0x1E, 0x0A, 0xFD, 0xCE, 0x6B, 0x02, 0x2C,
+                  0x09, 0x31, 0xF0, 0x4A, 0xED, 0x7F}}},
+         {{0xF4, 3}}, {}},
+        {"loops on the control registers (Velk)", kChipVelk, 0x0C,
+         {{0x0C, {0x31, 0xF0, 0xCC, 0x40, 0xCE, 0xDC, 0x30, 0x0C, 0x02, 0x1E, 0x0A, 0xFD, 0xCE, 0x6B, 0x02, 0x2C,
+                  0x09, 0x31, 0xF0, 0x4A, 0xED, 0x7F}}},
+         {{0xF4, 3}}, {}},
+        // Interrupts enabled with nothing requested: a loop runs while every
+        // instruction reports the enabled system; then r10 (IR1 in group
+        // F0h) requests source 0. Its handler moves the group, enables
+        // interrupts, requests its own source again (in service: not taken)
+        // and loops before it withdraws the request and returns to a second
+        // loop. The stack at 70h.
+        {"loops with interrupts enabled", kChipVelkPlus, 0x20,
+         {{0x20, {0xE6, 0xFB, 0x01, 0x9F, 0x0C, 0x05, 0x4E, 0x0A, 0xFD, 0x31, 0xF0, 0xAC, 0x01, 0x31, 0x00, 0x0C,
+                  0x03, 0x4E, 0x0A, 0xFD, 0x7F}},
+          {0x02, {0x8D, 0x00, 0x40}},
+          {0x40, {0x31, 0x20, 0x9F, 0xE6, 0xFA, 0x01, 0x7C, 0x05, 0x8E, 0x7A, 0xFD, 0xE6, 0xFA, 0x00, 0xBF}}},
+         {{kRegSpLow, 0x70}}, {}},
+        // A breakpoint on a loop's jump target and one on the fall-through,
+        // both with skip counts.
+        {"breakpoints in a loop of fast forms", kChipVelk, 0x0C,
+         {{0x0C, {0x0C, 0x09, 0x1C, 0x00, 0x1E, 0x8B, 0x00, 0x0A, 0xFB, 0x7F}}}, {}, {{0x10, 4}, {0x15, 0}}},
+        RunOfConditions(kChipVelk, 0x0C),
+        RunOfConditions(kChipVelkPlus, 0x20),
     };
     return programs;
 }
@@ -260,6 +307,103 @@ TEST(VelkRun, RomTopBelowTheCode) {
             Prepare(*c, p);
         }
         Compare(*a, *b, 100, 5000, "ROM top " + std::to_string(top));
+    }
+}
+
+TEST(VelkRun, SettingsChangedBetweenRuns) {
+    // The loop nest run for a while, then on with the ROM top lowered under
+    // the operand of its second DJNZ (which then fails; the inner loop does
+    // not reach the top), raised again, and the chip type changed (other
+    // cycles), each change made to both cores between stretches.
+    const Program& p = Programs()[0];
+    auto a = MakeCore(p.chip);
+    auto b = MakeCore(p.chip);
+    Prepare(*a, p);
+    Prepare(*b, p);
+    Compare(*a, *b, 100, 300, "before");
+    for (VelkCore* c : {a.get(), b.get()}) c->Settings().romTop = 0x2B;
+    Compare(*a, *b, 100, 300, "ROM top lowered");
+    EXPECT_EQ(a->Pc(), 0x2B);  // back on the DJNZ that failed
+    for (VelkCore* c : {a.get(), b.get()}) c->Settings().romTop = 0xFFFF;
+    Compare(*a, *b, 100, 300, "ROM top raised");
+    for (VelkCore* c : {a.get(), b.get()}) c->SetChipType(kChipVelk);
+    Compare(*a, *b, 100, 300, "chip changed");
+}
+
+TEST(VelkRun, RegisterTopInsideTheWorkingGroup) {
+    // RP D2h: the group at 2D0h, its VelkPlus copy at 2E0h. With the top
+    // inside the copy or the group, the instructions storing past it fail
+    // (stepped over).
+    const Program p{"register top", kChipVelkPlus, 0x20,
+                    {{0x20, {0xFC, 0x03, 0xEE, 0xFA, 0xFD, 0xAC, 0x05, 0x3E, 0xAA, 0xFD, 0x7F}}},
+                    {{kRegRp, 0xD2}}, {}};
+    // Interrupts enabled with the top below IM2 or IR2: reading them after
+    // each instruction fails, quietly (the code stays until the next one).
+    const Program q{"register top under the interrupt registers", kChipVelkPlus, 0x20,
+                    {{0x20, {0x0C, 0x05, 0x1E, 0x0A, 0xFD, 0x7F}}}, {{kRegIm1, 0x80}}, {}};
+    const std::pair<const Program*, std::vector<uint16_t>> cases[] = {
+        {&p, {0xFFF, 0x2EF, 0x2EE, 0x2E3, 0x2DF, 0x2DE, 0x2DB}},
+        {&q, {0xFF, 0xF9, 0xF8}},
+    };
+    for (const auto& [program, tops] : cases) {
+        for (uint16_t top : tops) {
+            auto a = MakeCore(program->chip);
+            auto b = MakeCore(program->chip);
+            for (VelkCore* c : {a.get(), b.get()}) {
+                c->Settings().regTop = top;
+                Prepare(*c, *program);
+            }
+            Compare(*a, *b, 7, 200, std::string(program->name) + ", top " + std::to_string(top), true);
+        }
+    }
+}
+
+TEST(VelkRun, RandomLoopsOfFastForms) {
+    // Code made mostly of DJNZ, JR, LD r,# and INC with short jumps, now and
+    // then an instruction that moves the working group (onto the control
+    // registers too), turns C over, adds, or enables interrupts; random
+    // registers and requests, breakpoints, stretches of every length.
+    std::mt19937 random(4343);
+    auto pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+    for (uint8_t chip : {kChipVelk, kChipVelkPlus}) {
+        for (int round = 0; round < 40; ++round) {
+            std::vector<uint8_t> code;
+            while (code.size() < 0xC0) {
+                const uint8_t r = static_cast<uint8_t>(pick(16) << 4);
+                const uint8_t jump = static_cast<uint8_t>(static_cast<int>(pick(24)) - 14);
+                switch (pick(10)) {
+                case 0: case 1: case 2: code.insert(code.end(), {static_cast<uint8_t>(r | 0x0A), jump}); break;
+                case 3: case 4: code.insert(code.end(), {static_cast<uint8_t>(r | 0x0B), jump}); break;
+                case 5: code.insert(code.end(), {static_cast<uint8_t>(r | 0x0C), static_cast<uint8_t>(random())}); break;
+                case 6: case 7: code.push_back(static_cast<uint8_t>(r | 0x0E)); break;
+                default: {
+                    static const uint8_t kGroups[] = {0x00, 0x30, 0xF0, 0xE0, 0x12, 0xD3};
+                    switch (pick(4)) {
+                    case 0: code.insert(code.end(), {0x31, kGroups[pick(6)]}); break;
+                    case 1: code.push_back(0xEF); break;
+                    case 2: code.insert(code.end(), {0x02, static_cast<uint8_t>(random())}); break;
+                    default: code.push_back(pick(2) ? 0x9F : 0x8F); break;
+                    }
+                }
+                }
+            }
+            std::vector<uint8_t> regs(0x100);
+            for (auto& x : regs) x = static_cast<uint8_t>(random());
+            regs[kRegRp] = static_cast<uint8_t>(round % 5 == 0 ? 0xF0 : pick(16) << 4 | (chip == kChipVelk ? 0 : pick(3)));
+            if (round % 3 != 0) regs[kRegIm1] &= 0x7F;
+            const uint16_t at = static_cast<uint16_t>(0x100 + pick(0x80) * 0x100);
+            const uint16_t breakpoint = static_cast<uint16_t>(at + pick(0x40));
+            auto a = MakeCore(chip);
+            auto b = MakeCore(chip);
+            for (VelkCore* c : {a.get(), b.get()}) {
+                Place(*c, at, code);
+                std::copy(regs.begin(), regs.end(), c->RegisterFile());
+                c->SetPc(at);
+                if (round % 2 == 0) c->SetBreakpoint(breakpoint, round % 7);
+            }
+            Compare(*a, *b, 1 + round % 29, 2500,
+                    "chip " + std::to_string(chip) + ", round " + std::to_string(round), true);
+        }
     }
 }
 
