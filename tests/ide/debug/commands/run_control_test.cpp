@@ -19,7 +19,9 @@ protected:
         group_.OnGo();
         // The stop at the breakpoint may be reported before or after the
         // session start's own reports are pumped: wait for the stop itself.
-        ASSERT_TRUE(PumpUntil([&] { return group_.IsHalted() && LineOfPc() == kMainFirstLine; }, 10000));
+        // With every test of the tree running at once, the sanitized
+        // simulator's stop report has been seen to come after ten seconds.
+        ASSERT_TRUE(PumpUntil([&] { return group_.IsHalted() && LineOfPc() == kMainFirstLine; }, 30000));
         ForgetStops();
         views_.marks[Source()].clear();
         group_.SyncBreakpoints(0);
