@@ -13,9 +13,9 @@
 #include <memory>
 
 #include "../fakes.h"
+#include "../project_frame.h"
 #include "common/scratch_folder.h"
 #include "common/screenshot.h"
-#include "ide/project/frame_services.h"
 #include "ide/project/project.h"
 #include "ide/res/commands.h"
 #include "ide/shell/build_commands.h"
@@ -41,33 +41,27 @@ protected:
         profile = std::make_unique<platform::ProfileStore>((scratch.path() / "nwb.ini").string());
         window = std::make_unique<nwb::qt::MainWindow>(ui, *profile, program);
     }
-    ~BuildWindowTest() override {
-        if (window) window->Frame().Build().SetProject(nullptr, nullptr);
-        project.reset();
-        window.reset();
-    }
+    ~BuildWindowTest() override { window.reset(); }
     void SetUp() override {
         ASSERT_EQ(window->Create(), nwb::CMainFrame::kCreateOk);
         window->resize(1100, 720);
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        nwb::CMainFrame& frame = window->Frame();
-        services = std::make_unique<nwb::PlainFrameServices>(&frame.GetMcuDatabase());
-        project = std::make_unique<nwb::NrProject>(frame.GetMcuDatabase(), *services, frame.Build().Tools(), ui);
-        ASSERT_TRUE(project->SetTarget("OrvoNB", "", "OrvoN Simulator"));
-        project->SetProjectFile(folder + "demo.nws");
-        nwb::NrBuildTools& tools = frame.Build().Tools();
-        tools.CreateCompiler(project->GetTarget());
-        tools.CreateLinker(project->GetTarget());
-        tools.CreateAssembler(project->GetTarget());
-        tools.CreateArchiver(project->GetTarget());
+        // The project is opened as a user opens it, so the workspace pane shows what is built.
+        const std::string path = shelltest::WriteTestWorkspace(
+            ui, program, folder, "demo", {}, nwb::kProjectApp, "OrvoNB", "OrvoN Simulator", [&](nwb::NrProject& p) {
+                fs::copy_file(fs::path(NV_SAMPLES_DIR) / "counter.s", folder + "counter.s");
+                std::string file = folder + "counter.s";
+                p.AddFile(file);
+            });
+        ASSERT_TRUE(window->Frame().OpenProject(path));
+        // The debug settings: quiet tools and a hex file from the link.
+        nwb::NrBuildTools& tools = window->Frame().Build().Tools();
+        ASSERT_NE(tools.GetAssembler(), nullptr);
+        ASSERT_NE(tools.GetLinker(), nullptr);
         tools.GetAssembler()->SetDebugDefaults();
         tools.GetLinker()->SetDebugDefaults();
-        frame.Build().SetProject(project.get(), services.get());
-        fs::copy_file(fs::path(NV_SAMPLES_DIR) / "counter.s", folder + "counter.s");
-        std::string path = folder + "counter.s";
-        project->AddFile(path);
         window->InsertBuildMenu();
     }
     bool PumpUntil(const std::function<bool()>& done) {
@@ -96,8 +90,6 @@ protected:
     shelltest::ScriptedUi ui;
     std::unique_ptr<platform::ProfileStore> profile;
     std::unique_ptr<nwb::qt::MainWindow> window;
-    std::unique_ptr<nwb::PlainFrameServices> services;
-    std::unique_ptr<nwb::NrProject> project;
 };
 
 TEST_F(BuildWindowTest, F7BuildsStopsAndTheBuildMenuFollows) {
