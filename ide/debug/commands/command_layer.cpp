@@ -291,14 +291,20 @@ void NrDebugCommands::WriteWatchVariable(const WATCHVARIABLE& v) {
 
 // ---- register accessors ----
 
-bool NrDebugCommands::ReadOrvoBRegisters(targetconn::tagOrvoBRegs* out) {
+targetconn::NrPandexComm* NrDebugCommands::ReadSimRegisters() {
     targetconn::NrPandexComm* sim = SimComm();
-    if (!sim) return false;
+    if (!sim) return nullptr;
     try {
-        if (!SendCommand(code::kReadRegisters, kDefaultTimeoutMs)) return false;
+        if (!SendCommand(code::kReadRegisters, kDefaultTimeoutMs)) return nullptr;
     } catch (const NrErrorHandling&) {
-        return false;
+        return nullptr;
     }
+    return sim;
+}
+
+bool NrDebugCommands::ReadOrvoBRegisters(targetconn::tagOrvoBRegs* out) {
+    targetconn::NrPandexComm* sim = ReadSimRegisters();
+    if (!sim) return false;
     sim->GetRegOrvoB(*out);
     return true;
 }
@@ -313,13 +319,8 @@ bool NrDebugCommands::WriteOrvoBRegisters(const targetconn::tagOrvoBRegs& regs, 
 }
 
 bool NrDebugCommands::ReadOrvoNRegisters(targetconn::REGORVONCANON* out) {
-    targetconn::NrPandexComm* sim = SimComm();
+    targetconn::NrPandexComm* sim = ReadSimRegisters();
     if (!sim) return false;
-    try {
-        if (!SendCommand(code::kReadRegisters, kDefaultTimeoutMs)) return false;
-    } catch (const NrErrorHandling&) {
-        return false;
-    }
     sim->GetRegOrvoN(*out);
     return true;
 }

@@ -387,6 +387,9 @@ private:
     void SyncEditorBreakpoints();
     BREAKPOINTFILE* FindBreakpointFile(const std::string& file) const;
     targetconn::NrPandexComm* SimComm() const;
+    // The simulator connection once it has answered a register read; null when
+    // there is none or the read failed.
+    targetconn::NrPandexComm* ReadSimRegisters();
     // The register records of the connection (null when it keeps none).
     targetconn::RegisterSetLink* RegisterLink() const;
     // The guard of the bank readers: debugger values may be read and the target is stopped.
