@@ -402,15 +402,23 @@ bool NrProjectCommands::AddFileToProject(const std::string& path, bool refresh) 
     return true;
 }
 
-void NrProjectCommands::OnAddFiles() {
-    FILE_DLG_STATUS& state = m_fileDialogs[kFileDlgAddFiles];
+// What both add dialogs ask: the title, the folder and filter last used, the
+// source filters and an "Add" button.
+FileDialogRequest NrProjectCommands::AddDialogRequest(unsigned titleId, const FILE_DLG_STATUS& state,
+                                                      bool withLibraries) const {
     FileDialogRequest request;
-    request.title = res::LoadString(res::IDS_ADD_FILES_TITLE);
+    request.title = res::LoadString(titleId);
     request.folder = state.folder;
     request.filterIndex = state.filterIndex;
-    request.filters = SourceFilters(true);
+    request.filters = SourceFilters(withLibraries);
     request.defaultExtension = IsOtpOnly() ? "hex" : "asm";
     request.okText = kAddText;
+    return request;
+}
+
+void NrProjectCommands::OnAddFiles() {
+    FILE_DLG_STATUS& state = m_fileDialogs[kFileDlgAddFiles];
+    FileDialogRequest request = AddDialogRequest(res::IDS_ADD_FILES_TITLE, state, true);
     request.multiSelect = true;
     request.addAll = true;
     auto result = m_dialogs->ShowFileDialog(request);
@@ -427,13 +435,7 @@ void NrProjectCommands::OnAddFiles() {
 
 void NrProjectCommands::OnAddNewFile() {
     FILE_DLG_STATUS& state = m_fileDialogs[kFileDlgAddNew];
-    FileDialogRequest request;
-    request.title = res::LoadString(res::IDS_ADD_NEW_FILE_TITLE);
-    request.folder = state.folder;
-    request.filterIndex = state.filterIndex;
-    request.filters = SourceFilters(false);
-    request.defaultExtension = IsOtpOnly() ? "hex" : "asm";
-    request.okText = kAddText;
+    FileDialogRequest request = AddDialogRequest(res::IDS_ADD_NEW_FILE_TITLE, state, false);
     request.mustExist = false;
     auto result = m_dialogs->ShowFileDialog(request);
     if (!result || result->picked.size() < 2) return;

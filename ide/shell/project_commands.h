@@ -191,6 +191,7 @@ private:
     bool IsOtpOnly() const;
     bool HasCompiler() const;
     std::vector<FileFilter> SourceFilters(bool withLibraries) const;
+    FileDialogRequest AddDialogRequest(unsigned titleId, const FILE_DLG_STATUS& state, bool withLibraries) const;
     std::string ProjectFolderOrCurrent() const;
 
     CMainFrame& m_frame;
