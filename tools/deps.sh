@@ -4,9 +4,10 @@ set -euo pipefail
 need=()
 # clang and its runtime libraries (libFuzzer, sanitizers) serve tools/fuzz.sh;
 # SQLite (library and shell) holds the IDE's device database; ninja and the
-# compiler cache make builds after the first one short; Qt 6 (Core, Gui,
-# Widgets, PrintSupport, Test) draws the IDE `nwb`.
-for pkg in cmake g++ make ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev libsqlite3-dev sqlite3 qt6-base-dev; do
+# compiler cache make builds after the first one short, and lld links the
+# sanitized programs in a fraction of the default linker's time; Qt 6 (Core,
+# Gui, Widgets, PrintSupport, Test) draws the IDE `nwb`.
+for pkg in cmake g++ make ninja-build ccache lld libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev libsqlite3-dev sqlite3 qt6-base-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if ((${#need[@]})); then
