@@ -112,8 +112,6 @@ fi
 median() {  # column of a file
     sort -g -k"$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-lines=0
-((sims_only)) || lines=$(wc -l <"$work/listing.head")
 printf "%-34s %14s %14s %8s\n" "figure (median of $reps)" base head "head/base"
 row() {  # label, base value, head value, format
     printf "%-34s %14s %14s %8s\n" "$1" "$(printf "$4" "$2")" "$(printf "$4" "$3")" "$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.2f", (a > 0) ? b / a : 0 }')"
@@ -127,7 +125,8 @@ for c in "${cases[@]}"; do
     row "$c seconds" "$t_base" "$t_head" "%.3f"
     row "$c peak MiB" "$(awk -v k="$m_base" 'BEGIN { print k / 1024 }')" "$(awk -v k="$m_head" 'BEGIN { print k / 1024 }')" "%.1f"
     case "$c" in
-    disasm) row "disasm M lines a second" "$(awk -v n="$lines" -v t="$t_base" 'BEGIN { print n / t / 1e6 }')" \
+    disasm) lines=$(wc -l <"$work/listing.head")
+        row "disasm M lines a second" "$(awk -v n="$lines" -v t="$t_base" 'BEGIN { print n / t / 1e6 }')" \
         "$(awk -v n="$lines" -v t="$t_head" 'BEGIN { print n / t / 1e6 }')" "%.2f" ;;
     link5000) eval "l1_base=$(median "$work/link1000.base" 1); l1_head=$(median "$work/link1000.head" 1)"
         row "link5000 / link1000 time" "$(awk -v a="$t_base" -v b="$l1_base" 'BEGIN { print a / b }')" \

@@ -134,8 +134,8 @@ public:
     // Up to `limit` steps as StepThen(ticks.AfterInstruction) does them, each followed by
     // breakpoints.Hit(PC); the same end state, counts and ticks. Stretches of register-only rows
     // run with PC and the counts in locals: ticks is asked when its next tick is due
-    // (TickFrom() + TickWait(), in cycles) and only told at that point, with NoteOwed() for the
-    // instructions before it; everything else goes through the full step.
+    // (TickFrom() + TickWait(), in cycles) and only told once, after the stretch's last
+    // instruction; everything else goes through the full step.
     template <typename Ticks, typename Breakpoints>
     StretchEnd RunStretch(Ticks& ticks, Breakpoints& breakpoints, uint32_t limit);
     // The bare execution of the instruction at a physical address (no PC advance, no counting):
@@ -456,10 +456,10 @@ StretchEnd Cpu::RunStretch(Ticks& ticks, Breakpoints& breakpoints, uint32_t limi
             lastCycles_ = jumped ? last->cycles + last->takenCycles : last->cycles;
             lastWasHalt_ = false;
             halted_ = false;
-            // The rows before went without their ticks (a due tick gives them).
-            ticks.NoteOwed();
+            // The rows before went without their ticks: the last one's tick gives them when it
+            // is due, else they stay owed, as after any instruction.
+            after(totalCycles_);
             if (left <= 0) {
-                after(totalCycles_);
                 if ((sr_ & kBothEnables) == kBothEnables) AcceptInternalInterrupt();
                 if (breakpoints.Hit(pc_)) return StretchEnd::kBreakpoint;
                 continue;

@@ -76,11 +76,10 @@ class PeripheralHost {
       owed_ = true;
     }
   }
-  // For a run loop that checks the schedule itself: the cycle total of the last tick, the cycles
-  // after it when the next is due, and the note of instructions run without their tick.
+  // For a run loop that checks the schedule itself: the cycle total of the last tick, and the
+  // cycles after it when the next is due.
   uint32_t TickFrom() const { return lastTick_; }
   uint32_t TickWait() const { return wait_; }
-  void NoteOwed() { owed_ = true; }
   // Gives the plug-ins the tick owed for the last instruction, if any: before anything else
   // reaches them, and when a run ends.
   void Settle(uint32_t totalCycles) {

@@ -369,27 +369,22 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
             const uint32_t next = pc + 2;
             writeWorking(d.reg, count);
             if (flagsDirty_ != 0) flagsDirty_ = 0;
-            if (count == 0) {
-                pc = next;
-                cycles += velk ? kDjnzCyclesFallThrough : kVelkPlusCycles;
-            } else {
-                pc = static_cast<uint16_t>(next + static_cast<int8_t>(d.operand));
-                cycles += velk ? kDjnzCyclesTaken : kVelkPlusCycles;
-            }
+            pc = count == 0 ? static_cast<uint16_t>(next) : d.target;
+            cycles += count == 0 ? d.cycles : d.takenCycles;
             break;
         }
         case kHandlerJr: {
             const uint32_t next = pc + 2;
-            pc = Condition(d.reg) ? static_cast<uint16_t>(next + static_cast<int8_t>(d.operand)) : next;
+            pc = Condition(d.reg) ? d.target : static_cast<uint16_t>(next);
             if (flagsDirty_ != 0) flagsDirty_ = 0;
-            cycles += velk ? (d.reg == 0 ? kJrCyclesNever : kJrCycles) : kVelkPlusCycles;
+            cycles += d.cycles;
             break;
         }
         case kHandlerLoadImmediate:
             writeWorking(d.reg, d.operand);
             if (flagsDirty_ != 0) flagsDirty_ = 0;
             pc += 2;
-            cycles += velk ? table_[kLoadImmediateRow].cycles : kVelkPlusCycles;
+            cycles += d.cycles;
             break;
         case kHandlerIncWorking: {
             const uint8_t old = readWorking(d.reg);
@@ -399,7 +394,7 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
             flags_.v = old == 0x7F;
             flagsDirty_ = 1;
             pc += 1;
-            cycles += velk ? table_[d.note.row].cycles : kVelkPlusCycles;
+            cycles += d.cycles;
             break;
         }
         default:

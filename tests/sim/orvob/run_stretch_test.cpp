@@ -34,7 +34,6 @@ struct ScriptedTicks {
 
     uint32_t TickFrom() const { return lastTick; }
     uint32_t TickWait() const { return wait; }
-    void NoteOwed() { owed = true; }
     void AfterInstruction(uint32_t total) {
         if (total - lastTick < wait) {
             owed = true;

@@ -173,6 +173,17 @@ Program RunOfConditions(uint8_t chip, uint16_t start) {
             {{start, code}}, {}, {}};
 }
 
+// The working group on the control registers, in a loop: LD and INC of r12
+// (FLAGS, packed over after the INC), LD r13 (RP) moving the group from under
+// the loop that follows, SRP back, DJNZ r4.
+Program LoopsOnControlRegisters(uint8_t chip, uint16_t start) {
+    return {chip == kChipVelk ? "loops on the control registers (Velk)" : "loops on the control registers (VelkPlus)",
+            chip, start,
+            {{start, {0x31, 0xF0, 0xCC, 0x40, 0xCE, 0xDC, 0x30, 0x0C, 0x02, 0x1E, 0x0A, 0xFD, 0xCE, 0x6B, 0x02, 0x2C,
+                      0x09, 0x31, 0xF0, 0x4A, 0xED, 0x7F}}},
+            {{0xF4, 3}}, {}};
+}
+
 const std::vector<Program>& Programs() {
     static const std::vector<Program> programs = {
         {"loop nest (VelkPlus)", kChipVelkPlus, 0x20,
@@ -225,17 +236,8 @@ const std::vector<Program>& Programs() {
          {{0xFFF9, {0x0C, 0x03, 0x1E, 0x0A, 0xFD, 0x3E, 0x7F}}}, {}, {}},
         // STOP ends the run as HALT does.
         {"stop", kChipVelkPlus, 0x20, {{0x20, {0x0C, 0x03, 0x1E, 0x0A, 0xFD, 0x6F}}}, {}, {}},
-        // The working group on the control registers, in a loop: LD and INC
-        // of r12 (FLAGS, packed over after the INC), LD r13 (RP) moving the
-        // group from under the loop that follows, SRP back, DJNZ r4.
-        {"loops on the control registers (VelkPlus)", kChipVelkPlus, 0x20,
-         {{0x20, {0x31, 0xF0, 0xCC, 0x40, 0xCE, 0xDC, 0x30, 0x0C, 0x02, 0x1E, 0x0A, 0xFD, 0xCE, 0x6B, 0x02, 0x2C,
-                  0x09, 0x31, 0xF0, 0x4A, 0xED, 0x7F}}},
-         {{0xF4, 3}}, {}},
-        {"loops on the control registers (Velk)", kChipVelk, 0x0C,
-         {{0x0C, {0x31, 0xF0, 0xCC, 0x40, 0xCE, 0xDC, 0x30, 0x0C, 0x02, 0x1E, 0x0A, 0xFD, 0xCE, 0x6B, 0x02, 0x2C,
-                  0x09, 0x31, 0xF0, 0x4A, 0xED, 0x7F}}},
-         {{0xF4, 3}}, {}},
+        LoopsOnControlRegisters(kChipVelkPlus, 0x20),
+        LoopsOnControlRegisters(kChipVelk, 0x0C),
         // Interrupts enabled with nothing requested: a loop runs while every
         // instruction reports the enabled system; then r10 (IR1 in group
         // F0h) requests source 0. Its handler moves the group, enables
