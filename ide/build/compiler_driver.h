@@ -40,7 +40,7 @@ public:
     // Refills the supported-switch list from the "[SWITCHES]" sections of
     // the settings file named like `settingsPath`: the tool chain's
     // "config" copy, else the one in the program folder.
-    void ReadSwitchConfig(const std::string& libraryBase, const std::string& settingsPath);
+    void ReadSwitchConfig(const std::string& settingsPath);
     const OptionList& GetSupportedSwitches() const { return m_supported; }
     void SetSupportedSwitches(OptionList switches) { m_supported = std::move(switches); }
     bool IsSupported(const std::string& item) const;

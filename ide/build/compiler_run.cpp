@@ -117,7 +117,7 @@ int NrNorvaneCompiler::RunCompiler(const TARGETINFO& target, const std::string& 
     return CallToolLibrary(call, m_context, args, record) ? 1 : 0;
 }
 
-void NrNorvaneCompiler::ReadSwitchConfig(const std::string&, const std::string& settingsPath) {
+void NrNorvaneCompiler::ReadSwitchConfig(const std::string& settingsPath) {
     m_supported.clear();
     const std::string name = fileNameOf(settingsPath);
     // No settings file for the target: no switch list (not the program folder itself).

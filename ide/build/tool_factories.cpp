@@ -7,18 +7,6 @@
 #include "ide/debug/xtensa_debugger.h"
 
 namespace nwb {
-namespace {
-
-// The compiler library's name without folder and extension.
-std::string libraryBaseName(const std::string& library) {
-    const std::size_t slash = library.find_last_of("/\\");
-    const std::string file = slash == std::string::npos ? library : library.substr(slash + 1);
-    const std::size_t dot = file.rfind('.');
-    return dot == std::string::npos ? file : file.substr(0, dot);
-}
-
-}  // namespace
-
 std::unique_ptr<NrCommonCompiler> MakeNorvaneCompiler(const TARGETINFO& target, const BuildContext& context) {
     constexpr int kVelkVariant = 0;
     constexpr int kVelkPlusVariant = 1;
@@ -44,9 +32,8 @@ std::unique_ptr<NrCommonCompiler> NrBuildTools::MakeCompiler(const TARGETINFO& t
         if (target.familyId == kProcessorOrvoB) m_mmuTracingOffered = 1;
         if (auto* norvane = dynamic_cast<NrNorvaneCompiler*>(compiler.get())) {
             norvane->SetToolchainFolder(m_toolchainFolder);
-            norvane->ReadSwitchConfig(libraryBaseName(target.compilerLibrary),
-                                      GetDeviceIniPath(target, std::nullopt, m_toolchainFolder,
-                                                       m_context.programFolder));
+            // The compiler picks the copy of the settings file itself.
+            norvane->ReadSwitchConfig(DeviceIniName(target, std::nullopt));
         }
     }
     // The settings-file choice of the other commands uses the same folder.

@@ -92,18 +92,21 @@ std::string ReadIniVersion(const std::string& path) {
     return {};
 }
 
+std::string DeviceIniName(const TARGETINFO& target, const std::optional<std::string>& memoryModel) {
+    std::string name = target.iniFile;
+    if (name.empty() || strcasecmp(target.familyName.c_str(), "Velk") != 0) return name;
+    const std::string file = fileNamePart(name);
+    const std::size_t dot = file.rfind('.');
+    const std::string stem = dot == std::string::npos ? file : file.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? "" : file.substr(dot);
+    const bool large = memoryModel && strcasecmp(memoryModel->c_str(), "-ML") == 0;
+    return stem + (large ? "l" : "s") + extension;
+}
+
 std::string GetDeviceIniPath(const TARGETINFO& target, const std::optional<std::string>& memoryModel,
                              const std::string& installFolder, const std::string& programFolder) {
-    std::string name = target.iniFile;
+    const std::string name = DeviceIniName(target, memoryModel);
     if (name.empty()) return {};
-    if (strcasecmp(target.familyName.c_str(), "Velk") == 0) {
-        const std::string file = fileNamePart(name);
-        const std::size_t dot = file.rfind('.');
-        const std::string stem = dot == std::string::npos ? file : file.substr(0, dot);
-        const std::string extension = dot == std::string::npos ? "" : file.substr(dot);
-        const bool large = memoryModel && strcasecmp(memoryModel->c_str(), "-ML") == 0;
-        name = stem + (large ? "l" : "s") + extension;
-    }
     const std::string a = installFolder + "/config/" + name;
     const std::string b = JoinPath(programFolder, fileNamePart(name));
     if (installFolder.empty() && !fileExists(a)) return fileExists(b) ? b : std::string();

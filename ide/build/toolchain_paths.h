@@ -15,6 +15,11 @@ namespace nwb {
 // library name is empty or nothing is found.
 std::string GetToolchainPath(const MachineProfile& machine, const std::string& compilerLibrary);
 
+// The settings file's name for the target (Velk ones by memory model:
+// "s" small, "l" with "-ML"), as the database gives it otherwise; empty
+// when the target names none.
+std::string DeviceIniName(const TARGETINFO& target, const std::optional<std::string>& memoryModel);
+
 // The settings file of the target: the copy under the install folder's
 // "config" or the one in the program folder, the newer by its "INI" version
 // text. Empty when the target names none or no suitable copy exists.

@@ -188,23 +188,23 @@ TEST(CompilerSwitchConfig, SectionsLinesAndWhichCopyIsRead) {
     NrNorvaneCompiler& d = rig.orvoD;
     d.SetSupportedSwitches({"-stale"});
     // Nothing to read: the list is emptied.
-    d.ReadSwitchConfig("ncc", "/nowhere/device.ini");
+    d.ReadSwitchConfig("/nowhere/device.ini");
     EXPECT_TRUE(d.GetSupportedSwitches().empty());
 
     // Beside the program; only the file name of the given path counts.
     fs::copy_file(kSwitchFixtures + "device.ini", program.path() / "device.ini");
-    d.ReadSwitchConfig("ncc", "C:\\Norvane\\config\\device.ini");
+    d.ReadSwitchConfig("C:\\Norvane\\config\\device.ini");
     EXPECT_EQ(d.GetSupportedSwitches(), (L{"-g", "-O", "-v", "-O0", "-O1", "-I", "-Nbss"}));
     EXPECT_TRUE(d.IsSupported("-O1"));
     EXPECT_FALSE(d.IsSupported("-x"));
 
     // The tool chain's copy comes before the program's.
     d.SetToolchainFolder(toolchain.path().string());
-    d.ReadSwitchConfig("ncc", "/x/device.ini");
+    d.ReadSwitchConfig("/x/device.ini");
     EXPECT_EQ(d.GetSupportedSwitches().size(), 7u);  // no copy there yet
     fs::create_directories(toolchain.path() / "config");
     fs::copy_file(kSwitchFixtures + "toolchain.ini", toolchain.path() / "config" / "device.ini");
-    d.ReadSwitchConfig("ncc", "/x/device.ini");
+    d.ReadSwitchConfig("/x/device.ini");
     EXPECT_EQ(d.GetSupportedSwitches(), L{"-g"});
 }
 

@@ -210,7 +210,7 @@ protected:
         if (!context) return nullptr;
         auto compiler = nwb::MakeNorvaneCompiler(target, *context);
         if (auto* norvane = dynamic_cast<nwb::NrNorvaneCompiler*>(compiler.get()))
-            norvane->ReadSwitchConfig("", target.iniFile);
+            norvane->ReadSwitchConfig(target.iniFile);
         return compiler;
     }
     std::unique_ptr<nwb::NrCommonAssembler> MakeAssembler(const nwb::TARGETINFO&) override {
