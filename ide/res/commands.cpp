@@ -212,10 +212,10 @@ constexpr unsigned kDebugBar[] = {32864, 32868, 32976, 0,     32841, 32842, 3285
 constexpr unsigned kOtpBar[] = {32938, 32939, 32941, 32942, 32943, 32957};
 
 constexpr ToolbarDef kToolbars[] = {
-    {59392, "File", kFileBar},
-    {59397, "Build", kBuildBar},
-    {59398, "Debug", kDebugBar},
-    {59399, "OTP", kOtpBar},
+    {IDW_FILE_BAR, "File", kFileBar},
+    {IDW_BUILD_BAR, "Build", kBuildBar},
+    {IDW_DEBUG_BAR, "Debug", kDebugBar},
+    {IDW_OTP_BAR, "OTP", kOtpBar},
 };
 
 }  // namespace

@@ -73,6 +73,11 @@ enum ControlId : unsigned {
     ID_INDICATOR_CAPS = 59137,
     ID_INDICATOR_OVR = 59140,
     IDW_STATUS_BAR = 59393,
+    // The toolbars.
+    IDW_FILE_BAR = 59392,
+    IDW_BUILD_BAR = 59397,
+    IDW_DEBUG_BAR = 59398,
+    IDW_OTP_BAR = 59399,
     IDB_DISCONNECTED = 184,
     IDB_CONNECTED = 185,
 };

@@ -139,7 +139,7 @@ void FrameBuild::StartCompileProjectThread(bool rebuildAll, int priority) {
     // A build the debugger's Go starts runs at normal priority and the user
     // waits for it: Stop Build is offered at once, not at the next idle moment.
     if (priority == kPriorityNormal)
-        if (FrameWindow* window = m_frame.Window()) window->UpdateToolbar(kBuildToolbar);
+        if (FrameWindow* window = m_frame.Window()) window->UpdateToolbar(res::IDW_BUILD_BAR);
 }
 
 void FrameBuild::StartLinkThread(int priority) {

@@ -32,8 +32,6 @@ public:
 // Thread priorities of the build threads: the Build command's lowest, or normal.
 inline constexpr int kPriorityLowest = -2;
 inline constexpr int kPriorityNormal = 0;
-// The Build toolbar (Build, Compile, Rebuild All, Stop Build and Go).
-inline constexpr unsigned kBuildToolbar = 59397;
 
 class FrameBuild final : public BuildService, private BuildHost, private BuildOutput {
 public:

@@ -37,7 +37,6 @@ constexpr qint64 kDrainTurnNs = 8'000'000;
 constexpr int kOutputHeight = 130;
 constexpr int kProjectWidth = 180;
 constexpr int kCaretPaneBlanks = 41;
-constexpr unsigned kDebugToolbar = 59398;
 
 std::vector<platform::ui::UiCommand> CommandRows() {
     std::vector<platform::ui::UiCommand> out;
@@ -91,7 +90,7 @@ int MainWindow::Create() {
     int toolbarsWidth = 0;
     for (const auto& t : res::DefaultToolbars()) toolbarsWidth += binder_->Toolbar(t.id)->sizeHint().width();
     if (QScreen* s = screen(); s && toolbarsWidth > s->availableGeometry().width())
-        insertToolBarBreak(binder_->Toolbar(kDebugToolbar));
+        insertToolBarBreak(binder_->Toolbar(res::IDW_DEBUG_BAR));
     CreateStatusBar();
     CreateDocks();
     NrSplashWnd::ShowSplashScreen(this);

@@ -245,7 +245,7 @@ TEST(MachineProfile, TheFileBesideTheProgramGivesTheToolChainAndTheKernelKey) {
         SCOPED_TRACE(c.name);
         Rig rig("proj", sql, false, c.profile);
         rig.NewProject();
-        EXPECT_EQ(rig.frame->GetInstallDir(), c.installFolder);
+        EXPECT_EQ(rig.frame->GetFrameServices().GetInstallDir(), c.installFolder);
         auto* compiler = dynamic_cast<nwb::NrNorvaneCompiler*>(rig.frame->Build().Tools().GetCompiler());
         ASSERT_NE(compiler, nullptr);
         EXPECT_EQ(compiler->GetToolchainFolder(), c.installFolder);
@@ -259,7 +259,7 @@ TEST(MachineProfile, TheFileBesideTheProgramGivesTheToolChainAndTheKernelKey) {
 std::map<unsigned, bool> BuildToolbarStates(Rig& rig) {
     std::map<unsigned, bool> states;
     for (const auto& bar : res::DefaultToolbars()) {
-        if (bar.id != nwb::kBuildToolbar) continue;
+        if (bar.id != res::IDW_BUILD_BAR) continue;
         for (unsigned id : bar.buttons)
             if (id != 0) states[id] = rig.frame->QueryCommand(id).enabled;
     }
@@ -309,7 +309,7 @@ TEST(ToolbarRefresh, AGoBuildThatCompilesRefreshesTheBuildToolbarAtOnce) {
             EXPECT_TRUE(rig.window.toolbarUpdates.empty());
             continue;
         }
-        EXPECT_EQ(rig.window.toolbarUpdates, std::vector<unsigned>{nwb::kBuildToolbar});
+        EXPECT_EQ(rig.window.toolbarUpdates, std::vector<unsigned>{res::IDW_BUILD_BAR});
         // At the refresh the compile thread runs: only Stop Build is offered.
         const std::map<unsigned, bool> expected{
             {res::ID_BUILD_CONVERT_WEB, false}, {res::ID_BUILD_COMPILE, false}, {res::ID_BUILD_BUILD, false},
