@@ -53,6 +53,7 @@ public:
     virtual int32_t GetLastCompatibleVersion() const = 0;
     // The ProductVersion text of the program.
     virtual std::string GetProductVersion() const = 0;
+    // The installed C tool chain's folder of the current target; empty when none is installed.
     virtual std::string GetInstallDir() const = 0;
     virtual bool IsConnected() const = 0;
 

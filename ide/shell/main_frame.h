@@ -85,11 +85,6 @@ public:
     UiServices& GetUi() { return m_ui; }
     FrameDispatcher& GetDispatcher() { return m_dispatcher; }
     const std::string& GetProgramFolder() const { return m_programFolder; }
-    // The machine part of the settings (read at OnCreate; empty without the file).
-    const MachineProfile& GetMachineProfile() const { return m_machine; }
-    // The installed C tool chain's folder of the current target; the compiler
-    // factory sets it, empty when none is installed.
-    std::string GetInstallDir() const { return m_services.installDir; }
 
     // The project: the frame is its one owner. Its commands (open, close,
     // save, files, new project, target) are the project commands'.
