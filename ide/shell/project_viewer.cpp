@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
+#include <string_view>
 
 #include "ide/debug/common_debugger.h"
+#include "ide/project/project_paths.h"
 #include "ide/res/strings.h"
 #include "ide/shell/build_commands.h"
 #include "ide/shell/main_frame.h"
@@ -422,8 +423,10 @@ bool NrFileView::IsTextFile(const std::string& path, const std::string& projectF
 void CFuncView::FillTree(const std::vector<FileList>& files) {
     for (const auto& file : files) {
         HTREEITEM item = InsertItem(file.path, kImgSource, kImgSource, kNoItem, 0);
-        for (const auto& function : file.functions)
-            InsertItem(function.empty() ? function : function.substr(1), kImgFunction, kImgFunction, item, 0);
+        for (const auto& function : file.functions) {
+            const std::string shown = function.empty() ? function : function.substr(std::string_view(kSymbolPrefix).size());
+            InsertItem(shown, kImgFunction, kImgFunction, item, 0);
+        }
     }
 }
 
@@ -432,7 +435,7 @@ void CFuncView::FillTree(const std::vector<FileList>& files) {
 void NrProjectViewerBar::ShowProject(const std::string& workspacePath, bool webFiles) {
     m_fileView.DeleteAllItems();
     m_workspacePath = workspacePath;
-    m_fileView.ShowProject(std::filesystem::path(workspacePath).stem().string(), webFiles);
+    m_fileView.ShowProject(ppath::BaseName(workspacePath), webFiles);
 }
 
 void NrProjectViewerBar::ShowNoProject() {
