@@ -159,20 +159,20 @@ TEST_F(DeviceSettings, VelkLinkerDefaultsSwitchTransformJumpsOn) {
     struct Case {
         const char* chip;
         const char* emulator;
+        const char* ini;  // the settings file the target reads
         bool settingsFile;
         int want;
     } cases[] = {
-        {"Velk", "Velk Simulator", true, 1},
-        {"Velk", "Velk Simulator", false, 1},
-        {kChip, kSimulator, true, 0},
+        {"Velk", "Velk Simulator", "velks.ini", true, 1},
+        {"Velk", "Velk Simulator", "velks.ini", false, 1},
+        {kChip, kSimulator, "orvon.ini", true, 0},
     };
     Start(true);
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.chip) + (c.settingsFile ? " with" : " without") + " settings file");
-        fs::remove(program + "velks.ini");
-        fs::remove(program + "orvon.ini");
-        if (c.settingsFile) std::ofstream(program + (c.chip == std::string("Velk") ? "velks.ini" : "orvon.ini")) << kSettings;
+        for (const auto& any : cases) fs::remove(program + any.ini);
+        if (c.settingsFile) std::ofstream(program + c.ini) << kSettings;
         ASSERT_TRUE(frame->OpenProject(MakeWorkspace("j" + std::to_string(n++), {}, nwb::kProjectApp, c.chip, c.emulator)));
         auto* assembler = dynamic_cast<nwb::NrAssembler*>(frame->GetToolDrivers().GetAssembler());
         ASSERT_NE(assembler, nullptr);
@@ -192,12 +192,7 @@ TEST_F(DeviceSettings, VelkLinkerDefaultsSwitchTransformJumpsOn) {
 TEST(ShippedDeviceSettings, ReadByTheLinkerDriverAndTheirTemplatesExist) {
     const std::string bin = NV_PROGRAM_FOLDER;
     shelltest::ScriptedUi ui;
-    struct Output : nwb::BuildOutput {
-        void OutputBuild(const std::string&) override {}
-        void OutputToolText(const std::string&) override {}
-    } output;
-    std::atomic<int32_t> stop{0};
-    nwb::BuildContext context{bin, output, ui, stop};
+    shelltest::QuietBuildContext quiet(bin, ui);
     const char* files[] = {"velks.ini", "velkl.ini", "velkplus.ini", "dalena.ini", "orvob.ini", "orvod.ini", "orvon.ini"};
     for (const char* name : files) {
         SCOPED_TRACE(name);
@@ -216,7 +211,7 @@ TEST(ShippedDeviceSettings, ReadByTheLinkerDriverAndTheirTemplatesExist) {
             std::string value = line.substr(eq + 1);
             value.erase(0, value.find_first_not_of(' '));
             if (block == "[LNK SETTINGS]" || block == "[LNK OVERLAY SETTINGS]") {
-                nwb::NrLinker linker(context);
+                nwb::NrLinker linker(quiet.context);
                 nwb::TARGETINFO target;
                 EXPECT_TRUE(linker.ParseItem(value, target)) << value;
                 ++linkerItems;

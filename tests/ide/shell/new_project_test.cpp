@@ -14,20 +14,7 @@ using nwb::DialogResult;
 using nwb::MsgAnswer;
 using shelltest::ProjectFrameTest;
 
-class NewProject : public ProjectFrameTest {
-protected:
-    nwb::NewProjectState Choice(const std::string& name, int32_t type = nwb::kProjectApp,
-                                const std::string& chip = kChip, const std::string& emulator = kSimulator) {
-        nwb::NewProjectState s;
-        s.workspacePath = projects + name + ".nws";
-        s.projectType = type;
-        s.familyName = chip == "OrvoBTL" ? "OrvoB" : kFamily;
-        s.chipName = chip;
-        s.emulatorName = emulator;
-        return s;
-    }
-    void Answer(DialogResult r, const nwb::NewProjectState& s) { projectDialogs.answers.push_back({r, s}); }
-};
+class NewProject : public ProjectFrameTest {};
 
 TEST_F(NewProject, CreatesOpensAndFillsTheFrame) {
     Start();
@@ -259,10 +246,6 @@ TEST_F(NewProject, InstalledKernelRunsItsWizard) {
     EXPECT_EQ(tools->linker->GetOptionText(), "kivoos.lib");
 }
 
-}  // namespace
-
-namespace {
-
 // The compiler side of a new project: the debug defaults become the
 // project's switches, the wizard's include box adds the install folder's
 // "include", a finished kernel wizard applies the presets, and the project
@@ -320,13 +303,10 @@ TEST_F(NewProject, CompilerSwitchesOfTheNewProject) {
         frame->GetFrameServices().installDir = c.install;
         projectDialogs.addInclude = c.includeBox;
         projectDialogs.wizardFiles.clear();
-        nwb::NewProjectState s;
-        const std::string path = projects + "cc" + std::to_string(n++) + ".nws";
-        s.workspacePath = path;
-        s.projectType = nwb::kProjectApp;
-        s.chipName = c.chip;
+        const std::string name = "cc" + std::to_string(n++);
+        const std::string path = projects + name + ".nws";
+        nwb::NewProjectState s = Choice(name, nwb::kProjectApp, c.chip, c.emulator);
         s.familyName = c.family;
-        s.emulatorName = c.emulator;
         s.includeStartupFiles = c.startupFiles;
         s.usesKernel = c.kernel;
         Answer(DialogResult::Ok, s);

@@ -58,13 +58,7 @@ TEST_F(OtpState, ClosingOrReplacingTheProjectResetsTheOtpSettings) {
          [this] { ASSERT_TRUE(frame->OpenProject(MakeWorkspace("other", {"b.s"}))); }},
         {"new project",
          [this] {
-             nwb::NewProjectState s;
-             s.workspacePath = projects + "fresh.nws";
-             s.projectType = nwb::kProjectApp;
-             s.familyName = kFamily;
-             s.chipName = kChip;
-             s.emulatorName = kSimulator;
-             projectDialogs.answers.push_back({DialogResult::Ok, s});
+             Answer(DialogResult::Ok, Choice("fresh"));
              frame->OnCommand(nwb::res::ID_FILE_NEW_PROJECT);
              ASSERT_TRUE(frame->IsProjectOpen());
              ASSERT_EQ(project().GetWorkspacePath(), projects + "fresh.nws");

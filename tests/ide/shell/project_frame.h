@@ -27,6 +27,18 @@
 
 namespace shelltest {
 
+// A build context whose tool output goes nowhere, for running the real tool drivers.
+struct QuietBuildContext {
+    QuietBuildContext(const std::string& program, nwb::UiServices& ui) : context{program, output, ui, stop} {}
+
+    struct : nwb::BuildOutput {
+        void OutputBuild(const std::string&) override {}
+        void OutputToolText(const std::string&) override {}
+    } output;
+    std::atomic<int32_t> stop{0};
+    nwb::BuildContext context;
+};
+
 // One log for the calls of view, debug side and recent list, so the order of the open sequence shows.
 using CallLog = std::vector<std::string>;
 
@@ -299,7 +311,7 @@ protected:
         frame->SetDocuments(&docs);
         auto drivers = std::make_unique<CountingDrivers>();
         tools = drivers.get();
-        if (realDrivers) tools->context = &buildContext;
+        if (realDrivers) tools->context = &quietBuild.context;
         frame->SetToolDrivers(std::move(drivers));
         ASSERT_EQ(frame->OnCreate(), nwb::CMainFrame::kCreateOk);
         nwb::NrProjectCommands& c = frame->ProjectCommands();
@@ -332,22 +344,29 @@ protected:
         for (const auto& b : ui.boxes) t.push_back(b.text);
         return t;
     }
+    // A new-project dialog's choice of a workspace in `projects`.
+    nwb::NewProjectState Choice(const std::string& name, int32_t type = nwb::kProjectApp,
+                                const std::string& chip = kChip, const std::string& emulator = kSimulator) {
+        nwb::NewProjectState s;
+        s.workspacePath = projects + name + ".nws";
+        s.projectType = type;
+        s.familyName = chip == "OrvoBTL" ? "OrvoB" : kFamily;
+        s.chipName = chip;
+        s.emulatorName = emulator;
+        return s;
+    }
+    // Queues the dialog's next answer.
+    void Answer(nwb::DialogResult r, const nwb::NewProjectState& s) { projectDialogs.answers.push_back({r, s}); }
+
     std::string BuildPane() {
         frame->GetOutputBar().Drain();
         return panes.text[nwb::PaneKind::Build];
     }
 
-    struct NoBuildOutput : nwb::BuildOutput {
-        void OutputBuild(const std::string&) override {}
-        void OutputToolText(const std::string&) override {}
-    };
-
     ScratchFolder scratch;
     std::string program, projects;
     ScriptedUi ui;
-    NoBuildOutput buildOutput;
-    std::atomic<int32_t> stopBuild{0};
-    nwb::BuildContext buildContext{program, buildOutput, ui, stopBuild};
+    QuietBuildContext quietBuild{program, ui};
     nwb::QueueDispatcher dispatcher;
     platform::ProfileStore profile;
     FakeWindow window;
