@@ -77,27 +77,39 @@ std::uint32_t CoffStringTable::add(std::string_view name) {
     return offset;
 }
 
-bool CoffStringTable::parse(ByteSpan data) {
+std::optional<std::uint32_t> coffStringTableSize(ByteSpan data) {
     if (data.size() < 4) {
-        return false;
+        return std::nullopt;
     }
     std::uint32_t total = getLe32(data.data());
     if (total < 4 || total > data.size()) {
+        return std::nullopt;
+    }
+    return total;
+}
+
+std::optional<std::string_view> coffStringAt(ByteSpan table, std::uint32_t offset) {
+    if (offset < 4 || offset >= table.size()) {
+        return std::nullopt;
+    }
+    const char* start = reinterpret_cast<const char*>(table.data()) + offset;
+    std::size_t room = table.size() - offset;
+    const void* zero = std::memchr(start, 0, room);
+    std::size_t length = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - start) : room;
+    return std::string_view(start, length);
+}
+
+bool CoffStringTable::parse(ByteSpan data) {
+    const std::optional<std::uint32_t> total = coffStringTableSize(data);
+    if (!total) {
         return false;
     }
-    bytes_.assign(data.begin(), data.begin() + total);
+    bytes_.assign(data.begin(), data.begin() + *total);
     return true;
 }
 
 std::optional<std::string_view> CoffStringTable::nameAt(std::uint32_t offset) const {
-    if (offset < 4 || offset >= bytes_.size()) {
-        return std::nullopt;
-    }
-    const char* start = reinterpret_cast<const char*>(bytes_.data()) + offset;
-    std::size_t room = bytes_.size() - offset;
-    const void* zero = std::memchr(start, 0, room);
-    std::size_t length = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - start) : room;
-    return std::string_view(start, length);
+    return coffStringAt(ByteSpan(bytes_.data(), bytes_.size()), offset);
 }
 
 namespace {

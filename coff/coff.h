@@ -147,6 +147,16 @@ CoffAuxEntry coffSectionAux(std::uint32_t sizeInUnits, std::uint16_t relocationC
 
 // The string table: a u32 total size (the word included), then zero-terminated
 // names. Offsets count from the start of the size word.
+
+// The total a table starting at the span's first byte declares (the span may
+// run on past it); nothing when the size word is missing, below 4 or runs
+// past the span. Readers that keep the file's bytes use it in place.
+std::optional<std::uint32_t> coffStringTableSize(ByteSpan data);
+
+// The name at an offset of a table the span holds exactly, ending at its zero
+// byte or the table's end; nothing when the offset lies outside the names.
+std::optional<std::string_view> coffStringAt(ByteSpan table, std::uint32_t offset);
+
 class CoffStringTable {
 public:
     CoffStringTable();

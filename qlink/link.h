@@ -64,7 +64,6 @@ constexpr unsigned kSectNoLoad = 0x100;
 constexpr unsigned kSymDefined = 1;
 constexpr unsigned kSymReported = 2;
 constexpr unsigned kSymCommandPending = 4;
-constexpr unsigned kSymHasDefiner = 8;  // `definer` holds who defined it
 
 // Expression value classes and kinds.
 constexpr std::uint8_t kValNone = 0;
@@ -209,16 +208,14 @@ private:
 
 struct LinkSymbol {
     const char* name = nullptr;
-    LinkInput* module = nullptr;
+    LinkInput* module = nullptr;  // the definer once symKind is 2 (null: a define command)
     SectionFragment* fragment = nullptr;
     const char* defineText = nullptr;  // expression of a define command
-    LinkInput* definer = nullptr;      // with kSymHasDefiner (null: a define command)
     ModuleList referrers;              // in order met
     std::int32_t value = 0;
     unsigned flags = 0;
     std::uint8_t symKind = 5;
     std::uint8_t valueClass = kValNone;
-    bool commandDefinition = false;  // a define command is among the definers
 };
 
 struct LibraryMember {
@@ -246,6 +243,7 @@ struct KeptSymbol {
     KeptSymbol* firstAttached = nullptr;  // a function's debug symbols, in order
     KeptSymbol* nextAttached = nullptr;   // the next one of the same function
     std::uint16_t firstLine = 0, lastLine = 0;
+    std::uint8_t auxCount = 0;  // of its entry, so writing need not decode it again
     bool function = false;
 };
 

@@ -76,17 +76,12 @@ void readWholeFile(LinkInput* in) {
     in->bytes.resize(have);
 }
 
-// A symbol's name as it stands in the module, up to its first zero byte.
+// A symbol's name as the linker takes it: at most 132 characters, and a
+// long name outside the string table makes the module corrupt.
 std::string_view symbolNameView(const LinkInput* in, const CoffSymbol& s) {
-    if (!coffNameIsLong(s.name)) {
-        const auto* p = reinterpret_cast<const char*>(s.name.data());
-        return std::string_view(p, strnlen(p, s.name.size()));
-    }
-    if (!in->stringsSize) return "blanksym";
-    const auto name = lnkModuleString(in, coffNameOffset(s.name));
+    const auto name = lnkSymbolNameView(in, s);
     if (!name) corrupt(in);
-    const std::string_view text = name->substr(0, 132);
-    return text.substr(0, strnlen(text.data(), text.size()));
+    return name->substr(0, 132);
 }
 
 std::string symbolName(const LinkInput* in, const CoffSymbol& s) { return std::string(symbolNameView(in, s)); }
@@ -217,11 +212,16 @@ CoffAuxEntry lnkModuleAux(const LinkInput* in, std::uint32_t index, unsigned k) 
 }
 
 std::optional<std::string_view> lnkModuleString(const LinkInput* in, std::uint32_t offset) {
-    if (offset < 4 || offset >= in->stringsSize) return std::nullopt;
-    const char* start = reinterpret_cast<const char*>(in->bytes.data()) + in->stringsAt + offset;
-    const std::size_t room = in->stringsSize - offset;
-    const void* zero = std::memchr(start, 0, room);
-    return std::string_view(start, zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - start) : room);
+    return coffStringAt(ByteSpan(in->bytes.data() + in->stringsAt, in->stringsSize), offset);
+}
+
+std::optional<std::string_view> lnkSymbolNameView(const LinkInput* in, const CoffSymbol& s) {
+    if (!coffNameIsLong(s.name)) {
+        const auto* p = reinterpret_cast<const char*>(s.name.data());
+        return std::string_view(p, strnlen(p, s.name.size()));
+    }
+    if (!in->stringsSize) return "blanksym";
+    return lnkModuleString(in, coffNameOffset(s.name));
 }
 
 std::string lnkModuleSymbolName(const LinkInput* in, std::uint32_t index) {
@@ -246,11 +246,10 @@ void lnkReadObject(LinkInput* in) {
     if (stringsAt < in->bytes.size()) {
         // The table stays in the module's bytes; its size word must lie
         // inside them and count itself.
-        if (in->bytes.size() - stringsAt < 4) corrupt(in);
-        const std::uint32_t total = getLe32(in->bytes.data() + stringsAt);
-        if (total < 4 || total > in->bytes.size() - stringsAt) corrupt(in);
+        const auto total = coffStringTableSize(ByteSpan(in->bytes.data() + stringsAt, in->bytes.size() - stringsAt));
+        if (!total) corrupt(in);
         in->stringsAt = static_cast<std::uint32_t>(stringsAt);
-        in->stringsSize = total;
+        in->stringsSize = *total;
     }
     // Sections.
     in->fragments.assign(fh.sectionCount, nullptr);
@@ -283,6 +282,7 @@ void lnkReadObject(LinkInput* in) {
             kept->index = i;
             kept->fragment = frag;
             kept->value = static_cast<std::int32_t>(s.value);
+            kept->auxCount = s.auxCount;
             return kept;
         };
         auto attach = [&](KeptSymbol* k) {

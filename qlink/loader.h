@@ -11,6 +11,9 @@ namespace qlink {
 
 void lnkLoadObjects();
 void lnkReadObject(LinkInput* input);
+// A symbol's name as the module spells it, up to its first zero byte and
+// uncapped; nothing when a long name's offset lies outside the string table.
+std::optional<std::string_view> lnkSymbolNameView(const LinkInput* module, const coff::CoffSymbol& s);
 // The module's symbol name at an index ("" when the index is out of range).
 std::string lnkModuleSymbolName(const LinkInput* module, std::uint32_t index);
 // The same name interned, without a copy on the way.

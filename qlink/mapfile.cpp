@@ -307,7 +307,7 @@ void mapWrite() {
             printLine(text, static_cast<std::size_t>(p - text));
             first = false;
         };
-        if (s->flags & kSymHasDefiner) line(s->definer, "Definition");
+        if (s->symKind == 2) line(s->module, "Definition");  // kind 2: defined, by `module` (null: a command)
         for (const LinkInput* m : s->referrers) line(m, "Reference");
     }
     if (g_lnk->flags & kFlagEntry) {

@@ -53,10 +53,6 @@ void put(HexFile& h, const std::string& line) {
     if (std::fputs(line.c_str(), h.f) == EOF) lnkFatal(kFatalOutputWrite);
 }
 
-void put(std::FILE* f, const char* text, std::size_t n) {
-    if (std::fwrite(text, 1, n, f) != n) lnkFatal(kFatalOutputWrite);
-}
-
 void record(HexFile& h, std::uint32_t unitAddress, const std::uint8_t* data, std::size_t units, unsigned unit) {
     const std::uint32_t upper = unitAddress >> 16;
     if (upper != h.upper) {
@@ -84,7 +80,7 @@ void record(HexFile& h, std::uint32_t unitAddress, const std::uint8_t* data, std
     }
     p = putHex(p, (0x100 - (sum & 0xFF)) & 0xFF, 2);
     p = putText(p, "\r\n", 2);
-    put(h.f, line, static_cast<std::size_t>(p - line));
+    lnkWriteOutput(h.f, line, static_cast<std::size_t>(p - line));
 }
 
 void run(HexFile& h, std::uint32_t address, const std::uint8_t* data, std::size_t units, unsigned unit) {
@@ -194,6 +190,10 @@ std::FILE* lnkOpenMapOutput(const std::string& name) {
     return g_map->stream();
 }
 
+void lnkWriteOutput(std::FILE* f, const void* data, std::size_t n) {
+    if (n && std::fwrite(data, 1, n, f) != n) lnkFatal(kFatalOutputWrite);
+}
+
 bool lnkFinishMapOutput() { return !g_map || g_map->finish(); }
 
 std::vector<std::string> lnkPlannedOutputs() {
@@ -279,7 +279,7 @@ void lnkWriteSym(const std::string& name) {
         p = putText(p, " X ", 3);
         p = putHex(p, static_cast<std::uint32_t>(s->value), 8);
         p = putText(p, "\r\n", 2);
-        put(f, line, static_cast<std::size_t>(p - line));
+        lnkWriteOutput(f, line, static_cast<std::size_t>(p - line));
     }
     closeWork(f);
 }

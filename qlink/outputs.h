@@ -16,6 +16,8 @@ void lnkWriteLd(const std::string& name);
 std::FILE* lnkOpenOutputFile(const std::string& name);
 // Finishes an output opened above (fatal on a write failure).
 void lnkCloseOutputFile(std::FILE* f);
+// Writes bytes to an output opened above; a failed write ends the run.
+void lnkWriteOutput(std::FILE* f, const void* data, std::size_t n);
 // The map's work file (null when it cannot be created), and its finish
 // (false when a buffered write failed); it is committed with the outputs.
 std::FILE* lnkOpenMapOutput(const std::string& name);

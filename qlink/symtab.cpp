@@ -54,9 +54,6 @@ LinkSymbol* lnkDefineSymbol(LinkInput* module, const char* name, SectionFragment
         lnkError(kErrDuplicate, name);
         return s;
     }
-    s->definer = module;
-    s->flags |= kSymHasDefiner;
-    if (!module) s->commandDefinition = true;
     s->module = module;
     s->fragment = fragment;
     s->flags |= kSymDefined;
@@ -111,6 +108,13 @@ std::vector<LinkSymbol*> lnkSortSymbols(int mode) {
         for (std::size_t i = 0; i < n; ++i) {
             if (i && strcasecmp(order[byName[i - 1]]->name, order[byName[i]]->name) != 0) ++rank;
             all[byName[i]] = {rank, order[byName[i]]};
+        }
+        // Every rank its own: `byName` is already the order the sort below
+        // would give.
+        if (rank + 1 >= n) {
+            std::vector<LinkSymbol*> result(n);
+            for (std::size_t i = 0; i < n; ++i) result[i] = order[byName[i]];
+            return result;
         }
     } else {
         for (std::size_t i = 0; i < n; ++i) {

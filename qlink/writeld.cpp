@@ -18,6 +18,8 @@ using namespace coff;
 // only gathers the string table (the section headers, written first, name
 // their long names by offsets after every symbol's), the second writes the
 // entries to the file as they are made, so the table is never held whole.
+// The first pass meets the long names in the second's order and skips the
+// rest of the work; the entry count is known from the numbering.
 struct LdWriter {
     std::vector<LinkSection*> sections;  // numbered, in order
     bool writing = false;                // the second pass
@@ -25,7 +27,6 @@ struct LdWriter {
     Bytes symbols;                       // entries not yet written
     CoffStringTable strings;
     std::uint32_t nextString = 4;        // second pass: offset of the next long name
-    std::uint32_t count = 0;             // entries, auxiliary ones included
     // Per module, the output number of each symbol index (0: none; the
     // first module's first symbol is number 2).
     std::unordered_map<const LinkInput*, std::vector<std::uint32_t>> numbers;
@@ -63,9 +64,6 @@ std::int32_t keptValue(const KeptSymbol* k) {
     return k->value;
 }
 
-// Auxiliary entries a kept symbol has in its module.
-std::uint32_t auxCount(const LinkInput* in, const KeptSymbol* k) { return lnkModuleSymbol(in, k->index).auxCount; }
-
 // Output numbers of one module's entries, in emission order.
 void numberModule(LdWriter& w, LinkInput* in, std::uint32_t& next) {
     auto& m = w.numbers[in];
@@ -74,16 +72,16 @@ void numberModule(LdWriter& w, LinkInput* in, std::uint32_t& next) {
     next += 2;  // ".file" and its auxiliary entry
     for (KeptSymbol* k : in->debug) {
         m[k->index] = next;
-        next += 1 + auxCount(in, k);
+        next += 1 + k->auxCount;
     }
     for (KeptSymbol* k : in->kept) {
         m[k->index] = next;
-        next += 1 + auxCount(in, k);
+        next += 1 + k->auxCount;
         if (!k->function) continue;
         next += 2;  // ".bf"
         for (KeptSymbol* a = k->firstAttached; a; a = a->nextAttached) {
             m[a->index] = next;
-            next += 1 + auxCount(in, a);
+            next += 1 + a->auxCount;
         }
         next += 2;  // ".ef"
     }
@@ -100,21 +98,14 @@ CoffAuxEntry renumbered(LdWriter& w, const LinkInput* in, std::uint8_t c, CoffAu
     return a;
 }
 
-void writeAll(std::FILE* f, const std::uint8_t* data, std::size_t n) {
-    if (n && std::fwrite(data, 1, n, f) != n) lnkFatal(kFatalOutputWrite);
-}
-
-void writeAll(std::FILE* f, const Bytes& b) { writeAll(f, b.data(), b.size()); }
+void writeAll(std::FILE* f, const Bytes& b) { lnkWriteOutput(f, b.data(), b.size()); }
 
 // Appends an entry and its auxiliary entries to the symbol table.
 void emit(LdWriter& w, std::string_view name, std::uint32_t value, std::int16_t section, std::uint16_t type, std::uint8_t cls,
           const CoffAuxEntry* aux, unsigned count) {
     CoffSymbol s;
     s.name = w.nameField(name);
-    if (!w.writing) {
-        w.count += 1 + count;
-        return;
-    }
+    if (!w.writing) return;
     s.value = value;
     s.sectionNumber = section;
     s.type = type;
@@ -133,18 +124,15 @@ void emit(LdWriter& w, std::string_view name, std::uint32_t value, std::int16_t 
     emit(w, name, value, section, type, cls, &aux, 1);
 }
 
-// A kept symbol's name as its module spells it.
-std::string_view keptName(const LinkInput* in, const CoffSymbol& s) {
-    if (!coffNameIsLong(s.name)) {
-        const auto* p = reinterpret_cast<const char*>(s.name.data());
-        return std::string_view(p, strnlen(p, 8));
-    }
-    if (!in->stringsSize) return "blanksym";
-    return lnkModuleString(in, coffNameOffset(s.name)).value_or(std::string_view());
-}
+// A kept symbol's name as its module spells it (uncapped).
+std::string_view keptName(const LinkInput* in, const CoffSymbol& s) { return lnkSymbolNameView(in, s).value_or(""); }
 
 // Emits a kept symbol with its auxiliary entries, their indexes renumbered.
 void emitKept(LdWriter& w, const LinkInput* in, const KeptSymbol* k, const CoffSymbol& s, std::int16_t sec, std::uint32_t value) {
+    if (!w.writing) {
+        w.nameField(keptName(in, s));
+        return;
+    }
     CoffAuxEntry aux[8];
     std::vector<CoffAuxEntry> many;
     CoffAuxEntry* to = aux;
@@ -190,6 +178,12 @@ void emitModule(LdWriter& w, LinkInput* in) {
     for (KeptSymbol* k : in->debug) emitDebug(w, in, k);
     for (KeptSymbol* k : in->kept) {
         const CoffSymbol s = lnkModuleSymbol(in, k->index);
+        if (!w.writing) {  // the long names only, the attached symbols' after the function's
+            w.nameField(keptName(in, s));
+            if (k->function)
+                for (const KeptSymbol* a = k->firstAttached; a; a = a->nextAttached) emitDebug(w, in, a);
+            continue;
+        }
         const std::int16_t sec = k->fragment ? w.sectionNumber(k->fragment) : (k->global ? kSectionAbsoluteSymbol : s.sectionNumber);
         const std::uint32_t value = static_cast<std::uint32_t>(keptValue(k));
         if (!k->function) {
@@ -198,7 +192,7 @@ void emitModule(LdWriter& w, LinkInput* in) {
         }
         const std::uint32_t self = w.mapped(in, k->index);
         std::uint32_t after = self + 2 + 2 + 2;
-        for (const KeptSymbol* a = k->firstAttached; a; a = a->nextAttached) after += 1 + auxCount(in, a);
+        for (const KeptSymbol* a = k->firstAttached; a; a = a->nextAttached) after += 1 + a->auxCount;
         CoffAuxEntry fa = s.auxCount ? lnkModuleAux(in, k->index, 0) : CoffAuxEntry{};
         const std::uint32_t size = fa.u32At(4);
         fa.setU32(0, fa.u32At(0) ? w.mapped(in, fa.u32At(0)) : 0);
@@ -266,7 +260,7 @@ void lnkWriteLd(const std::string& name) {
             emit(w, s->name, 0, static_cast<std::int16_t>(s->number), 0, kClassStatic, a);
         }
     };
-    symbolTable();  // the string table and the count
+    symbolTable();  // the string table
     // Headers, then the line numbers (read back before the file is made);
     // the data goes straight from the fragments.
     Bytes out;
@@ -276,7 +270,7 @@ void lnkWriteLd(const std::string& name) {
     h.sectionCount = static_cast<std::uint16_t>(w.sections.size());
     h.timeStamp = g_lnk->timeStamp;
     h.symbolTableOffset = symbolOffset;
-    h.symbolCount = w.count;
+    h.symbolCount = next + 2 * static_cast<std::uint32_t>(w.sections.size());  // each section: entry and auxiliary
     h.optionalHeaderSize = 28;
     h.flags = g_lnk->outHeader.flags & kFileLittleEndian;
     encode(h, out);
@@ -331,7 +325,7 @@ void lnkWriteLd(const std::string& name) {
     writeAll(f, out);
     for (LinkSection* s : w.sections) {
         if (s->flags & kSectIsCopy) continue;
-        for (const SectionFragment* fragment : s->fragments) writeAll(f, fragment->data.data(), fragment->data.size());
+        for (const SectionFragment* fragment : s->fragments) lnkWriteOutput(f, fragment->data.data(), fragment->data.size());
     }
     writeAll(f, lineBytes);
     w.writing = true;

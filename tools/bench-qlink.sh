@@ -13,21 +13,13 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/tools/bench-lib.sh"
 reps="${REPS:-5}"
 jobs="${JOBS:-2}"
 sizes=(${SIZES:-1000 5000})
 [ $# -gt 0 ] || set -- main
 work="$root/build/bench-qlink"
 mkdir -p "$work"
-
-build() {  # folder, source folder, targets...
-    local dir="$1" src="$2"
-    shift 2
-    local launcher=()
-    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-    cmake -S "$src" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DNV_TESTS=OFF -DNV_BENCH=ON "${launcher[@]}" >/dev/null
-    cmake --build "$dir" -j"$jobs" --target "$@" >/dev/null
-}
 
 sides=()
 for rev in "$@"; do
@@ -37,12 +29,12 @@ for rev in "$@"; do
         rm -rf "$src" && mkdir -p "$src"
         git -C "$root" archive "$rev" | tar -x -C "$src"
         echo "== building $rev ($side)"
-        build "$work/$side" "$src" qlink
+        bench_build "$work/$side" "$src" qlink
     fi
     sides+=("$side")
 done
 echo "== building the work tree"
-build "$work/tree" "$root" qlink qlink_inputs
+bench_build "$work/tree" "$root" qlink qlink_inputs
 sides+=(tree)
 
 for n in "${sizes[@]}"; do
@@ -50,7 +42,7 @@ for n in "${sizes[@]}"; do
 done
 rm -f "$work"/*.times
 
-echo "== load average before: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores), $reps runs of each"
+bench_load before
 for ((r = 0; r < reps; ++r)); do
     for n in "${sizes[@]}"; do
         for ((k = 0; k < ${#sides[@]}; ++k)); do
@@ -62,14 +54,11 @@ for ((r = 0; r < reps; ++r)); do
         done
     done
 done
-echo "== load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+bench_load after
 
-# Masks what differs by nature: the map's dates and output names, the time
-# stamp of the absolute file.
 for n in "${sizes[@]}"; do
     for side in "${sides[@]}"; do
-        perl -0777 -pi -e 'substr($_, 4, 4) = "\0\0\0\0" if length($_) >= 8' "$work/link$n/out-$side.ld"
-        SIDE=$side perl -pi -e 's/\d\d-[A-Z][a-z][a-z]-\d\d\s+\d\d:\d\d:\d\d/<date>/g; s/^Date:.*/Date: <date>/; s/out-$ENV{SIDE}/out-SIDE/g' "$work/link$n/out-$side.map"
+        bench_mask_link "$work/link$n" "$side"
         for f in ld hex sym map; do
             cmp -s "$work/link$n/out-${sides[0]}.$f" "$work/link$n/out-$side.$f" ||
                 echo "!! $n modules: the .$f of $side differs from ${sides[0]}'s"
@@ -78,19 +67,16 @@ for n in "${sizes[@]}"; do
 done
 echo "== outputs compared: .ld .hex .sym .map of every side and size"
 
-median() {  # file, awk expression over the fields
-    awk "{ print $2 }" "$1" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 printf "%-10s" "side"
 for n in "${sizes[@]}"; do printf " %9s %9s %9s" "s@$n" "cpu@$n" "MiB@$n"; done
 printf " %9s %9s\n" "ratio" "KiB/mod"
 for side in "${sides[@]}"; do
     printf "%-10s" "$side"
     for n in "${sizes[@]}"; do
-        printf " %9.3f %9.3f %9.1f" "$(median "$work/$side.$n.times" '$1')" "$(median "$work/$side.$n.times" '$2 + $3')" \
-            "$(median "$work/$side.$n.times" '$4 / 1024')"
+        printf " %9.3f %9.3f %9.1f" "$(bench_median "$work/$side.$n.times" '$1')" "$(bench_median "$work/$side.$n.times" '$2 + $3')" \
+            "$(bench_median "$work/$side.$n.times" '$4 / 1024')"
     done
     first="${sizes[0]}" last="${sizes[${#sizes[@]} - 1]}"
-    printf " %9.2f %9.1f\n" "$(awk -v a="$(median "$work/$side.$last.times" '$1')" -v b="$(median "$work/$side.$first.times" '$1')" 'BEGIN { print a / b }')" \
-        "$(awk -v k="$(median "$work/$side.$last.times" '$4')" -v n="$last" 'BEGIN { print k / n }')"
+    printf " %9.2f %9.1f\n" "$(awk -v a="$(bench_median "$work/$side.$last.times" '$1')" -v b="$(bench_median "$work/$side.$first.times" '$1')" 'BEGIN { print a / b }')" \
+        "$(awk -v k="$(bench_median "$work/$side.$last.times" '$4')" -v n="$last" 'BEGIN { print k / n }')"
 done

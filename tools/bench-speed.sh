@@ -14,6 +14,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/tools/bench-lib.sh"
 base="${1:-main}"
 reps="${REPS:-5}"
 jobs="${JOBS:-2}"
@@ -22,13 +23,6 @@ pin=()
 [[ -n "${BENCH_CPUS:-}" ]] && pin=(taskset -c "$BENCH_CPUS")
 targets=(qdislist qdisorvob qlink qlink_inputs orvobsim_bench OrvoBTTimers velk_bench)
 
-build() {  # folder, source folder
-    local launcher=()
-    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-    cmake -S "$2" -B "$1" -DCMAKE_BUILD_TYPE=Release -DNV_TESTS=OFF -DNV_BENCH=ON "${launcher[@]}" >/dev/null
-    cmake --build "$1" -j"$jobs" --target "${targets[@]}" >/dev/null
-}
-
 src="$root/build/bench-base-src"
 rm -rf "$src" && mkdir -p "$src"
 git -C "$root" archive "$base" | tar -x -C "$src"
@@ -36,9 +30,9 @@ git -C "$root" archive "$base" | tar -x -C "$src"
 echo "== building $base and the work tree"
 targets=(qdislist qdisorvob qlink orvobsim_bench OrvoBTTimers velk_bench)
 ((sims_only)) && targets=(orvobsim_bench OrvoBTTimers velk_bench)
-build "$root/build/bench-base" "$src"
+bench_build "$root/build/bench-base" "$src" "${targets[@]}"
 ((sims_only)) || targets+=(qlink_inputs)
-build "$root/build/bench-head" "$root"
+bench_build "$root/build/bench-head" "$root" "${targets[@]}"
 sides=(base head)
 
 work="$(mktemp -d)"
@@ -70,7 +64,7 @@ measure() {  # case, side, folder, command...
     cat "$work/time" >>"$work/$name.$side"
 }
 
-echo "== load average before: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores), $reps runs of each"
+bench_load before
 for ((r = 0; r < reps; ++r)); do
     # The sides alternate which goes first.
     order=(base head)
@@ -91,17 +85,14 @@ for ((r = 0; r < reps; ++r)); do
             awk -F, '/BM_VelkLoopNest/ { print $11 }' >>"$work/velk.$side"
     done
 done
-echo "== load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+bench_load after
 
 if ((!sims_only)); then
 # The outputs of both sides must agree (masked: the map's dates and the
 # output names in its command line, the time stamp of the absolute file).
 cmp -s "$work/listing.base" "$work/listing.head" || echo "!! the listings differ"
 for n in 1000 5000; do
-    for side in base head; do
-        perl -0777 -pi -e 'substr($_, 4, 4) = "\0\0\0\0" if length($_) >= 8' "$work/link$n/out-$side.ld"
-        SIDE=$side perl -pi -e 's/\d\d-[A-Z][a-z][a-z]-\d\d\s+\d\d:\d\d:\d\d/<date>/g; s/^Date:.*/Date: <date>/; s/out-$ENV{SIDE}/out-SIDE/g' "$work/link$n/out-$side.map"
-    done
+    for side in base head; do bench_mask_link "$work/link$n" "$side"; done
     for f in ld hex sym map; do
         cmp -s "$work/link$n/out-base.$f" "$work/link$n/out-head.$f" || echo "!! link$n: the .$f files differ"
     done
@@ -109,9 +100,6 @@ done
 echo "== outputs compared: the listing, and .ld .hex .sym .map of both links"
 fi
 
-median() {  # column of a file
-    sort -g -k"$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 printf "%-34s %14s %14s %8s\n" "figure (median of $reps)" base head "head/base"
 row() {  # label, base value, head value, format
     printf "%-34s %14s %14s %8s\n" "$1" "$(printf "$4" "$2")" "$(printf "$4" "$3")" "$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.2f", (a > 0) ? b / a : 0 }')"
@@ -120,7 +108,7 @@ cases=(disasm link1000 link5000)
 ((sims_only)) && cases=()
 for c in "${cases[@]}"; do
     for s in base head; do
-        eval "t_$s=$(median "$work/$c.$s" 1); m_$s=$(median "$work/$c.$s" 2)"
+        eval "t_$s=$(bench_median "$work/$c.$s" '$1'); m_$s=$(bench_median "$work/$c.$s" '$2')"
     done
     row "$c seconds" "$t_base" "$t_head" "%.3f"
     row "$c peak MiB" "$(awk -v k="$m_base" 'BEGIN { print k / 1024 }')" "$(awk -v k="$m_head" 'BEGIN { print k / 1024 }')" "%.1f"
@@ -128,7 +116,7 @@ for c in "${cases[@]}"; do
     disasm) lines=$(wc -l <"$work/listing.head")
         row "disasm M lines a second" "$(awk -v n="$lines" -v t="$t_base" 'BEGIN { print n / t / 1e6 }')" \
         "$(awk -v n="$lines" -v t="$t_head" 'BEGIN { print n / t / 1e6 }')" "%.2f" ;;
-    link5000) eval "l1_base=$(median "$work/link1000.base" 1); l1_head=$(median "$work/link1000.head" 1)"
+    link5000) eval "l1_base=$(bench_median "$work/link1000.base" '$1'); l1_head=$(bench_median "$work/link1000.head" '$1')"
         row "link5000 / link1000 time" "$(awk -v a="$t_base" -v b="$l1_base" 'BEGIN { print a / b }')" \
             "$(awk -v a="$t_head" -v b="$l1_head" 'BEGIN { print a / b }')" "%.2f"
         row "link5000 KiB per module" "$(awk -v k="$m_base" 'BEGIN { print k / 5000 }')" "$(awk -v k="$m_head" 'BEGIN { print k / 5000 }')" "%.1f" ;;
