@@ -122,9 +122,9 @@ void CommandBinder::UpdateAll() {
 }
 
 void CommandBinder::UpdateToolbar(unsigned id) {
-    auto bar = toolbars_.find(id);
-    if (bar == toolbars_.end()) return;
-    for (QAction* action : bar->second->actions())
+    QToolBar* bar = Toolbar(id);
+    if (!bar) return;
+    for (QAction* action : bar->actions())
         if (!action->isSeparator()) Update(action);
 }
 

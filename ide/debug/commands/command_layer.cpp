@@ -481,7 +481,7 @@ bool NrDebugCommands::WriteVelkWorkingRegister(uint16_t value, int n) {
 }
 
 bool NrDebugCommands::ReadExpandedBank(targetconn::MEMSTR* out, uint32_t bankStart, uint32_t bankSize) {
-    if (!comm_ || !debugMode_ || !halted_) return false;
+    if (!comm_ || !CanReadBanks()) return false;
     targetconn::MEMSTR m;
     m.address = bankStart;
     m.count = std::min<uint32_t>(bankSize, targetconn::kMemUnits);
@@ -511,15 +511,14 @@ bool NrDebugCommands::WriteExpandedBankRegister(uint16_t value, uint32_t mask, u
 namespace {
 // The units of a peripheral's register block (command 106 from address 0).
 constexpr uint32_t kPeripheralBlockUnits = 255;
-
-// A command of an accessor: false when it was not sent (no connection) or failed (reported and
-// thrown by SendCommand).
-bool Sent(NrDebugCommands& g, int code) { return g.SendCommand(code, NrDebugCommands::kDefaultTimeoutMs) != 0; }
+// The block is read in one request.
+static_assert(kPeripheralBlockUnits <= targetconn::kMemUnits);
 }  // namespace
 
 bool NrDebugCommands::ReadExternalRegisters(uint16_t* out, int count) {
     const int type = GetEmulatorType();
     if (type != emu::kDalenA && type != emu::kOrvoB && type != emu::kPeripheral) return false;
+    // Checked here too, not only by the readers: a window without banks leaves out untouched.
     if (!CanReadBanks()) return false;
     if (views_.ExternalRegisterBankCount() == 0) return true;
     count = std::max(count, 0);
@@ -548,9 +547,9 @@ bool NrDebugCommands::ReadDspExternalRegisters(uint16_t* values) {
     if (!CanReadBanks()) return false;
     if (views_.ExternalRegisterBankCount() == 0) return true;
     targetconn::RegisterSetLink* link = RegisterLink();
-    if (!comm_ || !link) return false;
+    if (!link) return false;
     return WithDspBank(*link, [&] {
-        if (!Sent(*this, code::kReadRegisters)) return false;
+        if (!SendCommand(code::kReadRegisters)) return false;
         targetconn::REGDALENACANON regs;
         link->GetRegDalenADsp(regs);
         std::copy(regs.ext, regs.ext + targetconn::kDalenAExternals, values + 2);
@@ -561,10 +560,10 @@ bool NrDebugCommands::ReadDspExternalRegisters(uint16_t* values) {
 bool NrDebugCommands::WithDspBank(targetconn::RegisterSetLink& link, const std::function<bool()>& work) {
     int kept = 0;
     try {
-        if (!Sent(*this, code::kReadDspBank)) return false;
+        if (!SendCommand(code::kReadDspBank)) return false;
         kept = link.GetDspExternalRegisterBank();
         link.SetDspExternalRegisterBank(GetExternalRegisterBank());
-        if (!Sent(*this, code::kWriteDspBank)) return false;
+        if (!SendCommand(code::kWriteDspBank)) return false;
     } catch (const NrErrorHandling&) {
         return false;
     }
@@ -577,7 +576,7 @@ bool NrDebugCommands::WithDspBank(targetconn::RegisterSetLink& link, const std::
     // lost link closed the connection).
     try {
         link.SetDspExternalRegisterBank(kept);
-        return Sent(*this, code::kWriteDspBank) && ok;
+        return SendCommand(code::kWriteDspBank) != 0 && ok;
     } catch (const NrErrorHandling&) {
         return false;
     }
@@ -586,18 +585,8 @@ bool NrDebugCommands::WithDspBank(targetconn::RegisterSetLink& link, const std::
 bool NrDebugCommands::ReadPeripheralBank(uint16_t* values, int count) {
     if (!CanReadBanks()) return false;
     if (views_.ExternalRegisterBankCount() == 0) return true;
-    if (!comm_) return false;
-    targetconn::MEMSTR block;
-    block.address = 0;
-    block.count = kPeripheralBlockUnits;
-    comm_->SetMemoryParams(&block);
-    try {
-        if (!Sent(*this, code::kReadExpanded)) return false;
-    } catch (const NrErrorHandling&) {
-        return false;
-    }
     targetconn::MEMSTR answer;
-    comm_->GetMemory(answer);
+    if (!ReadExpandedBank(&answer, 0, kPeripheralBlockUnits)) return false;
     const RegisterTable& registers = peripherals_[static_cast<size_t>(GetExternalRegisterBank())].registers;
     const int n = std::min(std::max(count, 0), static_cast<int>(registers.size()));
     for (int i = 0; i < n; ++i) {
@@ -623,13 +612,13 @@ bool NrDebugCommands::WriteExternalRegister(uint16_t value, uint32_t mask, int i
 
 bool NrDebugCommands::WriteDspExternalRegister(uint16_t value, uint32_t mask, int index) {
     targetconn::RegisterSetLink* link = RegisterLink();
-    if (!comm_ || !link || index < 0 || index >= targetconn::kDalenAExternals) return false;
+    if (!link || index < 0 || index >= targetconn::kDalenAExternals) return false;
     return WithDspBank(*link, [&] {
         link->SetModifiedFlag(mask);
         targetconn::REGDALENACANON regs;
         regs.ext[index] = value;
         link->SetRegDalenADsp(&regs);
-        return Sent(*this, code::kWriteRegisters);
+        return SendCommand(code::kWriteRegisters) != 0;
     });
 }
 

@@ -338,7 +338,7 @@ bool NrDebugCommands::StartDebugSession() {
         // The watch thread signals "DebugInBreak" when it takes the reset's report; wait for that
         // report itself, so that a busy machine cannot let a later stop be taken for it.
         const auto bound = std::chrono::steady_clock::now() + kResetReportBound;
-        while (resetMoved_ && watchRunning_ && !watchStop_ && std::chrono::steady_clock::now() < bound)
+        while (resetMoved_ && HasLiveWatchThread() && std::chrono::steady_clock::now() < bound)
             if (inBreak_->Wait(kResetReportSliceMs)) std::this_thread::yield();
         SyncBreakpoints(1);
         ShowDebugWindows();

@@ -112,18 +112,7 @@ static_assert(offsetof(REGDALENACANON, ext) == 28 && offsetof(REGDALENACANON, se
               offsetof(REGDALENACANON, stack) == 60 && sizeof(REGDALENACANON) == 72);
 // Bits of a DalenA modified mask.
 namespace dalena_mask {
-inline constexpr uint32_t kP = 1u << 0;
-inline constexpr uint32_t kA = 1u << 1;
-inline constexpr uint32_t kX = 1u << 2;
-inline constexpr uint32_t kY = 1u << 3;
-inline constexpr int kFirstPointer = 4;  // bits 4-9
-inline constexpr uint32_t kSr = 1u << 10;
-inline constexpr uint32_t kPc = 1u << 11;
 inline constexpr int kFirstExternal = 12;  // bits 12-19: ext0-ext7
-inline constexpr uint32_t kStack = 1u << 20;
-inline constexpr uint32_t kRegisters = 0x1FFFFF;  // bits 0-20: the record itself
-inline constexpr uint32_t kDataBank0 = 1u << 22;
-inline constexpr uint32_t kDataBank1 = 1u << 23;
 }  // namespace dalena_mask
 
 // The OrvoD register set: AF (in the low 16 bits), BC, DE, HL, IX, IY, SP, SR, 32 bits each.
@@ -131,13 +120,11 @@ enum OrvoDRegister { kOrvoDAF, kOrvoDBC, kOrvoDDE, kOrvoDHL, kOrvoDIX, kOrvoDIY,
 struct tagOrvoDRegs {
   uint32_t reg[kOrvoDRegisters] = {};
 };
-// OrvoD register banks of 121/128: even banks the primary sets 0-3, odd ones the auxiliary sets.
-inline constexpr int kOrvoDBanks = 8;
 
 // The register-set transfers of the emulator connection that carry a record beside the command:
-// the modified mask of a write, the DalenA set with its external-register bank selector (23/24),
-// the OrvoD set in use (119/120) and its banks (121/128). The simulator connection keeps the
-// records; a scripted connection in tests implements the same.
+// the modified mask of a write and the DalenA set with its external-register bank selector
+// (23/24). The simulator connection keeps the records; a scripted connection in tests implements
+// the same.
 class RegisterSetLink {
  public:
   virtual ~RegisterSetLink() = default;
@@ -146,9 +133,6 @@ class RegisterSetLink {
   virtual void SetRegDalenADsp(const REGDALENACANON* regs) = 0;
   virtual int GetDspExternalRegisterBank() const = 0;
   virtual void SetDspExternalRegisterBank(int bank) = 0;
-  virtual void GetOrvoDRegStruture(tagOrvoDRegs& regs) const = 0;
-  virtual void SetOrvoDRegStruture(const tagOrvoDRegs* regs) = 0;
-  virtual void SetOrvoDRegBank(int bank) = 0;
 };
 
 // The raw command (114): the bytes to send; the connection replaces both by the answer's.
@@ -180,8 +164,6 @@ inline constexpr int kEmulatorVelk = 1;
 inline constexpr int kEmulatorOrvoB = 6;
 inline constexpr int kEmulatorOrvoN = 9;
 inline constexpr int kEmulatorVelkPlus = 5;
-inline constexpr int kEmulatorDalenA = 2;
-inline constexpr int kEmulatorOrvoD = 8;
 
 // The connection's settings.
 class NrEmulConfig {

@@ -49,12 +49,6 @@ inline constexpr int kWriteRegisters = 68;
 inline constexpr int kReadDspBank = 23;
 inline constexpr int kWriteDspBank = 24;
 
-// OrvoD: the register set in use, and a banked set.
-inline constexpr int kReadOrvoDRegisters = 119;
-inline constexpr int kWriteOrvoDRegisters = 120;
-inline constexpr int kReadOrvoDBank = 121;
-inline constexpr int kWriteOrvoDBank = 128;
-
 // OrvoB: the register structure of the stack walk (with the MMU registers), and its write.
 inline constexpr int kReadOrvoBStructure = 131;
 inline constexpr int kWriteOrvoBStructure = 132;

@@ -96,9 +96,9 @@ class NrPandexComm : public NrCommonComm, public RegisterSetLink {
   void SetRegDalenADsp(const REGDALENACANON* regs) override { dalenAWrite_ = *regs; }
   int GetDspExternalRegisterBank() const override { return dspBank_; }
   void SetDspExternalRegisterBank(int bank) override { dspBank_ = bank; }
-  void GetOrvoDRegStruture(tagOrvoDRegs& regs) const override { regs = orvoDRead_; }
-  void SetOrvoDRegStruture(const tagOrvoDRegs* regs) override { orvoDWrite_ = *regs; }
-  void SetOrvoDRegBank(int bank) override { orvoDBank_ = bank; }
+  void GetOrvoDRegStruture(tagOrvoDRegs& regs) const { regs = orvoDRead_; }
+  void SetOrvoDRegStruture(const tagOrvoDRegs* regs) { orvoDWrite_ = *regs; }
+  void SetOrvoDRegBank(int bank) { orvoDBank_ = bank; }
   // OrvoB: the register structure and the MMU registers of the last 131, the structure of the
   // next 132.
   void GetOrvoBRegStruture(OrvoBRegStructure& regs) const { regs = orvoBStructRead_; }

@@ -30,9 +30,6 @@ public:
     void SetRegDalenADsp(const targetconn::REGDALENACANON* r) override { toWrite_ = *r; }
     int GetDspExternalRegisterBank() const override { return reported_; }
     void SetDspExternalRegisterBank(int bank) override { handed_ = bank; }
-    void GetOrvoDRegStruture(targetconn::tagOrvoDRegs& r) const override { r = {}; }
-    void SetOrvoDRegStruture(const targetconn::tagOrvoDRegs*) override {}
-    void SetOrvoDRegBank(int) override {}
 
     struct Write {
         targetconn::REGDALENACANON regs;

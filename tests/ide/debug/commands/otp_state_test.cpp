@@ -1,8 +1,6 @@
 // Closing or replacing the project resets the OTP state of the debug command
 // group: the emulator's OTP and Reset+Go support taken at connect, and the
 // OTP settings through the hook the transfer group installs.
-#include <sqlite3.h>
-
 #include "commands_fixture.h"
 
 namespace cmdtest {
@@ -14,13 +12,7 @@ protected:
         group_.CloseConnection();
         group_.SetConnection(nullptr);
     }
-    void Sql(const std::string& sql) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((dir_ + "test.nvd").c_str(), &db), SQLITE_OK);
-        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        ASSERT_EQ(rc, SQLITE_OK);
-    }
+    void Sql(const std::string& sql) { nwbtest::BuildDatabase(dir_ + "test.nvd", sql); }
     ScriptedComm comm_;
 };
 

@@ -140,13 +140,7 @@ TEST_F(ProgramOnSimulatorTest, PaddingFillsTheRestOfTheRom) {
 TEST_F(ProgramOnSimulatorTest, ACancelledDownloadBreaksOffAndFailsWith40) {
     host_.loadFile = HexFile("big.hex", 0, std::vector<uint8_t>(0x6000, 0x77));
     host_.ui.cancelAtCheck = 1;
-    try {
-        download_.DownloadProgram();
-        FAIL() << "no exception";
-    } catch (const nwb::NrErrorHandling& e) {
-        EXPECT_EQ(e.GetCode(), 40);
-        EXPECT_EQ(e.GetErrorText(), "Error Downloading Application.");
-    }
+    ExpectError([&] { download_.DownloadProgram(); }, 40, "Error Downloading Application.");
     EXPECT_EQ(sim_.GetExternalBreak(), 1);
     EXPECT_EQ(host_.debugText, "");
     ASSERT_TRUE(conntest::WaitWhileBusy(sim_));
@@ -197,13 +191,7 @@ TEST(SetStartAddress, VectorItselfOrTheUnitStoredThereOnType2) {
     EXPECT_EQ(comm.Codes(), (std::vector<int>{65, 64}));
 
     comm.results[64] = 0;
-    try {
-        download.SetStartAddress();
-        FAIL() << "no exception";
-    } catch (const nwb::NrErrorHandling& e) {
-        EXPECT_EQ(e.GetCode(), 41);
-        EXPECT_EQ(e.GetErrorText(), "Error Setting starting address.");
-    }
+    ExpectError([&] { download.SetStartAddress(); }, 41, "Error Setting starting address.");
 }
 
 // Firmware images on a scripted emulator connection.

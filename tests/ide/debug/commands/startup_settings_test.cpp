@@ -150,13 +150,7 @@ TEST(StartupFailure, AFailedWriteSurfacesAs37) {
     FakeHost host;
     host.comm = &comm;
     nwb::StartupSettings startup(host);
-    try {
-        startup.WriteOrvoNChipSelects();
-        FAIL() << "no exception";
-    } catch (const nwb::NrErrorHandling& e) {
-        EXPECT_EQ(e.GetCode(), 37);
-        EXPECT_EQ(e.GetErrorText(), "Error Sending Command.");
-    }
+    ExpectError([&] { startup.WriteOrvoNChipSelects(); }, 37, "Error Sending Command.");
     EXPECT_EQ(comm.Codes(), (std::vector<int>{107}));  // nothing after the failure
     // Other emulator types reset with 57 and 3 only.
     comm.Config().SetEmulatorType(1);
@@ -288,13 +282,7 @@ TEST_F(OrvoDStartup, AFailedTransferIsReportedAndSurfacesAs37) {
         link_->events.clear();
         link_->failing = {row.failing};
         host_.reports = 0;
-        try {
-            startup_.WriteOrvoDStackAndPc();
-            ADD_FAILURE() << "no exception";
-        } catch (const nwb::NrErrorHandling& e) {
-            EXPECT_EQ(e.GetCode(), 37);
-            EXPECT_EQ(e.GetErrorText(), "Error Sending Command.");
-        }
+        ExpectError([&] { startup_.WriteOrvoDStackAndPc(); }, 37, "Error Sending Command.");
         EXPECT_EQ(link_->Codes(), row.sent);
         EXPECT_EQ(host_.reports, 1);
     }

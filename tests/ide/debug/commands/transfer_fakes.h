@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -380,5 +381,16 @@ public:
     void Disconnect() override { ++disconnects; }
     std::string ExecutableFolder() override { return exeFolder; }
 };
+
+// Runs work, which must end in the error of the given code and text.
+inline void ExpectError(const std::function<void()>& work, int32_t code, const std::string& text) {
+    try {
+        work();
+        ADD_FAILURE() << "no exception";
+    } catch (const nwb::NrErrorHandling& e) {
+        EXPECT_EQ(e.GetCode(), code);
+        EXPECT_EQ(e.GetErrorText(), text);
+    }
+}
 
 }  // namespace xfertest
