@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +58,8 @@ struct StartCase {
     std::function<std::string(const std::string& projects)> workspace;
     // Spoils the database copy beside the program; null leaves the shipped one.
     std::function<void(const std::string& database)> database;
+    // A file-size limit (ulimit -f, in bytes) for the run; none when negative.
+    long fileSizeLimit = -1;
 };
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
@@ -125,9 +128,13 @@ std::vector<StartCase> DatabaseCases() {
 // The real program, started offscreen from a folder of its own (where it finds
 // its database), with a case's workspace on its command line. It must still
 // run, its box waiting, well after the splash's time; then it is ended.
+// Under a file-size limit that lets it write nothing, its profile writes fail
+// as on a full disk, leaving no temporary, and it runs on as well.
 TEST(NwbStartBox, TheProgramOutlivesItsSplashWithTheBoxUp) {
     std::vector<StartCase> cases = WorkspaceCases();
     for (StartCase& c : DatabaseCases()) cases.push_back(c);
+    cases.push_back({"no byte may be written", [](const std::string& p) { return TodaysWorkspace(p, "today"); },
+                     nullptr, 0});
     ScratchFolder scratch("nwb-startbox-");
     int n = 0;
     for (const StartCase& c : cases) {
@@ -151,6 +158,12 @@ TEST(NwbStartBox, TheProgramOutlivesItsSplashWithTheBoxUp) {
             ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
             if (!std::freopen(log.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout)) _exit(126);
+            if (c.fileSizeLimit >= 0) {
+                struct rlimit limit {};
+                ::getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = static_cast<rlim_t>(c.fileSizeLimit);
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+            }
             const std::string nwb = program + "nwb";
             ::execl(nwb.c_str(), nwb.c_str(), workspace.c_str(), static_cast<char*>(nullptr));
             _exit(127);
@@ -173,6 +186,8 @@ TEST(NwbStartBox, TheProgramOutlivesItsSplashWithTheBoxUp) {
         const std::string errors = Slurp(log);
         EXPECT_EQ(errors.find("AddressSanitizer"), std::string::npos) << errors;
         EXPECT_EQ(errors.find("free()"), std::string::npos) << errors;
+        for (const auto& e : fs::recursive_directory_iterator(root + "norvane", ec))
+            EXPECT_EQ(e.path().filename().string().find(".tmp."), std::string::npos) << e.path();
     }
 }
 
