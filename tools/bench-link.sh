@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Speed of the debug link, two builds side by side: a commit (BASE, default
+# main) and the work tree. Both sides run the work tree's targetconn_bench
+# (only the link and the simulators differ), in turn, REPS times (default 3),
+# and the median of each figure is printed: a 256 KB download into each
+# simulator (wall, CPU of both processes, the CPU of the simulator's own -CLI
+# load of the file), single steps against the protocol's round-trip floor, and
+# how soon a breakpoint hit is seen. Then, with strace, the system calls of
+# one side's 256 KB OrvoN downloads (seven of them), per download.
+#   tools/bench-link.sh [BASE]
+# SKIP_BUILD=1 runs the builds already in build/bench-base and build/bench-head.
+# The machine's load average is printed before and after: compare the sides,
+# not the runs.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/tools/bench-lib.sh"
+base="${1:-main}"
+reps="${REPS:-3}"
+jobs="${JOBS:-2}"
+targets=(targetconn_bench OrvoNSim OrvoBSim VelkSim)
+
+if [[ "${SKIP_BUILD:-0}" != 1 ]]; then
+    src="$root/build/bench-base-src"
+    rm -rf "$src" && mkdir -p "$src"
+    git -C "$root" archive "$base" | tar -x -C "$src"
+    cp "$root/bench/targetconn_bench.cpp" "$src/bench/"
+    echo "== building $base and the work tree"
+    bench_build "$root/build/bench-base" "$src" "${targets[@]}"
+    bench_build "$root/build/bench-head" "$root" "${targets[@]}"
+fi
+sides=(base head)
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+bench_load before
+for ((i = 0; i < reps; i++)); do
+    for side in "${sides[@]}"; do
+        "$root/build/bench-$side/bin/targetconn_bench" --benchmark_format=csv 2>/dev/null >"$work/run.$side.$i.csv"
+    done
+done
+bench_load after
+
+# The counters of each case by name, from the CSV header of each run.
+for side in "${sides[@]}"; do
+    cat "$work"/run."$side".*.csv | awk -F, -v side="$side" '
+        /^name,/ { for (i = 1; i <= NF; i++) col[$i] = i; next }
+        /^"/ {
+            name = $1; gsub(/"/, "", name); sub(/\/.*/, "", name)
+            if (index($0, "Download256K") > 0) { split($1, p, "/"); name = p[1] "/" p[2]; gsub(/"/, "", name) }
+            for (c in col) if (c ~ /_ms$|_us$|_per_|rtt|floor/ && $col[c] != "") print side, name, c, $col[c]
+        }' >>"$work/figures"
+done
+echo "== medians of $reps runs (wall unless the name says cpu)"
+printf '%-24s %-20s %12s %12s\n' case figure base head
+awk '{ print $2, $3 }' "$work/figures" | sort -u | while read -r name figure; do
+    line=$(printf '%-24s %-20s' "$name" "$figure")
+    for side in "${sides[@]}"; do
+        awk -v s="$side" -v n="$name" -v f="$figure" '$1 == s && $2 == n && $3 == f { print $4 }' "$work/figures" >"$work/values"
+        line+=$(printf ' %12.3f' "$(bench_median "$work/values" '$1')")
+    done
+    echo "$line"
+done
+
+if command -v strace >/dev/null; then
+    for side in "${sides[@]}"; do
+        echo "== system calls of seven 256 KB OrvoN downloads, $side (both processes; the -CLI loads read files, not sockets)"
+        strace -f -c -e trace=recvfrom,sendto,poll,read,write -o "$work/strace.$side" \
+            "$root/build/bench-$side/bin/targetconn_bench" --benchmark_filter='Download256K/OrvoNSim' >/dev/null 2>&1 || true
+        awk '/recvfrom|sendto|poll|total/ { printf "   %-10s %10d calls, %10.0f per download\n", $NF, $4, $4 / 7 }' \
+            "$work/strace.$side"
+    done
+fi
