@@ -8,6 +8,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,7 +39,7 @@ TcpConnection::~TcpConnection() {
 }
 
 TcpConnection::TcpConnection(TcpConnection&& other) noexcept
-    : fd_(other.fd_), in_(std::move(other.in_)), inAt_(other.inAt_), inEnd_(other.inEnd_) {
+    : fd_(other.fd_), waitMs_(other.waitMs_), in_(std::move(other.in_)), inAt_(other.inAt_), inEnd_(other.inEnd_) {
   other.fd_ = -1;
   other.inAt_ = other.inEnd_ = 0;
 }
@@ -47,6 +48,7 @@ TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) close(fd_);
     fd_ = other.fd_;
+    waitMs_ = other.waitMs_;
     in_ = std::move(other.in_);
     inAt_ = other.inAt_;
     inEnd_ = other.inEnd_;
@@ -69,18 +71,21 @@ bool TcpConnection::Send(const uint8_t* data, size_t n) {
 
 ReceiveResult TcpConnection::Fill(int timeoutMs) {
   if (in_.empty()) in_.resize(kReceiveBufferSize);
-  // Without a time-out the read itself waits; with one, poll bounds the wait.
-  while (timeoutMs >= 0) {
-    pollfd p{fd_, POLLIN, 0};
-    const int ready = poll(&p, 1, timeoutMs);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) return ReceiveResult::TimedOut;
-    if (ready < 0) return ReceiveResult::Failed;
-    break;
+  // The read itself waits, bounded by the socket's receive time-out (set only when it changes), so
+  // a wait costs one system call; a zero time-out only takes what is there.
+  if (timeoutMs != 0 && timeoutMs != waitMs_) {
+    timeval wait{};  // zero: for ever
+    if (timeoutMs > 0) {
+      wait.tv_sec = timeoutMs / 1000;
+      wait.tv_usec = (timeoutMs % 1000) * 1000;
+    }
+    if (setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0) return ReceiveResult::Failed;
+    waitMs_ = timeoutMs;
   }
   for (;;) {
-    const ssize_t got = recv(fd_, in_.data(), in_.size(), 0);
+    const ssize_t got = recv(fd_, in_.data(), in_.size(), timeoutMs == 0 ? MSG_DONTWAIT : 0);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReceiveResult::TimedOut;
     if (got < 0) return ReceiveResult::Failed;
     if (got == 0) return ReceiveResult::Closed;
     inAt_ = 0;

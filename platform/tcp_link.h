@@ -46,6 +46,7 @@ class TcpConnection {
   ReceiveResult Fill(int timeoutMs);
 
   int fd_ = -1;
+  int waitMs_ = -1;          // the socket's receive time-out as last set (a new socket's: for ever)
   std::vector<uint8_t> in_;  // bytes read from the socket, not yet taken from inAt_ to inEnd_
   size_t inAt_ = 0;
   size_t inEnd_ = 0;

@@ -37,20 +37,25 @@ trap 'rm -rf "$work"' EXIT
 bench_load before
 for ((i = 0; i < reps; i++)); do
     for side in "${sides[@]}"; do
-        "$root/build/bench-$side/bin/targetconn_bench" --benchmark_format=csv 2>/dev/null >"$work/run.$side.$i.csv"
+        "$root/build/bench-$side/bin/targetconn_bench" --benchmark_out="$work/run.$side.$i.json" \
+            --benchmark_out_format=json >/dev/null 2>&1
     done
 done
 bench_load after
 
-# The counters of each case by name, from the CSV header of each run.
+# Every counter of every case, one "side case figure value" line each.
 for side in "${sides[@]}"; do
-    cat "$work"/run."$side".*.csv | awk -F, -v side="$side" '
-        /^name,/ { for (i = 1; i <= NF; i++) col[$i] = i; next }
-        /^"/ {
-            name = $1; gsub(/"/, "", name); sub(/\/.*/, "", name)
-            if (index($0, "Download256K") > 0) { split($1, p, "/"); name = p[1] "/" p[2]; gsub(/"/, "", name) }
-            for (c in col) if (c ~ /_ms$|_us$|_per_|rtt|floor/ && $col[c] != "") print side, name, c, $col[c]
-        }' >>"$work/figures"
+    for f in "$work"/run."$side".*.json; do
+        SIDE=$side perl -MJSON::PP -0777 -ne '
+            my %skip = map { $_ => 1 } qw(name run_name run_type repetitions repetition_index threads iterations
+                real_time cpu_time time_unit family_index per_family_instance_index bytes_per_second error_occurred
+                error_message label);
+            for my $b (@{ decode_json($_)->{benchmarks} }) {
+                my $case = $b->{name};
+                $case =~ s{/(iterations|real_time|manual_time).*$}{};
+                for my $k (sort keys %$b) { print "$ENV{SIDE} $case $k $b->{$k}\n" unless $skip{$k} }
+            }' "$f" >>"$work/figures"
+    done
 done
 echo "== medians of $reps runs (wall unless the name says cpu)"
 printf '%-24s %-20s %12s %12s\n' case figure base head
