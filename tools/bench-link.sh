@@ -72,7 +72,10 @@ if command -v strace >/dev/null; then
     for side in "${sides[@]}"; do
         echo "== system calls of seven 256 KB OrvoN downloads, $side (both processes; the -CLI loads read files, not sockets)"
         strace -f -c -e trace=recvfrom,sendto,poll,read,write -o "$work/strace.$side" \
-            "$root/build/bench-$side/bin/targetconn_bench" --benchmark_filter='Download256K/OrvoNSim' >/dev/null 2>&1 || true
+            "$root/build/bench-$side/bin/targetconn_bench" --benchmark_filter='Download256K/OrvoNSim' \
+            >"$work/strace-run.$side" 2>&1 || true
+        # A link that reads a byte a call can run past the client's time-outs when traced.
+        grep -q 'ERROR OCCURRED' "$work/strace-run.$side" && echo "   (a download failed under strace: the counts cover the part done)"
         awk '/recvfrom|sendto|poll|total/ { printf "   %-10s %10d calls, %10.0f per download\n", $NF, $4, $4 / 7 }' \
             "$work/strace.$side"
     done
