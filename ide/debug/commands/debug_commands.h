@@ -380,8 +380,12 @@ private:
     void DrainStops();
     // Sends 55 and pumps until the watch thread has reported the stop.
     void RunAndWaitForStop();
-    // Wakes the watch thread for an early poll.
+    // Wakes the watch thread (a stop or the reset's PC change to report).
     void NudgeWatch();
+    // A stop the watch thread has still to take: the reset's PC change or a connection flag.
+    bool StopPending() const;
+    // The end of one round of the watch thread: counted, and a pumping wait woken.
+    void FinishReport(bool shown);
     bool HasLiveWatchThread() const { return watchRunning_ && !watchStop_; }
     // Editors' gutter marks into the breakpoint list.
     void SyncEditorBreakpoints();
@@ -446,6 +450,7 @@ private:
     std::atomic<bool> reporting_{false};
     std::atomic<bool> resetMoved_{false};
     std::atomic<unsigned> stopCount_{0};
+    std::atomic<unsigned> reportsDone_{0};  // every round, the swallowed reset's too
     std::mutex watchMutex_;
     std::condition_variable watchWake_;
     PeripheralTable peripherals_;

@@ -125,14 +125,10 @@ void NrDebugCommands::NudgeWatch() {
 }
 
 void NrDebugCommands::DrainStops() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    // Ends when the watch thread has nothing left to report (or is gone), not after a time: a
+    // report still under way would otherwise be taken for the next command's stop.
     NudgeWatch();
-    while (watchRunning_ && std::chrono::steady_clock::now() < deadline) {
-        dispatcher_.Pump(0);
-        const bool pending = reporting_ || resetMoved_ || (comm_ && (comm_->HasPcChanged() || comm_->HasStoppedInBreakPoint()));
-        if (!pending) break;
-        dispatcher_.Pump(1);
-    }
+    while (HasLiveWatchThread() && (reporting_ || StopPending())) dispatcher_.Pump(kPumpSliceMs);
 }
 
 void NrDebugCommands::RunAndWaitForStop() {
@@ -707,51 +703,66 @@ void NrDebugCommands::StopWatchThread() {
 void NrDebugCommands::WatchTarget() {
     const std::shared_ptr<platform::NamedEvent> inBreak = platform::NamedEvent::Open(kDebugInBreakEvent);
     while (true) {
-        targetconn::NrCommonComm* comm = comm_;
-        if (comm && !watchStop_ && (comm->HasStoppedInBreakPoint() || comm->HasPcChanged() || resetMoved_)) {
-            reporting_ = true;
-            halted_ = true;
-            inBreak->Set();
-            const bool breakpoint = comm->HasStoppedInBreakPoint();
-            // Go's first-stop rule is for the PC change of the session's own reset: only the
-            // reset's report is swallowed (and it uses the rule up), never a stop that merely
-            // came first.
-            const bool resetReport = resetMoved_;
-            if (!breakpoint && ignoreFirstStop_ && resetReport) {
-                ignoreFirstStop_ = false;
-                comm->ClearStopFlags();
-                resetMoved_ = false;
-                reporting_ = false;
-                continue;
-            }
-            if (resetReport) ignoreFirstStop_ = false;
-            uint32_t pc = kNoPc;
-            if (comm->HasPcChanged() || breakpoint)
-                pc = comm->GetPCAddress();
-            else if (comm->SendCommand(code::kReadPc, kDefaultTimeoutMs))
-                pc = comm->GetPCAddress();
-            comm->ClearStopFlags();
-            resetMoved_ = false;
-            dispatcher_.Send(
-                [this, pc] {
-                    views_.ClearDebugWindowValues();
-                    views_.SetDebugWindowsOffline(false);
-                    try {
-                        RemoveTemporaryBreakpoint();
-                    } catch (const NrErrorHandling&) {
-                    }
-                    OnShowPcLine(0, pc);
-                },
-                [this] { return watchStop_.load(); });
-            inBreak->Reset();
-            stopSeen_ = true;
-            ++stopCount_;
-            reporting_ = false;
+        {
+            // The connection wakes this thread when it raises a stop, and ResetTarget when it
+            // moved the PC; the bounded wait only backs up a connection that wakes no one.
+            std::unique_lock lock(watchMutex_);
+            watchWake_.wait_for(lock, kWatchPoll, [this] { return watchStop_ || StopPending(); });
         }
         if (watchStop_) return;
-        std::unique_lock lock(watchMutex_);
-        watchWake_.wait_for(lock, kWatchPoll);
+        targetconn::NrCommonComm* comm = comm_;
+        if (!comm || !StopPending()) continue;
+        reporting_ = true;
+        halted_ = true;
+        inBreak->Set();
+        // The flags are taken, not read and cleared later: a stop raised while this one is
+        // reported stays for the next round.
+        const bool resetReport = resetMoved_.exchange(false);
+        const targetconn::StopFlags flags = comm->TakeStopFlags();
+        // Go's first-stop rule is for the PC change of the session's own reset: only the
+        // reset's report is swallowed (and it uses the rule up), never a stop that merely
+        // came first.
+        if (!flags.breakpoint && ignoreFirstStop_ && resetReport) {
+            ignoreFirstStop_ = false;
+            FinishReport(false);
+            continue;
+        }
+        if (resetReport) ignoreFirstStop_ = false;
+        uint32_t pc = kNoPc;
+        if (flags.Any())
+            pc = comm->GetPCAddress();
+        else if (comm->SendCommand(code::kReadPc, kDefaultTimeoutMs))
+            pc = comm->GetPCAddress();
+        dispatcher_.Send(
+            [this, pc] {
+                views_.ClearDebugWindowValues();
+                views_.SetDebugWindowsOffline(false);
+                try {
+                    RemoveTemporaryBreakpoint();
+                } catch (const NrErrorHandling&) {
+                }
+                OnShowPcLine(0, pc);
+            },
+            [this] { return watchStop_.load(); });
+        inBreak->Reset();
+        FinishReport(true);
     }
+}
+
+bool NrDebugCommands::StopPending() const {
+    targetconn::NrCommonComm* comm = comm_;
+    return resetMoved_ || (comm && (comm->HasPcChanged() || comm->HasStoppedInBreakPoint()));
+}
+
+void NrDebugCommands::FinishReport(bool shown) {
+    if (shown) {
+        stopSeen_ = true;
+        ++stopCount_;
+    }
+    ++reportsDone_;
+    reporting_ = false;
+    // The user-interface thread may be waiting for this report in a pump.
+    dispatcher_.Post([] {});
 }
 
 // ---- the PC's source line (WM_USER+10) ----

@@ -151,7 +151,7 @@ TEST_F(Scripted, ConnectHandsOverTheSimulatorAndTheActualRomSize) {
     UseScripted();
     ASSERT_TRUE(group_.OnConnect());
     EXPECT_EQ(comm_.Config().GetSimulatorExe(), "OrvoNSim");
-    EXPECT_EQ(comm_.Config().GetSimulatorPort(), 7411);
+    EXPECT_EQ(comm_.Config().GetSimulatorPort(), simulatorPorts_.at("OrvoN"));
     EXPECT_EQ(comm_.Config().GetEmulatorType(), nwb::emu::kOrvoN);
     EXPECT_EQ(comm_.application, dir_ + "prog.ld");
     EXPECT_EQ(comm_.Config().GetActualRomSize(), 131072u);
@@ -194,17 +194,17 @@ TEST_F(Scripted, ToggleReadsDisconnectWhileConnected) {
     EXPECT_EQ(comm_.Codes().back(), code::kStop);
 }
 
-// A connection whose watch-thread poll comes late the first time (a loaded machine), and whose
-// run ends at once with a PC change that is no breakpoint.
+// A connection whose watch thread takes its first stop late (a loaded machine), and whose run
+// ends at once with a PC change that is no breakpoint.
 class LateWatchComm : public ScriptedComm {
 public:
-    bool HasStoppedInBreakPoint() const override {
-        if (std::this_thread::get_id() != uiThread_ && !late_.exchange(true))
-            std::this_thread::sleep_for(std::chrono::milliseconds(kLateMs));
-        return false;
-    }
     bool HasPcChanged() const override { return pcChanged_; }
     void ClearStopFlags() override { pcChanged_ = false; }
+    targetconn::StopFlags TakeStopFlags() override {
+        if (std::this_thread::get_id() != uiThread_ && !late_.exchange(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLateMs));
+        return {false, pcChanged_.exchange(false)};
+    }
     int SendCommand(int code, int timeoutMs) override {
         const int result = ScriptedComm::SendCommand(code, timeoutMs);
         if (code == code::kGo) {
