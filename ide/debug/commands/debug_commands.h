@@ -23,6 +23,7 @@
 #include "ide/debug/common_debugger.h"
 #include "ide/debug/connection/comm.h"
 #include "ide/debug/debug_host.h"
+#include "ide/debug/family_rows.h"
 #include "ide/project/records.h"
 #include "platform/named_event.h"
 
@@ -39,17 +40,6 @@ class NrMcuDatabase;
 class NrProject;
 class ProgressDialog;
 class UiServices;
-
-// Emulator types of the connection settings.
-namespace emu {
-inline constexpr int kVelk = 1;
-inline constexpr int kDalenA = 2;
-inline constexpr int kVelkPlus = 5;
-inline constexpr int kOrvoB = 6;
-inline constexpr int kXtensa = 7;
-inline constexpr int kPeripheral = 8;
-inline constexpr int kOrvoN = 9;
-}  // namespace emu
 
 // Emulator ids of 200 and more name a simulator.
 inline constexpr int kFirstSimulatorId = 200;

@@ -23,11 +23,30 @@ namespace {
 constexpr int kResetSecondStepMs = 40000;
 constexpr auto kWatchPoll = std::chrono::milliseconds(100);
 constexpr int kPumpSliceMs = 5;
-constexpr const char* kOverlaySection = ".ovlhf";
 constexpr uint32_t kCodeUnitsMax = 16;
 
 // Ends a step at once (a PC of -1).
 struct StepEnded {};
+
+// The code the source-level steps pass through without stopping: the range of the family's
+// skipped section (OrvoB's overlay manager) unless the user traces into it.
+struct SkippedCode {
+    int64_t start = -1, end = -1;
+    bool active = false;
+    bool Contains(uint32_t a) const {
+        return active && a >= static_cast<uint64_t>(start) && a < static_cast<uint64_t>(end);
+    }
+};
+
+SkippedCode SkippedCodeOf(int emulatorType, NrCommonDebugger* debugger, bool traceInto) {
+    SkippedCode code;
+    const char* section = FamilyRowOf(emulatorType).skippedSection;
+    if (!section || !debugger) return code;
+    code.start = debugger->GetSectionStart(section);
+    code.end = debugger->GetSectionEnd(section);
+    code.active = code.start != -1 && code.end != -1 && !traceInto;
+    return code;
+}
 
 }  // namespace
 
@@ -162,7 +181,7 @@ bool NrDebugCommands::HasLineAt(uint32_t pc) {
 
 int64_t NrDebugCommands::FrameBase() {
     auto* target = dynamic_cast<NrNorvaneDebugger*>(debugger_);
-    return target ? target->GetPrologueFrameBase() : -1;
+    return target ? target->GetPrologueFrameBase() : kUnknownFrameBase;
 }
 
 bool NrDebugCommands::IsCFileAt(uint32_t pc) { return debugger_ && IsCSourceFile(debugger_->GetSourceFile(pc)); }
@@ -282,15 +301,9 @@ void NrDebugCommands::OnStepInto() {
         views_.UpdateDebugToolbars();
         const bool hasLines = debugger_ && debugger_->HasLineInfo();
         const int type = GetEmulatorType();
-        int64_t overlayStart = -1, overlayEnd = -1;
-        if (type == emu::kOrvoB && debugger_) {
-            overlayStart = debugger_->GetSectionStart(kOverlaySection);
-            overlayEnd = debugger_->GetSectionEnd(kOverlaySection);
-        }
-        const bool skipOverlay = overlayStart != -1 && overlayEnd != -1 && !traceIntoOverlay_;
-        auto inOverlay = [&](uint32_t a) {
-            return skipOverlay && a >= static_cast<uint32_t>(overlayStart) && a < static_cast<uint32_t>(overlayEnd);
-        };
+        const SkippedCode skipped = SkippedCodeOf(type, debugger_, traceIntoOverlay_);
+        const bool skipOverlay = skipped.active;
+        auto inOverlay = [&](uint32_t a) { return skipped.Contains(a); };
 
         if (!IsCFileAt(pc)) {
             SendCommand(code::kStepInto, kDefaultTimeoutMs);
@@ -380,16 +393,9 @@ void NrDebugCommands::OnStepOver() {
         if (!RunPreamble(true, built)) return;
         uint32_t pc = ReadPC();
         const bool hasLines = debugger_ && debugger_->HasLineInfo();
-        const int type = GetEmulatorType();
-        int64_t overlayStart = -1, overlayEnd = -1;
-        if (type == emu::kOrvoB && debugger_) {
-            overlayStart = debugger_->GetSectionStart(kOverlaySection);
-            overlayEnd = debugger_->GetSectionEnd(kOverlaySection);
-        }
-        const bool skipOverlay = overlayStart != -1 && overlayEnd != -1 && !traceIntoOverlay_;
-        auto inOverlay = [&](uint32_t a) {
-            return skipOverlay && a >= static_cast<uint32_t>(overlayStart) && a < static_cast<uint32_t>(overlayEnd);
-        };
+        const SkippedCode skipped = SkippedCodeOf(GetEmulatorType(), debugger_, traceIntoOverlay_);
+        const bool skipOverlay = skipped.active;
+        auto inOverlay = [&](uint32_t a) { return skipped.Contains(a); };
         SyncBreakpoints(0);
         const std::vector<uint32_t> saved = SaveTargetBreakpointsIfFull();
         views_.UpdateDebugToolbars();
@@ -456,7 +462,8 @@ void NrDebugCommands::OnStepOver() {
                         const uint32_t p = ReadPC();
                         if (p != target) break;
                         const int64_t base = FrameBase();
-                        if (HasBreakpointAt(p) || base0 == -1 || base == -1 || base > base0) break;
+                        if (HasBreakpointAt(p) || base0 == kUnknownFrameBase || base == kUnknownFrameBase || base > base0)
+                            break;
                     }
                 }
                 if (placed && temporaryBreakpoint_ == target) {
@@ -493,16 +500,8 @@ void NrDebugCommands::OnStepOut() {
         const bool hasLines = debugger_ && debugger_->HasLineInfo();
         uint32_t pc = ReadPC();
         if (pc == kNoPc) throw StepEnded{};
-        const int type = GetEmulatorType();
-        int64_t overlayStart = -1, overlayEnd = -1;
-        if (type == emu::kOrvoB && debugger_) {
-            overlayStart = debugger_->GetSectionStart(kOverlaySection);
-            overlayEnd = debugger_->GetSectionEnd(kOverlaySection);
-        }
-        const bool skipOverlay = overlayStart != -1 && overlayEnd != -1 && !traceIntoOverlay_;
-        auto inOverlay = [&](uint32_t a) {
-            return skipOverlay && a >= static_cast<uint32_t>(overlayStart) && a < static_cast<uint32_t>(overlayEnd);
-        };
+        const SkippedCode skipped = SkippedCodeOf(GetEmulatorType(), debugger_, traceIntoOverlay_);
+        auto inOverlay = [&](uint32_t a) { return skipped.Contains(a); };
         bool passedZero = false;
         if (hasLines) {
             for (uint32_t a = pc; !HasLineAt(a); --a) {
@@ -551,7 +550,7 @@ void NrDebugCommands::OnStepOut() {
                     RunAndWaitForStop();
                     if (ReadPC() != endLine) break;
                     const int64_t base = FrameBase();
-                    if (base0 == -1 || base == -1 || base >= base0) break;
+                    if (base0 == kUnknownFrameBase || base == kUnknownFrameBase || base >= base0) break;
                 }
                 if (placed) RemoveTargetBreakpoint(endLine);
                 const uint32_t now = ReadPC();
