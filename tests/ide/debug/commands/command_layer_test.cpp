@@ -250,6 +250,67 @@ TEST_F(LateWatch, GoSwallowsOnlyTheResetsReportAndShowsTheRunsStop) {
     EXPECT_EQ(views_.log, "Emulator connected (OrvoN Simulator).\nEmulator reset.\nRunning...\n");
 }
 
+TEST_F(LateWatch, ASessionStartReturnsWithTheResetsReportFinished) {
+    OpenProject();
+    group_.SetConnection(&comm_);
+    group_.downloadProgram = [](nwb::NrDebugCommands&) {};
+    ASSERT_TRUE(group_.OnConnect());
+    // Reset starts the session without Go's first-stop rule: the reset's PC change is shown
+    // before the command goes on, however late the watch thread takes it.
+    group_.OnReset();
+    EXPECT_EQ(group_.GetStopReportCount(), 1u);
+    EXPECT_TRUE(group_.IsHalted());
+    EXPECT_EQ(views_.log, "Emulator connected (OrvoN Simulator).\nEmulator reset.\n");
+}
+
+// A connection whose run ends with a PC change, and which raises a second stop while the watch
+// thread reads the first one's PC (the target stopped again before the first report was done).
+class SecondStopComm : public ScriptedComm {
+public:
+    bool HasPcChanged() const override { return pcChanged_; }
+    void ClearStopFlags() override { pcChanged_ = false; }
+    targetconn::StopFlags TakeStopFlags() override { return {false, pcChanged_.exchange(false)}; }
+    uint32_t GetPCAddress() const override {
+        if (std::this_thread::get_id() != uiThread_ && running_ && !raised_.exchange(true)) pcChanged_ = true;
+        return pc;
+    }
+    int SendCommand(int code, int timeoutMs) override {
+        const int result = ScriptedComm::SendCommand(code, timeoutMs);
+        if (code == code::kGo) {
+            running_ = true;
+            pcChanged_ = true;
+            WakeStopWatcher();
+        }
+        return result;
+    }
+    using ScriptedComm::SendCommand;
+
+private:
+    std::thread::id uiThread_ = std::this_thread::get_id();
+    std::atomic<bool> running_{false};
+    mutable std::atomic<bool> raised_{false};
+    mutable std::atomic<bool> pcChanged_{false};
+};
+
+class SecondStop : public CommandsTest {
+protected:
+    ~SecondStop() override {
+        group_.StopWatchThread();
+        group_.CloseConnection();
+        group_.SetConnection(nullptr);
+    }
+    SecondStopComm comm_;
+};
+
+TEST_F(SecondStop, AStopRaisedWhileTheLastIsReportedIsReportedToo) {
+    OpenProject();
+    group_.SetConnection(&comm_);
+    group_.downloadProgram = [](nwb::NrDebugCommands&) {};
+    ASSERT_TRUE(group_.OnConnect());
+    group_.OnGo();
+    EXPECT_TRUE(PumpUntil([&] { return group_.GetStopReportCount() == 2; })) << group_.GetStopReportCount();
+}
+
 struct ResetCase {
     const char* name;
     int type;
