@@ -13,6 +13,7 @@
 #include "ide/shell/qt/splash_window.h"
 #include "platform/paths.h"
 #include "platform/profile_store.h"
+#include "platform/signals.h"
 
 namespace nwb {
 namespace {
@@ -23,6 +24,9 @@ constexpr int kStartFailed = 1;
 
 int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& onShown) {
     std::set_terminate(&FatalErrorTerminate);
+    // Under a file-size limit a save fails as on a full disk: the IDE and its
+    // unsaved documents stay.
+    platform::IgnoreFileSizeSignal();
     QApplication app(argc, argv);
     app.setApplicationName("nwb");
     qt::QtUiServices ui;

@@ -17,11 +17,10 @@ protected:
     void StopInMain() {
         MarkLine(kMainFirstLine);
         group_.OnGo();
-        // The stop at the breakpoint may be reported before or after the
-        // session start's own reports are pumped: wait for the stop itself.
-        // With every test of the tree running at once, the sanitized
-        // simulator's stop report has been seen to come after ten seconds.
-        ASSERT_TRUE(PumpUntil([&] { return group_.IsHalted() && LineOfPc() == kMainFirstLine; }, 30000));
+        // The session start has finished the reset's report: the next stop
+        // reported is the breakpoint's.
+        ASSERT_TRUE(WaitHalted());
+        ASSERT_EQ(LineOfPc(), kMainFirstLine);
         ForgetStops();
         views_.marks[Source()].clear();
         group_.SyncBreakpoints(0);
