@@ -158,6 +158,30 @@ struct DEBUGMENUINFO {
     int32_t familyType = 0;
 };
 
+// The debugger settings' padding of program downloads: the frame's one
+// record, read from and written to the workspace, that the download hands to
+// the connection. Width 8 or 16, a 16-bit value, mode 0 (none) up to 4.
+struct PadSettings {
+    static constexpr int32_t kDefaultWidth = 8;
+    int32_t width = kDefaultWidth;
+    uint16_t value = 0;
+    int32_t mode = 0;
+};
+
+// Emulator ids (the device database's) from this one up name a simulator.
+inline constexpr int32_t kFirstSimulatorId = 200;
+
+// Emulator types of the connection settings (the chip record's EmulatorType).
+namespace emu {
+inline constexpr int kVelk = 1;
+inline constexpr int kDalenA = 2;
+inline constexpr int kVelkPlus = 5;
+inline constexpr int kOrvoB = 6;
+inline constexpr int kXtensa = 7;
+inline constexpr int kPeripheral = 8;
+inline constexpr int kOrvoN = 9;
+}  // namespace emu
+
 // The device information sheet's record.
 struct CHIPDISPLAYINFO {
     std::string chipId;

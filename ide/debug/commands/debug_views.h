@@ -1,14 +1,9 @@
 // What the debug command group asks of the windows: the output panes, the
 // status bar, menus and toolbars, the editors' breakpoint marks and caret,
-// the debugger views, the breakpoints dialog and the progress dialog; and how
-// the target-watch thread reaches the user-interface thread. The GUI binds
+// the debugger views, the breakpoints dialog and the progress dialog. The GUI binds
 // them; tests record them. Every member has a harmless default.
 #pragma once
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,32 +97,6 @@ public:
                                       int& /*goLine*/) {
         return false;
     }
-};
-
-// How the watch thread reaches the user-interface thread: Post from any
-// thread; Pump on the UI thread while it waits for something.
-class DebugDispatcher {
-public:
-    virtual ~DebugDispatcher() = default;
-    virtual void Post(std::function<void()> task) = 0;
-    // Runs what is waiting (waiting at most about waitMs for the first task);
-    // true when something ran.
-    virtual bool Pump(int waitMs) = 0;
-    // Any thread but the UI thread: runs task on the UI thread and waits for
-    // it, or gives up (false) once `cancel` answers true.
-    bool Send(std::function<void()> task, const std::function<bool()>& cancel);
-};
-
-// The headless dispatcher: tasks wait in a queue until the UI thread pumps.
-class QueueDebugDispatcher final : public DebugDispatcher {
-public:
-    void Post(std::function<void()> task) override;
-    bool Pump(int waitMs) override;
-
-private:
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> tasks_;
 };
 
 }  // namespace nwb

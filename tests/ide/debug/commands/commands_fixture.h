@@ -24,6 +24,7 @@
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/sim_comm.h"
+#include "ide/debug/processor_debuggers.h"
 #include "ide/project/build_service.h"
 #include "ide/project/frame_services.h"
 #include "ide/project/project.h"
@@ -351,7 +352,11 @@ protected:
         group_.SetFrameServices(&frame_);
         group_.SetProgramFolder(ProgramFolder());
     }
-    ~CommandsTest() override { group_.DeleteDebugger(); }
+    ~CommandsTest() override {
+        group_.SetDebugger(nullptr);
+        target_.reset();
+        group_.ReleaseTargetConnection();
+    }
 
     // The project's target; the group makes its debug target and reads the
     // project's frame state.
@@ -361,7 +366,10 @@ protected:
         ASSERT_TRUE(project_.SetTarget(chip, family, emulator));
         tools_.CreateLinker(project_.GetTarget());
         tools_.CreateAssembler(project_.GetTarget());
-        ASSERT_TRUE(group_.CreateDebugger(processor, ProgramFolder()));
+        target_.reset();
+        target_ = nwb::CreateNorvaneDebugger(processor, group_, group_.MakeTargetConnection());
+        ASSERT_TRUE(target_);
+        group_.SetDebugger(target_.get());
         group_.OnProjectOpened();
     }
 
@@ -428,12 +436,13 @@ protected:
     Ui ui_;
     Views views_;
     Build build_;
-    nwb::QueueDebugDispatcher dispatcher_;
+    nwb::QueueDispatcher dispatcher_;
     nwb::NrMcuDatabase db_;
     nwb::PlainFrameServices frame_;
     nwbtest::ChosenTools tools_;
     nwb::NrProject project_;
     nwb::NrDebugCommands group_;
+    std::unique_ptr<nwb::NrCommonDebugger> target_;
 };
 
 }  // namespace cmdtest

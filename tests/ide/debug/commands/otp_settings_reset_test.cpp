@@ -13,7 +13,7 @@ TEST(OtpStateReset, TheEngineSettingsGoBackToTheirDefaults) {
     FakeHost host;
     nwb::NrTransferCommands commands(host);
     NoOtpViews views;
-    nwb::QueueDebugDispatcher dispatcher;
+    nwb::QueueDispatcher dispatcher;
     nwb::NrDebugCommands group(host.ui, views, dispatcher);
     commands.Install(group);
 

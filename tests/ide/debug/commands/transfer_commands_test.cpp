@@ -64,7 +64,7 @@ class NoViews : public nwb::DebugViews {};
 
 TEST_F(TransferCommandsTest, InstalledIntoTheGroupsSessionStartAndReset) {
     NoViews views;
-    nwb::QueueDebugDispatcher dispatcher;
+    nwb::QueueDispatcher dispatcher;
     nwb::NrDebugCommands group(host_.ui, views, dispatcher);
     commands_.Install(group);
     ASSERT_TRUE(group.downloadProgram && group.setStartAddress && group.writeStartupRegisters &&

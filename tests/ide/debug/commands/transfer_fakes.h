@@ -22,7 +22,7 @@
 #include "ide/project/frame_services.h"
 #include "ide/project/records.h"
 #include "ide/project/ui_services.h"
-#include "ide/shell/frame_dispatcher.h"
+#include "ide/project/frame_dispatcher.h"
 
 namespace xfertest {
 
