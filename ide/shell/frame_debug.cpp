@@ -23,6 +23,24 @@ void FrameDebugViews::ShowRawCommandPane() { m_frame.GetOutputBar().ShowRawComma
 void FrameDebugViews::ShowToolPane() { m_frame.GetOutputBar().ShowToolPane(); }
 void FrameDebugViews::UpdateConnectionIndicator(bool) { m_frame.UpdateConnectionIndicator(); }
 
+void FrameDebugViews::UpdateStatusBar() {
+    // Each status pane repaints as it is set; the connection pane is the one the group changes.
+    m_frame.UpdateConnectionIndicator();
+}
+
+void FrameDebugViews::BringToFront() {
+    // The frame's window is the only top-level window the debug commands use; it stays where it is.
+}
+
+void FrameDebugViews::InsertDebugMenu() {
+    // The Debug menu is part of the menu bar from the start; its items follow the group's rules.
+    UpdateDebugToolbars();
+}
+
+void FrameDebugViews::SetViewMenu(int) {
+    // The View menu holds no debugger window yet; its items follow the group's rules.
+}
+
 void FrameDebugViews::UpdateDebugToolbars() {
     if (FrameWindow* window = m_frame.Window()) window->UpdateToolbar(res::IDW_DEBUG_BAR);
 }
@@ -32,23 +50,23 @@ void FrameDebugViews::SetStopButtonState(int) {
     UpdateDebugToolbars();
 }
 
-void FrameDebugViews::SaveModifiedDocuments() { m_frame.SaveModifiedDocuments(); }
+void DocumentMarks::SaveModifiedDocuments() { m_frame.SaveModifiedDocuments(); }
 
-std::optional<std::string> FrameDebugViews::ActiveDocumentPath() {
+std::optional<std::string> DocumentMarks::ActiveDocumentPath() {
     std::string path;
     m_frame.GetActiveDocumentPath(path);
     if (path.empty()) return std::nullopt;
     return path;
 }
 
-std::vector<std::string> FrameDebugViews::OpenDocumentPaths() {
+std::vector<std::string> DocumentMarks::OpenDocumentPaths() {
     std::vector<std::string> out;
     DocumentList& documents = m_frame.Documents();
     for (int i = 0; i < documents.Count(); ++i) out.push_back(documents.PathAt(i));
     return out;
 }
 
-bool FrameDebugViews::OpenSourceFile(const std::string& path) {
+bool DocumentMarks::OpenSourceFile(const std::string& path) {
     std::string opened = path;
     return m_frame.OpenSourceFile(opened);
 }

@@ -19,29 +19,74 @@ namespace nwb {
 class CMainFrame;
 struct CommandState;
 
-// The views the group reaches as the frame has them today: the output panes,
-// the status bar's connection pane, the Debug toolbar and the documents. The
-// debugger windows come with the windows that build them.
-class FrameDebugViews final : public DebugViews {
+// The editor face as the frame's documents answer it until the source editor
+// takes it: document paths, opening and saving; no marks, caret or lines.
+class DocumentMarks final : public EditorMarks {
 public:
-    explicit FrameDebugViews(CMainFrame& frame) : m_frame(frame) {}
+    explicit DocumentMarks(CMainFrame& frame) : m_frame(frame) {}
+    void SaveModifiedDocuments() override;
+    std::optional<std::string> ActiveDocumentPath() override;
+    int CaretLine() override { return 0; }
+    std::vector<std::string> OpenDocumentPaths() override;
+    std::vector<int> BreakpointMarks(const std::string&) override { return {}; }
+    void SetBreakpointMark(const std::string&, int, bool) override {}
+    void ClearBreakpointMarks(const std::string&) override {}
+    bool OpenSourceFile(const std::string& path) override;
+    void GoToLine(int) override {}
 
+private:
+    CMainFrame& m_frame;
+};
+
+// The views the group reaches as the frame has them today: the output panes,
+// the status bar's connection pane, the Debug toolbar and the editor face.
+// The debugger windows, the function view and the dialogs come with the
+// windows that build them; until then their faces answer silently.
+class FrameDebugViews final : public DebugViews,
+                              private NullDebugWindows,
+                              private NullMemoryViews,
+                              private NullDisassemblyView,
+                              private NullRegisterViews,
+                              private NullFunctionView,
+                              private NullDebugDialogs {
+public:
+    explicit FrameDebugViews(CMainFrame& frame) : m_frame(frame), m_documents(frame) {}
+    // The source editor's face; null puts the documents' back.
+    void SetEditor(EditorMarks* editor) { m_editor = editor ? editor : &m_documents; }
+
+    // DebugPanes
     void AppendDebug(const std::string& text) override;
     void ClearDebug() override;
     void AppendOtp(const std::string& text) override;
     void ResetRawCommand() override;
     void ShowRawCommandPane() override;
     void ShowToolPane() override;
+    // DebugStatus
     void UpdateConnectionIndicator(bool connected) override;
+    void UpdateStatusBar() override;
+    void BringToFront() override;
+    // DebugMenus
+    void InsertDebugMenu() override;
+    void SetViewMenu(int resource) override;
     void UpdateDebugToolbars() override;
     void SetStopButtonState(int state) override;
-    void SaveModifiedDocuments() override;
-    std::optional<std::string> ActiveDocumentPath() override;
-    std::vector<std::string> OpenDocumentPaths() override;
-    bool OpenSourceFile(const std::string& path) override;
+    // EditorMarks
+    void SaveModifiedDocuments() override { m_editor->SaveModifiedDocuments(); }
+    std::optional<std::string> ActiveDocumentPath() override { return m_editor->ActiveDocumentPath(); }
+    int CaretLine() override { return m_editor->CaretLine(); }
+    std::vector<std::string> OpenDocumentPaths() override { return m_editor->OpenDocumentPaths(); }
+    std::vector<int> BreakpointMarks(const std::string& path) override { return m_editor->BreakpointMarks(path); }
+    void SetBreakpointMark(const std::string& path, int line0, bool on) override {
+        m_editor->SetBreakpointMark(path, line0, on);
+    }
+    void ClearBreakpointMarks(const std::string& path) override { m_editor->ClearBreakpointMarks(path); }
+    bool OpenSourceFile(const std::string& path) override { return m_editor->OpenSourceFile(path); }
+    void GoToLine(int line0) override { m_editor->GoToLine(line0); }
 
 private:
     CMainFrame& m_frame;
+    DocumentMarks m_documents;
+    EditorMarks* m_editor = &m_documents;
 };
 
 class FrameDebug final : public DebugWindowManager, public FrameConnection {
@@ -54,6 +99,7 @@ public:
     NrDebugCommands& Group() { return *m_group; }
     const NrDebugCommands& Group() const { return *m_group; }
     NrTransferCommands& Transfers() { return *m_transfers; }
+    FrameDebugViews& Views() { return m_views; }
 
     // The frame's project opened (its target record and pad read) or closed.
     void ProjectOpened();

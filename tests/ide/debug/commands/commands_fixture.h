@@ -111,7 +111,7 @@ public:
     int cursor = 0;
 };
 
-class Views : public nwb::DebugViews {
+class Views : public nwb::NullDebugViews {
 public:
     void AppendDebug(const std::string& text) override { pane += text, log += text; }
     void ClearDebug() override { pane.clear(); }

@@ -7,7 +7,7 @@
 namespace xfertest {
 namespace {
 
-class NoOtpViews : public nwb::DebugViews {};
+class NoOtpViews : public nwb::NullDebugViews {};
 
 TEST(OtpStateReset, TheEngineSettingsGoBackToTheirDefaults) {
     FakeHost host;

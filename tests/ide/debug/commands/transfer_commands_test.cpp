@@ -60,7 +60,7 @@ TEST_F(TransferCommandsTest, UpdateRules) {
     EXPECT_FALSE(commands_.QueryState(nwb::dbgid::kConnect, state, false));
 }
 
-class NoViews : public nwb::DebugViews {};
+class NoViews : public nwb::NullDebugViews {};
 
 TEST_F(TransferCommandsTest, InstalledIntoTheGroupsSessionStartAndReset) {
     NoViews views;
