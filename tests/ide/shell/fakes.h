@@ -21,7 +21,7 @@ struct Box {
 };
 
 // Records every box and answers from a script (OK / Yes when the script is empty).
-class ScriptedUi : public nwb::UiServices {
+class ScriptedUi : public nwb::NullUiServices {
 public:
     nwb::MsgAnswer MessageBox(const std::string& text, nwb::MsgIcon icon, nwb::MsgButtons buttons) override {
         boxes.push_back({text, icon, buttons});

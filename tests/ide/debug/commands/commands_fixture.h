@@ -70,7 +70,7 @@ struct Box {
     MsgButtons buttons;
 };
 
-class Progress : public nwb::ProgressDialog {
+class Progress : public nwb::NullProgressDialog {
 public:
     explicit Progress(bool& cancel) : cancel_(cancel) {}
     bool CheckCancelButton() override { return cancel_; }
@@ -79,7 +79,7 @@ private:
     bool& cancel_;
 };
 
-class Ui : public nwb::UiServices {
+class Ui : public nwb::NullUiServices {
 public:
     MsgAnswer MessageBox(const std::string& text, MsgIcon icon, MsgButtons buttons) override {
         boxes.push_back({text, icon, buttons});
