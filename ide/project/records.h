@@ -171,17 +171,6 @@ struct PadSettings {
 // Emulator ids (the device database's) from this one up name a simulator.
 inline constexpr int32_t kFirstSimulatorId = 200;
 
-// Emulator types of the connection settings (the chip record's EmulatorType).
-namespace emu {
-inline constexpr int kVelk = 1;
-inline constexpr int kDalenA = 2;
-inline constexpr int kVelkPlus = 5;
-inline constexpr int kOrvoB = 6;
-inline constexpr int kXtensa = 7;
-inline constexpr int kPeripheral = 8;
-inline constexpr int kOrvoN = 9;
-}  // namespace emu
-
 // The device information sheet's record.
 struct CHIPDISPLAYINFO {
     std::string chipId;

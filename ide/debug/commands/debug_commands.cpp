@@ -28,7 +28,12 @@ void NrDebugCommands::SetProgramFolder(const std::string& folder) {
     disassembly_.SetProgramFolder(folder);
 }
 
-void NrDebugCommands::SetConnection(targetconn::NrCommonComm* comm) { comm_ = comm; }
+void NrDebugCommands::SetConnection(targetconn::NrCommonComm* comm) {
+    if (comm_) comm_->SetStopWake({});
+    comm_ = comm;
+    // A stop the connection raises wakes the watch thread at once.
+    if (comm_) comm_->SetStopWake([this] { NudgeWatch(); });
+}
 
 std::unique_ptr<nwb::NrPandexComm> NrDebugCommands::MakeTargetConnection() {
     // The old target went first (its adapter names the old connection).
@@ -36,7 +41,7 @@ std::unique_ptr<nwb::NrPandexComm> NrDebugCommands::MakeTargetConnection() {
     debugger_ = nullptr;
     ownedComm_ = std::make_unique<targetconn::NrPandexComm>();
     ownedComm_->SetProgramFolder(programFolder_);
-    comm_ = ownedComm_.get();
+    SetConnection(ownedComm_.get());
     return std::make_unique<targetconn::DebugCommAdapter>(*ownedComm_);
 }
 
@@ -46,7 +51,7 @@ void NrDebugCommands::ReleaseTargetConnection() {
     if (ownedComm_ && comm_ == ownedComm_.get()) {
         if (connected_) ownedComm_->StopComm();
         connected_ = false;
-        comm_ = nullptr;
+        SetConnection(nullptr);
     }
     ownedComm_.reset();
 }
