@@ -16,7 +16,7 @@ constexpr const char* kChip = "OrvoNB";
 constexpr const char* kFamily = "OrvoN";
 constexpr const char* kEmulator = "OrvoN Simulator";
 
-class NoBoxes : public nwb::UiServices {
+class NoBoxes : public nwb::NullUiServices {
 public:
     nwb::MsgAnswer MessageBox(const std::string& text, nwb::MsgIcon, nwb::MsgButtons) override {
         std::fprintf(stderr, "unexpected message: %s\n", text.c_str());

@@ -70,7 +70,7 @@ private:
     std::thread pane_;
 };
 
-class NullUi : public nwb::UiServices {
+class NullUi : public nwb::NullUiServices {
 public:
     nwb::MsgAnswer MessageBox(const std::string&, nwb::MsgIcon, nwb::MsgButtons) override { return nwb::MsgAnswer::Ok; }
 };

@@ -48,7 +48,7 @@ const char* const kSourceOutputs[] = {".o", ".lst"};
 const char* const kLinkOutputs[] = {".ld", ".hex", ".map", ".sym"};
 
 // Any box is a failure of the benchmark.
-class NoBoxes : public nwb::UiServices {
+class NoBoxes : public nwb::NullUiServices {
 public:
     nwb::MsgAnswer MessageBox(const std::string& text, nwb::MsgIcon, nwb::MsgButtons) override {
         std::fprintf(stderr, "unexpected message: %s\n", text.c_str());

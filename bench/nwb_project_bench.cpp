@@ -22,7 +22,7 @@
 #include "ide/project/frame_services.h"
 #include "ide/project/mcu_database.h"
 #include "ide/project/project.h"
-#include "ide/shell/frame_dispatcher.h"
+#include "ide/project/frame_dispatcher.h"
 #include "ide/shell/main_frame.h"
 #include "ide/shell/project_commands.h"
 #include "ide/shell/project_viewer.h"

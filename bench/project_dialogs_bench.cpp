@@ -15,7 +15,7 @@
 
 namespace {
 
-class NoBoxes : public nwb::UiServices {
+class NoBoxes : public nwb::NullUiServices {
 public:
     nwb::MsgAnswer MessageBox(const std::string& text, nwb::MsgIcon, nwb::MsgButtons) override {
         std::fprintf(stderr, "unexpected message: %s\n", text.c_str());

@@ -21,7 +21,7 @@ constexpr int kIncludesPerSource = 20;
 constexpr int kNestingHeaders = 10;
 
 // Any message box is a failure of the benchmark.
-class NoBoxes : public nwb::UiServices {
+class NoBoxes : public nwb::NullUiServices {
 public:
     nwb::MsgAnswer MessageBox(const std::string& text, nwb::MsgIcon, nwb::MsgButtons) override {
         std::fprintf(stderr, "unexpected message: %s\n", text.c_str());

@@ -20,7 +20,7 @@ public:
     void OutputToolText(const std::string&) override {}
 };
 
-class NullUi : public nwb::UiServices {
+class NullUi : public nwb::NullUiServices {
 public:
     nwb::MsgAnswer MessageBox(const std::string&, nwb::MsgIcon, nwb::MsgButtons) override { return nwb::MsgAnswer::Ok; }
 };

@@ -16,7 +16,7 @@
 
 namespace projectfuzz {
 
-class AnsweringUi : public nwb::UiServices {
+class AnsweringUi : public nwb::NullUiServices {
 public:
     nwb::MsgAnswer MessageBox(const std::string&, nwb::MsgIcon, nwb::MsgButtons buttons) override {
         if (buttons == nwb::MsgButtons::Ok || buttons == nwb::MsgButtons::OkCancel) return nwb::MsgAnswer::Ok;

@@ -43,6 +43,7 @@ int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& on
     qt::NrSplashWnd::EnableSplashScreen(true);
     const std::string programFolder = platform::folderOfCode(reinterpret_cast<const void*>(&RunNwb));
     qt::MainWindow window(ui, profile, programFolder);
+    ui.AttachWindow(&window, &window);
     switch (window.Create()) {
     case CMainFrame::kCreateOk:
         break;

@@ -73,24 +73,21 @@ std::unique_ptr<NrCommonDebugger> NrBuildTools::MakeDebugTarget(const TARGETINFO
                    ? std::make_unique<NrXtensaDebugger>(*host, m_debugParts.xtensaConnection())
                    : nullptr;
     if (target.groupId != kToolFamilyNorvane || !m_debugParts.norvaneConnection) return nullptr;
-    switch (target.familyId) {
-    case kProcessorVelk:
-    case kProcessorVelkPlus:
-        return std::make_unique<NrNorvaneVelkDebugger>(*host, m_debugParts.norvaneConnection());
-    case kProcessorDalenA: return std::make_unique<NrNorvaneDalenADebugger>(*host, m_debugParts.norvaneConnection());
-    case kProcessorOrvoB: return std::make_unique<NrNorvaneOrvoBDebugger>(*host, m_debugParts.norvaneConnection());
-    case kProcessorOrvoD: return std::make_unique<NrNorvaneOrvoDDebugger>(*host, m_debugParts.norvaneConnection());
-    case kProcessorOrvoN: return std::make_unique<NrNorvaneOrvoNDebugger>(*host, m_debugParts.norvaneConnection());
-    default: return nullptr;
-    }
+    return CreateNorvaneDebugger(target.familyId, *host, m_debugParts.norvaneConnection());
 }
 
 void NrBuildTools::CreateDebugger(const TARGETINFO& target) {
-    // The old target goes first: its connection must not outlive it in the member.
-    m_connection = nullptr;
-    m_debugger.reset();
+    DeleteDebugger();
     m_debugger = MakeDebugTarget(target);
     if (m_debugger) m_connection = m_debugger->GetComm();
+    if (m_debugParts.targetChanged) m_debugParts.targetChanged(m_debugger.get());
+}
+
+void NrBuildTools::DeleteDebugger() {
+    // The old target goes first: its connection must not outlive it in the member.
+    m_connection = nullptr;
+    if (m_debugger && m_debugParts.targetChanged) m_debugParts.targetChanged(nullptr);
+    m_debugger.reset();
 }
 
 }  // namespace nwb

@@ -23,10 +23,12 @@ inline constexpr int32_t kToolFamilyXtensa = 2;
 
 // What a debug target is made with: the debug commands' host and the
 // connections of the two tool families. Without a host no target is made.
+// `targetChanged` hears of every new target (null: none) and of its end.
 struct DebugTargetParts {
     DebugHost* host = nullptr;
     std::function<std::unique_ptr<NrPandexComm>()> norvaneConnection;
     std::function<std::unique_ptr<NrXtensaComm>()> xtensaConnection;
+    std::function<void(NrCommonDebugger*)> targetChanged;
 };
 
 // The maker's C compiler driver for the target's processor code (none for an unknown code).
@@ -49,7 +51,9 @@ public:
         m_machine = machine;
         m_installFolder = installFolder;
     }
+    // The one creator of the program's debug target.
     void CreateDebugger(const TARGETINFO& target) override;
+    void DeleteDebugger();
 
     // The drivers as the build threads use them (null when the target has none).
     NrCommonCompiler* Compiler() const { return GetCompiler(); }

@@ -158,6 +158,19 @@ struct DEBUGMENUINFO {
     int32_t familyType = 0;
 };
 
+// The debugger settings' padding of program downloads: the frame's one
+// record, read from and written to the workspace, that the download hands to
+// the connection. Width 8 or 16, a 16-bit value, mode 0 (none) up to 4.
+struct PadSettings {
+    static constexpr int32_t kDefaultWidth = 8;
+    int32_t width = kDefaultWidth;
+    uint16_t value = 0;
+    int32_t mode = 0;
+};
+
+// Emulator ids (the device database's) from this one up name a simulator.
+inline constexpr int32_t kFirstSimulatorId = 200;
+
 // The device information sheet's record.
 struct CHIPDISPLAYINFO {
     std::string chipId;

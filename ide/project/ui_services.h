@@ -21,12 +21,22 @@ enum class MsgAnswer { Ok, Cancel, Yes, No };
 class ProgressDialog {
 public:
     virtual ~ProgressDialog() = default;
-    virtual void SetRange(int lower, int upper) { (void)lower, (void)upper; }
-    virtual void SetStatus(const std::string& text) { (void)text; }
-    virtual void SetPos(int pos) { (void)pos; }
+    virtual void SetRange(int lower, int upper) = 0;
+    virtual void SetStatus(const std::string& text) = 0;
+    virtual void SetPos(int pos) = 0;
     // True once the user pressed Cancel.
-    virtual bool CheckCancelButton() { return false; }
-    virtual void EnableCancel(bool on) { (void)on; }
+    virtual bool CheckCancelButton() = 0;
+    virtual void EnableCancel(bool on) = 0;
+};
+
+// A progress dialog nobody sees, for tests and front ends without windows.
+class NullProgressDialog : public ProgressDialog {
+public:
+    void SetRange(int, int) override {}
+    void SetStatus(const std::string&) override {}
+    void SetPos(int) override {}
+    bool CheckCancelButton() override { return false; }
+    void EnableCancel(bool) override {}
 };
 
 // Beep kinds of MessageBeep.
@@ -46,24 +56,40 @@ public:
     virtual ~UiServices() = default;
     virtual MsgAnswer MessageBox(const std::string& text, MsgIcon icon, MsgButtons buttons) = 0;
     // The chosen path, or none when the dialog was cancelled.
-    virtual std::optional<std::string> SaveFileDialog(const SaveFileRequest&) { return std::nullopt; }
+    virtual std::optional<std::string> SaveFileDialog(const SaveFileRequest& request) = 0;
     // The modal dialog that lists files which could not be read.
-    virtual void ShowFileReadError(const std::string& text) { MessageBox(text, MsgIcon::Warning, MsgButtons::Ok); }
+    virtual void ShowFileReadError(const std::string& text) = 0;
 
-    // Transfers: a progress dialog owned by the main window (a silent one by
-    // default), a beep, the status bar's first pane and its progress display.
-    virtual std::unique_ptr<ProgressDialog> CreateProgressDialog(const std::string& caption) {
-        (void)caption;
-        return std::make_unique<ProgressDialog>();
-    }
-    virtual void MessageBeep(unsigned kind) { (void)kind; }
-    virtual void SetStatusText(const std::string& text) { (void)text; }
-    virtual void BeginStatusProgress(const std::string& caption, int range) { (void)caption, (void)range; }
-    virtual void SetStatusProgress(int pos) { (void)pos; }
-    virtual void EndStatusProgress() {}
+    // Transfers: a progress dialog owned by the main window, a beep, the
+    // status bar's first pane and its progress display.
+    virtual std::unique_ptr<ProgressDialog> CreateProgressDialog(const std::string& caption) = 0;
+    virtual void MessageBeep(unsigned kind) = 0;
+    virtual void SetStatusText(const std::string& text) = 0;
+    virtual void BeginStatusProgress(const std::string& caption, int range) = 0;
+    virtual void SetStatusProgress(int pos) = 0;
+    virtual void EndStatusProgress() = 0;
     // The busy cursor, counted: shown while more begins than ends ran.
-    virtual void BeginWaitCursor() {}
-    virtual void EndWaitCursor() {}
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+};
+
+// Every member but the message box answered silently (no file chosen, the
+// file-read errors as a warning box, a progress dialog nobody sees), for tests
+// and tools that only script the boxes.
+class NullUiServices : public UiServices {
+public:
+    std::optional<std::string> SaveFileDialog(const SaveFileRequest&) override { return std::nullopt; }
+    void ShowFileReadError(const std::string& text) override { MessageBox(text, MsgIcon::Warning, MsgButtons::Ok); }
+    std::unique_ptr<ProgressDialog> CreateProgressDialog(const std::string&) override {
+        return std::make_unique<NullProgressDialog>();
+    }
+    void MessageBeep(unsigned) override {}
+    void SetStatusText(const std::string&) override {}
+    void BeginStatusProgress(const std::string&, int) override {}
+    void SetStatusProgress(int) override {}
+    void EndStatusProgress() override {}
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
 };
 
 // A drop-down list of texts with at most one selected entry.

@@ -62,12 +62,18 @@ public:
     bool Open(const std::string&) override { return false; }
 };
 
-// The target connection as the frame's close path and the Raw Command pane use it.
+// The target connection as the frame's close path and the Raw Command pane
+// use it. The debug command group keeps the connected and session state; the
+// frame asks it here.
 class FrameConnection {
 public:
     virtual ~FrameConnection() = default;
-    virtual void SendCommand(int code) = 0;  // waits for the answer, pumping
-    virtual void StopComm() = 0;
+    virtual bool IsConnected() const = 0;
+    virtual bool IsDebugSession() const = 0;
+    // The close path: a session's program stopped (command 12) and the session ended.
+    virtual void EndSessionForClose() = 0;
+    // The close path: the connection closed and the connected flag cleared.
+    virtual void CloseForClose() = 0;
     // Throws NrErrorHandling when the exchange fails.
     virtual std::vector<uint8_t> SendRaw(const std::vector<uint8_t>& bytes) = 0;
 };

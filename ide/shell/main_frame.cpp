@@ -7,6 +7,7 @@
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
 #include "ide/shell/build_commands.h"
+#include "ide/shell/frame_debug.h"
 #include "ide/shell/project_commands.h"
 #include "ide/shell/split_path.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 constexpr const char* kWatchSection = "CWatchWnd";
 constexpr int kDefaultWatchWidth = 80;
-constexpr int kStopCommand = 12;
 constexpr int kPumpWaitMs = 20;
 
 std::string WatchKey(int index) { return std::string(kWatchSection) + std::to_string(index); }
@@ -45,13 +45,28 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
     m_projectCommands->SetMachineProfile(&m_machine);
     m_build->Tools().SetToolchainSource(&m_machine, &m_services.installDir);
     m_project = std::make_unique<NrProject>(m_database, m_services, m_build->Tools(), ui);
+    m_debug = std::make_unique<FrameDebug>(*this);
+    m_connection = m_debug.get();
+    m_projectCommands->SetDebugWindows(m_debug.get());
 }
+
+void CMainFrame::SetConnection(FrameConnection* connection) {
+    m_connection = connection ? connection : m_debug.get();
+}
+
+NrDebugCommands& CMainFrame::DebugCommands() { return m_debug->Group(); }
+
+NrCommonDebugger* CMainFrame::GetDebugger() { return m_bProjectOpen ? m_debug->Group().GetDebugger() : nullptr; }
 
 ToolDrivers& CMainFrame::GetToolDrivers() { return m_tools ? *m_tools : m_build->Tools(); }
 
 void CMainFrame::SetProjectOpen(bool open) {
     m_bProjectOpen = open;
     m_build->SetProject(open ? m_project.get() : nullptr, open ? &m_services : nullptr);
+    if (open)
+        m_debug->ProjectOpened();
+    else
+        m_debug->ProjectClosed();
 }
 
 CMainFrame::~CMainFrame() {
@@ -59,6 +74,8 @@ CMainFrame::~CMainFrame() {
     // never outlive the frame whose members it reads.
     m_nStopBuild = 1;
     m_nOtpCancel = 1;
+    // The debug group's watch thread and connection end before the frame's members go.
+    m_debug.reset();
     for (auto& slot : m_workers)
         if (slot.thread.joinable()) slot.thread.join();
     m_outputBar.Detach();
@@ -147,12 +164,11 @@ void CMainFrame::ClearDebugOutput() {
 }
 
 std::vector<uint8_t> CMainFrame::SendRawCommand(const std::vector<uint8_t>& bytes) {
-    if (!m_connection) throw NrErrorHandling(static_cast<unsigned>(res::IDS_ERR_SEND_COMMAND));
     return m_connection->SendRaw(bytes);
 }
 
 void CMainFrame::UpdateConnectionIndicator() {
-    if (m_window) m_window->SetConnectionPicture(m_bConnected);
+    if (m_window) m_window->SetConnectionPicture(IsConnected());
 }
 
 void CMainFrame::SetCaretPositionPane(int column, int line, bool show) {
@@ -181,7 +197,7 @@ void CMainFrame::EndProgress() {
 
 bool CMainFrame::CanCloseWorkspace() {
     if (!m_build->CanCloseWorkspace()) return false;
-    if (m_bDebugSession) {
+    if (IsDebugSession()) {
         if (m_ui.MessageBox(res::LoadString(res::IDS_DEBUG_IN_PROGRESS), MsgIcon::Warning, MsgButtons::OkCancel) ==
             MsgAnswer::Cancel)
             return false;
@@ -200,14 +216,9 @@ bool CMainFrame::CanExit() {
     } guard(m_bExiting);
     if (IsWorkerRunning(Worker::Otp)) m_nOtpCancel = 1;
     if (!CanCloseWorkspace()) return false;
-    if (m_bDebugRun) {
-        if (m_connection) m_connection->SendCommand(kStopCommand);
-        m_bDebugRun = false;
-        m_bDebugSession = false;
-    }
-    if (m_bConnected) {
-        if (m_connection) m_connection->StopComm();
-        m_bConnected = false;
+    if (IsDebugSession()) m_connection->EndSessionForClose();
+    if (IsConnected()) {
+        m_connection->CloseForClose();
         UpdateConnectionIndicator();
     }
     // Refused before anything is closed, so a refusal leaves the workspace as it was.
@@ -290,6 +301,7 @@ void CMainFrame::WaitForWorkers(std::initializer_list<Worker> which) {
 CommandState CMainFrame::QueryCommand(unsigned id) const {
     if (CommandState state; m_build->QueryCommand(id, state)) return state;
     if (auto state = m_projectCommands->QueryCommand(id)) return *state;
+    if (CommandState state; m_debug->QueryCommand(id, state)) return state;
     switch (id) {
     case res::ID_VIEW_PROJECT:
         return {true, m_window && m_window->IsBarVisible(res::IDW_PROJECT_BAR)};
@@ -298,8 +310,6 @@ CommandState CMainFrame::QueryCommand(unsigned id) const {
     case res::ID_FILE_EXIT:
     case res::ID_WINDOW_CLOSE_ALL:
     case res::ID_VIEW_REFRESH:
-    case res::ID_SHOW_RAW_COMMAND:
-    case res::ID_SHOW_TOOL_PANE:
     case res::ID_INACTIVE_ENABLED:
         return {true, false};
     default:
@@ -311,6 +321,7 @@ CommandState CMainFrame::QueryCommand(unsigned id) const {
 bool CMainFrame::OnCommand(unsigned id) {
     if (m_build->OnCommand(id)) return true;
     if (m_projectCommands->OnCommand(id)) return true;
+    if (m_debug->OnCommand(id)) return true;
     switch (id) {
     case res::ID_VIEW_PROJECT:
     case res::ID_VIEW_OUTPUT: {
@@ -329,12 +340,6 @@ bool CMainFrame::OnCommand(unsigned id) {
             for (unsigned bar : {unsigned(res::IDW_OUTPUT_BAR), unsigned(res::IDW_PROJECT_BAR)})
                 if (m_window->IsBarVisible(bar)) m_window->RepaintBar(bar);
         }
-        return true;
-    case res::ID_SHOW_RAW_COMMAND:
-        m_outputBar.ShowRawCommandPane();
-        return true;
-    case res::ID_SHOW_TOOL_PANE:
-        m_outputBar.ShowToolPane();
         return true;
     default:
         return IsInactive(id);

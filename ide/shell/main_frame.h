@@ -18,7 +18,7 @@
 #include "ide/project/tool_drivers.h"
 #include "ide/project/ui_services.h"
 #include "ide/shell/file_type_groups.h"
-#include "ide/shell/frame_dispatcher.h"
+#include "ide/project/frame_dispatcher.h"
 #include "ide/shell/frame_window.h"
 #include "ide/shell/output_bar.h"
 #include "ide/shell/shell_frame_services.h"
@@ -27,6 +27,9 @@
 namespace nwb {
 
 class NrProjectCommands;
+class FrameDebug;
+class NrDebugCommands;
+class NrCommonDebugger;
 
 // The frame's long-running workers; each keeps its thread while it runs.
 enum class Worker { CompileProject, Link, CompileOne, Library, Find, Watch, Otp };
@@ -61,7 +64,8 @@ public:
     // ---- wiring (UI thread, before OnCreate) ----
     void AttachWindow(FrameWindow* window) { m_window = window; }
     void SetDocuments(DocumentList* documents) { m_documents = documents ? documents : &m_noDocuments; }
-    void SetConnection(FrameConnection* connection) { m_connection = connection; }
+    // Replaces the debug group's connection (tests); null puts the group's back.
+    void SetConnection(FrameConnection* connection);
     // Replaces the database-engine check (tests make it fail).
     void SetEngineCheck(std::function<bool()> check) { m_engineCheck = std::move(check); }
 
@@ -82,6 +86,11 @@ public:
     NrOutputBar& GetOutputBar() { return m_outputBar; }
     // The build command group (Compile, Build, Rebuild All, Stop Build).
     FrameBuild& Build() { return *m_build; }
+    // The debug side: the debug command group and the transfer commands.
+    FrameDebug& Debug() { return *m_debug; }
+    NrDebugCommands& DebugCommands();
+    // The project's debug target; null without one.
+    NrCommonDebugger* GetDebugger();
     UiServices& GetUi() { return m_ui; }
     FrameDispatcher& GetDispatcher() { return m_dispatcher; }
     const std::string& GetProgramFolder() const { return m_programFolder; }
@@ -137,13 +146,9 @@ public:
     // Runs command `id`; false when the frame has no handler for it.
     bool OnCommand(unsigned id);
 
-    // ---- state the debug and build commands keep here ----
-    bool IsConnected() const { return m_bConnected; }
-    void SetConnected(bool connected) { m_bConnected = connected; }
-    bool IsDebugSession() const { return m_bDebugSession; }
-    void SetDebugSession(bool on) { m_bDebugSession = on; }
-    bool IsDebugRun() const { return m_bDebugRun; }
-    void SetDebugRun(bool on) { m_bDebugRun = on; }
+    // ---- the debug group's state, as the frame and its commands ask it ----
+    bool IsConnected() const { return m_connection && m_connection->IsConnected(); }
+    bool IsDebugSession() const { return m_connection && m_connection->IsDebugSession(); }
     std::atomic<int>& StopBuildFlag() { return m_nStopBuild; }
     std::atomic<int>& OtpCancelFlag() { return m_nOtpCancel; }
 
@@ -179,13 +184,11 @@ private:
     FrameWindow* m_window = nullptr;
     NoDocuments m_noDocuments;
     DocumentList* m_documents = &m_noDocuments;
-    FrameConnection* m_connection = nullptr;
+    FrameConnection* m_connection = nullptr;  // the debug group's unless a test replaced it
     std::function<bool()> m_engineCheck;
 
     NrOutputBar m_outputBar;
     bool m_bProjectOpen = false;
-    bool m_bDebugSession = false;
-    bool m_bDebugRun = false;
     bool m_bLinkReady = false;
     int32_t m_nFormatVersions[2] = {0, 0};
     NrMcuDatabase m_database;
@@ -193,16 +196,18 @@ private:
     CHIPINFO m_chip;
     std::atomic<int> m_nStopBuild{0};
     std::atomic<int> m_nOtpCancel{0};
-    bool m_bConnected = false;
     bool m_bExiting = false;
     std::array<int, 2> m_watchWidths{80, 80};
     std::array<WorkerSlot, kWorkerCount> m_workers;
     std::unique_ptr<FrameBuild> m_build;
     NrFileTypeGroups m_fileTypes;
-    ShellFrameServices m_services{m_database, m_chip, m_fileTypes, m_bConnected};
+    ShellFrameServices m_services{m_database, m_chip, m_fileTypes, [this] { return IsConnected(); }};
     std::unique_ptr<ToolDrivers> m_tools;
     std::unique_ptr<NrProject> m_project;
     std::unique_ptr<NrProjectCommands> m_projectCommands;
+    // Made last and destroyed first: it names the build side, the project
+    // commands' pad settings and the frame's services.
+    std::unique_ptr<FrameDebug> m_debug;
 };
 
 }  // namespace nwb

@@ -84,15 +84,6 @@ struct ConnectionSettings {
     int32_t addressMode = 0;
 };
 
-struct PadSettings {
-    static constexpr int32_t kDefaultWidth = 8;
-    int32_t width = kDefaultWidth;
-    uint16_t value = 0;
-    int32_t mode = 0;
-};
-
-// The emulator ids from this one up are simulators.
-inline constexpr int32_t kFirstSimulatorId = 200;
 // The kernel wizard's answers.
 inline constexpr int kWizardBack = 12323;
 inline constexpr int kWizardFinish = 12325;

@@ -5,8 +5,8 @@
 namespace nwb {
 
 ShellFrameServices::ShellFrameServices(NrMcuDatabase& database, CHIPINFO& chip, const NrFileTypeGroups& fileTypes,
-                                       const bool& connected)
-    : m_db(database), m_chip(chip), m_fileTypes(fileTypes), m_connected(connected) {
+                                       std::function<bool()> connected)
+    : m_db(database), m_chip(chip), m_fileTypes(fileTypes), m_connected(std::move(connected)) {
     productVersion = kProductVersion;
 }
 

@@ -2,6 +2,7 @@
 // own members: the chip record (which a workspace's target refreshes), the
 // file-type groups, the connected flag and the project-format versions.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "ide/project/frame_services.h"
@@ -15,9 +16,9 @@ inline constexpr const char* kProductVersion = "1.0.0.1";
 class ShellFrameServices final : public PlainFrameServices {
 public:
     ShellFrameServices(NrMcuDatabase& database, CHIPINFO& chip, const NrFileTypeGroups& fileTypes,
-                       const bool& connected);
+                       std::function<bool()> connected);
 
-    bool IsConnected() const override { return m_connected; }
+    bool IsConnected() const override { return m_connected(); }
     int32_t HasWebSupport() const override { return m_chip.WebSupport; }
     bool HasInitialSettings() const override { return m_chip.InitialSetting != 0; }
     bool IsKnownFileType(const std::string& path) const override { return m_fileTypes.IsKnownFileType(path); }
@@ -27,7 +28,7 @@ private:
     NrMcuDatabase& m_db;
     CHIPINFO& m_chip;
     const NrFileTypeGroups& m_fileTypes;
-    const bool& m_connected;
+    std::function<bool()> m_connected;
 };
 
 }  // namespace nwb

@@ -24,7 +24,7 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr const char* kProductVersion = "1.0";
 
-class ConsoleUi : public nwb::UiServices {
+class ConsoleUi : public nwb::NullUiServices {
 public:
     explicit ConsoleUi(bool yes) : m_yes(yes) {}
     nwb::MsgAnswer MessageBox(const std::string& text, nwb::MsgIcon, nwb::MsgButtons buttons) override {

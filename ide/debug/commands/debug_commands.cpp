@@ -6,7 +6,6 @@
 #include "ide/debug/connection/debug_comm_adapter.h"
 #include "ide/debug/connection/sim_comm.h"
 #include "ide/debug/debug_utils.h"
-#include "ide/debug/processor_debuggers.h"
 #include "ide/project/error.h"
 #include "ide/project/mcu_database.h"
 #include "ide/project/ui_services.h"
@@ -14,14 +13,14 @@
 
 namespace nwb {
 
-NrDebugCommands::NrDebugCommands(UiServices& ui, DebugViews& views, DebugDispatcher& dispatcher)
+NrDebugCommands::NrDebugCommands(UiServices& ui, DebugViews& views, FrameDispatcher& dispatcher)
     : ui_(ui), views_(views), dispatcher_(dispatcher) {}
 
 NrDebugCommands::~NrDebugCommands() {
     StopWatchThread();
     if (connected_ && comm_) comm_->StopComm();
     DeleteBreakpointFiles();
-    DeleteDebugger();
+    ReleaseTargetConnection();
 }
 
 void NrDebugCommands::SetProgramFolder(const std::string& folder) {
@@ -36,31 +35,24 @@ void NrDebugCommands::SetConnection(targetconn::NrCommonComm* comm) {
     if (comm_) comm_->SetStopWake([this] { NudgeWatch(); });
 }
 
-bool NrDebugCommands::CreateDebugger(int processorCode, const std::string& programFolder) {
-    DeleteDebugger();
-    auto comm = std::make_unique<targetconn::NrPandexComm>();
-    comm->SetProgramFolder(programFolder);
-    auto adapter = std::make_unique<targetconn::DebugCommAdapter>(*comm);
-    auto target = CreateNorvaneDebugger(processorCode, *this, std::move(adapter));
-    if (!target) return false;
-    ownedComm_ = std::move(comm);
-    ownedDebugger_ = std::move(target);
+std::unique_ptr<nwb::NrPandexComm> NrDebugCommands::MakeTargetConnection() {
+    // The old target went first (its adapter names the old connection).
+    ReleaseTargetConnection();
+    debugger_ = nullptr;
+    ownedComm_ = std::make_unique<targetconn::NrPandexComm>();
+    ownedComm_->SetProgramFolder(programFolder_);
     SetConnection(ownedComm_.get());
-    debugger_ = ownedDebugger_.get();
-    if (programFolder_.empty()) SetProgramFolder(programFolder);
-    return true;
+    return std::make_unique<targetconn::DebugCommAdapter>(*ownedComm_);
 }
 
-void NrDebugCommands::DeleteDebugger() {
+void NrDebugCommands::ReleaseTargetConnection() {
     // The watch thread polls the connection: it ends before the connection goes.
     StopWatchThread();
     if (ownedComm_ && comm_ == ownedComm_.get()) {
         if (connected_) ownedComm_->StopComm();
         connected_ = false;
+        SetConnection(nullptr);
     }
-    if (debugger_ == ownedDebugger_.get()) debugger_ = nullptr;
-    if (comm_ && comm_ == ownedComm_.get()) SetConnection(nullptr);
-    ownedDebugger_.reset();
     ownedComm_.reset();
 }
 

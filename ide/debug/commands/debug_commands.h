@@ -24,6 +24,7 @@
 #include "ide/debug/connection/comm.h"
 #include "ide/debug/debug_host.h"
 #include "ide/debug/family_rows.h"
+#include "ide/project/frame_dispatcher.h"
 #include "ide/project/records.h"
 #include "platform/named_event.h"
 
@@ -34,15 +35,12 @@ class NrPandexComm;
 namespace nwb {
 
 class BuildService;
-class FrameDispatcher;
 class FrameServices;
 class NrMcuDatabase;
 class NrProject;
 class ProgressDialog;
 class UiServices;
 
-// Emulator ids of 200 and more name a simulator.
-inline constexpr int kFirstSimulatorId = 200;
 // The named event the watch thread signals while it reports a stop.
 inline constexpr const char* kDebugInBreakEvent = "DebugInBreak";
 
@@ -72,7 +70,7 @@ struct DebugProjectState {
 
 class NrDebugCommands : public DebugHost, public TransferHost {
 public:
-    NrDebugCommands(UiServices& ui, DebugViews& views, DebugDispatcher& dispatcher);
+    NrDebugCommands(UiServices& ui, DebugViews& views, FrameDispatcher& dispatcher);
     ~NrDebugCommands() override;
     NrDebugCommands(const NrDebugCommands&) = delete;
     NrDebugCommands& operator=(const NrDebugCommands&) = delete;
@@ -82,21 +80,23 @@ public:
     void SetDatabase(NrMcuDatabase* database) { database_ = database; }
     void SetBuildService(BuildService* build) { build_ = build; }
     void SetFrameServices(FrameServices* frame) { frame_ = frame; }
-    // The shell's dispatcher, for the transfer commands.
-    void SetFrameDispatcher(FrameDispatcher* dispatcher) { frameDispatcher_ = dispatcher; }
     void SetEmulatorLink(EmulatorLink* link) { emulatorLink_ = link; }
-    void SetPadSettings(const PadSettings& pad) { pad_ = pad; }
+    // The frame's pad settings, which the download reads when it starts.
+    void SetPadSettings(const PadSettings* pad) { pad_ = pad; }
     // The folder of the IDE's program (simulators, disassembler modules).
     void SetProgramFolder(const std::string& folder);
     // Connection and debug target given from outside (tests' scripted ones);
     // both stay the caller's.
     void SetConnection(targetconn::NrCommonComm* comm);
     void SetDebugger(NrCommonDebugger* debugger) { debugger_ = debugger; }
-    // Makes the simulator connection and the debug target of the processor
-    // code (owned here); simulators are looked up in programFolder. False when
-    // the processor has no debug target.
-    bool CreateDebugger(int processorCode, const std::string& programFolder);
-    void DeleteDebugger();
+    // The connection a new debug target talks through: a simulator
+    // connection owned here (programs looked up in the program folder),
+    // replacing the last one, wrapped for the target. The build side's
+    // debug-target creator calls it; the target it makes is handed back
+    // through SetDebugger.
+    std::unique_ptr<nwb::NrPandexComm> MakeTargetConnection();
+    // Ends the watch thread and closes and drops the owned connection.
+    void ReleaseTargetConnection();
     // Reads the frame state the project opening sets (flags above) from the
     // database for the project's family and emulator.
     void OnProjectOpened();
@@ -110,7 +110,7 @@ public:
     BuildService* GetBuild() const { return build_; }
     UiServices& Ui() override { return ui_; }
     DebugViews& Views() { return views_; }
-    DebugDispatcher& UiDispatcher() { return dispatcher_; }
+    FrameDispatcher& UiDispatcher() { return dispatcher_; }
     CHIPINFO& ChipInfo() { return chip_; }
     NrDisassembly& Disassembler() { return disassembly_; }
     // The emulator type of the connection settings (1 without a connection).
@@ -305,13 +305,13 @@ public:
     targetconn::NrCommonComm* Connection() override { return connected_ ? comm_ : nullptr; }
     EmulatorLink* Emulator() override { return emulatorLink_; }
     NrCommonDebugger* DebugTarget() override { return debugger_; }
-    FrameDispatcher& Dispatcher() override { return *frameDispatcher_; }
+    FrameDispatcher& Dispatcher() override { return dispatcher_; }
     void OutputOtp(const std::string& text) override;
     NrProject* Project() override { return projectState_.projectOpen ? project_ : nullptr; }
     CHIPINFO& Chip() override { return chip_; }
     NrMcuDatabase* Database() override { return database_; }
     FrameServices& Frame() override { return *frame_; }
-    PadSettings GetPadSettings() override { return pad_; }
+    PadSettings GetPadSettings() override { return pad_ ? *pad_ : PadSettings{}; }
     bool FamilySupportsDebugging() override { return projectState_.familyDebugger; }
     bool IsSimulatorConnection() override { return projectState_.simulator; }
     void ReloadMemoryWindows() override;
@@ -398,19 +398,17 @@ private:
     friend class DebugCommandsTestAccess;
     UiServices& ui_;
     DebugViews& views_;
-    DebugDispatcher& dispatcher_;
+    FrameDispatcher& dispatcher_;
     NrProject* project_ = nullptr;
     NrMcuDatabase* database_ = nullptr;
     BuildService* build_ = nullptr;
     FrameServices* frame_ = nullptr;
-    FrameDispatcher* frameDispatcher_ = nullptr;
     EmulatorLink* emulatorLink_ = nullptr;
-    PadSettings pad_;
+    const PadSettings* pad_ = nullptr;
     std::string programFolder_;
     targetconn::NrCommonComm* comm_ = nullptr;
     NrCommonDebugger* debugger_ = nullptr;
     std::unique_ptr<targetconn::NrPandexComm> ownedComm_;
-    std::unique_ptr<NrCommonDebugger> ownedDebugger_;
     CHIPINFO chip_;
     NrDisassembly disassembly_;
     DebugProjectState projectState_;

@@ -1,133 +1,44 @@
-// What the debug command group asks of the windows: the output panes, the
-// status bar, menus and toolbars, the editors' breakpoint marks and caret,
-// the debugger views, the breakpoints dialog and the progress dialog; and how
-// the target-watch thread reaches the user-interface thread. The GUI binds
-// them; tests record them. Every member has a harmless default.
+// What the debug command group asks of the windows, as one set of small
+// faces, each in its own header beside the commands that call it: the output
+// panes, the status bar, the Debug and View menus, the source editor's marks,
+// the debugger windows, the memory, disassembly and register windows, the
+// function view and the dialogs. The program implements each face as its
+// windows come; NullDebugViews answers every face silently for tests.
 #pragma once
-#include <condition_variable>
-#include <cstdint>
-#include <deque>
-#include <functional>
-#include <mutex>
-#include <optional>
-#include <string>
-#include <vector>
+#include "ide/debug/commands/debug_dialogs.h"
+#include "ide/debug/commands/debug_menus.h"
+#include "ide/debug/commands/debug_panes.h"
+#include "ide/debug/commands/debug_status.h"
+#include "ide/debug/commands/debug_windows.h"
+#include "ide/debug/commands/disassembly_view.h"
+#include "ide/debug/commands/editor_marks.h"
+#include "ide/debug/commands/function_view.h"
+#include "ide/debug/commands/memory_views.h"
+#include "ide/debug/commands/register_views.h"
 
 namespace nwb {
 
-class NrDebugCommands;
-class NrDisassembly;
+class DebugViews : public virtual DebugPanes,
+                   public virtual DebugStatus,
+                   public virtual DebugMenus,
+                   public virtual EditorMarks,
+                   public virtual DebugWindows,
+                   public virtual MemoryViews,
+                   public virtual DisassemblyView,
+                   public virtual RegisterViews,
+                   public virtual FunctionView,
+                   public virtual DebugDialogs {};
 
-class DebugViews {
-public:
-    virtual ~DebugViews() = default;
-
-    // ---- output panes ----
-    // Brings the "Debug" pane to the front and appends.
-    virtual void AppendDebug(const std::string&) {}
-    virtual void ClearDebug() {}
-    virtual void AppendOtp(const std::string&) {}
-    virtual void ResetRawCommand() {}
-    virtual void ShowRawCommandPane() {}
-    virtual void ShowToolPane() {}
-
-    // ---- frame ----
-    virtual void UpdateConnectionIndicator(bool /*connected*/) {}
-    virtual void UpdateStatusBar() {}
-    virtual void BringToFront() {}
-    virtual void InsertDebugMenu() {}
-    // The View menu's pop-up by menu resource.
-    virtual void SetViewMenu(int /*resource*/) {}
-    // The debug toolbars update their buttons at once.
-    virtual void UpdateDebugToolbars() {}
-    // Stop Running stays usable while a step pumps (0 before, 1 after).
-    virtual void SetStopButtonState(int /*state*/) {}
-    virtual void ShowFunctionViewTab() {}
-    // The function tree of the project bar from the debug target's lists.
-    virtual void FillFunctionTree() {}
-    virtual void HideFunctionViewTab() {}
-    virtual void CloseOtpSheet() {}
-
-    // ---- editors ----
-    virtual void SaveModifiedDocuments() {}
-    // The active document's path, none without one (or without a path).
-    virtual std::optional<std::string> ActiveDocumentPath() { return std::nullopt; }
-    // 1-based caret line of the active editor view.
-    virtual int CaretLine() { return 0; }
-    virtual std::vector<std::string> OpenDocumentPaths() { return {}; }
-    // 1-based lines marked in the gutter of the open document.
-    virtual std::vector<int> BreakpointMarks(const std::string& /*path*/) { return {}; }
-    // Sets or clears the mark of a 0-based line in every view of the file.
-    virtual void SetBreakpointMark(const std::string& /*path*/, int /*line0*/, bool /*on*/) {}
-    virtual void ClearBreakpointMarks(const std::string& /*path*/) {}
-    // Opens a source file (drive-less paths against the project folder).
-    virtual bool OpenSourceFile(const std::string& /*path*/) { return false; }
-    // The active view moves its caret to the 0-based line.
-    virtual void GoToLine(int /*line0*/) {}
-
-    // ---- debugger views ----
-    virtual void ConfigureDebugWindows() {}
-    virtual void ClearDebugWindowValues() {}
-    virtual void SetDebugWindowsOffline(bool) {}
-    virtual void SetDebugWindowsValuesValid(bool) {}
-    virtual void RefreshDebugWindows() {}
-    virtual void RefreshMemoryWindows() {}
-    // Drops every memory window's cached contents.
-    virtual void ReloadMemoryWindows() {}
-    // Records which debug windows are visible and hides them.
-    virtual void HideDebugWindows() {}
-    // Shows (and refreshes) the ones recorded as visible.
-    virtual void ShowDebugWindows() {}
-    virtual void SetCodeMemoryOnline() {}
-    // Whether the window of a View-menu command exists and is visible.
-    virtual bool IsDebugWindowVisible(unsigned /*commandId*/) { return false; }
-    // The disassembly window: false when it does not exist.
-    virtual bool DisassemblyWindow(uint32_t& /*start*/, uint32_t& /*size*/, bool& /*visible*/) { return false; }
-    virtual void ShowDisassemblyWindow() {}
-    virtual void ShowPcInDisassembly(uint32_t /*pc*/, int /*mode*/) {}
-    virtual void SetDisassemblyBinding(NrDisassembly*) {}
-    // The register windows keep their state for the next connection.
-    virtual void KeepRegisterWindowState() {}
-    virtual bool IsExtRegisterDualBuffered() { return false; }
-    // The external-register window: its number of banks (0: it shows none,
-    // or there is no such window) and, on the expanded banks of emulator
-    // type 6, a bank's start address and size.
-    virtual int ExternalRegisterBankCount() { return 0; }
-    virtual bool ExternalRegisterBankRange(int /*bank*/, uint32_t& /*start*/, uint32_t& /*size*/) { return false; }
-
-    // ---- dialogs ----
-    // The breakpoints dialog: applies its changes through the group; true on
-    // OK; goFile/goLine say where to go when it asked to.
-    virtual bool RunBreakpointsDialog(NrDebugCommands&, uint32_t /*romSize*/, std::string& /*goFile*/,
-                                      int& /*goLine*/) {
-        return false;
-    }
-};
-
-// How the watch thread reaches the user-interface thread: Post from any
-// thread; Pump on the UI thread while it waits for something.
-class DebugDispatcher {
-public:
-    virtual ~DebugDispatcher() = default;
-    virtual void Post(std::function<void()> task) = 0;
-    // Runs what is waiting (waiting at most about waitMs for the first task);
-    // true when something ran.
-    virtual bool Pump(int waitMs) = 0;
-    // Any thread but the UI thread: runs task on the UI thread and waits for
-    // it, or gives up (false) once `cancel` answers true.
-    bool Send(std::function<void()> task, const std::function<bool()>& cancel);
-};
-
-// The headless dispatcher: tasks wait in a queue until the UI thread pumps.
-class QueueDebugDispatcher final : public DebugDispatcher {
-public:
-    void Post(std::function<void()> task) override;
-    bool Pump(int waitMs) override;
-
-private:
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> tasks_;
-};
+class NullDebugViews : public DebugViews,
+                       public NullDebugPanes,
+                       public NullDebugStatus,
+                       public NullDebugMenus,
+                       public NullEditorMarks,
+                       public NullDebugWindows,
+                       public NullMemoryViews,
+                       public NullDisassemblyView,
+                       public NullRegisterViews,
+                       public NullFunctionView,
+                       public NullDebugDialogs {};
 
 }  // namespace nwb

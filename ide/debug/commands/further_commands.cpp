@@ -203,7 +203,7 @@ void NrDebugCommands::OnShowNextStatement() { OnShowPcLine(0, ReadPC()); }
 
 void NrDebugCommands::DownloadProjectImage() {
     try {
-        if (comm_) comm_->SetAppPadOptions(pad_.mode, pad_.value, project_ ? project_->GetRomEnd() : 0, chip_.AddressMode);
+        if (comm_) comm_->SetAppPadOptions(GetPadSettings().mode, GetPadSettings().value, project_ ? project_->GetRomEnd() : 0, chip_.AddressMode);
         if (!project_ || project_->GetSourceFileNodes().empty())
             throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_NO_FILENAME);
         const std::string path = project_->GetSourceFileNodes().front().GetPath();

@@ -37,7 +37,7 @@ bool NrDebugCommands::TrackDownload(ProgressDialog& dialog) {
 void NrDebugCommands::DownloadProgram() {
     if (downloadProgram) return downloadProgram(*this);
     if (!project_ || !debugger_ || !comm_) throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
-    comm_->SetAppPadOptions(pad_.mode, pad_.value, project_->GetRomEnd(), chip_.AddressMode);
+    comm_->SetAppPadOptions(GetPadSettings().mode, GetPadSettings().value, project_->GetRomEnd(), chip_.AddressMode);
     const std::string path = project_->GetProjectFolder() + project_->GetProjectName() + project_->GetLoadFileExtension();
     if (!debugger_->Load(path)) throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
     int status = 0;

@@ -10,6 +10,7 @@
 
 #include "ide/debug/commands/emulator_link.h"
 #include "ide/debug/connection/comm.h"
+#include "ide/project/records.h"
 
 namespace nwb {
 
@@ -19,14 +20,6 @@ class FrameServices;
 class NrCommonDebugger;
 class NrMcuDatabase;
 class NrProject;
-struct CHIPINFO;
-
-// The debugger settings' padding of program downloads: width 8 or 16, a 16-bit value, mode 0 none.
-struct PadSettings {
-    int width = 8;
-    uint16_t value = 0xFF;
-    int mode = 0;
-};
 
 class TransferHost {
 public:

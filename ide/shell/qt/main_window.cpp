@@ -1,5 +1,6 @@
 #include "ide/shell/qt/main_window.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -305,13 +306,29 @@ void MainWindow::UpdateToolbar(unsigned toolbarId) {
 }
 
 void MainWindow::Post(std::function<void()> task) {
-    QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, task = std::move(task)] {
+            ++tasksRun_;
+            task();
+        },
+        Qt::QueuedConnection);
 }
 
 bool MainWindow::Pump(int waitMs) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (waitMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(waitMs, 5)));
-    return true;
+    // Input stays queued: a click must not start a command while Stop
+    // Debugging or a close waits here. Posted tasks, timers and painting run.
+    constexpr auto kFlags = QEventLoop::ExcludeUserInputEvents;
+    QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance();
+    const unsigned before = tasksRun_;
+    bool ran = events->processEvents(kFlags);
+    QElapsedTimer waited;
+    waited.start();
+    while (!ran && tasksRun_ == before && waited.elapsed() < waitMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ran = events->processEvents(kFlags);
+    }
+    return ran || tasksRun_ != before;
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

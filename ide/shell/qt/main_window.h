@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "ide/shell/frame_dispatcher.h"
+#include "ide/project/frame_dispatcher.h"
 #include "ide/shell/frame_window.h"
 #include "ide/shell/main_frame.h"
 #include "ide/shell/project_viewer.h"
@@ -99,6 +99,8 @@ private:
     QProgressBar* progress_ = nullptr;
     QLabel* progressCaption_ = nullptr;
     std::atomic<bool> drainPending_{false};
+    // Tasks posted through Post that have run (UI thread only).
+    unsigned tasksRun_ = 0;
     QMenu* buildMenu_ = nullptr;
     std::function<bool(const std::string&)> openDocument_;
 };

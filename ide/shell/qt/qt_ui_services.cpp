@@ -1,9 +1,14 @@
 #include "ide/shell/qt/qt_ui_services.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QThread>
 
+#include "ide/shell/frame_window.h"
 #include "ide/shell/qt/file_read_error_dialog.h"
+#include "ide/shell/qt/progress_dialog.h"
 #include "platform/ui/message_box.h"
 
 namespace nwb::qt {
@@ -28,6 +33,82 @@ void QtUiServices::ShowFileReadError(const std::string& text) {
     };
     if (!qApp || QThread::currentThread() == qApp->thread()) return show();
     QMetaObject::invokeMethod(qApp, show, Qt::BlockingQueuedConnection);
+}
+
+void QtUiServices::AttachWindow(QMainWindow* window, FrameWindow* frameWindow) {
+    window_ = window;
+    frameWindow_ = frameWindow;
+}
+
+std::optional<std::string> QtUiServices::SaveFileDialog(const SaveFileRequest& request) {
+    QStringList filters;
+    for (const auto& [description, pattern] : request.filters) {
+        QString p = QString::fromStdString(pattern);
+        p.replace(';', ' ');
+        filters << QString::fromStdString(description) + " (" + p + ")";
+    }
+    // The widget dialog (not the desktop's) so that every front end and test sees the same controls.
+    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title),
+                       QString::fromStdString(request.folder));
+    dialog.setObjectName(kSaveDialogName);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    std::string extension = request.defaultExtension;
+    if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
+    dialog.setDefaultSuffix(QString::fromStdString(extension));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
+}
+
+namespace {
+// The transfers' progress dialog over the shell's modeless one.
+class QtProgressDialog final : public ProgressDialog {
+public:
+    explicit QtProgressDialog(const std::string& caption) {
+        if (!caption.empty()) dialog_.setWindowTitle(QString::fromStdString(caption));
+        dialog_.Create(QApplication::activeWindow());
+    }
+    void SetRange(int lower, int upper) override { dialog_.SetRange(lower, upper); }
+    void SetStatus(const std::string& text) override { dialog_.SetStatus(text); }
+    void SetPos(int pos) override { dialog_.SetPos(pos); }
+    bool CheckCancelButton() override { return dialog_.CheckCancelButton(); }
+    void EnableCancel(bool on) override {
+        if (auto* cancel = dialog_.findChild<QWidget*>("2")) cancel->setEnabled(on);
+    }
+
+private:
+    CProgressDlg dialog_;
+};
+}  // namespace
+
+std::unique_ptr<ProgressDialog> QtUiServices::CreateProgressDialog(const std::string& caption) {
+    return std::make_unique<QtProgressDialog>(caption);
+}
+
+void QtUiServices::MessageBeep(unsigned) { QApplication::beep(); }
+
+void QtUiServices::SetStatusText(const std::string& text) {
+    if (window_) window_->statusBar()->showMessage(QString::fromStdString(text));
+}
+
+void QtUiServices::BeginStatusProgress(const std::string& caption, int range) {
+    if (frameWindow_) frameWindow_->BeginProgress(caption, 0, range);
+}
+
+void QtUiServices::SetStatusProgress(int pos) {
+    if (frameWindow_) frameWindow_->SetProgress(pos);
+}
+
+void QtUiServices::EndStatusProgress() {
+    if (frameWindow_) frameWindow_->EndProgress();
+}
+
+void QtUiServices::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void QtUiServices::EndWaitCursor() {
+    if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
 }  // namespace nwb::qt

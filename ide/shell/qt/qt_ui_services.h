@@ -1,21 +1,47 @@
-// The frame's message boxes as Qt boxes. A box asked from a worker thread is
-// shown by the UI thread while the worker waits for the answer.
+// The plain libraries' user interface in Qt: message boxes (a box asked from
+// a worker thread is shown by the UI thread while the worker waits), the
+// save-file dialog, "File Reading Errors", the progress dialog of transfers,
+// the beep, the status bar's text and progress, and the wait cursor.
 #pragma once
+#include <QPointer>
 #include <QString>
 
 #include "ide/project/ui_services.h"
+
+class QMainWindow;
+
+namespace nwb {
+class FrameWindow;
+}
 
 namespace nwb::qt {
 
 class QtUiServices : public UiServices {
 public:
     explicit QtUiServices(QString caption = "NWB") : caption_(std::move(caption)) {}
+    // The main window whose status bar the status members write (none: they write nothing).
+    void AttachWindow(QMainWindow* window, FrameWindow* frameWindow);
+
     MsgAnswer MessageBox(const std::string& text, MsgIcon icon, MsgButtons buttons) override;
+    std::optional<std::string> SaveFileDialog(const SaveFileRequest& request) override;
     // "File Reading Errors" with the list of files the reader could not open.
     void ShowFileReadError(const std::string& text) override;
+    std::unique_ptr<ProgressDialog> CreateProgressDialog(const std::string& caption) override;
+    void MessageBeep(unsigned kind) override;
+    void SetStatusText(const std::string& text) override;
+    void BeginStatusProgress(const std::string& caption, int range) override;
+    void SetStatusProgress(int pos) override;
+    void EndStatusProgress() override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+
+    // The save dialog's object name, for tests that drive it.
+    static constexpr const char* kSaveDialogName = "SaveFileDialog";
 
 private:
     QString caption_;
+    QPointer<QMainWindow> window_;
+    FrameWindow* frameWindow_ = nullptr;
 };
 
 }  // namespace nwb::qt

@@ -22,7 +22,7 @@ struct ShownBox {
     nwb::MsgIcon icon;
 };
 
-class RecordingUi : public nwb::UiServices {
+class RecordingUi : public nwb::NullUiServices {
 public:
     nwb::MsgAnswer MessageBox(const std::string& text, nwb::MsgIcon icon, nwb::MsgButtons) override {
         boxes.push_back({text, icon});

@@ -30,7 +30,7 @@ struct AskedBox {
 };
 
 // Answers boxes from a queue (OK, or No for a question, once it runs dry).
-class ScriptedUi : public nwb::UiServices {
+class ScriptedUi : public nwb::NullUiServices {
 public:
     nwb::MsgAnswer MessageBox(const std::string& text, nwb::MsgIcon icon, nwb::MsgButtons buttons) override {
         boxes.push_back({text, icon, buttons});

@@ -591,7 +591,9 @@ TEST(UpdateRules, EachBuildCommandFollowsTheProjectTheSessionAndTheThreads) {
         rig.docs.docs.push_back({rig.projectFolder + "main.c"});
         rig.docs.active = 0;
         rig.window.focus = nwb::FocusOwner::Other;
-        if (state == Debug) rig.frame->SetDebugSession(true);
+        shelltest::FakeConnection session;
+        session.session = true;
+        if (state == Debug) rig.frame->SetConnection(&session);
         if (state == OtpOnly) rig.project->SetProjectType(nwb::kProjectOtpOnly);
         if (state == Building) {
             rig.Command(res::ID_BUILD_BUILD);

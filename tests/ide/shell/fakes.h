@@ -21,7 +21,7 @@ struct Box {
 };
 
 // Records every box and answers from a script (OK / Yes when the script is empty).
-class ScriptedUi : public nwb::UiServices {
+class ScriptedUi : public nwb::NullUiServices {
 public:
     nwb::MsgAnswer MessageBox(const std::string& text, nwb::MsgIcon icon, nwb::MsgButtons buttons) override {
         boxes.push_back({text, icon, buttons});
@@ -106,13 +106,23 @@ public:
 
 class FakeConnection : public nwb::FrameConnection {
 public:
-    void SendCommand(int code) override { commands.push_back(code); }
-    void StopComm() override { ++stops; }
+    bool IsConnected() const override { return connected; }
+    bool IsDebugSession() const override { return session; }
+    void EndSessionForClose() override {
+        commands.push_back(12);
+        session = false;
+    }
+    void CloseForClose() override {
+        ++stops;
+        connected = false;
+    }
     std::vector<uint8_t> SendRaw(const std::vector<uint8_t>& bytes) override {
         sent.push_back(bytes);
         if (fail) throw nwb::NrErrorHandling(37u);
         return reply;
     }
+    bool connected = false;
+    bool session = false;
     std::vector<int> commands;
     int stops = 0;
     std::vector<std::vector<uint8_t>> sent;

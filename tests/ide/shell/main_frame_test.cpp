@@ -106,21 +106,21 @@ TEST_F(MainFrameTest, ExceptionInCreationShowsFatalText) {
 TEST_F(MainFrameTest, CanExitTable) {
     struct Case {
         const char* name;
-        bool build, debugSession, find, connected, debugRun;
+        bool build, debugSession, find, connected;
         std::vector<MsgAnswer> answers;
         bool expect;
         std::vector<unsigned> texts;  // boxes shown, by string id
     };
     const Case cases[] = {
-        {"idle", false, false, false, false, false, {}, true, {}},
-        {"build, OK", true, false, false, false, false, {MsgAnswer::Ok}, true, {nwb::res::IDS_BUILD_IN_PROGRESS}},
-        {"build, Cancel", true, false, false, false, false, {MsgAnswer::Cancel}, false,
+        {"idle", false, false, false, false, {}, true, {}},
+        {"build, OK", true, false, false, false, {MsgAnswer::Ok}, true, {nwb::res::IDS_BUILD_IN_PROGRESS}},
+        {"build, Cancel", true, false, false, false, {MsgAnswer::Cancel}, false,
          {nwb::res::IDS_BUILD_IN_PROGRESS}},
-        {"debug, OK", false, true, false, false, true, {MsgAnswer::Ok}, true, {nwb::res::IDS_DEBUG_IN_PROGRESS}},
-        {"debug, Cancel", false, true, false, false, false, {MsgAnswer::Cancel}, false,
+        {"debug, OK", false, true, false, false, {MsgAnswer::Ok}, true, {nwb::res::IDS_DEBUG_IN_PROGRESS}},
+        {"debug, Cancel", false, true, false, false, {MsgAnswer::Cancel}, false,
          {nwb::res::IDS_DEBUG_IN_PROGRESS}},
-        {"find worker", false, false, true, false, false, {}, false, {nwb::res::IDS_TOOL_RUNNING_NO_EXIT}},
-        {"connected", false, false, false, true, false, {}, true, {}},
+        {"find worker", false, false, true, false, {}, false, {nwb::res::IDS_TOOL_RUNNING_NO_EXIT}},
+        {"connected", false, false, false, true, {}, true, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,9 +143,8 @@ TEST_F(MainFrameTest, CanExitTable) {
             f.StartWorker(Worker::Find, [&release] {
                 while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             });
-        f.SetDebugSession(c.debugSession);
-        f.SetDebugRun(c.debugRun);
-        f.SetConnected(c.connected);
+        link.session = c.debugSession;
+        link.connected = c.connected;
 
         EXPECT_EQ(f.CanExit(), c.expect);
         std::vector<std::string> shown, want;
@@ -156,7 +155,7 @@ TEST_F(MainFrameTest, CanExitTable) {
         if (c.build && c.expect) {
             EXPECT_FALSE(f.IsBuildRunning());
         }
-        if (c.debugRun && c.expect) {
+        if (c.debugSession && c.expect) {
             EXPECT_EQ(link.commands, std::vector<int>{12});
             EXPECT_FALSE(f.IsDebugSession());
         }
@@ -202,7 +201,9 @@ TEST_F(MainFrameTest, ExitClosesTheWindowOnlyWhenAllowed) {
     frame.OnCommand(nwb::res::ID_FILE_EXIT);
     EXPECT_EQ(window.closes, 1);
     ui.answers = {MsgAnswer::Cancel};
-    frame.SetDebugSession(true);
+    FakeConnection link;
+    link.session = true;
+    frame.SetConnection(&link);
     frame.OnCommand(nwb::res::ID_FILE_EXIT);
     EXPECT_EQ(window.closes, 1);
 }
@@ -271,9 +272,11 @@ TEST_F(MainFrameTest, StatusPanes) {
     EXPECT_EQ(window.panes[nwb::res::ID_INDICATOR_CARET], "Ln 12, Col 5");
     frame.SetCaretPositionPane(5, 12, false);
     EXPECT_EQ(window.panes[nwb::res::ID_INDICATOR_CARET], "");
-    frame.SetConnected(true);
+    FakeConnection link;
+    frame.SetConnection(&link);
+    link.connected = true;
     frame.UpdateConnectionIndicator();
-    frame.SetConnected(false);
+    link.connected = false;
     frame.UpdateConnectionIndicator();
     EXPECT_EQ(window.pictures, (std::vector<bool>{true, false}));
     frame.BeginProgress("Downloading", 0, 40);
@@ -290,7 +293,8 @@ TEST_F(MainFrameTest, CommandStatesAndViewToggles) {
         bool enabled = frame.QueryCommand(row.id).enabled;
         bool expect = row.id == ID_VIEW_PROJECT || row.id == ID_VIEW_OUTPUT || row.id == ID_FILE_EXIT ||
                       row.id == ID_WINDOW_CLOSE_ALL || row.id == ID_VIEW_REFRESH || row.id == ID_SHOW_RAW_COMMAND ||
-                      row.id == ID_SHOW_TOOL_PANE || row.id == ID_INACTIVE_ENABLED || row.id == ID_FILE_OPEN_PROJECT ||
+                      row.id == ID_SHOW_TOOL_PANE || row.id == ID_TOGGLE_COMM_LOG || row.id == ID_INACTIVE_ENABLED ||
+                      row.id == ID_FILE_OPEN_PROJECT ||
                       row.id == ID_FILE_NEW_PROJECT || row.id == ID_FILE_OPEN;
         EXPECT_EQ(enabled, expect) << row.id;
     }

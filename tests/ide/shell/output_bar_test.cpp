@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "fakes.h"
-#include "ide/shell/frame_dispatcher.h"
+#include "ide/project/frame_dispatcher.h"
 #include "ide/shell/output_bar.h"
 
 namespace {

@@ -28,6 +28,7 @@
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/sim_comm.h"
+#include "ide/debug/processor_debuggers.h"
 #include "ide/project/build_service.h"
 #include "ide/project/frame_services.h"
 #include "ide/project/project.h"
@@ -73,7 +74,7 @@ struct Box {
     MsgButtons buttons;
 };
 
-class Progress : public nwb::ProgressDialog {
+class Progress : public nwb::NullProgressDialog {
 public:
     explicit Progress(bool& cancel) : cancel_(cancel) {}
     bool CheckCancelButton() override { return cancel_; }
@@ -82,7 +83,7 @@ private:
     bool& cancel_;
 };
 
-class Ui : public nwb::UiServices {
+class Ui : public nwb::NullUiServices {
 public:
     MsgAnswer MessageBox(const std::string& text, MsgIcon icon, MsgButtons buttons) override {
         boxes.push_back({text, icon, buttons});
@@ -114,7 +115,7 @@ public:
     int cursor = 0;
 };
 
-class Views : public nwb::DebugViews {
+class Views : public nwb::NullDebugViews {
 public:
     void AppendDebug(const std::string& text) override { pane += text, log += text; }
     void ClearDebug() override { pane.clear(); }
@@ -364,7 +365,11 @@ protected:
         group_.SetFrameServices(&frame_);
         group_.SetProgramFolder(ProgramFolder());
     }
-    ~CommandsTest() override { group_.DeleteDebugger(); }
+    ~CommandsTest() override {
+        group_.SetDebugger(nullptr);
+        target_.reset();
+        group_.ReleaseTargetConnection();
+    }
 
     static constexpr const char* kSimulatorFamilies[] = {"OrvoN", "OrvoB", "Velk", "VelkPlus"};
     // A loopback port free now that the database's 16-bit signed port column holds (the
@@ -395,7 +400,10 @@ protected:
         ASSERT_TRUE(project_.SetTarget(chip, family, emulator));
         tools_.CreateLinker(project_.GetTarget());
         tools_.CreateAssembler(project_.GetTarget());
-        ASSERT_TRUE(group_.CreateDebugger(processor, ProgramFolder()));
+        target_.reset();
+        target_ = nwb::CreateNorvaneDebugger(processor, group_, group_.MakeTargetConnection());
+        ASSERT_TRUE(target_);
+        group_.SetDebugger(target_.get());
         group_.OnProjectOpened();
     }
 
@@ -462,12 +470,13 @@ protected:
     Ui ui_;
     Views views_;
     Build build_;
-    nwb::QueueDebugDispatcher dispatcher_;
+    nwb::QueueDispatcher dispatcher_;
     nwb::NrMcuDatabase db_;
     nwb::PlainFrameServices frame_;
     nwbtest::ChosenTools tools_;
     nwb::NrProject project_;
     nwb::NrDebugCommands group_;
+    std::unique_ptr<nwb::NrCommonDebugger> target_;
 };
 
 }  // namespace cmdtest

@@ -7,13 +7,13 @@
 namespace xfertest {
 namespace {
 
-class NoOtpViews : public nwb::DebugViews {};
+class NoOtpViews : public nwb::NullDebugViews {};
 
 TEST(OtpStateReset, TheEngineSettingsGoBackToTheirDefaults) {
     FakeHost host;
     nwb::NrTransferCommands commands(host);
     NoOtpViews views;
-    nwb::QueueDebugDispatcher dispatcher;
+    nwb::QueueDispatcher dispatcher;
     nwb::NrDebugCommands group(host.ui, views, dispatcher);
     commands.Install(group);
 

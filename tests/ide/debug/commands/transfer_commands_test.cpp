@@ -60,11 +60,11 @@ TEST_F(TransferCommandsTest, UpdateRules) {
     EXPECT_FALSE(commands_.QueryState(nwb::dbgid::kConnect, state, false));
 }
 
-class NoViews : public nwb::DebugViews {};
+class NoViews : public nwb::NullDebugViews {};
 
 TEST_F(TransferCommandsTest, InstalledIntoTheGroupsSessionStartAndReset) {
     NoViews views;
-    nwb::QueueDebugDispatcher dispatcher;
+    nwb::QueueDispatcher dispatcher;
     nwb::NrDebugCommands group(host_.ui, views, dispatcher);
     commands_.Install(group);
     ASSERT_TRUE(group.downloadProgram && group.setStartAddress && group.writeStartupRegisters &&

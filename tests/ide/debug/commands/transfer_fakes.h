@@ -22,7 +22,7 @@
 #include "ide/project/frame_services.h"
 #include "ide/project/records.h"
 #include "ide/project/ui_services.h"
-#include "ide/shell/frame_dispatcher.h"
+#include "ide/project/frame_dispatcher.h"
 
 namespace xfertest {
 
@@ -40,7 +40,7 @@ struct DialogLog {
     int checks = 0;
 };
 
-class RecordingDialog : public nwb::ProgressDialog {
+class RecordingDialog : public nwb::NullProgressDialog {
 public:
     RecordingDialog(DialogLog& log, int cancelAtCheck) : log_(log), cancelAt_(cancelAtCheck) {}
     void SetStatus(const std::string& text) override { log_.status = text; }
@@ -53,7 +53,7 @@ private:
     int cancelAt_;
 };
 
-class RecordingUi : public nwb::UiServices {
+class RecordingUi : public nwb::NullUiServices {
 public:
     nwb::MsgAnswer MessageBox(const std::string& text, nwb::MsgIcon icon, nwb::MsgButtons) override {
         boxes.push_back({text, icon});

@@ -61,7 +61,9 @@ TEST_F(MainWindowTest, EveryCommandRowHasItsAction) {
         SCOPED_TRACE(row.id);
         auto* a = window.findChild<QAction*>(QString::number(row.id));
         ASSERT_NE(a, nullptr);
-        EXPECT_EQ(a->text().toStdString(), row.text);
+        // The table's text, unless the command's update rule gives its own.
+        const std::string ruleText = window.Frame().QueryCommand(row.id).text;
+        EXPECT_EQ(a->text().toStdString(), ruleText.empty() ? std::string(row.text) : ruleText);
         EXPECT_EQ(a->shortcut(), QKeySequence(QString(row.accel), QKeySequence::PortableText));
         // The window itself answers Help > About.
         bool enabled = row.id == nwb::res::ID_APP_ABOUT || window.Frame().QueryCommand(row.id).enabled;
@@ -98,7 +100,9 @@ TEST_F(MainWindowTest, ToolbarsStatusPanesAndDocks) {
     auto* caret = window.findChild<QLabel*>("901");
     EXPECT_GE(caret->minimumWidth(), caret->fontMetrics().horizontalAdvance(QString(41, ' ')));
     EXPECT_EQ(window.findChild<QLabel*>("59136")->accessibleName(), "Not connected");
-    window.Frame().SetConnected(true);
+    shelltest::FakeConnection link;
+    link.connected = true;
+    window.Frame().SetConnection(&link);
     window.Frame().UpdateConnectionIndicator();
     EXPECT_EQ(window.findChild<QLabel*>("59136")->accessibleName(), "Connected");
     window.Frame().SetCaretPositionPane(5, 12, true);

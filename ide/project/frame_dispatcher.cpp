@@ -1,11 +1,15 @@
-#include <atomic>
+#include "ide/project/frame_dispatcher.h"
+
+#include <chrono>
 #include <memory>
 
-#include "ide/debug/commands/debug_views.h"
-
 namespace nwb {
+namespace {
+// How often a waiting Send asks its cancel question.
+constexpr int kSendCancelPollMs = 10;
+}  // namespace
 
-bool DebugDispatcher::Send(std::function<void()> task, const std::function<bool()>& cancel) {
+bool FrameDispatcher::Send(std::function<void()> task, const std::function<bool()>& cancel) {
     struct State {
         std::mutex mutex;
         std::condition_variable done;
@@ -21,12 +25,12 @@ bool DebugDispatcher::Send(std::function<void()> task, const std::function<bool(
     std::unique_lock lock(state->mutex);
     while (!state->finished) {
         if (cancel && cancel()) return false;
-        state->done.wait_for(lock, std::chrono::milliseconds(10));
+        state->done.wait_for(lock, std::chrono::milliseconds(kSendCancelPollMs));
     }
     return true;
 }
 
-void QueueDebugDispatcher::Post(std::function<void()> task) {
+void QueueDispatcher::Post(std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
@@ -34,16 +38,16 @@ void QueueDebugDispatcher::Post(std::function<void()> task) {
     ready_.notify_all();
 }
 
-bool QueueDebugDispatcher::Pump(int waitMs) {
-    std::deque<std::function<void()>> batch;
+bool QueueDispatcher::Pump(int waitMs) {
+    std::deque<std::function<void()>> now;
     {
         std::unique_lock lock(mutex_);
         if (tasks_.empty() && waitMs > 0)
             ready_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return !tasks_.empty(); });
-        batch.swap(tasks_);
+        now.swap(tasks_);
     }
-    for (auto& task : batch) task();
-    return !batch.empty();
+    for (auto& task : now) task();
+    return !now.empty();
 }
 
 }  // namespace nwb

@@ -1,0 +1,28 @@
+// The Debug menu and toolbar and the View menu as the debug commands change
+// them.
+// The program implements it; NullDebugMenus is for tests that want silence.
+#pragma once
+
+namespace nwb {
+
+class DebugMenus {
+public:
+    virtual ~DebugMenus() = default;
+    virtual void InsertDebugMenu() = 0;
+    // The View menu's pop-up by menu resource.
+    virtual void SetViewMenu(int resource) = 0;
+    // The debug toolbars update their buttons at once.
+    virtual void UpdateDebugToolbars() = 0;
+    // Stop Running stays usable while a step pumps (0 before, 1 after).
+    virtual void SetStopButtonState(int state) = 0;
+};
+
+class NullDebugMenus : public virtual DebugMenus {
+public:
+    void InsertDebugMenu() override {}
+    void SetViewMenu(int) override {}
+    void UpdateDebugToolbars() override {}
+    void SetStopButtonState(int) override {}
+};
+
+}  // namespace nwb

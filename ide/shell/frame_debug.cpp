@@ -1,0 +1,172 @@
+#include "ide/shell/frame_debug.h"
+
+#include "ide/debug/connection/command_codes.h"
+#include "ide/project/error.h"
+#include "ide/res/commands.h"
+#include "ide/res/strings.h"
+#include "ide/shell/build_commands.h"
+#include "ide/shell/main_frame.h"
+
+namespace nwb {
+namespace {
+// The Raw Command pane's longest answer.
+constexpr int kRawAnswerSize = 256;
+}  // namespace
+
+// ---- views ----
+
+void FrameDebugViews::AppendDebug(const std::string& text) { m_frame.OutputDebug(text); }
+void FrameDebugViews::ClearDebug() { m_frame.GetOutputBar().ClearDebug(); }
+void FrameDebugViews::AppendOtp(const std::string& text) { m_frame.OutputOTP(text); }
+void FrameDebugViews::ResetRawCommand() { m_frame.GetOutputBar().ResetRawCommand(); }
+void FrameDebugViews::ShowRawCommandPane() { m_frame.GetOutputBar().ShowRawCommandPane(); }
+void FrameDebugViews::ShowToolPane() { m_frame.GetOutputBar().ShowToolPane(); }
+void FrameDebugViews::UpdateConnectionIndicator(bool) { m_frame.UpdateConnectionIndicator(); }
+
+void FrameDebugViews::UpdateStatusBar() {
+    // Each status pane repaints as it is set; the connection pane is the one the group changes.
+    m_frame.UpdateConnectionIndicator();
+}
+
+void FrameDebugViews::BringToFront() {
+    // The frame's window is the only top-level window the debug commands use; it stays where it is.
+}
+
+void FrameDebugViews::InsertDebugMenu() {
+    // The Debug menu is part of the menu bar from the start; its items follow the group's rules.
+    UpdateDebugToolbars();
+}
+
+void FrameDebugViews::SetViewMenu(int) {
+    // The View menu holds no debugger window yet; its items follow the group's rules.
+}
+
+void FrameDebugViews::UpdateDebugToolbars() {
+    if (FrameWindow* window = m_frame.Window()) window->UpdateToolbar(res::IDW_DEBUG_BAR);
+}
+
+void FrameDebugViews::SetStopButtonState(int) {
+    // The bar asks the group's rule, which already answers Stop Running while a step pumps.
+    UpdateDebugToolbars();
+}
+
+void DocumentMarks::SaveModifiedDocuments() { m_frame.SaveModifiedDocuments(); }
+
+std::optional<std::string> DocumentMarks::ActiveDocumentPath() {
+    std::string path;
+    m_frame.GetActiveDocumentPath(path);
+    if (path.empty()) return std::nullopt;
+    return path;
+}
+
+std::vector<std::string> DocumentMarks::OpenDocumentPaths() {
+    std::vector<std::string> out;
+    DocumentList& documents = m_frame.Documents();
+    for (int i = 0; i < documents.Count(); ++i) out.push_back(documents.PathAt(i));
+    return out;
+}
+
+bool DocumentMarks::OpenSourceFile(const std::string& path) {
+    std::string opened = path;
+    return m_frame.OpenSourceFile(opened);
+}
+
+// ---- the group ----
+
+FrameDebug::FrameDebug(CMainFrame& frame)
+    : m_frame(frame),
+      m_views(frame),
+      m_group(std::make_unique<NrDebugCommands>(frame.GetUi(), m_views, frame.GetDispatcher())),
+      m_transfers(std::make_unique<NrTransferCommands>(*m_group)) {
+    m_transfers->Install(*m_group);
+    m_group->SetProgramFolder(frame.GetProgramFolder());
+    m_group->SetDatabase(&frame.GetMcuDatabase());
+    m_group->SetBuildService(&frame.Build());
+    m_group->SetFrameServices(&frame.GetFrameServices());
+    m_group->SetPadSettings(&frame.ProjectCommands().GetPadSettings());
+    // The build side's factory is the one creator of the debug target; its
+    // connection is the group's.
+    DebugTargetParts parts;
+    parts.host = m_group.get();
+    parts.norvaneConnection = [this] { return m_group->MakeTargetConnection(); };
+    parts.targetChanged = [this](NrCommonDebugger* target) { m_group->SetDebugger(target); };
+    frame.Build().Tools().SetDebugTargetParts(std::move(parts));
+    frame.Build().SetIcspDownload([this] { return m_group->ProjectState().icspOnly; },
+                                  [this] { m_group->OnDownload(); });
+}
+
+FrameDebug::~FrameDebug() {
+    // The target names the group as its host and talks through its connection.
+    m_group->ReleaseTargetConnection();
+    m_frame.Build().Tools().DeleteDebugger();
+    m_frame.Build().Tools().SetDebugTargetParts({});
+}
+
+void FrameDebug::ProjectOpened() {
+    m_group->SetProject(&m_frame.GetProject());
+    m_group->OnProjectOpened();
+}
+
+void FrameDebug::ProjectClosed() {
+    m_group->OnProjectClosed();
+    m_group->SetProject(nullptr);
+}
+
+bool FrameDebug::QueryCommand(unsigned id, CommandState& state) const {
+    DebugCommandState answer;
+    if (!m_group->QueryState(id, answer) && !m_transfers->QueryState(id, answer, m_group->IsDebugMode()))
+        return false;
+    state = {answer.enabled, answer.checked, answer.text};
+    return true;
+}
+
+bool FrameDebug::OnCommand(unsigned id) {
+    try {
+        return m_group->Execute(id) || m_transfers->Execute(id);
+    } catch (const NrErrorHandling& e) {
+        // A command's own failures are reported where they happen; one that
+        // escapes still reaches the user rather than the event loop.
+        m_frame.GetUi().MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        return true;
+    }
+}
+
+// ---- DebugWindowManager ----
+
+void FrameDebug::RestoreDebugWindows(const DEBUGMENUINFO&) {}
+void FrameDebug::DestroyDebugWindows() {}
+void FrameDebug::LoadWindowLayout(const std::string&) {}
+void FrameDebug::SaveWindowLayout() {}
+void FrameDebug::SaveDebugWindowVisibility(WindowStates&) {}
+
+void FrameDebug::RemoveAllBreakpoints() { m_group->OnRemoveAllBreakpoints(); }
+void FrameDebug::DeleteBreakpointFiles() { m_group->DeleteBreakpointFiles(); }
+void FrameDebug::Disconnect() { m_group->OnDisconnect(); }
+void FrameDebug::ResetOtpState() { m_group->ResetOtpState(); }
+bool FrameDebug::HasDebugTarget() const { return m_group->GetDebugger() != nullptr; }
+
+// ---- FrameConnection ----
+
+bool FrameDebug::IsConnected() const { return m_group->IsConnected(); }
+bool FrameDebug::IsDebugSession() const { return m_group->IsSessionOpen(); }
+
+void FrameDebug::EndSessionForClose() {
+    try {
+        m_group->SendCommand(targetconn::code::kStop);
+    } catch (const NrErrorHandling&) {
+        // The window closes anyway; the failure was reported by the command path.
+    }
+    m_group->EndDebugSession(false);
+}
+
+void FrameDebug::CloseForClose() { m_group->CloseConnection(); }
+
+std::vector<uint8_t> FrameDebug::SendRaw(const std::vector<uint8_t>& bytes) {
+    if (!m_group->IsConnected()) throw NrErrorHandling(static_cast<unsigned>(res::IDS_ERR_SEND_COMMAND));
+    std::vector<uint8_t> answer(kRawAnswerSize);
+    const int n = m_group->SendRawCommand(bytes.data(), static_cast<int>(bytes.size()), answer.data(), kRawAnswerSize);
+    answer.resize(static_cast<size_t>(n));
+    return answer;
+}
+
+}  // namespace nwb

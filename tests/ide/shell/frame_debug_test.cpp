@@ -1,0 +1,302 @@
+// The debugger through the main frame, headless: a project opened from its
+// workspace, built by the frame's build group with the real tool libraries,
+// debugged on the OrvoN simulator through the frame's commands, with a
+// scripted editor and documents recording where the frame is asked to show
+// the stops.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <map>
+#include <set>
+
+#include "build_rig.h"
+#include "ide/debug/commands/debug_commands.h"
+#include "ide/debug/commands/debug_ids.h"
+#include "ide/res/commands.h"
+#include "ide/shell/frame_debug.h"
+#include "project_frame.h"
+#include "../debug/commands/programs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace id = nwb::dbgid;
+
+// The source editor as the debug commands use it: marks per file, the caret,
+// the files opened and the line gone to.
+class ScriptedEditor : public nwb::EditorMarks {
+public:
+    void SaveModifiedDocuments() override {}
+    std::optional<std::string> ActiveDocumentPath() override { return active; }
+    int CaretLine() override { return caret; }
+    std::vector<std::string> OpenDocumentPaths() override {
+        std::vector<std::string> out;
+        for (const auto& [path, lines] : marks) out.push_back(path);
+        return out;
+    }
+    std::vector<int> BreakpointMarks(const std::string& path) override {
+        const auto it = marks.find(path);
+        return it == marks.end() ? std::vector<int>{} : std::vector<int>(it->second.begin(), it->second.end());
+    }
+    void SetBreakpointMark(const std::string& path, int line0, bool on) override {
+        if (on)
+            marks[path].insert(line0 + 1);
+        else
+            marks[path].erase(line0 + 1);
+    }
+    void ClearBreakpointMarks(const std::string& path) override { marks[path].clear(); }
+    bool OpenSourceFile(const std::string& path) override {
+        opened.push_back(path);
+        return true;
+    }
+    void GoToLine(int line0) override { goneTo = line0; }
+
+    std::optional<std::string> active;
+    int caret = 0;
+    std::map<std::string, std::set<int>> marks;
+    std::vector<std::string> opened;
+    int goneTo = -1;
+};
+
+// The build group's source views: the lines shown with their markers.
+class RecordingSourceViews : public nwb::SourceViews {
+public:
+    void ClearMarkers(bool) override {}
+    void ShowLine(int line0, int marker) override { shown.push_back({line0, marker}); }
+    // The last line shown as the current position (1-based), 0 none.
+    int CurrentLine() const {
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+            if (it->second == nwb::BuildService::kCurrentPositionMarker) return it->first + 1;
+        return 0;
+    }
+    std::vector<std::pair<int, int>> shown;
+};
+
+// Child processes of this process (from /proc), by their command name.
+std::vector<std::string> ChildProcesses() {
+    std::vector<std::string> out;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return out;
+    const std::string self = std::to_string(::getpid());
+    while (dirent* e = ::readdir(proc)) {
+        if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
+        std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        const size_t open = text.find('('), close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(text.substr(close + 2));
+        std::string state, parent;
+        rest >> state >> parent;
+        if (parent == self) out.push_back(text.substr(open + 1, close - open - 1));
+    }
+    ::closedir(proc);
+    return out;
+}
+
+class FrameDebugTest : public ::testing::Test {
+protected:
+    FrameDebugTest() : rig("proj", "", false) {
+        // The simulators, disassemblers and settings files beside the program.
+        for (const auto& entry : fs::directory_iterator(NV_BIN_DIR)) {
+            const fs::path target = fs::path(rig.programFolder) / entry.path().filename();
+            const std::string name = entry.path().filename().string();
+            if (fs::exists(target) || name.rfind("nwb", 0) == 0 || name.find("test") != std::string::npos) continue;
+            fs::create_symlink(entry.path(), target);
+        }
+        rig.frame->Build().SetSourceViews(&sourceViews);
+        rig.frame->Debug().Views().SetEditor(&editor);
+        rig.frame->ProjectCommands().SetProjectView(nullptr);
+    }
+    ~FrameDebugTest() override {
+        if (rig.frame) {
+            rig.frame->Debug().Views().SetEditor(nullptr);
+            rig.frame->Build().SetSourceViews(nullptr);
+        }
+    }
+
+    // The C-style program of the debug command tests as a workspace, with the
+    // project's pad settings; opened by the frame, built with debug information.
+    void OpenAndBuild(uint16_t padValue = 0, int32_t padMode = 0) {
+        std::ofstream(rig.projectFolder + "prog.c") << cmdtest::kCSource;
+        std::ofstream(rig.projectFolder + "crt.s") << cmdtest::kStartup;
+        std::ofstream(rig.projectFolder + "prog.s") << cmdtest::kCModule;
+        const std::string workspace = shelltest::WriteTestWorkspace(
+            rig.ui, rig.programFolder, rig.projectFolder, "demo", {}, nwb::kProjectApp, "OrvoNB", "OrvoN Simulator",
+            [&](nwb::NrProject& p) {
+                for (const char* file : {"crt.s", "prog.s"}) {
+                    std::string path = rig.projectFolder + file;
+                    p.AddFile(path);
+                }
+                p.SetDebugSettings(padValue, padMode);
+            });
+        ASSERT_TRUE(rig.frame->OpenProject(workspace));
+        // The program is assembled for the 16-bit mode: the session start must not switch to ADL.
+        rig.frame->GetFrameServices().SetOrvoNMemorySettings(0, 0, 0);
+        rig.docs.openable[Source()] = true;
+        nwb::NrBuildTools& tools = rig.frame->Build().Tools();
+        ASSERT_NE(tools.GetAssembler(), nullptr);
+        ASSERT_NE(tools.GetLinker(), nullptr);
+        tools.GetAssembler()->SetDebugDefaults();
+        tools.GetLinker()->SetDebugDefaults();
+        rig.Command(nwb::res::ID_BUILD_BUILD);
+        rig.Pump();
+        ASSERT_EQ(rig.frame->Build().GetAssemblerErrorCount(), 0) << rig.BuildPane();
+        ASSERT_EQ(rig.frame->Build().GetLinkerErrorCount(), 0) << rig.BuildPane();
+    }
+
+    nwb::NrDebugCommands& Group() { return rig.frame->DebugCommands(); }
+    std::string Source() const { return rig.projectFolder + "prog.c"; }
+    std::string DebugPane() {
+        rig.frame->GetOutputBar().Drain();
+        return rig.panes.text[nwb::PaneKind::Debug];
+    }
+    bool Enabled(unsigned command) { return rig.frame->QueryCommand(command).enabled; }
+    // Runs a frame command and pumps until `done` (or the time is up).
+    // Command 0: only pumps.
+    bool RunUntil(unsigned command, const std::function<bool()>& done, int ms = 30000) {
+        if (command != 0) EXPECT_TRUE(rig.frame->OnCommand(command)) << command;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            rig.dispatcher.Pump(5);
+        }
+        return true;
+    }
+    // Waits for the next stop the watch thread reports.
+    std::function<bool()> NextStop() {
+        const unsigned seen = Group().GetStopReportCount();
+        return [this, seen] { return Group().IsHalted() && Group().GetStopReportCount() != seen; };
+    }
+
+    // The Debug menu's and toolbar's commands enabled now, as the frame answers them.
+    std::vector<unsigned> EnabledDebugCommands() {
+        static const unsigned kDebugCommands[] = {
+            id::kConnect,       id::kDisconnect,  id::kToggleConnection, id::kGoF5,       id::kGo,
+            id::kStopRunning,   id::kStepInto,    id::kStepOver,         id::kStepOut,    id::kRunToCursor,
+            id::kStopDebugging, id::kReset,       id::kJumpToCursor,     id::kUpdateValues, id::kRemoveAllBreakpoints,
+            id::kSetBreakpoint, id::kBreakpoints, id::kDownloadCode,     id::kDownload,   id::kResetGo,
+            id::kShowNextStatement, id::kViewWatch, id::kViewCodeMemory, id::kViewRegisters};
+        std::vector<unsigned> out;
+        for (unsigned c : kDebugCommands)
+            if (Enabled(c)) out.push_back(c);
+        return out;
+    }
+
+    buildtest::Rig rig;
+    ScriptedEditor editor;
+    RecordingSourceViews sourceViews;
+};
+
+TEST_F(FrameDebugTest, ConnectGoStepStopAndDisconnectThroughTheFrame) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    EXPECT_TRUE(Enabled(nwb::res::ID_CONNECT));
+    EXPECT_FALSE(Enabled(id::kStopDebugging));
+
+    ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
+    EXPECT_NE(DebugPane().find("Emulator connected"), std::string::npos) << DebugPane();
+    EXPECT_TRUE(rig.window.pictures.back());
+    EXPECT_EQ(ChildProcesses(), std::vector<std::string>{"OrvoNSim"});
+    EXPECT_FALSE(Enabled(nwb::res::ID_CONNECT));
+    EXPECT_TRUE(Enabled(nwb::res::ID_DISCONNECT));
+
+    // A breakpoint on the first call in main, as the editor's gutter holds it.
+    editor.marks[Source()].insert(cmdtest::kCallWorkLine);
+    const bool stopped = RunUntil(id::kGoF5, [&] {
+        return Group().IsHalted() && sourceViews.CurrentLine() == cmdtest::kCallWorkLine;
+    });
+    ASSERT_TRUE(stopped) << DebugPane();
+    EXPECT_TRUE(rig.frame->IsDebugSession());
+    EXPECT_NE(DebugPane().find("Application downloaded"), std::string::npos) << DebugPane();
+    EXPECT_NE(DebugPane().find("Running..."), std::string::npos) << DebugPane();
+    // The frame was asked to show the stop's file: the documents opened it.
+    ASSERT_FALSE(rig.docs.opened.empty());
+    EXPECT_EQ(rig.docs.opened.back(), Source());
+    EXPECT_TRUE(Enabled(id::kStepOver));
+    EXPECT_TRUE(Enabled(id::kStopDebugging));
+
+    ASSERT_TRUE(RunUntil(id::kStepOver, [&] { return sourceViews.CurrentLine() == cmdtest::kHelperLine; }))
+        << sourceViews.CurrentLine();
+    EXPECT_TRUE(Group().IsHalted());
+
+    ASSERT_TRUE(RunUntil(id::kStopDebugging, [&] { return !rig.frame->IsDebugSession(); }));
+    EXPECT_NE(DebugPane().find("Program stopped."), std::string::npos) << DebugPane();
+    EXPECT_TRUE(rig.frame->IsConnected());
+    EXPECT_FALSE(Enabled(id::kStopDebugging));
+
+    ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
+    EXPECT_FALSE(rig.window.pictures.back());
+    EXPECT_TRUE(ChildProcesses().empty()) << testing::PrintToString(ChildProcesses());
+    EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
+}
+
+TEST_F(FrameDebugTest, TheRawCommandPaneTalksToTheTargetOnlyWhileConnected) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    EXPECT_THROW(rig.frame->SendRawCommand({0x00, 0x00}), nwb::NrErrorHandling);
+    ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
+    // Any frame reaches the simulator and comes back with its answer.
+    EXPECT_NO_THROW(rig.frame->SendRawCommand({0x00, 0x00}));
+    ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
+    EXPECT_THROW(rig.frame->SendRawCommand({0x00, 0x00}), nwb::NrErrorHandling);
+}
+
+TEST_F(FrameDebugTest, ClosingTheFrameWhileDebuggingLeavesNoChild) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    editor.marks[Source()].insert(cmdtest::kCallWorkLine);
+    ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
+    ASSERT_TRUE(RunUntil(id::kGoF5, NextStop()));
+    rig.ui.answers = {nwb::MsgAnswer::Ok};  // the debug-in-progress question
+    EXPECT_TRUE(rig.frame->CanExit());
+    EXPECT_FALSE(rig.frame->IsDebugSession());
+    EXPECT_FALSE(rig.frame->IsConnected());
+    EXPECT_TRUE(ChildProcesses().empty()) << testing::PrintToString(ChildProcesses());
+}
+
+}  // namespace
+
+namespace {
+
+// The update rules through the frame, over every Debug command, in each state
+// of a session: no project, built, connected, running, stopped.
+TEST_F(FrameDebugTest, DebugCommandsFollowTheSessionState) {
+    using V = std::vector<unsigned>;
+    EXPECT_EQ(EnabledDebugCommands(), V{}) << "no project";
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    editor.active = Source();
+    const V idle = {id::kConnect,      id::kToggleConnection,     id::kGoF5,          id::kStepInto,
+                    id::kStepOver,     id::kStepOut,              id::kRunToCursor,   id::kReset,
+                    id::kJumpToCursor, id::kRemoveAllBreakpoints, id::kSetBreakpoint, id::kBreakpoints,
+                    id::kDownloadCode, id::kDownload,             id::kResetGo};
+    EXPECT_EQ(EnabledDebugCommands(), idle) << "built";
+
+    ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
+    V connected = idle;
+    connected.erase(connected.begin());  // Connect
+    connected.insert(connected.begin(), id::kDisconnect);
+    // The target stands still once connected: Go (continue) answers the halted state.
+    connected.insert(connected.begin() + 3, id::kGo);
+    EXPECT_EQ(EnabledDebugCommands(), connected) << "connected";
+
+    // A breakpoint far enough into the program that it runs a while first.
+    editor.marks[Source()].insert(cmdtest::kAfterAssignLine);
+    EXPECT_TRUE(rig.frame->OnCommand(id::kGoF5));
+    const V running = {id::kDisconnect, id::kToggleConnection, id::kStopRunning, id::kStopDebugging,
+                       id::kBreakpoints, id::kShowNextStatement, id::kViewWatch, id::kViewCodeMemory,
+                       id::kViewRegisters};
+    if (!Group().IsHalted()) {
+        EXPECT_EQ(EnabledDebugCommands(), running) << "running";
+    }
+    ASSERT_TRUE(RunUntil(0, [&] { return Group().IsHalted() && sourceViews.CurrentLine() == cmdtest::kAfterAssignLine; }));
+    const V stopped = {id::kDisconnect,    id::kToggleConnection,     id::kGoF5,          id::kGo,
+                       id::kStepInto,      id::kStepOver,             id::kStepOut,       id::kRunToCursor,
+                       id::kStopDebugging, id::kReset,                id::kJumpToCursor,  id::kUpdateValues,
+                       id::kRemoveAllBreakpoints, id::kSetBreakpoint, id::kBreakpoints,   id::kDownloadCode,
+                       id::kDownload,      id::kResetGo,              id::kShowNextStatement, id::kViewWatch,
+                       id::kViewCodeMemory, id::kViewRegisters};
+    EXPECT_EQ(EnabledDebugCommands(), stopped) << "stopped";
+    ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
+}
+
+}  // namespace
