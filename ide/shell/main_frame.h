@@ -84,6 +84,7 @@ public:
     FrameBuild& Build() { return *m_build; }
     UiServices& GetUi() { return m_ui; }
     FrameDispatcher& GetDispatcher() { return m_dispatcher; }
+    platform::ProfileStore& Profile() { return m_profile; }
     const std::string& GetProgramFolder() const { return m_programFolder; }
 
     // The project: the frame is its one owner. Its commands (open, close,

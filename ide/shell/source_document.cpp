@@ -109,7 +109,7 @@ bool CNwbDoc::OnNewDocument() {
     m_edit.ApplySettings(ReadEditorSettings(m_profile, m_section), m_programFolder);
     m_fileName.clear();
     m_edit.SetLines({});
-    m_modified = false;
+    SetModifiedFlag(false);
     return true;
 }
 
@@ -122,7 +122,7 @@ bool CNwbDoc::OnOpenDocument(const std::string& path) {
         m_ui.MessageBox(path + "\n" + ErrorText(result), MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
-    m_modified = false;
+    SetModifiedFlag(false);
     return true;
 }
 
@@ -137,7 +137,7 @@ bool CNwbDoc::OnSaveDocument(const std::string& path) {
         m_ui.MessageBox(path + "\n" + ErrorText(result), MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
-    m_modified = false;
+    SetModifiedFlag(false);
     return true;
 }
 

@@ -55,7 +55,10 @@ public:
     const std::string& GetFileName() const { return m_fileName; }
     const std::string& GetSection() const { return m_section; }
     bool IsModified() const { return m_modified; }
-    void SetModifiedFlag(bool modified) { m_modified = modified; }
+    void SetModifiedFlag(bool modified) {
+        m_modified = modified;
+        if (modifiedChanged) modifiedChanged(modified);
+    }
     // One state byte per line, shared by the views (SyncLineStateCount keeps the length).
     std::vector<uint8_t>& LineStates() { return m_lineStates; }
     int SyncLineStateCount(int lineCount);
@@ -79,6 +82,8 @@ public:
     std::function<void()> beforeWrite;
     // Redraws every view (the language or the file changed).
     std::function<void()> updateAllViews;
+    // The modified flag changed (the views' text follows it).
+    std::function<void(bool)> modifiedChanged;
     // A Save As adds the new name to the recent files.
     std::function<void(const std::string&)> addToRecent;
 
