@@ -77,6 +77,14 @@ CChildFrame::CChildFrame(EditorContext& context, std::unique_ptr<CNwbDoc> doc, Q
 }
 
 CChildFrame::~CChildFrame() {
+    // The panes go while this window is still whole: losing the focus they report to it.
+    for (CNrREditView* v : views_) {
+        v->removeEventFilter(this);
+        v->viewport()->removeEventFilter(this);
+    }
+    active_ = nullptr;
+    delete rows_;
+    views_.clear();
     // The text goes with the frame; the colouring must not outlive the buffer.
     doc_->beforeWrite = nullptr;
     doc_->updateAllViews = nullptr;

@@ -66,6 +66,8 @@ MainWindow::MainWindow(UiServices& ui, platform::ProfileStore& profile, const st
 }
 
 MainWindow::~MainWindow() {
+    // No focus or state news reaches a window half destroyed.
+    disconnect(qApp, nullptr, this, nullptr);
     // The documents close before the frame that lists them.
     if (frame_) {
         frame_->SetDocuments(nullptr);

@@ -22,7 +22,12 @@ constexpr const char* kUntitled = "Untitled";
 SourceDocuments::SourceDocuments(QMdiArea* area, EditorContext context) : area_(area), context_(std::move(context)) {}
 
 SourceDocuments::~SourceDocuments() {
-    for (CChildFrame* f : frames_) f->onClosed = nullptr;
+    // The windows share this list's context: they go with it, also the
+    // closed ones still waiting for their deletion.
+    for (CChildFrame* f : area_->findChildren<CChildFrame*>()) {
+        f->onClosed = nullptr;
+        delete f;
+    }
 }
 
 void SourceDocuments::SetDebugAccess(EditorDebugAccess* debug) {
