@@ -29,6 +29,9 @@
 #include "ide/res/commands.h"
 #include "ide/shell/edit_view_logic.h"
 #include "ide/shell/nwb_app.h"
+#include "ide/shell/output_lines.h"
+#include "ide/shell/build_commands.h"
+#include "ide/project/project.h"
 #include "ide/shell/qt/child_frame.h"
 #include "ide/shell/qt/edit_view.h"
 #include "ide/shell/qt/editor_dialogs.h"
@@ -335,6 +338,72 @@ TEST_F(EditorWindowTest, SaveAllCloseAllAndTheDocumentCheckOverRealDocuments) {
     EXPECT_TRUE(window.Frame().CloseAllDocuments());
     EXPECT_EQ(Docs().Count(), 0);
     EXPECT_EQ(Slurp(other), "changed\n");
+}
+
+// A build with an error, then a double click on its Build line: the editor
+// opens the source at that line with the position marker.
+class EditorBuildTest : public ::testing::Test {
+protected:
+    EditorBuildTest() : scratch("nwb-editbuild-") {
+        program = (scratch.path() / "program").string() + "/";
+        folder = (scratch.path() / "proj").string() + "/";
+        fs::create_directories(program);
+        fs::create_directories(folder);
+        for (const char* tool : {"qasm32.so", "qasm32orvob.so", "pagegen", "norvanemcu.nvd", "qlink32.so"})
+            fs::create_symlink(fs::path(NV_BIN_DIR) / tool, program + tool);
+        profile = std::make_unique<platform::ProfileStore>((scratch.path() / "nwb.ini").string());
+        window = std::make_unique<nwb::qt::MainWindow>(ui, *profile, program);
+    }
+    ~EditorBuildTest() override { window.reset(); }
+
+    ScratchFolder scratch;
+    std::string program, folder;
+    shelltest::ScriptedUi ui;
+    std::unique_ptr<platform::ProfileStore> profile;
+    std::unique_ptr<nwb::qt::MainWindow> window;
+};
+
+TEST_F(EditorBuildTest, ADoubleClickOnABuildErrorShowsItsLineWithTheMarker) {
+    ASSERT_EQ(window->Create(), nwb::CMainFrame::kCreateOk);
+    window->resize(1100, 720);
+    window->show();
+    const std::string source = folder + "counter.s";
+    const std::string path = shelltest::WriteTestWorkspace(
+        ui, program, folder, "demo", {}, nwb::kProjectApp, "OrvoNB", "OrvoN Simulator", [&](nwb::NrProject& p) {
+            std::string text = Slurp(fs::path(NV_SAMPLES_DIR) / "counter.s");
+            // An unknown instruction on line 3 of the code.
+            const size_t start = text.find("start:");
+            text.insert(text.find('\n', start) + 1, "        bogus   a\n");
+            std::ofstream(source, std::ios::binary) << text;
+            std::string file = source;
+            p.AddFile(file);
+        });
+    ASSERT_TRUE(window->Frame().OpenProject(path));
+    window->Frame().Build().Tools().GetAssembler()->SetDebugDefaults();
+    window->Frame().Build().Tools().GetLinker()->SetDebugDefaults();
+    window->Frame().Build().StartBuild(nwb::kPriorityNormal);
+    auto* pane = window->Output().Pane(nwb::PaneKind::Build);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (window->Frame().IsBuildRunning() && std::chrono::steady_clock::now() < limit)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    int errorLine = -1;
+    for (int i = 0; i < pane->LineCount(); ++i)
+        if (pane->Line(i).contains("line") && pane->Line(i).contains("counter.s")) errorLine = i;
+    ASSERT_GE(errorLine, 0) << pane->toPlainText().toStdString();
+    auto at = nwb::ParseBuildLine(pane->Line(errorLine).toStdString());
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(pane->onLineDoubleClick);
+    pane->onLineDoubleClick(errorLine);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    CNrREditView* view = window->Documents().ActiveView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(fs::path(window->Documents().ActiveFrame()->Doc().GetPathName()), fs::path(source));
+    EXPECT_EQ(view->textCursor().blockNumber(), at->line0);
+    EXPECT_EQ(view->textCursor().block().text().trimmed(), "bogus   a");
+    EXPECT_TRUE(window->Documents().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(at->line0)] &
+                nwb::kLinePositionMarker);
+    SaveScreenshot(window.get(), "editor_build_error_line");
 }
 
 }  // namespace
