@@ -1,6 +1,7 @@
 // NrISECEdit's lines: settings, reading a file into lines and writing them back.
 #include "ide/shell/source_buffer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -167,6 +168,7 @@ int NrISECEdit::ReadStream(int fd, size_t blockSize) {
 std::vector<SourceLine> NrISECEdit::SplitIntoLines(std::string_view text) {
     std::vector<SourceLine> lines;
     if (text.empty()) return lines;
+    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     const size_t tab = static_cast<size_t>(m_settings.tabSize > 0 ? m_settings.tabSize : 1);
     bool warned = false;
     size_t pos = 0;
@@ -183,7 +185,8 @@ std::vector<SourceLine> NrISECEdit::SplitIntoLines(std::string_view text) {
         }
         // Wrap a line wider than the limit: the cut pieces have no line end.
         const size_t limit = kMaxLineColumns - end.size();
-        for (;;) {
+        // Most lines are too short to reach the limit even if every character were a tab.
+        for (; piece.size() * tab > limit;) {
             size_t width = 0, cut = piece.size();
             for (size_t i = 0; i < piece.size(); ++i) {
                 const unsigned char c = static_cast<unsigned char>(piece[i]);

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "ide/build/build_workers.h"
 #include "ide/shell/build_commands.h"
 #include "ide/shell/frame_window.h"
 #include "ide/shell/main_frame.h"

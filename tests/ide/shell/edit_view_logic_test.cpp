@@ -199,3 +199,52 @@ TEST(DocumentCheckTest, ChangedDocumentsAreAskedAboutAndReopenedOnYes) {
 }
 
 }  // namespace
+
+#include "ide/shell/debug_editor_access.h"
+
+namespace {
+
+// The view's toggles against the debug command group's own list.
+TEST(DebugGroupEditorAccessTest, TogglesReachTheGroupsListWithItsLimit) {
+    ScratchFolder scratch("nwb-viewgroup-");
+    platform::ProfileStore profile((scratch.path() / "p.ini").string());
+    shelltest::ScriptedUi ui;
+    nwb::NoShellDialogs dialogs;
+    nwb::DebugViews views;
+    nwb::QueueDebugDispatcher dispatcher;
+    nwb::NrDebugCommands group(ui, views, dispatcher);
+    group.ProjectState().projectOpen = true;
+    group.ProjectState().familyDebugger = true;
+    group.ProjectState().maxBreakpoints = 3;
+    nwb::DebugGroupEditorAccess access(group);
+    ASSERT_TRUE(access.CanEditBreakpoints());
+
+    nwb::CNwbDoc doc(profile, ui, dialogs, "");
+    doc.GetEdit().SetLines(std::vector<nwb::SourceLine>(20, {"nop", "\n"}));
+    doc.SetPathName((scratch.path() / "a.s").string(), false);
+    int caret = 0;
+    CNrREditViewLogic view(doc, ui, &access);
+    view.caretLine0 = [&] { return caret; };
+    view.OnInitialUpdate();
+    for (int line : {2, 4, 6, 8}) {
+        caret = line;
+        view.OnToggleKey();
+    }
+    EXPECT_EQ(group.GetBreakpointCount(), 3);
+    EXPECT_EQ(access.BreakpointLines(doc.GetPathName()), (std::vector<int>{3, 5, 7}));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Only 3 breakpoints allowed for Vexi!");
+    // Closing keeps them in the group's list; another view of the file shows them.
+    view.OnDestroy();
+    CNrREditViewLogic again(doc, ui, &access);
+    doc.LineStates().assign(20, 0);
+    again.OnInitialUpdate();
+    EXPECT_EQ(again.BreakpointMarks(), (std::vector<int>{3, 5, 7}));
+    // Remove All clears the marks and the file's entries, and the count.
+    again.RemoveAllBreakpoints();
+    EXPECT_TRUE(access.BreakpointLines(doc.GetPathName()).empty());
+    EXPECT_EQ(group.GetBreakpointCount(), 0);
+    group.DeleteBreakpointFiles();
+}
+
+}  // namespace
