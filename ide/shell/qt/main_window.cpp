@@ -233,6 +233,11 @@ void MainWindow::CreateDocuments() {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { OnFocusChanged(old, now); });
     if (QMenu* file = binder_->Menu("&File"))
         connect(file, &QMenu::aboutToShow, this, [this] { UpdateRecentMenus(); });
+    // A source window coming to the front puts the mode's menu back: the
+    // Build menu outside a debug session (the Debug menu is the session's own).
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        if (w && frame_ && !frame_->IsDebugSession()) InsertBuildMenu();
+    });
 }
 
 void MainWindow::OnFocusChanged(QWidget* old, QWidget* now) {
