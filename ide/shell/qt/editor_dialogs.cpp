@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <string>
+
+#include "platform/ui/data_exchange.h"
 
 namespace nwb::qt {
 namespace {
@@ -35,7 +38,9 @@ NrGoToDlg::NrGoToDlg(int line, QWidget* parent) : QDialog(parent), line_(line) {
     auto* form = new QFormLayout;
     edit_ = LabelledEdit(form, tr("&Go to line number:"), this);
     edit_->setObjectName(QString::number(kLineEditId));
-    edit_->setText(QString::number(line));
+    const std::string id = std::to_string(kLineEditId);
+    platform::ui::DataExchange load(this, false);
+    load.Int(id.c_str(), line_);
     edit_->selectAll();
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &NrGoToDlg::accept);
@@ -46,9 +51,11 @@ NrGoToDlg::NrGoToDlg(int line, QWidget* parent) : QDialog(parent), line_(line) {
 }
 
 void NrGoToDlg::accept() {
-    bool ok = false;
-    const int value = edit_->text().trimmed().toInt(&ok);
-    if (!ok) {
+    int value = line_;
+    const std::string id = std::to_string(kLineEditId);
+    platform::ui::DataExchange save(this, true);
+    save.Int(id.c_str(), value);
+    if (save.Failed()) {
         QMessageBox::warning(this, windowTitle(), tr(kEnterInteger));
         edit_->setFocus();
         edit_->selectAll();

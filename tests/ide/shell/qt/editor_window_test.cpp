@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
@@ -227,6 +228,24 @@ TEST_F(EditorWindowTest, GoToClampsAndTheCaretPaneChangesForm) {
         EXPECT_EQ(View()->textCursor().blockNumber(), line) << typed;
         EXPECT_TRUE(Docs().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(line)] & nwb::kLinePositionMarker);
     }
+    // Text that is not a number keeps the dialog open with the integer message.
+    std::string message;
+    bool stayed = false;
+    OnModal<nwb::qt::NrGoToDlg>([&](nwb::qt::NrGoToDlg* d) {
+        d->LineEdit()->setText("abc");
+        OnModal<QMessageBox>([&](QMessageBox* box) {
+            message = box->text().toStdString();
+            box->accept();
+        });
+        d->accept();
+        stayed = d->isVisible();
+        d->LineEdit()->setText("7");
+        d->accept();
+    });
+    Key(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(message, "Please enter an integer.");
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(View()->textCursor().blockNumber(), 6);
     auto* pane = window.findChild<QLabel*>("901");
     View()->GoToLine0(9998);
     EXPECT_EQ(pane->text(), "Line 9999 Col 1");
