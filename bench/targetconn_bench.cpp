@@ -3,7 +3,7 @@
 //   times over), with the CPU both processes spent on it beside the CPU the simulator's own -CLI
 //   load of the same file takes;
 // - single steps on OrvoN, beside the protocol's floor: the round trips a step needs, each as long
-//   as one loopback round trip measured in the same run;
+//   as one loopback round trip to another process measured in the same run;
 // - how soon a breakpoint hit is seen after Go.
 // Every Time column is wall time (real_time); the CPU column is this program's main thread only,
 // so the CPU a download costs is the cpu_ms counter, which counts both processes.
@@ -199,7 +199,8 @@ void Download256K(benchmark::State& state, const Family& family) {
   std::remove(file.c_str());
 }
 
-// The median round trip of one byte over a loopback TCP connection to another thread.
+// The median round trip of one byte over a loopback TCP connection to another process, as the
+// simulator is one.
 double LoopbackRoundTripSeconds() {
   constexpr int kTrips = 2000;
   platform::TcpListener listener;
@@ -209,16 +210,20 @@ double LoopbackRoundTripSeconds() {
     if (listener.Listen(p) == 0) port = p;
   }
   if (port == 0) return 0;
-  std::thread echo([&] {
+  const pid_t echo = fork();
+  if (echo == 0) {
+    // The echo: back every byte until the connection ends.
     platform::TcpConnection c;
-    if (listener.Accept(c) != 0) return;
-    uint8_t b = 0;
-    while (c.ReceiveByte(b, -1) == platform::ReceiveResult::Byte && c.SendByte(b)) {
+    if (platform::TcpListener::Connect(port, c) == 0) {
+      uint8_t b = 0;
+      while (c.ReceiveByte(b, -1) == platform::ReceiveResult::Byte && c.SendByte(b)) {
+      }
     }
-  });
+    _exit(0);
+  }
   platform::TcpConnection c;
   std::vector<double> trips;
-  if (platform::TcpListener::Connect(port, c) == 0) {
+  if (echo > 0 && listener.Accept(c) == 0) {
     for (int i = 0; i < kTrips; ++i) {
       uint8_t b = 0;
       const auto start = std::chrono::steady_clock::now();
@@ -227,18 +232,18 @@ double LoopbackRoundTripSeconds() {
     }
   }
   c = platform::TcpConnection();
-  echo.join();
+  if (echo > 0) waitpid(echo, nullptr, 0);
   return Median(trips);
 }
 
 void SingleSteps(benchmark::State& state) {
+  const double roundTrip = LoopbackRoundTripSeconds();
   targetconn::NrPandexComm comm;
   if (!Start(comm, kOrvoN)) return state.SkipWithError("OrvoNSim did not start");
   // JR $: every step comes back to the same place.
   if (!WriteCode(comm, kLoopAt, {0x18, 0xFE})) return state.SkipWithError("write failed");
   comm.SetPCAddress(kLoopAt);
   comm.SendCommand(code::kWritePc, kWait);
-  const double roundTrip = LoopbackRoundTripSeconds();
   std::vector<double> steps;
   steps.reserve(static_cast<size_t>(state.max_iterations));
   for (auto _ : state) {

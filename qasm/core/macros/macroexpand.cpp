@@ -305,7 +305,7 @@ long macroReadLine(char* line, bool& overflow) {
         const long n = srcReadLine(line, overflow);
         if (n == kSrcResumeExpansion) continue;
         // A line of a file included inside an expansion is expanded work too.
-        if (n >= 0) macroChargeExpansion(1, n);
+        if (n >= 0 && g_top) macroChargeExpansion(1, n);
         return n;
     }
 }

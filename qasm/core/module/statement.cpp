@@ -12,26 +12,29 @@ namespace {
 
 // Units each machine statement emitted in pass 1, by statement number (none
 // recorded: none emitted).
-StatementRecord<std::uint32_t> g_pass1Units;
+StatementUnits g_pass1Units;
 
 void openUnits() {
     MachineUnits& m = g_omfAccum.machine;
     m = MachineUnits{};
     m.open = true;
     if (g_asm.pass < 2) return;
-    const std::uint32_t* units = g_pass1Units.find(g_asm.statements);
+    const std::uint32_t units = g_pass1Units.get(g_asm.statements);
     std::int32_t growth = 0;
     omfSettledBranch(&growth);
     m.held = true;
-    m.limit = static_cast<std::uint32_t>(static_cast<std::int64_t>(units ? *units : 0) + growth);
+    m.limit = static_cast<std::uint32_t>(static_cast<std::int64_t>(units) + growth);
 }
 
 // Pass 1 records the statement's units; pass 2 fills a statement that came
 // short (a module that keeps no accumulation has not had it filled yet) and
 // reports a difference that no error of the statement explains.
 void closeUnits(std::int32_t errorsBefore, std::uint32_t location) {
-    if (g_asm.pass >= 2) omfFillMachineUnits();
     MachineUnits m = g_omfAccum.machine;
+    if (g_asm.pass >= 2 && m.emitted < m.limit) {
+        omfFillMachineUnits();
+        m = g_omfAccum.machine;
+    }
     g_omfAccum.machine = MachineUnits{};
     if (g_asm.pass < 2) {
         if (m.emitted) g_pass1Units.set(g_asm.statements, m.emitted);

@@ -231,7 +231,7 @@ void omfFillMachineUnits() {
 extern "C" void omfAccumEnd() {
     // The statement's code is complete here, before a module moves the
     // location on (DalenC's delayed instructions).
-    omfFillMachineUnits();
+    if (g_omfAccum.machine.emitted < g_omfAccum.machine.limit) omfFillMachineUnits();
     SectionRecord* s = g_currentSection;
     if (listing() && s && g_omfAccum.count && g_omfListing.objectRange && s->image) {
         const std::uint32_t offset = g_omfAccum.start - s->imageBase;
