@@ -61,6 +61,7 @@ int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& on
     std::string startFolder = std::filesystem::current_path(ec).string();
     window.Frame().ProjectCommands().SetRecentProjectList(
         [&nwbApp](const std::string& path) { nwbApp.AddToRecentProjectList(path); });
+    window.SetApplication(&nwbApp);
     window.SetDocumentOpener([&nwbApp, &window](const std::string& path) {
         return nwbApp.OpenDocumentFileAddMRU(window.Frame().Documents(), path);
     });

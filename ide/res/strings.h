@@ -158,6 +158,12 @@ enum StringId : unsigned {
     IDS_OLD_PROJECT_NOT_SAVED = 61411,
     IDS_INITIALIZING_ADL = 61412,
     IDS_WEB_FILES = 61416,
+    IDS_FILE_READ_ONLY = 22575,
+    IDS_CANT_READ_DATA = 22577,
+    IDS_MAX_LINE_LENGTH = 22578,
+    IDS_OUT_OF_MEMORY = 22579,
+    IDS_LINES_WRAPPED = 22610,
+    IDS_FILE_CHANGED_OUTSIDE = 61347,
 };
 
 // The text of string `id`; empty when the table has no such string, as a

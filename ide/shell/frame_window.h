@@ -47,6 +47,9 @@ public:
     virtual void Close(int index) = 0;
     // Opens a document; false when it could not be opened (reported by the opener).
     virtual bool Open(const std::string& path) = 0;
+    // Whether another program changed the document's file since the last
+    // open, save or check (the times are recorded again).
+    virtual bool IsChangedOnDisk(int index) = 0;
 };
 
 // No editor yet: no documents, and nothing opens.
@@ -60,6 +63,7 @@ public:
     bool SaveModifiedQuery(int) override { return true; }
     void Close(int) override {}
     bool Open(const std::string&) override { return false; }
+    bool IsChangedOnDisk(int) override { return false; }
 };
 
 // The target connection as the frame's close path and the Raw Command pane

@@ -40,6 +40,7 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
     // The project reads its drivers' settings through the build group's
     // factories, so a project opened here builds with them.
     m_build = std::make_unique<FrameBuild>(*this);
+    m_build->SetDocumentCheck([this] { CheckDocumentsOnDisk(); });
     // One machine profile answers the tool chain, application and kernel lookups.
     m_database.SetMachineProfile(&m_machine);
     m_projectCommands->SetMachineProfile(&m_machine);
@@ -156,6 +157,38 @@ bool CMainFrame::CloseAllDocuments() {
 bool CMainFrame::OpenSourceFile(std::string& path) {
     MakeAbsolutePath(path);
     return m_documents->Open(path);
+}
+
+void CMainFrame::CheckDocumentsOnDisk() {
+    if (m_bCheckingDocuments) return;
+    m_bCheckingDocuments = true;
+    std::vector<std::string> reload;
+    for (int i = 0; i < m_documents->Count();) {
+        const std::string path = m_documents->PathAt(i);
+        if (path.empty() || !m_documents->IsChangedOnDisk(i)) {
+            ++i;
+            continue;
+        }
+        const std::string text = path + "\n\n" + res::LoadString(res::IDS_FILE_CHANGED_OUTSIDE);
+        if (m_ui.MessageBox(text, MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes) {
+            ++i;
+            continue;
+        }
+        // Reloading drops the edits: the document closes without the save question.
+        m_documents->Close(i);
+        reload.push_back(path);
+    }
+    for (const std::string& path : reload) {
+        if (m_openDocument)
+            m_openDocument(path);
+        else
+            m_documents->Open(path);
+    }
+    m_bCheckingDocuments = false;
+}
+
+void CMainFrame::OnSetFocus() {
+    if (!m_bSuppressFocusCheck) CheckDocumentsOnDisk();
 }
 
 void CMainFrame::ClearDebugOutput() {

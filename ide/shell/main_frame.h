@@ -93,6 +93,7 @@ public:
     NrCommonDebugger* GetDebugger();
     UiServices& GetUi() { return m_ui; }
     FrameDispatcher& GetDispatcher() { return m_dispatcher; }
+    platform::ProfileStore& Profile() { return m_profile; }
     const std::string& GetProgramFolder() const { return m_programFolder; }
 
     // The project: the frame is its one owner. Its commands (open, close,
@@ -121,6 +122,17 @@ public:
     bool SaveModifiedDocuments();
     bool CloseAllDocuments();
     bool OpenSourceFile(std::string& path);
+    // The application's open of a file the user chose (it joins the recent
+    // files); the reload of a changed document uses it.
+    void SetDocumentOpener(std::function<bool(const std::string&)> open) { m_openDocument = std::move(open); }
+    // WM_USER+14: asks about every document changed on disk and reopens the
+    // ones the user wants reloaded (their edits are dropped).
+    void CheckDocumentsOnDisk();
+    // Set by a child window around its own check, so the focus check skips.
+    void SetFocusCheckSuppressed(bool on) { m_bSuppressFocusCheck = on; }
+    bool IsFocusCheckSuppressed() const { return m_bSuppressFocusCheck; }
+    // WM_SETFOCUS: the check runs unless a child window runs its own.
+    void OnSetFocus();
 
     // ---- output accessors (any thread) ----
     void OutputBuild(const std::string& text) { m_outputBar.AppendBuild(text); }
@@ -197,6 +209,9 @@ private:
     std::atomic<int> m_nStopBuild{0};
     std::atomic<int> m_nOtpCancel{0};
     bool m_bExiting = false;
+    bool m_bSuppressFocusCheck = false;
+    bool m_bCheckingDocuments = false;
+    std::function<bool(const std::string&)> m_openDocument;
     std::array<int, 2> m_watchWidths{80, 80};
     std::array<WorkerSlot, kWorkerCount> m_workers;
     std::unique_ptr<FrameBuild> m_build;

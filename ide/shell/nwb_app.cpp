@@ -150,4 +150,10 @@ bool CNwbApp::OnOpenRecentFile(unsigned id, DocumentList& documents) {
     return false;
 }
 
+bool CNwbApp::OnOpenRecentProject(unsigned id, const std::function<bool(const std::string&)>& openProject) {
+    const size_t index = id - res::ID_RECENT_PROJECT_FIRST;
+    if (!m_projects || index >= m_projects->Entries().size()) return false;
+    return openProject(Absolute(m_projects->Entries()[index]));
+}
+
 }  // namespace nwb

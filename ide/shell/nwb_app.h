@@ -3,6 +3,7 @@
 // project and file lists, and the command-line rule. The Qt program runs
 // these steps around its main window.
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,9 @@ public:
     bool OpenDocumentFileAddMRU(DocumentList& documents, const std::string& path);
     // Recent-file entry `id` (57616 up): opened and moved to the top, or removed when it cannot be opened.
     bool OnOpenRecentFile(unsigned id, DocumentList& documents);
+    // Recent-project entry `id` (65501 up): its absolute path to the project opener; the
+    // entry stays when the open fails.
+    bool OnOpenRecentProject(unsigned id, const std::function<bool(const std::string&)>& openProject);
 
     const std::string& GetSearchText() const { return m_searchText; }
     void SetSearchText(const std::string& text) { m_searchText = text; }

@@ -36,6 +36,8 @@ struct FileDialogRequest {
     bool multiSelect = false;
     bool mustExist = true;   // false: a name that does not exist may be typed (Add New)
     bool addAll = false;     // the "&Add All" button (Add Files)
+    bool save = false;       // a save dialog: asks before replacing a file
+    std::string initialName;  // the name the dialog starts with
 };
 
 // What an accepted file dialog answers. `picked` is the picked-file list:

@@ -159,6 +159,12 @@ void TextPane::mousePressEvent(QMouseEvent* e) {
     Select(e->modifiers() & Qt::ShiftModifier ? anchor_ : at, at);
 }
 
+void TextPane::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    const Pos at = PosAt(e->position().toPoint());
+    if (onLineDoubleClick && at.line >= 0 && at.line < LineCount()) onLineDoubleClick(at.line);
+}
+
 void TextPane::mouseMoveEvent(QMouseEvent* e) {
     if (e->buttons() & Qt::LeftButton) Select(anchor_, PosAt(e->position().toPoint()));
 }

@@ -6,6 +6,7 @@
 #pragma once
 #include <QAbstractScrollArea>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace platform::ui {
@@ -29,8 +30,11 @@ public:
     void Select(Pos anchor, Pos cursor);
     QString SelectedText() const;
     void copy() const;
+    // A double click on a line (its index).
+    std::function<void(int line)> onLineDoubleClick;
 
 protected:
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;

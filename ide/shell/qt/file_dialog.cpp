@@ -38,11 +38,12 @@ CFileDlgEx::CFileDlgEx(const FileDialogRequest& request, QWidget* parent) : QFil
         header->setSectionResizeMode(QHeaderView::ResizeToContents);
         header->setSectionResizeMode(0, QHeaderView::Stretch);
     }
-    setAcceptMode(QFileDialog::AcceptOpen);
+    setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     setFileMode(!request.mustExist ? QFileDialog::AnyFile
                 : request.multiSelect ? QFileDialog::ExistingFiles
                                       : QFileDialog::ExistingFile);
     if (!request.folder.empty()) setDirectory(QString::fromStdString(request.folder));
+    if (!request.initialName.empty()) selectFile(QString::fromStdString(request.initialName));
     QStringList filters;
     for (const auto& f : request.filters) filters << FilterText(f);
     if (!filters.isEmpty()) {

@@ -19,7 +19,11 @@
 #include "ide/res/commands.h"
 #include "ide/project/qt/qt_project_dialogs.h"
 #include "ide/res/strings.h"
+#include "ide/shell/nwb_app.h"
+#include "ide/shell/output_lines.h"
 #include "ide/shell/qt/about_dialog.h"
+#include "ide/shell/qt/edit_view.h"
+#include "ide/shell/qt/source_documents.h"
 #include "ide/shell/qt/icons.h"
 #include "ide/shell/qt/output_panes.h"
 #include "ide/shell/qt/project_workspace.h"
@@ -63,6 +67,14 @@ MainWindow::MainWindow(UiServices& ui, platform::ProfileStore& profile, const st
 }
 
 MainWindow::~MainWindow() {
+    // No focus or state news reaches a window half destroyed.
+    disconnect(qApp, nullptr, this, nullptr);
+    // The documents close before the frame that lists them.
+    if (frame_) {
+        frame_->SetDocuments(nullptr);
+        frame_->Build().SetSourceViews(nullptr);
+    }
+    documents_.reset();
     // The frame goes first: its workers end and its bars detach while the widgets still exist.
     frame_.reset();
     // The trees observe the viewer's model, a member: they go before it.
@@ -78,11 +90,30 @@ int MainWindow::Create() {
         this,
         [this](unsigned id) {
             if (id == res::ID_APP_ABOUT) return platform::ui::UiCommandState{true, false, {}};
+            // The recent entries exist only while their lists hold them.
+            if (id >= res::ID_FILE_MRU_FILE1 && id <= res::ID_FILE_MRU_LAST)
+                return platform::ui::UiCommandState{app_ && id - res::ID_FILE_MRU_FILE1 < app_->GetRecentFiles().Entries().size(), false, {}};
+            if (id >= res::ID_RECENT_PROJECT_FIRST && id <= res::ID_RECENT_PROJECT_LAST) {
+                RecentFileList* list = app_ ? app_->GetRecentProjects() : nullptr;
+                return platform::ui::UiCommandState{list && id - res::ID_RECENT_PROJECT_FIRST < list->Entries().size(), false, {}};
+            }
+            // As commands route: the active editor first, then the frame.
+            if (documents_)
+                if (auto s = documents_->QueryCommand(id)) return platform::ui::UiCommandState{s->enabled, s->checked, s->text};
             CommandState s = frame_->QueryCommand(id);
             return platform::ui::UiCommandState{s.enabled, s.checked, s.text};
         },
         [this](unsigned id) {
             if (id == res::ID_APP_ABOUT) return ShowAbout();
+            if (app_ && id >= res::ID_FILE_MRU_FILE1 && id <= res::ID_FILE_MRU_LAST) {
+                app_->OnOpenRecentFile(id, frame_->Documents());
+                return UpdateRecentMenus();
+            }
+            if (app_ && id >= res::ID_RECENT_PROJECT_FIRST && id <= res::ID_RECENT_PROJECT_LAST) {
+                app_->OnOpenRecentProject(id, [this](const std::string& p) { return frame_->OpenProject(p); });
+                return UpdateRecentMenus();
+            }
+            if (documents_ && documents_->OnCommand(id)) return;
             frame_->OnCommand(id);
         });
     binder_->Build(CommandRows(), Toolbars(), &CommandIcon);
@@ -94,6 +125,7 @@ int MainWindow::Create() {
         insertToolBarBreak(binder_->Toolbar(res::IDW_DEBUG_BAR));
     CreateStatusBar();
     CreateDocks();
+    CreateDocuments();
     NrSplashWnd::ShowSplashScreen(this);
     return frame_->OnCreate();
 }
@@ -180,6 +212,92 @@ void MainWindow::CreateProjectWorkspace() {
     frame_->ProjectCommands().SetProjectDialogs(projectDialogs_.get());
 }
 
+void MainWindow::CreateDocuments() {
+    EditorContext context{*frame_, frame_->GetUi(), *shellDialogs_, frame_->Profile(), frame_->GetProgramFolder()};
+    context.searchText = [this] { return app_ ? app_->GetSearchText() : std::string(); };
+    context.setSearchText = [this](const std::string& t) {
+        if (app_) app_->SetSearchText(t);
+    };
+    context.addToRecent = [this](const std::string& path) {
+        if (app_) app_->GetRecentFiles().Add(path);
+    };
+    documents_ = std::make_unique<SourceDocuments>(mdi_, std::move(context));
+    frame_->SetDocuments(documents_.get());
+    frame_->Build().SetSourceViews(documents_.get());
+    output_->onLineDoubleClick = [this](PaneKind kind, const std::string& line) { OnOutputLine(kind, line); };
+    // Coming back to the program, or the focus coming back to the frame, checks the documents on disk.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState) {
+        Post([this] {
+            if (frame_) frame_->CheckDocumentsOnDisk();
+        });
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { OnFocusChanged(old, now); });
+    if (QMenu* file = binder_->Menu("&File"))
+        connect(file, &QMenu::aboutToShow, this, [this] { UpdateRecentMenus(); });
+    // A source window coming to the front puts the mode's menu back: the
+    // Build menu outside a debug session (the Debug menu is the session's own).
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        if (w && frame_ && !frame_->IsDebugSession()) InsertBuildMenu();
+    });
+}
+
+void MainWindow::OnFocusChanged(QWidget* old, QWidget* now) {
+    // The frame gets the focus from a window outside it (a dialog, another program's).
+    if (!frame_ || !old || !now || isAncestorOf(old) || !isAncestorOf(now)) return;
+    frame_->OnSetFocus();
+}
+
+void MainWindow::OnOutputLine(PaneKind kind, const std::string& line) {
+    std::optional<SourceLocation> at = kind == PaneKind::Build  ? ParseBuildLine(line)
+                                       : kind == PaneKind::Find ? ParseFindLine(line)
+                                                                : std::nullopt;
+    if (!at) return;
+    std::string file = at->file;
+    frame_->Build().OpenFileAtLine(file, at->line0, BuildService::kNoMarker);
+}
+
+void MainWindow::SetDocumentOpener(std::function<bool(const std::string&)> open) {
+    openDocument_ = open;
+    frame_->SetDocumentOpener(std::move(open));
+}
+
+void MainWindow::SetApplication(CNwbApp* app) { app_ = app; }
+
+void MainWindow::UpdateRecentMenus() {
+    QMenu* file = binder_->Menu("&File");
+    if (!file || !app_) return;
+    for (QAction* a : recentActions_) {
+        file->removeAction(a);
+        a->deleteLater();
+    }
+    recentActions_.clear();
+    // Each list's entries stand where its placeholder stands; the placeholder shows only for an empty list.
+    auto fill = [&](unsigned placeholderId, const std::vector<std::string>& entries) {
+        QAction* placeholder = binder_->Action(placeholderId);
+        if (!placeholder) return;
+        placeholder->setVisible(entries.empty());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const unsigned id = placeholderId + static_cast<unsigned>(i);
+            auto* a = new QAction(QString("&%1 %2").arg(i + 1).arg(QString::fromStdString(entries[i])), file);
+            a->setData(id);
+            a->setObjectName(QString("recent%1").arg(id));
+            connect(a, &QAction::triggered, this, [this, id] {
+                if (app_ && id >= res::ID_FILE_MRU_FILE1 && id <= res::ID_FILE_MRU_LAST) {
+                    app_->OnOpenRecentFile(id, frame_->Documents());
+                } else if (app_) {
+                    app_->OnOpenRecentProject(id, [this](const std::string& p) { return frame_->OpenProject(p); });
+                }
+                UpdateRecentMenus();
+            });
+            file->insertAction(placeholder, a);
+            recentActions_.push_back(a);
+        }
+    };
+    fill(res::ID_FILE_MRU_FILE1, app_->GetRecentFiles().Entries());
+    static const std::vector<std::string> none;
+    fill(res::ID_RECENT_PROJECT_FIRST, app_->GetRecentProjects() ? app_->GetRecentProjects()->Entries() : none);
+}
+
 void MainWindow::OnFileViewDelete() {
     // Only while the file view holds the focus: the Delete key elsewhere is the editor's.
     if (!frame_ || !viewer_.FileViewHasFocus()) return;
@@ -192,7 +310,12 @@ void MainWindow::OpenFunctionSource(const std::string& file, const std::string& 
     opener.openDocument = [this](const std::string& path) {
         return openDocument_ ? openDocument_(path) : frame_->Documents().Open(path);
     };
-    // No editor view exists yet to move its caret: the opened document shows where it opens.
+    opener.showActiveView = [this](std::optional<int> line0) {
+        CNrREditView* view = documents_->ActiveView();
+        if (!view) return;
+        if (line0) view->GoToLine0(*line0);
+        view->setFocus();
+    };
     NrProjectViewerBar::OpenFunctionSource(*frame_, opener, file, function);
 }
 

@@ -10,6 +10,7 @@
 #include "ide/project/frame_dispatcher.h"
 #include "ide/shell/frame_window.h"
 #include "ide/shell/main_frame.h"
+#include "ide/shell/output_bar.h"
 #include "ide/shell/project_viewer.h"
 #include "platform/ui/command_binder.h"
 
@@ -22,9 +23,14 @@ namespace platform::ui {
 class DockBar;
 }
 
+namespace nwb {
+class CNwbApp;
+}
+
 namespace nwb::qt {
 
 class OutputPanes;
+class SourceDocuments;
 class QtShellDialogs;
 class QtProjectDialogs;
 class ProjectWorkspace;
@@ -48,7 +54,12 @@ public:
     QtProjectDialogs& ProjectDialogs() { return *projectDialogs_; }
     // The application's open of a file the user chose (it joins the recent
     // files); the function view opens its sources with it.
-    void SetDocumentOpener(std::function<bool(const std::string&)> open) { openDocument_ = std::move(open); }
+    void SetDocumentOpener(std::function<bool(const std::string&)> open);
+    // The application: its recent lists fill the File menu, its search text is the editors'.
+    void SetApplication(CNwbApp* app);
+    SourceDocuments& Documents() { return *documents_; }
+    // Rebuilds the File menu's recent files and recent projects from the lists.
+    void UpdateRecentMenus();
 
     // FrameWindow
     void SetConnectionPicture(bool connected) override;
@@ -81,6 +92,10 @@ private:
     void OnFileViewDelete();
     // A double-click in the function view.
     void OpenFunctionSource(const std::string& file, const std::string& function);
+    void CreateDocuments();
+    // A double click on a Build or Find line opens its file at its line.
+    void OnOutputLine(PaneKind kind, const std::string& line);
+    void OnFocusChanged(QWidget* old, QWidget* now);
     QLabel* Pane(unsigned id) const;
     platform::ui::DockBar* Bar(unsigned id) const;
 
@@ -103,6 +118,9 @@ private:
     unsigned tasksRun_ = 0;
     QMenu* buildMenu_ = nullptr;
     std::function<bool(const std::string&)> openDocument_;
+    std::unique_ptr<SourceDocuments> documents_;
+    CNwbApp* app_ = nullptr;
+    std::vector<QAction*> recentActions_;
 };
 
 }  // namespace nwb::qt

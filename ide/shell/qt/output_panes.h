@@ -42,6 +42,8 @@ public:
     // The read-only panes (null for Raw Command and for panes not made yet).
     platform::ui::TextPane* Pane(PaneKind kind) const;
     RawCommandPane* RawPane() const { return raw_; }
+    // A double click on a line of the Build or Find pane.
+    std::function<void(PaneKind, const std::string& line)> onLineDoubleClick;
 
 private:
     void ShowContextMenu(QWidget* pane, const QPoint& at);

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,9 @@ public:
         docs.push_back({path});
         return true;
     }
+    bool IsChangedOnDisk(int i) override { return changed.erase(docs[static_cast<size_t>(i)].path) > 0; }
     std::vector<Doc> docs;
+    std::set<std::string> changed;
     int active = -1;
     std::vector<std::string> saved, opened;
     std::map<std::string, bool> openable;

@@ -21,6 +21,7 @@
 #include "ide/res/commands.h"
 #include "ide/shell/qt/main_window.h"
 #include "ide/shell/qt/output_panes.h"
+#include "ide/shell/qt/source_documents.h"
 
 namespace {
 
@@ -66,7 +67,10 @@ TEST_F(MainWindowTest, EveryCommandRowHasItsAction) {
         EXPECT_EQ(a->text().toStdString(), ruleText.empty() ? std::string(row.text) : ruleText);
         EXPECT_EQ(a->shortcut(), QKeySequence(QString(row.accel), QKeySequence::PortableText));
         // The window itself answers Help > About.
-        bool enabled = row.id == nwb::res::ID_APP_ABOUT || window.Frame().QueryCommand(row.id).enabled;
+        // Commands route to the active editor before the frame.
+        auto editor = window.Documents().QueryCommand(row.id);
+        bool enabled = row.id == nwb::res::ID_APP_ABOUT ||
+                       (editor ? editor->enabled : window.Frame().QueryCommand(row.id).enabled);
         EXPECT_EQ(a->isEnabled(), enabled);
         if (*row.menu) {
             auto* menu = window.Commands().Menu(row.menu);

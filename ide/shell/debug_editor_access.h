@@ -1,0 +1,49 @@
+// The debug command group's breakpoint list and debug state as the editor
+// views use them (EditorDebugAccess). The group stays the one owner of the
+// list; this only answers the views' questions from it. Header only: the
+// shell links the group's library once the frame owns the group.
+#pragma once
+#include "ide/debug/commands/debug_commands.h"
+#include "ide/shell/edit_view_logic.h"
+
+namespace nwb {
+
+class DebugGroupEditorAccess final : public EditorDebugAccess {
+public:
+    explicit DebugGroupEditorAccess(NrDebugCommands& group) : m_group(group) {}
+
+    bool CanEditBreakpoints() override { return m_group.CanEditBreakpoints(); }
+    int GetMaxBreakpoints() override { return m_group.ProjectState().maxBreakpoints; }
+    int GetBreakpointCount() override { return m_group.GetBreakpointCount(); }
+    void SetBreakpointCount(int count) override { m_group.SetBreakpointCount(count); }
+    std::vector<int> BreakpointLines(const std::string& path) override {
+        std::vector<int> lines;
+        // Paths compare exactly, as the markers do.
+        for (const BREAKPOINTFILE* f = m_group.GetBreakpointFiles(); f; f = f->next) {
+            if (f->file != path) continue;
+            for (const SBREAKPOINTLIST& b : f->breakpoints)
+                if (b.state != kBreakpointDeleted && b.line != 0) lines.push_back(b.line);
+        }
+        return lines;
+    }
+    uint32_t AddressFromLine(const std::string& path, int line) override {
+        uint32_t address = 0;
+        return m_group.AddressFromLine(path, line, &address) ? address : 0;
+    }
+    void AddBreakpoint(const std::string& path, int line, uint32_t address) override {
+        m_group.AddBreakpoint(path, line, address, true);
+    }
+    void RemoveBreakpoint(const std::string& path, int line, uint32_t address) override {
+        m_group.RemoveBreakpoint(path, line, address);
+    }
+    // The MMU manager belongs to OrvoB targets.
+    bool HasMmuManager() override { return m_group.GetEmulatorType() == emu::kOrvoB; }
+    bool IsDebugging() override { return m_group.IsDebugging(); }
+    bool IsTraceIntoMmuManager() override { return m_group.IsTraceIntoOverlay(); }
+    void ToggleTraceIntoMmuManager() override { m_group.SetTraceIntoOverlay(!m_group.IsTraceIntoOverlay()); }
+
+private:
+    NrDebugCommands& m_group;
+};
+
+}  // namespace nwb

@@ -1,0 +1,181 @@
+#include "ide/shell/qt/child_frame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPlainTextDocumentLayout>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "ide/shell/main_frame.h"
+#include "ide/shell/qt/edit_view.h"
+#include "ide/shell/qt/source_highlighter.h"
+
+namespace nwb::qt {
+namespace {
+
+constexpr int kMinPane = 10;
+constexpr int kGrid = 2;
+
+// The line end a line was read with; a line the user adds has none and
+// takes the file's first end.
+class LineEnd : public QTextBlockUserData {
+public:
+    explicit LineEnd(std::string end) : end(std::move(end)) {}
+    std::string end;
+};
+
+}  // namespace
+
+CChildFrame::CChildFrame(EditorContext& context, std::unique_ptr<CNwbDoc> doc, QWidget* parent)
+    : QMdiSubWindow(parent), context_(context), doc_(std::move(doc)), text_(new QTextDocument(this)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    text_->setDocumentLayout(new QPlainTextDocumentLayout(text_));
+    const EditorSettings& s = doc_->GetEdit().Settings();
+    QFont font(QString::fromStdString(s.fontName), s.fontSize);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(s.fontWeight / 10 * 10, 100, 900)));
+    font.setItalic(s.fontItalic != 0);
+    text_->setDefaultFont(font);
+    LoadText();
+    highlighter_ = new SourceHighlighter(text_, doc_->GetEdit());
+
+    // Rows of columns; each column holds one pane.
+    rows_ = new QSplitter(Qt::Vertical, this);
+    rows_->setObjectName("splitter");
+    for (int r = 0; r < kGrid; ++r) {
+        auto* columns = new QSplitter(Qt::Horizontal, rows_);
+        for (int c = 0; c < kGrid; ++c) {
+            auto* view = new CNrREditView(*this, text_, columns);
+            view->setMinimumSize(kMinPane, kMinPane);
+            view->installEventFilter(this);
+            view->viewport()->installEventFilter(this);
+            views_.push_back(view);
+        }
+        columns->setSizes({1, 0});
+    }
+    rows_->setSizes({1, 0});
+    setWidget(rows_);
+    active_ = views_.front();
+    setFocusProxy(views_.front());
+    doc_->beforeWrite = [this] { StoreText(); };
+    doc_->updateAllViews = [this] {
+        highlighter_->rehighlight();
+        RepaintViews();
+    };
+    connect(text_, &QTextDocument::modificationChanged, this, [this](bool modified) {
+        doc_->SetModifiedFlag(modified);
+        UpdateTitle();
+    });
+    doc_->modifiedChanged = [this](bool modified) {
+        if (text_->isModified() != modified) text_->setModified(modified);
+        UpdateTitle();
+    };
+    for (CNrREditView* v : views_) v->Logic().OnInitialUpdate();
+    UpdateTitle();
+}
+
+CChildFrame::~CChildFrame() {
+    // The panes go while this window is still whole: losing the focus they report to it.
+    for (CNrREditView* v : views_) {
+        v->removeEventFilter(this);
+        v->viewport()->removeEventFilter(this);
+    }
+    active_ = nullptr;
+    delete rows_;
+    views_.clear();
+    // The text goes with the frame; the colouring must not outlive the buffer.
+    doc_->beforeWrite = nullptr;
+    doc_->updateAllViews = nullptr;
+    doc_->modifiedChanged = nullptr;
+}
+
+CNrREditView* CChildFrame::ActiveView() const { return active_ ? active_ : views_.front(); }
+
+void CChildFrame::LoadText() {
+    const NrISECEdit& edit = doc_->GetEdit();
+    const bool utf8 = edit.IsUtf8();
+    QString all;
+    const auto& lines = edit.Lines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i) all += QChar('\n');
+        const std::string& t = lines[i].text;
+        all += utf8 ? QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()))
+                    : QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size()));
+    }
+    text_->setPlainText(all);
+    QTextBlock block = text_->begin();
+    for (size_t i = 0; i < lines.size() && block.isValid(); ++i, block = block.next())
+        block.setUserData(new LineEnd(lines[i].end));
+    text_->setModified(false);
+}
+
+void CChildFrame::StoreText() {
+    NrISECEdit& edit = doc_->GetEdit();
+    const std::string added = edit.DefaultLineEnd();
+    const bool utf8 = edit.IsUtf8();
+    std::vector<SourceLine> lines;
+    lines.reserve(static_cast<size_t>(text_->blockCount()));
+    for (QTextBlock b = text_->begin(); b.isValid(); b = b.next()) {
+        SourceLine line;
+        line.text = SourceHighlighter::LineBytes(b.text(), utf8);
+        if (auto* end = dynamic_cast<LineEnd*>(b.userData()))
+            line.end = end->end;
+        else if (b.next().isValid())
+            line.end = added;
+        // An added line's end is kept as its own from now on.
+        if (!b.userData()) b.setUserData(new LineEnd(line.end));
+        lines.push_back(std::move(line));
+    }
+    // A line that became the last one keeps no end of its own.
+    edit.SetLines(std::move(lines));
+}
+
+void CChildFrame::RepaintViews() {
+    for (CNrREditView* v : views_) {
+        v->viewport()->update();
+        v->Gutter()->update();
+        v->UpdateGutterText();
+    }
+}
+
+void CChildFrame::UpdateTitle() {
+    QString title = QString::fromStdString(doc_->GetTitle());
+    if (text_->isModified() && !title.isEmpty()) title += " *";
+    setWindowTitle(title);
+    for (CNrREditView* v : views_) v->setAccessibleName(QString::fromStdString(doc_->GetTitle()));
+}
+
+void CChildFrame::CloseQuietly() {
+    quiet_ = true;
+    close();
+}
+
+void CChildFrame::closeEvent(QCloseEvent* e) {
+    if (!quiet_ && !doc_->SaveModified()) {
+        e->ignore();
+        return;
+    }
+    // Closing an editor keeps its breakpoints in the frame's list.
+    views_.front()->Logic().OnDestroy();
+    e->accept();
+    if (onClosed) onClosed(this);
+}
+
+bool CChildFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        for (CNrREditView* v : views_)
+            if (v == watched) active_ = v;
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        // A click into the editor runs the document check once, here, and
+        // the frame's focus check stays out of it.
+        CMainFrame& frame = context_.frame;
+        frame.SetFocusCheckSuppressed(true);
+        frame.CheckDocumentsOnDisk();
+        frame.SetFocusCheckSuppressed(false);
+    }
+    return QMdiSubWindow::eventFilter(watched, event);
+}
+
+}  // namespace nwb::qt

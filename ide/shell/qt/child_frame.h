@@ -1,0 +1,87 @@
+// CChildFrame: the MDI window of one source document. It owns the document
+// (CNwbDoc), the QTextDocument all its panes show, the colouring, and a 2 x 2
+// split of CNrREditView panes whose second row and column stay collapsed
+// until dragged open. The title gets " *" while the text is modified.
+#pragma once
+#include <QMdiSubWindow>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ide/shell/source_document.h"
+
+class QSplitter;
+class QTextDocument;
+
+namespace platform {
+class ProfileStore;
+}
+
+namespace nwb {
+class CMainFrame;
+class EditorDebugAccess;
+class ShellDialogs;
+class UiServices;
+}  // namespace nwb
+
+namespace nwb::qt {
+
+class CNrREditView;
+class SourceHighlighter;
+
+// What every source window shares: the frame, the prompts, the profile and
+// the application's shared search text.
+struct EditorContext {
+    CMainFrame& frame;
+    UiServices& ui;
+    ShellDialogs& dialogs;
+    platform::ProfileStore& profile;
+    std::string programFolder;
+    EditorDebugAccess* debug = nullptr;
+    std::function<std::string()> searchText;
+    std::function<void(const std::string&)> setSearchText;
+    std::function<void(const std::string&)> addToRecent;
+    int goToLine = 1;  // the number entered last, shared by all views
+    int lastCaretLine = -1, lastCaretColumn = -1;  // the caret pane's last values
+};
+
+class CChildFrame : public QMdiSubWindow {
+public:
+    CChildFrame(EditorContext& context, std::unique_ptr<CNwbDoc> doc, QWidget* parent = nullptr);
+    ~CChildFrame() override;
+
+    CNwbDoc& Doc() { return *doc_; }
+    EditorContext& Context() { return context_; }
+    QTextDocument* Text() { return text_; }
+    const std::vector<CNrREditView*>& Views() const { return views_; }
+    // The pane that had the focus last (the first one at first).
+    CNrREditView* ActiveView() const;
+    void SetActiveView(CNrREditView* view) { active_ = view; }
+    QSplitter* Rows() const { return rows_; }
+
+    // The buffer's lines into the text, and back (each line keeps its end).
+    void LoadText();
+    void StoreText();
+    void RepaintViews();
+    void UpdateTitle();
+    // Closes without the save question (the list asked it already, or a reload drops the edits).
+    void CloseQuietly();
+    std::function<void(CChildFrame*)> onClosed;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    EditorContext& context_;
+    std::unique_ptr<CNwbDoc> doc_;
+    QTextDocument* text_;
+    SourceHighlighter* highlighter_ = nullptr;
+    QSplitter* rows_ = nullptr;
+    std::vector<CNrREditView*> views_;
+    CNrREditView* active_ = nullptr;
+    bool quiet_ = false;
+};
+
+}  // namespace nwb::qt

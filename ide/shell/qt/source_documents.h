@@ -1,0 +1,74 @@
+// The open source documents of the MDI area: the frame's DocumentList and
+// the build commands' SourceViews, the editor commands routed to the active
+// view first (Save, Save As, New, printing, Go To, Find, Replace, the
+// clipboard, the breakpoint toggle), and the marks the debug commands set in
+// the views of a file.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ide/shell/build_commands.h"
+#include "ide/shell/frame_window.h"
+#include "ide/shell/main_frame.h"
+#include "ide/shell/qt/child_frame.h"
+
+class QMdiArea;
+class QPrinter;
+
+namespace nwb::qt {
+
+class CNrREditView;
+
+class SourceDocuments : public DocumentList, public SourceViews {
+public:
+    SourceDocuments(QMdiArea* area, EditorContext context);
+    ~SourceDocuments() override;
+
+    EditorContext& Context() { return context_; }
+    void SetDebugAccess(EditorDebugAccess* debug);
+    CChildFrame* FrameAt(int index) const { return frames_[static_cast<size_t>(index)]; }
+    CChildFrame* ActiveFrame() const;
+    CNrREditView* ActiveView() const;
+    // A new untitled document (File New).
+    void NewDocument();
+
+    // ---- DocumentList ----
+    int Count() const override { return static_cast<int>(frames_.size()); }
+    std::string PathAt(int index) const override;
+    int ActiveIndex() const override;
+    bool IsModified(int index) const override;
+    bool Save(int index) override;
+    bool SaveModifiedQuery(int index) override;
+    void Close(int index) override;
+    bool Open(const std::string& path) override;
+    bool IsChangedOnDisk(int index) override;
+
+    // ---- SourceViews ----
+    void ClearMarkers(bool positionToo) override;
+    void ShowLine(int line0, int marker) override;
+
+    // ---- commands, asked before the frame's ----
+    std::optional<CommandState> QueryCommand(unsigned id) const;
+    bool OnCommand(unsigned id);
+    // Printing: the printer dialog, the default printer, or a given printer (tests print to PDF).
+    void PrintActive(QPrinter& printer);
+
+    // ---- the editors' marks as the debug commands use them ----
+    std::optional<std::string> ActiveDocumentPath() const;
+    int CaretLine() const;
+    std::vector<std::string> OpenDocumentPaths() const;
+    std::vector<int> BreakpointMarks(const std::string& path) const;
+    void SetBreakpointMark(const std::string& path, int line0, bool on);
+    void ClearBreakpointMarks(const std::string& path);
+
+private:
+    CChildFrame* AddFrame(std::unique_ptr<CNwbDoc> doc);
+    std::unique_ptr<CNwbDoc> MakeDoc();
+    QMdiArea* area_;
+    EditorContext context_;
+    std::vector<CChildFrame*> frames_;
+    int untitled_ = 0;
+};
+
+}  // namespace nwb::qt

@@ -1,0 +1,26 @@
+// The editor's colouring: a QSyntaxHighlighter that asks the document's
+// NrISECEdit for the comment, quote and keyword spans of each line. A block's
+// state is the comment walk's state at the start of the next line, so an edit
+// colours further lines only while that state keeps changing.
+#pragma once
+#include <QSyntaxHighlighter>
+
+#include "ide/shell/source_buffer.h"
+
+namespace nwb::qt {
+
+class SourceHighlighter : public QSyntaxHighlighter {
+public:
+    SourceHighlighter(QTextDocument* document, NrISECEdit& edit);
+    // The bytes of a line as the buffer reads them (UTF-8 or one byte per character).
+    static std::string LineBytes(const QString& text, bool utf8);
+
+protected:
+    void highlightBlock(const QString& text) override;
+
+private:
+    NrISECEdit& edit_;
+    bool rehighlightPending_ = false;
+};
+
+}  // namespace nwb::qt

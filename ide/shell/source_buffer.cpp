@@ -1,0 +1,231 @@
+// NrISECEdit's lines: settings, reading a file into lines and writing them back.
+#include "ide/shell/source_buffer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <new>
+#include <unistd.h>
+
+#include "ide/res/strings.h"
+#include "platform/outfile.h"
+#include "platform/profile_store.h"
+
+namespace nwb {
+namespace {
+
+constexpr int kMinTabSize = 1;
+constexpr int kMaxTabSize = 64;
+
+// Length of the valid UTF-8 sequence at p (0 when none starts there).
+size_t Utf8SequenceLength(const unsigned char* p, size_t left) {
+    const unsigned char c = p[0];
+    size_t n;
+    uint32_t min;
+    if (c < 0x80) return 1;
+    if ((c & 0xE0) == 0xC0) n = 2, min = 0x80;
+    else if ((c & 0xF0) == 0xE0) n = 3, min = 0x800;
+    else if ((c & 0xF8) == 0xF0) n = 4, min = 0x10000;
+    else return 0;
+    if (left < n) return 0;
+    uint32_t v = c & (0x7F >> n);
+    for (size_t i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return 0;
+        v = (v << 6) | (p[i] & 0x3F);
+    }
+    if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+    return n;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = Utf8SequenceLength(p + i, text.size() - i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+Colour ParseColourText(const std::string& text) {
+    int part[3] = {0, 0, 0};
+    size_t pos = 0;
+    for (int& v : part) {
+        if (pos > text.size()) break;
+        size_t comma = text.find(',', pos);
+        std::string number = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        v = static_cast<int>(std::strtol(number.c_str(), nullptr, 10)) & 0xFF;
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+    }
+    return Rgb(part[0], part[1], part[2]);
+}
+
+EditorSettings ReadEditorSettings(const platform::ProfileStore& profile, const std::string& section) {
+    EditorSettings s;
+    auto text = [&](const char* key, const std::string& def) { return profile.GetString(section, key, def); };
+    auto colour = [&](const char* key, Colour def) {
+        auto v = profile.GetString(section, key);
+        return v ? ParseColourText(*v) : def;
+    };
+    s.chroma = profile.GetInt(section, "Chroma", s.chroma);
+    s.caseSensitive = profile.GetInt(section, "Case", s.caseSensitive);
+    s.commentStart1 = text("Comment Start 1", "");
+    s.commentEnd1 = text("Comment End 1", "");
+    s.commentStart2 = text("Comment Start 2", "");
+    s.commentEnd2 = text("Comment End 2", "");
+    s.keywordFile = text("Keywords", "");
+    s.extraWordChars = text("Extra word chars", "");
+    s.terminatorChars = text("Terminator chars", "");
+    s.startChars = text("Start chars", "");
+    s.tabSize = profile.GetInt(section, "Tab size", s.tabSize);
+    if (s.tabSize < kMinTabSize || s.tabSize > kMaxTabSize) s.tabSize = EditorSettings{}.tabSize;
+    s.lockFiles = profile.GetInt(section, "Lock files", s.lockFiles);
+    s.fontName = text("Font name", s.fontName);
+    s.fontSize = profile.GetInt(section, "Font size", s.fontSize);
+    s.fontWeight = profile.GetInt(section, "Font weight", s.fontWeight);
+    s.fontItalic = profile.GetInt(section, "Font italic", s.fontItalic);
+    s.keyword = colour("Keyword", s.keyword);
+    s.quote = colour("Quote", s.quote);
+    s.comment = colour("Comment", s.comment);
+    s.defaultText = colour("Default Text", s.defaultText);
+    s.background = colour("Background", s.background);
+    return s;
+}
+
+NrISECEdit::NrISECEdit() : m_lines(1) {}
+NrISECEdit::~NrISECEdit() = default;
+
+void NrISECEdit::ApplySettings(const EditorSettings& settings, const std::string& programFolder) {
+    m_settings = settings;
+    m_programFolder = programFolder;
+    LoadKeywords();
+}
+
+void NrISECEdit::SetLines(std::vector<SourceLine> lines) {
+    m_lines = std::move(lines);
+    if (m_lines.empty()) m_lines.emplace_back();
+}
+
+std::string NrISECEdit::DefaultLineEnd() const {
+    return !m_lines.empty() && !m_lines.front().end.empty() ? m_lines.front().end : std::string("\n");
+}
+
+int NrISECEdit::ReadFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno != 0 ? errno : EIO;
+    m_lines.clear();
+    const int result = ReadStream(fd, kReadBlockBytes);
+    ::close(fd);
+    if (result != 0) {
+        m_lines.assign(1, SourceLine{});
+        return result;
+    }
+    if (m_lines.empty()) m_lines.emplace_back();
+    // Read-only is what the user may not write, whatever the mode bits say.
+    m_readOnly = ::access(path.c_str(), W_OK) != 0;
+    return 0;
+}
+
+int NrISECEdit::ReadStream(int fd, size_t blockSize) {
+    try {
+        std::string all;
+        std::string block(blockSize, '\0');
+        bool first = true;
+        for (;;) {
+            ssize_t n = ::read(fd, block.data(), blockSize);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return kReadDataError;
+            if (n == 0) break;
+            std::string_view got(block.data(), static_cast<size_t>(n));
+            if (first) {
+                // A first block without any line end is not a text the editor can show.
+                if (got.find_first_of("\r\n") == std::string_view::npos && got.size() >= kLineEndProbeBytes)
+                    return kMaxLineLengthError;
+                first = false;
+            }
+            if (got.find('\0') != std::string_view::npos) return kReadDataError;
+            all.append(got);
+        }
+        if (all.empty()) {
+            m_lines.clear();
+            return 0;
+        }
+        if (all.back() == kCtrlZ) all.pop_back();
+        m_utf8 = IsValidUtf8(all);
+        std::vector<SourceLine> lines = SplitIntoLines(all);
+        if (lines.empty() && !all.empty()) return kReadDataError;
+        m_lines = std::move(lines);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return kOutOfMemoryError;
+    }
+}
+
+std::vector<SourceLine> NrISECEdit::SplitIntoLines(std::string_view text) {
+    std::vector<SourceLine> lines;
+    if (text.empty()) return lines;
+    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    const size_t tab = static_cast<size_t>(m_settings.tabSize > 0 ? m_settings.tabSize : 1);
+    bool warned = false;
+    size_t pos = 0;
+    for (;;) {
+        size_t lf = text.find('\n', pos);
+        std::string_view piece = text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
+        std::string end;
+        if (lf != std::string_view::npos) {
+            end = "\n";
+            if (!piece.empty() && piece.back() == '\r') {
+                piece.remove_suffix(1);
+                end = "\r\n";
+            }
+        }
+        // Wrap a line wider than the limit: the cut pieces have no line end.
+        const size_t limit = kMaxLineColumns - end.size();
+        // Most lines are too short to reach the limit even if every character were a tab.
+        for (; piece.size() * tab > limit;) {
+            size_t width = 0, cut = piece.size();
+            for (size_t i = 0; i < piece.size(); ++i) {
+                const unsigned char c = static_cast<unsigned char>(piece[i]);
+                if (m_utf8 && (c & 0xC0) == 0x80) continue;  // a UTF-8 continuation byte takes no column
+                const size_t w = c == '\t' ? tab - width % tab : 1;
+                if (width + w > limit) {
+                    cut = i;
+                    break;
+                }
+                width += w;
+            }
+            if (cut >= piece.size()) break;
+            if (cut == 0) cut = 1;
+            if (!warned && showMessage) {
+                char message[256];
+                std::snprintf(message, sizeof message, res::LoadString(kLinesWrappedMessage).c_str(), kMaxLineColumns);
+                showMessage(message);
+            }
+            warned = true;
+            lines.push_back({std::string(piece.substr(0, cut)), ""});
+            piece.remove_prefix(cut);
+        }
+        lines.push_back({std::string(piece), end});
+        if (lf == std::string_view::npos) break;
+        pos = lf + 1;
+    }
+    return lines;
+}
+
+int NrISECEdit::WriteFile(const std::string& path) const {
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return kFileReadOnlyError;
+    platform::OutputFile out;
+    if (out.open(path, true) != platform::OutputError::None) return errno == EACCES ? kFileReadOnlyError : EIO;
+    for (const SourceLine& line : m_lines) {
+        std::fwrite(line.text.data(), 1, line.text.size(), out.stream());
+        std::fwrite(line.end.data(), 1, line.end.size(), out.stream());
+    }
+    platform::OutputFile* files[] = {&out};
+    return platform::commitOutputs(files, 1) == platform::OutputError::None ? 0 : EIO;
+}
+
+}  // namespace nwb

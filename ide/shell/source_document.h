@@ -1,0 +1,114 @@
+// CNwbDoc: one open source file. It owns the text buffer and the line marks
+// every view of the file shares, chooses the editor profile section from the
+// file's extension, records the file's times for the change check, and saves
+// with its own rules: the read-only check, the Save As prompt with the C and
+// assembly filters, and the default extension. Free of any window: the
+// views and the prompts reach it through hooks and UiServices.
+#pragma once
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ide/shell/source_buffer.h"
+
+namespace platform {
+class ProfileStore;
+}
+
+namespace nwb {
+
+class ShellDialogs;
+class UiServices;
+
+// Bits of a line's state.
+inline constexpr uint8_t kLineBreakpoint = 0x08;
+inline constexpr uint8_t kLinePositionMarker = 0x10;
+inline constexpr uint8_t kLineCurrentStatement = 0x20;
+
+// The document template's strings.
+inline constexpr const char* kDefaultExtension = ".asm";
+inline constexpr const char* kReadOnlySaveText = "\n\nThis file is read-only. You must save to a different filename.";
+inline constexpr const char* kSaveChangesQuestion = "Save changes to %s?";
+inline constexpr const char* kSaveAsTitle = "Save As";
+// The Save As filters, in order; the second one appends ".c".
+inline constexpr int kCFilterIndex = 1;
+
+// Which profile section a path opens with, and whether it is assembly
+// (-1: keep the buffer's flag).
+struct LanguageChoice {
+    const char* section;
+    int assembly;
+};
+LanguageChoice ChooseLanguage(const std::string& path, const platform::ProfileStore& profile);
+
+class CNwbDoc {
+public:
+    CNwbDoc(platform::ProfileStore& profile, UiServices& ui, ShellDialogs& dialogs, std::string programFolder);
+
+    NrISECEdit& GetEdit() { return m_edit; }
+    const NrISECEdit& GetEdit() const { return m_edit; }
+    const std::string& GetPathName() const { return m_path; }
+    const std::string& GetTitle() const { return m_title; }
+    void SetTitle(const std::string& title) { m_title = title; }
+    const std::string& GetFileName() const { return m_fileName; }
+    const std::string& GetSection() const { return m_section; }
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified) {
+        m_modified = modified;
+        if (modifiedChanged) modifiedChanged(modified);
+    }
+    // One state byte per line, shared by the views (SyncLineStateCount keeps the length).
+    std::vector<uint8_t>& LineStates() { return m_lineStates; }
+    int SyncLineStateCount(int lineCount);
+
+    void SetPathName(const std::string& path, bool addToMru);
+    bool OnNewDocument();
+    bool OnOpenDocument(const std::string& path);
+    bool OnSaveDocument(const std::string& path);
+    // The save-modified question: false when the user cancelled (or a save failed).
+    bool SaveModified();
+    bool DoSave(const std::string& path, bool replace);
+    bool PromptFileName(std::string& name);
+    bool IsChangedOnDisk();
+    void OnFileSave();
+    void OnFileSaveAs();
+    // Reads the settings of the path's file kind into the buffer.
+    void SelectLanguage(const std::string& path);
+
+    // ---- hooks of the owner and the views ----
+    // Copies the views' text into the buffer before a write.
+    std::function<void()> beforeWrite;
+    // Redraws every view (the language or the file changed).
+    std::function<void()> updateAllViews;
+    // The modified flag changed (the views' text follows it).
+    std::function<void(bool)> modifiedChanged;
+    // A Save As adds the new name to the recent files.
+    std::function<void(const std::string&)> addToRecent;
+
+    // The times recorded at the last open, save or check.
+    const timespec& RecordedModified() const { return m_modifiedTime; }
+    const timespec& RecordedAccessed() const { return m_accessTime; }
+
+private:
+    void RecordTimes(const std::string& path);
+    std::string ErrorText(int code) const;
+
+    platform::ProfileStore& m_profile;
+    UiServices& m_ui;
+    ShellDialogs& m_dialogs;
+    std::string m_programFolder;
+    timespec m_modifiedTime{};
+    timespec m_accessTime{};
+    NrISECEdit m_edit;
+    std::string m_fileName;
+    std::string m_path;
+    std::string m_title;
+    std::string m_section = kDefaultFilesSection;
+    std::vector<uint8_t> m_lineStates;
+    bool m_modified = false;
+    bool m_addToRecentFlag = false;  // set while Save As runs
+};
+
+}  // namespace nwb

@@ -1,0 +1,428 @@
+// The source editor in the main window: documents open as MDI windows with
+// their colours, split panes, gutter marks, Go To, Find and Replace, printing,
+// the recent-file menu, the document check, and a Build line's double click.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "../fakes.h"
+#include "../project_frame.h"
+#include "common/scratch_folder.h"
+#include "common/screenshot.h"
+#include "ide/res/commands.h"
+#include "ide/shell/edit_view_logic.h"
+#include "ide/shell/nwb_app.h"
+#include "ide/shell/output_lines.h"
+#include "ide/shell/build_commands.h"
+#include "ide/project/project.h"
+#include "ide/shell/qt/child_frame.h"
+#include "ide/shell/qt/edit_view.h"
+#include "ide/shell/qt/editor_dialogs.h"
+#include "ide/shell/qt/main_window.h"
+#include "ide/shell/qt/output_panes.h"
+#include "ide/shell/qt/source_documents.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace res = nwb::res;
+using nwb::qt::CChildFrame;
+using nwb::qt::CNrREditView;
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs `act` on the next modal dialog of type T once it shows.
+template <class T>
+void OnModal(std::function<void(T*)> act) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(20);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
+        T* t = dynamic_cast<T*>(QApplication::activeModalWidget());
+        if (!t && ++*tries < 500) return;
+        timer->stop();
+        timer->deleteLater();
+        if (t) act(t);
+    });
+    timer->start();
+}
+
+class FakeDebug : public nwb::EditorDebugAccess {
+public:
+    bool CanEditBreakpoints() override { return canEdit; }
+    int GetMaxBreakpoints() override { return 3; }
+    int GetBreakpointCount() override { return count; }
+    void SetBreakpointCount(int c) override { count = c; }
+    std::vector<int> BreakpointLines(const std::string& path) override { return list[path]; }
+    uint32_t AddressFromLine(const std::string&, int) override { return 0; }
+    void AddBreakpoint(const std::string& path, int line, uint32_t) override { list[path].push_back(line); }
+    void RemoveBreakpoint(const std::string& path, int line, uint32_t) override { std::erase(list[path], line); }
+    bool HasMmuManager() override { return mmu; }
+    bool IsDebugging() override { return mmu; }
+    bool IsTraceIntoMmuManager() override { return trace; }
+    void ToggleTraceIntoMmuManager() override { trace = !trace; }
+    bool canEdit = true, mmu = false, trace = false;
+    int count = 0;
+    std::map<std::string, std::vector<int>> list;
+};
+
+class EditorWindowTest : public ::testing::Test {
+protected:
+    EditorWindowTest()
+        : scratch("nwb-editor-"), profile((scratch.path() / "nwb.ini").string()), app(profile),
+          window(ui, profile, NV_PROGRAM_FOLDER) {
+        app.InitProfile();
+        counter = (scratch.path() / "counter.s").string();
+        fs::copy_file(fs::path(NV_SAMPLES_DIR) / "counter.s", counter);
+    }
+    void SetUp() override {
+        ASSERT_EQ(window.Create(), nwb::CMainFrame::kCreateOk);
+        window.SetApplication(&app);
+        window.SetDocumentOpener([this](const std::string& p) { return app.OpenDocumentFileAddMRU(window.Frame().Documents(), p); });
+        window.resize(1100, 720);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void Settle() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+    nwb::qt::SourceDocuments& Docs() { return window.Documents(); }
+    CNrREditView* View() { return Docs().ActiveView(); }
+    // The colour the highlighter gave the character at `column` of `line`.
+    QColor ColourAt(int line, int column) {
+        QTextBlock b = View()->document()->findBlockByNumber(line);
+        for (const QTextLayout::FormatRange& r : b.layout()->formats())
+            if (column >= r.start && column < r.start + r.length) return r.format.foreground().color();
+        return {};
+    }
+    void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+    // A key through the window's shortcuts, as a user presses it with the editor in front.
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods) {
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        View()->setFocus();
+        window.Commands().UpdateAll();
+        QTest::keyClick(View(), key, mods);
+        Settle();
+    }
+
+    ScratchFolder scratch;
+    platform::ProfileStore profile;
+    nwb::CNwbApp app;
+    shelltest::ScriptedUi ui;
+    nwb::qt::MainWindow window;
+    std::string counter;
+};
+
+TEST_F(EditorWindowTest, CounterOpensColouredInACollapsedSplitWithAccessibleNames) {
+    ASSERT_TRUE(window.Frame().Documents().Open(counter));
+    Settle();
+    CChildFrame* frame = Docs().ActiveFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->windowTitle(), "counter.s");
+    ASSERT_EQ(frame->Views().size(), 4u);
+    EXPECT_EQ(frame->Rows()->sizes()[1], 0);
+    EXPECT_EQ(View()->accessibleName(), "counter.s");
+    EXPECT_EQ(View()->Gutter()->accessibleName(), "Gutter");
+    // Line 1 a ";" comment, line 4 a "*" line, ".global" a directive, "ld" a mnemonic, a comment after code.
+    EXPECT_EQ(ColourAt(0, 0), QColor(0, 128, 0));
+    EXPECT_EQ(ColourAt(3, 0), QColor(0, 128, 0));
+    const QString directive = View()->document()->findBlockByNumber(5).text();
+    EXPECT_EQ(ColourAt(5, directive.indexOf(".global")), QColor(0, 0, 255));
+    const QString load = View()->document()->findBlockByNumber(8).text();
+    EXPECT_EQ(ColourAt(8, load.indexOf("ld")), QColor(128, 0, 128));
+    EXPECT_EQ(ColourAt(8, load.indexOf(';')), QColor(0, 128, 0));
+    SaveScreenshot(&window, "editor_counter");
+
+    // Dragging the splitters open shows four panes over one text.
+    frame->Rows()->setSizes({200, 200});
+    for (QSplitter* columns : frame->Rows()->findChildren<QSplitter*>()) columns->setSizes({300, 300});
+    Settle();
+    frame->Views()[3]->textCursor().insertText("; added\n");
+    EXPECT_EQ(frame->Views()[0]->document()->firstBlock().text(), "; added");
+    EXPECT_EQ(frame->windowTitle(), "counter.s *");
+    SaveScreenshot(&window, "editor_split");
+}
+
+TEST_F(EditorWindowTest, ContextMenuBreakpointsAndGutterMarks) {
+    FakeDebug debug;
+    ASSERT_TRUE(Docs().Open(counter));
+    auto actions = [&] {
+        std::unique_ptr<QMenu> menu(View()->BuildContextMenu());
+        QStringList texts;
+        for (QAction* a : menu->actions()) texts << a->text();
+        return texts;
+    };
+    EXPECT_FALSE(actions().contains("Toggle Breakpoint"));
+    Docs().SetDebugAccess(&debug);
+    EXPECT_TRUE(actions().contains("Toggle Breakpoint"));
+    EXPECT_FALSE(actions().contains("Turn on tracing into MMU Manager"));
+    debug.mmu = true;
+    EXPECT_TRUE(actions().contains("Turn on tracing into MMU Manager"));
+
+    // F9 through the window's shortcut, then a double click in the gutter.
+    View()->GoToLine0(8);
+    View()->setFocus();
+    window.Commands().UpdateAll();
+    QTest::keyClick(View(), Qt::Key_F9);
+    Settle();
+    EXPECT_EQ(debug.list[counter], std::vector<int>{9});
+    const int y = View()->cursorRect(QTextCursor(View()->document()->findBlockByNumber(10))).center().y();
+    QTest::mouseDClick(View()->Gutter(), Qt::LeftButton, {}, QPoint(4, y));
+    Settle();
+    EXPECT_EQ(debug.list[counter], (std::vector<int>{9, 11}));
+    debug.canEdit = false;
+    View()->GoToLine0(12);
+    window.Commands().UpdateAll();
+    QTest::keyClick(View(), Qt::Key_F9);
+    EXPECT_EQ(debug.list[counter], (std::vector<int>{9, 11}));
+    // A current statement on a breakpoint line shows both; the marks are text for assistive tools too.
+    View()->ShowLine(10, nwb::kMarkCurrentStatement);
+    Settle();
+    EXPECT_EQ(nwb::GutterBitmap(Docs().ActiveFrame()->Doc().LineStates()[10]), 198);
+    EXPECT_NE(View()->Gutter()->accessibleDescription().indexOf("line 11: breakpoint, current statement"), -1);
+    SaveScreenshot(Docs().ActiveFrame(), "editor_gutter");
+    // Closing keeps the list; reopening shows the marks again.
+    Docs().Close(0);
+    Settle();
+    ASSERT_TRUE(Docs().Open(counter));
+    EXPECT_EQ(Docs().BreakpointMarks(counter), (std::vector<int>{9, 11}));
+    Docs().SetDebugAccess(nullptr);
+}
+
+TEST_F(EditorWindowTest, GoToClampsAndTheCaretPaneChangesForm) {
+    std::string text;
+    for (int i = 0; i < 10050; ++i) text += "nop\n";
+    Write(scratch.path() / "long.s", text);
+    ASSERT_TRUE(Docs().Open((scratch.path() / "long.s").string()));
+    View()->setFocus();
+    View()->GoToLine0(500);
+    for (auto [typed, line] : {std::pair{"0", 0}, std::pair{"99999", 10050}}) {
+        OnModal<nwb::qt::NrGoToDlg>([typed = typed](nwb::qt::NrGoToDlg* d) {
+            d->LineEdit()->setText(typed);
+            d->accept();
+        });
+        Key(Qt::Key_G, Qt::ControlModifier);
+        EXPECT_EQ(View()->textCursor().blockNumber(), line) << typed;
+        EXPECT_TRUE(Docs().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(line)] & nwb::kLinePositionMarker);
+    }
+    // Text that is not a number keeps the dialog open with the integer message.
+    std::string message;
+    bool stayed = false;
+    OnModal<nwb::qt::NrGoToDlg>([&](nwb::qt::NrGoToDlg* d) {
+        d->LineEdit()->setText("abc");
+        OnModal<QMessageBox>([&](QMessageBox* box) {
+            message = box->text().toStdString();
+            box->accept();
+        });
+        d->accept();
+        stayed = d->isVisible();
+        d->LineEdit()->setText("7");
+        d->accept();
+    });
+    Key(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(message, "Please enter an integer.");
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(View()->textCursor().blockNumber(), 6);
+    auto* pane = window.findChild<QLabel*>("901");
+    View()->GoToLine0(9998);
+    EXPECT_EQ(pane->text(), "Line 9999 Col 1");
+    View()->GoToLine0(9999);
+    EXPECT_EQ(pane->text(), "Ln 10000 Col 1");
+}
+
+TEST_F(EditorWindowTest, FindReplaceAllAndPrintToPdf) {
+    ASSERT_TRUE(Docs().Open(counter));
+    View()->setFocus();
+    app.SetSearchText("push");
+    Key(Qt::Key_H, Qt::ControlModifier);
+    auto* dialog = View()->findChild<nwb::qt::FindReplaceDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->FindEdit()->text(), "push");
+    EXPECT_EQ(dialog->FindEdit()->accessibleName(), "Find what");
+    dialog->ReplaceEdit()->setText("PUSH");
+    dialog->MatchCase()->setChecked(true);
+    SaveScreenshot(dialog, "editor_replace_dialog");
+    dialog->ReplaceAllButton()->click();
+    const QString all = View()->document()->toPlainText();
+    EXPECT_EQ(all.count("PUSH"), 3);
+    EXPECT_EQ(all.count("push"), 0);
+    dialog->close();
+    Settle();
+    // Find starts from the shared text and remembers what it found.
+    Key(Qt::Key_F, Qt::ControlModifier);
+    auto* find = View()->findChild<nwb::qt::FindReplaceDialog*>();
+    ASSERT_NE(find, nullptr);
+    find->FindEdit()->setText("djnz");
+    find->FindNextButton()->click();
+    EXPECT_EQ(View()->textCursor().selectedText(), "djnz");
+    EXPECT_EQ(app.GetSearchText(), "djnz");
+    find->close();
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const std::string pdf = (scratch.path() / "counter.pdf").string();
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    Docs().PrintActive(printer);
+    EXPECT_GT(fs::file_size(pdf), 1000u);
+    EXPECT_EQ(Slurp(pdf).substr(0, 4), "%PDF");
+}
+
+TEST_F(EditorWindowTest, RecentFilesReorderAndAGoneFileIsRemoved) {
+    const std::string other = (scratch.path() / "other.s").string();
+    Write(other, "nop\n");
+    ASSERT_TRUE(app.OpenDocumentFileAddMRU(window.Frame().Documents(), counter));
+    ASSERT_TRUE(app.OpenDocumentFileAddMRU(window.Frame().Documents(), other));
+    window.UpdateRecentMenus();
+    QMenu* file = window.Commands().Menu("&File");
+    auto entries = [&] {
+        QStringList t;
+        for (QAction* a : file->actions())
+            if (a->objectName().startsWith("recent")) t << a->text();
+        return t;
+    };
+    EXPECT_EQ(entries(), (QStringList{"&1 " + QString::fromStdString(other), "&2 " + QString::fromStdString(counter)}));
+    EXPECT_FALSE(window.Commands().Action(res::ID_FILE_MRU_FILE1)->isVisible());
+    // Choosing the second moves it to the top.
+    window.Frame().CloseAllDocuments();
+    file->findChild<QAction*>("recent57617")->trigger();
+    Settle();
+    EXPECT_EQ(app.GetRecentFiles().Entries().front(), counter);
+    EXPECT_EQ(Docs().Count(), 1);
+    // A deleted file is removed when chosen.
+    fs::remove(other);
+    window.UpdateRecentMenus();
+    file->findChild<QAction*>("recent57617")->trigger();
+    Settle();
+    EXPECT_EQ(app.GetRecentFiles().Entries(), std::vector<std::string>{counter});
+    EXPECT_EQ(entries().size(), 1);
+    // Recent projects: the list exists, empty, so its placeholder shows disabled.
+    window.Commands().UpdateAll();
+    EXPECT_TRUE(window.Commands().Action(res::ID_RECENT_PROJECT_FIRST)->isVisible());
+    EXPECT_FALSE(window.Commands().Action(res::ID_RECENT_PROJECT_FIRST)->isEnabled());
+}
+
+TEST_F(EditorWindowTest, SaveAllCloseAllAndTheDocumentCheckOverRealDocuments) {
+    const std::string other = (scratch.path() / "other.s").string();
+    Write(other, "a\r\nb\r\n");
+    ASSERT_TRUE(Docs().Open(counter));
+    ASSERT_TRUE(Docs().Open(other));
+    View()->textCursor().insertText("x");
+    ASSERT_TRUE(window.Frame().Documents().IsModified(1));
+    window.Frame().SaveModifiedDocuments();
+    EXPECT_EQ(Slurp(other), "xa\r\nb\r\n");
+    EXPECT_FALSE(window.Frame().Documents().IsModified(1));
+    EXPECT_EQ(Docs().ActiveFrame()->windowTitle(), "other.s");
+    // Another program writes the file: the check asks, Yes reloads it.
+    Write(other, "changed\n");
+    timespec t[2] = {{2000000000, 0}, {2000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), t, 0), 0);
+    ui.answers = {nwb::MsgAnswer::Yes};
+    window.Frame().CheckDocumentsOnDisk();
+    Settle();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text.substr(0, other.size()), other);
+    ASSERT_EQ(Docs().Count(), 2);
+    EXPECT_EQ(Docs().ActiveFrame()->Doc().GetPathName(), other);
+    EXPECT_EQ(View()->document()->toPlainText(), "changed\n");
+    // Close All closes the unmodified one and stops at the modified one on Cancel.
+    View()->textCursor().insertText("y");
+    ui.answers = {nwb::MsgAnswer::Cancel};
+    EXPECT_FALSE(window.Frame().CloseAllDocuments());
+    ASSERT_EQ(Docs().Count(), 1);
+    EXPECT_EQ(Docs().PathAt(0), other);
+    ui.answers = {nwb::MsgAnswer::No};
+    EXPECT_TRUE(window.Frame().CloseAllDocuments());
+    EXPECT_EQ(Docs().Count(), 0);
+    EXPECT_EQ(Slurp(other), "changed\n");
+}
+
+// A build with an error, then a double click on its Build line: the editor
+// opens the source at that line with the position marker.
+class EditorBuildTest : public ::testing::Test {
+protected:
+    EditorBuildTest() : scratch("nwb-editbuild-") {
+        program = (scratch.path() / "program").string() + "/";
+        folder = (scratch.path() / "proj").string() + "/";
+        fs::create_directories(program);
+        fs::create_directories(folder);
+        for (const char* tool : {"qasm32.so", "qasm32orvob.so", "pagegen", "norvanemcu.nvd", "qlink32.so"})
+            fs::create_symlink(fs::path(NV_BIN_DIR) / tool, program + tool);
+        profile = std::make_unique<platform::ProfileStore>((scratch.path() / "nwb.ini").string());
+        window = std::make_unique<nwb::qt::MainWindow>(ui, *profile, program);
+    }
+    ~EditorBuildTest() override { window.reset(); }
+
+    ScratchFolder scratch;
+    std::string program, folder;
+    shelltest::ScriptedUi ui;
+    std::unique_ptr<platform::ProfileStore> profile;
+    std::unique_ptr<nwb::qt::MainWindow> window;
+};
+
+TEST_F(EditorBuildTest, ADoubleClickOnABuildErrorShowsItsLineWithTheMarker) {
+    ASSERT_EQ(window->Create(), nwb::CMainFrame::kCreateOk);
+    window->resize(1100, 720);
+    window->show();
+    const std::string source = folder + "counter.s";
+    const std::string path = shelltest::WriteTestWorkspace(
+        ui, program, folder, "demo", {}, nwb::kProjectApp, "OrvoNB", "OrvoN Simulator", [&](nwb::NrProject& p) {
+            std::string text = Slurp(fs::path(NV_SAMPLES_DIR) / "counter.s");
+            // An unknown instruction on line 3 of the code.
+            const size_t start = text.find("start:");
+            text.insert(text.find('\n', start) + 1, "        bogus   a\n");
+            std::ofstream(source, std::ios::binary) << text;
+            std::string file = source;
+            p.AddFile(file);
+        });
+    ASSERT_TRUE(window->Frame().OpenProject(path));
+    window->Frame().Build().Tools().GetAssembler()->SetDebugDefaults();
+    window->Frame().Build().Tools().GetLinker()->SetDebugDefaults();
+    window->Frame().Build().StartBuild(nwb::kPriorityNormal);
+    auto* pane = window->Output().Pane(nwb::PaneKind::Build);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (window->Frame().IsBuildRunning() && std::chrono::steady_clock::now() < limit)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    int errorLine = -1;
+    for (int i = 0; i < pane->LineCount(); ++i)
+        if (pane->Line(i).contains("line") && pane->Line(i).contains("counter.s")) errorLine = i;
+    ASSERT_GE(errorLine, 0) << pane->toPlainText().toStdString();
+    auto at = nwb::ParseBuildLine(pane->Line(errorLine).toStdString());
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(pane->onLineDoubleClick);
+    pane->onLineDoubleClick(errorLine);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    CNrREditView* view = window->Documents().ActiveView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(fs::path(window->Documents().ActiveFrame()->Doc().GetPathName()), fs::path(source));
+    EXPECT_EQ(view->textCursor().blockNumber(), at->line0);
+    EXPECT_EQ(view->textCursor().block().text().trimmed(), "bogus   a");
+    EXPECT_TRUE(window->Documents().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(at->line0)] &
+                nwb::kLinePositionMarker);
+    SaveScreenshot(window.get(), "editor_build_error_line");
+}
+
+}  // namespace
