@@ -19,6 +19,8 @@
 #include "ide/res/commands.h"
 #include "ide/project/qt/qt_project_dialogs.h"
 #include "ide/res/strings.h"
+#include "ide/shell/debug_editor_access.h"
+#include "ide/shell/frame_debug.h"
 #include "ide/shell/nwb_app.h"
 #include "ide/shell/output_lines.h"
 #include "ide/shell/qt/about_dialog.h"
@@ -29,6 +31,7 @@
 #include "ide/shell/qt/project_workspace.h"
 #include "ide/shell/qt/qt_shell_dialogs.h"
 #include "ide/shell/qt/splash_window.h"
+#include "ide/shell/source_editor_marks.h"
 #include "platform/ui/dock_bar.h"
 
 namespace nwb::qt {
@@ -71,10 +74,14 @@ MainWindow::~MainWindow() {
     disconnect(qApp, nullptr, this, nullptr);
     // The documents close before the frame that lists them.
     if (frame_) {
+        frame_->Debug().Views().SetEditor(nullptr);
         frame_->SetDocuments(nullptr);
         frame_->Build().SetSourceViews(nullptr);
     }
+    if (documents_) documents_->SetDebugAccess(nullptr);
     documents_.reset();
+    editorMarks_.reset();
+    debugAccess_.reset();
     // The frame goes first: its workers end and its bars detach while the widgets still exist.
     frame_.reset();
     // The trees observe the viewer's model, a member: they go before it.
@@ -224,6 +231,12 @@ void MainWindow::CreateDocuments() {
     documents_ = std::make_unique<SourceDocuments>(mdi_, std::move(context));
     frame_->SetDocuments(documents_.get());
     frame_->Build().SetSourceViews(documents_.get());
+    // F9 and the gutter edit the group's breakpoint list; the group's marks,
+    // caret and lines reach the editor.
+    debugAccess_ = std::make_unique<DebugGroupEditorAccess>(frame_->Debug().Group());
+    documents_->SetDebugAccess(debugAccess_.get());
+    editorMarks_ = std::make_unique<SourceEditorMarks<SourceDocuments>>(*frame_, *documents_);
+    frame_->Debug().Views().SetEditor(editorMarks_.get());
     output_->onLineDoubleClick = [this](PaneKind kind, const std::string& line) { OnOutputLine(kind, line); };
     // Coming back to the program, or the focus coming back to the frame, checks the documents on disk.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState) {

@@ -25,6 +25,9 @@ class DockBar;
 
 namespace nwb {
 class CNwbApp;
+class EditorDebugAccess;
+template <class Editor>
+class SourceEditorMarks;
 }
 
 namespace nwb::qt {
@@ -119,6 +122,11 @@ private:
     QMenu* buildMenu_ = nullptr;
     std::function<bool(const std::string&)> openDocument_;
     std::unique_ptr<SourceDocuments> documents_;
+    // The editor's ways into the frame's debug command group: the views'
+    // breakpoint list, and the group's face of the editor. They live as long
+    // as the documents and end before the frame whose group they use.
+    std::unique_ptr<EditorDebugAccess> debugAccess_;
+    std::unique_ptr<SourceEditorMarks<SourceDocuments>> editorMarks_;
     CNwbApp* app_ = nullptr;
     std::vector<QAction*> recentActions_;
 };

@@ -263,4 +263,8 @@ void SourceDocuments::ClearBreakpointMarks(const std::string& path) {
     }
 }
 
+void SourceDocuments::GoToLine(int line0) {
+    if (CNrREditView* v = ActiveView()) v->GoToLine0(line0);
+}
+
 }  // namespace nwb::qt

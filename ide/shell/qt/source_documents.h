@@ -61,6 +61,8 @@ public:
     std::vector<int> BreakpointMarks(const std::string& path) const;
     void SetBreakpointMark(const std::string& path, int line0, bool on);
     void ClearBreakpointMarks(const std::string& path);
+    // The active view's caret to the 0-based line.
+    void GoToLine(int line0);
 
 private:
     CChildFrame* AddFrame(std::unique_ptr<CNwbDoc> doc);

@@ -15,7 +15,12 @@
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/commands/debug_ids.h"
 #include "ide/res/commands.h"
+#include "ide/shell/debug_editor_access.h"
+#include "ide/shell/edit_view_logic.h"
 #include "ide/shell/frame_debug.h"
+#include "ide/shell/shell_dialogs.h"
+#include "ide/shell/source_document.h"
+#include "ide/shell/source_editor_marks.h"
 #include "project_frame.h"
 #include "../debug/commands/programs.h"
 
@@ -72,6 +77,55 @@ public:
         return 0;
     }
     std::vector<std::pair<int, int>> shown;
+};
+
+// The source editor's logic without a window: one document and its view,
+// joined to the frame as the main window joins the Qt editor: the view edits
+// the group's breakpoint list, the group reaches the editor through
+// SourceEditorMarks, the build's shown lines reach the view.
+class HeadlessEditor : public nwb::SourceViews {
+public:
+    HeadlessEditor(nwb::CMainFrame& frame, platform::ProfileStore& profile, nwb::UiServices& ui,
+                   const std::string& path)
+        : access(frame.Debug().Group()), doc(profile, ui, dialogs, ""), view(doc, ui, &access) {
+        EXPECT_TRUE(doc.OnOpenDocument(path));
+        doc.SetPathName(path, false);
+        view.caretLine0 = [this] { return caret0; };
+        view.moveCaret = [this](int line0) { caret0 = line0; };
+        view.OnInitialUpdate();
+    }
+
+    // What SourceEditorMarks asks of the editor.
+    std::optional<std::string> ActiveDocumentPath() { return doc.GetPathName(); }
+    int CaretLine() { return view.GetCaretLine(); }
+    std::vector<std::string> OpenDocumentPaths() { return {doc.GetPathName()}; }
+    std::vector<int> BreakpointMarks(const std::string& path) {
+        return path == doc.GetPathName() ? view.BreakpointMarks() : std::vector<int>{};
+    }
+    void SetBreakpointMark(const std::string& path, int line0, bool on) {
+        if (path == doc.GetPathName()) view.SetBreakpointMark(line0, on);
+    }
+    void ClearBreakpointMarks(const std::string& path) {
+        if (path != doc.GetPathName()) return;
+        for (uint8_t& s : doc.LineStates()) s &= static_cast<uint8_t>(~nwb::kLineBreakpoint);
+    }
+    void GoToLine(int line0) { caret0 = line0; }
+
+    // SourceViews
+    void ClearMarkers(bool positionToo) override {
+        view.ClearHighlightMarkers();
+        if (positionToo) view.ClearPositionMarker();
+    }
+    void ShowLine(int line0, int marker) override {
+        view.SetMarkMode(marker);
+        view.ShowLine(line0);
+    }
+
+    nwb::NoShellDialogs dialogs;
+    nwb::DebugGroupEditorAccess access;
+    nwb::CNwbDoc doc;
+    nwb::CNrREditViewLogic view;
+    int caret0 = 0;
 };
 
 // Child processes of this process (from /proc), by their command name.
@@ -230,6 +284,61 @@ TEST_F(FrameDebugTest, ConnectGoStepStopAndDisconnectThroughTheFrame) {
     EXPECT_FALSE(rig.window.pictures.back());
     EXPECT_TRUE(ChildProcesses().empty()) << testing::PrintToString(ChildProcesses());
     EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
+}
+
+TEST_F(FrameDebugTest, TheEditorsToggleEditsTheGroupsListAndTheStopMarksTheEditorsLine) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    HeadlessEditor source(*rig.frame, *rig.profile, rig.ui, Source());
+    nwb::SourceEditorMarks<HeadlessEditor> marks(*rig.frame, source);
+    rig.frame->Debug().Views().SetEditor(&marks);
+    rig.frame->Build().SetSourceViews(&source);
+    // The group's own list, read from its entries.
+    auto listed = [&] {
+        std::vector<int> lines;
+        for (const nwb::BREAKPOINTFILE* f = Group().GetBreakpointFiles(); f; f = f->next)
+            if (f->file == Source())
+                for (const nwb::SBREAKPOINTLIST& b : f->breakpoints)
+                    if (b.state != nwb::kBreakpointDeleted && b.line != 0) lines.push_back(b.line);
+        return lines;
+    };
+
+    // F9 on the first call in main.
+    source.caret0 = cmdtest::kCallWorkLine - 1;
+    source.view.OnToggleKey();
+    EXPECT_EQ(listed(), std::vector<int>{cmdtest::kCallWorkLine});
+    EXPECT_EQ(source.view.BreakpointMarks(), std::vector<int>{cmdtest::kCallWorkLine});
+
+    ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
+    source.caret0 = 0;
+    ASSERT_TRUE(RunUntil(id::kGoF5, [&] {
+        return Group().IsHalted() && source.view.HighlightMarkerLine() == cmdtest::kCallWorkLine - 1;
+    })) << DebugPane() << source.view.HighlightMarkerLine();
+    // The stop's line carries the current-statement marker and the caret.
+    EXPECT_TRUE(*source.view.GetLineState(cmdtest::kCallWorkLine - 1) & nwb::kLineCurrentStatement);
+    EXPECT_EQ(source.caret0, cmdtest::kCallWorkLine - 1);
+    EXPECT_EQ(listed(), std::vector<int>{cmdtest::kCallWorkLine});
+
+    // The Debug menu's Set Breakpoint asks the editor for the file and caret
+    // and marks its gutter; the next Go takes the mark into the list and stops there.
+    source.caret0 = cmdtest::kHelperLine - 1;
+    EXPECT_TRUE(rig.frame->OnCommand(id::kSetBreakpoint));
+    EXPECT_EQ(source.view.BreakpointMarks(), (std::vector<int>{cmdtest::kCallWorkLine, cmdtest::kHelperLine}));
+    ASSERT_TRUE(RunUntil(id::kGoF5, [&] {
+        return Group().IsHalted() && source.view.HighlightMarkerLine() == cmdtest::kHelperLine - 1;
+    })) << DebugPane() << source.view.HighlightMarkerLine();
+    EXPECT_EQ(listed(), (std::vector<int>{cmdtest::kCallWorkLine, cmdtest::kHelperLine}));
+
+    // The stop allows editing: F9 takes a breakpoint out of the list.
+    source.caret0 = cmdtest::kCallWorkLine - 1;
+    source.view.OnToggleKey();
+    EXPECT_EQ(listed(), std::vector<int>{cmdtest::kHelperLine});
+    EXPECT_EQ(source.view.BreakpointMarks(), std::vector<int>{cmdtest::kHelperLine});
+
+    ASSERT_TRUE(RunUntil(id::kStopDebugging, [&] { return !rig.frame->IsDebugSession(); }));
+    ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
+    EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
+    rig.frame->Debug().Views().SetEditor(nullptr);
+    rig.frame->Build().SetSourceViews(nullptr);
 }
 
 TEST_F(FrameDebugTest, TheRawCommandPaneTalksToTheTargetOnlyWhileConnected) {

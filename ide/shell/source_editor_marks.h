@@ -1,0 +1,39 @@
+// The editor face of the debug command group (EditorMarks) over the source
+// editor: the gutters' marks, the caret, the document paths and going to a
+// line are the editor's; saving and opening stay the frame's, through its
+// documents (DocumentMarks). Header only and over any editor with those
+// members, so the window that owns the editor plugs it into the frame's
+// group (FrameDebugViews::SetEditor) without knowing the group's faces.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ide/debug/commands/editor_marks.h"
+#include "ide/shell/frame_debug.h"
+
+namespace nwb {
+
+template <class Editor>
+class SourceEditorMarks final : public EditorMarks {
+public:
+    SourceEditorMarks(CMainFrame& frame, Editor& editor) : m_documents(frame), m_editor(editor) {}
+
+    void SaveModifiedDocuments() override { m_documents.SaveModifiedDocuments(); }
+    std::optional<std::string> ActiveDocumentPath() override { return m_editor.ActiveDocumentPath(); }
+    int CaretLine() override { return m_editor.CaretLine(); }
+    std::vector<std::string> OpenDocumentPaths() override { return m_editor.OpenDocumentPaths(); }
+    std::vector<int> BreakpointMarks(const std::string& path) override { return m_editor.BreakpointMarks(path); }
+    void SetBreakpointMark(const std::string& path, int line0, bool on) override {
+        m_editor.SetBreakpointMark(path, line0, on);
+    }
+    void ClearBreakpointMarks(const std::string& path) override { m_editor.ClearBreakpointMarks(path); }
+    bool OpenSourceFile(const std::string& path) override { return m_documents.OpenSourceFile(path); }
+    void GoToLine(int line0) override { m_editor.GoToLine(line0); }
+
+private:
+    DocumentMarks m_documents;
+    Editor& m_editor;
+};
+
+}  // namespace nwb
