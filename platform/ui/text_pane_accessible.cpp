@@ -1,7 +1,7 @@
 #include "platform/ui/text_pane_accessible.h"
 
 #include <QAccessibleWidget>
-#include <QScrollBar>
+#include <algorithm>
 
 #include "platform/ui/text_pane.h"
 
@@ -83,11 +83,10 @@ public:
         return Pane()->OffsetOf(Pane()->PosAt(at));
     }
     void scrollToSubstring(int start, int) override { Pane()->ScrollTo(Pane()->PosOf(start)); }
-    QString attributes(int offset, int* start, int* end) const override {
+    QString attributes(int, int* start, int* end) const override {
         // One run without attributes: the pane has a single font and colour.
         *start = 0;
         *end = characterCount();
-        (void)offset;
         return {};
     }
 

@@ -199,6 +199,8 @@ TEST_F(MainWindowTest, ToolPaneBeforeRawCommandByAccelerators) {
 TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
     window.Frame().OnCommand(nwb::res::ID_SHOW_TOOL_PANE);
     window.Frame().OnCommand(nwb::res::ID_SHOW_RAW_COMMAND);
+    // The status bar's progress bar too, which shows while a transfer runs.
+    window.BeginProgress("Downloading", 0, 100);
     Settle();
     ASSERT_EQ(Tabs()->count(), 6);
     for (int tab = 0; tab < Tabs()->count(); ++tab) {
