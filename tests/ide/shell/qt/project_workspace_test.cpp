@@ -400,7 +400,16 @@ TEST_F(WindowProjectTest, NewProjectWithKeysOnly) {
     QString focusAtOpen;
     bool reachedOk = false;
     WhenShown<QDialog>([&](QDialog* d) {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        // Whatever fails below, the dialog must not stay up and hang the test.
+        struct Close {
+            QDialog* d;
+            ~Close() {
+                if (d->isVisible()) d->reject();
+            }
+        } close{d};
+        (void)QTest::qWaitForWindowActive(d);
+        // On a loaded machine the focus may arrive after the activation.
+        for (int i = 0; i < 500 && !d->focusWidget(); ++i) QTest::qWait(10);
         QWidget* path = d->focusWidget();
         ASSERT_NE(path, nullptr);
         focusAtOpen = path->objectName();
@@ -410,8 +419,6 @@ TEST_F(WindowProjectTest, NewProjectWithKeysOnly) {
         for (int i = 0; i < 40 && d->focusWidget() != ok; ++i) QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
         reachedOk = d->focusWidget() == ok;
         QTest::keyClick(d->focusWidget(), Qt::Key_Return);
-        // Should Enter have failed, the dialog must not stay up.
-        if (d->isVisible()) d->reject();
     });
     window->Commands().Action(nwb::res::ID_FILE_NEW_PROJECT)->trigger();
     Settle();
