@@ -420,7 +420,15 @@ TEST(AbsoluteFile, LongNamesReadBackFromTheStringTable) {
     const std::string source = "        .global a_long_public_name\n        .sect \"a_long_section_name\"\n"
                                "a_long_public_name: .byte 1\n        .global short\nshort:  .byte 2\n";
     f.assemble("first_module_with_a_long_name", source);
-    f.assemble("second_module_with_a_long_name", "        .global another_long_name\n        .text\nanother_long_name: nop\n");
+    // Names at and past the linker's cap of 132 characters, and a function
+    // whose local has a long name: each takes its place in the string table.
+    const std::string capped(132, 'c'), longer = "x" + std::string(139, 'l');
+    f.assemble("second_module_with_a_long_name",
+               "        .global another_long_name, " + capped + ", " + longer + "\n        .text\n" +
+                   "another_long_name: nop\n" + capped + ": nop\n" + longer + ": nop\n" +
+                   "        .sym counting, counting, 36, 3, 0\n        .func 10\ncounting:\n        .line 10\n"
+                   "        nop\n        .sym a_long_local_counter, 0, 4, 1, 16\n        .line 11\n        nop\n"
+                   "        .endfunc 11\n");
     f.writeText("l.lnk", "first_module_with_a_long_name.o\nsecond_module_with_a_long_name.o\nassign a_long_section_name ROM\n");
     const RunResult r = f.linkHere({"-q", "-o", "long", "l.lnk"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
@@ -447,8 +455,14 @@ TEST(AbsoluteFile, LongNamesReadBackFromTheStringTable) {
         const std::string name(symbols.nameOf(e.symbol).value_or("(none)"));
         names.push_back(name == ".file" ? fileName(symbols, e) : name);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{expected[0], "a_long_public_name", "short", expected[1], "another_long_name",
-                                               "a_long_section_name", ".text", "$Pad"}));
+    // The name past the cap keeps at least the characters the linker knows it by.
+    auto past = std::find_if(names.begin(), names.end(), [](const std::string& n) { return n.size() > 132; });
+    ASSERT_NE(past, names.end());
+    EXPECT_EQ(past->substr(0, 132), longer.substr(0, 132));
+    *past = "(past the cap)";
+    EXPECT_EQ(names, (std::vector<std::string>{expected[0], "a_long_public_name", "short", expected[1], "counting", ".bf",
+                                               "a_long_local_counter", ".ef", "another_long_name", capped,
+                                               "(past the cap)", "a_long_section_name", ".text", "$Pad"}));
     coff::CoffSectionHeader first;
     sectionData(ld, 0, &first);
     ASSERT_TRUE(coff::coffNameIsLong(first.name));
