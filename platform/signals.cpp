@@ -26,6 +26,13 @@ extern "C" void cleanupAndReraise(int sig) {
 
 }  // namespace
 
+void IgnoreFileSizeSignal() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 struct CleanupSignalScope::Saved {
     struct sigaction previous[kSignalCount];
 };
@@ -39,7 +46,8 @@ CleanupSignalScope::CleanupSignalScope() : saved_(new Saved{}) {
     }
     action.sa_flags = 0;
     for (int i = 0; i < kSignalCount; ++i) {
-        sigaction(kSignals[i], &action, &saved_->previous[i]);
+        sigaction(kSignals[i], nullptr, &saved_->previous[i]);
+        if (saved_->previous[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "ide/app/startup_probe.h"
 #include "ide/project/error.h"
 #include "ide/shell/nwb_app.h"
 #include "ide/shell/project_commands.h"
@@ -12,6 +13,7 @@
 #include "ide/shell/qt/splash_window.h"
 #include "platform/paths.h"
 #include "platform/profile_store.h"
+#include "platform/signals.h"
 
 namespace nwb {
 namespace {
@@ -22,6 +24,9 @@ constexpr int kStartFailed = 1;
 
 int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& onShown) {
     std::set_terminate(&FatalErrorTerminate);
+    // Under a file-size limit a save fails as on a full disk: the IDE and its
+    // unsaved documents stay.
+    platform::IgnoreFileSizeSignal();
     QApplication app(argc, argv);
     app.setApplicationName("nwb");
     qt::QtUiServices ui;
@@ -66,6 +71,7 @@ int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& on
     }
 
     window.showMaximized();
+    ProbeFirstExpose(window);
     if (onShown) onShown(window);
     int status = app.exec();
     nwbApp.ExitInstance();

@@ -100,15 +100,21 @@ bool NrMcuDatabase::GetKivoGenData(KivoGenData& data, const std::string& chipId)
 
 bool NrMcuDatabase::GetProjectFormatVersions(int32_t (&versions)[2]) {
     return Report(false, [&] {
-        Open();
-        m_recordset.Close();
-        m_recordset.OpenTable("NWB Project Info");
-        m_recordset.MoveFirst();
-        const int32_t current = m_recordset.Field("[Current Version]").asI16();
-        const int32_t compatible = m_recordset.Field("[Last Compatible Version]").asI16();
-        versions[0] = current;
-        versions[1] = compatible;
-        m_recordset.Close();
+        // The first query of a start: its failure is what tells the user the
+        // database is unusable, so its text names the file.
+        try {
+            Open();
+            m_recordset.Close();
+            m_recordset.OpenTable("NWB Project Info");
+            m_recordset.MoveFirst();
+            const int32_t current = m_recordset.Field("[Current Version]").asI16();
+            const int32_t compatible = m_recordset.Field("[Last Compatible Version]").asI16();
+            versions[0] = current;
+            versions[1] = compatible;
+            m_recordset.Close();
+        } catch (const DbError& e) {
+            throw DbError(DescribeError(e));
+        }
         return true;
     });
 }

@@ -13,14 +13,15 @@ std::string DeviceDatabasePath(const std::string& programFolder) {
 }
 
 bool StartDeviceDatabase(NrMcuDatabase& db, UiServices& ui, const std::string& programFolder,
-                         int32_t (&versions)[2]) {
+                         int32_t (&versions)[2], bool* versionsRead) {
     db.SetPath(DeviceDatabasePath(programFolder));
     if (!NrMcuDatabase::IsJetInstalled()) {
         ui.MessageBox(res::LoadString(res::IDS_DATABASE_ENGINE_MISSING), MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
     db.Init();
-    db.GetProjectFormatVersions(versions);
+    const bool read = db.GetProjectFormatVersions(versions);
+    if (versionsRead) *versionsRead = read;
     return true;
 }
 
@@ -61,6 +62,12 @@ void NrMcuDatabase::Close() {
     } catch (...) {
         WarnDatabaseFatal();
     }
+}
+
+std::string NrMcuDatabase::DescribeError(const DbError& error) const {
+    const std::string text = error.what();
+    // The open errors name the file already; a failed query names only what it missed.
+    return text.find(m_szPath) != std::string::npos ? text : text + ": " + m_szPath;
 }
 
 void NrMcuDatabase::Warn(const std::string& text) { m_ui.MessageBox(text, MsgIcon::Warning, MsgButtons::Ok); }

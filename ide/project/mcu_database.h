@@ -30,9 +30,10 @@ class NrMcuDatabase;
 // The frame's start-up steps for the database: the path beside the program,
 // the engine check (string 61321 in a warning box and false when it is not
 // usable), Init, and the first query, the project-format versions, whose
-// failure is shown but does not stop the start.
+// failure is shown but does not stop the start; `versionsRead`, when given,
+// tells whether that query answered.
 bool StartDeviceDatabase(NrMcuDatabase& db, UiServices& ui, const std::string& programFolder,
-                         int32_t (&versions)[2]);
+                         int32_t (&versions)[2], bool* versionsRead = nullptr);
 
 class NrMcuDatabase {
 public:
@@ -51,6 +52,8 @@ public:
     bool Open();
     void Close();
     bool IsOpen() const { return m_database.IsOpen(); }
+    // A store failure as one text that names the database file.
+    std::string DescribeError(const DbError& error) const;
     // True when the current row of `rs` has the column.
     static bool GetOptionalField(const Recordset& rs, std::string_view column);
 

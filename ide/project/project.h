@@ -155,6 +155,9 @@ public:
     // ---- workspace file ----
     int ReadWorkspace(const std::string& path, bool debugDefaults);
     bool WriteWorkspace();
+    // Follows the workspace path when WriteWorkspace failed (a full disk, a
+    // file-size limit, a folder that is gone); the old file is as it was.
+    static constexpr const char* kNotWrittenText = ": cannot be written";
     bool WriteSettings();
     // Fills the project from an older ".pmf" project without writing anything.
     void ReadPmf(std::istream& in);
@@ -162,6 +165,9 @@ public:
     bool ReadLinkerSettings(std::istream& in, bool debugDefaults);
 
     // ---- files and dependencies ----
+    // 1 added, 0 already in the project, kFileRefused when the workspace
+    // cannot hold its name (a box says so and nothing changes).
+    static constexpr int kFileRefused = -1;
     int AddFile(std::string& path);
     int AddSourceFile(std::string& path);
     int AddWebFile(const std::string& path);

@@ -14,6 +14,9 @@ constexpr const char* kConvertedFolder = "C Source/";
 constexpr const char* kConvertedExtension = ".c";
 constexpr const char* kUnreadableText = "NWB can not find or open the following files:";
 constexpr const char* kUnreadableSeparator = "\r\r\n";
+constexpr const char* kNotStorableText =
+    "This file cannot be added to the project: its name holds a line break, or a folder or file name "
+    "that begins or ends with a blank.\n\n";
 
 // The converted source of a web file in `folder`.
 std::string ConvertedSource(const std::string& folder, const std::string& baseName, const std::string& extension) {
@@ -24,6 +27,10 @@ std::string ConvertedSource(const std::string& folder, const std::string& baseNa
 }  // namespace
 
 int NrProject::AddFile(std::string& path) {
+    if (!ppath::CanBeStored(path)) {
+        m_ui.MessageBox(kNotStorableText + path, MsgIcon::Error, MsgButtons::Ok);
+        return kFileRefused;
+    }
     if (m_frame.HasWebSupport() && m_frame.IsKnownFileType(path))
         return AddWebFile(ppath::Absolute(ppath::FromStored(path), m_projectFolder));
     return AddSourceFile(path);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "ide/project/text_lines.h"
+
 namespace nwb::ppath {
 
 bool HasDrive(std::string_view path) { return !path.empty() && path.front() == kSeparator; }
@@ -48,6 +50,19 @@ std::string ToStored(std::string_view path) {
     std::string out(path);
     std::replace(out.begin(), out.end(), kSeparator, kStoredSeparator);
     return out;
+}
+
+bool CanBeStored(std::string_view path) {
+    if (path.find_first_of("\n\r") != std::string_view::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view name = path.substr(start, end - start);
+        if (!name.empty() && (text::IsWhite(name.front()) || text::IsWhite(name.back()))) return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 bool LiesUnder(std::string_view path, std::string_view folder) {

@@ -29,6 +29,11 @@ std::string WithTrailingSeparator(std::string_view folder);
 std::string FromStored(std::string_view path);
 // Stored form: "/" becomes "\".
 std::string ToStored(std::string_view path);
+// Whether the workspace's "KEY = value" lines can hold `path` and read it back
+// as the same path: no line break in it (which would end the line and start
+// another, even a section of its own), and no folder or file name that begins
+// or ends with white space (trimmed away when read).
+bool CanBeStored(std::string_view path);
 // Whether `path` lies under `folder` (a prefix test; `folder` ends in a separator).
 bool LiesUnder(std::string_view path, std::string_view folder);
 // `path` with `folder` in front when it has no drive; "." and ".." steps removed.

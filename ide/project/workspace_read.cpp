@@ -192,7 +192,12 @@ bool WorkspaceReader::ReadVersion() {
         if (k.key != wsf::kVersion || !ok) return;
         p.m_projectVersion = static_cast<int32_t>(text::ParseDecimal(k.value));
         if (p.m_projectVersion > p.m_currentVersion) {
-            p.m_ui.MessageBox(kNewerFormatText, MsgIcon::None, MsgButtons::Ok);
+            // A current version left unknown by a database that could not be
+            // read is no proof of a newer format: the database asked again
+            // reports its own failure instead.
+            int32_t known[2] = {0, 0};
+            if (p.m_db.GetProjectFormatVersions(known) && p.m_projectVersion > known[0])
+                p.m_ui.MessageBox(kNewerFormatText, MsgIcon::None, MsgButtons::Ok);
             ok = false;
         } else if (p.m_projectVersion >= 1 && p.m_projectVersion < p.m_lastCompatibleVersion) {
             ok = AskBackup();
@@ -649,7 +654,9 @@ int NrProject::ReadWorkspace(const std::string& path, bool debugDefaults) {
         }
     } catch (const NrErrorHandling&) {
         return -1;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // The workspace may be sound: say that the database failed, and which.
+        m_ui.MessageBox(m_db.DescribeError(e), MsgIcon::Warning, MsgButtons::Ok);
         return -1;
     }
     in.close();

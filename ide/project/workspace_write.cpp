@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* kWorkspaceTempPattern = "nwsXXXXXX";
 constexpr int kHexDigits = 8;
+constexpr const char* kLineBreakText = "a workspace value holds a line break";
 
 std::string ReplaceFirst(std::string text, const std::string& marker, const std::string& with) {
     const size_t at = text.find(marker);
@@ -50,7 +51,12 @@ public:
     }
     void Begin(const char* section) { m_out << section << '\n' << wsf::kBegin << '\n'; }
     void End() { m_out << wsf::kEnd << "\n\n"; }
-    void Key(const char* key, const std::string& value) { m_out << key << " = " << value << '\n'; }
+    void Key(const char* key, const std::string& value) {
+        // A line break would end the line and start another one, even a section
+        // of its own: such a value is never written (names are refused when added).
+        if (value.find_first_of("\n\r") != std::string::npos) throw NrErrorHandling(kLineBreakText);
+        m_out << key << " = " << value << '\n';
+    }
     void Key(const char* key, int64_t value) { Key(key, std::to_string(value)); }
 
     void Version() {

@@ -327,7 +327,7 @@ void FrameBuild::OnCompile() {
             return;
         }
         std::string added = path;
-        m_project->AddFile(added);
+        if (m_project->AddFile(added) == NrProject::kFileRefused) return;
         m_project->SetModified(1);
         job.baseName = NrProject::PathBaseName(path);
         fileName = job.baseName + NrProject::PathExtension(path);

@@ -354,9 +354,17 @@ bool NrProjectCommands::SaveProject() {
     if (!project.ConfirmWritable()) return false;
     WriteProject(true);
     // A workspace that could not be written stays modified.
-    if (!project.WriteWorkspace()) return false;
+    if (!WriteWorkspaceOrSay()) return false;
     project.SetModified(0);
     return true;
+}
+
+bool NrProjectCommands::WriteWorkspaceOrSay() {
+    NrProject& project = m_frame.GetProject();
+    if (project.WriteWorkspace()) return true;
+    m_frame.GetUi().MessageBox(project.GetWorkspacePath() + NrProject::kNotWrittenText, MsgIcon::Error,
+                               MsgButtons::Ok);
+    return false;
 }
 
 void NrProjectCommands::OnSaveAll() {
@@ -366,7 +374,7 @@ void NrProjectCommands::OnSaveAll() {
     NrProject& project = m_frame.GetProject();
     if (!project.ConfirmWritable()) return;
     WriteProject(false);
-    if (project.WriteWorkspace()) project.SetModified(0);
+    if (WriteWorkspaceOrSay()) project.SetModified(0);
 }
 
 // ---- files ----
@@ -396,7 +404,7 @@ std::vector<FileFilter> NrProjectCommands::SourceFilters(bool withLibraries) con
 bool NrProjectCommands::AddFileToProject(const std::string& path, bool refresh) {
     NrProject& project = m_frame.GetProject();
     std::string p = path;
-    if (project.AddFile(p) == 0) return false;
+    if (project.AddFile(p) != 1) return false;
     project.SetModified(1);
     if (refresh) RefreshProjectView(project.GetWorkspacePath());
     return true;
@@ -800,7 +808,6 @@ void NrProjectCommands::OnNewProject() {
 
     if (HasCompiler() && project.GetProjectType() != kProjectOtpOnly && (state.includeStartupFiles || project.UsesKivo()))
         RunProjectWizard();
-    project.SetModified(1);
     if (wizard == kWizardFinish) {
         if (NrCommonLinker* linker = m_frame.GetToolDrivers().GetLinker()) {
             std::string text = linker->GetOptionText();
@@ -813,6 +820,11 @@ void NrProjectCommands::OnNewProject() {
             StoreCompilerSwitches(*compiler);
         }
     }
+    // The file holds only the settings so far: written whole now, the new
+    // project is what its workspace says, and closing it asks about nothing.
+    // A workspace that cannot be written leaves the project marked as changed.
+    WriteProject(false);
+    project.SetModified(project.WriteWorkspace() ? 0 : 1);
 }
 
 void NrProjectCommands::OnProjectTarget() {

@@ -129,6 +129,8 @@ public:
     void OnSaveProject() { SaveProject(); }
     bool SaveProject();
     void OnSaveAll();
+    // Writes the workspace; when it cannot be written a box names it.
+    bool WriteWorkspaceOrSay();
 
     // ---- files ----
     void OnAddFiles();

@@ -1,8 +1,16 @@
 #include "platform/ui/message_box.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 namespace platform::ui {
+
+QWidget* DialogOwner() {
+    QWidget* owner = QApplication::activeWindow();
+    while (owner && (owner->testAttribute(Qt::WA_DeleteOnClose) || owner->windowType() == Qt::SplashScreen))
+        owner = owner->parentWidget() ? owner->parentWidget()->window() : nullptr;
+    return owner;
+}
 
 BoxAnswer ShowMessageBox(QWidget* parent, const QString& caption, const QString& text, BoxIcon icon,
                          BoxButtons buttons) {

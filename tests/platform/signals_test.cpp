@@ -3,9 +3,11 @@
 #include "platform/tempfile.h"
 #include "scratchfixture.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +58,32 @@ TEST_F(SignalScopeTest, SignalRemovesTempFilesAndEndsTheProcess) {
         ASSERT_FALSE(path.empty());
         EXPECT_FALSE(exists(path)) << path;
     }
+}
+
+// A process that ignores the file-size signal (the IDE) keeps it ignored while
+// a tool library runs inside it: the write past the limit fails, nobody dies.
+TEST_F(SignalScopeTest, IgnoredFileSizeSignalStaysIgnored) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::IgnoreFileSizeSignal();
+        platform::CleanupSignalScope scope;
+        struct rlimit small {};
+        small.rlim_cur = small.rlim_max = 16;
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(2);
+        std::FILE* f = std::fopen("big", "wb");
+        if (f == nullptr) _exit(3);
+        const std::string text(4096, 'x');
+        const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+        const int error = errno;
+        std::fclose(f);
+        ::raise(SIGXFSZ);
+        _exit(!written && error == EFBIG ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by " << strsignal(WTERMSIG(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(SignalScopeTest, ForkedChildLeavesItsParentsFiles) {

@@ -1,7 +1,8 @@
 // nwbproject: a test driver that creates, opens, extends and saves projects
 // from the command line the way the main frame does, before the main window
 // exists. Boxes go to standard error; questions are answered No (Yes with
-// --yes); file dialogs are cancelled. Exit 0 created or opened, 1 not, 2 usage.
+// --yes); file dialogs are cancelled. Exit 0 created or opened, 1 not (a
+// device database that cannot be read included), 2 usage.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "ide/project/tool_drivers.h"
 #include "ide/res/strings.h"
 #include "platform/paths.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -161,7 +163,11 @@ int Run(int argc, char** argv) {
     Session s(yes);
     const std::string programFolder = platform::folderOfCode(reinterpret_cast<const void*>(&Usage));
     int32_t versions[2] = {0, 0};
-    if (!nwb::StartDeviceDatabase(s.db, s.ui, programFolder, versions)) return kExitFailed;
+    bool versionsRead = false;
+    // A database that cannot answer its first query is reported once (naming
+    // its file) and nothing is written.
+    if (!nwb::StartDeviceDatabase(s.db, s.ui, programFolder, versions, &versionsRead) || !versionsRead)
+        return kExitFailed;
     s.frame.versions[0] = versions[0];
     s.frame.versions[1] = versions[1];
     s.frame.productVersion = kProductVersion;
@@ -178,12 +184,15 @@ int Run(int argc, char** argv) {
             if (command == "add") {
                 for (const auto& file : rest) {
                     std::string path = Absolute(file);
-                    if (s.project.AddFile(path) == 0) std::fprintf(stderr, "%s is already in the project\n", path.c_str());
+                    const int added = s.project.AddFile(path);
+                    // A name the workspace cannot hold has been reported; nothing is written.
+                    if (added == nwb::NrProject::kFileRefused) return kExitFailed;
+                    if (added == 0) std::fprintf(stderr, "%s is already in the project\n", path.c_str());
                 }
                 s.project.IsOutOfDate(false, false, false);
             }
             if (command != "open" && !s.project.WriteWorkspace()) {
-                std::fprintf(stderr, "%s: cannot be written\n", s.project.GetWorkspacePath().c_str());
+                std::fprintf(stderr, "%s%s\n", s.project.GetWorkspacePath().c_str(), nwb::NrProject::kNotWrittenText);
                 return kExitFailed;
             }
             Print(s.project);
@@ -192,10 +201,17 @@ int Run(int argc, char** argv) {
     } catch (const nwb::NrErrorHandling& e) {
         std::fprintf(stderr, "%s\n", e.GetErrorText().c_str());
         return kExitFailed;
+    } catch (const nwb::DbError& e) {
+        std::fprintf(stderr, "%s\n", s.db.DescribeError(e).c_str());
+        return kExitFailed;
     }
     return Usage();
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return Run(argc, argv); }
+int main(int argc, char** argv) {
+    // A write past the file-size limit fails as on a full disk, as in the IDE.
+    platform::IgnoreFileSizeSignal();
+    return Run(argc, argv);
+}

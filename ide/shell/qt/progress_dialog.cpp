@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ide/res/strings.h"
+#include "platform/ui/message_box.h"
 
 namespace nwb::qt {
 
@@ -42,7 +43,7 @@ CProgressDlg::CProgressDlg(unsigned captionId)
 CProgressDlg::~CProgressDlg() { DestroyWindow(); }
 
 bool CProgressDlg::Create(QWidget* parent) {
-    QWidget* owner = parent ? parent->window() : QApplication::activeWindow();
+    QWidget* owner = parent ? parent->window() : platform::ui::DialogOwner();
     if (owner && owner->isEnabled()) {
         owner->setEnabled(false);
         disabledOwner_ = owner;

@@ -11,7 +11,7 @@ namespace nwb::qt {
 MsgAnswer QtUiServices::MessageBox(const std::string& text, MsgIcon icon, MsgButtons buttons) {
     using namespace platform::ui;
     auto show = [&] {
-        BoxAnswer a = ShowMessageBox(QApplication::activeWindow(), caption_, QString::fromStdString(text),
+        BoxAnswer a = ShowMessageBox(DialogOwner(), caption_, QString::fromStdString(text),
                                      static_cast<BoxIcon>(icon), static_cast<BoxButtons>(buttons));
         return static_cast<MsgAnswer>(a);
     };
@@ -23,7 +23,7 @@ MsgAnswer QtUiServices::MessageBox(const std::string& text, MsgIcon icon, MsgBut
 
 void QtUiServices::ShowFileReadError(const std::string& text) {
     auto show = [&] {
-        CFileReadErrorDlg dlg(text, QApplication::activeWindow());
+        CFileReadErrorDlg dlg(text, platform::ui::DialogOwner());
         dlg.exec();
     };
     if (!qApp || QThread::currentThread() == qApp->thread()) return show();

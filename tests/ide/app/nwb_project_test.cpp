@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMessageBox>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "../shell/project_frame.h"
 #include "common/scratch_folder.h"
@@ -83,6 +87,55 @@ TEST(NwbProject, CommandLineOpensTheWorkspaceAndDeleteRemovesFiles) {
     status = RunWith(projects + "demo", [&](nwb::qt::MainWindow& w) { second = Sources(w.findChild<QTreeWidget*>("59394")); });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(second, QStringList{"util.s"});
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// Save Project under a file-size limit (ulimit -f) too small for the
+// workspace: as on a full disk, a box says it cannot be written, the old file
+// keeps its bytes, no temporary is left, and the IDE goes on.
+TEST(NwbProject, SaveProjectPastTheFileSizeLimitKeepsTheIde) {
+    ScratchFolder scratch("nwb-fsize-");
+    ::setenv("XDG_CONFIG_HOME", scratch.path().c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string program = platform::folderOfCode(reinterpret_cast<const void*>(&nwb::RunNwb));
+    const std::string projects = scratch.path().string() + "/p/";
+    std::filesystem::create_directories(projects);
+    shelltest::ScriptedUi ui;
+    const std::string path = shelltest::WriteTestWorkspace(ui, program, projects, "big", {"main.s", "util.s"});
+    auto read = [&path] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string before = read();
+    ASSERT_GT(before.size(), 1024u);
+
+    QString box;
+    bool saved = true;
+    const int status = RunWith(projects + "big", [&](nwb::qt::MainWindow& w) {
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&box] {
+            if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                box = b->text();
+                QTest::keyClick(b, Qt::Key_Escape);
+            }
+        });
+        answer.start(50);
+        struct rlimit old {};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        struct rlimit small = old;
+        small.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        saved = w.Frame().ProjectCommands().SaveProject();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.Frame().IsProjectOpen());
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(box.toStdString(), path + ": cannot be written");
+    EXPECT_EQ(read(), before);
+    for (const auto& e : std::filesystem::directory_iterator(projects))
+        EXPECT_EQ(e.path().filename().string().rfind("nws", 0), std::string::npos) << e.path();
     ::unsetenv("XDG_CONFIG_HOME");
 }
 

@@ -321,6 +321,20 @@ TEST_F(WorkspaceTest, NewerFormatIsRefused) {
     EXPECT_EQ(ui_.boxes[0].text, "Project Format is not supported. Project file was created by newer version");
 }
 
+// A database that could not tell the current version at start-up (the frame
+// kept 0) does not make a workspace of today's version "newer": the database's
+// own failure, naming its file, is what the user sees.
+TEST_F(WorkspaceTest, UnknownVersionOfABrokenDatabaseIsNotANewerFormat) {
+    frame_.versions[0] = frame_.versions[1] = 0;
+    const std::string broken = dir() + "broken.nvd";
+    WriteFile(broken, "this is no database, only text long enough to be read as a header of one\n");
+    db_.SetPath(broken);
+    EXPECT_EQ(Open(Workspace("today.nws", Section("[PRJ VERSION]", "VERSION = 400\n") + Target())), -1);
+    ASSERT_EQ(ui_.boxes.size(), 1u) << ::testing::PrintToString(BoxTexts());
+    EXPECT_NE(ui_.boxes[0].text.find(broken), std::string::npos) << ui_.boxes[0].text;
+    EXPECT_EQ(ui_.boxes[0].text.find("newer version"), std::string::npos) << ui_.boxes[0].text;
+}
+
 TEST_F(WorkspaceTest, OlderFormatOffersABackup) {
     const std::string body = Section("[PRJ VERSION]", "VERSION = 300\n") + Target();
     // No backup wanted: opened and marked modified.

@@ -25,7 +25,8 @@ TEST_F(NewProject, CreatesOpensAndFillsTheFrame) {
     EXPECT_TRUE(fs::exists(projects + "np.nws"));
     EXPECT_EQ(project().GetTarget().chipId, kChip);
     EXPECT_EQ(project().GetEmulatorName(), kSimulator);
-    EXPECT_TRUE(project().IsModified());
+    // Its workspace is written whole: nothing is left unsaved.
+    EXPECT_FALSE(project().IsModified());
     EXPECT_EQ(recent, std::vector<std::string>{projects + "np.nws"});
     EXPECT_EQ(view.title, projects + "np.nws");
     EXPECT_EQ(debug.restoredMenu, 9);
@@ -39,6 +40,24 @@ TEST_F(NewProject, CreatesOpensAndFillsTheFrame) {
     ASSERT_TRUE(commands().SaveProject());
     ASSERT_TRUE(frame->OpenProject(projects + "np.nws"));
     EXPECT_EQ(project().GetTarget().chipId, kChip);
+}
+
+// File > Close Project right after New Project: nothing changed, so nothing
+// is asked, and the project opens again as it was made.
+TEST_F(NewProject, CloseRightAfterNewProjectAsksNothing) {
+    Start();
+    Answer(DialogResult::Ok, Choice("np"));
+    frame->OnCommand(nwb::res::ID_FILE_NEW_PROJECT);
+    ASSERT_TRUE(frame->IsProjectOpen());
+    std::ifstream in(projects + "np.nws", std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find("[PRJ PATH]"), std::string::npos) << written;
+    frame->OnCommand(nwb::res::ID_FILE_CLOSE_PROJECT);
+    EXPECT_FALSE(frame->IsProjectOpen());
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+    ASSERT_TRUE(frame->OpenProject(projects + "np.nws"));
+    EXPECT_EQ(project().GetTarget().chipId, kChip);
+    EXPECT_FALSE(project().IsModified());
 }
 
 TEST_F(NewProject, CancelledDialogOrCloseQuestionKeepsWhatWasThere) {

@@ -186,5 +186,22 @@ TEST_F(RunControl, F5IsIgnoredWhileTheStopIsBeingReported) {
     EXPECT_EQ(views_.log, "Running...\n");
 }
 
+// "Files out of date" answered No: no build, and the check stays off for the
+// next step, which asks nothing.
+TEST_F(RunControl, NoToFilesOutOfDateSwitchesTheCheckOffForTheNextStep) {
+    StopInMain();
+    build_.settingsModified = true;
+    ui_.boxes.clear();
+    ui_.answers = {nwb::MsgAnswer::No};
+    const std::size_t builds = build_.builds.size();
+    const std::string question = nwb::res::LoadString(nwb::res::IDS_FILES_OUT_OF_DATE);
+    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepOver), kCallWorkLine);
+    EXPECT_EQ(ui_.Texts(), std::vector<std::string>{question});
+    EXPECT_FALSE(group_.IsCheckBeforeRun());
+    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepOver), kHelperLine);
+    EXPECT_EQ(ui_.Texts(), std::vector<std::string>{question});
+    EXPECT_EQ(build_.builds.size(), builds);
+}
+
 }  // namespace
 }  // namespace cmdtest
