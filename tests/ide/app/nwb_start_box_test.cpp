@@ -26,6 +26,7 @@
 
 #include "../shell/project_frame.h"
 #include "common/scratch_folder.h"
+#include "common/screenshot.h"
 #include "ide/app/nwb_run.h"
 #include "ide/res/commands.h"
 #include "ide/shell/qt/main_window.h"
@@ -210,6 +211,7 @@ void AnswerBoxesAfterTheSplash() {
         for (QWidget* w = box->parentWidget(); w; w = w->parentWidget())
             if (qobject_cast<QSplashScreen*>(w)) seen.ownedBySplash = true;
         g_seen->push_back(seen);
+        if (g_seen->size() == 1) SaveScreenshot(box, "nwb_start_box");
         QTest::keyClick(box, Qt::Key_Escape);
     });
     timer->start(50);
