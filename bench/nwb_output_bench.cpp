@@ -1,13 +1,17 @@
-// The output window under a flood: a worker writes 100,000 build lines of 80
-// characters; measured are the time until the Build pane shows the last one
+// The output window under a flood: a running worker writes 100,000 build lines
+// of 80 characters made beforehand; measured are the wall time from the
+// worker's first line until the Build pane shows the last one
 // and the longest stretch the event loop spent in one turn (input and paint
 // wait that long at most).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <atomic>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 #include <time.h>
 
 #include "ide/shell/qt/main_window.h"
@@ -37,16 +41,26 @@ void BM_BuildLinesFromWorker(benchmark::State& state) {
         window.show();
         QCoreApplication::processEvents();
         auto* pane = window.Output().Pane(nwb::PaneKind::Build);
+        // The lines are made and the worker is running before the clock starts: what is timed is
+        // the pane taking lines as fast as a running worker hands them over.
         const std::string body(76, 'x');
+        std::vector<std::string> text(static_cast<size_t>(lines));
+        char head[8];
+        for (int i = 0; i < lines; ++i) {
+            std::snprintf(head, sizeof head, "%06d", i % 1000000);
+            text[static_cast<size_t>(i)] = std::string(head, 2) + body + "\r\n";
+        }
+        std::atomic<bool> go{false};
+        std::atomic<bool> started{false};
+        std::thread worker([&] {
+            started = true;
+            while (!go) std::this_thread::yield();
+            for (const std::string& line : text) window.Frame().OutputBuild(line);
+        });
+        while (!started) std::this_thread::yield();
         QElapsedTimer clock;
         clock.start();
-        std::thread worker([&] {
-            char head[8];
-            for (int i = 0; i < lines; ++i) {
-                std::snprintf(head, sizeof head, "%06d", i % 1000000);
-                window.Frame().OutputBuild(std::string(head, 2) + body + "\r\n");
-            }
-        });
+        go = true;
         while (pane->LineCount() <= lines) {
             QElapsedTimer turn;
             turn.start();

@@ -1,35 +1,101 @@
-// Start-up of `nwb` to the first show of its main window, through the very
-// start-up the program runs (profile defaults, window, device database),
-// over several runs in one process: prints each time and the slowest.
-#include <QAction>
-#include <QElapsedTimer>
-#include <QTimer>
+// Start-up of `nwb` as a user waits for it: from the exec of a fresh process
+// to its main window exposed, side by side with a minimal Qt program that
+// shows one empty main window (`qt_min_window`). Each run is a new process
+// of each program, the two taking turns; the programs report the first
+// expose through the start-up probe and are then ended. A first run of each
+// is not counted (it makes the profile and brings the files into the cache).
+//
+//   nwb_startup_bench [runs]     (default 15; offscreen unless QT_QPA_PLATFORM is set)
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
-#include "ide/app/nwb_run.h"
-#include "ide/res/commands.h"
-#include "ide/shell/qt/main_window.h"
+#include "ide/app/startup_probe.h"
 
-int main() {
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    auto cfg = std::filesystem::temp_directory_path() / "nwb-startup-bench";
-    ::setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
-    double slowest = 0;
-    for (int run = 0; run < 5; ++run) {
-        QElapsedTimer clock;
-        clock.start();
-        double shownMs = 0;
-        char name[] = "nwb";
-        char* argv[] = {name, nullptr};
-        int status = nwb::RunNwb(1, argv, [&](nwb::qt::MainWindow& w) {
-            shownMs = clock.nsecsElapsed() / 1e6;
-            QTimer::singleShot(0, &w, [&w] { w.Commands().Action(nwb::res::ID_FILE_EXIT)->trigger(); });
-        });
-        std::printf("run %d: first show after %.1f ms (status %d)\n", run + 1, shownMs, status);
-        slowest = std::max(slowest, shownMs);
+extern char** environ;
+
+namespace {
+
+constexpr int kTimeoutMs = 60000;
+
+// Milliseconds from the spawn to the probe's line, or a negative number when none came.
+double TimeOneStart(const std::string& program) {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+    const int childFd = ::dup(pipeFds[1]);  // without close-on-exec: the child inherits it
+    ::setenv(nwb::kStartupProbeVariable, std::to_string(childFd).c_str(), 1);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const int spawned = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    ::close(childFd);
+    ::close(pipeFds[1]);
+    double ms = -1;
+    if (spawned == 0) {
+        pollfd p{pipeFds[0], POLLIN, 0};
+        char line[16];
+        if (::poll(&p, 1, kTimeoutMs) == 1 && ::read(pipeFds[0], line, sizeof line) > 0)
+            ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
     }
-    std::printf("slowest start-up to first show: %.1f ms\n", slowest);
+    ::close(pipeFds[0]);
+    return ms;
+}
+
+struct Series {
+    const char* name;
+    std::string program;
+    std::vector<double> ms;
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const auto cfg = std::filesystem::temp_directory_path() / ("nwb-startup-bench-" + std::to_string(::getpid()));
+    ::setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
+    const std::filesystem::path folder = std::filesystem::canonical("/proc/self/exe").parent_path();
+    Series series[] = {{"nwb", (folder / "nwb").string(), {}},
+                       {"qt_min_window", (folder / "qt_min_window").string(), {}}};
+    int status = 0;
+    for (int run = 0; run <= runs; ++run) {
+        for (Series& s : series) {
+            const double ms = TimeOneStart(s.program);
+            if (ms < 0) {
+                std::fprintf(stderr, "%s: no window within %d ms\n", s.program.c_str(), kTimeoutMs);
+                status = 1;
+                continue;
+            }
+            if (run > 0) s.ms.push_back(ms);
+        }
+    }
+    for (const Series& s : series) {
+        if (s.ms.empty()) continue;
+        std::printf("%-14s exec to window exposed: median %7.1f ms, fastest %7.1f ms, slowest %7.1f ms (%zu runs)\n",
+                    s.name, Median(s.ms), *std::min_element(s.ms.begin(), s.ms.end()),
+                    *std::max_element(s.ms.begin(), s.ms.end()), s.ms.size());
+    }
+    if (!series[0].ms.empty() && !series[1].ms.empty())
+        std::printf("nwb / minimal Qt program: %.2fx (medians)\n", Median(series[0].ms) / Median(series[1].ms));
     std::filesystem::remove_all(cfg);
+    return status;
 }

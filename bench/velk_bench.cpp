@@ -3,7 +3,8 @@
 // (the run loop in stretches), without and with breakpoints set, and once
 // step by step (step, breakpoint test, halt test) for comparison. Then
 // the IDE link running a tight loop: how long a SYN poll waits for its answer
-// (the longest run slice), over a socket pair.
+// (the longest run slice), over a socket pair. Times and rates are wall time;
+// the CPU column is the benchmark thread's CPU.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 
@@ -67,6 +68,7 @@ void RunNest(benchmark::State& state, int breakpoints, Driver driver) {
         benchmark::DoNotOptimize(core.RegisterFile()[0]);
     }
     state.counters["instructions"] = static_cast<double>(total) / state.iterations();
+    // Over wall time (the benchmarks use real time), as a user waits for the run.
     state.counters["instr_per_s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
 }
 
@@ -74,9 +76,9 @@ void BM_VelkLoopNest(benchmark::State& state) { RunNest(state, 0, Driver::RunLoo
 void BM_VelkLoopNestTenBreakpoints(benchmark::State& state) { RunNest(state, 10, Driver::RunLoop); }
 void BM_VelkLoopNestStepByStep(benchmark::State& state) { RunNest(state, 0, Driver::StepByStep); }
 
-BENCHMARK(BM_VelkLoopNest)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_VelkLoopNestTenBreakpoints)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_VelkLoopNestStepByStep)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_VelkLoopNest)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_VelkLoopNestTenBreakpoints)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_VelkLoopNestStepByStep)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_VelkLinkSliceDuringTightLoop(benchmark::State& state) {
     constexpr int kPolls = 40;  // two seconds of polling

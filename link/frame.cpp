@@ -1,5 +1,8 @@
 #include "link/frame.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "link/protocol.h"
 
 namespace simlink {
@@ -34,28 +37,34 @@ FrameRead DecodeFrame(const uint8_t* frame, size_t length, size_t maxBody, Bytes
   return sound ? FrameRead::Valid : FrameRead::BadSum;
 }
 
+namespace {
+// Takes n bytes into out, each wait for the next of them bounded by the time-out; false when the
+// connection closed or the bytes stopped coming.
+bool Take(platform::TcpConnection& connection, uint8_t* out, size_t n, int timeoutMs) {
+  while (n > 0) {
+    size_t got = 0;
+    if (connection.Receive(out, n, got, timeoutMs) != platform::ReceiveResult::Byte) return false;
+    out += got;
+    n -= got;
+  }
+  return true;
+}
+}  // namespace
+
 FrameRead ReadFrame(platform::TcpConnection& connection, int timeoutMs, size_t maxBody, Bytes& body) {
   body.clear();
-  auto next = [&](uint8_t& b) { return connection.ReceiveByte(b, timeoutMs) == platform::ReceiveResult::Byte; };
-  uint8_t stx = 0, high = 0, low = 0;
-  if (!next(stx)) return FrameRead::Cut;
-  if (stx != kStx) return FrameRead::Refused;
-  if (!next(high) || !next(low)) return FrameRead::Cut;
-  const size_t n = (static_cast<size_t>(high) << 8) | low;
-  const bool fits = n >= 2 && n <= maxBody;
-  // The body, checksum and end byte are read even when the length is refused.
-  uint8_t sum = 0, b = 0;
-  for (size_t i = 0; i < n + 2; ++i) {
-    if (!next(b)) {
-      body.clear();
-      return FrameRead::Cut;
-    }
-    if (!fits) continue;
-    if (i < n) body.push_back(b);
-    if (i <= n) sum = static_cast<uint8_t>(sum + b);
-  }
-  if (!fits) return FrameRead::Refused;
-  return sum == 0 && b == kEtx ? FrameRead::Valid : FrameRead::BadSum;
+  // The start byte alone first: anything else is refused with nothing more taken.
+  uint8_t head[3] = {};
+  if (!Take(connection, head, 1, timeoutMs)) return FrameRead::Cut;
+  if (head[0] != kStx) return FrameRead::Refused;
+  if (!Take(connection, head + 1, 2, timeoutMs)) return FrameRead::Cut;
+  // The length tells where the frame ends; the rest is taken as the connection holds it, even
+  // when the length is refused, and the codec checks the frame whole.
+  const size_t n = (static_cast<size_t>(head[1]) << 8) | head[2];
+  Bytes frame(n + kFrameOverhead);
+  std::copy(std::begin(head), std::end(head), frame.begin());
+  if (!Take(connection, frame.data() + 3, n + 2, timeoutMs)) return FrameRead::Cut;
+  return DecodeFrame(frame.data(), frame.size(), maxBody, body);
 }
 
 bool SendFrameAfterEnq(platform::TcpConnection& connection, const Bytes& frame, int timeoutMs) {

@@ -28,8 +28,9 @@ enum class FrameRead {
 // Checks a whole frame held in memory; the body is copied out when it is Valid or BadSum.
 FrameRead DecodeFrame(const uint8_t* frame, size_t length, size_t maxBody, Bytes& body);
 
-// Reads one frame whole however the peer's bytes are split: STX, the length, then length + 2
-// bytes, each byte within the time-out, so a frame's bytes are never taken for control bytes.
+// Reads one frame whole however the peer's bytes are split or glued to the next: STX, the length,
+// then length + 2 bytes, taken as the connection's reads give them (each wait within the time-out),
+// so a frame's bytes are never taken for control bytes and bytes behind it stay for the next read.
 FrameRead ReadFrame(platform::TcpConnection& connection, int timeoutMs, size_t maxBody, Bytes& body);
 
 // A server's reply: ENQ, the peer's answer byte (any byte lets the frame go), the frame, and the

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "platform/outfile.h"
 
 namespace platform {
 namespace {
@@ -45,17 +45,6 @@ bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-std::vector<std::string> ReadLines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 std::optional<std::string> SectionName(const std::string& line) {
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') return line.substr(1, line.size() - 2);
     return std::nullopt;
@@ -87,6 +76,61 @@ Where Find(const std::vector<std::string>& lines, const std::string& section, co
     return w;
 }
 
+std::optional<std::string> ValueIn(const std::vector<std::string>& lines, const std::string& section,
+                                   const std::string& key) {
+    Where w = Find(lines, section, key);
+    if (w.key == std::string::npos) return std::nullopt;
+    return Unescape(lines[w.key].substr(lines[w.key].find('=') + 1));
+}
+
+int IntOf(const std::optional<std::string>& v, int def) {
+    if (!v || v->empty()) return def;
+    char* end = nullptr;
+    errno = 0;
+    long n = std::strtol(v->c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || n < INT32_MIN || n > INT32_MAX) return def;
+    return static_cast<int>(n);
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Holds a lock file open and locked; closing it releases the lock.
+class LockFile {
+public:
+    explicit LockFile(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        // flock, not fcntl: its lock belongs to the open file, so it also orders threads of one process.
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~LockFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
 bool MakeFolders(const std::string& path) {
     for (size_t p = path.find('/', 1); p != std::string::npos; p = path.find('/', p + 1)) {
         std::string dir = path.substr(0, p);
@@ -109,11 +153,90 @@ std::string ProfileStore::DefaultPath(const std::string& name) {
     return base + "/norvane/" + name + ".ini";
 }
 
-std::optional<std::string> ProfileStore::GetString(const std::string& section, const std::string& key) const {
-    auto lines = ReadLines(path_);
+std::optional<std::string> ProfileEdit::GetString(const std::string& section, const std::string& key) const {
+    return ValueIn(lines_, section, key);
+}
+
+int ProfileEdit::GetInt(const std::string& section, const std::string& key, int def) const {
+    return IntOf(GetString(section, key), def);
+}
+
+void ProfileEdit::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    Change(section, key, value);
+}
+
+void ProfileEdit::WriteInt(const std::string& section, const std::string& key, int value) {
+    Change(section, key, std::to_string(value));
+}
+
+void ProfileEdit::DeleteKey(const std::string& section, const std::string& key) { Change(section, key, std::nullopt); }
+
+void ProfileEdit::Change(const std::string& section, const std::string& key, const std::optional<std::string>& value) {
+    std::vector<std::string>& lines = lines_;
     Where w = Find(lines, section, key);
-    if (w.key == std::string::npos) return std::nullopt;
-    return Unescape(lines[w.key].substr(lines[w.key].find('=') + 1));
+    if (!value) {
+        if (w.key != std::string::npos) lines.erase(lines.begin() + static_cast<long>(w.key));
+        return;
+    }
+    std::string line = key + "=" + Escape(*value);
+    if (w.key != std::string::npos) {
+        lines[w.key] = lines[w.key].substr(0, lines[w.key].find('=')) + "=" + Escape(*value);
+    } else if (w.sectionEnd != std::string::npos) {
+        lines.insert(lines.begin() + static_cast<long>(w.sectionEnd), line);
+    } else {
+        if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
+        lines.push_back("[" + section + "]");
+        lines.push_back(line);
+    }
+}
+
+ProfileStore::Stamp ProfileStore::StampOf(int fd, const std::string& path) {
+    Stamp s;
+    struct stat st;
+    const int got = fd >= 0 ? ::fstat(fd, &st) : ::stat(path.c_str(), &st);
+    if (got != 0 || !S_ISREG(st.st_mode)) return s;
+    s.regular = true;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = static_cast<std::uint64_t>(st.st_size);
+    s.modifiedSec = st.st_mtim.tv_sec;
+    s.modifiedNsec = st.st_mtim.tv_nsec;
+    return s;
+}
+
+std::vector<std::string> ProfileStore::ReadProfile(const std::string& path, Stamp& stamp) {
+    stamp = Stamp{};
+    // Only a regular file is opened: opening a FIFO waits for a writer and a
+    // device may never end. Not blocking covers a FIFO put there after the check.
+    if (!StampOf(-1, path).regular) return {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    stamp = StampOf(fd, path);
+    std::string text;
+    if (stamp.regular) {
+        char buffer[8192];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            text.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    return SplitLines(text);
+}
+
+std::vector<std::string> ProfileStore::Lines() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!cached_ || StampOf(-1, path_) != stamp_) {
+        lines_ = ReadProfile(path_, stamp_);
+        cached_ = true;
+    }
+    return lines_;
+}
+
+std::optional<std::string> ProfileStore::GetString(const std::string& section, const std::string& key) const {
+    return ValueIn(Lines(), section, key);
 }
 
 std::string ProfileStore::GetString(const std::string& section, const std::string& key,
@@ -122,66 +245,62 @@ std::string ProfileStore::GetString(const std::string& section, const std::strin
 }
 
 int ProfileStore::GetInt(const std::string& section, const std::string& key, int def) const {
-    auto v = GetString(section, key);
-    if (!v || v->empty()) return def;
-    char* end = nullptr;
-    errno = 0;
-    long n = std::strtol(v->c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE || n < INT32_MIN || n > INT32_MAX) return def;
-    return static_cast<int>(n);
+    return IntOf(GetString(section, key), def);
 }
 
 bool ProfileStore::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    return Change(section, key, value);
+    return Update([&](ProfileEdit& e) { e.WriteString(section, key, value); });
 }
 
 bool ProfileStore::WriteInt(const std::string& section, const std::string& key, int value) {
-    return Change(section, key, std::to_string(value));
+    return Update([&](ProfileEdit& e) { e.WriteInt(section, key, value); });
 }
 
 bool ProfileStore::DeleteKey(const std::string& section, const std::string& key) {
-    return Change(section, key, std::nullopt);
+    return Update([&](ProfileEdit& e) { e.DeleteKey(section, key); });
 }
 
-bool ProfileStore::Change(const std::string& section, const std::string& key,
-                          const std::optional<std::string>& value) {
+bool ProfileStore::Update(const std::function<void(ProfileEdit&)>& change) {
     if (!MakeFolders(path_)) return false;
+    // The file a link leads to is the one read, locked and replaced.
+    const std::string target = outputTarget(path_);
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
     // A lock file orders writers, so each one's read-change-replace sees the last one's result.
-    std::string lockPath = path_ + ".lock";
-    int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock < 0) return false;
-    // flock, not fcntl: its lock belongs to the open file, so it also orders threads of one process.
-    while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+    const LockFile lock(target + ".lock");
+    if (!lock.held()) return false;
+    Stamp stamp;
+    std::vector<std::string> lines = ReadProfile(target, stamp);
+    const std::vector<std::string> before = lines;
+    ProfileEdit edit(lines);
+    change(edit);
+    if (lines == before) {
+        std::lock_guard<std::mutex> hold(mutex_);
+        lines_ = std::move(lines);
+        stamp_ = stamp;
+        cached_ = true;
+        return true;
     }
-    auto lines = ReadLines(path_);
-    Where w = Find(lines, section, key);
-    if (!value) {
-        if (w.key != std::string::npos) lines.erase(lines.begin() + static_cast<long>(w.key));
+    std::string text;
+    for (const auto& l : lines) text += l + '\n';
+    OutputFile out;
+    const std::string pattern = BaseName(target) + ".tmpXXXXXX";
+    if (out.open(path_, true, pattern.c_str()) != OutputError::None) return false;
+    if (out.direct()) return false;  // no longer a regular file: never written into
+    bool ok = std::fwrite(text.data(), 1, text.size(), out.stream()) == text.size();
+    ok = std::fflush(out.stream()) == 0 && ok;
+    // The replaced file keeps the temporary's inode, size and time: the stamp of what was written.
+    const Stamp written = StampOf(::fileno(out.stream()), target);
+    OutputFile* files[] = {&out};
+    ok = ok && commitOutputs(files, 1) == OutputError::None;
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (ok) {
+        lines_ = std::move(lines);
+        stamp_ = written;
+        cached_ = true;
     } else {
-        std::string line = key + "=" + Escape(*value);
-        if (w.key != std::string::npos) {
-            lines[w.key] = lines[w.key].substr(0, lines[w.key].find('=')) + "=" + Escape(*value);
-        } else if (w.sectionEnd != std::string::npos) {
-            lines.insert(lines.begin() + static_cast<long>(w.sectionEnd), line);
-        } else {
-            if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
-            lines.push_back("[" + section + "]");
-            lines.push_back(line);
-        }
+        cached_ = false;
     }
-    std::ostringstream text;
-    for (const auto& l : lines) text << l << '\n';
-    std::string tmp = path_ + ".tmp." + std::to_string(::getpid());
-    bool ok = false;
-    if (FILE* f = std::fopen(tmp.c_str(), "wb")) {
-        std::string s = text.str();
-        ok = std::fwrite(s.data(), 1, s.size(), f) == s.size();
-        ok = (std::fflush(f) == 0) && ok;
-        ok = (std::fclose(f) == 0) && ok;
-        ok = ok && std::rename(tmp.c_str(), path_.c_str()) == 0;
-        if (!ok) std::remove(tmp.c_str());
-    }
-    ::close(lock);
     return ok;
 }
 

@@ -8,11 +8,18 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace platform {
 
 namespace {
+// Room for several of the largest frames the simulators exchange, so a burst of them is one read.
+constexpr size_t kReceiveBufferSize = 16384;
+
 sockaddr_in LoopbackAddress(uint16_t port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -31,11 +38,22 @@ TcpConnection::~TcpConnection() {
   if (fd_ >= 0) close(fd_);
 }
 
+TcpConnection::TcpConnection(TcpConnection&& other) noexcept
+    : fd_(other.fd_), waitMs_(other.waitMs_), in_(std::move(other.in_)), inAt_(other.inAt_), inEnd_(other.inEnd_) {
+  other.fd_ = -1;
+  other.inAt_ = other.inEnd_ = 0;
+}
+
 TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) close(fd_);
     fd_ = other.fd_;
+    waitMs_ = other.waitMs_;
+    in_ = std::move(other.in_);
+    inAt_ = other.inAt_;
+    inEnd_ = other.inEnd_;
     other.fd_ = -1;
+    other.inAt_ = other.inEnd_ = 0;
   }
   return *this;
 }
@@ -51,18 +69,49 @@ bool TcpConnection::Send(const uint8_t* data, size_t n) {
   return true;
 }
 
-ReceiveResult TcpConnection::ReceiveByte(uint8_t& out, int timeoutMs) {
-  for (;;) {
-    pollfd p{fd_, POLLIN, 0};
-    const int ready = poll(&p, 1, timeoutMs);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) return ReceiveResult::TimedOut;
-    if (ready < 0) return ReceiveResult::Failed;
-    const ssize_t got = recv(fd_, &out, 1, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return ReceiveResult::Failed;
-    return got == 1 ? ReceiveResult::Byte : ReceiveResult::Closed;
+ReceiveResult TcpConnection::Fill(int timeoutMs) {
+  if (in_.empty()) in_.resize(kReceiveBufferSize);
+  // The read itself waits, bounded by the socket's receive time-out (set only when it changes), so
+  // a wait costs one system call; a zero time-out only takes what is there.
+  if (timeoutMs != 0 && timeoutMs != waitMs_) {
+    timeval wait{};  // zero: for ever
+    if (timeoutMs > 0) {
+      wait.tv_sec = timeoutMs / 1000;
+      wait.tv_usec = (timeoutMs % 1000) * 1000;
+    }
+    if (setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0) return ReceiveResult::Failed;
+    waitMs_ = timeoutMs;
   }
+  for (;;) {
+    const ssize_t got = recv(fd_, in_.data(), in_.size(), timeoutMs == 0 ? MSG_DONTWAIT : 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReceiveResult::TimedOut;
+    if (got < 0) return ReceiveResult::Failed;
+    if (got == 0) return ReceiveResult::Closed;
+    inAt_ = 0;
+    inEnd_ = static_cast<size_t>(got);
+    return ReceiveResult::Byte;
+  }
+}
+
+ReceiveResult TcpConnection::ReceiveByte(uint8_t& out, int timeoutMs) {
+  if (inAt_ == inEnd_) {
+    if (const ReceiveResult r = Fill(timeoutMs); r != ReceiveResult::Byte) return r;
+  }
+  out = in_[inAt_++];
+  return ReceiveResult::Byte;
+}
+
+ReceiveResult TcpConnection::Receive(uint8_t* out, size_t n, size_t& count, int timeoutMs) {
+  count = 0;
+  if (n == 0) return ReceiveResult::Byte;
+  if (inAt_ == inEnd_) {
+    if (const ReceiveResult r = Fill(timeoutMs); r != ReceiveResult::Byte) return r;
+  }
+  count = std::min(n, inEnd_ - inAt_);
+  std::memcpy(out, in_.data() + inAt_, count);
+  inAt_ += count;
+  return ReceiveResult::Byte;
 }
 
 void TcpConnection::Reset() {
@@ -72,6 +121,7 @@ void TcpConnection::Reset() {
   setsockopt(fd_, SOL_SOCKET, SO_LINGER, &immediate, sizeof immediate);
   close(fd_);
   fd_ = -1;
+  inAt_ = inEnd_ = 0;
 }
 
 TcpListener::~TcpListener() {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -13,12 +14,15 @@ namespace platform {
 // connection was reset).
 enum class ReceiveResult { Byte, TimedOut, Closed, Failed };
 
+// Receives through a buffer: one read of the socket takes all it holds (up to the buffer's size),
+// and later receives are served from what that read left over, so a frame sent in one piece costs
+// one read however its bytes are taken.
 class TcpConnection {
  public:
   TcpConnection() = default;
   explicit TcpConnection(int fd) : fd_(fd) {}
   ~TcpConnection();
-  TcpConnection(TcpConnection&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  TcpConnection(TcpConnection&& other) noexcept;
   TcpConnection& operator=(TcpConnection&& other) noexcept;
   TcpConnection(const TcpConnection&) = delete;
   TcpConnection& operator=(const TcpConnection&) = delete;
@@ -29,12 +33,23 @@ class TcpConnection {
   bool SendByte(uint8_t b) { return Send(&b, 1); }
   // Waits up to the time (negative: for ever) for one byte.
   ReceiveResult ReceiveByte(uint8_t& out, int timeoutMs);
+  // Waits up to the time (negative: for ever) for bytes and takes up to n of them into out:
+  // those an earlier read left over, else what one read gives; count is how many (Byte when at
+  // least one came).
+  ReceiveResult Receive(uint8_t* out, size_t n, size_t& count, int timeoutMs);
   // Drops the connection at once with a reset instead of an orderly end: the peer's next
   // receive fails.
   void Reset();
 
  private:
+  // One read of the socket into the empty buffer, after waiting up to the time for bytes.
+  ReceiveResult Fill(int timeoutMs);
+
   int fd_ = -1;
+  int waitMs_ = -1;          // the socket's receive time-out as last set (a new socket's: for ever)
+  std::vector<uint8_t> in_;  // bytes read from the socket, not yet taken from inAt_ to inEnd_
+  size_t inAt_ = 0;
+  size_t inEnd_ = 0;
 };
 
 class TcpListener {

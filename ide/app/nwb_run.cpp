@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "ide/app/startup_probe.h"
 #include "ide/project/error.h"
 #include "ide/shell/nwb_app.h"
 #include "ide/shell/project_commands.h"
@@ -70,6 +71,7 @@ int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& on
     }
 
     window.showMaximized();
+    ProbeFirstExpose(window);
     if (onShown) onShown(window);
     int status = app.exec();
     nwbApp.ExitInstance();

@@ -7,6 +7,7 @@
 #include "coff/coff.h"
 #include "ide/debug/debug_host.h"
 #include "ide/debug/debug_paths.h"
+#include "ide/debug/family_rows.h"
 
 namespace nwb {
 
@@ -18,6 +19,9 @@ constexpr uint32_t kWorkRegisterOffset = 14;
 constexpr uint32_t kVelkReturnRegister = 254;
 constexpr uint32_t kBankSize = 4096;
 constexpr std::size_t kOverlayEntryUnits = 3;
+
+// The stack frame of a family's row.
+const StackLayout& Stack(int processorCode) { return FamilyRowOfProcessor(processorCode).stack; }
 
 int helperBytes(DebugHost& host, const char* family, const char* function, int* bytes) {
     int32_t b = 0;
@@ -43,7 +47,7 @@ int64_t NrNorvaneOrvoNDebugger::StackPointer() {
 
 int64_t NrNorvaneOrvoNDebugger::GetPrologueFrameBase() {
     const int64_t sp = StackPointer();
-    return sp == -1 ? -1 : sp - 3;
+    return sp == -1 ? kUnknownFrameBase : sp - Stack(kProcessorOrvoN).prologueBias;
 }
 
 int64_t NrNorvaneOrvoNDebugger::GetFramePointer() {
@@ -52,13 +56,14 @@ int64_t NrNorvaneOrvoNDebugger::GetFramePointer() {
 }
 
 int64_t NrNorvaneOrvoNDebugger::GetSavedReturnAddress(int64_t frame) {
-    return ReadValue(static_cast<uint32_t>(frame + 3), 3, kSpaceCodeMemory, false);
+    const StackLayout& stack = Stack(kProcessorOrvoN);
+    return ReadValue(static_cast<uint32_t>(frame + stack.returnOffset), stack.valueUnits, kSpaceCodeMemory, false);
 }
 
 int64_t NrNorvaneOrvoNDebugger::GetPreviousFrame(int64_t frame) {
-    // The saved frame is three units of which the walk keeps the first two.
-    const int64_t v = ReadValue(static_cast<uint32_t>(frame), 3, kSpaceCodeMemory, false);
-    return v == -1 ? -1 : (v & 0xFFFF);
+    const StackLayout& stack = Stack(kProcessorOrvoN);
+    const int64_t v = ReadValue(static_cast<uint32_t>(frame), stack.valueUnits, kSpaceCodeMemory, false);
+    return v == -1 ? -1 : (v & stack.previousFrameMask);
 }
 
 int64_t NrNorvaneOrvoNDebugger::GetReturnAddress() {
@@ -68,7 +73,7 @@ int64_t NrNorvaneOrvoNDebugger::GetReturnAddress() {
 
 int64_t NrNorvaneOrvoNDebugger::GetPrologueReturnAddress() {
     const int64_t sp = StackPointer();
-    return sp == -1 ? -1 : ReadValue(static_cast<uint32_t>(sp), 3, kSpaceCodeMemory, false);
+    return sp == -1 ? -1 : ReadValue(static_cast<uint32_t>(sp), Stack(kProcessorOrvoN).valueUnits, kSpaceCodeMemory, false);
 }
 
 int NrNorvaneOrvoNDebugger::GetHelperImmediateBytes(const char* function, int* bytes) {
@@ -99,7 +104,7 @@ int64_t NrNorvaneOrvoBDebugger::Physical(int64_t logical) {
 
 int64_t NrNorvaneOrvoBDebugger::GetPrologueFrameBase() {
     OrvoBRegStructure r;
-    return RegStructure(r) ? int64_t{r.sp} - 2 : 0;
+    return RegStructure(r) ? int64_t{r.sp} - Stack(kProcessorOrvoB).prologueBias : kUnknownFrameBase;
 }
 
 int64_t NrNorvaneOrvoBDebugger::GetFramePointer() {
@@ -108,15 +113,18 @@ int64_t NrNorvaneOrvoBDebugger::GetFramePointer() {
 }
 
 int64_t NrNorvaneOrvoBDebugger::GetSavedReturnAddress(int64_t frame) {
+    const StackLayout& stack = Stack(kProcessorOrvoB);
     const int64_t at = Physical(frame);
     if (at == -1) return -1;
-    const int64_t v = ReadValue(static_cast<uint32_t>(at + 2), 2, kSpaceCodeMemory, false);
+    const int64_t v = ReadValue(static_cast<uint32_t>(at + stack.returnOffset), stack.valueUnits, kSpaceCodeMemory, false);
     return v == -1 ? -1 : Physical(v);
 }
 
 int64_t NrNorvaneOrvoBDebugger::GetPreviousFrame(int64_t frame) {
+    const StackLayout& stack = Stack(kProcessorOrvoB);
     const int64_t at = Physical(frame);
-    return at == -1 ? -1 : ReadValue(static_cast<uint32_t>(at), 2, kSpaceCodeMemory, false);
+    const int64_t v = at == -1 ? -1 : ReadValue(static_cast<uint32_t>(at), stack.valueUnits, kSpaceCodeMemory, false);
+    return v == -1 ? -1 : (v & stack.previousFrameMask);
 }
 
 int64_t NrNorvaneOrvoBDebugger::GetReturnAddress() {
@@ -276,7 +284,8 @@ bool NrNorvaneOrvoDDebugger::WriteRegisterBank(int bank, const tagOrvoDRegs* reg
 
 int64_t NrNorvaneOrvoDDebugger::GetPrologueFrameBase() {
     tagOrvoDRegs r;
-    return ReadRegisters(&r) ? int64_t{r.fields[kOrvoDStackPointer]} - 4 : 0;
+    return ReadRegisters(&r) ? int64_t{r.fields[kOrvoDStackPointer]} - Stack(kProcessorOrvoD).prologueBias
+                             : kUnknownFrameBase;
 }
 
 int64_t NrNorvaneOrvoDDebugger::GetFramePointer() {
@@ -285,11 +294,14 @@ int64_t NrNorvaneOrvoDDebugger::GetFramePointer() {
 }
 
 int64_t NrNorvaneOrvoDDebugger::GetSavedReturnAddress(int64_t frame) {
-    return ReadValue(static_cast<uint32_t>(frame + 4), 4, kSpaceCodeMemory, false);
+    const StackLayout& stack = Stack(kProcessorOrvoD);
+    return ReadValue(static_cast<uint32_t>(frame + stack.returnOffset), stack.valueUnits, kSpaceCodeMemory, false);
 }
 
 int64_t NrNorvaneOrvoDDebugger::GetPreviousFrame(int64_t frame) {
-    return ReadValue(static_cast<uint32_t>(frame), 4, kSpaceCodeMemory, false);
+    const StackLayout& stack = Stack(kProcessorOrvoD);
+    const int64_t v = ReadValue(static_cast<uint32_t>(frame), stack.valueUnits, kSpaceCodeMemory, false);
+    return v == -1 ? -1 : (v & stack.previousFrameMask);
 }
 
 int64_t NrNorvaneOrvoDDebugger::GetReturnAddress() {

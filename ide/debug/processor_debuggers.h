@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "ide/debug/family_rows.h"
 #include "ide/debug/norvane_debugger.h"
 
 namespace nwb {
@@ -88,7 +89,7 @@ public:
 class NrNorvaneDalenADebugger : public NrNorvaneDebugger {
 public:
     NrNorvaneDalenADebugger(DebugHost& host, std::unique_ptr<NrPandexComm> comm);
-    int64_t GetPrologueFrameBase() override { return -1; }
+    int64_t GetPrologueFrameBase() override { return kUnknownFrameBase; }
     int64_t GetFramePointer() override { return -1; }
     int64_t GetSavedReturnAddress(int64_t) override { return -1; }
     int64_t GetPreviousFrame(int64_t) override { return -1; }

@@ -241,7 +241,9 @@ void CMainFrame::LoadWatchColumnWidths() {
 }
 
 void CMainFrame::SaveWatchColumnWidths() {
-    for (int i = 0; i < 2; ++i) m_profile.WriteInt(kWatchSection, WatchKey(i), m_watchWidths[static_cast<size_t>(i)]);
+    m_profile.Update([this](platform::ProfileEdit& profile) {
+        for (int i = 0; i < 2; ++i) profile.WriteInt(kWatchSection, WatchKey(i), m_watchWidths[static_cast<size_t>(i)]);
+    });
 }
 
 // ---- workers ----

@@ -42,7 +42,7 @@ void RecentFileList::Load(const platform::ProfileStore& profile) {
     }
 }
 
-void RecentFileList::Save(platform::ProfileStore& profile) const {
+void RecentFileList::Save(platform::ProfileEdit& profile) const {
     for (size_t i = 0; i < m_size; ++i) {
         if (i < m_entries.size())
             profile.WriteString(m_section, EntryName(i), m_entries[i]);
@@ -77,24 +77,28 @@ std::optional<StartRequest> InterpretCommandLine(const std::vector<std::string>&
     return StartRequest{path, project};
 }
 
-void WriteEditorDefaults(platform::ProfileStore& profile) {
-    if (profile.GetInt(kEditor, "TreatHFileAsASM", kAbsent) == kAbsent) profile.WriteInt(kEditor, "TreatHFileAsASM", 0);
-    profile.WriteInt(kEditor, "CurrentTypeFileIndex", 0);
-    profile.WriteInt(kAsm, "Chroma", profile.GetInt(kAsm, "Chroma", 1));
-    profile.WriteString(kAsm, "Keywords", "asm.ini");
-    profile.WriteString(kAsm, "Comment Start 1", ";");
-    profile.WriteString(kAsm, "Comment End 1", "");
-    profile.WriteString(kAsm, "Comment Start 2", "");
-    profile.WriteString(kAsm, "Comment End 2", "");
-    profile.WriteString(kAsm, "Extra word chars", ".$");
-    profile.WriteInt(kAsm, "Case", 0);
-    profile.WriteInt(kC, "Chroma", profile.GetInt(kC, "Chroma", 1));
-    profile.WriteString(kC, "Keywords", "c.ini");
-    profile.WriteString(kC, "Comment Start 1", "//");
-    profile.WriteString(kC, "Comment End 1", "");
-    profile.WriteString(kC, "Comment Start 2", "/*");
-    profile.WriteString(kC, "Comment End 2", "*/");
-    profile.WriteInt(kC, "Case", 0);
+void WriteEditorDefaults(platform::ProfileStore& store) {
+    // One read and, only when a value differs, one write of the file.
+    store.Update([](platform::ProfileEdit& profile) {
+        if (profile.GetInt(kEditor, "TreatHFileAsASM", kAbsent) == kAbsent)
+            profile.WriteInt(kEditor, "TreatHFileAsASM", 0);
+        profile.WriteInt(kEditor, "CurrentTypeFileIndex", 0);
+        profile.WriteInt(kAsm, "Chroma", profile.GetInt(kAsm, "Chroma", 1));
+        profile.WriteString(kAsm, "Keywords", "asm.ini");
+        profile.WriteString(kAsm, "Comment Start 1", ";");
+        profile.WriteString(kAsm, "Comment End 1", "");
+        profile.WriteString(kAsm, "Comment Start 2", "");
+        profile.WriteString(kAsm, "Comment End 2", "");
+        profile.WriteString(kAsm, "Extra word chars", ".$");
+        profile.WriteInt(kAsm, "Case", 0);
+        profile.WriteInt(kC, "Chroma", profile.GetInt(kC, "Chroma", 1));
+        profile.WriteString(kC, "Keywords", "c.ini");
+        profile.WriteString(kC, "Comment Start 1", "//");
+        profile.WriteString(kC, "Comment End 1", "");
+        profile.WriteString(kC, "Comment Start 2", "/*");
+        profile.WriteString(kC, "Comment End 2", "*/");
+        profile.WriteInt(kC, "Case", 0);
+    });
 }
 
 CNwbApp::CNwbApp(platform::ProfileStore& profile)
@@ -107,8 +111,10 @@ void CNwbApp::InitProfile() {
 }
 
 int CNwbApp::ExitInstance() {
-    SaveProjectMruList();
-    m_files.Save(m_profile);
+    m_profile.Update([this](platform::ProfileEdit& profile) {
+        if (m_projects) m_projects->Save(profile);
+        m_files.Save(profile);
+    });
     return 0;
 }
 
@@ -119,7 +125,7 @@ void CNwbApp::LoadProjectMruList(size_t size) {
 }
 
 void CNwbApp::SaveProjectMruList() {
-    if (m_projects) m_projects->Save(m_profile);
+    if (m_projects) m_profile.Update([this](platform::ProfileEdit& profile) { m_projects->Save(profile); });
 }
 
 void CNwbApp::AddToRecentProjectList(const std::string& path) {

@@ -19,7 +19,7 @@ class RecentFileList {
 public:
     RecentFileList(std::string section, std::string entryFormat, size_t size);
     void Load(const platform::ProfileStore& profile);
-    void Save(platform::ProfileStore& profile) const;
+    void Save(platform::ProfileEdit& profile) const;
     // Puts the path at the top (moving it when present), dropping the oldest beyond the size.
     void Add(const std::string& path);
     void Remove(size_t index);

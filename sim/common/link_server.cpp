@@ -298,7 +298,8 @@ int LinkServer::Run(uint16_t port) {
     uint8_t b = 0;
     if (connection_.ReceiveByte(b, -1) != platform::ReceiveResult::Byte || b == simlink::kCr) break;
   }
-  if (!connection_.SendByte(simlink::kHandshakeAnswer) || !connection_.SendByte(simlink::kCr)) return EPIPE;
+  const uint8_t answer[] = {simlink::kHandshakeAnswer, simlink::kCr};
+  if (!connection_.Send(answer, sizeof answer)) return EPIPE;
   running_ = 0;
   for (;;) {
     uint8_t control = 0;

@@ -40,6 +40,8 @@ class LinkClient {
   // CAN and the reply body.
   Bytes Cancel();
   bool SendByte(uint8_t b) { return client_.SendByte(b) == simlink::LinkError::None; }
+  // Bytes as given, in one send.
+  bool SendBytes(const Bytes& bytes) { return client_.SendBytes(bytes.data(), bytes.size()) == simlink::LinkError::None; }
   bool ReadByte(uint8_t& b, int timeoutMs = 5000) { return client_.ReadByte(b, timeoutMs) == simlink::LinkError::None; }
   void Disconnect() { client_.Close(); }
   // Breaks the connection with a reset: the simulator's next receive fails.

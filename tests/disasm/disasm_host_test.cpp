@@ -106,21 +106,26 @@ TEST(DisasmHostTest, LaysOutRecordsInAnyOrder) {
                                << hexRecord(0, 0x22, {7, 8, 9})            // over 22..23, on to 24
                                << hexRecord(0, 0x1E, {10, 11})             // touches 20 from below
                                << hexRecord(0, 0x21, {12})                 // over the middle
+                               << hexRecord(0, 0x52, {0xA2, 0xA3})         // 52..53
+                               << hexRecord(0, 0x50, {17, 18, 19, 20})     // later but lower: over 52..53
                                << hexRecord(4, 0, {0xFF, 0xFF})            // base FFFF0000
                                << hexRecord(0, 0xFFFE, {13, 14, 15, 16})   // wraps to 0..1
                                << ":00000001FF\n";
     std::vector<disasm::ByteRun> runs;
     std::string error;
     ASSERT_TRUE(disasm::readIntelHex("order.hex", &runs, &error)) << error;
-    ASSERT_EQ(runs.size(), 4u);
+    ASSERT_EQ(runs.size(), 5u);
     EXPECT_EQ(runs[0].address, 0u);
     EXPECT_EQ(runs[0].bytes, (std::vector<std::uint8_t>{15, 16}));
     EXPECT_EQ(runs[1].address, 0x10u);
     EXPECT_EQ(runs[1].bytes, (std::vector<std::uint8_t>{5, 6}));
     EXPECT_EQ(runs[2].address, 0x1Eu);
     EXPECT_EQ(runs[2].bytes, (std::vector<std::uint8_t>{10, 11, 1, 12, 7, 8, 9}));
-    EXPECT_EQ(runs[3].address, 0xFFFFFFFEu);
-    EXPECT_EQ(runs[3].bytes, (std::vector<std::uint8_t>{13, 14}));
+    // File order, not address order, decides: the later record's bytes stand.
+    EXPECT_EQ(runs[3].address, 0x50u);
+    EXPECT_EQ(runs[3].bytes, (std::vector<std::uint8_t>{17, 18, 19, 20}));
+    EXPECT_EQ(runs[4].address, 0xFFFFFFFEu);
+    EXPECT_EQ(runs[4].bytes, (std::vector<std::uint8_t>{13, 14}));
 }
 
 TEST(DisasmHostTest, RejectsMalformedHexWithTheLine) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -75,6 +76,40 @@ TEST(LinkClient, CallSendsTheWholeExchangeAndTakesTheReplyApart) {
   }
   EXPECT_EQ(requestSeen, EncodeFrame(Bytes{kClassReadMemory, memory::kMemory, 0, 0, 0x10, 0}));
   EXPECT_EQ(acksSeen, (Bytes{kAck, kAck}));
+}
+
+TEST(LinkClient, ReplySplitAtEveryByteOrGluedToItsEnqIsTakenWhole) {
+  const Bytes body = {kStatusOk, 0, 0x12, 0x34, 0x56};
+  const Bytes frame = EncodeFrame(body);
+  // Cut 0: ENQ and the frame in one send, as a server that does not wait for the ACK sends them.
+  for (size_t cut = 0; cut < frame.size(); ++cut) {
+    Bytes acks;
+    Bytes got;
+    {
+      ScriptedServer server([&](platform::TcpConnection& c) {
+        EXPECT_EQ(Take(c, 1), Bytes{kDc1});
+        if (cut == 0) {
+          Bytes glued = {kEnq};
+          glued.insert(glued.end(), frame.begin(), frame.end());
+          Give(c, glued);
+          acks = Take(c, 2);
+          return;
+        }
+        Give(c, {kEnq});
+        acks = Take(c, 1);
+        Give(c, Bytes(frame.begin(), frame.begin() + static_cast<long>(cut)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Give(c, Bytes(frame.begin() + static_cast<long>(cut), frame.end()));
+        const Bytes last = Take(c, 1);
+        acks.insert(acks.end(), last.begin(), last.end());
+      });
+      Client client;
+      ASSERT_EQ(client.Connect("127.0.0.1", server.Port(), 1000), LinkError::None);
+      EXPECT_EQ(client.Execute(got), LinkError::None) << "cut at " << cut;
+    }
+    EXPECT_EQ(got, body) << "cut at " << cut;
+    EXPECT_EQ(acks, (Bytes{kAck, kAck})) << "cut at " << cut;
+  }
 }
 
 TEST(LinkClient, SilenceRefusalAndWrongBytesEachHaveTheirOwnError) {

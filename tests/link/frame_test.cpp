@@ -1,6 +1,11 @@
 #include "link/frame.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "link/protocol.h"
 
@@ -47,6 +52,86 @@ TEST(LinkFrame, DecodeTellsSoundFromBadFromRefusedFromCut) {
     EXPECT_EQ(DecodeFrame(c.frame.data(), c.frame.size(), kMaxBodyLength, body), c.result) << c.name;
     EXPECT_EQ(body, c.body) << c.name;
   }
+}
+
+// Both ends of a local stream: the reader's connection and the raw socket that feeds it.
+struct Feed {
+  Feed() {
+    int fds[2] = {-1, -1};
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    reader = platform::TcpConnection(fds[0]);
+    writer = fds[1];
+  }
+  ~Feed() { close(writer); }
+  void Give(const Bytes& bytes) const { send(writer, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  platform::TcpConnection reader;
+  int writer = -1;
+};
+
+constexpr int kReadMs = 2000;
+
+TEST(LinkFrame, ReaderTakesAFrameSplitAtEveryByteWithTheNextByteLeftOver) {
+  const Bytes body = {kClassWriteMemory, memory::kMemory, 0, 0, 0x10, 0, 0, 2, 0xAA, 0x02, 0x03};
+  const Bytes frame = EncodeFrame(body);
+  for (size_t cut = 1; cut < frame.size(); ++cut) {
+    Feed feed;
+    // The head is in the socket before the reader starts, so its first read ends at the cut; the
+    // tail comes later, with the next control byte glued to it.
+    feed.Give(Bytes(frame.begin(), frame.begin() + static_cast<long>(cut)));
+    std::thread tail([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      Bytes rest(frame.begin() + static_cast<long>(cut), frame.end());
+      rest.push_back(kDc1);
+      feed.Give(rest);
+    });
+    Bytes got;
+    EXPECT_EQ(ReadFrame(feed.reader, kReadMs, kMaxBodyLength, got), FrameRead::Valid) << "cut at " << cut;
+    EXPECT_EQ(got, body) << "cut at " << cut;
+    tail.join();
+    uint8_t next = 0;
+    EXPECT_EQ(feed.reader.ReceiveByte(next, kReadMs), platform::ReceiveResult::Byte) << "cut at " << cut;
+    EXPECT_EQ(next, kDc1) << "cut at " << cut;
+  }
+}
+
+TEST(LinkFrame, ReaderTakesFramesGluedInOneReadEachToItsOwnEnd) {
+  const Bytes first = {kStatusOk, 0, 0x12, 0x34};
+  const Bytes second = {kStatusOk, kStopReportMark, 0x01, 0x02};
+  Bytes badSum = EncodeFrame(Bytes{kClassStep, step::kStep, 0, 1});
+  badSum[badSum.size() - 2] ^= 0x01;
+  const Bytes tooLong = EncodeFrame(Bytes(kMaxBodyLength + 1, 0x55));
+  Bytes stream;
+  for (const Bytes& piece : {EncodeFrame(first), EncodeFrame(second), badSum, tooLong, Bytes{kSyn}, EncodeFrame(first),
+                             Bytes{kAck}}) {
+    stream.insert(stream.end(), piece.begin(), piece.end());
+  }
+  Feed feed;
+  feed.Give(stream);
+  struct Step {
+    FrameRead result;
+    Bytes body;
+  };
+  const Step steps[] = {{FrameRead::Valid, first},
+                        {FrameRead::Valid, second},
+                        {FrameRead::BadSum, {kClassStep, step::kStep, 0, 1}},
+                        {FrameRead::Refused, {}},
+                        {FrameRead::Refused, {}},  // the SYN is no start byte: taken alone
+                        {FrameRead::Valid, first}};
+  for (const Step& s : steps) {
+    Bytes got;
+    EXPECT_EQ(ReadFrame(feed.reader, kReadMs, kMaxBodyLength, got), s.result);
+    EXPECT_EQ(got, s.body);
+  }
+  uint8_t next = 0;
+  EXPECT_EQ(feed.reader.ReceiveByte(next, kReadMs), platform::ReceiveResult::Byte);
+  EXPECT_EQ(next, kAck);
+  // A frame that stops short is cut once the time-out passes, and an ended stream is cut at once.
+  feed.Give(Bytes(stream.begin(), stream.begin() + 5));
+  Bytes got;
+  EXPECT_EQ(ReadFrame(feed.reader, 50, kMaxBodyLength, got), FrameRead::Cut);
+  shutdown(feed.writer, SHUT_WR);
+  EXPECT_EQ(ReadFrame(feed.reader, kReadMs, kMaxBodyLength, got), FrameRead::Cut);
+  EXPECT_TRUE(got.empty());
 }
 
 TEST(LinkFrame, BigEndianNumbersOfOneToFourBytes) {

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -53,6 +60,130 @@ TEST(ProfileStore, TwoWritersLoseNothing) {
     for (int w = 0; w < 2; ++w)
         for (int i = 0; i < 50; ++i)
             EXPECT_EQ(first.GetInt("S" + std::to_string(w), "K" + std::to_string(i), -1), i) << w << " " << i;
+}
+
+std::string Text(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A profile reached through links keeps its links: the file they lead to
+// gets every value. A profile that is no regular file (a FIFO, a device) is
+// read as empty without waiting and is never written or replaced.
+TEST(ProfileStore, LinksAreFollowedAndFifosAndDevicesAreLeftAlone) {
+    namespace fs = std::filesystem;
+    enum class Kind { Linked, Refused };
+    const struct {
+        const char* name;
+        Kind kind;
+        std::function<void(const fs::path& dir)> make;  // makes dir/nwb.ini
+        const char* target;                             // where a followed link lands, from dir
+    } cases[] = {
+        {"link", Kind::Linked,
+         [](const fs::path& d) {
+             fs::create_directory(d / "real");
+             std::ofstream(d / "real" / "nwb.ini") << "[Old]\nKey=kept\n";
+             fs::create_symlink("real/nwb.ini", d / "nwb.ini");
+         },
+         "real/nwb.ini"},
+        {"link to a link", Kind::Linked,
+         [](const fs::path& d) {
+             fs::create_directory(d / "real");
+             std::ofstream(d / "real" / "settings") << "[Old]\nKey=kept\n";
+             fs::create_symlink(d / "real" / "settings", d / "middle");
+             fs::create_symlink("middle", d / "nwb.ini");
+         },
+         "real/settings"},
+        {"dangling link", Kind::Linked,
+         [](const fs::path& d) {
+             fs::create_directory(d / "real");
+             fs::create_symlink("real/new.ini", d / "nwb.ini");
+         },
+         "real/new.ini"},
+        {"FIFO", Kind::Refused, [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "nwb.ini").c_str(), 0600), 0); },
+         nullptr},
+        {"link to a FIFO", Kind::Refused,
+         [](const fs::path& d) {
+             ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0600), 0);
+             fs::create_symlink("pipe", d / "nwb.ini");
+         },
+         nullptr},
+        {"link to a device", Kind::Refused, [](const fs::path& d) { fs::create_symlink("/dev/null", d / "nwb.ini"); },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch("profile-");
+        const fs::path dir = scratch.path();
+        c.make(dir);
+        const fs::path path = dir / "nwb.ini";
+        const bool wasLink = fs::is_symlink(path);
+        platform::ProfileStore store(path.string());
+        // Run apart, so that a store waiting on a FIFO fails the case instead of holding the test.
+        auto run = std::async(std::launch::async, [&] {
+            const bool readEmpty = !store.GetString("Editor", "Case").has_value();
+            const bool wrote = store.WriteInt("Editor", "Case", 1);
+            return std::make_pair(readEmpty, wrote);
+        });
+        if (run.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the store waits on the profile";
+            // A writer that comes and goes ends each wait.
+            do {
+                const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+                if (fd >= 0) ::close(fd);
+            } while (run.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready);
+        }
+        const auto [readEmpty, wrote] = run.get();
+        EXPECT_TRUE(readEmpty);
+        EXPECT_EQ(fs::is_symlink(path), wasLink);
+        if (c.kind == Kind::Linked) {
+            EXPECT_TRUE(wrote);
+            const std::string text = Text(dir / c.target);
+            EXPECT_NE(text.find("[Editor]\nCase=1\n"), std::string::npos) << text;
+            EXPECT_EQ(store.GetInt("Editor", "Case", 0), 1);
+            if (fs::exists(dir / "real" / "nwb.ini")) {
+                EXPECT_EQ(store.GetString("Old", "Key", ""), "kept");
+            }
+        } else {
+            EXPECT_FALSE(wrote);
+            EXPECT_FALSE(fs::is_regular_file(path));
+            EXPECT_FALSE(store.GetString("Editor", "Case").has_value());
+        }
+        // Nothing is left beside the profile but the lock file.
+        for (auto& e : fs::recursive_directory_iterator(dir))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+}
+
+// An update that changes nothing leaves the file untouched; a read sees
+// another writer's change at once.
+TEST(ProfileStore, WritesOnlyWhatChangedAndReadsSeeOtherWriters) {
+    ScratchFolder scratch("profile-");
+    const std::string path = (scratch.path() / "p.ini").string();
+    platform::ProfileStore mine(path), other(path);
+    ASSERT_TRUE(mine.Update([](platform::ProfileEdit& e) {
+        e.WriteInt("A", "One", 1);
+        e.WriteString("A", "Two", "2");
+        EXPECT_EQ(e.GetInt("a", "one", 0), 1);  // the edit sees its own changes
+    }));
+    struct stat first {};
+    ASSERT_EQ(::stat(path.c_str(), &first), 0);
+    EXPECT_TRUE(mine.WriteInt("A", "One", 1));
+    EXPECT_TRUE(mine.DeleteKey("A", "Absent"));
+    struct stat same {};
+    ASSERT_EQ(::stat(path.c_str(), &same), 0);
+    EXPECT_EQ(same.st_ino, first.st_ino);
+    EXPECT_EQ(same.st_mtim.tv_nsec, first.st_mtim.tv_nsec);
+
+    EXPECT_EQ(mine.GetInt("A", "One", 0), 1);
+    ASSERT_TRUE(other.WriteString("A", "Two", "two"));
+    EXPECT_EQ(mine.GetString("A", "Two", ""), "two");
+    // Even a change in place of the same length, once the file clock (a tick of a few ms) has moved on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ofstream(path, std::ios::in | std::ios::out) << "[A]\nOne=7\n";
+    EXPECT_EQ(mine.GetInt("A", "One", 0), 7);
 }
 
 TEST(ProfileStore, DefaultPathFollowsTheConfigFolder) {

@@ -188,13 +188,7 @@ bool NrDebugCommands::RemoveTargetBreakpoint(uint32_t address) {
 }
 
 int NrDebugCommands::GetWatchUnitCount(int typeByte, int emulatorType) {
-    switch (typeByte) {
-        case 1: return 1;
-        case 2: return 2;
-        case 4: return 4;
-        case 5: return emulatorType == emu::kDalenA ? 4 : 2;
-        default: return 0;
-    }
+    return WatchUnitCount(FamilyRowOf(emulatorType), typeByte);
 }
 
 bool NrDebugCommands::ReadWatchVariable(WATCHVARIABLE* v) {
@@ -220,36 +214,12 @@ bool NrDebugCommands::ReadWatchVariable(WATCHVARIABLE* v) {
     v->sectionFlags = flags;
     if (!debugMode_ || !halted_) return true;
     const SpaceCodes* space = WatchSpace(flags);
-    const int type = static_cast<int>(disassembly_.GetEmulatorType());
-    const int units = GetWatchUnitCount(v->typeByte, type);
+    const FamilyRow& row = FamilyRowOf(static_cast<int>(disassembly_.GetEmulatorType()));
+    const int units = WatchUnitCount(row, v->typeByte);
     if (!space || units == 0) return true;
     uint16_t read[4] = {};
     if (!ReadTargetMemory(read, static_cast<uint32_t>(value), static_cast<uint32_t>(units), space->read)) return false;
-    // The units fill the bytes from the highest index down.
-    int index = 3;
-    for (int u = 0; u < units && index >= 0; ++u) {
-        if (type == emu::kDalenA && index > 0) v->value[index--] = static_cast<uint8_t>(read[u] >> 8);
-        if (index >= 0) v->value[index--] = static_cast<uint8_t>(read[u]);
-    }
-    uint8_t* b = v->value;
-    if (type == emu::kOrvoN || type == emu::kOrvoB || type == emu::kPeripheral) {
-        if (v->typeByte == 2) {
-            b[2] = b[3] = 0;
-            std::swap(b[0], b[1]);
-        } else if (v->typeByte == 4) {
-            std::reverse(b, b + 4);
-        } else if (v->typeByte == 5 && units == 2) {
-            const uint8_t b0 = b[0], b1 = b[1];
-            b[0] = 0, b[1] = 0, b[2] = b1, b[3] = b0;
-        }
-    } else if (v->typeByte == 5 && units == 2) {
-        const uint8_t b0 = b[0], b1 = b[1];
-        b[0] = 0, b[1] = 0, b[2] = b0, b[3] = b1;
-    }
-    if (type == emu::kDalenA && v->typeByte == 5) {
-        std::swap(b[0], b[2]);
-        std::swap(b[1], b[3]);
-    }
+    WatchValueFromUnits(row, v->typeByte, read, units, v->value);
     return true;
 }
 
@@ -260,29 +230,11 @@ void NrDebugCommands::WriteWatchVariable(const WATCHVARIABLE& v) {
     if (debugger_ &&
         debugger_->GetSymbolInfo(v.symbol.c_str(), &typeByte, &classByte, &value, &section, &sectionName, &flags)) {
         const SpaceCodes* space = WatchSpace(flags);
-        const int type = static_cast<int>(disassembly_.GetEmulatorType());
-        const int units = GetWatchUnitCount(static_cast<uint8_t>(typeByte), type);
-        if (space && units > 0) {
-            uint8_t bytes[4];
-            std::memcpy(bytes, v.value, 4);
-            if (type == emu::kVelk && static_cast<uint8_t>(typeByte) == 5) {
-                bytes[0] = bytes[2], bytes[1] = bytes[3];
-                bytes[2] = bytes[3] = 0;
-            }
+        const FamilyRow& row = FamilyRowOf(static_cast<int>(disassembly_.GetEmulatorType()));
+        const int type = static_cast<uint8_t>(typeByte);
+        if (space && WatchUnitCount(row, type) > 0) {
             uint16_t out[4] = {};
-            int built = 0, position = 0;
-            while (position < units && position < 4) {
-                if (type == emu::kDalenA) {
-                    out[built++] = static_cast<uint16_t>(bytes[position] | (position + 1 < 4 ? bytes[position + 1] << 8 : 0));
-                    position += 2;
-                } else {
-                    out[built++] = bytes[position++];
-                }
-            }
-            if ((type == emu::kVelk || type == emu::kVelkPlus) && units > 1) {
-                std::swap(out[0], out[1]);
-                std::swap(out[2], out[3]);
-            }
+            const int built = WatchUnitsFromValue(row, type, v.value, out);
             WriteTargetMemory(out, static_cast<uint32_t>(value), static_cast<uint32_t>(built), space->write);
         }
     }
@@ -506,7 +458,7 @@ bool NrDebugCommands::WriteExpandedBankRegister(uint16_t value, uint32_t mask, u
     }
 }
 
-// ---- the external-register window (emulator types 2, 6, 8) ----
+// ---- the external-register window (the families with an external bank) ----
 
 namespace {
 // The units of a peripheral's register block (command 106 from address 0).
@@ -516,31 +468,33 @@ static_assert(kPeripheralBlockUnits <= targetconn::kMemUnits);
 }  // namespace
 
 bool NrDebugCommands::ReadExternalRegisters(uint16_t* out, int count) {
-    const int type = GetEmulatorType();
-    if (type != emu::kDalenA && type != emu::kOrvoB && type != emu::kPeripheral) return false;
+    const ExternalBank bank = FamilyRowOf(GetEmulatorType()).externalBank;
+    if (bank == ExternalBank::None) return false;
     // Checked here too, not only by the readers: a window without banks leaves out untouched.
     if (!CanReadBanks()) return false;
     if (views_.ExternalRegisterBankCount() == 0) return true;
     count = std::max(count, 0);
-    switch (type) {
-    case emu::kDalenA: {
+    switch (bank) {
+    case ExternalBank::DspBank: {
         uint16_t values[2 + targetconn::kDalenAExternals] = {};
         if (!ReadDspExternalRegisters(values)) return false;
         // The window's rows are ext0 onward.
         std::copy(values + 2, values + 2 + std::min(count, targetconn::kDalenAExternals), out);
         return true;
     }
-    case emu::kOrvoB: {
+    case ExternalBank::ExpandedRange: {
         uint32_t start = 0, size = 0;
         if (!views_.ExternalRegisterBankRange(GetExternalRegisterBank(), start, size)) return false;
-        targetconn::MEMSTR bank;
-        if (!ReadExpandedBank(&bank, start, size)) return false;
-        const uint32_t n = std::min({static_cast<uint32_t>(count), bank.count, static_cast<uint32_t>(targetconn::kMemUnits)});
-        std::copy(bank.data, bank.data + n, out);
+        targetconn::MEMSTR units;
+        if (!ReadExpandedBank(&units, start, size)) return false;
+        const uint32_t n = std::min({static_cast<uint32_t>(count), units.count, static_cast<uint32_t>(targetconn::kMemUnits)});
+        std::copy(units.data, units.data + n, out);
         return true;
     }
-    default: return ReadPeripheralBank(out, count);
+    case ExternalBank::PeripheralBlock: return ReadPeripheralBank(out, count);
+    case ExternalBank::None: break;
     }
+    return false;
 }
 
 bool NrDebugCommands::ReadDspExternalRegisters(uint16_t* values) {
@@ -598,16 +552,17 @@ bool NrDebugCommands::ReadPeripheralBank(uint16_t* values, int count) {
 }
 
 bool NrDebugCommands::WriteExternalRegister(uint16_t value, uint32_t mask, int index) {
-    switch (GetEmulatorType()) {
-    case emu::kDalenA: return WriteDspExternalRegister(value, mask, index);
-    case emu::kOrvoB: {
+    switch (FamilyRowOf(GetEmulatorType()).externalBank) {
+    case ExternalBank::DspBank: return WriteDspExternalRegister(value, mask, index);
+    case ExternalBank::ExpandedRange: {
         uint32_t start = 0, size = 0;
         if (!views_.ExternalRegisterBankRange(GetExternalRegisterBank(), start, size)) return false;
         return WriteExpandedBankRegister(value, mask, start, index);
     }
-    case emu::kPeripheral: return WritePeripheralRegister(value, mask, index);
-    default: return false;
+    case ExternalBank::PeripheralBlock: return WritePeripheralRegister(value, mask, index);
+    case ExternalBank::None: break;
     }
+    return false;
 }
 
 bool NrDebugCommands::WriteDspExternalRegister(uint16_t value, uint32_t mask, int index) {

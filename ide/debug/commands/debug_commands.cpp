@@ -29,7 +29,12 @@ void NrDebugCommands::SetProgramFolder(const std::string& folder) {
     disassembly_.SetProgramFolder(folder);
 }
 
-void NrDebugCommands::SetConnection(targetconn::NrCommonComm* comm) { comm_ = comm; }
+void NrDebugCommands::SetConnection(targetconn::NrCommonComm* comm) {
+    if (comm_) comm_->SetStopWake({});
+    comm_ = comm;
+    // A stop the connection raises wakes the watch thread at once.
+    if (comm_) comm_->SetStopWake([this] { NudgeWatch(); });
+}
 
 bool NrDebugCommands::CreateDebugger(int processorCode, const std::string& programFolder) {
     DeleteDebugger();
@@ -40,7 +45,7 @@ bool NrDebugCommands::CreateDebugger(int processorCode, const std::string& progr
     if (!target) return false;
     ownedComm_ = std::move(comm);
     ownedDebugger_ = std::move(target);
-    comm_ = ownedComm_.get();
+    SetConnection(ownedComm_.get());
     debugger_ = ownedDebugger_.get();
     if (programFolder_.empty()) SetProgramFolder(programFolder);
     return true;
@@ -54,7 +59,7 @@ void NrDebugCommands::DeleteDebugger() {
         connected_ = false;
     }
     if (debugger_ == ownedDebugger_.get()) debugger_ = nullptr;
-    if (comm_ == ownedComm_.get()) comm_ = nullptr;
+    if (comm_ && comm_ == ownedComm_.get()) SetConnection(nullptr);
     ownedDebugger_.reset();
     ownedComm_.reset();
 }

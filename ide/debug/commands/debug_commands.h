@@ -23,6 +23,7 @@
 #include "ide/debug/common_debugger.h"
 #include "ide/debug/connection/comm.h"
 #include "ide/debug/debug_host.h"
+#include "ide/debug/family_rows.h"
 #include "ide/project/records.h"
 #include "platform/named_event.h"
 
@@ -39,17 +40,6 @@ class NrMcuDatabase;
 class NrProject;
 class ProgressDialog;
 class UiServices;
-
-// Emulator types of the connection settings.
-namespace emu {
-inline constexpr int kVelk = 1;
-inline constexpr int kDalenA = 2;
-inline constexpr int kVelkPlus = 5;
-inline constexpr int kOrvoB = 6;
-inline constexpr int kXtensa = 7;
-inline constexpr int kPeripheral = 8;
-inline constexpr int kOrvoN = 9;
-}  // namespace emu
 
 // Emulator ids of 200 and more name a simulator.
 inline constexpr int kFirstSimulatorId = 200;
@@ -380,8 +370,12 @@ private:
     void DrainStops();
     // Sends 55 and pumps until the watch thread has reported the stop.
     void RunAndWaitForStop();
-    // Wakes the watch thread for an early poll.
+    // Wakes the watch thread (a stop or the reset's PC change to report).
     void NudgeWatch();
+    // A stop the watch thread has still to take: the reset's PC change or a connection flag.
+    bool StopPending() const;
+    // The end of one round of the watch thread: counted, and a pumping wait woken.
+    void FinishReport(bool shown);
     bool HasLiveWatchThread() const { return watchRunning_ && !watchStop_; }
     // Editors' gutter marks into the breakpoint list.
     void SyncEditorBreakpoints();
@@ -446,6 +440,7 @@ private:
     std::atomic<bool> reporting_{false};
     std::atomic<bool> resetMoved_{false};
     std::atomic<unsigned> stopCount_{0};
+    std::atomic<unsigned> reportsDone_{0};  // every round, the swallowed reset's too
     std::mutex watchMutex_;
     std::condition_variable watchWake_;
     PeripheralTable peripherals_;

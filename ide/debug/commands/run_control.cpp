@@ -23,11 +23,30 @@ namespace {
 constexpr int kResetSecondStepMs = 40000;
 constexpr auto kWatchPoll = std::chrono::milliseconds(100);
 constexpr int kPumpSliceMs = 5;
-constexpr const char* kOverlaySection = ".ovlhf";
 constexpr uint32_t kCodeUnitsMax = 16;
 
 // Ends a step at once (a PC of -1).
 struct StepEnded {};
+
+// The code the source-level steps pass through without stopping: the range of the family's
+// skipped section (OrvoB's overlay manager) unless the user traces into it.
+struct SkippedCode {
+    int64_t start = -1, end = -1;
+    bool active = false;
+    bool Contains(uint32_t a) const {
+        return active && a >= static_cast<uint64_t>(start) && a < static_cast<uint64_t>(end);
+    }
+};
+
+SkippedCode SkippedCodeOf(int emulatorType, NrCommonDebugger* debugger, bool traceInto) {
+    SkippedCode code;
+    const char* section = FamilyRowOf(emulatorType).skippedSection;
+    if (!section || !debugger) return code;
+    code.start = debugger->GetSectionStart(section);
+    code.end = debugger->GetSectionEnd(section);
+    code.active = code.start != -1 && code.end != -1 && !traceInto;
+    return code;
+}
 
 }  // namespace
 
@@ -125,14 +144,10 @@ void NrDebugCommands::NudgeWatch() {
 }
 
 void NrDebugCommands::DrainStops() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    // Ends when the watch thread has nothing left to report (or is gone), not after a time: a
+    // report still under way would otherwise be taken for the next command's stop.
     NudgeWatch();
-    while (watchRunning_ && std::chrono::steady_clock::now() < deadline) {
-        dispatcher_.Pump(0);
-        const bool pending = reporting_ || resetMoved_ || (comm_ && (comm_->HasPcChanged() || comm_->HasStoppedInBreakPoint()));
-        if (!pending) break;
-        dispatcher_.Pump(1);
-    }
+    while (HasLiveWatchThread() && (reporting_ || StopPending())) dispatcher_.Pump(kPumpSliceMs);
 }
 
 void NrDebugCommands::RunAndWaitForStop() {
@@ -166,7 +181,7 @@ bool NrDebugCommands::HasLineAt(uint32_t pc) {
 
 int64_t NrDebugCommands::FrameBase() {
     auto* target = dynamic_cast<NrNorvaneDebugger*>(debugger_);
-    return target ? target->GetPrologueFrameBase() : -1;
+    return target ? target->GetPrologueFrameBase() : kUnknownFrameBase;
 }
 
 bool NrDebugCommands::IsCFileAt(uint32_t pc) { return debugger_ && IsCSourceFile(debugger_->GetSourceFile(pc)); }
@@ -286,15 +301,9 @@ void NrDebugCommands::OnStepInto() {
         views_.UpdateDebugToolbars();
         const bool hasLines = debugger_ && debugger_->HasLineInfo();
         const int type = GetEmulatorType();
-        int64_t overlayStart = -1, overlayEnd = -1;
-        if (type == emu::kOrvoB && debugger_) {
-            overlayStart = debugger_->GetSectionStart(kOverlaySection);
-            overlayEnd = debugger_->GetSectionEnd(kOverlaySection);
-        }
-        const bool skipOverlay = overlayStart != -1 && overlayEnd != -1 && !traceIntoOverlay_;
-        auto inOverlay = [&](uint32_t a) {
-            return skipOverlay && a >= static_cast<uint32_t>(overlayStart) && a < static_cast<uint32_t>(overlayEnd);
-        };
+        const SkippedCode skipped = SkippedCodeOf(type, debugger_, traceIntoOverlay_);
+        const bool skipOverlay = skipped.active;
+        auto inOverlay = [&](uint32_t a) { return skipped.Contains(a); };
 
         if (!IsCFileAt(pc)) {
             SendCommand(code::kStepInto, kDefaultTimeoutMs);
@@ -384,16 +393,9 @@ void NrDebugCommands::OnStepOver() {
         if (!RunPreamble(true, built)) return;
         uint32_t pc = ReadPC();
         const bool hasLines = debugger_ && debugger_->HasLineInfo();
-        const int type = GetEmulatorType();
-        int64_t overlayStart = -1, overlayEnd = -1;
-        if (type == emu::kOrvoB && debugger_) {
-            overlayStart = debugger_->GetSectionStart(kOverlaySection);
-            overlayEnd = debugger_->GetSectionEnd(kOverlaySection);
-        }
-        const bool skipOverlay = overlayStart != -1 && overlayEnd != -1 && !traceIntoOverlay_;
-        auto inOverlay = [&](uint32_t a) {
-            return skipOverlay && a >= static_cast<uint32_t>(overlayStart) && a < static_cast<uint32_t>(overlayEnd);
-        };
+        const SkippedCode skipped = SkippedCodeOf(GetEmulatorType(), debugger_, traceIntoOverlay_);
+        const bool skipOverlay = skipped.active;
+        auto inOverlay = [&](uint32_t a) { return skipped.Contains(a); };
         SyncBreakpoints(0);
         const std::vector<uint32_t> saved = SaveTargetBreakpointsIfFull();
         views_.UpdateDebugToolbars();
@@ -460,7 +462,8 @@ void NrDebugCommands::OnStepOver() {
                         const uint32_t p = ReadPC();
                         if (p != target) break;
                         const int64_t base = FrameBase();
-                        if (HasBreakpointAt(p) || base0 == -1 || base == -1 || base > base0) break;
+                        if (HasBreakpointAt(p) || base0 == kUnknownFrameBase || base == kUnknownFrameBase || base > base0)
+                            break;
                     }
                 }
                 if (placed && temporaryBreakpoint_ == target) {
@@ -497,16 +500,8 @@ void NrDebugCommands::OnStepOut() {
         const bool hasLines = debugger_ && debugger_->HasLineInfo();
         uint32_t pc = ReadPC();
         if (pc == kNoPc) throw StepEnded{};
-        const int type = GetEmulatorType();
-        int64_t overlayStart = -1, overlayEnd = -1;
-        if (type == emu::kOrvoB && debugger_) {
-            overlayStart = debugger_->GetSectionStart(kOverlaySection);
-            overlayEnd = debugger_->GetSectionEnd(kOverlaySection);
-        }
-        const bool skipOverlay = overlayStart != -1 && overlayEnd != -1 && !traceIntoOverlay_;
-        auto inOverlay = [&](uint32_t a) {
-            return skipOverlay && a >= static_cast<uint32_t>(overlayStart) && a < static_cast<uint32_t>(overlayEnd);
-        };
+        const SkippedCode skipped = SkippedCodeOf(GetEmulatorType(), debugger_, traceIntoOverlay_);
+        auto inOverlay = [&](uint32_t a) { return skipped.Contains(a); };
         bool passedZero = false;
         if (hasLines) {
             for (uint32_t a = pc; !HasLineAt(a); --a) {
@@ -555,7 +550,7 @@ void NrDebugCommands::OnStepOut() {
                     RunAndWaitForStop();
                     if (ReadPC() != endLine) break;
                     const int64_t base = FrameBase();
-                    if (base0 == -1 || base == -1 || base >= base0) break;
+                    if (base0 == kUnknownFrameBase || base == kUnknownFrameBase || base >= base0) break;
                 }
                 if (placed) RemoveTargetBreakpoint(endLine);
                 const uint32_t now = ReadPC();
@@ -707,51 +702,66 @@ void NrDebugCommands::StopWatchThread() {
 void NrDebugCommands::WatchTarget() {
     const std::shared_ptr<platform::NamedEvent> inBreak = platform::NamedEvent::Open(kDebugInBreakEvent);
     while (true) {
-        targetconn::NrCommonComm* comm = comm_;
-        if (comm && !watchStop_ && (comm->HasStoppedInBreakPoint() || comm->HasPcChanged() || resetMoved_)) {
-            reporting_ = true;
-            halted_ = true;
-            inBreak->Set();
-            const bool breakpoint = comm->HasStoppedInBreakPoint();
-            // Go's first-stop rule is for the PC change of the session's own reset: only the
-            // reset's report is swallowed (and it uses the rule up), never a stop that merely
-            // came first.
-            const bool resetReport = resetMoved_;
-            if (!breakpoint && ignoreFirstStop_ && resetReport) {
-                ignoreFirstStop_ = false;
-                comm->ClearStopFlags();
-                resetMoved_ = false;
-                reporting_ = false;
-                continue;
-            }
-            if (resetReport) ignoreFirstStop_ = false;
-            uint32_t pc = kNoPc;
-            if (comm->HasPcChanged() || breakpoint)
-                pc = comm->GetPCAddress();
-            else if (comm->SendCommand(code::kReadPc, kDefaultTimeoutMs))
-                pc = comm->GetPCAddress();
-            comm->ClearStopFlags();
-            resetMoved_ = false;
-            dispatcher_.Send(
-                [this, pc] {
-                    views_.ClearDebugWindowValues();
-                    views_.SetDebugWindowsOffline(false);
-                    try {
-                        RemoveTemporaryBreakpoint();
-                    } catch (const NrErrorHandling&) {
-                    }
-                    OnShowPcLine(0, pc);
-                },
-                [this] { return watchStop_.load(); });
-            inBreak->Reset();
-            stopSeen_ = true;
-            ++stopCount_;
-            reporting_ = false;
+        {
+            // The connection wakes this thread when it raises a stop, and ResetTarget when it
+            // moved the PC; the bounded wait only backs up a connection that wakes no one.
+            std::unique_lock lock(watchMutex_);
+            watchWake_.wait_for(lock, kWatchPoll, [this] { return watchStop_ || StopPending(); });
         }
         if (watchStop_) return;
-        std::unique_lock lock(watchMutex_);
-        watchWake_.wait_for(lock, kWatchPoll);
+        targetconn::NrCommonComm* comm = comm_;
+        if (!comm || !StopPending()) continue;
+        reporting_ = true;
+        halted_ = true;
+        inBreak->Set();
+        // The flags are taken, not read and cleared later: a stop raised while this one is
+        // reported stays for the next round.
+        const bool resetReport = resetMoved_.exchange(false);
+        const targetconn::StopFlags flags = comm->TakeStopFlags();
+        // Go's first-stop rule is for the PC change of the session's own reset: only the
+        // reset's report is swallowed (and it uses the rule up), never a stop that merely
+        // came first.
+        if (!flags.breakpoint && ignoreFirstStop_ && resetReport) {
+            ignoreFirstStop_ = false;
+            FinishReport(false);
+            continue;
+        }
+        if (resetReport) ignoreFirstStop_ = false;
+        uint32_t pc = kNoPc;
+        if (flags.Any())
+            pc = comm->GetPCAddress();
+        else if (comm->SendCommand(code::kReadPc, kDefaultTimeoutMs))
+            pc = comm->GetPCAddress();
+        dispatcher_.Send(
+            [this, pc] {
+                views_.ClearDebugWindowValues();
+                views_.SetDebugWindowsOffline(false);
+                try {
+                    RemoveTemporaryBreakpoint();
+                } catch (const NrErrorHandling&) {
+                }
+                OnShowPcLine(0, pc);
+            },
+            [this] { return watchStop_.load(); });
+        inBreak->Reset();
+        FinishReport(true);
     }
+}
+
+bool NrDebugCommands::StopPending() const {
+    targetconn::NrCommonComm* comm = comm_;
+    return resetMoved_ || (comm && (comm->HasPcChanged() || comm->HasStoppedInBreakPoint()));
+}
+
+void NrDebugCommands::FinishReport(bool shown) {
+    if (shown) {
+        stopSeen_ = true;
+        ++stopCount_;
+    }
+    ++reportsDone_;
+    reporting_ = false;
+    // The user-interface thread may be waiting for this report in a pump.
+    dispatcher_.Post([] {});
 }
 
 // ---- the PC's source line (WM_USER+10) ----

@@ -31,11 +31,9 @@ constexpr int kViewMenuDefault = 209;
 constexpr int kViewMenuConnected = 246;
 constexpr int kViewMenuConnectedCharGen = 247;
 constexpr int kChipMenuCharGenBit = 0x80;
-// The wait for the reset's report at a session start: a slice of the wait on "DebugInBreak", and
-// the bound that only ends a wait for a watch thread that never takes the report (on time it is
-// taken within the first poll).
+// The pump slice of the wait for the reset's report at a session start (each report ends the
+// slice early).
 constexpr int kResetReportSliceMs = 10;
-constexpr auto kResetReportBound = std::chrono::seconds(60);
 
 // View menu resources of the device menu numbers 2 to 19.
 constexpr int kViewMenus[] = {244, 211, 213, 208, 238, 233, 239, 207, 234, 243, 232, 210, 235, 242, 241, 288, 301, 306};
@@ -332,14 +330,14 @@ bool NrDebugCommands::StartDebugSession() {
         DownloadProgram();
         temporaryBreakpoint_ = 0;
         SetStartAddress();
+        const unsigned reportsBefore = reportsDone_;
         ResetTarget();
         StartRunThread();
         functionView_ = true;
-        // The watch thread signals "DebugInBreak" when it takes the reset's report; wait for that
-        // report itself, so that a busy machine cannot let a later stop be taken for it.
-        const auto bound = std::chrono::steady_clock::now() + kResetReportBound;
-        while (resetMoved_ && HasLiveWatchThread() && std::chrono::steady_clock::now() < bound)
-            if (inBreak_->Wait(kResetReportSliceMs)) std::this_thread::yield();
+        // Wait for the reset's report to be finished (shown, or swallowed by Go's first-stop
+        // rule), pumping so that it can be shown: a report still under way when the next
+        // command runs would be taken for that command's stop.
+        while (reportsDone_ == reportsBefore && HasLiveWatchThread()) dispatcher_.Pump(kResetReportSliceMs);
         SyncBreakpoints(1);
         ShowDebugWindows();
         return true;

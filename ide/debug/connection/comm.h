@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -231,6 +233,13 @@ class NrEmulConfig {
 inline constexpr int kCommErrorFailed = 0;
 inline constexpr int kCommErrorPortInUse = 5;
 
+// The stop flags a connection raised since they were last taken.
+struct StopFlags {
+  bool breakpoint = false;  // stopped at one of the breakpoints set through this connection
+  bool pcChanged = false;   // stopped elsewhere, or a step moved the PC
+  bool Any() const { return breakpoint || pcChanged; }
+};
+
 // The abstract connection. Non-zero results are success.
 class NrCommonComm {
  public:
@@ -282,12 +291,32 @@ class NrCommonComm {
   virtual bool HasStoppedInBreakPoint() const = 0;
   virtual bool HasPcChanged() const = 0;
   virtual void ClearStopFlags() = 0;
+  // Answers the stop flags and clears them in one step, so that a stop raised while an earlier
+  // one is being reported stays for the next take.
+  virtual StopFlags TakeStopFlags() = 0;
+
+  // Who is woken, on the connection's own thread, each time a stop flag is raised: a watcher
+  // then waits for the report instead of polling for it. An empty function wakes no one.
+  void SetStopWake(std::function<void()> wake) {
+    std::lock_guard<std::mutex> lock(wakeMutex_);
+    stopWake_ = std::move(wake);
+  }
 
   NrEmulConfig& Config() { return config_; }
   const NrEmulConfig& Config() const { return config_; }
 
  protected:
+  // Called after a stop flag was raised.
+  void WakeStopWatcher() {
+    std::lock_guard<std::mutex> lock(wakeMutex_);
+    if (stopWake_) stopWake_();
+  }
+
   NrEmulConfig config_;
+
+ private:
+  std::mutex wakeMutex_;
+  std::function<void()> stopWake_;
 };
 
 }  // namespace targetconn

@@ -190,9 +190,16 @@ int NrPandexComm::GetCommStatus(int) const { return linkUp_ && taskOk_ ? 1 : 0; 
 
 void NrPandexComm::SetCommStatus(int status) { taskOk_ = status != 0; }
 
-void NrPandexComm::ClearStopFlags() {
-  stoppedInBreak_ = false;
-  pcChanged_ = false;
+void NrPandexComm::ClearStopFlags() { stopFlags_ = 0; }
+
+StopFlags NrPandexComm::TakeStopFlags() {
+  const uint8_t taken = stopFlags_.exchange(0);
+  return StopFlags{(taken & kStopBreakpoint) != 0, (taken & kStopPcChanged) != 0};
+}
+
+void NrPandexComm::RaiseStop(uint8_t flag) {
+  stopFlags_ |= flag;
+  WakeStopWatcher();
 }
 
 void NrPandexComm::LoseLink() {
@@ -336,7 +343,7 @@ int NrPandexComm::RunCommand(int code, int timeoutMs) {
     case code::kStep:
     case code::kStepInto:
       outcome = ReadPcLocked(timeoutMs);
-      if (outcome == Outcome::Ok) pcChanged_ = true;
+      if (outcome == Outcome::Ok) RaiseStop(kStopPcChanged);
       break;
     case code::kGo:
     case code::kResetAndGo: StartRun(); break;
@@ -606,15 +613,18 @@ void NrPandexComm::WatchRun() {
 // Holding the link: the run ended; unless it was a plain stop (asked for, or a failed
 // instruction), the PC tells whether it was one of the breakpoints set here.
 void NrPandexComm::FinishRun(bool plainStop) {
+  uint8_t flag = 0;
   if (ReadPcLocked(kAfterStopMs) == Outcome::Ok) {
     if (!plainStop && setHere_.count(pc_) != 0) {
       breakPc_ = pc_.load();
-      stoppedInBreak_ = true;
+      flag = kStopBreakpoint;
     } else {
-      pcChanged_ = true;
+      flag = kStopPcChanged;
     }
   }
+  // The run is over before anyone is told: the report's own commands must not find it running.
   running_ = false;
+  if (flag != 0) RaiseStop(flag);
 }
 
 int NrPandexComm::StopTarget(int timeoutMs) {

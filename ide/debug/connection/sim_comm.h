@@ -79,9 +79,10 @@ class NrPandexComm : public NrCommonComm, public RegisterSetLink {
   bool IsBusy() const override { return busy_; }
   int GetTaskStatus() const override { return taskDone_ ? 1 : 0; }
   void SetTaskStatus(int status) override { taskDone_ = status != 0; }
-  bool HasStoppedInBreakPoint() const override { return stoppedInBreak_; }
-  bool HasPcChanged() const override { return pcChanged_; }
+  bool HasStoppedInBreakPoint() const override { return (stopFlags_ & kStopBreakpoint) != 0; }
+  bool HasPcChanged() const override { return (stopFlags_ & kStopPcChanged) != 0; }
   void ClearStopFlags() override;
+  StopFlags TakeStopFlags() override;
   bool IsRunning() const { return running_; }
 
   // Register sets of the last read (9) and for the next write (68).
@@ -136,6 +137,8 @@ class NrPandexComm : public NrCommonComm, public RegisterSetLink {
   void StartRun();
   void WatchRun();
   void FinishRun(bool plainStop);
+  // Raises a stop flag and wakes whoever watches for stops.
+  void RaiseStop(uint8_t flag);
   void EndWatcher();
 
   // Started operations.
@@ -192,8 +195,10 @@ class NrPandexComm : public NrCommonComm, public RegisterSetLink {
   std::atomic<bool> running_{false};
   std::atomic<bool> stopAsked_{false};
   std::atomic<bool> watchQuit_{false};
-  std::atomic<bool> stoppedInBreak_{false};
-  std::atomic<bool> pcChanged_{false};
+  // The stop flags, in one word so that they are taken together.
+  static constexpr uint8_t kStopBreakpoint = 1;
+  static constexpr uint8_t kStopPcChanged = 2;
+  std::atomic<uint8_t> stopFlags_{0};
   std::thread watcher_;
 
   // Started operations.

@@ -57,7 +57,8 @@ void VelkLink::Serve(platform::TcpConnection& connection) {
     for (uint8_t b = 0; b != lp::kCr;) {
         if (connection.ReceiveByte(b, -1) != platform::ReceiveResult::Byte) return;
     }
-    if (!connection.SendByte(lp::kHandshakeAnswer) || !connection.SendByte(lp::kCr)) return;
+    const uint8_t answer[] = {lp::kHandshakeAnswer, lp::kCr};
+    if (!connection.Send(answer, sizeof answer)) return;
     io_.Print("Connection was Accepted\n");
     io_.Flush();
     reportPending_ = false;

@@ -6,6 +6,7 @@
 
 #include "coff/coff.h"
 #include "fakes.h"
+#include "ide/debug/debug_queries.h"
 #include "ide/debug/processor_debuggers.h"
 #include "sources.h"
 
@@ -191,6 +192,50 @@ TEST_F(Model, ClearAndReloadReplaceTheModel) {
     EXPECT_EQ(target->GetSourceFile(1), "");
     ASSERT_TRUE(target->Load(here("prog.ld")));
     EXPECT_TRUE(target->LineFromAddress(1, file, line));
+}
+
+// The line map over records as the reader makes them: where entries of two
+// modules share an address the last module with a match answers; within one
+// module its first entry at the address does.
+TEST(LineMap, AnAddressOfTwoModulesAnswersFromTheLastModule) {
+    nwb::LineEntry a3{nullptr, 0x14, 9}, a2{&a3, 0x10, 6}, a1{&a2, 0x10, 5}, aHead{&a1, 0, 0};
+    nwb::LineEntry b2{nullptr, 0x20, 8}, b1{&b2, 0x10, 7}, bHead{&b1, 0, 0};
+    nwb::DebugModule second{};
+    second.path = "/p/two.s";
+    second.lines[1] = {&bHead, &b2};
+    nwb::DebugModule first{};
+    first.next = &second;
+    first.path = "/p/one.s";
+    first.lines[1] = {&aHead, &a3};
+    nwb::ModuleListHolder modules{&first, nullptr};
+    nwb::DebugModel model;
+    model.Set(&modules, nullptr, nullptr, nullptr, 1);
+    const struct {
+        uint32_t address;
+        const char* file;
+        int line;
+    } rows[] = {
+        {0x10, "/p/two.s", 7},  // both modules: the later one
+        {0x14, "/p/one.s", 9},
+        {0x20, "/p/two.s", 8},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.address);
+        std::string file;
+        int line = 0;
+        ASSERT_TRUE(model.LineFromAddress(r.address, file, line));
+        EXPECT_EQ(file, r.file);
+        EXPECT_EQ(line, r.line);
+    }
+    std::string file;
+    int line = 0;
+    EXPECT_FALSE(model.LineFromAddress(0x12, file, line));
+    // Only module one: its first entry at the address.
+    first.next = nullptr;
+    model.Set(&modules, nullptr, nullptr, nullptr, 1);
+    ASSERT_TRUE(model.LineFromAddress(0x10, file, line));
+    EXPECT_EQ(file, "/p/one.s");
+    EXPECT_EQ(line, 5);
 }
 
 }  // namespace

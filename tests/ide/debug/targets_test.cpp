@@ -174,7 +174,7 @@ TEST_F(Targets, PrimitivesPerProcessor) {
     EXPECT_FALSE(d.target->WriteRegisterBank(3, &regs));
     EXPECT_FALSE(d.target->ReadRegisters(nullptr));
     d.comm->failing = {nwb::kCmdReadOrvoDRegisters};
-    EXPECT_EQ(d.target->GetPrologueFrameBase(), 0);
+    EXPECT_EQ(d.target->GetPrologueFrameBase(), nwb::kUnknownFrameBase);
     EXPECT_EQ(d.target->GetFramePointer(), -1);
 
     // OrvoB: frames through the MMU.
@@ -190,7 +190,7 @@ TEST_F(Targets, PrimitivesPerProcessor) {
     EXPECT_EQ(b.target->GetPrologueFrameBase(), 0xFE);
     EXPECT_EQ(b.target->GetPrologueReturnAddress(), 0x1234);
     b.comm->failing = {nwb::kCmdReadOrvoBRegStructure};
-    EXPECT_EQ(b.target->GetPrologueFrameBase(), 0);
+    EXPECT_EQ(b.target->GetPrologueFrameBase(), nwb::kUnknownFrameBase);
 
     // DalenA: no frames at all, its own line list.
     Rig<nwb::NrNorvaneDalenADebugger> a(2);
@@ -213,6 +213,53 @@ TEST_F(Targets, PrimitivesPerProcessor) {
     EXPECT_NE(dynamic_cast<nwb::NrNorvaneVelkDebugger*>(nwb::CreateNorvaneDebugger(2, host, nullptr).get()), nullptr);
     EXPECT_NE(dynamic_cast<nwb::NrNorvaneOrvoBDebugger*>(nwb::CreateNorvaneDebugger(8, host, nullptr).get()), nullptr);
     EXPECT_EQ(nwb::CreateNorvaneDebugger(7, host, nullptr), nullptr);
+}
+
+// The stack face of the family rows, per family with frames: the frame base at entry, the saved
+// return address and the previous frame of a frame at 1000h, and the same "unknown frame base"
+// when the registers cannot be read.
+TEST_F(Targets, StackLayoutPerFamily) {
+    struct Case {
+        const char* name;
+        int emulatorType;
+        nwb::StackLayout layout;
+        int64_t frameBase, savedReturn, previousFrame;
+    };
+    // Frame at 1000h: the saved frame 7F2000h (its units as the family reads them), then the
+    // return address 12345678h; the stack pointer 300h.
+    const std::vector<uint8_t> frame = {0x00, 0x20, 0x7F, 0x00, 0x78, 0x56, 0x34, 0x12};
+    const Case cases[] = {
+        {"OrvoN", 9, {3, 3, 3, 0xFFFF}, 0x2FD, 0x567800, 0x2000},
+        {"OrvoB", 6, {2, 2, 2, 0xFFFFFFFF}, 0x2FE, 0x7F, 0x2000},
+        {"OrvoD", 8, {4, 4, 4, 0xFFFFFFFF}, 0x2FC, 0x12345678, 0x7F2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const nwb::StackLayout& row = nwb::FamilyRowOf(c.emulatorType).stack;
+        EXPECT_EQ(row.valueUnits, c.layout.valueUnits);
+        EXPECT_EQ(row.returnOffset, c.layout.returnOffset);
+        EXPECT_EQ(row.prologueBias, c.layout.prologueBias);
+        EXPECT_EQ(row.previousFrameMask, c.layout.previousFrameMask);
+        std::unique_ptr<nwb::NrNorvaneDebugger> target;
+        FakeHost host;
+        host.emulatorType = c.emulatorType;
+        auto owned = std::make_unique<FakeComm>();
+        FakeComm* comm = owned.get();
+        comm->orvoN.regs[nwb::kOrvoNSPS] = 0x300;
+        comm->orvoBStructure.sp = 0x300;
+        comm->orvoD.fields[nwb::kOrvoDStackPointer] = 0x300;
+        comm->put(65, 0x1000, frame);
+        const int processor = c.emulatorType == 9 ? nwb::kProcessorOrvoN
+                              : c.emulatorType == 6 ? nwb::kProcessorOrvoB
+                                                    : nwb::kProcessorOrvoD;
+        target = nwb::CreateNorvaneDebugger(processor, host, std::move(owned));
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->GetPrologueFrameBase(), c.frameBase);
+        EXPECT_EQ(target->GetSavedReturnAddress(0x1000), c.savedReturn);
+        EXPECT_EQ(target->GetPreviousFrame(0x1000), c.previousFrame);
+        comm->failing = {nwb::kCmdReadRegisterSet, nwb::kCmdReadOrvoBRegStructure, nwb::kCmdReadOrvoDRegisters};
+        EXPECT_EQ(target->GetPrologueFrameBase(), nwb::kUnknownFrameBase);
+    }
 }
 
 TEST(OrvoB, CbarValues) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "common/scratch_folder.h"
@@ -43,6 +45,19 @@ TEST_F(NwbAppTest, EditorDefaultsOverTwoStarts) {
     EXPECT_EQ(profile.GetInt("Editor", "TreatHFileAsASM", -1), 1);
     EXPECT_EQ(profile.GetString("Editor\\ASM Files", "Keywords", "?"), "asm.ini");
     EXPECT_EQ(profile.GetString("Other", "Key", "?"), "value");
+
+    // A start that changes nothing leaves the file as it is: not replaced, not touched.
+    const auto before = std::filesystem::last_write_time(profile.Path());
+    struct stat old {};
+    ASSERT_EQ(::stat(profile.Path().c_str(), &old), 0);
+    {
+        nwb::CNwbApp app(profile);
+        app.InitProfile();
+    }
+    struct stat now {};
+    ASSERT_EQ(::stat(profile.Path().c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, old.st_ino);
+    EXPECT_EQ(std::filesystem::last_write_time(profile.Path()), before);
 }
 
 TEST(CommandLine, OnePathRule) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "common/link_client.h"
 #include "sim_runner.h"
 
@@ -153,6 +156,42 @@ TEST_F(LinkTest, RejectedFramesThenRetryAndSplitFrames) {
   // The retry, sent a byte at a time.
   EXPECT_EQ(client_.SendRequest(Frame({10, 0x00, 0, 0, 0x02, 0x00}), 1), 0x06);
   EXPECT_EQ(client_.Execute(), kOk);
+  EXPECT_EQ(client_.Call(9, 0x00), (Bytes{0, 0, 0, 0, 0x02, 0x00}));
+}
+
+TEST_F(LinkTest, RequestsSplitAtEveryByteOrGluedInOneSend) {
+  auto take = [&](size_t n) {
+    Bytes got;
+    uint8_t b = 0;
+    while (got.size() < n && client_.ReadByte(b)) got.push_back(b);
+    return got;
+  };
+  const Bytes frame = Frame({10, 0x00, 0, 0, 0x01, 0x23});  // write PC
+  for (size_t cut = 1; cut < frame.size(); ++cut) {
+    ASSERT_TRUE(client_.SendByte(simlink::kEnq));
+    ASSERT_EQ(take(1), Bytes{simlink::kAck}) << "cut at " << cut;
+    client_.SendBytes(Bytes(frame.begin(), frame.begin() + static_cast<long>(cut)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    client_.SendBytes(Bytes(frame.begin() + static_cast<long>(cut), frame.end()));
+    ASSERT_EQ(take(1), Bytes{simlink::kAck}) << "cut at " << cut;
+    ASSERT_EQ(client_.Execute(), kOk) << "cut at " << cut;
+  }
+  // Two whole exchanges glued in one send, every answer byte the server waits for included: the
+  // server answers each in turn from what one read took.
+  Bytes glued;
+  for (const Bytes& piece : {Bytes{simlink::kEnq}, Frame({10, 0x00, 0, 0, 0x02, 0x00}),
+                             Bytes{simlink::kDc1, simlink::kAck, simlink::kAck, simlink::kEnq}, Frame({9, 0x00}),
+                             Bytes{simlink::kDc1, simlink::kAck, simlink::kAck}}) {
+    glued.insert(glued.end(), piece.begin(), piece.end());
+  }
+  ASSERT_TRUE(client_.SendBytes(glued));
+  // Each request: ACK to the ENQ, ACK to the frame, ENQ after DC1 and the reply frame.
+  Bytes expected;
+  for (const Bytes& piece : {Bytes{simlink::kAck, simlink::kAck, simlink::kEnq}, Frame(kOk),
+                             Bytes{simlink::kAck, simlink::kAck, simlink::kEnq}, Frame({0, 0, 0, 0, 0x02, 0x00})}) {
+    expected.insert(expected.end(), piece.begin(), piece.end());
+  }
+  EXPECT_EQ(take(expected.size()), expected);
   EXPECT_EQ(client_.Call(9, 0x00), (Bytes{0, 0, 0, 0, 0x02, 0x00}));
 }
 

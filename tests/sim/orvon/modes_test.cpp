@@ -61,7 +61,9 @@ TEST(ProgramModes, CommandLineForms) {
 }
 
 // IDE mode with no client waits for ever: the runner kills it at its deadline and fails the test,
-// and what it printed by then is the banner, its line end and the wait for the connection.
+// and what it printed by then is the banner, its line end and the wait for the connection. The
+// deadline leaves the sanitized simulator room to print all that on a machine whose cores are all
+// busy (at 1.5 s it once had printed nothing yet).
 TEST(ProgramModes, AProgramThatHangsIsKilledAtTheDeadline) {
   ScratchFolder folder("orvonsim-deadline");
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -75,7 +77,7 @@ TEST(ProgramModes, AProgramThatHangsIsKilledAtTheDeadline) {
   const std::string port = std::to_string(ntohs(address.sin_port));
   SimRun run;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_NONFATAL_FAILURE(run = RunProgram(ORVONSIM_PATH, {port, "host"}, "", std::chrono::milliseconds(1500)),
+  EXPECT_NONFATAL_FAILURE(run = RunProgram(ORVONSIM_PATH, {port, "host"}, "", std::chrono::seconds(6)),
                           "was killed");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_EQ(run.exitCode, kTimedOut);

@@ -151,7 +151,7 @@ TEST_F(Scripted, ConnectHandsOverTheSimulatorAndTheActualRomSize) {
     UseScripted();
     ASSERT_TRUE(group_.OnConnect());
     EXPECT_EQ(comm_.Config().GetSimulatorExe(), "OrvoNSim");
-    EXPECT_EQ(comm_.Config().GetSimulatorPort(), 7411);
+    EXPECT_EQ(comm_.Config().GetSimulatorPort(), simulatorPorts_.at("OrvoN"));
     EXPECT_EQ(comm_.Config().GetEmulatorType(), nwb::emu::kOrvoN);
     EXPECT_EQ(comm_.application, dir_ + "prog.ld");
     EXPECT_EQ(comm_.Config().GetActualRomSize(), 131072u);
@@ -194,17 +194,17 @@ TEST_F(Scripted, ToggleReadsDisconnectWhileConnected) {
     EXPECT_EQ(comm_.Codes().back(), code::kStop);
 }
 
-// A connection whose watch-thread poll comes late the first time (a loaded machine), and whose
-// run ends at once with a PC change that is no breakpoint.
+// A connection whose watch thread takes its first stop late (a loaded machine), and whose run
+// ends at once with a PC change that is no breakpoint.
 class LateWatchComm : public ScriptedComm {
 public:
-    bool HasStoppedInBreakPoint() const override {
-        if (std::this_thread::get_id() != uiThread_ && !late_.exchange(true))
-            std::this_thread::sleep_for(std::chrono::milliseconds(kLateMs));
-        return false;
-    }
     bool HasPcChanged() const override { return pcChanged_; }
     void ClearStopFlags() override { pcChanged_ = false; }
+    targetconn::StopFlags TakeStopFlags() override {
+        if (std::this_thread::get_id() != uiThread_ && !late_.exchange(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLateMs));
+        return {false, pcChanged_.exchange(false)};
+    }
     int SendCommand(int code, int timeoutMs) override {
         const int result = ScriptedComm::SendCommand(code, timeoutMs);
         if (code == code::kGo) {
@@ -248,6 +248,67 @@ TEST_F(LateWatch, GoSwallowsOnlyTheResetsReportAndShowsTheRunsStop) {
     EXPECT_TRUE(group_.IsHalted());
     EXPECT_EQ(views_.refreshed, refreshed + 1) << "one PC shown: the run's";
     EXPECT_EQ(views_.log, "Emulator connected (OrvoN Simulator).\nEmulator reset.\nRunning...\n");
+}
+
+TEST_F(LateWatch, ASessionStartReturnsWithTheResetsReportFinished) {
+    OpenProject();
+    group_.SetConnection(&comm_);
+    group_.downloadProgram = [](nwb::NrDebugCommands&) {};
+    ASSERT_TRUE(group_.OnConnect());
+    // Reset starts the session without Go's first-stop rule: the reset's PC change is shown
+    // before the command goes on, however late the watch thread takes it.
+    group_.OnReset();
+    EXPECT_EQ(group_.GetStopReportCount(), 1u);
+    EXPECT_TRUE(group_.IsHalted());
+    EXPECT_EQ(views_.log, "Emulator connected (OrvoN Simulator).\nEmulator reset.\n");
+}
+
+// A connection whose run ends with a PC change, and which raises a second stop while the watch
+// thread reads the first one's PC (the target stopped again before the first report was done).
+class SecondStopComm : public ScriptedComm {
+public:
+    bool HasPcChanged() const override { return pcChanged_; }
+    void ClearStopFlags() override { pcChanged_ = false; }
+    targetconn::StopFlags TakeStopFlags() override { return {false, pcChanged_.exchange(false)}; }
+    uint32_t GetPCAddress() const override {
+        if (std::this_thread::get_id() != uiThread_ && running_ && !raised_.exchange(true)) pcChanged_ = true;
+        return pc;
+    }
+    int SendCommand(int code, int timeoutMs) override {
+        const int result = ScriptedComm::SendCommand(code, timeoutMs);
+        if (code == code::kGo) {
+            running_ = true;
+            pcChanged_ = true;
+            WakeStopWatcher();
+        }
+        return result;
+    }
+    using ScriptedComm::SendCommand;
+
+private:
+    std::thread::id uiThread_ = std::this_thread::get_id();
+    std::atomic<bool> running_{false};
+    mutable std::atomic<bool> raised_{false};
+    mutable std::atomic<bool> pcChanged_{false};
+};
+
+class SecondStop : public CommandsTest {
+protected:
+    ~SecondStop() override {
+        group_.StopWatchThread();
+        group_.CloseConnection();
+        group_.SetConnection(nullptr);
+    }
+    SecondStopComm comm_;
+};
+
+TEST_F(SecondStop, AStopRaisedWhileTheLastIsReportedIsReportedToo) {
+    OpenProject();
+    group_.SetConnection(&comm_);
+    group_.downloadProgram = [](nwb::NrDebugCommands&) {};
+    ASSERT_TRUE(group_.OnConnect());
+    group_.OnGo();
+    EXPECT_TRUE(PumpUntil([&] { return group_.GetStopReportCount() == 2; })) << group_.GetStopReportCount();
 }
 
 struct ResetCase {

@@ -4,8 +4,12 @@
 // in a scratch folder; and the program of programs.h assembled and linked.
 #pragma once
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -281,6 +285,7 @@ public:
     bool HasStoppedInBreakPoint() const override { return false; }
     bool HasPcChanged() const override { return false; }
     void ClearStopFlags() override {}
+    targetconn::StopFlags TakeStopFlags() override { return {}; }
 
     std::vector<int> Codes() const {
         std::vector<int> out;
@@ -338,9 +343,17 @@ protected:
           group_(ui_, views_, dispatcher_) {
         dir_ = scratch_.path().string() + "/";
         const std::string dbPath = dir_ + "test.nvd";
+        // Each test's simulators listen on ports free at its start, so that the tests can run
+        // at the same time.
+        std::string ports;
+        for (const char* family : kSimulatorFamilies) {
+            simulatorPorts_[family] = FreeDatabasePort();
+            ports += "UPDATE Families SET SimulatorPort = " + std::to_string(simulatorPorts_[family]) +
+                     " WHERE FamilyName = '" + family + "';\n";
+        }
         nwbtest::BuildDatabase(dbPath, nwbtest::ReadText(NV_DEVICEDB_SCHEMA_SQL) +
                                            nwbtest::ReadText(NV_DEVICEDB_ROWS_SQL) +
-                                           nwbtest::ReadText(NV_COMMANDS_FIXTURE_SQL));
+                                           nwbtest::ReadText(NV_COMMANDS_FIXTURE_SQL) + ports);
         db_.SetPath(dbPath);
         db_.Init();
         tools_.linker = true;
@@ -352,6 +365,27 @@ protected:
         group_.SetProgramFolder(ProgramFolder());
     }
     ~CommandsTest() override { group_.DeleteDebugger(); }
+
+    static constexpr const char* kSimulatorFamilies[] = {"OrvoN", "OrvoB", "Velk", "VelkPlus"};
+    // A loopback port free now that the database's 16-bit signed port column holds (the
+    // system's own free ports lie above it).
+    static uint16_t FreeDatabasePort() {
+        static std::atomic<unsigned> next{static_cast<unsigned>(getpid() * 37u)};
+        for (;;) {
+            const auto port = static_cast<uint16_t>(kFirstTestPort + next++ % (kLastTestPort - kFirstTestPort));
+            const int fd = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(port);
+            const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            close(fd);
+            if (free) return port;
+        }
+    }
+    static constexpr unsigned kFirstTestPort = 20000, kLastTestPort = 32767;
+    // The simulator port of a family in this test's database.
+    std::map<std::string, uint16_t> simulatorPorts_;
 
     // The project's target; the group makes its debug target and reads the
     // project's frame state.

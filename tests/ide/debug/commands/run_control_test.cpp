@@ -17,11 +17,10 @@ protected:
     void StopInMain() {
         MarkLine(kMainFirstLine);
         group_.OnGo();
-        // The stop at the breakpoint may be reported before or after the
-        // session start's own reports are pumped: wait for the stop itself.
-        // With every test of the tree running at once, the sanitized
-        // simulator's stop report has been seen to come after ten seconds.
-        ASSERT_TRUE(PumpUntil([&] { return group_.IsHalted() && LineOfPc() == kMainFirstLine; }, 30000));
+        // The session start has finished the reset's report: the next stop
+        // reported is the breakpoint's.
+        ASSERT_TRUE(WaitHalted());
+        ASSERT_EQ(LineOfPc(), kMainFirstLine);
         ForgetStops();
         views_.marks[Source()].clear();
         group_.SyncBreakpoints(0);
@@ -185,6 +184,23 @@ TEST_F(RunControl, F5IsIgnoredWhileTheStopIsBeingReported) {
     inBreak->Reset();
     group_.OnDebugGo();
     EXPECT_EQ(views_.log, "Running...\n");
+}
+
+// "Files out of date" answered No: no build, and the check stays off for the
+// next step, which asks nothing.
+TEST_F(RunControl, NoToFilesOutOfDateSwitchesTheCheckOffForTheNextStep) {
+    StopInMain();
+    build_.settingsModified = true;
+    ui_.boxes.clear();
+    ui_.answers = {nwb::MsgAnswer::No};
+    const std::size_t builds = build_.builds.size();
+    const std::string question = nwb::res::LoadString(nwb::res::IDS_FILES_OUT_OF_DATE);
+    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepOver), kCallWorkLine);
+    EXPECT_EQ(ui_.Texts(), std::vector<std::string>{question});
+    EXPECT_FALSE(group_.IsCheckBeforeRun());
+    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepOver), kHelperLine);
+    EXPECT_EQ(ui_.Texts(), std::vector<std::string>{question});
+    EXPECT_EQ(build_.builds.size(), builds);
 }
 
 }  // namespace

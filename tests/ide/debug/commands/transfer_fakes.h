@@ -230,6 +230,7 @@ public:
     bool HasStoppedInBreakPoint() const override { return false; }
     bool HasPcChanged() const override { return false; }
     void ClearStopFlags() override {}
+    targetconn::StopFlags TakeStopFlags() override { return {}; }
 
     // ---- EmulatorLink ----
     void SetBSCFileName(const std::string& path) override { bscFile = path; }

@@ -178,6 +178,38 @@ TEST_F(NewProjectDialogTest, TypeAndRtosRulesOfTheStartupBox) {
     EXPECT_TRUE(Enabled(d.get(), "1323"));
 }
 
+// Change Target of a kernel application: the RTOS box shows the project's
+// choice, never offered; a change of family or chip that selects an emulator
+// without kernel support clears it, and OK hands that back.
+TEST_F(NewProjectDialogTest, TargetModeKeepsTheRtosBoxUntilTheEmulatorLacksTheKernel) {
+    const struct {
+        const char* what;
+        const char* box;     // the list changed, or null
+        const char* choice;  // its new entry
+        bool checked;
+    } rows[] = {
+        {"opened", nullptr, nullptr, true},
+        {"another emulator of the chip", "1200", "OrvoN Kernel Probe", true},
+        {"family", "1056", "All", false},
+        {"chip", "1057", "OrvoNA", false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        project_.SetTarget("OrvoNB", "OrvoN", "OrvoN Kernel Probe");
+        project_.SetProjectType(nwb::kProjectApp);
+        NrProjectNewDlg d(ui_, db_, frame_, project_);
+        d.SetTargetMode(true);
+        d.SetProjectType(nwb::kProjectApp);
+        d.SetUsesKivo(true);
+        d.SetRunner(runner_.Make());
+        d.Initialize();
+        if (r.box) Choose(&d, r.box, r.choice);
+        EXPECT_EQ(Checked(&d, "1244"), r.checked);
+        EXPECT_FALSE(Enabled(&d, "1244"));
+        EXPECT_EQ(d.UsesKivo(), r.checked);
+    }
+}
+
 // OK through the command interface: what was typed, the answer to the
 // overwrite question, whether the dialog closed, the path it gives and the box.
 TEST_F(NewProjectDialogTest, OkPathTable) {
@@ -256,6 +288,18 @@ TEST_F(NewProjectDialogTest, OkHandsTheChoicesBack) {
     EXPECT_EQ(dialogs.NewProject(project_, untouched), nwb::DialogResult::Cancel);
     EXPECT_EQ(untouched.workspacePath, "/x/y.nws");
     EXPECT_EQ(untouched.chipName, "");
+
+    // The startup-files box checked, then disabled by the type chosen: no startup files.
+    runner_.act = [&](QDialog& d) {
+        dlgtest::Get<QLineEdit>(&d, "1058")->setText(QString::fromStdString(dir_ + "otp"));
+        dlgtest::Get<QCheckBox>(&d, "1323")->setChecked(true);
+        Click(&d, "1289");  // OTP Only
+        Click(&d, "1");
+    };
+    nwb::NewProjectState otp;
+    ASSERT_EQ(dialogs.NewProject(project_, otp), nwb::DialogResult::Ok);
+    EXPECT_EQ(otp.projectType, nwb::kProjectOtpOnly);
+    EXPECT_FALSE(otp.includeStartupFiles);
 }
 
 // A database error during OK is shown, and the dialog still closes with OK.

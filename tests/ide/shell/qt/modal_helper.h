@@ -1,24 +1,42 @@
 // Runs `act` on the next modal dialog (or popup menu) of type T once it is
 // shown, so that a test can look at it and close it while exec() runs.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+// How long a dialog may take to come, in wall time: a loaded machine slows
+// the timer's ticks, so they are not counted.
+inline constexpr int kWhenShownWaitMs = 60000;
 
 template <class T>
 void WhenShown(std::function<void(T*)> act, bool popup = false) {
     auto* timer = new QTimer(qApp);
     timer->setInterval(20);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, popup, tries] {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, act, popup, clock] {
         QWidget* w = popup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
         T* t = qobject_cast<T*>(w);
-        // Give up after about ten seconds: the dialog never came.
-        if (!t && ++*tries < 500) return;
+        if (!t && clock->elapsed() < kWhenShownWaitMs) return;
         timer->stop();
         timer->deleteLater();
-        if (t) act(t);
+        if (t) {
+            act(t);
+            return;
+        }
+        // The dialog never came: say so, and close whatever modal stands in
+        // its place, which would otherwise wait for ever.
+        ADD_FAILURE() << "the awaited " << T::staticMetaObject.className() << " was not shown; active: "
+                      << (w ? w->metaObject()->className() : "none");
+        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+        else if (w) w->close();
     });
     timer->start();
 }

@@ -1,0 +1,84 @@
+// The per-family rules of the debug targets and the debug commands as rows, one per emulator
+// type: how a watch variable's target units make its value bytes, which external register bank
+// the register window reads, how a stack frame is laid out, and the code the source-level steps
+// skip. Code reads the row of its family instead of testing the family.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace nwb {
+
+// Emulator types (the device database's family type).
+namespace emu {
+inline constexpr int kVelk = 1;
+inline constexpr int kDalenA = 2;
+inline constexpr int kVelkPlus = 5;
+inline constexpr int kOrvoB = 6;
+inline constexpr int kXtensa = 7;
+inline constexpr int kPeripheral = 8;
+inline constexpr int kOrvoN = 9;
+}  // namespace emu
+
+// The frame base a failed register read gives on every family: local symbols do not resolve
+// against it, and a step that compares frames takes it as "not known".
+inline constexpr int64_t kUnknownFrameBase = -1;
+
+// A value byte that is 0 rather than taken from the units.
+inline constexpr int8_t kZeroByte = -1;
+
+// The type bytes of a watch variable that are read, in the order of the rows' tables.
+inline constexpr std::array<uint8_t, 4> kWatchTypeBytes = {1, 2, 4, 5};
+
+// How a watch variable's units make its four value bytes.
+struct WatchBytes {
+    int bytesPerUnit = 1;  // 2: a unit carries two bytes, its high byte read first
+    int wideUnits = 2;     // the units of type byte 5
+    // Per type byte (kWatchTypeBytes): for each value byte, the byte it takes of the units
+    // filled from the highest index down, or kZeroByte.
+    std::array<std::array<int8_t, 4>, 4> readOrder{};
+    // Type byte 5's value bytes before a write builds its units (the same map).
+    std::array<int8_t, 4> wideWriteOrder{};
+    bool swapUnitPairs = false;  // a write of more than one unit swaps units 0-1 and 2-3
+};
+
+// The external register bank the register window reads.
+enum class ExternalBank {
+    None,
+    DspBank,          // the DSP bank selection of the emulator's register set
+    ExpandedRange,    // a range of the expanded bank that the window names
+    PeripheralBlock,  // the peripheral block, by the database's register addresses
+};
+
+// A stack frame as the frame walkers read it.
+struct StackLayout {
+    int valueUnits = 0;      // units of a saved frame or return address, little-endian; 0: none
+    int returnOffset = 0;    // the saved return address lies this many units above the frame
+    int prologueBias = 0;    // at a function's entry the frame base is the stack pointer less this
+    uint32_t previousFrameMask = 0xFFFFFFFF;  // the bits of a saved frame the walk keeps
+};
+
+struct FamilyRow {
+    int emulatorType = 0;
+    int processorCode = 0;  // the project's processor code of the family's debug target; 0 none
+    WatchBytes watch;
+    ExternalBank externalBank = ExternalBank::None;
+    StackLayout stack;
+    // The section whose code the source-level steps pass through without stopping (the
+    // overlay manager); null when none.
+    const char* skippedSection = nullptr;
+};
+
+// The row of an emulator type; a row without rules for a type that has none.
+const FamilyRow& FamilyRowOf(int emulatorType);
+// The row of a processor code (the debug targets know their family by it).
+const FamilyRow& FamilyRowOfProcessor(int processorCode);
+
+// The units of a watch variable's type byte (0: not read).
+int WatchUnitCount(const FamilyRow& row, int typeByte);
+// The value bytes of a watch variable from the units read.
+void WatchValueFromUnits(const FamilyRow& row, int typeByte, const uint16_t* units, int count, uint8_t value[4]);
+// The units a write of a watch variable's value sends; answers their number.
+int WatchUnitsFromValue(const FamilyRow& row, int typeByte, const uint8_t value[4], uint16_t units[4]);
+
+}  // namespace nwb

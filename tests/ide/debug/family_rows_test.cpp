@@ -1,0 +1,129 @@
+// The family rows: for every emulator type, the bytes of a watch variable read from and
+// written to the target, the external register bank and the code the steps skip, as the
+// debug commands behaved when each family was a branch of their own.
+#include "ide/debug/family_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Units = std::vector<uint16_t>;
+
+// The units a read answers: low bytes 11h, 33h, 55h, 77h; high bytes 12h, 34h, 56h, 78h.
+constexpr uint16_t kUnitsRead[4] = {0x1211, 0x3433, 0x5655, 0x7877};
+// The value a write sends.
+constexpr uint8_t kValueWritten[4] = {0xA1, 0xB2, 0xC3, 0xD4};
+
+struct WatchCase {
+    const char* name;
+    int emulatorType;
+    // Per type byte 1, 2, 4, 5: the unit count, the value read, the units written.
+    int units[4];
+    Bytes read[4];
+    Units written[4];
+};
+
+// The units fill the value from its last byte down, and the orders of a two-unit value then
+// take the first bytes: on every byte family such a value reads as 0 (types 2 and 5 on the
+// little-endian families, type 5 on the others).
+
+// The little-endian byte families: OrvoB, OrvoD's peripheral type and OrvoN.
+WatchCase LittleEndian(const char* name, int type) {
+    return {name,
+            type,
+            {1, 2, 4, 2},
+            {{0, 0, 0, 0x11}, {0, 0, 0, 0}, {0x11, 0x33, 0x55, 0x77}, {0, 0, 0, 0}},
+            {{0xA1}, {0xA1, 0xB2}, {0xA1, 0xB2, 0xC3, 0xD4}, {0xA1, 0xB2}}};
+}
+
+const WatchCase kWatchCases[] = {
+    {"Velk",
+     nwb::emu::kVelk,
+     {1, 2, 4, 2},
+     {{0, 0, 0, 0x11}, {0, 0, 0x33, 0x11}, {0x77, 0x55, 0x33, 0x11}, {0, 0, 0, 0}},
+     {{0xA1}, {0xB2, 0xA1}, {0xB2, 0xA1, 0xD4, 0xC3}, {0xD4, 0xC3}}},
+    {"DalenA",
+     nwb::emu::kDalenA,
+     {1, 2, 4, 4},
+     {{0, 0, 0x11, 0x12}, {0x33, 0x34, 0x11, 0x12}, {0x33, 0x34, 0x11, 0x12}, {0x11, 0x12, 0x33, 0x34}},
+     {{0xB2A1}, {0xB2A1}, {0xB2A1, 0xD4C3}, {0xB2A1, 0xD4C3}}},
+    {"VelkPlus",
+     nwb::emu::kVelkPlus,
+     {1, 2, 4, 2},
+     {{0, 0, 0, 0x11}, {0, 0, 0x33, 0x11}, {0x77, 0x55, 0x33, 0x11}, {0, 0, 0, 0}},
+     {{0xA1}, {0xB2, 0xA1}, {0xB2, 0xA1, 0xD4, 0xC3}, {0xB2, 0xA1}}},
+    LittleEndian("OrvoB", nwb::emu::kOrvoB),
+    {"Xtensa",
+     nwb::emu::kXtensa,
+     {1, 2, 4, 2},
+     {{0, 0, 0, 0x11}, {0, 0, 0x33, 0x11}, {0x77, 0x55, 0x33, 0x11}, {0, 0, 0, 0}},
+     {{0xA1}, {0xA1, 0xB2}, {0xA1, 0xB2, 0xC3, 0xD4}, {0xA1, 0xB2}}},
+    LittleEndian("Peripheral", nwb::emu::kPeripheral),
+    LittleEndian("OrvoN", nwb::emu::kOrvoN),
+};
+
+class WatchBytesPerType : public testing::TestWithParam<WatchCase> {};
+
+TEST_P(WatchBytesPerType, ReadAndWrite) {
+    const WatchCase& c = GetParam();
+    const nwb::FamilyRow& row = nwb::FamilyRowOf(c.emulatorType);
+    EXPECT_EQ(row.emulatorType, c.emulatorType);
+    for (size_t k = 0; k < nwb::kWatchTypeBytes.size(); ++k) {
+        const int typeByte = nwb::kWatchTypeBytes[k];
+        SCOPED_TRACE(testing::Message() << "type byte " << typeByte);
+        const int count = nwb::WatchUnitCount(row, typeByte);
+        EXPECT_EQ(count, c.units[k]);
+        uint8_t value[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+        nwb::WatchValueFromUnits(row, typeByte, kUnitsRead, count, value);
+        EXPECT_EQ(Bytes(value, value + 4), c.read[k]);
+        uint16_t units[4] = {};
+        const int built = nwb::WatchUnitsFromValue(row, typeByte, kValueWritten, units);
+        EXPECT_EQ(Units(units, units + built), c.written[k]);
+    }
+    // Type bytes without units are neither read nor written.
+    EXPECT_EQ(nwb::WatchUnitCount(row, 3), 0);
+    uint16_t units[4] = {};
+    EXPECT_EQ(nwb::WatchUnitsFromValue(row, 3, kValueWritten, units), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, WatchBytesPerType, testing::ValuesIn(kWatchCases),
+                         [](const testing::TestParamInfo<WatchCase>& info) { return info.param.name; });
+
+TEST(FamilyRows, ExternalBankSkippedCodeAndProcessorPerType) {
+    struct Case {
+        int type;
+        int processor;
+        nwb::ExternalBank bank;
+        const char* skipped;
+    };
+    const Case cases[] = {
+        {nwb::emu::kVelk, 1, nwb::ExternalBank::None, nullptr},
+        {nwb::emu::kDalenA, 4, nwb::ExternalBank::DspBank, nullptr},
+        {nwb::emu::kVelkPlus, 2, nwb::ExternalBank::None, nullptr},
+        {nwb::emu::kOrvoB, 8, nwb::ExternalBank::ExpandedRange, ".ovlhf"},
+        {nwb::emu::kXtensa, 0, nwb::ExternalBank::None, nullptr},
+        {nwb::emu::kPeripheral, 9, nwb::ExternalBank::PeripheralBlock, nullptr},
+        {nwb::emu::kOrvoN, 11, nwb::ExternalBank::None, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const nwb::FamilyRow& row = nwb::FamilyRowOf(c.type);
+        EXPECT_EQ(row.processorCode, c.processor);
+        EXPECT_EQ(row.externalBank, c.bank);
+        EXPECT_STREQ(row.skippedSection, c.skipped);
+        if (c.processor != 0) {
+            EXPECT_EQ(&nwb::FamilyRowOfProcessor(c.processor), &row);
+        }
+    }
+    // A type without a row: no rules; no processor code finds a row by 0.
+    const nwb::FamilyRow& none = nwb::FamilyRowOf(3);
+    EXPECT_EQ(none.externalBank, nwb::ExternalBank::None);
+    EXPECT_EQ(none.skippedSection, nullptr);
+    EXPECT_EQ(none.stack.valueUnits, 0);
+    EXPECT_EQ(&nwb::FamilyRowOfProcessor(0), &none);
+}
+
+}  // namespace
