@@ -188,7 +188,7 @@ TEST(NwbStartBox, TheProgramOutlivesItsSplashWithTheBoxUp) {
         EXPECT_EQ(errors.find("AddressSanitizer"), std::string::npos) << errors;
         EXPECT_EQ(errors.find("free()"), std::string::npos) << errors;
         for (const auto& e : fs::recursive_directory_iterator(root + "norvane", ec))
-            EXPECT_EQ(e.path().filename().string().find(".tmp."), std::string::npos) << e.path();
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
     }
 }
 
