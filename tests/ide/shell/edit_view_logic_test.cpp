@@ -210,8 +210,8 @@ TEST(DebugGroupEditorAccessTest, TogglesReachTheGroupsListWithItsLimit) {
     platform::ProfileStore profile((scratch.path() / "p.ini").string());
     shelltest::ScriptedUi ui;
     nwb::NoShellDialogs dialogs;
-    nwb::DebugViews views;
-    nwb::QueueDebugDispatcher dispatcher;
+    nwb::NullDebugViews views;
+    nwb::QueueDispatcher dispatcher;
     nwb::NrDebugCommands group(ui, views, dispatcher);
     group.ProjectState().projectOpen = true;
     group.ProjectState().familyDebugger = true;
