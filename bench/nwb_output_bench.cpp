@@ -2,11 +2,16 @@
 // of 80 characters made beforehand; measured are the wall time from the
 // worker's first line until the Build pane shows the last one
 // and the longest stretch the event loop spent in one turn (input and paint
-// wait that long at most).
+// wait that long at most). The second argument 1 runs with Qt's
+// accessibility on, as when a screen reader listens: the pane then announces
+// every piece of text it appends.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -28,6 +33,8 @@ double ThreadCpuMs() {
 
 void BM_BuildLinesFromWorker(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
+    QPlatformAccessibility* accessibility = QGuiApplicationPrivate::platformIntegration()->accessibility();
+    if (accessibility) accessibility->setActive(state.range(1) != 0);
     std::string tmp = (std::filesystem::temp_directory_path() / "nwb-bench.ini").string();
     platform::ProfileStore profile(tmp);
     nwb::qt::QtUiServices ui;
@@ -80,8 +87,14 @@ void BM_BuildLinesFromWorker(benchmark::State& state) {
     // time the thread was not running (a loaded machine).
     state.counters["max_turn_cpu_ms"] = maxTurnCpuMs;
     std::filesystem::remove(tmp);
+    if (accessibility) accessibility->setActive(false);
 }
-BENCHMARK(BM_BuildLinesFromWorker)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildLinesFromWorker)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

@@ -6,8 +6,11 @@ need=()
 # SQLite (library and shell) holds the IDE's device database; ninja and the
 # compiler cache make builds after the first one short, and lld links the
 # sanitized programs in a fraction of the default linker's time; Qt 6 (Core,
-# Gui, Widgets, PrintSupport, Test) draws the IDE `nwb`.
-for pkg in cmake g++ make ninja-build ccache lld libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev libsqlite3-dev sqlite3 qt6-base-dev; do
+# Gui, Widgets, PrintSupport, Test) draws the IDE `nwb`; its toolbar icons come
+# from the freely licensed breeze theme, whose SVG files Qt draws through the
+# SVG plugins of libqt6svg6. Qt's private Gui headers let the tests switch its
+# accessibility on offscreen, where no screen reader's bridge does.
+for pkg in cmake g++ make ninja-build ccache lld libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev libsqlite3-dev sqlite3 qt6-base-dev breeze-icon-theme libqt6svg6 qt6-base-private-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if ((${#need[@]})); then

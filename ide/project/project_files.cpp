@@ -15,8 +15,8 @@ constexpr const char* kConvertedExtension = ".c";
 constexpr const char* kUnreadableText = "NWB can not find or open the following files:";
 constexpr const char* kUnreadableSeparator = "\r\r\n";
 constexpr const char* kNotStorableText =
-    "This file cannot be added to the project: its name holds a line break, or a folder or file name "
-    "that begins or ends with a blank.\n\n";
+    "This file cannot be added to the project: its path holds a line break, a folder or file name that "
+    "begins with a blank, or a file name that ends with one.\n\n";
 
 // The converted source of a web file in `folder`.
 std::string ConvertedSource(const std::string& folder, const std::string& baseName, const std::string& extension) {

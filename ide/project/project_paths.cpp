@@ -59,7 +59,10 @@ bool CanBeStored(std::string_view path) {
         size_t end = path.find_first_of("/\\", start);
         if (end == std::string_view::npos) end = path.size();
         const std::string_view name = path.substr(start, end - start);
-        if (!name.empty() && (text::IsWhite(name.front()) || text::IsWhite(name.back()))) return false;
+        // A value's ends are trimmed: its first name (relative to the project
+        // folder, which may move) and the file name's last character.
+        if (!name.empty() && (text::IsWhite(name.front()) || (end == path.size() && text::IsWhite(name.back()))))
+            return false;
         start = end + 1;
     }
     return true;

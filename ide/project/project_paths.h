@@ -31,8 +31,8 @@ std::string FromStored(std::string_view path);
 std::string ToStored(std::string_view path);
 // Whether the workspace's "KEY = value" lines can hold `path` and read it back
 // as the same path: no line break in it (which would end the line and start
-// another, even a section of its own), and no folder or file name that begins
-// or ends with white space (trimmed away when read).
+// another, even a section of its own), no folder or file name that begins
+// with white space and no file name that ends with it (trimmed away when read).
 bool CanBeStored(std::string_view path);
 // Whether `path` lies under `folder` (a prefix test; `folder` ends in a separator).
 bool LiesUnder(std::string_view path, std::string_view folder);

@@ -196,9 +196,12 @@ bool WorkspaceReader::ReadVersion() {
             // read is no proof of a newer format: the database asked again
             // reports its own failure instead.
             int32_t known[2] = {0, 0};
-            if (p.m_db.GetProjectFormatVersions(known) && p.m_projectVersion > known[0])
+            if (!p.m_db.GetProjectFormatVersions(known)) {
+                ok = false;
+            } else if (p.m_projectVersion > known[0]) {
                 p.m_ui.MessageBox(kNewerFormatText, MsgIcon::None, MsgButtons::Ok);
-            ok = false;
+                ok = false;
+            }
         } else if (p.m_projectVersion >= 1 && p.m_projectVersion < p.m_lastCompatibleVersion) {
             ok = AskBackup();
         }

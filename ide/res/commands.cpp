@@ -19,7 +19,7 @@ constexpr const char* kDebug = "&Debug";
 constexpr const char* kTools = "&Tools";
 constexpr const char* kUtilities = "&Tools|&Utilities";
 constexpr const char* kOtpSub = "&Tools|&OTP...";
-constexpr const char* kOtp = "O&TP";
+constexpr const char* kOtp = "&OTP";
 constexpr const char* kWindow = "&Window";
 constexpr const char* kHelp = "&Help";
 constexpr const char* kNone = "";
@@ -31,7 +31,7 @@ constexpr CommandRow kCommands[] = {
     {57603, kFile, "&Save", "Ctrl+S", "Save the active document\nSave", false},
     {57604, kFile, "Save &As...", "", "Save the active document with a new name\nSave As", false},
     {32829, kFile, "Ne&w Project", "", "Create a new project", true},
-    {32772, kFile, "Open &Project...", "", "Open an existing project", false},
+    {32772, kFile, "Open P&roject...", "", "Open an existing project", false},
     {32773, kFile, "Sa&ve Project", "", "Save the open project", false},
     {32774, kFile, "&Close Project", "", "Close the open project", false},
     {32777, kFile, "Save A&ll", "", "Save the project and every document", false},
@@ -111,8 +111,8 @@ constexpr CommandRow kCommands[] = {
     {32914, kProject, "&Emulator Configuration...", "", "Change the emulator's serial settings", false},
 
     {32792, kBuild, "Assemble/&Compile", "Ctrl+F7", "Compiles the file\nCompile(Ctrl+F7)", false},
-    // F7 is shown here but belongs to 32915: one key per action.
-    {32793, kBuild, "&Build\tF7", "", "Builds the project\nBuild(F7)", false},
+    // F7 belongs to 32915, whose popup replaces this one once a project is open: one key per action.
+    {32793, kBuild, "&Build", "", "Builds the project\nBuild(F7)", false},
     {32794, kBuild, "&Rebuild All", "Alt+F7",
      "Rebuilds active project and all project dependencies\nRebuild All (Alt+F7)", false},
     {32795, kBuild, "Update &All Dependencies", "", "Scan dependencies for the entire project", false},
@@ -122,7 +122,7 @@ constexpr CommandRow kCommands[] = {
     {32842, kStartDebug, "Step &Into", "F11", "Step into the next statement\nStep Into(F11)", false},
     {32864, kStartDebug, "&Reset", "", "Reset the target\nReset", false},
     {32962, kStartDebug, "&Download", "", "Download the program", false},
-    {32976, kStartDebug, "Reset+&Go", "", "Reset the target and run\nReset+Go", false},
+    {32976, kStartDebug, "Reset+G&o", "", "Reset the target and run\nReset+Go", false},
 
     {32865, kDebug, "&Go", "", "Continue the program", false},
     {32866, kDebug, "&Jump To Cursor", "", "Continue at the caret line", false},
@@ -135,14 +135,14 @@ constexpr CommandRow kCommands[] = {
     {33050, kDebug, "Show &Next Statement", "", "Show the statement at the program counter\nShow Next Statement",
      false},
 
-    {32824, kTools, "&Options...", "", "Change the editor and workspace options", false},
+    {32824, kTools, "O&ptions...", "", "Change the editor and workspace options", false},
     {32852, kTools, "&Customize...", "", "Customize the toolbars", false},
     {32930, kUtilities, "Upgrade &Firmware", "", "", false},
     {33007, kUtilities, "Upgrade &Boot ROM", "", "", false},
     {33008, kUtilities, "Upgrade &Alternative ROM", "", "", false},
-    {32938, kOtpSub, "OTP optoins", "", "Set the OTP options\nOTP options", false},
-    {33022, kOtpSub, "Download Program Memory", "", "", false},
-    {33023, kOtpSub, "Download CGROM Memory", "", "", false},
+    {32938, kOtpSub, "&OTP optoins", "", "Set the OTP options\nOTP options", false},
+    {33022, kOtpSub, "Download Program &Memory", "", "", false},
+    {33023, kOtpSub, "Download C&GROM Memory", "", "", false},
 
     {32939, kOtp, "&Blank Check", "", "Check that the part is blank\nBlank Check", false},
     {32943, kOtp, "&Examine", "", "Read the part\nExamine", false},
@@ -159,7 +159,7 @@ constexpr CommandRow kCommands[] = {
     {57664, kHelp, "&About NWB", "", "Show the program's version\nAbout", true},
 
     // Reached by a toolbar, an accelerator or not at all.
-    {32915, kNone, "&Build\tF7", "F7", "Builds the project\nBuild(F7)", false},
+    {32915, kNone, "&Build", "F7", "Builds the project\nBuild(F7)", false},
     {32894, kNone, "Stop Build", "Ctrl+Break", "Stop the Build\nStop Build(Ctrl+Break)", false},
     {32831, kNone, "Execute", "", "Execute\nExecute", false},
     {33055, kNone, "Convert Web File(s) to C File(s)", "",

@@ -1,5 +1,6 @@
 // The main window's commands as data: id, where the command sits in the menu
-// bar, its menu text (with its "&" mnemonic), accelerator and status-bar
+// bar, its menu text (with its "&" mnemonic and never a tab and key: the key
+// is the accelerator column, shown by the menu itself), accelerator and status-bar
 // prompt, and the four default toolbars. The Qt front end builds its actions,
 // menus and toolbars from these tables; the frame decides their states.
 #pragma once

@@ -128,7 +128,7 @@ constexpr Entry kStrings[] = {
     {IDS_SAVE_CHANGES_SUFFIX, "' project and/or one or more of the files it contains. Do you want to save your changes?"},
     {IDS_FAILED_READING_FILE, "Failed reading file"},
     {IDS_NONAME, "noname"},
-    {IDS_BUILD_MENU_TEXT, "&Build\tF7"},
+    {IDS_BUILD_MENU_TEXT, "&Build"},
     {IDS_STOP_BUILD_TEXT, "Stop &Build"},
     {IDS_DOWNLOAD_CAPTION, "Download"},
     {IDS_DOWNLOADING_PANDEX_FIRMWARE, "Downloading Pandex Firmware: "},

@@ -13,6 +13,13 @@ QString Plain(const std::string& text) {
 
 }  // namespace
 
+QKeySequence KeySequenceOf(const std::string& accel) {
+    QString text = QString::fromStdString(accel);
+    const qsizetype plus = text.lastIndexOf('+');
+    if (text.mid(plus + 1) == QLatin1String("Break")) text = text.left(plus + 1) + QLatin1String("Pause");
+    return QKeySequence(text, QKeySequence::PortableText);
+}
+
 CommandBinder::CommandBinder(QMainWindow* window, Query query, Run run)
     : window_(window), query_(std::move(query)), run_(std::move(run)), idle_(window) {
     idle_.setInterval(250);
@@ -45,7 +52,7 @@ void CommandBinder::Build(const std::vector<UiCommand>& commands, const std::vec
         action->setObjectName(QString::number(c.id));
         action->setData(c.id);
         if (!c.accel.empty()) {
-            action->setShortcut(QKeySequence(QString::fromStdString(c.accel), QKeySequence::PortableText));
+            action->setShortcut(KeySequenceOf(c.accel));
             action->setShortcutContext(Qt::ApplicationShortcut);
         }
         QString status = QString::fromStdString(c.status);
@@ -76,6 +83,7 @@ void CommandBinder::Build(const std::vector<UiCommand>& commands, const std::vec
     for (const auto& t : toolbars) {
         auto* bar = new QToolBar(QString::fromStdString(t.title), window_);
         bar->setObjectName(QString::number(t.id));
+        bar->setAccessibleName(bar->windowTitle());
         bar->setAllowedAreas(Qt::AllToolBarAreas);
         bar->setIconSize(QSize(20, 20));
         for (unsigned id : t.buttons) {

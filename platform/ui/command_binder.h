@@ -29,6 +29,10 @@ struct UiToolbar {
     std::vector<unsigned> buttons;  // 0 is a separator
 };
 
+// The key sequence of a portable key text. A command table may name the
+// Break key, which Qt calls Pause (the same key cap, "Pause Break").
+QKeySequence KeySequenceOf(const std::string& accel);
+
 struct UiCommandState {
     bool enabled = false;
     bool checked = false;

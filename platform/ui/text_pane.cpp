@@ -1,20 +1,33 @@
 #include "platform/ui/text_pane.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
+
+#include "platform/ui/text_pane_accessible.h"
 
 namespace platform::ui {
 namespace {
 
 constexpr int kMargin = 4;
 
+// The text with its line ends as the pane keeps them: carriage returns dropped.
+QString WithoutReturns(const QString& text) {
+    QString out = text;
+    out.remove('\r');
+    return out;
+}
+
 }  // namespace
 
 TextPane::TextPane(const QString& title, QWidget* parent) : QAbstractScrollArea(parent) {
+    // Before anything asks for the pane's accessible face (which Qt then keeps).
+    InstallTextPaneAccessibility();
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSize(10);
     setFont(font);
@@ -25,6 +38,7 @@ TextPane::TextPane(const QString& title, QWidget* parent) : QAbstractScrollArea(
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(title);
     lines_.emplace_back();
+    lineStart_.push_back(0);
     UpdateScrollBars();
 }
 
@@ -34,6 +48,7 @@ int TextPane::CharWidth() const { return std::max(1, fontMetrics().horizontalAdv
 void TextPane::Append(const QString& text) {
     QScrollBar* v = verticalScrollBar();
     const bool atEnd = v->value() >= v->maximum();
+    const int insertedAt = CharacterCount();
     qsizetype start = 0;
     for (;;) {
         qsizetype nl = text.indexOf('\n', start);
@@ -43,27 +58,70 @@ void TextPane::Append(const QString& text) {
         last += piece;
         widest_ = std::max(widest_, static_cast<int>(last.size()));
         if (nl < 0) break;
+        lineStart_.push_back(lineStart_.back() + static_cast<int>(last.size()) + 1);
         lines_.emplace_back();
         start = nl + 1;
     }
     UpdateScrollBars();
     if (atEnd) v->setValue(v->maximum());
     viewport()->update();
+    // Only a listening assistive technology pays for the event's copy of the text.
+    if (QAccessible::isActive() && !text.isEmpty()) {
+        QAccessibleTextInsertEvent inserted(this, insertedAt, WithoutReturns(text));
+        QAccessible::updateAccessibility(&inserted);
+    }
 }
 
 void TextPane::SetAllText(const QString& text) {
+    const bool listening = QAccessible::isActive();
+    const QString before = listening ? toPlainText() : QString();
     lines_.assign(1, QString());
+    lineStart_.assign(1, 0);
     widest_ = 0;
     anchor_ = cursor_ = {};
     verticalScrollBar()->setValue(0);
+    if (listening) {
+        QAccessibleTextRemoveEvent removed(this, 0, before);
+        QAccessible::updateAccessibility(&removed);
+    }
     Append(text);
+    if (listening) {
+        QAccessibleTextCursorEvent caret(this, 0);
+        QAccessible::updateAccessibility(&caret);
+    }
 }
 
-QString TextPane::toPlainText() const {
+QString TextPane::toPlainText() const { return Text(0, CharacterCount()); }
+
+int TextPane::OffsetOf(Pos p) const {
+    p = Clamp(p);
+    return lineStart_[static_cast<size_t>(p.line)] + p.column;
+}
+
+TextPane::Pos TextPane::PosOf(int offset) const {
+    offset = std::clamp(offset, 0, CharacterCount());
+    // The last line starting at or before the offset.
+    const auto after = std::upper_bound(lineStart_.begin(), lineStart_.end(), offset);
+    const int line = static_cast<int>(after - lineStart_.begin()) - 1;
+    return {line, offset - lineStart_[static_cast<size_t>(line)]};
+}
+
+TextPane::Pos TextPane::Clamp(Pos p) const {
+    p.line = std::clamp(p.line, 0, LineCount() - 1);
+    p.column = std::clamp(p.column, 0, static_cast<int>(Line(p.line).size()));
+    return p;
+}
+
+QString TextPane::Text(int from, int to) const {
+    const Pos s = PosOf(std::min(from, to)), e = PosOf(std::max(from, to));
     QString out;
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        if (i) out += '\n';
-        out += lines_[i];
+    out.reserve(OffsetOf(e) - OffsetOf(s));
+    for (int line = s.line; line <= e.line; ++line) {
+        const QString& text = Line(line);
+        const int a = line == s.line ? s.column : 0;
+        const int b = line == e.line ? e.column : static_cast<int>(text.size());
+        out += QStringView(text).mid(a, b - a);
+        if (line != e.line) out += '\n';
     }
     return out;
 }
@@ -96,6 +154,7 @@ void TextPane::paintEvent(QPaintEvent*) {
     if (Before(e, s)) std::swap(s, e);
     const bool selection = Before(s, e);
     const QPalette& pal = palette();
+    const bool caretShown = hasFocus() && !selection;
     for (int row = 0; first + row < LineCount() && row * lh < viewport()->height(); ++row) {
         const int line = first + row;
         const QString& text = Line(line);
@@ -115,6 +174,38 @@ void TextPane::paintEvent(QPaintEvent*) {
                 p.drawText(x0 + from * cw, y + ascent, text.mid(from, to - from));
             }
         }
+        if (caretShown && line == cursor_.line) p.fillRect(x0 + cursor_.column * cw, y, 1, lh, pal.text());
+    }
+}
+
+QRect TextPane::CharacterRect(Pos p) const {
+    p = Clamp(p);
+    const int x = kMargin - horizontalScrollBar()->value() + p.column * CharWidth();
+    const int y = (p.line - verticalScrollBar()->value()) * LineHeight();
+    return {x, y, CharWidth(), LineHeight()};
+}
+
+void TextPane::ScrollTo(Pos p) {
+    p = Clamp(p);
+    QScrollBar* v = verticalScrollBar();
+    const int rows = std::max(1, viewport()->height() / LineHeight());
+    if (p.line < v->value()) v->setValue(p.line);
+    else if (p.line >= v->value() + rows) v->setValue(p.line - rows + 1);
+    QScrollBar* h = horizontalScrollBar();
+    const int x = p.column * CharWidth();
+    if (x < h->value()) h->setValue(x);
+    else if (x + CharWidth() + 2 * kMargin > h->value() + viewport()->width())
+        h->setValue(x + CharWidth() + 2 * kMargin - viewport()->width());
+}
+
+void TextPane::MoveCaret(Pos to, bool extend) {
+    to = Clamp(to);
+    const bool moved = to.line != cursor_.line || to.column != cursor_.column;
+    Select(extend ? anchor_ : to, to);
+    ScrollTo(to);
+    if (moved && QAccessible::isActive()) {
+        QAccessibleTextCursorEvent caret(this, OffsetOf(to));
+        QAccessible::updateAccessibility(&caret);
     }
 }
 
@@ -128,9 +219,14 @@ TextPane::Pos TextPane::PosAt(QPoint at) const {
 }
 
 void TextPane::Select(Pos anchor, Pos cursor) {
-    anchor_ = anchor;
-    cursor_ = cursor;
+    anchor_ = Clamp(anchor);
+    cursor_ = Clamp(cursor);
     viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextSelectionEvent selected(this, std::min(OffsetOf(anchor_), OffsetOf(cursor_)),
+                                               std::max(OffsetOf(anchor_), OffsetOf(cursor_)));
+        QAccessible::updateAccessibility(&selected);
+    }
 }
 
 QString TextPane::SelectedText() const {
@@ -155,8 +251,7 @@ void TextPane::copy() const {
 
 void TextPane::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
-    Pos at = PosAt(e->position().toPoint());
-    Select(e->modifiers() & Qt::ShiftModifier ? anchor_ : at, at);
+    MoveCaret(PosAt(e->position().toPoint()), e->modifiers() & Qt::ShiftModifier);
 }
 
 void TextPane::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -174,9 +269,43 @@ void TextPane::keyPressEvent(QKeyEvent* e) {
         copy();
     } else if (e->matches(QKeySequence::SelectAll)) {
         Select({0, 0}, {LineCount() - 1, static_cast<int>(lines_.back().size())});
-    } else {
+    } else if (!MoveCaretByKey(e)) {
         QAbstractScrollArea::keyPressEvent(e);
     }
+}
+
+// The caret keys of a read-only text: a reader moves through the lines with them.
+bool TextPane::MoveCaretByKey(QKeyEvent* e) {
+    const bool extend = e->modifiers() & Qt::ShiftModifier;
+    const bool whole = e->modifiers() & Qt::ControlModifier;
+    const int rows = std::max(1, viewport()->height() / LineHeight());
+    Pos to = cursor_;
+    switch (e->key()) {
+        case Qt::Key_Up: --to.line; break;
+        case Qt::Key_Down: ++to.line; break;
+        case Qt::Key_PageUp: to.line -= rows; break;
+        case Qt::Key_PageDown: to.line += rows; break;
+        case Qt::Key_Home: to = whole ? Pos{} : Pos{to.line, 0}; break;
+        case Qt::Key_End:
+            to.line = whole ? LineCount() - 1 : to.line;
+            to.column = static_cast<int>(Line(std::clamp(to.line, 0, LineCount() - 1)).size());
+            break;
+        case Qt::Key_Left: to = PosOf(OffsetOf(to) - 1); break;
+        case Qt::Key_Right: to = PosOf(OffsetOf(to) + 1); break;
+        default: return false;
+    }
+    MoveCaret(to, extend);
+    return true;
+}
+
+void TextPane::focusInEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusInEvent(e);
+    viewport()->update();
+}
+
+void TextPane::focusOutEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusOutEvent(e);
+    viewport()->update();
 }
 
 }  // namespace platform::ui

@@ -1,8 +1,10 @@
 // A read-only text pane of the output window: fixed-pitch 10-point text held
 // as lines, drawn only where visible, so that appending is cheap however long
 // the pane grows. An append keeps the end in view when the end was shown.
-// The mouse selects text (Shift extends); Ctrl+C and copy() put it on the
-// clipboard. The pane's title is its accessible name.
+// The mouse selects text (Shift extends); the arrow and page keys move a caret
+// (Shift extends); Ctrl+C and copy() put the selection on the clipboard. The
+// pane's title is its accessible name, and assistive technology reads its
+// lines, caret and selection through Qt's accessible text interface.
 #pragma once
 #include <QAbstractScrollArea>
 #include <QString>
@@ -33,6 +35,21 @@ public:
     // A double click on a line (its index).
     std::function<void(int line)> onLineDoubleClick;
 
+    // The text as one run of characters, a line end counting as one.
+    int CharacterCount() const { return lineStart_.back() + static_cast<int>(lines_.back().size()); }
+    int OffsetOf(Pos p) const;
+    // The line and column of an offset, clamped to the text.
+    Pos PosOf(int offset) const;
+    QString Text(int from, int to) const;
+    Pos Anchor() const { return anchor_; }
+    Pos Caret() const { return cursor_; }
+    // Moves the caret (and the anchor unless `extend`) and brings it into view.
+    void MoveCaret(Pos to, bool extend = false);
+    void ScrollTo(Pos p);
+    // A character's cell, in the viewport's coordinates.
+    QRect CharacterRect(Pos p) const;
+    Pos PosAt(QPoint viewportPoint) const;
+
 protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
@@ -40,15 +57,20 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void UpdateScrollBars();
-    Pos PosAt(QPoint p) const;
+    bool MoveCaretByKey(QKeyEvent* e);
+    Pos Clamp(Pos p) const;
     int LineHeight() const;
     int CharWidth() const;
     static bool Before(Pos a, Pos b) { return a.line < b.line || (a.line == b.line && a.column < b.column); }
 
     std::vector<QString> lines_;
+    // The offset of each line's first character: appending keeps earlier entries.
+    std::vector<int> lineStart_;
     int widest_ = 0;
     Pos anchor_, cursor_;
 };

@@ -284,10 +284,14 @@ TEST_F(NwbProjectTest, NamesTheWorkspaceCannotHoldAreRefused) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("target: OrvoNB\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("counter.s"), std::string::npos) << r.out;
-    // Blanks and other characters inside a name are kept.
-    std::ofstream(dir_ + "with blank.s") << "; a source\n";
-    EXPECT_EQ(Driver("add p.nws '" + dir_ + "with blank.s'").status, 0);
-    EXPECT_NE(Driver("open p.nws").out.find("  " + dir_ + "with blank.s [build]\n"), std::string::npos);
+    // Blanks inside a name, and at the end of a folder's, are kept.
+    for (const std::string name : {"with blank.s", "folder /a.s"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::create_directories(std::filesystem::path(dir_ + name).parent_path());
+        std::ofstream(dir_ + name) << "; a source\n";
+        EXPECT_EQ(Driver("add p.nws '" + dir_ + name + "'").status, 0);
+        EXPECT_NE(Driver("open p.nws").out.find("  " + dir_ + name + " [build]\n"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ NrDebugCommands::NrDebugCommands(UiServices& ui, DebugViews& views, FrameDispatc
 NrDebugCommands::~NrDebugCommands() {
     StopWatchThread();
     if (connected_ && comm_) comm_->StopComm();
+    // A connection that outlives the group wakes no one any more.
+    if (comm_ && comm_ != ownedComm_.get()) comm_->SetStopWake({});
     DeleteBreakpointFiles();
     ReleaseTargetConnection();
 }

@@ -70,6 +70,7 @@ NrDisplayChipDlg::NrDisplayChipDlg(const ChipDisplay& display, QWidget* parent) 
                         {"Start", centre, "00000000"},
                         {"Length", centre, "000000000000"}});
     AddRows(spaces, display.addressSpaces, kAddressSpaceTexts);
+    spaces->setAccessibleName("Address Spaces");
     generalLayout->addWidget(spaces, 2, 0, 1, 2);
     AddPage(general, "General Properties");
     lists_.push_back(spaces);
@@ -83,6 +84,7 @@ NrDisplayChipDlg::NrDisplayChipDlg(const ChipDisplay& display, QWidget* parent) 
                               {"ROM Size", centre, "ROM_Size__"},
                               {"FPGA File Name", centre, "FPGA_File_Name__"}});
     AddRows(emulatorList, info.emulators, kEmulatorTexts);
+    emulatorList->setAccessibleName("Pandex Properties");
     (new QVBoxLayout(emulators))->addWidget(emulatorList);
     AddPage(emulators, "Pandex Properties");
     lists_.push_back(emulatorList);
@@ -98,6 +100,7 @@ NrDisplayChipDlg::NrDisplayChipDlg(const ChipDisplay& display, QWidget* parent) 
                               {"Hex Address", centre, "Hex_Address__"}});
     for (const auto& row : VelkRegisterRowsOf(info.familyName, info.registerMask))
         registerList->AddRow({row.description, row.identifier, row.address});
+    registerList->setAccessibleName(Q(res::LoadString(res::IDS_CHIP_REGISTERS)));
     (new QVBoxLayout(registers))->addWidget(registerList);
     AddPage(registers, Q(res::LoadString(res::IDS_CHIP_REGISTERS)));
     lists_.push_back(registerList);

@@ -26,7 +26,9 @@ W* Named(const char* id, A&&... args) {
     return w;
 }
 
-// OK and Cancel (ids 1 and 2) in a row, wired to accept and reject.
+// OK and Cancel (ids 1 and 2) in a row, wired to accept and reject. OK is
+// the button Enter presses. The box joins the dialog when the dialog's layout
+// takes it, which puts its buttons after the fields in the Tab order.
 QDialogButtonBox* OkCancelButtons(QDialog* dialog, QPushButton** ok = nullptr);
 
 template <class W>

@@ -28,6 +28,15 @@ constexpr const char* kInitCaption = "Initializations";
 
 QPushButton* DefaultButton(const char* id) { return Named<QPushButton>(id, "&Default"); }
 
+// "Default" beside OK and Cancel, outside their box: inside it Qt's Tab
+// passes over OK and Cancel.
+QHBoxLayout* ButtonRow(QPushButton* def, QDialogButtonBox* box) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(def);
+    row->addWidget(box, 1);
+    return row;
+}
+
 QHBoxLayout* Row(std::initializer_list<QWidget*> widgets) {
     auto* row = new QHBoxLayout;
     for (QWidget* w : widgets) row->addWidget(w);
@@ -113,7 +122,6 @@ NrInitPCStackDialog::NrInitPCStackDialog(UiServices& ui, NrMcuDatabase& db, cons
     QPushButton* ok = nullptr;
     QDialogButtonBox* buttons = OkCancelButtons(this, &ok);
     QPushButton* def = DefaultButton("1289");
-    buttons->addButton(def, QDialogButtonBox::ResetRole);
     connect(ok, &QPushButton::clicked, this, &NrInitPCStackDialog::OnOK);
     connect(def, &QPushButton::clicked, this, &NrInitPCStackDialog::OnDefault);
     auto* layout = new QVBoxLayout(this);
@@ -121,7 +129,7 @@ NrInitPCStackDialog::NrInitPCStackDialog(UiServices& ui, NrMcuDatabase& db, cons
     top->addLayout(fields);
     top->addWidget(FormatGroup());
     layout->addLayout(top);
-    layout->addWidget(buttons);
+    layout->addLayout(ButtonRow(def, buttons));
     ShowTexts();
 }
 
@@ -171,7 +179,6 @@ OrvoBTInitialSettingDlg::OrvoBTInitialSettingDlg(UiServices& ui, NrMcuDatabase& 
     QPushButton* ok = nullptr;
     QDialogButtonBox* buttons = OkCancelButtons(this, &ok);
     QPushButton* def = DefaultButton("1288");
-    buttons->addButton(def, QDialogButtonBox::ResetRole);
     connect(ok, &QPushButton::clicked, this, &OrvoBTInitialSettingDlg::OnOK);
     connect(def, &QPushButton::clicked, this, &OrvoBTInitialSettingDlg::OnDefault);
     auto* left = new QVBoxLayout;
@@ -183,7 +190,7 @@ OrvoBTInitialSettingDlg::OrvoBTInitialSettingDlg(UiServices& ui, NrMcuDatabase& 
     top->addWidget(banks);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(buttons);
+    layout->addLayout(ButtonRow(def, buttons));
     ShowTexts();
 }
 
@@ -226,6 +233,7 @@ NrORVONInitialSettingDlg::NrORVONInitialSettingDlg(UiServices& ui, NrMcuDatabase
     auto* selectLayout = new QFormLayout(selects);
     chipSelect_ = Named<QComboBox>("1367");
     chipSelect_->addItems({"CS0", "CS1", "CS2", "CS3"});
+    chipSelect_->setAccessibleName(selects->title());
     selectLayout->addRow(chipSelect_);
     selectLayout->addRow("Lower Bound", AddEdit(initid::kLowerBound, kOrvoNLength));
     selectLayout->addRow("Upper Bound", AddEdit(initid::kUpperBound, kOrvoNLength));
@@ -237,6 +245,7 @@ NrORVONInitialSettingDlg::NrORVONInitialSettingDlg(UiServices& ui, NrMcuDatabase
     maccRam_ = Named<QCheckBox>("1375", "MACC RAM");
     pageLabel_ = Named<QLabel>("1377", "Map RAM in the page");
     QLineEdit* page = AddEdit(initid::kPage, kPageLength);
+    pageLabel_->setBuddy(page);
     ramLayout->addWidget(internalRam_);
     ramLayout->addWidget(maccRam_);
     ramLayout->addLayout(Row({pageLabel_, page}));
@@ -245,7 +254,6 @@ NrORVONInitialSettingDlg::NrORVONInitialSettingDlg(UiServices& ui, NrMcuDatabase
     QPushButton* ok = nullptr;
     QDialogButtonBox* buttons = OkCancelButtons(this, &ok);
     QPushButton* def = DefaultButton("1374");
-    buttons->addButton(def, QDialogButtonBox::ResetRole);
     connect(ok, &QPushButton::clicked, this, &NrORVONInitialSettingDlg::OnOK);
     connect(def, &QPushButton::clicked, this, &NrORVONInitialSettingDlg::OnDefault);
     connect(chipSelect_, &QComboBox::activated, this, &NrORVONInitialSettingDlg::OnChipSelect);
@@ -265,7 +273,7 @@ NrORVONInitialSettingDlg::NrORVONInitialSettingDlg(UiServices& ui, NrMcuDatabase
     top->addLayout(right);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(buttons);
+    layout->addLayout(ButtonRow(def, buttons));
 
     model_.Load(frame_);
     ShowRam();

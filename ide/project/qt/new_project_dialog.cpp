@@ -57,6 +57,7 @@ NrProjectNewDlg::NrProjectNewDlg(UiServices& ui, NrMcuDatabase& db, FrameService
     pathEdit_ = Named<QLineEdit>("1058");
     pathEdit_->setMinimumWidth(kPathWidth);
     browse_ = Named<QPushButton>("1059", "...");
+    browse_->setAccessibleName("Browse for the project file");
     startupFiles_ = Named<QCheckBox>("1323", "Include default startup files for C Compiler");
     startupFiles_->setEnabled(false);
     byFamily_ = Named<QRadioButton>("1139", "Family");
@@ -94,8 +95,8 @@ NrProjectNewDlg::NrProjectNewDlg(UiServices& ui, NrMcuDatabase& db, FrameService
     typeLayout->addWidget(typeLib_);
     typeLayout->addWidget(typeOtp_);
 
+    // A row under the fields: in a column Qt's Tab would pass over OK and Cancel.
     QDialogButtonBox* buttons = OkCancelButtons(this, &ok_);
-    buttons->setOrientation(Qt::Vertical);
     buttons->addButton(chipData_, QDialogButtonBox::ActionRole);
     buttons->addButton(initialSettings_, QDialogButtonBox::ActionRole);
 
@@ -105,7 +106,7 @@ NrProjectNewDlg::NrProjectNewDlg(UiServices& ui, NrMcuDatabase& db, FrameService
     left->addWidget(typeGroup);
     left->addWidget(startupFiles_);
     left->addWidget(kernel_);
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->addLayout(left, 1);
     layout->addWidget(buttons);
 

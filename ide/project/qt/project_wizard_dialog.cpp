@@ -42,7 +42,9 @@ NrProjectWizard::NrProjectWizard(UiServices& ui, QWidget* parent) : QDialog(pare
     connect(list_, &QTreeWidget::currentItemChanged, this, [this] { ItemChanged(); });
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel("Check the files you wish to include"));
+    auto* listLabel = new QLabel("Check the files you wish to include");
+    listLabel->setBuddy(list_);
+    layout->addWidget(listLabel);
     layout->addWidget(list_);
     layout->addWidget(new QLabel("File Description:"));
     layout->addWidget(description_);

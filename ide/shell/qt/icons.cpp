@@ -1,52 +1,173 @@
 #include "ide/shell/qt/icons.h"
 
 #include <QPainter>
+#include <QStandardPaths>
 #include <map>
 
 namespace nwb::qt {
 namespace {
 
-struct Glyph {
+// The freely licensed theme that tools/deps.sh installs; a desktop's own
+// theme goes first where it has the icon.
+constexpr const char* kIconTheme = "breeze";
+constexpr int kTileSize = 32;
+constexpr int kCheckSize = 20;
+
+using Drawing = void (*)(QPainter&);
+
+// A breakpoint is a red disc in every debugger a user has met.
+void DrawBreakpoint(QPainter& p) {
+    p.setPen(QPen(QColor(120, 0, 0), 1.5));
+    p.setBrush(QColor(214, 32, 32));
+    p.drawEllipse(QRectF(6, 6, 20, 20));
+}
+
+void DrawRemoveBreakpoints(QPainter& p) {
+    p.setPen(QPen(QColor(120, 0, 0), 1.5));
+    p.setBrush(QColor(214, 32, 32));
+    p.drawEllipse(QRectF(2, 2, 18, 18));
+    p.drawEllipse(QRectF(8, 8, 18, 18));
+    p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(12, 12), QPointF(22, 22));
+    p.drawLine(QPointF(22, 12), QPointF(12, 22));
+}
+
+// A memory chip: a body with pins on both long sides.
+void DrawCodeMemory(QPainter& p) {
+    p.setPen(QPen(QColor(60, 60, 60), 2, Qt::SolidLine, Qt::FlatCap));
+    for (int y = 8; y <= 24; y += 5) {
+        p.drawLine(QPointF(4, y), QPointF(9, y));
+        p.drawLine(QPointF(23, y), QPointF(28, y));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(50, 50, 58));
+    p.drawRoundedRect(QRectF(9, 4, 14, 24), 2, 2);
+    p.setBrush(QColor(190, 190, 190));
+    p.drawEllipse(QRectF(12, 7, 4, 4));
+}
+
+// The letter tile, the last resort: a coloured square with a short text.
+struct Tile {
     const char* text;
     QColor colour;
 };
 
-const std::map<unsigned, Glyph>& Glyphs() {
+struct IconRow {
+    const char* themeName;  // a standard or theme icon name that says the command, or null
+    Drawing drawing;        // our own picture where no theme icon fits, or null
+    Tile tile;
+};
+
+const std::map<unsigned, IconRow>& IconRows() {
     static const QColor file(52, 101, 164), edit(92, 53, 102), build(78, 154, 6), debug(196, 160, 0),
         stop(204, 0, 0), view(117, 80, 123), otp(206, 92, 0);
-    static const std::map<unsigned, Glyph> glyphs = {
-        {57600, {"N", file}},     {57601, {"O", file}},     {57603, {"S", file}},     {57635, {"X", edit}},
-        {57634, {"C", edit}},     {57637, {"P", edit}},     {57607, {"Pr", file}},    {57664, {"?", file}},
-        {32792, {"Cp", build}},   {32793, {"B", build}},    {32794, {"RB", build}},   {32894, {"\u25A0", stop}},
-        {32840, {"\u25B6", build}}, {32864, {"R", debug}},  {32868, {"\u25A0", stop}}, {32976, {"R\u25B8", debug}},
-        {32841, {"||", stop}},    {32842, {"\u2193", debug}}, {32855, {"\u21B7", debug}}, {32856, {"\u2191", debug}},
-        {32857, {"\u2192|", debug}}, {32859, {"\u25CF", stop}}, {32752, {"\u25CB", stop}}, {33050, {"\u21D2", debug}},
-        {32809, {"W", view}},     {32811, {"M", view}},     {32933, {"U", view}},     {32938, {"Op", otp}},
-        {32939, {"Bl", otp}},     {32941, {"Pg", otp}},     {32942, {"V", otp}},      {32943, {"E", otp}},
-        {32957, {"X", stop}},     {33055, {"WC", build}},
+    static const std::map<unsigned, IconRow> rows = {
+        {57600, {"document-new", nullptr, {"N", file}}},
+        {57601, {"document-open", nullptr, {"O", file}}},
+        {57603, {"document-save", nullptr, {"S", file}}},
+        {57635, {"edit-cut", nullptr, {"X", edit}}},
+        {57634, {"edit-copy", nullptr, {"C", edit}}},
+        {57637, {"edit-paste", nullptr, {"P", edit}}},
+        {57607, {"document-print", nullptr, {"Pr", file}}},
+        {57664, {"help-about", nullptr, {"?", file}}},
+        {33055, {"text-html", nullptr, {"WC", build}}},
+        {32792, {"run-build-file", nullptr, {"Cp", build}}},
+        {32793, {"run-build", nullptr, {"B", build}}},
+        {32794, {"run-build-clean", nullptr, {"RB", build}}},
+        {32894, {"process-stop", nullptr, {"\u25A0", stop}}},
+        {32840, {"debug-run", nullptr, {"\u25B6", build}}},
+        {32864, {"system-reboot", nullptr, {"R", debug}}},
+        {32868, {"media-playback-stop", nullptr, {"\u25A0", stop}}},
+        {32976, {"media-skip-backward", nullptr, {"R\u25B8", debug}}},
+        {32841, {"media-playback-pause", nullptr, {"||", stop}}},
+        {32842, {"debug-step-into", nullptr, {"\u2193", debug}}},
+        {32855, {"debug-step-over", nullptr, {"\u21B7", debug}}},
+        {32856, {"debug-step-out", nullptr, {"\u2191", debug}}},
+        {32857, {"debug-run-cursor", nullptr, {"\u2192|", debug}}},
+        {32859, {nullptr, &DrawBreakpoint, {"\u25CF", stop}}},
+        {32752, {nullptr, &DrawRemoveBreakpoints, {"\u25CB", stop}}},
+        {33050, {"go-jump", nullptr, {"\u21D2", debug}}},
+        {32809, {"view-visible", nullptr, {"W", view}}},
+        {32811, {nullptr, &DrawCodeMemory, {"M", view}}},
+        {32933, {"view-refresh", nullptr, {"U", view}}},
+        {32938, {"configure", nullptr, {"Op", otp}}},
+        {32939, {"edit-find", nullptr, {"Bl", otp}}},
+        {32941, {"tools-media-optical-burn", nullptr, {"Pg", otp}}},
+        {32942, {"checkmark", nullptr, {"V", otp}}},
+        {32943, {"document-import", nullptr, {"E", otp}}},
+        {32957, {"dialog-cancel", nullptr, {"X", stop}}},
     };
-    return glyphs;
+    return rows;
 }
 
-}  // namespace
+void UseIconTheme() {
+    static const bool once = [] {
+        // Without a desktop (offscreen, a bare window manager) Qt looks only
+        // in its resources: the system's icon folders are added, as a
+        // desktop's platform theme would.
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& dir :
+             QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, "icons", QStandardPaths::LocateDirectory))
+            if (!paths.contains(dir)) paths << dir;
+        QIcon::setThemeSearchPaths(paths);
+        // Without a desktop theme Qt has no name to look under; otherwise
+        // the desktop's theme keeps the first word.
+        if (QIcon::themeName().isEmpty()) QIcon::setThemeName(kIconTheme);
+        else if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName(kIconTheme);
+        return true;
+    }();
+    (void)once;
+}
 
-QIcon CommandIcon(unsigned id) {
-    auto it = Glyphs().find(id);
-    if (it == Glyphs().end()) return {};
-    QPixmap pm(32, 32);
+QPixmap Canvas() {
+    QPixmap pm(kTileSize, kTileSize);
     pm.fill(Qt::transparent);
+    return pm;
+}
+
+QIcon Drawn(Drawing drawing) {
+    QPixmap pm = Canvas();
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(it->second.colour);
+    drawing(p);
+    return QIcon(pm);
+}
+
+QIcon LetterTile(const Tile& tile) {
+    QPixmap pm = Canvas();
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(tile.colour);
     p.setPen(Qt::NoPen);
     p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
     QFont f = p.font();
     f.setBold(true);
-    f.setPixelSize(QString::fromUtf8(it->second.text).size() > 1 ? 14 : 20);
+    f.setPixelSize(QString::fromUtf8(tile.text).size() > 1 ? 14 : 20);
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QString::fromUtf8(it->second.text));
+    p.drawText(QRect(0, 0, kTileSize, kTileSize), Qt::AlignCenter, QString::fromUtf8(tile.text));
     return QIcon(pm);
+}
+
+}  // namespace
+
+const char* CommandIconName(unsigned id) {
+    auto it = IconRows().find(id);
+    return it == IconRows().end() ? nullptr : it->second.themeName;
+}
+
+QIcon CommandIcon(unsigned id) {
+    auto it = IconRows().find(id);
+    if (it == IconRows().end()) return {};
+    const IconRow& row = it->second;
+    if (row.themeName) {
+        UseIconTheme();
+        // A theme file that cannot be drawn (its SVG support missing) counts as no icon.
+        QIcon themed = QIcon::fromTheme(QString::fromLatin1(row.themeName));
+        if (!themed.isNull() && !themed.pixmap(kCheckSize, kCheckSize).isNull()) return themed;
+    }
+    if (row.drawing) return Drawn(row.drawing);
+    return LetterTile(row.tile);
 }
 
 QPixmap ConnectionPicture(bool connected) {

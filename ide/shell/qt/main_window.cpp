@@ -144,6 +144,8 @@ void MainWindow::CreateStatusBar() {
     progress_ = new QProgressBar(this);
     progress_->setMaximumWidth(160);
     progress_->setMaximumHeight(bar->fontMetrics().height() + 4);
+    // The caption names the bar for a screen reader.
+    progressCaption_->setBuddy(progress_);
     progressCaption_->hide();
     progress_->hide();
     bar->addWidget(progressCaption_);
@@ -411,6 +413,8 @@ void MainWindow::SetProgress(int pos) {
 }
 
 void MainWindow::EndProgress() {
+    // The caption names the bar for a screen reader.
+    progressCaption_->setBuddy(progress_);
     progressCaption_->hide();
     progress_->hide();
 }

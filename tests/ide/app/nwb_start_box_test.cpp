@@ -26,6 +26,7 @@
 
 #include "../shell/project_frame.h"
 #include "common/scratch_folder.h"
+#include "common/screenshot.h"
 #include "ide/app/nwb_run.h"
 #include "ide/res/commands.h"
 #include "ide/shell/qt/main_window.h"
@@ -187,7 +188,7 @@ TEST(NwbStartBox, TheProgramOutlivesItsSplashWithTheBoxUp) {
         EXPECT_EQ(errors.find("AddressSanitizer"), std::string::npos) << errors;
         EXPECT_EQ(errors.find("free()"), std::string::npos) << errors;
         for (const auto& e : fs::recursive_directory_iterator(root + "norvane", ec))
-            EXPECT_EQ(e.path().filename().string().find(".tmp."), std::string::npos) << e.path();
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
     }
 }
 
@@ -210,6 +211,7 @@ void AnswerBoxesAfterTheSplash() {
         for (QWidget* w = box->parentWidget(); w; w = w->parentWidget())
             if (qobject_cast<QSplashScreen*>(w)) seen.ownedBySplash = true;
         g_seen->push_back(seen);
+        if (g_seen->size() == 1) SaveScreenshot(box, "nwb_start_box");
         QTest::keyClick(box, Qt::Key_Escape);
     });
     timer->start(50);

@@ -41,7 +41,7 @@ struct Box {
     MsgIcon icon;
 };
 
-class RecordingUi : public UiServices {
+class RecordingUi : public NullUiServices {
 public:
     MsgAnswer MessageBox(const std::string& text, MsgIcon icon, MsgButtons) override {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -425,6 +425,27 @@ TEST_F(WorkspaceTest, FailedWriteKeepsTheOldFile) {
     EXPECT_NE(Read(path).find("PORT = COM7\n"), std::string::npos);
 }
 
+// However a line break reaches a value (a source name, the project's folder),
+// the writer never starts a line with it: nothing is written, the old file stays.
+TEST_F(WorkspaceTest, AValueWithALineBreakIsNeverWritten) {
+    const std::string path = FullWorkspace();
+    ASSERT_EQ(Open(path), 1);
+    const std::string before = Read(path);
+    nwb::SRCFILEINFO crafted;
+    crafted.path = "x.s\n#end\n\n[MCU TARGET]\n#begin\nNAME = DalenA";
+    project_.SetFileSettings({crafted}, nullptr);
+    EXPECT_FALSE(project_.WriteWorkspace());
+    EXPECT_EQ(Read(path), before);
+    // Through the adding, such a name is refused with a message and nothing changes.
+    std::string added = dir() + "y.s\r\n[FILES]";
+    const size_t sources = project_.GetSourceFileNodes().size();
+    ui_.boxes.clear();
+    EXPECT_EQ(project_.AddFile(added), nwb::NrProject::kFileRefused);
+    EXPECT_EQ(project_.GetSourceFileNodes().size(), sources);
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_NE(ui_.boxes[0].text.find("cannot be added to the project"), std::string::npos);
+}
+
 TEST_F(WorkspaceTest, ReadOnlyWorkspaceIsNotReplaced) {
     const std::string path = FullWorkspace();
     ASSERT_EQ(Open(path), 1);

@@ -363,7 +363,7 @@ TEST(StopBuild, StopDuringTheLinkPrintsTheCancelInsteadOfTheSummary) {
     rig.Pump();
     EXPECT_EQ(rig.BuildPane(),
               "Building...\ncounter.s\n0 error(s), 0 warning(s)\nLinking...\nTool execution cancel by user.\n");
-    EXPECT_EQ(rig.frame->QueryCommand(res::ID_BUILD_MENU_BUILD).text, "&Build\tF7");
+    EXPECT_EQ(rig.frame->QueryCommand(res::ID_BUILD_MENU_BUILD).text, "&Build");
 }
 
 TEST(StopBuild, ClosingDuringABuildAsksStopsAndWaitsForTheThreads) {
@@ -601,7 +601,7 @@ TEST(UpdateRules, EachBuildCommandFollowsTheProjectTheSessionAndTheThreads) {
         }
         for (const Row& row : rows) EXPECT_EQ(rig.frame->QueryCommand(row.id).enabled, row.enabled[state]) << row.id;
         EXPECT_EQ(rig.frame->QueryCommand(res::ID_BUILD_MENU_BUILD).text,
-                  state == Building ? "Stop &Build" : "&Build\tF7");
+                  state == Building ? "Stop &Build" : "&Build");
         gate.Open();
         rig.Pump();
     }

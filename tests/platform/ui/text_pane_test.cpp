@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
 #include <QTest>
 
+#include "common/accessibility_active.h"
 #include "common/screenshot.h"
 #include "platform/ui/text_pane.h"
 
@@ -60,6 +62,142 @@ TEST(TextPane, MouseSelectionIsCopied) {
     QApplication::sendEvent(pane.viewport(), &move);
     EXPECT_EQ(pane.SelectedText(), "/p/ma");
     SaveScreenshot(&pane, "text_pane_selection");
+}
+
+QAccessibleTextInterface* TextOf(TextPane& pane) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&pane);
+    return iface ? iface->textInterface() : nullptr;
+}
+
+// What a screen reader asks of a pane: its name and role, its characters and
+// lines around an offset (a line with its line end), and its caret.
+TEST(TextPane, AssistiveTechnologyReadsTheLines) {
+    TextPane pane("Build");
+    pane.resize(400, 120);
+    pane.show();
+    pane.Append("Building...\r\nmain.s\r\n0 error(s), 0 warning(s)\n");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&pane);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->text(QAccessible::Name), "Build");
+    EXPECT_EQ(iface->role(), QAccessible::EditableText);
+    EXPECT_TRUE(iface->state().readOnly);
+    EXPECT_TRUE(iface->state().multiLine);
+    QAccessibleTextInterface* text = TextOf(pane);
+    ASSERT_NE(text, nullptr);
+    const QString all = "Building...\nmain.s\n0 error(s), 0 warning(s)\n";
+    EXPECT_EQ(text->characterCount(), all.size());
+    EXPECT_EQ(text->text(0, text->characterCount()), all);
+    EXPECT_EQ(text->text(12, 18), "main.s");
+
+    struct Case {
+        int offset;
+        QAccessible::TextBoundaryType type;
+        int where;  // -1 before, 0 at, 1 after
+        const char* expected;
+        int start, end;
+    } cases[] = {
+        {0, QAccessible::LineBoundary, 0, "Building...\n", 0, 12},
+        {11, QAccessible::LineBoundary, 0, "Building...\n", 0, 12},  // on the line end
+        {14, QAccessible::LineBoundary, 0, "main.s\n", 12, 19},
+        {14, QAccessible::LineBoundary, -1, "Building...\n", 0, 12},
+        {14, QAccessible::LineBoundary, 1, "0 error(s), 0 warning(s)\n", 19, 44},
+        {0, QAccessible::LineBoundary, -1, "", -1, -1},
+        {44, QAccessible::LineBoundary, 0, "", 44, 44},  // the empty last line
+        {44, QAccessible::LineBoundary, 1, "", -1, -1},
+        {12, QAccessible::CharBoundary, 0, "m", 12, 13},
+        {12, QAccessible::CharBoundary, -1, "\n", 11, 12},
+        {14, QAccessible::WordBoundary, 0, "main", 12, 16},
+        {21, QAccessible::WordBoundary, 0, "error", 21, 26},
+        {0, QAccessible::NoBoundary, 0, "Building...\nmain.s\n0 error(s), 0 warning(s)\n", 0, 44},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << " type " << c.type << " where " << c.where);
+        int start = -1, end = -1;
+        const QString got = c.where < 0   ? text->textBeforeOffset(c.offset, c.type, &start, &end)
+                            : c.where > 0 ? text->textAfterOffset(c.offset, c.type, &start, &end)
+                                          : text->textAtOffset(c.offset, c.type, &start, &end);
+        EXPECT_EQ(got.toStdString(), c.expected);
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(end, c.end);
+    }
+
+    // The caret starts at the top; the keys move it line by line.
+    EXPECT_EQ(text->cursorPosition(), 0);
+    pane.setFocus();
+    QTest::keyClick(&pane, Qt::Key_Down);
+    EXPECT_EQ(text->cursorPosition(), 12);
+    QTest::keyClick(&pane, Qt::Key_End);
+    EXPECT_EQ(text->cursorPosition(), 18);
+    QTest::keyClick(&pane, Qt::Key_Home, Qt::ShiftModifier);
+    int start = -1, end = -1;
+    ASSERT_EQ(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    EXPECT_EQ(text->text(start, end), "main.s");
+    QTest::keyClick(&pane, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(text->cursorPosition(), 44);
+    EXPECT_EQ(text->selectionCount(), 0);
+    // A reader may place the caret and the selection itself.
+    text->setCursorPosition(19);
+    EXPECT_EQ(pane.Caret().line, 2);
+    text->setSelection(0, 21, 26);
+    EXPECT_EQ(pane.SelectedText(), "error");
+    // Characters sit where the pane draws them.
+    const QRect m = text->characterRect(12);
+    EXPECT_EQ(text->offsetAtPoint(m.center()), 12);
+}
+
+// A listening reader hears of appended text, a cleared pane and caret moves.
+TEST(TextPane, ChangesAreAnnounced) {
+    struct Heard {
+        QAccessible::Event type;
+        int position;
+        QString text;
+    };
+    static std::vector<Heard> heard;
+    heard.clear();
+    TextPane pane("Build");
+    pane.resize(400, 120);
+    pane.show();
+    QAccessible::installUpdateHandler([](QAccessibleEvent* e) {
+        switch (e->type()) {
+            case QAccessible::TextInserted: {
+                auto* t = static_cast<QAccessibleTextInsertEvent*>(e);
+                heard.push_back({e->type(), t->changePosition(), t->textInserted()});
+                break;
+            }
+            case QAccessible::TextRemoved: {
+                auto* t = static_cast<QAccessibleTextRemoveEvent*>(e);
+                heard.push_back({e->type(), t->changePosition(), t->textRemoved()});
+                break;
+            }
+            case QAccessible::TextCaretMoved:
+                heard.push_back({e->type(), static_cast<QAccessibleTextCursorEvent*>(e)->cursorPosition(), {}});
+                break;
+            default: break;
+        }
+    });
+    ASSERT_TRUE(SetAccessibilityActive(true));
+    pane.Append("one\r\ntw");
+    pane.Append("o\n");
+    pane.setFocus();
+    QTest::keyClick(&pane, Qt::Key_Down);
+    pane.SetAllText("new");
+    SetAccessibilityActive(false);
+    QAccessible::installUpdateHandler(nullptr);
+    ASSERT_EQ(heard.size(), 6u);
+    EXPECT_EQ(heard[0].type, QAccessible::TextInserted);
+    EXPECT_EQ(heard[0].position, 0);
+    EXPECT_EQ(heard[0].text, "one\ntw");
+    EXPECT_EQ(heard[1].position, 6);
+    EXPECT_EQ(heard[1].text, "o\n");
+    EXPECT_EQ(heard[2].type, QAccessible::TextCaretMoved);
+    EXPECT_EQ(heard[2].position, 4);
+    EXPECT_EQ(heard[3].type, QAccessible::TextRemoved);
+    EXPECT_EQ(heard[3].text, "one\ntwo\n");
+    EXPECT_EQ(heard[4].type, QAccessible::TextInserted);
+    EXPECT_EQ(heard[4].text, "new");
+    EXPECT_EQ(heard[5].type, QAccessible::TextCaretMoved);
+    EXPECT_EQ(heard[5].position, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <filesystem>
 
 #include "dialog_fixture.h"
@@ -64,6 +65,31 @@ TEST_F(NewProjectDialogTest, OpensWithDefaultsOnAProjectWithoutChip) {
 
 // Every control a rule names, for target mode, project type, chip, emulator
 // support and the connection.
+// Enter in the path field presses OK, in New Project and in Change Target:
+// neither "Chip Data" nor "Initial Settings" opens.
+TEST_F(NewProjectDialogTest, EnterPressesOk) {
+    for (bool targetMode : {false, true}) {
+        SCOPED_TRACE(targetMode ? "Change Target" : "New Project");
+        runner_.seen.clear();
+        auto d = Open("OrvoNB", "OrvoN Simulator", targetMode);
+        d->show();
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (!targetMode) {
+            EXPECT_EQ(focus->objectName(), "1058");
+            dlgtest::Get<QLineEdit>(d.get(), "1058")->setText(QString::fromStdString(dir_ + "keys.nws"));
+        }
+        EXPECT_TRUE(dlgtest::Get<QPushButton>(d.get(), "1")->isDefault());
+        EXPECT_FALSE(dlgtest::Get<QPushButton>(d.get(), "1116")->isDefault());
+        QTest::keyClick(focus, Qt::Key_Return);
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+        EXPECT_TRUE(runner_.seen.empty()) << runner_.seen.front();
+        EXPECT_EQ(dlgtest::Get<QPushButton>(d.get(), "1059")->accessibleName(), "Browse for the project file");
+    }
+}
+
 TEST_F(NewProjectDialogTest, EnablingTable) {
     struct Case {
         const char* chip;

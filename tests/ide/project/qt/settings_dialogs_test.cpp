@@ -3,6 +3,11 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include <QPushButton>
+#include <QRadioButton>
+#include <set>
+
+#include "common/accessible_names.h"
 #include "dialog_fixture.h"
 #include "dialog_test_util.h"
 #include "ide/project/qt/chip_display_sheet.h"
@@ -440,6 +445,128 @@ TEST_F(SettingsDialogsTest, VelkSheetHasFourPages) {
     };
     dialogs_.DeviceInformation("Velk");
     EXPECT_EQ(runner_.seen.size(), 1u);
+}
+
+// ---- keyboard and screen reader ----
+
+// A dialog as a keyboard user and a screen reader meet it: every visible
+// control is named; the focus opens on a field, not on a button that Enter
+// would press in place of OK (OK is the default); Tab goes round every
+// control, OK and Cancel included (of a group of radio buttons, Tab visits
+// one: the arrows move within it).
+void CheckKeysAndNames(QDialog& d) {
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    EXPECT_EQ(a11ytest::UnnamedControls(&d), std::vector<std::string>{});
+    QWidget* first = QApplication::focusWidget();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(qobject_cast<QPushButton*>(first), nullptr) << "opens on " << first->objectName().toStdString();
+    auto* ok = dlgtest::Get<QPushButton>(&d, nwb::qt::kIdOk);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->isDefault());
+    std::set<QWidget*> visited;
+    for (int i = 0; i < 200; ++i) {
+        visited.insert(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == first) break;
+    }
+    EXPECT_EQ(QApplication::focusWidget(), first) << "Tab never came round";
+    for (QWidget* w : d.findChildren<QWidget*>()) {
+        if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
+        if (qobject_cast<QRadioButton*>(w)) {
+            bool groupVisited = false;
+            for (QWidget* v : visited) groupVisited |= qobject_cast<QRadioButton*>(v) && v->parent() == w->parent();
+            EXPECT_TRUE(groupVisited) << "radio group of " << w->objectName().toStdString();
+            continue;
+        }
+        EXPECT_TRUE(visited.count(w)) << w->metaObject()->className() << " " << w->objectName().toStdString()
+                                      << " not reached by Tab";
+    }
+    EXPECT_TRUE(visited.count(ok));
+    EXPECT_TRUE(visited.count(dlgtest::Get<QPushButton>(&d, nwb::qt::kIdCancel)));
+}
+
+TEST_F(SettingsDialogsTest, EveryDialogNamedAndGoneRoundByTab) {
+    struct Case {
+        const char* dialog;
+        std::function<void()> open;
+    } cases[] = {
+        {"New Project", [&] {
+             nwb::NewProjectState state;
+             dialogs_.NewProject(project_, state);
+         }},
+        {"Change Target", [&] {
+             std::string family;
+             db_.GetFamilyOfTarget("OrvoNB", family);
+             project_.SetTarget("OrvoNB", family, "OrvoN Simulator");
+             nwb::NewProjectState state;
+             state.targetMode = true;
+             dialogs_.NewProject(project_, state);
+         }},
+        {"memory model", [&] {
+             nwb::MemoryModelState state;
+             dialogs_.SelectMemoryModel(state);
+         }},
+        {"PC/Stack", [&] {
+             nwb::InitialSettingsState state;
+             state.chipName = "Velk";
+             dialogs_.InitialSettings(state);
+         }},
+        {"OrvoBT", [&] {
+             nwb::InitialSettingsState state;
+             state.chipName = "OrvoBTL";
+             dialogs_.InitialSettings(state);
+         }},
+        {"OrvoN", [&] {
+             nwb::InitialSettingsState state;
+             state.chipName = "OrvoNB";
+             dialogs_.InitialSettings(state);
+         }},
+        {"device information", [&] { dialogs_.DeviceInformation("Velk"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        runner_.seen.clear();
+        runner_.act = [](QDialog& d) {
+            CheckKeysAndNames(d);
+            d.reject();
+        };
+        c.open();
+        EXPECT_EQ(runner_.seen.size(), 1u);
+    }
+}
+
+// Enter in a field of Initializations presses OK: the typed value is taken,
+// not reset by "Default".
+TEST_F(SettingsDialogsTest, EnterInInitializationsKeepsTheFields) {
+    struct Case {
+        const char* chip;
+        uint32_t typed;
+    } cases[] = {{"Velk", 0x1234}, {"OrvoBTL", 0xABCD}, {"OrvoNB", 0x4321}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chip);
+        runner_.act = [&](QDialog& d) {
+            d.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            // The focus opens on the first field, the program counter.
+            auto* pc = dlgtest::Get<QLineEdit>(&d, "1218");
+            ASSERT_EQ(QApplication::focusWidget(), pc);
+            pc->selectAll();
+            QTest::keyClicks(pc, QString::number(c.typed, 16).toUpper());
+            QTest::keyClick(pc, Qt::Key_Return);
+        };
+        nwb::InitialSettingsState state;
+        state.chipName = c.chip;
+        state.pc = 0x10;
+        frame_.pc = 0x10;
+        ASSERT_EQ(dialogs_.InitialSettings(state), nwb::DialogResult::Ok);
+        uint32_t pc = state.pc;
+        if (std::string(c.chip) == "OrvoNB") {
+            uint32_t stack = 0, spl = 0;
+            frame_.GetPcStackSettings(pc, stack, spl);
+        }
+        EXPECT_EQ(pc, c.typed);
+    }
 }
 
 TEST_F(SettingsDialogsTest, OtherFamilySheetHasTwoPagesAndARowPerEmulator) {

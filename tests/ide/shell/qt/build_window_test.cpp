@@ -3,6 +3,7 @@
 // and the Build pane shows the build's lines afterwards.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -129,7 +130,17 @@ TEST_F(BuildWindowTest, F7BuildsStopsAndTheBuildMenuFollows) {
     EXPECT_EQ(BuildText(), "Building...\ncounter.s\n0 error(s), 0 warning(s)\nLinking...\n"
                            "Tool execution cancel by user.\n");
     window->Commands().UpdateAll();
-    EXPECT_EQ(f7->text(), "&Build\tF7");
+    EXPECT_EQ(f7->text(), "&Build");
+
+    // Ctrl+Break (Stop Build) stops a build as well.
+    Key(Qt::Key_F7);
+    ASSERT_TRUE(PumpUntil([&] { return window->Frame().IsBuildRunning() &&
+                                       BuildText().find("Linking...") != std::string::npos; }));
+    Key(Qt::Key_Pause, Qt::ControlModifier);
+    ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsBuildRunning(); }));
+    PumpUntil([&] { return BuildText().find("cancel") != std::string::npos; });
+    // The source is up to date: only the link ran.
+    EXPECT_EQ(BuildText(), "Linking...\nTool execution cancel by user.\n");
 
     // With the real linker, Alt+F7 rebuilds all and the pane ends with the summary.
     fs::remove(program + "qlink32.so");
@@ -146,6 +157,20 @@ TEST_F(BuildWindowTest, F7BuildsStopsAndTheBuildMenuFollows) {
     EXPECT_TRUE(window->Commands().Action(res::ID_BUILD_BUILD)->isEnabled());
     QCoreApplication::processEvents();
     SaveScreenshot(window.get(), "build_pane_after_build");
+
+    // A screen reader reads the same lines through the pane's accessible text.
+    auto* pane = window->Output().Pane(nwb::PaneKind::Build);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(pane);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->text(QAccessible::Name), "Build");
+    QAccessibleTextInterface* text = iface->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()).toStdString(), BuildText());
+    const int summary = static_cast<int>(BuildText().find("demo.ld -"));
+    int start = -1, end = -1;
+    EXPECT_EQ(text->textAtOffset(summary + 3, QAccessible::LineBoundary, &start, &end),
+              "demo.ld - 0 error(s), 0 warning(s)\n");
+    EXPECT_EQ(start, summary);
 }
 
 TEST_F(BuildWindowTest, AGoBuildOffersStopBuildOnTheToolbarAtOnce) {

@@ -12,16 +12,22 @@
 #include <QTextBlock>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QDir>
+#include <QIcon>
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "../fakes.h"
 #include "common/scratch_folder.h"
+#include "common/accessible_names.h"
 #include "common/screenshot.h"
 #include "ide/res/commands.h"
 #include "ide/shell/qt/main_window.h"
+#include "ide/shell/qt/icons.h"
 #include "ide/shell/qt/output_panes.h"
 #include "ide/shell/qt/source_documents.h"
+#include "platform/ui/command_binder.h"
 
 namespace {
 
@@ -65,7 +71,7 @@ TEST_F(MainWindowTest, EveryCommandRowHasItsAction) {
         // The table's text, unless the command's update rule gives its own.
         const std::string ruleText = window.Frame().QueryCommand(row.id).text;
         EXPECT_EQ(a->text().toStdString(), ruleText.empty() ? std::string(row.text) : ruleText);
-        EXPECT_EQ(a->shortcut(), QKeySequence(QString(row.accel), QKeySequence::PortableText));
+        EXPECT_EQ(a->shortcut(), platform::ui::KeySequenceOf(row.accel));
         // The window itself answers Help > About.
         // Commands route to the active editor before the frame.
         auto editor = window.Documents().QueryCommand(row.id);
@@ -81,8 +87,54 @@ TEST_F(MainWindowTest, EveryCommandRowHasItsAction) {
     // The top-level menus in their order.
     QStringList titles;
     for (QAction* m : window.menuBar()->actions()) titles << m->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Project", "&Build", "&Debug", "&Tools", "O&TP",
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Project", "&Build", "&Debug", "&Tools", "&OTP",
                                    "&Window", "&Help"}));
+}
+
+// What a keyboard user and a screen reader meet in the menus: texts without a
+// tab and key (the menu shows the action's own shortcut), one mnemonic letter
+// per item at each menu level, and every accelerator bound to a key Qt knows,
+// none shared (a shared one would fire neither action).
+TEST_F(MainWindowTest, MenuTextsMnemonicsAndAccelerators) {
+    std::map<QString, QString> shortcuts;
+    for (const auto& row : nwb::res::CommandTable()) {
+        SCOPED_TRACE(row.id);
+        QAction* a = window.Commands().Action(row.id);
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->text().contains('\t')) << a->text().toStdString();
+        if (!*row.accel) continue;
+        const QString key = a->shortcut().toString(QKeySequence::PortableText);
+        EXPECT_FALSE(key.isEmpty()) << row.accel;
+        EXPECT_TRUE(shortcuts.emplace(key, a->objectName()).second) << key.toStdString() << " twice";
+    }
+    // The accelerators of the command tables, Stop Build's Ctrl+Break on the key Qt calls Pause.
+    const std::pair<unsigned, const char*> keys[] = {
+        {32792, "Ctrl+F7"}, {32915, "F7"},        {32894, "Ctrl+Pause"}, {32794, "Alt+F7"},     {32840, "F5"},
+        {32842, "F11"},     {32855, "Shift+F11"}, {32856, "F12"},        {32857, "Ctrl+F10"},   {32808, "Ctrl+B"},
+        {32993, "Ctrl+Alt+R"}, {33024, "Ctrl+Alt+P"}, {32999, "Ctrl+Alt+T"}, {32809, "Alt+3"}, {57603, "Ctrl+S"},
+        {57607, "Ctrl+P"},  {57635, "Ctrl+X"},    {57634, "Ctrl+C"},     {57637, "Ctrl+V"},
+    };
+    for (auto [id, key] : keys)
+        EXPECT_EQ(window.Commands().Action(id)->shortcut().toString(QKeySequence::PortableText), key) << id;
+
+    // Each menu level: the menu bar and every popup under it.
+    std::vector<std::pair<QString, QList<QAction*>>> levels{{"menu bar", window.menuBar()->actions()}};
+    for (QMenu* m : window.findChildren<QMenu*>()) levels.push_back({m->objectName(), m->actions()});
+    int checkedLevels = 0;
+    for (const auto& [name, actions] : levels) {
+        std::map<QChar, QString> taken;
+        for (QAction* a : actions) {
+            const QString text = a->text();
+            const qsizetype amp = text.indexOf('&');
+            if (a->isSeparator() || amp < 0 || amp + 1 >= text.size()) continue;
+            const QChar letter = text[amp + 1].toLower();
+            auto [it, fresh] = taken.emplace(letter, text);
+            EXPECT_TRUE(fresh) << name.toStdString() << ": " << text.toStdString() << " and "
+                               << it->second.toStdString() << " share " << QString(letter).toStdString();
+        }
+        ++checkedLevels;
+    }
+    EXPECT_GT(checkedLevels, 10);
 }
 
 TEST_F(MainWindowTest, ToolbarsStatusPanesAndDocks) {
@@ -147,6 +199,63 @@ TEST_F(MainWindowTest, ToolPaneBeforeRawCommandByAccelerators) {
     EXPECT_EQ(Tabs()->tabText(4), "Tool window");
     EXPECT_EQ(Tabs()->tabText(5), "Raw Command");
     EXPECT_EQ(window.Output().Pane(PaneKind::Tool)->accessibleName(), "Tool window");
+}
+
+// Every pane, toolbar button and status-bar pane is named for a screen
+// reader, with each of the six output panes in front in turn; each pane
+// exposes its text.
+TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
+    window.Frame().OnCommand(nwb::res::ID_SHOW_TOOL_PANE);
+    window.Frame().OnCommand(nwb::res::ID_SHOW_RAW_COMMAND);
+    // The status bar's progress bar too, which shows while a transfer runs.
+    window.BeginProgress("Downloading", 0, 100);
+    Settle();
+    ASSERT_EQ(Tabs()->count(), 6);
+    for (int tab = 0; tab < Tabs()->count(); ++tab) {
+        SCOPED_TRACE(Tabs()->tabText(tab).toStdString());
+        Tabs()->setCurrentIndex(tab);
+        Settle();
+        QAccessibleInterface* pane = QAccessible::queryAccessibleInterface(Tabs()->currentWidget());
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->text(QAccessible::Name), Tabs()->tabText(tab));
+        EXPECT_NE(pane->textInterface(), nullptr);
+        EXPECT_EQ(a11ytest::UnnamedControls(&window), std::vector<std::string>{});
+    }
+    // The walk saw the window: menus, four toolbars' buttons, panes, status panes.
+    EXPECT_GT(a11ytest::CountControls(QAccessible::queryAccessibleInterface(&window)), 60);
+    for (QToolBar* bar : window.findChildren<QToolBar*>())
+        for (QAction* a : bar->actions())
+            if (!a->isSeparator()) {
+                QAccessibleInterface* button = QAccessible::queryAccessibleInterface(bar->widgetForAction(a));
+                ASSERT_NE(button, nullptr);
+                // The command's text names the button, whatever its picture.
+                EXPECT_EQ(button->text(QAccessible::Name), a->iconText()) << a->objectName().toStdString();
+            }
+}
+
+// Toolbar pictures: the icon theme that tools/deps.sh installs names each
+// command's picture; without any theme the letter tiles stand in.
+TEST_F(MainWindowTest, ToolbarIconsFromTheThemeAndTheirFallback) {
+    int themed = 0;
+    for (const auto& bar : nwb::res::DefaultToolbars())
+        for (unsigned id : bar.buttons) {
+            if (!id) continue;
+            SCOPED_TRACE(id);
+            const QIcon icon = window.Commands().Action(id)->icon();
+            EXPECT_FALSE(icon.isNull());
+            if (const char* name = nwb::qt::CommandIconName(id)) {
+                EXPECT_EQ(icon.name(), name);
+                ++themed;
+            }
+        }
+    EXPECT_GT(themed, 25);
+    const QStringList paths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths({QString::fromStdString(scratch.path().string())});
+    const QIcon tile = nwb::qt::CommandIcon(nwb::res::ID_FILE_NEW);
+    QIcon::setThemeSearchPaths(paths);
+    EXPECT_FALSE(tile.isNull());
+    EXPECT_TRUE(tile.name().isEmpty());
+    EXPECT_EQ(nwb::qt::CommandIcon(nwb::res::ID_FILE_NEW).name(), "document-new");
 }
 
 TEST_F(MainWindowTest, RawCommandConsole) {

@@ -393,4 +393,40 @@ TEST_F(WindowProjectTest, NewProjectThroughTheDialogsThenAddAFile) {
     EXPECT_EQ(Sources(), QStringList{"counter.s"});
 }
 
+// New Project with the keyboard only: the path typed into the field that has
+// the focus when the dialog opens, Tab until OK, Enter; the project is created.
+TEST_F(WindowProjectTest, NewProjectWithKeysOnly) {
+    const std::string workspace = projects + "keys.nws";
+    QString focusAtOpen;
+    bool reachedOk = false;
+    WhenShown<QDialog>([&](QDialog* d) {
+        // Whatever fails below, the dialog must not stay up and hang the test.
+        struct Close {
+            QDialog* d;
+            ~Close() {
+                if (d->isVisible()) d->reject();
+            }
+        } close{d};
+        (void)QTest::qWaitForWindowActive(d);
+        // On a loaded machine the focus may arrive after the activation.
+        for (int i = 0; i < 500 && !d->focusWidget(); ++i) QTest::qWait(10);
+        QWidget* path = d->focusWidget();
+        ASSERT_NE(path, nullptr);
+        focusAtOpen = path->objectName();
+        QTest::keyClick(path, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(path, QString::fromStdString(workspace));
+        auto* ok = d->findChild<QPushButton*>("1");
+        for (int i = 0; i < 40 && d->focusWidget() != ok; ++i) QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+        reachedOk = d->focusWidget() == ok;
+        QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+    });
+    window->Commands().Action(nwb::res::ID_FILE_NEW_PROJECT)->trigger();
+    Settle();
+    EXPECT_EQ(focusAtOpen, "1058");
+    EXPECT_TRUE(reachedOk);
+    ASSERT_TRUE(window->Frame().IsProjectOpen());
+    EXPECT_EQ(window->Frame().GetProject().GetWorkspacePath(), workspace);
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+}
+
 }  // namespace
