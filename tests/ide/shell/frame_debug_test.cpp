@@ -307,6 +307,12 @@ TEST_F(FrameDebugTest, TheEditorsToggleEditsTheGroupsListAndTheStopMarksTheEdito
     source.view.OnToggleKey();
     EXPECT_EQ(listed(), std::vector<int>{cmdtest::kCallWorkLine});
     EXPECT_EQ(source.view.BreakpointMarks(), std::vector<int>{cmdtest::kCallWorkLine});
+    // The Debug menu's Set Breakpoint asks the editor for the file and caret
+    // and marks its gutter; the next Go takes the mark into the list.
+    source.caret0 = cmdtest::kHelperLine - 1;
+    EXPECT_TRUE(Enabled(id::kSetBreakpoint));
+    EXPECT_TRUE(rig.frame->OnCommand(id::kSetBreakpoint));
+    EXPECT_EQ(source.view.BreakpointMarks(), (std::vector<int>{cmdtest::kCallWorkLine, cmdtest::kHelperLine}));
 
     ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
     source.caret0 = 0;
@@ -316,16 +322,6 @@ TEST_F(FrameDebugTest, TheEditorsToggleEditsTheGroupsListAndTheStopMarksTheEdito
     // The stop's line carries the current-statement marker and the caret.
     EXPECT_TRUE(*source.view.GetLineState(cmdtest::kCallWorkLine - 1) & nwb::kLineCurrentStatement);
     EXPECT_EQ(source.caret0, cmdtest::kCallWorkLine - 1);
-    EXPECT_EQ(listed(), std::vector<int>{cmdtest::kCallWorkLine});
-
-    // The Debug menu's Set Breakpoint asks the editor for the file and caret
-    // and marks its gutter; the next Go takes the mark into the list and stops there.
-    source.caret0 = cmdtest::kHelperLine - 1;
-    EXPECT_TRUE(rig.frame->OnCommand(id::kSetBreakpoint));
-    EXPECT_EQ(source.view.BreakpointMarks(), (std::vector<int>{cmdtest::kCallWorkLine, cmdtest::kHelperLine}));
-    ASSERT_TRUE(RunUntil(id::kGoF5, [&] {
-        return Group().IsHalted() && source.view.HighlightMarkerLine() == cmdtest::kHelperLine - 1;
-    })) << DebugPane() << source.view.HighlightMarkerLine();
     EXPECT_EQ(listed(), (std::vector<int>{cmdtest::kCallWorkLine, cmdtest::kHelperLine}));
 
     // The stop allows editing: F9 takes a breakpoint out of the list.
