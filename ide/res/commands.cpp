@@ -36,7 +36,7 @@ constexpr CommandRow kCommands[] = {
     {32774, kFile, "&Close Project", "", "Close the open project", false},
     {32777, kFile, "Save A&ll", "", "Save the project and every document", false},
     {57607, kFile, "&Print...", "Ctrl+P", "Print the active document\nPrint", true},
-    {57609, kFile, "Print Pre&view", "", "Display full pages\nPrint Preview", false},
+    {57609, kFile, "Pr&int Preview", "", "Display full pages\nPrint Preview", false},
     {57606, kFile, "Print Set&up...", "", "Change the printer and printing options", false},
     {65501, kFile, "Recent Proj&ects", "", "Open a recently used project", true},
     {57616, kFile, "Recent &Files", "", "Open a recently used document", false},
