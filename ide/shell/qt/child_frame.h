@@ -39,9 +39,9 @@ struct EditorContext {
     platform::ProfileStore& profile;
     std::string programFolder;
     EditorDebugAccess* debug = nullptr;
-    std::function<std::string()> searchText;
-    std::function<void(const std::string&)> setSearchText;
-    std::function<void(const std::string&)> addToRecent;
+    std::function<std::string()> searchText{};
+    std::function<void(const std::string&)> setSearchText{};
+    std::function<void(const std::string&)> addToRecent{};
     int goToLine = 1;  // the number entered last, shared by all views
     int lastCaretLine = -1, lastCaretColumn = -1;  // the caret pane's last values
 };

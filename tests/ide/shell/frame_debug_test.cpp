@@ -211,7 +211,9 @@ protected:
     // Runs a frame command and pumps until `done` (or the time is up).
     // Command 0: only pumps.
     bool RunUntil(unsigned command, const std::function<bool()>& done, int ms = 30000) {
-        if (command != 0) EXPECT_TRUE(rig.frame->OnCommand(command)) << command;
+        if (command != 0) {
+            EXPECT_TRUE(rig.frame->OnCommand(command)) << command;
+        }
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;

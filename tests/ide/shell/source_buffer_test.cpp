@@ -110,7 +110,9 @@ TEST_F(SourceBufferTest, CommentStartAndEndTables) {
     for (const Start& s : starts) {
         int kind = 0;
         EXPECT_EQ(b.FindCommentStart(s.text, kind), s.offset) << s.text;
-        if (s.offset >= 0) EXPECT_EQ(kind, s.kind) << s.text;
+        if (s.offset >= 0) {
+            EXPECT_EQ(kind, s.kind) << s.text;
+        }
     }
     // A closing delimiter inside quotes does not end kind 2, the first one outside does.
     EXPECT_EQ(b.FindCommentEnd("/* \"*/\" x */ y", 2), 12);
@@ -327,11 +329,15 @@ TEST_F(SourceBufferTest, WriteFailuresKeepTheOldFile) {
     Spill(file, "old\n");
     std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const bool root = ::geteuid() == 0;
-    if (!root) EXPECT_NE(b.WriteFile(file.string()), 0);
+    if (!root) {
+        EXPECT_NE(b.WriteFile(file.string()), 0);
+    }
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
     EXPECT_EQ(Slurp(file), root ? Slurp(file) : "old\n");
     std::filesystem::permissions(file, std::filesystem::perms::owner_read);
-    if (!root) EXPECT_EQ(b.WriteFile(file.string()), nwb::kFileReadOnlyError);
+    if (!root) {
+        EXPECT_EQ(b.WriteFile(file.string()), nwb::kFileReadOnlyError);
+    }
     EXPECT_EQ(Slurp(file), "old\n");
 }
 
