@@ -55,15 +55,26 @@ int RunWith(const std::string& arg, const std::function<void(nwb::qt::MainWindow
     });
 }
 
+// A run of the program offscreen with a settings folder of its own and a
+// folder "p/" for its projects; the settings folder is forgotten at the end.
+struct NwbRig {
+    explicit NwbRig(const char* prefix) : scratch(prefix) {
+        ::setenv("XDG_CONFIG_HOME", scratch.path().c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        std::filesystem::create_directories(projects);
+    }
+    ~NwbRig() { ::unsetenv("XDG_CONFIG_HOME"); }
+    ScratchFolder scratch;
+    const std::string program = platform::folderOfCode(reinterpret_cast<const void*>(&nwb::RunNwb));
+    const std::string projects = scratch.path().string() + "/p/";
+};
+
 // `nwb /p/demo` opens /p/demo.nws: the tree shows its sources; Delete in the
 // tree removes the selected one; the saved project opens without it.
 TEST(NwbProject, CommandLineOpensTheWorkspaceAndDeleteRemovesFiles) {
-    ScratchFolder scratch("nwb-project-");
-    ::setenv("XDG_CONFIG_HOME", scratch.path().c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const std::string program = platform::folderOfCode(reinterpret_cast<const void*>(&nwb::RunNwb));
-    const std::string projects = scratch.path().string() + "/p/";
-    std::filesystem::create_directories(projects);
+    const NwbRig rig("nwb-project-");
+    const std::string& program = rig.program;
+    const std::string& projects = rig.projects;
     shelltest::ScriptedUi ui;
     shelltest::WriteTestWorkspace(ui, program, projects, "demo", {"main.s", "util.s"});
 
@@ -87,19 +98,15 @@ TEST(NwbProject, CommandLineOpensTheWorkspaceAndDeleteRemovesFiles) {
     status = RunWith(projects + "demo", [&](nwb::qt::MainWindow& w) { second = Sources(w.findChild<QTreeWidget*>("59394")); });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(second, QStringList{"util.s"});
-    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 // Save Project under a file-size limit (ulimit -f) too small for the
 // workspace: as on a full disk, a box says it cannot be written, the old file
 // keeps its bytes, no temporary is left, and the IDE goes on.
 TEST(NwbProject, SaveProjectPastTheFileSizeLimitKeepsTheIde) {
-    ScratchFolder scratch("nwb-fsize-");
-    ::setenv("XDG_CONFIG_HOME", scratch.path().c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const std::string program = platform::folderOfCode(reinterpret_cast<const void*>(&nwb::RunNwb));
-    const std::string projects = scratch.path().string() + "/p/";
-    std::filesystem::create_directories(projects);
+    const NwbRig rig("nwb-fsize-");
+    const std::string& program = rig.program;
+    const std::string& projects = rig.projects;
     shelltest::ScriptedUi ui;
     const std::string path = shelltest::WriteTestWorkspace(ui, program, projects, "big", {"main.s", "util.s"});
     auto read = [&path] {
@@ -136,7 +143,6 @@ TEST(NwbProject, SaveProjectPastTheFileSizeLimitKeepsTheIde) {
     EXPECT_EQ(read(), before);
     for (const auto& e : std::filesystem::directory_iterator(projects))
         EXPECT_EQ(e.path().filename().string().rfind("nws", 0), std::string::npos) << e.path();
-    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "ide/project/ui_services.h"
 #include "ide/shell/frame_window.h"
 #include "ide/shell/output_bar.h"
+#include "ide/shell/shell_dialogs.h"
 
 namespace shelltest {
 
@@ -153,6 +156,23 @@ public:
     std::map<nwb::PaneKind, bool> writableOf;
     int shown = -1;
     int appendCalls = 0;
+};
+
+// File dialogs answer from a queue (cancelled when it is empty) and keep every request.
+class ScriptedShellDialogs : public nwb::ShellDialogs {
+public:
+    std::optional<nwb::FileDialogResult> ShowFileDialog(const nwb::FileDialogRequest& request) override {
+        requests.push_back(request);
+        if (answers.empty()) return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::optional<std::string> BrowseFolder(const nwb::FolderRequest&) override { return std::nullopt; }
+    std::unique_ptr<nwb::ShellProgress> CreateProgress(unsigned) override { return nullptr; }
+
+    std::vector<nwb::FileDialogRequest> requests;
+    std::deque<std::optional<nwb::FileDialogResult>> answers;
 };
 
 }  // namespace shelltest

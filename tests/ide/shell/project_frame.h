@@ -110,23 +110,6 @@ private:
     CallLog& log_;
 };
 
-// File dialogs answer from a queue (cancelled when it is empty) and keep every request.
-class ScriptedShellDialogs : public nwb::ShellDialogs {
-public:
-    std::optional<nwb::FileDialogResult> ShowFileDialog(const nwb::FileDialogRequest& request) override {
-        requests.push_back(request);
-        if (answers.empty()) return std::nullopt;
-        auto a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    std::optional<std::string> BrowseFolder(const nwb::FolderRequest&) override { return std::nullopt; }
-    std::unique_ptr<nwb::ShellProgress> CreateProgress(unsigned) override { return nullptr; }
-
-    std::vector<nwb::FileDialogRequest> requests;
-    std::deque<std::optional<nwb::FileDialogResult>> answers;
-};
-
 // Project dialogs from a script: each NewProject call takes the next state.
 class ScriptedProjectDialogs : public nwb::ProjectDialogs {
 public:

@@ -26,21 +26,6 @@ std::string Slurp(const fs::path& p) {
 
 void Spill(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
-class SaveDialogs : public nwb::ShellDialogs {
-public:
-    std::optional<nwb::FileDialogResult> ShowFileDialog(const nwb::FileDialogRequest& request) override {
-        requests.push_back(request);
-        if (answers.empty()) return std::nullopt;
-        auto a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    std::optional<std::string> BrowseFolder(const nwb::FolderRequest&) override { return std::nullopt; }
-    std::unique_ptr<nwb::ShellProgress> CreateProgress(unsigned) override { return nullptr; }
-    std::vector<nwb::FileDialogRequest> requests;
-    std::deque<std::optional<nwb::FileDialogResult>> answers;
-};
-
 class SourceDocumentTest : public ::testing::Test {
 protected:
     SourceDocumentTest() : scratch("nwb-doc-"), profile((scratch.path() / "nwb.ini").string()) {
@@ -55,7 +40,7 @@ protected:
     ScratchFolder scratch;
     platform::ProfileStore profile;
     shelltest::ScriptedUi ui;
-    SaveDialogs dialogs;
+    shelltest::ScriptedShellDialogs dialogs;
 };
 
 TEST_F(SourceDocumentTest, TheExtensionChoosesTheLanguage) {
