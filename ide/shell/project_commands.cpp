@@ -22,8 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kWorkspaceSection = "Workspace";
-constexpr const char* kSaveWorkspaceKey = "Save Workspace";
+constexpr const char* kWorkspaceSection = kWorkspaceProfileSection;
+constexpr const char* kSaveWorkspaceKey = kSaveWorkspaceProfileKey;
 constexpr const char* kAddText = "Add";
 constexpr const char* kAllFilesName = "All Files(*.*)";
 constexpr const char* kAllFilesPattern = "*.*";
