@@ -11,6 +11,7 @@
 
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/commands/transfer_commands.h"
+#include "ide/shell/debug_window_services.h"
 #include "ide/shell/frame_debug_windows.h"
 #include "ide/shell/frame_window.h"
 #include "ide/shell/project_commands.h"
@@ -147,6 +148,8 @@ public:
     NrTransferCommands& Transfers() { return *m_transfers; }
     FrameDebugViews& Views() { return m_views; }
     FrameDebugWindows& Windows() { return m_windows; }
+    // What the debugger windows ask of the frame.
+    DebugWindowServices& WindowServices() { return m_windowServices; }
 
     // The frame's project opened (its target record and pad read) or closed.
     void ProjectOpened();
@@ -180,6 +183,7 @@ public:
 private:
     CMainFrame& m_frame;
     FrameWindowHost m_windowHost;
+    FrameWindowServices m_windowServices;
     FrameDebugWindows m_windows;
     FrameDebugViews m_views;
     std::unique_ptr<NrDebugCommands> m_group;

@@ -32,6 +32,7 @@
 #include "ide/shell/qt/qt_shell_dialogs.h"
 #include "ide/shell/qt/splash_window.h"
 #include "ide/shell/source_editor_marks.h"
+#include "ide/views/qt/qt_debug_window_factory.h"
 #include "platform/ui/dock_bar.h"
 
 namespace nwb::qt {
@@ -74,6 +75,9 @@ MainWindow::~MainWindow() {
     disconnect(qApp, nullptr, this, nullptr);
     // The documents close before the frame that lists them.
     if (frame_) {
+        // The debugger windows go while the frame can still clear its pointers to them.
+        frame_->Debug().Windows().SetFactory(nullptr);
+        frame_->Debug().Views().SetFunctionView(nullptr);
         frame_->Debug().Views().SetEditor(nullptr);
         frame_->SetDocuments(nullptr);
         frame_->Build().SetSourceViews(nullptr);
@@ -133,8 +137,16 @@ int MainWindow::Create() {
     CreateStatusBar();
     CreateDocks();
     CreateDocuments();
+    CreateDebugWindows();
     NrSplashWnd::ShowSplashScreen(this);
     return frame_->OnCreate();
+}
+
+void MainWindow::CreateDebugWindows() {
+    debugWindows_ = std::make_unique<QtDebugWindowFactory>(*this, frame_->Debug().WindowServices());
+    frame_->Debug().Windows().SetFactory(debugWindows_.get());
+    functionView_ = std::make_unique<ViewerFunctionView>(*frame_, viewer_);
+    frame_->Debug().Views().SetFunctionView(functionView_.get());
 }
 
 void MainWindow::CreateStatusBar() {
