@@ -1,26 +1,57 @@
 #include "ide/views/window_commands.h"
 
+#include "ide/res/commands.h"
+
 namespace nwb {
 namespace {
 
 using K = ToggleKind;
+using namespace res;
 constexpr WindowCommand kCommands[] = {
-    {32809, 16, K::Watch},        {32811, 0, K::Memory},          {32981, 1, K::Memory},
-    {32862, 2, K::Memory},        {32812, 3, K::Memory},          {32926, 4, K::Memory},
-    {32929, 5, K::Memory},        {32975, 6, K::Memory},          {32979, 7, K::Memory},
-    {32983, 8, K::Memory},        {32980, 9, K::Memory},          {32990, 10, K::Memory},
-    {33006, 11, K::Memory},       {32814, 12, K::Bar},            {32927, 13, K::Bar},
-    {32931, 14, K::ExpandedBank}, {32937, 15, K::Bar},            {32989, 17, K::Bar},
-    {32991, 18, K::Bar},          {33054, 18, K::Bar},            {32994, 19, K::Bar},
-    {32995, 20, K::Bar},          {2316, 21, K::Bar},             {32998, 22, K::Bar},
-    {33033, 24, K::Bar},          {33032, 25, K::CSymbolWatch},   {33031, 26, K::CallStack},
-    {33034, 27, K::Bar},          {33051, 42, K::BarOnly},
+    {ID_VIEW_WATCH, 16, K::Watch},
+    {ID_VIEW_CODE_MEMORY, 0, K::Memory},
+    {ID_VIEW_DISASSEMBLY, 1, K::Memory},
+    {ID_VIEW_DATA_BANK0, 2, K::Memory},
+    {ID_VIEW_DATA_BANK1, 3, K::Memory},
+    {ID_VIEW_REGISTER_FILE, 4, K::Memory},
+    {ID_VIEW_DATA_MEMORY, 5, K::Memory},
+    {ID_VIEW_CHAR_GENERATOR, 6, K::Memory},
+    {ID_VIEW_EXTERNAL_DATA, 7, K::Memory},
+    {ID_VIEW_INTERNAL_DATA, 8, K::Memory},
+    {ID_VIEW_EEPROM, 9, K::Memory},
+    {ID_VIEW_EXTERNAL_IO, 10, K::Memory},
+    {ID_VIEW_EXTERNAL_CODE, 11, K::Memory},
+    {ID_VIEW_REGISTERS, 12, K::Bar},
+    {ID_VIEW_VELK_STANDARD_REGISTERS, 13, K::Bar},
+    {ID_VIEW_VELK_EXPANDED_REGISTERS, 14, K::ExpandedBank},
+    {ID_VIEW_EXTERNAL_REGISTERS, 15, K::Bar},
+    {ID_VIEW_ORVOB_STANDARD_REGISTERS, 17, K::Bar},
+    {ID_VIEW_INTERNAL_IO, 18, K::Bar},
+    {ID_VIEW_ORVON_INTERNAL_IO, 18, K::Bar},
+    {ID_VIEW_VELKPLUS_STANDARD_REGISTERS, 19, K::Bar},
+    {ID_VIEW_PORTS_REGISTERS, 20, K::Bar},
+    {ID_VIEW_TIMER_COUNTER_REGISTERS, 21, K::Bar},
+    {ID_VIEW_WORKING_REGISTERS, 22, K::Bar},
+    {ID_VIEW_ORVOD_WORKING_REGISTERS, 24, K::Bar},
+    {ID_VIEW_C_SYMBOL_WATCH, 25, K::CSymbolWatch},
+    {ID_VIEW_CALL_STACK, 26, K::CallStack},
+    {ID_VIEW_ORVOD_REGISTER_SETS, 27, K::Bar},
+    {ID_VIEW_ORVON_STANDARD_REGISTERS, 42, K::BarOnly},
     // The Xtensa groups, in the order of their slots.
-    {33035, 28, K::Xtensa},       {33037, 29, K::Xtensa},         {33038, 30, K::Xtensa},
-    {33039, 31, K::Xtensa},       {33040, 32, K::Xtensa},         {33043, 33, K::Xtensa},
-    {33044, 34, K::Xtensa},       {33045, 35, K::Xtensa},         {33046, 36, K::Xtensa},
-    {33047, 37, K::Xtensa},       {33048, 38, K::Xtensa},         {33049, 39, K::Xtensa},
-    {33041, 40, K::Xtensa},       {33042, 41, K::Xtensa},
+    {ID_VIEW_XT_MAC16, 28, K::Xtensa},
+    {ID_VIEW_XT_CORE, 29, K::Xtensa},
+    {ID_VIEW_XT_DEBUG, 30, K::Xtensa},
+    {ID_VIEW_XT_INTERRUPT, 31, K::Xtensa},
+    {ID_VIEW_XT_WINDOWED, 32, K::Xtensa},
+    {ID_VIEW_XT_GPIO, 33, K::Xtensa},
+    {ID_VIEW_XT_PWM_SSP, 34, K::Xtensa},
+    {ID_VIEW_XT_MEMORY_CONTROL, 35, K::Xtensa},
+    {ID_VIEW_XT_RTC, 36, K::Xtensa},
+    {ID_VIEW_XT_UZI0001, 37, K::Xtensa},
+    {ID_VIEW_XT_UZI1011, 38, K::Xtensa},
+    {ID_VIEW_XT_TIMER, 39, K::Xtensa},
+    {ID_VIEW_XT_AR0_AR31, 40, K::Xtensa},
+    {ID_VIEW_XT_AR32_AR63, 41, K::Xtensa},
 };
 
 }  // namespace
