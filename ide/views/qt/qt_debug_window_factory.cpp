@@ -23,7 +23,19 @@ bool QtDebugWindowFactory::Offers(WindowKind kind) const {
 
 template <class Dock>
 Dock* QtDebugWindowFactory::Add(Dock* dock, const SlotSpec& spec) {
-    window_.addDockWidget(spec.dock == DockSide::Bottom ? Qt::BottomDockWidgetArea : Qt::RightDockWidgetArea, dock);
+    // The bottom windows share one full-width row as tabs, so that their lines are not cut.
+    QDockWidget* sibling = nullptr;
+    for (QDockWidget* other : window_.findChildren<QDockWidget*>())
+        if (other != dock && dynamic_cast<DebugBar*>(other) && window_.dockWidgetArea(other) == Qt::BottomDockWidgetArea &&
+            spec.dock == DockSide::Bottom)
+            sibling = other;
+    if (sibling) {
+        window_.tabifyDockWidget(sibling, dock);
+    } else if (spec.dock == DockSide::Bottom) {
+        window_.addDockWidget(Qt::BottomDockWidgetArea, dock, Qt::Vertical);
+    } else {
+        window_.addDockWidget(Qt::RightDockWidgetArea, dock);
+    }
     // Created hidden: a command, the debug session or the layout file shows it.
     dock->hide();
     return dock;
