@@ -76,11 +76,18 @@ public:
         OpenProject();
         BuildProgram();
         if (HasFatalFailure()) return false;
+        // The start-up module with its symbols' types too, for the watch variables.
+        if (Run(std::string(QASM_PATH) + " -pOrvoN -g -o crt.s") != 0 ||
+            Run(std::string(QLINK_PATH) + " -g -o prog crt.o prog.o") != 0)
+            return false;
         views_.marks[Source()] = {cmdtest::kWorkLoopLine};
         group_.SyncBreakpoints(0);
         group_.OnGo();
         ForgetStops();
-        if (!WaitHalted(30000) || LineOfPc() != cmdtest::kWorkLoopLine) return false;
+        if (!WaitHalted(30000) || LineOfPc() != cmdtest::kWorkLoopLine) {
+            std::fprintf(stderr, "no stop in work(): %s\n", views_.log.c_str());
+            return false;
+        }
         windows.SetFactory(this);
         for (int s : {nwb::slot::kCallStack, nwb::slot::kCSymbolWatch, nwb::slot::kWatch}) windows.CreateWindowOfSlot(s);
         nwb::CWatchTabTexts tabs;
@@ -91,7 +98,13 @@ public:
         for (int i = 0; i < kWatchVariables; ++i) names.push_back(i % 2 ? "_outer" : "_inner");
         watch->SetSymbolNames(names);
         windows.RefreshDebugWindows();
-        return !stack->lines.empty() && watch->list.Rows()[0].texts.value != nwb::kUnknownText;
+        if (stack->lines.empty() || watch->list.Rows()[0].texts.value == nwb::kUnknownText) {
+            const nwb::WatchRowTexts& t = watch->list.Rows()[0].texts;
+            std::fprintf(stderr, "nothing read: %zu stack lines, watch row %s %s %s %s\n", stack->lines.size(),
+                         t.value.c_str(), t.type.c_str(), t.address.c_str(), t.section.c_str());
+            return false;
+        }
+        return true;
     }
     size_t Frames() const { return stack->lines.size(); }
     double Time(const std::function<void()>& work) {

@@ -454,7 +454,13 @@ FocusOwner MainWindow::GetFocusOwner() const {
 void MainWindow::CloseWindow() { close(); }
 
 void MainWindow::UpdateToolbar(unsigned toolbarId) {
-    if (binder_) binder_->UpdateToolbar(toolbarId);
+    if (!binder_) return;
+    // The debug commands ask for the Debug bar after each stop and session change: every
+    // update rule runs then (menus, the View > Debug Windows checks), not at the next idle.
+    if (toolbarId == res::IDW_DEBUG_BAR)
+        binder_->UpdateAll();
+    else
+        binder_->UpdateToolbar(toolbarId);
 }
 
 void MainWindow::Post(std::function<void()> task) {
