@@ -3,15 +3,13 @@
 // debugged on the OrvoN simulator through the frame's commands, with a
 // scripted editor and documents recording where the frame is asked to show
 // the stops.
-#include <dirent.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 #include <map>
 #include <set>
 
 #include "build_rig.h"
+#include "child_processes.h"
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/commands/debug_ids.h"
@@ -129,27 +127,7 @@ public:
     int caret0 = 0;
 };
 
-// Child processes of this process (from /proc), by their command name.
-std::vector<std::string> ChildProcesses() {
-    std::vector<std::string> out;
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return out;
-    const std::string self = std::to_string(::getpid());
-    while (dirent* e = ::readdir(proc)) {
-        if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
-        std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
-        std::string text;
-        std::getline(stat, text);
-        const size_t open = text.find('('), close = text.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::istringstream rest(text.substr(close + 2));
-        std::string state, parent;
-        rest >> state >> parent;
-        if (parent == self) out.push_back(text.substr(open + 1, close - open - 1));
-    }
-    ::closedir(proc);
-    return out;
-}
+using shelltest::ChildProcesses;
 
 class FrameDebugTest : public ::testing::Test {
 protected:
@@ -273,6 +251,9 @@ TEST_F(FrameDebugTest, ConnectGoStepStopAndDisconnectThroughTheFrame) {
     EXPECT_EQ(rig.docs.opened.back(), Source());
     EXPECT_TRUE(Enabled(id::kStepOver));
     EXPECT_TRUE(Enabled(id::kStopDebugging));
+    // The session put its Debug menu in the Build menu's place.
+    ASSERT_FALSE(rig.window.modeMenus.empty());
+    EXPECT_EQ(rig.window.modeMenus.back(), "debug");
 
     ASSERT_TRUE(RunUntil(id::kStepOver, [&] { return sourceViews.CurrentLine() == cmdtest::kHelperLine; }))
         << sourceViews.CurrentLine();
@@ -282,6 +263,7 @@ TEST_F(FrameDebugTest, ConnectGoStepStopAndDisconnectThroughTheFrame) {
     EXPECT_NE(DebugPane().find("Program stopped."), std::string::npos) << DebugPane();
     EXPECT_TRUE(rig.frame->IsConnected());
     EXPECT_FALSE(Enabled(id::kStopDebugging));
+    EXPECT_EQ(rig.window.modeMenus.back(), "build");
 
     ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
     EXPECT_FALSE(rig.window.pictures.back());
