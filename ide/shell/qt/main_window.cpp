@@ -16,7 +16,6 @@
 #include <chrono>
 #include <thread>
 
-#include "ide/debug/commands/debug_ids.h"
 #include "ide/project/qt/qt_project_dialogs.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
@@ -371,9 +370,10 @@ void MainWindow::InsertBuildMenu() {
 void MainWindow::InsertDebugMenu() {
     // The session's commands, each with its own mnemonic in this one popup.
     InsertModeMenu(kDebugPopupMenu, tr("&Debug"),
-                   {dbgid::kGoF5, dbgid::kRunToCursor, dbgid::kStepInto, dbgid::kStepOver, dbgid::kStepOut, 0,
-                    dbgid::kStopRunning, dbgid::kJumpToCursor, dbgid::kStopDebugging, dbgid::kReset, 0,
-                    dbgid::kShowNextStatement, dbgid::kUpdateValues, dbgid::kDownloadCode});
+                   {res::ID_DEBUG_GO_F5, res::ID_DEBUG_RUN_TO_CURSOR, res::ID_DEBUG_STEP_INTO,
+                    res::ID_DEBUG_STEP_OVER, res::ID_DEBUG_STEP_OUT, 0, res::ID_DEBUG_STOP_RUNNING,
+                    res::ID_DEBUG_JUMP_TO_CURSOR, res::ID_DEBUG_STOP_DEBUGGING, res::ID_DEBUG_RESET, 0,
+                    res::ID_DEBUG_SHOW_NEXT_STATEMENT, res::ID_DEBUG_UPDATE_VALUES, res::ID_DEBUG_DOWNLOAD_CODE});
 }
 
 void MainWindow::InsertModeMenu(unsigned menuId, const QString& title, const std::vector<unsigned>& ids) {

@@ -28,7 +28,6 @@
 #include "../project_frame.h"
 #include "common/scratch_folder.h"
 #include "common/screenshot.h"
-#include "ide/debug/commands/debug_ids.h"
 #include "ide/project/project.h"
 #include "ide/res/commands.h"
 #include "ide/shell/frame_debug.h"
@@ -45,7 +44,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace id = nwb::dbgid;
+namespace id = nwb::res;
 using nwb::qt::CNrREditView;
 using nwb::qt::MainWindow;
 
@@ -235,18 +234,18 @@ TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect)
     ASSERT_TRUE(Docs().Open(source));
     ASSERT_NE(View(), nullptr);
     EXPECT_EQ(ModeMenu(), "137");
-    ExpectCommands("offline", {id::kToggleConnection, id::kGoF5, id::kStepInto, id::kStepOver, id::kReset},
-                   {id::kGo, id::kStopRunning, id::kStopDebugging, id::kStopDebuggingToo, id::kShowNextStatement, id::kUpdateValues});
+    ExpectCommands("offline", {id::ID_TOGGLE_CONNECTION, id::ID_DEBUG_GO_F5, id::ID_DEBUG_STEP_INTO, id::ID_DEBUG_STEP_OVER, id::ID_DEBUG_RESET},
+                   {id::ID_DEBUG_GO, id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_STOP_DEBUGGING_BAR, id::ID_DEBUG_SHOW_NEXT_STATEMENT, id::ID_DEBUG_UPDATE_VALUES});
 
     // Debug > Connect starts the simulator; the status bar says so.
-    Trigger(id::kToggleConnection);
+    Trigger(id::ID_TOGGLE_CONNECTION);
     ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
     EXPECT_NE(DebugPane().find("Emulator connected"), std::string::npos) << DebugPane();
     EXPECT_EQ(connection->accessibleName(), "Connected");
     EXPECT_EQ(connection->toolTip(), "Connected");
     EXPECT_EQ(shelltest::ChildProcesses(), std::vector<std::string>{"OrvoNSim"});
-    ExpectCommands("connected", {id::kToggleConnection, id::kGo, id::kGoF5, id::kStepInto, id::kStepOver},
-                   {id::kStopRunning, id::kStopDebugging, id::kStopDebuggingToo, id::kShowNextStatement});
+    ExpectCommands("connected", {id::ID_TOGGLE_CONNECTION, id::ID_DEBUG_GO, id::ID_DEBUG_GO_F5, id::ID_DEBUG_STEP_INTO, id::ID_DEBUG_STEP_OVER},
+                   {id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_STOP_DEBUGGING_BAR, id::ID_DEBUG_SHOW_NEXT_STATEMENT});
 
     // The Raw Command pane: a line typed into it goes to the simulator, whose answer comes back.
     Window().Frame().OnCommand(nwb::res::ID_SHOW_RAW_COMMAND);
@@ -303,9 +302,9 @@ TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect)
     for (QAction* m : Window().menuBar()->actions()) debugMenus += m->isVisible() && m->text() == "&Debug";
     EXPECT_EQ(debugMenus, 1);
     ExpectCommands("stopped",
-                   {id::kGo, id::kGoF5, id::kStepInto, id::kStepOver, id::kStepOut, id::kStopDebugging, id::kStopDebuggingToo,
-                    id::kShowNextStatement, id::kUpdateValues, id::kReset},
-                   {id::kStopRunning});
+                   {id::ID_DEBUG_GO, id::ID_DEBUG_GO_F5, id::ID_DEBUG_STEP_INTO, id::ID_DEBUG_STEP_OVER, id::ID_DEBUG_STEP_OUT, id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_STOP_DEBUGGING_BAR,
+                    id::ID_DEBUG_SHOW_NEXT_STATEMENT, id::ID_DEBUG_UPDATE_VALUES, id::ID_DEBUG_RESET},
+                   {id::ID_DEBUG_STOP_RUNNING});
     SaveScreenshot(Docs().ActiveFrame(), "debug_window_stop_marker");
 
     // A source window coming to the front keeps the session's Debug popup.
@@ -325,18 +324,18 @@ TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect)
     EXPECT_FALSE(LineState(callLine0) & nwb::kLineBreakpoint);
     Key(Qt::Key_F5);
     ASSERT_TRUE(PumpUntil([&] { return !Group().IsHalted(); })) << DebugPane();
-    ExpectCommands("running", {id::kStopRunning, id::kStopDebugging, id::kStopDebuggingToo, id::kShowNextStatement},
-                   {id::kGoF5, id::kStepInto, id::kStepOver, id::kStepOut, id::kReset, id::kUpdateValues});
-    Trigger(id::kStopRunning);
+    ExpectCommands("running", {id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_STOP_DEBUGGING_BAR, id::ID_DEBUG_SHOW_NEXT_STATEMENT},
+                   {id::ID_DEBUG_GO_F5, id::ID_DEBUG_STEP_INTO, id::ID_DEBUG_STEP_OVER, id::ID_DEBUG_STEP_OUT, id::ID_DEBUG_RESET, id::ID_DEBUG_UPDATE_VALUES});
+    Trigger(id::ID_DEBUG_STOP_RUNNING);
     ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted(); })) << DebugPane();
 
     // Stop Debugging ends the session and puts the Build popup back; Disconnect leaves no child.
-    Trigger(id::kStopDebugging);
+    Trigger(id::ID_DEBUG_STOP_DEBUGGING);
     ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
     EXPECT_NE(DebugPane().find("Program stopped."), std::string::npos) << DebugPane();
     EXPECT_EQ(ModeMenu(), "137");
     EXPECT_FALSE(LineState(callLine0) & nwb::kLineCurrentStatement);
-    Trigger(id::kToggleConnection);
+    Trigger(id::ID_TOGGLE_CONNECTION);
     ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
     EXPECT_EQ(connection->accessibleName(), "Not connected");
     EXPECT_TRUE(shelltest::ChildProcesses().empty()) << testing::PrintToString(shelltest::ChildProcesses());
