@@ -21,8 +21,9 @@ LibraryTable FillLibraryTable(const platform::MachineProfile& registry, const st
             if (start > value->size()) break;
             const size_t comma = c + 1 < kLibraryColumns ? value->find(',', start) : std::string::npos;
             if (comma == std::string::npos) {
-                const std::string rest = value->substr(start);
-                table[k][c] = c + 1 < kLibraryColumns ? Trim(rest) : rest;
+                // The last column is the rest of the value; trimmed like the others, since a
+                // blank after the third comma would otherwise stand inside the library's path.
+                table[k][c] = Trim(std::string_view(*value).substr(start));
                 break;
             }
             table[k][c] = Trim(std::string_view(*value).substr(start, comma - start));

@@ -35,7 +35,7 @@ inline constexpr const char* kCommonMissing =
 
 // The table from the registry; `message` is set when the key is missing
 // (the table then stays empty). A kind's value fills the columns from its
-// first three commas: three trimmed names, then the rest as it stands.
+// first three commas: three names, then the rest, each trimmed.
 LibraryTable FillLibraryTable(const platform::MachineProfile& registry, const std::string& registryPath,
                               std::optional<std::string>& message);
 

@@ -76,6 +76,7 @@ NrKernelObjectsPage::NrKernelObjectsPage(bool wizard, QWidget* parent) : Propert
         row->addWidget(box);
     }
     layout->addStretch(1);
+    for (QSpinBox* spin : counts_) ShowCount(spin, kDefaultCount);
     SetValues(DefaultValues(1));
 }
 

@@ -12,6 +12,7 @@ namespace kernelgen::qt {
 NrWizardPropertySheet::NrWizardPropertySheet(const LibraryTable& table, uint32_t defaultTick, bool wizard,
                                              QWidget* parent)
     : PropertySheet(QString::fromUtf8(kSheetCaption), parent), wizard_(wizard) {
+    setObjectName(QString::fromUtf8(kSheetCaption));
     setAccessibleName(QString::fromUtf8(kSheetCaption));
     objects_ = new NrKernelObjectsPage(wizard);
     system_ = new NrSystemsPage(wizard, table, defaultTick, [this] { return objects_->GetLiveState(); });

@@ -45,7 +45,7 @@ TEST(LibraryTable, ColumnsFromTheFirstThreeCommas) {
     EXPECT_FALSE(message);
     EXPECT_EQ(table[0][0], "thr.a");
     EXPECT_EQ(table[0][1], "thrpi.a");
-    EXPECT_EQ(table[0][3], " thrdpi.a, extra");  // the rest, untrimmed
+    EXPECT_EQ(table[0][3], "thrdpi.a, extra");  // the rest, trimmed
     EXPECT_TRUE(table[kernelgen::kTables][0].empty());
     EXPECT_EQ(table[3][0], "tim.a");
     EXPECT_TRUE(table[3][1].empty());
@@ -76,7 +76,7 @@ TEST(KernelLibraryList, ColumnByDebugAndPriorityInheritance) {
         // a blank piece dropped, the trailing comma's empty piece kept: the folder alone
         {true, false, {f + "thrd.a", f + "mbd.a", f + "semd.a", f + "regd.a", f + "first.a", f + "second.a", f}},
         // a comma in the first place: the whole value is one piece
-        {true, true, {f + " thrdpi.a, extra", f + "mbdpi.a", f + "semdpi.a", f + "regdpi.a", f + ",whole.a"}},
+        {true, true, {f + "thrdpi.a, extra", f + "mbdpi.a", f + "semdpi.a", f + "regdpi.a", f + ",whole.a"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> list{"old"}, messages;
