@@ -6,7 +6,7 @@ namespace kernelgen {
 
 LibraryTable FillLibraryTable(const platform::MachineProfile& registry, const std::string& registryPath,
                               std::optional<std::string>& message) {
-    LibraryTable table{};
+    LibraryTable table;
     const std::string key = registryPath + kLibsKey;
     if (!registry.HasKey(key)) {
         message = kLibsMissing;

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "common/accessible_names.h"
 #include "ide/res/commands.h"
@@ -28,7 +29,9 @@
 #include "kernelgen/device_file.h"
 #include "kernelgen/header_file.h"
 #include "kernelgen/page_rules.h"
+#include "platform/dynlib.h"
 #include "project_frame.h"
+#include "toolhost/kivoosgenargs.h"
 
 namespace {
 
@@ -467,6 +470,44 @@ TEST_F(KernelSheet, WithoutTheKernelTheRegistryMessageAndStillTheFiles) {
               "Registry for the KivoOS libraries is not found. Installation of KivoOS is not proper.");
     EXPECT_TRUE(fs::exists(HeaderPath()));
     EXPECT_TRUE(fs::exists(DevicePath()));
+}
+
+}  // namespace
+
+namespace {
+
+// The entry itself: a call it cannot serve answers 2 and shows nothing.
+TEST(KivoOSGenEntry, RefusesCallsItCannotServe) {
+    platform::LibraryHandle library = platform::libraryOpen(NV_KIVOOSGEN);
+    ASSERT_NE(library, nullptr) << platform::libraryError();
+    auto entry = reinterpret_cast<KivoOSGenEntry>(platform::librarySymbol(library, toolhost::kKivoEntry));
+    ASSERT_NE(entry, nullptr);
+    std::vector<std::string> drivers, kernel;
+    toolhost::KivoGenData data{10, "Nowhere\\"};
+    auto args = [&] {
+        toolhost::KivoOSGenArgs a;
+        a.mode = 1;
+        a.headerPath = "/nonexistent/NrSysGen.h";
+        a.devicePath = "/nonexistent/NrDevice.c";
+        a.driverLibraries = &drivers;
+        a.kernelLibraries = &kernel;
+        a.genData = &data;
+        return a;
+    };
+    auto noLists = args();
+    noLists.driverLibraries = nullptr;
+    EXPECT_EQ(entry(noLists), 2);
+    auto noKernelList = args();
+    noKernelList.kernelLibraries = nullptr;
+    EXPECT_EQ(entry(noKernelList), 2);
+    auto noData = args();
+    noData.genData = nullptr;
+    EXPECT_EQ(entry(noData), 2);
+    int offThread = 0;
+    std::thread([&] { offThread = entry(args()); }).join();
+    EXPECT_EQ(offThread, 2);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    platform::libraryClose(library);
 }
 
 }  // namespace
