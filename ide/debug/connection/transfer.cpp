@@ -86,7 +86,7 @@ bool NrPandexComm::WriteImage(const MemoryRoute& route, const Image& image) {
   for (const Segment& segment : image) {
     for (size_t done = 0; done < segment.bytes.size();) {
       if (externalBreak_ != 0) return false;
-      const size_t n = std::min<size_t>(segment.bytes.size() - done, kMaxRequestBytes);
+      const size_t n = std::min<size_t>(segment.bytes.size() - done, MaxRequestBytes(route));
       const uint8_t* bytes = segment.bytes.data() + done;
       {
         std::lock_guard<std::mutex> lock(link_);
