@@ -112,25 +112,6 @@ void FrameDebug::ProjectClosed() {
     m_group->SetProject(nullptr);
 }
 
-bool FrameDebug::QueryCommand(unsigned id, CommandState& state) const {
-    DebugCommandState answer;
-    if (!m_group->QueryState(id, answer) && !m_transfers->QueryState(id, answer, m_group->IsDebugMode()))
-        return false;
-    state = {answer.enabled, answer.checked, answer.text};
-    return true;
-}
-
-bool FrameDebug::OnCommand(unsigned id) {
-    try {
-        return m_group->Execute(id) || m_transfers->Execute(id);
-    } catch (const NrErrorHandling& e) {
-        // A command's own failures are reported where they happen; one that
-        // escapes still reaches the user rather than the event loop.
-        m_frame.GetUi().MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
-        return true;
-    }
-}
-
 // ---- DebugWindowManager ----
 
 void FrameDebug::RestoreDebugWindows(const DEBUGMENUINFO&) {}

@@ -17,7 +17,6 @@
 namespace nwb {
 
 class CMainFrame;
-struct CommandState;
 
 // The editor face as the frame's documents answer it until the source editor
 // takes it: document paths, opening and saving; no marks, caret or lines.
@@ -104,10 +103,6 @@ public:
     // The frame's project opened (its target record and pad read) or closed.
     void ProjectOpened();
     void ProjectClosed();
-
-    // The Debug, transfer and OTP commands: false for an id of neither group.
-    bool QueryCommand(unsigned id, CommandState& state) const;
-    bool OnCommand(unsigned id);
 
     // ---- DebugWindowManager ----
     // No debugger window exists yet: these have no window to restore, destroy
