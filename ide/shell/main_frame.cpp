@@ -9,6 +9,7 @@
 #include "ide/shell/build_commands.h"
 #include "ide/shell/frame_debug.h"
 #include "ide/shell/project_commands.h"
+#include "ide/shell/settings_command.h"
 #include "ide/shell/split_path.h"
 
 namespace nwb {
@@ -49,6 +50,7 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
     m_debug = std::make_unique<FrameDebug>(*this);
     m_connection = m_debug.get();
     m_projectCommands->SetDebugWindows(m_debug.get());
+    m_settingsCommand = std::make_unique<NrSettingsCommand>(*this);
 }
 
 void CMainFrame::SetConnection(FrameConnection* connection) {
@@ -334,6 +336,7 @@ void CMainFrame::WaitForWorkers(std::initializer_list<Worker> which) {
 CommandState CMainFrame::QueryCommand(unsigned id) const {
     if (CommandState state; m_build->QueryCommand(id, state)) return state;
     if (auto state = m_projectCommands->QueryCommand(id)) return *state;
+    if (auto state = m_settingsCommand->QueryCommand(id)) return *state;
     if (CommandState state; m_debug->QueryCommand(id, state)) return state;
     switch (id) {
     case res::ID_VIEW_PROJECT:
@@ -354,6 +357,7 @@ CommandState CMainFrame::QueryCommand(unsigned id) const {
 bool CMainFrame::OnCommand(unsigned id) {
     if (m_build->OnCommand(id)) return true;
     if (m_projectCommands->OnCommand(id)) return true;
+    if (m_settingsCommand->OnCommand(id)) return true;
     if (m_debug->OnCommand(id)) return true;
     switch (id) {
     case res::ID_VIEW_PROJECT:

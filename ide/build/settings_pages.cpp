@@ -1,0 +1,65 @@
+// The drivers' side of the settings sheet: each adds the page state of its
+// current category and swaps it when the page's category list asks.
+#include <array>
+#include <string>
+
+#include "ide/build/assembler_driver.h"
+#include "ide/build/linker_driver.h"
+#include "ide/settings/linker_page_rules.h"
+
+namespace nwb {
+
+namespace {
+
+// The assembler's categories, in the category list's order.
+constexpr std::array<const char*, 4> kAsmCategoryNames = {"Messages", "Listing", "Object", "Preprocessor"};
+
+}  // namespace
+
+void NrLinker::AddPropertyPages(CSettingsSheet& sheet) {
+    SheetPage page;
+    page.kind = SheetPageKind::Linker;
+    page.linker = &m_pages;
+    page.tool = this;
+    page.category = m_pages.category;
+    sheet.AddPage(page);
+}
+
+void NrLinker::AddCategoryPage(const std::string& category, CSettingsSheet& sheet) {
+    const int index = LnkCategoryOf(category);
+    if (index >= 0) {
+        m_pages.category = index;
+        SheetPage page;
+        page.kind = SheetPageKind::Linker;
+        page.linker = &m_pages;
+        page.tool = this;
+        page.category = index;
+        sheet.ReplaceActivePage(page);
+    }
+    sheet.PostRebuild();
+}
+
+void NrAssembler::AddPropertyPages(CSettingsSheet& sheet) {
+    SheetPage page;
+    page.kind = SheetPageKind::Assembler;
+    page.assembler = &m_pages;
+    page.tool = this;
+    page.category = m_pages.category;
+    sheet.AddPage(page);
+}
+
+void NrAssembler::AddCategoryPage(const std::string& category, CSettingsSheet& sheet) {
+    for (std::size_t i = 0; i < kAsmCategoryNames.size(); ++i) {
+        if (category != kAsmCategoryNames[i]) continue;
+        m_pages.category = static_cast<int>(i);
+        SheetPage page;
+        page.kind = SheetPageKind::Assembler;
+        page.assembler = &m_pages;
+        page.tool = this;
+        page.category = static_cast<int>(i);
+        sheet.ReplaceActivePage(page);
+    }
+    sheet.PostRebuild();
+}
+
+}  // namespace nwb

@@ -1,0 +1,118 @@
+#include "ide/shell/settings_command.h"
+
+#include "ide/build/archiver_driver.h"
+#include "ide/build/assembler_driver.h"
+#include "ide/build/linker_driver.h"
+#include "ide/res/commands.h"
+#include "ide/res/strings.h"
+#include "ide/shell/project_commands.h"
+
+namespace nwb {
+
+namespace {
+
+// The frame's drivers of the maker's tool chain (null for other drivers).
+NrAssembler* Assembler(CMainFrame& frame) { return dynamic_cast<NrAssembler*>(frame.GetToolDrivers().GetAssembler()); }
+NrLinker* Linker(CMainFrame& frame) { return dynamic_cast<NrLinker*>(frame.GetToolDrivers().GetLinker()); }
+
+}  // namespace
+
+std::optional<CommandState> NrSettingsCommand::QueryCommand(unsigned id) const {
+    if (id != res::ID_PROJECT_SETTINGS) return std::nullopt;
+    const bool enabled = m_frame.IsProjectOpen() && !m_frame.IsBuildRunning() &&
+                         !m_frame.IsWorkerRunning(Worker::Watch) && !m_frame.IsConnected() &&
+                         !m_frame.IsDebugSession();
+    return CommandState{enabled, false};
+}
+
+bool NrSettingsCommand::OnCommand(unsigned id) {
+    if (id != res::ID_PROJECT_SETTINGS) return false;
+    OnProjectSettings();
+    return true;
+}
+
+CSettingsSheet& NrSettingsCommand::Sheet() {
+    const int generation = m_frame.ProjectCommands().GetSettingsSheetGeneration();
+    if (!m_sheet || generation != m_generation) {
+        m_sheet = std::make_unique<CSettingsSheet>();
+        m_generation = generation;
+    }
+    return *m_sheet;
+}
+
+void NrSettingsCommand::OnProjectSettings() {
+    if (!m_frame.GetToolDrivers().GetLinker()) {
+        m_frame.GetUi().MessageBox(res::LoadString(res::IDS_NO_LINKER_SUPPORT), MsgIcon::Warning, MsgButtons::Ok);
+        return;
+    }
+    CSettingsSheet& sheet = Sheet();
+    sheet.RemoveAllPages();
+    AddSettingsPages(sheet);
+    SettingsToPages(sheet);
+    if (!m_runner) return;
+    NrProject& project = m_frame.GetProject();
+    if (m_runner->Run(sheet, project.GetWorkspacePath()) != SettingsSheetRunner::kOk) return;
+    PagesToSettings(sheet);
+    project.SetModified(1);
+    const std::array<const OptionList*, 2> lists = sheet.OptionLists();
+    project.SetFileSettings(sheet.FileSettings(), &lists);
+}
+
+void NrSettingsCommand::AddSettingsPages(CSettingsSheet& sheet) {
+    ToolDrivers& tools = m_frame.GetToolDrivers();
+    NrProject& project = m_frame.GetProject();
+    const TARGETINFO& target = project.GetTarget();
+    const bool library = project.GetProjectType() == kProjectLib;
+    if (NrCommonCompiler* compiler = tools.GetCompiler(); compiler && !target.compilerLibrary.empty())
+        compiler->AddPropertyPages(sheet);
+    if (NrAssembler* assembler = Assembler(m_frame)) assembler->AddPropertyPages(sheet);
+    if (NrLinker* linker = Linker(m_frame); linker && !library) linker->AddPropertyPages(sheet);
+    if (library && !target.archiverLibrary.empty() && dynamic_cast<NrNorvaneArchiver*>(tools.GetArchiver())) {
+        SheetPage page;
+        page.kind = SheetPageKind::Librarian;
+        sheet.AddPage(page);
+    }
+    if (m_frame.ProjectCommands().GetDebuggerKind() != 0) {
+        SheetPage page;
+        page.kind = SheetPageKind::PadMemory;
+        sheet.AddPage(page);
+    }
+}
+
+// Every page is loaded, compiler driver or not: OK stores every page, and an
+// unloaded one would store stale values.
+void NrSettingsCommand::SettingsToPages(CSettingsSheet& sheet) {
+    NrProject& project = m_frame.GetProject();
+    sheet.SetSourceFiles(project.GetFileSettings(), project.GetCOptionList(), project.GetSecondOptionList());
+    NrCommonCompiler* compiler = m_frame.GetToolDrivers().GetCompiler();
+    sheet.SetCompiler(compiler);
+    if (compiler) compiler->SetFileSettingsList(&sheet.FileSettings(), &sheet.CSwitchList());
+    if (NrAssembler* assembler = Assembler(m_frame)) assembler->SettingsToPages();
+    if (NrLinker* linker = Linker(m_frame)) {
+        linker->SettingsToPages(project.GetTarget());
+        linker->Pages().memory.defaults = [this](std::vector<LnkMemoryPage::Row>& rows) {
+            const TARGETINFO& target = m_frame.GetProject().GetTarget();
+            TARGETINFO map;
+            map.chipId = target.chipId;
+            map.familyName = target.familyName;
+            map.familyId = target.familyId;
+            std::unique_ptr<ADDRSPACENAME> names;
+            std::string family = target.familyName;
+            if (!m_frame.GetMcuDatabase().GetAddressSpaces(map, names, family)) return false;
+            rows.clear();
+            for (const ADDRRANGE* r = map.addressRanges.get(); r; r = r->next.get())
+                rows.push_back({r->name, r->start, r->length});
+            return true;
+        };
+    }
+    if (compiler) compiler->SettingsToPages();
+}
+
+void NrSettingsCommand::PagesToSettings(CSettingsSheet&) {
+    NrProject& project = m_frame.GetProject();
+    if (NrAssembler* assembler = Assembler(m_frame)) assembler->PagesToSettings();
+    if (NrLinker* linker = Linker(m_frame)) linker->PagesToSettings(project.GetTarget());
+    if (NrCommonCompiler* compiler = m_frame.GetToolDrivers().GetCompiler()) compiler->PagesToSettings();
+}
+
+}  // namespace nwb
