@@ -107,4 +107,65 @@ LnkCheck LnkDialogSwitch(LnkDialogKind kind, LnkDialogState& s, LnkBounds to) {
     return {};
 }
 
+LnkDialogState LnkDialogOfRow(LnkDialogKind kind, const std::string& row, LnkBounds bounds) {
+    LnkDialogState s;
+    s.bounds = bounds;
+    switch (kind) {
+    case K::Assign: {
+        auto c = LnkSplitRow(row, 2);
+        s.name = c[0], s.space = c[1];
+        break;
+    }
+    case K::Copy: {
+        auto c = LnkSplitRow(row, 3);
+        s.name = c[0], s.text = c[1], s.space = c[2];
+        s.location = s.text.empty() ? 0 : 1;
+        break;
+    }
+    case K::Group:
+    case K::Locate:
+    case K::Symbol: {
+        auto c = LnkSplitRow(row, 2);
+        s.name = c[0], s.text = c[1];
+        break;
+    }
+    case K::Noload: s.text = row; break;
+    case K::Bank: {
+        auto c = LnkSplitRow(row, 3);
+        s.name = c[0], s.space = c[1], s.text = c[2];
+        break;
+    }
+    case K::BankArea: {
+        auto c = LnkSplitRow(row, 4);
+        s.name = c[0], s.space = c[1];
+        LnkParseRowBounds(c[2], c[3], bounds, s.start, s.length);
+        break;
+    }
+    case K::Range: {
+        auto c = LnkSplitRow(row, 3);
+        s.name = c[0];
+        LnkParseRowBounds(c[1], c[2], bounds, s.start, s.length);
+        break;
+    }
+    }
+    return s;
+}
+
+std::string LnkRowOfDialog(LnkDialogKind kind, const LnkDialogState& s) {
+    const std::string start = LnkFormatNumber(s.start, s.bounds.radix, true);
+    const std::string second = LnkFormatNumber(LnkSecondNumber(s.start, s.length, s.bounds.boundsMode), s.bounds.radix, true);
+    switch (kind) {
+    case K::Assign: return LnkJoinRow({s.name, s.space});
+    case K::Copy: return LnkJoinRow({s.name, s.text, s.space});
+    case K::Group:
+    case K::Locate:
+    case K::Symbol: return LnkJoinRow({s.name, s.text});
+    case K::Noload: return s.text;
+    case K::Bank: return LnkJoinRow({s.name, s.space, s.text});
+    case K::BankArea: return LnkJoinRow({s.name, s.space, start, second});
+    case K::Range: return LnkJoinRow({s.name, start, second});
+    }
+    return {};
+}
+
 }  // namespace nwb

@@ -67,4 +67,9 @@ LnkDialogAnswer LnkDialogOk(LnkDialogKind kind, LnkDialogState& state);
 // first; on success the texts are shown in the new one.
 LnkCheck LnkDialogSwitch(LnkDialogKind kind, LnkDialogState& state, LnkBounds to);
 
+// The dialog's fields for Change, from a row shown in `bounds`.
+LnkDialogState LnkDialogOfRow(LnkDialogKind kind, const std::string& row, LnkBounds bounds);
+// The row an accepted dialog gives (numbers in the dialog's own choice).
+std::string LnkRowOfDialog(LnkDialogKind kind, const LnkDialogState& state);
+
 }  // namespace nwb

@@ -93,6 +93,14 @@ int LnkCategoryOf(std::string_view name) {
 
 // ---- numbers ----
 
+LnkBounds LnkChoice(const LinkerPages& pages) { return {pages.memory.radix, pages.memory.boundsMode}; }
+
+void LnkSetChoice(LinkerPages& pages, LnkBounds bounds) {
+    pages.memory.radix = bounds.radix;
+    pages.memory.boundsMode = bounds.boundsMode;
+    pages.memory.modified = true;
+}
+
 std::string LnkFormatNumber(uint32_t value, int radix, bool suffix) {
     char text[16];
     if (radix)

@@ -48,6 +48,10 @@ struct LnkBounds {
     int radix = 0;       // 0 hexadecimal, 1 decimal
     int boundsMode = 0;  // 0 start and end, 1 start and length
 };
+// The pages' shared radix and bounds choice is the Memory Map page's: the
+// driver takes it back with that page after OK, and Cancel leaves it.
+LnkBounds LnkChoice(const LinkerPages& pages);
+void LnkSetChoice(LinkerPages& pages, LnkBounds bounds);
 // "%04X" (with "h" when `suffix`) or "%u".
 std::string LnkFormatNumber(uint32_t value, int radix, bool suffix);
 // The second text's number: the length, or the end (the start for length 0).
