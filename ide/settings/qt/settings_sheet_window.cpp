@@ -31,6 +31,7 @@ SettingsSheetWindow::SettingsSheetWindow(CSettingsSheet& sheet, const std::strin
                                          SettingsPageContext context, QWidget* parent)
     : PropertySheet(kSettingsSheetCaption, parent), sheet_(sheet), context_(std::move(context)) {
     setObjectName("SettingsSheet");
+    resize(640, 460);
     pane_ = new QWidget;
     pane_->setObjectName("312");
     pane_->setAccessibleName(kSettingsForLabel);
