@@ -1,20 +1,13 @@
 // The drivers' side of the settings sheet: each adds the page state of its
 // current category and swaps it when the page's category list asks.
-#include <array>
 #include <string>
 
 #include "ide/build/assembler_driver.h"
 #include "ide/build/linker_driver.h"
+#include "ide/settings/assembler_page_rules.h"
 #include "ide/settings/linker_page_rules.h"
 
 namespace nwb {
-
-namespace {
-
-// The assembler's categories, in the category list's order.
-constexpr std::array<const char*, 4> kAsmCategoryNames = {"Messages", "Listing", "Object", "Preprocessor"};
-
-}  // namespace
 
 void NrLinker::AddPropertyPages(CSettingsSheet& sheet) {
     SheetPage page;
@@ -49,14 +42,13 @@ void NrAssembler::AddPropertyPages(CSettingsSheet& sheet) {
 }
 
 void NrAssembler::AddCategoryPage(const std::string& category, CSettingsSheet& sheet) {
-    for (std::size_t i = 0; i < kAsmCategoryNames.size(); ++i) {
-        if (category != kAsmCategoryNames[i]) continue;
-        m_pages.category = static_cast<int>(i);
+    if (const int index = AsmCategoryOf(category); index >= 0) {
+        m_pages.category = index;
         SheetPage page;
         page.kind = SheetPageKind::Assembler;
         page.assembler = &m_pages;
         page.tool = this;
-        page.category = static_cast<int>(i);
+        page.category = index;
         sheet.ReplaceActivePage(page);
     }
     sheet.PostRebuild();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "ide/project/project_paths.h"
+#include "ide/settings/assembler_page_rules.h"
 
 namespace nwb {
 
@@ -529,16 +530,9 @@ LnkCheck LnkCheckOrder(const std::string& space0) {
 
 // ---- General ----
 
-int LnkClickWarningsAsErrors(int current, int suppressWarnings) {
-    if (current == 0) return suppressWarnings ? 2 : 1;
-    return 0;
-}
+int LnkClickWarningsAsErrors(int current, int suppressWarnings) { return ThreeStateClick(current, !suppressWarnings); }
 
-int LnkSuppressChanged(int warningsAsErrors, int suppress) {
-    if (suppress && warningsAsErrors == 1) return 2;
-    if (!suppress && warningsAsErrors == 2) return 1;
-    return warningsAsErrors;
-}
+int LnkSuppressChanged(int warningsAsErrors, int suppress) { return ThreeStateFollow(warningsAsErrors, !suppress); }
 
 void LnkAddBrowsedFiles(std::string& modules, const std::string& projectFolder, const std::vector<std::string>& paths) {
     const std::string folder = ppath::WithTrailingSeparator(projectFolder);

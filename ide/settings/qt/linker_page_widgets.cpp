@@ -27,42 +27,8 @@ namespace nwb::qt {
 
 namespace {
 
-QString Id(int id) { return QString::number(id); }
+QString Id(int id) { return ControlId(id); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-template <class W>
-W* Named(int id, W* w) {
-    w->setObjectName(Id(id));
-    return w;
-}
-
-QLabel* LabelFor(const QString& text, QWidget* field) {
-    auto* label = new QLabel(text);
-    label->setBuddy(field);
-    field->setAccessibleName(QString(text).remove('&').remove(':').trimmed());
-    return label;
-}
-
-QCheckBox* CheckBox(int id, const char* text) {
-    auto* box = Named(id, new QCheckBox(QString::fromUtf8(text)));
-    box->setAccessibleName(QString::fromUtf8(text).remove('&').trimmed());
-    return box;
-}
-
-// A three-state box whose next state the page decides (not auto-tristate).
-class PageTristate : public QCheckBox {
-public:
-    using QCheckBox::QCheckBox;
-    std::function<Qt::CheckState(Qt::CheckState)> next;
-
-protected:
-    void nextCheckState() override {
-        if (next) setCheckState(next(checkState()));
-    }
-};
-
-int StateOf(Qt::CheckState s) { return s == Qt::Checked ? 1 : s == Qt::PartiallyChecked ? 2 : 0; }
-Qt::CheckState CheckOf(int v) { return v == 1 ? Qt::Checked : v == 2 ? Qt::PartiallyChecked : Qt::Unchecked; }
 
 // ---- General ----
 
@@ -71,9 +37,7 @@ public:
     GeneralPage(LinkerPages& p, const SettingsPageContext& c, CategorySwitch s) : LinkerPageWidget(p, kLnkGeneral, c, s) {
         banner_ = CheckBox(2018, "Suppress linker &banner");
         warnings_ = CheckBox(2017, "Suppress &warning messages");
-        errors_ = Named(2019, new PageTristate("Treat warnings as &errors"));
-        errors_->setAccessibleName("Treat warnings as errors");
-        errors_->setTristate(true);
+        errors_ = new PageTristate(2019, "Treat warnings as &errors");
         errors_->next = [this](Qt::CheckState s) {
             return CheckOf(LnkClickWarningsAsErrors(StateOf(s), warnings_->isChecked()));
         };
@@ -249,6 +213,8 @@ protected:
         Read();
         LnkStoreMemoryTexts(texts_, pages_.memory);
     }
+    // Numbers that cannot be stored keep the page (its texts would be lost).
+    bool CanSwitch() override { return Check(); }
     bool Check() override {
         Read();
         const LnkCheck check = LnkCheckMemory(texts_, LnkSpaceCount(pages_.memory), Choice());
@@ -575,46 +541,9 @@ private:
 
 LinkerPageWidget::LinkerPageWidget(LinkerPages& pages, int category, const SettingsPageContext& context,
                                    CategorySwitch onSwitch)
-    : pages_(pages), category_(category), context_(context), onSwitch_(std::move(onSwitch)) {
-    const QString title = QString::fromUtf8(kLnkCategoryNames[static_cast<size_t>(category)]);
-    setAccessibleName("Linker: " + title);
-    combo_ = Named(kLnkIdCategory, new QComboBox);
-    for (const char* name : kLnkCategoryNames) combo_->addItem(QString::fromUtf8(name));
-    combo_->setCurrentIndex(category);
-    auto* top = new QHBoxLayout;
-    top->addWidget(LabelFor("Category:", combo_));
-    top->addWidget(combo_, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    body_ = new QVBoxLayout;
-    layout->addLayout(body_, 1);
-    connect(combo_, &QComboBox::activated, this, [this](int index) { OnCategory(index); });
-}
-
-bool LinkerPageWidget::OnKillActive() {
-    if (!Check()) return false;
-    Save();
-    return true;
-}
-
-void LinkerPageWidget::OnCategory(int index) {
-    if (index == category_) return;
-    // Numbers that cannot be stored keep the page (its texts would be lost).
-    if (category_ == kLnkMemoryMap && !Check()) {
-        combo_->setCurrentIndex(category_);
-        return;
-    }
-    Save();
-    if (onSwitch_) onSwitch_(kLnkCategoryNames[static_cast<size_t>(index)]);
-}
-
-void LinkerPageWidget::Fail(const LnkCheck& check) {
-    context_.Say(check.message);
-    if (auto* field = findChild<QLineEdit*>(Id(check.focus))) {
-        field->selectAll();
-        field->setFocus();
-    }
-}
+    : CategoryPage({kLnkCategoryNames.begin(), kLnkCategoryNames.end()}, kLnkIdCategory, category, "Linker", context,
+                   std::move(onSwitch)),
+      pages_(pages) {}
 
 LinkerPageWidget* MakeLinkerPage(LinkerPages& pages, int category, const SettingsPageContext& context,
                                  CategorySwitch onSwitch) {

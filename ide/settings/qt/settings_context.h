@@ -19,6 +19,9 @@ struct SettingsPageContext {
     // The object and library file browser, starting in `folder`: the chosen
     // files' full paths; none on Cancel.
     std::function<std::optional<std::vector<std::string>>(const std::string& folder)> browseFiles;
+    // The folder picker with its title: the chosen folder; none on Cancel.
+    std::function<std::optional<std::string>(const std::string& title)> browseFolder;
+    int familyType = 0;  // the target family's type in the device database
     DialogRunner runDialog;
 
     void Say(unsigned message) const;

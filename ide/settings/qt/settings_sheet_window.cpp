@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ide/settings/linker_pages.h"
+#include "ide/settings/qt/assembler_page_widgets.h"
 #include "ide/settings/qt/linker_page_widgets.h"
 
 namespace nwb::qt {
@@ -89,6 +90,12 @@ platform::ui::PropertyPage* SettingsSheetWindow::MakePage(const SheetPage& page)
     if (page.kind == SheetPageKind::Linker && page.linker) {
         CategoryPageSource* tool = page.tool;
         return MakeLinkerPage(*page.linker, page.category, context_, [this, tool](const std::string& category) {
+            if (tool) tool->AddCategoryPage(category, sheet_);
+        });
+    }
+    if (page.kind == SheetPageKind::Assembler && page.assembler) {
+        CategoryPageSource* tool = page.tool;
+        return MakeAssemblerPage(*page.assembler, page.category, context_, [this, tool](const std::string& category) {
             if (tool) tool->AddCategoryPage(category, sheet_);
         });
     }

@@ -19,6 +19,13 @@ int QtSettingsSheetRunner::Run(CSettingsSheet& sheet, const std::string& workspa
     for (const ADDRRANGE* r = project.GetTarget().addressRanges.get(); r; r = r->next.get())
         context.spaceNames.push_back(r->name);
     context.runDialog = runner_;
+    context.familyType = frame_.GetChipInfo().FamilyType;
+    context.browseFolder = [this](const std::string& title) {
+        FolderRequest request;
+        request.title = title;
+        request.caption = title;
+        return dialogs_.BrowseFolder(request);
+    };
     context.browseFiles = [this](const std::string& folder) -> std::optional<std::vector<std::string>> {
         FileDialogRequest request;
         request.title = kBrowseTitle;

@@ -281,7 +281,9 @@ TEST(LinkerOverlayAreas, BankVectorChecks) {
         SCOPED_TRACE(c.text);
         uint32_t value = 99;
         EXPECT_EQ(LnkCheckBankVector(c.text, value), c.ok);
-        if (c.ok) EXPECT_EQ(value, c.value);
+        if (c.ok) {
+            EXPECT_EQ(value, c.value);
+        }
     }
     EXPECT_EQ(LnkMessageText(kLnkMsgBankVector).substr(0, 20), "Invalid Bank Vector ");
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -386,6 +388,69 @@ TEST_F(SettingsSheetWindowTest, ABoundsDialogsRadixSwitchRewritesEveryRowOnOk) {
     Settle();
     EXPECT_EQ(ui.boxes, std::vector<std::string>{"Error bound beg invalid."});
     EXPECT_EQ(list->topLevelItemCount(), 2);
+}
+
+TEST_F(SettingsSheetWindowTest, GeneralPageThreeStatesAndBrowsing) {
+    pages.general.libraries = "data.lib";
+    std::vector<std::string> browsedFrom;
+    context.browseFiles = [&](const std::string& folder) -> std::optional<std::vector<std::string>> {
+        browsedFrom.push_back(folder);
+        return std::vector<std::string>{"/p/lib/a.lib", "/q/B.LIB"};
+    };
+    Fill(nwb::kLnkGeneral, false);
+    Open();
+    ClickTab(1);
+    auto* suppress = Get<QCheckBox>("2017");
+    auto* errors = Get<QCheckBox>("2019");
+    ASSERT_NE(errors, nullptr);
+    suppress->click();
+    errors->click();
+    EXPECT_EQ(errors->checkState(), Qt::PartiallyChecked);  // greyed while warnings are suppressed
+    suppress->click();
+    EXPECT_EQ(errors->checkState(), Qt::Checked);
+    suppress->click();
+    errors->click();
+    EXPECT_EQ(errors->checkState(), Qt::Unchecked);
+
+    Get<QPushButton>("1363")->click();
+    EXPECT_EQ(Get<QLineEdit>("1314")->text(), "data.lib,lib/a.lib,/q/B.LIB");
+    Get<QPushButton>("1363")->click();  // the same files again add nothing
+    EXPECT_EQ(Get<QLineEdit>("1314")->text(), "data.lib,lib/a.lib,/q/B.LIB");
+    EXPECT_EQ(browsedFrom, (std::vector<std::string>{"/p", "/p/lib"}));
+    window->OkButton()->click();
+    Settle();
+    EXPECT_EQ(pages.general.libraries, "data.lib,lib/a.lib,/q/B.LIB");
+    EXPECT_EQ(pages.general.suppressWarnings, 1);
+    EXPECT_EQ(pages.general.warningsAsErrors, 0);
+}
+
+TEST_F(SettingsSheetWindowTest, BankVectorIsCheckedOnlyWithOverlaySupport) {
+    pages.bankAreas.overlaySupport = 1;  // the driver can overlay
+    pages.bankAreas.bankVectors = 1;
+    Fill(nwb::kLnkOverlayAreas, false);
+    Open();
+    ClickTab(1);
+    auto* vector = Get<QLineEdit>("1003");
+    ASSERT_NE(vector, nullptr);
+    vector->setText("3C");
+    window->OkButton()->click();
+    Settle();
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].substr(0, 20), "Invalid Bank Vector ");
+    EXPECT_EQ(QApplication::focusWidget(), vector);
+    Get<QCheckBox>("1244")->click();  // off: any text passes
+    EXPECT_FALSE(vector->isVisible());
+    window->OkButton()->click();
+    Settle();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(pages.bankAreas.bankVectors, 0);
+
+    // A driver that cannot overlay hides the box.
+    pages.bankAreas.overlaySupport = 0;
+    Fill(nwb::kLnkOverlayAreas, false);
+    Open();
+    EXPECT_FALSE(Get<QCheckBox>("1244")->isVisible());
 }
 
 }  // namespace
