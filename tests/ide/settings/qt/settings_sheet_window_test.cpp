@@ -23,6 +23,7 @@
 
 #include "common/accessible_names.h"
 #include "common/screenshot.h"
+#include "ide/settings/assembler_page_rules.h"
 #include "ide/settings/compiler_pages.h"
 #include "ide/settings/linker_page_rules.h"
 #include "ide/settings/qt/linker_edit_dialog.h"
@@ -77,6 +78,30 @@ private:
     LinkerPages& pages_;
 };
 
+// The assembler driver's category swap.
+class AssemblerTool : public nwb::CategoryPageSource {
+public:
+    explicit AssemblerTool(nwb::AssemblerPages& pages) : pages_(pages) {}
+    void AddCategoryPage(const std::string& category, CSettingsSheet& sheet) override {
+        if (const int index = nwb::AsmCategoryOf(category); index >= 0) {
+            pages_.category = index;
+            sheet.ReplaceActivePage(Page(pages_, this, index));
+        }
+        sheet.PostRebuild();
+    }
+    static SheetPage Page(nwb::AssemblerPages& pages, nwb::CategoryPageSource* tool, int category) {
+        SheetPage page;
+        page.kind = SheetPageKind::Assembler;
+        page.assembler = &pages;
+        page.tool = tool;
+        page.category = category;
+        return page;
+    }
+
+private:
+    nwb::AssemblerPages& pages_;
+};
+
 class StandInCompilerPage final : public nwb::CompilerPageBase {
 public:
     void SetFileSwitchLists(nwb::OptionList*, nwb::OptionList*) override {}
@@ -91,7 +116,7 @@ nwb::SRCFILEINFO Entry(const std::string& path) {
 
 class SettingsSheetWindowTest : public ::testing::Test {
 protected:
-    SettingsSheetWindowTest() : tool(pages) {
+    SettingsSheetWindowTest() : tool(pages), asmTool(asmPages) {
         pages.memory.rows = {{"ROM", 0, 0x20000}, {"RFILE", 0, 0x100}, {"XDATA", 0x8000, 0x2000}};
         for (std::size_t i = 0; i < pages.memory.rows.size(); ++i) {
             pages.memory.captions[i] = pages.memory.rows[i].name + ":";
@@ -114,9 +139,7 @@ protected:
     void Fill(int category, bool compiler = true) {
         sheet.RemoveAllPages();
         if (compiler) sheet.AddPage(compilerPage);
-        SheetPage assembler;
-        assembler.kind = SheetPageKind::Assembler;
-        sheet.AddPage(assembler);
+        sheet.AddPage(AssemblerTool::Page(asmPages, &asmTool, asmPages.category));
         sheet.AddPage(LinkerTool::Page(pages, &tool, category));
     }
     void Open() {
@@ -148,6 +171,8 @@ protected:
 
     LinkerPages pages;
     LinkerTool tool;
+    nwb::AssemblerPages asmPages;
+    AssemblerTool asmTool;
     StandInCompilerPage compilerPage;
     CSettingsSheet sheet;
     RecordingUi ui;
@@ -451,6 +476,67 @@ TEST_F(SettingsSheetWindowTest, BankVectorIsCheckedOnlyWithOverlaySupport) {
     Fill(nwb::kLnkOverlayAreas, false);
     Open();
     EXPECT_FALSE(Get<QCheckBox>("1244")->isVisible());
+}
+
+TEST_F(SettingsSheetWindowTest, AssemblerCategoriesAndTheirRules) {
+    context.familyType = 2;
+    std::vector<std::string> titles;
+    context.browseFolder = [&](const std::string& title) -> std::optional<std::string> {
+        titles.push_back(title);
+        return std::string("/inc/b");
+    };
+    asmPages.preprocessor.includePath = "/inc/a";
+    Fill(nwb::kLnkGeneral, false);
+    Open();
+    for (int category = 0; category < 4; ++category) {
+        SCOPED_TRACE(category);
+        auto* combo = Get<QComboBox>("1247");
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(category);
+        emit combo->activated(category);
+        Settle();
+        EXPECT_EQ(window->ActiveIndex(), 0);
+        EXPECT_EQ(window->Tabs()->tabText(0), "Assembler");
+        EXPECT_EQ(a11ytest::UnnamedControls(window.get()), std::vector<std::string>{});
+        const std::string name = "settings_assembler_" + std::to_string(category);
+        SaveScreenshot(window.get(), name.c_str());
+        if (category == nwb::kAsmMessages) {
+            Get<QCheckBox>("2009")->click();  // warnings suppressed
+            Get<QCheckBox>("2011")->click();
+            EXPECT_EQ(Get<QCheckBox>("2011")->checkState(), Qt::PartiallyChecked);
+        }
+        if (category == nwb::kAsmListing) {
+            auto* listing = Get<QCheckBox>("2008");
+            auto* symbols = Get<QCheckBox>("2006");
+            symbols->click();
+            EXPECT_EQ(symbols->checkState(), Qt::PartiallyChecked);
+            listing->click();
+            EXPECT_EQ(symbols->checkState(), Qt::Checked);
+            listing->click();
+            EXPECT_EQ(symbols->checkState(), Qt::PartiallyChecked);
+        }
+        if (category == nwb::kAsmObject) {
+            EXPECT_FALSE(Get<QCheckBox>("2013")->isEnabled());
+        }
+        if (category == nwb::kAsmPreprocessor) {
+            Get<QPushButton>("1242")->click();
+            EXPECT_EQ(Get<QLineEdit>("233")->text(), "/inc/a ,/inc/b");
+            Get<QLineEdit>("232")->setText("DEBUG=1");
+        }
+    }
+    EXPECT_EQ(titles, std::vector<std::string>{"Select include directory"});
+    EXPECT_EQ(asmPages.messages.warningsAsErrors, 2);
+    EXPECT_EQ(asmPages.listing.listSymbols, 2);
+    // The category chosen last opens again; typed text survived the switches.
+    window->OkButton()->click();
+    Settle();
+    EXPECT_EQ(asmPages.category, nwb::kAsmPreprocessor);
+    EXPECT_EQ(asmPages.preprocessor.symbols, "DEBUG=1");
+    context.familyType = 5;
+    asmPages.category = nwb::kAsmObject;
+    Fill(nwb::kLnkGeneral, false);
+    Open();
+    EXPECT_TRUE(Get<QCheckBox>("2013")->isEnabled());
 }
 
 }  // namespace

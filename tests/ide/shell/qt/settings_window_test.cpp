@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include "common/screenshot.h"
 #include "ide/project/project.h"
 #include "ide/res/commands.h"
+#include "ide/settings/assembler_pages.h"
 #include "ide/settings/qt/settings_sheet_window.h"
 #include "ide/shell/build_commands.h"
 #include "ide/shell/qt/main_window.h"
@@ -236,6 +238,40 @@ TEST_F(SettingsWindowTest, LinkerSettingsReachTheCommandFileAndComeBackAfterReop
     };
     OpenSettings();
     EXPECT_EQ(runs, 2);
+}
+
+TEST_F(SettingsWindowTest, TheAssemblersListingSwitchReachesTheNextBuild) {
+    auto listing = [&](bool on) {
+        onSheet = [on](SettingsSheetWindow& sheet) {
+            ASSERT_EQ(sheet.Tabs()->tabText(0), "Assembler");
+            auto* combo = sheet.findChild<QComboBox*>("1247");
+            ASSERT_NE(combo, nullptr);
+            combo->setCurrentIndex(nwb::kAsmListing);
+            emit combo->activated(nwb::kAsmListing);
+            Settle();
+            auto* box = sheet.findChild<QCheckBox*>("2008");
+            ASSERT_NE(box, nullptr);
+            if (box->isChecked() != on) box->click();
+            sheet.OkButton()->click();
+        };
+        OpenSettings();
+    };
+    auto build = [&] {
+        window->Commands().UpdateAll();
+        window->Commands().Action(res::ID_BUILD_BUILD)->trigger();
+        ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsBuildRunning(); }));
+        window->Frame().GetOutputBar().Drain();
+    };
+    const std::string lst = folder + "counter.lst";
+    listing(false);
+    build();
+    fs::remove(lst);
+    listing(false);
+    build();
+    EXPECT_FALSE(fs::exists(lst)) << PaneText(nwb::PaneKind::Build);
+    listing(true);
+    build();
+    EXPECT_TRUE(fs::exists(lst)) << PaneText(nwb::PaneKind::Build);
 }
 
 }  // namespace
