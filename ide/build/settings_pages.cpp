@@ -2,6 +2,7 @@
 // current category and swaps it when the page's category list asks.
 #include <string>
 
+#include "ide/build/archiver_driver.h"
 #include "ide/build/assembler_driver.h"
 #include "ide/build/linker_driver.h"
 #include "ide/settings/assembler_page_rules.h"
@@ -52,6 +53,25 @@ void NrAssembler::AddCategoryPage(const std::string& category, CSettingsSheet& s
         sheet.ReplaceActivePage(page);
     }
     sheet.PostRebuild();
+}
+
+void NrNorvaneArchiver::AddPropertyPages(CSettingsSheet& sheet) {
+    SheetPage page;
+    page.kind = SheetPageKind::Librarian;
+    page.librarian = &m_page;
+    sheet.AddPage(page);
+}
+
+int NrNorvaneArchiver::SettingsToPages() {
+    m_page = {m_options.verbose, m_options.symbolIndex, m_options.listContents};
+    return 1;
+}
+
+void NrNorvaneArchiver::PagesToSettings() {
+    m_options.verbose = m_page.showVersion != 0;
+    m_options.symbolIndex = m_page.symbolList != 0;
+    m_options.listContents = m_page.contentsList != 0;
+    m_settingsChanged = 1;
 }
 
 }  // namespace nwb

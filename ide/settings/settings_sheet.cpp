@@ -1,5 +1,8 @@
 #include "ide/settings/settings_sheet.h"
 
+#include "ide/settings/debugger_pages.h"
+#include "ide/settings/librarian_page.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -10,8 +13,8 @@ std::string SheetPageTitle(const SheetPage& page) {
     case SheetPageKind::Compiler: return "C Compiler";
     case SheetPageKind::Assembler: return "Assembler";
     case SheetPageKind::Linker: return kLinkerTabTitle;
-    case SheetPageKind::Librarian: return "Librarian";
-    case SheetPageKind::PadMemory: return "Pad Memory";
+    case SheetPageKind::Librarian: return kLibrarianTabTitle;
+    case SheetPageKind::PadMemory: return kDebuggerTabTitle;
     }
     return {};
 }

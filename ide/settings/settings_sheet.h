@@ -18,6 +18,8 @@ namespace nwb {
 
 struct AssemblerPages;
 struct LinkerPages;
+struct LibrarianPage;
+struct DebuggerPages;
 class CSettingsSheet;
 
 // A tool with categories swaps the page in its tab: it puts the chosen
@@ -37,7 +39,8 @@ struct SheetPage {
     CompilerPageBase* compiler = nullptr;
     AssemblerPages* assembler = nullptr;
     LinkerPages* linker = nullptr;
-    PadSettings* pad = nullptr;
+    LibrarianPage* librarian = nullptr;
+    DebuggerPages* debugger = nullptr;
     CategoryPageSource* tool = nullptr;  // the driver that swaps categories
     int category = 0;
     bool operator==(const SheetPage&) const = default;

@@ -5,6 +5,7 @@
 #include "ide/build/linker_driver.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
+#include "ide/debug/commands/debug_commands.h"
 #include "ide/shell/project_commands.h"
 
 namespace nwb {
@@ -14,6 +15,9 @@ namespace {
 // The frame's drivers of the maker's tool chain (null for other drivers).
 NrAssembler* Assembler(CMainFrame& frame) { return dynamic_cast<NrAssembler*>(frame.GetToolDrivers().GetAssembler()); }
 NrLinker* Linker(CMainFrame& frame) { return dynamic_cast<NrLinker*>(frame.GetToolDrivers().GetLinker()); }
+NrNorvaneArchiver* Archiver(CMainFrame& frame) {
+    return dynamic_cast<NrNorvaneArchiver*>(frame.GetToolDrivers().GetArchiver());
+}
 
 }  // namespace
 
@@ -67,16 +71,9 @@ void NrSettingsCommand::AddSettingsPages(CSettingsSheet& sheet) {
         compiler->AddPropertyPages(sheet);
     if (NrAssembler* assembler = Assembler(m_frame)) assembler->AddPropertyPages(sheet);
     if (NrLinker* linker = Linker(m_frame); linker && !library) linker->AddPropertyPages(sheet);
-    if (library && !target.archiverLibrary.empty() && dynamic_cast<NrNorvaneArchiver*>(tools.GetArchiver())) {
-        SheetPage page;
-        page.kind = SheetPageKind::Librarian;
-        sheet.AddPage(page);
-    }
-    if (m_frame.ProjectCommands().GetDebuggerKind() != 0) {
-        SheetPage page;
-        page.kind = SheetPageKind::PadMemory;
-        sheet.AddPage(page);
-    }
+    if (NrNorvaneArchiver* archiver = Archiver(m_frame); archiver && library && !target.archiverLibrary.empty())
+        archiver->AddPropertyPages(sheet);
+    if (m_frame.ProjectCommands().GetDebuggerKind() != 0) sheet.AddPage(m_debugger.Page());
 }
 
 // Every page is loaded, compiler driver or not: OK stores every page, and an
@@ -87,6 +84,12 @@ void NrSettingsCommand::SettingsToPages(CSettingsSheet& sheet) {
     NrCommonCompiler* compiler = m_frame.GetToolDrivers().GetCompiler();
     sheet.SetCompiler(compiler);
     if (compiler) compiler->SetFileSettingsList(&sheet.FileSettings(), &sheet.CSwitchList());
+    // The pad record's width follows the connection's address mode.
+    PadSettings& pad = m_frame.ProjectCommands().PadRecord();
+    ApplyAddressMode(pad, m_frame.ProjectCommands().GetConnectionSettings().addressMode);
+    m_debugger.pad.SetPadSettings(pad);
+    m_debugger.external.SetExternalMemory(static_cast<int>(project.GetRomEnd()), project.GetTarget().romless);
+    m_debugger.external.deviceRomSize = [this] { return static_cast<int>(m_frame.DebugCommands().GetDeviceRomSize()); };
     if (NrAssembler* assembler = Assembler(m_frame)) assembler->SettingsToPages();
     if (NrLinker* linker = Linker(m_frame)) {
         linker->SettingsToPages(project.GetTarget());
@@ -105,13 +108,16 @@ void NrSettingsCommand::SettingsToPages(CSettingsSheet& sheet) {
             return true;
         };
     }
+    if (NrNorvaneArchiver* archiver = Archiver(m_frame)) archiver->SettingsToPages();
     if (compiler) compiler->SettingsToPages();
 }
 
 void NrSettingsCommand::PagesToSettings(CSettingsSheet&) {
     NrProject& project = m_frame.GetProject();
+    m_debugger.pad.GetPadSettings(m_frame.ProjectCommands().PadRecord());
     if (NrAssembler* assembler = Assembler(m_frame)) assembler->PagesToSettings();
     if (NrLinker* linker = Linker(m_frame)) linker->PagesToSettings(project.GetTarget());
+    if (NrNorvaneArchiver* archiver = Archiver(m_frame)) archiver->PagesToSettings();
     if (NrCommonCompiler* compiler = m_frame.GetToolDrivers().GetCompiler()) compiler->PagesToSettings();
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "ide/settings/debugger_pages.h"
 #include "ide/settings/settings_sheet.h"
 #include "ide/shell/main_frame.h"
 
@@ -32,6 +33,8 @@ public:
     void OnProjectSettings();
     // The open project's sheet (a new one after every open and New Project).
     CSettingsSheet& Sheet();
+    // The debugger's two pages, which the frame owns.
+    DebuggerPages& Debugger() { return m_debugger; }
 
 private:
     void AddSettingsPages(CSettingsSheet& sheet);
@@ -41,6 +44,7 @@ private:
     CMainFrame& m_frame;
     SettingsSheetRunner* m_runner = nullptr;
     std::unique_ptr<CSettingsSheet> m_sheet;
+    DebuggerPages m_debugger;
     int m_generation = -1;
 };
 

@@ -7,6 +7,8 @@
 
 #include "ide/settings/linker_pages.h"
 #include "ide/settings/qt/assembler_page_widgets.h"
+#include "ide/settings/qt/debugger_page_widgets.h"
+#include "ide/settings/qt/librarian_page_widget.h"
 #include "ide/settings/qt/linker_page_widgets.h"
 
 namespace nwb::qt {
@@ -99,6 +101,13 @@ platform::ui::PropertyPage* SettingsSheetWindow::MakePage(const SheetPage& page)
             if (tool) tool->AddCategoryPage(category, sheet_);
         });
     }
+    if (page.kind == SheetPageKind::PadMemory && page.debugger) {
+        CategoryPageSource* tool = page.tool;
+        return MakeDebuggerPage(*page.debugger, page.category, context_, [this, tool](const std::string& category) {
+            if (tool) tool->AddCategoryPage(category, sheet_);
+        });
+    }
+    if (page.kind == SheetPageKind::Librarian && page.librarian) return new LibrarianPageWidget(*page.librarian);
     return new ToolPage(QString::fromStdString(SheetPageTitle(page)));
 }
 

@@ -8,6 +8,7 @@
 
 #include "build_rig.h"
 #include "project_frame.h"
+#include "ide/build/archiver_driver.h"
 #include "ide/build/assembler_driver.h"
 #include "ide/build/linker_driver.h"
 #include "ide/res/commands.h"
@@ -167,6 +168,48 @@ TEST(SettingsCommand, CancelChangesNothingAndOkHandsThePagesBack) {
     };
     rig.Command(res::ID_PROJECT_SETTINGS);
     EXPECT_EQ(rig.sheet.runs, 3);
+}
+
+TEST(SettingsCommand, TheLibrarianPageDecidesTheQuietSwitch) {
+    SettingsRig rig("UPDATE \"group\" SET ArchiverDll = 'nvlib.so';\n", nwb::kProjectLib);
+    auto* archiver = dynamic_cast<nwb::NrNorvaneArchiver*>(rig.frame->GetToolDrivers().GetArchiver());
+    ASSERT_NE(archiver, nullptr);
+    EXPECT_EQ(archiver->BuildOptionList(), nwb::OptionList{"-q"});
+    rig.sheet.act = [](nwb::CSettingsSheet& sheet) {
+        for (const auto& page : sheet.Pages())
+            if (page.kind == SheetPageKind::Librarian) page.librarian->showVersion = 1;
+        return ScriptedSheet::kOk;
+    };
+    archiver->SetSettingsChanged(0);
+    rig.Command(res::ID_PROJECT_SETTINGS);
+    EXPECT_EQ(archiver->BuildOptionList(), nwb::OptionList{});
+    EXPECT_EQ(archiver->IsSettingsChanged(), 1);
+}
+
+TEST(SettingsCommand, ThePadPageReachesTheFramesRecordAndTheWorkspace) {
+    SettingsRig rig;
+    rig.sheet.act = [](nwb::CSettingsSheet& sheet) {
+        for (const auto& page : sheet.Pages())
+            if (page.kind == SheetPageKind::PadMemory) page.debugger->pad.ChooseMode(nwb::kPad7F);
+        return ScriptedSheet::kOk;
+    };
+    rig.Command(res::ID_PROJECT_SETTINGS);
+    const nwb::PadSettings& pad = rig.frame->ProjectCommands().GetPadSettings();
+    EXPECT_EQ(pad.value, 0x7F);
+    EXPECT_EQ(pad.mode, nwb::kPad7F);
+    ASSERT_TRUE(rig.frame->ProjectCommands().SaveProject());
+    ASSERT_TRUE(rig.frame->OpenProject(rig.workspace));
+    EXPECT_EQ(rig.frame->ProjectCommands().GetPadSettings().value, 0x7F);
+    EXPECT_EQ(rig.frame->ProjectCommands().GetPadSettings().mode, nwb::kPad7F);
+    // Loaded again, the page shows it in the unit's two digits.
+    rig.sheet.act = [](nwb::CSettingsSheet& sheet) {
+        for (const auto& page : sheet.Pages())
+            if (page.kind == SheetPageKind::PadMemory) {
+                EXPECT_EQ(page.debugger->pad.valueText, "7F");
+            }
+        return ScriptedSheet::kCancel;
+    };
+    rig.Command(res::ID_PROJECT_SETTINGS);
 }
 
 }  // namespace

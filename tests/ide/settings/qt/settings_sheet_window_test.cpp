@@ -25,6 +25,8 @@
 #include "common/screenshot.h"
 #include "ide/settings/assembler_page_rules.h"
 #include "ide/settings/compiler_pages.h"
+#include "ide/settings/debugger_pages.h"
+#include "ide/settings/librarian_page.h"
 #include "ide/settings/linker_page_rules.h"
 #include "ide/settings/qt/linker_edit_dialog.h"
 #include "ide/settings/qt/settings_sheet_window.h"
@@ -537,6 +539,81 @@ TEST_F(SettingsSheetWindowTest, AssemblerCategoriesAndTheirRules) {
     Fill(nwb::kLnkGeneral, false);
     Open();
     EXPECT_TRUE(Get<QCheckBox>("2013")->isEnabled());
+}
+
+TEST_F(SettingsSheetWindowTest, LibrarianPage) {
+    nwb::LibrarianPage librarian;
+    librarian.symbolList = 1;
+    sheet.RemoveAllPages();
+    sheet.AddPage(AssemblerTool::Page(asmPages, &asmTool, 0));
+    SheetPage page;
+    page.kind = SheetPageKind::Librarian;
+    page.librarian = &librarian;
+    sheet.AddPage(page);
+    sheet.OnTabChanged(1);
+    Open();
+    EXPECT_EQ(window->Tabs()->tabText(1), "Library");
+    EXPECT_TRUE(Get<QCheckBox>("1253")->isChecked());
+    EXPECT_EQ(a11ytest::UnnamedControls(window.get()), std::vector<std::string>{});
+    SaveScreenshot(window.get(), "settings_librarian");
+    Get<QCheckBox>("1252")->click();
+    window->OkButton()->click();
+    Settle();
+    EXPECT_EQ(librarian.showVersion, 1);
+    EXPECT_EQ(librarian.symbolList, 1);
+    EXPECT_EQ(librarian.contentsList, 0);
+    window.reset();  // before the state its page names
+}
+
+TEST_F(SettingsSheetWindowTest, DebuggerPages) {
+    nwb::DebuggerPages debugger;
+    debugger.pad.SetPadSettings({16, 0x12, nwb::kPadOther});
+    debugger.external.SetExternalMemory(3000, 1);
+    debugger.external.deviceRomSize = [] { return 8192; };
+    sheet.RemoveAllPages();
+    sheet.AddPage(AssemblerTool::Page(asmPages, &asmTool, 0));
+    sheet.AddPage(debugger.Page());
+    sheet.OnTabChanged(1);
+    Open();
+    EXPECT_EQ(window->Tabs()->tabText(1), "Debugger");
+    auto* value = Get<QLineEdit>("1183");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->text(), "0012");
+    EXPECT_TRUE(value->isEnabled());
+    EXPECT_EQ(Get<QRadioButton>("1202")->text(), "7FFF");
+    EXPECT_EQ(a11ytest::UnnamedControls(window.get()), std::vector<std::string>{});
+    SaveScreenshot(window.get(), "settings_debugger_pad");
+
+    // An invalid text keeps the page and says so.
+    value->setText("1g");
+    window->OkButton()->click();
+    Settle();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(ui.boxes, std::vector<std::string>{"Value selected not valid. "});
+    EXPECT_EQ(value->text(), "1G");
+    Get<QRadioButton>("1202")->click();
+    EXPECT_EQ(value->text(), "7FFF");
+    EXPECT_FALSE(value->isEnabled());
+
+    auto* combo = Get<QComboBox>("1251");
+    combo->setCurrentIndex(nwb::kDbgExternalMemory);
+    emit combo->activated(nwb::kDbgExternalMemory);
+    Settle();
+    EXPECT_TRUE(Get<QRadioButton>("1192")->isChecked());  // 3000 bytes show 4K
+    EXPECT_FALSE(Get<QCheckBox>("1198")->isEnabled());
+    EXPECT_TRUE(Get<QCheckBox>("1198")->isChecked());
+    Get<QCheckBox>("1199")->click();
+    EXPECT_TRUE(Get<QRadioButton>("1193")->isChecked());  // the device's 8K
+    EXPECT_EQ(a11ytest::UnnamedControls(window.get()), std::vector<std::string>{});
+    SaveScreenshot(window.get(), "settings_debugger_external");
+    window->OkButton()->click();
+    Settle();
+    EXPECT_FALSE(window->isVisible());
+    nwb::PadSettings pad{16, 0, 0};
+    debugger.pad.GetPadSettings(pad);
+    EXPECT_EQ(pad.value, 0x7FFF);
+    EXPECT_EQ(pad.mode, nwb::kPad7F);
+    window.reset();  // before the states its pages name
 }
 
 }  // namespace
