@@ -15,13 +15,14 @@ namespace nwb::qt {
 
 namespace {
 
-// The page of a tool whose widgets this sheet does not build yet.
+// The page of a tool whose options this sheet cannot show yet (the C
+// compilers' pages): it says so instead of showing nothing.
 class ToolPage : public platform::ui::PropertyPage {
 public:
     explicit ToolPage(const QString& title) {
         setAccessibleName(title);
         auto* layout = new QVBoxLayout(this);
-        auto* text = new QLabel("The " + title + " options are set on the tool's own page, not offered here yet.");
+        auto* text = new QLabel("The " + title + " options cannot be set in this version.");
         text->setWordWrap(true);
         layout->addWidget(text);
         layout->addStretch();
