@@ -10,6 +10,7 @@
 #include "ide/shell/frame_debug.h"
 #include "ide/shell/kernel_commands.h"
 #include "ide/shell/project_commands.h"
+#include "ide/shell/settings_command.h"
 #include "ide/shell/split_path.h"
 
 namespace nwb {
@@ -52,7 +53,8 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
     m_debug = std::make_unique<FrameDebug>(*this);
     m_connection = m_debug.get();
     m_projectCommands->SetDebugWindows(m_debug.get());
-    m_groups = {m_build.get(), m_projectCommands.get(), m_kernelCommands.get(), m_debug.get()};
+    m_settingsCommand = std::make_unique<NrSettingsCommand>(*this);
+    m_groups = {m_build.get(), m_projectCommands.get(), m_kernelCommands.get(), m_settingsCommand.get(), m_debug.get()};
 }
 
 void CMainFrame::SetConnection(FrameConnection* connection) {

@@ -31,6 +31,7 @@ namespace nwb {
 
 class NrProjectCommands;
 class NrKernelCommands;
+class NrSettingsCommand;
 class FrameDebug;
 class NrDebugCommands;
 class NrCommonDebugger;
@@ -99,6 +100,8 @@ public:
     NrProjectCommands& ProjectCommands() { return *m_projectCommands; }
     // View > KivoOsGen and the kernel wizard's call.
     NrKernelCommands& KernelCommands() { return *m_kernelCommands; }
+    // Project > Settings... and the open project's settings sheet.
+    NrSettingsCommand& SettingsCommand() { return *m_settingsCommand; }
     bool OpenProject(const std::string& path);
     bool IsProjectOpen() const override { return m_bProjectOpen; }
     std::string GetProjectFolder() const;
@@ -222,6 +225,7 @@ private:
     std::unique_ptr<NrProject> m_project;
     std::unique_ptr<NrProjectCommands> m_projectCommands;
     std::unique_ptr<NrKernelCommands> m_kernelCommands;
+    std::unique_ptr<NrSettingsCommand> m_settingsCommand;
     // Made last and destroyed first: it names the build side, the project
     // commands' pad settings and the frame's services.
     std::unique_ptr<FrameDebug> m_debug;

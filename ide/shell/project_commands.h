@@ -151,6 +151,8 @@ public:
     const FILE_DLG_STATUS& FileDialogState(int slot) const { return m_fileDialogs[static_cast<size_t>(slot)]; }
     const ConnectionSettings& GetConnectionSettings() const { return m_connection; }
     const PadSettings& GetPadSettings() const { return m_pad; }
+    // The settings sheet's Pad Memory page takes the record back after OK.
+    PadSettings& PadRecord() { return m_pad; }
     const OTPSETTINGS& GetOtpSettings() const { return m_otp; }
     // Closing or replacing the project: the OTP programming settings go back
     // to their defaults (a later project must not save the last one's), and

@@ -23,6 +23,7 @@
 #include "ide/shell/frame_debug.h"
 #include "ide/shell/nwb_app.h"
 #include "ide/shell/output_lines.h"
+#include "ide/shell/qt/settings_sheet_runner.h"
 #include "ide/shell/qt/about_dialog.h"
 #include "ide/shell/qt/edit_view.h"
 #include "ide/shell/qt/source_documents.h"
@@ -219,6 +220,8 @@ void MainWindow::CreateProjectWorkspace() {
     projectDialogs_ = std::make_unique<QtProjectDialogs>(frame_->GetUi(), frame_->GetMcuDatabase(),
                                                          frame_->GetFrameServices(), this);
     frame_->ProjectCommands().SetProjectDialogs(projectDialogs_.get());
+    settingsRunner_ = std::make_unique<QtSettingsSheetRunner>(*frame_, *shellDialogs_, this);
+    frame_->SettingsCommand().SetRunner(settingsRunner_.get());
 }
 
 void MainWindow::CreateDocuments() {
