@@ -393,6 +393,7 @@ TEST(NewProjectBrowseTest, TheSaveDialogsNameReturnsToThePathField) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     const std::string chosen = rig.folder + "browsed";
     QString saveTitle, pathAfter;
+    QStringList filters;
     WhenShown<QDialog>([&](QDialog* d) {
         struct Close {
             QDialog* d;
@@ -402,6 +403,8 @@ TEST(NewProjectBrowseTest, TheSaveDialogsNameReturnsToThePathField) {
         } close{d};
         WhenShown<QFileDialog>([&](QFileDialog* save) {
             saveTitle = save->windowTitle();
+            // Each filter names its patterns once.
+            filters = save->nameFilters();
             EXPECT_EQ(save->objectName(), nwb::qt::QtUiServices::kSaveDialogName);
             auto* name = save->findChild<QLineEdit*>("fileNameEdit");
             ASSERT_NE(name, nullptr);
@@ -424,6 +427,7 @@ TEST(NewProjectBrowseTest, TheSaveDialogsNameReturnsToThePathField) {
     window.Commands().Action(nwb::res::ID_FILE_NEW_PROJECT)->trigger();
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(saveTitle, "New Project Browse");
+    EXPECT_EQ(filters, (QStringList{"Projects(*.nws)", "Nrmasm Projects(*.pmf)", "All Files(*.*)"}));
     EXPECT_EQ(pathAfter.toStdString(), chosen + ".nws");
     EXPECT_FALSE(window.Frame().IsProjectOpen());
 }
