@@ -31,6 +31,8 @@ public:
     explicit PropertySheet(const QString& caption, QWidget* parent = nullptr);
     void AddPage(PropertyPage* page, const QString& title);
     void SetWizardMode(bool wizard);
+    // A wizard whose Finish is enabled on every page, not only on the last.
+    void SetFinishOnEveryPage(bool on);
     int PageCount() const;
     int ActiveIndex() const;
     // False when the active page refused to be left.
@@ -54,6 +56,7 @@ private:
     QPushButton *ok_, *cancel_, *back_, *next_, *finish_;
     std::vector<PropertyPage*> pages_;
     bool wizard_ = false;
+    bool finishEverywhere_ = false;
     bool switching_ = false;
 };
 

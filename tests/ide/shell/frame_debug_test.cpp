@@ -3,16 +3,15 @@
 // debugged on the OrvoN simulator through the frame's commands, with a
 // scripted editor and documents recording where the frame is asked to show
 // the stops.
-#include <dirent.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 #include <map>
 #include <set>
 
 #include "build_rig.h"
+#include "child_processes.h"
 #include "ide/debug/commands/debug_commands.h"
+#include "ide/debug/connection/command_codes.h"
 #include "ide/debug/commands/debug_ids.h"
 #include "ide/res/commands.h"
 #include "ide/shell/debug_editor_access.h"
@@ -27,7 +26,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace id = nwb::dbgid;
+namespace id = nwb::res;
 
 // The source editor as the debug commands use it: marks per file, the caret,
 // the files opened and the line gone to.
@@ -128,27 +127,7 @@ public:
     int caret0 = 0;
 };
 
-// Child processes of this process (from /proc), by their command name.
-std::vector<std::string> ChildProcesses() {
-    std::vector<std::string> out;
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return out;
-    const std::string self = std::to_string(::getpid());
-    while (dirent* e = ::readdir(proc)) {
-        if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
-        std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
-        std::string text;
-        std::getline(stat, text);
-        const size_t open = text.find('('), close = text.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::istringstream rest(text.substr(close + 2));
-        std::string state, parent;
-        rest >> state >> parent;
-        if (parent == self) out.push_back(text.substr(open + 1, close - open - 1));
-    }
-    ::closedir(proc);
-    return out;
-}
+using shelltest::ChildProcesses;
 
 class FrameDebugTest : public ::testing::Test {
 protected:
@@ -230,11 +209,11 @@ protected:
     // The Debug menu's and toolbar's commands enabled now, as the frame answers them.
     std::vector<unsigned> EnabledDebugCommands() {
         static const unsigned kDebugCommands[] = {
-            id::kConnect,       id::kDisconnect,  id::kToggleConnection, id::kGoF5,       id::kGo,
-            id::kStopRunning,   id::kStepInto,    id::kStepOver,         id::kStepOut,    id::kRunToCursor,
-            id::kStopDebugging, id::kReset,       id::kJumpToCursor,     id::kUpdateValues, id::kRemoveAllBreakpoints,
-            id::kSetBreakpoint, id::kBreakpoints, id::kDownloadCode,     id::kDownload,   id::kResetGo,
-            id::kShowNextStatement, id::kViewWatch, id::kViewCodeMemory, id::kViewRegisters};
+            id::ID_CONNECT,       id::ID_DISCONNECT,  id::ID_TOGGLE_CONNECTION, id::ID_DEBUG_GO_F5,       id::ID_DEBUG_GO,
+            id::ID_DEBUG_STOP_RUNNING,   id::ID_DEBUG_STEP_INTO,    id::ID_DEBUG_STEP_OVER,         id::ID_DEBUG_STEP_OUT,    id::ID_DEBUG_RUN_TO_CURSOR,
+            id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_RESET,       id::ID_DEBUG_JUMP_TO_CURSOR,     id::ID_DEBUG_UPDATE_VALUES, id::ID_REMOVE_ALL_BREAKPOINTS,
+            id::ID_TOGGLE_BREAKPOINT, id::ID_EDIT_BREAKPOINTS, id::ID_DEBUG_DOWNLOAD_CODE,     id::ID_DEBUG_DOWNLOAD,   id::ID_DEBUG_RESET_GO,
+            id::ID_DEBUG_SHOW_NEXT_STATEMENT, id::ID_VIEW_WATCH, id::ID_VIEW_CODE_MEMORY, id::ID_VIEW_REGISTERS};
         std::vector<unsigned> out;
         for (unsigned c : kDebugCommands)
             if (Enabled(c)) out.push_back(c);
@@ -249,7 +228,7 @@ protected:
 TEST_F(FrameDebugTest, ConnectGoStepStopAndDisconnectThroughTheFrame) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
     EXPECT_TRUE(Enabled(nwb::res::ID_CONNECT));
-    EXPECT_FALSE(Enabled(id::kStopDebugging));
+    EXPECT_FALSE(Enabled(id::ID_DEBUG_STOP_DEBUGGING));
 
     ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
     EXPECT_NE(DebugPane().find("Emulator connected"), std::string::npos) << DebugPane();
@@ -260,7 +239,7 @@ TEST_F(FrameDebugTest, ConnectGoStepStopAndDisconnectThroughTheFrame) {
 
     // A breakpoint on the first call in main, as the editor's gutter holds it.
     editor.marks[Source()].insert(cmdtest::kCallWorkLine);
-    const bool stopped = RunUntil(id::kGoF5, [&] {
+    const bool stopped = RunUntil(id::ID_DEBUG_GO_F5, [&] {
         return Group().IsHalted() && sourceViews.CurrentLine() == cmdtest::kCallWorkLine;
     });
     ASSERT_TRUE(stopped) << DebugPane();
@@ -270,17 +249,21 @@ TEST_F(FrameDebugTest, ConnectGoStepStopAndDisconnectThroughTheFrame) {
     // The frame was asked to show the stop's file: the documents opened it.
     ASSERT_FALSE(rig.docs.opened.empty());
     EXPECT_EQ(rig.docs.opened.back(), Source());
-    EXPECT_TRUE(Enabled(id::kStepOver));
-    EXPECT_TRUE(Enabled(id::kStopDebugging));
+    EXPECT_TRUE(Enabled(id::ID_DEBUG_STEP_OVER));
+    EXPECT_TRUE(Enabled(id::ID_DEBUG_STOP_DEBUGGING));
+    // The session put its Debug menu in the Build menu's place.
+    ASSERT_FALSE(rig.window.modeMenus.empty());
+    EXPECT_EQ(rig.window.modeMenus.back(), "debug");
 
-    ASSERT_TRUE(RunUntil(id::kStepOver, [&] { return sourceViews.CurrentLine() == cmdtest::kHelperLine; }))
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_STEP_OVER, [&] { return sourceViews.CurrentLine() == cmdtest::kHelperLine; }))
         << sourceViews.CurrentLine();
     EXPECT_TRUE(Group().IsHalted());
 
-    ASSERT_TRUE(RunUntil(id::kStopDebugging, [&] { return !rig.frame->IsDebugSession(); }));
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
     EXPECT_NE(DebugPane().find("Program stopped."), std::string::npos) << DebugPane();
     EXPECT_TRUE(rig.frame->IsConnected());
-    EXPECT_FALSE(Enabled(id::kStopDebugging));
+    EXPECT_FALSE(Enabled(id::ID_DEBUG_STOP_DEBUGGING));
+    EXPECT_EQ(rig.window.modeMenus.back(), "build");
 
     ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
     EXPECT_FALSE(rig.window.pictures.back());
@@ -312,13 +295,13 @@ TEST_F(FrameDebugTest, TheEditorsToggleEditsTheGroupsListAndTheStopMarksTheEdito
     // The Debug menu's Set Breakpoint asks the editor for the file and caret
     // and marks its gutter; the next Go takes the mark into the list.
     source.caret0 = cmdtest::kHelperLine - 1;
-    EXPECT_TRUE(Enabled(id::kSetBreakpoint));
-    EXPECT_TRUE(rig.frame->OnCommand(id::kSetBreakpoint));
+    EXPECT_TRUE(Enabled(id::ID_TOGGLE_BREAKPOINT));
+    EXPECT_TRUE(rig.frame->OnCommand(id::ID_TOGGLE_BREAKPOINT));
     EXPECT_EQ(source.view.BreakpointMarks(), (std::vector<int>{cmdtest::kCallWorkLine, cmdtest::kHelperLine}));
 
     ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
     source.caret0 = 0;
-    ASSERT_TRUE(RunUntil(id::kGoF5, [&] {
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] {
         return Group().IsHalted() && source.view.HighlightMarkerLine() == cmdtest::kCallWorkLine - 1;
     })) << DebugPane() << source.view.HighlightMarkerLine();
     // The stop's line carries the current-statement marker and the caret.
@@ -332,7 +315,7 @@ TEST_F(FrameDebugTest, TheEditorsToggleEditsTheGroupsListAndTheStopMarksTheEdito
     EXPECT_EQ(listed(), std::vector<int>{cmdtest::kHelperLine});
     EXPECT_EQ(source.view.BreakpointMarks(), std::vector<int>{cmdtest::kHelperLine});
 
-    ASSERT_TRUE(RunUntil(id::kStopDebugging, [&] { return !rig.frame->IsDebugSession(); }));
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
     ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
     EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
     rig.frame->Debug().Views().SetEditor(nullptr);
@@ -353,7 +336,7 @@ TEST_F(FrameDebugTest, ClosingTheFrameWhileDebuggingLeavesNoChild) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
     editor.marks[Source()].insert(cmdtest::kCallWorkLine);
     ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
-    ASSERT_TRUE(RunUntil(id::kGoF5, NextStop()));
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, NextStop()));
     rig.ui.answers = {nwb::MsgAnswer::Ok};  // the debug-in-progress question
     EXPECT_TRUE(rig.frame->CanExit());
     EXPECT_FALSE(rig.frame->IsDebugSession());
@@ -372,38 +355,147 @@ TEST_F(FrameDebugTest, DebugCommandsFollowTheSessionState) {
     EXPECT_EQ(EnabledDebugCommands(), V{}) << "no project";
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
     editor.active = Source();
-    const V idle = {id::kConnect,      id::kToggleConnection,     id::kGoF5,          id::kStepInto,
-                    id::kStepOver,     id::kStepOut,              id::kRunToCursor,   id::kReset,
-                    id::kJumpToCursor, id::kRemoveAllBreakpoints, id::kSetBreakpoint, id::kBreakpoints,
-                    id::kDownloadCode, id::kDownload,             id::kResetGo};
+    const V idle = {id::ID_CONNECT,      id::ID_TOGGLE_CONNECTION,     id::ID_DEBUG_GO_F5,          id::ID_DEBUG_STEP_INTO,
+                    id::ID_DEBUG_STEP_OVER,     id::ID_DEBUG_STEP_OUT,              id::ID_DEBUG_RUN_TO_CURSOR,   id::ID_DEBUG_RESET,
+                    id::ID_DEBUG_JUMP_TO_CURSOR, id::ID_REMOVE_ALL_BREAKPOINTS, id::ID_TOGGLE_BREAKPOINT, id::ID_EDIT_BREAKPOINTS,
+                    id::ID_DEBUG_DOWNLOAD_CODE, id::ID_DEBUG_DOWNLOAD,             id::ID_DEBUG_RESET_GO};
     EXPECT_EQ(EnabledDebugCommands(), idle) << "built";
 
     ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
     V connected = idle;
     connected.erase(connected.begin());  // Connect
-    connected.insert(connected.begin(), id::kDisconnect);
+    connected.insert(connected.begin(), id::ID_DISCONNECT);
     // The target stands still once connected: Go (continue) answers the halted state.
-    connected.insert(connected.begin() + 3, id::kGo);
+    connected.insert(connected.begin() + 3, id::ID_DEBUG_GO);
     EXPECT_EQ(EnabledDebugCommands(), connected) << "connected";
 
     // A breakpoint far enough into the program that it runs a while first.
     editor.marks[Source()].insert(cmdtest::kAfterAssignLine);
-    EXPECT_TRUE(rig.frame->OnCommand(id::kGoF5));
-    const V running = {id::kDisconnect, id::kToggleConnection, id::kStopRunning, id::kStopDebugging,
-                       id::kBreakpoints, id::kShowNextStatement, id::kViewWatch, id::kViewCodeMemory,
-                       id::kViewRegisters};
+    EXPECT_TRUE(rig.frame->OnCommand(id::ID_DEBUG_GO_F5));
+    const V running = {id::ID_DISCONNECT, id::ID_TOGGLE_CONNECTION, id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING,
+                       id::ID_EDIT_BREAKPOINTS, id::ID_DEBUG_SHOW_NEXT_STATEMENT, id::ID_VIEW_WATCH, id::ID_VIEW_CODE_MEMORY,
+                       id::ID_VIEW_REGISTERS};
     if (!Group().IsHalted()) {
         EXPECT_EQ(EnabledDebugCommands(), running) << "running";
     }
     ASSERT_TRUE(RunUntil(0, [&] { return Group().IsHalted() && sourceViews.CurrentLine() == cmdtest::kAfterAssignLine; }));
-    const V stopped = {id::kDisconnect,    id::kToggleConnection,     id::kGoF5,          id::kGo,
-                       id::kStepInto,      id::kStepOver,             id::kStepOut,       id::kRunToCursor,
-                       id::kStopDebugging, id::kReset,                id::kJumpToCursor,  id::kUpdateValues,
-                       id::kRemoveAllBreakpoints, id::kSetBreakpoint, id::kBreakpoints,   id::kDownloadCode,
-                       id::kDownload,      id::kResetGo,              id::kShowNextStatement, id::kViewWatch,
-                       id::kViewCodeMemory, id::kViewRegisters};
+    const V stopped = {id::ID_DISCONNECT,    id::ID_TOGGLE_CONNECTION,     id::ID_DEBUG_GO_F5,          id::ID_DEBUG_GO,
+                       id::ID_DEBUG_STEP_INTO,      id::ID_DEBUG_STEP_OVER,             id::ID_DEBUG_STEP_OUT,       id::ID_DEBUG_RUN_TO_CURSOR,
+                       id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_RESET,                id::ID_DEBUG_JUMP_TO_CURSOR,  id::ID_DEBUG_UPDATE_VALUES,
+                       id::ID_REMOVE_ALL_BREAKPOINTS, id::ID_TOGGLE_BREAKPOINT, id::ID_EDIT_BREAKPOINTS,   id::ID_DEBUG_DOWNLOAD_CODE,
+                       id::ID_DEBUG_DOWNLOAD,      id::ID_DEBUG_RESET_GO,              id::ID_DEBUG_SHOW_NEXT_STATEMENT, id::ID_VIEW_WATCH,
+                       id::ID_VIEW_CODE_MEMORY, id::ID_VIEW_REGISTERS};
     EXPECT_EQ(EnabledDebugCommands(), stopped) << "stopped";
     ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
 }
+
+}  // namespace
+
+namespace {
+
+// The pad settings the workspace holds reach the download: the program is
+// padded to the chip's ROM with the project's value, which a unit of the gap
+// past the program reads back, and the Debug pane names it.
+TEST_F(FrameDebugTest, TheProjectsPadSettingsReachTheDownload) {
+    constexpr uint16_t kPad = 0xA5;
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild(kPad, 1));
+    EXPECT_EQ(rig.frame->ProjectCommands().GetPadSettings().value, kPad);
+    editor.marks[Source()].insert(cmdtest::kCallWorkLine);
+    ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return Group().IsHalted() && sourceViews.CurrentLine() == cmdtest::kCallWorkLine; }))
+        << DebugPane();
+    EXPECT_NE(DebugPane().find("Memory padding: 0xA5"), std::string::npos) << DebugPane();
+    nwb::NrCommonDebugger* target = Group().GetDebugger();
+    ASSERT_NE(target, nullptr);
+    const uint32_t lastRom = Group().Chip().RomSize - 1;
+    ASSERT_GT(lastRom, 0x1000u);
+    for (uint32_t address : {lastRom, lastRom / 2}) {
+        uint16_t unit = 0;
+        ASSERT_TRUE(target->ReadMemory(&unit, address, 1, targetconn::code::kReadCode)) << address;
+        EXPECT_EQ(unit, kPad) << std::hex << address;
+    }
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
+    ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
+}
+
+// One session per simulator family through the frame, from a sample built by
+// the frame's build group: Connect, a breakpoint on a source line, Go to it,
+// one step to the next line, Stop Debugging, Disconnect with no child left.
+struct FamilyRow {
+    const char* name;
+    const char* chip;
+    const char* emulator;
+    const char* simulator;  // the child process
+    const char* sample;     // under the samples folder
+    // The sample's line holding `replaced` becomes `replacement` (a line the
+    // family's assembler does not know, the program's origin).
+    const char* replaced;
+    const char* replacement;
+    int breakLine;          // 1-based
+    unsigned step;
+    int stepLine;
+};
+
+class FrameFamilyTest : public FrameDebugTest, public ::testing::WithParamInterface<FamilyRow> {
+protected:
+    std::string source;
+    void OpenAndBuildSample(const FamilyRow& row) {
+        std::istringstream in(buildtest::ReadFile(std::string(NV_SAMPLES_DIR) + "/" + row.sample));
+        std::string text, line;
+        while (std::getline(in, line)) text += (*row.replaced && line.find(row.replaced) != std::string::npos ? row.replacement : line) + "\n";
+        source = rig.projectFolder + fs::path(row.sample).filename().string();
+        std::ofstream(source) << text;
+        const std::string workspace = shelltest::WriteTestWorkspace(
+            rig.ui, rig.programFolder, rig.projectFolder, "demo", {}, nwb::kProjectApp, row.chip, row.emulator,
+            [&](nwb::NrProject& p) {
+                std::string path = source;
+                p.AddFile(path);
+            });
+        ASSERT_TRUE(rig.frame->OpenProject(workspace));
+        // The samples are assembled for the 16-bit mode: an OrvoN session must
+        // not switch to ADL (the other families have no such mode).
+        rig.frame->GetFrameServices().SetOrvoNMemorySettings(0, 0, 0);
+        rig.docs.openable[source] = true;
+        nwb::NrBuildTools& tools = rig.frame->Build().Tools();
+        ASSERT_NE(tools.GetAssembler(), nullptr);
+        ASSERT_NE(tools.GetLinker(), nullptr);
+        tools.GetAssembler()->SetDebugDefaults();
+        tools.GetLinker()->SetDebugDefaults();
+        rig.Command(nwb::res::ID_BUILD_BUILD);
+        rig.Pump();
+        ASSERT_EQ(rig.frame->Build().GetAssemblerErrorCount(), 0) << rig.BuildPane();
+        ASSERT_EQ(rig.frame->Build().GetLinkerErrorCount(), 0) << rig.BuildPane();
+    }
+};
+
+TEST_P(FrameFamilyTest, ConnectBreakGoStepAndDisconnect) {
+    const FamilyRow& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuildSample(row));
+    ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); })) << DebugPane();
+    EXPECT_EQ(ChildProcesses(), std::vector<std::string>{row.simulator});
+    editor.marks[source].insert(row.breakLine);
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return Group().IsHalted() && sourceViews.CurrentLine() == row.breakLine; }))
+        << DebugPane() << " at " << sourceViews.CurrentLine();
+    ASSERT_FALSE(rig.docs.opened.empty());
+    EXPECT_EQ(rig.docs.opened.back(), source);
+    ASSERT_TRUE(RunUntil(row.step, [&] { return Group().IsHalted() && sourceViews.CurrentLine() == row.stepLine; }))
+        << DebugPane() << " at " << sourceViews.CurrentLine();
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
+    EXPECT_NE(DebugPane().find("Program stopped."), std::string::npos) << DebugPane();
+    ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
+    EXPECT_TRUE(ChildProcesses().empty()) << testing::PrintToString(ChildProcesses());
+    EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Simulators, FrameFamilyTest,
+    ::testing::Values(
+        // The counter loop's call, then over it to the next line.
+        FamilyRow{"OrvoN", "OrvoNB", "OrvoN Simulator", "OrvoNSim", "counter.s", "", "", 20, id::ID_DEBUG_STEP_OVER, 21},
+        FamilyRow{"OrvoB", "OrvoBTL", "OrvoB Simulator", "OrvoBSim", "counter.s", "ld.lil", "", 20, id::ID_DEBUG_STEP_OVER, 21},
+        // The BCD sum from the chip's reset address; its add, then into the next line.
+        FamilyRow{"Velk", "Velk", "Velk Simulator", "VelkSim", "velk/bcdsum.s", ".org", "        .org    0Ch", 5,
+                  id::ID_DEBUG_STEP_INTO, 6}),
+    [](const ::testing::TestParamInfo<FamilyRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
