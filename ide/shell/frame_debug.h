@@ -19,7 +19,6 @@
 namespace nwb {
 
 class CMainFrame;
-struct CommandState;
 
 // The editor face as the frame's documents answer it until the source editor
 // takes it: document paths, opening and saving; no marks, caret or lines.
@@ -136,7 +135,7 @@ private:
     StackFrames m_frames;
 };
 
-class FrameDebug final : public DebugWindowManager, public FrameConnection {
+class FrameDebug final : public CommandGroup, public DebugWindowManager, public FrameConnection {
 public:
     explicit FrameDebug(CMainFrame& frame);
     ~FrameDebug() override;
@@ -151,13 +150,14 @@ public:
     // What the debugger windows ask of the frame.
     DebugWindowServices& WindowServices() { return m_windowServices; }
 
+    // The group's and the transfer side's ids; the end of a session puts the
+    // Build menu back.
+    bool Query(unsigned id, CommandState& state) override;
+    bool Run(unsigned id) override;
+
     // The frame's project opened (its target record and pad read) or closed.
     void ProjectOpened();
     void ProjectClosed();
-
-    // The Debug, transfer and OTP commands: false for an id of neither group.
-    bool QueryCommand(unsigned id, CommandState& state) const;
-    bool OnCommand(unsigned id);
 
     // ---- DebugWindowManager ----
     void RestoreDebugWindows(const DEBUGMENUINFO& menu) override;

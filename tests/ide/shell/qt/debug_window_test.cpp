@@ -1,111 +1,174 @@
-// The debugging windows in the real main window, offscreen: the C-style program of the debug
-// command tests built by the window's Build, Connect, F9 on a line of the C source, Go to the
-// marker, the call stack's first line green, Step Over to the next line, the function view
-// opening a source, Stop Debugging and Disconnect with no child left. A program folder links the
-// built programs and a database copy whose OrvoN simulator listens on a free port. Screenshots of
-// each step under build/<config>/screenshots.
-#include <dirent.h>
+// The debugger through the real main window, offscreen: the OrvoN sample
+// project built, Connect from the menu, F9 in the editor, Go to the stop's
+// marker in the editor, the Debug menu and toolbar in each state of a session,
+// the connection pane, the Raw Command pane answered by the simulator, the
+// download's progress dialog, the mode menu a source window puts back, Stop
+// Debugging and Disconnect leaving no child; and New Project's Browse through
+// the program's own save dialog.
 #include <gtest/gtest.h>
+
 #include <netinet/in.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QAction>
 #include <QApplication>
-#include <QDockWidget>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextEdit>
-#include <QTreeWidget>
+#include <QToolBar>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "../child_processes.h"
 #include "../fakes.h"
 #include "../project_frame.h"
-#include "../../debug/commands/programs.h"
 #include "common/scratch_folder.h"
 #include "common/screenshot.h"
 #include "ide/project/project.h"
 #include "ide/res/commands.h"
-#include "ide/shell/build_commands.h"
 #include "ide/shell/frame_debug.h"
+#include "ide/shell/qt/child_frame.h"
 #include "ide/shell/qt/edit_view.h"
 #include "ide/shell/qt/main_window.h"
-#include "ide/shell/qt/project_workspace.h"
+#include "ide/shell/qt/output_panes.h"
+#include "ide/shell/qt/progress_dialog.h"
+#include "ide/shell/qt/qt_ui_services.h"
 #include "ide/shell/qt/source_documents.h"
-#include "ide/views/qt/c_watch_dock.h"
-#include "ide/views/qt/call_stack_dock.h"
+#include "ide/shell/source_document.h"
+#include "modal_helper.h"
 
-namespace debugwin {
 namespace {
 
 namespace fs = std::filesystem;
-namespace res = nwb::res;
+namespace id = nwb::res;
+using nwb::qt::CNrREditView;
+using nwb::qt::MainWindow;
 
-uint16_t FreeDatabasePort() {
-    for (unsigned n = static_cast<unsigned>(getpid()) * 43u;; ++n) {
-        const auto port = static_cast<uint16_t>(20000 + n % 12000);
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+// The boxes stay scripted; the save dialog and the progress dialogs are the
+// program's own Qt ones. `onProgress` runs once, at the first position a
+// progress dialog shows.
+class WindowUi : public shelltest::ScriptedUi {
+public:
+    std::optional<std::string> SaveFileDialog(const nwb::SaveFileRequest& request) override {
+        return qt.SaveFileDialog(request);
+    }
+    std::unique_ptr<nwb::ProgressDialog> CreateProgressDialog(const std::string& caption) override {
+        ++progressDialogs;
+        return std::make_unique<Watched>(qt.CreateProgressDialog(caption), *this);
+    }
+
+    nwb::qt::QtUiServices qt;
+    std::function<void()> onProgress;
+    int progressDialogs = 0;
+
+private:
+    class Watched final : public nwb::ProgressDialog {
+    public:
+        Watched(std::unique_ptr<nwb::ProgressDialog> shown, WindowUi& ui) : shown_(std::move(shown)), ui_(ui) {}
+        void SetRange(int lower, int upper) override { shown_->SetRange(lower, upper); }
+        void SetStatus(const std::string& text) override { shown_->SetStatus(text); }
+        void SetPos(int pos) override {
+            shown_->SetPos(pos);
+            if (auto once = std::exchange(ui_.onProgress, nullptr)) once();
+        }
+        bool CheckCancelButton() override { return shown_->CheckCancelButton(); }
+        void EnableCancel(bool on) override { shown_->EnableCancel(on); }
+
+    private:
+        std::unique_ptr<nwb::ProgressDialog> shown_;
+        WindowUi& ui_;
+    };
+};
+
+// The progress dialog on the screen now, if any.
+nwb::qt::CProgressDlg* ShownProgressDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<nwb::qt::CProgressDlg*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+// A loopback port free now that the database's 16-bit port column holds
+// (the system hands out free ports above that range).
+uint16_t FreeShortPort() {
+    constexpr int kFirst = 20000, kCount = 10000;
+    for (int i = 0; i < kCount; ++i) {
+        const int port = kFirst + (::getpid() + i) % kCount;
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        close(fd);
-        if (free) return port;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (free) return static_cast<uint16_t>(port);
     }
+    return 0;
 }
 
-std::vector<std::string> ChildProcesses() {
-    std::vector<std::string> out;
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return out;
-    const std::string self = std::to_string(::getpid());
-    while (dirent* e = ::readdir(proc)) {
-        if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
-        std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
-        std::string text;
-        std::getline(stat, text);
-        const size_t open = text.find('('), close = text.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::istringstream rest(text.substr(close + 2));
-        std::string state, parent;
-        rest >> state >> parent;
-        if (parent == self) out.push_back(text.substr(open + 1, close - open - 1));
-    }
-    ::closedir(proc);
-    return out;
-}
-
-class DebugWindowTest : public ::testing::Test {
-protected:
-    DebugWindowTest() : scratch("nwb-debugwin-") {
+// A program folder of links to the built tools, simulators, disassemblers and
+// the shipped device database; a main window over it.
+class WindowRig {
+public:
+    explicit WindowRig(const char* name) : scratch(name) {
         program = (scratch.path() / "program").string() + "/";
         folder = (scratch.path() / "proj").string() + "/";
         fs::create_directories(program);
         fs::create_directories(folder);
         for (const auto& entry : fs::directory_iterator(NV_BIN_DIR)) {
-            const std::string name = entry.path().filename().string();
-            if (name == "norvanemcu.nvd" || name.rfind("nwb", 0) == 0 || name.find("test") != std::string::npos)
-                continue;
-            fs::create_symlink(entry.path(), program + name);
+            const std::string file = entry.path().filename().string();
+            if (file.rfind("nwb", 0) == 0 || file.find("test") != std::string::npos || file == kDatabase) continue;
+            fs::create_symlink(entry.path(), program + file);
         }
-        // A database copy whose OrvoN simulator listens on a port free now.
-        fs::copy_file(NV_SHIPPED_DEVICEDB, program + "norvanemcu.nvd");
+        // The shipped database, with the OrvoN simulator on a port of this
+        // test's own, so that other tests' simulators may run meanwhile.
+        fs::copy_file(fs::path(NV_BIN_DIR) / kDatabase, program + kDatabase);
         sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open((program + "norvanemcu.nvd").c_str(), &db), SQLITE_OK);
-        const std::string sql =
-            "UPDATE Families SET SimulatorPort = " + std::to_string(FreeDatabasePort()) + " WHERE FamilyName = 'OrvoN';";
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        if (sqlite3_open((program + kDatabase).c_str(), &db) == SQLITE_OK) {
+            const std::string sql = "UPDATE Families SET SimulatorPort = " + std::to_string(FreeShortPort()) +
+                                    " WHERE FamilyName = 'OrvoN'";
+            portSet = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_changes(db) == 1;
+        }
         sqlite3_close(db);
         profile = std::make_unique<platform::ProfileStore>((scratch.path() / "nwb.ini").string());
-        window = std::make_unique<nwb::qt::MainWindow>(ui, *profile, program);
-        window->SetDocumentOpener([this](const std::string& path) { return window->Documents().Open(path); });
+        window = std::make_unique<MainWindow>(ui, *profile, program);
     }
-    ~DebugWindowTest() override { window.reset(); }
+    ~WindowRig() { window.reset(); }
+
+    static constexpr const char* kDatabase = "norvanemcu.nvd";
+    ScratchFolder scratch;
+    std::string program, folder;
+    bool portSet = false;
+    WindowUi ui;
+    std::unique_ptr<platform::ProfileStore> profile;
+    std::unique_ptr<MainWindow> window;
+};
+
+class DebugWindowTest : public ::testing::Test {
+protected:
+    DebugWindowTest() : rig("nwb-debugwin-") {}
+    void SetUp() override {
+        ASSERT_TRUE(rig.portSet);
+        MainWindow& w = Window();
+        ASSERT_EQ(w.Create(), nwb::CMainFrame::kCreateOk);
+        rig.ui.qt.AttachWindow(&w, &w);
+        w.resize(1100, 720);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+    MainWindow& Window() { return *rig.window; }
+    nwb::qt::SourceDocuments& Docs() { return Window().Documents(); }
+    CNrREditView* View() { return Docs().ActiveView(); }
+    nwb::NrDebugCommands& Group() { return Window().Frame().DebugCommands(); }
 
     bool PumpUntil(const std::function<bool()>& done, int seconds = 60) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -116,129 +179,257 @@ protected:
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
         return true;
     }
-    // A command through its action, as a click on its menu item; false when it is disabled.
-    bool Trigger(unsigned id) {
-        window->Commands().UpdateAll();
-        QAction* action = window->Commands().Action(id);
-        if (!action || !action->isEnabled()) return false;
-        action->trigger();
-        return true;
+    void Trigger(unsigned command) {
+        Window().Commands().UpdateAll();
+        QAction* a = Window().Commands().Action(command);
+        ASSERT_NE(a, nullptr) << command;
+        ASSERT_TRUE(a->isEnabled()) << command;
+        a->trigger();
     }
-    void Key(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        window->Commands().UpdateAll();
-        QTest::keyClick(target, key, mods);
+    // A key to the editor, as a user presses it with the editor in front.
+    void Key(Qt::Key key) {
+        View()->setFocus();
+        Window().Commands().UpdateAll();
+        QTest::keyClick(View(), key);
     }
-    nwb::NrDebugCommands& Group() { return window->Frame().DebugCommands(); }
-    int PcLine() {
-        std::string file;
-        int line = 0;
-        return Group().LineFromAddress(Group().ReadPC(), file, &line) ? line : 0;
-    }
-    template <class T>
-    T* Dock(const char* slot) {
-        return dynamic_cast<T*>(window->findChild<QDockWidget*>(slot));
+    std::string DebugPane() { return Window().Output().Pane(nwb::PaneKind::Debug)->toPlainText().toStdString(); }
+    uint8_t LineState(int line0) { return Docs().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(line0)]; }
+    QString ModeMenu() {
+        const QList<QAction*> items = Window().menuBar()->actions();
+        return items.size() > 4 && items[4]->menu() ? items[4]->menu()->objectName() : QString();
     }
 
-    ScratchFolder scratch;
-    std::string program, folder;
-    shelltest::ScriptedUi ui;
-    std::unique_ptr<platform::ProfileStore> profile;
-    std::unique_ptr<nwb::qt::MainWindow> window;
+    // The sample as a project of OrvoNB on its simulator, built with debug
+    // information. The program ends in a loop of its own instead of halting,
+    // so that it runs until it is stopped.
+    void OpenAndBuild() {
+        source = rig.folder + "counter.s";
+        std::ifstream in(fs::path(NV_SAMPLES_DIR) / "counter.s");
+        std::string text, line;
+        while (std::getline(in, line)) text += (line.find("halt") != std::string::npos ? "" : line) + "\n";
+        std::ofstream(source) << text;
+        const std::string workspace = shelltest::WriteTestWorkspace(
+            rig.ui, rig.program, rig.folder, "demo", {}, nwb::kProjectApp, "OrvoNB", "OrvoN Simulator",
+            [&](nwb::NrProject& p) {
+                std::string file = source;
+                p.AddFile(file);
+            });
+        ASSERT_TRUE(Window().Frame().OpenProject(workspace));
+        // The sample is assembled for the 16-bit mode: the session must not switch to ADL.
+        Window().Frame().GetFrameServices().SetOrvoNMemorySettings(0, 0, 0);
+        nwb::NrBuildTools& tools = Window().Frame().Build().Tools();
+        ASSERT_NE(tools.GetAssembler(), nullptr);
+        ASSERT_NE(tools.GetLinker(), nullptr);
+        tools.GetAssembler()->SetDebugDefaults();
+        tools.GetLinker()->SetDebugDefaults();
+        Trigger(nwb::res::ID_BUILD_BUILD);
+        ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsBuildRunning(); }));
+        ASSERT_EQ(Window().Frame().Build().GetAssemblerErrorCount(), 0);
+        ASSERT_EQ(Window().Frame().Build().GetLinkerErrorCount(), 0);
+    }
+
+    // The Debug commands' actions and, where the Debug toolbar shows them,
+    // their buttons: enabled and disabled as the state asks; a picture of the
+    // window and of the menu bar's Debug menu.
+    void ExpectCommands(const char* state, const std::vector<unsigned>& enabled, const std::vector<unsigned>& disabled) {
+        SCOPED_TRACE(state);
+        Window().Commands().UpdateAll();
+        QToolBar* bar = Window().Commands().Toolbar(nwb::res::IDW_DEBUG_BAR);
+        ASSERT_NE(bar, nullptr);
+        auto check = [&](unsigned command, bool on) {
+            QAction* a = Window().Commands().Action(command);
+            ASSERT_NE(a, nullptr) << command;
+            EXPECT_EQ(a->isEnabled(), on) << command << " " << a->text().toStdString();
+            if (QWidget* button = bar->widgetForAction(a)) {
+                EXPECT_EQ(button->isEnabled(), on) << command << " on the toolbar";
+            }
+        };
+        for (unsigned c : enabled) check(c, true);
+        for (unsigned c : disabled) check(c, false);
+        SaveScreenshot(&Window(), (std::string("debug_window_") + state).c_str());
+        const QList<QAction*> items = Window().menuBar()->actions();
+        QMenu* debug = nullptr;
+        for (QAction* m : items)
+            if (m->isVisible() && m->text() == "&Debug") debug = m->menu();
+        ASSERT_NE(debug, nullptr);
+        debug->popup(Window().mapToGlobal(QPoint(300, 40)));
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        SaveScreenshot(debug, (std::string("debug_menu_") + state).c_str());
+        debug->hide();
+    }
+
+    WindowRig rig;
+    std::string source;
 };
 
-TEST_F(DebugWindowTest, BuildConnectBreakGoStepAndStopInTheMainWindow) {
-    ASSERT_EQ(window->Create(), nwb::CMainFrame::kCreateOk);
-    window->resize(1200, 800);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    std::ofstream(folder + "prog.c") << cmdtest::kCSource;
-    std::ofstream(folder + "crt.s") << cmdtest::kStartup;
-    std::ofstream(folder + "prog.s") << cmdtest::kCModule;
-    const std::string path = shelltest::WriteTestWorkspace(
-        ui, program, folder, "demo", {}, nwb::kProjectApp, "OrvoNB", "OrvoN Simulator", [&](nwb::NrProject& p) {
-            for (const char* file : {"crt.s", "prog.s"}) {
-                std::string source = folder + file;
-                p.AddFile(source);
+TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    auto* connection = Window().findChild<QLabel*>(QString::number(nwb::res::ID_INDICATOR_CONNECTION));
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(connection->accessibleName(), "Not connected");
+    ASSERT_TRUE(Docs().Open(source));
+    ASSERT_NE(View(), nullptr);
+    EXPECT_EQ(ModeMenu(), "137");
+    ExpectCommands("offline", {id::ID_TOGGLE_CONNECTION, id::ID_DEBUG_GO_F5, id::ID_DEBUG_STEP_INTO, id::ID_DEBUG_STEP_OVER, id::ID_DEBUG_RESET},
+                   {id::ID_DEBUG_GO, id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_STOP_DEBUGGING_BAR, id::ID_DEBUG_SHOW_NEXT_STATEMENT, id::ID_DEBUG_UPDATE_VALUES});
+
+    // Debug > Connect starts the simulator; the status bar says so.
+    Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); }))
+        << DebugPane() << (rig.ui.boxes.empty() ? "" : rig.ui.boxes.front().text);
+    EXPECT_NE(DebugPane().find("Emulator connected"), std::string::npos) << DebugPane();
+    EXPECT_EQ(connection->accessibleName(), "Connected");
+    EXPECT_EQ(connection->toolTip(), "Connected");
+    EXPECT_EQ(shelltest::ChildProcesses(), std::vector<std::string>{"OrvoNSim"});
+    ExpectCommands("connected", {id::ID_TOGGLE_CONNECTION, id::ID_DEBUG_GO, id::ID_DEBUG_GO_F5, id::ID_DEBUG_STEP_INTO, id::ID_DEBUG_STEP_OVER},
+                   {id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_STOP_DEBUGGING_BAR, id::ID_DEBUG_SHOW_NEXT_STATEMENT});
+
+    // The Raw Command pane: a line typed into it goes to the simulator, whose answer comes back.
+    Window().Frame().OnCommand(nwb::res::ID_SHOW_RAW_COMMAND);
+    auto* raw = Window().Output().RawPane();
+    ASSERT_NE(raw, nullptr);
+    Window().Output().setCurrentWidget(raw);
+    raw->setFocus();
+    QTest::keyClicks(raw, "00 00");
+    QTest::keyClick(raw, Qt::Key_Return);
+    const QStringList rawLines = raw->toPlainText().split('\n');
+    ASSERT_EQ(rawLines.size(), 3) << raw->toPlainText().toStdString();
+    EXPECT_EQ(rawLines[0], "Tx>00 00");
+    EXPECT_TRUE(rawLines[1].startsWith("Rx>")) << rawLines[1].toStdString();
+    EXPECT_GT(rawLines[1].size(), 3);
+    EXPECT_EQ(rawLines[1].indexOf("Error"), -1) << rawLines[1].toStdString();
+    EXPECT_EQ(rawLines[2], "Tx>");
+    SaveScreenshot(&Window(), "debug_window_raw_command");
+
+    // F9 on the counter's call in the editor; Go: the download shows its
+    // progress over a disabled window, the stop its marker in the editor.
+    const int callLine0 = 19;  // "call accumulate"
+    ASSERT_EQ(View()->document()->findBlockByNumber(callLine0).text().trimmed().left(4), "call");
+    View()->GoToLine0(callLine0);
+    Key(Qt::Key_F9);
+    EXPECT_TRUE(LineState(callLine0) & nwb::kLineBreakpoint);
+    bool progressShown = false, windowDisabled = false;
+    QString progressTitle;
+    rig.ui.onProgress = [&] {
+        nwb::qt::CProgressDlg* d = ShownProgressDialog();
+        progressShown = d != nullptr;
+        if (!d) return;
+        progressTitle = d->windowTitle();
+        windowDisabled = !Window().isEnabled();
+        SaveScreenshot(d, "debug_window_download_progress");
+    };
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(PumpUntil([&] {
+        return Group().IsHalted() && View() && (LineState(callLine0) & nwb::kLineCurrentStatement);
+    })) << DebugPane();
+    EXPECT_GE(rig.ui.progressDialogs, 1);
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(progressTitle, "Download");
+    EXPECT_TRUE(windowDisabled);
+    EXPECT_EQ(ShownProgressDialog(), nullptr);
+    EXPECT_TRUE(Window().isEnabled());
+    EXPECT_NE(DebugPane().find("Application downloaded"), std::string::npos) << DebugPane();
+    EXPECT_EQ(fs::path(Docs().ActiveFrame()->Doc().GetPathName()), fs::path(source));
+    EXPECT_EQ(View()->textCursor().blockNumber(), callLine0);
+    EXPECT_NE(View()->Gutter()->accessibleDescription().indexOf("line 20: breakpoint, current statement"), -1)
+        << View()->Gutter()->accessibleDescription().toStdString();
+    // The session's Debug popup stands where the Build popup stood, the only "&Debug" in the bar.
+    EXPECT_EQ(ModeMenu(), "135");
+    int debugMenus = 0;
+    for (QAction* m : Window().menuBar()->actions()) debugMenus += m->isVisible() && m->text() == "&Debug";
+    EXPECT_EQ(debugMenus, 1);
+    ExpectCommands("stopped",
+                   {id::ID_DEBUG_GO, id::ID_DEBUG_GO_F5, id::ID_DEBUG_STEP_INTO, id::ID_DEBUG_STEP_OVER, id::ID_DEBUG_STEP_OUT, id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_STOP_DEBUGGING_BAR,
+                    id::ID_DEBUG_SHOW_NEXT_STATEMENT, id::ID_DEBUG_UPDATE_VALUES, id::ID_DEBUG_RESET},
+                   {id::ID_DEBUG_STOP_RUNNING});
+    SaveScreenshot(Docs().ActiveFrame(), "debug_window_stop_marker");
+
+    // A source window coming to the front keeps the session's Debug popup.
+    const std::string notes = rig.folder + "notes.s";
+    std::ofstream(notes) << "; notes\n";
+    ASSERT_TRUE(Docs().Open(notes));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(ModeMenu(), "135");
+    ASSERT_TRUE(Docs().Open(source));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(fs::path(Docs().ActiveFrame()->Doc().GetPathName()), fs::path(source));
+    EXPECT_EQ(ModeMenu(), "135");
+
+    // Without the breakpoint the program runs until it is stopped.
+    View()->GoToLine0(callLine0);
+    Key(Qt::Key_F9);
+    EXPECT_FALSE(LineState(callLine0) & nwb::kLineBreakpoint);
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(PumpUntil([&] { return !Group().IsHalted(); })) << DebugPane();
+    ExpectCommands("running", {id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_STOP_DEBUGGING_BAR, id::ID_DEBUG_SHOW_NEXT_STATEMENT},
+                   {id::ID_DEBUG_GO_F5, id::ID_DEBUG_STEP_INTO, id::ID_DEBUG_STEP_OVER, id::ID_DEBUG_STEP_OUT, id::ID_DEBUG_RESET, id::ID_DEBUG_UPDATE_VALUES});
+    Trigger(id::ID_DEBUG_STOP_RUNNING);
+    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted(); })) << DebugPane();
+
+    // Stop Debugging ends the session and puts the Build popup back; Disconnect leaves no child.
+    Trigger(id::ID_DEBUG_STOP_DEBUGGING);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
+    EXPECT_NE(DebugPane().find("Program stopped."), std::string::npos) << DebugPane();
+    EXPECT_EQ(ModeMenu(), "137");
+    EXPECT_FALSE(LineState(callLine0) & nwb::kLineCurrentStatement);
+    Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+    EXPECT_EQ(connection->accessibleName(), "Not connected");
+    EXPECT_TRUE(shelltest::ChildProcesses().empty()) << testing::PrintToString(shelltest::ChildProcesses());
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+    SaveScreenshot(&Window(), "debug_window_disconnected");
+}
+
+// New Project's Browse button opens the program's save dialog; the name typed
+// there comes back into the dialog's path field with the project extension.
+TEST(NewProjectBrowseTest, TheSaveDialogsNameReturnsToThePathField) {
+    WindowRig rig("nwb-browse-");
+    MainWindow& window = *rig.window;
+    ASSERT_EQ(window.Create(), nwb::CMainFrame::kCreateOk);
+    rig.ui.qt.AttachWindow(&window, &window);
+    window.resize(1000, 640);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const std::string chosen = rig.folder + "browsed";
+    QString saveTitle, pathAfter;
+    QStringList filters;
+    WhenShown<QDialog>([&](QDialog* d) {
+        struct Close {
+            QDialog* d;
+            ~Close() {
+                if (d->isVisible()) d->reject();
             }
-            p.SetWatchTabs({{{"g"}, {}, {}, {}}});
+        } close{d};
+        WhenShown<QFileDialog>([&](QFileDialog* save) {
+            saveTitle = save->windowTitle();
+            // Each filter names its patterns once.
+            filters = save->nameFilters();
+            EXPECT_EQ(save->objectName(), nwb::qt::QtUiServices::kSaveDialogName);
+            auto* name = save->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            // The project folder, then the name typed as a user types it.
+            save->setDirectory(QString::fromStdString(rig.folder));
+            name->clear();
+            QTest::keyClicks(name, "browsed");
+            SaveScreenshot(save, "new_project_browse_save_dialog");
+            QTest::keyClick(name, Qt::Key_Return);
+            if (save->isVisible()) save->reject();
         });
-    ASSERT_TRUE(window->Frame().OpenProject(path));
-    window->Frame().GetFrameServices().SetOrvoNMemorySettings(0, 0, 0);
-    nwb::NrBuildTools& tools = window->Frame().Build().Tools();
-    tools.GetAssembler()->SetDebugDefaults();
-    tools.GetLinker()->SetDebugDefaults();
-    // The project's debugger windows exist, hidden, named by their slots.
-    auto* stack = Dock<nwb::qt::CallStackDock>("26");
-    auto* cwatch = Dock<nwb::qt::CSymbolWatchDock>("25");
-    ASSERT_TRUE(stack && cwatch);
-    EXPECT_FALSE(stack->isVisible());
-
-    ASSERT_TRUE(Trigger(res::ID_BUILD_BUILD));
-    ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsBuildRunning() && fs::exists(folder + "demo.ld"); }));
-    ASSERT_TRUE(Trigger(res::ID_CONNECT));
-    ASSERT_TRUE(PumpUntil([&] { return window->Frame().IsConnected(); }));
-    EXPECT_EQ(ChildProcesses(), std::vector<std::string>{"OrvoNSim"});
-    SaveScreenshot(window.get(), "debug_1_connected");
-
-    // F9 on the loop line of work in the C source.
-    ASSERT_TRUE(window->Documents().Open(folder + "prog.c"));
-    ASSERT_TRUE(PumpUntil([&] { return window->Documents().ActiveView() != nullptr; }));
-    nwb::qt::CNrREditView* view = window->Documents().ActiveView();
-    QTextCursor cursor(view->document()->findBlockByNumber(cmdtest::kWorkLoopLine - 1));
-    view->setTextCursor(cursor);
-    view->setFocus();
-    Key(view, Qt::Key_F9);
-    EXPECT_EQ(view->Logic().BreakpointMarks(), std::vector<int>{cmdtest::kWorkLoopLine});
-    SaveScreenshot(window.get(), "debug_2_breakpoint");
-
-    // Go: the stop at the marker; the call stack shown, its first line the current frame in green.
-    Key(view, Qt::Key_F5);
-    ASSERT_TRUE(PumpUntil([&] { return Group().IsSessionOpen() && Group().IsHalted() && PcLine() == cmdtest::kWorkLoopLine; }));
-    ASSERT_TRUE(Trigger(res::ID_VIEW_CALL_STACK));
-    ASSERT_TRUE(Trigger(res::ID_VIEW_C_SYMBOL_WATCH));
-    ASSERT_TRUE(PumpUntil([&] { return stack->isVisible() && cwatch->isVisible(); }));
-    const QString text = stack->Pane().toPlainText();
-    EXPECT_TRUE(text.startsWith("work")) << text.toStdString();
-    EXPECT_TRUE(text.contains(QString("line no = %1").arg(cmdtest::kWorkLoopLine))) << text.toStdString();
-    QTextCursor first(stack->Pane().document()->findBlockByNumber(0));
-    first.movePosition(QTextCursor::Right);
-    EXPECT_EQ(first.charFormat().foreground().color(), QColor(0, 150, 0));
-    EXPECT_EQ(cwatch->List(0).topLevelItem(0)->text(1), "0");
-    window->Commands().UpdateAll();
-    EXPECT_TRUE(window->Commands().Action(res::ID_VIEW_CALL_STACK)->isChecked());
-    SaveScreenshot(window.get(), "debug_3_stopped_call_stack");
-
-    // Step Over (Shift+F11): the next line.
-    Key(view, Qt::Key_F11, Qt::ShiftModifier);
-    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted() && PcLine() == cmdtest::kWorkReturnLine; })) << PcLine();
-    EXPECT_TRUE(stack->Pane().toPlainText().contains(QString("line no = %1").arg(cmdtest::kWorkReturnLine)));
-    SaveScreenshot(window.get(), "debug_4_step_over");
-
-    // The function view: a double click on a function opens its source.
-    nwb::qt::FuncTreeWidget& functions = window->Workspace().FunctionView();
-    ASSERT_TRUE(window->ProjectViewer().HasFunctionTab());
-    QTreeWidgetItem* mainItem = nullptr;
-    for (QTreeWidgetItemIterator it(&functions); *it; ++it)
-        if ((*it)->text(0) == "main") mainItem = *it;
-    ASSERT_NE(mainItem, nullptr);
-    window->Workspace().setCurrentWidget(&functions);
-    functions.scrollToItem(mainItem);
-    QTest::mouseDClick(functions.viewport(), Qt::LeftButton, {}, functions.visualItemRect(mainItem).center());
-    ASSERT_TRUE(PumpUntil([&] { return window->Documents().ActiveView() != nullptr; }));
-    EXPECT_EQ(window->Documents().ActiveView()->textCursor().blockNumber() + 1, cmdtest::kMainFirstLine);
-    SaveScreenshot(window.get(), "debug_5_function_view");
-
-    // Stop Debugging hides the windows; Disconnect leaves no child.
-    ASSERT_TRUE(Trigger(res::ID_DEBUG_STOP_DEBUGGING));
-    ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsDebugSession(); }));
-    EXPECT_FALSE(stack->isVisible());
-    ASSERT_TRUE(Trigger(res::ID_DISCONNECT));
-    ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsConnected(); }));
-    EXPECT_TRUE(ChildProcesses().empty()) << testing::PrintToString(ChildProcesses());
-    SaveScreenshot(window.get(), "debug_6_disconnected");
-    EXPECT_TRUE(ui.boxes.empty()) << (ui.boxes.empty() ? "" : ui.boxes.front().text);
+        auto* browse = d->findChild<QPushButton*>("1059");
+        ASSERT_NE(browse, nullptr);
+        QTest::mouseClick(browse, Qt::LeftButton);
+        auto* path = d->findChild<QLineEdit*>("1058");
+        ASSERT_NE(path, nullptr);
+        pathAfter = path->text();
+        SaveScreenshot(d, "new_project_browsed");
+    });
+    window.Commands().Action(nwb::res::ID_FILE_NEW_PROJECT)->trigger();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(saveTitle, "New Project Browse");
+    EXPECT_EQ(filters, (QStringList{"Projects(*.nws)", "Nrmasm Projects(*.pmf)", "All Files(*.*)"}));
+    EXPECT_EQ(pathAfter.toStdString(), chosen + ".nws");
+    EXPECT_FALSE(window.Frame().IsProjectOpen());
 }
 
 }  // namespace
-}  // namespace debugwin
