@@ -79,23 +79,27 @@ private:
         void SetStep(int step) override { shown_->SetStep(step); }
         int SetPos(int pos) override {
             const int previous = shown_->SetPos(pos);
-            if (auto once = std::exchange(ui_.onProgress, nullptr)) once();
+            Stepped();
             return previous;
         }
         int OffsetPos(int delta) override {
             const int previous = shown_->OffsetPos(delta);
-            if (auto once = std::exchange(ui_.onProgress, nullptr)) once();
+            Stepped();
             return previous;
         }
         int StepIt() override {
             const int previous = shown_->StepIt();
-            if (auto once = std::exchange(ui_.onProgress, nullptr)) once();
+            Stepped();
             return previous;
         }
         bool CheckCancelButton() override { return shown_->CheckCancelButton(); }
         void EnableCancel(bool on) override { shown_->EnableCancel(on); }
 
     private:
+        // The first move of the bar runs the test's check once.
+        void Stepped() {
+            if (auto once = std::exchange(ui_.onProgress, nullptr)) once();
+        }
         std::unique_ptr<nwb::ProgressDialog> shown_;
         WindowUi& ui_;
     };
