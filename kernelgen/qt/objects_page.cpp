@@ -38,8 +38,10 @@ NrKernelObjectsPage::NrKernelObjectsPage(bool wizard, QWidget* parent) : Propert
     layout->addLayout(row);
     for (const Group& g : kGroups) {
         auto* box = new QGroupBox(QString::fromUtf8(g.title), this);
-        if (*g.title) box->setAccessibleName(QString::fromUtf8(g.title));
-        else box->setAccessibleName(tr("Other Objects"));
+        if (*g.title)
+            box->setAccessibleName(QString::fromUtf8(g.title));
+        else
+            box->setAccessibleName(tr("Other Objects"));
         auto* grid = new QGridLayout(box);
         int line = 0;
         for (int k : g.kinds) {
