@@ -127,6 +127,12 @@ void NrKernelObjectsPage::GetValues(SysGenValues& v) const {
     for (size_t k = 0; k < kKindCount; ++k) v.counts[k] = static_cast<uint32_t>(counts_[k]->value());
 }
 
+bool NrKernelObjectsPage::InRange() const {
+    for (size_t k = 0; k < kKindCount; ++k)
+        if (!CountInRange(counts_[k], kKinds[k].minCount, kMaxCount)) return false;
+    return true;
+}
+
 bool NrKernelObjectsPage::OnKillActive() {
     for (size_t k = 0; k < kKindCount; ++k)
         if (!SaveCount(this, counts_[k], kKinds[k].minCount, kMaxCount)) return false;

@@ -523,3 +523,41 @@ TEST(KivoOSGenEntry, RefusesCallsItCannotServe) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tick out of range in the file, on a page not shown yet: OK goes to that
+// page and names the bounds; Escape is Cancel.
+TEST_F(KernelSheet, OkStaysOnAPageWithAValueOutOfRangeAndEscapeCancels) {
+    kernelgen::SysGenValues v = kernelgen::DefaultValues(10);
+    v.ticks = {0, 4, 5};
+    kernelgen::WriteHeader(HeaderPath(), v, 0);
+    kernelgen::WriteDevice(DevicePath(), {});
+    std::ofstream(projects + "main.c") << "#include \"NrSysGen.h\"\n";
+    std::string source = projects + "main.c";
+    frame->ProjectCommands().AddFileToProject(source, false);
+    project().UpdateDependencies(true);
+    EXPECT_EQ(Run(0,
+                  [&](QWidget* sheet) {
+                      AnswerBox(boxes, QMessageBox::Ok);
+                      Click(sheet, 1);
+                      EXPECT_EQ(boxes, std::vector<std::string>{"Please enter an integer between 1 and 999."});
+                      EXPECT_TRUE(Child<QWidget>(sheet, 5106)->isVisible());
+                      EXPECT_EQ(sheet->focusWidget(), Child<QWidget>(sheet, 5000));
+                      QTest::keyClick(sheet, Qt::Key_Escape);
+                  }),
+              2);
+    kernelgen::SysGenValues back;
+    ASSERT_TRUE(kernelgen::ParseHeader(HeaderPath(), back));
+    EXPECT_EQ(back.ticks[0], 0u);  // nothing written
+    EXPECT_EQ(Run(0,
+                  [&](QWidget* sheet) {
+                      Child<QSpinBox>(sheet, 5000)->setValue(3);
+                      Click(sheet, 1);
+                  }),
+              1);
+    ASSERT_TRUE(kernelgen::ParseHeader(HeaderPath(), back));
+    EXPECT_EQ(back.ticks, (std::array<uint32_t, 3>{3, 4, 5}));
+}
+
+}  // namespace
