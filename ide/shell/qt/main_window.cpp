@@ -23,6 +23,7 @@
 #include "ide/shell/frame_debug.h"
 #include "ide/shell/nwb_app.h"
 #include "ide/shell/output_lines.h"
+#include "ide/shell/qt/settings_sheet_runner.h"
 #include "ide/shell/qt/about_dialog.h"
 #include "ide/shell/qt/edit_view.h"
 #include "ide/shell/qt/source_documents.h"
@@ -123,7 +124,7 @@ int MainWindow::Create() {
             if (documents_ && documents_->OnCommand(id)) return;
             frame_->OnCommand(id);
         });
-    binder_->Build(CommandRows(), Toolbars(), &CommandIcon);
+    binder_->Build(CommandRows(), Toolbars(), &CommandIconWhenDrawn);
     // The four bars share one row; on a screen too narrow for them the Debug
     // and OTP bars take a second row rather than hide buttons behind a chevron.
     int toolbarsWidth = 0;
@@ -219,6 +220,8 @@ void MainWindow::CreateProjectWorkspace() {
     projectDialogs_ = std::make_unique<QtProjectDialogs>(frame_->GetUi(), frame_->GetMcuDatabase(),
                                                          frame_->GetFrameServices(), this);
     frame_->ProjectCommands().SetProjectDialogs(projectDialogs_.get());
+    settingsRunner_ = std::make_unique<QtSettingsSheetRunner>(*frame_, *shellDialogs_, this);
+    frame_->SettingsCommand().SetRunner(settingsRunner_.get());
 }
 
 void MainWindow::CreateDocuments() {

@@ -38,6 +38,8 @@ class QtShellDialogs;
 class QtProjectDialogs;
 class ProjectWorkspace;
 
+class QtSettingsSheetRunner;
+
 class MainWindow : public QMainWindow, public FrameWindow, public FrameDispatcher {
 public:
     MainWindow(UiServices& ui, platform::ProfileStore& profile, const std::string& programFolder);
@@ -56,6 +58,7 @@ public:
     NrProjectViewerBar& ProjectViewer() { return viewer_; }
     ProjectWorkspace& Workspace() { return *workspace_; }
     QtProjectDialogs& ProjectDialogs() { return *projectDialogs_; }
+    QtSettingsSheetRunner& SettingsRunner() { return *settingsRunner_; }
     // The application's open of a file the user chose (it joins the recent
     // files); the function view opens its sources with it.
     void SetDocumentOpener(std::function<bool(const std::string&)> open);
@@ -113,6 +116,7 @@ private:
     std::unique_ptr<platform::ui::CommandBinder> binder_;
     std::unique_ptr<QtShellDialogs> shellDialogs_;
     std::unique_ptr<QtProjectDialogs> projectDialogs_;
+    std::unique_ptr<QtSettingsSheetRunner> settingsRunner_;
     QMdiArea* mdi_ = nullptr;
     OutputPanes* output_ = nullptr;
     platform::ui::DockBar* outputBar_ = nullptr;

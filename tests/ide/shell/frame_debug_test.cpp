@@ -17,6 +17,7 @@
 #include "ide/shell/debug_editor_access.h"
 #include "ide/shell/edit_view_logic.h"
 #include "ide/shell/frame_debug.h"
+#include "ide/shell/settings_command.h"
 #include "ide/shell/shell_dialogs.h"
 #include "ide/shell/source_document.h"
 #include "ide/shell/source_editor_marks.h"
@@ -320,6 +321,26 @@ TEST_F(FrameDebugTest, TheEditorsToggleEditsTheGroupsListAndTheStopMarksTheEdito
     EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
     rig.frame->Debug().Views().SetEditor(nullptr);
     rig.frame->Build().SetSourceViews(nullptr);
+}
+
+// The pad the settings sheet's Pad Memory page chose fills the next download.
+TEST_F(FrameDebugTest, ThePadChosenInTheSettingsSheetFillsTheNextDownload) {
+    OpenAndBuild();
+    struct Choose7F : nwb::SettingsSheetRunner {
+        int Run(nwb::CSettingsSheet& sheet, const std::string&) override {
+            for (const auto& page : sheet.Pages())
+                if (page.kind == nwb::SheetPageKind::PadMemory) page.debugger->pad.ChooseMode(nwb::kPad7F);
+            return kOk;
+        }
+    } runner;
+    rig.frame->SettingsCommand().SetRunner(&runner);
+    rig.Command(nwb::res::ID_PROJECT_SETTINGS);
+    rig.frame->SettingsCommand().SetRunner(nullptr);
+    ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
+    EXPECT_TRUE(RunUntil(nwb::res::ID_DEBUG_DOWNLOAD_CODE,
+                         [&] { return DebugPane().find("Memory padding: 0x7F\n") != std::string::npos; }))
+        << DebugPane();
+    ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
 }
 
 TEST_F(FrameDebugTest, TheRawCommandPaneTalksToTheTargetOnlyWhileConnected) {
