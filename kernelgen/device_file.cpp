@@ -16,25 +16,24 @@ constexpr const char* kTableStart = "pDCB[";
 constexpr const char* kTableEnd = "};";
 constexpr const char* kNoTable = "KIVO_DCB_t *pDCB = NULL;";
 
-constexpr std::array<const char*, 18> kBanner{
-    "/****************************************************************",
-    "*\tKIVO\tRTOS - SYSGEN UTILITY GENERATED FILE\t",
-    "*",
-    "*\t ****** DO NOT EDIT WITHIN THE DELIMITERS *******",
-    "*",
-    "**",
-    "*\tFILE NAME : NrDevice.c",
-    "* ",
-    "*\tInclude files : NrSysgen.h",
-    "*                    NrTypes.h",
-    "*                    NrDevice.h",
-    "******************************************************************/",
-    "",
-    "",
-    "#include\t\"NrSysgen.h\"\t",
-    "#include\t\"NrTypes.h\"\t",
-    "#include\t\"NrDevice.h\"\t",
-    ""};
+constexpr std::array<const char*, 18> kBanner{"/****************************************************************",
+                                              "*\tKIVO\tRTOS - SYSGEN UTILITY GENERATED FILE\t",
+                                              "*",
+                                              "*\t ****** DO NOT EDIT WITHIN THE DELIMITERS *******",
+                                              "*",
+                                              "**",
+                                              "*\tFILE NAME : NrDevice.c",
+                                              "* ",
+                                              "*\tInclude files : NrSysgen.h",
+                                              "*                    NrTypes.h",
+                                              "*                    NrDevice.h",
+                                              "******************************************************************/",
+                                              "",
+                                              "",
+                                              "#include\t\"NrSysgen.h\"\t",
+                                              "#include\t\"NrTypes.h\"\t",
+                                              "#include\t\"NrDevice.h\"\t",
+                                              ""};
 
 void Put(std::string& out, std::string_view line) {
     out += line;

@@ -9,10 +9,10 @@ namespace kernelgen {
 namespace {
 
 enum Section { kObjects, kTicksSection, kConfiguration, kDrivers, kSectionCount };
-constexpr std::array<const char*, kSectionCount> kOpening{
-    "/*{{KERNEL_OBJECTS*/", "/*{{SYSTEM_TICKS*/", "/*{{SYSTEM_CONFIGURATION*/", "/*{{DEVICE_DRIVERS*/"};
-constexpr std::array<const char*, kSectionCount> kClosing{
-    "/*}}KERNEL_OBJECTS*/", "/*}}SYSTEM_TICKS*/", "/*}}SYSTEM_CONFIGURATION*/", "/*}}DEVICE_DRIVERS*/"};
+constexpr std::array<const char*, kSectionCount> kOpening{"/*{{KERNEL_OBJECTS*/", "/*{{SYSTEM_TICKS*/",
+                                                          "/*{{SYSTEM_CONFIGURATION*/", "/*{{DEVICE_DRIVERS*/"};
+constexpr std::array<const char*, kSectionCount> kClosing{"/*}}KERNEL_OBJECTS*/", "/*}}SYSTEM_TICKS*/",
+                                                          "/*}}SYSTEM_CONFIGURATION*/", "/*}}DEVICE_DRIVERS*/"};
 constexpr const char* kDefine = "#define";
 constexpr const char* kPriorityInheritance = "KIVO_PRIORITYINHERITANCE";
 constexpr const char* kDebug = "KIVO_DEBUG";
@@ -20,38 +20,36 @@ constexpr const char* kMaxDcb = "KIVO_MAX_DCBH";
 constexpr const char* kDeviceDriver = "KIVO_DEVICE_DRIVERH";
 
 // The lines outside the sections, as the writer puts them.
-constexpr std::array<const char*, 9> kBanner{
-    "/****************************************************************",
-    "*\tKIVO\tRTOS - SYSGEN UTILITY GENERATED FILE\t",
-    "*",
-    "*\t****** DO NOT EDIT WITHIN THE DELIMITERS*******",
-    "*",
-    "**",
-    "*\tFILE NAME : NrSysgen.h",
-    "* ",
-    "******************************************************************/"};
-constexpr std::array<const char*, 21> kTail{
-    "#ifdef KIVO_DEBUG",
-    "\t#define KIVO_KERNEL_AWARE",
-    "\t#define KIVO_STATISTIC",
-    "\t#undef KIVO_PERFORMANCE",
-    "#else",
-    "\t#define KIVO_PERFORMANCE",
-    "\t#undef KIVO_KERNEL_AWARE",
-    "\t#undef KIVO_STATISTIC",
-    "#endif",
-    "",
-    "",
-    "#ifdef KIVO_NT",
-    "\t#include <stdio.h>",
-    "\t#include <math.h>",
-    "\t#include <Windows.h>",
-    "\tHANDLE IntThreadNT;",
-    "\tDWORD IntExitCode;",
-    "\t#include \"NrThread.h\"",
-    "\t#include \"NrInterrupt.h\"",
-    "#endif",
-    ""};
+constexpr std::array<const char*, 9> kBanner{"/****************************************************************",
+                                             "*\tKIVO\tRTOS - SYSGEN UTILITY GENERATED FILE\t",
+                                             "*",
+                                             "*\t****** DO NOT EDIT WITHIN THE DELIMITERS*******",
+                                             "*",
+                                             "**",
+                                             "*\tFILE NAME : NrSysgen.h",
+                                             "* ",
+                                             "******************************************************************/"};
+constexpr std::array<const char*, 21> kTail{"#ifdef KIVO_DEBUG",
+                                            "\t#define KIVO_KERNEL_AWARE",
+                                            "\t#define KIVO_STATISTIC",
+                                            "\t#undef KIVO_PERFORMANCE",
+                                            "#else",
+                                            "\t#define KIVO_PERFORMANCE",
+                                            "\t#undef KIVO_KERNEL_AWARE",
+                                            "\t#undef KIVO_STATISTIC",
+                                            "#endif",
+                                            "",
+                                            "",
+                                            "#ifdef KIVO_NT",
+                                            "\t#include <stdio.h>",
+                                            "\t#include <math.h>",
+                                            "\t#include <Windows.h>",
+                                            "\tHANDLE IntThreadNT;",
+                                            "\tDWORD IntExitCode;",
+                                            "\t#include \"NrThread.h\"",
+                                            "\t#include \"NrInterrupt.h\"",
+                                            "#endif",
+                                            ""};
 constexpr const char* kLastLine = "#endif// end of SysGen File ";
 
 void Put(std::string& out, std::string_view line) {
@@ -61,7 +59,8 @@ void Put(std::string& out, std::string_view line) {
 
 void PutObjects(std::string& out, const SysGenValues& v) {
     for (size_t k = 0; k < kKindCount; ++k)
-        Put(out, std::string(kDefine) + "\t" + kKinds[k].define + "\t" + std::to_string(v.enabled[k] ? v.counts[k] : 0));
+        Put(out,
+            std::string(kDefine) + "\t" + kKinds[k].define + "\t" + std::to_string(v.enabled[k] ? v.counts[k] : 0));
 }
 
 void PutTicks(std::string& out, const SysGenValues& v) {
@@ -215,38 +214,38 @@ bool RewriteHeaderText(std::string_view text, const SysGenValues& v, uint32_t dr
         const int section = OpeningIndex(line, kSectionCount);
         if (section < 0) continue;
         switch (section) {
-        case kObjects: {
-            DefineLine d;
-            do {
-                if (!in.Next(line)) return false;
-                d = ScanDefine(line);
-            } while (d.fields != 1);
-            if (d.first != kClosing[kObjects]) return false;
-            PutObjects(out, v);
-            Put(out, line);
-            break;
-        }
-        case kTicksSection:
-            for (size_t t = 0; t <= kTickCount; ++t)
-                if (!in.Next(line)) return false;
-            if (line != kClosing[kTicksSection]) return false;
-            PutTicks(out, v);
-            Put(out, line);
-            break;
-        case kConfiguration: {
-            bool oldPi = false, oldDebug = false;
-            if (!ReadSwitches(in, oldPi, oldDebug)) return false;
-            PutSwitches(out, v);
-            Put(out, kClosing[kConfiguration]);
-            break;
-        }
-        default:
-            PutDrivers(out, driverCount);
-            for (int i = 0; i < 3; ++i)
-                if (!in.Next(line)) return false;
-            if (line != kClosing[kDrivers]) return false;
-            Put(out, line);
-            break;
+            case kObjects: {
+                DefineLine d;
+                do {
+                    if (!in.Next(line)) return false;
+                    d = ScanDefine(line);
+                } while (d.fields != 1);
+                if (d.first != kClosing[kObjects]) return false;
+                PutObjects(out, v);
+                Put(out, line);
+                break;
+            }
+            case kTicksSection:
+                for (size_t t = 0; t <= kTickCount; ++t)
+                    if (!in.Next(line)) return false;
+                if (line != kClosing[kTicksSection]) return false;
+                PutTicks(out, v);
+                Put(out, line);
+                break;
+            case kConfiguration: {
+                bool oldPi = false, oldDebug = false;
+                if (!ReadSwitches(in, oldPi, oldDebug)) return false;
+                PutSwitches(out, v);
+                Put(out, kClosing[kConfiguration]);
+                break;
+            }
+            default:
+                PutDrivers(out, driverCount);
+                for (int i = 0; i < 3; ++i)
+                    if (!in.Next(line)) return false;
+                if (line != kClosing[kDrivers]) return false;
+                Put(out, line);
+                break;
         }
         if (section != next) {
             // A section again after all four: the rest is the user's and stays as it is.

@@ -43,7 +43,8 @@ std::vector<std::string> SplitCommonLibraries(const std::string& value) {
     size_t start = 0;
     while (true) {
         comma = value.find(',', start);
-        const std::string piece = Trim(std::string_view(value).substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        const std::string piece =
+            Trim(std::string_view(value).substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (comma == std::string::npos) {
             pieces.push_back(piece);
             return pieces;

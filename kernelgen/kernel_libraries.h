@@ -22,7 +22,7 @@ inline constexpr const char* kLibsKey = "Libs";
 inline constexpr const char* kCommonKey = "Libs\\Common";
 inline constexpr const char* kLibPathValue = "Lib Path";
 inline constexpr std::array<const char*, kLibraryColumns> kCommonValues{"DefaultNDNPI", "DefaultNDPI", "DefaultDNPI",
-                                                                       "DefaultDPI"};
+                                                                        "DefaultDPI"};
 
 // The messages a lookup shows (caption kRegistryCaption, exclamation icon).
 inline constexpr const char* kRegistryCaption = "Nwb";

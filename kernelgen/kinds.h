@@ -25,7 +25,7 @@ struct KindRow {
     int checkId;         // 0: no check box
     int editId;
     int spinId;
-    uint32_t minCount;   // the saved count's lower bound
+    uint32_t minCount;  // the saved count's lower bound
 };
 
 inline constexpr std::array<KindRow, kKindCount> kKinds{{

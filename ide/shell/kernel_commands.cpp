@@ -55,7 +55,8 @@ std::string JoinLibraryList(const std::vector<std::string>& entries) {
     return text;
 }
 
-void MergeKernelLibraries(std::string& text, std::vector<std::string>& oldList, const std::vector<std::string>& newList) {
+void MergeKernelLibraries(std::string& text, std::vector<std::string>& oldList,
+                          const std::vector<std::string>& newList) {
     std::vector<std::string> entries = SplitLibraryList(text);
     for (const std::string& old : oldList) {
         auto at = std::find(entries.begin(), entries.end(), old);

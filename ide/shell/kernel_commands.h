@@ -24,7 +24,8 @@ std::vector<std::string> SplitLibraryList(const std::string& text);
 std::string JoinLibraryList(const std::vector<std::string>& entries);
 // Removes the old list's entries from the text (the first equal one each),
 // replaces the old list by the new one and appends it to the text.
-void MergeKernelLibraries(std::string& text, std::vector<std::string>& oldList, const std::vector<std::string>& newList);
+void MergeKernelLibraries(std::string& text, std::vector<std::string>& oldList,
+                          const std::vector<std::string>& newList);
 
 // The first of `paths` whose file-name part is `name` (compared without
 // case), as it is stored.

@@ -44,8 +44,8 @@ struct MenuRow {
     int id;
     const char* text;
 };
-constexpr std::array<MenuRow, 4> kMenu{{{kMenuAdd, "&Add"}, {kMenuDelete, "&Delete"}, {kMenuDeleteAll, "De&lete All"},
-                                        {kMenuEdit, "&Edit"}}};
+constexpr std::array<MenuRow, 4> kMenu{
+    {{kMenuAdd, "&Add"}, {kMenuDelete, "&Delete"}, {kMenuDeleteAll, "De&lete All"}, {kMenuEdit, "&Edit"}}};
 
 QPushButton* MakeButton(QWidget* parent, int id, const char* text) {
     auto* b = new QPushButton(QString::fromUtf8(text), parent);
@@ -106,7 +106,8 @@ NrDeviceDriversPage::NrDeviceDriversPage(bool wizard, QWidget* parent) : Propert
     drivers_->setRootIsDecorated(false);
     drivers_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     drivers_->header()->setSectionResizeMode(QHeaderView::Stretch);
-    auto* driversLabel = new QLabel(wizard ? tr("What device drivers would you like to add?") : tr("Device Drivers:"), this);
+    auto* driversLabel =
+        new QLabel(wizard ? tr("What device drivers would you like to add?") : tr("Device Drivers:"), this);
     driversLabel->setBuddy(drivers_);
     drivers_->setAccessibleName(tr("Device Drivers"));
     add_ = MakeButton(this, kAddButton, "&Add...");
@@ -168,8 +169,8 @@ void NrDeviceDriversPage::FitLibraryColumn() {
     int longest = 0;
     for (int i = 0; i < libraries_->topLevelItemCount(); ++i)
         longest = std::max(longest, static_cast<int>(libraries_->topLevelItem(i)->text(0).size()));
-    libraries_->setColumnWidth(0, std::max(longest * libraries_->fontMetrics().averageCharWidth(),
-                                           libraries_->viewport()->width()));
+    libraries_->setColumnWidth(
+        0, std::max(longest * libraries_->fontMetrics().averageCharWidth(), libraries_->viewport()->width()));
 }
 
 void NrDeviceDriversPage::AddLibraryRows(const std::vector<std::string>& libraries) {
@@ -202,7 +203,8 @@ size_t NrDeviceDriversPage::GetDriverCount() const { return static_cast<size_t>(
 
 std::vector<std::string> NrDeviceDriversPage::Names() const {
     std::vector<std::string> names;
-    for (int i = 0; i < drivers_->topLevelItemCount(); ++i) names.push_back(drivers_->topLevelItem(i)->text(0).toStdString());
+    for (int i = 0; i < drivers_->topLevelItemCount(); ++i)
+        names.push_back(drivers_->topLevelItem(i)->text(0).toStdString());
     return names;
 }
 
@@ -260,7 +262,8 @@ void NrDeviceDriversPage::OnAddLibrary() {
     if (dialog.exec() != QDialog::Accepted) return;
     std::vector<std::string> chosen, listed;
     for (const QString& f : dialog.selectedFiles()) chosen.push_back(f.toStdString());
-    for (int i = 0; i < libraries_->topLevelItemCount(); ++i) listed.push_back(libraries_->topLevelItem(i)->text(0).toStdString());
+    for (int i = 0; i < libraries_->topLevelItemCount(); ++i)
+        listed.push_back(libraries_->topLevelItem(i)->text(0).toStdString());
     std::optional<std::string> message;
     const size_t before = listed.size();
     const bool all = AddLibraries(listed, chosen, message);

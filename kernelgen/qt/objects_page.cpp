@@ -38,8 +38,10 @@ NrKernelObjectsPage::NrKernelObjectsPage(bool wizard, QWidget* parent) : Propert
     layout->addLayout(row);
     for (const Group& g : kGroups) {
         auto* box = new QGroupBox(QString::fromUtf8(g.title), this);
-        if (*g.title) box->setAccessibleName(QString::fromUtf8(g.title));
-        else box->setAccessibleName(tr("Other Objects"));
+        if (*g.title)
+            box->setAccessibleName(QString::fromUtf8(g.title));
+        else
+            box->setAccessibleName(tr("Other Objects"));
         auto* grid = new QGridLayout(box);
         int line = 0;
         for (int k : g.kinds) {
@@ -123,6 +125,12 @@ void NrKernelObjectsPage::GetValues(SysGenValues& v) const {
     v.enabled = s.enabled;
     v.priorityInheritance = priority_->isChecked();
     for (size_t k = 0; k < kKindCount; ++k) v.counts[k] = static_cast<uint32_t>(counts_[k]->value());
+}
+
+bool NrKernelObjectsPage::InRange() const {
+    for (size_t k = 0; k < kKindCount; ++k)
+        if (!CountInRange(counts_[k], kKinds[k].minCount, kMaxCount)) return false;
+    return true;
 }
 
 bool NrKernelObjectsPage::OnKillActive() {

@@ -21,6 +21,8 @@ public:
     void GetValues(SysGenValues& values) const;
     // The boxes as they stand now.
     LiveState GetLiveState() const;
+    // Every count within its range (no message).
+    bool InRange() const;
     bool OnKillActive() override;
     void OnSetActive() override;
 

@@ -48,6 +48,8 @@ void ShowCount(QSpinBox* spin, int64_t value) {
     spin->setValue(v);
 }
 
+bool CountInRange(const QSpinBox* spin, uint32_t low, uint32_t high) { return !CheckRange(spin->value(), low, high); }
+
 bool SaveCount(QWidget* page, QSpinBox* spin, uint32_t low, uint32_t high) {
     const auto message = CheckRange(spin->value(), low, high);
     if (!message) return true;

@@ -37,6 +37,7 @@ void ShowCount(QSpinBox* spin, int64_t value);
 // Saving: a value outside [low, high] shows the range message and takes
 // the focus; false then.
 bool SaveCount(QWidget* page, QSpinBox* spin, uint32_t low, uint32_t high);
+bool CountInRange(const QSpinBox* spin, uint32_t low, uint32_t high);
 
 // A box with the host's caption.
 platform::ui::BoxAnswer Box(QWidget* parent, const std::string& text, platform::ui::BoxIcon icon,

@@ -107,6 +107,12 @@ void NrSystemsPage::GetValues(SysGenValues& v) const {
     v.debug = debug_->isChecked();
 }
 
+bool NrSystemsPage::InRange() const {
+    for (const QSpinBox* spin : ticks_)
+        if (!CountInRange(spin, kMinTick, kMaxTick)) return false;
+    return true;
+}
+
 bool NrSystemsPage::OnKillActive() {
     for (QSpinBox* spin : ticks_)
         if (!SaveCount(this, spin, kMinTick, kMaxTick)) return false;

@@ -22,6 +22,8 @@ public:
     // The ticks and debug (kernel awareness and statistics follow it, performance is its opposite).
     void SetValues(const SysGenValues& values);
     void GetValues(SysGenValues& values) const;
+    // Every tick within its range (no message).
+    bool InRange() const;
     bool OnKillActive() override;
     void OnSetActive() override;
     void RefreshLibraries();

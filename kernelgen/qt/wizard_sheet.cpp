@@ -2,6 +2,8 @@
 
 #include <QPushButton>
 #include <QTimer>
+#include <array>
+#include <utility>
 
 #include "kernelgen/qt/drivers_page.h"
 #include "kernelgen/qt/objects_page.h"
@@ -30,6 +32,22 @@ NrWizardPropertySheet::NrWizardPropertySheet(const LibraryTable& table, uint32_t
 void NrWizardPropertySheet::showEvent(QShowEvent* event) {
     PropertySheet::showEvent(event);
     if (!wizard_) QTimer::singleShot(0, OkButton(), [ok = OkButton()] { ok->setFocus(); });
+}
+
+void NrWizardPropertySheet::done(int result) {
+    if (result == QDialog::Rejected) result = kResultCancel;
+    if (result == kResultOk || result == kResultWizardFinish) {
+        const std::array<std::pair<platform::ui::PropertyPage*, bool>, 2> pages{
+            {{objects_, objects_->InRange()}, {system_, system_->InRange()}}};
+        for (int i = 0; i < static_cast<int>(pages.size()); ++i) {
+            if (pages[static_cast<size_t>(i)].second) continue;
+            // The active page passed its own check before OK or Finish came here.
+            SetActivePage(i);
+            pages[static_cast<size_t>(i)].first->OnKillActive();  // names the bounds, takes the focus
+            return;
+        }
+    }
+    PropertySheet::done(result);
 }
 
 void NrWizardPropertySheet::SetObjects(const SysGenValues& values) { objects_->SetValues(values); }

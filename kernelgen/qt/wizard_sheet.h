@@ -21,6 +21,10 @@ public:
     int Run() override;
     void GetValues(SysGenValues& values, DriverList& drivers, std::vector<std::string>& libraries) override;
 
+    // OK and Finish stay on a page that holds a value out of range, even one
+    // not shown yet (a file's value); closing the window is Cancel.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

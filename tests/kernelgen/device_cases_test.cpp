@@ -27,15 +27,35 @@ const DeviceCase kDeviceCases[] = {
     {"written", [] { return DeviceBase(); }, true, true, 3},
     {"written_empty", [] { return kernelgen::DeviceText({}); }, true, true, 0},
     {"handler_with_blanks", [] { return Replace(DeviceBase(), ", \ta, \t0, 0,", ",   a  , \t0, 0,"); }, true, true, 3},
-    {"comment_between_entries", [] { return Replace(DeviceBase(), "\t\t\t\t\t\t{ \"timer\"", "/* b */\r\n\t\t\t\t\t\t{ \"timer\""); }, false, true, 0},
-    {"empty_line_between_entries", [] { return Replace(DeviceBase(), "\t\t\t\t\t\t{ \"timer\"", "\r\n\t\t\t\t\t\t{ \"timer\""); }, false, true, 0},
-    {"entry_without_third_comma", [] { return Replace(DeviceBase(), "{ \"timer\", \t0, b, \t1, 0, NULL,0xFFFF },", "{ \"timer\", \t0, b"); }, false, true, 0},
+    {"comment_between_entries",
+     [] { return Replace(DeviceBase(), "\t\t\t\t\t\t{ \"timer\"", "/* b */\r\n\t\t\t\t\t\t{ \"timer\""); }, false, true,
+     0},
+    {"empty_line_between_entries",
+     [] { return Replace(DeviceBase(), "\t\t\t\t\t\t{ \"timer\"", "\r\n\t\t\t\t\t\t{ \"timer\""); }, false, true, 0},
+    {"entry_without_third_comma",
+     [] { return Replace(DeviceBase(), "{ \"timer\", \t0, b, \t1, 0, NULL,0xFFFF },", "{ \"timer\", \t0, b"); }, false,
+     true, 0},
     {"unterminated_name", [] { return Replace(DeviceBase(), "{ \"timer\",", "{ \"timer,"); }, false, true, 0},
-    {"no_closing_after_table", [] { return Replace(DeviceBase(), "                    };\r\n/*}}DEVICE_DRIVERS*/", "                    };\r\n"); }, false, false, 0},
-    {"no_handlers_section", [] { return Replace(Replace(DeviceBase(), "/*{{DEVICE_HANDLERS*/", "/* h */"), "/*}}DEVICE_HANDLERS*/", "/* h */"); }, true, false, 3},
-    {"no_drivers_opening", [] { return Replace(DeviceBase(), "/*{{DEVICE_DRIVERS*/", "/*{{DEVICE_DRIVERS*/ "); }, false, false, 0},
-    {"end_inside_table", [] { std::string t = DeviceBase(); return t.substr(0, t.find("                    };")); }, false, false, 0},
-    {"null_table_then_anything", [] { return Replace(kernelgen::DeviceText({}), "/*}}DEVICE_DRIVERS*/", "junk"); }, true, false, 0},
+    {"no_closing_after_table",
+     [] {
+         return Replace(DeviceBase(), "                    };\r\n/*}}DEVICE_DRIVERS*/", "                    };\r\n");
+     },
+     false, false, 0},
+    {"no_handlers_section",
+     [] {
+         return Replace(Replace(DeviceBase(), "/*{{DEVICE_HANDLERS*/", "/* h */"), "/*}}DEVICE_HANDLERS*/", "/* h */");
+     },
+     true, false, 3},
+    {"no_drivers_opening", [] { return Replace(DeviceBase(), "/*{{DEVICE_DRIVERS*/", "/*{{DEVICE_DRIVERS*/ "); }, false,
+     false, 0},
+    {"end_inside_table",
+     [] {
+         std::string t = DeviceBase();
+         return t.substr(0, t.find("                    };"));
+     },
+     false, false, 0},
+    {"null_table_then_anything", [] { return Replace(kernelgen::DeviceText({}), "/*}}DEVICE_DRIVERS*/", "junk"); },
+     true, false, 0},
     {"empty", [] { return std::string(); }, false, false, 0},
 };
 

@@ -40,8 +40,14 @@ const FileKind kKinds[] = {
     {"header", [] { return kernelgen::HeaderText(kgtest::AllOn(), 1); },
      [](const std::string& p) { return kernelgen::RewriteHeader(p, kernelgen::DefaultValues(3), 0); },
      "/*{{SYSTEM_TICKS*/"},
-    {"device", [] { return kernelgen::DeviceText({{"a"}, {"h"}}); },
-     [](const std::string& p) { return kernelgen::RewriteDevice(p, {{"b", "c"}, {"x", "x"}}); }, "/*{{DEVICE_DRIVERS*/"},
+    {"device",
+     [] {
+         return kernelgen::DeviceText({{"a"}, {"h"}});
+     },
+     [](const std::string& p) {
+         return kernelgen::RewriteDevice(p, {{"b", "c"}, {"x", "x"}});
+     },
+     "/*{{DEVICE_DRIVERS*/"},
 };
 
 class FileRewrite : public testing::TestWithParam<FileKind> {

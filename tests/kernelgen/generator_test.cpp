@@ -17,8 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kernelgen;
 
-const char* kGenProfile = "[Kivo\\Libs]\nLib Path=/k\nThreads=t0,t1,t2,t3\nSemaphores=s0,s1,s2,s3\n"
-                       "[Kivo\\Libs\\Common]\nDefaultNDNPI=c.a\nDefaultNDPI=cpi.a\n";
+const char* kGenProfile =
+    "[Kivo\\Libs]\nLib Path=/k\nThreads=t0,t1,t2,t3\nSemaphores=s0,s1,s2,s3\n"
+    "[Kivo\\Libs\\Common]\nDefaultNDNPI=c.a\nDefaultNDPI=cpi.a\n";
 
 class ScriptedPrompts : public KernelPrompts {
 public:
@@ -166,8 +167,14 @@ TEST_F(GeneratorRun, PreParseQuestions) {
     };
     const Case cases[] = {
         {"header_no", true, false, false, {false}, kResultCancel, {kHeaderParseQuestion}, false},
-        {"header_yes_device_no", true, true, false, {true, false}, kResultCancel,
-         {kHeaderParseQuestion, kDeviceParseQuestion}, false},
+        {"header_yes_device_no",
+         true,
+         true,
+         false,
+         {true, false},
+         kResultCancel,
+         {kHeaderParseQuestion, kDeviceParseQuestion},
+         false},
         {"both_yes", true, true, false, {true, true}, kResultOk, {kHeaderParseQuestion, kDeviceParseQuestion}, true},
         {"device_missing", false, false, true, {true}, kResultOk, {kDeviceParseQuestion}, true},
     };

@@ -27,41 +27,84 @@ const std::string kTicksBody =
 
 const HeaderCase kHeaderCases[] = {
     {"written", [] { return HeaderBase(); }, true, true},
-    {"lf_line_ends", [] {
+    {"lf_line_ends",
+     [] {
          std::string t = HeaderBase(), out;
          for (char c : t)
              if (c != '\r') out += c;
          return out;
-     }, true, true},
-    {"openings_with_blanks", [] { return Replace(Replace(HeaderBase(), "/*{{KERNEL_OBJECTS*/", "  \t/*{{KERNEL_OBJECTS*/ "), "/*{{DEVICE_DRIVERS*/", " /*{{DEVICE_DRIVERS*/\t"); }, true, true},
-    {"empty_line_in_objects", [] { return Replace(HeaderBase(), "#define\tMAX_TIMERSH", "\r\n#define\tMAX_TIMERSH"); }, false, true},
-    {"two_words_in_objects", [] { return Replace(HeaderBase(), "#define\tMAX_TIMERSH\t13", "#define\tMAX_TIMERSH"); }, false, true},
-    {"not_a_define_in_objects", [] { return Replace(HeaderBase(), "#define\tMAX_TIMERSH", "#undef\tMAX_TIMERSH"); }, false, true},
-    {"count_beyond_32_bits", [] { return Replace(HeaderBase(), "MAX_TIMERSH\t13", "MAX_TIMERSH\t4294967296"); }, false, true},
+     },
+     true, true},
+    {"openings_with_blanks",
+     [] {
+         return Replace(Replace(HeaderBase(), "/*{{KERNEL_OBJECTS*/", "  \t/*{{KERNEL_OBJECTS*/ "),
+                        "/*{{DEVICE_DRIVERS*/", " /*{{DEVICE_DRIVERS*/\t");
+     },
+     true, true},
+    {"empty_line_in_objects", [] { return Replace(HeaderBase(), "#define\tMAX_TIMERSH", "\r\n#define\tMAX_TIMERSH"); },
+     false, true},
+    {"two_words_in_objects", [] { return Replace(HeaderBase(), "#define\tMAX_TIMERSH\t13", "#define\tMAX_TIMERSH"); },
+     false, true},
+    {"not_a_define_in_objects", [] { return Replace(HeaderBase(), "#define\tMAX_TIMERSH", "#undef\tMAX_TIMERSH"); },
+     false, true},
+    {"count_beyond_32_bits", [] { return Replace(HeaderBase(), "MAX_TIMERSH\t13", "MAX_TIMERSH\t4294967296"); }, false,
+     true},
     {"count_not_a_number", [] { return Replace(HeaderBase(), "MAX_TIMERSH\t13", "MAX_TIMERSH\tmany"); }, false, true},
-    {"unknown_define_ignored", [] { return Replace(HeaderBase(), "#define\tMAX_TIMERSH", "#define\tMAX_OTHERH\t1\r\n#define\tMAX_TIMERSH"); }, true, true},
-    {"objects_closed_by_other_word", [] { return Replace(Replace(HeaderBase(), "#define\tMAX_PARTITIONSH\t19\r\n", ""), "/*}}KERNEL_OBJECTS*/", "/*}}KERNEL*/"); }, false, false},
-    {"ticks_closing_with_trailing_blank", [] { return Replace(HeaderBase(), "/*}}SYSTEM_TICKS*/", "/*}}SYSTEM_TICKS*/ "); }, false, false},
-    {"tick_not_a_number", [] { return Replace(HeaderBase(), "KIVO_TIME_SLICEH\t3", "KIVO_TIME_SLICEH\tx"); }, false, true},
-    {"tick_name_out_of_order", [] { return Replace(HeaderBase(), kTicksBody, "#define\tKIVO_DEVTICKS_PERSYSTICKH\t7\r\n#define\tKIVO_SYSTICKS_INSECH\t100\r\n#define\tKIVO_TIME_SLICEH\t3\r\n"); }, false, true},
-    {"configuration_unclosed", [] { return Replace(HeaderBase(), "/*}}SYSTEM_CONFIGURATION*/", "#define\tOTHER"); }, false, false},
-    {"configuration_debug_before_priority", [] { return Replace(HeaderBase(), "#define\tKIVO_PRIORITYINHERITANCE\r\n#define\tKIVO_DEBUG", "#define\tKIVO_DEBUG\r\n#define\tKIVO_PRIORITYINHERITANCE"); }, false, false},
-    {"no_device_drivers_section", [] { return Replace(HeaderBase(), "/*{{DEVICE_DRIVERS*/", "/* no drivers */"); }, true, false},
-    {"device_drivers_closing_late", [] { return Replace(HeaderBase(), "/*}}DEVICE_DRIVERS*/", "extra\r\n/*}}DEVICE_DRIVERS*/"); }, true, false},
-    {"ticks_before_objects", [] {
+    {"unknown_define_ignored",
+     [] { return Replace(HeaderBase(), "#define\tMAX_TIMERSH", "#define\tMAX_OTHERH\t1\r\n#define\tMAX_TIMERSH"); },
+     true, true},
+    {"objects_closed_by_other_word",
+     [] {
+         return Replace(Replace(HeaderBase(), "#define\tMAX_PARTITIONSH\t19\r\n", ""), "/*}}KERNEL_OBJECTS*/",
+                        "/*}}KERNEL*/");
+     },
+     false, false},
+    {"ticks_closing_with_trailing_blank",
+     [] { return Replace(HeaderBase(), "/*}}SYSTEM_TICKS*/", "/*}}SYSTEM_TICKS*/ "); }, false, false},
+    {"tick_not_a_number", [] { return Replace(HeaderBase(), "KIVO_TIME_SLICEH\t3", "KIVO_TIME_SLICEH\tx"); }, false,
+     true},
+    {"tick_name_out_of_order",
+     [] {
+         return Replace(HeaderBase(), kTicksBody,
+                        "#define\tKIVO_DEVTICKS_PERSYSTICKH\t7\r\n#define\tKIVO_SYSTICKS_INSECH\t100\r\n#define\tKIVO_"
+                        "TIME_SLICEH\t3\r\n");
+     },
+     false, true},
+    {"configuration_unclosed", [] { return Replace(HeaderBase(), "/*}}SYSTEM_CONFIGURATION*/", "#define\tOTHER"); },
+     false, false},
+    {"configuration_debug_before_priority",
+     [] {
+         return Replace(HeaderBase(), "#define\tKIVO_PRIORITYINHERITANCE\r\n#define\tKIVO_DEBUG",
+                        "#define\tKIVO_DEBUG\r\n#define\tKIVO_PRIORITYINHERITANCE");
+     },
+     false, false},
+    {"no_device_drivers_section", [] { return Replace(HeaderBase(), "/*{{DEVICE_DRIVERS*/", "/* no drivers */"); },
+     true, false},
+    {"device_drivers_closing_late",
+     [] { return Replace(HeaderBase(), "/*}}DEVICE_DRIVERS*/", "extra\r\n/*}}DEVICE_DRIVERS*/"); }, true, false},
+    {"ticks_before_objects",
+     [] {
          std::string t = HeaderBase();
          const size_t ko = t.find("/*{{KERNEL_OBJECTS*/");
          const size_t st = t.find("/*{{SYSTEM_TICKS*/");
          const size_t end = t.find("/*}}SYSTEM_TICKS*/\r\n") + 20;
          return t.substr(0, ko) + t.substr(st, end - st) + t.substr(ko, st - ko) + t.substr(end);
-     }, false, false},
-    {"sections_twice", [] {
+     },
+     false, false},
+    {"sections_twice",
+     [] {
          std::string t = HeaderBase();
          const size_t ko = t.find("/*{{KERNEL_OBJECTS*/");
          const size_t dd = t.find("/*}}DEVICE_DRIVERS*/\r\n") + 22;
          return t.substr(0, dd) + Replace(t.substr(ko, dd - ko), "MAX_THREADSH\t10", "MAX_THREADSH\t77") + t.substr(dd);
-     }, true, true},
-    {"end_inside_objects", [] { std::string t = HeaderBase(); return t.substr(0, t.find("#define\tMAX_TIMERSH")); }, false, false},
+     },
+     true, true},
+    {"end_inside_objects",
+     [] {
+         std::string t = HeaderBase();
+         return t.substr(0, t.find("#define\tMAX_TIMERSH"));
+     },
+     false, false},
     {"empty", [] { return std::string(); }, false, false},
 };
 

@@ -98,11 +98,13 @@ TEST(KernelLibraryList, EachMissingPieceIsTold) {
         // no key at all, and a key without "Lib Path": the list stays as it was
         {"", {"old"}, {kernelgen::kLibPathMissing}},
         {"[Software\\Norvane\\Kivo\\Libs]\nThreads=t\n", {"old"}, {kernelgen::kLibPathMissing}},
-        {"[Software\\Norvane\\Kivo\\Libs]\nLib Path=/l\n", {"/l/thr.a", "/l/mb.a", "/l/tim.a", "/l/sem.a", "/l/reg.a"},
+        {"[Software\\Norvane\\Kivo\\Libs]\nLib Path=/l\n",
+         {"/l/thr.a", "/l/mb.a", "/l/tim.a", "/l/sem.a", "/l/reg.a"},
          {kernelgen::kCommonMissing}},
         // the common key without the column's value: nothing added, nothing said
         {"[Software\\Norvane\\Kivo\\Libs]\nLib Path=/l\n[Software\\Norvane\\Kivo\\Libs\\Common]\nDefaultDPI=x\n",
-         {"/l/thr.a", "/l/mb.a", "/l/tim.a", "/l/sem.a", "/l/reg.a"}, {}},
+         {"/l/thr.a", "/l/mb.a", "/l/tim.a", "/l/sem.a", "/l/reg.a"},
+         {}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> list{"old"}, messages;

@@ -61,7 +61,8 @@ TEST(PageRules, DriverEntryAgainstRowsAboveAndBelow) {
         {1, " ", "h", "This device driver name should not be empty."},
         {1, "x", "", "Device handler should not be empty"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ValidateDriverEntry(names, c.position, c.name, c.handler), c.message) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(ValidateDriverEntry(names, c.position, c.name, c.handler), c.message) << c.name;
 }
 
 TEST(PageRules, LibrariesGoOnTopAndADuplicateEndsTheAdding) {

@@ -31,7 +31,7 @@ TEST(MergeKernelLibraries, OldEntriesOutNewOnesAtTheEnd) {
         {"rtos.lib", {"rtos.lib"}, {}, ""},
         {" a.lib ,, rtos.lib ,b.lib", {"rtos.lib", "missing.lib"}, {}, "a.lib, b.lib"},
         {",a.lib, b.lib", {}, {"n.lib"}, ",a.lib, b.lib, n.lib"},  // a first comma does not cut
-        {"d.lib, d.lib", {"d.lib"}, {"d.lib"}, "d.lib, d.lib"},      // only the first equal one goes
+        {"d.lib, d.lib", {"d.lib"}, {"d.lib"}, "d.lib, d.lib"},    // only the first equal one goes
     };
     for (const auto& c : cases) {
         std::string text = c.text;

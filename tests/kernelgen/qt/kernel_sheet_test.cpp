@@ -275,7 +275,8 @@ TEST_F(KernelSheet, KernelObjectRules) {
         Click(sheet, 12324);
         auto* list = Child<QTreeWidget>(sheet, 5020);
         std::vector<std::string> rows;
-        for (int i = 0; i < list->topLevelItemCount(); ++i) rows.push_back(list->topLevelItem(i)->text(0).toStdString());
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            rows.push_back(list->topLevelItem(i)->text(0).toStdString());
         EXPECT_EQ(rows, (std::vector<std::string>{"Threads - thpi.a", "Semaphores - sepi.a", "Regions - repi.a"}));
         Child<QCheckBox>(sheet, 5005)->click();
         EXPECT_EQ(list->topLevelItem(0)->text(0), "Threads - thdpi.a");
@@ -292,8 +293,8 @@ TEST_F(KernelSheet, KernelObjectRules) {
     EXPECT_TRUE(got.enabled[kernelgen::kTables]);
     EXPECT_EQ(got.counts[kernelgen::kTables], 33u);
     EXPECT_NE(Read(HeaderPath()).find("#define\tMAX_REGIONS_TABH\t33\r\n"), std::string::npos);
-    EXPECT_EQ(project().GetKivoLibraries(),
-              (std::vector<std::string>{"/opt/kivo/thdpi.a", "/opt/kivo/sedpi.a", "/opt/kivo/redpi.a", "/opt/kivo/cdpi.a"}));
+    EXPECT_EQ(project().GetKivoLibraries(), (std::vector<std::string>{"/opt/kivo/thdpi.a", "/opt/kivo/sedpi.a",
+                                                                      "/opt/kivo/redpi.a", "/opt/kivo/cdpi.a"}));
 }
 
 // Fills the driver dialog and presses OK.
@@ -365,9 +366,10 @@ TEST_F(KernelSheet, DriverDialogAndTheListsRules) {
             static_cast<QMessageBox*>(w)->buttons().front()->click();
         });
         Click(sheet, 5019);
-        EXPECT_EQ(boxes, (std::vector<std::string>{"The device driver name \"uart0\" is already present in the list.",
-                                                   "This entry is already present in the List",
-                                                   "The device driver name \"uart0\" is already present in the list."}));
+        EXPECT_EQ(boxes,
+                  (std::vector<std::string>{"The device driver name \"uart0\" is already present in the list.",
+                                            "This entry is already present in the List",
+                                            "The device driver name \"uart0\" is already present in the list."}));
         boxes.clear();
 
         // The context menu offers the commands the list allows.
@@ -385,29 +387,32 @@ TEST_F(KernelSheet, DriverDialogAndTheListsRules) {
         });
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), list->viewport()->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(list->viewport(), &event);
-        EXPECT_EQ(enabled, (std::map<std::string, bool>{{"40001", true}, {"40002", true}, {"40003", false}, {"40004", true}}));
+        EXPECT_EQ(enabled,
+                  (std::map<std::string, bool>{{"40001", true}, {"40002", true}, {"40003", false}, {"40004", true}}));
 
         // Libraries: the second of three is listed already.
         auto* libraries = Child<QTreeWidget>(sheet, 5024);
-        WhenModal([](QWidget* w) { return w->objectName() == "BrowseLibraries"; }, [&](QWidget* w) {
-            auto* d = static_cast<QFileDialog*>(w);
-            d->setDirectory(QString::fromStdString(libs.string()));
-            auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(edit, nullptr);
-            edit->setText("two.lib");
-            QTimer::singleShot(0, d, [d] { static_cast<QDialog*>(d)->accept(); });
-        });
+        WhenModal([](QWidget* w) { return w->objectName() == "BrowseLibraries"; },
+                  [&](QWidget* w) {
+                      auto* d = static_cast<QFileDialog*>(w);
+                      d->setDirectory(QString::fromStdString(libs.string()));
+                      auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+                      ASSERT_NE(edit, nullptr);
+                      edit->setText("two.lib");
+                      QTimer::singleShot(0, d, [d] { static_cast<QDialog*>(d)->accept(); });
+                  });
         Click(sheet, 5021);
         ASSERT_EQ(libraries->topLevelItemCount(), 1);
-        WhenModal([](QWidget* w) { return w->objectName() == "BrowseLibraries"; }, [&](QWidget* w) {
-            auto* d = static_cast<QFileDialog*>(w);
-            d->setDirectory(QString::fromStdString(libs.string()));
-            auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(edit, nullptr);
-            edit->setText("\"one.lib\" \"two.lib\" \"three.lib\"");
-            AnswerBox(boxes, QMessageBox::Ok);
-            QTimer::singleShot(0, d, [d] { static_cast<QDialog*>(d)->accept(); });
-        });
+        WhenModal([](QWidget* w) { return w->objectName() == "BrowseLibraries"; },
+                  [&](QWidget* w) {
+                      auto* d = static_cast<QFileDialog*>(w);
+                      d->setDirectory(QString::fromStdString(libs.string()));
+                      auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+                      ASSERT_NE(edit, nullptr);
+                      edit->setText("\"one.lib\" \"two.lib\" \"three.lib\"");
+                      AnswerBox(boxes, QMessageBox::Ok);
+                      QTimer::singleShot(0, d, [d] { static_cast<QDialog*>(d)->accept(); });
+                  });
         Click(sheet, 5021);
         EXPECT_EQ(boxes, std::vector<std::string>{kernelgen::kLibraryListed});
         boxes.clear();
@@ -439,23 +444,25 @@ TEST_F(KernelSheet, DriverDialogAndTheListsRules) {
 }
 
 TEST_F(KernelSheet, TwoCallsInOneProcessStartClean) {
-    EXPECT_EQ(Run(1, [](QWidget* sheet) {
-                  Child<QCheckBox>(sheet, 8012)->click();
-                  Child<QSpinBox>(sheet, 8022)->setValue(44);
-                  Click(sheet, 12324);
-                  Child<QCheckBox>(sheet, 5005)->click();
-                  Click(sheet, 12325);
-              }),
+    EXPECT_EQ(Run(1,
+                  [](QWidget* sheet) {
+                      Child<QCheckBox>(sheet, 8012)->click();
+                      Child<QSpinBox>(sheet, 8022)->setValue(44);
+                      Click(sheet, 12324);
+                      Child<QCheckBox>(sheet, 5005)->click();
+                      Click(sheet, 12325);
+                  }),
               12325);
     fs::remove(HeaderPath());
     fs::remove(DevicePath());
-    EXPECT_EQ(Run(1, [](QWidget* sheet) {
-                  EXPECT_FALSE(Child<QCheckBox>(sheet, 8012)->isChecked());
-                  EXPECT_EQ(Child<QSpinBox>(sheet, 8022)->value(), 5);
-                  Child<QCheckBox>(sheet, 8012)->click();  // the default count, now enabled
-                  EXPECT_FALSE(Child<QCheckBox>(sheet, 5005)->isChecked());
-                  Click(sheet, 12325);
-              }),
+    EXPECT_EQ(Run(1,
+                  [](QWidget* sheet) {
+                      EXPECT_FALSE(Child<QCheckBox>(sheet, 8012)->isChecked());
+                      EXPECT_EQ(Child<QSpinBox>(sheet, 8022)->value(), 5);
+                      Child<QCheckBox>(sheet, 8012)->click();  // the default count, now enabled
+                      EXPECT_FALSE(Child<QCheckBox>(sheet, 5005)->isChecked());
+                      Click(sheet, 12325);
+                  }),
               12325);
     kernelgen::SysGenValues expected = kernelgen::DefaultValues(10);
     expected.enabled[1] = true;
@@ -472,8 +479,7 @@ TEST_F(KernelSheet, WithoutTheKernelTheRegistryMessageAndStillTheFiles) {
     });
     // The first box comes before the sheet: it is answered first.
     EXPECT_EQ(frame->KernelCommands().ConfigureKernel(1), 12325);
-    EXPECT_EQ(boxes.front(),
-              "Registry for the KivoOS libraries is not found. Installation of KivoOS is not proper.");
+    EXPECT_EQ(boxes.front(), "Registry for the KivoOS libraries is not found. Installation of KivoOS is not proper.");
     EXPECT_TRUE(fs::exists(HeaderPath()));
     EXPECT_TRUE(fs::exists(DevicePath()));
 }
@@ -514,6 +520,44 @@ TEST(KivoOSGenEntry, RefusesCallsItCannotServe) {
     EXPECT_EQ(offThread, 2);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     platform::libraryClose(library);
+}
+
+}  // namespace
+
+namespace {
+
+// A tick out of range in the file, on a page not shown yet: OK goes to that
+// page and names the bounds; Escape is Cancel.
+TEST_F(KernelSheet, OkStaysOnAPageWithAValueOutOfRangeAndEscapeCancels) {
+    kernelgen::SysGenValues v = kernelgen::DefaultValues(10);
+    v.ticks = {0, 4, 5};
+    kernelgen::WriteHeader(HeaderPath(), v, 0);
+    kernelgen::WriteDevice(DevicePath(), {});
+    std::ofstream(projects + "main.c") << "#include \"NrSysGen.h\"\n";
+    std::string source = projects + "main.c";
+    frame->ProjectCommands().AddFileToProject(source, false);
+    project().UpdateDependencies(true);
+    EXPECT_EQ(Run(0,
+                  [&](QWidget* sheet) {
+                      AnswerBox(boxes, QMessageBox::Ok);
+                      Click(sheet, 1);
+                      EXPECT_EQ(boxes, std::vector<std::string>{"Please enter an integer between 1 and 999."});
+                      EXPECT_TRUE(Child<QWidget>(sheet, 5106)->isVisible());
+                      EXPECT_EQ(sheet->focusWidget(), Child<QWidget>(sheet, 5000));
+                      QTest::keyClick(sheet, Qt::Key_Escape);
+                  }),
+              2);
+    kernelgen::SysGenValues back;
+    ASSERT_TRUE(kernelgen::ParseHeader(HeaderPath(), back));
+    EXPECT_EQ(back.ticks[0], 0u);  // nothing written
+    EXPECT_EQ(Run(0,
+                  [&](QWidget* sheet) {
+                      Child<QSpinBox>(sheet, 5000)->setValue(3);
+                      Click(sheet, 1);
+                  }),
+              1);
+    ASSERT_TRUE(kernelgen::ParseHeader(HeaderPath(), back));
+    EXPECT_EQ(back.ticks, (std::array<uint32_t, 3>{3, 4, 5}));
 }
 
 }  // namespace
