@@ -33,7 +33,7 @@ void FrameDebugViews::BringToFront() {
 }
 
 void FrameDebugViews::InsertDebugMenu() {
-    // The Debug menu is part of the menu bar from the start; its items follow the group's rules.
+    if (FrameWindow* window = m_frame.Window()) window->InsertDebugMenu();
     UpdateDebugToolbars();
 }
 
@@ -121,14 +121,19 @@ bool FrameDebug::QueryCommand(unsigned id, CommandState& state) const {
 }
 
 bool FrameDebug::OnCommand(unsigned id) {
+    const bool session = IsDebugSession();
+    bool handled = true;
     try {
-        return m_group->Execute(id) || m_transfers->Execute(id);
+        handled = m_group->Execute(id) || m_transfers->Execute(id);
     } catch (const NrErrorHandling& e) {
         // A command's own failures are reported where they happen; one that
         // escapes still reaches the user rather than the event loop.
         m_frame.GetUi().MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
-        return true;
     }
+    // The end of a debug session puts the Build menu back.
+    if (session && !IsDebugSession())
+        if (FrameWindow* window = m_frame.Window()) window->InsertBuildMenu();
+    return handled;
 }
 
 // ---- DebugWindowManager ----

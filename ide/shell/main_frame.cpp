@@ -8,6 +8,7 @@
 #include "ide/res/strings.h"
 #include "ide/shell/build_commands.h"
 #include "ide/shell/frame_debug.h"
+#include "ide/shell/kernel_commands.h"
 #include "ide/shell/project_commands.h"
 #include "ide/shell/settings_command.h"
 #include "ide/shell/split_path.h"
@@ -36,7 +37,9 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
       m_programFolder(std::move(programFolder)),
       m_engineCheck(&NrMcuDatabase::IsJetInstalled),
       m_database(ui),
-      m_projectCommands(std::make_unique<NrProjectCommands>(*this)) {
+      m_projectCommands(std::make_unique<NrProjectCommands>(*this)),
+      m_kernelCommands(std::make_unique<NrKernelCommands>(*this)) {
+    m_projectCommands->SetKernelConfigurator([this](int mode) { return m_kernelCommands->ConfigureKernel(mode); });
     LoadWatchColumnWidths();
     // The project reads its drivers' settings through the build group's
     // factories, so a project opened here builds with them.
@@ -337,6 +340,7 @@ CommandState CMainFrame::QueryCommand(unsigned id) const {
     if (CommandState state; m_build->QueryCommand(id, state)) return state;
     if (auto state = m_projectCommands->QueryCommand(id)) return *state;
     if (auto state = m_settingsCommand->QueryCommand(id)) return *state;
+    if (auto state = m_kernelCommands->QueryCommand(id)) return *state;
     if (CommandState state; m_debug->QueryCommand(id, state)) return state;
     switch (id) {
     case res::ID_VIEW_PROJECT:
@@ -358,6 +362,7 @@ bool CMainFrame::OnCommand(unsigned id) {
     if (m_build->OnCommand(id)) return true;
     if (m_projectCommands->OnCommand(id)) return true;
     if (m_settingsCommand->OnCommand(id)) return true;
+    if (m_kernelCommands->OnCommand(id)) return true;
     if (m_debug->OnCommand(id)) return true;
     switch (id) {
     case res::ID_VIEW_PROJECT:

@@ -28,6 +28,7 @@ namespace nwb {
 
 class NrProjectCommands;
 class NrSettingsCommand;
+class NrKernelCommands;
 class FrameDebug;
 class NrDebugCommands;
 class NrCommonDebugger;
@@ -104,6 +105,8 @@ public:
     NrProjectCommands& ProjectCommands() { return *m_projectCommands; }
     // Project > Settings... and the open project's settings sheet.
     NrSettingsCommand& SettingsCommand() { return *m_settingsCommand; }
+    // View > KivoOsGen and the kernel wizard's call.
+    NrKernelCommands& KernelCommands() { return *m_kernelCommands; }
     bool OpenProject(const std::string& path);
     bool IsProjectOpen() const { return m_bProjectOpen; }
     std::string GetProjectFolder() const;
@@ -224,6 +227,7 @@ private:
     std::unique_ptr<NrProject> m_project;
     std::unique_ptr<NrProjectCommands> m_projectCommands;
     std::unique_ptr<NrSettingsCommand> m_settingsCommand;
+    std::unique_ptr<NrKernelCommands> m_kernelCommands;
     // Made last and destroyed first: it names the build side, the project
     // commands' pad settings and the frame's services.
     std::unique_ptr<FrameDebug> m_debug;

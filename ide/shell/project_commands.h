@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ide/project/machine_profile.h"
 #include "ide/project/project.h"
 #include "ide/project/project_dialogs.h"
 #include "ide/project/records.h"
@@ -19,8 +20,6 @@
 #include "ide/shell/shell_dialogs.h"
 
 namespace nwb {
-
-class MachineProfile;
 
 // The project viewer as the commands fill and read it.
 class ProjectView {

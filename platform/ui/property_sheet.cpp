@@ -105,6 +105,11 @@ void PropertySheet::SetWizardMode(bool wizard) {
     UpdateButtons();
 }
 
+void PropertySheet::SetFinishOnEveryPage(bool on) {
+    finishEverywhere_ = on;
+    UpdateButtons();
+}
+
 int PropertySheet::PageCount() const { return static_cast<int>(pages_.size()); }
 int PropertySheet::ActiveIndex() const { return stack_->currentIndex(); }
 
@@ -129,7 +134,7 @@ void PropertySheet::UpdateButtons() {
     finish_->setVisible(wizard_);
     bool last = ActiveIndex() == PageCount() - 1;
     next_->setEnabled(!last);
-    finish_->setEnabled(last);
+    finish_->setEnabled(last || finishEverywhere_);
 }
 
 void PropertySheet::Back() {

@@ -41,6 +41,8 @@ public:
     void ShowSidePane(bool show);
     bool IsSidePaneShown() const { return paneShown_; }
     void SetWizardMode(bool wizard);
+    // A wizard whose Finish is enabled on every page, not only on the last.
+    void SetFinishOnEveryPage(bool on);
     int PageCount() const;
     int ActiveIndex() const;
     // False when the active page refused to be left.
@@ -67,6 +69,7 @@ private:
     bool paneShown_ = false;
     QHBoxLayout* body_ = nullptr;
     bool wizard_ = false;
+    bool finishEverywhere_ = false;
     bool switching_ = false;
 };
 
