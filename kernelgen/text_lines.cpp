@@ -1,5 +1,8 @@
 #include "kernelgen/text_lines.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -93,7 +96,16 @@ bool ReadTextFile(const std::string& path, std::string& text) {
     return ok;
 }
 
+bool IsReadOnlyFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    // A mode that lets nobody write holds for the superuser too, as in the editor.
+    constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+    return ::access(path.c_str(), W_OK) != 0 || (st.st_mode & kAnyWrite) == 0;
+}
+
 bool ReplaceTextFile(const std::string& path, const std::string& text) {
+    if (IsReadOnlyFile(path)) return false;
     platform::OutputFile out;
     if (out.open(path, true) != platform::OutputError::None) return false;
     if (std::fwrite(text.data(), 1, text.size(), out.stream()) != text.size()) return false;

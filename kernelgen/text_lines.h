@@ -31,6 +31,9 @@ DefineLine ScanDefine(std::string_view line);
 // Whole files. Reading fails when the file cannot be opened. Writing goes
 // through a temporary beside the file, renamed over it when complete (the
 // file's mode is kept); on failure the file and its folder are as before.
+// A read-only file (one whose mode lets nobody write it, whoever asks) is
+// never replaced.
+bool IsReadOnlyFile(const std::string& path);
 bool ReadTextFile(const std::string& path, std::string& text);
 bool ReplaceTextFile(const std::string& path, const std::string& text);
 

@@ -112,24 +112,13 @@ void FrameDebug::ProjectClosed() {
     m_group->SetProject(nullptr);
 }
 
-bool FrameDebug::QueryCommand(unsigned id, CommandState& state) const {
-    DebugCommandState answer;
-    if (!m_group->QueryState(id, answer) && !m_transfers->QueryState(id, answer, m_group->IsDebugMode()))
-        return false;
-    state = {answer.enabled, answer.checked, answer.text};
-    return true;
+bool FrameDebug::Query(unsigned id, CommandState& state) {
+    return m_group->Query(id, state) || m_transfers->Query(id, state);
 }
 
-bool FrameDebug::OnCommand(unsigned id) {
+bool FrameDebug::Run(unsigned id) {
     const bool session = IsDebugSession();
-    bool handled = true;
-    try {
-        handled = m_group->Execute(id) || m_transfers->Execute(id);
-    } catch (const NrErrorHandling& e) {
-        // A command's own failures are reported where they happen; one that
-        // escapes still reaches the user rather than the event loop.
-        m_frame.GetUi().MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
-    }
+    const bool handled = m_group->Run(id) || m_transfers->Run(id);
     // The end of a debug session puts the Build menu back.
     if (session && !IsDebugSession())
         if (FrameWindow* window = m_frame.Window()) window->InsertBuildMenu();

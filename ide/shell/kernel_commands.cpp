@@ -72,19 +72,20 @@ std::optional<std::string> FindByFileName(const std::vector<std::string>& paths,
     return std::nullopt;
 }
 
-std::optional<CommandState> NrKernelCommands::QueryCommand(unsigned id) const {
-    if (id != res::ID_VIEW_KIVOOSGEN) return std::nullopt;
-    return CommandState{m_frame.IsProjectOpen() && m_frame.GetProject().UsesKivo() != 0, false};
+bool NrKernelCommands::Query(unsigned id, CommandState& state) {
+    if (id != res::ID_VIEW_KIVOOSGEN) return false;
+    state = CommandState{m_frame.IsProjectOpen() && m_frame.GetProject().UsesKivo() != 0, false};
+    return true;
 }
 
-bool NrKernelCommands::OnCommand(unsigned id) {
+bool NrKernelCommands::Run(unsigned id) {
     if (id != res::ID_VIEW_KIVOOSGEN) return false;
     OnConfigureKernel();
     return true;
 }
 
 void NrKernelCommands::OnConfigureKernel() {
-    if (!QueryCommand(res::ID_VIEW_KIVOOSGEN)->enabled) return;
+    if (CommandState state; !Query(res::ID_VIEW_KIVOOSGEN, state) || !state.enabled) return;
     ConfigureKernel(0);
 }
 

@@ -30,11 +30,11 @@ void MergeKernelLibraries(std::string& text, std::vector<std::string>& oldList, 
 // case), as it is stored.
 std::optional<std::string> FindByFileName(const std::vector<std::string>& paths, const std::string& name);
 
-class NrKernelCommands {
+class NrKernelCommands final : public CommandGroup {
 public:
     explicit NrKernelCommands(CMainFrame& frame) : m_frame(frame) {}
-    std::optional<CommandState> QueryCommand(unsigned id) const;
-    bool OnCommand(unsigned id);
+    bool Query(unsigned id, CommandState& state) override;
+    bool Run(unsigned id) override;
 
     void OnConfigureKernel();
     // mode 0: the property sheet over the existing files; nonzero: the

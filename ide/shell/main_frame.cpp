@@ -54,6 +54,7 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
     m_connection = m_debug.get();
     m_projectCommands->SetDebugWindows(m_debug.get());
     m_settingsCommand = std::make_unique<NrSettingsCommand>(*this);
+    m_groups = {m_build.get(), m_projectCommands.get(), m_kernelCommands.get(), m_settingsCommand.get(), m_debug.get()};
 }
 
 void CMainFrame::SetConnection(FrameConnection* connection) {
@@ -334,14 +335,17 @@ void CMainFrame::WaitForWorkers(std::initializer_list<Worker> which) {
     for (Worker w : which) JoinFinished(m_workers[static_cast<size_t>(w)]);
 }
 
+void CMainFrame::WaitForBuild() {
+    WaitForWorkers({Worker::CompileProject, Worker::Link, Worker::CompileOne, Worker::Library});
+}
+
+FocusOwner CMainFrame::GetFocusOwner() const { return m_window ? m_window->GetFocusOwner() : FocusOwner::None; }
+
 // ---- commands ----
 
 CommandState CMainFrame::QueryCommand(unsigned id) const {
-    if (CommandState state; m_build->QueryCommand(id, state)) return state;
-    if (auto state = m_projectCommands->QueryCommand(id)) return *state;
-    if (auto state = m_settingsCommand->QueryCommand(id)) return *state;
-    if (auto state = m_kernelCommands->QueryCommand(id)) return *state;
-    if (CommandState state; m_debug->QueryCommand(id, state)) return state;
+    for (CommandGroup* group : m_groups)
+        if (CommandState state; group->Query(id, state)) return state;
     switch (id) {
     case res::ID_VIEW_PROJECT:
         return {true, m_window && m_window->IsBarVisible(res::IDW_PROJECT_BAR)};
@@ -359,11 +363,15 @@ CommandState CMainFrame::QueryCommand(unsigned id) const {
 }
 
 bool CMainFrame::OnCommand(unsigned id) {
-    if (m_build->OnCommand(id)) return true;
-    if (m_projectCommands->OnCommand(id)) return true;
-    if (m_settingsCommand->OnCommand(id)) return true;
-    if (m_kernelCommands->OnCommand(id)) return true;
-    if (m_debug->OnCommand(id)) return true;
+    try {
+        for (CommandGroup* group : m_groups)
+            if (group->Run(id)) return true;
+    } catch (const NrErrorHandling& e) {
+        // A command's own failures are reported where they happen; one that
+        // escapes still reaches the user rather than the event loop.
+        m_ui.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        return true;
+    }
     switch (id) {
     case res::ID_VIEW_PROJECT:
     case res::ID_VIEW_OUTPUT: {

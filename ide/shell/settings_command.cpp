@@ -21,15 +21,16 @@ NrNorvaneArchiver* Archiver(CMainFrame& frame) {
 
 }  // namespace
 
-std::optional<CommandState> NrSettingsCommand::QueryCommand(unsigned id) const {
-    if (id != res::ID_PROJECT_SETTINGS) return std::nullopt;
+bool NrSettingsCommand::Query(unsigned id, CommandState& state) {
+    if (id != res::ID_PROJECT_SETTINGS) return false;
     const bool enabled = m_frame.IsProjectOpen() && !m_frame.IsBuildRunning() &&
                          !m_frame.IsWorkerRunning(Worker::Watch) && !m_frame.IsConnected() &&
                          !m_frame.IsDebugSession();
-    return CommandState{enabled, false};
+    state = CommandState{enabled, false};
+    return true;
 }
 
-bool NrSettingsCommand::OnCommand(unsigned id) {
+bool NrSettingsCommand::Run(unsigned id) {
     if (id != res::ID_PROJECT_SETTINGS) return false;
     OnProjectSettings();
     return true;

@@ -22,13 +22,13 @@ public:
     virtual int Run(CSettingsSheet& sheet, const std::string& workspacePath) = 0;
 };
 
-class NrSettingsCommand {
+class NrSettingsCommand final : public CommandGroup {
 public:
     explicit NrSettingsCommand(CMainFrame& frame) : m_frame(frame) {}
     void SetRunner(SettingsSheetRunner* runner) { m_runner = runner; }
 
-    std::optional<CommandState> QueryCommand(unsigned id) const;
-    bool OnCommand(unsigned id);
+    bool Query(unsigned id, CommandState& state) override;
+    bool Run(unsigned id) override;
 
     void OnProjectSettings();
     // The open project's sheet (a new one after every open and New Project).

@@ -152,7 +152,6 @@ NrDeviceDriversPage::NrDeviceDriversPage(bool wizard, QWidget* parent) : Propert
     connect(MenuAction(drivers_->Menu(), kMenuDeleteAll), &QAction::triggered, this, [this] { OnDeleteAll(); });
     connect(drivers_, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
     connect(libraries_, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
-    connect(drivers_, &QTreeWidget::itemDoubleClicked, this, [this] { OnEdit(); });
     UpdateButtons();
 }
 

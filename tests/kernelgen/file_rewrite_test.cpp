@@ -2,13 +2,12 @@
 // for byte; a rewrite that fails (a broken file, a write that cannot
 // complete, a read-only file) leaves the file's bytes and no temporary.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "common/file_size_limit.h"
 #include "common/scratch_folder.h"
 #include "kernelgen/device_file.h"
 #include "kernelgen/header_file.h"
@@ -84,22 +83,18 @@ TEST_P(FileRewrite, WriteThatCannotCompleteLeavesTheFile) {
     std::string text = k.written();
     for (int i = 0; i < 20; ++i) text += kLongLine + "\r\n";
     WriteFile(path, text);
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto* previous = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool ok = k.rewrite(path);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, previous);
+    bool ok = true;
+    {
+        ScopedFileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.ok());
+        ok = k.rewrite(path);
+    }
     EXPECT_FALSE(ok);
     EXPECT_EQ(ReadFile(path), text);
     EXPECT_EQ(FolderEntries(scratch.path()), std::vector<std::string>{"file"});
 }
 
 TEST_P(FileRewrite, ReadOnlyFileFailsCleanly) {
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes read-only files";
     const FileKind& k = GetParam();
     const std::string text = k.written();
     WriteFile(path, text);

@@ -124,7 +124,7 @@ int MainWindow::Create() {
             if (documents_ && documents_->OnCommand(id)) return;
             frame_->OnCommand(id);
         });
-    binder_->Build(CommandRows(), Toolbars(), &CommandIcon);
+    binder_->Build(CommandRows(), Toolbars(), &CommandIconWhenDrawn);
     // The four bars share one row; on a screen too narrow for them the Debug
     // and OTP bars take a second row rather than hide buttons behind a chevron.
     int toolbarsWidth = 0;

@@ -172,7 +172,6 @@ public:
         return a;
     }
     std::optional<std::string> BrowseFolder(const nwb::FolderRequest&) override { return std::nullopt; }
-    std::unique_ptr<nwb::ShellProgress> CreateProgress(unsigned) override { return nullptr; }
 
     std::vector<nwb::FileDialogRequest> requests;
     std::deque<std::optional<nwb::FileDialogResult>> answers;

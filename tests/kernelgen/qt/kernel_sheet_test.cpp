@@ -134,9 +134,13 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-    // Files as a finished run of the defaults leaves them, so that the sheet mode finds them.
-    void WriteDefaults(const kernelgen::DriverList& drivers = {}) {
-        kernelgen::WriteHeader(HeaderPath(), kernelgen::DefaultValues(10), static_cast<uint32_t>(drivers.names.size()));
+    // Files as a finished run leaves them (Mailboxes 17, ticks 3, 4, 5), so that the sheet mode finds them.
+    void WriteFiles(const kernelgen::DriverList& drivers) {
+        kernelgen::SysGenValues v = kernelgen::DefaultValues(10);
+        v.enabled[1] = true;
+        v.counts[1] = 17;
+        v.ticks = {3, 4, 5};
+        kernelgen::WriteHeader(HeaderPath(), v, static_cast<uint32_t>(drivers.names.size()));
         kernelgen::WriteDevice(DevicePath(), drivers);
         std::string path = DevicePath();
         frame->ProjectCommands().AddFileToProject(path, false);
@@ -173,7 +177,7 @@ TEST_F(KernelSheet, WizardPagesButtonsScreenshotsAndNames) {
 }
 
 TEST_F(KernelSheet, SheetModeReadsTheFilesFocusesOkAndTakesScreenshots) {
-    WriteDefaults({{"uart"}, {"uart_handler"}});
+    WriteFiles({{"uart"}, {"uart_handler"}});
     // The header joins the project as a dependency of a source that includes it.
     std::ofstream(projects + "main.c") << "#include \"NrSysGen.h\"\n";
     std::string source = projects + "main.c";
@@ -199,7 +203,9 @@ TEST_F(KernelSheet, SheetModeReadsTheFilesFocusesOkAndTakesScreenshots) {
         auto* libraries = Child<QTreeWidget>(sheet, 5024);
         ASSERT_EQ(libraries->topLevelItemCount(), 1);
         EXPECT_EQ(libraries->topLevelItem(0)->text(0), "keep.lib");
-        EXPECT_EQ(Child<QSpinBox>(sheet, 5001)->value(), 10);
+        EXPECT_EQ(Child<QSpinBox>(sheet, 5001)->value(), 4);
+        EXPECT_TRUE(Child<QCheckBox>(sheet, 8012)->isChecked());
+        EXPECT_EQ(Child<QSpinBox>(sheet, 8022)->value(), 17);
         Click(sheet, 1);
     });
     EXPECT_EQ(result, 1);

@@ -7,6 +7,11 @@
 // the program's own save dialog.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -91,6 +96,24 @@ nwb::qt::CProgressDlg* ShownProgressDialog() {
     return nullptr;
 }
 
+// A loopback port free now that the database's 16-bit port column holds
+// (the system hands out free ports above that range).
+uint16_t FreeShortPort() {
+    constexpr int kFirst = 20000, kCount = 10000;
+    for (int i = 0; i < kCount; ++i) {
+        const int port = kFirst + (::getpid() + i) % kCount;
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (free) return static_cast<uint16_t>(port);
+    }
+    return 0;
+}
+
 // A program folder of links to the built tools, simulators, disassemblers and
 // the shipped device database; a main window over it.
 class WindowRig {
@@ -102,16 +125,28 @@ public:
         fs::create_directories(folder);
         for (const auto& entry : fs::directory_iterator(NV_BIN_DIR)) {
             const std::string file = entry.path().filename().string();
-            if (file.rfind("nwb", 0) == 0 || file.find("test") != std::string::npos) continue;
+            if (file.rfind("nwb", 0) == 0 || file.find("test") != std::string::npos || file == kDatabase) continue;
             fs::create_symlink(entry.path(), program + file);
         }
+        // The shipped database, with the OrvoN simulator on a port of this
+        // test's own, so that other tests' simulators may run meanwhile.
+        fs::copy_file(fs::path(NV_BIN_DIR) / kDatabase, program + kDatabase);
+        sqlite3* db = nullptr;
+        if (sqlite3_open((program + kDatabase).c_str(), &db) == SQLITE_OK) {
+            const std::string sql = "UPDATE Families SET SimulatorPort = " + std::to_string(FreeShortPort()) +
+                                    " WHERE FamilyName = 'OrvoN'";
+            portSet = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_changes(db) == 1;
+        }
+        sqlite3_close(db);
         profile = std::make_unique<platform::ProfileStore>((scratch.path() / "nwb.ini").string());
         window = std::make_unique<MainWindow>(ui, *profile, program);
     }
     ~WindowRig() { window.reset(); }
 
+    static constexpr const char* kDatabase = "norvanemcu.nvd";
     ScratchFolder scratch;
     std::string program, folder;
+    bool portSet = false;
     WindowUi ui;
     std::unique_ptr<platform::ProfileStore> profile;
     std::unique_ptr<MainWindow> window;
@@ -121,6 +156,7 @@ class DebugWindowTest : public ::testing::Test {
 protected:
     DebugWindowTest() : rig("nwb-debugwin-") {}
     void SetUp() override {
+        ASSERT_TRUE(rig.portSet);
         MainWindow& w = Window();
         ASSERT_EQ(w.Create(), nwb::CMainFrame::kCreateOk);
         rig.ui.qt.AttachWindow(&w, &w);
@@ -239,7 +275,8 @@ TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect)
 
     // Debug > Connect starts the simulator; the status bar says so.
     Trigger(id::ID_TOGGLE_CONNECTION);
-    ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
+    ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); }))
+        << DebugPane() << (rig.ui.boxes.empty() ? "" : rig.ui.boxes.front().text);
     EXPECT_NE(DebugPane().find("Emulator connected"), std::string::npos) << DebugPane();
     EXPECT_EQ(connection->accessibleName(), "Connected");
     EXPECT_EQ(connection->toolTip(), "Connected");
@@ -356,6 +393,7 @@ TEST(NewProjectBrowseTest, TheSaveDialogsNameReturnsToThePathField) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     const std::string chosen = rig.folder + "browsed";
     QString saveTitle, pathAfter;
+    QStringList filters;
     WhenShown<QDialog>([&](QDialog* d) {
         struct Close {
             QDialog* d;
@@ -365,6 +403,8 @@ TEST(NewProjectBrowseTest, TheSaveDialogsNameReturnsToThePathField) {
         } close{d};
         WhenShown<QFileDialog>([&](QFileDialog* save) {
             saveTitle = save->windowTitle();
+            // Each filter names its patterns once.
+            filters = save->nameFilters();
             EXPECT_EQ(save->objectName(), nwb::qt::QtUiServices::kSaveDialogName);
             auto* name = save->findChild<QLineEdit*>("fileNameEdit");
             ASSERT_NE(name, nullptr);
@@ -387,6 +427,7 @@ TEST(NewProjectBrowseTest, TheSaveDialogsNameReturnsToThePathField) {
     window.Commands().Action(nwb::res::ID_FILE_NEW_PROJECT)->trigger();
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(saveTitle, "New Project Browse");
+    EXPECT_EQ(filters, (QStringList{"Projects(*.nws)", "Nrmasm Projects(*.pmf)", "All Files(*.*)"}));
     EXPECT_EQ(pathAfter.toStdString(), chosen + ".nws");
     EXPECT_FALSE(window.Frame().IsProjectOpen());
 }
