@@ -223,7 +223,9 @@ protected:
     nwb::NrDebugCommands& Group() { return rig.frame->DebugCommands(); }
     std::string Source() const { return rig.projectFolder + "prog.c"; }
     bool RunUntil(unsigned command, const std::function<bool()>& done, int ms = 30000) {
-        if (command != 0) EXPECT_TRUE(rig.frame->OnCommand(command)) << command;
+        if (command != 0) {
+            EXPECT_TRUE(rig.frame->OnCommand(command)) << command;
+        }
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;

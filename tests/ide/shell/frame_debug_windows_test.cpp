@@ -209,8 +209,12 @@ TEST_F(FrameWindows, EachFamilyCreatesTheWindowsItsDeviceLists) {
             if (windows_.Window(s)) made.insert(s);
         EXPECT_EQ(made, expected) << "family " << family;
         // Xtensa gets no watch window; OrvoN's slot 18 is its own window.
-        if (family == 9) EXPECT_STREQ(Fake(18)->spec.title, "Internal IO Viewer PD");
-        if (family == 6) EXPECT_STREQ(Fake(18)->spec.title, "Internal IO Viewer");
+        if (family == 9) {
+            EXPECT_STREQ(Fake(18)->spec.title, "Internal IO Viewer PD");
+        }
+        if (family == 6) {
+            EXPECT_STREQ(Fake(18)->spec.title, "Internal IO Viewer");
+        }
         // Listing the ids again creates nothing more.
         const size_t count = factory_.windows.size();
         windows_.RestoreDebugWindows(AllWindows(family));
