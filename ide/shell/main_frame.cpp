@@ -10,6 +10,7 @@
 #include "ide/shell/frame_debug.h"
 #include "ide/shell/project_commands.h"
 #include "ide/shell/split_path.h"
+#include "ide/shell/tools_commands.h"
 
 namespace nwb {
 namespace {
@@ -35,7 +36,8 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
       m_programFolder(std::move(programFolder)),
       m_engineCheck(&NrMcuDatabase::IsJetInstalled),
       m_database(ui),
-      m_projectCommands(std::make_unique<NrProjectCommands>(*this)) {
+      m_projectCommands(std::make_unique<NrProjectCommands>(*this)),
+      m_toolsCommands(std::make_unique<NrToolsCommands>(*this)) {
     LoadWatchColumnWidths();
     // The project reads its drivers' settings through the build group's
     // factories, so a project opened here builds with them.
@@ -75,6 +77,7 @@ CMainFrame::~CMainFrame() {
     // never outlive the frame whose members it reads.
     m_nStopBuild = 1;
     m_nOtpCancel = 1;
+    m_toolsCommands->RequestStop();
     // The debug group's watch thread and connection end before the frame's members go.
     m_debug.reset();
     for (auto& slot : m_workers)
@@ -335,6 +338,7 @@ CommandState CMainFrame::QueryCommand(unsigned id) const {
     if (CommandState state; m_build->QueryCommand(id, state)) return state;
     if (auto state = m_projectCommands->QueryCommand(id)) return *state;
     if (CommandState state; m_debug->QueryCommand(id, state)) return state;
+    if (auto state = m_toolsCommands->QueryCommand(id)) return *state;
     switch (id) {
     case res::ID_VIEW_PROJECT:
         return {true, m_window && m_window->IsBarVisible(res::IDW_PROJECT_BAR)};
@@ -355,6 +359,7 @@ bool CMainFrame::OnCommand(unsigned id) {
     if (m_build->OnCommand(id)) return true;
     if (m_projectCommands->OnCommand(id)) return true;
     if (m_debug->OnCommand(id)) return true;
+    if (m_toolsCommands->OnCommand(id)) return true;
     switch (id) {
     case res::ID_VIEW_PROJECT:
     case res::ID_VIEW_OUTPUT: {

@@ -27,6 +27,7 @@
 namespace nwb {
 
 class NrProjectCommands;
+class NrToolsCommands;
 class FrameDebug;
 class NrDebugCommands;
 class NrCommonDebugger;
@@ -101,6 +102,8 @@ public:
     NrProject& GetProject() { return *m_project; }
     const NrProject& GetProject() const { return *m_project; }
     NrProjectCommands& ProjectCommands() { return *m_projectCommands; }
+    // Find in Files, Options, Customize, help, New Window and READ.
+    NrToolsCommands& ToolsCommands() { return *m_toolsCommands; }
     bool OpenProject(const std::string& path);
     bool IsProjectOpen() const { return m_bProjectOpen; }
     std::string GetProjectFolder() const;
@@ -220,6 +223,7 @@ private:
     std::unique_ptr<ToolDrivers> m_tools;
     std::unique_ptr<NrProject> m_project;
     std::unique_ptr<NrProjectCommands> m_projectCommands;
+    std::unique_ptr<NrToolsCommands> m_toolsCommands;
     // Made last and destroyed first: it names the build side, the project
     // commands' pad settings and the frame's services.
     std::unique_ptr<FrameDebug> m_debug;
