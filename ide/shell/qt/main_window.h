@@ -36,6 +36,7 @@ class OutputPanes;
 class SourceDocuments;
 class QtShellDialogs;
 class QtProjectDialogs;
+class QtToolsDialogs;
 class ProjectWorkspace;
 
 class MainWindow : public QMainWindow, public FrameWindow, public FrameDispatcher {
@@ -63,6 +64,9 @@ public:
     SourceDocuments& Documents() { return *documents_; }
     // Rebuilds the File menu's recent files and recent projects from the lists.
     void UpdateRecentMenus();
+    // The READ pane: shown while the active document is read-only.
+    void UpdateReadPane();
+    static constexpr int kReadPaneIntervalMs = 250;
 
     // FrameWindow
     void SetConnectionPicture(bool connected) override;
@@ -108,6 +112,7 @@ private:
     std::unique_ptr<platform::ui::CommandBinder> binder_;
     std::unique_ptr<QtShellDialogs> shellDialogs_;
     std::unique_ptr<QtProjectDialogs> projectDialogs_;
+    std::unique_ptr<QtToolsDialogs> toolsDialogs_;
     QMdiArea* mdi_ = nullptr;
     OutputPanes* output_ = nullptr;
     platform::ui::DockBar* outputBar_ = nullptr;
