@@ -15,6 +15,7 @@
 #include "ide/project/machine_profile.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
+#include "ide/shell/editor_options.h"
 #include "ide/shell/main_frame.h"
 
 namespace nwb {
@@ -22,8 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kWorkspaceSection = "Workspace";
-constexpr const char* kSaveWorkspaceKey = "Save Workspace";
 constexpr const char* kAddText = "Add";
 constexpr const char* kAllFilesName = "All Files(*.*)";
 constexpr const char* kAllFilesPattern = "*.*";
@@ -336,7 +335,7 @@ bool NrProjectCommands::CloseProjectForExit() {
 void NrProjectCommands::WriteProject(bool askWatchWindows) {
     NrProject& project = m_frame.GetProject();
     if (m_frame.IsDebugSession()) m_debug->SaveDebugWindowVisibility(m_windows);
-    if (m_frame.m_profile.GetInt(kWorkspaceSection, kSaveWorkspaceKey, 0) != 0) project.SetWindowStates(m_windows);
+    if (m_frame.m_profile.GetInt(kWorkspaceOptionsSection, kSaveWorkspaceOptionKey, 0) != 0) project.SetWindowStates(m_windows);
     project.SetOtpSettings(m_otp);
     project.SetDebugSettings(m_pad.value, m_pad.mode);
     if (askWatchWindows) {
