@@ -85,8 +85,8 @@ NrFindInFileDlg::NrFindInFileDlg(NrFindInFileDlgState& state, UiServices& ui, Sh
     const FindParameters& v = state_.values;
     const auto list = state_.InitDialog();
     for (const std::string& item : list.items) what_->addItem(QString::fromStdString(item));
+    // The list's select-string rule: the selected entry's text stands in the edit.
     what_->setCurrentIndex(list.selected);
-    what_->setEditText(QString::fromStdString(v.findWhat));
     for (const char* choice : kFindTypeChoices) types_->addItem(choice);
     types_->setCurrentIndex(-1);
     types_->setEditText(QString::fromStdString(v.fileTypes));

@@ -261,6 +261,7 @@ TEST_F(ToolsDialogsTest, FindInFilesDialogEnablesFindAndChecksTheFolder) {
     EXPECT_EQ(what->count(), 2);
     EXPECT_EQ(what->itemText(0), "newer");
     EXPECT_EQ(what->currentText(), "newer");
+    EXPECT_EQ(what->itemText(1), "older");
     EXPECT_EQ(types->count(), 3);
     EXPECT_EQ(types->itemText(2), "*.*");
     EXPECT_EQ(what->lineEdit()->maxLength(), 256);
