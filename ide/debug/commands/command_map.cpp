@@ -6,34 +6,34 @@ namespace nwb {
 
 bool NrDebugCommands::Execute(unsigned id) {
     switch (id) {
-        case dbgid::kConnect: OnConnect(); return true;
-        case dbgid::kDisconnect: OnDisconnect(); return true;
-        case dbgid::kToggleConnection: OnToggleConnection(); return true;
-        case dbgid::kGoF5: OnDebugGo(); return true;
-        case dbgid::kGo: OnGo(); return true;
-        case dbgid::kStopRunning: OnStopRunning(); return true;
-        case dbgid::kStepInto: OnStepInto(); return true;
-        case dbgid::kStepOver: OnStepOver(); return true;
-        case dbgid::kStepOut: OnStepOut(); return true;
-        case dbgid::kRunToCursor: OnRunToCursor(); return true;
-        case dbgid::kJumpToCursor: OnJumpToCursor(); return true;
-        case dbgid::kReset: OnReset(); return true;
-        case dbgid::kUpdateValues: OnUpdateValues(); return true;
-        case dbgid::kStopDebugging:
-        case dbgid::kStopDebuggingToo: OnStopDebugging(); return true;
-        case dbgid::kUnusedA:
-        case dbgid::kUnusedB: return true;
-        case dbgid::kRemoveAllBreakpoints: OnRemoveAllBreakpoints(); return true;
-        case dbgid::kSetBreakpoint:
-        case dbgid::kSetBreakPointEditor: OnToggleBreakpoint(); return true;
-        case dbgid::kBreakpoints: OnBreakpoints(); return true;
-        case dbgid::kDownloadCode: OnDownloadCode(); return true;
-        case dbgid::kDownload: OnDownload(); return true;
-        case dbgid::kResetGo: OnResetGo(); return true;
-        case dbgid::kShowNextStatement: OnShowNextStatement(); return true;
-        case dbgid::kShowRawCommandPane: OnShowRawCommandPane(); return true;
-        case dbgid::kShowToolPane: OnShowToolPane(); return true;
-        case dbgid::kToggleCommLog: OnToggleCommLog(); return true;
+        case res::ID_CONNECT: OnConnect(); return true;
+        case res::ID_DISCONNECT: OnDisconnect(); return true;
+        case res::ID_TOGGLE_CONNECTION: OnToggleConnection(); return true;
+        case res::ID_DEBUG_GO_F5: OnDebugGo(); return true;
+        case res::ID_DEBUG_GO: OnGo(); return true;
+        case res::ID_DEBUG_STOP_RUNNING: OnStopRunning(); return true;
+        case res::ID_DEBUG_STEP_INTO: OnStepInto(); return true;
+        case res::ID_DEBUG_STEP_OVER: OnStepOver(); return true;
+        case res::ID_DEBUG_STEP_OUT: OnStepOut(); return true;
+        case res::ID_DEBUG_RUN_TO_CURSOR: OnRunToCursor(); return true;
+        case res::ID_DEBUG_JUMP_TO_CURSOR: OnJumpToCursor(); return true;
+        case res::ID_DEBUG_RESET: OnReset(); return true;
+        case res::ID_DEBUG_UPDATE_VALUES: OnUpdateValues(); return true;
+        case res::ID_DEBUG_STOP_DEBUGGING:
+        case res::ID_DEBUG_STOP_DEBUGGING_BAR: OnStopDebugging(); return true;
+        case res::ID_DEBUG_QUICK_WATCH:
+        case res::ID_DEBUG_QUICK_WATCH_BAR: return true;
+        case res::ID_REMOVE_ALL_BREAKPOINTS: OnRemoveAllBreakpoints(); return true;
+        case res::ID_TOGGLE_BREAKPOINT:
+        case res::ID_SET_BREAKPOINT_EDITOR: OnToggleBreakpoint(); return true;
+        case res::ID_EDIT_BREAKPOINTS: OnBreakpoints(); return true;
+        case res::ID_DEBUG_DOWNLOAD_CODE: OnDownloadCode(); return true;
+        case res::ID_DEBUG_DOWNLOAD: OnDownload(); return true;
+        case res::ID_DEBUG_RESET_GO: OnResetGo(); return true;
+        case res::ID_DEBUG_SHOW_NEXT_STATEMENT: OnShowNextStatement(); return true;
+        case res::ID_SHOW_RAW_COMMAND: OnShowRawCommandPane(); return true;
+        case res::ID_SHOW_TOOL_PANE: OnShowToolPane(); return true;
+        case res::ID_TOGGLE_COMM_LOG: OnToggleCommLog(); return true;
         default: return false;
     }
 }
@@ -56,81 +56,85 @@ bool NrDebugCommands::QueryState(unsigned id, DebugCommandState& state) {
     }();
     state = {};
     switch (id) {
-        case dbgid::kGoF5: state.enabled = !blocked && application && !(debugMode_ && (!watch || !halted)); break;
-        case dbgid::kRunToCursor:
-        case dbgid::kStepInto:
-        case dbgid::kStepOut:
-        case dbgid::kStepOver: state.enabled = !blocked && application && !running; break;
-        case dbgid::kReset:
+        case res::ID_DEBUG_GO_F5:
+            state.enabled = !blocked && application && !(debugMode_ && (!watch || !halted));
+            break;
+        case res::ID_DEBUG_RUN_TO_CURSOR:
+        case res::ID_DEBUG_STEP_INTO:
+        case res::ID_DEBUG_STEP_OUT:
+        case res::ID_DEBUG_STEP_OVER: state.enabled = !blocked && application && !running; break;
+        case res::ID_DEBUG_RESET:
             state.enabled = p.projectOpen && p.familyDebugger && !otp && application && !running;
             break;
-        case dbgid::kStopRunning:
+        case res::ID_DEBUG_STOP_RUNNING:
             state.enabled = !p.icspOnly && p.projectOpen && watch && !halted && !otp && application;
             break;
-        case dbgid::kGo: state.enabled = halted && !otp && !otpOnly; break;
-        case dbgid::kStopDebugging:
-        case dbgid::kStopDebuggingToo: state.enabled = debugMode_ && !otp && !p.icspOnly && !otpOnly; break;
-        case dbgid::kJumpToCursor:
+        case res::ID_DEBUG_GO: state.enabled = halted && !otp && !otpOnly; break;
+        case res::ID_DEBUG_STOP_DEBUGGING:
+        case res::ID_DEBUG_STOP_DEBUGGING_BAR: state.enabled = debugMode_ && !otp && !p.icspOnly && !otpOnly; break;
+        case res::ID_DEBUG_JUMP_TO_CURSOR:
             state.enabled = p.familyDebugger && p.projectOpen && !running && !otp && !otpOnly;
             break;
-        case dbgid::kUpdateValues:
+        case res::ID_DEBUG_UPDATE_VALUES:
             state.enabled = sessionOpen_ && !otp && halted && (watch || otpOnly || p.icspOnly);
             break;
-        case dbgid::kUnusedA:
-        case dbgid::kUnusedB:
-        case dbgid::kNeverA:
-        case dbgid::kNeverB:
-        case dbgid::kNeverC: break;
-        case dbgid::kViewDataBank1:
-        case dbgid::kViewDataBank0:
-        case dbgid::kViewExternalIo:
-        case dbgid::kViewCharGenerator:
-        case dbgid::kViewRegisters:
+        case res::ID_DEBUG_QUICK_WATCH:
+        case res::ID_DEBUG_QUICK_WATCH_BAR:
+        case res::ID_VIEW_CALL_STACK_WINDOW:
+        case res::ID_VIEW_VARIABLES_WINDOW:
+        case res::ID_VIEW_DISASSEMBLY_WINDOW: break;
+        case res::ID_VIEW_DATA_BANK1:
+        case res::ID_VIEW_DATA_BANK0:
+        case res::ID_VIEW_EXTERNAL_IO:
+        case res::ID_VIEW_CHAR_GENERATOR:
+        case res::ID_VIEW_REGISTERS:
             state.enabled = sessionOpen_;
             state.checked = views_.IsDebugWindowVisible(id);
             break;
-        case dbgid::kViewCodeMemory:
+        case res::ID_VIEW_CODE_MEMORY:
             state.enabled = sessionOpen_ || (menusConnected_ && (p.icspOnly || otpOnly));
             state.checked = views_.IsDebugWindowVisible(id);
             break;
-        case dbgid::kViewWatch:
+        case res::ID_VIEW_WATCH:
             state.enabled = sessionOpen_ && !p.icspOnly && !otpOnly;
             state.checked = views_.IsDebugWindowVisible(id);
             break;
-        case dbgid::kConnect:
+        case res::ID_CONNECT:
             state.enabled = p.projectOpen && !connected_ && p.familyDebugger;
             state.checked = connected_;
             break;
-        case dbgid::kDisconnect:
+        case res::ID_DISCONNECT:
             state.enabled = connected_;
             state.checked = p.projectOpen && !connected_;
             break;
-        case dbgid::kToggleConnection:
+        case res::ID_TOGGLE_CONNECTION:
             state.enabled = p.projectOpen && p.familyDebugger && !library;
             state.text = connected_ ? kDisconnectText : kConnectText;
             break;
-        case dbgid::kRemoveAllBreakpoints:
+        case res::ID_REMOVE_ALL_BREAKPOINTS:
             state.enabled = !p.icspOnly && p.familyDebugger && p.projectOpen && !running && !otp && !otpOnly;
             break;
-        case dbgid::kSetBreakpoint:
+        case res::ID_TOGGLE_BREAKPOINT:
             state.enabled =
                 !p.icspOnly && documentPath && p.familyDebugger && p.projectOpen && !running && !otp && !otpOnly;
             break;
-        case dbgid::kSetBreakPointEditor: state.enabled = documentPath && p.projectOpen && stoppedOrIdle && !otp; break;
-        case dbgid::kBreakpoints: state.enabled = p.projectOpen && application; break;
-        case dbgid::kDownloadCode:
+        case res::ID_SET_BREAKPOINT_EDITOR:
+            state.enabled = documentPath && p.projectOpen && stoppedOrIdle && !otp;
+            break;
+        case res::ID_EDIT_BREAKPOINTS: state.enabled = p.projectOpen && application; break;
+        case res::ID_DEBUG_DOWNLOAD_CODE:
             state.enabled = p.familyDebugger && p.projectOpen && stoppedOrIdle && !otp && application;
             break;
-        case dbgid::kDownload:
+        case res::ID_DEBUG_DOWNLOAD:
             state.enabled = p.familyDebugger && p.projectOpen && stoppedOrIdle && !otp && !library && type >= 0;
             break;
-        case dbgid::kResetGo:
+        case res::ID_DEBUG_RESET_GO:
             state.enabled = !p.icspOnly && p.familyDebugger && p.projectOpen && stoppedOrIdle && !otp && application;
             break;
-        case dbgid::kShowNextStatement: state.enabled = debugMode_ && !p.icspOnly && !otpOnly; break;
-        case dbgid::kShowRawCommandPane:
-        case dbgid::kShowToolPane:
-        case dbgid::kToggleCommLog: state.enabled = true; break;
+        case res::ID_DEBUG_SHOW_NEXT_STATEMENT: state.enabled = debugMode_ && !p.icspOnly && !otpOnly; break;
+        case res::ID_SHOW_RAW_COMMAND:
+        case res::ID_SHOW_TOOL_PANE:
+        case res::ID_TOGGLE_COMM_LOG: state.enabled = true; break;
         default: return false;
     }
     return true;

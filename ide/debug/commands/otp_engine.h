@@ -77,17 +77,6 @@ inline constexpr int kReadOptionsFromEmulatorExtended = 118;
 // The emulator type whose operations have their own codes.
 inline constexpr int kEmulatorTypeWideOtp = 2;
 
-// Menu commands of the engine.
-inline constexpr unsigned ID_OTP_OPTIONS = 32938;
-inline constexpr unsigned ID_OTP_BLANK_CHECK = 32939;
-inline constexpr unsigned ID_OTP_PROGRAM = 32941;
-inline constexpr unsigned ID_OTP_VERIFY = 32942;
-inline constexpr unsigned ID_OTP_EXAMINE = 32943;
-inline constexpr unsigned ID_OTP_SHEET_STATE = 32944;
-inline constexpr unsigned ID_OTP_CANCEL = 32957;
-inline constexpr unsigned ID_DOWNLOAD_PROGRAM_MEMORY = 33022;
-inline constexpr unsigned ID_DOWNLOAD_CGROM_MEMORY = 33023;
-
 int OtpCode(OtpOp op, int emulatorType);
 // The progress total: (factor × program length) >> 8, factor 2 on the wide type.
 uint32_t OtpTotal(OtpOp op, int emulatorType, uint32_t programLength);

@@ -19,10 +19,6 @@ inline constexpr int kDownloadKindCoff = 2;
 inline constexpr int kFirmwareModeImage = 2;
 inline constexpr int kFirmwareModeBootRom = 37;
 inline constexpr int kFirmwareModeAlternativeRom = 38;
-// Command ids of the upgrade commands.
-inline constexpr unsigned ID_UPGRADE_FIRMWARE = 32930;
-inline constexpr unsigned ID_UPGRADE_BOOT_ROM = 33007;
-inline constexpr unsigned ID_UPGRADE_ALTERNATIVE_ROM = 33008;
 
 // The kind of a load file: 0 for ".hex", ".ihx" and ".pgm" in any case, else 2.
 int DownloadKindOf(const std::string& path);

@@ -4,6 +4,8 @@
 #include <QStandardPaths>
 #include <map>
 
+#include "ide/res/commands.h"
+
 namespace nwb::qt {
 namespace {
 
@@ -59,43 +61,43 @@ struct IconRow {
 };
 
 const std::map<unsigned, IconRow>& IconRows() {
-    static const QColor file(52, 101, 164), edit(92, 53, 102), build(78, 154, 6), debug(196, 160, 0),
-        stop(204, 0, 0), view(117, 80, 123), otp(206, 92, 0);
+    static const QColor file(52, 101, 164), edit(92, 53, 102), build(78, 154, 6), debug(196, 160, 0), stop(204, 0, 0),
+        view(117, 80, 123), otp(206, 92, 0);
     static const std::map<unsigned, IconRow> rows = {
-        {57600, {"document-new", nullptr, {"N", file}}},
-        {57601, {"document-open", nullptr, {"O", file}}},
-        {57603, {"document-save", nullptr, {"S", file}}},
-        {57635, {"edit-cut", nullptr, {"X", edit}}},
-        {57634, {"edit-copy", nullptr, {"C", edit}}},
-        {57637, {"edit-paste", nullptr, {"P", edit}}},
-        {57607, {"document-print", nullptr, {"Pr", file}}},
-        {57664, {"help-about", nullptr, {"?", file}}},
-        {33055, {"text-html", nullptr, {"WC", build}}},
-        {32792, {"run-build-file", nullptr, {"Cp", build}}},
-        {32793, {"run-build", nullptr, {"B", build}}},
-        {32794, {"run-build-clean", nullptr, {"RB", build}}},
-        {32894, {"process-stop", nullptr, {"\u25A0", stop}}},
-        {32840, {"debug-run", nullptr, {"\u25B6", build}}},
-        {32864, {"system-reboot", nullptr, {"R", debug}}},
-        {32868, {"media-playback-stop", nullptr, {"\u25A0", stop}}},
-        {32976, {"media-skip-backward", nullptr, {"R\u25B8", debug}}},
-        {32841, {"media-playback-pause", nullptr, {"||", stop}}},
-        {32842, {"debug-step-into", nullptr, {"\u2193", debug}}},
-        {32855, {"debug-step-over", nullptr, {"\u21B7", debug}}},
-        {32856, {"debug-step-out", nullptr, {"\u2191", debug}}},
-        {32857, {"debug-run-cursor", nullptr, {"\u2192|", debug}}},
-        {32859, {nullptr, &DrawBreakpoint, {"\u25CF", stop}}},
-        {32752, {nullptr, &DrawRemoveBreakpoints, {"\u25CB", stop}}},
-        {33050, {"go-jump", nullptr, {"\u21D2", debug}}},
-        {32809, {"view-visible", nullptr, {"W", view}}},
-        {32811, {nullptr, &DrawCodeMemory, {"M", view}}},
-        {32933, {"view-refresh", nullptr, {"U", view}}},
-        {32938, {"configure", nullptr, {"Op", otp}}},
-        {32939, {"edit-find", nullptr, {"Bl", otp}}},
-        {32941, {"tools-media-optical-burn", nullptr, {"Pg", otp}}},
-        {32942, {"checkmark", nullptr, {"V", otp}}},
-        {32943, {"document-import", nullptr, {"E", otp}}},
-        {32957, {"dialog-cancel", nullptr, {"X", stop}}},
+        {res::ID_FILE_NEW, {"document-new", nullptr, {"N", file}}},
+        {res::ID_FILE_OPEN, {"document-open", nullptr, {"O", file}}},
+        {res::ID_FILE_SAVE, {"document-save", nullptr, {"S", file}}},
+        {res::ID_EDIT_CUT, {"edit-cut", nullptr, {"X", edit}}},
+        {res::ID_EDIT_COPY, {"edit-copy", nullptr, {"C", edit}}},
+        {res::ID_EDIT_PASTE, {"edit-paste", nullptr, {"P", edit}}},
+        {res::ID_FILE_PRINT, {"document-print", nullptr, {"Pr", file}}},
+        {res::ID_APP_ABOUT, {"help-about", nullptr, {"?", file}}},
+        {res::ID_BUILD_CONVERT_WEB, {"text-html", nullptr, {"WC", build}}},
+        {res::ID_BUILD_COMPILE, {"run-build-file", nullptr, {"Cp", build}}},
+        {res::ID_BUILD_BUILD, {"run-build", nullptr, {"B", build}}},
+        {res::ID_BUILD_REBUILD_ALL, {"run-build-clean", nullptr, {"RB", build}}},
+        {res::ID_BUILD_STOP, {"process-stop", nullptr, {"\u25A0", stop}}},
+        {res::ID_DEBUG_GO_F5, {"debug-run", nullptr, {"\u25B6", build}}},
+        {res::ID_DEBUG_RESET, {"system-reboot", nullptr, {"R", debug}}},
+        {res::ID_DEBUG_STOP_DEBUGGING_BAR, {"media-playback-stop", nullptr, {"\u25A0", stop}}},
+        {res::ID_DEBUG_RESET_GO, {"media-skip-backward", nullptr, {"R\u25B8", debug}}},
+        {res::ID_DEBUG_STOP_RUNNING, {"media-playback-pause", nullptr, {"||", stop}}},
+        {res::ID_DEBUG_STEP_INTO, {"debug-step-into", nullptr, {"\u2193", debug}}},
+        {res::ID_DEBUG_STEP_OVER, {"debug-step-over", nullptr, {"\u21B7", debug}}},
+        {res::ID_DEBUG_STEP_OUT, {"debug-step-out", nullptr, {"\u2191", debug}}},
+        {res::ID_DEBUG_RUN_TO_CURSOR, {"debug-run-cursor", nullptr, {"\u2192|", debug}}},
+        {res::ID_TOGGLE_BREAKPOINT, {nullptr, &DrawBreakpoint, {"\u25CF", stop}}},
+        {res::ID_REMOVE_ALL_BREAKPOINTS, {nullptr, &DrawRemoveBreakpoints, {"\u25CB", stop}}},
+        {res::ID_DEBUG_SHOW_NEXT_STATEMENT, {"go-jump", nullptr, {"\u21D2", debug}}},
+        {res::ID_VIEW_WATCH, {"view-visible", nullptr, {"W", view}}},
+        {res::ID_VIEW_CODE_MEMORY, {nullptr, &DrawCodeMemory, {"M", view}}},
+        {res::ID_DEBUG_UPDATE_VALUES, {"view-refresh", nullptr, {"U", view}}},
+        {res::ID_OTP_OPTIONS, {"configure", nullptr, {"Op", otp}}},
+        {res::ID_OTP_BLANK_CHECK, {"edit-find", nullptr, {"Bl", otp}}},
+        {res::ID_OTP_PROGRAM, {"tools-media-optical-burn", nullptr, {"Pg", otp}}},
+        {res::ID_OTP_VERIFY, {"checkmark", nullptr, {"V", otp}}},
+        {res::ID_OTP_EXAMINE, {"document-import", nullptr, {"E", otp}}},
+        {res::ID_OTP_CANCEL, {"dialog-cancel", nullptr, {"X", stop}}},
     };
     return rows;
 }
@@ -112,8 +114,10 @@ void UseIconTheme() {
         QIcon::setThemeSearchPaths(paths);
         // Without a desktop theme Qt has no name to look under; otherwise
         // the desktop's theme keeps the first word.
-        if (QIcon::themeName().isEmpty()) QIcon::setThemeName(kIconTheme);
-        else if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName(kIconTheme);
+        if (QIcon::themeName().isEmpty())
+            QIcon::setThemeName(kIconTheme);
+        else if (QIcon::fallbackThemeName().isEmpty())
+            QIcon::setFallbackThemeName(kIconTheme);
         return true;
     }();
     (void)once;

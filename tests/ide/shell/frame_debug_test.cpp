@@ -27,7 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace id = nwb::dbgid;
+namespace id = nwb::res;
 
 // The source editor as the debug commands use it: marks per file, the caret,
 // the files opened and the line gone to.
@@ -230,11 +230,11 @@ protected:
     // The Debug menu's and toolbar's commands enabled now, as the frame answers them.
     std::vector<unsigned> EnabledDebugCommands() {
         static const unsigned kDebugCommands[] = {
-            id::kConnect,       id::kDisconnect,  id::kToggleConnection, id::kGoF5,       id::kGo,
-            id::kStopRunning,   id::kStepInto,    id::kStepOver,         id::kStepOut,    id::kRunToCursor,
-            id::kStopDebugging, id::kReset,       id::kJumpToCursor,     id::kUpdateValues, id::kRemoveAllBreakpoints,
-            id::kSetBreakpoint, id::kBreakpoints, id::kDownloadCode,     id::kDownload,   id::kResetGo,
-            id::kShowNextStatement, id::kViewWatch, id::kViewCodeMemory, id::kViewRegisters};
+            id::ID_CONNECT,       id::ID_DISCONNECT,  id::ID_TOGGLE_CONNECTION, id::ID_DEBUG_GO_F5,       id::ID_DEBUG_GO,
+            id::ID_DEBUG_STOP_RUNNING,   id::ID_DEBUG_STEP_INTO,    id::ID_DEBUG_STEP_OVER,         id::ID_DEBUG_STEP_OUT,    id::ID_DEBUG_RUN_TO_CURSOR,
+            id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_RESET,       id::ID_DEBUG_JUMP_TO_CURSOR,     id::ID_DEBUG_UPDATE_VALUES, id::ID_REMOVE_ALL_BREAKPOINTS,
+            id::ID_TOGGLE_BREAKPOINT, id::ID_EDIT_BREAKPOINTS, id::ID_DEBUG_DOWNLOAD_CODE,     id::ID_DEBUG_DOWNLOAD,   id::ID_DEBUG_RESET_GO,
+            id::ID_DEBUG_SHOW_NEXT_STATEMENT, id::ID_VIEW_WATCH, id::ID_VIEW_CODE_MEMORY, id::ID_VIEW_REGISTERS};
         std::vector<unsigned> out;
         for (unsigned c : kDebugCommands)
             if (Enabled(c)) out.push_back(c);
@@ -249,7 +249,7 @@ protected:
 TEST_F(FrameDebugTest, ConnectGoStepStopAndDisconnectThroughTheFrame) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
     EXPECT_TRUE(Enabled(nwb::res::ID_CONNECT));
-    EXPECT_FALSE(Enabled(id::kStopDebugging));
+    EXPECT_FALSE(Enabled(id::ID_DEBUG_STOP_DEBUGGING));
 
     ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
     EXPECT_NE(DebugPane().find("Emulator connected"), std::string::npos) << DebugPane();
@@ -260,7 +260,7 @@ TEST_F(FrameDebugTest, ConnectGoStepStopAndDisconnectThroughTheFrame) {
 
     // A breakpoint on the first call in main, as the editor's gutter holds it.
     editor.marks[Source()].insert(cmdtest::kCallWorkLine);
-    const bool stopped = RunUntil(id::kGoF5, [&] {
+    const bool stopped = RunUntil(id::ID_DEBUG_GO_F5, [&] {
         return Group().IsHalted() && sourceViews.CurrentLine() == cmdtest::kCallWorkLine;
     });
     ASSERT_TRUE(stopped) << DebugPane();
@@ -270,17 +270,17 @@ TEST_F(FrameDebugTest, ConnectGoStepStopAndDisconnectThroughTheFrame) {
     // The frame was asked to show the stop's file: the documents opened it.
     ASSERT_FALSE(rig.docs.opened.empty());
     EXPECT_EQ(rig.docs.opened.back(), Source());
-    EXPECT_TRUE(Enabled(id::kStepOver));
-    EXPECT_TRUE(Enabled(id::kStopDebugging));
+    EXPECT_TRUE(Enabled(id::ID_DEBUG_STEP_OVER));
+    EXPECT_TRUE(Enabled(id::ID_DEBUG_STOP_DEBUGGING));
 
-    ASSERT_TRUE(RunUntil(id::kStepOver, [&] { return sourceViews.CurrentLine() == cmdtest::kHelperLine; }))
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_STEP_OVER, [&] { return sourceViews.CurrentLine() == cmdtest::kHelperLine; }))
         << sourceViews.CurrentLine();
     EXPECT_TRUE(Group().IsHalted());
 
-    ASSERT_TRUE(RunUntil(id::kStopDebugging, [&] { return !rig.frame->IsDebugSession(); }));
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
     EXPECT_NE(DebugPane().find("Program stopped."), std::string::npos) << DebugPane();
     EXPECT_TRUE(rig.frame->IsConnected());
-    EXPECT_FALSE(Enabled(id::kStopDebugging));
+    EXPECT_FALSE(Enabled(id::ID_DEBUG_STOP_DEBUGGING));
 
     ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
     EXPECT_FALSE(rig.window.pictures.back());
@@ -312,13 +312,13 @@ TEST_F(FrameDebugTest, TheEditorsToggleEditsTheGroupsListAndTheStopMarksTheEdito
     // The Debug menu's Set Breakpoint asks the editor for the file and caret
     // and marks its gutter; the next Go takes the mark into the list.
     source.caret0 = cmdtest::kHelperLine - 1;
-    EXPECT_TRUE(Enabled(id::kSetBreakpoint));
-    EXPECT_TRUE(rig.frame->OnCommand(id::kSetBreakpoint));
+    EXPECT_TRUE(Enabled(id::ID_TOGGLE_BREAKPOINT));
+    EXPECT_TRUE(rig.frame->OnCommand(id::ID_TOGGLE_BREAKPOINT));
     EXPECT_EQ(source.view.BreakpointMarks(), (std::vector<int>{cmdtest::kCallWorkLine, cmdtest::kHelperLine}));
 
     ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
     source.caret0 = 0;
-    ASSERT_TRUE(RunUntil(id::kGoF5, [&] {
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] {
         return Group().IsHalted() && source.view.HighlightMarkerLine() == cmdtest::kCallWorkLine - 1;
     })) << DebugPane() << source.view.HighlightMarkerLine();
     // The stop's line carries the current-statement marker and the caret.
@@ -332,7 +332,7 @@ TEST_F(FrameDebugTest, TheEditorsToggleEditsTheGroupsListAndTheStopMarksTheEdito
     EXPECT_EQ(listed(), std::vector<int>{cmdtest::kHelperLine});
     EXPECT_EQ(source.view.BreakpointMarks(), std::vector<int>{cmdtest::kHelperLine});
 
-    ASSERT_TRUE(RunUntil(id::kStopDebugging, [&] { return !rig.frame->IsDebugSession(); }));
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
     ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
     EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
     rig.frame->Debug().Views().SetEditor(nullptr);
@@ -353,7 +353,7 @@ TEST_F(FrameDebugTest, ClosingTheFrameWhileDebuggingLeavesNoChild) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
     editor.marks[Source()].insert(cmdtest::kCallWorkLine);
     ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
-    ASSERT_TRUE(RunUntil(id::kGoF5, NextStop()));
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, NextStop()));
     rig.ui.answers = {nwb::MsgAnswer::Ok};  // the debug-in-progress question
     EXPECT_TRUE(rig.frame->CanExit());
     EXPECT_FALSE(rig.frame->IsDebugSession());
@@ -372,36 +372,36 @@ TEST_F(FrameDebugTest, DebugCommandsFollowTheSessionState) {
     EXPECT_EQ(EnabledDebugCommands(), V{}) << "no project";
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
     editor.active = Source();
-    const V idle = {id::kConnect,      id::kToggleConnection,     id::kGoF5,          id::kStepInto,
-                    id::kStepOver,     id::kStepOut,              id::kRunToCursor,   id::kReset,
-                    id::kJumpToCursor, id::kRemoveAllBreakpoints, id::kSetBreakpoint, id::kBreakpoints,
-                    id::kDownloadCode, id::kDownload,             id::kResetGo};
+    const V idle = {id::ID_CONNECT,      id::ID_TOGGLE_CONNECTION,     id::ID_DEBUG_GO_F5,          id::ID_DEBUG_STEP_INTO,
+                    id::ID_DEBUG_STEP_OVER,     id::ID_DEBUG_STEP_OUT,              id::ID_DEBUG_RUN_TO_CURSOR,   id::ID_DEBUG_RESET,
+                    id::ID_DEBUG_JUMP_TO_CURSOR, id::ID_REMOVE_ALL_BREAKPOINTS, id::ID_TOGGLE_BREAKPOINT, id::ID_EDIT_BREAKPOINTS,
+                    id::ID_DEBUG_DOWNLOAD_CODE, id::ID_DEBUG_DOWNLOAD,             id::ID_DEBUG_RESET_GO};
     EXPECT_EQ(EnabledDebugCommands(), idle) << "built";
 
     ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
     V connected = idle;
     connected.erase(connected.begin());  // Connect
-    connected.insert(connected.begin(), id::kDisconnect);
+    connected.insert(connected.begin(), id::ID_DISCONNECT);
     // The target stands still once connected: Go (continue) answers the halted state.
-    connected.insert(connected.begin() + 3, id::kGo);
+    connected.insert(connected.begin() + 3, id::ID_DEBUG_GO);
     EXPECT_EQ(EnabledDebugCommands(), connected) << "connected";
 
     // A breakpoint far enough into the program that it runs a while first.
     editor.marks[Source()].insert(cmdtest::kAfterAssignLine);
-    EXPECT_TRUE(rig.frame->OnCommand(id::kGoF5));
-    const V running = {id::kDisconnect, id::kToggleConnection, id::kStopRunning, id::kStopDebugging,
-                       id::kBreakpoints, id::kShowNextStatement, id::kViewWatch, id::kViewCodeMemory,
-                       id::kViewRegisters};
+    EXPECT_TRUE(rig.frame->OnCommand(id::ID_DEBUG_GO_F5));
+    const V running = {id::ID_DISCONNECT, id::ID_TOGGLE_CONNECTION, id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING,
+                       id::ID_EDIT_BREAKPOINTS, id::ID_DEBUG_SHOW_NEXT_STATEMENT, id::ID_VIEW_WATCH, id::ID_VIEW_CODE_MEMORY,
+                       id::ID_VIEW_REGISTERS};
     if (!Group().IsHalted()) {
         EXPECT_EQ(EnabledDebugCommands(), running) << "running";
     }
     ASSERT_TRUE(RunUntil(0, [&] { return Group().IsHalted() && sourceViews.CurrentLine() == cmdtest::kAfterAssignLine; }));
-    const V stopped = {id::kDisconnect,    id::kToggleConnection,     id::kGoF5,          id::kGo,
-                       id::kStepInto,      id::kStepOver,             id::kStepOut,       id::kRunToCursor,
-                       id::kStopDebugging, id::kReset,                id::kJumpToCursor,  id::kUpdateValues,
-                       id::kRemoveAllBreakpoints, id::kSetBreakpoint, id::kBreakpoints,   id::kDownloadCode,
-                       id::kDownload,      id::kResetGo,              id::kShowNextStatement, id::kViewWatch,
-                       id::kViewCodeMemory, id::kViewRegisters};
+    const V stopped = {id::ID_DISCONNECT,    id::ID_TOGGLE_CONNECTION,     id::ID_DEBUG_GO_F5,          id::ID_DEBUG_GO,
+                       id::ID_DEBUG_STEP_INTO,      id::ID_DEBUG_STEP_OVER,             id::ID_DEBUG_STEP_OUT,       id::ID_DEBUG_RUN_TO_CURSOR,
+                       id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_RESET,                id::ID_DEBUG_JUMP_TO_CURSOR,  id::ID_DEBUG_UPDATE_VALUES,
+                       id::ID_REMOVE_ALL_BREAKPOINTS, id::ID_TOGGLE_BREAKPOINT, id::ID_EDIT_BREAKPOINTS,   id::ID_DEBUG_DOWNLOAD_CODE,
+                       id::ID_DEBUG_DOWNLOAD,      id::ID_DEBUG_RESET_GO,              id::ID_DEBUG_SHOW_NEXT_STATEMENT, id::ID_VIEW_WATCH,
+                       id::ID_VIEW_CODE_MEMORY, id::ID_VIEW_REGISTERS};
     EXPECT_EQ(EnabledDebugCommands(), stopped) << "stopped";
     ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
 }

@@ -183,13 +183,13 @@ TEST_F(Scripted, AStartFailureReportsThePort) {
 TEST_F(Scripted, ToggleReadsDisconnectWhileConnected) {
     UseScripted();
     nwb::DebugCommandState state;
-    ASSERT_TRUE(group_.QueryState(nwb::dbgid::kToggleConnection, state));
+    ASSERT_TRUE(group_.QueryState(nwb::res::ID_TOGGLE_CONNECTION, state));
     EXPECT_EQ(state.text, "!Co&nnect");
-    group_.Execute(nwb::dbgid::kToggleConnection);
+    group_.Execute(nwb::res::ID_TOGGLE_CONNECTION);
     ASSERT_TRUE(group_.IsConnected());
-    group_.QueryState(nwb::dbgid::kToggleConnection, state);
+    group_.QueryState(nwb::res::ID_TOGGLE_CONNECTION, state);
     EXPECT_EQ(state.text, "!Disco&nnect");
-    group_.Execute(nwb::dbgid::kToggleConnection);
+    group_.Execute(nwb::res::ID_TOGGLE_CONNECTION);
     EXPECT_FALSE(group_.IsConnected());
     EXPECT_EQ(comm_.Codes().back(), code::kStop);
 }

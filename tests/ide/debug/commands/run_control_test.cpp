@@ -146,7 +146,7 @@ TEST_F(RunControl, StopRunningEndsAnEndlessLoopAndTheSessionStaysOpen) {
     ForgetStops();
     EXPECT_FALSE(group_.IsHalted());
     nwb::DebugCommandState state;
-    group_.QueryState(nwb::dbgid::kStopRunning, state);
+    group_.QueryState(nwb::res::ID_DEBUG_STOP_RUNNING, state);
     EXPECT_TRUE(state.enabled);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     group_.OnStopRunning();

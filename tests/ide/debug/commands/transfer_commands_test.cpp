@@ -21,13 +21,13 @@ protected:
 };
 
 TEST_F(TransferCommandsTest, IdsRunTheirCommands) {
-    EXPECT_TRUE(commands_.Execute(nwb::ID_UPGRADE_FIRMWARE));
+    EXPECT_TRUE(commands_.Execute(nwb::res::ID_UPGRADE_FIRMWARE));
     EXPECT_EQ(comm_.sent, (std::vector<Sent>{{2, Sent::Started, 0}}));
     EXPECT_EQ(comm_.bscFile, "/fw/fpga.bit");
-    EXPECT_TRUE(commands_.Execute(nwb::ID_OTP_SHEET_STATE));
-    EXPECT_TRUE(commands_.Execute(nwb::ID_OTP_CANCEL));  // nothing runs: nothing to cancel
-    EXPECT_FALSE(commands_.Execute(nwb::ID_OTP_OPTIONS));
-    EXPECT_FALSE(commands_.Execute(nwb::dbgid::kConnect));
+    EXPECT_TRUE(commands_.Execute(nwb::res::ID_OTP_SHEET_STATE));
+    EXPECT_TRUE(commands_.Execute(nwb::res::ID_OTP_CANCEL));  // nothing runs: nothing to cancel
+    EXPECT_FALSE(commands_.Execute(nwb::res::ID_OTP_OPTIONS));
+    EXPECT_FALSE(commands_.Execute(nwb::res::ID_CONNECT));
     EXPECT_EQ(comm_.sent.size(), 1u);
 }
 
@@ -43,12 +43,12 @@ TEST_F(TransferCommandsTest, UpdateRules) {
     host_.chip.ICSPOnly = 1;
     commands_.Download().SetUpgradeFlags(true, false);
     const Row rows[] = {
-        {nwb::ID_UPGRADE_FIRMWARE, true, ""},    {nwb::ID_UPGRADE_BOOT_ROM, false, ""},
-        {nwb::ID_UPGRADE_ALTERNATIVE_ROM, false, ""}, {nwb::ID_OTP_BLANK_CHECK, false, ""},
-        {nwb::ID_OTP_PROGRAM, false, ""},        {nwb::ID_OTP_VERIFY, false, ""},
-        {nwb::ID_OTP_EXAMINE, false, ""},        {nwb::ID_OTP_CANCEL, false, ""},
-        {nwb::ID_OTP_SHEET_STATE, false, ""},    {nwb::ID_OTP_OPTIONS, true, "&OTP..."},
-        {nwb::ID_DOWNLOAD_PROGRAM_MEMORY, true, ""}, {nwb::ID_DOWNLOAD_CGROM_MEMORY, false, ""},
+        {nwb::res::ID_UPGRADE_FIRMWARE, true, ""},    {nwb::res::ID_UPGRADE_BOOT_ROM, false, ""},
+        {nwb::res::ID_UPGRADE_ALTERNATIVE_ROM, false, ""}, {nwb::res::ID_OTP_BLANK_CHECK, false, ""},
+        {nwb::res::ID_OTP_PROGRAM, false, ""},        {nwb::res::ID_OTP_VERIFY, false, ""},
+        {nwb::res::ID_OTP_EXAMINE, false, ""},        {nwb::res::ID_OTP_CANCEL, false, ""},
+        {nwb::res::ID_OTP_SHEET_STATE, false, ""},    {nwb::res::ID_OTP_OPTIONS, true, "&OTP..."},
+        {nwb::res::ID_DOWNLOAD_PROGRAM_MEMORY, true, ""}, {nwb::res::ID_DOWNLOAD_CGROM_MEMORY, false, ""},
     };
     for (const Row& r : rows) {
         nwb::DebugCommandState state;
@@ -57,7 +57,7 @@ TEST_F(TransferCommandsTest, UpdateRules) {
         EXPECT_EQ(state.text, r.text) << r.id;
     }
     nwb::DebugCommandState state;
-    EXPECT_FALSE(commands_.QueryState(nwb::dbgid::kConnect, state, false));
+    EXPECT_FALSE(commands_.QueryState(nwb::res::ID_CONNECT, state, false));
 }
 
 class NoViews : public nwb::NullDebugViews {};
@@ -84,7 +84,7 @@ TEST_F(TransferCommandsTest, InstalledIntoTheGroupsSessionStartAndReset) {
     // The group's flags feed the upgrade rules (none set on a fresh group).
     nwb::DebugCommandState state;
     commands_.Download().SetUpgradeFlags(true, true);
-    ASSERT_TRUE(commands_.QueryState(nwb::ID_UPGRADE_FIRMWARE, state, false));
+    ASSERT_TRUE(commands_.QueryState(nwb::res::ID_UPGRADE_FIRMWARE, state, false));
     EXPECT_FALSE(state.enabled);
 }
 

@@ -6,7 +6,7 @@ namespace cmdtest {
 namespace {
 
 using Access = nwb::DebugCommandsTestAccess;
-namespace id = nwb::dbgid;
+namespace id = nwb::res;
 
 struct Row {
     const char* name;
@@ -17,12 +17,12 @@ struct Row {
 };
 
 const std::vector<unsigned> kCommands = {
-    id::kGoF5,        id::kGo,           id::kStepInto,  id::kStepOver,          id::kStepOut,
-    id::kRunToCursor, id::kReset,        id::kStopRunning, id::kStopDebugging,   id::kJumpToCursor,
-    id::kUpdateValues, id::kRemoveAllBreakpoints, id::kSetBreakpoint, id::kSetBreakPointEditor, id::kBreakpoints,
-    id::kDownloadCode, id::kDownload,    id::kResetGo,   id::kShowNextStatement, id::kConnect,
-    id::kDisconnect,  id::kUnusedA,      id::kNeverB,    id::kViewWatch,         id::kViewCodeMemory,
-    id::kViewRegisters};
+    id::ID_DEBUG_GO_F5,        id::ID_DEBUG_GO,           id::ID_DEBUG_STEP_INTO,  id::ID_DEBUG_STEP_OVER,          id::ID_DEBUG_STEP_OUT,
+    id::ID_DEBUG_RUN_TO_CURSOR, id::ID_DEBUG_RESET,        id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING,   id::ID_DEBUG_JUMP_TO_CURSOR,
+    id::ID_DEBUG_UPDATE_VALUES, id::ID_REMOVE_ALL_BREAKPOINTS, id::ID_TOGGLE_BREAKPOINT, id::ID_SET_BREAKPOINT_EDITOR, id::ID_EDIT_BREAKPOINTS,
+    id::ID_DEBUG_DOWNLOAD_CODE, id::ID_DEBUG_DOWNLOAD,    id::ID_DEBUG_RESET_GO,   id::ID_DEBUG_SHOW_NEXT_STATEMENT, id::ID_CONNECT,
+    id::ID_DISCONNECT,  id::ID_DEBUG_QUICK_WATCH,      id::ID_VIEW_VARIABLES_WINDOW,    id::ID_VIEW_WATCH,         id::ID_VIEW_CODE_MEMORY,
+    id::ID_VIEW_REGISTERS};
 
 class Rules : public CommandsTest, public testing::WithParamInterface<Row> {
 protected:
@@ -51,42 +51,42 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Rules,
     testing::Values(
         Row{"Disconnected", {}, kApp, false,
-            {id::kGoF5, id::kStepInto, id::kStepOver, id::kStepOut, id::kRunToCursor, id::kReset, id::kJumpToCursor,
-             id::kRemoveAllBreakpoints, id::kSetBreakpoint, id::kSetBreakPointEditor, id::kBreakpoints,
-             id::kDownloadCode, id::kDownload, id::kResetGo, id::kConnect}},
+            {id::ID_DEBUG_GO_F5, id::ID_DEBUG_STEP_INTO, id::ID_DEBUG_STEP_OVER, id::ID_DEBUG_STEP_OUT, id::ID_DEBUG_RUN_TO_CURSOR, id::ID_DEBUG_RESET, id::ID_DEBUG_JUMP_TO_CURSOR,
+             id::ID_REMOVE_ALL_BREAKPOINTS, id::ID_TOGGLE_BREAKPOINT, id::ID_SET_BREAKPOINT_EDITOR, id::ID_EDIT_BREAKPOINTS,
+             id::ID_DEBUG_DOWNLOAD_CODE, id::ID_DEBUG_DOWNLOAD, id::ID_DEBUG_RESET_GO, id::ID_CONNECT}},
         Row{"Running", {true, true, true, false, true, false, true}, kApp, false,
-            {id::kStopRunning, id::kStopDebugging, id::kBreakpoints, id::kShowNextStatement, id::kDisconnect,
-             id::kViewWatch, id::kViewCodeMemory, id::kViewRegisters}},
+            {id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING, id::ID_EDIT_BREAKPOINTS, id::ID_DEBUG_SHOW_NEXT_STATEMENT, id::ID_DISCONNECT,
+             id::ID_VIEW_WATCH, id::ID_VIEW_CODE_MEMORY, id::ID_VIEW_REGISTERS}},
         Row{"Halted", {true, true, true, true, true, false, true}, kApp, false,
-            {id::kGoF5, id::kGo, id::kStepInto, id::kStepOver, id::kStepOut, id::kRunToCursor, id::kReset,
-             id::kStopDebugging, id::kJumpToCursor, id::kUpdateValues, id::kRemoveAllBreakpoints, id::kSetBreakpoint,
-             id::kSetBreakPointEditor, id::kBreakpoints, id::kDownloadCode, id::kDownload, id::kResetGo,
-             id::kShowNextStatement, id::kDisconnect, id::kViewWatch, id::kViewCodeMemory, id::kViewRegisters}},
+            {id::ID_DEBUG_GO_F5, id::ID_DEBUG_GO, id::ID_DEBUG_STEP_INTO, id::ID_DEBUG_STEP_OVER, id::ID_DEBUG_STEP_OUT, id::ID_DEBUG_RUN_TO_CURSOR, id::ID_DEBUG_RESET,
+             id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_JUMP_TO_CURSOR, id::ID_DEBUG_UPDATE_VALUES, id::ID_REMOVE_ALL_BREAKPOINTS, id::ID_TOGGLE_BREAKPOINT,
+             id::ID_SET_BREAKPOINT_EDITOR, id::ID_EDIT_BREAKPOINTS, id::ID_DEBUG_DOWNLOAD_CODE, id::ID_DEBUG_DOWNLOAD, id::ID_DEBUG_RESET_GO,
+             id::ID_DEBUG_SHOW_NEXT_STATEMENT, id::ID_DISCONNECT, id::ID_VIEW_WATCH, id::ID_VIEW_CODE_MEMORY, id::ID_VIEW_REGISTERS}},
         Row{"HaltedDuringOtp", {true, true, true, true, true, true, true}, kApp, false,
-            {id::kBreakpoints, id::kShowNextStatement, id::kDisconnect, id::kViewWatch, id::kViewCodeMemory,
-             id::kViewRegisters}},
+            {id::ID_EDIT_BREAKPOINTS, id::ID_DEBUG_SHOW_NEXT_STATEMENT, id::ID_DISCONNECT, id::ID_VIEW_WATCH, id::ID_VIEW_CODE_MEMORY,
+             id::ID_VIEW_REGISTERS}},
         // Only Jump To Cursor and the breakpoint commands do not ask for an application.
         Row{"Library", {}, kLib, false,
-            {id::kJumpToCursor, id::kRemoveAllBreakpoints, id::kSetBreakpoint, id::kSetBreakPointEditor,
-             id::kConnect}},
+            {id::ID_DEBUG_JUMP_TO_CURSOR, id::ID_REMOVE_ALL_BREAKPOINTS, id::ID_TOGGLE_BREAKPOINT, id::ID_SET_BREAKPOINT_EDITOR,
+             id::ID_CONNECT}},
         Row{"OtpOnlyConnected", {true, true, true, true, false, false, true}, kOtp, false,
-            {id::kUpdateValues, id::kSetBreakPointEditor, id::kDownload, id::kDisconnect, id::kViewCodeMemory,
-             id::kViewRegisters}},
+            {id::ID_DEBUG_UPDATE_VALUES, id::ID_SET_BREAKPOINT_EDITOR, id::ID_DEBUG_DOWNLOAD, id::ID_DISCONNECT, id::ID_VIEW_CODE_MEMORY,
+             id::ID_VIEW_REGISTERS}},
         Row{"IcspOnlyConnected", {true, true, true, true, false, false, true}, kApp, true,
-            {id::kGo, id::kReset, id::kJumpToCursor, id::kUpdateValues, id::kSetBreakPointEditor, id::kBreakpoints,
-             id::kDownloadCode, id::kDownload, id::kDisconnect, id::kViewCodeMemory, id::kViewRegisters}}),
+            {id::ID_DEBUG_GO, id::ID_DEBUG_RESET, id::ID_DEBUG_JUMP_TO_CURSOR, id::ID_DEBUG_UPDATE_VALUES, id::ID_SET_BREAKPOINT_EDITOR, id::ID_EDIT_BREAKPOINTS,
+             id::ID_DEBUG_DOWNLOAD_CODE, id::ID_DEBUG_DOWNLOAD, id::ID_DISCONNECT, id::ID_VIEW_CODE_MEMORY, id::ID_VIEW_REGISTERS}}),
     [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
 
 TEST_F(CommandsTest, ConnectAndDisconnectAreCheckedByTheConnection) {
     OpenProject();
     nwb::DebugCommandState connect, disconnect;
-    group_.QueryState(id::kConnect, connect);
-    group_.QueryState(id::kDisconnect, disconnect);
+    group_.QueryState(id::ID_CONNECT, connect);
+    group_.QueryState(id::ID_DISCONNECT, disconnect);
     EXPECT_FALSE(connect.checked);
     EXPECT_TRUE(disconnect.checked);
     Access::Set(group_, {true});
-    group_.QueryState(id::kConnect, connect);
-    group_.QueryState(id::kDisconnect, disconnect);
+    group_.QueryState(id::ID_CONNECT, connect);
+    group_.QueryState(id::ID_DISCONNECT, disconnect);
     EXPECT_TRUE(connect.checked);
     EXPECT_FALSE(disconnect.checked);
     Access::Clear(group_);
