@@ -44,19 +44,21 @@ std::vector<std::string> SplitPatterns(const std::string& fileTypes) {
 enum class EntryKind { File, Folder, Other };
 
 EntryKind KindOf(const std::string& path, unsigned char type) {
+    struct stat st {};
+    if (type == DT_UNKNOWN) {  // file systems that do not say: ask
+        if (::lstat(path.c_str(), &st) != 0) return EntryKind::Other;
+        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_FIFO;
+    }
     if (type == DT_DIR) return EntryKind::Folder;
     if (type == DT_REG) return EntryKind::File;
-    struct stat st {};
     if (type == DT_LNK) {
         // A link counts as the file it names; a link to a folder is not
         // followed, since a loop of links would never end.
         if (::stat(path.c_str(), &st) != 0) return EntryKind::Other;
         return S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Other;
     }
-    if (::lstat(path.c_str(), &st) != 0) return EntryKind::Other;
-    if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
     // Devices and pipes are no text files: reading a pipe could wait forever.
-    return S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Other;
+    return EntryKind::Other;
 }
 
 // One folder's matching files, then each subfolder's, depth first; names in

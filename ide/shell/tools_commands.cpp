@@ -1,12 +1,13 @@
 #include "ide/shell/tools_commands.h"
 
 #include <strings.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "ide/project/help.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
-#include "ide/shell/build_commands.h"
 #include "ide/shell/main_frame.h"
 #include "ide/shell/nwb_app.h"
 #include "ide/shell/tools_dialogs.h"
@@ -26,6 +27,13 @@ public:
 private:
     CMainFrame& m_frame;
 };
+
+// The lowest priority one thread can take, so the search never slows the user interface.
+constexpr int kFindWorkerNice = 19;
+
+void LowerThisThread() {
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kFindWorkerNice);
+}
 
 std::string CurrentFolder() {
     char buffer[4096];
@@ -121,7 +129,7 @@ void NrToolsCommands::RunFind() {
     m_stop = 0;
     m_stopping = 0;
     m_frame.StartWorker(Worker::Find, [this, params = m_params] {
-        ApplyThreadPriority(kPriorityLowest);
+        LowerThisThread();
         FramePaneOutput out(m_frame);
         SearchFiles(params, out, m_stop);
         m_stop = 0;

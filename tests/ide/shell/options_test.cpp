@@ -89,7 +89,9 @@ TEST_F(OptionsTest, TabSizeMustBeAWholeNumberFromOneTo64) {
         page.edit.tabSize = 4;
         auto message = page.TakeTabSize(c.text);
         EXPECT_EQ(!message.has_value(), c.ok) << c.text;
-        if (!c.ok) EXPECT_EQ(page.edit.tabSize, 4) << c.text;
+        if (!c.ok) {
+            EXPECT_EQ(page.edit.tabSize, 4) << c.text;
+        }
     }
 }
 
@@ -171,10 +173,11 @@ TEST(FileTypeChecks, PatternsAndNames) {
     };
     for (const Case& c : cases) {
         auto failure = nwb::CheckPatterns(c.patterns);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(failure.value_or("accepted"), c.message) << c.patterns;
-        else
-            EXPECT_FALSE(failure) << c.patterns << ": " << *failure;
+        } else {
+            EXPECT_FALSE(failure) << c.patterns << ": " << failure.value_or("");
+        }
     }
     EXPECT_TRUE(nwb::IsValidGroupName("Sources 2"));
     for (const char* bad : {"", "a,b", "a;b", "a(b", "a)b", "a[b", "a]b"}) EXPECT_FALSE(nwb::IsValidGroupName(bad)) << bad;

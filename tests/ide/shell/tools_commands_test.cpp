@@ -1,6 +1,8 @@
 // The frame's Find in Files, Options, Customize, help, New Window and READ
 // commands, headless, with the real Find worker.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -153,14 +155,18 @@ TEST_F(ToolsCommandsTest, StopMidSearchAndExitRefusedWhileItRuns) {
     fs::create_symlink("/proc/self/mem", scratch.path() / "a.c");  // a read error: the worker's box
     std::ofstream(scratch.path() / "b.c") << "init\n";
     std::atomic<bool> inBox{false}, release{false};
+    std::atomic<int> workerNice{0};
     ui.onBox = [&](const std::string& text) {
         if (text.rfind("Failed reading file", 0) != 0) return;
+        // The box is asked on the worker: it runs at the lowest priority.
+        workerNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
         inBox = true;
         while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     AcceptWith({0, 0, 0, "*.c", folder, "init"});
     frame.OnCommand(nwb::res::ID_EDIT_FIND_IN_FILES);
     while (!inBox) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(workerNice, 19);
 
     auto state = frame.QueryCommand(nwb::res::ID_EDIT_FIND_IN_FILES);
     EXPECT_TRUE(state.enabled);
