@@ -17,27 +17,40 @@ enum class MsgAnswer { Ok, Cancel, Yes, No };
 
 // A save-file dialog: title, starting folder, filters as (description, pattern)
 // pairs, default extension; hide read-only, path must exist, overwrite prompt.
-// A modeless progress dialog: a caption, a status text, a bar and a Cancel
-// button. SetPos and CheckCancelButton let pending messages run.
+// The modeless progress dialog of downloads, uploads and fills: a caption, a
+// status text, a bar and a Cancel button. It disables its owner while it
+// exists, and its position calls and CheckCancelButton let pending events
+// through (only Cancel is reachable meanwhile).
 class ProgressDialog {
 public:
     virtual ~ProgressDialog() = default;
-    virtual void SetRange(int lower, int upper) = 0;
     virtual void SetStatus(const std::string& text) = 0;
-    virtual void SetPos(int pos) = 0;
-    // True once the user pressed Cancel.
+    virtual void SetRange(int lower, int upper) = 0;
+    virtual void SetStep(int step) = 0;
+    virtual int SetPos(int pos) = 0;       // the previous position
+    virtual int OffsetPos(int delta) = 0;  // the previous position
+    virtual int StepIt() = 0;              // the previous position
+    // Whether the user pressed Cancel; the call clears the flag.
     virtual bool CheckCancelButton() = 0;
     virtual void EnableCancel(bool on) = 0;
 };
 
-// A progress dialog nobody sees, for tests and front ends without windows.
+// A progress dialog nobody sees, for tests and front ends without windows:
+// it keeps only the position its callers may read back.
 class NullProgressDialog : public ProgressDialog {
 public:
-    void SetRange(int, int) override {}
     void SetStatus(const std::string&) override {}
-    void SetPos(int) override {}
+    void SetRange(int, int) override {}
+    void SetStep(int step) override { step_ = step; }
+    int SetPos(int pos) override { return std::exchange(pos_, pos); }
+    int OffsetPos(int delta) override { return std::exchange(pos_, pos_ + delta); }
+    int StepIt() override { return std::exchange(pos_, pos_ + step_); }
     bool CheckCancelButton() override { return false; }
     void EnableCancel(bool) override {}
+
+private:
+    int pos_ = 0;
+    int step_ = 10;
 };
 
 // Beep kinds of MessageBeep.

@@ -478,7 +478,7 @@ void FrameBuild::OpenFileAtLine(std::string& path, int line0, int marker) {
 
 // ---- commands ----
 
-bool FrameBuild::QueryCommand(unsigned id, CommandState& state) const {
+bool FrameBuild::Query(unsigned id, CommandState& state) {
     const bool open = m_project != nullptr;
     const bool debug = m_frame.IsDebugSession();
     const bool building = m_frame.IsBuildRunning();
@@ -505,9 +505,6 @@ bool FrameBuild::QueryCommand(unsigned id, CommandState& state) const {
     case res::ID_BUILD_CONVERT_WEB:
         state = {idle && !debug && !otp, false};
         return true;
-    case res::ID_BUILD_UPDATE_DEPENDENCIES:
-        state = {idle && !otp, false};
-        return true;
     case res::ID_BUILD_EXECUTE:
         state = {false, false};
         return true;
@@ -516,7 +513,7 @@ bool FrameBuild::QueryCommand(unsigned id, CommandState& state) const {
     }
 }
 
-bool FrameBuild::OnCommand(unsigned id) {
+bool FrameBuild::Run(unsigned id) {
     switch (id) {
     case res::ID_BUILD_COMPILE: OnCompile(); return true;
     case res::ID_BUILD_BUILD:

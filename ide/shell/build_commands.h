@@ -12,11 +12,11 @@
 #include "ide/project/build_service.h"
 #include "ide/project/frame_services.h"
 #include "ide/project/project.h"
+#include "ide/res/command_group.h"
 
 namespace nwb {
 
 class CMainFrame;
-struct CommandState;
 
 // What the build commands ask of the source editor's views.
 class SourceViews {
@@ -33,7 +33,7 @@ public:
 inline constexpr int kPriorityLowest = -2;
 inline constexpr int kPriorityNormal = 0;
 
-class FrameBuild final : public BuildService, private BuildHost, private BuildOutput {
+class FrameBuild final : public BuildService, public CommandGroup, private BuildHost, private BuildOutput {
 public:
     explicit FrameBuild(CMainFrame& frame);
     ~FrameBuild() override;
@@ -52,8 +52,8 @@ public:
     void SetIcspDownload(std::function<bool()> icspOnly, std::function<void()> download);
 
     // ---- commands ----
-    bool QueryCommand(unsigned id, CommandState& state) const;
-    bool OnCommand(unsigned id);
+    bool Query(unsigned id, CommandState& state) override;
+    bool Run(unsigned id) override;
     void OnBuild();
     void OnRebuildAll();
     void OnCompile();

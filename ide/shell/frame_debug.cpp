@@ -33,7 +33,7 @@ void FrameDebugViews::BringToFront() {
 }
 
 void FrameDebugViews::InsertDebugMenu() {
-    // The Debug menu is part of the menu bar from the start; its items follow the group's rules.
+    if (FrameWindow* window = m_frame.Window()) window->InsertDebugMenu();
     UpdateDebugToolbars();
 }
 
@@ -112,23 +112,17 @@ void FrameDebug::ProjectClosed() {
     m_group->SetProject(nullptr);
 }
 
-bool FrameDebug::QueryCommand(unsigned id, CommandState& state) const {
-    DebugCommandState answer;
-    if (!m_group->QueryState(id, answer) && !m_transfers->QueryState(id, answer, m_group->IsDebugMode()))
-        return false;
-    state = {answer.enabled, answer.checked, answer.text};
-    return true;
+bool FrameDebug::Query(unsigned id, CommandState& state) {
+    return m_group->Query(id, state) || m_transfers->Query(id, state);
 }
 
-bool FrameDebug::OnCommand(unsigned id) {
-    try {
-        return m_group->Execute(id) || m_transfers->Execute(id);
-    } catch (const NrErrorHandling& e) {
-        // A command's own failures are reported where they happen; one that
-        // escapes still reaches the user rather than the event loop.
-        m_frame.GetUi().MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
-        return true;
-    }
+bool FrameDebug::Run(unsigned id) {
+    const bool session = IsDebugSession();
+    const bool handled = m_group->Run(id) || m_transfers->Run(id);
+    // The end of a debug session puts the Build menu back.
+    if (session && !IsDebugSession())
+        if (FrameWindow* window = m_frame.Window()) window->InsertBuildMenu();
+    return handled;
 }
 
 // ---- DebugWindowManager ----

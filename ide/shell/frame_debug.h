@@ -17,7 +17,6 @@
 namespace nwb {
 
 class CMainFrame;
-struct CommandState;
 
 // The editor face as the frame's documents answer it until the source editor
 // takes it: document paths, opening and saving; no marks, caret or lines.
@@ -89,7 +88,7 @@ private:
     EditorMarks* m_editor = &m_documents;
 };
 
-class FrameDebug final : public DebugWindowManager, public FrameConnection {
+class FrameDebug final : public CommandGroup, public DebugWindowManager, public FrameConnection {
 public:
     explicit FrameDebug(CMainFrame& frame);
     ~FrameDebug() override;
@@ -101,13 +100,14 @@ public:
     NrTransferCommands& Transfers() { return *m_transfers; }
     FrameDebugViews& Views() { return m_views; }
 
+    // The group's and the transfer side's ids; the end of a session puts the
+    // Build menu back.
+    bool Query(unsigned id, CommandState& state) override;
+    bool Run(unsigned id) override;
+
     // The frame's project opened (its target record and pad read) or closed.
     void ProjectOpened();
     void ProjectClosed();
-
-    // The Debug, transfer and OTP commands: false for an id of neither group.
-    bool QueryCommand(unsigned id, CommandState& state) const;
-    bool OnCommand(unsigned id);
 
     // ---- DebugWindowManager ----
     // No debugger window exists yet: these have no window to restore, destroy

@@ -8,7 +8,9 @@
 #include "ide/res/strings.h"
 #include "ide/shell/build_commands.h"
 #include "ide/shell/frame_debug.h"
+#include "ide/shell/kernel_commands.h"
 #include "ide/shell/project_commands.h"
+#include "ide/shell/settings_command.h"
 #include "ide/shell/split_path.h"
 #include "ide/shell/tools_commands.h"
 
@@ -37,7 +39,9 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
       m_engineCheck(&NrMcuDatabase::IsJetInstalled),
       m_database(ui),
       m_projectCommands(std::make_unique<NrProjectCommands>(*this)),
+      m_kernelCommands(std::make_unique<NrKernelCommands>(*this)),
       m_toolsCommands(std::make_unique<NrToolsCommands>(*this)) {
+    m_projectCommands->SetKernelConfigurator([this](int mode) { return m_kernelCommands->ConfigureKernel(mode); });
     LoadWatchColumnWidths();
     // The project reads its drivers' settings through the build group's
     // factories, so a project opened here builds with them.
@@ -51,6 +55,9 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
     m_debug = std::make_unique<FrameDebug>(*this);
     m_connection = m_debug.get();
     m_projectCommands->SetDebugWindows(m_debug.get());
+    m_settingsCommand = std::make_unique<NrSettingsCommand>(*this);
+    m_groups = {m_build.get(), m_projectCommands.get(), m_kernelCommands.get(), m_settingsCommand.get(), m_debug.get(),
+                m_toolsCommands.get()};
 }
 
 void CMainFrame::SetConnection(FrameConnection* connection) {
@@ -332,13 +339,17 @@ void CMainFrame::WaitForWorkers(std::initializer_list<Worker> which) {
     for (Worker w : which) JoinFinished(m_workers[static_cast<size_t>(w)]);
 }
 
+void CMainFrame::WaitForBuild() {
+    WaitForWorkers({Worker::CompileProject, Worker::Link, Worker::CompileOne, Worker::Library});
+}
+
+FocusOwner CMainFrame::GetFocusOwner() const { return m_window ? m_window->GetFocusOwner() : FocusOwner::None; }
+
 // ---- commands ----
 
 CommandState CMainFrame::QueryCommand(unsigned id) const {
-    if (CommandState state; m_build->QueryCommand(id, state)) return state;
-    if (auto state = m_projectCommands->QueryCommand(id)) return *state;
-    if (CommandState state; m_debug->QueryCommand(id, state)) return state;
-    if (auto state = m_toolsCommands->QueryCommand(id)) return *state;
+    for (CommandGroup* group : m_groups)
+        if (CommandState state; group->Query(id, state)) return state;
     switch (id) {
     case res::ID_VIEW_PROJECT:
         return {true, m_window && m_window->IsBarVisible(res::IDW_PROJECT_BAR)};
@@ -356,10 +367,15 @@ CommandState CMainFrame::QueryCommand(unsigned id) const {
 }
 
 bool CMainFrame::OnCommand(unsigned id) {
-    if (m_build->OnCommand(id)) return true;
-    if (m_projectCommands->OnCommand(id)) return true;
-    if (m_debug->OnCommand(id)) return true;
-    if (m_toolsCommands->OnCommand(id)) return true;
+    try {
+        for (CommandGroup* group : m_groups)
+            if (group->Run(id)) return true;
+    } catch (const NrErrorHandling& e) {
+        // A command's own failures are reported where they happen; one that
+        // escapes still reaches the user rather than the event loop.
+        m_ui.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        return true;
+    }
     switch (id) {
     case res::ID_VIEW_PROJECT:
     case res::ID_VIEW_OUTPUT: {

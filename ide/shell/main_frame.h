@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ide/project/mcu_database.h"
 #include "ide/project/project.h"
@@ -21,12 +22,16 @@
 #include "ide/project/frame_dispatcher.h"
 #include "ide/shell/frame_window.h"
 #include "ide/shell/output_bar.h"
+#include "ide/shell/project_command_frame.h"
 #include "ide/shell/shell_frame_services.h"
+#include "ide/res/command_group.h"
 #include "platform/profile_store.h"
 
 namespace nwb {
 
 class NrProjectCommands;
+class NrKernelCommands;
+class NrSettingsCommand;
 class NrToolsCommands;
 class FrameDebug;
 class NrDebugCommands;
@@ -36,20 +41,12 @@ class NrCommonDebugger;
 enum class Worker { CompileProject, Link, CompileOne, Library, Find, Watch, Otp };
 inline constexpr size_t kWorkerCount = 7;
 
-struct CommandState {
-    CommandState() = default;
-    CommandState(bool on, bool check, std::string menuText = {}) : enabled(on), checked(check), text(std::move(menuText)) {}
-    bool enabled = false;
-    bool checked = false;
-    std::string text;  // a menu text the update rule sets; empty keeps the table's
-};
-
 class FrameBuild;
 
 // The machine part of the settings, a read-only file beside the programs.
 inline constexpr const char* kMachineProfileName = "machine.profile";
 
-class CMainFrame {
+class CMainFrame final : public ProjectCommandFrame {
 public:
     // OnCreate's answers.
     static constexpr int kCreateOk = 0;
@@ -80,10 +77,10 @@ public:
     void OnExit();
 
     // ---- accessors ----
-    NrMcuDatabase& GetMcuDatabase() { return m_database; }
+    NrMcuDatabase& GetMcuDatabase() override { return m_database; }
     const int32_t (&GetProjectFormatVersions() const)[2] { return m_nFormatVersions; }
-    CHIPINFO& GetChipInfo() { return m_chip; }
-    int HasWebSupport() const { return m_chip.WebSupport; }
+    CHIPINFO& GetChipInfo() override { return m_chip; }
+    int HasWebSupport() const override { return m_chip.WebSupport; }
     NrOutputBar& GetOutputBar() { return m_outputBar; }
     // The build command group (Compile, Build, Rebuild All, Stop Build).
     FrameBuild& Build() { return *m_build; }
@@ -92,39 +89,43 @@ public:
     NrDebugCommands& DebugCommands();
     // The project's debug target; null without one.
     NrCommonDebugger* GetDebugger();
-    UiServices& GetUi() { return m_ui; }
+    UiServices& GetUi() override { return m_ui; }
     FrameDispatcher& GetDispatcher() { return m_dispatcher; }
-    platform::ProfileStore& Profile() { return m_profile; }
-    const std::string& GetProgramFolder() const { return m_programFolder; }
+    platform::ProfileStore& Profile() override { return m_profile; }
+    const std::string& GetProgramFolder() const override { return m_programFolder; }
 
     // The project: the frame is its one owner. Its commands (open, close,
     // save, files, new project, target) are the project commands'.
-    NrProject& GetProject() { return *m_project; }
+    NrProject& GetProject() override { return *m_project; }
     const NrProject& GetProject() const { return *m_project; }
     NrProjectCommands& ProjectCommands() { return *m_projectCommands; }
+    // View > KivoOsGen and the kernel wizard's call.
+    NrKernelCommands& KernelCommands() { return *m_kernelCommands; }
+    // Project > Settings... and the open project's settings sheet.
+    NrSettingsCommand& SettingsCommand() { return *m_settingsCommand; }
     // Find in Files, Options, Customize, help, New Window and READ.
     NrToolsCommands& ToolsCommands() { return *m_toolsCommands; }
     bool OpenProject(const std::string& path);
-    bool IsProjectOpen() const { return m_bProjectOpen; }
+    bool IsProjectOpen() const override { return m_bProjectOpen; }
     std::string GetProjectFolder() const;
     // The tool drivers' slots (none answer until the factories come); replaced
     // only while no project is open, since the project holds them.
     // The build group's factories, unless a test replaced them.
-    ToolDrivers& GetToolDrivers();
+    ToolDrivers& GetToolDrivers() override;
     void SetToolDrivers(std::unique_ptr<ToolDrivers> tools);
-    ShellFrameServices& GetFrameServices() { return m_services; }
-    NrFileTypeGroups& GetFileTypeGroups() { return m_fileTypes; }
+    ShellFrameServices& GetFrameServices() override { return m_services; }
+    NrFileTypeGroups& GetFileTypeGroups() override { return m_fileTypes; }
     std::string GetIniPath() const { return m_programFolder + "nwb.ini"; }
-    DocumentList& Documents() { return *m_documents; }
+    DocumentList& Documents() override { return *m_documents; }
     FrameWindow* Window() { return m_window; }
 
     void MakeAbsolutePath(std::string& path) const;
     static void CombinePath(std::string& name, const std::string& folder);
     void GetCurrentFilePath(std::string& path) const;
     void GetActiveDocumentPath(std::string& path) const;
-    bool SaveModifiedDocuments();
-    bool CloseAllDocuments();
-    bool OpenSourceFile(std::string& path);
+    bool SaveModifiedDocuments() override;
+    bool CloseAllDocuments() override;
+    bool OpenSourceFile(std::string& path) override;
     // The application's open of a file the user chose (it joins the recent
     // files); the reload of a changed document uses it.
     void SetDocumentOpener(std::function<bool(const std::string&)> open) { m_openDocument = std::move(open); }
@@ -138,8 +139,8 @@ public:
     void OnSetFocus();
 
     // ---- output accessors (any thread) ----
-    void OutputBuild(const std::string& text) { m_outputBar.AppendBuild(text); }
-    void ClearBuildOutput() { m_outputBar.ClearBuild(); }
+    void OutputBuild(const std::string& text) override { m_outputBar.AppendBuild(text); }
+    void ClearBuildOutput() override { m_outputBar.ClearBuild(); }
     void OutputDebug(const std::string& text) { m_outputBar.AppendDebug(text); }
     void ClearDebugOutput();
     void OutputFind(const std::string& text) { m_outputBar.AppendFind(text); }
@@ -157,13 +158,15 @@ public:
     void EndProgress();
 
     // ---- commands ----
+    // The groups are asked in turn (build, project, debug, transfers), then the frame's own.
     CommandState QueryCommand(unsigned id) const;
     // Runs command `id`; false when the frame has no handler for it.
     bool OnCommand(unsigned id);
+    const std::vector<CommandGroup*>& CommandGroups() const { return m_groups; }
 
     // ---- the debug group's state, as the frame and its commands ask it ----
-    bool IsConnected() const { return m_connection && m_connection->IsConnected(); }
-    bool IsDebugSession() const { return m_connection && m_connection->IsDebugSession(); }
+    bool IsConnected() const override { return m_connection && m_connection->IsConnected(); }
+    bool IsDebugSession() const override { return m_connection && m_connection->IsDebugSession(); }
     std::atomic<int>& StopBuildFlag() { return m_nStopBuild; }
     std::atomic<int>& OtpCancelFlag() { return m_nOtpCancel; }
 
@@ -172,22 +175,23 @@ public:
     // as running until the body returns.
     void StartWorker(Worker which, std::function<void()> body);
     bool IsWorkerRunning(Worker which) const;
-    bool IsBuildRunning() const;
+    bool IsBuildRunning() const override;
     // UI thread: pumps the dispatcher until none of the workers runs, then joins them.
     void WaitForWorkers(std::initializer_list<Worker> which);
+    void WaitForBuild() override;
+    FocusOwner GetFocusOwner() const override;
 
     int GetWatchColumnWidth(int index) const { return m_watchWidths[static_cast<size_t>(index)]; }
     void SetWatchColumnWidth(int index, int width) { m_watchWidths[static_cast<size_t>(index)] = width; }
 
 private:
-    friend class NrProjectCommands;
     // The open flag, and the project the build commands work on with it.
-    void SetProjectOpen(bool open);
+    void SetProjectOpen(bool open) override;
     struct WorkerSlot {
         std::thread thread;
         std::atomic<bool> running{false};
     };
-    bool CanCloseWorkspace();
+    bool CanCloseWorkspace() override;
     void LoadWatchColumnWidths();
     void SaveWatchColumnWidths();
     void JoinFinished(WorkerSlot& slot);
@@ -223,10 +227,14 @@ private:
     std::unique_ptr<ToolDrivers> m_tools;
     std::unique_ptr<NrProject> m_project;
     std::unique_ptr<NrProjectCommands> m_projectCommands;
+    std::unique_ptr<NrKernelCommands> m_kernelCommands;
+    std::unique_ptr<NrSettingsCommand> m_settingsCommand;
     std::unique_ptr<NrToolsCommands> m_toolsCommands;
     // Made last and destroyed first: it names the build side, the project
     // commands' pad settings and the frame's services.
     std::unique_ptr<FrameDebug> m_debug;
+    // The command groups in the order they are asked.
+    std::vector<CommandGroup*> m_groups;
 };
 
 }  // namespace nwb

@@ -16,7 +16,6 @@
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
 #include "ide/shell/editor_options.h"
-#include "ide/shell/main_frame.h"
 
 namespace nwb {
 namespace {
@@ -112,7 +111,7 @@ std::string ChooseSerialPort(const std::string& projectPort, const std::vector<s
     return openable.empty() ? std::string() : openable.front();
 }
 
-NrProjectCommands::NrProjectCommands(CMainFrame& frame)
+NrProjectCommands::NrProjectCommands(ProjectCommandFrame& frame)
     : m_frame(frame), m_listPorts([] {
           std::vector<std::string> ports;
           EnumerateCommPorts(ports);
@@ -294,7 +293,7 @@ bool NrProjectCommands::AskSaveProject() {
 void NrProjectCommands::ResetProjectState() {
     // The build workers read the project: they have been told to stop and
     // must have ended before it is cleared.
-    m_frame.WaitForWorkers({Worker::CompileProject, Worker::Link, Worker::CompileOne, Worker::Library});
+    m_frame.WaitForBuild();
     m_frame.GetProject().Clear();
     m_frame.SetProjectOpen(false);
     if (m_view) m_view->ShowNoProject();
@@ -335,7 +334,7 @@ bool NrProjectCommands::CloseProjectForExit() {
 void NrProjectCommands::WriteProject(bool askWatchWindows) {
     NrProject& project = m_frame.GetProject();
     if (m_frame.IsDebugSession()) m_debug->SaveDebugWindowVisibility(m_windows);
-    if (m_frame.m_profile.GetInt(kWorkspaceOptionsSection, kSaveWorkspaceOptionKey, 0) != 0) project.SetWindowStates(m_windows);
+    if (m_frame.Profile().GetInt(kWorkspaceOptionsSection, kSaveWorkspaceOptionKey, 0) != 0) project.SetWindowStates(m_windows);
     project.SetOtpSettings(m_otp);
     project.SetDebugSettings(m_pad.value, m_pad.mode);
     if (askWatchWindows) {
@@ -394,7 +393,7 @@ std::vector<FileFilter> NrProjectCommands::SourceFilters(bool withLibraries) con
         if (compiler) filters.push_back({"C Files(*.c)", "*.c"});
         if (withLibraries) filters.push_back({"Lib Files(*.lib)", "*.lib"});
         for (int g = 0; g < kFileTypeGroupCount; ++g)
-            for (const auto& entry : m_frame.m_fileTypes.Group(g)) filters.push_back({entry.name, entry.patterns});
+            for (const auto& entry : m_frame.GetFileTypeGroups().Group(g)) filters.push_back({entry.name, entry.patterns});
     }
     filters.push_back({kAllFilesName, kAllFilesPattern});
     return filters;
@@ -519,11 +518,11 @@ bool NrProjectCommands::CanAddNewFile() const {
 }
 
 bool NrProjectCommands::CanSaveAll() const {
-    return m_frame.IsProjectOpen() || m_frame.m_documents->ActiveIndex() >= 0;
+    return m_frame.IsProjectOpen() || m_frame.Documents().ActiveIndex() >= 0;
 }
 
 std::optional<bool> NrProjectCommands::CanRemove(bool deleteKey) const {
-    const FocusOwner focus = m_frame.m_window ? m_frame.m_window->GetFocusOwner() : FocusOwner::None;
+    const FocusOwner focus = m_frame.GetFocusOwner();
     if (focus == FocusOwner::None) return deleteKey ? std::optional<bool>(false) : std::nullopt;
     if (focus != FocusOwner::FileView || !m_frame.IsProjectOpen() || !m_view) return false;
     std::vector<std::string> selected;
@@ -531,38 +530,47 @@ std::optional<bool> NrProjectCommands::CanRemove(bool deleteKey) const {
     return !selected.empty();
 }
 
-std::optional<CommandState> NrProjectCommands::QueryCommand(unsigned id) const {
+bool NrProjectCommands::Query(unsigned id, CommandState& state) {
     const bool open = m_frame.IsProjectOpen();
     const bool idle = open && !m_frame.IsBuildRunning();
     switch (id) {
     case res::ID_FILE_OPEN_PROJECT:
     case res::ID_FILE_NEW_PROJECT:
     case res::ID_FILE_OPEN:
-        return CommandState{true, false};
+        state = {true, false};
+        return true;
     case res::ID_FILE_CLOSE_PROJECT:
     case res::ID_FILE_SAVE_PROJECT:
-        return CommandState{open, false};
+        state = {open, false};
+        return true;
     case res::ID_FILE_SAVE_ALL:
-        return CommandState{CanSaveAll(), false};
+        state = {CanSaveAll(), false};
+        return true;
     case res::ID_PROJECT_ADD_FILES:
-        return CommandState{CanAddFiles(), false};
+        state = {CanAddFiles(), false};
+        return true;
     case res::ID_PROJECT_ADD_NEW:
-        return CommandState{CanAddNewFile(), false};
+        state = {CanAddNewFile(), false};
+        return true;
     case res::ID_PROJECT_TARGET:
+        state = {idle, false};
+        return true;
     case res::ID_BUILD_UPDATE_DEPENDENCIES:
-        return CommandState{idle, false};
+        state = {idle && !IsOtpOnly(), false};
+        return true;
     case res::ID_PROJECT_REMOVE:
     case res::ID_EDIT_DELETE: {
         auto can = CanRemove(id == res::ID_EDIT_DELETE);
         if (can) m_lastRemoveState = *can;
-        return CommandState{m_lastRemoveState, false};
+        state = {m_lastRemoveState, false};
+        return true;
     }
     default:
-        return std::nullopt;
+        return false;
     }
 }
 
-bool NrProjectCommands::OnCommand(unsigned id) {
+bool NrProjectCommands::Run(unsigned id) {
     switch (id) {
     case res::ID_FILE_OPEN_PROJECT: OnOpenProject(); return true;
     case res::ID_FILE_CLOSE_PROJECT: CloseProject(); return true;

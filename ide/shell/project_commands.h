@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "ide/project/machine_profile.h"
 #include "ide/project/project.h"
 #include "ide/project/project_dialogs.h"
 #include "ide/project/records.h"
-#include "ide/shell/main_frame.h"
+#include "ide/res/command_group.h"
+#include "ide/shell/project_command_frame.h"
 #include "ide/shell/shell_dialogs.h"
 
 namespace nwb {
-
-class MachineProfile;
 
 // The project viewer as the commands fill and read it.
 class ProjectView {
@@ -92,9 +92,9 @@ inline constexpr int kKernelMissing = 2;
 // The ports that can be opened, the project's port kept when it is one of them.
 std::string ChooseSerialPort(const std::string& projectPort, const std::vector<std::string>& openable);
 
-class NrProjectCommands {
+class NrProjectCommands final : public CommandGroup {
 public:
-    explicit NrProjectCommands(CMainFrame& frame);
+    explicit NrProjectCommands(ProjectCommandFrame& frame);
 
     // ---- wiring ----
     void SetProjectView(ProjectView* view) { m_view = view; }
@@ -108,9 +108,9 @@ public:
     // set, an installed kernel counts as one whose wizard cannot be loaded.
     void SetKernelConfigurator(std::function<int(int)> configure) { m_configureKernel = std::move(configure); }
 
-    // The frame's command routing: none / false for ids that are not project commands.
-    std::optional<CommandState> QueryCommand(unsigned id) const;
-    bool OnCommand(unsigned id);
+    // The frame's command routing: false for ids that are not project commands.
+    bool Query(unsigned id, CommandState& state) override;
+    bool Run(unsigned id) override;
 
     // ---- open, close, save ----
     void OnOpenProject();
@@ -151,6 +151,8 @@ public:
     const FILE_DLG_STATUS& FileDialogState(int slot) const { return m_fileDialogs[static_cast<size_t>(slot)]; }
     const ConnectionSettings& GetConnectionSettings() const { return m_connection; }
     const PadSettings& GetPadSettings() const { return m_pad; }
+    // The settings sheet's Pad Memory page takes the record back after OK.
+    PadSettings& PadRecord() { return m_pad; }
     const OTPSETTINGS& GetOtpSettings() const { return m_otp; }
     // Closing or replacing the project: the OTP programming settings go back
     // to their defaults (a later project must not save the last one's), and
@@ -187,7 +189,7 @@ private:
     FileDialogRequest AddDialogRequest(unsigned titleId, const FILE_DLG_STATUS& state, bool withLibraries) const;
     std::string ProjectFolderOrCurrent() const;
 
-    CMainFrame& m_frame;
+    ProjectCommandFrame& m_frame;
     ProjectView* m_view = nullptr;
     NoDebugWindows m_noDebug;
     DebugWindowManager* m_debug = &m_noDebug;

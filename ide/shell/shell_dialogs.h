@@ -57,22 +57,6 @@ struct FolderRequest {
     std::string title;
 };
 
-// The modeless progress dialog: it disables its owner while it exists, and its
-// position calls let pending events through (only Cancel is reachable).
-class ShellProgress {
-public:
-    static constexpr unsigned kDefaultCaption = 105;  // "Download"
-    virtual ~ShellProgress() = default;
-    virtual void SetStatus(const std::string& text) = 0;
-    virtual void SetRange(int lower, int upper) = 0;
-    virtual void SetStep(int step) = 0;
-    virtual int SetPos(int pos) = 0;         // the previous position
-    virtual int OffsetPos(int delta) = 0;    // the previous position
-    virtual int StepIt() = 0;                // the previous position
-    // The cancel flag, cleared by the call.
-    virtual bool CheckCancelButton() = 0;
-};
-
 class ShellDialogs {
 public:
     virtual ~ShellDialogs() = default;
@@ -80,9 +64,6 @@ public:
     virtual std::optional<FileDialogResult> ShowFileDialog(const FileDialogRequest& request) = 0;
     // The folder picker: the chosen folder's full path, none on Cancel.
     virtual std::optional<std::string> BrowseFolder(const FolderRequest& request) = 0;
-    // A progress dialog over the main window with caption string `captionId`
-    // (0: kDefaultCaption); none when it could not be created.
-    virtual std::unique_ptr<ShellProgress> CreateProgress(unsigned captionId) = 0;
 };
 
 // No dialogs: every dialog is cancelled (headless runs without a script).
@@ -90,7 +71,6 @@ class NoShellDialogs final : public ShellDialogs {
 public:
     std::optional<FileDialogResult> ShowFileDialog(const FileDialogRequest&) override { return std::nullopt; }
     std::optional<std::string> BrowseFolder(const FolderRequest&) override { return std::nullopt; }
-    std::unique_ptr<ShellProgress> CreateProgress(unsigned) override { return nullptr; }
 };
 
 }  // namespace nwb

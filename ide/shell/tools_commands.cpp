@@ -51,12 +51,13 @@ bool IsHeaderFile(const std::string& path) {
 NrToolsCommands::NrToolsCommands(CMainFrame& frame) : m_frame(frame) {}
 NrToolsCommands::~NrToolsCommands() = default;
 
-std::optional<CommandState> NrToolsCommands::QueryCommand(unsigned id) const {
+bool NrToolsCommands::Query(unsigned id, CommandState& state) {
     switch (id) {
     case res::ID_EDIT_FIND_IN_FILES: {
         const bool running = m_frame.IsWorkerRunning(Worker::Find);
-        return CommandState{m_stopping == 0, false,
-                            res::LoadString(running ? res::IDS_STOP_FIND_IN_FILES_MENU : res::IDS_FIND_IN_FILES_MENU)};
+        state = CommandState{m_stopping == 0, false,
+                             res::LoadString(running ? res::IDS_STOP_FIND_IN_FILES_MENU : res::IDS_FIND_IN_FILES_MENU)};
+        return true;
     }
     case res::ID_TOOLS_OPTIONS:
     case res::ID_TOOLS_CUSTOMIZE:
@@ -65,20 +66,23 @@ std::optional<CommandState> NrToolsCommands::QueryCommand(unsigned id) const {
     case res::ID_CONTEXT_HELP:
     case res::ID_HELP:
     case res::ID_HELP_TECHNICAL_SUPPORT:
-        return CommandState{true, false};
+        state = CommandState{true, false};
+        return true;
     case res::ID_WINDOW_NEW:
-        return CommandState{false, false};
+        state = CommandState{false, false};
+        return true;
     case res::ID_INDICATOR_READ: {
         DocumentList& docs = m_frame.Documents();
         const int active = docs.ActiveIndex();
-        return CommandState{active >= 0 && docs.IsReadOnly(active), false};
+        state = CommandState{active >= 0 && docs.IsReadOnly(active), false};
+        return true;
     }
     default:
-        return std::nullopt;
+        return false;
     }
 }
 
-bool NrToolsCommands::OnCommand(unsigned id) {
+bool NrToolsCommands::Run(unsigned id) {
     switch (id) {
     case res::ID_EDIT_FIND_IN_FILES:
         OnFindInFiles();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ide/res/command_group.h"
 #include "ide/shell/find_dialog_state.h"
 #include "ide/shell/find_in_files.h"
 
@@ -17,19 +18,18 @@ namespace nwb {
 class CMainFrame;
 class CNwbApp;
 class ToolsDialogs;
-struct CommandState;
 
-class NrToolsCommands {
+class NrToolsCommands final : public CommandGroup {
 public:
     explicit NrToolsCommands(CMainFrame& frame);
-    ~NrToolsCommands();
+    ~NrToolsCommands() override;
 
     void SetDialogs(ToolsDialogs* dialogs) { m_dialogs = dialogs; }
     // The application's shared search text (none: the commands keep none).
     void SetApplication(CNwbApp* app) { m_app = app; }
 
-    std::optional<CommandState> QueryCommand(unsigned id) const;
-    bool OnCommand(unsigned id);
+    bool Query(unsigned id, CommandState& state) override;
+    bool Run(unsigned id) override;
 
     void OnFindInFiles();
     void OnToolsOptions();

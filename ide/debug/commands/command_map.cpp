@@ -4,7 +4,7 @@
 
 namespace nwb {
 
-bool NrDebugCommands::Execute(unsigned id) {
+bool NrDebugCommands::Run(unsigned id) {
     switch (id) {
         case res::ID_CONNECT: OnConnect(); return true;
         case res::ID_DISCONNECT: OnDisconnect(); return true;
@@ -38,7 +38,7 @@ bool NrDebugCommands::Execute(unsigned id) {
     }
 }
 
-bool NrDebugCommands::QueryState(unsigned id, DebugCommandState& state) {
+bool NrDebugCommands::Query(unsigned id, CommandState& state) {
     const DebugProjectState& p = projectState_;
     const bool otp = otpRunning_;
     const bool watch = HasWatchThread();

@@ -68,7 +68,7 @@ struct DebugProjectState {
     bool simulator = false;  // the project's emulator id is 200 or more
 };
 
-class NrDebugCommands : public DebugHost, public TransferHost {
+class NrDebugCommands : public DebugHost, public TransferHost, public CommandGroup {
 public:
     NrDebugCommands(UiServices& ui, DebugViews& views, FrameDispatcher& dispatcher);
     ~NrDebugCommands() override;
@@ -285,9 +285,9 @@ public:
 
     // ---- commands by id ----
     // Runs the command; false when the id is not one of this group.
-    bool Execute(unsigned id);
+    bool Run(unsigned id) override;
     // The command's update rule; false for an id not of this group.
-    bool QueryState(unsigned id, DebugCommandState& state);
+    bool Query(unsigned id, CommandState& state) override;
 
     // ---- what the transfer and start-up code provides ----
     // Program download of the session start (13.105's DownloadProgram) and

@@ -1,16 +1,12 @@
-// The state a debug command's update rule answers (the ids are `res::CommandId`).
+// The debug command group's menu texts and beep (its ids are `res::CommandId`).
 #pragma once
 #include <string>
 
+#include "ide/res/command_group.h"
 #include "ide/res/commands.h"
 
 namespace nwb {
 
-struct DebugCommandState {
-    bool enabled = false;
-    bool checked = false;
-    std::string text;  // empty: the menu text stays as it is
-};
 
 
 // The Connect/Disconnect toggle's texts.

@@ -17,7 +17,7 @@ void NrTransferCommands::Install(NrDebugCommands& group) {
     group.resetOtpSettings = [this](NrDebugCommands&) { m_otp.ResetOtpSettings(); };
 }
 
-bool NrTransferCommands::Execute(unsigned id) {
+bool NrTransferCommands::Run(unsigned id) {
     switch (id) {
         case res::ID_UPGRADE_FIRMWARE: m_download.OnUpgradeFirmware(); return true;
         case res::ID_UPGRADE_BOOT_ROM: m_download.OnUpgradeBootRom(); return true;
@@ -32,7 +32,8 @@ bool NrTransferCommands::Execute(unsigned id) {
     }
 }
 
-bool NrTransferCommands::QueryState(unsigned id, DebugCommandState& state, bool debugMode) {
+bool NrTransferCommands::Query(unsigned id, CommandState& state) {
+    const bool debugMode = m_group != nullptr && m_group->IsDebugMode();
     if (m_group != nullptr) m_download.SetUpgradeFlags(m_group->IsFirmwareUpgrade(), m_group->IsRomUpgrade());
     switch (id) {
         case res::ID_UPGRADE_FIRMWARE: state.enabled = m_download.CanUpgradeFirmware(); return true;

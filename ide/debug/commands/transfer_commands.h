@@ -14,7 +14,7 @@ namespace nwb {
 
 class NrDebugCommands;
 
-class NrTransferCommands {
+class NrTransferCommands final : public CommandGroup {
 public:
     explicit NrTransferCommands(TransferHost& host)
         : m_host(host), m_download(host), m_memory(host, m_download), m_startup(host), m_otp(host) {}
@@ -29,11 +29,11 @@ public:
     // group's firmware-upgrade flags then feed the upgrade commands' rules.
     void Install(NrDebugCommands& group);
 
-    // Runs a command of these groups; false for another id. The sheet (32938) and the memory
-    // windows' downloads (33022, 33023) belong to the windows: only their rules are here.
-    bool Execute(unsigned id);
-    // The update rule; `debugMode` is the group's debug-mode flag. False for another id.
-    bool QueryState(unsigned id, DebugCommandState& state, bool debugMode);
+    // Runs a command of these groups; false for another id. The OTP sheet and the memory
+    // windows' downloads belong to the windows: only their rules are here.
+    bool Run(unsigned id) override;
+    // The update rule (the OTP options read the installed group's debug mode); false for another id.
+    bool Query(unsigned id, CommandState& state) override;
 
 private:
     TransferHost& m_host;

@@ -15,6 +15,9 @@ constexpr int kVelkBreakpointPage = 256;
 // Read replies echo address and count: 4-byte address and 2-byte count, or 2 and 2.
 constexpr int kLongPrefix = 6;
 constexpr int kShortPrefix = 4;
+// A block request's count field, and the Velk register file.
+constexpr int kCountBytes = 2;
+constexpr int kRegisterFileBytes = 256;
 }  // namespace
 
 std::optional<Family> FamilyOfEmulatorType(int emulatorType) {
@@ -97,6 +100,11 @@ std::optional<MemoryRoute> FindMemoryRoute(Family family, int code) {
     case code::kWriteRegisterFile: return block(false, memory::kInternalRegisters, 2);
     default: return std::nullopt;
   }
+}
+
+int MaxRequestBytes(const MemoryRoute& route) {
+  if (route.kind != MemoryKind::Block) return kRegisterFileBytes;
+  return static_cast<int>(kLinkDataSize) - route.addressBytes - kCountBytes;
 }
 
 int PcBytes(Family family) { return family == Family::OrvoN ? 4 : 2; }

@@ -13,7 +13,7 @@
 namespace nwb::qt {
 
 CProgressDlg::CProgressDlg(unsigned captionId)
-    : QDialog(nullptr), captionId_(captionId ? captionId : ShellProgress::kDefaultCaption) {
+    : QDialog(nullptr), captionId_(captionId ? captionId : kDefaultCaption) {
     setObjectName(QString::number(kTemplateId));
     setWindowTitle(QString::fromStdString(res::LoadString(captionId_)));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -112,6 +112,10 @@ bool CProgressDlg::CheckCancelButton() {
     bool cancelled = cancel_;
     cancel_ = false;
     return cancelled;
+}
+
+void CProgressDlg::EnableCancel(bool on) {
+    if (auto* cancel = findChild<QPushButton*>("2")) cancel->setEnabled(on);
 }
 
 }  // namespace nwb::qt

@@ -6,19 +6,20 @@
 #include <QPointer>
 
 #include "ide/shell/progress_logic.h"
-#include "ide/shell/shell_dialogs.h"
+#include "ide/project/ui_services.h"
 
 class QLabel;
 class QProgressBar;
 
 namespace nwb::qt {
 
-class CProgressDlg : public QDialog, public ShellProgress {
+class CProgressDlg : public QDialog, public ProgressDialog {
 public:
     static constexpr int kStatusId = 1005;
     static constexpr int kPercentId = 1004;
     static constexpr int kBarId = 1003;
     static constexpr int kTemplateId = 104;
+    static constexpr unsigned kDefaultCaption = 105;  // "Download"
 
     // Caption string `captionId`; 0 gives "Download" (105).
     explicit CProgressDlg(unsigned captionId = 0);
@@ -37,6 +38,7 @@ public:
     int OffsetPos(int delta) override;
     int StepIt() override;
     bool CheckCancelButton() override;
+    void EnableCancel(bool on) override;
 
     const ProgressLogic& Logic() const { return logic_; }
 

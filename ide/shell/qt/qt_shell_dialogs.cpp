@@ -21,10 +21,4 @@ std::optional<std::string> QtShellDialogs::BrowseFolder(const FolderRequest& req
     return dlg.folder;
 }
 
-std::unique_ptr<ShellProgress> QtShellDialogs::CreateProgress(unsigned captionId) {
-    auto dlg = std::make_unique<CProgressDlg>(captionId);
-    if (!dlg->Create(owner_)) return nullptr;
-    return dlg;
-}
-
 }  // namespace nwb::qt

@@ -11,7 +11,6 @@ public:
     explicit QtShellDialogs(QWidget* owner) : owner_(owner) {}
     std::optional<FileDialogResult> ShowFileDialog(const FileDialogRequest& request) override;
     std::optional<std::string> BrowseFolder(const FolderRequest& request) override;
-    std::unique_ptr<ShellProgress> CreateProgress(unsigned captionId) override;
 
 private:
     QWidget* owner_;

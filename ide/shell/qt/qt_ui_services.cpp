@@ -73,7 +73,10 @@ std::optional<std::string> QtUiServices::SaveFileDialog(const SaveFileRequest& r
     for (const auto& [description, pattern] : request.filters) {
         QString p = QString::fromStdString(pattern);
         p.replace(';', ' ');
-        filters << QString::fromStdString(description) + " (" + p + ")";
+        // A description that already ends with its patterns ("Projects(*.nws)") is the filter as it stands.
+        const QString d = QString::fromStdString(description);
+        const bool named = d.endsWith("(" + QString::fromStdString(pattern) + ")") || d.endsWith("(" + p + ")");
+        filters << (named ? d : d + " (" + p + ")");
     }
     // The widget dialog (not the desktop's) so that every front end and test sees the same controls.
     QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title),
@@ -90,29 +93,12 @@ std::optional<std::string> QtUiServices::SaveFileDialog(const SaveFileRequest& r
     return dialog.selectedFiles().front().toStdString();
 }
 
-namespace {
-// The transfers' progress dialog over the shell's modeless one.
-class QtProgressDialog final : public ProgressDialog {
-public:
-    explicit QtProgressDialog(const std::string& caption) {
-        if (!caption.empty()) dialog_.setWindowTitle(QString::fromStdString(caption));
-        dialog_.Create(QApplication::activeWindow());
-    }
-    void SetRange(int lower, int upper) override { dialog_.SetRange(lower, upper); }
-    void SetStatus(const std::string& text) override { dialog_.SetStatus(text); }
-    void SetPos(int pos) override { dialog_.SetPos(pos); }
-    bool CheckCancelButton() override { return dialog_.CheckCancelButton(); }
-    void EnableCancel(bool on) override {
-        if (auto* cancel = dialog_.findChild<QWidget*>("2")) cancel->setEnabled(on);
-    }
-
-private:
-    CProgressDlg dialog_;
-};
-}  // namespace
-
 std::unique_ptr<ProgressDialog> QtUiServices::CreateProgressDialog(const std::string& caption) {
-    return std::make_unique<QtProgressDialog>(caption);
+    auto dialog = std::make_unique<CProgressDlg>();
+    if (!caption.empty()) dialog->setWindowTitle(QString::fromStdString(caption));
+    // Without a window to own it the dialog stays hidden; its caller's loop still runs.
+    dialog->Create(window_ ? static_cast<QWidget*>(window_) : QApplication::activeWindow());
+    return dialog;
 }
 
 void QtUiServices::MessageBeep(unsigned) { QApplication::beep(); }

@@ -575,7 +575,6 @@ TEST(UpdateRules, EachBuildCommandFollowsTheProjectTheSessionAndTheThreads) {
         {res::ID_BUILD_MENU_BUILD, {false, true, false, false, true}},
         {res::ID_BUILD_STOP, {false, false, false, false, true}},
         {res::ID_BUILD_REBUILD_ALL, {false, true, false, false, false}},
-        {res::ID_BUILD_UPDATE_DEPENDENCIES, {false, true, true, false, false}},
         {res::ID_BUILD_EXECUTE, {false, false, false, false, false}},
         {res::ID_BUILD_CONVERT_WEB, {false, true, false, false, false}},
     };

@@ -81,6 +81,8 @@ public:
     nwb::FocusOwner GetFocusOwner() const override { return focus; }
     std::string SelectedFileViewPath() const override { return fileViewSelection; }
     void CloseWindow() override { ++closes; }
+    void InsertBuildMenu() override { modeMenus.push_back("build"); }
+    void InsertDebugMenu() override { modeMenus.push_back("debug"); }
     void UpdateToolbar(unsigned id) override {
         toolbarUpdates.push_back(id);
         if (onToolbarUpdate) onToolbarUpdate(id);
@@ -92,6 +94,7 @@ public:
         bool active = false;
     } progress;
     std::vector<bool> pictures;
+    std::vector<std::string> modeMenus;  // "build" or "debug", as inserted
     std::map<unsigned, std::string> panes;
     std::map<unsigned, bool> visible;
     std::vector<unsigned> repainted;
@@ -200,7 +203,6 @@ public:
         return a;
     }
     std::optional<std::string> BrowseFolder(const nwb::FolderRequest&) override { return std::nullopt; }
-    std::unique_ptr<nwb::ShellProgress> CreateProgress(unsigned) override { return nullptr; }
 
     std::vector<nwb::FileDialogRequest> requests;
     std::deque<std::optional<nwb::FileDialogResult>> answers;

@@ -314,6 +314,25 @@ TEST_F(MainFrameTest, CommandStatesAndViewToggles) {
     }
 }
 
+// One owner per command: however the groups are asked, no id is answered by two
+// of them (the first would hide the second's rule), with or without a project.
+TEST_F(MainFrameTest, EveryCommandHasAtMostOneOwningGroup) {
+    auto expectOneOwner = [&](const char* when) {
+        for (const auto& row : nwb::res::CommandTable()) {
+            int owners = 0;
+            for (nwb::CommandGroup* group : frame.CommandGroups()) {
+                nwb::CommandState state;
+                if (group->Query(row.id, state)) ++owners;
+            }
+            EXPECT_LE(owners, 1) << row.id << " " << when;
+        }
+    };
+    ASSERT_EQ(frame.CommandGroups().size(), 4u);
+    expectOneOwner("without a project");
+    OpenDemoProject(frame, ui);
+    expectOneOwner("with a project");
+}
+
 TEST_F(MainFrameTest, RawCommandWithoutConnectionThrowsSendError) {
     try {
         frame.SendRawCommand({1, 2});

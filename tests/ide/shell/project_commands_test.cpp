@@ -401,10 +401,14 @@ TEST_F(FileCommands, UpdateAllDependenciesWritesItsProgressToTheBuildPane) {
     std::ofstream(projects + "main.s") << "\tinclude \"regs.inc\"\n";
     frame->OutputBuild("old text\n");
     docs.docs = {{projects + "main.s", true}};
+    EXPECT_TRUE(frame->QueryCommand(nwb::res::ID_BUILD_UPDATE_DEPENDENCIES).enabled);
     EXPECT_TRUE(frame->OnCommand(nwb::res::ID_BUILD_UPDATE_DEPENDENCIES));
     EXPECT_EQ(BuildPane(), "Updating Dependencies...\ndone.\n");
     EXPECT_EQ(docs.saved, std::vector<std::string>{projects + "main.s"});
     EXPECT_EQ(project().GetDependencies(), std::vector<std::string>{"regs.inc"});
+    // An OTP-only project has no sources to scan.
+    project().SetProjectType(nwb::kProjectOtpOnly);
+    EXPECT_FALSE(frame->QueryCommand(nwb::res::ID_BUILD_UPDATE_DEPENDENCIES).enabled);
 }
 
 TEST_F(FileCommands, OpenFileRemembersItsFolderAndReportsAFailedOpen) {

@@ -182,14 +182,14 @@ TEST_F(Scripted, AStartFailureReportsThePort) {
 
 TEST_F(Scripted, ToggleReadsDisconnectWhileConnected) {
     UseScripted();
-    nwb::DebugCommandState state;
-    ASSERT_TRUE(group_.QueryState(nwb::res::ID_TOGGLE_CONNECTION, state));
+    nwb::CommandState state;
+    ASSERT_TRUE(group_.Query(nwb::res::ID_TOGGLE_CONNECTION, state));
     EXPECT_EQ(state.text, "!Co&nnect");
-    group_.Execute(nwb::res::ID_TOGGLE_CONNECTION);
+    group_.Run(nwb::res::ID_TOGGLE_CONNECTION);
     ASSERT_TRUE(group_.IsConnected());
-    group_.QueryState(nwb::res::ID_TOGGLE_CONNECTION, state);
+    group_.Query(nwb::res::ID_TOGGLE_CONNECTION, state);
     EXPECT_EQ(state.text, "!Disco&nnect");
-    group_.Execute(nwb::res::ID_TOGGLE_CONNECTION);
+    group_.Run(nwb::res::ID_TOGGLE_CONNECTION);
     EXPECT_FALSE(group_.IsConnected());
     EXPECT_EQ(comm_.Codes().back(), code::kStop);
 }

@@ -126,14 +126,14 @@ TEST_F(Further, RawCommandLogAndPanes) {
     comm_.failOn = {code::kRawCommand};
     EXPECT_THROW(group_.SendRawCommand(request, 2, answer, 2), nwb::NrErrorHandling);
 
-    group_.Execute(nwb::res::ID_TOGGLE_COMM_LOG);
+    group_.Run(nwb::res::ID_TOGGLE_COMM_LOG);
     EXPECT_TRUE(group_.IsCommLogOn());
-    group_.Execute(nwb::res::ID_TOGGLE_COMM_LOG);
+    group_.Run(nwb::res::ID_TOGGLE_COMM_LOG);
     EXPECT_FALSE(group_.IsCommLogOn());
     EXPECT_EQ(comm_.logs, (std::vector<std::string>{"start cmdfile.txt", "stop"}));
 
-    group_.Execute(nwb::res::ID_SHOW_RAW_COMMAND);
-    group_.Execute(nwb::res::ID_SHOW_RAW_COMMAND);
+    group_.Run(nwb::res::ID_SHOW_RAW_COMMAND);
+    group_.Run(nwb::res::ID_SHOW_RAW_COMMAND);
     EXPECT_EQ(views_.rawPanes, 1);
     group_.ClearDebugOutput();
     EXPECT_EQ(views_.rawResets, 1);

@@ -145,8 +145,8 @@ TEST_F(RunControl, StopRunningEndsAnEndlessLoopAndTheSessionStaysOpen) {
     group_.OnGo();
     ForgetStops();
     EXPECT_FALSE(group_.IsHalted());
-    nwb::DebugCommandState state;
-    group_.QueryState(nwb::res::ID_DEBUG_STOP_RUNNING, state);
+    nwb::CommandState state;
+    group_.Query(nwb::res::ID_DEBUG_STOP_RUNNING, state);
     EXPECT_TRUE(state.enabled);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     group_.OnStopRunning();

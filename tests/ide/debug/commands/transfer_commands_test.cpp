@@ -21,13 +21,13 @@ protected:
 };
 
 TEST_F(TransferCommandsTest, IdsRunTheirCommands) {
-    EXPECT_TRUE(commands_.Execute(nwb::res::ID_UPGRADE_FIRMWARE));
+    EXPECT_TRUE(commands_.Run(nwb::res::ID_UPGRADE_FIRMWARE));
     EXPECT_EQ(comm_.sent, (std::vector<Sent>{{2, Sent::Started, 0}}));
     EXPECT_EQ(comm_.bscFile, "/fw/fpga.bit");
-    EXPECT_TRUE(commands_.Execute(nwb::res::ID_OTP_SHEET_STATE));
-    EXPECT_TRUE(commands_.Execute(nwb::res::ID_OTP_CANCEL));  // nothing runs: nothing to cancel
-    EXPECT_FALSE(commands_.Execute(nwb::res::ID_OTP_OPTIONS));
-    EXPECT_FALSE(commands_.Execute(nwb::res::ID_CONNECT));
+    EXPECT_TRUE(commands_.Run(nwb::res::ID_OTP_SHEET_STATE));
+    EXPECT_TRUE(commands_.Run(nwb::res::ID_OTP_CANCEL));  // nothing runs: nothing to cancel
+    EXPECT_FALSE(commands_.Run(nwb::res::ID_OTP_OPTIONS));
+    EXPECT_FALSE(commands_.Run(nwb::res::ID_CONNECT));
     EXPECT_EQ(comm_.sent.size(), 1u);
 }
 
@@ -51,13 +51,13 @@ TEST_F(TransferCommandsTest, UpdateRules) {
         {nwb::res::ID_DOWNLOAD_PROGRAM_MEMORY, true, ""}, {nwb::res::ID_DOWNLOAD_CGROM_MEMORY, false, ""},
     };
     for (const Row& r : rows) {
-        nwb::DebugCommandState state;
-        ASSERT_TRUE(commands_.QueryState(r.id, state, false)) << r.id;
+        nwb::CommandState state;
+        ASSERT_TRUE(commands_.Query(r.id, state)) << r.id;
         EXPECT_EQ(state.enabled, r.enabled) << r.id;
         EXPECT_EQ(state.text, r.text) << r.id;
     }
-    nwb::DebugCommandState state;
-    EXPECT_FALSE(commands_.QueryState(nwb::res::ID_CONNECT, state, false));
+    nwb::CommandState state;
+    EXPECT_FALSE(commands_.Query(nwb::res::ID_CONNECT, state));
 }
 
 class NoViews : public nwb::NullDebugViews {};
@@ -82,9 +82,9 @@ TEST_F(TransferCommandsTest, InstalledIntoTheGroupsSessionStartAndReset) {
     EXPECT_THROW(group.downloadProgram(group), nwb::NrErrorHandling);  // no debug target here
 
     // The group's flags feed the upgrade rules (none set on a fresh group).
-    nwb::DebugCommandState state;
+    nwb::CommandState state;
     commands_.Download().SetUpgradeFlags(true, true);
-    ASSERT_TRUE(commands_.QueryState(nwb::res::ID_UPGRADE_FIRMWARE, state, false));
+    ASSERT_TRUE(commands_.Query(nwb::res::ID_UPGRADE_FIRMWARE, state));
     EXPECT_FALSE(state.enabled);
 }
 

@@ -44,7 +44,10 @@ class RecordingDialog : public nwb::NullProgressDialog {
 public:
     RecordingDialog(DialogLog& log, int cancelAtCheck) : log_(log), cancelAt_(cancelAtCheck) {}
     void SetStatus(const std::string& text) override { log_.status = text; }
-    void SetPos(int pos) override { log_.positions.push_back(pos); }
+    int SetPos(int pos) override {
+        log_.positions.push_back(pos);
+        return NullProgressDialog::SetPos(pos);
+    }
     bool CheckCancelButton() override { return ++log_.checks == cancelAt_; }
     void EnableCancel(bool on) override { log_.cancelEnabled = on; }
 

@@ -38,8 +38,8 @@ TEST_P(Rules, EnabledCommands) {
     Access::Set(group_, r.state);
     std::vector<unsigned> enabled;
     for (unsigned c : kCommands) {
-        nwb::DebugCommandState s;
-        ASSERT_TRUE(group_.QueryState(c, s)) << c;
+        nwb::CommandState s;
+        ASSERT_TRUE(group_.Query(c, s)) << c;
         if (s.enabled) enabled.push_back(c);
     }
     EXPECT_EQ(enabled, r.enabled);
@@ -79,20 +79,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CommandsTest, ConnectAndDisconnectAreCheckedByTheConnection) {
     OpenProject();
-    nwb::DebugCommandState connect, disconnect;
-    group_.QueryState(id::ID_CONNECT, connect);
-    group_.QueryState(id::ID_DISCONNECT, disconnect);
+    nwb::CommandState connect, disconnect;
+    group_.Query(id::ID_CONNECT, connect);
+    group_.Query(id::ID_DISCONNECT, disconnect);
     EXPECT_FALSE(connect.checked);
     EXPECT_TRUE(disconnect.checked);
     Access::Set(group_, {true});
-    group_.QueryState(id::ID_CONNECT, connect);
-    group_.QueryState(id::ID_DISCONNECT, disconnect);
+    group_.Query(id::ID_CONNECT, connect);
+    group_.Query(id::ID_DISCONNECT, disconnect);
     EXPECT_TRUE(connect.checked);
     EXPECT_FALSE(disconnect.checked);
     Access::Clear(group_);
-    nwb::DebugCommandState unknown;
-    EXPECT_FALSE(group_.QueryState(32772, unknown));
-    EXPECT_FALSE(group_.Execute(32772));
+    nwb::CommandState unknown;
+    EXPECT_FALSE(group_.Query(32772, unknown));
+    EXPECT_FALSE(group_.Run(32772));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "ide/shell/qt/file_read_error_dialog.h"
 #include "ide/shell/qt/progress_dialog.h"
 #include "ide/shell/qt/qt_shell_dialogs.h"
+#include "ide/shell/qt/qt_ui_services.h"
 #include "ide/shell/qt/splash_window.h"
 #include "modal_helper.h"
 #include "common/gui_events.h"
@@ -34,16 +35,18 @@ protected:
     ShellDialogsTest() : scratch("nwb-shell-dialogs-"), dialogs(&owner) {
         owner.resize(640, 480);
         owner.show();
+        ui.AttachWindow(&owner, nullptr);
     }
     std::string Folder() const { return scratch.path().string(); }
 
     ScratchFolder scratch;
     QMainWindow owner;
     QtShellDialogs dialogs;
+    nwb::qt::QtUiServices ui;
 };
 
 TEST_F(ShellDialogsTest, ProgressDisablesItsOwnerAndShowsPercentages) {
-    auto progress = dialogs.CreateProgress(0);
+    auto progress = ui.CreateProgressDialog("");
     ASSERT_NE(progress, nullptr);
     auto* dlg = dynamic_cast<nwb::qt::CProgressDlg*>(progress.get());
     ASSERT_NE(dlg, nullptr);
@@ -80,6 +83,9 @@ TEST_F(ShellDialogsTest, ProgressDisablesItsOwnerAndShowsPercentages) {
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(progress->CheckCancelButton());
     EXPECT_FALSE(progress->CheckCancelButton());
+    // An upload cannot be cancelled: its button is greyed.
+    progress->EnableCancel(false);
+    EXPECT_FALSE(dlg->findChild<QPushButton*>("2")->isEnabled());
 
     progress.reset();
     EXPECT_TRUE(owner.isEnabled());
@@ -87,7 +93,7 @@ TEST_F(ShellDialogsTest, ProgressDisablesItsOwnerAndShowsPercentages) {
 
 TEST_F(ShellDialogsTest, ProgressLeavesAnOwnerDisabledByOthersDisabled) {
     owner.setEnabled(false);
-    auto progress = dialogs.CreateProgress(0);
+    auto progress = ui.CreateProgressDialog("Upload");
     ASSERT_NE(progress, nullptr);
     progress.reset();
     EXPECT_FALSE(owner.isEnabled());

@@ -1,13 +1,12 @@
-#include "ide/project/machine_profile.h"
+#include "platform/machine_profile.h"
 
 #include <cctype>
 #include <fstream>
 #include <sstream>
 #include <string_view>
 
-#include "ide/project/sqlite_store.h"
 
-namespace nwb {
+namespace platform {
 namespace {
 
 std::string Trim(std::string_view s) {
@@ -25,6 +24,13 @@ std::string NormalKey(std::string_view key) {
     }
     while (!out.empty() && out.back() == '\\') out.pop_back();
     return Trim(out);
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
 }
 
 }  // namespace
@@ -98,4 +104,4 @@ std::optional<std::string> MachineProfile::Value(const std::string& key, const s
     return std::nullopt;
 }
 
-}  // namespace nwb
+}  // namespace platform
