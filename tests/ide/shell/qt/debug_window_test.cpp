@@ -76,14 +76,30 @@ private:
         Watched(std::unique_ptr<nwb::ProgressDialog> shown, WindowUi& ui) : shown_(std::move(shown)), ui_(ui) {}
         void SetRange(int lower, int upper) override { shown_->SetRange(lower, upper); }
         void SetStatus(const std::string& text) override { shown_->SetStatus(text); }
-        void SetPos(int pos) override {
-            shown_->SetPos(pos);
-            if (auto once = std::exchange(ui_.onProgress, nullptr)) once();
+        void SetStep(int step) override { shown_->SetStep(step); }
+        int SetPos(int pos) override {
+            const int previous = shown_->SetPos(pos);
+            Stepped();
+            return previous;
+        }
+        int OffsetPos(int delta) override {
+            const int previous = shown_->OffsetPos(delta);
+            Stepped();
+            return previous;
+        }
+        int StepIt() override {
+            const int previous = shown_->StepIt();
+            Stepped();
+            return previous;
         }
         bool CheckCancelButton() override { return shown_->CheckCancelButton(); }
         void EnableCancel(bool on) override { shown_->EnableCancel(on); }
 
     private:
+        // The first move of the bar runs the test's check once.
+        void Stepped() {
+            if (auto once = std::exchange(ui_.onProgress, nullptr)) once();
+        }
         std::unique_ptr<nwb::ProgressDialog> shown_;
         WindowUi& ui_;
     };
