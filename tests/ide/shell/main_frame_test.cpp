@@ -327,7 +327,7 @@ TEST_F(MainFrameTest, EveryCommandHasAtMostOneOwningGroup) {
             EXPECT_LE(owners, 1) << row.id << " " << when;
         }
     };
-    ASSERT_EQ(frame.CommandGroups().size(), 5u);  // build, project, kernel, settings, debug
+    ASSERT_EQ(frame.CommandGroups().size(), 6u);  // build, project, kernel, settings, debug, tools
     expectOneOwner("without a project");
     OpenDemoProject(frame, ui);
     expectOneOwner("with a project");

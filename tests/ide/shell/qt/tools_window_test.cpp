@@ -43,7 +43,8 @@
 #include "ide/shell/tools_commands.h"
 #include "modal_helper.h"
 
-namespace {
+// A namespace of its own: the widget tests are compiled as one unit.
+namespace toolswindow {
 
 namespace fs = std::filesystem;
 namespace res = nwb::res;
@@ -391,8 +392,8 @@ TEST_F(ToolsWindowTest, HelpNewWindowReadPaneAndCustomize) {
     window.UpdateReadPane();
     auto* read = window.findChild<QLabel*>(QString::number(res::ID_INDICATOR_READ));
     ASSERT_NE(read, nullptr);
-    // Root may write every file, so its buffer never reports read-only.
-    EXPECT_EQ(read->text(), ::geteuid() == 0 ? "" : "READ");
+    // A file whose mode lets nobody write it is read-only, whoever runs the test.
+    EXPECT_EQ(read->text(), "READ");
 
     QToolBar* otp = window.Commands().Toolbar(res::IDW_OTP_BAR);
     ASSERT_TRUE(otp->isVisible());
@@ -440,4 +441,4 @@ TEST_F(ToolsWindowTest, OptionsOkRecoloursAnOpenHeader) {
     SaveScreenshot(&window, "options_header_recoloured");
 }
 
-}  // namespace
+}  // namespace toolswindow
