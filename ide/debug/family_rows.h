@@ -24,22 +24,15 @@ inline constexpr int kOrvoN = 9;
 // against it, and a step that compares frames takes it as "not known".
 inline constexpr int64_t kUnknownFrameBase = -1;
 
-// A value byte that is 0 rather than taken from the units.
-inline constexpr int8_t kZeroByte = -1;
-
-// The type bytes of a watch variable that are read, in the order of the rows' tables.
+// The type bytes of a watch variable that are read.
 inline constexpr std::array<uint8_t, 4> kWatchTypeBytes = {1, 2, 4, 5};
 
-// How a watch variable's units make its four value bytes.
+// How a watch variable's units hold its value. The value bytes the watch window reads and writes
+// hold the number least significant byte first; the units hold it in the target's order.
 struct WatchBytes {
-    int bytesPerUnit = 1;  // 2: a unit carries two bytes, its high byte read first
-    int wideUnits = 2;     // the units of type byte 5
-    // Per type byte (kWatchTypeBytes): for each value byte, the byte it takes of the units
-    // filled from the highest index down, or kZeroByte.
-    std::array<std::array<int8_t, 4>, 4> readOrder{};
-    // Type byte 5's value bytes before a write builds its units (the same map).
-    std::array<int8_t, 4> wideWriteOrder{};
-    bool swapUnitPairs = false;  // a write of more than one unit swaps units 0-1 and 2-3
+    int bytesPerUnit = 1;    // 2: a unit carries two bytes of the number
+    int wideUnits = 2;       // the units of type byte 5
+    bool bigEndian = false;  // the first unit holds the most significant part
 };
 
 // The external register bank the register window reads.
@@ -74,8 +67,10 @@ const FamilyRow& FamilyRowOf(int emulatorType);
 // The row of a processor code (the debug targets know their family by it).
 const FamilyRow& FamilyRowOfProcessor(int processorCode);
 
-// The units of a watch variable's type byte (0: not read).
+// The units of a watch variable's type byte that are read (0: not read).
 int WatchUnitCount(const FamilyRow& row, int typeByte);
+// Of those, the units that hold the value (the first ones; a write sends only these).
+int WatchValueUnits(const FamilyRow& row, int typeByte);
 // The value bytes of a watch variable from the units read.
 void WatchValueFromUnits(const FamilyRow& row, int typeByte, const uint16_t* units, int count, uint8_t value[4]);
 // The units a write of a watch variable's value sends; answers their number.

@@ -108,7 +108,7 @@ INSERT INTO "OrvoN Peripherals" ("Peripheral Id", "Peripheral Name", "PP Start A
   (0, 'Timers', 128, 145, 262143, 'OrvoN Timer Registers');
 
 INSERT INTO Menu (MenuId, MenuMask, FamilyType, MenuName) VALUES (9, 9, 9, 'OrvoN Debug Windows');
-INSERT INTO "OrvoN Debug Windows" (WndID) VALUES (1), (2), (3), (4), (5), (6);
+INSERT INTO "OrvoN Debug Windows" (WndID) VALUES (1), (2), (3), (4), (5), (6), (30), (31);
 
 INSERT INTO OTPDevices ("Chip ID", Topmark, "Device ID", "OTP Options Mask", "Option Bytes", "OTP Options Pos",
                         "Read Option", OptionTableID) VALUES

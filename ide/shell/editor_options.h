@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ide/project/ui_services.h"
+#include "ide/shell/project_commands.h"
 #include "ide/shell/source_buffer.h"
 #include "platform/profile_store.h"
 
@@ -21,8 +22,9 @@ inline constexpr std::array<const char*, kFileKindCount> kFileKindNames = {"ASM 
 inline constexpr const char* kEditorOptionsSection = "Editor";
 inline constexpr const char* kTreatHFileAsAsmKey = "TreatHFileAsASM";
 inline constexpr const char* kCurrentKindKey = "CurrentTypeFileIndex";
-inline constexpr const char* kWorkspaceOptionsSection = "Workspace";
-inline constexpr const char* kSaveWorkspaceOptionKey = "Save Workspace";
+// The workspace page's value is the project commands' (they read it when a project closes).
+inline constexpr const char* kWorkspaceOptionsSection = kWorkspaceProfileSection;
+inline constexpr const char* kSaveWorkspaceOptionKey = kSaveWorkspaceProfileKey;
 inline constexpr int kFontWeightBold = 700;
 
 // The five colour texts ("r,g,b") and the colouring switch of one kind.

@@ -75,9 +75,13 @@ bool DocumentMarks::OpenSourceFile(const std::string& path) {
 
 FrameDebug::FrameDebug(CMainFrame& frame)
     : m_frame(frame),
-      m_views(frame),
+      m_windowHost(frame),
+      m_windowServices(frame),
+      m_windows(m_windowHost),
+      m_views(frame, m_windows),
       m_group(std::make_unique<NrDebugCommands>(frame.GetUi(), m_views, frame.GetDispatcher())),
       m_transfers(std::make_unique<NrTransferCommands>(*m_group)) {
+    m_windowHost.SetGroup(m_group.get());
     m_transfers->Install(*m_group);
     m_group->SetProgramFolder(frame.GetProgramFolder());
     m_group->SetDatabase(&frame.GetMcuDatabase());
@@ -113,12 +117,12 @@ void FrameDebug::ProjectClosed() {
 }
 
 bool FrameDebug::Query(unsigned id, CommandState& state) {
-    return m_group->Query(id, state) || m_transfers->Query(id, state);
+    return m_group->Query(id, state) || m_transfers->Query(id, state) || m_windows.QueryCommand(id, state);
 }
 
 bool FrameDebug::Run(unsigned id) {
     const bool session = IsDebugSession();
-    const bool handled = m_group->Run(id) || m_transfers->Run(id);
+    const bool handled = m_group->Run(id) || m_transfers->Run(id) || m_windows.OnCommand(id);
     // The end of a debug session puts the Build menu back.
     if (session && !IsDebugSession())
         if (FrameWindow* window = m_frame.Window()) window->InsertBuildMenu();
@@ -127,11 +131,77 @@ bool FrameDebug::Run(unsigned id) {
 
 // ---- DebugWindowManager ----
 
-void FrameDebug::RestoreDebugWindows(const DEBUGMENUINFO&) {}
-void FrameDebug::DestroyDebugWindows() {}
-void FrameDebug::LoadWindowLayout(const std::string&) {}
-void FrameDebug::SaveWindowLayout() {}
-void FrameDebug::SaveDebugWindowVisibility(WindowStates&) {}
+void FrameDebug::RestoreDebugWindows(const DEBUGMENUINFO& menu) { m_windows.RestoreDebugWindows(menu); }
+void FrameDebug::DestroyDebugWindows() { m_windows.DestroyDebugWindows(); }
+void FrameDebug::LoadWindowLayout(const std::string& workspacePath) { m_windows.LoadWindowLayout(workspacePath); }
+void FrameDebug::SaveWindowLayout() { m_windows.SaveWindowLayout(m_frame.GetProject().GetWorkspacePath()); }
+void FrameDebug::SaveDebugWindowVisibility(WindowStates& states) { m_windows.SaveDebugWindowVisibility(states); }
+
+std::optional<std::vector<std::string>> FrameDebug::WatchDialogSymbols() {
+    if (!m_windows.Watch()) return std::nullopt;
+    return m_windows.Watch()->GetSymbolNames();
+}
+
+std::optional<std::array<std::vector<std::string>, kWatchTabs>> FrameDebug::CWatchTabs() {
+    if (!m_windows.CSymbolWatch()) return std::nullopt;
+    return m_windows.CSymbolWatch()->GetExpressions();
+}
+
+// ---- the windows' host ----
+
+bool FrameWindowHost::IsDebugging() { return m_group->IsSessionOpen(); }
+bool FrameWindowHost::IsDebugRun() { return m_group->IsDebugMode(); }
+bool FrameWindowHost::IsHalted() { return m_group->IsHalted(); }
+bool FrameWindowHost::IsOtpRunning() { return m_group->IsOtpRunning(); }
+bool FrameWindowHost::IsLineStepping() { return m_group->IsStepInProgress(); }
+
+std::vector<std::string> FrameWindowHost::CallStackLines() {
+    std::vector<std::string> lines;
+    m_frames.clear();
+    NrCommonDebugger* target = m_group->GetDebugger();
+    if (!target) return lines;
+    m_frames = target->BuildStackFrames();
+    target->GetCallStack(lines, m_frames);
+    return lines;
+}
+
+DebugWindowDevice FrameWindowHost::Device() {
+    const CHIPINFO& chip = m_group->ChipInfo();
+    DebugWindowDevice d;
+    d.addressMode = chip.AddressMode;
+    d.programLength = m_group->GetDeviceRomSize();
+    d.familyProgramLength = chip.ProgLength;
+    d.cgRomSize = chip.CGRomMemory;
+    d.scratchStart = chip.ScratchStart;
+    d.scratchLength = chip.ScratchLength;
+    d.eepromStart = chip.EepromStart;
+    d.eepromSize = chip.EepromSize;
+    d.emulatorXDataStart = chip.PandexXDataStart;
+    d.emulatorXDataLength = chip.PandexXDataLength;
+    d.xDataStart = chip.XDataStart;
+    d.xDataLength = chip.XDataLength;
+    d.romless = chip.Romless != 0;
+    d.fixedXStart = chip.FixedXStart != 0;
+    d.registerFileLength = chip.RFileLength;
+    return d;
+}
+
+void FrameWindowHost::ShowCreateFailure(const std::string& text) {
+    m_frame.GetUi().MessageBox(text, MsgIcon::Error, MsgButtons::Ok);
+}
+
+bool FrameWindowHost::LayoutFileEnabled() {
+    return m_frame.GetProject().GetProjectType() != kProjectOtpOnly &&
+           m_frame.Profile().GetInt(kWorkspaceProfileSection, kSaveWorkspaceProfileKey, 0) != 0;
+}
+
+WindowStates& FrameWindowHost::States() { return m_frame.ProjectCommands().WindowStateRecords(); }
+
+void FrameWindowHost::CopyProjectWindowStates() { m_frame.GetProject().GetWindowStates(States()); }
+
+std::vector<std::string> FrameWindowHost::WatchNames() { return m_frame.ProjectCommands().GetWatchList(); }
+
+CWatchTabTexts FrameWindowHost::CWatchLists() { return m_frame.ProjectCommands().GetWatchTabs(); }
 
 void FrameDebug::RemoveAllBreakpoints() { m_group->OnRemoveAllBreakpoints(); }
 void FrameDebug::DeleteBreakpointFiles() { m_group->DeleteBreakpointFiles(); }

@@ -11,6 +11,8 @@
 
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/commands/transfer_commands.h"
+#include "ide/shell/debug_window_services.h"
+#include "ide/shell/frame_debug_windows.h"
 #include "ide/shell/frame_window.h"
 #include "ide/shell/project_commands.h"
 
@@ -38,20 +40,22 @@ private:
 };
 
 // The views the group reaches as the frame has them today: the output panes,
-// the status bar's connection pane, the Debug toolbar and the editor face.
-// The debugger windows, the function view and the dialogs come with the
-// windows that build them; until then their faces answer silently.
+// the status bar's connection pane, the Debug toolbar, the editor face, the
+// frame's debugger windows and the project bar's function view. The memory,
+// disassembly and register windows and the dialogs come with the windows
+// that build them; until then their faces answer silently.
 class FrameDebugViews final : public DebugViews,
-                              private NullDebugWindows,
                               private NullMemoryViews,
                               private NullDisassemblyView,
                               private NullRegisterViews,
-                              private NullFunctionView,
                               private NullDebugDialogs {
 public:
-    explicit FrameDebugViews(CMainFrame& frame) : m_frame(frame), m_documents(frame) {}
+    FrameDebugViews(CMainFrame& frame, FrameDebugWindows& windows)
+        : m_frame(frame), m_documents(frame), m_windows(windows) {}
     // The source editor's face; null puts the documents' back.
     void SetEditor(EditorMarks* editor) { m_editor = editor ? editor : &m_documents; }
+    // The project bar's function view; null: none (silent).
+    void SetFunctionView(FunctionView* view) { m_functionView = view ? view : &m_noFunctionView; }
 
     // DebugPanes
     void AppendDebug(const std::string& text) override;
@@ -81,11 +85,54 @@ public:
     void ClearBreakpointMarks(const std::string& path) override { m_editor->ClearBreakpointMarks(path); }
     bool OpenSourceFile(const std::string& path) override { return m_editor->OpenSourceFile(path); }
     void GoToLine(int line0) override { m_editor->GoToLine(line0); }
+    // DebugWindows
+    void ConfigureDebugWindows() override { m_windows.ConfigureDebugWindows(); }
+    void ClearDebugWindowValues() override { m_windows.ClearDebugWindowValues(); }
+    void SetDebugWindowsOffline(bool offline) override { m_windows.SetDebugWindowsOffline(offline); }
+    void SetDebugWindowsValuesValid(bool valid) override { m_windows.SetDebugWindowsValuesValid(valid); }
+    void RefreshDebugWindows() override { m_windows.RefreshDebugWindows(); }
+    void HideDebugWindows() override { m_windows.HideDebugWindows(); }
+    void ShowDebugWindows() override { m_windows.ShowDebugWindows(); }
+    bool IsDebugWindowVisible(unsigned commandId) override { return m_windows.IsDebugWindowVisible(commandId); }
+    // FunctionView
+    void ShowFunctionViewTab() override { m_functionView->ShowFunctionViewTab(); }
+    void FillFunctionTree() override { m_functionView->FillFunctionTree(); }
+    void HideFunctionViewTab() override { m_functionView->HideFunctionViewTab(); }
 
 private:
     CMainFrame& m_frame;
     DocumentMarks m_documents;
     EditorMarks* m_editor = &m_documents;
+    FrameDebugWindows& m_windows;
+    NullFunctionView m_noFunctionView;
+    FunctionView* m_functionView = &m_noFunctionView;
+};
+
+// What the frame's debugger windows read of the debug side, the device and the project.
+class FrameWindowHost final : public DebugWindowHost {
+public:
+    explicit FrameWindowHost(CMainFrame& frame) : m_frame(frame) {}
+    void SetGroup(NrDebugCommands* group) { m_group = group; }
+    bool IsDebugging() override;
+    bool IsDebugRun() override;
+    bool IsHalted() override;
+    bool IsOtpRunning() override;
+    bool IsLineStepping() override;
+    std::vector<std::string> CallStackLines() override;
+    DebugWindowDevice Device() override;
+    void ShowCreateFailure(const std::string& text) override;
+    bool LayoutFileEnabled() override;
+    WindowStates& States() override;
+    void CopyProjectWindowStates() override;
+    std::vector<std::string> WatchNames() override;
+    CWatchTabTexts CWatchLists() override;
+    // The frames of the last call-stack refresh.
+    const StackFrames& CallStackFrames() const { return m_frames; }
+
+private:
+    CMainFrame& m_frame;
+    NrDebugCommands* m_group = nullptr;
+    StackFrames m_frames;
 };
 
 class FrameDebug final : public CommandGroup, public DebugWindowManager, public FrameConnection {
@@ -99,6 +146,9 @@ public:
     const NrDebugCommands& Group() const { return *m_group; }
     NrTransferCommands& Transfers() { return *m_transfers; }
     FrameDebugViews& Views() { return m_views; }
+    FrameDebugWindows& Windows() { return m_windows; }
+    // What the debugger windows ask of the frame.
+    DebugWindowServices& WindowServices() { return m_windowServices; }
 
     // The group's and the transfer side's ids; the end of a session puts the
     // Build menu back.
@@ -110,15 +160,13 @@ public:
     void ProjectClosed();
 
     // ---- DebugWindowManager ----
-    // No debugger window exists yet: these have no window to restore, destroy
-    // or lay out, and record no visibility.
     void RestoreDebugWindows(const DEBUGMENUINFO& menu) override;
     void DestroyDebugWindows() override;
     void LoadWindowLayout(const std::string& workspacePath) override;
     void SaveWindowLayout() override;
     void SaveDebugWindowVisibility(WindowStates& states) override;
-    std::optional<std::vector<std::string>> WatchDialogSymbols() override { return std::nullopt; }
-    std::optional<std::array<std::vector<std::string>, kWatchTabs>> CWatchTabs() override { return std::nullopt; }
+    std::optional<std::vector<std::string>> WatchDialogSymbols() override;
+    std::optional<std::array<std::vector<std::string>, kWatchTabs>> CWatchTabs() override;
     void RemoveAllBreakpoints() override;
     void DeleteBreakpointFiles() override;
     void Disconnect() override;
@@ -134,6 +182,9 @@ public:
 
 private:
     CMainFrame& m_frame;
+    FrameWindowHost m_windowHost;
+    FrameWindowServices m_windowServices;
+    FrameDebugWindows m_windows;
     FrameDebugViews m_views;
     std::unique_ptr<NrDebugCommands> m_group;
     std::unique_ptr<NrTransferCommands> m_transfers;

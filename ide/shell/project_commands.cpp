@@ -15,13 +15,14 @@
 #include "ide/project/machine_profile.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
-#include "ide/shell/editor_options.h"
 
 namespace nwb {
 namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kWorkspaceSection = kWorkspaceProfileSection;
+constexpr const char* kSaveWorkspaceKey = kSaveWorkspaceProfileKey;
 constexpr const char* kAddText = "Add";
 constexpr const char* kAllFilesName = "All Files(*.*)";
 constexpr const char* kAllFilesPattern = "*.*";
@@ -334,7 +335,7 @@ bool NrProjectCommands::CloseProjectForExit() {
 void NrProjectCommands::WriteProject(bool askWatchWindows) {
     NrProject& project = m_frame.GetProject();
     if (m_frame.IsDebugSession()) m_debug->SaveDebugWindowVisibility(m_windows);
-    if (m_frame.Profile().GetInt(kWorkspaceOptionsSection, kSaveWorkspaceOptionKey, 0) != 0) project.SetWindowStates(m_windows);
+    if (m_frame.Profile().GetInt(kWorkspaceSection, kSaveWorkspaceKey, 0) != 0) project.SetWindowStates(m_windows);
     project.SetOtpSettings(m_otp);
     project.SetDebugSettings(m_pad.value, m_pad.mode);
     if (askWatchWindows) {

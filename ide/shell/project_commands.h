@@ -89,6 +89,10 @@ inline constexpr int kWizardBack = 12323;
 inline constexpr int kWizardFinish = 12325;
 inline constexpr int kKernelMissing = 2;
 
+// The profile value that has the window states and the docking layout kept with the workspace.
+inline constexpr const char* kWorkspaceProfileSection = "Workspace";
+inline constexpr const char* kSaveWorkspaceProfileKey = "Save Workspace";
+
 // The ports that can be opened, the project's port kept when it is one of them.
 std::string ChooseSerialPort(const std::string& projectPort, const std::vector<std::string>& openable);
 
@@ -159,6 +163,8 @@ public:
     // the debug side forgets the emulator's OTP and Reset+Go support.
     void ResetOtpState();
     const WindowStates& GetWindowStates() const { return m_windows; }
+    // The records the debugger windows read and write (their open flags).
+    WindowStates& WindowStateRecords() { return m_windows; }
     const std::vector<std::string>& GetWatchList() const { return m_watch; }
     std::vector<std::string>& WatchList() { return m_watch; }
     const std::array<std::vector<std::string>, kWatchTabs>& GetWatchTabs() const { return m_watchTabs; }

@@ -35,6 +35,7 @@
 #include "ide/shell/tools_commands.h"
 #include "ide/shell/qt/splash_window.h"
 #include "ide/shell/source_editor_marks.h"
+#include "ide/views/qt/qt_debug_window_factory.h"
 #include "platform/ui/dock_bar.h"
 
 namespace nwb::qt {
@@ -77,6 +78,9 @@ MainWindow::~MainWindow() {
     disconnect(qApp, nullptr, this, nullptr);
     // The documents close before the frame that lists them.
     if (frame_) {
+        // The debugger windows go while the frame can still clear its pointers to them.
+        frame_->Debug().Windows().SetFactory(nullptr);
+        frame_->Debug().Views().SetFunctionView(nullptr);
         frame_->Debug().Views().SetEditor(nullptr);
         frame_->SetDocuments(nullptr);
         frame_->Build().SetSourceViews(nullptr);
@@ -136,8 +140,16 @@ int MainWindow::Create() {
     CreateStatusBar();
     CreateDocks();
     CreateDocuments();
+    CreateDebugWindows();
     NrSplashWnd::ShowSplashScreen(this);
     return frame_->OnCreate();
+}
+
+void MainWindow::CreateDebugWindows() {
+    debugWindows_ = std::make_unique<QtDebugWindowFactory>(*this, frame_->Debug().WindowServices());
+    frame_->Debug().Windows().SetFactory(debugWindows_.get());
+    functionView_ = std::make_unique<ViewerFunctionView>(*frame_, viewer_);
+    frame_->Debug().Views().SetFunctionView(functionView_.get());
 }
 
 void MainWindow::CreateStatusBar() {
@@ -486,7 +498,13 @@ FocusOwner MainWindow::GetFocusOwner() const {
 void MainWindow::CloseWindow() { close(); }
 
 void MainWindow::UpdateToolbar(unsigned toolbarId) {
-    if (binder_) binder_->UpdateToolbar(toolbarId);
+    if (!binder_) return;
+    // The debug commands ask for the Debug bar after each stop and session change: every
+    // update rule runs then (menus, the View > Debug Windows checks), not at the next idle.
+    if (toolbarId == res::IDW_DEBUG_BAR)
+        binder_->UpdateAll();
+    else
+        binder_->UpdateToolbar(toolbarId);
 }
 
 void MainWindow::Post(std::function<void()> task) {

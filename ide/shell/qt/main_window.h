@@ -26,6 +26,7 @@ class DockBar;
 namespace nwb {
 class CNwbApp;
 class EditorDebugAccess;
+class ViewerFunctionView;
 template <class Editor>
 class SourceEditorMarks;
 }
@@ -33,6 +34,7 @@ class SourceEditorMarks;
 namespace nwb::qt {
 
 class OutputPanes;
+class QtDebugWindowFactory;
 class SourceDocuments;
 class QtShellDialogs;
 class QtProjectDialogs;
@@ -106,6 +108,8 @@ private:
     // A double-click in the function view.
     void OpenFunctionSource(const std::string& file, const std::string& function);
     void CreateDocuments();
+    // The debugger windows' factory and the function view, plugged into the frame.
+    void CreateDebugWindows();
     // A double click on a Build or Find line opens its file at its line.
     void OnOutputLine(PaneKind kind, const std::string& line);
     void OnFocusChanged(QWidget* old, QWidget* now);
@@ -143,6 +147,8 @@ private:
     std::unique_ptr<SourceEditorMarks<SourceDocuments>> editorMarks_;
     CNwbApp* app_ = nullptr;
     std::vector<QAction*> recentActions_;
+    std::unique_ptr<QtDebugWindowFactory> debugWindows_;
+    std::unique_ptr<ViewerFunctionView> functionView_;
 };
 
 }  // namespace nwb::qt

@@ -26,41 +26,38 @@ struct WatchCase {
     Units written[4];
 };
 
-// The units fill the value from its last byte down, and the orders of a two-unit value then
-// take the first bytes: on every byte family such a value reads as 0 (types 2 and 5 on the
-// little-endian families, type 5 on the others).
+// The value bytes hold the number least significant byte first on every family, so a value
+// written reads back as typed; the units hold it in the target's order. Byte units take their low
+// byte; DalenA's 16-bit units hold the upper half first and only the units of four bytes count.
 
 // The little-endian byte families: OrvoB, OrvoD's peripheral type and OrvoN.
 WatchCase LittleEndian(const char* name, int type) {
     return {name,
             type,
             {1, 2, 4, 2},
-            {{0, 0, 0, 0x11}, {0, 0, 0, 0}, {0x11, 0x33, 0x55, 0x77}, {0, 0, 0, 0}},
+            {{0x11, 0, 0, 0}, {0x11, 0x33, 0, 0}, {0x11, 0x33, 0x55, 0x77}, {0x11, 0x33, 0, 0}},
             {{0xA1}, {0xA1, 0xB2}, {0xA1, 0xB2, 0xC3, 0xD4}, {0xA1, 0xB2}}};
 }
 
+// The big-endian byte families: Velk, VelkPlus and Xtensa.
+WatchCase BigEndian(const char* name, int type) {
+    return {name,
+            type,
+            {1, 2, 4, 2},
+            {{0x11, 0, 0, 0}, {0x33, 0x11, 0, 0}, {0x77, 0x55, 0x33, 0x11}, {0x33, 0x11, 0, 0}},
+            {{0xA1}, {0xB2, 0xA1}, {0xD4, 0xC3, 0xB2, 0xA1}, {0xB2, 0xA1}}};
+}
+
 const WatchCase kWatchCases[] = {
-    {"Velk",
-     nwb::emu::kVelk,
-     {1, 2, 4, 2},
-     {{0, 0, 0, 0x11}, {0, 0, 0x33, 0x11}, {0x77, 0x55, 0x33, 0x11}, {0, 0, 0, 0}},
-     {{0xA1}, {0xB2, 0xA1}, {0xB2, 0xA1, 0xD4, 0xC3}, {0xD4, 0xC3}}},
+    BigEndian("Velk", nwb::emu::kVelk),
     {"DalenA",
      nwb::emu::kDalenA,
      {1, 2, 4, 4},
-     {{0, 0, 0x11, 0x12}, {0x33, 0x34, 0x11, 0x12}, {0x33, 0x34, 0x11, 0x12}, {0x11, 0x12, 0x33, 0x34}},
-     {{0xB2A1}, {0xB2A1}, {0xB2A1, 0xD4C3}, {0xB2A1, 0xD4C3}}},
-    {"VelkPlus",
-     nwb::emu::kVelkPlus,
-     {1, 2, 4, 2},
-     {{0, 0, 0, 0x11}, {0, 0, 0x33, 0x11}, {0x77, 0x55, 0x33, 0x11}, {0, 0, 0, 0}},
-     {{0xA1}, {0xB2, 0xA1}, {0xB2, 0xA1, 0xD4, 0xC3}, {0xB2, 0xA1}}},
+     {{0x11, 0x12, 0, 0}, {0x33, 0x34, 0x11, 0x12}, {0x33, 0x34, 0x11, 0x12}, {0x33, 0x34, 0x11, 0x12}},
+     {{0xB2A1}, {0xD4C3, 0xB2A1}, {0xD4C3, 0xB2A1}, {0xD4C3, 0xB2A1}}},
+    BigEndian("VelkPlus", nwb::emu::kVelkPlus),
     LittleEndian("OrvoB", nwb::emu::kOrvoB),
-    {"Xtensa",
-     nwb::emu::kXtensa,
-     {1, 2, 4, 2},
-     {{0, 0, 0, 0x11}, {0, 0, 0x33, 0x11}, {0x77, 0x55, 0x33, 0x11}, {0, 0, 0, 0}},
-     {{0xA1}, {0xA1, 0xB2}, {0xA1, 0xB2, 0xC3, 0xD4}, {0xA1, 0xB2}}},
+    BigEndian("Xtensa", nwb::emu::kXtensa),
     LittleEndian("Peripheral", nwb::emu::kPeripheral),
     LittleEndian("OrvoN", nwb::emu::kOrvoN),
 };
@@ -82,6 +79,12 @@ TEST_P(WatchBytesPerType, ReadAndWrite) {
         uint16_t units[4] = {};
         const int built = nwb::WatchUnitsFromValue(row, typeByte, kValueWritten, units);
         EXPECT_EQ(Units(units, units + built), c.written[k]);
+        // What was written reads back as the value (within the bytes the units hold).
+        uint8_t back[4] = {};
+        nwb::WatchValueFromUnits(row, typeByte, units, built, back);
+        uint8_t expected[4] = {};
+        for (int i = 0; i < built * row.watch.bytesPerUnit && i < 4; ++i) expected[i] = kValueWritten[i];
+        EXPECT_EQ(Bytes(back, back + 4), Bytes(expected, expected + 4));
     }
     // Type bytes without units are neither read nor written.
     EXPECT_EQ(nwb::WatchUnitCount(row, 3), 0);

@@ -1,0 +1,200 @@
+// The debugger windows' refresh at a stop against the OrvoN simulator: the program of the debug
+// command tests stopped inside work(), with the call-stack window, four C-symbol watch tabs of 50
+// expressions each and 50 watch variables shown; the frame's stop refresh timed whole and each
+// window's own refresh beside it. Prints the medians of thirty rounds.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "commands_fixture.h"
+#include "ide/shell/frame_debug_windows.h"
+#include "ide/views/watch_tree.h"
+#include "ide/views/watch_variables.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+constexpr int kExpressionsPerTab = 50;
+constexpr int kWatchVariables = 50;
+
+// The three windows as their models, always shown.
+struct Shown : public virtual nwb::DebugBar {
+    void ClearValues() override {}
+    void SetValuesValid(bool) override {}
+    void SetOffline(bool) override {}
+    void Refresh() override {}
+    void SetShowInDebug(bool) override {}
+    bool GetShowInDebug() const override { return true; }
+};
+
+struct Stack final : Shown, nwb::CallStackWindow {
+    void SetText(const std::vector<std::string>& text) override { lines = text; }
+    std::vector<std::string> lines;
+};
+
+struct CWatch final : Shown, nwb::CSymbolWatchWindow {
+    explicit CWatch(nwb::WatchEvaluator& e) {
+        for (auto& list : lists) list = std::make_unique<nwb::CWatchList>(e, display);
+    }
+    void UpdateValues() override {
+        for (auto& list : lists) list->UpdateValues();
+    }
+    void SetExpressions(const nwb::CWatchTabTexts& tabs) override {
+        for (size_t t = 0; t < lists.size(); ++t) lists[t]->AddExpressions(tabs[t]);
+    }
+    nwb::CWatchTabTexts GetExpressions() const override { return {}; }
+    nwb::WatchDisplay display;
+    std::array<std::unique_ptr<nwb::CWatchList>, nwb::kCWatchTabCount> lists;
+};
+
+struct Watch final : Shown, nwb::WatchVariableWindow {
+    explicit Watch(nwb::WatchVariableSource& s) : list(s) {}
+    int RefreshValues() override { return list.RefreshValues(); }
+    void SetSymbolNames(const std::vector<std::string>& names) override { list.SetSymbolNames(names); }
+    std::vector<std::string> GetSymbolNames() const override { return list.GetSymbolNames(); }
+    nwb::WatchVariableList list;
+};
+
+class WindowsBench : public cmdtest::CommandsTest,
+                     public nwb::DebugWindowHost,
+                     public nwb::DebugWindowFactory,
+                     public nwb::WatchEvaluator,
+                     public nwb::WatchVariableSource {
+public:
+    void TestBody() override {}
+
+    bool Prepare() {
+        OpenProject();
+        BuildProgram();
+        if (HasFatalFailure()) return false;
+        // The start-up module with its symbols' types too, for the watch variables.
+        if (Run(std::string(QASM_PATH) + " -pOrvoN -g -o crt.s") != 0 ||
+            Run(std::string(QLINK_PATH) + " -g -o prog crt.o prog.o") != 0)
+            return false;
+        views_.marks[Source()] = {cmdtest::kWorkLoopLine};
+        group_.SyncBreakpoints(0);
+        group_.OnGo();
+        ForgetStops();
+        if (!WaitHalted(30000) || LineOfPc() != cmdtest::kWorkLoopLine) {
+            std::fprintf(stderr, "no stop in work(): %s\n", views_.log.c_str());
+            return false;
+        }
+        windows.SetFactory(this);
+        for (int s : {nwb::slot::kCallStack, nwb::slot::kCSymbolWatch, nwb::slot::kWatch}) windows.CreateWindowOfSlot(s);
+        nwb::CWatchTabTexts tabs;
+        for (auto& tab : tabs)
+            for (int i = 0; i < kExpressionsPerTab; ++i) tab.push_back(i % 2 ? "g" : "outer");
+        cwatch->SetExpressions(tabs);
+        std::vector<std::string> names;
+        for (int i = 0; i < kWatchVariables; ++i) names.push_back(i % 2 ? "_outer" : "_inner");
+        watch->SetSymbolNames(names);
+        windows.RefreshDebugWindows();
+        if (stack->lines.empty() || watch->list.Rows()[0].texts.value == nwb::kUnknownText) {
+            const nwb::WatchRowTexts& t = watch->list.Rows()[0].texts;
+            std::fprintf(stderr, "nothing read: %zu stack lines, watch row %s %s %s %s\n", stack->lines.size(),
+                         t.value.c_str(), t.type.c_str(), t.address.c_str(), t.section.c_str());
+            return false;
+        }
+        return true;
+    }
+    size_t Frames() const { return stack->lines.size(); }
+    double Time(const std::function<void()>& work) {
+        const auto start = Clock::now();
+        work();
+        return Ms(start);
+    }
+
+    // DebugWindowHost
+    bool IsDebugging() override { return group_.IsSessionOpen(); }
+    bool IsDebugRun() override { return group_.IsDebugMode(); }
+    bool IsHalted() override { return group_.IsHalted(); }
+    bool IsOtpRunning() override { return false; }
+    bool IsLineStepping() override { return group_.IsStepInProgress(); }
+    std::vector<std::string> CallStackLines() override {
+        std::vector<std::string> lines;
+        const nwb::StackFrames frames = group_.GetDebugger()->BuildStackFrames();
+        group_.GetDebugger()->GetCallStack(lines, frames);
+        return lines;
+    }
+    nwb::DebugWindowDevice Device() override { return {}; }
+    void ShowCreateFailure(const std::string&) override {}
+    bool LayoutFileEnabled() override { return false; }
+    nwb::WindowStates& States() override { return states; }
+    void CopyProjectWindowStates() override {}
+    std::vector<std::string> WatchNames() override { return {}; }
+    nwb::CWatchTabTexts CWatchLists() override { return {}; }
+    // DebugWindowFactory
+    bool Offers(nwb::WindowKind) const override { return true; }
+    nwb::MemoryWindow* CreateMemoryWindow(const nwb::SlotSpec&) override { return nullptr; }
+    nwb::DebugBar* CreateRegisterWindow(const nwb::SlotSpec&) override { return nullptr; }
+    nwb::WatchVariableWindow* CreateWatchWindow(const nwb::SlotSpec&) override {
+        watch = std::make_unique<Watch>(*this);
+        return watch.get();
+    }
+    nwb::CSymbolWatchWindow* CreateCSymbolWatchWindow(const nwb::SlotSpec&) override {
+        cwatch = std::make_unique<CWatch>(*this);
+        return cwatch.get();
+    }
+    nwb::CallStackWindow* CreateCallStackWindow(const nwb::SlotSpec&) override {
+        stack = std::make_unique<Stack>();
+        return stack.get();
+    }
+    void DestroyWindow(nwb::DebugBar*) override {}
+    bool IsWindowVisible(const nwb::DebugBar*) const override { return true; }
+    void ShowControlBar(nwb::DebugBar*, bool) override {}
+    bool SaveLayout(const std::string&) override { return false; }
+    bool LoadLayout(const std::string&) override { return false; }
+    // WatchEvaluator
+    std::unique_ptr<nwb::ExprValue> EvaluateExpression(const std::string& text) override {
+        return group_.GetDebugger()->EvaluateExpression(text);
+    }
+    bool AssignExpression(const std::string&, const std::string&, bool) override { return false; }
+    void RefreshAfterValueEdit() override {}
+    // WatchVariableSource
+    bool ReadWatchVariable(nwb::WATCHVARIABLE* v) override { return group_.ReadWatchVariable(v); }
+    void WriteWatchVariable(const nwb::WATCHVARIABLE&) override {}
+    void ShowSourceOfAddress(int64_t) override {}
+    std::vector<std::string> SymbolNames() override { return {}; }
+
+    nwb::WindowStates states{};
+    std::unique_ptr<Stack> stack;
+    std::unique_ptr<CWatch> cwatch;
+    std::unique_ptr<Watch> watch;
+    nwb::FrameDebugWindows windows{*this};
+};
+
+}  // namespace
+
+int main() {
+    WindowsBench bench;
+    if (!bench.Prepare()) {
+        std::fprintf(stderr, "set-up failed\n");
+        return 1;
+    }
+    constexpr int kRounds = 30;
+    std::vector<double> whole, stack, cwatch, watch;
+    for (int i = 0; i < kRounds; ++i) {
+        whole.push_back(bench.Time([&] { bench.windows.RefreshDebugWindows(); }));
+        stack.push_back(bench.Time([&] { bench.windows.UpdateCallStackWindow(); }));
+        cwatch.push_back(bench.Time([&] { bench.windows.UpdateCSymbolWatchWindow(); }));
+        watch.push_back(bench.Time([&] { bench.windows.RefreshWatchWindow(); }));
+    }
+    std::printf("stop refresh: call stack of %zu frame(s), %d C-symbol watch expressions in 4 tabs, %d watch variables\n",
+                bench.Frames(), 4 * kExpressionsPerTab, kWatchVariables);
+    std::printf("whole refresh: median %.2f ms (min %.2f, max %.2f)\n", Median(whole),
+                *std::min_element(whole.begin(), whole.end()), *std::max_element(whole.begin(), whole.end()));
+    std::printf("  call stack:         median %.2f ms\n", Median(stack));
+    std::printf("  C-symbol watch:     median %.2f ms\n", Median(cwatch));
+    std::printf("  watch variables:    median %.2f ms\n", Median(watch));
+    bench.windows.SetFactory(nullptr);
+    return 0;
+}

@@ -1,0 +1,47 @@
+// The debugger windows' services as the frame answers them: the debug
+// target evaluates and assigns, the debug command group reads and writes
+// watch variables, the documents open sources, the frame keeps the widths.
+// And the project bar's function view as the debug commands drive it.
+#pragma once
+#include "ide/debug/commands/function_view.h"
+#include "ide/views/debug_window_services.h"
+
+namespace nwb {
+
+class CMainFrame;
+class NrProjectViewerBar;
+
+class FrameWindowServices final : public DebugWindowServices {
+public:
+    explicit FrameWindowServices(CMainFrame& frame) : m_frame(frame) {}
+    std::unique_ptr<ExprValue> EvaluateExpression(const std::string& text) override;
+    bool AssignExpression(const std::string& path, const std::string& value, bool hex) override;
+    void RefreshAfterValueEdit() override;
+    bool ReadWatchVariable(WATCHVARIABLE* variable) override;
+    void WriteWatchVariable(const WATCHVARIABLE& variable) override;
+    void ShowSourceOfAddress(int64_t address) override;
+    std::vector<std::string> SymbolNames() override;
+    bool OpenSourceAt(const std::string& file, int line) override;
+    void ShowMessage(const std::string& text) override;
+    int WatchColumnWidth(int column) override;
+    void SetWatchColumnWidth(int column, int width) override;
+
+private:
+    CMainFrame& m_frame;
+};
+
+// The "FunctionView" tab of the project bar: shown while debugging, filled from the debug
+// target's files and functions.
+class ViewerFunctionView final : public FunctionView {
+public:
+    ViewerFunctionView(CMainFrame& frame, NrProjectViewerBar& bar) : m_frame(frame), m_bar(bar) {}
+    void ShowFunctionViewTab() override;
+    void FillFunctionTree() override;
+    void HideFunctionViewTab() override;
+
+private:
+    CMainFrame& m_frame;
+    NrProjectViewerBar& m_bar;
+};
+
+}  // namespace nwb

@@ -1,0 +1,98 @@
+#include "ide/views/qt/qt_debug_window_factory.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <fstream>
+#include <iterator>
+
+#include "ide/views/qt/c_watch_dock.h"
+#include "ide/views/qt/call_stack_dock.h"
+#include "ide/views/qt/watch_variables_dock.h"
+#include "platform/outfile.h"
+
+namespace nwb::qt {
+namespace {
+
+QDockWidget* DockOf(const DebugBar* window) { return dynamic_cast<QDockWidget*>(const_cast<DebugBar*>(window)); }
+
+}  // namespace
+
+bool QtDebugWindowFactory::Offers(WindowKind kind) const {
+    return kind == WindowKind::Watch || kind == WindowKind::CSymbolWatch || kind == WindowKind::CallStack;
+}
+
+template <class Dock>
+Dock* QtDebugWindowFactory::Add(Dock* dock, const SlotSpec& spec) {
+    // The bottom windows share one full-width row as tabs, so that their lines are not cut.
+    QDockWidget* sibling = nullptr;
+    for (QDockWidget* other : window_.findChildren<QDockWidget*>())
+        if (other != dock && dynamic_cast<DebugBar*>(other) && window_.dockWidgetArea(other) == Qt::BottomDockWidgetArea &&
+            spec.dock == DockSide::Bottom)
+            sibling = other;
+    if (sibling) {
+        window_.tabifyDockWidget(sibling, dock);
+    } else if (spec.dock == DockSide::Bottom) {
+        window_.addDockWidget(Qt::BottomDockWidgetArea, dock, Qt::Vertical);
+    } else {
+        window_.addDockWidget(Qt::RightDockWidgetArea, dock);
+    }
+    // Created hidden: a command, the debug session or the layout file shows it.
+    dock->hide();
+    return dock;
+}
+
+MemoryWindow* QtDebugWindowFactory::CreateMemoryWindow(const SlotSpec&) { return nullptr; }
+DebugBar* QtDebugWindowFactory::CreateRegisterWindow(const SlotSpec&) { return nullptr; }
+
+WatchVariableWindow* QtDebugWindowFactory::CreateWatchWindow(const SlotSpec& spec) {
+    return Add(new WatchVariablesDock(spec, services_, &window_), spec);
+}
+
+CSymbolWatchWindow* QtDebugWindowFactory::CreateCSymbolWatchWindow(const SlotSpec& spec) {
+    return Add(new CSymbolWatchDock(spec, services_, &window_), spec);
+}
+
+CallStackWindow* QtDebugWindowFactory::CreateCallStackWindow(const SlotSpec& spec) {
+    return Add(new CallStackDock(spec, services_, &window_), spec);
+}
+
+void QtDebugWindowFactory::DestroyWindow(DebugBar* window) {
+    QDockWidget* dock = DockOf(window);
+    if (!dock) return;
+    window_.removeDockWidget(dock);
+    delete dock;
+}
+
+bool QtDebugWindowFactory::IsWindowVisible(const DebugBar* window) const {
+    // Open, also when tabbed behind another dock.
+    const QDockWidget* dock = DockOf(window);
+    return dock && dock->toggleViewAction()->isChecked();
+}
+
+void QtDebugWindowFactory::ShowControlBar(DebugBar* window, bool show) {
+    QDockWidget* dock = DockOf(window);
+    if (!dock) return;
+    dock->setVisible(show);
+    if (show) dock->raise();
+}
+
+bool QtDebugWindowFactory::SaveLayout(const std::string& path) {
+    const QByteArray state = window_.saveState();
+    platform::OutputFile out;
+    if (out.open(path, true) != platform::OutputError::None) return false;
+    const bool written = std::fwrite(state.constData(), 1, static_cast<size_t>(state.size()), out.stream()) ==
+                         static_cast<size_t>(state.size());
+    if (!out.finish() || !written) return false;
+    platform::OutputFile* files[] = {&out};
+    return platform::commitOutputs(files, 1) == platform::OutputError::None;
+}
+
+bool QtDebugWindowFactory::LoadLayout(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A file the window refuses leaves the layout as it is.
+    return window_.restoreState(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+}  // namespace nwb::qt

@@ -1,0 +1,37 @@
+// The debugger windows as docks of the main window: created hidden on the
+// slot's side, shown and hidden, and the whole docking layout kept in the
+// ".wsp" file. The windows of this front end so far: watch variables,
+// C-symbol watch and call stack.
+#pragma once
+#include <QMainWindow>
+
+#include "ide/views/debug_window_factory.h"
+#include "ide/views/debug_window_services.h"
+
+namespace nwb::qt {
+
+class QtDebugWindowFactory final : public DebugWindowFactory {
+public:
+    QtDebugWindowFactory(QMainWindow& window, DebugWindowServices& services) : window_(window), services_(services) {}
+
+    bool Offers(WindowKind kind) const override;
+    MemoryWindow* CreateMemoryWindow(const SlotSpec& spec) override;
+    DebugBar* CreateRegisterWindow(const SlotSpec& spec) override;
+    WatchVariableWindow* CreateWatchWindow(const SlotSpec& spec) override;
+    CSymbolWatchWindow* CreateCSymbolWatchWindow(const SlotSpec& spec) override;
+    CallStackWindow* CreateCallStackWindow(const SlotSpec& spec) override;
+    void DestroyWindow(DebugBar* window) override;
+    bool IsWindowVisible(const DebugBar* window) const override;
+    void ShowControlBar(DebugBar* window, bool show) override;
+    bool SaveLayout(const std::string& path) override;
+    bool LoadLayout(const std::string& path) override;
+
+private:
+    template <class Dock>
+    Dock* Add(Dock* dock, const SlotSpec& spec);
+
+    QMainWindow& window_;
+    DebugWindowServices& services_;
+};
+
+}  // namespace nwb::qt

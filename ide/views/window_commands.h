@@ -1,0 +1,30 @@
+// The View > Debug Windows commands as data: the slot each command shows or
+// hides and the kind of toggle (with the refresh that follows it).
+#pragma once
+#include <optional>
+
+namespace nwb {
+
+enum class ToggleKind {
+    Memory,          // memory toggle
+    Bar,             // register-bar toggle, then RefreshDebugBar of the slot
+    BarOnly,         // register-bar toggle without a refresh after it
+    ExpandedBank,    // register-bar toggle, then the expanded-register refresh
+    Xtensa,          // Xtensa group toggle
+    Watch,           // watch variables toggle
+    CSymbolWatch,    // C-symbol watch toggle
+    CallStack,       // call-stack toggle
+};
+
+struct WindowCommand {
+    unsigned commandId;
+    int slot;
+    ToggleKind kind;
+};
+
+// The row of a View > Debug Windows command; none for any other id.
+std::optional<WindowCommand> WindowCommandOf(unsigned commandId);
+// The command of a slot's window (the first row naming it); 0 for none.
+unsigned CommandOfSlot(int slot);
+
+}  // namespace nwb

@@ -1,0 +1,93 @@
+// The watch variables window's rows against the simulators: a BYTE, a WORD and a LONG of a
+// program assembled for the family read as assembled, written as typed and read back so,
+// through the debug command group's reader and writer.
+#include "commands_fixture.h"
+#include "ide/views/watch_variables.h"
+
+namespace cmdtest {
+namespace {
+
+struct WatchFamily {
+    const char* name;
+    const char* chip;
+    const char* family;
+    const char* emulator;
+    int processor;
+    const char* qasmProcessor;
+    const char* loop;  // a jump to itself
+};
+
+// The group as the window's frame.
+class GroupSource : public nwb::WatchVariableSource {
+public:
+    explicit GroupSource(nwb::NrDebugCommands& group) : group_(group) {}
+    bool ReadWatchVariable(nwb::WATCHVARIABLE* v) override { return group_.ReadWatchVariable(v); }
+    void WriteWatchVariable(const nwb::WATCHVARIABLE& v) override { group_.WriteWatchVariable(v); }
+    void ShowSourceOfAddress(int64_t) override {}
+    std::vector<std::string> SymbolNames() override { return {}; }
+
+private:
+    nwb::NrDebugCommands& group_;
+};
+
+class WatchVariablesOnSimulator : public CommandsTest, public testing::WithParamInterface<WatchFamily> {};
+
+TEST_P(WatchVariablesOnSimulator, ValuesReadAsAssembledAndWrittenValuesReadBack) {
+    const WatchFamily& f = GetParam();
+    OpenProject(f.chip, f.family, f.emulator, f.processor);
+    std::ofstream(dir_ + "watch.s") << "        .global start, vbyte, vword, vlong\n"
+                                       "        .text\n"
+                                       "start:  "
+                                    << f.loop
+                                    << "\n"
+                                       "vbyte:  .byte 12h\n"
+                                       "vword:  .int 1234h\n"
+                                       "vlong:  .long 12345678h\n";
+    ASSERT_EQ(Run(std::string(QASM_PATH) + " -p" + f.qasmProcessor + " -g -o watch.s"), 0) << f.name;
+    ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog watch.o"), 0) << f.name;
+    ASSERT_TRUE(group_.OnConnect()) << testing::PrintToString(ui_.Texts());
+    ASSERT_TRUE(target_->Load(dir_ + "prog.ld"));
+    ASSERT_TRUE(PumpUntil([&] { return !group_.GetComm()->IsBusy(); }));
+    // A stopped session: the reader reads target memory only then.
+    nwb::DebugCommandsTestAccess::Set(group_, {true, true, true, true, false, false, true});
+
+    GroupSource source(group_);
+    nwb::WatchVariableList list(source);
+    list.SetSymbolNames({"vlong", "vword", "vbyte"});
+    ASSERT_EQ(list.GetSymbolNames(), (std::vector<std::string>{"vbyte", "vword", "vlong"}));
+    const auto value = [&](size_t row) { return list.Rows()[row].texts.value; };
+    EXPECT_EQ(list.Rows()[0].texts.type, "BYTE");
+    EXPECT_EQ(list.Rows()[1].texts.type, "WORD");
+    EXPECT_EQ(list.Rows()[2].texts.type, "LONG");
+    EXPECT_EQ(value(0), "18");
+    EXPECT_EQ(value(1), "4660");
+    EXPECT_EQ(value(2), "305419896");
+
+    EXPECT_TRUE(list.WriteValue("vbyte", "200", true));
+    EXPECT_TRUE(list.WriteValue("vword", "65001", true));
+    EXPECT_TRUE(list.WriteValue("vlong", "-2", true));
+    // Read back from the target, not from the rows' texts.
+    nwb::WatchVariableList fresh(source);
+    fresh.SetSymbolNames({"vlong", "vword", "vbyte"});
+    EXPECT_EQ(fresh.Rows()[0].texts.value, "200");
+    EXPECT_EQ(fresh.Rows()[1].texts.value, "65001");
+    EXPECT_EQ(fresh.Rows()[2].texts.value, "-2");
+    // In hexadecimal too.
+    EXPECT_TRUE(fresh.WriteValue("vword", "BEEF", false));
+    fresh.ToggleHex();
+    fresh.RefreshValues();
+    EXPECT_EQ(fresh.Rows()[1].texts.value, "BEEF");
+    EXPECT_EQ(fresh.Rows()[2].texts.value, "FFFFFFFE");
+    nwb::DebugCommandsTestAccess::Set(group_, {true, false, false, true, false, false, true});
+    group_.OnDisconnect();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, WatchVariablesOnSimulator,
+    testing::Values(WatchFamily{"OrvoN", "OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN, "OrvoN", "jr start"},
+                    WatchFamily{"OrvoB", "OrvoBTL", "OrvoB", "OrvoB Simulator", nwb::kProcessorOrvoB, "OrvoB", "jr start"},
+                    WatchFamily{"Velk", "Velk", "Velk", "Velk Simulator", nwb::kProcessorVelk, "Velk", "jr start"}),
+    [](const testing::TestParamInfo<WatchFamily>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace cmdtest

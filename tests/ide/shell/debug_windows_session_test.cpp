@@ -1,0 +1,347 @@
+// The debugger windows through the frame in a real session on OrvoNSim: the C-style program of
+// the debug command tests built by the frame, a breakpoint, Go; the call stack's lines, the
+// C-symbol watch's values and the watch variables read from the stopped target and refreshed
+// after a step; a watch variable written and read back; Stop Debugging and Disconnect leave no
+// child. The windows are the plain models behind small window shells.
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "build_rig.h"
+#include "ide/res/commands.h"
+#include "ide/shell/frame_debug.h"
+#include "ide/views/call_stack_text.h"
+#include "ide/views/watch_tree.h"
+#include "ide/views/watch_variables.h"
+#include "project_frame.h"
+#include "../debug/commands/programs.h"
+
+namespace dwsession {
+namespace {
+
+namespace fs = std::filesystem;
+namespace res = nwb::res;
+
+// A loopback port free now that the database's 16-bit signed port column holds.
+uint16_t FreeDatabasePort() {
+    for (unsigned n = static_cast<unsigned>(getpid()) * 41u;; ++n) {
+        const auto port = static_cast<uint16_t>(20000 + n % 12000);
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        if (free) return port;
+    }
+}
+
+std::vector<std::string> ChildProcesses() {
+    std::vector<std::string> out;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return out;
+    const std::string self = std::to_string(::getpid());
+    while (dirent* e = ::readdir(proc)) {
+        if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
+        std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        const size_t open = text.find('('), close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(text.substr(close + 2));
+        std::string state, parent;
+        rest >> state >> parent;
+        if (parent == self) out.push_back(text.substr(open + 1, close - open - 1));
+    }
+    ::closedir(proc);
+    return out;
+}
+
+// The editor: breakpoint marks in the gutter and the files it opened.
+class Editor final : public nwb::EditorMarks {
+public:
+    void SaveModifiedDocuments() override {}
+    std::optional<std::string> ActiveDocumentPath() override { return std::nullopt; }
+    int CaretLine() override { return 0; }
+    std::vector<std::string> OpenDocumentPaths() override {
+        std::vector<std::string> out;
+        for (const auto& [path, lines] : marks) out.push_back(path);
+        return out;
+    }
+    std::vector<int> BreakpointMarks(const std::string& path) override {
+        const auto it = marks.find(path);
+        return it == marks.end() ? std::vector<int>{} : std::vector<int>(it->second.begin(), it->second.end());
+    }
+    void SetBreakpointMark(const std::string& path, int line0, bool on) override {
+        if (on)
+            marks[path].insert(line0 + 1);
+        else
+            marks[path].erase(line0 + 1);
+    }
+    void ClearBreakpointMarks(const std::string& path) override { marks[path].clear(); }
+    bool OpenSourceFile(const std::string& path) override {
+        opened.push_back(path);
+        return true;
+    }
+    void GoToLine(int line0) override { goneTo = line0; }
+    std::map<std::string, std::set<int>> marks;
+    std::vector<std::string> opened;
+    int goneTo = -1;
+};
+
+class Views final : public nwb::SourceViews {
+public:
+    void ClearMarkers(bool) override {}
+    void ShowLine(int, int) override {}
+};
+
+// The three windows as thin shells over their models, made by the frame's factory.
+struct Shell : public virtual nwb::DebugBar {
+    void ClearValues() override {}
+    void SetValuesValid(bool) override {}
+    void SetOffline(bool value) override { offline = value; }
+    void Refresh() override {}
+    void SetShowInDebug(bool show) override { showInDebug = show; }
+    bool GetShowInDebug() const override { return showInDebug; }
+    bool offline = false, showInDebug = false, visible = false;
+};
+
+struct StackShell final : Shell, nwb::CallStackWindow {
+    void SetText(const std::vector<std::string>& text) override {
+        lines = text;
+        ++fills;
+    }
+    std::vector<std::string> lines;
+    int fills = 0;
+};
+
+struct CWatchShell final : Shell, nwb::CSymbolWatchWindow {
+    explicit CWatchShell(nwb::WatchEvaluator& evaluator) {
+        for (auto& list : lists) list = std::make_unique<nwb::CWatchList>(evaluator, display);
+    }
+    void SetOffline(bool value) override {
+        offline = value;
+        for (auto& list : lists) list->SetOffline(value);
+    }
+    void UpdateValues() override {
+        ++updates;
+        if (offline) return;
+        for (auto& list : lists) list->UpdateValues();
+    }
+    void SetExpressions(const nwb::CWatchTabTexts& tabs) override {
+        for (size_t t = 0; t < lists.size(); ++t) lists[t]->AddExpressions(tabs[t]);
+    }
+    nwb::CWatchTabTexts GetExpressions() const override {
+        nwb::CWatchTabTexts tabs;
+        for (size_t t = 0; t < lists.size(); ++t) tabs[t] = lists[t]->GetExpressions();
+        return tabs;
+    }
+    int updates = 0;
+    nwb::WatchDisplay display;
+    std::array<std::unique_ptr<nwb::CWatchList>, nwb::kCWatchTabCount> lists;
+};
+
+struct WatchShell final : Shell, nwb::WatchVariableWindow {
+    explicit WatchShell(nwb::WatchVariableSource& source) : list(source) {}
+    void SetOffline(bool value) override { list.SetOffline(value); }
+    int RefreshValues() override { return list.RefreshValues(); }
+    void SetSymbolNames(const std::vector<std::string>& names) override { list.SetSymbolNames(names); }
+    std::vector<std::string> GetSymbolNames() const override { return list.GetSymbolNames(); }
+    nwb::WatchVariableList list;
+};
+
+class ShellFactory final : public nwb::DebugWindowFactory {
+public:
+    explicit ShellFactory(nwb::DebugWindowServices& services) : services_(services) {}
+    bool Offers(nwb::WindowKind kind) const override {
+        return kind == nwb::WindowKind::CallStack || kind == nwb::WindowKind::CSymbolWatch ||
+               kind == nwb::WindowKind::Watch;
+    }
+    nwb::MemoryWindow* CreateMemoryWindow(const nwb::SlotSpec&) override { return nullptr; }
+    nwb::DebugBar* CreateRegisterWindow(const nwb::SlotSpec&) override { return nullptr; }
+    nwb::WatchVariableWindow* CreateWatchWindow(const nwb::SlotSpec&) override {
+        watch = std::make_unique<WatchShell>(services_);
+        return watch.get();
+    }
+    nwb::CSymbolWatchWindow* CreateCSymbolWatchWindow(const nwb::SlotSpec&) override {
+        cwatch = std::make_unique<CWatchShell>(services_);
+        return cwatch.get();
+    }
+    nwb::CallStackWindow* CreateCallStackWindow(const nwb::SlotSpec&) override {
+        stack = std::make_unique<StackShell>();
+        return stack.get();
+    }
+    void DestroyWindow(nwb::DebugBar* window) override {
+        if (window == static_cast<nwb::DebugBar*>(stack.get())) stack.reset();
+        if (window == static_cast<nwb::DebugBar*>(cwatch.get())) cwatch.reset();
+        if (window == static_cast<nwb::DebugBar*>(watch.get())) watch.reset();
+    }
+    bool IsWindowVisible(const nwb::DebugBar* window) const override {
+        return dynamic_cast<const Shell*>(window)->visible;
+    }
+    void ShowControlBar(nwb::DebugBar* window, bool show) override { dynamic_cast<Shell*>(window)->visible = show; }
+    bool SaveLayout(const std::string&) override { return true; }
+    bool LoadLayout(const std::string&) override { return false; }
+
+    std::unique_ptr<StackShell> stack;
+    std::unique_ptr<CWatchShell> cwatch;
+    std::unique_ptr<WatchShell> watch;
+
+private:
+    nwb::DebugWindowServices& services_;
+};
+
+class DebugWindowsSession : public ::testing::Test {
+protected:
+    DebugWindowsSession()
+        : rig("proj", "UPDATE Families SET SimulatorPort = " + std::to_string(FreeDatabasePort()) +
+                          " WHERE FamilyName = 'OrvoN';\n",
+              false),
+          factory(rig.frame->Debug().WindowServices()) {
+        for (const auto& entry : fs::directory_iterator(NV_BIN_DIR)) {
+            const fs::path target = fs::path(rig.programFolder) / entry.path().filename();
+            const std::string name = entry.path().filename().string();
+            if (fs::exists(target) || name.rfind("nwb", 0) == 0 || name.find("test") != std::string::npos) continue;
+            fs::create_symlink(entry.path(), target);
+        }
+        rig.frame->Build().SetSourceViews(&views);
+        rig.frame->Debug().Views().SetEditor(&editor);
+        rig.frame->Debug().Windows().SetFactory(&factory);
+        rig.frame->ProjectCommands().SetProjectView(nullptr);
+    }
+    ~DebugWindowsSession() override {
+        rig.frame->Debug().Windows().SetFactory(nullptr);
+        rig.frame->Debug().Views().SetEditor(nullptr);
+        rig.frame->Build().SetSourceViews(nullptr);
+    }
+    nwb::NrDebugCommands& Group() { return rig.frame->DebugCommands(); }
+    std::string Source() const { return rig.projectFolder + "prog.c"; }
+    bool RunUntil(unsigned command, const std::function<bool()>& done, int ms = 30000) {
+        if (command != 0) EXPECT_TRUE(rig.frame->OnCommand(command)) << command;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            rig.dispatcher.Pump(5);
+        }
+        return true;
+    }
+    std::function<bool()> NextStop() {
+        const unsigned seen = Group().GetStopReportCount();
+        return [this, seen] { return Group().IsHalted() && Group().GetStopReportCount() != seen; };
+    }
+
+    buildtest::Rig rig;
+    Editor editor;
+    Views views;
+    ShellFactory factory;
+};
+
+TEST_F(DebugWindowsSession, StopsShowTheStackTheWatchesAndTheWatchVariables) {
+    std::ofstream(rig.projectFolder + "prog.c") << cmdtest::kCSource;
+    std::ofstream(rig.projectFolder + "crt.s") << cmdtest::kStartup;
+    std::ofstream(rig.projectFolder + "prog.s") << cmdtest::kCModule;
+    const std::string workspace = shelltest::WriteTestWorkspace(
+        rig.ui, rig.programFolder, rig.projectFolder, "demo", {}, nwb::kProjectApp, "OrvoNB", "OrvoN Simulator",
+        [&](nwb::NrProject& p) {
+            for (const char* file : {"crt.s", "prog.s"}) {
+                std::string path = rig.projectFolder + file;
+                p.AddFile(path);
+            }
+            p.SetWatchList({"_outer", "_inner"});
+            p.SetWatchTabs({{{"g"}, {}, {}, {}}});
+        });
+    ASSERT_TRUE(rig.frame->OpenProject(workspace));
+    // The project's device lists the three windows: made at open, hidden, with the project's lists.
+    ASSERT_TRUE(factory.stack && factory.cwatch && factory.watch);
+    EXPECT_FALSE(factory.stack->visible);
+    EXPECT_EQ(factory.watch->GetSymbolNames(), (std::vector<std::string>{"_outer", "_inner"}));
+    EXPECT_EQ(factory.cwatch->GetExpressions()[0], std::vector<std::string>{"g"});
+    rig.frame->GetFrameServices().SetOrvoNMemorySettings(0, 0, 0);
+    nwb::NrBuildTools& tools = rig.frame->Build().Tools();
+    tools.GetAssembler()->SetDebugDefaults();
+    tools.GetLinker()->SetDebugDefaults();
+    rig.frame->OnCommand(res::ID_BUILD_BUILD);
+    rig.Pump();
+    ASSERT_EQ(rig.frame->Build().GetLinkerErrorCount(), 0) << rig.BuildPane();
+
+    // Offline the toggles still show and hide; the window commands are off without a session.
+    EXPECT_FALSE(rig.frame->QueryCommand(res::ID_VIEW_CALL_STACK).enabled);
+    ASSERT_TRUE(RunUntil(res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
+    editor.marks[Source()].insert(cmdtest::kWorkLoopLine);
+    ASSERT_TRUE(RunUntil(res::ID_DEBUG_GO_F5, [&] { return Group().IsHalted() && Group().IsSessionOpen() &&
+                                                         Group().GetStopReportCount() > 0; }));
+    ASSERT_TRUE(RunUntil(0, [&] {
+        std::string file;
+        int line = 0;
+        return Group().LineFromAddress(Group().ReadPC(), file, &line) && line == cmdtest::kWorkLoopLine;
+    }));
+    EXPECT_TRUE(rig.frame->QueryCommand(res::ID_VIEW_CALL_STACK).enabled);
+
+    // Shown at the stop, each window reads the stopped target at once.
+    rig.frame->OnCommand(res::ID_VIEW_CALL_STACK);
+    rig.frame->OnCommand(res::ID_VIEW_C_SYMBOL_WATCH);
+    rig.frame->OnCommand(res::ID_VIEW_WATCH);
+    EXPECT_TRUE(rig.frame->QueryCommand(res::ID_VIEW_CALL_STACK).checked);
+    // The innermost frame first, with its source position.
+    ASSERT_FALSE(factory.stack->lines.empty());
+    const auto inner = nwb::ParseCallStackLine(factory.stack->lines[0]);
+    ASSERT_TRUE(inner) << factory.stack->lines[0];
+    EXPECT_EQ(inner->line, cmdtest::kWorkLoopLine);
+    EXPECT_EQ(inner->file, Source());
+    EXPECT_EQ(factory.stack->lines[0].rfind("work", 0), 0u) << factory.stack->lines[0];
+    const nwb::WatchRow& g = *factory.cwatch->lists[0]->Rows()[0];
+    EXPECT_EQ(g.name, "g");
+    EXPECT_EQ(g.value, "0");
+    const auto& rows = factory.watch->list.Rows();
+    EXPECT_EQ(rows[0].texts.type, "BYTE");
+    EXPECT_EQ(rows[0].texts.value, "1");
+    EXPECT_EQ(rows[1].texts.type, "WORD");
+    EXPECT_EQ(rows[1].texts.value, "3");
+
+    // Steps: every shown window is refreshed.
+    const int fills = factory.stack->fills;
+    const int before = factory.cwatch->updates;
+    ASSERT_TRUE(RunUntil(res::ID_DEBUG_STEP_OUT, NextStop()));
+    EXPECT_GT(factory.cwatch->updates, before);
+    // Back in main, the call's result stored.
+    EXPECT_EQ(factory.cwatch->lists[0]->Rows()[0]->value, "5");
+    ASSERT_TRUE(RunUntil(res::ID_DEBUG_STEP_OVER, NextStop()));
+    EXPECT_GT(factory.stack->fills, fills);
+    ASSERT_FALSE(factory.stack->lines.empty());
+    EXPECT_EQ(factory.stack->lines[0].rfind("main", 0), 0u) << factory.stack->lines[0];
+    // Unchanged by the next step: no longer marked.
+    EXPECT_EQ(factory.cwatch->lists[0]->Rows()[0]->value, "5");
+    EXPECT_FALSE(factory.cwatch->lists[0]->Rows()[0]->changed);
+
+    // A watch variable written reads back from the target.
+    EXPECT_TRUE(factory.watch->list.WriteValue("_inner", "4097", true));
+    nwb::WATCHVARIABLE v;
+    v.symbol = "_inner";
+    ASSERT_TRUE(Group().ReadWatchVariable(&v));
+    EXPECT_EQ(v.value[0] | v.value[1] << 8, 4097);
+    EXPECT_EQ(factory.watch->list.Rows()[1].texts.value, "4097");
+
+    // Saving keeps both lists in the order shown.
+    rig.frame->ProjectCommands().SaveProject();
+    nwb::NrProject& project = rig.frame->GetProject();
+    std::vector<std::string> saved;
+    project.GetWatchList(saved);
+    EXPECT_EQ(saved, (std::vector<std::string>{"_outer", "_inner"}));
+
+    ASSERT_TRUE(RunUntil(res::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
+    // The session's end hid the windows and remembered them for the next one.
+    EXPECT_FALSE(factory.stack->visible);
+    EXPECT_TRUE(factory.stack->showInDebug);
+    ASSERT_TRUE(RunUntil(res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
+    EXPECT_TRUE(ChildProcesses().empty()) << testing::PrintToString(ChildProcesses());
+    EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
+}
+
+}  // namespace
+}  // namespace dwsession

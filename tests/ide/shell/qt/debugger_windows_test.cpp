@@ -1,0 +1,244 @@
+// The debugging windows in the real main window, offscreen: the C-style program of the debug
+// command tests built by the window's Build, Connect, F9 on a line of the C source, Go to the
+// marker, the call stack's first line green, Step Over to the next line, the function view
+// opening a source, Stop Debugging and Disconnect with no child left. A program folder links the
+// built programs and a database copy whose OrvoN simulator listens on a free port. Screenshots of
+// each step under build/<config>/screenshots.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../fakes.h"
+#include "../project_frame.h"
+#include "../../debug/commands/programs.h"
+#include "common/scratch_folder.h"
+#include "common/screenshot.h"
+#include "ide/project/project.h"
+#include "ide/res/commands.h"
+#include "ide/shell/build_commands.h"
+#include "ide/shell/frame_debug.h"
+#include "ide/shell/qt/edit_view.h"
+#include "ide/shell/qt/main_window.h"
+#include "ide/shell/qt/project_workspace.h"
+#include "ide/shell/qt/source_documents.h"
+#include "ide/views/qt/c_watch_dock.h"
+#include "ide/views/qt/call_stack_dock.h"
+
+namespace debuggerwin {
+namespace {
+
+namespace fs = std::filesystem;
+namespace res = nwb::res;
+
+uint16_t FreeDatabasePort() {
+    for (unsigned n = static_cast<unsigned>(getpid()) * 43u;; ++n) {
+        const auto port = static_cast<uint16_t>(20000 + n % 12000);
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        if (free) return port;
+    }
+}
+
+std::vector<std::string> ChildProcesses() {
+    std::vector<std::string> out;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return out;
+    const std::string self = std::to_string(::getpid());
+    while (dirent* e = ::readdir(proc)) {
+        if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
+        std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        const size_t open = text.find('('), close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(text.substr(close + 2));
+        std::string state, parent;
+        rest >> state >> parent;
+        if (parent == self) out.push_back(text.substr(open + 1, close - open - 1));
+    }
+    ::closedir(proc);
+    return out;
+}
+
+class DebuggerWindowsTest : public ::testing::Test {
+protected:
+    DebuggerWindowsTest() : scratch("nwb-debugwin-") {
+        program = (scratch.path() / "program").string() + "/";
+        folder = (scratch.path() / "proj").string() + "/";
+        fs::create_directories(program);
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(NV_BIN_DIR)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "norvanemcu.nvd" || name.rfind("nwb", 0) == 0 || name.find("test") != std::string::npos)
+                continue;
+            fs::create_symlink(entry.path(), program + name);
+        }
+        // A database copy whose OrvoN simulator listens on a port free now.
+        fs::copy_file(NV_SHIPPED_DEVICEDB, program + "norvanemcu.nvd");
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open((program + "norvanemcu.nvd").c_str(), &db), SQLITE_OK);
+        const std::string sql =
+            "UPDATE Families SET SimulatorPort = " + std::to_string(FreeDatabasePort()) + " WHERE FamilyName = 'OrvoN';";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        profile = std::make_unique<platform::ProfileStore>((scratch.path() / "nwb.ini").string());
+        window = std::make_unique<nwb::qt::MainWindow>(ui, *profile, program);
+        window->SetDocumentOpener([this](const std::string& path) { return window->Documents().Open(path); });
+    }
+    ~DebuggerWindowsTest() override { window.reset(); }
+
+    bool PumpUntil(const std::function<bool()>& done, int seconds = 60) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        return true;
+    }
+    // A command through its action, as a click on its menu item; false when it is disabled.
+    bool Trigger(unsigned id) {
+        window->Commands().UpdateAll();
+        QAction* action = window->Commands().Action(id);
+        if (!action || !action->isEnabled()) return false;
+        action->trigger();
+        return true;
+    }
+    void Key(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        window->Commands().UpdateAll();
+        QTest::keyClick(target, key, mods);
+    }
+    nwb::NrDebugCommands& Group() { return window->Frame().DebugCommands(); }
+    int PcLine() {
+        std::string file;
+        int line = 0;
+        return Group().LineFromAddress(Group().ReadPC(), file, &line) ? line : 0;
+    }
+    template <class T>
+    T* Dock(const char* slot) {
+        return dynamic_cast<T*>(window->findChild<QDockWidget*>(slot));
+    }
+
+    ScratchFolder scratch;
+    std::string program, folder;
+    shelltest::ScriptedUi ui;
+    std::unique_ptr<platform::ProfileStore> profile;
+    std::unique_ptr<nwb::qt::MainWindow> window;
+};
+
+TEST_F(DebuggerWindowsTest, BuildConnectBreakGoStepAndStopInTheMainWindow) {
+    ASSERT_EQ(window->Create(), nwb::CMainFrame::kCreateOk);
+    window->resize(1200, 800);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    std::ofstream(folder + "prog.c") << cmdtest::kCSource;
+    std::ofstream(folder + "crt.s") << cmdtest::kStartup;
+    std::ofstream(folder + "prog.s") << cmdtest::kCModule;
+    const std::string path = shelltest::WriteTestWorkspace(
+        ui, program, folder, "demo", {}, nwb::kProjectApp, "OrvoNB", "OrvoN Simulator", [&](nwb::NrProject& p) {
+            for (const char* file : {"crt.s", "prog.s"}) {
+                std::string source = folder + file;
+                p.AddFile(source);
+            }
+            p.SetWatchTabs({{{"g"}, {}, {}, {}}});
+        });
+    ASSERT_TRUE(window->Frame().OpenProject(path));
+    window->Frame().GetFrameServices().SetOrvoNMemorySettings(0, 0, 0);
+    nwb::NrBuildTools& tools = window->Frame().Build().Tools();
+    tools.GetAssembler()->SetDebugDefaults();
+    tools.GetLinker()->SetDebugDefaults();
+    // The project's debugger windows exist, hidden, named by their slots.
+    auto* stack = Dock<nwb::qt::CallStackDock>("26");
+    auto* cwatch = Dock<nwb::qt::CSymbolWatchDock>("25");
+    ASSERT_TRUE(stack && cwatch);
+    EXPECT_FALSE(stack->isVisible());
+
+    ASSERT_TRUE(Trigger(res::ID_BUILD_BUILD));
+    ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsBuildRunning() && fs::exists(folder + "demo.ld"); }));
+    ASSERT_TRUE(Trigger(res::ID_CONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return window->Frame().IsConnected(); }));
+    EXPECT_EQ(ChildProcesses(), std::vector<std::string>{"OrvoNSim"});
+    SaveScreenshot(window.get(), "debug_1_connected");
+
+    // F9 on the loop line of work in the C source.
+    ASSERT_TRUE(window->Documents().Open(folder + "prog.c"));
+    ASSERT_TRUE(PumpUntil([&] { return window->Documents().ActiveView() != nullptr; }));
+    nwb::qt::CNrREditView* view = window->Documents().ActiveView();
+    QTextCursor cursor(view->document()->findBlockByNumber(cmdtest::kWorkLoopLine - 1));
+    view->setTextCursor(cursor);
+    view->setFocus();
+    Key(view, Qt::Key_F9);
+    EXPECT_EQ(view->Logic().BreakpointMarks(), std::vector<int>{cmdtest::kWorkLoopLine});
+    SaveScreenshot(window.get(), "debug_2_breakpoint");
+
+    // Go: the stop at the marker; the call stack shown, its first line the current frame in green.
+    Key(view, Qt::Key_F5);
+    ASSERT_TRUE(PumpUntil([&] { return Group().IsSessionOpen() && Group().IsHalted() && PcLine() == cmdtest::kWorkLoopLine; }));
+    ASSERT_TRUE(Trigger(res::ID_VIEW_CALL_STACK));
+    ASSERT_TRUE(Trigger(res::ID_VIEW_C_SYMBOL_WATCH));
+    ASSERT_TRUE(PumpUntil([&] { return stack->isVisible() && cwatch->isVisible(); }));
+    const QString text = stack->Pane().toPlainText();
+    EXPECT_TRUE(text.startsWith("work")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString("line no = %1").arg(cmdtest::kWorkLoopLine))) << text.toStdString();
+    QTextCursor first(stack->Pane().document()->findBlockByNumber(0));
+    first.movePosition(QTextCursor::Right);
+    EXPECT_EQ(first.charFormat().foreground().color(), QColor(0, 150, 0));
+    EXPECT_EQ(cwatch->List(0).topLevelItem(0)->text(1), "0");
+    window->Commands().UpdateAll();
+    EXPECT_TRUE(window->Commands().Action(res::ID_VIEW_CALL_STACK)->isChecked());
+    SaveScreenshot(window.get(), "debug_3_stopped_call_stack");
+
+    // Step Over (Shift+F11): the next line.
+    Key(view, Qt::Key_F11, Qt::ShiftModifier);
+    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted() && PcLine() == cmdtest::kWorkReturnLine; })) << PcLine();
+    EXPECT_TRUE(stack->Pane().toPlainText().contains(QString("line no = %1").arg(cmdtest::kWorkReturnLine)));
+    SaveScreenshot(window.get(), "debug_4_step_over");
+
+    // The function view: a double click on a function opens its source.
+    nwb::qt::FuncTreeWidget& functions = window->Workspace().FunctionView();
+    ASSERT_TRUE(window->ProjectViewer().HasFunctionTab());
+    QTreeWidgetItem* mainItem = nullptr;
+    for (QTreeWidgetItemIterator it(&functions); *it; ++it)
+        if ((*it)->text(0) == "main") mainItem = *it;
+    ASSERT_NE(mainItem, nullptr);
+    window->Workspace().setCurrentWidget(&functions);
+    functions.scrollToItem(mainItem);
+    QTest::mouseDClick(functions.viewport(), Qt::LeftButton, {}, functions.visualItemRect(mainItem).center());
+    ASSERT_TRUE(PumpUntil([&] { return window->Documents().ActiveView() != nullptr; }));
+    EXPECT_EQ(window->Documents().ActiveView()->textCursor().blockNumber() + 1, cmdtest::kMainFirstLine);
+    SaveScreenshot(window.get(), "debug_5_function_view");
+
+    // Stop Debugging hides the windows; Disconnect leaves no child.
+    ASSERT_TRUE(Trigger(res::ID_DEBUG_STOP_DEBUGGING));
+    ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsDebugSession(); }));
+    EXPECT_FALSE(stack->isVisible());
+    ASSERT_TRUE(Trigger(res::ID_DISCONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsConnected(); }));
+    EXPECT_TRUE(ChildProcesses().empty()) << testing::PrintToString(ChildProcesses());
+    SaveScreenshot(window.get(), "debug_6_disconnected");
+    EXPECT_TRUE(ui.boxes.empty()) << (ui.boxes.empty() ? "" : ui.boxes.front().text);
+}
+
+}  // namespace
+}  // namespace debuggerwin
