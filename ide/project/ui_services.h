@@ -2,6 +2,7 @@
 // questions, the save-file dialog, the file-read-error dialog and combo boxes.
 // The Qt front end implements them; tests record them.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +65,16 @@ struct SaveFileRequest {
     std::string defaultExtension;
 };
 
+// A font as the font dialog shows and answers it: face, size in points,
+// weight (400 normal, 700 bold) and italic.
+struct FontChoice {
+    std::string face;
+    int pointSize = 9;
+    int weight = 400;
+    bool italic = false;
+    bool operator==(const FontChoice&) const = default;
+};
+
 class UiServices {
 public:
     virtual ~UiServices() = default;
@@ -84,6 +95,10 @@ public:
     // The busy cursor, counted: shown while more begins than ends ran.
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
+    // The font dialog, offering fixed-pitch fonts only; none on Cancel.
+    virtual std::optional<FontChoice> ChooseFont(const FontChoice& initial) = 0;
+    // The colour dialog (red in the low byte, then green, blue); none on Cancel.
+    virtual std::optional<uint32_t> ChooseColour(uint32_t initial) = 0;
 };
 
 // Every member but the message box answered silently (no file chosen, the
@@ -103,6 +118,8 @@ public:
     void EndStatusProgress() override {}
     void BeginWaitCursor() override {}
     void EndWaitCursor() override {}
+    std::optional<FontChoice> ChooseFont(const FontChoice&) override { return std::nullopt; }
+    std::optional<uint32_t> ChooseColour(uint32_t) override { return std::nullopt; }
 };
 
 // A drop-down list of texts with at most one selected entry.

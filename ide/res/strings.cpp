@@ -13,12 +13,21 @@ struct Entry {
 
 // Sorted by id for the binary search below.
 constexpr Entry kStrings[] = {
+    {IDS_FOLDER_PREFIX, "The folder "},
+    {IDS_FOLDER_MISSING, "does not exist. "},
+    {IDS_DEFAULT_FIND_TYPES, "*.s;*.asm;*.c;*.h;*.inc"},
     {IDS_CARET_LINE, "Ln "},
     {IDS_CARET_COLUMN, "Col "},
+    {IDS_SEARCHING_FOR, "Searching for '"},
+    {IDS_OCCURRENCES_FOUND, " occurrence(s) have been found."},
+    {IDS_CANNOT_FIND_STRING, "Cannot find the string "},
+    {IDS_FIND_IN_FILES_MENU, "F&ind in Files..."},
+    {IDS_STOP_FIND_IN_FILES_MENU, "Stop F&ind in Files"},
     {IDS_BUILD_IN_PROGRESS, "Build is in progress. Closing the workspace will stop the build."},
     {IDS_TOOL_RUNNING_NO_EXIT,
      "You cannot exit while a tool is running whose output is redirected to the output window.\n"
      "You must either stop the tool or allow it to finish before exiting."},
+    {IDS_CANCELING_OPERATION, "Canceling current operation...\n"},
     {IDS_DEBUG_IN_PROGRESS, "Debug session is in progress. Closing the workspace will stop the debug session."},
     {IDS_WORKSPACE_DEFAULT_EXT, "nws"},
     {IDS_WORKSPACE_FILTER_PATTERN, "*.nws"},
@@ -91,6 +100,7 @@ constexpr Entry kStrings[] = {
     {IDS_EXT_S, "S"},
     {IDS_EXT_ASM, "ASM"},
     {IDS_EXT_C, "C"},
+    {IDS_CUSTOMIZE, "Customize"},
     {IDS_FILE_READ_ONLY, "The file is read only."},
     {IDS_CANT_READ_DATA, "Can't read data."},
     {IDS_MAX_LINE_LENGTH, "Cannot complete operation.  Maximum line length would be exceeded."},
@@ -183,6 +193,7 @@ constexpr Entry kStrings[] = {
      "Do you still want to open the project?"},
     {IDS_INITIALIZING_ADL, "Initializing the ADL bit\n"},
     {IDS_WEB_FILES, "Web Files"},
+    {IDS_OTHER_FILES, "Other Files"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -54,6 +54,13 @@ public:
     // Whether another program changed the document's file since the last
     // open, save or check (the times are recorded again).
     virtual bool IsChangedOnDisk(int index) = 0;
+    // Whether the document's text buffer reports itself read-only.
+    virtual bool IsReadOnly(int index) const = 0;
+    // The active view's selected text; empty without one.
+    virtual std::string ActiveSelection() const = 0;
+    // The document reads its file kind's editor settings again (its views
+    // keep their carets and show the new settings).
+    virtual void ReloadSettings(int index) = 0;
 };
 
 // No editor yet: no documents, and nothing opens.
@@ -68,6 +75,9 @@ public:
     void Close(int) override {}
     bool Open(const std::string&) override { return false; }
     bool IsChangedOnDisk(int) override { return false; }
+    bool IsReadOnly(int) const override { return false; }
+    std::string ActiveSelection() const override { return {}; }
+    void ReloadSettings(int) override {}
 };
 
 // The target connection as the frame's close path and the Raw Command pane

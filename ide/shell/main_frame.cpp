@@ -12,6 +12,7 @@
 #include "ide/shell/project_commands.h"
 #include "ide/shell/settings_command.h"
 #include "ide/shell/split_path.h"
+#include "ide/shell/tools_commands.h"
 
 namespace nwb {
 namespace {
@@ -38,7 +39,8 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
       m_engineCheck(&NrMcuDatabase::IsJetInstalled),
       m_database(ui),
       m_projectCommands(std::make_unique<NrProjectCommands>(*this)),
-      m_kernelCommands(std::make_unique<NrKernelCommands>(*this)) {
+      m_kernelCommands(std::make_unique<NrKernelCommands>(*this)),
+      m_toolsCommands(std::make_unique<NrToolsCommands>(*this)) {
     m_projectCommands->SetKernelConfigurator([this](int mode) { return m_kernelCommands->ConfigureKernel(mode); });
     LoadWatchColumnWidths();
     // The project reads its drivers' settings through the build group's
@@ -54,7 +56,8 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
     m_connection = m_debug.get();
     m_projectCommands->SetDebugWindows(m_debug.get());
     m_settingsCommand = std::make_unique<NrSettingsCommand>(*this);
-    m_groups = {m_build.get(), m_projectCommands.get(), m_kernelCommands.get(), m_settingsCommand.get(), m_debug.get()};
+    m_groups = {m_build.get(), m_projectCommands.get(), m_kernelCommands.get(), m_settingsCommand.get(), m_debug.get(),
+                m_toolsCommands.get()};
 }
 
 void CMainFrame::SetConnection(FrameConnection* connection) {
@@ -81,6 +84,7 @@ CMainFrame::~CMainFrame() {
     // never outlive the frame whose members it reads.
     m_nStopBuild = 1;
     m_nOtpCancel = 1;
+    m_toolsCommands->RequestStop();
     // The debug group's watch thread and connection end before the frame's members go.
     m_debug.reset();
     for (auto& slot : m_workers)

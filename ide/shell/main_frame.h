@@ -32,6 +32,7 @@ namespace nwb {
 class NrProjectCommands;
 class NrKernelCommands;
 class NrSettingsCommand;
+class NrToolsCommands;
 class FrameDebug;
 class NrDebugCommands;
 class NrCommonDebugger;
@@ -102,6 +103,8 @@ public:
     NrKernelCommands& KernelCommands() { return *m_kernelCommands; }
     // Project > Settings... and the open project's settings sheet.
     NrSettingsCommand& SettingsCommand() { return *m_settingsCommand; }
+    // Find in Files, Options, Customize, help, New Window and READ.
+    NrToolsCommands& ToolsCommands() { return *m_toolsCommands; }
     bool OpenProject(const std::string& path);
     bool IsProjectOpen() const override { return m_bProjectOpen; }
     std::string GetProjectFolder() const;
@@ -226,6 +229,7 @@ private:
     std::unique_ptr<NrProjectCommands> m_projectCommands;
     std::unique_ptr<NrKernelCommands> m_kernelCommands;
     std::unique_ptr<NrSettingsCommand> m_settingsCommand;
+    std::unique_ptr<NrToolsCommands> m_toolsCommands;
     // Made last and destroyed first: it names the build side, the project
     // commands' pad settings and the frame's services.
     std::unique_ptr<FrameDebug> m_debug;

@@ -22,11 +22,14 @@ PropertySheet::PropertySheet(const QString& caption, QWidget* parent) : QDialog(
     back_->setObjectName("12323");
     next_->setObjectName("12324");
     finish_->setObjectName("12325");
+    apply_ = new QPushButton(tr("&Apply"), this);
+    apply_->setObjectName("12321");
+    apply_->hide();
     ok_->setDefault(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton* b : {back_, next_, finish_, ok_, cancel_}) buttons->addWidget(b);
+    for (QPushButton* b : {back_, next_, finish_, ok_, cancel_, apply_}) buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     auto* tabbed = new QVBoxLayout;
     tabbed->addWidget(tabs_);
@@ -49,6 +52,10 @@ PropertySheet::PropertySheet(const QString& caption, QWidget* parent) : QDialog(
     connect(back_, &QPushButton::clicked, this, [this] { Back(); });
     connect(next_, &QPushButton::clicked, this, [this] { Next(); });
     connect(finish_, &QPushButton::clicked, this, [this] { Finish(kResultWizardFinish); });
+    connect(apply_, &QPushButton::clicked, this, [this] {
+        if (ActiveIndex() >= 0 && !pages_[static_cast<size_t>(ActiveIndex())]->OnKillActive()) return;
+        if (onApply_) onApply_();
+    });
     UpdateButtons();
 }
 
@@ -60,6 +67,11 @@ void PropertySheet::AddPage(PropertyPage* page, const QString& title) {
     switching_ = false;
     if (pages_.size() == 1) page->OnSetActive();
     UpdateButtons();
+}
+
+void PropertySheet::SetApplyHandler(std::function<void()> apply) {
+    onApply_ = std::move(apply);
+    apply_->setVisible(static_cast<bool>(onApply_));
 }
 
 void PropertySheet::RemoveAllPages() {

@@ -53,6 +53,10 @@ public:
     QPushButton* BackButton() const { return back_; }
     QPushButton* NextButton() const { return next_; }
     QPushButton* FinishButton() const { return finish_; }
+    // Apply (12321): hidden until a handler is set; pressing it asks the
+    // active page to be left, then runs the handler. The owner may hide it.
+    void SetApplyHandler(std::function<void()> apply);
+    QPushButton* ApplyButton() const { return apply_; }
     QTabBar* Tabs() const { return tabs_; }
 
 private:
@@ -64,6 +68,8 @@ private:
     QTabBar* tabs_;
     QStackedWidget* stack_;
     QPushButton *ok_, *cancel_, *back_, *next_, *finish_;
+    QPushButton* apply_;
+    std::function<void()> onApply_;
     std::vector<PropertyPage*> pages_;
     QWidget* pane_ = nullptr;
     bool paneShown_ = false;

@@ -1,5 +1,7 @@
 #include "ide/project/qt/dialog_util.h"
 
+#include "ide/project/help.h"
+
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QPushButton>
@@ -47,6 +49,13 @@ QDialogButtonBox* OkCancelButtons(QDialog* dialog, QPushButton** ok) {
     if (ok) *ok = okButton;
     dialog->installEventFilter(new OkIsDefault(dialog, okButton));
     return box;
+}
+
+QPushButton* AddHelpButton(QDialogButtonBox* box, UiServices& ui) {
+    QPushButton* help = box->addButton("Help", QDialogButtonBox::HelpRole);
+    help->setObjectName("9");
+    QObject::connect(help, &QPushButton::clicked, box, [&ui] { ShowHelpNotFound(ui); });
+    return help;
 }
 
 }  // namespace nwb::qt

@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+#include "ide/project/ui_services.h"
+
 class QPushButton;
 class QDialogButtonBox;
 
@@ -30,6 +32,8 @@ W* Named(const char* id, A&&... args) {
 // the button Enter presses. The box joins the dialog when the dialog's layout
 // takes it, which puts its buttons after the fields in the Tab order.
 QDialogButtonBox* OkCancelButtons(QDialog* dialog, QPushButton** ok = nullptr);
+// A Help button (id 9) in the box: no help file exists, so it says so.
+QPushButton* AddHelpButton(QDialogButtonBox* box, UiServices& ui);
 
 template <class W>
 W* Child(const QWidget* dialog, const char* id) {

@@ -178,6 +178,7 @@ OrvoBTInitialSettingDlg::OrvoBTInitialSettingDlg(UiServices& ui, NrMcuDatabase& 
     for (const auto& f : form_.fields) Edit(f.id)->setEnabled(!connected);
     QPushButton* ok = nullptr;
     QDialogButtonBox* buttons = OkCancelButtons(this, &ok);
+    AddHelpButton(buttons, ui_);
     QPushButton* def = DefaultButton("1288");
     connect(ok, &QPushButton::clicked, this, &OrvoBTInitialSettingDlg::OnOK);
     connect(def, &QPushButton::clicked, this, &OrvoBTInitialSettingDlg::OnDefault);
@@ -253,6 +254,7 @@ NrORVONInitialSettingDlg::NrORVONInitialSettingDlg(UiServices& ui, NrMcuDatabase
 
     QPushButton* ok = nullptr;
     QDialogButtonBox* buttons = OkCancelButtons(this, &ok);
+    AddHelpButton(buttons, ui_);
     QPushButton* def = DefaultButton("1374");
     connect(ok, &QPushButton::clicked, this, &NrORVONInitialSettingDlg::OnOK);
     connect(def, &QPushButton::clicked, this, &NrORVONInitialSettingDlg::OnDefault);

@@ -31,13 +31,7 @@ CChildFrame::CChildFrame(EditorContext& context, std::unique_ptr<CNwbDoc> doc, Q
     : QMdiSubWindow(parent), context_(context), doc_(std::move(doc)), text_(new QTextDocument(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     text_->setDocumentLayout(new QPlainTextDocumentLayout(text_));
-    const EditorSettings& s = doc_->GetEdit().Settings();
-    QFont font(QString::fromStdString(s.fontName), s.fontSize);
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(s.fontWeight / 10 * 10, 100, 900)));
-    font.setItalic(s.fontItalic != 0);
-    text_->setDefaultFont(font);
+    ApplyFont();
     LoadText();
     highlighter_ = new SourceHighlighter(text_, doc_->GetEdit());
 
@@ -130,6 +124,29 @@ void CChildFrame::StoreText() {
     }
     // A line that became the last one keeps no end of its own.
     edit.SetLines(std::move(lines));
+}
+
+void CChildFrame::ApplyFont() {
+    const EditorSettings& s = doc_->GetEdit().Settings();
+    QFont font(QString::fromStdString(s.fontName), s.fontSize);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(s.fontWeight / 10 * 10, 100, 900)));
+    font.setItalic(s.fontItalic != 0);
+    text_->setDefaultFont(font);
+}
+
+void CChildFrame::ReapplySettings() {
+    ApplyFont();
+    for (CNrREditView* v : views_) {
+        const int position = v->textCursor().position();
+        v->ApplySettings();
+        QTextCursor c = v->textCursor();
+        c.setPosition(std::min(position, text_->characterCount() - 1));
+        v->setTextCursor(c);
+    }
+    highlighter_->rehighlight();
+    RepaintViews();
 }
 
 void CChildFrame::RepaintViews() {

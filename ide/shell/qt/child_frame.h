@@ -64,6 +64,9 @@ public:
     void LoadText();
     void StoreText();
     void RepaintViews();
+    // The document's settings again: font, tabs and colours in every view
+    // (each keeps its caret), the colouring redone.
+    void ReapplySettings();
     void UpdateTitle();
     // Closes without the save question (the list asked it already, or a reload drops the edits).
     void CloseQuietly();
@@ -74,6 +77,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ApplyFont();
     EditorContext& context_;
     std::unique_ptr<CNwbDoc> doc_;
     QTextDocument* text_;

@@ -35,17 +35,22 @@ private:
 
 }  // namespace
 
-CNrREditView::CNrREditView(CChildFrame& frame, QTextDocument* text, QWidget* parent)
-    : QPlainTextEdit(parent), frame_(frame), logic_(frame.Doc(), frame.Context().ui, frame.Context().debug) {
-    setDocument(text);
-    setLineWrapMode(QPlainTextEdit::NoWrap);
-    const EditorSettings& s = frame.Doc().GetEdit().Settings();
+void CNrREditView::ApplySettings() {
+    const EditorSettings& s = frame_.Doc().GetEdit().Settings();
+    setFont(document()->defaultFont());
     setTabStopDistance(fontMetrics().horizontalAdvance(' ') * s.tabSize);
     QPalette p = palette();
     const auto colour = [](Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
     p.setColor(QPalette::Base, colour(s.background));
     p.setColor(QPalette::Text, colour(s.defaultText));
     setPalette(p);
+}
+
+CNrREditView::CNrREditView(CChildFrame& frame, QTextDocument* text, QWidget* parent)
+    : QPlainTextEdit(parent), frame_(frame), logic_(frame.Doc(), frame.Context().ui, frame.Context().debug) {
+    setDocument(text);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    ApplySettings();
     gutter_ = new GutterWidget(*this);
     logic_.lineCount = [this] { return document()->blockCount(); };
     logic_.caretLine0 = [this] { return textCursor().blockNumber(); };

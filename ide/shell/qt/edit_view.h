@@ -22,6 +22,8 @@ public:
 
     CNrREditViewLogic& Logic() { return logic_; }
     CChildFrame& Frame() { return frame_; }
+    // The document's tab size, font and colours.
+    void ApplySettings();
     void ShowLine(int line0, int markMode);
     void GoToLine0(int line0);
     int GutterWidth() const;

@@ -31,6 +31,8 @@
 #include "ide/shell/qt/output_panes.h"
 #include "ide/shell/qt/project_workspace.h"
 #include "ide/shell/qt/qt_shell_dialogs.h"
+#include "ide/shell/qt/qt_tools_dialogs.h"
+#include "ide/shell/tools_commands.h"
 #include "ide/shell/qt/splash_window.h"
 #include "ide/shell/source_editor_marks.h"
 #include "ide/views/qt/qt_debug_window_factory.h"
@@ -184,6 +186,10 @@ void MainWindow::CreateStatusBar() {
     pane(res::ID_INDICATOR_CAPS, fm.horizontalAdvance("CAP") + 8)->setAccessibleName("CAP");
     pane(res::ID_INDICATOR_OVR, fm.horizontalAdvance("OVR") + 8)->setAccessibleName("OVR");
     pane(res::ID_INDICATOR_READ, fm.horizontalAdvance("READ") + 8)->setAccessibleName("READ");
+    // READ follows the active document, as the toolbar buttons follow their commands.
+    auto* readTimer = new QTimer(this);
+    connect(readTimer, &QTimer::timeout, this, [this] { UpdateReadPane(); });
+    readTimer->start(kReadPaneIntervalMs);
     bar->showMessage(tr("Ready"));
 }
 
@@ -234,6 +240,13 @@ void MainWindow::CreateProjectWorkspace() {
     frame_->ProjectCommands().SetProjectDialogs(projectDialogs_.get());
     settingsRunner_ = std::make_unique<QtSettingsSheetRunner>(*frame_, *shellDialogs_, this);
     frame_->SettingsCommand().SetRunner(settingsRunner_.get());
+    toolsDialogs_ = std::make_unique<QtToolsDialogs>(frame_->GetUi(), frame_->Profile(), *shellDialogs_, *binder_, this);
+    frame_->ToolsCommands().SetDialogs(toolsDialogs_.get());
+}
+
+void MainWindow::UpdateReadPane() {
+    if (QLabel* read = Pane(res::ID_INDICATOR_READ))
+        read->setText(frame_->QueryCommand(res::ID_INDICATOR_READ).enabled ? "READ" : "");
 }
 
 void MainWindow::CreateDocuments() {
@@ -296,7 +309,10 @@ void MainWindow::SetDocumentOpener(std::function<bool(const std::string&)> open)
     frame_->SetDocumentOpener(std::move(open));
 }
 
-void MainWindow::SetApplication(CNwbApp* app) { app_ = app; }
+void MainWindow::SetApplication(CNwbApp* app) {
+    app_ = app;
+    frame_->ToolsCommands().SetApplication(app);
+}
 
 void MainWindow::UpdateRecentMenus() {
     QMenu* file = binder_->Menu("&File");

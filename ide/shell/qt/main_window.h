@@ -38,6 +38,7 @@ class QtDebugWindowFactory;
 class SourceDocuments;
 class QtShellDialogs;
 class QtProjectDialogs;
+class QtToolsDialogs;
 class ProjectWorkspace;
 
 class QtSettingsSheetRunner;
@@ -69,6 +70,9 @@ public:
     SourceDocuments& Documents() { return *documents_; }
     // Rebuilds the File menu's recent files and recent projects from the lists.
     void UpdateRecentMenus();
+    // The READ pane: shown while the active document is read-only.
+    void UpdateReadPane();
+    static constexpr int kReadPaneIntervalMs = 250;
 
     // FrameWindow
     void SetConnectionPicture(bool connected) override;
@@ -121,6 +125,7 @@ private:
     std::unique_ptr<QtShellDialogs> shellDialogs_;
     std::unique_ptr<QtProjectDialogs> projectDialogs_;
     std::unique_ptr<QtSettingsSheetRunner> settingsRunner_;
+    std::unique_ptr<QtToolsDialogs> toolsDialogs_;
     QMdiArea* mdi_ = nullptr;
     OutputPanes* output_ = nullptr;
     platform::ui::DockBar* outputBar_ = nullptr;

@@ -1,6 +1,10 @@
 #include "ide/shell/qt/qt_ui_services.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QColorDialog>
+#include <QFontDialog>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -33,6 +37,30 @@ void QtUiServices::ShowFileReadError(const std::string& text) {
     };
     if (!qApp || QThread::currentThread() == qApp->thread()) return show();
     QMetaObject::invokeMethod(qApp, show, Qt::BlockingQueuedConnection);
+}
+
+std::optional<FontChoice> QtUiServices::ChooseFont(const FontChoice& initial) {
+    QFont font(QString::fromStdString(initial.face), initial.pointSize);
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(initial.weight, 100, 900)));
+    font.setItalic(initial.italic);
+    // The widget dialog, so that every front end and test sees the same controls.
+    QFontDialog dialog(font, platform::ui::DialogOwner());
+    dialog.setObjectName(kFontDialogName);
+    dialog.setOptions(QFontDialog::MonospacedFonts | QFontDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QFont chosen = dialog.selectedFont();
+    return FontChoice{chosen.family().toStdString(), chosen.pointSize(), static_cast<int>(chosen.weight()),
+                      chosen.italic()};
+}
+
+std::optional<uint32_t> QtUiServices::ChooseColour(uint32_t initial) {
+    QColorDialog dialog(QColor(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF),
+                        platform::ui::DialogOwner());
+    dialog.setObjectName(kColourDialogName);
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QColor c = dialog.selectedColor();
+    return static_cast<uint32_t>(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
 
 void QtUiServices::AttachWindow(QMainWindow* window, FrameWindow* frameWindow) {

@@ -34,9 +34,13 @@ public:
     void EndStatusProgress() override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
+    std::optional<FontChoice> ChooseFont(const FontChoice& initial) override;
+    std::optional<uint32_t> ChooseColour(uint32_t initial) override;
 
     // The save dialog's object name, for tests that drive it.
     static constexpr const char* kSaveDialogName = "SaveFileDialog";
+    static constexpr const char* kFontDialogName = "FontDialog";
+    static constexpr const char* kColourDialogName = "ColourDialog";
 
 private:
     QString caption_;

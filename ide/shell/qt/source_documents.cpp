@@ -92,6 +92,20 @@ void SourceDocuments::Close(int index) { FrameAt(index)->CloseQuietly(); }
 
 bool SourceDocuments::IsChangedOnDisk(int index) { return FrameAt(index)->Doc().IsChangedOnDisk(); }
 
+bool SourceDocuments::IsReadOnly(int index) const { return FrameAt(index)->Doc().GetEdit().IsReadOnly(); }
+
+std::string SourceDocuments::ActiveSelection() const {
+    CNrREditView* v = ActiveView();
+    // A selection over lines comes with U+2029 between them.
+    return v ? v->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n').toStdString() : std::string();
+}
+
+void SourceDocuments::ReloadSettings(int index) {
+    CChildFrame* f = FrameAt(index);
+    f->Doc().SelectLanguage(f->Doc().GetPathName());
+    f->ReapplySettings();
+}
+
 bool SourceDocuments::Open(const std::string& path) {
     for (CChildFrame* f : frames_) {
         if (f->Doc().GetPathName() == path) {

@@ -43,6 +43,9 @@ public:
     void Close(int index) override;
     bool Open(const std::string& path) override;
     bool IsChangedOnDisk(int index) override;
+    bool IsReadOnly(int index) const override;
+    std::string ActiveSelection() const override;
+    void ReloadSettings(int index) override;
 
     // ---- SourceViews ----
     void ClearMarkers(bool positionToo) override;

@@ -29,6 +29,7 @@ class ScriptedUi : public nwb::NullUiServices {
 public:
     nwb::MsgAnswer MessageBox(const std::string& text, nwb::MsgIcon icon, nwb::MsgButtons buttons) override {
         boxes.push_back({text, icon, buttons});
+        if (onBox) onBox(text);
         if (!answers.empty()) {
             auto a = answers.front();
             answers.pop_front();
@@ -37,8 +38,32 @@ public:
         return buttons == nwb::MsgButtons::YesNo || buttons == nwb::MsgButtons::YesNoCancel ? nwb::MsgAnswer::Yes
                                                                                           : nwb::MsgAnswer::Ok;
     }
+    std::optional<nwb::FontChoice> ChooseFont(const nwb::FontChoice& initial) override {
+        fontRequests.push_back(initial);
+        return Next(fonts);
+    }
+    std::optional<uint32_t> ChooseColour(uint32_t initial) override {
+        colourRequests.push_back(initial);
+        return Next(colours);
+    }
     std::vector<Box> boxes;
     std::deque<nwb::MsgAnswer> answers;
+    // Runs on the asking thread before the answer (a worker's box waits in it).
+    std::function<void(const std::string&)> onBox;
+    // Font and colour dialogs answer from these (cancelled when empty).
+    std::deque<std::optional<nwb::FontChoice>> fonts;
+    std::deque<std::optional<uint32_t>> colours;
+    std::vector<nwb::FontChoice> fontRequests;
+    std::vector<uint32_t> colourRequests;
+
+private:
+    template <class T>
+    static std::optional<T> Next(std::deque<std::optional<T>>& queue) {
+        if (queue.empty()) return std::nullopt;
+        auto a = queue.front();
+        queue.pop_front();
+        return a;
+    }
 };
 
 class FakeWindow : public nwb::FrameWindow {
@@ -87,6 +112,7 @@ public:
         std::string path;
         bool modified = false;
         bool refuse = false;
+        bool readOnly = false;
     };
     int Count() const override { return static_cast<int>(docs.size()); }
     std::string PathAt(int i) const override { return docs[static_cast<size_t>(i)].path; }
@@ -106,7 +132,12 @@ public:
         return true;
     }
     bool IsChangedOnDisk(int i) override { return changed.erase(docs[static_cast<size_t>(i)].path) > 0; }
+    bool IsReadOnly(int i) const override { return docs[static_cast<size_t>(i)].readOnly; }
+    std::string ActiveSelection() const override { return selection; }
+    void ReloadSettings(int i) override { reloaded.push_back(docs[static_cast<size_t>(i)].path); }
     std::vector<Doc> docs;
+    std::string selection;
+    std::vector<std::string> reloaded;
     std::set<std::string> changed;
     int active = -1;
     std::vector<std::string> saved, opened;

@@ -295,7 +295,10 @@ TEST_F(MainFrameTest, CommandStatesAndViewToggles) {
                       row.id == ID_WINDOW_CLOSE_ALL || row.id == ID_VIEW_REFRESH || row.id == ID_SHOW_RAW_COMMAND ||
                       row.id == ID_SHOW_TOOL_PANE || row.id == ID_TOGGLE_COMM_LOG || row.id == ID_INACTIVE_ENABLED ||
                       row.id == ID_FILE_OPEN_PROJECT ||
-                      row.id == ID_FILE_NEW_PROJECT || row.id == ID_FILE_OPEN;
+                      row.id == ID_FILE_NEW_PROJECT || row.id == ID_FILE_OPEN || row.id == ID_EDIT_FIND_IN_FILES ||
+                      row.id == ID_TOOLS_OPTIONS || row.id == ID_TOOLS_CUSTOMIZE || row.id == ID_HELP_CONTENTS ||
+                      row.id == ID_HELP_USING || row.id == ID_CONTEXT_HELP || row.id == ID_HELP ||
+                      row.id == ID_HELP_TECHNICAL_SUPPORT;
         EXPECT_EQ(enabled, expect) << row.id;
     }
     EXPECT_TRUE(frame.QueryCommand(ID_VIEW_OUTPUT).checked);
@@ -324,7 +327,7 @@ TEST_F(MainFrameTest, EveryCommandHasAtMostOneOwningGroup) {
             EXPECT_LE(owners, 1) << row.id << " " << when;
         }
     };
-    ASSERT_EQ(frame.CommandGroups().size(), 5u);  // build, project, kernel, settings, debug
+    ASSERT_EQ(frame.CommandGroups().size(), 6u);  // build, project, kernel, settings, debug, tools
     expectOneOwner("without a project");
     OpenDemoProject(frame, ui);
     expectOneOwner("with a project");

@@ -1,0 +1,57 @@
+// The frame's Edit > Find in Files, Tools > Options and Customize, the Help
+// commands, Window > New Window and the READ indicator: one command group
+// the frame asks after its others. Find in Files runs on the frame's Find
+// worker; the same command stops it.
+#pragma once
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ide/res/command_group.h"
+#include "ide/shell/find_dialog_state.h"
+#include "ide/shell/find_in_files.h"
+
+namespace nwb {
+
+class CMainFrame;
+class CNwbApp;
+class ToolsDialogs;
+
+class NrToolsCommands final : public CommandGroup {
+public:
+    explicit NrToolsCommands(CMainFrame& frame);
+    ~NrToolsCommands() override;
+
+    void SetDialogs(ToolsDialogs* dialogs) { m_dialogs = dialogs; }
+    // The application's shared search text (none: the commands keep none).
+    void SetApplication(CNwbApp* app) { m_app = app; }
+
+    bool Query(unsigned id, CommandState& state) override;
+    bool Run(unsigned id) override;
+
+    void OnFindInFiles();
+    void OnToolsOptions();
+    const FindParameters& Parameters() const { return m_params; }
+    const std::vector<std::string>& History() const { return m_history; }
+    bool IsStopping() const { return m_stopping != 0; }
+    // The frame's end: a search still running stops at its next block.
+    void RequestStop() { m_stop = 1; }
+
+private:
+    void RunFind();
+    void ReloadHeaderDocuments();
+
+    CMainFrame& m_frame;
+    ToolsDialogs* m_dialogs = nullptr;
+    CNwbApp* m_app = nullptr;
+    FindParameters m_params;
+    std::vector<std::string> m_history;
+    std::unique_ptr<NrFindInFileDlgState> m_dialog;
+    // Set by the UI thread, read and cleared by the worker.
+    std::atomic<int> m_stop{0};
+    std::atomic<int> m_stopping{0};
+};
+
+}  // namespace nwb
