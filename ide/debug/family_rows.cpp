@@ -25,7 +25,7 @@ constexpr WatchBytes kVelkPlusWatch{1, 2, {{kAsFilled, kAsFilled, kAsFilled, {Z,
 constexpr WatchBytes kDalenAWatch{2, 4, {{kAsFilled, kAsFilled, kAsFilled, {2, 3, 0, 1}}}, kAsFilled, false};
 
 const FamilyRow kRows[] = {
-    {emu::kVelk, kProcessorVelk, kVelkWatch, ExternalBank::None, {}, nullptr},
+    {emu::kVelk, kProcessorVelk, kVelkWatch, ExternalBank::None, {}, nullptr, kVelkRegisterPointer},
     {emu::kDalenA, kProcessorDalenA, kDalenAWatch, ExternalBank::DspBank, {}, nullptr},
     {emu::kVelkPlus, kProcessorVelkPlus, kVelkPlusWatch, ExternalBank::None, {}, nullptr},
     {emu::kOrvoB, kProcessorOrvoB, kLittleEndianWatch, ExternalBank::ExpandedRange, {2, 2, 2, 0xFFFFFFFF}, ".ovlhf"},

@@ -24,6 +24,10 @@ inline constexpr int kOrvoN = 9;
 // against it, and a step that compares frames takes it as "not known".
 inline constexpr int64_t kUnknownFrameBase = -1;
 
+// The Velk register file's register pointer (RP), and the row value of a family without one.
+inline constexpr int kVelkRegisterPointer = 253;
+inline constexpr int kNoRegisterPointer = -1;
+
 // A value byte that is 0 rather than taken from the units.
 inline constexpr int8_t kZeroByte = -1;
 
@@ -67,6 +71,9 @@ struct FamilyRow {
     // The section whose code the source-level steps pass through without stopping (the
     // overlay manager); null when none.
     const char* skippedSection = nullptr;
+    // The register-file address whose write has a command of its own (the register pointer);
+    // kNoRegisterPointer when every register is written alike.
+    int registerPointer = kNoRegisterPointer;
 };
 
 // The row of an emulator type; a row without rules for a type that has none.

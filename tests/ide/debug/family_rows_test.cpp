@@ -118,6 +118,11 @@ TEST(FamilyRows, ExternalBankSkippedCodeAndProcessorPerType) {
             EXPECT_EQ(&nwb::FamilyRowOfProcessor(c.processor), &row);
         }
     }
+    // The register pointer whose write has a command of its own: Velk's alone (VelkPlus writes
+    // it as any register of the file).
+    EXPECT_EQ(nwb::FamilyRowOf(nwb::emu::kVelk).registerPointer, 253);
+    for (int type : {nwb::emu::kVelkPlus, nwb::emu::kDalenA, nwb::emu::kOrvoB, nwb::emu::kOrvoN, nwb::emu::kPeripheral})
+        EXPECT_EQ(nwb::FamilyRowOf(type).registerPointer, nwb::kNoRegisterPointer) << type;
     // A type without a row: no rules; no processor code finds a row by 0.
     const nwb::FamilyRow& none = nwb::FamilyRowOf(3);
     EXPECT_EQ(none.externalBank, nwb::ExternalBank::None);
