@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "ide/debug/processor_debuggers.h"
 
 namespace nwb {
 
@@ -25,18 +24,18 @@ constexpr WatchBytes kVelkPlusWatch{1, 2, {{kAsFilled, kAsFilled, kAsFilled, {Z,
 constexpr WatchBytes kDalenAWatch{2, 4, {{kAsFilled, kAsFilled, kAsFilled, {2, 3, 0, 1}}}, kAsFilled, false};
 
 const FamilyRow kRows[] = {
-    {emu::kVelk, kProcessorVelk, kVelkWatch, ExternalBank::None, {}, nullptr, kVelkRegisterPointer},
-    {emu::kDalenA, kProcessorDalenA, kDalenAWatch, ExternalBank::DspBank, {}, nullptr},
-    {emu::kVelkPlus, kProcessorVelkPlus, kVelkPlusWatch, ExternalBank::None, {}, nullptr},
-    {emu::kOrvoB, kProcessorOrvoB, kLittleEndianWatch, ExternalBank::ExpandedRange, {2, 2, 2, 0xFFFFFFFF}, ".ovlhf"},
-    {emu::kXtensa, 0, kByteWatch, ExternalBank::None, {}, nullptr},
-    {emu::kPeripheral, kProcessorOrvoD, kLittleEndianWatch, ExternalBank::PeripheralBlock, {4, 4, 4, 0xFFFFFFFF},
+    {emu::kVelk, kVelkWatch, ExternalBank::None, {}, nullptr, kVelkRegisterPointer},
+    {emu::kDalenA, kDalenAWatch, ExternalBank::DspBank, {}, nullptr},
+    {emu::kVelkPlus, kVelkPlusWatch, ExternalBank::None, {}, nullptr},
+    {emu::kOrvoB, kLittleEndianWatch, ExternalBank::ExpandedRange, {2, 2, 2, 0xFFFFFFFF}, ".ovlhf"},
+    {emu::kXtensa, kByteWatch, ExternalBank::None, {}, nullptr},
+    {emu::kPeripheral, kLittleEndianWatch, ExternalBank::PeripheralBlock, {4, 4, 4, 0xFFFFFFFF},
      nullptr},
     // The saved frame is three units of which the walk keeps the first two.
-    {emu::kOrvoN, kProcessorOrvoN, kLittleEndianWatch, ExternalBank::None, {3, 3, 3, 0xFFFF}, nullptr},
+    {emu::kOrvoN, kLittleEndianWatch, ExternalBank::None, {3, 3, 3, 0xFFFF}, nullptr},
 };
 // A type without a row of its own: no external bank, no frames, the byte families' watch bytes.
-const FamilyRow kNoRules{0, 0, kByteWatch, ExternalBank::None, {}, nullptr};
+const FamilyRow kNoRules{0, kByteWatch, ExternalBank::None, {}, nullptr};
 
 int WatchSlot(int typeByte) {
     const auto* at = std::find(kWatchTypeBytes.begin(), kWatchTypeBytes.end(), typeByte);
@@ -57,9 +56,8 @@ const FamilyRow& FamilyRowOf(int emulatorType) {
 }
 
 const FamilyRow& FamilyRowOfProcessor(int processorCode) {
-    for (const FamilyRow& row : kRows)
-        if (processorCode != 0 && row.processorCode == processorCode) return row;
-    return kNoRules;
+    const int type = EmulatorTypeOfProcessor(processorCode);
+    return type == 0 ? kNoRules : FamilyRowOf(type);
 }
 
 int WatchUnitCount(const FamilyRow& row, int typeByte) {

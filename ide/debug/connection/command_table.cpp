@@ -26,13 +26,9 @@ static_assert(orvon_mask::kSps == 10 && orvob_mask::kIx == 1u << 18, "the widths
 }  // namespace
 
 std::optional<Family> FamilyOfEmulatorType(int emulatorType) {
-  switch (emulatorType) {
-    case kEmulatorOrvoN: return Family::OrvoN;
-    case kEmulatorOrvoB: return Family::OrvoB;
-    case kEmulatorVelk:
-    case kEmulatorVelkPlus: return Family::Velk;
-    default: return std::nullopt;
-  }
+  const Family family = nwb::LinkFamilyOf(emulatorType);
+  if (family == Family::None) return std::nullopt;
+  return family;
 }
 
 std::optional<Route> PlainRoute(Family, int code) {

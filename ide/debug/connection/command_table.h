@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "ide/project/families.h"
+
 namespace targetconn {
 
-enum class Family { OrvoN, OrvoB, Velk };
+// The family codes' link family; a connection has one of the three with a simulator.
+using Family = nwb::LinkFamily;
 
 // The family of an emulator type (Velk and VelkPlus share one); none for types without a
 // simulator link.

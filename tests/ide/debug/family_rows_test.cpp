@@ -111,7 +111,7 @@ TEST(FamilyRows, ExternalBankSkippedCodeAndProcessorPerType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         const nwb::FamilyRow& row = nwb::FamilyRowOf(c.type);
-        EXPECT_EQ(row.processorCode, c.processor);
+        EXPECT_EQ(nwb::ProcessorOfEmulatorType(c.type), c.processor);
         EXPECT_EQ(row.externalBank, c.bank);
         EXPECT_STREQ(row.skippedSection, c.skipped);
         if (c.processor != 0) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "ide/debug/connection/comm.h"
@@ -41,6 +42,25 @@ TEST(RegisterSets, RequestMaskAndWidthPerFamily) {
     EXPECT_EQ(targetconn::FindRegisterSet(targetconn::Family::OrvoN)->count, targetconn::kOrvoNRegisters);
     // Velk's registers are memory: no register set.
     EXPECT_EQ(targetconn::FindRegisterSet(targetconn::Family::Velk), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The link family of each emulator type, as the family codes relate them.
+TEST(LinkFamilies, EmulatorTypesWithASimulatorLink) {
+    struct Case {
+        int type;
+        std::optional<targetconn::Family> family;
+    };
+    const Case cases[] = {
+        {nwb::emu::kVelk, targetconn::Family::Velk},   {nwb::emu::kVelkPlus, targetconn::Family::Velk},
+        {nwb::emu::kOrvoB, targetconn::Family::OrvoB}, {nwb::emu::kOrvoN, targetconn::Family::OrvoN},
+        {nwb::emu::kDalenA, std::nullopt},             {nwb::emu::kXtensa, std::nullopt},
+        {nwb::emu::kPeripheral, std::nullopt},         {3, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(targetconn::FamilyOfEmulatorType(c.type), c.family) << c.type;
 }
 
 }  // namespace
