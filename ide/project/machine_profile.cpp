@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ide/project/sqlite_store.h"
+#include "ide/project/text_lines.h"
 
 namespace nwb {
 namespace {
@@ -51,7 +52,7 @@ void MachineProfile::Parse(const std::string& text) {
             std::string key = NormalKey(std::string_view(t).substr(1, t.size() - 2));
             current = nullptr;
             for (auto& s : sections_)
-                if (EqualsNoCase(s.key, key)) current = &s;
+                if (EqualNoCase(s.key, key)) current = &s;
             if (!current) current = &sections_.emplace_back(Section{key, {}});
             continue;
         }
@@ -65,8 +66,8 @@ bool MachineProfile::HasKey(const std::string& key) const {
     const std::string k = NormalKey(key);
     if (k.empty()) return false;
     for (const auto& s : sections_) {
-        if (EqualsNoCase(s.key, k)) return true;
-        if (s.key.size() > k.size() && s.key[k.size()] == '\\' && EqualsNoCase(std::string_view(s.key).substr(0, k.size()), k))
+        if (EqualNoCase(s.key, k)) return true;
+        if (s.key.size() > k.size() && s.key[k.size()] == '\\' && EqualNoCase(std::string_view(s.key).substr(0, k.size()), k))
             return true;
     }
     return false;
@@ -77,12 +78,12 @@ std::vector<std::string> MachineProfile::Subkeys(const std::string& key) const {
     std::vector<std::string> out;
     for (const auto& s : sections_) {
         if (s.key.size() <= k.size() + 1 || s.key[k.size()] != '\\' ||
-            !EqualsNoCase(std::string_view(s.key).substr(0, k.size()), k))
+            !EqualNoCase(std::string_view(s.key).substr(0, k.size()), k))
             continue;
         std::string child = s.key.substr(k.size() + 1);
         child = child.substr(0, child.find('\\'));
         bool seen = false;
-        for (const auto& c : out) seen = seen || EqualsNoCase(c, child);
+        for (const auto& c : out) seen = seen || EqualNoCase(c, child);
         if (!seen) out.push_back(child);
     }
     return out;
@@ -91,9 +92,9 @@ std::vector<std::string> MachineProfile::Subkeys(const std::string& key) const {
 std::optional<std::string> MachineProfile::Value(const std::string& key, const std::string& name) const {
     const std::string k = NormalKey(key);
     for (const auto& s : sections_) {
-        if (!EqualsNoCase(s.key, k)) continue;
+        if (!EqualNoCase(s.key, k)) continue;
         for (const auto& [n, v] : s.values)
-            if (EqualsNoCase(n, name)) return v;
+            if (EqualNoCase(n, name)) return v;
     }
     return std::nullopt;
 }
