@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace platform {
@@ -19,6 +20,8 @@ namespace platform {
 namespace {
 // Room for several of the largest frames the simulators exchange, so a burst of them is one read.
 constexpr size_t kReceiveBufferSize = 16384;
+// The shortest receive time-out that serves a longer wait in slices.
+constexpr int kShortestSliceMs = 1000;
 
 sockaddr_in LoopbackAddress(uint16_t port) {
   sockaddr_in address{};
@@ -69,23 +72,47 @@ bool TcpConnection::Send(const uint8_t* data, size_t n) {
   return true;
 }
 
+bool TcpConnection::SetWait(int timeoutMs) {
+  timeval wait{};  // zero: for ever
+  if (timeoutMs > 0) {
+    wait.tv_sec = timeoutMs / 1000;
+    wait.tv_usec = (timeoutMs % 1000) * 1000;
+  }
+  if (setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0) return false;
+  waitMs_ = timeoutMs;
+  return true;
+}
+
+bool TcpConnection::WaitServes(int timeoutMs) const {
+  if (timeoutMs == waitMs_) return true;
+  // A longer wait (or one for ever) is taken in slices of the socket's time-out, unless those
+  // would be so short that an idle wait keeps waking up.
+  return waitMs_ >= kShortestSliceMs && (timeoutMs < 0 || timeoutMs > waitMs_);
+}
+
 ReceiveResult TcpConnection::Fill(int timeoutMs) {
   if (in_.empty()) in_.resize(kReceiveBufferSize);
-  // The read itself waits, bounded by the socket's receive time-out (set only when it changes), so
-  // a wait costs one system call; a zero time-out only takes what is there.
-  if (timeoutMs != 0 && timeoutMs != waitMs_) {
-    timeval wait{};  // zero: for ever
-    if (timeoutMs > 0) {
-      wait.tv_sec = timeoutMs / 1000;
-      wait.tv_usec = (timeoutMs % 1000) * 1000;
-    }
-    if (setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0) return ReceiveResult::Failed;
-    waitMs_ = timeoutMs;
-  }
+  // The read itself waits, bounded by the socket's receive time-out, so a wait costs one system
+  // call. The time-out is set only when the one the socket has cannot serve the wait: a protocol
+  // that alternates between a short and a long wait (or one for ever) sets it once, not twice an
+  // exchange. A zero time-out only takes what is there.
+  if (timeoutMs < 0) timeoutMs = -1;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  int wait = timeoutMs;
   for (;;) {
-    const ssize_t got = recv(fd_, in_.data(), in_.size(), timeoutMs == 0 ? MSG_DONTWAIT : 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReceiveResult::TimedOut;
+    if (wait != 0 && !WaitServes(wait) && !SetWait(wait)) return ReceiveResult::Failed;
+    const ssize_t got = recv(fd_, in_.data(), in_.size(), wait == 0 ? MSG_DONTWAIT : 0);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (wait == 0 && errno != EINTR) return ReceiveResult::TimedOut;
+      if (timeoutMs > 0) {
+        // What is left of the wait, rounded up to whole milliseconds.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return ReceiveResult::TimedOut;
+        wait = static_cast<int>(left);
+      }
+      continue;
+    }
     if (got < 0) return ReceiveResult::Failed;
     if (got == 0) return ReceiveResult::Closed;
     inAt_ = 0;

@@ -44,6 +44,10 @@ class TcpConnection {
  private:
   // One read of the socket into the empty buffer, after waiting up to the time for bytes.
   ReceiveResult Fill(int timeoutMs);
+  // Sets the socket's receive time-out; false when that failed.
+  bool SetWait(int timeoutMs);
+  // True when the socket's receive time-out, as set, can bound a wait of that time.
+  bool WaitServes(int timeoutMs) const;
 
   int fd_ = -1;
   int waitMs_ = -1;          // the socket's receive time-out as last set (a new socket's: for ever)

@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "ide/app/first_paint.h"
 #include "ide/app/startup_probe.h"
 #include "ide/project/error.h"
 #include "ide/shell/nwb_app.h"
@@ -73,6 +74,7 @@ int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& on
     }
 
     window.showMaximized();
+    PaintFromFirstExpose(window);
     ProbeFirstExpose(window);
     if (onShown) onShown(window);
     int status = app.exec();

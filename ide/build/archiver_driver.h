@@ -9,6 +9,8 @@
 #include "ide/build/build_context.h"
 #include "ide/project/project.h"
 #include "ide/project/tool_drivers.h"
+#include "ide/settings/librarian_page.h"
+#include "ide/settings/settings_sheet.h"
 
 namespace nwb {
 
@@ -56,6 +58,13 @@ public:
     bool OptionsEqual(const NrNorvaneArchiver& other) const { return m_options == other.m_options; }
     bool OptionsDiffer(const NrNorvaneArchiver& other) const;
 
+    // The settings page: added to the sheet, loaded before it shows, taken
+    // back after OK (which marks the settings changed).
+    void AddPropertyPages(CSettingsSheet& sheet);
+    int SettingsToPages();
+    void PagesToSettings();
+    LibrarianPage& Page() { return m_page; }
+
     void SetSettingsChanged(int value) { m_settingsChanged = value; }
     int IsSettingsChanged() const { return m_settingsChanged; }
     ArchiverOptions& Options() { return m_options; }
@@ -71,6 +80,7 @@ private:
     int m_settingsChanged = 0;
     ArchiverOptions m_options;
     OptionList m_optionList;
+    LibrarianPage m_page;
 };
 
 }  // namespace nwb

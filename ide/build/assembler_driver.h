@@ -10,6 +10,7 @@
 #include "ide/build/build_context.h"
 #include "ide/project/tool_drivers.h"
 #include "ide/settings/assembler_pages.h"
+#include "ide/settings/settings_sheet.h"
 
 namespace nwb {
 
@@ -38,7 +39,7 @@ struct AssemblerRunCounts {
     int32_t pass = 0;
 };
 
-class NrAssembler : public NrCommonAssembler {
+class NrAssembler : public NrCommonAssembler, public CategoryPageSource {
 public:
     explicit NrAssembler(const BuildContext& context);
 
@@ -58,6 +59,9 @@ public:
     int SettingsToPages();
     void PagesToSettings();
     AssemblerPages& Pages() { return m_pages; }
+    // The page of the category chosen last joins the sheet.
+    void AddPropertyPages(CSettingsSheet& sheet);
+    void AddCategoryPage(const std::string& category, CSettingsSheet& sheet) override;
     void SetPageTransformJumps(int value) { m_pages.object.transformJumps = value; }
 
     // A run.

@@ -12,6 +12,7 @@
 #include "ide/project/tool_drivers.h"
 #include "ide/settings/linker_nodes.h"
 #include "ide/settings/linker_pages.h"
+#include "ide/settings/settings_sheet.h"
 
 namespace nwb {
 
@@ -64,7 +65,7 @@ struct LinkJob {
     std::vector<std::vector<std::string>> appLibraries;   // per application package with libraries
 };
 
-class NrLinker : public NrCommonLinker {
+class NrLinker : public NrCommonLinker, public CategoryPageSource {
 public:
     explicit NrLinker(const BuildContext& context);
 
@@ -89,6 +90,9 @@ public:
     int SettingsToPages(const TARGETINFO& target) override;
     void PagesToSettings(TARGETINFO& target);
     LinkerPages& Pages() { return m_pages; }
+    // The page of the category chosen last joins the sheet.
+    void AddPropertyPages(CSettingsSheet& sheet);
+    void AddCategoryPage(const std::string& category, CSettingsSheet& sheet) override;
 
     // A link: the command file, then qlink32.so. True when the linker ran and returned 0.
     bool Link(NrProject& project);

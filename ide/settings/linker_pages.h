@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,15 @@ struct LnkGeneralPage {
     int suppressWarnings = 0;
     int warningsAsErrors = 0;  // 2: greyed, both warnings switches on
     std::string libraries;     // the library list text
+    std::string browseFolder;  // the folder the file browser used last
+    bool modified = false;
 };
 
 struct LnkOutputPage {
     int mapFile = 0;
     int debugInfo = 0;
     LnkOutputFormat format = LnkOutputFormat::CoffOnly;
+    bool modified = false;
 };
 
 template <class Node>
@@ -65,6 +69,8 @@ struct LnkMemoryPage {
     std::array<std::string, kLnkMaxSpaces> captions;
     std::vector<Row> rows;
     bool modified = false;
+    // The device database's map of the chip ("Defaults"); none when it cannot answer.
+    std::function<bool(std::vector<Row>&)> defaults;
 
     void LoadMemoryMap(const TARGETINFO& target);
     // Writes the rows' start and length into the target's spaces of the same place.

@@ -33,7 +33,7 @@ void FrameDebugViews::BringToFront() {
 }
 
 void FrameDebugViews::InsertDebugMenu() {
-    // The Debug menu is part of the menu bar from the start; its items follow the group's rules.
+    if (FrameWindow* window = m_frame.Window()) window->InsertDebugMenu();
     UpdateDebugToolbars();
 }
 
@@ -110,6 +110,19 @@ void FrameDebug::ProjectOpened() {
 void FrameDebug::ProjectClosed() {
     m_group->OnProjectClosed();
     m_group->SetProject(nullptr);
+}
+
+bool FrameDebug::Query(unsigned id, CommandState& state) {
+    return m_group->Query(id, state) || m_transfers->Query(id, state);
+}
+
+bool FrameDebug::Run(unsigned id) {
+    const bool session = IsDebugSession();
+    const bool handled = m_group->Run(id) || m_transfers->Run(id);
+    // The end of a debug session puts the Build menu back.
+    if (session && !IsDebugSession())
+        if (FrameWindow* window = m_frame.Window()) window->InsertBuildMenu();
+    return handled;
 }
 
 // ---- DebugWindowManager ----

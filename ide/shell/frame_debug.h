@@ -88,7 +88,7 @@ private:
     EditorMarks* m_editor = &m_documents;
 };
 
-class FrameDebug final : public DebugWindowManager, public FrameConnection {
+class FrameDebug final : public CommandGroup, public DebugWindowManager, public FrameConnection {
 public:
     explicit FrameDebug(CMainFrame& frame);
     ~FrameDebug() override;
@@ -99,6 +99,11 @@ public:
     const NrDebugCommands& Group() const { return *m_group; }
     NrTransferCommands& Transfers() { return *m_transfers; }
     FrameDebugViews& Views() { return m_views; }
+
+    // The group's and the transfer side's ids; the end of a session puts the
+    // Build menu back.
+    bool Query(unsigned id, CommandState& state) override;
+    bool Run(unsigned id) override;
 
     // The frame's project opened (its target record and pad read) or closed.
     void ProjectOpened();

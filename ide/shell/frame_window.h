@@ -28,6 +28,10 @@ public:
     virtual std::string SelectedFileViewPath() const = 0;
     // Closes the main window (the exit command); the window asks the frame's OnClose first.
     virtual void CloseWindow() = 0;
+    // The menu bar's mode popup (its fifth menu): the Build popup outside a
+    // debug session, the Debug popup during one.
+    virtual void InsertBuildMenu() = 0;
+    virtual void InsertDebugMenu() = 0;
     // Asks the frame for the states of a toolbar's buttons now instead of at
     // the next idle moment.
     virtual void UpdateToolbar(unsigned toolbarId) { (void)toolbarId; }

@@ -8,7 +8,9 @@
 #include "ide/res/strings.h"
 #include "ide/shell/build_commands.h"
 #include "ide/shell/frame_debug.h"
+#include "ide/shell/kernel_commands.h"
 #include "ide/shell/project_commands.h"
+#include "ide/shell/settings_command.h"
 #include "ide/shell/split_path.h"
 
 namespace nwb {
@@ -35,7 +37,9 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
       m_programFolder(std::move(programFolder)),
       m_engineCheck(&NrMcuDatabase::IsJetInstalled),
       m_database(ui),
-      m_projectCommands(std::make_unique<NrProjectCommands>(*this)) {
+      m_projectCommands(std::make_unique<NrProjectCommands>(*this)),
+      m_kernelCommands(std::make_unique<NrKernelCommands>(*this)) {
+    m_projectCommands->SetKernelConfigurator([this](int mode) { return m_kernelCommands->ConfigureKernel(mode); });
     LoadWatchColumnWidths();
     // The project reads its drivers' settings through the build group's
     // factories, so a project opened here builds with them.
@@ -49,7 +53,8 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
     m_debug = std::make_unique<FrameDebug>(*this);
     m_connection = m_debug.get();
     m_projectCommands->SetDebugWindows(m_debug.get());
-    m_groups = {m_build.get(), m_projectCommands.get(), &m_debug->Group(), &m_debug->Transfers()};
+    m_settingsCommand = std::make_unique<NrSettingsCommand>(*this);
+    m_groups = {m_build.get(), m_projectCommands.get(), m_kernelCommands.get(), m_settingsCommand.get(), m_debug.get()};
 }
 
 void CMainFrame::SetConnection(FrameConnection* connection) {

@@ -30,6 +30,8 @@
 namespace nwb {
 
 class NrProjectCommands;
+class NrKernelCommands;
+class NrSettingsCommand;
 class FrameDebug;
 class NrDebugCommands;
 class NrCommonDebugger;
@@ -96,6 +98,10 @@ public:
     NrProject& GetProject() override { return *m_project; }
     const NrProject& GetProject() const { return *m_project; }
     NrProjectCommands& ProjectCommands() { return *m_projectCommands; }
+    // View > KivoOsGen and the kernel wizard's call.
+    NrKernelCommands& KernelCommands() { return *m_kernelCommands; }
+    // Project > Settings... and the open project's settings sheet.
+    NrSettingsCommand& SettingsCommand() { return *m_settingsCommand; }
     bool OpenProject(const std::string& path);
     bool IsProjectOpen() const override { return m_bProjectOpen; }
     std::string GetProjectFolder() const;
@@ -218,6 +224,8 @@ private:
     std::unique_ptr<ToolDrivers> m_tools;
     std::unique_ptr<NrProject> m_project;
     std::unique_ptr<NrProjectCommands> m_projectCommands;
+    std::unique_ptr<NrKernelCommands> m_kernelCommands;
+    std::unique_ptr<NrSettingsCommand> m_settingsCommand;
     // Made last and destroyed first: it names the build side, the project
     // commands' pad settings and the frame's services.
     std::unique_ptr<FrameDebug> m_debug;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ide/project/machine_profile.h"
 #include "ide/project/project.h"
 #include "ide/project/project_dialogs.h"
 #include "ide/project/records.h"
@@ -20,8 +21,6 @@
 #include "ide/shell/shell_dialogs.h"
 
 namespace nwb {
-
-class MachineProfile;
 
 // The project viewer as the commands fill and read it.
 class ProjectView {
@@ -152,6 +151,8 @@ public:
     const FILE_DLG_STATUS& FileDialogState(int slot) const { return m_fileDialogs[static_cast<size_t>(slot)]; }
     const ConnectionSettings& GetConnectionSettings() const { return m_connection; }
     const PadSettings& GetPadSettings() const { return m_pad; }
+    // The settings sheet's Pad Memory page takes the record back after OK.
+    PadSettings& PadRecord() { return m_pad; }
     const OTPSETTINGS& GetOtpSettings() const { return m_otp; }
     // Closing or replacing the project: the OTP programming settings go back
     // to their defaults (a later project must not save the last one's), and

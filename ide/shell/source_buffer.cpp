@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <new>
 #include <unistd.h>
 
@@ -125,8 +126,7 @@ int NrISECEdit::ReadFile(const std::string& path) {
         return result;
     }
     if (m_lines.empty()) m_lines.emplace_back();
-    // Read-only is what the user may not write, whatever the mode bits say.
-    m_readOnly = ::access(path.c_str(), W_OK) != 0;
+    m_readOnly = IsReadOnlyFile(path);
     return 0;
 }
 
@@ -216,8 +216,15 @@ std::vector<SourceLine> NrISECEdit::SplitIntoLines(std::string_view text) {
     return lines;
 }
 
+bool IsReadOnlyFile(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+    return ::access(path.c_str(), W_OK) != 0 || (st.st_mode & kAnyWrite) == 0;
+}
+
 int NrISECEdit::WriteFile(const std::string& path) const {
-    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return kFileReadOnlyError;
+    if (IsReadOnlyFile(path)) return kFileReadOnlyError;
     platform::OutputFile out;
     if (out.open(path, true) != platform::OutputError::None) return errno == EACCES ? kFileReadOnlyError : EIO;
     for (const SourceLine& line : m_lines) {

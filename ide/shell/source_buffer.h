@@ -27,6 +27,11 @@ inline constexpr int kMaxLineLengthError = res::IDS_MAX_LINE_LENGTH;
 inline constexpr int kOutOfMemoryError = res::IDS_OUT_OF_MEMORY;
 // WriteFile's answer for a file the user may not write.
 inline constexpr int kFileReadOnlyError = res::IDS_FILE_READ_ONLY;
+
+// An existing file the user may not write, or one whose mode lets nobody
+// write it (the superuser may write anything, but a file so marked is still
+// read-only to the editor). A missing file is not read-only.
+bool IsReadOnlyFile(const std::string& path);
 // Shown once per split when long lines are wrapped ("%d" = kMaxLineColumns).
 inline constexpr unsigned kLinesWrappedMessage = res::IDS_LINES_WRAPPED;
 

@@ -212,7 +212,7 @@ bool CNwbDoc::DoSave(const std::string& path, bool replace) {
 }
 
 void CNwbDoc::OnFileSave() {
-    if (m_path.empty() || ::access(m_path.c_str(), F_OK) != 0 || ::access(m_path.c_str(), W_OK) == 0) {
+    if (m_path.empty() || !IsReadOnlyFile(m_path)) {
         DoSave(m_path, true);
         return;
     }

@@ -28,8 +28,12 @@ PropertySheet::PropertySheet(const QString& caption, QWidget* parent) : QDialog(
     buttons->addStretch();
     for (QPushButton* b : {back_, next_, finish_, ok_, cancel_}) buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tabs_);
-    layout->addWidget(stack_, 1);
+    auto* tabbed = new QVBoxLayout;
+    tabbed->addWidget(tabs_);
+    tabbed->addWidget(stack_, 1);
+    body_ = new QHBoxLayout;
+    body_->addLayout(tabbed, 1);
+    layout->addLayout(body_, 1);
     layout->addLayout(buttons);
 
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
@@ -58,8 +62,51 @@ void PropertySheet::AddPage(PropertyPage* page, const QString& title) {
     UpdateButtons();
 }
 
+void PropertySheet::RemoveAllPages() {
+    switching_ = true;
+    while (!pages_.empty()) {
+        PropertyPage* page = pages_.back();
+        pages_.pop_back();
+        tabs_->removeTab(static_cast<int>(pages_.size()));
+        stack_->removeWidget(page);
+        delete page;
+    }
+    switching_ = false;
+    UpdateButtons();
+}
+
+void PropertySheet::OpenOnPage(int index) {
+    if (index < 0 || index >= PageCount()) return;
+    stack_->setCurrentIndex(index);
+    switching_ = true;
+    tabs_->setCurrentIndex(index);
+    switching_ = false;
+    pages_[static_cast<size_t>(index)]->OnSetActive();
+    UpdateButtons();
+}
+
+void PropertySheet::SetSidePane(QWidget* pane) {
+    pane_ = pane;
+    body_->insertWidget(0, pane);
+    pane->hide();
+    paneShown_ = false;
+}
+
+void PropertySheet::ShowSidePane(bool show) {
+    if (!pane_ || show == paneShown_) return;
+    const int shift = pane_->width() + body_->spacing();
+    paneShown_ = show;
+    pane_->setVisible(show);
+    if (isVisible()) resize(width() + (show ? shift : -shift), height());
+}
+
 void PropertySheet::SetWizardMode(bool wizard) {
     wizard_ = wizard;
+    UpdateButtons();
+}
+
+void PropertySheet::SetFinishOnEveryPage(bool on) {
+    finishEverywhere_ = on;
     UpdateButtons();
 }
 
@@ -87,7 +134,7 @@ void PropertySheet::UpdateButtons() {
     finish_->setVisible(wizard_);
     bool last = ActiveIndex() == PageCount() - 1;
     next_->setEnabled(!last);
-    finish_->setEnabled(last);
+    finish_->setEnabled(last || finishEverywhere_);
 }
 
 void PropertySheet::Back() {

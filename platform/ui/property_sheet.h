@@ -10,6 +10,7 @@
 class QTabBar;
 class QStackedWidget;
 class QPushButton;
+class QHBoxLayout;
 
 namespace platform::ui {
 
@@ -30,7 +31,18 @@ public:
 
     explicit PropertySheet(const QString& caption, QWidget* parent = nullptr);
     void AddPage(PropertyPage* page, const QString& title);
+    // Removes every page and deletes its widget.
+    void RemoveAllPages();
+    // Activates a page without asking the active one (a rebuild of the tabs).
+    void OpenOnPage(int index);
+    // A pane left of the tabs; showing or hiding it widens or narrows the
+    // sheet by the pane's width.
+    void SetSidePane(QWidget* pane);
+    void ShowSidePane(bool show);
+    bool IsSidePaneShown() const { return paneShown_; }
     void SetWizardMode(bool wizard);
+    // A wizard whose Finish is enabled on every page, not only on the last.
+    void SetFinishOnEveryPage(bool on);
     int PageCount() const;
     int ActiveIndex() const;
     // False when the active page refused to be left.
@@ -53,7 +65,11 @@ private:
     QStackedWidget* stack_;
     QPushButton *ok_, *cancel_, *back_, *next_, *finish_;
     std::vector<PropertyPage*> pages_;
+    QWidget* pane_ = nullptr;
+    bool paneShown_ = false;
+    QHBoxLayout* body_ = nullptr;
     bool wizard_ = false;
+    bool finishEverywhere_ = false;
     bool switching_ = false;
 };
 

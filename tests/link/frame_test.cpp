@@ -134,6 +134,35 @@ TEST(LinkFrame, ReaderTakesFramesGluedInOneReadEachToItsOwnEnd) {
   EXPECT_TRUE(got.empty());
 }
 
+// A receive keeps its own time-out whatever waits came before it on the connection: a long
+// wait after a short one (and one for ever) still gets a byte that comes late, and a short wait
+// after long ones ends on its time.
+TEST(LinkFrame, EachReceiveWaitsItsOwnTime) {
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+  Feed feed;
+  uint8_t b = 0;
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(feed.reader.ReceiveByte(b, 1000), platform::ReceiveResult::TimedOut);
+  EXPECT_GE(ms(Clock::now() - start), 990);
+  struct Late {
+    int waitMs;     // the receive's time-out (negative: for ever)
+    int comesInMs;  // when the byte comes
+  };
+  for (const Late late : {Late{3000, 1600}, Late{-1, 1300}}) {
+    std::thread giver([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(late.comesInMs));
+      feed.Give({kAck});
+    });
+    EXPECT_EQ(feed.reader.ReceiveByte(b, late.waitMs), platform::ReceiveResult::Byte) << late.waitMs;
+    giver.join();
+  }
+  start = Clock::now();
+  EXPECT_EQ(feed.reader.ReceiveByte(b, 200), platform::ReceiveResult::TimedOut);
+  EXPECT_GE(ms(Clock::now() - start), 190);
+  EXPECT_LT(ms(Clock::now() - start), 900);
+}
+
 TEST(LinkFrame, BigEndianNumbersOfOneToFourBytes) {
   uint8_t buffer[4] = {};
   PutBigEndian(buffer, 0x12345678, 4);

@@ -791,6 +791,8 @@ void NrDebugCommands::OnShowPcLine(int mode, uint32_t pc) {
         int found = 0;
         if (debugger_->LineFromAddress(pc, lineFile, found)) line = found;
     }
+    // Where the code ranges name no file (a Velk program's), the line's own file is shown.
+    if (file.empty()) file = lineFile;
     std::string path = file;
     if (project_ && !file.empty()) project_->ResolveSourcePath(path, file);
     if (line == -1) {

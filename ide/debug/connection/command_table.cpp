@@ -23,6 +23,9 @@ constexpr RegisterSet kOrvoNRegisterSet{
 constexpr RegisterSet kOrvoBRegisterSet{
     registers::kMask, orvob_mask::kAll, 22, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2}};
 static_assert(orvon_mask::kSps == 10 && orvob_mask::kIx == 1u << 18, "the widths follow the mask bits");
+// A block request's count field, and the Velk register file.
+constexpr int kCountBytes = 2;
+constexpr int kRegisterFileBytes = 256;
 }  // namespace
 
 std::optional<Family> FamilyOfEmulatorType(int emulatorType) {
@@ -109,6 +112,11 @@ const RegisterSet* FindRegisterSet(Family family) {
     case Family::OrvoB: return &kOrvoBRegisterSet;
     default: return nullptr;
   }
+}
+
+int MaxRequestBytes(const MemoryRoute& route) {
+  if (route.kind != MemoryKind::Block) return kRegisterFileBytes;
+  return static_cast<int>(kLinkDataSize) - route.addressBytes - kCountBytes;
 }
 
 int PcBytes(Family family) { return family == Family::OrvoN ? 4 : 2; }

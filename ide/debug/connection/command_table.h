@@ -62,7 +62,9 @@ int BreakpointBytes(Family family);
 // Addresses a breakpoint list reply gives at most.
 int BreakpointsPerPage(Family family);
 
-// The largest memory request in bytes.
-inline constexpr int kMaxRequestBytes = 256;
+// The most bytes one memory request of a route moves: a block as many as the simulators' data
+// area (a write's request, a read's reply) holds behind the address and count fields, 508 or 510;
+// the Velk register requests the register file's 256 (their numbers are one byte).
+int MaxRequestBytes(const MemoryRoute& route);
 
 }  // namespace targetconn

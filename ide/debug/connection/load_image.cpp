@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <map>
-#include <sstream>
+#include <string_view>
 
 namespace targetconn {
 
@@ -26,7 +26,7 @@ int HexDigit(char c) {
 
 // The bytes of one record line (after ':'); false when a character is not a hex digit or the
 // digits are odd in number.
-bool RecordBytes(const std::string& line, std::vector<uint8_t>& bytes) {
+bool RecordBytes(std::string_view line, std::vector<uint8_t>& bytes) {
   bytes.clear();
   if ((line.size() - 1) % 2 != 0) return false;
   for (size_t i = 1; i + 1 < line.size(); i += 2) {
@@ -42,12 +42,13 @@ bool RecordBytes(const std::string& line, std::vector<uint8_t>& bytes) {
 bool ParseIntelHex(const std::string& text, Image& image) {
   image.clear();
   Image out;
-  std::istringstream in(text);
-  std::string line;
   uint32_t base = 0;
   std::vector<uint8_t> bytes;
-  while (std::getline(in, line)) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line(text.data() + at, end - at);
+    at = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
     if (line.empty()) continue;
     if (line[0] != ':' || !RecordBytes(line, bytes) || bytes.size() < kRecordOverhead) return false;
     const size_t count = bytes[0];
@@ -59,7 +60,14 @@ bool ParseIntelHex(const std::string& text, Image& image) {
     const uint8_t* data = bytes.data() + 4;
     switch (bytes[3]) {
       case kRecordData:
-        if (count > 0) out.push_back({base + offset, std::vector<uint8_t>(data, data + count)});
+        if (count == 0) break;
+        // A record that goes on where the one before it ended extends its run: a program file
+        // is one run, not one per record.
+        if (!out.empty() && static_cast<uint64_t>(out.back().address) + out.back().bytes.size() == base + offset) {
+          out.back().bytes.insert(out.back().bytes.end(), data, data + count);
+        } else {
+          out.push_back({base + offset, std::vector<uint8_t>(data, data + count)});
+        }
         break;
       case kRecordEnd:
         image = std::move(out);

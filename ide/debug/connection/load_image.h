@@ -15,7 +15,8 @@ struct Segment {
 using Image = std::vector<Segment>;
 
 // Intel hex records: 00 data, 01 end, 02 extended segment address, 04 extended linear address;
-// 03 and 05 (start addresses) are ignored. False, with nothing in the image, when any record is
+// 03 and 05 (start addresses) are ignored. A data record that begins where the run before it
+// (in file order) ends extends that run. False, with nothing in the image, when any record is
 // malformed, has a wrong check sum or an unknown type. Lines after the end record are not read.
 bool ParseIntelHex(const std::string& text, Image& image);
 

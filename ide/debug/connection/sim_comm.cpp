@@ -382,7 +382,7 @@ int NrPandexComm::ReadMemory(const MemoryRoute& route, int timeoutMs) {
   result.count = 0;
   while (result.count < count) {
     const uint32_t address = readParams_.address + result.count;
-    const uint32_t n = std::min<uint32_t>(count - result.count, kMaxRequestBytes);
+    const uint32_t n = std::min<uint32_t>(count - result.count, MaxRequestBytes(route));
     Bytes data, reply;
     if (route.kind == MemoryKind::RegisterRange) {
       data = {static_cast<uint8_t>(address), static_cast<uint8_t>(address + n - 1)};
@@ -426,7 +426,7 @@ int NrPandexComm::WriteMemory(const MemoryRoute& route, int timeoutMs) {
   std::vector<uint8_t> bytes(count);
   for (uint32_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(writeData_.data[i]);
   for (uint32_t done = 0; done < count;) {
-    const uint32_t n = std::min<uint32_t>(count - done, kMaxRequestBytes);
+    const uint32_t n = std::min<uint32_t>(count - done, MaxRequestBytes(route));
     const Outcome outcome = WriteChunk(route, writeData_.address + done, bytes.data() + done, n, timeoutMs);
     if (outcome != Outcome::Ok) return Finish(outcome);
     done += n;

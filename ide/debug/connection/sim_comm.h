@@ -131,7 +131,7 @@ class NrPandexComm : public NrCommonComm, public RegisterSetLink {
   int ReadOrvoBStructure(int timeoutMs);
   int WriteOrvoBStructure(int timeoutMs);
   int RawCommandExchange(RawCommand* raw, int timeoutMs);
-  // Holding the link: one write request of up to kMaxRequestBytes.
+  // Holding the link: one write request of up to MaxRequestBytes(route).
   Outcome WriteChunk(const MemoryRoute& route, uint32_t address, const uint8_t* bytes, size_t n, int timeoutMs);
 
   void StartRun();

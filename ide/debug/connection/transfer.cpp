@@ -1,7 +1,6 @@
 // The started operations of the connection: program downloads (hex file, COFF chain), file
 // downloads into a memory window (hex, binary) and fills, all as memory writes on a worker.
 #include <fstream>
-#include <iterator>
 
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/sim_comm.h"
@@ -14,7 +13,10 @@ constexpr int kWriteTimeoutMs = 20000;
 bool ReadWholeFile(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // In blocks, not character by character: a program file is hundreds of kilobytes.
+  text.clear();
+  char block[65536];
+  while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, static_cast<size_t>(in.gcount()));
   return !in.bad();
 }
 }  // namespace
@@ -86,7 +88,7 @@ bool NrPandexComm::WriteImage(const MemoryRoute& route, const Image& image) {
   for (const Segment& segment : image) {
     for (size_t done = 0; done < segment.bytes.size();) {
       if (externalBreak_ != 0) return false;
-      const size_t n = std::min<size_t>(segment.bytes.size() - done, kMaxRequestBytes);
+      const size_t n = std::min<size_t>(segment.bytes.size() - done, MaxRequestBytes(route));
       const uint8_t* bytes = segment.bytes.data() + done;
       {
         std::lock_guard<std::mutex> lock(link_);

@@ -1,5 +1,6 @@
 #include "ide/shell/qt/icons.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QStandardPaths>
 #include <map>
@@ -153,6 +154,52 @@ QIcon LetterTile(const Tile& tile) {
     return QIcon(pm);
 }
 
+QIcon ResolveCommandIcon(unsigned id);
+
+// A command's picture made the first time it is drawn or asked about (its
+// toolbar button's first paint), not when its action is made: the theme's
+// index and pictures are read once the window can show them, and a picture
+// that is never shown (a button in the toolbar's overflow, a menu) is never
+// made. What it draws is the picture made then.
+class DeferredCommandIcon : public QIconEngine {
+public:
+    explicit DeferredCommandIcon(unsigned id) : id_(id) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        Resolved().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Resolved().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Resolved().pixmap(size, 1.0, mode, state);
+    }
+    // The size asked for is in device pixels, as the icon's own engine gets it.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+        return Resolved().pixmap(scale > 0 ? size / scale : size, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return Resolved().availableSizes(mode, state);
+    }
+    QString iconName() override { return Resolved().name(); }
+    // Every command with a row has a picture: the letter tile when nothing else can be drawn.
+    bool isNull() override { return false; }
+    QIconEngine* clone() const override { return new DeferredCommandIcon(*this); }
+    QString key() const override { return QStringLiteral("DeferredCommandIcon"); }
+
+private:
+    const QIcon& Resolved() {
+        if (!resolved_) {
+            icon_ = ResolveCommandIcon(id_);
+            resolved_ = true;
+        }
+        return icon_;
+    }
+
+    unsigned id_;
+    bool resolved_ = false;
+    QIcon icon_;
+};
+
 }  // namespace
 
 const char* CommandIconName(unsigned id) {
@@ -160,7 +207,8 @@ const char* CommandIconName(unsigned id) {
     return it == IconRows().end() ? nullptr : it->second.themeName;
 }
 
-QIcon CommandIcon(unsigned id) {
+namespace {
+QIcon ResolveCommandIcon(unsigned id) {
     auto it = IconRows().find(id);
     if (it == IconRows().end()) return {};
     const IconRow& row = it->second;
@@ -172,6 +220,14 @@ QIcon CommandIcon(unsigned id) {
     }
     if (row.drawing) return Drawn(row.drawing);
     return LetterTile(row.tile);
+}
+}  // namespace
+
+QIcon CommandIcon(unsigned id) { return ResolveCommandIcon(id); }
+
+QIcon CommandIconWhenDrawn(unsigned id) {
+    if (IconRows().find(id) == IconRows().end()) return {};
+    return QIcon(new DeferredCommandIcon(id));
 }
 
 QPixmap ConnectionPicture(bool connected) {

@@ -8,6 +8,8 @@
 namespace nwb::qt {
 
 QIcon CommandIcon(unsigned id);
+// The same picture, made when it is first drawn or asked about (see icons.cpp).
+QIcon CommandIconWhenDrawn(unsigned id);
 // The theme icon name that says command `id`, or null (own drawing or none).
 const char* CommandIconName(unsigned id);
 // Bitmaps 184 (disconnected) and 185 (connected).

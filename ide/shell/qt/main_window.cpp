@@ -16,13 +16,14 @@
 #include <chrono>
 #include <thread>
 
-#include "ide/res/commands.h"
 #include "ide/project/qt/qt_project_dialogs.h"
+#include "ide/res/commands.h"
 #include "ide/res/strings.h"
 #include "ide/shell/debug_editor_access.h"
 #include "ide/shell/frame_debug.h"
 #include "ide/shell/nwb_app.h"
 #include "ide/shell/output_lines.h"
+#include "ide/shell/qt/settings_sheet_runner.h"
 #include "ide/shell/qt/about_dialog.h"
 #include "ide/shell/qt/edit_view.h"
 #include "ide/shell/qt/source_documents.h"
@@ -123,7 +124,7 @@ int MainWindow::Create() {
             if (documents_ && documents_->OnCommand(id)) return;
             frame_->OnCommand(id);
         });
-    binder_->Build(CommandRows(), Toolbars(), &CommandIcon);
+    binder_->Build(CommandRows(), Toolbars(), &CommandIconWhenDrawn);
     // The four bars share one row; on a screen too narrow for them the Debug
     // and OTP bars take a second row rather than hide buttons behind a chevron.
     int toolbarsWidth = 0;
@@ -219,6 +220,8 @@ void MainWindow::CreateProjectWorkspace() {
     projectDialogs_ = std::make_unique<QtProjectDialogs>(frame_->GetUi(), frame_->GetMcuDatabase(),
                                                          frame_->GetFrameServices(), this);
     frame_->ProjectCommands().SetProjectDialogs(projectDialogs_.get());
+    settingsRunner_ = std::make_unique<QtSettingsSheetRunner>(*frame_, *shellDialogs_, this);
+    frame_->SettingsCommand().SetRunner(settingsRunner_.get());
 }
 
 void MainWindow::CreateDocuments() {
@@ -250,9 +253,14 @@ void MainWindow::CreateDocuments() {
     if (QMenu* file = binder_->Menu("&File"))
         connect(file, &QMenu::aboutToShow, this, [this] { UpdateRecentMenus(); });
     // A source window coming to the front puts the mode's menu back: the
-    // Build menu outside a debug session (the Debug menu is the session's own).
+    // Debug menu during a debug session (the group inserts it while its
+    // watch thread runs), the Build menu outside one.
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-        if (w && frame_ && !frame_->IsDebugSession()) InsertBuildMenu();
+        if (!w || !frame_) return;
+        if (frame_->IsDebugSession())
+            frame_->Debug().Group().InsertDebugMenu();
+        else
+            InsertBuildMenu();
     });
 }
 
@@ -357,22 +365,42 @@ void MainWindow::DrainOutput() {
 }
 
 void MainWindow::InsertBuildMenu() {
-    // One build popup at a time: the table's main-menu popup or the last one inserted.
-    constexpr int kBuildMenuPosition = 4;
+    InsertModeMenu(kBuildPopupMenu, tr("&Build"),
+                   {res::ID_BUILD_COMPILE, res::ID_BUILD_MENU_BUILD, res::ID_BUILD_REBUILD_ALL,
+                    res::ID_BUILD_UPDATE_DEPENDENCIES});
+}
+
+void MainWindow::InsertDebugMenu() {
+    // The session's commands, each with its own mnemonic in this one popup.
+    InsertModeMenu(kDebugPopupMenu, tr("&Debug"),
+                   {res::ID_DEBUG_GO_F5, res::ID_DEBUG_RUN_TO_CURSOR, res::ID_DEBUG_STEP_INTO,
+                    res::ID_DEBUG_STEP_OVER, res::ID_DEBUG_STEP_OUT, 0, res::ID_DEBUG_STOP_RUNNING,
+                    res::ID_DEBUG_JUMP_TO_CURSOR, res::ID_DEBUG_STOP_DEBUGGING, res::ID_DEBUG_RESET, 0,
+                    res::ID_DEBUG_SHOW_NEXT_STATEMENT, res::ID_DEBUG_UPDATE_VALUES, res::ID_DEBUG_DOWNLOAD_CODE});
+}
+
+void MainWindow::InsertModeMenu(unsigned menuId, const QString& title, const std::vector<unsigned>& ids) {
+    // One mode popup at a time: the table's main-menu popup or the last one inserted.
+    constexpr int kModeMenuPosition = 4;
     QMenuBar* bar = menuBar();
     const QList<QAction*> items = bar->actions();
-    if (items.size() <= kBuildMenuPosition) return;
-    QAction* old = items[kBuildMenuPosition];
-    QAction* before = items.size() > kBuildMenuPosition + 1 ? items[kBuildMenuPosition + 1] : nullptr;
+    if (items.size() <= kModeMenuPosition) return;
+    QAction* old = items[kModeMenuPosition];
+    QAction* before = items.size() > kModeMenuPosition + 1 ? items[kModeMenuPosition + 1] : nullptr;
     bar->removeAction(old);
-    if (old->menu() && old->menu() == buildMenu_) buildMenu_->deleteLater();
-    buildMenu_ = new QMenu(tr("&Build"), this);
-    buildMenu_->setObjectName(QString::number(kBuildPopupMenu));
-    for (unsigned id : {unsigned(res::ID_BUILD_COMPILE), unsigned(res::ID_BUILD_MENU_BUILD),
-                        unsigned(res::ID_BUILD_REBUILD_ALL), unsigned(res::ID_BUILD_UPDATE_DEPENDENCIES)})
-        if (QAction* a = binder_->Action(id)) buildMenu_->addAction(a);
-    connect(buildMenu_, &QMenu::aboutToShow, this, [this] { binder_->UpdateAll(); });
-    bar->insertMenu(before, buildMenu_);
+    if (old->menu() && old->menu() == modeMenu_) modeMenu_->deleteLater();
+    modeMenu_ = new QMenu(title, this);
+    modeMenu_->setObjectName(QString::number(menuId));
+    for (unsigned id : ids) {
+        if (id == 0)
+            modeMenu_->addSeparator();
+        else if (QAction* a = binder_->Action(id))
+            modeMenu_->addAction(a);
+    }
+    connect(modeMenu_, &QMenu::aboutToShow, this, [this] { binder_->UpdateAll(); });
+    bar->insertMenu(before, modeMenu_);
+    // While the Debug popup stands, the table's Debug menu stands aside: one "&Debug" in the bar.
+    if (QMenu* debug = binder_->Menu("&Debug")) debug->menuAction()->setVisible(menuId != kDebugPopupMenu);
     bar->update();
 }
 

@@ -38,6 +38,8 @@ class QtShellDialogs;
 class QtProjectDialogs;
 class ProjectWorkspace;
 
+class QtSettingsSheetRunner;
+
 class MainWindow : public QMainWindow, public FrameWindow, public FrameDispatcher {
 public:
     MainWindow(UiServices& ui, platform::ProfileStore& profile, const std::string& programFolder);
@@ -49,12 +51,14 @@ public:
     platform::ui::CommandBinder& Commands() { return *binder_; }
     OutputPanes& Output() { return *output_; }
     // Menu 137 is the Build popup the source windows and the end of a debug
-    // session put back at the menu bar's position 4.
+    // session put back at the menu bar's position 4; menu 135 the Debug popup
+    // a debug session puts there.
     static constexpr unsigned kBuildPopupMenu = 137;
-    void InsertBuildMenu();
+    static constexpr unsigned kDebugPopupMenu = 135;
     NrProjectViewerBar& ProjectViewer() { return viewer_; }
     ProjectWorkspace& Workspace() { return *workspace_; }
     QtProjectDialogs& ProjectDialogs() { return *projectDialogs_; }
+    QtSettingsSheetRunner& SettingsRunner() { return *settingsRunner_; }
     // The application's open of a file the user chose (it joins the recent
     // files); the function view opens its sources with it.
     void SetDocumentOpener(std::function<bool(const std::string&)> open);
@@ -77,6 +81,8 @@ public:
     std::string SelectedFileViewPath() const override;
     void CloseWindow() override;
     void UpdateToolbar(unsigned toolbarId) override;
+    void InsertBuildMenu() override;
+    void InsertDebugMenu() override;
 
     // FrameDispatcher
     void Post(std::function<void()> task) override;
@@ -101,6 +107,8 @@ private:
     void OnFocusChanged(QWidget* old, QWidget* now);
     QLabel* Pane(unsigned id) const;
     platform::ui::DockBar* Bar(unsigned id) const;
+    // Puts a popup of the commands `ids` named `title` at the menu bar's position 4.
+    void InsertModeMenu(unsigned menuId, const QString& title, const std::vector<unsigned>& ids);
 
     // The viewer's model outlives the frame, which fills it until its end.
     NrProjectViewerBar viewer_;
@@ -108,6 +116,7 @@ private:
     std::unique_ptr<platform::ui::CommandBinder> binder_;
     std::unique_ptr<QtShellDialogs> shellDialogs_;
     std::unique_ptr<QtProjectDialogs> projectDialogs_;
+    std::unique_ptr<QtSettingsSheetRunner> settingsRunner_;
     QMdiArea* mdi_ = nullptr;
     OutputPanes* output_ = nullptr;
     platform::ui::DockBar* outputBar_ = nullptr;
@@ -119,7 +128,7 @@ private:
     std::atomic<bool> drainPending_{false};
     // Tasks posted through Post that have run (UI thread only).
     unsigned tasksRun_ = 0;
-    QMenu* buildMenu_ = nullptr;
+    QMenu* modeMenu_ = nullptr;  // the last popup put at position 4
     std::function<bool(const std::string&)> openDocument_;
     std::unique_ptr<SourceDocuments> documents_;
     // The editor's ways into the frame's debug command group: the views'

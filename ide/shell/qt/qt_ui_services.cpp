@@ -45,7 +45,10 @@ std::optional<std::string> QtUiServices::SaveFileDialog(const SaveFileRequest& r
     for (const auto& [description, pattern] : request.filters) {
         QString p = QString::fromStdString(pattern);
         p.replace(';', ' ');
-        filters << QString::fromStdString(description) + " (" + p + ")";
+        // A description that already ends with its patterns ("Projects(*.nws)") is the filter as it stands.
+        const QString d = QString::fromStdString(description);
+        const bool named = d.endsWith("(" + QString::fromStdString(pattern) + ")") || d.endsWith("(" + p + ")");
+        filters << (named ? d : d + " (" + p + ")");
     }
     // The widget dialog (not the desktop's) so that every front end and test sees the same controls.
     QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title),

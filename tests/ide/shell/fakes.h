@@ -56,6 +56,8 @@ public:
     nwb::FocusOwner GetFocusOwner() const override { return focus; }
     std::string SelectedFileViewPath() const override { return fileViewSelection; }
     void CloseWindow() override { ++closes; }
+    void InsertBuildMenu() override { modeMenus.push_back("build"); }
+    void InsertDebugMenu() override { modeMenus.push_back("debug"); }
     void UpdateToolbar(unsigned id) override {
         toolbarUpdates.push_back(id);
         if (onToolbarUpdate) onToolbarUpdate(id);
@@ -67,6 +69,7 @@ public:
         bool active = false;
     } progress;
     std::vector<bool> pictures;
+    std::vector<std::string> modeMenus;  // "build" or "debug", as inserted
     std::map<unsigned, std::string> panes;
     std::map<unsigned, bool> visible;
     std::vector<unsigned> repainted;

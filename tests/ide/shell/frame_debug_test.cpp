@@ -3,21 +3,21 @@
 // debugged on the OrvoN simulator through the frame's commands, with a
 // scripted editor and documents recording where the frame is asked to show
 // the stops.
-#include <dirent.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 #include <map>
 #include <set>
 
 #include "build_rig.h"
+#include "child_processes.h"
 #include "ide/debug/commands/debug_commands.h"
+#include "ide/debug/connection/command_codes.h"
 #include "ide/debug/commands/debug_ids.h"
 #include "ide/res/commands.h"
 #include "ide/shell/debug_editor_access.h"
 #include "ide/shell/edit_view_logic.h"
 #include "ide/shell/frame_debug.h"
+#include "ide/shell/settings_command.h"
 #include "ide/shell/shell_dialogs.h"
 #include "ide/shell/source_document.h"
 #include "ide/shell/source_editor_marks.h"
@@ -128,27 +128,7 @@ public:
     int caret0 = 0;
 };
 
-// Child processes of this process (from /proc), by their command name.
-std::vector<std::string> ChildProcesses() {
-    std::vector<std::string> out;
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return out;
-    const std::string self = std::to_string(::getpid());
-    while (dirent* e = ::readdir(proc)) {
-        if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
-        std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
-        std::string text;
-        std::getline(stat, text);
-        const size_t open = text.find('('), close = text.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::istringstream rest(text.substr(close + 2));
-        std::string state, parent;
-        rest >> state >> parent;
-        if (parent == self) out.push_back(text.substr(open + 1, close - open - 1));
-    }
-    ::closedir(proc);
-    return out;
-}
+using shelltest::ChildProcesses;
 
 class FrameDebugTest : public ::testing::Test {
 protected:
@@ -272,6 +252,9 @@ TEST_F(FrameDebugTest, ConnectGoStepStopAndDisconnectThroughTheFrame) {
     EXPECT_EQ(rig.docs.opened.back(), Source());
     EXPECT_TRUE(Enabled(id::ID_DEBUG_STEP_OVER));
     EXPECT_TRUE(Enabled(id::ID_DEBUG_STOP_DEBUGGING));
+    // The session put its Debug menu in the Build menu's place.
+    ASSERT_FALSE(rig.window.modeMenus.empty());
+    EXPECT_EQ(rig.window.modeMenus.back(), "debug");
 
     ASSERT_TRUE(RunUntil(id::ID_DEBUG_STEP_OVER, [&] { return sourceViews.CurrentLine() == cmdtest::kHelperLine; }))
         << sourceViews.CurrentLine();
@@ -281,6 +264,7 @@ TEST_F(FrameDebugTest, ConnectGoStepStopAndDisconnectThroughTheFrame) {
     EXPECT_NE(DebugPane().find("Program stopped."), std::string::npos) << DebugPane();
     EXPECT_TRUE(rig.frame->IsConnected());
     EXPECT_FALSE(Enabled(id::ID_DEBUG_STOP_DEBUGGING));
+    EXPECT_EQ(rig.window.modeMenus.back(), "build");
 
     ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
     EXPECT_FALSE(rig.window.pictures.back());
@@ -337,6 +321,26 @@ TEST_F(FrameDebugTest, TheEditorsToggleEditsTheGroupsListAndTheStopMarksTheEdito
     EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
     rig.frame->Debug().Views().SetEditor(nullptr);
     rig.frame->Build().SetSourceViews(nullptr);
+}
+
+// The pad the settings sheet's Pad Memory page chose fills the next download.
+TEST_F(FrameDebugTest, ThePadChosenInTheSettingsSheetFillsTheNextDownload) {
+    OpenAndBuild();
+    struct Choose7F : nwb::SettingsSheetRunner {
+        int Run(nwb::CSettingsSheet& sheet, const std::string&) override {
+            for (const auto& page : sheet.Pages())
+                if (page.kind == nwb::SheetPageKind::PadMemory) page.debugger->pad.ChooseMode(nwb::kPad7F);
+            return kOk;
+        }
+    } runner;
+    rig.frame->SettingsCommand().SetRunner(&runner);
+    rig.Command(nwb::res::ID_PROJECT_SETTINGS);
+    rig.frame->SettingsCommand().SetRunner(nullptr);
+    ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
+    EXPECT_TRUE(RunUntil(nwb::res::ID_DEBUG_DOWNLOAD_CODE,
+                         [&] { return DebugPane().find("Memory padding: 0x7F\n") != std::string::npos; }))
+        << DebugPane();
+    ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
 }
 
 TEST_F(FrameDebugTest, TheRawCommandPaneTalksToTheTargetOnlyWhileConnected) {
@@ -405,5 +409,114 @@ TEST_F(FrameDebugTest, DebugCommandsFollowTheSessionState) {
     EXPECT_EQ(EnabledDebugCommands(), stopped) << "stopped";
     ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
 }
+
+}  // namespace
+
+namespace {
+
+// The pad settings the workspace holds reach the download: the program is
+// padded to the chip's ROM with the project's value, which a unit of the gap
+// past the program reads back, and the Debug pane names it.
+TEST_F(FrameDebugTest, TheProjectsPadSettingsReachTheDownload) {
+    constexpr uint16_t kPad = 0xA5;
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild(kPad, 1));
+    EXPECT_EQ(rig.frame->ProjectCommands().GetPadSettings().value, kPad);
+    editor.marks[Source()].insert(cmdtest::kCallWorkLine);
+    ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return Group().IsHalted() && sourceViews.CurrentLine() == cmdtest::kCallWorkLine; }))
+        << DebugPane();
+    EXPECT_NE(DebugPane().find("Memory padding: 0xA5"), std::string::npos) << DebugPane();
+    nwb::NrCommonDebugger* target = Group().GetDebugger();
+    ASSERT_NE(target, nullptr);
+    const uint32_t lastRom = Group().Chip().RomSize - 1;
+    ASSERT_GT(lastRom, 0x1000u);
+    for (uint32_t address : {lastRom, lastRom / 2}) {
+        uint16_t unit = 0;
+        ASSERT_TRUE(target->ReadMemory(&unit, address, 1, targetconn::code::kReadCode)) << address;
+        EXPECT_EQ(unit, kPad) << std::hex << address;
+    }
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
+    ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
+}
+
+// One session per simulator family through the frame, from a sample built by
+// the frame's build group: Connect, a breakpoint on a source line, Go to it,
+// one step to the next line, Stop Debugging, Disconnect with no child left.
+struct FamilyRow {
+    const char* name;
+    const char* chip;
+    const char* emulator;
+    const char* simulator;  // the child process
+    const char* sample;     // under the samples folder
+    // The sample's line holding `replaced` becomes `replacement` (a line the
+    // family's assembler does not know, the program's origin).
+    const char* replaced;
+    const char* replacement;
+    int breakLine;          // 1-based
+    unsigned step;
+    int stepLine;
+};
+
+class FrameFamilyTest : public FrameDebugTest, public ::testing::WithParamInterface<FamilyRow> {
+protected:
+    std::string source;
+    void OpenAndBuildSample(const FamilyRow& row) {
+        std::istringstream in(buildtest::ReadFile(std::string(NV_SAMPLES_DIR) + "/" + row.sample));
+        std::string text, line;
+        while (std::getline(in, line)) text += (*row.replaced && line.find(row.replaced) != std::string::npos ? row.replacement : line) + "\n";
+        source = rig.projectFolder + fs::path(row.sample).filename().string();
+        std::ofstream(source) << text;
+        const std::string workspace = shelltest::WriteTestWorkspace(
+            rig.ui, rig.programFolder, rig.projectFolder, "demo", {}, nwb::kProjectApp, row.chip, row.emulator,
+            [&](nwb::NrProject& p) {
+                std::string path = source;
+                p.AddFile(path);
+            });
+        ASSERT_TRUE(rig.frame->OpenProject(workspace));
+        // The samples are assembled for the 16-bit mode: an OrvoN session must
+        // not switch to ADL (the other families have no such mode).
+        rig.frame->GetFrameServices().SetOrvoNMemorySettings(0, 0, 0);
+        rig.docs.openable[source] = true;
+        nwb::NrBuildTools& tools = rig.frame->Build().Tools();
+        ASSERT_NE(tools.GetAssembler(), nullptr);
+        ASSERT_NE(tools.GetLinker(), nullptr);
+        tools.GetAssembler()->SetDebugDefaults();
+        tools.GetLinker()->SetDebugDefaults();
+        rig.Command(nwb::res::ID_BUILD_BUILD);
+        rig.Pump();
+        ASSERT_EQ(rig.frame->Build().GetAssemblerErrorCount(), 0) << rig.BuildPane();
+        ASSERT_EQ(rig.frame->Build().GetLinkerErrorCount(), 0) << rig.BuildPane();
+    }
+};
+
+TEST_P(FrameFamilyTest, ConnectBreakGoStepAndDisconnect) {
+    const FamilyRow& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuildSample(row));
+    ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); })) << DebugPane();
+    EXPECT_EQ(ChildProcesses(), std::vector<std::string>{row.simulator});
+    editor.marks[source].insert(row.breakLine);
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return Group().IsHalted() && sourceViews.CurrentLine() == row.breakLine; }))
+        << DebugPane() << " at " << sourceViews.CurrentLine();
+    ASSERT_FALSE(rig.docs.opened.empty());
+    EXPECT_EQ(rig.docs.opened.back(), source);
+    ASSERT_TRUE(RunUntil(row.step, [&] { return Group().IsHalted() && sourceViews.CurrentLine() == row.stepLine; }))
+        << DebugPane() << " at " << sourceViews.CurrentLine();
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
+    EXPECT_NE(DebugPane().find("Program stopped."), std::string::npos) << DebugPane();
+    ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
+    EXPECT_TRUE(ChildProcesses().empty()) << testing::PrintToString(ChildProcesses());
+    EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Simulators, FrameFamilyTest,
+    ::testing::Values(
+        // The counter loop's call, then over it to the next line.
+        FamilyRow{"OrvoN", "OrvoNB", "OrvoN Simulator", "OrvoNSim", "counter.s", "", "", 20, id::ID_DEBUG_STEP_OVER, 21},
+        FamilyRow{"OrvoB", "OrvoBTL", "OrvoB Simulator", "OrvoBSim", "counter.s", "ld.lil", "", 20, id::ID_DEBUG_STEP_OVER, 21},
+        // The BCD sum from the chip's reset address; its add, then into the next line.
+        FamilyRow{"Velk", "Velk", "Velk Simulator", "VelkSim", "velk/bcdsum.s", ".org", "        .org    0Ch", 5,
+                  id::ID_DEBUG_STEP_INTO, 6}),
+    [](const ::testing::TestParamInfo<FamilyRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

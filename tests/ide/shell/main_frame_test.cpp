@@ -324,7 +324,7 @@ TEST_F(MainFrameTest, EveryCommandHasAtMostOneOwningGroup) {
             EXPECT_LE(owners, 1) << row.id << " " << when;
         }
     };
-    ASSERT_EQ(frame.CommandGroups().size(), 4u);
+    ASSERT_EQ(frame.CommandGroups().size(), 5u);  // build, project, kernel, settings, debug
     expectOneOwner("without a project");
     OpenDemoProject(frame, ui);
     expectOneOwner("with a project");

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "common/file_size_limit.h"
 #include "common/scratch_folder.h"
 #include "platform/profile_store.h"
 
@@ -327,18 +328,35 @@ TEST_F(SourceBufferTest, WriteFailuresKeepTheOldFile) {
     std::filesystem::create_directory(folder);
     const auto file = folder / "keep.s";
     Spill(file, "old\n");
+    // An unwritable folder stops every user but the superuser.
     std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    const bool root = ::geteuid() == 0;
-    if (!root) {
+    if (::geteuid() != 0) {
         EXPECT_NE(b.WriteFile(file.string()), 0);
     }
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    EXPECT_EQ(Slurp(file), root ? Slurp(file) : "old\n");
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
-    if (!root) {
-        EXPECT_EQ(b.WriteFile(file.string()), nwb::kFileReadOnlyError);
+    EXPECT_EQ(Slurp(file), "old\n");
+    // A write that fails stops everyone; its temporary goes.
+    {
+        ScopedFileSizeLimit noRoom(0);
+        ASSERT_TRUE(noRoom.ok());
+        EXPECT_NE(b.WriteFile(file.string()), 0);
     }
     EXPECT_EQ(Slurp(file), "old\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    // A file nobody may write is read-only to the superuser too.
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    EXPECT_TRUE(nwb::IsReadOnlyFile(file.string()));
+    EXPECT_EQ(b.WriteFile(file.string()), nwb::kFileReadOnlyError);
+    EXPECT_EQ(Slurp(file), "old\n");
+    ASSERT_EQ(b.ReadFile(file.string()), 0);
+    EXPECT_TRUE(b.IsReadOnly());
+    // Any write bit lets its owner (and the superuser) write; a missing file is not read-only.
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_FALSE(nwb::IsReadOnlyFile(file.string()));
+    EXPECT_FALSE(nwb::IsReadOnlyFile((folder / "none.s").string()));
+    b.SetLines({{"new", "\n"}});
+    EXPECT_EQ(b.WriteFile(file.string()), 0);
+    EXPECT_EQ(Slurp(file), "new\n");
 }
 
 TEST_F(SourceBufferTest, SettingsComeFromTheProfileSection) {

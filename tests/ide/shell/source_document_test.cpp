@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/file_size_limit.h"
 #include "common/scratch_folder.h"
 #include "fakes.h"
 #include "ide/shell/nwb_app.h"
@@ -108,8 +109,9 @@ TEST_F(SourceDocumentTest, SaveOfAnUntitledDocumentProposesTheTitleCutAtTheFirst
     EXPECT_TRUE(doc->GetPathName().empty());
 }
 
+// A file whose mode lets nobody write it is read-only to every user, the
+// superuser included.
 TEST_F(SourceDocumentTest, ReadOnlyFilesOfferSaveAsAndCancelKeepsTheDocumentModified) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes every file";
     const fs::path file = scratch.path() / "ro.s";
     Spill(file, "old\n");
     auto doc = Doc();
@@ -134,24 +136,38 @@ TEST_F(SourceDocumentTest, ReadOnlyFilesOfferSaveAsAndCancelKeepsTheDocumentModi
     EXPECT_FALSE(doc->IsModified());
 }
 
-TEST_F(SourceDocumentTest, ASaveIntoAnUnwritableFolderKeepsTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes every folder";
-    const fs::path folder = scratch.path() / "shut";
-    fs::create_directory(folder);
-    const fs::path file = folder / "a.s";
-    Spill(file, "old\n");
-    auto doc = Doc();
-    ASSERT_TRUE(doc->OnOpenDocument(file.string()));
-    doc->SetPathName(file.string(), false);
-    doc->GetEdit().SetLines({{"new", "\n"}});
-    doc->SetModifiedFlag(true);
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    doc->OnFileSave();
-    fs::permissions(folder, fs::perms::owner_all);
-    EXPECT_EQ(Slurp(file), "old\n");
-    EXPECT_TRUE(doc->IsModified());
-    ASSERT_FALSE(ui.boxes.empty());
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+// A save that cannot write leaves the old file and only it in its folder, and
+// the document modified: the folder may not be written (which does not stop
+// the superuser), or the write itself fails (which stops every user).
+TEST_F(SourceDocumentTest, ASaveThatCannotWriteKeepsTheOldFile) {
+    enum class Cause { UnwritableFolder, FailingWrite };
+    for (Cause cause : {Cause::UnwritableFolder, Cause::FailingWrite}) {
+        SCOPED_TRACE(cause == Cause::UnwritableFolder ? "unwritable folder" : "failing write");
+        if (cause == Cause::UnwritableFolder && ::geteuid() == 0) continue;
+        ui.boxes.clear();
+        const fs::path folder = scratch.path() / (cause == Cause::UnwritableFolder ? "shut" : "full");
+        fs::create_directory(folder);
+        const fs::path file = folder / "a.s";
+        Spill(file, "old\n");
+        auto doc = Doc();
+        ASSERT_TRUE(doc->OnOpenDocument(file.string()));
+        doc->SetPathName(file.string(), false);
+        doc->GetEdit().SetLines({{"new", "\n"}});
+        doc->SetModifiedFlag(true);
+        if (cause == Cause::UnwritableFolder) {
+            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+            doc->OnFileSave();
+            fs::permissions(folder, fs::perms::owner_all);
+        } else {
+            ScopedFileSizeLimit noRoom(0);
+            ASSERT_TRUE(noRoom.ok());
+            doc->OnFileSave();
+        }
+        EXPECT_EQ(Slurp(file), "old\n");
+        EXPECT_TRUE(doc->IsModified());
+        ASSERT_FALSE(ui.boxes.empty());
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
 }
 
 TEST_F(SourceDocumentTest, TheChangeCheckFindsAChangeOnceEvenWithinTheSameSecond) {

@@ -127,7 +127,8 @@ TEST_P(DownloadTest, ACancelStopsBetweenRequests) {
   comm_.SetExternalBreak(1);
   ASSERT_TRUE(WaitWhileBusy(comm_));
   EXPECT_LT(comm_.GetByteCount(), 0x6000u);
-  EXPECT_EQ(comm_.GetByteCount() % targetconn::kMaxRequestBytes, 0u);
+  const auto route = targetconn::FindMemoryRoute(*targetconn::FamilyOfEmulatorType(S().emulatorType), code::kWriteCode);
+  EXPECT_EQ(comm_.GetByteCount() % targetconn::MaxRequestBytes(*route), 0u);
   EXPECT_EQ(comm_.GetCommStatus(), 0);
   EXPECT_EQ(comm_.SendCommand(code::kHello, kWait), 1);
 }

@@ -33,6 +33,22 @@ TEST(IntelHex, RecordsAndAddressRecords) {
   EXPECT_EQ(image[2].address, 0x5FFFFu);
 }
 
+// Records that go on where the one before ended are one run; a later record over it still wins.
+TEST(IntelHex, RecordsThatGoOnAreOneRunAndLaterBytesStillWin) {
+  const std::string text = HexRecord(0x0100, {1, 2}) + HexRecord(0x0102, {3}) + HexRecord(0x0101, {9}) +
+                           HexRecord(0x0102, {4}) + kEnd;
+  Image image;
+  ASSERT_TRUE(targetconn::ParseIntelHex(text, image));
+  ASSERT_EQ(image.size(), 2u);
+  EXPECT_EQ(image[0].bytes, (Bytes{1, 2, 3}));
+  EXPECT_EQ(image[1].address, 0x0101u);
+  EXPECT_EQ(image[1].bytes, (Bytes{9, 4}));
+  const Image normal = targetconn::Normalize(image);
+  ASSERT_EQ(normal.size(), 1u);
+  EXPECT_EQ(normal[0].address, 0x0100u);
+  EXPECT_EQ(normal[0].bytes, (Bytes{1, 9, 4}));
+}
+
 TEST(IntelHex, ABadRecordGivesNothing) {
   const std::string good = HexRecord(0x0100, {1, 2, 3});
   std::string badSum = HexRecord(0x0200, {1});

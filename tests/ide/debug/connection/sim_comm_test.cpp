@@ -39,7 +39,7 @@ TEST_P(SimTest, AcknowledgedAndIdentifyCommands) {
 }
 
 // Memories per family: the write code, the read code, an address, and how many bytes (past one
-// request of 256 where the memory is that large).
+// request, 508 or 510 bytes, where the memory is that large).
 struct MemoryRow {
   const char* what;
   int writeCode, readCode;

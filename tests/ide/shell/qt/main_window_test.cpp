@@ -243,6 +243,12 @@ TEST_F(MainWindowTest, ToolbarIconsFromTheThemeAndTheirFallback) {
             SCOPED_TRACE(id);
             const QIcon icon = window.Commands().Action(id)->icon();
             EXPECT_FALSE(icon.isNull());
+            // Made when first drawn, the picture is the one made at once, in every mode.
+            const QIcon now = nwb::qt::CommandIcon(id);
+            for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+                for (qreal scale : {1.0, 2.0})
+                    EXPECT_EQ(icon.pixmap(QSize(20, 20), scale, mode).toImage(), now.pixmap(QSize(20, 20), scale, mode).toImage())
+                        << mode << " " << scale;
             if (const char* name = nwb::qt::CommandIconName(id)) {
                 EXPECT_EQ(icon.name(), name);
                 ++themed;

@@ -1,0 +1,171 @@
+#include "ide/settings/linker_dialog_rules.h"
+
+#include <iterator>
+
+namespace nwb {
+
+namespace {
+
+using K = LnkDialogKind;
+
+// Limits: the dialogs' own, cut to what the record field holds.
+const LnkDialogInfo kDialogs[] = {
+    {K::Assign, "Edit Assignment", 1048, 32, 1070, true, 32, 0, "", 0},
+    {K::Copy, "Copy Section", 236, 32, 237, true, 32, 241, "Locate &At:", 32},
+    {K::Group, "Group Sections", 1368, 32, 0, false, 0, 1369, "Sections (seperated by comma):",
+     sizeof(LnkGroupNode::sections) - 1},
+    {K::Locate, "Edit Symbol", 1383, 32, 0, false, 0, 1382, "&Locate At: (in hexadecimal)", 32},
+    {K::Noload, "Noloading Sections", 0, 0, 0, false, 0, 1370, "Sections (seperated by comma):",
+     sizeof(LnkNoloadNode::section) - 1},
+    {K::Symbol, "Edit Symbol", 234, 32, 0, false, 0, 235, "Value", 128},
+    {K::Bank, "Overlay Bank", 236, sizeof(LnkBankNode::section) - 1, 1084, false, sizeof(LnkBankNode::bankArea) - 1, 241,
+     "Locate &At Address (in Hex) :", sizeof(LnkBankNode::address) - 1},
+    {K::BankArea, "Edit BankArea", 1084, 32, 1070, true, 32, 0, "", 0},
+    {K::Range, "Edit Range", 1048, 32, 0, false, 0, 0, "", 0},
+};
+
+LnkDialogAnswer Stay(unsigned message, int focus) { return {LnkDialogEnd::Stay, {message, focus}}; }
+
+// The bounds dialogs' check: the name first, then the numbers.
+LnkCheck CheckBoundsDialog(const LnkDialogInfo& info, LnkDialogState& s) {
+    s.name = LnkTrim(s.name);
+    if (!LnkIsValidName(s.name)) return {kLnkMsgInvalidName, info.nameId};
+    uint32_t start = 0, length = 0;
+    LnkCheck check = LnkCheckBounds(s.startText, s.secondText, s.bounds, kLnkIdStart, kLnkIdSecond, false, start, length);
+    if (check.Ok()) {
+        s.start = start;
+        s.length = length;
+    }
+    return check;
+}
+
+}  // namespace
+
+const LnkDialogInfo& LnkDialog(LnkDialogKind kind) {
+    for (const LnkDialogInfo& info : kDialogs)
+        if (info.kind == kind) return info;
+    return kDialogs[0];
+}
+
+bool LnkIsBoundsDialog(LnkDialogKind kind) { return kind == K::BankArea || kind == K::Range; }
+
+void LnkFormatDialogBounds(LnkDialogState& s) {
+    s.startText = LnkFormatNumber(s.start, s.bounds.radix, false);
+    s.secondText = LnkFormatNumber(LnkSecondNumber(s.start, s.length, s.bounds.boundsMode), s.bounds.radix, false);
+}
+
+LnkDialogAnswer LnkDialogOk(LnkDialogKind kind, LnkDialogState& s) {
+    const LnkDialogInfo& info = LnkDialog(kind);
+    switch (kind) {
+    case K::Assign:
+    case K::Copy:
+        s.name = LnkTrim(s.name);
+        if (!LnkIsValidName(s.name)) return Stay(kLnkMsgInvalidName, info.nameId);
+        if (kind == K::Copy) s.text = s.location ? LnkTrim(s.text) : std::string();
+        return {s.name.empty() ? LnkDialogEnd::Cancel : LnkDialogEnd::Ok, {}};
+    case K::Bank:
+        s.name = LnkTrim(s.name);
+        if (!LnkIsValidName(s.name)) return Stay(kLnkMsgInvalidName, info.nameId);
+        s.space = LnkTrim(s.space);
+        if (!LnkIsValidName(s.space)) return Stay(kLnkMsgInvalidName, info.spaceId);
+        if (s.name.empty() || s.space.empty()) return {LnkDialogEnd::Cancel, {}};
+        s.text = LnkTrim(s.text);
+        if (s.text.find_first_of("%hH") != std::string::npos) std::erase_if(s.text, [](char c) {
+                return c == '%' || c == 'h' || c == 'H';
+            });
+        return {};
+    case K::Group:
+    case K::Locate:
+    case K::Symbol:
+        s.name = LnkTrim(s.name);
+        if (!LnkIsValidName(s.name)) return Stay(kLnkMsgInvalidName, info.textId);
+        s.text = LnkTrim(s.text);
+        if (s.name.empty() && !s.text.empty()) return Stay(kLnkMsgValueWithoutName, info.nameId);
+        if (s.name.empty()) return {LnkDialogEnd::Cancel, {}};
+        if (s.text.empty()) return Stay(kLnkMsgNameWithoutValue, info.textId);
+        return {};
+    case K::Noload:
+        s.text = LnkTrim(s.text);
+        if (s.text.empty()) return Stay(kLnkMsgNoSections, info.textId);
+        return {};
+    case K::BankArea:
+    case K::Range: {
+        const LnkCheck check = CheckBoundsDialog(info, s);
+        if (!check.Ok()) return {LnkDialogEnd::Stay, check};
+        return {s.name.empty() ? LnkDialogEnd::Cancel : LnkDialogEnd::Ok, {}};
+    }
+    }
+    return {};
+}
+
+LnkCheck LnkDialogSwitch(LnkDialogKind kind, LnkDialogState& s, LnkBounds to) {
+    if (to.radix == s.bounds.radix && to.boundsMode == s.bounds.boundsMode) return {};
+    const LnkCheck check = CheckBoundsDialog(LnkDialog(kind), s);
+    if (!check.Ok()) return check;
+    s.bounds = to;
+    LnkFormatDialogBounds(s);
+    return {};
+}
+
+LnkDialogState LnkDialogOfRow(LnkDialogKind kind, const std::string& row, LnkBounds bounds) {
+    LnkDialogState s;
+    s.bounds = bounds;
+    switch (kind) {
+    case K::Assign: {
+        auto c = LnkSplitRow(row, 2);
+        s.name = c[0], s.space = c[1];
+        break;
+    }
+    case K::Copy: {
+        auto c = LnkSplitRow(row, 3);
+        s.name = c[0], s.text = c[1], s.space = c[2];
+        s.location = s.text.empty() ? 0 : 1;
+        break;
+    }
+    case K::Group:
+    case K::Locate:
+    case K::Symbol: {
+        auto c = LnkSplitRow(row, 2);
+        s.name = c[0], s.text = c[1];
+        break;
+    }
+    case K::Noload: s.text = row; break;
+    case K::Bank: {
+        auto c = LnkSplitRow(row, 3);
+        s.name = c[0], s.space = c[1], s.text = c[2];
+        break;
+    }
+    case K::BankArea: {
+        auto c = LnkSplitRow(row, 4);
+        s.name = c[0], s.space = c[1];
+        LnkParseRowBounds(c[2], c[3], bounds, s.start, s.length);
+        break;
+    }
+    case K::Range: {
+        auto c = LnkSplitRow(row, 3);
+        s.name = c[0];
+        LnkParseRowBounds(c[1], c[2], bounds, s.start, s.length);
+        break;
+    }
+    }
+    return s;
+}
+
+std::string LnkRowOfDialog(LnkDialogKind kind, const LnkDialogState& s) {
+    const std::string start = LnkFormatNumber(s.start, s.bounds.radix, true);
+    const std::string second = LnkFormatNumber(LnkSecondNumber(s.start, s.length, s.bounds.boundsMode), s.bounds.radix, true);
+    switch (kind) {
+    case K::Assign: return LnkJoinRow({s.name, s.space});
+    case K::Copy: return LnkJoinRow({s.name, s.text, s.space});
+    case K::Group:
+    case K::Locate:
+    case K::Symbol: return LnkJoinRow({s.name, s.text});
+    case K::Noload: return s.text;
+    case K::Bank: return LnkJoinRow({s.name, s.space, s.text});
+    case K::BankArea: return LnkJoinRow({s.name, s.space, start, second});
+    case K::Range: return LnkJoinRow({s.name, start, second});
+    }
+    return {};
+}
+
+}  // namespace nwb

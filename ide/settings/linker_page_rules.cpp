@@ -1,0 +1,583 @@
+#include "ide/settings/linker_page_rules.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ide/project/project_paths.h"
+#include "ide/settings/assembler_page_rules.h"
+
+namespace nwb {
+
+namespace {
+
+constexpr uint64_t kMax32 = 0xFFFFFFFFull;
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+bool BeginsNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+int DigitValue(char c, int radix) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (radix == 0) {
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// All digits of the radix; the value, or none past 32 bits.
+bool ReadStrict(std::string_view text, int radix, uint32_t& value) {
+    uint64_t v = 0;
+    for (char c : text) {
+        const int d = DigitValue(c, radix);
+        if (d < 0) return false;
+        v = v * (radix ? 10 : 16) + static_cast<uint64_t>(d);
+        if (v > kMax32) return false;
+    }
+    value = static_cast<uint32_t>(v);
+    return true;
+}
+
+bool AllDigits(std::string_view text, int radix) {
+    return std::all_of(text.begin(), text.end(), [radix](char c) { return DigitValue(c, radix) >= 0; });
+}
+
+// A field takes what fits (the dialogs already keep texts within it).
+template <std::size_t N>
+void Put(char (&field)[N], std::string_view text) {
+    SetField(field, text.substr(0, std::min(text.size(), N - 1)));
+}
+
+// Length from a start and a second number in the given bounds form.
+uint32_t LengthOf(uint32_t start, uint32_t second, int boundsMode) {
+    if (boundsMode) return second;
+    return second == start ? 0 : second - start + 1;
+}
+
+}  // namespace
+
+std::string LnkMessageText(unsigned message) {
+    switch (message) {
+    case kLnkMsgBoundBegin: return "Error bound beg invalid.";
+    case kLnkMsgBoundRange: return "Error bound range.";
+    case kLnkMsgBoundLength: return "Error bound Length.";
+    case kLnkMsgInvalidName: return "Invalid Section Name.";
+    case kLnkMsgOrder: return "Order.";
+    case kLnkMsgNameWithoutValue: return "Name without value.";
+    case kLnkMsgValueWithoutName: return "Value without name.";
+    case kLnkMsgBankVector:
+        return "Invalid Bank Vector !!! Bank Vector should be 0h, 8h, 10h, 18h, 20h, 28h, 30h, or 38h.";
+    case kLnkMsgNoSections: return "No sections are specified";
+    default: return {};
+    }
+}
+
+const std::array<const char*, 13> kLnkCategoryNames = {
+    "General",  "Output",      "Memory Map", "Grouping", "Ranges",        "Symbol Definition", "Ordering",
+    "Assignments", "Noloading", "Copies",    "Locating", "Overlay Areas", "Overlays",
+};
+
+int LnkCategoryOf(std::string_view name) {
+    for (std::size_t i = 0; i < kLnkCategoryNames.size(); ++i)
+        if (name == kLnkCategoryNames[i]) return static_cast<int>(i);
+    return -1;
+}
+
+// ---- numbers ----
+
+LnkBounds LnkChoice(const LinkerPages& pages) { return {pages.memory.radix, pages.memory.boundsMode}; }
+
+void LnkSetChoice(LinkerPages& pages, LnkBounds bounds) {
+    pages.memory.radix = bounds.radix;
+    pages.memory.boundsMode = bounds.boundsMode;
+    pages.memory.modified = true;
+}
+
+std::string LnkFormatNumber(uint32_t value, int radix, bool suffix) {
+    char text[16];
+    if (radix)
+        std::snprintf(text, sizeof text, "%u", value);
+    else
+        std::snprintf(text, sizeof text, suffix ? "%04Xh" : "%04X", value);
+    return text;
+}
+
+uint32_t LnkSecondNumber(uint32_t start, uint32_t length, int boundsMode) {
+    if (boundsMode) return length;
+    return length == 0 ? start : start + length - 1;
+}
+
+uint32_t LnkReadLeading(std::string_view text, int radix) {
+    uint64_t v = 0;
+    for (char c : text) {
+        const int d = DigitValue(c, radix);
+        if (d < 0) break;
+        v = std::min<uint64_t>(v * (radix ? 10 : 16) + static_cast<uint64_t>(d), kMax32);
+    }
+    return static_cast<uint32_t>(v);
+}
+
+void LnkParseRowBounds(std::string_view startText, std::string_view secondText, LnkBounds bounds, uint32_t& start,
+                       uint32_t& length) {
+    start = LnkReadLeading(startText, bounds.radix);
+    length = LengthOf(start, LnkReadLeading(secondText, bounds.radix), bounds.boundsMode);
+}
+
+std::string LnkTrim(std::string_view text) {
+    const std::size_t b = text.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    return std::string(text.substr(b, text.find_last_not_of(' ') - b + 1));
+}
+
+LnkCheck LnkCheckBounds(std::string& startText, std::string& secondText, LnkBounds bounds, int startFocus,
+                        int secondFocus, bool refuseZeroLength, uint32_t& start, uint32_t& length) {
+    const LnkCheck badStart{kLnkMsgBoundBegin, startFocus};
+    const LnkCheck badSecond{bounds.boundsMode ? kLnkMsgBoundLength : kLnkMsgBoundRange, secondFocus};
+    startText = LnkTrim(startText);
+    if (startText.empty()) return badStart;
+    secondText = LnkTrim(secondText);
+    if (secondText.empty()) return badSecond;
+    if (!AllDigits(startText, bounds.radix)) return badStart;
+    if (!AllDigits(secondText, bounds.radix)) return badSecond;
+    uint32_t first = 0, second = 0;
+    if (!ReadStrict(startText, bounds.radix, first)) return badStart;
+    if (!ReadStrict(secondText, bounds.radix, second)) return badSecond;
+    if (bounds.boundsMode) {
+        if (refuseZeroLength && second == 0) return {kLnkMsgBoundRange, secondFocus};
+    } else if (second < first || (first == 0 && second == kMax32)) {
+        // An end below the start, or all 2^32 addresses, has no 32-bit length.
+        return {kLnkMsgBoundRange, secondFocus};
+    }
+    start = first;
+    length = LengthOf(first, second, bounds.boundsMode);
+    return {};
+}
+
+bool LnkIsValidName(std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c >= 128) return false;
+        const bool letter = std::isalpha(c) || c == '_' || c == '.';
+        if (!(letter || (i > 0 && std::isdigit(c)))) return false;
+    }
+    return true;
+}
+
+// ---- list pages ----
+
+int LnkRows::FindKey(std::string_view key) const {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (BeginsNoCase(rows[i], key)) return static_cast<int>(i);
+    return -1;
+}
+
+bool LnkRows::New(const std::string& row, const std::string& key, LnkNewRule rule) {
+    const int found = rule == LnkNewRule::Append ? -1 : FindKey(key);
+    if (found >= 0 && rule == LnkNewRule::ReplaceKeyInPlace) {
+        rows[static_cast<std::size_t>(found)] = row;
+        selected = found;
+        return true;
+    }
+    if (found >= 0) rows.erase(rows.begin() + found);
+    rows.push_back(row);
+    selected = static_cast<int>(rows.size()) - 1;
+    return true;
+}
+
+bool LnkRows::Change(const std::string& row, const std::string& key, LnkChangeRule rule) {
+    if (selected < 0 || selected >= static_cast<int>(rows.size())) return false;
+    if (rule == LnkChangeRule::InPlace) {
+        rows[static_cast<std::size_t>(selected)] = row;
+        return true;
+    }
+    int index = selected;
+    rows.erase(rows.begin() + index);
+    const int found = FindKey(key);
+    if (found >= 0) {
+        rows.erase(rows.begin() + found);
+        if (found < index) --index;
+    }
+    index = std::min(index, static_cast<int>(rows.size()));
+    rows.insert(rows.begin() + index, row);
+    selected = index;
+    return true;
+}
+
+bool LnkRows::Insert(const std::string& row, const std::string& key, LnkInsertRule rule) {
+    if (rule == LnkInsertRule::KeyAbsent) {
+        if (FindKey(key) >= 0) return false;
+    } else if (std::any_of(rows.begin(), rows.end(), [&](const std::string& r) { return EqualNoCase(r, row); })) {
+        return false;
+    }
+    const int index = selected >= 0 && selected < static_cast<int>(rows.size()) ? selected : static_cast<int>(rows.size());
+    rows.insert(rows.begin() + index, row);
+    selected = index;
+    return true;
+}
+
+bool LnkRows::Delete() {
+    if (selected < 0 || selected >= static_cast<int>(rows.size())) return false;
+    rows.erase(rows.begin() + selected);
+    selected = rows.empty() ? -1 : std::min(selected, static_cast<int>(rows.size()) - 1);
+    return true;
+}
+
+bool LnkRows::MoveUp() {
+    if (selected <= 0 || selected >= static_cast<int>(rows.size())) return false;
+    std::swap(rows[static_cast<std::size_t>(selected)], rows[static_cast<std::size_t>(selected - 1)]);
+    --selected;
+    return true;
+}
+
+bool LnkRows::MoveDown() {
+    if (selected < 0 || selected + 1 >= static_cast<int>(rows.size())) return false;
+    std::swap(rows[static_cast<std::size_t>(selected)], rows[static_cast<std::size_t>(selected + 1)]);
+    ++selected;
+    return true;
+}
+
+std::string LnkRows::Selected() const {
+    return selected >= 0 && selected < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(selected)] : "";
+}
+
+std::vector<std::string> LnkSplitRow(const std::string& row, std::size_t columns) {
+    std::vector<std::string> out;
+    std::size_t pos = 0;
+    while (out.size() + 1 < columns) {
+        const std::size_t tab = row.find('\t', pos);
+        if (tab == std::string::npos) break;
+        out.push_back(row.substr(pos, tab - pos));
+        pos = tab + 1;
+    }
+    out.push_back(row.substr(pos));
+    out.resize(columns);
+    return out;
+}
+
+std::string LnkJoinRow(const std::vector<std::string>& columns) {
+    std::string row;
+    for (std::size_t i = 0; i < columns.size(); ++i) row += (i ? "\t" : "") + columns[i];
+    return row;
+}
+
+namespace {
+
+using R = LnkNewRule;
+using C = LnkChangeRule;
+using I = LnkInsertRule;
+
+const LnkListPageInfo kListPages[] = {
+    {kLnkGrouping, 1367, {2020, 2021, 2022, 1015}, {72}, {{0, "&Group Name:"}, {0, "Section Names"}}, 2, false,
+     LnkDialogKind::Group, {"New Linker Group", "Change Linker Group", "Insert New Linker Group"}, R::DropKeyAppend,
+     C::DropKeyReinsert, I::KeyAbsent},
+    {kLnkRanges, 2072, {2067, 2073, 2069, 1015}, {72, 136, 152},
+     {{1062, "&Section Name"}, {1063, "Start Address"}, {1064, "End Address"}}, 3, false, LnkDialogKind::Range,
+     {"New Section Range", "Change Section Range", "Insert New Section Range"}, R::Append, C::InPlace, I::RowAbsent},
+    {kLnkSymbols, 2019, {2020, 2021, 2022, 1015}, {72}, {{0, "&Name"}, {0, "Value"}}, 2, false, LnkDialogKind::Symbol,
+     {"New Linker Symbol", "Change Linker Symbol", "Insert New Linker Symbol"}, R::DropKeyAppend, C::DropKeyReinsert,
+     I::KeyAbsent},
+    {kLnkAssignments, 2070, {2064, 2066, 2068, 1015}, {72, 120}, {{0, "Assign &Section"}, {1061, "To Address Space"}}, 2,
+     false, LnkDialogKind::Assign, {"New Assignment", "Change Section Assignment", "Insert New Assignment"},
+     R::DropKeyAppend, C::DropKeyReinsert, I::KeyAbsent},
+    {kLnkNoloading, 1371, {2020, 2021, 2022, 1015}, {72}, {{0, "Section Names"}}, 1, true, LnkDialogKind::Noload,
+     {"New Linker Noload", "Change Linker Noload", "Insert New Linker Noload"}, R::Append, C::InPlace, I::KeyAbsent},
+    {kLnkCopies, 2031, {2028, 2029, 2030, 1015}, {72, 120, 136},
+     {{242, "&Copy Section"}, {243, "At"}, {244, "In Address Space"}}, 3, false, LnkDialogKind::Copy,
+     {"New Copy Section", "Change Copy Section", "Insert New Copy Section"}, R::DropKeyAppend, C::DropKeyReinsert,
+     I::KeyAbsent},
+    {kLnkLocating, 1381, {2020, 2021, 2022, 1015}, {72}, {{0, "&Locate Section"}, {0, "At"}}, 2, false,
+     LnkDialogKind::Locate, {"New Linker Section Location", "Change Linker Section Location", "Insert New Linker Locating"},
+     R::DropKeyAppend, C::DropKeyReinsert, I::KeyAbsent},
+    {kLnkOverlayAreas, 1085, {1081, 1082, 1083, 1015}, {56, 96, 144, 160},
+     {{1077, "&Bank Name"}, {1080, "Space"}, {1078, "Start Address"}, {1079, "End Address"}}, 4, false,
+     LnkDialogKind::BankArea, {"New Overlay Bank Area", "Change Overlay Bank Area", "Insert New Overlay Bank Area"},
+     R::ReplaceKeyInPlace, C::InPlace, I::KeyAbsent},
+    {kLnkOverlays, 1086, {2028, 2029, 2030, 1015}, {72, 120, 136},
+     {{1074, "Overlay &Section"}, {1075, "In Bankarea"}, {1076, "Load Address"}}, 3, false, LnkDialogKind::Bank,
+     {"New Overlay Bank", "Change Overlay Bank", "Insert New Overlay Bank"}, R::DropKeyAppend, C::DropKeyReinsert,
+     I::KeyAbsent},
+};
+
+}  // namespace
+
+const LnkListPageInfo* LnkListPageOf(int category) {
+    for (const LnkListPageInfo& page : kListPages)
+        if (page.category == category) return &page;
+    return nullptr;
+}
+
+std::string LnkRowKey(const LnkListPageInfo& page, const std::string& row) {
+    if (page.wholeRowKey) return row;
+    return LnkSplitRow(row, 2)[0] + "\t";
+}
+
+namespace {
+
+// One row per record and back, per record kind.
+std::string RowOf(const LnkAssignNode& n, LnkBounds) { return LnkJoinRow({n.section, n.space}); }
+std::string RowOf(const LnkCopyNode& n, LnkBounds) { return LnkJoinRow({n.section, n.at, n.space}); }
+std::string RowOf(const LnkGroupNode& n, LnkBounds) { return LnkJoinRow({n.name, n.sections}); }
+std::string RowOf(const LnkLocateNode& n, LnkBounds) { return LnkJoinRow({n.section, n.address}); }
+std::string RowOf(const LnkNoloadNode& n, LnkBounds) { return n.section; }
+std::string RowOf(const LnkSymbolNode& n, LnkBounds) { return LnkJoinRow({n.name, n.value}); }
+std::string RowOf(const LnkBankNode& n, LnkBounds) { return LnkJoinRow({n.section, n.bankArea, n.address}); }
+std::string RowOf(const LnkRangeNode& n, LnkBounds b) {
+    return LnkJoinRow({n.name, LnkFormatNumber(n.start, b.radix, true),
+                       LnkFormatNumber(LnkSecondNumber(n.start, n.length, b.boundsMode), b.radix, true)});
+}
+std::string RowOf(const LnkBankAreaNode& n, LnkBounds b) {
+    return LnkJoinRow({n.name, n.space, LnkFormatNumber(n.start, b.radix, true),
+                       LnkFormatNumber(LnkSecondNumber(n.start, n.length, b.boundsMode), b.radix, true)});
+}
+
+void Fill(LnkAssignNode& n, const std::string& row, LnkBounds) {
+    auto c = LnkSplitRow(row, 2);
+    Put(n.section, c[0]);
+    Put(n.space, c[1]);
+}
+void Fill(LnkCopyNode& n, const std::string& row, LnkBounds) {
+    auto c = LnkSplitRow(row, 3);
+    Put(n.section, c[0]);
+    Put(n.at, c[1]);
+    Put(n.space, c[2]);
+}
+void Fill(LnkGroupNode& n, const std::string& row, LnkBounds) {
+    auto c = LnkSplitRow(row, 2);
+    Put(n.name, c[0]);
+    Put(n.sections, c[1]);
+}
+void Fill(LnkLocateNode& n, const std::string& row, LnkBounds) {
+    auto c = LnkSplitRow(row, 2);
+    Put(n.section, c[0]);
+    Put(n.address, c[1]);
+}
+void Fill(LnkNoloadNode& n, const std::string& row, LnkBounds) { Put(n.section, row); }
+void Fill(LnkSymbolNode& n, const std::string& row, LnkBounds) {
+    auto c = LnkSplitRow(row, 2);
+    Put(n.name, c[0]);
+    Put(n.value, c[1]);
+}
+void Fill(LnkBankNode& n, const std::string& row, LnkBounds) {
+    auto c = LnkSplitRow(row, 3);
+    Put(n.section, c[0]);
+    Put(n.bankArea, c[1]);
+    Put(n.address, c[2]);
+}
+void Fill(LnkRangeNode& n, const std::string& row, LnkBounds b) {
+    auto c = LnkSplitRow(row, 3);
+    Put(n.name, c[0]);
+    LnkParseRowBounds(c[1], c[2], b, n.start, n.length);
+}
+void Fill(LnkBankAreaNode& n, const std::string& row, LnkBounds b) {
+    auto c = LnkSplitRow(row, 4);
+    Put(n.name, c[0]);
+    Put(n.space, c[1]);
+    LnkParseRowBounds(c[2], c[3], b, n.start, n.length);
+}
+
+template <class Node>
+std::vector<std::string> Rows(const LnkListPage<Node>& page, LnkBounds b) {
+    std::vector<std::string> rows;
+    for (const Node* n = page.list.Head(); n; n = n->next) rows.push_back(RowOf(*n, b));
+    return rows;
+}
+
+template <class Node>
+void Store(LnkListPage<Node>& page, const std::vector<std::string>& rows, LnkBounds b) {
+    page.list.Clear();
+    for (const std::string& row : rows)
+        if (!row.empty()) Fill(*page.list.Append(), row, b);
+}
+
+// Calls `f` with the list page of a category.
+template <class F>
+void WithListPage(LinkerPages& p, int category, F&& f) {
+    switch (category) {
+    case kLnkGrouping: f(p.group); break;
+    case kLnkRanges: f(p.ranges); break;
+    case kLnkSymbols: f(p.symbols); break;
+    case kLnkAssignments: f(p.assign); break;
+    case kLnkNoloading: f(p.noload); break;
+    case kLnkCopies: f(p.copies); break;
+    case kLnkLocating: f(p.locate); break;
+    case kLnkOverlayAreas: f(p.bankAreas); break;
+    case kLnkOverlays: f(p.banks); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> LnkRowsOf(const LinkerPages& pages, int category, LnkBounds bounds) {
+    std::vector<std::string> rows;
+    WithListPage(const_cast<LinkerPages&>(pages), category, [&](auto& page) { rows = Rows(page, bounds); });
+    return rows;
+}
+
+void LnkStoreRows(LinkerPages& pages, int category, const std::vector<std::string>& rows, LnkBounds bounds) {
+    WithListPage(pages, category, [&](auto& page) { Store(page, rows, bounds); });
+}
+
+bool& LnkModifiedFlag(LinkerPages& pages, int category) {
+    switch (category) {
+    case kLnkMemoryMap: return pages.memory.modified;
+    case kLnkOrdering: return pages.ordering.modified;
+    default: break;
+    }
+    bool* flag = category == kLnkOutput ? &pages.output.modified : &pages.general.modified;
+    WithListPage(pages, category, [&](auto& page) { flag = &page.modified; });
+    return *flag;
+}
+
+void LnkReformatRows(std::vector<std::string>& rows, int category, LnkBounds from, LnkBounds to) {
+    const std::size_t columns = category == kLnkOverlayAreas ? 4 : 3;
+    for (std::string& row : rows) {
+        if (row.empty()) continue;
+        auto c = LnkSplitRow(row, columns);
+        uint32_t start = 0, length = 0;
+        LnkParseRowBounds(c[columns - 2], c[columns - 1], from, start, length);
+        c[columns - 2] = LnkFormatNumber(start, to.radix, true);
+        c[columns - 1] = LnkFormatNumber(LnkSecondNumber(start, length, to.boundsMode), to.radix, true);
+        row = LnkJoinRow(c);
+    }
+}
+
+// ---- Memory Map ----
+
+std::size_t LnkSpaceCount(const LnkMemoryPage& page) { return std::min<std::size_t>(page.rows.size(), kLnkMaxSpaces); }
+
+LnkMemoryTexts LnkLoadMemoryTexts(const LnkMemoryPage& page) {
+    LnkMemoryTexts texts;
+    for (std::size_t i = 0; i < LnkSpaceCount(page); ++i) {
+        const auto& row = page.rows[i];
+        texts.start[i] = LnkFormatNumber(row.start, page.radix, false);
+        texts.second[i] = LnkFormatNumber(LnkSecondNumber(row.start, row.length, page.boundsMode), page.radix, false);
+    }
+    return texts;
+}
+
+LnkCheck LnkCheckMemory(LnkMemoryTexts& texts, std::size_t spaces, LnkBounds bounds) {
+    for (std::size_t i = 0; i < std::min<std::size_t>(spaces, kLnkMaxSpaces); ++i) {
+        uint32_t start = 0, length = 0;
+        const LnkCheck check = LnkCheckBounds(texts.start[i], texts.second[i], bounds, kLnkMemoryIds[i][0],
+                                              kLnkMemoryIds[i][1], true, start, length);
+        if (!check.Ok()) return check;
+    }
+    return {};
+}
+
+void LnkStoreMemoryTexts(const LnkMemoryTexts& texts, LnkMemoryPage& page) {
+    const LnkBounds bounds{page.radix, page.boundsMode};
+    for (std::size_t i = 0; i < LnkSpaceCount(page); ++i)
+        LnkParseRowBounds(texts.start[i], texts.second[i], bounds, page.rows[i].start, page.rows[i].length);
+}
+
+LnkCheck LnkSwitchMemoryRadix(LnkMemoryTexts& texts, LnkMemoryPage& page, int radix) {
+    if (radix == page.radix) return {};
+    const LnkCheck check = LnkCheckMemory(texts, LnkSpaceCount(page), {page.radix, page.boundsMode});
+    if (!check.Ok()) return check;
+    for (std::size_t i = 0; i < LnkSpaceCount(page); ++i) {
+        texts.start[i] = LnkFormatNumber(LnkReadLeading(texts.start[i], page.radix), radix, false);
+        texts.second[i] = LnkFormatNumber(LnkReadLeading(texts.second[i], page.radix), radix, false);
+    }
+    page.radix = radix;
+    page.modified = true;
+    return {};
+}
+
+void LnkSwitchMemoryBounds(LnkMemoryTexts& texts, LnkMemoryPage& page, int boundsMode) {
+    if (boundsMode == page.boundsMode) return;
+    for (std::size_t i = 0; i < LnkSpaceCount(page); ++i) {
+        const uint32_t start = LnkReadLeading(texts.start[i], page.radix);
+        uint32_t second = LnkReadLeading(texts.second[i], page.radix);
+        if (boundsMode) {
+            second = std::max(second, start) - start + 1;
+        } else {
+            second = start + std::max<uint32_t>(second, 1) - 1;
+        }
+        texts.start[i] = LnkFormatNumber(start, page.radix, false);
+        texts.second[i] = LnkFormatNumber(second, page.radix, false);
+    }
+    page.boundsMode = boundsMode;
+    page.modified = true;
+}
+
+// ---- Ordering ----
+
+LnkCheck LnkCheckOrder(const std::string& space0) {
+    const LnkCheck bad{kLnkMsgOrder, kLnkOrderEditIds[0]};
+    const std::string text = LnkTrim(space0);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t end = text.find_first_of(" ,", i);
+        const std::string_view name = std::string_view(text).substr(i, end == std::string::npos ? text.npos : end - i);
+        if (name.empty() || !LnkIsValidName(name)) return bad;
+        if (end == std::string::npos) break;
+        i = text.find_first_not_of(" ,", end);
+        if (i == std::string::npos) break;
+    }
+    return {};
+}
+
+// ---- General ----
+
+int LnkClickWarningsAsErrors(int current, int suppressWarnings) { return ThreeStateClick(current, !suppressWarnings); }
+
+int LnkSuppressChanged(int warningsAsErrors, int suppress) { return ThreeStateFollow(warningsAsErrors, !suppress); }
+
+void LnkAddBrowsedFiles(std::string& modules, const std::string& projectFolder, const std::vector<std::string>& paths) {
+    const std::string folder = ppath::WithTrailingSeparator(projectFolder);
+    for (const std::string& full : paths) {
+        const std::string path = ppath::LiesUnder(full, folder) ? full.substr(folder.size()) : full;
+        // Entries are whole texts between commas (blanks around them do not count).
+        bool present = false;
+        std::size_t pos = 0;
+        while (!present && pos <= modules.size()) {
+            std::size_t comma = modules.find(',', pos);
+            if (comma == std::string::npos) comma = modules.size();
+            present = LnkTrim(std::string_view(modules).substr(pos, comma - pos)) == path;
+            pos = comma + 1;
+        }
+        if (present) continue;
+        modules += (modules.empty() ? "" : ",") + path;
+    }
+}
+
+std::string LnkBrowseFolderOf(const std::string& folder) {
+    if (folder.size() > 1 && folder.back() == '/') return folder.substr(0, folder.size() - 1);
+    return folder;
+}
+
+// ---- Overlay Areas ----
+
+bool LnkCheckBankVector(std::string_view text, uint32_t& value) {
+    const std::string whole(text);
+    const char* begin = whole.c_str();
+    while (*begin == ' ' || *begin == '\t') ++begin;
+    if (*begin == 0) {
+        value = 0;
+        return true;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(begin, &end, 16);
+    if (end == begin || *end != 0 || errno != 0 || v < 0 || v > 0x38 || v % 8 != 0) return false;
+    value = static_cast<uint32_t>(v);
+    return true;
+}
+
+uint32_t LnkReadBankVector(std::string_view text) {
+    const std::string whole(text);
+    return static_cast<uint32_t>(std::strtoul(whole.c_str(), nullptr, 16));
+}
+
+}  // namespace nwb

@@ -1,0 +1,157 @@
+#include "ide/shell/kernel_commands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "ide/project/records.h"
+#include "ide/res/commands.h"
+#include "ide/shell/project_commands.h"
+#include "platform/dynlib.h"
+#include "toolhost/kivoosgenargs.h"
+
+namespace nwb {
+namespace {
+
+std::string TrimBlanks(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return {};
+    size_t b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+std::vector<std::string> SplitLibraryList(const std::string& text) {
+    std::vector<std::string> entries;
+    if (text.empty()) return entries;
+    size_t start = 0;
+    size_t from = 1;  // a comma in the very first place does not count
+    while (true) {
+        const size_t comma = text.find(',', from);
+        const std::string entry =
+            TrimBlanks(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) {
+            entries.push_back(entry);
+            return entries;
+        }
+        if (!entry.empty()) entries.push_back(entry);
+        start = from = comma + 1;
+    }
+}
+
+std::string JoinLibraryList(const std::vector<std::string>& entries) {
+    std::string text;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i) text += ", ";
+        text += entries[i];
+    }
+    return text;
+}
+
+void MergeKernelLibraries(std::string& text, std::vector<std::string>& oldList, const std::vector<std::string>& newList) {
+    std::vector<std::string> entries = SplitLibraryList(text);
+    for (const std::string& old : oldList) {
+        auto at = std::find(entries.begin(), entries.end(), old);
+        if (at != entries.end()) entries.erase(at);
+    }
+    oldList = newList;
+    const std::string kept = JoinLibraryList(entries), added = JoinLibraryList(newList);
+    text = kept + (!kept.empty() && !added.empty() ? ", " : "") + added;
+}
+
+std::optional<std::string> FindByFileName(const std::vector<std::string>& paths, const std::string& name) {
+    for (const std::string& p : paths)
+        if (SameNoCase(std::filesystem::path(TrimBlanks(p)).filename().string(), name)) return p;
+    return std::nullopt;
+}
+
+bool NrKernelCommands::Query(unsigned id, CommandState& state) {
+    if (id != res::ID_VIEW_KIVOOSGEN) return false;
+    state = CommandState{m_frame.IsProjectOpen() && m_frame.GetProject().UsesKivo() != 0, false};
+    return true;
+}
+
+bool NrKernelCommands::Run(unsigned id) {
+    if (id != res::ID_VIEW_KIVOOSGEN) return false;
+    OnConfigureKernel();
+    return true;
+}
+
+void NrKernelCommands::OnConfigureKernel() {
+    if (CommandState state; !Query(res::ID_VIEW_KIVOOSGEN, state) || !state.enabled) return;
+    ConfigureKernel(0);
+}
+
+int NrKernelCommands::ConfigureKernel(int mode) {
+    NrProject& project = m_frame.GetProject();
+    const std::string folder = project.GetProjectFolder();
+    std::vector<std::string> sources;
+    for (const auto& node : project.GetSourceFileNodes()) sources.push_back(node.GetPath());
+
+    toolhost::KivoOSGenArgs args;
+    args.mode = mode;
+    if (auto found = FindByFileName(sources, kDeviceFileName)) {
+        args.devicePath = *found;
+        m_frame.MakeAbsolutePath(args.devicePath);
+        args.deviceExists = 1;
+    } else {
+        args.devicePath = (std::filesystem::path(folder) / kDeviceFileName).string();
+    }
+    if (auto found = FindByFileName(project.GetDependencies(), kKernelHeaderName)) {
+        args.headerPath = *found;
+        m_frame.MakeAbsolutePath(args.headerPath);
+        args.headerExists = 1;
+    } else {
+        args.headerPath = (std::filesystem::path(folder) / kKernelHeaderName).string();
+    }
+
+    UiServices& ui = m_frame.GetUi();
+    platform::LibraryHandle library = platform::libraryOpen(m_frame.GetProgramFolder() + toolhost::kKivoLibrary);
+    if (!library) {
+        ui.MessageBox(kKernelLoadError, MsgIcon::Error, MsgButtons::Ok);
+        return toolhost::kKivoCancel;
+    }
+    std::vector<std::string> oldKernel = project.GetKivoLibraries();
+    std::vector<std::string> oldDrivers = project.GetDeviceDriverLibraries();
+    std::vector<std::string> drivers = oldDrivers, kernel;
+    auto entry = reinterpret_cast<KivoOSGenEntry>(platform::librarySymbol(library, toolhost::kKivoEntry));
+    if (!entry) {
+        ui.MessageBox(kKernelEntryError, MsgIcon::Error, MsgButtons::Ok);
+        platform::libraryClose(library);
+        return toolhost::kKivoCancel;
+    }
+    KivoGenData data;
+    m_frame.GetMcuDatabase().GetKivoGenData(data, project.GetTarget().chipId);
+    toolhost::KivoGenData target{data.DefaultTick, data.RegistryPath};
+    args.driverLibraries = &drivers;
+    args.kernelLibraries = &kernel;
+    args.genData = &target;
+    const bool deviceInProject = args.deviceExists != 0;
+    const std::string devicePath = args.devicePath;
+    const int answer = entry(std::move(args));
+
+    if (answer == toolhost::kKivoOk || answer == toolhost::kKivoWizardFinish) {
+        if (!deviceInProject) m_frame.ProjectCommands().AddFileToProject(devicePath, true);
+        if (NrCommonLinker* linker = m_frame.GetToolDrivers().GetLinker()) {
+            std::string text = linker->GetOptionText();
+            MergeKernelLibraries(text, oldDrivers, drivers);
+            MergeKernelLibraries(text, oldKernel, kernel);
+            linker->SetOptionText(text);
+        }
+        project.SetKivoLibraries(kernel);
+        project.SetDeviceDriverLibraries(drivers);
+        // The wizard rewrote the two files: the documents open on them are checked.
+        m_frame.GetDispatcher().Post([&frame = m_frame] { frame.CheckDocumentsOnDisk(); });
+    }
+    platform::libraryClose(library);
+    return answer;
+}
+
+}  // namespace nwb

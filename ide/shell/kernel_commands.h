@@ -1,0 +1,48 @@
+// The kernel configuration command (View > KivoOsGen) and the call of the
+// kernel wizard's library, which New Project also makes: the project's
+// configuration header and device file are found, KivoOSGen.so is loaded
+// from the program folder and called, and on OK or Finish the returned
+// library lists are merged into the project and the linker's library text.
+// User-interface thread only.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ide/shell/main_frame.h"
+
+namespace nwb {
+
+inline constexpr const char* kKernelLoadError = "Error loading KivoOSGen.so.";
+inline constexpr const char* kKernelEntryError = "Error in invoking function call.";
+inline constexpr const char* kDeviceFileName = "NrDevice.c";
+inline constexpr const char* kKernelHeaderName = "NrSysGen.h";
+
+// A library text cut at its commas (a comma in the very first place does
+// not count), each entry trimmed; empty entries are dropped but the last.
+std::vector<std::string> SplitLibraryList(const std::string& text);
+std::string JoinLibraryList(const std::vector<std::string>& entries);
+// Removes the old list's entries from the text (the first equal one each),
+// replaces the old list by the new one and appends it to the text.
+void MergeKernelLibraries(std::string& text, std::vector<std::string>& oldList, const std::vector<std::string>& newList);
+
+// The first of `paths` whose file-name part is `name` (compared without
+// case), as it is stored.
+std::optional<std::string> FindByFileName(const std::vector<std::string>& paths, const std::string& name);
+
+class NrKernelCommands final : public CommandGroup {
+public:
+    explicit NrKernelCommands(CMainFrame& frame) : m_frame(frame) {}
+    bool Query(unsigned id, CommandState& state) override;
+    bool Run(unsigned id) override;
+
+    void OnConfigureKernel();
+    // mode 0: the property sheet over the existing files; nonzero: the
+    // wizard. The wizard's answer, or 2 when its library or entry is missing.
+    int ConfigureKernel(int mode);
+
+private:
+    CMainFrame& m_frame;
+};
+
+}  // namespace nwb

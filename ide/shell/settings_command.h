@@ -1,0 +1,51 @@
+// Project > Settings...: fills the open project's settings sheet with one
+// page per tool, has every driver load its pages, runs the sheet and after
+// OK has every driver take its pages back. The sheet is made anew for each
+// project opened or created, so its remembered tab lasts while the project
+// stays open. User-interface thread only.
+#pragma once
+#include <memory>
+#include <optional>
+
+#include "ide/settings/debugger_pages.h"
+#include "ide/settings/settings_sheet.h"
+#include "ide/shell/main_frame.h"
+
+namespace nwb {
+
+// Shows the sheet modally: 1 OK, 2 Cancel. The Qt sheet implements it; tests script it.
+class SettingsSheetRunner {
+public:
+    static constexpr int kOk = 1;
+    static constexpr int kCancel = 2;
+    virtual ~SettingsSheetRunner() = default;
+    virtual int Run(CSettingsSheet& sheet, const std::string& workspacePath) = 0;
+};
+
+class NrSettingsCommand final : public CommandGroup {
+public:
+    explicit NrSettingsCommand(CMainFrame& frame) : m_frame(frame) {}
+    void SetRunner(SettingsSheetRunner* runner) { m_runner = runner; }
+
+    bool Query(unsigned id, CommandState& state) override;
+    bool Run(unsigned id) override;
+
+    void OnProjectSettings();
+    // The open project's sheet (a new one after every open and New Project).
+    CSettingsSheet& Sheet();
+    // The debugger's two pages, which the frame owns.
+    DebuggerPages& Debugger() { return m_debugger; }
+
+private:
+    void AddSettingsPages(CSettingsSheet& sheet);
+    void SettingsToPages(CSettingsSheet& sheet);
+    void PagesToSettings(CSettingsSheet& sheet);
+
+    CMainFrame& m_frame;
+    SettingsSheetRunner* m_runner = nullptr;
+    std::unique_ptr<CSettingsSheet> m_sheet;
+    DebuggerPages m_debugger;
+    int m_generation = -1;
+};
+
+}  // namespace nwb

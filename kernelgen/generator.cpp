@@ -1,0 +1,73 @@
+#include "kernelgen/generator.h"
+
+#include <optional>
+
+#include "kernelgen/header_file.h"
+
+namespace kernelgen {
+
+KernelGenerator::KernelGenerator(GeneratorArgs args, const platform::MachineProfile& registry, KernelPrompts& prompts)
+    : args_(std::move(args)), registry_(registry), prompts_(prompts) {
+    writeHeaderFresh_ = writeDeviceFresh_ = args_.mode != 0;
+    std::optional<std::string> message;
+    table_ = FillLibraryTable(registry_, args_.registryPath, message);
+    if (message) prompts_.Show(*message, kRegistryCaption);
+}
+
+// False when the user chose not to go on.
+bool KernelGenerator::PreParse(KernelSheet& sheet) {
+    if (args_.headerExists) {
+        SysGenValues values;
+        if (ParseHeader(args_.headerPath, values)) {
+            sheet.SetObjects(values);
+            sheet.SetSystem(values);
+        } else {
+            if (!prompts_.AskYesNo(kHeaderParseQuestion)) return false;
+            writeHeaderFresh_ = true;
+        }
+    }
+    if (args_.deviceExists) {
+        DriverList drivers;
+        const DeviceParse parse = ParseDevice(args_.devicePath, drivers);
+        if (parse == DeviceParse::CannotOpen) prompts_.Show(kDeviceCannotOpen, {});
+        if (parse == DeviceParse::Ok) {
+            sheet.SetDrivers(*args_.driverLibraries, drivers);
+        } else {
+            if (!prompts_.AskYesNo(kDeviceParseQuestion)) return false;
+            writeDeviceFresh_ = true;
+        }
+    }
+    return true;
+}
+
+int KernelGenerator::Run(KernelSheet& sheet) {
+    if (args_.mode == 0 && !PreParse(sheet)) return kResultCancel;
+    const int result = sheet.Run();
+    if (result != kResultOk && result != kResultWizardFinish) return result;
+    return Finish(sheet, result);
+}
+
+int KernelGenerator::Finish(KernelSheet& sheet, int result) {
+    SysGenValues values;
+    DriverList drivers;
+    std::vector<std::string> libraries;
+    sheet.GetValues(values, drivers, libraries);
+
+    std::vector<std::string> messages;
+    RebuildKernelLibraries(registry_, args_.registryPath, table_, values, *args_.kernelLibraries, messages);
+    for (const std::string& m : messages) prompts_.Show(m, kRegistryCaption);
+
+    const auto driverCount = static_cast<uint32_t>(drivers.names.size());
+    if (writeHeaderFresh_ || !RewriteHeader(args_.headerPath, values, driverCount)) {
+        if (!writeHeaderFresh_ && !prompts_.AskYesNo(kReplaceHeaderQuestion)) return kResultCancel;
+        WriteHeader(args_.headerPath, values, driverCount);
+    }
+    *args_.driverLibraries = libraries;
+    if (writeDeviceFresh_ || !RewriteDevice(args_.devicePath, drivers)) {
+        if (!writeDeviceFresh_ && !prompts_.AskYesNo(kReplaceDeviceQuestion)) return kResultCancel;
+        WriteDevice(args_.devicePath, drivers);
+    }
+    return result;
+}
+
+}  // namespace kernelgen

@@ -1,0 +1,451 @@
+// The debugger through the real main window, offscreen: the OrvoN sample
+// project built, Connect from the menu, F9 in the editor, Go to the stop's
+// marker in the editor, the Debug menu and toolbar in each state of a session,
+// the connection pane, the Raw Command pane answered by the simulator, the
+// download's progress dialog, the mode menu a source window puts back, Stop
+// Debugging and Disconnect leaving no child; and New Project's Browse through
+// the program's own save dialog.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "../child_processes.h"
+#include "../fakes.h"
+#include "../project_frame.h"
+#include "common/scratch_folder.h"
+#include "common/screenshot.h"
+#include "ide/project/project.h"
+#include "ide/res/commands.h"
+#include "ide/shell/frame_debug.h"
+#include "ide/shell/qt/child_frame.h"
+#include "ide/shell/qt/edit_view.h"
+#include "ide/shell/qt/main_window.h"
+#include "ide/shell/qt/output_panes.h"
+#include "ide/shell/qt/progress_dialog.h"
+#include "ide/shell/qt/qt_ui_services.h"
+#include "ide/shell/qt/source_documents.h"
+#include "ide/shell/source_document.h"
+#include "modal_helper.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace id = nwb::res;
+using nwb::qt::CNrREditView;
+using nwb::qt::MainWindow;
+
+// The boxes stay scripted; the save dialog and the progress dialogs are the
+// program's own Qt ones. `onProgress` runs once, at the first position a
+// progress dialog shows.
+class WindowUi : public shelltest::ScriptedUi {
+public:
+    std::optional<std::string> SaveFileDialog(const nwb::SaveFileRequest& request) override {
+        return qt.SaveFileDialog(request);
+    }
+    std::unique_ptr<nwb::ProgressDialog> CreateProgressDialog(const std::string& caption) override {
+        ++progressDialogs;
+        return std::make_unique<Watched>(qt.CreateProgressDialog(caption), *this);
+    }
+
+    nwb::qt::QtUiServices qt;
+    std::function<void()> onProgress;
+    int progressDialogs = 0;
+
+private:
+    class Watched final : public nwb::ProgressDialog {
+    public:
+        Watched(std::unique_ptr<nwb::ProgressDialog> shown, WindowUi& ui) : shown_(std::move(shown)), ui_(ui) {}
+        void SetRange(int lower, int upper) override { shown_->SetRange(lower, upper); }
+        void SetStatus(const std::string& text) override { shown_->SetStatus(text); }
+        void SetStep(int step) override { shown_->SetStep(step); }
+        int SetPos(int pos) override {
+            const int previous = shown_->SetPos(pos);
+            Stepped();
+            return previous;
+        }
+        int OffsetPos(int delta) override {
+            const int previous = shown_->OffsetPos(delta);
+            Stepped();
+            return previous;
+        }
+        int StepIt() override {
+            const int previous = shown_->StepIt();
+            Stepped();
+            return previous;
+        }
+        bool CheckCancelButton() override { return shown_->CheckCancelButton(); }
+        void EnableCancel(bool on) override { shown_->EnableCancel(on); }
+
+    private:
+        // The first move of the bar runs the test's check once.
+        void Stepped() {
+            if (auto once = std::exchange(ui_.onProgress, nullptr)) once();
+        }
+        std::unique_ptr<nwb::ProgressDialog> shown_;
+        WindowUi& ui_;
+    };
+};
+
+// The progress dialog on the screen now, if any.
+nwb::qt::CProgressDlg* ShownProgressDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<nwb::qt::CProgressDlg*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+// A loopback port free now that the database's 16-bit port column holds
+// (the system hands out free ports above that range).
+uint16_t FreeShortPort() {
+    constexpr int kFirst = 20000, kCount = 10000;
+    for (int i = 0; i < kCount; ++i) {
+        const int port = kFirst + (::getpid() + i) % kCount;
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (free) return static_cast<uint16_t>(port);
+    }
+    return 0;
+}
+
+// A program folder of links to the built tools, simulators, disassemblers and
+// the shipped device database; a main window over it.
+class WindowRig {
+public:
+    explicit WindowRig(const char* name) : scratch(name) {
+        program = (scratch.path() / "program").string() + "/";
+        folder = (scratch.path() / "proj").string() + "/";
+        fs::create_directories(program);
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(NV_BIN_DIR)) {
+            const std::string file = entry.path().filename().string();
+            if (file.rfind("nwb", 0) == 0 || file.find("test") != std::string::npos || file == kDatabase) continue;
+            fs::create_symlink(entry.path(), program + file);
+        }
+        // The shipped database, with the OrvoN simulator on a port of this
+        // test's own, so that other tests' simulators may run meanwhile.
+        fs::copy_file(fs::path(NV_BIN_DIR) / kDatabase, program + kDatabase);
+        sqlite3* db = nullptr;
+        if (sqlite3_open((program + kDatabase).c_str(), &db) == SQLITE_OK) {
+            const std::string sql = "UPDATE Families SET SimulatorPort = " + std::to_string(FreeShortPort()) +
+                                    " WHERE FamilyName = 'OrvoN'";
+            portSet = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_changes(db) == 1;
+        }
+        sqlite3_close(db);
+        profile = std::make_unique<platform::ProfileStore>((scratch.path() / "nwb.ini").string());
+        window = std::make_unique<MainWindow>(ui, *profile, program);
+    }
+    ~WindowRig() { window.reset(); }
+
+    static constexpr const char* kDatabase = "norvanemcu.nvd";
+    ScratchFolder scratch;
+    std::string program, folder;
+    bool portSet = false;
+    WindowUi ui;
+    std::unique_ptr<platform::ProfileStore> profile;
+    std::unique_ptr<MainWindow> window;
+};
+
+class DebugWindowTest : public ::testing::Test {
+protected:
+    DebugWindowTest() : rig("nwb-debugwin-") {}
+    void SetUp() override {
+        ASSERT_TRUE(rig.portSet);
+        MainWindow& w = Window();
+        ASSERT_EQ(w.Create(), nwb::CMainFrame::kCreateOk);
+        rig.ui.qt.AttachWindow(&w, &w);
+        w.resize(1100, 720);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+    MainWindow& Window() { return *rig.window; }
+    nwb::qt::SourceDocuments& Docs() { return Window().Documents(); }
+    CNrREditView* View() { return Docs().ActiveView(); }
+    nwb::NrDebugCommands& Group() { return Window().Frame().DebugCommands(); }
+
+    bool PumpUntil(const std::function<bool()>& done, int seconds = 60) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        return true;
+    }
+    void Trigger(unsigned command) {
+        Window().Commands().UpdateAll();
+        QAction* a = Window().Commands().Action(command);
+        ASSERT_NE(a, nullptr) << command;
+        ASSERT_TRUE(a->isEnabled()) << command;
+        a->trigger();
+    }
+    // A key to the editor, as a user presses it with the editor in front.
+    void Key(Qt::Key key) {
+        View()->setFocus();
+        Window().Commands().UpdateAll();
+        QTest::keyClick(View(), key);
+    }
+    std::string DebugPane() { return Window().Output().Pane(nwb::PaneKind::Debug)->toPlainText().toStdString(); }
+    uint8_t LineState(int line0) { return Docs().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(line0)]; }
+    QString ModeMenu() {
+        const QList<QAction*> items = Window().menuBar()->actions();
+        return items.size() > 4 && items[4]->menu() ? items[4]->menu()->objectName() : QString();
+    }
+
+    // The sample as a project of OrvoNB on its simulator, built with debug
+    // information. The program ends in a loop of its own instead of halting,
+    // so that it runs until it is stopped.
+    void OpenAndBuild() {
+        source = rig.folder + "counter.s";
+        std::ifstream in(fs::path(NV_SAMPLES_DIR) / "counter.s");
+        std::string text, line;
+        while (std::getline(in, line)) text += (line.find("halt") != std::string::npos ? "" : line) + "\n";
+        std::ofstream(source) << text;
+        const std::string workspace = shelltest::WriteTestWorkspace(
+            rig.ui, rig.program, rig.folder, "demo", {}, nwb::kProjectApp, "OrvoNB", "OrvoN Simulator",
+            [&](nwb::NrProject& p) {
+                std::string file = source;
+                p.AddFile(file);
+            });
+        ASSERT_TRUE(Window().Frame().OpenProject(workspace));
+        // The sample is assembled for the 16-bit mode: the session must not switch to ADL.
+        Window().Frame().GetFrameServices().SetOrvoNMemorySettings(0, 0, 0);
+        nwb::NrBuildTools& tools = Window().Frame().Build().Tools();
+        ASSERT_NE(tools.GetAssembler(), nullptr);
+        ASSERT_NE(tools.GetLinker(), nullptr);
+        tools.GetAssembler()->SetDebugDefaults();
+        tools.GetLinker()->SetDebugDefaults();
+        Trigger(nwb::res::ID_BUILD_BUILD);
+        ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsBuildRunning(); }));
+        ASSERT_EQ(Window().Frame().Build().GetAssemblerErrorCount(), 0);
+        ASSERT_EQ(Window().Frame().Build().GetLinkerErrorCount(), 0);
+    }
+
+    // The Debug commands' actions and, where the Debug toolbar shows them,
+    // their buttons: enabled and disabled as the state asks; a picture of the
+    // window and of the menu bar's Debug menu.
+    void ExpectCommands(const char* state, const std::vector<unsigned>& enabled, const std::vector<unsigned>& disabled) {
+        SCOPED_TRACE(state);
+        Window().Commands().UpdateAll();
+        QToolBar* bar = Window().Commands().Toolbar(nwb::res::IDW_DEBUG_BAR);
+        ASSERT_NE(bar, nullptr);
+        auto check = [&](unsigned command, bool on) {
+            QAction* a = Window().Commands().Action(command);
+            ASSERT_NE(a, nullptr) << command;
+            EXPECT_EQ(a->isEnabled(), on) << command << " " << a->text().toStdString();
+            if (QWidget* button = bar->widgetForAction(a)) {
+                EXPECT_EQ(button->isEnabled(), on) << command << " on the toolbar";
+            }
+        };
+        for (unsigned c : enabled) check(c, true);
+        for (unsigned c : disabled) check(c, false);
+        SaveScreenshot(&Window(), (std::string("debug_window_") + state).c_str());
+        const QList<QAction*> items = Window().menuBar()->actions();
+        QMenu* debug = nullptr;
+        for (QAction* m : items)
+            if (m->isVisible() && m->text() == "&Debug") debug = m->menu();
+        ASSERT_NE(debug, nullptr);
+        debug->popup(Window().mapToGlobal(QPoint(300, 40)));
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        SaveScreenshot(debug, (std::string("debug_menu_") + state).c_str());
+        debug->hide();
+    }
+
+    WindowRig rig;
+    std::string source;
+};
+
+TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    auto* connection = Window().findChild<QLabel*>(QString::number(nwb::res::ID_INDICATOR_CONNECTION));
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(connection->accessibleName(), "Not connected");
+    ASSERT_TRUE(Docs().Open(source));
+    ASSERT_NE(View(), nullptr);
+    EXPECT_EQ(ModeMenu(), "137");
+    ExpectCommands("offline", {id::ID_TOGGLE_CONNECTION, id::ID_DEBUG_GO_F5, id::ID_DEBUG_STEP_INTO, id::ID_DEBUG_STEP_OVER, id::ID_DEBUG_RESET},
+                   {id::ID_DEBUG_GO, id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_STOP_DEBUGGING_BAR, id::ID_DEBUG_SHOW_NEXT_STATEMENT, id::ID_DEBUG_UPDATE_VALUES});
+
+    // Debug > Connect starts the simulator; the status bar says so.
+    Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); }))
+        << DebugPane() << (rig.ui.boxes.empty() ? "" : rig.ui.boxes.front().text);
+    EXPECT_NE(DebugPane().find("Emulator connected"), std::string::npos) << DebugPane();
+    EXPECT_EQ(connection->accessibleName(), "Connected");
+    EXPECT_EQ(connection->toolTip(), "Connected");
+    EXPECT_EQ(shelltest::ChildProcesses(), std::vector<std::string>{"OrvoNSim"});
+    ExpectCommands("connected", {id::ID_TOGGLE_CONNECTION, id::ID_DEBUG_GO, id::ID_DEBUG_GO_F5, id::ID_DEBUG_STEP_INTO, id::ID_DEBUG_STEP_OVER},
+                   {id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_STOP_DEBUGGING_BAR, id::ID_DEBUG_SHOW_NEXT_STATEMENT});
+
+    // The Raw Command pane: a line typed into it goes to the simulator, whose answer comes back.
+    Window().Frame().OnCommand(nwb::res::ID_SHOW_RAW_COMMAND);
+    auto* raw = Window().Output().RawPane();
+    ASSERT_NE(raw, nullptr);
+    Window().Output().setCurrentWidget(raw);
+    raw->setFocus();
+    QTest::keyClicks(raw, "00 00");
+    QTest::keyClick(raw, Qt::Key_Return);
+    const QStringList rawLines = raw->toPlainText().split('\n');
+    ASSERT_EQ(rawLines.size(), 3) << raw->toPlainText().toStdString();
+    EXPECT_EQ(rawLines[0], "Tx>00 00");
+    EXPECT_TRUE(rawLines[1].startsWith("Rx>")) << rawLines[1].toStdString();
+    EXPECT_GT(rawLines[1].size(), 3);
+    EXPECT_EQ(rawLines[1].indexOf("Error"), -1) << rawLines[1].toStdString();
+    EXPECT_EQ(rawLines[2], "Tx>");
+    SaveScreenshot(&Window(), "debug_window_raw_command");
+
+    // F9 on the counter's call in the editor; Go: the download shows its
+    // progress over a disabled window, the stop its marker in the editor.
+    const int callLine0 = 19;  // "call accumulate"
+    ASSERT_EQ(View()->document()->findBlockByNumber(callLine0).text().trimmed().left(4), "call");
+    View()->GoToLine0(callLine0);
+    Key(Qt::Key_F9);
+    EXPECT_TRUE(LineState(callLine0) & nwb::kLineBreakpoint);
+    bool progressShown = false, windowDisabled = false;
+    QString progressTitle;
+    rig.ui.onProgress = [&] {
+        nwb::qt::CProgressDlg* d = ShownProgressDialog();
+        progressShown = d != nullptr;
+        if (!d) return;
+        progressTitle = d->windowTitle();
+        windowDisabled = !Window().isEnabled();
+        SaveScreenshot(d, "debug_window_download_progress");
+    };
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(PumpUntil([&] {
+        return Group().IsHalted() && View() && (LineState(callLine0) & nwb::kLineCurrentStatement);
+    })) << DebugPane();
+    EXPECT_GE(rig.ui.progressDialogs, 1);
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(progressTitle, "Download");
+    EXPECT_TRUE(windowDisabled);
+    EXPECT_EQ(ShownProgressDialog(), nullptr);
+    EXPECT_TRUE(Window().isEnabled());
+    EXPECT_NE(DebugPane().find("Application downloaded"), std::string::npos) << DebugPane();
+    EXPECT_EQ(fs::path(Docs().ActiveFrame()->Doc().GetPathName()), fs::path(source));
+    EXPECT_EQ(View()->textCursor().blockNumber(), callLine0);
+    EXPECT_NE(View()->Gutter()->accessibleDescription().indexOf("line 20: breakpoint, current statement"), -1)
+        << View()->Gutter()->accessibleDescription().toStdString();
+    // The session's Debug popup stands where the Build popup stood, the only "&Debug" in the bar.
+    EXPECT_EQ(ModeMenu(), "135");
+    int debugMenus = 0;
+    for (QAction* m : Window().menuBar()->actions()) debugMenus += m->isVisible() && m->text() == "&Debug";
+    EXPECT_EQ(debugMenus, 1);
+    ExpectCommands("stopped",
+                   {id::ID_DEBUG_GO, id::ID_DEBUG_GO_F5, id::ID_DEBUG_STEP_INTO, id::ID_DEBUG_STEP_OVER, id::ID_DEBUG_STEP_OUT, id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_STOP_DEBUGGING_BAR,
+                    id::ID_DEBUG_SHOW_NEXT_STATEMENT, id::ID_DEBUG_UPDATE_VALUES, id::ID_DEBUG_RESET},
+                   {id::ID_DEBUG_STOP_RUNNING});
+    SaveScreenshot(Docs().ActiveFrame(), "debug_window_stop_marker");
+
+    // A source window coming to the front keeps the session's Debug popup.
+    const std::string notes = rig.folder + "notes.s";
+    std::ofstream(notes) << "; notes\n";
+    ASSERT_TRUE(Docs().Open(notes));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(ModeMenu(), "135");
+    ASSERT_TRUE(Docs().Open(source));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(fs::path(Docs().ActiveFrame()->Doc().GetPathName()), fs::path(source));
+    EXPECT_EQ(ModeMenu(), "135");
+
+    // Without the breakpoint the program runs until it is stopped.
+    View()->GoToLine0(callLine0);
+    Key(Qt::Key_F9);
+    EXPECT_FALSE(LineState(callLine0) & nwb::kLineBreakpoint);
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(PumpUntil([&] { return !Group().IsHalted(); })) << DebugPane();
+    ExpectCommands("running", {id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_STOP_DEBUGGING_BAR, id::ID_DEBUG_SHOW_NEXT_STATEMENT},
+                   {id::ID_DEBUG_GO_F5, id::ID_DEBUG_STEP_INTO, id::ID_DEBUG_STEP_OVER, id::ID_DEBUG_STEP_OUT, id::ID_DEBUG_RESET, id::ID_DEBUG_UPDATE_VALUES});
+    Trigger(id::ID_DEBUG_STOP_RUNNING);
+    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted(); })) << DebugPane();
+
+    // Stop Debugging ends the session and puts the Build popup back; Disconnect leaves no child.
+    Trigger(id::ID_DEBUG_STOP_DEBUGGING);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
+    EXPECT_NE(DebugPane().find("Program stopped."), std::string::npos) << DebugPane();
+    EXPECT_EQ(ModeMenu(), "137");
+    EXPECT_FALSE(LineState(callLine0) & nwb::kLineCurrentStatement);
+    Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+    EXPECT_EQ(connection->accessibleName(), "Not connected");
+    EXPECT_TRUE(shelltest::ChildProcesses().empty()) << testing::PrintToString(shelltest::ChildProcesses());
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+    SaveScreenshot(&Window(), "debug_window_disconnected");
+}
+
+// New Project's Browse button opens the program's save dialog; the name typed
+// there comes back into the dialog's path field with the project extension.
+TEST(NewProjectBrowseTest, TheSaveDialogsNameReturnsToThePathField) {
+    WindowRig rig("nwb-browse-");
+    MainWindow& window = *rig.window;
+    ASSERT_EQ(window.Create(), nwb::CMainFrame::kCreateOk);
+    rig.ui.qt.AttachWindow(&window, &window);
+    window.resize(1000, 640);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const std::string chosen = rig.folder + "browsed";
+    QString saveTitle, pathAfter;
+    QStringList filters;
+    WhenShown<QDialog>([&](QDialog* d) {
+        struct Close {
+            QDialog* d;
+            ~Close() {
+                if (d->isVisible()) d->reject();
+            }
+        } close{d};
+        WhenShown<QFileDialog>([&](QFileDialog* save) {
+            saveTitle = save->windowTitle();
+            // Each filter names its patterns once.
+            filters = save->nameFilters();
+            EXPECT_EQ(save->objectName(), nwb::qt::QtUiServices::kSaveDialogName);
+            auto* name = save->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            // The project folder, then the name typed as a user types it.
+            save->setDirectory(QString::fromStdString(rig.folder));
+            name->clear();
+            QTest::keyClicks(name, "browsed");
+            SaveScreenshot(save, "new_project_browse_save_dialog");
+            QTest::keyClick(name, Qt::Key_Return);
+            if (save->isVisible()) save->reject();
+        });
+        auto* browse = d->findChild<QPushButton*>("1059");
+        ASSERT_NE(browse, nullptr);
+        QTest::mouseClick(browse, Qt::LeftButton);
+        auto* path = d->findChild<QLineEdit*>("1058");
+        ASSERT_NE(path, nullptr);
+        pathAfter = path->text();
+        SaveScreenshot(d, "new_project_browsed");
+    });
+    window.Commands().Action(nwb::res::ID_FILE_NEW_PROJECT)->trigger();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(saveTitle, "New Project Browse");
+    EXPECT_EQ(filters, (QStringList{"Projects(*.nws)", "Nrmasm Projects(*.pmf)", "All Files(*.*)"}));
+    EXPECT_EQ(pathAfter.toStdString(), chosen + ".nws");
+    EXPECT_FALSE(window.Frame().IsProjectOpen());
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// Project > Settings... in the real main window, end to end: the linker
+// pages set an assignment, a range, a define, a locate, SPACE0's order, the
+// map in decimal length form and both outputs; after OK the next build's
+// command file (echoed in the Tool pane) holds them in order and the real
+// qlink32.so links; saved and reopened, the sheet shows them again.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "../fakes.h"
+#include "../project_frame.h"
+#include "common/accessible_names.h"
+#include "common/scratch_folder.h"
+#include "common/screenshot.h"
+#include "ide/project/project.h"
+#include "ide/res/commands.h"
+#include "ide/settings/assembler_pages.h"
+#include "ide/settings/qt/settings_sheet_window.h"
+#include "ide/shell/build_commands.h"
+#include "ide/shell/qt/main_window.h"
+#include "ide/shell/qt/output_panes.h"
+#include "ide/shell/qt/settings_sheet_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace res = nwb::res;
+using nwb::qt::SettingsSheetWindow;
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    SettingsWindowTest() : scratch("nwb-settingswin-") {
+        program = (scratch.path() / "program").string() + "/";
+        folder = (scratch.path() / "proj").string() + "/";
+        fs::create_directories(program);
+        fs::create_directories(folder);
+        for (const char* tool : {"qasm32.so", "qasm32orvob.so", "qlink32.so", "pagegen", "norvanemcu.nvd"})
+            fs::create_symlink(fs::path(NV_BIN_DIR) / tool, program + tool);
+        profile = std::make_unique<platform::ProfileStore>((scratch.path() / "nwb.ini").string());
+        window = std::make_unique<nwb::qt::MainWindow>(ui, *profile, program);
+    }
+    ~SettingsWindowTest() override { window.reset(); }
+    void SetUp() override {
+        ASSERT_EQ(window->Create(), nwb::CMainFrame::kCreateOk);
+        window->resize(1100, 720);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        workspace = shelltest::WriteTestWorkspace(ui, program, folder, "demo", {}, nwb::kProjectApp, "OrvoNB",
+                                                  "OrvoN Simulator", [&](nwb::NrProject& p) {
+                                                      fs::copy_file(fs::path(NV_SAMPLES_DIR) / "counter.s",
+                                                                    folder + "counter.s");
+                                                      std::string file = folder + "counter.s";
+                                                      p.AddFile(file);
+                                                  });
+        ASSERT_TRUE(window->Frame().OpenProject(workspace));
+        window->SettingsRunner().SetDialogRunner([this](QDialog& d) {
+            d.setResult(QDialog::Rejected);
+            d.show();
+            d.activateWindow();
+            Settle();
+            if (auto* sheet = dynamic_cast<SettingsSheetWindow*>(&d)) {
+                if (onSheet) onSheet(*sheet);
+            } else if (onDialog) {
+                onDialog(d);
+            }
+            const int result = d.result();
+            d.hide();
+            return result;
+        });
+    }
+    // Project > Settings... through its menu action.
+    void OpenSettings() {
+        window->Commands().UpdateAll();
+        QAction* action = window->Commands().Action(res::ID_PROJECT_SETTINGS);
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        EXPECT_EQ(action->text(), "&Settings...");
+        action->trigger();
+        Settle();
+    }
+    static void ToLinker(SettingsSheetWindow& sheet) {
+        for (int i = 0; i < sheet.Tabs()->count(); ++i)
+            if (sheet.Tabs()->tabText(i) == "Linker") sheet.Tabs()->setCurrentIndex(i);
+        Settle();
+    }
+    static void Category(SettingsSheetWindow& sheet, int category) {
+        auto* combo = sheet.findChild<QComboBox*>("1246");
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(category);
+        emit combo->activated(category);
+        Settle();
+    }
+    // New on the shown list page with the dialog's fields typed.
+    void AddEntry(SettingsSheetWindow& sheet, const char* newButton, std::vector<std::pair<const char*, QString>> fields) {
+        onDialog = [fields](QDialog& d) {
+            for (const auto& [id, text] : fields) {
+                auto* e = d.findChild<QLineEdit*>(id);
+                ASSERT_NE(e, nullptr) << id;
+                e->setText(text);
+            }
+            d.findChild<QPushButton*>("1")->click();
+        };
+        auto* button = sheet.findChild<QPushButton*>(newButton);
+        ASSERT_NE(button, nullptr) << newButton;
+        button->click();
+        Settle();
+        onDialog = nullptr;
+    }
+    std::string PaneText(nwb::PaneKind kind) {
+        window->Frame().GetOutputBar().Drain();
+        auto* pane = window->Output().Pane(kind);
+        std::string text;
+        for (int i = 0; i < pane->LineCount(); ++i) text += (i ? "\n" : "") + pane->Line(i).toStdString();
+        return text;
+    }
+    bool PumpUntil(const std::function<bool()>& done) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        return true;
+    }
+
+    ScratchFolder scratch;
+    std::string program, folder, workspace;
+    shelltest::ScriptedUi ui;
+    std::unique_ptr<platform::ProfileStore> profile;
+    std::unique_ptr<nwb::qt::MainWindow> window;
+    std::function<void(SettingsSheetWindow&)> onSheet;
+    std::function<void(QDialog&)> onDialog;
+};
+
+TEST_F(SettingsWindowTest, LinkerSettingsReachTheCommandFileAndComeBackAfterReopening) {
+    const std::string space = window->Frame().GetProject().GetTarget().addressRanges->name;
+    int runs = 0;
+    onSheet = [&](SettingsSheetWindow& sheet) {
+        ++runs;
+        EXPECT_EQ(sheet.windowTitle(), "Settings Options");
+        EXPECT_EQ(a11ytest::UnnamedControls(&sheet), std::vector<std::string>{});
+        ToLinker(sheet);
+        Category(sheet, nwb::kLnkMemoryMap);
+        sheet.findChild<QRadioButton*>("1043")->click();
+        sheet.findChild<QRadioButton*>("1046")->click();
+        SaveScreenshot(&sheet, "settings_window_memory_map");
+        Category(sheet, nwb::kLnkAssignments);
+        AddEntry(sheet, "2064", {{"1048", ".data"}});
+        Category(sheet, nwb::kLnkRanges);
+        AddEntry(sheet, "2067", {{"1048", ".text"}, {"1066", "0"}, {"1060", "4096"}});
+        Category(sheet, nwb::kLnkSymbols);
+        AddEntry(sheet, "2020", {{"234", "counter_limit"}, {"235", "8"}});
+        Category(sheet, nwb::kLnkLocating);
+        AddEntry(sheet, "2020", {{"1383", ".data"}, {"1382", "2000"}});
+        Category(sheet, nwb::kLnkOrdering);
+        auto* order = sheet.findChild<QLineEdit*>("2052");
+        ASSERT_NE(order, nullptr);
+        QTest::keyClicks(order, ".text,.data");
+        Category(sheet, nwb::kLnkOutput);
+        sheet.findChild<QRadioButton*>("1135")->click();
+        SaveScreenshot(&sheet, "settings_window_output");
+        sheet.OkButton()->click();
+    };
+    window->Frame().GetProject().SetModified(0);
+    OpenSettings();
+    ASSERT_EQ(runs, 1);
+    EXPECT_EQ(window->Frame().GetProject().IsModified(), 1);
+
+    // The Tool window tab, which the debug menu shows, takes the command file's echo.
+    window->Frame().GetOutputBar().ShowToolPane();
+    window->Frame().GetOutputBar().Drain();
+    window->Commands().UpdateAll();
+    window->Commands().Action(res::ID_BUILD_BUILD)->trigger();
+    ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsBuildRunning(); }));
+    PumpUntil([&] { return PaneText(nwb::PaneKind::Build).find("Linking...") != std::string::npos; });
+    const std::string tool = PaneText(nwb::PaneKind::Tool);
+    const std::string build = PaneText(nwb::PaneKind::Build);
+    // The command file's directive lines, in the records' order.
+    const std::vector<std::string> lines = {
+        "Assign .data " + space, "Range .text 0,4096", "Define counter_limit = 8", "Locate .data %2000",
+        "Order .text,.data",     "Range " + space + " 0,",
+    };
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        const std::size_t found = tool.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << " after " << at << " in\n" << tool;
+        if (found != std::string::npos) at = found;
+    }
+    EXPECT_NE(build.find("0 error(s)", build.find("Linking...")), std::string::npos) << build;
+    EXPECT_TRUE(fs::exists(folder + "demo.hex")) << build;
+
+    // Saved and opened again: the sheet shows the same values.
+    ASSERT_TRUE(window->Frame().ProjectCommands().SaveProject());
+    ASSERT_TRUE(window->Frame().OpenProject(workspace));
+    onSheet = [&](SettingsSheetWindow& sheet) {
+        ++runs;
+        ToLinker(sheet);
+        EXPECT_NE(sheet.findChild<QComboBox*>("1246"), nullptr);
+        EXPECT_EQ(sheet.findChild<QComboBox*>("1246")->currentText(), "General");  // a new driver starts there
+        Category(sheet, nwb::kLnkOutput);
+        EXPECT_TRUE(sheet.findChild<QRadioButton*>("1135")->isChecked());
+        Category(sheet, nwb::kLnkMemoryMap);
+        EXPECT_TRUE(sheet.findChild<QRadioButton*>("1043")->isChecked());
+        EXPECT_TRUE(sheet.findChild<QRadioButton*>("1046")->isChecked());
+        Category(sheet, nwb::kLnkOrdering);
+        EXPECT_EQ(sheet.findChild<QLineEdit*>("2052")->text(), ".text,.data");
+        Category(sheet, nwb::kLnkRanges);
+        auto* ranges = sheet.findChild<QTreeWidget*>("2072");
+        ASSERT_NE(ranges, nullptr);
+        ASSERT_EQ(ranges->topLevelItemCount(), 1);
+        EXPECT_EQ(ranges->topLevelItem(0)->text(0), ".text");
+        EXPECT_EQ(ranges->topLevelItem(0)->text(2), "4096");
+        Category(sheet, nwb::kLnkAssignments);
+        auto* assignments = sheet.findChild<QTreeWidget*>("2070");
+        ASSERT_NE(assignments, nullptr);
+        ASSERT_EQ(assignments->topLevelItemCount(), 1);
+        EXPECT_EQ(assignments->topLevelItem(0)->text(0), ".data");
+        SaveScreenshot(&sheet, "settings_window_reopened");
+        sheet.CancelButton()->click();
+    };
+    OpenSettings();
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(SettingsWindowTest, TheAssemblersListingSwitchReachesTheNextBuild) {
+    auto listing = [&](bool on) {
+        onSheet = [on](SettingsSheetWindow& sheet) {
+            ASSERT_EQ(sheet.Tabs()->tabText(0), "Assembler");
+            auto* combo = sheet.findChild<QComboBox*>("1247");
+            ASSERT_NE(combo, nullptr);
+            combo->setCurrentIndex(nwb::kAsmListing);
+            emit combo->activated(nwb::kAsmListing);
+            Settle();
+            auto* box = sheet.findChild<QCheckBox*>("2008");
+            ASSERT_NE(box, nullptr);
+            if (box->isChecked() != on) box->click();
+            sheet.OkButton()->click();
+        };
+        OpenSettings();
+    };
+    auto build = [&] {
+        window->Commands().UpdateAll();
+        window->Commands().Action(res::ID_BUILD_BUILD)->trigger();
+        ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsBuildRunning(); }));
+        window->Frame().GetOutputBar().Drain();
+    };
+    const std::string lst = folder + "counter.lst";
+    listing(false);
+    build();
+    fs::remove(lst);
+    listing(false);
+    build();
+    EXPECT_FALSE(fs::exists(lst)) << PaneText(nwb::PaneKind::Build);
+    listing(true);
+    build();
+    EXPECT_TRUE(fs::exists(lst)) << PaneText(nwb::PaneKind::Build);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// Project > Settings... headless: its update rule, its pages in tool order,
+// Cancel that changes nothing and OK that hands every page back.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "build_rig.h"
+#include "project_frame.h"
+#include "ide/build/archiver_driver.h"
+#include "ide/build/assembler_driver.h"
+#include "ide/build/linker_driver.h"
+#include "ide/res/commands.h"
+#include "ide/settings/linker_pages.h"
+#include "ide/shell/project_commands.h"
+#include "ide/shell/settings_command.h"
+
+namespace {
+
+namespace res = nwb::res;
+using buildtest::Rig;
+using nwb::SheetPageKind;
+
+class ScriptedSheet : public nwb::SettingsSheetRunner {
+public:
+    int Run(nwb::CSettingsSheet& sheet, const std::string& workspace) override {
+        ++runs;
+        shownWorkspace = workspace;
+        kinds.clear();
+        for (const auto& p : sheet.Pages()) kinds.push_back(p.kind);
+        return act ? act(sheet) : kCancel;
+    }
+    std::function<int(nwb::CSettingsSheet&)> act;
+    std::vector<SheetPageKind> kinds;
+    std::string shownWorkspace;
+    int runs = 0;
+};
+
+// A rig whose frame opens a workspace of counter.s as the user opens it.
+struct SettingsRig : Rig {
+    explicit SettingsRig(const std::string& sql = "", int32_t kind = nwb::kProjectApp,
+                         std::unique_ptr<nwb::ToolDrivers> drivers = nullptr)
+        : Rig("proj", sql, false) {
+        if (drivers) frame->SetToolDrivers(std::move(drivers));
+        workspace = shelltest::WriteTestWorkspace(ui, programFolder, projectFolder, "demo", {"counter.s"}, kind);
+        EXPECT_TRUE(frame->OpenProject(workspace));
+        frame->SettingsCommand().SetRunner(&sheet);
+    }
+    ~SettingsRig() {
+        if (frame && frame->IsProjectOpen()) frame->ProjectCommands().CloseProject();
+    }
+    nwb::NrLinker* Linker() { return dynamic_cast<nwb::NrLinker*>(frame->GetToolDrivers().GetLinker()); }
+    std::string Workspace() { return buildtest::ReadFile(workspace); }
+
+    std::string workspace;
+    ScriptedSheet sheet;
+};
+
+TEST(SettingsCommand, EnabledOnlyWithAnOpenIdleUnconnectedProject) {
+    enum State { NoProject, Idle, BuildThread, WatchThread, Connected, DebugSession };
+    for (State state : {NoProject, Idle, BuildThread, WatchThread, Connected, DebugSession}) {
+        SCOPED_TRACE(state);
+        SettingsRig rig;
+        if (state == NoProject) rig.frame->ProjectCommands().CloseProject();
+        std::atomic<bool> release{false};
+        if (state == BuildThread || state == WatchThread)
+            rig.frame->StartWorker(state == BuildThread ? nwb::Worker::Link : nwb::Worker::Watch, [&] {
+                while (!release) std::this_thread::yield();
+            });
+        shelltest::FakeConnection connection;
+        connection.connected = state == Connected;
+        connection.session = state == DebugSession;
+        rig.frame->SetConnection(&connection);
+        EXPECT_EQ(rig.frame->QueryCommand(res::ID_PROJECT_SETTINGS).enabled, state == Idle);
+        release = true;
+        rig.frame->WaitForWorkers({nwb::Worker::Link, nwb::Worker::Watch});
+        rig.frame->SetConnection(nullptr);
+    }
+}
+
+TEST(SettingsCommand, WithoutALinkerDriverItSaysSoAndShowsNoSheet) {
+    SettingsRig rig("", nwb::kProjectApp, std::make_unique<nwb::ToolDrivers>());
+    rig.Command(res::ID_PROJECT_SETTINGS);
+    EXPECT_EQ(rig.sheet.runs, 0);
+    EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"Linker support not available"});
+}
+
+TEST(SettingsCommand, PagesInToolOrder) {
+    const std::string compilerSql = "UPDATE Families SET CompilerDLL = 'nccorvon.so' WHERE FamilyName = 'OrvoN';\n";
+    const std::string archiverSql = "UPDATE \"group\" SET ArchiverDll = 'nvlib.so';\n";
+    const struct Case {
+        const char* what;
+        std::string sql;
+        int32_t kind;
+        std::vector<SheetPageKind> tools;  // before the debugger's page
+    } cases[] = {
+        {"application", "", nwb::kProjectApp, {SheetPageKind::Assembler, SheetPageKind::Linker}},
+        {"application with a compiler library", compilerSql, nwb::kProjectApp,
+         {SheetPageKind::Compiler, SheetPageKind::Assembler, SheetPageKind::Linker}},
+        {"library without a librarian library", "", nwb::kProjectLib, {SheetPageKind::Assembler}},
+        {"library with a librarian library", compilerSql + archiverSql, nwb::kProjectLib,
+         {SheetPageKind::Compiler, SheetPageKind::Assembler, SheetPageKind::Librarian}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingsRig rig(c.sql, c.kind);
+        rig.Command(res::ID_PROJECT_SETTINGS);
+        std::vector<SheetPageKind> expected = c.tools;
+        // The OrvoN simulator has a debugger, so its pad page closes the row.
+        ASSERT_NE(rig.frame->ProjectCommands().GetDebuggerKind(), 0);
+        expected.push_back(SheetPageKind::PadMemory);
+        EXPECT_EQ(rig.sheet.kinds, expected);
+        EXPECT_EQ(rig.sheet.shownWorkspace, rig.workspace);
+    }
+}
+
+TEST(SettingsCommand, CancelChangesNothingAndOkHandsThePagesBack) {
+    SettingsRig rig;
+    ASSERT_TRUE(rig.frame->ProjectCommands().SaveProject());
+    const std::string saved = rig.Workspace();
+    nwb::NrLinker* linker = rig.Linker();
+    ASSERT_NE(linker, nullptr);
+    linker->SetSettingsChanged(0);
+
+    // Edits on the pages, then Cancel: the next save writes the same bytes.
+    auto edit = [&](nwb::CSettingsSheet& sheet) {
+        nwb::LinkerPages& pages = *sheet.Pages()[1].linker;
+        pages.general.quiet = !pages.general.quiet;
+        nwb::SetField(pages.assign.list.Append()->section, "CODE");
+        pages.assign.modified = true;
+        pages.ordering.orders[0] = "CODE,DATA";
+        pages.ordering.modified = true;
+        sheet.OnTabChanged(1);
+    };
+    rig.sheet.act = [&](nwb::CSettingsSheet& sheet) {
+        edit(sheet);
+        return ScriptedSheet::kCancel;
+    };
+    rig.frame->GetProject().SetModified(0);
+    rig.Command(res::ID_PROJECT_SETTINGS);
+    EXPECT_EQ(rig.frame->GetProject().IsModified(), 0);
+    EXPECT_EQ(linker->IsSettingsModified(), 0);
+    EXPECT_TRUE(linker->Settings().assignments.Empty());
+    ASSERT_TRUE(rig.frame->ProjectCommands().SaveProject());
+    EXPECT_EQ(rig.Workspace(), saved);
+
+    // The sheet opens on the tab chosen last, and on the category chosen last.
+    rig.sheet.act = [&](nwb::CSettingsSheet& sheet) {
+        EXPECT_EQ(sheet.OpeningIndex(), 1);
+        EXPECT_TRUE(sheet.Pages()[1].linker->assign.list.Empty());  // the driver's list again
+        edit(sheet);
+        return ScriptedSheet::kOk;
+    };
+    rig.Command(res::ID_PROJECT_SETTINGS);
+    EXPECT_EQ(rig.frame->GetProject().IsModified(), 1);
+    EXPECT_EQ(linker->IsSettingsModified(), 1);
+    ASSERT_EQ(linker->Settings().assignments.Size(), 1u);
+    EXPECT_STREQ(linker->Settings().orders[0].Head()->section, "CODE");
+    EXPECT_EQ(rig.frame->GetProject().GetFileSettings().size(), 1u);  // the per-file list came back whole
+
+    // Opening the project again makes a new sheet: tab 0 again.
+    ASSERT_TRUE(rig.frame->ProjectCommands().SaveProject());
+    ASSERT_TRUE(rig.frame->OpenProject(rig.workspace));
+    rig.sheet.act = [&](nwb::CSettingsSheet& sheet) {
+        EXPECT_EQ(sheet.RememberedIndex(), 0);
+        return ScriptedSheet::kCancel;
+    };
+    rig.Command(res::ID_PROJECT_SETTINGS);
+    EXPECT_EQ(rig.sheet.runs, 3);
+}
+
+TEST(SettingsCommand, TheLibrarianPageDecidesTheQuietSwitch) {
+    SettingsRig rig("UPDATE \"group\" SET ArchiverDll = 'nvlib.so';\n", nwb::kProjectLib);
+    auto* archiver = dynamic_cast<nwb::NrNorvaneArchiver*>(rig.frame->GetToolDrivers().GetArchiver());
+    ASSERT_NE(archiver, nullptr);
+    EXPECT_EQ(archiver->BuildOptionList(), nwb::OptionList{"-q"});
+    rig.sheet.act = [](nwb::CSettingsSheet& sheet) {
+        for (const auto& page : sheet.Pages())
+            if (page.kind == SheetPageKind::Librarian) page.librarian->showVersion = 1;
+        return ScriptedSheet::kOk;
+    };
+    archiver->SetSettingsChanged(0);
+    rig.Command(res::ID_PROJECT_SETTINGS);
+    EXPECT_EQ(archiver->BuildOptionList(), nwb::OptionList{});
+    EXPECT_EQ(archiver->IsSettingsChanged(), 1);
+}
+
+TEST(SettingsCommand, ThePadPageReachesTheFramesRecordAndTheWorkspace) {
+    SettingsRig rig;
+    rig.sheet.act = [](nwb::CSettingsSheet& sheet) {
+        for (const auto& page : sheet.Pages())
+            if (page.kind == SheetPageKind::PadMemory) page.debugger->pad.ChooseMode(nwb::kPad7F);
+        return ScriptedSheet::kOk;
+    };
+    rig.Command(res::ID_PROJECT_SETTINGS);
+    const nwb::PadSettings& pad = rig.frame->ProjectCommands().GetPadSettings();
+    EXPECT_EQ(pad.value, 0x7F);
+    EXPECT_EQ(pad.mode, nwb::kPad7F);
+    ASSERT_TRUE(rig.frame->ProjectCommands().SaveProject());
+    ASSERT_TRUE(rig.frame->OpenProject(rig.workspace));
+    EXPECT_EQ(rig.frame->ProjectCommands().GetPadSettings().value, 0x7F);
+    EXPECT_EQ(rig.frame->ProjectCommands().GetPadSettings().mode, nwb::kPad7F);
+    // Loaded again, the page shows it in the unit's two digits.
+    rig.sheet.act = [](nwb::CSettingsSheet& sheet) {
+        for (const auto& page : sheet.Pages())
+            if (page.kind == SheetPageKind::PadMemory) {
+                EXPECT_EQ(page.debugger->pad.valueText, "7F");
+            }
+        return ScriptedSheet::kCancel;
+    };
+    rig.Command(res::ID_PROJECT_SETTINGS);
+}
+
+}  // namespace

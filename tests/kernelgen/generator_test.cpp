@@ -1,0 +1,246 @@
+// One run of the generator with a fake sheet and scripted questions: what
+// is read before the sheet, what is written after it, and which answers
+// stop where.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+
+#include "common/scratch_folder.h"
+#include "kernelgen/generator.h"
+#include "kernelgen/header_file.h"
+#include "kernelgen/page_rules.h"
+#include "kernelgen_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kernelgen;
+
+const char* kGenProfile = "[Kivo\\Libs]\nLib Path=/k\nThreads=t0,t1,t2,t3\nSemaphores=s0,s1,s2,s3\n"
+                       "[Kivo\\Libs\\Common]\nDefaultNDNPI=c.a\nDefaultNDPI=cpi.a\n";
+
+class ScriptedPrompts : public KernelPrompts {
+public:
+    bool AskYesNo(const std::string& text) override {
+        asked.push_back(text);
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text;
+            return false;
+        }
+        bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void Show(const std::string& text, const std::string&) override { shown.push_back(text); }
+    std::deque<bool> answers;
+    std::vector<std::string> asked, shown;
+};
+
+class FakeSheet : public KernelSheet {
+public:
+    void SetObjects(const SysGenValues& v) override {
+        objectsSet = true;
+        for (size_t k = 0; k < kKindCount; ++k) {
+            values.enabled[k] = v.enabled[k];
+            if (v.enabled[k]) values.counts[k] = v.counts[k];
+        }
+        values.priorityInheritance = v.priorityInheritance;
+    }
+    void SetSystem(const SysGenValues& v) override {
+        values.ticks = v.ticks;
+        values.debug = v.debug;
+    }
+    void SetDrivers(const std::vector<std::string>& l, const DriverList& d) override {
+        driversSet = true;
+        libraries = l;
+        drivers = d;
+    }
+    int Run() override {
+        ran = true;
+        if (onRun) onRun(*this);
+        return result;
+    }
+    void GetValues(SysGenValues& v, DriverList& d, std::vector<std::string>& l) override {
+        v = values;
+        d = drivers;
+        l = libraries;
+    }
+    SysGenValues values = DefaultValues(9);
+    DriverList drivers;
+    std::vector<std::string> libraries;
+    int result = kResultOk;
+    bool ran = false, objectsSet = false, driversSet = false;
+    std::function<void(FakeSheet&)> onRun;
+};
+
+class GeneratorRun : public testing::Test {
+protected:
+    GeneratorRun() { profile.Parse(kGenProfile); }
+    GeneratorArgs Args(int mode, bool header, bool device) {
+        GeneratorArgs a;
+        a.mode = mode;
+        a.headerExists = header;
+        a.deviceExists = device;
+        a.headerPath = headerPath;
+        a.devicePath = devicePath;
+        a.driverLibraries = &driverLibs;
+        a.kernelLibraries = &kernelLibs;
+        a.defaultTick = 9;
+        a.registryPath = "Kivo\\";
+        return a;
+    }
+    int Run(GeneratorArgs a) {
+        KernelGenerator g(std::move(a), profile, prompts);
+        return g.Run(sheet);
+    }
+    ScratchFolder scratch{"kggen"};
+    std::string headerPath = (scratch.path() / "NrSysGen.h").string();
+    std::string devicePath = (scratch.path() / "NrDevice.c").string();
+    platform::MachineProfile profile;
+    ScriptedPrompts prompts;
+    FakeSheet sheet;
+    std::vector<std::string> driverLibs{"caller.lib"};
+    std::vector<std::string> kernelLibs{"stale.a"};
+};
+
+TEST_F(GeneratorRun, WizardWritesBothFilesFreshWithoutReadingThem) {
+    kgtest::WriteFile(headerPath, "broken");
+    kgtest::WriteFile(devicePath, "broken");
+    sheet.result = kResultWizardFinish;
+    sheet.onRun = [](FakeSheet& s) {
+        s.drivers = {{"uart"}, {"h"}};
+        s.libraries = {"new.lib"};
+    };
+    EXPECT_EQ(Run(Args(1, true, true)), kResultWizardFinish);
+    EXPECT_FALSE(sheet.objectsSet);
+    EXPECT_FALSE(sheet.driversSet);
+    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_EQ(kgtest::ReadFile(headerPath), HeaderText(DefaultValues(9), 1));
+    EXPECT_EQ(kgtest::ReadFile(devicePath), DeviceText({{"uart"}, {"h"}}));
+    EXPECT_EQ(driverLibs, std::vector<std::string>{"new.lib"});
+    EXPECT_EQ(kernelLibs, (std::vector<std::string>{"/k/t0", "/k/c.a"}));
+}
+
+TEST_F(GeneratorRun, SheetModeReadsExistingFilesIntoThePages) {
+    SysGenValues v = kgtest::AllOn();
+    WriteHeader(headerPath, v, 1);
+    WriteDevice(devicePath, {{"uart"}, {"h"}});
+    sheet.result = kResultCancel;
+    EXPECT_EQ(Run(Args(0, true, true)), kResultCancel);
+    EXPECT_TRUE(sheet.ran);
+    EXPECT_EQ(sheet.values.counts, v.counts);
+    EXPECT_EQ(sheet.values.ticks, v.ticks);
+    EXPECT_TRUE(sheet.values.debug);
+    EXPECT_EQ(sheet.drivers.names, std::vector<std::string>{"uart"});
+    EXPECT_EQ(sheet.libraries, std::vector<std::string>{"caller.lib"});
+    // Cancel: nothing changes.
+    EXPECT_EQ(driverLibs, std::vector<std::string>{"caller.lib"});
+    EXPECT_EQ(kernelLibs, std::vector<std::string>{"stale.a"});
+}
+
+TEST_F(GeneratorRun, OkRewritesKeepingTheUsersLines) {
+    WriteHeader(headerPath, kgtest::AllOn(), 0);
+    kgtest::WriteFile(headerPath, kgtest::ReadFile(headerPath) + "// mine\r\n");
+    WriteDevice(devicePath, {});
+    sheet.onRun = [](FakeSheet& s) {
+        s.values.enabled[kSemaphores] = s.values.priorityInheritance = true;
+        s.values.debug = false;
+    };
+    EXPECT_EQ(Run(Args(0, true, true)), kResultOk);
+    SysGenValues back;
+    ASSERT_TRUE(ParseHeader(headerPath, back));
+    EXPECT_TRUE(back.priorityInheritance);
+    EXPECT_TRUE(kgtest::ReadFile(headerPath).ends_with("// mine\r\n"));
+    EXPECT_EQ(kernelLibs, (std::vector<std::string>{"/k/t1", "/k/s1", "/k/cpi.a"}));
+}
+
+TEST_F(GeneratorRun, PreParseQuestions) {
+    struct Case {
+        const char* name;
+        bool headerBroken, deviceBroken, deviceMissing;
+        std::deque<bool> answers;
+        int result;
+        std::vector<std::string> asked;
+        bool ran;
+    };
+    const Case cases[] = {
+        {"header_no", true, false, false, {false}, kResultCancel, {kHeaderParseQuestion}, false},
+        {"header_yes_device_no", true, true, false, {true, false}, kResultCancel,
+         {kHeaderParseQuestion, kDeviceParseQuestion}, false},
+        {"both_yes", true, true, false, {true, true}, kResultOk, {kHeaderParseQuestion, kDeviceParseQuestion}, true},
+        {"device_missing", false, false, true, {true}, kResultOk, {kDeviceParseQuestion}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts = ScriptedPrompts{};
+        prompts.answers = c.answers;
+        sheet = FakeSheet{};
+        fs::remove(devicePath);
+        kgtest::WriteFile(headerPath, c.headerBroken ? "broken" : HeaderText(kgtest::AllOn(), 0));
+        if (!c.deviceMissing) kgtest::WriteFile(devicePath, c.deviceBroken ? "broken" : DeviceText({}));
+        EXPECT_EQ(Run(Args(0, true, true)), c.result);
+        EXPECT_EQ(prompts.asked, c.asked);
+        EXPECT_EQ(sheet.ran, c.ran);
+        if (c.deviceMissing) {
+            EXPECT_EQ(prompts.shown, std::vector<std::string>{kDeviceCannotOpen});
+        }
+        // A Yes writes the file fresh: no replace question follows.
+        if (c.ran) {
+            SysGenValues v;
+            EXPECT_TRUE(ParseHeader(headerPath, v));
+            DriverList d;
+            EXPECT_EQ(ParseDevice(devicePath, d), DeviceParse::Ok);
+        }
+    }
+}
+
+TEST_F(GeneratorRun, MissingFilesReachTheReplaceQuestions) {
+    prompts.answers = {true, true};
+    EXPECT_EQ(Run(Args(0, false, false)), kResultOk);
+    EXPECT_EQ(prompts.asked, (std::vector<std::string>{kReplaceHeaderQuestion, kReplaceDeviceQuestion}));
+    EXPECT_TRUE(fs::exists(headerPath));
+    EXPECT_TRUE(fs::exists(devicePath));
+}
+
+TEST_F(GeneratorRun, NoToTheHeaderQuestionStopsAfterTheKernelList) {
+    prompts.answers = {false};
+    sheet.libraries = {"chosen.lib"};
+    EXPECT_EQ(Run(Args(0, false, false)), kResultCancel);
+    EXPECT_EQ(kernelLibs, (std::vector<std::string>{"/k/t0", "/k/c.a"}));
+    EXPECT_EQ(driverLibs, std::vector<std::string>{"caller.lib"});
+    EXPECT_FALSE(fs::exists(headerPath));
+    EXPECT_FALSE(fs::exists(devicePath));
+}
+
+TEST_F(GeneratorRun, NoToTheDeviceQuestionKeepsTheNewHeaderAndLibraries) {
+    WriteHeader(headerPath, kgtest::AllOn(), 0);
+    prompts.answers = {false};
+    sheet.libraries = {"chosen.lib"};
+    EXPECT_EQ(Run(Args(0, false, false)), kResultCancel);
+    EXPECT_EQ(prompts.asked, std::vector<std::string>{kReplaceDeviceQuestion});
+    EXPECT_EQ(driverLibs, std::vector<std::string>{"chosen.lib"});
+    EXPECT_FALSE(fs::exists(devicePath));
+}
+
+TEST_F(GeneratorRun, BackAndCancelWriteNothing) {
+    for (int result : {kResultWizardBack, kResultCancel}) {
+        sheet.result = result;
+        EXPECT_EQ(Run(Args(1, false, false)), result);
+        EXPECT_FALSE(fs::exists(headerPath));
+        EXPECT_FALSE(fs::exists(devicePath));
+        EXPECT_EQ(kernelLibs, std::vector<std::string>{"stale.a"});
+    }
+}
+
+TEST_F(GeneratorRun, RegistryMessagesWithoutTheKernelStillWriteTheFiles) {
+    profile.Parse("");
+    sheet.result = kResultWizardFinish;
+    EXPECT_EQ(Run(Args(1, false, false)), kResultWizardFinish);
+    EXPECT_EQ(prompts.shown, (std::vector<std::string>{kLibsMissing, kLibPathMissing}));
+    EXPECT_EQ(kernelLibs, std::vector<std::string>{"stale.a"});
+    EXPECT_TRUE(fs::exists(headerPath));
+    EXPECT_TRUE(fs::exists(devicePath));
+}
+
+}  // namespace
