@@ -52,9 +52,9 @@ struct Family {
   const char* cliInput;    // what the console is given (%s: the file without its extension)
 };
 
-const Family kOrvoN = {targetconn::kEmulatorOrvoN, "OrvoNSim", "localhost", kDownloadBytes, true, "x\n"};
-const Family kOrvoB = {targetconn::kEmulatorOrvoB, "OrvoBSim", "localhost", kDownloadBytes, true, "x\n"};
-const Family kVelk = {targetconn::kEmulatorVelk, "VelkSim", "1", 64 * 1024, false, "L\n%s\nQ\n"};
+const Family kOrvoN = {nwb::emu::kOrvoN, "OrvoNSim", "localhost", kDownloadBytes, true, "x\n"};
+const Family kOrvoB = {nwb::emu::kOrvoB, "OrvoBSim", "localhost", kDownloadBytes, true, "x\n"};
+const Family kVelk = {nwb::emu::kVelk, "VelkSim", "1", 64 * 1024, false, "L\n%s\nQ\n"};
 
 std::string ProgramFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string(); }
 

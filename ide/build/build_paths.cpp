@@ -1,4 +1,5 @@
 #include "ide/build/build_paths.h"
+#include "ide/project/text_lines.h"
 
 #include <cctype>
 #include <initializer_list>
@@ -30,18 +31,10 @@ std::vector<std::string> SplitList(std::string_view text) {
     return entries;
 }
 
-bool SameTextNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 namespace {
 bool anyOf(std::string_view ext, std::initializer_list<std::string_view> list) {
     for (std::string_view e : list)
-        if (SameTextNoCase(ext, e)) return true;
+        if (EqualNoCase(ext, e)) return true;
     return false;
 }
 }  // namespace

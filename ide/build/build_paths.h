@@ -12,8 +12,6 @@ std::string JoinPath(const std::string& folder, const std::string& file);
 // Entries separated by commas, each trimmed of blanks and tabs, empty entries dropped.
 std::vector<std::string> SplitList(std::string_view text);
 
-// Extension tests, without regard to case; `ext` includes its dot.
-bool SameTextNoCase(std::string_view a, std::string_view b);
 // ".s", ".asm", ".c", ".cpp", ".cxx": sources the build compiles or assembles.
 bool IsSourceExtension(std::string_view ext);
 // ".c", ".cpp", ".cxx": sources that go through the C compiler.

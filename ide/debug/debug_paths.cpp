@@ -1,4 +1,5 @@
 #include "ide/debug/debug_paths.h"
+#include "ide/project/text_lines.h"
 
 #include <cctype>
 
@@ -13,13 +14,6 @@ std::string_view PathExtension(std::string_view path) {
     const std::string_view name = PathFileName(path);
     const std::size_t dot = name.find_last_of('.');
     return dot == std::string_view::npos ? std::string_view{} : name.substr(dot);
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
 }
 
 bool IsCModulePath(std::string_view path) {

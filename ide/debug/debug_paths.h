@@ -14,6 +14,5 @@ std::string_view PathFileName(std::string_view path);
 bool IsCModulePath(std::string_view path);
 // ".c" without case: the test the stack walk and the expression frame use.
 bool IsCSourceFile(std::string_view path);
-bool EqualNoCase(std::string_view a, std::string_view b);
 
 }  // namespace nwb

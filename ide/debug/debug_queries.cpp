@@ -7,6 +7,7 @@
 
 #include "coff/coff.h"
 #include "ide/debug/debug_paths.h"
+#include "ide/project/text_lines.h"
 
 namespace nwb {
 

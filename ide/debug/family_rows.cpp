@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "ide/debug/processor_debuggers.h"
 
 namespace nwb {
 
@@ -16,18 +15,18 @@ constexpr WatchBytes kBigEndianWatch{1, 2, true};
 constexpr WatchBytes kDalenAWatch{2, 4, true};
 
 const FamilyRow kRows[] = {
-    {emu::kVelk, kProcessorVelk, kBigEndianWatch, ExternalBank::None, {}, nullptr},
-    {emu::kDalenA, kProcessorDalenA, kDalenAWatch, ExternalBank::DspBank, {}, nullptr},
-    {emu::kVelkPlus, kProcessorVelkPlus, kBigEndianWatch, ExternalBank::None, {}, nullptr},
-    {emu::kOrvoB, kProcessorOrvoB, kLittleEndianWatch, ExternalBank::ExpandedRange, {2, 2, 2, 0xFFFFFFFF}, ".ovlhf"},
-    {emu::kXtensa, 0, kBigEndianWatch, ExternalBank::None, {}, nullptr},
-    {emu::kPeripheral, kProcessorOrvoD, kLittleEndianWatch, ExternalBank::PeripheralBlock, {4, 4, 4, 0xFFFFFFFF},
+    {emu::kVelk, kBigEndianWatch, ExternalBank::None, {}, nullptr, kVelkRegisterPointer},
+    {emu::kDalenA, kDalenAWatch, ExternalBank::DspBank, {}, nullptr},
+    {emu::kVelkPlus, kBigEndianWatch, ExternalBank::None, {}, nullptr},
+    {emu::kOrvoB, kLittleEndianWatch, ExternalBank::ExpandedRange, {2, 2, 2, 0xFFFFFFFF}, ".ovlhf"},
+    {emu::kXtensa, kBigEndianWatch, ExternalBank::None, {}, nullptr},
+    {emu::kPeripheral, kLittleEndianWatch, ExternalBank::PeripheralBlock, {4, 4, 4, 0xFFFFFFFF},
      nullptr},
     // The saved frame is three units of which the walk keeps the first two.
-    {emu::kOrvoN, kProcessorOrvoN, kLittleEndianWatch, ExternalBank::None, {3, 3, 3, 0xFFFF}, nullptr},
+    {emu::kOrvoN, kLittleEndianWatch, ExternalBank::None, {3, 3, 3, 0xFFFF}, nullptr},
 };
 // A type without a row of its own: no external bank, no frames, byte units.
-const FamilyRow kNoRules{0, 0, kBigEndianWatch, ExternalBank::None, {}, nullptr};
+const FamilyRow kNoRules{0, kBigEndianWatch, ExternalBank::None, {}, nullptr};
 
 constexpr int kValueBytes = 4;
 
@@ -40,9 +39,8 @@ const FamilyRow& FamilyRowOf(int emulatorType) {
 }
 
 const FamilyRow& FamilyRowOfProcessor(int processorCode) {
-    for (const FamilyRow& row : kRows)
-        if (processorCode != 0 && row.processorCode == processorCode) return row;
-    return kNoRules;
+    const int type = EmulatorTypeOfProcessor(processorCode);
+    return type == 0 ? kNoRules : FamilyRowOf(type);
 }
 
 int WatchUnitCount(const FamilyRow& row, int typeByte) {

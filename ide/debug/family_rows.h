@@ -7,22 +7,17 @@
 #include <array>
 #include <cstdint>
 
-namespace nwb {
+#include "ide/project/families.h"
 
-// Emulator types (the device database's family type).
-namespace emu {
-inline constexpr int kVelk = 1;
-inline constexpr int kDalenA = 2;
-inline constexpr int kVelkPlus = 5;
-inline constexpr int kOrvoB = 6;
-inline constexpr int kXtensa = 7;
-inline constexpr int kPeripheral = 8;
-inline constexpr int kOrvoN = 9;
-}  // namespace emu
+namespace nwb {
 
 // The frame base a failed register read gives on every family: local symbols do not resolve
 // against it, and a step that compares frames takes it as "not known".
 inline constexpr int64_t kUnknownFrameBase = -1;
+
+// The Velk register file's register pointer (RP), and the row value of a family without one.
+inline constexpr int kVelkRegisterPointer = 253;
+inline constexpr int kNoRegisterPointer = -1;
 
 // The type bytes of a watch variable that are read.
 inline constexpr std::array<uint8_t, 4> kWatchTypeBytes = {1, 2, 4, 5};
@@ -53,18 +48,21 @@ struct StackLayout {
 
 struct FamilyRow {
     int emulatorType = 0;
-    int processorCode = 0;  // the project's processor code of the family's debug target; 0 none
     WatchBytes watch;
     ExternalBank externalBank = ExternalBank::None;
     StackLayout stack;
     // The section whose code the source-level steps pass through without stopping (the
     // overlay manager); null when none.
     const char* skippedSection = nullptr;
+    // The register-file address whose write has a command of its own (the register pointer);
+    // kNoRegisterPointer when every register is written alike.
+    int registerPointer = kNoRegisterPointer;
 };
 
 // The row of an emulator type; a row without rules for a type that has none.
 const FamilyRow& FamilyRowOf(int emulatorType);
-// The row of a processor code (the debug targets know their family by it).
+// The row of a processor code (the debug targets know their family by it), through the family
+// codes' table.
 const FamilyRow& FamilyRowOfProcessor(int processorCode);
 
 // The units of a watch variable's type byte that are read (0: not read).

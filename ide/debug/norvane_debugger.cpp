@@ -7,6 +7,7 @@
 #include "ide/debug/coff_debug_reader.h"
 #include "ide/debug/debug_host.h"
 #include "ide/debug/debug_paths.h"
+#include "ide/project/text_lines.h"
 
 namespace nwb {
 

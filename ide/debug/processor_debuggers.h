@@ -9,14 +9,6 @@
 
 namespace nwb {
 
-// Processor codes of the project's target record.
-inline constexpr int kProcessorVelk = 1;
-inline constexpr int kProcessorVelkPlus = 2;
-inline constexpr int kProcessorDalenA = 4;
-inline constexpr int kProcessorOrvoB = 8;
-inline constexpr int kProcessorOrvoD = 9;
-inline constexpr int kProcessorOrvoN = 11;
-
 class NrNorvaneOrvoNDebugger : public NrNorvaneDebugger {
 public:
     using NrNorvaneDebugger::NrNorvaneDebugger;

@@ -4,6 +4,7 @@
 
 #include "ide/project/mcu_database.h"
 #include "ide/project/mcu_patterns.h"
+#include "ide/project/text_lines.h"
 
 namespace nwb {
 namespace {
@@ -103,9 +104,9 @@ bool NrMcuDatabase::GetAddressSpaces(TARGETINFO& target, std::unique_ptr<ADDRSPA
         m_bExpandedBankMask = false;
         for (int32_t n = 1; n <= target.addressSpaceCount; ++n) {
             const std::string name = m_recordset.Field("ARName" + std::to_string(n)).asText();
-            if (EqualsNoCase(name, kXData)) m_bXData = true;
-            if (EqualsNoCase(name, kProg)) m_bProg = true;
-            if (EqualsNoCase(name, kExpandedBankMask)) m_bExpandedBankMask = true;
+            if (EqualNoCase(name, kXData)) m_bXData = true;
+            if (EqualNoCase(name, kProg)) m_bProg = true;
+            if (EqualNoCase(name, kExpandedBankMask)) m_bExpandedBankMask = true;
             names = NewAddressSpaceName(std::move(names), name);
             const uint32_t start = chip.Field(name + " Start").asI32();
             const uint32_t length = chip.Field(name + " Length").asI32();
@@ -222,7 +223,7 @@ bool NrMcuDatabase::GetFamilyOfTarget(const std::string& chipId, std::string& fa
 }
 
 int32_t NrMcuDatabase::GetDebuggerKind(const std::string& family, const std::string& emulatorName) {
-    if (emulatorName.empty() || EqualsNoCase(emulatorName, res::LoadString(res::IDS_EMULATOR_NOT_AVAILABLE)))
+    if (emulatorName.empty() || EqualNoCase(emulatorName, res::LoadString(res::IDS_EMULATOR_NOT_AVAILABLE)))
         return 0;
     return ReportPlus(int32_t{0}, [&] {
         Open();
@@ -288,7 +289,7 @@ bool NrMcuDatabase::GetResetAndStack(const std::string& chipId, uint32_t& reset,
 
 int32_t NrMcuDatabase::GetInitialSettings(const std::string& chipId, std::string& family) {
     return Pass([&] {
-        if (EqualsNoCase(family, kAll)) GetFamilyOfTarget(chipId, family);
+        if (EqualNoCase(family, kAll)) GetFamilyOfTarget(chipId, family);
         Open();
         m_recordset.Close();
         OpenChipRow(m_recordset, family, chipId);

@@ -3,6 +3,7 @@
 // lists the chips it serves in column TargetId.
 #include "ide/project/mcu_database.h"
 #include "ide/project/mcu_patterns.h"
+#include "ide/project/text_lines.h"
 
 namespace nwb {
 namespace {
@@ -14,7 +15,7 @@ constexpr uint32_t kRegisterFileBits = 0xFFF;
 constexpr const char* kVelkFamily = "Velk";
 
 bool IsUnavailable(const std::string& emulatorName) {
-    return emulatorName.empty() || EqualsNoCase(emulatorName, res::LoadString(res::IDS_EMULATOR_NOT_AVAILABLE));
+    return emulatorName.empty() || EqualNoCase(emulatorName, res::LoadString(res::IDS_EMULATOR_NOT_AVAILABLE));
 }
 
 std::string TargetTableSql(const std::string& emulatorName) {
@@ -107,7 +108,7 @@ bool NrMcuDatabase::IsTargetInTable(const std::string& table, const std::string&
         m_recordset.MoveFirst();
         bool found = false;
         for (; !found && !m_recordset.IsEOF(); m_recordset.MoveNext())
-            if (EqualsNoCase(m_recordset.Field("TargetId").asText(), chipId)) found = true;
+            if (EqualNoCase(m_recordset.Field("TargetId").asText(), chipId)) found = true;
         m_recordset.Close();
         return found;
     });
@@ -121,7 +122,7 @@ bool NrMcuDatabase::GetPandexRomSize(const std::string& table, const std::string
         m_recordset.MoveFirst();
         bool found = false;
         for (; !m_recordset.IsEOF(); m_recordset.MoveNext()) {
-            if (!EqualsNoCase(m_recordset.Field("TargetId").asText(), chipId)) continue;
+            if (!EqualNoCase(m_recordset.Field("TargetId").asText(), chipId)) continue;
             if (GetOptionalField(m_recordset, "[PandexRomSize]")) ReadI32(m_recordset, "PandexRomSize", chip.PandexRomSize);
             if (GetOptionalField(m_recordset, "[Fixed XStart]"))
                 ReadI16(m_recordset, "Fixed XStart", chip.FixedXStart);
@@ -236,7 +237,7 @@ bool NrMcuDatabase::FillPandexCombo(ComboBox& combo, const std::string& chipId) 
             targets.Close();
             targets.OpenSql(TargetTableSql(name.asText()));
             for (; !targets.IsEOF(); targets.MoveNext())
-                if (EqualsNoCase(targets.Field("TargetId").asText(), chipId) && name.present())
+                if (EqualNoCase(targets.Field("TargetId").asText(), chipId) && name.present())
                     combo.AddString(name.asText());
         }
         targets.Close();
@@ -255,7 +256,7 @@ bool NrMcuDatabase::GetChipDisplayInfo(CHIPDISPLAYINFO& info) {
         Open();
         m_recordset.Close();
         m_recordset.OpenSql(ChipRowSql(m_szFamilyTable), SqlParams{info.chipId});
-        const bool velk = EqualsNoCase(info.familyName, kVelkFamily);
+        const bool velk = EqualNoCase(info.familyName, kVelkFamily);
         if (velk) {
             FieldValue mask = m_recordset.Field("Expanded Bank Mask");
             if (mask.present()) info.expandedBankMask = static_cast<uint16_t>(mask.asI16());
@@ -277,7 +278,7 @@ bool NrMcuDatabase::GetChipDisplayInfo(CHIPDISPLAYINFO& info) {
             targets.Close();
             targets.OpenSql(TargetTableSql(name));
             for (; !targets.IsEOF(); targets.MoveNext()) {
-                if (!EqualsNoCase(targets.Field("TargetId").asText(), info.chipId)) continue;
+                if (!EqualNoCase(targets.Field("TargetId").asText(), info.chipId)) continue;
                 info.emulators.push_back(name);
                 info.emulators.push_back(m_recordset.Field("FirmwareName").asText());
                 FieldValue rom = m_recordset.Field("PandexRomSize");

@@ -2,6 +2,7 @@
 // families or application kinds first (ending in "All"), then their chips.
 #include "ide/project/mcu_database.h"
 #include "ide/project/mcu_patterns.h"
+#include "ide/project/text_lines.h"
 
 namespace nwb {
 namespace {
@@ -74,7 +75,7 @@ int NrMcuDatabase::SelectComboText(ComboBox& combo, std::string& text) {
     int index = ComboBox::kNone;
     if (!text.empty())
         for (int i = 0; i < combo.GetCount() && index == ComboBox::kNone; ++i)
-            if (EqualsNoCase(combo.GetText(i), text)) index = i;
+            if (EqualNoCase(combo.GetText(i), text)) index = i;
     if (index == ComboBox::kNone) index = 0;
     combo.SetCurSel(index < combo.GetCount() ? index : ComboBox::kNone);
     if (index >= combo.GetCount()) return ComboBox::kNone;
@@ -109,7 +110,7 @@ bool NrMcuDatabase::FillTargetCombo(ComboBox& combo, std::string& selection, std
     return ReportPlus(false, [&] {
         std::string column;
         if (chipList) {
-            if (EqualsNoCase(selection, kAll))
+            if (EqualNoCase(selection, kAll))
                 OpenAllChips(column);
             else if (byApplication)
                 OpenApplicationChips(selection, column);

@@ -8,6 +8,7 @@
 #include "ide/project/mcu_database.h"
 #include "ide/project/project_paths.h"
 #include "ide/project/sqlite_store.h"
+#include "ide/project/text_lines.h"
 
 namespace nwb {
 namespace {
@@ -97,8 +98,8 @@ bool NrProject::SetTarget(const std::string& chipIn, const std::string& familyIn
 
 void NrProject::SetRomSizeOverride(uint32_t size) {
     for (ADDRRANGE* r = m_target.addressRanges.get(); r; r = r->next.get()) {
-        if (EqualsNoCase(r->name, kRomRange)) r->length = size;
-        if (EqualsNoCase(r->name, kXDataRange)) r->length = kXDataSpan - size;
+        if (EqualNoCase(r->name, kRomRange)) r->length = size;
+        if (EqualNoCase(r->name, kXDataRange)) r->length = kXDataSpan - size;
     }
     m_overrideSize = static_cast<int32_t>(size);
     m_overrideStatus = 1;
@@ -106,7 +107,7 @@ void NrProject::SetRomSizeOverride(uint32_t size) {
 
 uint32_t NrProject::GetRomEnd() const {
     for (const ADDRRANGE* r = m_target.addressRanges.get(); r; r = r->next.get())
-        if (EqualsNoCase(r->name, kRomRange)) return r->start + r->length;
+        if (EqualNoCase(r->name, kRomRange)) return r->start + r->length;
     return 0;
 }
 

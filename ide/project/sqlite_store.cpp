@@ -1,4 +1,5 @@
 #include "ide/project/sqlite_store.h"
+#include "ide/project/text_lines.h"
 
 #include <sqlite3.h>
 
@@ -58,14 +59,6 @@ std::string QuoteIdentifier(std::string_view name) {
     }
     out += '"';
     return out;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 // ---- connection ----
@@ -205,7 +198,7 @@ void Recordset::OpenStored(const std::string& name, const std::vector<QueryParam
     std::vector<bool> set(names.size(), false);
     for (const auto& [pname, value] : params) {
         size_t k = 0;
-        while (k < names.size() && !EqualsNoCase(names[k], pname)) ++k;
+        while (k < names.size() && !EqualNoCase(names[k], pname)) ++k;
         if (k == names.size()) throw DbError("no parameter " + pname + " in stored query " + name);
         values[k] = value;
         set[k] = true;
@@ -234,7 +227,7 @@ void Recordset::MoveFirst() {
 int Recordset::ColumnIndex(std::string_view column) const {
     const std::string want = StripBrackets(column);
     for (size_t i = 0; i < columns_.size(); ++i)
-        if (EqualsNoCase(columns_[i], want)) return static_cast<int>(i);
+        if (EqualNoCase(columns_[i], want)) return static_cast<int>(i);
     return -1;
 }
 

@@ -44,8 +44,6 @@ struct FieldValue {
 
 // A name as a quoted SQL identifier, so any text names a table and nothing else.
 std::string QuoteIdentifier(std::string_view name);
-// Case-insensitive comparison of ASCII texts, as the store compares keys.
-bool EqualsNoCase(std::string_view a, std::string_view b);
 
 class SqliteDb {
 public:

@@ -39,3 +39,11 @@ uint64_t ParseHex(std::string_view s);
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);
 
 }  // namespace nwb::text
+
+namespace nwb {
+
+// Texts compared and folded with ASCII letters' case ignored (names, keys, extensions).
+bool EqualNoCase(std::string_view a, std::string_view b);
+std::string LowerCase(std::string text);
+
+}  // namespace nwb

@@ -46,7 +46,7 @@ std::string ReplaceFirst(std::string text, const std::string& marker, const std:
 }
 
 bool IsUnavailableEmulator(const std::string& name) {
-    return EqualsNoCase(name, res::LoadString(res::IDS_EMULATOR_NOT_AVAILABLE));
+    return EqualNoCase(name, res::LoadString(res::IDS_EMULATOR_NOT_AVAILABLE));
 }
 
 // Values split at ", " as the writer joined them.
@@ -612,7 +612,7 @@ void NrProject::ApplyPendingOverride() {
     m_pendingOverrideEnd.reset();
     uint32_t start = 0;
     for (const ADDRRANGE* r = m_target.addressRanges.get(); r; r = r->next.get())
-        if (EqualsNoCase(r->name, kRomRange)) start = r->start;
+        if (EqualNoCase(r->name, kRomRange)) start = r->start;
     // The file holds the ROM's end; the override is its size.
     if (m_overrideStatus != 0 && m_target.romless != 0 && end > start)
         SetRomSizeOverride(end - start);
@@ -646,7 +646,7 @@ int NrProject::ReadWorkspace(const std::string& path, bool debugDefaults) {
 
     bool targetRead = false;
     try {
-        if (EqualsNoCase(ppath::Extension(path), kPmfExtension)) {
+        if (EqualNoCase(ppath::Extension(path), kPmfExtension)) {
             if (m_ui.MessageBox(res::LoadString(res::IDS_CONVERT_OLD_PROJECT), MsgIcon::Warning,
                                 MsgButtons::YesNo) == MsgAnswer::Yes)
                 ImportPmf(in);

@@ -8,6 +8,7 @@
 #include "ide/project/project.h"
 #include "ide/project/project_paths.h"
 #include "ide/project/sqlite_store.h"
+#include "ide/project/text_lines.h"
 #include "ide/project/workspace_format.h"
 #include "ide/res/strings.h"
 #include "platform/outfile.h"
@@ -210,7 +211,7 @@ public:
     void StartUp() {
         if (!p.m_frame.HasInitialSettings()) return;
         const std::string& chip = p.m_target.chipId;
-        const bool orvoN = EqualsNoCase(chip, wsf::kChipOrvoNB) || EqualsNoCase(chip, wsf::kChipOrvoNA);
+        const bool orvoN = EqualNoCase(chip, wsf::kChipOrvoNB) || EqualNoCase(chip, wsf::kChipOrvoNA);
         uint32_t pc = 0, stack = 0, spl = 0;
         p.m_frame.GetPcStackSettings(pc, stack, spl);
         Begin(wsf::kPcStackSettings);
@@ -220,7 +221,7 @@ public:
         End();
         const bool vexi = !p.m_emulatorName.empty() && p.m_db.HasVexiSupport(p.m_emulatorName);
         if (!vexi) return;
-        if (EqualsNoCase(chip, wsf::kChipOrvoBTL)) {
+        if (EqualNoCase(chip, wsf::kChipOrvoBTL)) {
             const OrvoBTRegisters r = p.m_frame.GetOrvoBTInitialSettings();
             Begin(wsf::kOrvoBTSettings);
             Key(wsf::kRombr, r.rombr);

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "ide/build/build_paths.h"
+#include "ide/project/text_lines.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
 #include "ide/shell/main_frame.h"
@@ -295,8 +296,8 @@ void FrameBuild::OnCompile() {
     m_frame.GetCurrentFilePath(path);
     if (path.empty()) return;
     const std::string ext = extensionAfterDot(path);
-    if (!SameTextNoCase(ext, res::LoadString(res::IDS_EXT_S)) && !SameTextNoCase(ext, res::LoadString(res::IDS_EXT_ASM)) &&
-        !SameTextNoCase(ext, res::LoadString(res::IDS_EXT_C))) {
+    if (!EqualNoCase(ext, res::LoadString(res::IDS_EXT_S)) && !EqualNoCase(ext, res::LoadString(res::IDS_EXT_ASM)) &&
+        !EqualNoCase(ext, res::LoadString(res::IDS_EXT_C))) {
         m_frame.GetUi().MessageBox(res::LoadString(res::IDS_CANNOT_COMPILE_FILE) + " " + path +
                                        res::LoadString(res::IDS_NO_COMPILE_TOOL),
                                    MsgIcon::None, MsgButtons::Ok);

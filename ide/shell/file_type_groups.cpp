@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ide/project/text_lines.h"
 #include "platform/ini_file.h"
 
 namespace nwb {
@@ -12,11 +13,6 @@ std::string Trim(const std::string& s, const char* set) {
     const size_t a = s.find_first_not_of(set);
     if (a == std::string::npos) return {};
     return s.substr(a, s.find_last_not_of(set) - a + 1);
-}
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
 }
 
 // The extension with its dot; none when the file name has no dot.
@@ -73,11 +69,11 @@ bool NrFileTypeGroups::SaveFileTypeGroups(const std::string& iniPath) const {
 }
 
 bool NrFileTypeGroups::IsKnownFileType(const std::string& path) const {
-    const std::string extension = Lower(ExtensionOf(path));
+    const std::string extension = LowerCase(ExtensionOf(path));
     // Without an extension an empty pattern item would match; such a file is no web file.
     if (extension.empty()) return false;
     for (const auto& entry : m_groups[kWebGroup]) {
-        const std::string patterns = Lower(entry.patterns);
+        const std::string patterns = LowerCase(entry.patterns);
         const size_t first = patterns.find(extension);
         if (first == std::string::npos) continue;
         size_t at = first;

@@ -13,6 +13,7 @@
 #include "ide/build/toolchain_paths.h"
 #include "ide/debug/debug_utils.h"
 #include "ide/project/machine_profile.h"
+#include "ide/project/text_lines.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
 
@@ -35,17 +36,10 @@ constexpr const char* kKernelLibsKey = "Libs";
 constexpr const char* kIncludeFolder = "include";
 constexpr int32_t kFamilyTypeWithoutPcStack = 9;
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
-
 std::string ExtensionOf(const std::string& path) {
     const std::string name = fs::path(path).filename().string();
     const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : Lower(name.substr(dot));
+    return dot == std::string::npos ? std::string() : LowerCase(name.substr(dot));
 }
 
 bool OneOf(const std::string& extension, std::initializer_list<const char*> list) {

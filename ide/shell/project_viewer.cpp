@@ -6,6 +6,7 @@
 
 #include "ide/debug/common_debugger.h"
 #include "ide/project/project_paths.h"
+#include "ide/project/text_lines.h"
 #include "ide/res/strings.h"
 #include "ide/shell/build_commands.h"
 #include "ide/shell/main_frame.h"
@@ -457,11 +458,6 @@ void NrProjectViewerBar::RemoveFunctionTab() {
 }
 
 namespace {
-bool SameTextNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 }  // namespace
 
 std::vector<NrProjectViewerBar::MenuEntry> NrProjectViewerBar::GetContextMenu() const {
@@ -473,14 +469,14 @@ std::vector<NrProjectViewerBar::MenuEntry> NrProjectViewerBar::GetContextMenu() 
     HTREEITEM root = view.GetRootItem();
     // A file: a leaf below a folder (the root alone is no file).
     if (!view.ItemHasChildren(caret) && parent != kNoItem && parent != root) {
-        if (!SameTextNoCase(view.GetItemText(parent), res::LoadString(res::IDS_DEPENDENCIES))) {
+        if (!EqualNoCase(view.GetItemText(parent), res::LoadString(res::IDS_DEPENDENCIES))) {
             menu.push_back({kSeparator, {}});
             menu.push_back({ID_VIEWER_REMOVE_FILES, "&Remove File(s) from Project"});
         }
     } else {
         std::string text = view.GetItemText(caret);
-        if (caret == root || SameTextNoCase(text, res::LoadString(res::IDS_SOURCE_FILES)) ||
-            SameTextNoCase(text, res::LoadString(res::IDS_WEB_FILES))) {
+        if (caret == root || EqualNoCase(text, res::LoadString(res::IDS_SOURCE_FILES)) ||
+            EqualNoCase(text, res::LoadString(res::IDS_WEB_FILES))) {
             menu.push_back({kSeparator, {}});
             menu.push_back({ID_VIEWER_ADD_NEW_FILE, "&Add New File to Project"});
             menu.push_back({ID_VIEWER_ADD_FILES, "&Add File(s) to Project"});

@@ -9,6 +9,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include "ide/project/text_lines.h"
 #include "ide/shell/source_buffer.h"
 
 namespace nwb {
@@ -26,10 +27,6 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
 bool FileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -45,7 +42,7 @@ void ForEachKey(const std::string& text, const std::string& section, F f) {
         std::string line = Trim(raw);
         if (line.empty() || line[0] == ';') continue;
         if (line.front() == '[' && line.back() == ']') {
-            inside = SameNoCase(Trim(std::string_view(line).substr(1, line.size() - 2)), section);
+            inside = EqualNoCase(Trim(std::string_view(line).substr(1, line.size() - 2)), section);
             continue;
         }
         if (!inside) continue;
@@ -83,7 +80,7 @@ std::vector<std::string> NrISECEdit::SectionKeys(const std::string& section) con
 std::string NrISECEdit::KeywordValue(const std::string& section, const std::string& key) const {
     std::string found;
     ForEachKey(m_keywordFileText, section, [&](const std::string& k, const std::string& v) {
-        if (!SameNoCase(k, key)) return true;
+        if (!EqualNoCase(k, key)) return true;
         found = v;
         return false;
     });
@@ -192,7 +189,7 @@ bool NrISECEdit::FindNextKeyword(std::string_view line, size_t& cursor, size_t& 
                 KeywordSlotEntry& s = m_keywords[(first + n) & kSlotMask];
                 if (s.name[0] == '\0') break;
                 const bool same = static_cast<size_t>(s.length) == word.size() &&
-                                  (foldCase ? SameNoCase(s.name, word) : std::memcmp(s.name, word.data(), word.size()) == 0);
+                                  (foldCase ? EqualNoCase(s.name, word) : std::memcmp(s.name, word.data(), word.size()) == 0);
                 if (same) {
                     colour = KeywordColour(s);
                     found = true;

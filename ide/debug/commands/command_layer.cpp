@@ -24,7 +24,7 @@ constexpr int kOtpVerifyCode = 87;
 constexpr int kOtpProgramCode = 88;
 constexpr int kOtpTimeoutMs = 80000;
 
-constexpr uint32_t kRegisterPointer = 253;
+constexpr uint32_t kRegisterPointer = kVelkRegisterPointer;
 constexpr uint32_t kRegisterGroupMask = 0xF0;
 constexpr int kRegisterGroupUnits = 16;
 
@@ -299,6 +299,12 @@ bool ReadFile(NrDebugCommands& g, uint16_t* out, uint32_t address, uint32_t coun
     std::copy(answer.data, answer.data + std::min(count, answer.count), out);
     return true;
 }
+// The write command of a register-file address: the family's register pointer has its own.
+int RegisterWriteCode(int emulatorType, uint32_t address) {
+    const int pointer = FamilyRowOf(emulatorType).registerPointer;
+    return pointer != kNoRegisterPointer && address == static_cast<uint32_t>(pointer) ? code::kWriteRegisterPointer
+                                                                                       : code::kWriteRegisterFile;
+}
 bool WriteUnit(NrDebugCommands& g, uint32_t address, uint16_t value, int code) {
     targetconn::MEMSTR m;
     m.address = address;
@@ -392,9 +398,7 @@ bool NrDebugCommands::WriteVelkStandardRegister(uint16_t value, int reg, bool is
     if (!comm_) return false;
     try {
         if (isRegister) {
-            const bool pointer = static_cast<uint32_t>(reg) == kRegisterPointer && GetEmulatorType() == emu::kVelk;
-            return WriteUnit(*this, static_cast<uint32_t>(reg), value,
-                             pointer ? code::kWriteRegisterPointer : code::kWriteRegisterFile);
+            return WriteUnit(*this, static_cast<uint32_t>(reg), value, RegisterWriteCode(GetEmulatorType(), static_cast<uint32_t>(reg)));
         }
         comm_->SetPCAddress(value & 0xFFFF);
         return SendCommand(code::kWritePcToo, kDefaultTimeoutMs) != 0;
@@ -407,8 +411,7 @@ bool NrDebugCommands::WriteRegisterFile(uint16_t value, uint32_t address, int ba
     if (!comm_) return false;
     try {
         if (bank == 0) {
-            const bool pointer = address == kRegisterPointer && GetEmulatorType() == emu::kVelk;
-            return WriteUnit(*this, address, value, pointer ? code::kWriteRegisterPointer : code::kWriteRegisterFile);
+            return WriteUnit(*this, address, value, RegisterWriteCode(GetEmulatorType(), address));
         }
         uint16_t rp = 0;
         if (!ReadFile(*this, &rp, kRegisterPointer, 1)) return false;

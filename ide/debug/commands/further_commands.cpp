@@ -12,6 +12,7 @@
 #include "ide/project/build_service.h"
 #include "ide/project/error.h"
 #include "ide/project/project.h"
+#include "ide/project/text_lines.h"
 #include "ide/project/ui_services.h"
 #include "ide/res/strings.h"
 
@@ -24,11 +25,6 @@ constexpr int kResetGoWaitMs = 1000;
 constexpr const char* kCommLogFile = "cmdfile.txt";
 constexpr const char* kDownloadingText = "Downloading";
 constexpr const char* kHexExtensions[] = {".hex", ".ihx", ".pgm"};
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 }  // namespace
 
@@ -50,7 +46,7 @@ int NrDebugCommands::SendRawCommand(const uint8_t* data, int length, uint8_t* an
 
 bool NrDebugCommands::IsHexOutput() const {
     if (!project_) return false;
-    const std::string extension = Lower(project_->GetLoadFileExtension());
+    const std::string extension = LowerCase(project_->GetLoadFileExtension());
     return std::any_of(std::begin(kHexExtensions), std::end(kHexExtensions),
                        [&](const char* e) { return extension == e; });
 }

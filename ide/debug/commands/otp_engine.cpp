@@ -8,6 +8,7 @@
 #include "ide/project/error.h"
 #include "ide/project/mcu_database.h"
 #include "ide/project/records.h"
+#include "ide/project/text_lines.h"
 #include "ide/project/ui_services.h"
 #include "ide/res/strings.h"
 
@@ -56,20 +57,10 @@ std::string Hex4(unsigned v) {
     return text;
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
-bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
-}
-
 // Selects the first entry that begins with `text`; false when none does.
 bool SelectText(ComboBox& combo, const std::string& text) {
     for (int i = 0; i < combo.GetCount(); ++i) {
-        if (StartsWithNoCase(combo.GetText(i), text)) {
+        if (text::StartsWithNoCase(combo.GetText(i), text)) {
             combo.SetCurSel(i);
             return true;
         }

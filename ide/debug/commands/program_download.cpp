@@ -9,6 +9,7 @@
 #include "ide/debug/common_debugger.h"
 #include "ide/project/error.h"
 #include "ide/project/records.h"
+#include "ide/project/text_lines.h"
 #include "ide/project/ui_services.h"
 #include "ide/res/strings.h"
 
@@ -26,11 +27,6 @@ constexpr int kPadWidthByte = 8;
 constexpr int kCreepPolls = 11;
 constexpr auto kPollPause = std::chrono::milliseconds(1);
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 std::string Slashes(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
@@ -39,7 +35,7 @@ std::string Slashes(std::string path) {
 }  // namespace
 
 int DownloadKindOf(const std::string& path) {
-    const std::string ext = Lower(std::filesystem::path(path).extension().string());
+    const std::string ext = LowerCase(std::filesystem::path(path).extension().string());
     return ext == ".hex" || ext == ".ihx" || ext == ".pgm" ? kDownloadKindHex : kDownloadKindCoff;
 }
 

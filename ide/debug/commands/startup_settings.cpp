@@ -128,8 +128,8 @@ int EmulatorType(TransferHost& host) {
 void StartupSettings::WriteAtSessionStart() {
     if (IsOrvoBTChip(m_host)) WriteOrvoBTStartupRegisters();
     switch (EmulatorType(m_host)) {
-    case kEmulatorTypeOrvoB: WriteOrvoBStackAndPc(); break;
-    case kEmulatorTypeOrvoN:
+    case emu::kOrvoB: WriteOrvoBStackAndPc(); break;
+    case emu::kOrvoN:
         WriteOrvoNAdlMode();
         WriteOrvoNChipSelects();
         WriteOrvoNStackAndPc();
@@ -140,7 +140,7 @@ void StartupSettings::WriteAtSessionStart() {
 
 void StartupSettings::ResetTarget() {
     switch (EmulatorType(m_host)) {
-    case kEmulatorTypeOrvoB:
+    case emu::kOrvoB:
         m_host.SendCommand(kPrepareReset, kWaitMs);
         m_host.SendCommand(kReset, kResetTimeoutMs);
         if (IsOrvoBTChip(m_host)) {
@@ -150,7 +150,7 @@ void StartupSettings::ResetTarget() {
         WriteOrvoBStackAndPc();
         m_host.OutputDebug(res::LoadString(res::IDS_STACK_PC_INITIALIZED));
         break;
-    case kEmulatorTypeOrvoN:
+    case emu::kOrvoN:
         if (!m_host.IsSimulatorConnection()) m_host.SendCommand(kPrepareReset, kWaitMs);
         m_host.SendCommand(kReset, kResetTimeoutMs);
         m_host.OutputDebug(res::LoadString(res::IDS_INITIALIZING_ADL));
@@ -159,7 +159,7 @@ void StartupSettings::ResetTarget() {
         WriteOrvoNStackAndPc();
         m_host.OutputDebug(res::LoadString(res::IDS_STACK_PC_INITIALIZED));
         break;
-    case kEmulatorTypeOrvoD: WriteOrvoDStackAndPc(); break;
+    case emu::kPeripheral: WriteOrvoDStackAndPc(); break;
     default:
         m_host.SendCommand(kPrepareReset, kWaitMs);
         m_host.SendCommand(kReset, kResetTimeoutMs);

@@ -6,15 +6,13 @@
 #include <cstdint>
 
 #include "ide/debug/commands/transfer_host.h"
+#include "ide/project/families.h"
 
 namespace nwb {
 
 // The chip whose bank registers are written at start.
 inline constexpr const char* kOrvoBTChip = "OrvoBTL";
 // Emulator types with start-up writers.
-inline constexpr int kEmulatorTypeOrvoB = 6;
-inline constexpr int kEmulatorTypeOrvoD = 8;
-inline constexpr int kEmulatorTypeOrvoN = 9;
 
 class StartupSettings {
 public:

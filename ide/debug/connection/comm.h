@@ -161,12 +161,6 @@ std::vector<uint8_t> PackDownloadRequest(const DownloadRequest& request);
 // False when the block is shorter than the request or its path has no end.
 bool UnpackDownloadRequest(const uint8_t* block, size_t size, DownloadRequest& request);
 
-// Emulator types of the settings: the family whose simulator a connection drives.
-inline constexpr int kEmulatorVelk = 1;
-inline constexpr int kEmulatorOrvoB = 6;
-inline constexpr int kEmulatorOrvoN = 9;
-inline constexpr int kEmulatorVelkPlus = 5;
-
 // The connection's settings.
 class NrEmulConfig {
  public:

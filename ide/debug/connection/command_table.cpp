@@ -15,19 +15,23 @@ constexpr int kVelkBreakpointPage = 256;
 // Read replies echo address and count: 4-byte address and 2-byte count, or 2 and 2.
 constexpr int kLongPrefix = 6;
 constexpr int kShortPrefix = 4;
+
+// OrvoN: 32-bit registers but for SPS (16 bits) and the byte registers I, R and the mode byte.
+constexpr RegisterSet kOrvoNRegisterSet{
+    registers::kSet, orvon_mask::kAll, kOrvoNRegisters, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 2, 4, 4, 1, 1, 1}};
+// OrvoB: the sixteen 8-bit registers, I and R, then IX, IY, SP and PC.
+constexpr RegisterSet kOrvoBRegisterSet{
+    registers::kMask, orvob_mask::kAll, 22, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2}};
+static_assert(orvon_mask::kSps == 10 && orvob_mask::kIx == 1u << 18, "the widths follow the mask bits");
 // A block request's count field, and the Velk register file.
 constexpr int kCountBytes = 2;
 constexpr int kRegisterFileBytes = 256;
 }  // namespace
 
 std::optional<Family> FamilyOfEmulatorType(int emulatorType) {
-  switch (emulatorType) {
-    case kEmulatorOrvoN: return Family::OrvoN;
-    case kEmulatorOrvoB: return Family::OrvoB;
-    case kEmulatorVelk:
-    case kEmulatorVelkPlus: return Family::Velk;
-    default: return std::nullopt;
-  }
+  const Family family = nwb::LinkFamilyOf(emulatorType);
+  if (family == Family::None) return std::nullopt;
+  return family;
 }
 
 std::optional<Route> PlainRoute(Family, int code) {
@@ -99,6 +103,14 @@ std::optional<MemoryRoute> FindMemoryRoute(Family family, int code) {
     case code::kReadRegisterFile: return block(true, memory::kInternalRegisters, 2);
     case code::kWriteRegisterFile: return block(false, memory::kInternalRegisters, 2);
     default: return std::nullopt;
+  }
+}
+
+const RegisterSet* FindRegisterSet(Family family) {
+  switch (family) {
+    case Family::OrvoN: return &kOrvoNRegisterSet;
+    case Family::OrvoB: return &kOrvoBRegisterSet;
+    default: return nullptr;
   }
 }
 

@@ -2,12 +2,16 @@
 // of the numbers it carries.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "ide/project/families.h"
+
 namespace targetconn {
 
-enum class Family { OrvoN, OrvoB, Velk };
+// The family codes' link family; a connection has one of the three with a simulator.
+using Family = nwb::LinkFamily;
 
 // The family of an emulator type (Velk and VelkPlus share one); none for types without a
 // simulator link.
@@ -39,6 +43,18 @@ struct MemoryRoute {
 
 // The request of a memory read or write code; none when the family has no such memory.
 std::optional<MemoryRoute> FindMemoryRoute(Family family, int code);
+
+// The register set a family's register read and write carry: the request's command, the mask of
+// every register, the registers (mask bits from 0) and each one's width in bytes on the link.
+struct RegisterSet {
+  uint8_t command = 0;
+  uint32_t allMask = 0;
+  int count = 0;
+  std::array<uint8_t, 32> widths{};
+};
+
+// The family's register set; none for a family whose registers are memory (Velk).
+const RegisterSet* FindRegisterSet(Family family);
 
 // Width of the program counter and of breakpoint addresses on the link.
 int PcBytes(Family family);

@@ -69,14 +69,9 @@ bool Fits(const MemoryRoute& route, uint32_t address, uint64_t n) {
   return address + n <= space;
 }
 
-// Register widths on the link, by mask bit.
-int OrvoNWidth(int bit) {
-  if (bit == orvon_mask::kSps) return 2;
-  return bit >= 13 ? 1 : 4;
-}
+// OrvoB's byte registers come before its word registers.
 constexpr int kOrvoBByteRegisters = 18;
-constexpr int kOrvoBRegisterBits = 22;
-int OrvoBWidth(int bit) { return bit < kOrvoBByteRegisters ? 1 : 2; }
+const RegisterSet& OrvoBSet() { return *FindRegisterSet(Family::OrvoB); }
 
 // The OrvoB record's fields by mask bit.
 uint16_t* OrvoBWord(tagOrvoBRegs& r, int bit) {
@@ -440,19 +435,17 @@ int NrPandexComm::WriteMemory(const MemoryRoute& route, int timeoutMs) {
 }
 
 int NrPandexComm::ReadRegisters(int timeoutMs) {
-  if (family_ == Family::Velk) return 0;
+  const RegisterSet* set = FindRegisterSet(family_);
+  if (set == nullptr) return 0;
   std::lock_guard<std::mutex> lock(link_);
   const bool orvoN = family_ == Family::OrvoN;
-  const uint32_t mask = orvoN ? orvon_mask::kAll : orvob_mask::kAll;
-  const int bits = orvoN ? kOrvoNRegisters : kOrvoBRegisterBits;
   Bytes data, reply;
-  PutNumber(data, mask, 4);
-  const Outcome outcome = Exchange(simlink::kClassReadRegisters, orvoN ? simlink::registers::kSet : simlink::registers::kMask,
-                                   data, reply, timeoutMs);
+  PutNumber(data, set->allMask, 4);
+  const Outcome outcome = Exchange(simlink::kClassReadRegisters, set->command, data, reply, timeoutMs);
   if (outcome != Outcome::Ok) return Finish(outcome);
   size_t at = 4;
-  for (int bit = 0; bit < bits; ++bit) {
-    const int width = orvoN ? OrvoNWidth(bit) : OrvoBWidth(bit);
+  for (int bit = 0; bit < set->count; ++bit) {
+    const int width = set->widths[static_cast<size_t>(bit)];
     if (reply.size() < at + width) {
       LoseLink();
       return Finish(Outcome::Lost);
@@ -471,25 +464,25 @@ int NrPandexComm::ReadRegisters(int timeoutMs) {
 }
 
 int NrPandexComm::WriteRegisters(int timeoutMs) {
-  if (family_ == Family::Velk) return 0;
+  const RegisterSet* set = FindRegisterSet(family_);
+  if (set == nullptr) return 0;
   std::lock_guard<std::mutex> lock(link_);
   const bool orvoN = family_ == Family::OrvoN;
-  const uint32_t mask = modifiedMask_ & (orvoN ? orvon_mask::kAll : orvob_mask::kAll);
-  const int bits = orvoN ? kOrvoNRegisters : kOrvoBRegisterBits;
+  const uint32_t mask = modifiedMask_ & set->allMask;
   Bytes data, reply;
   PutNumber(data, mask, 4);
-  for (int bit = 0; bit < bits; ++bit) {
+  for (int bit = 0; bit < set->count; ++bit) {
     if ((mask & (1u << bit)) == 0) continue;
+    const int width = set->widths[static_cast<size_t>(bit)];
     if (orvoN) {
-      PutNumber(data, orvoNWrite_.reg[bit], OrvoNWidth(bit));
+      PutNumber(data, orvoNWrite_.reg[bit], width);
     } else if (bit < kOrvoBByteRegisters) {
-      data.push_back(*OrvoBByte(orvoBWrite_, bit));
+      PutNumber(data, *OrvoBByte(orvoBWrite_, bit), width);
     } else {
-      PutNumber(data, *OrvoBWord(orvoBWrite_, bit), 2);
+      PutNumber(data, *OrvoBWord(orvoBWrite_, bit), width);
     }
   }
-  return Finish(Exchange(simlink::kClassWriteRegisters, orvoN ? simlink::registers::kSet : simlink::registers::kMask,
-                         data, reply, timeoutMs));
+  return Finish(Exchange(simlink::kClassWriteRegisters, set->command, data, reply, timeoutMs));
 }
 
 namespace {
@@ -512,13 +505,13 @@ int NrPandexComm::ReadOrvoBStructure(int timeoutMs) {
   std::lock_guard<std::mutex> lock(link_);
   Bytes data, reply;
   PutNumber(data, kStructureMask, 4);
-  Outcome outcome = Exchange(simlink::kClassReadRegisters, simlink::registers::kMask, data, reply, timeoutMs);
+  Outcome outcome = Exchange(simlink::kClassReadRegisters, OrvoBSet().command, data, reply, timeoutMs);
   if (outcome != Outcome::Ok) return Finish(outcome);
   OrvoBRegStructure regs;
   size_t at = 4;
-  for (int bit = 0; bit < kOrvoBRegisterBits; ++bit) {
+  for (int bit = 0; bit < OrvoBSet().count; ++bit) {
     if ((kStructureMask & (1u << bit)) == 0) continue;
-    const int width = OrvoBWidth(bit);
+    const int width = OrvoBSet().widths[static_cast<size_t>(bit)];
     if (reply.size() < at + width) {
       LoseLink();
       return Finish(Outcome::Lost);
@@ -547,9 +540,9 @@ int NrPandexComm::WriteOrvoBStructure(int timeoutMs) {
   std::lock_guard<std::mutex> lock(link_);
   Bytes data, reply;
   PutNumber(data, kStructureMask, 4);
-  for (int bit = 0; bit < kOrvoBRegisterBits; ++bit) {
+  for (int bit = 0; bit < OrvoBSet().count; ++bit) {
     if ((kStructureMask & (1u << bit)) == 0) continue;
-    if (OrvoBWidth(bit) == 1) {
+    if (OrvoBSet().widths[static_cast<size_t>(bit)] == 1) {
       data.push_back(*StructureByte(orvoBStructWrite_, bit));
     } else {
       PutNumber(data, *StructureWord(orvoBStructWrite_, bit), 2);

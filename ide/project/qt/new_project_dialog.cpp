@@ -21,6 +21,7 @@
 #include "ide/project/project_paths.h"
 #include "ide/project/qt/chip_display_sheet.h"
 #include "ide/project/qt/initial_settings_dialogs.h"
+#include "ide/project/text_lines.h"
 #include "ide/res/strings.h"
 
 namespace nwb::qt {
@@ -34,7 +35,6 @@ constexpr const char* kAllFilesPattern = "*.*";
 constexpr int kComboWidth = 200;
 constexpr int kPathWidth = 320;
 
-bool EqualsNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
@@ -214,7 +214,7 @@ void NrProjectNewDlg::LoadStartValues(bool chipChanged) {
     });
     initialSettings_->setEnabled(settings != 0);
     if (settings == 0 || !chipChanged) return;
-    if (!targetMode_ || !EqualsNoCase(chip, project_.GetTarget().chipId)) {
+    if (!targetMode_ || !EqualNoCase(chip, project_.GetTarget().chipId)) {
         RunReported(ui_, [&] { ChipResetValues(db_, chip, pc_, stack_, nullptr); });
         if (onChipDebug_) OrvoBTInitialSettingDlg::GetDefaults(orvoBT_);
     } else {
@@ -267,7 +267,7 @@ void NrProjectNewDlg::OnMasterChanged() {
     emulatorName_ = emulatorList_.SelectedText();
     RunReported(ui_, [&] { db_.GetFamilyOfTarget(chipName_, familyName_); });
     TakeEmulatorFlags();
-    LoadStartValues(!EqualsNoCase(before, chipName_));
+    LoadStartValues(!EqualNoCase(before, chipName_));
     FollowKernelSupport();
     UpdateStartupFiles();
 }

@@ -114,13 +114,18 @@ TEST(FamilyRows, ExternalBankSkippedCodeAndProcessorPerType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         const nwb::FamilyRow& row = nwb::FamilyRowOf(c.type);
-        EXPECT_EQ(row.processorCode, c.processor);
+        EXPECT_EQ(nwb::ProcessorOfEmulatorType(c.type), c.processor);
         EXPECT_EQ(row.externalBank, c.bank);
         EXPECT_STREQ(row.skippedSection, c.skipped);
         if (c.processor != 0) {
             EXPECT_EQ(&nwb::FamilyRowOfProcessor(c.processor), &row);
         }
     }
+    // The register pointer whose write has a command of its own: Velk's alone (VelkPlus writes
+    // it as any register of the file).
+    EXPECT_EQ(nwb::FamilyRowOf(nwb::emu::kVelk).registerPointer, 253);
+    for (int type : {nwb::emu::kVelkPlus, nwb::emu::kDalenA, nwb::emu::kOrvoB, nwb::emu::kOrvoN, nwb::emu::kPeripheral})
+        EXPECT_EQ(nwb::FamilyRowOf(type).registerPointer, nwb::kNoRegisterPointer) << type;
     // A type without a row: no rules; no processor code finds a row by 0.
     const nwb::FamilyRow& none = nwb::FamilyRowOf(3);
     EXPECT_EQ(none.externalBank, nwb::ExternalBank::None);

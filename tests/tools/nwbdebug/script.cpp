@@ -22,10 +22,10 @@ constexpr int kCommandWaitMs = 20000;
 constexpr auto kPollEvery = std::chrono::milliseconds(1);
 
 const FamilyRow kFamilies[] = {
-    {"Velk", 1, 0xA3B1, targetconn::kEmulatorVelk},
-    {"VelkPlus", 2, 0xA3B4, targetconn::kEmulatorVelkPlus},
-    {"OrvoB", 8, 0xA3D1, targetconn::kEmulatorOrvoB},
-    {"OrvoN", 11, 0xA3D1, targetconn::kEmulatorOrvoN},
+    {"Velk", 1, 0xA3B1, nwb::emu::kVelk},
+    {"VelkPlus", 2, 0xA3B4, nwb::emu::kVelkPlus},
+    {"OrvoB", 8, 0xA3D1, nwb::emu::kOrvoB},
+    {"OrvoN", 11, 0xA3D1, nwb::emu::kOrvoN},
 };
 
 std::string Hex(unsigned long value) {

@@ -219,7 +219,7 @@ public:
         return true;
     }
     bool GetLibHelperImmediateBytes(const std::string&, const std::string&, int32_t&) override { return false; }
-    int GetEmulatorType() override { return nwb::kEmulatorTypeOrvoD; }
+    int GetEmulatorType() override { return nwb::emu::kPeripheral; }
     bool ReadTargetMemory(uint16_t*, uint32_t, uint32_t, int) override { return false; }
     bool WriteTargetMemory(const uint16_t*, uint32_t, uint32_t, int) override { return false; }
     bool HasCompilerSwitch(const std::string&) override { return false; }
@@ -234,7 +234,7 @@ public:
 class OrvoDStartup : public testing::Test {
 protected:
     OrvoDStartup() {
-        comm_.Config().SetEmulatorType(nwb::kEmulatorTypeOrvoD);
+        comm_.Config().SetEmulatorType(nwb::emu::kPeripheral);
         auto link = std::make_unique<OrvoDLink>();
         link_ = link.get();
         target_ = std::make_unique<nwb::NrNorvaneOrvoDDebugger>(debugHost_, std::move(link));

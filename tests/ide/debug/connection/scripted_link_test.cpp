@@ -91,7 +91,7 @@ Bytes ReplyFrame(const Bytes& body) { return simlink::EncodeFrame(body); }
 class ScriptedTest : public testing::Test {
  protected:
   void Attach(ScriptedServer& server) {
-    comm_.Config().SetEmulatorType(targetconn::kEmulatorOrvoN);
+    comm_.Config().SetEmulatorType(nwb::emu::kOrvoN);
     ASSERT_EQ(comm_.AttachToServer(server.Port()), 1);
   }
   NrPandexComm comm_;
@@ -197,7 +197,7 @@ TEST_F(ScriptedTest, BadRepliesLoseTheLink) {
         c.SendByte(simlink::kAck);
         answer = Reply(c, k.frame);
       });
-      comm_.Config().SetEmulatorType(targetconn::kEmulatorOrvoN);
+      comm_.Config().SetEmulatorType(nwb::emu::kOrvoN);
       ASSERT_EQ(comm_.AttachToServer(server.Port()), 1) << k.what;
       EXPECT_EQ(comm_.SendCommand(code::kHello, 1500), 0) << k.what;
       EXPECT_EQ(comm_.GetCommStatus(), 0) << k.what;
@@ -243,7 +243,7 @@ TEST_F(ScriptedTest, NoReplyWithinTheTimeOutLosesTheLink) {
 
 TEST_F(ScriptedTest, AWrongGreetingAnswerFailsTheStart) {
   ScriptedServer server([&](TcpConnection& c) { Greet(c, simlink::kNak); });
-  comm_.Config().SetEmulatorType(targetconn::kEmulatorOrvoN);
+  comm_.Config().SetEmulatorType(nwb::emu::kOrvoN);
   EXPECT_EQ(comm_.AttachToServer(server.Port()), 0);
   EXPECT_EQ(comm_.GetCommStatus(), 0);
 }

@@ -42,10 +42,10 @@ struct Sim {
 
 inline const std::vector<Sim>& Sims() {
   static const std::vector<Sim> sims = {
-      {"OrvoN", targetconn::kEmulatorOrvoN, "OrvoNSim", "localhost", false, 0x00, {0x18, 0xFE}, {}, 0x1000},
-      {"OrvoB", targetconn::kEmulatorOrvoB, "OrvoBSim", "localhost", false, 0x00, {0x18, 0xFE}, {}, 0x1000},
-      {"Velk", targetconn::kEmulatorVelk, "VelkSim", "1", true, 0xFF, {0x8B, 0xFE}, {0x0F}, 0x0200},
-      {"VelkPlus", targetconn::kEmulatorVelkPlus, "VelkSim", "5", true, 0xFF, {0x8B, 0xFE}, {0x0F}, 0x0200},
+      {"OrvoN", nwb::emu::kOrvoN, "OrvoNSim", "localhost", false, 0x00, {0x18, 0xFE}, {}, 0x1000},
+      {"OrvoB", nwb::emu::kOrvoB, "OrvoBSim", "localhost", false, 0x00, {0x18, 0xFE}, {}, 0x1000},
+      {"Velk", nwb::emu::kVelk, "VelkSim", "1", true, 0xFF, {0x8B, 0xFE}, {0x0F}, 0x0200},
+      {"VelkPlus", nwb::emu::kVelkPlus, "VelkSim", "5", true, 0xFF, {0x8B, 0xFE}, {0x0F}, 0x0200},
   };
   return sims;
 }
