@@ -290,7 +290,7 @@ public:
     bool Query(unsigned id, CommandState& state) override;
 
     // ---- what the transfer and start-up code provides ----
-    // Program download of the session start (13.105's DownloadProgram) and
+    // Program download of the session start (the transfer side's DownloadProgram) and
     // the start-up register writers; the owner installs them.
     std::function<void(NrDebugCommands&)> downloadProgram;
     std::function<void(NrDebugCommands&)> setStartAddress;

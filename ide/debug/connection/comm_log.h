@@ -11,17 +11,17 @@
 namespace targetconn {
 
 class CommLog {
- public:
-  ~CommLog() { Stop(); }
-  // False when the file cannot be opened for writing.
-  bool Start(const std::string& path);
-  void Stop();
-  bool Active() const { return file_ != nullptr; }
-  void Write(bool sent, const uint8_t* data, size_t n);
+public:
+    ~CommLog() { Stop(); }
+    // False when the file cannot be opened for writing.
+    bool Start(const std::string& path);
+    void Stop();
+    bool Active() const { return file_ != nullptr; }
+    void Write(bool sent, const uint8_t* data, size_t n);
 
- private:
-  std::mutex mutex_;
-  FILE* file_ = nullptr;
+private:
+    std::mutex mutex_;
+    FILE* file_ = nullptr;
 };
 
 }  // namespace targetconn

@@ -1,7 +1,7 @@
 #include "ide/debug/connection/command_table.h"
 
-#include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/comm.h"
+#include "ide/debug/connection/command_codes.h"
 #include "link/protocol.h"
 
 namespace targetconn {
@@ -29,102 +29,101 @@ constexpr int kRegisterFileBytes = 256;
 }  // namespace
 
 std::optional<Family> FamilyOfEmulatorType(int emulatorType) {
-  const Family family = nwb::LinkFamilyOf(emulatorType);
-  if (family == Family::None) return std::nullopt;
-  return family;
+    const Family family = nwb::LinkFamilyOf(emulatorType);
+    if (family == Family::None) return std::nullopt;
+    return family;
 }
 
 std::optional<Route> PlainRoute(Family, int code) {
-  switch (code) {
-    case code::kHello:
-    case code::kPrepareReset:
-    case code::kKeepAlive: return Route{kClassIdentify, identify::kAcknowledge1};
-    case code::kIdentify:
-    case code::kEmulatorId: return Route{kClassIdentify, identify::kIdentify};
-    case code::kReset: return Route{kClassReset, reset::kReset};
-    case code::kResetAndGo: return Route{kClassReset, reset::kResetAndGo};
-    case code::kGo: return Route{kClassGo, go::kGo};
-    case code::kStop: return Route{kClassStop, stop::kStop};
-    case code::kStep:
-    case code::kStepInto: return Route{kClassStep, step::kStep};
-    case code::kReadBreakpoints: return Route{kClassReadBreakpoints, breakpoints::kRead};
-    case code::kSetBreakpoint: return Route{kClassSetBreakpoints, breakpoints::kSet};
-    case code::kClearBreakpoint: return Route{kClassClearBreakpoints, breakpoints::kClear};
-    case code::kClearAllBreakpoints: return Route{kClassClearBreakpoints, breakpoints::kClearAll};
-    case code::kReadPc: return Route{kClassReadRegisters, registers::kPc};
-    case code::kWritePc:
-    case code::kWritePcToo: return Route{kClassWriteRegisters, registers::kPc};
-    default: return std::nullopt;
-  }
+    switch (code) {
+        case code::kHello:
+        case code::kPrepareReset:
+        case code::kKeepAlive: return Route{kClassIdentify, identify::kAcknowledge1};
+        case code::kIdentify:
+        case code::kEmulatorId: return Route{kClassIdentify, identify::kIdentify};
+        case code::kReset: return Route{kClassReset, reset::kReset};
+        case code::kResetAndGo: return Route{kClassReset, reset::kResetAndGo};
+        case code::kGo: return Route{kClassGo, go::kGo};
+        case code::kStop: return Route{kClassStop, stop::kStop};
+        case code::kStep:
+        case code::kStepInto: return Route{kClassStep, step::kStep};
+        case code::kReadBreakpoints: return Route{kClassReadBreakpoints, breakpoints::kRead};
+        case code::kSetBreakpoint: return Route{kClassSetBreakpoints, breakpoints::kSet};
+        case code::kClearBreakpoint: return Route{kClassClearBreakpoints, breakpoints::kClear};
+        case code::kClearAllBreakpoints: return Route{kClassClearBreakpoints, breakpoints::kClearAll};
+        case code::kReadPc: return Route{kClassReadRegisters, registers::kPc};
+        case code::kWritePc:
+        case code::kWritePcToo: return Route{kClassWriteRegisters, registers::kPc};
+        default: return std::nullopt;
+    }
 }
 
 std::optional<MemoryRoute> FindMemoryRoute(Family family, int code) {
-  auto block = [](bool read, uint8_t command, int addressBytes) {
-    MemoryRoute r;
-    r.route = {read ? kClassReadMemory : kClassWriteMemory, command};
-    r.read = read;
-    r.addressBytes = addressBytes;
-    r.prefixBytes = addressBytes == 4 ? kLongPrefix : kShortPrefix;
-    return r;
-  };
-  if (family == Family::Velk) {
-    switch (code) {
-      case code::kReadCode: return block(true, memory::kProgram, 2);
-      case code::kWriteCode: return block(false, memory::kProgram, 2);
-      case code::kReadData: return block(true, memory::kProgramToo, 2);
-      case code::kWriteData: return block(false, memory::kProgramToo, 2);
-      case code::kReadRegisterFile: {
-        MemoryRoute r{{kClassReadRegisters, registers::kRange}, true, MemoryKind::RegisterRange, 1, 0};
+    auto block = [](bool read, uint8_t command, int addressBytes) {
+        MemoryRoute r;
+        r.route = {read ? kClassReadMemory : kClassWriteMemory, command};
+        r.read = read;
+        r.addressBytes = addressBytes;
+        r.prefixBytes = addressBytes == 4 ? kLongPrefix : kShortPrefix;
         return r;
-      }
-      case code::kWriteRegisterFile: {
-        MemoryRoute r{{kClassWriteRegisters, registers::kRange}, false, MemoryKind::RegisterBlock, 1, 0};
-        return r;
-      }
-      case code::kWriteRegisterPointer: {
-        MemoryRoute r{{kClassWriteRegisters, registers::kRegisterPointer}, false, MemoryKind::RegisterPointer, 0, 0};
-        return r;
-      }
-      default: return std::nullopt;
+    };
+    if (family == Family::Velk) {
+        switch (code) {
+            case code::kReadCode: return block(true, memory::kProgram, 2);
+            case code::kWriteCode: return block(false, memory::kProgram, 2);
+            case code::kReadData: return block(true, memory::kProgramToo, 2);
+            case code::kWriteData: return block(false, memory::kProgramToo, 2);
+            case code::kReadRegisterFile: {
+                MemoryRoute r{{kClassReadRegisters, registers::kRange}, true, MemoryKind::RegisterRange, 1, 0};
+                return r;
+            }
+            case code::kWriteRegisterFile: {
+                MemoryRoute r{{kClassWriteRegisters, registers::kRange}, false, MemoryKind::RegisterBlock, 1, 0};
+                return r;
+            }
+            case code::kWriteRegisterPointer: {
+                MemoryRoute r{
+                    {kClassWriteRegisters, registers::kRegisterPointer}, false, MemoryKind::RegisterPointer, 0, 0};
+                return r;
+            }
+            default: return std::nullopt;
+        }
     }
-  }
-  // OrvoN and OrvoB: one memory space behind code and data; I/O and internal registers (the
-  // two name them the other way round).
-  const bool orvoN = family == Family::OrvoN;
-  switch (code) {
-    case code::kReadCode:
-    case code::kReadData: return block(true, memory::kMemory, 4);
-    case code::kWriteCode:
-    case code::kWriteData: return block(false, memory::kMemory, 4);
-    case code::kReadExpanded: return block(true, orvoN ? memory::kIo : memory::kInternalRegisters, 2);
-    case code::kWriteExpanded: return block(false, orvoN ? memory::kIo : memory::kInternalRegisters, 2);
-    case code::kReadInternal: return block(true, orvoN ? memory::kInternalRegisters : memory::kIo, 2);
-    case code::kWriteInternal: return block(false, orvoN ? memory::kInternalRegisters : memory::kIo, 2);
-    case code::kReadRegisterFile: return block(true, memory::kInternalRegisters, 2);
-    case code::kWriteRegisterFile: return block(false, memory::kInternalRegisters, 2);
-    default: return std::nullopt;
-  }
+    // OrvoN and OrvoB: one memory space behind code and data; I/O and internal registers (the
+    // two name them the other way round).
+    const bool orvoN = family == Family::OrvoN;
+    switch (code) {
+        case code::kReadCode:
+        case code::kReadData: return block(true, memory::kMemory, 4);
+        case code::kWriteCode:
+        case code::kWriteData: return block(false, memory::kMemory, 4);
+        case code::kReadExpanded: return block(true, orvoN ? memory::kIo : memory::kInternalRegisters, 2);
+        case code::kWriteExpanded: return block(false, orvoN ? memory::kIo : memory::kInternalRegisters, 2);
+        case code::kReadInternal: return block(true, orvoN ? memory::kInternalRegisters : memory::kIo, 2);
+        case code::kWriteInternal: return block(false, orvoN ? memory::kInternalRegisters : memory::kIo, 2);
+        case code::kReadRegisterFile: return block(true, memory::kInternalRegisters, 2);
+        case code::kWriteRegisterFile: return block(false, memory::kInternalRegisters, 2);
+        default: return std::nullopt;
+    }
 }
 
 const RegisterSet* FindRegisterSet(Family family) {
-  switch (family) {
-    case Family::OrvoN: return &kOrvoNRegisterSet;
-    case Family::OrvoB: return &kOrvoBRegisterSet;
-    default: return nullptr;
-  }
+    switch (family) {
+        case Family::OrvoN: return &kOrvoNRegisterSet;
+        case Family::OrvoB: return &kOrvoBRegisterSet;
+        default: return nullptr;
+    }
 }
 
 int MaxRequestBytes(const MemoryRoute& route) {
-  if (route.kind != MemoryKind::Block) return kRegisterFileBytes;
-  return static_cast<int>(kLinkDataSize) - route.addressBytes - kCountBytes;
+    if (route.kind != MemoryKind::Block) return kRegisterFileBytes;
+    return static_cast<int>(kLinkDataSize) - route.addressBytes - kCountBytes;
 }
 
 int PcBytes(Family family) { return family == Family::OrvoN ? 4 : 2; }
 
 int BreakpointBytes(Family family) { return family == Family::Velk ? 2 : 4; }
 
-int BreakpointsPerPage(Family family) {
-  return family == Family::Velk ? kVelkBreakpointPage : kOrvoBreakpointPage;
-}
+int BreakpointsPerPage(Family family) { return family == Family::Velk ? kVelkBreakpointPage : kOrvoBreakpointPage; }
 
 }  // namespace targetconn

@@ -18,27 +18,27 @@ using Family = nwb::LinkFamily;
 std::optional<Family> FamilyOfEmulatorType(int emulatorType);
 
 struct Route {
-  uint8_t cls = 0;
-  uint8_t command = 0;
+    uint8_t cls = 0;
+    uint8_t command = 0;
 };
 
 // A plain command: acknowledge, identify, reset, go, stop, step, breakpoints, PC.
 std::optional<Route> PlainRoute(Family family, int code);
 
 enum class MemoryKind {
-  Block,             // address, count - 1, data (reads answer a prefix, then the bytes)
-  RegisterRange,     // Velk read: first and last register number
-  RegisterBlock,     // Velk write: first register number, then the values
-  RegisterPointer,   // Velk write: one byte
+    Block,            // address, count - 1, data (reads answer a prefix, then the bytes)
+    RegisterRange,    // Velk read: first and last register number
+    RegisterBlock,    // Velk write: first register number, then the values
+    RegisterPointer,  // Velk write: one byte
 };
 
 struct MemoryRoute {
-  Route route;
-  bool read = false;
-  MemoryKind kind = MemoryKind::Block;
-  int addressBytes = 2;
-  // Bytes of a read reply before the data.
-  int prefixBytes = 0;
+    Route route;
+    bool read = false;
+    MemoryKind kind = MemoryKind::Block;
+    int addressBytes = 2;
+    // Bytes of a read reply before the data.
+    int prefixBytes = 0;
 };
 
 // The request of a memory read or write code; none when the family has no such memory.
@@ -47,10 +47,10 @@ std::optional<MemoryRoute> FindMemoryRoute(Family family, int code);
 // The register set a family's register read and write carry: the request's command, the mask of
 // every register, the registers (mask bits from 0) and each one's width in bytes on the link.
 struct RegisterSet {
-  uint8_t command = 0;
-  uint32_t allMask = 0;
-  int count = 0;
-  std::array<uint8_t, 32> widths{};
+    uint8_t command = 0;
+    uint32_t allMask = 0;
+    int count = 0;
+    std::array<uint8_t, 32> widths{};
 };
 
 // The family's register set; none for a family whose registers are memory (Velk).

@@ -17,69 +17,69 @@
 namespace targetconn {
 
 class DebugCommAdapter : public nwb::NrPandexComm {
- public:
-  // The connection stays the caller's and must outlive the adapter.
-  explicit DebugCommAdapter(targetconn::NrPandexComm& comm) : comm_(comm) {}
+public:
+    // The connection stays the caller's and must outlive the adapter.
+    explicit DebugCommAdapter(targetconn::NrPandexComm& comm) : comm_(comm) {}
 
-  int SendCommand(int code, int timeoutMs) override { return comm_.SendCommand(code, timeoutMs); }
-  int SendCommand(int code) override { return comm_.SendCommand(code); }
-  void SetTaskStatus(int status) override { comm_.SetTaskStatus(status); }
-  void SetProgressStatus(int status) override { comm_.SetProgressStatus(static_cast<uint32_t>(status)); }
-  void SetProgressSize(int size) override { comm_.SetProgressSize(static_cast<uint32_t>(size)); }
-  uint32_t GetPCAddress() override { return comm_.GetPCAddress(); }
-  void SetPCAddress(uint32_t pc) override { comm_.SetPCAddress(pc); }
-  uint32_t GetStatusRegister() override { return comm_.GetStatusRegister(); }
-  void SetStatusRegister(uint32_t value) override { comm_.SetStatusRegister(value); }
-  void SetMemoryParams(const nwb::MEMSTR& request) override;
-  void GetMemory(nwb::MEMSTR& out) override;
-  void SetMemory(const nwb::MEMSTR& data) override;
-  void SetApplicationName(const std::string& path) override { comm_.SetApplicationName(path); }
+    int SendCommand(int code, int timeoutMs) override { return comm_.SendCommand(code, timeoutMs); }
+    int SendCommand(int code) override { return comm_.SendCommand(code); }
+    void SetTaskStatus(int status) override { comm_.SetTaskStatus(status); }
+    void SetProgressStatus(int status) override { comm_.SetProgressStatus(static_cast<uint32_t>(status)); }
+    void SetProgressSize(int size) override { comm_.SetProgressSize(static_cast<uint32_t>(size)); }
+    uint32_t GetPCAddress() override { return comm_.GetPCAddress(); }
+    void SetPCAddress(uint32_t pc) override { comm_.SetPCAddress(pc); }
+    uint32_t GetStatusRegister() override { return comm_.GetStatusRegister(); }
+    void SetStatusRegister(uint32_t value) override { comm_.SetStatusRegister(value); }
+    void SetMemoryParams(const nwb::MEMSTR& request) override;
+    void GetMemory(nwb::MEMSTR& out) override;
+    void SetMemory(const nwb::MEMSTR& data) override;
+    void SetApplicationName(const std::string& path) override { comm_.SetApplicationName(path); }
 
-  void GetRegOrvoN(nwb::REGORVONCANON& out) override;
-  void GetRegOrvoB(nwb::tagOrvoBRegs& out) override;
-  void GetOrvoBRegStruture(nwb::OrvoBRegStructure& out) override;
-  void GetOrvoBIORegisters(nwb::REGIOORVOB& out) override;
-  uint32_t TranslateLogicalToPhysical(uint16_t logical, const nwb::REGIOORVOB& mmu) override;
-  // The debug target frees its chain once the download has started, so the adapter keeps a copy
-  // of every piece and its bytes until the next download.
-  void SetDownloadCoff(const nwb::NrCoffDownloadStructure* chain) override;
+    void GetRegOrvoN(nwb::REGORVONCANON& out) override;
+    void GetRegOrvoB(nwb::tagOrvoBRegs& out) override;
+    void GetOrvoBRegStruture(nwb::OrvoBRegStructure& out) override;
+    void GetOrvoBIORegisters(nwb::REGIOORVOB& out) override;
+    uint32_t TranslateLogicalToPhysical(uint16_t logical, const nwb::REGIOORVOB& mmu) override;
+    // The debug target frees its chain once the download has started, so the adapter keeps a copy
+    // of every piece and its bytes until the next download.
+    void SetDownloadCoff(const nwb::NrCoffDownloadStructure* chain) override;
 
-  // The OrvoD set travels in the connection's record (field for field).
-  void GetOrvoDRegStruture(nwb::tagOrvoDRegs& out) override;
-  void SetOrvoDRegStruture(const nwb::tagOrvoDRegs& in) override;
-  void SetOrvoDRegBank(int bank) override { comm_.SetOrvoDRegBank(bank); }
-  // The DalenA debug target reads the top of the hardware stack of the set.
-  void GetRegDalenADsp(nwb::REGDALENACANON& out) override;
+    // The OrvoD set travels in the connection's record (field for field).
+    void GetOrvoDRegStruture(nwb::tagOrvoDRegs& out) override;
+    void SetOrvoDRegStruture(const nwb::tagOrvoDRegs& in) override;
+    void SetOrvoDRegBank(int bank) override { comm_.SetOrvoDRegBank(bank); }
+    // The DalenA debug target reads the top of the hardware stack of the set.
+    void GetRegDalenADsp(nwb::REGDALENACANON& out) override;
 
- private:
-  targetconn::NrPandexComm& comm_;  // spelled whole: the base class has the same name
-  std::vector<NrCoffDownloadStructure> pieces_;
-  std::vector<std::vector<uint8_t>> bytes_;
+private:
+    targetconn::NrPandexComm& comm_;  // spelled whole: the base class has the same name
+    std::vector<NrCoffDownloadStructure> pieces_;
+    std::vector<std::vector<uint8_t>> bytes_;
 };
 
 // A debug host over a connection: the accepted object ids of the family and target memory read
 // and written with the connection's memory commands; no project settings, no editors.
 class ConnectionDebugHost : public nwb::DebugHost {
- public:
-  ConnectionDebugHost(NrPandexComm& comm, std::vector<uint16_t> acceptedIds)
-      : comm_(comm), ids_(std::move(acceptedIds)) {}
-  bool GetCoffMagicNumbers(std::vector<uint16_t>& ids) override {
-    ids = ids_;
-    return true;
-  }
-  bool GetLibHelperImmediateBytes(const std::string&, const std::string&, int32_t&) override { return false; }
-  int GetEmulatorType() override { return comm_.Config().GetEmulatorType(); }
-  bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int space) override;
-  bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int space) override;
-  bool HasCompilerSwitch(const std::string&) override { return false; }
-  bool LinkerOverlaySupport() override { return false; }
-  std::vector<std::pair<std::string, std::string>> LinkerSymbolDefinitions() override { return {}; }
-  void MoveBreakpointMarker(const std::string&, int, int) override {}
-  bool IsConnected() override { return comm_.GetCommStatus() != 0; }
+public:
+    ConnectionDebugHost(NrPandexComm& comm, std::vector<uint16_t> acceptedIds)
+        : comm_(comm), ids_(std::move(acceptedIds)) {}
+    bool GetCoffMagicNumbers(std::vector<uint16_t>& ids) override {
+        ids = ids_;
+        return true;
+    }
+    bool GetLibHelperImmediateBytes(const std::string&, const std::string&, int32_t&) override { return false; }
+    int GetEmulatorType() override { return comm_.Config().GetEmulatorType(); }
+    bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int space) override;
+    bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int space) override;
+    bool HasCompilerSwitch(const std::string&) override { return false; }
+    bool LinkerOverlaySupport() override { return false; }
+    std::vector<std::pair<std::string, std::string>> LinkerSymbolDefinitions() override { return {}; }
+    void MoveBreakpointMarker(const std::string&, int, int) override {}
+    bool IsConnected() override { return comm_.GetCommStatus() != 0; }
 
- private:
-  NrPandexComm& comm_;
-  std::vector<uint16_t> ids_;
+private:
+    NrPandexComm& comm_;
+    std::vector<uint16_t> ids_;
 };
 
 }  // namespace targetconn

@@ -9,8 +9,8 @@
 namespace targetconn {
 
 struct Segment {
-  uint32_t address = 0;
-  std::vector<uint8_t> bytes;
+    uint32_t address = 0;
+    std::vector<uint8_t> bytes;
 };
 using Image = std::vector<Segment>;
 

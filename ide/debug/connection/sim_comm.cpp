@@ -42,21 +42,21 @@ constexpr int kMaxBreakpointPages = 4096;
 
 // True when something else holds the port: a bind fails though the address may be reused.
 bool PortInUse(uint16_t port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return false;
-  const int on = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  address.sin_port = htons(port);
-  const bool inUse = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == EADDRINUSE;
-  close(fd);
-  return inUse;
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(port);
+    const bool inUse = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno == EADDRINUSE;
+    close(fd);
+    return inUse;
 }
 
 void PutNumber(Bytes& out, uint32_t value, int n) {
-  for (int i = n - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    for (int i = n - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 uint32_t Number(const Bytes& data, size_t at, int n) { return simlink::GetBigEndian(data.data() + at, n); }
@@ -64,9 +64,9 @@ uint32_t Number(const Bytes& data, size_t at, int n) { return simlink::GetBigEnd
 // True when the units lie in what the request's address field can name (the Velk register file
 // has 256), so that no address is cut short on the wire.
 bool Fits(const MemoryRoute& route, uint32_t address, uint64_t n) {
-  if (route.kind == MemoryKind::RegisterPointer) return true;
-  const uint64_t space = route.addressBytes >= 4 ? (1ull << 32) : (1ull << (8 * route.addressBytes));
-  return address + n <= space;
+    if (route.kind == MemoryKind::RegisterPointer) return true;
+    const uint64_t space = route.addressBytes >= 4 ? (1ull << 32) : (1ull << (8 * route.addressBytes));
+    return address + n <= space;
 }
 
 // OrvoB's byte registers come before its word registers.
@@ -75,110 +75,110 @@ const RegisterSet& OrvoBSet() { return *FindRegisterSet(Family::OrvoB); }
 
 // The OrvoB record's fields by mask bit.
 uint16_t* OrvoBWord(tagOrvoBRegs& r, int bit) {
-  switch (bit) {
-    case 18: return &r.ix;
-    case 19: return &r.iy;
-    case 20: return &r.sp;
-    default: return &r.pc;
-  }
+    switch (bit) {
+        case 18: return &r.ix;
+        case 19: return &r.iy;
+        case 20: return &r.sp;
+        default: return &r.pc;
+    }
 }
 uint8_t* OrvoBByte(tagOrvoBRegs& r, int bit) {
-  uint8_t* bytes[kOrvoBByteRegisters] = {&r.a,  &r.f,  &r.b,  &r.c,  &r.d,  &r.e,  &r.h,  &r.l,  &r.a2,
-                                         &r.f2, &r.b2, &r.c2, &r.d2, &r.e2, &r.h2, &r.l2, &r.i,  &r.r};
-  return bytes[bit];
+    uint8_t* bytes[kOrvoBByteRegisters] = {&r.a,  &r.f,  &r.b,  &r.c,  &r.d,  &r.e,  &r.h,  &r.l, &r.a2,
+                                           &r.f2, &r.b2, &r.c2, &r.d2, &r.e2, &r.h2, &r.l2, &r.i, &r.r};
+    return bytes[bit];
 }
 
 }  // namespace
 
 NrPandexComm::NrPandexComm() : programFolder_(ProgramFolder()) {
-  client_.SetTap([this](bool sent, const uint8_t* data, size_t n) { log_.Write(sent, data, n); });
+    client_.SetTap([this](bool sent, const uint8_t* data, size_t n) { log_.Write(sent, data, n); });
 }
 
 NrPandexComm::~NrPandexComm() { StopComm(); }
 
 int NrPandexComm::Connect(uint16_t port, bool whileChildLives) {
-  bool connected = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectForMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (whileChildLives && !child_.Alive()) break;
-    if (client_.Connect(kLoopback, port, kConnectEveryMs) == LinkError::None) {
-      connected = true;
-      break;
+    bool connected = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectForMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (whileChildLives && !child_.Alive()) break;
+        if (client_.Connect(kLoopback, port, kConnectEveryMs) == LinkError::None) {
+            connected = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kConnectEveryMs));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kConnectEveryMs));
-  }
-  if (!connected) return 0;
-  return Greet();
+    if (!connected) return 0;
+    return Greet();
 }
 
 int NrPandexComm::Greet() {
-  client_.SetTimeout(kHandshakeMs);
-  if (client_.Handshake("") != LinkError::None) {
-    client_.Close();
-    return 0;
-  }
-  started_ = true;
-  linkUp_ = true;
-  taskOk_ = true;
-  return 1;
+    client_.SetTimeout(kHandshakeMs);
+    if (client_.Handshake("") != LinkError::None) {
+        client_.Close();
+        return 0;
+    }
+    started_ = true;
+    linkUp_ = true;
+    taskOk_ = true;
+    return 1;
 }
 
 int NrPandexComm::StartComm() {
-  StopComm();
-  commError_ = kCommErrorFailed;
-  const std::optional<Family> family = FamilyOfEmulatorType(config_.GetEmulatorType());
-  // Only the simulators' side exists: the serial emulator is not reached from here.
-  if (emulatorMode_ || !family) return 0;
-  family_ = *family;
-  const int port = config_.GetSimulatorPort();
-  const std::string& exe = config_.GetSimulatorExe();
-  if (port <= 0 || port > 0xFFFF || exe.empty() || exe.find('/') != std::string::npos) return 0;
-  if (PortInUse(static_cast<uint16_t>(port))) {
-    commError_ = kCommErrorPortInUse;
-    return 0;
-  }
-  if (!child_.Start(programFolder_ + "/" + exe, {std::to_string(port), config_.GetSimulatorMachine()})) return 0;
-  if (Connect(static_cast<uint16_t>(port), true) == 0) {
-    child_.Stop(0, kKillWaitMs);
-    return 0;
-  }
-  return 1;
+    StopComm();
+    commError_ = kCommErrorFailed;
+    const std::optional<Family> family = FamilyOfEmulatorType(config_.GetEmulatorType());
+    // Only the simulators' side exists: the serial emulator is not reached from here.
+    if (emulatorMode_ || !family) return 0;
+    family_ = *family;
+    const int port = config_.GetSimulatorPort();
+    const std::string& exe = config_.GetSimulatorExe();
+    if (port <= 0 || port > 0xFFFF || exe.empty() || exe.find('/') != std::string::npos) return 0;
+    if (PortInUse(static_cast<uint16_t>(port))) {
+        commError_ = kCommErrorPortInUse;
+        return 0;
+    }
+    if (!child_.Start(programFolder_ + "/" + exe, {std::to_string(port), config_.GetSimulatorMachine()})) return 0;
+    if (Connect(static_cast<uint16_t>(port), true) == 0) {
+        child_.Stop(0, kKillWaitMs);
+        return 0;
+    }
+    return 1;
 }
 
 int NrPandexComm::AttachToServer(uint16_t port) {
-  StopComm();
-  commError_ = kCommErrorFailed;
-  const std::optional<Family> family = FamilyOfEmulatorType(config_.GetEmulatorType());
-  if (!family) return 0;
-  family_ = *family;
-  return Connect(port, false);
+    StopComm();
+    commError_ = kCommErrorFailed;
+    const std::optional<Family> family = FamilyOfEmulatorType(config_.GetEmulatorType());
+    if (!family) return 0;
+    family_ = *family;
+    return Connect(port, false);
 }
 
 int NrPandexComm::AdoptConnection(platform::TcpConnection connection) {
-  StopComm();
-  commError_ = kCommErrorFailed;
-  const std::optional<Family> family = FamilyOfEmulatorType(config_.GetEmulatorType());
-  if (!family) return 0;
-  family_ = *family;
-  client_.Adopt(std::move(connection));
-  return Greet();
+    StopComm();
+    commError_ = kCommErrorFailed;
+    const std::optional<Family> family = FamilyOfEmulatorType(config_.GetEmulatorType());
+    if (!family) return 0;
+    family_ = *family;
+    client_.Adopt(std::move(connection));
+    return Greet();
 }
 
 void NrPandexComm::StopComm() {
-  EndWatcher();
-  if (worker_.joinable()) {
-    externalBreak_ = 1;
-    worker_.join();
-  }
-  {
-    std::lock_guard<std::mutex> lock(link_);
-    client_.Close();
-  }
-  child_.Stop(kEndWaitMs, kKillWaitMs);
-  started_ = false;
-  linkUp_ = false;
-  running_ = false;
-  busy_ = false;
+    EndWatcher();
+    if (worker_.joinable()) {
+        externalBreak_ = 1;
+        worker_.join();
+    }
+    {
+        std::lock_guard<std::mutex> lock(link_);
+        client_.Close();
+    }
+    child_.Stop(kEndWaitMs, kKillWaitMs);
+    started_ = false;
+    linkUp_ = false;
+    running_ = false;
+    busy_ = false;
 }
 
 int NrPandexComm::GetCommStatus(int) const { return linkUp_ && taskOk_ ? 1 : 0; }
@@ -188,301 +188,302 @@ void NrPandexComm::SetCommStatus(int status) { taskOk_ = status != 0; }
 void NrPandexComm::ClearStopFlags() { stopFlags_ = 0; }
 
 StopFlags NrPandexComm::TakeStopFlags() {
-  const uint8_t taken = stopFlags_.exchange(0);
-  return StopFlags{(taken & kStopBreakpoint) != 0, (taken & kStopPcChanged) != 0};
+    const uint8_t taken = stopFlags_.exchange(0);
+    return StopFlags{(taken & kStopBreakpoint) != 0, (taken & kStopPcChanged) != 0};
 }
 
 void NrPandexComm::RaiseStop(uint8_t flag) {
-  stopFlags_ |= flag;
-  WakeStopWatcher();
+    stopFlags_ |= flag;
+    WakeStopWatcher();
 }
 
 void NrPandexComm::LoseLink() {
-  linkUp_ = false;
-  client_.Close();
+    linkUp_ = false;
+    client_.Close();
 }
 
 void NrPandexComm::SetMemory(const MEMSTR* memory) { writeData_ = *memory; }
 void NrPandexComm::GetMemory(MEMSTR& memory) const { memory = readResult_; }
 void NrPandexComm::SetMemoryParams(const MEMSTR* memory) {
-  readParams_.address = memory->address;
-  readParams_.count = memory->count;
+    readParams_.address = memory->address;
+    readParams_.count = memory->count;
 }
 void NrPandexComm::SetFillMemoryParams(const FILLMEM* fill) { fill_ = *fill; }
 void NrPandexComm::SetAppPadOptions(int mode, uint16_t value, uint32_t programLength, int addressMode) {
-  padMode_ = mode;
-  padValue_ = value;
-  programLength_ = programLength;
-  config_.SetEmulatorAddressMode(addressMode);
+    padMode_ = mode;
+    padValue_ = value;
+    programLength_ = programLength;
+    config_.SetEmulatorAddressMode(addressMode);
 }
 
 NrPandexComm::Outcome NrPandexComm::ExchangeBody(const Bytes& request, Bytes& replyBody, int timeoutMs) {
-  if (!linkUp_) return Outcome::Lost;
-  const Bytes frame = simlink::EncodeFrame(request);
-  client_.SetTimeout(kAckWaitMs);
-  LinkError sent = LinkError::TimedOut;
-  for (int attempt = 0; attempt < kRequestTries; ++attempt) {
-    sent = client_.SendRequestFrame(frame, kAckWaitMs);
-    if (sent != LinkError::Refused && sent != LinkError::TimedOut) break;
-  }
-  if (sent != LinkError::None) {
-    LoseLink();
-    return Outcome::Lost;
-  }
-  client_.SetTimeout(timeoutMs > 0 ? timeoutMs : kAckWaitMs);
-  if (client_.Execute(replyBody, timeoutMs > 0 ? timeoutMs : -1) != LinkError::None || replyBody.size() < 2) {
-    LoseLink();
-    return Outcome::Lost;
-  }
-  return replyBody[0] == simlink::kStatusOk ? Outcome::Ok : Outcome::Failed;
+    if (!linkUp_) return Outcome::Lost;
+    const Bytes frame = simlink::EncodeFrame(request);
+    client_.SetTimeout(kAckWaitMs);
+    LinkError sent = LinkError::TimedOut;
+    for (int attempt = 0; attempt < kRequestTries; ++attempt) {
+        sent = client_.SendRequestFrame(frame, kAckWaitMs);
+        if (sent != LinkError::Refused && sent != LinkError::TimedOut) break;
+    }
+    if (sent != LinkError::None) {
+        LoseLink();
+        return Outcome::Lost;
+    }
+    client_.SetTimeout(timeoutMs > 0 ? timeoutMs : kAckWaitMs);
+    if (client_.Execute(replyBody, timeoutMs > 0 ? timeoutMs : -1) != LinkError::None || replyBody.size() < 2) {
+        LoseLink();
+        return Outcome::Lost;
+    }
+    return replyBody[0] == simlink::kStatusOk ? Outcome::Ok : Outcome::Failed;
 }
 
 NrPandexComm::Outcome NrPandexComm::Exchange(uint8_t cls, uint8_t command, const Bytes& data, Bytes& reply,
                                              int timeoutMs) {
-  Bytes request = {cls, command};
-  request.insert(request.end(), data.begin(), data.end());
-  Bytes body;
-  const Outcome outcome = ExchangeBody(request, body, timeoutMs);
-  reply.assign(body.size() > 2 ? body.begin() + 2 : body.end(), body.end());
-  return outcome;
+    Bytes request = {cls, command};
+    request.insert(request.end(), data.begin(), data.end());
+    Bytes body;
+    const Outcome outcome = ExchangeBody(request, body, timeoutMs);
+    reply.assign(body.size() > 2 ? body.begin() + 2 : body.end(), body.end());
+    return outcome;
 }
 
 NrPandexComm::Outcome NrPandexComm::ReadPcLocked(int timeoutMs) {
-  Bytes reply;
-  const Outcome outcome = Exchange(simlink::kClassReadRegisters, simlink::registers::kPc, {}, reply, timeoutMs);
-  if (outcome != Outcome::Ok) return outcome;
-  const int width = PcBytes(family_);
-  if (reply.size() < static_cast<size_t>(width)) {
-    LoseLink();
-    return Outcome::Lost;
-  }
-  pc_ = Number(reply, 0, width);
-  return Outcome::Ok;
+    Bytes reply;
+    const Outcome outcome = Exchange(simlink::kClassReadRegisters, simlink::registers::kPc, {}, reply, timeoutMs);
+    if (outcome != Outcome::Ok) return outcome;
+    const int width = PcBytes(family_);
+    if (reply.size() < static_cast<size_t>(width)) {
+        LoseLink();
+        return Outcome::Lost;
+    }
+    pc_ = Number(reply, 0, width);
+    return Outcome::Ok;
 }
 
 int NrPandexComm::Finish(Outcome outcome) { return outcome == Outcome::Ok ? 1 : 0; }
 
 int NrPandexComm::SendCommand(int code) {
-  switch (code) {
-    case code::kDownloadHex:
-    case code::kDownloadCoff:
-    case code::kFillMemory: return StartTask(code, nullptr);
-    default: return SendCommand(code, simlink::Client::kDefaultTimeoutMs);
-  }
+    switch (code) {
+        case code::kDownloadHex:
+        case code::kDownloadCoff:
+        case code::kFillMemory: return StartTask(code, nullptr);
+        default: return SendCommand(code, simlink::Client::kDefaultTimeoutMs);
+    }
 }
 
 int NrPandexComm::SendCommand(int code, void* data, int size, int timeoutMs) {
-  if (code == code::kRawCommand) {
-    if (data == nullptr || size < static_cast<int>(sizeof(RawCommand))) return 0;
-    return RawCommandExchange(static_cast<RawCommand*>(data), timeoutMs);
-  }
-  if (code == code::kDownloadHexToMemory || code == code::kDownloadBinaryToMemory) {
-    DownloadRequest request;
-    if (size < 0 || !UnpackDownloadRequest(static_cast<const uint8_t*>(data), static_cast<size_t>(size), request)) {
-      return 0;
+    if (code == code::kRawCommand) {
+        if (data == nullptr || size < static_cast<int>(sizeof(RawCommand))) return 0;
+        return RawCommandExchange(static_cast<RawCommand*>(data), timeoutMs);
     }
-    return StartTask(code, &request);
-  }
-  return SendCommand(code, timeoutMs);
+    if (code == code::kDownloadHexToMemory || code == code::kDownloadBinaryToMemory) {
+        DownloadRequest request;
+        if (size < 0 || !UnpackDownloadRequest(static_cast<const uint8_t*>(data), static_cast<size_t>(size), request)) {
+            return 0;
+        }
+        return StartTask(code, &request);
+    }
+    return SendCommand(code, timeoutMs);
 }
 
 int NrPandexComm::SendCommand(int code, int timeoutMs) {
-  if (!started_ || !linkUp_ || busy_) return 0;
-  if (code == code::kStop) return StopTarget(timeoutMs);
-  // During a run the target is only polled and stopped.
-  if (running_) return 0;
-  if (std::optional<Route> plain = PlainRoute(family_, code)) return RunCommand(code, timeoutMs);
-  if (code == code::kReadRegisters) return ReadRegisters(timeoutMs);
-  if (code == code::kWriteRegisters) return WriteRegisters(timeoutMs);
-  if (code == code::kReadOrvoBStructure) return ReadOrvoBStructure(timeoutMs);
-  if (code == code::kWriteOrvoBStructure) return WriteOrvoBStructure(timeoutMs);
-  if (std::optional<MemoryRoute> route = FindMemoryRoute(family_, code)) {
-    return route->read ? ReadMemory(*route, timeoutMs) : WriteMemory(*route, timeoutMs);
-  }
-  // Everything else (firmware, OTP, the emulator's own commands) has no request on a simulator.
-  return 0;
+    if (!started_ || !linkUp_ || busy_) return 0;
+    if (code == code::kStop) return StopTarget(timeoutMs);
+    // During a run the target is only polled and stopped.
+    if (running_) return 0;
+    if (std::optional<Route> plain = PlainRoute(family_, code)) return RunCommand(code, timeoutMs);
+    if (code == code::kReadRegisters) return ReadRegisters(timeoutMs);
+    if (code == code::kWriteRegisters) return WriteRegisters(timeoutMs);
+    if (code == code::kReadOrvoBStructure) return ReadOrvoBStructure(timeoutMs);
+    if (code == code::kWriteOrvoBStructure) return WriteOrvoBStructure(timeoutMs);
+    if (std::optional<MemoryRoute> route = FindMemoryRoute(family_, code)) {
+        return route->read ? ReadMemory(*route, timeoutMs) : WriteMemory(*route, timeoutMs);
+    }
+    // Everything else (firmware, OTP, the emulator's own commands) has no request on a simulator.
+    return 0;
 }
 
 int NrPandexComm::RunCommand(int code, int timeoutMs) {
-  const Route route = *PlainRoute(family_, code);
-  Bytes data;
-  switch (code) {
-    case code::kStep:
-    case code::kStepInto: PutNumber(data, kOneInstruction, 2); break;
-    case code::kSetBreakpoint:
-    case code::kClearBreakpoint: PutNumber(data, breakpointAddress_, BreakpointBytes(family_)); break;
-    case code::kWritePc:
-    case code::kWritePcToo: PutNumber(data, pc_, PcBytes(family_)); break;
-    case code::kReadBreakpoints: return ReadBreakpointList(timeoutMs);
-    default: break;
-  }
-  std::lock_guard<std::mutex> lock(link_);
-  Bytes reply;
-  Outcome outcome = Exchange(route.cls, route.command, data, reply, timeoutMs);
-  if (outcome != Outcome::Ok) return Finish(outcome);
-  switch (code) {
-    case code::kIdentify:
-    case code::kEmulatorId:
-      if (!reply.empty()) config_.SetEmulatorId(reply.back());
-      break;
-    case code::kSetBreakpoint: setHere_.insert(breakpointAddress_); break;
-    case code::kClearBreakpoint: setHere_.erase(breakpointAddress_); break;
-    case code::kClearAllBreakpoints: setHere_.clear(); break;
-    case code::kReadPc:
-      if (reply.size() < static_cast<size_t>(PcBytes(family_))) {
-        LoseLink();
-        return Finish(Outcome::Lost);
-      }
-      pc_ = Number(reply, 0, PcBytes(family_));
-      break;
-    case code::kStep:
-    case code::kStepInto:
-      outcome = ReadPcLocked(timeoutMs);
-      if (outcome == Outcome::Ok) RaiseStop(kStopPcChanged);
-      break;
-    case code::kGo:
-    case code::kResetAndGo: StartRun(); break;
-    default: break;
-  }
-  return Finish(outcome);
+    const Route route = *PlainRoute(family_, code);
+    Bytes data;
+    switch (code) {
+        case code::kStep:
+        case code::kStepInto: PutNumber(data, kOneInstruction, 2); break;
+        case code::kSetBreakpoint:
+        case code::kClearBreakpoint: PutNumber(data, breakpointAddress_, BreakpointBytes(family_)); break;
+        case code::kWritePc:
+        case code::kWritePcToo: PutNumber(data, pc_, PcBytes(family_)); break;
+        case code::kReadBreakpoints: return ReadBreakpointList(timeoutMs);
+        default: break;
+    }
+    std::lock_guard<std::mutex> lock(link_);
+    Bytes reply;
+    Outcome outcome = Exchange(route.cls, route.command, data, reply, timeoutMs);
+    if (outcome != Outcome::Ok) return Finish(outcome);
+    switch (code) {
+        case code::kIdentify:
+        case code::kEmulatorId:
+            if (!reply.empty()) config_.SetEmulatorId(reply.back());
+            break;
+        case code::kSetBreakpoint: setHere_.insert(breakpointAddress_); break;
+        case code::kClearBreakpoint: setHere_.erase(breakpointAddress_); break;
+        case code::kClearAllBreakpoints: setHere_.clear(); break;
+        case code::kReadPc:
+            if (reply.size() < static_cast<size_t>(PcBytes(family_))) {
+                LoseLink();
+                return Finish(Outcome::Lost);
+            }
+            pc_ = Number(reply, 0, PcBytes(family_));
+            break;
+        case code::kStep:
+        case code::kStepInto:
+            outcome = ReadPcLocked(timeoutMs);
+            if (outcome == Outcome::Ok) RaiseStop(kStopPcChanged);
+            break;
+        case code::kGo:
+        case code::kResetAndGo: StartRun(); break;
+        default: break;
+    }
+    return Finish(outcome);
 }
 
 int NrPandexComm::ReadBreakpointList(int timeoutMs) {
-  std::lock_guard<std::mutex> lock(link_);
-  const int width = BreakpointBytes(family_);
-  // A reply: start index, total, a count, then the addresses.
-  constexpr size_t kHeader = 6;
-  std::vector<uint32_t> list;
-  uint32_t start = 0;
-  for (int page = 0; page < kMaxBreakpointPages; ++page) {
-    Bytes data, reply;
-    PutNumber(data, start, 2);
-    const Outcome outcome = Exchange(simlink::kClassReadBreakpoints, simlink::breakpoints::kRead, data, reply, timeoutMs);
-    if (outcome != Outcome::Ok) return Finish(outcome);
-    if (reply.size() < kHeader) {
-      LoseLink();
-      return Finish(Outcome::Lost);
+    std::lock_guard<std::mutex> lock(link_);
+    const int width = BreakpointBytes(family_);
+    // A reply: start index, total, a count, then the addresses.
+    constexpr size_t kHeader = 6;
+    std::vector<uint32_t> list;
+    uint32_t start = 0;
+    for (int page = 0; page < kMaxBreakpointPages; ++page) {
+        Bytes data, reply;
+        PutNumber(data, start, 2);
+        const Outcome outcome =
+            Exchange(simlink::kClassReadBreakpoints, simlink::breakpoints::kRead, data, reply, timeoutMs);
+        if (outcome != Outcome::Ok) return Finish(outcome);
+        if (reply.size() < kHeader) {
+            LoseLink();
+            return Finish(Outcome::Lost);
+        }
+        const uint32_t total = Number(reply, 2, 2);
+        const size_t n = (reply.size() - kHeader) / width;
+        for (size_t i = 0; i < n; ++i) list.push_back(Number(reply, kHeader + i * width, width));
+        start += static_cast<uint32_t>(n);
+        if (n == 0 || start >= total) break;
     }
-    const uint32_t total = Number(reply, 2, 2);
-    const size_t n = (reply.size() - kHeader) / width;
-    for (size_t i = 0; i < n; ++i) list.push_back(Number(reply, kHeader + i * width, width));
-    start += static_cast<uint32_t>(n);
-    if (n == 0 || start >= total) break;
-  }
-  breakpointList_ = list;
-  return Finish(Outcome::Ok);
+    breakpointList_ = list;
+    return Finish(Outcome::Ok);
 }
 
 int NrPandexComm::ReadMemory(const MemoryRoute& route, int timeoutMs) {
-  std::lock_guard<std::mutex> lock(link_);
-  const uint32_t count = std::min<uint32_t>(readParams_.count, kMemUnits);
-  if (!Fits(route, readParams_.address, count)) return Finish(Outcome::Failed);
-  MEMSTR result;
-  result.address = readParams_.address;
-  result.count = 0;
-  while (result.count < count) {
-    const uint32_t address = readParams_.address + result.count;
-    const uint32_t n = std::min<uint32_t>(count - result.count, MaxRequestBytes(route));
-    Bytes data, reply;
-    if (route.kind == MemoryKind::RegisterRange) {
-      data = {static_cast<uint8_t>(address), static_cast<uint8_t>(address + n - 1)};
-    } else {
-      PutNumber(data, address, route.addressBytes);
-      PutNumber(data, n - 1, 2);
+    std::lock_guard<std::mutex> lock(link_);
+    const uint32_t count = std::min<uint32_t>(readParams_.count, kMemUnits);
+    if (!Fits(route, readParams_.address, count)) return Finish(Outcome::Failed);
+    MEMSTR result;
+    result.address = readParams_.address;
+    result.count = 0;
+    while (result.count < count) {
+        const uint32_t address = readParams_.address + result.count;
+        const uint32_t n = std::min<uint32_t>(count - result.count, MaxRequestBytes(route));
+        Bytes data, reply;
+        if (route.kind == MemoryKind::RegisterRange) {
+            data = {static_cast<uint8_t>(address), static_cast<uint8_t>(address + n - 1)};
+        } else {
+            PutNumber(data, address, route.addressBytes);
+            PutNumber(data, n - 1, 2);
+        }
+        const Outcome outcome = Exchange(route.route.cls, route.route.command, data, reply, timeoutMs);
+        if (outcome != Outcome::Ok) return Finish(outcome);
+        if (reply.size() < route.prefixBytes + n) {
+            LoseLink();
+            return Finish(Outcome::Lost);
+        }
+        for (uint32_t i = 0; i < n; ++i) result.data[result.count + i] = reply[route.prefixBytes + i];
+        result.count += n;
     }
-    const Outcome outcome = Exchange(route.route.cls, route.route.command, data, reply, timeoutMs);
-    if (outcome != Outcome::Ok) return Finish(outcome);
-    if (reply.size() < route.prefixBytes + n) {
-      LoseLink();
-      return Finish(Outcome::Lost);
-    }
-    for (uint32_t i = 0; i < n; ++i) result.data[result.count + i] = reply[route.prefixBytes + i];
-    result.count += n;
-  }
-  readResult_ = result;
-  return Finish(Outcome::Ok);
+    readResult_ = result;
+    return Finish(Outcome::Ok);
 }
 
 NrPandexComm::Outcome NrPandexComm::WriteChunk(const MemoryRoute& route, uint32_t address, const uint8_t* bytes,
                                                size_t n, int timeoutMs) {
-  if (!Fits(route, address, n)) return Outcome::Failed;
-  Bytes data, reply;
-  switch (route.kind) {
-    case MemoryKind::RegisterPointer: data.push_back(bytes[0]); break;
-    case MemoryKind::RegisterBlock: data.push_back(static_cast<uint8_t>(address)); break;
-    default:
-      PutNumber(data, address, route.addressBytes);
-      PutNumber(data, static_cast<uint32_t>(n - 1), 2);
-      break;
-  }
-  if (route.kind != MemoryKind::RegisterPointer) data.insert(data.end(), bytes, bytes + n);
-  return Exchange(route.route.cls, route.route.command, data, reply, timeoutMs);
+    if (!Fits(route, address, n)) return Outcome::Failed;
+    Bytes data, reply;
+    switch (route.kind) {
+        case MemoryKind::RegisterPointer: data.push_back(bytes[0]); break;
+        case MemoryKind::RegisterBlock: data.push_back(static_cast<uint8_t>(address)); break;
+        default:
+            PutNumber(data, address, route.addressBytes);
+            PutNumber(data, static_cast<uint32_t>(n - 1), 2);
+            break;
+    }
+    if (route.kind != MemoryKind::RegisterPointer) data.insert(data.end(), bytes, bytes + n);
+    return Exchange(route.route.cls, route.route.command, data, reply, timeoutMs);
 }
 
 int NrPandexComm::WriteMemory(const MemoryRoute& route, int timeoutMs) {
-  std::lock_guard<std::mutex> lock(link_);
-  const uint32_t count = std::min<uint32_t>(writeData_.count, kMemUnits);
-  if (count == 0) return Finish(Outcome::Failed);
-  std::vector<uint8_t> bytes(count);
-  for (uint32_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(writeData_.data[i]);
-  for (uint32_t done = 0; done < count;) {
-    const uint32_t n = std::min<uint32_t>(count - done, MaxRequestBytes(route));
-    const Outcome outcome = WriteChunk(route, writeData_.address + done, bytes.data() + done, n, timeoutMs);
-    if (outcome != Outcome::Ok) return Finish(outcome);
-    done += n;
-  }
-  return Finish(Outcome::Ok);
+    std::lock_guard<std::mutex> lock(link_);
+    const uint32_t count = std::min<uint32_t>(writeData_.count, kMemUnits);
+    if (count == 0) return Finish(Outcome::Failed);
+    std::vector<uint8_t> bytes(count);
+    for (uint32_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(writeData_.data[i]);
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t n = std::min<uint32_t>(count - done, MaxRequestBytes(route));
+        const Outcome outcome = WriteChunk(route, writeData_.address + done, bytes.data() + done, n, timeoutMs);
+        if (outcome != Outcome::Ok) return Finish(outcome);
+        done += n;
+    }
+    return Finish(Outcome::Ok);
 }
 
 int NrPandexComm::ReadRegisters(int timeoutMs) {
-  const RegisterSet* set = FindRegisterSet(family_);
-  if (set == nullptr) return 0;
-  std::lock_guard<std::mutex> lock(link_);
-  const bool orvoN = family_ == Family::OrvoN;
-  Bytes data, reply;
-  PutNumber(data, set->allMask, 4);
-  const Outcome outcome = Exchange(simlink::kClassReadRegisters, set->command, data, reply, timeoutMs);
-  if (outcome != Outcome::Ok) return Finish(outcome);
-  size_t at = 4;
-  for (int bit = 0; bit < set->count; ++bit) {
-    const int width = set->widths[static_cast<size_t>(bit)];
-    if (reply.size() < at + width) {
-      LoseLink();
-      return Finish(Outcome::Lost);
+    const RegisterSet* set = FindRegisterSet(family_);
+    if (set == nullptr) return 0;
+    std::lock_guard<std::mutex> lock(link_);
+    const bool orvoN = family_ == Family::OrvoN;
+    Bytes data, reply;
+    PutNumber(data, set->allMask, 4);
+    const Outcome outcome = Exchange(simlink::kClassReadRegisters, set->command, data, reply, timeoutMs);
+    if (outcome != Outcome::Ok) return Finish(outcome);
+    size_t at = 4;
+    for (int bit = 0; bit < set->count; ++bit) {
+        const int width = set->widths[static_cast<size_t>(bit)];
+        if (reply.size() < at + width) {
+            LoseLink();
+            return Finish(Outcome::Lost);
+        }
+        const uint32_t value = Number(reply, at, width);
+        at += width;
+        if (orvoN) {
+            orvoNRead_.reg[bit] = value;
+        } else if (bit < kOrvoBByteRegisters) {
+            *OrvoBByte(orvoBRead_, bit) = static_cast<uint8_t>(value);
+        } else {
+            *OrvoBWord(orvoBRead_, bit) = static_cast<uint16_t>(value);
+        }
     }
-    const uint32_t value = Number(reply, at, width);
-    at += width;
-    if (orvoN) {
-      orvoNRead_.reg[bit] = value;
-    } else if (bit < kOrvoBByteRegisters) {
-      *OrvoBByte(orvoBRead_, bit) = static_cast<uint8_t>(value);
-    } else {
-      *OrvoBWord(orvoBRead_, bit) = static_cast<uint16_t>(value);
-    }
-  }
-  return Finish(Outcome::Ok);
+    return Finish(Outcome::Ok);
 }
 
 int NrPandexComm::WriteRegisters(int timeoutMs) {
-  const RegisterSet* set = FindRegisterSet(family_);
-  if (set == nullptr) return 0;
-  std::lock_guard<std::mutex> lock(link_);
-  const bool orvoN = family_ == Family::OrvoN;
-  const uint32_t mask = modifiedMask_ & set->allMask;
-  Bytes data, reply;
-  PutNumber(data, mask, 4);
-  for (int bit = 0; bit < set->count; ++bit) {
-    if ((mask & (1u << bit)) == 0) continue;
-    const int width = set->widths[static_cast<size_t>(bit)];
-    if (orvoN) {
-      PutNumber(data, orvoNWrite_.reg[bit], width);
-    } else if (bit < kOrvoBByteRegisters) {
-      PutNumber(data, *OrvoBByte(orvoBWrite_, bit), width);
-    } else {
-      PutNumber(data, *OrvoBWord(orvoBWrite_, bit), width);
+    const RegisterSet* set = FindRegisterSet(family_);
+    if (set == nullptr) return 0;
+    std::lock_guard<std::mutex> lock(link_);
+    const bool orvoN = family_ == Family::OrvoN;
+    const uint32_t mask = modifiedMask_ & set->allMask;
+    Bytes data, reply;
+    PutNumber(data, mask, 4);
+    for (int bit = 0; bit < set->count; ++bit) {
+        if ((mask & (1u << bit)) == 0) continue;
+        const int width = set->widths[static_cast<size_t>(bit)];
+        if (orvoN) {
+            PutNumber(data, orvoNWrite_.reg[bit], width);
+        } else if (bit < kOrvoBByteRegisters) {
+            PutNumber(data, *OrvoBByte(orvoBWrite_, bit), width);
+        } else {
+            PutNumber(data, *OrvoBWord(orvoBWrite_, bit), width);
+        }
     }
-  }
-  return Finish(Exchange(simlink::kClassWriteRegisters, set->command, data, reply, timeoutMs));
+    return Finish(Exchange(simlink::kClassWriteRegisters, set->command, data, reply, timeoutMs));
 }
 
 namespace {
@@ -492,156 +493,155 @@ constexpr uint32_t kStructureMask = 0xFFFF | orvob_mask::kIx | orvob_mask::kIy |
 constexpr uint8_t kAllMmuRegisters = 0x07;
 
 uint8_t* StructureByte(OrvoBRegStructure& r, int bit) {
-  uint8_t* bytes[16] = {&r.a, &r.f, &r.b, &r.c, &r.d, &r.e, &r.h, &r.l, &r.a2, &r.f2, &r.b2, &r.c2, &r.d2, &r.e2, &r.h2, &r.l2};
-  return bytes[bit];
+    uint8_t* bytes[16] = {&r.a,  &r.f,  &r.b,  &r.c,  &r.d,  &r.e,  &r.h,  &r.l,
+                          &r.a2, &r.f2, &r.b2, &r.c2, &r.d2, &r.e2, &r.h2, &r.l2};
+    return bytes[bit];
 }
-uint16_t* StructureWord(OrvoBRegStructure& r, int bit) {
-  return bit == 18 ? &r.ix : bit == 19 ? &r.iy : &r.sp;
-}
+uint16_t* StructureWord(OrvoBRegStructure& r, int bit) { return bit == 18 ? &r.ix : bit == 19 ? &r.iy : &r.sp; }
 }  // namespace
 
 int NrPandexComm::ReadOrvoBStructure(int timeoutMs) {
-  if (family_ != Family::OrvoB) return 0;
-  std::lock_guard<std::mutex> lock(link_);
-  Bytes data, reply;
-  PutNumber(data, kStructureMask, 4);
-  Outcome outcome = Exchange(simlink::kClassReadRegisters, OrvoBSet().command, data, reply, timeoutMs);
-  if (outcome != Outcome::Ok) return Finish(outcome);
-  OrvoBRegStructure regs;
-  size_t at = 4;
-  for (int bit = 0; bit < OrvoBSet().count; ++bit) {
-    if ((kStructureMask & (1u << bit)) == 0) continue;
-    const int width = OrvoBSet().widths[static_cast<size_t>(bit)];
-    if (reply.size() < at + width) {
-      LoseLink();
-      return Finish(Outcome::Lost);
+    if (family_ != Family::OrvoB) return 0;
+    std::lock_guard<std::mutex> lock(link_);
+    Bytes data, reply;
+    PutNumber(data, kStructureMask, 4);
+    Outcome outcome = Exchange(simlink::kClassReadRegisters, OrvoBSet().command, data, reply, timeoutMs);
+    if (outcome != Outcome::Ok) return Finish(outcome);
+    OrvoBRegStructure regs;
+    size_t at = 4;
+    for (int bit = 0; bit < OrvoBSet().count; ++bit) {
+        if ((kStructureMask & (1u << bit)) == 0) continue;
+        const int width = OrvoBSet().widths[static_cast<size_t>(bit)];
+        if (reply.size() < at + width) {
+            LoseLink();
+            return Finish(Outcome::Lost);
+        }
+        const uint32_t value = Number(reply, at, width);
+        at += width;
+        if (width == 1) {
+            *StructureByte(regs, bit) = static_cast<uint8_t>(value);
+        } else {
+            *StructureWord(regs, bit) = static_cast<uint16_t>(value);
+        }
     }
-    const uint32_t value = Number(reply, at, width);
-    at += width;
-    if (width == 1) {
-      *StructureByte(regs, bit) = static_cast<uint8_t>(value);
-    } else {
-      *StructureWord(regs, bit) = static_cast<uint16_t>(value);
+    outcome = Exchange(simlink::kClassReadControl, simlink::control::kMmu, {kAllMmuRegisters}, reply, timeoutMs);
+    if (outcome != Outcome::Ok) return Finish(outcome);
+    if (reply.size() < 3) {
+        LoseLink();
+        return Finish(Outcome::Lost);
     }
-  }
-  outcome = Exchange(simlink::kClassReadControl, simlink::control::kMmu, {kAllMmuRegisters}, reply, timeoutMs);
-  if (outcome != Outcome::Ok) return Finish(outcome);
-  if (reply.size() < 3) {
-    LoseLink();
-    return Finish(Outcome::Lost);
-  }
-  orvoBStructRead_ = regs;
-  mmu_ = {reply[0], reply[1], reply[2]};
-  return Finish(Outcome::Ok);
+    orvoBStructRead_ = regs;
+    mmu_ = {reply[0], reply[1], reply[2]};
+    return Finish(Outcome::Ok);
 }
 
 int NrPandexComm::WriteOrvoBStructure(int timeoutMs) {
-  if (family_ != Family::OrvoB) return 0;
-  std::lock_guard<std::mutex> lock(link_);
-  Bytes data, reply;
-  PutNumber(data, kStructureMask, 4);
-  for (int bit = 0; bit < OrvoBSet().count; ++bit) {
-    if ((kStructureMask & (1u << bit)) == 0) continue;
-    if (OrvoBSet().widths[static_cast<size_t>(bit)] == 1) {
-      data.push_back(*StructureByte(orvoBStructWrite_, bit));
-    } else {
-      PutNumber(data, *StructureWord(orvoBStructWrite_, bit), 2);
+    if (family_ != Family::OrvoB) return 0;
+    std::lock_guard<std::mutex> lock(link_);
+    Bytes data, reply;
+    PutNumber(data, kStructureMask, 4);
+    for (int bit = 0; bit < OrvoBSet().count; ++bit) {
+        if ((kStructureMask & (1u << bit)) == 0) continue;
+        if (OrvoBSet().widths[static_cast<size_t>(bit)] == 1) {
+            data.push_back(*StructureByte(orvoBStructWrite_, bit));
+        } else {
+            PutNumber(data, *StructureWord(orvoBStructWrite_, bit), 2);
+        }
     }
-  }
-  return Finish(Exchange(simlink::kClassWriteRegisters, simlink::registers::kMask, data, reply, timeoutMs));
+    return Finish(Exchange(simlink::kClassWriteRegisters, simlink::registers::kMask, data, reply, timeoutMs));
 }
 
 int NrPandexComm::RawCommandExchange(RawCommand* raw, int timeoutMs) {
-  if (!started_ || !linkUp_ || busy_ || running_) return 0;
-  if (raw->data == nullptr || raw->count < 2) return 0;
-  std::lock_guard<std::mutex> lock(link_);
-  const Bytes request(raw->data, raw->data + raw->count);
-  Bytes body;
-  const Outcome outcome = ExchangeBody(request, body, timeoutMs);
-  if (outcome == Outcome::Lost) return Finish(outcome);
-  rawAnswer_ = body;
-  raw->data = rawAnswer_.data();
-  raw->count = static_cast<int>(rawAnswer_.size());
-  return Finish(Outcome::Ok);
+    if (!started_ || !linkUp_ || busy_ || running_) return 0;
+    if (raw->data == nullptr || raw->count < 2) return 0;
+    std::lock_guard<std::mutex> lock(link_);
+    const Bytes request(raw->data, raw->data + raw->count);
+    Bytes body;
+    const Outcome outcome = ExchangeBody(request, body, timeoutMs);
+    if (outcome == Outcome::Lost) return Finish(outcome);
+    rawAnswer_ = body;
+    raw->data = rawAnswer_.data();
+    raw->count = static_cast<int>(rawAnswer_.size());
+    return Finish(Outcome::Ok);
 }
 
 void NrPandexComm::StartRun() {
-  EndWatcher();
-  ClearStopFlags();
-  stopAsked_ = false;
-  watchQuit_ = false;
-  running_ = true;
-  watcher_ = std::thread(&NrPandexComm::WatchRun, this);
+    EndWatcher();
+    ClearStopFlags();
+    stopAsked_ = false;
+    watchQuit_ = false;
+    running_ = true;
+    watcher_ = std::thread(&NrPandexComm::WatchRun, this);
 }
 
 void NrPandexComm::EndWatcher() {
-  watchQuit_ = true;
-  if (watcher_.joinable() && watcher_.get_id() != std::this_thread::get_id()) watcher_.join();
+    watchQuit_ = true;
+    if (watcher_.joinable() && watcher_.get_id() != std::this_thread::get_id()) watcher_.join();
 }
 
 void NrPandexComm::WatchRun() {
-  while (!watchQuit_) {
-    {
-      std::lock_guard<std::mutex> lock(link_);
-      if (watchQuit_) return;
-      Bytes body;
-      bool reported = false;
-      if (!linkUp_ || client_.Poll(body, reported, kPollAnswerMs) != LinkError::None) {
-        LoseLink();
-        running_ = false;
-        return;
-      }
-      if (reported) {
-        // A report of a failed instruction is a plain stop wherever it happened.
-        simlink::StopReport report;
-        const bool failed = !simlink::ParseStopReport(body, report) || report.status != simlink::kStatusOk;
-        FinishRun(failed);
-        return;
-      }
+    while (!watchQuit_) {
+        {
+            std::lock_guard<std::mutex> lock(link_);
+            if (watchQuit_) return;
+            Bytes body;
+            bool reported = false;
+            if (!linkUp_ || client_.Poll(body, reported, kPollAnswerMs) != LinkError::None) {
+                LoseLink();
+                running_ = false;
+                return;
+            }
+            if (reported) {
+                // A report of a failed instruction is a plain stop wherever it happened.
+                simlink::StopReport report;
+                const bool failed = !simlink::ParseStopReport(body, report) || report.status != simlink::kStatusOk;
+                FinishRun(failed);
+                return;
+            }
+        }
+        std::this_thread::sleep_for(kPollEvery);
     }
-    std::this_thread::sleep_for(kPollEvery);
-  }
 }
 
 // Holding the link: the run ended; unless it was a plain stop (asked for, or a failed
 // instruction), the PC tells whether it was one of the breakpoints set here.
 void NrPandexComm::FinishRun(bool plainStop) {
-  uint8_t flag = 0;
-  if (ReadPcLocked(kAfterStopMs) == Outcome::Ok) {
-    if (!plainStop && setHere_.count(pc_) != 0) {
-      breakPc_ = pc_.load();
-      flag = kStopBreakpoint;
-    } else {
-      flag = kStopPcChanged;
+    uint8_t flag = 0;
+    if (ReadPcLocked(kAfterStopMs) == Outcome::Ok) {
+        if (!plainStop && setHere_.count(pc_) != 0) {
+            breakPc_ = pc_.load();
+            flag = kStopBreakpoint;
+        } else {
+            flag = kStopPcChanged;
+        }
     }
-  }
-  // The run is over before anyone is told: the report's own commands must not find it running.
-  running_ = false;
-  if (flag != 0) RaiseStop(flag);
+    // The run is over before anyone is told: the report's own commands must not find it running.
+    running_ = false;
+    if (flag != 0) RaiseStop(flag);
 }
 
 int NrPandexComm::StopTarget(int timeoutMs) {
-  if (running_) {
-    stopAsked_ = true;
-    EndWatcher();
-  }
-  std::lock_guard<std::mutex> lock(link_);
-  Bytes reply;
-  Outcome outcome = Exchange(simlink::kClassStop, simlink::stop::kStop, {}, reply, timeoutMs);
-  if (outcome != Outcome::Ok) {
-    running_ = false;
-    return Finish(outcome);
-  }
-  // One poll: the stop report, or a SYN when the target had nothing more to report.
-  Bytes body;
-  bool reported = false;
-  if (client_.Poll(body, reported, kPollAnswerMs) != LinkError::None) {
-    LoseLink();
-    running_ = false;
-    return Finish(Outcome::Lost);
-  }
-  FinishRun(true);
-  return Finish(linkUp_ ? Outcome::Ok : Outcome::Lost);
+    if (running_) {
+        stopAsked_ = true;
+        EndWatcher();
+    }
+    std::lock_guard<std::mutex> lock(link_);
+    Bytes reply;
+    Outcome outcome = Exchange(simlink::kClassStop, simlink::stop::kStop, {}, reply, timeoutMs);
+    if (outcome != Outcome::Ok) {
+        running_ = false;
+        return Finish(outcome);
+    }
+    // One poll: the stop report, or a SYN when the target had nothing more to report.
+    Bytes body;
+    bool reported = false;
+    if (client_.Poll(body, reported, kPollAnswerMs) != LinkError::None) {
+        LoseLink();
+        running_ = false;
+        return Finish(Outcome::Lost);
+    }
+    FinishRun(true);
+    return Finish(linkUp_ ? Outcome::Ok : Outcome::Lost);
 }
 
 }  // namespace targetconn

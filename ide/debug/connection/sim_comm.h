@@ -23,193 +23,193 @@
 namespace targetconn {
 
 class NrPandexComm : public NrCommonComm, public RegisterSetLink {
- public:
-  NrPandexComm();
-  ~NrPandexComm() override;
-  NrPandexComm(const NrPandexComm&) = delete;
-  NrPandexComm& operator=(const NrPandexComm&) = delete;
+public:
+    NrPandexComm();
+    ~NrPandexComm() override;
+    NrPandexComm(const NrPandexComm&) = delete;
+    NrPandexComm& operator=(const NrPandexComm&) = delete;
 
-  // Where the simulator programs are looked up (the running program's own folder by default).
-  void SetProgramFolder(const std::string& folder) { programFolder_ = folder; }
-  // Connects to a link server that already listens on the port (no program is started).
-  int AttachToServer(uint16_t port);
-  // Greets a link server over a connection made elsewhere (a socket pair).
-  int AdoptConnection(platform::TcpConnection connection);
-  // The simulator process, while one runs (for tests that end it from outside).
-  pid_t SimulatorPid() const { return child_.Pid(); }
+    // Where the simulator programs are looked up (the running program's own folder by default).
+    void SetProgramFolder(const std::string& folder) { programFolder_ = folder; }
+    // Connects to a link server that already listens on the port (no program is started).
+    int AttachToServer(uint16_t port);
+    // Greets a link server over a connection made elsewhere (a socket pair).
+    int AdoptConnection(platform::TcpConnection connection);
+    // The simulator process, while one runs (for tests that end it from outside).
+    pid_t SimulatorPid() const { return child_.Pid(); }
 
-  int StartComm() override;
-  void StopComm() override;
-  int SendCommand(int code, void* data, int size, int timeoutMs) override;
-  int SendCommand(int code, int timeoutMs) override;
-  int SendCommand(int code) override;
-  int GetCommStatus(int which = 0) const override;
-  void SetCommStatus(int status) override;
-  int GetCommError() const override { return commError_; }
-  void SetEmulatorMode(int emulator) override { emulatorMode_ = emulator != 0; }
-  uint32_t GetPCAddress() const override { return pc_; }
-  void SetPCAddress(uint32_t pc) override { pc_ = pc; }
-  void SetStatusRegister(uint32_t value) override { statusRegister_ = value; }
-  uint32_t GetStatusRegister() const override { return statusRegister_; }
-  uint32_t GetBreakPointPC() const override { return breakPc_; }
-  void AddBreakPoint(uint32_t address) override { breakpointAddress_ = address; }
-  void ReceiveBreakPoint(std::vector<uint32_t>& addresses) const override { addresses = breakpointList_; }
-  void SetMemory(const MEMSTR* memory) override;
-  void GetMemory(MEMSTR& memory) const override;
-  void SetMemoryParams(const MEMSTR* memory) override;
-  void SetFillMemoryParams(const FILLMEM* fill) override;
-  void SetAppPadOptions(int mode, uint16_t value, uint32_t programLength, int addressMode) override;
-  uint16_t GetChecksum() const override { return checksum_; }
-  uint32_t GetByteCount() const override { return byteCount_; }
-  int GetExternalBreak() const override { return externalBreak_; }
-  void SetExternalBreak(int value) override { externalBreak_ = value; }
-  uint32_t GetProgressStatus() const override { return progressStatus_; }
-  uint32_t GetProgressSize() const override { return progressSize_; }
-  void SetProgressStatus(uint32_t value) override { progressStatus_ = value; }
-  void SetProgressSize(uint32_t value) override { progressSize_ = value; }
-  int StartLog(const std::string& fileName) override { return log_.Start(fileName) ? 1 : 0; }
-  void StopLog() override { log_.Stop(); }
-  // The simulators carry no firmware.
-  std::string GetFirmwareVersion() const override { return {}; }
-  void SetApplicationName(const std::string& path) override { applicationName_ = path; }
-  // Nothing to pump: the connection's waits do not hold a message loop.
-  void ProcessMsgWhileWaiting() override {}
-  void Set32BitPCAddrSupport(int on) override { pc32_ = on != 0; }
+    int StartComm() override;
+    void StopComm() override;
+    int SendCommand(int code, void* data, int size, int timeoutMs) override;
+    int SendCommand(int code, int timeoutMs) override;
+    int SendCommand(int code) override;
+    int GetCommStatus(int which = 0) const override;
+    void SetCommStatus(int status) override;
+    int GetCommError() const override { return commError_; }
+    void SetEmulatorMode(int emulator) override { emulatorMode_ = emulator != 0; }
+    uint32_t GetPCAddress() const override { return pc_; }
+    void SetPCAddress(uint32_t pc) override { pc_ = pc; }
+    void SetStatusRegister(uint32_t value) override { statusRegister_ = value; }
+    uint32_t GetStatusRegister() const override { return statusRegister_; }
+    uint32_t GetBreakPointPC() const override { return breakPc_; }
+    void AddBreakPoint(uint32_t address) override { breakpointAddress_ = address; }
+    void ReceiveBreakPoint(std::vector<uint32_t>& addresses) const override { addresses = breakpointList_; }
+    void SetMemory(const MEMSTR* memory) override;
+    void GetMemory(MEMSTR& memory) const override;
+    void SetMemoryParams(const MEMSTR* memory) override;
+    void SetFillMemoryParams(const FILLMEM* fill) override;
+    void SetAppPadOptions(int mode, uint16_t value, uint32_t programLength, int addressMode) override;
+    uint16_t GetChecksum() const override { return checksum_; }
+    uint32_t GetByteCount() const override { return byteCount_; }
+    int GetExternalBreak() const override { return externalBreak_; }
+    void SetExternalBreak(int value) override { externalBreak_ = value; }
+    uint32_t GetProgressStatus() const override { return progressStatus_; }
+    uint32_t GetProgressSize() const override { return progressSize_; }
+    void SetProgressStatus(uint32_t value) override { progressStatus_ = value; }
+    void SetProgressSize(uint32_t value) override { progressSize_ = value; }
+    int StartLog(const std::string& fileName) override { return log_.Start(fileName) ? 1 : 0; }
+    void StopLog() override { log_.Stop(); }
+    // The simulators carry no firmware.
+    std::string GetFirmwareVersion() const override { return {}; }
+    void SetApplicationName(const std::string& path) override { applicationName_ = path; }
+    // Nothing to pump: the connection's waits do not hold a message loop.
+    void ProcessMsgWhileWaiting() override {}
+    void Set32BitPCAddrSupport(int on) override { pc32_ = on != 0; }
 
-  bool IsBusy() const override { return busy_; }
-  int GetTaskStatus() const override { return taskDone_ ? 1 : 0; }
-  void SetTaskStatus(int status) override { taskDone_ = status != 0; }
-  bool HasStoppedInBreakPoint() const override { return (stopFlags_ & kStopBreakpoint) != 0; }
-  bool HasPcChanged() const override { return (stopFlags_ & kStopPcChanged) != 0; }
-  void ClearStopFlags() override;
-  StopFlags TakeStopFlags() override;
-  bool IsRunning() const { return running_; }
+    bool IsBusy() const override { return busy_; }
+    int GetTaskStatus() const override { return taskDone_ ? 1 : 0; }
+    void SetTaskStatus(int status) override { taskDone_ = status != 0; }
+    bool HasStoppedInBreakPoint() const override { return (stopFlags_ & kStopBreakpoint) != 0; }
+    bool HasPcChanged() const override { return (stopFlags_ & kStopPcChanged) != 0; }
+    void ClearStopFlags() override;
+    StopFlags TakeStopFlags() override;
+    bool IsRunning() const { return running_; }
 
-  // Register sets of the last read (9) and for the next write (68).
-  void GetRegOrvoB(tagOrvoBRegs& regs) const { regs = orvoBRead_; }
-  void SetRegOrvoB(const tagOrvoBRegs* regs) { orvoBWrite_ = *regs; }
-  void GetRegOrvoN(REGORVONCANON& regs) const { regs = orvoNRead_; }
-  void SetRegOrvoN(const REGORVONCANON* regs) { orvoNWrite_ = *regs; }
-  void SetModifiedFlag(uint32_t mask) override { modifiedMask_ = mask; }
-  // The DalenA and OrvoD records: kept for the emulator's commands (23, 24, 9/68 of DalenA, 119 to
-  // 128); no simulator serves those families, so their commands fail without traffic.
-  void GetRegDalenADsp(REGDALENACANON& regs) const override { regs = dalenARead_; }
-  void SetRegDalenADsp(const REGDALENACANON* regs) override { dalenAWrite_ = *regs; }
-  int GetDspExternalRegisterBank() const override { return dspBank_; }
-  void SetDspExternalRegisterBank(int bank) override { dspBank_ = bank; }
-  void GetOrvoDRegStruture(tagOrvoDRegs& regs) const { regs = orvoDRead_; }
-  void SetOrvoDRegStruture(const tagOrvoDRegs* regs) { orvoDWrite_ = *regs; }
-  void SetOrvoDRegBank(int bank) { orvoDBank_ = bank; }
-  // OrvoB: the register structure and the MMU registers of the last 131, the structure of the
-  // next 132.
-  void GetOrvoBRegStruture(OrvoBRegStructure& regs) const { regs = orvoBStructRead_; }
-  void SetOrvoBRegStruture(const OrvoBRegStructure* regs) { orvoBStructWrite_ = *regs; }
-  void GetOrvoBIORegisters(REGIOORVOB& mmu) const { mmu = mmu_; }
-  // The program of the next COFF download (54); it stays the caller's until the transfer ends.
-  void SetDownloadCoff(const NrCoffDownloadStructure* chain) { chain_ = chain; }
+    // Register sets of the last read (9) and for the next write (68).
+    void GetRegOrvoB(tagOrvoBRegs& regs) const { regs = orvoBRead_; }
+    void SetRegOrvoB(const tagOrvoBRegs* regs) { orvoBWrite_ = *regs; }
+    void GetRegOrvoN(REGORVONCANON& regs) const { regs = orvoNRead_; }
+    void SetRegOrvoN(const REGORVONCANON* regs) { orvoNWrite_ = *regs; }
+    void SetModifiedFlag(uint32_t mask) override { modifiedMask_ = mask; }
+    // The DalenA and OrvoD records: kept for the emulator's commands (23, 24, 9/68 of DalenA, 119 to
+    // 128); no simulator serves those families, so their commands fail without traffic.
+    void GetRegDalenADsp(REGDALENACANON& regs) const override { regs = dalenARead_; }
+    void SetRegDalenADsp(const REGDALENACANON* regs) override { dalenAWrite_ = *regs; }
+    int GetDspExternalRegisterBank() const override { return dspBank_; }
+    void SetDspExternalRegisterBank(int bank) override { dspBank_ = bank; }
+    void GetOrvoDRegStruture(tagOrvoDRegs& regs) const { regs = orvoDRead_; }
+    void SetOrvoDRegStruture(const tagOrvoDRegs* regs) { orvoDWrite_ = *regs; }
+    void SetOrvoDRegBank(int bank) { orvoDBank_ = bank; }
+    // OrvoB: the register structure and the MMU registers of the last 131, the structure of the
+    // next 132.
+    void GetOrvoBRegStruture(OrvoBRegStructure& regs) const { regs = orvoBStructRead_; }
+    void SetOrvoBRegStruture(const OrvoBRegStructure* regs) { orvoBStructWrite_ = *regs; }
+    void GetOrvoBIORegisters(REGIOORVOB& mmu) const { mmu = mmu_; }
+    // The program of the next COFF download (54); it stays the caller's until the transfer ends.
+    void SetDownloadCoff(const NrCoffDownloadStructure* chain) { chain_ = chain; }
 
- private:
-  enum class Outcome { Ok, Failed, Lost };
+private:
+    enum class Outcome { Ok, Failed, Lost };
 
-  int Connect(uint16_t port, bool whileChildLives);
-  int Greet();
-  void LoseLink();
-  // Holding the link: one request and its reply data (status 0 gives Ok, a failure status
-  // Failed); anything else loses the link.
-  Outcome Exchange(uint8_t cls, uint8_t command, const simlink::Bytes& data, simlink::Bytes& reply, int timeoutMs);
-  Outcome ExchangeBody(const simlink::Bytes& request, simlink::Bytes& replyBody, int timeoutMs);
-  Outcome ReadPcLocked(int timeoutMs);
-  int Finish(Outcome outcome);
+    int Connect(uint16_t port, bool whileChildLives);
+    int Greet();
+    void LoseLink();
+    // Holding the link: one request and its reply data (status 0 gives Ok, a failure status
+    // Failed); anything else loses the link.
+    Outcome Exchange(uint8_t cls, uint8_t command, const simlink::Bytes& data, simlink::Bytes& reply, int timeoutMs);
+    Outcome ExchangeBody(const simlink::Bytes& request, simlink::Bytes& replyBody, int timeoutMs);
+    Outcome ReadPcLocked(int timeoutMs);
+    int Finish(Outcome outcome);
 
-  int RunCommand(int code, int timeoutMs);
-  int StopTarget(int timeoutMs);
-  int ReadBreakpointList(int timeoutMs);
-  int ReadMemory(const MemoryRoute& route, int timeoutMs);
-  int WriteMemory(const MemoryRoute& route, int timeoutMs);
-  int ReadRegisters(int timeoutMs);
-  int WriteRegisters(int timeoutMs);
-  int ReadOrvoBStructure(int timeoutMs);
-  int WriteOrvoBStructure(int timeoutMs);
-  int RawCommandExchange(RawCommand* raw, int timeoutMs);
-  // Holding the link: one write request of up to MaxRequestBytes(route).
-  Outcome WriteChunk(const MemoryRoute& route, uint32_t address, const uint8_t* bytes, size_t n, int timeoutMs);
+    int RunCommand(int code, int timeoutMs);
+    int StopTarget(int timeoutMs);
+    int ReadBreakpointList(int timeoutMs);
+    int ReadMemory(const MemoryRoute& route, int timeoutMs);
+    int WriteMemory(const MemoryRoute& route, int timeoutMs);
+    int ReadRegisters(int timeoutMs);
+    int WriteRegisters(int timeoutMs);
+    int ReadOrvoBStructure(int timeoutMs);
+    int WriteOrvoBStructure(int timeoutMs);
+    int RawCommandExchange(RawCommand* raw, int timeoutMs);
+    // Holding the link: one write request of up to MaxRequestBytes(route).
+    Outcome WriteChunk(const MemoryRoute& route, uint32_t address, const uint8_t* bytes, size_t n, int timeoutMs);
 
-  void StartRun();
-  void WatchRun();
-  void FinishRun(bool plainStop);
-  // Raises a stop flag and wakes whoever watches for stops.
-  void RaiseStop(uint8_t flag);
-  void EndWatcher();
+    void StartRun();
+    void WatchRun();
+    void FinishRun(bool plainStop);
+    // Raises a stop flag and wakes whoever watches for stops.
+    void RaiseStop(uint8_t flag);
+    void EndWatcher();
 
-  // Started operations.
-  int StartTask(int code, const DownloadRequest* request);
-  bool RunTask(int code, const DownloadRequest& request);
-  bool WriteImage(const MemoryRoute& route, const Image& image);
-  bool DownloadChain();
-  std::optional<MemoryRoute> ProgramRoute() const;
+    // Started operations.
+    int StartTask(int code, const DownloadRequest* request);
+    bool RunTask(int code, const DownloadRequest& request);
+    bool WriteImage(const MemoryRoute& route, const Image& image);
+    bool DownloadChain();
+    std::optional<MemoryRoute> ProgramRoute() const;
 
-  std::string programFolder_;
-  Family family_ = Family::OrvoN;
-  bool emulatorMode_ = false;
-  std::atomic<bool> started_{false};
-  std::atomic<bool> linkUp_{false};
-  std::atomic<bool> taskOk_{true};
-  int commError_ = kCommErrorFailed;
+    std::string programFolder_;
+    Family family_ = Family::OrvoN;
+    bool emulatorMode_ = false;
+    std::atomic<bool> started_{false};
+    std::atomic<bool> linkUp_{false};
+    std::atomic<bool> taskOk_{true};
+    int commError_ = kCommErrorFailed;
 
-  std::mutex link_;
-  simlink::Client client_;
-  ChildProcess child_;
-  CommLog log_;
+    std::mutex link_;
+    simlink::Client client_;
+    ChildProcess child_;
+    CommLog log_;
 
-  std::atomic<uint32_t> pc_{0};
-  uint32_t statusRegister_ = 0;
-  bool pc32_ = false;
+    std::atomic<uint32_t> pc_{0};
+    uint32_t statusRegister_ = 0;
+    bool pc32_ = false;
 
-  uint32_t breakpointAddress_ = 0;
-  std::vector<uint32_t> breakpointList_;
-  std::set<uint32_t> setHere_;
-  std::atomic<uint32_t> breakPc_{0};
+    uint32_t breakpointAddress_ = 0;
+    std::vector<uint32_t> breakpointList_;
+    std::set<uint32_t> setHere_;
+    std::atomic<uint32_t> breakPc_{0};
 
-  MEMSTR readParams_;
-  MEMSTR readResult_;
-  MEMSTR writeData_;
-  FILLMEM fill_;
-  int padMode_ = 0;
-  uint16_t padValue_ = 0;
-  uint32_t programLength_ = 0;
+    MEMSTR readParams_;
+    MEMSTR readResult_;
+    MEMSTR writeData_;
+    FILLMEM fill_;
+    int padMode_ = 0;
+    uint16_t padValue_ = 0;
+    uint32_t programLength_ = 0;
 
-  tagOrvoBRegs orvoBRead_, orvoBWrite_;
-  REGORVONCANON orvoNRead_, orvoNWrite_;
-  uint32_t modifiedMask_ = 0;
-  REGDALENACANON dalenARead_, dalenAWrite_;
-  int dspBank_ = 0;
-  tagOrvoDRegs orvoDRead_, orvoDWrite_;
-  int orvoDBank_ = 0;
-  OrvoBRegStructure orvoBStructRead_, orvoBStructWrite_;
-  REGIOORVOB mmu_;
-  const NrCoffDownloadStructure* chain_ = nullptr;
-  std::string applicationName_;
-  std::vector<uint8_t> rawAnswer_;
+    tagOrvoBRegs orvoBRead_, orvoBWrite_;
+    REGORVONCANON orvoNRead_, orvoNWrite_;
+    uint32_t modifiedMask_ = 0;
+    REGDALENACANON dalenARead_, dalenAWrite_;
+    int dspBank_ = 0;
+    tagOrvoDRegs orvoDRead_, orvoDWrite_;
+    int orvoDBank_ = 0;
+    OrvoBRegStructure orvoBStructRead_, orvoBStructWrite_;
+    REGIOORVOB mmu_;
+    const NrCoffDownloadStructure* chain_ = nullptr;
+    std::string applicationName_;
+    std::vector<uint8_t> rawAnswer_;
 
-  // Runs.
-  std::atomic<bool> running_{false};
-  std::atomic<bool> stopAsked_{false};
-  std::atomic<bool> watchQuit_{false};
-  // The stop flags, in one word so that they are taken together.
-  static constexpr uint8_t kStopBreakpoint = 1;
-  static constexpr uint8_t kStopPcChanged = 2;
-  std::atomic<uint8_t> stopFlags_{0};
-  std::thread watcher_;
+    // Runs.
+    std::atomic<bool> running_{false};
+    std::atomic<bool> stopAsked_{false};
+    std::atomic<bool> watchQuit_{false};
+    // The stop flags, in one word so that they are taken together.
+    static constexpr uint8_t kStopBreakpoint = 1;
+    static constexpr uint8_t kStopPcChanged = 2;
+    std::atomic<uint8_t> stopFlags_{0};
+    std::thread watcher_;
 
-  // Started operations.
-  std::atomic<bool> busy_{false};
-  std::atomic<bool> taskDone_{true};
-  std::atomic<int> externalBreak_{0};
-  std::atomic<uint32_t> progressStatus_{0};
-  std::atomic<uint32_t> progressSize_{0};
-  std::atomic<uint16_t> checksum_{0};
-  std::atomic<uint32_t> byteCount_{0};
-  std::thread worker_;
+    // Started operations.
+    std::atomic<bool> busy_{false};
+    std::atomic<bool> taskDone_{true};
+    std::atomic<int> externalBreak_{0};
+    std::atomic<uint32_t> progressStatus_{0};
+    std::atomic<uint32_t> progressSize_{0};
+    std::atomic<uint16_t> checksum_{0};
+    std::atomic<uint32_t> byteCount_{0};
+    std::thread worker_;
 };
 
 }  // namespace targetconn

@@ -11,132 +11,133 @@ namespace {
 constexpr int kWriteTimeoutMs = 20000;
 
 bool ReadWholeFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  // In blocks, not character by character: a program file is hundreds of kilobytes.
-  text.clear();
-  char block[65536];
-  while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, static_cast<size_t>(in.gcount()));
-  return !in.bad();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    // In blocks, not character by character: a program file is hundreds of kilobytes.
+    text.clear();
+    char block[65536];
+    while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, static_cast<size_t>(in.gcount()));
+    return !in.bad();
 }
 }  // namespace
 
 int NrPandexComm::StartTask(int code, const DownloadRequest* request) {
-  if (!started_ || !linkUp_ || busy_ || running_) return 0;
-  if (worker_.joinable()) worker_.join();
-  busy_ = true;
-  taskDone_ = false;
-  externalBreak_ = 0;
-  checksum_ = 0;
-  byteCount_ = 0;
-  progressStatus_ = 0;
-  progressSize_ = 0;
-  const DownloadRequest copy = request != nullptr ? *request : DownloadRequest{};
-  worker_ = std::thread([this, code, copy] {
-    const bool ok = RunTask(code, copy);
-    taskOk_ = ok;
-    busy_ = false;
-    taskDone_ = true;
-  });
-  return 1;
+    if (!started_ || !linkUp_ || busy_ || running_) return 0;
+    if (worker_.joinable()) worker_.join();
+    busy_ = true;
+    taskDone_ = false;
+    externalBreak_ = 0;
+    checksum_ = 0;
+    byteCount_ = 0;
+    progressStatus_ = 0;
+    progressSize_ = 0;
+    const DownloadRequest copy = request != nullptr ? *request : DownloadRequest{};
+    worker_ = std::thread([this, code, copy] {
+        const bool ok = RunTask(code, copy);
+        taskOk_ = ok;
+        busy_ = false;
+        taskDone_ = true;
+    });
+    return 1;
 }
 
 std::optional<MemoryRoute> NrPandexComm::ProgramRoute() const { return FindMemoryRoute(family_, code::kWriteCode); }
 
 bool NrPandexComm::RunTask(int code, const DownloadRequest& request) {
-  Image image;
-  std::optional<MemoryRoute> route;
-  switch (code) {
-    case code::kDownloadCoff: return DownloadChain();
-    case code::kDownloadHex: {
-      std::string text;
-      if (!ReadWholeFile(applicationName_, text) || !ParseIntelHex(text, image)) return false;
-      route = ProgramRoute();
-      if (padMode_ != 0) image = Pad(image, programLength_, static_cast<uint8_t>(padValue_));
-      break;
+    Image image;
+    std::optional<MemoryRoute> route;
+    switch (code) {
+        case code::kDownloadCoff: return DownloadChain();
+        case code::kDownloadHex: {
+            std::string text;
+            if (!ReadWholeFile(applicationName_, text) || !ParseIntelHex(text, image)) return false;
+            route = ProgramRoute();
+            if (padMode_ != 0) image = Pad(image, programLength_, static_cast<uint8_t>(padValue_));
+            break;
+        }
+        case code::kDownloadHexToMemory:
+        case code::kDownloadBinaryToMemory: {
+            std::string text;
+            if (!ReadWholeFile(request.path, text)) return false;
+            if (code == code::kDownloadHexToMemory) {
+                if (!ParseIntelHex(text, image)) return false;
+            } else {
+                const uint32_t at = request.addressGiven != 0 ? request.loadAddress : request.windowStart;
+                image.push_back({at, std::vector<uint8_t>(text.begin(), text.end())});
+            }
+            if (!Within(image, request.windowStart, request.windowEnd)) return false;
+            route = FindMemoryRoute(family_, static_cast<int>(request.writeCode));
+            break;
+        }
+        case code::kFillMemory: {
+            if (fill_.end < fill_.start) return false;
+            const uint64_t n = static_cast<uint64_t>(fill_.end) - fill_.start + 1;
+            image.push_back({fill_.start, std::vector<uint8_t>(n, static_cast<uint8_t>(fill_.value))});
+            route = FindMemoryRoute(family_, static_cast<int>(fill_.writeCode));
+            break;
+        }
+        default: return false;
     }
-    case code::kDownloadHexToMemory:
-    case code::kDownloadBinaryToMemory: {
-      std::string text;
-      if (!ReadWholeFile(request.path, text)) return false;
-      if (code == code::kDownloadHexToMemory) {
-        if (!ParseIntelHex(text, image)) return false;
-      } else {
-        const uint32_t at = request.addressGiven != 0 ? request.loadAddress : request.windowStart;
-        image.push_back({at, std::vector<uint8_t>(text.begin(), text.end())});
-      }
-      if (!Within(image, request.windowStart, request.windowEnd)) return false;
-      route = FindMemoryRoute(family_, static_cast<int>(request.writeCode));
-      break;
-    }
-    case code::kFillMemory: {
-      if (fill_.end < fill_.start) return false;
-      const uint64_t n = static_cast<uint64_t>(fill_.end) - fill_.start + 1;
-      image.push_back({fill_.start, std::vector<uint8_t>(n, static_cast<uint8_t>(fill_.value))});
-      route = FindMemoryRoute(family_, static_cast<int>(fill_.writeCode));
-      break;
-    }
-    default: return false;
-  }
-  if (!route || route->read) return false;
-  image = Normalize(image);
-  progressSize_ = static_cast<uint32_t>(ByteCount(image));
-  return WriteImage(*route, image);
+    if (!route || route->read) return false;
+    image = Normalize(image);
+    progressSize_ = static_cast<uint32_t>(ByteCount(image));
+    return WriteImage(*route, image);
 }
 
 bool NrPandexComm::WriteImage(const MemoryRoute& route, const Image& image) {
-  for (const Segment& segment : image) {
-    for (size_t done = 0; done < segment.bytes.size();) {
-      if (externalBreak_ != 0) return false;
-      const size_t n = std::min<size_t>(segment.bytes.size() - done, MaxRequestBytes(route));
-      const uint8_t* bytes = segment.bytes.data() + done;
-      {
-        std::lock_guard<std::mutex> lock(link_);
-        if (WriteChunk(route, segment.address + static_cast<uint32_t>(done), bytes, n, kWriteTimeoutMs) != Outcome::Ok) {
-          return false;
+    for (const Segment& segment : image) {
+        for (size_t done = 0; done < segment.bytes.size();) {
+            if (externalBreak_ != 0) return false;
+            const size_t n = std::min<size_t>(segment.bytes.size() - done, MaxRequestBytes(route));
+            const uint8_t* bytes = segment.bytes.data() + done;
+            {
+                std::lock_guard<std::mutex> lock(link_);
+                if (WriteChunk(route, segment.address + static_cast<uint32_t>(done), bytes, n, kWriteTimeoutMs) !=
+                    Outcome::Ok) {
+                    return false;
+                }
+            }
+            uint16_t sum = checksum_;
+            for (size_t i = 0; i < n; ++i) sum = static_cast<uint16_t>(sum + bytes[i]);
+            checksum_ = sum;
+            byteCount_ += static_cast<uint32_t>(n);
+            progressStatus_ += static_cast<uint32_t>(n);
+            done += n;
         }
-      }
-      uint16_t sum = checksum_;
-      for (size_t i = 0; i < n; ++i) sum = static_cast<uint16_t>(sum + bytes[i]);
-      checksum_ = sum;
-      byteCount_ += static_cast<uint32_t>(n);
-      progressStatus_ += static_cast<uint32_t>(n);
-      done += n;
     }
-  }
-  return true;
+    return true;
 }
 
 bool NrPandexComm::DownloadChain() {
-  // The pieces by the memory they go to: everything to one memory on the Orvo targets; on Velk
-  // by the space class.
-  Image program, programToo, registers;
-  for (const NrCoffDownloadStructure* piece = chain_; piece != nullptr; piece = piece->next) {
-    if (piece->length == 0) continue;
-    if (piece->data == nullptr) return false;
-    Segment s{piece->address, std::vector<uint8_t>(piece->data, piece->data + piece->length)};
-    if (family_ != Family::Velk || piece->spaceClass == kSpaceProgram) {
-      program.push_back(std::move(s));
-    } else if (piece->spaceClass == kSpaceProgramToo) {
-      programToo.push_back(std::move(s));
-    } else if (piece->spaceClass == kSpaceRegisters) {
-      registers.push_back(std::move(s));
-    } else {
-      return false;
+    // The pieces by the memory they go to: everything to one memory on the Orvo targets; on Velk
+    // by the space class.
+    Image program, programToo, registers;
+    for (const NrCoffDownloadStructure* piece = chain_; piece != nullptr; piece = piece->next) {
+        if (piece->length == 0) continue;
+        if (piece->data == nullptr) return false;
+        Segment s{piece->address, std::vector<uint8_t>(piece->data, piece->data + piece->length)};
+        if (family_ != Family::Velk || piece->spaceClass == kSpaceProgram) {
+            program.push_back(std::move(s));
+        } else if (piece->spaceClass == kSpaceProgramToo) {
+            programToo.push_back(std::move(s));
+        } else if (piece->spaceClass == kSpaceRegisters) {
+            registers.push_back(std::move(s));
+        } else {
+            return false;
+        }
     }
-  }
-  constexpr uint32_t kRegisterFileSize = 0x100;
-  program = padMode_ != 0 ? Pad(program, programLength_, static_cast<uint8_t>(padValue_)) : Normalize(program);
-  programToo = Normalize(programToo);
-  registers = Normalize(registers);
-  if (!Within(registers, 0, kRegisterFileSize)) return false;
-  progressSize_ = static_cast<uint32_t>(ByteCount(program) + ByteCount(programToo) + ByteCount(registers));
-  const std::optional<MemoryRoute> main = ProgramRoute();
-  if (!main || !WriteImage(*main, program)) return false;
-  if (family_ != Family::Velk) return true;
-  const std::optional<MemoryRoute> too = FindMemoryRoute(family_, code::kWriteData);
-  const std::optional<MemoryRoute> file = FindMemoryRoute(family_, code::kWriteRegisterFile);
-  return too && file && WriteImage(*too, programToo) && WriteImage(*file, registers);
+    constexpr uint32_t kRegisterFileSize = 0x100;
+    program = padMode_ != 0 ? Pad(program, programLength_, static_cast<uint8_t>(padValue_)) : Normalize(program);
+    programToo = Normalize(programToo);
+    registers = Normalize(registers);
+    if (!Within(registers, 0, kRegisterFileSize)) return false;
+    progressSize_ = static_cast<uint32_t>(ByteCount(program) + ByteCount(programToo) + ByteCount(registers));
+    const std::optional<MemoryRoute> main = ProgramRoute();
+    if (!main || !WriteImage(*main, program)) return false;
+    if (family_ != Family::Velk) return true;
+    const std::optional<MemoryRoute> too = FindMemoryRoute(family_, code::kWriteData);
+    const std::optional<MemoryRoute> file = FindMemoryRoute(family_, code::kWriteRegisterFile);
+    return too && file && WriteImage(*too, programToo) && WriteImage(*file, registers);
 }
 
 }  // namespace targetconn
