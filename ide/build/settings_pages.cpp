@@ -10,49 +10,51 @@
 
 namespace nwb {
 
-void NrLinker::AddPropertyPages(CSettingsSheet& sheet) {
+namespace {
+
+// The linker's page state at a category.
+SheetPage PageOf(LinkerPages& pages, CategoryPageSource* tool, int category) {
     SheetPage page;
     page.kind = SheetPageKind::Linker;
-    page.linker = &m_pages;
-    page.tool = this;
-    page.category = m_pages.category;
-    sheet.AddPage(page);
+    page.linker = &pages;
+    page.tool = tool;
+    page.category = category;
+    return page;
 }
 
-void NrLinker::AddCategoryPage(const std::string& category, CSettingsSheet& sheet) {
-    const int index = LnkCategoryOf(category);
-    if (index >= 0) {
-        m_pages.category = index;
-        SheetPage page;
-        page.kind = SheetPageKind::Linker;
-        page.linker = &m_pages;
-        page.tool = this;
-        page.category = index;
-        sheet.ReplaceActivePage(page);
-    }
-    sheet.PostRebuild();
-}
-
-void NrAssembler::AddPropertyPages(CSettingsSheet& sheet) {
+// The assembler's page state at a category.
+SheetPage PageOf(AssemblerPages& pages, CategoryPageSource* tool, int category) {
     SheetPage page;
     page.kind = SheetPageKind::Assembler;
-    page.assembler = &m_pages;
-    page.tool = this;
-    page.category = m_pages.category;
-    sheet.AddPage(page);
+    page.assembler = &pages;
+    page.tool = tool;
+    page.category = category;
+    return page;
 }
 
-void NrAssembler::AddCategoryPage(const std::string& category, CSettingsSheet& sheet) {
-    if (const int index = AsmCategoryOf(category); index >= 0) {
-        m_pages.category = index;
-        SheetPage page;
-        page.kind = SheetPageKind::Assembler;
-        page.assembler = &m_pages;
-        page.tool = this;
-        page.category = index;
-        sheet.ReplaceActivePage(page);
+// A category chosen on a page: the state remembers it, the sheet swaps the active page for
+// it and rebuilds its tabs (an unknown name only rebuilds).
+template <class Pages>
+void SwitchCategory(Pages& pages, CategoryPageSource* tool, int index, CSettingsSheet& sheet) {
+    if (index >= 0) {
+        pages.category = index;
+        sheet.ReplaceActivePage(PageOf(pages, tool, index));
     }
     sheet.PostRebuild();
+}
+
+}  // namespace
+
+void NrLinker::AddPropertyPages(CSettingsSheet& sheet) { sheet.AddPage(PageOf(m_pages, this, m_pages.category)); }
+
+void NrLinker::AddCategoryPage(const std::string& category, CSettingsSheet& sheet) {
+    SwitchCategory(m_pages, this, LnkCategoryOf(category), sheet);
+}
+
+void NrAssembler::AddPropertyPages(CSettingsSheet& sheet) { sheet.AddPage(PageOf(m_pages, this, m_pages.category)); }
+
+void NrAssembler::AddCategoryPage(const std::string& category, CSettingsSheet& sheet) {
+    SwitchCategory(m_pages, this, AsmCategoryOf(category), sheet);
 }
 
 void NrNorvaneArchiver::AddPropertyPages(CSettingsSheet& sheet) {

@@ -21,6 +21,8 @@ public:
           pages_(pages) {}
 
 protected:
+    // Boxes and lists only: nothing the page could refuse.
+    bool Check() final { return true; }
     AssemblerPages& pages_;
 };
 

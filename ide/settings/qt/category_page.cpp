@@ -61,7 +61,7 @@ bool CategoryPage::OnKillActive() {
 
 void CategoryPage::OnCategory(int index) {
     if (index == category_) return;
-    if (!CanSwitch()) {
+    if (checkBeforeSwitch_ && !Check()) {
         combo_->setCurrentIndex(category_);
         return;
     }

@@ -38,15 +38,16 @@ protected:
     virtual void Load() = 0;
     virtual void Save() = 0;
     // The page's own check before it is left; false keeps it.
-    virtual bool Check() { return true; }
-    // Whether the page may be swapped for another category now.
-    virtual bool CanSwitch() { return true; }
+    virtual bool Check() = 0;
     QVBoxLayout* Body() const { return body_; }
     // Shows a failed check: its message, then its control selected and focused.
     void Fail(const LnkCheck& check);
 
     // A page that never showed its state has nothing to write back.
     bool loaded_ = false;
+    // Choosing another category runs the page's check first (texts that cannot be stored
+    // would be lost by the swap).
+    bool checkBeforeSwitch_ = false;
     const int category_;
     const SettingsPageContext& context_;
 

@@ -147,6 +147,8 @@ protected:
         romless_->setChecked(e.romless != 0);
         sizes_[static_cast<std::size_t>(ExternalSizeIndex(e.size))]->setChecked(true);
     }
+    // Radio choices and a size the database gives: nothing the page could refuse.
+    bool Check() override { return true; }
     void Save() override {}
 
 private:

@@ -69,6 +69,8 @@ protected:
         errors_->setCheckState(CheckOf(g.warningsAsErrors));
         modules_->setText(Q(g.libraries));
     }
+    // Boxes and choices only: nothing the page could refuse.
+    bool Check() override { return true; }
     void Save() override {
         if (!loaded_) return;
         LnkGeneralPage& g = pages_.general;
@@ -132,6 +134,8 @@ protected:
         const LnkOutputFormat f = o.format;
         (f == LnkOutputFormat::Both ? both_ : f == LnkOutputFormat::HexOnly ? hex_ : coff_)->setChecked(true);
     }
+    // Boxes and choices only: nothing the page could refuse.
+    bool Check() override { return true; }
     void Save() override {
         if (!loaded_) return;
         LnkOutputPage& o = pages_.output;
@@ -151,6 +155,8 @@ private:
 class MemoryPage : public LinkerPageWidget {
 public:
     MemoryPage(LinkerPages& p, const SettingsPageContext& c, CategorySwitch s) : LinkerPageWidget(p, kLnkMemoryMap, c, s) {
+        // Numbers that cannot be stored keep the page (its texts would be lost).
+        checkBeforeSwitch_ = true;
         auto* radix = new QGroupBox("Radix");
         auto* radixRow = new QHBoxLayout(radix);
         hex_ = Named(1042, new QRadioButton("&Hexadecimal"));
@@ -213,8 +219,6 @@ protected:
         Read();
         LnkStoreMemoryTexts(texts_, pages_.memory);
     }
-    // Numbers that cannot be stored keep the page (its texts would be lost).
-    bool CanSwitch() override { return Check(); }
     bool Check() override {
         Read();
         const LnkCheck check = LnkCheckMemory(texts_, LnkSpaceCount(pages_.memory), Choice());

@@ -47,7 +47,8 @@ namespace {
 constexpr size_t kDrainSlice = 32 * 1024;
 constexpr qint64 kDrainTurnNs = 8'000'000;
 constexpr int kOutputHeight = 130;
-constexpr int kProjectWidth = 180;
+// Wide enough for the FileView and FunctionView tabs side by side (narrower cut the second).
+constexpr int kProjectWidth = 230;
 constexpr int kCaretPaneBlanks = 41;
 
 std::vector<platform::ui::UiCommand> CommandRows() {
