@@ -19,7 +19,7 @@ namespace {
 constexpr int kWaitMs = 20000;
 constexpr int kReadCodeMemory = 65;
 constexpr int kWriteCodeMemory = 71;
-constexpr int kEmulatorTypeByteUnits = 1;
+constexpr int kEmulatorTypeByteUnits = emu::kVelk;
 constexpr int kPseudorandomFactor = 1909;
 constexpr int kPseudorandomStep = 221571;
 constexpr int kWideFactor = 2;

@@ -8,6 +8,7 @@
 
 #include "ide/debug/common_debugger.h"
 #include "ide/project/error.h"
+#include "ide/project/families.h"
 #include "ide/project/records.h"
 #include "ide/project/text_lines.h"
 #include "ide/project/ui_services.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr int kWaitMs = 20000;
 constexpr int kReadCodeMemory = 65;
 constexpr int kSetStartAddress = 64;
-constexpr int kEmulatorTypeWideCode = 2;
+constexpr int kEmulatorTypeWideCode = emu::kDalenA;
 constexpr int kPercent = 100;
 constexpr int kPadWidthByte = 8;
 // The firmware progress creeps by one every this many polls without news from the link.
