@@ -1,5 +1,6 @@
 #include "ide/shell/frame_debug_windows.h"
 
+#include "ide/project/families.h"
 #include "ide/shell/main_frame.h"
 #include "ide/views/window_commands.h"
 
@@ -22,15 +23,6 @@ std::string LayoutFilePath(const std::string& workspacePath) {
     const size_t dot = workspacePath.find_last_of('.');
     const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
     return (hasExtension ? workspacePath.substr(0, dot) : workspacePath) + ".wsp";
-}
-
-FrameDebugWindows::~FrameDebugWindows() {
-    // The windows belong to the factory's owner, which may be going too: only the pointers go.
-    m_bars.fill(nullptr);
-    m_memory.fill(nullptr);
-    m_watch = nullptr;
-    m_cwatch = nullptr;
-    m_callStack = nullptr;
 }
 
 void FrameDebugWindows::SetFactory(DebugWindowFactory* factory) {
@@ -83,7 +75,7 @@ void FrameDebugWindows::RestoreDebugWindows(const DEBUGMENUINFO& menu) {
         if (const auto choice = SlotOfWindowId(menu.familyType, windowId))
             CreateWindowOfSlot(choice->slot, choice->variant);
     }
-    if (menu.familyType == 7) {
+    if (menu.familyType == emu::kXtensa) {
         // The code views show one more digit than the program memory's size needs.
         const int digits = HexDigits(m_host.Device().programLength) + 1;
         for (const int s : {slot::kCodeMemory, slot::kDisassembly})
@@ -150,7 +142,7 @@ bool FrameDebugWindows::OnCommand(unsigned id) {
             ToggleDebugBar(command->slot);
             RefreshExpandedRegisterWindow();
             break;
-        case ToggleKind::Xtensa: ToggleXtensaRegisterViewer(command->slot); break;
+        case ToggleKind::Xtensa: ToggleDebugBar(command->slot, false); break;
         case ToggleKind::Watch: ToggleWatchWindow(); break;
         case ToggleKind::CSymbolWatch: ToggleCSymbolWatchWindow(); break;
         case ToggleKind::CallStack: ToggleCallStackWindow(); break;
@@ -180,19 +172,10 @@ void FrameDebugWindows::ToggleMemoryWindow(int slotNumber) {
     RefreshMemoryWindows();
 }
 
-void FrameDebugWindows::ToggleDebugBar(int slotNumber) {
+void FrameDebugWindows::ToggleDebugBar(int slotNumber, bool otpMatters) {
     DebugBar* bar = Window(slotNumber);
     if (!bar) return;
-    bar->SetOffline(ToggleOffline(true));
-    m_factory->ShowControlBar(bar, !Visible(bar));
-    bar->SetValuesValid(false);
-    if (Visible(bar)) bar->Refresh();
-}
-
-void FrameDebugWindows::ToggleXtensaRegisterViewer(int slotNumber) {
-    DebugBar* bar = Window(slotNumber);
-    if (!bar) return;
-    bar->SetOffline(ToggleOffline(false));
+    bar->SetOffline(ToggleOffline(otpMatters));
     m_factory->ShowControlBar(bar, !Visible(bar));
     bar->SetValuesValid(false);
     if (Visible(bar)) bar->Refresh();

@@ -61,7 +61,6 @@ std::string LayoutFilePath(const std::string& workspacePath);
 class FrameDebugWindows final : public DebugWindows {
 public:
     explicit FrameDebugWindows(DebugWindowHost& host) : m_host(host) {}
-    ~FrameDebugWindows() override;
     FrameDebugWindows(const FrameDebugWindows&) = delete;
     FrameDebugWindows& operator=(const FrameDebugWindows&) = delete;
 
@@ -91,8 +90,8 @@ public:
     // The rule of a window command (enabled in a session, checked while visible); false for others.
     bool QueryCommand(unsigned id, CommandState& state) const;
     void ToggleMemoryWindow(int slot);
-    void ToggleDebugBar(int slot);
-    void ToggleXtensaRegisterViewer(int slot);
+    // otpMatters: whether a running OTP operation keeps the window offline (not for the Xtensa groups).
+    void ToggleDebugBar(int slot, bool otpMatters = true);
     void ToggleWatchWindow();
     void ToggleCSymbolWatchWindow();
     void ToggleCallStackWindow();

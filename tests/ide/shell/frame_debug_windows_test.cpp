@@ -399,13 +399,13 @@ TEST_F(FrameWindows, TogglesShowHideAndGoOfflineAsTheTargetAllows) {
         EXPECT_EQ(Fake(12)->offline, c.barOffline);
         windows_.ToggleMemoryWindow(0);
         EXPECT_EQ(Fake(0)->offline, c.memoryOffline);
-        windows_.ToggleXtensaRegisterViewer(30);
+        windows_.ToggleDebugBar(30, false);
         EXPECT_EQ(Fake(30)->offline, c.xtensaOffline);
         windows_.ToggleWatchWindow();
         EXPECT_EQ(Fake(16)->offline, c.barOffline);
         windows_.ToggleDebugBar(12);
         windows_.ToggleMemoryWindow(0);
-        windows_.ToggleXtensaRegisterViewer(30);
+        windows_.ToggleDebugBar(30, false);
         windows_.ToggleWatchWindow();
     }
     // A bar shown is refreshed at once; hidden it is not.
