@@ -322,66 +322,59 @@ std::string LnkRowKey(const LnkListPageInfo& page, const std::string& row) {
 
 namespace {
 
-// One row per record and back, per record kind.
-std::string RowOf(const LnkAssignNode& n, LnkBounds) { return LnkJoinRow({n.section, n.space}); }
-std::string RowOf(const LnkCopyNode& n, LnkBounds) { return LnkJoinRow({n.section, n.at, n.space}); }
-std::string RowOf(const LnkGroupNode& n, LnkBounds) { return LnkJoinRow({n.name, n.sections}); }
-std::string RowOf(const LnkLocateNode& n, LnkBounds) { return LnkJoinRow({n.section, n.address}); }
-std::string RowOf(const LnkNoloadNode& n, LnkBounds) { return n.section; }
-std::string RowOf(const LnkSymbolNode& n, LnkBounds) { return LnkJoinRow({n.name, n.value}); }
-std::string RowOf(const LnkBankNode& n, LnkBounds) { return LnkJoinRow({n.section, n.bankArea, n.address}); }
-std::string RowOf(const LnkRangeNode& n, LnkBounds b) {
-    return LnkJoinRow({n.name, LnkFormatNumber(n.start, b.radix, true),
-                       LnkFormatNumber(LnkSecondNumber(n.start, n.length, b.boundsMode), b.radix, true)});
-}
-std::string RowOf(const LnkBankAreaNode& n, LnkBounds b) {
-    return LnkJoinRow({n.name, n.space, LnkFormatNumber(n.start, b.radix, true),
-                       LnkFormatNumber(LnkSecondNumber(n.start, n.length, b.boundsMode), b.radix, true)});
+// Each record kind's text fields in row order; ranges and bank areas end
+// with their bounds as two more columns.
+template <class Node, bool Bounds, auto... Fields>
+struct RowColumns {
+    static constexpr std::size_t kTexts = sizeof...(Fields);
+    static constexpr bool kBounds = Bounds;
+    static std::vector<std::string> Texts(const Node& n) { return {std::string(n.*Fields)...}; }
+    static void Fill(Node& n, const std::vector<std::string>& c) {
+        std::size_t i = 0;
+        (Put(n.*Fields, c[i++]), ...);
+    }
+};
+
+template <class Node>
+struct Columns;
+template <>
+struct Columns<LnkAssignNode> : RowColumns<LnkAssignNode, false, &LnkAssignNode::section, &LnkAssignNode::space> {};
+template <>
+struct Columns<LnkCopyNode>
+    : RowColumns<LnkCopyNode, false, &LnkCopyNode::section, &LnkCopyNode::at, &LnkCopyNode::space> {};
+template <>
+struct Columns<LnkGroupNode> : RowColumns<LnkGroupNode, false, &LnkGroupNode::name, &LnkGroupNode::sections> {};
+template <>
+struct Columns<LnkLocateNode> : RowColumns<LnkLocateNode, false, &LnkLocateNode::section, &LnkLocateNode::address> {};
+template <>
+struct Columns<LnkNoloadNode> : RowColumns<LnkNoloadNode, false, &LnkNoloadNode::section> {};
+template <>
+struct Columns<LnkSymbolNode> : RowColumns<LnkSymbolNode, false, &LnkSymbolNode::name, &LnkSymbolNode::value> {};
+template <>
+struct Columns<LnkBankNode>
+    : RowColumns<LnkBankNode, false, &LnkBankNode::section, &LnkBankNode::bankArea, &LnkBankNode::address> {};
+template <>
+struct Columns<LnkRangeNode> : RowColumns<LnkRangeNode, true, &LnkRangeNode::name> {};
+template <>
+struct Columns<LnkBankAreaNode> : RowColumns<LnkBankAreaNode, true, &LnkBankAreaNode::name, &LnkBankAreaNode::space> {};
+
+// One row per record and back.
+template <class Node>
+std::string RowOf(const Node& n, LnkBounds b) {
+    std::vector<std::string> c = Columns<Node>::Texts(n);
+    if constexpr (Columns<Node>::kBounds) {
+        c.push_back(LnkFormatNumber(n.start, b.radix, true));
+        c.push_back(LnkFormatNumber(LnkSecondNumber(n.start, n.length, b.boundsMode), b.radix, true));
+    }
+    return LnkJoinRow(c);
 }
 
-void Fill(LnkAssignNode& n, const std::string& row, LnkBounds) {
-    auto c = LnkSplitRow(row, 2);
-    Put(n.section, c[0]);
-    Put(n.space, c[1]);
-}
-void Fill(LnkCopyNode& n, const std::string& row, LnkBounds) {
-    auto c = LnkSplitRow(row, 3);
-    Put(n.section, c[0]);
-    Put(n.at, c[1]);
-    Put(n.space, c[2]);
-}
-void Fill(LnkGroupNode& n, const std::string& row, LnkBounds) {
-    auto c = LnkSplitRow(row, 2);
-    Put(n.name, c[0]);
-    Put(n.sections, c[1]);
-}
-void Fill(LnkLocateNode& n, const std::string& row, LnkBounds) {
-    auto c = LnkSplitRow(row, 2);
-    Put(n.section, c[0]);
-    Put(n.address, c[1]);
-}
-void Fill(LnkNoloadNode& n, const std::string& row, LnkBounds) { Put(n.section, row); }
-void Fill(LnkSymbolNode& n, const std::string& row, LnkBounds) {
-    auto c = LnkSplitRow(row, 2);
-    Put(n.name, c[0]);
-    Put(n.value, c[1]);
-}
-void Fill(LnkBankNode& n, const std::string& row, LnkBounds) {
-    auto c = LnkSplitRow(row, 3);
-    Put(n.section, c[0]);
-    Put(n.bankArea, c[1]);
-    Put(n.address, c[2]);
-}
-void Fill(LnkRangeNode& n, const std::string& row, LnkBounds b) {
-    auto c = LnkSplitRow(row, 3);
-    Put(n.name, c[0]);
-    LnkParseRowBounds(c[1], c[2], b, n.start, n.length);
-}
-void Fill(LnkBankAreaNode& n, const std::string& row, LnkBounds b) {
-    auto c = LnkSplitRow(row, 4);
-    Put(n.name, c[0]);
-    Put(n.space, c[1]);
-    LnkParseRowBounds(c[2], c[3], b, n.start, n.length);
+template <class Node>
+void Fill(Node& n, const std::string& row, LnkBounds b) {
+    constexpr std::size_t texts = Columns<Node>::kTexts;
+    const auto c = LnkSplitRow(row, texts + (Columns<Node>::kBounds ? 2 : 0));
+    Columns<Node>::Fill(n, c);
+    if constexpr (Columns<Node>::kBounds) LnkParseRowBounds(c[texts], c[texts + 1], b, n.start, n.length);
 }
 
 template <class Node>
