@@ -432,7 +432,10 @@ bool& LnkModifiedFlag(LinkerPages& pages, int category) {
 }
 
 void LnkReformatRows(std::vector<std::string>& rows, int category, LnkBounds from, LnkBounds to) {
-    const std::size_t columns = category == kLnkOverlayAreas ? 4 : 3;
+    const LnkListPageInfo* page = LnkListPageOf(category);
+    if (!page) return;
+    // The bounds are a bounded page's last two columns.
+    const std::size_t columns = page->Columns();
     for (std::string& row : rows) {
         if (row.empty()) continue;
         auto c = LnkSplitRow(row, columns);
