@@ -8,6 +8,7 @@
 
 #include "ide/project/project_paths.h"
 #include "ide/settings/assembler_page_rules.h"
+#include "platform/text_case.h"
 
 namespace nwb {
 
@@ -15,11 +16,7 @@ namespace {
 
 constexpr uint64_t kMax32 = 0xFFFFFFFFull;
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
+using platform::EqualNoCase;
 
 bool BeginsNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
