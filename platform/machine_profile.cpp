@@ -1,5 +1,7 @@
 #include "platform/machine_profile.h"
 
+#include "platform/text_case.h"
+
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -26,13 +28,6 @@ std::string NormalKey(std::string_view key) {
     return Trim(out);
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
-
 }  // namespace
 
 bool MachineProfile::Load(const std::string& path) {
@@ -57,7 +52,7 @@ void MachineProfile::Parse(const std::string& text) {
             std::string key = NormalKey(std::string_view(t).substr(1, t.size() - 2));
             current = nullptr;
             for (auto& s : sections_)
-                if (EqualsNoCase(s.key, key)) current = &s;
+                if (EqualNoCase(s.key, key)) current = &s;
             if (!current) current = &sections_.emplace_back(Section{key, {}});
             continue;
         }
@@ -71,8 +66,8 @@ bool MachineProfile::HasKey(const std::string& key) const {
     const std::string k = NormalKey(key);
     if (k.empty()) return false;
     for (const auto& s : sections_) {
-        if (EqualsNoCase(s.key, k)) return true;
-        if (s.key.size() > k.size() && s.key[k.size()] == '\\' && EqualsNoCase(std::string_view(s.key).substr(0, k.size()), k))
+        if (EqualNoCase(s.key, k)) return true;
+        if (s.key.size() > k.size() && s.key[k.size()] == '\\' && EqualNoCase(std::string_view(s.key).substr(0, k.size()), k))
             return true;
     }
     return false;
@@ -83,12 +78,12 @@ std::vector<std::string> MachineProfile::Subkeys(const std::string& key) const {
     std::vector<std::string> out;
     for (const auto& s : sections_) {
         if (s.key.size() <= k.size() + 1 || s.key[k.size()] != '\\' ||
-            !EqualsNoCase(std::string_view(s.key).substr(0, k.size()), k))
+            !EqualNoCase(std::string_view(s.key).substr(0, k.size()), k))
             continue;
         std::string child = s.key.substr(k.size() + 1);
         child = child.substr(0, child.find('\\'));
         bool seen = false;
-        for (const auto& c : out) seen = seen || EqualsNoCase(c, child);
+        for (const auto& c : out) seen = seen || EqualNoCase(c, child);
         if (!seen) out.push_back(child);
     }
     return out;
@@ -97,9 +92,9 @@ std::vector<std::string> MachineProfile::Subkeys(const std::string& key) const {
 std::optional<std::string> MachineProfile::Value(const std::string& key, const std::string& name) const {
     const std::string k = NormalKey(key);
     for (const auto& s : sections_) {
-        if (!EqualsNoCase(s.key, k)) continue;
+        if (!EqualNoCase(s.key, k)) continue;
         for (const auto& [n, v] : s.values)
-            if (EqualsNoCase(n, name)) return v;
+            if (EqualNoCase(n, name)) return v;
     }
     return std::nullopt;
 }

@@ -91,10 +91,6 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 
 namespace nwb {
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && text::StartsWithNoCase(a, b);
-}
-
 std::string LowerCase(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;

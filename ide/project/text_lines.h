@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_case.h"
+
 namespace nwb::text {
 
 // Reads one line without its line feed. False at the end of the stream (no
@@ -43,7 +45,7 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix);
 namespace nwb {
 
 // Texts compared and folded with ASCII letters' case ignored (names, keys, extensions).
-bool EqualNoCase(std::string_view a, std::string_view b);
+using platform::EqualNoCase;
 std::string LowerCase(std::string text);
 
 }  // namespace nwb

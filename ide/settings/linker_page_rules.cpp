@@ -8,6 +8,7 @@
 
 #include "ide/project/project_paths.h"
 #include "ide/settings/assembler_page_rules.h"
+#include "platform/text_case.h"
 
 namespace nwb {
 
@@ -15,11 +16,7 @@ namespace {
 
 constexpr uint64_t kMax32 = 0xFFFFFFFFull;
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
+using platform::EqualNoCase;
 
 bool BeginsNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
@@ -276,33 +273,33 @@ using C = LnkChangeRule;
 using I = LnkInsertRule;
 
 const LnkListPageInfo kListPages[] = {
-    {kLnkGrouping, 1367, {2020, 2021, 2022, 1015}, {72}, {{0, "&Group Name:"}, {0, "Section Names"}}, 2, false,
+    {kLnkGrouping, 1367, {2020, 2021, 2022, 1015}, {72}, {{0, "&Group Name:"}, {0, "Section Names"}}, false,
      LnkDialogKind::Group, {"New Linker Group", "Change Linker Group", "Insert New Linker Group"}, R::DropKeyAppend,
      C::DropKeyReinsert, I::KeyAbsent},
     {kLnkRanges, 2072, {2067, 2073, 2069, 1015}, {72, 136, 152},
-     {{1062, "&Section Name"}, {1063, "Start Address"}, {1064, "End Address"}}, 3, false, LnkDialogKind::Range,
+     {{1062, "&Section Name"}, {1063, "Start Address"}, {1064, "End Address"}}, false, LnkDialogKind::Range,
      {"New Section Range", "Change Section Range", "Insert New Section Range"}, R::Append, C::InPlace, I::RowAbsent},
-    {kLnkSymbols, 2019, {2020, 2021, 2022, 1015}, {72}, {{0, "&Name"}, {0, "Value"}}, 2, false, LnkDialogKind::Symbol,
+    {kLnkSymbols, 2019, {2020, 2021, 2022, 1015}, {72}, {{0, "&Name"}, {0, "Value"}}, false, LnkDialogKind::Symbol,
      {"New Linker Symbol", "Change Linker Symbol", "Insert New Linker Symbol"}, R::DropKeyAppend, C::DropKeyReinsert,
      I::KeyAbsent},
-    {kLnkAssignments, 2070, {2064, 2066, 2068, 1015}, {72, 120}, {{0, "Assign &Section"}, {1061, "To Address Space"}}, 2,
+    {kLnkAssignments, 2070, {2064, 2066, 2068, 1015}, {72, 120}, {{0, "Assign &Section"}, {1061, "To Address Space"}},
      false, LnkDialogKind::Assign, {"New Assignment", "Change Section Assignment", "Insert New Assignment"},
      R::DropKeyAppend, C::DropKeyReinsert, I::KeyAbsent},
-    {kLnkNoloading, 1371, {2020, 2021, 2022, 1015}, {72}, {{0, "Section Names"}}, 1, true, LnkDialogKind::Noload,
+    {kLnkNoloading, 1371, {2020, 2021, 2022, 1015}, {72}, {{0, "Section Names"}}, true, LnkDialogKind::Noload,
      {"New Linker Noload", "Change Linker Noload", "Insert New Linker Noload"}, R::Append, C::InPlace, I::KeyAbsent},
     {kLnkCopies, 2031, {2028, 2029, 2030, 1015}, {72, 120, 136},
-     {{242, "&Copy Section"}, {243, "At"}, {244, "In Address Space"}}, 3, false, LnkDialogKind::Copy,
+     {{242, "&Copy Section"}, {243, "At"}, {244, "In Address Space"}}, false, LnkDialogKind::Copy,
      {"New Copy Section", "Change Copy Section", "Insert New Copy Section"}, R::DropKeyAppend, C::DropKeyReinsert,
      I::KeyAbsent},
-    {kLnkLocating, 1381, {2020, 2021, 2022, 1015}, {72}, {{0, "&Locate Section"}, {0, "At"}}, 2, false,
+    {kLnkLocating, 1381, {2020, 2021, 2022, 1015}, {72}, {{0, "&Locate Section"}, {0, "At"}}, false,
      LnkDialogKind::Locate, {"New Linker Section Location", "Change Linker Section Location", "Insert New Linker Locating"},
      R::DropKeyAppend, C::DropKeyReinsert, I::KeyAbsent},
     {kLnkOverlayAreas, 1085, {1081, 1082, 1083, 1015}, {56, 96, 144, 160},
-     {{1077, "&Bank Name"}, {1080, "Space"}, {1078, "Start Address"}, {1079, "End Address"}}, 4, false,
+     {{1077, "&Bank Name"}, {1080, "Space"}, {1078, "Start Address"}, {1079, "End Address"}}, false,
      LnkDialogKind::BankArea, {"New Overlay Bank Area", "Change Overlay Bank Area", "Insert New Overlay Bank Area"},
      R::ReplaceKeyInPlace, C::InPlace, I::KeyAbsent},
     {kLnkOverlays, 1086, {2028, 2029, 2030, 1015}, {72, 120, 136},
-     {{1074, "Overlay &Section"}, {1075, "In Bankarea"}, {1076, "Load Address"}}, 3, false, LnkDialogKind::Bank,
+     {{1074, "Overlay &Section"}, {1075, "In Bankarea"}, {1076, "Load Address"}}, false, LnkDialogKind::Bank,
      {"New Overlay Bank", "Change Overlay Bank", "Insert New Overlay Bank"}, R::DropKeyAppend, C::DropKeyReinsert,
      I::KeyAbsent},
 };
@@ -322,66 +319,59 @@ std::string LnkRowKey(const LnkListPageInfo& page, const std::string& row) {
 
 namespace {
 
-// One row per record and back, per record kind.
-std::string RowOf(const LnkAssignNode& n, LnkBounds) { return LnkJoinRow({n.section, n.space}); }
-std::string RowOf(const LnkCopyNode& n, LnkBounds) { return LnkJoinRow({n.section, n.at, n.space}); }
-std::string RowOf(const LnkGroupNode& n, LnkBounds) { return LnkJoinRow({n.name, n.sections}); }
-std::string RowOf(const LnkLocateNode& n, LnkBounds) { return LnkJoinRow({n.section, n.address}); }
-std::string RowOf(const LnkNoloadNode& n, LnkBounds) { return n.section; }
-std::string RowOf(const LnkSymbolNode& n, LnkBounds) { return LnkJoinRow({n.name, n.value}); }
-std::string RowOf(const LnkBankNode& n, LnkBounds) { return LnkJoinRow({n.section, n.bankArea, n.address}); }
-std::string RowOf(const LnkRangeNode& n, LnkBounds b) {
-    return LnkJoinRow({n.name, LnkFormatNumber(n.start, b.radix, true),
-                       LnkFormatNumber(LnkSecondNumber(n.start, n.length, b.boundsMode), b.radix, true)});
-}
-std::string RowOf(const LnkBankAreaNode& n, LnkBounds b) {
-    return LnkJoinRow({n.name, n.space, LnkFormatNumber(n.start, b.radix, true),
-                       LnkFormatNumber(LnkSecondNumber(n.start, n.length, b.boundsMode), b.radix, true)});
+// Each record kind's text fields in row order; ranges and bank areas end
+// with their bounds as two more columns.
+template <class Node, bool Bounds, auto... Fields>
+struct RowColumns {
+    static constexpr std::size_t kTexts = sizeof...(Fields);
+    static constexpr bool kBounds = Bounds;
+    static std::vector<std::string> Texts(const Node& n) { return {std::string(n.*Fields)...}; }
+    static void Fill(Node& n, const std::vector<std::string>& c) {
+        std::size_t i = 0;
+        (Put(n.*Fields, c[i++]), ...);
+    }
+};
+
+template <class Node>
+struct Columns;
+template <>
+struct Columns<LnkAssignNode> : RowColumns<LnkAssignNode, false, &LnkAssignNode::section, &LnkAssignNode::space> {};
+template <>
+struct Columns<LnkCopyNode>
+    : RowColumns<LnkCopyNode, false, &LnkCopyNode::section, &LnkCopyNode::at, &LnkCopyNode::space> {};
+template <>
+struct Columns<LnkGroupNode> : RowColumns<LnkGroupNode, false, &LnkGroupNode::name, &LnkGroupNode::sections> {};
+template <>
+struct Columns<LnkLocateNode> : RowColumns<LnkLocateNode, false, &LnkLocateNode::section, &LnkLocateNode::address> {};
+template <>
+struct Columns<LnkNoloadNode> : RowColumns<LnkNoloadNode, false, &LnkNoloadNode::section> {};
+template <>
+struct Columns<LnkSymbolNode> : RowColumns<LnkSymbolNode, false, &LnkSymbolNode::name, &LnkSymbolNode::value> {};
+template <>
+struct Columns<LnkBankNode>
+    : RowColumns<LnkBankNode, false, &LnkBankNode::section, &LnkBankNode::bankArea, &LnkBankNode::address> {};
+template <>
+struct Columns<LnkRangeNode> : RowColumns<LnkRangeNode, true, &LnkRangeNode::name> {};
+template <>
+struct Columns<LnkBankAreaNode> : RowColumns<LnkBankAreaNode, true, &LnkBankAreaNode::name, &LnkBankAreaNode::space> {};
+
+// One row per record and back.
+template <class Node>
+std::string RowOf(const Node& n, LnkBounds b) {
+    std::vector<std::string> c = Columns<Node>::Texts(n);
+    if constexpr (Columns<Node>::kBounds) {
+        c.push_back(LnkFormatNumber(n.start, b.radix, true));
+        c.push_back(LnkFormatNumber(LnkSecondNumber(n.start, n.length, b.boundsMode), b.radix, true));
+    }
+    return LnkJoinRow(c);
 }
 
-void Fill(LnkAssignNode& n, const std::string& row, LnkBounds) {
-    auto c = LnkSplitRow(row, 2);
-    Put(n.section, c[0]);
-    Put(n.space, c[1]);
-}
-void Fill(LnkCopyNode& n, const std::string& row, LnkBounds) {
-    auto c = LnkSplitRow(row, 3);
-    Put(n.section, c[0]);
-    Put(n.at, c[1]);
-    Put(n.space, c[2]);
-}
-void Fill(LnkGroupNode& n, const std::string& row, LnkBounds) {
-    auto c = LnkSplitRow(row, 2);
-    Put(n.name, c[0]);
-    Put(n.sections, c[1]);
-}
-void Fill(LnkLocateNode& n, const std::string& row, LnkBounds) {
-    auto c = LnkSplitRow(row, 2);
-    Put(n.section, c[0]);
-    Put(n.address, c[1]);
-}
-void Fill(LnkNoloadNode& n, const std::string& row, LnkBounds) { Put(n.section, row); }
-void Fill(LnkSymbolNode& n, const std::string& row, LnkBounds) {
-    auto c = LnkSplitRow(row, 2);
-    Put(n.name, c[0]);
-    Put(n.value, c[1]);
-}
-void Fill(LnkBankNode& n, const std::string& row, LnkBounds) {
-    auto c = LnkSplitRow(row, 3);
-    Put(n.section, c[0]);
-    Put(n.bankArea, c[1]);
-    Put(n.address, c[2]);
-}
-void Fill(LnkRangeNode& n, const std::string& row, LnkBounds b) {
-    auto c = LnkSplitRow(row, 3);
-    Put(n.name, c[0]);
-    LnkParseRowBounds(c[1], c[2], b, n.start, n.length);
-}
-void Fill(LnkBankAreaNode& n, const std::string& row, LnkBounds b) {
-    auto c = LnkSplitRow(row, 4);
-    Put(n.name, c[0]);
-    Put(n.space, c[1]);
-    LnkParseRowBounds(c[2], c[3], b, n.start, n.length);
+template <class Node>
+void Fill(Node& n, const std::string& row, LnkBounds b) {
+    constexpr std::size_t texts = Columns<Node>::kTexts;
+    const auto c = LnkSplitRow(row, texts + (Columns<Node>::kBounds ? 2 : 0));
+    Columns<Node>::Fill(n, c);
+    if constexpr (Columns<Node>::kBounds) LnkParseRowBounds(c[texts], c[texts + 1], b, n.start, n.length);
 }
 
 template <class Node>
@@ -439,7 +429,10 @@ bool& LnkModifiedFlag(LinkerPages& pages, int category) {
 }
 
 void LnkReformatRows(std::vector<std::string>& rows, int category, LnkBounds from, LnkBounds to) {
-    const std::size_t columns = category == kLnkOverlayAreas ? 4 : 3;
+    const LnkListPageInfo* page = LnkListPageOf(category);
+    if (!page) return;
+    // The bounds are a bounded page's last two columns.
+    const std::size_t columns = page->Columns();
     for (std::string& row : rows) {
         if (row.empty()) continue;
         auto c = LnkSplitRow(row, columns);

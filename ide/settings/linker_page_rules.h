@@ -114,13 +114,14 @@ struct LnkListPageInfo {
     std::array<int, 4> buttons;  // New, Change, Delete, Insert
     std::vector<int> tabStops;   // dialog units
     std::vector<LnkHeading> headings;  // one per column
-    std::size_t columns;
     bool wholeRowKey;                // the key is the whole row (noload), else the first column and a TAB
     LnkDialogKind dialog;
     std::array<const char*, 3> titles;  // New, Change, Insert
     LnkNewRule newRule;
     LnkChangeRule changeRule;
     LnkInsertRule insertRule;
+
+    std::size_t Columns() const { return headings.size(); }
 };
 // The list page of a category; null for General, Output, Memory Map and Ordering.
 const LnkListPageInfo* LnkListPageOf(int category);

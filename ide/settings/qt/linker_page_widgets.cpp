@@ -354,7 +354,7 @@ public:
         : LinkerPageWidget(p, category, c, s), info_(*LnkListPageOf(category)) {
         if (category == kLnkOverlayAreas) AddOverlayControls();
         list_ = Named(info_.listId, new QTreeWidget);
-        list_->setColumnCount(static_cast<int>(info_.columns));
+        list_->setColumnCount(static_cast<int>(info_.Columns()));
         list_->setHeaderHidden(true);
         list_->setRootIsDecorated(false);
         list_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -366,13 +366,13 @@ public:
         headings->setSpacing(0);
         int left = 0;
         QStringList names;
-        for (std::size_t i = 0; i < info_.columns; ++i) {
+        for (std::size_t i = 0; i < info_.Columns(); ++i) {
             const LnkHeading& h = info_.headings[i];
             auto* label = new QLabel(QString::fromUtf8(h.text));
             if (h.id) label->setObjectName(Id(h.id));
             headingLabels_.push_back(label);
             names << label->text().remove('&').remove(':');
-            if (i + 1 < info_.columns) {
+            if (i + 1 < info_.Columns()) {
                 // At the tab stop, unless the heading needs more room.
                 const int stop = (info_.tabStops[i] * average + 2) / 4;
                 const int width = std::max(stop - left, metrics.horizontalAdvance(label->text()) + average * 2);
@@ -380,7 +380,7 @@ public:
                 label->setFixedWidth(width);
                 left += width;
             }
-            headings->addWidget(label, i + 1 == info_.columns ? 1 : 0);
+            headings->addWidget(label, i + 1 == info_.Columns() ? 1 : 0);
         }
         headingLabels_.front()->setBuddy(list_);
         list_->setAccessibleName(names.join(", "));
@@ -490,7 +490,7 @@ private:
         list_->clear();
         for (const std::string& row : rows_.rows) {
             auto* item = new QTreeWidgetItem(list_);
-            const auto columns = LnkSplitRow(row, info_.columns);
+            const auto columns = LnkSplitRow(row, info_.Columns());
             for (std::size_t i = 0; i < columns.size(); ++i) item->setText(static_cast<int>(i), Q(columns[i]));
         }
         if (rows_.selected >= 0) list_->setCurrentItem(list_->topLevelItem(rows_.selected));
