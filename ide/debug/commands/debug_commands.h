@@ -424,6 +424,9 @@ private:
     bool checkBeforeRun_ = true;
     std::atomic<uint32_t> temporaryBreakpoint_{0};
     std::atomic<bool> stepInProgress_{false};
+    // Set while Step Out runs: it shows where it ended itself, so the watch thread's reports of
+    // its own runs and steps only take the stop (values, offline, temporary breakpoint).
+    std::atomic<bool> quietReports_{false};
     std::atomic<bool> ignoreFirstStop_{false};
     std::atomic<bool> stopSeen_{false};
     std::atomic<bool> resetPending_{false};

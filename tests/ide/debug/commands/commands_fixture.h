@@ -56,6 +56,8 @@ public:
         g.menusConnected_ = s.menusConnected;
     }
     static void Clear(NrDebugCommands& g) { Set(g, {}); }
+    // Waits until the watch thread has reported every stop raised so far.
+    static void DrainStops(NrDebugCommands& g) { g.DrainStops(); }
 };
 }  // namespace nwb
 

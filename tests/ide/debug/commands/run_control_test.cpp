@@ -32,6 +32,22 @@ protected:
         dispatcher_.Pump(0);
         return LineOfPc();
     }
+    // Step Out, with every report of its runs and steps taken in: its stop is shown once, on the
+    // line it answers, and the windows refreshed once.
+    int StepOutShownOnce() {
+        const size_t opened = build_.openedAt.size();
+        const int refreshed = views_.refreshed;
+        group_.OnStepOut();
+        nwb::DebugCommandsTestAccess::DrainStops(group_);
+        const int line = LineOfPc();
+        std::vector<int> shown;
+        for (size_t i = opened; i < build_.openedAt.size(); ++i)
+            if (build_.openedAt[i].marker == nwb::BuildService::kCurrentPositionMarker)
+                shown.push_back(build_.openedAt[i].line0 + 1);
+        EXPECT_EQ(shown, std::vector<int>{line});
+        EXPECT_EQ(views_.refreshed - refreshed, 1);
+        return line;
+    }
 };
 
 TEST_F(RunControl, StepOverWalksMainLineByLine) {
@@ -99,13 +115,13 @@ TEST_F(RunControl, StepOutReturnsToTheCaller) {
     EXPECT_EQ(group_.GetTemporaryBreakpoint(), 0u);
     ASSERT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kWorkFirstLine);
     // From the function's first address (its prologue) and from a line in it.
-    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepOut), kMainReturnLine);
+    EXPECT_EQ(StepOutShownOnce(), kMainReturnLine);
     CaretOn(kCallWorkLine);
     group_.OnJumpToCursor();
     ASSERT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kWorkFirstLine);
     ASSERT_EQ(Step(&nwb::NrDebugCommands::OnStepOver), kWorkLoopLine);
     // Back in the middle of line 9: stepped on to the next line start.
-    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepOut), kHelperLine);
+    EXPECT_EQ(StepOutShownOnce(), kHelperLine);
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
 }
 
