@@ -265,6 +265,8 @@ public:
     void OnToggleBreakpoint();
     void SetBreakpointsFromAddresses(const std::vector<uint32_t>& addresses);
     void MarkBreakpointLine(const std::string& path, int line, bool set);
+    // A breakpoint's new state as a Debug-pane line (string `id` with the file's name and the line).
+    void ReportBreakpoint(unsigned id, const std::string& file, int line);
 
     // ---- further commands ----
     void OutputDebug(const std::string& text) override;
