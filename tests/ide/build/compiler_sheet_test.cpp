@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "compiler_fixture.h"
-#include "ide/build/compiler_switches.h"
+#include "ide/settings/compiler_switches.h"
 
 namespace nwb::test {
 namespace {
@@ -16,7 +16,7 @@ using L = OptionList;
 // A page that records what the driver hands it and edits like the real
 // one: in file mode every edit rewrites the file's lists with the
 // differences against the project's switches.
-class FakePage : public CompilerPage<OrvoDCompilerOptions> {
+class FakePage : public CompilerPageState<OrvoDCompilerOptions> {
 public:
     void GetOptions(OrvoDCompilerOptions& out) const override { out = record; }
     void SetOptions(const OrvoDCompilerOptions& r, const OptionList* s, int level) override {
@@ -159,11 +159,12 @@ TEST(CompilerSheet, VelkPlusPageOffersNoLargeModel) {
     EXPECT_TRUE(rig.velk.GetPageState().LargeModelsEnabled());
     EXPECT_EQ(plus.GetVariant(), 1);
 
-    // Without a model in the list the page selects the small one.
+    // Without a model in the list the Memory category selects the small one.
     L switches{"-g"};
     std::vector<SRCFILEINFO> files;
     plus.SetFileSettingsList(&files, &switches);
     plus.SettingsToPages();
+    plus.GetPageState().SetCategory(4);
     plus.GetPageState().ShowCategory();
     EXPECT_EQ(plus.GetPageState().GetRecord().memoryModel, "-Ms");
     EXPECT_EQ(std::string(plus.GetPageState().Heading()), kProjectOptionsHeading);
