@@ -170,6 +170,36 @@ TEST(CompilerSheet, VelkPlusPageOffersNoLargeModel) {
     EXPECT_EQ(std::string(plus.GetPageState().Heading()), kProjectOptionsHeading);
 }
 
+// Velk: a click on a file, then another file selected: the click is in the
+// first file's lists (every handler rebuilds the option text, which writes them).
+TEST(CompilerSheet, VelkClickThenSelectKeepsTheClickInTheFilesLists) {
+    CompilerRig rig;
+    rig.velk.SetSupportedSwitches({"-g", "-V", "-c", "-src"});
+    L switches{"-g"};
+    std::vector<SRCFILEINFO> files(2);
+    files[0].path = "a.c";
+    files[1].path = "b.c";
+    rig.velk.SetFileSettingsList(&files, &switches);
+    rig.velk.SettingsToPages();
+    CompilerPageState<VelkCompilerOptions>& page = rig.velk.GetPageState();
+    rig.velk.SelectSettingsItem(0, 0);
+    for (const int id : {1222, 1224}) page.Click(id, true);  // version number, stack check
+    rig.velk.SelectSettingsItem(1, 0);
+    ASSERT_TRUE(files[0].options.ccAdd);
+    EXPECT_EQ(*files[0].options.ccAdd, (L{"-V", "-c"}));
+    EXPECT_TRUE(files[0].options.ccSub->empty());
+    EXPECT_TRUE(files[1].options.ccAdd->empty());
+    // The page's list and the driver's list of one record never differ.
+    rig.velk.SelectSettingsItem(-1, 1);
+    page.Click(1221, false);
+    L pageList, driverList;
+    page.BuildSwitchList(pageList);
+    page.GetOptions(rig.velk.GetOptions());
+    rig.velk.BuildSwitchList(&driverList);
+    EXPECT_EQ(pageList, driverList);
+    EXPECT_EQ(pageList, L{});
+}
+
 TEST(CompilerBase, MergeFileSwitches) {
     struct Case {
         const char* name;
