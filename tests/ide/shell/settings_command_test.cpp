@@ -234,6 +234,14 @@ TEST(SettingsCommand, CompilerPageEditsTheProjectAndEachFilesDeltas) {
     EXPECT_NE(written.find("C = -g\nC = -V\nC = -O0\n"), std::string::npos) << written;
     EXPECT_NE(written.find("a.c\nCCADD = -O1\nCCSUB = -O0\n"), std::string::npos) << written;
     EXPECT_NE(written.find("b.c\nCCADD = \nCCSUB = -g\n"), std::string::npos) << written;
+    // The compiles' switches: the project's, with each file's own.
+    const std::vector<std::string> expected[] = {{"-g", "-V", "-O1"}, {"-V", "-O0"}, {"-g", "-V", "-O0"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const nwb::SRCFILEINFO& file = rig.frame->GetProject().GetFileSettings()[i];
+        nwb::OptionList args;
+        compiler->GetFinalSwitchList(args, {file.options.ccAdd.get(), file.options.ccSub.get()}, file.path);
+        EXPECT_EQ(args, expected[i]) << file.path;
+    }
 
     // Shown again, a file shows its effective options: the project's with its own.
     rig.sheet.act = [&](nwb::CSettingsSheet& sheet) {
