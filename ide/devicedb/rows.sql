@@ -124,7 +124,8 @@ INSERT INTO "KivoOS Libraries" ("Lib Files") VALUES ('kivoos.lib'), ('kivoosd.li
 INSERT INTO KIVOGenData (ChipID, DefaultTick, RegistryPath) VALUES
   ('OrvoNB', 10, 'Software\Norvane\KivoOS'), ('OrvoNA', 10, 'Software\Norvane\KivoOS');
 
--- Xtensa: its compiler and debugger are outside programs (xt-gcc, xt-gdb) that NrXtensa.so runs;
+-- Xtensa: its compiler and debugger are outside programs (xt-gcc, xt-gdb) that NrXtensa.so runs
+-- (the simulator in the debugger models the whole address range);
 -- no archiver and no disassembler module of its own. Its debug windows are the register groups.
 INSERT INTO Families (FamilyName, FamilyId, GroupID, FormatId, "Internal Data", CompilerDLL, IniFile, Debugger,
                       AddressMode, Type, MaxSizeInstruction, DisassemblyDLL, SimulatorEXE, SimulatorPort,
@@ -145,7 +146,7 @@ INSERT INTO "Xtensa family" ("Chip ID", Description, Application, "Reset Address
 INSERT INTO Pandex (PandexName, PandexId, PandexRomSize, "XData Start", "XData Length", OTPSupport, ResetGoSupport,
                     CheckSumWord, MenuID, TwinIceChip, ICSPSupport, ICSPOnly, VexiSupport, MaxBreakPoint,
                     Support32BitPC, RTOSSupport) VALUES
-  ('Xtensa Simulator', 204, 16777216, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 1, 0);
+  ('Xtensa Simulator', 204, 2147483647, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 1, 0);
 INSERT INTO "Xtensa Simulator" (TargetId) VALUES ('XT1040');
 
 INSERT INTO Menu (MenuId, MenuMask, FamilyType, MenuName) VALUES (10, 10, 7, 'Xtensa Debug Windows');
