@@ -148,6 +148,7 @@ int MainWindow::Create() {
 
 void MainWindow::CreateDebugWindows() {
     debugWindows_ = std::make_unique<QtDebugWindowFactory>(*this, frame_->Debug().WindowServices());
+    debugWindows_->SetMemoryServices(&frame_->Debug().MemoryWindowServices(), nullptr);
     frame_->Debug().Windows().SetFactory(debugWindows_.get());
     functionView_ = std::make_unique<ViewerFunctionView>(*frame_, viewer_);
     frame_->Debug().Views().SetFunctionView(functionView_.get());
