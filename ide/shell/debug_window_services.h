@@ -5,7 +5,7 @@
 #pragma once
 #include "ide/debug/commands/function_view.h"
 #include "ide/views/debug_window_services.h"
-#include "ide/views/mem_mask.h"
+#include "ide/views/memory_services.h"
 
 namespace nwb {
 

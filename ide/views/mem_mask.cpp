@@ -534,7 +534,7 @@ void NrMemMask::OnFillMemory() {
 
 void NrMemMask::OnDownloadFile() {
     if (!m_dialogs) return;
-    if (m_download.padChoice == kDownloadPadNone && m_displayWidth == 4) m_download.padValueText = "FFFF";
+    if (m_download.padChoice == kPadNone && m_displayWidth == 4) m_download.padValueText = "FFFF";
     if (m_download.fileName.empty()) m_download.fileName = m_services.ProjectFolder();
     const auto answer = m_dialogs->RunDownloadDialog(m_download, m_displayWidth, WriteCode() == kWriteCodeMemory);
     if (!answer) return;

@@ -18,11 +18,11 @@ inline constexpr int kFillValue00 = 2;
 inline constexpr int kFillValueOther = 3;
 
 // Pad choices of the download dialog.
-inline constexpr int kDownloadPadNone = 0;
-inline constexpr int kDownloadPadFF = 1;
-inline constexpr int kDownloadPad7F = 2;
-inline constexpr int kDownloadPad00 = 3;
-inline constexpr int kDownloadPadOther = 4;
+inline constexpr int kPadNone = 0;
+inline constexpr int kPadFF = 1;
+inline constexpr int kPad7F = 2;
+inline constexpr int kPad00 = 3;
+inline constexpr int kPadOther = 4;
 
 // The fill dialog's input; texts are hexadecimal without a prefix.
 struct FillRecord {
@@ -38,7 +38,7 @@ struct DownloadRecord {
     std::string padValueText;
     std::string fileName;
     int fileFormat = 0;
-    int padChoice = kDownloadPadNone;
+    int padChoice = kPadNone;
 };
 
 // The upload dialog's input; start and end inclusive.

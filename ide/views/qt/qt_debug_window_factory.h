@@ -8,8 +8,11 @@
 
 #include "ide/views/debug_window_factory.h"
 #include "ide/views/debug_window_services.h"
-#include "ide/views/mem_mask.h"
-#include "ide/views/memory_dialogs.h"
+
+namespace nwb {
+class MemoryServices;
+class MemoryDialogs;
+}  // namespace nwb
 
 namespace nwb::qt {
 

@@ -350,13 +350,13 @@ TEST_F(Dump, TransfersRunThroughTheDialogsWithTheRecords) {
     EXPECT_EQ(services_->fills.size(), 1u);
 
     // Download: a missing file says so; an existing one goes with the window's range and codes.
-    dialogs_.download = nwb::DownloadRecord{"", "/p/none.hex", nwb::kFileFormHex, nwb::kDownloadPadNone};
+    dialogs_.download = nwb::DownloadRecord{"", "/p/none.hex", nwb::kFileFormHex, nwb::kPadNone};
     mask_->OnCommand(nwb::memcmd::kDownloadFile);
     EXPECT_EQ(dialogs_.downloadIn.fileName, "/p/");
     EXPECT_TRUE(dialogs_.codeMemory);
     EXPECT_EQ(services_->warnings, (std::vector<std::string>{"The file '/p/none.hex' does not exist. "}));
     EXPECT_TRUE(services_->downloads.empty());
-    dialogs_.download = nwb::DownloadRecord{"7F", "/p/a.hex", nwb::kFileFormHex, nwb::kDownloadPad7F};
+    dialogs_.download = nwb::DownloadRecord{"7F", "/p/a.hex", nwb::kFileFormHex, nwb::kPad7F};
     mask_->OnCommand(nwb::memcmd::kDownloadFile);
     ASSERT_EQ(services_->downloads.size(), 1u);
     EXPECT_EQ(services_->downloads[0].path, "/p/a.hex");
