@@ -281,6 +281,10 @@ TEST_F(SettingsWindowTest, TheAssemblersListingSwitchReachesTheNextBuild) {
 // and one file's choices reach the compile's command line at the next build.
 class CompilerSettingsWindowTest : public SettingsWindowTest {
 protected:
+    std::string ReadWorkspace() const {
+        std::ifstream in(workspace, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     CompilerSettingsWindowTest() {
         // A database of the test's own whose OrvoN row names the stand-in compiler.
         const std::string db = program + "norvanemcu.nvd";
@@ -340,6 +344,39 @@ TEST_F(CompilerSettingsWindowTest, ProjectAndFileChoicesReachTheCompilersCommand
     EXPECT_TRUE(has("-g"));
     EXPECT_TRUE(has("-O1"));
     EXPECT_FALSE(has("-O0"));
+}
+
+// "Set Default" on the compiler page: the linker's settings from the target's
+// settings file at once; without the file the frame says so and nothing changes.
+TEST_F(CompilerSettingsWindowTest, SetDefaultReplacesTheLinkerSettingsOrReportsTheMissingFile) {
+    nwb::CMainFrame& frame = window->Frame();
+    const std::string ini = program + fs::path(frame.GetProject().GetTarget().iniFile).filename().string();
+    ASSERT_FALSE(fs::exists(ini));
+    ASSERT_TRUE(frame.ProjectCommands().SaveProject());
+    const std::string before = ReadWorkspace();
+    auto setDefault = [&] {
+        onSheet = [&](SettingsSheetWindow& sheet) {
+            auto* button = sheet.findChild<QPushButton*>("1291");
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->text(), "Set Default");
+            button->click();
+            Settle();
+            sheet.OkButton()->click();
+        };
+        OpenSettings();
+        ASSERT_TRUE(frame.ProjectCommands().SaveProject());
+    };
+    setDefault();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "File " + ini + " not found!");
+    EXPECT_EQ(ReadWorkspace(), before);
+
+    std::ofstream(ini) << "[INI VERSION]\nINI = 1.0\n[LNK SETTINGS]\n#begin\nLNK = -g -m\n#end\n";
+    setDefault();
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    // The file's linker line joined the linker's switches.
+    EXPECT_EQ(before.find("-g -m"), std::string::npos);
+    EXPECT_NE(ReadWorkspace().find("-g -m"), std::string::npos) << ReadWorkspace();
 }
 
 }  // namespace
