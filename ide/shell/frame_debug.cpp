@@ -94,6 +94,7 @@ FrameDebug::FrameDebug(CMainFrame& frame)
     DebugTargetParts parts;
     parts.host = m_group.get();
     parts.norvaneConnection = [this] { return m_group->MakeTargetConnection(); };
+    parts.xtensaConnection = [this] { return m_group->MakeXtensaConnection(); };
     parts.targetChanged = [this](NrCommonDebugger* target) { m_group->SetDebugger(target); };
     frame.Build().Tools().SetDebugTargetParts(std::move(parts));
     frame.Build().SetIcspDownload([this] { return m_group->ProjectState().icspOnly; },
