@@ -12,7 +12,8 @@ std::string SheetPageTitle(const SheetPage& page) {
     switch (page.kind) {
     case SheetPageKind::Compiler: return "C Compiler";
     case SheetPageKind::Assembler: return "Assembler";
-    case SheetPageKind::Linker: return kLinkerTabTitle;
+    case SheetPageKind::Linker:
+    case SheetPageKind::XtensaLinker: return kLinkerTabTitle;
     case SheetPageKind::Librarian: return kLibrarianTabTitle;
     case SheetPageKind::PadMemory: return kDebuggerTabTitle;
     }

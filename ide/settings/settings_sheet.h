@@ -20,6 +20,7 @@ struct AssemblerPages;
 struct LinkerPages;
 struct LibrarianPage;
 struct DebuggerPages;
+class NrXTPropLinker;
 class CSettingsSheet;
 
 // A tool with categories swaps the page in its tab: it puts the chosen
@@ -30,7 +31,7 @@ public:
     virtual void AddCategoryPage(const std::string& category, CSettingsSheet& sheet) = 0;
 };
 
-enum class SheetPageKind { Compiler, Assembler, Linker, Librarian, PadMemory };
+enum class SheetPageKind { Compiler, Assembler, Linker, Librarian, PadMemory, XtensaLinker };
 
 // One tab of the sheet: a tool's page state and, for a tool with
 // categories, the category that stands in the tab.
@@ -41,6 +42,7 @@ struct SheetPage {
     LinkerPages* linker = nullptr;
     LibrarianPage* librarian = nullptr;
     DebuggerPages* debugger = nullptr;
+    NrXTPropLinker* xtensaLinker = nullptr;
     CategoryPageSource* tool = nullptr;  // the driver that swaps categories
     int category = 0;
     bool operator==(const SheetPage&) const = default;

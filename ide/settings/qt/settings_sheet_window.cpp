@@ -10,6 +10,7 @@
 #include "ide/settings/qt/debugger_page_widgets.h"
 #include "ide/settings/qt/librarian_page_widget.h"
 #include "ide/settings/qt/linker_page_widgets.h"
+#include "ide/settings/qt/xtensa_page_widgets.h"
 
 namespace nwb::qt {
 
@@ -109,6 +110,11 @@ platform::ui::PropertyPage* SettingsSheetWindow::MakePage(const SheetPage& page)
         });
     }
     if (page.kind == SheetPageKind::Librarian && page.librarian) return new LibrarianPageWidget(*page.librarian);
+    // The Xtensa pages change their own category, then ask for the rebuild (message 1077).
+    if (auto* xtensa = dynamic_cast<NrXTPropCompiler*>(page.compiler); page.kind == SheetPageKind::Compiler && xtensa)
+        return MakeXtensaCompilerPage(*xtensa, context_, [this] { sheet_.PostRebuild(); });
+    if (page.kind == SheetPageKind::XtensaLinker && page.xtensaLinker)
+        return MakeXtensaLinkerPage(*page.xtensaLinker, context_, [this] { sheet_.PostRebuild(); });
     return new ToolPage(QString::fromStdString(SheetPageTitle(page)));
 }
 
