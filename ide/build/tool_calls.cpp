@@ -1,6 +1,7 @@
 #include "ide/build/tool_calls.h"
 
 #include "ide/res/strings.h"
+#include "toolhost/xtensa_bridge.h"
 
 namespace nwb {
 
@@ -76,7 +77,7 @@ void reportLoadFailure(const ToolCall& call, const BuildContext& context, const 
         context.ui.MessageBox(res::LoadString(res::IDS_LINKER_NOT_FOUND), MsgIcon::None, MsgButtons::Ok);
         break;
     case ToolFamily::XtensaLinker:
-        context.ui.MessageBox(call.name + " not found.", MsgIcon::None, MsgButtons::Ok);
+        context.ui.MessageBox(toolhost::kXtensaNotFound, MsgIcon::None, MsgButtons::Ok);
         break;
     case ToolFamily::Archiver: {
         const std::string text = joinTexts(call.name, res::IDS_ARCHIVER_LOAD_ERROR, "\n\r");

@@ -11,7 +11,7 @@
 namespace nwb {
 
 // XtensaLinker: the Xtensa link through NrXtensa.so, reported as the linker
-// except that a library that does not load is named.
+// except for the box of a library that does not load.
 enum class ToolFamily { Compiler, Assembler, Linker, Archiver, XtensaLinker };
 
 // The compiler library sends lines in pieces; they are joined into whole

@@ -233,7 +233,7 @@ int NrXtensaCompiler::RunCompiler(const TARGETINFO& target, const std::string& p
     record.lines = third;
     record.pass = fourth;
     const ToolCall call{ToolFamily::Compiler, m_context.programFolder,
-                        libraryBaseName(target.compilerLibrary) + kLibraryExtension, kXtensaEntry,
+                        libraryBaseName(target.compilerLibrary) + kLibraryExtension, toolhost::kXtensaEntry,
                         target.compilerLibrary};
     return CallToolLibrary(call, m_context, CompileArguments(target, source, baseName), record) ? 1 : 0;
 }

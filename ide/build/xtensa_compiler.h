@@ -10,12 +10,9 @@
 #include "ide/build/build_context.h"
 #include "ide/project/common_compiler.h"
 #include "ide/settings/xtensa_pages.h"
+#include "toolhost/xtensa_bridge.h"
 
 namespace nwb {
-
-// The bridge library of the Xtensa tools and its build-tool entry.
-inline constexpr const char* kXtensaLibrary = "NrXtensa.so";
-inline constexpr const char* kXtensaEntry = "NrXtensadllentry";
 
 // The record's switches for the outside compiler, in the record's order:
 // "-O<level>" always, the flags, the listing switch (with "=<base>.lst"

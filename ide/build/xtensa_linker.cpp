@@ -162,7 +162,7 @@ XtensaLinkJob NrXtensaLinker::JobOf(NrProject& project) {
 bool NrXtensaLinker::Link(NrProject& project) { return RunLinker(JobOf(project)); }
 
 std::vector<std::string> NrXtensaLinker::LinkArguments(const XtensaLinkJob& job) const {
-    std::vector<std::string> args{kXtensaLibrary, kOutputSwitch, job.projectName + kOutputExtension};
+    std::vector<std::string> args{toolhost::kXtensaLibrary, kOutputSwitch, job.projectName + kOutputExtension};
     args.insert(args.end(), job.compileSwitches.begin(), job.compileSwitches.end());
     // Sources by their path: the outside compiler driver compiles them in this run.
     for (const XtensaLinkFile& file : job.files)
@@ -187,8 +187,8 @@ bool NrXtensaLinker::RunLinker(const XtensaLinkJob& job) {
     record.errors = &m_errors;
     record.warnings = &m_warnings;
     record.lines = nullptr;
-    const ToolCall call{ToolFamily::XtensaLinker, m_context.programFolder, kXtensaLibrary, kXtensaEntry,
-                        kXtensaLibrary};
+    const ToolCall call{ToolFamily::XtensaLinker, m_context.programFolder, toolhost::kXtensaLibrary,
+                        toolhost::kXtensaEntry, toolhost::kXtensaLibrary};
     return CallToolLibrary(call, m_context, LinkArguments(job), record);
 }
 

@@ -53,7 +53,7 @@ struct XtensaRig {
     test::TempFolder project{"nwbxtj"};
     test::BuildRig rig{program.folder()};
     fs::path previous = fs::current_path();
-    XtensaRig() { program.link(kXtensaLibrary, NV_FAKE_XTENSA); }
+    XtensaRig() { program.link(toolhost::kXtensaLibrary, NV_FAKE_XTENSA); }
     ~XtensaRig() { fs::current_path(previous); }
 };
 
@@ -285,7 +285,7 @@ TEST(XtensaLinkerRun, TheEntrysCountsAndLinesAndItsFailuresReachTheBuild) {
                   "main.c: In function main:\nmain.c: line 12: warning: unused x\nmain.c: line 14: parse error\n");
     }
     {
-        fs::remove(x.program.path() / kXtensaLibrary);
+        fs::remove(x.program.path() / toolhost::kXtensaLibrary);
         NrXtensaLinker linker(x.rig.context);
         EXPECT_FALSE(linker.RunLinker(job));
         ASSERT_EQ(x.rig.ui.boxes.size(), 1u);
@@ -306,7 +306,7 @@ TEST(XtensaCompilerRun, ACompileOfOneFileRunsTheEntryWithMinusCAndForwardSlashes
     compiler.GetOptions().defines = "A;B";
     compiler.GetOptions().listingFile = 1;
     TARGETINFO target;
-    target.compilerLibrary = kXtensaLibrary;
+    target.compilerLibrary = toolhost::kXtensaLibrary;
     int32_t fourth = 0, errors = 0, warnings = 0, third = 0;
     EXPECT_EQ(compiler.RunCompiler(target, x.project.folder(), "src\\dir\\main.c", "main", &fourth, &errors, &warnings,
                                    &third),

@@ -55,7 +55,7 @@ public:
 struct XtensaRig : Rig {
     fs::path previous = fs::current_path();
     XtensaRig() : Rig("proj", kXtensaRows, false) {
-        fs::create_symlink(NV_FAKE_XTENSA, programFolder + nwb::kXtensaLibrary);
+        fs::create_symlink(NV_FAKE_XTENSA, programFolder + toolhost::kXtensaLibrary);
         NewProject("XtChip");
         AddText("main.c", "int main(void) { return 0; }\n");
         AddText("start.s", "\t.text\n");
@@ -142,7 +142,7 @@ TEST(XtensaBuild, WithoutTheInstallationFolderTheLinkReportsTheFatalLineAndOneEr
 TEST(XtensaBuild, WithoutTheBridgeTheLinkFailsWithItsBox) {
     XtensaRig rig;
     InstallDir install("/opt/xt");
-    fs::remove(rig.programFolder + nwb::kXtensaLibrary);
+    fs::remove(rig.programFolder + toolhost::kXtensaLibrary);
     rig.Command(res::ID_BUILD_BUILD);
     rig.Pump();
     EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"NrXtensa.so not found."});
