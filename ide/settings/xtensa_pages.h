@@ -6,8 +6,6 @@
 #include <array>
 #include <string>
 
-#include "ide/settings/compiler_pages.h"
-
 namespace nwb {
 
 struct XtensaCompilerOptions {
@@ -94,7 +92,7 @@ int XtCategoryIndex(const std::array<XtCategory, N>& categories, int templateId)
     return -1;
 }
 
-class NrXTPropCompiler : public CompilerPageBase {
+class NrXTPropCompiler {
 public:
     void GetOptions(XtensaCompilerOptions* record) const {
         if (record) *record = m_options;
@@ -102,10 +100,6 @@ public:
     void SetOptions(const XtensaCompilerOptions* record) {
         if (record) m_options = *record;
     }
-    // The tree's file selection changes nothing here: one record for the project.
-    void SetFileSwitchLists(OptionList*, OptionList*) override {}
-    void ShowCategory() override {}
-
     int Template() const { return m_template; }
     // The category combo's choice by its text: the page stands on that
     // category's template from now on. False for an unknown text.

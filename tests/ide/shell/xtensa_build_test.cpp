@@ -186,7 +186,7 @@ public:
     int Run(nwb::CSettingsSheet& sheet, const std::string&) override {
         for (const nwb::SheetPage& page : sheet.Pages()) {
             kinds.push_back(page.kind);
-            if (auto* compiler = dynamic_cast<nwb::NrXTPropCompiler*>(page.compiler)) {
+            if (nwb::NrXTPropCompiler* compiler = page.xtensaCompiler) {
                 loadedDefines = compiler->Options().defines;
                 compiler->OnClick(nwb::kXtDebugInfoCheck);
                 compiler->OnOptimisation(2);
@@ -216,7 +216,7 @@ TEST(XtensaBuild, TheSettingsCommandShowsBothPagesAndOkStoresThemInTheProject) {
     rig.Command(res::ID_PROJECT_SETTINGS);
     // No assembler page: the Xtensa assembler has none.
     ASSERT_GE(sheet.kinds.size(), 2u);
-    EXPECT_EQ(sheet.kinds[0], nwb::SheetPageKind::Compiler);
+    EXPECT_EQ(sheet.kinds[0], nwb::SheetPageKind::XtensaCompiler);
     EXPECT_EQ(sheet.kinds[1], nwb::SheetPageKind::XtensaLinker);
     EXPECT_EQ(sheet.loadedDefines, "OLD");
     nwb::NrProject& project = rig.frame->GetProject();

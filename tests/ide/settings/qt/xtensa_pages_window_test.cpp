@@ -52,7 +52,7 @@ protected:
     // Tab 0 the compiler's page, tab 1 the linker's.
     void Open(int tab) {
         sheet.RemoveAllPages();
-        sheet.AddPage(compiler);
+        sheet.AddPage(compiler);  // the Xtensa form
         SheetPage page;
         page.kind = SheetPageKind::XtensaLinker;
         page.xtensaLinker = &linker;
@@ -98,7 +98,8 @@ protected:
 TEST_F(XtensaPagesTest, EveryCompilerCategoryIsDrawnNamedAndEditsTheRecord) {
     folders = {"/opt/xt/include"};
     Open(0);
-    EXPECT_EQ(window->Tabs()->tabText(0), "C Compiler");
+    EXPECT_EQ(window->Tabs()->tabText(0), "C Compile");
+    EXPECT_TRUE(window->Pane()->isVisible());
     const struct {
         const char* name;
         std::vector<const char*> controls;
