@@ -54,8 +54,9 @@ public:
 // The Rig over an Xtensa project "demo" with main.c, start.s, lib.a and a header.
 struct XtensaRig : Rig {
     fs::path previous = fs::current_path();
-    XtensaRig() : Rig("proj", kXtensaRows, false) {
-        fs::create_symlink(NV_FAKE_XTENSA, programFolder + toolhost::kXtensaLibrary);
+    // `bridge`: the library that stands as NrXtensa.so in the program folder.
+    explicit XtensaRig(const char* bridge = NV_FAKE_XTENSA) : Rig("proj", kXtensaRows, false) {
+        fs::create_symlink(bridge, programFolder + toolhost::kXtensaLibrary);
         NewProject("XtChip");
         AddText("main.c", "int main(void) { return 0; }\n");
         AddText("start.s", "\t.text\n");
@@ -178,6 +179,92 @@ TEST(XtensaBuild, BothOptionRecordsComeBackFromTheWorkspace) {
     rig.Compiler().ParseSwitchList(*rig.project->GetCOptionList());
     EXPECT_EQ(rig.Compiler().GetOptions(), compiler);
     EXPECT_EQ(rig.Linker().Options(), linker);
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            ::setenv(name_, old_.c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+// The built bridge and the stand-in compiler driver first on PATH.
+struct BridgeRig : XtensaRig {
+    BridgeRig() : XtensaRig(NV_NRXTENSA) {}
+    std::string Here(const char* name) const { return (scratch.path() / name).string(); }
+    // The stand-in's arguments of its last run.
+    Args CompilerArgs() const {
+        Args out;
+        std::istringstream log(ReadFile(Here("gcc.log")));
+        for (std::string line; std::getline(log, line);) {
+            if (line == "run") out.clear();
+            if (line.rfind("arg: ", 0) == 0) out.push_back(line.substr(5));
+        }
+        return out;
+    }
+    ScopedEnv path{"PATH", std::string(NV_XT_STANDIN_DIR) + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")};
+    ScopedEnv scenario{"XT_GCC_SCENARIO", Here("gcc.scenario")};
+    ScopedEnv log{"XT_GCC_LOG", Here("gcc.log")};
+};
+
+TEST(XtensaBridgeBuild, TheBridgeRunsTheStandInCompilerWithTheLinkRunsArguments) {
+    BridgeRig rig;
+    InstallDir install("C:\\xt");
+    rig.Compiler().GetOptions().debugInfo = 1;
+    rig.Compiler().GetOptions().defines = "A;B";
+    rig.StoreCompilerOptions();
+    rig.Linker().Options().mapFile = 1;
+    std::ofstream(rig.Here("gcc.scenario")) << "main.c: In function main:\nmain.c:12: warning: unused variable x\n"
+                                               "main.c: 14 : parse error before }\n!exit 1\n";
+    rig.Command(res::ID_BUILD_BUILD);
+    rig.Pump();
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.BoxTexts()[0];
+    std::vector<std::string> stored;
+    for (const nwb::NrSourceFileNode& node : rig.project->GetSourceFileNodes()) stored.push_back(node.path);
+    ASSERT_EQ(stored.size(), 4u);
+    // The bridge's own options, then the link run's items split at blanks.
+    EXPECT_EQ(
+        rig.CompilerArgs(),
+        (Args{"--xtensa-params=C:/xt/config/default-params", "-IC:/xt/lib/gcc-lib/xtensa-elf/egcs-2.90.29/include",
+              "-IC:/xt/xtensa-elf/include", "-BC:/xt/lib/gcc-lib/xtensa-elf/egcs-2.90.29/", "-BC:/xt/xtensa-elf/lib/",
+              "-BC:/xt/xtensa-elf/bin/", "-o", "demo.ld", "-O0", "-g", "-DA", "-DB", stored[0], stored[1], stored[2],
+              "-Xlinker", "-Map", "demo.map"}));
+    EXPECT_EQ(fs::file_size(rig.projectFolder + "demo.map"), 0u);
+    // Two lines name a source line; the exit code counts one error more.
+    EXPECT_EQ(rig.BuildPane(),
+              "Building...\nmain.c\nstart.s\n0 error(s), 0 warning(s)\nLinking...\n"
+              "main.c: In function main:\nmain.c: line 12: warning: unused variable x\n"
+              "main.c: line  14 : parse error before }\n\ndemo.ld - 2 error(s), 1 warning(s)\n");
+    const std::optional<nwb::SourceLocation> where = nwb::ParseBuildLine("main.c: line 12: warning: unused variable x");
+    ASSERT_TRUE(where);
+    EXPECT_EQ(where->file, "main.c");
+    EXPECT_EQ(where->line0, 11);
+}
+
+TEST(XtensaBridgeBuild, WithoutTheInstallationFolderNothingRunsAndOneErrorIsCounted) {
+    BridgeRig rig;
+    InstallDir install(nullptr);
+    rig.Command(res::ID_BUILD_BUILD);
+    rig.Pump();
+    EXPECT_EQ(rig.BuildPane(),
+              "Building...\nmain.c\nstart.s\n0 error(s), 0 warning(s)\nLinking...\n"
+              "fatal error: GNU libraries not installed\n\ndemo.ld - 1 error(s), 0 warning(s)\n");
+    EXPECT_FALSE(fs::exists(rig.Here("gcc.log")));
 }
 
 // The sheet as the user answers it: the pages' states changed, then OK.
