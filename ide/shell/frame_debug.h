@@ -126,6 +126,7 @@ public:
     void CopyProjectWindowStates() override;
     std::vector<std::string> WatchNames() override;
     CWatchTabTexts CWatchLists() override;
+    void HoldTargetFrame(bool hold) override;
     // The frames of the last call-stack refresh.
     const StackFrames& CallStackFrames() const { return m_frames; }
 
