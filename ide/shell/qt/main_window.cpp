@@ -156,6 +156,9 @@ int MainWindow::Fill() {
     CreateDocks();
     CreateDocuments();
     CreateDebugWindows();
+    // Laid out before the first paint can come: a repaint of a pane (the
+    // connection picture's) must not paint the window at its unplaced geometry.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     setUpdatesEnabled(updates);
     NrSplashWnd::ShowSplashScreen(this);
     const int created = frame_->OnCreate();
