@@ -200,8 +200,12 @@ private:
 class DebugWindowsSession : public ::testing::Test {
 protected:
     DebugWindowsSession()
-        : rig("proj", "UPDATE Families SET SimulatorPort = " + std::to_string(FreeDatabasePort()) +
-                          " WHERE FamilyName = 'OrvoN';\n",
+        : rig("proj",
+              "UPDATE Families SET SimulatorPort = " + std::to_string(FreeDatabasePort()) +
+                  " WHERE FamilyName = 'OrvoN';\n"
+                  // The start-up module's helper skips two inline bytes after its call.
+                  "INSERT INTO \"OrvoN C Lib Helper Functions\" (\"Library Name\", \"Immediate Bytes\") "
+                  "VALUES ('__ihelp', 2);\n",
               false),
           factory(rig.frame->Debug().WindowServices()) {
         for (const auto& entry : fs::directory_iterator(NV_BIN_DIR)) {
@@ -313,7 +317,10 @@ TEST_F(DebugWindowsSession, StopsShowTheStackTheWatchesAndTheWatchVariables) {
     EXPECT_GT(factory.cwatch->updates, before);
     // Back in main, the call's result stored.
     EXPECT_EQ(factory.cwatch->lists[0]->Rows()[0]->value, "5");
+    const int updates = factory.cwatch->updates;
     ASSERT_TRUE(RunUntil(res::ID_DEBUG_STEP_OVER, NextStop()));
+    // Read once where the step ended (its own stops come while the line step runs).
+    EXPECT_EQ(factory.cwatch->updates, updates + 1);
     EXPECT_GT(factory.stack->fills, fills);
     ASSERT_FALSE(factory.stack->lines.empty());
     EXPECT_EQ(factory.stack->lines[0].rfind("main", 0), 0u) << factory.stack->lines[0];
