@@ -107,8 +107,20 @@ INSERT INTO "OrvoN Peripherals" ("Peripheral Id", "Peripheral Name", "PP Start A
                                  "PP Register Mask", "PP Register Table") VALUES
   (0, 'Timers', 128, 145, 262143, 'OrvoN Timer Registers');
 
-INSERT INTO Menu (MenuId, MenuMask, FamilyType, MenuName) VALUES (9, 9, 9, 'OrvoN Debug Windows');
+-- Each simulated device's debug windows (the window ids of its family type): the watch windows,
+-- call stack, code memory and disassembly, and the registers and memories the chip has.
+INSERT INTO Menu (MenuId, MenuMask, FamilyType, MenuName) VALUES
+  (9, 9, 9, 'OrvoN Debug Windows'),
+  (2, 2, 1, 'Velk Debug Windows'),
+  (3, 3, 5, 'VelkPlus Debug Windows'),
+  (6, 6, 6, 'OrvoB Debug Windows');
 INSERT INTO "OrvoN Debug Windows" (WndID) VALUES (1), (2), (3), (4), (5), (6), (30), (31);
+-- Velk: standard registers, register file, ports, timers and working registers; no expanded
+-- banks, external data, EEPROM or character generator on this chip.
+INSERT INTO "Velk Debug Windows" (WndID) VALUES (1), (2), (3), (17), (18), (24), (25), (26), (30), (31);
+INSERT INTO "VelkPlus Debug Windows" (WndID) VALUES (1), (2), (3), (10), (11), (24), (25), (26), (30), (31);
+-- OrvoB: standard registers, external and internal I/O.
+INSERT INTO "OrvoB Debug Windows" (WndID) VALUES (1), (2), (3), (4), (5), (6), (30), (31);
 
 INSERT INTO OTPDevices ("Chip ID", Topmark, "Device ID", "OTP Options Mask", "Option Bytes", "OTP Options Pos",
                         "Read Option", OptionTableID) VALUES

@@ -163,6 +163,9 @@ CREATE TABLE "OrvoN Peripherals" (
 -- and family type; the menu table lists window ids.
 CREATE TABLE Menu (MenuId SMALLINT, MenuMask INTEGER, FamilyType SMALLINT, MenuName TEXT);
 CREATE TABLE "OrvoN Debug Windows" (WndID SMALLINT);
+CREATE TABLE "Velk Debug Windows" (WndID SMALLINT);
+CREATE TABLE "VelkPlus Debug Windows" (WndID SMALLINT);
+CREATE TABLE "OrvoB Debug Windows" (WndID SMALLINT);
 
 -- Xtensa chips, simulator targets, debug windows, register groups and their tables.
 CREATE TABLE "Xtensa family" (

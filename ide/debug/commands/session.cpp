@@ -28,9 +28,6 @@ constexpr int kFirmwareVersionFloor = 2;   // type 5 takes firmware from this ve
 constexpr int kCommErrorNoFirmware = 700;
 constexpr uint32_t kTwinIceLow = 0x4000, kTwinIceHigh = 0x6000, kTwinIceRom = 32768;
 constexpr uint32_t kVectorBelowRomEnd = 4;
-constexpr int kViewMenuDefault = 209;
-constexpr int kViewMenuConnected = 246;
-constexpr int kViewMenuConnectedCharGen = 247;
 constexpr int kChipMenuCharGenBit = 0x80;
 // The pump slice of the wait for the reset's report at a session start (each report ends the
 // slice early).
