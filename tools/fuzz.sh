@@ -2,7 +2,9 @@
 # Builds a fuzz target with clang in build-fuzz/ and runs it for a bounded
 # time: tools/fuzz.sh [seconds] [target] (default 60 s and asm_fuzz, the
 # assembler; disasm_fuzz is the disassembler modules'; kernel_header_fuzz
-# and kernel_device_fuzz the kernel generator's parsers and rewriters).
+# and kernel_device_fuzz the kernel generator's parsers and rewriters;
+# xtensa_answer_fuzz the Xtensa bridge's readers of the debugger's answers and
+# xtensa_compiler_output_fuzz its reader of the compiler's messages).
 # Saved reproducers in fuzz/crashes/ are replayed first as regression inputs.
 # New findings land in build-fuzz/artifacts/; the committed seed corpus is
 # copied, never written to. fuzz/asm.dict lists the source language's keywords
