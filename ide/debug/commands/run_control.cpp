@@ -484,8 +484,12 @@ void NrDebugCommands::OnStepOver() {
             if (hasLines) continue;
             break;
         }
+        // Its stops were reported while the line step ran, when the windows are not read: the
+        // last report taken in, they are read once where the step ended.
+        DrainStops();
         stepInProgress_ = false;
         EndStep(saved);
+        views_.RefreshDebugWindows();
         views_.SetDebugWindowsValuesValid(true);
         debugMode_ = true;
         halted_ = true;

@@ -152,10 +152,15 @@ int MainWindow::Fill() {
     for (const auto& t : res::DefaultToolbars()) toolbarsWidth += binder_->Toolbar(t.id)->sizeHint().width();
     if (QScreen* s = screen(); s && toolbarsWidth > s->availableGeometry().width())
         insertToolBarBreak(binder_->Toolbar(res::IDW_DEBUG_BAR));
+    // No session yet: the View menu without debug windows.
+    SetViewMenu(kViewMenuDefault, {});
     CreateStatusBar();
     CreateDocks();
     CreateDocuments();
     CreateDebugWindows();
+    // Laid out before the first paint can come: a repaint of a pane (the
+    // connection picture's) must not paint the window at its unplaced geometry.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     setUpdatesEnabled(updates);
     NrSplashWnd::ShowSplashScreen(this);
     const int created = frame_->OnCreate();
@@ -425,6 +430,18 @@ void MainWindow::InsertDebugMenu() {
                     res::ID_DEBUG_STEP_OVER, res::ID_DEBUG_STEP_OUT, 0, res::ID_DEBUG_STOP_RUNNING,
                     res::ID_DEBUG_JUMP_TO_CURSOR, res::ID_DEBUG_STOP_DEBUGGING, res::ID_DEBUG_RESET, 0,
                     res::ID_DEBUG_SHOW_NEXT_STATEMENT, res::ID_DEBUG_UPDATE_VALUES, res::ID_DEBUG_DOWNLOAD_CODE});
+}
+
+void MainWindow::SetViewMenu(int resource, const std::vector<unsigned>& ids) {
+    // The View popup keeps the frame's own items; its Debug Windows popup holds the resource's
+    // window commands, the same actions (with their shortcuts) as everywhere else.
+    QMenu* windows = binder_ ? binder_->Menu(res::kDebugWindowsMenuPath) : nullptr;
+    if (!windows) return;
+    for (QAction* a : windows->actions()) windows->removeAction(a);
+    for (unsigned id : ids)
+        if (QAction* a = binder_->Action(id)) windows->addAction(a);
+    windows->setObjectName(QString::number(resource));
+    windows->menuAction()->setVisible(!ids.empty());
 }
 
 void MainWindow::InsertModeMenu(unsigned menuId, const QString& title, const std::vector<unsigned>& ids) {

@@ -98,6 +98,7 @@ public:
     void UpdateToolbar(unsigned toolbarId) override;
     void InsertBuildMenu() override;
     void InsertDebugMenu() override;
+    void SetViewMenu(int resource, const std::vector<unsigned>& ids) override;
 
     // FrameDispatcher
     void Post(std::function<void()> task) override;
