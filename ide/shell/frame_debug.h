@@ -13,6 +13,7 @@
 #include "ide/debug/commands/transfer_commands.h"
 #include "ide/shell/debug_window_services.h"
 #include "ide/shell/frame_debug_windows.h"
+#include "ide/shell/frame_register_access.h"
 #include "ide/shell/frame_window.h"
 #include "ide/shell/project_commands.h"
 
@@ -47,7 +48,6 @@ private:
 class FrameDebugViews final : public DebugViews,
                               private NullMemoryViews,
                               private NullDisassemblyView,
-                              private NullRegisterViews,
                               private NullDebugDialogs {
 public:
     FrameDebugViews(CMainFrame& frame, FrameDebugWindows& windows)
@@ -94,6 +94,13 @@ public:
     void HideDebugWindows() override { m_windows.HideDebugWindows(); }
     void ShowDebugWindows() override { m_windows.ShowDebugWindows(); }
     bool IsDebugWindowVisible(unsigned commandId) override { return m_windows.IsDebugWindowVisible(commandId); }
+    // RegisterViews
+    void KeepRegisterWindowState() override { m_windows.KeepRegisterWindowState(); }
+    bool IsExtRegisterDualBuffered() override { return m_windows.IsExtRegisterDualBuffered(); }
+    int ExternalRegisterBankCount() override { return m_windows.ExternalRegisterBankCount(); }
+    bool ExternalRegisterBankRange(int bank, uint32_t& start, uint32_t& size) override {
+        return m_windows.ExternalRegisterBankRange(bank, start, size);
+    }
     // FunctionView
     void ShowFunctionViewTab() override { m_functionView->ShowFunctionViewTab(); }
     void FillFunctionTree() override { m_functionView->FillFunctionTree(); }
@@ -126,6 +133,7 @@ public:
     void CopyProjectWindowStates() override;
     std::vector<std::string> WatchNames() override;
     CWatchTabTexts CWatchLists() override;
+    RegisterWindowConfig RegisterTables() override;
     // The frames of the last call-stack refresh.
     const StackFrames& CallStackFrames() const { return m_frames; }
 
@@ -149,6 +157,8 @@ public:
     FrameDebugWindows& Windows() { return m_windows; }
     // What the debugger windows ask of the frame.
     DebugWindowServices& WindowServices() { return m_windowServices; }
+    // The register windows' transfers.
+    RegisterAccess& Registers() { return *m_registers; }
 
     // The group's and the transfer side's ids; the end of a session puts the
     // Build menu back.
@@ -188,6 +198,7 @@ private:
     FrameDebugViews m_views;
     std::unique_ptr<NrDebugCommands> m_group;
     std::unique_ptr<NrTransferCommands> m_transfers;
+    std::unique_ptr<FrameRegisterAccess> m_registers;
 };
 
 }  // namespace nwb

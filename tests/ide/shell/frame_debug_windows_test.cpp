@@ -131,6 +131,7 @@ public:
     void CopyProjectWindowStates() override { states = projectStates; }
     std::vector<std::string> WatchNames() override { return watchNames; }
     nwb::CWatchTabTexts CWatchLists() override { return cwatch; }
+    nwb::RegisterWindowConfig RegisterTables() override { return {}; }
 
     bool debugging = true, debugRun = true, halted = true, otp = false, lineStepping = false, layout = true;
     std::vector<std::string> stack{"main( )  line no = 3  /p/main.c", "start( )"};
