@@ -147,7 +147,8 @@ int MainWindow::Create() {
 }
 
 void MainWindow::CreateDebugWindows() {
-    debugWindows_ = std::make_unique<QtDebugWindowFactory>(*this, frame_->Debug().WindowServices());
+    debugWindows_ = std::make_unique<QtDebugWindowFactory>(*this, frame_->Debug().WindowServices(),
+                                                            &frame_->Debug().Registers());
     frame_->Debug().Windows().SetFactory(debugWindows_.get());
     functionView_ = std::make_unique<ViewerFunctionView>(*frame_, viewer_);
     frame_->Debug().Views().SetFunctionView(functionView_.get());

@@ -1,18 +1,20 @@
 // The debugger windows as docks of the main window: created hidden on the
 // slot's side, shown and hidden, and the whole docking layout kept in the
 // ".wsp" file. The windows of this front end so far: watch variables,
-// C-symbol watch and call stack.
+// C-symbol watch, call stack and the register windows.
 #pragma once
 #include <QMainWindow>
 
 #include "ide/views/debug_window_factory.h"
 #include "ide/views/debug_window_services.h"
+#include "ide/views/register_access.h"
 
 namespace nwb::qt {
 
 class QtDebugWindowFactory final : public DebugWindowFactory {
 public:
-    QtDebugWindowFactory(QMainWindow& window, DebugWindowServices& services) : window_(window), services_(services) {}
+    QtDebugWindowFactory(QMainWindow& window, DebugWindowServices& services, RegisterAccess* registers = nullptr)
+        : window_(window), services_(services), registers_(registers) {}
 
     bool Offers(WindowKind kind) const override;
     MemoryWindow* CreateMemoryWindow(const SlotSpec& spec) override;
@@ -32,6 +34,8 @@ private:
 
     QMainWindow& window_;
     DebugWindowServices& services_;
+    // The register windows' transfers; no register windows without them.
+    RegisterAccess* registers_;
 };
 
 }  // namespace nwb::qt
