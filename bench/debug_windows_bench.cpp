@@ -132,6 +132,7 @@ public:
     void CopyProjectWindowStates() override {}
     std::vector<std::string> WatchNames() override { return {}; }
     nwb::CWatchTabTexts CWatchLists() override { return {}; }
+    nwb::RegisterWindowConfig RegisterTables() override { return {}; }
     // DebugWindowFactory
     bool Offers(nwb::WindowKind) const override { return true; }
     nwb::MemoryWindow* CreateMemoryWindow(const nwb::SlotSpec&) override { return nullptr; }
