@@ -31,7 +31,11 @@ public:
 
     bool Connect(const std::string& chip, const std::string& family, const std::string& emulator, int processor) {
         OpenProject(chip, family, emulator, processor);
-        if (HasFatalFailure() || !group_.OnConnect()) return false;
+        if (HasFatalFailure()) return false;
+        if (!group_.OnConnect()) {
+            for (const std::string& text : ui_.Texts()) std::fprintf(stderr, "%s\n", text.c_str());
+            return false;
+        }
         group_.EnterDebugMode();
         return group_.IsHalted();
     }

@@ -61,6 +61,7 @@ int RegisterMask::CellsPerLineFor(int chars) const {
 }
 
 void RegisterMask::ClearChanges() {
+    changedRows_.clear();
     std::fill(changed_.begin(), changed_.end(), false);
 }
 
@@ -71,31 +72,35 @@ void RegisterMask::Refresh(RegisterAccess& access, bool mark) {
         for (const Cell& c : cells_) fresh.emplace_back(static_cast<size_t>(c.grid.digits), '?');
     } else {
         fresh = ReadCells(access, cells_);
-        // What was read may rename cells (DalenA's pointer bank in its data rows).
-        cells_ = BuildCells();
         fresh.resize(cells_.size());
     }
-    changed_.assign(cells_.size(), false);
+    changedRows_.clear();
     for (size_t i = 0; i < cells_.size(); ++i) {
-        if (offline_) continue;
         const int row = cells_[i].row;
+        shownByRow_[row] = fresh[i];
+        if (offline_) continue;
         const auto before = previous_.find(row);
         // Before any read the cells held zeros: a first marked read shows every non-zero value.
         const std::string old =
             before != previous_.end() ? before->second : std::string(static_cast<size_t>(cells_[i].grid.digits), '0');
-        changed_[i] = mark && old != fresh[i];
+        if (mark && old != fresh[i]) changedRows_.insert(row);
         previous_[row] = fresh[i];
     }
-    values_ = fresh;
     Rebuild();
 }
 
 void RegisterMask::Rebuild() {
-    if (cells_.empty()) cells_ = BuildCells();
-    values_.resize(cells_.size());
-    changed_.resize(cells_.size(), false);
-    for (size_t i = 0; i < cells_.size(); ++i)
-        if (values_[i].empty()) values_[i] = std::string(static_cast<size_t>(cells_[i].grid.digits), offline_ ? '?' : '0');
+    // The cells anew (a new table, register mask or pointer bank), each with its row's value.
+    cells_ = BuildCells();
+    values_.clear();
+    changed_.clear();
+    for (const Cell& c : cells_) {
+        const auto shown = shownByRow_.find(c.row);
+        const bool fits = shown != shownByRow_.end() && static_cast<int>(shown->second.size()) == c.grid.digits;
+        values_.push_back(fits ? (offline_ ? std::string(shown->second.size(), '?') : shown->second)
+                               : std::string(static_cast<size_t>(c.grid.digits), offline_ ? '?' : '0'));
+        changed_.push_back(changedRows_.count(c.row) != 0);
+    }
     cellsPerLine_ = CellsPerLineFor(charsPerRow_);
     std::vector<GridCell> grid;
     grid.reserve(cells_.size());
@@ -164,6 +169,7 @@ bool RegisterMask::TypeCharacter(RegisterAccess& access, int position, char c) {
     const int cell = CellAtPosition(picture_, position);
     std::string& value = values_[static_cast<size_t>(cell)];
     value[static_cast<size_t>(position - picture_.valueStart[static_cast<size_t>(cell)])] = c;
+    shownByRow_[cells_[static_cast<size_t>(cell)].row] = value;
     return WriteAt(access, cell);
 }
 
@@ -174,6 +180,7 @@ bool RegisterMask::WriteEditedCell(RegisterAccess& access, int position, const s
     const size_t digits = static_cast<size_t>(cells_[static_cast<size_t>(cell)].grid.digits);
     if (start + digits > shown.size()) return false;
     values_[static_cast<size_t>(cell)] = shown.substr(start, digits);
+    shownByRow_[cells_[static_cast<size_t>(cell)].row] = values_[static_cast<size_t>(cell)];
     return WriteAt(access, cell);
 }
 

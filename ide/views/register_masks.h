@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,9 @@ private:
     std::vector<Cell> cells_;
     std::vector<std::string> values_;
     std::vector<bool> changed_;
-    std::map<int, std::string> previous_;  // by table row: the value of the last online read
+    std::map<int, std::string> previous_;   // by table row: the value of the last online read
+    std::map<int, std::string> shownByRow_;  // by table row: the value shown
+    std::set<int> changedRows_;              // rows marked red
     GridPicture picture_;
 };
 

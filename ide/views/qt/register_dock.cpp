@@ -43,6 +43,8 @@ RegisterDock::RegisterDock(const SlotSpec& spec, RegisterWindowKind kind, Regist
     header_->setObjectName(QString::number(Model().HeaderId()));
     header_->setText(QString::fromStdString(Model().Header()));
     header_->setFont(QFont("Arial", 10));
+    // A long header wraps in a narrow dock rather than being cut.
+    header_->setWordWrap(true);
     header_->setAccessibleName(QString::fromStdString(Model().Header()));
     layout->addWidget(header_);
     for (int m = 0; m < Model().MaskCount(); ++m) {
