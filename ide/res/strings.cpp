@@ -194,6 +194,10 @@ constexpr Entry kStrings[] = {
     {IDS_INITIALIZING_ADL, "Initializing the ADL bit\n"},
     {IDS_WEB_FILES, "Web Files"},
     {IDS_OTHER_FILES, "Other Files"},
+    {IDS_BREAKPOINT_SET_LINE, "Breakpoint set: %s, line %d.\n"},
+    {IDS_BREAKPOINT_REMOVED_LINE, "Breakpoint removed: %s, line %d.\n"},
+    {IDS_BREAKPOINT_REFUSED_LINE, "Breakpoint refused by the target: %s, line %d.\n"},
+    {IDS_BREAKPOINTS_ALL_REMOVED, "All breakpoints removed.\n"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

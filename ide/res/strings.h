@@ -175,6 +175,11 @@ enum StringId : unsigned {
     IDS_OUT_OF_MEMORY = 22579,
     IDS_LINES_WRAPPED = 22610,
     IDS_FILE_CHANGED_OUTSIDE = 61347,
+    // A breakpoint's state as a Debug-pane line, beside the editor's gutter mark.
+    IDS_BREAKPOINT_SET_LINE = 62001,
+    IDS_BREAKPOINT_REMOVED_LINE = 62002,
+    IDS_BREAKPOINT_REFUSED_LINE = 62003,
+    IDS_BREAKPOINTS_ALL_REMOVED = 62004,
 };
 
 // The text of string `id`; empty when the table has no such string, as a

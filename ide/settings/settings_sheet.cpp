@@ -1,5 +1,6 @@
 #include "ide/settings/settings_sheet.h"
 
+#include "ide/settings/compiler_pages.h"
 #include "ide/settings/debugger_pages.h"
 #include "ide/settings/librarian_page.h"
 
@@ -10,7 +11,7 @@ namespace nwb {
 
 std::string SheetPageTitle(const SheetPage& page) {
     switch (page.kind) {
-    case SheetPageKind::Compiler: return "C Compiler";
+    case SheetPageKind::Compiler: return page.compiler ? page.compiler->Caption() : "C Compiler";
     case SheetPageKind::Assembler: return "Assembler";
     case SheetPageKind::Linker: return kLinkerTabTitle;
     case SheetPageKind::Librarian: return kLibrarianTabTitle;

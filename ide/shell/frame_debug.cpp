@@ -166,6 +166,10 @@ std::vector<std::string> FrameWindowHost::CallStackLines() {
     return lines;
 }
 
+void FrameWindowHost::HoldTargetFrame(bool hold) {
+    if (NrCommonDebugger* target = m_group->GetDebugger()) target->HoldTargetFrame(hold);
+}
+
 DebugWindowDevice FrameWindowHost::Device() {
     const CHIPINFO& chip = m_group->ChipInfo();
     DebugWindowDevice d;

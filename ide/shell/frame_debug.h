@@ -134,6 +134,7 @@ public:
     std::vector<std::string> WatchNames() override;
     CWatchTabTexts CWatchLists() override;
     RegisterWindowConfig RegisterTables() override;
+    void HoldTargetFrame(bool hold) override;
     // The frames of the last call-stack refresh.
     const StackFrames& CallStackFrames() const { return m_frames; }
 

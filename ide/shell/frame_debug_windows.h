@@ -57,6 +57,9 @@ public:
     virtual CWatchTabTexts CWatchLists() = 0;
     // The chip's register masks and tables the register windows take after Connect.
     virtual RegisterWindowConfig RegisterTables() = 0;
+    // Held while a refresh reads the stopped target (holds nest): the debug target then reads its
+    // PC and frame once for every expression of the refresh.
+    virtual void HoldTargetFrame(bool hold) = 0;
 };
 
 // The layout file beside a workspace file: its extension replaced by ".wsp".

@@ -274,6 +274,8 @@ public:
     void OnToggleBreakpoint();
     void SetBreakpointsFromAddresses(const std::vector<uint32_t>& addresses);
     void MarkBreakpointLine(const std::string& path, int line, bool set);
+    // A breakpoint's new state as a Debug-pane line (string `id` with the file's name and the line).
+    void ReportBreakpoint(unsigned id, const std::string& file, int line);
 
     // ---- further commands ----
     void OutputDebug(const std::string& text) override;
@@ -433,6 +435,9 @@ private:
     bool checkBeforeRun_ = true;
     std::atomic<uint32_t> temporaryBreakpoint_{0};
     std::atomic<bool> stepInProgress_{false};
+    // Set while Step Out runs: it shows where it ended itself, so the watch thread's reports of
+    // its own runs and steps only take the stop (values, offline, temporary breakpoint).
+    std::atomic<bool> quietReports_{false};
     std::atomic<bool> ignoreFirstStop_{false};
     std::atomic<bool> stopSeen_{false};
     std::atomic<bool> resetPending_{false};

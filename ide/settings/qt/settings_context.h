@@ -22,6 +22,9 @@ struct SettingsPageContext {
     // The folder picker with its title: the chosen folder; none on Cancel.
     std::function<std::optional<std::string>(const std::string& title)> browseFolder;
     int familyType = 0;  // the target family's type in the device database
+    // "Set Default" of the compiler pages: the main frame's linker defaults
+    // (overlay section or not, keep the libraries, the memory-model option).
+    std::function<bool(bool overlay, bool keep, const std::optional<std::string>& option)> loadDefaultLinkerSettings;
     DialogRunner runDialog;
 
     void Say(unsigned message) const;

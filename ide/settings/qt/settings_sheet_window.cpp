@@ -7,6 +7,7 @@
 
 #include "ide/settings/linker_pages.h"
 #include "ide/settings/qt/assembler_page_widgets.h"
+#include "ide/settings/qt/compiler_page_widget.h"
 #include "ide/settings/qt/debugger_page_widgets.h"
 #include "ide/settings/qt/librarian_page_widget.h"
 #include "ide/settings/qt/linker_page_widgets.h"
@@ -15,8 +16,8 @@ namespace nwb::qt {
 
 namespace {
 
-// The page of a tool whose options this sheet cannot show yet (the C
-// compilers' pages): it says so instead of showing nothing.
+// A tab whose tool handed the sheet no page state: it says so instead of
+// showing nothing.
 class ToolPage : public platform::ui::PropertyPage {
 public:
     explicit ToolPage(const QString& title) {
@@ -109,6 +110,9 @@ platform::ui::PropertyPage* SettingsSheetWindow::MakePage(const SheetPage& page)
         });
     }
     if (page.kind == SheetPageKind::Librarian && page.librarian) return new LibrarianPageWidget(*page.librarian);
+    // The compiler's page is one page state; a category change rebuilds its widget.
+    if (page.kind == SheetPageKind::Compiler && page.compiler)
+        return new CompilerPageWidget(*page.compiler, context_, [this] { sheet_.PostRebuild(); });
     return new ToolPage(QString::fromStdString(SheetPageTitle(page)));
 }
 

@@ -98,6 +98,13 @@ MainWindow::~MainWindow() {
 }
 
 int MainWindow::Create() {
+    CreateFrame();
+    const int created = Fill();
+    if (created == CMainFrame::kCreateOk) binder_->RunHeld();
+    return created;
+}
+
+void MainWindow::CreateFrame() {
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName("59648");
     setCentralWidget(mdi_);
@@ -131,7 +138,14 @@ int MainWindow::Create() {
             if (documents_ && documents_->OnCommand(id)) return;
             frame_->OnCommand(id);
         });
-    binder_->Build(CommandRows(), Toolbars(), &CommandIconWhenDrawn);
+    binder_->BuildActions(CommandRows(), &CommandIconWhenDrawn);
+}
+
+int MainWindow::Fill() {
+    // Built unseen: what a widget paints before the layout has placed it would flash.
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    binder_->BuildBars(CommandRows(), Toolbars());
     // The four bars share one row; on a screen too narrow for them the Debug
     // and OTP bars take a second row rather than hide buttons behind a chevron.
     int toolbarsWidth = 0;
@@ -142,8 +156,12 @@ int MainWindow::Create() {
     CreateDocks();
     CreateDocuments();
     CreateDebugWindows();
+    setUpdatesEnabled(updates);
     NrSplashWnd::ShowSplashScreen(this);
-    return frame_->OnCreate();
+    const int created = frame_->OnCreate();
+    binder_->Start();
+    filled_ = true;
+    return created;
 }
 
 void MainWindow::CreateDebugWindows() {
@@ -536,6 +554,12 @@ bool MainWindow::Pump(int waitMs) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    // Closed before it is filled: the close waits for the frame as any command does.
+    if (!filled_ && binder_) {
+        e->ignore();
+        if (QAction* exit = binder_->Action(res::ID_FILE_EXIT)) exit->trigger();
+        return;
+    }
     if (frame_->OnClose())
         e->accept();
     else

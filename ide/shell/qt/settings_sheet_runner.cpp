@@ -1,6 +1,7 @@
 #include "ide/shell/qt/settings_sheet_runner.h"
 
 #include "ide/settings/qt/settings_sheet_window.h"
+#include "ide/shell/project_commands.h"
 
 namespace nwb::qt {
 
@@ -20,6 +21,9 @@ int QtSettingsSheetRunner::Run(CSettingsSheet& sheet, const std::string& workspa
         context.spaceNames.push_back(r->name);
     context.runDialog = runner_;
     context.familyType = frame_.GetChipInfo().FamilyType;
+    context.loadDefaultLinkerSettings = [this](bool overlay, bool keep, const std::optional<std::string>& option) {
+        return frame_.ProjectCommands().LoadDefaultLinkerSettings(overlay, keep, option);
+    };
     context.browseFolder = [this](const std::string& title) {
         FolderRequest request;
         request.title = title;

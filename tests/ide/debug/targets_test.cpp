@@ -4,8 +4,10 @@
 // bridge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "common/idle_sim_app.h"
 #include "fakes.h"
 #include "ide/debug/processor_debuggers.h"
 #include "ide/debug/xtensa_debugger.h"
@@ -151,6 +153,42 @@ TEST_F(Targets, EvaluateUsesThePcsFrame) {
     rig.comm->orvoN.regs[nwb::kOrvoNSPS] = 0x203;
     rig.host.put(65, 0x204, {3, 0, 0});  // _n at 200h + 4
     EXPECT_EQ(nwb::FormatValue(*rig.target->EvaluateExpression("n")), "n = 3 ");
+}
+
+TEST_F(Targets, AHeldFrameIsReadOnceUntilSomethingCanMoveIt) {
+    Rig<nwb::NrNorvaneOrvoNDebugger> rig(9);
+    ASSERT_TRUE(rig.target->Load(cProgram("OrvoN")));
+    rig.comm->pc = 2;
+    rig.comm->orvoN.regs[nwb::kOrvoNIX] = 0x100;
+    rig.host.put(65, 0x106, {7, 0, 0});
+    rig.host.put(65, 0x206, {8, 0, 0});
+    auto pcReads = [&] { return std::count(rig.comm->commands.begin(), rig.comm->commands.end(), nwb::kCmdReadPc); };
+    auto value = [&] { return nwb::FormatValue(*rig.target->EvaluateExpression("i")); };
+    // Not held: every evaluation reads the PC.
+    value();
+    value();
+    EXPECT_EQ(pcReads(), 2);
+    // Held (nested, as a refresh inside a refresh): one read for all of them.
+    rig.target->HoldTargetFrame(true);
+    rig.target->HoldTargetFrame(true);
+    EXPECT_EQ(value(), "i = 7 ");
+    rig.comm->orvoN.regs[nwb::kOrvoNIX] = 0x200;  // not seen while held
+    EXPECT_EQ(value(), "i = 7 ");
+    rig.target->HoldTargetFrame(false);
+    EXPECT_EQ(value(), "i = 7 ");
+    EXPECT_EQ(pcReads(), 3);
+    // A write forgets it: the next evaluation reads the frame again.
+    EXPECT_TRUE(rig.target->AssignExpression("i", "9", false));
+    EXPECT_EQ(value(), "i = 8 ");
+    rig.target->ForgetTargetFrame();
+    rig.comm->orvoN.regs[nwb::kOrvoNIX] = 0x100;
+    EXPECT_EQ(value(), "i = 7 ");
+    // The last hold let go: each evaluation reads again.
+    rig.target->HoldTargetFrame(false);
+    const auto before = pcReads();
+    value();
+    value();
+    EXPECT_EQ(pcReads(), before + 2);
 }
 
 TEST_F(Targets, PrimitivesPerProcessor) {
@@ -408,7 +446,7 @@ TEST_F(Targets, VelkFramesAndStaticFrames) {
     EXPECT_FALSE(rig.target->FindLocalSymbol("_n", 5, 0x140).found);
 }
 
-class ScriptedBridge : public nwb::CSimApp {
+class ScriptedBridge : public testing_support::IdleSimApp {
 public:
     std::vector<std::string> stack;
     std::vector<nwb::XT_DISASM> disassembly;
@@ -519,7 +557,8 @@ TEST(Xtensa, TheBridgeAnswers) {
     }
 
     // Disassembly: lengths from the next address, code from the caller's buffer.
-    c.bridge.disassembly = {{0x100, "nop"}, {0x101, "add a2, a3"}, {0x104, "ret"}, {0x106, "x"}, {0x108, ""}};
+    c.bridge.disassembly = {{.address = 0x100, .text = "nop"}, {.address = 0x101, .text = "add a2, a3"},
+                            {.address = 0x104, .text = "ret"}, {.address = 0x106, .text = "x"}, {.address = 0x108, .text = ""}};
     c.bridge.answeredCount = 5;
     const uint16_t code[] = {1, 2, 3, 4};
     std::vector<nwb::DisassemblyLine> out;

@@ -104,11 +104,7 @@ private:
     nwb::AssemblerPages& pages_;
 };
 
-class StandInCompilerPage final : public nwb::CompilerPageBase {
-public:
-    void SetFileSwitchLists(nwb::OptionList*, nwb::OptionList*) override {}
-    void ShowCategory() override {}
-};
+using StandInCompilerPage = nwb::CompilerPageState<nwb::OrvoNCompilerOptions>;
 
 nwb::SRCFILEINFO Entry(const std::string& path) {
     nwb::SRCFILEINFO e;
