@@ -21,6 +21,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
+#include <QDockWidget>
 #include <QToolBar>
 #include <chrono>
 #include <filesystem>
@@ -38,6 +40,7 @@
 #include "ide/shell/frame_debug.h"
 #include "ide/shell/qt/child_frame.h"
 #include "ide/shell/qt/edit_view.h"
+#include "ide/views/qt/register_dock.h"
 #include "ide/shell/qt/main_window.h"
 #include "ide/shell/qt/output_panes.h"
 #include "ide/shell/qt/progress_dialog.h"
@@ -360,6 +363,35 @@ TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect)
                     id::ID_DEBUG_SHOW_NEXT_STATEMENT, id::ID_DEBUG_UPDATE_VALUES, id::ID_DEBUG_RESET},
                    {id::ID_DEBUG_STOP_RUNNING});
     SaveScreenshot(Docs().ActiveFrame(), "debug_window_stop_marker");
+
+    // View > OrvoN Standard Registers: the dock shows the stopped target's registers, and a digit
+    // typed into BC reaches the target.
+    Trigger(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
+    nwb::qt::RegisterDock* registers = nullptr;
+    for (QDockWidget* dock : Window().findChildren<QDockWidget*>()) {
+        auto* candidate = dynamic_cast<nwb::qt::RegisterDock*>(dock);
+        if (candidate && candidate->Model().Kind() == nwb::RegisterWindowKind::OrvoNStandard) registers = candidate;
+    }
+    ASSERT_NE(registers, nullptr);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(registers->isVisible());
+    EXPECT_TRUE(Window().Commands().Action(id::ID_VIEW_ORVON_STANDARD_REGISTERS)->isChecked());
+    targetconn::REGORVONCANON regs;
+    ASSERT_TRUE(Group().ReadOrvoNRegisters(&regs));
+    char pc[16];
+    std::snprintf(pc, sizeof pc, "%08x", regs.reg[12]);
+    nwb::RegisterMask& mask = *registers->Model().CurrentMask();
+    EXPECT_EQ(mask.Values()[14], pc);
+    nwb::qt::MaskEdit& edit = *registers->CurrentEdit();
+    QTextCursor at(edit.document());
+    at.setPosition(edit.ToDocument(mask.ValuePosFromRow(2) + 2));
+    edit.setFocus();
+    edit.setTextCursor(at);
+    QTest::keyClicks(&edit, "5");
+    ASSERT_TRUE(Group().ReadOrvoNRegisters(&regs));
+    EXPECT_EQ((regs.reg[1] >> 20) & 0xF, 5u) << std::hex << regs.reg[1];
+    SaveScreenshot(&Window(), "debug_window_orvon_registers");
+    Trigger(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
 
     // A source window coming to the front keeps the session's Debug popup.
     const std::string notes = rig.folder + "notes.s";
