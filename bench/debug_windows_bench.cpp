@@ -134,6 +134,7 @@ public:
     void CopyProjectWindowStates() override {}
     std::vector<std::string> WatchNames() override { return {}; }
     nwb::CWatchTabTexts CWatchLists() override { return {}; }
+    nwb::RegisterWindowConfig RegisterTables() override { return {}; }
     void HoldTargetFrame(bool hold) override { group_.GetDebugger()->HoldTargetFrame(hold); }
     // DebugWindowFactory
     bool Offers(nwb::WindowKind) const override { return true; }

@@ -24,20 +24,26 @@ INSERT INTO "Address Space Table" ("Table Format", "N Addr Space", Exclude, ARNa
 
 INSERT INTO Application (ApplicationId, Name) VALUES (1, 'General Purpose'), (2, 'Networking');
 
+-- The register windows rely on the standard registers' groups being shown: every bit of the
+-- system register table is in the chip's register mask.
 INSERT INTO "Velk family" ("Chip ID", Description, Application, "Reset Address", "Default Stack", "Initial Setting",
-    "RFILE Length", "Register Mask", "Expanded Bank Mask", MenuID, Romless, WebSupport,
+    "RFILE Length", "Register Mask", "Expanded Bank Mask", "System Register Table", "Ports Register Mask",
+    "Ports Register Table", "T/C Register Mask", "T/C Register Table", MenuID, Romless, WebSupport,
     "Configure Mode", "Peripheral Mask", "Exclude Number", "Topmark Mask", OTP, "OTP Options Mask",
     "ROM Start", "ROM Length", "RFILE Start") VALUES
   ('Velk', 'Velk, 4 KB ROM, 256-byte register file', 1, 12, 255, 0,
-   256, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0,
+   256, 2097151, 0, 'Velk System Registers', 15, 'Velk Ports Registers', 63, 'Velk Timer Registers',
+   2, 0, 0, 0, 0, 0, 0, 0, 0,
    0, 4096, 0);
 
 INSERT INTO "VelkPlus family" ("Chip ID", Description, Application, "Reset Address", "Default Stack",
-    "Initial Setting", "RFILE Length", "Register Mask", "Expanded Bank Mask", MenuID, Romless,
+    "Initial Setting", "RFILE Length", "Register Mask", "Expanded Bank Mask", "System Register Table",
+    "Ports Register Mask", "Ports Register Table", "T/C Register Mask", "T/C Register Table", MenuID, Romless,
     WebSupport, "Configure Mode", "Peripheral Mask", "Exclude Number", "Topmark Mask", OTP, "OTP Options Mask",
     "ROM Start", "ROM Length", "RFILE Start", "XDATA Start", "XDATA Length") VALUES
   ('VelkPlus', 'VelkPlus, 64 KB ROM, 4 KB register file', 1, 32, 4095, 0,
-   4096, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0,
+   4096, 2097151, 15, 'Velk System Registers', 15, 'Velk Ports Registers', 63, 'Velk Timer Registers',
+   3, 0, 0, 0, 0, 0, 0, 0, 0,
    0, 65536, 0, 0, 65536);
 
 INSERT INTO "DalenA family" ("Chip ID", Description, Application, "Reset Address", "Default Stack",
@@ -45,15 +51,15 @@ INSERT INTO "DalenA family" ("Chip ID", Description, Application, "Reset Address
     WebSupport, "Configure Mode", "Peripheral Mask", "Exclude Number", "Topmark Mask", OTP, "OTP Options Mask",
     OptionTableID, "OTP Options Pos", "OTP Default", "PROG Start", "DATA Start", "DATA Length") VALUES
   ('DalenA', 'DalenA DSP, 4K words program memory', 1, 0, 0, 0,
-   4096, 0, 0, 0, 4, 0, 0, 0, 0, 0, 1, 1, 7,
+   4096, 0, 15359, 15, 4, 0, 0, 0, 0, 0, 1, 1, 7,
    1, '0,1,2', 'Standard', 0, 0, 256);
 
 INSERT INTO "OrvoB family" ("Chip ID", Description, Application, "Reset Address", "Default Stack",
     "Initial Setting", "PROG Length", "RFILE Length", "Register Mask", "Expanded Bank Mask", MenuID, Romless,
-    WebSupport, "Configure Mode", "Peripheral Mask", "Exclude Number", "Topmark Mask", OTP, "OTP Options Mask",
-    "ROM Start", "ROM Length", "RAM Start", "RAM Length") VALUES
+    WebSupport, "Configure Mode", "Peripheral Mask", "Peripheral Table", "Exclude Number", "Topmark Mask", OTP,
+    "OTP Options Mask", "ROM Start", "ROM Length", "RAM Start", "RAM Length") VALUES
   ('OrvoBTL', 'OrvoB with timers, 32 KB ROM, 32 KB RAM', 1, 0, 65535, 1,
-   32768, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0,
+   32768, 0, 0, 0, 6, 0, 0, 0, 1, 'OrvoB Peripherals', 0, 0, 0, 0,
    0, 32768, 32768, 32768);
 
 INSERT INTO "OrvoD family" ("Chip ID", Description, Application, "Reset Address", "Default Stack",
@@ -70,11 +76,11 @@ INSERT INTO "OrvoN family" ("Chip ID", Description, Application, "Reset Address"
     "Peripheral Table", "Apps Table", "Exclude Number", "Topmark Mask", OTP, "OTP Options Mask",
     "ROM Start", "ROM Length", "RAM Start", "RAM Length") VALUES
   ('OrvoNB', 'OrvoN, 128 KB ROM, 8 KB RAM, timers', 1, 0, 65535, 16768000, 1,
-   131072, 0, 0, 0, 262143, 'OrvoN Timer Registers', 9, 0, 0, 0, 1,
+   131072, 0, 4194303, 0, 262143, 'OrvoN Timer Registers', 9, 0, 0, 0, 1,
    'OrvoN Peripherals', 'OrvoN Applications', 0, 0, 0, 0,
    0, 131072, 16769024, 8192),
   ('OrvoNA', 'OrvoN, 256 KB ROM, 16 KB RAM, timers', 2, 0, 65535, 16777215, 1,
-   262144, 0, 0, 0, 262143, 'OrvoN Timer Registers', 9, 0, 0, 0, 1,
+   262144, 0, 4194303, 0, 262143, 'OrvoN Timer Registers', 9, 0, 0, 0, 1,
    'OrvoN Peripherals', 'OrvoN Applications', 0, 0, 0, 0,
    0, 262144, 16760832, 16384);
 
@@ -109,18 +115,48 @@ INSERT INTO "OrvoN Peripherals" ("Peripheral Id", "Peripheral Name", "PP Start A
 
 -- Each simulated device's debug windows (the window ids of its family type): the watch windows,
 -- call stack, code memory and disassembly, and the registers and memories the chip has.
+INSERT INTO Menu (MenuId, MenuMask, FamilyType, MenuName) VALUES (9, 9, 9, 'OrvoN Debug Windows');
+INSERT INTO "OrvoN Debug Windows" (WndID) VALUES (1), (2), (3), (4), (5), (6), (30), (31), (46), (47);
+
+-- The other families' debug windows (menu ids of their chips).
 INSERT INTO Menu (MenuId, MenuMask, FamilyType, MenuName) VALUES
-  (9, 9, 9, 'OrvoN Debug Windows'),
-  (2, 2, 1, 'Velk Debug Windows'),
-  (3, 3, 5, 'VelkPlus Debug Windows'),
-  (6, 6, 6, 'OrvoB Debug Windows');
-INSERT INTO "OrvoN Debug Windows" (WndID) VALUES (1), (2), (3), (4), (5), (6), (30), (31);
--- Velk: standard registers, register file, ports, timers and working registers; no expanded
--- banks, external data, EEPROM or character generator on this chip.
-INSERT INTO "Velk Debug Windows" (WndID) VALUES (1), (2), (3), (17), (18), (24), (25), (26), (30), (31);
+  (2, 2, 1, 'Velk Debug Windows'), (3, 3, 5, 'VelkPlus Debug Windows'), (4, 4, 2, 'DalenA Debug Windows'),
+  (6, 6, 6, 'OrvoB Debug Windows'), (8, 8, 8, 'OrvoD Debug Windows');
+INSERT INTO "Velk Debug Windows" (WndID) VALUES (1), (2), (3), (17), (18), (19), (24), (25), (26), (30), (31);
 INSERT INTO "VelkPlus Debug Windows" (WndID) VALUES (1), (2), (3), (10), (11), (24), (25), (26), (30), (31);
--- OrvoB: standard registers, external and internal I/O.
+INSERT INTO "DalenA Debug Windows" (WndID) VALUES (1), (2), (3), (12), (13), (14), (16);
 INSERT INTO "OrvoB Debug Windows" (WndID) VALUES (1), (2), (3), (4), (5), (6), (30), (31);
+INSERT INTO "OrvoD Debug Windows" (WndID) VALUES (1), (2), (3), (5), (6), (29), (30), (31), (32);
+
+-- Velk's standard registers in the order the window reads them: the program counter's low and
+-- high byte, the control registers 255 down to 240, the ports 3 down to 0; a 16-bit register is
+-- a pair of rows, its low byte first.
+INSERT INTO "Velk System Registers" ("Register Index", "Register Name", "Register Address", "Register Size",
+                                     "Register Type", "Register Expanded Bank", "Register Mask") VALUES
+  (0, '"pc"', 0, 2, 0, 0, 1), (1, '"pch"', 0, 1, 0, 0, 1),
+  (2, '"sp"', 255, 2, 0, 0, 2), (3, '"sph"', 254, 1, 0, 0, 4), (4, '"rp"', 253, 1, 0, 0, 8),
+  (5, '"flags"', 252, 1, 0, 0, 16), (6, '"imr"', 251, 1, 0, 0, 32), (7, '"irq"', 250, 1, 0, 0, 64),
+  (8, '"ipr"', 249, 1, 0, 0, 128), (9, '"pm01"', 248, 1, 0, 0, 256), (10, '"pm3"', 247, 1, 0, 0, 512),
+  (11, '"pm2"', 246, 1, 0, 0, 1024), (12, '"tps0"', 245, 1, 0, 0, 2048), (13, '"tc0"', 244, 1, 0, 0, 4096),
+  (14, '"tps1"', 243, 1, 0, 0, 8192), (15, '"tc1"', 242, 1, 0, 0, 16384), (16, '"tctl"', 241, 1, 0, 0, 32768),
+  (17, '"sio"', 240, 1, 0, 0, 65536), (18, '"p3"', 3, 1, 0, 0, 131072), (19, '"p2"', 2, 1, 0, 0, 262144),
+  (20, '"p1"', 1, 1, 0, 0, 524288), (21, '"p0"', 0, 1, 0, 0, 1048576);
+INSERT INTO "Velk Ports Registers" ("Register Index", "Register Name", "Register Address", "Register Size",
+                                    "Register Type", "Register Expanded Bank", "Register Mask") VALUES
+  (0, '"p0"', 0, 1, 0, 0, 1), (1, '"p1"', 1, 1, 0, 0, 2), (2, '"p2"', 2, 1, 0, 0, 4), (3, '"p3"', 3, 1, 0, 0, 8);
+INSERT INTO "Velk Timer Registers" ("Register Index", "Register Name", "Register Address", "Register Size",
+                                    "Register Type", "Register Expanded Bank", "Register Mask") VALUES
+  (0, '"tctl"', 241, 1, 0, 0, 1), (1, '"tc1"', 242, 1, 0, 0, 2), (2, '"tps1"', 243, 1, 0, 0, 4),
+  (3, '"tc0"', 244, 1, 0, 0, 8), (4, '"tps0"', 245, 1, 0, 0, 16), (5, '"imr"', 251, 1, 0, 0, 32);
+
+-- The OrvoB timers among its internal registers.
+INSERT INTO "OrvoB Timer Registers" ("Register Index", "Register Name", "Register Address", "Register Size",
+                                     "Register Type", "Register Expanded Bank", "Register Mask") VALUES
+  (0, '"T0CNTL"', 12, 1, 0, 0, 1), (1, '"T0CNTH"', 13, 1, 0, 0, 2), (2, '"T0RLDL"', 14, 1, 0, 0, 4),
+  (3, '"T0RLDH"', 15, 1, 0, 0, 8), (4, '"TCTRL"', 16, 1, 0, 0, 16), (5, '"T1CNTL"', 20, 1, 0, 0, 32);
+INSERT INTO "OrvoB Peripherals" ("Peripheral Id", "Peripheral Name", "PP Start Address", "PP End Address",
+                                 "PP Register Mask", "PP Register Table") VALUES
+  (0, 'Timers', 12, 20, 63, 'OrvoB Timer Registers');
 
 INSERT INTO OTPDevices ("Chip ID", Topmark, "Device ID", "OTP Options Mask", "Option Bytes", "OTP Options Pos",
                         "Read Option", OptionTableID) VALUES

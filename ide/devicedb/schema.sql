@@ -155,6 +155,22 @@ CREATE TABLE "OrvoN Timer Registers" (
   "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
   "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
 
+CREATE TABLE "OrvoB Timer Registers" (
+  "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
+  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
+CREATE TABLE "Velk System Registers" (
+  "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
+  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
+CREATE TABLE "Velk Ports Registers" (
+  "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
+  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
+CREATE TABLE "Velk Timer Registers" (
+  "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
+  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
+
+CREATE TABLE "OrvoB Peripherals" (
+  "Peripheral Id" SMALLINT, "Peripheral Name" TEXT, "PP Start Address" INTEGER, "PP End Address" INTEGER,
+  "PP Register Mask" INTEGER, "PP Register Table" TEXT);
 CREATE TABLE "OrvoN Peripherals" (
   "Peripheral Id" SMALLINT, "Peripheral Name" TEXT, "PP Start Address" INTEGER, "PP End Address" INTEGER,
   "PP Register Mask" INTEGER, "PP Register Table" TEXT);
@@ -165,7 +181,9 @@ CREATE TABLE Menu (MenuId SMALLINT, MenuMask INTEGER, FamilyType SMALLINT, MenuN
 CREATE TABLE "OrvoN Debug Windows" (WndID SMALLINT);
 CREATE TABLE "Velk Debug Windows" (WndID SMALLINT);
 CREATE TABLE "VelkPlus Debug Windows" (WndID SMALLINT);
+CREATE TABLE "DalenA Debug Windows" (WndID SMALLINT);
 CREATE TABLE "OrvoB Debug Windows" (WndID SMALLINT);
+CREATE TABLE "OrvoD Debug Windows" (WndID SMALLINT);
 
 -- Xtensa chips, simulator targets, debug windows, register groups and their tables.
 CREATE TABLE "Xtensa family" (

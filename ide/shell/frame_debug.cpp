@@ -91,7 +91,8 @@ FrameDebug::FrameDebug(CMainFrame& frame)
       m_windows(m_windowHost),
       m_views(frame, m_windows),
       m_group(std::make_unique<NrDebugCommands>(frame.GetUi(), m_views, frame.GetDispatcher())),
-      m_transfers(std::make_unique<NrTransferCommands>(*m_group)) {
+      m_transfers(std::make_unique<NrTransferCommands>(*m_group)),
+      m_registers(std::make_unique<FrameRegisterAccess>(*m_group, m_windows)) {
     m_windowHost.SetGroup(m_group.get());
     m_transfers->Install(*m_group);
     m_group->SetProgramFolder(frame.GetProgramFolder());
@@ -200,6 +201,21 @@ DebugWindowDevice FrameWindowHost::Device() {
     d.fixedXStart = chip.FixedXStart != 0;
     d.registerFileLength = chip.RFileLength;
     return d;
+}
+
+RegisterWindowConfig FrameWindowHost::RegisterTables() {
+    const CHIPINFO& chip = m_group->ChipInfo();
+    RegisterWindowConfig c;
+    c.registerMask = chip.RegisterMask;
+    c.portsMask = chip.PortsRegisterMask;
+    c.timerMask = chip.TCRegisterMask;
+    c.expandedBankMask = chip.ExpandedBankMask;
+    c.peripheralMask = chip.PeripheralMask;
+    c.system = m_group->SystemRegisters();
+    c.ports = m_group->PortRegisters();
+    c.timer = m_group->TimerRegisters();
+    c.peripherals = m_group->Peripherals();
+    return c;
 }
 
 void FrameWindowHost::ShowCreateFailure(const std::string& text) {

@@ -13,6 +13,7 @@
 #include "ide/debug/commands/transfer_commands.h"
 #include "ide/shell/debug_window_services.h"
 #include "ide/shell/frame_debug_windows.h"
+#include "ide/shell/frame_register_access.h"
 #include "ide/shell/frame_window.h"
 #include "ide/shell/project_commands.h"
 
@@ -46,7 +47,6 @@ private:
 // with the windows that build them; until then their faces answer silently.
 class FrameDebugViews final : public DebugViews,
                               private NullDisassemblyView,
-                              private NullRegisterViews,
                               private NullDebugDialogs {
 public:
     FrameDebugViews(CMainFrame& frame, FrameDebugWindows& windows)
@@ -97,6 +97,13 @@ public:
     void RefreshMemoryWindows() override { m_windows.RefreshMemoryWindows(); }
     void ReloadMemoryWindows() override { m_windows.ReloadMemoryWindows(); }
     void SetCodeMemoryOnline() override { m_windows.SetCodeMemoryOnline(); }
+    // RegisterViews
+    void KeepRegisterWindowState() override { m_windows.KeepRegisterWindowState(); }
+    bool IsExtRegisterDualBuffered() override { return m_windows.IsExtRegisterDualBuffered(); }
+    int ExternalRegisterBankCount() override { return m_windows.ExternalRegisterBankCount(); }
+    bool ExternalRegisterBankRange(int bank, uint32_t& start, uint32_t& size) override {
+        return m_windows.ExternalRegisterBankRange(bank, start, size);
+    }
     // FunctionView
     void ShowFunctionViewTab() override { m_functionView->ShowFunctionViewTab(); }
     void FillFunctionTree() override { m_functionView->FillFunctionTree(); }
@@ -129,6 +136,7 @@ public:
     void CopyProjectWindowStates() override;
     std::vector<std::string> WatchNames() override;
     CWatchTabTexts CWatchLists() override;
+    RegisterWindowConfig RegisterTables() override;
     void HoldTargetFrame(bool hold) override;
     // The frames of the last call-stack refresh.
     const StackFrames& CallStackFrames() const { return m_frames; }
@@ -154,6 +162,8 @@ public:
     // What the debugger windows ask of the frame.
     DebugWindowServices& WindowServices() { return m_windowServices; }
     MemoryServices& MemoryWindowServices() { return m_memoryServices; }
+    // The register windows' transfers.
+    RegisterAccess& Registers() { return *m_registers; }
 
     // The group's and the transfer side's ids; the end of a session puts the
     // Build menu back.
@@ -194,6 +204,7 @@ private:
     FrameDebugViews m_views;
     std::unique_ptr<NrDebugCommands> m_group;
     std::unique_ptr<NrTransferCommands> m_transfers;
+    std::unique_ptr<FrameRegisterAccess> m_registers;
 };
 
 }  // namespace nwb

@@ -39,6 +39,8 @@ MemoryWindow* FrameDebugWindows::Memory(int slot) const {
     return slot >= 0 && slot < kMemoryWindowCount ? m_memory[static_cast<size_t>(slot)] : nullptr;
 }
 
+RegisterWindow* FrameDebugWindows::Registers(int slot) const { return dynamic_cast<RegisterWindow*>(Window(slot)); }
+
 bool FrameDebugWindows::Visible(const DebugBar* bar) const {
     return bar && m_factory && m_factory->IsWindowVisible(bar);
 }
@@ -318,6 +320,49 @@ void FrameDebugWindows::ConfigureDebugWindows() {
         }
     }
     set(slot::kRegisterFile, std::nullopt, d.registerFileLength);
+    bool anyRegisters = false;
+    for (int s = 0; s < kDebugWindowCount; ++s) anyRegisters = anyRegisters || Registers(s);
+    if (!anyRegisters) return;
+    const RegisterWindowConfig tables = m_host.RegisterTables();
+    for (int s = 0; s < kDebugWindowCount; ++s)
+        if (RegisterWindow* window = Registers(s)) window->Configure(tables);
+}
+
+// ---- RegisterViews ----
+
+RegisterWindow* FrameDebugWindows::ExternalBankWindow() const {
+    for (const int s : {slot::kDspExternal, slot::kInternalIo}) {
+        RegisterWindow* window = Registers(s);
+        if (!window) continue;
+        const RegisterWindowKind kind = window->Model().Kind();
+        if (kind == RegisterWindowKind::DalenAExternal || kind == RegisterWindowKind::InternalIo) return window;
+    }
+    return nullptr;
+}
+
+void FrameDebugWindows::KeepRegisterWindowState() {
+    for (int s = 0; s < kDebugWindowCount; ++s)
+        if (RegisterWindow* window = Registers(s)) window->SaveActiveTab();
+}
+
+bool FrameDebugWindows::IsExtRegisterDualBuffered() {
+    RegisterWindow* cpu = Registers(slot::kDalenARegisters);
+    return cpu && cpu->Model().IsExtRegisterDualBuffered();
+}
+
+int FrameDebugWindows::ExternalRegisterBankCount() {
+    RegisterWindow* window = ExternalBankWindow();
+    return window ? window->Model().ExternalRegisterBankCount() : 0;
+}
+
+bool FrameDebugWindows::ExternalRegisterBankRange(int bank, uint32_t& start, uint32_t& size) {
+    RegisterWindow* window = ExternalBankWindow();
+    return window && window->Model().ExternalRegisterBankRange(bank, start, size);
+}
+
+void FrameDebugWindows::RebuildBankTabs() {
+    for (int s = 0; s < kDebugWindowCount; ++s)
+        if (RegisterWindow* window = Registers(s)) window->RebuildBankTabs();
 }
 
 void FrameDebugWindows::ClearDebugWindowValues() {
@@ -337,6 +382,8 @@ void FrameDebugWindows::SetDebugWindowsValuesValid(bool valid) {
 
 void FrameDebugWindows::HideDebugWindows() {
     SaveDebugWindowVisibility(m_host.States());
+    // Debugging ends: the next connection narrows the banked windows' tabs again.
+    RebuildBankTabs();
     for (DebugBar* bar : m_bars) {
         if (!bar) continue;
         const bool visible = Visible(bar);

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "ide/debug/commands/debug_windows.h"
+#include "ide/debug/commands/register_views.h"
 #include "ide/project/project.h"
 #include "ide/project/records.h"
 #include "ide/views/debug_window_factory.h"
+#include "ide/views/register_window.h"
 
 namespace nwb {
 
@@ -53,6 +55,8 @@ public:
     virtual void CopyProjectWindowStates() = 0;
     virtual std::vector<std::string> WatchNames() = 0;
     virtual CWatchTabTexts CWatchLists() = 0;
+    // The chip's register masks and tables the register windows take after Connect.
+    virtual RegisterWindowConfig RegisterTables() = 0;
     // Held while a refresh reads the stopped target (holds nest): the debug target then reads its
     // PC and frame once for every expression of the refresh.
     virtual void HoldTargetFrame(bool hold) = 0;
@@ -61,7 +65,7 @@ public:
 // The layout file beside a workspace file: its extension replaced by ".wsp".
 std::string LayoutFilePath(const std::string& workspacePath);
 
-class FrameDebugWindows final : public DebugWindows {
+class FrameDebugWindows final : public DebugWindows, public RegisterViews {
 public:
     explicit FrameDebugWindows(DebugWindowHost& host) : m_host(host) {}
     FrameDebugWindows(const FrameDebugWindows&) = delete;
@@ -75,6 +79,8 @@ public:
     WatchVariableWindow* Watch() const { return m_watch; }
     CSymbolWatchWindow* CSymbolWatch() const { return m_cwatch; }
     CallStackWindow* CallStack() const { return m_callStack; }
+    // The register window of a slot; null when the slot holds none.
+    RegisterWindow* Registers(int slot) const;
 
     // ---- creation and life ----
     void CreateWindowOfSlot(int slot, SlotVariant variant = SlotVariant::Standard);
@@ -121,11 +127,22 @@ public:
     void ShowDebugWindows() override;
     bool IsDebugWindowVisible(unsigned commandId) override;
 
+    // ---- RegisterViews ----
+    // The banked windows remember their active tab (the connection closes).
+    void KeepRegisterWindowState() override;
+    bool IsExtRegisterDualBuffered() override;
+    int ExternalRegisterBankCount() override;
+    bool ExternalRegisterBankRange(int bank, uint32_t& start, uint32_t& size) override;
+    // The end of debugging: the banked windows' tabs all back.
+    void RebuildBankTabs();
+
 private:
     bool Visible(const DebugBar* bar) const;
     // Offline unless a stopped session may be read (the OTP test where the toggle has it).
     bool ToggleOffline(bool otpMatters) const;
     void FillCallStack();
+    // The window of the external-register banks (DalenA's, or the internal I/O of OrvoB and OrvoD).
+    RegisterWindow* ExternalBankWindow() const;
 
     DebugWindowHost& m_host;
     DebugWindowFactory* m_factory = nullptr;

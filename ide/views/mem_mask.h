@@ -110,40 +110,40 @@ public:
     const DownloadRecord& Download() const { return m_download; }
     const UploadRecord& Upload() const { return m_upload; }
 
-    // ---- display ----
-    void ComputeRowsColumns();
-    void ReadValues();
-    void BuildMask();
-    void BuildText();
-    void MarkChanges();
-    void ReloadView();
-    void Redisplay(bool markChanges);
-    void UpdateScrollRange();
-    void UpdateScrollPosition();
-    int SetValueString(const std::string& text);
+    // ---- display (the disassembly listing replaces these) ----
+    virtual void ComputeRowsColumns();
+    virtual void ReadValues();
+    virtual void BuildMask();
+    virtual void BuildText();
+    virtual void MarkChanges();
+    virtual void ReloadView();
+    virtual void Redisplay(bool markChanges);
+    virtual void UpdateScrollRange();
+    virtual void UpdateScrollPosition();
+    virtual int SetValueString(const std::string& text);
     // The window's refresh: back to the loaded window's first line, scroll position 0, no marks.
     void Refresh();
     // After a stop: the cache dropped, read and shown, changes red when `valuesValid`.
     void ReloadAndShow(bool valuesValid);
 
     // ---- navigation ----
-    bool GoToAddress(uint32_t offset);
-    bool ShowAddress(uint32_t address) { return GoToAddress(address - m_rangeStart); }
-    void Scroll(ScrollCode code, uint32_t position = 0);
-    void PlaceCaret();
-    MaskKeyResult HandleKeyDown(MaskKey key, bool shift);
-    void HandleChar(char32_t c);
+    virtual bool GoToAddress(uint32_t offset);
+    virtual bool ShowAddress(uint32_t address) { return GoToAddress(address - m_rangeStart); }
+    virtual void Scroll(ScrollCode code, uint32_t position = 0);
+    virtual void PlaceCaret();
+    virtual MaskKeyResult HandleKeyDown(MaskKey key, bool shift);
+    virtual void HandleChar(char32_t c);
     // A press at (x, y) pixels of the text area.
-    void HandleLButtonDown(int x, int y);
+    virtual void HandleLButtonDown(int x, int y);
     // The unit shown for a loaded offset, read back from the text.
-    uint32_t GetUnitValue(uint32_t offset) const;
-    void WriteEditedValue();
+    virtual uint32_t GetUnitValue(uint32_t offset) const;
+    virtual void WriteEditedValue();
 
     // ---- commands ----
     bool IsCommandEnabled(unsigned id) const;
     bool OnCommand(unsigned id);
     void OnFillMemory();
-    void OnDownloadFile();
+    virtual void OnDownloadFile();
     void OnUploadFile();
 
 protected:

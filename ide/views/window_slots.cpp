@@ -90,8 +90,12 @@ const std::array<SlotSpec, kDebugWindowCount>& Slots() {
     return slots;
 }
 
-const SlotSpec kOrvoNInternalIo = Bar(18, WindowKind::Register, "Internal IO Viewer PD", 887755, DockSide::Right,
-                                      180, kErrorMemoryWindow);
+SlotSpec OrvoNInternalIo() {
+    SlotSpec s = Bar(18, WindowKind::Register, "Internal IO Viewer PD", 887755, DockSide::Right, 180, kErrorMemoryWindow);
+    s.variant = SlotVariant::OrvoNInternalIo;
+    return s;
+}
+const SlotSpec kOrvoNInternalIo = OrvoNInternalIo();
 const SlotSpec kNoSlot{};
 
 // One row per window id a family type knows.

@@ -60,6 +60,7 @@ enum class SlotVariant { Standard, OrvoNInternalIo };
 
 struct SlotSpec {
     int slot = -1;
+    SlotVariant variant = SlotVariant::Standard;
     WindowKind kind = WindowKind::None;
     const char* title = "";
     int controlId = 0;

@@ -484,6 +484,53 @@ bool NrDebugCommands::WriteExpandedBankRegister(uint16_t value, uint32_t mask, u
     }
 }
 
+namespace {
+// The DalenA modified mask: the record's registers, and the word of each data-memory bank.
+constexpr uint32_t kDalenARecordBits = 0x1FFFFF;
+constexpr uint32_t kDalenABank0Bit = 1u << 22;
+constexpr uint32_t kDalenABank1Bit = 1u << 23;
+}  // namespace
+
+bool NrDebugCommands::ReadDalenARegisters(targetconn::REGDALENACANON* regs, uint16_t* bank0, uint16_t* bank1,
+                                          int words) {
+    targetconn::RegisterSetLink* link = RegisterLink();
+    if (!link || !comm_) return false;
+    try {
+        if (!SendCommand(code::kReadRegisters)) return false;
+    } catch (const NrErrorHandling&) {
+        return false;
+    }
+    link->GetRegDalenADsp(*regs);
+    const auto count = static_cast<uint32_t>(words);
+    return ReadTargetMemory(bank0, 0, count, code::kReadDataBank0) &&
+           ReadTargetMemory(bank1, 0, count, code::kReadDataBank1);
+}
+
+bool NrDebugCommands::WriteDalenARegisters(const targetconn::REGDALENACANON& regs, const targetconn::MEMSTR& bank0,
+                                           const targetconn::MEMSTR& bank1, uint32_t mask) {
+    targetconn::RegisterSetLink* link = RegisterLink();
+    if (mask == 0 || !link || !comm_) return false;
+    try {
+        link->SetModifiedFlag(mask);
+        bool ok = true;
+        if (mask & kDalenARecordBits) {
+            link->SetRegDalenADsp(&regs);
+            ok = SendCommand(code::kWriteRegisters) != 0;
+        }
+        if (ok && (mask & kDalenABank0Bit)) {
+            comm_->SetMemory(&bank0);
+            ok = SendCommand(code::kWriteDataBank0) != 0;
+        }
+        if (ok && (mask & kDalenABank1Bit)) {
+            comm_->SetMemory(&bank1);
+            ok = SendCommand(code::kWriteDataBank1) != 0;
+        }
+        return ok;
+    } catch (const NrErrorHandling&) {
+        return false;
+    }
+}
+
 // ---- the external-register window (the families with an external bank) ----
 
 namespace {

@@ -154,6 +154,11 @@ public:
     bool WriteRegisterFile(uint16_t value, uint32_t address, int bank);
     bool WriteVelkWorkingRegister(uint16_t value, int n);
     bool ReadExpandedBank(targetconn::MEMSTR* out, uint32_t bankStart, uint32_t bankSize);
+    // DalenA: the register record (9) and the first words of both data-memory banks (66, 67);
+    // the write sends the record (68) and each bank's word (72, 73) as the mask's bits say.
+    bool ReadDalenARegisters(targetconn::REGDALENACANON* regs, uint16_t* bank0, uint16_t* bank1, int words);
+    bool WriteDalenARegisters(const targetconn::REGDALENACANON& regs, const targetconn::MEMSTR& bank0,
+                              const targetconn::MEMSTR& bank1, uint32_t mask);
     bool WriteExpandedBankRegister(uint16_t value, uint32_t mask, uint32_t bankStart, int index);
     // The external-register window of emulator types 2 (DSP external
     // registers), 6 (expanded bank) and 8 (peripheral registers): the window
@@ -168,6 +173,10 @@ public:
     bool WriteExternalRegister(uint16_t value, uint32_t mask, int index);
     bool WriteDspExternalRegister(uint16_t value, uint32_t mask, int index);
     bool WritePeripheralRegister(uint16_t value, uint32_t mask, int index);
+    // The chip's register, ports and timer/counter tables, read at Connect.
+    const RegisterTable& SystemRegisters() const { return systemRegisters_; }
+    const RegisterTable& PortRegisters() const { return portRegisters_; }
+    const RegisterTable& TimerRegisters() const { return timerRegisters_; }
     // The chip's peripherals, read at Connect.
     const PeripheralTable& Peripherals() const { return peripherals_; }
     PeripheralTable& Peripherals() { return peripherals_; }

@@ -45,6 +45,12 @@ inline constexpr int kWriteRegisterPointer = 85;
 inline constexpr int kReadRegisters = 9;
 inline constexpr int kWriteRegisters = 68;
 
+// DalenA: the two data-memory banks (16-bit words), read and written.
+inline constexpr int kReadDataBank0 = 66;
+inline constexpr int kReadDataBank1 = 67;
+inline constexpr int kWriteDataBank0 = 72;
+inline constexpr int kWriteDataBank1 = 73;
+
 // DalenA: read and write the external-register bank selector.
 inline constexpr int kReadDspBank = 23;
 inline constexpr int kWriteDspBank = 24;

@@ -148,7 +148,7 @@ private:
         connect(browse, &QPushButton::clicked, this, [this] {
             if (!context_.browseFolder) return;
             includes_.Store();
-            const std::optional<std::string> folder = context_.browseFolder(kXtBrowseTitle);
+            const std::optional<std::string> folder = context_.browseFolder(kXtBrowseTitle, "");
             if (!folder) return;
             state_.OnIncludeFolderChosen(*folder);
             includes_.Load(state_.Options().includeDirs);
@@ -229,7 +229,7 @@ private:
         connect(browse, &QPushButton::clicked, this, [this] {
             if (!context_.browseFolder) return;
             directories_.Store();
-            const std::optional<std::string> folder = context_.browseFolder(kXtBrowseTitle);
+            const std::optional<std::string> folder = context_.browseFolder(kXtBrowseTitle, "");
             if (!folder) return;
             state_.OnLibraryFolderChosen(*folder);
             directories_.Load(state_.Options().libraryDirectories);

@@ -170,7 +170,8 @@ int MainWindow::Fill() {
 }
 
 void MainWindow::CreateDebugWindows() {
-    debugWindows_ = std::make_unique<QtDebugWindowFactory>(*this, frame_->Debug().WindowServices());
+    debugWindows_ = std::make_unique<QtDebugWindowFactory>(*this, frame_->Debug().WindowServices(),
+                                                            &frame_->Debug().Registers());
     debugWindows_->SetMemoryServices(&frame_->Debug().MemoryWindowServices(), nullptr);
     frame_->Debug().Windows().SetFactory(debugWindows_.get());
     functionView_ = std::make_unique<ViewerFunctionView>(*frame_, viewer_);

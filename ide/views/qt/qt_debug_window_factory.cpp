@@ -8,6 +8,7 @@
 #include "ide/views/qt/c_watch_dock.h"
 #include "ide/views/qt/call_stack_dock.h"
 #include "ide/views/qt/memory_dock.h"
+#include "ide/views/qt/register_dock.h"
 #include "ide/views/qt/watch_variables_dock.h"
 #include "platform/outfile.h"
 
@@ -20,7 +21,8 @@ QDockWidget* DockOf(const DebugBar* window) { return dynamic_cast<QDockWidget*>(
 
 bool QtDebugWindowFactory::Offers(WindowKind kind) const {
     return kind == WindowKind::Watch || kind == WindowKind::CSymbolWatch || kind == WindowKind::CallStack ||
-           (kind == WindowKind::Memory && memoryServices_ != nullptr);
+           (kind == WindowKind::Memory && memoryServices_ != nullptr) ||
+           (kind == WindowKind::Register && registers_);
 }
 
 template <class Dock>
@@ -48,7 +50,12 @@ MemoryWindow* QtDebugWindowFactory::CreateMemoryWindow(const SlotSpec& spec) {
     if (!memoryServices_ || spec.codeView) return nullptr;
     return Add(new MemoryDock(spec, *memoryServices_, memoryDialogs_, &window_), spec);
 }
-DebugBar* QtDebugWindowFactory::CreateRegisterWindow(const SlotSpec&) { return nullptr; }
+DebugBar* QtDebugWindowFactory::CreateRegisterWindow(const SlotSpec& spec) {
+    const auto kind = RegisterWindowKindOf(spec);
+    // The Xtensa groups are not register windows of this kind.
+    if (!kind || !registers_) return nullptr;
+    return Add(new RegisterDock(spec, *kind, *registers_, &window_), spec);
+}
 
 WatchVariableWindow* QtDebugWindowFactory::CreateWatchWindow(const SlotSpec& spec) {
     return Add(new WatchVariablesDock(spec, services_, &window_), spec);

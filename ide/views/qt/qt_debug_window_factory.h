@@ -1,13 +1,14 @@
 // The debugger windows as docks of the main window: created hidden on the
 // slot's side, shown and hidden, and the whole docking layout kept in the
 // ".wsp" file. The windows of this front end so far: watch variables,
-// C-symbol watch, call stack, and the memory windows once their services are
-// given (the disassembly view's slot stays empty).
+// C-symbol watch, call stack, the register windows, and the memory windows once
+// their services are given (the disassembly view's slot stays empty).
 #pragma once
 #include <QMainWindow>
 
 #include "ide/views/debug_window_factory.h"
 #include "ide/views/debug_window_services.h"
+#include "ide/views/register_access.h"
 
 namespace nwb {
 class MemoryServices;
@@ -18,7 +19,8 @@ namespace nwb::qt {
 
 class QtDebugWindowFactory final : public DebugWindowFactory {
 public:
-    QtDebugWindowFactory(QMainWindow& window, DebugWindowServices& services) : window_(window), services_(services) {}
+    QtDebugWindowFactory(QMainWindow& window, DebugWindowServices& services, RegisterAccess* registers = nullptr)
+        : window_(window), services_(services), registers_(registers) {}
 
     // What the memory windows use of the frame, and their transfer dialogs (null: the dump's
     // fill, download and upload stay disabled). Without services no memory window is offered.
@@ -47,6 +49,8 @@ private:
     DebugWindowServices& services_;
     MemoryServices* memoryServices_ = nullptr;
     MemoryDialogs* memoryDialogs_ = nullptr;
+    // The register windows' transfers; no register windows without them.
+    RegisterAccess* registers_;
 };
 
 }  // namespace nwb::qt

@@ -132,6 +132,7 @@ public:
     void CopyProjectWindowStates() override { states = projectStates; }
     std::vector<std::string> WatchNames() override { return watchNames; }
     nwb::CWatchTabTexts CWatchLists() override { return cwatch; }
+    nwb::RegisterWindowConfig RegisterTables() override { return {}; }
     void HoldTargetFrame(bool hold) override {
         holds += hold ? 1 : -1;
         if (logHolds) g_log->push_back(hold ? "hold" : "release");

@@ -39,7 +39,7 @@ class XtensaPagesTest : public ::testing::Test {
 protected:
     XtensaPagesTest() {
         context.projectFolder = "/p/";
-        context.browseFolder = [this](const std::string& title) -> std::optional<std::string> {
+        context.browseFolder = [this](const std::string& title, const std::string&) -> std::optional<std::string> {
             titles.push_back(title);
             if (folders.empty()) return std::nullopt;
             std::string folder = folders.front();

@@ -21,6 +21,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
+#include <QDockWidget>
 #include <QToolBar>
 #include <chrono>
 #include <filesystem>
@@ -38,12 +40,14 @@
 #include "ide/shell/frame_debug.h"
 #include "ide/shell/qt/child_frame.h"
 #include "ide/shell/qt/edit_view.h"
+#include "ide/views/qt/register_dock.h"
 #include "ide/shell/qt/main_window.h"
 #include "ide/shell/qt/output_panes.h"
 #include "ide/shell/qt/progress_dialog.h"
 #include "ide/shell/qt/qt_ui_services.h"
 #include "ide/shell/qt/source_documents.h"
 #include "ide/shell/source_document.h"
+#include "ide/views/qt/memory_dock.h"
 #include "modal_helper.h"
 
 namespace {
@@ -360,6 +364,35 @@ TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect)
                    {id::ID_DEBUG_STOP_RUNNING});
     SaveScreenshot(Docs().ActiveFrame(), "debug_window_stop_marker");
 
+    // View > OrvoN Standard Registers: the dock shows the stopped target's registers, and a digit
+    // typed into BC reaches the target.
+    Trigger(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
+    nwb::qt::RegisterDock* registers = nullptr;
+    for (QDockWidget* dock : Window().findChildren<QDockWidget*>()) {
+        auto* candidate = dynamic_cast<nwb::qt::RegisterDock*>(dock);
+        if (candidate && candidate->Model().Kind() == nwb::RegisterWindowKind::OrvoNStandard) registers = candidate;
+    }
+    ASSERT_NE(registers, nullptr);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(registers->isVisible());
+    EXPECT_TRUE(Window().Commands().Action(id::ID_VIEW_ORVON_STANDARD_REGISTERS)->isChecked());
+    targetconn::REGORVONCANON regs;
+    ASSERT_TRUE(Group().ReadOrvoNRegisters(&regs));
+    char pc[16];
+    std::snprintf(pc, sizeof pc, "%08x", regs.reg[12]);
+    nwb::RegisterMask& mask = *registers->Model().CurrentMask();
+    EXPECT_EQ(mask.Values()[14], pc);
+    nwb::qt::MaskEdit& edit = *registers->CurrentEdit();
+    QTextCursor at(edit.document());
+    at.setPosition(edit.ToDocument(mask.ValuePosFromRow(2) + 2));
+    edit.setFocus();
+    edit.setTextCursor(at);
+    QTest::keyClicks(&edit, "5");
+    ASSERT_TRUE(Group().ReadOrvoNRegisters(&regs));
+    EXPECT_EQ((regs.reg[1] >> 20) & 0xF, 5u) << std::hex << regs.reg[1];
+    SaveScreenshot(&Window(), "debug_window_orvon_registers");
+    Trigger(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
+
     // A source window coming to the front keeps the session's Debug popup.
     const std::string notes = rig.folder + "notes.s";
     std::ofstream(notes) << "; notes\n";
@@ -394,6 +427,78 @@ TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect)
     EXPECT_TRUE(shelltest::ChildProcesses().empty()) << testing::PrintToString(shelltest::ChildProcesses());
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
     SaveScreenshot(&Window(), "debug_window_disconnected");
+}
+
+// The memory dialogs' face as a user answers it: a fill of a range.
+class FillAnswer final : public nwb::MemoryDialogs {
+public:
+    std::optional<nwb::FillRecord> RunFillDialog(const nwb::FillRecord&, uint32_t, uint32_t, int) override {
+        return record;
+    }
+    std::optional<nwb::DownloadRecord> RunDownloadDialog(const nwb::DownloadRecord&, int, bool) override {
+        return std::nullopt;
+    }
+    std::optional<nwb::UploadRecord> RunUploadDialog(const nwb::UploadRecord&, uint32_t, uint32_t,
+                                                     const std::string&) override {
+        return std::nullopt;
+    }
+    nwb::FillRecord record;
+};
+
+// View > Code Memory in a session stopped on the simulator: the dock shows the program's bytes as
+// the target has them, a typed digit goes to the target, a fill shows in the dump.
+TEST_F(DebugWindowTest, CodeMemoryWindowShowsWritesAndFillsTheSimulatorsMemory) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_TRUE(Docs().Open(source));
+    Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
+    const int callLine0 = 19;
+    View()->GoToLine0(callLine0);
+    Key(Qt::Key_F9);
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted() && Group().IsSessionOpen(); })) << DebugPane();
+    auto* dock = Window().findChild<nwb::qt::MemoryDock*>("0");
+    ASSERT_NE(dock, nullptr);
+    EXPECT_FALSE(dock->isVisible());
+    Trigger(id::ID_VIEW_CODE_MEMORY);
+    ASSERT_TRUE(PumpUntil([&] { return dock->isVisible(); }));
+    Window().resizeDocks({dock}, {560}, Qt::Horizontal);
+    ASSERT_TRUE(PumpUntil([&] { return dock->Mask().UnitsPerRow() > 4; }));
+    dock->Refresh();
+    const int digits = dock->Mask().DisplayWidth();
+    const auto shown = [&](uint32_t address) {
+        const QString line = dock->Dump().document()->findBlockByNumber(0).text();
+        return line.mid(dock->Mask().AddressWidth() + 1 + static_cast<int>(address) * (digits + 1), digits);
+    };
+    uint16_t units[4] = {};
+    ASSERT_TRUE(Group().ReadTargetMemory(units, 0, 4u, 65));
+    for (uint32_t a = 0; a < 4; ++a)
+        EXPECT_EQ(shown(a).toUInt(nullptr, 16), units[a]) << a << " " << shown(a).toStdString();
+    EXPECT_NE(units[0] | units[1] | units[2] | units[3], 0);  // the program is there
+
+    // A digit typed over the first cell is the target's at once.
+    dock->Dump().setFocus();
+    QTest::mouseClick(dock->Dump().viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::keyClicks(&dock->Dump(), "7");
+    ASSERT_TRUE(Group().ReadTargetMemory(units, 0, 1u, 65));
+    EXPECT_EQ(units[0] >> (4 * (digits - 1)), 7) << units[0];
+
+    // Fill memory from the dump's menu command: the dump shows the filled units.
+    FillAnswer answer;
+    answer.record = {"5A", "4", "7", false, nwb::kFillValueOther};
+    dock->Mask().SetDialogs(&answer);
+    ASSERT_TRUE(dock->Mask().IsCommandEnabled(nwb::memcmd::kFillMemory));
+    ASSERT_TRUE(dock->Mask().OnCommand(nwb::memcmd::kFillMemory));
+    for (uint32_t a = 4; a <= 7; ++a) EXPECT_EQ(shown(a).toUInt(nullptr, 16), 0x5Au) << a;
+    EXPECT_NE(shown(8).toUInt(nullptr, 16), 0x5Au);
+    SaveScreenshot(&Window(), "memory_window_in_session");
+    dock->Mask().SetDialogs(nullptr);
+
+    Trigger(id::ID_DEBUG_STOP_DEBUGGING);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
+    Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
 }
 
 // New Project's Browse button opens the program's save dialog; the name typed

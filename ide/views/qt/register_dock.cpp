@@ -1,0 +1,172 @@
+#include "ide/views/qt/register_dock.h"
+
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace nwb::qt {
+namespace {
+
+// The mask control's character formats: the colours of the register windows.
+enum Style : uint8_t { kPlain = 0, kChanged = 1, kReadOnly = 2, kTyped = 3 };
+
+uint8_t StyleOf(uint32_t rgb) {
+    switch (rgb) {
+        case kChangedColour: return kChanged;
+        case kReadOnlyColour: return kReadOnly;
+        case kTypedColour: return kTyped;
+        default: return kPlain;
+    }
+}
+
+QTextCharFormat Colour(uint32_t rgb) {
+    QTextCharFormat format;
+    format.setForeground(QColor::fromRgb(rgb));
+    return format;
+}
+
+bool SameIgnoringCase(char32_t a, char a2) {
+    return a < 128 && std::tolower(static_cast<int>(a)) == std::tolower(static_cast<unsigned char>(a2));
+}
+
+}  // namespace
+
+RegisterDock::RegisterDock(const SlotSpec& spec, RegisterWindowKind kind, RegisterAccess& access, QWidget* parent)
+    : DockBar(static_cast<unsigned>(spec.slot), spec.title, QSize(420, spec.height), parent),
+      RegisterWindow(kind, access),
+      header_(new QLabel) {
+    setAccessibleName(spec.title);
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    header_->setObjectName(QString::number(Model().HeaderId()));
+    header_->setText(QString::fromStdString(Model().Header()));
+    header_->setFont(QFont("Arial", 10));
+    // A long header wraps in a narrow dock rather than being cut.
+    header_->setWordWrap(true);
+    header_->setAccessibleName(QString::fromStdString(Model().Header()));
+    layout->addWidget(header_);
+    for (int m = 0; m < Model().MaskCount(); ++m) {
+        auto* edit = new MaskEdit;
+        edit->setObjectName(QString::number(Model().MaskId(m)));
+        edit->SetStyleFormat(kChanged, Colour(kChangedColour));
+        edit->SetStyleFormat(kReadOnly, Colour(kReadOnlyColour));
+        edit->SetStyleFormat(kTyped, Colour(kTypedColour));
+        edit->SetEditedHandler([this, m] { Typed(m); });
+        RegisterMask* mask = &Model().Mask(m);
+        // Typing reaches only the digits of writable registers while online.
+        edit->Model().SetFilter([mask](int position) { return !mask->Accepts(position); });
+        edits_.push_back(edit);
+    }
+    if (Model().IsBanked()) {
+        tabs_ = new QTabWidget;
+        tabs_->setObjectName(QString::number(kBankTabWindowId));
+        tabs_->setAccessibleName(spec.title);
+        QObject::connect(tabs_, &QTabWidget::currentChanged, tabs_, [this](int index) {
+            if (!syncing_ && index >= 0) SelectTab(index);
+        });
+        layout->addWidget(tabs_, 1);
+    } else {
+        edits_.front()->setAccessibleName(spec.title);
+        layout->addWidget(edits_.front(), 1);
+    }
+    setWidget(body);
+    ShowModel();
+}
+
+MaskEdit* RegisterDock::CurrentEdit() {
+    if (!tabs_) return edits_.front();
+    const int bank = Model().Tabs().CurrentBank(-1);
+    return bank >= 0 ? edits_[static_cast<size_t>(bank)] : nullptr;
+}
+
+void RegisterDock::SyncTabs() {
+    syncing_ = true;
+    const std::vector<int>& banks = Model().Tabs().Banks();
+    // Tabs are matched to banks by their page, never by index.
+    for (int i = tabs_->count() - 1; i >= 0; --i) {
+        const auto it = std::find(edits_.begin(), edits_.end(), tabs_->widget(i));
+        const int bank = static_cast<int>(it - edits_.begin());
+        if (std::find(banks.begin(), banks.end(), bank) == banks.end()) tabs_->removeTab(i);
+    }
+    for (size_t i = 0; i < banks.size(); ++i) {
+        MaskEdit* edit = edits_[static_cast<size_t>(banks[i])];
+        const QString caption = QString::fromStdString(Model().Caption(banks[i]));
+        const int at = tabs_->indexOf(edit);
+        if (at < 0) {
+            tabs_->insertTab(static_cast<int>(i), edit, caption);
+        } else {
+            if (at != static_cast<int>(i)) tabs_->tabBar()->moveTab(at, static_cast<int>(i));
+            tabs_->setTabText(static_cast<int>(i), caption);
+        }
+        edit->setAccessibleName(caption);
+    }
+    if (!banks.empty()) tabs_->setCurrentIndex(Model().Tabs().ActiveIndex());
+    syncing_ = false;
+}
+
+void RegisterDock::ShowMask(int m) {
+    MaskEdit& edit = *edits_[static_cast<size_t>(m)];
+    const RegisterMask& mask = Model().Mask(m);
+    const GridPicture& picture = mask.Picture();
+    MaskModel& model = edit.Model();
+    const int caret = model.Caret();
+    model.SetMask(picture.mask);
+    model.PutString(picture.input, 0, false);
+    model.ClearStyles();
+    for (const ColourRun& run : mask.Colours()) model.SetStyle(run.position, run.position + run.length, StyleOf(run.rgb));
+    model.ClearEdited();
+    model.SetModified(false);
+    model.SetCaret(std::min(caret, model.Size()));
+    edit.Render();
+    // Rows readable as text, with the changed and read-only state in words.
+    QStringList rows;
+    for (const std::string& row : mask.RowTexts()) rows << QString::fromStdString(row);
+    edit.setAccessibleDescription(rows.join("; "));
+}
+
+void RegisterDock::ShowModel() {
+    if (tabs_) SyncTabs();
+    for (int m = 0; m < Model().MaskCount(); ++m) ShowMask(m);
+}
+
+void RegisterDock::Typed(int m) {
+    MaskEdit& edit = *edits_[static_cast<size_t>(m)];
+    RegisterMask& mask = Model().Mask(m);
+    const std::u32string& text = edit.Model().Text();
+    const std::string& shown = mask.Picture().shown;
+    // The cell the user typed into is where the text now differs from the picture.
+    int position = -1;
+    for (size_t i = 0; i < text.size() && i < shown.size(); ++i)
+        if (!SameIgnoringCase(text[i], shown[i])) {
+            position = static_cast<int>(i);
+            break;
+        }
+    edit.Model().ClearEdited();
+    if (position < 0) return;
+    std::string typed(shown);
+    for (size_t i = 0; i < typed.size() && i < text.size(); ++i)
+        if (text[i] < 128) typed[i] = static_cast<char>(text[i]);
+    mask.WriteEditedCell(Access(), position, typed);
+    ShowMask(m);
+}
+
+void RegisterDock::TakeWidth() {
+    MaskEdit* edit = CurrentEdit();
+    if (!edit) edit = edits_.front();
+    const int advance = QFontMetrics(edit->font()).horizontalAdvance(QLatin1Char('0'));
+    if (advance <= 0) return;
+    // A control not laid out yet (a hidden tab) takes the dock's width less its frame.
+    constexpr int kFrame = 24;
+    const int pixels = edit->isVisible() ? edit->viewport()->width() : width() - kFrame;
+    Model().SetCharsPerRow(pixels / advance);
+}
+
+void RegisterDock::resizeEvent(QResizeEvent* e) {
+    DockBar::resizeEvent(e);
+    TakeWidth();
+    ShowModel();
+}
+
+}  // namespace nwb::qt

@@ -1,0 +1,910 @@
+#include "ide/views/register_masks.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ide/debug/family_rows.h"
+
+namespace nwb {
+namespace {
+
+std::string Hex(uint32_t value, int digits) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%0*x", digits, digits >= 8 ? value : value & ((1u << (4 * digits)) - 1));
+    return buffer;
+}
+
+std::string Padded(const std::string& name, int width) {
+    return static_cast<int>(name.size()) >= width ? name : name + std::string(static_cast<size_t>(width) - name.size(), ' ');
+}
+
+bool IsHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+}  // namespace
+
+uint32_t ParseCellHex(const std::string& digits) {
+    const std::string text = digits.substr(0, digits.find(' '));
+    return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 16));
+}
+
+MemMapRows RowsFromTable(const RegisterTable& table) {
+    MemMapRows rows;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const REGISTERDESC& d = table[i];
+        RegisterRow& r = rows[i];
+        r.name = d.name;
+        r.address = d.address;
+        r.size = d.size;
+        r.type = d.type;
+        r.bank = d.expandedBank;
+        const bool none = d.name == REGISTERDESC::kNoRegister;
+        r.index = none ? 0 : d.index;
+        r.bit = none ? 0 : d.mask;
+    }
+    return rows;
+}
+
+// ---- RegisterMask ----
+
+void RegisterMask::SetCharsPerRow(int chars) {
+    charsPerRow_ = std::max(1, chars);
+    Rebuild();
+}
+
+int RegisterMask::CellsPerLineFor(int chars) const {
+    int width = 1;
+    for (const Cell& c : cells_)
+        width = std::max(width, static_cast<int>(c.grid.label.size()) + c.grid.digits + c.grid.blanks);
+    return CellsPerLine(chars, width);
+}
+
+void RegisterMask::ClearChanges() {
+    changedRows_.clear();
+    std::fill(changed_.begin(), changed_.end(), false);
+}
+
+void RegisterMask::Refresh(RegisterAccess& access, bool mark) {
+    cells_ = BuildCells();
+    std::vector<std::string> fresh;
+    if (offline_) {
+        for (const Cell& c : cells_) fresh.emplace_back(static_cast<size_t>(c.grid.digits), '?');
+    } else {
+        fresh = ReadCells(access, cells_);
+        fresh.resize(cells_.size());
+    }
+    changedRows_.clear();
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        const int row = cells_[i].row;
+        shownByRow_[row] = fresh[i];
+        if (offline_) continue;
+        const auto before = previous_.find(row);
+        // Before any read the cells held zeros: a first marked read shows every non-zero value.
+        const std::string old =
+            before != previous_.end() ? before->second : std::string(static_cast<size_t>(cells_[i].grid.digits), '0');
+        if (mark && old != fresh[i]) changedRows_.insert(row);
+        previous_[row] = fresh[i];
+    }
+    Rebuild();
+}
+
+void RegisterMask::Rebuild() {
+    // The cells anew (a new table, register mask or pointer bank), each with its row's value.
+    cells_ = BuildCells();
+    values_.clear();
+    changed_.clear();
+    for (const Cell& c : cells_) {
+        const auto shown = shownByRow_.find(c.row);
+        const bool fits = shown != shownByRow_.end() && static_cast<int>(shown->second.size()) == c.grid.digits;
+        values_.push_back(fits ? (offline_ ? std::string(shown->second.size(), '?') : shown->second)
+                               : std::string(static_cast<size_t>(c.grid.digits), offline_ ? '?' : '0'));
+        changed_.push_back(changedRows_.count(c.row) != 0);
+    }
+    cellsPerLine_ = CellsPerLineFor(charsPerRow_);
+    std::vector<GridCell> grid;
+    grid.reserve(cells_.size());
+    for (const Cell& c : cells_) grid.push_back(c.grid);
+    picture_ = BuildGrid(grid, values_, cellsPerLine_, Style());
+}
+
+std::vector<ColourRun> RegisterMask::Colours() const {
+    std::vector<ColourRun> runs;
+    for (size_t i = 0; i < cells_.size() && i < picture_.valueStart.size(); ++i) {
+        const int start = picture_.valueStart[i];
+        const int length = cells_[i].grid.digits;
+        if (changed_[i])
+            runs.push_back({start, length, kChangedColour});
+        else if (cells_[i].type == kReadOnlyRegister)
+            runs.push_back({start, length, kReadOnlyColour});
+        else if (cells_[i].type != kPlainRegister)
+            runs.push_back({start, length, kTypedColour});
+    }
+    return runs;
+}
+
+std::vector<std::string> RegisterMask::RowTexts() const {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        std::string name = cells_[i].name;
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        std::string text = name + " = " + (i < values_.size() ? values_[i] : std::string());
+        if (cells_[i].type == kReadOnlyRegister) text += ", read-only";
+        if (i < changed_.size() && changed_[i]) text += ", changed";
+        out.push_back(text);
+    }
+    return out;
+}
+
+int RegisterMask::RowOfCell(int cell) const {
+    return cell >= 0 && cell < CellCount() ? cells_[static_cast<size_t>(cell)].row : -1;
+}
+
+int RegisterMask::CellPosFromRow(int row) const {
+    for (size_t i = 0; i < cells_.size(); ++i)
+        if (row >= cells_[i].row && row < cells_[i].row + cells_[i].rows && i < picture_.cellStart.size())
+            return picture_.cellStart[i];
+    return -1;
+}
+
+int RegisterMask::ValuePosFromRow(int row) const {
+    for (size_t i = 0; i < cells_.size(); ++i)
+        if (row >= cells_[i].row && row < cells_[i].row + cells_[i].rows && i < picture_.valueStart.size())
+            return picture_.valueStart[i];
+    return -1;
+}
+
+int RegisterMask::RowFromCharPos(int position) const { return RowOfCell(CellAtPosition(picture_, position)); }
+
+bool RegisterMask::Accepts(int position) const {
+    if (offline_) return false;
+    const int cell = CellAtPosition(picture_, position);
+    if (cell < 0 || cells_[static_cast<size_t>(cell)].type == kReadOnlyRegister) return false;
+    const int offset = position - picture_.valueStart[static_cast<size_t>(cell)];
+    return offset >= 0 && offset < cells_[static_cast<size_t>(cell)].grid.digits;
+}
+
+bool RegisterMask::TypeCharacter(RegisterAccess& access, int position, char c) {
+    if (c == '?' || !IsHexDigit(c) || !Accepts(position)) return false;
+    const int cell = CellAtPosition(picture_, position);
+    std::string& value = values_[static_cast<size_t>(cell)];
+    value[static_cast<size_t>(position - picture_.valueStart[static_cast<size_t>(cell)])] = c;
+    shownByRow_[cells_[static_cast<size_t>(cell)].row] = value;
+    return WriteAt(access, cell);
+}
+
+bool RegisterMask::WriteEditedCell(RegisterAccess& access, int position, const std::string& shown) {
+    if (!Accepts(position)) return false;
+    const int cell = CellAtPosition(picture_, position);
+    const size_t start = static_cast<size_t>(picture_.valueStart[static_cast<size_t>(cell)]);
+    const size_t digits = static_cast<size_t>(cells_[static_cast<size_t>(cell)].grid.digits);
+    if (start + digits > shown.size()) return false;
+    values_[static_cast<size_t>(cell)] = shown.substr(start, digits);
+    shownByRow_[cells_[static_cast<size_t>(cell)].row] = values_[static_cast<size_t>(cell)];
+    return WriteAt(access, cell);
+}
+
+bool RegisterMask::WriteAt(RegisterAccess& access, int cell) {
+    refreshAfterWrite_ = false;
+    WriteCell(access, cells_[static_cast<size_t>(cell)], values_[static_cast<size_t>(cell)]);
+    if (refreshAfterWrite_) {
+        // What follows from the written value (flags, loop size, pointer bank) shows at once.
+        Refresh(access, false);
+    } else {
+        Rebuild();
+    }
+    return true;
+}
+
+bool RegisterMask::CellValueOfRow(int row, uint32_t& value) const {
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        if (cells_[i].row != row || i >= values_.size()) continue;
+        value = ParseCellHex(values_[i]);
+        return true;
+    }
+    return false;
+}
+
+// ---- OrvoN standard registers ----
+
+namespace {
+
+enum class OrvoNPart { Whole, A, F };
+struct OrvoNRow {
+    const char* name;
+    int size;
+    int bit;
+    int trailing;
+    int field;  // register of REGORVONCANON
+    OrvoNPart part;
+};
+constexpr OrvoNRow kOrvoNRows[] = {
+    {"a  ", 1, 0, 2, 0, OrvoNPart::A},         {"f  ", 1, 0, 2, 0, OrvoNPart::F},
+    {"bc ", 4, 1, 2, 1, OrvoNPart::Whole},     {"de ", 4, 2, 2, 2, OrvoNPart::Whole},
+    {"hl ", 4, 3, 2, 3, OrvoNPart::Whole},     {"a' ", 1, 4, 2, 4, OrvoNPart::A},
+    {"f' ", 1, 4, 2, 4, OrvoNPart::F},         {"bc'", 4, 5, 2, 5, OrvoNPart::Whole},
+    {"de'", 4, 6, 2, 6, OrvoNPart::Whole},     {"hl'", 4, 7, 2, 7, OrvoNPart::Whole},
+    {"ix ", 4, 8, 2, 8, OrvoNPart::Whole},     {"iy ", 4, 9, 2, 9, OrvoNPart::Whole},
+    {"sps", 2, 10, 2, 10, OrvoNPart::Whole},   {"spl", 4, 11, 2, 11, OrvoNPart::Whole},
+    {"pc ", 4, 12, 2, 12, OrvoNPart::Whole},   {"i  ", 1, 13, 2, 13, OrvoNPart::Whole},
+    {"r  ", 1, 14, 2, 14, OrvoNPart::Whole},   {"adl", 1, 15, 6, 15, OrvoNPart::Whole},
+};
+constexpr int kOrvoNValueWidth = 8;
+constexpr uint32_t kOrvoNVisible = 0x3FFFFF;
+
+// Which byte of the A/F pair is A: the high one on a simulator target, the low one on the emulator.
+int AShift(bool simulator) { return simulator ? 8 : 0; }
+int FShift(bool simulator) { return simulator ? 0 : 8; }
+
+uint32_t SizeMask(int bytes) { return bytes >= 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1; }
+
+}  // namespace
+
+OrvoNStandardMask::OrvoNStandardMask() { visible_ = kOrvoNVisible; }
+
+std::vector<RegisterMask::Cell> OrvoNStandardMask::BuildCells() const {
+    std::vector<Cell> cells;
+    for (int r = 0; r < static_cast<int>(std::size(kOrvoNRows)); ++r) {
+        const OrvoNRow& row = kOrvoNRows[r];
+        if (!(visible_ & (1u << row.bit))) continue;
+        Cell c;
+        c.name = row.name;
+        c.row = r;
+        c.grid.label = std::string(row.name) + "=";
+        c.grid.digits = 2 * row.size;
+        c.grid.blanks = kOrvoNValueWidth - c.grid.digits + row.trailing;
+        cells.push_back(c);
+    }
+    return cells;
+}
+
+std::vector<std::string> OrvoNStandardMask::ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) {
+    targetconn::REGORVONCANON regs;
+    if (!access.ReadOrvoNRegisters(regs)) regs = {};
+    const bool simulator = access.IsSimulatorTarget();
+    std::vector<std::string> out;
+    for (const Cell& c : cells) {
+        const OrvoNRow& row = kOrvoNRows[c.row];
+        const uint32_t field = regs.reg[row.field];
+        uint32_t value = field & SizeMask(row.size);
+        if (row.part == OrvoNPart::A) value = (field >> AShift(simulator)) & 0xFF;
+        if (row.part == OrvoNPart::F) value = (field >> FShift(simulator)) & 0xFF;
+        out.push_back(Hex(value, c.grid.digits));
+    }
+    return out;
+}
+
+void OrvoNStandardMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
+    const OrvoNRow& row = kOrvoNRows[cell.row];
+    const uint32_t value = ParseCellHex(digits);
+    // Only the edited register is filled: the mask tells the target which one is meant.
+    targetconn::REGORVONCANON regs;
+    if (row.part == OrvoNPart::Whole) {
+        regs.reg[row.field] = value & SizeMask(row.size);
+    } else {
+        // A and F go as one pair: the partner byte as the target has it now.
+        targetconn::REGORVONCANON now;
+        if (!access.ReadOrvoNRegisters(now)) now = {};
+        const bool simulator = access.IsSimulatorTarget();
+        const int shift = row.part == OrvoNPart::A ? AShift(simulator) : FShift(simulator);
+        uint32_t pair = now.reg[row.field] & 0xFFFF;
+        pair = (pair & ~(0xFFu << shift)) | ((value & 0xFF) << shift);
+        regs.reg[row.field] = pair;
+    }
+    access.WriteOrvoNRegisters(regs, 1u << row.bit);
+}
+
+// ---- OrvoB standard registers ----
+
+namespace {
+
+struct OrvoBRow {
+    const char* name;
+    uint8_t targetconn::tagOrvoBRegs::*byte;
+    uint16_t targetconn::tagOrvoBRegs::*word;
+};
+using B = targetconn::tagOrvoBRegs;
+const OrvoBRow kOrvoBRows[] = {
+    {"a", &B::a, nullptr},   {"f", &B::f, nullptr},   {"b", &B::b, nullptr},   {"c", &B::c, nullptr},
+    {"d", &B::d, nullptr},   {"e", &B::e, nullptr},   {"h", &B::h, nullptr},   {"l", &B::l, nullptr},
+    {"a'", &B::a2, nullptr}, {"f'", &B::f2, nullptr}, {"b'", &B::b2, nullptr}, {"c'", &B::c2, nullptr},
+    {"d'", &B::d2, nullptr}, {"e'", &B::e2, nullptr}, {"h'", &B::h2, nullptr}, {"l'", &B::l2, nullptr},
+    {"i", &B::i, nullptr},   {"r", &B::r, nullptr},   {"ix", nullptr, &B::ix}, {"iy", nullptr, &B::iy},
+    {"sp", nullptr, &B::sp}, {"pc", nullptr, &B::pc},
+};
+constexpr int kOrvoBValueWidth = 4;
+constexpr int kOrvoBTrailing = 2;
+
+}  // namespace
+
+OrvoBStandardMask::OrvoBStandardMask() { visible_ = targetconn::orvob_mask::kAll; }
+
+std::vector<RegisterMask::Cell> OrvoBStandardMask::BuildCells() const {
+    std::vector<Cell> cells;
+    for (int r = 0; r < static_cast<int>(std::size(kOrvoBRows)); ++r) {
+        if (!(visible_ & (1u << r))) continue;
+        Cell c;
+        c.name = kOrvoBRows[r].name;
+        c.row = r;
+        c.grid.label = c.name + "=";
+        c.grid.digits = kOrvoBRows[r].word ? 4 : 2;
+        c.grid.blanks = kOrvoBValueWidth - c.grid.digits + kOrvoBTrailing;
+        cells.push_back(c);
+    }
+    return cells;
+}
+
+std::vector<std::string> OrvoBStandardMask::ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) {
+    targetconn::tagOrvoBRegs regs;
+    if (!access.ReadOrvoBRegisters(regs)) regs = {};
+    std::vector<std::string> out;
+    for (const Cell& c : cells) {
+        const OrvoBRow& row = kOrvoBRows[c.row];
+        out.push_back(Hex(row.word ? regs.*row.word : regs.*row.byte, c.grid.digits));
+    }
+    return out;
+}
+
+void OrvoBStandardMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
+    const OrvoBRow& row = kOrvoBRows[cell.row];
+    const uint32_t value = ParseCellHex(digits);
+    targetconn::tagOrvoBRegs regs;
+    if (row.word)
+        regs.*row.word = static_cast<uint16_t>(value);
+    else
+        regs.*row.byte = static_cast<uint8_t>(value);
+    access.WriteOrvoBRegisters(regs, 1u << cell.row);
+}
+
+// ---- DalenA CPU registers ----
+
+namespace {
+
+enum class DalenAKind { A, P, X, Y, Pc, Sr, Pointer, Flag, LoopSize, Ext, ExtFirst, SecondA, SecondB, Stack, Data0, Data1 };
+struct DalenARow {
+    const char* name;
+    int size;
+    int trailing;
+    int group;
+    DalenAKind kind;
+    int k;  // pointer, flag bit, ext or stack number, data word
+};
+const DalenARow kDalenARows[] = {
+    {"a ", 3, 6, 0, DalenAKind::A, 0},
+    {"p ", 3, 6, 1, DalenAKind::P, 0},
+    {"x ", 2, 6, 2, DalenAKind::X, 0},
+    {"y ", 2, 6, 3, DalenAKind::Y, 0},
+    {"pc", 2, 6, 4, DalenAKind::Pc, 0},
+    {"sr", 2, 6, 5, DalenAKind::Sr, 0},
+    {"p0:0", 1, 4, 6, DalenAKind::Pointer, 0},
+    {"p1:0", 1, 4, 6, DalenAKind::Pointer, 1},
+    {"p2:0", 1, 4, 6, DalenAKind::Pointer, 2},
+    {"p0:1", 1, 4, 6, DalenAKind::Pointer, 3},
+    {"p1:1", 1, 4, 6, DalenAKind::Pointer, 4},
+    {"p2:1", 1, 4, 6, DalenAKind::Pointer, 5},
+    {"flag n  ", 0, 2, 7, DalenAKind::Flag, 15},
+    {"flag ov ", 0, 2, 7, DalenAKind::Flag, 14},
+    {"flag z  ", 0, 2, 7, DalenAKind::Flag, 13},
+    {"flag c  ", 0, 2, 7, DalenAKind::Flag, 12},
+    {"flag s3 ", 0, 2, 7, DalenAKind::Flag, 9},
+    {"flag op ", 0, 2, 7, DalenAKind::Flag, 8},
+    {"flag ie ", 0, 2, 7, DalenAKind::Flag, 7},
+    {"lp size", 2, 1, 7, DalenAKind::LoopSize, 0},
+    {"ext0  ", 2, 2, 8, DalenAKind::Ext, 0},
+    {"ext1  ", 2, 2, 8, DalenAKind::Ext, 1},
+    {"ext2  ", 2, 2, 8, DalenAKind::Ext, 2},
+    {"ext3  ", 2, 2, 8, DalenAKind::Ext, 3},
+    {"ext4  ", 2, 2, 8, DalenAKind::Ext, 4},
+    {"ext5  ", 2, 2, 9, DalenAKind::ExtFirst, 0},
+    {"ext6  ", 2, 2, 9, DalenAKind::ExtFirst, 1},
+    {"ext7  ", 2, 2, 9, DalenAKind::ExtFirst, 2},
+    {"ext5_1", 2, 2, 10, DalenAKind::SecondA, 0},
+    {"ext5_2", 2, 2, 10, DalenAKind::SecondB, 0},
+    {"ext6_1", 2, 2, 10, DalenAKind::SecondA, 1},
+    {"ext6_2", 2, 2, 10, DalenAKind::SecondB, 1},
+    {"ext7_1", 2, 2, 10, DalenAKind::SecondA, 2},
+    {"ext7_2", 2, 2, 10, DalenAKind::SecondB, 2},
+    {"stack0", 2, 2, 11, DalenAKind::Stack, 0},
+    {"stack1", 2, 2, 11, DalenAKind::Stack, 1},
+    {"stack2", 2, 2, 11, DalenAKind::Stack, 2},
+    {"stack3", 2, 2, 11, DalenAKind::Stack, 3},
+    {"stack4", 2, 2, 11, DalenAKind::Stack, 4},
+    {"stack5", 2, 2, 11, DalenAKind::Stack, 5},
+    {"d0:0(%", 2, 0, 12, DalenAKind::Data0, 0},
+    {"d1:0(%", 2, 0, 12, DalenAKind::Data0, 1},
+    {"d2:0(%", 2, 0, 12, DalenAKind::Data0, 2},
+    {"d3:0(%", 2, 0, 12, DalenAKind::Data0, 3},
+    {"d0:1(%", 2, 0, 13, DalenAKind::Data1, 0},
+    {"d1:1(%", 2, 0, 13, DalenAKind::Data1, 1},
+    {"d2:1(%", 2, 0, 13, DalenAKind::Data1, 2},
+    {"d3:1(%", 2, 0, 13, DalenAKind::Data1, 3},
+};
+constexpr int kDalenARowCount = static_cast<int>(std::size(kDalenARows));
+constexpr int kDalenAValueWidth = 6;
+constexpr uint32_t kDalenAVisible = 0x3BFF;
+constexpr int kDalenASecondBufferGroup = 10;
+constexpr int kDalenASrRow = 5;
+constexpr int kDataBankWords = 16;
+constexpr int kWordsPerPointerBank = 4;
+constexpr int kLoopSizes[] = {256, 2, 4, 8, 16, 32, 64, 128};
+// Bits of the DalenA modified mask.
+constexpr int kMaskP = 0, kMaskA = 1, kMaskX = 2, kMaskY = 3, kMaskPointer = 4, kMaskSr = 10, kMaskPc = 11,
+              kMaskExt = 12, kMaskStack = 20, kMaskData0 = 22, kMaskData1 = 23;
+constexpr int kDalenAFirstDouble = 5;
+
+int PointerBankOf(uint16_t sr) { return (sr >> 3) & 3; }
+
+}  // namespace
+
+DalenACpuMask::DalenACpuMask() { visible_ = kDalenAVisible; }
+
+bool DalenACpuMask::IsExtRegisterDualBuffered() const { return (visible_ & (1u << kDalenASecondBufferGroup)) != 0; }
+
+uint16_t DalenACpuMask::StatusRegister() const {
+    uint32_t sr = regs_.sr;
+    CellValueOfRow(kDalenASrRow, sr);
+    return static_cast<uint16_t>(sr);
+}
+
+std::vector<RegisterMask::Cell> DalenACpuMask::BuildCells() const {
+    std::vector<Cell> cells;
+    for (int r = 0; r < kDalenARowCount; ++r) {
+        const DalenARow& row = kDalenARows[r];
+        if (!(visible_ & (1u << row.group))) continue;
+        Cell c;
+        c.row = r;
+        c.name = row.name;
+        if (row.kind == DalenAKind::Data0 || row.kind == DalenAKind::Data1)
+            c.name += std::to_string(pointerBank_) + ")";  // the pointer bank the words belong to
+        c.grid.label = c.name + "=";
+        c.grid.digits = row.size == 0 ? 1 : 2 * row.size;
+        // A one-digit value takes two of the three digit pairs.
+        c.grid.blanks = (row.size == 0 ? 3 : kDalenAValueWidth - c.grid.digits) + row.trailing;
+        cells.push_back(c);
+    }
+    return cells;
+}
+
+std::vector<std::string> DalenACpuMask::ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) {
+    uint16_t bank0[kDataBankWords] = {}, bank1[kDataBankWords] = {};
+    if (!access.ReadDalenARegisters(regs_, bank0, bank1)) {
+        regs_ = {};
+        std::fill(std::begin(bank0), std::end(bank0), 0);
+        std::fill(std::begin(bank1), std::end(bank1), 0);
+    }
+    const int bank = PointerBankOf(regs_.sr);
+    std::vector<std::string> out;
+    for (const Cell& c : cells) {
+        const DalenARow& row = kDalenARows[c.row];
+        uint32_t v = 0;
+        switch (row.kind) {
+            case DalenAKind::A: v = regs_.a & 0xFFFFFF; break;
+            case DalenAKind::P: v = regs_.p & 0xFFFFFF; break;
+            case DalenAKind::X: v = regs_.x; break;
+            case DalenAKind::Y: v = regs_.y; break;
+            case DalenAKind::Pc: v = regs_.pc; break;
+            case DalenAKind::Sr: v = regs_.sr; break;
+            case DalenAKind::Pointer: v = regs_.pointer[row.k] & 0xFF; break;
+            case DalenAKind::Flag: v = (regs_.sr >> row.k) & 1; break;
+            case DalenAKind::LoopSize: {
+                char text[8];
+                std::snprintf(text, sizeof text, "%04d", kLoopSizes[regs_.sr & 7]);
+                out.emplace_back(text);
+                continue;
+            }
+            case DalenAKind::Ext: v = regs_.ext[row.k]; break;
+            case DalenAKind::ExtFirst:
+            case DalenAKind::SecondA: v = regs_.ext[kDalenAFirstDouble + row.k]; break;
+            case DalenAKind::SecondB: v = regs_.secondBuffer[row.k]; break;
+            case DalenAKind::Stack: v = regs_.stack[row.k]; break;
+            case DalenAKind::Data0: v = bank0[kWordsPerPointerBank * bank + row.k]; break;
+            case DalenAKind::Data1: v = bank1[kWordsPerPointerBank * bank + row.k]; break;
+        }
+        out.push_back(Hex(v, c.grid.digits));
+    }
+    if (bank != pointerBank_) pointerBank_ = bank;
+    return out;
+}
+
+void DalenACpuMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
+    const DalenARow& row = kDalenARows[cell.row];
+    const uint32_t value = ParseCellHex(digits);
+    targetconn::REGDALENACANON regs;
+    targetconn::MEMSTR bank0, bank1;
+    uint32_t mask = 0;
+    const uint16_t sr = StatusRegister();
+    auto other = [this](int r, uint16_t fallback) {
+        uint32_t v = fallback;
+        CellValueOfRow(r, v);
+        return static_cast<uint16_t>(v);
+    };
+    switch (row.kind) {
+        case DalenAKind::A: regs.a = value & 0xFFFFFF, mask = 1u << kMaskA; break;
+        case DalenAKind::P: regs.p = value & 0xFFFFFF, mask = 1u << kMaskP; break;
+        case DalenAKind::X: regs.x = static_cast<uint16_t>(value), mask = 1u << kMaskX; break;
+        case DalenAKind::Y: regs.y = static_cast<uint16_t>(value), mask = 1u << kMaskY; break;
+        case DalenAKind::Pc: regs.pc = static_cast<uint16_t>(value), mask = 1u << kMaskPc; break;
+        case DalenAKind::Sr: regs.sr = static_cast<uint16_t>(value), mask = 1u << kMaskSr; break;
+        case DalenAKind::Pointer:
+            regs.pointer[row.k] = static_cast<uint16_t>(value & 0xFF);
+            mask = 1u << (kMaskPointer + row.k);
+            break;
+        case DalenAKind::Flag:
+            regs.sr = static_cast<uint16_t>(value ? sr | (1u << row.k) : sr & ~(1u << row.k));
+            mask = 1u << kMaskSr;
+            break;
+        case DalenAKind::LoopSize: {
+            const std::string text = digits.substr(0, digits.find(' '));
+            const long size = std::strtol(text.c_str(), nullptr, 10);
+            const auto found = std::find(std::begin(kLoopSizes), std::end(kLoopSizes), size);
+            // Not one of the eight loop sizes: nothing is written.
+            if (found == std::end(kLoopSizes)) return;
+            regs.sr = static_cast<uint16_t>((sr & ~7u) | static_cast<uint32_t>(found - std::begin(kLoopSizes)));
+            mask = 1u << kMaskSr;
+            break;
+        }
+        case DalenAKind::Ext: regs.ext[row.k] = static_cast<uint16_t>(value), mask = 1u << (kMaskExt + row.k); break;
+        case DalenAKind::ExtFirst:
+        case DalenAKind::SecondA:
+        case DalenAKind::SecondB: {
+            // Both buffers go together; the other one as its cell shows it.
+            const int e = kDalenAFirstDouble + row.k;
+            const int firstRow = 28 + 2 * row.k, secondRow = firstRow + 1;
+            if (row.kind == DalenAKind::SecondB) {
+                regs.secondBuffer[row.k] = static_cast<uint16_t>(value);
+                regs.ext[e] = other(firstRow, other(25 + row.k, regs_.ext[e]));
+            } else {
+                regs.ext[e] = static_cast<uint16_t>(value);
+                regs.secondBuffer[row.k] = other(secondRow, regs_.secondBuffer[row.k]);
+            }
+            mask = 1u << (kMaskExt + e);
+            break;
+        }
+        case DalenAKind::Stack:
+            for (int s = 0; s < targetconn::kDalenAStackWords; ++s) regs.stack[s] = other(34 + s, regs_.stack[s]);
+            regs.stack[row.k] = static_cast<uint16_t>(value);
+            mask = 1u << kMaskStack;
+            break;
+        case DalenAKind::Data0:
+        case DalenAKind::Data1: {
+            // The word the row shows: 4b + k of its bank.
+            targetconn::MEMSTR& m = row.kind == DalenAKind::Data0 ? bank0 : bank1;
+            m.address = static_cast<uint32_t>(kWordsPerPointerBank * PointerBankOf(sr) + row.k);
+            m.count = 1;
+            m.data[0] = static_cast<uint16_t>(value);
+            mask = 1u << (row.kind == DalenAKind::Data0 ? kMaskData0 : kMaskData1);
+            break;
+        }
+    }
+    access.WriteDalenARegisters(regs, bank0, bank1, mask);
+    refreshAfterWrite_ = mask == 1u << kMaskSr;
+}
+
+// ---- memory-mapped masks ----
+
+namespace {
+constexpr int kCodeWord = 0, kCodeByte = 1, kCodeLong = 4;
+constexpr uint32_t kMemMapVisible = 0x1000003F;
+constexpr int kUnitDigits = 2;
+}  // namespace
+
+MemMapMask::MemMapMask(int nameWidth, int codeZeroBlanks) : nameWidth_(nameWidth), codeZeroBlanks_(codeZeroBlanks) {
+    visible_ = kMemMapVisible;
+}
+
+GridStyle MemMapMask::Style() const {
+    GridStyle s;
+    s.separator = "    ";
+    return s;
+}
+
+std::vector<RegisterMask::Cell> MemMapMask::BuildCells() const {
+    std::vector<Cell> cells;
+    for (int j = 0; j < kMemMapRows; ++j) {
+        const RegisterRow& r = rows_[static_cast<size_t>(j)];
+        if (!(r.bit & visible_)) continue;
+        Cell c;
+        c.row = j;
+        c.name = r.name;
+        c.type = r.type;
+        c.grid.label = Padded(r.name, nameWidth_) + "=";
+        if (r.size == kCodeWord) {
+            c.grid.digits = 4;
+            c.grid.blanks = codeZeroBlanks_;
+        } else if (r.size == kCodeByte) {
+            c.grid.digits = 2;
+            c.grid.blanks = 2;
+        } else if (r.size == kCodeLong) {
+            c.grid.digits = 8;
+        } else {
+            // A byte pair with the next row; the last row has no partner and shows its byte alone.
+            const bool partner = j + 1 < kMemMapRows && (rows_[static_cast<size_t>(j) + 1].bit & visible_);
+            c.grid.digits = partner ? 4 : 2;
+            c.grid.blanks = partner ? 0 : 2;
+            c.rows = j + 1 < kMemMapRows ? 2 : 1;
+            ++j;
+        }
+        cells.push_back(c);
+    }
+    return cells;
+}
+
+MemMapMask::Units MemMapMask::ReadUnits(RegisterAccess& access) {
+    Units u;
+    for (int j = 0; j < kMemMapRows; ++j) {
+        const RegisterRow& r = rows_[static_cast<size_t>(j)];
+        u.known[static_cast<size_t>(j)] = true;
+        if (r.name == REGISTERDESC::kNoRegister) continue;
+        uint16_t unit = 0;
+        if (!access.ReadRegisterFile(&unit, 1, r.address, r.bank)) unit = 0;
+        u.value[static_cast<size_t>(j)] = unit;
+    }
+    return u;
+}
+
+std::vector<std::string> MemMapMask::ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) {
+    const Units u = ReadUnits(access);
+    auto unit = [&u](int row, int digits) {
+        return u.known[static_cast<size_t>(row)] ? Hex(u.value[static_cast<size_t>(row)], digits)
+                                                 : std::string(static_cast<size_t>(digits), '?');
+    };
+    std::vector<std::string> out;
+    for (const Cell& c : cells) {
+        const int size = rows_[static_cast<size_t>(c.row)].size;
+        if (size == kCodeWord || size == kCodeByte || size == kCodeLong || c.grid.digits == kUnitDigits)
+            out.push_back(unit(c.row, c.grid.digits));
+        else  // the pair shows the second row's byte first
+            out.push_back(unit(c.row + 1, kUnitDigits) + unit(c.row, kUnitDigits));
+    }
+    return out;
+}
+
+void MemMapMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
+    const int size = rows_[static_cast<size_t>(cell.row)].size;
+    // A 16-bit row writes nothing through the register file; a cell writes at most the bytes it shows.
+    if (size == kCodeWord || size == kCodeLong) return;
+    uint32_t value = ParseCellHex(digits);
+    const int bytes = std::min(cell.grid.digits / kUnitDigits, cell.rows);
+    for (int b = 0; b < bytes && cell.row + b < kMemMapRows; ++b) {
+        WriteByte(access, cell.row + b, static_cast<uint8_t>(value & 0xFF));
+        value >>= 8;
+    }
+}
+
+void MemMapMask::WriteByte(RegisterAccess& access, int row, uint8_t value) {
+    const RegisterRow& r = rows_[static_cast<size_t>(row)];
+    access.WriteRegisterFile(value, r.address, r.bank);
+}
+
+// Velk standard registers.
+
+MemMapMask::Units VelkStandardMask::ReadUnits(RegisterAccess& access) {
+    constexpr int kUnits = 22;
+    uint16_t units[kUnits] = {};
+    if (!access.ReadVelkStandardRegisters(units)) std::fill(std::begin(units), std::end(units), 0);
+    Units u;
+    for (int j = 0; j < kMemMapRows; ++j) {
+        u.known[static_cast<size_t>(j)] = true;
+        u.value[static_cast<size_t>(j)] = j < kUnits ? units[j] : 0;
+    }
+    return u;
+}
+
+void VelkStandardMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
+    const RegisterRow& first = rows_[static_cast<size_t>(cell.row)];
+    uint32_t value = ParseCellHex(digits);
+    if (first.index == 0) {
+        // The program counter: the whole value in one command.
+        access.WriteVelkStandardRegister(static_cast<uint16_t>(value), static_cast<int>(first.address), false);
+        return;
+    }
+    const int bytes = first.size == kCodeWord ? 0 : std::min(cell.grid.digits / kUnitDigits, cell.rows);
+    for (int b = 0; b < bytes && cell.row + b < kMemMapRows; ++b) {
+        const RegisterRow& r = rows_[static_cast<size_t>(cell.row + b)];
+        if (b > 0 && r.index == 0) break;
+        access.WriteVelkStandardRegister(static_cast<uint16_t>(value & 0xFF), static_cast<int>(r.address), true);
+        value >>= 8;
+    }
+}
+
+// Velk working registers.
+
+VelkWorkingMask::VelkWorkingMask() : MemMapMask(4) {
+    constexpr int kWorking = 16;
+    for (int j = 0; j < kWorking; ++j) {
+        RegisterRow& r = rows_[static_cast<size_t>(j)];
+        r.name = "r" + std::to_string(j);
+        r.index = j;
+        r.address = static_cast<uint32_t>(j);
+        r.size = kCodeByte;
+        r.bit = 1u << j;
+    }
+    visible_ = 0xFFFF;
+}
+
+MemMapMask::Units VelkWorkingMask::ReadUnits(RegisterAccess& access) {
+    uint16_t units[16] = {};
+    if (!access.ReadVelkWorkingRegisters(units)) std::fill(std::begin(units), std::end(units), 0);
+    Units u;
+    u.known.fill(true);
+    for (int j = 0; j < 16; ++j) u.value[static_cast<size_t>(j)] = units[j];
+    return u;
+}
+
+void VelkWorkingMask::WriteByte(RegisterAccess& access, int row, uint8_t value) {
+    access.WriteVelkWorkingRegister(value, static_cast<int>(rows_[static_cast<size_t>(row)].address));
+}
+
+// Banks.
+
+BankSpan SpanOfRows(const MemMapRows& rows) {
+    uint32_t low = UINT32_MAX, high = 0;
+    for (const RegisterRow& r : rows) {
+        if (r.bit == 0 || r.name == REGISTERDESC::kNoRegister) continue;
+        low = std::min(low, r.address);
+        high = std::max(high, r.address + 1);
+    }
+    if (low == UINT32_MAX) return {};
+    return {low, std::min<uint32_t>(high - low, targetconn::kMemUnits)};
+}
+
+namespace {
+MemMapMask::Units UnitsByAddress(const MemMapRows& rows, const BankSpan& span, const uint16_t* read, bool ok) {
+    MemMapMask::Units u;
+    for (int j = 0; j < kMemMapRows; ++j) {
+        const RegisterRow& r = rows[static_cast<size_t>(j)];
+        const bool listed = r.bit != 0 && r.name != REGISTERDESC::kNoRegister;
+        // A row outside what was read shows "??"; a failed read shows zeros.
+        const bool inside = listed && r.address >= span.start && r.address - span.start < span.count;
+        u.known[static_cast<size_t>(j)] = !listed || inside;
+        if (inside && ok) u.value[static_cast<size_t>(j)] = read[r.address - span.start];
+    }
+    return u;
+}
+}  // namespace
+
+MemMapMask::Units OrvoNInternalIoMask::ReadUnits(RegisterAccess& access) {
+    const BankSpan span = SpanOfRows(rows_);
+    uint16_t read[targetconn::kMemUnits] = {};
+    access.SetExternalRegisterBank(bank_);
+    const bool ok = span.count == 0 || access.ReadOrvoNInternalIo(span.start, read, static_cast<int>(span.count));
+    return UnitsByAddress(rows_, span, read, ok);
+}
+
+void OrvoNInternalIoMask::WriteByte(RegisterAccess& access, int row, uint8_t value) {
+    const RegisterRow& r = rows_[static_cast<size_t>(row)];
+    access.WriteOrvoNInternalIo(value, r.bit, r.address);
+}
+
+namespace {
+bool ByAddress(RegisterAccess& access) {
+    return FamilyRowOf(access.EmulatorType()).externalBank == ExternalBank::ExpandedRange;
+}
+}  // namespace
+
+MemMapMask::Units ExternalBankMask::ReadUnits(RegisterAccess& access) {
+    uint16_t read[targetconn::kMemUnits] = {};
+    access.SetExternalRegisterBank(bank_);
+    if (ByAddress(access)) {
+        const BankSpan span = SpanOfRows(rows_);
+        const bool ok = span.count == 0 || access.ReadExternalRegisters(read, static_cast<int>(span.count));
+        return UnitsByAddress(rows_, span, read, ok);
+    }
+    Units u;
+    u.known.fill(true);
+    if (!access.ReadExternalRegisters(read, kMemMapRows)) std::fill(std::begin(read), std::end(read), 0);
+    for (int j = 0; j < kMemMapRows; ++j) u.value[static_cast<size_t>(j)] = read[j];
+    return u;
+}
+
+void ExternalBankMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
+    const RegisterRow& r = rows_[static_cast<size_t>(cell.row)];
+    access.SetExternalRegisterBank(bank_);
+    const int index = ByAddress(access) ? static_cast<int>(r.address - SpanOfRows(rows_).start) : cell.row;
+    // The row's bit moved to the external registers' place of the modified mask.
+    access.WriteExternalRegister(static_cast<uint16_t>(ParseCellHex(digits)), r.bit << targetconn::dalena_mask::kFirstExternal,
+                                 index);
+}
+
+// OrvoD.
+
+namespace {
+struct OrvoDRow {
+    const char* name;
+    int size;
+};
+constexpr OrvoDRow kOrvoDRows[] = {{"af  ", 0}, {"bc  ", 4}, {"de  ", 4}, {"hl  ", 4}, {"ix  ", 4},
+                                   {"iy  ", 4}, {"sp  ", 4}, {"sr  ", 4}, {"pc  ", 4}};
+constexpr int kOrvoDSetRows = 6;
+constexpr int kOrvoDSrRow = 7, kOrvoDPcRow = 8;
+}  // namespace
+
+OrvoDMask::OrvoDMask(int selector) : MemMapMask(4, 4), selector_(selector) {
+    const int count = selector == 0 ? static_cast<int>(std::size(kOrvoDRows)) : kOrvoDSetRows;
+    for (int j = 0; j < count; ++j) {
+        RegisterRow& r = rows_[static_cast<size_t>(j)];
+        r.name = kOrvoDRows[j].name;
+        r.index = j;
+        r.size = kOrvoDRows[j].size;
+        r.bit = 1u << j;
+    }
+    if (selector == 0) visible_ = 0x3FFFFF;
+}
+
+MemMapMask::Units OrvoDMask::ReadUnits(RegisterAccess& access) {
+    targetconn::tagOrvoDRegs regs;
+    if (!access.ReadOrvoDRegisters(regs, selector_)) regs = {};
+    Units u;
+    u.known.fill(true);
+    for (int j = 0; j < targetconn::kOrvoDRegisters; ++j) u.value[static_cast<size_t>(j)] = regs.reg[j];
+    u.value[targetconn::kOrvoDAF] &= 0xFFFF;
+    if (selector_ == 0) {
+        uint32_t pc = 0;
+        if (!access.ReadPC(pc)) pc = 0;
+        u.value[kOrvoDPcRow] = pc;
+    }
+    return u;
+}
+
+void OrvoDMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
+    const uint32_t value = ParseCellHex(digits);
+    if (selector_ == 0 && cell.row == kOrvoDSrRow) {
+        access.WriteStatusRegister(value);
+        return;
+    }
+    if (selector_ == 0 && cell.row == kOrvoDPcRow) {
+        access.WritePC(value);
+        return;
+    }
+    targetconn::tagOrvoDRegs regs;
+    if (!access.ReadOrvoDRegisters(regs, selector_)) return;
+    if (cell.row < targetconn::kOrvoDRegisters) regs.reg[cell.row] = value;
+    access.WriteOrvoDRegisters(regs, selector_);
+}
+
+// Velk expanded register bank.
+
+std::vector<RegisterMask::Cell> ExpandedBankMask::BuildCells() const {
+    std::vector<Cell> cells;
+    for (int i = 0; i < kExpandedBankRegisters; ++i) {
+        Cell c;
+        c.row = i;
+        c.name = "r" + std::to_string(i);
+        c.grid.label = " ";
+        c.grid.digits = kUnitDigits;
+        cells.push_back(c);
+    }
+    return cells;
+}
+
+GridStyle ExpandedBankMask::Style() const {
+    GridStyle s;
+    s.separator = "";
+    const int perLine = GetCellsPerLine();
+    s.linePrefix = [perLine](int line) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.6x ", line * perLine);
+        return std::string(text);
+    };
+    return s;
+}
+
+int ExpandedBankMask::CellsPerLineFor(int chars) const {
+    constexpr int kAddressColumns = 8;
+    return std::max(1, (chars - kAddressColumns) / (kUnitDigits + 1));
+}
+
+std::vector<std::string> ExpandedBankMask::ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) {
+    uint16_t units[kExpandedBankRegisters] = {};
+    if (!access.ReadExpandedRegisters(units, kExpandedBankRegisters, bank_))
+        std::fill(std::begin(units), std::end(units), 0);
+    std::vector<std::string> out;
+    for (const Cell& c : cells) out.push_back(Hex(units[c.row], kUnitDigits));
+    return out;
+}
+
+void ExpandedBankMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
+    access.WriteExpandedRegister(static_cast<uint16_t>(ParseCellHex(digits)), cell.row, bank_);
+}
+
+}  // namespace nwb

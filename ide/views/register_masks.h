@@ -1,0 +1,288 @@
+// The register windows' masks without a widget: each turns a table of
+// register rows into the cells of a grid, reads the rows' values through the
+// RegisterAccess face, marks what changed since the last read, and encodes a
+// typed value into the family's write. RegisterMask holds what all share
+// (offline "?", change marks, type colours, the picture, typing); a family's
+// mask gives its cells, its read and its write.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ide/project/records.h"
+#include "ide/views/register_access.h"
+#include "ide/views/register_grid.h"
+
+namespace nwb {
+
+// One row of a register table, in both the standard form (size in bytes, 0 for a one-digit
+// value; trailing blanks) and the memory-mapped form (size code: 0 a 16-bit register, 1 a byte, 4 a
+// 32-bit register, any other value the first of a byte pair).
+struct RegisterRow {
+    std::string name = REGISTERDESC::kNoRegister;
+    int index = 0;
+    uint32_t address = 0;
+    int size = 1;
+    uint32_t bit = 0;
+    int type = kPlainRegister;
+    int bank = 0;
+    int trailing = 0;
+};
+
+inline constexpr int kMemMapRows = 32;
+using MemMapRows = std::array<RegisterRow, kMemMapRows>;
+
+// A device database table as rows: "null" rows never show, whatever their mask says.
+MemMapRows RowsFromTable(const RegisterTable& table);
+
+struct ColourRun {
+    int position = 0;
+    int length = 0;
+    uint32_t rgb = 0;
+};
+
+class RegisterMask {
+public:
+    virtual ~RegisterMask() = default;
+
+    void SetOffline(bool offline) { offline_ = offline; }
+    bool IsOffline() const { return offline_; }
+    void SetRegisterMask(uint32_t mask) { visible_ = mask; }
+    uint32_t GetRegisterMask() const { return visible_; }
+    // The width of the control in characters; the cells per line follow from it.
+    void SetCharsPerRow(int chars);
+    int GetCellsPerLine() const { return cellsPerLine_; }
+    // Forgets the red marks.
+    void ClearChanges();
+
+    // Reads the values (unless offline), marks those that changed since the last read when mark
+    // is set, and builds the picture anew.
+    void Refresh(RegisterAccess& access, bool mark);
+    // The picture anew from the values held (a new width or register mask).
+    void Rebuild();
+
+    const GridPicture& Picture() const { return picture_; }
+    std::vector<ColourRun> Colours() const;
+    // One text per cell for screen readers: name, value, and "changed" or "read-only".
+    std::vector<std::string> RowTexts() const;
+    const std::vector<std::string>& Values() const { return values_; }
+
+    int CellCount() const { return static_cast<int>(cells_.size()); }
+    int RowOfCell(int cell) const;
+    // The shown position of the row's cell; -1 when the row is not shown.
+    int CellPosFromRow(int row) const;
+    // The shown position of the first digit of the row's cell; -1 when the row is not shown.
+    int ValuePosFromRow(int row) const;
+    // The table row of the cell under a shown position; -1 for none.
+    int RowFromCharPos(int position) const;
+    // Whether typing at a position may change a value: online, on a digit of a writable cell.
+    bool Accepts(int position) const;
+    // A digit typed at a position: the cell's value with it, written at once. False when refused.
+    bool TypeCharacter(RegisterAccess& access, int position, char c);
+    // The control took a typed character: the cell under the position written from the shown text.
+    bool WriteEditedCell(RegisterAccess& access, int position, const std::string& shown);
+
+protected:
+    struct Cell {
+        GridCell grid;
+        int row = 0;   // the table row the cell shows (the first of a pair)
+        int rows = 1;  // table rows it takes
+        int type = kPlainRegister;
+        std::string name;
+    };
+    virtual std::vector<Cell> BuildCells() const = 0;
+    // One text per cell, as many characters as its digits.
+    virtual std::vector<std::string> ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) = 0;
+    virtual void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) = 0;
+    virtual GridStyle Style() const { return {}; }
+    virtual int CellsPerLineFor(int chars) const;
+
+    // The value a shown row's cell holds now, parsed as hex; none when the row is not shown.
+    bool CellValueOfRow(int row, uint32_t& value) const;
+    const std::vector<Cell>& Cells() const { return cells_; }
+
+    uint32_t visible_ = 0xFFFF;
+    // Set by a write after which the mask reads again at once (DalenA's status rows).
+    bool refreshAfterWrite_ = false;
+
+private:
+    bool WriteAt(RegisterAccess& access, int cell);
+
+    bool offline_ = true;
+    int charsPerRow_ = 80;
+    int cellsPerLine_ = 1;
+    std::vector<Cell> cells_;
+    std::vector<std::string> values_;
+    std::vector<bool> changed_;
+    std::map<int, std::string> previous_;   // by table row: the value of the last online read
+    std::map<int, std::string> shownByRow_;  // by table row: the value shown
+    std::set<int> changedRows_;              // rows marked red
+    GridPicture picture_;
+};
+
+// Hex value of a cell's digits; parsing stops at the first blank.
+uint32_t ParseCellHex(const std::string& digits);
+
+// ---- the standard register masks (a cell per row: name, "=", digits, padding, trailing) ----
+
+class OrvoNStandardMask final : public RegisterMask {
+public:
+    OrvoNStandardMask();
+
+protected:
+    std::vector<Cell> BuildCells() const override;
+    std::vector<std::string> ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) override;
+    void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
+};
+
+class OrvoBStandardMask final : public RegisterMask {
+public:
+    OrvoBStandardMask();
+
+protected:
+    std::vector<Cell> BuildCells() const override;
+    std::vector<std::string> ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) override;
+    void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
+};
+
+class DalenACpuMask final : public RegisterMask {
+public:
+    DalenACpuMask();
+    // Whether the second buffers of ext5-ext7 are shown.
+    bool IsExtRegisterDualBuffered() const;
+
+protected:
+    std::vector<Cell> BuildCells() const override;
+    std::vector<std::string> ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) override;
+    void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
+
+private:
+    uint16_t StatusRegister() const;
+    targetconn::REGDALENACANON regs_;
+    int pointerBank_ = 0;
+};
+
+// ---- the memory-mapped register masks (32 rows, size codes, byte pairs) ----
+
+class MemMapMask : public RegisterMask {
+public:
+    // nameWidth: names are padded to it, so the "=" of every cell lines up.
+    explicit MemMapMask(int nameWidth, int codeZeroBlanks = 0);
+    void SetRows(const MemMapRows& rows) { rows_ = rows; }
+    const MemMapRows& Rows() const { return rows_; }
+
+    // A unit per row; known false shows "?" digits (not read).
+    struct Units {
+        std::array<uint32_t, kMemMapRows> value{};
+        std::array<bool, kMemMapRows> known{};
+    };
+
+protected:
+    std::vector<Cell> BuildCells() const override;
+    std::vector<std::string> ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) override;
+    void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
+    GridStyle Style() const override;
+
+    // The rows' units; the plain form reads each named row from the register file.
+    virtual Units ReadUnits(RegisterAccess& access);
+    // One byte of a cell to its row; the plain form writes the register file.
+    virtual void WriteByte(RegisterAccess& access, int row, uint8_t value);
+
+    MemMapRows rows_;
+    int nameWidth_;
+    int codeZeroBlanks_;
+};
+
+// Velk's standard registers: PC pair, control registers, ports read as one block; the PC cell
+// written with one command.
+class VelkStandardMask final : public MemMapMask {
+public:
+    VelkStandardMask(int nameWidth) : MemMapMask(nameWidth) {}
+
+protected:
+    Units ReadUnits(RegisterAccess& access) override;
+    void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
+};
+
+// r0-r15 of the register group the register pointer selects.
+class VelkWorkingMask final : public MemMapMask {
+public:
+    VelkWorkingMask();
+
+protected:
+    Units ReadUnits(RegisterAccess& access) override;
+    void WriteByte(RegisterAccess& access, int row, uint8_t value) override;
+};
+
+// The address span of a bank's listed rows: the first address and the units up to the end of the
+// last (at most one read's worth).
+struct BankSpan {
+    uint32_t start = 0;
+    uint32_t count = 0;
+};
+BankSpan SpanOfRows(const MemMapRows& rows);
+
+// One OrvoN internal I/O bank: its listed rows read over their address span (106), a row written
+// alone (107).
+class OrvoNInternalIoMask final : public MemMapMask {
+public:
+    explicit OrvoNInternalIoMask(int bank) : MemMapMask(11), bank_(bank) {}
+
+protected:
+    Units ReadUnits(RegisterAccess& access) override;
+    void WriteByte(RegisterAccess& access, int row, uint8_t value) override;
+
+private:
+    int bank_;
+};
+
+// One bank of the external-register windows (DalenA's ext0-ext7, the OrvoB and OrvoD internal
+// I/O): the bank selected before every transfer; the family says whether units are indexed by
+// address or by row.
+class ExternalBankMask final : public MemMapMask {
+public:
+    ExternalBankMask(int bank, int nameWidth) : MemMapMask(nameWidth), bank_(bank) {}
+
+protected:
+    Units ReadUnits(RegisterAccess& access) override;
+    void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
+
+private:
+    int bank_;
+};
+
+// OrvoD: selector 0 the working registers (with SR and PC), n the banked set n - 1.
+class OrvoDMask final : public MemMapMask {
+public:
+    explicit OrvoDMask(int selector);
+
+protected:
+    Units ReadUnits(RegisterAccess& access) override;
+    void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
+
+private:
+    int selector_;
+};
+
+// One bank of Velk's expanded register file as a dump: six-digit addresses, two-digit cells.
+class ExpandedBankMask final : public RegisterMask {
+public:
+    explicit ExpandedBankMask(int bank) : bank_(bank) {}
+
+protected:
+    std::vector<Cell> BuildCells() const override;
+    std::vector<std::string> ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) override;
+    void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
+    GridStyle Style() const override;
+    int CellsPerLineFor(int chars) const override;
+
+private:
+    int bank_;
+};
+
+inline constexpr int kExpandedBankRegisters = 16;
+
+}  // namespace nwb

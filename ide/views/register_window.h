@@ -1,0 +1,45 @@
+// A register window as the frame drives it: the debug-bar operations over
+// its model and the register transfers, the device tables after Connect,
+// typing into the mask in view and the choice of a tab. A front end shows
+// the model whenever it changes; a headless window shows nothing.
+#pragma once
+#include "ide/views/debug_bar.h"
+#include "ide/views/register_access.h"
+#include "ide/views/register_windows.h"
+
+namespace nwb {
+
+class RegisterWindow : public virtual DebugBar {
+public:
+    RegisterWindow(RegisterWindowKind kind, RegisterAccess& access) : model_(kind), access_(access) {}
+
+    RegisterWindowModel& Model() { return model_; }
+    const RegisterWindowModel& Model() const { return model_; }
+    RegisterAccess& Access() { return access_; }
+
+    // DebugBar
+    void ClearValues() override;
+    void SetValuesValid(bool valid) override { model_.SetValuesValid(valid); }
+    void SetOffline(bool offline) override;
+    void Refresh() override;
+    void SetShowInDebug(bool show) override { model_.SetShowInDebug(show); }
+    bool GetShowInDebug() const override { return model_.GetShowInDebug(); }
+
+    void Configure(const RegisterWindowConfig& config);
+    void RebuildBankTabs();
+    void SaveActiveTab() { model_.SaveActiveTab(); }
+    // A digit typed at a position of the mask in view; false when refused.
+    bool TypeCharacter(int position, char c);
+    // The user chose a tab: its bank is read at once.
+    void SelectTab(int index);
+
+protected:
+    // The model changed: the front end shows it anew.
+    virtual void ShowModel() = 0;
+
+private:
+    RegisterWindowModel model_;
+    RegisterAccess& access_;
+};
+
+}  // namespace nwb

@@ -1,0 +1,371 @@
+// The register windows through the frame against the real simulators: a
+// fixture project per family opened by the frame, its device's windows made
+// by the factory, Connect, a debug session at a stop; every window read as
+// the target's records say, marked red after a step, each row written and
+// read back from the target; OrvoN's internal I/O banks from the shipped
+// rows with the active tab kept across a reconnect; Velk's expanded banks
+// with the register pointer restored after each read. The windows are the
+// plain register windows behind a headless shell.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "build_rig.h"
+#include "ide/debug/connection/command_codes.h"
+#include "ide/res/commands.h"
+#include "ide/shell/frame_debug.h"
+#include "ide/views/register_window.h"
+#include "project_frame.h"
+
+namespace regsession {
+namespace {
+
+namespace fs = std::filesystem;
+namespace res = nwb::res;
+
+uint16_t FreeDatabasePort() {
+    for (unsigned n = static_cast<unsigned>(getpid()) * 43u;; ++n) {
+        const auto port = static_cast<uint16_t>(20000 + n % 12000);
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        if (free) return port;
+    }
+}
+
+// A register window with nothing to draw.
+struct Shell final : nwb::RegisterWindow {
+    Shell(nwb::RegisterWindowKind kind, nwb::RegisterAccess& access) : RegisterWindow(kind, access) {}
+    void ShowModel() override { ++shown; }
+    int shown = 0;
+    bool visible = false;
+};
+
+class ShellFactory final : public nwb::DebugWindowFactory {
+public:
+    explicit ShellFactory(nwb::RegisterAccess& access) : access_(access) {}
+    bool Offers(nwb::WindowKind kind) const override { return kind == nwb::WindowKind::Register; }
+    nwb::MemoryWindow* CreateMemoryWindow(const nwb::SlotSpec&) override { return nullptr; }
+    nwb::DebugBar* CreateRegisterWindow(const nwb::SlotSpec& spec) override {
+        const auto kind = nwb::RegisterWindowKindOf(spec);
+        if (!kind) return nullptr;
+        auto& shell = shells[spec.slot];
+        shell = std::make_unique<Shell>(*kind, access_);
+        shell->Model().SetCharsPerRow(200);
+        return shell.get();
+    }
+    nwb::WatchVariableWindow* CreateWatchWindow(const nwb::SlotSpec&) override { return nullptr; }
+    nwb::CSymbolWatchWindow* CreateCSymbolWatchWindow(const nwb::SlotSpec&) override { return nullptr; }
+    nwb::CallStackWindow* CreateCallStackWindow(const nwb::SlotSpec&) override { return nullptr; }
+    void DestroyWindow(nwb::DebugBar* window) override {
+        for (auto& [slot, shell] : shells)
+            if (shell.get() == window) shell.reset();
+    }
+    bool IsWindowVisible(const nwb::DebugBar* window) const override { return dynamic_cast<const Shell*>(window)->visible; }
+    void ShowControlBar(nwb::DebugBar* window, bool show) override { dynamic_cast<Shell*>(window)->visible = show; }
+    bool SaveLayout(const std::string&) override { return true; }
+    bool LoadLayout(const std::string&) override { return false; }
+
+    Shell* Window(int slot) { return shells.count(slot) ? shells[slot].get() : nullptr; }
+    std::map<int, std::unique_ptr<Shell>> shells;
+
+private:
+    nwb::RegisterAccess& access_;
+};
+
+struct Family {
+    const char* name;
+    const char* chip;
+    const char* emulator;
+};
+
+class RegisterWindowsSession : public ::testing::Test {
+protected:
+    void Open(const Family& family, const std::string& extraSql = "") {
+        rig = std::make_unique<buildtest::Rig>("proj",
+                                               "UPDATE Families SET SimulatorPort = " + std::to_string(FreeDatabasePort()) +
+                                                   " WHERE FamilyName = '" + family.name + "';\n" + extraSql,
+                                               false);
+        for (const auto& entry : fs::directory_iterator(NV_BIN_DIR)) {
+            const fs::path target = fs::path(rig->programFolder) / entry.path().filename();
+            const std::string name = entry.path().filename().string();
+            if (fs::exists(target) || name.rfind("nwb", 0) == 0 || name.find("test") != std::string::npos) continue;
+            fs::create_symlink(entry.path(), target);
+        }
+        factory = std::make_unique<ShellFactory>(rig->frame->Debug().Registers());
+        rig->frame->Debug().Windows().SetFactory(factory.get());
+        rig->frame->ProjectCommands().SetProjectView(nullptr);
+        const std::string workspace = shelltest::WriteTestWorkspace(
+            rig->ui, rig->programFolder, rig->projectFolder, "demo", {}, nwb::kProjectApp, family.chip, family.emulator);
+        ASSERT_TRUE(rig->frame->OpenProject(workspace));
+    }
+    void TearDown() override {
+        if (!rig) return;
+        if (rig->frame->IsConnected()) RunUntil(res::ID_DISCONNECT, [&] { return !rig->frame->IsConnected(); });
+        rig->frame->Debug().Windows().SetFactory(nullptr);
+    }
+    nwb::NrDebugCommands& Group() { return rig->frame->DebugCommands(); }
+    bool RunUntil(unsigned command, const std::function<bool()>& done, int ms = 30000) {
+        if (command != 0) EXPECT_TRUE(rig->frame->OnCommand(command)) << command;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            rig->dispatcher.Pump(5);
+        }
+        return true;
+    }
+    // Connected and in a debug session at a stop.
+    void ConnectAndStop() {
+        ASSERT_TRUE(RunUntil(res::ID_CONNECT, [&] { return rig->frame->IsConnected(); }));
+        Group().EnterDebugMode();
+        ASSERT_TRUE(Group().IsHalted());
+    }
+    // Shows a window through its View command.
+    Shell& Show(unsigned command, int slot) {
+        Shell* shell = factory->Window(slot);
+        EXPECT_TRUE(shell) << "slot " << slot;
+        rig->frame->OnCommand(command);
+        EXPECT_TRUE(shell->visible);
+        return *shell;
+    }
+    // One instruction, and the frame's refresh after a stop.
+    void Step() {
+        ASSERT_NE(Group().SendCommand(targetconn::code::kStep), 0);
+        rig->frame->Debug().Views().RefreshDebugWindows();
+    }
+    static void Type(Shell& shell, int row, const std::string& text) {
+        nwb::RegisterMask& mask = *shell.Model().CurrentMask();
+        const int at = mask.ValuePosFromRow(row);
+        ASSERT_GE(at, 0) << row;
+        for (size_t i = 0; i < text.size(); ++i) ASSERT_TRUE(shell.TypeCharacter(at + static_cast<int>(i), text[i])) << row;
+    }
+    static std::string Hex(uint32_t value, int digits) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%0*x", digits, value);
+        return text;
+    }
+    static std::vector<uint32_t> RedRows(nwb::RegisterMask& mask) {
+        std::vector<uint32_t> rows;
+        for (const nwb::ColourRun& run : mask.Colours())
+            if (run.rgb == nwb::kChangedColour) rows.push_back(static_cast<uint32_t>(mask.RowFromCharPos(run.position)));
+        return rows;
+    }
+
+    std::unique_ptr<buildtest::Rig> rig;
+    std::unique_ptr<ShellFactory> factory;
+};
+
+const Family kOrvoN{"OrvoN", "OrvoNB", "OrvoN Simulator"};
+const Family kOrvoB{"OrvoB", "OrvoBTL", "OrvoB Simulator"};
+const Family kVelk{"Velk", "Velk", "Velk Simulator"};
+const Family kVelkPlus{"VelkPlus", "VelkPlus", "VelkPlus Simulator"};
+
+// The OrvoN standard window's units: row, field of the record, digits.
+struct OrvoNField {
+    int row;
+    int field;
+    int digits;
+};
+constexpr OrvoNField kOrvoNFields[] = {{2, 1, 8},  {3, 2, 8},  {4, 3, 8},   {7, 5, 8},   {8, 6, 8},   {9, 7, 8},
+                                       {10, 8, 8}, {11, 9, 8}, {12, 10, 4}, {13, 11, 8}, {14, 12, 8}, {15, 13, 2},
+                                       {16, 14, 2}};
+
+TEST_F(RegisterWindowsSession, OrvoNStandardRegistersAndInternalIo) {
+    // A second peripheral so that the kept tab can be told from the first.
+    Open(kOrvoN,
+         "INSERT INTO \"OrvoN Peripherals\" VALUES (1, 'Ports', 150, 153, 15, 'OrvoN Timer Registers');\n"
+         "UPDATE \"OrvoN family\" SET \"Peripheral Mask\" = 3 WHERE \"Chip ID\" = 'OrvoNB';\n");
+    ASSERT_TRUE(factory->Window(42) && factory->Window(18));
+    EXPECT_EQ(factory->Window(18)->Model().Kind(), nwb::RegisterWindowKind::OrvoNInternalIo);
+    ConnectAndStop();
+    Shell& standard = Show(res::ID_VIEW_ORVON_STANDARD_REGISTERS, 42);
+    nwb::RegisterMask& mask = *standard.Model().CurrentMask();
+    EXPECT_FALSE(mask.IsOffline());
+
+    // After a step the window equals the record of command 9; from the second stop after the
+    // window opened (its values valid), the changed PC in red.
+    Step();
+    EXPECT_TRUE(RedRows(mask).empty());
+    Step();
+    targetconn::REGORVONCANON regs;
+    ASSERT_TRUE(Group().ReadOrvoNRegisters(&regs));
+    for (const OrvoNField& f : kOrvoNFields)
+        EXPECT_EQ(mask.Values()[static_cast<size_t>(f.row)], Hex(regs.reg[f.field], f.digits)) << "row " << f.row;
+    // A simulator target: A the high byte of AF.
+    EXPECT_EQ(mask.Values()[0], Hex((regs.reg[0] >> 8) & 0xFF, 2));
+    EXPECT_EQ(mask.Values()[1], Hex(regs.reg[0] & 0xFF, 2));
+    EXPECT_EQ(RedRows(mask), (std::vector<uint32_t>{14}));
+
+    // Each row written and read back from the target.
+    for (const OrvoNField& f : kOrvoNFields) {
+        if (f.field == 12 || f.field == 11) continue;  // the program counter and SPL below
+        // The processor's registers hold 24 bits.
+        const uint32_t width = f.digits >= 8 ? 0x00FFFFFFu : (1u << (4 * f.digits)) - 1;
+        const std::string value = Hex((0x13579bdfu ^ static_cast<uint32_t>(f.row)) & width, f.digits);
+        Type(standard, f.row, value);
+        ASSERT_TRUE(Group().ReadOrvoNRegisters(&regs));
+        EXPECT_EQ(Hex(regs.reg[f.field], f.digits), value) << "row " << f.row;
+    }
+    Type(standard, 14, "00000200");
+    Type(standard, 13, "0000fff0");
+    Type(standard, 0, "a5");
+    Type(standard, 1, "42");
+    ASSERT_TRUE(Group().ReadOrvoNRegisters(&regs));
+    EXPECT_EQ(regs.reg[12], 0x200u);
+    EXPECT_EQ(regs.reg[11], 0xfff0u);
+    EXPECT_EQ(regs.reg[0] & 0xFFFF, 0xa542u) << "A high, F low on a simulator";
+    // ADL: the mode byte.
+    Type(standard, 17, "00");
+    ASSERT_TRUE(Group().ReadOrvoNRegisters(&regs));
+    EXPECT_EQ(regs.reg[15] & 1, 0u);
+    Type(standard, 17, "01");
+    ASSERT_TRUE(Group().ReadOrvoNRegisters(&regs));
+    EXPECT_EQ(regs.reg[15] & 1, 1u);
+
+    // Internal I/O: the banks of the shipped peripheral rows, a register written and read back.
+    Shell& io = Show(res::ID_VIEW_ORVON_INTERNAL_IO, 18);
+    const nwb::RegisterWindowModel& ioModel = io.Model();
+    ASSERT_EQ(ioModel.Tabs().Banks(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(ioModel.Caption(0), "Timers");
+    nwb::RegisterMask& timers = *io.Model().CurrentMask();
+    ASSERT_EQ(timers.CellCount(), 18);
+    Type(io, 3, "5a");
+    targetconn::MEMSTR read;
+    ASSERT_TRUE(Group().ReadExpandedBank(&read, 128, 18));
+    EXPECT_EQ(read.data[3], 0x5a);
+    io.Refresh();
+    EXPECT_EQ(timers.Values()[3], "5a");
+
+    // The active tab is kept across a reconnect.
+    io.SelectTab(1);
+    EXPECT_EQ(io.Model().GetCurrentBank(), 1);
+    ASSERT_TRUE(RunUntil(res::ID_DISCONNECT, [&] { return !rig->frame->IsConnected(); }));
+    io.Model().Tabs().SetActiveIndex(0);
+    ASSERT_TRUE(RunUntil(res::ID_CONNECT, [&] { return rig->frame->IsConnected(); }));
+    EXPECT_EQ(io.Model().GetCurrentBank(), 1);
+    EXPECT_TRUE(rig->ui.boxes.empty()) << testing::PrintToString(rig->BoxTexts());
+}
+
+TEST_F(RegisterWindowsSession, OrvoBRegistersAndInternalIo) {
+    Open(kOrvoB);
+    ConnectAndStop();
+    Shell& standard = Show(res::ID_VIEW_ORVOB_STANDARD_REGISTERS, 17);
+    nwb::RegisterMask& mask = *standard.Model().CurrentMask();
+    ASSERT_EQ(mask.CellCount(), 22);
+    Step();
+    targetconn::tagOrvoBRegs regs;
+    Step();
+    ASSERT_TRUE(Group().ReadOrvoBRegisters(&regs));
+    EXPECT_EQ(mask.Values()[21], Hex(regs.pc, 4));
+    EXPECT_EQ(mask.Values()[20], Hex(regs.sp, 4));
+    EXPECT_EQ(RedRows(mask), (std::vector<uint32_t>{21}));
+    // All 22 written and read back.
+    for (int row = 0; row < 22; ++row) {
+        const std::string value = row >= 18 ? Hex(0x1200u + static_cast<uint32_t>(row), 4) : Hex(0x30u + static_cast<uint32_t>(row), 2);
+        Type(standard, row, value);
+    }
+    ASSERT_TRUE(Group().ReadOrvoBRegisters(&regs));
+    standard.Refresh();
+    for (int row = 0; row < 22; ++row) {
+        const std::string value = row >= 18 ? Hex(0x1200u + static_cast<uint32_t>(row), 4) : Hex(0x30u + static_cast<uint32_t>(row), 2);
+        EXPECT_EQ(mask.Values()[static_cast<size_t>(row)], value) << row;
+    }
+    EXPECT_EQ(regs.a2, 0x38);
+    EXPECT_EQ(regs.pc, 0x1215);
+
+    // Internal I/O: the shipped timers, by address through the window's bank range.
+    Shell& io = Show(res::ID_VIEW_INTERNAL_IO, 18);
+    ASSERT_EQ(io.Model().Tabs().Banks(), (std::vector<int>{0}));
+    nwb::RegisterMask& timers = *io.Model().CurrentMask();
+    ASSERT_EQ(timers.CellCount(), 6);
+    Type(io, 2, "a1");
+    targetconn::MEMSTR read;
+    ASSERT_TRUE(Group().ReadExpandedBank(&read, 12, 9));
+    EXPECT_EQ(read.data[2], 0xa1);
+    io.Refresh();
+    EXPECT_EQ(timers.Values()[2], "a1");
+    EXPECT_TRUE(rig->ui.boxes.empty()) << testing::PrintToString(rig->BoxTexts());
+}
+
+void VelkWindows(RegisterWindowsSession& test, Shell& standard, nwb::NrDebugCommands& group) {
+    nwb::RegisterMask& mask = *standard.Model().CurrentMask();
+    uint16_t units[22] = {};
+    ASSERT_TRUE(group.ReadVelkStandardRegisters(units));
+    // The PC pair shows its high byte first.
+    char pc[8];
+    std::snprintf(pc, sizeof pc, "%02x%02x", units[1], units[0]);
+    EXPECT_EQ(mask.Values()[0], pc);
+    (void)test;
+}
+
+TEST_F(RegisterWindowsSession, VelkAndVelkPlusWindows) {
+    for (const Family& family : {kVelk, kVelkPlus}) {
+        SCOPED_TRACE(family.name);
+        Open(family);
+        ConnectAndStop();
+        const bool plus = std::string(family.name) == "VelkPlus";
+        Shell& standard = Show(plus ? res::ID_VIEW_VELKPLUS_STANDARD_REGISTERS : res::ID_VIEW_VELK_STANDARD_REGISTERS,
+                               plus ? 19 : 13);
+        nwb::RegisterMask& mask = *standard.Model().CurrentMask();
+        // The PC cell, sp pair and the bytes of the shipped table.
+        ASSERT_EQ(mask.CellCount(), 20);
+        Step();
+        Step();
+        VelkWindows(*this, standard, Group());
+        EXPECT_EQ(RedRows(mask), (std::vector<uint32_t>{0}));
+        // The program counter in one command; the stack pointer pair low byte first.
+        Type(standard, 0, "0123");
+        EXPECT_EQ(Group().ReadPC(), 0x123u);
+        Type(standard, 2, "0e80");
+        uint16_t sp[2] = {};
+        ASSERT_TRUE(Group().ReadRegisterFile(sp, 2, 254, 0));
+        EXPECT_EQ(sp[0], 0x0e);
+        EXPECT_EQ(sp[1], 0x80);
+
+        // Working registers follow the register pointer.
+        Shell& working = Show(res::ID_VIEW_WORKING_REGISTERS, 22);
+        uint16_t rp = 0x20;
+        ASSERT_TRUE(Group().WriteRegisterFile(rp, 253, 0));
+        working.Refresh();
+        Type(working, 5, "6c");
+        uint16_t r5 = 0;
+        ASSERT_TRUE(Group().ReadRegisterFile(&r5, 1, 0x25, 0));
+        EXPECT_EQ(r5, 0x6c);
+
+        // Ports from the shipped table, through the register file.
+        Shell& ports = Show(res::ID_VIEW_PORTS_REGISTERS, 20);
+        EXPECT_EQ(ports.Model().CurrentMask()->CellCount(), 4);
+
+        // The expanded banks (the Velk's 256-byte file has bank 0 only, which always keeps its
+        // tab): the register pointer is back after each read.
+        if (Shell* expanded = factory->Window(14)) {
+            rig->frame->OnCommand(res::ID_VIEW_VELK_EXPANDED_REGISTERS);
+            EXPECT_EQ(expanded->Model().Tabs().Banks(), std::vector<int>{0});
+            expanded->SelectTab(0);
+            EXPECT_EQ(expanded->Model().GetCurrentBank(), 0);
+            uint16_t after = 0;
+            ASSERT_TRUE(Group().ReadRegisterFile(&after, 1, 253, 0));
+            EXPECT_EQ(after, rp);
+            // (Registers 0-3 are the ports, whose reads are the pins.)
+            Type(*expanded, 5, "3c");
+            expanded->Refresh();
+            EXPECT_EQ(expanded->Model().CurrentMask()->Values()[5], "3c");
+            ASSERT_TRUE(Group().ReadRegisterFile(&after, 1, 253, 0));
+            EXPECT_EQ(after, rp);
+        } else {
+            EXPECT_TRUE(plus) << "Velk lists the expanded register window";
+        }
+        EXPECT_TRUE(rig->ui.boxes.empty()) << testing::PrintToString(rig->BoxTexts());
+        TearDown();
+        rig.reset();
+    }
+}
+
+}  // namespace
+}  // namespace regsession
