@@ -360,8 +360,12 @@ OtpConfigurationSheet::OtpConfigurationSheet(OtpEngine& engine, UiServices& ui, 
     setModal(false);
     setWindowFlag(Qt::Window);
     setAccessibleName(windowTitle());
-    OkButton()->hide();
-    CancelButton()->hide();
+    // A modeless sheet has nothing to confirm: its one button closes it, as Escape does.
+    OkButton()->disconnect();
+    OkButton()->setText("&Close");
+    OkButton()->setAccessibleName("Close");
+    connect(OkButton(), &QPushButton::clicked, this, [this] { close(); });
+    CancelButton()->setVisible(false);
     device_ = new OtpDevicePage(engine, ui);
     options_ = new OtpOptionsPage(engine, ui);
     serial_ = new OtpSerialPage(engine, ui);
@@ -391,7 +395,8 @@ void OtpConfigurationSheet::closeEvent(QCloseEvent* e) {
         engine_.SetSheet(nullptr);
         if (closed_) closed_();
     }
-    PropertySheet::closeEvent(e);
+    // Not the dialog's own handling, which would reject (and so close) again.
+    QWidget::closeEvent(e);
 }
 
 }  // namespace nwb::qt

@@ -110,6 +110,7 @@ public:
     void SetProgrammedChecksum(int checksum) override { device_->SetProgrammedChecksum(checksum); }
     void SetExaminedChecksum(int checksum) override { device_->SetExaminedChecksum(checksum); }
 
+    // Escape closes the sheet as its window's close button does.
     void reject() override { close(); }
 
 protected:
