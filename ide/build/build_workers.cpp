@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,8 +12,7 @@
 
 #include "ide/build/build_paths.h"
 #include "ide/res/strings.h"
-
-extern char** environ;
+#include "platform/child_process.h"
 
 namespace nwb {
 namespace {
@@ -41,27 +38,14 @@ std::string BuildSummary(const std::string& name, int errors, int warnings) {
 }
 
 bool RunConverter(const ConverterRun& run, const std::atomic<int32_t>& stop) {
-    std::vector<std::string> texts{run.program, run.outputFolder, run.input};
-    std::vector<char*> argv;
-    for (std::string& t : texts) argv.push_back(t.data());
-    argv.push_back(nullptr);
     // The converter runs without a window: its own messages go nowhere.
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, run.program.c_str(), &actions, nullptr, argv.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
+    platform::ChildProcess child;
+    if (!child.Start(run.program, {run.outputFolder, run.input})) return false;
     bool ended = false;
-    for (;;) {
-        int status = 0;
-        const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid || (r < 0 && errno != EINTR)) break;
+    while (child.Alive()) {
         // The wait is bounded by the stop flag: a stopped build ends the converter.
         if (!ended && stop.load() != 0) {
-            ::kill(pid, SIGTERM);
+            child.Signal(SIGTERM);
             ended = true;
         }
         std::this_thread::sleep_for(kConverterPoll);

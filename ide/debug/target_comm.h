@@ -6,7 +6,13 @@
 #include <cstdint>
 #include <string>
 
+namespace toolhost {
+class CSimApp;
+}
+
 namespace nwb {
+
+using toolhost::CSimApp;
 
 // Command codes the debug targets send (the answer is waited for unless said).
 inline constexpr int kCmdReadRegisterSet = 9;
@@ -145,8 +151,7 @@ public:
     virtual void SetDownloadCoff(const NrCoffDownloadStructure* chain) = 0;
 };
 
-class CSimApp;
-// The Xtensa connection: reaches the debugger bridge.
+// The Xtensa connection: reaches the debugger bridge's session.
 class NrXtensaComm : public NrCommonComm {
 public:
     virtual CSimApp* GetSim() = 0;

@@ -5,9 +5,11 @@
 #include <memory>
 
 #include "ide/debug/common_debugger.h"
-#include "ide/debug/xtensa_bridge.h"
+#include "toolhost/xtensa_bridge.h"
 
 namespace nwb {
+
+using toolhost::XT_DISASM;
 
 // One line of a disassembly view.
 struct DisassemblyLine {

@@ -5,16 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "toolhost/xtensa_bridge.h"
+
 namespace nwb {
 
 // One listing row; the same rows serve the Xtensa simulator's disassembly.
-inline constexpr int kDisasmMaxUnits = 11;
-struct XT_DISASM {
-    uint32_t address = 0;
-    uint16_t length = 0;
-    uint16_t code[kDisasmMaxUnits] = {};
-    std::string text;
-};
+using toolhost::kDisasmMaxUnits;
+using toolhost::XT_DISASM;
 
 // The module's entry: (flags in/out, address, code units, text or null) ->
 // length in units, 0 when nothing decodes.

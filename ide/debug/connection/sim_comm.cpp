@@ -90,7 +90,7 @@ uint8_t* OrvoBByte(tagOrvoBRegs& r, int bit) {
 
 }  // namespace
 
-NrPandexComm::NrPandexComm() : programFolder_(ProgramFolder()) {
+NrPandexComm::NrPandexComm() : programFolder_(platform::ProgramFolder()) {
     client_.SetTap([this](bool sent, const uint8_t* data, size_t n) { log_.Write(sent, data, n); });
 }
 

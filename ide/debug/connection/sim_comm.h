@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "ide/debug/connection/child_process.h"
+#include "platform/child_process.h"
 #include "ide/debug/connection/comm.h"
 #include "ide/debug/connection/comm_log.h"
 #include "ide/debug/connection/command_table.h"
@@ -158,7 +158,7 @@ private:
 
     std::mutex link_;
     simlink::Client client_;
-    ChildProcess child_;
+    platform::ChildProcess child_;
     CommLog log_;
 
     std::atomic<uint32_t> pc_{0};

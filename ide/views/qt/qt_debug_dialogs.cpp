@@ -7,13 +7,20 @@
 #include "ide/views/emulator_config.h"
 #include "ide/views/qt/breakpoints_dialog_qt.h"
 #include "ide/views/qt/emulator_config_qt.h"
+#include "ide/views/qt/memory_dialogs_qt.h"
 #include "ide/views/qt/otp_sheet_qt.h"
 
 namespace nwb::qt {
 
 QtDebugDialogs::QtDebugDialogs(QWidget* parent, UiServices& ui, FilePicker& files, OtpEngine& otp, PortLister ports,
                                std::function<void(bool)> otpMenu)
-    : parent_(parent), ui_(ui), files_(files), otp_(otp), ports_(std::move(ports)), otpMenu_(std::move(otpMenu)) {}
+    : parent_(parent),
+      ui_(ui),
+      files_(files),
+      otp_(otp),
+      ports_(std::move(ports)),
+      otpMenu_(std::move(otpMenu)),
+      memory_(std::make_unique<QtMemoryDialogs>(parent, ui, files)) {}
 
 QtDebugDialogs::~QtDebugDialogs() { CloseOtpSheet(); }
 
@@ -59,5 +66,7 @@ bool QtDebugDialogs::RunEmulatorConfigDialog(targetconn::NrEmulConfig& record) {
 }
 
 OtpConfigurationSheet* QtDebugDialogs::OtpSheetWindow() const { return sheet_; }
+
+MemoryDialogs& QtDebugDialogs::Memory() { return *memory_; }
 
 }  // namespace nwb::qt

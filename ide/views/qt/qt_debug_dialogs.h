@@ -1,9 +1,10 @@
 // The program's debug dialogs behind the face the debug side calls:
 // Breakpoints, the OTP sheet and Emulator Configuration (the memory windows'
-// dialogs are QtMemoryDialogs, memory_dialogs_qt.h).
+// dialogs are QtMemoryDialogs, memory_dialogs_qt.h, held here as Memory()).
 #pragma once
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "ide/debug/commands/debug_dialogs.h"
@@ -12,6 +13,7 @@
 class QWidget;
 
 namespace nwb {
+class MemoryDialogs;
 class OtpEngine;
 class UiServices;
 }
@@ -19,6 +21,7 @@ class UiServices;
 namespace nwb::qt {
 
 class OtpConfigurationSheet;
+class QtMemoryDialogs;
 
 class QtDebugDialogs final : public DebugDialogs {
 public:
@@ -36,6 +39,8 @@ public:
 
     // The open OTP sheet; null when closed.
     OtpConfigurationSheet* OtpSheetWindow() const;
+    // The memory windows' fill, download and upload dialogs over the same parent and services.
+    MemoryDialogs& Memory();
 
 private:
     QWidget* parent_;
@@ -45,6 +50,7 @@ private:
     PortLister ports_;
     std::function<void(bool)> otpMenu_;
     QPointer<OtpConfigurationSheet> sheet_;
+    std::unique_ptr<QtMemoryDialogs> memory_;
 };
 
 }  // namespace nwb::qt

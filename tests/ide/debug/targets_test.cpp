@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "common/idle_sim_app.h"
 #include "fakes.h"
 #include "ide/debug/processor_debuggers.h"
 #include "ide/debug/xtensa_debugger.h"
@@ -408,7 +409,7 @@ TEST_F(Targets, VelkFramesAndStaticFrames) {
     EXPECT_FALSE(rig.target->FindLocalSymbol("_n", 5, 0x140).found);
 }
 
-class ScriptedBridge : public nwb::CSimApp {
+class ScriptedBridge : public testing_support::IdleSimApp {
 public:
     std::vector<std::string> stack;
     std::vector<nwb::XT_DISASM> disassembly;
@@ -519,7 +520,8 @@ TEST(Xtensa, TheBridgeAnswers) {
     }
 
     // Disassembly: lengths from the next address, code from the caller's buffer.
-    c.bridge.disassembly = {{0x100, "nop"}, {0x101, "add a2, a3"}, {0x104, "ret"}, {0x106, "x"}, {0x108, ""}};
+    c.bridge.disassembly = {{.address = 0x100, .text = "nop"}, {.address = 0x101, .text = "add a2, a3"},
+                            {.address = 0x104, .text = "ret"}, {.address = 0x106, .text = "x"}, {.address = 0x108, .text = ""}};
     c.bridge.answeredCount = 5;
     const uint16_t code[] = {1, 2, 3, 4};
     std::vector<nwb::DisassemblyLine> out;

@@ -15,7 +15,14 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "../breakpoint_source_fake.h"
+#include "ide/debug/debug_utils.h"
 #include "common/screenshot.h"
 #include "ide/project/ui_services.h"
 #include "ide/views/qt/breakpoints_dialog_qt.h"
@@ -302,6 +309,29 @@ TEST_F(DebugDialogsQt, EmulatorConfigurationWithoutPortsKeepsTheRecordsPort) {
     EXPECT_TRUE(model.IsChanged());
     EXPECT_EQ(record.GetCommPort(), "/dev/ttyS7");
     EXPECT_EQ(record.GetBaudRate(), 57600u);
+}
+
+TEST_F(DebugDialogsQt, EmulatorConfigurationListsAPortHeldOpen) {
+    const std::filesystem::path dev = std::filesystem::path(testing::TempDir()) / "emucfg_dev";
+    std::filesystem::remove_all(dev);
+    std::filesystem::create_directories(dev);
+    for (const char* name : {"ttyS0", "ttyUSB1"}) std::ofstream(dev / name) << "";
+    // Another program holds the port the project names.
+    const int held = ::open((dev / "ttyUSB1").c_str(), O_RDWR);
+    ASSERT_GE(held, 0);
+    std::vector<std::string> ports;
+    EnumerateCommPorts(ports, dev.string());
+    targetconn::NrEmulConfig record;
+    record.SetCommPort("ttyUSB1");
+    record.SetBaudRate(9600);
+    EmulatorConfigModel model(record, ports);
+    EmulatorConfigDialog dialog(model, nullptr);
+    dialog.show();
+    EXPECT_EQ(Find<QComboBox>(&dialog, emucfg::kPort)->currentText(), "ttyUSB1");
+    Find<QPushButton>(&dialog, 1)->click();
+    EXPECT_FALSE(model.IsChanged());
+    EXPECT_EQ(record.GetCommPort(), "ttyUSB1");
+    ::close(held);
 }
 
 TEST_F(DebugDialogsQt, EmulatorConfigurationLooksRight) {

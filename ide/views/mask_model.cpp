@@ -1,0 +1,531 @@
+#include "ide/views/mask_model.h"
+
+#include <algorithm>
+
+namespace nwb {
+
+namespace {
+
+constexpr char32_t kBackslash = U'\\';
+constexpr char32_t kLineFeed = U'\n';
+constexpr char32_t kAsciiEnd = 0x80;
+
+bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool IsAlpha(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
+bool IsHex(char32_t c) { return IsDigit(c) || (c >= U'a' && c <= U'f') || (c >= U'A' && c <= U'F'); }
+char32_t ToUpper(char32_t c) { return (c >= U'a' && c <= U'z') ? c - U'a' + U'A' : c; }
+char32_t ToLower(char32_t c) { return (c >= U'A' && c <= U'Z') ? c - U'A' + U'a' : c; }
+
+constexpr MaskKind kInputKinds[] = {MaskKind::kDigit,  MaskKind::kAny,  MaskKind::kLetter, MaskKind::kAlnum,
+                                    MaskKind::kBinary, MaskKind::kHex,  MaskKind::kLower,  MaskKind::kRowEnd,
+                                    MaskKind::kBlank,  MaskKind::kUpper};
+
+std::optional<MaskKind> InputKindOf(char32_t c) {
+    for (MaskKind k : kInputKinds)
+        if (static_cast<char32_t>(k) == c) return k;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::u32string Utf8ToU32(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        char32_t c = extra == 0 ? b : b & (0x3F >> extra);
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            const auto n = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+            if ((n & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            c = (c << 6) | (n & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(c);
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}
+
+std::string U32ToUtf8(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+MaskModel::MaskModel(MaskHost& host) : m_host(host) {
+    m_mask.reserve(kCapacity);
+    m_text.reserve(kCapacity);
+}
+
+std::vector<MaskCell> MaskModel::ParseMask(std::string_view definition) {
+    const std::u32string def = Utf8ToU32(definition);
+    std::vector<MaskCell> mask;
+    mask.reserve(std::max(def.size(), kCapacity));
+    for (size_t i = 0; i < def.size(); ++i) {
+        char32_t c = def[i];
+        if (c == kBackslash) {
+            if (++i == def.size()) break;  // a trailing backslash escapes nothing
+            mask.push_back({MaskKind::kLiteral, def[i]});
+            continue;
+        }
+        if (const auto kind = InputKindOf(c)) {
+            mask.push_back({*kind, 0});
+        } else {
+            mask.push_back({MaskKind::kLiteral, c});
+        }
+    }
+    return mask;
+}
+
+void MaskModel::SetMask(std::string_view definition) {
+    m_mask = ParseMask(definition);
+    m_styles.assign(m_mask.size(), 0);
+    ResetText();
+    m_modified = false;
+    m_anchor = m_caret = 0;
+    MoveCaret(-1, 1, 0);
+    Clear();
+}
+
+std::string MaskModel::TextUtf8() const { return U32ToUtf8(m_text); }
+
+std::u32string MaskModel::BuildEmptyText() const {
+    std::u32string text;
+    text.reserve(std::max(m_mask.size(), kCapacity));
+    for (const MaskCell& cell : m_mask) text.push_back(cell.kind == MaskKind::kLiteral ? cell.literal : m_placeholder);
+    return text;
+}
+
+void MaskModel::Clear() {
+    m_undoText = BuildEmptyText();
+    m_lastText = m_undoText;
+}
+
+void MaskModel::UpdateWindowText() {
+    for (char32_t& c : m_text) c = ToUpper(c);
+    m_modified = true;
+    m_undoText = m_lastText;
+    m_lastText = m_text;
+    m_host.TextReplaced();
+}
+
+bool MaskModel::Undo() {
+    if (!CanUndo()) return false;
+    m_text = m_undoText;
+    UpdateWindowText();
+    return true;
+}
+
+void MaskModel::SetStyle(int first, int last, uint8_t style) {
+    first = std::clamp(first, 0, Size());
+    last = std::clamp(last, first, Size());
+    std::fill(m_styles.begin() + first, m_styles.begin() + last, style);
+}
+
+void MaskModel::ClearStyles() { std::fill(m_styles.begin(), m_styles.end(), uint8_t{0}); }
+
+void MaskModel::Select(int anchor, int caret) {
+    m_anchor = std::clamp(anchor, 0, Size());
+    m_caret = std::clamp(caret, 0, Size());
+}
+
+bool MaskModel::IsInput(int position) const {
+    return position >= 0 && position < Size() && KindAt(position) != MaskKind::kLiteral;
+}
+
+bool MaskModel::IsMaskChar(char32_t c) { return InputKindOf(c).has_value(); }
+
+bool MaskModel::IsValidChar(int position, char32_t& c) const {
+    if (!IsInput(position) || c >= kAsciiEnd) return false;
+    switch (KindAt(position)) {
+        case MaskKind::kDigit: return IsDigit(c);
+        case MaskKind::kAny: return true;
+        case MaskKind::kLetter: return IsAlpha(c);
+        case MaskKind::kAlnum: return IsAlpha(c) || IsDigit(c);
+        case MaskKind::kBinary: return c == U'0' || c == U'1';
+        case MaskKind::kHex: return IsHex(c) || c == U'?';
+        case MaskKind::kLower:
+            if (!IsAlpha(c)) return false;
+            c = ToLower(c);
+            return true;
+        case MaskKind::kUpper:
+            if (!IsAlpha(c)) return false;
+            c = ToUpper(c);
+            return true;
+        case MaskKind::kRowEnd: return c == kLineFeed;
+        case MaskKind::kBlank: return c == U' ';
+        case MaskKind::kLiteral: return false;
+    }
+    return false;
+}
+
+int MaskModel::NextInputCell(int position) const {
+    if (m_mask.empty() || position >= Size()) return position;
+    for (int q = std::max(position + 1, 0); q < Size(); ++q)
+        if (KindAt(q) != MaskKind::kLiteral) return q;
+    return -1;
+}
+
+int MaskModel::PrevInputCell(int position) const {
+    if (m_mask.empty()) return position;
+    for (int q = std::min(position, Size()) - 1; q >= 0; --q)
+        if (KindAt(q) != MaskKind::kLiteral) return q;
+    return -1;
+}
+
+int MaskModel::FirstInputCell() const {
+    const int p = NextInputCell(-1);
+    return p < 0 ? 0 : p;
+}
+
+int MaskModel::MoveCaret(int position, int direction, int length) {
+    if (m_mask.empty()) return position;
+    if (direction == -1) {
+        const int p = PrevInputCell(position);
+        if (p >= 0) Select(p, p + length);
+        return p;
+    }
+    if (direction == 1) {
+        const int p = position < Size() ? NextInputCell(position) : -1;
+        if (p >= 0) {
+            Select(p, p + length);
+            return p;
+        }
+        if (position == -1) {
+            Select(0, 0);
+        } else if (IsInput(position)) {
+            Select(position + 1, position + 1 + length);
+        } else {
+            Select(position, position + length);
+        }
+        return -1;
+    }
+    return position >= 0 && position < Size() ? position : -1;
+}
+
+int MaskModel::GetRowLength() const {
+    int count = 0;
+    int rowEnds = 0;
+    for (const MaskCell& cell : m_mask) {
+        if (cell.kind == MaskKind::kRowEnd) {
+            if (++rowEnds == 2) break;
+            count = 0;
+        }
+        ++count;
+    }
+    return count;
+}
+
+int MaskModel::CellAbove(int position) const {
+    if (m_mask.empty()) return position;
+    for (int q = std::min(position - GetRowLength(), Size() - 1); q >= 0; --q)
+        if (IsInput(q)) return q;
+    return position;
+}
+
+int MaskModel::CellBelow(int position) const {
+    if (m_mask.empty() || position >= Size()) return position;
+    for (int q = std::max(position + GetRowLength(), 0); q < Size(); ++q)
+        if (IsInput(q)) return q;
+    return position;
+}
+
+int MaskModel::MoveCaretRow(int position, int direction, int length) {
+    if (m_mask.empty()) return position;
+    if (direction != -1 && direction != 1) return position;
+    const int cell = direction < 0 ? CellAbove(position) : CellBelow(position);
+    if (cell < 0 || cell >= Size()) return -1;
+    Select(cell, cell + length);
+    return cell;
+}
+
+int MaskModel::GetInsertPosition(int p) const {
+    if (m_mask.empty()) return p;
+    p = std::clamp(p, 0, Size());
+    if (p == 0) return 1;
+    if (p >= Size()) {
+        if (IsFilled(p - 1)) return p;
+        p = Size() - 1;
+    }
+    const int q = IsInput(p) ? p : NextInputCell(p);
+    if (q >= 0 && q < Size() && IsFilled(q)) return p;
+    if (!IsInput(p)) p = PrevInputCell(p);
+    while (p > 0 && !IsFilled(p)) p = PrevInputCell(p);
+    if (p > 0) return p + 1;
+    if (p == 0 && IsFilled(0)) return 1;
+    return FirstInputCell();
+}
+
+bool MaskModel::InsertChar(int position, char32_t c, bool show) {
+    if (!IsInput(position)) return false;
+    const int last = PrevInputCell(Size());
+    if (last < 0 || IsFilled(last)) return false;
+    int filled = last;
+    while (filled >= 0 && !IsFilled(filled)) filled = PrevInputCell(filled);
+    for (int cell = filled; cell >= position; cell = PrevInputCell(cell)) SetCell(NextInputCell(cell), m_text[cell]);
+    SetCell(position, c);
+    if (show) {
+        UpdateWindowText();
+        const int next = NextInputCell(position);
+        SetCaret(next >= 0 ? next : position + 1);
+    }
+    return true;
+}
+
+void MaskModel::DeleteChars(int end, int start) {
+    if (end < 0 || end > Size() || m_mask.empty()) return;
+    start = std::max(start, 0);
+    if (!IsInput(start)) start = NextInputCell(start);
+    if (start < 0 || start >= Size() || end < start) return;
+    int following = end == Size() ? -1 : IsInput(end) ? end : NextInputCell(end);
+    while (following >= 0 && following < Size()) {
+        SetCell(start, m_text[following]);
+        start = NextInputCell(start);
+        following = NextInputCell(following);
+    }
+    for (int cell = start; cell >= 0 && cell < Size(); cell = NextInputCell(cell)) SetCell(cell, m_placeholder);
+}
+
+bool MaskModel::PutString(std::string_view value, int start, bool insert) {
+    if (m_mask.empty() || start < 0 || start >= Size()) return false;
+    if (start == 0) ResetText();
+    int p = IsInput(start) ? start : NextInputCell(start);
+    if (p < 0) return false;
+    const std::u32string chars = Utf8ToU32(value);
+    for (char32_t c : chars) {
+        if (p < 0 || p >= Size()) break;
+        if (!IsValidChar(p, c)) continue;
+        if (insert) {
+            InsertChar(p, c, false);
+        } else {
+            SetCell(p, c);
+        }
+        p = NextInputCell(p);
+    }
+    UpdateWindowText();
+    return true;
+}
+
+void MaskModel::ClearCells(int start, int end) {
+    for (int cell = IsInput(start) ? start : NextInputCell(start); cell >= 0 && cell < end;
+         cell = NextInputCell(cell)) {
+        if (KindAt(cell) != MaskKind::kRowEnd) SetCell(cell, kClearDigit);
+    }
+}
+
+void MaskModel::ScrollRows(int direction) {
+    const int rows = std::max(m_host.RowsPerPage(), 0);
+    const int step = rows * GetRowLength();
+    int p = SelStart();
+    if (direction < 0) {
+        p -= step;
+        if (p < 0) p = FirstInputCell();
+    } else {
+        p += step;
+    }
+    SetCaret(p);
+}
+
+MaskKeyResult MaskModel::KeyDown(MaskKey key, bool shift) {
+    m_keyHandled = true;
+    const int start = SelStart();
+    const int end = SelEnd();
+    const bool selection = start != end;
+    switch (key) {
+        case MaskKey::kBackspace:
+            if (selection) {
+                ClearCells(start, end);
+                UpdateWindowText();
+                Select(start, end);
+            } else {
+                const int p = MoveCaret(m_caret, -1, 0);
+                if (p >= 0 && KindAt(p) != MaskKind::kRowEnd) {
+                    SetCell(p, kClearDigit);
+                    UpdateWindowText();
+                    SetCaret(p);
+                }
+            }
+            break;
+        case MaskKey::kDelete: ClearSelection(); break;
+        case MaskKey::kLeft:
+        case MaskKey::kRight:
+            if (shift) return MaskKeyResult::kExtendSelection;
+            MoveCaret(selection ? end : m_caret, key == MaskKey::kLeft ? -1 : 1, 0);
+            break;
+        case MaskKey::kUp:
+        case MaskKey::kDown:
+            if (shift) return MaskKeyResult::kExtendSelection;
+            MoveCaretRow(selection ? end : m_caret, key == MaskKey::kUp ? -1 : 1, 0);
+            break;
+        case MaskKey::kHome:
+            if (shift) {
+                Select(start, 0);
+            } else {
+                SetCaret(FirstInputCell());
+            }
+            break;
+        case MaskKey::kEnd:
+            if (shift) {
+                Select(start, Size());
+            } else {
+                int p = GetInsertPosition(Size());
+                if (p != Size() && !IsInput(p)) {
+                    const int next = MoveCaret(p, 1, 0);
+                    if (next < 0) break;  // MoveCaret placed the caret past the literal
+                    p = next;
+                }
+                SetCaret(p);
+            }
+            break;
+        case MaskKey::kPageUp: ScrollRows(-1); break;
+        case MaskKey::kPageDown: ScrollRows(1); break;
+        case MaskKey::kInsert: break;
+        case MaskKey::kOther: m_keyHandled = false; return MaskKeyResult::kNotHandled;
+    }
+    return MaskKeyResult::kHandled;
+}
+
+bool MaskModel::ClearSelection() {
+    const int start = SelStart();
+    const int end = SelEnd();
+    if (start != end) {
+        ClearCells(start, end);
+        UpdateWindowText();
+        Select(start, end);
+        return true;
+    }
+    if (m_caret >= Size()) return true;
+    if (IsInput(m_caret) && KindAt(m_caret) != MaskKind::kRowEnd) {
+        SetCell(m_caret, kClearDigit);
+        UpdateWindowText();
+    }
+    MoveCaret(m_caret, 1, 0);
+    return true;
+}
+
+void MaskModel::RedrawChar(int position) {
+    m_edited = true;
+    m_host.CharReplaced(position);
+}
+
+void MaskModel::Char(char32_t c) {
+    if (m_keyHandled) {
+        m_keyHandled = false;
+        return;
+    }
+    const int start = SelStart();
+    const int end = SelEnd();
+    int p;
+    if (start == end) {
+        p = MoveCaret(m_caret - 1, 1, 0);
+        if (p < 0) {
+            m_host.Beep();
+            return;
+        }
+    } else {
+        p = start;
+        if (!IsInput(start) || Filtered(start)) p = MoveCaret(start, 1, 0);
+        if (p < 0 || p >= end) {
+            m_host.Beep();
+            return;
+        }
+    }
+    if (Filtered(p)) return;
+    if (!IsValidChar(p, c)) {
+        m_host.Beep();
+        return;
+    }
+    for (int cell = NextInputCell(p); cell >= 0 && cell < end; cell = NextInputCell(cell)) {
+        if (KindAt(cell) == MaskKind::kRowEnd) continue;
+        SetCell(cell, kClearDigit);
+        RedrawChar(cell);
+    }
+    SetCell(p, c);
+    RedrawChar(p);
+    MoveCaret(p, 1, 0);
+    m_keyHandled = false;
+}
+
+void MaskModel::Click() {
+    if (m_mask.empty() || HasSelection()) return;
+    int p = GetInsertPosition(m_caret);
+    if (p != Size() && !IsInput(p)) {
+        const int next = MoveCaret(p, 1, 0);
+        if (next < 0) return;
+        p = next;
+    }
+    if (p != m_caret) SetCaret(p);
+}
+
+bool MaskModel::Copy() {
+    std::u32string cells;
+    for (int p = SelStart(); p < SelEnd(); ++p) {
+        if (!IsInput(p)) continue;
+        cells.push_back(m_text[p] == m_placeholder ? U' ' : m_text[p]);
+    }
+    m_host.SetClipboardText(U32ToUtf8(cells));
+    return true;
+}
+
+bool MaskModel::Cut() {
+    Copy();
+    const int start = SelStart();
+    const int end = SelEnd();
+    if (start != end) {
+        DeleteChars(end, start);
+        UpdateWindowText();
+        SetCaret(start);
+    }
+    return false;
+}
+
+bool MaskModel::Paste() {
+    const std::optional<std::string> text = m_host.ClipboardText();
+    const int start = SelStart();
+    const int end = SelEnd();
+    if (!text || start > Size()) return false;
+    if (start != end) DeleteChars(end, start);
+    // A paste at the very end puts nothing, but a deleted selection must still be shown.
+    if (!PutString(*text, start, true) && start != end) UpdateWindowText();
+    if (IsInput(start) || start >= Size()) {
+        SetCaret(start);
+    } else {
+        const int next = NextInputCell(start);
+        SetCaret(next >= 0 ? next : start);
+    }
+    return true;
+}
+
+}  // namespace nwb

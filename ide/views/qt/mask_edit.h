@@ -1,0 +1,79 @@
+// The mask-driven edit control: a plain-text edit whose every key, typed
+// character, click and clipboard action goes to its MaskModel, which decides
+// what the text becomes; the control only shows the model's text, cell
+// styles (as character formats) and selection. Qt's own undo is off.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QTextCharFormat>
+#include <functional>
+#include <map>
+
+#include "ide/views/mask_model.h"
+
+namespace nwb::qt {
+
+class MaskEdit : public QPlainTextEdit, private MaskHost {
+public:
+    explicit MaskEdit(QWidget* parent = nullptr);
+
+    MaskModel& Model() { return model_; }
+    const MaskModel& Model() const { return model_; }
+
+    // The format of a cell style; style 0 is the control's plain text.
+    void SetStyleFormat(uint8_t style, const QTextCharFormat& format);
+    // Shows the model's text, styles and selection anew (after SetStyle, say).
+    void Render();
+    // Replaces the platform's warning sound (tests count beeps).
+    void SetBeep(std::function<void()> beep) { beep_ = std::move(beep); }
+    // Runs after a key or character that typed into cells (the model's edited flag is set).
+    void SetEditedHandler(std::function<void()> handler) { edited_ = std::move(handler); }
+
+    // The clipboard actions, as the context menu runs them.
+    void MaskCopy();
+    void MaskCut();
+    void MaskPaste();
+    void MaskClear();
+
+    // "Courier" 10 pt when it is fixed-pitch, else the system's fixed font at 10 pt.
+    static QFont CellFont();
+
+    // Model positions (one per character) and document positions (UTF-16).
+    int ToDocument(int position) const;
+    int ToModel(int position) const;
+    // Pushes the control's selection into the model and the model's back (for owners that move the caret).
+    void TakeSelection();
+    void ShowSelection();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    QMimeData* createMimeDataFromSelection() const override;
+
+    // MaskHost
+    void Beep() override;
+    void TextReplaced() override;
+    void CharReplaced(int position) override;
+    int RowsPerPage() override;
+    bool SetClipboardText(const std::string& utf8) override;
+    std::optional<std::string> ClipboardText() override;
+
+    // Typed characters go to the model; the edited handler runs when a cell changed.
+    void TypeText(const QString& text);
+
+private:
+    QTextCharFormat FormatOf(uint8_t style) const;
+    void AfterInput();
+
+    MaskModel model_;
+    std::map<uint8_t, QTextCharFormat> formats_;
+    std::function<void()> beep_;
+    std::function<void()> edited_;
+    bool wide_ = false;  // the text holds characters beyond 16 bits
+};
+
+}  // namespace nwb::qt

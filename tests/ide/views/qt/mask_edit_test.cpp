@@ -1,0 +1,138 @@
+// The mask control offscreen: keys, typed characters, clicks and the clipboard
+// reach the model through real Qt events; Qt's own editing and undo never run;
+// cell styles show as character formats.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "common/screenshot.h"
+#include "ide/views/qt/mask_edit.h"
+
+namespace {
+
+using nwb::qt::MaskEdit;
+
+class MaskEditTest : public testing::Test {
+protected:
+    void SetUp() override {
+        edit_.SetBeep([this] { ++beeps_; });
+        edit_.SetEditedHandler([this] {
+            ++edits_;
+            edit_.Model().ClearEdited();
+        });
+        edit_.resize(300, 120);
+        edit_.show();
+        edit_.setFocus();
+        edit_.Model().SetMask("a=HHHH HHHH R b=HHHH HHHH R");
+        edit_.Model().PutString("12345678\n9abcdef0\n", 0, false);
+    }
+    QString Shown() const { return edit_.toPlainText(); }
+    int Caret() const { return edit_.textCursor().position(); }
+
+    MaskEdit edit_;
+    int beeps_ = 0;
+    int edits_ = 0;
+};
+
+TEST_F(MaskEditTest, TypingGoesThroughTheMask) {
+    EXPECT_EQ(Shown(), "A=1234 5678 \n B=9ABC DEF0 \n");
+    EXPECT_EQ(Caret(), 2);
+    QTest::keyClicks(&edit_, "f");
+    EXPECT_EQ(Shown(), "A=f234 5678 \n B=9ABC DEF0 \n");  // typed cells are upper-cased at the next update
+    EXPECT_EQ(Caret(), 3);
+    EXPECT_EQ(edits_, 1);
+    QTest::keyClicks(&edit_, "g");
+    EXPECT_EQ(beeps_, 1);
+    QTest::keyClicks(&edit_, "123");  // skips the blank between the cells
+    EXPECT_EQ(Shown(), "A=f123 5678 \n B=9ABC DEF0 \n");
+    QTest::keyClick(&edit_, Qt::Key_Right);
+    EXPECT_EQ(Caret(), 8);
+    QTest::keyClick(&edit_, Qt::Key_Down);
+    EXPECT_EQ(Caret(), 22);
+    QTest::keyClick(&edit_, Qt::Key_Backspace);
+    EXPECT_EQ(Shown(), "A=F123 5678 \n B=9ABC 0EF0 \n");
+    EXPECT_EQ(Caret(), 21);
+    QTest::keyClick(&edit_, Qt::Key_Home);
+    EXPECT_EQ(Caret(), 2);
+    QTest::keyClick(&edit_, Qt::Key_Delete);
+    EXPECT_EQ(Shown(), "A=0123 5678 \n B=9ABC 0EF0 \n");
+    EXPECT_EQ(edits_, 4);
+}
+
+TEST_F(MaskEditTest, ShiftExtendsAndTypingOverASelectionClearsIt) {
+    QTest::keyClick(&edit_, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&edit_, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(edit_.textCursor().selectedText(), "12");
+    EXPECT_EQ(edit_.Model().SelStart(), 2);
+    EXPECT_EQ(edit_.Model().SelEnd(), 4);
+    QTest::keyClicks(&edit_, "7");
+    EXPECT_EQ(Shown(), "A=7034 5678 \n B=9ABC DEF0 \n");
+    EXPECT_EQ(Caret(), 3);
+}
+
+TEST_F(MaskEditTest, PlatformEditingAndUndoNeverRun) {
+    QTest::keyClick(&edit_, Qt::Key_Return);  // a carriage return is no cell's character
+    EXPECT_EQ(beeps_, 1);
+    QTest::keyClick(&edit_, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&edit_, Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(&edit_, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&edit_, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Shown(), "A=1234 5678 \n B=9ABC DEF0 \n");
+    EXPECT_FALSE(edit_.document()->isUndoAvailable());
+}
+
+TEST_F(MaskEditTest, ClickAvoidsLiteralsAndClipboardUsesCells) {
+    // A click on the row's literal "b=" lands on the row's first cell.
+    const QRect r = edit_.cursorRect(QTextCursor(edit_.document()->findBlockByNumber(1)));
+    QTest::mouseClick(edit_.viewport(), Qt::LeftButton, {}, QPoint(r.left() + 2, r.center().y()));
+    EXPECT_EQ(Caret(), 16);
+    QTextCursor cursor = edit_.textCursor();
+    cursor.setPosition(3);
+    cursor.setPosition(9, QTextCursor::KeepAnchor);
+    edit_.setTextCursor(cursor);
+    edit_.MaskCopy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "23456");
+    QGuiApplication::clipboard()->setText("ee");
+    cursor.setPosition(2);
+    edit_.setTextCursor(cursor);
+    edit_.MaskPaste();
+    // Inserting needs room at the field's end: a full field refuses.
+    EXPECT_EQ(Shown(), "A=1234 5678 \n B=9ABC DEF0 \n");
+    edit_.Model().PutString("12", 0, false);
+    cursor.setPosition(3);
+    edit_.setTextCursor(cursor);
+    edit_.MaskPaste();
+    EXPECT_TRUE(Shown().startsWith("A=1EE2      ")) << Shown().toStdString();
+    EXPECT_EQ(Caret(), 3);
+}
+
+TEST_F(MaskEditTest, StylesShowAsCharacterFormats) {
+    QTextCharFormat red;
+    red.setForeground(QColor(255, 0, 0));
+    edit_.SetStyleFormat(1, red);
+    edit_.Model().SetStyle(7, 11, 1);
+    edit_.Render();
+    auto colourAt = [this](int position) {
+        QTextCursor c(edit_.document());
+        c.setPosition(position + 1);
+        return c.charFormat().foreground().color();
+    };
+    EXPECT_EQ(colourAt(7), QColor(255, 0, 0));
+    EXPECT_EQ(colourAt(10), QColor(255, 0, 0));
+    EXPECT_NE(colourAt(2), QColor(255, 0, 0));
+    // A typed cell keeps its style.
+    QTextCursor cursor = edit_.textCursor();
+    cursor.setPosition(7);
+    edit_.setTextCursor(cursor);
+    QTest::keyClicks(&edit_, "c");
+    EXPECT_EQ(colourAt(7), QColor(255, 0, 0));
+    EXPECT_EQ(edit_.font().pointSize(), 10);
+    EXPECT_TRUE(QFontInfo(edit_.font()).fixedPitch());
+    SaveScreenshot(&edit_, "mask_edit");
+}
+
+}  // namespace
