@@ -362,7 +362,7 @@ OtpConfigurationSheet::OtpConfigurationSheet(OtpEngine& engine, UiServices& ui, 
     setAccessibleName(windowTitle());
     // A modeless sheet has nothing to confirm: its one button closes it, as Escape does.
     OkButton()->disconnect();
-    OkButton()->setText("&Close");
+    OkButton()->setText("C&lose");
     OkButton()->setAccessibleName("Close");
     connect(OkButton(), &QPushButton::clicked, this, [this] { close(); });
     CancelButton()->setVisible(false);
