@@ -1,7 +1,7 @@
-// The debugger windows' refresh at a stop against the OrvoN simulator: the program of the debug
-// command tests stopped inside work(), with the call-stack window, four C-symbol watch tabs of 50
-// expressions each and 50 watch variables shown; the frame's stop refresh timed whole and each
-// window's own refresh beside it. Prints the medians of thirty rounds.
+// The debugger windows' refresh at a stop against the OrvoN simulator: the deep-chain program of
+// the debug command tests stopped ten frames down, with the call-stack window, four C-symbol
+// watch tabs of 50 expressions each and 50 watch variables shown; the frame's stop refresh timed
+// whole and each window's own refresh beside it. Prints the medians of thirty rounds.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -74,18 +74,20 @@ public:
 
     bool Prepare() {
         OpenProject();
-        BuildProgram();
+        BuildProgram(cmdtest::DeepChainSource(), cmdtest::kDeepStartup, cmdtest::DeepChainModule());
         if (HasFatalFailure()) return false;
         // The start-up module with its symbols' types too, for the watch variables.
         if (Run(std::string(QASM_PATH) + " -pOrvoN -g -o crt.s") != 0 ||
             Run(std::string(QLINK_PATH) + " -g -o prog crt.o prog.o") != 0)
             return false;
-        views_.marks[Source()] = {cmdtest::kWorkLoopLine};
+        StartInAdlMode();
+        if (HasFatalFailure()) return false;
+        views_.marks[Source()] = {cmdtest::kDeepInnermostLine};
         group_.SyncBreakpoints(0);
         group_.OnGo();
         ForgetStops();
-        if (!WaitHalted(30000) || LineOfPc() != cmdtest::kWorkLoopLine) {
-            std::fprintf(stderr, "no stop in work(): %s\n", views_.log.c_str());
+        if (!WaitHalted(30000) || LineOfPc() != cmdtest::kDeepInnermostLine) {
+            std::fprintf(stderr, "no stop in the innermost call: %s\n", views_.log.c_str());
             return false;
         }
         windows.SetFactory(this);
@@ -132,6 +134,7 @@ public:
     void CopyProjectWindowStates() override {}
     std::vector<std::string> WatchNames() override { return {}; }
     nwb::CWatchTabTexts CWatchLists() override { return {}; }
+    void HoldTargetFrame(bool hold) override { group_.GetDebugger()->HoldTargetFrame(hold); }
     // DebugWindowFactory
     bool Offers(nwb::WindowKind) const override { return true; }
     nwb::MemoryWindow* CreateMemoryWindow(const nwb::SlotSpec&) override { return nullptr; }

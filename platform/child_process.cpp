@@ -45,7 +45,8 @@ bool addStream(posix_spawn_file_actions_t& actions, const ChildStream& stream, i
         case ChildStream::Kind::File:
             return ::posix_spawn_file_actions_addopen(
                        &actions, target, stream.path.c_str(),
-                       target == STDIN_FILENO ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, kFileMode) == 0;
+                       target == STDIN_FILENO ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC | (stream.append ? O_APPEND : 0),
+                       kFileMode) == 0;
     }
     return false;
 }

@@ -17,11 +17,14 @@ struct ChildStream {
     enum class Kind { Null, Pipe, File, Inherit };
     Kind kind = Kind::Null;
     std::string path;  // Kind::File: created or truncated, write-only (read-only for the input)
+    bool append = false;  // Kind::File: every write at the end, so the parent may empty the file
 
     static ChildStream Null() { return {}; }
-    static ChildStream Pipe() { return {Kind::Pipe, {}}; }
-    static ChildStream File(std::string p) { return {Kind::File, std::move(p)}; }
-    static ChildStream Inherit() { return {Kind::Inherit, {}}; }
+    // The error stream's pipe is the output's: both reach the one read end.
+    static ChildStream Pipe() { return {Kind::Pipe, {}, false}; }
+    static ChildStream File(std::string p) { return {Kind::File, std::move(p), false}; }
+    static ChildStream AppendFile(std::string p) { return {Kind::File, std::move(p), true}; }
+    static ChildStream Inherit() { return {Kind::Inherit, {}, false}; }
 };
 
 struct ChildOptions {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "ide/app/after_first_expose.h"
 #include "ide/app/first_paint.h"
 #include "ide/app/startup_probe.h"
 #include "ide/project/error.h"
@@ -23,7 +24,8 @@ constexpr int kStartFailed = 1;
 
 }  // namespace
 
-int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& onShown) {
+int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& onShown,
+           const std::function<void(qt::MainWindow&)>& onFrameShown) {
     std::set_terminate(&FatalErrorTerminate);
     // Under a file-size limit a save fails as on a full disk: the IDE and its
     // unsaved documents stay.
@@ -45,7 +47,46 @@ int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& on
     const std::string programFolder = platform::folderOfCode(reinterpret_cast<const void*>(&RunNwb));
     qt::MainWindow window(ui, profile, programFolder);
     ui.AttachWindow(&window, &window);
-    switch (window.Create()) {
+    window.CreateFrame();
+    window.Frame().ProjectCommands().SetRecentProjectList(
+        [&nwbApp](const std::string& path) { nwbApp.AddToRecentProjectList(path); });
+    window.SetApplication(&nwbApp);
+    window.SetDocumentOpener([&nwbApp, &window](const std::string& path) {
+        return nwbApp.OpenDocumentFileAddMRU(window.Frame().Documents(), path);
+    });
+
+    // The frame shows first; the rest of the window is made right after its
+    // first expose, then the command line's document opens and the commands
+    // triggered meanwhile run.
+    window.showMaximized();
+    PaintFromFirstExpose(window);
+    ProbeFirstExpose(window);
+    if (onFrameShown) onFrameShown(window);
+    int created = CMainFrame::kCreateOk;
+    AfterFirstExpose(window, [&] {
+        created = window.Fill();
+        if (created != CMainFrame::kCreateOk) {
+            QCoreApplication::exit();
+            return;
+        }
+        // The command line is one path: a workspace opens as a project,
+        // anything else as a source; a failed open is reported by the opener
+        // and the start goes on.
+        std::vector<std::string> args;
+        for (const QString& a : QCoreApplication::arguments()) args.push_back(a.toStdString());
+        std::error_code ec;
+        std::string startFolder = std::filesystem::current_path(ec).string();
+        if (auto request = InterpretCommandLine(args, startFolder)) {
+            if (request->project)
+                window.Frame().OpenProject(request->path);
+            else
+                window.Frame().OpenSourceFile(request->path);
+        }
+        window.Commands().RunHeld();
+        if (onShown) onShown(window);
+    });
+    int status = app.exec();
+    switch (created) {
     case CMainFrame::kCreateOk:
         break;
     case CMainFrame::kCreateFatal:
@@ -53,31 +94,6 @@ int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& on
     default:
         return kStartFailed;
     }
-
-    // The command line is one path: a workspace opens as a project, anything
-    // else as a source; a failed open is reported by the opener and the start goes on.
-    std::vector<std::string> args;
-    for (const QString& a : QCoreApplication::arguments()) args.push_back(a.toStdString());
-    std::error_code ec;
-    std::string startFolder = std::filesystem::current_path(ec).string();
-    window.Frame().ProjectCommands().SetRecentProjectList(
-        [&nwbApp](const std::string& path) { nwbApp.AddToRecentProjectList(path); });
-    window.SetApplication(&nwbApp);
-    window.SetDocumentOpener([&nwbApp, &window](const std::string& path) {
-        return nwbApp.OpenDocumentFileAddMRU(window.Frame().Documents(), path);
-    });
-    if (auto request = InterpretCommandLine(args, startFolder)) {
-        if (request->project)
-            window.Frame().OpenProject(request->path);
-        else
-            window.Frame().OpenSourceFile(request->path);
-    }
-
-    window.showMaximized();
-    PaintFromFirstExpose(window);
-    ProbeFirstExpose(window);
-    if (onShown) onShown(window);
-    int status = app.exec();
     nwbApp.ExitInstance();
     return status;
 }

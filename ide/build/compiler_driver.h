@@ -70,7 +70,16 @@ protected:
 template <class Record>
 class NrNorvaneCompilerWithRecord : public NrNorvaneCompiler {
 public:
-    explicit NrNorvaneCompilerWithRecord(const BuildContext& context) : NrNorvaneCompiler(context) {}
+    explicit NrNorvaneCompilerWithRecord(const BuildContext& context) : NrNorvaneCompiler(context) {
+        SetPlainDefaults(m_options);
+    }
+
+    // The record's conversions, the same for every family (compiler_switches.h).
+    void BuildSwitchList(OptionList* list) override;
+    void SetDefaults() override;
+    void SetDebugDefaults() override;
+    void ParseOptionString(const std::string& text, OptionList& list) override;
+    void ParseSwitchList(const OptionList& switches) override;
 
     void AddPropertyPages(CompilerSettingsSheet& sheet) override { sheet.AddPage(*m_page); }
     void PagesToSettings() override;
@@ -106,12 +115,7 @@ extern template class NrNorvaneCompilerWithRecord<VelkCompilerOptions>;
 class NrNorvaneCompilerOrvoD : public NrNorvaneCompilerWithRecord<OrvoDCompilerOptions> {
 public:
     explicit NrNorvaneCompilerOrvoD(const BuildContext& context);
-    void BuildSwitchList(OptionList* list) override;
-    void SetDefaults() override;
-    void SetDebugDefaults() override;
     void SetPresetOptions() override;
-    void ParseOptionString(const std::string& text, OptionList& list) override;
-    void ParseSwitchList(const OptionList& switches) override;
     void GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string& source) override;
 };
 
@@ -122,12 +126,7 @@ public:
     static constexpr int kVelkPlus = 1;
 
     NrNorvaneCompilerVelk(const BuildContext& context, int variant);
-    void BuildSwitchList(OptionList* list) override;
-    void SetDefaults() override;
-    void SetDebugDefaults() override;
     void GetExtraOptions(std::string& text) override { text = m_options.memoryModel; }
-    void ParseOptionString(const std::string& text, OptionList& list) override;
-    void ParseSwitchList(const OptionList& switches) override;
     void GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string& source) override;
     int GetVariant() const { return m_variant; }
 
@@ -138,11 +137,6 @@ private:
 class NrNorvaneCompilerDalenA : public NrNorvaneCompilerWithRecord<DalenACompilerOptions> {
 public:
     explicit NrNorvaneCompilerDalenA(const BuildContext& context);
-    void BuildSwitchList(OptionList* list) override;
-    void SetDefaults() override;
-    void SetDebugDefaults() override;
-    void ParseOptionString(const std::string& text, OptionList& list) override;
-    void ParseSwitchList(const OptionList& switches) override;
     // Built from the project's switches read into a record of its own; the
     // file's deltas are not used.
     void GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string& source) override;
@@ -151,11 +145,6 @@ public:
 class NrNorvaneCompilerORVON : public NrNorvaneCompilerWithRecord<OrvoNCompilerOptions> {
 public:
     explicit NrNorvaneCompilerORVON(const BuildContext& context);
-    void BuildSwitchList(OptionList* list) override;
-    void SetDefaults() override;
-    void SetDebugDefaults() override;
-    void ParseOptionString(const std::string& text, OptionList& list) override;
-    void ParseSwitchList(const OptionList& switches) override;
     void GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string& source) override;
 };
 
@@ -165,11 +154,6 @@ namespace NORVANE_ {
 class NrNorvaneCompilerOrvoB : public NrNorvaneCompilerWithRecord<OrvoBCompilerOptions> {
 public:
     explicit NrNorvaneCompilerOrvoB(const BuildContext& context);
-    void BuildSwitchList(OptionList* list) override;
-    void SetDefaults() override;
-    void SetDebugDefaults() override;
-    void ParseOptionString(const std::string& text, OptionList& list) override;
-    void ParseSwitchList(const OptionList& switches) override;
     void GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string& source) override;
 };
 

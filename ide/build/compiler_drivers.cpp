@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ide/build/compiler_driver.h"
-#include "ide/build/compiler_switches.h"
+#include "ide/settings/compiler_switches.h"
 
 namespace nwb {
 
@@ -51,6 +51,27 @@ void NrNorvaneCompilerWithRecord<Record>::SelectSettingsItem(int position, int p
     m_page->ShowCategory();
 }
 
+template <class Record>
+void NrNorvaneCompilerWithRecord<Record>::BuildSwitchList(OptionList* list) {
+    if (list) BuildSwitches(m_options, m_supported, *list);
+}
+template <class Record>
+void NrNorvaneCompilerWithRecord<Record>::SetDefaults() {
+    SetPlainDefaults(m_options);
+}
+template <class Record>
+void NrNorvaneCompilerWithRecord<Record>::SetDebugDefaults() {
+    nwb::SetDebugDefaults(m_options);
+}
+template <class Record>
+void NrNorvaneCompilerWithRecord<Record>::ParseOptionString(const std::string& text, OptionList& list) {
+    ParseOptionText(text, m_separator, list, m_options);
+}
+template <class Record>
+void NrNorvaneCompilerWithRecord<Record>::ParseSwitchList(const OptionList& switches) {
+    ReadSwitches(switches, m_options);
+}
+
 template class NrNorvaneCompilerWithRecord<OrvoDCompilerOptions>;
 template class NrNorvaneCompilerWithRecord<OrvoBCompilerOptions>;
 template class NrNorvaneCompilerWithRecord<OrvoNCompilerOptions>;
@@ -77,22 +98,11 @@ void appendWithoutOverlay(OptionList& args, OptionList merged) {
 
 // OrvoD
 
-NrNorvaneCompilerOrvoD::NrNorvaneCompilerOrvoD(const BuildContext& context) : NrNorvaneCompilerWithRecord(context) {
-    NrNorvaneCompilerOrvoD::SetDefaults();
-}
-void NrNorvaneCompilerOrvoD::BuildSwitchList(OptionList* list) {
-    if (list) BuildSwitches(m_options, m_supported, *list);
-}
-void NrNorvaneCompilerOrvoD::SetDefaults() { SetPlainDefaults(m_options); }
-void NrNorvaneCompilerOrvoD::SetDebugDefaults() { nwb::SetDebugDefaults(m_options); }
+NrNorvaneCompilerOrvoD::NrNorvaneCompilerOrvoD(const BuildContext& context) : NrNorvaneCompilerWithRecord(context) {}
 void NrNorvaneCompilerOrvoD::SetPresetOptions() {
     m_options.languageExtensions = 1;
     m_options.optimisationLevel = 4;
 }
-void NrNorvaneCompilerOrvoD::ParseOptionString(const std::string& text, OptionList& list) {
-    ParseOptionText(text, m_separator, list, m_options);
-}
-void NrNorvaneCompilerOrvoD::ParseSwitchList(const OptionList& switches) { ReadSwitches(switches, m_options); }
 void NrNorvaneCompilerOrvoD::GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string&) {
     appendWithoutOverlay(args, mergedFor(*this, deltas));
 }
@@ -101,18 +111,7 @@ void NrNorvaneCompilerOrvoD::GetFinalSwitchList(OptionList& args, const FileSwit
 
 namespace NORVANE_ {
 
-NrNorvaneCompilerOrvoB::NrNorvaneCompilerOrvoB(const BuildContext& context) : NrNorvaneCompilerWithRecord(context) {
-    NrNorvaneCompilerOrvoB::SetDefaults();
-}
-void NrNorvaneCompilerOrvoB::BuildSwitchList(OptionList* list) {
-    if (list) BuildSwitches(m_options, m_supported, *list);
-}
-void NrNorvaneCompilerOrvoB::SetDefaults() { SetPlainDefaults(m_options); }
-void NrNorvaneCompilerOrvoB::SetDebugDefaults() { nwb::SetDebugDefaults(m_options); }
-void NrNorvaneCompilerOrvoB::ParseOptionString(const std::string& text, OptionList& list) {
-    ParseOptionText(text, m_separator, list, m_options);
-}
-void NrNorvaneCompilerOrvoB::ParseSwitchList(const OptionList& switches) { ReadSwitches(switches, m_options); }
+NrNorvaneCompilerOrvoB::NrNorvaneCompilerOrvoB(const BuildContext& context) : NrNorvaneCompilerWithRecord(context) {}
 void NrNorvaneCompilerOrvoB::GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string&) {
     appendWithoutOverlay(args, mergedFor(*this, deltas));
 }
@@ -121,36 +120,14 @@ void NrNorvaneCompilerOrvoB::GetFinalSwitchList(OptionList& args, const FileSwit
 
 // ORVON
 
-NrNorvaneCompilerORVON::NrNorvaneCompilerORVON(const BuildContext& context) : NrNorvaneCompilerWithRecord(context) {
-    NrNorvaneCompilerORVON::SetDefaults();
-}
-void NrNorvaneCompilerORVON::BuildSwitchList(OptionList* list) {
-    if (list) BuildSwitches(m_options, m_supported, *list);
-}
-void NrNorvaneCompilerORVON::SetDefaults() { SetPlainDefaults(m_options); }
-void NrNorvaneCompilerORVON::SetDebugDefaults() { nwb::SetDebugDefaults(m_options); }
-void NrNorvaneCompilerORVON::ParseOptionString(const std::string& text, OptionList& list) {
-    ParseOptionText(text, m_separator, list, m_options);
-}
-void NrNorvaneCompilerORVON::ParseSwitchList(const OptionList& switches) { ReadSwitches(switches, m_options); }
+NrNorvaneCompilerORVON::NrNorvaneCompilerORVON(const BuildContext& context) : NrNorvaneCompilerWithRecord(context) {}
 void NrNorvaneCompilerORVON::GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string&) {
     appendWithoutOverlay(args, mergedFor(*this, deltas));
 }
 
 // DalenA
 
-NrNorvaneCompilerDalenA::NrNorvaneCompilerDalenA(const BuildContext& context) : NrNorvaneCompilerWithRecord(context) {
-    NrNorvaneCompilerDalenA::SetDefaults();
-}
-void NrNorvaneCompilerDalenA::BuildSwitchList(OptionList* list) {
-    if (list) BuildSwitches(m_options, m_supported, *list);
-}
-void NrNorvaneCompilerDalenA::SetDefaults() { SetPlainDefaults(m_options); }
-void NrNorvaneCompilerDalenA::SetDebugDefaults() { nwb::SetDebugDefaults(m_options); }
-void NrNorvaneCompilerDalenA::ParseOptionString(const std::string& text, OptionList& list) {
-    ParseOptionText(text, m_separator, list, m_options);
-}
-void NrNorvaneCompilerDalenA::ParseSwitchList(const OptionList& switches) { ReadSwitches(switches, m_options); }
+NrNorvaneCompilerDalenA::NrNorvaneCompilerDalenA(const BuildContext& context) : NrNorvaneCompilerWithRecord(context) {}
 void NrNorvaneCompilerDalenA::GetFinalSwitchList(OptionList& args, const FileSwitchDeltas&, const std::string&) {
     // The page's record is loaded only while the sheet is shown: a reopened
     // project would compile with defaults. The project's switches are read
@@ -166,17 +143,7 @@ void NrNorvaneCompilerDalenA::GetFinalSwitchList(OptionList& args, const FileSwi
 NrNorvaneCompilerVelk::NrNorvaneCompilerVelk(const BuildContext& context, int variant)
     : NrNorvaneCompilerWithRecord(context), m_variant(variant) {
     m_pageState.SetVelkPlus(variant);
-    NrNorvaneCompilerVelk::SetDefaults();
 }
-void NrNorvaneCompilerVelk::BuildSwitchList(OptionList* list) {
-    if (list) BuildSwitches(m_options, m_supported, *list);
-}
-void NrNorvaneCompilerVelk::SetDefaults() { SetPlainDefaults(m_options); }
-void NrNorvaneCompilerVelk::SetDebugDefaults() { nwb::SetDebugDefaults(m_options); }
-void NrNorvaneCompilerVelk::ParseOptionString(const std::string& text, OptionList& list) {
-    ParseOptionText(text, m_separator, list, m_options);
-}
-void NrNorvaneCompilerVelk::ParseSwitchList(const OptionList& switches) { ReadSwitches(switches, m_options); }
 void NrNorvaneCompilerVelk::GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas,
                                                const std::string& source) {
     OptionList merged = mergedFor(*this, deltas);

@@ -8,7 +8,7 @@
 
 #include "ide/build/build_paths.h"
 #include "ide/build/compiler_driver.h"
-#include "ide/build/compiler_text.h"
+#include "ide/settings/compiler_text.h"
 #include "ide/build/tool_calls.h"
 #include "ide/res/strings.h"
 

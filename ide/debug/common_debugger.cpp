@@ -22,13 +22,31 @@ uint32_t NrCommonDebugger::ReadPC() {
     return m_pComm->GetPCAddress();
 }
 
+void NrCommonDebugger::HoldTargetFrame(bool hold) {
+    frameHolds_ = std::max(0, frameHolds_ + (hold ? 1 : -1));
+    if (frameHolds_ == 0) ForgetTargetFrame();
+}
+
+bool NrCommonDebugger::HeldFrame(int64_t& pc, int64_t& frameBase) const {
+    if (frameHolds_ == 0 || !heldFrame_.valid) return false;
+    pc = heldFrame_.pc;
+    frameBase = heldFrame_.frameBase;
+    return true;
+}
+
+void NrCommonDebugger::KeepFrame(int64_t pc, int64_t frameBase) {
+    if (frameHolds_ > 0) heldFrame_ = {true, pc, frameBase};
+}
+
 bool NrCommonDebugger::WritePC(uint32_t pc) {
+    ForgetTargetFrame();
     if (!m_pComm) return false;
     m_pComm->SetPCAddress(pc);
     return m_pComm->SendCommand(kCmdWritePc, kCommandTimeoutMs) != 0;
 }
 
 bool NrCommonDebugger::WriteStatusRegister(uint32_t value) {
+    ForgetTargetFrame();
     if (!m_pComm) return false;
     m_pComm->SetStatusRegister(value);
     return m_pComm->SendCommand(kCmdWriteStatusRegister, kCommandTimeoutMs) != 0;

@@ -73,9 +73,27 @@ public:
     virtual bool ReadMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode);
     virtual int SendCommand(int code, int timeoutMs);
 
+    // A refresh of the stopped target's windows holds its frame (holds nest): the expressions it
+    // evaluates take the PC and frame base read once instead of over the link each time. Anything
+    // that can move them (a run, a step, a write) forgets the held frame.
+    void HoldTargetFrame(bool hold);
+    void ForgetTargetFrame() { heldFrame_.valid = false; }
+
 protected:
+    // The PC and frame base of a held frame; false when none is held or it was forgotten.
+    bool HeldFrame(int64_t& pc, int64_t& frameBase) const;
+    // Keeps them while a hold lasts.
+    void KeepFrame(int64_t pc, int64_t frameBase);
+
     DebugHost& host_;
     NrCommonComm* m_pComm = nullptr;
+
+private:
+    int frameHolds_ = 0;
+    struct {
+        bool valid = false;
+        int64_t pc = 0, frameBase = 0;
+    } heldFrame_;
 };
 
 inline constexpr uint32_t kNoPc = 0xFFFFFFFFu;

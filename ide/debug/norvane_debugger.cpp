@@ -150,12 +150,14 @@ bool NrNorvaneDebugger::FindFunctionLine(std::string& file, const std::string& f
 }
 
 void NrNorvaneDebugger::EvaluationFrame(int64_t& pc, int64_t& frameBase) {
+    if (HeldFrame(pc, frameBase)) return;
     const uint32_t read = ReadPC();
     pc = read == kNoPc ? -1 : read;
     frameBase = 0;
     if (pc == -1) return;
     if (IsCSourceFile(GetSourceFile(static_cast<uint32_t>(pc))))
         frameBase = IsInPrologue(static_cast<uint32_t>(pc)) ? GetPrologueFrameBase() : GetFramePointer();
+    KeepFrame(pc, frameBase);
 }
 
 std::unique_ptr<ExprValue> NrNorvaneDebugger::EvaluateExpression(const std::string& text) {
@@ -167,6 +169,8 @@ std::unique_ptr<ExprValue> NrNorvaneDebugger::EvaluateExpression(const std::stri
 bool NrNorvaneDebugger::AssignExpression(const std::string& text, const std::string& value, bool hex) {
     int64_t pc = 0, frameBase = 0;
     EvaluationFrame(pc, frameBase);
+    // The value written may be the frame's own (a register, a saved frame pointer).
+    ForgetTargetFrame();
     return engine_.AssignExpressionValue(text, value, hex, pc, frameBase);
 }
 

@@ -8,7 +8,7 @@ namespace {
 constexpr const char* kFile = "&File";
 constexpr const char* kEdit = "&Edit";
 constexpr const char* kView = "&View";
-constexpr const char* kDebugWindows = "&View|&Debug Windows";
+constexpr const char* kDebugWindows = kDebugWindowsMenuPath;
 constexpr const char* kStdRegs = "&View|&Debug Windows|&Standard Registers";
 constexpr const char* kIoRegs = "&View|&Debug Windows|&I/O Registers";
 constexpr const char* kProject = "&Project";

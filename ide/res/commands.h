@@ -198,6 +198,8 @@ struct ToolbarDef {
 };
 
 std::span<const CommandRow> CommandTable();
+// The popup whose items follow the View menu resource of the debug session.
+inline constexpr const char* kDebugWindowsMenuPath = "&View|&Debug Windows";
 std::span<const ToolbarDef> DefaultToolbars();
 // The row of `id`, or null.
 const CommandRow* FindCommand(unsigned id);

@@ -34,6 +34,8 @@ constexpr Entry kStrings[] = {
     {IDS_WORKSPACE_EXTENSION, ".nws"},
     {IDS_BREAKPOINTS_MOVED, "One or more breakpoints are not positioned on valid lines. \nThese breakpoints have been moved to the next valid line."},
     {IDS_FILES_OUT_OF_DATE, "One or more files are out of date. Would you like to build them?"},
+    {IDS_INVALID_ADDRESS_EXPRESSION, "Invalid Address Expression"},
+    {IDS_ADDRESS_OUT_OF_RANGE, "Address Out of Range."},
     {IDS_FIRMWARE_NOT_FOUND, "Firmware (.BSC) file not found. Please contact Norvane Tech Support."},
     {IDS_NOT_A_TEXT_FILE, " is not a text file."},
     {IDS_TARGET_NOT_COMPATIBLE, "The target processor selected is not compatible with the emulator connected. Please check settings and/or connection."},
@@ -104,6 +106,7 @@ constexpr Entry kStrings[] = {
     {IDS_MEMORY_PADDING, "Memory padding"},
     {IDS_BREAKPOINT_LIMIT, "Only %lu breakpoints allowed for Vexi!"},
     {IDS_LD_FILES, "LD files (*.ld)"},
+    {IDS_THE_FILE, "The file"},
     {IDS_EXTENSION_MISMATCH, "File extension from [File Name ] does not match file extension from [File Format]"},
     {IDS_INVALID_PATH, "The specified path is invalid."},
     {IDS_PROJECT_FILE_NAME_INVALID, "The project file name invalid or not specified."},
@@ -209,6 +212,10 @@ constexpr Entry kStrings[] = {
     {IDS_INITIALIZING_ADL, "Initializing the ADL bit\n"},
     {IDS_WEB_FILES, "Web Files"},
     {IDS_OTHER_FILES, "Other Files"},
+    {IDS_BREAKPOINT_SET_LINE, "Breakpoint set: %s, line %d.\n"},
+    {IDS_BREAKPOINT_REMOVED_LINE, "Breakpoint removed: %s, line %d.\n"},
+    {IDS_BREAKPOINT_REFUSED_LINE, "Breakpoint refused by the target: %s, line %d.\n"},
+    {IDS_BREAKPOINTS_ALL_REMOVED, "All breakpoints removed.\n"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -24,6 +24,8 @@ enum StringId : unsigned {
     IDS_WORKSPACE_EXTENSION = 20,
     IDS_BREAKPOINTS_MOVED = 21,
     IDS_FILES_OUT_OF_DATE = 22,
+    IDS_INVALID_ADDRESS_EXPRESSION = 23,
+    IDS_ADDRESS_OUT_OF_RANGE = 24,
     IDS_FIRMWARE_NOT_FOUND = 25,
     IDS_TARGET_NOT_COMPATIBLE = 27,
     IDS_FIRMWARE_UPGRADE_TITLE = 29,
@@ -102,6 +104,7 @@ enum StringId : unsigned {
     IDS_BREAKPOINT_LIMIT = 125,
     IDS_LD_FILES = 126,
     IDS_EXTENSION_MISMATCH = 136,
+    IDS_THE_FILE = 127,
     IDS_CHANGE_TARGET = 123,
     IDS_INVALID_PATH = 137,
     IDS_PROJECT_FILE_NAME_INVALID = 138,
@@ -190,6 +193,11 @@ enum StringId : unsigned {
     IDS_OUT_OF_MEMORY = 22579,
     IDS_LINES_WRAPPED = 22610,
     IDS_FILE_CHANGED_OUTSIDE = 61347,
+    // A breakpoint's state as a Debug-pane line, beside the editor's gutter mark.
+    IDS_BREAKPOINT_SET_LINE = 62001,
+    IDS_BREAKPOINT_REMOVED_LINE = 62002,
+    IDS_BREAKPOINT_REFUSED_LINE = 62003,
+    IDS_BREAKPOINTS_ALL_REMOVED = 62004,
 };
 
 // The text of string `id`; empty when the table has no such string, as a

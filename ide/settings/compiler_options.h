@@ -21,53 +21,36 @@ using OptimisationChecks = std::array<int32_t, kVelkOptimisationChecks>;
 // Alignment of data: "-Zp1", "-Zp2", or no switch (32-bit boundaries).
 enum CompilerAlignment : int32_t { kAlign8 = 0, kAlign16 = 1, kAlign32 = 2 };
 
-struct OrvoDCompilerOptions {
-    std::string definitions;  // "-D" values, separated by ","
-    std::string includeDirs;  // "-I" values, separated by ","
+// What the three Orvo families' records share; each adds at most one member.
+struct OrvoCompilerOptions {
+    std::string definitions;  // "-D" values, separated by ",", ";" or blanks
+    std::string includeDirs;  // "-I" values, separated by "," or ";"
     int32_t optimisationLevel = 0;
     std::string warnings;  // whole warning switches, separated by blanks
     std::string bssSection;
     std::string dataSection;
     std::string textSection;
-    int32_t alignment = 0;
     int32_t languageExtensions = 0;  // -Norvane
     int32_t debugInfo = 0;           // -g
     int32_t versionNumber = 0;       // -V
     WarningChecks warningChecks{};
 
+    bool operator==(const OrvoCompilerOptions&) const = default;
+};
+
+struct OrvoDCompilerOptions : OrvoCompilerOptions {
+    int32_t alignment = 0;
+
     bool operator==(const OrvoDCompilerOptions&) const = default;
 };
 
-struct OrvoBCompilerOptions {
-    std::string definitions;
-    std::string includeDirs;
-    int32_t optimisationLevel = 0;
-    std::string warnings;
-    std::string bssSection;
-    std::string dataSection;
-    std::string textSection;
+struct OrvoBCompilerOptions : OrvoCompilerOptions {
     int32_t overlayUsage = 0;  // -Ov: kept in the list, never passed to the compiler
-    int32_t languageExtensions = 0;
-    int32_t debugInfo = 0;
-    int32_t versionNumber = 0;
-    WarningChecks warningChecks{};
 
     bool operator==(const OrvoBCompilerOptions&) const = default;
 };
 
-struct OrvoNCompilerOptions {
-    std::string definitions;
-    std::string includeDirs;
-    int32_t optimisationLevel = 0;
-    std::string warnings;
-    std::string bssSection;
-    std::string dataSection;
-    std::string textSection;
-    int32_t languageExtensions = 0;
-    int32_t debugInfo = 0;
-    int32_t versionNumber = 0;
-    WarningChecks warningChecks{};
-
+struct OrvoNCompilerOptions : OrvoCompilerOptions {
     bool operator==(const OrvoNCompilerOptions&) const = default;
 };
 

@@ -1,7 +1,10 @@
 #include "ide/settings/compiler_pages.h"
 
 #include <algorithm>
-#include <sstream>
+#include <cctype>
+
+#include "ide/settings/compiler_switches.h"
+#include "ide/settings/compiler_text.h"
 
 namespace nwb {
 
@@ -15,33 +18,63 @@ const std::array<const char*, kVelkOptimisationChecks> kVelkOptimisationSwitches
 
 namespace {
 
-std::vector<std::string> words(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
+constexpr int kAccuracyCheck = 5;
+// The order the warnings text takes the boxes in: "-Wa" last, so that it is
+// followed by a blank or the end, which is what reading it back tests.
+constexpr std::array<int, kWarningChecks> kWarningsTextOrder = {0, 2, 1, 3, 4, 7, 6, 8, 9, 10, kAccuracyCheck};
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+bool holds(const OptionList* list, const std::string& item) {
+    return list && std::find(list->begin(), list->end(), item) != list->end();
 }
 
-bool holds(const std::vector<std::string>& list, const char* item) {
-    return std::find(list.begin(), list.end(), item) != list.end();
+bool equalNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+// What an edit's member takes from its text.
+std::optional<std::string> stored(EditRule rule, const std::string& text, bool leaving) {
+    switch (rule) {
+    case EditRule::Plain: return text;
+    case EditRule::TrimTyping: return leaving ? text : ctext::Trim(text);
+    case EditRule::Trimmed: return ctext::Trim(text);
+    case EditRule::TrimOnLeave: return leaving ? std::optional<std::string>(ctext::Trim(text)) : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
+bool WarningInText(const std::string& warnings, int index, std::size_t accuracyTail) {
+    if (index == kWarningMessagesCheck) return contains(warnings, "-W ") || warnings == "-W" || warnings == " -W";
+    if (index == kAccuracyCheck) {
+        const std::string tail = std::string("-Wa").substr(3 - accuracyTail);
+        return contains(warnings, "-Wa ") || (warnings.size() >= 2 && warnings.ends_with(tail));
+    }
+    return contains(warnings, kWarningSwitches[static_cast<std::size_t>(index)]);
+}
+
 WarningChecks WarningChecksOf(const std::string& warnings) {
     WarningChecks checks{};
-    // The plain box: "-W " anywhere, or the text "-W" or " -W".
-    checks[kWarningMessagesCheck] = warnings.find("-W ") != std::string::npos || warnings == "-W" || warnings == " -W";
-    const std::vector<std::string> list = words(warnings);
-    for (int i = 1; i < kWarningChecks; ++i) checks[i] = holds(list, kWarningSwitches[i]);
+    for (int i = 0; i < kWarningChecks; ++i) checks[static_cast<std::size_t>(i)] = WarningInText(warnings, i);
     return checks;
+}
+
+std::string WarningsText(const WarningChecks& checks) {
+    std::string text;
+    for (int i : kWarningsTextOrder)
+        if (checks[static_cast<std::size_t>(i)]) text += std::string(" ") + kWarningSwitches[static_cast<std::size_t>(i)];
+    return text;
 }
 
 OptimisationChecks OptimisationChecksOf(const std::string& optimisation) {
     OptimisationChecks checks{};
     // Found anywhere in the text, as the page ticks its boxes.
     for (int i = 0; i < kVelkOptimisationChecks; ++i)
-        checks[i] = optimisation.find(kVelkOptimisationSwitches[i]) != std::string::npos;
+        checks[static_cast<std::size_t>(i)] = contains(optimisation, kVelkOptimisationSwitches[static_cast<std::size_t>(i)]);
     return checks;
 }
 
@@ -61,18 +94,285 @@ void CompilerPageState<Record>::SetProjectOptions(const Record& record, const Op
 
 template <class Record>
 bool CompilerPageState<Record>::IsSupported(const std::string& item) const {
-    return m_supported && std::find(m_supported->begin(), m_supported->end(), item) != m_supported->end();
+    return holds(m_supported, item);
+}
+
+template <class Record>
+void CompilerPageState<Record>::SetCategory(int category) {
+    const int count = static_cast<int>(Family().categories.size());
+    m_category = category >= 0 && category < count ? category : 0;
+}
+
+template <class Record>
+bool CompilerPageState<Record>::NeedMet(const Control& c) const {
+    switch (c.need) {
+    case Requirement::None: return true;
+    case Requirement::DebugInfo: return IsSupported("-g") && m_record.debugInfo;
+    case Requirement::SmallModel:
+        if constexpr (std::is_same_v<Record, VelkCompilerOptions>) return equalNoCase(m_record.memoryModel, "-MS");
+        return true;
+    case Requirement::NoStaticFrame:
+        if constexpr (std::is_same_v<Record, VelkCompilerOptions>) return LargeModelsEnabled() && !m_record.staticFrame;
+        return true;
+    }
+    return true;
+}
+
+template <class Record>
+bool CompilerPageState<Record>::Enabled(const Control& c) const {
+    if (c.fileMode == FileMode::Disable && !m_projectLevel) return false;
+    return Supports(c.item) && NeedMet(c);
+}
+
+template <class Record>
+bool CompilerPageState<Record>::Matches(const Control& c) const {
+    if (c.textValue) return contains(m_record.*c.text, c.textValue);
+    return m_record.*c.flag == c.value;
+}
+
+template <class Record>
+const CompilerControl<Record>* CompilerPageState<Record>::ChosenRadio(const std::string& group) const {
+    const Control* chosen = nullptr;
+    const Control* fallback = nullptr;
+    for (const Control& c : Family().controls) {
+        if (c.category != m_category || c.kind != CompilerControlKind::Radio || group != c.group) continue;
+        if (c.fallback != Fallback::None)
+            fallback = &c;
+        else if (!chosen && Matches(c))
+            chosen = &c;
+    }
+    if (!chosen) chosen = fallback;
+    if (chosen && !Enabled(*chosen))
+        chosen = fallback && fallback->fallback == Fallback::WhenMissing && Enabled(*fallback) ? fallback : nullptr;
+    return chosen;
+}
+
+template <class Record>
+bool CompilerPageState<Record>::Checked(const Control& c) const {
+    if (!Enabled(c)) return false;
+    if (c.kind == CompilerControlKind::Radio) return ChosenRadio(c.group) == &c;
+    if (c.kind != CompilerControlKind::Check) return false;
+    if (c.warning >= 0) return m_record.warningChecks[static_cast<std::size_t>(c.warning)] != 0;
+    if constexpr (std::is_same_v<Record, VelkCompilerOptions>)
+        if (c.disabling >= 0) return m_record.optimisationChecks[static_cast<std::size_t>(c.disabling)] != 0;
+    return c.flag && m_record.*c.flag != 0;
+}
+
+template <class Record>
+const CompilerControl<Record>* CompilerPageState<Record>::Find(int id) const {
+    for (const Control& c : Family().controls)
+        if (c.id == id && c.category == m_category) return &c;
+    return nullptr;
+}
+
+template <class Record>
+std::vector<CompilerControlState> CompilerPageState<Record>::Controls() const {
+    std::vector<CompilerControlState> out;
+    for (const Control& c : Family().controls) {
+        if (c.category != m_category) continue;
+        CompilerControlState s;
+        s.id = c.id;
+        s.kind = c.kind;
+        s.caption = c.caption;
+        s.group = c.group ? c.group : "";
+        s.visible = !(c.fileMode == FileMode::Hide && !m_projectLevel);
+        s.enabled = Enabled(c);
+        s.checked = Checked(c);
+        if (c.kind == CompilerControlKind::Edit && Supports(c.item)) s.text = m_record.*c.text;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+template <class Record>
+void CompilerPageState<Record>::ClearUnmet() {
+    for (const Control& c : Family().controls) {
+        if (c.need == Requirement::None || !c.flag || (Supports(c.item) && NeedMet(c))) continue;
+        if (c.kind == CompilerControlKind::Check) m_record.*c.flag = 0;
+        if (c.kind == CompilerControlKind::Radio && m_record.*c.flag == c.value) m_record.*c.flag = 0;
+    }
+}
+
+template <class Record>
+void CompilerPageState<Record>::Fill() {
+    const Table& t = Family();
+    const CompilerCategoryKind kind = t.kinds[static_cast<std::size_t>(m_category)];
+    for (const Control& c : t.controls) {
+        if (c.category != m_category) continue;
+        if (c.kind == CompilerControlKind::Edit) {
+            // Filling an edit raises its change handler: the member takes the shown text.
+            std::string& member = m_record.*c.text;
+            if (!Supports(c.item)) {
+                if (!c.keepHidden) member.clear();
+            } else if (auto text = stored(c.rule, member, false)) {
+                member = *text;
+            }
+        } else if (c.warning >= 0 && Supports(c.item)) {
+            auto& flag = m_record.warningChecks[static_cast<std::size_t>(c.warning)];
+            if (WarningInText(m_record.warnings, c.warning, t.accuracyTail))
+                flag = 1;
+            else if (t.warningsClear)
+                flag = 0;
+        } else if (c.disabling >= 0) {
+            if constexpr (std::is_same_v<Record, VelkCompilerOptions>)
+                if (IsSupported("-Od") &&
+                    contains(m_record.optimisation, kVelkOptimisationSwitches[static_cast<std::size_t>(c.disabling)]))
+                    m_record.optimisationChecks[static_cast<std::size_t>(c.disabling)] = 1;
+        }
+    }
+    if (kind == CompilerCategoryKind::Memory) {
+        // A text radio group whose member names none of its own choices takes the fallback's.
+        for (const Control& c : t.controls) {
+            if (c.category != m_category || !c.textValue || c.fallback == Fallback::None) continue;
+            bool named = false;
+            for (const Control& o : t.controls)
+                if (&o != &c && o.category == m_category && o.textValue && std::string(o.group) == c.group)
+                    named = named || Matches(o);
+            if (!named) m_record.*c.text = c.textValue;
+        }
+    }
+    if (kind == CompilerCategoryKind::General || kind == CompilerCategoryKind::Memory) ClearUnmet();
 }
 
 template <class Record>
 void CompilerPageState<Record>::ShowCategory() {
-    m_record.warningChecks = WarningChecksOf(m_record.warnings);
-    if constexpr (std::is_same_v<Record, VelkCompilerOptions>) {
-        m_record.optimisationChecks = OptimisationChecksOf(m_record.optimisation);
-        const std::string& model = m_record.memoryModel;
-        // Without a model of the four the page selects the small one.
-        if (model != "-Ml" && model != "-ML" && model != "-Ms" && model != "-MS") m_record.memoryModel = "-Ms";
+    SetCategory(m_category);
+    Fill();
+    BuildOptionText();
+    if (m_listener) m_listener();
+}
+
+template <class Record>
+void CompilerPageState<Record>::Click(int id, bool checked) {
+    const Control* c = Find(id);
+    if (!c) return;
+    if (c->kind == CompilerControlKind::Check) {
+        if (c->warning >= 0) {
+            m_record.warningChecks[static_cast<std::size_t>(c->warning)] = checked;
+            m_record.warnings = WarningsText(m_record.warningChecks);
+        } else if (c->disabling >= 0) {
+            if constexpr (std::is_same_v<Record, VelkCompilerOptions>) {
+                m_record.optimisationChecks[static_cast<std::size_t>(c->disabling)] = checked;
+                std::string text;
+                for (int i = 0; i < kVelkOptimisationChecks; ++i)
+                    if (m_record.optimisationChecks[static_cast<std::size_t>(i)])
+                        text += std::string(" ") + kVelkOptimisationSwitches[static_cast<std::size_t>(i)];
+                m_record.optimisation = text;
+            }
+        } else if (c->flag) {
+            m_record.*c->flag = checked;
+        }
+    } else if (c->kind == CompilerControlKind::Radio) {
+        if (!checked) return;
+        if (c->textValue)
+            m_record.*c->text = c->textValue;
+        else
+            m_record.*c->flag = c->value;
+    } else {
+        return;
     }
+    ClearUnmet();
+    BuildOptionText();
+}
+
+template <class Record>
+void CompilerPageState<Record>::EditText(int id, const std::string& text, bool leaving) {
+    const Control* c = Find(id);
+    if (!c || c->kind != CompilerControlKind::Edit) return;
+    const auto value = stored(c->rule, text, leaving);
+    if (!value) return;
+    m_record.*c->text = *value;
+    BuildOptionText();
+}
+
+template <class Record>
+void CompilerPageState<Record>::BuildSwitchList(OptionList& out) const {
+    static const OptionList none;
+    BuildSwitches(m_record, m_supported ? *m_supported : none, out);
+}
+
+template <class Record>
+void CompilerPageState<Record>::BuildOptionText() {
+    if (m_projectLevel)
+        ShowProjectOptions();
+    else
+        ShowSourceOptions();
+}
+
+template <class Record>
+void CompilerPageState<Record>::ShowProjectOptions() {
+    const Table& t = Family();
+    std::string text;
+    for (const TextPiece<Record>& p : t.projectText) {
+        switch (p.kind) {
+        case TextPieceKind::Flag:
+            if (m_record.*p.flag == p.value) text += p.prefix;
+            break;
+        case TextPieceKind::Text:
+            if (!(m_record.*p.text).empty()) text += p.prefix + m_record.*p.text;
+            break;
+        case TextPieceKind::Always: text += p.prefix + m_record.*p.text; break;
+        case TextPieceKind::Level: text += p.prefix + std::to_string(m_record.*p.flag); break;
+        case TextPieceKind::Warnings:
+            if (t.trimWarnings) {
+                if (m_record.warnings.empty()) break;
+                m_record.warnings = ctext::TrimLeft(m_record.warnings);
+            }
+            text += p.prefix + m_record.warnings;
+            break;
+        }
+    }
+    m_optionText = text;
+}
+
+template <class Record>
+void CompilerPageState<Record>::ShowSourceOptions() {
+    OptionList own;
+    BuildSwitchList(own);
+    std::string text = kProjectSettingsText;
+    if (m_additions) m_additions->clear();
+    if (m_removals) m_removals->clear();
+    for (const std::string& s : own) {
+        if (holds(m_projectSwitches, s)) continue;
+        text += ",and " + s;
+        if (m_additions) m_additions->push_back(s);
+    }
+    if (m_projectSwitches) {
+        for (const std::string& s : *m_projectSwitches) {
+            if ((s == "-Ov" && !Family().reportOverlay) || holds(&own, s)) continue;
+            text += ",and not " + s;
+            if (m_removals) m_removals->push_back(s);
+        }
+    }
+    m_optionText = text;
+}
+
+template <class Record>
+DefaultLinkerRequest CompilerPageState<Record>::SetDefaultRequest() const {
+    const Table& t = Family();
+    DefaultLinkerRequest request;
+    if (t.overlay) {
+        request.asksOverlay = true;
+        request.overlay = m_record.*t.overlay != 0;
+    }
+    if (t.model) request.option = m_record.*t.model;
+    return request;
+}
+
+template <class Record>
+void CompilerPageState<Record>::SetOverlayChoice(int overlay) {
+    if (const auto member = Family().overlay) m_record.*member = overlay;
+}
+
+template <class Record>
+void CompilerPageState<Record>::AppendIncludeFolder(const std::string& folder) {
+    const Table& t = Family();
+    std::string& dirs = m_record.includeDirs;
+    if (t.browseTrims) dirs = ctext::Trim(dirs);
+    if (!dirs.empty()) dirs += t.browseSeparator;
+    dirs += folder;
+    m_lastInclude = folder;
+    BuildOptionText();
 }
 
 template class CompilerPageState<OrvoDCompilerOptions>;

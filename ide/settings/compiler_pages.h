@@ -1,26 +1,77 @@
-// The C compiler settings page as its driver sees it, and the page state
-// that holds what the page shows: its copy of the record, the supported
-// switches, project or file level, the project's switches and the selected
-// file's two delta lists. The widgets build on the state.
+// The C compiler settings page: what its driver calls, and the one page core
+// every family runs from its table (compiler_page_table.h). The core holds
+// the page's copy of the record, the supported switches, project or file
+// mode, the project's switches and the selected file's two delta lists; it
+// fills a category (the rules that change the record when it is shown),
+// answers each control's state, takes the controls' clicks and texts, and
+// builds the option text: the project's switches in project mode, the file's
+// deltas (written into its lists) in file mode. The widgets only show it.
 #pragma once
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ide/settings/compiler_options.h"
+#include "ide/settings/compiler_page_table.h"
 
 namespace nwb {
 
 using OptionList = std::vector<std::string>;
 
-// What every compiler page offers whatever its record.
+// One control as the page shows it now.
+struct CompilerControlState {
+    int id = 0;
+    CompilerControlKind kind = CompilerControlKind::Check;
+    std::string caption;
+    std::string group;  // empty: outside any group box
+    bool enabled = true;
+    bool visible = true;
+    bool checked = false;
+    std::string text;  // an edit's text
+    bool operator==(const CompilerControlState&) const = default;
+};
+
+// What "Set Default" asks of the main frame's linker defaults.
+struct DefaultLinkerRequest {
+    bool asksOverlay = false;  // OrvoB: the overlay choice dialog first, opened on `overlay`
+    bool overlay = false;
+    std::optional<std::string> option;  // Velk: the memory model
+};
+
+// What every compiler page offers whatever its record: the driver's calls
+// and the widget's.
 class CompilerPageBase {
 public:
     virtual ~CompilerPageBase() = default;
     // The selected file's lists; while a file is shown its edits go there.
     virtual void SetFileSwitchLists(OptionList* additions, OptionList* removals) = 0;
-    // Shows the current category filled from the page's record.
+    // Fills the current category from the page's record and builds the option text.
     virtual void ShowCategory() = 0;
+
+    virtual const char* Caption() const = 0;
+    virtual std::vector<CompilerCategoryRow> Categories() const = 0;
+    virtual int Category() const = 0;
+    // The combo's choice; outside the categories (no choice included) the first.
+    virtual void SetCategory(int category) = 0;
+    virtual std::vector<CompilerControlState> Controls() const = 0;
+    // A check box or radio clicked (its new state); the option text is built again.
+    virtual void Click(int id, bool checked) = 0;
+    // An edit's text changed (leaving: it lost the focus); the option text is built again.
+    virtual void EditText(int id, const std::string& text, bool leaving) = 0;
+    virtual const std::string& OptionText() const = 0;
+    virtual const char* Heading() const = 0;
+    // The option text built again in the current mode (OK: brings a file's lists up to date).
+    virtual void BuildOptionText() = 0;
+    virtual DefaultLinkerRequest SetDefaultRequest() const = 0;
+    // OrvoB: the overlay choice confirmed in the dialog.
+    virtual void SetOverlayChoice(int overlay) = 0;
+    // The include browser's folder joins the include text.
+    virtual void AppendIncludeFolder(const std::string& folder) = 0;
+    virtual const std::string& LastIncludeFolder() const = 0;
+    // The widget showing the page hears of every ShowCategory (the tree's selections).
+    virtual void SetShowListener(std::function<void()> listener) = 0;
 };
 
 template <class Record>
@@ -41,8 +92,14 @@ inline constexpr const char* kSourceOptionsHeading = "Source Options:";
 
 // The warning switches of the check boxes, in the order of WarningChecks.
 extern const std::array<const char*, kWarningChecks> kWarningSwitches;
+// Whether a warnings text ticks box `index`: a substring search, except that
+// "-W" needs "-W " or the whole text, and "-Wa" needs "-Wa " or the last
+// `accuracyTail` characters of "-Wa" at the end.
+bool WarningInText(const std::string& warnings, int index, std::size_t accuracyTail = 2);
 // The check states a warnings text gives.
 WarningChecks WarningChecksOf(const std::string& warnings);
+// The warnings text of the check states: " -W", then the others, " -Wa" last.
+std::string WarningsText(const WarningChecks& checks);
 // The Velk optimisations the check boxes turn off, in the order of OptimisationChecks.
 extern const std::array<const char*, kVelkOptimisationChecks> kVelkOptimisationSwitches;
 OptimisationChecks OptimisationChecksOf(const std::string& optimisation);
@@ -50,6 +107,9 @@ OptimisationChecks OptimisationChecksOf(const std::string& optimisation);
 template <class Record>
 class CompilerPageState : public CompilerPage<Record> {
 public:
+    using Table = CompilerFamilyTable<Record>;
+    using Control = CompilerControl<Record>;
+
     void GetOptions(Record& out) const override { out = m_record; }
     void SetOptions(const Record& record, const OptionList* supported, int projectLevel) override;
     void SetProjectOptions(const Record& record, const OptionList* supported, const OptionList* projectSwitches,
@@ -60,6 +120,26 @@ public:
     }
     void ShowCategory() override;
 
+    const char* Caption() const override { return Family().caption; }
+    std::vector<CompilerCategoryRow> Categories() const override { return Family().categories; }
+    int Category() const override { return m_category; }
+    void SetCategory(int category) override;
+    std::vector<CompilerControlState> Controls() const override;
+    void Click(int id, bool checked) override;
+    void EditText(int id, const std::string& text, bool leaving) override;
+    const std::string& OptionText() const override { return m_optionText; }
+    const char* Heading() const override { return m_projectLevel ? kProjectOptionsHeading : kSourceOptionsHeading; }
+    void BuildOptionText() override;
+    DefaultLinkerRequest SetDefaultRequest() const override;
+    void SetOverlayChoice(int overlay) override;
+    void AppendIncludeFolder(const std::string& folder) override;
+    const std::string& LastIncludeFolder() const override { return m_lastInclude; }
+    void SetShowListener(std::function<void()> listener) override { m_listener = std::move(listener); }
+
+    // The record as the switch list the drivers build from it.
+    void BuildSwitchList(OptionList& out) const;
+
+    static const Table& Family() { return FamilyTable(static_cast<const Record*>(nullptr)); }
     Record& GetRecord() { return m_record; }
     const Record& GetRecord() const { return m_record; }
     const OptionList* Supported() const { return m_supported; }
@@ -68,15 +148,28 @@ public:
     const OptionList* ProjectSwitches() const { return m_projectSwitches; }
     OptionList* Additions() const { return m_additions; }
     OptionList* Removals() const { return m_removals; }
-    int Category() const { return m_category; }
-    void SetCategory(int category) { m_category = category; }
-    const char* Heading() const { return m_projectLevel ? kProjectOptionsHeading : kSourceOptionsHeading; }
     // Velk: 1 for VelkPlus, which offers no large memory model.
     void SetVelkPlus(int variant) { m_velkPlus = variant; }
     int IsVelkPlus() const { return m_velkPlus; }
     bool LargeModelsEnabled() const { return m_velkPlus != 1; }
 
 private:
+    bool Supports(const char* item) const { return !item || IsSupported(item); }
+    bool NeedMet(const Control& c) const;
+    bool Enabled(const Control& c) const;
+    bool Matches(const Control& c) const;
+    // The radio of `group` that shows set in the current category; null: none.
+    const Control* ChosenRadio(const std::string& group) const;
+    bool Checked(const Control& c) const;
+    const Control* Find(int id) const;
+    // The rules that change the record when the current category is shown.
+    void Fill();
+    // Members whose control lost its condition go off (the C source without debug information,
+    // the static frame without a small model).
+    void ClearUnmet();
+    void ShowProjectOptions();
+    void ShowSourceOptions();
+
     Record m_record{};
     const OptionList* m_supported = nullptr;
     int m_projectLevel = 1;
@@ -85,6 +178,9 @@ private:
     OptionList* m_removals = nullptr;
     int m_category = 0;
     int m_velkPlus = 0;
+    std::string m_optionText;
+    std::string m_lastInclude;
+    std::function<void()> m_listener;
 };
 
 extern template class CompilerPageState<OrvoDCompilerOptions>;

@@ -6,6 +6,7 @@
 #include "ide/res/strings.h"
 #include "ide/shell/build_commands.h"
 #include "ide/shell/main_frame.h"
+#include "ide/views/window_commands.h"
 
 namespace nwb {
 namespace {
@@ -37,8 +38,17 @@ void FrameDebugViews::InsertDebugMenu() {
     UpdateDebugToolbars();
 }
 
-void FrameDebugViews::SetViewMenu(int) {
-    // The View menu holds no debugger window yet; its items follow the group's rules.
+void FrameDebugViews::SetViewMenu(int resource) {
+    FrameWindow* window = m_frame.Window();
+    if (!window) return;
+    std::vector<unsigned> ids = DebugWindowMenuCommands(resource, m_frame.ProjectCommands().GetDebugMenu());
+    // A window the factory did not make (not built for this front end) gets no item: its toggle
+    // would do nothing.
+    std::erase_if(ids, [&](unsigned id) {
+        const auto command = WindowCommandOf(id);
+        return !command || !m_windows.Window(command->slot);
+    });
+    window->SetViewMenu(resource, ids);
 }
 
 void FrameDebugViews::UpdateDebugToolbars() {
@@ -77,6 +87,7 @@ FrameDebug::FrameDebug(CMainFrame& frame)
     : m_frame(frame),
       m_windowHost(frame),
       m_windowServices(frame),
+      m_memoryServices(frame),
       m_windows(m_windowHost),
       m_views(frame, m_windows),
       m_group(std::make_unique<NrDebugCommands>(frame.GetUi(), m_views, frame.GetDispatcher())),
@@ -93,6 +104,7 @@ FrameDebug::FrameDebug(CMainFrame& frame)
     DebugTargetParts parts;
     parts.host = m_group.get();
     parts.norvaneConnection = [this] { return m_group->MakeTargetConnection(); };
+    parts.xtensaConnection = [this] { return m_group->MakeXtensaConnection(); };
     parts.targetChanged = [this](NrCommonDebugger* target) { m_group->SetDebugger(target); };
     frame.Build().Tools().SetDebugTargetParts(std::move(parts));
     frame.Build().SetIcspDownload([this] { return m_group->ProjectState().icspOnly; },
@@ -198,6 +210,10 @@ std::vector<std::string> FrameWindowHost::CallStackLines() {
     m_frames = target->BuildStackFrames();
     target->GetCallStack(lines, m_frames);
     return lines;
+}
+
+void FrameWindowHost::HoldTargetFrame(bool hold) {
+    if (NrCommonDebugger* target = m_group->GetDebugger()) target->HoldTargetFrame(hold);
 }
 
 DebugWindowDevice FrameWindowHost::Device() {

@@ -41,11 +41,11 @@ private:
 
 // The views the group reaches as the frame has them today: the output panes,
 // the status bar's connection pane, the Debug toolbar, the editor face, the
-// frame's debugger windows, the project bar's function view and the debug
-// dialogs the program plugs in. The memory, disassembly and register windows
-// come with the windows that build them; until then their faces answer silently.
+// frame's debugger windows with their memory windows, the project bar's
+// function view and the debug dialogs the program plugs in. The disassembly
+// and register windows come with the windows that build them; until then
+// their faces answer silently.
 class FrameDebugViews final : public DebugViews,
-                              private NullMemoryViews,
                               private NullDisassemblyView,
                               private NullRegisterViews {
 public:
@@ -95,6 +95,10 @@ public:
     void HideDebugWindows() override { m_windows.HideDebugWindows(); }
     void ShowDebugWindows() override { m_windows.ShowDebugWindows(); }
     bool IsDebugWindowVisible(unsigned commandId) override { return m_windows.IsDebugWindowVisible(commandId); }
+    // MemoryViews
+    void RefreshMemoryWindows() override { m_windows.RefreshMemoryWindows(); }
+    void ReloadMemoryWindows() override { m_windows.ReloadMemoryWindows(); }
+    void SetCodeMemoryOnline() override { m_windows.SetCodeMemoryOnline(); }
     // FunctionView
     void ShowFunctionViewTab() override { m_functionView->ShowFunctionViewTab(); }
     void FillFunctionTree() override { m_functionView->FillFunctionTree(); }
@@ -138,6 +142,7 @@ public:
     void CopyProjectWindowStates() override;
     std::vector<std::string> WatchNames() override;
     CWatchTabTexts CWatchLists() override;
+    void HoldTargetFrame(bool hold) override;
     // The frames of the last call-stack refresh.
     const StackFrames& CallStackFrames() const { return m_frames; }
 
@@ -161,6 +166,7 @@ public:
     FrameDebugWindows& Windows() { return m_windows; }
     // What the debugger windows ask of the frame.
     DebugWindowServices& WindowServices() { return m_windowServices; }
+    MemoryServices& MemoryWindowServices() { return m_memoryServices; }
 
     // The group's and the transfer side's ids; the end of a session puts the
     // Build menu back.
@@ -202,6 +208,7 @@ private:
     CMainFrame& m_frame;
     FrameWindowHost m_windowHost;
     FrameWindowServices m_windowServices;
+    FrameMemoryServices m_memoryServices;
     FrameDebugWindows m_windows;
     FrameDebugViews m_views;
     std::unique_ptr<NrDebugCommands> m_group;

@@ -202,8 +202,23 @@ void FrameDebugWindows::ToggleCallStackWindow() {
 
 // ---- refresh ----
 
+namespace {
+// The target's frame held for one refresh.
+class TargetFrameHold {
+public:
+    explicit TargetFrameHold(DebugWindowHost& host) : m_host(host) { m_host.HoldTargetFrame(true); }
+    ~TargetFrameHold() { m_host.HoldTargetFrame(false); }
+    TargetFrameHold(const TargetFrameHold&) = delete;
+    TargetFrameHold& operator=(const TargetFrameHold&) = delete;
+
+private:
+    DebugWindowHost& m_host;
+};
+}  // namespace
+
 void FrameDebugWindows::RefreshDebugWindows() {
     if (m_host.IsLineStepping() || !m_host.IsDebugging()) return;
+    const TargetFrameHold hold(m_host);
     for (const int s : kStopRefreshBars) RefreshDebugBar(s);
     UpdateCSymbolWatchWindow();
     UpdateCallStackWindow();
@@ -214,6 +229,7 @@ void FrameDebugWindows::RefreshDebugWindows() {
 }
 
 void FrameDebugWindows::RefreshAfterValueEdit() {
+    const TargetFrameHold hold(m_host);
     for (const int s : kEditRefreshBars) RefreshDebugBar(s);
     RefreshExpandedRegisterWindow();
     UpdateCSymbolWatchWindow();
@@ -235,6 +251,15 @@ void FrameDebugWindows::RefreshMemoryWindows() {
     }
 }
 
+void FrameDebugWindows::ReloadMemoryWindows() {
+    for (MemoryWindow* memory : m_memory)
+        if (memory) memory->Reload();
+}
+
+void FrameDebugWindows::SetCodeMemoryOnline() {
+    if (MemoryWindow* memory = Memory(slot::kCodeMemory)) memory->SetOffline(false);
+}
+
 void FrameDebugWindows::RefreshWatchWindow() {
     if (Visible(m_watch)) m_watch->RefreshValues();
 }
@@ -251,7 +276,9 @@ void FrameDebugWindows::UpdateCallStackWindow() {
 }
 
 void FrameDebugWindows::UpdateCSymbolWatchWindow() {
-    if (Visible(m_cwatch)) m_cwatch->UpdateValues();
+    if (!Visible(m_cwatch)) return;
+    const TargetFrameHold hold(m_host);
+    m_cwatch->UpdateValues();
 }
 
 // ---- DebugWindows ----

@@ -53,6 +53,9 @@ public:
     virtual void CopyProjectWindowStates() = 0;
     virtual std::vector<std::string> WatchNames() = 0;
     virtual CWatchTabTexts CWatchLists() = 0;
+    // Held while a refresh reads the stopped target (holds nest): the debug target then reads its
+    // PC and frame once for every expression of the refresh.
+    virtual void HoldTargetFrame(bool hold) = 0;
 };
 
 // The layout file beside a workspace file: its extension replaced by ".wsp".
@@ -100,6 +103,9 @@ public:
     void RefreshAfterValueEdit();
     void RefreshDebugBar(int slot);
     void RefreshMemoryWindows();
+    // Every memory window's cache dropped (after a download changed the target's memory).
+    void ReloadMemoryWindows();
+    void SetCodeMemoryOnline();
     void RefreshWatchWindow();
     void RefreshExpandedRegisterWindow();
     void UpdateCallStackWindow();

@@ -32,6 +32,9 @@ public:
     // debug session, the Debug popup during one.
     virtual void InsertBuildMenu() = 0;
     virtual void InsertDebugMenu() = 0;
+    // The View menu of a menu resource: the frame's own View items and, under Debug Windows, the
+    // window commands `ids` in their order (none: no Debug Windows popup).
+    virtual void SetViewMenu(int resource, const std::vector<unsigned>& ids) = 0;
     // Asks the frame for the states of a toolbar's buttons now instead of at
     // the next idle moment.
     virtual void UpdateToolbar(unsigned toolbarId) { (void)toolbarId; }

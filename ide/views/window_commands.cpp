@@ -1,6 +1,10 @@
 #include "ide/views/window_commands.h"
 
+#include <algorithm>
+
+#include "ide/debug/commands/debug_menus.h"
 #include "ide/res/commands.h"
+#include "ide/views/window_slots.h"
 
 namespace nwb {
 namespace {
@@ -54,7 +58,29 @@ constexpr WindowCommand kCommands[] = {
     {ID_VIEW_XT_AR32_AR63, 41, K::Xtensa},
 };
 
+// The Internal IO window's command on the OrvoN (its own variant) and elsewhere.
+unsigned InternalIoCommand(SlotVariant variant) {
+    return variant == SlotVariant::OrvoNInternalIo ? ID_VIEW_ORVON_INTERNAL_IO : ID_VIEW_INTERNAL_IO;
+}
+
 }  // namespace
+
+std::vector<unsigned> DebugWindowMenuCommands(int viewMenu, const DEBUGMENUINFO& device) {
+    if (viewMenu == kViewMenuDefault) return {};
+    if (viewMenu == kViewMenuConnected) return {ID_VIEW_CODE_MEMORY};
+    if (viewMenu == kViewMenuConnectedCharGen) return {ID_VIEW_CODE_MEMORY, ID_VIEW_CHAR_GENERATOR};
+    std::vector<SlotChoice> windows;
+    for (const int32_t id : device.windowIds)
+        if (const auto choice = SlotOfWindowId(device.familyType, id)) windows.push_back(*choice);
+    std::vector<unsigned> out;
+    for (const WindowCommand& c : kCommands) {
+        const bool listed = std::any_of(windows.begin(), windows.end(), [&](const SlotChoice& w) {
+            return w.slot == c.slot && (c.slot != slot::kInternalIo || InternalIoCommand(w.variant) == c.commandId);
+        });
+        if (listed) out.push_back(c.commandId);
+    }
+    return out;
+}
 
 std::optional<WindowCommand> WindowCommandOf(unsigned commandId) {
     for (const WindowCommand& c : kCommands)

@@ -2,6 +2,9 @@
 // hides and the kind of toggle (with the refresh that follows it).
 #pragma once
 #include <optional>
+#include <vector>
+
+#include "ide/project/records.h"
 
 namespace nwb {
 
@@ -26,5 +29,9 @@ struct WindowCommand {
 std::optional<WindowCommand> WindowCommandOf(unsigned commandId);
 // The command of a slot's window (the first row naming it); 0 for none.
 unsigned CommandOfSlot(int slot);
+// The View > Debug Windows commands of a View menu resource, in the order of the rows above:
+// none outside a session, Code Memory (and Character Generator) in the connected menus, and in a
+// device's own menu the commands of the windows its debug-menu record lists on its family type.
+std::vector<unsigned> DebugWindowMenuCommands(int viewMenu, const DEBUGMENUINFO& device);
 
 }  // namespace nwb

@@ -47,6 +47,13 @@ QMenu* CommandBinder::MenuFor(const std::string& path) {
 
 void CommandBinder::Build(const std::vector<UiCommand>& commands, const std::vector<UiToolbar>& toolbars,
                           const IconFor& icons) {
+    BuildActions(commands, icons);
+    BuildBars(commands, toolbars);
+    Start();
+    RunHeld();
+}
+
+void CommandBinder::BuildActions(const std::vector<UiCommand>& commands, const IconFor& icons) {
     for (const auto& c : commands) {
         auto* action = new QAction(QString::fromStdString(c.text), window_);
         action->setObjectName(QString::number(c.id));
@@ -63,22 +70,30 @@ void CommandBinder::Build(const std::vector<UiCommand>& commands, const std::vec
         if (icons) action->setIcon(icons(c.id));
         // Menus carry the texts; the icons belong to the toolbars.
         action->setIconVisibleInMenu(false);
-        action->setEnabled(false);
         const unsigned id = c.id;
         QObject::connect(action, &QAction::triggered, window_, [this, id, action] {
+            // Before the states are known the command waits for them.
+            if (!started_) return held_.push_back(id);
             // A shortcut fires only for an enabled action; ask again, the state may have moved on.
             Update(action);
             if (action->isEnabled()) run_(id);
         });
-        // Without a menu, the window holds the action so that its accelerator works.
-        if (c.menuPath.empty()) {
-            window_->addAction(action);
-        } else {
-            QMenu* menu = MenuFor(c.menuPath);
-            if (c.separatorBefore && !menu->actions().isEmpty()) menu->addSeparator();
-            menu->addAction(action);
-        }
+        // Enabled until its state is first asked, so that its accelerator is heard.
+        window_->addAction(action);
         actions_[c.id] = action;
+    }
+}
+
+void CommandBinder::BuildBars(const std::vector<UiCommand>& commands, const std::vector<UiToolbar>& toolbars) {
+    for (const auto& c : commands) {
+        if (c.menuPath.empty()) continue;
+        QAction* action = Action(c.id);
+        if (!action) continue;
+        // Without a menu, the window holds the action so that its accelerator works.
+        window_->removeAction(action);
+        QMenu* menu = MenuFor(c.menuPath);
+        if (c.separatorBefore && !menu->actions().isEmpty()) menu->addSeparator();
+        menu->addAction(action);
     }
     for (const auto& t : toolbars) {
         auto* bar = new QToolBar(QString::fromStdString(t.title), window_);
@@ -96,8 +111,19 @@ void CommandBinder::Build(const std::vector<UiCommand>& commands, const std::vec
         window_->addToolBar(Qt::TopToolBarArea, bar);
         toolbars_[t.id] = bar;
     }
+}
+
+void CommandBinder::Start() {
+    started_ = true;
     UpdateAll();
     idle_.start();
+}
+
+void CommandBinder::RunHeld() {
+    const std::vector<unsigned> held = std::move(held_);
+    held_.clear();
+    for (unsigned id : held)
+        if (QAction* action = Action(id)) action->trigger();
 }
 
 QAction* CommandBinder::Action(unsigned id) const {

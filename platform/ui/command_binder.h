@@ -1,6 +1,9 @@
 // Builds a main window's actions, menus and toolbars from command tables and
 // keeps their enabled and checked states current: a menu asks just before it
 // opens, and an idle timer refreshes the toolbar buttons and accelerators.
+// A window may be shown with its actions only and get its bars afterwards:
+// until the states are first asked, a triggered command is held, not lost,
+// and runs when the window lets it (RunHeld).
 #pragma once
 #include <QAction>
 #include <QMainWindow>
@@ -47,9 +50,20 @@ public:
 
     CommandBinder(QMainWindow* window, Query query, Run run);
 
-    // One action per command (object name = its id), the menu bar from the
-    // menu paths, one toolbar per table (object name = its id) docked at the top.
+    // BuildActions, BuildBars, Start and RunHeld at once.
     void Build(const std::vector<UiCommand>& commands, const std::vector<UiToolbar>& toolbars, const IconFor& icons);
+    // One action per command (object name = its id), each held by the window
+    // so that its accelerator works before any menu exists. Until Start a
+    // triggered command is held.
+    void BuildActions(const std::vector<UiCommand>& commands, const IconFor& icons);
+    // Over the actions: the menu bar from the menu paths (an action with a
+    // menu leaves the window for it), one toolbar per table (object name = its
+    // id) docked at the top.
+    void BuildBars(const std::vector<UiCommand>& commands, const std::vector<UiToolbar>& toolbars);
+    // Asks the state of every action and keeps them current from now on.
+    void Start();
+    // The commands triggered before Start, in their order, each run if its state allows it now.
+    void RunHeld();
     QAction* Action(unsigned id) const;
     QToolBar* Toolbar(unsigned id) const;
     QMenu* Menu(const std::string& path) const;
@@ -70,6 +84,8 @@ private:
     std::map<std::string, QMenu*> menus_;
     std::map<unsigned, QToolBar*> toolbars_;
     QTimer idle_;
+    bool started_ = false;
+    std::vector<unsigned> held_;
 };
 
 }  // namespace platform::ui

@@ -3,6 +3,7 @@
 // and step; the temporary breakpoint of a run or step; the editor commands.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/connection/command_codes.h"
@@ -47,6 +48,8 @@ bool NrDebugCommands::AddBreakpoint(const std::string& file, int line, uint32_t 
     if (project_) project_->SetModified(projectModified ? 1 : 0);
     entry->breakpoints.push_back({line, kBreakpointNew, 0, address});
     entry->changed = 1;
+    // The user's own breakpoints, not the ones a workspace or a step puts back.
+    if (projectModified) ReportBreakpoint(res::IDS_BREAKPOINT_SET_LINE, file, line);
     return true;
 }
 
@@ -56,6 +59,7 @@ void NrDebugCommands::RemoveBreakpoint(const std::string& file, int line, uint32
     for (SBREAKPOINTLIST& b : entry->breakpoints) {
         if (b.line != line || (line == 0 && b.address != address)) continue;
         if (project_) project_->SetModified(1);
+        ReportBreakpoint(res::IDS_BREAKPOINT_REMOVED_LINE, file, b.line);
         b.line = 0;
         b.state = kBreakpointDeleted;
         entry->changed = 1;
@@ -186,6 +190,7 @@ void NrDebugCommands::VerifyTargetBreakpoints() {
                 continue;
             }
             MarkBreakpointLine(f->file, it->line, false);
+            ReportBreakpoint(res::IDS_BREAKPOINT_REFUSED_LINE, f->file, it->line);
             it = f->breakpoints.erase(it);
         }
     }
@@ -219,6 +224,7 @@ void NrDebugCommands::OnRemoveAllBreakpoints() {
     }
     SetBreakpointCount(0);
     MarkAllBreakpointsDeleted();
+    OutputDebug(res::LoadString(res::IDS_BREAKPOINTS_ALL_REMOVED));
 }
 
 void NrDebugCommands::OnToggleBreakpoint() {
@@ -251,6 +257,15 @@ void NrDebugCommands::SetBreakpointsFromAddresses(const std::vector<uint32_t>& a
         if (BREAKPOINTFILE* f = FindBreakpointFile(file)) f->breakpoints.back().state = kBreakpointSet;
         MarkBreakpointLine(file, line, true);
     }
+}
+
+void NrDebugCommands::ReportBreakpoint(unsigned id, const std::string& file, int line) {
+    // Given by address alone, a breakpoint has no line to name until it is resolved.
+    if (line == 0) return;
+    const std::string name = std::filesystem::path(file).filename().string();
+    char text[512];
+    std::snprintf(text, sizeof text, res::LoadString(id).c_str(), name.c_str(), line);
+    OutputDebug(text);
 }
 
 void NrDebugCommands::MarkBreakpointLine(const std::string& path, int line, bool set) {

@@ -46,6 +46,28 @@ const SpaceCodes* WatchSpace(int sectionFlags) {
     return nullptr;
 }
 
+// Commands that only read the target: they leave a held evaluation frame standing. Every other
+// command (runs, steps, writes, resets, downloads) may move the PC or the frame.
+constexpr int kReadOnlyCodes[] = {code::kHello,
+                                  code::kKeepAlive,
+                                  code::kIdentify,
+                                  code::kEmulatorId,
+                                  code::kReadBreakpoints,
+                                  code::kReadPc,
+                                  code::kReadCode,
+                                  66,
+                                  67,
+                                  code::kReadData,
+                                  code::kReadExpanded,
+                                  code::kReadInternal,
+                                  code::kReadRegisterFile,
+                                  code::kReadRegisters,
+                                  code::kReadDspBank,
+                                  code::kReadOrvoBStructure};
+bool OnlyReads(int c) {
+    return std::find(std::begin(kReadOnlyCodes), std::end(kReadOnlyCodes), c) != std::end(kReadOnlyCodes);
+}
+
 class WaitCursor {
 public:
     explicit WaitCursor(UiServices& ui) : ui_(ui) { ui_.BeginWaitCursor(); }
@@ -63,6 +85,7 @@ int NrDebugCommands::SendCommand(int code, int timeoutMs) {
     if (!connected_ || !comm_) return 0;
     WaitCursor busy(ui_);
     if (code == kOtpVerifyCode || code == kOtpProgramCode) timeoutMs = kOtpTimeoutMs;
+    if (debugger_ && !OnlyReads(code)) debugger_->ForgetTargetFrame();
     const int result = comm_->SendCommand(code, timeoutMs);
     if (result != 0) return result;
     ReportCommandFailure();

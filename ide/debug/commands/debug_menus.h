@@ -5,6 +5,12 @@
 
 namespace nwb {
 
+// The View menu resources besides the devices' own: outside a session, and connected to an
+// in-circuit programmer or for an OTP-only project (with the character generator's window).
+inline constexpr int kViewMenuDefault = 209;
+inline constexpr int kViewMenuConnected = 246;
+inline constexpr int kViewMenuConnectedCharGen = 247;
+
 class DebugMenus {
 public:
     virtual ~DebugMenus() = default;

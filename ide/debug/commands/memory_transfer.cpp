@@ -217,7 +217,7 @@ void MemoryTransfer::UploadToBinaryFile(const UploadRequest& request) {
 
 bool MemoryTransfer::FillTargetMemory(uint16_t value, uint32_t start, uint32_t end, int writeCode) {
     targetconn::NrCommonComm* comm = m_host.Connection();
-    // A start above the end would make the count wrap to the whole space.
+    // A start above the end would make the count wrap to all of memory: nothing is written.
     if (comm == nullptr || start > end) return false;
     targetconn::FILLMEM fill;
     fill.start = start;

@@ -484,8 +484,12 @@ void NrDebugCommands::OnStepOver() {
             if (hasLines) continue;
             break;
         }
+        // Its stops were reported while the line step ran, when the windows are not read: the
+        // last report taken in, they are read once where the step ended.
+        DrainStops();
         stepInProgress_ = false;
         EndStep(saved);
+        views_.RefreshDebugWindows();
         views_.SetDebugWindowsValuesValid(true);
         debugMode_ = true;
         halted_ = true;
@@ -494,6 +498,11 @@ void NrDebugCommands::OnStepOver() {
 }
 
 void NrDebugCommands::OnStepOut() {
+    // However the step ends, later reports are shown again.
+    struct Quiet {
+        std::atomic<bool>& flag;
+        ~Quiet() { flag = false; }
+    } quiet{quietReports_};
     RunStepCommand(false, [&] {
         int built = 0;
         if (!RunPreamble(false, built)) return;
@@ -534,6 +543,15 @@ void NrDebugCommands::OnStepOut() {
             if (removed) SetTargetBreakpoint(pc);
         } else {
             stepInProgress_ = true;
+            quietReports_ = true;
+            // Its stop is shown once, where the step ended: the watch thread's reports of the runs
+            // and steps before it are taken in quietly first.
+            auto showEnd = [&](uint32_t now) {
+                DrainStops();
+                quietReports_ = false;
+                stepInProgress_ = false;
+                OnShowPcLine(0, now);
+            };
             if (debugger_->IsInPrologue(pc)) pc = stepToLine();
             if (!debugger_->GetFunctionRange(pc, &start, &end, &endLine)) throw StepEnded{};
             const int64_t r0 = debugger_->GetPrologueReturnAddress();
@@ -555,8 +573,7 @@ void NrDebugCommands::OnStepOut() {
                 if (placed) RemoveTargetBreakpoint(endLine);
                 const uint32_t now = ReadPC();
                 if (now != endLine) {
-                    stepInProgress_ = false;
-                    OnShowPcLine(0, now);
+                    showEnd(now);
                     elsewhere = true;
                 }
             }
@@ -568,8 +585,7 @@ void NrDebugCommands::OnStepOut() {
                 if (placed) RemoveTargetBreakpoint(last);
                 uint32_t now = ReadPC();
                 if (now == last && hasLines) now = stepToLine();
-                stepInProgress_ = false;
-                OnShowPcLine(0, now);
+                showEnd(now);
             }
         }
         EndStep(saved);
@@ -740,7 +756,7 @@ void NrDebugCommands::WatchTarget() {
                     RemoveTemporaryBreakpoint();
                 } catch (const NrErrorHandling&) {
                 }
-                OnShowPcLine(0, pc);
+                if (!quietReports_) OnShowPcLine(0, pc);
             },
             [this] { return watchStop_.load(); });
         inBreak->Reset();

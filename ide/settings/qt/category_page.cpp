@@ -56,6 +56,9 @@ CategoryPage::CategoryPage(const std::vector<const char*>& names, int comboId, i
 bool CategoryPage::OnKillActive() {
     if (!Check()) return false;
     Save();
+    // Written back now: a page that is not shown has nothing more to write, and must not
+    // overwrite what another page changed in its state meanwhile ("Set Default").
+    loaded_ = false;
     return true;
 }
 

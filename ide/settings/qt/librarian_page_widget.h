@@ -14,6 +14,7 @@ public:
     void OnSetActive() override;
     bool OnKillActive() override {
         Save();
+        loaded_ = false;
         return true;
     }
 

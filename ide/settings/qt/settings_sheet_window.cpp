@@ -7,16 +7,18 @@
 
 #include "ide/settings/linker_pages.h"
 #include "ide/settings/qt/assembler_page_widgets.h"
+#include "ide/settings/qt/compiler_page_widget.h"
 #include "ide/settings/qt/debugger_page_widgets.h"
 #include "ide/settings/qt/librarian_page_widget.h"
 #include "ide/settings/qt/linker_page_widgets.h"
+#include "ide/settings/qt/xtensa_page_widgets.h"
 
 namespace nwb::qt {
 
 namespace {
 
-// The page of a tool whose options this sheet cannot show yet (the C
-// compilers' pages): it says so instead of showing nothing.
+// A tab whose tool handed the sheet no page state: it says so instead of
+// showing nothing.
 class ToolPage : public platform::ui::PropertyPage {
 public:
     explicit ToolPage(const QString& title) {
@@ -109,6 +111,14 @@ platform::ui::PropertyPage* SettingsSheetWindow::MakePage(const SheetPage& page)
         });
     }
     if (page.kind == SheetPageKind::Librarian && page.librarian) return new LibrarianPageWidget(*page.librarian);
+    // The Xtensa pages change their own category, then ask for the rebuild (message 1077).
+    if (page.kind == SheetPageKind::XtensaCompiler && page.xtensaCompiler)
+        return MakeXtensaCompilerPage(*page.xtensaCompiler, context_, [this] { sheet_.PostRebuild(); });
+    if (page.kind == SheetPageKind::XtensaLinker && page.xtensaLinker)
+        return MakeXtensaLinkerPage(*page.xtensaLinker, context_, [this] { sheet_.PostRebuild(); });
+    // The compiler's page is one page state; a category change rebuilds its widget.
+    if (page.kind == SheetPageKind::Compiler && page.compiler)
+        return new CompilerPageWidget(*page.compiler, context_, [this] { sheet_.PostRebuild(); });
     return new ToolPage(QString::fromStdString(SheetPageTitle(page)));
 }
 

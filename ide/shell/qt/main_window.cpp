@@ -103,6 +103,13 @@ MainWindow::~MainWindow() {
 }
 
 int MainWindow::Create() {
+    CreateFrame();
+    const int created = Fill();
+    if (created == CMainFrame::kCreateOk) binder_->RunHeld();
+    return created;
+}
+
+void MainWindow::CreateFrame() {
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName("59648");
     setCentralWidget(mdi_);
@@ -136,23 +143,40 @@ int MainWindow::Create() {
             if (documents_ && documents_->OnCommand(id)) return;
             frame_->OnCommand(id);
         });
-    binder_->Build(CommandRows(), Toolbars(), &CommandIconWhenDrawn);
+    binder_->BuildActions(CommandRows(), &CommandIconWhenDrawn);
+}
+
+int MainWindow::Fill() {
+    // Built unseen: what a widget paints before the layout has placed it would flash.
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    binder_->BuildBars(CommandRows(), Toolbars());
     // The four bars share one row; on a screen too narrow for them the Debug
     // and OTP bars take a second row rather than hide buttons behind a chevron.
     int toolbarsWidth = 0;
     for (const auto& t : res::DefaultToolbars()) toolbarsWidth += binder_->Toolbar(t.id)->sizeHint().width();
     if (QScreen* s = screen(); s && toolbarsWidth > s->availableGeometry().width())
         insertToolBarBreak(binder_->Toolbar(res::IDW_DEBUG_BAR));
+    // No session yet: the View menu without debug windows.
+    SetViewMenu(kViewMenuDefault, {});
     CreateStatusBar();
     CreateDocks();
     CreateDocuments();
     CreateDebugWindows();
+    // Laid out before the first paint can come: a repaint of a pane (the
+    // connection picture's) must not paint the window at its unplaced geometry.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    setUpdatesEnabled(updates);
     NrSplashWnd::ShowSplashScreen(this);
-    return frame_->OnCreate();
+    const int created = frame_->OnCreate();
+    binder_->Start();
+    filled_ = true;
+    return created;
 }
 
 void MainWindow::CreateDebugWindows() {
     debugWindows_ = std::make_unique<QtDebugWindowFactory>(*this, frame_->Debug().WindowServices());
+    debugWindows_->SetMemoryServices(&frame_->Debug().MemoryWindowServices(), nullptr);
     frame_->Debug().Windows().SetFactory(debugWindows_.get());
     functionView_ = std::make_unique<ViewerFunctionView>(*frame_, viewer_);
     frame_->Debug().Views().SetFunctionView(functionView_.get());
@@ -449,6 +473,18 @@ void MainWindow::InsertDebugMenu() {
                     res::ID_DEBUG_SHOW_NEXT_STATEMENT, res::ID_DEBUG_UPDATE_VALUES, res::ID_DEBUG_DOWNLOAD_CODE});
 }
 
+void MainWindow::SetViewMenu(int resource, const std::vector<unsigned>& ids) {
+    // The View popup keeps the frame's own items; its Debug Windows popup holds the resource's
+    // window commands, the same actions (with their shortcuts) as everywhere else.
+    QMenu* windows = binder_ ? binder_->Menu(res::kDebugWindowsMenuPath) : nullptr;
+    if (!windows) return;
+    for (QAction* a : windows->actions()) windows->removeAction(a);
+    for (unsigned id : ids)
+        if (QAction* a = binder_->Action(id)) windows->addAction(a);
+    windows->setObjectName(QString::number(resource));
+    windows->menuAction()->setVisible(!ids.empty());
+}
+
 void MainWindow::InsertModeMenu(unsigned menuId, const QString& title, const std::vector<unsigned>& ids) {
     // One mode popup at a time: the table's main-menu popup or the last one inserted.
     constexpr int kModeMenuPosition = 4;
@@ -576,6 +612,12 @@ bool MainWindow::Pump(int waitMs) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    // Closed before it is filled: the close waits for the frame as any command does.
+    if (!filled_ && binder_) {
+        e->ignore();
+        if (QAction* exit = binder_->Action(res::ID_FILE_EXIT)) exit->trigger();
+        return;
+    }
     if (frame_->OnClose())
         e->accept();
     else

@@ -50,8 +50,17 @@ public:
     MainWindow(UiServices& ui, platform::ProfileStore& profile, const std::string& programFolder);
     ~MainWindow() override;
 
-    // Window creation, then the frame's OnCreate; its answer.
+    // CreateFrame and Fill at once; Fill's answer.
     int Create();
+    // What the window needs to be shown: its title, the MDI area and the
+    // commands' actions, whose accelerators are heard at once (a command
+    // triggered before Fill is held; RunHeld runs it).
+    void CreateFrame();
+    // The rest, once the frame is on screen: menus, toolbars, status bar,
+    // docks, documents, the debugger windows' factory and the splash, then
+    // the frame's OnCreate; its answer. The commands' states are asked last.
+    int Fill();
+    bool IsFilled() const { return filled_; }
     CMainFrame& Frame() { return *frame_; }
     platform::ui::CommandBinder& Commands() { return *binder_; }
     OutputPanes& Output() { return *output_; }
@@ -97,6 +106,7 @@ public:
     void UpdateToolbar(unsigned toolbarId) override;
     void InsertBuildMenu() override;
     void InsertDebugMenu() override;
+    void SetViewMenu(int resource, const std::vector<unsigned>& ids) override;
 
     // FrameDispatcher
     void Post(std::function<void()> task) override;
@@ -148,6 +158,7 @@ private:
     // Tasks posted through Post that have run (UI thread only).
     unsigned tasksRun_ = 0;
     QMenu* modeMenu_ = nullptr;  // the last popup put at position 4
+    bool filled_ = false;
     std::function<bool(const std::string&)> openDocument_;
     std::unique_ptr<SourceDocuments> documents_;
     // The editor's ways into the frame's debug command group: the views'

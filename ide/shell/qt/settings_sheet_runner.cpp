@@ -1,6 +1,7 @@
 #include "ide/shell/qt/settings_sheet_runner.h"
 
 #include "ide/settings/qt/settings_sheet_window.h"
+#include "ide/shell/project_commands.h"
 
 namespace nwb::qt {
 
@@ -20,8 +21,12 @@ int QtSettingsSheetRunner::Run(CSettingsSheet& sheet, const std::string& workspa
         context.spaceNames.push_back(r->name);
     context.runDialog = runner_;
     context.familyType = frame_.GetChipInfo().FamilyType;
-    context.browseFolder = [this](const std::string& title) {
+    context.loadDefaultLinkerSettings = [this](bool overlay, bool keep, const std::optional<std::string>& option) {
+        return frame_.ProjectCommands().LoadDefaultLinkerSettings(overlay, keep, option);
+    };
+    context.browseFolder = [this](const std::string& title, const std::string& start) {
         FolderRequest request;
+        request.initialFolder = start;
         request.title = title;
         request.caption = title;
         return dialogs_.BrowseFolder(request);

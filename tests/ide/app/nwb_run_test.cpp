@@ -1,16 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
 #include <QWindow>
-#include <memory>
 #include <cstdlib>
+#include <map>
+#include <memory>
 
 #include "common/scratch_folder.h"
 #include "common/screenshot.h"
 #include "ide/app/nwb_run.h"
 #include "ide/res/commands.h"
 #include "ide/shell/qt/main_window.h"
+#include "ide/shell/qt/output_panes.h"
+#include "platform/ui/command_binder.h"
 #include "platform/profile_store.h"
 
 namespace {
@@ -53,24 +64,122 @@ TEST(Nwb, StartsMaximisedAndExitsOnFileExit) {
     bool maximised = false;
     std::unique_ptr<PaintCounter> paints;
     int paintsBefore = -1, paintsAfter = -1;
-    int status = nwb::RunNwb(1, argv, [&](nwb::qt::MainWindow& w) {
-        maximised = w.windowState().testFlag(Qt::WindowMaximized);
-        paints = std::make_unique<PaintCounter>(w);
-        // The maximised size arrives from the window system after the show.
-        QTimer::singleShot(300, &w, [window = &w, &paints, &paintsBefore, &paintsAfter] {
-            SaveScreenshot(window, "nwb_started");
-            paintsBefore = paints->before;
-            paintsAfter = paints->after;
-            paints.reset();
-            window->Commands().Action(nwb::res::ID_FILE_EXIT)->trigger();
+    int status = nwb::RunNwb(
+        1, argv,
+        [&](nwb::qt::MainWindow& w) {
+            // The maximised size arrives from the window system after the show.
+            QTimer::singleShot(300, &w, [window = &w, &paints, &paintsBefore, &paintsAfter] {
+                SaveScreenshot(window, "nwb_started");
+                paintsBefore = paints->before;
+                paintsAfter = paints->after;
+                paints.reset();
+                window->Commands().Action(nwb::res::ID_FILE_EXIT)->trigger();
+            });
+        },
+        [&](nwb::qt::MainWindow& w) {
+            maximised = w.windowState().testFlag(Qt::WindowMaximized);
+            paints = std::make_unique<PaintCounter>(w);
         });
-    });
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(maximised);
     EXPECT_EQ(paintsBefore, 0);
     EXPECT_GT(paintsAfter, 0);
     platform::ProfileStore profile(platform::ProfileStore::DefaultPath("nwb"));
     EXPECT_EQ(profile.GetString("Editor\\C Files", "Keywords", ""), "c.ini");
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// What a window's widgets of one kind are called, in the window's order.
+template <class W>
+QStringList Names(QWidget& window) {
+    QStringList names;
+    for (W* w : window.findChildren<W*>()) names << w->objectName();
+    return names;
+}
+
+// The window shows as a frame (title, maximised, the commands' accelerators
+// heard), is filled right after its first expose from the event loop alone,
+// and a command given before that runs then: every command row has its
+// action in its menu, every toolbar its buttons, each action the state its
+// rule gives, the status bar its panes and the docks their panes.
+TEST(Nwb, TheFrameShowsFirstAndIsFilledRightAfterItsFirstExpose) {
+    ScratchFolder scratch("nwb-fill-");
+    ::setenv("XDG_CONFIG_HOME", scratch.path().c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    char name[] = "nwb";
+    char* argv[] = {name, nullptr};
+    bool filledAtShow = true, heardAtShow = false;
+    QStringList menusAtShow, barsAtShow, docksAtShow;
+    QString title;
+    int status = nwb::RunNwb(
+        1, argv,
+        [&](nwb::qt::MainWindow& w) {
+            EXPECT_TRUE(w.IsFilled());
+            platform::ui::CommandBinder& commands = w.Commands();
+            // The command given before the fill has run: its pane is there.
+            EXPECT_TRUE(QTest::qWaitFor([&w] { return w.Output().Pane(nwb::PaneKind::Tool) != nullptr; }, 5000));
+            for (const auto& row : nwb::res::CommandTable()) {
+                SCOPED_TRACE(row.id);
+                QAction* a = commands.Action(row.id);
+                ASSERT_NE(a, nullptr);
+                EXPECT_EQ(a->shortcut(), platform::ui::KeySequenceOf(row.accel));
+                // In its menu, or held by the window when it has none.
+                QMenu* menu = *row.menu ? commands.Menu(row.menu) : nullptr;
+                if (*row.menu) {
+                    ASSERT_NE(menu, nullptr) << row.menu;
+                    EXPECT_TRUE(menu->actions().contains(a)) << row.menu;
+                    EXPECT_FALSE(w.actions().contains(a));
+                } else {
+                    EXPECT_TRUE(w.actions().contains(a));
+                }
+            }
+            for (const auto& bar : nwb::res::DefaultToolbars()) {
+                SCOPED_TRACE(bar.title);
+                QToolBar* toolbar = commands.Toolbar(bar.id);
+                ASSERT_NE(toolbar, nullptr);
+                EXPECT_TRUE(toolbar->isVisible());
+                QList<unsigned> ids;
+                for (QAction* a : toolbar->actions()) ids << (a->isSeparator() ? 0u : a->data().toUInt());
+                EXPECT_EQ(ids, QList<unsigned>(bar.buttons.begin(), bar.buttons.end()));
+            }
+            // Each state was asked once the frame was made: asking again changes none.
+            std::map<unsigned, std::pair<bool, bool>> states;
+            for (const auto& row : nwb::res::CommandTable())
+                states[row.id] = {commands.Action(row.id)->isEnabled(), commands.Action(row.id)->isChecked()};
+            commands.UpdateAll();
+            for (const auto& [id, state] : states) {
+                EXPECT_EQ(commands.Action(id)->isEnabled(), state.first) << id;
+                EXPECT_EQ(commands.Action(id)->isChecked(), state.second) << id;
+            }
+            EXPECT_FALSE(commands.Action(nwb::res::ID_FILE_SAVE)->isEnabled());
+            EXPECT_TRUE(commands.Action(nwb::res::ID_FILE_NEW)->isEnabled());
+            for (unsigned pane : {nwb::res::ID_INDICATOR_CARET, nwb::res::ID_INDICATOR_CAPS, nwb::res::ID_INDICATOR_OVR,
+                                  nwb::res::ID_INDICATOR_READ, nwb::res::ID_INDICATOR_CONNECTION})
+                EXPECT_NE(w.statusBar()->findChild<QLabel*>(QString::number(pane)), nullptr) << pane;
+            EXPECT_NE(w.findChild<QTreeWidget*>("59394"), nullptr);
+            QTimer::singleShot(300, &w, [&w] {
+                SaveScreenshot(&w, "nwb_filled");
+                w.Commands().Action(nwb::res::ID_FILE_EXIT)->trigger();
+            });
+        },
+        [&](nwb::qt::MainWindow& w) {
+            filledAtShow = w.IsFilled();
+            title = w.windowTitle();
+            menusAtShow = Names<QMenu>(w);
+            barsAtShow = Names<QToolBar>(w);
+            docksAtShow = Names<QDockWidget>(w);
+            // The accelerator is heard before the fill; the command waits for it.
+            QApplication::setActiveWindow(&w);
+            QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+            heardAtShow = w.Commands().Action(nwb::res::ID_SHOW_TOOL_PANE)->isEnabled();
+        });
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(filledAtShow);
+    EXPECT_EQ(title, "Norvane Workbench");
+    EXPECT_TRUE(menusAtShow.isEmpty()) << menusAtShow.join(' ').toStdString();
+    EXPECT_TRUE(barsAtShow.isEmpty()) << barsAtShow.join(' ').toStdString();
+    EXPECT_TRUE(docksAtShow.isEmpty()) << docksAtShow.join(' ').toStdString();
+    EXPECT_TRUE(heardAtShow);
     ::unsetenv("XDG_CONFIG_HOME");
 }
 

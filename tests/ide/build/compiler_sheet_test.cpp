@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "compiler_fixture.h"
-#include "ide/build/compiler_switches.h"
+#include "ide/settings/compiler_switches.h"
 
 namespace nwb::test {
 namespace {
@@ -16,7 +16,7 @@ using L = OptionList;
 // A page that records what the driver hands it and edits like the real
 // one: in file mode every edit rewrites the file's lists with the
 // differences against the project's switches.
-class FakePage : public CompilerPage<OrvoDCompilerOptions> {
+class FakePage : public CompilerPageState<OrvoDCompilerOptions> {
 public:
     void GetOptions(OrvoDCompilerOptions& out) const override { out = record; }
     void SetOptions(const OrvoDCompilerOptions& r, const OptionList* s, int level) override {
@@ -159,14 +159,45 @@ TEST(CompilerSheet, VelkPlusPageOffersNoLargeModel) {
     EXPECT_TRUE(rig.velk.GetPageState().LargeModelsEnabled());
     EXPECT_EQ(plus.GetVariant(), 1);
 
-    // Without a model in the list the page selects the small one.
+    // Without a model in the list the Memory category selects the small one.
     L switches{"-g"};
     std::vector<SRCFILEINFO> files;
     plus.SetFileSettingsList(&files, &switches);
     plus.SettingsToPages();
+    plus.GetPageState().SetCategory(4);
     plus.GetPageState().ShowCategory();
     EXPECT_EQ(plus.GetPageState().GetRecord().memoryModel, "-Ms");
     EXPECT_EQ(std::string(plus.GetPageState().Heading()), kProjectOptionsHeading);
+}
+
+// Velk: a click on a file, then another file selected: the click is in the
+// first file's lists (every handler rebuilds the option text, which writes them).
+TEST(CompilerSheet, VelkClickThenSelectKeepsTheClickInTheFilesLists) {
+    CompilerRig rig;
+    rig.velk.SetSupportedSwitches({"-g", "-V", "-c", "-src"});
+    L switches{"-g"};
+    std::vector<SRCFILEINFO> files(2);
+    files[0].path = "a.c";
+    files[1].path = "b.c";
+    rig.velk.SetFileSettingsList(&files, &switches);
+    rig.velk.SettingsToPages();
+    CompilerPageState<VelkCompilerOptions>& page = rig.velk.GetPageState();
+    rig.velk.SelectSettingsItem(0, 0);
+    for (const int id : {1222, 1224}) page.Click(id, true);  // version number, stack check
+    rig.velk.SelectSettingsItem(1, 0);
+    ASSERT_TRUE(files[0].options.ccAdd);
+    EXPECT_EQ(*files[0].options.ccAdd, (L{"-V", "-c"}));
+    EXPECT_TRUE(files[0].options.ccSub->empty());
+    EXPECT_TRUE(files[1].options.ccAdd->empty());
+    // The page's list and the driver's list of one record never differ.
+    rig.velk.SelectSettingsItem(-1, 1);
+    page.Click(1221, false);
+    L pageList, driverList;
+    page.BuildSwitchList(pageList);
+    page.GetOptions(rig.velk.GetOptions());
+    rig.velk.BuildSwitchList(&driverList);
+    EXPECT_EQ(pageList, driverList);
+    EXPECT_EQ(pageList, L{});
 }
 
 TEST(CompilerBase, MergeFileSwitches) {

@@ -4,6 +4,7 @@
 // bridge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "common/idle_sim_app.h"
@@ -152,6 +153,42 @@ TEST_F(Targets, EvaluateUsesThePcsFrame) {
     rig.comm->orvoN.regs[nwb::kOrvoNSPS] = 0x203;
     rig.host.put(65, 0x204, {3, 0, 0});  // _n at 200h + 4
     EXPECT_EQ(nwb::FormatValue(*rig.target->EvaluateExpression("n")), "n = 3 ");
+}
+
+TEST_F(Targets, AHeldFrameIsReadOnceUntilSomethingCanMoveIt) {
+    Rig<nwb::NrNorvaneOrvoNDebugger> rig(9);
+    ASSERT_TRUE(rig.target->Load(cProgram("OrvoN")));
+    rig.comm->pc = 2;
+    rig.comm->orvoN.regs[nwb::kOrvoNIX] = 0x100;
+    rig.host.put(65, 0x106, {7, 0, 0});
+    rig.host.put(65, 0x206, {8, 0, 0});
+    auto pcReads = [&] { return std::count(rig.comm->commands.begin(), rig.comm->commands.end(), nwb::kCmdReadPc); };
+    auto value = [&] { return nwb::FormatValue(*rig.target->EvaluateExpression("i")); };
+    // Not held: every evaluation reads the PC.
+    value();
+    value();
+    EXPECT_EQ(pcReads(), 2);
+    // Held (nested, as a refresh inside a refresh): one read for all of them.
+    rig.target->HoldTargetFrame(true);
+    rig.target->HoldTargetFrame(true);
+    EXPECT_EQ(value(), "i = 7 ");
+    rig.comm->orvoN.regs[nwb::kOrvoNIX] = 0x200;  // not seen while held
+    EXPECT_EQ(value(), "i = 7 ");
+    rig.target->HoldTargetFrame(false);
+    EXPECT_EQ(value(), "i = 7 ");
+    EXPECT_EQ(pcReads(), 3);
+    // A write forgets it: the next evaluation reads the frame again.
+    EXPECT_TRUE(rig.target->AssignExpression("i", "9", false));
+    EXPECT_EQ(value(), "i = 8 ");
+    rig.target->ForgetTargetFrame();
+    rig.comm->orvoN.regs[nwb::kOrvoNIX] = 0x100;
+    EXPECT_EQ(value(), "i = 7 ");
+    // The last hold let go: each evaluation reads again.
+    rig.target->HoldTargetFrame(false);
+    const auto before = pcReads();
+    value();
+    value();
+    EXPECT_EQ(pcReads(), before + 2);
 }
 
 TEST_F(Targets, PrimitivesPerProcessor) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "ide/settings/compiler_pages.h"
 #include "ide/settings/linker_pages.h"
 #include "ide/settings/settings_sheet.h"
 
@@ -36,11 +37,7 @@ public:
 };
 
 // A compiler page state the sheet only points at.
-class StandInPage final : public CompilerPageBase {
-public:
-    void SetFileSwitchLists(OptionList*, OptionList*) override {}
-    void ShowCategory() override {}
-};
+using StandInPage = CompilerPageState<OrvoNCompilerOptions>;
 
 SRCFILEINFO Entry(const std::string& path) {
     SRCFILEINFO e;

@@ -200,8 +200,12 @@ private:
 class DebugWindowsSession : public ::testing::Test {
 protected:
     DebugWindowsSession()
-        : rig("proj", "UPDATE Families SET SimulatorPort = " + std::to_string(FreeDatabasePort()) +
-                          " WHERE FamilyName = 'OrvoN';\n",
+        : rig("proj",
+              "UPDATE Families SET SimulatorPort = " + std::to_string(FreeDatabasePort()) +
+                  " WHERE FamilyName = 'OrvoN';\n"
+                  // The start-up module's helper skips two inline bytes after its call.
+                  "INSERT INTO \"OrvoN C Lib Helper Functions\" (\"Library Name\", \"Immediate Bytes\") "
+                  "VALUES ('__ihelp', 2);\n",
               false),
           factory(rig.frame->Debug().WindowServices()) {
         for (const auto& entry : fs::directory_iterator(NV_BIN_DIR)) {
@@ -275,6 +279,7 @@ TEST_F(DebugWindowsSession, StopsShowTheStackTheWatchesAndTheWatchVariables) {
     // Offline the toggles still show and hide; the window commands are off without a session.
     EXPECT_FALSE(rig.frame->QueryCommand(res::ID_VIEW_CALL_STACK).enabled);
     ASSERT_TRUE(RunUntil(res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
+    EXPECT_TRUE(rig.window.debugWindowItems.empty()) << "connected, no session: no debug windows in View";
     editor.marks[Source()].insert(cmdtest::kWorkLoopLine);
     ASSERT_TRUE(RunUntil(res::ID_DEBUG_GO_F5, [&] { return Group().IsHalted() && Group().IsSessionOpen() &&
                                                          Group().GetStopReportCount() > 0; }));
@@ -284,6 +289,11 @@ TEST_F(DebugWindowsSession, StopsShowTheStackTheWatchesAndTheWatchVariables) {
         return Group().LineFromAddress(Group().ReadPC(), file, &line) && line == cmdtest::kWorkLoopLine;
     }));
     EXPECT_TRUE(rig.frame->QueryCommand(res::ID_VIEW_CALL_STACK).enabled);
+    // In the session View > Debug Windows holds the device's windows that exist, in the table's order.
+    EXPECT_EQ(rig.window.viewMenu, nwb::NrDebugCommands::ViewMenuResource(
+                                       rig.frame->DebugCommands().ProjectState().menuNumber));
+    EXPECT_EQ(rig.window.debugWindowItems,
+              (std::vector<unsigned>{res::ID_VIEW_WATCH, res::ID_VIEW_C_SYMBOL_WATCH, res::ID_VIEW_CALL_STACK}));
 
     // Shown at the stop, each window reads the stopped target at once.
     rig.frame->OnCommand(res::ID_VIEW_CALL_STACK);
@@ -313,7 +323,10 @@ TEST_F(DebugWindowsSession, StopsShowTheStackTheWatchesAndTheWatchVariables) {
     EXPECT_GT(factory.cwatch->updates, before);
     // Back in main, the call's result stored.
     EXPECT_EQ(factory.cwatch->lists[0]->Rows()[0]->value, "5");
+    const int updates = factory.cwatch->updates;
     ASSERT_TRUE(RunUntil(res::ID_DEBUG_STEP_OVER, NextStop()));
+    // Read once where the step ended (its own stops come while the line step runs).
+    EXPECT_EQ(factory.cwatch->updates, updates + 1);
     EXPECT_GT(factory.stack->fills, fills);
     ASSERT_FALSE(factory.stack->lines.empty());
     EXPECT_EQ(factory.stack->lines[0].rfind("main", 0), 0u) << factory.stack->lines[0];
@@ -340,6 +353,8 @@ TEST_F(DebugWindowsSession, StopsShowTheStackTheWatchesAndTheWatchVariables) {
     // The session's end hid the windows and remembered them for the next one.
     EXPECT_FALSE(factory.stack->visible);
     EXPECT_TRUE(factory.stack->showInDebug);
+    EXPECT_EQ(rig.window.viewMenu, nwb::kViewMenuDefault);
+    EXPECT_TRUE(rig.window.debugWindowItems.empty());
     ASSERT_TRUE(RunUntil(res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
     EXPECT_TRUE(ChildProcesses().empty()) << testing::PrintToString(ChildProcesses());
     EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());

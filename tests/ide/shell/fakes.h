@@ -83,6 +83,10 @@ public:
     void CloseWindow() override { ++closes; }
     void InsertBuildMenu() override { modeMenus.push_back("build"); }
     void InsertDebugMenu() override { modeMenus.push_back("debug"); }
+    void SetViewMenu(int resource, const std::vector<unsigned>& ids) override {
+        viewMenu = resource;
+        debugWindowItems = ids;
+    }
     void UpdateToolbar(unsigned id) override {
         toolbarUpdates.push_back(id);
         if (onToolbarUpdate) onToolbarUpdate(id);
@@ -95,6 +99,8 @@ public:
     } progress;
     std::vector<bool> pictures;
     std::vector<std::string> modeMenus;  // "build" or "debug", as inserted
+    int viewMenu = 0;                     // the last View menu resource set, with its window items
+    std::vector<unsigned> debugWindowItems;
     std::map<unsigned, std::string> panes;
     std::map<unsigned, bool> visible;
     std::vector<unsigned> repainted;

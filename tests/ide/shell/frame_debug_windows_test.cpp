@@ -41,6 +41,7 @@ public:
     void SetBaseAddress(uint32_t n) override { base = n; }
     void SetAddressWidth(int digits) override { addressWidth = digits; }
     void RefreshView() override { Log("RefreshView"); }
+    void Reload() override { Log("Reload"); }
     void SetText(const std::vector<std::string>& lines) override {
         text = lines;
         Log("SetText");
@@ -131,7 +132,13 @@ public:
     void CopyProjectWindowStates() override { states = projectStates; }
     std::vector<std::string> WatchNames() override { return watchNames; }
     nwb::CWatchTabTexts CWatchLists() override { return cwatch; }
+    void HoldTargetFrame(bool hold) override {
+        holds += hold ? 1 : -1;
+        if (logHolds) g_log->push_back(hold ? "hold" : "release");
+    }
 
+    int holds = 0;
+    bool logHolds = false;
     bool debugging = true, debugRun = true, halted = true, otp = false, lineStepping = false, layout = true;
     std::vector<std::string> stack{"main( )  line no = 3  /p/main.c", "start( )"};
     int stackBuilds = 0;
@@ -344,6 +351,35 @@ TEST_F(FrameWindows, StopRefreshRunsItsOrderOverVisibleWindowsOnly) {
     host_.lineStepping = false;
     host_.debugging = false;
     windows_.RefreshDebugWindows();
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(FrameWindows, RefreshesHoldTheTargetsFrameAroundTheirReads) {
+    CreateAllSlots();
+    ShowAll();
+    Take();
+    host_.logHolds = true;
+    // The stop refresh holds it once around everything, the C-symbol watch's own hold nested.
+    windows_.RefreshDebugWindows();
+    auto log = Take();
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log.front(), "hold");
+    EXPECT_EQ(log.back(), "release");
+    const auto update = std::find(log.begin(), log.end(), "25:UpdateValues");
+    ASSERT_NE(update, log.end());
+    EXPECT_EQ(*(update - 1), "hold");
+    EXPECT_EQ(*(update + 1), "release");
+    // The edit refresh and the C-symbol watch alone hold it too; every hold is let go.
+    windows_.RefreshAfterValueEdit();
+    log = Take();
+    EXPECT_EQ(log.front(), "hold");
+    EXPECT_EQ(log.back(), "release");
+    windows_.UpdateCSymbolWatchWindow();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"hold", "25:UpdateValues", "release"}));
+    EXPECT_EQ(host_.holds, 0);
+    // A hidden C-symbol watch reads nothing and holds nothing.
+    Fake(25)->visible = false;
+    windows_.UpdateCSymbolWatchWindow();
     EXPECT_TRUE(Take().empty());
 }
 

@@ -10,6 +10,7 @@
 #include "project_frame.h"
 #include "ide/build/archiver_driver.h"
 #include "ide/build/assembler_driver.h"
+#include "ide/build/compiler_driver.h"
 #include "ide/build/linker_driver.h"
 #include "ide/res/commands.h"
 #include "ide/settings/linker_pages.h"
@@ -40,10 +41,11 @@ public:
 // A rig whose frame opens a workspace of counter.s as the user opens it.
 struct SettingsRig : Rig {
     explicit SettingsRig(const std::string& sql = "", int32_t kind = nwb::kProjectApp,
-                         std::unique_ptr<nwb::ToolDrivers> drivers = nullptr)
+                         std::unique_ptr<nwb::ToolDrivers> drivers = nullptr,
+                         std::vector<std::string> sources = {"counter.s"})
         : Rig("proj", sql, false) {
         if (drivers) frame->SetToolDrivers(std::move(drivers));
-        workspace = shelltest::WriteTestWorkspace(ui, programFolder, projectFolder, "demo", {"counter.s"}, kind);
+        workspace = shelltest::WriteTestWorkspace(ui, programFolder, projectFolder, "demo", sources, kind);
         EXPECT_TRUE(frame->OpenProject(workspace));
         frame->SettingsCommand().SetRunner(&sheet);
     }
@@ -168,6 +170,89 @@ TEST(SettingsCommand, CancelChangesNothingAndOkHandsThePagesBack) {
     };
     rig.Command(res::ID_PROJECT_SETTINGS);
     EXPECT_EQ(rig.sheet.runs, 3);
+}
+
+// The compiler page through the sheet's tree: a project of three C sources
+// on a target whose row names a compiler library.
+TEST(SettingsCommand, CompilerPageEditsTheProjectAndEachFilesDeltas) {
+    const std::string compilerSql = "UPDATE Families SET CompilerDLL = 'nccorvon.so' WHERE FamilyName = 'OrvoN';\n";
+    SettingsRig rig(compilerSql, nwb::kProjectApp, nullptr, {"a.c", "b.c", "c.c", "counter.s"});
+    auto* compiler = dynamic_cast<nwb::NrNorvaneCompiler*>(rig.frame->GetToolDrivers().GetCompiler());
+    ASSERT_NE(compiler, nullptr);
+    // The "[SWITCHES]" the tests' tool chain would list.
+    compiler->SetSupportedSwitches({"-g", "-V", "-O0", "-O1", "-O2", "-W", "-D", "-I"});
+    ASSERT_TRUE(rig.frame->ProjectCommands().SaveProject());
+    const std::string saved = rig.Workspace();
+
+    // The tree's item of a source, as the pane lists it.
+    auto select = [](nwb::CSettingsSheet& sheet, const std::string& name) {
+        const std::vector<std::string> items = sheet.TreeItems("root");
+        for (std::size_t i = 1; i < items.size(); ++i)
+            if (items[i].ends_with(name)) return sheet.SelectTreeItem(i, items[i]);
+        ADD_FAILURE() << "no tree item " << name;
+    };
+    auto edit = [&](nwb::CSettingsSheet& sheet) {
+        ASSERT_EQ(sheet.Pages()[0].kind, SheetPageKind::Compiler);
+        nwb::CompilerPageBase& page = *sheet.Pages()[0].compiler;
+        EXPECT_EQ(sheet.TreeItems("root").size(), 4u);  // the root and the three C sources
+        page.ShowCategory();
+        page.Click(1221, true);  // the project: debug information
+        EXPECT_EQ(page.OptionText(), " -O0 -g");
+        select(sheet, "a.c");
+        EXPECT_STREQ(page.Heading(), "Source Options:");
+        page.SetCategory(2);
+        page.ShowCategory();
+        page.Click(1240, true);  // a.c: level 1
+        EXPECT_EQ(page.OptionText(), "Project Settings,and -O1,and not -O0");
+        select(sheet, "b.c");
+        EXPECT_EQ(page.OptionText(), "Project Settings");
+        page.SetCategory(0);
+        page.ShowCategory();
+        page.Click(1221, false);  // b.c: no debug information
+        EXPECT_EQ(page.OptionText(), "Project Settings,and not -g");
+        sheet.SelectTreeItem(0, "root");
+        page.Click(1222, true);  // the project: version number
+        EXPECT_EQ(page.OptionText(), " -O0 -g -V");
+        page.BuildOptionText();
+    };
+    rig.sheet.act = [&](nwb::CSettingsSheet& sheet) {
+        edit(sheet);
+        return ScriptedSheet::kCancel;
+    };
+    rig.Command(res::ID_PROJECT_SETTINGS);
+    ASSERT_TRUE(rig.frame->ProjectCommands().SaveProject());
+    EXPECT_EQ(rig.Workspace(), saved);
+
+    rig.sheet.act = [&](nwb::CSettingsSheet& sheet) {
+        edit(sheet);
+        return ScriptedSheet::kOk;
+    };
+    rig.Command(res::ID_PROJECT_SETTINGS);
+    EXPECT_EQ(*rig.frame->GetProject().GetCOptionList(), (nwb::OptionList{"-g", "-V", "-O0"}));
+    ASSERT_TRUE(rig.frame->ProjectCommands().SaveProject());
+    const std::string written = rig.Workspace();
+    EXPECT_NE(written.find("C = -g\nC = -V\nC = -O0\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("a.c\nCCADD = -O1\nCCSUB = -O0\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("b.c\nCCADD = \nCCSUB = -g\n"), std::string::npos) << written;
+    // The compiles' switches: the project's, with each file's own.
+    const std::vector<std::string> expected[] = {{"-g", "-V", "-O1"}, {"-V", "-O0"}, {"-g", "-V", "-O0"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const nwb::SRCFILEINFO& file = rig.frame->GetProject().GetFileSettings()[i];
+        nwb::OptionList args;
+        compiler->GetFinalSwitchList(args, {file.options.ccAdd.get(), file.options.ccSub.get()}, file.path);
+        EXPECT_EQ(args, expected[i]) << file.path;
+    }
+
+    // Shown again, a file shows its effective options: the project's with its own.
+    rig.sheet.act = [&](nwb::CSettingsSheet& sheet) {
+        nwb::CompilerPageBase& page = *sheet.Pages()[0].compiler;
+        select(sheet, "a.c");
+        page.SetCategory(2);
+        page.ShowCategory();
+        EXPECT_EQ(page.OptionText(), "Project Settings,and -O1,and not -O0");
+        return ScriptedSheet::kCancel;
+    };
+    rig.Command(res::ID_PROJECT_SETTINGS);
 }
 
 TEST(SettingsCommand, TheLibrarianPageDecidesTheQuietSwitch) {

@@ -6,7 +6,10 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "ide/debug/commands/debug_menus.h"
+#include "ide/res/commands.h"
 #include "ide/views/window_commands.h"
 
 namespace {
@@ -124,6 +127,35 @@ TEST(WindowCommands, EveryCommandTogglesItsSlot) {
         ASSERT_NE(id, 0u) << s;
         EXPECT_EQ(nwb::WindowCommandOf(id)->slot, s);
     }
+}
+
+TEST(WindowCommands, TheViewMenusDebugWindowsFollowTheResourceAndTheDevice) {
+    using namespace nwb::res;
+    nwb::DEBUGMENUINFO orvoN;
+    orvoN.familyType = 9;
+    // Listed out of order, with an id the family lacks (4) and the OrvoN's own Internal IO (47).
+    orvoN.windowIds = {31, 30, 1, 4, 2, 3, 47};
+    struct Case {
+        const char* name;
+        int resource;
+        std::vector<unsigned> want;
+    };
+    const Case cases[] = {
+        {"outside a session", nwb::kViewMenuDefault, {}},
+        {"connected", nwb::kViewMenuConnected, {ID_VIEW_CODE_MEMORY}},
+        {"connected, character generator", nwb::kViewMenuConnectedCharGen, {ID_VIEW_CODE_MEMORY, ID_VIEW_CHAR_GENERATOR}},
+        // The device's menu: its windows in the commands' order, the OrvoN's Internal IO command.
+        {"the device's", 244,
+         {ID_VIEW_WATCH, ID_VIEW_CODE_MEMORY, ID_VIEW_DISASSEMBLY, ID_VIEW_ORVON_INTERNAL_IO, ID_VIEW_C_SYMBOL_WATCH,
+          ID_VIEW_CALL_STACK}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(nwb::DebugWindowMenuCommands(c.resource, orvoN), c.want) << c.name;
+    // The OrvoB's Internal IO is the other command of the same slot; a record without windows has none.
+    nwb::DEBUGMENUINFO orvoB;
+    orvoB.familyType = 6;
+    orvoB.windowIds = {6, 31};
+    EXPECT_EQ(nwb::DebugWindowMenuCommands(244, orvoB), (std::vector<unsigned>{ID_VIEW_INTERNAL_IO, ID_VIEW_CALL_STACK}));
+    EXPECT_TRUE(nwb::DebugWindowMenuCommands(244, nwb::DEBUGMENUINFO{}).empty());
 }
 
 }  // namespace

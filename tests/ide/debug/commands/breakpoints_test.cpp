@@ -173,5 +173,31 @@ TEST_F(Sync, RemoveAllClearsTheTargetTheMarksAndTheList) {
     EXPECT_TRUE(group_.GetBreakpointFiles()->breakpoints.empty());
 }
 
+TEST_F(Sync, EachStateChangeIsADebugPaneLine) {
+    views_.log.clear();
+    const std::string at = "prog.c, line " + std::to_string(kAssignLine) + ".\n";
+    const std::string after = "prog.c, line " + std::to_string(kAfterAssignLine) + ".\n";
+    MarkLine(kAssignLine);
+    group_.SyncBreakpoints(0);
+    EXPECT_EQ(views_.log, "Breakpoint set: " + at);
+    views_.marks[Source()].erase(kAssignLine);
+    group_.SyncBreakpoints(0);
+    EXPECT_EQ(views_.log, "Breakpoint set: " + at + "Breakpoint removed: " + at);
+    // One the target lost, and all removed at once.
+    views_.log.clear();
+    MarkLine(kAfterAssignLine);
+    group_.SyncBreakpoints(0);
+    group_.ClearTargetBreakpoints();
+    group_.VerifyTargetBreakpoints();
+    EXPECT_EQ(views_.log, "Breakpoint set: " + after + "Breakpoint refused by the target: " + after);
+    views_.log.clear();
+    group_.OnRemoveAllBreakpoints();
+    EXPECT_EQ(views_.log, "All breakpoints removed.\n");
+    // Breakpoints a workspace or a step puts back were not the user's doing: no line.
+    views_.log.clear();
+    group_.AddBreakpoint(Source(), kAssignLine, LineAddress(kAssignLine), false);
+    EXPECT_EQ(views_.log, "");
+}
+
 }  // namespace
 }  // namespace cmdtest

@@ -56,6 +56,8 @@ public:
         g.menusConnected_ = s.menusConnected;
     }
     static void Clear(NrDebugCommands& g) { Set(g, {}); }
+    // Waits until the watch thread has reported every stop raised so far.
+    static void DrainStops(NrDebugCommands& g) { g.DrainStops(); }
 };
 }  // namespace nwb
 
@@ -408,10 +410,12 @@ protected:
     }
 
     // Writes, assembles and links the program of programs.h into prog.ld.
-    void BuildProgram() {
-        std::ofstream(dir_ + "prog.c") << kCSource;
-        std::ofstream(dir_ + "crt.s") << kStartup;
-        std::ofstream(dir_ + "prog.s") << kCModule;
+    void BuildProgram() { BuildProgram(kCSource, kStartup, kCModule); }
+    // The same with another program (programs.h): its C source, start-up and compiled module.
+    void BuildProgram(const std::string& cSource, const std::string& startup, const std::string& module) {
+        std::ofstream(dir_ + "prog.c") << cSource;
+        std::ofstream(dir_ + "crt.s") << startup;
+        std::ofstream(dir_ + "prog.s") << module;
         ASSERT_EQ(Run(std::string(QASM_PATH) + " -pOrvoN -o crt.s"), 0);
         ASSERT_EQ(Run(std::string(QASM_PATH) + " -pOrvoN -g -o prog.s"), 0);
         ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog crt.o prog.o"), 0);
@@ -419,6 +423,16 @@ protected:
         project_.AddSourceFile(source);
     }
     int Run(const std::string& command) { return std::system((command + " > tool.log 2>&1").c_str()); }
+    // Starts a session stopped at the reset address with the OrvoN in its 24-bit mode, as the
+    // compiled C code runs (its frames hold 3-byte addresses).
+    void StartInAdlMode() {
+        group_.OnReset();
+        ASSERT_TRUE(group_.IsSessionOpen());
+        targetconn::REGORVONCANON regs;
+        regs.reg[targetconn::orvon_mask::kMode] = 1;
+        ASSERT_TRUE(group_.WriteOrvoNRegisters(regs, 1u << targetconn::orvon_mask::kMode));
+        ForgetStops();
+    }
 
     std::string Source() const { return dir_ + "prog.c"; }
     // The address of a source line of prog.c.

@@ -4,6 +4,7 @@
 // module as the C compiler writes it, with its C source. Line numbers below
 // are the C source's.
 #pragma once
+#include <string>
 
 namespace cmdtest {
 
@@ -132,5 +133,62 @@ inline constexpr const char* kCModule =
     "\t.data\n"
     "\t.sym\t_g, _g, 4, 2, 16\n"
     "_g:\t.word\t0\n";
+
+// A call chain ten frames deep: main calls d1, each dN calls the next, and d9 stores to g; the
+// call stack stopped inside d9 has ten lines. Both modules are 24-bit (ADL) code, as the C
+// compiler's is, whose frames hold 3-byte addresses: the target must run in that mode. The
+// start-up module keeps the data the watch windows read (outer, inner, g).
+inline constexpr int kDeepChainFunctions = 9;
+// dN's lines: its opening line, its body, its closing line.
+inline constexpr int DeepFirstLine(int n) { return 3 * n - 1; }
+inline constexpr int kDeepInnermostLine = DeepFirstLine(kDeepChainFunctions) + 1;
+inline constexpr int kDeepMainFirstLine = DeepFirstLine(kDeepChainFunctions + 1);
+inline constexpr int kDeepFrames = kDeepChainFunctions + 1;
+
+inline constexpr const char* kDeepStartup =
+    "\t.assume\tADL=1\n"
+    "\t.global _start, _main, _outer, _inner\n"
+    "\t.text\n"
+    "_start:\n"
+    "\tld\tsp,stack_top\n"
+    "\tcall\t_main\n"
+    "done:\tjr\tdone\n"
+    "\t.data\n"
+    "_outer:\t.byte\t1\n"
+    "_inner:\t.word\t3\n"
+    "\t.space\t400h\n"
+    "stack_top:\n";
+
+inline std::string DeepChainSource() {
+    std::string text = "/* prog.c */\n";
+    for (int n = 1; n <= kDeepChainFunctions; ++n) {
+        const std::string d = "d" + std::to_string(n);
+        text += "int " + d + "(void) {\n";
+        text += n < kDeepChainFunctions ? "    d" + std::to_string(n + 1) + "();\n" : std::string("    g = 9;\n");
+        text += "}\n";
+    }
+    return text + "int main(void) {\n    d1();\n}\n";
+}
+
+inline std::string DeepChainModule() {
+    std::string text = "\t.assume\tADL=1\n\t.file\t\"prog.c\"\n\t.text\n";
+    // A function with a frame of its own around one body line.
+    auto function = [&](const std::string& name, int first, const std::string& body) {
+        const std::string line0 = std::to_string(first), line1 = std::to_string(first + 1),
+                          line2 = std::to_string(first + 2);
+        text += "\t.sym\t_" + name + ", _" + name + ", 36, 2, 0\n\t.global\t_" + name + "\n";
+        text += "\t.func\t" + line0 + "\n_" + name + ":\n\t.line\t" + line0 + "\n";
+        text += "\tpush\tix\n\tld\tix,0\n\tadd\tix,sp\n";
+        text += "\t.line\t" + line1 + "\n" + body;
+        text += "\t.line\t" + line2 + "\n\tpop\tix\n\tret\n\t.endfunc\t" + line2 + "\n";
+    };
+    for (int n = 1; n <= kDeepChainFunctions; ++n)
+        function("d" + std::to_string(n), DeepFirstLine(n),
+                 n < kDeepChainFunctions ? "\tcall\t_d" + std::to_string(n + 1) + "\n"
+                                         : std::string("\tld\thl,9\n\tld\t(_g),hl\n"));
+    function("main", kDeepMainFirstLine, "\tcall\t_d1\n");
+    // g's third byte takes the top of the 24-bit store.
+    return text + "\t.data\n\t.sym\t_g, _g, 4, 2, 16\n\t.global\t_g\n_g:\t.word\t0\n\t.byte\t0\n";
+}
 
 }  // namespace cmdtest

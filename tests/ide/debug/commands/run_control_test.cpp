@@ -3,6 +3,7 @@
 // line information), Run to Cursor, Jump To Cursor, Reset, Stop Running and
 // Stop Debugging, with the Debug pane's texts.
 #include "commands_fixture.h"
+#include "ide/views/call_stack_text.h"
 
 namespace cmdtest {
 namespace {
@@ -31,6 +32,22 @@ protected:
         (group_.*command)();
         dispatcher_.Pump(0);
         return LineOfPc();
+    }
+    // Step Out, with every report of its runs and steps taken in: its stop is shown once, on the
+    // line it answers, and the windows refreshed once.
+    int StepOutShownOnce() {
+        const size_t opened = build_.openedAt.size();
+        const int refreshed = views_.refreshed;
+        group_.OnStepOut();
+        nwb::DebugCommandsTestAccess::DrainStops(group_);
+        const int line = LineOfPc();
+        std::vector<int> shown;
+        for (size_t i = opened; i < build_.openedAt.size(); ++i)
+            if (build_.openedAt[i].marker == nwb::BuildService::kCurrentPositionMarker)
+                shown.push_back(build_.openedAt[i].line0 + 1);
+        EXPECT_EQ(shown, std::vector<int>{line});
+        EXPECT_EQ(views_.refreshed - refreshed, 1);
+        return line;
     }
 };
 
@@ -99,13 +116,13 @@ TEST_F(RunControl, StepOutReturnsToTheCaller) {
     EXPECT_EQ(group_.GetTemporaryBreakpoint(), 0u);
     ASSERT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kWorkFirstLine);
     // From the function's first address (its prologue) and from a line in it.
-    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepOut), kMainReturnLine);
+    EXPECT_EQ(StepOutShownOnce(), kMainReturnLine);
     CaretOn(kCallWorkLine);
     group_.OnJumpToCursor();
     ASSERT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kWorkFirstLine);
     ASSERT_EQ(Step(&nwb::NrDebugCommands::OnStepOver), kWorkLoopLine);
     // Back in the middle of line 9: stepped on to the next line start.
-    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepOut), kHelperLine);
+    EXPECT_EQ(StepOutShownOnce(), kHelperLine);
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
 }
 
@@ -201,6 +218,37 @@ TEST_F(RunControl, NoToFilesOutOfDateSwitchesTheCheckOffForTheNextStep) {
     EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepOver), kHelperLine);
     EXPECT_EQ(ui_.Texts(), std::vector<std::string>{question});
     EXPECT_EQ(build_.builds.size(), builds);
+}
+
+// Stopped ten calls deep: the call stack has a line per frame, the caller before the called,
+// each naming its function and line.
+using DeepChain = CommandsTest;
+
+TEST_F(DeepChain, TheCallStackHasALineForEachOfTenFrames) {
+    OpenProject();
+    BuildProgram(DeepChainSource(), kDeepStartup, DeepChainModule());
+    StartInAdlMode();
+    MarkLine(kDeepInnermostLine);
+    group_.OnGo();
+    ForgetStops();
+    ASSERT_TRUE(WaitHalted());
+    ASSERT_EQ(LineOfPc(), kDeepInnermostLine);
+    nwb::NrCommonDebugger* target = group_.GetDebugger();
+    const nwb::StackFrames frames = target->BuildStackFrames();
+    std::vector<std::string> lines;
+    ASSERT_TRUE(target->GetCallStack(lines, frames));
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kDeepFrames)) << testing::PrintToString(lines);
+    // A caller's line is where its call returns to: the call ends its body line, so the next one.
+    std::vector<std::pair<std::string, int>> want{{"main", kDeepMainFirstLine + 2}};
+    for (int n = 1; n < kDeepChainFunctions; ++n) want.push_back({"d" + std::to_string(n), DeepFirstLine(n) + 2});
+    want.push_back({"d" + std::to_string(kDeepChainFunctions), kDeepInnermostLine});
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].rfind(want[i].first + " ", 0), 0u) << lines[i];
+        const auto position = nwb::ParseCallStackLine(lines[i]);
+        ASSERT_TRUE(position) << lines[i];
+        EXPECT_EQ(position->line, want[i].second) << lines[i];
+        EXPECT_EQ(position->file, Source());
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QMenu>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -38,6 +39,7 @@
 #include "ide/shell/qt/source_documents.h"
 #include "ide/views/qt/c_watch_dock.h"
 #include "ide/views/qt/call_stack_dock.h"
+#include "ide/views/qt/watch_variables_dock.h"
 
 namespace debuggerwin {
 namespace {
@@ -180,6 +182,10 @@ TEST_F(DebuggerWindowsTest, BuildConnectBreakGoStepAndStopInTheMainWindow) {
     ASSERT_TRUE(PumpUntil([&] { return window->Frame().IsConnected(); }));
     EXPECT_EQ(ChildProcesses(), std::vector<std::string>{"OrvoNSim"});
     SaveScreenshot(window.get(), "debug_1_connected");
+    // No session yet: the View menu has no Debug Windows popup.
+    QMenu* debugWindows = window->Commands().Menu(res::kDebugWindowsMenuPath);
+    ASSERT_NE(debugWindows, nullptr);
+    EXPECT_FALSE(debugWindows->menuAction()->isVisible());
 
     // F9 on the loop line of work in the C source.
     ASSERT_TRUE(window->Documents().Open(folder + "prog.c"));
@@ -209,6 +215,33 @@ TEST_F(DebuggerWindowsTest, BuildConnectBreakGoStepAndStopInTheMainWindow) {
     EXPECT_TRUE(window->Commands().Action(res::ID_VIEW_CALL_STACK)->isChecked());
     SaveScreenshot(window.get(), "debug_3_stopped_call_stack");
 
+    // In the session View > Debug Windows holds the device's windows, in the table's order, the
+    // call stack's and C-symbol watch's checked; Alt+3 shows the watch variables.
+    ASSERT_TRUE(debugWindows->menuAction()->isVisible());
+    std::vector<unsigned> items;
+    std::vector<std::string> texts;
+    for (QAction* a : debugWindows->actions()) {
+        items.push_back(a->data().toUInt());
+        texts.push_back(a->text().toStdString());
+    }
+    EXPECT_EQ(items, (std::vector<unsigned>{res::ID_VIEW_WATCH, res::ID_VIEW_C_SYMBOL_WATCH, res::ID_VIEW_CALL_STACK}))
+        << testing::PrintToString(texts);
+    auto* watch = Dock<nwb::qt::WatchVariablesDock>("16");
+    ASSERT_NE(watch, nullptr);
+    EXPECT_FALSE(watch->isVisible());
+    Key(view, Qt::Key_3, Qt::AltModifier);
+    ASSERT_TRUE(PumpUntil([&] { return watch->isVisible(); }));
+    QMenu* viewMenu = window->Commands().Menu("&View");
+    viewMenu->popup(window->mapToGlobal(QPoint(80, 20)));
+    debugWindows->popup(viewMenu->mapToGlobal(QPoint(viewMenu->width(), 0)));
+    ASSERT_TRUE(PumpUntil([&] { return debugWindows->isVisible(); }));
+    EXPECT_TRUE(debugWindows->actions()[2]->isChecked());
+    EXPECT_TRUE(debugWindows->actions()[0]->isChecked());
+    SaveScreenshot(debugWindows, "debug_3b_view_debug_windows");
+    SaveScreenshot(window.get(), "debug_3c_watch_variables");
+    debugWindows->close();
+    viewMenu->close();
+
     // Step Over (Shift+F11): the next line.
     Key(view, Qt::Key_F11, Qt::ShiftModifier);
     ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted() && PcLine() == cmdtest::kWorkReturnLine; })) << PcLine();
@@ -233,6 +266,7 @@ TEST_F(DebuggerWindowsTest, BuildConnectBreakGoStepAndStopInTheMainWindow) {
     ASSERT_TRUE(Trigger(res::ID_DEBUG_STOP_DEBUGGING));
     ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsDebugSession(); }));
     EXPECT_FALSE(stack->isVisible());
+    EXPECT_FALSE(debugWindows->menuAction()->isVisible());
     ASSERT_TRUE(Trigger(res::ID_DISCONNECT));
     ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsConnected(); }));
     EXPECT_TRUE(ChildProcesses().empty()) << testing::PrintToString(ChildProcesses());

@@ -78,12 +78,18 @@ TEST_F(MainWindowTest, EveryCommandRowHasItsAction) {
         bool enabled = row.id == nwb::res::ID_APP_ABOUT ||
                        (editor ? editor->enabled : window.Frame().QueryCommand(row.id).enabled);
         EXPECT_EQ(a->isEnabled(), enabled);
-        if (*row.menu) {
+        // The Debug Windows popup holds the window commands of the session's View resource only.
+        if (*row.menu && std::string(row.menu).rfind(nwb::res::kDebugWindowsMenuPath, 0) != 0) {
             auto* menu = window.Commands().Menu(row.menu);
             ASSERT_NE(menu, nullptr);
             EXPECT_TRUE(menu->actions().contains(a));
         }
     }
+    // No session: the View menu has no Debug Windows popup.
+    QMenu* debugWindows = window.Commands().Menu(nwb::res::kDebugWindowsMenuPath);
+    ASSERT_NE(debugWindows, nullptr);
+    EXPECT_TRUE(debugWindows->actions().isEmpty());
+    EXPECT_FALSE(debugWindows->menuAction()->isVisible());
     // The top-level menus in their order.
     QStringList titles;
     for (QAction* m : window.menuBar()->actions()) titles << m->text();

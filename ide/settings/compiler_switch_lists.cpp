@@ -1,8 +1,8 @@
 // Record to switch list, and the switches of one DalenA compile.
 #include <algorithm>
 
-#include "ide/build/compiler_switches.h"
-#include "ide/build/compiler_text.h"
+#include "ide/settings/compiler_switches.h"
+#include "ide/settings/compiler_text.h"
 
 namespace nwb {
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "ide/build/compiler_switches.h"
-#include "ide/build/compiler_text.h"
+#include "ide/settings/compiler_switches.h"
+#include "ide/settings/compiler_text.h"
 
 namespace nwb {
 

@@ -1,4 +1,4 @@
-#include "ide/build/compiler_text.h"
+#include "ide/settings/compiler_text.h"
 
 #include <algorithm>
 
