@@ -130,16 +130,51 @@ void FrameDebug::ProjectClosed() {
 }
 
 bool FrameDebug::Query(unsigned id, CommandState& state) {
+    if (id == res::ID_PROJECT_EMULATOR_CONFIGURATION) {
+        state = {};
+        state.enabled = CanConfigureEmulator();
+        return true;
+    }
     return m_group->Query(id, state) || m_transfers->Query(id, state) || m_windows.QueryCommand(id, state);
 }
 
 bool FrameDebug::Run(unsigned id) {
+    // The windows own the OTP sheet and the emulator dialog: only their rules are the groups'.
+    if (id == res::ID_PROJECT_EMULATOR_CONFIGURATION) {
+        if (CanConfigureEmulator()) OnEmulatorConfiguration();
+        return true;
+    }
+    if (id == res::ID_OTP_OPTIONS) {
+        CommandState state;
+        if (m_transfers->Query(id, state) && state.enabled) m_views.OnOtpOptions();
+        return true;
+    }
     const bool session = IsDebugSession();
     const bool handled = m_group->Run(id) || m_transfers->Run(id) || m_windows.OnCommand(id);
     // The end of a debug session puts the Build menu back.
     if (session && !IsDebugSession())
         if (FrameWindow* window = m_frame.Window()) window->InsertBuildMenu();
     return handled;
+}
+
+bool FrameDebug::CanConfigureEmulator() const {
+    return !m_group->IsConnected() && m_frame.IsProjectOpen() && !m_group->ProjectState().simulator;
+}
+
+void FrameDebug::OnEmulatorConfiguration() {
+    targetconn::NrCommonComm* comm = m_group->GetComm();
+    if (comm == nullptr) return;
+    targetconn::NrEmulConfig& record = comm->Config();
+    // A record nothing has configured yet starts from the project's serial settings.
+    if (record.GetCommPort().empty()) {
+        const ConnectionSettings& project = m_frame.ProjectCommands().GetConnectionSettings();
+        record.SetCommPort(project.port);
+        record.SetBaudRate(project.baudRate);
+    }
+    if (!m_views.RunEmulatorConfigDialog(record)) return;
+    NrProject& project = m_frame.GetProject();
+    project.SetComSettings(record.GetCommPort(), std::to_string(record.GetBaudRate()));
+    project.SetModified(1);
 }
 
 // ---- DebugWindowManager ----

@@ -42,12 +42,12 @@ private:
 
 // The views the group reaches as the frame has them today: the output panes,
 // the status bar's connection pane, the Debug toolbar, the editor face, the
-// frame's debugger windows with their memory windows and the project bar's
-// function view. The disassembly and register windows and the dialogs come
-// with the windows that build them; until then their faces answer silently.
+// frame's debugger windows with their memory windows, the project bar's
+// function view, the register windows and the debug dialogs the program
+// plugs in. The disassembly view comes with the window that builds it; until
+// then its face answers silently.
 class FrameDebugViews final : public DebugViews,
-                              private NullDisassemblyView,
-                              private NullDebugDialogs {
+                              private NullDisassemblyView {
 public:
     FrameDebugViews(CMainFrame& frame, FrameDebugWindows& windows)
         : m_frame(frame), m_documents(frame), m_windows(windows) {}
@@ -55,6 +55,8 @@ public:
     void SetEditor(EditorMarks* editor) { m_editor = editor ? editor : &m_documents; }
     // The project bar's function view; null: none (silent).
     void SetFunctionView(FunctionView* view) { m_functionView = view ? view : &m_noFunctionView; }
+    // The program's dialogs; null: none (silent).
+    void SetDialogs(DebugDialogs* dialogs) { m_dialogs = dialogs ? dialogs : &m_noDialogs; }
 
     // DebugPanes
     void AppendDebug(const std::string& text) override;
@@ -108,6 +110,15 @@ public:
     void ShowFunctionViewTab() override { m_functionView->ShowFunctionViewTab(); }
     void FillFunctionTree() override { m_functionView->FillFunctionTree(); }
     void HideFunctionViewTab() override { m_functionView->HideFunctionViewTab(); }
+    // DebugDialogs
+    void CloseOtpSheet() override { m_dialogs->CloseOtpSheet(); }
+    void OnOtpOptions() override { m_dialogs->OnOtpOptions(); }
+    bool RunBreakpointsDialog(NrDebugCommands& group, uint32_t romSize, std::string& goFile, int& goLine) override {
+        return m_dialogs->RunBreakpointsDialog(group, romSize, goFile, goLine);
+    }
+    bool RunEmulatorConfigDialog(targetconn::NrEmulConfig& record) override {
+        return m_dialogs->RunEmulatorConfigDialog(record);
+    }
 
 private:
     CMainFrame& m_frame;
@@ -116,6 +127,8 @@ private:
     FrameDebugWindows& m_windows;
     NullFunctionView m_noFunctionView;
     FunctionView* m_functionView = &m_noFunctionView;
+    NullDebugDialogs m_noDialogs;
+    DebugDialogs* m_dialogs = &m_noDialogs;
 };
 
 // What the frame's debugger windows read of the debug side, the device and the project.
@@ -173,6 +186,12 @@ public:
     // The frame's project opened (its target record and pad read) or closed.
     void ProjectOpened();
     void ProjectClosed();
+
+    // Project > Emulator Configuration... and a click on the status bar's
+    // connection pane (the same rule): the dialog on the connection's settings;
+    // a change goes into the project's serial settings.
+    bool CanConfigureEmulator() const;
+    void OnEmulatorConfiguration();
 
     // ---- DebugWindowManager ----
     void RestoreDebugWindows(const DEBUGMENUINFO& menu) override;

@@ -57,16 +57,7 @@ std::string Hex4(unsigned v) {
     return text;
 }
 
-// Selects the first entry that begins with `text`; false when none does.
-bool SelectText(ComboBox& combo, const std::string& text) {
-    for (int i = 0; i < combo.GetCount(); ++i) {
-        if (text::StartsWithNoCase(combo.GetText(i), text)) {
-            combo.SetCurSel(i);
-            return true;
-        }
-    }
-    return false;
-}
+bool SelectText(ComboBox& combo, const std::string& text) { return SelectOtpListText(combo, text); }
 
 // The device bit that a position digit names (digits count from 1); -1 for none.
 int PositionBit(const std::string& positions, int i) {
@@ -75,6 +66,16 @@ int PositionBit(const std::string& positions, int i) {
 }
 
 }  // namespace
+
+bool SelectOtpListText(ComboBox& combo, const std::string& text) {
+    for (int i = 0; i < combo.GetCount(); ++i) {
+        if (text::StartsWithNoCase(combo.GetText(i), text)) {
+            combo.SetCurSel(i);
+            return true;
+        }
+    }
+    return false;
+}
 
 void OtpFrameSettings::LoadFrom(const OTPSETTINGS& project) {
     device.device = project.device;

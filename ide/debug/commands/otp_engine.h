@@ -106,6 +106,9 @@ uint32_t NextSerialNumber(int method, int size, uint32_t number);
 targetconn::MEMSTR SerialNumberRecord(int emulatorType, int size, uint32_t address, uint32_t number,
                                       const std::function<uint16_t(uint32_t)>& readUnit);
 
+// Selects the first entry that begins with `text`, compared without case; false when none does.
+bool SelectOtpListText(ComboBox& combo, const std::string& text);
+
 // The modeless configuration sheet as the engine sees it.
 class OtpSheet {
 public:
@@ -162,6 +165,8 @@ public:
     void FillOtpTopmarkList(ComboBox& combo, const std::string& device);
     void GetOtpOptionNames(std::vector<std::string>& names);
     uint32_t GetOtpRomSize();
+    // Whether the device's options can be read back (the chip record's read-option flag).
+    bool CanReadOtpDevice() { return m_host.Chip().ReadOption != 0; }
     void GetOtpDevice(OTPDEVICE& out);
 
     // The sheet: open while non-null.

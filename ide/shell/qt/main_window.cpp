@@ -35,6 +35,9 @@
 #include "ide/shell/tools_commands.h"
 #include "ide/shell/qt/splash_window.h"
 #include "ide/shell/source_editor_marks.h"
+#include "ide/debug/debug_utils.h"
+#include "ide/shell/shell_file_picker.h"
+#include "ide/views/qt/qt_debug_dialogs.h"
 #include "ide/views/qt/qt_debug_window_factory.h"
 #include "platform/ui/dock_bar.h"
 
@@ -80,6 +83,8 @@ MainWindow::~MainWindow() {
     // The documents close before the frame that lists them.
     if (frame_) {
         // The debugger windows go while the frame can still clear its pointers to them.
+        frame_->Debug().Views().SetDialogs(nullptr);
+        debugDialogs_.reset();
         frame_->Debug().Windows().SetFactory(nullptr);
         frame_->Debug().Views().SetFunctionView(nullptr);
         frame_->Debug().Views().SetEditor(nullptr);
@@ -172,10 +177,43 @@ int MainWindow::Fill() {
 void MainWindow::CreateDebugWindows() {
     debugWindows_ = std::make_unique<QtDebugWindowFactory>(*this, frame_->Debug().WindowServices(),
                                                             &frame_->Debug().Registers());
-    debugWindows_->SetMemoryServices(&frame_->Debug().MemoryWindowServices(), nullptr);
     frame_->Debug().Windows().SetFactory(debugWindows_.get());
     functionView_ = std::make_unique<ViewerFunctionView>(*frame_, viewer_);
     frame_->Debug().Views().SetFunctionView(functionView_.get());
+    filePicker_ = std::make_unique<ShellFilePicker>(*shellDialogs_);
+    debugDialogs_ = std::make_unique<QtDebugDialogs>(
+        this, frame_->GetUi(), *filePicker_, frame_->Debug().Transfers().Otp(),
+        [] {
+            std::vector<std::string> ports;
+            EnumerateCommPorts(ports);
+            return ports;
+        },
+        [this](bool open) { open ? InsertOtpMenu() : RemoveOtpMenu(); });
+    frame_->Debug().Views().SetDialogs(debugDialogs_.get());
+    // The dumps' fill, download and upload run the same dialogs.
+    debugWindows_->SetMemoryServices(&frame_->Debug().MemoryWindowServices(), &debugDialogs_->Memory());
+    RemoveOtpMenu();
+}
+
+void MainWindow::InsertOtpMenu() {
+    if (QMenu* otp = binder_ ? binder_->Menu("&OTP") : nullptr) otp->menuAction()->setVisible(true);
+}
+
+void MainWindow::RemoveOtpMenu() {
+    if (QMenu* otp = binder_ ? binder_->Menu("&OTP") : nullptr) otp->menuAction()->setVisible(false);
+}
+
+int MainWindow::GetOtpMenuState() const {
+    QMenu* otp = binder_ ? binder_->Menu("&OTP") : nullptr;
+    return frame_->Debug().Transfers().Otp().GetOtpMenuState(otp && otp->menuAction()->isVisible());
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == connection_ && e->type() == QEvent::MouseButtonPress && frame_) {
+        if (frame_->Debug().CanConfigureEmulator()) frame_->Debug().OnEmulatorConfiguration();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 void MainWindow::CreateStatusBar() {
@@ -195,6 +233,7 @@ void MainWindow::CreateStatusBar() {
     connection_ = new QLabel(this);
     connection_->setObjectName(QString::number(res::ID_INDICATOR_CONNECTION));
     bar->addPermanentWidget(connection_);
+    connection_->installEventFilter(this);
     SetConnectionPicture(false);
 
     auto pane = [&](unsigned id, int width) {
@@ -308,6 +347,9 @@ void MainWindow::CreateDocuments() {
     // watch thread runs), the Build menu outside one.
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         if (!w || !frame_) return;
+        const int otp = GetOtpMenuState();
+        if (otp > 0) InsertOtpMenu();
+        if (otp < 0) RemoveOtpMenu();
         if (frame_->IsDebugSession())
             frame_->Debug().Group().InsertDebugMenu();
         else

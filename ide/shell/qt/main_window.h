@@ -26,6 +26,7 @@ class DockBar;
 namespace nwb {
 class CNwbApp;
 class EditorDebugAccess;
+class ShellFilePicker;
 class ViewerFunctionView;
 template <class Editor>
 class SourceEditorMarks;
@@ -42,6 +43,7 @@ class QtToolsDialogs;
 class ProjectWorkspace;
 
 class QtSettingsSheetRunner;
+class QtDebugDialogs;
 
 class MainWindow : public QMainWindow, public FrameWindow, public FrameDispatcher {
 public:
@@ -82,6 +84,12 @@ public:
     // The READ pane: shown while the active document is read-only.
     void UpdateReadPane();
     static constexpr int kReadPaneIntervalMs = 250;
+    // The "&OTP" popup stands in the menu bar only while the OTP sheet is open;
+    // an MDI child's activation puts it right by GetOtpMenuState.
+    void InsertOtpMenu();
+    void RemoveOtpMenu();
+    int GetOtpMenuState() const;
+    QtDebugDialogs& DebugDialogs() { return *debugDialogs_; }
 
     // FrameWindow
     void SetConnectionPicture(bool connected) override;
@@ -106,6 +114,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // A click on the connection pane runs the emulator configuration.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void CreateStatusBar();
@@ -160,6 +170,8 @@ private:
     std::vector<QAction*> recentActions_;
     std::unique_ptr<QtDebugWindowFactory> debugWindows_;
     std::unique_ptr<ViewerFunctionView> functionView_;
+    std::unique_ptr<ShellFilePicker> filePicker_;
+    std::unique_ptr<QtDebugDialogs> debugDialogs_;
 };
 
 }  // namespace nwb::qt

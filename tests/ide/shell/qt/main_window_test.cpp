@@ -143,6 +143,28 @@ TEST_F(MainWindowTest, MenuTextsMnemonicsAndAccelerators) {
     EXPECT_GT(checkedLevels, 10);
 }
 
+TEST_F(MainWindowTest, OtpMenuOnlyWithTheSheetAndTheToolsItemsText) {
+    QMenu* otp = window.Commands().Menu("&OTP");
+    ASSERT_NE(otp, nullptr);
+    EXPECT_FALSE(otp->menuAction()->isVisible());
+    EXPECT_EQ(window.GetOtpMenuState(), 0);
+    window.Commands().UpdateAll();
+    // The enabling handler names the item; without a connection it stays disabled.
+    QAction* options = window.Commands().Action(nwb::res::ID_OTP_OPTIONS);
+    EXPECT_EQ(options->text(), "&OTP...");
+    EXPECT_FALSE(options->isEnabled());
+    window.InsertOtpMenu();
+    EXPECT_EQ(window.GetOtpMenuState(), -1);  // shown without a sheet: an activation removes it
+    window.RemoveOtpMenu();
+    // Emulator Configuration waits for a project; the connection pane's click too.
+    EXPECT_FALSE(window.Commands().Action(nwb::res::ID_PROJECT_EMULATOR_CONFIGURATION)->isEnabled());
+    auto* pane = window.findChild<QLabel*>(QString::number(nwb::res::ID_INDICATOR_CONNECTION));
+    ASSERT_NE(pane, nullptr);
+    QTest::mouseClick(pane, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(MainWindowTest, ToolbarsStatusPanesAndDocks) {
     const std::pair<unsigned, int> bars[] = {{59392, 10}, {59397, 6}, {59398, 16}, {59399, 6}};
     for (auto [id, count] : bars) {

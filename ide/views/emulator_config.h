@@ -1,0 +1,47 @@
+// The Emulator Configuration dialog without its widgets: the serial port and
+// the baud rate of the link to the emulator, edited in the connection's
+// settings record on OK.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "ide/debug/connection/comm.h"
+
+namespace nwb {
+
+namespace emucfg {
+inline constexpr unsigned kPort = 1073;
+inline constexpr unsigned kBaud = 1074;
+inline constexpr unsigned kHelp = 1013;
+}  // namespace emucfg
+
+// The baud box's entries, in order.
+const std::vector<std::string>& BaudRates();
+
+class EmulatorConfigModel {
+public:
+    // The ports that can be opened now, in the order found.
+    EmulatorConfigModel(targetconn::NrEmulConfig& record, std::vector<std::string> ports);
+
+    const std::vector<std::string>& Ports() const { return m_ports; }
+    int PortIndex() const { return m_port; }
+    // The baud box's selected entry; -1 when the record's rate is none of them.
+    int BaudIndex() const { return m_baud; }
+    // A change of either box's selection.
+    void SelectPort(int index);
+    void SelectBaud(int index);
+    bool IsChanged() const { return m_changed; }
+    void SetChanged(bool changed) { m_changed = changed; }
+    // OK: the record takes the chosen port and rate. Without any port found the
+    // record keeps its port, and without a chosen rate its rate.
+    void Apply();
+
+private:
+    targetconn::NrEmulConfig& m_record;
+    std::vector<std::string> m_ports;
+    int m_port = 0;
+    int m_baud = -1;
+    bool m_changed = false;
+};
+
+}  // namespace nwb
