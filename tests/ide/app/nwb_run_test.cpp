@@ -125,7 +125,10 @@ TEST(Nwb, TheFrameShowsFirstAndIsFilledRightAfterItsFirstExpose) {
                 EXPECT_EQ(a->shortcut(), platform::ui::KeySequenceOf(row.accel));
                 // In its menu, or held by the window when it has none.
                 QMenu* menu = *row.menu ? commands.Menu(row.menu) : nullptr;
-                if (*row.menu) {
+                // The Debug Windows popup holds the session's View resource's window commands only.
+                if (*row.menu && std::string(row.menu).rfind(nwb::res::kDebugWindowsMenuPath, 0) == 0) {
+                    ASSERT_NE(menu, nullptr) << row.menu;
+                } else if (*row.menu) {
                     ASSERT_NE(menu, nullptr) << row.menu;
                     EXPECT_TRUE(menu->actions().contains(a)) << row.menu;
                     EXPECT_FALSE(w.actions().contains(a));
