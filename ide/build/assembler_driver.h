@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ide/build/build_context.h"
+#include "ide/build/build_drivers.h"
 #include "ide/project/tool_drivers.h"
 #include "ide/settings/assembler_pages.h"
 #include "ide/settings/settings_sheet.h"
@@ -31,15 +32,7 @@ struct AssemblerSwitches {
     bool operator==(const AssemblerSwitches&) const = default;
 };
 
-// The counts one run writes through the record.
-struct AssemblerRunCounts {
-    int32_t errors = 0;
-    int32_t warnings = 0;
-    int32_t statements = 0;
-    int32_t pass = 0;
-};
-
-class NrAssembler : public NrCommonAssembler, public CategoryPageSource {
+class NrAssembler : public NrCommonAssembler, public BuildAssembler, public CategoryPageSource {
 public:
     explicit NrAssembler(const BuildContext& context);
 
@@ -66,22 +59,22 @@ public:
 
     // A run.
     bool AssembleFile(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
-                      const std::string& baseName);
+                      const std::string& baseName) override;
     // The argument vector of a run; element 0 is the console assembler beside the program.
     std::vector<std::string> BuildArguments(const TARGETINFO& target, const std::string& projectFolder,
                                             const std::string& source, const std::string& baseName) const;
-    void ResetCounters();
+    void ResetCounters() override;
 
     AssemblerSwitches& Settings() { return m_settings; }
     const AssemblerSwitches& Settings() const { return m_settings; }
-    int IsSettingsModified() const { return m_settingsChanged; }
-    void SetSettingsChanged(int changed) { m_settingsChanged = changed; }
-    void SetCompilerOutput(int mark) { m_compilerOutput = mark; }
+    int IsSettingsModified() const override { return m_settingsChanged; }
+    void SetSettingsChanged(int changed) override { m_settingsChanged = changed; }
+    void SetCompilerOutput(int mark) override { m_compilerOutput = mark; }
     int IsCompilerOutput() const { return m_compilerOutput; }
     void SetAuxiliaryFlag(int value) { m_auxiliary = value; }
-    const AssemblerRunCounts& LastRun() const { return m_run; }
-    int32_t ErrorTotal() const { return m_errorTotal; }
-    int32_t WarningTotal() const { return m_warningTotal; }
+    const AssemblerRunCounts& LastRun() const override { return m_run; }
+    int32_t ErrorTotal() const override { return m_errorTotal; }
+    int32_t WarningTotal() const override { return m_warningTotal; }
     int32_t StatementTotal() const { return m_statementTotal; }
 
 private:
@@ -101,7 +94,7 @@ private:
     AssemblerRunCounts m_run;
 };
 
-class NrXtensaAssembler : public NrCommonAssembler {
+class NrXtensaAssembler : public NrCommonAssembler, public BuildAssembler {
 public:
     void SetDefaults() override {}
     void SetDebugDefaults() override {}
@@ -111,6 +104,20 @@ public:
     std::string GetIncludePath() override { return {}; }
     bool IsAbsoluteOutput() override { return false; }
     bool IsCompatibilityMode() override { return false; }
+    // Xtensa sources are compiled by the link run: nothing is assembled.
+    bool AssembleFile(const TARGETINFO&, const std::string&, const std::string&, const std::string&) override {
+        return false;
+    }
+    void SetCompilerOutput(int) override {}
+    void ResetCounters() override {}
+    int32_t ErrorTotal() const override { return 0; }
+    int32_t WarningTotal() const override { return 0; }
+    const AssemblerRunCounts& LastRun() const override { return m_run; }
+    int IsSettingsModified() const override { return 0; }
+    void SetSettingsChanged(int) override {}
+
+private:
+    AssemblerRunCounts m_run;
 };
 
 }  // namespace nwb

@@ -97,7 +97,7 @@ bool BuildWorkers::CompileProject(bool rebuildAll) {
 }
 
 bool BuildWorkers::CompileProjectSteps(bool rebuildAll) {
-    NrAssembler* assembler = m_tools.Assembler();
+    BuildAssembler* assembler = m_tools.AssemblerDriver();
     if (!assembler) {
         Box(res::IDS_NO_ASSEMBLER);
         return false;
@@ -148,15 +148,16 @@ bool BuildWorkers::CompileProjectSteps(bool rebuildAll) {
     return succeeded;
 }
 
-bool BuildWorkers::LinkStepSkipped(NrAssembler& assembler) const {
+bool BuildWorkers::LinkStepSkipped(BuildAssembler& assembler) const {
     NrCommonCompiler* compiler = m_tools.Compiler();
-    return (compiler && compiler->GetErrorCount() != 0) || assembler.IsAbsoluteOutput() || assembler.ErrorTotal() != 0;
+    return (compiler && compiler->GetErrorCount() != 0) || m_tools.GetAssembler()->IsAbsoluteOutput() ||
+           assembler.ErrorTotal() != 0;
 }
 
 void BuildWorkers::LinkProject() {
     m_step.Wait();
-    NrLinker* linker = m_tools.Linker();
-    NrAssembler* assembler = m_tools.Assembler();
+    BuildLinker* linker = m_tools.LinkerDriver();
+    BuildAssembler* assembler = m_tools.AssemblerDriver();
     if (!linker) return Box(res::IDS_NO_LINKER);
     if (!assembler) return Box(res::IDS_NO_ASSEMBLER);
     if (LinkStepSkipped(*assembler)) return;
@@ -177,7 +178,7 @@ void BuildWorkers::LinkProject() {
 
 void BuildWorkers::BuildLibrary() {
     m_step.Wait();
-    NrAssembler* assembler = m_tools.Assembler();
+    BuildAssembler* assembler = m_tools.AssemblerDriver();
     NrNorvaneArchiver* archiver = m_tools.Archiver();
     if (!assembler) return Box(res::IDS_NO_ASSEMBLER);
     if (!archiver) return Box(res::IDS_NO_ARCHIVER);
@@ -223,7 +224,7 @@ void BuildWorkers::CompileFile(const CompileFileJob& job) {
         }
     }
     if (!ended && !alwaysC && compiled) {
-        NrAssembler* assembler = m_tools.Assembler();
+        BuildAssembler* assembler = m_tools.AssemblerDriver();
         if (!assembler) {
             Box(res::IDS_NO_ASSEMBLER);
             ended = true;

@@ -80,7 +80,7 @@ private:
     void Box(unsigned id);
     bool Stopped() const { return m_context.stopBuild.load() != 0; }
     // Step 3 of link and library: no output after compile errors or absolute assembly.
-    bool LinkStepSkipped(NrAssembler& assembler) const;
+    bool LinkStepSkipped(BuildAssembler& assembler) const;
 
     NrBuildTools& m_tools;
     const BuildContext& m_context;

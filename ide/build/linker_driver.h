@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ide/build/build_context.h"
+#include "ide/build/build_drivers.h"
 #include "ide/project/tool_drivers.h"
 #include "ide/settings/linker_nodes.h"
 #include "ide/settings/linker_pages.h"
@@ -65,7 +66,7 @@ struct LinkJob {
     std::vector<std::vector<std::string>> appLibraries;   // per application package with libraries
 };
 
-class NrLinker : public NrCommonLinker, public CategoryPageSource {
+class NrLinker : public NrCommonLinker, public BuildLinker, public CategoryPageSource {
 public:
     explicit NrLinker(const BuildContext& context);
 
@@ -88,14 +89,14 @@ public:
 
     // The settings pages.
     int SettingsToPages(const TARGETINFO& target) override;
-    void PagesToSettings(TARGETINFO& target);
+    void PagesToSettings(TARGETINFO& target) override;
     LinkerPages& Pages() { return m_pages; }
     // The page of the category chosen last joins the sheet.
-    void AddPropertyPages(CSettingsSheet& sheet);
+    void AddPropertyPages(CSettingsSheet& sheet) override;
     void AddCategoryPage(const std::string& category, CSettingsSheet& sheet) override;
 
     // A link: the command file, then qlink32.so. True when the linker ran and returned 0.
-    bool Link(NrProject& project);
+    bool Link(NrProject& project) override;
     bool RunLinker(const LinkJob& job);
     static std::string CommandFilePath(const LinkJob& job);
 
@@ -105,10 +106,10 @@ public:
     void SetBoundsMode(int mode) { m_settings.boundsMode = mode; }
     void SetOverlaySupport(int support) { m_overlaySupport = support; }
     int OverlaySupport() const { return m_overlaySupport; }
-    int IsSettingsModified() const { return m_settingsChanged; }
-    void SetSettingsChanged(int changed) { m_settingsChanged = changed; }
-    int32_t Errors() const { return m_errors; }
-    int32_t Warnings() const { return m_warnings; }
+    int IsSettingsModified() const override { return m_settingsChanged; }
+    void SetSettingsChanged(int changed) override { m_settingsChanged = changed; }
+    int32_t Errors() const override { return m_errors; }
+    int32_t Warnings() const override { return m_warnings; }
     const LnkSymbolNode* GetSymbolDefinitions() const { return m_settings.symbols.Head(); }
 
 private:

@@ -1,6 +1,7 @@
 #include "ide/build/tool_calls.h"
 
 #include "ide/res/strings.h"
+#include "toolhost/xtensa_bridge.h"
 
 namespace nwb {
 
@@ -75,6 +76,9 @@ void reportLoadFailure(const ToolCall& call, const BuildContext& context, const 
     case ToolFamily::Linker:
         context.ui.MessageBox(res::LoadString(res::IDS_LINKER_NOT_FOUND), MsgIcon::None, MsgButtons::Ok);
         break;
+    case ToolFamily::XtensaLinker:
+        context.ui.MessageBox(toolhost::kXtensaNotFound, MsgIcon::None, MsgButtons::Ok);
+        break;
     case ToolFamily::Archiver: {
         const std::string text = joinTexts(call.name, res::IDS_ARCHIVER_LOAD_ERROR, "\n\r");
         context.ui.MessageBox(text, MsgIcon::Warning, MsgButtons::Ok);
@@ -96,6 +100,7 @@ void reportRaised(const ToolCall& call, const BuildContext& context, DllEntryArg
         countOneError(record);
         break;
     case ToolFamily::Linker:
+    case ToolFamily::XtensaLinker:
         context.ui.MessageBox(res::LoadString(res::IDS_INTERNAL_LINKER_ERROR), MsgIcon::Warning, MsgButtons::Ok);
         break;
     case ToolFamily::Archiver:
@@ -121,6 +126,7 @@ void reportEntryMissing(const ToolCall& call, const BuildContext& context, const
     }
     case ToolFamily::Assembler:
     case ToolFamily::Linker:  // as if the entry had raised
+    case ToolFamily::XtensaLinker:
         reportRaised(call, context, record);
         break;
     }

@@ -10,7 +10,9 @@
 
 namespace nwb {
 
-enum class ToolFamily { Compiler, Assembler, Linker, Archiver };
+// XtensaLinker: the Xtensa link through NrXtensa.so, reported as the linker
+// except for the box of a library that does not load.
+enum class ToolFamily { Compiler, Assembler, Linker, Archiver, XtensaLinker };
 
 // The compiler library sends lines in pieces; they are joined into whole
 // lines before they reach the Build pane. One pending text for the program.

@@ -3,6 +3,8 @@
 #include "ide/build/compiler_driver.h"
 #include "ide/build/processor_linkers.h"
 #include "ide/build/toolchain_paths.h"
+#include "ide/build/xtensa_compiler.h"
+#include "ide/build/xtensa_linker.h"
 #include "ide/debug/processor_debuggers.h"
 #include "ide/debug/xtensa_debugger.h"
 
@@ -35,6 +37,8 @@ std::unique_ptr<NrCommonCompiler> NrBuildTools::MakeCompiler(const TARGETINFO& t
             // The compiler picks the copy of the settings file itself.
             norvane->ReadSwitchConfig(DeviceIniName(target, std::nullopt));
         }
+    } else if (target.groupId == kToolFamilyXtensa) {
+        compiler = std::make_unique<NrXtensaCompiler>(m_context);
     }
     // The settings-file choice of the other commands uses the same folder.
     if (m_installFolder) *m_installFolder = m_toolchainFolder;
@@ -50,7 +54,7 @@ std::unique_ptr<NrCommonAssembler> NrBuildTools::MakeAssembler(const TARGETINFO&
 }
 
 std::unique_ptr<NrCommonLinker> NrBuildTools::MakeLinker(const TARGETINFO& target) {
-    // The Xtensa linker comes with the Xtensa tool chain; until then that family has none.
+    if (target.groupId == kToolFamilyXtensa) return std::make_unique<NrXtensaLinker>(m_context);
     if (target.groupId != kToolFamilyNorvane) return nullptr;
     switch (target.familyId) {
     case kProcessorVelk: return std::make_unique<NrVelkLinker>(m_context);

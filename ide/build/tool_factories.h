@@ -60,6 +60,9 @@ public:
     NrAssembler* Assembler() const { return dynamic_cast<NrAssembler*>(GetAssembler()); }
     NrLinker* Linker() const { return dynamic_cast<NrLinker*>(GetLinker()); }
     NrNorvaneArchiver* Archiver() const { return dynamic_cast<NrNorvaneArchiver*>(GetArchiver()); }
+    // The assembler and linker as a build runs them, whatever the tool family.
+    BuildAssembler* AssemblerDriver() const { return dynamic_cast<BuildAssembler*>(GetAssembler()); }
+    BuildLinker* LinkerDriver() const { return dynamic_cast<BuildLinker*>(GetLinker()); }
     NrCommonDebugger* Debugger() const { return m_debugger.get(); }
     // The debug target's connection; null without a target.
     NrCommonComm* Connection() const { return m_connection; }

@@ -167,6 +167,66 @@ CREATE TABLE "Velk Debug Windows" (WndID SMALLINT);
 CREATE TABLE "VelkPlus Debug Windows" (WndID SMALLINT);
 CREATE TABLE "OrvoB Debug Windows" (WndID SMALLINT);
 
+-- Xtensa chips, simulator targets, debug windows, register groups and their tables.
+CREATE TABLE "Xtensa family" (
+  "Chip ID" TEXT COLLATE NOCASE NOT NULL UNIQUE, Description TEXT, Application SMALLINT,
+  "Reset Address" INTEGER, "Default Stack" INTEGER, "Initial Setting" SMALLINT,
+  "PROG Length" INTEGER, "RFILE Length" INTEGER, "Register Mask" INTEGER, "Expanded Bank Mask" SMALLINT,
+  "System Register Table" TEXT, "Ports Register Mask" INTEGER, "Ports Register Table" TEXT,
+  "T/C Register Mask" INTEGER, "T/C Register Table" TEXT, MenuID INTEGER, Romless SMALLINT,
+  WebSupport SMALLINT, "Configure Mode" SMALLINT, "Peripheral Mask" INTEGER, "Peripheral Table" TEXT,
+  "Apps Table" TEXT, "Exclude Number" SMALLINT, "Exclude String" TEXT, "Topmark Mask" INTEGER,
+  OTP BOOLEAN, "OTP Options Mask" INTEGER, OptionTableID SMALLINT, "OTP Options Pos" TEXT, "OTP Default" TEXT,
+  "ROM Start" INTEGER, "ROM Length" INTEGER, "RAM Start" INTEGER, "RAM Length" INTEGER
+);
+CREATE TABLE "Xtensa Simulator" (TargetId TEXT COLLATE NOCASE NOT NULL);
+CREATE TABLE "Xtensa Debug Windows" (WndID SMALLINT);
+CREATE TABLE "Xtensa Register Groups" (
+  "Peripheral Id" SMALLINT, "Peripheral Name" TEXT, "PP Start Address" INTEGER, "PP End Address" INTEGER,
+  "PP Register Mask" INTEGER, "PP Register Table" TEXT);
+CREATE TABLE "Xtensa MAC16 Registers" (
+  "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
+  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
+CREATE TABLE "Xtensa Core Registers" (
+  "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
+  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
+CREATE TABLE "Xtensa Debug Registers" (
+  "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
+  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
+CREATE TABLE "Xtensa Interrupt Registers" (
+  "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
+  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
+CREATE TABLE "Xtensa Windowed Registers" (
+  "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
+  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
+CREATE TABLE "Xtensa GPIO Registers" (
+  "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
+  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
+CREATE TABLE "Xtensa PWMSSP Registers" (
+  "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
+  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
+CREATE TABLE "Xtensa Memory Control Registers" (
+  "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
+  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
+CREATE TABLE "Xtensa RTC Registers" (
+  "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
+  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
+CREATE TABLE "Xtensa UZI 0001 Registers" (
+  "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
+  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
+CREATE TABLE "Xtensa UZI 1011 Registers" (
+  "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
+  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
+CREATE TABLE "Xtensa Timer Registers" (
+  "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
+  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
+CREATE TABLE "Xtensa AR0 to AR31 Registers" (
+  "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
+  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
+CREATE TABLE "Xtensa AR32 to AR63 Registers" (
+  "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
+  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
+
 -- OTP devices, topmarks and option tables.
 CREATE TABLE OTPDevices (
   "Chip ID" TEXT COLLATE NOCASE NOT NULL, Topmark TEXT COLLATE NOCASE, "Device ID" SMALLINT,

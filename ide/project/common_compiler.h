@@ -17,12 +17,15 @@ using OptionList = std::vector<std::string>;
 struct SourceOptions;
 struct SRCFILEINFO;
 class CompilerPageBase;
+class NrXTPropCompiler;
 
-// The project-settings sheet as a compiler driver sees it: it takes the page.
+// The project-settings sheet as a compiler driver sees it: it takes the page
+// (the Xtensa compiler's has a form of its own).
 class CompilerSettingsSheet {
 public:
     virtual ~CompilerSettingsSheet() = default;
     virtual void AddPage(CompilerPageBase& page) = 0;
+    virtual void AddPage(NrXTPropCompiler& page) = 0;
 };
 
 class NrCommonCompiler {

@@ -161,6 +161,9 @@ struct DEBUGMENUINFO {
 // The debugger settings' padding of program downloads: the frame's one
 // record, read from and written to the workspace, that the download hands to
 // the connection. Width 8 or 16, a 16-bit value, mode 0 (none) up to 4.
+// The modes are also the memory download dialog's pad choices.
+enum PadMode : int32_t { kPadNone = 0, kPadFF = 1, kPad7F = 2, kPad00 = 3, kPadOther = 4 };
+
 struct PadSettings {
     static constexpr int32_t kDefaultWidth = 8;
     int32_t width = kDefaultWidth;

@@ -34,6 +34,8 @@ constexpr Entry kStrings[] = {
     {IDS_WORKSPACE_EXTENSION, ".nws"},
     {IDS_BREAKPOINTS_MOVED, "One or more breakpoints are not positioned on valid lines. \nThese breakpoints have been moved to the next valid line."},
     {IDS_FILES_OUT_OF_DATE, "One or more files are out of date. Would you like to build them?"},
+    {IDS_INVALID_ADDRESS_EXPRESSION, "Invalid Address Expression"},
+    {IDS_ADDRESS_OUT_OF_RANGE, "Address Out of Range."},
     {IDS_FIRMWARE_NOT_FOUND, "Firmware (.BSC) file not found. Please contact Norvane Tech Support."},
     {IDS_NOT_A_TEXT_FILE, " is not a text file."},
     {IDS_TARGET_NOT_COMPATIBLE, "The target processor selected is not compatible with the emulator connected. Please check settings and/or connection."},
@@ -92,6 +94,7 @@ constexpr Entry kStrings[] = {
     {IDS_CHANGE_TARGET, "Change Target"},
     {IDS_MEMORY_PADDING, "Memory padding"},
     {IDS_BREAKPOINT_LIMIT, "Only %lu breakpoints allowed for Vexi!"},
+    {IDS_THE_FILE, "The file"},
     {IDS_INVALID_PATH, "The specified path is invalid."},
     {IDS_PROJECT_FILE_NAME_INVALID, "The project file name invalid or not specified."},
     {IDS_WORKSPACE_EXISTS_OVERWRITE, "A workspace with the specified name already exists at the specified location.\n"

@@ -16,7 +16,6 @@ enum DbgCategory { kDbgPadMemory, kDbgExternalMemory };
 inline constexpr std::array<const char*, 2> kDbgCategoryNames = {"Pad Memory", "External Memory"};
 inline constexpr const char* kDebuggerTabTitle = "Debugger";
 
-enum PadMode : int32_t { kPadNone = 0, kPadFF = 1, kPad7F = 2, kPad00 = 3, kPadOther = 4 };
 inline constexpr unsigned kDbgMsgInvalidPad = 80;
 inline constexpr const char* kDbgInvalidPadText = "Value selected not valid. ";
 

@@ -3,6 +3,7 @@
 #include "ide/settings/compiler_pages.h"
 #include "ide/settings/debugger_pages.h"
 #include "ide/settings/librarian_page.h"
+#include "ide/settings/xtensa_pages.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,11 +12,13 @@ namespace nwb {
 
 std::string SheetPageTitle(const SheetPage& page) {
     switch (page.kind) {
-    case SheetPageKind::Compiler: return page.compiler ? page.compiler->Caption() : "C Compiler";
-    case SheetPageKind::Assembler: return "Assembler";
-    case SheetPageKind::Linker: return kLinkerTabTitle;
-    case SheetPageKind::Librarian: return kLibrarianTabTitle;
-    case SheetPageKind::PadMemory: return kDebuggerTabTitle;
+        case SheetPageKind::Compiler: return page.compiler ? page.compiler->Caption() : "C Compiler";
+        case SheetPageKind::XtensaCompiler: return kXtCompilerCaption;
+        case SheetPageKind::Assembler: return "Assembler";
+        case SheetPageKind::Linker:
+        case SheetPageKind::XtensaLinker: return kLinkerTabTitle;
+        case SheetPageKind::Librarian: return kLibrarianTabTitle;
+        case SheetPageKind::PadMemory: return kDebuggerTabTitle;
     }
     return {};
 }
@@ -27,8 +30,16 @@ void CSettingsSheet::AddPage(CompilerPageBase& page) {
     m_pages.push_back(entry);
 }
 
+void CSettingsSheet::AddPage(NrXTPropCompiler& page) {
+    SheetPage entry;
+    entry.kind = SheetPageKind::XtensaCompiler;
+    entry.xtensaCompiler = &page;
+    m_pages.push_back(entry);
+}
+
 void CSettingsSheet::ReplaceActivePage(const SheetPage& page) {
-    if (m_active >= 0 && m_active < static_cast<int>(m_pages.size())) m_pages[static_cast<std::size_t>(m_active)] = page;
+    if (m_active >= 0 && m_active < static_cast<int>(m_pages.size()))
+        m_pages[static_cast<std::size_t>(m_active)] = page;
 }
 
 void CSettingsSheet::PostRebuild() {
@@ -55,7 +66,9 @@ void CSettingsSheet::OnTabChanged(int index) {
 }
 
 bool CSettingsSheet::PaneShown(int index) const {
-    return index == 0 && !m_pages.empty() && m_pages.front().kind == SheetPageKind::Compiler;
+    if (index != 0 || m_pages.empty()) return false;
+    const SheetPageKind first = m_pages.front().kind;
+    return first == SheetPageKind::Compiler || first == SheetPageKind::XtensaCompiler;
 }
 
 void CSettingsSheet::SetSourceFiles(const std::vector<SRCFILEINFO>& files, const OptionList* cOptions,

@@ -20,6 +20,8 @@ struct AssemblerPages;
 struct LinkerPages;
 struct LibrarianPage;
 struct DebuggerPages;
+class NrXTPropCompiler;
+class NrXTPropLinker;
 class CSettingsSheet;
 
 // A tool with categories swaps the page in its tab: it puts the chosen
@@ -30,7 +32,7 @@ public:
     virtual void AddCategoryPage(const std::string& category, CSettingsSheet& sheet) = 0;
 };
 
-enum class SheetPageKind { Compiler, Assembler, Linker, Librarian, PadMemory };
+enum class SheetPageKind { Compiler, Assembler, Linker, Librarian, PadMemory, XtensaCompiler, XtensaLinker };
 
 // One tab of the sheet: a tool's page state and, for a tool with
 // categories, the category that stands in the tab.
@@ -41,6 +43,8 @@ struct SheetPage {
     LinkerPages* linker = nullptr;
     LibrarianPage* librarian = nullptr;
     DebuggerPages* debugger = nullptr;
+    NrXTPropCompiler* xtensaCompiler = nullptr;
+    NrXTPropLinker* xtensaLinker = nullptr;
     CategoryPageSource* tool = nullptr;  // the driver that swaps categories
     int category = 0;
     bool operator==(const SheetPage&) const = default;
@@ -62,6 +66,7 @@ public:
     void RemoveAllPages() { m_pages.clear(); }
     void AddPage(const SheetPage& page) { m_pages.push_back(page); }
     void AddPage(CompilerPageBase& page) override;
+    void AddPage(NrXTPropCompiler& page) override;
     const std::vector<SheetPage>& Pages() const { return m_pages; }
     // The entry of the active tab becomes `page`; nothing when the active
     // index lies outside the list. The tabs change at the next rebuild.

@@ -174,8 +174,8 @@ void FrameBuild::StartCompileFileThread(CompileFileJob job) {
 // ---- shared steps ----
 
 bool FrameBuild::RunOutOfDateTest() {
-    NrLinker* linker = m_tools.Linker();
-    NrAssembler* assembler = m_tools.Assembler();
+    NrCommonLinker* linker = m_tools.GetLinker();
+    NrCommonAssembler* assembler = m_tools.GetAssembler();
     const bool result = m_project->IsOutOfDate(linker->IsHexOutput(), assembler->IsAbsoluteOutput(),
                                                linker->IsBothOutputs());
     m_workers.SetOutputExtension(m_project->GetLoadFileExtension());
@@ -184,13 +184,13 @@ bool FrameBuild::RunOutOfDateTest() {
 
 void FrameBuild::ResetCompileTotals() {
     if (NrCommonCompiler* compiler = m_tools.Compiler()) compiler->ResetTotals();
-    if (NrAssembler* assembler = m_tools.Assembler()) assembler->ResetCounters();
+    if (BuildAssembler* assembler = m_tools.AssemblerDriver()) assembler->ResetCounters();
 }
 
 void FrameBuild::ClearSettingsChanged() {
     if (NrCommonCompiler* compiler = m_tools.Compiler()) compiler->SetSettingsChanged(0);
-    if (NrAssembler* assembler = m_tools.Assembler()) assembler->SetSettingsChanged(0);
-    if (NrLinker* linker = m_tools.Linker()) linker->SetSettingsChanged(0);
+    if (BuildAssembler* assembler = m_tools.AssemblerDriver()) assembler->SetSettingsChanged(0);
+    if (BuildLinker* linker = m_tools.LinkerDriver()) linker->SetSettingsChanged(0);
 }
 
 void FrameBuild::DownloadAfterBuild() {
@@ -203,8 +203,8 @@ void FrameBuild::DownloadAfterBuild() {
 
 int FrameBuild::StartBuild(int priority) {
     if (!m_project) return 0;
-    NrLinker* linker = m_tools.Linker();
-    NrAssembler* assembler = m_tools.Assembler();
+    BuildLinker* linker = m_tools.LinkerDriver();
+    BuildAssembler* assembler = m_tools.AssemblerDriver();
     if (!linker) return Box(res::IDS_NO_LINKER), 0;
     if (!assembler) return Box(res::IDS_NO_ASSEMBLER), 0;
     if (m_frame.IsBuildRunning()) {
@@ -229,7 +229,7 @@ int FrameBuild::StartBuild(int priority) {
     if (compilerChanged || assemblerChanged || linkerChanged)
         answer = m_frame.GetUi().MessageBox(res::LoadString(res::IDS_SETTINGS_CHANGED_REBUILD), MsgIcon::Question,
                                             MsgButtons::YesNoCancel);
-    const bool absolute = assembler->IsAbsoluteOutput();
+    const bool absolute = m_tools.GetAssembler()->IsAbsoluteOutput();
     const std::string outputName = absolute ? std::string() : m_project->GetLoadFileExtension();
 
     if (answer == MsgAnswer::Cancel) {
@@ -267,8 +267,8 @@ void FrameBuild::OnBuild() {
 
 void FrameBuild::OnRebuildAll() {
     if (!m_project) return;
-    if (!m_tools.Linker()) return Box(res::IDS_NO_LINKER);
-    if (!m_tools.Assembler()) return Box(res::IDS_NO_ASSEMBLER);
+    if (!m_tools.LinkerDriver()) return Box(res::IDS_NO_LINKER);
+    if (!m_tools.AssemblerDriver()) return Box(res::IDS_NO_ASSEMBLER);
     if (m_frame.IsBuildRunning()) return;  // the command is disabled then
     m_frame.StopBuildFlag() = 0;
     m_step.Reset();
@@ -288,8 +288,8 @@ void FrameBuild::OnRebuildAll() {
 
 void FrameBuild::OnCompile() {
     if (!m_project) return;
-    if (!m_tools.Linker()) return Box(res::IDS_NO_LINKER);
-    NrAssembler* assembler = m_tools.Assembler();
+    if (!m_tools.LinkerDriver()) return Box(res::IDS_NO_LINKER);
+    BuildAssembler* assembler = m_tools.AssemblerDriver();
     if (!assembler) return Box(res::IDS_NO_ASSEMBLER);
     if (m_frame.IsBuildRunning()) return;  // the command is disabled then
     std::string path;
@@ -384,14 +384,14 @@ void FrameBuild::SetCompilerSettingsChanged(int value) {
 }
 
 void FrameBuild::SetAssemblerSettingsChanged(int value) {
-    if (NrAssembler* assembler = m_tools.Assembler())
+    if (BuildAssembler* assembler = m_tools.AssemblerDriver())
         assembler->SetSettingsChanged(value);
     else
         Box(res::IDS_NO_ASSEMBLER);
 }
 
 void FrameBuild::SetLinkerSettingsChanged(int value) {
-    if (NrLinker* linker = m_tools.Linker())
+    if (BuildLinker* linker = m_tools.LinkerDriver())
         linker->SetSettingsChanged(value);
     else
         Box(res::IDS_NO_LINKER);
@@ -421,11 +421,11 @@ int FrameBuild::GetCompilerErrorCount() const {
     return compiler ? compiler->GetErrorCount() : 0;
 }
 int FrameBuild::GetAssemblerErrorCount() const {
-    NrAssembler* assembler = m_tools.Assembler();
+    BuildAssembler* assembler = m_tools.AssemblerDriver();
     return assembler ? assembler->ErrorTotal() : 0;
 }
 int FrameBuild::GetLinkerErrorCount() const {
-    NrLinker* linker = m_tools.Linker();
+    BuildLinker* linker = m_tools.LinkerDriver();
     return linker ? linker->Errors() : 0;
 }
 bool FrameBuild::IsCompilerSettingsModified() const {
@@ -433,11 +433,11 @@ bool FrameBuild::IsCompilerSettingsModified() const {
     return compiler && compiler->IsSettingsChanged();
 }
 bool FrameBuild::IsAssemblerSettingsModified() const {
-    NrAssembler* assembler = m_tools.Assembler();
+    BuildAssembler* assembler = m_tools.AssemblerDriver();
     return assembler && assembler->IsSettingsModified();
 }
 bool FrameBuild::IsLinkerSettingsModified() const {
-    NrLinker* linker = m_tools.Linker();
+    BuildLinker* linker = m_tools.LinkerDriver();
     return linker && linker->IsSettingsModified();
 }
 
@@ -450,7 +450,7 @@ void FrameBuild::ClearErrorMarkers() {
 }
 
 void FrameBuild::OpenFileAtLine(std::string& path, int line0, int marker) {
-    NrAssembler* assembler = m_tools.Assembler();
+    BuildAssembler* assembler = m_tools.AssemblerDriver();
     if (!assembler) return Box(res::IDS_NO_ASSEMBLER);
     if (line0 < 0 || !m_project) return;
     std::string found;
@@ -459,7 +459,7 @@ void FrameBuild::OpenFileAtLine(std::string& path, int line0, int marker) {
     if (exists(absolute)) {
         found = absolute;
     } else {
-        m_project->SetIncludePaths(assembler->GetIncludePath());
+        m_project->SetIncludePaths(m_tools.GetAssembler()->GetIncludePath());
         for (const std::string& folder : m_project->GetIncludePaths()) {
             if (folder.empty()) continue;
             std::string candidate = path;

@@ -1,5 +1,7 @@
 #include "ide/shell/debug_window_services.h"
 
+#include <filesystem>
+
 #include "ide/shell/frame_debug.h"
 #include "ide/shell/main_frame.h"
 #include "ide/shell/project_viewer.h"
@@ -52,6 +54,53 @@ void FrameWindowServices::ShowMessage(const std::string& text) {
 int FrameWindowServices::WatchColumnWidth(int column) { return m_frame.GetWatchColumnWidth(column); }
 
 void FrameWindowServices::SetWatchColumnWidth(int column, int width) { m_frame.SetWatchColumnWidth(column, width); }
+
+bool FrameMemoryServices::ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) {
+    return m_frame.Debug().Group().ReadTargetMemory(out, address, count, spaceCode);
+}
+
+bool FrameMemoryServices::WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode) {
+    return m_frame.Debug().Group().WriteTargetMemory(in, address, count, spaceCode);
+}
+
+bool FrameMemoryServices::FillTargetMemory(uint16_t value, uint32_t start, uint32_t end, int writeCode) {
+    return m_frame.Debug().Transfers().Memory().FillTargetMemory(value, start, end, writeCode);
+}
+
+void FrameMemoryServices::DownloadFileToMemory(const MemoryDownloadRequest& request) {
+    m_frame.Debug().Transfers().Memory().DownloadFileToMemory(request);
+}
+
+void FrameMemoryServices::UploadToHexFile(const UploadRequest& request) {
+    m_frame.Debug().Transfers().Memory().UploadToHexFile(request);
+}
+
+void FrameMemoryServices::UploadToBinaryFile(const UploadRequest& request) {
+    m_frame.Debug().Transfers().Memory().UploadToBinaryFile(request);
+}
+
+void FrameMemoryServices::RefreshDebugWindows() { m_frame.Debug().Windows().RefreshDebugWindows(); }
+
+std::string FrameMemoryServices::ProjectFolder() {
+    std::string path;
+    m_frame.MakeAbsolutePath(path);
+    return path;
+}
+
+std::string FrameMemoryServices::UploadExtension() {
+    constexpr int kIhxOutputFormat = 4;
+    const bool ihx = m_frame.IsProjectOpen() && m_frame.GetProject().GetTarget().outputFormat == kIhxOutputFormat;
+    return ihx ? ".ihx" : ".hex";
+}
+
+bool FrameMemoryServices::FileExists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+void FrameMemoryServices::ShowWarning(const std::string& text) {
+    m_frame.GetUi().MessageBox(text, MsgIcon::Warning, MsgButtons::Ok);
+}
 
 void ViewerFunctionView::ShowFunctionViewTab() { m_bar.AddFunctionTab(); }
 

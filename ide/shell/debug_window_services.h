@@ -5,6 +5,7 @@
 #pragma once
 #include "ide/debug/commands/function_view.h"
 #include "ide/views/debug_window_services.h"
+#include "ide/views/memory_services.h"
 
 namespace nwb {
 
@@ -25,6 +26,27 @@ public:
     void ShowMessage(const std::string& text) override;
     int WatchColumnWidth(int column) override;
     void SetWatchColumnWidth(int column, int width) override;
+
+private:
+    CMainFrame& m_frame;
+};
+
+// What the memory windows ask of the frame: target memory through the debug command group, the
+// transfers through the transfer commands, the project folder and output form, messages.
+class FrameMemoryServices final : public MemoryServices {
+public:
+    explicit FrameMemoryServices(CMainFrame& frame) : m_frame(frame) {}
+    bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) override;
+    bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode) override;
+    bool FillTargetMemory(uint16_t value, uint32_t start, uint32_t end, int writeCode) override;
+    void DownloadFileToMemory(const MemoryDownloadRequest& request) override;
+    void UploadToHexFile(const UploadRequest& request) override;
+    void UploadToBinaryFile(const UploadRequest& request) override;
+    void RefreshDebugWindows() override;
+    std::string ProjectFolder() override;
+    std::string UploadExtension() override;
+    bool FileExists(const std::string& path) override;
+    void ShowWarning(const std::string& text) override;
 
 private:
     CMainFrame& m_frame;

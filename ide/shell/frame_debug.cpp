@@ -87,6 +87,7 @@ FrameDebug::FrameDebug(CMainFrame& frame)
     : m_frame(frame),
       m_windowHost(frame),
       m_windowServices(frame),
+      m_memoryServices(frame),
       m_windows(m_windowHost),
       m_views(frame, m_windows),
       m_group(std::make_unique<NrDebugCommands>(frame.GetUi(), m_views, frame.GetDispatcher())),
@@ -103,6 +104,7 @@ FrameDebug::FrameDebug(CMainFrame& frame)
     DebugTargetParts parts;
     parts.host = m_group.get();
     parts.norvaneConnection = [this] { return m_group->MakeTargetConnection(); };
+    parts.xtensaConnection = [this] { return m_group->MakeXtensaConnection(); };
     parts.targetChanged = [this](NrCommonDebugger* target) { m_group->SetDebugger(target); };
     frame.Build().Tools().SetDebugTargetParts(std::move(parts));
     frame.Build().SetIcspDownload([this] { return m_group->ProjectState().icspOnly; },

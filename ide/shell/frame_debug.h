@@ -41,11 +41,10 @@ private:
 
 // The views the group reaches as the frame has them today: the output panes,
 // the status bar's connection pane, the Debug toolbar, the editor face, the
-// frame's debugger windows and the project bar's function view. The memory,
-// disassembly and register windows and the dialogs come with the windows
-// that build them; until then their faces answer silently.
+// frame's debugger windows with their memory windows and the project bar's
+// function view. The disassembly and register windows and the dialogs come
+// with the windows that build them; until then their faces answer silently.
 class FrameDebugViews final : public DebugViews,
-                              private NullMemoryViews,
                               private NullDisassemblyView,
                               private NullRegisterViews,
                               private NullDebugDialogs {
@@ -94,6 +93,10 @@ public:
     void HideDebugWindows() override { m_windows.HideDebugWindows(); }
     void ShowDebugWindows() override { m_windows.ShowDebugWindows(); }
     bool IsDebugWindowVisible(unsigned commandId) override { return m_windows.IsDebugWindowVisible(commandId); }
+    // MemoryViews
+    void RefreshMemoryWindows() override { m_windows.RefreshMemoryWindows(); }
+    void ReloadMemoryWindows() override { m_windows.ReloadMemoryWindows(); }
+    void SetCodeMemoryOnline() override { m_windows.SetCodeMemoryOnline(); }
     // FunctionView
     void ShowFunctionViewTab() override { m_functionView->ShowFunctionViewTab(); }
     void FillFunctionTree() override { m_functionView->FillFunctionTree(); }
@@ -150,6 +153,7 @@ public:
     FrameDebugWindows& Windows() { return m_windows; }
     // What the debugger windows ask of the frame.
     DebugWindowServices& WindowServices() { return m_windowServices; }
+    MemoryServices& MemoryWindowServices() { return m_memoryServices; }
 
     // The group's and the transfer side's ids; the end of a session puts the
     // Build menu back.
@@ -185,6 +189,7 @@ private:
     CMainFrame& m_frame;
     FrameWindowHost m_windowHost;
     FrameWindowServices m_windowServices;
+    FrameMemoryServices m_memoryServices;
     FrameDebugWindows m_windows;
     FrameDebugViews m_views;
     std::unique_ptr<NrDebugCommands> m_group;

@@ -251,6 +251,15 @@ void FrameDebugWindows::RefreshMemoryWindows() {
     }
 }
 
+void FrameDebugWindows::ReloadMemoryWindows() {
+    for (MemoryWindow* memory : m_memory)
+        if (memory) memory->Reload();
+}
+
+void FrameDebugWindows::SetCodeMemoryOnline() {
+    if (MemoryWindow* memory = Memory(slot::kCodeMemory)) memory->SetOffline(false);
+}
+
 void FrameDebugWindows::RefreshWatchWindow() {
     if (Visible(m_watch)) m_watch->RefreshValues();
 }

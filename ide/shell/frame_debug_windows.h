@@ -103,6 +103,9 @@ public:
     void RefreshAfterValueEdit();
     void RefreshDebugBar(int slot);
     void RefreshMemoryWindows();
+    // Every memory window's cache dropped (after a download changed the target's memory).
+    void ReloadMemoryWindows();
+    void SetCodeMemoryOnline();
     void RefreshWatchWindow();
     void RefreshExpandedRegisterWindow();
     void UpdateCallStackWindow();

@@ -15,6 +15,8 @@ namespace {
 // The frame's drivers of the maker's tool chain (null for other drivers).
 NrAssembler* Assembler(CMainFrame& frame) { return dynamic_cast<NrAssembler*>(frame.GetToolDrivers().GetAssembler()); }
 NrLinker* Linker(CMainFrame& frame) { return dynamic_cast<NrLinker*>(frame.GetToolDrivers().GetLinker()); }
+// The linker of any tool family.
+BuildLinker* AnyLinker(CMainFrame& frame) { return dynamic_cast<BuildLinker*>(frame.GetToolDrivers().GetLinker()); }
 NrNorvaneArchiver* Archiver(CMainFrame& frame) {
     return dynamic_cast<NrNorvaneArchiver*>(frame.GetToolDrivers().GetArchiver());
 }
@@ -71,7 +73,7 @@ void NrSettingsCommand::AddSettingsPages(CSettingsSheet& sheet) {
     if (NrCommonCompiler* compiler = tools.GetCompiler(); compiler && !target.compilerLibrary.empty())
         compiler->AddPropertyPages(sheet);
     if (NrAssembler* assembler = Assembler(m_frame)) assembler->AddPropertyPages(sheet);
-    if (NrLinker* linker = Linker(m_frame); linker && !library) linker->AddPropertyPages(sheet);
+    if (BuildLinker* linker = AnyLinker(m_frame); linker && !library) linker->AddPropertyPages(sheet);
     if (NrNorvaneArchiver* archiver = Archiver(m_frame); archiver && library && !target.archiverLibrary.empty())
         archiver->AddPropertyPages(sheet);
     if (m_frame.ProjectCommands().GetDebuggerKind() != 0) sheet.AddPage(m_debugger.Page());
@@ -92,8 +94,8 @@ void NrSettingsCommand::SettingsToPages(CSettingsSheet& sheet) {
     m_debugger.external.SetExternalMemory(static_cast<int>(project.GetRomEnd()), project.GetTarget().romless);
     m_debugger.external.deviceRomSize = [this] { return static_cast<int>(m_frame.DebugCommands().GetDeviceRomSize()); };
     if (NrAssembler* assembler = Assembler(m_frame)) assembler->SettingsToPages();
+    if (NrCommonLinker* linker = m_frame.GetToolDrivers().GetLinker()) linker->SettingsToPages(project.GetTarget());
     if (NrLinker* linker = Linker(m_frame)) {
-        linker->SettingsToPages(project.GetTarget());
         linker->Pages().memory.defaults = [this](std::vector<LnkMemoryPage::Row>& rows) {
             const TARGETINFO& target = m_frame.GetProject().GetTarget();
             TARGETINFO map;
@@ -117,7 +119,7 @@ void NrSettingsCommand::PagesToSettings(CSettingsSheet&) {
     NrProject& project = m_frame.GetProject();
     m_debugger.pad.GetPadSettings(m_frame.ProjectCommands().PadRecord());
     if (NrAssembler* assembler = Assembler(m_frame)) assembler->PagesToSettings();
-    if (NrLinker* linker = Linker(m_frame)) linker->PagesToSettings(project.GetTarget());
+    if (BuildLinker* linker = AnyLinker(m_frame)) linker->PagesToSettings(project.GetTarget());
     if (NrNorvaneArchiver* archiver = Archiver(m_frame)) archiver->PagesToSettings();
     if (NrCommonCompiler* compiler = m_frame.GetToolDrivers().GetCompiler()) compiler->PagesToSettings();
 }

@@ -25,6 +25,8 @@ public:
     virtual void SetAddressWidth(int digits) = 0;
     // Invalidates the window's cache and reads through it.
     virtual void RefreshView() = 0;
+    // Drops the cached contents only; the next read fetches the target.
+    virtual void Reload() = 0;
 };
 
 class CallStackWindow : public virtual DebugBar {

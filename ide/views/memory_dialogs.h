@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "ide/project/records.h"
+
 namespace nwb {
 
 // Value choices of the fill dialog.
@@ -17,12 +19,7 @@ inline constexpr int kFillValue7F = 1;
 inline constexpr int kFillValue00 = 2;
 inline constexpr int kFillValueOther = 3;
 
-// Pad choices of the download dialog.
-inline constexpr int kPadNone = 0;
-inline constexpr int kPadFF = 1;
-inline constexpr int kPad7F = 2;
-inline constexpr int kPad00 = 3;
-inline constexpr int kPadOther = 4;
+// The download dialog's pad choices are the pad modes kPadNone .. kPadOther (records.h).
 
 // The fill dialog's input; texts are hexadecimal without a prefix.
 struct FillRecord {

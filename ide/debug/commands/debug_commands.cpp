@@ -5,6 +5,7 @@
 
 #include "ide/debug/connection/debug_comm_adapter.h"
 #include "ide/debug/connection/sim_comm.h"
+#include "ide/debug/connection/xtensa_comm.h"
 #include "ide/debug/debug_utils.h"
 #include "ide/project/error.h"
 #include "ide/project/mcu_database.h"
@@ -47,15 +48,27 @@ std::unique_ptr<nwb::NrPandexComm> NrDebugCommands::MakeTargetConnection() {
     return std::make_unique<targetconn::DebugCommAdapter>(*ownedComm_);
 }
 
+std::unique_ptr<nwb::NrXtensaComm> NrDebugCommands::MakeXtensaConnection() {
+    ReleaseTargetConnection();
+    debugger_ = nullptr;
+    ownedXtensa_ = std::make_unique<targetconn::NrXtensaComm>();
+    ownedXtensa_->SetProgramFolder(programFolder_);
+    SetConnection(ownedXtensa_.get());
+    return std::make_unique<targetconn::XtensaCommAdapter>(*ownedXtensa_);
+}
+
 void NrDebugCommands::ReleaseTargetConnection() {
     // The watch thread polls the connection: it ends before the connection goes.
     StopWatchThread();
-    if (ownedComm_ && comm_ == ownedComm_.get()) {
-        if (connected_) ownedComm_->StopComm();
-        connected_ = false;
-        SetConnection(nullptr);
-    }
+    targetconn::NrCommonComm* owned[] = {ownedComm_.get(), ownedXtensa_.get()};
+    for (targetconn::NrCommonComm* c : owned)
+        if (c && comm_ == c) {
+            if (connected_) c->StopComm();
+            connected_ = false;
+            SetConnection(nullptr);
+        }
     ownedComm_.reset();
+    ownedXtensa_.reset();
 }
 
 void NrDebugCommands::OnProjectOpened() {

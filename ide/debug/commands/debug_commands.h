@@ -30,6 +30,7 @@
 
 namespace targetconn {
 class NrPandexComm;
+class NrXtensaComm;
 }
 
 namespace nwb {
@@ -95,6 +96,8 @@ public:
     // debug-target creator calls it; the target it makes is handed back
     // through SetDebugger.
     std::unique_ptr<nwb::NrPandexComm> MakeTargetConnection();
+    // The same for an Xtensa debug target: a connection over the bridge library, owned here.
+    std::unique_ptr<nwb::NrXtensaComm> MakeXtensaConnection();
     // Ends the watch thread and closes and drops the owned connection.
     void ReleaseTargetConnection();
     // Reads the frame state the project opening sets (flags above) from the
@@ -175,6 +178,8 @@ public:
     void OnDisconnect();
     void OnToggleConnection();
     bool OpenTargetConnection();
+    // The register names of the Xtensa groups from the chip's peripherals.
+    std::vector<std::vector<std::string>> XtensaGroups() const;
     void CloseConnection();
     bool StartDebugSession();
     void EndDebugSession(bool hideWindows);
@@ -411,6 +416,7 @@ private:
     targetconn::NrCommonComm* comm_ = nullptr;
     NrCommonDebugger* debugger_ = nullptr;
     std::unique_ptr<targetconn::NrPandexComm> ownedComm_;
+    std::unique_ptr<targetconn::NrXtensaComm> ownedXtensa_;
     CHIPINFO chip_;
     NrDisassembly disassembly_;
     DebugProjectState projectState_;

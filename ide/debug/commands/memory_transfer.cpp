@@ -217,7 +217,8 @@ void MemoryTransfer::UploadToBinaryFile(const UploadRequest& request) {
 
 bool MemoryTransfer::FillTargetMemory(uint16_t value, uint32_t start, uint32_t end, int writeCode) {
     targetconn::NrCommonComm* comm = m_host.Connection();
-    if (comm == nullptr) return false;
+    // A start above the end would make the count wrap to all of memory: nothing is written.
+    if (comm == nullptr || start > end) return false;
     targetconn::FILLMEM fill;
     fill.start = start;
     fill.end = end;

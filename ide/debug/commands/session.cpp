@@ -9,6 +9,7 @@
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/commands/startup_settings.h"
 #include "ide/debug/connection/command_codes.h"
+#include "ide/debug/connection/xtensa_comm.h"
 #include "ide/project/build_service.h"
 #include "ide/project/error.h"
 #include "ide/project/frame_services.h"
@@ -149,6 +150,7 @@ bool NrDebugCommands::OnConnect() {
             // The chip row leaves the emulator's columns alone.
             chip_.EmulatorName = keep.EmulatorName;
             database_->GetPeripherals(chip_, peripherals_);
+            if (ownedXtensa_ && comm_ == ownedXtensa_.get()) ownedXtensa_->SetRegisterGroups(XtensaGroups());
             if (chip_.RegisterMask) database_->GetRegisterTable(chip_.SystemRegisterTable, systemRegisters_);
             if (chip_.PortsRegisterMask) database_->GetRegisterTable(chip_.PortsRegisterTable, portRegisters_);
             if (chip_.TCRegisterMask) database_->GetRegisterTable(chip_.TCRegisterTable, timerRegisters_);
@@ -241,12 +243,21 @@ bool NrDebugCommands::OnConnect() {
     return ok;
 }
 
+std::vector<std::vector<std::string>> NrDebugCommands::XtensaGroups() const {
+    // Each group is a peripheral of the chip; its rows in table order, "null" for an empty slot.
+    std::vector<std::vector<std::string>> groups(targetconn::kXtensaRegisterGroups);
+    for (size_t g = 0; g < groups.size() && g < peripherals_.size(); ++g)
+        for (const REGISTERDESC& row : peripherals_[g].registers) groups[g].push_back(row.name);
+    return groups;
+}
+
 bool NrDebugCommands::OpenTargetConnection() {
     WaitCursor busy(ui_);
     if (comm_->StartComm()) {
         connected_ = true;
         return true;
     }
+    if (comm_->GetCommError() == targetconn::kCommErrorNoBridge) throw NrErrorHandling(toolhost::kXtensaNotFound);
     if (comm_->GetCommError() == targetconn::kCommErrorPortInUse) {
         const std::string& port = comm_->Config().GetCommPort();
         throw NrErrorHandling(Format("Unable to open %s. %s may be in use!!!", port, port));

@@ -4,8 +4,6 @@
 
 namespace targetconn {
 
-namespace {
-
 MEMSTR ToConnection(const nwb::MEMSTR& in) {
     MEMSTR out;
     out.address = in.address;
@@ -14,7 +12,11 @@ MEMSTR ToConnection(const nwb::MEMSTR& in) {
     return out;
 }
 
-}  // namespace
+void FromConnection(const MEMSTR& in, nwb::MEMSTR& out) {
+    out.address = in.address;
+    out.count = std::min<uint32_t>(in.count, nwb::kMemUnits);
+    std::copy(in.data, in.data + out.count, out.data);
+}
 
 void DebugCommAdapter::SetMemoryParams(const nwb::MEMSTR& request) {
     const MEMSTR m = ToConnection(request);
@@ -29,9 +31,7 @@ void DebugCommAdapter::SetMemory(const nwb::MEMSTR& data) {
 void DebugCommAdapter::GetMemory(nwb::MEMSTR& out) {
     MEMSTR m;
     comm_.GetMemory(m);
-    out.address = m.address;
-    out.count = std::min<uint32_t>(m.count, nwb::kMemUnits);
-    std::copy(m.data, m.data + out.count, out.data);
+    FromConnection(m, out);
 }
 
 void DebugCommAdapter::GetRegOrvoN(nwb::REGORVONCANON& out) {

@@ -16,6 +16,10 @@
 
 namespace targetconn {
 
+// A memory request carried between the debug targets' record and the connection's.
+MEMSTR ToConnection(const nwb::MEMSTR& in);
+void FromConnection(const MEMSTR& in, nwb::MEMSTR& out);
+
 class DebugCommAdapter : public nwb::NrPandexComm {
 public:
     // The connection stays the caller's and must outlive the adapter.

@@ -148,7 +148,7 @@ public:
         Body()->addStretch();
         connect(browse, &QPushButton::clicked, this, [this] {
             if (!context_.browseFolder) return;
-            const auto folder = context_.browseFolder(kAsmIncludeBrowseTitle);
+            const auto folder = context_.browseFolder(kAsmIncludeBrowseTitle, "");
             if (!folder) return;
             std::string path = include_->text().toStdString();
             AsmAppendIncludeFolder(path, *folder);

@@ -56,12 +56,10 @@ CompilerPageWidget::CompilerPageWidget(CompilerPageBase& page, const SettingsPag
     for (const CompilerControlState& s : states) ++groupSizes[s.group];
     std::map<std::string, std::pair<QGridLayout*, int>> groups;  // layout, controls placed
     std::map<std::string, QButtonGroup*> radioGroups;
-    auto place = [&](const std::string& group, QWidget* w, QLayout* row = nullptr) {
+    // A control in its group box, in one or two columns; an edit with its label beside it.
+    auto place = [&](const std::string& group, QWidget* w, QLabel* label = nullptr) {
         if (group.empty()) {
-            if (row)
-                layout->addLayout(row);
-            else
-                layout->addWidget(w);
+            layout->addWidget(w);
             return;
         }
         auto it = groups.find(group);
@@ -76,10 +74,13 @@ CompilerPageWidget::CompilerPageWidget(CompilerPageBase& page, const SettingsPag
         const int columns = groupSizes[group] > kOneColumnMax ? 2 : 1;
         const int rows = (groupSizes[group] + columns - 1) / columns;
         const int r = placed % rows, c = placed / rows;
-        if (row)
-            grid->addLayout(row, r, c);
-        else
-            grid->addWidget(w, r, c);
+        if (label) {
+            grid->addWidget(label, r, 2 * c);
+            grid->addWidget(w, r, 2 * c + 1);
+            grid->setColumnStretch(2 * c + 1, 1);
+        } else {
+            grid->addWidget(w, r, 2 * c, 1, 2);
+        }
         ++placed;
     };
 
@@ -133,10 +134,7 @@ CompilerPageWidget::CompilerPageWidget(CompilerPageBase& page, const SettingsPag
                 }
                 layout->addLayout(row);
             } else {
-                auto* row = new QHBoxLayout;
-                row->addWidget(label);
-                row->addWidget(edit, 1);
-                place(s.group, nullptr, row);
+                place(s.group, edit, label);
             }
             w = edit;
             break;
@@ -238,7 +236,7 @@ void CompilerPageWidget::OnSetDefault() {
 
 void CompilerPageWidget::OnBrowse() {
     if (!context_.browseFolder) return;
-    const auto folder = context_.browseFolder(kSelectIncludeTitle);
+    const auto folder = context_.browseFolder(kSelectIncludeTitle, page_.LastIncludeFolder());
     if (!folder) return;
     page_.AppendIncludeFolder(*folder);
     Refresh(true);

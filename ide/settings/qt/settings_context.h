@@ -19,8 +19,9 @@ struct SettingsPageContext {
     // The object and library file browser, starting in `folder`: the chosen
     // files' full paths; none on Cancel.
     std::function<std::optional<std::vector<std::string>>(const std::string& folder)> browseFiles;
-    // The folder picker with its title: the chosen folder; none on Cancel.
-    std::function<std::optional<std::string>(const std::string& title)> browseFolder;
+    // The folder picker with its title, starting in `start` (empty: the picker's
+    // own choice): the chosen folder; none on Cancel.
+    std::function<std::optional<std::string>(const std::string& title, const std::string& start)> browseFolder;
     int familyType = 0;  // the target family's type in the device database
     // "Set Default" of the compiler pages: the main frame's linker defaults
     // (overlay section or not, keep the libraries, the memory-model option).

@@ -11,6 +11,7 @@
 #include "ide/settings/qt/debugger_page_widgets.h"
 #include "ide/settings/qt/librarian_page_widget.h"
 #include "ide/settings/qt/linker_page_widgets.h"
+#include "ide/settings/qt/xtensa_page_widgets.h"
 
 namespace nwb::qt {
 
@@ -110,6 +111,11 @@ platform::ui::PropertyPage* SettingsSheetWindow::MakePage(const SheetPage& page)
         });
     }
     if (page.kind == SheetPageKind::Librarian && page.librarian) return new LibrarianPageWidget(*page.librarian);
+    // The Xtensa pages change their own category, then ask for the rebuild (message 1077).
+    if (page.kind == SheetPageKind::XtensaCompiler && page.xtensaCompiler)
+        return MakeXtensaCompilerPage(*page.xtensaCompiler, context_, [this] { sheet_.PostRebuild(); });
+    if (page.kind == SheetPageKind::XtensaLinker && page.xtensaLinker)
+        return MakeXtensaLinkerPage(*page.xtensaLinker, context_, [this] { sheet_.PostRebuild(); });
     // The compiler's page is one page state; a category change rebuilds its widget.
     if (page.kind == SheetPageKind::Compiler && page.compiler)
         return new CompilerPageWidget(*page.compiler, context_, [this] { sheet_.PostRebuild(); });

@@ -158,6 +158,9 @@ int MainWindow::Fill() {
     CreateDocks();
     CreateDocuments();
     CreateDebugWindows();
+    // Laid out before the first paint can come: a repaint of a pane (the
+    // connection picture's) must not paint the window at its unplaced geometry.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     setUpdatesEnabled(updates);
     NrSplashWnd::ShowSplashScreen(this);
     const int created = frame_->OnCreate();
@@ -168,6 +171,7 @@ int MainWindow::Fill() {
 
 void MainWindow::CreateDebugWindows() {
     debugWindows_ = std::make_unique<QtDebugWindowFactory>(*this, frame_->Debug().WindowServices());
+    debugWindows_->SetMemoryServices(&frame_->Debug().MemoryWindowServices(), nullptr);
     frame_->Debug().Windows().SetFactory(debugWindows_.get());
     functionView_ = std::make_unique<ViewerFunctionView>(*frame_, viewer_);
     frame_->Debug().Views().SetFunctionView(functionView_.get());

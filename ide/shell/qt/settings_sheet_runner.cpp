@@ -24,8 +24,9 @@ int QtSettingsSheetRunner::Run(CSettingsSheet& sheet, const std::string& workspa
     context.loadDefaultLinkerSettings = [this](bool overlay, bool keep, const std::optional<std::string>& option) {
         return frame_.ProjectCommands().LoadDefaultLinkerSettings(overlay, keep, option);
     };
-    context.browseFolder = [this](const std::string& title) {
+    context.browseFolder = [this](const std::string& title, const std::string& start) {
         FolderRequest request;
+        request.initialFolder = start;
         request.title = title;
         request.caption = title;
         return dialogs_.BrowseFolder(request);

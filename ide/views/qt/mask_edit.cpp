@@ -28,13 +28,13 @@ constexpr KeyRow kKeys[] = {
     {Qt::Key_PageDown, MaskKey::kPageDown},   {Qt::Key_Insert, MaskKey::kInsert},
 };
 
-MaskKey MaskKeyOf(int qtKey) {
+}  // namespace
+
+MaskKey MaskEdit::KeyOf(int qtKey) {
     for (const KeyRow& row : kKeys)
         if (row.qtKey == qtKey) return row.key;
     return MaskKey::kOther;
 }
-
-}  // namespace
 
 MaskEdit::MaskEdit(QWidget* parent) : QPlainTextEdit(parent), model_(*this) {
     setUndoRedoEnabled(false);
@@ -130,7 +130,7 @@ void MaskEdit::keyPressEvent(QKeyEvent* e) {
     }
     TakeSelection();
     const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0;
-    switch (model_.KeyDown(MaskKeyOf(e->key()), shift)) {
+    switch (model_.KeyDown(KeyOf(e->key()), shift)) {
         case MaskKeyResult::kExtendSelection:
             QPlainTextEdit::keyPressEvent(e);
             TakeSelection();

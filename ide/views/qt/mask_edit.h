@@ -37,6 +37,8 @@ public:
 
     // "Courier" 10 pt when it is fixed-pitch, else the system's fixed font at 10 pt.
     static QFont CellFont();
+    // The model's key for a Qt key; kOther for keys outside its table.
+    static MaskKey KeyOf(int qtKey);
 
     // Model positions (one per character) and document positions (UTF-16).
     int ToDocument(int position) const;

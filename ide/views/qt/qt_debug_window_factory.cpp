@@ -7,6 +7,7 @@
 
 #include "ide/views/qt/c_watch_dock.h"
 #include "ide/views/qt/call_stack_dock.h"
+#include "ide/views/qt/memory_dock.h"
 #include "ide/views/qt/watch_variables_dock.h"
 #include "platform/outfile.h"
 
@@ -18,7 +19,8 @@ QDockWidget* DockOf(const DebugBar* window) { return dynamic_cast<QDockWidget*>(
 }  // namespace
 
 bool QtDebugWindowFactory::Offers(WindowKind kind) const {
-    return kind == WindowKind::Watch || kind == WindowKind::CSymbolWatch || kind == WindowKind::CallStack;
+    return kind == WindowKind::Watch || kind == WindowKind::CSymbolWatch || kind == WindowKind::CallStack ||
+           (kind == WindowKind::Memory && memoryServices_ != nullptr);
 }
 
 template <class Dock>
@@ -41,7 +43,11 @@ Dock* QtDebugWindowFactory::Add(Dock* dock, const SlotSpec& spec) {
     return dock;
 }
 
-MemoryWindow* QtDebugWindowFactory::CreateMemoryWindow(const SlotSpec&) { return nullptr; }
+MemoryWindow* QtDebugWindowFactory::CreateMemoryWindow(const SlotSpec& spec) {
+    // The code view lists instructions, not a dump: it has no window here yet.
+    if (!memoryServices_ || spec.codeView) return nullptr;
+    return Add(new MemoryDock(spec, *memoryServices_, memoryDialogs_, &window_), spec);
+}
 DebugBar* QtDebugWindowFactory::CreateRegisterWindow(const SlotSpec&) { return nullptr; }
 
 WatchVariableWindow* QtDebugWindowFactory::CreateWatchWindow(const SlotSpec& spec) {

@@ -1,18 +1,31 @@
 // The debugger windows as docks of the main window: created hidden on the
 // slot's side, shown and hidden, and the whole docking layout kept in the
 // ".wsp" file. The windows of this front end so far: watch variables,
-// C-symbol watch and call stack.
+// C-symbol watch, call stack, and the memory windows once their services are
+// given (the disassembly view's slot stays empty).
 #pragma once
 #include <QMainWindow>
 
 #include "ide/views/debug_window_factory.h"
 #include "ide/views/debug_window_services.h"
 
+namespace nwb {
+class MemoryServices;
+class MemoryDialogs;
+}  // namespace nwb
+
 namespace nwb::qt {
 
 class QtDebugWindowFactory final : public DebugWindowFactory {
 public:
     QtDebugWindowFactory(QMainWindow& window, DebugWindowServices& services) : window_(window), services_(services) {}
+
+    // What the memory windows use of the frame, and their transfer dialogs (null: the dump's
+    // fill, download and upload stay disabled). Without services no memory window is offered.
+    void SetMemoryServices(MemoryServices* services, MemoryDialogs* dialogs) {
+        memoryServices_ = services;
+        memoryDialogs_ = dialogs;
+    }
 
     bool Offers(WindowKind kind) const override;
     MemoryWindow* CreateMemoryWindow(const SlotSpec& spec) override;
@@ -32,6 +45,8 @@ private:
 
     QMainWindow& window_;
     DebugWindowServices& services_;
+    MemoryServices* memoryServices_ = nullptr;
+    MemoryDialogs* memoryDialogs_ = nullptr;
 };
 
 }  // namespace nwb::qt

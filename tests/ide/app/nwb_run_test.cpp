@@ -123,7 +123,9 @@ TEST(Nwb, TheFrameShowsFirstAndIsFilledRightAfterItsFirstExpose) {
                 QAction* a = commands.Action(row.id);
                 ASSERT_NE(a, nullptr);
                 EXPECT_EQ(a->shortcut(), platform::ui::KeySequenceOf(row.accel));
-                // In its menu, or held by the window when it has none.
+                // In its menu, or held by the window when it has none; the
+                // View menu's Debug Windows popup is filled by the debug session.
+                if (std::string(row.menu) == "&View|&Debug Windows") continue;
                 QMenu* menu = *row.menu ? commands.Menu(row.menu) : nullptr;
                 // The Debug Windows popup holds the session's View resource's window commands only.
                 if (*row.menu && std::string(row.menu).rfind(nwb::res::kDebugWindowsMenuPath, 0) == 0) {

@@ -11,6 +11,8 @@
 #include "ide/build/compiler_driver.h"
 #include "ide/build/processor_linkers.h"
 #include "ide/build/tool_factories.h"
+#include "ide/build/xtensa_compiler.h"
+#include "ide/build/xtensa_linker.h"
 #include "ide/debug/processor_debuggers.h"
 #include "ide/debug/xtensa_debugger.h"
 
@@ -68,8 +70,8 @@ TEST_F(Factories, EachTargetGetsTheDriversOfItsFamilyAndProcessor) {
         {1, 11, assembler, typeid(NrLinker).name(), archiver, typeid(NrNorvaneOrvoNDebugger).name(), 0},
         // An unknown processor: the plain linker, no debug target.
         {1, 7, assembler, typeid(NrLinker).name(), archiver, "none", 0},
-        // Xtensa: its own assembler, no librarian; its linker comes with its tool chain.
-        {2, 0, typeid(NrXtensaAssembler).name(), "none", "none", "none", 0},
+        // Xtensa: its own assembler and linker, no librarian.
+        {2, 0, typeid(NrXtensaAssembler).name(), typeid(NrXtensaLinker).name(), "none", "none", 0},
         // Any other tool family: nothing at all.
         {3, 11, "none", "none", "none", "none", 0},
     };
@@ -98,7 +100,7 @@ TEST_F(Factories, TheCompilerFollowsTheProcessorAndVelkPlusIsTheVelkClassInItsVa
         EXPECT_EQ(Name(tools.GetCompiler()), name) << processor;
     }
     tools.CreateCompiler(Target(2, 11));
-    EXPECT_EQ(tools.GetCompiler(), nullptr);  // the Xtensa compiler comes with its tool chain
+    EXPECT_EQ(Name(tools.GetCompiler()), typeid(NrXtensaCompiler).name());
 }
 
 TEST_F(Factories, ChangingTheTargetReplacesEveryObjectAndDropsTheOldConnection) {
@@ -275,18 +277,19 @@ TEST_F(CompilerFactory, AnotherTargetEmptiesTheFolderAndTheSwitchList) {
     ASSERT_NE(Compiler(), nullptr);
     EXPECT_TRUE(Compiler()->GetSupportedSwitches().empty());
     EXPECT_EQ(installFolder, toolchain.path().string());
-    // Xtensa and an unknown processor: no compiler, no tool-chain folder.
+    // Xtensa (its own compiler) and an unknown processor (none): no tool-chain folder.
     const struct {
         int32_t family, processor;
         bool folderKept;
-    } cases[] = {{2, 0, false}, {1, 7, true}, {3, 9, false}};
+        std::string compiler;
+    } cases[] = {{2, 0, false, typeid(NrXtensaCompiler).name()}, {1, 7, true, "none"}, {3, 9, false, "none"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.family) + "/" + std::to_string(c.processor));
         tools.CreateCompiler(OrvoD());
         TARGETINFO target = Target(c.family, c.processor);
         target.compilerLibrary = "nccorvod.dll";
         tools.CreateCompiler(target);
-        EXPECT_EQ(tools.GetCompiler(), nullptr);
+        EXPECT_EQ(Name(tools.GetCompiler()), c.compiler);
         // The maker's family looks the tool chain up whatever the processor.
         EXPECT_EQ(installFolder, c.folderKept ? toolchain.path().string() : "");
     }

@@ -46,7 +46,7 @@ protected:
 
 TEST_F(ShippedDatabase, EveryChipResolves) {
     const auto families = Column(path_, "SELECT FamilyName FROM Families ORDER BY rowid");
-    EXPECT_EQ(families, (std::vector<std::string>{"Velk", "VelkPlus", "DalenA", "OrvoB", "OrvoD", "OrvoN"}));
+    EXPECT_EQ(families, (std::vector<std::string>{"Velk", "VelkPlus", "DalenA", "OrvoB", "OrvoD", "OrvoN", "Xtensa"}));
     std::string column;
     ASSERT_TRUE(db_.OpenAllChips(column));
     RecordingCombo all;
@@ -64,7 +64,8 @@ TEST_F(ShippedDatabase, EveryChipResolves) {
         EXPECT_GT(t.addressSpaceCount, 0) << chip;
         nwb::CHIPINFO info;
         ASSERT_TRUE(db_.GetChipInfo(info, chip, family)) << chip;
-        EXPECT_FALSE(info.DisassemblyDLL.empty()) << chip;
+        // The Xtensa chips are disassembled by the outside debugger.
+        if (family != "Xtensa") EXPECT_FALSE(info.DisassemblyDLL.empty()) << chip;
         EXPECT_GT(info.ProgLength, 0u) << chip;
     }
     EXPECT_EQ(familiesWithChips.size(), families.size());
@@ -97,6 +98,7 @@ TEST_F(ShippedDatabase, EveryNamedTableExists) {
                 named.push_back(t);
     }
     for (const auto& t : Column(path_, "SELECT \"PP Register Table\" FROM \"OrvoN Peripherals\"")) named.push_back(t);
+    for (const auto& t : Column(path_, "SELECT \"PP Register Table\" FROM \"Xtensa Register Groups\"")) named.push_back(t);
     for (const auto& t : Column(path_, "SELECT MenuName FROM Menu")) named.push_back(t);
     for (const auto& t : Column(path_, "SELECT \"Option Table Name\" FROM OTPOptionTableID")) named.push_back(t);
     for (const auto& t : Column(path_, "SELECT \"Lib Table\" FROM \"OrvoN Applications\"")) named.push_back(t);
@@ -197,4 +199,48 @@ TEST_F(ShippedDatabase, RowsTheIdeReliesOn) {
     std::vector<std::string> options;
     EXPECT_TRUE(db_.GetOtpOptions(orvon, options, "DalenA", "DalenA"));
     EXPECT_EQ(options.size(), 3u);
+}
+
+TEST_F(ShippedDatabase, TheXtensaRows) {
+    nwb::TARGETINFO t;
+    std::string name = "Xtensa";
+    ASSERT_TRUE(db_.GetFamilyInfo(t, name));
+    EXPECT_EQ(t.groupId, 2);
+    EXPECT_EQ(t.compilerLibrary, "NrXtensa.so");
+    EXPECT_EQ(t.archiverLibrary, "");
+    nwb::CHIPINFO c;
+    ASSERT_TRUE(db_.GetPandexType(c, "Xtensa"));
+    EXPECT_EQ(c.EmulatorType, 7);
+    EXPECT_GE(db_.GetPandexId("Xtensa Simulator"), 200);
+    EXPECT_TRUE(db_.IsTargetInTable("Xtensa Simulator", "XT1040"));
+
+    nwb::CHIPINFO chip;
+    ASSERT_TRUE(db_.GetChipInfo(chip, "XT1040", "Xtensa"));
+    EXPECT_TRUE(chip.DisassemblyDLL.empty());
+    nwb::TARGETINFO spaces;
+    spaces.chipId = "XT1040";
+    std::string family = "Xtensa";
+    ASSERT_TRUE(db_.GetAddressSpaces(spaces, spaces.addressSpaceNames, family));
+    EXPECT_EQ(spaces.addressSpaceCount, 2);
+    // Groups 0 to 13, each a peripheral with its registers; a row's address is its selection bit.
+    nwb::PeripheralTable groups;
+    ASSERT_TRUE(db_.GetPeripherals(chip, groups));
+    for (size_t g = 0; g < 14; ++g) {
+        EXPECT_NE(groups[g].registers[0].name, nwb::REGISTERDESC::kNoRegister) << g;
+        EXPECT_EQ(groups[g].registers[0].address, 1u) << g;
+    }
+    EXPECT_EQ(groups[1].registers[0].name, "pc");
+    EXPECT_EQ(groups[12].registers[31].name, "ar31");
+    EXPECT_EQ(groups[12].registers[31].address, 0x80000000u);
+    EXPECT_EQ(groups[0].registers[31].name, nwb::REGISTERDESC::kNoRegister);
+    EXPECT_EQ(groups[14].registers[0].name, nwb::REGISTERDESC::kNoRegister);
+
+    chip.EmulatorName = "Xtensa Simulator";
+    chip.PandexMenuId = db_.GetPandexMenuId(chip.EmulatorName);
+    nwb::DEBUGMENUINFO menu;
+    ASSERT_TRUE(db_.GetDebugMenuItems(menu, chip));
+    std::vector<int> windows;
+    for (auto id : menu.windowIds)
+        if (id != 0) windows.push_back(id);
+    EXPECT_EQ(windows, (std::vector<int>{28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41}));
 }

@@ -41,6 +41,7 @@ public:
     void SetBaseAddress(uint32_t n) override { base = n; }
     void SetAddressWidth(int digits) override { addressWidth = digits; }
     void RefreshView() override { Log("RefreshView"); }
+    void Reload() override { Log("Reload"); }
     void SetText(const std::vector<std::string>& lines) override {
         text = lines;
         Log("SetText");

@@ -8,6 +8,7 @@
 #include "common/sim_runner.h"
 #include "ide/debug/commands/memory_transfer.h"
 #include "ide/debug/commands/program_download.h"
+#include "ide/views/mem_mask.h"
 #include "sim_fixture.h"
 #include "transfer_fakes.h"
 
@@ -358,6 +359,97 @@ TEST_F(MemoryOnSimulatorTest, FillsARangeAndReportsWhatTheLinkDid) {
     // An end below the start cannot be filled: no success, no refresh.
     EXPECT_FALSE(transfer_.FillTargetMemory(0x5A, 0x2010, 0x2001, 71));
     EXPECT_EQ(host_.refreshes, 1);
+}
+
+// A memory window's dump over the simulator, its fill through the transfer: the dump shows the
+// filled units after the refresh, and a digit typed into it reaches the simulator's memory.
+class DumpOnSimulator final : public nwb::MemoryServices, public nwb::MaskHost, public nwb::MemMaskHost {
+public:
+    DumpOnSimulator(FakeHost& host, targetconn::NrPandexComm& sim, nwb::MemoryTransfer& transfer)
+        : host_(host), sim_(sim), transfer_(transfer) {}
+    // MemoryServices
+    bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int code) override {
+        return host_.ReadTargetMemory(out, address, static_cast<int>(count), code);
+    }
+    bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int code) override {
+        std::vector<uint8_t> bytes(in, in + count);
+        return conntest::Write(sim_, code, address, bytes);
+    }
+    bool FillTargetMemory(uint16_t value, uint32_t start, uint32_t end, int code) override {
+        return transfer_.FillTargetMemory(value, start, end, code);
+    }
+    void DownloadFileToMemory(const nwb::MemoryDownloadRequest&) override {}
+    void UploadToHexFile(const nwb::UploadRequest&) override {}
+    void UploadToBinaryFile(const nwb::UploadRequest&) override {}
+    void RefreshDebugWindows() override { mask->ReloadAndShow(valid); }
+    std::string ProjectFolder() override { return testing::TempDir(); }
+    std::string UploadExtension() override { return ".hex"; }
+    bool FileExists(const std::string&) override { return false; }
+    void ShowWarning(const std::string&) override {}
+    // MaskHost
+    void Beep() override {}
+    void TextReplaced() override {}
+    void CharReplaced(int) override {}
+    int RowsPerPage() override { return 8; }
+    bool SetClipboardText(const std::string&) override { return false; }
+    std::optional<std::string> ClipboardText() override { return std::nullopt; }
+    // MemMaskHost: 16 byte cells a row, 8 rows
+    nwb::DumpMetrics Metrics() override { return {560, 80, 10, 10}; }
+    int FirstVisibleLine() override { return 0; }
+    void SetFirstVisibleLine(int) override {}
+    void SetScrollBar(uint32_t, uint32_t, uint32_t) override {}
+    void ShowAddressInBar(uint32_t) override {}
+    void SetValuesValid(bool v) override { valid = v; }
+    void SetReadOnly(bool) override {}
+    void Restyle() override {}
+
+    nwb::NrMemMask* mask = nullptr;
+    bool valid = false;
+
+private:
+    FakeHost& host_;
+    targetconn::NrPandexComm& sim_;
+    nwb::MemoryTransfer& transfer_;
+};
+
+class FillOnly final : public nwb::MemoryDialogs {
+public:
+    std::optional<nwb::FillRecord> RunFillDialog(const nwb::FillRecord&, uint32_t, uint32_t, int) override {
+        return nwb::FillRecord{"A5", "2004", "200B", false, nwb::kFillValueOther};
+    }
+    std::optional<nwb::DownloadRecord> RunDownloadDialog(const nwb::DownloadRecord&, int, bool) override {
+        return std::nullopt;
+    }
+    std::optional<nwb::UploadRecord> RunUploadDialog(const nwb::UploadRecord&, uint32_t, uint32_t,
+                                                     const std::string&) override {
+        return std::nullopt;
+    }
+};
+
+TEST_F(MemoryOnSimulatorTest, AFillFromTheDumpShowsInTheDump) {
+    ASSERT_TRUE(conntest::Write(sim_, 71, 0x2000, std::vector<uint8_t>(0x20, 0x11)));
+    DumpOnSimulator window(host_, sim_, transfer_);
+    nwb::MaskModel model(window);
+    nwb::NrMemMask mask(model, window, window);
+    window.mask = &mask;
+    FillOnly dialogs;
+    mask.SetDialogs(&dialogs);
+    mask.SetRangeStart(0x2000);
+    mask.SetRangeSize(0x100);
+    mask.SetDisplayWidth(2);
+    mask.SetUnitWidth(1);
+    mask.SetReadCode(65);
+    mask.SetWriteCode(71);
+    mask.SetOffline(false);
+    mask.Refresh();
+    EXPECT_EQ(model.TextUtf8().substr(0, 55), "002000  11 11 11 11 11 11 11 11 11 11 11 11 11 11 11 11");
+    ASSERT_TRUE(mask.OnCommand(nwb::memcmd::kFillMemory));
+    EXPECT_TRUE(window.valid);
+    EXPECT_EQ(model.TextUtf8().substr(0, 55), "002000  11 11 11 11 A5 A5 A5 A5 A5 A5 A5 A5 11 11 11 11");
+    // Typed digits are written one unit at a time.
+    model.SetCaret(8);
+    mask.HandleChar(U'7');
+    EXPECT_EQ(conntest::Read(sim_, 65, 0x2000, 2), (std::vector<uint8_t>{0x71, 0x11}));
 }
 
 }  // namespace

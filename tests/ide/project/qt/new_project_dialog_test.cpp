@@ -50,7 +50,7 @@ TEST_F(NewProjectDialogTest, OpensWithDefaultsOnAProjectWithoutChip) {
     EXPECT_TRUE(Checked(d.get(), "1139"));
     EXPECT_TRUE(Checked(d.get(), "1255"));
     EXPECT_EQ(Items(d.get(), "1056"),
-              (QStringList{"Velk", "VelkPlus", "DalenA", "OrvoB", "OrvoD", "OrvoN", "All"}));
+              (QStringList{"Velk", "VelkPlus", "DalenA", "OrvoB", "OrvoD", "OrvoN", "Xtensa", "All"}));
     EXPECT_EQ(dlgtest::Get<QComboBox>(d.get(), "1056")->currentText(), "Velk");
     EXPECT_EQ(Items(d.get(), "1057"), QStringList{"Velk"});
     EXPECT_EQ(Items(d.get(), "1200"), QStringList{"Velk Simulator"});
@@ -150,7 +150,7 @@ TEST_F(NewProjectDialogTest, FamilyApplicationAndAllCascades) {
     // "All" lists every chip; the chip stays selected.
     Choose(d.get(), "1056", "All");
     EXPECT_EQ(Items(d.get(), "1057"),
-              (QStringList{"DalenA", "OrvoBTL", "OrvoD", "OrvoNA", "OrvoNB", "Velk", "VelkPlus"}));
+              (QStringList{"DalenA", "OrvoBTL", "OrvoD", "OrvoNA", "OrvoNB", "Velk", "VelkPlus", "XT1040"}));
     EXPECT_EQ(dlgtest::Get<QComboBox>(d.get(), "1057")->currentText(), "OrvoNA");
 
     // Another family selects its first chip and refills the emulators.
@@ -170,10 +170,10 @@ TEST_F(NewProjectDialogTest, FamilyApplicationAndAllCascades) {
     EXPECT_EQ(Items(d.get(), "1057"), QStringList{"OrvoNA"});
     Choose(d.get(), "1056", "General Purpose");
     EXPECT_EQ(Items(d.get(), "1057"),
-              (QStringList{"DalenA", "OrvoBTL", "OrvoD", "OrvoNB", "Velk", "VelkPlus"}));
+              (QStringList{"DalenA", "OrvoBTL", "OrvoD", "OrvoNB", "Velk", "VelkPlus", "XT1040"}));
     EXPECT_EQ(d->GetTargetName(), "DalenA");
     Choose(d.get(), "1056", "All");
-    EXPECT_EQ(Items(d.get(), "1057").size(), 7);
+    EXPECT_EQ(Items(d.get(), "1057").size(), 8);
 
     // Back to families: the chip's family is selected again.
     Click(d.get(), "1139");

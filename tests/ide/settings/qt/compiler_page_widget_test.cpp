@@ -66,8 +66,9 @@ protected:
             defaults.push_back({overlay, keep, option});
             return true;
         };
-        context.browseFolder = [this](const std::string& title) -> std::optional<std::string> {
+        context.browseFolder = [this](const std::string& title, const std::string& start) -> std::optional<std::string> {
             browseTitles.push_back(title);
+            browseStarts.push_back(start);
             return folder;
         };
     }
@@ -138,6 +139,7 @@ protected:
     std::function<void(QDialog&)> onDialog;
     std::vector<LinkerDefaults> defaults;
     std::vector<std::string> browseTitles;
+    std::vector<std::string> browseStarts;
     std::optional<std::string> folder;
     std::unique_ptr<SettingsSheetWindow> window;
 };
@@ -193,6 +195,12 @@ TEST_F(CompilerPageWidgetTest, ClicksAndTypingReachTheRecordAndACategoryChangeKe
     Get<QPushButton>("1241")->click();
     EXPECT_EQ(browseTitles, std::vector<std::string>{"Select include directory"});
     EXPECT_EQ(include->text(), " inc  ,/usr/inc");
+    // The next browse starts in the folder chosen last; Cancel changes nothing.
+    folder.reset();
+    Get<QPushButton>("1241")->click();
+    EXPECT_EQ(browseStarts, (std::vector<std::string>{"", "/usr/inc"}));
+    EXPECT_EQ(include->text(), " inc  ,/usr/inc");
+    EXPECT_EQ(page.GetRecord().includeDirs, " inc  ,/usr/inc");
 
     // A warning box on another category; the text follows.
     ChooseCategory(1);

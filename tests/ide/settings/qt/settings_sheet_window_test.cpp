@@ -235,6 +235,29 @@ TEST_F(SettingsSheetWindowTest, CategorySwitchKeepsTheTabAndTheTabSurvivesCancel
     EXPECT_NE(window->findChild<QTreeWidget*>("2031"), nullptr);
 }
 
+// A page wrote itself back when it was left: closing the sheet later must not
+// write its old values over a change made meanwhile (the compiler page's
+// "Set Default" replaces the linker's settings from another tab).
+TEST_F(SettingsSheetWindowTest, APageLeftEarlierWritesNothingWhenTheSheetCloses) {
+    Fill(nwb::kLnkGeneral);
+    Open();
+    ClickTab(2);
+    ClickTab(0);
+    pages.general.libraries = "crt.lib";
+    pages.general.quiet = 1;
+    window.reset();
+    EXPECT_EQ(pages.general.libraries, "crt.lib");
+    EXPECT_EQ(pages.general.quiet, 1);
+    // Shown again, the page shows the new values.
+    Fill(nwb::kLnkGeneral);
+    Open();
+    ClickTab(2);
+    auto* banner = Get<QCheckBox>("2018");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isChecked());
+    window.reset();
+}
+
 TEST_F(SettingsSheetWindowTest, MemoryMapAndOrderingVetoesKeepTheirTabAndBlockOk) {
     Fill(nwb::kLnkMemoryMap);
     Open();
@@ -479,7 +502,7 @@ TEST_F(SettingsSheetWindowTest, BankVectorIsCheckedOnlyWithOverlaySupport) {
 TEST_F(SettingsSheetWindowTest, AssemblerCategoriesAndTheirRules) {
     context.familyType = 2;
     std::vector<std::string> titles;
-    context.browseFolder = [&](const std::string& title) -> std::optional<std::string> {
+    context.browseFolder = [&](const std::string& title, const std::string&) -> std::optional<std::string> {
         titles.push_back(title);
         return std::string("/inc/b");
     };

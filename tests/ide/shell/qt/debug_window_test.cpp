@@ -44,6 +44,7 @@
 #include "ide/shell/qt/qt_ui_services.h"
 #include "ide/shell/qt/source_documents.h"
 #include "ide/shell/source_document.h"
+#include "ide/views/qt/memory_dock.h"
 #include "modal_helper.h"
 
 namespace {
@@ -394,6 +395,78 @@ TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect)
     EXPECT_TRUE(shelltest::ChildProcesses().empty()) << testing::PrintToString(shelltest::ChildProcesses());
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
     SaveScreenshot(&Window(), "debug_window_disconnected");
+}
+
+// The memory dialogs' face as a user answers it: a fill of a range.
+class FillAnswer final : public nwb::MemoryDialogs {
+public:
+    std::optional<nwb::FillRecord> RunFillDialog(const nwb::FillRecord&, uint32_t, uint32_t, int) override {
+        return record;
+    }
+    std::optional<nwb::DownloadRecord> RunDownloadDialog(const nwb::DownloadRecord&, int, bool) override {
+        return std::nullopt;
+    }
+    std::optional<nwb::UploadRecord> RunUploadDialog(const nwb::UploadRecord&, uint32_t, uint32_t,
+                                                     const std::string&) override {
+        return std::nullopt;
+    }
+    nwb::FillRecord record;
+};
+
+// View > Code Memory in a session stopped on the simulator: the dock shows the program's bytes as
+// the target has them, a typed digit goes to the target, a fill shows in the dump.
+TEST_F(DebugWindowTest, CodeMemoryWindowShowsWritesAndFillsTheSimulatorsMemory) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_TRUE(Docs().Open(source));
+    Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
+    const int callLine0 = 19;
+    View()->GoToLine0(callLine0);
+    Key(Qt::Key_F9);
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted() && Group().IsSessionOpen(); })) << DebugPane();
+    auto* dock = Window().findChild<nwb::qt::MemoryDock*>("0");
+    ASSERT_NE(dock, nullptr);
+    EXPECT_FALSE(dock->isVisible());
+    Trigger(id::ID_VIEW_CODE_MEMORY);
+    ASSERT_TRUE(PumpUntil([&] { return dock->isVisible(); }));
+    Window().resizeDocks({dock}, {560}, Qt::Horizontal);
+    ASSERT_TRUE(PumpUntil([&] { return dock->Mask().UnitsPerRow() > 4; }));
+    dock->Refresh();
+    const int digits = dock->Mask().DisplayWidth();
+    const auto shown = [&](uint32_t address) {
+        const QString line = dock->Dump().document()->findBlockByNumber(0).text();
+        return line.mid(dock->Mask().AddressWidth() + 1 + static_cast<int>(address) * (digits + 1), digits);
+    };
+    uint16_t units[4] = {};
+    ASSERT_TRUE(Group().ReadTargetMemory(units, 0, 4u, 65));
+    for (uint32_t a = 0; a < 4; ++a)
+        EXPECT_EQ(shown(a).toUInt(nullptr, 16), units[a]) << a << " " << shown(a).toStdString();
+    EXPECT_NE(units[0] | units[1] | units[2] | units[3], 0);  // the program is there
+
+    // A digit typed over the first cell is the target's at once.
+    dock->Dump().setFocus();
+    QTest::mouseClick(dock->Dump().viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::keyClicks(&dock->Dump(), "7");
+    ASSERT_TRUE(Group().ReadTargetMemory(units, 0, 1u, 65));
+    EXPECT_EQ(units[0] >> (4 * (digits - 1)), 7) << units[0];
+
+    // Fill memory from the dump's menu command: the dump shows the filled units.
+    FillAnswer answer;
+    answer.record = {"5A", "4", "7", false, nwb::kFillValueOther};
+    dock->Mask().SetDialogs(&answer);
+    ASSERT_TRUE(dock->Mask().IsCommandEnabled(nwb::memcmd::kFillMemory));
+    ASSERT_TRUE(dock->Mask().OnCommand(nwb::memcmd::kFillMemory));
+    for (uint32_t a = 4; a <= 7; ++a) EXPECT_EQ(shown(a).toUInt(nullptr, 16), 0x5Au) << a;
+    EXPECT_NE(shown(8).toUInt(nullptr, 16), 0x5Au);
+    SaveScreenshot(&Window(), "memory_window_in_session");
+    dock->Mask().SetDialogs(nullptr);
+
+    Trigger(id::ID_DEBUG_STOP_DEBUGGING);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
+    Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
 }
 
 // New Project's Browse button opens the program's save dialog; the name typed

@@ -14,9 +14,11 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -272,6 +274,109 @@ TEST_F(SettingsWindowTest, TheAssemblersListingSwitchReachesTheNextBuild) {
     listing(true);
     build();
     EXPECT_TRUE(fs::exists(lst)) << PaneText(nwb::PaneKind::Build);
+}
+
+// The C compiler page in the real main window: a target whose row names the
+// stand-in compiler library, a settings file with "[SWITCHES]"; the project's
+// and one file's choices reach the compile's command line at the next build.
+class CompilerSettingsWindowTest : public SettingsWindowTest {
+protected:
+    std::string ReadWorkspace() const {
+        std::ifstream in(workspace, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    CompilerSettingsWindowTest() {
+        // A database of the test's own whose OrvoN row names the stand-in compiler.
+        const std::string db = program + "norvanemcu.nvd";
+        fs::remove(db);
+        fs::copy_file(fs::path(NV_BIN_DIR) / "norvanemcu.nvd", db);
+        shelltest::ExecSql(db, "UPDATE Families SET CompilerDLL = 'nccfake.so' WHERE FamilyName = 'OrvoN';");
+        fs::create_symlink(NV_FAKE_COMPILER, program + "nccfake.so");
+    }
+};
+
+TEST_F(CompilerSettingsWindowTest, ProjectAndFileChoicesReachTheCompilersCommandLine) {
+    nwb::CMainFrame& frame = window->Frame();
+    // The switches the stand-in compiler accepts, in the target's settings file beside the program.
+    const std::string ini = fs::path(frame.GetProject().GetTarget().iniFile).filename().string();
+    ASSERT_FALSE(ini.empty());
+    std::ofstream(program + ini) << "[SWITCHES]\nSW1 = -g-V-O0-O1-O2-D-I\n#end\n";
+    std::ofstream(folder + "main.c") << "int main(void) { return 0; }\n";
+    ASSERT_TRUE(frame.ProjectCommands().AddFileToProject(folder + "main.c", true));
+    ASSERT_TRUE(frame.ProjectCommands().SaveProject());
+    ASSERT_TRUE(frame.OpenProject(workspace));  // the driver reads the settings file again
+
+    onSheet = [&](SettingsSheetWindow& sheet) {
+        ASSERT_EQ(sheet.Tabs()->tabText(0), "Compiler");
+        EXPECT_TRUE(sheet.Pane()->isVisible());
+        auto* debug = sheet.findChild<QCheckBox*>("1221");
+        ASSERT_NE(debug, nullptr);
+        debug->click();  // the project: debug information
+        // main.c in the tree: level 1 for it alone.
+        QTreeWidgetItem* root = sheet.Tree()->topLevelItem(0);
+        ASSERT_EQ(root->childCount(), 1);
+        sheet.Tree()->setCurrentItem(root->child(0));
+        Settle();
+        auto* combo = sheet.findChild<QComboBox*>("1248");
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(2);
+        emit combo->activated(2);
+        Settle();
+        auto* level1 = sheet.findChild<QRadioButton*>("1240");
+        ASSERT_NE(level1, nullptr);
+        level1->click();
+        auto* text = sheet.findChild<QPlainTextEdit*>("1235");
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->toPlainText(), "Project Settings,and -O1,and not -O0");
+        SaveScreenshot(&sheet, "settings_compiler_file_mode");
+        EXPECT_EQ(a11ytest::UnnamedControls(&sheet), std::vector<std::string>{});
+        sheet.OkButton()->click();
+    };
+    OpenSettings();
+    window->Commands().UpdateAll();
+    window->Commands().Action(res::ID_BUILD_BUILD)->trigger();
+    ASSERT_TRUE(PumpUntil([&] { return !frame.IsBuildRunning(); }));
+    std::ifstream args(folder + "compiler-args.txt");
+    ASSERT_TRUE(args.is_open()) << PaneText(nwb::PaneKind::Build);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(args, line);) lines.push_back(line);
+    auto has = [&](const std::string& s) { return std::find(lines.begin(), lines.end(), s) != lines.end(); };
+    EXPECT_TRUE(has("-g"));
+    EXPECT_TRUE(has("-O1"));
+    EXPECT_FALSE(has("-O0"));
+}
+
+// "Set Default" on the compiler page: the linker's settings from the target's
+// settings file at once; without the file the frame says so and nothing changes.
+TEST_F(CompilerSettingsWindowTest, SetDefaultReplacesTheLinkerSettingsOrReportsTheMissingFile) {
+    nwb::CMainFrame& frame = window->Frame();
+    const std::string ini = program + fs::path(frame.GetProject().GetTarget().iniFile).filename().string();
+    ASSERT_FALSE(fs::exists(ini));
+    ASSERT_TRUE(frame.ProjectCommands().SaveProject());
+    const std::string before = ReadWorkspace();
+    auto setDefault = [&] {
+        onSheet = [&](SettingsSheetWindow& sheet) {
+            auto* button = sheet.findChild<QPushButton*>("1291");
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->text(), "Set Default");
+            button->click();
+            Settle();
+            sheet.OkButton()->click();
+        };
+        OpenSettings();
+        ASSERT_TRUE(frame.ProjectCommands().SaveProject());
+    };
+    setDefault();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "File " + ini + " not found!");
+    EXPECT_EQ(ReadWorkspace(), before);
+
+    std::ofstream(ini) << "[INI VERSION]\nINI = 1.0\n[LNK SETTINGS]\n#begin\nLNK = -g -m\n#end\n";
+    setDefault();
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    // The file's linker line joined the linker's switches.
+    EXPECT_EQ(before.find("-g -m"), std::string::npos);
+    EXPECT_NE(ReadWorkspace().find("-g -m"), std::string::npos) << ReadWorkspace();
 }
 
 }  // namespace

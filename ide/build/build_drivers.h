@@ -1,0 +1,55 @@
+// What the build threads, the build commands and the Settings command ask
+// of an assembler or linker driver, whatever its tool family: the maker's
+// drivers run qasm32.so and qlink32.so, the Xtensa ones assemble nothing and
+// link through NrXtensa.so.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "ide/project/records.h"
+
+namespace nwb {
+
+class CSettingsSheet;
+class NrProject;
+
+// The counts of the last assembly run.
+struct AssemblerRunCounts {
+    int32_t errors = 0;
+    int32_t warnings = 0;
+    int32_t statements = 0;
+    int32_t pass = 0;
+};
+
+class BuildAssembler {
+public:
+    virtual ~BuildAssembler() = default;
+    // One file; true when it was assembled without a failure of the run.
+    virtual bool AssembleFile(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
+                              const std::string& baseName) = 0;
+    // Whether the next input is the compiler's output (1) or a source (0).
+    virtual void SetCompilerOutput(int mark) = 0;
+    virtual void ResetCounters() = 0;
+    virtual int32_t ErrorTotal() const = 0;
+    virtual int32_t WarningTotal() const = 0;
+    virtual const AssemblerRunCounts& LastRun() const = 0;
+    virtual int IsSettingsModified() const = 0;
+    virtual void SetSettingsChanged(int changed) = 0;
+};
+
+class BuildLinker {
+public:
+    virtual ~BuildLinker() = default;
+    // One link of the project; true when the linker ran and returned 0.
+    virtual bool Link(NrProject& project) = 0;
+    virtual int32_t Errors() const = 0;
+    virtual int32_t Warnings() const = 0;
+    virtual int IsSettingsModified() const = 0;
+    virtual void SetSettingsChanged(int changed) = 0;
+    // The Settings command: the linker's page joins the sheet, and after OK
+    // the page goes back into the settings (the target's spaces included).
+    virtual void AddPropertyPages(CSettingsSheet& sheet) = 0;
+    virtual void PagesToSettings(TARGETINFO& target) = 0;
+};
+
+}  // namespace nwb

@@ -1,0 +1,94 @@
+// The Xtensa linker driver: the few settings of the outside linker, their
+// option items (kept in the workspace and passed on the link's command
+// line), their read-back, the one settings page, and the link run, which
+// hands the outside compiler driver every source and object of the project
+// through NrXtensa.so: the sources are compiled and linked in one run.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ide/build/build_context.h"
+#include "ide/build/build_drivers.h"
+#include "ide/project/tool_drivers.h"
+#include "ide/settings/xtensa_pages.h"
+
+namespace nwb {
+
+class OptionTokens;
+
+// The tool-option items in their order: "-g", "-Xlinker -Map " (followed by
+// "<base>.map" when `baseName` is not empty), the additional libraries with
+// ';' and ',' turned into blanks, the library directories behind " -B" with
+// ';' and ',' turned into " -B". Empty settings give no item.
+std::vector<std::string> XtensaLinkerItems(const XtensaLinkerOptions& options, const std::string& baseName);
+
+// One project file as the link sees it.
+struct XtensaLinkFile {
+    std::string path;  // as the project stores it
+};
+
+// What one link hands the bridge besides the settings.
+struct XtensaLinkJob {
+    std::string projectFolder;
+    std::string projectName;
+    std::vector<std::string> compileSwitches;  // the compiler's, without "-c"
+    std::vector<XtensaLinkFile> files;         // in the project's order
+};
+
+class NrXtensaLinker : public NrCommonLinker, public BuildLinker {
+public:
+    explicit NrXtensaLinker(const BuildContext& context) : m_context(context) {}
+
+    // The workspace's side.
+    void SetDefaults() override { SetDebugDefaults(); }
+    void SetDebugDefaults() override { m_options = XtensaLinkerOptions{}; }
+    void ParseOptionString(const std::string& item, NrProject& project) override;
+    void ParseOption(int* success, int* done, const char* token, NrProject& project) override;
+    OptionList BuildOptionList(NrProject&) override { return XtensaLinkerItems(m_options, ""); }
+    std::string GetOptionText() override { return m_libraries; }
+    void SetOptionText(const std::string& text) override { m_libraries = text; }
+    bool IsHexOutput() override { return false; }
+    bool IsBothOutputs() override { return false; }
+    void AddProcessorDefaults(uint32_t, TARGETINFO&) override {}
+
+    // The item's read-back without a project (the parse needs none).
+    void ParseItem(const std::string& item);
+
+    // The settings page.
+    int SettingsToPages(const TARGETINFO& target) override;
+    void PagesToSettings(TARGETINFO& target) override;
+    void AddPropertyPages(CSettingsSheet& sheet) override;
+    NrXTPropLinker& GetPage() { return m_page; }
+
+    // A link.
+    bool Link(NrProject& project) override;
+    bool RunLinker(const XtensaLinkJob& job);
+    // The vector RunLinker hands the entry (the count excludes the final null).
+    std::vector<std::string> LinkArguments(const XtensaLinkJob& job) const;
+    static XtensaLinkJob JobOf(NrProject& project);
+
+    int32_t Errors() const override { return m_errors; }
+    int32_t Warnings() const override { return m_warnings; }
+    int IsSettingsModified() const override { return m_settingsChanged; }
+    void SetSettingsChanged(int changed) override { m_settingsChanged = changed; }
+
+    XtensaLinkerOptions& Options() { return m_options; }
+    const XtensaLinkerOptions& Options() const { return m_options; }
+
+private:
+    void ParseToken(int* success, int* done, const std::string& token);
+
+    const BuildContext& m_context;
+    XtensaLinkerOptions m_options;
+    NrXTPropLinker m_page;
+    std::string m_libraries;  // the library list, entries separated by commas
+    int32_t m_errors = 0;
+    int32_t m_warnings = 0;
+    int m_settingsChanged = 0;
+    // The item being parsed and its tokens, while ParseOptionString runs.
+    const std::string* m_item = nullptr;
+    OptionTokens* m_tokens = nullptr;
+};
+
+}  // namespace nwb

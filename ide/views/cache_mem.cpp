@@ -1,0 +1,66 @@
+#include "ide/views/cache_mem.h"
+
+#include <algorithm>
+
+namespace nwb {
+
+NrCacheMem::NrCacheMem(TargetMemory& target) : m_target(target) {
+    m_tags.fill(kNeverFilledTag);
+    m_states.fill(kNeverFilled);
+}
+
+int NrCacheMem::FindLine(uint32_t address) const {
+    for (int i = 0; i < kLineCount; ++i) {
+        const uint32_t tag = m_tags[static_cast<size_t>(i)];
+        if (address >= tag && static_cast<uint64_t>(address) < static_cast<uint64_t>(tag) + kLineSize) return i;
+    }
+    return -1;
+}
+
+int NrCacheMem::FindFreeLine() const {
+    for (int i = 0; i < kLineCount; ++i)
+        if ((m_states[static_cast<size_t>(i)] & 1) == 0) return i;
+    return kLineCount - 1;
+}
+
+int NrCacheMem::FillLine(uint32_t aligned) {
+    const int line = FindFreeLine();
+    auto& buffer = m_lines[static_cast<size_t>(line)];
+    if (!buffer) buffer = std::make_unique<Line>();
+    if (!m_target.ReadTargetMemory(buffer->data(), aligned, kLineSize, m_readCode)) return -1;
+    m_tags[static_cast<size_t>(line)] = aligned;
+    m_states[static_cast<size_t>(line)] = kValid;
+    return line;
+}
+
+bool NrCacheMem::Read(uint16_t* out, uint32_t address, uint32_t count) {
+    while (count > 0) {
+        int line = FindLine(address);
+        if (line < 0 || (m_states[static_cast<size_t>(line)] & 1) == 0) {
+            line = FillLine(address - address % kLineSize);
+            if (line < 0) return false;
+        }
+        const uint32_t from = address - m_tags[static_cast<size_t>(line)];
+        const uint32_t n = std::min(count, kLineSize - from);
+        std::copy_n(m_lines[static_cast<size_t>(line)]->data() + from, n, out);
+        out += n;
+        count -= n;
+        // The last line of the 32-bit space ends the read.
+        if (static_cast<uint64_t>(address) + n > UINT32_MAX) break;
+        address += n;
+    }
+    return true;
+}
+
+bool NrCacheMem::Write(const uint16_t* in, uint32_t address, uint32_t count) {
+    const int line = FindLine(address);
+    if (line >= 0 && m_lines[static_cast<size_t>(line)] && count > 0)
+        (*m_lines[static_cast<size_t>(line)])[address % kLineSize] = in[0];
+    return m_target.WriteTargetMemory(in, address, count, m_writeCode);
+}
+
+void NrCacheMem::Invalidate() {
+    for (uint8_t& state : m_states) state = static_cast<uint8_t>(state & ~1u);
+}
+
+}  // namespace nwb

@@ -1,0 +1,69 @@
+// A memory window's cache of target memory: 1024 lines of 64 units, filled a
+// whole aligned line at a time through the target read with the window's
+// read code, so that scrolling and repainting do not read the target again
+// for data read since it last stopped. Writes go to the target at once and
+// update the cached copy.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace nwb {
+
+// The frame's target memory access: units at an address in a memory space; false when it failed
+// (no session, a refused command).
+class TargetMemory {
+public:
+    virtual ~TargetMemory() = default;
+    virtual bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) = 0;
+    virtual bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode) = 0;
+};
+
+class NrCacheMem {
+public:
+    static constexpr int kLineCount = 1024;
+    static constexpr uint32_t kLineSize = 64;
+    static constexpr uint32_t kNeverFilledTag = 0xFFFFFF;
+    static constexpr uint8_t kNeverFilled = 0x7E;
+    static constexpr uint8_t kValid = 0x81;
+    static constexpr uint8_t kInvalidated = 0x80;
+    static constexpr int kDefaultReadCode = 65;
+    static constexpr int kDefaultWriteCode = 71;
+
+    explicit NrCacheMem(TargetMemory& target);
+
+    void SetReadCode(int code) { m_readCode = code; }
+    void SetWriteCode(int code) { m_writeCode = code; }
+    int ReadCode() const { return m_readCode; }
+    int WriteCode() const { return m_writeCode; }
+
+    // Copies count units from the address on; stops at the first line that cannot be filled,
+    // leaving the rest of the destination as it was. False when it stopped early.
+    bool Read(uint16_t* out, uint32_t address, uint32_t count);
+    // Updates the cached copy of the unit at the address and writes count units to the target;
+    // the target write's answer.
+    bool Write(const uint16_t* in, uint32_t address, uint32_t count);
+    // Every filled line is no longer valid; the next read of it refills a line.
+    void Invalidate();
+
+    // The first line whose [tag, tag + 64) holds the address, whatever its state; -1 when none.
+    int FindLine(uint32_t address) const;
+    int FindFreeLine() const;
+    uint8_t LineState(int line) const { return m_states[static_cast<size_t>(line)]; }
+    uint32_t LineTag(int line) const { return m_tags[static_cast<size_t>(line)]; }
+
+private:
+    using Line = std::array<uint16_t, kLineSize>;
+    int FillLine(uint32_t aligned);
+
+    TargetMemory& m_target;
+    std::array<std::unique_ptr<Line>, kLineCount> m_lines;
+    std::array<uint32_t, kLineCount> m_tags;
+    std::array<uint8_t, kLineCount> m_states;
+    int m_readCode = kDefaultReadCode;
+    int m_writeCode = kDefaultWriteCode;
+};
+
+}  // namespace nwb

@@ -1,0 +1,186 @@
+// The hex dump of one target memory space inside a memory window: rows of an
+// address column and value cells over a MaskModel. Only a loaded window of at
+// most two pages of rows is in the text; it is read through the window's
+// NrCacheMem and moved and reloaded when the user scrolls past it, while the
+// scroll bar spans the whole range. A typed digit writes its unit to the
+// target at once; units that changed since the last stop show red. The
+// context menu's fill, download and upload run through MemoryDialogs and the
+// frame's transfers. The disassembly listing derives from it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "ide/views/cache_mem.h"
+#include "ide/views/mask_model.h"
+#include "ide/views/memory_dialogs.h"
+#include "ide/views/memory_services.h"
+
+namespace nwb {
+
+// Context menu commands of the dump and the display-width commands.
+namespace memcmd {
+inline constexpr unsigned kFillMemory = 32977;
+inline constexpr unsigned kDownloadFile = 32978;
+inline constexpr unsigned kUploadFile = 33016;
+inline constexpr unsigned kDisplayWord = 4000;
+inline constexpr unsigned kDisplayByte = 4001;
+inline constexpr unsigned kDisplayNibble = 4002;
+}  // namespace memcmd
+
+// The scroll-bar requests of Scroll.
+enum class ScrollCode { kLineUp = 0, kLineDown = 1, kPageUp = 2, kPageDown = 3, kThumb = 4 };
+
+// The style index of a changed unit (the control shows it red).
+inline constexpr uint8_t kChangedStyle = 1;
+
+// The control's text area in pixels and its font's cell, for the layout.
+struct DumpMetrics {
+    int width = 0;
+    int height = 0;
+    int charWidth = 0;
+    int lineHeight = 0;
+};
+
+// What the dump needs of its control and window.
+class MemMaskHost {
+public:
+    virtual ~MemMaskHost() = default;
+    virtual DumpMetrics Metrics() = 0;
+    // Lines of the loaded text: the first one shown, and showing another first (the control clamps).
+    virtual int FirstVisibleLine() = 0;
+    virtual void SetFirstVisibleLine(int line) = 0;
+    // The whole range's scroll bar: 0 .. max, a page of `page` units, at `position`.
+    virtual void SetScrollBar(uint32_t max, uint32_t page, uint32_t position) = 0;
+    // The window's address bar shows range start + offset.
+    virtual void ShowAddressInBar(uint32_t offset) = 0;
+    // The window's values-valid flag (red marks at the next redisplay).
+    virtual void SetValuesValid(bool valid) = 0;
+    virtual void SetReadOnly(bool readOnly) = 0;
+    // The cell styles changed: the control shows the text anew.
+    virtual void Restyle() = 0;
+};
+
+class NrMemMask {
+public:
+    static constexpr int kMinAddressDigits = 6;
+
+    NrMemMask(MaskModel& model, MemMaskHost& host, MemoryServices& services);
+    virtual ~NrMemMask() = default;
+
+    // The dialogs of the context menu; null leaves its commands disabled.
+    void SetDialogs(MemoryDialogs* dialogs) { m_dialogs = dialogs; }
+
+    // ---- configuration ----
+    void SetRangeStart(uint32_t address);
+    void SetRangeSize(uint32_t size);
+    // Characters of the address column with its trailing blank; the column never shrinks below
+    // what the range's highest address needs (at least six digits).
+    void SetAddressWidth(int width) { m_addressWidthSet = width; }
+    void SetUnitWidth(int bytes) { m_unitWidth = bytes; }
+    void SetDisplayWidth(int digits) { m_displayWidth = digits; }
+    void SetReadCode(int code);
+    void SetWriteCode(int code);
+    void SetOffline(bool offline);
+    void SetWindowStart(uint32_t offset) { m_windowStart = offset; }
+    void InvalidateCache() { m_cache.Invalidate(); }
+    void ClearModified() { m_modified = false; }
+
+    uint32_t GetRangeStart() const { return m_rangeStart; }
+    uint32_t GetRangeSize() const { return m_rangeSize; }
+    int GetValueCount() const { return m_valueCount; }
+    uint32_t WindowStart() const { return m_windowStart; }
+    uint32_t ScrollPosition() const { return m_scrollPosition; }
+    int DisplayWidth() const { return m_displayWidth; }
+    int UnitWidth() const { return m_unitWidth; }
+    int ReadCode() const { return m_cache.ReadCode(); }
+    int WriteCode() const { return m_cache.WriteCode(); }
+    bool IsOffline() const { return m_offline; }
+    // Address column width in use (digits + the blank).
+    int AddressWidth() const;
+    int UnitsPerRow() const { return m_unitsPerRow; }
+    int VisibleRows() const { return m_visibleRows; }
+    int RowLength() const;  // characters of a row, its line feed included
+    int LoadedRows() const { return m_loadedRows; }
+    const std::string& CurrentValues() const { return m_currentValues; }
+    NrCacheMem& Cache() { return m_cache; }
+    MaskModel& Model() { return m_model; }
+    const FillRecord& Fill() const { return m_fill; }
+    const DownloadRecord& Download() const { return m_download; }
+    const UploadRecord& Upload() const { return m_upload; }
+
+    // ---- display (the disassembly listing replaces these) ----
+    virtual void ComputeRowsColumns();
+    virtual void ReadValues();
+    virtual void BuildMask();
+    virtual void BuildText();
+    virtual void MarkChanges();
+    virtual void ReloadView();
+    virtual void Redisplay(bool markChanges);
+    virtual void UpdateScrollRange();
+    virtual void UpdateScrollPosition();
+    virtual int SetValueString(const std::string& text);
+    // The window's refresh: back to the loaded window's first line, scroll position 0, no marks.
+    void Refresh();
+    // After a stop: the cache dropped, read and shown, changes red when `valuesValid`.
+    void ReloadAndShow(bool valuesValid);
+
+    // ---- navigation ----
+    virtual bool GoToAddress(uint32_t offset);
+    virtual bool ShowAddress(uint32_t address) { return GoToAddress(address - m_rangeStart); }
+    virtual void Scroll(ScrollCode code, uint32_t position = 0);
+    virtual void PlaceCaret();
+    virtual MaskKeyResult HandleKeyDown(MaskKey key, bool shift);
+    virtual void HandleChar(char32_t c);
+    // A press at (x, y) pixels of the text area.
+    virtual void HandleLButtonDown(int x, int y);
+    // The unit shown for a loaded offset, read back from the text.
+    virtual uint32_t GetUnitValue(uint32_t offset) const;
+    virtual void WriteEditedValue();
+
+    // ---- commands ----
+    bool IsCommandEnabled(unsigned id) const;
+    bool OnCommand(unsigned id);
+    void OnFillMemory();
+    virtual void OnDownloadFile();
+    void OnUploadFile();
+
+protected:
+    // The offset of the first visible row.
+    uint32_t FirstVisibleOffset();
+    std::string FormatAddress(uint32_t offset) const;
+
+    MaskModel& m_model;
+    MemMaskHost& m_host;
+    MemoryServices& m_services;
+    MemoryDialogs* m_dialogs = nullptr;
+    NrCacheMem m_cache;
+
+    int m_displayWidth = 4;
+    int m_unitWidth = 2;
+    int m_addressWidthSet = 7;
+    uint32_t m_rangeStart = 0;
+    uint32_t m_rangeSize = 256;
+    uint32_t m_windowStart = 0;
+    uint32_t m_lastRowStart = 0;
+    uint32_t m_scrollPosition = 0;
+    int m_rowCorrection = 0;
+    int m_valueCount = 1024;
+    int m_digitsPerRow = 0;
+    int m_charsPerRow = 0;
+    int m_unitsPerRow = 0;
+    int m_visibleRows = 0;
+    int m_loadedRows = 0;
+    bool m_textBuilt = false;
+    bool m_offline = true;
+    bool m_modified = false;
+    std::string m_maskString;
+    std::string m_previousValues;
+    std::string m_currentValues;
+    FillRecord m_fill;
+    DownloadRecord m_download;
+    UploadRecord m_upload;
+};
+
+}  // namespace nwb

@@ -1,0 +1,296 @@
+#include "ide/views/qt/memory_dock.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <climits>
+
+#include "ide/res/strings.h"
+#include "ide/views/address_entry.h"
+
+namespace nwb::qt {
+namespace {
+
+constexpr int kHeaderPointSize = 10;
+const QColor kChangedColour(255, 0, 0);
+
+struct MenuRow {
+    unsigned id;
+    const char* text;
+};
+constexpr MenuRow kMemoryMenu[] = {
+    {memcmd::kFillMemory, "&Fill memory"},
+    {memcmd::kDownloadFile, "&Download file"},
+    {memcmd::kUploadFile, "&Upload File"},
+};
+
+}  // namespace
+
+// ---- AddressEdit ----
+
+AddressEdit::AddressEdit(std::function<void(uint32_t)> go, std::function<void()> invalid, QWidget* parent)
+    : QPlainTextEdit(parent), go_(std::move(go)), invalid_(std::move(invalid)) {
+    setObjectName(QString::number(kMemoryAddressBarId));
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setTabChangesFocus(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SetCourierFont();
+}
+
+void AddressEdit::SetCourierFont() { setFont(MaskEdit::CellFont()); }
+
+void AddressEdit::ParseAddress() {
+    const auto address = ParseAddressText(toPlainText().toStdString());
+    if (!address) {
+        invalid_();
+        return;
+    }
+    go_(*address);
+}
+
+void AddressEdit::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        ParseAddress();
+        // The line break goes after whatever the bar shows now, so that the next address is typed
+        // on a line of its own.
+        moveCursor(QTextCursor::End);
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+// ---- DumpEdit ----
+
+DumpMetrics DumpEdit::Metrics() const {
+    DumpMetrics m;
+    const int margin = static_cast<int>(document()->documentMargin());
+    m.width = viewport()->width() - 2 * margin;
+    m.height = viewport()->height() - 2 * margin;
+    const QFontMetrics fm(font());
+    m.charWidth = fm.horizontalAdvance(QLatin1Char('0'));
+    // A line as the text's own layout makes it, also before there is any text.
+    QTextLayout layout(QStringLiteral("0"), font());
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const int height = line.isValid() ? qRound(line.height()) : 0;
+    m.lineHeight = height > 0 ? height : fm.lineSpacing();
+    return m;
+}
+
+void DumpEdit::keyPressEvent(QKeyEvent* e) {
+    if (!mask_) return;
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
+        e->ignore();
+        return;
+    }
+    if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier))) {
+        ShowContextMenu(viewport()->mapToGlobal(cursorRect().bottomLeft()));
+        return;
+    }
+    TakeSelection();
+    const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0;
+    switch (mask_->HandleKeyDown(KeyOf(e->key()), shift)) {
+        case MaskKeyResult::kExtendSelection:
+            QPlainTextEdit::keyPressEvent(e);
+            TakeSelection();
+            return;
+        case MaskKeyResult::kHandled: ShowSelection(); return;
+        case MaskKeyResult::kNotHandled: break;
+    }
+    if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return;
+    Type(e->text());
+}
+
+void DumpEdit::Type(const QString& text) {
+    for (char32_t c : text.toStdU32String()) {
+        TakeSelection();
+        mask_->HandleChar(c);
+        ShowSelection();
+    }
+}
+
+void DumpEdit::inputMethodEvent(QInputMethodEvent* e) {
+    if (mask_) Type(e->commitString());
+    e->accept();
+}
+
+void DumpEdit::mousePressEvent(QMouseEvent* e) {
+    setFocus(Qt::MouseFocusReason);
+    if (!mask_ || e->button() != Qt::LeftButton) return;
+    const int margin = static_cast<int>(document()->documentMargin());
+    const QTextBlock first = firstVisibleBlock();
+    const int top =
+        first.isValid() ? static_cast<int>(blockBoundingGeometry(first).translated(contentOffset()).top()) : 0;
+    const QPoint at = e->position().toPoint();
+    mask_->HandleLButtonDown(at.x() - static_cast<int>(contentOffset().x()) - margin, at.y() - top);
+    ShowSelection();
+}
+
+void DumpEdit::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
+
+void DumpEdit::wheelEvent(QWheelEvent* e) {
+    // The wheel does not scroll the dump.
+    e->accept();
+}
+
+void DumpEdit::contextMenuEvent(QContextMenuEvent* e) { ShowContextMenu(e->globalPos()); }
+
+void DumpEdit::ShowContextMenu(const QPoint& global) {
+    if (!mask_) return;
+    QMenu menu(tr("Memory"), this);
+    for (const MenuRow& row : kMemoryMenu) {
+        QAction* action = menu.addAction(tr(row.text));
+        action->setObjectName(QString::number(row.id));
+        action->setEnabled(mask_->IsCommandEnabled(row.id));
+        const unsigned id = row.id;
+        QObject::connect(action, &QAction::triggered, this, [this, id] { mask_->OnCommand(id); });
+    }
+    menu.exec(global);
+}
+
+// ---- MemoryDock ----
+
+MemoryDock::MemoryDock(const SlotSpec& spec, MemoryServices& services, MemoryDialogs* dialogs, QWidget* parent)
+    : DockBar(static_cast<unsigned>(spec.slot), spec.title, QSize(560, std::max(spec.height, 200)), parent),
+      services_(services) {
+    setAccessibleName(spec.title);
+    auto* body = new QWidget(this);
+    const QString label = spec.label ? QString::fromUtf8(spec.label) : QString();
+    header_ = new QLabel(label, body);
+    header_->setObjectName(QString::number(kMemoryHeaderId));
+    header_->setFont(QFont("Arial", kHeaderPointSize));
+    header_->setAccessibleName(label);
+    header_->setAutoFillBackground(true);
+    header_->setBackgroundRole(QPalette::Button);
+    address_ =
+        new AddressEdit([this](uint32_t a) { GoToAddress(a); },
+                        [this] { services_.ShowWarning(res::LoadString(res::IDS_INVALID_ADDRESS_EXPRESSION)); }, body);
+    address_->setAccessibleName(label.isEmpty() ? QString(spec.title) : label);
+    dump_ = new DumpEdit(body);
+    dump_->setObjectName(QString::number(kMemoryDumpId));
+    dump_->setAccessibleName(spec.title);
+    dump_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dump_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QTextCharFormat changed;
+    changed.setForeground(kChangedColour);
+    dump_->SetStyleFormat(kChangedStyle, changed);
+    bar_ = new QScrollBar(Qt::Vertical, body);
+    bar_->setAccessibleName(QString(spec.title) + " scroll bar");
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(header_, 0, 0);
+    grid->addWidget(address_, 0, 1, 1, 2);
+    grid->addWidget(dump_, 1, 0, 1, 2);
+    grid->addWidget(bar_, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(1, 1);
+    setWidget(body);
+    setFocusProxy(dump_);
+
+    mask_ = std::make_unique<NrMemMask>(dump_->Model(), static_cast<MemMaskHost&>(*this), services);
+    mask_->SetDialogs(dialogs);
+    if (spec.base) mask_->SetRangeStart(*spec.base);
+    mask_->SetRangeSize(spec.length);
+    mask_->SetReadCode(spec.readCode);
+    mask_->SetWriteCode(spec.writeCode);
+    mask_->SetOffline(true);
+    dump_->SetMask(mask_.get());
+    QObject::connect(bar_, &QAbstractSlider::actionTriggered, this, [this](int action) { OnScrollAction(action); });
+    QObject::connect(bar_, &QAbstractSlider::sliderReleased, this, [this] {
+        mask_->Scroll(ScrollCode::kThumb, static_cast<uint32_t>(bar_->value()) * barScale_);
+        dump_->ShowSelection();
+    });
+    LayOut();
+}
+
+MemoryDock::~MemoryDock() { dump_->SetMask(nullptr); }
+
+void MemoryDock::LayOut() {
+    const QFontMetrics fm(dump_->font());
+    const int h = fm.height();
+    const int w = fm.averageCharWidth();
+    header_->setFixedSize(w * static_cast<int>(header_->text().size()), h + h / 2);
+    address_->setFixedHeight(h + h / 2 + 2 * static_cast<int>(address_->document()->documentMargin()));
+    header_->setFixedHeight(address_->height());
+}
+
+void MemoryDock::resizeEvent(QResizeEvent* e) {
+    DockBar::resizeEvent(e);
+    if (isVisible()) Refresh();
+}
+
+void MemoryDock::Refresh() {
+    LayOut();
+    valuesValid_ = false;
+    mask_->Refresh();
+    dump_->ShowSelection();
+}
+
+void MemoryDock::RefreshView() {
+    mask_->ReloadAndShow(valuesValid_);
+    dump_->ShowSelection();
+}
+
+void MemoryDock::SetCellSize(int hexDigits) {
+    SetDisplayWidth(hexDigits);
+    mask_->SetUnitWidth(hexDigits >= 4 ? 2 : 1);
+}
+
+void MemoryDock::SetDisplayWidth(int kind) { mask_->SetDisplayWidth(kind == 1 || kind == 4 ? kind : 2); }
+
+bool MemoryDock::GoToAddress(uint32_t address) {
+    if (!mask_->GoToAddress(address - mask_->GetRangeStart())) return false;
+    dump_->ShowSelection();
+    address_->setPlainText(QString::fromStdString(FormatAddressText(address)));
+    return true;
+}
+
+int MemoryDock::FirstVisibleLine() { return dump_->verticalScrollBar()->value(); }
+
+void MemoryDock::SetFirstVisibleLine(int line) { dump_->verticalScrollBar()->setValue(line); }
+
+void MemoryDock::SetScrollBar(uint32_t max, uint32_t page, uint32_t position) {
+    // The bar's positions are ints: a larger range steps several units at a time.
+    barScale_ = max > static_cast<uint32_t>(INT_MAX) ? max / static_cast<uint32_t>(INT_MAX) + 1 : 1;
+    const uint64_t top = static_cast<uint64_t>(max) + 1 > page ? static_cast<uint64_t>(max) + 1 - page : 0;
+    bar_->setRange(0, static_cast<int>(top / barScale_));
+    bar_->setPageStep(std::max(static_cast<int>(page / barScale_), 1));
+    bar_->setSingleStep(1);
+    bar_->setValue(static_cast<int>(position / barScale_));
+    bar_->setSliderPosition(static_cast<int>(position / barScale_));
+}
+
+void MemoryDock::OnScrollAction(int action) {
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd: mask_->Scroll(ScrollCode::kLineDown); break;
+        case QAbstractSlider::SliderSingleStepSub: mask_->Scroll(ScrollCode::kLineUp); break;
+        case QAbstractSlider::SliderPageStepAdd: mask_->Scroll(ScrollCode::kPageDown); break;
+        case QAbstractSlider::SliderPageStepSub: mask_->Scroll(ScrollCode::kPageUp); break;
+        case QAbstractSlider::SliderToMinimum: mask_->Scroll(ScrollCode::kThumb, 0); break;
+        case QAbstractSlider::SliderToMaximum:
+            mask_->Scroll(ScrollCode::kThumb, mask_->GetRangeSize() == 0 ? 0 : mask_->GetRangeSize() - 1);
+            break;
+        default: return;  // thumb tracking moves nothing until the thumb is released
+    }
+    dump_->ShowSelection();
+}
+
+void MemoryDock::ShowAddressInBar(uint32_t offset) {
+    address_->setPlainText(QString::fromStdString(FormatAddressText(mask_ ? mask_->GetRangeStart() + offset : offset)));
+}
+
+void MemoryDock::SetReadOnly(bool readOnly) {
+    dump_->setReadOnly(readOnly);
+    // The caret stays for moving about while offline.
+    if (readOnly) dump_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+}
+
+}  // namespace nwb::qt

@@ -1,0 +1,385 @@
+// The hex dump over fake memories of 0x10000 and 0x1000100 units: layout,
+// the loaded window moved at its edges, a range that is not a multiple of a
+// row, red marks after a change but not after a scroll, byte and word cells,
+// typed digits written at once, offline cells, and the transfer commands
+// through fake dialogs.
+#include "ide/views/mem_mask.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+using nwb::MaskKey;
+using nwb::NrMemMask;
+using nwb::ScrollCode;
+
+// The target memory and the frame's transfers.
+class DumpServices final : public nwb::MemoryServices {
+public:
+    explicit DumpServices(uint32_t size) : units(size) {
+        for (uint32_t i = 0; i < size; ++i) units[i] = static_cast<uint16_t>(i);
+    }
+    bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int code) override {
+        ++reads;
+        lastReadCode = code;
+        if (static_cast<uint64_t>(address) + count > units.size()) return false;
+        std::copy_n(units.begin() + address, count, out);
+        return true;
+    }
+    bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int code) override {
+        writes.push_back({address, in[0], code});
+        std::copy_n(in, count, units.begin() + address);
+        return true;
+    }
+    bool FillTargetMemory(uint16_t value, uint32_t start, uint32_t end, int code) override {
+        fills.push_back({start, value, code});
+        fillEnd = end;
+        return true;
+    }
+    void DownloadFileToMemory(const nwb::MemoryDownloadRequest& request) override { downloads.push_back(request); }
+    void UploadToHexFile(const nwb::UploadRequest& request) override { hexUploads.push_back(request); }
+    void UploadToBinaryFile(const nwb::UploadRequest& request) override { binaryUploads.push_back(request); }
+    void RefreshDebugWindows() override { ++refreshes; }
+    std::string ProjectFolder() override { return "/p/"; }
+    std::string UploadExtension() override { return ".hex"; }
+    bool FileExists(const std::string& path) override { return path == "/p/a.hex"; }
+    void ShowWarning(const std::string& text) override { warnings.push_back(text); }
+
+    struct Write {
+        uint32_t address;
+        uint16_t value;
+        int code;
+        bool operator==(const Write&) const = default;
+    };
+    std::vector<uint16_t> units;
+    int reads = 0;
+    int lastReadCode = 0;
+    std::vector<Write> writes, fills;
+    uint32_t fillEnd = 0;
+    std::vector<nwb::MemoryDownloadRequest> downloads;
+    std::vector<nwb::UploadRequest> hexUploads, binaryUploads;
+    int refreshes = 0;
+    std::vector<std::string> warnings;
+};
+
+// The control and window: 10-pixel cells, the first visible line clamped as a text control does.
+class DumpHost final : public nwb::MaskHost, public nwb::MemMaskHost {
+public:
+    // MaskHost
+    void Beep() override { ++beeps; }
+    void TextReplaced() override {}
+    void CharReplaced(int) override {}
+    int RowsPerPage() override { return rows; }
+    bool SetClipboardText(const std::string&) override { return true; }
+    std::optional<std::string> ClipboardText() override { return std::nullopt; }
+    // MemMaskHost
+    nwb::DumpMetrics Metrics() override { return {columns * 10, rows * 10, 10, 10}; }
+    int FirstVisibleLine() override { return first; }
+    void SetFirstVisibleLine(int line) override { first = std::clamp(line, 0, std::max(mask->LoadedRows() - rows, 0)); }
+    void SetScrollBar(uint32_t m, uint32_t p, uint32_t pos) override {
+        barMax = m;
+        barPage = p;
+        barPosition = pos;
+    }
+    void ShowAddressInBar(uint32_t offset) override { barAddress = mask->GetRangeStart() + offset; }
+    void SetValuesValid(bool v) override { valid = v; }
+    void SetReadOnly(bool r) override { readOnly = r; }
+    void Restyle() override { ++restyles; }
+
+    NrMemMask* mask = nullptr;
+    int columns = 88;  // 16 word cells after a 7-character address column
+    int rows = 8;
+    int first = 0;
+    int beeps = 0;
+    uint32_t barMax = 0, barPage = 0, barPosition = 0, barAddress = 0;
+    bool valid = false, readOnly = false;
+    int restyles = 0;
+};
+
+class FakeMemoryDialogs final : public nwb::MemoryDialogs {
+public:
+    std::optional<nwb::FillRecord> RunFillDialog(const nwb::FillRecord& r, uint32_t lo, uint32_t hi,
+                                                 int digits) override {
+        fillIn = r;
+        bounds = {lo, hi};
+        valueDigits = digits;
+        return fill;
+    }
+    std::optional<nwb::DownloadRecord> RunDownloadDialog(const nwb::DownloadRecord& r, int digits, bool code) override {
+        downloadIn = r;
+        padDigits = digits;
+        codeMemory = code;
+        return download;
+    }
+    std::optional<nwb::UploadRecord> RunUploadDialog(const nwb::UploadRecord& r, uint32_t lo, uint32_t end,
+                                                     const std::string& extension) override {
+        uploadIn = r;
+        bounds = {lo, end};
+        uploadExtension = extension;
+        return upload;
+    }
+    std::optional<nwb::FillRecord> fill;
+    std::optional<nwb::DownloadRecord> download;
+    std::optional<nwb::UploadRecord> upload;
+    nwb::FillRecord fillIn;
+    nwb::DownloadRecord downloadIn;
+    nwb::UploadRecord uploadIn;
+    std::pair<uint32_t, uint32_t> bounds;
+    int valueDigits = 0, padDigits = 0;
+    bool codeMemory = false;
+    std::string uploadExtension;
+};
+
+class Dump : public testing::Test {
+protected:
+    void Make(uint32_t size, uint32_t start = 0) {
+        // Memory goes on past the range, as a target's does: the cache reads whole lines.
+        services_ = std::make_unique<DumpServices>(start + size + 64);
+        model_ = std::make_unique<nwb::MaskModel>(host_);
+        mask_ = std::make_unique<NrMemMask>(*model_, host_, *services_);
+        host_.mask = mask_.get();
+        mask_->SetRangeStart(start);
+        mask_->SetRangeSize(size);
+        mask_->SetReadCode(65);
+        mask_->SetWriteCode(71);
+        mask_->SetDialogs(&dialogs_);
+        mask_->SetOffline(false);
+        mask_->Refresh();
+    }
+    // The text of a loaded line, without its line feed.
+    std::string Line(int line) const {
+        const std::string text = model_->TextUtf8();
+        const size_t length = static_cast<size_t>(mask_->RowLength());
+        return text.substr(static_cast<size_t>(line) * length, length - 1);
+    }
+    std::string FirstShown() const { return Line(host_.first); }
+
+    DumpHost host_;
+    FakeMemoryDialogs dialogs_;
+    std::unique_ptr<DumpServices> services_;
+    std::unique_ptr<nwb::MaskModel> model_;
+    std::unique_ptr<NrMemMask> mask_;
+};
+
+TEST_F(Dump, LaysOutTwoPagesOfRowsOverASixteenBitSpace) {
+    Make(0x10000);
+    EXPECT_EQ(mask_->AddressWidth(), 7);
+    EXPECT_EQ(mask_->UnitsPerRow(), 16);
+    EXPECT_EQ(mask_->LoadedRows(), 16);
+    EXPECT_EQ(Line(0), "000000  0000 0001 0002 0003 0004 0005 0006 0007 0008 0009 000A 000B 000C 000D 000E 000F");
+    EXPECT_EQ(Line(15).substr(0, 13), "0000F0  00F0 ");
+    EXPECT_EQ(host_.barMax, 0xFFFFu);
+    EXPECT_EQ(host_.barPage, 128u);
+    EXPECT_EQ(host_.barAddress, 0u);
+    EXPECT_EQ(services_->lastReadCode, 65);
+    // The caret starts on the first cell of the first visible row.
+    EXPECT_EQ(model_->Caret(), 8);
+}
+
+TEST_F(Dump, ScrollCodesMoveTheLoadedWindowAtItsEdges) {
+    Make(0x10000);
+    mask_->Scroll(ScrollCode::kLineDown);
+    EXPECT_EQ(mask_->WindowStart(), 0u);  // inside the loaded window
+    EXPECT_EQ(host_.first, 1);
+    EXPECT_EQ(mask_->ScrollPosition(), 0x10u);
+    mask_->Scroll(ScrollCode::kPageDown);  // the page after it is not loaded whole: the window moves
+    EXPECT_EQ(mask_->WindowStart(), 0x90u);
+    EXPECT_EQ(host_.first, 0);
+    EXPECT_EQ(FirstShown().substr(0, 6), "000090");
+    EXPECT_EQ(host_.barAddress, 0x90u);
+    EXPECT_EQ(host_.barPosition, 0x90u);
+    mask_->Scroll(ScrollCode::kLineUp);  // first line is 0: the window starts a page before
+    EXPECT_EQ(mask_->WindowStart(), 0u);
+    EXPECT_EQ(host_.first, 8);
+    EXPECT_EQ(FirstShown().substr(0, 6), "000080");
+    mask_->Scroll(ScrollCode::kPageUp);
+    EXPECT_EQ(host_.first, 0);
+    mask_->Scroll(ScrollCode::kLineUp);  // at offset 0 nothing moves
+    EXPECT_EQ(host_.first, 0);
+    EXPECT_EQ(mask_->WindowStart(), 0u);
+    // The thumb inside the loaded page scrolls; beyond it reloads.
+    mask_->Scroll(ScrollCode::kThumb, 0x40);
+    EXPECT_EQ(host_.first, 4);
+    EXPECT_EQ(mask_->WindowStart(), 0u);
+    mask_->Scroll(ScrollCode::kThumb, 0x8000);
+    EXPECT_EQ(mask_->WindowStart(), 0x8000u);
+    EXPECT_EQ(FirstShown().substr(0, 13), "008000  8000 ");
+    // The end: the last page shown, the window ending at the range end.
+    mask_->HandleKeyDown(MaskKey::kEnd, false);
+    EXPECT_EQ(mask_->WindowStart(), 0x10000u - 256);
+    EXPECT_EQ(FirstShown().substr(0, 6), "00FF80");
+    EXPECT_EQ(Line(mask_->LoadedRows() - 1).substr(0, 13), "00FFF0  FFF0 ");
+    mask_->HandleKeyDown(MaskKey::kHome, false);
+    EXPECT_EQ(FirstShown().substr(0, 6), "000000");
+    // Up on the first visible line at offset 0 does nothing; Down on the last visible line scrolls.
+    const int caret = model_->Caret();
+    mask_->HandleKeyDown(MaskKey::kUp, false);
+    EXPECT_EQ(model_->Caret(), caret);
+    for (int i = 0; i < 7; ++i) mask_->HandleKeyDown(MaskKey::kDown, false);
+    EXPECT_EQ(host_.first, 0);
+    mask_->HandleKeyDown(MaskKey::kDown, false);
+    EXPECT_EQ(host_.first, 1);
+    EXPECT_EQ(model_->Caret() / mask_->RowLength(), 8);
+    EXPECT_EQ(host_.barAddress, 0x10u);
+}
+
+TEST_F(Dump, AWideRangeWidensTheAddressColumn) {
+    Make(0x1000100);
+    EXPECT_EQ(mask_->AddressWidth(), 8);
+    EXPECT_EQ(mask_->UnitsPerRow(), 15);  // (88 - 8 - 1) / 5
+    EXPECT_EQ(Line(0).substr(0, 14), "0000000  0000 ");
+    mask_->HandleKeyDown(MaskKey::kEnd, false);
+    const std::string last = Line(mask_->LoadedRows() - 1);
+    // Every row keeps the same columns past 0xFFFFFF.
+    EXPECT_EQ(last.size(), Line(0).size());
+    EXPECT_EQ(last.substr(0, 14), "10000F1  00F1 ");
+    // An address in the last page shows that page; another shows its row on top.
+    EXPECT_TRUE(mask_->ShowAddress(0x10000F0));
+    EXPECT_EQ(FirstShown().substr(0, 14), "1000088  0088 ");
+    EXPECT_TRUE(mask_->ShowAddress(0x1000000));
+    EXPECT_EQ(FirstShown().substr(0, 14), "1000000  0000 ");
+    EXPECT_FALSE(mask_->GoToAddress(0x1000100));
+    EXPECT_EQ(services_->warnings, (std::vector<std::string>{"Address Out of Range."}));
+    // A digit typed past 0xFFFFFF writes the unit under the caret.
+    model_->SetCaret(mask_->AddressWidth() + 1 + host_.first * mask_->RowLength());
+    mask_->HandleChar(U'a');
+    ASSERT_EQ(services_->writes.size(), 1u);
+    EXPECT_EQ(services_->writes[0], (DumpServices::Write{0x1000000, 0xA000, 71}));
+}
+
+TEST_F(Dump, ARangeNotAMultipleOfARowEndsInAPartRow) {
+    Make(1000);
+    mask_->Scroll(ScrollCode::kThumb, 999);
+    EXPECT_EQ(mask_->WindowStart(), 1000u - 256);
+    // The row correction keeps the asked page on top.
+    EXPECT_EQ(FirstShown().substr(0, 6), "000368");
+    const std::string last = Line(mask_->LoadedRows() - 1);
+    EXPECT_EQ(last.substr(0, 18), "0003D8  03D8 03D9 ");
+    EXPECT_EQ(last.substr(last.size() - 4), "03E7");
+    // A range smaller than two pages loads whole and never moves; it ends inside its last row,
+    // whose cells beyond hold blanks.
+    Make(40);
+    EXPECT_EQ(mask_->LoadedRows(), 3);
+    mask_->Scroll(ScrollCode::kPageDown);
+    EXPECT_EQ(mask_->WindowStart(), 0u);
+    const std::string part = Line(2);
+    EXPECT_EQ(part.substr(0, 13), "000020  0020 ");
+    EXPECT_EQ(part.substr(part.size() - 10), "          ");
+    // A digit typed into a cell past the range end writes nothing.
+    model_->SetCaret(2 * mask_->RowLength() + mask_->RowLength() - 5);
+    mask_->HandleChar(U'1');
+    EXPECT_TRUE(services_->writes.empty());
+}
+
+TEST_F(Dump, ChangesAreRedAfterAStopButNotAfterAScroll) {
+    Make(0x10000);
+    services_->units[0x12] = 0x7777;
+    mask_->ReloadAndShow(true);
+    const int cell = mask_->RowLength() + mask_->AddressWidth() + 1 + 2 * 5;
+    EXPECT_EQ(model_->Styles()[static_cast<size_t>(cell)], nwb::kChangedStyle);
+    EXPECT_EQ(model_->Styles()[static_cast<size_t>(cell + 3)], nwb::kChangedStyle);
+    EXPECT_EQ(model_->Styles()[static_cast<size_t>(cell - 2)], 0);
+    EXPECT_EQ(Line(1).substr(18, 4), "7777");
+    host_.valid = true;
+    mask_->Scroll(ScrollCode::kLineDown);
+    EXPECT_FALSE(host_.valid);
+    services_->units[0x13] = 0x1111;
+    mask_->ReloadAndShow(host_.valid);
+    for (const uint8_t style : model_->Styles()) EXPECT_EQ(style, 0);
+}
+
+TEST_F(Dump, ByteCellsShowTwoDigits) {
+    Make(0x100);
+    mask_->SetDisplayWidth(2);
+    mask_->SetUnitWidth(1);
+    services_->units[1] = 0x3F;
+    services_->units[2] = 0x1234;  // a byte space shows its low byte
+    mask_->InvalidateCache();
+    mask_->Refresh();
+    EXPECT_EQ(mask_->UnitsPerRow(), 26);  // (88 - 7 - 1) / 3
+    EXPECT_EQ(Line(0).substr(0, 17), "000000  00 3F 34 ");
+    model_->SetCaret(mask_->AddressWidth() + 1 + 3);
+    mask_->HandleChar(U'c');
+    mask_->HandleChar(U'd');
+    EXPECT_EQ(services_->writes,
+              (std::vector<DumpServices::Write>{{1, 0xCF, 71}, {1, 0xCD, 71}}));  // each digit writes its unit
+}
+
+TEST_F(Dump, OfflineCellsShowQuestionMarksAndRefuseTyping) {
+    Make(0x100);
+    mask_->SetOffline(true);
+    EXPECT_TRUE(host_.readOnly);
+    const int reads = services_->reads;
+    mask_->Refresh();
+    EXPECT_EQ(services_->reads, reads);
+    EXPECT_EQ(Line(0).substr(0, 18), "000000  ???? ???? ");
+    mask_->HandleChar(U'1');
+    EXPECT_EQ(Line(0).substr(0, 18), "000000  ???? ???? ");
+    mask_->SetOffline(false);
+    mask_->Refresh();
+    mask_->HandleChar(U'?');                        // never typed
+    mask_->HandleKeyDown(MaskKey::kDelete, false);  // ignored
+    EXPECT_EQ(Line(0).substr(0, 13), "000000  0000 ");
+    EXPECT_TRUE(services_->writes.empty());
+    EXPECT_TRUE(mask_->IsCommandEnabled(nwb::memcmd::kFillMemory));
+    mask_->SetOffline(true);
+    EXPECT_FALSE(mask_->OnCommand(nwb::memcmd::kFillMemory));
+}
+
+TEST_F(Dump, TransfersRunThroughTheDialogsWithTheRecords) {
+    Make(0x1000, 0x2000);
+    EXPECT_EQ(mask_->Fill().startText, "2000");
+    EXPECT_EQ(mask_->Fill().endText, "2FFF");
+    // Fill: Word cells preset FFFF; the answer parsed as hex and run.
+    dialogs_.fill = nwb::FillRecord{"ab", "2010", "201F", false, nwb::kFillValueOther};
+    ASSERT_TRUE(mask_->OnCommand(nwb::memcmd::kFillMemory));
+    EXPECT_EQ(dialogs_.fillIn.valueText, "FFFF");
+    EXPECT_EQ(dialogs_.bounds, (std::pair<uint32_t, uint32_t>{0x2000, 0x2FFF}));
+    EXPECT_EQ(dialogs_.valueDigits, 4);
+    EXPECT_EQ(services_->fills, (std::vector<DumpServices::Write>{{0x2010, 0xAB, 71}}));
+    EXPECT_EQ(services_->fillEnd, 0x201Fu);
+    EXPECT_TRUE(host_.valid);
+    EXPECT_EQ(services_->refreshes, 1);
+    EXPECT_EQ(mask_->Fill().valueText, "ab");  // kept for the next run
+    // Cancel runs nothing.
+    dialogs_.fill.reset();
+    mask_->OnCommand(nwb::memcmd::kFillMemory);
+    EXPECT_EQ(services_->fills.size(), 1u);
+
+    // Download: a missing file says so; an existing one goes with the window's range and codes.
+    dialogs_.download = nwb::DownloadRecord{"", "/p/none.hex", nwb::kFileFormHex, nwb::kPadNone};
+    mask_->OnCommand(nwb::memcmd::kDownloadFile);
+    EXPECT_EQ(dialogs_.downloadIn.fileName, "/p/");
+    EXPECT_TRUE(dialogs_.codeMemory);
+    EXPECT_EQ(services_->warnings, (std::vector<std::string>{"The file '/p/none.hex' does not exist. "}));
+    EXPECT_TRUE(services_->downloads.empty());
+    dialogs_.download = nwb::DownloadRecord{"7F", "/p/a.hex", nwb::kFileFormHex, nwb::kPad7F};
+    mask_->OnCommand(nwb::memcmd::kDownloadFile);
+    ASSERT_EQ(services_->downloads.size(), 1u);
+    EXPECT_EQ(services_->downloads[0].path, "/p/a.hex");
+    EXPECT_EQ(services_->downloads[0].windowStart, 0x2000u);
+    EXPECT_EQ(services_->downloads[0].windowLength, 0x1000u);
+    EXPECT_EQ(services_->downloads[0].writeCode, 71);
+    EXPECT_EQ(services_->downloads[0].padValue, 0x7F);
+
+    // Upload: a first run names output.hex in the project folder, whole range, hex.
+    dialogs_.upload = nwb::UploadRecord{"/p/out.bin", false, false, 0x2100, 0x21FF};
+    mask_->OnCommand(nwb::memcmd::kUploadFile);
+    EXPECT_EQ(dialogs_.uploadIn.fileName, "/p/output.hex");
+    EXPECT_TRUE(dialogs_.uploadIn.wholeRange && dialogs_.uploadIn.hexFormat);
+    EXPECT_EQ(dialogs_.bounds, (std::pair<uint32_t, uint32_t>{0x2000, 0x3000}));
+    ASSERT_EQ(services_->binaryUploads.size(), 1u);
+    EXPECT_EQ(services_->binaryUploads[0].start, 0x2100u);
+    EXPECT_EQ(services_->binaryUploads[0].end, 0x21FFu);
+    EXPECT_EQ(services_->binaryUploads[0].readCode, 65);
+    dialogs_.upload = nwb::UploadRecord{"/p/all.hex", true, true, 0, 0};
+    mask_->OnCommand(nwb::memcmd::kUploadFile);
+    ASSERT_EQ(services_->hexUploads.size(), 1u);
+    EXPECT_EQ(services_->hexUploads[0].start, 0x2000u);
+    EXPECT_EQ(services_->hexUploads[0].end, 0x2FFFu);
+}
+
+}  // namespace
