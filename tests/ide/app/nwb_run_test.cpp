@@ -127,7 +127,10 @@ TEST(Nwb, TheFrameShowsFirstAndIsFilledRightAfterItsFirstExpose) {
                 // View menu's Debug Windows popup is filled by the debug session.
                 if (std::string(row.menu) == "&View|&Debug Windows") continue;
                 QMenu* menu = *row.menu ? commands.Menu(row.menu) : nullptr;
-                if (*row.menu) {
+                // The Debug Windows popup holds the session's View resource's window commands only.
+                if (*row.menu && std::string(row.menu).rfind(nwb::res::kDebugWindowsMenuPath, 0) == 0) {
+                    ASSERT_NE(menu, nullptr) << row.menu;
+                } else if (*row.menu) {
                     ASSERT_NE(menu, nullptr) << row.menu;
                     EXPECT_TRUE(menu->actions().contains(a)) << row.menu;
                     EXPECT_FALSE(w.actions().contains(a));

@@ -224,7 +224,8 @@ TEST_F(DebuggerWindowsTest, BuildConnectBreakGoStepAndStopInTheMainWindow) {
         items.push_back(a->data().toUInt());
         texts.push_back(a->text().toStdString());
     }
-    EXPECT_EQ(items, (std::vector<unsigned>{res::ID_VIEW_WATCH, res::ID_VIEW_C_SYMBOL_WATCH, res::ID_VIEW_CALL_STACK}))
+    EXPECT_EQ(items, (std::vector<unsigned>{res::ID_VIEW_WATCH, res::ID_VIEW_CODE_MEMORY, res::ID_VIEW_EXTERNAL_IO,
+                                            res::ID_VIEW_C_SYMBOL_WATCH, res::ID_VIEW_CALL_STACK}))
         << testing::PrintToString(texts);
     auto* watch = Dock<nwb::qt::WatchVariablesDock>("16");
     ASSERT_NE(watch, nullptr);
@@ -235,8 +236,8 @@ TEST_F(DebuggerWindowsTest, BuildConnectBreakGoStepAndStopInTheMainWindow) {
     viewMenu->popup(window->mapToGlobal(QPoint(80, 20)));
     debugWindows->popup(viewMenu->mapToGlobal(QPoint(viewMenu->width(), 0)));
     ASSERT_TRUE(PumpUntil([&] { return debugWindows->isVisible(); }));
-    EXPECT_TRUE(debugWindows->actions()[2]->isChecked());
-    EXPECT_TRUE(debugWindows->actions()[0]->isChecked());
+    EXPECT_TRUE(debugWindows->actions().back()->isChecked());
+    EXPECT_TRUE(debugWindows->actions().front()->isChecked());
     SaveScreenshot(debugWindows, "debug_3b_view_debug_windows");
     SaveScreenshot(window.get(), "debug_3c_watch_variables");
     debugWindows->close();
