@@ -65,7 +65,9 @@ TEST_F(ShippedDatabase, EveryChipResolves) {
         nwb::CHIPINFO info;
         ASSERT_TRUE(db_.GetChipInfo(info, chip, family)) << chip;
         // The Xtensa chips are disassembled by the outside debugger.
-        if (family != "Xtensa") EXPECT_FALSE(info.DisassemblyDLL.empty()) << chip;
+        if (family != "Xtensa") {
+            EXPECT_FALSE(info.DisassemblyDLL.empty()) << chip;
+        }
         EXPECT_GT(info.ProgLength, 0u) << chip;
     }
     EXPECT_EQ(familiesWithChips.size(), families.size());

@@ -418,8 +418,9 @@ TEST(CompilerPageCore, VelkOptimizationsGeneralAndSections) {
         r.optimisation = text;
         Page<R> p(r, allSwitches(), kOptimizations);
         for (const auto& [control, state] : states(p.page)) {
-            if (control >= 1326 && control != 1327 && control != 1328 && control != 1320 && control != 1326)
+            if (control >= 1326 && control != 1327 && control != 1328 && control != 1320 && control != 1326) {
                 EXPECT_EQ(state, control == id ? "*" : "") << text << " " << control;
+            }
         }
     }
     // Without -Od: the boxes disabled and clear, the words still in the list.

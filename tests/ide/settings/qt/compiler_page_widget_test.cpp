@@ -107,8 +107,9 @@ protected:
         for (QWidget* w : page->findChildren<QWidget*>()) {
             const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
                                  qobject_cast<QComboBox*>(w) || qobject_cast<QPlainTextEdit*>(w);
-            if (control && w->isVisible() && w->isEnabled())
+            if (control && w->isVisible() && w->isEnabled()) {
                 EXPECT_TRUE(w->focusPolicy() & Qt::TabFocus) << w->objectName().toStdString();
+            }
         }
     }
 
