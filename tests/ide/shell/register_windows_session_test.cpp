@@ -112,7 +112,9 @@ protected:
     }
     nwb::NrDebugCommands& Group() { return rig->frame->DebugCommands(); }
     bool RunUntil(unsigned command, const std::function<bool()>& done, int ms = 30000) {
-        if (command != 0) EXPECT_TRUE(rig->frame->OnCommand(command)) << command;
+        if (command != 0) {
+            EXPECT_TRUE(rig->frame->OnCommand(command)) << command;
+        }
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
@@ -298,8 +300,8 @@ void VelkWindows(RegisterWindowsSession& test, Shell& standard, nwb::NrDebugComm
     uint16_t units[22] = {};
     ASSERT_TRUE(group.ReadVelkStandardRegisters(units));
     // The PC pair shows its high byte first.
-    char pc[8];
-    std::snprintf(pc, sizeof pc, "%02x%02x", units[1], units[0]);
+    char pc[16];
+    std::snprintf(pc, sizeof pc, "%02x%02x", units[1] & 0xFFu, units[0] & 0xFFu);
     EXPECT_EQ(mask.Values()[0], pc);
     (void)test;
 }

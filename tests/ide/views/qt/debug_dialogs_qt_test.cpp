@@ -126,7 +126,9 @@ TEST_F(DebugDialogsQt, FillMemoryRefusesAndFocusesOrAnswersTheRecord) {
             EXPECT_EQ(out.startText, QString(c.start).toUpper().toStdString());
             EXPECT_FALSE(out.wholeRange);
             EXPECT_EQ(out.valueChoice, c.other ? kFillValueOther : kFillValue00);
-            if (!c.other) EXPECT_EQ(out.valueText, "00");
+            if (!c.other) {
+                EXPECT_EQ(out.valueText, "00");
+            }
         } else {
             EXPECT_TRUE(dialog.isVisible()) << c.start;
             EXPECT_EQ(ui_.boxes, std::vector<std::string>{c.message});
