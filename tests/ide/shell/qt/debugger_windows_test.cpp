@@ -4,6 +4,7 @@
 // opening a source, Stop Debugging and Disconnect with no child left. A program folder links the
 // built programs and a database copy whose OrvoN simulator listens on a free port. Screenshots of
 // each step under build/<config>/screenshots.
+#include <algorithm>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -225,7 +226,8 @@ TEST_F(DebuggerWindowsTest, BuildConnectBreakGoStepAndStopInTheMainWindow) {
         texts.push_back(a->text().toStdString());
     }
     EXPECT_EQ(items, (std::vector<unsigned>{res::ID_VIEW_WATCH, res::ID_VIEW_CODE_MEMORY, res::ID_VIEW_EXTERNAL_IO,
-                                            res::ID_VIEW_C_SYMBOL_WATCH, res::ID_VIEW_CALL_STACK}))
+                                            res::ID_VIEW_ORVON_INTERNAL_IO, res::ID_VIEW_C_SYMBOL_WATCH,
+                                            res::ID_VIEW_CALL_STACK, res::ID_VIEW_ORVON_STANDARD_REGISTERS}))
         << testing::PrintToString(texts);
     auto* watch = Dock<nwb::qt::WatchVariablesDock>("16");
     ASSERT_NE(watch, nullptr);
@@ -236,7 +238,11 @@ TEST_F(DebuggerWindowsTest, BuildConnectBreakGoStepAndStopInTheMainWindow) {
     viewMenu->popup(window->mapToGlobal(QPoint(80, 20)));
     debugWindows->popup(viewMenu->mapToGlobal(QPoint(viewMenu->width(), 0)));
     ASSERT_TRUE(PumpUntil([&] { return debugWindows->isVisible(); }));
-    EXPECT_TRUE(debugWindows->actions().back()->isChecked());
+    const QList<QAction*> shown = debugWindows->actions();
+    const auto callStack = std::find_if(shown.begin(), shown.end(),
+                                        [](QAction* a) { return a->data().toUInt() == res::ID_VIEW_CALL_STACK; });
+    ASSERT_NE(callStack, shown.end());
+    EXPECT_TRUE((*callStack)->isChecked());
     EXPECT_TRUE(debugWindows->actions().front()->isChecked());
     SaveScreenshot(debugWindows, "debug_3b_view_debug_windows");
     SaveScreenshot(window.get(), "debug_3c_watch_variables");
