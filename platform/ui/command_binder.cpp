@@ -1,6 +1,7 @@
 #include "platform/ui/command_binder.h"
 
 #include <QMenuBar>
+#include <QPointer>
 
 namespace platform::ui {
 namespace {
@@ -76,7 +77,12 @@ void CommandBinder::BuildActions(const std::vector<UiCommand>& commands, const I
             if (!started_) return held_.push_back(id);
             // A shortcut fires only for an enabled action; ask again, the state may have moved on.
             Update(action);
-            if (action->isEnabled()) run_(id);
+            if (!action->isEnabled()) return;
+            // The command may close the window that owns this binder.
+            QPointer<QAction> alive(action);
+            run_(id);
+            // A toggle's check mark follows what the command did at once, not at the next idle update.
+            if (alive) Update(action);
         });
         // Enabled until its state is first asked, so that its accelerator is heard.
         window_->addAction(action);

@@ -375,7 +375,6 @@ TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect)
     ASSERT_NE(registers, nullptr);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_TRUE(registers->isVisible());
-    Window().Commands().UpdateAll();
     EXPECT_TRUE(Window().Commands().Action(id::ID_VIEW_ORVON_STANDARD_REGISTERS)->isChecked());
     targetconn::REGORVONCANON regs;
     ASSERT_TRUE(Group().ReadOrvoNRegisters(&regs));
