@@ -181,6 +181,9 @@ TEST_F(OperationsTest, LineQueriesWaitWhileTheTargetRuns) {
     ASSERT_TRUE(sim.StartGDB(nullptr));
     ASSERT_TRUE(sim.LoadApp("C:/work/app.out"));
     ASSERT_TRUE(sim.Continue());
+    // The stand-in logs the continue when it reads it; count from there.
+    for (int i = 0; i < 500 && GdbLog().find("command: continue") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const size_t before = Sent();
     std::string file;
     int line = 0;
@@ -189,8 +192,6 @@ TEST_F(OperationsTest, LineQueriesWaitWhileTheTargetRuns) {
     EXPECT_FALSE(sim.AddressFromLineNo("main.c", 12, address));
     EXPECT_EQ(Sent(), before);
     // The interrupt once the debugger runs the target.
-    for (int i = 0; i < 500 && GdbLog().find("command: continue") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(sim.Stop());
     EXPECT_TRUE(sim.AddressFromLineNo("main.c", 12, address));
