@@ -128,7 +128,7 @@ public:
 
     // ---- navigation ----
     virtual bool GoToAddress(uint32_t offset);
-    virtual bool ShowAddress(uint32_t address) { return GoToAddress(address - m_rangeStart); }
+    bool ShowAddress(uint32_t address) { return GoToAddress(address - m_rangeStart); }
     virtual void Scroll(ScrollCode code, uint32_t position = 0);
     virtual void PlaceCaret();
     virtual MaskKeyResult HandleKeyDown(MaskKey key, bool shift);

@@ -18,22 +18,6 @@ void FromConnection(const MEMSTR& in, nwb::MEMSTR& out) {
     std::copy(in.data, in.data + out.count, out.data);
 }
 
-void DebugCommAdapter::SetMemoryParams(const nwb::MEMSTR& request) {
-    const MEMSTR m = ToConnection(request);
-    comm_.SetMemoryParams(&m);
-}
-
-void DebugCommAdapter::SetMemory(const nwb::MEMSTR& data) {
-    const MEMSTR m = ToConnection(data);
-    comm_.SetMemory(&m);
-}
-
-void DebugCommAdapter::GetMemory(nwb::MEMSTR& out) {
-    MEMSTR m;
-    comm_.GetMemory(m);
-    FromConnection(m, out);
-}
-
 void DebugCommAdapter::GetRegOrvoN(nwb::REGORVONCANON& out) {
     REGORVONCANON r;
     comm_.GetRegOrvoN(r);

@@ -10,34 +10,17 @@
 #include <utility>
 #include <vector>
 
+#include "ide/debug/connection/common_comm_adapter.h"
 #include "ide/debug/connection/sim_comm.h"
 #include "ide/debug/debug_host.h"
 #include "ide/debug/target_comm.h"
 
 namespace targetconn {
 
-// A memory request carried between the debug targets' record and the connection's.
-MEMSTR ToConnection(const nwb::MEMSTR& in);
-void FromConnection(const MEMSTR& in, nwb::MEMSTR& out);
-
-class DebugCommAdapter : public nwb::NrPandexComm {
+class DebugCommAdapter : public CommonCommAdapter<nwb::NrPandexComm> {
 public:
     // The connection stays the caller's and must outlive the adapter.
-    explicit DebugCommAdapter(targetconn::NrPandexComm& comm) : comm_(comm) {}
-
-    int SendCommand(int code, int timeoutMs) override { return comm_.SendCommand(code, timeoutMs); }
-    int SendCommand(int code) override { return comm_.SendCommand(code); }
-    void SetTaskStatus(int status) override { comm_.SetTaskStatus(status); }
-    void SetProgressStatus(int status) override { comm_.SetProgressStatus(static_cast<uint32_t>(status)); }
-    void SetProgressSize(int size) override { comm_.SetProgressSize(static_cast<uint32_t>(size)); }
-    uint32_t GetPCAddress() override { return comm_.GetPCAddress(); }
-    void SetPCAddress(uint32_t pc) override { comm_.SetPCAddress(pc); }
-    uint32_t GetStatusRegister() override { return comm_.GetStatusRegister(); }
-    void SetStatusRegister(uint32_t value) override { comm_.SetStatusRegister(value); }
-    void SetMemoryParams(const nwb::MEMSTR& request) override;
-    void GetMemory(nwb::MEMSTR& out) override;
-    void SetMemory(const nwb::MEMSTR& data) override;
-    void SetApplicationName(const std::string& path) override { comm_.SetApplicationName(path); }
+    explicit DebugCommAdapter(targetconn::NrPandexComm& comm) : CommonCommAdapter(comm), comm_(comm) {}
 
     void GetRegOrvoN(nwb::REGORVONCANON& out) override;
     void GetRegOrvoB(nwb::tagOrvoBRegs& out) override;

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "ide/debug/connection/command_codes.h"
-#include "ide/debug/connection/debug_comm_adapter.h"
 #include "ide/project/records.h"
 #include "platform/child_process.h"
 
@@ -233,22 +232,6 @@ bool NrXtensaComm::WriteRegister(toolhost::CSimApp& sim) {
     const std::string& name = rows[static_cast<std::size_t>(row_)];
     std::strncpy(reg.name, name.c_str(), sizeof reg.name - 1);
     return sim.SetRegister(reg);
-}
-
-void XtensaCommAdapter::SetMemoryParams(const nwb::MEMSTR& request) {
-    const MEMSTR m = ToConnection(request);
-    comm_.SetMemoryParams(&m);
-}
-
-void XtensaCommAdapter::SetMemory(const nwb::MEMSTR& data) {
-    const MEMSTR m = ToConnection(data);
-    comm_.SetMemory(&m);
-}
-
-void XtensaCommAdapter::GetMemory(nwb::MEMSTR& out) {
-    MEMSTR m;
-    comm_.GetMemory(m);
-    FromConnection(m, out);
 }
 
 }  // namespace targetconn

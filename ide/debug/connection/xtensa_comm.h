@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ide/debug/connection/comm.h"
+#include "ide/debug/connection/common_comm_adapter.h"
 #include "ide/debug/target_comm.h"
 #include "platform/dynlib.h"
 #include "toolhost/xtensa_bridge.h"
@@ -142,23 +143,10 @@ private:
 };
 
 // The debug target's face of the same connection.
-class XtensaCommAdapter : public nwb::NrXtensaComm {
+class XtensaCommAdapter : public CommonCommAdapter<nwb::NrXtensaComm> {
 public:
-    explicit XtensaCommAdapter(targetconn::NrXtensaComm& comm) : comm_(comm) {}
+    explicit XtensaCommAdapter(targetconn::NrXtensaComm& comm) : CommonCommAdapter(comm), comm_(comm) {}
     toolhost::CSimApp* GetSim() override { return comm_.GetSim(); }
-    int SendCommand(int code, int timeoutMs) override { return comm_.SendCommand(code, timeoutMs); }
-    int SendCommand(int code) override { return comm_.SendCommand(code); }
-    void SetTaskStatus(int status) override { comm_.SetTaskStatus(status); }
-    void SetProgressStatus(int status) override { comm_.SetProgressStatus(static_cast<uint32_t>(status)); }
-    void SetProgressSize(int size) override { comm_.SetProgressSize(static_cast<uint32_t>(size)); }
-    uint32_t GetPCAddress() override { return comm_.GetPCAddress(); }
-    void SetPCAddress(uint32_t pc) override { comm_.SetPCAddress(pc); }
-    uint32_t GetStatusRegister() override { return comm_.GetStatusRegister(); }
-    void SetStatusRegister(uint32_t value) override { comm_.SetStatusRegister(value); }
-    void SetMemoryParams(const nwb::MEMSTR& request) override;
-    void GetMemory(nwb::MEMSTR& out) override;
-    void SetMemory(const nwb::MEMSTR& data) override;
-    void SetApplicationName(const std::string& path) override { comm_.SetApplicationName(path); }
 
 private:
     targetconn::NrXtensaComm& comm_;
