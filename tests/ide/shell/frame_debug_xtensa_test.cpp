@@ -1,5 +1,7 @@
-// An Xtensa project debugged through the main frame, headless: Connect starts the stand-in
-// debugger through NrXtensa.so beside the program, Disconnect ends it with nothing left running;
+// An Xtensa project debugged through the main frame, headless, with the stand-in compiler and
+// debugger first on PATH: Connect starts the debugger through NrXtensa.so beside the program; Go
+// builds, downloads, sets the breakpoint at main.c:12 and shows the break's line; a group read, the
+// call-stack lines' source, the listing rows; Stop Debugging and Disconnect leave nothing running;
 // without a debugger on PATH Connect fails with its failure text.
 #include <filesystem>
 #include <fstream>
@@ -82,6 +84,7 @@ protected:
     xttest::ScopedEnv gdbScenario_{"XT_GDB_SCENARIO", scenario_};
     xttest::ScopedEnv gdbLog_{"XT_GDB_LOG", log_};
     xttest::ScopedEnv install_{"GNU_INSTALL_DIR", rig.projectFolder};
+    xttest::ScopedEnv gccLog_{"XT_GCC_LOG", rig.projectFolder + "gcc.log"};
 };
 
 // What the stand-in debugger answers in a debug run: main.c's line 12 at 0x40000410, a break there
@@ -170,6 +173,9 @@ TEST_F(FrameXtensaTest, ARunStopsAtTheBreakpointAndShowsItsLineStackAndListing) 
     });
     ASSERT_TRUE(stopped) << DebugPane() << "\n" << GdbLog() << testing::PrintToString(rig.BoxTexts());
     EXPECT_EQ(rig.docs.opened.back(), Source());
+    // Go built the project first, through the stand-in compiler.
+    EXPECT_NE(rig.BuildPane().find("xdemo.ld - 0 error(s), 0 warning(s)"), std::string::npos) << rig.BuildPane();
+    EXPECT_NE(xttest::readFile(rig.projectFolder + "gcc.log").find("run\n"), std::string::npos);
     const std::string pane = DebugPane();
     for (const char* text : {"Application downloaded", "Breakpoint set: main.c, line 12.", "Running..."})
         EXPECT_NE(pane.find(text), std::string::npos) << text << "\n" << pane;
