@@ -39,16 +39,16 @@ bool NrXtensaDebugger::HasLineInfo() {
     return sim && sim->IsThereLineDebugInfo();
 }
 
-void NrXtensaDebugger::ResolveBreakpoints(int mode, BREAKPOINTFILE** entry, int* moved) {
+void NrXtensaDebugger::ResolveBreakpoints(int mode, BREAKPOINTFILE** entry, int*) {
+    // A breakpoint keeps its line here (the debugger places it), so none is reported as moved:
+    // the group would tell the user of moves to the next valid line that never happened.
     if (mode == 0 || !entry || !*entry) return;
     BREAKPOINTFILE* e = *entry;
     if (e->file.empty()) return;
     for (SBREAKPOINTLIST& bp : e->breakpoints) {
         if (bp.address != 0) continue;
         uint32_t address = 0;
-        if (!AddressFromLine(e->file, bp.line, address)) continue;
-        bp.address = address;
-        if (moved) *moved = 1;
+        if (AddressFromLine(e->file, bp.line, address)) bp.address = address;
     }
 }
 

@@ -519,7 +519,8 @@ TEST(Xtensa, TheBridgeAnswers) {
     EXPECT_EQ(target.EvaluateExpression("a"), nullptr);
     EXPECT_EQ(target.GetSectionStart(".text"), -1);
 
-    // Breakpoints get the bridge's addresses, only outside mode 0.
+    // Breakpoints get the bridge's addresses, only outside mode 0; none moves to another line, so
+    // none is reported moved.
     nwb::BREAKPOINTFILE entry;
     entry.file = "x.c";
     entry.breakpoints = {{5, 1, 1, 0}, {7, 1, 0, 0}, {9, 0, 0, 44}};
@@ -529,8 +530,9 @@ TEST(Xtensa, TheBridgeAnswers) {
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(entry.breakpoints[0].address, 0u);
     target.ResolveBreakpoints(1, &p, &changed);
-    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(changed, 0);
     EXPECT_EQ(entry.breakpoints[0].address, 10u);
+    EXPECT_EQ(entry.breakpoints[0].line, 5);
     EXPECT_EQ(entry.breakpoints[0].setInTarget, 1);
     EXPECT_EQ(entry.breakpoints[1].address, 0u);   // the bridge knows no address
     EXPECT_EQ(entry.breakpoints[2].address, 44u);  // had one
