@@ -121,6 +121,11 @@ TEST_F(FrameXtensaTest, ARunStopsAtTheBreakpointAndShowsItsLineStackAndListing) 
     ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }))
         << testing::PrintToString(rig.BoxTexts());
 
+    // The disassembler binding the code view gets knows the family, though no module is loaded.
+    EXPECT_EQ(Group().Disassembler().GetEmulatorType(), static_cast<uint32_t>(nwb::emu::kXtensa));
+    EXPECT_EQ(Group().Disassembler().GetMaxInstructionSize(), 3u);
+    EXPECT_FALSE(Group().Disassembler().IsBound());
+
     // A breakpoint at main.c:12 as the editor's gutter holds it; Go downloads (50), sets it by its
     // address and runs; the break shows its line.
     editor.marks[Source()].insert(12);
