@@ -231,13 +231,19 @@ void RegisterWindowModel::Configure(const RegisterWindowConfig& c) {
         m.SetRows(RowsFromTable(table));
         m.SetRegisterMask(mask);
     };
+    // The memory-mapped masks (DalenA's external banks, OrvoD's) take the emulator type and keep
+    // their tables; the standard ones take their fixed tables back.
     switch (kind_) {
-        case RegisterWindowKind::OrvoNStandard:
-        case RegisterWindowKind::OrvoBStandard:
+        case RegisterWindowKind::OrvoNStandard:  // not configured
         case RegisterWindowKind::VelkWorking:
         case RegisterWindowKind::OrvoDWorking: break;
+        case RegisterWindowKind::OrvoBStandard:
+            static_cast<OrvoBStandardMask&>(*masks_.front()).SetEmulatorType(c.emulatorType);
+            break;
         case RegisterWindowKind::DalenACpu:
+            // The chip's register mask first: the fixed table comes back under it.
             if (c.registerMask) masks_.front()->SetRegisterMask(c.registerMask);
+            static_cast<DalenACpuMask&>(*masks_.front()).SetEmulatorType(c.emulatorType);
             break;
         case RegisterWindowKind::VelkStandard:
         case RegisterWindowKind::VelkPlusStandard: memMap(c.system, c.registerMask); break;
@@ -247,7 +253,10 @@ void RegisterWindowModel::Configure(const RegisterWindowConfig& c) {
             // Bank 0 always stays.
             tabs_->Narrow(c.expandedBankMask | 1u);
             break;
-        case RegisterWindowKind::DalenAExternal: tabs_->Narrow(c.expandedBankMask); break;
+        case RegisterWindowKind::DalenAExternal:
+            tabs_->Narrow(c.expandedBankMask);
+            for (auto& mask : masks_) mask->SetRegisterMask(kAllExternalRows);
+            break;
         case RegisterWindowKind::OrvoDSets:
             // The nine tabs stay for the window's life.
             if (c.registerMask)

@@ -36,6 +36,8 @@ enum class RegisterWindowKind {
 
 // What the frame hands the register windows after Connect: the chip's masks and tables.
 struct RegisterWindowConfig {
+    // The connection's emulator type: the standard masks take their fixed tables back.
+    int emulatorType = 0;
     uint32_t registerMask = 0;
     uint32_t portsMask = 0;
     uint32_t timerMask = 0;

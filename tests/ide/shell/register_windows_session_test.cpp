@@ -264,6 +264,11 @@ TEST_F(RegisterWindowsSession, OrvoNStandardRegistersAndInternalIo) {
 
 TEST_F(RegisterWindowsSession, OrvoBRegistersAndInternalIo) {
     Open(kOrvoB);
+    // Another table before Connect: the configuration after Connect brings the fixed one back.
+    ASSERT_TRUE(factory->Window(17));
+    auto& orvoB = static_cast<nwb::OrvoBStandardMask&>(factory->Window(17)->Model().Mask(0));
+    orvoB.SetRegisterTable(nwb::OrvoBStandardMask::FixedTable().first(2));
+    ASSERT_EQ(orvoB.CellCount(), 2);
     ConnectAndStop();
     Shell& standard = Show(res::ID_VIEW_ORVOB_STANDARD_REGISTERS, 17);
     nwb::RegisterMask& mask = *standard.Model().CurrentMask();

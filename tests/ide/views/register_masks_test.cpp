@@ -447,6 +447,63 @@ TEST(RegisterWrites, ExternalRegistersSelectTheirBankBeforeEveryAccess) {
     EXPECT_EQ(access.log, (std::vector<std::string>{"bank 5", "ext write 3=9234 mask=8000"}));
 }
 
+// ---- register tables and the emulator type ----
+
+// A standard mask given another table reads and writes by that table's rows (bits and partner
+// cells found by the register, not by the fixed table's row numbers); the emulator type handed
+// over after Connect brings the fixed table back and keeps the chip's visible-register mask.
+TEST(StandardTables, AnotherTableWorksByItsRowsAndTheEmulatorTypeRestoresTheFixedOne) {
+    FakeAccess access;
+    nwb::RegisterWindowConfig config;
+    config.emulatorType = 2;
+    config.registerMask = 0x3FFF;  // every group, the second buffers too
+
+    // DalenA: the six stack words alone; "stack3" still writes all six from their cells.
+    nwb::RegisterWindowModel dalenA(nwb::RegisterWindowKind::DalenACpu);
+    auto& cpu = static_cast<nwb::DalenACpuMask&>(dalenA.Mask(0));
+    cpu.SetRegisterMask(0x3FFF);
+    cpu.SetRegisterTable(nwb::DalenACpuMask::FixedTable().subspan(34, 6));
+    ASSERT_EQ(cpu.CellCount(), 6);
+    for (int s = 0; s < 6; ++s) access.dalenA.stack[s] = static_cast<uint16_t>(0x100 * (s + 1));
+    cpu.SetOffline(false);
+    cpu.Refresh(access, false);
+    TypeInto(cpu, access, 1, "1111");  // shown, not read back: the next write takes it from its cell
+    TypeInto(cpu, access, 3, "abcd");
+    EXPECT_EQ(access.log.back(), "dalena mask=100000");
+    const uint16_t stack[] = {0x100, 0x1111, 0x300, 0xabcd, 0x500, 0x600};
+    for (int s = 0; s < 6; ++s) EXPECT_EQ(access.dalenAWritten.stack[s], stack[s]) << s;
+    dalenA.Configure(config);
+    EXPECT_EQ(cpu.CellCount(), 48);
+    EXPECT_EQ(cpu.GetRegisterMask(), 0x3FFFu);
+    EXPECT_TRUE(dalenA.IsExtRegisterDualBuffered());
+    EXPECT_EQ(cpu.RowOfCell(0), 0);
+
+    // OrvoB: ix, iy, sp and pc alone; pc writes its own modified bit 21.
+    nwb::RegisterWindowModel orvoB(nwb::RegisterWindowKind::OrvoBStandard);
+    auto& standard = static_cast<nwb::OrvoBStandardMask&>(orvoB.Mask(0));
+    standard.SetRegisterTable(nwb::OrvoBStandardMask::FixedTable().subspan(18, 4));
+    ASSERT_EQ(standard.CellCount(), 4);
+    standard.SetOffline(false);
+    TypeInto(standard, access, 3, "1234");
+    EXPECT_EQ(access.log.back(), "orvob mask=200000");
+    EXPECT_EQ(access.orvoBWritten.pc, 0x1234);
+    orvoB.Configure(config);
+    EXPECT_EQ(standard.CellCount(), 22);
+
+    // OrvoN (the frame does not configure it; the operation is there all the same).
+    nwb::OrvoNStandardMask orvoN;
+    orvoN.SetRegisterTable(nwb::OrvoNStandardMask::FixedTable().first(2));
+    EXPECT_EQ(orvoN.CellCount(), 2);
+    orvoN.SetEmulatorType(9);
+    EXPECT_EQ(orvoN.CellCount(), 18);
+
+    // The memory-mapped masks keep their tables: DalenA's external banks still ext0-ext7.
+    nwb::RegisterWindowModel external(nwb::RegisterWindowKind::DalenAExternal);
+    config.expandedBankMask = 0x3;
+    external.Configure(config);
+    EXPECT_EQ(external.Mask(1).CellCount(), 8);
+}
+
 // ---- resize and focus ----
 
 // Per window kind: what a resize reads (every mask it shows, every bank with a tab) and whether
