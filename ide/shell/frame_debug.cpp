@@ -241,6 +241,7 @@ DebugWindowDevice FrameWindowHost::Device() {
 RegisterWindowConfig FrameWindowHost::RegisterTables() {
     const CHIPINFO& chip = m_group->ChipInfo();
     RegisterWindowConfig c;
+    c.emulatorType = m_group->GetEmulatorType();
     c.registerMask = chip.RegisterMask;
     c.portsMask = chip.PortsRegisterMask;
     c.timerMask = chip.TCRegisterMask;

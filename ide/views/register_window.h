@@ -32,6 +32,11 @@ public:
     bool TypeCharacter(int position, char c);
     // The user chose a tab: its bank is read at once.
     void SelectTab(int index);
+    // The window was resized to a width in characters (0: unknown, the width stays): every mask
+    // it shows read again.
+    void Resize(int chars);
+    // A mask's control took the focus (the kinds that read on focus read that bank again).
+    void FocusMask(int mask);
 
 protected:
     // The model changed: the front end shows it anew.

@@ -5,30 +5,44 @@
 namespace nwb {
 namespace {
 
+// What reads on focus: the external-register bank masks (DalenA's, and OrvoB's and OrvoD's
+// internal I/O, which use the same mask) and Velk's expanded bank dump.
+enum Focus : bool { kFocusKeeps = false, kFocusReads = true };
+
 struct KindRow {
     RegisterWindowKind kind;
     int slot;
     SlotVariant variant;
     const char* header;
+    Focus focus;
 };
 const KindRow kKinds[] = {
-    {RegisterWindowKind::DalenACpu, slot::kDalenARegisters, SlotVariant::Standard, "DalenA Standard Registers"},
-    {RegisterWindowKind::VelkStandard, slot::kVelkStandard, SlotVariant::Standard, "Velk Standard Registers Window"},
-    {RegisterWindowKind::VelkExpanded, slot::kVelkExpanded, SlotVariant::Standard, "Velk Expanded Register File Banks"},
-    {RegisterWindowKind::DalenAExternal, slot::kDspExternal, SlotVariant::Standard, "External Register Window"},
-    {RegisterWindowKind::OrvoBStandard, slot::kOrvoBStandard, SlotVariant::Standard, "OrvoB Standard Registers"},
-    {RegisterWindowKind::InternalIo, slot::kInternalIo, SlotVariant::Standard, "Internal IO Registers"},
-    {RegisterWindowKind::OrvoNInternalIo, slot::kInternalIo, SlotVariant::OrvoNInternalIo, "Internal IO Registers"},
+    {RegisterWindowKind::DalenACpu, slot::kDalenARegisters, SlotVariant::Standard, "DalenA Standard Registers",
+     kFocusKeeps},
+    {RegisterWindowKind::VelkStandard, slot::kVelkStandard, SlotVariant::Standard, "Velk Standard Registers Window",
+     kFocusKeeps},
+    {RegisterWindowKind::VelkExpanded, slot::kVelkExpanded, SlotVariant::Standard, "Velk Expanded Register File Banks",
+     kFocusReads},
+    {RegisterWindowKind::DalenAExternal, slot::kDspExternal, SlotVariant::Standard, "External Register Window",
+     kFocusReads},
+    {RegisterWindowKind::OrvoBStandard, slot::kOrvoBStandard, SlotVariant::Standard, "OrvoB Standard Registers",
+     kFocusKeeps},
+    {RegisterWindowKind::InternalIo, slot::kInternalIo, SlotVariant::Standard, "Internal IO Registers", kFocusReads},
+    {RegisterWindowKind::OrvoNInternalIo, slot::kInternalIo, SlotVariant::OrvoNInternalIo, "Internal IO Registers",
+     kFocusKeeps},
     {RegisterWindowKind::VelkPlusStandard, slot::kVelkPlusStandard, SlotVariant::Standard,
-     "VelkPlus Standard Register Window"},
-    {RegisterWindowKind::VelkPorts, slot::kVelkPorts, SlotVariant::Standard, "Ports Registers Window"},
+     "VelkPlus Standard Register Window", kFocusKeeps},
+    {RegisterWindowKind::VelkPorts, slot::kVelkPorts, SlotVariant::Standard, "Ports Registers Window", kFocusKeeps},
     {RegisterWindowKind::VelkTimerCounter, slot::kVelkTimerCounter, SlotVariant::Standard,
-     "Timer/Counter Registers Window"},
-    {RegisterWindowKind::VelkWorking, slot::kVelkWorking, SlotVariant::Standard, "Working Register(R0-R15)"},
-    {RegisterWindowKind::OrvoDWorking, slot::kOrvoDWorking, SlotVariant::Standard, "OrvoD Current Working Registers"},
+     "Timer/Counter Registers Window", kFocusKeeps},
+    {RegisterWindowKind::VelkWorking, slot::kVelkWorking, SlotVariant::Standard, "Working Register(R0-R15)",
+     kFocusKeeps},
+    {RegisterWindowKind::OrvoDWorking, slot::kOrvoDWorking, SlotVariant::Standard, "OrvoD Current Working Registers",
+     kFocusKeeps},
     {RegisterWindowKind::OrvoDSets, slot::kOrvoDRegisterSets, SlotVariant::Standard,
-     "OrvoD Primary and Auxiliary Register Sets."},
-    {RegisterWindowKind::OrvoNStandard, slot::kOrvoNStandard, SlotVariant::Standard, "Standard Registers Viewer"},
+     "OrvoD Primary and Auxiliary Register Sets.", kFocusKeeps},
+    {RegisterWindowKind::OrvoNStandard, slot::kOrvoNStandard, SlotVariant::Standard, "Standard Registers Viewer",
+     kFocusKeeps},
 };
 
 const KindRow& RowOf(RegisterWindowKind kind) {
@@ -174,6 +188,22 @@ void RegisterWindowModel::SetCharsPerRow(int chars) {
     for (auto& mask : masks_) mask->SetCharsPerRow(chars);
 }
 
+void RegisterWindowModel::Resize(RegisterAccess& access, int chars) {
+    if (chars > 0) SetCharsPerRow(chars);
+    // Every bank with a tab, not only the one in view; a bank without a tab is never read.
+    for (int m = 0; m < MaskCount(); ++m)
+        if (!tabs_ || tabs_->IsPresent(m)) masks_[static_cast<size_t>(m)]->Refresh(access, false);
+}
+
+bool RegisterWindowModel::ReadsOnFocus() const { return RowOf(kind_).focus == kFocusReads; }
+
+bool RegisterWindowModel::FocusMask(RegisterAccess& access, int mask) {
+    if (!ReadsOnFocus() || mask < 0 || mask >= MaskCount()) return false;
+    if (tabs_ && !tabs_->IsPresent(mask)) return false;
+    masks_[static_cast<size_t>(mask)]->Refresh(access, false);
+    return true;
+}
+
 void RegisterWindowModel::LoadBank(int bank, const PERIPHERALINFO* peripheral) {
     auto& mask = static_cast<MemMapMask&>(*masks_[static_cast<size_t>(bank)]);
     MemMapRows rows;
@@ -201,13 +231,19 @@ void RegisterWindowModel::Configure(const RegisterWindowConfig& c) {
         m.SetRows(RowsFromTable(table));
         m.SetRegisterMask(mask);
     };
+    // The memory-mapped masks (DalenA's external banks, OrvoD's) take the emulator type and keep
+    // their tables; the standard ones take their fixed tables back.
     switch (kind_) {
-        case RegisterWindowKind::OrvoNStandard:
-        case RegisterWindowKind::OrvoBStandard:
+        case RegisterWindowKind::OrvoNStandard:  // not configured
         case RegisterWindowKind::VelkWorking:
         case RegisterWindowKind::OrvoDWorking: break;
+        case RegisterWindowKind::OrvoBStandard:
+            static_cast<OrvoBStandardMask&>(*masks_.front()).SetEmulatorType(c.emulatorType);
+            break;
         case RegisterWindowKind::DalenACpu:
+            // The chip's register mask first: the fixed table comes back under it.
             if (c.registerMask) masks_.front()->SetRegisterMask(c.registerMask);
+            static_cast<DalenACpuMask&>(*masks_.front()).SetEmulatorType(c.emulatorType);
             break;
         case RegisterWindowKind::VelkStandard:
         case RegisterWindowKind::VelkPlusStandard: memMap(c.system, c.registerMask); break;
@@ -217,7 +253,10 @@ void RegisterWindowModel::Configure(const RegisterWindowConfig& c) {
             // Bank 0 always stays.
             tabs_->Narrow(c.expandedBankMask | 1u);
             break;
-        case RegisterWindowKind::DalenAExternal: tabs_->Narrow(c.expandedBankMask); break;
+        case RegisterWindowKind::DalenAExternal:
+            tabs_->Narrow(c.expandedBankMask);
+            for (auto& mask : masks_) mask->SetRegisterMask(kAllExternalRows);
+            break;
         case RegisterWindowKind::OrvoDSets:
             // The nine tabs stay for the window's life.
             if (c.registerMask)

@@ -36,6 +36,8 @@ enum class RegisterWindowKind {
 
 // What the frame hands the register windows after Connect: the chip's masks and tables.
 struct RegisterWindowConfig {
+    // The connection's emulator type: the standard masks take their fixed tables back.
+    int emulatorType = 0;
     uint32_t registerMask = 0;
     uint32_t portsMask = 0;
     uint32_t timerMask = 0;
@@ -90,6 +92,14 @@ public:
 
     // The control's width in characters, for every mask.
     void SetCharsPerRow(int chars);
+    // The window was resized: every mask laid out for the width (chars > 0; otherwise the width
+    // stays) and each mask it shows (the only one, or every bank with a tab) read again without
+    // red marks, so that a resize shows the target as it is now.
+    void Resize(RegisterAccess& access, int chars);
+    // A mask's control took the focus: the kinds whose masks read on focus read that bank again
+    // (its bank selected before the access); true when it was read.
+    bool FocusMask(RegisterAccess& access, int mask);
+    bool ReadsOnFocus() const;
 
     // ---- configuration ----
     void Configure(const RegisterWindowConfig& config);

@@ -243,6 +243,14 @@ TEST_F(RegisterWindowsSession, OrvoNStandardRegistersAndInternalIo) {
     EXPECT_EQ(read.data[3], 0x5a);
     io.Refresh();
     EXPECT_EQ(timers.Values()[3], "5a");
+    // A resize reads the bank not in view too: a register of the second bank changed on the
+    // target shows without a stop.
+    const auto& ports = static_cast<const nwb::MemMapMask&>(io.Model().Mask(1));
+    ASSERT_EQ(io.Model().GetCurrentBank(), 0);
+    ASSERT_TRUE(Group().WriteExpandedBankRegister(0x3c, 1, ports.Rows()[0].address, 0));
+    io.Resize(120);
+    EXPECT_EQ(ports.Values()[0], "3c");
+    EXPECT_EQ(timers.Values()[3], "5a");
 
     // The active tab is kept across a reconnect.
     io.SelectTab(1);
@@ -256,6 +264,11 @@ TEST_F(RegisterWindowsSession, OrvoNStandardRegistersAndInternalIo) {
 
 TEST_F(RegisterWindowsSession, OrvoBRegistersAndInternalIo) {
     Open(kOrvoB);
+    // Another table before Connect: the configuration after Connect brings the fixed one back.
+    ASSERT_TRUE(factory->Window(17));
+    auto& orvoB = static_cast<nwb::OrvoBStandardMask&>(factory->Window(17)->Model().Mask(0));
+    orvoB.SetRegisterTable(nwb::OrvoBStandardMask::FixedTable().first(2));
+    ASSERT_EQ(orvoB.CellCount(), 2);
     ConnectAndStop();
     Shell& standard = Show(res::ID_VIEW_ORVOB_STANDARD_REGISTERS, 17);
     nwb::RegisterMask& mask = *standard.Model().CurrentMask();
@@ -292,6 +305,11 @@ TEST_F(RegisterWindowsSession, OrvoBRegistersAndInternalIo) {
     EXPECT_EQ(read.data[2], 0xa1);
     io.Refresh();
     EXPECT_EQ(timers.Values()[2], "a1");
+    // The bank's control taking the focus reads the bank again.
+    ASSERT_TRUE(Group().WriteExpandedBankRegister(0xb2, 1u << 14, 12, 2));
+    EXPECT_EQ(timers.Values()[2], "a1");
+    io.FocusMask(0);
+    EXPECT_EQ(timers.Values()[2], "b2");
     EXPECT_TRUE(rig->ui.boxes.empty()) << testing::PrintToString(rig->BoxTexts());
 }
 

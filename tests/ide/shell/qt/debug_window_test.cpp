@@ -391,7 +391,38 @@ TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect)
     ASSERT_TRUE(Group().ReadOrvoNRegisters(&regs));
     EXPECT_EQ((regs.reg[1] >> 20) & 0xF, 5u) << std::hex << regs.reg[1];
     SaveScreenshot(&Window(), "debug_window_orvon_registers");
+
+    // A register changed behind the window's back shows once the user drags the dock wider.
+    targetconn::REGORVONCANON de;
+    de.reg[2] = 0x00123456;
+    ASSERT_TRUE(Group().WriteOrvoNRegisters(de, 1u << 2));
+    EXPECT_NE(mask.Values()[3], "00123456");
+    Window().resizeDocks({registers}, {registers->width() + 120}, Qt::Horizontal);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(mask.Values()[3], "00123456");
+    EXPECT_TRUE(edit.toPlainText().contains("00123456")) << edit.toPlainText().toStdString();
     Trigger(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
+
+    // View > Internal IO Memory: the timers' bank; a resize reads it again too.
+    Trigger(id::ID_VIEW_ORVON_INTERNAL_IO);
+    nwb::qt::RegisterDock* io = nullptr;
+    for (QDockWidget* dock : Window().findChildren<QDockWidget*>()) {
+        auto* candidate = dynamic_cast<nwb::qt::RegisterDock*>(dock);
+        if (candidate && candidate->Model().Kind() == nwb::RegisterWindowKind::OrvoNInternalIo) io = candidate;
+    }
+    ASSERT_NE(io, nullptr);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(io->isVisible());
+    const auto& timers = static_cast<const nwb::MemMapMask&>(io->Model().Mask(io->Model().GetCurrentBank()));
+    ASSERT_GT(timers.CellCount(), 3);
+    const int timerRow = timers.RowOfCell(3);
+    ASSERT_TRUE(Group().WriteExpandedBankRegister(0x6c, 1u << timerRow,
+                                                  timers.Rows()[static_cast<size_t>(timerRow)].address, 0));
+    Window().resizeDocks({io}, {io->width() + 80}, Qt::Horizontal);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(timers.Values()[3], "6c");
+    SaveScreenshot(&Window(), "debug_window_orvon_internal_io_resized");
+    Trigger(id::ID_VIEW_ORVON_INTERNAL_IO);
 
     // A source window coming to the front keeps the session's Debug popup.
     const std::string notes = rig.folder + "notes.s";

@@ -4,11 +4,13 @@
 // Screenshots under build/<config>/screenshots.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <functional>
+#include <set>
 
 #include "../register_access_fake.h"
 #include "common/screenshot.h"
@@ -247,6 +249,95 @@ TEST(RegisterDocksTabs, FollowTheBanksAndReadTheChosenOne) {
     dock->RebuildBankTabs();
     EXPECT_EQ(tabs.count(), 16);
     EXPECT_EQ(tabs.tabText(5), "Bank 5");
+}
+
+// The banks read by a resize and by the focus, in the order the log holds them.
+std::vector<int> BanksRead(const std::vector<std::string>& log) {
+    std::vector<int> banks;
+    for (const std::string& line : log)
+        if (line.rfind("bank ", 0) == 0) banks.push_back(std::stoi(line.substr(5)));
+    return banks;
+}
+
+TEST(RegisterDocksResize, ReadsEveryBankWithATabAndFocusReadsTheBankAgain) {
+    FakeAccess access;
+    access.emulatorType = 2;
+    QMainWindow window;
+    window.resize(1000, 360);
+    window.setCentralWidget(new QWidget);
+    const nwb::SlotSpec& spec = nwb::SlotSpecOf(15);
+    auto* dock = new nwb::qt::RegisterDock(spec, RegisterWindowKind::DalenAExternal, access, &window);
+    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    auto* other = new QLineEdit(&window);
+    other->setObjectName("other");
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    nwb::RegisterWindowConfig config;
+    config.expandedBankMask = 0x000B;  // banks 0, 1 and 3
+    dock->Configure(config);
+    dock->SetOffline(false);
+    dock->Model().Tabs().SetActiveIndex(1);
+    dock->Refresh();
+
+    // A bank not in view changes on the target; a wider window shows it without a stop.
+    access.external[3 * 512 + 2] = 0x3333;
+    access.log.clear();
+    // The user drags the dock's edge.
+    window.resizeDocks({dock}, {dock->width() + 200}, Qt::Horizontal);
+    QTest::qWait(50);
+    ASSERT_FALSE(access.log.empty());
+    const std::vector<int> resized = BanksRead(access.log);
+    EXPECT_EQ(std::set<int>(resized.begin(), resized.end()), (std::set<int>{0, 1, 3}));
+    EXPECT_EQ(dock->Model().Mask(3).Values()[2], "3333");
+    EXPECT_TRUE(dock->Edit(3).toPlainText().contains("3333")) << dock->Edit(3).toPlainText().toStdString();
+    SaveScreenshot(&window, "dalena_external_registers_resized");
+
+    // Giving the bank in view the focus selects its bank and reads it again.
+    other->setFocus();
+    QTest::qWait(20);
+    access.external[1 * 512 + 4] = 0x4141;
+    access.log.clear();
+    nwb::qt::MaskEdit* edit = dock->CurrentEdit();
+    ASSERT_EQ(edit, &dock->Edit(1));
+    edit->setFocus(Qt::MouseFocusReason);
+    QTest::qWait(20);
+    EXPECT_EQ(access.log, (std::vector<std::string>{"bank 1", "ext read 32"}));
+    EXPECT_TRUE(edit->toPlainText().contains("4141")) << edit->toPlainText().toStdString();
+
+    // Offline, neither a resize nor the focus reads.
+    dock->SetOffline(true);
+    other->setFocus();
+    access.log.clear();
+    window.resizeDocks({dock}, {dock->width() - 100}, Qt::Horizontal);
+    QTest::qWait(20);
+    edit->setFocus();
+    QTest::qWait(20);
+    EXPECT_TRUE(access.log.empty()) << testing::PrintToString(access.log);
+}
+
+TEST(RegisterDocksResize, StandardWindowsReadOnResizeButNotOnFocus) {
+    FakeAccess access;
+    QMainWindow window;
+    window.resize(1000, 360);
+    window.setCentralWidget(new QWidget);
+    auto* dock = new nwb::qt::RegisterDock(nwb::SlotSpecOf(17), RegisterWindowKind::OrvoBStandard, access, &window);
+    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    auto* other = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    dock->SetOffline(false);
+    dock->Refresh();
+    access.orvoB.pc = 0x4321;
+    window.resizeDocks({dock}, {dock->width() + 150}, Qt::Horizontal);
+    QTest::qWait(50);
+    EXPECT_EQ(dock->Model().CurrentMask()->Values()[21], "4321");
+    other->setFocus();
+    access.orvoB.pc = 0x1111;
+    dock->CurrentEdit()->setFocus();
+    QTest::qWait(20);
+    EXPECT_EQ(dock->Model().CurrentMask()->Values()[21], "4321") << "the focus does not read these registers";
 }
 
 }  // namespace
