@@ -236,7 +236,9 @@ bool MemoryTransfer::FillTargetMemory(uint16_t value, uint32_t start, uint32_t e
     dialog.reset();
     // A fill the link could not complete is no success.
     if (comm->GetCommStatus(0) == 0) return false;
-    m_host.RefreshDebugWindows();
+    // No refresh here: the memory window that asked marks its values valid first and then has the
+    // debug windows refreshed, so that the filled units show red. A refresh of ours before it would
+    // show them unmarked and leave that refresh no change to mark.
     return true;
 }
 

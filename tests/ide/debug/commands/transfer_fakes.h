@@ -317,6 +317,7 @@ public:
     int reports = 0;  // failure reports of commands sent another way
     int reloads = 0;
     int refreshes = 0;
+    std::function<void()> onRefresh;  // what the frame's refresh of the debug windows does
     int memoryRefreshes = 0;
     int disconnects = 0;
     int functionTreeFills = 0;
@@ -378,7 +379,10 @@ public:
     bool IsSimulatorConnection() override { return simulator; }
     void ReloadMemoryWindows() override { ++reloads; }
     void RefreshMemoryWindows() override { ++memoryRefreshes; }
-    void RefreshDebugWindows() override { ++refreshes; }
+    void RefreshDebugWindows() override {
+        ++refreshes;
+        if (onRefresh) onRefresh();
+    }
     void SetDebugWindowsOffline(bool on) override { offline.push_back(on); }
     void SetOtpRunning(bool on) override { otpRunning.push_back(on); }
     void FillFunctionTree() override { ++functionTreeFills; }
