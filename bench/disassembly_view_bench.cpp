@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "commands_fixture.h"
@@ -52,12 +54,31 @@ public:
     void TestBody() override {}
     bool Prepare() {
         OpenProject();
+        if (HasFatalFailure()) return false;
+        // The sample as the project's program, so that Reset opens a session on it.
+        std::string source = dir_ + "counter.s";
+        std::ifstream in(std::string(SAMPLES_DIR) + "/counter.s");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::ofstream(source) << text.str();
+        if (Run("cd " + dir_ + " && " + QASM_PATH + " -pOrvoN -g -o counter.s") != 0 ||
+            Run("cd " + dir_ + " && " + QLINK_PATH + " -g -o prog counter.o") != 0)
+            return false;
+        project_.AddSourceFile(source);
         group_.OnReset();
-        if (HasFatalFailure() || !group_.IsSessionOpen()) return false;
+        if (!group_.IsSessionOpen()) {
+            for (const std::string& text : ui_.Texts()) std::fprintf(stderr, "%s\n", text.c_str());
+            std::fprintf(stderr, "%s", views_.log.c_str());
+            return false;
+        }
         std::vector<uint16_t> code;
         while (code.size() < 0x1000) code.insert(code.end(), std::begin(kSample), std::end(kSample));
-        for (uint32_t at = 0; at < 0x1000; at += 64)
-            if (!group_.WriteTargetMemory(code.data() + at, at, 64, 71)) return false;
+        for (uint32_t at = 0; at < 0x1000; at += 64) {
+            if (!group_.WriteTargetMemory(code.data() + at, at, 64, 71)) {
+                std::fprintf(stderr, "the code could not be written at %04X\n", at);
+                return false;
+            }
+        }
         return true;
     }
     bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int code) override {

@@ -149,10 +149,15 @@ void NrCodeMemMask::BuildText() {
             std::snprintf(digits, sizeof digits, "%.*x", kUnitDigits, unit);
             values += digits;
         }
-        // Exactly one character per text cell: what the cells would refuse becomes "?".
+        // Exactly one character per text cell: a tab becomes a blank, anything else unprintable "?".
         std::string text = line.text.substr(0, kTextColumns);
-        for (char& c : text)
-            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+        for (char& c : text) {
+            if (c == '\t') {
+                c = ' ';
+            } else if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
+                c = '?';
+            }
+        }
         text.resize(kTextColumns, ' ');
         values += text;
         values += '\n';

@@ -147,12 +147,12 @@ TEST_F(ListingTest, LinesShowTheAddressTenUnitColumnsAndTheText) {
 TEST_F(ListingTest, TextsAreCutToSixtyCharactersAndUnprintableCharactersShowAsQuestionMarks) {
     const auto entry = [](uint32_t* flags, uint32_t, const uint16_t*, char* text) -> uint32_t {
         *flags = 0;
-        if (text) std::snprintf(text, 60, "ld\ta,%s", std::string(70, 'x').c_str());
+        if (text) std::snprintf(text, 60, "ld\ta,\x7f%s", std::string(70, 'x').c_str());
         return 1;
     };
     binding.BindEntry(entry);
     Show();
-    EXPECT_EQ(Text(0), "LD?A," + std::string(54, 'X'));
+    EXPECT_EQ(Text(0), "LD A,?" + std::string(53, 'X'));
     EXPECT_EQ(Line(1).size(), static_cast<size_t>(listing.LineLength() - 1)) << "the next line keeps its layout";
     EXPECT_EQ(Head(1), "000001 0001");
 }
