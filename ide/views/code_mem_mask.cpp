@@ -390,7 +390,7 @@ MaskKeyResult NrCodeMemMask::HandleKeyDown(MaskKey key, bool shift) {
         }
         case MaskKey::kUp:
             if (shift) break;
-            if (line == 0 && OffsetOf(0) == 0 && first == 0) return MaskKeyResult::kHandled;
+            if (m_lines.empty() || (line == 0 && OffsetOf(0) == 0 && first == 0)) return MaskKeyResult::kHandled;
             if (line > first) {
                 m_model.SetCaret(caret - length);
             } else {
@@ -579,10 +579,6 @@ void NrCodeMemMask::OnShowCurrentPcAddress() {
     if (pc == DisassemblyServices::kNoPc || pc < m_rangeStart) return;
     ShowOffset(pc - m_rangeStart);
     ShowPcMarker();
-}
-
-bool NrCodeMemMask::IsListingCommandEnabled(unsigned id) const {
-    return id == discmd::kShowCurrentPcAddress || IsCommandEnabled(id);
 }
 
 bool NrCodeMemMask::OnListingCommand(unsigned id) {

@@ -110,7 +110,7 @@ public:
     // The row of the PC marker, from the first visible line; -1 when none is drawn.
     int PcMarkerRow() const { return m_markerRow; }
 
-    bool IsListingCommandEnabled(unsigned id) const;
+    // The context menu's commands: "&Show Current PC Address" here, the others the dump's.
     bool OnListingCommand(unsigned id);
 
 private:
