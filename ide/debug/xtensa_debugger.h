@@ -5,19 +5,12 @@
 #include <memory>
 
 #include "ide/debug/common_debugger.h"
+#include "ide/debug/disassembly_line.h"
 #include "toolhost/xtensa_bridge.h"
 
 namespace nwb {
 
 using toolhost::XT_DISASM;
-
-// One line of a disassembly view.
-struct DisassemblyLine {
-    uint32_t address = 0;
-    std::string text;
-    uint32_t length = 0;
-    std::vector<uint16_t> code;
-};
 
 class NrXtensaDebugger : public NrCommonDebugger {
 public:

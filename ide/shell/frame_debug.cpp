@@ -88,6 +88,7 @@ FrameDebug::FrameDebug(CMainFrame& frame)
       m_windowHost(frame),
       m_windowServices(frame),
       m_memoryServices(frame),
+      m_disassemblyServices(frame),
       m_windows(m_windowHost),
       m_views(frame, m_windows),
       m_group(std::make_unique<NrDebugCommands>(frame.GetUi(), m_views, frame.GetDispatcher())),

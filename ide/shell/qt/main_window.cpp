@@ -192,6 +192,7 @@ void MainWindow::CreateDebugWindows() {
     frame_->Debug().Views().SetDialogs(debugDialogs_.get());
     // The dumps' fill, download and upload run the same dialogs.
     debugWindows_->SetMemoryServices(&frame_->Debug().MemoryWindowServices(), &debugDialogs_->Memory());
+    debugWindows_->SetDisassemblyServices(&frame_->Debug().DisassemblyWindowServices());
     RemoveOtpMenu();
 }
 

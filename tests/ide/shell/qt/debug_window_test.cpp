@@ -51,6 +51,7 @@
 #include "ide/shell/qt/source_documents.h"
 #include "ide/shell/source_document.h"
 #include "ide/views/memory_dialog_checks.h"
+#include "ide/views/qt/disassembly_dock.h"
 #include "ide/views/qt/memory_dock.h"
 #include "modal_helper.h"
 
@@ -528,6 +529,57 @@ TEST_F(DebugWindowTest, CodeMemoryWindowShowsWritesAndFillsTheSimulatorsMemory) 
     EXPECT_NE(shown(8).toUInt(nullptr, 16), 0x5Au);
     SaveScreenshot(&Window(), "memory_window_in_session");
     dock->Mask().SetDialogs(nullptr);
+
+    Trigger(id::ID_DEBUG_STOP_DEBUGGING);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
+    Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+}
+
+// View > Disassembly in a session stopped on the simulator at a breakpoint: the dock lists the
+// sample through the OrvoN module with the PC marker beside the call; a step moves the marker on.
+TEST_F(DebugWindowTest, DisassemblyWindowListsTheProgramAndMarksThePc) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_TRUE(Docs().Open(source));
+    Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
+    const int callLine0 = 19;
+    View()->GoToLine0(callLine0);
+    Key(Qt::Key_F9);
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted() && Group().IsSessionOpen(); })) << DebugPane();
+    auto* dock = Window().findChild<nwb::qt::DisassemblyDock*>("1");
+    ASSERT_NE(dock, nullptr);
+    EXPECT_FALSE(dock->isVisible());
+    Trigger(id::ID_VIEW_DISASSEMBLY);
+    ASSERT_TRUE(PumpUntil([&] { return dock->isVisible(); }));
+    Window().resizeDocks({dock}, {760}, Qt::Horizontal);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const auto pcLine = [&] {
+        const int row = dock->Mask().PcMarkerRow();
+        return row < 0 ? QString()
+                       : dock->Listing().document()->findBlockByNumber(dock->Mask().FirstVisible() + row).text();
+    };
+    ASSERT_TRUE(PumpUntil([&] { return dock->Mask().PcMarkerRow() >= 0; }));
+    const uint32_t pc = Group().ReadPC();
+    EXPECT_TRUE(pcLine().startsWith(QString("%1 00CD").arg(pc, 6, 16, QLatin1Char('0')).toUpper()))
+        << pcLine().toStdString();
+    EXPECT_TRUE(pcLine().contains("CALL")) << pcLine().toStdString();
+    EXPECT_TRUE(dock->Marker().toPlainText().endsWith(">"));
+    EXPECT_TRUE(dock->Marker().accessibleDescription().contains("CALL"));
+    EXPECT_TRUE(dock->Listing().document()->findBlockByNumber(0).text().startsWith("000000 0031"))
+        << dock->Listing().document()->findBlockByNumber(0).text().toStdString();
+    SaveScreenshot(&Window(), "disassembly_window_in_session");
+
+    // Step Into: the stop shows the next PC's line marked.
+    Trigger(id::ID_DEBUG_STEP_INTO);
+    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted() && Group().ReadPC() != pc; })) << DebugPane();
+    const uint32_t next = Group().ReadPC();
+    ASSERT_TRUE(PumpUntil([&] {
+        return pcLine().startsWith(QString("%1 ").arg(next, 6, 16, QLatin1Char('0')).toUpper());
+    })) << pcLine().toStdString() << " " << next;
+    SaveScreenshot(&Window(), "disassembly_window_after_step");
 
     Trigger(id::ID_DEBUG_STOP_DEBUGGING);
     ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
