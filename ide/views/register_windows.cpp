@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "ide/views/xtensa_group_mask.h"
+
 namespace nwb {
 namespace {
 
@@ -10,6 +12,7 @@ struct KindRow {
     int slot;
     SlotVariant variant;
     const char* header;
+    int group = -1;  // the Xtensa group windows' register group (and peripheral entry)
 };
 const KindRow kKinds[] = {
     {RegisterWindowKind::DalenACpu, slot::kDalenARegisters, SlotVariant::Standard, "DalenA Standard Registers"},
@@ -29,9 +32,28 @@ const KindRow kKinds[] = {
     {RegisterWindowKind::OrvoDSets, slot::kOrvoDRegisterSets, SlotVariant::Standard,
      "OrvoD Primary and Auxiliary Register Sets."},
     {RegisterWindowKind::OrvoNStandard, slot::kOrvoNStandard, SlotVariant::Standard, "Standard Registers Viewer"},
+    // The Xtensa groups: the group number is also the chip's peripheral entry of the group's
+    // registers. The AR windows read groups 12 and 13, the groups their tables describe.
+    {RegisterWindowKind::XtensaGroup, 28, SlotVariant::Standard, "MAC16 Register Window", 0},
+    {RegisterWindowKind::XtensaGroup, 29, SlotVariant::Standard, "Core Register Window", 1},
+    {RegisterWindowKind::XtensaGroup, 30, SlotVariant::Standard, "Debug Register Window", 2},
+    {RegisterWindowKind::XtensaGroup, 31, SlotVariant::Standard, "Interrupt Register Window", 3},
+    {RegisterWindowKind::XtensaGroup, 32, SlotVariant::Standard, "Windowed Register Window", 4},
+    {RegisterWindowKind::XtensaGroup, 33, SlotVariant::Standard, "GPIO Register Window", 5},
+    {RegisterWindowKind::XtensaGroup, 34, SlotVariant::Standard, "PWM/SSP Register Window", 6},
+    {RegisterWindowKind::XtensaGroup, 35, SlotVariant::Standard, "Memory Ctrl Register Window", 7},
+    {RegisterWindowKind::XtensaGroup, 36, SlotVariant::Standard, "RTC Register Window", 8},
+    {RegisterWindowKind::XtensaGroup, 37, SlotVariant::Standard, "UZI0001 Register Window", 9},
+    {RegisterWindowKind::XtensaGroup, 38, SlotVariant::Standard, "UZI1011RegisterWindow", 10},
+    {RegisterWindowKind::XtensaGroup, 39, SlotVariant::Standard, "Timer Register Window", 11},
+    {RegisterWindowKind::XtensaGroup, 40, SlotVariant::Standard, "AR0 To AR31 Registers", 12},
+    {RegisterWindowKind::XtensaGroup, 41, SlotVariant::Standard, "AR32 To AR63 Registers", 13},
 };
 
-const KindRow& RowOf(RegisterWindowKind kind) {
+// The row of a kind; of a slot too where several windows share the kind.
+const KindRow& RowOf(RegisterWindowKind kind, int slotNumber) {
+    for (const KindRow& row : kKinds)
+        if (row.kind == kind && (slotNumber < 0 || row.slot == slotNumber)) return row;
     for (const KindRow& row : kKinds)
         if (row.kind == kind) return row;
     return kKinds[0];
@@ -83,7 +105,8 @@ std::optional<RegisterWindowKind> RegisterWindowKindOf(const SlotSpec& spec) {
     return std::nullopt;
 }
 
-RegisterWindowModel::RegisterWindowModel(RegisterWindowKind kind) : kind_(kind), header_(RowOf(kind).header) {
+RegisterWindowModel::RegisterWindowModel(RegisterWindowKind kind, int slotNumber)
+    : kind_(kind), group_(RowOf(kind, slotNumber).group), header_(RowOf(kind, slotNumber).header) {
     auto banks = [this](int count, auto make, auto caption) {
         for (int b = 0; b < count; ++b) {
             masks_.push_back(make(b));
@@ -129,11 +152,13 @@ RegisterWindowModel::RegisterWindowModel(RegisterWindowKind kind) : kind_(kind),
         case RegisterWindowKind::OrvoNInternalIo:
             banks(kBankCount, [](int b) { return std::make_unique<OrvoNInternalIoMask>(b); }, DecimalBankCaption);
             break;
+        case RegisterWindowKind::XtensaGroup: masks_.push_back(std::make_unique<XtensaGroupMask>(group_)); break;
     }
 }
 
 int RegisterWindowModel::HeaderId() const {
-    return kind_ == RegisterWindowKind::OrvoNStandard ? kOrvoNHeaderId : kRegisterHeaderId;
+    if (kind_ == RegisterWindowKind::OrvoNStandard) return kOrvoNHeaderId;
+    return kind_ == RegisterWindowKind::XtensaGroup ? kXtensaHeaderId : kRegisterHeaderId;
 }
 
 int RegisterWindowModel::MaskId(int mask) const {
@@ -231,6 +256,14 @@ void RegisterWindowModel::Configure(const RegisterWindowConfig& c) {
             if (!tabsBuilt_) tabs_->ShowOnly(c.peripheralMask & 0xFFFF);
             tabsBuilt_ = true;
             tabs_->ActivateSaved();
+            break;
+        case RegisterWindowKind::XtensaGroup:
+            // Every configuration reloads the group's table; a peripheral entry the chip lacks
+            // leaves the window empty.
+            static_cast<XtensaGroupMask&>(*masks_.front())
+                .LoadRegisterTable(group_ >= 0 && static_cast<size_t>(group_) < c.peripherals.size()
+                                       ? c.peripherals[static_cast<size_t>(group_)].registers
+                                       : RegisterTable{});
             break;
     }
     for (auto& mask : masks_) mask->Rebuild();
