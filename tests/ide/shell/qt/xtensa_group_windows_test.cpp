@@ -13,6 +13,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "common/screenshot.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/res/commands.h"
+#include "ide/res/strings.h"
 #include "ide/shell/frame_debug.h"
 #include "ide/shell/qt/main_window.h"
 #include "ide/views/qt/register_dock.h"
@@ -68,7 +70,9 @@ protected:
         }
         // The debugger lists a few core and address registers.
         std::ofstream(folder + "gdb.scenario") << "> info all-registers\n"
-                                                  "pc 40001000\nps 1f\nsar 5\nlcount 3\nar5 55\nar6 66\n";
+                                                  "pc 40001000\nps 1f\nsar 5\nlcount 3\nar5 55\nar6 66\n"
+                                                  ">* set $ps \n"
+                                                  "!err Invalid register `ps'\n";
         profile = std::make_unique<platform::ProfileStore>((scratch.path() / "nwb.ini").string());
         window = std::make_unique<nwb::qt::MainWindow>(ui, *profile, program);
     }
@@ -241,12 +245,24 @@ TEST_F(XtensaGroupWindowsTest, TheGroupWindowsFromTheViewMenu) {
     EXPECT_FALSE(edit.Model().Modified());
     EXPECT_EQ(core->Model().CurrentMask()->Values()[2], "00000025");
 
-    // Disconnect: no child left, no message shown.
-    Group().EndDebugSession(true);
-    ASSERT_TRUE(Trigger(res::ID_DISCONNECT));
-    ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsConnected(); }));
-    EXPECT_TRUE(ChildProcesses().empty()) << testing::PrintToString(ChildProcesses());
     EXPECT_TRUE(ui.boxes.empty()) << (ui.boxes.empty() ? "" : ui.boxes.front().text);
+
+    // A digit the debugger refuses to set: the messages are shown from the window's key press,
+    // nothing is thrown through the event loop; the lost link ends the session with no child left.
+    cursor.setPosition(edit.ToDocument(core->Model().CurrentMask()->ValuePosFromRow(1)));
+    edit.setTextCursor(cursor);
+    QTest::keyClicks(&edit, "7");
+    const std::vector<std::string> sent = GdbCommands();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "set $ps = 1879048223\n"), 1) << testing::PrintToString(sent);
+    std::vector<std::string> boxes;
+    for (const auto& b : ui.boxes) boxes.push_back(b.text);
+    EXPECT_EQ(boxes, (std::vector<std::string>{res::LoadString(res::IDS_ERR_COMMUNICATION_COMMAND),
+                                               res::LoadString(res::IDS_OUT_OF_SYNC),
+                                               res::LoadString(res::IDS_ERR_SEND_COMMAND)}));
+    ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsConnected(); }));
+    EXPECT_FALSE(core->isVisible());
+    EXPECT_TRUE(ChildProcesses().empty()) << testing::PrintToString(ChildProcesses());
+    SaveScreenshot(window.get(), "xtensa_3_refused_write");
 }
 
 }  // namespace
