@@ -1,7 +1,6 @@
 // The Xtensa register group windows' transfers: a group read (command 40) and a single
 // register written (command 48), both through the Xtensa connection.
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "ide/debug/commands/debug_commands.h"
