@@ -79,7 +79,8 @@ public:
     int ValuePosFromRow(int row) const;
     // The table row of the cell under a shown position; -1 for none.
     int RowFromCharPos(int position) const;
-    // Whether typing at a position may change a value: online, on a digit of a writable cell.
+    // Whether typing at a position may change a value: online, on a digit of a writable cell whose
+    // value is known.
     bool Accepts(int position) const;
     // A digit typed at a position: the cell's value with it, written at once. False when refused.
     bool TypeCharacter(RegisterAccess& access, int position, char c);

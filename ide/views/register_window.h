@@ -11,7 +11,8 @@ namespace nwb {
 
 class RegisterWindow : public virtual DebugBar {
 public:
-    RegisterWindow(RegisterWindowKind kind, RegisterAccess& access) : model_(kind), access_(access) {}
+    RegisterWindow(RegisterWindowKind kind, RegisterAccess& access, int slot = -1)
+        : model_(kind, slot), access_(access) {}
 
     RegisterWindowModel& Model() { return model_; }
     const RegisterWindowModel& Model() const { return model_; }

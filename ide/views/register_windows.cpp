@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "ide/views/xtensa_group_mask.h"
+
 namespace nwb {
 namespace {
 
@@ -15,6 +17,7 @@ struct KindRow {
     SlotVariant variant;
     const char* header;
     Focus focus;
+    int group = -1;  // the Xtensa group windows' register group (and peripheral entry)
 };
 const KindRow kKinds[] = {
     {RegisterWindowKind::DalenACpu, slot::kDalenARegisters, SlotVariant::Standard, "DalenA Standard Registers",
@@ -43,9 +46,28 @@ const KindRow kKinds[] = {
      "OrvoD Primary and Auxiliary Register Sets.", kFocusKeeps},
     {RegisterWindowKind::OrvoNStandard, slot::kOrvoNStandard, SlotVariant::Standard, "Standard Registers Viewer",
      kFocusKeeps},
+    // The Xtensa groups: the group number is also the chip's peripheral entry of the group's
+    // registers. The AR windows read groups 12 and 13, the groups their tables describe.
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 0, SlotVariant::Standard, "MAC16 Register Window", kFocusKeeps, 0},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 1, SlotVariant::Standard, "Core Register Window", kFocusKeeps, 1},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 2, SlotVariant::Standard, "Debug Register Window", kFocusKeeps, 2},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 3, SlotVariant::Standard, "Interrupt Register Window", kFocusKeeps, 3},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 4, SlotVariant::Standard, "Windowed Register Window", kFocusKeeps, 4},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 5, SlotVariant::Standard, "GPIO Register Window", kFocusKeeps, 5},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 6, SlotVariant::Standard, "PWM/SSP Register Window", kFocusKeeps, 6},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 7, SlotVariant::Standard, "Memory Ctrl Register Window", kFocusKeeps, 7},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 8, SlotVariant::Standard, "RTC Register Window", kFocusKeeps, 8},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 9, SlotVariant::Standard, "UZI0001 Register Window", kFocusKeeps, 9},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 10, SlotVariant::Standard, "UZI1011RegisterWindow", kFocusKeeps, 10},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 11, SlotVariant::Standard, "Timer Register Window", kFocusKeeps, 11},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 12, SlotVariant::Standard, "AR0 To AR31 Registers", kFocusKeeps, 12},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 13, SlotVariant::Standard, "AR32 To AR63 Registers", kFocusKeeps, 13},
 };
 
-const KindRow& RowOf(RegisterWindowKind kind) {
+// The row of a kind; of a slot too where several windows share the kind.
+const KindRow& RowOf(RegisterWindowKind kind, int slotNumber) {
+    for (const KindRow& row : kKinds)
+        if (row.kind == kind && (slotNumber < 0 || row.slot == slotNumber)) return row;
     for (const KindRow& row : kKinds)
         if (row.kind == kind) return row;
     return kKinds[0];
@@ -97,7 +119,8 @@ std::optional<RegisterWindowKind> RegisterWindowKindOf(const SlotSpec& spec) {
     return std::nullopt;
 }
 
-RegisterWindowModel::RegisterWindowModel(RegisterWindowKind kind) : kind_(kind), header_(RowOf(kind).header) {
+RegisterWindowModel::RegisterWindowModel(RegisterWindowKind kind, int slotNumber)
+    : kind_(kind), group_(RowOf(kind, slotNumber).group), header_(RowOf(kind, slotNumber).header) {
     auto banks = [this](int count, auto make, auto caption) {
         for (int b = 0; b < count; ++b) {
             masks_.push_back(make(b));
@@ -143,11 +166,13 @@ RegisterWindowModel::RegisterWindowModel(RegisterWindowKind kind) : kind_(kind),
         case RegisterWindowKind::OrvoNInternalIo:
             banks(kBankCount, [](int b) { return std::make_unique<OrvoNInternalIoMask>(b); }, DecimalBankCaption);
             break;
+        case RegisterWindowKind::XtensaGroup: masks_.push_back(std::make_unique<XtensaGroupMask>(group_)); break;
     }
 }
 
 int RegisterWindowModel::HeaderId() const {
-    return kind_ == RegisterWindowKind::OrvoNStandard ? kOrvoNHeaderId : kRegisterHeaderId;
+    if (kind_ == RegisterWindowKind::OrvoNStandard) return kOrvoNHeaderId;
+    return kind_ == RegisterWindowKind::XtensaGroup ? kXtensaHeaderId : kRegisterHeaderId;
 }
 
 int RegisterWindowModel::MaskId(int mask) const {
@@ -270,6 +295,14 @@ void RegisterWindowModel::Configure(const RegisterWindowConfig& c) {
             if (!tabsBuilt_) tabs_->ShowOnly(c.peripheralMask & 0xFFFF);
             tabsBuilt_ = true;
             tabs_->ActivateSaved();
+            break;
+        case RegisterWindowKind::XtensaGroup:
+            // Every configuration reloads the group's table; a peripheral entry the chip lacks
+            // leaves the window empty.
+            static_cast<XtensaGroupMask&>(*masks_.front())
+                .LoadRegisterTable(group_ >= 0 && static_cast<size_t>(group_) < c.peripherals.size()
+                                       ? c.peripherals[static_cast<size_t>(group_)].registers
+                                       : RegisterTable{});
             break;
     }
     for (auto& mask : masks_) mask->Rebuild();

@@ -124,6 +124,8 @@ public:
     // throws NrErrorHandling (37).
     int SendCommand(int code, int timeoutMs) override;
     int SendCommand(int code) { return SendCommand(code, kDefaultTimeoutMs); }
+    // The same with a data block the command carries both ways (null: none).
+    int SendCommand(int code, void* data, int size, int timeoutMs);
     void ReportCommandFailure() override;
     int CheckLinkStatus();
     bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) override;
@@ -160,6 +162,14 @@ public:
     bool WriteDalenARegisters(const targetconn::REGDALENACANON& regs, const targetconn::MEMSTR& bank0,
                               const targetconn::MEMSTR& bank1, uint32_t mask);
     bool WriteExpandedBankRegister(uint16_t value, uint32_t mask, uint32_t bankStart, int index);
+    // Xtensa: the units of one register group (command 40; two a register, the high half first),
+    // at most `units` of them; the count copied, 0 when not connected or the read failed (out
+    // then untouched).
+    int ReadXtensaRegisterGroup(uint16_t* out, int units, int group);
+    // Xtensa: one register, chosen by its group and table row alone (command 48, the record's
+    // name a blank); the command's answer. A failed command throws NrErrorHandling (37).
+    int WriteXtensaRegister(uint32_t value, int group, int row);
+    static constexpr int kXtensaRegisterTimeoutMs = 40000;
     // The external-register window of emulator types 2 (DSP external
     // registers), 6 (expanded bank) and 8 (peripheral registers): the window
     // stores its selected bank before it reads or writes.

@@ -57,7 +57,6 @@ MemoryWindow* QtDebugWindowFactory::CreateMemoryWindow(const SlotSpec& spec) {
 }
 DebugBar* QtDebugWindowFactory::CreateRegisterWindow(const SlotSpec& spec) {
     const auto kind = RegisterWindowKindOf(spec);
-    // The Xtensa groups are not register windows of this kind.
     if (!kind || !registers_) return nullptr;
     return Add(new RegisterDock(spec, *kind, *registers_, &window_), spec);
 }

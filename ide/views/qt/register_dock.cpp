@@ -36,7 +36,7 @@ bool SameIgnoringCase(char32_t a, char a2) {
 
 RegisterDock::RegisterDock(const SlotSpec& spec, RegisterWindowKind kind, RegisterAccess& access, QWidget* parent)
     : DockBar(static_cast<unsigned>(spec.slot), spec.title, QSize(420, spec.height), parent),
-      RegisterWindow(kind, access),
+      RegisterWindow(kind, access, spec.slot),
       header_(new QLabel) {
     setAccessibleName(spec.title);
     auto* body = new QWidget;

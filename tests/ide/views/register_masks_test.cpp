@@ -687,7 +687,8 @@ TEST(RegisterWindows, SlotsMakeTheirKinds) {
               nwb::RegisterWindowKind::OrvoNInternalIo);
     for (int s : {12, 13, 14, 15, 17, 19, 20, 21, 22, 24, 27, 42})
         EXPECT_TRUE(nwb::RegisterWindowKindOf(nwb::SlotSpecOf(s))) << s;
-    EXPECT_FALSE(nwb::RegisterWindowKindOf(nwb::SlotSpecOf(28)));
+    // The watch and call-stack slots hold no register window.
+    for (int s : {16, 26}) EXPECT_FALSE(nwb::RegisterWindowKindOf(nwb::SlotSpecOf(s))) << s;
     EXPECT_EQ(nwb::RegisterWindowModel(nwb::RegisterWindowKind::OrvoNStandard).HeaderId(), 3098);
     EXPECT_EQ(nwb::RegisterWindowModel(nwb::RegisterWindowKind::OrvoDWorking).MaskId(0), 3080);
 }
