@@ -48,6 +48,20 @@ bool FrameWindowServices::OpenSourceAt(const std::string& file, int line) {
     return true;
 }
 
+std::optional<StackLinePosition> FrameWindowServices::CallStackLinePosition(int index, const std::string& line) {
+    NrDebugCommands& group = m_frame.Debug().Group();
+    if (!FamilyRowOf(group.GetEmulatorType()).listingFromTarget) return ParseCallStackLine(line);
+    // The outside debugger's lines have a form of their own, which the target reads by index.
+    NrCommonDebugger* target = group.GetDebugger();
+    StackLinePosition at;
+    at.line = index;
+    std::string file;
+    if (!target || !target->FindSourceLine(0, file, at.line) || file.empty()) return std::nullopt;
+    // The debugger names a project source by its bare name, as a stop's line does.
+    m_frame.GetProject().ResolveSourcePath(at.file, file);
+    return at;
+}
+
 void FrameWindowServices::ShowMessage(const std::string& text) {
     m_frame.GetUi().MessageBox(text, MsgIcon::Warning, MsgButtons::Ok);
 }
@@ -70,6 +84,13 @@ int FrameDisassemblyServices::DisassembleXtensa(std::vector<DisassemblyLine>& li
 
 bool FrameMemoryServices::ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) {
     return m_frame.Debug().Group().ReadTargetMemory(out, address, count, spaceCode);
+}
+
+int FrameMemoryServices::GetEmulatorType() { return m_frame.Debug().Group().GetEmulatorType(); }
+
+int FrameMemoryServices::DisassembleXtensa(XT_DISASM* rows, uint32_t address, const uint16_t* units,
+                                           uint32_t count) {
+    return m_frame.Debug().Group().DisassembleXtensa(rows, address, units, count);
 }
 
 bool FrameMemoryServices::WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode) {

@@ -24,6 +24,7 @@ public:
     void ShowSourceOfAddress(int64_t address) override;
     std::vector<std::string> SymbolNames() override;
     bool OpenSourceAt(const std::string& file, int line) override;
+    std::optional<StackLinePosition> CallStackLinePosition(int index, const std::string& line) override;
     void ShowMessage(const std::string& text) override;
     int WatchColumnWidth(int column) override;
     void SetWatchColumnWidth(int column, int width) override;
@@ -48,6 +49,8 @@ public:
     std::string UploadExtension() override;
     bool FileExists(const std::string& path) override;
     void ShowWarning(const std::string& text) override;
+    int GetEmulatorType() override;
+    int DisassembleXtensa(XT_DISASM* rows, uint32_t address, const uint16_t* units, uint32_t count) override;
 
 private:
     CMainFrame& m_frame;

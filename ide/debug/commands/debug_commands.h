@@ -118,6 +118,12 @@ public:
     NrDisassembly& Disassembler() { return disassembly_; }
     // The emulator type of the connection settings (1 without a connection).
     int GetEmulatorType() override;
+    // The code from `address` on as the debug target lists it, for a family whose target lists
+    // the code (the Xtensa simulator): rows of address, length, the row's code units out of
+    // `units` (`count` of them from `address` on) and text; `rows` has room for
+    // NrXtensaDebugger::kMaxDisassemblyLines. Answers the rows filled; 0 for another family, and
+    // without a connected target.
+    int DisassembleXtensa(XT_DISASM* rows, uint32_t address, const uint16_t* units, uint32_t count);
 
     // ---- command layer ----
     // 0 without an open connection; a failure reports, checks the link and

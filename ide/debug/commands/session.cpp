@@ -184,6 +184,10 @@ bool NrDebugCommands::OnConnect() {
             if (ok) {
                 SendCommand(code::kHello, kDefaultTimeoutMs);
                 if (chip_.Romless) SendCommand(code::kKeepAlive, kDefaultTimeoutMs);
+                // The binding knows the family even without a module of its own (the Xtensa
+                // simulator's code view lists through the debug target).
+                disassembly_.SetMaxInstructionSize(static_cast<uint32_t>(chip_.MaxSizeInstruction));
+                disassembly_.SetEmulatorType(static_cast<uint32_t>(GetEmulatorType()));
                 if (!chip_.DisassemblyDLL.empty()) LoadDisassembler();
                 views_.SetDisassemblyBinding(&disassembly_);
                 views_.ConfigureDebugWindows();
@@ -307,8 +311,6 @@ void NrDebugCommands::CloseConnection() {
 }
 
 void NrDebugCommands::LoadDisassembler() {
-    disassembly_.SetMaxInstructionSize(static_cast<uint32_t>(chip_.MaxSizeInstruction));
-    disassembly_.SetEmulatorType(static_cast<uint32_t>(GetEmulatorType()));
     disassembly_.SetLibraryName(chip_.DisassemblyDLL);
     if (!disassembly_.Load()) throw NrErrorHandling(res::IDS_ERR_LOAD_DISASSEMBLY);
 }

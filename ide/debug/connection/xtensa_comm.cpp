@@ -99,6 +99,9 @@ void NrXtensaComm::RaiseStop(uint8_t flag) {
 
 StopFlags NrXtensaComm::TakeStopFlags() {
     const uint8_t taken = stopFlags_.exchange(0);
+    // The debugger's stop report names no address: the report carries the PC read now, as a
+    // simulator's report carries the one it stopped at.
+    if (taken && started_ && sim_) ReadPc(*sim_);
     return StopFlags{(taken & kStopBreakpoint) != 0, (taken & kStopPcChanged) != 0};
 }
 
