@@ -311,6 +311,7 @@ public:
     bool sessionOpen = true;
     bool halted = true;
     bool simulator = true;
+    bool familyDebugger = true;
     std::string exeFolder = "/opt/nwb/bin";
     std::vector<int> commands;  // through the command path
     int failures = 0;
@@ -376,6 +377,7 @@ public:
     bool IsConnected() override { return connected; }
     bool IsSessionOpen() override { return sessionOpen; }
     bool IsHalted() override { return halted; }
+    bool FamilySupportsDebugging() override { return familyDebugger; }
     bool IsSimulatorConnection() override { return simulator; }
     void ReloadMemoryWindows() override { ++reloads; }
     void RefreshMemoryWindows() override { ++memoryRefreshes; }
@@ -386,6 +388,7 @@ public:
     void SetDebugWindowsOffline(bool on) override { offline.push_back(on); }
     void SetOtpRunning(bool on) override { otpRunning.push_back(on); }
     void FillFunctionTree() override { ++functionTreeFills; }
+    bool OnIdle() override { return dispatcher.Pump(0); }
     void Disconnect() override { ++disconnects; }
     std::string ExecutableFolder() override { return exeFolder; }
 };

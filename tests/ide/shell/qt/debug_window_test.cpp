@@ -2,10 +2,11 @@
 // project built, Connect from the menu, F9 in the editor, Go to the stop's
 // marker in the editor, the Debug menu and toolbar in each state of a session,
 // the connection pane, the Raw Command pane answered by the simulator, the
-// download's progress dialog, the mode menu a source window puts back, Stop
-// Debugging and Disconnect leaving no child; the code memory window's fill,
-// download and upload through its context menu and the program's dialogs; and
-// New Project's Browse through the program's own save dialog.
+// download's progress dialog and its Debug-pane summary, the mode menu a source
+// window puts back, Stop Debugging and Disconnect leaving no child; the code
+// memory window's fill, download and upload through its context menu and the
+// program's dialogs; and New Project's Browse through the program's own save
+// dialog.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 #include "../child_processes.h"
@@ -353,7 +355,15 @@ TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect)
     EXPECT_TRUE(windowDisabled);
     EXPECT_EQ(ShownProgressDialog(), nullptr);
     EXPECT_TRUE(Window().isEnabled());
-    EXPECT_NE(DebugPane().find("Application downloaded"), std::string::npos) << DebugPane();
+    // The download's summary (the link's check sum and byte count, the project's padding) and the
+    // reset's start-up registers, as the session start wrote them.
+    EXPECT_TRUE(std::regex_search(DebugPane(), std::regex("Application downloaded\\.\n"
+                                                          "Rom Checksum:   0x[0-9A-F]{4}h, Rom Byte Count:   [0-9]{4,}\n"
+                                                          "Memory padding: None\n"
+                                                          "Emulator reset\\.\n"
+                                                          "Initializing the ADL bit\n"
+                                                          "Stack Initialized\nProgram Counter Initialized\n")))
+        << DebugPane();
     EXPECT_EQ(fs::path(Docs().ActiveFrame()->Doc().GetPathName()), fs::path(source));
     EXPECT_EQ(View()->textCursor().blockNumber(), callLine0);
     EXPECT_NE(View()->Gutter()->accessibleDescription().indexOf("line 20: breakpoint, current statement"), -1)
