@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ide/debug/common_debugger.h"
+#include "ide/debug/disassembly_line.h"
 #include "toolhost/xtensa_bridge.h"
 
 namespace nwb {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "ide/debug/xtensa_debugger.h"
 #include "ide/shell/frame_debug.h"
 #include "ide/shell/main_frame.h"
 #include "ide/shell/project_viewer.h"
@@ -68,6 +69,18 @@ void FrameWindowServices::ShowMessage(const std::string& text) {
 int FrameWindowServices::WatchColumnWidth(int column) { return m_frame.GetWatchColumnWidth(column); }
 
 void FrameWindowServices::SetWatchColumnWidth(int column, int width) { m_frame.SetWatchColumnWidth(column, width); }
+
+uint32_t FrameDisassemblyServices::ReadPC() { return m_frame.Debug().Group().ReadPC(); }
+
+bool FrameDisassemblyServices::IsDebugging() { return m_frame.Debug().Group().IsSessionOpen(); }
+
+int FrameDisassemblyServices::GetEmulatorType() { return m_frame.Debug().Group().GetEmulatorType(); }
+
+int FrameDisassemblyServices::DisassembleXtensa(std::vector<DisassemblyLine>& lines, uint32_t address,
+                                                const uint16_t* units, uint32_t count) {
+    auto* target = dynamic_cast<NrXtensaDebugger*>(Target(m_frame));
+    return target ? target->GetDisassembly(lines, address, units, count) : 0;
+}
 
 bool FrameMemoryServices::ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) {
     return m_frame.Debug().Group().ReadTargetMemory(out, address, count, spaceCode);

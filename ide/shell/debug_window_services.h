@@ -5,6 +5,7 @@
 #pragma once
 #include "ide/debug/commands/function_view.h"
 #include "ide/views/debug_window_services.h"
+#include "ide/views/code_mem_mask.h"
 #include "ide/views/memory_services.h"
 
 namespace nwb {
@@ -50,6 +51,21 @@ public:
     void ShowWarning(const std::string& text) override;
     int GetEmulatorType() override;
     int DisassembleXtensa(XT_DISASM* rows, uint32_t address, const uint16_t* units, uint32_t count) override;
+
+private:
+    CMainFrame& m_frame;
+};
+
+// What the disassembly view asks of the frame: the PC and the session through the debug command
+// group, the Xtensa simulator's listing through the debug target.
+class FrameDisassemblyServices final : public DisassemblyServices {
+public:
+    explicit FrameDisassemblyServices(CMainFrame& frame) : m_frame(frame) {}
+    uint32_t ReadPC() override;
+    bool IsDebugging() override;
+    int GetEmulatorType() override;
+    int DisassembleXtensa(std::vector<DisassemblyLine>& lines, uint32_t address, const uint16_t* units,
+                          uint32_t count) override;
 
 private:
     CMainFrame& m_frame;

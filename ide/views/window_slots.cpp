@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "ide/project/families.h"
+
 namespace nwb {
 namespace {
 
@@ -107,20 +109,90 @@ struct IdSlot {
 };
 
 const IdSlot kFamilyWindows[] = {
-    // family type 1
-    {1, 1, 16}, {1, 2, 0}, {1, 3, 1}, {1, 17, 13}, {1, 18, 4}, {1, 19, 14}, {1, 20, 5}, {1, 21, 8}, {1, 22, 9}, {1, 23, 6}, {1, 24, 20}, {1, 25, 21}, {1, 26, 22}, {1, 27, 11}, {1, 30, 25}, {1, 31, 26},
-    // family type 2
-    {2, 1, 16}, {2, 2, 0}, {2, 3, 1}, {2, 12, 2}, {2, 13, 3}, {2, 14, 15}, {2, 15, 7}, {2, 16, 12},
-    // family type 5
-    {5, 1, 16}, {5, 2, 0}, {5, 3, 1}, {5, 10, 19}, {5, 11, 4}, {5, 24, 20}, {5, 25, 21}, {5, 26, 22}, {5, 30, 25}, {5, 31, 26},
-    // family type 6
-    {6, 1, 16}, {6, 2, 0}, {6, 3, 1}, {6, 4, 17}, {6, 5, 10}, {6, 6, 18}, {6, 30, 25}, {6, 31, 26},
-    // family type 7
-    {7, 2, 0}, {7, 3, 1}, {7, 28, 28}, {7, 30, 25}, {7, 31, 26}, {7, 33, 29}, {7, 34, 30}, {7, 35, 31}, {7, 36, 32}, {7, 37, 33}, {7, 38, 34}, {7, 39, 35}, {7, 40, 36}, {7, 41, 37}, {7, 42, 38}, {7, 43, 39}, {7, 44, 40}, {7, 45, 41},
-    // family type 8
-    {8, 1, 16}, {8, 2, 0}, {8, 3, 1}, {8, 5, 10}, {8, 6, 18}, {8, 29, 24}, {8, 30, 25}, {8, 31, 26}, {8, 32, 27},
-    // family type 9
-    {9, 1, 16}, {9, 2, 0}, {9, 3, 1}, {9, 5, 10}, {9, 30, 25}, {9, 31, 26}, {9, 46, 42}, {9, 47, 18, SlotVariant::OrvoNInternalIo},
+    // Velk
+    {emu::kVelk, 1, slot::kWatch},
+    {emu::kVelk, 2, slot::kCodeMemory},
+    {emu::kVelk, 3, slot::kDisassembly},
+    {emu::kVelk, 17, slot::kVelkStandard},
+    {emu::kVelk, 18, slot::kRegisterFile},
+    {emu::kVelk, 19, slot::kVelkExpanded},
+    {emu::kVelk, 20, slot::kDataMemory},
+    {emu::kVelk, 21, slot::kInternalData},
+    {emu::kVelk, 22, slot::kEeprom},
+    {emu::kVelk, 23, slot::kCharGenerator},
+    {emu::kVelk, 24, slot::kVelkPorts},
+    {emu::kVelk, 25, slot::kVelkTimerCounter},
+    {emu::kVelk, 26, slot::kVelkWorking},
+    {emu::kVelk, 27, slot::kExternalCode},
+    {emu::kVelk, 30, slot::kCSymbolWatch},
+    {emu::kVelk, 31, slot::kCallStack},
+    // DalenA
+    {emu::kDalenA, 1, slot::kWatch},
+    {emu::kDalenA, 2, slot::kCodeMemory},
+    {emu::kDalenA, 3, slot::kDisassembly},
+    {emu::kDalenA, 12, slot::kDataBank0},
+    {emu::kDalenA, 13, slot::kDataBank1},
+    {emu::kDalenA, 14, slot::kDspExternal},
+    {emu::kDalenA, 15, slot::kExternalData},
+    {emu::kDalenA, 16, slot::kDalenARegisters},
+    // VelkPlus
+    {emu::kVelkPlus, 1, slot::kWatch},
+    {emu::kVelkPlus, 2, slot::kCodeMemory},
+    {emu::kVelkPlus, 3, slot::kDisassembly},
+    {emu::kVelkPlus, 10, slot::kVelkPlusStandard},
+    {emu::kVelkPlus, 11, slot::kRegisterFile},
+    {emu::kVelkPlus, 24, slot::kVelkPorts},
+    {emu::kVelkPlus, 25, slot::kVelkTimerCounter},
+    {emu::kVelkPlus, 26, slot::kVelkWorking},
+    {emu::kVelkPlus, 30, slot::kCSymbolWatch},
+    {emu::kVelkPlus, 31, slot::kCallStack},
+    // OrvoB
+    {emu::kOrvoB, 1, slot::kWatch},
+    {emu::kOrvoB, 2, slot::kCodeMemory},
+    {emu::kOrvoB, 3, slot::kDisassembly},
+    {emu::kOrvoB, 4, slot::kOrvoBStandard},
+    {emu::kOrvoB, 5, slot::kExternalIo},
+    {emu::kOrvoB, 6, slot::kInternalIo},
+    {emu::kOrvoB, 30, slot::kCSymbolWatch},
+    {emu::kOrvoB, 31, slot::kCallStack},
+    // Xtensa
+    {emu::kXtensa, 2, slot::kCodeMemory},
+    {emu::kXtensa, 3, slot::kDisassembly},
+    {emu::kXtensa, 28, slot::kFirstXtensa},
+    {emu::kXtensa, 30, slot::kCSymbolWatch},
+    {emu::kXtensa, 31, slot::kCallStack},
+    {emu::kXtensa, 33, slot::kFirstXtensa + 1},
+    {emu::kXtensa, 34, slot::kFirstXtensa + 2},
+    {emu::kXtensa, 35, slot::kFirstXtensa + 3},
+    {emu::kXtensa, 36, slot::kFirstXtensa + 4},
+    {emu::kXtensa, 37, slot::kFirstXtensa + 5},
+    {emu::kXtensa, 38, slot::kFirstXtensa + 6},
+    {emu::kXtensa, 39, slot::kFirstXtensa + 7},
+    {emu::kXtensa, 40, slot::kFirstXtensa + 8},
+    {emu::kXtensa, 41, slot::kFirstXtensa + 9},
+    {emu::kXtensa, 42, slot::kFirstXtensa + 10},
+    {emu::kXtensa, 43, slot::kFirstXtensa + 11},
+    {emu::kXtensa, 44, slot::kFirstXtensa + 12},
+    {emu::kXtensa, 45, slot::kFirstXtensa + 13},
+    // Peripheral
+    {emu::kPeripheral, 1, slot::kWatch},
+    {emu::kPeripheral, 2, slot::kCodeMemory},
+    {emu::kPeripheral, 3, slot::kDisassembly},
+    {emu::kPeripheral, 5, slot::kExternalIo},
+    {emu::kPeripheral, 6, slot::kInternalIo},
+    {emu::kPeripheral, 29, slot::kOrvoDWorking},
+    {emu::kPeripheral, 30, slot::kCSymbolWatch},
+    {emu::kPeripheral, 31, slot::kCallStack},
+    {emu::kPeripheral, 32, slot::kOrvoDRegisterSets},
+    // OrvoN
+    {emu::kOrvoN, 1, slot::kWatch},
+    {emu::kOrvoN, 2, slot::kCodeMemory},
+    {emu::kOrvoN, 3, slot::kDisassembly},
+    {emu::kOrvoN, 5, slot::kExternalIo},
+    {emu::kOrvoN, 30, slot::kCSymbolWatch},
+    {emu::kOrvoN, 31, slot::kCallStack},
+    {emu::kOrvoN, 46, slot::kOrvoNStandard},
+    {emu::kOrvoN, 47, slot::kInternalIo, SlotVariant::OrvoNInternalIo},
 };
 
 }  // namespace

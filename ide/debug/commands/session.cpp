@@ -134,7 +134,7 @@ bool NrDebugCommands::OnConnect() {
         }
 
         if (supported) {
-            if (firmwareWanted && !chip_.FirmwareName.empty()) DownloadFirmwareAtConnect();
+            if (firmwareWanted && !chip_.FirmwareName.empty()) Transfers().DownloadFirmwareAtConnect();
 
             std::string application;
             if (IsOtpOnly()) {
@@ -235,7 +235,7 @@ bool NrDebugCommands::OnConnect() {
                 DownloadProjectImage();
             } else {
                 BuildIfOutOfDate();
-                DownloadProgram();
+                Transfers().DownloadProgram();
             }
         } catch (const NrErrorHandling& e) {
             ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
@@ -333,13 +333,13 @@ bool NrDebugCommands::StartDebugSession() {
                     throw NrErrorHandling(res::IDS_ERR_SEND_COMMAND);
                 }
             }
-            WriteStartupAtSessionStart();
+            Transfers().WriteStartupAtSessionStart();
         }
         inBreak_ = platform::NamedEvent::Open(kDebugInBreakEvent);
         inBreak_->Reset();
-        DownloadProgram();
+        Transfers().DownloadProgram();
         temporaryBreakpoint_ = 0;
-        SetStartAddress();
+        Transfers().SetStartAddress();
         const unsigned reportsBefore = reportsDone_;
         ResetTarget();
         StartRunThread();
