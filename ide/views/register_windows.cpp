@@ -220,7 +220,7 @@ void RegisterWindowModel::Resize(RegisterAccess& access, int chars) {
         if (!tabs_ || tabs_->IsPresent(m)) masks_[static_cast<size_t>(m)]->Refresh(access, false);
 }
 
-bool RegisterWindowModel::ReadsOnFocus() const { return RowOf(kind_).focus == kFocusReads; }
+bool RegisterWindowModel::ReadsOnFocus() const { return RowOf(kind_, -1).focus == kFocusReads; }
 
 bool RegisterWindowModel::FocusMask(RegisterAccess& access, int mask) {
     if (!ReadsOnFocus() || mask < 0 || mask >= MaskCount()) return false;
