@@ -1,6 +1,8 @@
 #include "ide/shell/debug_window_services.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "ide/debug/xtensa_debugger.h"
 #include "ide/shell/frame_debug.h"
@@ -78,19 +80,25 @@ int FrameDisassemblyServices::GetEmulatorType() { return m_frame.Debug().Group()
 
 int FrameDisassemblyServices::DisassembleXtensa(std::vector<DisassemblyLine>& lines, uint32_t address,
                                                 const uint16_t* units, uint32_t count) {
-    auto* target = dynamic_cast<NrXtensaDebugger*>(Target(m_frame));
-    return target ? target->GetDisassembly(lines, address, units, count) : 0;
+    // The group's rows, the frame's one listing of the debug target, as the view's lines.
+    std::vector<toolhost::XT_DISASM> rows(NrXtensaDebugger::kMaxDisassemblyLines);
+    const int filled = m_frame.Debug().Group().DisassembleXtensa(rows.data(), address, units, count);
+    lines.clear();
+    for (int i = 0; i < filled; ++i) {
+        const toolhost::XT_DISASM& row = rows[static_cast<size_t>(i)];
+        DisassemblyLine line;
+        line.address = row.address;
+        line.text = row.text;
+        line.length = row.length;
+        const size_t kept = std::min<size_t>(row.length, std::size(row.code));
+        line.code.assign(row.code, row.code + kept);
+        lines.push_back(std::move(line));
+    }
+    return filled;
 }
 
 bool FrameMemoryServices::ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) {
     return m_frame.Debug().Group().ReadTargetMemory(out, address, count, spaceCode);
-}
-
-int FrameMemoryServices::GetEmulatorType() { return m_frame.Debug().Group().GetEmulatorType(); }
-
-int FrameMemoryServices::DisassembleXtensa(XT_DISASM* rows, uint32_t address, const uint16_t* units,
-                                           uint32_t count) {
-    return m_frame.Debug().Group().DisassembleXtensa(rows, address, units, count);
 }
 
 bool FrameMemoryServices::WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode) {

@@ -49,8 +49,6 @@ public:
     std::string UploadExtension() override;
     bool FileExists(const std::string& path) override;
     void ShowWarning(const std::string& text) override;
-    int GetEmulatorType() override;
-    int DisassembleXtensa(XT_DISASM* rows, uint32_t address, const uint16_t* units, uint32_t count) override;
 
 private:
     CMainFrame& m_frame;

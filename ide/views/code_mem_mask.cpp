@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "ide/debug/commands/disassembly.h"
-#include "ide/project/families.h"
+#include "ide/debug/family_rows.h"
 #include "ide/res/strings.h"
 
 namespace nwb {
@@ -89,7 +89,7 @@ void NrCodeMemMask::ReadValues() {
     if (!m_offline) {
         count = std::min(count, m_rangeSize - m_windowStart);
         m_cache.Read(m_units.data(), start, count);
-        if (m_disServices.GetEmulatorType() == emu::kXtensa) {
+        if (FamilyRowOf(m_disServices.GetEmulatorType()).listingFromTarget) {
             m_disServices.DisassembleXtensa(m_lines, start, m_units.data(), count);
         } else if (m_binding) {
             m_binding->DisassembleBlock(m_lines, start, m_units.data(), count, count);

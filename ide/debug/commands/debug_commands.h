@@ -28,6 +28,7 @@
 #include "ide/project/frame_dispatcher.h"
 #include "ide/project/records.h"
 #include "platform/named_event.h"
+#include "toolhost/xtensa_bridge.h"
 
 namespace targetconn {
 class NrPandexComm;
@@ -123,7 +124,7 @@ public:
     // `units` (`count` of them from `address` on) and text; `rows` has room for
     // NrXtensaDebugger::kMaxDisassemblyLines. Answers the rows filled; 0 for another family, and
     // without a connected target.
-    int DisassembleXtensa(XT_DISASM* rows, uint32_t address, const uint16_t* units, uint32_t count);
+    int DisassembleXtensa(toolhost::XT_DISASM* rows, uint32_t address, const uint16_t* units, uint32_t count);
 
     // ---- command layer ----
     // 0 without an open connection; a failure reports, checks the link and

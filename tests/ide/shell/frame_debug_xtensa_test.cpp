@@ -176,22 +176,22 @@ TEST_F(FrameXtensaTest, ARunStopsAtTheBreakpointAndShowsItsLineStackAndListing) 
     EXPECT_EQ(editor.opened, std::vector<std::string>{Source()});
     EXPECT_EQ(editor.goneTo, 11);
 
-    // The disassembly rows the code view takes: address, text, length to the next row, its units.
-    nwb::MemoryServices& memory = rig.frame->Debug().MemoryWindowServices();
-    EXPECT_EQ(memory.GetEmulatorType(), nwb::emu::kXtensa);
-    std::vector<nwb::XT_DISASM> rows(nwb::NrXtensaDebugger::kMaxDisassemblyLines);
+    // The disassembly lines the code view takes: address, text, length to the next line, its units.
+    nwb::DisassemblyServices& listing = rig.frame->Debug().DisassemblyWindowServices();
+    EXPECT_EQ(listing.GetEmulatorType(), nwb::emu::kXtensa);
+    std::vector<nwb::DisassemblyLine> rows;
     std::vector<uint16_t> code(40);
     for (size_t i = 0; i < code.size(); ++i) code[i] = static_cast<uint16_t>(0xA0 + i);
-    const int filled = memory.DisassembleXtensa(rows.data(), 0x40000410, code.data(), static_cast<uint32_t>(code.size()));
+    const int filled = listing.DisassembleXtensa(rows, 0x40000410, code.data(), static_cast<uint32_t>(code.size()));
     ASSERT_EQ(filled, 5) << GdbLog();  // 8 instructions and the closing line: 9 records, 2 and 2 dropped
+    ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].address, 0x40000410u);
     EXPECT_EQ(rows[0].text, "movi.n    a2, 1");
     EXPECT_EQ(rows[0].length, 2u);
-    EXPECT_EQ(rows[0].code[0], 0xA0u);
-    EXPECT_EQ(rows[0].code[1], 0xA1u);
+    EXPECT_EQ(rows[0].code, (std::vector<uint16_t>{0xA0, 0xA1}));
     EXPECT_EQ(rows[3].address, 0x40000416u);
     EXPECT_EQ(rows[3].length, 3u);
-    EXPECT_EQ(rows[3].code[0], 0xA6u);
+    EXPECT_EQ(rows[3].code.front(), 0xA6u);
     EXPECT_EQ(rows[3].text, "addi      a3, a3, 1");
     EXPECT_NE(GdbLog().find("command: disassemble 0x40000410 0x400004a1\n"), std::string::npos) << GdbLog();
 
@@ -203,7 +203,8 @@ TEST_F(FrameXtensaTest, ARunStopsAtTheBreakpointAndShowsItsLineStackAndListing) 
     EXPECT_TRUE(shelltest::ChildProcesses().empty()) << testing::PrintToString(shelltest::ChildProcesses());
     EXPECT_NE(GdbLog().find("quit"), std::string::npos);
     // Once disconnected the frame lists nothing.
-    EXPECT_EQ(memory.DisassembleXtensa(rows.data(), 0x40000410, code.data(), 40), 0);
+    EXPECT_EQ(listing.DisassembleXtensa(rows, 0x40000410, code.data(), 40), 0);
+    EXPECT_TRUE(rows.empty());
     EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
 }
 

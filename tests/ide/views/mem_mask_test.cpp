@@ -4,7 +4,6 @@
 // typed digits written at once, offline cells, and the transfer commands
 // through fake dialogs.
 #include "ide/views/mem_mask.h"
-#include "ide/project/families.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +52,6 @@ public:
     std::string UploadExtension() override { return ".hex"; }
     bool FileExists(const std::string& path) override { return path == "/p/a.hex"; }
     void ShowWarning(const std::string& text) override { warnings.push_back(text); }
-    // The dump never lists code.
-    int GetEmulatorType() override { return nwb::emu::kOrvoN; }
-    int DisassembleXtensa(nwb::XT_DISASM*, uint32_t, const uint16_t*, uint32_t) override { return 0; }
 
     struct Write {
         uint32_t address;

@@ -524,10 +524,10 @@ struct ResizeCase {
 TEST(RegisterWindowResize, ReadsEveryShownBankAndFocusReadsWhereTheKindSays) {
     const ResizeCase cases[] = {
         {nwb::RegisterWindowKind::DalenAExternal, 0x0016, 1,
-         {"bank 1", "ext read 32", "bank 2", "ext read 32", "bank 4", "ext read 32"}, 4, {"bank 4", "ext read 32"}},
+         {"bank 1", "ext read 32", "bank 2", "ext read 32", "bank 4", "ext read 32"}, 4, {"bank 4", "ext read 32"}, nullptr, 0, {}},
         {nwb::RegisterWindowKind::VelkExpanded, 0x0004, 0,
-         {"expanded read bank 0", "expanded read bank 2"}, 2, {"expanded read bank 2"}},
-        {nwb::RegisterWindowKind::InternalIo, 0, 0, {}, 0, {}},  // not configured: no tab, nothing read
+         {"expanded read bank 0", "expanded read bank 2"}, 2, {"expanded read bank 2"}, nullptr, 0, {}},
+        {nwb::RegisterWindowKind::InternalIo, 0, 0, {}, 0, {}, nullptr, 0, {}},  // not configured: no tab, nothing read
         {nwb::RegisterWindowKind::OrvoNStandard, 0, 0, {}, 0, {},
          [](FakeAccess& a) { a.orvoN.reg[1] = 0x00123456; }, 2, "00123456"},
         {nwb::RegisterWindowKind::VelkWorking, 0, 0, {}, 0, {}, [](FakeAccess& a) { a.file[2] = 0x77; }, 2, "77"},
@@ -557,7 +557,9 @@ TEST(RegisterWindowResize, ReadsEveryShownBankAndFocusReadsWhereTheKindSays) {
         if (c.change) c.change(access);
         window.Resize(access, 120);
         EXPECT_EQ(access.log, c.resized);
-        if (c.change) EXPECT_EQ(window.Mask(0).Values()[static_cast<size_t>(c.cell)], c.value);
+        if (c.change) {
+            EXPECT_EQ(window.Mask(0).Values()[static_cast<size_t>(c.cell)], c.value);
+        }
         // A resize marks nothing red.
         for (int m = 0; m < window.MaskCount(); ++m)
             for (const nwb::ColourRun& run : window.Mask(m).Colours()) EXPECT_NE(run.rgb, nwb::kChangedColour) << m;

@@ -8,7 +8,6 @@
 #include "common/sim_runner.h"
 #include "ide/debug/commands/memory_transfer.h"
 #include "ide/debug/commands/program_download.h"
-#include "ide/project/families.h"
 #include "ide/views/mem_mask.h"
 #include "sim_fixture.h"
 #include "transfer_fakes.h"
@@ -391,9 +390,6 @@ public:
     std::string UploadExtension() override { return ".hex"; }
     bool FileExists(const std::string&) override { return false; }
     void ShowWarning(const std::string&) override {}
-    // The dump never lists code.
-    int GetEmulatorType() override { return nwb::emu::kOrvoN; }
-    int DisassembleXtensa(nwb::XT_DISASM*, uint32_t, const uint16_t*, uint32_t) override { return 0; }
     // MaskHost
     void Beep() override {}
     void TextReplaced() override {}

@@ -11,7 +11,6 @@
 #include <QTextBlock>
 
 #include "common/screenshot.h"
-#include "ide/project/families.h"
 #include "ide/views/qt/memory_dock.h"
 
 namespace {
@@ -42,9 +41,6 @@ public:
     std::string UploadExtension() override { return ".hex"; }
     bool FileExists(const std::string&) override { return false; }
     void ShowWarning(const std::string& text) override { warnings.push_back(text); }
-    // The dump never lists code.
-    int GetEmulatorType() override { return nwb::emu::kOrvoN; }
-    int DisassembleXtensa(nwb::XT_DISASM*, uint32_t, const uint16_t*, uint32_t) override { return 0; }
 
     std::vector<uint16_t> units;
     int reads = 0;
