@@ -85,6 +85,7 @@ public:
     void ParseOption(int* success, int* done, const char* token, TARGETINFO& target);
     OptionList BuildOptionList(const TARGETINFO& target);
     void SetOptionText(const std::string& text) override { m_settings.libraries = text; }
+    bool CompilesSources() override { return false; }
     void AddProcessorDefaults(uint32_t /*registerFileLength*/, TARGETINFO& /*target*/) override {}
 
     // The settings pages.

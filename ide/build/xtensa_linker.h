@@ -50,6 +50,7 @@ public:
     void SetOptionText(const std::string& text) override { m_libraries = text; }
     bool IsHexOutput() override { return false; }
     bool IsBothOutputs() override { return false; }
+    bool CompilesSources() override { return true; }
     void AddProcessorDefaults(uint32_t, TARGETINFO&) override {}
 
     // The item's read-back without a project (the parse needs none).

@@ -77,6 +77,9 @@ bool NrProject::IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutp
         if (!output) result = true;
     }
 
+    // Where the link run compiles the sources, the program stands for each source's object.
+    NrCommonLinker* linker = m_tools.GetLinker();
+    const bool linkCompiles = m_projectType == kProjectApp && !absoluteAssembly && linker && linker->CompilesSources();
     const std::string objectExtension = absoluteAssembly ? hexExtension : std::string(kObjectExtension);
     m_objectExtension = objectExtension;
     for (auto& node : m_sources) {
@@ -86,7 +89,7 @@ bool NrProject::IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutp
         const std::string folder = (library && m_projectType != kProjectLib) ? node.folder : m_projectFolder;
         const std::string ext = absoluteAssembly ? objectExtension : library ? kLibraryExtension : kObjectExtension;
         m_objectExtension = ext;
-        const Time object = times.Of(folder + node.baseName + ext);
+        const Time object = linkCompiles && !library ? output : times.Of(folder + node.baseName + ext);
         bool build = false;
         if (!object) {
             build = true;

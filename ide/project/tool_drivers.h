@@ -41,6 +41,9 @@ public:
     virtual std::string GetOptionText() = 0;
     virtual bool IsHexOutput() = 0;
     virtual bool IsBothOutputs() = 0;
+    // The link run compiles the project's sources itself (the Xtensa tool chain): no object file
+    // stands for a source, which is then out of date when newer than the program.
+    virtual bool CompilesSources() = 0;
     // The library text whole; the per-device defaults and the wizard set it.
     virtual void SetOptionText(const std::string& text) = 0;
     // The processor's own linker defaults over those of the settings file,

@@ -122,6 +122,32 @@ TEST_F(OutOfDateTest, LinkerInputsNewerThanTheOutput) {
     EXPECT_EQ(Test(), (R{false, false, false}));
 }
 
+// A tool chain whose link run compiles the sources (Xtensa): no object file is made, so each source
+// and its includes compare with the program.
+TEST_F(OutOfDateTest, WhereTheLinkCompilesTheProgramStandsForTheObjects) {
+    tools_.linker = true;
+    tools_.CreateLinker(project_.GetTarget());
+    tools_.madeLinker->compilesSources = true;
+    File("main.c", 10, "#include \"main.h\"\n");
+    File("main.h", 10);
+    Add("main.c");
+    EXPECT_EQ(Test(), (R{true, true, true}));  // no program yet
+    File("p.ld", 30);
+    EXPECT_EQ(Test(), (R{false, false, false}));
+    EXPECT_FALSE(Marked("main.c"));
+    SetTime(dir() + "main.h", 40);
+    EXPECT_EQ(Test(), (R{true, true, true}));
+    EXPECT_TRUE(Marked("main.c"));
+    SetTime(dir() + "main.h", 10);
+    SetTime(dir() + "main.c", 40);
+    EXPECT_EQ(Test(), (R{true, true, true}));
+    // Other tool chains still want the object.
+    tools_.madeLinker->compilesSources = false;
+    SetTime(dir() + "main.c", 10);
+    EXPECT_EQ(Test(), (R{true, true, true}));
+    EXPECT_TRUE(Marked("main.c"));
+}
+
 TEST_F(OutOfDateTest, HexAndBothOutputs) {
     const_cast<nwb::TARGETINFO&>(project_.GetTarget()).outputFormat = 5;
     File("p.ld", 30);

@@ -124,6 +124,7 @@ public:
     std::string GetOptionText() override { return optionText; }
     bool IsHexOutput() override { return hex; }
     bool IsBothOutputs() override { return both; }
+    bool CompilesSources() override { return compilesSources; }
     void SetOptionText(const std::string& text) override { optionText = text; }
     void AddProcessorDefaults(uint32_t, nwb::TARGETINFO&) override { calls.push_back("processor defaults"); }
     int SettingsToPages(const nwb::TARGETINFO&) override {
@@ -135,6 +136,7 @@ public:
     std::string optionText;
     bool hex = false;
     bool both = false;
+    bool compilesSources = false;
 };
 
 class FakeArchiver : public nwb::NrCommonArchiver {

@@ -36,6 +36,7 @@ protected:
             if (fs::exists(target) || name.rfind("nwb", 0) == 0 || name.find("test") != std::string::npos) continue;
             fs::create_symlink(entry.path(), target);
         }
+        std::ofstream(rig.projectFolder + "gcc.scenario") << "!touch " << rig.projectFolder << "xdemo.ld\n";
         std::ofstream(scenario_) << "> info stack\n#0  main () at main.c:12\n#1  0x40000100 in start ()\n";
         rig.frame->Build().SetSourceViews(&sourceViews);
         rig.frame->Debug().Views().SetEditor(&editor);
@@ -86,6 +87,8 @@ protected:
     xttest::ScopedEnv gdbLog_{"XT_GDB_LOG", log_};
     xttest::ScopedEnv install_{"GNU_INSTALL_DIR", rig.projectFolder};
     xttest::ScopedEnv gccLog_{"XT_GCC_LOG", rig.projectFolder + "gcc.log"};
+    // The stand-in compiler's link run leaves the program, so that the project is then up to date.
+    xttest::ScopedEnv gccScenario_{"XT_GCC_SCENARIO", rig.projectFolder + "gcc.scenario"};
 };
 
 
@@ -148,6 +151,14 @@ TEST_F(FrameXtensaTest, ARunStopsAtTheBreakpointAndShowsItsLineStackAndListing) 
         EXPECT_NE(log.find(sent), std::string::npos) << sent << "\n" << log;
     EXPECT_LT(log.find("command: break *1073742864"), log.find("command: continue"));
     EXPECT_EQ(log.find("signal"), std::string::npos) << log;
+
+    // Step Over: the debugger's source-level step ("next"), then the stop's line again.
+    const unsigned before = Group().GetStopReportCount();
+    ASSERT_TRUE(RunUntil(nwb::res::ID_DEBUG_STEP_OVER, [&] {
+        return Group().IsHalted() && !Group().IsStepInProgress() && Group().GetStopReportCount() != before;
+    })) << GdbLog();
+    EXPECT_NE(GdbLog().find("command: next\n"), std::string::npos) << GdbLog();
+    EXPECT_EQ(sourceViews.CurrentLine(), 12);
 
     // A group read: the core group's rows by name, two units each, the high half first; a name the
     // debugger does not list reads 0.

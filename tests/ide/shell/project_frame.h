@@ -178,6 +178,7 @@ public:
     std::string GetOptionText() override { return libraries; }
     bool IsHexOutput() override { return false; }
     bool IsBothOutputs() override { return false; }
+    bool CompilesSources() override { return false; }
     void SetOptionText(const std::string& text) override { libraries = text; }
     void AddProcessorDefaults(uint32_t, nwb::TARGETINFO&) override { calls.push_back("processor defaults"); }
     int SettingsToPages(const nwb::TARGETINFO&) override {

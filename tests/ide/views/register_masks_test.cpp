@@ -484,6 +484,7 @@ TEST(StandardTables, AnotherTableWorksByItsRowsAndTheEmulatorTypeRestoresTheFixe
     standard.SetRegisterTable(nwb::OrvoBStandardMask::FixedTable().subspan(18, 4));
     ASSERT_EQ(standard.CellCount(), 4);
     standard.SetOffline(false);
+    standard.Refresh(access, false);  // a value typed into must be known
     TypeInto(standard, access, 3, "1234");
     EXPECT_EQ(access.log.back(), "orvob mask=200000");
     EXPECT_EQ(access.orvoBWritten.pc, 0x1234);
