@@ -161,7 +161,7 @@ bool RegisterMask::Accepts(int position) const {
     const int cell = CellAtPosition(picture_, position);
     if (cell < 0 || cells_[static_cast<size_t>(cell)].type == kReadOnlyRegister) return false;
     // A value not known (a failed read) is never completed by typing into it.
-    if (values_[static_cast<size_t>(cell)].find('?') != std::string::npos) return false;
+    if (refuseUnknown_ && values_[static_cast<size_t>(cell)].find('?') != std::string::npos) return false;
     const int offset = position - picture_.valueStart[static_cast<size_t>(cell)];
     return offset >= 0 && offset < cells_[static_cast<size_t>(cell)].grid.digits;
 }

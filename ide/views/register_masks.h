@@ -79,8 +79,8 @@ public:
     int ValuePosFromRow(int row) const;
     // The table row of the cell under a shown position; -1 for none.
     int RowFromCharPos(int position) const;
-    // Whether typing at a position may change a value: online, on a digit of a writable cell whose
-    // value is known.
+    // Whether typing at a position may change a value: online, on a digit of a writable cell (whose
+    // value is known, in a mask whose failed reads show unknown values).
     bool Accepts(int position) const;
     // A digit typed at a position: the cell's value with it, written at once. False when refused.
     bool TypeCharacter(RegisterAccess& access, int position, char c);
@@ -109,6 +109,8 @@ protected:
     uint32_t visible_ = 0xFFFF;
     // Set by a write after which the mask reads again at once (DalenA's status rows).
     bool refreshAfterWrite_ = false;
+    // Set by a mask whose failed reads show "?": such a cell takes no typing.
+    bool refuseUnknown_ = false;
 
 private:
     bool WriteAt(RegisterAccess& access, int cell);

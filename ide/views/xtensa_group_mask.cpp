@@ -43,6 +43,7 @@ MemMapRows XtensaRowsFromTable(const RegisterTable& table) {
 XtensaGroupMask::XtensaGroupMask(int group) : group_(group) {
     // Nothing shows until a table is loaded.
     visible_ = 0;
+    refuseUnknown_ = true;
 }
 
 void XtensaGroupMask::LoadRegisterTable(const RegisterTable& table) {
