@@ -62,6 +62,9 @@ struct FamilyRow {
     // from the target (the frame's DisassembleXtensa), not from a disassembler module, and a
     // call-stack line leads to its source through the target (by its index), not by its text.
     bool listingFromTarget = false;
+    // The code space starts at the chip's reset address, not at 0 (the Xtensa chip's code runs
+    // from its ROM's own address): the code memory and disassembly windows show it from there.
+    bool codeAtResetAddress = false;
 };
 
 // The row of an emulator type; a row without rules for a type that has none.

@@ -1,6 +1,7 @@
 #include "ide/shell/frame_debug.h"
 
 #include "ide/debug/connection/command_codes.h"
+#include "ide/debug/family_rows.h"
 #include "ide/project/error.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
@@ -223,6 +224,7 @@ DebugWindowDevice FrameWindowHost::Device() {
     DebugWindowDevice d;
     d.addressMode = chip.AddressMode;
     d.programLength = m_group->GetDeviceRomSize();
+    d.programStart = FamilyRowOf(m_group->GetEmulatorType()).codeAtResetAddress ? chip.ResetAddress : 0;
     d.familyProgramLength = chip.ProgLength;
     d.cgRomSize = chip.CGRomMemory;
     d.scratchStart = chip.ScratchStart;

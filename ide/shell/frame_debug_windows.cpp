@@ -331,8 +331,8 @@ void FrameDebugWindows::ConfigureDebugWindows() {
         if (length) memory->SetLength(*length);
         if (base) memory->SetBaseAddress(*base);
     };
-    set(slot::kCodeMemory, std::nullopt, d.programLength);
-    set(slot::kDisassembly, std::nullopt, d.programLength);
+    set(slot::kCodeMemory, d.programStart, d.programLength);
+    set(slot::kDisassembly, d.programStart, d.programLength);
     set(slot::kCharGenerator, std::nullopt, d.cgRomSize);
     set(slot::kInternalData, d.scratchStart, d.scratchLength);
     set(slot::kEeprom, d.eepromStart, d.eepromSize);

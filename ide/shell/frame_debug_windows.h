@@ -24,6 +24,7 @@ struct CommandState;
 struct DebugWindowDevice {
     int addressMode = 0;
     uint32_t programLength = 0;        // the program memory Connect stored
+    uint32_t programStart = 0;         // where the code space starts
     uint32_t familyProgramLength = 0;  // the family row's value from the database
     uint32_t cgRomSize = 0;
     uint32_t scratchStart = 0, scratchLength = 0;
