@@ -153,6 +153,7 @@ public:
 // The drivers a test asks for; none by default, as before the build integration exists.
 class ChosenTools : public nwb::ToolDrivers {
 public:
+    void CreateDebugger(const nwb::TARGETINFO&) override {}  // the project model needs no debug target
     bool compiler = false, assembler = false, linker = false, archiver = false;
     // The drivers last made (owned by the slots).
     FakeCompiler* madeCompiler = nullptr;
