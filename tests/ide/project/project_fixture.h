@@ -85,6 +85,7 @@ public:
     int SettingsToPages() override { return 1; }
     void SetDebugDefaults() override {}
     std::string* GetIncludeDirs() override { return &includeDirs; }
+    void SetIncludeDirs(std::string text) override { includeDirs = std::move(text); }
     void SelectSettingsItem(int, int) override {}
     void ParseSwitchList(const nwb::OptionList&) override {}
     std::string includeDirs;
