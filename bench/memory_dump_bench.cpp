@@ -1,12 +1,15 @@
 // The memory windows' speed: Page Down through 64 KB of code memory of the OrvoN simulator in a
 // hex dump of 32 rows of 16 word cells (target reads per page and the median redisplay of one
-// Page Down), and PutString of values over an 8,000-character mask. Prints medians.
+// Page Down), a 60-row listing of that code through the family's disassembler module qdisorvon.so
+// (the code read through a window's cache, fresh from the target and cached), and PutString of
+// values over an 8,000-character mask. Prints medians.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "commands_fixture.h"
+#include "ide/debug/commands/disassembly.h"
 #include "ide/views/mem_mask.h"
 
 namespace {
@@ -50,8 +53,11 @@ public:
 class DumpBench : public cmdtest::CommandsTest, public nwb::MemoryServices {
 public:
     void TestBody() override {}
+    // A session stopped at the reset address with the fixture's program in code memory.
     bool Prepare() {
         OpenProject();
+        BuildProgram();
+        if (HasFatalFailure()) return false;
         group_.OnReset();
         return !HasFatalFailure() && group_.IsSessionOpen();
     }
@@ -73,6 +79,8 @@ public:
     std::string UploadExtension() override { return ".hex"; }
     bool FileExists(const std::string&) override { return false; }
     void ShowWarning(const std::string&) override {}
+    // What the session told the user on the way.
+    std::vector<std::string> Texts() { return ui_.Texts(); }
     int reads = 0;
     int failed = 0;
 };
@@ -83,6 +91,7 @@ int main() {
     DumpBench bench;
     if (!bench.Prepare()) {
         std::fprintf(stderr, "no debug session on the simulator\n");
+        for (const std::string& text : bench.Texts()) std::fprintf(stderr, "%s\n", text.c_str());
         return 1;
     }
     Host host;
@@ -98,7 +107,9 @@ int main() {
     int pages = 0;
     int reads = 0;
     for (int round = 0; round < kRounds; ++round) {
+        // Each round from the range start: a refresh keeps the loaded window where the last one left it.
         dump.InvalidateCache();
+        dump.SetWindowStart(0);
         dump.Refresh();
         bench.reads = 0;
         // Page Down until the last page is on top.
@@ -120,6 +131,38 @@ int main() {
     std::printf("  redisplay per Page Down: median %.3f ms (min %.3f, max %.3f)\n", Median(pageTimes),
                 *std::min_element(pageTimes.begin(), pageTimes.end()),
                 *std::max_element(pageTimes.begin(), pageTimes.end()));
+
+    // A 60-row listing from the program's start: the units a listing may need, read through the
+    // window's cache, then decoded by the module.
+    nwb::NrDisassembly disassembler;
+    disassembler.SetLibraryName("qdisorvon");
+    disassembler.SetProgramFolder(NV_DISASM_DIR);
+    if (disassembler.Load() != 1) {
+        std::fprintf(stderr, "qdisorvon.so not loaded from %s\n", NV_DISASM_DIR);
+        return 1;
+    }
+    constexpr int kListingRows = 60;
+    constexpr uint16_t kListingUnits = kListingRows * nwb::kDisasmMaxUnits;
+    std::vector<uint16_t> code(kListingUnits);
+    std::vector<nwb::XT_DISASM> rows(kListingRows);
+    int listed = 0;
+    const auto listing = [&](bool fresh) {
+        std::vector<double> times;
+        for (int i = 0; i < 200; ++i) {
+            const auto start = Clock::now();
+            if (fresh) dump.InvalidateCache();
+            dump.Cache().Read(code.data(), 0, kListingUnits);
+            listed = disassembler.DisassembleLines(rows.data(), 0, code.data(), kListingUnits, kListingRows);
+            times.push_back(Ms(start));
+        }
+        return times;
+    };
+    const std::vector<double> fresh = listing(true);
+    const std::vector<double> cached = listing(false);
+    std::printf("A %d-row listing through qdisorvon.so (%u units read): median %.3f ms from the target, %.3f ms "
+                "cached (min %.3f)\n",
+                listed, static_cast<unsigned>(kListingUnits), Median(fresh), Median(cached),
+                *std::min_element(cached.begin(), cached.end()));
 
     // PutString of a full value text over an 8,000-character mask.
     std::string mask;

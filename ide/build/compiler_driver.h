@@ -137,8 +137,8 @@ private:
 class NrNorvaneCompilerDalenA : public NrNorvaneCompilerWithRecord<DalenACompilerOptions> {
 public:
     explicit NrNorvaneCompilerDalenA(const BuildContext& context);
-    // Built from the project's switches read into a record of its own; the
-    // file's deltas are not used.
+    // Built from the project's switches merged with the file's deltas, read
+    // into a record of its own and written in the DalenA compiler's order.
     void GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string& source) override;
 };
 

@@ -128,13 +128,15 @@ void NrNorvaneCompilerORVON::GetFinalSwitchList(OptionList& args, const FileSwit
 // DalenA
 
 NrNorvaneCompilerDalenA::NrNorvaneCompilerDalenA(const BuildContext& context) : NrNorvaneCompilerWithRecord(context) {}
-void NrNorvaneCompilerDalenA::GetFinalSwitchList(OptionList& args, const FileSwitchDeltas&, const std::string&) {
+void NrNorvaneCompilerDalenA::GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas,
+                                                 const std::string&) {
     // The page's record is loaded only while the sheet is shown: a reopened
-    // project would compile with defaults. The project's switches are read
-    // into a record of the compile's own instead.
+    // project would compile with defaults. The file's switches (the project's
+    // merged with its own deltas, which the page wrote) are read into a record
+    // of the compile's own instead, and the compiler gets them in its order.
     DalenACompilerOptions record;
     SetPlainDefaults(record);
-    if (m_projectSwitches) ReadSwitches(*m_projectSwitches, record);
+    ReadSwitches(mergedFor(*this, deltas), record);
     AppendDalenACompileSwitches(record, m_supported, args);
 }
 

@@ -19,7 +19,7 @@ const FamilyRow kRows[] = {
     {emu::kDalenA, kDalenAWatch, ExternalBank::DspBank, {}, nullptr},
     {emu::kVelkPlus, kBigEndianWatch, ExternalBank::None, {}, nullptr},
     {emu::kOrvoB, kLittleEndianWatch, ExternalBank::ExpandedRange, {2, 2, 2, 0xFFFFFFFF}, ".ovlhf"},
-    {emu::kXtensa, kBigEndianWatch, ExternalBank::None, {}, nullptr},
+    {emu::kXtensa, kBigEndianWatch, ExternalBank::None, {}, nullptr, kNoRegisterPointer, true},
     {emu::kPeripheral, kLittleEndianWatch, ExternalBank::PeripheralBlock, {4, 4, 4, 0xFFFFFFFF},
      nullptr},
     // The saved frame is three units of which the walk keeps the first two.

@@ -1,7 +1,8 @@
 // The per-family rules of the debug targets and the debug commands as rows, one per emulator
 // type: how a watch variable's target units make its value bytes, which external register bank
-// the register window reads, how a stack frame is laid out, and the code the source-level steps
-// skip. Code reads the row of its family instead of testing the family.
+// the register window reads, how a stack frame is laid out, the code the source-level steps
+// skip, and whether the debug target itself lists the code. Code reads the row of its family
+// instead of testing the family.
 #pragma once
 
 #include <array>
@@ -57,6 +58,10 @@ struct FamilyRow {
     // The register-file address whose write has a command of its own (the register pointer);
     // kNoRegisterPointer when every register is written alike.
     int registerPointer = kNoRegisterPointer;
+    // The outside debugger behind the debug target knows the code: the disassembly listing comes
+    // from the target (the frame's DisassembleXtensa), not from a disassembler module, and a
+    // call-stack line leads to its source through the target (by its index), not by its text.
+    bool listingFromTarget = false;
 };
 
 // The row of an emulator type; a row without rules for a type that has none.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace nwb {
 
@@ -38,16 +39,16 @@ bool NrXtensaDebugger::HasLineInfo() {
     return sim && sim->IsThereLineDebugInfo();
 }
 
-void NrXtensaDebugger::ResolveBreakpoints(int mode, BREAKPOINTFILE** entry, int* moved) {
+void NrXtensaDebugger::ResolveBreakpoints(int mode, BREAKPOINTFILE** entry, int*) {
+    // A breakpoint keeps its line here (the debugger places it), so none is reported as moved:
+    // the group would tell the user of moves to the next valid line that never happened.
     if (mode == 0 || !entry || !*entry) return;
     BREAKPOINTFILE* e = *entry;
     if (e->file.empty()) return;
     for (SBREAKPOINTLIST& bp : e->breakpoints) {
         if (bp.address != 0) continue;
         uint32_t address = 0;
-        if (!AddressFromLine(e->file, bp.line, address)) continue;
-        bp.address = address;
-        if (moved) *moved = 1;
+        if (AddressFromLine(e->file, bp.line, address)) bp.address = address;
     }
 }
 
@@ -77,29 +78,31 @@ bool NrXtensaDebugger::FindSourceLine(uint32_t, std::string& file, int& line) {
     return true;
 }
 
-int NrXtensaDebugger::GetDisassembly(std::vector<DisassemblyLine>& lines, uint32_t address, const uint16_t* code,
+int NrXtensaDebugger::GetDisassembly(XT_DISASM* lines, uint32_t address, const uint16_t* code,
                                      std::size_t codeUnits) {
     CSimApp* sim = Sim();
-    if (!sim) return 0;
+    if (!sim || !lines) return 0;
     std::vector<XT_DISASM> records(kDisassemblyRecords);
     uint16_t count = kDisassemblyRecords;
     if (!sim->GetDisAssembleInstructions(records.data(), address, count)) return 0;
-    const int result = static_cast<int>(count) - 2;
-    lines.clear();
-    std::size_t used = 0;
-    for (int i = 0; i < result && i + 1 < kDisassemblyRecords && !records[static_cast<std::size_t>(i)].text.empty();
-         ++i) {
-        const XT_DISASM& r = records[static_cast<std::size_t>(i)];
-        DisassemblyLine line;
+    const int result = std::clamp(static_cast<int>(count) - 2, 0, kMaxDisassemblyLines);
+    // The code units follow the lines: line i's start where line i - 1's length ended.
+    std::size_t at = 0;
+    int filled = 0;
+    for (; filled < result && !records[static_cast<std::size_t>(filled)].text.empty(); ++filled) {
+        const XT_DISASM& r = records[static_cast<std::size_t>(filled)];
+        XT_DISASM& line = lines[filled];
         line.address = r.address;
         line.text = r.text;
-        line.length = records[static_cast<std::size_t>(i) + 1].address - r.address;
-        const std::size_t take = code ? std::min<std::size_t>(line.length, codeUnits - used) : 0;
-        if (take) line.code.assign(code + used, code + used + take);
-        used += take;
-        lines.push_back(std::move(line));
+        const uint32_t distance = records[static_cast<std::size_t>(filled) + 1].address - r.address;
+        line.length = static_cast<uint16_t>(std::min<uint32_t>(distance, UINT16_MAX));
+        std::fill(std::begin(line.code), std::end(line.code), uint16_t{0});
+        const std::size_t left = code && at < codeUnits ? codeUnits - at : 0;
+        const std::size_t take = std::min<std::size_t>({line.length, left, std::size(line.code)});
+        std::copy(code + at, code + at + take, line.code);
+        at += line.length;
     }
-    return std::max(result, 0);
+    return filled;
 }
 
 }  // namespace nwb

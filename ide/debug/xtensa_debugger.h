@@ -5,19 +5,13 @@
 #include <memory>
 
 #include "ide/debug/common_debugger.h"
+#include "ide/debug/disassembly_line.h"
 #include "toolhost/xtensa_bridge.h"
 
 namespace nwb {
 
+using toolhost::kDisasmMaxUnits;
 using toolhost::XT_DISASM;
-
-// One line of a disassembly view.
-struct DisassemblyLine {
-    uint32_t address = 0;
-    std::string text;
-    uint32_t length = 0;
-    std::vector<uint16_t> code;
-};
 
 class NrXtensaDebugger : public NrCommonDebugger {
 public:
@@ -51,11 +45,15 @@ public:
     bool GetFunctionRange(uint32_t, uint32_t*, uint32_t*, uint32_t*) override { return false; }
     bool HasOverlayManager() override { return false; }
 
-    // Disassembled lines from `address`; each takes its code units from
-    // `code`, never more than `codeUnits` in all. Answers the bridge's count
-    // minus 2 (0 when the bridge fails).
-    int GetDisassembly(std::vector<DisassemblyLine>& lines, uint32_t address, const uint16_t* code,
-                       std::size_t codeUnits);
+    // The records a listing of this many lines needs at most.
+    static constexpr int kMaxDisassemblyLines = kDisassemblyRecords - 2;
+
+    // Disassembled lines from `address` into `lines` (room for kMaxDisassemblyLines), the rows of
+    // every disassembly listing: address, text, the length up to the next line's address and that
+    // line's code units from `code` (`codeUnits` of them from `address` on; at most
+    // kDisasmMaxUnits a line). Answers the lines filled: the bridge's count minus 2, 0 when the
+    // bridge fails.
+    int GetDisassembly(XT_DISASM* lines, uint32_t address, const uint16_t* code, std::size_t codeUnits);
 
 private:
     CSimApp* Sim();

@@ -198,8 +198,10 @@ INSERT INTO Pandex (PandexName, PandexId, PandexRomSize, "XData Start", "XData L
 INSERT INTO "Xtensa Simulator" (TargetId) VALUES ('XT1040');
 
 INSERT INTO Menu (MenuId, MenuMask, FamilyType, MenuName) VALUES (10, 10, 7, 'Xtensa Debug Windows');
+-- Window ids, not slots: 28 and 33-45 are the 14 register groups (slots 28-41), 30 the C-symbol
+-- watch, 31 the call stack.
 INSERT INTO "Xtensa Debug Windows" (WndID) VALUES
-  (28), (29), (30), (31), (32), (33), (34), (35), (36), (37), (38), (39), (40), (41);
+  (28), (30), (31), (33), (34), (35), (36), (37), (38), (39), (40), (41), (42), (43), (44), (45);
 
 -- The register groups: peripheral n is group n; each row's address column is its selection bit.
 INSERT INTO "Xtensa Register Groups" ("Peripheral Id", "Peripheral Name", "PP Start Address", "PP End Address",

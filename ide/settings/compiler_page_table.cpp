@@ -277,6 +277,7 @@ CompilerFamilyTable<VelkCompilerOptions> makeVelk() {
         {1329, "Disable loop &strength"},
         {1330, "Disable loop &fuse"},
         {1331, "Disable tail &recursion"},
+        {1332, "Disable function-in&line"},
         {1333, "Disable dead ob&ject removal"},
         {1334, "Disable dead &block removal"},
         {1335, "Disable dead &code removal"},
@@ -286,7 +287,6 @@ CompilerFamilyTable<VelkCompilerOptions> makeVelk() {
         {1339, "Disable copy propa&gation"},
         {1341, "Disable common sub-&expression elimination"},
         {1340, "Disable strength re&duction"},
-        {1332, "Disable function-in&line"},
     }};
     for (int i = 0; i < kVelkOptimisationChecks; ++i) {
         Row<R> r{disabling[static_cast<std::size_t>(i)].first, CompilerControlKind::Check,

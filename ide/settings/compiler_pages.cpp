@@ -13,8 +13,8 @@ const std::array<const char*, kWarningChecks> kWarningSwitches = {
 
 const std::array<const char*, kVelkOptimisationChecks> kVelkOptimisationSwitches = {
     "-Odloopinvariant", "-Odloopunroll", "-Odloopstrength", "-Odloopfuse",   "-Odtailrec",
-    "-Oddeadobj",       "-Oddeadblock",  "-Oddeadcode",     "-Odblockmerge", "-Odchainflow",
-    "-Odconstprop",     "-Odcopyprop",   "-Odcse",          "-Odstrength",   "-Odinliner"};
+    "-Odinliner",       "-Oddeadobj",    "-Oddeadblock",    "-Oddeadcode",   "-Odblockmerge",
+    "-Odchainflow",     "-Odconstprop",  "-Odcopyprop",     "-Odcse",        "-Odstrength"};
 
 namespace {
 

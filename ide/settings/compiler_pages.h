@@ -100,7 +100,8 @@ bool WarningInText(const std::string& warnings, int index, std::size_t accuracyT
 WarningChecks WarningChecksOf(const std::string& warnings);
 // The warnings text of the check states: " -W", then the others, " -Wa" last.
 std::string WarningsText(const WarningChecks& checks);
-// The Velk optimisations the check boxes turn off, in the order of OptimisationChecks.
+// The Velk optimisations the check boxes turn off, in the order of OptimisationChecks,
+// which is the order the disabled-optimisation text takes them in.
 extern const std::array<const char*, kVelkOptimisationChecks> kVelkOptimisationSwitches;
 OptimisationChecks OptimisationChecksOf(const std::string& optimisation);
 

@@ -1,7 +1,10 @@
 #include "ide/shell/debug_window_services.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
+#include "ide/debug/xtensa_debugger.h"
 #include "ide/shell/frame_debug.h"
 #include "ide/shell/main_frame.h"
 #include "ide/shell/project_viewer.h"
@@ -47,6 +50,20 @@ bool FrameWindowServices::OpenSourceAt(const std::string& file, int line) {
     return true;
 }
 
+std::optional<StackLinePosition> FrameWindowServices::CallStackLinePosition(int index, const std::string& line) {
+    NrDebugCommands& group = m_frame.Debug().Group();
+    if (!FamilyRowOf(group.GetEmulatorType()).listingFromTarget) return ParseCallStackLine(line);
+    // The outside debugger's lines have a form of their own, which the target reads by index.
+    NrCommonDebugger* target = group.GetDebugger();
+    StackLinePosition at;
+    at.line = index;
+    std::string file;
+    if (!target || !target->FindSourceLine(0, file, at.line) || file.empty()) return std::nullopt;
+    // The debugger names a project source by its bare name, as a stop's line does.
+    m_frame.GetProject().ResolveSourcePath(at.file, file);
+    return at;
+}
+
 void FrameWindowServices::ShowMessage(const std::string& text) {
     m_frame.GetUi().MessageBox(text, MsgIcon::Warning, MsgButtons::Ok);
 }
@@ -54,6 +71,31 @@ void FrameWindowServices::ShowMessage(const std::string& text) {
 int FrameWindowServices::WatchColumnWidth(int column) { return m_frame.GetWatchColumnWidth(column); }
 
 void FrameWindowServices::SetWatchColumnWidth(int column, int width) { m_frame.SetWatchColumnWidth(column, width); }
+
+uint32_t FrameDisassemblyServices::ReadPC() { return m_frame.Debug().Group().ReadPC(); }
+
+bool FrameDisassemblyServices::IsDebugging() { return m_frame.Debug().Group().IsSessionOpen(); }
+
+int FrameDisassemblyServices::GetEmulatorType() { return m_frame.Debug().Group().GetEmulatorType(); }
+
+int FrameDisassemblyServices::DisassembleXtensa(std::vector<DisassemblyLine>& lines, uint32_t address,
+                                                const uint16_t* units, uint32_t count) {
+    // The group's rows, the frame's one listing of the debug target, as the view's lines.
+    std::vector<toolhost::XT_DISASM> rows(NrXtensaDebugger::kMaxDisassemblyLines);
+    const int filled = m_frame.Debug().Group().DisassembleXtensa(rows.data(), address, units, count);
+    lines.clear();
+    for (int i = 0; i < filled; ++i) {
+        const toolhost::XT_DISASM& row = rows[static_cast<size_t>(i)];
+        DisassemblyLine line;
+        line.address = row.address;
+        line.text = row.text;
+        line.length = row.length;
+        const size_t kept = std::min<size_t>(row.length, std::size(row.code));
+        line.code.assign(row.code, row.code + kept);
+        lines.push_back(std::move(line));
+    }
+    return filled;
+}
 
 bool FrameMemoryServices::ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) {
     return m_frame.Debug().Group().ReadTargetMemory(out, address, count, spaceCode);

@@ -5,6 +5,7 @@
 #pragma once
 #include "ide/debug/commands/function_view.h"
 #include "ide/views/debug_window_services.h"
+#include "ide/views/code_mem_mask.h"
 #include "ide/views/memory_services.h"
 
 namespace nwb {
@@ -23,6 +24,7 @@ public:
     void ShowSourceOfAddress(int64_t address) override;
     std::vector<std::string> SymbolNames() override;
     bool OpenSourceAt(const std::string& file, int line) override;
+    std::optional<StackLinePosition> CallStackLinePosition(int index, const std::string& line) override;
     void ShowMessage(const std::string& text) override;
     int WatchColumnWidth(int column) override;
     void SetWatchColumnWidth(int column, int width) override;
@@ -47,6 +49,21 @@ public:
     std::string UploadExtension() override;
     bool FileExists(const std::string& path) override;
     void ShowWarning(const std::string& text) override;
+
+private:
+    CMainFrame& m_frame;
+};
+
+// What the disassembly view asks of the frame: the PC and the session through the debug command
+// group, the Xtensa simulator's listing through the debug target.
+class FrameDisassemblyServices final : public DisassemblyServices {
+public:
+    explicit FrameDisassemblyServices(CMainFrame& frame) : m_frame(frame) {}
+    uint32_t ReadPC() override;
+    bool IsDebugging() override;
+    int GetEmulatorType() override;
+    int DisassembleXtensa(std::vector<DisassemblyLine>& lines, uint32_t address, const uint16_t* units,
+                          uint32_t count) override;
 
 private:
     CMainFrame& m_frame;

@@ -88,6 +88,7 @@ FrameDebug::FrameDebug(CMainFrame& frame)
       m_windowHost(frame),
       m_windowServices(frame),
       m_memoryServices(frame),
+      m_disassemblyServices(frame),
       m_windows(m_windowHost),
       m_views(frame, m_windows),
       m_group(std::make_unique<NrDebugCommands>(frame.GetUi(), m_views, frame.GetDispatcher())),
@@ -241,6 +242,7 @@ DebugWindowDevice FrameWindowHost::Device() {
 RegisterWindowConfig FrameWindowHost::RegisterTables() {
     const CHIPINFO& chip = m_group->ChipInfo();
     RegisterWindowConfig c;
+    c.emulatorType = m_group->GetEmulatorType();
     c.registerMask = chip.RegisterMask;
     c.portsMask = chip.PortsRegisterMask;
     c.timerMask = chip.TCRegisterMask;

@@ -43,11 +43,9 @@ private:
 // The views the group reaches as the frame has them today: the output panes,
 // the status bar's connection pane, the Debug toolbar, the editor face, the
 // frame's debugger windows with their memory windows, the project bar's
-// function view, the register windows and the debug dialogs the program
-// plugs in. The disassembly view comes with the window that builds it; until
-// then its face answers silently.
-class FrameDebugViews final : public DebugViews,
-                              private NullDisassemblyView {
+// function view, the register windows, the disassembly view and the debug
+// dialogs the program plugs in.
+class FrameDebugViews final : public DebugViews {
 public:
     FrameDebugViews(CMainFrame& frame, FrameDebugWindows& windows)
         : m_frame(frame), m_documents(frame), m_windows(windows) {}
@@ -99,6 +97,13 @@ public:
     void RefreshMemoryWindows() override { m_windows.RefreshMemoryWindows(); }
     void ReloadMemoryWindows() override { m_windows.ReloadMemoryWindows(); }
     void SetCodeMemoryOnline() override { m_windows.SetCodeMemoryOnline(); }
+    // DisassemblyView
+    bool DisassemblyWindow(uint32_t& start, uint32_t& size, bool& visible) override {
+        return m_windows.DisassemblyWindow(start, size, visible);
+    }
+    void ShowDisassemblyWindow() override { m_windows.ShowDisassemblyWindow(); }
+    void ShowPcInDisassembly(uint32_t pc, int mode) override { m_windows.ShowPcInDisassembly(pc, mode); }
+    void SetDisassemblyBinding(NrDisassembly* binding) override { m_windows.SetDisassemblyBinding(binding); }
     // RegisterViews
     void KeepRegisterWindowState() override { m_windows.KeepRegisterWindowState(); }
     bool IsExtRegisterDualBuffered() override { return m_windows.IsExtRegisterDualBuffered(); }
@@ -175,6 +180,7 @@ public:
     // What the debugger windows ask of the frame.
     DebugWindowServices& WindowServices() { return m_windowServices; }
     MemoryServices& MemoryWindowServices() { return m_memoryServices; }
+    DisassemblyServices& DisassemblyWindowServices() { return m_disassemblyServices; }
     // The register windows' transfers.
     RegisterAccess& Registers() { return *m_registers; }
 
@@ -219,6 +225,7 @@ private:
     FrameWindowHost m_windowHost;
     FrameWindowServices m_windowServices;
     FrameMemoryServices m_memoryServices;
+    FrameDisassemblyServices m_disassemblyServices;
     FrameDebugWindows m_windows;
     FrameDebugViews m_views;
     std::unique_ptr<NrDebugCommands> m_group;

@@ -39,6 +39,10 @@ MemoryWindow* FrameDebugWindows::Memory(int slot) const {
     return slot >= 0 && slot < kMemoryWindowCount ? m_memory[static_cast<size_t>(slot)] : nullptr;
 }
 
+CodeListingWindow* FrameDebugWindows::CodeListing() const {
+    return dynamic_cast<CodeListingWindow*>(Memory(slot::kDisassembly));
+}
+
 RegisterWindow* FrameDebugWindows::Registers(int slot) const { return dynamic_cast<RegisterWindow*>(Window(slot)); }
 
 bool FrameDebugWindows::Visible(const DebugBar* bar) const {
@@ -56,6 +60,9 @@ void FrameDebugWindows::CreateWindowOfSlot(int slotNumber, SlotVariant variant) 
         case WindowKind::Memory: {
             MemoryWindow* memory = m_factory->CreateMemoryWindow(spec);
             m_memory[static_cast<size_t>(slotNumber)] = memory;
+            // The binding goes to the code view only.
+            auto* listing = spec.codeView ? dynamic_cast<CodeListingWindow*>(memory) : nullptr;
+            if (listing) listing->SetDisassembly(m_disassembly);
             bar = memory;
             break;
         }
@@ -172,6 +179,9 @@ void FrameDebugWindows::ToggleMemoryWindow(int slotNumber) {
     memory->SetValuesValid(false);
     if (Visible(memory)) memory->RefreshView();
     RefreshMemoryWindows();
+    // The disassembly view opens on the PC's line.
+    CodeListingWindow* listing = CodeListing();
+    if (listing && listing == memory && Visible(memory)) listing->ShowCurrentPcAddress();
 }
 
 void FrameDebugWindows::ToggleDebugBar(int slotNumber, bool otpMatters) {
@@ -260,6 +270,28 @@ void FrameDebugWindows::ReloadMemoryWindows() {
 
 void FrameDebugWindows::SetCodeMemoryOnline() {
     if (MemoryWindow* memory = Memory(slot::kCodeMemory)) memory->SetOffline(false);
+}
+
+void FrameDebugWindows::SetDisassemblyBinding(NrDisassembly* binding) {
+    m_disassembly = binding;
+    if (CodeListingWindow* listing = CodeListing()) listing->SetDisassembly(binding);
+}
+
+bool FrameDebugWindows::DisassemblyWindow(uint32_t& start, uint32_t& size, bool& visible) const {
+    const CodeListingWindow* listing = CodeListing();
+    if (!listing) return false;
+    start = listing->GetStartAddress();
+    size = listing->GetRangeSize();
+    visible = Visible(listing);
+    return true;
+}
+
+void FrameDebugWindows::ShowDisassemblyWindow() {
+    if (CodeListing() && !Visible(CodeListing())) ToggleMemoryWindow(slot::kDisassembly);
+}
+
+void FrameDebugWindows::ShowPcInDisassembly(uint32_t pc, int mode) {
+    if (CodeListingWindow* listing = CodeListing()) listing->ShowCodeAddress(pc, mode != 0);
 }
 
 void FrameDebugWindows::RefreshWatchWindow() {

@@ -76,6 +76,8 @@ public:
 
     DebugBar* Window(int slot) const;
     MemoryWindow* Memory(int slot) const;
+    // The disassembly view; null when the slot holds none.
+    CodeListingWindow* CodeListing() const;
     WatchVariableWindow* Watch() const { return m_watch; }
     CSymbolWatchWindow* CSymbolWatch() const { return m_cwatch; }
     CallStackWindow* CallStack() const { return m_callStack; }
@@ -112,6 +114,15 @@ public:
     // Every memory window's cache dropped (after a download changed the target's memory).
     void ReloadMemoryWindows();
     void SetCodeMemoryOnline();
+
+    // ---- the disassembly view, as the debug commands reach it ----
+    // The binding the disassembly view lists through, also for a view made later.
+    void SetDisassemblyBinding(NrDisassembly* binding);
+    // Its range and visibility; false when it does not exist.
+    bool DisassemblyWindow(uint32_t& start, uint32_t& size, bool& visible) const;
+    void ShowDisassemblyWindow();
+    // After a stop: the PC's line into view and marked; mode 1 only when the line is visible.
+    void ShowPcInDisassembly(uint32_t pc, int mode);
     void RefreshWatchWindow();
     void RefreshExpandedRegisterWindow();
     void UpdateCallStackWindow();
@@ -151,6 +162,7 @@ private:
     WatchVariableWindow* m_watch = nullptr;
     CSymbolWatchWindow* m_cwatch = nullptr;
     CallStackWindow* m_callStack = nullptr;
+    NrDisassembly* m_disassembly = nullptr;
 };
 
 }  // namespace nwb

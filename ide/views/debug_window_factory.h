@@ -29,6 +29,23 @@ public:
     virtual void Reload() = 0;
 };
 
+class NrDisassembly;
+
+// The disassembly view of slot 1: a memory window that lists instructions through the frame's
+// disassembler binding and marks the PC.
+class CodeListingWindow : public virtual MemoryWindow {
+public:
+    // Not owned; null until the frame connects.
+    virtual void SetDisassembly(NrDisassembly* binding) = 0;
+    virtual uint32_t GetStartAddress() const = 0;
+    virtual uint32_t GetRangeSize() const = 0;
+    // An absolute code address into view, then the PC marker; with onlyIfVisible only when the
+    // address lies within the visible lines.
+    virtual void ShowCodeAddress(uint32_t address, bool onlyIfVisible) = 0;
+    // "&Show Current PC Address": the PC's line into view and marked.
+    virtual void ShowCurrentPcAddress() = 0;
+};
+
 class CallStackWindow : public virtual DebugBar {
 public:
     // The lines, innermost frame first; the first one marked as the current frame.

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "ide/debug/processor_debuggers.h"
+#include "ide/project/error.h"
 #include "ide/project/project.h"
+#include "ide/project/ui_services.h"
 
 namespace nwb {
 namespace {
@@ -152,6 +154,20 @@ bool GroupRegisterAccess::WritePC(uint32_t pc) {
 bool GroupRegisterAccess::WriteStatusRegister(uint32_t value) {
     NrCommonDebugger* target = group_.GetDebugger();
     return target && target->WriteStatusRegister(value);
+}
+
+int GroupRegisterAccess::ReadXtensaRegisterGroup(uint16_t* out, int units, int group) {
+    ZeroedUnits(false, out, units);
+    return group_.ReadXtensaRegisterGroup(out, units, group);
+}
+
+bool GroupRegisterAccess::WriteXtensaRegister(uint32_t value, int group, int row) {
+    try {
+        return group_.WriteXtensaRegister(value, group, row) != 0;
+    } catch (const NrErrorHandling& e) {
+        group_.Ui().MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        return false;
+    }
 }
 
 }  // namespace nwb

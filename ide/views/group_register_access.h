@@ -38,6 +38,9 @@ public:
     bool ReadPC(uint32_t& pc) override;
     bool WritePC(uint32_t pc) override;
     bool WriteStatusRegister(uint32_t value) override;
+    int ReadXtensaRegisterGroup(uint16_t* out, int units, int group) override;
+    // A failed write shows its message here, so that nothing is thrown into the window's event.
+    bool WriteXtensaRegister(uint32_t value, int group, int row) override;
 
 protected:
     NrDebugCommands& Group() { return group_; }

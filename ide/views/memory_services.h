@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ide/debug/commands/disassembly.h"
 #include "ide/debug/commands/memory_transfer.h"
 #include "ide/views/cache_mem.h"
 

@@ -57,6 +57,12 @@ public:
     virtual bool ReadPC(uint32_t& pc) = 0;
     virtual bool WritePC(uint32_t pc) = 0;
     virtual bool WriteStatusRegister(uint32_t value) = 0;
+
+    // Xtensa: one register group's units (two a register, the high half first), at most `units`
+    // of them; the count read, 0 when the read failed. A register is written by its group and
+    // table row alone.
+    virtual int ReadXtensaRegisterGroup(uint16_t* out, int units, int group) = 0;
+    virtual bool WriteXtensaRegister(uint32_t value, int group, int row) = 0;
 };
 
 }  // namespace nwb

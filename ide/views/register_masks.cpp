@@ -160,6 +160,8 @@ bool RegisterMask::Accepts(int position) const {
     if (offline_) return false;
     const int cell = CellAtPosition(picture_, position);
     if (cell < 0 || cells_[static_cast<size_t>(cell)].type == kReadOnlyRegister) return false;
+    // A value not known (a failed read) is never completed by typing into it.
+    if (values_[static_cast<size_t>(cell)].find('?') != std::string::npos) return false;
     const int offset = position - picture_.valueStart[static_cast<size_t>(cell)];
     return offset >= 0 && offset < cells_[static_cast<size_t>(cell)].grid.digits;
 }
@@ -209,15 +211,6 @@ bool RegisterMask::CellValueOfRow(int row, uint32_t& value) const {
 
 namespace {
 
-enum class OrvoNPart { Whole, A, F };
-struct OrvoNRow {
-    const char* name;
-    int size;
-    int bit;
-    int trailing;
-    int field;  // register of REGORVONCANON
-    OrvoNPart part;
-};
 constexpr OrvoNRow kOrvoNRows[] = {
     {"a  ", 1, 0, 2, 0, OrvoNPart::A},         {"f  ", 1, 0, 2, 0, OrvoNPart::F},
     {"bc ", 4, 1, 2, 1, OrvoNPart::Whole},     {"de ", 4, 2, 2, 2, OrvoNPart::Whole},
@@ -240,12 +233,24 @@ uint32_t SizeMask(int bytes) { return bytes >= 4 ? 0xFFFFFFFFu : (1u << (8 * byt
 
 }  // namespace
 
-OrvoNStandardMask::OrvoNStandardMask() { visible_ = kOrvoNVisible; }
+OrvoNStandardMask::OrvoNStandardMask() : table_(FixedTable()) { visible_ = kOrvoNVisible; }
+
+std::span<const OrvoNRow> OrvoNStandardMask::FixedTable() { return kOrvoNRows; }
+
+void OrvoNStandardMask::SetRegisterTable(std::span<const OrvoNRow> rows) {
+    table_.Set(rows);
+    Rebuild();
+}
+
+void OrvoNStandardMask::SetEmulatorType(int) {
+    table_.Restore();
+    Rebuild();
+}
 
 std::vector<RegisterMask::Cell> OrvoNStandardMask::BuildCells() const {
     std::vector<Cell> cells;
-    for (int r = 0; r < static_cast<int>(std::size(kOrvoNRows)); ++r) {
-        const OrvoNRow& row = kOrvoNRows[r];
+    for (int r = 0; r < table_.Count(); ++r) {
+        const OrvoNRow& row = table_[r];
         if (!(visible_ & (1u << row.bit))) continue;
         Cell c;
         c.name = row.name;
@@ -264,7 +269,7 @@ std::vector<std::string> OrvoNStandardMask::ReadCells(RegisterAccess& access, co
     const bool simulator = access.IsSimulatorTarget();
     std::vector<std::string> out;
     for (const Cell& c : cells) {
-        const OrvoNRow& row = kOrvoNRows[c.row];
+        const OrvoNRow& row = table_[c.row];
         const uint32_t field = regs.reg[row.field];
         uint32_t value = field & SizeMask(row.size);
         if (row.part == OrvoNPart::A) value = (field >> AShift(simulator)) & 0xFF;
@@ -275,7 +280,7 @@ std::vector<std::string> OrvoNStandardMask::ReadCells(RegisterAccess& access, co
 }
 
 void OrvoNStandardMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
-    const OrvoNRow& row = kOrvoNRows[cell.row];
+    const OrvoNRow& row = table_[cell.row];
     const uint32_t value = ParseCellHex(digits);
     // Only the edited register is filled: the mask tells the target which one is meant.
     targetconn::REGORVONCANON regs;
@@ -298,36 +303,44 @@ void OrvoNStandardMask::WriteCell(RegisterAccess& access, const Cell& cell, cons
 
 namespace {
 
-struct OrvoBRow {
-    const char* name;
-    uint8_t targetconn::tagOrvoBRegs::*byte;
-    uint16_t targetconn::tagOrvoBRegs::*word;
-};
 using B = targetconn::tagOrvoBRegs;
 const OrvoBRow kOrvoBRows[] = {
-    {"a", &B::a, nullptr},   {"f", &B::f, nullptr},   {"b", &B::b, nullptr},   {"c", &B::c, nullptr},
-    {"d", &B::d, nullptr},   {"e", &B::e, nullptr},   {"h", &B::h, nullptr},   {"l", &B::l, nullptr},
-    {"a'", &B::a2, nullptr}, {"f'", &B::f2, nullptr}, {"b'", &B::b2, nullptr}, {"c'", &B::c2, nullptr},
-    {"d'", &B::d2, nullptr}, {"e'", &B::e2, nullptr}, {"h'", &B::h2, nullptr}, {"l'", &B::l2, nullptr},
-    {"i", &B::i, nullptr},   {"r", &B::r, nullptr},   {"ix", nullptr, &B::ix}, {"iy", nullptr, &B::iy},
-    {"sp", nullptr, &B::sp}, {"pc", nullptr, &B::pc},
+    {"a", 0, &B::a, nullptr},    {"f", 1, &B::f, nullptr},    {"b", 2, &B::b, nullptr},    {"c", 3, &B::c, nullptr},
+    {"d", 4, &B::d, nullptr},    {"e", 5, &B::e, nullptr},    {"h", 6, &B::h, nullptr},    {"l", 7, &B::l, nullptr},
+    {"a'", 8, &B::a2, nullptr},  {"f'", 9, &B::f2, nullptr},  {"b'", 10, &B::b2, nullptr}, {"c'", 11, &B::c2, nullptr},
+    {"d'", 12, &B::d2, nullptr}, {"e'", 13, &B::e2, nullptr}, {"h'", 14, &B::h2, nullptr}, {"l'", 15, &B::l2, nullptr},
+    {"i", 16, &B::i, nullptr},   {"r", 17, &B::r, nullptr},   {"ix", 18, nullptr, &B::ix}, {"iy", 19, nullptr, &B::iy},
+    {"sp", 20, nullptr, &B::sp}, {"pc", 21, nullptr, &B::pc},
 };
 constexpr int kOrvoBValueWidth = 4;
 constexpr int kOrvoBTrailing = 2;
 
 }  // namespace
 
-OrvoBStandardMask::OrvoBStandardMask() { visible_ = targetconn::orvob_mask::kAll; }
+OrvoBStandardMask::OrvoBStandardMask() : table_(FixedTable()) { visible_ = targetconn::orvob_mask::kAll; }
+
+std::span<const OrvoBRow> OrvoBStandardMask::FixedTable() { return kOrvoBRows; }
+
+void OrvoBStandardMask::SetRegisterTable(std::span<const OrvoBRow> rows) {
+    table_.Set(rows);
+    Rebuild();
+}
+
+void OrvoBStandardMask::SetEmulatorType(int) {
+    table_.Restore();
+    Rebuild();
+}
 
 std::vector<RegisterMask::Cell> OrvoBStandardMask::BuildCells() const {
     std::vector<Cell> cells;
-    for (int r = 0; r < static_cast<int>(std::size(kOrvoBRows)); ++r) {
-        if (!(visible_ & (1u << r))) continue;
+    for (int r = 0; r < table_.Count(); ++r) {
+        const OrvoBRow& row = table_[r];
+        if (!(visible_ & (1u << row.bit))) continue;
         Cell c;
-        c.name = kOrvoBRows[r].name;
+        c.name = row.name;
         c.row = r;
         c.grid.label = c.name + "=";
-        c.grid.digits = kOrvoBRows[r].word ? 4 : 2;
+        c.grid.digits = row.word ? 4 : 2;
         c.grid.blanks = kOrvoBValueWidth - c.grid.digits + kOrvoBTrailing;
         cells.push_back(c);
     }
@@ -339,36 +352,27 @@ std::vector<std::string> OrvoBStandardMask::ReadCells(RegisterAccess& access, co
     if (!access.ReadOrvoBRegisters(regs)) regs = {};
     std::vector<std::string> out;
     for (const Cell& c : cells) {
-        const OrvoBRow& row = kOrvoBRows[c.row];
+        const OrvoBRow& row = table_[c.row];
         out.push_back(Hex(row.word ? regs.*row.word : regs.*row.byte, c.grid.digits));
     }
     return out;
 }
 
 void OrvoBStandardMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
-    const OrvoBRow& row = kOrvoBRows[cell.row];
+    const OrvoBRow& row = table_[cell.row];
     const uint32_t value = ParseCellHex(digits);
     targetconn::tagOrvoBRegs regs;
     if (row.word)
         regs.*row.word = static_cast<uint16_t>(value);
     else
         regs.*row.byte = static_cast<uint8_t>(value);
-    access.WriteOrvoBRegisters(regs, 1u << cell.row);
+    access.WriteOrvoBRegisters(regs, 1u << row.bit);
 }
 
 // ---- DalenA CPU registers ----
 
 namespace {
 
-enum class DalenAKind { A, P, X, Y, Pc, Sr, Pointer, Flag, LoopSize, Ext, ExtFirst, SecondA, SecondB, Stack, Data0, Data1 };
-struct DalenARow {
-    const char* name;
-    int size;
-    int trailing;
-    int group;
-    DalenAKind kind;
-    int k;  // pointer, flag bit, ext or stack number, data word
-};
 const DalenARow kDalenARows[] = {
     {"a ", 3, 6, 0, DalenAKind::A, 0},
     {"p ", 3, 6, 1, DalenAKind::P, 0},
@@ -419,11 +423,9 @@ const DalenARow kDalenARows[] = {
     {"d2:1(%", 2, 0, 13, DalenAKind::Data1, 2},
     {"d3:1(%", 2, 0, 13, DalenAKind::Data1, 3},
 };
-constexpr int kDalenARowCount = static_cast<int>(std::size(kDalenARows));
 constexpr int kDalenAValueWidth = 6;
 constexpr uint32_t kDalenAVisible = 0x3BFF;
 constexpr int kDalenASecondBufferGroup = 10;
-constexpr int kDalenASrRow = 5;
 constexpr int kDataBankWords = 16;
 constexpr int kWordsPerPointerBank = 4;
 constexpr int kLoopSizes[] = {256, 2, 4, 8, 16, 32, 64, 128};
@@ -436,20 +438,38 @@ int PointerBankOf(uint16_t sr) { return (sr >> 3) & 3; }
 
 }  // namespace
 
-DalenACpuMask::DalenACpuMask() { visible_ = kDalenAVisible; }
+DalenACpuMask::DalenACpuMask() : table_(FixedTable()) { visible_ = kDalenAVisible; }
+
+std::span<const DalenARow> DalenACpuMask::FixedTable() { return kDalenARows; }
+
+void DalenACpuMask::SetRegisterTable(std::span<const DalenARow> rows) {
+    table_.Set(rows);
+    Rebuild();
+}
+
+void DalenACpuMask::SetEmulatorType(int) {
+    table_.Restore();
+    Rebuild();
+}
+
+int DalenACpuMask::RowOf(DalenAKind kind, int k) const {
+    for (int r = 0; r < table_.Count(); ++r)
+        if (table_[r].kind == kind && table_[r].k == k) return r;
+    return -1;
+}
 
 bool DalenACpuMask::IsExtRegisterDualBuffered() const { return (visible_ & (1u << kDalenASecondBufferGroup)) != 0; }
 
 uint16_t DalenACpuMask::StatusRegister() const {
     uint32_t sr = regs_.sr;
-    CellValueOfRow(kDalenASrRow, sr);
+    CellValueOfRow(RowOf(DalenAKind::Sr, 0), sr);
     return static_cast<uint16_t>(sr);
 }
 
 std::vector<RegisterMask::Cell> DalenACpuMask::BuildCells() const {
     std::vector<Cell> cells;
-    for (int r = 0; r < kDalenARowCount; ++r) {
-        const DalenARow& row = kDalenARows[r];
+    for (int r = 0; r < table_.Count(); ++r) {
+        const DalenARow& row = table_[r];
         if (!(visible_ & (1u << row.group))) continue;
         Cell c;
         c.row = r;
@@ -475,7 +495,7 @@ std::vector<std::string> DalenACpuMask::ReadCells(RegisterAccess& access, const 
     const int bank = PointerBankOf(regs_.sr);
     std::vector<std::string> out;
     for (const Cell& c : cells) {
-        const DalenARow& row = kDalenARows[c.row];
+        const DalenARow& row = table_[c.row];
         uint32_t v = 0;
         switch (row.kind) {
             case DalenAKind::A: v = regs_.a & 0xFFFFFF; break;
@@ -507,7 +527,7 @@ std::vector<std::string> DalenACpuMask::ReadCells(RegisterAccess& access, const 
 }
 
 void DalenACpuMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
-    const DalenARow& row = kDalenARows[cell.row];
+    const DalenARow& row = table_[cell.row];
     const uint32_t value = ParseCellHex(digits);
     targetconn::REGDALENACANON regs;
     targetconn::MEMSTR bank0, bank1;
@@ -549,10 +569,10 @@ void DalenACpuMask::WriteCell(RegisterAccess& access, const Cell& cell, const st
         case DalenAKind::SecondB: {
             // Both buffers go together; the other one as its cell shows it.
             const int e = kDalenAFirstDouble + row.k;
-            const int firstRow = 28 + 2 * row.k, secondRow = firstRow + 1;
+            const int firstRow = RowOf(DalenAKind::SecondA, row.k), secondRow = RowOf(DalenAKind::SecondB, row.k);
             if (row.kind == DalenAKind::SecondB) {
                 regs.secondBuffer[row.k] = static_cast<uint16_t>(value);
-                regs.ext[e] = other(firstRow, other(25 + row.k, regs_.ext[e]));
+                regs.ext[e] = other(firstRow, other(RowOf(DalenAKind::ExtFirst, row.k), regs_.ext[e]));
             } else {
                 regs.ext[e] = static_cast<uint16_t>(value);
                 regs.secondBuffer[row.k] = other(secondRow, regs_.secondBuffer[row.k]);
@@ -561,7 +581,8 @@ void DalenACpuMask::WriteCell(RegisterAccess& access, const Cell& cell, const st
             break;
         }
         case DalenAKind::Stack:
-            for (int s = 0; s < targetconn::kDalenAStackWords; ++s) regs.stack[s] = other(34 + s, regs_.stack[s]);
+            for (int s = 0; s < targetconn::kDalenAStackWords; ++s)
+                regs.stack[s] = other(RowOf(DalenAKind::Stack, s), regs_.stack[s]);
             regs.stack[row.k] = static_cast<uint16_t>(value);
             mask = 1u << kMaskStack;
             break;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,8 @@ public:
     int ValuePosFromRow(int row) const;
     // The table row of the cell under a shown position; -1 for none.
     int RowFromCharPos(int position) const;
-    // Whether typing at a position may change a value: online, on a digit of a writable cell.
+    // Whether typing at a position may change a value: online, on a digit of a writable cell whose
+    // value is known.
     bool Accepts(int position) const;
     // A digit typed at a position: the cell's value with it, written at once. False when refused.
     bool TypeCharacter(RegisterAccess& access, int position, char c);
@@ -128,29 +130,90 @@ uint32_t ParseCellHex(const std::string& digits);
 
 // ---- the standard register masks (a cell per row: name, "=", digits, padding, trailing) ----
 
+// A standard mask's register table: its family's fixed rows, or a table set in their place. The
+// rows are the table and its layout both (each row's size and trailing blanks make its cell).
+template <class Row>
+class StandardRowTable {
+public:
+    explicit StandardRowTable(std::span<const Row> fixed) : fixed_(fixed), rows_(fixed) {}
+    int Count() const { return static_cast<int>(rows_.size()); }
+    const Row& operator[](int r) const { return rows_[static_cast<size_t>(r)]; }
+    void Set(std::span<const Row> rows) { rows_ = rows; }
+    void Restore() { rows_ = fixed_; }
+
+private:
+    std::span<const Row> fixed_;
+    std::span<const Row> rows_;
+};
+
+// The standard masks take the connection's emulator type after Connect: each takes its fixed
+// table back (the visible-register mask stays as the frame set it).
+
+enum class OrvoNPart { Whole, A, F };
+struct OrvoNRow {
+    const char* name;
+    int size;
+    int bit;  // selection bit, and the modified bit of a write
+    int trailing;
+    int field;  // register of REGORVONCANON
+    OrvoNPart part;
+};
+
 class OrvoNStandardMask final : public RegisterMask {
 public:
     OrvoNStandardMask();
+    static std::span<const OrvoNRow> FixedTable();
+    void SetRegisterTable(std::span<const OrvoNRow> rows);
+    void SetEmulatorType(int type);
 
 protected:
     std::vector<Cell> BuildCells() const override;
     std::vector<std::string> ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) override;
     void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
+
+private:
+    StandardRowTable<OrvoNRow> table_;
+};
+
+struct OrvoBRow {
+    const char* name;
+    int bit;  // selection bit, and the modified bit of a write
+    uint8_t targetconn::tagOrvoBRegs::*byte;
+    uint16_t targetconn::tagOrvoBRegs::*word;
 };
 
 class OrvoBStandardMask final : public RegisterMask {
 public:
     OrvoBStandardMask();
+    static std::span<const OrvoBRow> FixedTable();
+    void SetRegisterTable(std::span<const OrvoBRow> rows);
+    void SetEmulatorType(int type);
 
 protected:
     std::vector<Cell> BuildCells() const override;
     std::vector<std::string> ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) override;
     void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
+
+private:
+    StandardRowTable<OrvoBRow> table_;
+};
+
+enum class DalenAKind { A, P, X, Y, Pc, Sr, Pointer, Flag, LoopSize, Ext, ExtFirst, SecondA, SecondB, Stack, Data0, Data1 };
+struct DalenARow {
+    const char* name;
+    int size;
+    int trailing;
+    int group;  // selection bit: the register group
+    DalenAKind kind;
+    int k;  // pointer, flag bit, ext or stack number, data word
 };
 
 class DalenACpuMask final : public RegisterMask {
 public:
     DalenACpuMask();
+    static std::span<const DalenARow> FixedTable();
+    void SetRegisterTable(std::span<const DalenARow> rows);
+    void SetEmulatorType(int type);
     // Whether the second buffers of ext5-ext7 are shown.
     bool IsExtRegisterDualBuffered() const;
 
@@ -161,6 +224,9 @@ protected:
 
 private:
     uint16_t StatusRegister() const;
+    // The table row of a register; -1 when the table has none.
+    int RowOf(DalenAKind kind, int k) const;
+    StandardRowTable<DalenARow> table_;
     targetconn::REGDALENACANON regs_;
     int pointerBank_ = 0;
 };

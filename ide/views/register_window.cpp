@@ -42,4 +42,13 @@ void RegisterWindow::SelectTab(int index) {
     ShowModel();
 }
 
+void RegisterWindow::Resize(int chars) {
+    model_.Resize(access_, chars);
+    ShowModel();
+}
+
+void RegisterWindow::FocusMask(int mask) {
+    if (model_.FocusMask(access_, mask)) ShowModel();
+}
+
 }  // namespace nwb

@@ -11,7 +11,8 @@ namespace nwb {
 
 class RegisterWindow : public virtual DebugBar {
 public:
-    RegisterWindow(RegisterWindowKind kind, RegisterAccess& access) : model_(kind), access_(access) {}
+    RegisterWindow(RegisterWindowKind kind, RegisterAccess& access, int slot = -1)
+        : model_(kind, slot), access_(access) {}
 
     RegisterWindowModel& Model() { return model_; }
     const RegisterWindowModel& Model() const { return model_; }
@@ -32,6 +33,11 @@ public:
     bool TypeCharacter(int position, char c);
     // The user chose a tab: its bank is read at once.
     void SelectTab(int index);
+    // The window was resized to a width in characters (0: unknown, the width stays): every mask
+    // it shows read again.
+    void Resize(int chars);
+    // A mask's control took the focus (the kinds that read on focus read that bank again).
+    void FocusMask(int mask);
 
 protected:
     // The model changed: the front end shows it anew.

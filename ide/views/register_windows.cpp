@@ -2,36 +2,72 @@
 
 #include <cstdio>
 
+#include "ide/views/xtensa_group_mask.h"
+
 namespace nwb {
 namespace {
+
+// What reads on focus: the external-register bank masks (DalenA's, and OrvoB's and OrvoD's
+// internal I/O, which use the same mask) and Velk's expanded bank dump.
+enum Focus : bool { kFocusKeeps = false, kFocusReads = true };
 
 struct KindRow {
     RegisterWindowKind kind;
     int slot;
     SlotVariant variant;
     const char* header;
+    Focus focus;
+    int group = -1;  // the Xtensa group windows' register group (and peripheral entry)
 };
 const KindRow kKinds[] = {
-    {RegisterWindowKind::DalenACpu, slot::kDalenARegisters, SlotVariant::Standard, "DalenA Standard Registers"},
-    {RegisterWindowKind::VelkStandard, slot::kVelkStandard, SlotVariant::Standard, "Velk Standard Registers Window"},
-    {RegisterWindowKind::VelkExpanded, slot::kVelkExpanded, SlotVariant::Standard, "Velk Expanded Register File Banks"},
-    {RegisterWindowKind::DalenAExternal, slot::kDspExternal, SlotVariant::Standard, "External Register Window"},
-    {RegisterWindowKind::OrvoBStandard, slot::kOrvoBStandard, SlotVariant::Standard, "OrvoB Standard Registers"},
-    {RegisterWindowKind::InternalIo, slot::kInternalIo, SlotVariant::Standard, "Internal IO Registers"},
-    {RegisterWindowKind::OrvoNInternalIo, slot::kInternalIo, SlotVariant::OrvoNInternalIo, "Internal IO Registers"},
+    {RegisterWindowKind::DalenACpu, slot::kDalenARegisters, SlotVariant::Standard, "DalenA Standard Registers",
+     kFocusKeeps},
+    {RegisterWindowKind::VelkStandard, slot::kVelkStandard, SlotVariant::Standard, "Velk Standard Registers Window",
+     kFocusKeeps},
+    {RegisterWindowKind::VelkExpanded, slot::kVelkExpanded, SlotVariant::Standard, "Velk Expanded Register File Banks",
+     kFocusReads},
+    {RegisterWindowKind::DalenAExternal, slot::kDspExternal, SlotVariant::Standard, "External Register Window",
+     kFocusReads},
+    {RegisterWindowKind::OrvoBStandard, slot::kOrvoBStandard, SlotVariant::Standard, "OrvoB Standard Registers",
+     kFocusKeeps},
+    {RegisterWindowKind::InternalIo, slot::kInternalIo, SlotVariant::Standard, "Internal IO Registers", kFocusReads},
+    {RegisterWindowKind::OrvoNInternalIo, slot::kInternalIo, SlotVariant::OrvoNInternalIo, "Internal IO Registers",
+     kFocusKeeps},
     {RegisterWindowKind::VelkPlusStandard, slot::kVelkPlusStandard, SlotVariant::Standard,
-     "VelkPlus Standard Register Window"},
-    {RegisterWindowKind::VelkPorts, slot::kVelkPorts, SlotVariant::Standard, "Ports Registers Window"},
+     "VelkPlus Standard Register Window", kFocusKeeps},
+    {RegisterWindowKind::VelkPorts, slot::kVelkPorts, SlotVariant::Standard, "Ports Registers Window", kFocusKeeps},
     {RegisterWindowKind::VelkTimerCounter, slot::kVelkTimerCounter, SlotVariant::Standard,
-     "Timer/Counter Registers Window"},
-    {RegisterWindowKind::VelkWorking, slot::kVelkWorking, SlotVariant::Standard, "Working Register(R0-R15)"},
-    {RegisterWindowKind::OrvoDWorking, slot::kOrvoDWorking, SlotVariant::Standard, "OrvoD Current Working Registers"},
+     "Timer/Counter Registers Window", kFocusKeeps},
+    {RegisterWindowKind::VelkWorking, slot::kVelkWorking, SlotVariant::Standard, "Working Register(R0-R15)",
+     kFocusKeeps},
+    {RegisterWindowKind::OrvoDWorking, slot::kOrvoDWorking, SlotVariant::Standard, "OrvoD Current Working Registers",
+     kFocusKeeps},
     {RegisterWindowKind::OrvoDSets, slot::kOrvoDRegisterSets, SlotVariant::Standard,
-     "OrvoD Primary and Auxiliary Register Sets."},
-    {RegisterWindowKind::OrvoNStandard, slot::kOrvoNStandard, SlotVariant::Standard, "Standard Registers Viewer"},
+     "OrvoD Primary and Auxiliary Register Sets.", kFocusKeeps},
+    {RegisterWindowKind::OrvoNStandard, slot::kOrvoNStandard, SlotVariant::Standard, "Standard Registers Viewer",
+     kFocusKeeps},
+    // The Xtensa groups: the group number is also the chip's peripheral entry of the group's
+    // registers. The AR windows read groups 12 and 13, the groups their tables describe.
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 0, SlotVariant::Standard, "MAC16 Register Window", kFocusKeeps, 0},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 1, SlotVariant::Standard, "Core Register Window", kFocusKeeps, 1},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 2, SlotVariant::Standard, "Debug Register Window", kFocusKeeps, 2},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 3, SlotVariant::Standard, "Interrupt Register Window", kFocusKeeps, 3},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 4, SlotVariant::Standard, "Windowed Register Window", kFocusKeeps, 4},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 5, SlotVariant::Standard, "GPIO Register Window", kFocusKeeps, 5},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 6, SlotVariant::Standard, "PWM/SSP Register Window", kFocusKeeps, 6},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 7, SlotVariant::Standard, "Memory Ctrl Register Window", kFocusKeeps, 7},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 8, SlotVariant::Standard, "RTC Register Window", kFocusKeeps, 8},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 9, SlotVariant::Standard, "UZI0001 Register Window", kFocusKeeps, 9},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 10, SlotVariant::Standard, "UZI1011RegisterWindow", kFocusKeeps, 10},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 11, SlotVariant::Standard, "Timer Register Window", kFocusKeeps, 11},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 12, SlotVariant::Standard, "AR0 To AR31 Registers", kFocusKeeps, 12},
+    {RegisterWindowKind::XtensaGroup, slot::kFirstXtensa + 13, SlotVariant::Standard, "AR32 To AR63 Registers", kFocusKeeps, 13},
 };
 
-const KindRow& RowOf(RegisterWindowKind kind) {
+// The row of a kind; of a slot too where several windows share the kind.
+const KindRow& RowOf(RegisterWindowKind kind, int slotNumber) {
+    for (const KindRow& row : kKinds)
+        if (row.kind == kind && (slotNumber < 0 || row.slot == slotNumber)) return row;
     for (const KindRow& row : kKinds)
         if (row.kind == kind) return row;
     return kKinds[0];
@@ -83,7 +119,8 @@ std::optional<RegisterWindowKind> RegisterWindowKindOf(const SlotSpec& spec) {
     return std::nullopt;
 }
 
-RegisterWindowModel::RegisterWindowModel(RegisterWindowKind kind) : kind_(kind), header_(RowOf(kind).header) {
+RegisterWindowModel::RegisterWindowModel(RegisterWindowKind kind, int slotNumber)
+    : kind_(kind), group_(RowOf(kind, slotNumber).group), header_(RowOf(kind, slotNumber).header) {
     auto banks = [this](int count, auto make, auto caption) {
         for (int b = 0; b < count; ++b) {
             masks_.push_back(make(b));
@@ -129,11 +166,13 @@ RegisterWindowModel::RegisterWindowModel(RegisterWindowKind kind) : kind_(kind),
         case RegisterWindowKind::OrvoNInternalIo:
             banks(kBankCount, [](int b) { return std::make_unique<OrvoNInternalIoMask>(b); }, DecimalBankCaption);
             break;
+        case RegisterWindowKind::XtensaGroup: masks_.push_back(std::make_unique<XtensaGroupMask>(group_)); break;
     }
 }
 
 int RegisterWindowModel::HeaderId() const {
-    return kind_ == RegisterWindowKind::OrvoNStandard ? kOrvoNHeaderId : kRegisterHeaderId;
+    if (kind_ == RegisterWindowKind::OrvoNStandard) return kOrvoNHeaderId;
+    return kind_ == RegisterWindowKind::XtensaGroup ? kXtensaHeaderId : kRegisterHeaderId;
 }
 
 int RegisterWindowModel::MaskId(int mask) const {
@@ -174,6 +213,22 @@ void RegisterWindowModel::SetCharsPerRow(int chars) {
     for (auto& mask : masks_) mask->SetCharsPerRow(chars);
 }
 
+void RegisterWindowModel::Resize(RegisterAccess& access, int chars) {
+    if (chars > 0) SetCharsPerRow(chars);
+    // Every bank with a tab, not only the one in view; a bank without a tab is never read.
+    for (int m = 0; m < MaskCount(); ++m)
+        if (!tabs_ || tabs_->IsPresent(m)) masks_[static_cast<size_t>(m)]->Refresh(access, false);
+}
+
+bool RegisterWindowModel::ReadsOnFocus() const { return RowOf(kind_, -1).focus == kFocusReads; }
+
+bool RegisterWindowModel::FocusMask(RegisterAccess& access, int mask) {
+    if (!ReadsOnFocus() || mask < 0 || mask >= MaskCount()) return false;
+    if (tabs_ && !tabs_->IsPresent(mask)) return false;
+    masks_[static_cast<size_t>(mask)]->Refresh(access, false);
+    return true;
+}
+
 void RegisterWindowModel::LoadBank(int bank, const PERIPHERALINFO* peripheral) {
     auto& mask = static_cast<MemMapMask&>(*masks_[static_cast<size_t>(bank)]);
     MemMapRows rows;
@@ -201,13 +256,19 @@ void RegisterWindowModel::Configure(const RegisterWindowConfig& c) {
         m.SetRows(RowsFromTable(table));
         m.SetRegisterMask(mask);
     };
+    // The memory-mapped masks (DalenA's external banks, OrvoD's) take the emulator type and keep
+    // their tables; the standard ones take their fixed tables back.
     switch (kind_) {
-        case RegisterWindowKind::OrvoNStandard:
-        case RegisterWindowKind::OrvoBStandard:
+        case RegisterWindowKind::OrvoNStandard:  // not configured
         case RegisterWindowKind::VelkWorking:
         case RegisterWindowKind::OrvoDWorking: break;
+        case RegisterWindowKind::OrvoBStandard:
+            static_cast<OrvoBStandardMask&>(*masks_.front()).SetEmulatorType(c.emulatorType);
+            break;
         case RegisterWindowKind::DalenACpu:
+            // The chip's register mask first: the fixed table comes back under it.
             if (c.registerMask) masks_.front()->SetRegisterMask(c.registerMask);
+            static_cast<DalenACpuMask&>(*masks_.front()).SetEmulatorType(c.emulatorType);
             break;
         case RegisterWindowKind::VelkStandard:
         case RegisterWindowKind::VelkPlusStandard: memMap(c.system, c.registerMask); break;
@@ -217,7 +278,10 @@ void RegisterWindowModel::Configure(const RegisterWindowConfig& c) {
             // Bank 0 always stays.
             tabs_->Narrow(c.expandedBankMask | 1u);
             break;
-        case RegisterWindowKind::DalenAExternal: tabs_->Narrow(c.expandedBankMask); break;
+        case RegisterWindowKind::DalenAExternal:
+            tabs_->Narrow(c.expandedBankMask);
+            for (auto& mask : masks_) mask->SetRegisterMask(kAllExternalRows);
+            break;
         case RegisterWindowKind::OrvoDSets:
             // The nine tabs stay for the window's life.
             if (c.registerMask)
@@ -231,6 +295,14 @@ void RegisterWindowModel::Configure(const RegisterWindowConfig& c) {
             if (!tabsBuilt_) tabs_->ShowOnly(c.peripheralMask & 0xFFFF);
             tabsBuilt_ = true;
             tabs_->ActivateSaved();
+            break;
+        case RegisterWindowKind::XtensaGroup:
+            // Every configuration reloads the group's table; a peripheral entry the chip lacks
+            // leaves the window empty.
+            static_cast<XtensaGroupMask&>(*masks_.front())
+                .LoadRegisterTable(group_ >= 0 && static_cast<size_t>(group_) < c.peripherals.size()
+                                       ? c.peripherals[static_cast<size_t>(group_)].registers
+                                       : RegisterTable{});
             break;
     }
     for (auto& mask : masks_) mask->Rebuild();

@@ -32,10 +32,13 @@ enum class RegisterWindowKind {
     VelkExpanded,
     OrvoDWorking,
     OrvoDSets,
+    XtensaGroup,  // one per register group, slots 28-41
 };
 
 // What the frame hands the register windows after Connect: the chip's masks and tables.
 struct RegisterWindowConfig {
+    // The connection's emulator type: the standard masks take their fixed tables back.
+    int emulatorType = 0;
     uint32_t registerMask = 0;
     uint32_t portsMask = 0;
     uint32_t timerMask = 0;
@@ -48,6 +51,7 @@ struct RegisterWindowConfig {
 // Control ids of a register window's parts.
 inline constexpr int kRegisterHeaderId = 3095;
 inline constexpr int kOrvoNHeaderId = 3098;
+inline constexpr int kXtensaHeaderId = 3097;
 inline constexpr int kRegisterMaskId = 3073;
 inline constexpr int kOrvoDWorkingMaskId = 3080;
 inline constexpr int kBankTabWindowId = 0xE900;
@@ -58,8 +62,11 @@ inline constexpr int kBankCount = 16;
 
 class RegisterWindowModel {
 public:
-    explicit RegisterWindowModel(RegisterWindowKind kind);
+    // slot: the window's slot, which chooses among the windows of one kind (the Xtensa groups).
+    explicit RegisterWindowModel(RegisterWindowKind kind, int slot = -1);
     RegisterWindowKind Kind() const { return kind_; }
+    // The register group of an Xtensa group window; -1 for every other window.
+    int Group() const { return group_; }
     const std::string& Header() const { return header_; }
     int HeaderId() const;
     int MaskId(int mask) const;
@@ -90,6 +97,14 @@ public:
 
     // The control's width in characters, for every mask.
     void SetCharsPerRow(int chars);
+    // The window was resized: every mask laid out for the width (chars > 0; otherwise the width
+    // stays) and each mask it shows (the only one, or every bank with a tab) read again without
+    // red marks, so that a resize shows the target as it is now.
+    void Resize(RegisterAccess& access, int chars);
+    // A mask's control took the focus: the kinds whose masks read on focus read that bank again
+    // (its bank selected before the access); true when it was read.
+    bool FocusMask(RegisterAccess& access, int mask);
+    bool ReadsOnFocus() const;
 
     // ---- configuration ----
     void Configure(const RegisterWindowConfig& config);
@@ -106,6 +121,7 @@ private:
     void LoadBank(int bank, const PERIPHERALINFO* peripheral);
 
     RegisterWindowKind kind_;
+    int group_ = -1;
     std::string header_;
     std::vector<std::unique_ptr<RegisterMask>> masks_;
     std::optional<BankTabs> tabs_;

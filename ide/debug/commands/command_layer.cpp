@@ -63,7 +63,8 @@ constexpr int kReadOnlyCodes[] = {code::kHello,
                                   code::kReadRegisterFile,
                                   code::kReadRegisters,
                                   code::kReadDspBank,
-                                  code::kReadOrvoBStructure};
+                                  code::kReadOrvoBStructure,
+                                  code::kReadXtensaRegisterGroup};
 bool OnlyReads(int c) {
     return std::find(std::begin(kReadOnlyCodes), std::end(kReadOnlyCodes), c) != std::end(kReadOnlyCodes);
 }
@@ -81,12 +82,14 @@ private:
 
 }  // namespace
 
-int NrDebugCommands::SendCommand(int code, int timeoutMs) {
+int NrDebugCommands::SendCommand(int code, int timeoutMs) { return SendCommand(code, nullptr, 0, timeoutMs); }
+
+int NrDebugCommands::SendCommand(int code, void* data, int size, int timeoutMs) {
     if (!connected_ || !comm_) return 0;
     WaitCursor busy(ui_);
     if (code == kOtpVerifyCode || code == kOtpProgramCode) timeoutMs = kOtpTimeoutMs;
     if (debugger_ && !OnlyReads(code)) debugger_->ForgetTargetFrame();
-    const int result = comm_->SendCommand(code, timeoutMs);
+    const int result = data ? comm_->SendCommand(code, data, size, timeoutMs) : comm_->SendCommand(code, timeoutMs);
     if (result != 0) return result;
     ReportCommandFailure();
     throw NrErrorHandling(res::IDS_ERR_SEND_COMMAND);

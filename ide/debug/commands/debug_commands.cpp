@@ -7,6 +7,7 @@
 #include "ide/debug/connection/sim_comm.h"
 #include "ide/debug/connection/xtensa_comm.h"
 #include "ide/debug/debug_utils.h"
+#include "ide/debug/xtensa_debugger.h"
 #include "ide/project/error.h"
 #include "ide/project/mcu_database.h"
 #include "ide/project/ui_services.h"
@@ -102,6 +103,12 @@ void NrDebugCommands::OnProjectClosed() {
 }
 
 int NrDebugCommands::GetEmulatorType() { return comm_ ? comm_->Config().GetEmulatorType() : emu::kVelk; }
+
+int NrDebugCommands::DisassembleXtensa(XT_DISASM* rows, uint32_t address, const uint16_t* units, uint32_t count) {
+    if (!connected_ || !FamilyRowOf(GetEmulatorType()).listingFromTarget) return 0;
+    auto* target = dynamic_cast<NrXtensaDebugger*>(debugger_);
+    return target ? target->GetDisassembly(rows, address, units, count) : 0;
+}
 
 targetconn::NrPandexComm* NrDebugCommands::SimComm() const { return dynamic_cast<targetconn::NrPandexComm*>(comm_); }
 

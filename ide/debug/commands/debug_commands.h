@@ -19,6 +19,7 @@
 #include "ide/debug/commands/debug_ids.h"
 #include "ide/debug/commands/debug_views.h"
 #include "ide/debug/commands/disassembly.h"
+#include "ide/debug/commands/session_transfers.h"
 #include "ide/debug/commands/transfer_host.h"
 #include "ide/debug/common_debugger.h"
 #include "ide/debug/connection/comm.h"
@@ -27,6 +28,7 @@
 #include "ide/project/frame_dispatcher.h"
 #include "ide/project/records.h"
 #include "platform/named_event.h"
+#include "toolhost/xtensa_bridge.h"
 
 namespace targetconn {
 class NrPandexComm;
@@ -39,7 +41,6 @@ class BuildService;
 class FrameServices;
 class NrMcuDatabase;
 class NrProject;
-class ProgressDialog;
 class UiServices;
 
 // The named event the watch thread signals while it reports a stop.
@@ -118,12 +119,20 @@ public:
     NrDisassembly& Disassembler() { return disassembly_; }
     // The emulator type of the connection settings (1 without a connection).
     int GetEmulatorType() override;
+    // The code from `address` on as the debug target lists it, for a family whose target lists
+    // the code (the Xtensa simulator): rows of address, length, the row's code units out of
+    // `units` (`count` of them from `address` on) and text; `rows` has room for
+    // NrXtensaDebugger::kMaxDisassemblyLines. Answers the rows filled; 0 for another family, and
+    // without a connected target.
+    int DisassembleXtensa(toolhost::XT_DISASM* rows, uint32_t address, const uint16_t* units, uint32_t count);
 
     // ---- command layer ----
     // 0 without an open connection; a failure reports, checks the link and
     // throws NrErrorHandling (37).
     int SendCommand(int code, int timeoutMs) override;
     int SendCommand(int code) { return SendCommand(code, kDefaultTimeoutMs); }
+    // The same with a data block the command carries both ways (null: none).
+    int SendCommand(int code, void* data, int size, int timeoutMs);
     void ReportCommandFailure() override;
     int CheckLinkStatus();
     bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) override;
@@ -160,6 +169,14 @@ public:
     bool WriteDalenARegisters(const targetconn::REGDALENACANON& regs, const targetconn::MEMSTR& bank0,
                               const targetconn::MEMSTR& bank1, uint32_t mask);
     bool WriteExpandedBankRegister(uint16_t value, uint32_t mask, uint32_t bankStart, int index);
+    // Xtensa: the units of one register group (command 40; two a register, the high half first),
+    // at most `units` of them; the count copied, 0 when not connected or the read failed (out
+    // then untouched).
+    int ReadXtensaRegisterGroup(uint16_t* out, int units, int group);
+    // Xtensa: one register, chosen by its group and table row alone (command 48, the record's
+    // name a blank); the command's answer. A failed command throws NrErrorHandling (37).
+    int WriteXtensaRegister(uint32_t value, int group, int row);
+    static constexpr int kXtensaRegisterTimeoutMs = 40000;
     // The external-register window of emulator types 2 (DSP external
     // registers), 6 (expanded bank) and 8 (peripheral registers): the window
     // stores its selected bank before it reads or writes.
@@ -221,20 +238,16 @@ public:
     bool IsResetGoSupported() const { return resetGo_; }
     bool IsOtpSupported() const { return otp_; }
     // Closing or replacing the project: the OTP settings back to their
-    // defaults (through the hook the transfer group installs) and the
-    // emulator's OTP and Reset+Go support forgotten until a connect reads them
-    // again (a connect without an emulator name does not).
-    void ResetOtpState() {
-        otp_ = false;
-        resetGo_ = false;
-        if (resetOtpSettings) resetOtpSettings(*this);
-    }
+    // defaults (the transfer side's) and the emulator's OTP and Reset+Go
+    // support forgotten until a connect reads them again (a connect without an
+    // emulator name does not).
+    void ResetOtpState();
     bool IsFunctionViewShown() const { return functionView_; }
     bool IsTraceIntoOverlay() const { return traceIntoOverlay_; }
     void SetTraceIntoOverlay(bool on) { traceIntoOverlay_ = on; }
     bool IsResetPending() const { return resetPending_; }
     // Set by the OTP engine while an operation runs.
-    void SetOtpRunning(bool on) { otpRunning_ = on; }
+    void SetOtpRunning(bool on) override { otpRunning_ = on; }
     bool IsOtpRunning() const { return otpRunning_; }
     bool IsCommLogOn() const { return commLog_; }
     // Stops the watch thread has reported (shown) so far.
@@ -305,17 +318,11 @@ public:
     // The command's update rule; false for an id not of this group.
     bool Query(unsigned id, CommandState& state) override;
 
-    // ---- what the transfer and start-up code provides ----
-    // Program download of the session start (the transfer side's DownloadProgram) and
-    // the start-up register writers; the owner installs them.
-    std::function<void(NrDebugCommands&)> downloadProgram;
-    std::function<void(NrDebugCommands&)> setStartAddress;
-    std::function<void(NrDebugCommands&, int)> writeStartupRegisters;
-    std::function<void(NrDebugCommands&)> resetPeripheralType;
-    // The chip's firmware image sent at connect (emulators only).
-    std::function<void(NrDebugCommands&)> downloadFirmwareAtConnect;
-    // The OTP programming settings back to their defaults.
-    std::function<void(NrDebugCommands&)> resetOtpSettings;
+    // ---- the transfer side ----
+    // The program download, start address, start-up registers, reset sequence, firmware at
+    // connect, OTP-only image and OTP settings of the sessions; the owner installs them before
+    // the first command runs (NrTransferCommands::Install).
+    void SetTransfers(SessionTransfers* transfers) { transfers_ = transfers; }
 
     // ---- TransferHost ----
     targetconn::NrCommonComm* Connection() override { return connected_ ? comm_ : nullptr; }
@@ -324,6 +331,11 @@ public:
     FrameDispatcher& Dispatcher() override { return dispatcher_; }
     void OutputOtp(const std::string& text) override;
     NrProject* Project() override { return projectState_.projectOpen ? project_ : nullptr; }
+    bool IsProjectOpen() override { return Project() != nullptr; }
+    std::string ProjectLoadFile() override;
+    std::string TargetChip() override;
+    std::string FamilyName() override;
+    int ProjectType() override;
     CHIPINFO& Chip() override { return chip_; }
     NrMcuDatabase* Database() override { return database_; }
     FrameServices& Frame() override { return *frame_; }
@@ -349,7 +361,7 @@ public:
     bool LinkerOverlaySupport() override { return false; }
     std::vector<std::pair<std::string, std::string>> LinkerSymbolDefinitions() override { return {}; }
 
-    static constexpr int kDefaultTimeoutMs = 20000;
+    static constexpr int kDefaultTimeoutMs = kCommandTimeoutMs;
 
 private:
     // Run control's shared pieces.
@@ -373,15 +385,8 @@ private:
     bool CaretAddress(uint32_t& address);
     void WatchTarget();
     void BeepQuestion();
-    // The transfer side's operations (program download, start address,
-    // start-up writers, the type's reset sequence).
-    void DownloadProgram();
-    void SetStartAddress();
-    void WriteStartupAtSessionStart();
-    void ResetSequence();
-    void DownloadFirmwareAtConnect();
-    // Follows a started download; false when the user cancelled it.
-    bool TrackDownload(ProgressDialog& dialog);
+    // The installed transfer side; a group without one is the owner's fault, not the user's.
+    SessionTransfers& Transfers();
     // Waits (pumping) until the watch thread has no stop left to report.
     void DrainStops();
     // Sends 55 and pumps until the watch thread has reported the stop.
@@ -420,6 +425,7 @@ private:
     BuildService* build_ = nullptr;
     FrameServices* frame_ = nullptr;
     EmulatorLink* emulatorLink_ = nullptr;
+    SessionTransfers* transfers_ = nullptr;
     const PadSettings* pad_ = nullptr;
     std::string programFolder_;
     targetconn::NrCommonComm* comm_ = nullptr;

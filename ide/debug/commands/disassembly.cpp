@@ -1,7 +1,5 @@
 #include "ide/debug/commands/disassembly.h"
 
-#include <cstring>
-
 #include "platform/dynlib.h"
 
 namespace nwb {
@@ -50,30 +48,29 @@ int NrDisassembly::GetCallLength(const uint16_t* code) {
     return static_cast<int>((flags >> kLengthShift) & kLengthMask);
 }
 
-uint16_t NrDisassembly::DisassembleLines(XT_DISASM* rows, uint32_t start, const uint16_t* code, uint16_t count,
-                                         uint16_t maxRows) {
-    if (!entry_) return 0;
-    uint16_t n = 0;
+uint32_t NrDisassembly::DisassembleBlock(std::vector<DisassemblyLine>& lines, uint32_t address, const uint16_t* code,
+                                         uint32_t count, uint32_t maxLines) {
+    uint32_t n = 0;
     uint32_t consumed = 0;
-    uint32_t address = start;
     char text[kTextSize];
-    while (n < maxRows && consumed < count) {
+    while (entry_ && n < maxLines && consumed < count) {
         uint32_t flags = Flags();
         text[0] = '\0';
-        const uint32_t len = entry_(&flags, address, code + consumed, text);
-        if (len == 0) break;
-        consumed += len;
-        if (consumed > count) break;  // the last instruction is incomplete
-        XT_DISASM& row = rows[n];
-        row.address = address;
-        row.length = static_cast<uint16_t>(len);
-        const uint32_t copy = len < kDisasmMaxUnits ? len : kDisasmMaxUnits;
-        std::memcpy(row.code, code + consumed - len, copy * sizeof(uint16_t));
+        const uint32_t length = entry_(&flags, address, code + consumed, text);
+        if (length == 0 || length > count - consumed) break;  // nothing decodes, or the instruction is cut off
+        // The records of the last listing are reused, so that their buffers are not made again.
+        if (n == lines.size()) lines.emplace_back();
+        DisassemblyLine& line = lines[n];
+        line.address = address;
+        line.length = length;
+        line.code.assign(code + consumed, code + consumed + length);
         text[kTextSize - 1] = '\0';
-        row.text = text;
-        address += len;
+        line.text = text;
+        consumed += length;
+        address += length;
         ++n;
     }
+    lines.resize(n);
     return n;
 }
 

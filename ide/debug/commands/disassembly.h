@@ -4,14 +4,11 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "toolhost/xtensa_bridge.h"
+#include "ide/debug/disassembly_line.h"
 
 namespace nwb {
-
-// One listing row; the same rows serve the Xtensa simulator's disassembly.
-using toolhost::kDisasmMaxUnits;
-using toolhost::XT_DISASM;
 
 // The module's entry: (flags in/out, address, code units, text or null) ->
 // length in units, 0 when nothing decodes.
@@ -50,9 +47,11 @@ public:
     bool IsBound() const { return entry_ != nullptr; }
     // The length of a call at code, 0 for other instructions, -1 unbound.
     int GetCallLength(const uint16_t* code);
-    // Rows of the listing of count units from start; 0 unbound.
-    uint16_t DisassembleLines(XT_DISASM* rows, uint32_t start, const uint16_t* code, uint16_t count,
-                              uint16_t maxRows);
+    // The listing of the count units of code from address on, one line per instruction with all
+    // its units, at most maxLines lines; it ends at an instruction that does not decode or that
+    // needs units beyond count. The number of lines (lines holds them); 0 unbound.
+    uint32_t DisassembleBlock(std::vector<DisassemblyLine>& lines, uint32_t address, const uint16_t* code,
+                              uint32_t count, uint32_t maxLines);
     // Binds an entry directly (a module linked in, or a test's).
     void BindEntry(DisassembleEntry entry) { entry_ = entry; }
 

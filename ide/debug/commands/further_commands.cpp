@@ -4,7 +4,6 @@
 // the communication log.
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
 #include "ide/debug/commands/debug_commands.h"
@@ -23,7 +22,6 @@ namespace {
 
 constexpr int kResetGoWaitMs = 1000;
 constexpr const char* kCommLogFile = "cmdfile.txt";
-constexpr const char* kDownloadingText = "Downloading";
 constexpr const char* kHexExtensions[] = {".hex", ".ihx", ".pgm"};
 
 }  // namespace
@@ -69,9 +67,9 @@ void NrDebugCommands::OnDownloadCode() {
     try {
         ClearTargetBreakpoints();
         SyncBreakpoints(1);
-        DownloadProgram();
+        Transfers().DownloadProgram();
         temporaryBreakpoint_ = 0;
-        SetStartAddress();
+        Transfers().SetStartAddress();
         ResetTarget();
         views_.RefreshDebugWindows();
         if (!projectState_.icspOnly && !IsOtpOnly()) OnShowPcLine(0, ReadPC());
@@ -103,7 +101,7 @@ void NrDebugCommands::OnDownload() {
                     HideDebugWindows();
                 } else if (projectState_.icspOnly) {
                     if (connected_) {
-                        DownloadProgram();
+                        Transfers().DownloadProgram();
                         ShowDebugWindows();
                     } else if (OnConnect()) {
                         ShowDebugWindows();
@@ -199,28 +197,7 @@ void NrDebugCommands::OnShowNextStatement() { OnShowPcLine(0, ReadPC()); }
 
 void NrDebugCommands::DownloadProjectImage() {
     try {
-        if (comm_) comm_->SetAppPadOptions(GetPadSettings().mode, GetPadSettings().value, project_ ? project_->GetRomEnd() : 0, chip_.AddressMode);
-        if (!project_ || project_->GetSourceFileNodes().empty())
-            throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_NO_FILENAME);
-        const std::string path = project_->GetSourceFileNodes().front().GetPath();
-        std::string full = path;
-        project_->ResolveSourcePath(full, path);
-        if (!debugger_ || !debugger_->Load(path)) throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
-        int status = 0;
-        {
-            std::unique_ptr<ProgressDialog> dialog = ui_.CreateProgressDialog(res::LoadString(res::IDS_DOWNLOAD_CAPTION));
-            dialog->SetRange(0, 100);
-            dialog->SetStatus(std::string(kDownloadingText) + " " + full + "...");
-            status = TrackDownload(*dialog) ? comm_->GetCommStatus(0) : 0;
-        }
-        views_.ReloadMemoryWindows();
-        if (status == 0) throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
-        OutputDebug(res::LoadString(res::IDS_APPLICATION_DOWNLOADED));
-        char line[96];
-        std::snprintf(line, sizeof line, "Rom Checksum:   0x%.4X, Rom Byte Count:   %.4d\n",
-                      static_cast<unsigned>(comm_->GetChecksum()), static_cast<int>(comm_->GetByteCount() & 0xFFFF));
-        OutputDebug(line);
-        views_.RefreshDebugWindows();
+        Transfers().DownloadProjectImage();
     } catch (const NrErrorHandling& e) {
         ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
     }

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "ide/debug/commands/program_download.h"
+#include "ide/debug/connection/command_codes.h"
 #include "ide/project/error.h"
 #include "ide/project/records.h"
 #include "ide/project/ui_services.h"
@@ -21,10 +22,6 @@ constexpr int kBinaryBlockUnits = 256;
 constexpr uint64_t kExtendedSpan = 0x10000;
 constexpr int kWordAddressMode = 2;
 constexpr uint32_t kOneMemoryClass = 65537;
-constexpr int kDownloadHexToMemory = 100;
-constexpr int kDownloadBinaryToMemory = 101;
-constexpr int kFillMemory = 133;
-constexpr int kWriteCodeMemory = 71;
 
 uint8_t Low(uint32_t v) { return static_cast<uint8_t>(v & 0xFF); }
 uint8_t High(uint32_t v) { return static_cast<uint8_t>((v >> 8) & 0xFF); }
@@ -146,7 +143,7 @@ void MemoryTransfer::DownloadFileToMemory(const MemoryDownloadRequest& request) 
         if (m_download.DownloadFile(request.path, kDownloadKindCoff) == 0) return fail();
         m_host.ReloadMemoryWindows();
         try {
-            if (request.writeCode == kWriteCodeMemory) m_download.SetStartAddress();
+            if (request.writeCode == targetconn::code::kWriteCode) m_download.SetStartAddress();
         } catch (const NrErrorHandling& error) {
             ui.MessageBox(error.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
         }
@@ -165,7 +162,8 @@ void MemoryTransfer::DownloadFileToMemory(const MemoryDownloadRequest& request) 
     comm->SetTaskStatus(0);
     comm->SetProgressSize(0);
     comm->SetProgressStatus(0);
-    const int code = request.form == kFileFormHex ? kDownloadHexToMemory : kDownloadBinaryToMemory;
+    const int code = request.form == kFileFormHex ? targetconn::code::kDownloadHexToMemory
+                                                   : targetconn::code::kDownloadBinaryToMemory;
     // A transfer that did not start has no end to wait for.
     if (comm->SendCommand(code, bytes.data(), static_cast<int>(bytes.size()), 0) == 0) return fail();
     std::unique_ptr<ProgressDialog> dialog = ui.CreateProgressDialog(res::LoadString(res::IDS_DOWNLOAD_CAPTION));
@@ -179,7 +177,7 @@ void MemoryTransfer::DownloadFileToMemory(const MemoryDownloadRequest& request) 
     dialog.reset();
     m_host.ReloadMemoryWindows();
     if (comm->GetCommStatus(0) == 0) return fail();
-    if (request.writeCode != kWriteCodeMemory) return;
+    if (request.writeCode != targetconn::code::kWriteCode) return;
     try {
         m_download.SetStartAddress();
     } catch (const NrErrorHandling& error) {
@@ -231,12 +229,14 @@ bool MemoryTransfer::FillTargetMemory(uint16_t value, uint32_t start, uint32_t e
     comm->SetTaskStatus(0);
     comm->SetProgressSize(0);
     comm->SetProgressStatus(0);
-    if (comm->SendCommand(kFillMemory) == 0) return false;
+    if (comm->SendCommand(targetconn::code::kFillMemory) == 0) return false;
     if (!m_download.TrackDownloadProgress(*dialog)) return false;
     dialog.reset();
     // A fill the link could not complete is no success.
     if (comm->GetCommStatus(0) == 0) return false;
-    m_host.RefreshDebugWindows();
+    // No refresh here: the memory window that asked marks its values valid first and then has the
+    // debug windows refreshed, so that the filled units show red. A refresh of ours before it would
+    // show them unmarked and leave that refresh no change to mark.
     return true;
 }
 

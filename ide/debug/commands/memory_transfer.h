@@ -63,7 +63,8 @@ public:
     void DownloadFileToMemory(const MemoryDownloadRequest& request);
     void UploadToHexFile(const UploadRequest& request);
     void UploadToBinaryFile(const UploadRequest& request);
-    // True when the fill completed; false when it was cancelled or could not start.
+    // True when the fill completed; false when it was cancelled or could not start. The caller
+    // refreshes the windows that show the range.
     bool FillTargetMemory(uint16_t value, uint32_t start, uint32_t end, int writeCode);
 
 private:

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <future>
 
+#include "ide/debug/connection/command_codes.h"
+#include "ide/debug/target_comm.h"
 #include "ide/project/error.h"
 #include "ide/project/mcu_database.h"
 #include "ide/project/records.h"
@@ -16,9 +18,6 @@ namespace nwb {
 
 namespace {
 
-constexpr int kWaitMs = 20000;
-constexpr int kReadCodeMemory = 65;
-constexpr int kWriteCodeMemory = 71;
 constexpr int kEmulatorTypeByteUnits = emu::kVelk;
 constexpr int kPseudorandomFactor = 1909;
 constexpr int kPseudorandomStep = 221571;
@@ -289,7 +288,7 @@ bool OtpEngine::SelectOtpDevice() {
         EmulatorLink* link = m_host.Emulator();
         if (link == nullptr) return false;
         link->SetOTPDeviceID(id);
-        const bool ok = m_host.SendCommand(otpcode::kSelectDevice, kWaitMs) != 0;
+        const bool ok = m_host.SendCommand(otpcode::kSelectDevice, kCommandTimeoutMs) != 0;
         m_settings.deviceId = id;
         return ok;
     } catch (const NrErrorHandling& error) {
@@ -549,10 +548,10 @@ bool OtpEngine::WriteOtpOptions() {
     const uint16_t encoded = nwb::EncodeOtpOptions(m_settings.options, layout);
     if (layout.extended) {
         link->SetOTPOptionsExtended(encoded, layout.optionBytes);
-        return m_host.SendCommand(otpcode::kWriteOptionsExtended, kWaitMs) != 0;
+        return m_host.SendCommand(otpcode::kWriteOptionsExtended, kCommandTimeoutMs) != 0;
     }
     link->SetOTPOptions(static_cast<uint8_t>(encoded & 0xFF));
-    return m_host.SendCommand(otpcode::kWriteOptions, kWaitMs) != 0;
+    return m_host.SendCommand(otpcode::kWriteOptions, kCommandTimeoutMs) != 0;
 }
 
 namespace {
@@ -571,10 +570,10 @@ static void ReadOptions(OtpEngine& engine, TransferHost& host, ReadCodes codes) 
         uint16_t value = 0;
         if (layout.extended) {
             link->SetExtendedOptionBytes(layout.optionBytes);
-            host.SendCommand(codes.extended, kWaitMs);
+            host.SendCommand(codes.extended, kCommandTimeoutMs);
             value = link->GetOTPOptionsExtended();
         } else {
-            host.SendCommand(codes.byteForm, kWaitMs);
+            host.SendCommand(codes.byteForm, kCommandTimeoutMs);
             value = link->GetOTPOptions();
         }
         engine.Settings().options = DecodeOtpOptions(value, layout);
@@ -600,7 +599,7 @@ void OtpEngine::WriteSerialNumber() {
         request.address = address;
         request.count = 1;
         comm->SetMemoryParams(&request);
-        m_host.SendCommand(kReadCodeMemory, kWaitMs);
+        m_host.SendCommand(targetconn::code::kReadCode, kCommandTimeoutMs);
         targetconn::MEMSTR answer;
         comm->GetMemory(answer);
         return answer.data[0];
@@ -609,7 +608,7 @@ void OtpEngine::WriteSerialNumber() {
         SerialNumberRecord(EmulatorType(), m_settings.size, static_cast<uint32_t>(m_settings.address),
                            static_cast<uint32_t>(m_settings.serialNumber), readUnit);
     comm->SetMemory(&record);
-    m_host.SendCommand(kWriteCodeMemory, kWaitMs);
+    m_host.SendCommand(targetconn::code::kWriteCode, kCommandTimeoutMs);
 }
 
 void OtpEngine::AdvanceSerialNumber() {

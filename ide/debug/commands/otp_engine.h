@@ -116,10 +116,10 @@ public:
     virtual std::string SelectedDevice() = 0;
     virtual std::string SelectedTopmark() = 0;
     // Stores the serial page, then the options page, into the engine (pages never shown: nothing).
-    virtual void StorePages() {}
-    virtual void ShowSerialNumber(uint32_t number) { (void)number; }
-    virtual void SetProgrammedChecksum(int checksum) { (void)checksum; }
-    virtual void SetExaminedChecksum(int checksum) { (void)checksum; }
+    virtual void StorePages() = 0;
+    virtual void ShowSerialNumber(uint32_t number) = 0;
+    virtual void SetProgrammedChecksum(int checksum) = 0;
+    virtual void SetExaminedChecksum(int checksum) = 0;
 };
 
 class OtpEngine {

@@ -7,26 +7,31 @@
 #include <thread>
 
 #include "ide/debug/common_debugger.h"
+#include "ide/debug/connection/command_codes.h"
+#include "ide/debug/target_comm.h"
 #include "ide/project/error.h"
 #include "ide/project/families.h"
+#include "ide/project/project.h"
 #include "ide/project/records.h"
 #include "ide/project/text_lines.h"
 #include "ide/project/ui_services.h"
 #include "ide/res/strings.h"
 
 namespace nwb {
+namespace code = targetconn::code;
 
 namespace {
 
-constexpr int kWaitMs = 20000;
-constexpr int kReadCodeMemory = 65;
-constexpr int kSetStartAddress = 64;
 constexpr int kEmulatorTypeWideCode = emu::kDalenA;
 constexpr int kPercent = 100;
 constexpr int kPadWidthByte = 8;
 // The firmware progress creeps by one every this many polls without news from the link.
 constexpr int kCreepPolls = 11;
-constexpr auto kPollPause = std::chrono::milliseconds(1);
+constexpr int kPollPauseMs = 1;
+constexpr auto kPollPause = std::chrono::milliseconds(kPollPauseMs);
+// The image download's summary line: both values are 16-bit on that path.
+constexpr const char* kImageSummaryFormat = "Rom Checksum:   0x%.4X, Rom Byte Count:   %.4d\n";
+constexpr uint32_t kImageByteCountMask = 0xFFFF;
 
 std::string Slashes(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
@@ -99,9 +104,11 @@ int ProgramDownload::DownloadFile(const std::string& path, int kind) {
 
 bool ProgramDownload::TrackDownloadProgress(ProgressDialog& dialog) {
     targetconn::NrCommonComm& comm = *m_host.Connection();
+    // Between polls the frame's waiting work runs, so the window stays alive while the link works.
+    const auto pause = [this] { m_host.PumpFrame(kPollPauseMs); };
     int64_t size = static_cast<int64_t>(comm.GetProgressSize()) - 1;
     while (size <= 0 && comm.GetTaskStatus() == 0) {
-        std::this_thread::sleep_for(kPollPause);
+        pause();
         size = static_cast<int64_t>(comm.GetProgressSize()) - 1;
     }
     const int64_t step = size / kPercent;
@@ -113,10 +120,12 @@ bool ProgramDownload::TrackDownloadProgress(ProgressDialog& dialog) {
         percent = step > 0 ? std::min<int64_t>(std::max(percent, last / step), kPercent) : 0;
         if (dialog.CheckCancelButton()) {
             comm.SetExternalBreak(1);
+            // The link leaves its task at the break: a command sent before that would find it busy.
+            while (comm.GetTaskStatus() == 0) pause();
             return false;
         }
         dialog.SetPos(static_cast<int>(percent));
-        std::this_thread::sleep_for(kPollPause);
+        pause();
     }
     dialog.SetPos(kPercent);
     return true;
@@ -133,6 +142,37 @@ void ProgramDownload::DownloadProgram() {
     m_host.OutputDebug(DownloadSummary(comm.GetChecksum(), comm.GetByteCount(), pad));
 }
 
+void ProgramDownload::DownloadProjectImage() {
+    const PadSettings pad = m_host.GetPadSettings();
+    SetDownloadPadOptions(pad.mode, pad.value);
+    NrProject* project = m_host.Project();
+    if (project == nullptr || project->GetSourceFileNodes().empty())
+        throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_NO_FILENAME);
+    // The debug target loads the file by its stored path; the dialog names it in full.
+    const std::string stored = project->GetSourceFileNodes().front().GetPath();
+    std::string full = stored;
+    project->ResolveSourcePath(full, stored);
+    targetconn::NrCommonComm* comm = m_host.Connection();
+    NrCommonDebugger* target = m_host.DebugTarget();
+    if (comm == nullptr || target == nullptr || !target->Load(stored))
+        throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
+    int status = 0;
+    {
+        std::unique_ptr<ProgressDialog> dialog =
+            m_host.Ui().CreateProgressDialog(res::LoadString(res::IDS_DOWNLOAD_CAPTION));
+        dialog->SetRange(0, kPercent);
+        dialog->SetStatus(res::LoadString(res::IDS_DOWNLOADING) + " " + full + "...");
+        status = TrackDownloadProgress(*dialog) ? comm->GetCommStatus(0) : 0;
+    }
+    m_host.ReloadMemoryWindows();
+    if (status == 0) throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
+    char line[96];
+    std::snprintf(line, sizeof line, kImageSummaryFormat, static_cast<unsigned>(comm->GetChecksum()),
+                  static_cast<int>(comm->GetByteCount() & kImageByteCountMask));
+    m_host.OutputDebug(res::LoadString(res::IDS_APPLICATION_DOWNLOADED) + line);
+    m_host.RefreshDebugWindows();
+}
+
 void ProgramDownload::SetStartAddress() {
     targetconn::NrCommonComm* comm = m_host.Connection();
     if (comm == nullptr) throw NrErrorHandling(res::IDS_ERR_SET_START_ADDRESS);
@@ -146,10 +186,10 @@ void ProgramDownload::SetStartAddress() {
         vector.address = config.GetVectorAddress();
         vector.count = 1;
         comm->SetMemoryParams(&vector);
-        m_host.SendCommand(kReadCodeMemory, kWaitMs);
+        m_host.SendCommand(code::kReadCode, kCommandTimeoutMs);
         comm->GetMemory(vector);
         config.SetStartAddress(vector.data[0]);
-        m_host.SendCommand(kSetStartAddress, kWaitMs);
+        m_host.SendCommand(code::kWritePc, kCommandTimeoutMs);
     } catch (const NrErrorHandling&) {
         throw NrErrorHandling(res::IDS_ERR_SET_START_ADDRESS);
     }

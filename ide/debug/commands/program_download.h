@@ -37,13 +37,17 @@ public:
     // Sends the file through the debug target's Load; the link status when it completed, 0 when
     // the user cancelled it.
     int DownloadFile(const std::string& path, int kind);
-    // Follows a started transfer in the dialog; false when the user cancelled it (the connection
-    // is then asked to break off).
+    // The one follower of a started transfer: its progress in the dialog until the link reports
+    // the task done, the frame's waiting work run between polls; false when the user cancelled it
+    // (the connection is then asked to break off, and left once it has).
     bool TrackDownloadProgress(ProgressDialog& dialog);
     // The padding of the next program download: mode, value, the chip's ROM size, the address mode.
     void SetDownloadPadOptions(int mode, uint16_t value);
     // The project's program: pad options, the download, the summary; throws NrErrorHandling 40.
     void DownloadProgram();
+    // An OTP-only project's image, its first file: pad options, the download, its check sum and
+    // byte count; throws NrErrorHandling 42 (no file) or 40.
+    void DownloadProjectImage();
     // The start address from the reset vector; throws NrErrorHandling 41.
     void SetStartAddress();
     // One emulator image; throws NrErrorHandling 42 (no file name) or 39 (link down after it).

@@ -648,7 +648,7 @@ void NrDebugCommands::OnReset() {
                     HideDebugWindows();
                 } else if (projectState_.icspOnly) {
                     if (!connected_) OnConnect();
-                    if (connected_ && r == 1) DownloadProgram();
+                    if (connected_ && r == 1) Transfers().DownloadProgram();
                     if (connected_) views_.RefreshMemoryWindows();
                 } else {
                     bool go = true;
@@ -678,7 +678,7 @@ void NrDebugCommands::OnReset() {
 bool NrDebugCommands::ResetTarget() {
     OutputDebug(res::LoadString(res::IDS_EMULATOR_RESET));
     try {
-        ResetSequence();
+        Transfers().ResetTarget();
     } catch (const NrErrorHandling&) {
         throw NrErrorHandling(res::IDS_ERR_RESET_EMULATOR);
     }

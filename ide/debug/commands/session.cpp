@@ -134,7 +134,7 @@ bool NrDebugCommands::OnConnect() {
         }
 
         if (supported) {
-            if (firmwareWanted && !chip_.FirmwareName.empty()) DownloadFirmwareAtConnect();
+            if (firmwareWanted && !chip_.FirmwareName.empty()) Transfers().DownloadFirmwareAtConnect();
 
             std::string application;
             if (IsOtpOnly()) {
@@ -184,6 +184,10 @@ bool NrDebugCommands::OnConnect() {
             if (ok) {
                 SendCommand(code::kHello, kDefaultTimeoutMs);
                 if (chip_.Romless) SendCommand(code::kKeepAlive, kDefaultTimeoutMs);
+                // The binding knows the family even without a module of its own (the Xtensa
+                // simulator's code view lists through the debug target).
+                disassembly_.SetMaxInstructionSize(static_cast<uint32_t>(chip_.MaxSizeInstruction));
+                disassembly_.SetEmulatorType(static_cast<uint32_t>(GetEmulatorType()));
                 if (!chip_.DisassemblyDLL.empty()) LoadDisassembler();
                 views_.SetDisassemblyBinding(&disassembly_);
                 views_.ConfigureDebugWindows();
@@ -231,7 +235,7 @@ bool NrDebugCommands::OnConnect() {
                 DownloadProjectImage();
             } else {
                 BuildIfOutOfDate();
-                DownloadProgram();
+                Transfers().DownloadProgram();
             }
         } catch (const NrErrorHandling& e) {
             ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
@@ -307,8 +311,6 @@ void NrDebugCommands::CloseConnection() {
 }
 
 void NrDebugCommands::LoadDisassembler() {
-    disassembly_.SetMaxInstructionSize(static_cast<uint32_t>(chip_.MaxSizeInstruction));
-    disassembly_.SetEmulatorType(static_cast<uint32_t>(GetEmulatorType()));
     disassembly_.SetLibraryName(chip_.DisassemblyDLL);
     if (!disassembly_.Load()) throw NrErrorHandling(res::IDS_ERR_LOAD_DISASSEMBLY);
 }
@@ -331,13 +333,13 @@ bool NrDebugCommands::StartDebugSession() {
                     throw NrErrorHandling(res::IDS_ERR_SEND_COMMAND);
                 }
             }
-            WriteStartupAtSessionStart();
+            Transfers().WriteStartupAtSessionStart();
         }
         inBreak_ = platform::NamedEvent::Open(kDebugInBreakEvent);
         inBreak_->Reset();
-        DownloadProgram();
+        Transfers().DownloadProgram();
         temporaryBreakpoint_ = 0;
-        SetStartAddress();
+        Transfers().SetStartAddress();
         const unsigned reportsBefore = reportsDone_;
         ResetTarget();
         StartRunThread();

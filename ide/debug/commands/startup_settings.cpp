@@ -2,20 +2,19 @@
 
 #include <tuple>
 
+#include "ide/debug/connection/command_codes.h"
 #include "ide/debug/processor_debuggers.h"
+#include "ide/debug/target_comm.h"
 #include "ide/project/error.h"
 #include "ide/project/frame_services.h"
 #include "ide/res/strings.h"
 
 namespace nwb {
+namespace code = targetconn::code;
 
 namespace {
 
-constexpr int kWaitMs = 20000;
 constexpr int kResetTimeoutMs = 40000;
-constexpr int kWriteRegisterCode = 107;
-constexpr int kPrepareReset = 57;
-constexpr int kReset = 3;
 
 // I/O addresses of the OrvoBT start-up registers.
 constexpr uint32_t kOrvoBTUnlock = 0x65;
@@ -39,7 +38,7 @@ bool StartupSettings::WriteRegister(uint32_t ioAddress, const uint16_t* units, i
     record.count = static_cast<uint32_t>(count);
     for (int i = 0; i < count; ++i) record.data[i] = units[i];
     comm->SetMemory(&record);
-    return m_host.SendCommand(kWriteRegisterCode, kWaitMs) != 0;
+    return m_host.SendCommand(code::kWriteExpanded, kCommandTimeoutMs) != 0;
 }
 
 bool StartupSettings::WriteOrvoBTStartupRegisters() {
@@ -141,8 +140,8 @@ void StartupSettings::WriteAtSessionStart() {
 void StartupSettings::ResetTarget() {
     switch (EmulatorType(m_host)) {
     case emu::kOrvoB:
-        m_host.SendCommand(kPrepareReset, kWaitMs);
-        m_host.SendCommand(kReset, kResetTimeoutMs);
+        m_host.SendCommand(code::kPrepareReset, kCommandTimeoutMs);
+        m_host.SendCommand(code::kReset, kResetTimeoutMs);
         if (IsOrvoBTChip(m_host)) {
             WriteOrvoBTStartupRegisters();
             m_host.OutputDebug(res::LoadString(res::IDS_ORVOBT_REGISTERS_INITIALIZED));
@@ -151,8 +150,8 @@ void StartupSettings::ResetTarget() {
         m_host.OutputDebug(res::LoadString(res::IDS_STACK_PC_INITIALIZED));
         break;
     case emu::kOrvoN:
-        if (!m_host.IsSimulatorConnection()) m_host.SendCommand(kPrepareReset, kWaitMs);
-        m_host.SendCommand(kReset, kResetTimeoutMs);
+        if (!m_host.IsSimulatorConnection()) m_host.SendCommand(code::kPrepareReset, kCommandTimeoutMs);
+        m_host.SendCommand(code::kReset, kResetTimeoutMs);
         m_host.OutputDebug(res::LoadString(res::IDS_INITIALIZING_ADL));
         WriteOrvoNAdlMode();
         WriteOrvoNChipSelects();
@@ -161,8 +160,8 @@ void StartupSettings::ResetTarget() {
         break;
     case emu::kPeripheral: WriteOrvoDStackAndPc(); break;
     default:
-        m_host.SendCommand(kPrepareReset, kWaitMs);
-        m_host.SendCommand(kReset, kResetTimeoutMs);
+        m_host.SendCommand(code::kPrepareReset, kCommandTimeoutMs);
+        m_host.SendCommand(code::kReset, kResetTimeoutMs);
         break;
     }
 }

@@ -7,14 +7,11 @@ namespace nwb {
 
 void NrTransferCommands::Install(NrDebugCommands& group) {
     m_group = &group;
-    group.downloadProgram = [this](NrDebugCommands&) { m_download.DownloadProgram(); };
-    group.setStartAddress = [this](NrDebugCommands&) { m_download.SetStartAddress(); };
-    group.writeStartupRegisters = [this](NrDebugCommands&, int) { m_startup.WriteAtSessionStart(); };
-    group.resetPeripheralType = [this](NrDebugCommands&) { m_startup.ResetTarget(); };
-    group.downloadFirmwareAtConnect = [this](NrDebugCommands& g) {
-        m_download.DownloadFirmware(g.Chip().FirmwareName, res::IDS_DOWNLOADING_PANDEX_FIRMWARE, kFirmwareModeImage);
-    };
-    group.resetOtpSettings = [this](NrDebugCommands&) { m_otp.ResetOtpSettings(); };
+    group.SetTransfers(this);
+}
+
+void NrTransferCommands::DownloadFirmwareAtConnect() {
+    m_download.DownloadFirmware(m_host.Chip().FirmwareName, res::IDS_DOWNLOADING_PANDEX_FIRMWARE, kFirmwareModeImage);
 }
 
 bool NrTransferCommands::Run(unsigned id) {

@@ -29,13 +29,13 @@ public:
     virtual targetconn::NrCommonComm* Connection() = 0;
     // The emulator-only services of the connection (OTP, DC1 progress, firmware file); null on a
     // simulator connection.
-    virtual EmulatorLink* Emulator() { return nullptr; }
+    virtual EmulatorLink* Emulator() = 0;
     // The group's command path: 0 at once without a connection; a failed command is reported
     // (box, link check) and thrown as NrErrorHandling 37.
     virtual int SendCommand(int code, int timeoutMs) = 0;
     // The report of SendCommand's failure path (box, link check) for a command that went another
     // way (the debug target's own register transfers).
-    virtual void ReportCommandFailure() {}
+    virtual void ReportCommandFailure() = 0;
     // Units read with a memory-space read code; false without a session or when the read failed.
     virtual bool ReadTargetMemory(uint16_t* out, uint32_t address, int count, int spaceCode) = 0;
     // Register sets written with a modified mask (command 68).
@@ -48,45 +48,46 @@ public:
     virtual FrameDispatcher& Dispatcher() = 0;
     virtual void OutputDebug(const std::string& text) = 0;
     virtual void OutputOtp(const std::string& text) = 0;
-    // The frame dispatcher's Post and Pump as the OTP worker uses them (the owner binds them to
-    // its dispatcher; without one a task runs at once and nothing is pumped).
-    virtual void PostToFrame(std::function<void()> task) { task(); }
-    virtual bool PumpFrame(int waitMs) { (void)waitMs; return false; }
+    // The frame dispatcher's Post and Pump, as the OTP worker and the download's wait use them.
+    virtual void PostToFrame(std::function<void()> task) = 0;
+    // Runs what waits for the frame, waiting at most about waitMs when nothing does; true when
+    // something ran.
+    virtual bool PumpFrame(int waitMs) = 0;
 
-    // The project, the frame's chip record, the device database and the start-up values.
-    virtual NrProject* Project() = 0;  // null when no project is open
-    // What the commands read of the project (from Project() unless overridden).
-    virtual bool IsProjectOpen();
+    // The project (null when none is open), what the commands read of it, the frame's chip
+    // record, the device database, the frame's start-up values and pad settings.
+    virtual NrProject* Project() = 0;
+    virtual bool IsProjectOpen() = 0;
     // Folder + name + the project's load-file extension; "" without a project.
-    virtual std::string ProjectLoadFile();
-    virtual std::string TargetChip();
-    virtual std::string FamilyName();
-    virtual int ProjectType();
+    virtual std::string ProjectLoadFile() = 0;
+    virtual std::string TargetChip() = 0;
+    virtual std::string FamilyName() = 0;
+    virtual int ProjectType() = 0;
     virtual CHIPINFO& Chip() = 0;
     virtual NrMcuDatabase* Database() = 0;
     virtual FrameServices& Frame() = 0;
-    virtual PadSettings GetPadSettings() { return {}; }
+    virtual PadSettings GetPadSettings() = 0;
 
     // Flags of the session.
     virtual bool IsConnected() = 0;
     virtual bool IsSessionOpen() = 0;
     virtual bool IsHalted() = 0;
-    virtual bool FamilySupportsDebugging() { return true; }
+    virtual bool FamilySupportsDebugging() = 0;
     // The project's emulator is a simulator (device-database id 200 or more).
     virtual bool IsSimulatorConnection() = 0;
 
     // Views and shell.
-    virtual void ReloadMemoryWindows() {}
-    virtual void RefreshMemoryWindows() {}
-    virtual void RefreshDebugWindows() {}
-    virtual void SetDebugWindowsOffline(bool offline) { (void)offline; }
+    virtual void ReloadMemoryWindows() = 0;
+    virtual void RefreshMemoryWindows() = 0;
+    virtual void RefreshDebugWindows() = 0;
+    virtual void SetDebugWindowsOffline(bool offline) = 0;
     // The OTP engine reports a running operation (the group's flag).
-    virtual void SetOtpRunning(bool running) { (void)running; }
-    virtual void FillFunctionTree() {}
+    virtual void SetOtpRunning(bool running) = 0;
+    virtual void FillFunctionTree() = 0;
     // Idle processing while a firmware transfer runs; nothing more to do → false.
-    virtual bool OnIdle() { return false; }
+    virtual bool OnIdle() = 0;
     // The group's Disconnect command.
-    virtual void Disconnect() {}
+    virtual void Disconnect() = 0;
     // The folder of the IDE's executable.
     virtual std::string ExecutableFolder() = 0;
 };

@@ -59,6 +59,11 @@ inline constexpr int kWriteDspBank = 24;
 inline constexpr int kReadOrvoBStructure = 131;
 inline constexpr int kWriteOrvoBStructure = 132;
 
+// Xtensa: one register group's values (the group selected before), and one register written
+// (group and row selected before).
+inline constexpr int kReadXtensaRegisterGroup = 40;
+inline constexpr int kWriteXtensaRegister = 48;
+
 // Started operations.
 inline constexpr int kDownloadHex = 50;
 inline constexpr int kDownloadCoff = 54;

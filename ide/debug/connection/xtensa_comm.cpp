@@ -16,10 +16,6 @@ constexpr uint32_t kWordBytes = 4;
 constexpr int kUnitsPerRegister = 2;
 constexpr int kRegisterRecordBytes = static_cast<int>(sizeof(toolhost::XT_SINGLE_REGISTER));
 
-// Commands that have a bridge operation: their codes.
-constexpr int kReadRegisterGroup = 40;
-constexpr int kWriteRegister = 48;
-
 }  // namespace
 
 // Each command code the connection carries and the bridge operation that runs it; 0, 22 and 34
@@ -43,8 +39,8 @@ const NrXtensaComm::Operation NrXtensaComm::kOperations[] = {
     {code::kWritePcToo, &NrXtensaComm::WritePc},
     {code::kReadCode, &NrXtensaComm::ReadMemory},
     {code::kWriteCode, &NrXtensaComm::WriteMemory},
-    {kReadRegisterGroup, &NrXtensaComm::ReadGroup},
-    {kWriteRegister, &NrXtensaComm::WriteRegister},
+    {code::kReadXtensaRegisterGroup, &NrXtensaComm::ReadGroup},
+    {code::kWriteXtensaRegister, &NrXtensaComm::WriteRegister},
 };
 
 NrXtensaComm::NrXtensaComm() : programFolder_(platform::ProgramFolder()) {}
@@ -103,6 +99,9 @@ void NrXtensaComm::RaiseStop(uint8_t flag) {
 
 StopFlags NrXtensaComm::TakeStopFlags() {
     const uint8_t taken = stopFlags_.exchange(0);
+    // The debugger's stop report names no address: the report carries the PC read now, as a
+    // simulator's report carries the one it stopped at.
+    if (taken && started_ && sim_) ReadPc(*sim_);
     return StopFlags{(taken & kStopBreakpoint) != 0, (taken & kStopPcChanged) != 0};
 }
 
@@ -120,14 +119,14 @@ int NrXtensaComm::SendCommand(int code, int) { return Run(code); }
 int NrXtensaComm::SendCommand(int code) { return Run(code); }
 
 int NrXtensaComm::SendCommand(int code, void* data, int size, int) {
-    if (code == kWriteRegister) {
+    if (code == code::kWriteXtensaRegister) {
         if (!data || size < kRegisterRecordBytes) return 0;
         std::memcpy(&written_, data, sizeof written_);
         return Run(code);
     }
     const int result = Run(code);
     // A group read hands its units back in the caller's block, never more than the block holds.
-    if (code == kReadRegisterGroup && result && data && size > 0)
+    if (code == code::kReadXtensaRegisterGroup && result && data && size > 0)
         std::memcpy(data, regData_.data(),
                     std::min<std::size_t>(static_cast<std::size_t>(size), regData_.size() * sizeof(uint16_t)));
     return result;

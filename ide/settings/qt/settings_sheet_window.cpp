@@ -46,6 +46,8 @@ SettingsSheetWindow::SettingsSheetWindow(CSettingsSheet& sheet, const std::strin
     tree_->setObjectName("1389");
     tree_->setHeaderHidden(true);
     tree_->setAccessibleName(kSettingsForLabel);
+    // A long workspace path keeps its file name in sight; the whole path is the tip.
+    tree_->setTextElideMode(Qt::ElideMiddle);
     auto* label = new QLabel(kSettingsForLabel);
     label->setBuddy(tree_);
     auto* paneLayout = new QVBoxLayout(pane_);
@@ -57,6 +59,7 @@ SettingsSheetWindow::SettingsSheetWindow(CSettingsSheet& sheet, const std::strin
     // The tree: the workspace, then the C sources; the root is selected.
     const std::vector<std::string> items = sheet_.TreeItems(workspacePath);
     auto* root = new QTreeWidgetItem(tree_, QStringList(QString::fromStdString(items.front())));
+    root->setToolTip(0, root->text(0));
     for (std::size_t i = 1; i < items.size(); ++i) new QTreeWidgetItem(root, QStringList(QString::fromStdString(items[i])));
     root->setExpanded(true);
     connect(tree_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QThread>
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "ide/project/qt/qt_project_dialogs.h"
@@ -192,6 +193,7 @@ void MainWindow::CreateDebugWindows() {
     frame_->Debug().Views().SetDialogs(debugDialogs_.get());
     // The dumps' fill, download and upload run the same dialogs.
     debugWindows_->SetMemoryServices(&frame_->Debug().MemoryWindowServices(), &debugDialogs_->Memory());
+    debugWindows_->SetDisassemblyServices(&frame_->Debug().DisassemblyWindowServices());
     RemoveOtpMenu();
 }
 
@@ -481,8 +483,24 @@ void MainWindow::SetViewMenu(int resource, const std::vector<unsigned>& ids) {
     QMenu* windows = binder_ ? binder_->Menu(res::kDebugWindowsMenuPath) : nullptr;
     if (!windows) return;
     for (QAction* a : windows->actions()) windows->removeAction(a);
-    for (unsigned id : ids)
-        if (QAction* a = binder_->Action(id)) windows->addAction(a);
+    // A command of a popup below Debug Windows (the Xtensa groups' "&Standard Registers" and "&I/O
+    // Registers") goes into that popup, which stands where its first command would.
+    std::set<QMenu*> popups;
+    for (unsigned id : ids) {
+        QAction* a = binder_->Action(id);
+        if (!a) continue;
+        const res::CommandRow* row = res::FindCommand(id);
+        QMenu* popup = row && row->menu ? binder_->Menu(row->menu) : nullptr;
+        if (!popup || popup == windows) {
+            windows->addAction(a);
+            continue;
+        }
+        if (popups.insert(popup).second) {
+            for (QAction* old : popup->actions()) popup->removeAction(old);
+            windows->addMenu(popup);
+        }
+        popup->addAction(a);
+    }
     windows->setObjectName(QString::number(resource));
     windows->menuAction()->setVisible(!ids.empty());
 }

@@ -67,7 +67,7 @@ void CallStackDock::ColourLines(int line) {
 void CallStackDock::OpenLine(int line) {
     // The empty line after the last line feed opens nothing.
     if (line < 0 || line >= static_cast<int>(lines_.size())) return;
-    const auto at = ParseCallStackLine(lines_[static_cast<size_t>(line)]);
+    const auto at = services_.CallStackLinePosition(line, lines_[static_cast<size_t>(line)]);
     if (!at || !services_.OpenSourceAt(at->file, at->line)) {
         services_.ShowMessage(kFailedReadingFile);
         return;

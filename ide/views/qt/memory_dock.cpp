@@ -145,6 +145,7 @@ void DumpEdit::contextMenuEvent(QContextMenuEvent* e) { ShowContextMenu(e->globa
 void DumpEdit::ShowContextMenu(const QPoint& global) {
     if (!mask_) return;
     QMenu menu(tr("Memory"), this);
+    if (menuPrefix_) menuPrefix_(menu);
     for (const MenuRow& row : kMemoryMenu) {
         QAction* action = menu.addAction(tr(row.text));
         action->setObjectName(QString::number(row.id));

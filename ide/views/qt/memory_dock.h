@@ -18,6 +18,7 @@
 #include "platform/ui/dock_bar.h"
 
 class QLabel;
+class QMenu;
 
 namespace nwb::qt {
 
@@ -47,6 +48,8 @@ class DumpEdit : public MaskEdit {
 public:
     explicit DumpEdit(QWidget* parent = nullptr) : MaskEdit(parent) {}
     void SetMask(NrMemMask* mask) { mask_ = mask; }
+    // Items a derived view puts before the dump's own in the context menu (its commands first).
+    void SetMenuPrefix(std::function<void(QMenu&)> prefix) { menuPrefix_ = std::move(prefix); }
     // The text area's origin and line height as the layout counts them.
     DumpMetrics Metrics() const;
     void ShowContextMenu(const QPoint& global);
@@ -62,6 +65,7 @@ protected:
 private:
     void Type(const QString& text);
     NrMemMask* mask_ = nullptr;
+    std::function<void(QMenu&)> menuPrefix_;
 };
 
 class MemoryDock final : public platform::ui::DockBar, public MemoryWindow, private MemMaskHost {

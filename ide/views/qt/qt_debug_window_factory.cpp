@@ -7,6 +7,7 @@
 
 #include "ide/views/qt/c_watch_dock.h"
 #include "ide/views/qt/call_stack_dock.h"
+#include "ide/views/qt/disassembly_dock.h"
 #include "ide/views/qt/memory_dock.h"
 #include "ide/views/qt/register_dock.h"
 #include "ide/views/qt/watch_variables_dock.h"
@@ -46,13 +47,16 @@ Dock* QtDebugWindowFactory::Add(Dock* dock, const SlotSpec& spec) {
 }
 
 MemoryWindow* QtDebugWindowFactory::CreateMemoryWindow(const SlotSpec& spec) {
-    // The code view lists instructions, not a dump: it has no window here yet.
-    if (!memoryServices_ || spec.codeView) return nullptr;
+    if (!memoryServices_) return nullptr;
+    // The code view lists instructions, not a dump.
+    if (spec.codeView) {
+        if (!disassemblyServices_) return nullptr;
+        return Add(new DisassemblyDock(spec, *memoryServices_, *disassemblyServices_, memoryDialogs_, &window_), spec);
+    }
     return Add(new MemoryDock(spec, *memoryServices_, memoryDialogs_, &window_), spec);
 }
 DebugBar* QtDebugWindowFactory::CreateRegisterWindow(const SlotSpec& spec) {
     const auto kind = RegisterWindowKindOf(spec);
-    // The Xtensa groups are not register windows of this kind.
     if (!kind || !registers_) return nullptr;
     return Add(new RegisterDock(spec, *kind, *registers_, &window_), spec);
 }

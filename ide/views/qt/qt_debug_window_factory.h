@@ -2,7 +2,7 @@
 // slot's side, shown and hidden, and the whole docking layout kept in the
 // ".wsp" file. The windows of this front end so far: watch variables,
 // C-symbol watch, call stack, the register windows, and the memory windows once
-// their services are given (the disassembly view's slot stays empty).
+// their services are given (the disassembly view once its own are too).
 #pragma once
 #include <QMainWindow>
 
@@ -13,6 +13,7 @@
 namespace nwb {
 class MemoryServices;
 class MemoryDialogs;
+class DisassemblyServices;
 }  // namespace nwb
 
 namespace nwb::qt {
@@ -28,6 +29,9 @@ public:
         memoryServices_ = services;
         memoryDialogs_ = dialogs;
     }
+
+    // What the disassembly view asks of the frame; without it slot 1 stays empty.
+    void SetDisassemblyServices(DisassemblyServices* services) { disassemblyServices_ = services; }
 
     bool Offers(WindowKind kind) const override;
     MemoryWindow* CreateMemoryWindow(const SlotSpec& spec) override;
@@ -49,6 +53,7 @@ private:
     DebugWindowServices& services_;
     MemoryServices* memoryServices_ = nullptr;
     MemoryDialogs* memoryDialogs_ = nullptr;
+    DisassemblyServices* disassemblyServices_ = nullptr;
     // The register windows' transfers; no register windows without them.
     RegisterAccess* registers_;
 };

@@ -1,5 +1,8 @@
 #include "ide/views/qt/register_dock.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -33,7 +36,7 @@ bool SameIgnoringCase(char32_t a, char a2) {
 
 RegisterDock::RegisterDock(const SlotSpec& spec, RegisterWindowKind kind, RegisterAccess& access, QWidget* parent)
     : DockBar(static_cast<unsigned>(spec.slot), spec.title, QSize(420, spec.height), parent),
-      RegisterWindow(kind, access),
+      RegisterWindow(kind, access, spec.slot),
       header_(new QLabel) {
     setAccessibleName(spec.title);
     auto* body = new QWidget;
@@ -54,6 +57,7 @@ RegisterDock::RegisterDock(const SlotSpec& spec, RegisterWindowKind kind, Regist
         edit->SetStyleFormat(kReadOnly, Colour(kReadOnlyColour));
         edit->SetStyleFormat(kTyped, Colour(kTypedColour));
         edit->SetEditedHandler([this, m] { Typed(m); });
+        edit->installEventFilter(this);
         RegisterMask* mask = &Model().Mask(m);
         // Typing reaches only the digits of writable registers while online.
         edit->Model().SetFilter([mask](int position) { return !mask->Accepts(position); });
@@ -152,21 +156,28 @@ void RegisterDock::Typed(int m) {
     ShowMask(m);
 }
 
-void RegisterDock::TakeWidth() {
+int RegisterDock::CharsPerRow() {
     MaskEdit* edit = CurrentEdit();
     if (!edit) edit = edits_.front();
     const int advance = QFontMetrics(edit->font()).horizontalAdvance(QLatin1Char('0'));
-    if (advance <= 0) return;
+    if (advance <= 0) return 0;
     // A control not laid out yet (a hidden tab) takes the dock's width less its frame.
     constexpr int kFrame = 24;
     const int pixels = edit->isVisible() ? edit->viewport()->width() : width() - kFrame;
-    Model().SetCharsPerRow(pixels / advance);
+    return std::max(1, pixels / advance);
 }
 
 void RegisterDock::resizeEvent(QResizeEvent* e) {
     DockBar::resizeEvent(e);
-    TakeWidth();
-    ShowModel();
+    Resize(CharsPerRow());
+}
+
+bool RegisterDock::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::FocusIn) {
+        const auto it = std::find(edits_.begin(), edits_.end(), watched);
+        if (it != edits_.end()) FocusMask(static_cast<int>(it - edits_.begin()));
+    }
+    return DockBar::eventFilter(watched, e);
 }
 
 }  // namespace nwb::qt

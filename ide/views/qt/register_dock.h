@@ -29,12 +29,15 @@ public:
 protected:
     void ShowModel() override;
     void resizeEvent(QResizeEvent* e) override;
+    // A mask control taking the focus reads its bank again where the window's kind says so.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void ShowMask(int mask);
     void SyncTabs();
     void Typed(int mask);
-    void TakeWidth();
+    // The width of the mask in view in characters; 0 while the font has no width.
+    int CharsPerRow();
 
     QLabel* header_;
     QTabWidget* tabs_ = nullptr;

@@ -403,21 +403,42 @@ TEST(CompilerFinalSwitches, AbsentListsAndNoProjectList) {
     EXPECT_EQ(args, (L{"prog", "-g", "-V"}));
 }
 
-TEST(CompilerFinalSwitches, DalenABuildsFromTheProjectListWhateverThePageHolds) {
+TEST(CompilerFinalSwitches, DalenABuildsFromTheProjectListAndTheFilesDeltasWhateverThePageHolds) {
     CompilerRig rig;
     rig.dalenA.SetSupportedSwitches(Without(AllSwitches(), {"-Wstrict"}));
     L project{"-W", "-Wstrict", "-V", "-O2", "-HWStack", "-g", "-DA", "-Iinc", "-nomac"};
     rig.dalenA.SetProjectSwitchList(&project);
-    const L additions{"-O4"}, removals{"-g"};
     L args{"prog"};
     // Never shown on the sheet: the page's record still holds the defaults.
-    rig.dalenA.GetFinalSwitchList(args, FileSwitchDeltas{&additions, &removals}, "a.c");
+    rig.dalenA.GetFinalSwitchList(args, FileSwitchDeltas{}, "a.c");
     EXPECT_EQ(args, (L{"prog", "-DA", "-g", "-HWStack", "-Iinc", "-nomac", "-O2", "-V", "-W"}));
     EXPECT_EQ(rig.dalenA.GetOptions(), [] {
         DalenACompilerOptions r;
         SetPlainDefaults(r);
         return r;
     }());
+
+    // A file's own deltas, as its page writes them: another level, no debug
+    // information, one more definition and no hardware stack.
+    struct Case {
+        const char* name;
+        L additions, removals, expected;
+    };
+    const Case cases[] = {
+        {"level and debug", {"-O4"}, {"-O2", "-g"}, {"-DA", "-HWStack", "-Iinc", "-nomac", "-O4", "-V", "-W"}},
+        {"definition added, flag removed", {"-DB"}, {"-HWStack"}, {"-DA", "-DB", "-g", "-Iinc", "-nomac", "-O2", "-V", "-W"}},
+        {"warning removed", {}, {"-W"}, {"-DA", "-g", "-HWStack", "-Iinc", "-nomac", "-O2", "-V"}},
+        {"only additions", {"-O1"}, {}, {"-DA", "-g", "-HWStack", "-Iinc", "-nomac", "-O1", "-V", "-W"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        L file{"prog"};
+        rig.dalenA.GetFinalSwitchList(file, FileSwitchDeltas{&c.additions, &c.removals}, "a.c");
+        L expected{"prog"};
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+        EXPECT_EQ(file, expected);
+    }
+    EXPECT_EQ(project, (L{"-W", "-Wstrict", "-V", "-O2", "-HWStack", "-g", "-DA", "-Iinc", "-nomac"}));
 
     // Without a project list: the defaults' level alone.
     rig.dalenA.SetProjectSwitchList(nullptr);

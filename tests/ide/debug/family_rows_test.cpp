@@ -126,6 +126,10 @@ TEST(FamilyRows, ExternalBankSkippedCodeAndProcessorPerType) {
     EXPECT_EQ(nwb::FamilyRowOf(nwb::emu::kVelk).registerPointer, 253);
     for (int type : {nwb::emu::kVelkPlus, nwb::emu::kDalenA, nwb::emu::kOrvoB, nwb::emu::kOrvoN, nwb::emu::kPeripheral})
         EXPECT_EQ(nwb::FamilyRowOf(type).registerPointer, nwb::kNoRegisterPointer) << type;
+    // The Xtensa simulator's target lists the code and places the call-stack lines; no other does.
+    for (int type : {nwb::emu::kVelk, nwb::emu::kDalenA, nwb::emu::kVelkPlus, nwb::emu::kOrvoB, nwb::emu::kXtensa,
+                     nwb::emu::kPeripheral, nwb::emu::kOrvoN, 3})
+        EXPECT_EQ(nwb::FamilyRowOf(type).listingFromTarget, type == nwb::emu::kXtensa) << type;
     // A type without a row: no rules; no processor code finds a row by 0.
     const nwb::FamilyRow& none = nwb::FamilyRowOf(3);
     EXPECT_EQ(none.externalBank, nwb::ExternalBank::None);

@@ -519,7 +519,8 @@ TEST(Xtensa, TheBridgeAnswers) {
     EXPECT_EQ(target.EvaluateExpression("a"), nullptr);
     EXPECT_EQ(target.GetSectionStart(".text"), -1);
 
-    // Breakpoints get the bridge's addresses, only outside mode 0.
+    // Breakpoints get the bridge's addresses, only outside mode 0; none moves to another line, so
+    // none is reported moved.
     nwb::BREAKPOINTFILE entry;
     entry.file = "x.c";
     entry.breakpoints = {{5, 1, 1, 0}, {7, 1, 0, 0}, {9, 0, 0, 44}};
@@ -529,8 +530,9 @@ TEST(Xtensa, TheBridgeAnswers) {
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(entry.breakpoints[0].address, 0u);
     target.ResolveBreakpoints(1, &p, &changed);
-    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(changed, 0);
     EXPECT_EQ(entry.breakpoints[0].address, 10u);
+    EXPECT_EQ(entry.breakpoints[0].line, 5);
     EXPECT_EQ(entry.breakpoints[0].setInTarget, 1);
     EXPECT_EQ(entry.breakpoints[1].address, 0u);   // the bridge knows no address
     EXPECT_EQ(entry.breakpoints[2].address, 44u);  // had one
@@ -561,17 +563,33 @@ TEST(Xtensa, TheBridgeAnswers) {
                             {.address = 0x104, .text = "ret"}, {.address = 0x106, .text = "x"}, {.address = 0x108, .text = ""}};
     c.bridge.answeredCount = 5;
     const uint16_t code[] = {1, 2, 3, 4};
-    std::vector<nwb::DisassemblyLine> out;
-    EXPECT_EQ(target.GetDisassembly(out, 0x100, code, 4), 3);
-    ASSERT_EQ(out.size(), 3u);
+    std::vector<nwb::XT_DISASM> out(nwb::NrXtensaDebugger::kMaxDisassemblyLines);
+    EXPECT_EQ(target.GetDisassembly(out.data(), 0x100, code, 4), 3);
+    EXPECT_EQ(out[0].address, 0x100u);
     EXPECT_EQ(out[0].length, 1u);
-    EXPECT_EQ(out[0].code, (std::vector<uint16_t>{1}));
+    EXPECT_EQ(out[0].code[0], 1u);
+    EXPECT_EQ(out[0].code[1], 0u);
     EXPECT_EQ(out[1].length, 3u);
-    EXPECT_EQ(out[1].code, (std::vector<uint16_t>{2, 3, 4}));
+    EXPECT_EQ((std::vector<uint16_t>(out[1].code, out[1].code + 4)), (std::vector<uint16_t>{2, 3, 4, 0}));
+    EXPECT_EQ(out[1].text, "add a2, a3");
     EXPECT_EQ(out[2].text, "ret");
-    EXPECT_TRUE(out[2].code.empty());  // the buffer is used up
+    EXPECT_EQ(out[2].code[0], 0u);  // the buffer is used up
+    // An instruction longer than a row holds keeps the row's units; the next starts after it all.
+    c.bridge.disassembly = {{.address = 0, .text = "long"}, {.address = 13, .text = "b"}, {.address = 14, .text = "c"},
+                            {.address = 15, .text = "d"}};
+    c.bridge.answeredCount = 4;
+    uint16_t many[16];
+    for (uint16_t i = 0; i < 16; ++i) many[i] = static_cast<uint16_t>(100 + i);
+    EXPECT_EQ(target.GetDisassembly(out.data(), 0, many, 16), 2);
+    EXPECT_EQ(out[0].length, 13u);
+    EXPECT_EQ(out[0].code[nwb::kDisasmMaxUnits - 1], 100u + nwb::kDisasmMaxUnits - 1);
+    EXPECT_EQ(out[1].code[0], 113u);
+    // The bridge's count is kept to what it filled: an empty text ends the lines.
+    c.bridge.disassembly = {{.address = 0x100, .text = "nop"}, {.address = 0x101, .text = ""}};
+    c.bridge.answeredCount = 40;
+    EXPECT_EQ(target.GetDisassembly(out.data(), 0x100, code, 4), 1);
     c.bridge.answeredCount = 0;
-    EXPECT_EQ(target.GetDisassembly(out, 0x100, code, 4), 0);
+    EXPECT_EQ(target.GetDisassembly(out.data(), 0x100, code, 4), 0);
 }
 
 }  // namespace

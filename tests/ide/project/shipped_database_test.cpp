@@ -244,5 +244,6 @@ TEST_F(ShippedDatabase, TheXtensaRows) {
     std::vector<int> windows;
     for (auto id : menu.windowIds)
         if (id != 0) windows.push_back(id);
-    EXPECT_EQ(windows, (std::vector<int>{28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41}));
+    // Window ids: the 14 register groups (28, 33-45), the C-symbol watch (30) and the call stack (31).
+    EXPECT_EQ(windows, (std::vector<int>{28, 30, 31, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45}));
 }

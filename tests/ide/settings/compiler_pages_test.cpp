@@ -436,6 +436,25 @@ TEST(CompilerPageCore, VelkOptimizationsGeneralAndSections) {
     q.page.Click(1340, true);
     q.page.Click(1244, true);
     EXPECT_EQ(q.R().optimisation, " -Odloopinvariant -Odstrength");
+    // All fifteen, ticked bottom up: the text still in the record's order,
+    // "-Odinliner" after "-Odtailrec".
+    Page<R> all(R{}, allSwitches(), kOptimizations);
+    for (int id : {1340, 1341, 1339, 1338, 1337, 1336, 1335, 1334, 1333, 1332, 1331, 1330, 1329, 1343, 1244})
+        all.page.Click(id, true);
+    const char* const everyOne =
+        " -Odloopinvariant -Odloopunroll -Odloopstrength -Odloopfuse -Odtailrec -Odinliner -Oddeadobj -Oddeadblock"
+        " -Oddeadcode -Odblockmerge -Odchainflow -Odconstprop -Odcopyprop -Odcse -Odstrength";
+    EXPECT_EQ(all.R().optimisation, everyOne);
+    EXPECT_TRUE(all.page.OptionText().ends_with(everyOne)) << all.page.OptionText();
+    // Read back, every box ticked; the switch list keeps the order too.
+    Page<R> back(all.R(), allSwitches(), kOptimizations);
+    for (int id : {1244, 1343, 1329, 1330, 1331, 1332, 1333, 1334, 1335, 1336, 1337, 1338, 1339, 1341, 1340})
+        expectStates(back.page, {{id, "*"}});
+    const L words = back.Switches();
+    const auto tail = std::find(words.begin(), words.end(), "-Odtailrec");
+    ASSERT_NE(tail, words.end());
+    ASSERT_NE(tail + 1, words.end());
+    EXPECT_EQ(*(tail + 1), "-Odinliner");
 
     // General: clearing the debug information clears the C source in the assembly.
     R g;

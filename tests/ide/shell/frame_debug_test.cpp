@@ -22,62 +22,13 @@
 #include "ide/shell/source_document.h"
 #include "ide/shell/source_editor_marks.h"
 #include "project_frame.h"
+#include "scripted_editor.h"
 #include "../debug/commands/programs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace id = nwb::res;
-
-// The source editor as the debug commands use it: marks per file, the caret,
-// the files opened and the line gone to.
-class ScriptedEditor : public nwb::EditorMarks {
-public:
-    void SaveModifiedDocuments() override {}
-    std::optional<std::string> ActiveDocumentPath() override { return active; }
-    int CaretLine() override { return caret; }
-    std::vector<std::string> OpenDocumentPaths() override {
-        std::vector<std::string> out;
-        for (const auto& [path, lines] : marks) out.push_back(path);
-        return out;
-    }
-    std::vector<int> BreakpointMarks(const std::string& path) override {
-        const auto it = marks.find(path);
-        return it == marks.end() ? std::vector<int>{} : std::vector<int>(it->second.begin(), it->second.end());
-    }
-    void SetBreakpointMark(const std::string& path, int line0, bool on) override {
-        if (on)
-            marks[path].insert(line0 + 1);
-        else
-            marks[path].erase(line0 + 1);
-    }
-    void ClearBreakpointMarks(const std::string& path) override { marks[path].clear(); }
-    bool OpenSourceFile(const std::string& path) override {
-        opened.push_back(path);
-        return true;
-    }
-    void GoToLine(int line0) override { goneTo = line0; }
-
-    std::optional<std::string> active;
-    int caret = 0;
-    std::map<std::string, std::set<int>> marks;
-    std::vector<std::string> opened;
-    int goneTo = -1;
-};
-
-// The build group's source views: the lines shown with their markers.
-class RecordingSourceViews : public nwb::SourceViews {
-public:
-    void ClearMarkers(bool) override {}
-    void ShowLine(int line0, int marker) override { shown.push_back({line0, marker}); }
-    // The last line shown as the current position (1-based), 0 none.
-    int CurrentLine() const {
-        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-            if (it->second == nwb::BuildService::kCurrentPositionMarker) return it->first + 1;
-        return 0;
-    }
-    std::vector<std::pair<int, int>> shown;
-};
 
 // The source editor's logic without a window: one document and its view,
 // joined to the frame as the main window joins the Qt editor: the view edits
@@ -129,6 +80,8 @@ public:
 };
 
 using shelltest::ChildProcesses;
+using shelltest::RecordingSourceViews;
+using shelltest::ScriptedEditor;
 
 class FrameDebugTest : public ::testing::Test {
 protected:

@@ -19,7 +19,7 @@ using nwb::SlotSpec;
 std::vector<std::string>* g_log = nullptr;
 
 // One fake for every kind: it logs each call as "slot:Operation".
-class FakeWindow final : public nwb::MemoryWindow,
+class FakeWindow final : public nwb::CodeListingWindow,
                          public nwb::CallStackWindow,
                          public nwb::CSymbolWatchWindow,
                          public nwb::WatchVariableWindow {
@@ -42,6 +42,13 @@ public:
     void SetAddressWidth(int digits) override { addressWidth = digits; }
     void RefreshView() override { Log("RefreshView"); }
     void Reload() override { Log("Reload"); }
+    void SetDisassembly(nwb::NrDisassembly* b) override { binding = b; }
+    uint32_t GetStartAddress() const override { return base.value_or(0); }
+    uint32_t GetRangeSize() const override { return length.value_or(0); }
+    void ShowCodeAddress(uint32_t address, bool onlyIfVisible) override {
+        Log("ShowCodeAddress " + std::to_string(address) + (onlyIfVisible ? " visible" : ""));
+    }
+    void ShowCurrentPcAddress() override { Log("ShowCurrentPcAddress"); }
     void SetText(const std::vector<std::string>& lines) override {
         text = lines;
         Log("SetText");
@@ -60,6 +67,7 @@ public:
     std::vector<std::string> GetSymbolNames() const override { return symbols; }
 
     SlotSpec spec;
+    nwb::NrDisassembly* binding = nullptr;
     bool offline = false, showInDebug = false, visible = false;
     int addressMode = -1, cellSize = -1, addressWidth = -1;
     std::optional<uint32_t> length, base;
@@ -556,6 +564,43 @@ TEST_F(FrameWindows, ConfigurePushesTheDeviceLayout) {
     host_.device.addressMode = 0;
     windows_.ConfigureDebugWindows();
     EXPECT_EQ(Fake(3)->cellSize, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The debug commands' disassembly face reaches the view of slot 1: the binding (also for a view
+// made after it came), its range and visibility, the PC after a stop, and the toggle that opens
+// it on the PC once the memory windows were refreshed.
+TEST_F(FrameWindows, TheDisassemblyFaceDrivesTheViewOfSlotOne) {
+    uint32_t start = 1, size = 1;
+    bool visible = true;
+    EXPECT_FALSE(windows_.DisassemblyWindow(start, size, visible)) << "no view yet";
+    windows_.ShowPcInDisassembly(5, 0);
+    auto* binding = reinterpret_cast<nwb::NrDisassembly*>(&start);
+    windows_.SetDisassemblyBinding(binding);
+    windows_.CreateWindowOfSlot(nwb::slot::kCodeMemory);
+    windows_.CreateWindowOfSlot(nwb::slot::kDisassembly);
+    EXPECT_EQ(Fake(nwb::slot::kDisassembly)->binding, binding);
+    windows_.SetDisassemblyBinding(nullptr);
+    EXPECT_EQ(Fake(nwb::slot::kDisassembly)->binding, nullptr);
+    EXPECT_EQ(Fake(nwb::slot::kCodeMemory)->binding, nullptr) << "the dump of code memory lists nothing";
+    Fake(nwb::slot::kDisassembly)->length = 0x2000;
+    ASSERT_TRUE(windows_.DisassemblyWindow(start, size, visible));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(size, 0x2000u);
+    EXPECT_FALSE(visible);
+    Take();
+    windows_.ShowDisassemblyWindow();
+    EXPECT_TRUE(Fake(nwb::slot::kDisassembly)->visible);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"1:Online", "1:Show", "1:NotValid", "1:RefreshView", "1:RefreshView",
+                                                "1:Valid", "1:ShowCurrentPcAddress"}));
+    windows_.ShowDisassemblyWindow();
+    EXPECT_TRUE(Take().empty()) << "shown already";
+    windows_.ShowPcInDisassembly(0x123, 1);
+    windows_.ShowPcInDisassembly(0x124, 0);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"1:ShowCodeAddress 291 visible", "1:ShowCodeAddress 292"}));
 }
 
 }  // namespace

@@ -4,13 +4,16 @@
 // the target's records say, marked red after a step, each row written and
 // read back from the target; OrvoN's internal I/O banks from the shipped
 // rows with the active tab kept across a reconnect; Velk's expanded banks
-// with the register pointer restored after each read. The windows are the
-// plain register windows behind a headless shell.
+// with the register pointer restored after each read; the Xtensa group
+// windows over the stand-in debugger. The windows are the plain register
+// windows behind a headless shell.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 
 #include "build_rig.h"
 #include "ide/debug/connection/command_codes.h"
@@ -18,6 +21,7 @@
 #include "ide/shell/frame_debug.h"
 #include "ide/views/register_window.h"
 #include "project_frame.h"
+#include "xtbridge/standin_fixture.h"
 
 namespace regsession {
 namespace {
@@ -41,7 +45,7 @@ uint16_t FreeDatabasePort() {
 
 // A register window with nothing to draw.
 struct Shell final : nwb::RegisterWindow {
-    Shell(nwb::RegisterWindowKind kind, nwb::RegisterAccess& access) : RegisterWindow(kind, access) {}
+    Shell(nwb::RegisterWindowKind kind, nwb::RegisterAccess& access, int slot) : RegisterWindow(kind, access, slot) {}
     void ShowModel() override { ++shown; }
     int shown = 0;
     bool visible = false;
@@ -56,7 +60,7 @@ public:
         const auto kind = nwb::RegisterWindowKindOf(spec);
         if (!kind) return nullptr;
         auto& shell = shells[spec.slot];
-        shell = std::make_unique<Shell>(*kind, access_);
+        shell = std::make_unique<Shell>(*kind, access_, spec.slot);
         shell->Model().SetCharsPerRow(200);
         return shell.get();
     }
@@ -167,6 +171,7 @@ const Family kOrvoN{"OrvoN", "OrvoNB", "OrvoN Simulator"};
 const Family kOrvoB{"OrvoB", "OrvoBTL", "OrvoB Simulator"};
 const Family kVelk{"Velk", "Velk", "Velk Simulator"};
 const Family kVelkPlus{"VelkPlus", "VelkPlus", "VelkPlus Simulator"};
+const Family kXtensa{"Xtensa", "XT1040", "Xtensa Simulator"};
 
 // The OrvoN standard window's units: row, field of the record, digits.
 struct OrvoNField {
@@ -243,6 +248,14 @@ TEST_F(RegisterWindowsSession, OrvoNStandardRegistersAndInternalIo) {
     EXPECT_EQ(read.data[3], 0x5a);
     io.Refresh();
     EXPECT_EQ(timers.Values()[3], "5a");
+    // A resize reads the bank not in view too: a register of the second bank changed on the
+    // target shows without a stop.
+    const auto& ports = static_cast<const nwb::MemMapMask&>(io.Model().Mask(1));
+    ASSERT_EQ(io.Model().GetCurrentBank(), 0);
+    ASSERT_TRUE(Group().WriteExpandedBankRegister(0x3c, 1, ports.Rows()[0].address, 0));
+    io.Resize(120);
+    EXPECT_EQ(ports.Values()[0], "3c");
+    EXPECT_EQ(timers.Values()[3], "5a");
 
     // The active tab is kept across a reconnect.
     io.SelectTab(1);
@@ -256,6 +269,11 @@ TEST_F(RegisterWindowsSession, OrvoNStandardRegistersAndInternalIo) {
 
 TEST_F(RegisterWindowsSession, OrvoBRegistersAndInternalIo) {
     Open(kOrvoB);
+    // Another table before Connect: the configuration after Connect brings the fixed one back.
+    ASSERT_TRUE(factory->Window(17));
+    auto& orvoB = static_cast<nwb::OrvoBStandardMask&>(factory->Window(17)->Model().Mask(0));
+    orvoB.SetRegisterTable(nwb::OrvoBStandardMask::FixedTable().first(2));
+    ASSERT_EQ(orvoB.CellCount(), 2);
     ConnectAndStop();
     Shell& standard = Show(res::ID_VIEW_ORVOB_STANDARD_REGISTERS, 17);
     nwb::RegisterMask& mask = *standard.Model().CurrentMask();
@@ -292,6 +310,11 @@ TEST_F(RegisterWindowsSession, OrvoBRegistersAndInternalIo) {
     EXPECT_EQ(read.data[2], 0xa1);
     io.Refresh();
     EXPECT_EQ(timers.Values()[2], "a1");
+    // The bank's control taking the focus reads the bank again.
+    ASSERT_TRUE(Group().WriteExpandedBankRegister(0xb2, 1u << 14, 12, 2));
+    EXPECT_EQ(timers.Values()[2], "a1");
+    io.FocusMask(0);
+    EXPECT_EQ(timers.Values()[2], "b2");
     EXPECT_TRUE(rig->ui.boxes.empty()) << testing::PrintToString(rig->BoxTexts());
 }
 
@@ -367,6 +390,105 @@ TEST_F(RegisterWindowsSession, VelkAndVelkPlusWindows) {
         TearDown();
         rig.reset();
     }
+}
+
+
+// ---- Xtensa ----
+
+// The command texts the stand-in debugger received, in order.
+std::vector<std::string> GdbCommands(const std::string& log) {
+    std::vector<std::string> out;
+    const std::string head = "command: ", tail = "\n--\n";
+    for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at)) {
+        const size_t end = log.find(tail, at);
+        if (end == std::string::npos) break;
+        out.push_back(log.substr(at + head.size(), end - at - head.size()));
+        at = end + tail.size();
+    }
+    return out;
+}
+
+size_t CountOf(const std::vector<std::string>& commands, const std::string& text) {
+    return static_cast<size_t>(std::count(commands.begin(), commands.end(), text));
+}
+
+TEST_F(RegisterWindowsSession, XtensaGroupWindowsOverTheDebugger) {
+    Open(kXtensa);
+    const std::string scenario = rig->projectFolder + "gdb.scenario", log = rig->projectFolder + "gdb.log";
+    xttest::ScopedEnv path("PATH", std::string(XT_STANDIN_DIR) + ":" + xttest::oldPath());
+    xttest::ScopedEnv gdbScenario("XT_GDB_SCENARIO", scenario);
+    xttest::ScopedEnv gdbLog("XT_GDB_LOG", log);
+    // The debugger lists the core registers and two address registers; "ps" refuses writes.
+    std::ofstream(scenario) << "> info all-registers\n"
+                               "pc 40001000\nps 1f\nsar 5\nlcount 3\nar5 55\nar33 abcdef01\n"
+                               ">* set $ps \n"
+                               "!err Invalid register `ps'\n";
+    for (int slot = nwb::slot::kFirstXtensa; slot <= nwb::slot::kLastXtensa; ++slot) {
+        ASSERT_TRUE(factory->Window(slot)) << slot;
+        EXPECT_EQ(factory->Window(slot)->Model().Kind(), nwb::RegisterWindowKind::XtensaGroup);
+    }
+    ConnectAndStop();
+    // The program loaded: the debugger has registers to list.
+    ASSERT_NE(Group().SendCommand(targetconn::code::kDownloadHex), 0);
+
+    // A group read through the frame: two units a row, high half first, in the table's order;
+    // never more than the caller's buffer holds.
+    std::vector<uint16_t> units(70, 0xEEEE);
+    ASSERT_EQ(Group().ReadXtensaRegisterGroup(units.data(), 70, 1), 16);
+    EXPECT_EQ(std::vector<uint16_t>(units.begin(), units.begin() + 8),
+              (std::vector<uint16_t>{0x4000, 0x1000, 0, 0x1f, 0, 5, 0, 0}));
+    EXPECT_EQ(units[16], 0xEEEE);
+    std::fill(units.begin(), units.end(), 0xEEEE);
+    ASSERT_EQ(Group().ReadXtensaRegisterGroup(units.data(), 3, 1), 3);
+    EXPECT_EQ(units[2], 0);
+    EXPECT_EQ(units[3], 0xEEEE);
+
+    // The windows show their groups: Core's rows by name, the AR windows groups 12 and 13.
+    Shell& core = Show(res::ID_VIEW_XT_CORE, 29);
+    EXPECT_EQ(core.Model().CurrentMask()->Values(),
+              (std::vector<std::string>{"40001000", "0000001f", "00000005", "00000000", "00000000", "00000003",
+                                        "00000000", "00000000"}));
+    Shell& low = Show(res::ID_VIEW_XT_AR0_AR31, 40);
+    Shell& high = Show(res::ID_VIEW_XT_AR32_AR63, 41);
+    ASSERT_EQ(low.Model().CurrentMask()->CellCount(), 32);
+    EXPECT_EQ(low.Model().CurrentMask()->Values()[5], "00000055");
+    EXPECT_EQ(high.Model().CurrentMask()->Values()[1], "abcdef01");
+    EXPECT_EQ(high.Model().CurrentMask()->RowTexts()[1], "ar33 = abcdef01");
+
+    // An edit: group and row choose the register the debugger is told to set, each typed digit
+    // written at once.
+    Type(core, 2, "0000002a");
+    Type(low, 5, "00000007");
+    std::vector<std::string> sent = GdbCommands(xttest::readFile(log));
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(CountOf(sent, "set $sar = 42\n"), 1u) << testing::PrintToString(sent);
+    EXPECT_EQ(sent.back(), "set $ar5 = 7\n");
+    EXPECT_EQ(CountOf(sent, "set $sar = 5\n"), 6u) << "each digit typed is written";
+    EXPECT_EQ(CountOf(sent, "set $sar = 37\n"), 1u);
+    EXPECT_TRUE(rig->ui.boxes.empty()) << testing::PrintToString(rig->BoxTexts());
+
+    // A write the debugger refuses: the command layer's box and the send failure's box (37),
+    // shown at the window's access; nothing is thrown into the window.
+    EXPECT_FALSE(rig->frame->Debug().Registers().WriteXtensaRegister(1, 1, 1));
+    EXPECT_EQ(CountOf(GdbCommands(xttest::readFile(log)), "set $ps = 1\n"), 1u);
+    const std::vector<std::string> boxes = rig->BoxTexts();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front(), nwb::res::LoadString(nwb::res::IDS_ERR_COMMUNICATION_COMMAND));
+    EXPECT_EQ(boxes.back(), nwb::res::LoadString(nwb::res::IDS_ERR_SEND_COMMAND));
+
+    // A group read that fails shows "?" in every cell, never the values read before.
+    if (rig->frame->IsConnected()) RunUntil(res::ID_DISCONNECT, [&] { return !rig->frame->IsConnected(); });
+    std::ofstream(scenario) << "> info all-registers\n!err The program has no registers now.\n";
+    rig->ui.boxes.clear();
+    ConnectAndStop();
+    ASSERT_NE(Group().SendCommand(targetconn::code::kDownloadHex), 0);
+    const size_t reads = CountOf(GdbCommands(xttest::readFile(log)), "info all-registers\n");
+    core.SetOffline(false);
+    core.Refresh();
+    EXPECT_EQ(CountOf(GdbCommands(xttest::readFile(log)), "info all-registers\n"), reads + 1);
+    for (const std::string& value : core.Model().CurrentMask()->Values()) EXPECT_EQ(value, "????????");
+    ASSERT_FALSE(rig->ui.boxes.empty());
+    EXPECT_EQ(rig->BoxTexts().front(), nwb::res::LoadString(nwb::res::IDS_ERR_COMMUNICATION_COMMAND));
 }
 
 }  // namespace

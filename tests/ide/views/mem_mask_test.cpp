@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -37,12 +38,16 @@ public:
     bool FillTargetMemory(uint16_t value, uint32_t start, uint32_t end, int code) override {
         fills.push_back({start, value, code});
         fillEnd = end;
+        for (uint64_t a = start; a <= end && a < units.size(); ++a) units[a] = value;
         return true;
     }
     void DownloadFileToMemory(const nwb::MemoryDownloadRequest& request) override { downloads.push_back(request); }
     void UploadToHexFile(const nwb::UploadRequest& request) override { hexUploads.push_back(request); }
     void UploadToBinaryFile(const nwb::UploadRequest& request) override { binaryUploads.push_back(request); }
-    void RefreshDebugWindows() override { ++refreshes; }
+    void RefreshDebugWindows() override {
+        ++refreshes;
+        if (onRefresh) onRefresh();
+    }
     std::string ProjectFolder() override { return "/p/"; }
     std::string UploadExtension() override { return ".hex"; }
     bool FileExists(const std::string& path) override { return path == "/p/a.hex"; }
@@ -62,6 +67,7 @@ public:
     std::vector<nwb::MemoryDownloadRequest> downloads;
     std::vector<nwb::UploadRequest> hexUploads, binaryUploads;
     int refreshes = 0;
+    std::function<void()> onRefresh;  // what the frame's refresh does to the window
     std::vector<std::string> warnings;
 };
 
@@ -289,6 +295,29 @@ TEST_F(Dump, ChangesAreRedAfterAStopButNotAfterAScroll) {
     services_->units[0x13] = 0x1111;
     mask_->ReloadAndShow(host_.valid);
     for (const uint8_t style : model_->Styles()) EXPECT_EQ(style, 0);
+}
+
+TEST_F(Dump, AFillShowsItsUnitsRedAtTheRefreshItAsksFor) {
+    Make(0x100);
+    // The frame refreshes a shown memory window, then marks its values valid.
+    services_->onRefresh = [this] {
+        mask_->ReloadAndShow(host_.valid);
+        host_.valid = true;
+    };
+    services_->RefreshDebugWindows();
+    // A scroll before the fill: the marks are the fill's, not the scroll's.
+    mask_->Scroll(ScrollCode::kLineDown);
+    mask_->Scroll(ScrollCode::kLineUp);
+    ASSERT_EQ(host_.first, 0);
+    dialogs_.fill = nwb::FillRecord{"5A5A", "4", "7", false, nwb::kFillValueOther};
+    ASSERT_TRUE(mask_->OnCommand(nwb::memcmd::kFillMemory));
+    EXPECT_EQ(services_->refreshes, 2);
+    EXPECT_EQ(Line(0).substr(0, 58), "000000  0000 0001 0002 0003 5A5A 5A5A 5A5A 5A5A 0008 0009 ");
+    const auto red = [&](int unit) {
+        const size_t cell = static_cast<size_t>(mask_->AddressWidth() + 1 + unit * 5);
+        return model_->Styles()[cell] == nwb::kChangedStyle && model_->Styles()[cell + 3] == nwb::kChangedStyle;
+    };
+    for (int unit = 0; unit < 16; ++unit) EXPECT_EQ(red(unit), unit >= 4 && unit <= 7) << unit;
 }
 
 TEST_F(Dump, ByteCellsShowTwoDigits) {

@@ -1,6 +1,7 @@
 // A target for the register windows' tests: holds every family's registers,
 // answers the reads from them and records each write as a line of text.
 #pragma once
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -111,6 +112,17 @@ public:
     }
     bool WritePC(uint32_t pc) override { return Log("pc=%x", pc); }
     bool WriteStatusRegister(uint32_t value) override { return Log("sr=%x", value); }
+    int ReadXtensaRegisterGroup(uint16_t* out, int units, int group) override {
+        Log("xt read %d", group);
+        if (!ok) return 0;
+        const std::vector<uint16_t>& held = xtensa[group];
+        const int n = std::min(units, static_cast<int>(held.size()));
+        std::copy(held.begin(), held.begin() + n, out);
+        return n;
+    }
+    bool WriteXtensaRegister(uint32_t value, int group, int row) override {
+        return Log("xt write %d %d=%x", group, row, value);
+    }
 
     template <class... A>
     bool Log(const char* format, A... args) {
@@ -134,6 +146,8 @@ public:
     std::map<uint32_t, uint16_t> file, io;
     std::map<int, uint16_t> expanded, external;
     int externalBank = 0;
+    // By group: the units a group read hands back (two a named row, the high half first).
+    std::map<int, std::vector<uint16_t>> xtensa;
     std::vector<std::string> log;
 };
 

@@ -447,6 +447,154 @@ TEST(RegisterWrites, ExternalRegistersSelectTheirBankBeforeEveryAccess) {
     EXPECT_EQ(access.log, (std::vector<std::string>{"bank 5", "ext write 3=9234 mask=8000"}));
 }
 
+// ---- register tables and the emulator type ----
+
+// A standard mask given another table reads and writes by that table's rows (bits and partner
+// cells found by the register, not by the fixed table's row numbers); the emulator type handed
+// over after Connect brings the fixed table back and keeps the chip's visible-register mask.
+TEST(StandardTables, AnotherTableWorksByItsRowsAndTheEmulatorTypeRestoresTheFixedOne) {
+    FakeAccess access;
+    nwb::RegisterWindowConfig config;
+    config.emulatorType = 2;
+    config.registerMask = 0x3FFF;  // every group, the second buffers too
+
+    // DalenA: the six stack words alone; "stack3" still writes all six from their cells.
+    nwb::RegisterWindowModel dalenA(nwb::RegisterWindowKind::DalenACpu);
+    auto& cpu = static_cast<nwb::DalenACpuMask&>(dalenA.Mask(0));
+    cpu.SetRegisterMask(0x3FFF);
+    cpu.SetRegisterTable(nwb::DalenACpuMask::FixedTable().subspan(34, 6));
+    ASSERT_EQ(cpu.CellCount(), 6);
+    for (int s = 0; s < 6; ++s) access.dalenA.stack[s] = static_cast<uint16_t>(0x100 * (s + 1));
+    cpu.SetOffline(false);
+    cpu.Refresh(access, false);
+    TypeInto(cpu, access, 1, "1111");  // shown, not read back: the next write takes it from its cell
+    TypeInto(cpu, access, 3, "abcd");
+    EXPECT_EQ(access.log.back(), "dalena mask=100000");
+    const uint16_t stack[] = {0x100, 0x1111, 0x300, 0xabcd, 0x500, 0x600};
+    for (int s = 0; s < 6; ++s) EXPECT_EQ(access.dalenAWritten.stack[s], stack[s]) << s;
+    dalenA.Configure(config);
+    EXPECT_EQ(cpu.CellCount(), 48);
+    EXPECT_EQ(cpu.GetRegisterMask(), 0x3FFFu);
+    EXPECT_TRUE(dalenA.IsExtRegisterDualBuffered());
+    EXPECT_EQ(cpu.RowOfCell(0), 0);
+
+    // OrvoB: ix, iy, sp and pc alone; pc writes its own modified bit 21.
+    nwb::RegisterWindowModel orvoB(nwb::RegisterWindowKind::OrvoBStandard);
+    auto& standard = static_cast<nwb::OrvoBStandardMask&>(orvoB.Mask(0));
+    standard.SetRegisterTable(nwb::OrvoBStandardMask::FixedTable().subspan(18, 4));
+    ASSERT_EQ(standard.CellCount(), 4);
+    standard.SetOffline(false);
+    standard.Refresh(access, false);  // a value typed into must be known
+    TypeInto(standard, access, 3, "1234");
+    EXPECT_EQ(access.log.back(), "orvob mask=200000");
+    EXPECT_EQ(access.orvoBWritten.pc, 0x1234);
+    orvoB.Configure(config);
+    EXPECT_EQ(standard.CellCount(), 22);
+
+    // OrvoN (the frame does not configure it; the operation is there all the same).
+    nwb::OrvoNStandardMask orvoN;
+    orvoN.SetRegisterTable(nwb::OrvoNStandardMask::FixedTable().first(2));
+    EXPECT_EQ(orvoN.CellCount(), 2);
+    orvoN.SetEmulatorType(9);
+    EXPECT_EQ(orvoN.CellCount(), 18);
+
+    // The memory-mapped masks keep their tables: DalenA's external banks still ext0-ext7.
+    nwb::RegisterWindowModel external(nwb::RegisterWindowKind::DalenAExternal);
+    config.expandedBankMask = 0x3;
+    external.Configure(config);
+    EXPECT_EQ(external.Mask(1).CellCount(), 8);
+}
+
+// ---- resize and focus ----
+
+// Per window kind: what a resize reads (every mask it shows, every bank with a tab) and whether
+// a mask taking the focus reads its bank again.
+struct ResizeCase {
+    nwb::RegisterWindowKind kind;
+    uint32_t bankMask;                 // for the narrowing windows
+    int activeIndex;                   // the tab in view
+    std::vector<std::string> resized;  // the transfers of a resize
+    int focused;                       // the mask that takes the focus
+    std::vector<std::string> focus;    // its transfers; none where focus does not read
+    // Single-mask windows: a change on the target, and the cell and value a resize shows.
+    void (*change)(FakeAccess&) = nullptr;
+    int cell = 0;
+    std::string value;
+};
+
+TEST(RegisterWindowResize, ReadsEveryShownBankAndFocusReadsWhereTheKindSays) {
+    const ResizeCase cases[] = {
+        {nwb::RegisterWindowKind::DalenAExternal, 0x0016, 1,
+         {"bank 1", "ext read 32", "bank 2", "ext read 32", "bank 4", "ext read 32"}, 4, {"bank 4", "ext read 32"}, nullptr, 0, {}},
+        {nwb::RegisterWindowKind::VelkExpanded, 0x0004, 0,
+         {"expanded read bank 0", "expanded read bank 2"}, 2, {"expanded read bank 2"}, nullptr, 0, {}},
+        {nwb::RegisterWindowKind::InternalIo, 0, 0, {}, 0, {}, nullptr, 0, {}},  // not configured: no tab, nothing read
+        {nwb::RegisterWindowKind::OrvoNStandard, 0, 0, {}, 0, {},
+         [](FakeAccess& a) { a.orvoN.reg[1] = 0x00123456; }, 2, "00123456"},
+        {nwb::RegisterWindowKind::VelkWorking, 0, 0, {}, 0, {}, [](FakeAccess& a) { a.file[2] = 0x77; }, 2, "77"},
+    };
+    for (const ResizeCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        FakeAccess access;
+        access.emulatorType = 2;
+        access.external[4 * 512 + 1] = 0x4444;
+        access.expanded[2 * 16 + 5] = 0x25;
+        nwb::RegisterWindowModel window(c.kind);
+        nwb::RegisterWindowConfig config;
+        config.expandedBankMask = c.bankMask;
+        window.Configure(config);
+        if (c.kind == nwb::RegisterWindowKind::InternalIo) window.Tabs().ShowOnly(0);
+
+        // Offline: a resize lays out anew and reads nothing.
+        window.Resize(access, 40);
+        EXPECT_TRUE(access.log.empty()) << testing::PrintToString(access.log);
+        EXPECT_EQ(window.Mask(0).GetCellsPerLine(), window.Mask(window.MaskCount() - 1).GetCellsPerLine());
+
+        window.SetOffline(false);
+        if (window.IsBanked() && window.Tabs().Count() > 0) window.Tabs().SetActiveIndex(c.activeIndex);
+        window.SetValuesValid(true);
+        window.Refresh(access);
+        access.log.clear();
+        if (c.change) c.change(access);
+        window.Resize(access, 120);
+        EXPECT_EQ(access.log, c.resized);
+        if (c.change) {
+            EXPECT_EQ(window.Mask(0).Values()[static_cast<size_t>(c.cell)], c.value);
+        }
+        // A resize marks nothing red.
+        for (int m = 0; m < window.MaskCount(); ++m)
+            for (const nwb::ColourRun& run : window.Mask(m).Colours()) EXPECT_NE(run.rgb, nwb::kChangedColour) << m;
+
+        access.log.clear();
+        EXPECT_EQ(window.FocusMask(access, c.focused), !c.focus.empty());
+        EXPECT_EQ(access.log, c.focus);
+    }
+}
+
+TEST(RegisterWindowResize, ShowsWhatTheTargetHoldsNowInBanksNotInView) {
+    FakeAccess access;
+    access.emulatorType = 2;
+    nwb::RegisterWindowModel window(nwb::RegisterWindowKind::DalenAExternal);
+    nwb::RegisterWindowConfig config;
+    config.expandedBankMask = 0x0006;
+    window.Configure(config);
+    window.SetOffline(false);
+    window.Refresh(access);
+    EXPECT_EQ(window.Mask(2).Values()[0], "0000");
+    access.external[2 * 512] = 0x1234;
+    window.Resize(access, 0);  // the width unknown: kept, the banks read all the same
+    EXPECT_EQ(window.Mask(2).Values()[0], "1234");
+    // A bank without a tab is neither read on a resize nor on focus.
+    access.log.clear();
+    EXPECT_FALSE(window.FocusMask(access, 3));
+    window.Resize(access, 80);
+    EXPECT_EQ(std::count(access.log.begin(), access.log.end(), "bank 3"), 0);
+    // Focus re-reads the bank: a change shows without a stop.
+    access.external[1 * 512 + 7] = 0xbeef;
+    EXPECT_TRUE(window.FocusMask(access, 1));
+    EXPECT_EQ(window.Mask(1).Values()[7], "beef");
+}
+
 // ---- bank tabs ----
 
 TEST(BankTabs, AreFoundByTheirBank) {
@@ -542,7 +690,8 @@ TEST(RegisterWindows, SlotsMakeTheirKinds) {
               nwb::RegisterWindowKind::OrvoNInternalIo);
     for (int s : {12, 13, 14, 15, 17, 19, 20, 21, 22, 24, 27, 42})
         EXPECT_TRUE(nwb::RegisterWindowKindOf(nwb::SlotSpecOf(s))) << s;
-    EXPECT_FALSE(nwb::RegisterWindowKindOf(nwb::SlotSpecOf(28)));
+    // The watch and call-stack slots hold no register window.
+    for (int s : {16, 26}) EXPECT_FALSE(nwb::RegisterWindowKindOf(nwb::SlotSpecOf(s))) << s;
     EXPECT_EQ(nwb::RegisterWindowModel(nwb::RegisterWindowKind::OrvoNStandard).HeaderId(), 3098);
     EXPECT_EQ(nwb::RegisterWindowModel(nwb::RegisterWindowKind::OrvoDWorking).MaskId(0), 3080);
 }

@@ -238,7 +238,7 @@ protected:
 TEST_F(LateWatch, GoSwallowsOnlyTheResetsReportAndShowsTheRunsStop) {
     OpenProject();
     group_.SetConnection(&comm_);
-    group_.downloadProgram = [](nwb::NrDebugCommands&) {};
+    CountDownloads();
     ASSERT_TRUE(group_.OnConnect());
     const int refreshed = views_.refreshed;
     group_.OnGo();
@@ -247,20 +247,20 @@ TEST_F(LateWatch, GoSwallowsOnlyTheResetsReportAndShowsTheRunsStop) {
     ASSERT_TRUE(PumpUntil([&] { return group_.GetStopReportCount() == 1; })) << "the run's stop was taken for the reset's";
     EXPECT_TRUE(group_.IsHalted());
     EXPECT_EQ(views_.refreshed, refreshed + 1) << "one PC shown: the run's";
-    EXPECT_EQ(views_.log, "Emulator connected (OrvoN Simulator).\nEmulator reset.\nRunning...\n");
+    EXPECT_EQ(views_.log, "Emulator connected (OrvoN Simulator).\n" + kOrvoNReset + "Running...\n");
 }
 
 TEST_F(LateWatch, ASessionStartReturnsWithTheResetsReportFinished) {
     OpenProject();
     group_.SetConnection(&comm_);
-    group_.downloadProgram = [](nwb::NrDebugCommands&) {};
+    CountDownloads();
     ASSERT_TRUE(group_.OnConnect());
     // Reset starts the session without Go's first-stop rule: the reset's PC change is shown
     // before the command goes on, however late the watch thread takes it.
     group_.OnReset();
     EXPECT_EQ(group_.GetStopReportCount(), 1u);
     EXPECT_TRUE(group_.IsHalted());
-    EXPECT_EQ(views_.log, "Emulator connected (OrvoN Simulator).\nEmulator reset.\n");
+    EXPECT_EQ(views_.log, "Emulator connected (OrvoN Simulator).\n" + kOrvoNReset);
 }
 
 // A connection whose run ends with a PC change, and which raises a second stop while the watch
@@ -305,17 +305,20 @@ protected:
 TEST_F(SecondStop, AStopRaisedWhileTheLastIsReportedIsReportedToo) {
     OpenProject();
     group_.SetConnection(&comm_);
-    group_.downloadProgram = [](nwb::NrDebugCommands&) {};
+    CountDownloads();
     ASSERT_TRUE(group_.OnConnect());
     group_.OnGo();
     EXPECT_TRUE(PumpUntil([&] { return group_.GetStopReportCount() == 2; })) << group_.GetStopReportCount();
 }
 
+// The reset commands of a type, the start-up registers that go through a scripted link (the
+// OrvoN's chip selects; its register sets need a simulator's link), and the Debug-pane texts.
 struct ResetCase {
     const char* name;
     int type;
     bool simulator;
     std::vector<int> codes;
+    std::string log;
 };
 
 class ResetCases : public Scripted, public testing::WithParamInterface<ResetCase> {};
@@ -330,8 +333,11 @@ TEST_P(ResetCases, SequenceOfTheType) {
     views_.log.clear();
     EXPECT_TRUE(group_.ResetTarget());
     EXPECT_EQ(comm_.Codes(), c.codes);
-    EXPECT_EQ(comm_.sent.back().second, 40000);
-    EXPECT_EQ(views_.log, "Emulator reset.\n");
+    const auto reset = std::find_if(comm_.sent.begin(), comm_.sent.end(),
+                                    [](const std::pair<int, int>& s) { return s.first == code::kReset; });
+    ASSERT_NE(reset, comm_.sent.end());
+    EXPECT_EQ(reset->second, 40000);
+    EXPECT_EQ(views_.log, c.log);
     comm_.failOn = {code::kReset};
     try {
         group_.ResetTarget();
@@ -342,9 +348,9 @@ TEST_P(ResetCases, SequenceOfTheType) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reset, ResetCases,
-                         testing::Values(ResetCase{"OrvoNSimulator", 9, true, {3}},
-                                         ResetCase{"OrvoNEmulator", 9, false, {57, 3}},
-                                         ResetCase{"Velk", 1, false, {57, 3}}),
+                         testing::Values(ResetCase{"OrvoNSimulator", 9, true, {3, 107}, kOrvoNReset},
+                                         ResetCase{"OrvoNEmulator", 9, false, {57, 3, 107}, kOrvoNReset},
+                                         ResetCase{"Velk", 1, false, {57, 3}, "Emulator reset.\n"}),
                          [](const testing::TestParamInfo<ResetCase>& info) { return info.param.name; });
 
 TEST_F(Scripted, WatchUnitCountsByType) {

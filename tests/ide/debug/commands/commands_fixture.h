@@ -1,7 +1,8 @@
 // Shared pieces of the debug command tests: a user interface, views and a
 // build side that record what they were asked and answer from a script; a
 // scripted connection; the device database with a few rows more; a project
-// in a scratch folder; and the program of programs.h assembled and linked.
+// in a scratch folder; the program of programs.h assembled and linked; and
+// the group with its transfer side installed, as the program has it.
 #pragma once
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -26,6 +27,7 @@
 #include "common/scratch_folder.h"
 #include "fixture.h"
 #include "ide/debug/commands/debug_commands.h"
+#include "ide/debug/commands/transfer_commands.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/sim_comm.h"
 #include "ide/debug/processor_debuggers.h"
@@ -329,6 +331,31 @@ public:
     std::vector<uint8_t> rawRequest, rawAnswer;
 };
 
+// The installed transfer side with a program download that succeeds at once and is only counted:
+// for a scripted link, which holds no program to download.
+class CountedDownloads final : public nwb::SessionTransfers {
+public:
+    explicit CountedDownloads(nwb::SessionTransfers& installed) : installed_(installed) {}
+    void DownloadProgram() override { ++downloads; }
+    void SetStartAddress() override { installed_.SetStartAddress(); }
+    void WriteStartupAtSessionStart() override { installed_.WriteStartupAtSessionStart(); }
+    void ResetTarget() override { installed_.ResetTarget(); }
+    void DownloadFirmwareAtConnect() override { installed_.DownloadFirmwareAtConnect(); }
+    void DownloadProjectImage() override { installed_.DownloadProjectImage(); }
+    void ResetOtpSettings() override { installed_.ResetOtpSettings(); }
+    int downloads = 0;
+
+private:
+    nwb::SessionTransfers& installed_;
+};
+
+// The Debug-pane texts of a download of the program of programs.h (the link's check sum and byte
+// count, no padding) and of a reset of the OrvoN with its start-up registers.
+inline const std::string kProgramDownloaded =
+    "Application downloaded.\nRom Checksum:   0x288Ch, Rom Byte Count:   0106\nMemory padding: None\n";
+inline const std::string kOrvoNReset =
+    "Emulator reset.\nInitializing the ADL bit\nStack Initialized\nProgram Counter Initialized\n";
+
 inline std::string ProgramFolder() {
     static int anchor = 0;
     return platform::folderOfCode(&anchor);
@@ -343,7 +370,13 @@ protected:
           db_(dbUi_),
           frame_(&db_),
           project_(db_, frame_, tools_, ui_),
-          group_(ui_, views_, dispatcher_) {
+          group_(ui_, views_, dispatcher_),
+          transfers_(group_),
+          countedDownloads_(transfers_) {
+        transfers_.Install(group_);
+        // The programs of programs.h are 16-bit code: a reset leaves the OrvoN in its 16-bit mode
+        // unless a test says otherwise.
+        frame_.SetOrvoNMemorySettings(0, 0, 0);
         dir_ = scratch_.path().string() + "/";
         const std::string dbPath = dir_ + "test.nvd";
         // Each test's simulators listen on ports free at its start, so that the tests can run
@@ -424,15 +457,16 @@ protected:
     }
     int Run(const std::string& command) { return std::system((command + " > tool.log 2>&1").c_str()); }
     // Starts a session stopped at the reset address with the OrvoN in its 24-bit mode, as the
-    // compiled C code runs (its frames hold 3-byte addresses).
+    // compiled C code runs (its frames hold 3-byte addresses): the frame's start-up setting,
+    // which every reset of the session writes.
     void StartInAdlMode() {
+        frame_.SetOrvoNMemorySettings(0, 0, 1);
         group_.OnReset();
         ASSERT_TRUE(group_.IsSessionOpen());
-        targetconn::REGORVONCANON regs;
-        regs.reg[targetconn::orvon_mask::kMode] = 1;
-        ASSERT_TRUE(group_.WriteOrvoNRegisters(regs, 1u << targetconn::orvon_mask::kMode));
         ForgetStops();
     }
+    // Program downloads succeed at once and are only counted (a scripted link holds no program).
+    void CountDownloads() { group_.SetTransfers(&countedDownloads_); }
 
     std::string Source() const { return dir_ + "prog.c"; }
     // The address of a source line of prog.c.
@@ -490,6 +524,8 @@ protected:
     nwbtest::ChosenTools tools_;
     nwb::NrProject project_;
     nwb::NrDebugCommands group_;
+    nwb::NrTransferCommands transfers_;
+    CountedDownloads countedDownloads_;
     std::unique_ptr<nwb::NrCommonDebugger> target_;
 };
 

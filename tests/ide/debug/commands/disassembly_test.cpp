@@ -22,34 +22,42 @@ uint32_t FakeDisassemble(uint32_t* flags, uint32_t, const uint16_t* code, char* 
 
 TEST(Disassembly, ListingStopsAtAnUndecodableOrIncompleteInstruction) {
     nwb::NrDisassembly binding;
-    nwb::XT_DISASM rows[8];
+    std::vector<nwb::DisassemblyLine> lines(3);
     const uint16_t code[] = {2, 0, 2, 0, 2, 0};
-    EXPECT_EQ(binding.DisassembleLines(rows, 0x100, code, 5, 8), 0) << "unbound";
+    EXPECT_EQ(binding.DisassembleBlock(lines, 0x100, code, 5, 8), 0u) << "unbound";
+    EXPECT_TRUE(lines.empty());
     binding.BindEntry(FakeDisassemble);
     struct Case {
         std::vector<uint16_t> code;
-        uint16_t count, maxRows, rows;
+        uint32_t count, maxLines, lines;
     };
     const Case cases[] = {
         {{0, 2, 0}, 3, 8, 0},              // the first unit decodes to nothing
         {{2, 0, 2, 0, 2, 0}, 5, 8, 2},     // the third instruction needs a sixth unit
         {{2, 0, 2, 0, 2, 0}, 6, 8, 3},
-        {{2, 0, 2, 0, 2, 0}, 6, 2, 2},     // the row limit
+        {{2, 0, 2, 0, 2, 0}, 6, 2, 2},     // the line limit
         {{3, 7, 7, 1}, 4, 8, 2},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(binding.DisassembleLines(rows, 0x100, c.code.data(), c.count, c.maxRows), c.rows)
+        EXPECT_EQ(binding.DisassembleBlock(lines, 0x100, c.code.data(), c.count, c.maxLines), c.lines)
             << testing::PrintToString(c.code) << " " << c.count;
+        EXPECT_EQ(lines.size(), c.lines);
     }
-    // Rows: address, length, the units, the text.
+    // Lines: address, length, the units, the text.
     const uint16_t code2[] = {3, 7, 7, 1};
-    ASSERT_EQ(binding.DisassembleLines(rows, 0x100, code2, 4, 8), 2);
-    EXPECT_EQ(rows[0].address, 0x100u);
-    EXPECT_EQ(rows[0].length, 3);
-    EXPECT_EQ(std::vector<uint16_t>(rows[0].code, rows[0].code + 3), (std::vector<uint16_t>{3, 7, 7}));
-    EXPECT_EQ(rows[0].text, "op3");
-    EXPECT_EQ(rows[1].address, 0x103u);
-    EXPECT_EQ(rows[1].text, "op1");
+    ASSERT_EQ(binding.DisassembleBlock(lines, 0x100, code2, 4, 8), 2u);
+    EXPECT_EQ(lines[0].address, 0x100u);
+    EXPECT_EQ(lines[0].length, 3u);
+    EXPECT_EQ(lines[0].code, (std::vector<uint16_t>{3, 7, 7}));
+    EXPECT_EQ(lines[0].text, "op3");
+    EXPECT_EQ(lines[1].address, 0x103u);
+    EXPECT_EQ(lines[1].text, "op1");
+    // The longest instruction a module answers keeps all its 15 units.
+    std::vector<uint16_t> longest(16, 0x20);
+    longest[0] = 0xF;
+    ASSERT_EQ(binding.DisassembleBlock(lines, 0, longest.data(), 16, 8), 1u);
+    EXPECT_EQ(lines[0].length, 15u);
+    EXPECT_EQ(lines[0].code, std::vector<uint16_t>(longest.begin(), longest.begin() + 15));
 }
 
 TEST(Disassembly, CallLengthAndTheLongAddressMode) {
@@ -79,11 +87,11 @@ TEST(Disassembly, LoadsTheModuleFromTheProgramsFolder) {
         const uint16_t call[] = {0xCD, 0x34, 0x12}, jump[] = {0xC3, 0x34, 0x12};
         EXPECT_EQ(binding.GetCallLength(call), 3);
         EXPECT_EQ(binding.GetCallLength(jump), 0);
-        nwb::XT_DISASM rows[4];
+        std::vector<nwb::DisassemblyLine> lines;
         const uint16_t code[] = {0x00, 0xCD, 0x34, 0x12, 0xC9};
-        EXPECT_EQ(binding.DisassembleLines(rows, 0, code, 5, 4), 3);
-        EXPECT_EQ(rows[1].address, 1u);
-        EXPECT_EQ(rows[1].length, 3);
+        EXPECT_EQ(binding.DisassembleBlock(lines, 0, code, 5, 4), 3u);
+        EXPECT_EQ(lines[1].address, 1u);
+        EXPECT_EQ(lines[1].length, 3u);
         EXPECT_EQ(binding.Unload(), 1);
         EXPECT_EQ(binding.GetCallLength(call), -1);
     }

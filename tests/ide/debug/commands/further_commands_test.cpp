@@ -32,7 +32,7 @@ TEST_F(Further, DownloadCodeLoadsResetsAndShowsThePc) {
     views_.log.clear();
     const int reloads = views_.reloaded;
     group_.OnDownloadCode();
-    EXPECT_EQ(views_.log, "Application downloaded.\nEmulator reset.\n");
+    EXPECT_EQ(views_.log, kProgramDownloaded + kOrvoNReset);
     EXPECT_EQ(group_.ReadPC(), 0u);
     EXPECT_GT(views_.reloaded, reloads);
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
@@ -65,7 +65,7 @@ TEST_F(Further, ResetGoFallsBackToGoAfterASecondWithoutAStop) {
     UseScripted("OrvoN Pod");
     ASSERT_TRUE(group_.OnConnect());
     ASSERT_FALSE(group_.IsResetGoSupported());
-    group_.downloadProgram = [](nwb::NrDebugCommands&) {};
+    CountDownloads();
     // The reset fails, so no stop is ever reported: Go still follows, after
     // the one-second wait (and starts its own session, whose reset fails too).
     comm_.failOn = {code::kReset};
@@ -81,7 +81,7 @@ TEST_F(Further, ResetGoFallsBackToGoAfterASecondWithoutAStop) {
 TEST_F(Further, ResetGoInTheTargetSendsCommand97) {
     UseScripted();
     ASSERT_TRUE(group_.OnConnect());
-    group_.downloadProgram = [](nwb::NrDebugCommands&) {};
+    CountDownloads();
     ASSERT_TRUE(group_.ResetGoInTarget());
     EXPECT_EQ(comm_.Codes().back(), code::kResetAndGo);
     EXPECT_EQ(views_.log.substr(views_.log.size() - 21), "Reset+Go. Running...\n");

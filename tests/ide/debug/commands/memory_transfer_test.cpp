@@ -352,13 +352,13 @@ TEST_F(MemoryOnSimulatorTest, FillsARangeAndReportsWhatTheLinkDid) {
     expected.front() = 0;
     expected.back() = 0;
     EXPECT_EQ(conntest::Read(sim_, 65, 0x2000, 0x12), expected);
-    EXPECT_EQ(host_.refreshes, 1);
+    EXPECT_EQ(host_.refreshes, 0);  // the window that asked refreshes
     ASSERT_EQ(host_.ui.dialogs.size(), 1u);
     EXPECT_EQ(host_.ui.dialogs[0]->caption, "Fill Memory");
     EXPECT_EQ(host_.ui.dialogs[0]->status, "Filling Memory...");
-    // An end below the start cannot be filled: no success, no refresh.
+    // An end below the start cannot be filled: no success.
     EXPECT_FALSE(transfer_.FillTargetMemory(0x5A, 0x2010, 0x2001, 71));
-    EXPECT_EQ(host_.refreshes, 1);
+    EXPECT_EQ(host_.refreshes, 0);
 }
 
 // A memory window's dump over the simulator, its fill through the transfer: the dump shows the
@@ -381,7 +381,11 @@ public:
     void DownloadFileToMemory(const nwb::MemoryDownloadRequest&) override {}
     void UploadToHexFile(const nwb::UploadRequest&) override {}
     void UploadToBinaryFile(const nwb::UploadRequest&) override {}
-    void RefreshDebugWindows() override { mask->ReloadAndShow(valid); }
+    // As the frame refreshes a shown memory window: redisplayed, then its values valid.
+    void RefreshDebugWindows() override {
+        mask->ReloadAndShow(valid);
+        valid = true;
+    }
     std::string ProjectFolder() override { return testing::TempDir(); }
     std::string UploadExtension() override { return ".hex"; }
     bool FileExists(const std::string&) override { return false; }
@@ -442,10 +446,21 @@ TEST_F(MemoryOnSimulatorTest, AFillFromTheDumpShowsInTheDump) {
     mask.SetWriteCode(71);
     mask.SetOffline(false);
     mask.Refresh();
+    // The transfer's host refreshes the debug windows as the frame does.
+    host_.onRefresh = [&window] { window.RefreshDebugWindows(); };
     EXPECT_EQ(model.TextUtf8().substr(0, 55), "002000  11 11 11 11 11 11 11 11 11 11 11 11 11 11 11 11");
     ASSERT_TRUE(mask.OnCommand(nwb::memcmd::kFillMemory));
     EXPECT_TRUE(window.valid);
     EXPECT_EQ(model.TextUtf8().substr(0, 55), "002000  11 11 11 11 A5 A5 A5 A5 A5 A5 A5 A5 11 11 11 11");
+    // The filled units, and only they, are red: changed since the last display.
+    const auto red = [&](int unit) {
+        const size_t cell = static_cast<size_t>(mask.AddressWidth() + 1 + unit * 3);
+        return model.Styles()[cell] == nwb::kChangedStyle && model.Styles()[cell + 1] == nwb::kChangedStyle;
+    };
+    for (int unit = 0; unit < 16; ++unit) EXPECT_EQ(red(unit), unit >= 4 && unit <= 11) << unit;
+    // The next refresh with nothing changed marks nothing.
+    window.RefreshDebugWindows();
+    for (int unit = 0; unit < 16; ++unit) EXPECT_FALSE(red(unit)) << unit;
     // Typed digits are written one unit at a time.
     model.SetCaret(8);
     mask.HandleChar(U'7');

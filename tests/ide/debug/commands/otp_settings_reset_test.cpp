@@ -1,5 +1,5 @@
-// The transfer group installs the reset of its OTP engine's settings into the
-// debug command group's OTP state reset.
+// The debug command group's OTP state reset reaches the OTP engine's settings of
+// the transfer side installed into it.
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/commands/transfer_commands.h"
 #include "transfer_fakes.h"

@@ -1,6 +1,6 @@
 // Closing or replacing the project resets the OTP state of the debug command
 // group: the emulator's OTP and Reset+Go support taken at connect, and the
-// OTP settings through the hook the transfer group installs.
+// OTP settings of the transfer side installed into it.
 #include "commands_fixture.h"
 
 namespace cmdtest {
@@ -18,23 +18,18 @@ protected:
 
 TEST_F(OtpState, ResetForgetsTheEmulatorsSupportUntilTheNextConnect) {
     Sql("UPDATE Pandex SET OTPSupport = 1, ResetGoSupport = 1 WHERE PandexName = 'OrvoN Simulator';");
-    int settingsResets = 0;
-    group_.resetOtpSettings = [&](nwb::NrDebugCommands&) { ++settingsResets; };
     OpenProject();
     group_.SetConnection(&comm_);
     ASSERT_TRUE(group_.OnConnect());
     ASSERT_TRUE(group_.IsOtpSupported());
     ASSERT_TRUE(group_.IsResetGoSupported());
 
+    transfers_.Otp().Settings().deviceId = 3;
+
     group_.ResetOtpState();
     EXPECT_FALSE(group_.IsOtpSupported());
     EXPECT_FALSE(group_.IsResetGoSupported());
-    EXPECT_EQ(settingsResets, 1);
-
-    // Without the transfer group's hook only the flags are reset.
-    group_.resetOtpSettings = nullptr;
-    group_.ResetOtpState();
-    EXPECT_FALSE(group_.IsOtpSupported());
+    EXPECT_EQ(transfers_.Otp().Settings().deviceId, nwb::OtpFrameSettings::kUnset);
 }
 
 }  // namespace

@@ -77,6 +77,21 @@ TEST(TrackDownloadProgress, PercentFromStatusOverSizeNeverGoingDown) {
     }
 }
 
+TEST(TrackDownloadProgress, ACancelBreaksOffAndLeavesOnceTheLinkHas) {
+    ScriptedComm comm;
+    FakeHost host;
+    host.comm = &comm;
+    comm.progressSize = 1001;
+    comm.taskPolls = 10;  // the link goes on for a while after the break
+    nwb::ProgramDownload download(host);
+    DialogLog log;
+    RecordingDialog dialog(log, 1);
+    EXPECT_FALSE(download.TrackDownloadProgress(dialog));
+    EXPECT_EQ(comm.externalBreak, 1);
+    EXPECT_EQ(comm.taskPolls, 0) << "left before the link had left its task";
+    EXPECT_TRUE(log.positions.empty());
+}
+
 // A program sent to OrvoNSim by the project's debug target.
 class ProgramOnSimulatorTest : public testing::Test {
 protected:
@@ -143,7 +158,9 @@ TEST_F(ProgramOnSimulatorTest, ACancelledDownloadBreaksOffAndFailsWith40) {
     ExpectError([&] { download_.DownloadProgram(); }, 40, "Error Downloading Application.");
     EXPECT_EQ(sim_.GetExternalBreak(), 1);
     EXPECT_EQ(host_.debugText, "");
-    ASSERT_TRUE(conntest::WaitWhileBusy(sim_));
+    // The link has left its task: the next command finds it free.
+    EXPECT_FALSE(sim_.IsBusy());
+    EXPECT_EQ(conntest::Read(sim_, 65, 0x0000, 1).size(), 1u);
     EXPECT_LT(sim_.GetByteCount(), 0x6000u);
 }
 

@@ -151,6 +151,39 @@ TEST_F(RegisterWindows, DalenAExternalRegistersSelectTheWindowsBankForEveryAcces
     EXPECT_EQ(comm.recordWrites.back().mask, 1u << (12 + 2));
 }
 
+TEST_F(RegisterWindows, DalenAExternalRegistersReadAgainOnFocusAndEveryBankOnResize) {
+    DalenAComm& comm = dalenA_;
+    Use(comm, nwb::emu::kDalenA);
+    views_.bankCount = 3;
+    nwb::GroupRegisterAccess access(group_);
+    nwb::RegisterWindowModel window(nwb::RegisterWindowKind::DalenAExternal);
+    nwb::RegisterWindowConfig config;
+    config.expandedBankMask = 0x0016;  // banks 1, 2 and 4
+    window.Configure(config);
+    window.SetOffline(false);
+    window.Tabs().SetActiveIndex(window.Tabs().IndexOfBank(2));
+
+    // Focus on bank 2's mask: its bank stored before the access, the emulator's own selection
+    // restored after it, the value the target holds now shown.
+    comm.regs.ext[5] = 0x5151;
+    group_.SetExternalRegisterBank(1);
+    comm.sent.clear();
+    comm.selected.clear();
+    ASSERT_TRUE(window.FocusMask(access, 2));
+    EXPECT_EQ(comm.Codes(), (std::vector<int>{23, 24, 9, 24}));
+    EXPECT_EQ(comm.selected, (std::vector<int>{2, 0}));
+    EXPECT_EQ(window.Mask(2).Values()[5], "5151");
+
+    // A resize reads every bank with a tab, each selected before its read.
+    comm.sent.clear();
+    comm.selected.clear();
+    window.Resize(access, 100);
+    EXPECT_EQ(comm.selected, (std::vector<int>{1, 0, 2, 0, 4, 0}));
+    EXPECT_EQ(comm.Count(code::kReadRegisters), 3);
+    for (const int bank : {1, 2, 4}) EXPECT_EQ(window.Mask(bank).Values()[5], "5151") << bank;
+    EXPECT_TRUE(ui_.boxes.empty());
+}
+
 TEST_F(RegisterWindows, OrvoDWindowsGoThroughTheDebugTargetsRegisterSets) {
     OpenProject();
     group_.SetConnection(&scripted_);

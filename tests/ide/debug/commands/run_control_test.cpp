@@ -188,7 +188,7 @@ TEST_F(RunControl, ResetPutsThePcBackToTheStart) {
     group_.OnReset();
     EXPECT_EQ(group_.ReadPC(), 0u);
     EXPECT_TRUE(group_.IsHalted());
-    EXPECT_EQ(views_.log, "Emulator reset.\n");
+    EXPECT_EQ(views_.log, kOrvoNReset);
 }
 
 TEST_F(RunControl, F5IsIgnoredWhileTheStopIsBeingReported) {

@@ -1,5 +1,5 @@
 // The transfer and OTP commands by id: what each id runs, the update rules as a table, and the
-// operations installed into the debug command group's session start and reset.
+// operations the debug command group's session start and reset reach once they are installed.
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/commands/transfer_commands.h"
 #include "transfer_fakes.h"
@@ -62,24 +62,25 @@ TEST_F(TransferCommandsTest, UpdateRules) {
 
 class NoViews : public nwb::NullDebugViews {};
 
-TEST_F(TransferCommandsTest, InstalledIntoTheGroupsSessionStartAndReset) {
+TEST_F(TransferCommandsTest, TheGroupsSessionStartAndResetGoThroughThem) {
     NoViews views;
     nwb::QueueDispatcher dispatcher;
     nwb::NrDebugCommands group(host_.ui, views, dispatcher);
     commands_.Install(group);
-    ASSERT_TRUE(group.downloadProgram && group.setStartAddress && group.writeStartupRegisters &&
-                group.resetPeripheralType);
-
-    host_.targetChip = nwb::kOrvoBTChip;
-    group.writeStartupRegisters(group, 0);
-    EXPECT_EQ(comm_.Codes(), (std::vector<int>(6, 107)));
-    comm_.sent.clear();
-    group.resetPeripheralType(group);
+    // The group's reset is the emulator type's sequence of the installed side.
+    EXPECT_TRUE(group.ResetTarget());
     EXPECT_EQ(comm_.Codes(), (std::vector<int>{57, 3}));
+
+    nwb::SessionTransfers& session = commands_;
+    host_.targetChip = nwb::kOrvoBTChip;
+    comm_.sent.clear();
+    session.WriteStartupAtSessionStart();
+    EXPECT_EQ(comm_.Codes(), (std::vector<int>(6, 107)));
     comm_.Config().SetVectorAddress(0x0100);
-    group.setStartAddress(group);
+    session.SetStartAddress();
     EXPECT_EQ(comm_.Config().GetStartAddress(), 0x0100u);
-    EXPECT_THROW(group.downloadProgram(group), nwb::NrErrorHandling);  // no debug target here
+    ExpectError([&] { session.DownloadProgram(); }, 40, "Error Downloading Application.");  // no debug target
+    ExpectError([&] { session.DownloadProjectImage(); }, 42, "Error Downloading file. Filename empty.");
 
     // The group's flags feed the upgrade rules (none set on a fresh group).
     nwb::CommandState state;

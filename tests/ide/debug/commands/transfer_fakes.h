@@ -311,12 +311,14 @@ public:
     bool sessionOpen = true;
     bool halted = true;
     bool simulator = true;
+    bool familyDebugger = true;
     std::string exeFolder = "/opt/nwb/bin";
     std::vector<int> commands;  // through the command path
     int failures = 0;
     int reports = 0;  // failure reports of commands sent another way
     int reloads = 0;
     int refreshes = 0;
+    std::function<void()> onRefresh;  // what the frame's refresh of the debug windows does
     int memoryRefreshes = 0;
     int disconnects = 0;
     int functionTreeFills = 0;
@@ -375,13 +377,18 @@ public:
     bool IsConnected() override { return connected; }
     bool IsSessionOpen() override { return sessionOpen; }
     bool IsHalted() override { return halted; }
+    bool FamilySupportsDebugging() override { return familyDebugger; }
     bool IsSimulatorConnection() override { return simulator; }
     void ReloadMemoryWindows() override { ++reloads; }
     void RefreshMemoryWindows() override { ++memoryRefreshes; }
-    void RefreshDebugWindows() override { ++refreshes; }
+    void RefreshDebugWindows() override {
+        ++refreshes;
+        if (onRefresh) onRefresh();
+    }
     void SetDebugWindowsOffline(bool on) override { offline.push_back(on); }
     void SetOtpRunning(bool on) override { otpRunning.push_back(on); }
     void FillFunctionTree() override { ++functionTreeFills; }
+    bool OnIdle() override { return dispatcher.Pump(0); }
     void Disconnect() override { ++disconnects; }
     std::string ExecutableFolder() override { return exeFolder; }
 };

@@ -153,7 +153,12 @@ TEST_F(XtensaCommTest, TheBreakRaisesTheStopFlagsAndWakesTheWatcher) {
     EXPECT_EQ(Last(), "continue\n");
     const targetconn::StopFlags flags = comm.TakeStopFlags();
     EXPECT_TRUE(flags.breakpoint);
+    // The report carries the PC the debugger gives once stopped; nothing taken reads nothing.
+    EXPECT_EQ(Last(), "output $pc\n");
+    EXPECT_EQ(comm.GetPCAddress(), 1073745924u);
+    const size_t sent = Commands().size();
     EXPECT_FALSE(comm.TakeStopFlags().Any());
+    EXPECT_EQ(Commands().size(), sent);
     const pid_t debugger = comm.GetSim() ? 0 : -1;
     EXPECT_EQ(debugger, 0);
     comm.StopComm();

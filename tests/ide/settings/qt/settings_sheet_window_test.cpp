@@ -189,6 +189,9 @@ TEST_F(SettingsSheetWindowTest, TreePaneAndTheSheetsWidthFollowTheTabs) {
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     QTreeWidgetItem* root = tree->topLevelItem(0);
     EXPECT_EQ(root->text(0), "/p/demo.nws");
+    // Too long for the pane, a path loses its middle, not the workspace's name.
+    EXPECT_EQ(tree->textElideMode(), Qt::ElideMiddle);
+    EXPECT_EQ(root->toolTip(0), "/p/demo.nws");
     QStringList children;
     for (int i = 0; i < root->childCount(); ++i) children << root->child(i)->text(0);
     EXPECT_EQ(children, (QStringList{"main.C", "util.Cpp", "main.C"}));

@@ -2,9 +2,11 @@
 // project built, Connect from the menu, F9 in the editor, Go to the stop's
 // marker in the editor, the Debug menu and toolbar in each state of a session,
 // the connection pane, the Raw Command pane answered by the simulator, the
-// download's progress dialog, the mode menu a source window puts back, Stop
-// Debugging and Disconnect leaving no child; and New Project's Browse through
-// the program's own save dialog.
+// download's progress dialog and its Debug-pane summary, the mode menu a source
+// window puts back, Stop Debugging and Disconnect leaving no child; the code
+// memory window's fill, download and upload through its context menu and the
+// program's dialogs; and New Project's Browse through the program's own save
+// dialog.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -12,7 +14,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 #include "../child_processes.h"
@@ -47,6 +52,8 @@
 #include "ide/shell/qt/qt_ui_services.h"
 #include "ide/shell/qt/source_documents.h"
 #include "ide/shell/source_document.h"
+#include "ide/views/memory_dialog_checks.h"
+#include "ide/views/qt/disassembly_dock.h"
 #include "ide/views/qt/memory_dock.h"
 #include "modal_helper.h"
 
@@ -348,7 +355,15 @@ TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect)
     EXPECT_TRUE(windowDisabled);
     EXPECT_EQ(ShownProgressDialog(), nullptr);
     EXPECT_TRUE(Window().isEnabled());
-    EXPECT_NE(DebugPane().find("Application downloaded"), std::string::npos) << DebugPane();
+    // The download's summary (the link's check sum and byte count, the project's padding) and the
+    // reset's start-up registers, as the session start wrote them.
+    EXPECT_TRUE(std::regex_search(DebugPane(), std::regex("Application downloaded\\.\n"
+                                                          "Rom Checksum:   0x[0-9A-F]{4}h, Rom Byte Count:   [0-9]{4,}\n"
+                                                          "Memory padding: None\n"
+                                                          "Emulator reset\\.\n"
+                                                          "Initializing the ADL bit\n"
+                                                          "Stack Initialized\nProgram Counter Initialized\n")))
+        << DebugPane();
     EXPECT_EQ(fs::path(Docs().ActiveFrame()->Doc().GetPathName()), fs::path(source));
     EXPECT_EQ(View()->textCursor().blockNumber(), callLine0);
     EXPECT_NE(View()->Gutter()->accessibleDescription().indexOf("line 20: breakpoint, current statement"), -1)
@@ -391,7 +406,38 @@ TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect)
     ASSERT_TRUE(Group().ReadOrvoNRegisters(&regs));
     EXPECT_EQ((regs.reg[1] >> 20) & 0xF, 5u) << std::hex << regs.reg[1];
     SaveScreenshot(&Window(), "debug_window_orvon_registers");
+
+    // A register changed behind the window's back shows once the user drags the dock wider.
+    targetconn::REGORVONCANON de;
+    de.reg[2] = 0x00123456;
+    ASSERT_TRUE(Group().WriteOrvoNRegisters(de, 1u << 2));
+    EXPECT_NE(mask.Values()[3], "00123456");
+    Window().resizeDocks({registers}, {registers->width() + 120}, Qt::Horizontal);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(mask.Values()[3], "00123456");
+    EXPECT_TRUE(edit.toPlainText().contains("00123456")) << edit.toPlainText().toStdString();
     Trigger(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
+
+    // View > Internal IO Memory: the timers' bank; a resize reads it again too.
+    Trigger(id::ID_VIEW_ORVON_INTERNAL_IO);
+    nwb::qt::RegisterDock* io = nullptr;
+    for (QDockWidget* dock : Window().findChildren<QDockWidget*>()) {
+        auto* candidate = dynamic_cast<nwb::qt::RegisterDock*>(dock);
+        if (candidate && candidate->Model().Kind() == nwb::RegisterWindowKind::OrvoNInternalIo) io = candidate;
+    }
+    ASSERT_NE(io, nullptr);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(io->isVisible());
+    const auto& timers = static_cast<const nwb::MemMapMask&>(io->Model().Mask(io->Model().GetCurrentBank()));
+    ASSERT_GT(timers.CellCount(), 3);
+    const int timerRow = timers.RowOfCell(3);
+    ASSERT_TRUE(Group().WriteExpandedBankRegister(0x6c, 1u << timerRow,
+                                                  timers.Rows()[static_cast<size_t>(timerRow)].address, 0));
+    Window().resizeDocks({io}, {io->width() + 80}, Qt::Horizontal);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(timers.Values()[3], "6c");
+    SaveScreenshot(&Window(), "debug_window_orvon_internal_io_resized");
+    Trigger(id::ID_VIEW_ORVON_INTERNAL_IO);
 
     // A source window coming to the front keeps the session's Debug popup.
     const std::string notes = rig.folder + "notes.s";
@@ -493,6 +539,286 @@ TEST_F(DebugWindowTest, CodeMemoryWindowShowsWritesAndFillsTheSimulatorsMemory) 
     EXPECT_NE(shown(8).toUInt(nullptr, 16), 0x5Au);
     SaveScreenshot(&Window(), "memory_window_in_session");
     dock->Mask().SetDialogs(nullptr);
+
+    Trigger(id::ID_DEBUG_STOP_DEBUGGING);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
+    Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+}
+
+// View > Disassembly in a session stopped on the simulator at a breakpoint: the dock lists the
+// sample through the OrvoN module with the PC marker beside the call; a step moves the marker on.
+TEST_F(DebugWindowTest, DisassemblyWindowListsTheProgramAndMarksThePc) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_TRUE(Docs().Open(source));
+    Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
+    const int callLine0 = 19;
+    View()->GoToLine0(callLine0);
+    Key(Qt::Key_F9);
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted() && Group().IsSessionOpen(); })) << DebugPane();
+    auto* dock = Window().findChild<nwb::qt::DisassemblyDock*>("1");
+    ASSERT_NE(dock, nullptr);
+    EXPECT_FALSE(dock->isVisible());
+    Trigger(id::ID_VIEW_DISASSEMBLY);
+    ASSERT_TRUE(PumpUntil([&] { return dock->isVisible(); }));
+    Window().resizeDocks({dock}, {760}, Qt::Horizontal);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const auto pcLine = [&] {
+        const int row = dock->Mask().PcMarkerRow();
+        return row < 0 ? QString()
+                       : dock->Listing().document()->findBlockByNumber(dock->Mask().FirstVisible() + row).text();
+    };
+    ASSERT_TRUE(PumpUntil([&] { return dock->Mask().PcMarkerRow() >= 0; }));
+    const uint32_t pc = Group().ReadPC();
+    EXPECT_TRUE(pcLine().startsWith(QString("%1 00CD").arg(pc, 6, 16, QLatin1Char('0')).toUpper()))
+        << pcLine().toStdString();
+    EXPECT_TRUE(pcLine().contains("CALL")) << pcLine().toStdString();
+    EXPECT_TRUE(dock->Marker().toPlainText().endsWith(">"));
+    EXPECT_TRUE(dock->Marker().accessibleDescription().contains("CALL"));
+    EXPECT_TRUE(dock->Listing().document()->findBlockByNumber(0).text().startsWith("000000 0031"))
+        << dock->Listing().document()->findBlockByNumber(0).text().toStdString();
+    SaveScreenshot(&Window(), "disassembly_window_in_session");
+
+    // Step Into: the stop shows the next PC's line marked.
+    Trigger(id::ID_DEBUG_STEP_INTO);
+    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted() && Group().ReadPC() != pc; })) << DebugPane();
+    const uint32_t next = Group().ReadPC();
+    ASSERT_TRUE(PumpUntil([&] {
+        return pcLine().startsWith(QString("%1 ").arg(next, 6, 16, QLatin1Char('0')).toUpper());
+    })) << pcLine().toStdString() << " " << next;
+    SaveScreenshot(&Window(), "disassembly_window_after_step");
+
+    Trigger(id::ID_DEBUG_STOP_DEBUGGING);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
+    Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+}
+
+// An Intel hex data record of `bytes` at `address`, as an upload writes it.
+std::string HexRecord(uint32_t address, const std::vector<uint8_t>& bytes) {
+    char text[16];
+    std::snprintf(text, sizeof text, ":%02X%04X00", static_cast<unsigned>(bytes.size()), address & 0xFFFFu);
+    std::string line = text;
+    unsigned sum = static_cast<unsigned>(bytes.size()) + ((address >> 8) & 0xFFu) + (address & 0xFFu);
+    for (const uint8_t b : bytes) {
+        std::snprintf(text, sizeof text, "%02X", b);
+        line += text;
+        sum += b;
+    }
+    std::snprintf(text, sizeof text, "%02X\n", (0x100u - (sum & 0xFFu)) & 0xFFu);
+    return line + text;
+}
+
+// A file's bytes; a long one cut, so that a failure does not print it whole.
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    constexpr size_t kShown = 1000;
+    const std::string text = s.str();
+    return text.size() <= kShown ? text : text.substr(0, kShown) + "...";
+}
+
+// A line edit of a dialog, its text replaced as a user types it.
+void TypeInto(QDialog* d, unsigned id, const QString& text) {
+    auto* edit = d->findChild<QLineEdit*>(QString::number(id));
+    ASSERT_NE(edit, nullptr) << id;
+    ASSERT_TRUE(edit->isEnabled()) << id;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+// A button clicked near its left end, where a radio button's circle and text are.
+void Click(QDialog* d, unsigned id) {
+    auto* button = d->findChild<QAbstractButton*>(QString::number(id));
+    ASSERT_NE(button, nullptr) << id;
+    const int h = button->height() / 2;
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(std::min(h, button->width() / 2), h));
+}
+
+// View > Debug Windows > Code Memory in a session stopped on the simulator; the dump's context
+// menu, opened by a right click or the keyboard, runs the program's Fill, Download and Upload dialogs, driven as a
+// user drives them: the fill reaches the target and shows red in the dump, a hex file goes into
+// the target, and a range comes back as hex and as binary files, byte for byte.
+TEST_F(DebugWindowTest, MemoryWindowsMenuFillsDownloadsAndUploadsThroughTheDialogs) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_TRUE(Docs().Open(source));
+    Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
+    View()->GoToLine0(19);
+    Key(Qt::Key_F9);
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted() && Group().IsSessionOpen(); })) << DebugPane();
+
+    // The item of the View menu's Debug Windows popup, clicked.
+    auto* dock = Window().findChild<nwb::qt::MemoryDock*>("0");
+    ASSERT_NE(dock, nullptr);
+    ASSERT_FALSE(dock->isVisible());
+    Window().Commands().UpdateAll();
+    QMenu* viewMenu = Window().Commands().Menu("&View");
+    QMenu* debugWindows = Window().Commands().Menu(nwb::res::kDebugWindowsMenuPath);
+    ASSERT_TRUE(viewMenu && debugWindows);
+    QAction* codeMemory = nullptr;
+    for (QAction* a : debugWindows->actions())
+        if (a->data().toUInt() == id::ID_VIEW_CODE_MEMORY) codeMemory = a;
+    ASSERT_NE(codeMemory, nullptr);
+    viewMenu->popup(Window().mapToGlobal(QPoint(80, 20)));
+    debugWindows->popup(viewMenu->mapToGlobal(QPoint(viewMenu->width(), 0)));
+    ASSERT_TRUE(PumpUntil([&] { return debugWindows->isVisible(); }));
+    QTest::mouseClick(debugWindows, Qt::LeftButton, {}, debugWindows->actionGeometry(codeMemory).center());
+    ASSERT_TRUE(PumpUntil([&] { return dock->isVisible(); }));
+    viewMenu->close();
+    Window().resizeDocks({dock}, {600}, Qt::Horizontal);
+    ASSERT_TRUE(PumpUntil([&] { return dock->Mask().UnitsPerRow() >= 16; }));
+    nwb::NrMemMask& mask = dock->Mask();
+    ASSERT_EQ(mask.WindowStart(), 0u);
+    const int digits = mask.DisplayWidth();
+    ASSERT_EQ(digits, 2);  // a byte space
+
+    // A cell of the loaded rows: its text and whether it shows red.
+    const auto cellAt = [&](uint32_t address) {
+        const int upr = mask.UnitsPerRow();
+        const int line = static_cast<int>(address) / upr, cell = static_cast<int>(address) % upr;
+        return line * mask.RowLength() + mask.AddressWidth() + 1 + cell * (digits + 1);
+    };
+    const auto shown = [&](uint32_t address) {
+        return QString::fromStdString(mask.Model().TextUtf8().substr(static_cast<size_t>(cellAt(address)), 2));
+    };
+    const auto red = [&](uint32_t address) {
+        QTextCursor c(dock->Dump().document());
+        bool all = true;
+        for (int i = 1; i <= digits; ++i) {
+            c.setPosition(dock->Dump().ToDocument(cellAt(address) + i));
+            all = all && c.charFormat().foreground().color() == QColor(255, 0, 0);
+        }
+        return all;
+    };
+    const auto target = [&](uint32_t address, uint32_t count) {
+        std::vector<uint16_t> units(count);
+        EXPECT_TRUE(Group().ReadTargetMemory(units.data(), address, count, 65));
+        return std::vector<uint8_t>(units.begin(), units.end());
+    };
+
+    // The dump's context menu opened by `open`; its item `command` clicked; `drive` on the dialog
+    // the item opens.
+    int menus = 0;
+    const auto runFromMenu = [&](unsigned command, const std::function<void()>& open,
+                                 const std::function<void(QDialog*)>& drive) {
+        bool driven = false;
+        WhenShown<QMenu>(
+            [&](QMenu* menu) {
+                QAction* item = menu->findChild<QAction*>(QString::number(command));
+                if (!item || !item->isEnabled()) {
+                    ADD_FAILURE() << "no enabled item " << command;
+                    menu->close();
+                    return;
+                }
+                if (menus++ == 0) SaveScreenshot(menu, "memory_window_context_menu");
+                WhenShown<QDialog>([&](QDialog* d) {
+                    driven = true;
+                    drive(d);
+                    if (d->isVisible()) {
+                        ADD_FAILURE() << d->windowTitle().toStdString() << " stayed open";
+                        d->reject();
+                    }
+                });
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+            },
+            true);
+        dock->Dump().setFocus();
+        open();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        EXPECT_TRUE(driven) << command;
+    };
+    // A right click, as the window system hands it to the dump; the menu key; Shift+F10.
+    const auto rightClick = [&] {
+        const QPoint at(60, 8);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, dock->Dump().viewport()->mapToGlobal(at));
+        QApplication::sendEvent(dock->Dump().viewport(), &e);
+    };
+    const auto menuKey = [&] { QTest::keyClick(&dock->Dump(), Qt::Key_Menu); };
+    const auto shiftF10 = [&] { QTest::keyClick(&dock->Dump(), Qt::Key_F10, Qt::ShiftModifier); };
+
+    // Fill: Other, "3C", Selection 20 .. 2F.
+    const std::vector<uint8_t> before = target(0x1F, 0x12);
+    QString title;
+    runFromMenu(nwb::memcmd::kFillMemory, rightClick, [&](QDialog* d) {
+        title = d->windowTitle();
+        Click(d, nwb::memdlg::kOther);
+        TypeInto(d, nwb::memdlg::kValue, "3c");
+        Click(d, nwb::memdlg::kSelection);
+        TypeInto(d, nwb::memdlg::kStart, "20");
+        TypeInto(d, nwb::memdlg::kEnd, "2F");
+        SaveScreenshot(d, "memory_fill_dialog");
+        Click(d, 1);
+    });
+    EXPECT_EQ(title, "Fill Memory");
+    std::vector<uint8_t> filled = before;
+    std::fill(filled.begin() + 1, filled.end() - 1, 0x3C);
+    EXPECT_EQ(target(0x1F, 0x12), filled);
+    // The dump shows the filled units, and only they, in red.
+    for (uint32_t a = 0x20; a <= 0x2F; ++a) {
+        EXPECT_EQ(shown(a), "3C") << a;
+        EXPECT_TRUE(red(a)) << a;
+    }
+    EXPECT_FALSE(red(0x1F));
+    EXPECT_FALSE(red(0x30));
+    dock->Dump().clearFocus();
+    SaveScreenshot(&Window(), "memory_window_fill_red");
+
+    // Download: a hex file of the project folder into the target.
+    const std::vector<uint8_t> patch = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+    const std::string patchFile = rig.folder + "patch.hex";
+    std::ofstream(patchFile) << HexRecord(0x40, patch) << ":00000001FF\n";
+    runFromMenu(nwb::memcmd::kDownloadFile, menuKey, [&](QDialog* d) {
+        title = d->windowTitle();
+        auto* name = d->findChild<QLineEdit*>(QString::number(nwb::memdlg::kFileName));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text().toStdString(), rig.folder);  // the project folder to start from
+        TypeInto(d, nwb::memdlg::kFileName, QString::fromStdString(patchFile));
+        Click(d, nwb::memdlg::kFormatHex);
+        SaveScreenshot(d, "memory_download_dialog");
+        Click(d, 1);
+    });
+    EXPECT_EQ(title, "Download File");
+    EXPECT_EQ(target(0x40, 8), patch);
+    // Red now marks what the download changed; the fill's units are as they were at the last display.
+    EXPECT_EQ(shown(0x41), "22");
+    EXPECT_TRUE(red(0x41));
+    EXPECT_FALSE(red(0x20));
+
+    // Upload 20 .. 47 as hex, then as binary.
+    const std::vector<uint8_t> range = target(0x20, 0x28);
+    const std::string hexFile = rig.folder + "up.hex";
+    runFromMenu(nwb::memcmd::kUploadFile, shiftF10, [&](QDialog* d) {
+        title = d->windowTitle();
+        Click(d, nwb::memdlg::kFormatHex);
+        TypeInto(d, nwb::memdlg::kFileName, QString::fromStdString(hexFile));
+        Click(d, nwb::memdlg::kSelection);
+        TypeInto(d, nwb::memdlg::kStart, "20");
+        TypeInto(d, nwb::memdlg::kEnd, "47");
+        SaveScreenshot(d, "memory_upload_dialog");
+        Click(d, 1);
+    });
+    EXPECT_EQ(title, "Upload Memory");
+    EXPECT_EQ(FileText(hexFile), HexRecord(0x20, {range.begin(), range.begin() + 16}) +
+                                     HexRecord(0x30, {range.begin() + 16, range.begin() + 32}) +
+                                     HexRecord(0x40, {range.begin() + 32, range.end()}) + ":00000003FD\n:00000001FF\n");
+    const std::string binFile = rig.folder + "up.bin";
+    runFromMenu(nwb::memcmd::kUploadFile, rightClick, [&](QDialog* d) {
+        Click(d, nwb::memdlg::kFormatBinary);
+        auto* name = d->findChild<QLineEdit*>(QString::number(nwb::memdlg::kFileName));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text().toStdString(), binFile);  // the last name, with the binary extension
+        Click(d, 1);
+    });
+    EXPECT_EQ(FileText(binFile), std::string(range.begin(), range.end()));
 
     Trigger(id::ID_DEBUG_STOP_DEBUGGING);
     ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();

@@ -225,7 +225,8 @@ TEST_F(DebuggerWindowsTest, BuildConnectBreakGoStepAndStopInTheMainWindow) {
         items.push_back(a->data().toUInt());
         texts.push_back(a->text().toStdString());
     }
-    EXPECT_EQ(items, (std::vector<unsigned>{res::ID_VIEW_WATCH, res::ID_VIEW_CODE_MEMORY, res::ID_VIEW_EXTERNAL_IO,
+    EXPECT_EQ(items, (std::vector<unsigned>{res::ID_VIEW_WATCH, res::ID_VIEW_CODE_MEMORY, res::ID_VIEW_DISASSEMBLY,
+                                            res::ID_VIEW_EXTERNAL_IO,
                                             res::ID_VIEW_ORVON_INTERNAL_IO, res::ID_VIEW_C_SYMBOL_WATCH,
                                             res::ID_VIEW_CALL_STACK, res::ID_VIEW_ORVON_STANDARD_REGISTERS}))
         << testing::PrintToString(texts);

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -285,12 +286,25 @@ protected:
         std::ifstream in(workspace, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    // The stand-in compiler's argument vector of the last compile in `where`.
+    static std::vector<std::string> CompilerArgs(const std::string& where) {
+        std::ifstream args(where + "compiler-args.txt");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(args, line);) lines.push_back(line);
+        return lines;
+    }
+    void Build() {
+        window->Commands().UpdateAll();
+        window->Commands().Action(res::ID_BUILD_BUILD)->trigger();
+        ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsBuildRunning(); }));
+    }
     CompilerSettingsWindowTest() {
-        // A database of the test's own whose OrvoN row names the stand-in compiler.
+        // A database of the test's own whose OrvoN and DalenA rows name the stand-in compiler.
         const std::string db = program + "norvanemcu.nvd";
         fs::remove(db);
         fs::copy_file(fs::path(NV_BIN_DIR) / "norvanemcu.nvd", db);
-        shelltest::ExecSql(db, "UPDATE Families SET CompilerDLL = 'nccfake.so' WHERE FamilyName = 'OrvoN';");
+        shelltest::ExecSql(db,
+                           "UPDATE Families SET CompilerDLL = 'nccfake.so' WHERE FamilyName IN ('OrvoN', 'DalenA');");
         fs::create_symlink(NV_FAKE_COMPILER, program + "nccfake.so");
     }
 };
@@ -344,6 +358,75 @@ TEST_F(CompilerSettingsWindowTest, ProjectAndFileChoicesReachTheCompilersCommand
     EXPECT_TRUE(has("-g"));
     EXPECT_TRUE(has("-O1"));
     EXPECT_FALSE(has("-O0"));
+}
+
+// DalenA builds its compile's switches from a record of its own in its
+// compiler's order; a file's level set on the sheet still reaches that
+// file's compile, also after the project is saved and opened again.
+TEST_F(CompilerSettingsWindowTest, ADalenAFilesOwnLevelReachesItsCompile) {
+    nwb::CMainFrame& frame = window->Frame();
+    const std::string dsp = (scratch.path() / "dsp").string() + "/";
+    fs::create_directories(dsp);
+    const std::string path =
+        shelltest::WriteTestWorkspace(ui, program, dsp, "dsp", {}, nwb::kProjectApp, "DalenA", "", [&](nwb::NrProject& p) {
+            std::ofstream(dsp + "main.c") << "int main(void) { return 0; }\n";
+            std::string file = dsp + "main.c";
+            p.AddFile(file);
+        });
+    ASSERT_TRUE(frame.OpenProject(path));
+    const std::string ini = fs::path(frame.GetProject().GetTarget().iniFile).filename().string();
+    ASSERT_EQ(ini, "dalena.ini");
+    std::ofstream(program + ini) << "[SWITCHES]\nSW1 = -g-V-O0-O1-O2-HWStack-nomac-D-I\n#end\n";
+    ASSERT_TRUE(frame.OpenProject(path));  // the driver reads the settings file again
+
+    // Before any edit: the plain defaults' level.
+    Build();
+    std::vector<std::string> args = CompilerArgs(dsp);
+    ASSERT_GE(args.size(), 2u) << PaneText(nwb::PaneKind::Build);
+    EXPECT_EQ(args[1], "-O0");
+
+    onSheet = [&](SettingsSheetWindow& sheet) {
+        ASSERT_EQ(sheet.Tabs()->tabText(0), "C Compiler");
+        // The project: the hardware stack for every file.
+        auto* stack = sheet.findChild<QCheckBox*>("1273");
+        ASSERT_NE(stack, nullptr);
+        stack->click();
+        // main.c in the tree: level 2 for it alone.
+        QTreeWidgetItem* root = sheet.Tree()->topLevelItem(0);
+        ASSERT_EQ(root->childCount(), 1);
+        sheet.Tree()->setCurrentItem(root->child(0));
+        Settle();
+        auto* combo = sheet.findChild<QComboBox*>("1248");
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(2);
+        emit combo->activated(2);
+        Settle();
+        auto* level2 = sheet.findChild<QRadioButton*>("1237");
+        ASSERT_NE(level2, nullptr);
+        level2->click();
+        auto* text = sheet.findChild<QPlainTextEdit*>("1235");
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->toPlainText(), "Project Settings,and -O2,and not -O0");
+        SaveScreenshot(&sheet, "settings_compiler_dalena_file_mode");
+        sheet.OkButton()->click();
+    };
+    OpenSettings();
+    // The project's switch, then the file's level, in the DalenA compiler's order.
+    const std::vector<std::string> expected = {"-HWStack", "-O2"};
+    Build();
+    args = CompilerArgs(dsp);
+    ASSERT_GE(args.size(), 3u) << PaneText(nwb::PaneKind::Build);
+    EXPECT_EQ(std::vector<std::string>(args.begin() + 1, args.begin() + 3), expected);
+    EXPECT_EQ(std::count(args.begin(), args.end(), "-O0"), 0);
+
+    // Saved and opened again: a new driver reads the workspace's lines.
+    ASSERT_TRUE(frame.ProjectCommands().SaveProject());
+    ASSERT_TRUE(frame.OpenProject(path));
+    fs::remove(dsp + "compiler-args.txt");
+    Build();
+    args = CompilerArgs(dsp);
+    ASSERT_GE(args.size(), 3u) << PaneText(nwb::PaneKind::Build);
+    EXPECT_EQ(std::vector<std::string>(args.begin() + 1, args.begin() + 3), expected);
 }
 
 // "Set Default" on the compiler page: the linker's settings from the target's

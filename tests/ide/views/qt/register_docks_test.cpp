@@ -4,11 +4,13 @@
 // Screenshots under build/<config>/screenshots.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <functional>
+#include <set>
 
 #include "../register_access_fake.h"
 #include "common/screenshot.h"
@@ -71,7 +73,37 @@ void Peripherals(FakeAccess& a, nwb::RegisterWindowConfig& c) {
     for (int i = 0; i < 6; ++i) a.external[i] = static_cast<uint16_t>(0x21 + i);
 }
 
+// An Xtensa group's table as the database has it: each row's address its selection bit.
+nwb::RegisterTable XtensaTable(std::initializer_list<const char*> names) {
+    nwb::RegisterTable table;
+    int i = 0;
+    for (const char* name : names) {
+        table[static_cast<size_t>(i)] = Desc(name, 1u << i, 4, 0, i);
+        ++i;
+    }
+    return table;
+}
+
+void XtensaCore(FakeAccess& a, nwb::RegisterWindowConfig& c) {
+    c.peripherals[1].registers = XtensaTable({"pc", "ps", "sar", "lbeg", "lend", "lcount", "litbase", "sr176"});
+    a.xtensa[1] = {0x4000, 0x1000, 0, 0x1f, 0, 5, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0};
+}
+
+void XtensaAr(FakeAccess& a, nwb::RegisterWindowConfig& c) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 32; ++i) names.push_back("ar" + std::to_string(i));
+    for (int i = 0; i < 32; ++i) c.peripherals[12].registers[static_cast<size_t>(i)] = Desc(names[static_cast<size_t>(i)].c_str(), 1u << i, 4, 0, i);
+    for (int i = 0; i < 32; ++i) {
+        a.xtensa[12].push_back(static_cast<uint16_t>(0x1000 * (i % 4)));
+        a.xtensa[12].push_back(static_cast<uint16_t>(i));
+    }
+}
+
 const DockCase kCases[] = {
+    {"xtensa_core_group", 29, nwb::SlotVariant::Standard, XtensaCore,
+     [](FakeAccess& a) { a.xtensa[1][1] = 0x1003; }, 2, "xt write 1 2=70000005"},
+    {"xtensa_ar0_to_ar31", 40, nwb::SlotVariant::Standard, XtensaAr,
+     [](FakeAccess& a) { a.xtensa[12][7] = 0x99; }, 5, "xt write 12 5=70000005"},
     {"orvon_standard_registers", 42, nwb::SlotVariant::Standard,
      [](FakeAccess& a, nwb::RegisterWindowConfig&) {
          a.orvoN.reg[0] = 0x1234;
@@ -247,6 +279,169 @@ TEST(RegisterDocksTabs, FollowTheBanksAndReadTheChosenOne) {
     dock->RebuildBankTabs();
     EXPECT_EQ(tabs.count(), 16);
     EXPECT_EQ(tabs.tabText(5), "Bank 5");
+}
+
+// The banks read by a resize and by the focus, in the order the log holds them.
+std::vector<int> BanksRead(const std::vector<std::string>& log) {
+    std::vector<int> banks;
+    for (const std::string& line : log)
+        if (line.rfind("bank ", 0) == 0) banks.push_back(std::stoi(line.substr(5)));
+    return banks;
+}
+
+TEST(RegisterDocksResize, ReadsEveryBankWithATabAndFocusReadsTheBankAgain) {
+    FakeAccess access;
+    access.emulatorType = 2;
+    QMainWindow window;
+    window.resize(1000, 360);
+    window.setCentralWidget(new QWidget);
+    const nwb::SlotSpec& spec = nwb::SlotSpecOf(15);
+    auto* dock = new nwb::qt::RegisterDock(spec, RegisterWindowKind::DalenAExternal, access, &window);
+    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    auto* other = new QLineEdit(&window);
+    other->setObjectName("other");
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    nwb::RegisterWindowConfig config;
+    config.expandedBankMask = 0x000B;  // banks 0, 1 and 3
+    dock->Configure(config);
+    dock->SetOffline(false);
+    dock->Model().Tabs().SetActiveIndex(1);
+    dock->Refresh();
+
+    // A bank not in view changes on the target; a wider window shows it without a stop.
+    access.external[3 * 512 + 2] = 0x3333;
+    access.log.clear();
+    // The user drags the dock's edge.
+    window.resizeDocks({dock}, {dock->width() + 200}, Qt::Horizontal);
+    QTest::qWait(50);
+    ASSERT_FALSE(access.log.empty());
+    const std::vector<int> resized = BanksRead(access.log);
+    EXPECT_EQ(std::set<int>(resized.begin(), resized.end()), (std::set<int>{0, 1, 3}));
+    EXPECT_EQ(dock->Model().Mask(3).Values()[2], "3333");
+    EXPECT_TRUE(dock->Edit(3).toPlainText().contains("3333")) << dock->Edit(3).toPlainText().toStdString();
+    SaveScreenshot(&window, "dalena_external_registers_resized");
+
+    // Giving the bank in view the focus selects its bank and reads it again.
+    other->setFocus();
+    QTest::qWait(20);
+    access.external[1 * 512 + 4] = 0x4141;
+    access.log.clear();
+    nwb::qt::MaskEdit* edit = dock->CurrentEdit();
+    ASSERT_EQ(edit, &dock->Edit(1));
+    edit->setFocus(Qt::MouseFocusReason);
+    QTest::qWait(20);
+    EXPECT_EQ(access.log, (std::vector<std::string>{"bank 1", "ext read 32"}));
+    EXPECT_TRUE(edit->toPlainText().contains("4141")) << edit->toPlainText().toStdString();
+
+    // Offline, neither a resize nor the focus reads.
+    dock->SetOffline(true);
+    other->setFocus();
+    access.log.clear();
+    window.resizeDocks({dock}, {dock->width() - 100}, Qt::Horizontal);
+    QTest::qWait(20);
+    edit->setFocus();
+    QTest::qWait(20);
+    EXPECT_TRUE(access.log.empty()) << testing::PrintToString(access.log);
+}
+
+TEST(RegisterDocksResize, StandardWindowsReadOnResizeButNotOnFocus) {
+    FakeAccess access;
+    QMainWindow window;
+    window.resize(1000, 360);
+    window.setCentralWidget(new QWidget);
+    auto* dock = new nwb::qt::RegisterDock(nwb::SlotSpecOf(17), RegisterWindowKind::OrvoBStandard, access, &window);
+    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    auto* other = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    dock->SetOffline(false);
+    dock->Refresh();
+    access.orvoB.pc = 0x4321;
+    window.resizeDocks({dock}, {dock->width() + 150}, Qt::Horizontal);
+    QTest::qWait(50);
+    EXPECT_EQ(dock->Model().CurrentMask()->Values()[21], "4321");
+    other->setFocus();
+    access.orvoB.pc = 0x1111;
+    dock->CurrentEdit()->setFocus();
+    QTest::qWait(20);
+    EXPECT_EQ(dock->Model().CurrentMask()->Values()[21], "4321") << "the focus does not read these registers";
+}
+
+TEST(XtensaGroupDocks, NamesHeaderTypingAndAFailedRead) {
+    FakeAccess access;
+    nwb::RegisterWindowConfig config;
+    XtensaCore(access, config);
+    config.peripherals[4].registers =
+        XtensaTable({"windowbase", "windowstart", "a0", "a1", "a2", "a3", "a4", "a5", "a6", "a7"});
+    for (int i = 0; i < 10; ++i) {
+        access.xtensa[4].push_back(0);
+        access.xtensa[4].push_back(static_cast<uint16_t>(i == 1 ? 1 : 0x100 + i));
+    }
+    XtensaAr(access, config);
+    QMainWindow window;
+    window.resize(1000, 620);
+    window.setCentralWidget(new QWidget);
+    std::vector<nwb::qt::RegisterDock*> docks;
+    for (const int slot : {29, 32, 40}) {
+        const nwb::SlotSpec& spec = nwb::SlotSpecOf(slot);
+        auto* dock = new nwb::qt::RegisterDock(spec, RegisterWindowKind::XtensaGroup, access, &window);
+        window.addDockWidget(Qt::RightDockWidgetArea, dock, Qt::Vertical);
+        docks.push_back(dock);
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Wide enough for several registers a line.
+    QCoreApplication::processEvents();
+    window.resizeDocks({docks[0]}, {640}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    for (auto* dock : docks) {
+        dock->Configure(config);
+        dock->SetOffline(false);
+        dock->Refresh();
+    }
+    SaveScreenshot(&window, "xtensa_group_windows");
+
+    // Accessible names read back: the window its title, the header its text, the rows as text.
+    nwb::qt::RegisterDock& core = *docks[0];
+    EXPECT_EQ(core.accessibleName().toStdString(), "Core Group Register Viewer");
+    EXPECT_EQ(core.Header().objectName(), "3097");
+    EXPECT_EQ(core.Header().text(), "Core Register Window");
+    EXPECT_EQ(core.Header().accessibleName(), "Core Register Window");
+    nwb::qt::MaskEdit& edit = *core.CurrentEdit();
+    EXPECT_EQ(edit.objectName(), "3073");
+    EXPECT_EQ(edit.accessibleName().toStdString(), "Core Group Register Viewer");
+    EXPECT_TRUE(edit.accessibleDescription().startsWith("pc = 40001000; ps = 0000001f; sar = 00000005"))
+        << edit.accessibleDescription().toStdString();
+    EXPECT_EQ(docks[1]->Header().accessibleName(), "Windowed Register Window");
+    EXPECT_EQ(docks[2]->accessibleName(), "AR0 to AR31 Register Viewer");
+    EXPECT_TRUE(docks[2]->CurrentEdit()->accessibleDescription().contains("ar31 = 3000001f"))
+        << docks[2]->CurrentEdit()->accessibleDescription().toStdString();
+
+    // A digit typed into ps reaches the target by group and row; the modified mark clears.
+    nwb::RegisterMask& mask = *core.Model().CurrentMask();
+    QTextCursor cursor(edit.document());
+    cursor.setPosition(edit.ToDocument(mask.ValuePosFromRow(1) + 7));
+    edit.setFocus();
+    edit.setTextCursor(cursor);
+    access.log.clear();
+    QTest::keyClicks(&edit, "e");
+    EXPECT_EQ(access.log, std::vector<std::string>{"xt write 1 1=1e"});
+    EXPECT_FALSE(edit.Model().Modified());
+    EXPECT_TRUE(edit.toPlainText().contains("ps=0000001e", Qt::CaseInsensitive)) << edit.toPlainText().toStdString();
+
+    // A read that fails: every value "?", and typing refused.
+    access.ok = false;
+    core.Refresh();
+    EXPECT_TRUE(edit.toPlainText().contains("pc=????????", Qt::CaseInsensitive)) << edit.toPlainText().toStdString();
+    for (const std::string& v : mask.Values()) EXPECT_EQ(v, "????????");
+    access.log.clear();
+    edit.setTextCursor(cursor);
+    QTest::keyClicks(&edit, "1");
+    EXPECT_TRUE(access.log.empty()) << testing::PrintToString(access.log);
+    SaveScreenshot(&window, "xtensa_group_failed_read");
 }
 
 }  // namespace

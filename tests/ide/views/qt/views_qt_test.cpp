@@ -71,6 +71,10 @@ public:
         opened.push_back(file + ":" + std::to_string(line));
         return file != "/missing.c";
     }
+    std::optional<nwb::StackLinePosition> CallStackLinePosition(int index, const std::string& line) override {
+        positionsAsked.push_back(index);
+        return nwb::ParseCallStackLine(line);
+    }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     int WatchColumnWidth(int column) override { return widths[static_cast<size_t>(column)]; }
     void SetWatchColumnWidth(int column, int width) override { widths[static_cast<size_t>(column)] = width; }
@@ -79,6 +83,7 @@ public:
     std::map<std::string, std::pair<int, uint32_t>> symbols{{"total", {2, 4660}}, {"count", {1, 7}}, {"start", {0, 0}},
                                                           {"big", {4, 0xFFFFFFFF}}};
     std::vector<std::string> opened, messages;
+    std::vector<int> positionsAsked;
     std::array<int, 2> widths{120, 90};
 };
 
@@ -126,6 +131,7 @@ TEST_F(DebugDocks, CallStackColoursTheCurrentFrameAndOpensSources) {
     dock.Pane().setTextCursor(second);
     QTest::mouseDClick(dock.Pane().viewport(), Qt::LeftButton, {}, dock.Pane().cursorRect(second).center());
     EXPECT_EQ(services_.opened, std::vector<std::string>{"/p/main.c:30"});
+    EXPECT_EQ(services_.positionsAsked, std::vector<int>{1});
     EXPECT_EQ(LineColour(dock.Pane(), 1), QColor(0, 150, 0));
     EXPECT_EQ(LineColour(dock.Pane(), 0), QColor(Qt::black));
     // Enter on a line without a source position: "Failed reading file"; on the empty last line nothing.

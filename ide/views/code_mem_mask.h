@@ -1,0 +1,140 @@
+// The disassembly listing inside the disassembly view: the code memory as
+// one line per instruction (address, up to ten code units, the text) in
+// place of the dump's fixed grid, decoded through the processor's
+// disassembler binding (the Xtensa simulator's through the frame), with the
+// PC line selected and marked in a column beside it. Only the visible rows
+// and a page after them are decoded; the listing never decodes backwards.
+// A typed digit writes its unit to the target at once.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ide/debug/disassembly_line.h"
+#include "ide/views/mem_mask.h"
+
+namespace nwb {
+
+class NrDisassembly;
+
+namespace discmd {
+inline constexpr unsigned kShowCurrentPcAddress = 33021;
+}  // namespace discmd
+
+// What the listing asks of the frame beyond memory.
+class DisassemblyServices {
+public:
+    static constexpr uint32_t kNoPc = 0xFFFFFFFFu;
+
+    virtual ~DisassemblyServices() = default;
+    // The stopped target's PC; kNoPc outside a session.
+    virtual uint32_t ReadPC() = 0;
+    virtual bool IsDebugging() = 0;
+    // The connection's emulator type (the Xtensa simulator lists through the debug target).
+    virtual int GetEmulatorType() = 0;
+    // The Xtensa simulator's listing of the instructions from address on, their units taken from
+    // `units`; the number of lines filled, 0 when the target answers nothing.
+    virtual int DisassembleXtensa(std::vector<DisassemblyLine>& lines, uint32_t address, const uint16_t* units,
+                                  uint32_t count) = 0;
+};
+
+// What the listing needs of its window beyond the dump's.
+class CodeMemMaskHost : public MemMaskHost {
+public:
+    // The PC marker column's text: a ">" on the PC's row; "" clears it.
+    virtual void SetMarkerText(const std::string& text) = 0;
+};
+
+class NrCodeMemMask : public NrMemMask {
+public:
+    static constexpr int kUnitsPerLine = 10;  // unit columns of a line, and addresses per scroll step
+    static constexpr int kUnitDigits = 4;
+    static constexpr int kTextColumns = 60;
+    static constexpr int kFullLineWidth = 160;
+    static constexpr const char* kUndecodedText = "????";
+
+    NrCodeMemMask(MaskModel& model, CodeMemMaskHost& host, MemoryServices& memory, DisassemblyServices& services);
+
+    // The frame's binding; none before the first connect (the listing is then undecoded lines).
+    void SetDisassembly(NrDisassembly* binding) { m_binding = binding; }
+
+    // ---- layout ----
+    // Characters of every line, its line feed included.
+    int LineLength() const { return AddressWidth() + kUnitsPerLine * (kUnitDigits + 1) + kTextColumns + 1; }
+    // Column of a unit's first digit, and of the last digit of a line's last shown unit.
+    int UnitColumn(int unit) const { return AddressWidth() + unit * (kUnitDigits + 1); }
+    int LastDigitColumn(int line) const;
+    int TextColumn() const { return UnitColumn(kUnitsPerLine); }
+    const std::vector<DisassemblyLine>& Lines() const { return m_lines; }
+    int FirstVisible() { return m_host.FirstVisibleLine(); }
+    // The line's text as the control shows it (upper case, without the line feed).
+    std::string LineText(int line) const;
+
+    // ---- the dump's steps, for instruction lines ----
+    void ComputeRowsColumns() override;
+    void ReadValues() override;
+    void BuildMask() override;
+    void BuildText() override;
+    void MarkChanges() override;
+    void UpdateScrollRange() override;
+    void UpdateScrollPosition() override;
+    bool GoToAddress(uint32_t offset) override;
+    // A scroll-bar request; the thumb position counts steps of ten addresses.
+    void Scroll(ScrollCode code, uint32_t position = 0) override;
+    void PlaceCaret() override;
+    MaskKeyResult HandleKeyDown(MaskKey key, bool shift) override;
+    void HandleChar(char32_t c) override;
+    void HandleLButtonDown(int x, int y) override;
+    uint32_t GetUnitValue(uint32_t offset) const override;
+    void WriteEditedValue() override;
+
+    // The window's refresh: the first loaded line on top, read and shown anew without marks.
+    void RefreshListing();
+    // Brings the line that starts at the offset into view, moving as little as it can.
+    void ShowOffset(uint32_t offset);
+    // Index, from the first visible line, of the visible line at the offset; when none is, the
+    // number of lines searched.
+    int FindVisibleLine(uint32_t offset);
+    // Selects the whole line n lines below the first visible one.
+    void SelectLine(int n);
+    // Draws the PC marker beside the PC's line (see ShowCodeAddress).
+    void ShowPcMarker();
+    void ClearPcMarker();
+    // The window's: an absolute code address into view, then the PC marker; nothing beyond the
+    // range, nor, with onlyIfVisible, outside the visible lines.
+    void ShowCodeAddress(uint32_t address, bool onlyIfVisible);
+    // "&Show Current PC Address".
+    void OnShowCurrentPcAddress();
+    // The row of the PC marker, from the first visible line; -1 when none is drawn.
+    int PcMarkerRow() const { return m_markerRow; }
+
+    // The context menu's commands: "&Show Current PC Address" here, the others the dump's.
+    bool OnListingCommand(unsigned id);
+
+private:
+    // The visible lines' first and last addresses (offsets); false without lines.
+    bool VisibleRange(uint32_t& first, uint32_t& last);
+    void ReloadAt(uint32_t offset);
+    // The Right key's move past a line's last digit: to the next line's first unit.
+    void MoveToNextLine(int line);
+    // Scrolls down line by line until a loaded line below the visible ones that starts at the
+    // offset is the last visible one; false when none does.
+    bool ScrollDownTo(uint32_t offset);
+    uint32_t OffsetOf(int line) const { return m_lines[static_cast<size_t>(line)].address - m_rangeStart; }
+    int LineCount() const { return static_cast<int>(m_lines.size()); }
+    int ShownUnits(int line) const;
+
+    CodeMemMaskHost& m_codeHost;
+    DisassemblyServices& m_disServices;
+    NrDisassembly* m_binding = nullptr;
+    std::vector<DisassemblyLine> m_lines;
+    std::vector<DisassemblyLine> m_previousLines;
+    std::vector<uint16_t> m_units;
+    int m_markerRow = -1;
+    // The exact address a go-to asks for, in place of the thumb's step.
+    std::optional<uint32_t> m_exactTarget;
+};
+
+}  // namespace nwb

@@ -1,0 +1,230 @@
+#include "ide/views/qt/disassembly_dock.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <climits>
+
+#include "ide/res/strings.h"
+#include "ide/views/address_entry.h"
+
+namespace nwb::qt {
+namespace {
+
+constexpr int kHeaderPointSize = 10;
+const QColor kChangedColour(255, 0, 0);
+const QColor kMarkerColour(200, 30, 30);
+
+// The marker column and the filler above it: read-only, without focus or caret, in the
+// button-face colour.
+QPlainTextEdit* MarkerEdit(QWidget* parent, const QString& name) {
+    auto* edit = new QPlainTextEdit(parent);
+    edit->setObjectName(QString::number(kPcMarkerId));
+    edit->setAccessibleName(name);
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+    edit->setTextInteractionFlags(Qt::NoTextInteraction);
+    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setFont(MaskEdit::CellFont());
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    edit->setPalette(palette);
+    return edit;
+}
+
+}  // namespace
+
+DisassemblyDock::DisassemblyDock(const SlotSpec& spec, MemoryServices& memory, DisassemblyServices& services,
+                                 MemoryDialogs* dialogs, QWidget* parent)
+    : DockBar(static_cast<unsigned>(spec.slot), spec.title, QSize(760, std::max(spec.height, 240)), parent),
+      services_(services),
+      memory_(memory) {
+    setAccessibleName(spec.title);
+    auto* body = new QWidget(this);
+    const QString label = spec.label ? QString::fromUtf8(spec.label) : QString();
+    header_ = new QLabel(label, body);
+    header_->setObjectName(QString::number(kMemoryHeaderId));
+    header_->setFont(QFont("Arial", kHeaderPointSize));
+    header_->setAccessibleName(label);
+    header_->setAutoFillBackground(true);
+    header_->setBackgroundRole(QPalette::Button);
+    address_ =
+        new AddressEdit([this](uint32_t a) { GoToAddress(a); },
+                        [this] { memory_.ShowWarning(res::LoadString(res::IDS_INVALID_ADDRESS_EXPRESSION)); }, body);
+    address_->setAccessibleName(label.isEmpty() ? QString(spec.title) : label);
+    listing_ = new DumpEdit(body);
+    listing_->setObjectName(QString::number(kMemoryDumpId));
+    listing_->setAccessibleName(spec.title);
+    listing_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Lines are wider than most docks: the control scrolls sideways.
+    listing_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QTextCharFormat changed;
+    changed.setForeground(kChangedColour);
+    listing_->SetStyleFormat(kChangedStyle, changed);
+    filler_ = MarkerEdit(body, tr("PC marker filler"));
+    marker_ = MarkerEdit(body, tr("PC marker"));
+    bar_ = new QScrollBar(Qt::Vertical, body);
+    bar_->setAccessibleName(QString(spec.title) + " scroll bar");
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(filler_, 0, 0);
+    grid->addWidget(header_, 0, 1);
+    grid->addWidget(address_, 0, 2, 1, 2);
+    grid->addWidget(marker_, 1, 0);
+    grid->addWidget(listing_, 1, 1, 1, 2);
+    grid->addWidget(bar_, 1, 3);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(1, 1);
+    setWidget(body);
+    setFocusProxy(listing_);
+    setTabOrder(listing_, address_);
+
+    mask_ = std::make_unique<NrCodeMemMask>(listing_->Model(), static_cast<CodeMemMaskHost&>(*this), memory, services);
+    mask_->SetDialogs(dialogs);
+    if (spec.base) mask_->SetRangeStart(*spec.base);
+    mask_->SetRangeSize(spec.length);
+    mask_->SetReadCode(spec.readCode);
+    mask_->SetWriteCode(spec.writeCode);
+    mask_->SetOffline(true);
+    listing_->SetMask(mask_.get());
+    listing_->SetMenuPrefix([this](QMenu& menu) {
+        QAction* show = menu.addAction(tr("&Show Current PC Address"));
+        show->setObjectName(QString::number(discmd::kShowCurrentPcAddress));
+        QObject::connect(show, &QAction::triggered, this, [this] {
+            mask_->OnListingCommand(discmd::kShowCurrentPcAddress);
+            listing_->ShowSelection();
+        });
+        menu.addSeparator();
+    });
+    QObject::connect(bar_, &QAbstractSlider::actionTriggered, this, [this](int action) { OnScrollAction(action); });
+    QObject::connect(bar_, &QAbstractSlider::sliderReleased, this, [this] {
+        mask_->Scroll(ScrollCode::kThumb, static_cast<uint32_t>(bar_->value()));
+        listing_->ShowSelection();
+    });
+    LayOut();
+}
+
+DisassemblyDock::~DisassemblyDock() { listing_->SetMask(nullptr); }
+
+void DisassemblyDock::LayOut() {
+    const QFontMetrics fm(listing_->font());
+    const int h = fm.height();
+    const int w = fm.averageCharWidth();
+    header_->setFixedSize(w * static_cast<int>(header_->text().size()), h + h / 2);
+    address_->setFixedHeight(h + h / 2 + 2 * static_cast<int>(address_->document()->documentMargin()));
+    header_->setFixedHeight(address_->height());
+    filler_->setFixedHeight(address_->height());
+    // The marker's rows line up with the listing's: the same font, margin and frame.
+    const int width = QFontMetrics(marker_->font()).horizontalAdvance(QLatin1Char('>')) +
+                      2 * static_cast<int>(marker_->document()->documentMargin()) + 2 * marker_->frameWidth();
+    marker_->setFixedWidth(width);
+    filler_->setFixedWidth(width);
+}
+
+void DisassemblyDock::resizeEvent(QResizeEvent* e) {
+    DockBar::resizeEvent(e);
+    if (!isVisible()) return;
+    Refresh();
+    // The marker again beside a PC line that is still in view.
+    if (services_.IsDebugging() && !mask_->IsOffline()) ShowCodeAddress(services_.ReadPC(), true);
+}
+
+void DisassemblyDock::SetValuesValid(bool valid) {
+    valuesValid_ = valid;
+    mask_->ClearPcMarker();
+}
+
+void DisassemblyDock::Refresh() {
+    LayOut();
+    valuesValid_ = false;
+    mask_->RefreshListing();
+    listing_->ShowSelection();
+}
+
+void DisassemblyDock::RefreshView() {
+    mask_->ReloadAndShow(valuesValid_);
+    listing_->ShowSelection();
+}
+
+void DisassemblyDock::ShowCodeAddress(uint32_t address, bool onlyIfVisible) {
+    mask_->ShowCodeAddress(address, onlyIfVisible);
+    listing_->ShowSelection();
+}
+
+void DisassemblyDock::ShowCurrentPcAddress() {
+    mask_->OnShowCurrentPcAddress();
+    listing_->ShowSelection();
+}
+
+bool DisassemblyDock::GoToAddress(uint32_t address) {
+    if (!mask_->GoToAddress(address - mask_->GetRangeStart())) return false;
+    listing_->ShowSelection();
+    address_->setPlainText(QString::fromStdString(FormatAddressText(address)));
+    return true;
+}
+
+int DisassemblyDock::FirstVisibleLine() { return listing_->verticalScrollBar()->value(); }
+
+void DisassemblyDock::SetFirstVisibleLine(int line) { listing_->verticalScrollBar()->setValue(line); }
+
+void DisassemblyDock::SetScrollBar(uint32_t max, uint32_t page, uint32_t position) {
+    // Steps of ten addresses: a 32-bit range fits the bar's ints.
+    bar_->setRange(0, static_cast<int>(std::min<uint32_t>(max, INT_MAX)));
+    bar_->setPageStep(std::max(static_cast<int>(page), 1));
+    bar_->setSingleStep(1);
+    bar_->setValue(static_cast<int>(std::min<uint32_t>(position, INT_MAX)));
+    bar_->setSliderPosition(bar_->value());
+}
+
+void DisassemblyDock::OnScrollAction(int action) {
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd: mask_->Scroll(ScrollCode::kLineDown); break;
+        case QAbstractSlider::SliderSingleStepSub: mask_->Scroll(ScrollCode::kLineUp); break;
+        case QAbstractSlider::SliderPageStepAdd: mask_->Scroll(ScrollCode::kPageDown); break;
+        case QAbstractSlider::SliderPageStepSub: mask_->Scroll(ScrollCode::kPageUp); break;
+        case QAbstractSlider::SliderToMinimum: mask_->Scroll(ScrollCode::kThumb, 0); break;
+        case QAbstractSlider::SliderToMaximum:
+            mask_->Scroll(ScrollCode::kThumb, static_cast<uint32_t>(bar_->maximum()));
+            break;
+        default: return;  // thumb tracking moves nothing until the thumb is released
+    }
+    listing_->ShowSelection();
+}
+
+void DisassemblyDock::ShowAddressInBar(uint32_t offset) {
+    address_->setPlainText(QString::fromStdString(FormatAddressText(mask_ ? mask_->GetRangeStart() + offset : offset)));
+}
+
+void DisassemblyDock::SetReadOnly(bool readOnly) {
+    listing_->setReadOnly(readOnly);
+    // The caret stays for moving about while offline.
+    if (readOnly) listing_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+}
+
+void DisassemblyDock::SetMarkerText(const std::string& text) {
+    marker_->setPlainText(QString::fromStdString(text));
+    if (text.empty()) {
+        marker_->setAccessibleDescription(QString());
+        return;
+    }
+    // Up to the ">" at the end: the rows above it hold blanks only.
+    QTextCursor red(marker_->document());
+    red.select(QTextCursor::Document);
+    QTextCharFormat format;
+    format.setForeground(kMarkerColour);
+    red.mergeCharFormat(format);
+    // The PC line as text, for a screen reader.
+    const int row = mask_ ? mask_->PcMarkerRow() : -1;
+    const QString line = row >= 0 ? QString::fromStdString(mask_->LineText(mask_->FirstVisible() + row)).trimmed()
+                                  : QString();
+    marker_->setAccessibleDescription(line.isEmpty() ? QString() : tr("PC: %1").arg(line));
+    // The selected PC line is shown from its left edge.
+    listing_->horizontalScrollBar()->setValue(0);
+}
+
+}  // namespace nwb::qt
