@@ -44,7 +44,7 @@ std::string Workspace(nwb::UiServices& ui, const std::string& program) {
     db.Init();
     nwb::PlainFrameServices services(&db);
     db.GetProjectFormatVersions(services.versions);
-    nwb::ToolDrivers none;
+    nwb::NullToolDrivers none;
     nwb::NrProject p(db, services, none, ui);
     p.SetDefaults();
     p.SetProjectFile(path);

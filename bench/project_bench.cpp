@@ -37,7 +37,7 @@ struct Project {
     NoBoxes ui;
     nwb::NrMcuDatabase db;
     nwb::PlainFrameServices frame;
-    nwb::ToolDrivers tools;
+    nwb::NullToolDrivers tools;
     nwb::NrProject project;
 };
 

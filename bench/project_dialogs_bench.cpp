@@ -25,7 +25,7 @@ public:
 
 void OpenDialog(nwb::NrMcuDatabase& db, NoBoxes& ui) {
     nwb::PlainFrameServices frame(&db);
-    nwb::ToolDrivers tools;
+    nwb::NullToolDrivers tools;
     nwb::NrProject project(db, frame, tools, ui);
     project.SetTarget("OrvoNB", "OrvoN", "OrvoN Simulator");
     nwb::qt::NrProjectNewDlg dialog(ui, db, frame, project);

@@ -50,7 +50,7 @@ struct World {
     AnsweringUi ui;
     nwb::NrMcuDatabase db;
     nwb::PlainFrameServices frame;
-    nwb::ToolDrivers tools;
+    nwb::NullToolDrivers tools;
     nwb::NrProject project;
     std::string folder;
 };

@@ -4,7 +4,8 @@
 
 namespace nwb {
 
-NrCommonDebugger::NrCommonDebugger(DebugHost& host) : host_(host) { m_pComm = NrCommonDebugger::GetComm(); }
+// The subclass that owns the connection points m_pComm at it once the connection exists.
+NrCommonDebugger::NrCommonDebugger(DebugHost& host) : host_(host) {}
 
 NrCommonDebugger::~NrCommonDebugger() = default;
 

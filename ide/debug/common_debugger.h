@@ -44,7 +44,8 @@ public:
     virtual void GetFunctionList(std::vector<std::string>* out) = 0;
     virtual bool GetSymbolInfo(const char* name, char* typeByte, char* classByte, int* value, int* sectionNumber,
                                std::string* sectionName, int* sectionFlags) = 0;
-    virtual NrCommonComm* GetComm() { return nullptr; }
+    // The connection the target owns; every target has one.
+    virtual NrCommonComm* GetComm() = 0;
     virtual bool FindSourceLine(uint32_t address, std::string& file, int& line) = 0;
     virtual std::string GetSourceFile(uint32_t address);
     virtual std::unique_ptr<std::vector<FileList>> GetFileList();

@@ -49,7 +49,8 @@ public:
     virtual int64_t GetFramePointer() = 0;
     virtual int64_t GetSavedReturnAddress(int64_t frame) = 0;
     virtual int64_t GetPreviousFrame(int64_t frame) = 0;
-    virtual void AfterLoad() {}
+    // What a family sets up once a program is loaded (the OrvoB its overlay manager).
+    virtual void AfterLoad() = 0;
 
     // The formatted text of a value tree.
     static std::string FormatValueText(const ExprValue& value) { return FormatValue(value); }

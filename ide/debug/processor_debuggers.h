@@ -19,6 +19,7 @@ public:
     int64_t GetReturnAddress() override;
     int64_t GetPrologueReturnAddress() override;
     int GetHelperImmediateBytes(const char* function, int* bytes) override;
+    void AfterLoad() override {}  // no overlay manager: nothing to set up
 
 protected:
     bool ReadRegisterPair(int which, uint32_t& value) override;
@@ -71,6 +72,7 @@ public:
     int64_t GetReturnAddress() override;
     int64_t GetPrologueReturnAddress() override;
     int GetHelperImmediateBytes(const char* function, int* bytes) override;
+    void AfterLoad() override {}  // no overlay manager: nothing to set up
 
     bool ReadRegisters(tagOrvoDRegs* regs);
     bool WriteRegisters(const tagOrvoDRegs* regs);
@@ -87,6 +89,7 @@ public:
     int64_t GetPreviousFrame(int64_t) override { return -1; }
     int64_t GetReturnAddress() override { return -1; }
     int64_t GetPrologueReturnAddress() override;
+    void AfterLoad() override {}  // no overlay manager: nothing to set up
 };
 
 class NrNorvaneVelkDebugger : public NrNorvaneDebugger {
@@ -99,6 +102,7 @@ public:
     int64_t GetReturnAddress() override;
     int64_t GetPrologueReturnAddress() override;
     SymbolLookup FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase) override;
+    void AfterLoad() override {}  // no overlay manager: nothing to set up
 };
 
 // The target the factory makes for a processor code; null for codes without one.

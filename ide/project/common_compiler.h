@@ -59,7 +59,7 @@ public:
     virtual int32_t IsSettingsChanged() const { return m_settingsChanged; }
 
     virtual std::string* GetIncludeDirs() = 0;
-    virtual void SetIncludeDirs(std::string) {}
+    virtual void SetIncludeDirs(std::string text) = 0;
     virtual void GetExtraOptions(std::string& text) { text.clear(); }
     virtual void SetPresetOptions() {}
     // The sheet's tree selected the project (flag nonzero) or the source at

@@ -1,7 +1,7 @@
 // The build-tool drivers as the project model sees them: the option slots of
 // compiler, assembler, linker and librarian, and the frame's factories that
-// create them for a target. Every factory here answers none; the build
-// integration supplies the real drivers by overriding the Make functions.
+// create them for a target. The build integration supplies the real drivers;
+// NullToolDrivers, which makes none, serves the tools and tests that build nothing.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -72,7 +72,7 @@ public:
     void CreateAssembler(const TARGETINFO& target) { m_assembler = MakeAssembler(target); }
     void CreateLinker(const TARGETINFO& target) { m_linker = MakeLinker(target); }
     void CreateArchiver(const TARGETINFO& target) { m_archiver = MakeArchiver(target); }
-    virtual void CreateDebugger(const TARGETINFO&) {}
+    virtual void CreateDebugger(const TARGETINFO& target) = 0;
 
     NrCommonCompiler* GetCompiler() const { return m_compiler.get(); }
     NrCommonAssembler* GetAssembler() const { return m_assembler.get(); }
@@ -80,16 +80,29 @@ public:
     NrCommonArchiver* GetArchiver() const { return m_archiver.get(); }
 
 protected:
-    virtual std::unique_ptr<NrCommonCompiler> MakeCompiler(const TARGETINFO&) { return nullptr; }
-    virtual std::unique_ptr<NrCommonAssembler> MakeAssembler(const TARGETINFO&) { return nullptr; }
-    virtual std::unique_ptr<NrCommonLinker> MakeLinker(const TARGETINFO&) { return nullptr; }
-    virtual std::unique_ptr<NrCommonArchiver> MakeArchiver(const TARGETINFO&) { return nullptr; }
+    // Null when the target has no driver of the kind.
+    virtual std::unique_ptr<NrCommonCompiler> MakeCompiler(const TARGETINFO& target) = 0;
+    virtual std::unique_ptr<NrCommonAssembler> MakeAssembler(const TARGETINFO& target) = 0;
+    virtual std::unique_ptr<NrCommonLinker> MakeLinker(const TARGETINFO& target) = 0;
+    virtual std::unique_ptr<NrCommonArchiver> MakeArchiver(const TARGETINFO& target) = 0;
 
 private:
     std::unique_ptr<NrCommonCompiler> m_compiler;
     std::unique_ptr<NrCommonAssembler> m_assembler;
     std::unique_ptr<NrCommonLinker> m_linker;
     std::unique_ptr<NrCommonArchiver> m_archiver;
+};
+
+// Slots that stay empty for every target: a project model without build tools or debug target.
+class NullToolDrivers final : public ToolDrivers {
+public:
+    void CreateDebugger(const TARGETINFO&) override {}
+
+protected:
+    std::unique_ptr<NrCommonCompiler> MakeCompiler(const TARGETINFO&) override { return nullptr; }
+    std::unique_ptr<NrCommonAssembler> MakeAssembler(const TARGETINFO&) override { return nullptr; }
+    std::unique_ptr<NrCommonLinker> MakeLinker(const TARGETINFO&) override { return nullptr; }
+    std::unique_ptr<NrCommonArchiver> MakeArchiver(const TARGETINFO&) override { return nullptr; }
 };
 
 }  // namespace nwb

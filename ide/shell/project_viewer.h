@@ -47,8 +47,9 @@ public:
     // Selected state, images or expansion of `item` changed.
     virtual void OnItemChanged(HTREEITEM item) = 0;
     virtual void OnCaretChanged(HTREEITEM item) = 0;
-    virtual void OnEnsureVisible(HTREEITEM /*item*/) {}
-    virtual void OnNotify(HTREEITEM /*item*/, int /*code*/) {}
+    virtual void OnEnsureVisible(HTREEITEM item) = 0;
+    // A notification the tree sends its parent (TVN_SELCHANGED).
+    virtual void OnNotify(HTREEITEM item, int code) = 0;
 };
 
 // A tree with item texts, images, item data, expansion, a caret (the tree's

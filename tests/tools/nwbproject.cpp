@@ -84,7 +84,7 @@ struct Session {
     ConsoleUi ui;
     nwb::NrMcuDatabase db;
     nwb::PlainFrameServices frame;
-    nwb::ToolDrivers tools;
+    nwb::NullToolDrivers tools;
     nwb::NrProject project;
 };
 

@@ -32,6 +32,8 @@ public:
     void OnItemChanged(HTREEITEM item) override;
     void OnCaretChanged(HTREEITEM item) override;
     void OnEnsureVisible(HTREEITEM item) override;
+    // The selection marks arrive through OnItemChanged; the widget's owner acts on none of the notices.
+    void OnNotify(HTREEITEM, int) override {}
 
 protected:
     void Paint(HTREEITEM h, QTreeWidgetItem* item);

@@ -23,8 +23,12 @@ template <class Driver>
 class CompilerTools : public ToolDrivers {
 public:
     explicit CompilerTools(const BuildContext& context) : context_(context) {}
+    void CreateDebugger(const TARGETINFO&) override {}
 
 protected:
+    std::unique_ptr<NrCommonAssembler> MakeAssembler(const TARGETINFO&) override { return nullptr; }
+    std::unique_ptr<NrCommonLinker> MakeLinker(const TARGETINFO&) override { return nullptr; }
+    std::unique_ptr<NrCommonArchiver> MakeArchiver(const TARGETINFO&) override { return nullptr; }
     std::unique_ptr<NrCommonCompiler> MakeCompiler(const TARGETINFO&) override {
         std::unique_ptr<Driver> driver;
         if constexpr (std::is_same_v<Driver, NrNorvaneCompilerVelk>)

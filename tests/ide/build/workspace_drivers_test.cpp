@@ -20,8 +20,11 @@ namespace {
 class BuildTools : public ToolDrivers {
 public:
     explicit BuildTools(const BuildContext& context) : context_(context) {}
+    void CreateDebugger(const TARGETINFO&) override {}
 
 protected:
+    std::unique_ptr<NrCommonCompiler> MakeCompiler(const TARGETINFO&) override { return nullptr; }
+    std::unique_ptr<NrCommonArchiver> MakeArchiver(const TARGETINFO&) override { return nullptr; }
     std::unique_ptr<NrCommonAssembler> MakeAssembler(const TARGETINFO&) override {
         return std::make_unique<NrAssembler>(context_);
     }

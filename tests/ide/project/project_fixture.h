@@ -85,6 +85,7 @@ public:
     int SettingsToPages() override { return 1; }
     void SetDebugDefaults() override {}
     std::string* GetIncludeDirs() override { return &includeDirs; }
+    void SetIncludeDirs(std::string text) override { includeDirs = std::move(text); }
     void SelectSettingsItem(int, int) override {}
     void ParseSwitchList(const nwb::OptionList&) override {}
     std::string includeDirs;
@@ -155,6 +156,7 @@ public:
 // The drivers a test asks for; none by default, as before the build integration exists.
 class ChosenTools : public nwb::ToolDrivers {
 public:
+    void CreateDebugger(const nwb::TARGETINFO&) override {}  // the project model needs no debug target
     bool compiler = false, assembler = false, linker = false, archiver = false;
     // The drivers last made (owned by the slots).
     FakeCompiler* madeCompiler = nullptr;

@@ -31,6 +31,7 @@ public:
     int SettingsToPages() override { return 1; }
     void SetDebugDefaults() override {}
     std::string* GetIncludeDirs() override { return &dirs; }
+    void SetIncludeDirs(std::string text) override { dirs = std::move(text); }
     void ParseOptionString(const std::string&, OptionList&) override {}
     void ParseSwitchList(const OptionList&) override {}
     std::string dirs;

@@ -62,6 +62,7 @@ public:
     int SettingsToPages() override { return 1; }
     void SetDebugDefaults() override {}
     std::string* GetIncludeDirs() override { return &includeDirs; }
+    void SetIncludeDirs(std::string text) override { includeDirs = std::move(text); }
     void SelectSettingsItem(int, int) override {}
     void ParseOptionString(const std::string&, nwb::OptionList&) override {}
     void ParseSwitchList(const nwb::OptionList&) override {}

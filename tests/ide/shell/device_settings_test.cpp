@@ -75,7 +75,7 @@ TEST_F(DeviceSettings, LinkerDefaultsWithoutTheFileOrTheLinkerChangeNothing) {
     // Without a linker driver: FALSE, nothing shown.
     std::ofstream(program + "orvon.ini") << kSettings;
     ASSERT_TRUE(commands().CloseProject());
-    frame->SetToolDrivers(std::make_unique<nwb::ToolDrivers>());
+    frame->SetToolDrivers(std::make_unique<nwb::NullToolDrivers>());
     ASSERT_TRUE(frame->OpenProject(projects + "demo.nws"));
     ui.boxes.clear();
     EXPECT_FALSE(commands().LoadDefaultLinkerSettings(false, false, std::nullopt));

@@ -200,6 +200,8 @@ public:
     RecordingLinker* linker = nullptr;
     const nwb::BuildContext* context = nullptr;
 
+    void CreateDebugger(const nwb::TARGETINFO&) override {}  // these frames debug nothing
+
 protected:
     std::unique_ptr<nwb::NrCommonCompiler> MakeCompiler(const nwb::TARGETINFO& target) override {
         made.push_back("compiler");
@@ -241,7 +243,7 @@ inline std::string WriteTestWorkspace(nwb::UiServices& ui, const std::string& pr
     db.GetProjectFormatVersions(versions);
     services.versions[0] = versions[0];
     services.versions[1] = versions[1];
-    nwb::ToolDrivers none;
+    nwb::NullToolDrivers none;
     nwb::NrProject p(db, services, none, ui);
     const std::string path = projects + name + ".nws";
     p.SetDefaults();

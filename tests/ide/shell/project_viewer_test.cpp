@@ -302,6 +302,7 @@ TEST(ProjectViewerSelection, NotificationsOnlyForRealChanges) {
         void OnItemInserted(HTREEITEM) override {}
         void OnItemChanged(HTREEITEM) override {}
         void OnCaretChanged(HTREEITEM) override {}
+        void OnEnsureVisible(HTREEITEM) override {}
         void OnNotify(HTREEITEM item, int code) override {
             if (code == nwb::TVN_SELCHANGED) changed.push_back(item);
         }

@@ -82,7 +82,7 @@ TEST(SettingsCommand, EnabledOnlyWithAnOpenIdleUnconnectedProject) {
 }
 
 TEST(SettingsCommand, WithoutALinkerDriverItSaysSoAndShowsNoSheet) {
-    SettingsRig rig("", nwb::kProjectApp, std::make_unique<nwb::ToolDrivers>());
+    SettingsRig rig("", nwb::kProjectApp, std::make_unique<nwb::NullToolDrivers>());
     rig.Command(res::ID_PROJECT_SETTINGS);
     EXPECT_EQ(rig.sheet.runs, 0);
     EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"Linker support not available"});
