@@ -53,7 +53,7 @@ void BM_Open5MbSource(benchmark::State& state) {
     const std::string folder = AsmFolder();
     for (auto _ : state) {
         nwb::NrISECEdit b;
-        b.m_bAssembly = 1;
+        b.bAssembly_ = 1;
         b.ApplySettings(AsmSettings(), folder);
         if (b.ReadFile(folder + "big.s") != 0) state.SkipWithError("read failed");
         benchmark::DoNotOptimize(b.GetLineCount());
@@ -88,7 +88,7 @@ BENCHMARK(BM_ColourLinesUnderAnOpenComment)->Unit(benchmark::kMillisecond);
 
 void BM_KeystrokeRecolour(benchmark::State& state) {
     nwb::NrISECEdit b;
-    b.m_bAssembly = 1;
+    b.bAssembly_ = 1;
     b.ApplySettings(AsmSettings(), AsmFolder());
     std::vector<std::string> lines;
     char text[128];

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.caseSensitive = mode & 1;
     s.tabSize = 1 + (mode >> 4);
     if (mode & 2) {
-        b.m_bAssembly = 1;
+        b.bAssembly_ = 1;
         s.commentStart1 = ";";
     } else {
         s.commentStart1 = "//";

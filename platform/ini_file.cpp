@@ -17,7 +17,7 @@ std::string RunningProgram() {
 
 }  // namespace
 
-NrIniFile::NrIniFile(std::string path) : m_path(path.empty() ? IniPathOfProgram(RunningProgram()) : std::move(path)) {}
+NrIniFile::NrIniFile(std::string path) : path_(path.empty() ? IniPathOfProgram(RunningProgram()) : std::move(path)) {}
 
 std::string NrIniFile::IniPathOfProgram(const std::string& programPath) {
     const size_t slash = programPath.rfind('/');
@@ -31,12 +31,12 @@ std::string NrIniFile::IniPathOfProgram(const std::string& programPath) {
 
 bool NrIniFile::GetString(const std::string& section, const std::string& key, const std::string& def,
                           std::string& out) const {
-    out = ProfileStore(m_path).GetString(section, key, def);
+    out = ProfileStore(path_).GetString(section, key, def);
     return out != def;
 }
 
 bool NrIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    return ProfileStore(m_path).WriteString(section, key, value);
+    return ProfileStore(path_).WriteString(section, key, value);
 }
 
 }  // namespace platform

@@ -13,7 +13,7 @@ public:
     // then its base name followed by ".ini".
     explicit NrIniFile(std::string path = {});
 
-    const std::string& Path() const { return m_path; }
+    const std::string& Path() const { return path_; }
 
     // out receives the value, or `def` when the file has none; true when out differs from `def`.
     bool GetString(const std::string& section, const std::string& key, const std::string& def,
@@ -25,7 +25,7 @@ public:
     static std::string IniPathOfProgram(const std::string& programPath);
 
 private:
-    std::string m_path;
+    std::string path_;
 };
 
 }  // namespace platform

@@ -32,11 +32,11 @@ struct ArchiverCounts {
 
 class NrNorvaneArchiver : public NrCommonArchiver {
 public:
-    explicit NrNorvaneArchiver(const BuildContext& context) : m_context(context) {}
+    explicit NrNorvaneArchiver(const BuildContext& context) : context_(context) {}
 
     // The workspace's side.
     void RestoreDefaults() override { SetDefaults(); }
-    void SetDefaults() override { m_options = {}; }
+    void SetDefaults() override { options_ = {}; }
     void ParseOption(int* success, int* stop, const char* token) override;
     OptionList BuildOptionList() override;
 
@@ -54,8 +54,8 @@ public:
     void CopyState(const NrNorvaneArchiver& other);
     bool IsSameState(const NrNorvaneArchiver& other) const;
     bool IsDifferentState(const NrNorvaneArchiver& other) const;
-    void CopyOptions(const NrNorvaneArchiver& other) { m_options = other.m_options; }
-    bool OptionsEqual(const NrNorvaneArchiver& other) const { return m_options == other.m_options; }
+    void CopyOptions(const NrNorvaneArchiver& other) { options_ = other.options_; }
+    bool OptionsEqual(const NrNorvaneArchiver& other) const { return options_ == other.options_; }
     bool OptionsDiffer(const NrNorvaneArchiver& other) const;
 
     // The settings page: added to the sheet, loaded before it shows, taken
@@ -63,24 +63,24 @@ public:
     void AddPropertyPages(CSettingsSheet& sheet);
     int SettingsToPages();
     void PagesToSettings();
-    LibrarianPage& Page() { return m_page; }
+    LibrarianPage& Page() { return page_; }
 
-    void SetSettingsChanged(int value) { m_settingsChanged = value; }
-    int IsSettingsChanged() const { return m_settingsChanged; }
-    ArchiverOptions& Options() { return m_options; }
-    ArchiverCounts& Counts() { return m_counts; }
-    const ArchiverCounts& Counts() const { return m_counts; }
+    void SetSettingsChanged(int value) { settingsChanged_ = value; }
+    int IsSettingsChanged() const { return settingsChanged_; }
+    ArchiverOptions& Options() { return options_; }
+    ArchiverCounts& Counts() { return counts_; }
+    const ArchiverCounts& Counts() const { return counts_; }
 
 private:
     bool RunArchiver(const TARGETINFO& target, const std::string& projectFolder, const std::string& projectName,
                      const std::list<NrSourceFileNode>& sources);
 
-    const BuildContext& m_context;
-    ArchiverCounts m_counts;
-    int m_settingsChanged = 0;
-    ArchiverOptions m_options;
-    OptionList m_optionList;
-    LibrarianPage m_page;
+    const BuildContext& context_;
+    ArchiverCounts counts_;
+    int settingsChanged_ = 0;
+    ArchiverOptions options_;
+    OptionList optionList_;
+    LibrarianPage page_;
 };
 
 }  // namespace nwb

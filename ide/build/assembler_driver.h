@@ -42,20 +42,20 @@ public:
     void ParseOptionString(const std::string& item) override;
     void ParseOption(int* success, int* done, const char* token) override;
     OptionList BuildOptionList() override;
-    std::string GetIncludePath() override { return m_settings.includePath; }
-    bool IsAbsoluteOutput() override { return m_settings.absoluteOutput != 0; }
-    bool IsCompatibilityMode() override { return m_settings.compatibility != 0; }
+    std::string GetIncludePath() override { return settings_.includePath; }
+    bool IsAbsoluteOutput() override { return settings_.absoluteOutput != 0; }
+    bool IsCompatibilityMode() override { return settings_.compatibility != 0; }
     // The parse's result: false when an option of the item failed.
     bool ParseItem(const std::string& item);
 
     // The settings pages.
     int SettingsToPages();
     void PagesToSettings();
-    AssemblerPages& Pages() { return m_pages; }
+    AssemblerPages& Pages() { return pages_; }
     // The page of the category chosen last joins the sheet.
     void AddPropertyPages(CSettingsSheet& sheet);
     void AddCategoryPage(const std::string& category, CSettingsSheet& sheet) override;
-    void SetPageTransformJumps(int value) { m_pages.object.transformJumps = value; }
+    void SetPageTransformJumps(int value) { pages_.object.transformJumps = value; }
 
     // A run.
     bool AssembleFile(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
@@ -65,33 +65,33 @@ public:
                                             const std::string& source, const std::string& baseName) const;
     void ResetCounters() override;
 
-    AssemblerSwitches& Settings() { return m_settings; }
-    const AssemblerSwitches& Settings() const { return m_settings; }
-    int IsSettingsModified() const override { return m_settingsChanged; }
-    void SetSettingsChanged(int changed) override { m_settingsChanged = changed; }
-    void SetCompilerOutput(int mark) override { m_compilerOutput = mark; }
-    int IsCompilerOutput() const { return m_compilerOutput; }
-    void SetAuxiliaryFlag(int value) { m_auxiliary = value; }
-    const AssemblerRunCounts& LastRun() const override { return m_run; }
-    int32_t ErrorTotal() const override { return m_errorTotal; }
-    int32_t WarningTotal() const override { return m_warningTotal; }
-    int32_t StatementTotal() const { return m_statementTotal; }
+    AssemblerSwitches& Settings() { return settings_; }
+    const AssemblerSwitches& Settings() const { return settings_; }
+    int IsSettingsModified() const override { return settingsChanged_; }
+    void SetSettingsChanged(int changed) override { settingsChanged_ = changed; }
+    void SetCompilerOutput(int mark) override { compilerOutput_ = mark; }
+    int IsCompilerOutput() const { return compilerOutput_; }
+    void SetAuxiliaryFlag(int value) { auxiliary_ = value; }
+    const AssemblerRunCounts& LastRun() const override { return run_; }
+    int32_t ErrorTotal() const override { return errorTotal_; }
+    int32_t WarningTotal() const override { return warningTotal_; }
+    int32_t StatementTotal() const { return statementTotal_; }
 
 private:
     bool RunAssembler(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
                       const std::string& baseName, AssemblerRunCounts& counts);
 
-    const BuildContext& m_context;
-    OptionList m_options;
-    AssemblerSwitches m_settings;
-    AssemblerPages m_pages;
-    int32_t m_errorTotal = 0;
-    int32_t m_warningTotal = 0;
-    int32_t m_statementTotal = 0;
-    int m_settingsChanged = 0;
-    int m_compilerOutput = 1;
-    int m_auxiliary = 0;
-    AssemblerRunCounts m_run;
+    const BuildContext& context_;
+    OptionList options_;
+    AssemblerSwitches settings_;
+    AssemblerPages pages_;
+    int32_t errorTotal_ = 0;
+    int32_t warningTotal_ = 0;
+    int32_t statementTotal_ = 0;
+    int settingsChanged_ = 0;
+    int compilerOutput_ = 1;
+    int auxiliary_ = 0;
+    AssemblerRunCounts run_;
 };
 
 class NrXtensaAssembler : public NrCommonAssembler, public BuildAssembler {
@@ -112,12 +112,12 @@ public:
     void ResetCounters() override {}
     int32_t ErrorTotal() const override { return 0; }
     int32_t WarningTotal() const override { return 0; }
-    const AssemblerRunCounts& LastRun() const override { return m_run; }
+    const AssemblerRunCounts& LastRun() const override { return run_; }
     int IsSettingsModified() const override { return 0; }
     void SetSettingsChanged(int) override {}
 
 private:
-    AssemblerRunCounts m_run;
+    AssemblerRunCounts run_;
 };
 
 }  // namespace nwb

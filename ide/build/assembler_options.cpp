@@ -15,21 +15,21 @@ int threeState(int value, int dependsOn) { return value ? (dependsOn ? 1 : 2) : 
 }  // namespace
 
 // A new driver starts from the debug defaults.
-NrAssembler::NrAssembler(const BuildContext& context) : m_context(context) { NrAssembler::SetDebugDefaults(); }
+NrAssembler::NrAssembler(const BuildContext& context) : context_(context) { NrAssembler::SetDebugDefaults(); }
 
-void NrAssembler::SetDefaults() { m_settings = AssemblerSwitches{}; }
+void NrAssembler::SetDefaults() { settings_ = AssemblerSwitches{}; }
 
 void NrAssembler::SetDebugDefaults() {
-    m_settings = AssemblerSwitches{};
-    m_settings.debugInfo = 1;
-    m_settings.transformJumps = 1;
-    m_settings.listingFile = 1;
-    m_settings.quiet = 1;
+    settings_ = AssemblerSwitches{};
+    settings_.debugInfo = 1;
+    settings_.transformJumps = 1;
+    settings_.listingFile = 1;
+    settings_.quiet = 1;
 }
 
 OptionList NrAssembler::BuildOptionList() {
-    m_options.clear();
-    const AssemblerSwitches& s = m_settings;
+    options_.clear();
+    const AssemblerSwitches& s = settings_;
     std::string item;
     const std::pair<int, const char*> switches[] = {
         {s.absoluteOutput, " -a"}, {s.listingFile, " -l"}, {s.debugInfo, " -g"},        {s.transformJumps, " -j"},
@@ -38,10 +38,10 @@ OptionList NrAssembler::BuildOptionList() {
     };
     for (const auto& [on, text] : switches)
         if (on) item += text;
-    if (!item.empty()) m_options.push_back(item);
-    if (!s.symbols.empty()) m_options.push_back(" -d \"" + s.symbols + "\"");
-    if (!s.includePath.empty()) m_options.push_back(" -I \"" + s.includePath + "\"");
-    return m_options;
+    if (!item.empty()) options_.push_back(item);
+    if (!s.symbols.empty()) options_.push_back(" -d \"" + s.symbols + "\"");
+    if (!s.includePath.empty()) options_.push_back(" -I \"" + s.includePath + "\"");
+    return options_;
 }
 
 bool NrAssembler::ParseItem(const std::string& item) {
@@ -63,7 +63,7 @@ void NrAssembler::ParseOptionString(const std::string& item) { ParseItem(item); 
 
 void NrAssembler::ParseOption(int* success, int* done, const char* token) {
     const std::string t = TrimOptionToken(token ? token : "");
-    AssemblerSwitches& s = m_settings;
+    AssemblerSwitches& s = settings_;
     switch (t.empty() ? 0 : t[0]) {
     case 'I':
     case 'd': {
@@ -90,29 +90,29 @@ void NrAssembler::ParseOption(int* success, int* done, const char* token) {
 }
 
 int NrAssembler::SettingsToPages() {
-    const AssemblerSwitches& s = m_settings;
-    m_pages.listing = {s.listingFile, threeState(s.symbolTable, s.listingFile), threeState(s.crossReference, s.listingFile)};
-    m_pages.object = {s.absoluteOutput, s.transformJumps, s.debugInfo};
-    m_pages.messages = {s.quiet, threeState(s.warningsAsErrors, !s.suppressWarnings), s.suppressWarnings};
-    m_pages.preprocessor = {s.includePath, s.symbols, s.compatibility};
+    const AssemblerSwitches& s = settings_;
+    pages_.listing = {s.listingFile, threeState(s.symbolTable, s.listingFile), threeState(s.crossReference, s.listingFile)};
+    pages_.object = {s.absoluteOutput, s.transformJumps, s.debugInfo};
+    pages_.messages = {s.quiet, threeState(s.warningsAsErrors, !s.suppressWarnings), s.suppressWarnings};
+    pages_.preprocessor = {s.includePath, s.symbols, s.compatibility};
     return 1;
 }
 
 void NrAssembler::PagesToSettings() {
-    AssemblerSwitches& s = m_settings;
-    s.listingFile = m_pages.listing.listingFile != 0;
-    s.symbolTable = m_pages.listing.listSymbols != 0;
-    s.crossReference = m_pages.listing.crossReference != 0;
-    s.debugInfo = m_pages.object.debugInfo != 0;
-    s.transformJumps = m_pages.object.transformJumps != 0;
-    s.quiet = m_pages.messages.suppressBanner != 0;
-    s.suppressWarnings = m_pages.messages.suppressWarnings != 0;
-    s.warningsAsErrors = m_pages.messages.warningsAsErrors != 0;
-    s.includePath = m_pages.preprocessor.includePath;
-    s.symbols = m_pages.preprocessor.symbols;
-    s.compatibility = m_pages.preprocessor.compatibility != 0;
+    AssemblerSwitches& s = settings_;
+    s.listingFile = pages_.listing.listingFile != 0;
+    s.symbolTable = pages_.listing.listSymbols != 0;
+    s.crossReference = pages_.listing.crossReference != 0;
+    s.debugInfo = pages_.object.debugInfo != 0;
+    s.transformJumps = pages_.object.transformJumps != 0;
+    s.quiet = pages_.messages.suppressBanner != 0;
+    s.suppressWarnings = pages_.messages.suppressWarnings != 0;
+    s.warningsAsErrors = pages_.messages.warningsAsErrors != 0;
+    s.includePath = pages_.preprocessor.includePath;
+    s.symbols = pages_.preprocessor.symbols;
+    s.compatibility = pages_.preprocessor.compatibility != 0;
     s.absoluteOutput = 0;
-    m_settingsChanged = 1;
+    settingsChanged_ = 1;
 }
 
 }  // namespace nwb

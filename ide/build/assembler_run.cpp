@@ -24,24 +24,24 @@ const char* outputExtension(const AssemblerSwitches& s, int format) {
 }  // namespace
 
 void NrAssembler::ResetCounters() {
-    m_errorTotal = 0;
-    m_warningTotal = 0;
-    m_statementTotal = 0;
-    m_run.pass = 0;
+    errorTotal_ = 0;
+    warningTotal_ = 0;
+    statementTotal_ = 0;
+    run_.pass = 0;
 }
 
 std::vector<std::string> NrAssembler::BuildArguments(const TARGETINFO& target, const std::string& projectFolder,
                                                      const std::string& source, const std::string& baseName) const {
-    const AssemblerSwitches& s = m_settings;
+    const AssemblerSwitches& s = settings_;
     const std::string folder = WithTrailingSlash(projectFolder);
     std::vector<std::string> args;
     // The console assembler's name: qasm32.so reads its derivative file beside it.
-    args.push_back(JoinPath(m_context.programFolder, "qasm"));
+    args.push_back(JoinPath(context_.programFolder, "qasm"));
     args.push_back("-o" + folder + baseName + outputExtension(s, target.outputFormat));
     args.push_back("-p" + target.chipId);
     if (s.absoluteOutput) args.push_back("-a");
     if (s.debugInfo) args.push_back("-g");
-    if (s.transformJumps || m_compilerOutput) args.push_back("-J");
+    if (s.transformJumps || compilerOutput_) args.push_back("-J");
     if (s.compatibility) args.push_back("-P");
     if (s.listingFile) args.push_back("-l" + folder + baseName + ".lst");
     if (!s.symbols.empty()) {
@@ -63,11 +63,11 @@ std::vector<std::string> NrAssembler::BuildArguments(const TARGETINFO& target, c
 
 bool NrAssembler::AssembleFile(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
                                const std::string& baseName) {
-    m_run = AssemblerRunCounts{};
-    const bool ok = RunAssembler(target, projectFolder, source, baseName, m_run);
-    m_statementTotal += m_run.statements;
-    m_errorTotal += m_run.errors;
-    m_warningTotal += m_run.warnings;
+    run_ = AssemblerRunCounts{};
+    const bool ok = RunAssembler(target, projectFolder, source, baseName, run_);
+    statementTotal_ += run_.statements;
+    errorTotal_ += run_.errors;
+    warningTotal_ += run_.warnings;
     return ok;
 }
 
@@ -75,9 +75,9 @@ bool NrAssembler::RunAssembler(const TARGETINFO& target, const std::string& proj
                                const std::string& baseName, AssemblerRunCounts& counts) {
     // Stored relative paths are the project folder's: every run makes it current.
     if (::chdir(projectFolder.c_str()) != 0)
-        m_context.ui.MessageBox(res::LoadString(res::IDS_PROJECT_DIR_NOT_FOUND), MsgIcon::Error, MsgButtons::Ok);
+        context_.ui.MessageBox(res::LoadString(res::IDS_PROJECT_DIR_NOT_FOUND), MsgIcon::Error, MsgButtons::Ok);
     const std::vector<std::string> args = BuildArguments(target, projectFolder, source, baseName);
-    OutputToolCommandLine(args, m_context.output);
+    OutputToolCommandLine(args, context_.output);
 
     // The target's copies for the record: its address spaces, exclude and category texts.
     std::vector<MemoryRange> ranges;
@@ -95,9 +95,9 @@ bool NrAssembler::RunAssembler(const TARGETINFO& target, const std::string& proj
     // The family name is the assembler's category keyword of the chip.
     record.category = target.familyName.c_str();
 
-    const ToolCall call{ToolFamily::Assembler, m_context.programFolder, toolhost::kAssemblerLibrary,
+    const ToolCall call{ToolFamily::Assembler, context_.programFolder, toolhost::kAssemblerLibrary,
                         toolhost::kAssemblerEntry, toolhost::kAssemblerLibrary};
-    return CallToolLibrary(call, m_context, args, record);
+    return CallToolLibrary(call, context_, args, record);
 }
 
 }  // namespace nwb

@@ -11,31 +11,31 @@ class BuildStepEvent {
 public:
     void Set() {
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_signalled = true;
+            std::lock_guard<std::mutex> lock(mutex_);
+            signalled_ = true;
         }
-        m_ready.notify_one();
+        ready_.notify_one();
     }
     // A build starts with the event clear, so a signal left by an earlier
     // build never releases this build's link before its compile.
     void Reset() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_signalled = false;
+        std::lock_guard<std::mutex> lock(mutex_);
+        signalled_ = false;
     }
     void Wait() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_ready.wait(lock, [this] { return m_signalled; });
-        m_signalled = false;
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [this] { return signalled_; });
+        signalled_ = false;
     }
     bool IsSet() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_signalled;
+        std::lock_guard<std::mutex> lock(mutex_);
+        return signalled_;
     }
 
 private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_ready;
-    bool m_signalled = false;
+    mutable std::mutex mutex_;
+    std::condition_variable ready_;
+    bool signalled_ = false;
 };
 
 }  // namespace nwb

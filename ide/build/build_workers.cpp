@@ -53,7 +53,7 @@ bool RunConverter(const ConverterRun& run, const std::atomic<int32_t>& stop) {
     return true;
 }
 
-void BuildWorkers::Box(unsigned id) { m_context.ui.MessageBox(res::LoadString(id), MsgIcon::None, MsgButtons::Ok); }
+void BuildWorkers::Box(unsigned id) { context_.ui.MessageBox(res::LoadString(id), MsgIcon::None, MsgButtons::Ok); }
 
 std::string BuildWorkers::GeneratedName(const NrFile& web) {
     return web.relativeFolder + kGeneratedFolder + "/" + web.baseName + "_" + extensionWithoutDot(web.fileName) +
@@ -61,7 +61,7 @@ std::string BuildWorkers::GeneratedName(const NrFile& web) {
 }
 
 bool BuildWorkers::ConvertWebFiles() {
-    NrProject& project = m_host.Project();
+    NrProject& project = host_.Project();
     bool added = false;
     // A copy: adding a generated file changes the project's lists.
     const std::vector<NrFile> webFiles = project.GetWebFiles();
@@ -74,13 +74,13 @@ bool BuildWorkers::ConvertWebFiles() {
         if (inProject && !web.conversionNeeded) continue;
         Output("Converting " + web.path + " to " + generated + "...\n");
         const std::string outputFolder = web.folder + kGeneratedFolder;
-        const ConverterRun run{m_context.programFolder + kConverterProgram, outputFolder, web.folder + web.fileName};
-        if (!RunConverter(run, m_context.stopBuild)) continue;
+        const ConverterRun run{context_.programFolder + kConverterProgram, outputFolder, web.folder + web.fileName};
+        if (!RunConverter(run, context_.stopBuild)) continue;
         const std::string made =
             outputFolder + "/" + web.baseName + "_" + extensionWithoutDot(web.fileName) + kGeneratedExtension;
         if (!inProject && fileExists(made)) {
             std::string path = made;
-            m_host.RunOnUiThread([&] { project.AddFile(path); });
+            host_.RunOnUiThread([&] { project.AddFile(path); });
             added = true;
         }
     }
@@ -92,17 +92,17 @@ bool BuildWorkers::CompileProject(bool rebuildAll) {
     struct SetOnExit {
         BuildStepEvent& event;
         ~SetOnExit() { event.Set(); }
-    } setOnExit{m_step};
+    } setOnExit{step_};
     return CompileProjectSteps(rebuildAll);
 }
 
 bool BuildWorkers::CompileProjectSteps(bool rebuildAll) {
-    BuildAssembler* assembler = m_tools.AssemblerDriver();
+    BuildAssembler* assembler = tools_.AssemblerDriver();
     if (!assembler) {
         Box(res::IDS_NO_ASSEMBLER);
         return false;
     }
-    NrCommonCompiler* compiler = m_tools.Compiler();
+    NrCommonCompiler* compiler = tools_.Compiler();
     if (!compiler) {
         Box(res::IDS_NO_COMPILER);
         return false;
@@ -110,10 +110,10 @@ bool BuildWorkers::CompileProjectSteps(bool rebuildAll) {
     assembler->ResetCounters();
     compiler->ResetTotals();
 
-    NrProject& project = m_host.Project();
-    if (m_host.HasWebSupport() && !project.GetWebFiles().empty() && ConvertWebFiles()) {
+    NrProject& project = host_.Project();
+    if (host_.HasWebSupport() && !project.GetWebFiles().empty() && ConvertWebFiles()) {
         const std::string workspace = project.GetWorkspacePath();
-        m_host.RunOnUiThread([&] { m_host.RefreshProjectView(workspace); });
+        host_.RunOnUiThread([&] { host_.RefreshProjectView(workspace); });
     }
     Output(res::LoadString(res::IDS_BUILDING));
 
@@ -141,7 +141,7 @@ bool BuildWorkers::CompileProjectSteps(bool rebuildAll) {
         }
         if (Stopped()) Output(res::LoadString(res::IDS_TOOL_CANCELLED));
     }
-    m_host.CheckDocumentsOnDisk();
+    host_.CheckDocumentsOnDisk();
     const int errors = assembler->ErrorTotal() + compiler->GetErrorCount();
     const int warnings = assembler->WarningTotal() + compiler->GetWarningCount();
     Output(std::to_string(errors) + " error(s), " + std::to_string(warnings) + " warning(s)\n");
@@ -149,48 +149,48 @@ bool BuildWorkers::CompileProjectSteps(bool rebuildAll) {
 }
 
 bool BuildWorkers::LinkStepSkipped(BuildAssembler& assembler) const {
-    NrCommonCompiler* compiler = m_tools.Compiler();
-    return (compiler && compiler->GetErrorCount() != 0) || m_tools.GetAssembler()->IsAbsoluteOutput() ||
+    NrCommonCompiler* compiler = tools_.Compiler();
+    return (compiler && compiler->GetErrorCount() != 0) || tools_.GetAssembler()->IsAbsoluteOutput() ||
            assembler.ErrorTotal() != 0;
 }
 
 void BuildWorkers::LinkProject() {
-    m_step.Wait();
-    BuildLinker* linker = m_tools.LinkerDriver();
-    BuildAssembler* assembler = m_tools.AssemblerDriver();
+    step_.Wait();
+    BuildLinker* linker = tools_.LinkerDriver();
+    BuildAssembler* assembler = tools_.AssemblerDriver();
     if (!linker) return Box(res::IDS_NO_LINKER);
     if (!assembler) return Box(res::IDS_NO_ASSEMBLER);
     if (LinkStepSkipped(*assembler)) return;
     if (!Stopped()) {
-        NrProject& project = m_host.Project();
+        NrProject& project = host_.Project();
         Output(res::LoadString(res::IDS_LINKING));
         linker->Link(project);
-        NrCommonCompiler* compiler = m_tools.Compiler();
+        NrCommonCompiler* compiler = tools_.Compiler();
         const int errors = assembler->ErrorTotal() + linker->Errors() + (compiler ? compiler->GetErrorCount() : 0);
         const int warnings = assembler->WarningTotal() + linker->Warnings() + (compiler ? compiler->GetWarningCount() : 0);
         if (Stopped())
             Output(res::LoadString(res::IDS_TOOL_CANCELLED));
         else
-            Output("\n" + BuildSummary(project.GetProjectName() + m_outputExtension, errors, warnings));
+            Output("\n" + BuildSummary(project.GetProjectName() + outputExtension_, errors, warnings));
     }
-    m_host.CheckDocumentsOnDisk();
+    host_.CheckDocumentsOnDisk();
 }
 
 void BuildWorkers::BuildLibrary() {
-    m_step.Wait();
-    BuildAssembler* assembler = m_tools.AssemblerDriver();
-    NrNorvaneArchiver* archiver = m_tools.Archiver();
+    step_.Wait();
+    BuildAssembler* assembler = tools_.AssemblerDriver();
+    NrNorvaneArchiver* archiver = tools_.Archiver();
     if (!assembler) return Box(res::IDS_NO_ASSEMBLER);
     if (!archiver) return Box(res::IDS_NO_ARCHIVER);
     archiver->Counts().errorsTotal = 0;
     archiver->Counts().warningsTotal = 0;
     if (LinkStepSkipped(*assembler)) return;
     if (!Stopped()) {
-        NrProject& project = m_host.Project();
+        NrProject& project = host_.Project();
         Output(res::LoadString(res::IDS_BUILDING_LIBRARY));
         archiver->BuildLibrary(project.GetTarget(), project.GetProjectFolder(), project.GetProjectName(),
                                project.GetSourceFileNodes());
-        NrCommonCompiler* compiler = m_tools.Compiler();
+        NrCommonCompiler* compiler = tools_.Compiler();
         const ArchiverCounts& counts = archiver->Counts();
         const int errors = assembler->ErrorTotal() + counts.errorsTotal + (compiler ? compiler->GetErrorCount() : 0);
         const int warnings =
@@ -200,11 +200,11 @@ void BuildWorkers::BuildLibrary() {
         else
             Output("\n" + BuildSummary(project.GetProjectName() + ".lib", errors, warnings));
     }
-    m_host.CheckDocumentsOnDisk();
+    host_.CheckDocumentsOnDisk();
 }
 
 void BuildWorkers::CompileFile(const CompileFileJob& job) {
-    NrProject& project = m_host.Project();
+    NrProject& project = host_.Project();
     const TARGETINFO& target = project.GetTarget();
     const std::string& folder = project.GetProjectFolder();
     const bool isC = IsCSourceExtension(NrProject::PathExtension(job.path));
@@ -212,7 +212,7 @@ void BuildWorkers::CompileFile(const CompileFileJob& job) {
     bool compiled = true;
     bool ended = false;
     if (isC || alwaysC) {
-        NrCommonCompiler* compiler = m_tools.Compiler();
+        NrCommonCompiler* compiler = tools_.Compiler();
         if (!compiler) {
             Box(res::IDS_NO_COMPILER);
             ended = true;
@@ -224,7 +224,7 @@ void BuildWorkers::CompileFile(const CompileFileJob& job) {
         }
     }
     if (!ended && !alwaysC && compiled) {
-        BuildAssembler* assembler = m_tools.AssemblerDriver();
+        BuildAssembler* assembler = tools_.AssemblerDriver();
         if (!assembler) {
             Box(res::IDS_NO_ASSEMBLER);
             ended = true;
@@ -238,7 +238,7 @@ void BuildWorkers::CompileFile(const CompileFileJob& job) {
         }
     }
     if (ended) return;
-    m_host.CheckDocumentsOnDisk();
+    host_.CheckDocumentsOnDisk();
     if (Stopped()) Output(res::LoadString(res::IDS_TOOL_CANCELLED));
 }
 

@@ -54,7 +54,7 @@ public:
     static constexpr const char* kGeneratedFolder = "C Source";
 
     BuildWorkers(NrBuildTools& tools, const BuildContext& context, BuildStepEvent& step, BuildHost& host)
-        : m_tools(tools), m_context(context), m_step(step), m_host(host) {}
+        : tools_(tools), context_(context), step_(step), host_(host) {}
 
     // False when a compile failed (or a driver is missing). Sets the
     // build-step event when it ends, however it ends.
@@ -66,7 +66,7 @@ public:
 
     // The extension of the link's output, as the out-of-date test chose it
     // before the threads started (the link summary names it).
-    void SetOutputExtension(const std::string& ext) { m_outputExtension = ext; }
+    void SetOutputExtension(const std::string& ext) { outputExtension_ = ext; }
 
     // The web pages of the project through the converter; true when a
     // generated file was added to the project.
@@ -76,17 +76,17 @@ public:
 
 private:
     bool CompileProjectSteps(bool rebuildAll);
-    void Output(const std::string& text) { m_context.output.OutputBuild(text); }
+    void Output(const std::string& text) { context_.output.OutputBuild(text); }
     void Box(unsigned id);
-    bool Stopped() const { return m_context.stopBuild.load() != 0; }
+    bool Stopped() const { return context_.stopBuild.load() != 0; }
     // Step 3 of link and library: no output after compile errors or absolute assembly.
     bool LinkStepSkipped(BuildAssembler& assembler) const;
 
-    NrBuildTools& m_tools;
-    const BuildContext& m_context;
-    BuildStepEvent& m_step;
-    BuildHost& m_host;
-    std::string m_outputExtension;
+    NrBuildTools& tools_;
+    const BuildContext& context_;
+    BuildStepEvent& step_;
+    BuildHost& host_;
+    std::string outputExtension_;
 };
 
 // "<name> - <e> error(s), <w> warning(s)\n" without the leading line end.

@@ -24,7 +24,7 @@ struct FileSwitchDeltas {
 
 class NrNorvaneCompiler : public NrCommonCompiler {
 public:
-    explicit NrNorvaneCompiler(const BuildContext& context) : m_context(context) {}
+    explicit NrNorvaneCompiler(const BuildContext& context) : context_(context) {}
 
     int CompileFile(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
                     const std::string& baseName, const SourceOptions& options,
@@ -41,13 +41,13 @@ public:
     // the settings file named like `settingsPath`: the tool chain's
     // "config" copy, else the one in the program folder.
     void ReadSwitchConfig(const std::string& settingsPath);
-    const OptionList& GetSupportedSwitches() const { return m_supported; }
-    void SetSupportedSwitches(OptionList switches) { m_supported = std::move(switches); }
+    const OptionList& GetSupportedSwitches() const { return supported_; }
+    void SetSupportedSwitches(OptionList switches) { supported_ = std::move(switches); }
     bool IsSupported(const std::string& item) const;
 
     // The installed tool chain's folder; empty when none is installed.
-    void SetToolchainFolder(std::string folder) { m_toolchainFolder = std::move(folder); }
-    const std::string& GetToolchainFolder() const { return m_toolchainFolder; }
+    void SetToolchainFolder(std::string folder) { toolchainFolder_ = std::move(folder); }
+    const std::string& GetToolchainFolder() const { return toolchainFolder_; }
 
     // Where a run takes its compiler from: the library's folder and file,
     // the program name of the vector and the include option (maybe empty).
@@ -60,9 +60,9 @@ public:
     CompilerLocation LocateCompiler(const std::string& compilerLibrary) const;
 
 protected:
-    const BuildContext& m_context;
-    OptionList m_supported;
-    std::string m_toolchainFolder;
+    const BuildContext& context_;
+    OptionList supported_;
+    std::string toolchainFolder_;
 };
 
 // The sheet binding every family shares: the record, the page, and the
@@ -71,7 +71,7 @@ template <class Record>
 class NrNorvaneCompilerWithRecord : public NrNorvaneCompiler {
 public:
     explicit NrNorvaneCompilerWithRecord(const BuildContext& context) : NrNorvaneCompiler(context) {
-        SetPlainDefaults(m_options);
+        SetPlainDefaults(options_);
     }
 
     // The record's conversions, the same for every family (compiler_switches.h).
@@ -81,29 +81,29 @@ public:
     void ParseOptionString(const std::string& text, OptionList& list) override;
     void ParseSwitchList(const OptionList& switches) override;
 
-    void AddPropertyPages(CompilerSettingsSheet& sheet) override { sheet.AddPage(*m_page); }
+    void AddPropertyPages(CompilerSettingsSheet& sheet) override { sheet.AddPage(*page_); }
     void PagesToSettings() override;
     int SettingsToPages() override;
     void SelectSettingsItem(int position, int projectFlag) override;
-    std::string* GetIncludeDirs() override { return &m_options.includeDirs; }
-    void SetIncludeDirs(std::string text) override { m_options.includeDirs = std::move(text); }
+    std::string* GetIncludeDirs() override { return &options_.includeDirs; }
+    void SetIncludeDirs(std::string text) override { options_.includeDirs = std::move(text); }
 
-    Record& GetOptions() { return m_options; }
-    const Record& GetOptions() const { return m_options; }
-    CompilerPageState<Record>& GetPageState() { return m_pageState; }
+    Record& GetOptions() { return options_; }
+    const Record& GetOptions() const { return options_; }
+    CompilerPageState<Record>& GetPageState() { return pageState_; }
     // The page the driver talks to; its own page state until another is set.
-    void UsePage(CompilerPage<Record>& page) { m_page = &page; }
-    CompilerPage<Record>& GetPage() { return *m_page; }
-    int GetSheetSelection() const { return m_sheetSelection; }
+    void UsePage(CompilerPage<Record>& page) { page_ = &page; }
+    CompilerPage<Record>& GetPage() { return *page_; }
+    int GetSheetSelection() const { return sheetSelection_; }
     // The record copied and compared whole, as the settings sheet's OK and Cancel do.
-    void CopyOptions(const NrNorvaneCompilerWithRecord& other) { m_options = other.m_options; }
-    bool OptionsEqual(const NrNorvaneCompilerWithRecord& other) const { return m_options == other.m_options; }
+    void CopyOptions(const NrNorvaneCompilerWithRecord& other) { options_ = other.options_; }
+    bool OptionsEqual(const NrNorvaneCompilerWithRecord& other) const { return options_ == other.options_; }
     bool OptionsDiffer(const NrNorvaneCompilerWithRecord& other) const { return !OptionsEqual(other); }
 
 protected:
-    Record m_options{};
-    CompilerPageState<Record> m_pageState;
-    CompilerPage<Record>* m_page = &m_pageState;
+    Record options_{};
+    CompilerPageState<Record> pageState_;
+    CompilerPage<Record>* page_ = &pageState_;
 };
 
 extern template class NrNorvaneCompilerWithRecord<OrvoDCompilerOptions>;
@@ -126,12 +126,12 @@ public:
     static constexpr int kVelkPlus = 1;
 
     NrNorvaneCompilerVelk(const BuildContext& context, int variant);
-    void GetExtraOptions(std::string& text) override { text = m_options.memoryModel; }
+    void GetExtraOptions(std::string& text) override { text = options_.memoryModel; }
     void GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string& source) override;
-    int GetVariant() const { return m_variant; }
+    int GetVariant() const { return variant_; }
 
 private:
-    int m_variant;
+    int variant_;
 };
 
 class NrNorvaneCompilerDalenA : public NrNorvaneCompilerWithRecord<DalenACompilerOptions> {

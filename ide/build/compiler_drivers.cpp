@@ -9,67 +9,67 @@ namespace nwb {
 
 template <class Record>
 int NrNorvaneCompilerWithRecord<Record>::SettingsToPages() {
-    m_sheetSelection = 0;
+    sheetSelection_ = 0;
     SetDefaults();
-    if (m_sheetSwitches) ParseSwitchList(*m_sheetSwitches);
-    m_page->SetProjectOptions(m_options, &m_supported, m_sheetSwitches, 1);
+    if (sheetSwitches_) ParseSwitchList(*sheetSwitches_);
+    page_->SetProjectOptions(options_, &supported_, sheetSwitches_, 1);
     return 1;
 }
 
 template <class Record>
 void NrNorvaneCompilerWithRecord<Record>::PagesToSettings() {
     // With a file shown the page has written its edits into the file's lists.
-    if (m_sheetSelection != 0) return;
-    m_page->GetOptions(m_options);
-    if (m_sheetSwitches) BuildSwitchList(m_sheetSwitches);
+    if (sheetSelection_ != 0) return;
+    page_->GetOptions(options_);
+    if (sheetSwitches_) BuildSwitchList(sheetSwitches_);
 }
 
 template <class Record>
 void NrNorvaneCompilerWithRecord<Record>::SelectSettingsItem(int position, int projectFlag) {
     OptionList merged;
-    const OptionList* toLoad = m_sheetSwitches;
+    const OptionList* toLoad = sheetSwitches_;
     if (projectFlag) {
-        m_sheetSelection = 0;
+        sheetSelection_ = 0;
     } else {
-        if (!m_sheetFiles || position < 0 || position >= static_cast<int>(m_sheetFiles->size())) return;
-        if (m_sheetSelection == 0) {  // leaving the project: keep its edits
-            m_page->GetOptions(m_options);
-            if (m_sheetSwitches) BuildSwitchList(m_sheetSwitches);
+        if (!sheetFiles_ || position < 0 || position >= static_cast<int>(sheetFiles_->size())) return;
+        if (sheetSelection_ == 0) {  // leaving the project: keep its edits
+            page_->GetOptions(options_);
+            if (sheetSwitches_) BuildSwitchList(sheetSwitches_);
         }
-        SRCFILEINFO& entry = (*m_sheetFiles)[position];
-        MergeFileSwitches(m_sheetSwitches, entry.options.ccAdd.get(), entry.options.ccSub.get(), merged);
+        SRCFILEINFO& entry = (*sheetFiles_)[position];
+        MergeFileSwitches(sheetSwitches_, entry.options.ccAdd.get(), entry.options.ccSub.get(), merged);
         if (!entry.options.ccAdd) entry.options.ccAdd = std::make_shared<OptionList>();
         if (!entry.options.ccSub) entry.options.ccSub = std::make_shared<OptionList>();
-        m_page->SetFileSwitchLists(entry.options.ccAdd.get(), entry.options.ccSub.get());
+        page_->SetFileSwitchLists(entry.options.ccAdd.get(), entry.options.ccSub.get());
         toLoad = &merged;
         // Counted from 1: the first file must not read as the project.
-        m_sheetSelection = position + 1;
+        sheetSelection_ = position + 1;
     }
     SetDefaults();
     if (toLoad) ParseSwitchList(*toLoad);
-    m_page->SetOptions(m_options, &m_supported, projectFlag);
-    m_page->ShowCategory();
+    page_->SetOptions(options_, &supported_, projectFlag);
+    page_->ShowCategory();
 }
 
 template <class Record>
 void NrNorvaneCompilerWithRecord<Record>::BuildSwitchList(OptionList* list) {
-    if (list) BuildSwitches(m_options, m_supported, *list);
+    if (list) BuildSwitches(options_, supported_, *list);
 }
 template <class Record>
 void NrNorvaneCompilerWithRecord<Record>::SetDefaults() {
-    SetPlainDefaults(m_options);
+    SetPlainDefaults(options_);
 }
 template <class Record>
 void NrNorvaneCompilerWithRecord<Record>::SetDebugDefaults() {
-    nwb::SetDebugDefaults(m_options);
+    nwb::SetDebugDefaults(options_);
 }
 template <class Record>
 void NrNorvaneCompilerWithRecord<Record>::ParseOptionString(const std::string& text, OptionList& list) {
-    ParseOptionText(text, m_separator, list, m_options);
+    ParseOptionText(text, separator_, list, options_);
 }
 template <class Record>
 void NrNorvaneCompilerWithRecord<Record>::ParseSwitchList(const OptionList& switches) {
-    ReadSwitches(switches, m_options);
+    ReadSwitches(switches, options_);
 }
 
 template class NrNorvaneCompilerWithRecord<OrvoDCompilerOptions>;
@@ -100,8 +100,8 @@ void appendWithoutOverlay(OptionList& args, OptionList merged) {
 
 NrNorvaneCompilerOrvoD::NrNorvaneCompilerOrvoD(const BuildContext& context) : NrNorvaneCompilerWithRecord(context) {}
 void NrNorvaneCompilerOrvoD::SetPresetOptions() {
-    m_options.languageExtensions = 1;
-    m_options.optimisationLevel = 4;
+    options_.languageExtensions = 1;
+    options_.optimisationLevel = 4;
 }
 void NrNorvaneCompilerOrvoD::GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string&) {
     appendWithoutOverlay(args, mergedFor(*this, deltas));
@@ -137,14 +137,14 @@ void NrNorvaneCompilerDalenA::GetFinalSwitchList(OptionList& args, const FileSwi
     DalenACompilerOptions record;
     SetPlainDefaults(record);
     ReadSwitches(mergedFor(*this, deltas), record);
-    AppendDalenACompileSwitches(record, m_supported, args);
+    AppendDalenACompileSwitches(record, supported_, args);
 }
 
 // Velk and VelkPlus
 
 NrNorvaneCompilerVelk::NrNorvaneCompilerVelk(const BuildContext& context, int variant)
-    : NrNorvaneCompilerWithRecord(context), m_variant(variant) {
-    m_pageState.SetVelkPlus(variant);
+    : NrNorvaneCompilerWithRecord(context), variant_(variant) {
+    pageState_.SetVelkPlus(variant);
 }
 void NrNorvaneCompilerVelk::GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas,
                                                const std::string& source) {

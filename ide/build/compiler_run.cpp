@@ -42,42 +42,42 @@ bool fileExists(const std::string& path) {
 }  // namespace
 
 bool NrNorvaneCompiler::IsSupported(const std::string& item) const {
-    return std::find(m_supported.begin(), m_supported.end(), item) != m_supported.end();
+    return std::find(supported_.begin(), supported_.end(), item) != supported_.end();
 }
 
 NrNorvaneCompiler::CompilerLocation NrNorvaneCompiler::LocateCompiler(const std::string& compilerLibrary) const {
     const std::string base = baseNameOf(compilerLibrary);
     CompilerLocation where;
     where.library = base + kLibraryExtension;
-    if (!m_toolchainFolder.empty()) {
-        const std::string bin = JoinPath(m_toolchainFolder, "bin");
+    if (!toolchainFolder_.empty()) {
+        const std::string bin = JoinPath(toolchainFolder_, "bin");
         if (fileExists(JoinPath(bin, where.library))) {
             where.folder = bin;
             where.program = JoinPath(bin, base);
-            where.includeOption = "-I" + JoinPath(m_toolchainFolder, "include");
+            where.includeOption = "-I" + JoinPath(toolchainFolder_, "include");
             return where;
         }
     }
     // Beside the program, with the include folder beside it too.
-    where.folder = m_context.programFolder;
-    where.program = JoinPath(m_context.programFolder, base);
-    if (fileExists(JoinPath(m_context.programFolder, where.library)))
-        where.includeOption = "-I" + JoinPath(m_context.programFolder, "include");
+    where.folder = context_.programFolder;
+    where.program = JoinPath(context_.programFolder, base);
+    if (fileExists(JoinPath(context_.programFolder, where.library)))
+        where.includeOption = "-I" + JoinPath(context_.programFolder, "include");
     return where;
 }
 
 int NrNorvaneCompiler::CompileFile(const TARGETINFO& target, const std::string& projectFolder,
                                    const std::string& source, const std::string& baseName,
                                    const SourceOptions& options, const std::vector<APPSINFO>& applications) {
-    m_runErrors = 0;
-    m_runWarnings = 0;
-    m_runThird = 0;
-    m_runFourth = 0;
-    const int result = RunCompiler(target, projectFolder, source, baseName, options, &m_runFourth, &m_runErrors,
-                                   &m_runWarnings, &m_runThird, applications);
-    m_errorTotal += m_runErrors;
-    m_warningTotal += m_runWarnings;
-    m_thirdTotal += m_runThird;
+    runErrors_ = 0;
+    runWarnings_ = 0;
+    runThird_ = 0;
+    runFourth_ = 0;
+    const int result = RunCompiler(target, projectFolder, source, baseName, options, &runFourth_, &runErrors_,
+                                   &runWarnings_, &runThird_, applications);
+    errorTotal_ += runErrors_;
+    warningTotal_ += runWarnings_;
+    thirdTotal_ += runThird_;
     return result;
 }
 
@@ -87,7 +87,7 @@ int NrNorvaneCompiler::RunCompiler(const TARGETINFO& target, const std::string& 
                                    int32_t* third, const std::vector<APPSINFO>&) {
     if (target.compilerLibrary.empty()) {
         *errors = 1;
-        m_context.ui.MessageBox(res::LoadString(res::IDS_CANNOT_COMPILE_FILE) + " " + source +
+        context_.ui.MessageBox(res::LoadString(res::IDS_CANNOT_COMPILE_FILE) + " " + source +
                                     res::LoadString(res::IDS_COMPILER_NOT_FOUND),
                                 MsgIcon::None, MsgButtons::Ok);
         return 0;
@@ -96,7 +96,7 @@ int NrNorvaneCompiler::RunCompiler(const TARGETINFO& target, const std::string& 
 
     // Stored relative paths are the project folder's.
     if (::chdir(projectFolder.c_str()) != 0) {
-        m_context.ui.MessageBox(res::LoadString(res::IDS_PROJECT_DIR_NOT_FOUND), MsgIcon::Error, MsgButtons::Ok);
+        context_.ui.MessageBox(res::LoadString(res::IDS_PROJECT_DIR_NOT_FOUND), MsgIcon::Error, MsgButtons::Ok);
         *errors = 1;
         return 0;
     }
@@ -105,7 +105,7 @@ int NrNorvaneCompiler::RunCompiler(const TARGETINFO& target, const std::string& 
     if (!where.includeOption.empty()) args.push_back(where.includeOption);
     args.push_back("-o" + WithTrailingSlash(projectFolder) + baseName + ".s");
     args.push_back(source);
-    OutputToolCommandLine(args, m_context.output);
+    OutputToolCommandLine(args, context_.output);
 
     DllEntryArgs record{};
     record.errors = errors;
@@ -114,17 +114,17 @@ int NrNorvaneCompiler::RunCompiler(const TARGETINFO& target, const std::string& 
     record.pass = fourth;
     const ToolCall call{ToolFamily::Compiler, where.folder, where.library, baseNameOf(target.compilerLibrary) + kEntrySuffix,
                         target.compilerLibrary};
-    return CallToolLibrary(call, m_context, args, record) ? 1 : 0;
+    return CallToolLibrary(call, context_, args, record) ? 1 : 0;
 }
 
 void NrNorvaneCompiler::ReadSwitchConfig(const std::string& settingsPath) {
-    m_supported.clear();
+    supported_.clear();
     const std::string name = fileNameOf(settingsPath);
     // No settings file for the target: no switch list (not the program folder itself).
     if (name.empty()) return;
     std::string path;
-    if (!m_toolchainFolder.empty()) path = JoinPath(JoinPath(m_toolchainFolder, "config"), name);
-    if (path.empty() || !fileExists(path)) path = JoinPath(m_context.programFolder, name);
+    if (!toolchainFolder_.empty()) path = JoinPath(JoinPath(toolchainFolder_, "config"), name);
+    if (path.empty() || !fileExists(path)) path = JoinPath(context_.programFolder, name);
     std::ifstream in(path);
     if (!in) return;
     bool inSection = false;
@@ -144,7 +144,7 @@ void NrNorvaneCompiler::ReadSwitchConfig(const std::string& settingsPath) {
         for (std::size_t start = 0; start <= value.size();) {
             std::size_t cut = value.find('-', start);
             if (cut == std::string::npos) cut = value.size();
-            if (cut > start) m_supported.push_back(ctext::TrimRight("-" + value.substr(start, cut - start)));
+            if (cut > start) supported_.push_back(ctext::TrimRight("-" + value.substr(start, cut - start)));
             start = cut + 1;
         }
     }

@@ -76,22 +76,22 @@ public:
     void ParseOptionString(const std::string& item, NrProject& project) override;
     void ParseOption(int* success, int* done, const char* token, NrProject& project) override;
     OptionList BuildOptionList(NrProject& project) override;
-    std::string GetOptionText() override { return m_settings.libraries; }
-    bool IsHexOutput() override { return m_settings.hex != 0; }
-    bool IsBothOutputs() override { return m_settings.both != 0; }
+    std::string GetOptionText() override { return settings_.libraries; }
+    bool IsHexOutput() override { return settings_.hex != 0; }
+    bool IsBothOutputs() override { return settings_.both != 0; }
 
     // The same over a target record; ParseItem answers false when an option failed.
     bool ParseItem(const std::string& item, TARGETINFO& target);
     void ParseOption(int* success, int* done, const char* token, TARGETINFO& target);
     OptionList BuildOptionList(const TARGETINFO& target);
-    void SetOptionText(const std::string& text) override { m_settings.libraries = text; }
+    void SetOptionText(const std::string& text) override { settings_.libraries = text; }
     bool CompilesSources() override { return false; }
     void AddProcessorDefaults(uint32_t /*registerFileLength*/, TARGETINFO& /*target*/) override {}
 
     // The settings pages.
     int SettingsToPages(const TARGETINFO& target) override;
     void PagesToSettings(TARGETINFO& target) override;
-    LinkerPages& Pages() { return m_pages; }
+    LinkerPages& Pages() { return pages_; }
     // The page of the category chosen last joins the sheet.
     void AddPropertyPages(CSettingsSheet& sheet) override;
     void AddCategoryPage(const std::string& category, CSettingsSheet& sheet) override;
@@ -101,27 +101,27 @@ public:
     bool RunLinker(const LinkJob& job);
     static std::string CommandFilePath(const LinkJob& job);
 
-    LinkerSettings& Settings() { return m_settings; }
-    const LinkerSettings& Settings() const { return m_settings; }
-    void SetRadix(int radix) { m_settings.radix = radix; }
-    void SetBoundsMode(int mode) { m_settings.boundsMode = mode; }
-    void SetOverlaySupport(int support) { m_overlaySupport = support; }
-    int OverlaySupport() const { return m_overlaySupport; }
-    int IsSettingsModified() const override { return m_settingsChanged; }
-    void SetSettingsChanged(int changed) override { m_settingsChanged = changed; }
-    int32_t Errors() const override { return m_errors; }
-    int32_t Warnings() const override { return m_warnings; }
-    const LnkSymbolNode* GetSymbolDefinitions() const { return m_settings.symbols.Head(); }
+    LinkerSettings& Settings() { return settings_; }
+    const LinkerSettings& Settings() const { return settings_; }
+    void SetRadix(int radix) { settings_.radix = radix; }
+    void SetBoundsMode(int mode) { settings_.boundsMode = mode; }
+    void SetOverlaySupport(int support) { overlaySupport_ = support; }
+    int OverlaySupport() const { return overlaySupport_; }
+    int IsSettingsModified() const override { return settingsChanged_; }
+    void SetSettingsChanged(int changed) override { settingsChanged_ = changed; }
+    int32_t Errors() const override { return errors_; }
+    int32_t Warnings() const override { return warnings_; }
+    const LnkSymbolNode* GetSymbolDefinitions() const { return settings_.symbols.Head(); }
 
 private:
-    const BuildContext& m_context;
-    OptionList m_options;
-    int32_t m_errors = 0;
-    int32_t m_warnings = 0;
-    int m_settingsChanged = 0;
-    int m_overlaySupport = 0;
-    LinkerSettings m_settings;
-    LinkerPages m_pages;
+    const BuildContext& context_;
+    OptionList options_;
+    int32_t errors_ = 0;
+    int32_t warnings_ = 0;
+    int settingsChanged_ = 0;
+    int overlaySupport_ = 0;
+    LinkerSettings settings_;
+    LinkerPages pages_;
 };
 
 }  // namespace nwb

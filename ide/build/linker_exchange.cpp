@@ -36,8 +36,8 @@ void takeOrder(LnkList<LnkOrderNode>& order, const std::string& text) {
 }  // namespace
 
 int NrLinker::SettingsToPages(const TARGETINFO& target) {
-    const LinkerSettings& s = m_settings;
-    LinkerPages& p = m_pages;
+    const LinkerSettings& s = settings_;
+    LinkerPages& p = pages_;
     p.general.quiet = s.quiet;
     p.general.suppressWarnings = s.suppressWarnings;
     p.general.warningsAsErrors = s.warningsAsErrors ? (s.suppressWarnings ? 2 : 1) : 0;
@@ -45,8 +45,8 @@ int NrLinker::SettingsToPages(const TARGETINFO& target) {
     p.output.mapFile = s.mapFile;
     p.output.debugInfo = s.debugInfo;
     p.output.format = s.both ? LnkOutputFormat::Both : (s.hex ? LnkOutputFormat::HexOnly : LnkOutputFormat::CoffOnly);
-    p.bankAreas.overlaySupport = m_overlaySupport;
-    p.bankAreas.bankVectors = m_overlaySupport ? s.bankVectors : 0;
+    p.bankAreas.overlaySupport = overlaySupport_;
+    p.bankAreas.bankVectors = overlaySupport_ ? s.bankVectors : 0;
     p.bankAreas.bankVector = s.bankVector;
     p.bankAreas.Set(s.bankAreas.Head());
     p.memory.radix = s.radix;
@@ -75,8 +75,8 @@ int NrLinker::SettingsToPages(const TARGETINFO& target) {
 }
 
 void NrLinker::PagesToSettings(TARGETINFO& target) {
-    LinkerSettings& s = m_settings;
-    LinkerPages& p = m_pages;
+    LinkerSettings& s = settings_;
+    LinkerPages& p = pages_;
     s.both = p.output.format == LnkOutputFormat::Both;
     s.hex = p.output.format != LnkOutputFormat::CoffOnly;
     s.debugInfo = p.output.debugInfo != 0;
@@ -89,7 +89,7 @@ void NrLinker::PagesToSettings(TARGETINFO& target) {
     s.libraries = p.general.libraries;
     takeBack(s.assignments, p.assign);
     takeBack(s.ranges, p.ranges);
-    if (p.bankAreas.modified) m_overlaySupport = p.bankAreas.overlaySupport;
+    if (p.bankAreas.modified) overlaySupport_ = p.bankAreas.overlaySupport;
     takeBack(s.bankAreas, p.bankAreas);
     takeBack(s.banks, p.banks);
     takeBack(s.symbols, p.symbols);
@@ -107,7 +107,7 @@ void NrLinker::PagesToSettings(TARGETINFO& target) {
         for (int i = 0; i < kLnkMaxSpaces; ++i) takeOrder(s.orders[i], p.ordering.orders[i]);
         p.ordering.modified = false;
     }
-    m_settingsChanged = 1;
+    settingsChanged_ = 1;
 }
 
 }  // namespace nwb

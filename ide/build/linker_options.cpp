@@ -144,24 +144,24 @@ bool SameSettings(const LinkerSettings& a, const LinkerSettings& b) {
            sameList(a.locates, b.locates) && sameList(a.groups, b.groups) && sameList(a.noloads, b.noloads);
 }
 
-NrLinker::NrLinker(const BuildContext& context) : m_context(context) {}
+NrLinker::NrLinker(const BuildContext& context) : context_(context) {}
 
-void NrLinker::SetDefaults() { m_settings = LinkerSettings{}; }
+void NrLinker::SetDefaults() { settings_ = LinkerSettings{}; }
 
 void NrLinker::SetDebugDefaults() {
-    m_settings = LinkerSettings{};
-    m_settings.both = 1;
-    m_settings.hex = 1;
-    m_settings.debugInfo = 1;
-    m_settings.mapFile = 1;
-    m_settings.quiet = 1;
+    settings_ = LinkerSettings{};
+    settings_.both = 1;
+    settings_.hex = 1;
+    settings_.debugInfo = 1;
+    settings_.mapFile = 1;
+    settings_.quiet = 1;
 }
 
 OptionList NrLinker::BuildOptionList(NrProject& project) { return BuildOptionList(project.GetTarget()); }
 
 OptionList NrLinker::BuildOptionList(const TARGETINFO& target) {
-    const LinkerSettings& s = m_settings;
-    m_options.clear();
+    const LinkerSettings& s = settings_;
+    options_.clear();
     std::string item;
     if (s.both)
         item += " -Z";
@@ -173,39 +173,39 @@ OptionList NrLinker::BuildOptionList(const TARGETINFO& target) {
     };
     for (const auto& [on, text] : switches)
         if (on) item += text;
-    if (!item.empty()) m_options.push_back(item);
+    if (!item.empty()) options_.push_back(item);
     if (s.bankVectors) {
         char text[32];
         std::snprintf(text, sizeof text, " -V '%%%" PRIx32 "'", s.bankVector);
-        m_options.push_back(text);
+        options_.push_back(text);
     }
     for (const LnkAssignNode* n = s.assignments.Head(); n; n = n->next)
-        m_options.push_back(std::string(" -A ") + n->section + " " + n->space);
+        options_.push_back(std::string(" -A ") + n->section + " " + n->space);
     for (const LnkBankNode* n = s.banks.Head(); n; n = n->next)
-        m_options.push_back(std::string(" -b ") + n->section + " " + n->bankArea + " @ '" + n->address + "'");
+        options_.push_back(std::string(" -b ") + n->section + " " + n->bankArea + " @ '" + n->address + "'");
     for (const LnkBankAreaNode* n = s.bankAreas.Head(); n; n = n->next)
-        m_options.push_back(rangeItem('B', std::string(n->name) + " " + n->space, n->start, n->length, s.radix, s.boundsMode));
+        options_.push_back(rangeItem('B', std::string(n->name) + " " + n->space, n->start, n->length, s.radix, s.boundsMode));
     for (const LnkCopyNode* n = s.copies.Head(); n; n = n->next)
-        m_options.push_back(std::string(" -c ") + n->section + " " + n->space + " @ '" + n->at + "'");
+        options_.push_back(std::string(" -c ") + n->section + " " + n->space + " @ '" + n->at + "'");
     for (const LnkSymbolNode* n = s.symbols.Head(); n; n = n->next)
-        m_options.push_back(std::string(" -d ") + n->name + " = '" + n->value + "'");
+        options_.push_back(std::string(" -d ") + n->name + " = '" + n->value + "'");
     for (const LnkGroupNode* n = s.groups.Head(); n; n = n->next)
-        m_options.push_back(std::string(" -G ") + n->name + " = '" + n->sections + "'");
-    for (const LnkNoloadNode* n = s.noloads.Head(); n; n = n->next) m_options.push_back(std::string(" -N '") + n->section + "'");
+        options_.push_back(std::string(" -G ") + n->name + " = '" + n->sections + "'");
+    for (const LnkNoloadNode* n = s.noloads.Head(); n; n = n->next) options_.push_back(std::string(" -N '") + n->section + "'");
     for (const LnkLocateNode* n = s.locates.Head(); n; n = n->next)
-        m_options.push_back(std::string(" -l ") + n->section + " '%" + withoutPercentAndH(n->address) + "'");
+        options_.push_back(std::string(" -l ") + n->section + " '%" + withoutPercentAndH(n->address) + "'");
     for (const LnkRangeNode* n = s.ranges.Head(); n; n = n->next)
-        m_options.push_back(rangeItem('R', n->name, n->start, n->length, s.radix, s.boundsMode));
+        options_.push_back(rangeItem('R', n->name, n->start, n->length, s.radix, s.boundsMode));
     const std::vector<const ADDRRANGE*> spaces = spacesOf(target);
     for (int i = 0; i < orderSpaceCount(target); ++i) {
         if (s.orders[i].Empty()) continue;
         std::string names;
         for (const LnkOrderNode* n = s.orders[i].Head(); n; n = n->next) names += (names.empty() ? "" : ",") + std::string(n->section);
-        m_options.push_back(" -o " + spaces[i]->name + " " + names);
+        options_.push_back(" -o " + spaces[i]->name + " " + names);
     }
-    for (const ADDRRANGE* r : spaces) m_options.push_back(rangeItem('r', r->name, r->start, r->length, s.radix, s.boundsMode));
-    for (const std::string& library : SplitList(s.libraries)) m_options.push_back(" -x " + library);
-    return m_options;
+    for (const ADDRRANGE* r : spaces) options_.push_back(rangeItem('r', r->name, r->start, r->length, s.radix, s.boundsMode));
+    for (const std::string& library : SplitList(s.libraries)) options_.push_back(" -x " + library);
+    return options_;
 }
 
 void NrLinker::ParseOptionString(const std::string& item, NrProject& project) {
@@ -233,7 +233,7 @@ bool NrLinker::ParseItem(const std::string& item, TARGETINFO& target) {
 }
 
 void NrLinker::ParseOption(int* success, int* done, const char* token, TARGETINFO& target) {
-    LinkerSettings& s = m_settings;
+    LinkerSettings& s = settings_;
     const std::string t = TrimOptionToken(token ? token : "");
     const char letter = t.empty() ? 0 : t[0];
     switch (letter) {

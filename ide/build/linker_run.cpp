@@ -28,29 +28,29 @@ bool NrLinker::Link(NrProject& project) {
 }
 
 bool NrLinker::RunLinker(const LinkJob& job) {
-    m_errors = 0;
-    m_warnings = 0;
+    errors_ = 0;
+    warnings_ = 0;
     const std::string path = CommandFilePath(job);
-    switch (WriteCommandFile(path, CommandFileLines(m_settings, job), m_context.output)) {
+    switch (WriteCommandFile(path, CommandFileLines(settings_, job), context_.output)) {
     case CommandFileStatus::NotCreated:
-        m_context.ui.MessageBox(res::LoadString(res::IDS_LINK_COMMAND_CREATE_FAILED), MsgIcon::Information, MsgButtons::Ok);
+        context_.ui.MessageBox(res::LoadString(res::IDS_LINK_COMMAND_CREATE_FAILED), MsgIcon::Information, MsgButtons::Ok);
         return false;
     case CommandFileStatus::WriteFailed:  // the partly written file is left to look at
-        m_context.ui.MessageBox(res::LoadString(res::IDS_LINK_COMMAND_WRITE_FAILED), MsgIcon::None, MsgButtons::Ok);
+        context_.ui.MessageBox(res::LoadString(res::IDS_LINK_COMMAND_WRITE_FAILED), MsgIcon::None, MsgButtons::Ok);
         return false;
     case CommandFileStatus::Written:
         break;
     }
     std::vector<std::string> args{"qlink"};
-    if (m_settings.quiet) args.push_back("-q");
+    if (settings_.quiet) args.push_back("-q");
     args.push_back(path);
     DllEntryArgs record{};
-    record.errors = &m_errors;
-    record.warnings = &m_warnings;
+    record.errors = &errors_;
+    record.warnings = &warnings_;
     record.lines = nullptr;
-    const ToolCall call{ToolFamily::Linker, m_context.programFolder, toolhost::kLinkerLibrary, toolhost::kLinkerEntry,
+    const ToolCall call{ToolFamily::Linker, context_.programFolder, toolhost::kLinkerLibrary, toolhost::kLinkerEntry,
                         toolhost::kLinkerLibrary};
-    const bool ok = CallToolLibrary(call, m_context, args, record);
+    const bool ok = CallToolLibrary(call, context_, args, record);
     std::remove(path.c_str());
     return ok;
 }

@@ -45,35 +45,35 @@ void SwitchCategory(Pages& pages, CategoryPageSource* tool, int index, CSettings
 
 }  // namespace
 
-void NrLinker::AddPropertyPages(CSettingsSheet& sheet) { sheet.AddPage(PageOf(m_pages, this, m_pages.category)); }
+void NrLinker::AddPropertyPages(CSettingsSheet& sheet) { sheet.AddPage(PageOf(pages_, this, pages_.category)); }
 
 void NrLinker::AddCategoryPage(const std::string& category, CSettingsSheet& sheet) {
-    SwitchCategory(m_pages, this, LnkCategoryOf(category), sheet);
+    SwitchCategory(pages_, this, LnkCategoryOf(category), sheet);
 }
 
-void NrAssembler::AddPropertyPages(CSettingsSheet& sheet) { sheet.AddPage(PageOf(m_pages, this, m_pages.category)); }
+void NrAssembler::AddPropertyPages(CSettingsSheet& sheet) { sheet.AddPage(PageOf(pages_, this, pages_.category)); }
 
 void NrAssembler::AddCategoryPage(const std::string& category, CSettingsSheet& sheet) {
-    SwitchCategory(m_pages, this, AsmCategoryOf(category), sheet);
+    SwitchCategory(pages_, this, AsmCategoryOf(category), sheet);
 }
 
 void NrNorvaneArchiver::AddPropertyPages(CSettingsSheet& sheet) {
     SheetPage page;
     page.kind = SheetPageKind::Librarian;
-    page.librarian = &m_page;
+    page.librarian = &page_;
     sheet.AddPage(page);
 }
 
 int NrNorvaneArchiver::SettingsToPages() {
-    m_page = {m_options.verbose, m_options.symbolIndex, m_options.listContents};
+    page_ = {options_.verbose, options_.symbolIndex, options_.listContents};
     return 1;
 }
 
 void NrNorvaneArchiver::PagesToSettings() {
-    m_options.verbose = m_page.showVersion != 0;
-    m_options.symbolIndex = m_page.symbolList != 0;
-    m_options.listContents = m_page.contentsList != 0;
-    m_settingsChanged = 1;
+    options_.verbose = page_.showVersion != 0;
+    options_.symbolIndex = page_.symbolList != 0;
+    options_.listContents = page_.contentsList != 0;
+    settingsChanged_ = 1;
 }
 
 }  // namespace nwb

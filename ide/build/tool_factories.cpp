@@ -24,74 +24,74 @@ std::unique_ptr<NrCommonCompiler> MakeNorvaneCompiler(const TARGETINFO& target, 
 }
 
 std::unique_ptr<NrCommonCompiler> NrBuildTools::MakeCompiler(const TARGETINFO& target) {
-    m_toolchainFolder.clear();
+    toolchainFolder_.clear();
     std::unique_ptr<NrCommonCompiler> compiler;
     if (target.groupId == kToolFamilyNorvane) {
-        if (m_machine) m_toolchainFolder = GetToolchainPath(*m_machine, target.compilerLibrary);
-        m_mmuTracingOffered = 0;
-        m_mmuTracingOn = 0;
-        compiler = m_compilerMaker ? m_compilerMaker(target, m_context) : MakeNorvaneCompiler(target, m_context);
-        if (target.familyId == kProcessorOrvoB) m_mmuTracingOffered = 1;
+        if (machine_) toolchainFolder_ = GetToolchainPath(*machine_, target.compilerLibrary);
+        mmuTracingOffered_ = 0;
+        mmuTracingOn_ = 0;
+        compiler = compilerMaker_ ? compilerMaker_(target, context_) : MakeNorvaneCompiler(target, context_);
+        if (target.familyId == kProcessorOrvoB) mmuTracingOffered_ = 1;
         if (auto* norvane = dynamic_cast<NrNorvaneCompiler*>(compiler.get())) {
-            norvane->SetToolchainFolder(m_toolchainFolder);
+            norvane->SetToolchainFolder(toolchainFolder_);
             // The compiler picks the copy of the settings file itself.
             norvane->ReadSwitchConfig(DeviceIniName(target, std::nullopt));
         }
     } else if (target.groupId == kToolFamilyXtensa) {
-        compiler = std::make_unique<NrXtensaCompiler>(m_context);
+        compiler = std::make_unique<NrXtensaCompiler>(context_);
     }
     // The settings-file choice of the other commands uses the same folder.
-    if (m_installFolder) *m_installFolder = m_toolchainFolder;
+    if (installFolder_) *installFolder_ = toolchainFolder_;
     return compiler;
 }
 
 std::unique_ptr<NrCommonAssembler> NrBuildTools::MakeAssembler(const TARGETINFO& target) {
     switch (target.groupId) {
-    case kToolFamilyNorvane: return std::make_unique<NrAssembler>(m_context);
+    case kToolFamilyNorvane: return std::make_unique<NrAssembler>(context_);
     case kToolFamilyXtensa: return std::make_unique<NrXtensaAssembler>();
     default: return nullptr;
     }
 }
 
 std::unique_ptr<NrCommonLinker> NrBuildTools::MakeLinker(const TARGETINFO& target) {
-    if (target.groupId == kToolFamilyXtensa) return std::make_unique<NrXtensaLinker>(m_context);
+    if (target.groupId == kToolFamilyXtensa) return std::make_unique<NrXtensaLinker>(context_);
     if (target.groupId != kToolFamilyNorvane) return nullptr;
     switch (target.familyId) {
-    case kProcessorVelk: return std::make_unique<NrVelkLinker>(m_context);
-    case kProcessorVelkPlus: return std::make_unique<NrVelkPlusLinker>(m_context);
-    case kProcessorOrvoB: return std::make_unique<NrOrvoBLinker>(m_context);
-    default: return std::make_unique<NrLinker>(m_context);
+    case kProcessorVelk: return std::make_unique<NrVelkLinker>(context_);
+    case kProcessorVelkPlus: return std::make_unique<NrVelkPlusLinker>(context_);
+    case kProcessorOrvoB: return std::make_unique<NrOrvoBLinker>(context_);
+    default: return std::make_unique<NrLinker>(context_);
     }
 }
 
 std::unique_ptr<NrCommonArchiver> NrBuildTools::MakeArchiver(const TARGETINFO& target) {
     if (target.groupId != kToolFamilyNorvane) return nullptr;
-    return std::make_unique<NrNorvaneArchiver>(m_context);
+    return std::make_unique<NrNorvaneArchiver>(context_);
 }
 
 std::unique_ptr<NrCommonDebugger> NrBuildTools::MakeDebugTarget(const TARGETINFO& target) const {
-    DebugHost* host = m_debugParts.host;
+    DebugHost* host = debugParts_.host;
     if (!host) return nullptr;
     if (target.groupId == kToolFamilyXtensa)
-        return m_debugParts.xtensaConnection
-                   ? std::make_unique<NrXtensaDebugger>(*host, m_debugParts.xtensaConnection())
+        return debugParts_.xtensaConnection
+                   ? std::make_unique<NrXtensaDebugger>(*host, debugParts_.xtensaConnection())
                    : nullptr;
-    if (target.groupId != kToolFamilyNorvane || !m_debugParts.norvaneConnection) return nullptr;
-    return CreateNorvaneDebugger(target.familyId, *host, m_debugParts.norvaneConnection());
+    if (target.groupId != kToolFamilyNorvane || !debugParts_.norvaneConnection) return nullptr;
+    return CreateNorvaneDebugger(target.familyId, *host, debugParts_.norvaneConnection());
 }
 
 void NrBuildTools::CreateDebugger(const TARGETINFO& target) {
     DeleteDebugger();
-    m_debugger = MakeDebugTarget(target);
-    if (m_debugger) m_connection = m_debugger->GetComm();
-    if (m_debugParts.targetChanged) m_debugParts.targetChanged(m_debugger.get());
+    debugger_ = MakeDebugTarget(target);
+    if (debugger_) connection_ = debugger_->GetComm();
+    if (debugParts_.targetChanged) debugParts_.targetChanged(debugger_.get());
 }
 
 void NrBuildTools::DeleteDebugger() {
     // The old target goes first: its connection must not outlive it in the member.
-    m_connection = nullptr;
-    if (m_debugger && m_debugParts.targetChanged) m_debugParts.targetChanged(nullptr);
-    m_debugger.reset();
+    connection_ = nullptr;
+    if (debugger_ && debugParts_.targetChanged) debugParts_.targetChanged(nullptr);
+    debugger_.reset();
 }
 
 }  // namespace nwb

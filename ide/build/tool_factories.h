@@ -40,16 +40,16 @@ public:
     // chooses by processor code. The build threads' tests script their own.
     using CompilerMaker = std::function<std::unique_ptr<NrCommonCompiler>(const TARGETINFO&, const BuildContext&)>;
 
-    explicit NrBuildTools(const BuildContext& context) : m_context(context) {}
-    void SetCompilerMaker(CompilerMaker maker) { m_compilerMaker = std::move(maker); }
+    explicit NrBuildTools(const BuildContext& context) : context_(context) {}
+    void SetCompilerMaker(CompilerMaker maker) { compilerMaker_ = std::move(maker); }
 
-    void SetDebugTargetParts(DebugTargetParts parts) { m_debugParts = std::move(parts); }
+    void SetDebugTargetParts(DebugTargetParts parts) { debugParts_ = std::move(parts); }
     // Where the compiler factory looks for the installed tool chain (the
     // machine part of the settings), and the frame's install folder, which it
     // keeps equal to the current target's tool-chain folder. Either may be null.
     void SetToolchainSource(const MachineProfile* machine, std::string* installFolder) {
-        m_machine = machine;
-        m_installFolder = installFolder;
+        machine_ = machine;
+        installFolder_ = installFolder;
     }
     // The one creator of the program's debug target.
     void CreateDebugger(const TARGETINFO& target) override;
@@ -63,34 +63,34 @@ public:
     // The assembler and linker as a build runs them, whatever the tool family.
     BuildAssembler* AssemblerDriver() const { return dynamic_cast<BuildAssembler*>(GetAssembler()); }
     BuildLinker* LinkerDriver() const { return dynamic_cast<BuildLinker*>(GetLinker()); }
-    NrCommonDebugger* Debugger() const { return m_debugger.get(); }
+    NrCommonDebugger* Debugger() const { return debugger_.get(); }
     // The debug target's connection; null without a target.
-    NrCommonComm* Connection() const { return m_connection; }
+    NrCommonComm* Connection() const { return connection_; }
 
     // What the compiler factory sets besides the compiler.
-    const std::string& ToolchainFolder() const { return m_toolchainFolder; }
-    int MmuTracingOffered() const { return m_mmuTracingOffered; }
-    int MmuTracingOn() const { return m_mmuTracingOn; }
+    const std::string& ToolchainFolder() const { return toolchainFolder_; }
+    int MmuTracingOffered() const { return mmuTracingOffered_; }
+    int MmuTracingOn() const { return mmuTracingOn_; }
 
 protected:
     std::unique_ptr<NrCommonCompiler> MakeCompiler(const TARGETINFO& target) override;
     std::unique_ptr<NrCommonAssembler> MakeAssembler(const TARGETINFO& target) override;
     std::unique_ptr<NrCommonLinker> MakeLinker(const TARGETINFO& target) override;
     std::unique_ptr<NrCommonArchiver> MakeArchiver(const TARGETINFO& target) override;
-    const BuildContext& m_context;
+    const BuildContext& context_;
 
 private:
     std::unique_ptr<NrCommonDebugger> MakeDebugTarget(const TARGETINFO& target) const;
 
-    CompilerMaker m_compilerMaker;
-    DebugTargetParts m_debugParts;
-    const MachineProfile* m_machine = nullptr;
-    std::string* m_installFolder = nullptr;
-    std::unique_ptr<NrCommonDebugger> m_debugger;
-    NrCommonComm* m_connection = nullptr;
-    std::string m_toolchainFolder;
-    int m_mmuTracingOffered = 0;
-    int m_mmuTracingOn = 0;
+    CompilerMaker compilerMaker_;
+    DebugTargetParts debugParts_;
+    const MachineProfile* machine_ = nullptr;
+    std::string* installFolder_ = nullptr;
+    std::unique_ptr<NrCommonDebugger> debugger_;
+    NrCommonComm* connection_ = nullptr;
+    std::string toolchainFolder_;
+    int mmuTracingOffered_ = 0;
+    int mmuTracingOn_ = 0;
 };
 
 }  // namespace nwb

@@ -179,33 +179,33 @@ void ReadXtensaOptions(const std::vector<std::string>& items, XtensaCompilerOpti
     }
 }
 
-NrXtensaCompiler::NrXtensaCompiler(const BuildContext& context) : m_context(context) { SetDefaults(); }
+NrXtensaCompiler::NrXtensaCompiler(const BuildContext& context) : context_(context) { SetDefaults(); }
 
 void NrXtensaCompiler::BuildSwitchList(OptionList* list) {
     // Stored so that the project keeps its Xtensa options (and the link run compiles with them).
-    if (list) *list = XtensaStoredOptions(m_options);
+    if (list) *list = XtensaStoredOptions(options_);
 }
 
 int NrXtensaCompiler::SettingsToPages() {
     SetDefaults();
-    if (m_sheetSwitches) ParseSwitchList(*m_sheetSwitches);
-    m_page.SetOptions(&m_options);
-    m_page.SetModified(false);
+    if (sheetSwitches_) ParseSwitchList(*sheetSwitches_);
+    page_.SetOptions(&options_);
+    page_.SetModified(false);
     return 1;
 }
 
 void NrXtensaCompiler::PagesToSettings() {
-    m_page.GetOptions(&m_options);
-    if (m_sheetSwitches) BuildSwitchList(m_sheetSwitches);
-    if (m_page.IsModified()) m_settingsChanged = 1;
-    m_page.SetModified(false);
+    page_.GetOptions(&options_);
+    if (sheetSwitches_) BuildSwitchList(sheetSwitches_);
+    if (page_.IsModified()) settingsChanged_ = 1;
+    page_.SetModified(false);
 }
 
 std::vector<std::string> NrXtensaCompiler::CompileArguments(const TARGETINFO& target, const std::string& source,
                                                             const std::string& baseName) const {
-    std::vector<std::string> args{JoinPath(m_context.programFolder, libraryBaseName(target.compilerLibrary)),
+    std::vector<std::string> args{JoinPath(context_.programFolder, libraryBaseName(target.compilerLibrary)),
                                   kCompileOnly};
-    for (std::string& sw : XtensaCompileSwitches(m_options, baseName)) args.push_back(std::move(sw));
+    for (std::string& sw : XtensaCompileSwitches(options_, baseName)) args.push_back(std::move(sw));
     std::string path = source;
     std::replace(path.begin(), path.end(), '\\', '/');
     args.push_back(path);
@@ -217,13 +217,13 @@ int NrXtensaCompiler::RunCompiler(const TARGETINFO& target, const std::string& p
                                   int32_t* third) {
     if (target.compilerLibrary.empty()) {
         *errors = 1;
-        m_context.ui.MessageBox(
+        context_.ui.MessageBox(
             res::LoadString(res::IDS_CANNOT_COMPILE_FILE) + " " + source + res::LoadString(res::IDS_COMPILER_NOT_FOUND),
             MsgIcon::None, MsgButtons::Ok);
         return 0;
     }
     if (::chdir(projectFolder.c_str()) != 0) {
-        m_context.ui.MessageBox(res::LoadString(res::IDS_PROJECT_DIR_NOT_FOUND), MsgIcon::Error, MsgButtons::Ok);
+        context_.ui.MessageBox(res::LoadString(res::IDS_PROJECT_DIR_NOT_FOUND), MsgIcon::Error, MsgButtons::Ok);
         *errors = 1;
         return 0;
     }
@@ -232,10 +232,10 @@ int NrXtensaCompiler::RunCompiler(const TARGETINFO& target, const std::string& p
     record.warnings = warnings;
     record.lines = third;
     record.pass = fourth;
-    const ToolCall call{ToolFamily::Compiler, m_context.programFolder,
+    const ToolCall call{ToolFamily::Compiler, context_.programFolder,
                         libraryBaseName(target.compilerLibrary) + kLibraryExtension, toolhost::kXtensaEntry,
                         target.compilerLibrary};
-    return CallToolLibrary(call, m_context, CompileArguments(target, source, baseName), record) ? 1 : 0;
+    return CallToolLibrary(call, context_, CompileArguments(target, source, baseName), record) ? 1 : 0;
 }
 
 }  // namespace nwb

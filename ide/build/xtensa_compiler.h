@@ -36,7 +36,7 @@ class NrXtensaCompiler : public NrCommonCompiler {
 public:
     explicit NrXtensaCompiler(const BuildContext& context);
 
-    void AddPropertyPages(CompilerSettingsSheet& sheet) override { sheet.AddPage(m_page); }
+    void AddPropertyPages(CompilerSettingsSheet& sheet) override { sheet.AddPage(page_); }
     // The link run compiles the sources; a build's compile step succeeds at once.
     int CompileFile(const TARGETINFO&, const std::string&, const std::string&, const std::string&, const SourceOptions&,
                     const std::vector<APPSINFO>&) override {
@@ -46,13 +46,13 @@ public:
     void SetDefaults() override { SetDebugDefaults(); }
     void PagesToSettings() override;
     int SettingsToPages() override;
-    void SetDebugDefaults() override { m_options = XtensaCompilerOptions{}; }
-    std::string* GetIncludeDirs() override { return &m_options.includeDirs; }
-    void SetIncludeDirs(std::string text) override { m_options.includeDirs = std::move(text); }
+    void SetDebugDefaults() override { options_ = XtensaCompilerOptions{}; }
+    std::string* GetIncludeDirs() override { return &options_.includeDirs; }
+    void SetIncludeDirs(std::string text) override { options_.includeDirs = std::move(text); }
     // One record for the project: a file's selection changes nothing.
     void SelectSettingsItem(int, int) override {}
     void ParseOptionString(const std::string& text, OptionList& list) override { SplitXtensaOptionText(text, list); }
-    void ParseSwitchList(const OptionList& switches) override { ReadXtensaOptions(switches, m_options); }
+    void ParseSwitchList(const OptionList& switches) override { ReadXtensaOptions(switches, options_); }
 
     // One compile of `source` through the bridge; the counters are the run's
     // (fourth, errors, warnings, third). 1 when the entry ran and returned 0.
@@ -62,14 +62,14 @@ public:
     std::vector<std::string> CompileArguments(const TARGETINFO& target, const std::string& source,
                                               const std::string& baseName) const;
 
-    XtensaCompilerOptions& GetOptions() { return m_options; }
-    const XtensaCompilerOptions& GetOptions() const { return m_options; }
-    NrXTPropCompiler& GetPage() { return m_page; }
+    XtensaCompilerOptions& GetOptions() { return options_; }
+    const XtensaCompilerOptions& GetOptions() const { return options_; }
+    NrXTPropCompiler& GetPage() { return page_; }
 
 private:
-    const BuildContext& m_context;
-    XtensaCompilerOptions m_options;
-    NrXTPropCompiler m_page;
+    const BuildContext& context_;
+    XtensaCompilerOptions options_;
+    NrXTPropCompiler page_;
 };
 
 }  // namespace nwb

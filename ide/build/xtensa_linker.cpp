@@ -83,14 +83,14 @@ void NrXtensaLinker::ParseItem(const std::string& item) {
     // The additional libraries are written without a switch of their own.
     const std::string_view trimmed = text::Trim(item);
     if (!trimmed.empty() && trimmed.front() != '-') {
-        m_options.additionalLibraries = std::string(trimmed);
+        options_.additionalLibraries = std::string(trimmed);
         return;
     }
     OptionTokens tokens(item);
-    const std::string* previousItem = m_item;
-    OptionTokens* previousTokens = m_tokens;
-    m_item = &item;
-    m_tokens = &tokens;
+    const std::string* previousItem = item_;
+    OptionTokens* previousTokens = tokens_;
+    item_ = &item;
+    tokens_ = &tokens;
     int success = 1;
     int done = 0;
     while (success && !done) {
@@ -98,8 +98,8 @@ void NrXtensaLinker::ParseItem(const std::string& item) {
         if (!token) break;
         ParseToken(&success, &done, *token);
     }
-    m_item = previousItem;
-    m_tokens = previousTokens;
+    item_ = previousItem;
+    tokens_ = previousTokens;
 }
 
 void NrXtensaLinker::ParseOption(int* success, int* done, const char* token, NrProject&) {
@@ -111,12 +111,12 @@ void NrXtensaLinker::ParseToken(int* success, int* done, const std::string& toke
     if (success) *success = 1;
     if (!t.empty() && t.front() == 'B') {
         // The whole item: a '-' inside a folder name is no delimiter here.
-        m_options.libraryDirectories = directoriesOf(m_item ? *m_item : "-" + t);
+        options_.libraryDirectories = directoriesOf(item_ ? *item_ : "-" + t);
     } else if (t == "Xlinker") {
-        const std::optional<std::string> next = m_tokens ? m_tokens->Next(kTokenDelimiters) : std::nullopt;
-        if (next && TrimOptionToken(*next) == "Map") m_options.mapFile = 1;
+        const std::optional<std::string> next = tokens_ ? tokens_->Next(kTokenDelimiters) : std::nullopt;
+        if (next && TrimOptionToken(*next) == "Map") options_.mapFile = 1;
     } else if (!t.empty() && t.front() == 'g') {
-        m_options.debugInfo = 1;
+        options_.debugInfo = 1;
     } else {
         return;  // ignored; the item goes on
     }
@@ -126,21 +126,21 @@ void NrXtensaLinker::ParseToken(int* success, int* done, const std::string& toke
 // ---- the page ----
 
 int NrXtensaLinker::SettingsToPages(const TARGETINFO&) {
-    m_page.SetOptions(&m_options);
-    m_page.SetModified(false);
+    page_.SetOptions(&options_);
+    page_.SetModified(false);
     return 1;
 }
 
 void NrXtensaLinker::PagesToSettings(TARGETINFO&) {
-    m_page.GetOptions(&m_options);
+    page_.GetOptions(&options_);
     // The linker drivers count every OK of the sheet as a change.
-    m_settingsChanged = 1;
+    settingsChanged_ = 1;
 }
 
 void NrXtensaLinker::AddPropertyPages(CSettingsSheet& sheet) {
     SheetPage page;
     page.kind = SheetPageKind::XtensaLinker;
-    page.xtensaLinker = &m_page;
+    page.xtensaLinker = &page_;
     sheet.AddPage(page);
 }
 
@@ -167,29 +167,29 @@ std::vector<std::string> NrXtensaLinker::LinkArguments(const XtensaLinkJob& job)
     // Sources by their path: the outside compiler driver compiles them in this run.
     for (const XtensaLinkFile& file : job.files)
         if (hasExtension(file.path, {".s", ".asm", ".c", ".o", ".obj", ".lib", ".a"})) args.push_back(file.path);
-    for (std::string& item : XtensaLinkerItems(m_options, job.projectName)) args.push_back(std::move(item));
-    if (!m_libraries.empty()) args.push_back(m_libraries);
+    for (std::string& item : XtensaLinkerItems(options_, job.projectName)) args.push_back(std::move(item));
+    if (!libraries_.empty()) args.push_back(libraries_);
     return args;
 }
 
 bool NrXtensaLinker::RunLinker(const XtensaLinkJob& job) {
-    m_errors = 0;
-    m_warnings = 0;
+    errors_ = 0;
+    warnings_ = 0;
     // The output and the map file go to the current folder; stored paths are the project folder's.
     if (::chdir(job.projectFolder.c_str()) != 0) {
-        m_context.ui.MessageBox(res::LoadString(res::IDS_PROJECT_DIR_NOT_FOUND), MsgIcon::Error, MsgButtons::Ok);
-        m_errors = 1;
+        context_.ui.MessageBox(res::LoadString(res::IDS_PROJECT_DIR_NOT_FOUND), MsgIcon::Error, MsgButtons::Ok);
+        errors_ = 1;
         return false;
     }
     // The map file exists, empty, even when the outside linker fails before writing it.
-    if (m_options.mapFile) std::ofstream(job.projectName + kMapExtension, std::ios::trunc);
+    if (options_.mapFile) std::ofstream(job.projectName + kMapExtension, std::ios::trunc);
     DllEntryArgs record{};
-    record.errors = &m_errors;
-    record.warnings = &m_warnings;
+    record.errors = &errors_;
+    record.warnings = &warnings_;
     record.lines = nullptr;
-    const ToolCall call{ToolFamily::XtensaLinker, m_context.programFolder, toolhost::kXtensaLibrary,
+    const ToolCall call{ToolFamily::XtensaLinker, context_.programFolder, toolhost::kXtensaLibrary,
                         toolhost::kXtensaEntry, toolhost::kXtensaLibrary};
-    return CallToolLibrary(call, m_context, LinkArguments(job), record);
+    return CallToolLibrary(call, context_, LinkArguments(job), record);
 }
 
 }  // namespace nwb

@@ -38,16 +38,16 @@ struct XtensaLinkJob {
 
 class NrXtensaLinker : public NrCommonLinker, public BuildLinker {
 public:
-    explicit NrXtensaLinker(const BuildContext& context) : m_context(context) {}
+    explicit NrXtensaLinker(const BuildContext& context) : context_(context) {}
 
     // The workspace's side.
     void SetDefaults() override { SetDebugDefaults(); }
-    void SetDebugDefaults() override { m_options = XtensaLinkerOptions{}; }
+    void SetDebugDefaults() override { options_ = XtensaLinkerOptions{}; }
     void ParseOptionString(const std::string& item, NrProject& project) override;
     void ParseOption(int* success, int* done, const char* token, NrProject& project) override;
-    OptionList BuildOptionList(NrProject&) override { return XtensaLinkerItems(m_options, ""); }
-    std::string GetOptionText() override { return m_libraries; }
-    void SetOptionText(const std::string& text) override { m_libraries = text; }
+    OptionList BuildOptionList(NrProject&) override { return XtensaLinkerItems(options_, ""); }
+    std::string GetOptionText() override { return libraries_; }
+    void SetOptionText(const std::string& text) override { libraries_ = text; }
     bool IsHexOutput() override { return false; }
     bool IsBothOutputs() override { return false; }
     bool CompilesSources() override { return true; }
@@ -60,7 +60,7 @@ public:
     int SettingsToPages(const TARGETINFO& target) override;
     void PagesToSettings(TARGETINFO& target) override;
     void AddPropertyPages(CSettingsSheet& sheet) override;
-    NrXTPropLinker& GetPage() { return m_page; }
+    NrXTPropLinker& GetPage() { return page_; }
 
     // A link.
     bool Link(NrProject& project) override;
@@ -69,27 +69,27 @@ public:
     std::vector<std::string> LinkArguments(const XtensaLinkJob& job) const;
     static XtensaLinkJob JobOf(NrProject& project);
 
-    int32_t Errors() const override { return m_errors; }
-    int32_t Warnings() const override { return m_warnings; }
-    int IsSettingsModified() const override { return m_settingsChanged; }
-    void SetSettingsChanged(int changed) override { m_settingsChanged = changed; }
+    int32_t Errors() const override { return errors_; }
+    int32_t Warnings() const override { return warnings_; }
+    int IsSettingsModified() const override { return settingsChanged_; }
+    void SetSettingsChanged(int changed) override { settingsChanged_ = changed; }
 
-    XtensaLinkerOptions& Options() { return m_options; }
-    const XtensaLinkerOptions& Options() const { return m_options; }
+    XtensaLinkerOptions& Options() { return options_; }
+    const XtensaLinkerOptions& Options() const { return options_; }
 
 private:
     void ParseToken(int* success, int* done, const std::string& token);
 
-    const BuildContext& m_context;
-    XtensaLinkerOptions m_options;
-    NrXTPropLinker m_page;
-    std::string m_libraries;  // the library list, entries separated by commas
-    int32_t m_errors = 0;
-    int32_t m_warnings = 0;
-    int m_settingsChanged = 0;
+    const BuildContext& context_;
+    XtensaLinkerOptions options_;
+    NrXTPropLinker page_;
+    std::string libraries_;  // the library list, entries separated by commas
+    int32_t errors_ = 0;
+    int32_t warnings_ = 0;
+    int settingsChanged_ = 0;
     // The item being parsed and its tokens, while ParseOptionString runs.
-    const std::string* m_item = nullptr;
-    OptionTokens* m_tokens = nullptr;
+    const std::string* item_ = nullptr;
+    OptionTokens* tokens_ = nullptr;
 };
 
 }  // namespace nwb

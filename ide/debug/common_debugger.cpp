@@ -4,7 +4,7 @@
 
 namespace nwb {
 
-// The subclass that owns the connection points m_pComm at it once the connection exists.
+// The subclass that owns the connection points pComm_ at it once the connection exists.
 NrCommonDebugger::NrCommonDebugger(DebugHost& host) : host_(host) {}
 
 NrCommonDebugger::~NrCommonDebugger() = default;
@@ -19,8 +19,8 @@ bool NrCommonDebugger::GetCurrentFunctionName(const uint16_t*, std::string&) { r
 bool NrCommonDebugger::GetOverlayInfo(uint32_t) { return false; }
 
 uint32_t NrCommonDebugger::ReadPC() {
-    if (!m_pComm || !m_pComm->SendCommand(kCmdReadPc, kCommandTimeoutMs)) return kNoPc;
-    return m_pComm->GetPCAddress();
+    if (!pComm_ || !pComm_->SendCommand(kCmdReadPc, kCommandTimeoutMs)) return kNoPc;
+    return pComm_->GetPCAddress();
 }
 
 void NrCommonDebugger::HoldTargetFrame(bool hold) {
@@ -41,41 +41,41 @@ void NrCommonDebugger::KeepFrame(int64_t pc, int64_t frameBase) {
 
 bool NrCommonDebugger::WritePC(uint32_t pc) {
     ForgetTargetFrame();
-    if (!m_pComm) return false;
-    m_pComm->SetPCAddress(pc);
-    return m_pComm->SendCommand(kCmdWritePc, kCommandTimeoutMs) != 0;
+    if (!pComm_) return false;
+    pComm_->SetPCAddress(pc);
+    return pComm_->SendCommand(kCmdWritePc, kCommandTimeoutMs) != 0;
 }
 
 bool NrCommonDebugger::WriteStatusRegister(uint32_t value) {
     ForgetTargetFrame();
-    if (!m_pComm) return false;
-    m_pComm->SetStatusRegister(value);
-    return m_pComm->SendCommand(kCmdWriteStatusRegister, kCommandTimeoutMs) != 0;
+    if (!pComm_) return false;
+    pComm_->SetStatusRegister(value);
+    return pComm_->SendCommand(kCmdWriteStatusRegister, kCommandTimeoutMs) != 0;
 }
 
 bool NrCommonDebugger::ReadStatusRegister(uint32_t* value) {
-    if (!m_pComm || !m_pComm->SendCommand(kCmdReadStatusRegister, kCommandTimeoutMs)) return false;
-    if (value) *value = m_pComm->GetStatusRegister();
+    if (!pComm_ || !pComm_->SendCommand(kCmdReadStatusRegister, kCommandTimeoutMs)) return false;
+    if (value) *value = pComm_->GetStatusRegister();
     return true;
 }
 
 bool NrCommonDebugger::ReadMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) {
-    if (!m_pComm) return false;
+    if (!pComm_) return false;
     MEMSTR request;
     request.address = address;
     request.count = count;
-    m_pComm->SetMemoryParams(request);
-    const int result = m_pComm->SendCommand(spaceCode, kCommandTimeoutMs);
+    pComm_->SetMemoryParams(request);
+    const int result = pComm_->SendCommand(spaceCode, kCommandTimeoutMs);
     if (!result) return false;
     MEMSTR answer;
-    m_pComm->GetMemory(answer);
+    pComm_->GetMemory(answer);
     const uint32_t n = std::min<uint32_t>(count, kMemUnits);
     std::copy(answer.data, answer.data + n, out);
     return true;
 }
 
 int NrCommonDebugger::SendCommand(int code, int timeoutMs) {
-    return m_pComm ? m_pComm->SendCommand(code, timeoutMs) : 0;
+    return pComm_ ? pComm_->SendCommand(code, timeoutMs) : 0;
 }
 
 }  // namespace nwb

@@ -87,7 +87,7 @@ protected:
     void KeepFrame(int64_t pc, int64_t frameBase);
 
     DebugHost& host_;
-    NrCommonComm* m_pComm = nullptr;
+    NrCommonComm* pComm_ = nullptr;
 
 private:
     int frameHolds_ = 0;

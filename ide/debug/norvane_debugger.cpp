@@ -17,7 +17,7 @@ NrNorvaneDebugger::NrNorvaneDebugger(DebugHost& host, std::unique_ptr<NrPandexCo
       engine_(
           host, [this](const char* name, int64_t pc, int64_t frameBase) { return FindLocalSymbol(name, pc, frameBase); },
           [this](int which, uint32_t& value) { return ReadRegisterPair(which, value); }) {
-    m_pComm = comm_.get();
+    pComm_ = comm_.get();
 }
 
 NrNorvaneDebugger::~NrNorvaneDebugger() = default;

@@ -9,7 +9,7 @@ namespace nwb {
 NrXtensaDebugger::NrXtensaDebugger(DebugHost& host, std::unique_ptr<NrXtensaComm> comm)
     : NrCommonDebugger(host), comm_(std::move(comm)) {
     // The PC, status and memory operations use the Xtensa connection too.
-    m_pComm = comm_.get();
+    pComm_ = comm_.get();
 }
 
 NrXtensaDebugger::~NrXtensaDebugger() = default;

@@ -6,19 +6,19 @@
 namespace nwb {
 
 std::array<int32_t, NrCommonCompiler::kStateWords> NrCommonCompiler::StateWords() const {
-    return {m_runErrors,  m_runWarnings,  m_runThird,  m_runFourth,
-            m_errorTotal, m_warningTotal, m_thirdTotal, m_settingsChanged};
+    return {runErrors_,  runWarnings_,  runThird_,  runFourth_,
+            errorTotal_, warningTotal_, thirdTotal_, settingsChanged_};
 }
 
 void NrCommonCompiler::CopyState(const NrCommonCompiler& other) {
-    m_runErrors = other.m_runErrors;
-    m_runWarnings = other.m_runWarnings;
-    m_runThird = other.m_runThird;
-    m_runFourth = other.m_runFourth;
-    m_errorTotal = other.m_errorTotal;
-    m_warningTotal = other.m_warningTotal;
-    m_thirdTotal = other.m_thirdTotal;
-    m_settingsChanged = other.m_settingsChanged;
+    runErrors_ = other.runErrors_;
+    runWarnings_ = other.runWarnings_;
+    runThird_ = other.runThird_;
+    runFourth_ = other.runFourth_;
+    errorTotal_ = other.errorTotal_;
+    warningTotal_ = other.warningTotal_;
+    thirdTotal_ = other.thirdTotal_;
+    settingsChanged_ = other.settingsChanged_;
 }
 
 bool NrCommonCompiler::IsSameState(const NrCommonCompiler& other) const {

@@ -55,8 +55,8 @@ public:
     virtual bool IsSameState(const NrCommonCompiler& other) const;
     // True only when every one of the eight words differs.
     virtual bool IsDifferentState(const NrCommonCompiler& other) const;
-    virtual void SetSettingsChanged(int32_t changed) { m_settingsChanged = changed; }
-    virtual int32_t IsSettingsChanged() const { return m_settingsChanged; }
+    virtual void SetSettingsChanged(int32_t changed) { settingsChanged_ = changed; }
+    virtual int32_t IsSettingsChanged() const { return settingsChanged_; }
 
     virtual std::string* GetIncludeDirs() = 0;
     virtual void SetIncludeDirs(std::string text) = 0;
@@ -67,13 +67,13 @@ public:
     virtual void SelectSettingsItem(int position, int projectFlag) = 0;
     // The sheet's copies; they stay the sheet's.
     virtual void SetFileSettingsList(std::vector<SRCFILEINFO>* files, OptionList* projectSwitches) {
-        m_sheetFiles = files;
-        m_sheetSwitches = projectSwitches;
+        sheetFiles_ = files;
+        sheetSwitches_ = projectSwitches;
     }
     // Appends the switches an option text holds to `list`.
     virtual void ParseOptionString(const std::string& text, OptionList& list) = 0;
-    virtual void SetProjectSwitchList(OptionList* list) { m_projectSwitches = list; }
-    virtual void SetSeparator(char separator) { m_separator = separator; }
+    virtual void SetProjectSwitchList(OptionList* list) { projectSwitches_ = list; }
+    virtual void SetSeparator(char separator) { separator_ = separator; }
     // Merges the switches into the record; callers reset it first.
     virtual void ParseSwitchList(const OptionList& switches) = 0;
     // The project's switches less the removals, then the additions the
@@ -81,37 +81,37 @@ public:
     virtual void MergeFileSwitches(const OptionList* project, const OptionList* additions, const OptionList* removals,
                                    OptionList& result);
 
-    int32_t GetErrorCount() const { return m_errorTotal; }
-    int32_t GetWarningCount() const { return m_warningTotal; }
-    int32_t GetThirdCount() const { return m_thirdTotal; }
-    int32_t GetRunErrors() const { return m_runErrors; }
-    int32_t GetRunWarnings() const { return m_runWarnings; }
+    int32_t GetErrorCount() const { return errorTotal_; }
+    int32_t GetWarningCount() const { return warningTotal_; }
+    int32_t GetThirdCount() const { return thirdTotal_; }
+    int32_t GetRunErrors() const { return runErrors_; }
+    int32_t GetRunWarnings() const { return runWarnings_; }
     // The build commands zero these before a build.
     void ResetTotals() {
-        m_errorTotal = 0;
-        m_warningTotal = 0;
-        m_thirdTotal = 0;
+        errorTotal_ = 0;
+        warningTotal_ = 0;
+        thirdTotal_ = 0;
     }
-    char GetSeparator() const { return m_separator; }
-    OptionList* GetProjectSwitchList() const { return m_projectSwitches; }
+    char GetSeparator() const { return separator_; }
+    OptionList* GetProjectSwitchList() const { return projectSwitches_; }
 
     static constexpr int kStateWords = 8;
     std::array<int32_t, kStateWords> StateWords() const;
 
 protected:
-    int32_t m_runErrors = 0;
-    int32_t m_runWarnings = 0;
-    int32_t m_runThird = 0;
-    int32_t m_runFourth = 0;
-    int32_t m_errorTotal = 0;
-    int32_t m_warningTotal = 0;
-    int32_t m_thirdTotal = 0;
-    int32_t m_settingsChanged = 0;
-    int m_sheetSelection = 0;  // 0 project, else the selected source's position counted from 1
-    OptionList* m_sheetSwitches = nullptr;
-    std::vector<SRCFILEINFO>* m_sheetFiles = nullptr;
-    OptionList* m_projectSwitches = nullptr;
-    char m_separator = kDefaultSeparator;
+    int32_t runErrors_ = 0;
+    int32_t runWarnings_ = 0;
+    int32_t runThird_ = 0;
+    int32_t runFourth_ = 0;
+    int32_t errorTotal_ = 0;
+    int32_t warningTotal_ = 0;
+    int32_t thirdTotal_ = 0;
+    int32_t settingsChanged_ = 0;
+    int sheetSelection_ = 0;  // 0 project, else the selected source's position counted from 1
+    OptionList* sheetSwitches_ = nullptr;
+    std::vector<SRCFILEINFO>* sheetFiles_ = nullptr;
+    OptionList* projectSwitches_ = nullptr;
+    char separator_ = kDefaultSeparator;
 };
 
 }  // namespace nwb

@@ -17,10 +17,10 @@ bool PlainFrameServices::IsKnownFileType(const std::string& path) const {
 }
 
 void PlainFrameServices::TargetChanged(const TARGETINFO& target) {
-    if (!m_database) return;
+    if (!database_) return;
     chip = CHIPINFO{};
     try {
-        m_database->GetChipInfo(chip, target.chipId, target.familyName);
+        database_->GetChipInfo(chip, target.chipId, target.familyName);
     } catch (...) {
         // The chip record stays empty; the project reads on without start-up settings.
         chip = CHIPINFO{};

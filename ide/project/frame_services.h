@@ -84,7 +84,7 @@ class PlainFrameServices : public FrameServices {
 public:
     PlainFrameServices() = default;
     // With a database, TargetChanged reads the chip's marks from it.
-    explicit PlainFrameServices(NrMcuDatabase* database) : m_database(database) {}
+    explicit PlainFrameServices(NrMcuDatabase* database) : database_(database) {}
 
     int32_t GetProjectFormatVersion() const override { return versions[0]; }
     int32_t GetLastCompatibleVersion() const override { return versions[1]; }
@@ -128,7 +128,7 @@ public:
     int32_t breakpointCount = 0;
 
 private:
-    NrMcuDatabase* m_database = nullptr;
+    NrMcuDatabase* database_ = nullptr;
 };
 
 }  // namespace nwb

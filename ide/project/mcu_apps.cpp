@@ -24,8 +24,8 @@ bool IsFile(const std::string& path) {
 // Finds the package's install path: the "Path" of its version subkey (the first
 // subkey when no subkey is named like the version), else of its own key.
 bool NrMcuDatabase::ResolvePackage(APPSINFO& app) const {
-    if (!m_profile || !m_profile->HasKey(app.registryKey)) return false;
-    const std::vector<std::string> subkeys = m_profile->Subkeys(app.registryKey);
+    if (!profile_ || !profile_->HasKey(app.registryKey)) return false;
+    const std::vector<std::string> subkeys = profile_->Subkeys(app.registryKey);
     if (subkeys.empty()) return false;
     std::string subkey = subkeys.front();
     for (const std::string& s : subkeys)
@@ -34,9 +34,9 @@ bool NrMcuDatabase::ResolvePackage(APPSINFO& app) const {
             break;
         }
     const std::string versionKey = app.registryKey + kKeySeparator + subkey;
-    if (!m_profile->HasKey(versionKey)) return false;
-    std::optional<std::string> path = m_profile->Value(versionKey, kPathValue);
-    if (!path) path = m_profile->Value(app.registryKey, kPathValue);
+    if (!profile_->HasKey(versionKey)) return false;
+    std::optional<std::string> path = profile_->Value(versionKey, kPathValue);
+    if (!path) path = profile_->Value(app.registryKey, kPathValue);
     if (!path) return false;
     app.installPath = *path;
     return true;

@@ -25,7 +25,7 @@ bool StartDeviceDatabase(NrMcuDatabase& db, UiServices& ui, const std::string& p
     return true;
 }
 
-NrMcuDatabase::NrMcuDatabase(UiServices& ui) : m_ui(ui), m_recordset(m_database) {}
+NrMcuDatabase::NrMcuDatabase(UiServices& ui) : ui_(ui), m_recordset(m_database) {}
 
 NrMcuDatabase::~NrMcuDatabase() { Close(); }
 
@@ -70,7 +70,7 @@ std::string NrMcuDatabase::DescribeError(const DbError& error) const {
     return text.find(m_szPath) != std::string::npos ? text : text + ": " + m_szPath;
 }
 
-void NrMcuDatabase::Warn(const std::string& text) { m_ui.MessageBox(text, MsgIcon::Warning, MsgButtons::Ok); }
+void NrMcuDatabase::Warn(const std::string& text) { ui_.MessageBox(text, MsgIcon::Warning, MsgButtons::Ok); }
 
 void NrMcuDatabase::WarnDatabaseFatal() { Warn(res::LoadString(res::IDS_DATABASE_FATAL)); }
 

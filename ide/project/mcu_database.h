@@ -45,7 +45,7 @@ public:
     void SetPath(const std::string& path) { m_szPath = path; }
     const std::string& GetPath() const { return m_szPath; }
     // The machine part of the settings that application packages are looked up in (may be null).
-    void SetMachineProfile(const MachineProfile* profile) { m_profile = profile; }
+    void SetMachineProfile(const MachineProfile* profile) { profile_ = profile; }
     // Whether the database engine is usable.
     static bool IsJetInstalled();
     bool Init();
@@ -164,8 +164,8 @@ private:
                         int32_t* maskOut, std::string* positions);
     bool ResolvePackage(APPSINFO& app) const;
 
-    UiServices& m_ui;
-    const MachineProfile* m_profile = nullptr;
+    UiServices& ui_;
+    const MachineProfile* profile_ = nullptr;
     std::string m_szFamilyTable;
     int32_t m_nTableFormat = 0;
     bool m_bXData = false;

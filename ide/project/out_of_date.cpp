@@ -20,13 +20,13 @@ using Time = std::optional<int64_t>;
 class Times {
 public:
     Time Of(const std::string& path) {
-        auto [it, fresh] = m_times.try_emplace(path);
+        auto [it, fresh] = times_.try_emplace(path);
         if (fresh) it->second = ppath::ModificationTime(path);
         return it->second;
     }
 
 private:
-    std::unordered_map<std::string, Time> m_times;
+    std::unordered_map<std::string, Time> times_;
 };
 
 // Strictly newer; a file without a time is never newer, and nothing is newer than it.
@@ -36,25 +36,25 @@ bool Newer(const Time& a, const Time& b) { return a && b && *a > *b; }
 
 bool NrProject::IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutputs) {
     Times times;
-    m_compileNeeded = 0;
-    m_linkNeeded = 0;
-    m_outOfDateCount = 0;
+    compileNeeded_ = 0;
+    linkNeeded_ = 0;
+    outOfDateCount_ = 0;
     bool result = false;
     const std::string hexExtension = HexExtension();
     Time output;  // the output that objects and inputs are compared with
 
-    if (m_projectType == kProjectApp) {
+    if (projectType_ == kProjectApp) {
         const std::string primary = (hexOutput && !bothOutputs) ? hexExtension : std::string(kLoadExtension);
-        m_loadFileExtension = primary;
-        const std::string base = m_projectFolder + m_projectName;
+        loadFileExtension_ = primary;
+        const std::string base = projectFolder_ + projectName_;
         const Time first = times.Of(base + primary);
         const Time second = bothOutputs ? times.Of(base + hexExtension) : Time{};
         if (!absoluteAssembly && (!first || (bothOutputs && !second))) {
-            m_linkNeeded = 1;
+            linkNeeded_ = 1;
             result = true;
         }
         output = bothOutputs ? second : first;
-        NrCommonLinker* linker = m_tools.GetLinker();
+        NrCommonLinker* linker = tools_.GetLinker();
         if (!absoluteAssembly && linker) {
             const std::string inputs = linker->GetOptionText();
             size_t start = 0;
@@ -65,37 +65,37 @@ bool NrProject::IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutp
                 const size_t first_char = item.find_first_not_of(" \t\r\n\f\v");
                 if (first_char == std::string::npos) continue;
                 item = item.substr(first_char, item.find_last_not_of(" \t\r\n\f\v") - first_char + 1);
-                if (Newer(times.Of(ppath::Absolute(ppath::FromStored(item), m_projectFolder)), output)) {
-                    m_linkNeeded = 1;
+                if (Newer(times.Of(ppath::Absolute(ppath::FromStored(item), projectFolder_)), output)) {
+                    linkNeeded_ = 1;
                     result = true;
                     break;
                 }
             }
         }
-    } else if (m_projectType == kProjectLib) {
-        output = times.Of(m_projectFolder + m_projectName + kLibraryExtension);
+    } else if (projectType_ == kProjectLib) {
+        output = times.Of(projectFolder_ + projectName_ + kLibraryExtension);
         if (!output) result = true;
     }
 
     // Where the link run compiles the sources, the program stands for each source's object.
-    NrCommonLinker* linker = m_tools.GetLinker();
-    const bool linkCompiles = m_projectType == kProjectApp && !absoluteAssembly && linker && linker->CompilesSources();
+    NrCommonLinker* linker = tools_.GetLinker();
+    const bool linkCompiles = projectType_ == kProjectApp && !absoluteAssembly && linker && linker->CompilesSources();
     const std::string objectExtension = absoluteAssembly ? hexExtension : std::string(kObjectExtension);
-    m_objectExtension = objectExtension;
-    for (auto& node : m_sources) {
+    objectExtension_ = objectExtension;
+    for (auto& node : sources_) {
         node.buildNeeded = 0;
         const std::string extension = ppath::Extension(node.fileName);
         const bool library = extension == kLibraryExtension;
-        const std::string folder = (library && m_projectType != kProjectLib) ? node.folder : m_projectFolder;
+        const std::string folder = (library && projectType_ != kProjectLib) ? node.folder : projectFolder_;
         const std::string ext = absoluteAssembly ? objectExtension : library ? kLibraryExtension : kObjectExtension;
-        m_objectExtension = ext;
+        objectExtension_ = ext;
         const Time object = linkCompiles && !library ? output : times.Of(folder + node.baseName + ext);
         bool build = false;
         if (!object) {
             build = true;
         } else {
-            if (Newer(object, output) && !absoluteAssembly && m_projectType != kProjectOtpOnly) {
-                m_linkNeeded = 1;
+            if (Newer(object, output) && !absoluteAssembly && projectType_ != kProjectOtpOnly) {
+                linkNeeded_ = 1;
                 result = true;
             }
             if (Newer(times.Of(node.path), object)) build = true;
@@ -105,22 +105,22 @@ bool NrProject::IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutp
         if (build) {
             node.buildNeeded = 1;
             result = true;
-            ++m_outOfDateCount;
+            ++outOfDateCount_;
             if (!absoluteAssembly) {
-                m_compileNeeded = 1;
-                m_linkNeeded = 1;
+                compileNeeded_ = 1;
+                linkNeeded_ = 1;
             }
         }
     }
 
-    if (m_frame.HasWebSupport() && !m_webFiles.empty()) {
-        for (auto& web : m_webFiles) {
+    if (frame_.HasWebSupport() && !webFiles_.empty()) {
+        for (auto& web : webFiles_) {
             web.conversionNeeded = 0;
             const std::string bare = ppath::Extension(web.fileName);
             const std::string converted = web.folder + kConvertedFolder + web.baseName + "_" +
                                           (bare.empty() ? bare : bare.substr(1)) + kConvertedExtension;
             NrSourceFileNode* node = nullptr;
-            for (auto& n : m_sources)
+            for (auto& n : sources_)
                 if (n.path == converted) {
                     node = &n;
                     break;
@@ -129,7 +129,7 @@ bool NrProject::IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutp
             if (!node || !times.Of(converted)) {
                 convert = true;
             } else {
-                const Time object = times.Of(m_projectFolder + ppath::BaseName(converted) + objectExtension);
+                const Time object = times.Of(projectFolder_ + ppath::BaseName(converted) + objectExtension);
                 const Time page = times.Of(web.folder + web.fileName);
                 if (!object || Newer(page, object)) {
                     convert = true;
@@ -138,10 +138,10 @@ bool NrProject::IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutp
             }
             if (convert) {
                 web.conversionNeeded = 1;
-                m_compileNeeded = 1;
-                m_linkNeeded = 1;
+                compileNeeded_ = 1;
+                linkNeeded_ = 1;
                 result = true;
-                ++m_outOfDateCount;
+                ++outOfDateCount_;
             }
         }
     }

@@ -31,9 +31,9 @@ std::string_view SkipLeaders(std::string_view s) {
 
 void NrProject::ImportPmf(std::istream& in) {
     ReadPmf(in);
-    if (m_projectName.empty()) m_projectName = res::LoadString(res::IDS_NONAME);
-    m_workspacePath = m_projectFolder + m_projectName + res::LoadString(res::IDS_WORKSPACE_EXTENSION);
-    m_fileTitle = ppath::FileName(m_workspacePath);
+    if (projectName_.empty()) projectName_ = res::LoadString(res::IDS_NONAME);
+    workspacePath_ = projectFolder_ + projectName_ + res::LoadString(res::IDS_WORKSPACE_EXTENSION);
+    fileTitle_ = ppath::FileName(workspacePath_);
     WriteWorkspace();
 }
 
@@ -68,37 +68,37 @@ void NrProject::ReadPmf(std::istream& in) {
         const std::string_view value = SkipLeaders(std::string_view(line).substr(eq + 1));
 
         if (key == kProject) {
-            m_fileTitle = std::string(value);
-            m_projectName = ppath::BaseName(ppath::FromStored(m_fileTitle));
+            fileTitle_ = std::string(value);
+            projectName_ = ppath::BaseName(ppath::FromStored(fileTitle_));
         } else if (key == kTarget) {
-            m_targetName = std::string(value);
-            m_familyName.clear();
-            m_emulatorName.clear();
-            SetTarget(m_targetName, "", "");
+            targetName_ = std::string(value);
+            familyName_.clear();
+            emulatorName_.clear();
+            SetTarget(targetName_, "", "");
         } else if (key == kProjPath) {
-            m_projectFolder = ppath::WithTrailingSeparator(ppath::FromStored(value));
+            projectFolder_ = ppath::WithTrailingSeparator(ppath::FromStored(value));
         } else if (key == kProjSrc) {
             FreeFileSettings();
             readList(value, [&](const std::string& v) {
                 if (v.empty()) return;
                 const std::string path = ppath::FromStored(v);
-                m_fileSettings.push_back(
-                    SRCFILEINFO{ppath::Folder(path) == m_projectFolder ? ppath::FileName(path) : path, {}});
+                fileSettings_.push_back(
+                    SRCFILEINFO{ppath::Folder(path) == projectFolder_ ? ppath::FileName(path) : path, {}});
             });
             FreeSourceNodes();
             BuildSourceNodes();
         } else if (key.substr(0, kDepPrefix.size()) == kDepPrefix) {
-            m_dependencies.clear();
+            dependencies_.clear();
             readList(value, [&](const std::string& v) {
-                if (!v.empty()) m_dependencies.push_back(ppath::FromStored(v));
+                if (!v.empty()) dependencies_.push_back(ppath::FromStored(v));
             });
         } else if (key == kAsmOptions) {
-            if (NrCommonAssembler* assembler = m_tools.GetAssembler()) {
+            if (NrCommonAssembler* assembler = tools_.GetAssembler()) {
                 assembler->SetDefaults();
                 ParseOptionTokens(value, [&](int* s, int* stop, const char* t) { assembler->ParseOption(s, stop, t); });
             }
         } else if (key == kLinkOptions) {
-            if (NrCommonLinker* linker = m_tools.GetLinker())
+            if (NrCommonLinker* linker = tools_.GetLinker())
                 ParseOptionTokens(value,
                                   [&](int* s, int* stop, const char* t) { linker->ParseOption(s, stop, t, *this); });
         }

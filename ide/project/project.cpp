@@ -30,51 +30,51 @@ constexpr int32_t kFormatPgmHigh = 6;
 }  // namespace
 
 NrProject::NrProject(NrMcuDatabase& database, FrameServices& frame, ToolDrivers& tools, UiServices& ui)
-    : m_db(database), m_frame(frame), m_tools(tools), m_ui(ui) {
+    : db_(database), frame_(frame), tools_(tools), ui_(ui) {
     SetDefaults();
-    m_projectVersion = 0;
-    m_projectType = kProjectApp;
-    m_currentVersion = 0;
-    m_lastCompatibleVersion = 0;
+    projectVersion_ = 0;
+    projectType_ = kProjectApp;
+    currentVersion_ = 0;
+    lastCompatibleVersion_ = 0;
 }
 
 NrProject::~NrProject() = default;
 
 void NrProject::SetDefaults() {
-    m_target.Clear();
-    m_targetName = kDefaultTarget;
-    m_emulatorName.clear();
-    m_outOfDateCount = 1;
-    m_workspacePath.clear();
-    m_projectName.clear();
-    m_fileTitle.clear();
-    m_projectFolder = std::string(kDefaultFolder);
-    m_compileNeeded = 0;
-    m_linkNeeded = 0;
-    m_comPort = kDefaultComPort;
-    m_baudRate = kDefaultBaudRate;
-    m_otp = OTPSETTINGS{};
-    m_watch.clear();
-    for (auto& tab : m_watchTabs) tab.clear();
-    for (auto& w : m_windows) w.open = 0;
-    m_overrideStatus = 0;
-    m_overrideSize = kDefaultOverrideSize;
-    m_padValue = 0;
-    m_padMode = 0;
-    m_kivoLibraries.clear();
-    m_driverLibraries.clear();
-    m_usesKivo = 0;
-    m_keptC = m_keptAsm = m_keptLnk = m_keptLib = KeptValues{};
-    m_pendingOverrideEnd.reset();
+    target_.Clear();
+    targetName_ = kDefaultTarget;
+    emulatorName_.clear();
+    outOfDateCount_ = 1;
+    workspacePath_.clear();
+    projectName_.clear();
+    fileTitle_.clear();
+    projectFolder_ = std::string(kDefaultFolder);
+    compileNeeded_ = 0;
+    linkNeeded_ = 0;
+    comPort_ = kDefaultComPort;
+    baudRate_ = kDefaultBaudRate;
+    otp_ = OTPSETTINGS{};
+    watch_.clear();
+    for (auto& tab : watchTabs_) tab.clear();
+    for (auto& w : windows_) w.open = 0;
+    overrideStatus_ = 0;
+    overrideSize_ = kDefaultOverrideSize;
+    padValue_ = 0;
+    padMode_ = 0;
+    kivoLibraries_.clear();
+    driverLibraries_.clear();
+    usesKivo_ = 0;
+    keptC_ = keptAsm_ = keptLnk_ = keptLib_ = KeptValues{};
+    pendingOverrideEnd_.reset();
 }
 
 void NrProject::Clear() {
-    m_sources.clear();
-    m_fileSettings.clear();
-    m_dependencies.clear();
-    m_webFiles.clear();
-    m_cOptions.clear();
-    m_secondOptions.clear();
+    sources_.clear();
+    fileSettings_.clear();
+    dependencies_.clear();
+    webFiles_.clear();
+    cOptions_.clear();
+    secondOptions_.clear();
     SetDefaults();
     FreeApplications();
 }
@@ -82,58 +82,58 @@ void NrProject::Clear() {
 bool NrProject::SetTarget(const std::string& chipIn, const std::string& familyIn, const std::string& emulatorIn) {
     // The arguments may be the project's own members, which Clear empties.
     const std::string chip = chipIn, family = familyIn, emulator = emulatorIn;
-    m_target.Clear();
-    m_target.chipId = chip;
-    m_target.familyName = family;
-    m_emulatorName = emulator;
+    target_.Clear();
+    target_.chipId = chip;
+    target_.familyName = family;
+    emulatorName_ = emulator;
     std::string familyName = family;
-    const bool ok = m_db.GetAddressSpaces(m_target, m_target.addressSpaceNames, familyName);
-    m_familyName = m_target.familyName;
-    if (m_overrideStatus != 0 && m_target.romless != 0)
-        SetRomSizeOverride(static_cast<uint32_t>(m_overrideSize));
+    const bool ok = db_.GetAddressSpaces(target_, target_.addressSpaceNames, familyName);
+    familyName_ = target_.familyName;
+    if (overrideStatus_ != 0 && target_.romless != 0)
+        SetRomSizeOverride(static_cast<uint32_t>(overrideSize_));
     else
-        m_overrideStatus = 0;
+        overrideStatus_ = 0;
     return ok;
 }
 
 void NrProject::SetRomSizeOverride(uint32_t size) {
-    for (ADDRRANGE* r = m_target.addressRanges.get(); r; r = r->next.get()) {
+    for (ADDRRANGE* r = target_.addressRanges.get(); r; r = r->next.get()) {
         if (EqualNoCase(r->name, kRomRange)) r->length = size;
         if (EqualNoCase(r->name, kXDataRange)) r->length = kXDataSpan - size;
     }
-    m_overrideSize = static_cast<int32_t>(size);
-    m_overrideStatus = 1;
+    overrideSize_ = static_cast<int32_t>(size);
+    overrideStatus_ = 1;
 }
 
 uint32_t NrProject::GetRomEnd() const {
-    for (const ADDRRANGE* r = m_target.addressRanges.get(); r; r = r->next.get())
+    for (const ADDRRANGE* r = target_.addressRanges.get(); r; r = r->next.get())
         if (EqualNoCase(r->name, kRomRange)) return r->start + r->length;
     return 0;
 }
 
 std::string NrProject::HexExtension() const {
-    if (m_target.outputFormat == kFormatIhx) return ".ihx";
-    if (m_target.outputFormat == kFormatPgmLow || m_target.outputFormat == kFormatPgmHigh) return ".pgm";
+    if (target_.outputFormat == kFormatIhx) return ".ihx";
+    if (target_.outputFormat == kFormatPgmLow || target_.outputFormat == kFormatPgmHigh) return ".pgm";
     return ".hex";
 }
 
 std::string NrProject::GetLoadFileExtension() {
-    if (NrCommonLinker* linker = m_tools.GetLinker()) {
+    if (NrCommonLinker* linker = tools_.GetLinker()) {
         if (linker->IsBothOutputs())
-            m_loadFileExtension = kLoadExtension;
+            loadFileExtension_ = kLoadExtension;
         else if (linker->IsHexOutput())
-            m_loadFileExtension = HexExtension();
+            loadFileExtension_ = HexExtension();
         else
-            m_loadFileExtension = kLoadExtension;
+            loadFileExtension_ = kLoadExtension;
     }
-    return m_loadFileExtension;
+    return loadFileExtension_;
 }
 
 void NrProject::SetProjectFile(const std::string& path) {
-    m_workspacePath = path;
-    m_projectName = ppath::BaseName(path);
-    m_fileTitle = ppath::FileName(path);
-    m_projectFolder = ppath::Folder(path);
+    workspacePath_ = path;
+    projectName_ = ppath::BaseName(path);
+    fileTitle_ = ppath::FileName(path);
+    projectFolder_ = ppath::Folder(path);
 }
 
 std::string NrProject::PathFolder(const std::string& path) { return ppath::Folder(path); }
@@ -144,7 +144,7 @@ std::string NrProject::PathExtension(const std::string& path) { return ppath::Ex
 void NrProject::ResolveSourcePath(std::string& out, const std::string& name) const {
     out = name;
     if (!ppath::Folder(name).empty()) return;
-    for (const auto& node : m_sources) {
+    for (const auto& node : sources_) {
         if (node.fileName == name) {
             out = node.path;
             return;
@@ -153,16 +153,16 @@ void NrProject::ResolveSourcePath(std::string& out, const std::string& name) con
 }
 
 bool NrProject::ConfirmWritable() {
-    if (!ppath::FileExists(m_workspacePath) || ::access(m_workspacePath.c_str(), W_OK) == 0) return true;
-    return m_ui.MessageBox(m_workspacePath + kReadOnlyText, MsgIcon::Warning, MsgButtons::OkCancel) !=
+    if (!ppath::FileExists(workspacePath_) || ::access(workspacePath_.c_str(), W_OK) == 0) return true;
+    return ui_.MessageBox(workspacePath_ + kReadOnlyText, MsgIcon::Warning, MsgButtons::OkCancel) !=
            MsgAnswer::Cancel;
 }
 
 void NrProject::SetFileSettings(const std::vector<SRCFILEINFO>& list,
                                 const std::array<const OptionList*, 2>* options) {
     if (options) {
-        if ((*options)[0]) m_cOptions = *(*options)[0];
-        if ((*options)[1]) m_secondOptions = *(*options)[1];
+        if ((*options)[0]) cOptions_ = *(*options)[0];
+        if ((*options)[1]) secondOptions_ = *(*options)[1];
     }
     auto copy = [](const OptionListPtr& p) { return p ? std::make_shared<OptionList>(*p) : nullptr; };
     FreeFileSettings();
@@ -171,7 +171,7 @@ void NrProject::SetFileSettings(const std::vector<SRCFILEINFO>& list,
         e.path = entry.path;
         e.options = {copy(entry.options.ccAdd), copy(entry.options.ccSub), copy(entry.options.asmAdd),
                      copy(entry.options.asmSub)};
-        m_fileSettings.push_back(std::move(e));
+        fileSettings_.push_back(std::move(e));
     }
     FreeSourceNodes();
     BuildSourceNodes();

@@ -139,13 +139,13 @@ public:
 
     // ---- target ----
     bool SetTarget(const std::string& chip, const std::string& family, const std::string& emulator);
-    void SetEmulatorName(const std::string& name) { m_emulatorName = name; }
+    void SetEmulatorName(const std::string& name) { emulatorName_ = name; }
     void SetRomSizeOverride(uint32_t size);
     uint32_t GetRomEnd() const;
     std::string GetLoadFileExtension();
-    const TARGETINFO& GetTarget() const { return m_target; }
+    const TARGETINFO& GetTarget() const { return target_; }
     // The linker's option items set the target's address spaces.
-    TARGETINFO& GetTarget() { return m_target; }
+    TARGETINFO& GetTarget() { return target_; }
 
     // ---- names and paths ----
     void SetProjectFile(const std::string& path);
@@ -177,8 +177,8 @@ public:
     void UpdateDependencies(bool quiet);
     void SetIncludePaths(const std::string& text);
     void BuildSourceNodes();
-    void FreeSourceNodes() { m_sources.clear(); }
-    void FreeFileSettings() { m_fileSettings.clear(); }
+    void FreeSourceNodes() { sources_.clear(); }
+    void FreeFileSettings() { fileSettings_.clear(); }
     void RebuildFileSettings(bool absolute);
     void RebuildDependencyList(bool absolute);
     bool IsDependency(const std::string& name) const;
@@ -189,56 +189,56 @@ public:
     bool IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutputs);
 
     // ---- settings held for other parts ----
-    void SetWindowStates(const WindowStates& states) { m_windows = states; }
-    void GetWindowStates(WindowStates& states) const { states = m_windows; }
-    void SetWatchList(const std::vector<std::string>& list) { m_watch = list; }
-    void GetWatchList(std::vector<std::string>& list) const { list.insert(list.end(), m_watch.begin(), m_watch.end()); }
-    void SetWatchTabs(const std::array<std::vector<std::string>, kWatchTabs>& tabs) { m_watchTabs = tabs; }
-    void GetWatchTabs(std::array<std::vector<std::string>, kWatchTabs>& tabs) const { tabs = m_watchTabs; }
-    void SetDebugSettings(uint16_t value, int32_t pad) { m_padValue = value, m_padMode = pad; }
-    void GetDebugSettings(uint16_t& value, int32_t& pad) const { value = m_padValue, pad = m_padMode; }
-    void SetKivoLibraries(const std::vector<std::string>& l) { m_kivoLibraries = l; }
-    const std::vector<std::string>& GetKivoLibraries() const { return m_kivoLibraries; }
-    void SetDeviceDriverLibraries(const std::vector<std::string>& l) { m_driverLibraries = l; }
-    const std::vector<std::string>& GetDeviceDriverLibraries() const { return m_driverLibraries; }
-    void SetUsesKivo(int32_t uses) { m_usesKivo = uses; }
-    int32_t UsesKivo() const { return m_usesKivo; }
-    void SetProjectType(int32_t type) { m_projectType = type; }
-    int32_t GetProjectType() const { return m_projectType; }
-    void SetModified(int32_t modified) { m_modified = modified; }
-    int32_t IsModified() const { return m_modified; }
-    void SetOtpSettings(const OTPSETTINGS& otp) { m_otp = otp; }
-    const OTPSETTINGS& GetOtpSettings() const { return m_otp; }
-    void SetComSettings(const std::string& port, const std::string& baud) { m_comPort = port, m_baudRate = baud; }
-    const std::string& GetComPort() const { return m_comPort; }
-    const std::string& GetBaudRate() const { return m_baudRate; }
-    void SetOverride(int32_t status, int32_t size) { m_overrideStatus = status, m_overrideSize = size; }
-    int32_t GetOverrideStatus() const { return m_overrideStatus; }
-    int32_t GetOverrideSize() const { return m_overrideSize; }
+    void SetWindowStates(const WindowStates& states) { windows_ = states; }
+    void GetWindowStates(WindowStates& states) const { states = windows_; }
+    void SetWatchList(const std::vector<std::string>& list) { watch_ = list; }
+    void GetWatchList(std::vector<std::string>& list) const { list.insert(list.end(), watch_.begin(), watch_.end()); }
+    void SetWatchTabs(const std::array<std::vector<std::string>, kWatchTabs>& tabs) { watchTabs_ = tabs; }
+    void GetWatchTabs(std::array<std::vector<std::string>, kWatchTabs>& tabs) const { tabs = watchTabs_; }
+    void SetDebugSettings(uint16_t value, int32_t pad) { padValue_ = value, padMode_ = pad; }
+    void GetDebugSettings(uint16_t& value, int32_t& pad) const { value = padValue_, pad = padMode_; }
+    void SetKivoLibraries(const std::vector<std::string>& l) { kivoLibraries_ = l; }
+    const std::vector<std::string>& GetKivoLibraries() const { return kivoLibraries_; }
+    void SetDeviceDriverLibraries(const std::vector<std::string>& l) { driverLibraries_ = l; }
+    const std::vector<std::string>& GetDeviceDriverLibraries() const { return driverLibraries_; }
+    void SetUsesKivo(int32_t uses) { usesKivo_ = uses; }
+    int32_t UsesKivo() const { return usesKivo_; }
+    void SetProjectType(int32_t type) { projectType_ = type; }
+    int32_t GetProjectType() const { return projectType_; }
+    void SetModified(int32_t modified) { modified_ = modified; }
+    int32_t IsModified() const { return modified_; }
+    void SetOtpSettings(const OTPSETTINGS& otp) { otp_ = otp; }
+    const OTPSETTINGS& GetOtpSettings() const { return otp_; }
+    void SetComSettings(const std::string& port, const std::string& baud) { comPort_ = port, baudRate_ = baud; }
+    const std::string& GetComPort() const { return comPort_; }
+    const std::string& GetBaudRate() const { return baudRate_; }
+    void SetOverride(int32_t status, int32_t size) { overrideStatus_ = status, overrideSize_ = size; }
+    int32_t GetOverrideStatus() const { return overrideStatus_; }
+    int32_t GetOverrideSize() const { return overrideSize_; }
 
     // ---- getters ----
-    const std::string& GetTargetName() const { return m_targetName; }
-    const std::string& GetFamilyName() const { return m_familyName; }
-    const std::string& GetEmulatorName() const { return m_emulatorName; }
-    const std::string& GetWorkspacePath() const { return m_workspacePath; }
-    const std::string& GetProjectName() const { return m_projectName; }
-    const std::string& GetFileTitle() const { return m_fileTitle; }
-    const std::string& GetProjectFolder() const { return m_projectFolder; }
-    const std::string& GetObjectExtension() const { return m_objectExtension; }
-    int32_t GetOutOfDateCount() const { return m_outOfDateCount; }
-    bool IsCompileNeeded() const { return m_compileNeeded != 0; }
-    bool IsLinkNeeded() const { return m_linkNeeded != 0; }
-    int32_t GetProjectVersion() const { return m_projectVersion; }
-    const std::list<NrSourceFileNode>& GetSourceFileNodes() const { return m_sources; }
-    const std::vector<NrFile>& GetWebFiles() const { return m_webFiles; }
-    const std::vector<SRCFILEINFO>& GetFileSettings() const { return m_fileSettings; }
-    const std::vector<std::string>& GetDependencies() const { return m_dependencies; }
-    const std::vector<std::string>& GetIncludePaths() const { return m_includeFolders; }
-    OptionList* GetCOptionList() { return &m_cOptions; }
-    OptionList* GetSecondOptionList() { return &m_secondOptions; }
-    const std::vector<APPSINFO>& GetApplications() const { return m_applications; }
-    std::vector<APPSINFO>& Applications() { return m_applications; }
-    void FreeApplications() { m_applications.clear(); }
+    const std::string& GetTargetName() const { return targetName_; }
+    const std::string& GetFamilyName() const { return familyName_; }
+    const std::string& GetEmulatorName() const { return emulatorName_; }
+    const std::string& GetWorkspacePath() const { return workspacePath_; }
+    const std::string& GetProjectName() const { return projectName_; }
+    const std::string& GetFileTitle() const { return fileTitle_; }
+    const std::string& GetProjectFolder() const { return projectFolder_; }
+    const std::string& GetObjectExtension() const { return objectExtension_; }
+    int32_t GetOutOfDateCount() const { return outOfDateCount_; }
+    bool IsCompileNeeded() const { return compileNeeded_ != 0; }
+    bool IsLinkNeeded() const { return linkNeeded_ != 0; }
+    int32_t GetProjectVersion() const { return projectVersion_; }
+    const std::list<NrSourceFileNode>& GetSourceFileNodes() const { return sources_; }
+    const std::vector<NrFile>& GetWebFiles() const { return webFiles_; }
+    const std::vector<SRCFILEINFO>& GetFileSettings() const { return fileSettings_; }
+    const std::vector<std::string>& GetDependencies() const { return dependencies_; }
+    const std::vector<std::string>& GetIncludePaths() const { return includeFolders_; }
+    OptionList* GetCOptionList() { return &cOptions_; }
+    OptionList* GetSecondOptionList() { return &secondOptions_; }
+    const std::vector<APPSINFO>& GetApplications() const { return applications_; }
+    std::vector<APPSINFO>& Applications() { return applications_; }
+    void FreeApplications() { applications_.clear(); }
 
     // Path helpers (split as the path splitter does).
     static std::string PathFolder(const std::string& path);
@@ -258,55 +258,55 @@ private:
     // Fills the project from an older ".pmf" stream and writes its workspace.
     void ImportPmf(std::istream& in);
 
-    NrMcuDatabase& m_db;
-    FrameServices& m_frame;
-    ToolDrivers& m_tools;
-    UiServices& m_ui;
+    NrMcuDatabase& db_;
+    FrameServices& frame_;
+    ToolDrivers& tools_;
+    UiServices& ui_;
 
-    TARGETINFO m_target;
-    std::string m_targetName;
-    std::string m_familyName;
-    std::string m_emulatorName;
-    int32_t m_outOfDateCount = 1;
-    uint8_t m_compileNeeded = 0;
-    uint8_t m_linkNeeded = 0;
-    int32_t m_modified = 0;
-    std::list<NrSourceFileNode> m_sources;
-    std::vector<NrFile> m_webFiles;
-    std::string m_workspacePath;
-    std::string m_projectName;
-    std::string m_fileTitle;
-    std::string m_projectFolder;
-    std::string m_objectExtension;
-    std::string m_loadFileExtension;
-    std::string m_comPort;
-    std::string m_baudRate;
-    std::vector<std::string> m_includeFolders;
-    std::vector<SRCFILEINFO> m_fileSettings;
-    OptionList m_cOptions;
-    OptionList m_secondOptions;
-    std::vector<std::string> m_dependencies;
-    std::vector<APPSINFO> m_applications;
-    WindowStates m_windows;
-    OTPSETTINGS m_otp;
-    std::vector<std::string> m_watch;
-    std::array<std::vector<std::string>, kWatchTabs> m_watchTabs;
-    uint16_t m_padValue = 0;
-    int32_t m_padMode = 0;
-    int32_t m_overrideStatus = 0;
-    int32_t m_overrideSize = 0;
-    int32_t m_currentVersion = 0;
-    int32_t m_lastCompatibleVersion = 0;
-    int32_t m_projectVersion = 0;
-    int32_t m_projectType = kProjectApp;
-    int32_t m_usesKivo = 0;
-    std::vector<std::string> m_driverLibraries;
-    std::vector<std::string> m_kivoLibraries;
+    TARGETINFO target_;
+    std::string targetName_;
+    std::string familyName_;
+    std::string emulatorName_;
+    int32_t outOfDateCount_ = 1;
+    uint8_t compileNeeded_ = 0;
+    uint8_t linkNeeded_ = 0;
+    int32_t modified_ = 0;
+    std::list<NrSourceFileNode> sources_;
+    std::vector<NrFile> webFiles_;
+    std::string workspacePath_;
+    std::string projectName_;
+    std::string fileTitle_;
+    std::string projectFolder_;
+    std::string objectExtension_;
+    std::string loadFileExtension_;
+    std::string comPort_;
+    std::string baudRate_;
+    std::vector<std::string> includeFolders_;
+    std::vector<SRCFILEINFO> fileSettings_;
+    OptionList cOptions_;
+    OptionList secondOptions_;
+    std::vector<std::string> dependencies_;
+    std::vector<APPSINFO> applications_;
+    WindowStates windows_;
+    OTPSETTINGS otp_;
+    std::vector<std::string> watch_;
+    std::array<std::vector<std::string>, kWatchTabs> watchTabs_;
+    uint16_t padValue_ = 0;
+    int32_t padMode_ = 0;
+    int32_t overrideStatus_ = 0;
+    int32_t overrideSize_ = 0;
+    int32_t currentVersion_ = 0;
+    int32_t lastCompatibleVersion_ = 0;
+    int32_t projectVersion_ = 0;
+    int32_t projectType_ = kProjectApp;
+    int32_t usesKivo_ = 0;
+    std::vector<std::string> driverLibraries_;
+    std::vector<std::string> kivoLibraries_;
 
     // Option sections read while their driver was missing, written back in place.
-    KeptValues m_keptC, m_keptAsm, m_keptLnk, m_keptLib;
+    KeptValues keptC_, keptAsm_, keptLnk_, keptLib_;
     // The ROM end of "[OVERRIDE SETTINGS]" until the target is known.
-    std::optional<uint32_t> m_pendingOverrideEnd;
+    std::optional<uint32_t> pendingOverrideEnd_;
 };
 
 }  // namespace nwb

@@ -28,19 +28,19 @@ std::string ConvertedSource(const std::string& folder, const std::string& baseNa
 
 int NrProject::AddFile(std::string& path) {
     if (!ppath::CanBeStored(path)) {
-        m_ui.MessageBox(kNotStorableText + path, MsgIcon::Error, MsgButtons::Ok);
+        ui_.MessageBox(kNotStorableText + path, MsgIcon::Error, MsgButtons::Ok);
         return kFileRefused;
     }
-    if (m_frame.HasWebSupport() && m_frame.IsKnownFileType(path))
-        return AddWebFile(ppath::Absolute(ppath::FromStored(path), m_projectFolder));
+    if (frame_.HasWebSupport() && frame_.IsKnownFileType(path))
+        return AddWebFile(ppath::Absolute(ppath::FromStored(path), projectFolder_));
     return AddSourceFile(path);
 }
 
 int NrProject::AddSourceFile(std::string& path) {
-    path = ppath::Absolute(ppath::FromStored(path), m_projectFolder);
+    path = ppath::Absolute(ppath::FromStored(path), projectFolder_);
     int result = 1;
-    for (const auto& node : m_sources) {
-        if (ppath::Absolute(node.path, m_projectFolder) == path) {
+    for (const auto& node : sources_) {
+        if (ppath::Absolute(node.path, projectFolder_) == path) {
             result = 0;
             break;
         }
@@ -52,9 +52,9 @@ int NrProject::AddSourceFile(std::string& path) {
         node.baseName = ppath::BaseName(path);
         node.folder = ppath::Folder(path);
         node.relativeFolder =
-            ppath::LiesUnder(node.folder, m_projectFolder) ? node.folder.substr(m_projectFolder.size()) : node.folder;
+            ppath::LiesUnder(node.folder, projectFolder_) ? node.folder.substr(projectFolder_.size()) : node.folder;
         node.buildNeeded = 1;
-        m_sources.push_back(std::move(node));
+        sources_.push_back(std::move(node));
     }
     RebuildFileSettings(false);
     UpdateDependencies(true);
@@ -62,26 +62,26 @@ int NrProject::AddSourceFile(std::string& path) {
 }
 
 int NrProject::AddWebFile(const std::string& path) {
-    for (const auto& web : m_webFiles)
+    for (const auto& web : webFiles_)
         if (web.folder + web.fileName == path) return 0;
     NrFile web;
     web.folder = ppath::Folder(path);
     web.baseName = ppath::BaseName(path);
     web.fileName = ppath::FileName(path);
     web.relativeFolder =
-        ppath::LiesUnder(web.folder, m_projectFolder) ? web.folder.substr(m_projectFolder.size()) : web.folder;
+        ppath::LiesUnder(web.folder, projectFolder_) ? web.folder.substr(projectFolder_.size()) : web.folder;
     web.path = web.relativeFolder + web.fileName;
     web.conversionNeeded = 1;
-    m_webFiles.push_back(std::move(web));
+    webFiles_.push_back(std::move(web));
     return 1;
 }
 
 int NrProject::RemoveFile(const std::string& path) {
     const std::string native = ppath::FromStored(path);
-    if (m_frame.HasWebSupport() && m_frame.IsKnownFileType(native)) {
+    if (frame_.HasWebSupport() && frame_.IsKnownFileType(native)) {
         // Web files are named by their project-relative path.
         const std::string relative =
-            ppath::LiesUnder(native, m_projectFolder) ? native.substr(m_projectFolder.size()) : native;
+            ppath::LiesUnder(native, projectFolder_) ? native.substr(projectFolder_.size()) : native;
         return RemoveWebFile(relative);
     }
     const int result = RemoveSourceFile(native);
@@ -90,11 +90,11 @@ int NrProject::RemoveFile(const std::string& path) {
 }
 
 int NrProject::RemoveSourceFile(const std::string& path) {
-    const std::string full = ppath::Absolute(ppath::FromStored(path), m_projectFolder);
+    const std::string full = ppath::Absolute(ppath::FromStored(path), projectFolder_);
     int result = 0;
-    for (auto it = m_sources.begin(); it != m_sources.end(); ++it) {
+    for (auto it = sources_.begin(); it != sources_.end(); ++it) {
         if (it->path == full) {
-            m_sources.erase(it);  // the option lists go with their last owner
+            sources_.erase(it);  // the option lists go with their last owner
             result = 1;
             break;
         }
@@ -105,74 +105,74 @@ int NrProject::RemoveSourceFile(const std::string& path) {
 
 int NrProject::RemoveWebFile(const std::string& path) {
     const std::string native = ppath::FromStored(path);
-    auto it = std::find_if(m_webFiles.begin(), m_webFiles.end(), [&](const NrFile& w) { return w.path == native; });
-    if (it == m_webFiles.end()) return 0;
+    auto it = std::find_if(webFiles_.begin(), webFiles_.end(), [&](const NrFile& w) { return w.path == native; });
+    if (it == webFiles_.end()) return 0;
     const std::string converted = ConvertedSource(ppath::Folder(native), it->baseName, ppath::Extension(it->fileName));
-    m_webFiles.erase(it);
+    webFiles_.erase(it);
     RemoveFile(converted);
     return 1;
 }
 
 void NrProject::SetIncludePaths(const std::string& text) {
-    m_includeFolders.clear();
+    includeFolders_.clear();
     size_t start = 0;
     while (true) {
         const size_t cut = text.find_first_of(";,", start);
         std::string piece(text::Trim(std::string_view(text).substr(start, cut == std::string::npos ? cut : cut - start)));
         piece = ppath::FromStored(piece);
         if (!piece.empty() && piece.back() != ppath::kSeparator) piece += ppath::kSeparator;
-        m_includeFolders.push_back(piece);
+        includeFolders_.push_back(piece);
         if (cut == std::string::npos) break;
         start = cut + 1;
     }
 }
 
 void NrProject::BuildSourceNodes() {
-    for (auto& entry : m_fileSettings) {
+    for (auto& entry : fileSettings_) {
         NrSourceFileNode node;
-        node.path = ppath::Absolute(entry.path, m_projectFolder);
+        node.path = ppath::Absolute(entry.path, projectFolder_);
         node.folder = ppath::Folder(node.path);
         node.relativeFolder =
-            ppath::LiesUnder(node.folder, m_projectFolder) ? node.folder.substr(m_projectFolder.size()) : node.folder;
+            ppath::LiesUnder(node.folder, projectFolder_) ? node.folder.substr(projectFolder_.size()) : node.folder;
         node.fileName = ppath::FileName(node.path);
         node.baseName = ppath::BaseName(node.path);
         node.options = entry.options;
         node.buildNeeded = 1;
         entry.path = node.relativeFolder + node.fileName;
-        m_sources.push_back(std::move(node));
+        sources_.push_back(std::move(node));
     }
 }
 
 void NrProject::RebuildFileSettings(bool absolute) {
-    m_fileSettings.clear();
-    for (const auto& node : m_sources) {
+    fileSettings_.clear();
+    for (const auto& node : sources_) {
         SRCFILEINFO entry;
         entry.options = node.options;
-        if (absolute || !ppath::LiesUnder(node.folder, m_projectFolder))
+        if (absolute || !ppath::LiesUnder(node.folder, projectFolder_))
             entry.path = node.path;
         else
-            entry.path = node.folder.substr(m_projectFolder.size()) + node.fileName;
-        m_fileSettings.push_back(std::move(entry));
+            entry.path = node.folder.substr(projectFolder_.size()) + node.fileName;
+        fileSettings_.push_back(std::move(entry));
     }
 }
 
 std::string NrProject::DependencyForm(const std::string& path, bool absolute) const {
     const std::string folder = ppath::Folder(path);
-    if (absolute || !ppath::LiesUnder(folder, m_projectFolder)) return path;
-    return folder.substr(m_projectFolder.size()) + ppath::FileName(path);
+    if (absolute || !ppath::LiesUnder(folder, projectFolder_)) return path;
+    return folder.substr(projectFolder_.size()) + ppath::FileName(path);
 }
 
 void NrProject::RebuildDependencyList(bool absolute) {
-    m_dependencies.clear();
+    dependencies_.clear();
     std::unordered_set<std::string> seen;
-    for (const auto& node : m_sources) {
+    for (const auto& node : sources_) {
         for (const auto& include : node.includes) {
             std::string entry = DependencyForm(include, absolute);
-            if (seen.insert(entry).second) m_dependencies.push_back(std::move(entry));
+            if (seen.insert(entry).second) dependencies_.push_back(std::move(entry));
         }
     }
     // A file that some source includes never stays a source.
-    for (auto it = m_sources.begin(); it != m_sources.end();) {
+    for (auto it = sources_.begin(); it != sources_.end();) {
         auto next = std::next(it);
         if (seen.count(DependencyForm(it->path, absolute))) RemoveSourceFile(it->path);
         it = next;
@@ -180,52 +180,52 @@ void NrProject::RebuildDependencyList(bool absolute) {
 }
 
 bool NrProject::IsDependency(const std::string& name) const {
-    return std::find(m_dependencies.begin(), m_dependencies.end(), name) != m_dependencies.end();
+    return std::find(dependencies_.begin(), dependencies_.end(), name) != dependencies_.end();
 }
 
 void NrProject::UpdateDependencies(bool quiet) {
-    NrCommonAssembler* assembler = m_tools.GetAssembler();
+    NrCommonAssembler* assembler = tools_.GetAssembler();
     if (assembler)
         SetIncludePaths(assembler->GetIncludePath());
     else
-        m_includeFolders.clear();
+        includeFolders_.clear();
     ScanCache cache;
-    ScanContext context{m_projectFolder, assembler && assembler->IsCompatibilityMode(), &cache};
+    ScanContext context{projectFolder_, assembler && assembler->IsCompatibilityMode(), &cache};
     std::vector<std::string> unreadable;
-    for (auto& node : m_sources) {
-        node.CollectIncludeFolders(m_cOptions);
-        std::vector<std::string> folders = m_includeFolders;
+    for (auto& node : sources_) {
+        node.CollectIncludeFolders(cOptions_);
+        std::vector<std::string> folders = includeFolders_;
         folders.insert(folders.end(), node.includeFolders.begin(), node.includeFolders.end());
         node.ScanDependencies(folders, unreadable, context);
     }
-    for (const auto& web : m_webFiles)
-        if (!ppath::FileExists(ppath::Absolute(web.path, m_projectFolder))) unreadable.push_back(web.path);
+    for (const auto& web : webFiles_)
+        if (!ppath::FileExists(ppath::Absolute(web.path, projectFolder_))) unreadable.push_back(web.path);
     RebuildDependencyList(false);
     if (!quiet && !unreadable.empty()) {
         std::string text = kUnreadableText;
         for (const auto& name : unreadable) text += kUnreadableSeparator + name;
-        m_ui.ShowFileReadError(text);
+        ui_.ShowFileReadError(text);
     }
 }
 
 void NrProject::MoveProject(const std::string& newFolderIn) {
-    const std::string oldFolder = m_projectFolder;
+    const std::string oldFolder = projectFolder_;
     const std::string newFolder = ppath::WithTrailingSeparator(newFolderIn);
-    for (auto& node : m_sources) {
+    for (auto& node : sources_) {
         if (!ppath::LiesUnder(node.folder, oldFolder)) continue;
         const std::string rest = node.folder.substr(oldFolder.size());
         node.folder = newFolder + rest;
         node.relativeFolder = rest;
         node.path = newFolder + rest + node.fileName;
     }
-    for (auto& web : m_webFiles) {
+    for (auto& web : webFiles_) {
         if (!ppath::LiesUnder(web.folder, oldFolder)) continue;
         web.folder = newFolder + web.folder.substr(oldFolder.size());
     }
-    m_projectFolder = newFolder;
-    m_workspacePath = m_projectFolder + m_fileTitle;
+    projectFolder_ = newFolder;
+    workspacePath_ = projectFolder_ + fileTitle_;
     // Breakpoints keep their place in the project's tree.
-    for (auto& file : m_frame.GetBreakpointFiles())
+    for (auto& file : frame_.GetBreakpointFiles())
         if (ppath::LiesUnder(file.name, oldFolder)) file.name = newFolder + file.name.substr(oldFolder.size());
     RebuildFileSettings(false);
     UpdateDependencies(false);

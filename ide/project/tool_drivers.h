@@ -68,16 +68,16 @@ class ToolDrivers {
 public:
     virtual ~ToolDrivers() = default;
 
-    void CreateCompiler(const TARGETINFO& target) { m_compiler = MakeCompiler(target); }
-    void CreateAssembler(const TARGETINFO& target) { m_assembler = MakeAssembler(target); }
-    void CreateLinker(const TARGETINFO& target) { m_linker = MakeLinker(target); }
-    void CreateArchiver(const TARGETINFO& target) { m_archiver = MakeArchiver(target); }
+    void CreateCompiler(const TARGETINFO& target) { compiler_ = MakeCompiler(target); }
+    void CreateAssembler(const TARGETINFO& target) { assembler_ = MakeAssembler(target); }
+    void CreateLinker(const TARGETINFO& target) { linker_ = MakeLinker(target); }
+    void CreateArchiver(const TARGETINFO& target) { archiver_ = MakeArchiver(target); }
     virtual void CreateDebugger(const TARGETINFO& target) = 0;
 
-    NrCommonCompiler* GetCompiler() const { return m_compiler.get(); }
-    NrCommonAssembler* GetAssembler() const { return m_assembler.get(); }
-    NrCommonLinker* GetLinker() const { return m_linker.get(); }
-    NrCommonArchiver* GetArchiver() const { return m_archiver.get(); }
+    NrCommonCompiler* GetCompiler() const { return compiler_.get(); }
+    NrCommonAssembler* GetAssembler() const { return assembler_.get(); }
+    NrCommonLinker* GetLinker() const { return linker_.get(); }
+    NrCommonArchiver* GetArchiver() const { return archiver_.get(); }
 
 protected:
     // Null when the target has no driver of the kind.
@@ -87,10 +87,10 @@ protected:
     virtual std::unique_ptr<NrCommonArchiver> MakeArchiver(const TARGETINFO& target) = 0;
 
 private:
-    std::unique_ptr<NrCommonCompiler> m_compiler;
-    std::unique_ptr<NrCommonAssembler> m_assembler;
-    std::unique_ptr<NrCommonLinker> m_linker;
-    std::unique_ptr<NrCommonArchiver> m_archiver;
+    std::unique_ptr<NrCommonCompiler> compiler_;
+    std::unique_ptr<NrCommonAssembler> assembler_;
+    std::unique_ptr<NrCommonLinker> linker_;
+    std::unique_ptr<NrCommonArchiver> archiver_;
 };
 
 // Slots that stay empty for every target: a project model without build tools or debug target.

@@ -92,11 +92,11 @@ void ParseOptionTokens(std::string_view value, const std::function<void(int*, in
 class WorkspaceReader {
 public:
     WorkspaceReader(NrProject& project, std::istream& in, bool debugDefaults)
-        : p(project), m_in(in), m_debugDefaults(debugDefaults) {}
+        : p(project), in_(in), debugDefaults_(debugDefaults) {}
 
     // Reads every section; false when one failed.
     bool ReadAll();
-    bool TargetRead() const { return m_targetRead; }
+    bool TargetRead() const { return targetRead_; }
 
 private:
     using LineHandler = std::function<void(const text::KeyLine&)>;
@@ -130,30 +130,30 @@ private:
     void AfterTarget();
 
     NrProject& p;
-    std::istream& m_in;
-    bool m_debugDefaults;
-    bool m_targetRead = false;
+    std::istream& in_;
+    bool debugDefaults_;
+    bool targetRead_ = false;
 };
 
 bool WorkspaceReader::Section(const LineHandler& onKey) {
     std::string line;
-    while (text::ReadLine(m_in, line)) {
+    while (text::ReadLine(in_, line)) {
         const std::string_view trimmed = text::Trim(line);
         if (trimmed == wsf::kEnd) return true;
         const text::KeyLine key = text::SplitKey(line);
         if (key.valid) onKey(key);
     }
-    return !m_in.bad();
+    return !in_.bad();
 }
 
 bool WorkspaceReader::ReadAll() {
     std::string line;
-    while (text::ReadLine(m_in, line)) {
+    while (text::ReadLine(in_, line)) {
         const std::string_view trimmed = text::Trim(line);
         if (trimmed.empty() || trimmed.front() != '[') continue;
         if (!Dispatch(trimmed)) return false;
     }
-    return !m_in.bad();
+    return !in_.bad();
 }
 
 bool WorkspaceReader::Dispatch(std::string_view name) {
@@ -161,22 +161,22 @@ bool WorkspaceReader::Dispatch(std::string_view name) {
     if (name == kPrjVersion) return ReadVersion();
     if (name == kFiles) return ReadFiles();
     if (name == kWebFiles) return ReadWebFiles();
-    if (name == kDependencies) return ReadList(kDep, p.m_dependencies, true);
+    if (name == kDependencies) return ReadList(kDep, p.dependencies_, true);
     if (name == kMcuTarget) return ReadTarget();
     if (name == kEmulator) return ReadEmulator();
     if (name == kPrjName) return ReadName();
     if (name == kPrjPath) return ReadPath();
     if (name == kCSettings) return ReadCSettings();
     if (name == kAsmSettings) return ReadAsmSettings();
-    if (name == kLnkSettings) return p.ReadLinkerSettings(m_in, m_debugDefaults);
-    if (name == kKivoLibraries) return ReadList(kLib, p.m_kivoLibraries, false);
-    if (name == kDriverLibraries) return ReadList(kLib, p.m_driverLibraries, false);
+    if (name == kLnkSettings) return p.ReadLinkerSettings(in_, debugDefaults_);
+    if (name == kKivoLibraries) return ReadList(kLib, p.kivoLibraries_, false);
+    if (name == kDriverLibraries) return ReadList(kLib, p.driverLibraries_, false);
     if (name == kLibSettings) return ReadLibSettings();
     if (name == kDebugSettings) return ReadDebug();
     if (name == kComSettings) return ReadCom();
     if (name == kWndStatus) return ReadWindows();
     if (name == kOtpSettings) return ReadOtp();
-    if (name == kWatchSettings) return ReadList(kName, p.m_watch, false);
+    if (name == kWatchSettings) return ReadList(kName, p.watch_, false);
     if (name == kOverrideSettings) return ReadOverride();
     if (name == kBreakpointSettings) return ReadBreakpoints();
     if (name == kPcStackSettings) return ReadPcStack();
@@ -190,19 +190,19 @@ bool WorkspaceReader::ReadVersion() {
     bool ok = true;
     const bool read = Section([&](const text::KeyLine& k) {
         if (k.key != wsf::kVersion || !ok) return;
-        p.m_projectVersion = static_cast<int32_t>(text::ParseDecimal(k.value));
-        if (p.m_projectVersion > p.m_currentVersion) {
+        p.projectVersion_ = static_cast<int32_t>(text::ParseDecimal(k.value));
+        if (p.projectVersion_ > p.currentVersion_) {
             // A current version left unknown by a database that could not be
             // read is no proof of a newer format: the database asked again
             // reports its own failure instead.
             int32_t known[2] = {0, 0};
-            if (!p.m_db.GetProjectFormatVersions(known)) {
+            if (!p.db_.GetProjectFormatVersions(known)) {
                 ok = false;
-            } else if (p.m_projectVersion > known[0]) {
-                p.m_ui.MessageBox(kNewerFormatText, MsgIcon::None, MsgButtons::Ok);
+            } else if (p.projectVersion_ > known[0]) {
+                p.ui_.MessageBox(kNewerFormatText, MsgIcon::None, MsgButtons::Ok);
                 ok = false;
             }
-        } else if (p.m_projectVersion >= 1 && p.m_projectVersion < p.m_lastCompatibleVersion) {
+        } else if (p.projectVersion_ >= 1 && p.projectVersion_ < p.lastCompatibleVersion_) {
             ok = AskBackup();
         }
     });
@@ -210,37 +210,37 @@ bool WorkspaceReader::ReadVersion() {
 }
 
 bool WorkspaceReader::AskBackup() {
-    if (p.m_ui.MessageBox(res::LoadString(res::IDS_BACKUP_OLD_PROJECT), MsgIcon::Question, MsgButtons::YesNo) !=
+    if (p.ui_.MessageBox(res::LoadString(res::IDS_BACKUP_OLD_PROJECT), MsgIcon::Question, MsgButtons::YesNo) !=
         MsgAnswer::Yes) {
-        p.m_modified = 1;
+        p.modified_ = 1;
         return true;
     }
     bool copied = false;
     SaveFileRequest request{kSaveAsTitle,
-                            p.m_projectFolder,
+                            p.projectFolder_,
                             {{"NWB Project Files(*.nws)", "*.nws"}, {"All Files(*.*)", "*.*"}},
                             "nws"};
-    if (std::optional<std::string> chosen = p.m_ui.SaveFileDialog(request)) {
+    if (std::optional<std::string> chosen = p.ui_.SaveFileDialog(request)) {
         std::string target = *chosen;
         if (ppath::Extension(target).empty()) target += res::LoadString(res::IDS_WORKSPACE_EXTENSION);
         bool go = true;
         if (ppath::FileExists(target)) {
-            go = p.m_ui.MessageBox(ReplaceFirst(res::LoadString(res::IDS_FILE_EXISTS_OVERWRITE), "%1", target),
+            go = p.ui_.MessageBox(ReplaceFirst(res::LoadString(res::IDS_FILE_EXISTS_OVERWRITE), "%1", target),
                                    MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
             struct stat st {};
             if (go && ::stat(target.c_str(), &st) == 0) ::chmod(target.c_str(), st.st_mode | S_IWUSR);
         }
         if (go) {
             std::error_code ec;
-            copied = std::filesystem::copy_file(p.m_workspacePath, target,
+            copied = std::filesystem::copy_file(p.workspacePath_, target,
                                                 std::filesystem::copy_options::overwrite_existing, ec);
         }
     }
     if (copied) {
-        p.m_modified = 1;
+        p.modified_ = 1;
         return true;
     }
-    return p.m_ui.MessageBox(res::LoadString(res::IDS_OLD_PROJECT_NOT_SAVED), MsgIcon::Question,
+    return p.ui_.MessageBox(res::LoadString(res::IDS_OLD_PROJECT_NOT_SAVED), MsgIcon::Question,
                              MsgButtons::YesNo) == MsgAnswer::Yes;
 }
 
@@ -249,101 +249,101 @@ bool WorkspaceReader::ReadName() {
         if (k.key == wsf::kType) {
             const std::string_view v = k.value;
             if (v.find(wsf::kTypeApp) != std::string_view::npos)
-                p.m_projectType = kProjectApp;
+                p.projectType_ = kProjectApp;
             else if (v.find(wsf::kTypeLib) != std::string_view::npos)
-                p.m_projectType = kProjectLib;
+                p.projectType_ = kProjectLib;
             else if (v.find(wsf::kTypeOtpOnly) != std::string_view::npos)
-                p.m_projectType = kProjectOtpOnly;
+                p.projectType_ = kProjectOtpOnly;
             else
-                p.m_projectType = kProjectApp;
+                p.projectType_ = kProjectApp;
         } else if (k.key == wsf::kAppType && k.value == wsf::kAppTypeRtos) {
-            p.m_usesKivo = 1;
+            p.usesKivo_ = 1;
         }
         // NAME is passed over: the name comes from the file name.
     });
-    p.m_projectName = ppath::BaseName(p.m_fileTitle);
+    p.projectName_ = ppath::BaseName(p.fileTitle_);
     return read;
 }
 
 bool WorkspaceReader::ReadTarget() {
     if (!Section([&](const text::KeyLine& k) {
-            if (k.key == wsf::kName) p.m_targetName = k.value;
+            if (k.key == wsf::kName) p.targetName_ = k.value;
         }))
         return false;
     std::string newName;
     int32_t hide = 0;
-    const int32_t check = p.m_db.CheckUnsupportedTarget(p.m_targetName, newName, hide);
+    const int32_t check = p.db_.CheckUnsupportedTarget(p.targetName_, newName, hide);
     if (check == 0) return false;
     if (check == -1) {
-        if (!hide) p.m_ui.MessageBox(Format2(kObsoleteTargetText, p.m_targetName, newName), MsgIcon::Warning,
+        if (!hide) p.ui_.MessageBox(Format2(kObsoleteTargetText, p.targetName_, newName), MsgIcon::Warning,
                                      MsgButtons::Ok);
-        p.m_targetName = newName;
-        p.m_modified = 1;
+        p.targetName_ = newName;
+        p.modified_ = 1;
     }
-    p.m_familyName.clear();
-    if (!p.SetTarget(p.m_targetName, p.m_familyName, p.m_emulatorName)) return false;
-    m_targetRead = true;
+    p.familyName_.clear();
+    if (!p.SetTarget(p.targetName_, p.familyName_, p.emulatorName_)) return false;
+    targetRead_ = true;
     AfterTarget();
     return true;
 }
 
 void WorkspaceReader::AfterTarget() {
-    ToolDrivers& tools = p.m_tools;
-    tools.CreateCompiler(p.m_target);
-    tools.CreateAssembler(p.m_target);
-    tools.CreateLinker(p.m_target);
-    tools.CreateArchiver(p.m_target);
-    tools.CreateDebugger(p.m_target);
+    ToolDrivers& tools = p.tools_;
+    tools.CreateCompiler(p.target_);
+    tools.CreateAssembler(p.target_);
+    tools.CreateLinker(p.target_);
+    tools.CreateArchiver(p.target_);
+    tools.CreateDebugger(p.target_);
     if (NrCommonCompiler* compiler = tools.GetCompiler()) {
-        compiler->SetProjectSwitchList(&p.m_cOptions);
-        if (p.m_projectVersion >= 1 && p.m_projectVersion <= kLastBlankSeparatedVersion)
+        compiler->SetProjectSwitchList(&p.cOptions_);
+        if (p.projectVersion_ >= 1 && p.projectVersion_ <= kLastBlankSeparatedVersion)
             compiler->SetSeparator(kOldSeparator);
     }
-    p.m_frame.TargetChanged(p.m_target);
+    p.frame_.TargetChanged(p.target_);
     p.ApplyPendingOverride();
 }
 
 bool WorkspaceReader::ReadEmulator() {
     if (!Section([&](const text::KeyLine& k) {
-            if (k.key == wsf::kName) p.m_emulatorName = k.value;
+            if (k.key == wsf::kName) p.emulatorName_ = k.value;
         }))
         return false;
-    if (!IsUnavailableEmulator(p.m_emulatorName)) {
+    if (!IsUnavailableEmulator(p.emulatorName_)) {
         std::string newName;
         int32_t hide = 0;
-        const int32_t check = p.m_db.CheckUnsupportedPandex(p.m_emulatorName, newName, hide);
+        const int32_t check = p.db_.CheckUnsupportedPandex(p.emulatorName_, newName, hide);
         if (check == 0) {
-            p.m_ui.MessageBox(Format2(kInvalidEmulatorText, p.m_emulatorName, ""), MsgIcon::Warning, MsgButtons::Ok);
-            p.m_emulatorName = res::LoadString(res::IDS_EMULATOR_NOT_AVAILABLE);
-            p.m_modified = 1;
+            p.ui_.MessageBox(Format2(kInvalidEmulatorText, p.emulatorName_, ""), MsgIcon::Warning, MsgButtons::Ok);
+            p.emulatorName_ = res::LoadString(res::IDS_EMULATOR_NOT_AVAILABLE);
+            p.modified_ = 1;
             return true;
         }
         if (check == -1) {
             if (!hide)
-                p.m_ui.MessageBox(Format2(kObsoleteEmulatorText, p.m_emulatorName, newName), MsgIcon::Warning,
+                p.ui_.MessageBox(Format2(kObsoleteEmulatorText, p.emulatorName_, newName), MsgIcon::Warning,
                                   MsgButtons::Ok);
-            p.m_emulatorName = newName;
-            p.m_modified = 1;
+            p.emulatorName_ = newName;
+            p.modified_ = 1;
         }
     }
     // Before the target section the name waits for it.
-    if (!m_targetRead) return true;
-    return p.SetTarget(p.m_target.chipId, p.m_familyName, p.m_emulatorName);
+    if (!targetRead_) return true;
+    return p.SetTarget(p.target_.chipId, p.familyName_, p.emulatorName_);
 }
 
 bool WorkspaceReader::ReadPath() {
     return Section([&](const text::KeyLine& k) {
-        if (k.key == wsf::kPath) p.m_projectFolder = ppath::FromStored(k.value);
+        if (k.key == wsf::kPath) p.projectFolder_ = ppath::FromStored(k.value);
     });
 }
 
 bool WorkspaceReader::ReadFiles() {
     p.FreeFileSettings();
     std::optional<SRCFILEINFO> entry;
-    NrCommonCompiler* compiler = p.m_tools.GetCompiler();
+    NrCommonCompiler* compiler = p.tools_.GetCompiler();
     const bool read = Section([&](const text::KeyLine& k) {
         if (k.key == wsf::kSource) {
-            if (entry) p.m_fileSettings.push_back(std::move(*entry));
+            if (entry) p.fileSettings_.push_back(std::move(*entry));
             entry = SRCFILEINFO{ppath::FromStored(k.value), {}};
             return;
         }
@@ -368,26 +368,26 @@ bool WorkspaceReader::ReadFiles() {
             *slot = SplitJoined(k.value);
         }
     });
-    if (entry) p.m_fileSettings.push_back(std::move(*entry));
+    if (entry) p.fileSettings_.push_back(std::move(*entry));
     p.FreeSourceNodes();
     p.BuildSourceNodes();
     return read;
 }
 
 bool WorkspaceReader::ReadWebFiles() {
-    p.m_webFiles.clear();
+    p.webFiles_.clear();
     return Section([&](const text::KeyLine& k) {
         if (k.key != wsf::kWeb) return;
         const std::string value = ppath::FromStored(k.value);
         NrFile web;
-        web.folder = ppath::HasDrive(value) ? ppath::Folder(value) : p.m_projectFolder + ppath::Folder(value);
+        web.folder = ppath::HasDrive(value) ? ppath::Folder(value) : p.projectFolder_ + ppath::Folder(value);
         web.fileName = ppath::FileName(value);
         web.baseName = ppath::BaseName(value);
-        web.relativeFolder = ppath::LiesUnder(web.folder, p.m_projectFolder)
-                                 ? web.folder.substr(p.m_projectFolder.size())
+        web.relativeFolder = ppath::LiesUnder(web.folder, p.projectFolder_)
+                                 ? web.folder.substr(p.projectFolder_.size())
                                  : web.folder;
         web.path = web.relativeFolder + web.fileName;
-        p.m_webFiles.push_back(std::move(web));
+        p.webFiles_.push_back(std::move(web));
     });
 }
 
@@ -404,22 +404,22 @@ bool WorkspaceReader::ReadKept(const char* key, KeptValues& kept) {
 }
 
 bool WorkspaceReader::ReadCSettings() {
-    NrCommonCompiler* compiler = p.m_tools.GetCompiler();
-    if (!compiler) return ReadKept(wsf::kC, p.m_keptC);
-    const char joint = (p.m_projectVersion >= 1 && p.m_projectVersion <= kLastBlankSeparatedVersion) ? ' ' : ',';
+    NrCommonCompiler* compiler = p.tools_.GetCompiler();
+    if (!compiler) return ReadKept(wsf::kC, p.keptC_);
+    const char joint = (p.projectVersion_ >= 1 && p.projectVersion_ <= kLastBlankSeparatedVersion) ? ' ' : ',';
     std::string joined;
     const bool read = Section([&](const text::KeyLine& k) {
         if (k.key != wsf::kC) return;
         joined += k.value;
         joined += joint;
     });
-    compiler->ParseOptionString(std::string(text::TrimRight(joined)), p.m_cOptions);
+    compiler->ParseOptionString(std::string(text::TrimRight(joined)), p.cOptions_);
     return read;
 }
 
 bool WorkspaceReader::ReadAsmSettings() {
-    NrCommonAssembler* assembler = p.m_tools.GetAssembler();
-    if (!assembler) return ReadKept(wsf::kAsm, p.m_keptAsm);
+    NrCommonAssembler* assembler = p.tools_.GetAssembler();
+    if (!assembler) return ReadKept(wsf::kAsm, p.keptAsm_);
     assembler->SetDefaults();
     return Section([&](const text::KeyLine& k) {
         if (k.key == wsf::kAsm) assembler->ParseOptionString(std::string(k.value));
@@ -427,8 +427,8 @@ bool WorkspaceReader::ReadAsmSettings() {
 }
 
 bool WorkspaceReader::ReadLibSettings() {
-    NrCommonArchiver* archiver = p.m_tools.GetArchiver();
-    if (!archiver) return ReadKept(wsf::kLib, p.m_keptLib);
+    NrCommonArchiver* archiver = p.tools_.GetArchiver();
+    if (!archiver) return ReadKept(wsf::kLib, p.keptLib_);
     archiver->RestoreDefaults();
     return Section([&](const text::KeyLine& k) {
         if (k.key != wsf::kLib) return;
@@ -437,30 +437,30 @@ bool WorkspaceReader::ReadLibSettings() {
 }
 
 bool WorkspaceReader::ReadDebug() {
-    p.m_padValue = 0;
-    p.m_padMode = 0;
+    p.padValue_ = 0;
+    p.padMode_ = 0;
     return Section([&](const text::KeyLine& k) {
-        if (k.key == wsf::kValue) p.m_padValue = static_cast<uint16_t>(text::ParseDecimal(k.value));
-        if (k.key == wsf::kPad) p.m_padMode = static_cast<int32_t>(text::ParseDecimal(k.value));
+        if (k.key == wsf::kValue) p.padValue_ = static_cast<uint16_t>(text::ParseDecimal(k.value));
+        if (k.key == wsf::kPad) p.padMode_ = static_cast<int32_t>(text::ParseDecimal(k.value));
     });
 }
 
 bool WorkspaceReader::ReadCom() {
     return Section([&](const text::KeyLine& k) {
-        if (k.key == wsf::kPort) p.m_comPort = k.value;
-        if (k.key == wsf::kBaudRate) p.m_baudRate = k.value;
+        if (k.key == wsf::kPort) p.comPort_ = k.value;
+        if (k.key == wsf::kBaudRate) p.baudRate_ = k.value;
     });
 }
 
 bool WorkspaceReader::ReadWindows() {
     const bool apply =
-        p.m_projectVersion >= p.m_lastCompatibleVersion && p.m_projectVersion <= p.m_currentVersion;
-    WNDSTATEINFO* selected = &p.m_windows[0];
+        p.projectVersion_ >= p.lastCompatibleVersion_ && p.projectVersion_ <= p.currentVersion_;
+    WNDSTATEINFO* selected = &p.windows_[0];
     return Section([&](const text::KeyLine& k) {
         if (!apply) return;
         if (k.key == wsf::kId) {
             const int64_t id = text::ParseDecimal(k.value);
-            selected = (id >= 0 && id < kDebugWindows) ? &p.m_windows[static_cast<size_t>(id)] : nullptr;
+            selected = (id >= 0 && id < kDebugWindows) ? &p.windows_[static_cast<size_t>(id)] : nullptr;
             if (selected) selected->id = static_cast<int32_t>(id);
         } else if (k.key == wsf::kOpen && selected) {
             selected->open = static_cast<int32_t>(text::ParseDecimal(k.value));
@@ -469,7 +469,7 @@ bool WorkspaceReader::ReadWindows() {
 }
 
 bool WorkspaceReader::ReadOtp() {
-    OTPSETTINGS& o = p.m_otp;
+    OTPSETTINGS& o = p.otp_;
     return Section([&](const text::KeyLine& k) {
         const auto i32 = [&] { return static_cast<int32_t>(text::ParseDecimal(k.value)); };
         const auto u32 = [&] { return static_cast<uint32_t>(static_cast<uint64_t>(text::ParseDecimal(k.value))); };
@@ -486,30 +486,30 @@ bool WorkspaceReader::ReadOtp() {
 }
 
 bool WorkspaceReader::ReadCWatch() {
-    for (auto& tab : p.m_watchTabs) tab.clear();
+    for (auto& tab : p.watchTabs_) tab.clear();
     int tab = -1;
     return Section([&](const text::KeyLine& k) {
         if (k.key == wsf::kTabId) ++tab;
         else if (k.key == wsf::kName && tab >= 0 && tab < kWatchTabs)
-            p.m_watchTabs[static_cast<size_t>(tab)].emplace_back(k.value);
+            p.watchTabs_[static_cast<size_t>(tab)].emplace_back(k.value);
     });
 }
 
 bool WorkspaceReader::ReadOverride() {
     uint32_t end = 0;
     const bool read = Section([&](const text::KeyLine& k) {
-        if (k.key == wsf::kStatus) p.m_overrideStatus = static_cast<int32_t>(text::ParseDecimal(k.value));
+        if (k.key == wsf::kStatus) p.overrideStatus_ = static_cast<int32_t>(text::ParseDecimal(k.value));
         if (k.key == wsf::kSize) end = static_cast<uint32_t>(static_cast<uint64_t>(text::ParseDecimal(k.value)));
     });
-    p.m_pendingOverrideEnd = end;
-    if (m_targetRead) p.ApplyPendingOverride();
+    p.pendingOverrideEnd_ = end;
+    if (targetRead_) p.ApplyPendingOverride();
     return read;
 }
 
 bool WorkspaceReader::ReadBreakpoints() {
-    const bool limited = !p.m_emulatorName.empty() && !IsUnavailableEmulator(p.m_emulatorName) &&
-                         p.m_db.HasVexiSupport(p.m_emulatorName);
-    const int32_t limit = limited ? p.m_db.GetMaxBreakpoints(p.m_emulatorName) : 0;
+    const bool limited = !p.emulatorName_.empty() && !IsUnavailableEmulator(p.emulatorName_) &&
+                         p.db_.HasVexiSupport(p.emulatorName_);
+    const int32_t limit = limited ? p.db_.GetMaxBreakpoints(p.emulatorName_) : 0;
     int32_t count = 0;
     bool full = false;
     std::string file;
@@ -526,12 +526,12 @@ bool WorkspaceReader::ReadBreakpoints() {
                 full = true;
                 return;
             }
-            if (p.m_frame.AddBreakpoint(file, line, address, p.m_modified != 0)) ++count;
+            if (p.frame_.AddBreakpoint(file, line, address, p.modified_ != 0)) ++count;
             file.clear();
             line = 0;
         }
     });
-    p.m_frame.SetBreakpointCount(count);
+    p.frame_.SetBreakpointCount(count);
     return read;
 }
 
@@ -543,7 +543,7 @@ bool WorkspaceReader::ReadPcStack() {
         else if (k.key == wsf::kStack) stack = u32();
         else if (k.key == wsf::kSpl) spl = u32();
     });
-    p.m_frame.SetPcStackSettings(pc, stack, spl);
+    p.frame_.SetPcStackSettings(pc, stack, spl);
     return read;
 }
 
@@ -556,7 +556,7 @@ bool WorkspaceReader::ReadOrvoBT() {
         else if (k.key == wsf::kRamlbr) r.ramlbr = byte();
         else if (k.key == wsf::kScr) r.scr = byte();
     });
-    p.m_frame.SetOrvoBTInitialSettings(r);
+    p.frame_.SetOrvoBTInitialSettings(r);
     return read;
 }
 
@@ -577,13 +577,13 @@ bool WorkspaceReader::ReadOrvoN() {
             pageMap = byte();
         }
     });
-    p.m_frame.SetOrvoNChipSelects(selects);
-    p.m_frame.SetOrvoNMemorySettings(ramCtrl1, pageMap, adl);
+    p.frame_.SetOrvoNChipSelects(selects);
+    p.frame_.SetOrvoNMemorySettings(ramCtrl1, pageMap, adl);
     return read;
 }
 
 bool NrProject::ReadLinkerSettings(std::istream& in, bool debugDefaults) {
-    NrCommonLinker* linker = m_tools.GetLinker();
+    NrCommonLinker* linker = tools_.GetLinker();
     KeptValues kept;
     std::vector<std::string> values;
     std::string line;
@@ -594,8 +594,8 @@ bool NrProject::ReadLinkerSettings(std::istream& in, bool debugDefaults) {
     }
     if (in.bad()) return false;
     if (!linker) {
-        m_keptLnk.present = true;
-        m_keptLnk.values = std::move(values);
+        keptLnk_.present = true;
+        keptLnk_.values = std::move(values);
         return true;
     }
     if (debugDefaults)
@@ -607,47 +607,47 @@ bool NrProject::ReadLinkerSettings(std::istream& in, bool debugDefaults) {
 }
 
 void NrProject::ApplyPendingOverride() {
-    if (!m_pendingOverrideEnd) return;
-    const uint32_t end = *m_pendingOverrideEnd;
-    m_pendingOverrideEnd.reset();
+    if (!pendingOverrideEnd_) return;
+    const uint32_t end = *pendingOverrideEnd_;
+    pendingOverrideEnd_.reset();
     uint32_t start = 0;
-    for (const ADDRRANGE* r = m_target.addressRanges.get(); r; r = r->next.get())
+    for (const ADDRRANGE* r = target_.addressRanges.get(); r; r = r->next.get())
         if (EqualNoCase(r->name, kRomRange)) start = r->start;
     // The file holds the ROM's end; the override is its size.
-    if (m_overrideStatus != 0 && m_target.romless != 0 && end > start)
+    if (overrideStatus_ != 0 && target_.romless != 0 && end > start)
         SetRomSizeOverride(end - start);
     else
-        m_overrideStatus = 0;
-    if (end > start) m_overrideSize = static_cast<int32_t>(end - start);
+        overrideStatus_ = 0;
+    if (end > start) overrideSize_ = static_cast<int32_t>(end - start);
 }
 
 int NrProject::ReadWorkspace(const std::string& path, bool debugDefaults) {
-    m_modified = 0;
+    modified_ = 0;
     const std::string base = ppath::BaseName(path);
     if (base.find_first_of(wsf::kForbiddenNameCharacters) != std::string::npos) {
-        m_ui.MessageBox(ReplaceFirst(res::LoadString(res::IDS_INVALID_PROJECT_NAME), "%", base), MsgIcon::Error,
+        ui_.MessageBox(ReplaceFirst(res::LoadString(res::IDS_INVALID_PROJECT_NAME), "%", base), MsgIcon::Error,
                         MsgButtons::Ok);
         return -1;
     }
-    m_currentVersion = m_frame.GetProjectFormatVersion();
-    m_lastCompatibleVersion = m_frame.GetLastCompatibleVersion();
-    for (auto& w : m_windows) w.open = 0;
-    m_projectVersion = 0;
+    currentVersion_ = frame_.GetProjectFormatVersion();
+    lastCompatibleVersion_ = frame_.GetLastCompatibleVersion();
+    for (auto& w : windows_) w.open = 0;
+    projectVersion_ = 0;
 
     std::ifstream in;
     if (ppath::IsRegularFile(path)) in.open(path, std::ios::binary);
     if (!in.is_open()) return -1;
-    m_workspacePath = path;
-    m_fileTitle = ppath::FileName(path);
-    m_projectName = ppath::BaseName(path);
-    m_projectFolder = ppath::Folder(path);
-    const std::string actualFolder = m_projectFolder;
-    m_overrideStatus = 0;
+    workspacePath_ = path;
+    fileTitle_ = ppath::FileName(path);
+    projectName_ = ppath::BaseName(path);
+    projectFolder_ = ppath::Folder(path);
+    const std::string actualFolder = projectFolder_;
+    overrideStatus_ = 0;
 
     bool targetRead = false;
     try {
         if (EqualNoCase(ppath::Extension(path), kPmfExtension)) {
-            if (m_ui.MessageBox(res::LoadString(res::IDS_CONVERT_OLD_PROJECT), MsgIcon::Warning,
+            if (ui_.MessageBox(res::LoadString(res::IDS_CONVERT_OLD_PROJECT), MsgIcon::Warning,
                                 MsgButtons::YesNo) == MsgAnswer::Yes)
                 ImportPmf(in);
         } else {
@@ -659,19 +659,19 @@ int NrProject::ReadWorkspace(const std::string& path, bool debugDefaults) {
         return -1;
     } catch (const DbError& e) {
         // The workspace may be sound: say that the database failed, and which.
-        m_ui.MessageBox(m_db.DescribeError(e), MsgIcon::Warning, MsgButtons::Ok);
+        ui_.MessageBox(db_.DescribeError(e), MsgIcon::Warning, MsgButtons::Ok);
         return -1;
     }
     in.close();
     if (!targetRead) return -1;
     ApplyPendingOverride();
 
-    if (m_projectName.empty()) {
-        m_projectName = res::LoadString(res::IDS_NONAME);
-        m_fileTitle = m_projectName + res::LoadString(res::IDS_WORKSPACE_EXTENSION);
+    if (projectName_.empty()) {
+        projectName_ = res::LoadString(res::IDS_NONAME);
+        fileTitle_ = projectName_ + res::LoadString(res::IDS_WORKSPACE_EXTENSION);
     }
-    if (m_projectFolder != actualFolder) {
-        switch (m_ui.MessageBox(res::LoadString(res::IDS_PROJECT_MOVED), MsgIcon::Question, MsgButtons::YesNoCancel)) {
+    if (projectFolder_ != actualFolder) {
+        switch (ui_.MessageBox(res::LoadString(res::IDS_PROJECT_MOVED), MsgIcon::Question, MsgButtons::YesNoCancel)) {
             case MsgAnswer::Cancel:
                 Clear();
                 return 0;

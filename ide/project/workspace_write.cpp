@@ -50,51 +50,51 @@ public:
     std::string Header() const {
         return std::string(wsf::kTitleLine) + "\n" + wsf::kWarningLine + "\n\n";
     }
-    void Begin(const char* section) { m_out << section << '\n' << wsf::kBegin << '\n'; }
-    void End() { m_out << wsf::kEnd << "\n\n"; }
+    void Begin(const char* section) { out_ << section << '\n' << wsf::kBegin << '\n'; }
+    void End() { out_ << wsf::kEnd << "\n\n"; }
     void Key(const char* key, const std::string& value) {
         // A line break would end the line and start another one, even a section
         // of its own: such a value is never written (names are refused when added).
         if (value.find_first_of("\n\r") != std::string::npos) throw NrErrorHandling(kLineBreakText);
-        m_out << key << " = " << value << '\n';
+        out_ << key << " = " << value << '\n';
     }
     void Key(const char* key, int64_t value) { Key(key, std::to_string(value)); }
 
     void Version() {
         Begin(wsf::kPrjVersion);
-        Key(wsf::kVersion, p.m_frame.GetProjectFormatVersion());
+        Key(wsf::kVersion, p.frame_.GetProjectFormatVersion());
         End();
         Begin(wsf::kNwbVersion);
-        Key(wsf::kVersion, p.m_frame.GetProductVersion());
+        Key(wsf::kVersion, p.frame_.GetProductVersion());
         End();
     }
     void Name() {
         Begin(wsf::kPrjName);
-        Key(wsf::kName, p.m_fileTitle);
-        Key(wsf::kType, p.m_projectType == kProjectLib       ? wsf::kTypeLib
-                        : p.m_projectType == kProjectOtpOnly ? wsf::kTypeOtpOnly
+        Key(wsf::kName, p.fileTitle_);
+        Key(wsf::kType, p.projectType_ == kProjectLib       ? wsf::kTypeLib
+                        : p.projectType_ == kProjectOtpOnly ? wsf::kTypeOtpOnly
                                                              : wsf::kTypeApp);
-        Key(wsf::kAppType, p.m_usesKivo == 1 ? wsf::kAppTypeRtos : wsf::kAppTypeDefault);
+        Key(wsf::kAppType, p.usesKivo_ == 1 ? wsf::kAppTypeRtos : wsf::kAppTypeDefault);
         End();
     }
     void Target() {
         Begin(wsf::kMcuTarget);
-        Key(wsf::kName, p.m_target.chipId);
+        Key(wsf::kName, p.target_.chipId);
         End();
     }
     void Emulator() {
         Begin(wsf::kEmulator);
-        Key(wsf::kName, p.m_emulatorName);
+        Key(wsf::kName, p.emulatorName_);
         End();
     }
     void Path() {
         Begin(wsf::kPrjPath);
-        Key(wsf::kPath, ppath::ToStored(p.m_projectFolder));
+        Key(wsf::kPath, ppath::ToStored(p.projectFolder_));
         End();
     }
     void Files() {
         Begin(wsf::kFiles);
-        for (const auto& entry : p.m_fileSettings) {
+        for (const auto& entry : p.fileSettings_) {
             Key(wsf::kSource, ppath::ToStored(entry.path));
             if (entry.options.ccAdd) Key(wsf::kCcAdd, Join(*entry.options.ccAdd));
             if (entry.options.ccSub) Key(wsf::kCcSub, Join(*entry.options.ccSub));
@@ -105,7 +105,7 @@ public:
     }
     void WebFiles() {
         Begin(wsf::kWebFiles);
-        for (const auto& web : p.m_webFiles) Key(wsf::kWeb, ppath::ToStored(web.path));
+        for (const auto& web : p.webFiles_) Key(wsf::kWeb, ppath::ToStored(web.path));
         End();
     }
     void List(const char* section, const char* key, const std::vector<std::string>& values, bool paths) {
@@ -121,48 +121,48 @@ public:
             List(section, key, kept.values, false);
     }
     void CSettings() {
-        Options(wsf::kCSettings, wsf::kC, p.m_tools.GetCompiler() ? &p.m_cOptions : nullptr, p.m_keptC);
+        Options(wsf::kCSettings, wsf::kC, p.tools_.GetCompiler() ? &p.cOptions_ : nullptr, p.keptC_);
     }
     void AsmSettings() {
         OptionList list;
-        NrCommonAssembler* assembler = p.m_tools.GetAssembler();
+        NrCommonAssembler* assembler = p.tools_.GetAssembler();
         if (assembler) list = assembler->BuildOptionList();
-        Options(wsf::kAsmSettings, wsf::kAsm, assembler ? &list : nullptr, p.m_keptAsm);
+        Options(wsf::kAsmSettings, wsf::kAsm, assembler ? &list : nullptr, p.keptAsm_);
     }
     void LnkSettings() {
         OptionList list;
-        NrCommonLinker* linker = p.m_tools.GetLinker();
+        NrCommonLinker* linker = p.tools_.GetLinker();
         if (linker) list = linker->BuildOptionList(p);
-        Options(wsf::kLnkSettings, wsf::kLnk, linker ? &list : nullptr, p.m_keptLnk);
+        Options(wsf::kLnkSettings, wsf::kLnk, linker ? &list : nullptr, p.keptLnk_);
     }
     void LibSettings() {
         OptionList list;
-        NrCommonArchiver* archiver = p.m_tools.GetArchiver();
+        NrCommonArchiver* archiver = p.tools_.GetArchiver();
         if (archiver) list = archiver->BuildOptionList();
-        Options(wsf::kLibSettings, wsf::kLib, archiver ? &list : nullptr, p.m_keptLib);
+        Options(wsf::kLibSettings, wsf::kLib, archiver ? &list : nullptr, p.keptLib_);
     }
     void Debug() {
         Begin(wsf::kDebugSettings);
-        Key(wsf::kValue, p.m_padValue);
-        Key(wsf::kPad, p.m_padMode);
+        Key(wsf::kValue, p.padValue_);
+        Key(wsf::kPad, p.padMode_);
         End();
     }
     void Com() {
         Begin(wsf::kComSettings);
-        Key(wsf::kPort, p.m_comPort);
-        Key(wsf::kBaudRate, p.m_baudRate);
+        Key(wsf::kPort, p.comPort_);
+        Key(wsf::kBaudRate, p.baudRate_);
         End();
     }
     void Windows() {
         Begin(wsf::kWndStatus);
         for (int i = 0; i < kDebugWindows; ++i) {
             Key(wsf::kId, i);
-            Key(wsf::kOpen, p.m_windows[static_cast<size_t>(i)].open);
+            Key(wsf::kOpen, p.windows_[static_cast<size_t>(i)].open);
         }
         End();
     }
     void Otp() {
-        const OTPSETTINGS& o = p.m_otp;
+        const OTPSETTINGS& o = p.otp_;
         Begin(wsf::kOtpSettings);
         Key(wsf::kDevice, o.device);
         Key(wsf::kTopmark, o.topmark);
@@ -177,28 +177,28 @@ public:
     }
     void Watch() {
         Begin(wsf::kWatchSettings);
-        for (const auto& v : p.m_watch) Key(wsf::kName, v);
-        m_out << '\n';
+        for (const auto& v : p.watch_) Key(wsf::kName, v);
+        out_ << '\n';
         End();
     }
     void CWatch() {
         Begin(wsf::kCWatchSettings);
         for (int tab = 0; tab < kWatchTabs; ++tab) {
             Key(wsf::kTabId, tab);
-            for (const auto& v : p.m_watchTabs[static_cast<size_t>(tab)]) Key(wsf::kName, v);
+            for (const auto& v : p.watchTabs_[static_cast<size_t>(tab)]) Key(wsf::kName, v);
         }
         End();
     }
     void Override() {
         Begin(wsf::kOverrideSettings);
-        Key(wsf::kStatus, p.m_overrideStatus);
+        Key(wsf::kStatus, p.overrideStatus_);
         Key(wsf::kSize, int64_t{p.GetRomEnd()});
-        m_out << '\n';
+        out_ << '\n';
         End();
     }
     void Breakpoints() {
         Begin(wsf::kBreakpointSettings);
-        for (const auto& file : p.m_frame.GetBreakpointFiles()) {
+        for (const auto& file : p.frame_.GetBreakpointFiles()) {
             for (const auto& b : file.breakpoints) {
                 if (b.state == FrameBreakpoint::kDeleted) continue;
                 Key(wsf::kFileName, ppath::ToStored(file.name));
@@ -209,20 +209,20 @@ public:
         End();
     }
     void StartUp() {
-        if (!p.m_frame.HasInitialSettings()) return;
-        const std::string& chip = p.m_target.chipId;
+        if (!p.frame_.HasInitialSettings()) return;
+        const std::string& chip = p.target_.chipId;
         const bool orvoN = EqualNoCase(chip, wsf::kChipOrvoNB) || EqualNoCase(chip, wsf::kChipOrvoNA);
         uint32_t pc = 0, stack = 0, spl = 0;
-        p.m_frame.GetPcStackSettings(pc, stack, spl);
+        p.frame_.GetPcStackSettings(pc, stack, spl);
         Begin(wsf::kPcStackSettings);
         Key(wsf::kPc, int64_t{pc});
         Key(wsf::kStack, int64_t{stack});
         if (orvoN) Key(wsf::kSpl, int64_t{spl});
         End();
-        const bool vexi = !p.m_emulatorName.empty() && p.m_db.HasVexiSupport(p.m_emulatorName);
+        const bool vexi = !p.emulatorName_.empty() && p.db_.HasVexiSupport(p.emulatorName_);
         if (!vexi) return;
         if (EqualNoCase(chip, wsf::kChipOrvoBTL)) {
-            const OrvoBTRegisters r = p.m_frame.GetOrvoBTInitialSettings();
+            const OrvoBTRegisters r = p.frame_.GetOrvoBTInitialSettings();
             Begin(wsf::kOrvoBTSettings);
             Key(wsf::kRombr, r.rombr);
             Key(wsf::kRamubr, r.ramubr);
@@ -231,9 +231,9 @@ public:
             Key(wsf::kPcr, r.pcr);
             End();
         } else if (orvoN) {
-            const OrvoNChipSelects cs = p.m_frame.GetOrvoNChipSelects();
+            const OrvoNChipSelects cs = p.frame_.GetOrvoNChipSelects();
             uint8_t ramCtrl1 = 0, pageMap = 0, adl = 0;
-            p.m_frame.GetOrvoNMemorySettings(ramCtrl1, pageMap, adl);
+            p.frame_.GetOrvoNMemorySettings(ramCtrl1, pageMap, adl);
             Begin(wsf::kOrvoNSettings);
             for (int i = 0; i < wsf::kOrvoNChipSelectCount; ++i) {
                 const std::string n = std::to_string(i);
@@ -251,10 +251,10 @@ public:
     // Writes the text to the workspace path; false when it cannot be replaced whole.
     bool Commit() {
         platform::OutputFile file;
-        if (file.open(p.m_workspacePath, true, kWorkspaceTempPattern, platform::OutputLinks::Follow) !=
+        if (file.open(p.workspacePath_, true, kWorkspaceTempPattern, platform::OutputLinks::Follow) !=
             platform::OutputError::None)
             return false;
-        const std::string text = Header() + m_out.str();
+        const std::string text = Header() + out_.str();
         if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) return false;
         platform::OutputFile* files[] = {&file};
         return platform::commitOutputs(files, 1) == platform::OutputError::None;
@@ -262,7 +262,7 @@ public:
 
 private:
     NrProject& p;
-    std::ostringstream m_out;
+    std::ostringstream out_;
 };
 
 bool NrProject::WriteWorkspace() {
@@ -275,12 +275,12 @@ bool NrProject::WriteWorkspace() {
         w.Path();
         w.Files();
         w.WebFiles();
-        w.List(wsf::kDependencies, wsf::kDep, m_dependencies, true);
+        w.List(wsf::kDependencies, wsf::kDep, dependencies_, true);
         w.CSettings();
         w.AsmSettings();
         w.LnkSettings();
-        w.List(wsf::kKivoLibraries, wsf::kLib, m_kivoLibraries, false);
-        w.List(wsf::kDriverLibraries, wsf::kLib, m_driverLibraries, false);
+        w.List(wsf::kKivoLibraries, wsf::kLib, kivoLibraries_, false);
+        w.List(wsf::kDriverLibraries, wsf::kLib, driverLibraries_, false);
         w.LibSettings();
         w.Debug();
         w.Com();
@@ -300,20 +300,20 @@ bool NrProject::WriteWorkspace() {
 }
 
 bool NrProject::WriteSettings() {
-    std::string path = m_workspacePath;
+    std::string path = workspacePath_;
     if (ppath::FileName(path).empty()) path += res::LoadString(res::IDS_NONAME);
     if (ppath::Extension(path).empty()) path += res::LoadString(res::IDS_WORKSPACE_EXTENSION);
     SetProjectFile(path);
     std::string folder = ppath::Folder(path);
     if (folder.size() > 1 && folder.back() == ppath::kSeparator) folder.pop_back();
     if (!folder.empty() && !ppath::FolderExists(folder)) {
-        if (m_ui.MessageBox(ReplaceFirst(res::LoadString(res::IDS_CREATE_DIRECTORY), "%1", folder), MsgIcon::Question,
+        if (ui_.MessageBox(ReplaceFirst(res::LoadString(res::IDS_CREATE_DIRECTORY), "%1", folder), MsgIcon::Question,
                             MsgButtons::YesNoCancel) != MsgAnswer::Yes)
             return false;
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         if (!ppath::FolderExists(folder)) {
-            m_ui.MessageBox(ReplaceFirst(res::LoadString(res::IDS_CANNOT_CREATE_DIRECTORY), "%1", folder),
+            ui_.MessageBox(ReplaceFirst(res::LoadString(res::IDS_CANNOT_CREATE_DIRECTORY), "%1", folder),
                             MsgIcon::Error, MsgButtons::Ok);
             return false;
         }
@@ -324,12 +324,12 @@ bool NrProject::WriteSettings() {
         w.Target();
         w.Emulator();
         w.Name();
-        if (NrCommonArchiver* archiver = m_tools.GetArchiver()) archiver->SetDefaults();
+        if (NrCommonArchiver* archiver = tools_.GetArchiver()) archiver->SetDefaults();
         w.LibSettings();
         w.CSettings();
-        if (NrCommonAssembler* assembler = m_tools.GetAssembler()) assembler->SetDebugDefaults();
+        if (NrCommonAssembler* assembler = tools_.GetAssembler()) assembler->SetDebugDefaults();
         w.AsmSettings();
-        if (NrCommonLinker* linker = m_tools.GetLinker()) linker->SetDebugDefaults();
+        if (NrCommonLinker* linker = tools_.GetLinker()) linker->SetDebugDefaults();
         w.LnkSettings();
         w.Com();
         w.Windows();

@@ -80,39 +80,39 @@ OptimisationChecks OptimisationChecksOf(const std::string& optimisation) {
 
 template <class Record>
 void CompilerPageState<Record>::SetOptions(const Record& record, const OptionList* supported, int projectLevel) {
-    m_record = record;
-    m_supported = supported;
-    m_projectLevel = projectLevel;
+    record_ = record;
+    supported_ = supported;
+    projectLevel_ = projectLevel;
 }
 
 template <class Record>
 void CompilerPageState<Record>::SetProjectOptions(const Record& record, const OptionList* supported,
                                                   const OptionList* projectSwitches, int projectLevel) {
     SetOptions(record, supported, projectLevel);
-    m_projectSwitches = projectSwitches;
+    projectSwitches_ = projectSwitches;
 }
 
 template <class Record>
 bool CompilerPageState<Record>::IsSupported(const std::string& item) const {
-    return holds(m_supported, item);
+    return holds(supported_, item);
 }
 
 template <class Record>
 void CompilerPageState<Record>::SetCategory(int category) {
     const int count = static_cast<int>(Family().categories.size());
-    m_category = category >= 0 && category < count ? category : 0;
+    category_ = category >= 0 && category < count ? category : 0;
 }
 
 template <class Record>
 bool CompilerPageState<Record>::NeedMet(const Control& c) const {
     switch (c.need) {
     case Requirement::None: return true;
-    case Requirement::DebugInfo: return IsSupported("-g") && m_record.debugInfo;
+    case Requirement::DebugInfo: return IsSupported("-g") && record_.debugInfo;
     case Requirement::SmallModel:
-        if constexpr (std::is_same_v<Record, VelkCompilerOptions>) return equalNoCase(m_record.memoryModel, "-MS");
+        if constexpr (std::is_same_v<Record, VelkCompilerOptions>) return equalNoCase(record_.memoryModel, "-MS");
         return true;
     case Requirement::NoStaticFrame:
-        if constexpr (std::is_same_v<Record, VelkCompilerOptions>) return LargeModelsEnabled() && !m_record.staticFrame;
+        if constexpr (std::is_same_v<Record, VelkCompilerOptions>) return LargeModelsEnabled() && !record_.staticFrame;
         return true;
     }
     return true;
@@ -120,14 +120,14 @@ bool CompilerPageState<Record>::NeedMet(const Control& c) const {
 
 template <class Record>
 bool CompilerPageState<Record>::Enabled(const Control& c) const {
-    if (c.fileMode == FileMode::Disable && !m_projectLevel) return false;
+    if (c.fileMode == FileMode::Disable && !projectLevel_) return false;
     return Supports(c.item) && NeedMet(c);
 }
 
 template <class Record>
 bool CompilerPageState<Record>::Matches(const Control& c) const {
-    if (c.textValue) return contains(m_record.*c.text, c.textValue);
-    return m_record.*c.flag == c.value;
+    if (c.textValue) return contains(record_.*c.text, c.textValue);
+    return record_.*c.flag == c.value;
 }
 
 template <class Record>
@@ -135,7 +135,7 @@ const CompilerControl<Record>* CompilerPageState<Record>::ChosenRadio(const std:
     const Control* chosen = nullptr;
     const Control* fallback = nullptr;
     for (const Control& c : Family().controls) {
-        if (c.category != m_category || c.kind != CompilerControlKind::Radio || group != c.group) continue;
+        if (c.category != category_ || c.kind != CompilerControlKind::Radio || group != c.group) continue;
         if (c.fallback != Fallback::None)
             fallback = &c;
         else if (!chosen && Matches(c))
@@ -152,16 +152,16 @@ bool CompilerPageState<Record>::Checked(const Control& c) const {
     if (!Enabled(c)) return false;
     if (c.kind == CompilerControlKind::Radio) return ChosenRadio(c.group) == &c;
     if (c.kind != CompilerControlKind::Check) return false;
-    if (c.warning >= 0) return m_record.warningChecks[static_cast<std::size_t>(c.warning)] != 0;
+    if (c.warning >= 0) return record_.warningChecks[static_cast<std::size_t>(c.warning)] != 0;
     if constexpr (std::is_same_v<Record, VelkCompilerOptions>)
-        if (c.disabling >= 0) return m_record.optimisationChecks[static_cast<std::size_t>(c.disabling)] != 0;
-    return c.flag && m_record.*c.flag != 0;
+        if (c.disabling >= 0) return record_.optimisationChecks[static_cast<std::size_t>(c.disabling)] != 0;
+    return c.flag && record_.*c.flag != 0;
 }
 
 template <class Record>
 const CompilerControl<Record>* CompilerPageState<Record>::Find(int id) const {
     for (const Control& c : Family().controls)
-        if (c.id == id && c.category == m_category) return &c;
+        if (c.id == id && c.category == category_) return &c;
     return nullptr;
 }
 
@@ -169,16 +169,16 @@ template <class Record>
 std::vector<CompilerControlState> CompilerPageState<Record>::Controls() const {
     std::vector<CompilerControlState> out;
     for (const Control& c : Family().controls) {
-        if (c.category != m_category) continue;
+        if (c.category != category_) continue;
         CompilerControlState s;
         s.id = c.id;
         s.kind = c.kind;
         s.caption = c.caption;
         s.group = c.group ? c.group : "";
-        s.visible = !(c.fileMode == FileMode::Hide && !m_projectLevel);
+        s.visible = !(c.fileMode == FileMode::Hide && !projectLevel_);
         s.enabled = Enabled(c);
         s.checked = Checked(c);
-        if (c.kind == CompilerControlKind::Edit && Supports(c.item)) s.text = m_record.*c.text;
+        if (c.kind == CompilerControlKind::Edit && Supports(c.item)) s.text = record_.*c.text;
         out.push_back(std::move(s));
     }
     return out;
@@ -188,47 +188,47 @@ template <class Record>
 void CompilerPageState<Record>::ClearUnmet() {
     for (const Control& c : Family().controls) {
         if (c.need == Requirement::None || !c.flag || (Supports(c.item) && NeedMet(c))) continue;
-        if (c.kind == CompilerControlKind::Check) m_record.*c.flag = 0;
-        if (c.kind == CompilerControlKind::Radio && m_record.*c.flag == c.value) m_record.*c.flag = 0;
+        if (c.kind == CompilerControlKind::Check) record_.*c.flag = 0;
+        if (c.kind == CompilerControlKind::Radio && record_.*c.flag == c.value) record_.*c.flag = 0;
     }
 }
 
 template <class Record>
 void CompilerPageState<Record>::Fill() {
     const Table& t = Family();
-    const CompilerCategoryKind kind = t.kinds[static_cast<std::size_t>(m_category)];
+    const CompilerCategoryKind kind = t.kinds[static_cast<std::size_t>(category_)];
     for (const Control& c : t.controls) {
-        if (c.category != m_category) continue;
+        if (c.category != category_) continue;
         if (c.kind == CompilerControlKind::Edit) {
             // Filling an edit raises its change handler: the member takes the shown text.
-            std::string& member = m_record.*c.text;
+            std::string& member = record_.*c.text;
             if (!Supports(c.item)) {
                 if (!c.keepHidden) member.clear();
             } else if (auto text = stored(c.rule, member, false)) {
                 member = *text;
             }
         } else if (c.warning >= 0 && Supports(c.item)) {
-            auto& flag = m_record.warningChecks[static_cast<std::size_t>(c.warning)];
-            if (WarningInText(m_record.warnings, c.warning, t.accuracyTail))
+            auto& flag = record_.warningChecks[static_cast<std::size_t>(c.warning)];
+            if (WarningInText(record_.warnings, c.warning, t.accuracyTail))
                 flag = 1;
             else if (t.warningsClear)
                 flag = 0;
         } else if (c.disabling >= 0) {
             if constexpr (std::is_same_v<Record, VelkCompilerOptions>)
                 if (IsSupported("-Od") &&
-                    contains(m_record.optimisation, kVelkOptimisationSwitches[static_cast<std::size_t>(c.disabling)]))
-                    m_record.optimisationChecks[static_cast<std::size_t>(c.disabling)] = 1;
+                    contains(record_.optimisation, kVelkOptimisationSwitches[static_cast<std::size_t>(c.disabling)]))
+                    record_.optimisationChecks[static_cast<std::size_t>(c.disabling)] = 1;
         }
     }
     if (kind == CompilerCategoryKind::Memory) {
         // A text radio group whose member names none of its own choices takes the fallback's.
         for (const Control& c : t.controls) {
-            if (c.category != m_category || !c.textValue || c.fallback == Fallback::None) continue;
+            if (c.category != category_ || !c.textValue || c.fallback == Fallback::None) continue;
             bool named = false;
             for (const Control& o : t.controls)
-                if (&o != &c && o.category == m_category && o.textValue && std::string(o.group) == c.group)
+                if (&o != &c && o.category == category_ && o.textValue && std::string(o.group) == c.group)
                     named = named || Matches(o);
-            if (!named) m_record.*c.text = c.textValue;
+            if (!named) record_.*c.text = c.textValue;
         }
     }
     if (kind == CompilerCategoryKind::General || kind == CompilerCategoryKind::Memory) ClearUnmet();
@@ -236,10 +236,10 @@ void CompilerPageState<Record>::Fill() {
 
 template <class Record>
 void CompilerPageState<Record>::ShowCategory() {
-    SetCategory(m_category);
+    SetCategory(category_);
     Fill();
     BuildOptionText();
-    if (m_listener) m_listener();
+    if (listener_) listener_();
 }
 
 template <class Record>
@@ -248,26 +248,26 @@ void CompilerPageState<Record>::Click(int id, bool checked) {
     if (!c) return;
     if (c->kind == CompilerControlKind::Check) {
         if (c->warning >= 0) {
-            m_record.warningChecks[static_cast<std::size_t>(c->warning)] = checked;
-            m_record.warnings = WarningsText(m_record.warningChecks);
+            record_.warningChecks[static_cast<std::size_t>(c->warning)] = checked;
+            record_.warnings = WarningsText(record_.warningChecks);
         } else if (c->disabling >= 0) {
             if constexpr (std::is_same_v<Record, VelkCompilerOptions>) {
-                m_record.optimisationChecks[static_cast<std::size_t>(c->disabling)] = checked;
+                record_.optimisationChecks[static_cast<std::size_t>(c->disabling)] = checked;
                 std::string text;
                 for (int i = 0; i < kVelkOptimisationChecks; ++i)
-                    if (m_record.optimisationChecks[static_cast<std::size_t>(i)])
+                    if (record_.optimisationChecks[static_cast<std::size_t>(i)])
                         text += std::string(" ") + kVelkOptimisationSwitches[static_cast<std::size_t>(i)];
-                m_record.optimisation = text;
+                record_.optimisation = text;
             }
         } else if (c->flag) {
-            m_record.*c->flag = checked;
+            record_.*c->flag = checked;
         }
     } else if (c->kind == CompilerControlKind::Radio) {
         if (!checked) return;
         if (c->textValue)
-            m_record.*c->text = c->textValue;
+            record_.*c->text = c->textValue;
         else
-            m_record.*c->flag = c->value;
+            record_.*c->flag = c->value;
     } else {
         return;
     }
@@ -281,19 +281,19 @@ void CompilerPageState<Record>::EditText(int id, const std::string& text, bool l
     if (!c || c->kind != CompilerControlKind::Edit) return;
     const auto value = stored(c->rule, text, leaving);
     if (!value) return;
-    m_record.*c->text = *value;
+    record_.*c->text = *value;
     BuildOptionText();
 }
 
 template <class Record>
 void CompilerPageState<Record>::BuildSwitchList(OptionList& out) const {
     static const OptionList none;
-    BuildSwitches(m_record, m_supported ? *m_supported : none, out);
+    BuildSwitches(record_, supported_ ? *supported_ : none, out);
 }
 
 template <class Record>
 void CompilerPageState<Record>::BuildOptionText() {
-    if (m_projectLevel)
+    if (projectLevel_)
         ShowProjectOptions();
     else
         ShowSourceOptions();
@@ -306,23 +306,23 @@ void CompilerPageState<Record>::ShowProjectOptions() {
     for (const TextPiece<Record>& p : t.projectText) {
         switch (p.kind) {
         case TextPieceKind::Flag:
-            if (m_record.*p.flag == p.value) text += p.prefix;
+            if (record_.*p.flag == p.value) text += p.prefix;
             break;
         case TextPieceKind::Text:
-            if (!(m_record.*p.text).empty()) text += p.prefix + m_record.*p.text;
+            if (!(record_.*p.text).empty()) text += p.prefix + record_.*p.text;
             break;
-        case TextPieceKind::Always: text += p.prefix + m_record.*p.text; break;
-        case TextPieceKind::Level: text += p.prefix + std::to_string(m_record.*p.flag); break;
+        case TextPieceKind::Always: text += p.prefix + record_.*p.text; break;
+        case TextPieceKind::Level: text += p.prefix + std::to_string(record_.*p.flag); break;
         case TextPieceKind::Warnings:
             if (t.trimWarnings) {
-                if (m_record.warnings.empty()) break;
-                m_record.warnings = ctext::TrimLeft(m_record.warnings);
+                if (record_.warnings.empty()) break;
+                record_.warnings = ctext::TrimLeft(record_.warnings);
             }
-            text += p.prefix + m_record.warnings;
+            text += p.prefix + record_.warnings;
             break;
         }
     }
-    m_optionText = text;
+    optionText_ = text;
 }
 
 template <class Record>
@@ -330,21 +330,21 @@ void CompilerPageState<Record>::ShowSourceOptions() {
     OptionList own;
     BuildSwitchList(own);
     std::string text = kProjectSettingsText;
-    if (m_additions) m_additions->clear();
-    if (m_removals) m_removals->clear();
+    if (additions_) additions_->clear();
+    if (removals_) removals_->clear();
     for (const std::string& s : own) {
-        if (holds(m_projectSwitches, s)) continue;
+        if (holds(projectSwitches_, s)) continue;
         text += ",and " + s;
-        if (m_additions) m_additions->push_back(s);
+        if (additions_) additions_->push_back(s);
     }
-    if (m_projectSwitches) {
-        for (const std::string& s : *m_projectSwitches) {
+    if (projectSwitches_) {
+        for (const std::string& s : *projectSwitches_) {
             if ((s == "-Ov" && !Family().reportOverlay) || holds(&own, s)) continue;
             text += ",and not " + s;
-            if (m_removals) m_removals->push_back(s);
+            if (removals_) removals_->push_back(s);
         }
     }
-    m_optionText = text;
+    optionText_ = text;
 }
 
 template <class Record>
@@ -353,25 +353,25 @@ DefaultLinkerRequest CompilerPageState<Record>::SetDefaultRequest() const {
     DefaultLinkerRequest request;
     if (t.overlay) {
         request.asksOverlay = true;
-        request.overlay = m_record.*t.overlay != 0;
+        request.overlay = record_.*t.overlay != 0;
     }
-    if (t.model) request.option = m_record.*t.model;
+    if (t.model) request.option = record_.*t.model;
     return request;
 }
 
 template <class Record>
 void CompilerPageState<Record>::SetOverlayChoice(int overlay) {
-    if (const auto member = Family().overlay) m_record.*member = overlay;
+    if (const auto member = Family().overlay) record_.*member = overlay;
 }
 
 template <class Record>
 void CompilerPageState<Record>::AppendIncludeFolder(const std::string& folder) {
     const Table& t = Family();
-    std::string& dirs = m_record.includeDirs;
+    std::string& dirs = record_.includeDirs;
     if (t.browseTrims) dirs = ctext::Trim(dirs);
     if (!dirs.empty()) dirs += t.browseSeparator;
     dirs += folder;
-    m_lastInclude = folder;
+    lastInclude_ = folder;
     BuildOptionText();
 }
 

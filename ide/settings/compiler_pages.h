@@ -111,48 +111,48 @@ public:
     using Table = CompilerFamilyTable<Record>;
     using Control = CompilerControl<Record>;
 
-    void GetOptions(Record& out) const override { out = m_record; }
+    void GetOptions(Record& out) const override { out = record_; }
     void SetOptions(const Record& record, const OptionList* supported, int projectLevel) override;
     void SetProjectOptions(const Record& record, const OptionList* supported, const OptionList* projectSwitches,
                            int projectLevel) override;
     void SetFileSwitchLists(OptionList* additions, OptionList* removals) override {
-        m_additions = additions;
-        m_removals = removals;
+        additions_ = additions;
+        removals_ = removals;
     }
     void ShowCategory() override;
 
     const char* Caption() const override { return Family().caption; }
     std::vector<CompilerCategoryRow> Categories() const override { return Family().categories; }
-    int Category() const override { return m_category; }
+    int Category() const override { return category_; }
     void SetCategory(int category) override;
     std::vector<CompilerControlState> Controls() const override;
     void Click(int id, bool checked) override;
     void EditText(int id, const std::string& text, bool leaving) override;
-    const std::string& OptionText() const override { return m_optionText; }
-    const char* Heading() const override { return m_projectLevel ? kProjectOptionsHeading : kSourceOptionsHeading; }
+    const std::string& OptionText() const override { return optionText_; }
+    const char* Heading() const override { return projectLevel_ ? kProjectOptionsHeading : kSourceOptionsHeading; }
     void BuildOptionText() override;
     DefaultLinkerRequest SetDefaultRequest() const override;
     void SetOverlayChoice(int overlay) override;
     void AppendIncludeFolder(const std::string& folder) override;
-    const std::string& LastIncludeFolder() const override { return m_lastInclude; }
-    void SetShowListener(std::function<void()> listener) override { m_listener = std::move(listener); }
+    const std::string& LastIncludeFolder() const override { return lastInclude_; }
+    void SetShowListener(std::function<void()> listener) override { listener_ = std::move(listener); }
 
     // The record as the switch list the drivers build from it.
     void BuildSwitchList(OptionList& out) const;
 
     static const Table& Family() { return FamilyTable(static_cast<const Record*>(nullptr)); }
-    Record& GetRecord() { return m_record; }
-    const Record& GetRecord() const { return m_record; }
-    const OptionList* Supported() const { return m_supported; }
+    Record& GetRecord() { return record_; }
+    const Record& GetRecord() const { return record_; }
+    const OptionList* Supported() const { return supported_; }
     bool IsSupported(const std::string& item) const;
-    int ProjectLevel() const { return m_projectLevel; }
-    const OptionList* ProjectSwitches() const { return m_projectSwitches; }
-    OptionList* Additions() const { return m_additions; }
-    OptionList* Removals() const { return m_removals; }
+    int ProjectLevel() const { return projectLevel_; }
+    const OptionList* ProjectSwitches() const { return projectSwitches_; }
+    OptionList* Additions() const { return additions_; }
+    OptionList* Removals() const { return removals_; }
     // Velk: 1 for VelkPlus, which offers no large memory model.
-    void SetVelkPlus(int variant) { m_velkPlus = variant; }
-    int IsVelkPlus() const { return m_velkPlus; }
-    bool LargeModelsEnabled() const { return m_velkPlus != 1; }
+    void SetVelkPlus(int variant) { velkPlus_ = variant; }
+    int IsVelkPlus() const { return velkPlus_; }
+    bool LargeModelsEnabled() const { return velkPlus_ != 1; }
 
 private:
     bool Supports(const char* item) const { return !item || IsSupported(item); }
@@ -171,17 +171,17 @@ private:
     void ShowProjectOptions();
     void ShowSourceOptions();
 
-    Record m_record{};
-    const OptionList* m_supported = nullptr;
-    int m_projectLevel = 1;
-    const OptionList* m_projectSwitches = nullptr;
-    OptionList* m_additions = nullptr;
-    OptionList* m_removals = nullptr;
-    int m_category = 0;
-    int m_velkPlus = 0;
-    std::string m_optionText;
-    std::string m_lastInclude;
-    std::function<void()> m_listener;
+    Record record_{};
+    const OptionList* supported_ = nullptr;
+    int projectLevel_ = 1;
+    const OptionList* projectSwitches_ = nullptr;
+    OptionList* additions_ = nullptr;
+    OptionList* removals_ = nullptr;
+    int category_ = 0;
+    int velkPlus_ = 0;
+    std::string optionText_;
+    std::string lastInclude_;
+    std::function<void()> listener_;
 };
 
 extern template class CompilerPageState<OrvoDCompilerOptions>;

@@ -27,64 +27,64 @@ void CSettingsSheet::AddPage(CompilerPageBase& page) {
     SheetPage entry;
     entry.kind = SheetPageKind::Compiler;
     entry.compiler = &page;
-    m_pages.push_back(entry);
+    pages_.push_back(entry);
 }
 
 void CSettingsSheet::AddPage(NrXTPropCompiler& page) {
     SheetPage entry;
     entry.kind = SheetPageKind::XtensaCompiler;
     entry.xtensaCompiler = &page;
-    m_pages.push_back(entry);
+    pages_.push_back(entry);
 }
 
 void CSettingsSheet::ReplaceActivePage(const SheetPage& page) {
-    if (m_active >= 0 && m_active < static_cast<int>(m_pages.size()))
-        m_pages[static_cast<std::size_t>(m_active)] = page;
+    if (active_ >= 0 && active_ < static_cast<int>(pages_.size()))
+        pages_[static_cast<std::size_t>(active_)] = page;
 }
 
 void CSettingsSheet::PostRebuild() {
-    if (m_post)
-        m_post();
+    if (post_)
+        post_();
     else
-        m_rebuildPending = true;
+        rebuildPending_ = true;
 }
 
 bool CSettingsSheet::TakeRebuildRequest() {
-    const bool pending = m_rebuildPending;
-    m_rebuildPending = false;
+    const bool pending = rebuildPending_;
+    rebuildPending_ = false;
     return pending;
 }
 
 int CSettingsSheet::OpeningIndex() const {
-    if (m_pages.empty()) return 0;
-    return std::clamp(m_remembered, 0, static_cast<int>(m_pages.size()) - 1);
+    if (pages_.empty()) return 0;
+    return std::clamp(remembered_, 0, static_cast<int>(pages_.size()) - 1);
 }
 
 void CSettingsSheet::OnTabChanged(int index) {
-    m_remembered = index;
-    m_active = index;
+    remembered_ = index;
+    active_ = index;
 }
 
 bool CSettingsSheet::PaneShown(int index) const {
-    if (index != 0 || m_pages.empty()) return false;
-    const SheetPageKind first = m_pages.front().kind;
+    if (index != 0 || pages_.empty()) return false;
+    const SheetPageKind first = pages_.front().kind;
     return first == SheetPageKind::Compiler || first == SheetPageKind::XtensaCompiler;
 }
 
 void CSettingsSheet::SetSourceFiles(const std::vector<SRCFILEINFO>& files, const OptionList* cOptions,
                                     const OptionList* second) {
-    m_cOptions = cOptions ? *cOptions : OptionList{};
-    m_secondOptions = second ? *second : OptionList{};
+    cOptions_ = cOptions ? *cOptions : OptionList{};
+    secondOptions_ = second ? *second : OptionList{};
     // Every list of the copy is the sheet's own: the pages edit them, and
     // only OK hands them back to the project.
     auto copy = [](const OptionListPtr& p) { return p ? std::make_shared<OptionList>(*p) : nullptr; };
-    m_files.clear();
+    files_.clear();
     for (const SRCFILEINFO& entry : files) {
         SRCFILEINFO e;
         e.path = entry.path;
         e.options = {copy(entry.options.ccAdd), copy(entry.options.ccSub), copy(entry.options.asmAdd),
                      copy(entry.options.asmSub)};
-        m_files.push_back(std::move(e));
+        files_.push_back(std::move(e));
     }
 }
 
@@ -98,20 +98,20 @@ bool IsTreeSource(const std::string& path) {
 
 std::vector<std::string> CSettingsSheet::TreeItems(const std::string& workspacePath) const {
     std::vector<std::string> items{workspacePath};
-    for (const SRCFILEINFO& entry : m_files)
+    for (const SRCFILEINFO& entry : files_)
         if (IsTreeSource(entry.path)) items.push_back(entry.path);
     return items;
 }
 
 void CSettingsSheet::SelectTreeItem(std::size_t item, const std::string& text) {
-    if (m_remembered != 0 || !m_compiler) return;
+    if (remembered_ != 0 || !compiler_) return;
     if (item == 0) {
-        m_compiler->SelectSettingsItem(-1, 1);
+        compiler_->SelectSettingsItem(-1, 1);
         return;
     }
-    for (std::size_t i = 0; i < m_files.size(); ++i) {
-        if (m_files[i].path == text) {
-            m_compiler->SelectSettingsItem(static_cast<int>(i), 0);
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        if (files_[i].path == text) {
+            compiler_->SelectSettingsItem(static_cast<int>(i), 0);
             return;
         }
     }

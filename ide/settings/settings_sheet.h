@@ -63,28 +63,28 @@ std::string SheetPageTitle(const SheetPage& page);
 class CSettingsSheet : public CompilerSettingsSheet {
 public:
     // ---- pages ----
-    void RemoveAllPages() { m_pages.clear(); }
-    void AddPage(const SheetPage& page) { m_pages.push_back(page); }
+    void RemoveAllPages() { pages_.clear(); }
+    void AddPage(const SheetPage& page) { pages_.push_back(page); }
     void AddPage(CompilerPageBase& page) override;
     void AddPage(NrXTPropCompiler& page) override;
-    const std::vector<SheetPage>& Pages() const { return m_pages; }
+    const std::vector<SheetPage>& Pages() const { return pages_; }
     // The entry of the active tab becomes `page`; nothing when the active
     // index lies outside the list. The tabs change at the next rebuild.
     void ReplaceActivePage(const SheetPage& page);
     // Message 1077: the window rebuilds its tabs later, from the event loop.
     // Without a window the request waits for TakeRebuildRequest.
     void PostRebuild();
-    void SetRebuildPoster(std::function<void()> post) { m_post = std::move(post); }
+    void SetRebuildPoster(std::function<void()> post) { post_ = std::move(post); }
     bool TakeRebuildRequest();
 
     // ---- tabs ----
-    int RememberedIndex() const { return m_remembered; }
+    int RememberedIndex() const { return remembered_; }
     // The tab the sheet opens on: the remembered one, or the last tab when
     // fewer tools added pages this time.
     int OpeningIndex() const;
-    int ActiveIndex() const { return m_active; }
+    int ActiveIndex() const { return active_; }
     // The window's tab is `index` (opening, rebuilding); not the user's choice.
-    void SetActiveIndex(int index) { m_active = index; }
+    void SetActiveIndex(int index) { active_ = index; }
     // The user chose tab `index`.
     void OnTabChanged(int index);
     // The source tree pane stands beside the tabs only while the compiler's
@@ -94,11 +94,11 @@ public:
     // ---- source tree ----
     // Rebuilds the three copies from the project's lists.
     void SetSourceFiles(const std::vector<SRCFILEINFO>& files, const OptionList* cOptions, const OptionList* second);
-    std::vector<SRCFILEINFO>& FileSettings() { return m_files; }
-    OptionList& CSwitchList() { return m_cOptions; }
-    std::array<const OptionList*, 2> OptionLists() const { return {&m_cOptions, &m_secondOptions}; }
+    std::vector<SRCFILEINFO>& FileSettings() { return files_; }
+    OptionList& CSwitchList() { return cOptions_; }
+    std::array<const OptionList*, 2> OptionLists() const { return {&cOptions_, &secondOptions_}; }
     // The compiler driver the tree selections go to; null ignores them.
-    void SetCompiler(NrCommonCompiler* compiler) { m_compiler = compiler; }
+    void SetCompiler(NrCommonCompiler* compiler) { compiler_ = compiler; }
     // The tree: the root (the workspace path) first, then one item per
     // per-file entry whose path ends in .c, .cpp or .cxx in any case.
     std::vector<std::string> TreeItems(const std::string& workspacePath) const;
@@ -107,15 +107,15 @@ public:
     void SelectTreeItem(std::size_t item, const std::string& text);
 
 private:
-    std::vector<SheetPage> m_pages;
-    int m_remembered = 0;
-    int m_active = 0;
-    bool m_rebuildPending = false;
-    std::function<void()> m_post;
-    OptionList m_cOptions;
-    OptionList m_secondOptions;
-    std::vector<SRCFILEINFO> m_files;
-    NrCommonCompiler* m_compiler = nullptr;
+    std::vector<SheetPage> pages_;
+    int remembered_ = 0;
+    int active_ = 0;
+    bool rebuildPending_ = false;
+    std::function<void()> post_;
+    OptionList cOptions_;
+    OptionList secondOptions_;
+    std::vector<SRCFILEINFO> files_;
+    NrCommonCompiler* compiler_ = nullptr;
 };
 
 // True when a source path names a C source the pane lists.

@@ -28,7 +28,7 @@ int XtRadioOfLevel(int level) {
 // ---- compiler page ----
 
 bool NrXTPropCompiler::SelectCategory(const std::string& name) {
-    return selectByName(kXtCompilerCategories, name, m_template);
+    return selectByName(kXtCompilerCategories, name, template_);
 }
 
 namespace {
@@ -53,85 +53,85 @@ auto* flagOf(Options& options, int control) {
 
 bool NrXTPropCompiler::IsChecked(int control) const {
     // The box of "Disable all warning messages" shows the inverse of its member.
-    if (control == kXtDisableWarningsCheck) return m_options.warningsOn == 0;
+    if (control == kXtDisableWarningsCheck) return options_.warningsOn == 0;
     for (int level = 0; level < static_cast<int>(kXtOptimisationRadios.size()); ++level)
         if (control == kXtOptimisationRadios[static_cast<std::size_t>(level)])
-            return XtRadioOfLevel(m_options.optLevel) == control;
-    const int* flag = flagOf(m_options, control);
+            return XtRadioOfLevel(options_.optLevel) == control;
+    const int* flag = flagOf(options_, control);
     return flag && *flag != 0;
 }
 
 void NrXTPropCompiler::OnClick(int control) {
-    int* flag = flagOf(m_options, control);
+    int* flag = flagOf(options_, control);
     if (!flag) return;
     *flag = *flag ? 0 : 1;
-    m_modified = true;
+    modified_ = true;
 }
 
 void NrXTPropCompiler::OnOptimisation(int level) {
-    m_options.optLevel = level;
-    m_modified = true;
+    options_.optLevel = level;
+    modified_ = true;
 }
 
 void NrXTPropCompiler::OnIncludeDirsChanged(const std::string& text) {
-    m_options.includeDirs = trimmed(text);
-    m_modified = true;
+    options_.includeDirs = trimmed(text);
+    modified_ = true;
 }
 
 void NrXTPropCompiler::OnDefinesChanged(const std::string& text) {
-    m_options.defines = text;
-    m_modified = true;
+    options_.defines = text;
+    modified_ = true;
 }
 
 void NrXTPropCompiler::OnExtraSwitchesChanged(const std::string& text) {
-    m_options.extraSwitches = text;
-    m_modified = true;
+    options_.extraSwitches = text;
+    modified_ = true;
 }
 
 void NrXTPropCompiler::OnIncludeFolderChosen(const std::string& folder) {
-    std::string dirs = trimmed(m_options.includeDirs);
+    std::string dirs = trimmed(options_.includeDirs);
     if (!dirs.empty()) dirs += ", ";
-    m_options.includeDirs = dirs + folder;
-    m_modified = true;
+    options_.includeDirs = dirs + folder;
+    modified_ = true;
 }
 
 // ---- linker page ----
 
 bool NrXTPropLinker::SelectCategory(const std::string& name) {
-    return selectByName(kXtLinkerCategories, name, m_template);
+    return selectByName(kXtLinkerCategories, name, template_);
 }
 
 bool NrXTPropLinker::IsChecked(int control) const {
-    if (control == kXtMapFileCheck) return m_options.mapFile != 0;
-    if (control == kXtLinkDebugInfoCheck) return m_options.debugInfo != 0;
+    if (control == kXtMapFileCheck) return options_.mapFile != 0;
+    if (control == kXtLinkDebugInfoCheck) return options_.debugInfo != 0;
     return false;
 }
 
 void NrXTPropLinker::OnClick(int control) {
     if (control == kXtMapFileCheck)
-        m_options.mapFile = m_options.mapFile ? 0 : 1;
+        options_.mapFile = options_.mapFile ? 0 : 1;
     else if (control == kXtLinkDebugInfoCheck)
-        m_options.debugInfo = m_options.debugInfo ? 0 : 1;
+        options_.debugInfo = options_.debugInfo ? 0 : 1;
     else
         return;
-    m_modified = true;
+    modified_ = true;
 }
 
 void NrXTPropLinker::OnAdditionalLibrariesChanged(const std::string& text) {
-    m_options.additionalLibraries = trimmed(text);
-    m_modified = true;
+    options_.additionalLibraries = trimmed(text);
+    modified_ = true;
 }
 
 void NrXTPropLinker::OnLibraryDirectoriesChanged(const std::string& text) {
-    m_options.libraryDirectories = trimmed(text);
-    m_modified = true;
+    options_.libraryDirectories = trimmed(text);
+    modified_ = true;
 }
 
 void NrXTPropLinker::OnLibraryFolderChosen(const std::string& folder) {
-    std::string dirs = trimmed(m_options.libraryDirectories);
+    std::string dirs = trimmed(options_.libraryDirectories);
     if (!dirs.empty()) dirs += " ,";
-    m_options.libraryDirectories = dirs + folder;
-    m_modified = true;
+    options_.libraryDirectories = dirs + folder;
+    modified_ = true;
 }
 
 }  // namespace nwb

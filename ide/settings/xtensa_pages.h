@@ -95,12 +95,12 @@ int XtCategoryIndex(const std::array<XtCategory, N>& categories, int templateId)
 class NrXTPropCompiler {
 public:
     void GetOptions(XtensaCompilerOptions* record) const {
-        if (record) *record = m_options;
+        if (record) *record = options_;
     }
     void SetOptions(const XtensaCompilerOptions* record) {
-        if (record) m_options = *record;
+        if (record) options_ = *record;
     }
-    int Template() const { return m_template; }
+    int Template() const { return template_; }
     // The category combo's choice by its text: the page stands on that
     // category's template from now on. False for an unknown text.
     bool SelectCategory(const std::string& name);
@@ -117,9 +117,9 @@ public:
     // The folder the browser gave: appended after ", " to the trimmed text.
     void OnIncludeFolderChosen(const std::string& folder);
 
-    const XtensaCompilerOptions& Options() const { return m_options; }
-    bool IsModified() const { return m_modified; }
-    void SetModified(bool modified) { m_modified = modified; }
+    const XtensaCompilerOptions& Options() const { return options_; }
+    bool IsModified() const { return modified_; }
+    void SetModified(bool modified) { modified_ = modified; }
 
 private:
     // A new page holds zeros until the driver loads it.
@@ -128,9 +128,9 @@ private:
         zeros.warningsOn = 0;
         return zeros;
     }
-    XtensaCompilerOptions m_options = Zeros();
-    int m_template = kXtGeneralTemplate;
-    bool m_modified = false;
+    XtensaCompilerOptions options_ = Zeros();
+    int template_ = kXtGeneralTemplate;
+    bool modified_ = false;
 };
 
 // ---- the linker page ----
@@ -151,13 +151,13 @@ inline constexpr std::array<XtCategory, 2> kXtLinkerCategories{
 class NrXTPropLinker {
 public:
     void GetOptions(XtensaLinkerOptions* record) const {
-        if (record) *record = m_options;
+        if (record) *record = options_;
     }
     void SetOptions(const XtensaLinkerOptions* record) {
-        if (record) m_options = *record;
+        if (record) options_ = *record;
     }
 
-    int Template() const { return m_template; }
+    int Template() const { return template_; }
     bool SelectCategory(const std::string& name);
 
     bool IsChecked(int control) const;
@@ -167,14 +167,14 @@ public:
     // The folder the browser gave: appended after " ," to the trimmed text.
     void OnLibraryFolderChosen(const std::string& folder);
 
-    const XtensaLinkerOptions& Options() const { return m_options; }
-    bool IsModified() const { return m_modified; }
-    void SetModified(bool modified) { m_modified = modified; }
+    const XtensaLinkerOptions& Options() const { return options_; }
+    bool IsModified() const { return modified_; }
+    void SetModified(bool modified) { modified_ = modified; }
 
 private:
-    XtensaLinkerOptions m_options;
-    int m_template = kXtOutputTemplate;
-    bool m_modified = false;
+    XtensaLinkerOptions options_;
+    int template_ = kXtOutputTemplate;
+    bool modified_ = false;
 };
 
 }  // namespace nwb

@@ -60,33 +60,33 @@ void ApplyThreadPriority(int priority) {
 }
 
 FrameBuild::FrameBuild(CMainFrame& frame)
-    : m_frame(frame),
-      m_uiThread(std::this_thread::get_id()),
-      m_context{frame.GetProgramFolder(), *this, frame.GetUi(), frame.StopBuildFlag()},
-      m_tools(m_context),
-      m_workers(m_tools, m_context, m_step, *this) {}
+    : frame_(frame),
+      uiThread_(std::this_thread::get_id()),
+      context_{frame.GetProgramFolder(), *this, frame.GetUi(), frame.StopBuildFlag()},
+      tools_(context_),
+      workers_(tools_, context_, step_, *this) {}
 
 FrameBuild::~FrameBuild() = default;
 
 void FrameBuild::SetProject(NrProject* project, FrameServices* services) {
-    m_project = project;
-    m_services = services;
+    project_ = project;
+    services_ = services;
 }
 
 void FrameBuild::SetIcspDownload(std::function<bool()> icspOnly, std::function<void()> download) {
-    m_icspOnly = std::move(icspOnly);
-    m_download = std::move(download);
+    icspOnly_ = std::move(icspOnly);
+    download_ = std::move(download);
 }
 
 // ---- output and host ----
 
-void FrameBuild::OutputBuild(const std::string& text) { m_frame.OutputBuild(text); }
-void FrameBuild::OutputToolText(const std::string& text) { m_frame.OutputToolText(text); }
+void FrameBuild::OutputBuild(const std::string& text) { frame_.OutputBuild(text); }
+void FrameBuild::OutputToolText(const std::string& text) { frame_.OutputToolText(text); }
 
-int FrameBuild::HasWebSupport() const { return m_services ? m_services->HasWebSupport() : m_frame.HasWebSupport(); }
+int FrameBuild::HasWebSupport() const { return services_ ? services_->HasWebSupport() : frame_.HasWebSupport(); }
 
 void FrameBuild::RunOnUiThread(const std::function<void()>& task) {
-    if (std::this_thread::get_id() == m_uiThread) return task();
+    if (std::this_thread::get_id() == uiThread_) return task();
     // The task runs on the UI thread unless the build was stopped before it
     // began: a closing frame may no longer pump, and the worker must end.
     struct Shared {
@@ -95,7 +95,7 @@ void FrameBuild::RunOnUiThread(const std::function<void()>& task) {
         enum { Waiting, Running, Finished, Abandoned } state = Waiting;
     };
     auto shared = std::make_shared<Shared>();
-    m_frame.GetDispatcher().Post([shared, &task] {
+    frame_.GetDispatcher().Post([shared, &task] {
         {
             std::lock_guard<std::mutex> lock(shared->mutex);
             if (shared->state == Shared::Abandoned) return;
@@ -108,7 +108,7 @@ void FrameBuild::RunOnUiThread(const std::function<void()>& task) {
     });
     std::unique_lock<std::mutex> lock(shared->mutex);
     while (shared->state != Shared::Finished) {
-        if (shared->state == Shared::Waiting && m_context.stopBuild.load() != 0) {
+        if (shared->state == Shared::Waiting && context_.stopBuild.load() != 0) {
             shared->state = Shared::Abandoned;
             return;
         }
@@ -117,120 +117,120 @@ void FrameBuild::RunOnUiThread(const std::function<void()>& task) {
 }
 
 void FrameBuild::CheckDocumentsOnDisk() {
-    if (m_documentCheck) m_frame.GetDispatcher().Post(m_documentCheck);
+    if (documentCheck_) frame_.GetDispatcher().Post(documentCheck_);
 }
 
 void FrameBuild::RefreshProjectView(const std::string& workspacePath) {
-    if (m_refreshView) m_refreshView(workspacePath);
+    if (refreshView_) refreshView_(workspacePath);
 }
 
-void FrameBuild::Box(unsigned id) const { m_frame.GetUi().MessageBox(res::LoadString(id), MsgIcon::None, MsgButtons::Ok); }
+void FrameBuild::Box(unsigned id) const { frame_.GetUi().MessageBox(res::LoadString(id), MsgIcon::None, MsgButtons::Ok); }
 
-bool FrameBuild::IsOtpOnly() const { return m_project && m_project->GetProjectType() == kProjectOtpOnly; }
+bool FrameBuild::IsOtpOnly() const { return project_ && project_->GetProjectType() == kProjectOtpOnly; }
 
-bool FrameBuild::IsBuildIdle() const { return m_project && !m_frame.IsBuildRunning(); }
+bool FrameBuild::IsBuildIdle() const { return project_ && !frame_.IsBuildRunning(); }
 
 // ---- threads ----
 
 void FrameBuild::StartCompileProjectThread(bool rebuildAll, int priority) {
-    m_frame.StartWorker(Worker::CompileProject, [this, rebuildAll, priority] {
+    frame_.StartWorker(Worker::CompileProject, [this, rebuildAll, priority] {
         ApplyThreadPriority(priority);
-        m_workers.CompileProject(rebuildAll);
+        workers_.CompileProject(rebuildAll);
     });
     // A build the debugger's Go starts runs at normal priority and the user
     // waits for it: Stop Build is offered at once, not at the next idle moment.
     if (priority == kPriorityNormal)
-        if (FrameWindow* window = m_frame.Window()) window->UpdateToolbar(res::IDW_BUILD_BAR);
+        if (FrameWindow* window = frame_.Window()) window->UpdateToolbar(res::IDW_BUILD_BAR);
 }
 
 void FrameBuild::StartLinkThread(int priority) {
-    m_frame.StartWorker(Worker::Link, [this, priority] {
+    frame_.StartWorker(Worker::Link, [this, priority] {
         ApplyThreadPriority(priority);
-        m_workers.LinkProject();
+        workers_.LinkProject();
     });
 }
 
 void FrameBuild::StartLibraryThread(int priority) {
-    m_frame.StartWorker(Worker::Library, [this, priority] {
+    frame_.StartWorker(Worker::Library, [this, priority] {
         ApplyThreadPriority(priority);
-        m_workers.BuildLibrary();
+        workers_.BuildLibrary();
     });
 }
 
 void FrameBuild::StartLinkOrLibraryThread(int priority) {
-    if (m_project->GetProjectType() == kProjectApp)
+    if (project_->GetProjectType() == kProjectApp)
         StartLinkThread(priority);
-    else if (m_project->GetProjectType() == kProjectLib)
+    else if (project_->GetProjectType() == kProjectLib)
         StartLibraryThread(priority);
 }
 
 void FrameBuild::StartCompileFileThread(CompileFileJob job) {
-    m_frame.StartWorker(Worker::CompileOne, [this, job = std::move(job)] {
+    frame_.StartWorker(Worker::CompileOne, [this, job = std::move(job)] {
         ApplyThreadPriority(kPriorityLowest);
-        m_workers.CompileFile(job);
+        workers_.CompileFile(job);
     });
 }
 
 // ---- shared steps ----
 
 bool FrameBuild::RunOutOfDateTest() {
-    NrCommonLinker* linker = m_tools.GetLinker();
-    NrCommonAssembler* assembler = m_tools.GetAssembler();
-    const bool result = m_project->IsOutOfDate(linker->IsHexOutput(), assembler->IsAbsoluteOutput(),
+    NrCommonLinker* linker = tools_.GetLinker();
+    NrCommonAssembler* assembler = tools_.GetAssembler();
+    const bool result = project_->IsOutOfDate(linker->IsHexOutput(), assembler->IsAbsoluteOutput(),
                                                linker->IsBothOutputs());
-    m_workers.SetOutputExtension(m_project->GetLoadFileExtension());
+    workers_.SetOutputExtension(project_->GetLoadFileExtension());
     return result;
 }
 
 void FrameBuild::ResetCompileTotals() {
-    if (NrCommonCompiler* compiler = m_tools.Compiler()) compiler->ResetTotals();
-    if (BuildAssembler* assembler = m_tools.AssemblerDriver()) assembler->ResetCounters();
+    if (NrCommonCompiler* compiler = tools_.Compiler()) compiler->ResetTotals();
+    if (BuildAssembler* assembler = tools_.AssemblerDriver()) assembler->ResetCounters();
 }
 
 void FrameBuild::ClearSettingsChanged() {
-    if (NrCommonCompiler* compiler = m_tools.Compiler()) compiler->SetSettingsChanged(0);
-    if (BuildAssembler* assembler = m_tools.AssemblerDriver()) assembler->SetSettingsChanged(0);
-    if (BuildLinker* linker = m_tools.LinkerDriver()) linker->SetSettingsChanged(0);
+    if (NrCommonCompiler* compiler = tools_.Compiler()) compiler->SetSettingsChanged(0);
+    if (BuildAssembler* assembler = tools_.AssemblerDriver()) assembler->SetSettingsChanged(0);
+    if (BuildLinker* linker = tools_.LinkerDriver()) linker->SetSettingsChanged(0);
 }
 
 void FrameBuild::DownloadAfterBuild() {
-    if (!m_icspOnly || !m_download || !m_icspOnly() || !m_frame.IsConnected()) return;
-    m_frame.WaitForWorkers({Worker::CompileProject, Worker::Link, Worker::CompileOne, Worker::Library});
-    m_download();
+    if (!icspOnly_ || !download_ || !icspOnly_() || !frame_.IsConnected()) return;
+    frame_.WaitForWorkers({Worker::CompileProject, Worker::Link, Worker::CompileOne, Worker::Library});
+    download_();
 }
 
 // ---- Build ----
 
 int FrameBuild::StartBuild(int priority) {
-    if (!m_project) return 0;
-    BuildLinker* linker = m_tools.LinkerDriver();
-    BuildAssembler* assembler = m_tools.AssemblerDriver();
+    if (!project_) return 0;
+    BuildLinker* linker = tools_.LinkerDriver();
+    BuildAssembler* assembler = tools_.AssemblerDriver();
     if (!linker) return Box(res::IDS_NO_LINKER), 0;
     if (!assembler) return Box(res::IDS_NO_ASSEMBLER), 0;
-    if (m_frame.IsBuildRunning()) {
-        m_frame.StopBuildFlag() = 1;
+    if (frame_.IsBuildRunning()) {
+        frame_.StopBuildFlag() = 1;
         return 0;
     }
     ClearSourceMarkers();
     bool print = false;
     bool reset = true;
-    m_frame.StopBuildFlag() = 0;
-    m_step.Reset();
+    frame_.StopBuildFlag() = 0;
+    step_.Reset();
     std::string summary;
-    m_frame.ClearBuildOutput();
-    m_frame.SaveModifiedDocuments();
+    frame_.ClearBuildOutput();
+    frame_.SaveModifiedDocuments();
 
     const bool outOfDate = RunOutOfDateTest();
-    NrCommonCompiler* compiler = m_tools.Compiler();
+    NrCommonCompiler* compiler = tools_.Compiler();
     const bool compilerChanged = compiler && compiler->IsSettingsChanged();
     const bool assemblerChanged = assembler->IsSettingsModified() != 0;
     const bool linkerChanged = linker->IsSettingsModified() != 0;
     MsgAnswer answer = MsgAnswer::No;
     if (compilerChanged || assemblerChanged || linkerChanged)
-        answer = m_frame.GetUi().MessageBox(res::LoadString(res::IDS_SETTINGS_CHANGED_REBUILD), MsgIcon::Question,
+        answer = frame_.GetUi().MessageBox(res::LoadString(res::IDS_SETTINGS_CHANGED_REBUILD), MsgIcon::Question,
                                             MsgButtons::YesNoCancel);
-    const bool absolute = m_tools.GetAssembler()->IsAbsoluteOutput();
-    const std::string outputName = absolute ? std::string() : m_project->GetLoadFileExtension();
+    const bool absolute = tools_.GetAssembler()->IsAbsoluteOutput();
+    const std::string outputName = absolute ? std::string() : project_->GetLoadFileExtension();
 
     if (answer == MsgAnswer::Cancel) {
         summary = res::LoadString(res::IDS_TOOL_CANCELLED);
@@ -240,23 +240,23 @@ int FrameBuild::StartBuild(int priority) {
         if (compilerChanged || assemblerChanged || absolute) {
             StartCompileProjectThread(true, priority);
         } else {
-            m_step.Set();
+            step_.Set();
             ResetCompileTotals();
         }
         StartLinkOrLibraryThread(priority);
     } else if (outOfDate) {
-        if (m_project->IsCompileNeeded() || absolute) {
+        if (project_->IsCompileNeeded() || absolute) {
             StartCompileProjectThread(false, priority);
         } else {
             ResetCompileTotals();
-            m_step.Set();
+            step_.Set();
         }
         StartLinkOrLibraryThread(priority);
     } else {
-        summary = BuildSummary(m_project->GetProjectName() + outputName, 0, 0);
+        summary = BuildSummary(project_->GetProjectName() + outputName, 0, 0);
         print = true;
     }
-    if (print) m_frame.OutputBuild(summary);
+    if (print) frame_.OutputBuild(summary);
     if (reset) ClearSettingsChanged();
     return outOfDate ? 1 : 0;
 }
@@ -266,16 +266,16 @@ void FrameBuild::OnBuild() {
 }
 
 void FrameBuild::OnRebuildAll() {
-    if (!m_project) return;
-    if (!m_tools.LinkerDriver()) return Box(res::IDS_NO_LINKER);
-    if (!m_tools.AssemblerDriver()) return Box(res::IDS_NO_ASSEMBLER);
-    if (m_frame.IsBuildRunning()) return;  // the command is disabled then
-    m_frame.StopBuildFlag() = 0;
-    m_step.Reset();
+    if (!project_) return;
+    if (!tools_.LinkerDriver()) return Box(res::IDS_NO_LINKER);
+    if (!tools_.AssemblerDriver()) return Box(res::IDS_NO_ASSEMBLER);
+    if (frame_.IsBuildRunning()) return;  // the command is disabled then
+    frame_.StopBuildFlag() = 0;
+    step_.Reset();
     ClearSourceMarkers();
-    m_frame.ClearBuildOutput();
+    frame_.ClearBuildOutput();
     DeleteOutputs();
-    m_frame.SaveModifiedDocuments();
+    frame_.SaveModifiedDocuments();
     ResetCompileTotals();
     RunOutOfDateTest();
     StartCompileProjectThread(true, kPriorityLowest);
@@ -287,29 +287,29 @@ void FrameBuild::OnRebuildAll() {
 // ---- Compile ----
 
 void FrameBuild::OnCompile() {
-    if (!m_project) return;
-    if (!m_tools.LinkerDriver()) return Box(res::IDS_NO_LINKER);
-    BuildAssembler* assembler = m_tools.AssemblerDriver();
+    if (!project_) return;
+    if (!tools_.LinkerDriver()) return Box(res::IDS_NO_LINKER);
+    BuildAssembler* assembler = tools_.AssemblerDriver();
     if (!assembler) return Box(res::IDS_NO_ASSEMBLER);
-    if (m_frame.IsBuildRunning()) return;  // the command is disabled then
+    if (frame_.IsBuildRunning()) return;  // the command is disabled then
     std::string path;
-    m_frame.GetCurrentFilePath(path);
+    frame_.GetCurrentFilePath(path);
     if (path.empty()) return;
     const std::string ext = extensionAfterDot(path);
     if (!EqualNoCase(ext, res::LoadString(res::IDS_EXT_S)) && !EqualNoCase(ext, res::LoadString(res::IDS_EXT_ASM)) &&
         !EqualNoCase(ext, res::LoadString(res::IDS_EXT_C))) {
-        m_frame.GetUi().MessageBox(res::LoadString(res::IDS_CANNOT_COMPILE_FILE) + " " + path +
+        frame_.GetUi().MessageBox(res::LoadString(res::IDS_CANNOT_COMPILE_FILE) + " " + path +
                                        res::LoadString(res::IDS_NO_COMPILE_TOOL),
                                    MsgIcon::None, MsgButtons::Ok);
         return;
     }
-    const std::string& folder = m_project->GetProjectFolder();
+    const std::string& folder = project_->GetProjectFolder();
     MakeAbsolutePath(path, folder);
     CompileFileJob job;
     job.path = path;
     std::string fileName;
     bool found = false;
-    for (const NrSourceFileNode& node : m_project->GetSourceFileNodes()) {
+    for (const NrSourceFileNode& node : project_->GetSourceFileNodes()) {
         std::string stored = node.path;
         MakeAbsolutePath(stored, folder);
         if (stored == path) {
@@ -321,48 +321,48 @@ void FrameBuild::OnCompile() {
         }
     }
     if (!found) {
-        if (m_frame.GetUi().MessageBox(path + "\n\n" + res::LoadString(res::IDS_ADD_TO_PROJECT), MsgIcon::Question,
+        if (frame_.GetUi().MessageBox(path + "\n\n" + res::LoadString(res::IDS_ADD_TO_PROJECT), MsgIcon::Question,
                                        MsgButtons::YesNo) != MsgAnswer::Yes) {
-            m_frame.GetUi().MessageBox(path + "\n\n" + res::LoadString(res::IDS_NOT_IN_PROJECT), MsgIcon::None,
+            frame_.GetUi().MessageBox(path + "\n\n" + res::LoadString(res::IDS_NOT_IN_PROJECT), MsgIcon::None,
                                        MsgButtons::Ok);
             return;
         }
         std::string added = path;
-        if (m_project->AddFile(added) == NrProject::kFileRefused) return;
-        m_project->SetModified(1);
+        if (project_->AddFile(added) == NrProject::kFileRefused) return;
+        project_->SetModified(1);
         job.baseName = NrProject::PathBaseName(path);
         fileName = job.baseName + NrProject::PathExtension(path);
-        RefreshProjectView(m_project->GetWorkspacePath());
+        RefreshProjectView(project_->GetWorkspacePath());
     }
-    m_frame.ClearBuildOutput();
-    m_frame.OutputBuild(res::LoadString(res::IDS_COMPILING));
-    m_frame.OutputBuild(fileName + "\n");
-    m_frame.SaveModifiedDocuments();
+    frame_.ClearBuildOutput();
+    frame_.OutputBuild(res::LoadString(res::IDS_COMPILING));
+    frame_.OutputBuild(fileName + "\n");
+    frame_.SaveModifiedDocuments();
     ClearSourceMarkers();
     RunOutOfDateTest();
     assembler->ResetCounters();
-    m_frame.StopBuildFlag() = 0;
+    frame_.StopBuildFlag() = 0;
     StartCompileFileThread(std::move(job));
 }
 
 // ---- outputs ----
 
 void FrameBuild::DeleteOutputs() {
-    if (!m_project) return;
-    const std::string& folder = m_project->GetProjectFolder();
+    if (!project_) return;
+    const std::string& folder = project_->GetProjectFolder();
     std::vector<std::string> names;
-    for (const NrSourceFileNode& node : m_project->GetSourceFileNodes())
+    for (const NrSourceFileNode& node : project_->GetSourceFileNodes())
         if (IsSourceExtension(NrProject::PathExtension(node.path))) names.push_back(folder + node.baseName);
     if (HasWebSupport()) {
-        for (const NrFile& web : m_project->GetWebFiles()) {
+        for (const NrFile& web : project_->GetWebFiles()) {
             std::string ext = NrProject::PathExtension(web.fileName);
             if (!ext.empty()) ext.erase(0, 1);
             const std::string name = folder + web.baseName + "_" + ext;
             if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
         }
     }
-    m_frame.OutputBuild(kDeletingOutputs);
-    const std::string project = folder + m_project->GetProjectName();
+    frame_.OutputBuild(kDeletingOutputs);
+    const std::string project = folder + project_->GetProjectName();
     for (const char* ext : kOutputExtensions) DeleteOutputFile(project + ext, false);
     for (const std::string& name : names)
         for (const char* ext : kObjectOutputs) DeleteOutputFile(name + ext, false);
@@ -371,27 +371,27 @@ void FrameBuild::DeleteOutputs() {
 void FrameBuild::DeleteOutputFile(const std::string& path, bool quiet) {
     if (!exists(path)) return;
     if (isReadOnly(path)) {
-        if (!quiet) m_frame.OutputBuild("Error: Could not delete \"" + path + "\" : Access is denied\n");
+        if (!quiet) frame_.OutputBuild("Error: Could not delete \"" + path + "\" : Access is denied\n");
         return;
     }
-    if (::unlink(path.c_str()) != 0 && !quiet) m_frame.OutputBuild("Error: Could not delete \"" + path + "\"\n");
+    if (::unlink(path.c_str()) != 0 && !quiet) frame_.OutputBuild("Error: Could not delete \"" + path + "\"\n");
 }
 
 // ---- settings-changed setters ----
 
 void FrameBuild::SetCompilerSettingsChanged(int value) {
-    if (NrCommonCompiler* compiler = m_tools.Compiler()) compiler->SetSettingsChanged(value);
+    if (NrCommonCompiler* compiler = tools_.Compiler()) compiler->SetSettingsChanged(value);
 }
 
 void FrameBuild::SetAssemblerSettingsChanged(int value) {
-    if (BuildAssembler* assembler = m_tools.AssemblerDriver())
+    if (BuildAssembler* assembler = tools_.AssemblerDriver())
         assembler->SetSettingsChanged(value);
     else
         Box(res::IDS_NO_ASSEMBLER);
 }
 
 void FrameBuild::SetLinkerSettingsChanged(int value) {
-    if (BuildLinker* linker = m_tools.LinkerDriver())
+    if (BuildLinker* linker = tools_.LinkerDriver())
         linker->SetSettingsChanged(value);
     else
         Box(res::IDS_NO_LINKER);
@@ -400,67 +400,67 @@ void FrameBuild::SetLinkerSettingsChanged(int value) {
 // ---- close ----
 
 bool FrameBuild::CanCloseWorkspace() {
-    if (!m_frame.IsBuildRunning()) return true;
-    if (m_frame.GetUi().MessageBox(res::LoadString(res::IDS_BUILD_IN_PROGRESS), MsgIcon::Warning,
+    if (!frame_.IsBuildRunning()) return true;
+    if (frame_.GetUi().MessageBox(res::LoadString(res::IDS_BUILD_IN_PROGRESS), MsgIcon::Warning,
                                    MsgButtons::OkCancel) == MsgAnswer::Cancel)
         return false;
     // The running build is asked to stop (what the build command does while
     // one runs), without the build command's driver checks and boxes.
-    m_frame.StopBuildFlag() = 1;
+    frame_.StopBuildFlag() = 1;
     // What the workers read (project, drivers) must outlive them.
-    m_frame.WaitForWorkers({Worker::CompileProject, Worker::Link, Worker::CompileOne, Worker::Library});
+    frame_.WaitForWorkers({Worker::CompileProject, Worker::Link, Worker::CompileOne, Worker::Library});
     return true;
 }
 
 // ---- build service ----
 
-bool FrameBuild::IsBuildThreadRunning() const { return m_frame.IsBuildRunning(); }
+bool FrameBuild::IsBuildThreadRunning() const { return frame_.IsBuildRunning(); }
 
 int FrameBuild::GetCompilerErrorCount() const {
-    NrCommonCompiler* compiler = m_tools.Compiler();
+    NrCommonCompiler* compiler = tools_.Compiler();
     return compiler ? compiler->GetErrorCount() : 0;
 }
 int FrameBuild::GetAssemblerErrorCount() const {
-    BuildAssembler* assembler = m_tools.AssemblerDriver();
+    BuildAssembler* assembler = tools_.AssemblerDriver();
     return assembler ? assembler->ErrorTotal() : 0;
 }
 int FrameBuild::GetLinkerErrorCount() const {
-    BuildLinker* linker = m_tools.LinkerDriver();
+    BuildLinker* linker = tools_.LinkerDriver();
     return linker ? linker->Errors() : 0;
 }
 bool FrameBuild::IsCompilerSettingsModified() const {
-    NrCommonCompiler* compiler = m_tools.Compiler();
+    NrCommonCompiler* compiler = tools_.Compiler();
     return compiler && compiler->IsSettingsChanged();
 }
 bool FrameBuild::IsAssemblerSettingsModified() const {
-    BuildAssembler* assembler = m_tools.AssemblerDriver();
+    BuildAssembler* assembler = tools_.AssemblerDriver();
     return assembler && assembler->IsSettingsModified();
 }
 bool FrameBuild::IsLinkerSettingsModified() const {
-    BuildLinker* linker = m_tools.LinkerDriver();
+    BuildLinker* linker = tools_.LinkerDriver();
     return linker && linker->IsSettingsModified();
 }
 
 void FrameBuild::ClearSourceMarkers() {
-    if (m_views) m_views->ClearMarkers(true);
+    if (views_) views_->ClearMarkers(true);
 }
 
 void FrameBuild::ClearErrorMarkers() {
-    if (m_views) m_views->ClearMarkers(false);
+    if (views_) views_->ClearMarkers(false);
 }
 
 void FrameBuild::OpenFileAtLine(std::string& path, int line0, int marker) {
-    BuildAssembler* assembler = m_tools.AssemblerDriver();
+    BuildAssembler* assembler = tools_.AssemblerDriver();
     if (!assembler) return Box(res::IDS_NO_ASSEMBLER);
-    if (line0 < 0 || !m_project) return;
+    if (line0 < 0 || !project_) return;
     std::string found;
     std::string absolute = path;
-    MakeAbsolutePath(absolute, m_project->GetProjectFolder());
+    MakeAbsolutePath(absolute, project_->GetProjectFolder());
     if (exists(absolute)) {
         found = absolute;
     } else {
-        m_project->SetIncludePaths(m_tools.GetAssembler()->GetIncludePath());
-        for (const std::string& folder : m_project->GetIncludePaths()) {
+        project_->SetIncludePaths(tools_.GetAssembler()->GetIncludePath());
+        for (const std::string& folder : project_->GetIncludePaths()) {
             if (folder.empty()) continue;
             std::string candidate = path;
             CombinePath(candidate, folder);
@@ -472,23 +472,23 @@ void FrameBuild::OpenFileAtLine(std::string& path, int line0, int marker) {
     }
     if (found.empty()) return Box(res::IDS_FILE_NOT_IN_INCLUDE_PATH);
     path = found;
-    if (!m_frame.OpenSourceFile(path)) return;
+    if (!frame_.OpenSourceFile(path)) return;
     ClearErrorMarkers();
-    if (m_views) m_views->ShowLine(line0, marker);
+    if (views_) views_->ShowLine(line0, marker);
 }
 
 // ---- commands ----
 
 bool FrameBuild::Query(unsigned id, CommandState& state) {
-    const bool open = m_project != nullptr;
-    const bool debug = m_frame.IsDebugSession();
-    const bool building = m_frame.IsBuildRunning();
+    const bool open = project_ != nullptr;
+    const bool debug = frame_.IsDebugSession();
+    const bool building = frame_.IsBuildRunning();
     const bool otp = IsOtpOnly();
     const bool idle = IsBuildIdle();
     switch (id) {
     case res::ID_BUILD_COMPILE: {
         std::string path;
-        m_frame.GetCurrentFilePath(path);
+        frame_.GetCurrentFilePath(path);
         state = {!path.empty() && open && !debug && !building && !otp, false};
         return true;
     }

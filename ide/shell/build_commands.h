@@ -41,12 +41,12 @@ public:
     // ---- wiring (UI thread) ----
     // The open project and the frame services it was made with; null closes.
     void SetProject(NrProject* project, FrameServices* services);
-    NrProject* GetProject() const { return m_project; }
-    NrBuildTools& Tools() { return m_tools; }
-    const BuildContext& Context() const { return m_context; }
-    void SetSourceViews(SourceViews* views) { m_views = views; }
-    void SetProjectViewRefresh(std::function<void(const std::string&)> refresh) { m_refreshView = std::move(refresh); }
-    void SetDocumentCheck(std::function<void()> check) { m_documentCheck = std::move(check); }
+    NrProject* GetProject() const { return project_; }
+    NrBuildTools& Tools() { return tools_; }
+    const BuildContext& Context() const { return context_; }
+    void SetSourceViews(SourceViews* views) { views_ = views; }
+    void SetProjectViewRefresh(std::function<void(const std::string&)> refresh) { refreshView_ = std::move(refresh); }
+    void SetDocumentCheck(std::function<void()> check) { documentCheck_ = std::move(check); }
     // The download after a build for an emulator that programs in circuit
     // only (the debug commands supply both).
     void SetIcspDownload(std::function<bool()> icspOnly, std::function<void()> download);
@@ -87,7 +87,7 @@ public:
 
 private:
     // BuildHost
-    NrProject& Project() override { return *m_project; }
+    NrProject& Project() override { return *project_; }
     int HasWebSupport() const override;
     void RunOnUiThread(const std::function<void()>& task) override;
     void CheckDocumentsOnDisk() override;
@@ -108,19 +108,19 @@ private:
     void Box(unsigned id) const;
     bool IsOtpOnly() const;
 
-    CMainFrame& m_frame;
-    std::thread::id m_uiThread;
-    BuildContext m_context;
-    NrBuildTools m_tools;
-    BuildStepEvent m_step;
-    BuildWorkers m_workers;
-    NrProject* m_project = nullptr;
-    FrameServices* m_services = nullptr;
-    SourceViews* m_views = nullptr;
-    std::function<void(const std::string&)> m_refreshView;
-    std::function<void()> m_documentCheck;
-    std::function<bool()> m_icspOnly;
-    std::function<void()> m_download;
+    CMainFrame& frame_;
+    std::thread::id uiThread_;
+    BuildContext context_;
+    NrBuildTools tools_;
+    BuildStepEvent step_;
+    BuildWorkers workers_;
+    NrProject* project_ = nullptr;
+    FrameServices* services_ = nullptr;
+    SourceViews* views_ = nullptr;
+    std::function<void(const std::string&)> refreshView_;
+    std::function<void()> documentCheck_;
+    std::function<bool()> icspOnly_;
+    std::function<void()> download_;
 };
 
 // Applies a build thread's priority to the calling thread: the lowest raises

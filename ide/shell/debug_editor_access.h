@@ -10,16 +10,16 @@ namespace nwb {
 
 class DebugGroupEditorAccess final : public EditorDebugAccess {
 public:
-    explicit DebugGroupEditorAccess(NrDebugCommands& group) : m_group(group) {}
+    explicit DebugGroupEditorAccess(NrDebugCommands& group) : group_(group) {}
 
-    bool CanEditBreakpoints() override { return m_group.CanEditBreakpoints(); }
-    int GetMaxBreakpoints() override { return m_group.ProjectState().maxBreakpoints; }
-    int GetBreakpointCount() override { return m_group.GetBreakpointCount(); }
-    void SetBreakpointCount(int count) override { m_group.SetBreakpointCount(count); }
+    bool CanEditBreakpoints() override { return group_.CanEditBreakpoints(); }
+    int GetMaxBreakpoints() override { return group_.ProjectState().maxBreakpoints; }
+    int GetBreakpointCount() override { return group_.GetBreakpointCount(); }
+    void SetBreakpointCount(int count) override { group_.SetBreakpointCount(count); }
     std::vector<int> BreakpointLines(const std::string& path) override {
         std::vector<int> lines;
         // Paths compare exactly, as the markers do.
-        for (const BREAKPOINTFILE* f = m_group.GetBreakpointFiles(); f; f = f->next) {
+        for (const BREAKPOINTFILE* f = group_.GetBreakpointFiles(); f; f = f->next) {
             if (f->file != path) continue;
             for (const SBREAKPOINTLIST& b : f->breakpoints)
                 if (b.state != kBreakpointDeleted && b.line != 0) lines.push_back(b.line);
@@ -28,22 +28,22 @@ public:
     }
     uint32_t AddressFromLine(const std::string& path, int line) override {
         uint32_t address = 0;
-        return m_group.AddressFromLine(path, line, &address) ? address : 0;
+        return group_.AddressFromLine(path, line, &address) ? address : 0;
     }
     void AddBreakpoint(const std::string& path, int line, uint32_t address) override {
-        m_group.AddBreakpoint(path, line, address, true);
+        group_.AddBreakpoint(path, line, address, true);
     }
     void RemoveBreakpoint(const std::string& path, int line, uint32_t address) override {
-        m_group.RemoveBreakpoint(path, line, address);
+        group_.RemoveBreakpoint(path, line, address);
     }
     // The MMU manager belongs to OrvoB targets.
-    bool HasMmuManager() override { return m_group.GetEmulatorType() == emu::kOrvoB; }
-    bool IsDebugging() override { return m_group.IsDebugging(); }
-    bool IsTraceIntoMmuManager() override { return m_group.IsTraceIntoOverlay(); }
-    void ToggleTraceIntoMmuManager() override { m_group.SetTraceIntoOverlay(!m_group.IsTraceIntoOverlay()); }
+    bool HasMmuManager() override { return group_.GetEmulatorType() == emu::kOrvoB; }
+    bool IsDebugging() override { return group_.IsDebugging(); }
+    bool IsTraceIntoMmuManager() override { return group_.IsTraceIntoOverlay(); }
+    void ToggleTraceIntoMmuManager() override { group_.SetTraceIntoOverlay(!group_.IsTraceIntoOverlay()); }
 
 private:
-    NrDebugCommands& m_group;
+    NrDebugCommands& group_;
 };
 
 }  // namespace nwb

@@ -16,42 +16,42 @@ NrCommonDebugger* Target(CMainFrame& frame) { return frame.Debug().Group().GetDe
 }  // namespace
 
 std::unique_ptr<ExprValue> FrameWindowServices::EvaluateExpression(const std::string& text) {
-    NrCommonDebugger* target = Target(m_frame);
+    NrCommonDebugger* target = Target(frame_);
     return target ? target->EvaluateExpression(text) : nullptr;
 }
 
 bool FrameWindowServices::AssignExpression(const std::string& path, const std::string& value, bool hex) {
-    NrCommonDebugger* target = Target(m_frame);
+    NrCommonDebugger* target = Target(frame_);
     return target && target->AssignExpression(path, value, hex);
 }
 
-void FrameWindowServices::RefreshAfterValueEdit() { m_frame.Debug().Windows().RefreshAfterValueEdit(); }
+void FrameWindowServices::RefreshAfterValueEdit() { frame_.Debug().Windows().RefreshAfterValueEdit(); }
 
 bool FrameWindowServices::ReadWatchVariable(WATCHVARIABLE* variable) {
-    return m_frame.Debug().Group().ReadWatchVariable(variable);
+    return frame_.Debug().Group().ReadWatchVariable(variable);
 }
 
 void FrameWindowServices::WriteWatchVariable(const WATCHVARIABLE& variable) {
-    m_frame.Debug().Group().WriteWatchVariable(variable);
+    frame_.Debug().Group().WriteWatchVariable(variable);
 }
 
-void FrameWindowServices::ShowSourceOfAddress(int64_t address) { m_frame.Debug().Group().ShowSourceOfAddress(address); }
+void FrameWindowServices::ShowSourceOfAddress(int64_t address) { frame_.Debug().Group().ShowSourceOfAddress(address); }
 
 std::vector<std::string> FrameWindowServices::SymbolNames() {
     std::vector<std::string> names;
-    if (NrCommonDebugger* target = Target(m_frame)) target->GetFunctionList(&names);
+    if (NrCommonDebugger* target = Target(frame_)) target->GetFunctionList(&names);
     return names;
 }
 
 bool FrameWindowServices::OpenSourceAt(const std::string& file, int line) {
-    FrameDebugViews& views = m_frame.Debug().Views();
+    FrameDebugViews& views = frame_.Debug().Views();
     if (!views.OpenSourceFile(file)) return false;
     views.GoToLine(line - 1);
     return true;
 }
 
 std::optional<StackLinePosition> FrameWindowServices::CallStackLinePosition(int index, const std::string& line) {
-    NrDebugCommands& group = m_frame.Debug().Group();
+    NrDebugCommands& group = frame_.Debug().Group();
     if (!FamilyRowOf(group.GetEmulatorType()).listingFromTarget) return ParseCallStackLine(line);
     // The outside debugger's lines have a form of their own, which the target reads by index.
     NrCommonDebugger* target = group.GetDebugger();
@@ -60,29 +60,29 @@ std::optional<StackLinePosition> FrameWindowServices::CallStackLinePosition(int 
     std::string file;
     if (!target || !target->FindSourceLine(0, file, at.line) || file.empty()) return std::nullopt;
     // The debugger names a project source by its bare name, as a stop's line does.
-    m_frame.GetProject().ResolveSourcePath(at.file, file);
+    frame_.GetProject().ResolveSourcePath(at.file, file);
     return at;
 }
 
 void FrameWindowServices::ShowMessage(const std::string& text) {
-    m_frame.GetUi().MessageBox(text, MsgIcon::Warning, MsgButtons::Ok);
+    frame_.GetUi().MessageBox(text, MsgIcon::Warning, MsgButtons::Ok);
 }
 
-int FrameWindowServices::WatchColumnWidth(int column) { return m_frame.GetWatchColumnWidth(column); }
+int FrameWindowServices::WatchColumnWidth(int column) { return frame_.GetWatchColumnWidth(column); }
 
-void FrameWindowServices::SetWatchColumnWidth(int column, int width) { m_frame.SetWatchColumnWidth(column, width); }
+void FrameWindowServices::SetWatchColumnWidth(int column, int width) { frame_.SetWatchColumnWidth(column, width); }
 
-uint32_t FrameDisassemblyServices::ReadPC() { return m_frame.Debug().Group().ReadPC(); }
+uint32_t FrameDisassemblyServices::ReadPC() { return frame_.Debug().Group().ReadPC(); }
 
-bool FrameDisassemblyServices::IsDebugging() { return m_frame.Debug().Group().IsSessionOpen(); }
+bool FrameDisassemblyServices::IsDebugging() { return frame_.Debug().Group().IsSessionOpen(); }
 
-int FrameDisassemblyServices::GetEmulatorType() { return m_frame.Debug().Group().GetEmulatorType(); }
+int FrameDisassemblyServices::GetEmulatorType() { return frame_.Debug().Group().GetEmulatorType(); }
 
 int FrameDisassemblyServices::DisassembleXtensa(std::vector<DisassemblyLine>& lines, uint32_t address,
                                                 const uint16_t* units, uint32_t count) {
     // The group's rows, the frame's one listing of the debug target, as the view's lines.
     std::vector<toolhost::XT_DISASM> rows(NrXtensaDebugger::kMaxDisassemblyLines);
-    const int filled = m_frame.Debug().Group().DisassembleXtensa(rows.data(), address, units, count);
+    const int filled = frame_.Debug().Group().DisassembleXtensa(rows.data(), address, units, count);
     lines.clear();
     for (int i = 0; i < filled; ++i) {
         const toolhost::XT_DISASM& row = rows[static_cast<size_t>(i)];
@@ -98,40 +98,40 @@ int FrameDisassemblyServices::DisassembleXtensa(std::vector<DisassemblyLine>& li
 }
 
 bool FrameMemoryServices::ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) {
-    return m_frame.Debug().Group().ReadTargetMemory(out, address, count, spaceCode);
+    return frame_.Debug().Group().ReadTargetMemory(out, address, count, spaceCode);
 }
 
 bool FrameMemoryServices::WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode) {
-    return m_frame.Debug().Group().WriteTargetMemory(in, address, count, spaceCode);
+    return frame_.Debug().Group().WriteTargetMemory(in, address, count, spaceCode);
 }
 
 bool FrameMemoryServices::FillTargetMemory(uint16_t value, uint32_t start, uint32_t end, int writeCode) {
-    return m_frame.Debug().Transfers().Memory().FillTargetMemory(value, start, end, writeCode);
+    return frame_.Debug().Transfers().Memory().FillTargetMemory(value, start, end, writeCode);
 }
 
 void FrameMemoryServices::DownloadFileToMemory(const MemoryDownloadRequest& request) {
-    m_frame.Debug().Transfers().Memory().DownloadFileToMemory(request);
+    frame_.Debug().Transfers().Memory().DownloadFileToMemory(request);
 }
 
 void FrameMemoryServices::UploadToHexFile(const UploadRequest& request) {
-    m_frame.Debug().Transfers().Memory().UploadToHexFile(request);
+    frame_.Debug().Transfers().Memory().UploadToHexFile(request);
 }
 
 void FrameMemoryServices::UploadToBinaryFile(const UploadRequest& request) {
-    m_frame.Debug().Transfers().Memory().UploadToBinaryFile(request);
+    frame_.Debug().Transfers().Memory().UploadToBinaryFile(request);
 }
 
-void FrameMemoryServices::RefreshDebugWindows() { m_frame.Debug().Windows().RefreshDebugWindows(); }
+void FrameMemoryServices::RefreshDebugWindows() { frame_.Debug().Windows().RefreshDebugWindows(); }
 
 std::string FrameMemoryServices::ProjectFolder() {
     std::string path;
-    m_frame.MakeAbsolutePath(path);
+    frame_.MakeAbsolutePath(path);
     return path;
 }
 
 std::string FrameMemoryServices::UploadExtension() {
     constexpr int kIhxOutputFormat = 4;
-    const bool ihx = m_frame.IsProjectOpen() && m_frame.GetProject().GetTarget().outputFormat == kIhxOutputFormat;
+    const bool ihx = frame_.IsProjectOpen() && frame_.GetProject().GetTarget().outputFormat == kIhxOutputFormat;
     return ihx ? ".ihx" : ".hex";
 }
 
@@ -141,18 +141,18 @@ bool FrameMemoryServices::FileExists(const std::string& path) {
 }
 
 void FrameMemoryServices::ShowWarning(const std::string& text) {
-    m_frame.GetUi().MessageBox(text, MsgIcon::Warning, MsgButtons::Ok);
+    frame_.GetUi().MessageBox(text, MsgIcon::Warning, MsgButtons::Ok);
 }
 
-void ViewerFunctionView::ShowFunctionViewTab() { m_bar.AddFunctionTab(); }
+void ViewerFunctionView::ShowFunctionViewTab() { bar_.AddFunctionTab(); }
 
 void ViewerFunctionView::FillFunctionTree() {
-    CFuncView& view = m_bar.GetFuncView();
+    CFuncView& view = bar_.GetFuncView();
     view.DeleteAllItems();
-    if (NrCommonDebugger* target = Target(m_frame))
+    if (NrCommonDebugger* target = Target(frame_))
         if (auto files = target->GetFileList()) view.FillTree(*files);
 }
 
-void ViewerFunctionView::HideFunctionViewTab() { m_bar.RemoveFunctionTab(); }
+void ViewerFunctionView::HideFunctionViewTab() { bar_.RemoveFunctionTab(); }
 
 }  // namespace nwb

@@ -15,7 +15,7 @@ class NrProjectViewerBar;
 
 class FrameWindowServices final : public DebugWindowServices {
 public:
-    explicit FrameWindowServices(CMainFrame& frame) : m_frame(frame) {}
+    explicit FrameWindowServices(CMainFrame& frame) : frame_(frame) {}
     std::unique_ptr<ExprValue> EvaluateExpression(const std::string& text) override;
     bool AssignExpression(const std::string& path, const std::string& value, bool hex) override;
     void RefreshAfterValueEdit() override;
@@ -30,14 +30,14 @@ public:
     void SetWatchColumnWidth(int column, int width) override;
 
 private:
-    CMainFrame& m_frame;
+    CMainFrame& frame_;
 };
 
 // What the memory windows ask of the frame: target memory through the debug command group, the
 // transfers through the transfer commands, the project folder and output form, messages.
 class FrameMemoryServices final : public MemoryServices {
 public:
-    explicit FrameMemoryServices(CMainFrame& frame) : m_frame(frame) {}
+    explicit FrameMemoryServices(CMainFrame& frame) : frame_(frame) {}
     bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) override;
     bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode) override;
     bool FillTargetMemory(uint16_t value, uint32_t start, uint32_t end, int writeCode) override;
@@ -51,14 +51,14 @@ public:
     void ShowWarning(const std::string& text) override;
 
 private:
-    CMainFrame& m_frame;
+    CMainFrame& frame_;
 };
 
 // What the disassembly view asks of the frame: the PC and the session through the debug command
 // group, the Xtensa simulator's listing through the debug target.
 class FrameDisassemblyServices final : public DisassemblyServices {
 public:
-    explicit FrameDisassemblyServices(CMainFrame& frame) : m_frame(frame) {}
+    explicit FrameDisassemblyServices(CMainFrame& frame) : frame_(frame) {}
     uint32_t ReadPC() override;
     bool IsDebugging() override;
     int GetEmulatorType() override;
@@ -66,21 +66,21 @@ public:
                           uint32_t count) override;
 
 private:
-    CMainFrame& m_frame;
+    CMainFrame& frame_;
 };
 
 // The "FunctionView" tab of the project bar: shown while debugging, filled from the debug
 // target's files and functions.
 class ViewerFunctionView final : public FunctionView {
 public:
-    ViewerFunctionView(CMainFrame& frame, NrProjectViewerBar& bar) : m_frame(frame), m_bar(bar) {}
+    ViewerFunctionView(CMainFrame& frame, NrProjectViewerBar& bar) : frame_(frame), bar_(bar) {}
     void ShowFunctionViewTab() override;
     void FillFunctionTree() override;
     void HideFunctionViewTab() override;
 
 private:
-    CMainFrame& m_frame;
-    NrProjectViewerBar& m_bar;
+    CMainFrame& frame_;
+    NrProjectViewerBar& bar_;
 };
 
 }  // namespace nwb

@@ -32,17 +32,17 @@ std::string LineColText(int line, int column0) {
 }
 
 CNrREditViewLogic::CNrREditViewLogic(CNwbDoc& doc, UiServices& ui, EditorDebugAccess* debug)
-    : m_doc(doc), m_ui(ui), m_debug(debug) {}
+    : doc_(doc), ui_(ui), debug_(debug) {}
 
-const std::string& CNrREditViewLogic::Path() const { return m_doc.GetPathName(); }
+const std::string& CNrREditViewLogic::Path() const { return doc_.GetPathName(); }
 
 int CNrREditViewLogic::SyncLineStateCount() {
-    const int count = lineCount ? lineCount() : m_doc.GetEdit().GetLineCount();
-    return m_doc.SyncLineStateCount(count);
+    const int count = lineCount ? lineCount() : doc_.GetEdit().GetLineCount();
+    return doc_.SyncLineStateCount(count);
 }
 
 uint8_t* CNrREditViewLogic::GetLineState(int line0) {
-    auto& states = m_doc.LineStates();
+    auto& states = doc_.LineStates();
     if (line0 < 0 || static_cast<size_t>(line0) >= states.size()) return nullptr;
     return &states[static_cast<size_t>(line0)];
 }
@@ -54,36 +54,36 @@ void CNrREditViewLogic::ShowLine(int line0) {
     if (line0 < 0 || line0 >= count) return;
     if (moveCaret) moveCaret(line0);
     ClearPositionMarker();
-    if (m_markMode == kMarkCurrentStatement) {
+    if (markMode_ == kMarkCurrentStatement) {
         ClearHighlightMarkers();
         *GetLineState(line0) |= kLineCurrentStatement;
-        m_highlightLine = line0;
-        m_highlightFile = Path();
+        highlightLine_ = line0;
+        highlightFile_ = Path();
     } else {
         *GetLineState(line0) |= kLinePositionMarker;
-        m_positionLine = line0;
-        m_positionFile = Path();
+        positionLine_ = line0;
+        positionFile_ = Path();
     }
     if (repaintViews) repaintViews();
 }
 
 void CNrREditViewLogic::ClearPositionMarker() {
     // Paths compare exactly: a marker of a renamed document stays with it.
-    if (m_positionLine < 0 || m_positionFile != Path()) return;
-    if (uint8_t* s = GetLineState(m_positionLine)) *s &= static_cast<uint8_t>(~kLinePositionMarker);
-    m_positionLine = -1;
-    m_positionFile.clear();
+    if (positionLine_ < 0 || positionFile_ != Path()) return;
+    if (uint8_t* s = GetLineState(positionLine_)) *s &= static_cast<uint8_t>(~kLinePositionMarker);
+    positionLine_ = -1;
+    positionFile_.clear();
     if (repaintViews) repaintViews();
 }
 
 void CNrREditViewLogic::ClearHighlightMarkers() {
-    if (m_highlightLine >= 0 && m_highlightFile == Path()) {
-        if (uint8_t* s = GetLineState(m_highlightLine)) *s &= static_cast<uint8_t>(~kLineCurrentStatement);
-        m_highlightLine = -1;
-        m_highlightFile.clear();
+    if (highlightLine_ >= 0 && highlightFile_ == Path()) {
+        if (uint8_t* s = GetLineState(highlightLine_)) *s &= static_cast<uint8_t>(~kLineCurrentStatement);
+        highlightLine_ = -1;
+        highlightFile_.clear();
     }
     bool cleared = false;
-    for (uint8_t& s : m_doc.LineStates()) {
+    for (uint8_t& s : doc_.LineStates()) {
         if (s & kLineCurrentStatement) cleared = true;
         s &= static_cast<uint8_t>(~kLineCurrentStatement);
     }
@@ -91,35 +91,35 @@ void CNrREditViewLogic::ClearHighlightMarkers() {
 }
 
 void CNrREditViewLogic::SyncBreakpoints() {
-    if (!m_debug) return;
-    const std::vector<int> listed = m_debug->BreakpointLines(Path());
+    if (!debug_) return;
+    const std::vector<int> listed = debug_->BreakpointLines(Path());
     auto holds = [&](int line) { return std::find(listed.begin(), listed.end(), line) != listed.end(); };
-    const auto& states = m_doc.LineStates();
+    const auto& states = doc_.LineStates();
     for (size_t i = 0; i < states.size(); ++i) {
         const int line = static_cast<int>(i) + 1;
         const bool marked = states[i] & kLineBreakpoint;
         if (marked && !holds(line))
-            m_debug->AddBreakpoint(Path(), line, m_debug->AddressFromLine(Path(), line));
+            debug_->AddBreakpoint(Path(), line, debug_->AddressFromLine(Path(), line));
         else if (!marked && holds(line))
-            m_debug->RemoveBreakpoint(Path(), line, m_debug->AddressFromLine(Path(), line));
+            debug_->RemoveBreakpoint(Path(), line, debug_->AddressFromLine(Path(), line));
     }
 }
 
 void CNrREditViewLogic::ToggleBreakpointAtCaret() {
-    if (!m_debug) return;
+    if (!debug_) return;
     SyncLineStateCount();
     uint8_t* state = GetLineState(GetCaretLine() - 1);
     if (!state) return;
     const bool setting = !(*state & kLineBreakpoint);
-    const int count = m_debug->GetBreakpointCount();
-    if (setting && count >= m_debug->GetMaxBreakpoints()) {
+    const int count = debug_->GetBreakpointCount();
+    if (setting && count >= debug_->GetMaxBreakpoints()) {
         char text[256];
         std::snprintf(text, sizeof text, res::LoadString(res::IDS_BREAKPOINT_LIMIT).c_str(),
-                      static_cast<unsigned long>(m_debug->GetMaxBreakpoints()));
-        m_ui.MessageBox(text, MsgIcon::None, MsgButtons::Ok);
+                      static_cast<unsigned long>(debug_->GetMaxBreakpoints()));
+        ui_.MessageBox(text, MsgIcon::None, MsgButtons::Ok);
         return;
     }
-    m_debug->SetBreakpointCount(setting ? count + 1 : count - 1);
+    debug_->SetBreakpointCount(setting ? count + 1 : count - 1);
     if (setting)
         *state |= kLineBreakpoint;
     else
@@ -144,29 +144,29 @@ void CNrREditViewLogic::SetBreakpointMark(int line0, bool on) {
 }
 
 void CNrREditViewLogic::RemoveAllBreakpoints() {
-    const std::vector<int> listed = m_debug ? m_debug->BreakpointLines(Path()) : std::vector<int>{};
-    auto& states = m_doc.LineStates();
+    const std::vector<int> listed = debug_ ? debug_->BreakpointLines(Path()) : std::vector<int>{};
+    auto& states = doc_.LineStates();
     for (size_t i = 0; i < states.size(); ++i) {
         if (!(states[i] & kLineBreakpoint)) continue;
         const int line = static_cast<int>(i) + 1;
-        if (m_debug && std::find(listed.begin(), listed.end(), line) != listed.end())
-            m_debug->RemoveBreakpoint(Path(), line, m_debug->AddressFromLine(Path(), line));
+        if (debug_ && std::find(listed.begin(), listed.end(), line) != listed.end())
+            debug_->RemoveBreakpoint(Path(), line, debug_->AddressFromLine(Path(), line));
         states[i] &= static_cast<uint8_t>(~kLineBreakpoint);
     }
     if (repaintViews) repaintViews();
-    if (m_debug) m_debug->SetBreakpointCount(0);
+    if (debug_) debug_->SetBreakpointCount(0);
 }
 
 void CNrREditViewLogic::MarkFrameBreakpoints() {
-    if (!m_debug) return;
+    if (!debug_) return;
     SyncLineStateCount();
-    for (int line : m_debug->BreakpointLines(Path()))
+    for (int line : debug_->BreakpointLines(Path()))
         if (uint8_t* s = GetLineState(line - 1)) *s |= kLineBreakpoint;
 }
 
 std::vector<int> CNrREditViewLogic::BreakpointMarks() {
     std::vector<int> lines;
-    const auto& states = m_doc.LineStates();
+    const auto& states = doc_.LineStates();
     for (size_t i = 0; i < states.size(); ++i)
         if (states[i] & kLineBreakpoint) lines.push_back(static_cast<int>(i) + 1);
     return lines;

@@ -60,20 +60,20 @@ public:
     std::function<void(int line0)> moveCaret;  // go-to-line, caret shown
     std::function<void()> repaintViews;       // every view of the document
 
-    void SetDebugAccess(EditorDebugAccess* debug) { m_debug = debug; }
-    EditorDebugAccess* DebugAccess() const { return m_debug; }
-    CNwbDoc& Document() { return m_doc; }
+    void SetDebugAccess(EditorDebugAccess* debug) { debug_ = debug; }
+    EditorDebugAccess* DebugAccess() const { return debug_; }
+    CNwbDoc& Document() { return doc_; }
 
-    void SetMarkMode(int mode) { m_markMode = mode; }
-    int GetMarkMode() const { return m_markMode; }
+    void SetMarkMode(int mode) { markMode_ = mode; }
+    int GetMarkMode() const { return markMode_; }
     void ShowLine(int line0);
     void ClearPositionMarker();
     void ClearHighlightMarkers();
-    int PositionMarkerLine() const { return m_positionLine; }
-    int HighlightMarkerLine() const { return m_highlightLine; }
+    int PositionMarkerLine() const { return positionLine_; }
+    int HighlightMarkerLine() const { return highlightLine_; }
 
     // ---- breakpoints ----
-    bool CanEditBreakpoints() const { return m_debug && m_debug->CanEditBreakpoints(); }
+    bool CanEditBreakpoints() const { return debug_ && debug_->CanEditBreakpoints(); }
     void SyncBreakpoints();
     void ToggleBreakpointAtCaret();
     // F9 and the gutter's double click: only while the list may be edited.
@@ -92,14 +92,14 @@ public:
 
 private:
     const std::string& Path() const;
-    CNwbDoc& m_doc;
-    UiServices& m_ui;
-    EditorDebugAccess* m_debug;
-    int m_markMode = kMarkPosition;
-    std::string m_positionFile;
-    int m_positionLine = -1;
-    std::string m_highlightFile;
-    int m_highlightLine = -1;
+    CNwbDoc& doc_;
+    UiServices& ui_;
+    EditorDebugAccess* debug_;
+    int markMode_ = kMarkPosition;
+    std::string positionFile_;
+    int positionLine_ = -1;
+    std::string highlightFile_;
+    int highlightLine_ = -1;
 };
 
 }  // namespace nwb

@@ -55,7 +55,7 @@ void NrFileTypeGroups::LoadFileTypeGroups(const std::string& iniPath) {
     for (int i = 0; i < kFileTypeGroupCount; ++i) {
         std::string value;
         ini.GetString(kFileTypesSection, kFileTypeGroupKeys[static_cast<size_t>(i)], "", value);
-        m_groups[static_cast<size_t>(i)] = ParseFileTypeGroup(value);
+        groups_[static_cast<size_t>(i)] = ParseFileTypeGroup(value);
     }
 }
 
@@ -64,7 +64,7 @@ bool NrFileTypeGroups::SaveFileTypeGroups(const std::string& iniPath) const {
     bool ok = true;
     for (int i = 0; i < kFileTypeGroupCount; ++i)
         ok = ini.WriteString(kFileTypesSection, kFileTypeGroupKeys[static_cast<size_t>(i)],
-                             FormatFileTypeGroup(m_groups[static_cast<size_t>(i)])) && ok;
+                             FormatFileTypeGroup(groups_[static_cast<size_t>(i)])) && ok;
     return ok;
 }
 
@@ -72,7 +72,7 @@ bool NrFileTypeGroups::IsKnownFileType(const std::string& path) const {
     const std::string extension = LowerCase(ExtensionOf(path));
     // Without an extension an empty pattern item would match; such a file is no web file.
     if (extension.empty()) return false;
-    for (const auto& entry : m_groups[kWebGroup]) {
+    for (const auto& entry : groups_[kWebGroup]) {
         const std::string patterns = LowerCase(entry.patterns);
         const size_t first = patterns.find(extension);
         if (first == std::string::npos) continue;

@@ -35,11 +35,11 @@ public:
     // (without regard to case). A path without extension is never a web file.
     bool IsKnownFileType(const std::string& path) const;
 
-    FileTypeGroup& Group(int index) { return m_groups[static_cast<size_t>(index)]; }
-    const FileTypeGroup& Group(int index) const { return m_groups[static_cast<size_t>(index)]; }
+    FileTypeGroup& Group(int index) { return groups_[static_cast<size_t>(index)]; }
+    const FileTypeGroup& Group(int index) const { return groups_[static_cast<size_t>(index)]; }
 
 private:
-    std::array<FileTypeGroup, kFileTypeGroupCount> m_groups;
+    std::array<FileTypeGroup, kFileTypeGroupCount> groups_;
 };
 
 }  // namespace nwb

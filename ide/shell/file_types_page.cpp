@@ -39,14 +39,14 @@ bool IsValidGroupName(const std::string& name) {
 
 void NrFileTypesPageState::SetGroups(const NrFileTypeGroups& groups) {
     for (int f = 0; f < kFileTypeGroupCount; ++f) {
-        FileTypeGroup& mine = m_groups.Group(f);
+        FileTypeGroup& mine = groups_.Group(f);
         const FileTypeGroup& theirs = groups.Group(f);
         mine.insert(mine.end(), theirs.begin(), theirs.end());
     }
 }
 
 void NrFileTypesPageState::GetGroups(NrFileTypeGroups& groups) const {
-    for (int f = 0; f < kFileTypeGroupCount; ++f) groups.Group(f) = m_groups.Group(f);
+    for (int f = 0; f < kFileTypeGroupCount; ++f) groups.Group(f) = groups_.Group(f);
 }
 
 void NrFileTypesPageState::RefreshGroups() {
@@ -62,7 +62,7 @@ void NrFileTypesPageState::RefreshGroups() {
 }
 
 void NrFileTypesPageState::StorePatterns() {
-    if (s_group >= 0) m_groups.Group(s_folder)[static_cast<size_t>(s_group)].patterns = patterns;
+    if (s_group >= 0) groups_.Group(s_folder)[static_cast<size_t>(s_group)].patterns = patterns;
 }
 
 void NrFileTypesPageState::OnGroupChanged(int group) {
@@ -81,7 +81,7 @@ void NrFileTypesPageState::OnFolderChanged(int folder) {
 }
 
 std::optional<std::string> NrFileTypesPageState::AddGroup(const std::string& name) {
-    FileTypeGroup& list = m_groups.Group(s_folder);
+    FileTypeGroup& list = groups_.Group(s_folder);
     for (const FileTypeEntry& e : list)
         if (::strcasecmp(e.name.c_str(), name.c_str()) == 0) return Format(kGroupNameExists, name);
     list.push_back({name, ""});
@@ -91,7 +91,7 @@ std::optional<std::string> NrFileTypesPageState::AddGroup(const std::string& nam
 }
 
 void NrFileTypesPageState::OnDelete() {
-    FileTypeGroup& list = m_groups.Group(s_folder);
+    FileTypeGroup& list = groups_.Group(s_folder);
     if (list.empty() || s_group < 0) return;
     list.erase(list.begin() + s_group);
     if (list.empty()) {
@@ -105,12 +105,12 @@ void NrFileTypesPageState::OnDelete() {
 
 std::optional<std::string> NrFileTypesPageState::OnKillActive() {
     if (s_group >= 0) {
-        std::string& stored = m_groups.Group(s_folder)[static_cast<size_t>(s_group)].patterns;
+        std::string& stored = groups_.Group(s_folder)[static_cast<size_t>(s_group)].patterns;
         // A change of letter case alone is not stored.
         if (::strcasecmp(stored.c_str(), patterns.c_str()) != 0) stored = patterns;
     }
     for (int f = 0; f < kFileTypeGroupCount; ++f) {
-        const FileTypeGroup& list = m_groups.Group(f);
+        const FileTypeGroup& list = groups_.Group(f);
         for (size_t g = 0; g < list.size(); ++g) {
             auto failure = CheckPatterns(list[g].patterns);
             if (!failure) continue;

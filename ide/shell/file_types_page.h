@@ -39,7 +39,7 @@ public:
     void RefreshGroups();
     int Folder() const { return s_folder; }
     int Group() const { return s_group; }
-    const FileTypeGroup& Groups() const { return m_groups.Group(s_folder); }
+    const FileTypeGroup& Groups() const { return groups_.Group(s_folder); }
     // The edit's text, kept here while it is typed.
     std::string patterns;
     bool PatternsEnabled() const { return s_group >= 0; }
@@ -58,7 +58,7 @@ public:
     std::optional<std::string> OnKillActive();
 
 private:
-    NrFileTypeGroups m_groups;
+    NrFileTypeGroups groups_;
 };
 
 }  // namespace nwb

@@ -20,17 +20,17 @@ void MoveToEnd(std::vector<std::string>& list, const std::string& text) {
 }
 
 NrFindInFileDlgState::NrFindInFileDlgState(const FindParameters& params, std::vector<std::string>* history)
-    : values(params), m_result(params), m_history(history) {}
+    : values(params), result_(params), history_(history) {}
 
 NrFindInFileDlgState::ComboList NrFindInFileDlgState::InitDialog() {
     ComboList list;
-    m_historyCopy.clear();
-    for (const std::string& text : *m_history) {
+    historyCopy_.clear();
+    for (const std::string& text : *history_) {
         list.items.insert(list.items.begin(), text);
-        m_historyCopy.push_back(text);
+        historyCopy_.push_back(text);
     }
-    if (std::find(m_historyCopy.begin(), m_historyCopy.end(), values.findWhat) == m_historyCopy.end()) {
-        m_historyCopy.push_back(values.findWhat);
+    if (std::find(historyCopy_.begin(), historyCopy_.end(), values.findWhat) == historyCopy_.end()) {
+        historyCopy_.push_back(values.findWhat);
         list.items.insert(list.items.begin(), values.findWhat);
     }
     // The list's select-string rule: the first entry from the top that begins
@@ -57,13 +57,13 @@ std::optional<std::string> NrFindInFileDlgState::OnOK(const FindParameters& cont
     if (!isFolder(values.folder))
         return res::LoadString(res::IDS_FOLDER_PREFIX) + " '" + values.folder + "' " +
                res::LoadString(res::IDS_FOLDER_MISSING);
-    m_result = values;
-    MoveToEnd(m_historyCopy, values.findWhat);
+    result_ = values;
+    MoveToEnd(historyCopy_, values.findWhat);
     return std::nullopt;
 }
 
 void NrFindInFileDlgState::CommitHistory() {
-    if (!m_historyCopy.empty()) MoveToEnd(*m_history, m_historyCopy.back());
+    if (!historyCopy_.empty()) MoveToEnd(*history_, historyCopy_.back());
 }
 
 }  // namespace nwb

@@ -42,15 +42,15 @@ public:
     std::optional<std::string> OnOK(const FindParameters& controls,
                                     const std::function<bool(const std::string&)>& isFolder);
 
-    const FindParameters& Result() const { return m_result; }
-    const std::vector<std::string>& HistoryCopy() const { return m_historyCopy; }
+    const FindParameters& Result() const { return result_; }
+    const std::vector<std::string>& HistoryCopy() const { return historyCopy_; }
     // The worker's last step: the copy's newest text moves to the end of the search history.
     void CommitHistory();
 
 private:
-    FindParameters m_result;
-    std::vector<std::string> m_historyCopy;
-    std::vector<std::string>* m_history;
+    FindParameters result_;
+    std::vector<std::string> historyCopy_;
+    std::vector<std::string>* history_;
 };
 
 // Whether the path names a folder (links followed).

@@ -91,29 +91,29 @@ void CollectInto(const std::string& folder, const std::string& pattern, bool sub
 class FileSearch {
 public:
     FileSearch(const FindParameters& params, FindOutput& out, const std::atomic<int>& stop)
-        : m_params(params), m_out(out), m_stop(stop) {
-        if (m_params.matchCase)
-            m_needle = m_params.findWhat;
+        : params_(params), out_(out), stop_(stop) {
+        if (params_.matchCase)
+            needle_ = params_.findWhat;
         else
-            LowerInto(m_needle, m_params.findWhat.data(), m_params.findWhat.size());
+            LowerInto(needle_, params_.findWhat.data(), params_.findWhat.size());
     }
 
     // False when a stop request ended the search.
     bool Search(const std::string& path) {
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return true;  // skipped without a message
-        m_path = &path;
-        m_line = 1;
-        m_used = 0;
+        path_ = &path;
+        line_ = 1;
+        used_ = 0;
         bool failed = false, stopped = false;
         for (;;) {
-            if (m_stop) {
+            if (stop_) {
                 stopped = true;
                 break;
             }
-            Reserve(m_used + kReadBlock);
+            Reserve(used_ + kReadBlock);
             ssize_t got;
-            do got = ::read(fd, m_buffer.get() + m_used, kReadBlock);
+            do got = ::read(fd, buffer_.get() + used_, kReadBlock);
             while (got < 0 && errno == EINTR);
             if (got < 0) {
                 failed = true;
@@ -121,57 +121,57 @@ public:
             }
             if (got == 0) {
                 // The last line is searched also without a line end.
-                if (m_used > 0) ScanLines(m_used);
+                if (used_ > 0) ScanLines(used_);
                 break;
             }
-            const size_t before = m_used;
-            m_used += static_cast<size_t>(got);
+            const size_t before = used_;
+            used_ += static_cast<size_t>(got);
             // Only the new bytes can hold the last line end.
-            const void* last = ::memrchr(m_buffer.get() + before, '\n', m_used - before);
+            const void* last = ::memrchr(buffer_.get() + before, '\n', used_ - before);
             if (!last) continue;  // a line longer than the block so far
-            const size_t complete = static_cast<size_t>(static_cast<const char*>(last) - m_buffer.get()) + 1;
+            const size_t complete = static_cast<size_t>(static_cast<const char*>(last) - buffer_.get()) + 1;
             ScanLines(complete);
-            std::memmove(m_buffer.get(), m_buffer.get() + complete, m_used - complete);
-            m_used -= complete;
+            std::memmove(buffer_.get(), buffer_.get() + complete, used_ - complete);
+            used_ -= complete;
         }
         ::close(fd);
         Flush();
-        if (failed) m_out.ReadFailed(res::LoadString(res::IDS_FAILED_READING_FILE) + " '" + path + " '");
+        if (failed) out_.ReadFailed(res::LoadString(res::IDS_FAILED_READING_FILE) + " '" + path + " '");
         return !stopped;
     }
 
-    int Hits() const { return m_hits; }
+    int Hits() const { return hits_; }
     void Flush() {
-        if (!m_text.empty()) m_out.Append(m_text);
-        m_text.clear();
+        if (!text_.empty()) out_.Append(text_);
+        text_.clear();
     }
 
 private:
     void Reserve(size_t need) {
-        if (need <= m_capacity) return;
-        const size_t capacity = std::max(need, m_capacity * 2);
+        if (need <= capacity_) return;
+        const size_t capacity = std::max(need, capacity_ * 2);
         auto bigger = std::make_unique<char[]>(capacity);
-        if (m_used) std::memcpy(bigger.get(), m_buffer.get(), m_used);
-        m_buffer = std::move(bigger);
-        m_capacity = capacity;
+        if (used_) std::memcpy(bigger.get(), buffer_.get(), used_);
+        buffer_ = std::move(bigger);
+        capacity_ = capacity;
     }
 
     // The lines in the buffer's first `size` bytes.
     void ScanLines(size_t size) {
-        const char* data = m_buffer.get();
+        const char* data = buffer_.get();
         const char* hay = data;
-        if (!m_params.matchCase) {
-            LowerInto(m_lowered, data, size);
-            hay = m_lowered.data();
+        if (!params_.matchCase) {
+            LowerInto(lowered_, data, size);
+            hay = lowered_.data();
         }
         size_t counted = 0;  // line ends counted up to here
         size_t from = 0;
         while (from < size) {
             size_t at;
-            if (m_needle.empty()) {
+            if (needle_.empty()) {
                 at = from;
             } else {
-                const void* p = ::memmem(hay + from, size - from, m_needle.data(), m_needle.size());
+                const void* p = ::memmem(hay + from, size - from, needle_.data(), needle_.size());
                 if (!p) break;
                 at = static_cast<size_t>(static_cast<const char*>(p) - hay);
             }
@@ -180,19 +180,19 @@ private:
             size_t lineStart = nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) + 1 : from;
             const void* endp = ::memchr(data + at, '\n', size - at);
             size_t lineEnd = endp ? static_cast<size_t>(static_cast<const char*>(endp) - data) : size;
-            m_line += static_cast<int>(std::count(data + counted, data + lineStart, '\n'));
+            line_ += static_cast<int>(std::count(data + counted, data + lineStart, '\n'));
             counted = lineStart;
             std::string_view line(data + lineStart, lineEnd - lineStart);
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            if (MatchLine(line, m_params.findWhat, m_params.matchCase != 0, m_params.wholeWord != 0)) {
-                ++m_hits;
-                m_text += *m_path;
-                m_text += '(';
-                m_text += std::to_string(m_line);
-                m_text += "):\t";
-                m_text.append(line.data(), line.size());
-                m_text += '\n';
-                if (m_text.size() >= kOutputChunk) Flush();
+            if (MatchLine(line, params_.findWhat, params_.matchCase != 0, params_.wholeWord != 0)) {
+                ++hits_;
+                text_ += *path_;
+                text_ += '(';
+                text_ += std::to_string(line_);
+                text_ += "):\t";
+                text_.append(line.data(), line.size());
+                text_ += '\n';
+                if (text_.size() >= kOutputChunk) Flush();
             }
             if (!endp) {
                 from = size;
@@ -200,19 +200,19 @@ private:
             }
             from = lineEnd + 1;
         }
-        m_line += static_cast<int>(std::count(data + counted, data + size, '\n'));
+        line_ += static_cast<int>(std::count(data + counted, data + size, '\n'));
     }
 
-    const FindParameters& m_params;
-    FindOutput& m_out;
-    const std::atomic<int>& m_stop;
-    std::string m_needle;
-    const std::string* m_path = nullptr;
-    std::unique_ptr<char[]> m_buffer;
-    size_t m_capacity = 0, m_used = 0;
-    std::string m_lowered, m_text;
-    int m_line = 1;
-    int m_hits = 0;
+    const FindParameters& params_;
+    FindOutput& out_;
+    const std::atomic<int>& stop_;
+    std::string needle_;
+    const std::string* path_ = nullptr;
+    std::unique_ptr<char[]> buffer_;
+    size_t capacity_ = 0, used_ = 0;
+    std::string lowered_, text_;
+    int line_ = 1;
+    int hits_ = 0;
 };
 
 }  // namespace

@@ -17,17 +17,17 @@ constexpr int kRawAnswerSize = 256;
 
 // ---- views ----
 
-void FrameDebugViews::AppendDebug(const std::string& text) { m_frame.OutputDebug(text); }
-void FrameDebugViews::ClearDebug() { m_frame.GetOutputBar().ClearDebug(); }
-void FrameDebugViews::AppendOtp(const std::string& text) { m_frame.OutputOTP(text); }
-void FrameDebugViews::ResetRawCommand() { m_frame.GetOutputBar().ResetRawCommand(); }
-void FrameDebugViews::ShowRawCommandPane() { m_frame.GetOutputBar().ShowRawCommandPane(); }
-void FrameDebugViews::ShowToolPane() { m_frame.GetOutputBar().ShowToolPane(); }
-void FrameDebugViews::UpdateConnectionIndicator(bool) { m_frame.UpdateConnectionIndicator(); }
+void FrameDebugViews::AppendDebug(const std::string& text) { frame_.OutputDebug(text); }
+void FrameDebugViews::ClearDebug() { frame_.GetOutputBar().ClearDebug(); }
+void FrameDebugViews::AppendOtp(const std::string& text) { frame_.OutputOTP(text); }
+void FrameDebugViews::ResetRawCommand() { frame_.GetOutputBar().ResetRawCommand(); }
+void FrameDebugViews::ShowRawCommandPane() { frame_.GetOutputBar().ShowRawCommandPane(); }
+void FrameDebugViews::ShowToolPane() { frame_.GetOutputBar().ShowToolPane(); }
+void FrameDebugViews::UpdateConnectionIndicator(bool) { frame_.UpdateConnectionIndicator(); }
 
 void FrameDebugViews::UpdateStatusBar() {
     // Each status pane repaints as it is set; the connection pane is the one the group changes.
-    m_frame.UpdateConnectionIndicator();
+    frame_.UpdateConnectionIndicator();
 }
 
 void FrameDebugViews::BringToFront() {
@@ -35,25 +35,25 @@ void FrameDebugViews::BringToFront() {
 }
 
 void FrameDebugViews::InsertDebugMenu() {
-    if (FrameWindow* window = m_frame.Window()) window->InsertDebugMenu();
+    if (FrameWindow* window = frame_.Window()) window->InsertDebugMenu();
     UpdateDebugToolbars();
 }
 
 void FrameDebugViews::SetViewMenu(int resource) {
-    FrameWindow* window = m_frame.Window();
+    FrameWindow* window = frame_.Window();
     if (!window) return;
-    std::vector<unsigned> ids = DebugWindowMenuCommands(resource, m_frame.ProjectCommands().GetDebugMenu());
+    std::vector<unsigned> ids = DebugWindowMenuCommands(resource, frame_.ProjectCommands().GetDebugMenu());
     // A window the factory did not make (not built for this front end) gets no item: its toggle
     // would do nothing.
     std::erase_if(ids, [&](unsigned id) {
         const auto command = WindowCommandOf(id);
-        return !command || !m_windows.Window(command->slot);
+        return !command || !windows_.Window(command->slot);
     });
     window->SetViewMenu(resource, ids);
 }
 
 void FrameDebugViews::UpdateDebugToolbars() {
-    if (FrameWindow* window = m_frame.Window()) window->UpdateToolbar(res::IDW_DEBUG_BAR);
+    if (FrameWindow* window = frame_.Window()) window->UpdateToolbar(res::IDW_DEBUG_BAR);
 }
 
 void FrameDebugViews::SetStopButtonState(int) {
@@ -61,74 +61,74 @@ void FrameDebugViews::SetStopButtonState(int) {
     UpdateDebugToolbars();
 }
 
-void DocumentMarks::SaveModifiedDocuments() { m_frame.SaveModifiedDocuments(); }
+void DocumentMarks::SaveModifiedDocuments() { frame_.SaveModifiedDocuments(); }
 
 std::optional<std::string> DocumentMarks::ActiveDocumentPath() {
     std::string path;
-    m_frame.GetActiveDocumentPath(path);
+    frame_.GetActiveDocumentPath(path);
     if (path.empty()) return std::nullopt;
     return path;
 }
 
 std::vector<std::string> DocumentMarks::OpenDocumentPaths() {
     std::vector<std::string> out;
-    DocumentList& documents = m_frame.Documents();
+    DocumentList& documents = frame_.Documents();
     for (int i = 0; i < documents.Count(); ++i) out.push_back(documents.PathAt(i));
     return out;
 }
 
 bool DocumentMarks::OpenSourceFile(const std::string& path) {
     std::string opened = path;
-    return m_frame.OpenSourceFile(opened);
+    return frame_.OpenSourceFile(opened);
 }
 
 // ---- the group ----
 
 FrameDebug::FrameDebug(CMainFrame& frame)
-    : m_frame(frame),
-      m_windowHost(frame),
-      m_windowServices(frame),
-      m_memoryServices(frame),
-      m_disassemblyServices(frame),
-      m_windows(m_windowHost),
-      m_views(frame, m_windows),
-      m_group(std::make_unique<NrDebugCommands>(frame.GetUi(), m_views, frame.GetDispatcher())),
-      m_transfers(std::make_unique<NrTransferCommands>(*m_group)),
-      m_registers(std::make_unique<FrameRegisterAccess>(*m_group, m_windows)) {
-    m_windowHost.SetGroup(m_group.get());
-    m_transfers->Install(*m_group);
-    m_group->SetProgramFolder(frame.GetProgramFolder());
-    m_group->SetDatabase(&frame.GetMcuDatabase());
-    m_group->SetBuildService(&frame.Build());
-    m_group->SetFrameServices(&frame.GetFrameServices());
-    m_group->SetPadSettings(&frame.ProjectCommands().GetPadSettings());
+    : frame_(frame),
+      windowHost_(frame),
+      windowServices_(frame),
+      memoryServices_(frame),
+      disassemblyServices_(frame),
+      windows_(windowHost_),
+      views_(frame, windows_),
+      group_(std::make_unique<NrDebugCommands>(frame.GetUi(), views_, frame.GetDispatcher())),
+      transfers_(std::make_unique<NrTransferCommands>(*group_)),
+      registers_(std::make_unique<FrameRegisterAccess>(*group_, windows_)) {
+    windowHost_.SetGroup(group_.get());
+    transfers_->Install(*group_);
+    group_->SetProgramFolder(frame.GetProgramFolder());
+    group_->SetDatabase(&frame.GetMcuDatabase());
+    group_->SetBuildService(&frame.Build());
+    group_->SetFrameServices(&frame.GetFrameServices());
+    group_->SetPadSettings(&frame.ProjectCommands().GetPadSettings());
     // The build side's factory is the one creator of the debug target; its
     // connection is the group's.
     DebugTargetParts parts;
-    parts.host = m_group.get();
-    parts.norvaneConnection = [this] { return m_group->MakeTargetConnection(); };
-    parts.xtensaConnection = [this] { return m_group->MakeXtensaConnection(); };
-    parts.targetChanged = [this](NrCommonDebugger* target) { m_group->SetDebugger(target); };
+    parts.host = group_.get();
+    parts.norvaneConnection = [this] { return group_->MakeTargetConnection(); };
+    parts.xtensaConnection = [this] { return group_->MakeXtensaConnection(); };
+    parts.targetChanged = [this](NrCommonDebugger* target) { group_->SetDebugger(target); };
     frame.Build().Tools().SetDebugTargetParts(std::move(parts));
-    frame.Build().SetIcspDownload([this] { return m_group->ProjectState().icspOnly; },
-                                  [this] { m_group->OnDownload(); });
+    frame.Build().SetIcspDownload([this] { return group_->ProjectState().icspOnly; },
+                                  [this] { group_->OnDownload(); });
 }
 
 FrameDebug::~FrameDebug() {
     // The target names the group as its host and talks through its connection.
-    m_group->ReleaseTargetConnection();
-    m_frame.Build().Tools().DeleteDebugger();
-    m_frame.Build().Tools().SetDebugTargetParts({});
+    group_->ReleaseTargetConnection();
+    frame_.Build().Tools().DeleteDebugger();
+    frame_.Build().Tools().SetDebugTargetParts({});
 }
 
 void FrameDebug::ProjectOpened() {
-    m_group->SetProject(&m_frame.GetProject());
-    m_group->OnProjectOpened();
+    group_->SetProject(&frame_.GetProject());
+    group_->OnProjectOpened();
 }
 
 void FrameDebug::ProjectClosed() {
-    m_group->OnProjectClosed();
-    m_group->SetProject(nullptr);
+    group_->OnProjectClosed();
+    group_->SetProject(nullptr);
 }
 
 bool FrameDebug::Query(unsigned id, CommandState& state) {
@@ -137,7 +137,7 @@ bool FrameDebug::Query(unsigned id, CommandState& state) {
         state.enabled = CanConfigureEmulator();
         return true;
     }
-    return m_group->Query(id, state) || m_transfers->Query(id, state) || m_windows.QueryCommand(id, state);
+    return group_->Query(id, state) || transfers_->Query(id, state) || windows_.QueryCommand(id, state);
 }
 
 bool FrameDebug::Run(unsigned id) {
@@ -148,83 +148,83 @@ bool FrameDebug::Run(unsigned id) {
     }
     if (id == res::ID_OTP_OPTIONS) {
         CommandState state;
-        if (m_transfers->Query(id, state) && state.enabled) m_views.OnOtpOptions();
+        if (transfers_->Query(id, state) && state.enabled) views_.OnOtpOptions();
         return true;
     }
     const bool session = IsDebugSession();
-    const bool handled = m_group->Run(id) || m_transfers->Run(id) || m_windows.OnCommand(id);
+    const bool handled = group_->Run(id) || transfers_->Run(id) || windows_.OnCommand(id);
     // The end of a debug session puts the Build menu back.
     if (session && !IsDebugSession())
-        if (FrameWindow* window = m_frame.Window()) window->InsertBuildMenu();
+        if (FrameWindow* window = frame_.Window()) window->InsertBuildMenu();
     return handled;
 }
 
 bool FrameDebug::CanConfigureEmulator() const {
-    return !m_group->IsConnected() && m_frame.IsProjectOpen() && !m_group->ProjectState().simulator;
+    return !group_->IsConnected() && frame_.IsProjectOpen() && !group_->ProjectState().simulator;
 }
 
 void FrameDebug::OnEmulatorConfiguration() {
-    targetconn::NrCommonComm* comm = m_group->GetComm();
+    targetconn::NrCommonComm* comm = group_->GetComm();
     if (comm == nullptr) return;
     targetconn::NrEmulConfig& record = comm->Config();
     // A record nothing has configured yet starts from the project's serial settings.
     if (record.GetCommPort().empty()) {
-        const ConnectionSettings& project = m_frame.ProjectCommands().GetConnectionSettings();
+        const ConnectionSettings& project = frame_.ProjectCommands().GetConnectionSettings();
         record.SetCommPort(project.port);
         record.SetBaudRate(project.baudRate);
     }
-    if (!m_views.RunEmulatorConfigDialog(record)) return;
-    NrProject& project = m_frame.GetProject();
+    if (!views_.RunEmulatorConfigDialog(record)) return;
+    NrProject& project = frame_.GetProject();
     project.SetComSettings(record.GetCommPort(), std::to_string(record.GetBaudRate()));
     project.SetModified(1);
 }
 
 // ---- DebugWindowManager ----
 
-void FrameDebug::RestoreDebugWindows(const DEBUGMENUINFO& menu) { m_windows.RestoreDebugWindows(menu); }
-void FrameDebug::DestroyDebugWindows() { m_windows.DestroyDebugWindows(); }
-void FrameDebug::LoadWindowLayout(const std::string& workspacePath) { m_windows.LoadWindowLayout(workspacePath); }
-void FrameDebug::SaveWindowLayout() { m_windows.SaveWindowLayout(m_frame.GetProject().GetWorkspacePath()); }
-void FrameDebug::SaveDebugWindowVisibility(WindowStates& states) { m_windows.SaveDebugWindowVisibility(states); }
+void FrameDebug::RestoreDebugWindows(const DEBUGMENUINFO& menu) { windows_.RestoreDebugWindows(menu); }
+void FrameDebug::DestroyDebugWindows() { windows_.DestroyDebugWindows(); }
+void FrameDebug::LoadWindowLayout(const std::string& workspacePath) { windows_.LoadWindowLayout(workspacePath); }
+void FrameDebug::SaveWindowLayout() { windows_.SaveWindowLayout(frame_.GetProject().GetWorkspacePath()); }
+void FrameDebug::SaveDebugWindowVisibility(WindowStates& states) { windows_.SaveDebugWindowVisibility(states); }
 
 std::optional<std::vector<std::string>> FrameDebug::WatchDialogSymbols() {
-    if (!m_windows.Watch()) return std::nullopt;
-    return m_windows.Watch()->GetSymbolNames();
+    if (!windows_.Watch()) return std::nullopt;
+    return windows_.Watch()->GetSymbolNames();
 }
 
 std::optional<std::array<std::vector<std::string>, kWatchTabs>> FrameDebug::CWatchTabs() {
-    if (!m_windows.CSymbolWatch()) return std::nullopt;
-    return m_windows.CSymbolWatch()->GetExpressions();
+    if (!windows_.CSymbolWatch()) return std::nullopt;
+    return windows_.CSymbolWatch()->GetExpressions();
 }
 
 // ---- the windows' host ----
 
-bool FrameWindowHost::IsDebugging() { return m_group->IsSessionOpen(); }
-bool FrameWindowHost::IsDebugRun() { return m_group->IsDebugMode(); }
-bool FrameWindowHost::IsHalted() { return m_group->IsHalted(); }
-bool FrameWindowHost::IsOtpRunning() { return m_group->IsOtpRunning(); }
-bool FrameWindowHost::IsLineStepping() { return m_group->IsStepInProgress(); }
+bool FrameWindowHost::IsDebugging() { return group_->IsSessionOpen(); }
+bool FrameWindowHost::IsDebugRun() { return group_->IsDebugMode(); }
+bool FrameWindowHost::IsHalted() { return group_->IsHalted(); }
+bool FrameWindowHost::IsOtpRunning() { return group_->IsOtpRunning(); }
+bool FrameWindowHost::IsLineStepping() { return group_->IsStepInProgress(); }
 
 std::vector<std::string> FrameWindowHost::CallStackLines() {
     std::vector<std::string> lines;
-    m_frames.clear();
-    NrCommonDebugger* target = m_group->GetDebugger();
+    frames_.clear();
+    NrCommonDebugger* target = group_->GetDebugger();
     if (!target) return lines;
-    m_frames = target->BuildStackFrames();
-    target->GetCallStack(lines, m_frames);
+    frames_ = target->BuildStackFrames();
+    target->GetCallStack(lines, frames_);
     return lines;
 }
 
 void FrameWindowHost::HoldTargetFrame(bool hold) {
-    if (NrCommonDebugger* target = m_group->GetDebugger()) target->HoldTargetFrame(hold);
+    if (NrCommonDebugger* target = group_->GetDebugger()) target->HoldTargetFrame(hold);
 }
 
 DebugWindowDevice FrameWindowHost::Device() {
-    const CHIPINFO& chip = m_group->ChipInfo();
+    const CHIPINFO& chip = group_->ChipInfo();
     DebugWindowDevice d;
     d.addressMode = chip.AddressMode;
-    d.programLength = m_group->GetDeviceRomSize();
-    d.programStart = FamilyRowOf(m_group->GetEmulatorType()).codeAtResetAddress ? chip.ResetAddress : 0;
+    d.programLength = group_->GetDeviceRomSize();
+    d.programStart = FamilyRowOf(group_->GetEmulatorType()).codeAtResetAddress ? chip.ResetAddress : 0;
     d.familyProgramLength = chip.ProgLength;
     d.cgRomSize = chip.CGRomMemory;
     d.scratchStart = chip.ScratchStart;
@@ -242,64 +242,64 @@ DebugWindowDevice FrameWindowHost::Device() {
 }
 
 RegisterWindowConfig FrameWindowHost::RegisterTables() {
-    const CHIPINFO& chip = m_group->ChipInfo();
+    const CHIPINFO& chip = group_->ChipInfo();
     RegisterWindowConfig c;
-    c.emulatorType = m_group->GetEmulatorType();
+    c.emulatorType = group_->GetEmulatorType();
     c.registerMask = chip.RegisterMask;
     c.portsMask = chip.PortsRegisterMask;
     c.timerMask = chip.TCRegisterMask;
     c.expandedBankMask = chip.ExpandedBankMask;
     c.peripheralMask = chip.PeripheralMask;
-    c.system = m_group->SystemRegisters();
-    c.ports = m_group->PortRegisters();
-    c.timer = m_group->TimerRegisters();
-    c.peripherals = m_group->Peripherals();
+    c.system = group_->SystemRegisters();
+    c.ports = group_->PortRegisters();
+    c.timer = group_->TimerRegisters();
+    c.peripherals = group_->Peripherals();
     return c;
 }
 
 void FrameWindowHost::ShowCreateFailure(const std::string& text) {
-    m_frame.GetUi().MessageBox(text, MsgIcon::Error, MsgButtons::Ok);
+    frame_.GetUi().MessageBox(text, MsgIcon::Error, MsgButtons::Ok);
 }
 
 bool FrameWindowHost::LayoutFileEnabled() {
-    return m_frame.GetProject().GetProjectType() != kProjectOtpOnly &&
-           m_frame.Profile().GetInt(kWorkspaceProfileSection, kSaveWorkspaceProfileKey, 0) != 0;
+    return frame_.GetProject().GetProjectType() != kProjectOtpOnly &&
+           frame_.Profile().GetInt(kWorkspaceProfileSection, kSaveWorkspaceProfileKey, 0) != 0;
 }
 
-WindowStates& FrameWindowHost::States() { return m_frame.ProjectCommands().WindowStateRecords(); }
+WindowStates& FrameWindowHost::States() { return frame_.ProjectCommands().WindowStateRecords(); }
 
-void FrameWindowHost::CopyProjectWindowStates() { m_frame.GetProject().GetWindowStates(States()); }
+void FrameWindowHost::CopyProjectWindowStates() { frame_.GetProject().GetWindowStates(States()); }
 
-std::vector<std::string> FrameWindowHost::WatchNames() { return m_frame.ProjectCommands().GetWatchList(); }
+std::vector<std::string> FrameWindowHost::WatchNames() { return frame_.ProjectCommands().GetWatchList(); }
 
-CWatchTabTexts FrameWindowHost::CWatchLists() { return m_frame.ProjectCommands().GetWatchTabs(); }
+CWatchTabTexts FrameWindowHost::CWatchLists() { return frame_.ProjectCommands().GetWatchTabs(); }
 
-void FrameDebug::RemoveAllBreakpoints() { m_group->OnRemoveAllBreakpoints(); }
-void FrameDebug::DeleteBreakpointFiles() { m_group->DeleteBreakpointFiles(); }
-void FrameDebug::Disconnect() { m_group->OnDisconnect(); }
-void FrameDebug::ResetOtpState() { m_group->ResetOtpState(); }
-bool FrameDebug::HasDebugTarget() const { return m_group->GetDebugger() != nullptr; }
+void FrameDebug::RemoveAllBreakpoints() { group_->OnRemoveAllBreakpoints(); }
+void FrameDebug::DeleteBreakpointFiles() { group_->DeleteBreakpointFiles(); }
+void FrameDebug::Disconnect() { group_->OnDisconnect(); }
+void FrameDebug::ResetOtpState() { group_->ResetOtpState(); }
+bool FrameDebug::HasDebugTarget() const { return group_->GetDebugger() != nullptr; }
 
 // ---- FrameConnection ----
 
-bool FrameDebug::IsConnected() const { return m_group->IsConnected(); }
-bool FrameDebug::IsDebugSession() const { return m_group->IsSessionOpen(); }
+bool FrameDebug::IsConnected() const { return group_->IsConnected(); }
+bool FrameDebug::IsDebugSession() const { return group_->IsSessionOpen(); }
 
 void FrameDebug::EndSessionForClose() {
     try {
-        m_group->SendCommand(targetconn::code::kStop);
+        group_->SendCommand(targetconn::code::kStop);
     } catch (const NrErrorHandling&) {
         // The window closes anyway; the failure was reported by the command path.
     }
-    m_group->EndDebugSession(false);
+    group_->EndDebugSession(false);
 }
 
-void FrameDebug::CloseForClose() { m_group->CloseConnection(); }
+void FrameDebug::CloseForClose() { group_->CloseConnection(); }
 
 std::vector<uint8_t> FrameDebug::SendRaw(const std::vector<uint8_t>& bytes) {
-    if (!m_group->IsConnected()) throw NrErrorHandling(static_cast<unsigned>(res::IDS_ERR_SEND_COMMAND));
+    if (!group_->IsConnected()) throw NrErrorHandling(static_cast<unsigned>(res::IDS_ERR_SEND_COMMAND));
     std::vector<uint8_t> answer(kRawAnswerSize);
-    const int n = m_group->SendRawCommand(bytes.data(), static_cast<int>(bytes.size()), answer.data(), kRawAnswerSize);
+    const int n = group_->SendRawCommand(bytes.data(), static_cast<int>(bytes.size()), answer.data(), kRawAnswerSize);
     answer.resize(static_cast<size_t>(n));
     return answer;
 }

@@ -25,7 +25,7 @@ class CMainFrame;
 // takes it: document paths, opening and saving; no marks, caret or lines.
 class DocumentMarks final : public EditorMarks {
 public:
-    explicit DocumentMarks(CMainFrame& frame) : m_frame(frame) {}
+    explicit DocumentMarks(CMainFrame& frame) : frame_(frame) {}
     void SaveModifiedDocuments() override;
     std::optional<std::string> ActiveDocumentPath() override;
     int CaretLine() override { return 0; }
@@ -37,7 +37,7 @@ public:
     void GoToLine(int) override {}
 
 private:
-    CMainFrame& m_frame;
+    CMainFrame& frame_;
 };
 
 // The views the group reaches as the frame has them today: the output panes,
@@ -48,13 +48,13 @@ private:
 class FrameDebugViews final : public DebugViews {
 public:
     FrameDebugViews(CMainFrame& frame, FrameDebugWindows& windows)
-        : m_frame(frame), m_documents(frame), m_windows(windows) {}
+        : frame_(frame), documents_(frame), windows_(windows) {}
     // The source editor's face; null puts the documents' back.
-    void SetEditor(EditorMarks* editor) { m_editor = editor ? editor : &m_documents; }
+    void SetEditor(EditorMarks* editor) { editor_ = editor ? editor : &documents_; }
     // The project bar's function view; null: none (silent).
-    void SetFunctionView(FunctionView* view) { m_functionView = view ? view : &m_noFunctionView; }
+    void SetFunctionView(FunctionView* view) { functionView_ = view ? view : &noFunctionView_; }
     // The program's dialogs; null: none (silent).
-    void SetDialogs(DebugDialogs* dialogs) { m_dialogs = dialogs ? dialogs : &m_noDialogs; }
+    void SetDialogs(DebugDialogs* dialogs) { dialogs_ = dialogs ? dialogs : &noDialogs_; }
 
     // DebugPanes
     void AppendDebug(const std::string& text) override;
@@ -73,74 +73,74 @@ public:
     void UpdateDebugToolbars() override;
     void SetStopButtonState(int state) override;
     // EditorMarks
-    void SaveModifiedDocuments() override { m_editor->SaveModifiedDocuments(); }
-    std::optional<std::string> ActiveDocumentPath() override { return m_editor->ActiveDocumentPath(); }
-    int CaretLine() override { return m_editor->CaretLine(); }
-    std::vector<std::string> OpenDocumentPaths() override { return m_editor->OpenDocumentPaths(); }
-    std::vector<int> BreakpointMarks(const std::string& path) override { return m_editor->BreakpointMarks(path); }
+    void SaveModifiedDocuments() override { editor_->SaveModifiedDocuments(); }
+    std::optional<std::string> ActiveDocumentPath() override { return editor_->ActiveDocumentPath(); }
+    int CaretLine() override { return editor_->CaretLine(); }
+    std::vector<std::string> OpenDocumentPaths() override { return editor_->OpenDocumentPaths(); }
+    std::vector<int> BreakpointMarks(const std::string& path) override { return editor_->BreakpointMarks(path); }
     void SetBreakpointMark(const std::string& path, int line0, bool on) override {
-        m_editor->SetBreakpointMark(path, line0, on);
+        editor_->SetBreakpointMark(path, line0, on);
     }
-    void ClearBreakpointMarks(const std::string& path) override { m_editor->ClearBreakpointMarks(path); }
-    bool OpenSourceFile(const std::string& path) override { return m_editor->OpenSourceFile(path); }
-    void GoToLine(int line0) override { m_editor->GoToLine(line0); }
+    void ClearBreakpointMarks(const std::string& path) override { editor_->ClearBreakpointMarks(path); }
+    bool OpenSourceFile(const std::string& path) override { return editor_->OpenSourceFile(path); }
+    void GoToLine(int line0) override { editor_->GoToLine(line0); }
     // DebugWindows
-    void ConfigureDebugWindows() override { m_windows.ConfigureDebugWindows(); }
-    void ClearDebugWindowValues() override { m_windows.ClearDebugWindowValues(); }
-    void SetDebugWindowsOffline(bool offline) override { m_windows.SetDebugWindowsOffline(offline); }
-    void SetDebugWindowsValuesValid(bool valid) override { m_windows.SetDebugWindowsValuesValid(valid); }
-    void RefreshDebugWindows() override { m_windows.RefreshDebugWindows(); }
-    void HideDebugWindows() override { m_windows.HideDebugWindows(); }
-    void ShowDebugWindows() override { m_windows.ShowDebugWindows(); }
-    bool IsDebugWindowVisible(unsigned commandId) override { return m_windows.IsDebugWindowVisible(commandId); }
+    void ConfigureDebugWindows() override { windows_.ConfigureDebugWindows(); }
+    void ClearDebugWindowValues() override { windows_.ClearDebugWindowValues(); }
+    void SetDebugWindowsOffline(bool offline) override { windows_.SetDebugWindowsOffline(offline); }
+    void SetDebugWindowsValuesValid(bool valid) override { windows_.SetDebugWindowsValuesValid(valid); }
+    void RefreshDebugWindows() override { windows_.RefreshDebugWindows(); }
+    void HideDebugWindows() override { windows_.HideDebugWindows(); }
+    void ShowDebugWindows() override { windows_.ShowDebugWindows(); }
+    bool IsDebugWindowVisible(unsigned commandId) override { return windows_.IsDebugWindowVisible(commandId); }
     // MemoryViews
-    void RefreshMemoryWindows() override { m_windows.RefreshMemoryWindows(); }
-    void ReloadMemoryWindows() override { m_windows.ReloadMemoryWindows(); }
-    void SetCodeMemoryOnline() override { m_windows.SetCodeMemoryOnline(); }
+    void RefreshMemoryWindows() override { windows_.RefreshMemoryWindows(); }
+    void ReloadMemoryWindows() override { windows_.ReloadMemoryWindows(); }
+    void SetCodeMemoryOnline() override { windows_.SetCodeMemoryOnline(); }
     // DisassemblyView
     bool DisassemblyWindow(uint32_t& start, uint32_t& size, bool& visible) override {
-        return m_windows.DisassemblyWindow(start, size, visible);
+        return windows_.DisassemblyWindow(start, size, visible);
     }
-    void ShowDisassemblyWindow() override { m_windows.ShowDisassemblyWindow(); }
-    void ShowPcInDisassembly(uint32_t pc, int mode) override { m_windows.ShowPcInDisassembly(pc, mode); }
-    void SetDisassemblyBinding(NrDisassembly* binding) override { m_windows.SetDisassemblyBinding(binding); }
+    void ShowDisassemblyWindow() override { windows_.ShowDisassemblyWindow(); }
+    void ShowPcInDisassembly(uint32_t pc, int mode) override { windows_.ShowPcInDisassembly(pc, mode); }
+    void SetDisassemblyBinding(NrDisassembly* binding) override { windows_.SetDisassemblyBinding(binding); }
     // RegisterViews
-    void KeepRegisterWindowState() override { m_windows.KeepRegisterWindowState(); }
-    bool IsExtRegisterDualBuffered() override { return m_windows.IsExtRegisterDualBuffered(); }
-    int ExternalRegisterBankCount() override { return m_windows.ExternalRegisterBankCount(); }
+    void KeepRegisterWindowState() override { windows_.KeepRegisterWindowState(); }
+    bool IsExtRegisterDualBuffered() override { return windows_.IsExtRegisterDualBuffered(); }
+    int ExternalRegisterBankCount() override { return windows_.ExternalRegisterBankCount(); }
     bool ExternalRegisterBankRange(int bank, uint32_t& start, uint32_t& size) override {
-        return m_windows.ExternalRegisterBankRange(bank, start, size);
+        return windows_.ExternalRegisterBankRange(bank, start, size);
     }
     // FunctionView
-    void ShowFunctionViewTab() override { m_functionView->ShowFunctionViewTab(); }
-    void FillFunctionTree() override { m_functionView->FillFunctionTree(); }
-    void HideFunctionViewTab() override { m_functionView->HideFunctionViewTab(); }
+    void ShowFunctionViewTab() override { functionView_->ShowFunctionViewTab(); }
+    void FillFunctionTree() override { functionView_->FillFunctionTree(); }
+    void HideFunctionViewTab() override { functionView_->HideFunctionViewTab(); }
     // DebugDialogs
-    void CloseOtpSheet() override { m_dialogs->CloseOtpSheet(); }
-    void OnOtpOptions() override { m_dialogs->OnOtpOptions(); }
+    void CloseOtpSheet() override { dialogs_->CloseOtpSheet(); }
+    void OnOtpOptions() override { dialogs_->OnOtpOptions(); }
     bool RunBreakpointsDialog(NrDebugCommands& group, uint32_t romSize, std::string& goFile, int& goLine) override {
-        return m_dialogs->RunBreakpointsDialog(group, romSize, goFile, goLine);
+        return dialogs_->RunBreakpointsDialog(group, romSize, goFile, goLine);
     }
     bool RunEmulatorConfigDialog(targetconn::NrEmulConfig& record) override {
-        return m_dialogs->RunEmulatorConfigDialog(record);
+        return dialogs_->RunEmulatorConfigDialog(record);
     }
 
 private:
-    CMainFrame& m_frame;
-    DocumentMarks m_documents;
-    EditorMarks* m_editor = &m_documents;
-    FrameDebugWindows& m_windows;
-    NullFunctionView m_noFunctionView;
-    FunctionView* m_functionView = &m_noFunctionView;
-    NullDebugDialogs m_noDialogs;
-    DebugDialogs* m_dialogs = &m_noDialogs;
+    CMainFrame& frame_;
+    DocumentMarks documents_;
+    EditorMarks* editor_ = &documents_;
+    FrameDebugWindows& windows_;
+    NullFunctionView noFunctionView_;
+    FunctionView* functionView_ = &noFunctionView_;
+    NullDebugDialogs noDialogs_;
+    DebugDialogs* dialogs_ = &noDialogs_;
 };
 
 // What the frame's debugger windows read of the debug side, the device and the project.
 class FrameWindowHost final : public DebugWindowHost {
 public:
-    explicit FrameWindowHost(CMainFrame& frame) : m_frame(frame) {}
-    void SetGroup(NrDebugCommands* group) { m_group = group; }
+    explicit FrameWindowHost(CMainFrame& frame) : frame_(frame) {}
+    void SetGroup(NrDebugCommands* group) { group_ = group; }
     bool IsDebugging() override;
     bool IsDebugRun() override;
     bool IsHalted() override;
@@ -157,12 +157,12 @@ public:
     RegisterWindowConfig RegisterTables() override;
     void HoldTargetFrame(bool hold) override;
     // The frames of the last call-stack refresh.
-    const StackFrames& CallStackFrames() const { return m_frames; }
+    const StackFrames& CallStackFrames() const { return frames_; }
 
 private:
-    CMainFrame& m_frame;
-    NrDebugCommands* m_group = nullptr;
-    StackFrames m_frames;
+    CMainFrame& frame_;
+    NrDebugCommands* group_ = nullptr;
+    StackFrames frames_;
 };
 
 class FrameDebug final : public CommandGroup, public DebugWindowManager, public FrameConnection {
@@ -172,17 +172,17 @@ public:
     FrameDebug(const FrameDebug&) = delete;
     FrameDebug& operator=(const FrameDebug&) = delete;
 
-    NrDebugCommands& Group() { return *m_group; }
-    const NrDebugCommands& Group() const { return *m_group; }
-    NrTransferCommands& Transfers() { return *m_transfers; }
-    FrameDebugViews& Views() { return m_views; }
-    FrameDebugWindows& Windows() { return m_windows; }
+    NrDebugCommands& Group() { return *group_; }
+    const NrDebugCommands& Group() const { return *group_; }
+    NrTransferCommands& Transfers() { return *transfers_; }
+    FrameDebugViews& Views() { return views_; }
+    FrameDebugWindows& Windows() { return windows_; }
     // What the debugger windows ask of the frame.
-    DebugWindowServices& WindowServices() { return m_windowServices; }
-    MemoryServices& MemoryWindowServices() { return m_memoryServices; }
-    DisassemblyServices& DisassemblyWindowServices() { return m_disassemblyServices; }
+    DebugWindowServices& WindowServices() { return windowServices_; }
+    MemoryServices& MemoryWindowServices() { return memoryServices_; }
+    DisassemblyServices& DisassemblyWindowServices() { return disassemblyServices_; }
     // The register windows' transfers.
-    RegisterAccess& Registers() { return *m_registers; }
+    RegisterAccess& Registers() { return *registers_; }
 
     // The group's and the transfer side's ids; the end of a session puts the
     // Build menu back.
@@ -221,16 +221,16 @@ public:
     std::vector<uint8_t> SendRaw(const std::vector<uint8_t>& bytes) override;
 
 private:
-    CMainFrame& m_frame;
-    FrameWindowHost m_windowHost;
-    FrameWindowServices m_windowServices;
-    FrameMemoryServices m_memoryServices;
-    FrameDisassemblyServices m_disassemblyServices;
-    FrameDebugWindows m_windows;
-    FrameDebugViews m_views;
-    std::unique_ptr<NrDebugCommands> m_group;
-    std::unique_ptr<NrTransferCommands> m_transfers;
-    std::unique_ptr<FrameRegisterAccess> m_registers;
+    CMainFrame& frame_;
+    FrameWindowHost windowHost_;
+    FrameWindowServices windowServices_;
+    FrameMemoryServices memoryServices_;
+    FrameDisassemblyServices disassemblyServices_;
+    FrameDebugWindows windows_;
+    FrameDebugViews views_;
+    std::unique_ptr<NrDebugCommands> group_;
+    std::unique_ptr<NrTransferCommands> transfers_;
+    std::unique_ptr<FrameRegisterAccess> registers_;
 };
 
 }  // namespace nwb

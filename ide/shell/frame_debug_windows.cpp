@@ -26,17 +26,17 @@ std::string LayoutFilePath(const std::string& workspacePath) {
 }
 
 void FrameDebugWindows::SetFactory(DebugWindowFactory* factory) {
-    if (factory == m_factory) return;
+    if (factory == factory_) return;
     DestroyDebugWindows();
-    m_factory = factory;
+    factory_ = factory;
 }
 
 DebugBar* FrameDebugWindows::Window(int slot) const {
-    return slot >= 0 && slot < kDebugWindowCount ? m_bars[static_cast<size_t>(slot)] : nullptr;
+    return slot >= 0 && slot < kDebugWindowCount ? bars_[static_cast<size_t>(slot)] : nullptr;
 }
 
 MemoryWindow* FrameDebugWindows::Memory(int slot) const {
-    return slot >= 0 && slot < kMemoryWindowCount ? m_memory[static_cast<size_t>(slot)] : nullptr;
+    return slot >= 0 && slot < kMemoryWindowCount ? memory_[static_cast<size_t>(slot)] : nullptr;
 }
 
 CodeListingWindow* FrameDebugWindows::CodeListing() const {
@@ -46,37 +46,37 @@ CodeListingWindow* FrameDebugWindows::CodeListing() const {
 RegisterWindow* FrameDebugWindows::Registers(int slot) const { return dynamic_cast<RegisterWindow*>(Window(slot)); }
 
 bool FrameDebugWindows::Visible(const DebugBar* bar) const {
-    return bar && m_factory && m_factory->IsWindowVisible(bar);
+    return bar && factory_ && factory_->IsWindowVisible(bar);
 }
 
 // ---- creation and life ----
 
 void FrameDebugWindows::CreateWindowOfSlot(int slotNumber, SlotVariant variant) {
     const SlotSpec& spec = SlotSpecOf(slotNumber, variant);
-    if (!m_factory || spec.kind == WindowKind::None || Window(slotNumber)) return;
-    if (!m_factory->Offers(spec.kind)) return;
+    if (!factory_ || spec.kind == WindowKind::None || Window(slotNumber)) return;
+    if (!factory_->Offers(spec.kind)) return;
     DebugBar* bar = nullptr;
     switch (spec.kind) {
         case WindowKind::Memory: {
-            MemoryWindow* memory = m_factory->CreateMemoryWindow(spec);
-            m_memory[static_cast<size_t>(slotNumber)] = memory;
+            MemoryWindow* memory = factory_->CreateMemoryWindow(spec);
+            memory_[static_cast<size_t>(slotNumber)] = memory;
             // The binding goes to the code view only.
             auto* listing = spec.codeView ? dynamic_cast<CodeListingWindow*>(memory) : nullptr;
-            if (listing) listing->SetDisassembly(m_disassembly);
+            if (listing) listing->SetDisassembly(disassembly_);
             bar = memory;
             break;
         }
-        case WindowKind::Register: bar = m_factory->CreateRegisterWindow(spec); break;
-        case WindowKind::Watch: bar = m_watch = m_factory->CreateWatchWindow(spec); break;
-        case WindowKind::CSymbolWatch: bar = m_cwatch = m_factory->CreateCSymbolWatchWindow(spec); break;
-        case WindowKind::CallStack: bar = m_callStack = m_factory->CreateCallStackWindow(spec); break;
+        case WindowKind::Register: bar = factory_->CreateRegisterWindow(spec); break;
+        case WindowKind::Watch: bar = watch_ = factory_->CreateWatchWindow(spec); break;
+        case WindowKind::CSymbolWatch: bar = cwatch_ = factory_->CreateCSymbolWatchWindow(spec); break;
+        case WindowKind::CallStack: bar = callStack_ = factory_->CreateCallStackWindow(spec); break;
         case WindowKind::None: break;
     }
     if (!bar) {
-        if (spec.createFailure) m_host.ShowCreateFailure(spec.createFailure);
+        if (spec.createFailure) host_.ShowCreateFailure(spec.createFailure);
         return;
     }
-    m_bars[static_cast<size_t>(slotNumber)] = bar;
+    bars_[static_cast<size_t>(slotNumber)] = bar;
 }
 
 void FrameDebugWindows::RestoreDebugWindows(const DEBUGMENUINFO& menu) {
@@ -86,23 +86,23 @@ void FrameDebugWindows::RestoreDebugWindows(const DEBUGMENUINFO& menu) {
     }
     if (menu.familyType == emu::kXtensa) {
         // The code views show one more digit than the program memory's size needs.
-        const int digits = HexDigits(m_host.Device().programLength) + 1;
+        const int digits = HexDigits(host_.Device().programLength) + 1;
         for (const int s : {slot::kCodeMemory, slot::kDisassembly})
             if (MemoryWindow* memory = Memory(s)) memory->SetAddressWidth(digits);
     }
 }
 
 void FrameDebugWindows::DestroyDebugWindows() {
-    std::array<DebugBar*, kDebugWindowCount> bars = m_bars;
+    std::array<DebugBar*, kDebugWindowCount> bars = bars_;
     // Every pointer is cleared before its window goes.
-    m_bars.fill(nullptr);
-    m_memory.fill(nullptr);
-    m_watch = nullptr;
-    m_cwatch = nullptr;
-    m_callStack = nullptr;
-    if (!m_factory) return;
+    bars_.fill(nullptr);
+    memory_.fill(nullptr);
+    watch_ = nullptr;
+    cwatch_ = nullptr;
+    callStack_ = nullptr;
+    if (!factory_) return;
     for (DebugBar* bar : bars)
-        if (bar) m_factory->DestroyWindow(bar);
+        if (bar) factory_->DestroyWindow(bar);
 }
 
 void FrameDebugWindows::SaveDebugWindowVisibility(WindowStates& states) const {
@@ -110,29 +110,29 @@ void FrameDebugWindows::SaveDebugWindowVisibility(WindowStates& states) const {
 }
 
 void FrameDebugWindows::ApplyWindowStates() {
-    const WindowStates& states = m_host.States();
+    const WindowStates& states = host_.States();
     for (int i = 0; i < kDebugWindowCount; ++i)
         if (DebugBar* bar = Window(i)) bar->SetShowInDebug(states[static_cast<size_t>(i)].open != 0);
-    if (m_watch) {
+    if (watch_) {
         // The window inserts each name at the top: handing it the saved list last name first
         // keeps the order the user saw.
-        const std::vector<std::string> names = m_host.WatchNames();
-        m_watch->SetSymbolNames({names.rbegin(), names.rend()});
+        const std::vector<std::string> names = host_.WatchNames();
+        watch_->SetSymbolNames({names.rbegin(), names.rend()});
     }
-    if (m_cwatch) m_cwatch->SetExpressions(m_host.CWatchLists());
+    if (cwatch_) cwatch_->SetExpressions(host_.CWatchLists());
 }
 
 void FrameDebugWindows::SaveWindowLayout(const std::string& workspacePath) {
-    if (!m_factory || workspacePath.empty() || !m_host.LayoutFileEnabled()) return;
-    m_factory->SaveLayout(LayoutFilePath(workspacePath));
+    if (!factory_ || workspacePath.empty() || !host_.LayoutFileEnabled()) return;
+    factory_->SaveLayout(LayoutFilePath(workspacePath));
 }
 
 void FrameDebugWindows::LoadWindowLayout(const std::string& workspacePath) {
-    m_host.CopyProjectWindowStates();
+    host_.CopyProjectWindowStates();
     ApplyWindowStates();
-    if (!m_factory || !m_host.LayoutFileEnabled()) return;
+    if (!factory_ || !host_.LayoutFileEnabled()) return;
     // A file the docking layout refuses is ignored.
-    m_factory->LoadLayout(LayoutFilePath(workspacePath));
+    factory_->LoadLayout(LayoutFilePath(workspacePath));
 }
 
 // ---- commands ----
@@ -162,20 +162,20 @@ bool FrameDebugWindows::OnCommand(unsigned id) {
 bool FrameDebugWindows::QueryCommand(unsigned id, CommandState& state) const {
     const auto command = WindowCommandOf(id);
     if (!command) return false;
-    state.enabled = m_host.IsDebugging();
+    state.enabled = host_.IsDebugging();
     state.checked = Visible(Window(command->slot));
     return true;
 }
 
 bool FrameDebugWindows::ToggleOffline(bool otpMatters) const {
-    return !(m_host.IsDebugRun() && m_host.IsHalted() && !(otpMatters && m_host.IsOtpRunning()));
+    return !(host_.IsDebugRun() && host_.IsHalted() && !(otpMatters && host_.IsOtpRunning()));
 }
 
 void FrameDebugWindows::ToggleMemoryWindow(int slotNumber) {
     MemoryWindow* memory = Memory(slotNumber);
     if (!memory) return;
-    memory->SetOffline(!(m_host.IsHalted() && !m_host.IsOtpRunning()));
-    m_factory->ShowControlBar(memory, !Visible(memory));
+    memory->SetOffline(!(host_.IsHalted() && !host_.IsOtpRunning()));
+    factory_->ShowControlBar(memory, !Visible(memory));
     memory->SetValuesValid(false);
     if (Visible(memory)) memory->RefreshView();
     RefreshMemoryWindows();
@@ -188,28 +188,28 @@ void FrameDebugWindows::ToggleDebugBar(int slotNumber, bool otpMatters) {
     DebugBar* bar = Window(slotNumber);
     if (!bar) return;
     bar->SetOffline(ToggleOffline(otpMatters));
-    m_factory->ShowControlBar(bar, !Visible(bar));
+    factory_->ShowControlBar(bar, !Visible(bar));
     bar->SetValuesValid(false);
     if (Visible(bar)) bar->Refresh();
 }
 
 void FrameDebugWindows::ToggleWatchWindow() {
-    if (!m_watch) return;
-    m_watch->SetOffline(ToggleOffline(true));
-    m_factory->ShowControlBar(m_watch, !Visible(m_watch));
-    if (Visible(m_watch)) m_watch->RefreshValues();
+    if (!watch_) return;
+    watch_->SetOffline(ToggleOffline(true));
+    factory_->ShowControlBar(watch_, !Visible(watch_));
+    if (Visible(watch_)) watch_->RefreshValues();
 }
 
 void FrameDebugWindows::ToggleCSymbolWatchWindow() {
-    if (!m_cwatch) return;
-    m_factory->ShowControlBar(m_cwatch, !Visible(m_cwatch));
+    if (!cwatch_) return;
+    factory_->ShowControlBar(cwatch_, !Visible(cwatch_));
     UpdateCSymbolWatchWindow();
 }
 
 void FrameDebugWindows::ToggleCallStackWindow() {
-    if (!m_callStack) return;
-    if (m_host.IsDebugRun() && m_host.IsHalted() && !m_host.IsOtpRunning()) FillCallStack();
-    m_factory->ShowControlBar(m_callStack, !Visible(m_callStack));
+    if (!callStack_) return;
+    if (host_.IsDebugRun() && host_.IsHalted() && !host_.IsOtpRunning()) FillCallStack();
+    factory_->ShowControlBar(callStack_, !Visible(callStack_));
 }
 
 // ---- refresh ----
@@ -218,19 +218,19 @@ namespace {
 // The target's frame held for one refresh.
 class TargetFrameHold {
 public:
-    explicit TargetFrameHold(DebugWindowHost& host) : m_host(host) { m_host.HoldTargetFrame(true); }
-    ~TargetFrameHold() { m_host.HoldTargetFrame(false); }
+    explicit TargetFrameHold(DebugWindowHost& host) : host_(host) { host_.HoldTargetFrame(true); }
+    ~TargetFrameHold() { host_.HoldTargetFrame(false); }
     TargetFrameHold(const TargetFrameHold&) = delete;
     TargetFrameHold& operator=(const TargetFrameHold&) = delete;
 
 private:
-    DebugWindowHost& m_host;
+    DebugWindowHost& host_;
 };
 }  // namespace
 
 void FrameDebugWindows::RefreshDebugWindows() {
-    if (m_host.IsLineStepping() || !m_host.IsDebugging()) return;
-    const TargetFrameHold hold(m_host);
+    if (host_.IsLineStepping() || !host_.IsDebugging()) return;
+    const TargetFrameHold hold(host_);
     for (const int s : kStopRefreshBars) RefreshDebugBar(s);
     UpdateCSymbolWatchWindow();
     UpdateCallStackWindow();
@@ -241,7 +241,7 @@ void FrameDebugWindows::RefreshDebugWindows() {
 }
 
 void FrameDebugWindows::RefreshAfterValueEdit() {
-    const TargetFrameHold hold(m_host);
+    const TargetFrameHold hold(host_);
     for (const int s : kEditRefreshBars) RefreshDebugBar(s);
     RefreshExpandedRegisterWindow();
     UpdateCSymbolWatchWindow();
@@ -256,7 +256,7 @@ void FrameDebugWindows::RefreshDebugBar(int slotNumber) {
 }
 
 void FrameDebugWindows::RefreshMemoryWindows() {
-    for (MemoryWindow* memory : m_memory) {
+    for (MemoryWindow* memory : memory_) {
         if (!Visible(memory)) continue;
         memory->RefreshView();
         memory->SetValuesValid(true);
@@ -264,7 +264,7 @@ void FrameDebugWindows::RefreshMemoryWindows() {
 }
 
 void FrameDebugWindows::ReloadMemoryWindows() {
-    for (MemoryWindow* memory : m_memory)
+    for (MemoryWindow* memory : memory_)
         if (memory) memory->Reload();
 }
 
@@ -273,7 +273,7 @@ void FrameDebugWindows::SetCodeMemoryOnline() {
 }
 
 void FrameDebugWindows::SetDisassemblyBinding(NrDisassembly* binding) {
-    m_disassembly = binding;
+    disassembly_ = binding;
     if (CodeListingWindow* listing = CodeListing()) listing->SetDisassembly(binding);
 }
 
@@ -295,7 +295,7 @@ void FrameDebugWindows::ShowPcInDisassembly(uint32_t pc, int mode) {
 }
 
 void FrameDebugWindows::RefreshWatchWindow() {
-    if (Visible(m_watch)) m_watch->RefreshValues();
+    if (Visible(watch_)) watch_->RefreshValues();
 }
 
 void FrameDebugWindows::RefreshExpandedRegisterWindow() {
@@ -303,24 +303,24 @@ void FrameDebugWindows::RefreshExpandedRegisterWindow() {
     RefreshDebugBar(slot::kVelkExpanded);
 }
 
-void FrameDebugWindows::FillCallStack() { m_callStack->SetText(m_host.CallStackLines()); }
+void FrameDebugWindows::FillCallStack() { callStack_->SetText(host_.CallStackLines()); }
 
 void FrameDebugWindows::UpdateCallStackWindow() {
-    if (Visible(m_callStack)) FillCallStack();
+    if (Visible(callStack_)) FillCallStack();
 }
 
 void FrameDebugWindows::UpdateCSymbolWatchWindow() {
-    if (!Visible(m_cwatch)) return;
-    const TargetFrameHold hold(m_host);
-    m_cwatch->UpdateValues();
+    if (!Visible(cwatch_)) return;
+    const TargetFrameHold hold(host_);
+    cwatch_->UpdateValues();
 }
 
 // ---- DebugWindows ----
 
 void FrameDebugWindows::ConfigureDebugWindows() {
-    const DebugWindowDevice d = m_host.Device();
+    const DebugWindowDevice d = host_.Device();
     const int cellSize = d.addressMode == 1 ? 2 : 4;
-    for (MemoryWindow* memory : m_memory) {
+    for (MemoryWindow* memory : memory_) {
         if (!memory) continue;
         memory->SetAddressMode(d.addressMode);
         memory->SetCellSize(cellSize);
@@ -355,7 +355,7 @@ void FrameDebugWindows::ConfigureDebugWindows() {
     bool anyRegisters = false;
     for (int s = 0; s < kDebugWindowCount; ++s) anyRegisters = anyRegisters || Registers(s);
     if (!anyRegisters) return;
-    const RegisterWindowConfig tables = m_host.RegisterTables();
+    const RegisterWindowConfig tables = host_.RegisterTables();
     for (int s = 0; s < kDebugWindowCount; ++s)
         if (RegisterWindow* window = Registers(s)) window->Configure(tables);
 }
@@ -398,35 +398,35 @@ void FrameDebugWindows::RebuildBankTabs() {
 }
 
 void FrameDebugWindows::ClearDebugWindowValues() {
-    for (DebugBar* bar : m_bars)
+    for (DebugBar* bar : bars_)
         if (bar) bar->ClearValues();
 }
 
 void FrameDebugWindows::SetDebugWindowsOffline(bool offline) {
-    for (DebugBar* bar : m_bars)
+    for (DebugBar* bar : bars_)
         if (bar) bar->SetOffline(offline);
 }
 
 void FrameDebugWindows::SetDebugWindowsValuesValid(bool valid) {
-    for (DebugBar* bar : m_bars)
+    for (DebugBar* bar : bars_)
         if (Visible(bar)) bar->SetValuesValid(valid);
 }
 
 void FrameDebugWindows::HideDebugWindows() {
-    SaveDebugWindowVisibility(m_host.States());
+    SaveDebugWindowVisibility(host_.States());
     // Debugging ends: the next connection narrows the banked windows' tabs again.
     RebuildBankTabs();
-    for (DebugBar* bar : m_bars) {
+    for (DebugBar* bar : bars_) {
         if (!bar) continue;
         const bool visible = Visible(bar);
         bar->SetShowInDebug(visible);
-        if (visible) m_factory->ShowControlBar(bar, false);
+        if (visible) factory_->ShowControlBar(bar, false);
     }
 }
 
 void FrameDebugWindows::ShowDebugWindows() {
-    for (DebugBar* bar : m_bars)
-        if (bar && bar->GetShowInDebug() && !Visible(bar)) m_factory->ShowControlBar(bar, true);
+    for (DebugBar* bar : bars_)
+        if (bar && bar->GetShowInDebug() && !Visible(bar)) factory_->ShowControlBar(bar, true);
     RefreshDebugWindows();
 }
 

@@ -68,7 +68,7 @@ std::string LayoutFilePath(const std::string& workspacePath);
 
 class FrameDebugWindows final : public DebugWindows, public RegisterViews {
 public:
-    explicit FrameDebugWindows(DebugWindowHost& host) : m_host(host) {}
+    explicit FrameDebugWindows(DebugWindowHost& host) : host_(host) {}
     FrameDebugWindows(const FrameDebugWindows&) = delete;
     FrameDebugWindows& operator=(const FrameDebugWindows&) = delete;
 
@@ -79,9 +79,9 @@ public:
     MemoryWindow* Memory(int slot) const;
     // The disassembly view; null when the slot holds none.
     CodeListingWindow* CodeListing() const;
-    WatchVariableWindow* Watch() const { return m_watch; }
-    CSymbolWatchWindow* CSymbolWatch() const { return m_cwatch; }
-    CallStackWindow* CallStack() const { return m_callStack; }
+    WatchVariableWindow* Watch() const { return watch_; }
+    CSymbolWatchWindow* CSymbolWatch() const { return cwatch_; }
+    CallStackWindow* CallStack() const { return callStack_; }
     // The register window of a slot; null when the slot holds none.
     RegisterWindow* Registers(int slot) const;
 
@@ -156,14 +156,14 @@ private:
     // The window of the external-register banks (DalenA's, or the internal I/O of OrvoB and OrvoD).
     RegisterWindow* ExternalBankWindow() const;
 
-    DebugWindowHost& m_host;
-    DebugWindowFactory* m_factory = nullptr;
-    std::array<DebugBar*, kDebugWindowCount> m_bars{};
-    std::array<MemoryWindow*, kMemoryWindowCount> m_memory{};
-    WatchVariableWindow* m_watch = nullptr;
-    CSymbolWatchWindow* m_cwatch = nullptr;
-    CallStackWindow* m_callStack = nullptr;
-    NrDisassembly* m_disassembly = nullptr;
+    DebugWindowHost& host_;
+    DebugWindowFactory* factory_ = nullptr;
+    std::array<DebugBar*, kDebugWindowCount> bars_{};
+    std::array<MemoryWindow*, kMemoryWindowCount> memory_{};
+    WatchVariableWindow* watch_ = nullptr;
+    CSymbolWatchWindow* cwatch_ = nullptr;
+    CallStackWindow* callStack_ = nullptr;
+    NrDisassembly* disassembly_ = nullptr;
 };
 
 }  // namespace nwb

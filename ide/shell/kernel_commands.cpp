@@ -75,7 +75,7 @@ std::optional<std::string> FindByFileName(const std::vector<std::string>& paths,
 
 bool NrKernelCommands::Query(unsigned id, CommandState& state) {
     if (id != res::ID_VIEW_KIVOOSGEN) return false;
-    state = CommandState{m_frame.IsProjectOpen() && m_frame.GetProject().UsesKivo() != 0, false};
+    state = CommandState{frame_.IsProjectOpen() && frame_.GetProject().UsesKivo() != 0, false};
     return true;
 }
 
@@ -91,7 +91,7 @@ void NrKernelCommands::OnConfigureKernel() {
 }
 
 int NrKernelCommands::ConfigureKernel(int mode) {
-    NrProject& project = m_frame.GetProject();
+    NrProject& project = frame_.GetProject();
     const std::string folder = project.GetProjectFolder();
     std::vector<std::string> sources;
     for (const auto& node : project.GetSourceFileNodes()) sources.push_back(node.GetPath());
@@ -100,21 +100,21 @@ int NrKernelCommands::ConfigureKernel(int mode) {
     args.mode = mode;
     if (auto found = FindByFileName(sources, kDeviceFileName)) {
         args.devicePath = *found;
-        m_frame.MakeAbsolutePath(args.devicePath);
+        frame_.MakeAbsolutePath(args.devicePath);
         args.deviceExists = 1;
     } else {
         args.devicePath = (std::filesystem::path(folder) / kDeviceFileName).string();
     }
     if (auto found = FindByFileName(project.GetDependencies(), kKernelHeaderName)) {
         args.headerPath = *found;
-        m_frame.MakeAbsolutePath(args.headerPath);
+        frame_.MakeAbsolutePath(args.headerPath);
         args.headerExists = 1;
     } else {
         args.headerPath = (std::filesystem::path(folder) / kKernelHeaderName).string();
     }
 
-    UiServices& ui = m_frame.GetUi();
-    platform::LibraryHandle library = platform::libraryOpen(m_frame.GetProgramFolder() + toolhost::kKivoLibrary);
+    UiServices& ui = frame_.GetUi();
+    platform::LibraryHandle library = platform::libraryOpen(frame_.GetProgramFolder() + toolhost::kKivoLibrary);
     if (!library) {
         ui.MessageBox(kKernelLoadError, MsgIcon::Error, MsgButtons::Ok);
         return toolhost::kKivoCancel;
@@ -129,7 +129,7 @@ int NrKernelCommands::ConfigureKernel(int mode) {
         return toolhost::kKivoCancel;
     }
     KivoGenData data;
-    m_frame.GetMcuDatabase().GetKivoGenData(data, project.GetTarget().chipId);
+    frame_.GetMcuDatabase().GetKivoGenData(data, project.GetTarget().chipId);
     toolhost::KivoGenData target{data.DefaultTick, data.RegistryPath};
     args.driverLibraries = &drivers;
     args.kernelLibraries = &kernel;
@@ -139,8 +139,8 @@ int NrKernelCommands::ConfigureKernel(int mode) {
     const int answer = entry(std::move(args));
 
     if (answer == toolhost::kKivoOk || answer == toolhost::kKivoWizardFinish) {
-        if (!deviceInProject) m_frame.ProjectCommands().AddFileToProject(devicePath, true);
-        if (NrCommonLinker* linker = m_frame.GetToolDrivers().GetLinker()) {
+        if (!deviceInProject) frame_.ProjectCommands().AddFileToProject(devicePath, true);
+        if (NrCommonLinker* linker = frame_.GetToolDrivers().GetLinker()) {
             std::string text = linker->GetOptionText();
             MergeKernelLibraries(text, oldDrivers, drivers);
             MergeKernelLibraries(text, oldKernel, kernel);
@@ -149,7 +149,7 @@ int NrKernelCommands::ConfigureKernel(int mode) {
         project.SetKivoLibraries(kernel);
         project.SetDeviceDriverLibraries(drivers);
         // The wizard rewrote the two files: the documents open on them are checked.
-        m_frame.GetDispatcher().Post([&frame = m_frame] { frame.CheckDocumentsOnDisk(); });
+        frame_.GetDispatcher().Post([&frame = frame_] { frame.CheckDocumentsOnDisk(); });
     }
     platform::libraryClose(library);
     return answer;

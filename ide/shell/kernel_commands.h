@@ -33,7 +33,7 @@ std::optional<std::string> FindByFileName(const std::vector<std::string>& paths,
 
 class NrKernelCommands final : public CommandGroup {
 public:
-    explicit NrKernelCommands(CMainFrame& frame) : m_frame(frame) {}
+    explicit NrKernelCommands(CMainFrame& frame) : frame_(frame) {}
     bool Query(unsigned id, CommandState& state) override;
     bool Run(unsigned id) override;
 
@@ -43,7 +43,7 @@ public:
     int ConfigureKernel(int mode);
 
 private:
-    CMainFrame& m_frame;
+    CMainFrame& frame_;
 };
 
 }  // namespace nwb

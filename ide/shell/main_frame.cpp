@@ -32,216 +32,216 @@ bool IsInactive(unsigned id) {
 
 CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::ProfileStore& profile,
                        std::string programFolder)
-    : m_ui(ui),
-      m_dispatcher(dispatcher),
-      m_profile(profile),
-      m_programFolder(std::move(programFolder)),
-      m_engineCheck(&NrMcuDatabase::IsJetInstalled),
-      m_database(ui),
-      m_projectCommands(std::make_unique<NrProjectCommands>(*this)),
-      m_kernelCommands(std::make_unique<NrKernelCommands>(*this)),
-      m_toolsCommands(std::make_unique<NrToolsCommands>(*this)) {
-    m_projectCommands->SetKernelConfigurator([this](int mode) { return m_kernelCommands->ConfigureKernel(mode); });
+    : ui_(ui),
+      dispatcher_(dispatcher),
+      profile_(profile),
+      programFolder_(std::move(programFolder)),
+      engineCheck_(&NrMcuDatabase::IsJetInstalled),
+      database_(ui),
+      projectCommands_(std::make_unique<NrProjectCommands>(*this)),
+      kernelCommands_(std::make_unique<NrKernelCommands>(*this)),
+      toolsCommands_(std::make_unique<NrToolsCommands>(*this)) {
+    projectCommands_->SetKernelConfigurator([this](int mode) { return kernelCommands_->ConfigureKernel(mode); });
     LoadWatchColumnWidths();
     // The project reads its drivers' settings through the build group's
     // factories, so a project opened here builds with them.
-    m_build = std::make_unique<FrameBuild>(*this);
-    m_build->SetDocumentCheck([this] { CheckDocumentsOnDisk(); });
+    build_ = std::make_unique<FrameBuild>(*this);
+    build_->SetDocumentCheck([this] { CheckDocumentsOnDisk(); });
     // One machine profile answers the tool chain, application and kernel lookups.
-    m_database.SetMachineProfile(&m_machine);
-    m_projectCommands->SetMachineProfile(&m_machine);
-    m_build->Tools().SetToolchainSource(&m_machine, &m_services.installDir);
-    m_project = std::make_unique<NrProject>(m_database, m_services, m_build->Tools(), ui);
-    m_debug = std::make_unique<FrameDebug>(*this);
-    m_connection = m_debug.get();
-    m_projectCommands->SetDebugWindows(m_debug.get());
-    m_settingsCommand = std::make_unique<NrSettingsCommand>(*this);
-    m_groups = {m_build.get(), m_projectCommands.get(), m_kernelCommands.get(), m_settingsCommand.get(), m_debug.get(),
-                m_toolsCommands.get()};
+    database_.SetMachineProfile(&machine_);
+    projectCommands_->SetMachineProfile(&machine_);
+    build_->Tools().SetToolchainSource(&machine_, &services_.installDir);
+    project_ = std::make_unique<NrProject>(database_, services_, build_->Tools(), ui);
+    debug_ = std::make_unique<FrameDebug>(*this);
+    connection_ = debug_.get();
+    projectCommands_->SetDebugWindows(debug_.get());
+    settingsCommand_ = std::make_unique<NrSettingsCommand>(*this);
+    groups_ = {build_.get(), projectCommands_.get(), kernelCommands_.get(), settingsCommand_.get(), debug_.get(),
+                toolsCommands_.get()};
 }
 
 void CMainFrame::SetConnection(FrameConnection* connection) {
-    m_connection = connection ? connection : m_debug.get();
+    connection_ = connection ? connection : debug_.get();
 }
 
-NrDebugCommands& CMainFrame::DebugCommands() { return m_debug->Group(); }
+NrDebugCommands& CMainFrame::DebugCommands() { return debug_->Group(); }
 
-NrCommonDebugger* CMainFrame::GetDebugger() { return m_bProjectOpen ? m_debug->Group().GetDebugger() : nullptr; }
+NrCommonDebugger* CMainFrame::GetDebugger() { return bProjectOpen_ ? debug_->Group().GetDebugger() : nullptr; }
 
-ToolDrivers& CMainFrame::GetToolDrivers() { return m_tools ? *m_tools : m_build->Tools(); }
+ToolDrivers& CMainFrame::GetToolDrivers() { return tools_ ? *tools_ : build_->Tools(); }
 
 void CMainFrame::SetProjectOpen(bool open) {
-    m_bProjectOpen = open;
-    m_build->SetProject(open ? m_project.get() : nullptr, open ? &m_services : nullptr);
+    bProjectOpen_ = open;
+    build_->SetProject(open ? project_.get() : nullptr, open ? &services_ : nullptr);
     if (open)
-        m_debug->ProjectOpened();
+        debug_->ProjectOpened();
     else
-        m_debug->ProjectClosed();
+        debug_->ProjectClosed();
 }
 
 CMainFrame::~CMainFrame() {
     // A worker still running here is asked to stop and joined: a thread must
     // never outlive the frame whose members it reads.
-    m_nStopBuild = 1;
-    m_nOtpCancel = 1;
-    m_toolsCommands->RequestStop();
+    nStopBuild_ = 1;
+    nOtpCancel_ = 1;
+    toolsCommands_->RequestStop();
     // The debug group's watch thread and connection end before the frame's members go.
-    m_debug.reset();
-    for (auto& slot : m_workers)
+    debug_.reset();
+    for (auto& slot : workers_)
         if (slot.thread.joinable()) slot.thread.join();
-    m_outputBar.Detach();
+    outputBar_.Detach();
 }
 
 int CMainFrame::OnCreate() {
     try {
-        m_nFormatVersions[0] = m_nFormatVersions[1] = 0;
-        m_machine.Load(m_programFolder + kMachineProfileName);
-        m_database.SetPath(DeviceDatabasePath(m_programFolder));
-        if (!m_engineCheck()) {
-            m_ui.MessageBox(res::LoadString(res::IDS_DATABASE_ENGINE_MISSING), MsgIcon::Warning, MsgButtons::Ok);
+        nFormatVersions_[0] = nFormatVersions_[1] = 0;
+        machine_.Load(programFolder_ + kMachineProfileName);
+        database_.SetPath(DeviceDatabasePath(programFolder_));
+        if (!engineCheck_()) {
+            ui_.MessageBox(res::LoadString(res::IDS_DATABASE_ENGINE_MISSING), MsgIcon::Warning, MsgButtons::Ok);
             return kCreateFailed;
         }
-        m_database.Init();
+        database_.Init();
         int32_t versions[2] = {0, 0};
-        if (m_database.GetProjectFormatVersions(versions)) {
-            m_nFormatVersions[0] = versions[0];
-            m_nFormatVersions[1] = versions[1];
+        if (database_.GetProjectFormatVersions(versions)) {
+            nFormatVersions_[0] = versions[0];
+            nFormatVersions_[1] = versions[1];
         }
-        m_services.versions[0] = m_nFormatVersions[0];
-        m_services.versions[1] = m_nFormatVersions[1];
-        m_fileTypes.LoadFileTypeGroups(GetIniPath());
-        if (m_window) m_window->SetConnectionPicture(false);
+        services_.versions[0] = nFormatVersions_[0];
+        services_.versions[1] = nFormatVersions_[1];
+        fileTypes_.LoadFileTypeGroups(GetIniPath());
+        if (window_) window_->SetConnectionPicture(false);
         return kCreateOk;
     } catch (...) {
-        m_ui.MessageBox(res::LoadString(res::IDS_FATAL_RUNTIME), MsgIcon::None, MsgButtons::Ok);
+        ui_.MessageBox(res::LoadString(res::IDS_FATAL_RUNTIME), MsgIcon::None, MsgButtons::Ok);
         return kCreateFatal;
     }
 }
 
 void CMainFrame::SetToolDrivers(std::unique_ptr<ToolDrivers> tools) {
-    if (m_bProjectOpen || !tools) throw NrErrorHandling("tool drivers replaced while a project is open");
-    m_project.reset();
-    m_tools = std::move(tools);
-    m_project = std::make_unique<NrProject>(m_database, m_services, *m_tools, m_ui);
+    if (bProjectOpen_ || !tools) throw NrErrorHandling("tool drivers replaced while a project is open");
+    project_.reset();
+    tools_ = std::move(tools);
+    project_ = std::make_unique<NrProject>(database_, services_, *tools_, ui_);
 }
 
-bool CMainFrame::OpenProject(const std::string& path) { return m_projectCommands->OpenProject(path); }
+bool CMainFrame::OpenProject(const std::string& path) { return projectCommands_->OpenProject(path); }
 
-std::string CMainFrame::GetProjectFolder() const { return m_bProjectOpen ? m_project->GetProjectFolder() : ""; }
+std::string CMainFrame::GetProjectFolder() const { return bProjectOpen_ ? project_->GetProjectFolder() : ""; }
 
 void CMainFrame::MakeAbsolutePath(std::string& path) const { nwb::MakeAbsolutePath(path, GetProjectFolder()); }
 
 void CMainFrame::CombinePath(std::string& name, const std::string& folder) { nwb::CombinePath(name, folder); }
 
 void CMainFrame::GetActiveDocumentPath(std::string& path) const {
-    int active = m_documents->ActiveIndex();
-    if (active >= 0) path = m_documents->PathAt(active);
+    int active = documents_->ActiveIndex();
+    if (active >= 0) path = documents_->PathAt(active);
 }
 
 void CMainFrame::GetCurrentFilePath(std::string& path) const {
     path.clear();
-    FocusOwner focus = m_window ? m_window->GetFocusOwner() : FocusOwner::None;
+    FocusOwner focus = window_ ? window_->GetFocusOwner() : FocusOwner::None;
     if (focus == FocusOwner::None) return;
     if (focus == FocusOwner::FileView)
-        path = m_window->SelectedFileViewPath();
+        path = window_->SelectedFileViewPath();
     else
         GetActiveDocumentPath(path);
     if (!path.empty()) MakeAbsolutePath(path);
 }
 
 bool CMainFrame::SaveModifiedDocuments() {
-    for (int i = 0; i < m_documents->Count(); ++i)
-        if (m_documents->IsModified(i)) m_documents->Save(i);
+    for (int i = 0; i < documents_->Count(); ++i)
+        if (documents_->IsModified(i)) documents_->Save(i);
     return true;
 }
 
 bool CMainFrame::CloseAllDocuments() {
     // Closing removes the document from the list, so the walk stays at the front.
-    while (m_documents->Count() > 0) {
-        if (!m_documents->SaveModifiedQuery(0)) return false;
-        m_documents->Close(0);
+    while (documents_->Count() > 0) {
+        if (!documents_->SaveModifiedQuery(0)) return false;
+        documents_->Close(0);
     }
     return true;
 }
 
 bool CMainFrame::OpenSourceFile(std::string& path) {
     MakeAbsolutePath(path);
-    return m_documents->Open(path);
+    return documents_->Open(path);
 }
 
 void CMainFrame::CheckDocumentsOnDisk() {
-    if (m_bCheckingDocuments) return;
-    m_bCheckingDocuments = true;
+    if (bCheckingDocuments_) return;
+    bCheckingDocuments_ = true;
     std::vector<std::string> reload;
-    for (int i = 0; i < m_documents->Count();) {
-        const std::string path = m_documents->PathAt(i);
-        if (path.empty() || !m_documents->IsChangedOnDisk(i)) {
+    for (int i = 0; i < documents_->Count();) {
+        const std::string path = documents_->PathAt(i);
+        if (path.empty() || !documents_->IsChangedOnDisk(i)) {
             ++i;
             continue;
         }
         const std::string text = path + "\n\n" + res::LoadString(res::IDS_FILE_CHANGED_OUTSIDE);
-        if (m_ui.MessageBox(text, MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes) {
+        if (ui_.MessageBox(text, MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes) {
             ++i;
             continue;
         }
         // Reloading drops the edits: the document closes without the save question.
-        m_documents->Close(i);
+        documents_->Close(i);
         reload.push_back(path);
     }
     for (const std::string& path : reload) {
-        if (m_openDocument)
-            m_openDocument(path);
+        if (openDocument_)
+            openDocument_(path);
         else
-            m_documents->Open(path);
+            documents_->Open(path);
     }
-    m_bCheckingDocuments = false;
+    bCheckingDocuments_ = false;
 }
 
 void CMainFrame::OnSetFocus() {
-    if (!m_bSuppressFocusCheck) CheckDocumentsOnDisk();
+    if (!bSuppressFocusCheck_) CheckDocumentsOnDisk();
 }
 
 void CMainFrame::ClearDebugOutput() {
-    m_outputBar.ClearDebug();
-    m_outputBar.ResetRawCommand();
+    outputBar_.ClearDebug();
+    outputBar_.ResetRawCommand();
 }
 
 std::vector<uint8_t> CMainFrame::SendRawCommand(const std::vector<uint8_t>& bytes) {
-    return m_connection->SendRaw(bytes);
+    return connection_->SendRaw(bytes);
 }
 
 void CMainFrame::UpdateConnectionIndicator() {
-    if (m_window) m_window->SetConnectionPicture(IsConnected());
+    if (window_) window_->SetConnectionPicture(IsConnected());
 }
 
 void CMainFrame::SetCaretPositionPane(int column, int line, bool show) {
-    if (!m_window) return;
+    if (!window_) return;
     if (!show) {
-        m_window->SetPaneText(res::ID_INDICATOR_CARET, "");
+        window_->SetPaneText(res::ID_INDICATOR_CARET, "");
         return;
     }
     char text[100];
     std::snprintf(text, sizeof text, "%s%d%s%s%d", res::LoadString(res::IDS_CARET_LINE).c_str(), line, ", ",
                   res::LoadString(res::IDS_CARET_COLUMN).c_str(), column);
-    m_window->SetPaneText(res::ID_INDICATOR_CARET, text);
+    window_->SetPaneText(res::ID_INDICATOR_CARET, text);
 }
 
 void CMainFrame::BeginProgress(const std::string& caption, int lower, int upper) {
-    if (m_window) m_window->BeginProgress(caption, lower, upper);
+    if (window_) window_->BeginProgress(caption, lower, upper);
 }
 void CMainFrame::SetProgress(int pos) {
-    if (m_window) m_window->SetProgress(pos);
+    if (window_) window_->SetProgress(pos);
 }
 void CMainFrame::EndProgress() {
-    if (m_window) m_window->EndProgress();
+    if (window_) window_->EndProgress();
 }
 
 // ---- close path ----
 
 bool CMainFrame::CanCloseWorkspace() {
-    if (!m_build->CanCloseWorkspace()) return false;
+    if (!build_->CanCloseWorkspace()) return false;
     if (IsDebugSession()) {
-        if (m_ui.MessageBox(res::LoadString(res::IDS_DEBUG_IN_PROGRESS), MsgIcon::Warning, MsgButtons::OkCancel) ==
+        if (ui_.MessageBox(res::LoadString(res::IDS_DEBUG_IN_PROGRESS), MsgIcon::Warning, MsgButtons::OkCancel) ==
             MsgAnswer::Cancel)
             return false;
     }
@@ -251,27 +251,27 @@ bool CMainFrame::CanCloseWorkspace() {
 bool CMainFrame::CanExit() {
     // While one close waits for the workers, the pumped UI may ask again (a
     // second Exit); that one is refused rather than nested.
-    if (m_bExiting) return false;
+    if (bExiting_) return false;
     struct Guard {
         bool& flag;
         explicit Guard(bool& f) : flag(f) { flag = true; }
         ~Guard() { flag = false; }
-    } guard(m_bExiting);
-    if (IsWorkerRunning(Worker::Otp)) m_nOtpCancel = 1;
+    } guard(bExiting_);
+    if (IsWorkerRunning(Worker::Otp)) nOtpCancel_ = 1;
     if (!CanCloseWorkspace()) return false;
-    if (IsDebugSession()) m_connection->EndSessionForClose();
+    if (IsDebugSession()) connection_->EndSessionForClose();
     if (IsConnected()) {
-        m_connection->CloseForClose();
+        connection_->CloseForClose();
         UpdateConnectionIndicator();
     }
     // Refused before anything is closed, so a refusal leaves the workspace as it was.
     if (IsWorkerRunning(Worker::Find)) {
-        m_ui.MessageBox(res::LoadString(res::IDS_TOOL_RUNNING_NO_EXIT), MsgIcon::None, MsgButtons::Ok);
+        ui_.MessageBox(res::LoadString(res::IDS_TOOL_RUNNING_NO_EXIT), MsgIcon::None, MsgButtons::Ok);
         return false;
     }
     // The stop flag is set; the build and watch workers end at their next poll.
     WaitForWorkers({Worker::CompileProject, Worker::Link, Worker::CompileOne, Worker::Library, Worker::Watch});
-    if (m_bProjectOpen && !m_projectCommands->CloseProjectForExit()) return false;
+    if (bProjectOpen_ && !projectCommands_->CloseProjectForExit()) return false;
     return true;
 }
 
@@ -279,24 +279,24 @@ bool CMainFrame::OnClose() {
     if (!CanExit()) return false;
     if (!CloseAllDocuments()) return false;
     SaveWatchColumnWidths();
-    m_fileTypes.SaveFileTypeGroups(GetIniPath());
+    fileTypes_.SaveFileTypeGroups(GetIniPath());
     return true;
 }
 
 void CMainFrame::OnExit() {
-    if (CanExit() && m_window) m_window->CloseWindow();
+    if (CanExit() && window_) window_->CloseWindow();
 }
 
 void CMainFrame::LoadWatchColumnWidths() {
     for (int i = 0; i < 2; ++i) {
-        int w = m_profile.GetInt(kWatchSection, WatchKey(i), 0);
-        m_watchWidths[static_cast<size_t>(i)] = w < 1 ? kDefaultWatchWidth : w;
+        int w = profile_.GetInt(kWatchSection, WatchKey(i), 0);
+        watchWidths_[static_cast<size_t>(i)] = w < 1 ? kDefaultWatchWidth : w;
     }
 }
 
 void CMainFrame::SaveWatchColumnWidths() {
-    m_profile.Update([this](platform::ProfileEdit& profile) {
-        for (int i = 0; i < 2; ++i) profile.WriteInt(kWatchSection, WatchKey(i), m_watchWidths[static_cast<size_t>(i)]);
+    profile_.Update([this](platform::ProfileEdit& profile) {
+        for (int i = 0; i < 2; ++i) profile.WriteInt(kWatchSection, WatchKey(i), watchWidths_[static_cast<size_t>(i)]);
     });
 }
 
@@ -307,7 +307,7 @@ void CMainFrame::JoinFinished(WorkerSlot& slot) {
 }
 
 void CMainFrame::StartWorker(Worker which, std::function<void()> body) {
-    WorkerSlot& slot = m_workers[static_cast<size_t>(which)];
+    WorkerSlot& slot = workers_[static_cast<size_t>(which)];
     JoinFinished(slot);
     if (slot.thread.joinable()) throw NrErrorHandling("worker already running");
     slot.running = true;
@@ -321,7 +321,7 @@ void CMainFrame::StartWorker(Worker which, std::function<void()> body) {
     });
 }
 
-bool CMainFrame::IsWorkerRunning(Worker which) const { return m_workers[static_cast<size_t>(which)].running; }
+bool CMainFrame::IsWorkerRunning(Worker which) const { return workers_[static_cast<size_t>(which)].running; }
 
 bool CMainFrame::IsBuildRunning() const {
     return IsWorkerRunning(Worker::CompileProject) || IsWorkerRunning(Worker::Link) ||
@@ -334,27 +334,27 @@ void CMainFrame::WaitForWorkers(std::initializer_list<Worker> which) {
             if (IsWorkerRunning(w)) return true;
         return false;
     };
-    while (anyRunning()) m_dispatcher.Pump(kPumpWaitMs);
-    m_dispatcher.Pump(0);  // what the workers posted last
-    for (Worker w : which) JoinFinished(m_workers[static_cast<size_t>(w)]);
+    while (anyRunning()) dispatcher_.Pump(kPumpWaitMs);
+    dispatcher_.Pump(0);  // what the workers posted last
+    for (Worker w : which) JoinFinished(workers_[static_cast<size_t>(w)]);
 }
 
 void CMainFrame::WaitForBuild() {
     WaitForWorkers({Worker::CompileProject, Worker::Link, Worker::CompileOne, Worker::Library});
 }
 
-FocusOwner CMainFrame::GetFocusOwner() const { return m_window ? m_window->GetFocusOwner() : FocusOwner::None; }
+FocusOwner CMainFrame::GetFocusOwner() const { return window_ ? window_->GetFocusOwner() : FocusOwner::None; }
 
 // ---- commands ----
 
 CommandState CMainFrame::QueryCommand(unsigned id) const {
-    for (CommandGroup* group : m_groups)
+    for (CommandGroup* group : groups_)
         if (CommandState state; group->Query(id, state)) return state;
     switch (id) {
     case res::ID_VIEW_PROJECT:
-        return {true, m_window && m_window->IsBarVisible(res::IDW_PROJECT_BAR)};
+        return {true, window_ && window_->IsBarVisible(res::IDW_PROJECT_BAR)};
     case res::ID_VIEW_OUTPUT:
-        return {true, m_window && m_window->IsBarVisible(res::IDW_OUTPUT_BAR)};
+        return {true, window_ && window_->IsBarVisible(res::IDW_OUTPUT_BAR)};
     case res::ID_FILE_EXIT:
     case res::ID_WINDOW_CLOSE_ALL:
     case res::ID_VIEW_REFRESH:
@@ -368,19 +368,19 @@ CommandState CMainFrame::QueryCommand(unsigned id) const {
 
 bool CMainFrame::OnCommand(unsigned id) {
     try {
-        for (CommandGroup* group : m_groups)
+        for (CommandGroup* group : groups_)
             if (group->Run(id)) return true;
     } catch (const NrErrorHandling& e) {
         // A command's own failures are reported where they happen; one that
         // escapes still reaches the user rather than the event loop.
-        m_ui.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
         return true;
     }
     switch (id) {
     case res::ID_VIEW_PROJECT:
     case res::ID_VIEW_OUTPUT: {
         unsigned bar = id == res::ID_VIEW_PROJECT ? res::IDW_PROJECT_BAR : res::IDW_OUTPUT_BAR;
-        if (m_window) m_window->ShowBar(bar, !m_window->IsBarVisible(bar));
+        if (window_) window_->ShowBar(bar, !window_->IsBarVisible(bar));
         return true;
     }
     case res::ID_FILE_EXIT:
@@ -390,9 +390,9 @@ bool CMainFrame::OnCommand(unsigned id) {
         CloseAllDocuments();
         return true;
     case res::ID_VIEW_REFRESH:
-        if (m_window) {
+        if (window_) {
             for (unsigned bar : {unsigned(res::IDW_OUTPUT_BAR), unsigned(res::IDW_PROJECT_BAR)})
-                if (m_window->IsBarVisible(bar)) m_window->RepaintBar(bar);
+                if (window_->IsBarVisible(bar)) window_->RepaintBar(bar);
         }
         return true;
     default:

@@ -60,12 +60,12 @@ public:
     CMainFrame& operator=(const CMainFrame&) = delete;
 
     // ---- wiring (UI thread, before OnCreate) ----
-    void AttachWindow(FrameWindow* window) { m_window = window; }
-    void SetDocuments(DocumentList* documents) { m_documents = documents ? documents : &m_noDocuments; }
+    void AttachWindow(FrameWindow* window) { window_ = window; }
+    void SetDocuments(DocumentList* documents) { documents_ = documents ? documents : &noDocuments_; }
     // Replaces the debug group's connection (tests); null puts the group's back.
     void SetConnection(FrameConnection* connection);
     // Replaces the database-engine check (tests make it fail).
-    void SetEngineCheck(std::function<bool()> check) { m_engineCheck = std::move(check); }
+    void SetEngineCheck(std::function<bool()> check) { engineCheck_ = std::move(check); }
 
     // The database steps of window creation: the path beside the program, the
     // engine check (61321 and kCreateFailed), Init and the format versions
@@ -77,47 +77,47 @@ public:
     void OnExit();
 
     // ---- accessors ----
-    NrMcuDatabase& GetMcuDatabase() override { return m_database; }
-    const int32_t (&GetProjectFormatVersions() const)[2] { return m_nFormatVersions; }
-    CHIPINFO& GetChipInfo() override { return m_chip; }
-    int HasWebSupport() const override { return m_chip.WebSupport; }
-    NrOutputBar& GetOutputBar() { return m_outputBar; }
+    NrMcuDatabase& GetMcuDatabase() override { return database_; }
+    const int32_t (&GetProjectFormatVersions() const)[2] { return nFormatVersions_; }
+    CHIPINFO& GetChipInfo() override { return chip_; }
+    int HasWebSupport() const override { return chip_.WebSupport; }
+    NrOutputBar& GetOutputBar() { return outputBar_; }
     // The build command group (Compile, Build, Rebuild All, Stop Build).
-    FrameBuild& Build() { return *m_build; }
+    FrameBuild& Build() { return *build_; }
     // The debug side: the debug command group and the transfer commands.
-    FrameDebug& Debug() { return *m_debug; }
+    FrameDebug& Debug() { return *debug_; }
     NrDebugCommands& DebugCommands();
     // The project's debug target; null without one.
     NrCommonDebugger* GetDebugger();
-    UiServices& GetUi() override { return m_ui; }
-    FrameDispatcher& GetDispatcher() { return m_dispatcher; }
-    platform::ProfileStore& Profile() override { return m_profile; }
-    const std::string& GetProgramFolder() const override { return m_programFolder; }
+    UiServices& GetUi() override { return ui_; }
+    FrameDispatcher& GetDispatcher() { return dispatcher_; }
+    platform::ProfileStore& Profile() override { return profile_; }
+    const std::string& GetProgramFolder() const override { return programFolder_; }
 
     // The project: the frame is its one owner. Its commands (open, close,
     // save, files, new project, target) are the project commands'.
-    NrProject& GetProject() override { return *m_project; }
-    const NrProject& GetProject() const { return *m_project; }
-    NrProjectCommands& ProjectCommands() { return *m_projectCommands; }
+    NrProject& GetProject() override { return *project_; }
+    const NrProject& GetProject() const { return *project_; }
+    NrProjectCommands& ProjectCommands() { return *projectCommands_; }
     // View > KivoOsGen and the kernel wizard's call.
-    NrKernelCommands& KernelCommands() { return *m_kernelCommands; }
+    NrKernelCommands& KernelCommands() { return *kernelCommands_; }
     // Project > Settings... and the open project's settings sheet.
-    NrSettingsCommand& SettingsCommand() { return *m_settingsCommand; }
+    NrSettingsCommand& SettingsCommand() { return *settingsCommand_; }
     // Find in Files, Options, Customize, help, New Window and READ.
-    NrToolsCommands& ToolsCommands() { return *m_toolsCommands; }
+    NrToolsCommands& ToolsCommands() { return *toolsCommands_; }
     bool OpenProject(const std::string& path);
-    bool IsProjectOpen() const override { return m_bProjectOpen; }
+    bool IsProjectOpen() const override { return bProjectOpen_; }
     std::string GetProjectFolder() const;
     // The tool drivers' slots (none answer until the factories come); replaced
     // only while no project is open, since the project holds them.
     // The build group's factories, unless a test replaced them.
     ToolDrivers& GetToolDrivers() override;
     void SetToolDrivers(std::unique_ptr<ToolDrivers> tools);
-    ShellFrameServices& GetFrameServices() override { return m_services; }
-    NrFileTypeGroups& GetFileTypeGroups() override { return m_fileTypes; }
-    std::string GetIniPath() const { return m_programFolder + "nwb.ini"; }
-    DocumentList& Documents() override { return *m_documents; }
-    FrameWindow* Window() { return m_window; }
+    ShellFrameServices& GetFrameServices() override { return services_; }
+    NrFileTypeGroups& GetFileTypeGroups() override { return fileTypes_; }
+    std::string GetIniPath() const { return programFolder_ + "nwb.ini"; }
+    DocumentList& Documents() override { return *documents_; }
+    FrameWindow* Window() { return window_; }
 
     void MakeAbsolutePath(std::string& path) const;
     static void CombinePath(std::string& name, const std::string& folder);
@@ -128,25 +128,25 @@ public:
     bool OpenSourceFile(std::string& path) override;
     // The application's open of a file the user chose (it joins the recent
     // files); the reload of a changed document uses it.
-    void SetDocumentOpener(std::function<bool(const std::string&)> open) { m_openDocument = std::move(open); }
+    void SetDocumentOpener(std::function<bool(const std::string&)> open) { openDocument_ = std::move(open); }
     // WM_USER+14: asks about every document changed on disk and reopens the
     // ones the user wants reloaded (their edits are dropped).
     void CheckDocumentsOnDisk();
     // Set by a child window around its own check, so the focus check skips.
-    void SetFocusCheckSuppressed(bool on) { m_bSuppressFocusCheck = on; }
-    bool IsFocusCheckSuppressed() const { return m_bSuppressFocusCheck; }
+    void SetFocusCheckSuppressed(bool on) { bSuppressFocusCheck_ = on; }
+    bool IsFocusCheckSuppressed() const { return bSuppressFocusCheck_; }
     // WM_SETFOCUS: the check runs unless a child window runs its own.
     void OnSetFocus();
 
     // ---- output accessors (any thread) ----
-    void OutputBuild(const std::string& text) override { m_outputBar.AppendBuild(text); }
-    void ClearBuildOutput() override { m_outputBar.ClearBuild(); }
-    void OutputDebug(const std::string& text) { m_outputBar.AppendDebug(text); }
+    void OutputBuild(const std::string& text) override { outputBar_.AppendBuild(text); }
+    void ClearBuildOutput() override { outputBar_.ClearBuild(); }
+    void OutputDebug(const std::string& text) { outputBar_.AppendDebug(text); }
     void ClearDebugOutput();
-    void OutputFind(const std::string& text) { m_outputBar.AppendFind(text); }
-    void ClearFindOutput() { m_outputBar.ClearFind(); }
-    void OutputOTP(const std::string& text) { m_outputBar.AppendOTP(text); }
-    void OutputToolText(const std::string& text) { m_outputBar.AppendTool(text); }
+    void OutputFind(const std::string& text) { outputBar_.AppendFind(text); }
+    void ClearFindOutput() { outputBar_.ClearFind(); }
+    void OutputOTP(const std::string& text) { outputBar_.AppendOTP(text); }
+    void OutputToolText(const std::string& text) { outputBar_.AppendTool(text); }
     // The Raw Command pane's exchange: throws NrErrorHandling (37) without a connection.
     std::vector<uint8_t> SendRawCommand(const std::vector<uint8_t>& bytes);
 
@@ -162,13 +162,13 @@ public:
     CommandState QueryCommand(unsigned id) const;
     // Runs command `id`; false when the frame has no handler for it.
     bool OnCommand(unsigned id);
-    const std::vector<CommandGroup*>& CommandGroups() const { return m_groups; }
+    const std::vector<CommandGroup*>& CommandGroups() const { return groups_; }
 
     // ---- the debug group's state, as the frame and its commands ask it ----
-    bool IsConnected() const override { return m_connection && m_connection->IsConnected(); }
-    bool IsDebugSession() const override { return m_connection && m_connection->IsDebugSession(); }
-    std::atomic<int>& StopBuildFlag() { return m_nStopBuild; }
-    std::atomic<int>& OtpCancelFlag() { return m_nOtpCancel; }
+    bool IsConnected() const override { return connection_ && connection_->IsConnected(); }
+    bool IsDebugSession() const override { return connection_ && connection_->IsDebugSession(); }
+    std::atomic<int>& StopBuildFlag() { return nStopBuild_; }
+    std::atomic<int>& OtpCancelFlag() { return nOtpCancel_; }
 
     // ---- workers ----
     // Starts `body` on the worker's slot (which must be free). The slot counts
@@ -181,8 +181,8 @@ public:
     void WaitForBuild() override;
     FocusOwner GetFocusOwner() const override;
 
-    int GetWatchColumnWidth(int index) const { return m_watchWidths[static_cast<size_t>(index)]; }
-    void SetWatchColumnWidth(int index, int width) { m_watchWidths[static_cast<size_t>(index)] = width; }
+    int GetWatchColumnWidth(int index) const { return watchWidths_[static_cast<size_t>(index)]; }
+    void SetWatchColumnWidth(int index, int width) { watchWidths_[static_cast<size_t>(index)] = width; }
 
 private:
     // The open flag, and the project the build commands work on with it.
@@ -196,45 +196,45 @@ private:
     void SaveWatchColumnWidths();
     void JoinFinished(WorkerSlot& slot);
 
-    UiServices& m_ui;
-    FrameDispatcher& m_dispatcher;
-    platform::ProfileStore& m_profile;
-    std::string m_programFolder;
-    FrameWindow* m_window = nullptr;
-    NoDocuments m_noDocuments;
-    DocumentList* m_documents = &m_noDocuments;
-    FrameConnection* m_connection = nullptr;  // the debug group's unless a test replaced it
-    std::function<bool()> m_engineCheck;
+    UiServices& ui_;
+    FrameDispatcher& dispatcher_;
+    platform::ProfileStore& profile_;
+    std::string programFolder_;
+    FrameWindow* window_ = nullptr;
+    NoDocuments noDocuments_;
+    DocumentList* documents_ = &noDocuments_;
+    FrameConnection* connection_ = nullptr;  // the debug group's unless a test replaced it
+    std::function<bool()> engineCheck_;
 
-    NrOutputBar m_outputBar;
-    bool m_bProjectOpen = false;
-    bool m_bLinkReady = false;
-    int32_t m_nFormatVersions[2] = {0, 0};
-    NrMcuDatabase m_database;
-    MachineProfile m_machine;
-    CHIPINFO m_chip;
-    std::atomic<int> m_nStopBuild{0};
-    std::atomic<int> m_nOtpCancel{0};
-    bool m_bExiting = false;
-    bool m_bSuppressFocusCheck = false;
-    bool m_bCheckingDocuments = false;
-    std::function<bool(const std::string&)> m_openDocument;
-    std::array<int, 2> m_watchWidths{80, 80};
-    std::array<WorkerSlot, kWorkerCount> m_workers;
-    std::unique_ptr<FrameBuild> m_build;
-    NrFileTypeGroups m_fileTypes;
-    ShellFrameServices m_services{m_database, m_chip, m_fileTypes, [this] { return IsConnected(); }};
-    std::unique_ptr<ToolDrivers> m_tools;
-    std::unique_ptr<NrProject> m_project;
-    std::unique_ptr<NrProjectCommands> m_projectCommands;
-    std::unique_ptr<NrKernelCommands> m_kernelCommands;
-    std::unique_ptr<NrSettingsCommand> m_settingsCommand;
-    std::unique_ptr<NrToolsCommands> m_toolsCommands;
+    NrOutputBar outputBar_;
+    bool bProjectOpen_ = false;
+    bool bLinkReady_ = false;
+    int32_t nFormatVersions_[2] = {0, 0};
+    NrMcuDatabase database_;
+    MachineProfile machine_;
+    CHIPINFO chip_;
+    std::atomic<int> nStopBuild_{0};
+    std::atomic<int> nOtpCancel_{0};
+    bool bExiting_ = false;
+    bool bSuppressFocusCheck_ = false;
+    bool bCheckingDocuments_ = false;
+    std::function<bool(const std::string&)> openDocument_;
+    std::array<int, 2> watchWidths_{80, 80};
+    std::array<WorkerSlot, kWorkerCount> workers_;
+    std::unique_ptr<FrameBuild> build_;
+    NrFileTypeGroups fileTypes_;
+    ShellFrameServices services_{database_, chip_, fileTypes_, [this] { return IsConnected(); }};
+    std::unique_ptr<ToolDrivers> tools_;
+    std::unique_ptr<NrProject> project_;
+    std::unique_ptr<NrProjectCommands> projectCommands_;
+    std::unique_ptr<NrKernelCommands> kernelCommands_;
+    std::unique_ptr<NrSettingsCommand> settingsCommand_;
+    std::unique_ptr<NrToolsCommands> toolsCommands_;
     // Made last and destroyed first: it names the build side, the project
     // commands' pad settings and the frame's services.
-    std::unique_ptr<FrameDebug> m_debug;
+    std::unique_ptr<FrameDebug> debug_;
     // The command groups in the order they are asked.
-    std::vector<CommandGroup*> m_groups;
+    std::vector<CommandGroup*> groups_;
 };
 
 }  // namespace nwb

@@ -26,39 +26,39 @@ std::string Absolute(const std::string& path) {
 }  // namespace
 
 RecentFileList::RecentFileList(std::string section, std::string entryFormat, size_t size)
-    : m_section(std::move(section)), m_format(std::move(entryFormat)), m_size(size) {}
+    : section_(std::move(section)), format_(std::move(entryFormat)), size_(size) {}
 
 std::string RecentFileList::EntryName(size_t index) const {
     char name[64];
-    std::snprintf(name, sizeof name, m_format.c_str(), static_cast<int>(index + 1));
+    std::snprintf(name, sizeof name, format_.c_str(), static_cast<int>(index + 1));
     return name;
 }
 
 void RecentFileList::Load(const platform::ProfileStore& profile) {
-    m_entries.clear();
-    for (size_t i = 0; i < m_size; ++i) {
-        std::string v = profile.GetString(m_section, EntryName(i), "");
-        if (!v.empty()) m_entries.push_back(v);
+    entries_.clear();
+    for (size_t i = 0; i < size_; ++i) {
+        std::string v = profile.GetString(section_, EntryName(i), "");
+        if (!v.empty()) entries_.push_back(v);
     }
 }
 
 void RecentFileList::Save(platform::ProfileEdit& profile) const {
-    for (size_t i = 0; i < m_size; ++i) {
-        if (i < m_entries.size())
-            profile.WriteString(m_section, EntryName(i), m_entries[i]);
+    for (size_t i = 0; i < size_; ++i) {
+        if (i < entries_.size())
+            profile.WriteString(section_, EntryName(i), entries_[i]);
         else
-            profile.DeleteKey(m_section, EntryName(i));
+            profile.DeleteKey(section_, EntryName(i));
     }
 }
 
 void RecentFileList::Add(const std::string& path) {
-    m_entries.erase(std::remove(m_entries.begin(), m_entries.end(), path), m_entries.end());
-    m_entries.insert(m_entries.begin(), path);
-    if (m_entries.size() > m_size) m_entries.resize(m_size);
+    entries_.erase(std::remove(entries_.begin(), entries_.end(), path), entries_.end());
+    entries_.insert(entries_.begin(), path);
+    if (entries_.size() > size_) entries_.resize(size_);
 }
 
 void RecentFileList::Remove(size_t index) {
-    if (index < m_entries.size()) m_entries.erase(m_entries.begin() + static_cast<long>(index));
+    if (index < entries_.size()) entries_.erase(entries_.begin() + static_cast<long>(index));
 }
 
 std::optional<StartRequest> InterpretCommandLine(const std::vector<std::string>& args,
@@ -102,58 +102,58 @@ void WriteEditorDefaults(platform::ProfileStore& store) {
 }
 
 CNwbApp::CNwbApp(platform::ProfileStore& profile)
-    : m_profile(profile), m_files("Recent File List", "File%d", kRecentCount) {}
+    : profile_(profile), files_("Recent File List", "File%d", kRecentCount) {}
 
 void CNwbApp::InitProfile() {
-    WriteEditorDefaults(m_profile);
-    m_files.Load(m_profile);
+    WriteEditorDefaults(profile_);
+    files_.Load(profile_);
     LoadProjectMruList(kRecentCount);
 }
 
 int CNwbApp::ExitInstance() {
-    m_profile.Update([this](platform::ProfileEdit& profile) {
-        if (m_projects) m_projects->Save(profile);
-        m_files.Save(profile);
+    profile_.Update([this](platform::ProfileEdit& profile) {
+        if (projects_) projects_->Save(profile);
+        files_.Save(profile);
     });
     return 0;
 }
 
 void CNwbApp::LoadProjectMruList(size_t size) {
     if (size == 0) return;
-    m_projects = std::make_unique<RecentFileList>("Recent Project List", "Project%d", size);
-    m_projects->Load(m_profile);
+    projects_ = std::make_unique<RecentFileList>("Recent Project List", "Project%d", size);
+    projects_->Load(profile_);
 }
 
 void CNwbApp::SaveProjectMruList() {
-    if (m_projects) m_profile.Update([this](platform::ProfileEdit& profile) { m_projects->Save(profile); });
+    if (projects_) profile_.Update([this](platform::ProfileEdit& profile) { projects_->Save(profile); });
 }
 
 void CNwbApp::AddToRecentProjectList(const std::string& path) {
-    if (m_projects) m_projects->Add(Absolute(path));
+    if (projects_) projects_->Add(Absolute(path));
 }
 
 bool CNwbApp::OpenDocumentFileAddMRU(DocumentList& documents, const std::string& path) {
     if (!documents.Open(path)) return false;
-    m_files.Add(Absolute(path));
+    files_.Add(Absolute(path));
     return true;
 }
 
 bool CNwbApp::OnOpenRecentFile(unsigned id, DocumentList& documents) {
     size_t index = id - res::ID_FILE_MRU_FILE1;
-    if (index >= m_files.Entries().size()) return false;
-    std::string path = Absolute(m_files.Entries()[index]);
+    if (index >= files_.Entries().size()) return false;
+    std::string path = Absolute(files_.Entries()[index]);
     if (documents.Open(path)) {
-        m_files.Add(path);
+        files_.Add(path);
         return true;
     }
-    m_files.Remove(index);
+    files_.Remove(index);
     return false;
 }
 
 bool CNwbApp::OnOpenRecentProject(unsigned id, const std::function<bool(const std::string&)>& openProject) {
     const size_t index = id - res::ID_RECENT_PROJECT_FIRST;
-    if (!m_projects || index >= m_projects->Entries().size()) return false;
-    return openProject(Absolute(m_projects->Entries()[index]));
+    if (!projects_ || index >= projects_->Entries().size()) return false;
+    return openProject(Absolute(projects_->Entries()[index]));
 }
 
 }  // namespace nwb

@@ -24,13 +24,13 @@ public:
     // Puts the path at the top (moving it when present), dropping the oldest beyond the size.
     void Add(const std::string& path);
     void Remove(size_t index);
-    const std::vector<std::string>& Entries() const { return m_entries; }
+    const std::vector<std::string>& Entries() const { return entries_; }
 
 private:
     std::string EntryName(size_t index) const;
-    std::string m_section, m_format;
-    size_t m_size;
-    std::vector<std::string> m_entries;
+    std::string section_, format_;
+    size_t size_;
+    std::vector<std::string> entries_;
 };
 
 // What the command line asks for: one path, a project (".nws") or a source.
@@ -62,8 +62,8 @@ public:
     void LoadProjectMruList(size_t size);
     void SaveProjectMruList();
     void AddToRecentProjectList(const std::string& path);
-    RecentFileList* GetRecentProjects() { return m_projects.get(); }
-    RecentFileList& GetRecentFiles() { return m_files; }
+    RecentFileList* GetRecentProjects() { return projects_.get(); }
+    RecentFileList& GetRecentFiles() { return files_; }
 
     // A user-driven open: the document joins the recent files when it opened.
     bool OpenDocumentFileAddMRU(DocumentList& documents, const std::string& path);
@@ -73,14 +73,14 @@ public:
     // entry stays when the open fails.
     bool OnOpenRecentProject(unsigned id, const std::function<bool(const std::string&)>& openProject);
 
-    const std::string& GetSearchText() const { return m_searchText; }
-    void SetSearchText(const std::string& text) { m_searchText = text; }
+    const std::string& GetSearchText() const { return searchText_; }
+    void SetSearchText(const std::string& text) { searchText_ = text; }
 
 private:
-    platform::ProfileStore& m_profile;
-    std::unique_ptr<RecentFileList> m_projects;
-    RecentFileList m_files;
-    std::string m_searchText;
+    platform::ProfileStore& profile_;
+    std::unique_ptr<RecentFileList> projects_;
+    RecentFileList files_;
+    std::string searchText_;
 };
 
 }  // namespace nwb

@@ -5,13 +5,13 @@
 namespace nwb {
 
 void ProgressLogic::SetRange(int lower, int upper) {
-    m_lower = lower;
-    m_upper = upper;
-    m_pos = Clamp(m_pos);
+    lower_ = lower;
+    upper_ = upper;
+    pos_ = Clamp(pos_);
 }
 
 int ProgressLogic::Clamp(int pos) const {
-    return m_upper >= m_lower ? std::clamp(pos, m_lower, m_upper) : m_lower;
+    return upper_ >= lower_ ? std::clamp(pos, lower_, upper_) : lower_;
 }
 
 int ProgressLogic::Percent(int pos, int lower, int upper) {
@@ -22,32 +22,32 @@ int ProgressLogic::Percent(int pos, int lower, int upper) {
 }
 
 void ProgressLogic::ShowPercent(int pos) {
-    std::string text = std::to_string(Percent(pos, m_lower, m_upper)) + "%";
-    m_changed = text != m_text;
-    if (m_changed) m_text = std::move(text);
+    std::string text = std::to_string(Percent(pos, lower_, upper_)) + "%";
+    changed_ = text != text_;
+    if (changed_) text_ = std::move(text);
 }
 
 int ProgressLogic::SetPos(int pos) {
-    int previous = m_pos;
-    m_pos = Clamp(pos);
+    int previous = pos_;
+    pos_ = Clamp(pos);
     ShowPercent(pos);
     return previous;
 }
 
 int ProgressLogic::OffsetPos(int delta) {
-    int previous = m_pos;
-    m_pos = Clamp(previous + delta);
+    int previous = pos_;
+    pos_ = Clamp(previous + delta);
     ShowPercent(previous + delta);
     return previous;
 }
 
 int ProgressLogic::StepIt() {
-    int previous = m_pos;
-    int next = previous + m_step;
+    int previous = pos_;
+    int next = previous + step_;
     // The bar starts over from its lower bound when a step passes the end.
-    if (next > m_upper && m_upper > m_lower) next = m_lower + (next - m_upper) % (m_upper - m_lower);
-    m_pos = Clamp(next);
-    ShowPercent(previous + m_step);
+    if (next > upper_ && upper_ > lower_) next = lower_ + (next - upper_) % (upper_ - lower_);
+    pos_ = Clamp(next);
+    ShowPercent(previous + step_);
     return previous;
 }
 

@@ -15,7 +15,7 @@ public:
     static constexpr const char* kInitialPercentText = " 0 %";
 
     void SetRange(int lower, int upper);
-    void SetStep(int step) { m_step = step; }
+    void SetStep(int step) { step_ = step; }
     // Each answers the previous position. The bar keeps its position within
     // the range (a step past the end starts over from the lower bound); the
     // percentage follows the position asked for.
@@ -23,14 +23,14 @@ public:
     int OffsetPos(int delta);
     int StepIt();
 
-    int GetLower() const { return m_lower; }
-    int GetUpper() const { return m_upper; }
-    int GetStep() const { return m_step; }
-    int GetPos() const { return m_pos; }
+    int GetLower() const { return lower_; }
+    int GetUpper() const { return upper_; }
+    int GetStep() const { return step_; }
+    int GetPos() const { return pos_; }
     // The percentage text now shown; Changed() tells whether the last call
     // changed it (the window is written only then).
-    const std::string& PercentText() const { return m_text; }
-    bool Changed() const { return m_changed; }
+    const std::string& PercentText() const { return text_; }
+    bool Changed() const { return changed_; }
 
     // (position - lower) x 100 / width, modulo 100 unless exactly 100; a
     // range of width 0 gives 0.
@@ -43,12 +43,12 @@ private:
     int Clamp(int pos) const;
     void ShowPercent(int pos);
 
-    int m_lower = kDefaultLower;
-    int m_upper = kDefaultUpper;
-    int m_step = kDefaultStep;
-    int m_pos = kDefaultLower;
-    std::string m_text = kInitialPercentText;
-    bool m_changed = false;
+    int lower_ = kDefaultLower;
+    int upper_ = kDefaultUpper;
+    int step_ = kDefaultStep;
+    int pos_ = kDefaultLower;
+    std::string text_ = kInitialPercentText;
+    bool changed_ = false;
 };
 
 }  // namespace nwb

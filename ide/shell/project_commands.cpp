@@ -107,7 +107,7 @@ std::string ChooseSerialPort(const std::string& projectPort, const std::vector<s
 }
 
 NrProjectCommands::NrProjectCommands(ProjectCommandFrame& frame)
-    : m_frame(frame), m_listPorts([] {
+    : frame_(frame), listPorts_([] {
           std::vector<std::string> ports;
           EnumerateCommPorts(ports);
           return ports;
@@ -115,37 +115,37 @@ NrProjectCommands::NrProjectCommands(ProjectCommandFrame& frame)
 
 // ---- helpers ----
 
-bool NrProjectCommands::IsOtpOnly() const { return m_frame.GetProject().GetProjectType() == kProjectOtpOnly; }
+bool NrProjectCommands::IsOtpOnly() const { return frame_.GetProject().GetProjectType() == kProjectOtpOnly; }
 
-bool NrProjectCommands::HasCompiler() const { return !m_frame.GetProject().GetTarget().compilerLibrary.empty(); }
+bool NrProjectCommands::HasCompiler() const { return !frame_.GetProject().GetTarget().compilerLibrary.empty(); }
 
 void NrProjectCommands::ResetDebugWindowState() {
-    for (auto& w : m_windows) w.open = 0;
-    m_watch.clear();
+    for (auto& w : windows_) w.open = 0;
+    watch_.clear();
 }
 
 void NrProjectCommands::SetSerialSettings() {
-    NrProject& project = m_frame.GetProject();
-    const int32_t id = m_frame.GetMcuDatabase().GetPandexId(project.GetEmulatorName());
+    NrProject& project = frame_.GetProject();
+    const int32_t id = frame_.GetMcuDatabase().GetPandexId(project.GetEmulatorName());
     if (id < kFirstSimulatorId) {
-        m_simulator = false;
-        m_connection.baudRate = static_cast<uint32_t>(std::strtoul(project.GetBaudRate().c_str(), nullptr, 10));
-        m_connection.port = ChooseSerialPort(project.GetComPort(), m_listPorts ? m_listPorts() : std::vector<std::string>{});
+        simulator_ = false;
+        connection_.baudRate = static_cast<uint32_t>(std::strtoul(project.GetBaudRate().c_str(), nullptr, 10));
+        connection_.port = ChooseSerialPort(project.GetComPort(), listPorts_ ? listPorts_() : std::vector<std::string>{});
     } else {
-        m_simulator = true;
+        simulator_ = true;
     }
 }
 
 void NrProjectCommands::ReadEmulatorValues(const std::string& emulator) {
-    NrMcuDatabase& db = m_frame.GetMcuDatabase();
-    m_frame.GetChipInfo().EmulatorName = emulator;
-    m_icspOnly = db.IsIcspOnly(emulator);
-    m_maxBreakpoints = db.GetMaxBreakpoints(emulator);
+    NrMcuDatabase& db = frame_.GetMcuDatabase();
+    frame_.GetChipInfo().EmulatorName = emulator;
+    icspOnly_ = db.IsIcspOnly(emulator);
+    maxBreakpoints_ = db.GetMaxBreakpoints(emulator);
 }
 
 void NrProjectCommands::CreateDrivers(bool linkerBeforeAssembler) {
-    ToolDrivers& tools = m_frame.GetToolDrivers();
-    const TARGETINFO& target = m_frame.GetProject().GetTarget();
+    ToolDrivers& tools = frame_.GetToolDrivers();
+    const TARGETINFO& target = frame_.GetProject().GetTarget();
     tools.CreateCompiler(target);
     if (linkerBeforeAssembler) {
         tools.CreateLinker(target);
@@ -167,17 +167,17 @@ void NrProjectCommands::OnOpenProject() {
     request.filters = {{res::LoadString(res::IDS_PROJECTS_FILTER), res::LoadString(res::IDS_WORKSPACE_FILTER)},
                        {"Nrmasm Projects(*.pmf)", "*.pmf"},
                        {kAllFilesName, kAllFilesPattern}};
-    auto result = m_dialogs->ShowFileDialog(request);
+    auto result = dialogs_->ShowFileDialog(request);
     if (!result || result->picked.size() < 2) return;
     OpenProject(JoinFolder(result->Folder(), result->picked[1]));
 }
 
 bool NrProjectCommands::OpenProject(const std::string& path) {
-    NrProject& project = m_frame.GetProject();
-    NrMcuDatabase& db = m_frame.GetMcuDatabase();
-    CHIPINFO& chip = m_frame.GetChipInfo();
+    NrProject& project = frame_.GetProject();
+    NrMcuDatabase& db = frame_.GetMcuDatabase();
+    CHIPINFO& chip = frame_.GetChipInfo();
     ResetOtpState();
-    if (m_frame.IsProjectOpen() && !CloseProject()) return false;
+    if (frame_.IsProjectOpen() && !CloseProject()) return false;
 
     int answer;
     try {
@@ -187,9 +187,9 @@ bool NrProjectCommands::OpenProject(const std::string& path) {
     }
     if (answer == 1) {
         try {
-            ++m_settingsSheets;
-            m_frame.SetProjectOpen(true);
-            if (m_addRecent) m_addRecent(path);
+            ++settingsSheets_;
+            frame_.SetProjectOpen(true);
+            if (addRecent_) addRecent_(path);
             ResetDebugWindowState();
             const std::string emulator = project.GetEmulatorName();
             const std::string family = project.GetFamilyName();
@@ -197,30 +197,30 @@ bool NrProjectCommands::OpenProject(const std::string& path) {
             RefreshProjectView(path);
             project.UpdateDependencies(false);
             chip.PandexMenuId = db.GetPandexMenuId(emulator);
-            db.GetDebugMenuItems(m_debugMenu, chip);
-            m_debug->RestoreDebugWindows(m_debugMenu);
-            project.GetWatchList(m_watch);
-            project.GetWatchTabs(m_watchTabs);
-            m_debug->LoadWindowLayout(path);
-            m_debuggerKind = db.GetDebuggerKind(family, emulator);
+            db.GetDebugMenuItems(debugMenu_, chip);
+            debug_->RestoreDebugWindows(debugMenu_);
+            project.GetWatchList(watch_);
+            project.GetWatchTabs(watchTabs_);
+            debug_->LoadWindowLayout(path);
+            debuggerKind_ = db.GetDebuggerKind(family, emulator);
             chip.EmulatorName = emulator;
-            m_icspOnly = db.IsIcspOnly(emulator);
-            m_onChipDebug = db.HasVexiSupport(emulator);
-            m_maxBreakpoints = db.GetMaxBreakpoints(emulator);
-            m_otp = project.GetOtpSettings();
+            icspOnly_ = db.IsIcspOnly(emulator);
+            onChipDebug_ = db.HasVexiSupport(emulator);
+            maxBreakpoints_ = db.GetMaxBreakpoints(emulator);
+            otp_ = project.GetOtpSettings();
             chip.AddressMode = db.GetAddressMode(family);
             project.FreeApplications();
             db.GetApplications(chip.AppsTable, &project.Applications());
-            if (m_debug->HasDebugTarget()) {
+            if (debug_->HasDebugTarget()) {
                 SetSerialSettings();
-                m_connection.addressMode = chip.AddressMode;
+                connection_.addressMode = chip.AddressMode;
             }
-            project.GetDebugSettings(m_pad.value, m_pad.mode);
+            project.GetDebugSettings(pad_.value, pad_.mode);
             const std::string folder = WithoutTrailingSlash(project.GetProjectFolder());
             if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
                 // The current folder stays; relative paths are taken against the project anyway.
             }
-            for (auto& state : m_fileDialogs) state = {0, folder};
+            for (auto& state : fileDialogs_) state = {0, folder};
         } catch (...) {
             answer = -1;
         }
@@ -228,41 +228,41 @@ bool NrProjectCommands::OpenProject(const std::string& path) {
     if (answer == -1) {
         const std::string text =
             res::LoadString(res::IDS_PROJECT_PREFIX) + " " + path + " " + res::LoadString(res::IDS_COULD_NOT_BE_OPENED);
-        m_frame.GetUi().MessageBox(text, MsgIcon::None, MsgButtons::Ok);
-        m_frame.SetProjectOpen(false);
+        frame_.GetUi().MessageBox(text, MsgIcon::None, MsgButtons::Ok);
+        frame_.SetProjectOpen(false);
     }
-    return m_frame.IsProjectOpen();
+    return frame_.IsProjectOpen();
 }
 
 void NrProjectCommands::RefreshProjectView(const std::string& workspacePath) {
-    if (!m_view) return;
-    const NrProject& project = m_frame.GetProject();
-    const bool web = m_frame.HasWebSupport() != 0;
-    m_view->ShowProject(workspacePath, web);
+    if (!view_) return;
+    const NrProject& project = frame_.GetProject();
+    const bool web = frame_.HasWebSupport() != 0;
+    view_->ShowProject(workspacePath, web);
     std::vector<std::string> list;
     list.reserve(project.GetFileSettings().size());
     for (const auto& f : project.GetFileSettings()) list.push_back(f.path);
-    m_view->SetSourceFiles(list);
-    m_view->SetDependencies(project.GetDependencies());
+    view_->SetSourceFiles(list);
+    view_->SetDependencies(project.GetDependencies());
     if (web && !project.GetWebFiles().empty()) {
         list.clear();
         for (const auto& f : project.GetWebFiles()) list.push_back(f.path);
-        m_view->SetWebFiles(list);
+        view_->SetWebFiles(list);
     }
 }
 
 // ---- close ----
 
 bool NrProjectCommands::AskCloseDocuments() {
-    DocumentList& docs = m_frame.Documents();
+    DocumentList& docs = frame_.Documents();
     if (docs.ActiveIndex() < 0) return true;
-    switch (m_frame.GetUi().MessageBox(res::LoadString(res::IDS_CLOSE_ALL_DOCUMENTS), MsgIcon::Warning,
+    switch (frame_.GetUi().MessageBox(res::LoadString(res::IDS_CLOSE_ALL_DOCUMENTS), MsgIcon::Warning,
                                        MsgButtons::YesNoCancel)) {
     case MsgAnswer::Cancel:
         return false;
     case MsgAnswer::Yes:
         // A refused save question leaves those documents open; closing goes on.
-        m_frame.CloseAllDocuments();
+        frame_.CloseAllDocuments();
         return true;
     default:
         return true;
@@ -270,11 +270,11 @@ bool NrProjectCommands::AskCloseDocuments() {
 }
 
 bool NrProjectCommands::AskSaveProject() {
-    NrProject& project = m_frame.GetProject();
+    NrProject& project = frame_.GetProject();
     if (!project.IsModified()) return true;
     const std::string text = res::LoadString(res::IDS_SAVE_CHANGES_PREFIX) + project.GetProjectName() +
                              res::LoadString(res::IDS_SAVE_CHANGES_SUFFIX);
-    switch (m_frame.GetUi().MessageBox(text, MsgIcon::Warning, MsgButtons::YesNoCancel)) {
+    switch (frame_.GetUi().MessageBox(text, MsgIcon::Warning, MsgButtons::YesNoCancel)) {
     case MsgAnswer::Cancel:
         return false;
     case MsgAnswer::Yes:
@@ -288,36 +288,36 @@ bool NrProjectCommands::AskSaveProject() {
 void NrProjectCommands::ResetProjectState() {
     // The build workers read the project: they have been told to stop and
     // must have ended before it is cleared.
-    m_frame.WaitForBuild();
-    m_frame.GetProject().Clear();
-    m_frame.SetProjectOpen(false);
-    if (m_view) m_view->ShowNoProject();
-    m_frame.ClearBuildOutput();
-    m_debug->RemoveAllBreakpoints();
-    if (m_frame.IsConnected()) m_debug->Disconnect();
+    frame_.WaitForBuild();
+    frame_.GetProject().Clear();
+    frame_.SetProjectOpen(false);
+    if (view_) view_->ShowNoProject();
+    frame_.ClearBuildOutput();
+    debug_->RemoveAllBreakpoints();
+    if (frame_.IsConnected()) debug_->Disconnect();
 }
 
 void NrProjectCommands::ResetOtpState() {
-    m_otp = OTPSETTINGS{};
-    m_debug->ResetOtpState();
+    otp_ = OTPSETTINGS{};
+    debug_->ResetOtpState();
 }
 
 bool NrProjectCommands::CloseProject() {
-    if (!m_frame.CanCloseWorkspace()) return false;
-    m_debug->SaveWindowLayout();
+    if (!frame_.CanCloseWorkspace()) return false;
+    debug_->SaveWindowLayout();
     if (!AskCloseDocuments()) return false;
     if (!AskSaveProject()) return false;
     ResetProjectState();
     ResetOtpState();
-    m_debug->DeleteBreakpointFiles();
-    m_debug->DestroyDebugWindows();
+    debug_->DeleteBreakpointFiles();
+    debug_->DestroyDebugWindows();
     return true;
 }
 
 bool NrProjectCommands::CloseProjectForExit() {
     // The exit path has asked about the build and the debug session already.
-    m_debug->SaveWindowLayout();
-    if (!m_frame.CloseAllDocuments()) return false;
+    debug_->SaveWindowLayout();
+    if (!frame_.CloseAllDocuments()) return false;
     if (!AskSaveProject()) return false;
     ResetProjectState();
     ResetOtpState();
@@ -327,23 +327,23 @@ bool NrProjectCommands::CloseProjectForExit() {
 // ---- save ----
 
 void NrProjectCommands::WriteProject(bool askWatchWindows) {
-    NrProject& project = m_frame.GetProject();
-    if (m_frame.IsDebugSession()) m_debug->SaveDebugWindowVisibility(m_windows);
-    if (m_frame.Profile().GetInt(kWorkspaceSection, kSaveWorkspaceKey, 0) != 0) project.SetWindowStates(m_windows);
-    project.SetOtpSettings(m_otp);
-    project.SetDebugSettings(m_pad.value, m_pad.mode);
+    NrProject& project = frame_.GetProject();
+    if (frame_.IsDebugSession()) debug_->SaveDebugWindowVisibility(windows_);
+    if (frame_.Profile().GetInt(kWorkspaceSection, kSaveWorkspaceKey, 0) != 0) project.SetWindowStates(windows_);
+    project.SetOtpSettings(otp_);
+    project.SetDebugSettings(pad_.value, pad_.mode);
     if (askWatchWindows) {
-        if (auto symbols = m_debug->WatchDialogSymbols()) m_watch = *symbols;
+        if (auto symbols = debug_->WatchDialogSymbols()) watch_ = *symbols;
     }
-    project.SetWatchList(m_watch);
+    project.SetWatchList(watch_);
     if (askWatchWindows) {
-        if (auto tabs = m_debug->CWatchTabs()) m_watchTabs = *tabs;
-        project.SetWatchTabs(m_watchTabs);
+        if (auto tabs = debug_->CWatchTabs()) watchTabs_ = *tabs;
+        project.SetWatchTabs(watchTabs_);
     }
 }
 
 bool NrProjectCommands::SaveProject() {
-    NrProject& project = m_frame.GetProject();
+    NrProject& project = frame_.GetProject();
     if (!project.ConfirmWritable()) return false;
     WriteProject(true);
     // A workspace that could not be written stays modified.
@@ -353,18 +353,18 @@ bool NrProjectCommands::SaveProject() {
 }
 
 bool NrProjectCommands::WriteWorkspaceOrSay() {
-    NrProject& project = m_frame.GetProject();
+    NrProject& project = frame_.GetProject();
     if (project.WriteWorkspace()) return true;
-    m_frame.GetUi().MessageBox(project.GetWorkspacePath() + NrProject::kNotWrittenText, MsgIcon::Error,
+    frame_.GetUi().MessageBox(project.GetWorkspacePath() + NrProject::kNotWrittenText, MsgIcon::Error,
                                MsgButtons::Ok);
     return false;
 }
 
 void NrProjectCommands::OnSaveAll() {
-    m_frame.SaveModifiedDocuments();
+    frame_.SaveModifiedDocuments();
     // Without a project only the documents are saved.
-    if (!m_frame.IsProjectOpen()) return;
-    NrProject& project = m_frame.GetProject();
+    if (!frame_.IsProjectOpen()) return;
+    NrProject& project = frame_.GetProject();
     if (!project.ConfirmWritable()) return;
     WriteProject(false);
     if (WriteWorkspaceOrSay()) project.SetModified(0);
@@ -388,14 +388,14 @@ std::vector<FileFilter> NrProjectCommands::SourceFilters(bool withLibraries) con
         if (compiler) filters.push_back({"C Files(*.c)", "*.c"});
         if (withLibraries) filters.push_back({"Lib Files(*.lib)", "*.lib"});
         for (int g = 0; g < kFileTypeGroupCount; ++g)
-            for (const auto& entry : m_frame.GetFileTypeGroups().Group(g)) filters.push_back({entry.name, entry.patterns});
+            for (const auto& entry : frame_.GetFileTypeGroups().Group(g)) filters.push_back({entry.name, entry.patterns});
     }
     filters.push_back({kAllFilesName, kAllFilesPattern});
     return filters;
 }
 
 bool NrProjectCommands::AddFileToProject(const std::string& path, bool refresh) {
-    NrProject& project = m_frame.GetProject();
+    NrProject& project = frame_.GetProject();
     std::string p = path;
     if (project.AddFile(p) != 1) return false;
     project.SetModified(1);
@@ -418,11 +418,11 @@ FileDialogRequest NrProjectCommands::AddDialogRequest(unsigned titleId, const FI
 }
 
 void NrProjectCommands::OnAddFiles() {
-    FILE_DLG_STATUS& state = m_fileDialogs[kFileDlgAddFiles];
+    FILE_DLG_STATUS& state = fileDialogs_[kFileDlgAddFiles];
     FileDialogRequest request = AddDialogRequest(res::IDS_ADD_FILES_TITLE, state, true);
     request.multiSelect = true;
     request.addAll = true;
-    auto result = m_dialogs->ShowFileDialog(request);
+    auto result = dialogs_->ShowFileDialog(request);
     if (!result || result->picked.empty()) return;
     const std::string folder = result->Folder();
     // "&Add All" also picks sub-folders; only regular files join the project.
@@ -430,15 +430,15 @@ void NrProjectCommands::OnAddFiles() {
         const std::string path = JoinFolder(folder, result->picked[i]);
         if (IsRegularFile(path)) AddFileToProject(path, false);
     }
-    RefreshProjectView(m_frame.GetProject().GetWorkspacePath());
+    RefreshProjectView(frame_.GetProject().GetWorkspacePath());
     state = {result->filterIndex, folder};
 }
 
 void NrProjectCommands::OnAddNewFile() {
-    FILE_DLG_STATUS& state = m_fileDialogs[kFileDlgAddNew];
+    FILE_DLG_STATUS& state = fileDialogs_[kFileDlgAddNew];
     FileDialogRequest request = AddDialogRequest(res::IDS_ADD_NEW_FILE_TITLE, state, false);
     request.mustExist = false;
-    auto result = m_dialogs->ShowFileDialog(request);
+    auto result = dialogs_->ShowFileDialog(request);
     if (!result || result->picked.size() < 2) return;
     std::string path = JoinFolder(result->Folder(), result->picked[1]);
     if (!fs::exists(path)) {
@@ -446,37 +446,37 @@ void NrProjectCommands::OnAddNewFile() {
     }
     // A file that could not be created is neither opened nor added.
     if (!IsRegularFile(path)) {
-        m_frame.GetUi().MessageBox(res::LoadString(res::IDS_FAILED_READING_FILE), MsgIcon::None, MsgButtons::Ok);
+        frame_.GetUi().MessageBox(res::LoadString(res::IDS_FAILED_READING_FILE), MsgIcon::None, MsgButtons::Ok);
         return;
     }
     std::string opened = path;
-    m_frame.OpenSourceFile(opened);
+    frame_.OpenSourceFile(opened);
     AddFileToProject(path, true);
     state = {result->filterIndex, WithoutTrailingSlash(FolderOf(path))};
 }
 
 void NrProjectCommands::OnEditDelete() {
-    if (!m_view) return;
-    NrProject& project = m_frame.GetProject();
+    if (!view_) return;
+    NrProject& project = frame_.GetProject();
     std::vector<std::string> selected;
-    m_view->GetSelectedFiles(selected);
+    view_->GetSelectedFiles(selected);
     for (const auto& file : selected)
         if (!file.empty() && project.RemoveFile(file)) project.SetModified(1);
     RefreshProjectView(project.GetWorkspacePath());
 }
 
 void NrProjectCommands::OnUpdateAllDependencies() {
-    m_frame.ClearBuildOutput();
-    m_frame.OutputBuild(res::LoadString(res::IDS_UPDATING_DEPENDENCIES));
-    m_frame.SaveModifiedDocuments();
-    NrProject& project = m_frame.GetProject();
+    frame_.ClearBuildOutput();
+    frame_.OutputBuild(res::LoadString(res::IDS_UPDATING_DEPENDENCIES));
+    frame_.SaveModifiedDocuments();
+    NrProject& project = frame_.GetProject();
     RefreshProjectView(project.GetWorkspacePath());
     project.UpdateDependencies(false);
-    m_frame.OutputBuild(res::LoadString(res::IDS_DONE));
+    frame_.OutputBuild(res::LoadString(res::IDS_DONE));
 }
 
 void NrProjectCommands::OnOpenFile() {
-    FILE_DLG_STATUS& state = m_fileDialogs[kFileDlgOpen];
+    FILE_DLG_STATUS& state = fileDialogs_[kFileDlgOpen];
     FileDialogRequest request;
     request.title = res::LoadString(res::IDS_OPEN_FILE_TITLE);
     request.folder = state.folder;
@@ -491,43 +491,43 @@ void NrProjectCommands::OnOpenFile() {
                        {"Map Files(*.map)", "*.map"},
                        {"Intel Files(*.hex,*.ihx)", "*.hex;*.ihx"},
                        {kAllFilesName, kAllFilesPattern}};
-    auto result = m_dialogs->ShowFileDialog(request);
+    auto result = dialogs_->ShowFileDialog(request);
     if (!result || result->picked.size() < 2) return;
     const std::string folder = WithoutTrailingSlash(result->Folder());
     state = {result->filterIndex, folder};
-    if (!m_frame.Documents().Open(JoinFolder(folder, result->picked[1])))
-        m_frame.GetUi().MessageBox(res::LoadString(res::IDS_FAILED_READING_FILE), MsgIcon::None, MsgButtons::Ok);
+    if (!frame_.Documents().Open(JoinFolder(folder, result->picked[1])))
+        frame_.GetUi().MessageBox(res::LoadString(res::IDS_FAILED_READING_FILE), MsgIcon::None, MsgButtons::Ok);
 }
 
 // ---- update rules and dispatch ----
 
 bool NrProjectCommands::CanAddFiles() const {
-    if (!m_frame.IsProjectOpen()) return false;
-    if (IsOtpOnly()) return m_frame.GetProject().GetFileSettings().empty();
-    return !m_frame.IsBuildRunning();
+    if (!frame_.IsProjectOpen()) return false;
+    if (IsOtpOnly()) return frame_.GetProject().GetFileSettings().empty();
+    return !frame_.IsBuildRunning();
 }
 
 bool NrProjectCommands::CanAddNewFile() const {
-    if (!m_frame.IsProjectOpen() || IsOtpOnly()) return false;
-    return !m_frame.IsBuildRunning();
+    if (!frame_.IsProjectOpen() || IsOtpOnly()) return false;
+    return !frame_.IsBuildRunning();
 }
 
 bool NrProjectCommands::CanSaveAll() const {
-    return m_frame.IsProjectOpen() || m_frame.Documents().ActiveIndex() >= 0;
+    return frame_.IsProjectOpen() || frame_.Documents().ActiveIndex() >= 0;
 }
 
 std::optional<bool> NrProjectCommands::CanRemove(bool deleteKey) const {
-    const FocusOwner focus = m_frame.GetFocusOwner();
+    const FocusOwner focus = frame_.GetFocusOwner();
     if (focus == FocusOwner::None) return deleteKey ? std::optional<bool>(false) : std::nullopt;
-    if (focus != FocusOwner::FileView || !m_frame.IsProjectOpen() || !m_view) return false;
+    if (focus != FocusOwner::FileView || !frame_.IsProjectOpen() || !view_) return false;
     std::vector<std::string> selected;
-    m_view->GetSelectedFiles(selected);
+    view_->GetSelectedFiles(selected);
     return !selected.empty();
 }
 
 bool NrProjectCommands::Query(unsigned id, CommandState& state) {
-    const bool open = m_frame.IsProjectOpen();
-    const bool idle = open && !m_frame.IsBuildRunning();
+    const bool open = frame_.IsProjectOpen();
+    const bool idle = open && !frame_.IsBuildRunning();
     switch (id) {
     case res::ID_FILE_OPEN_PROJECT:
     case res::ID_FILE_NEW_PROJECT:
@@ -556,8 +556,8 @@ bool NrProjectCommands::Query(unsigned id, CommandState& state) {
     case res::ID_PROJECT_REMOVE:
     case res::ID_EDIT_DELETE: {
         auto can = CanRemove(id == res::ID_EDIT_DELETE);
-        if (can) m_lastRemoveState = *can;
-        state = {m_lastRemoveState, false};
+        if (can) lastRemoveState_ = *can;
+        state = {lastRemoveState_, false};
         return true;
     }
     default:
@@ -587,31 +587,31 @@ bool NrProjectCommands::Run(unsigned id) {
 
 bool NrProjectCommands::IsKivoInstalled() {
     KivoGenData data;
-    if (!m_frame.GetMcuDatabase().GetKivoGenData(data, m_frame.GetProject().GetTarget().chipId)) return false;
-    return m_machine && m_machine->HasKey(data.RegistryPath + kKernelLibsKey);
+    if (!frame_.GetMcuDatabase().GetKivoGenData(data, frame_.GetProject().GetTarget().chipId)) return false;
+    return machine_ && machine_->HasKey(data.RegistryPath + kKernelLibsKey);
 }
 
 bool NrProjectCommands::LoadDefaultLinkerSettings(bool overlay, bool keepLibraries,
                                                   const std::optional<std::string>& option) {
-    NrCommonLinker* linker = m_frame.GetToolDrivers().GetLinker();
+    NrCommonLinker* linker = frame_.GetToolDrivers().GetLinker();
     if (!linker) return false;
-    NrProject& project = m_frame.GetProject();
+    NrProject& project = frame_.GetProject();
     const std::string libraries = linker->GetOptionText();
     // Velk's default linking relies on the assembler's long forms of relative jumps.
     if (EqualNoCase(project.GetFamilyName(), kVelkFamily)) {
-        if (auto* assembler = dynamic_cast<NrAssembler*>(m_frame.GetToolDrivers().GetAssembler()))
+        if (auto* assembler = dynamic_cast<NrAssembler*>(frame_.GetToolDrivers().GetAssembler()))
             assembler->SetPageTransformJumps(1);
     }
-    const std::string path = GetDeviceIniPath(project.GetTarget(), option, m_frame.GetFrameServices().installDir,
-                                              m_frame.GetProgramFolder());
+    const std::string path = GetDeviceIniPath(project.GetTarget(), option, frame_.GetFrameServices().installDir,
+                                              frame_.GetProgramFolder());
     std::ifstream in;
     if (!path.empty() && IsRegularFile(path)) in.open(path, std::ios::binary);
     if (!in.is_open()) {
         // Without any copy the message names the one beside the program.
-        const std::string shown = path.empty() ? JoinFolder(m_frame.GetProgramFolder(),
+        const std::string shown = path.empty() ? JoinFolder(frame_.GetProgramFolder(),
                                                             fs::path(project.GetTarget().iniFile).filename().string())
                                                : path;
-        m_frame.GetUi().MessageBox(Format1(kFileNotFoundFormat, shown), MsgIcon::Warning, MsgButtons::Ok);
+        frame_.GetUi().MessageBox(Format1(kFileNotFoundFormat, shown), MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
     const char* mark = overlay ? kLinkerOverlayMark : kLinkerSettingsMark;
@@ -620,26 +620,26 @@ bool NrProjectCommands::LoadDefaultLinkerSettings(bool overlay, bool keepLibrari
         if (line.find(mark) != std::string::npos) project.ReadLinkerSettings(in, true);
     }
     if (!keepLibraries) linker->SetOptionText(libraries);
-    linker->AddProcessorDefaults(m_frame.GetChipInfo().RFileLength, project.GetTarget());
+    linker->AddProcessorDefaults(frame_.GetChipInfo().RFileLength, project.GetTarget());
     linker->SettingsToPages(project.GetTarget());
     return true;
 }
 
 void NrProjectCommands::RunProjectWizard() {
-    if (!m_projectDialogs) return;
-    NrProject& project = m_frame.GetProject();
-    UiServices& ui = m_frame.GetUi();
+    if (!projectDialogs_) return;
+    NrProject& project = frame_.GetProject();
+    UiServices& ui = frame_.GetUi();
     std::optional<std::string> option;
     if (EqualNoCase(project.GetFamilyName(), kVelkFamily)) {
         MemoryModelState model;
-        if (m_projectDialogs->SelectMemoryModel(model) == DialogResult::Cancel) return;
+        if (projectDialogs_->SelectMemoryModel(model) == DialogResult::Cancel) return;
         option = model.Option();
     }
     ProjectWizardState wizard;
-    wizard.settingsFile = GetDeviceIniPath(project.GetTarget(), option, m_frame.GetFrameServices().installDir,
-                                           m_frame.GetProgramFolder());
+    wizard.settingsFile = GetDeviceIniPath(project.GetTarget(), option, frame_.GetFrameServices().installDir,
+                                           frame_.GetProgramFolder());
     if (wizard.settingsFile.empty()) return;
-    if (m_projectDialogs->ProjectWizard(wizard) == DialogResult::Cancel) return;
+    if (projectDialogs_->ProjectWizard(wizard) == DialogResult::Cancel) return;
 
     std::string libraries;
     const std::string folder = project.GetProjectFolder();
@@ -674,10 +674,10 @@ void NrProjectCommands::RunProjectWizard() {
     }
     if (wizard.setLinkerSettings) LoadDefaultLinkerSettings(false, true, option);
     if (!libraries.empty()) {
-        if (NrCommonLinker* linker = m_frame.GetToolDrivers().GetLinker()) linker->SetOptionText(libraries);
+        if (NrCommonLinker* linker = frame_.GetToolDrivers().GetLinker()) linker->SetOptionText(libraries);
     }
-    const std::string& install = m_frame.GetFrameServices().installDir;
-    NrCommonCompiler* compiler = m_frame.GetToolDrivers().GetCompiler();
+    const std::string& install = frame_.GetFrameServices().installDir;
+    NrCommonCompiler* compiler = frame_.GetToolDrivers().GetCompiler();
     if (wizard.addIncludePath && !install.empty() && compiler && compiler->GetIncludeDirs()) {
         LoadCompilerRecord(*compiler);
         std::string folders = *compiler->GetIncludeDirs();
@@ -691,26 +691,26 @@ void NrProjectCommands::LoadCompilerRecord(NrCommonCompiler& compiler) {
     // The driver's record follows the project's switches only while the
     // settings sheet shows them; a change starts from what the project holds.
     compiler.SetDefaults();
-    compiler.ParseSwitchList(*m_frame.GetProject().GetCOptionList());
+    compiler.ParseSwitchList(*frame_.GetProject().GetCOptionList());
 }
 
 void NrProjectCommands::StoreCompilerSwitches(NrCommonCompiler& compiler) {
     // The project's switch list is what is saved and compiled with; a change
     // to the driver's record alone would be lost.
-    compiler.BuildSwitchList(m_frame.GetProject().GetCOptionList());
+    compiler.BuildSwitchList(frame_.GetProject().GetCOptionList());
 }
 
 // ---- new project and target ----
 
 void NrProjectCommands::ApplyTargetDialog(const NewProjectState& state, bool markModified) {
-    NrProject& project = m_frame.GetProject();
-    NrMcuDatabase& db = m_frame.GetMcuDatabase();
-    CHIPINFO& chip = m_frame.GetChipInfo();
+    NrProject& project = frame_.GetProject();
+    NrMcuDatabase& db = frame_.GetMcuDatabase();
+    CHIPINFO& chip = frame_.GetChipInfo();
     ReadEmulatorValues(state.emulatorName);
-    m_onChipDebug = state.onChipDebug;
+    onChipDebug_ = state.onChipDebug;
     if (chip.InitialSetting == 0) return;
     if (markModified && state.initialSettingsChanged) project.SetModified(1);
-    ShellFrameServices& services = m_frame.GetFrameServices();
+    ShellFrameServices& services = frame_.GetFrameServices();
     if (chip.FamilyType != kFamilyTypeWithoutPcStack) {
         uint32_t pc = 0, stack = 0, spl = 0;
         services.GetPcStackSettings(pc, stack, spl);
@@ -721,47 +721,47 @@ void NrProjectCommands::ApplyTargetDialog(const NewProjectState& state, bool mar
 }
 
 bool NrProjectCommands::CreateProjectFile(const std::string& pathIn) {
-    NrProject& project = m_frame.GetProject();
+    NrProject& project = frame_.GetProject();
     const std::string path = pathIn.empty() ? res::LoadString(res::IDS_NONAME) : pathIn;
     project.SetProjectFile(path);
     if (!project.WriteSettings()) {
-        m_frame.GetUi().MessageBox(res::LoadString(res::IDS_PROJECT_NOT_OPENED), MsgIcon::None, MsgButtons::Ok);
+        frame_.GetUi().MessageBox(res::LoadString(res::IDS_PROJECT_NOT_OPENED), MsgIcon::None, MsgButtons::Ok);
         return false;
     }
     // The settings writer may have completed the name ("noname", ".nws").
     const std::string written = project.GetWorkspacePath();
     const int read = project.ReadWorkspace(written, true);
-    m_frame.SetProjectOpen(true);
+    frame_.SetProjectOpen(true);
     if (read == 1) {
-        if (NrCommonCompiler* compiler = m_frame.GetToolDrivers().GetCompiler()) {
+        if (NrCommonCompiler* compiler = frame_.GetToolDrivers().GetCompiler()) {
             compiler->SetDebugDefaults();
             StoreCompilerSwitches(*compiler);
         }
-        if (NrCommonAssembler* assembler = m_frame.GetToolDrivers().GetAssembler()) assembler->SetDebugDefaults();
+        if (NrCommonAssembler* assembler = frame_.GetToolDrivers().GetAssembler()) assembler->SetDebugDefaults();
     }
     RefreshProjectView(written);
     return true;
 }
 
 void NrProjectCommands::OnNewProject() {
-    if (!m_projectDialogs) return;
-    NrProject& project = m_frame.GetProject();
-    NrMcuDatabase& db = m_frame.GetMcuDatabase();
-    CHIPINFO& chip = m_frame.GetChipInfo();
+    if (!projectDialogs_) return;
+    NrProject& project = frame_.GetProject();
+    NrMcuDatabase& db = frame_.GetMcuDatabase();
+    CHIPINFO& chip = frame_.GetChipInfo();
     NewProjectState state;
     std::error_code ec;
     state.workspacePath = JoinFolder(fs::current_path(ec).string(),
                                      res::LoadString(res::IDS_NONAME) + res::LoadString(res::IDS_WORKSPACE_EXTENSION));
-    if (m_projectDialogs->NewProject(project, state) == DialogResult::Cancel) return;
-    if (m_frame.IsProjectOpen() && !CloseProject()) return;
+    if (projectDialogs_->NewProject(project, state) == DialogResult::Cancel) return;
+    if (frame_.IsProjectOpen() && !CloseProject()) return;
 
     // Steps that take the dialog's choices; run again when the dialog is shown again.
     auto takeChoices = [&] {
-        m_pad = PadSettings{};
+        pad_ = PadSettings{};
         project.SetDefaults();
-        m_breakpointCount = 0;
-        m_frame.GetFrameServices().SetBreakpointCount(0);
-        ++m_settingsSheets;
+        breakpointCount_ = 0;
+        frame_.GetFrameServices().SetBreakpointCount(0);
+        ++settingsSheets_;
         project.SetProjectFile(state.workspacePath);
         project.SetProjectType(state.projectType);
         project.SetTarget(state.chipName, state.familyName, state.emulatorName);
@@ -776,47 +776,47 @@ void NrProjectCommands::OnNewProject() {
         if (!db.HasKivoSupport(state.emulatorName) || !state.usesKernel) break;
         // The kernel's libraries are looked for before its wizard would run.
         if (IsKivoInstalled()) {
-            wizard = m_configureKernel ? m_configureKernel(1) : kKernelMissing;
+            wizard = configureKernel_ ? configureKernel_(1) : kKernelMissing;
             continue;
         }
-        if (m_frame.IsProjectOpen() && !CloseProject()) return;
+        if (frame_.IsProjectOpen() && !CloseProject()) return;
         project.SetTarget(state.chipName, state.familyName, state.emulatorName);
-        if (m_projectDialogs->NewProject(project, state) == DialogResult::Cancel) return;
+        if (projectDialogs_->NewProject(project, state) == DialogResult::Cancel) return;
         takeChoices();
     }
     std::string kernelLibraries;
     if (wizard == kWizardFinish) {
-        if (NrCommonLinker* linker = m_frame.GetToolDrivers().GetLinker()) kernelLibraries = linker->GetOptionText();
+        if (NrCommonLinker* linker = frame_.GetToolDrivers().GetLinker()) kernelLibraries = linker->GetOptionText();
         project.SetUsesKivo(1);
     }
 
     if (!CreateProjectFile(state.workspacePath)) return;
-    if (m_addRecent) m_addRecent(project.GetWorkspacePath());
-    if (m_debug->HasDebugTarget()) SetSerialSettings();
+    if (addRecent_) addRecent_(project.GetWorkspacePath());
+    if (debug_->HasDebugTarget()) SetSerialSettings();
 
     ResetDebugWindowState();
-    project.GetWindowStates(m_windows);
-    m_watch.clear();
-    project.GetWatchList(m_watch);
-    project.GetWatchTabs(m_watchTabs);
-    m_debuggerKind = db.GetDebuggerKind(project.GetFamilyName(), project.GetEmulatorName());
+    project.GetWindowStates(windows_);
+    watch_.clear();
+    project.GetWatchList(watch_);
+    project.GetWatchTabs(watchTabs_);
+    debuggerKind_ = db.GetDebuggerKind(project.GetFamilyName(), project.GetEmulatorName());
     db.GetChipInfo(chip, project.GetTarget().chipId, project.GetFamilyName());
     chip.EmulatorName = project.GetEmulatorName();
     chip.PandexMenuId = db.GetPandexMenuId(project.GetEmulatorName());
-    db.GetDebugMenuItems(m_debugMenu, chip);
-    m_debug->RestoreDebugWindows(m_debugMenu);
+    db.GetDebugMenuItems(debugMenu_, chip);
+    debug_->RestoreDebugWindows(debugMenu_);
     project.FreeApplications();
     db.GetApplications(chip.AppsTable, &project.Applications());
 
     if (HasCompiler() && project.GetProjectType() != kProjectOtpOnly && (state.includeStartupFiles || project.UsesKivo()))
         RunProjectWizard();
     if (wizard == kWizardFinish) {
-        if (NrCommonLinker* linker = m_frame.GetToolDrivers().GetLinker()) {
+        if (NrCommonLinker* linker = frame_.GetToolDrivers().GetLinker()) {
             std::string text = linker->GetOptionText();
             if (!text.empty()) text += ", ";
             linker->SetOptionText(text + kernelLibraries);
         }
-        if (NrCommonCompiler* compiler = m_frame.GetToolDrivers().GetCompiler()) {
+        if (NrCommonCompiler* compiler = frame_.GetToolDrivers().GetCompiler()) {
             LoadCompilerRecord(*compiler);
             compiler->SetPresetOptions();
             StoreCompilerSwitches(*compiler);
@@ -830,16 +830,16 @@ void NrProjectCommands::OnNewProject() {
 }
 
 void NrProjectCommands::OnProjectTarget() {
-    if (!m_projectDialogs || !m_frame.IsProjectOpen()) return;
-    NrProject& project = m_frame.GetProject();
-    NrMcuDatabase& db = m_frame.GetMcuDatabase();
-    CHIPINFO& chip = m_frame.GetChipInfo();
+    if (!projectDialogs_ || !frame_.IsProjectOpen()) return;
+    NrProject& project = frame_.GetProject();
+    NrMcuDatabase& db = frame_.GetMcuDatabase();
+    CHIPINFO& chip = frame_.GetChipInfo();
     NewProjectState state;
     state.targetMode = true;
     state.projectType = project.GetProjectType();
     state.workspacePath = project.GetWorkspacePath();
     state.usesKernel = project.UsesKivo() != 0;
-    if (m_projectDialogs->NewProject(project, state) == DialogResult::Cancel) return;
+    if (projectDialogs_->NewProject(project, state) == DialogResult::Cancel) return;
 
     const int32_t oldId = db.GetPandexId(project.GetEmulatorName());
     const int32_t newId = db.GetPandexId(state.emulatorName);
@@ -847,28 +847,28 @@ void NrProjectCommands::OnProjectTarget() {
     const bool sameEmulator = EqualNoCase(state.emulatorName, project.GetEmulatorName());
     if (sameChip && (sameEmulator || oldId >= kFirstSimulatorId || newId >= kFirstSimulatorId)) {
         // Only the emulator changes: drivers, debug windows and debug target stay.
-        m_simulator = newId >= kFirstSimulatorId;
+        simulator_ = newId >= kFirstSimulatorId;
         project.SetEmulatorName(state.emulatorName);
     } else {
         project.SetTarget(state.chipName, state.familyName, state.emulatorName);
-        m_debuggerKind = db.GetDebuggerKind(project.GetFamilyName(), state.emulatorName);
+        debuggerKind_ = db.GetDebuggerKind(project.GetFamilyName(), state.emulatorName);
         ResetDebugWindowState();
         db.GetChipInfo(chip, project.GetTarget().chipId, project.GetFamilyName());
         RefreshProjectView(project.GetWorkspacePath());
         chip.PandexMenuId = db.GetPandexMenuId(state.emulatorName);
-        db.GetDebugMenuItems(m_debugMenu, chip);
-        m_debug->DestroyDebugWindows();
-        m_debug->RestoreDebugWindows(m_debugMenu);
+        db.GetDebugMenuItems(debugMenu_, chip);
+        debug_->DestroyDebugWindows();
+        debug_->RestoreDebugWindows(debugMenu_);
         CreateDrivers(false);
-        if (NrCommonCompiler* compiler = m_frame.GetToolDrivers().GetCompiler())
+        if (NrCommonCompiler* compiler = frame_.GetToolDrivers().GetCompiler())
             compiler->SetProjectSwitchList(project.GetCOptionList());
         project.SetModified(1);
         project.FreeApplications();
         db.GetApplications(chip.AppsTable, &project.Applications());
-        if (m_debug->HasDebugTarget()) {
-            m_simulator = false;
-            m_connection.port = project.GetComPort();
-            m_connection.baudRate = static_cast<uint32_t>(std::strtoul(project.GetBaudRate().c_str(), nullptr, 10));
+        if (debug_->HasDebugTarget()) {
+            simulator_ = false;
+            connection_.port = project.GetComPort();
+            connection_.baudRate = static_cast<uint32_t>(std::strtoul(project.GetBaudRate().c_str(), nullptr, 10));
         }
     }
     ApplyTargetDialog(state, true);

@@ -101,16 +101,16 @@ public:
     explicit NrProjectCommands(ProjectCommandFrame& frame);
 
     // ---- wiring ----
-    void SetProjectView(ProjectView* view) { m_view = view; }
-    void SetDebugWindows(DebugWindowManager* debug) { m_debug = debug ? debug : &m_noDebug; }
-    void SetShellDialogs(ShellDialogs* dialogs) { m_dialogs = dialogs ? dialogs : &m_noDialogs; }
-    void SetProjectDialogs(ProjectDialogs* dialogs) { m_projectDialogs = dialogs; }
-    void SetPortLister(std::function<std::vector<std::string>()> lister) { m_listPorts = std::move(lister); }
-    void SetRecentProjectList(std::function<void(const std::string&)> add) { m_addRecent = std::move(add); }
-    void SetMachineProfile(const MachineProfile* profile) { m_machine = profile; }
+    void SetProjectView(ProjectView* view) { view_ = view; }
+    void SetDebugWindows(DebugWindowManager* debug) { debug_ = debug ? debug : &noDebug_; }
+    void SetShellDialogs(ShellDialogs* dialogs) { dialogs_ = dialogs ? dialogs : &noDialogs_; }
+    void SetProjectDialogs(ProjectDialogs* dialogs) { projectDialogs_ = dialogs; }
+    void SetPortLister(std::function<std::vector<std::string>()> lister) { listPorts_ = std::move(lister); }
+    void SetRecentProjectList(std::function<void(const std::string&)> add) { addRecent_ = std::move(add); }
+    void SetMachineProfile(const MachineProfile* profile) { machine_ = profile; }
     // The kernel configuration wizard (mode in, its answer out); until it is
     // set, an installed kernel counts as one whose wizard cannot be loaded.
-    void SetKernelConfigurator(std::function<int(int)> configure) { m_configureKernel = std::move(configure); }
+    void SetKernelConfigurator(std::function<int(int)> configure) { configureKernel_ = std::move(configure); }
 
     // The frame's command routing: false for ids that are not project commands.
     bool Query(unsigned id, CommandState& state) override;
@@ -152,30 +152,30 @@ public:
     std::optional<bool> CanRemove(bool deleteKey) const;
 
     // ---- state ----
-    const FILE_DLG_STATUS& FileDialogState(int slot) const { return m_fileDialogs[static_cast<size_t>(slot)]; }
-    const ConnectionSettings& GetConnectionSettings() const { return m_connection; }
-    const PadSettings& GetPadSettings() const { return m_pad; }
+    const FILE_DLG_STATUS& FileDialogState(int slot) const { return fileDialogs_[static_cast<size_t>(slot)]; }
+    const ConnectionSettings& GetConnectionSettings() const { return connection_; }
+    const PadSettings& GetPadSettings() const { return pad_; }
     // The settings sheet's Pad Memory page takes the record back after OK.
-    PadSettings& PadRecord() { return m_pad; }
-    const OTPSETTINGS& GetOtpSettings() const { return m_otp; }
+    PadSettings& PadRecord() { return pad_; }
+    const OTPSETTINGS& GetOtpSettings() const { return otp_; }
     // Closing or replacing the project: the OTP programming settings go back
     // to their defaults (a later project must not save the last one's), and
     // the debug side forgets the emulator's OTP and Reset+Go support.
     void ResetOtpState();
-    const WindowStates& GetWindowStates() const { return m_windows; }
+    const WindowStates& GetWindowStates() const { return windows_; }
     // The records the debugger windows read and write (their open flags).
-    WindowStates& WindowStateRecords() { return m_windows; }
-    const std::vector<std::string>& GetWatchList() const { return m_watch; }
-    std::vector<std::string>& WatchList() { return m_watch; }
-    const std::array<std::vector<std::string>, kWatchTabs>& GetWatchTabs() const { return m_watchTabs; }
-    const DEBUGMENUINFO& GetDebugMenu() const { return m_debugMenu; }
-    bool IsSimulator() const { return m_simulator; }
-    int32_t GetDebuggerKind() const { return m_debuggerKind; }
-    bool IsIcspOnly() const { return m_icspOnly; }
-    bool HasOnChipDebug() const { return m_onChipDebug; }
-    int32_t GetMaxBreakpoints() const { return m_maxBreakpoints; }
-    int32_t GetBreakpointCount() const { return m_breakpointCount; }
-    int GetSettingsSheetGeneration() const { return m_settingsSheets; }
+    WindowStates& WindowStateRecords() { return windows_; }
+    const std::vector<std::string>& GetWatchList() const { return watch_; }
+    std::vector<std::string>& WatchList() { return watch_; }
+    const std::array<std::vector<std::string>, kWatchTabs>& GetWatchTabs() const { return watchTabs_; }
+    const DEBUGMENUINFO& GetDebugMenu() const { return debugMenu_; }
+    bool IsSimulator() const { return simulator_; }
+    int32_t GetDebuggerKind() const { return debuggerKind_; }
+    bool IsIcspOnly() const { return icspOnly_; }
+    bool HasOnChipDebug() const { return onChipDebug_; }
+    int32_t GetMaxBreakpoints() const { return maxBreakpoints_; }
+    int32_t GetBreakpointCount() const { return breakpointCount_; }
+    int GetSettingsSheetGeneration() const { return settingsSheets_; }
 
 private:
     void ResetDebugWindowState();
@@ -195,36 +195,36 @@ private:
     FileDialogRequest AddDialogRequest(unsigned titleId, const FILE_DLG_STATUS& state, bool withLibraries) const;
     std::string ProjectFolderOrCurrent() const;
 
-    ProjectCommandFrame& m_frame;
-    ProjectView* m_view = nullptr;
-    NoDebugWindows m_noDebug;
-    DebugWindowManager* m_debug = &m_noDebug;
-    NoShellDialogs m_noDialogs;
-    ShellDialogs* m_dialogs = &m_noDialogs;
-    ProjectDialogs* m_projectDialogs = nullptr;
-    std::function<std::vector<std::string>()> m_listPorts;
-    std::function<void(const std::string&)> m_addRecent;
-    std::function<int(int)> m_configureKernel;
-    const MachineProfile* m_machine = nullptr;
+    ProjectCommandFrame& frame_;
+    ProjectView* view_ = nullptr;
+    NoDebugWindows noDebug_;
+    DebugWindowManager* debug_ = &noDebug_;
+    NoShellDialogs noDialogs_;
+    ShellDialogs* dialogs_ = &noDialogs_;
+    ProjectDialogs* projectDialogs_ = nullptr;
+    std::function<std::vector<std::string>()> listPorts_;
+    std::function<void(const std::string&)> addRecent_;
+    std::function<int(int)> configureKernel_;
+    const MachineProfile* machine_ = nullptr;
 
-    std::array<FILE_DLG_STATUS, kFileDlgCount> m_fileDialogs{};
-    ConnectionSettings m_connection;
-    PadSettings m_pad;
-    OTPSETTINGS m_otp;
-    WindowStates m_windows{};
-    std::vector<std::string> m_watch;
-    std::array<std::vector<std::string>, kWatchTabs> m_watchTabs;
-    DEBUGMENUINFO m_debugMenu;
-    bool m_simulator = false;
-    int32_t m_debuggerKind = 0;
-    bool m_icspOnly = false;
-    bool m_onChipDebug = false;
-    int32_t m_maxBreakpoints = 0;
-    int32_t m_breakpointCount = 0;
+    std::array<FILE_DLG_STATUS, kFileDlgCount> fileDialogs_{};
+    ConnectionSettings connection_;
+    PadSettings pad_;
+    OTPSETTINGS otp_;
+    WindowStates windows_{};
+    std::vector<std::string> watch_;
+    std::array<std::vector<std::string>, kWatchTabs> watchTabs_;
+    DEBUGMENUINFO debugMenu_;
+    bool simulator_ = false;
+    int32_t debuggerKind_ = 0;
+    bool icspOnly_ = false;
+    bool onChipDebug_ = false;
+    int32_t maxBreakpoints_ = 0;
+    int32_t breakpointCount_ = 0;
     // Each open or new project replaces the settings sheet.
-    int m_settingsSheets = 0;
+    int settingsSheets_ = 0;
     // Remove from Project keeps its state while no window holds the focus.
-    mutable bool m_lastRemoveState = false;
+    mutable bool lastRemoveState_ = false;
 };
 
 }  // namespace nwb

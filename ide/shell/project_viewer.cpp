@@ -21,10 +21,10 @@ constexpr const char* kSymbolPrefix = "_";
 
 // ---------------------------------------------------------------- TreeModel
 
-TreeModel::TreeModel() : m_nodes(1) {}
+TreeModel::TreeModel() : nodes_(1) {}
 
 bool TreeModel::IsValid(HTREEITEM item) const {
-    return item > 0 && static_cast<size_t>(item) < m_nodes.size();
+    return item > 0 && static_cast<size_t>(item) < nodes_.size();
 }
 
 HTREEITEM TreeModel::InsertItem(const std::string& text, int image, int selectedImage, HTREEITEM parent,
@@ -36,21 +36,21 @@ HTREEITEM TreeModel::InsertItem(const std::string& text, int image, int selected
     node.selectedImage = selectedImage;
     node.data = data;
     node.parent = parent;
-    m_nodes.push_back(std::move(node));
-    auto item = static_cast<HTREEITEM>(m_nodes.size() - 1);
+    nodes_.push_back(std::move(node));
+    auto item = static_cast<HTREEITEM>(nodes_.size() - 1);
     At(parent).children.push_back(item);
-    if (m_observer) m_observer->OnItemInserted(item);
+    if (observer_) observer_->OnItemInserted(item);
     return item;
 }
 
 void TreeModel::DeleteAllItems() {
-    m_nodes.assign(1, Node{});
-    m_caret = kNoItem;
-    if (m_observer) m_observer->OnAllItemsDeleted();
+    nodes_.assign(1, Node{});
+    caret_ = kNoItem;
+    if (observer_) observer_->OnAllItemsDeleted();
 }
 
 HTREEITEM TreeModel::GetRootItem() const {
-    return m_nodes[0].children.empty() ? kNoItem : m_nodes[0].children.front();
+    return nodes_[0].children.empty() ? kNoItem : nodes_[0].children.front();
 }
 
 HTREEITEM TreeModel::GetParentItem(HTREEITEM item) const { return IsValid(item) ? At(item).parent : kNoItem; }
@@ -89,7 +89,7 @@ int TreeModel::GetItemImage(HTREEITEM item) const { return IsValid(item) ? At(it
 int TreeModel::GetItemSelectedImage(HTREEITEM item) const { return IsValid(item) ? At(item).selectedImage : 0; }
 bool TreeModel::IsExpanded(HTREEITEM item) const { return IsValid(item) && At(item).expanded; }
 bool TreeModel::IsItemSelected(HTREEITEM item) const { return IsValid(item) && At(item).selected; }
-size_t TreeModel::GetCount() const { return m_nodes.size() - 1; }
+size_t TreeModel::GetCount() const { return nodes_.size() - 1; }
 
 void TreeModel::SetItemImage(HTREEITEM item, int image, int selectedImage) {
     if (!IsValid(item)) return;
@@ -97,7 +97,7 @@ void TreeModel::SetItemImage(HTREEITEM item, int image, int selectedImage) {
     if (node.image == image && node.selectedImage == selectedImage) return;
     node.image = image;
     node.selectedImage = selectedImage;
-    if (m_observer) m_observer->OnItemChanged(item);
+    if (observer_) observer_->OnItemChanged(item);
 }
 
 bool TreeModel::Expand(HTREEITEM item, ExpandCode code) {
@@ -108,13 +108,13 @@ bool TreeModel::Expand(HTREEITEM item, ExpandCode code) {
     At(item).expanded = open;
     if (!open) {
         // A caret inside the closed branch moves up to it.
-        for (HTREEITEM p = GetParentItem(m_caret); p != kNoItem; p = GetParentItem(p))
+        for (HTREEITEM p = GetParentItem(caret_); p != kNoItem; p = GetParentItem(p))
             if (p == item) {
                 SelectItem(item);
                 break;
             }
     }
-    if (m_observer) m_observer->OnItemChanged(item);
+    if (observer_) observer_->OnItemChanged(item);
     OnItemExpanded(item);
     return true;
 }
@@ -122,21 +122,21 @@ bool TreeModel::Expand(HTREEITEM item, ExpandCode code) {
 void TreeModel::SetSelectedMark(HTREEITEM item, bool selected) {
     if (!IsValid(item) || At(item).selected == selected) return;
     At(item).selected = selected;
-    if (m_observer) m_observer->OnItemChanged(item);
+    if (observer_) observer_->OnItemChanged(item);
 }
 
 void TreeModel::SelectItem(HTREEITEM item) {
     if (item != kNoItem && !IsValid(item)) return;
     // The tree's own caret move leaves the new caret as the only selected item.
-    for (size_t i = 1; i < m_nodes.size(); ++i)
+    for (size_t i = 1; i < nodes_.size(); ++i)
         if (static_cast<HTREEITEM>(i) != item) SetSelectedMark(static_cast<HTREEITEM>(i), false);
-    HTREEITEM before = m_caret;
-    m_caret = item;
+    HTREEITEM before = caret_;
+    caret_ = item;
     if (item != kNoItem) {
         SetSelectedMark(item, true);
         EnsureVisible(item);
     }
-    if (before != item && m_observer) m_observer->OnCaretChanged(item);
+    if (before != item && observer_) observer_->OnCaretChanged(item);
 }
 
 void TreeModel::EnsureVisible(HTREEITEM item) {
@@ -145,7 +145,7 @@ void TreeModel::EnsureVisible(HTREEITEM item) {
     for (HTREEITEM p = At(item).parent; p != kNoItem; p = At(p).parent)
         if (!At(p).expanded) closed.push_back(p);
     for (auto it = closed.rbegin(); it != closed.rend(); ++it) Expand(*it, ExpandCode::Expand);
-    if (m_observer) m_observer->OnEnsureVisible(item);
+    if (observer_) observer_->OnEnsureVisible(item);
 }
 
 HTREEITEM TreeModel::GetNextVisibleItem(HTREEITEM item) const {
@@ -167,8 +167,8 @@ HTREEITEM TreeModel::GetPrevVisibleItem(HTREEITEM item) const {
 }
 
 HTREEITEM TreeModel::GetLastVisibleItem() const {
-    if (m_nodes[0].children.empty()) return kNoItem;
-    HTREEITEM last = m_nodes[0].children.back();
+    if (nodes_[0].children.empty()) return kNoItem;
+    HTREEITEM last = nodes_[0].children.back();
     while (At(last).expanded && !At(last).children.empty()) last = At(last).children.back();
     return last;
 }
@@ -218,12 +218,12 @@ void CMSTreeCtrl::SetItemSelected(HTREEITEM item, bool select, bool notify) {
 
 void CMSTreeCtrl::SelectItems(HTREEITEM item, bool select, bool range, bool notify) {
     if (select && range) {
-        if (m_anchor == kNoItem) m_anchor = GetSelectedItem();
+        if (anchor_ == kNoItem) anchor_ = GetSelectedItem();
         // Everything from the anchor to the item (in either order) is
         // selected, everything else is not.
         int counter = 0;
         for (HTREEITEM cur = GetNextItem(kNoItem); cur != kNoItem; cur = GetNextItem(cur)) {
-            if (m_anchor != item && (cur == m_anchor || cur == item)) ++counter;
+            if (anchor_ != item && (cur == anchor_ || cur == item)) ++counter;
             if (cur != item) SetItemSelected(cur, counter == 1 || counter == 2, notify);
             if (counter == 2) counter = 3;
         }
@@ -259,13 +259,13 @@ void CMSTreeCtrl::SetFocusItem(HTREEITEM item) {
 }
 
 void CMSTreeCtrl::DeleteAllItems() {
-    m_anchor = kNoItem;
+    anchor_ = kNoItem;
     TreeModel::DeleteAllItems();
 }
 
 void CMSTreeCtrl::OnLButtonDown(HTREEITEM hit, TreeHit where, bool shift, bool ctrl) {
     if (hit != kNoItem && where == TreeHit::OnItemLabel) {
-        bool range = shift && m_anchor != kNoItem;
+        bool range = shift && anchor_ != kNoItem;
         if (range || ctrl) {
             bool select = !(ctrl && !range && IsItemSelected(hit));
             SelectItems(hit, select, range, true);
@@ -280,7 +280,7 @@ void CMSTreeCtrl::OnLButtonDown(HTREEITEM hit, TreeHit where, bool shift, bool c
         if (where == TreeHit::OnItemLabel || where == TreeHit::OnItemIcon) SelectItem(hit);
         else if (where == TreeHit::OnItemButton) Expand(hit, ExpandCode::Toggle);
     }
-    m_anchor = hit;
+    anchor_ = hit;
 }
 
 void CMSTreeCtrl::OnRButtonDown(HTREEITEM hit) { SelectItem(hit); }
@@ -324,7 +324,7 @@ void CMSTreeCtrl::OnChar(char ch) {
 void CMSTreeCtrl::FollowCaret(HTREEITEM before) {
     HTREEITEM caret = GetSelectedItem();
     if (caret == before) return;
-    m_anchor = caret;
+    anchor_ = caret;
     ClearSelectionExcept(true, caret);
 }
 
@@ -349,7 +349,7 @@ void CMSTreeCtrl::NativeKey(TreeKey key) {
         case TreeKey::PageUp:
         case TreeKey::PageDown: {
             target = caret;
-            for (int i = 0; i < m_pageSize; ++i) {
+            for (int i = 0; i < pageSize_; ++i) {
                 HTREEITEM step = key == TreeKey::PageUp ? GetPrevVisibleItem(target) : GetNextVisibleItem(target);
                 if (step == kNoItem) break;
                 target = step;
@@ -365,20 +365,20 @@ void CMSTreeCtrl::NativeKey(TreeKey key) {
 
 
 void NrFileView::ShowNoProject() {
-    m_hSources = m_hDependencies = m_hWebFiles = kNoItem;
+    hSources_ = hDependencies_ = hWebFiles_ = kNoItem;
     HTREEITEM root = InsertItem(res::LoadString(res::IDS_NO_PROJECT_OPEN), kImgProject, kImgProject, kNoItem, 0);
     SelectItem(root);
 }
 
 void NrFileView::ShowProject(const std::string& title, bool webFiles) {
     HTREEITEM root = InsertItem(title, kImgProject, kImgProject, kNoItem, 0);
-    m_hSources = InsertItem(res::LoadString(res::IDS_SOURCE_FILES), kImgFolderOpen, kImgFolderOpen, root, 0);
-    m_hDependencies =
+    hSources_ = InsertItem(res::LoadString(res::IDS_SOURCE_FILES), kImgFolderOpen, kImgFolderOpen, root, 0);
+    hDependencies_ =
         InsertItem(res::LoadString(res::IDS_DEPENDENCIES), kImgFolderOpen, kImgFolderOpen, root, 0);
-    m_hWebFiles = webFiles
+    hWebFiles_ = webFiles
                       ? InsertItem(res::LoadString(res::IDS_WEB_FILES), kImgFolderOpen, kImgFolderOpen, root, 0)
                       : kNoItem;
-    SelectItem(m_hSources);
+    SelectItem(hSources_);
 }
 
 void NrFileView::FillFolder(const std::vector<std::string>& list, HTREEITEM folder) {
@@ -389,7 +389,7 @@ void NrFileView::FillFolder(const std::vector<std::string>& list, HTREEITEM fold
 }
 
 void NrFileView::OnItemExpanded(HTREEITEM) {
-    for (HTREEITEM folder : {m_hSources, m_hDependencies, m_hWebFiles}) {
+    for (HTREEITEM folder : {hSources_, hDependencies_, hWebFiles_}) {
         if (folder == kNoItem) continue;
         int image = IsExpanded(folder) ? kImgFolderOpen : kImgFolderClosed;
         SetItemImage(folder, image, image);
@@ -397,7 +397,7 @@ void NrFileView::OnItemExpanded(HTREEITEM) {
 }
 
 bool NrFileView::IsFolder(HTREEITEM item) const {
-    return item != kNoItem && (item == m_hSources || item == m_hDependencies || item == m_hWebFiles);
+    return item != kNoItem && (item == hSources_ || item == hDependencies_ || item == hWebFiles_);
 }
 
 void NrFileView::GetSelectedFileName(std::string& name) const {
@@ -407,11 +407,11 @@ void NrFileView::GetSelectedFileName(std::string& name) const {
 
 void NrFileView::GetSelectedFiles(std::vector<std::string>& list) const {
     list.clear();
-    if (m_hSources == kNoItem) return;
-    for (HTREEITEM cur = GetNextItem(m_hSources); cur != kNoItem && cur != m_hDependencies; cur = GetNextItem(cur))
+    if (hSources_ == kNoItem) return;
+    for (HTREEITEM cur = GetNextItem(hSources_); cur != kNoItem && cur != hDependencies_; cur = GetNextItem(cur))
         if (IsItemSelected(cur)) list.push_back(GetItemText(cur));
-    if (m_hWebFiles == kNoItem) return;
-    for (HTREEITEM cur = GetNextItem(m_hWebFiles); cur != kNoItem; cur = GetNextItem(cur))
+    if (hWebFiles_ == kNoItem) return;
+    for (HTREEITEM cur = GetNextItem(hWebFiles_); cur != kNoItem; cur = GetNextItem(cur))
         if (IsItemSelected(cur)) list.push_back(GetItemText(cur));
 }
 
@@ -434,27 +434,27 @@ void CFuncView::FillTree(const std::vector<FileList>& files) {
 // ---------------------------------------------------------------- NrProjectViewerBar
 
 void NrProjectViewerBar::ShowProject(const std::string& workspacePath, bool webFiles) {
-    m_fileView.DeleteAllItems();
-    m_workspacePath = workspacePath;
-    m_fileView.ShowProject(ppath::BaseName(workspacePath), webFiles);
+    fileView_.DeleteAllItems();
+    workspacePath_ = workspacePath;
+    fileView_.ShowProject(ppath::BaseName(workspacePath), webFiles);
 }
 
 void NrProjectViewerBar::ShowNoProject() {
-    m_fileView.DeleteAllItems();
-    m_workspacePath.clear();
-    m_fileView.ShowNoProject();
+    fileView_.DeleteAllItems();
+    workspacePath_.clear();
+    fileView_.ShowNoProject();
 }
 
 void NrProjectViewerBar::AddFunctionTab() {
-    if (m_functionTab) return;
-    m_functionTab = true;
-    if (m_tabListener) m_tabListener();
+    if (functionTab_) return;
+    functionTab_ = true;
+    if (tabListener_) tabListener_();
 }
 
 void NrProjectViewerBar::RemoveFunctionTab() {
-    if (!m_functionTab) return;
-    m_functionTab = false;
-    if (m_tabListener) m_tabListener();
+    if (!functionTab_) return;
+    functionTab_ = false;
+    if (tabListener_) tabListener_();
 }
 
 namespace {
@@ -462,7 +462,7 @@ namespace {
 
 std::vector<NrProjectViewerBar::MenuEntry> NrProjectViewerBar::GetContextMenu() const {
     std::vector<MenuEntry> menu;
-    const NrFileView& view = m_fileView;
+    const NrFileView& view = fileView_;
     HTREEITEM caret = view.GetSelectedItem();
     if (caret == kNoItem) return menu;
     HTREEITEM parent = view.GetParentItem(caret);
@@ -487,7 +487,7 @@ std::vector<NrProjectViewerBar::MenuEntry> NrProjectViewerBar::GetContextMenu() 
 
 void NrProjectViewerBar::OnFileViewDoubleClick(CMainFrame& frame, TreeHit where) {
     if (where == TreeHit::OnItemButton) return;
-    NrFileView& view = m_fileView;
+    NrFileView& view = fileView_;
     HTREEITEM caret = view.GetSelectedItem();
     // Folders (even empty ones) and the root itself open nothing.
     if (caret == kNoItem || view.ItemHasChildren(caret) || view.GetParentItem(caret) == view.GetRootItem() ||

@@ -61,7 +61,7 @@ public:
     TreeModel(const TreeModel&) = delete;
     TreeModel& operator=(const TreeModel&) = delete;
 
-    void SetObserver(TreeObserver* observer) { m_observer = observer; }
+    void SetObserver(TreeObserver* observer) { observer_ = observer; }
 
     // Inserts last under `parent` (kNoItem: at the root).
     HTREEITEM InsertItem(const std::string& text, int image, int selectedImage, HTREEITEM parent,
@@ -87,7 +87,7 @@ public:
     size_t GetCount() const;
 
     // The caret ("the tree's selected item").
-    HTREEITEM GetSelectedItem() const { return m_caret; }
+    HTREEITEM GetSelectedItem() const { return caret_; }
     // The tree's own caret move: the old caret loses its selected mark, the
     // new one gets it (kNoItem leaves no caret).
     void SelectItem(HTREEITEM item);
@@ -103,7 +103,7 @@ protected:
     // Raw state change, no notification.
     void SetSelectedMark(HTREEITEM item, bool selected);
     virtual void OnItemExpanded(HTREEITEM /*item*/) {}
-    TreeObserver* Observer() const { return m_observer; }
+    TreeObserver* Observer() const { return observer_; }
     bool IsValid(HTREEITEM item) const;
 
 private:
@@ -117,12 +117,12 @@ private:
         bool expanded = false;
         bool selected = false;
     };
-    const Node& At(HTREEITEM item) const { return m_nodes[static_cast<size_t>(item)]; }
-    Node& At(HTREEITEM item) { return m_nodes[static_cast<size_t>(item)]; }
+    const Node& At(HTREEITEM item) const { return nodes_[static_cast<size_t>(item)]; }
+    Node& At(HTREEITEM item) { return nodes_[static_cast<size_t>(item)]; }
 
-    std::vector<Node> m_nodes;  // index 0 holds the top level's children
-    HTREEITEM m_caret = kNoItem;
-    TreeObserver* m_observer = nullptr;
+    std::vector<Node> nodes_;  // index 0 holds the top level's children
+    HTREEITEM caret_ = kNoItem;
+    TreeObserver* observer_ = nullptr;
 };
 
 // A tree in which Ctrl and Shift select several items around an anchor.
@@ -143,7 +143,7 @@ public:
     virtual void InvalidateSelectedItems();
     virtual void SetFocusItem(HTREEITEM item);
 
-    HTREEITEM GetAnchor() const { return m_anchor; }
+    HTREEITEM GetAnchor() const { return anchor_; }
     void DeleteAllItems() override;
 
     // Input, as the widget reports it.
@@ -156,7 +156,7 @@ public:
     void OnRButtonDown(HTREEITEM hit);
 
     // How many items a page key moves (the widget knows its height).
-    void SetPageSize(int items) { m_pageSize = items > 1 ? items : 1; }
+    void SetPageSize(int items) { pageSize_ = items > 1 ? items : 1; }
 
 protected:
     // After the control moved the caret by itself: the caret becomes the
@@ -165,8 +165,8 @@ protected:
     void NativeKey(TreeKey key);
 
 private:
-    HTREEITEM m_anchor = kNoItem;
-    int m_pageSize = 10;
+    HTREEITEM anchor_ = kNoItem;
+    int pageSize_ = 10;
 };
 
 // Images of the file view.
@@ -182,15 +182,15 @@ public:
     virtual void ShowNoProject();
     // `webFiles`: the current device supports web files (CMainFrame::HasWebSupport).
     virtual void ShowProject(const std::string& title, bool webFiles);
-    virtual void FillSourceFiles(const std::vector<std::string>& list) { FillFolder(list, m_hSources); }
-    virtual void FillDependencies(const std::vector<std::string>& list) { FillFolder(list, m_hDependencies); }
-    virtual void FillWebFiles(const std::vector<std::string>& list) { FillFolder(list, m_hWebFiles); }
+    virtual void FillSourceFiles(const std::vector<std::string>& list) { FillFolder(list, hSources_); }
+    virtual void FillDependencies(const std::vector<std::string>& list) { FillFolder(list, hDependencies_); }
+    virtual void FillWebFiles(const std::vector<std::string>& list) { FillFolder(list, hWebFiles_); }
 
     void GetSelectedFileName(std::string& name) const;
 
-    HTREEITEM GetSourcesItem() const { return m_hSources; }
-    HTREEITEM GetDependenciesItem() const { return m_hDependencies; }
-    HTREEITEM GetWebFilesItem() const { return m_hWebFiles; }
+    HTREEITEM GetSourcesItem() const { return hSources_; }
+    HTREEITEM GetDependenciesItem() const { return hDependencies_; }
+    HTREEITEM GetWebFilesItem() const { return hWebFiles_; }
     bool IsFolder(HTREEITEM item) const;
 
     // The text-file test of a listed file (see text_file.h); a relative path
@@ -203,9 +203,9 @@ protected:
 private:
     void FillFolder(const std::vector<std::string>& list, HTREEITEM folder);
 
-    HTREEITEM m_hSources = kNoItem;
-    HTREEITEM m_hDependencies = kNoItem;
-    HTREEITEM m_hWebFiles = kNoItem;
+    HTREEITEM hSources_ = kNoItem;
+    HTREEITEM hDependencies_ = kNoItem;
+    HTREEITEM hWebFiles_ = kNoItem;
 };
 
 // The program's source files and their functions.
@@ -257,28 +257,28 @@ public:
     void ShowProject(const std::string& workspacePath, bool webFiles) override;
     void ShowNoProject() override;
     // The workspace shown; empty without a project.
-    const std::string& GetWorkspacePath() const { return m_workspacePath; }
-    void SetSourceFiles(const std::vector<std::string>& list) override { m_fileView.FillSourceFiles(list); }
-    void SetDependencies(const std::vector<std::string>& list) override { m_fileView.FillDependencies(list); }
-    void SetWebFiles(const std::vector<std::string>& list) override { m_fileView.FillWebFiles(list); }
-    void GetSelectedFileName(std::string& name) const { m_fileView.GetSelectedFileName(name); }
-    void GetSelectedFiles(std::vector<std::string>& list) const override { m_fileView.GetSelectedFiles(list); }
+    const std::string& GetWorkspacePath() const { return workspacePath_; }
+    void SetSourceFiles(const std::vector<std::string>& list) override { fileView_.FillSourceFiles(list); }
+    void SetDependencies(const std::vector<std::string>& list) override { fileView_.FillDependencies(list); }
+    void SetWebFiles(const std::vector<std::string>& list) override { fileView_.FillWebFiles(list); }
+    void GetSelectedFileName(std::string& name) const { fileView_.GetSelectedFileName(name); }
+    void GetSelectedFiles(std::vector<std::string>& list) const override { fileView_.GetSelectedFiles(list); }
 
-    NrFileView& GetFileView() { return m_fileView; }
-    const NrFileView& GetFileView() const { return m_fileView; }
-    CFuncView& GetFuncView() { return m_funcView; }
+    NrFileView& GetFileView() { return fileView_; }
+    const NrFileView& GetFileView() const { return fileView_; }
+    CFuncView& GetFuncView() { return funcView_; }
 
     // The file view holds the keyboard focus (the widget reports it); the
     // frame removes the selected files on Delete only then.
-    bool FileViewHasFocus() const override { return m_fileViewFocus; }
-    void SetFileViewFocus(bool focus) { m_fileViewFocus = focus; }
+    bool FileViewHasFocus() const override { return fileViewFocus_; }
+    void SetFileViewFocus(bool focus) { fileViewFocus_ = focus; }
 
     // The "FunctionView" tab: added by the debug commands when only the file
     // tab exists, removed at the end of debugging.
-    bool HasFunctionTab() const { return m_functionTab; }
+    bool HasFunctionTab() const { return functionTab_; }
     void AddFunctionTab();
     void RemoveFunctionTab();
-    void SetTabListener(std::function<void()> listener) { m_tabListener = std::move(listener); }
+    void SetTabListener(std::function<void()> listener) { tabListener_ = std::move(listener); }
 
     // The entries the bar adds to its context menu for the file view's caret.
     std::vector<MenuEntry> GetContextMenu() const;
@@ -294,12 +294,12 @@ public:
                                    const std::string& function);
 
 private:
-    NrFileView m_fileView;
-    CFuncView m_funcView;
-    std::string m_workspacePath;
-    bool m_fileViewFocus = false;
-    bool m_functionTab = false;
-    std::function<void()> m_tabListener;
+    NrFileView fileView_;
+    CFuncView funcView_;
+    std::string workspacePath_;
+    bool fileViewFocus_ = false;
+    bool functionTab_ = false;
+    std::function<void()> tabListener_;
 };
 
 }  // namespace nwb

@@ -25,9 +25,9 @@ NrNorvaneArchiver* Archiver(CMainFrame& frame) {
 
 bool NrSettingsCommand::Query(unsigned id, CommandState& state) {
     if (id != res::ID_PROJECT_SETTINGS) return false;
-    const bool enabled = m_frame.IsProjectOpen() && !m_frame.IsBuildRunning() &&
-                         !m_frame.IsWorkerRunning(Worker::Watch) && !m_frame.IsConnected() &&
-                         !m_frame.IsDebugSession();
+    const bool enabled = frame_.IsProjectOpen() && !frame_.IsBuildRunning() &&
+                         !frame_.IsWorkerRunning(Worker::Watch) && !frame_.IsConnected() &&
+                         !frame_.IsDebugSession();
     state = CommandState{enabled, false};
     return true;
 }
@@ -39,26 +39,26 @@ bool NrSettingsCommand::Run(unsigned id) {
 }
 
 CSettingsSheet& NrSettingsCommand::Sheet() {
-    const int generation = m_frame.ProjectCommands().GetSettingsSheetGeneration();
-    if (!m_sheet || generation != m_generation) {
-        m_sheet = std::make_unique<CSettingsSheet>();
-        m_generation = generation;
+    const int generation = frame_.ProjectCommands().GetSettingsSheetGeneration();
+    if (!sheet_ || generation != generation_) {
+        sheet_ = std::make_unique<CSettingsSheet>();
+        generation_ = generation;
     }
-    return *m_sheet;
+    return *sheet_;
 }
 
 void NrSettingsCommand::OnProjectSettings() {
-    if (!m_frame.GetToolDrivers().GetLinker()) {
-        m_frame.GetUi().MessageBox(res::LoadString(res::IDS_NO_LINKER_SUPPORT), MsgIcon::Warning, MsgButtons::Ok);
+    if (!frame_.GetToolDrivers().GetLinker()) {
+        frame_.GetUi().MessageBox(res::LoadString(res::IDS_NO_LINKER_SUPPORT), MsgIcon::Warning, MsgButtons::Ok);
         return;
     }
     CSettingsSheet& sheet = Sheet();
     sheet.RemoveAllPages();
     AddSettingsPages(sheet);
     SettingsToPages(sheet);
-    if (!m_runner) return;
-    NrProject& project = m_frame.GetProject();
-    if (m_runner->Run(sheet, project.GetWorkspacePath()) != SettingsSheetRunner::kOk) return;
+    if (!runner_) return;
+    NrProject& project = frame_.GetProject();
+    if (runner_->Run(sheet, project.GetWorkspacePath()) != SettingsSheetRunner::kOk) return;
     PagesToSettings(sheet);
     project.SetModified(1);
     const std::array<const OptionList*, 2> lists = sheet.OptionLists();
@@ -66,62 +66,62 @@ void NrSettingsCommand::OnProjectSettings() {
 }
 
 void NrSettingsCommand::AddSettingsPages(CSettingsSheet& sheet) {
-    ToolDrivers& tools = m_frame.GetToolDrivers();
-    NrProject& project = m_frame.GetProject();
+    ToolDrivers& tools = frame_.GetToolDrivers();
+    NrProject& project = frame_.GetProject();
     const TARGETINFO& target = project.GetTarget();
     const bool library = project.GetProjectType() == kProjectLib;
     if (NrCommonCompiler* compiler = tools.GetCompiler(); compiler && !target.compilerLibrary.empty())
         compiler->AddPropertyPages(sheet);
-    if (NrAssembler* assembler = Assembler(m_frame)) assembler->AddPropertyPages(sheet);
-    if (BuildLinker* linker = AnyLinker(m_frame); linker && !library) linker->AddPropertyPages(sheet);
-    if (NrNorvaneArchiver* archiver = Archiver(m_frame); archiver && library && !target.archiverLibrary.empty())
+    if (NrAssembler* assembler = Assembler(frame_)) assembler->AddPropertyPages(sheet);
+    if (BuildLinker* linker = AnyLinker(frame_); linker && !library) linker->AddPropertyPages(sheet);
+    if (NrNorvaneArchiver* archiver = Archiver(frame_); archiver && library && !target.archiverLibrary.empty())
         archiver->AddPropertyPages(sheet);
-    if (m_frame.ProjectCommands().GetDebuggerKind() != 0) sheet.AddPage(m_debugger.Page());
+    if (frame_.ProjectCommands().GetDebuggerKind() != 0) sheet.AddPage(debugger_.Page());
 }
 
 // Every page is loaded, compiler driver or not: OK stores every page, and an
 // unloaded one would store stale values.
 void NrSettingsCommand::SettingsToPages(CSettingsSheet& sheet) {
-    NrProject& project = m_frame.GetProject();
+    NrProject& project = frame_.GetProject();
     sheet.SetSourceFiles(project.GetFileSettings(), project.GetCOptionList(), project.GetSecondOptionList());
-    NrCommonCompiler* compiler = m_frame.GetToolDrivers().GetCompiler();
+    NrCommonCompiler* compiler = frame_.GetToolDrivers().GetCompiler();
     sheet.SetCompiler(compiler);
     if (compiler) compiler->SetFileSettingsList(&sheet.FileSettings(), &sheet.CSwitchList());
     // The pad record's width follows the connection's address mode.
-    PadSettings& pad = m_frame.ProjectCommands().PadRecord();
-    ApplyAddressMode(pad, m_frame.ProjectCommands().GetConnectionSettings().addressMode);
-    m_debugger.pad.SetPadSettings(pad);
-    m_debugger.external.SetExternalMemory(static_cast<int>(project.GetRomEnd()), project.GetTarget().romless);
-    m_debugger.external.deviceRomSize = [this] { return static_cast<int>(m_frame.DebugCommands().GetDeviceRomSize()); };
-    if (NrAssembler* assembler = Assembler(m_frame)) assembler->SettingsToPages();
-    if (NrCommonLinker* linker = m_frame.GetToolDrivers().GetLinker()) linker->SettingsToPages(project.GetTarget());
-    if (NrLinker* linker = Linker(m_frame)) {
+    PadSettings& pad = frame_.ProjectCommands().PadRecord();
+    ApplyAddressMode(pad, frame_.ProjectCommands().GetConnectionSettings().addressMode);
+    debugger_.pad.SetPadSettings(pad);
+    debugger_.external.SetExternalMemory(static_cast<int>(project.GetRomEnd()), project.GetTarget().romless);
+    debugger_.external.deviceRomSize = [this] { return static_cast<int>(frame_.DebugCommands().GetDeviceRomSize()); };
+    if (NrAssembler* assembler = Assembler(frame_)) assembler->SettingsToPages();
+    if (NrCommonLinker* linker = frame_.GetToolDrivers().GetLinker()) linker->SettingsToPages(project.GetTarget());
+    if (NrLinker* linker = Linker(frame_)) {
         linker->Pages().memory.defaults = [this](std::vector<LnkMemoryPage::Row>& rows) {
-            const TARGETINFO& target = m_frame.GetProject().GetTarget();
+            const TARGETINFO& target = frame_.GetProject().GetTarget();
             TARGETINFO map;
             map.chipId = target.chipId;
             map.familyName = target.familyName;
             map.familyId = target.familyId;
             std::unique_ptr<ADDRSPACENAME> names;
             std::string family = target.familyName;
-            if (!m_frame.GetMcuDatabase().GetAddressSpaces(map, names, family)) return false;
+            if (!frame_.GetMcuDatabase().GetAddressSpaces(map, names, family)) return false;
             rows.clear();
             for (const ADDRRANGE* r = map.addressRanges.get(); r; r = r->next.get())
                 rows.push_back({r->name, r->start, r->length});
             return true;
         };
     }
-    if (NrNorvaneArchiver* archiver = Archiver(m_frame)) archiver->SettingsToPages();
+    if (NrNorvaneArchiver* archiver = Archiver(frame_)) archiver->SettingsToPages();
     if (compiler) compiler->SettingsToPages();
 }
 
 void NrSettingsCommand::PagesToSettings(CSettingsSheet&) {
-    NrProject& project = m_frame.GetProject();
-    m_debugger.pad.GetPadSettings(m_frame.ProjectCommands().PadRecord());
-    if (NrAssembler* assembler = Assembler(m_frame)) assembler->PagesToSettings();
-    if (BuildLinker* linker = AnyLinker(m_frame)) linker->PagesToSettings(project.GetTarget());
-    if (NrNorvaneArchiver* archiver = Archiver(m_frame)) archiver->PagesToSettings();
-    if (NrCommonCompiler* compiler = m_frame.GetToolDrivers().GetCompiler()) compiler->PagesToSettings();
+    NrProject& project = frame_.GetProject();
+    debugger_.pad.GetPadSettings(frame_.ProjectCommands().PadRecord());
+    if (NrAssembler* assembler = Assembler(frame_)) assembler->PagesToSettings();
+    if (BuildLinker* linker = AnyLinker(frame_)) linker->PagesToSettings(project.GetTarget());
+    if (NrNorvaneArchiver* archiver = Archiver(frame_)) archiver->PagesToSettings();
+    if (NrCommonCompiler* compiler = frame_.GetToolDrivers().GetCompiler()) compiler->PagesToSettings();
 }
 
 }  // namespace nwb

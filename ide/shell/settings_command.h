@@ -24,8 +24,8 @@ public:
 
 class NrSettingsCommand final : public CommandGroup {
 public:
-    explicit NrSettingsCommand(CMainFrame& frame) : m_frame(frame) {}
-    void SetRunner(SettingsSheetRunner* runner) { m_runner = runner; }
+    explicit NrSettingsCommand(CMainFrame& frame) : frame_(frame) {}
+    void SetRunner(SettingsSheetRunner* runner) { runner_ = runner; }
 
     bool Query(unsigned id, CommandState& state) override;
     bool Run(unsigned id) override;
@@ -34,18 +34,18 @@ public:
     // The open project's sheet (a new one after every open and New Project).
     CSettingsSheet& Sheet();
     // The debugger's two pages, which the frame owns.
-    DebuggerPages& Debugger() { return m_debugger; }
+    DebuggerPages& Debugger() { return debugger_; }
 
 private:
     void AddSettingsPages(CSettingsSheet& sheet);
     void SettingsToPages(CSettingsSheet& sheet);
     void PagesToSettings(CSettingsSheet& sheet);
 
-    CMainFrame& m_frame;
-    SettingsSheetRunner* m_runner = nullptr;
-    std::unique_ptr<CSettingsSheet> m_sheet;
-    DebuggerPages m_debugger;
-    int m_generation = -1;
+    CMainFrame& frame_;
+    SettingsSheetRunner* runner_ = nullptr;
+    std::unique_ptr<CSettingsSheet> sheet_;
+    DebuggerPages debugger_;
+    int generation_ = -1;
 };
 
 }  // namespace nwb

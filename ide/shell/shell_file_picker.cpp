@@ -9,7 +9,7 @@ std::optional<std::string> ShellFilePicker::PickFile(const FilePickRequest& requ
     for (const auto& [text, patterns] : request.filters) dialog.filters.push_back({text, patterns});
     dialog.defaultExtension = request.defaultExtension;
     dialog.mustExist = request.mustExist;
-    const std::optional<FileDialogResult> result = m_dialogs.ShowFileDialog(dialog);
+    const std::optional<FileDialogResult> result = dialogs_.ShowFileDialog(dialog);
     if (!result || result->picked.size() < 2) return std::nullopt;
     std::string folder = result->Folder();
     if (!folder.empty() && folder.back() != '/') folder += '/';

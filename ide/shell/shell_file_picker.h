@@ -7,11 +7,11 @@ namespace nwb {
 
 class ShellFilePicker final : public FilePicker {
 public:
-    explicit ShellFilePicker(ShellDialogs& dialogs) : m_dialogs(dialogs) {}
+    explicit ShellFilePicker(ShellDialogs& dialogs) : dialogs_(dialogs) {}
     std::optional<std::string> PickFile(const FilePickRequest& request) override;
 
 private:
-    ShellDialogs& m_dialogs;
+    ShellDialogs& dialogs_;
 };
 
 }  // namespace nwb

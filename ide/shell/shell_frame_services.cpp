@@ -6,14 +6,14 @@ namespace nwb {
 
 ShellFrameServices::ShellFrameServices(NrMcuDatabase& database, CHIPINFO& chip, const NrFileTypeGroups& fileTypes,
                                        std::function<bool()> connected)
-    : m_db(database), m_chip(chip), m_fileTypes(fileTypes), m_connected(std::move(connected)) {
+    : db_(database), chip_(chip), fileTypes_(fileTypes), connected_(std::move(connected)) {
     productVersion = kProductVersion;
 }
 
 void ShellFrameServices::TargetChanged(const TARGETINFO& target) {
     // The database reports its own failures; the record keeps what it answered.
     try {
-        m_db.GetChipInfo(m_chip, target.chipId, target.familyName);
+        db_.GetChipInfo(chip_, target.chipId, target.familyName);
     } catch (...) {
     }
 }

@@ -18,17 +18,17 @@ public:
     ShellFrameServices(NrMcuDatabase& database, CHIPINFO& chip, const NrFileTypeGroups& fileTypes,
                        std::function<bool()> connected);
 
-    bool IsConnected() const override { return m_connected(); }
-    int32_t HasWebSupport() const override { return m_chip.WebSupport; }
-    bool HasInitialSettings() const override { return m_chip.InitialSetting != 0; }
-    bool IsKnownFileType(const std::string& path) const override { return m_fileTypes.IsKnownFileType(path); }
+    bool IsConnected() const override { return connected_(); }
+    int32_t HasWebSupport() const override { return chip_.WebSupport; }
+    bool HasInitialSettings() const override { return chip_.InitialSetting != 0; }
+    bool IsKnownFileType(const std::string& path) const override { return fileTypes_.IsKnownFileType(path); }
     void TargetChanged(const TARGETINFO& target) override;
 
 private:
-    NrMcuDatabase& m_db;
-    CHIPINFO& m_chip;
-    const NrFileTypeGroups& m_fileTypes;
-    std::function<bool()> m_connected;
+    NrMcuDatabase& db_;
+    CHIPINFO& chip_;
+    const NrFileTypeGroups& fileTypes_;
+    std::function<bool()> connected_;
 };
 
 }  // namespace nwb

@@ -97,36 +97,36 @@ EditorSettings ReadEditorSettings(const platform::ProfileStore& profile, const s
     return s;
 }
 
-NrISECEdit::NrISECEdit() : m_lines(1) {}
+NrISECEdit::NrISECEdit() : lines_(1) {}
 NrISECEdit::~NrISECEdit() = default;
 
 void NrISECEdit::ApplySettings(const EditorSettings& settings, const std::string& programFolder) {
-    m_settings = settings;
-    m_programFolder = programFolder;
+    settings_ = settings;
+    programFolder_ = programFolder;
     LoadKeywords();
 }
 
 void NrISECEdit::SetLines(std::vector<SourceLine> lines) {
-    m_lines = std::move(lines);
-    if (m_lines.empty()) m_lines.emplace_back();
+    lines_ = std::move(lines);
+    if (lines_.empty()) lines_.emplace_back();
 }
 
 std::string NrISECEdit::DefaultLineEnd() const {
-    return !m_lines.empty() && !m_lines.front().end.empty() ? m_lines.front().end : std::string("\n");
+    return !lines_.empty() && !lines_.front().end.empty() ? lines_.front().end : std::string("\n");
 }
 
 int NrISECEdit::ReadFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno != 0 ? errno : EIO;
-    m_lines.clear();
+    lines_.clear();
     const int result = ReadStream(fd, kReadBlockBytes);
     ::close(fd);
     if (result != 0) {
-        m_lines.assign(1, SourceLine{});
+        lines_.assign(1, SourceLine{});
         return result;
     }
-    if (m_lines.empty()) m_lines.emplace_back();
-    m_readOnly = IsReadOnlyFile(path);
+    if (lines_.empty()) lines_.emplace_back();
+    readOnly_ = IsReadOnlyFile(path);
     return 0;
 }
 
@@ -151,14 +151,14 @@ int NrISECEdit::ReadStream(int fd, size_t blockSize) {
             all.append(got);
         }
         if (all.empty()) {
-            m_lines.clear();
+            lines_.clear();
             return 0;
         }
         if (all.back() == kCtrlZ) all.pop_back();
-        m_utf8 = IsValidUtf8(all);
+        utf8_ = IsValidUtf8(all);
         std::vector<SourceLine> lines = SplitIntoLines(all);
         if (lines.empty() && !all.empty()) return kReadDataError;
-        m_lines = std::move(lines);
+        lines_ = std::move(lines);
         return 0;
     } catch (const std::bad_alloc&) {
         return kOutOfMemoryError;
@@ -169,7 +169,7 @@ std::vector<SourceLine> NrISECEdit::SplitIntoLines(std::string_view text) {
     std::vector<SourceLine> lines;
     if (text.empty()) return lines;
     lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-    const size_t tab = static_cast<size_t>(m_settings.tabSize > 0 ? m_settings.tabSize : 1);
+    const size_t tab = static_cast<size_t>(settings_.tabSize > 0 ? settings_.tabSize : 1);
     bool warned = false;
     size_t pos = 0;
     for (;;) {
@@ -190,7 +190,7 @@ std::vector<SourceLine> NrISECEdit::SplitIntoLines(std::string_view text) {
             size_t width = 0, cut = piece.size();
             for (size_t i = 0; i < piece.size(); ++i) {
                 const unsigned char c = static_cast<unsigned char>(piece[i]);
-                if (m_utf8 && (c & 0xC0) == 0x80) continue;  // a UTF-8 continuation byte takes no column
+                if (utf8_ && (c & 0xC0) == 0x80) continue;  // a UTF-8 continuation byte takes no column
                 const size_t w = c == '\t' ? tab - width % tab : 1;
                 if (width + w > limit) {
                     cut = i;
@@ -227,7 +227,7 @@ int NrISECEdit::WriteFile(const std::string& path) const {
     if (IsReadOnlyFile(path)) return kFileReadOnlyError;
     platform::OutputFile out;
     if (out.open(path, true) != platform::OutputError::None) return errno == EACCES ? kFileReadOnlyError : EIO;
-    for (const SourceLine& line : m_lines) {
+    for (const SourceLine& line : lines_) {
         std::fwrite(line.text.data(), 1, line.text.size(), out.stream());
         std::fwrite(line.end.data(), 1, line.end.size(), out.stream());
     }

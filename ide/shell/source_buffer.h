@@ -119,17 +119,17 @@ public:
     // Takes the settings of a file kind; `programFolder` is where a keyword
     // file named without a folder is found. Loads the keyword table.
     void ApplySettings(const EditorSettings& settings, const std::string& programFolder);
-    const EditorSettings& Settings() const { return m_settings; }
-    bool IsColouring() const { return m_settings.chroma != 0; }
-    int m_bAssembly = 0;  // the assembly flag: "*" lines, "COMMENT", keywords ignoring case
+    const EditorSettings& Settings() const { return settings_; }
+    bool IsColouring() const { return settings_.chroma != 0; }
+    int bAssembly_ = 0;  // the assembly flag: "*" lines, "COMMENT", keywords ignoring case
 
     // ---- the text ----
-    const std::vector<SourceLine>& Lines() const { return m_lines; }
+    const std::vector<SourceLine>& Lines() const { return lines_; }
     void SetLines(std::vector<SourceLine> lines);
-    int GetLineCount() const { return static_cast<int>(m_lines.size()); }
+    int GetLineCount() const { return static_cast<int>(lines_.size()); }
     // The file's bytes were all valid UTF-8 (else one character per byte).
-    bool IsUtf8() const { return m_utf8; }
-    void SetUtf8(bool utf8) { m_utf8 = utf8; }
+    bool IsUtf8() const { return utf8_; }
+    void SetUtf8(bool utf8) { utf8_ = utf8; }
     // The end new lines take: the first line's end, "\n" when none has one.
     std::string DefaultLineEnd() const;
     // Shows the wrap message (22610); the view installs it.
@@ -144,17 +144,17 @@ public:
     // the file; 0, kFileReadOnlyError or another non-zero failure. A failure
     // leaves the old file as it was.
     int WriteFile(const std::string& path) const;
-    bool IsReadOnly() const { return m_readOnly; }
+    bool IsReadOnly() const { return readOnly_; }
 
     // ---- comments ----
     int FindCommentStart(std::string_view text, int& kind);
     int FindCommentEnd(std::string_view text, int kind);
-    bool CommentContinues() const { return m_commentContinues; }
+    bool CommentContinues() const { return commentContinues_; }
     bool IsInCommentPair(int line, const std::string& opener, const std::string& closer, const std::string* other) const;
     bool IsLineInComment(int line, int& kind) const;
     int AddCommentPair(const std::string& start, const std::string& end);
     void ResetExtraCommentPairs();
-    size_t ExtraPairCount() const { return m_extraPairs.size(); }
+    size_t ExtraPairCount() const { return extraPairs_.size(); }
     // Called when FindCommentStart registers a new pair (everything must be coloured again).
     std::function<void()> onNewCommentPair;
     // Offsets into text, std::string_view::npos when absent.
@@ -205,16 +205,16 @@ private:
     std::vector<std::string> SectionKeys(const std::string& section) const;
     std::string KeywordFilePath() const;
 
-    EditorSettings m_settings;
-    std::string m_programFolder;
-    std::vector<SourceLine> m_lines;
-    bool m_utf8 = true;
-    bool m_readOnly = false;
-    bool m_commentContinues = false;
-    std::vector<Pair> m_extraPairs;
-    std::unique_ptr<KeywordSlotEntry[]> m_keywords;
-    std::string m_keywordFileText;
-    std::string m_keywordSection;  // the section the keywords came from
+    EditorSettings settings_;
+    std::string programFolder_;
+    std::vector<SourceLine> lines_;
+    bool utf8_ = true;
+    bool readOnly_ = false;
+    bool commentContinues_ = false;
+    std::vector<Pair> extraPairs_;
+    std::unique_ptr<KeywordSlotEntry[]> keywords_;
+    std::string keywordFileText_;
+    std::string keywordSection_;  // the section the keywords came from
 };
 
 }  // namespace nwb

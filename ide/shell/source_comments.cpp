@@ -30,7 +30,7 @@ std::string Upper(std::string_view text) {
 // The kit's search: the first occurrence from `from`, in upper case on both sides unless "Case" is 1.
 size_t NrISECEdit::FindText(std::string_view pattern, std::string_view text, size_t from) const {
     if (pattern.empty() || from > text.size()) return std::string_view::npos;
-    if (m_settings.caseSensitive == 1) return text.find(pattern, from);
+    if (settings_.caseSensitive == 1) return text.find(pattern, from);
     auto it = std::search(text.begin() + static_cast<long>(from), text.end(), pattern.begin(), pattern.end(),
                           [](char a, char b) {
                               return std::toupper(static_cast<unsigned char>(a)) ==
@@ -47,7 +47,7 @@ size_t NrISECEdit::FindLast(std::string_view pattern, std::string_view text) con
 
 size_t NrISECEdit::FindCloser(std::string_view opener, std::string_view closer, std::string_view text) const {
     size_t from = 0;
-    if (m_bAssembly && FindText(closer, opener) != std::string_view::npos) {
+    if (bAssembly_ && FindText(closer, opener) != std::string_view::npos) {
         // "COMMENT ~" holds its own closer: look only after the opener.
         if (size_t at = FindText(opener, text); at != std::string_view::npos) from = at + opener.size();
     }
@@ -66,19 +66,19 @@ bool NrISECEdit::IsInQuotes(std::string_view text, size_t pos) const {
 
 int NrISECEdit::AddCommentPair(const std::string& start, const std::string& end) {
     const std::string upper = Upper(start);
-    if (upper.empty() || upper == m_settings.commentStart1 || upper == m_settings.commentStart2) return -1;
-    for (const Pair& p : m_extraPairs)
+    if (upper.empty() || upper == settings_.commentStart1 || upper == settings_.commentStart2) return -1;
+    for (const Pair& p : extraPairs_)
         if (p.start == upper) return -1;
-    m_extraPairs.push_back({upper, end});
-    return static_cast<int>(m_extraPairs.size()) - 1 + kFirstExtraKind;
+    extraPairs_.push_back({upper, end});
+    return static_cast<int>(extraPairs_.size()) - 1 + kFirstExtraKind;
 }
 
 void NrISECEdit::ResetExtraCommentPairs() {
-    for (Pair& p : m_extraPairs) p = Pair{};
+    for (Pair& p : extraPairs_) p = Pair{};
 }
 
 int NrISECEdit::FindCommentStart(std::string_view text, int& kind) {
-    if (m_bAssembly) {
+    if (bAssembly_) {
         if (!text.empty() && text[0] == '*') {
             kind = kStarLineKind;
             return 0;
@@ -97,16 +97,16 @@ int NrISECEdit::FindCommentStart(std::string_view text, int& kind) {
     // An opener inside quotes is no comment; the search goes on after it, so
     // a comment behind a quoted delimiter is still found.
     for (size_t from = 0; from <= text.size();) {
-        const size_t p1 = FindText(m_settings.commentStart1, text, from);
-        const size_t p2 = FindText(m_settings.commentStart2, text, from);
+        const size_t p1 = FindText(settings_.commentStart1, text, from);
+        const size_t p2 = FindText(settings_.commentStart2, text, from);
         size_t best = std::string_view::npos;
         int bestKind = 0;
         if (p1 != std::string_view::npos) best = p1, bestKind = kCommentKind1;
         if (p2 != std::string_view::npos && p2 <= best) best = p2, bestKind = kCommentKind2;
         size_t extra = std::string_view::npos;
         int extraKind = 0;
-        for (size_t i = 0; i < m_extraPairs.size(); ++i) {
-            const size_t q = FindText(m_extraPairs[i].start, text, from);
+        for (size_t i = 0; i < extraPairs_.size(); ++i) {
+            const size_t q = FindText(extraPairs_[i].start, text, from);
             if (q < extra) extra = q, extraKind = static_cast<int>(i) + kFirstExtraKind;
         }
         if (extra < best) best = extra, bestKind = extraKind;
@@ -122,33 +122,33 @@ int NrISECEdit::FindCommentStart(std::string_view text, int& kind) {
 
 int NrISECEdit::FindCommentEnd(std::string_view text, int kind) {
     const int length = static_cast<int>(text.size());
-    m_commentContinues = false;
-    if ((m_bAssembly && !text.empty() && text[0] == '*') || kind == kStarLineKind) return length;
+    commentContinues_ = false;
+    if ((bAssembly_ && !text.empty() && text[0] == '*') || kind == kStarLineKind) return length;
     if (kind == kCommentKind1 || kind == kCommentKind2) {
-        const std::string& end = kind == kCommentKind1 ? m_settings.commentEnd1 : m_settings.commentEnd2;
+        const std::string& end = kind == kCommentKind1 ? settings_.commentEnd1 : settings_.commentEnd2;
         if (end.empty()) return length;
         for (size_t p = FindText(end, text); p != std::string_view::npos; p = FindText(end, text, p + 1)) {
             if (kind == kCommentKind2 && IsInQuotes(text, p)) continue;
             return static_cast<int>(p + end.size());
         }
-        m_commentContinues = true;
+        commentContinues_ = true;
         return length;
     }
     const size_t index = static_cast<size_t>(kind - kFirstExtraKind);
-    if (kind < kFirstExtraKind || index >= m_extraPairs.size()) return 0;
-    const Pair& pair = m_extraPairs[index];
+    if (kind < kFirstExtraKind || index >= extraPairs_.size()) return 0;
+    const Pair& pair = extraPairs_[index];
     if (pair.end.empty()) return length;
     // The rest of the line that closes the block belongs to the comment too.
-    m_commentContinues = text.size() < pair.end.size() || FindCloser(pair.start, pair.end, text) == std::string_view::npos;
+    commentContinues_ = text.size() < pair.end.size() || FindCloser(pair.start, pair.end, text) == std::string_view::npos;
     return length;
 }
 
 bool NrISECEdit::IsCommentedOut(std::string_view text, size_t pos, const std::string* other) const {
     std::vector<const std::string*> openers;
-    if (!m_extraPairs.empty()) {
-        if (m_settings.commentEnd1.empty()) openers.push_back(&m_settings.commentStart1);
-        if (m_settings.commentEnd2.empty()) openers.push_back(&m_settings.commentStart2);
-        for (const Pair& p : m_extraPairs)
+    if (!extraPairs_.empty()) {
+        if (settings_.commentEnd1.empty()) openers.push_back(&settings_.commentStart1);
+        if (settings_.commentEnd2.empty()) openers.push_back(&settings_.commentStart2);
+        for (const Pair& p : extraPairs_)
             if (p.end.empty()) openers.push_back(&p.start);
     } else if (other) {
         openers.push_back(other);
@@ -180,14 +180,14 @@ bool NrISECEdit::IsInCommentPair(int line, const std::string& opener, const std:
                                  const std::string* other) const {
     if (opener.empty() || closer.empty()) return false;
     for (int m = std::min(line, GetLineCount()) - 1; m >= 0; --m) {
-        const std::string& text = m_lines[static_cast<size_t>(m)].text;
+        const std::string& text = lines_[static_cast<size_t>(m)].text;
         if (text.empty()) return false;
-        if (m_bAssembly && text[0] == '*') continue;
+        if (bAssembly_ && text[0] == '*') continue;
         const size_t p = AcceptedOpener(text, opener, other);
         if (p == std::string_view::npos) continue;
         if (FindCloser(opener, closer, std::string_view(text).substr(p)) != std::string_view::npos) return false;
         for (int k = m + 1; k < line && k < GetLineCount(); ++k) {
-            const std::string& t = m_lines[static_cast<size_t>(k)].text;
+            const std::string& t = lines_[static_cast<size_t>(k)].text;
             if (t.empty() || FindCloser(opener, closer, t) != std::string_view::npos) return false;
         }
         return true;
@@ -196,22 +196,22 @@ bool NrISECEdit::IsInCommentPair(int line, const std::string& opener, const std:
 }
 
 const std::string* NrISECEdit::OtherOpener(int kind) const {
-    if (kind == kCommentKind1) return m_settings.commentEnd2.empty() ? &m_settings.commentStart2 : nullptr;
-    if (kind == kCommentKind2) return m_settings.commentEnd1.empty() ? &m_settings.commentStart1 : nullptr;
+    if (kind == kCommentKind1) return settings_.commentEnd2.empty() ? &settings_.commentStart2 : nullptr;
+    if (kind == kCommentKind2) return settings_.commentEnd1.empty() ? &settings_.commentStart1 : nullptr;
     return nullptr;
 }
 
 bool NrISECEdit::IsLineInComment(int line, int& kind) const {
-    if (IsInCommentPair(line, m_settings.commentStart1, m_settings.commentEnd1, OtherOpener(kCommentKind1))) {
+    if (IsInCommentPair(line, settings_.commentStart1, settings_.commentEnd1, OtherOpener(kCommentKind1))) {
         kind = kCommentKind1;
         return true;
     }
-    if (IsInCommentPair(line, m_settings.commentStart2, m_settings.commentEnd2, OtherOpener(kCommentKind2))) {
+    if (IsInCommentPair(line, settings_.commentStart2, settings_.commentEnd2, OtherOpener(kCommentKind2))) {
         kind = kCommentKind2;
         return true;
     }
-    for (size_t i = 0; i < m_extraPairs.size(); ++i) {
-        if (IsInCommentPair(line, m_extraPairs[i].start, m_extraPairs[i].end, nullptr)) {
+    for (size_t i = 0; i < extraPairs_.size(); ++i) {
+        if (IsInCommentPair(line, extraPairs_[i].start, extraPairs_[i].end, nullptr)) {
             kind = static_cast<int>(i) + kFirstExtraKind;
             return true;
         }
@@ -224,7 +224,7 @@ bool NrISECEdit::IsLineInComment(int line, int& kind) const {
 bool NrISECEdit::PairStep(bool inside, std::string_view line, const std::string& opener, const std::string& closer,
                           const std::string* other) const {
     if (opener.empty() || closer.empty() || line.empty()) return false;
-    if (!(m_bAssembly && line[0] == '*')) {
+    if (!(bAssembly_ && line[0] == '*')) {
         const size_t p = AcceptedOpener(line, opener, other);
         if (p != std::string_view::npos) return FindCloser(opener, closer, line.substr(p)) == std::string_view::npos;
     }
@@ -233,14 +233,14 @@ bool NrISECEdit::PairStep(bool inside, std::string_view line, const std::string&
 
 uint32_t NrISECEdit::NextCommentState(uint32_t state, std::string_view line) const {
     uint32_t next = 0;
-    if (PairStep(state & 1u, line, m_settings.commentStart1, m_settings.commentEnd1, OtherOpener(kCommentKind1)))
+    if (PairStep(state & 1u, line, settings_.commentStart1, settings_.commentEnd1, OtherOpener(kCommentKind1)))
         next |= 1u;
-    if (PairStep(state & 2u, line, m_settings.commentStart2, m_settings.commentEnd2, OtherOpener(kCommentKind2)))
+    if (PairStep(state & 2u, line, settings_.commentStart2, settings_.commentEnd2, OtherOpener(kCommentKind2)))
         next |= 2u;
-    const size_t tracked = std::min<size_t>(m_extraPairs.size(), kTrackedExtraPairs);
+    const size_t tracked = std::min<size_t>(extraPairs_.size(), kTrackedExtraPairs);
     for (size_t i = 0; i < tracked; ++i) {
         const uint32_t bit = 1u << (i + 2);
-        if (PairStep(state & bit, line, m_extraPairs[i].start, m_extraPairs[i].end, nullptr)) next |= bit;
+        if (PairStep(state & bit, line, extraPairs_[i].start, extraPairs_[i].end, nullptr)) next |= bit;
     }
     return next;
 }

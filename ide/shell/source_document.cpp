@@ -65,31 +65,31 @@ LanguageChoice ChooseLanguage(const std::string& path, const platform::ProfileSt
 }
 
 CNwbDoc::CNwbDoc(platform::ProfileStore& profile, UiServices& ui, ShellDialogs& dialogs, std::string programFolder)
-    : m_profile(profile), m_ui(ui), m_dialogs(dialogs), m_programFolder(std::move(programFolder)) {
-    m_edit.showMessage = [this](const std::string& text) { m_ui.MessageBox(text, MsgIcon::Warning, MsgButtons::Ok); };
+    : profile_(profile), ui_(ui), dialogs_(dialogs), programFolder_(std::move(programFolder)) {
+    edit_.showMessage = [this](const std::string& text) { ui_.MessageBox(text, MsgIcon::Warning, MsgButtons::Ok); };
 }
 
 int CNwbDoc::SyncLineStateCount(int lineCount) {
-    m_lineStates.resize(static_cast<size_t>(std::max(lineCount, 0)), 0);
+    lineStates_.resize(static_cast<size_t>(std::max(lineCount, 0)), 0);
     return lineCount;
 }
 
 void CNwbDoc::SelectLanguage(const std::string& path) {
-    const LanguageChoice choice = ChooseLanguage(path, m_profile);
-    m_section = choice.section;
-    if (choice.assembly >= 0) m_edit.m_bAssembly = choice.assembly;
-    if (choice.section == std::string(kCFilesSection)) m_edit.ResetExtraCommentPairs();
-    m_edit.ApplySettings(ReadEditorSettings(m_profile, m_section), m_programFolder);
+    const LanguageChoice choice = ChooseLanguage(path, profile_);
+    section_ = choice.section;
+    if (choice.assembly >= 0) edit_.bAssembly_ = choice.assembly;
+    if (choice.section == std::string(kCFilesSection)) edit_.ResetExtraCommentPairs();
+    edit_.ApplySettings(ReadEditorSettings(profile_, section_), programFolder_);
 }
 
 void CNwbDoc::RecordTimes(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
-        m_modifiedTime = st.st_mtim;
-        m_accessTime = st.st_atim;
+        modifiedTime_ = st.st_mtim;
+        accessTime_ = st.st_atim;
     } else {
-        ::clock_gettime(CLOCK_REALTIME, &m_modifiedTime);
-        m_accessTime = m_modifiedTime;
+        ::clock_gettime(CLOCK_REALTIME, &modifiedTime_);
+        accessTime_ = modifiedTime_;
     }
 }
 
@@ -99,16 +99,16 @@ std::string CNwbDoc::ErrorText(int code) const {
 }
 
 void CNwbDoc::SetPathName(const std::string& path, bool addToMru) {
-    m_path = Absolute(path);
-    m_title = m_path.substr(m_path.find_last_of('/') + 1);
-    if (addToMru && m_addToRecentFlag && addToRecent) addToRecent(m_path);
+    path_ = Absolute(path);
+    title_ = path_.substr(path_.find_last_of('/') + 1);
+    if (addToMru && addToRecentFlag_ && addToRecent) addToRecent(path_);
 }
 
 bool CNwbDoc::OnNewDocument() {
-    m_section = kDefaultFilesSection;
-    m_edit.ApplySettings(ReadEditorSettings(m_profile, m_section), m_programFolder);
-    m_fileName.clear();
-    m_edit.SetLines({});
+    section_ = kDefaultFilesSection;
+    edit_.ApplySettings(ReadEditorSettings(profile_, section_), programFolder_);
+    fileName_.clear();
+    edit_.SetLines({});
     SetModifiedFlag(false);
     return true;
 }
@@ -116,10 +116,10 @@ bool CNwbDoc::OnNewDocument() {
 bool CNwbDoc::OnOpenDocument(const std::string& path) {
     RecordTimes(path);
     SelectLanguage(path);
-    m_fileName = path.substr(path.find_last_of('/') + 1);
-    const int result = m_edit.ReadFile(path);
+    fileName_ = path.substr(path.find_last_of('/') + 1);
+    const int result = edit_.ReadFile(path);
     if (result != 0) {
-        m_ui.MessageBox(path + "\n" + ErrorText(result), MsgIcon::Warning, MsgButtons::Ok);
+        ui_.MessageBox(path + "\n" + ErrorText(result), MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
     SetModifiedFlag(false);
@@ -128,13 +128,13 @@ bool CNwbDoc::OnOpenDocument(const std::string& path) {
 
 bool CNwbDoc::OnSaveDocument(const std::string& path) {
     if (beforeWrite) beforeWrite();
-    const int result = m_edit.WriteFile(path);
+    const int result = edit_.WriteFile(path);
     RecordTimes(path);
     SelectLanguage(path);
-    m_fileName = path.substr(path.find_last_of('/') + 1);
+    fileName_ = path.substr(path.find_last_of('/') + 1);
     if (updateAllViews) updateAllViews();
     if (result != 0) {
-        m_ui.MessageBox(path + "\n" + ErrorText(result), MsgIcon::Warning, MsgButtons::Ok);
+        ui_.MessageBox(path + "\n" + ErrorText(result), MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
     SetModifiedFlag(false);
@@ -143,31 +143,31 @@ bool CNwbDoc::OnSaveDocument(const std::string& path) {
 
 bool CNwbDoc::IsChangedOnDisk() {
     struct stat st {};
-    if (::stat(m_path.c_str(), &st) != 0) {
-        ::clock_gettime(CLOCK_REALTIME, &m_modifiedTime);
-        m_accessTime = m_modifiedTime;
+    if (::stat(path_.c_str(), &st) != 0) {
+        ::clock_gettime(CLOCK_REALTIME, &modifiedTime_);
+        accessTime_ = modifiedTime_;
         return false;
     }
     auto later = [](const timespec& a, const timespec& b) {
         return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
     };
-    const bool changed = later(st.st_mtim, m_modifiedTime) && later(st.st_mtim, m_accessTime);
-    m_modifiedTime = st.st_mtim;
-    m_accessTime = st.st_atim;
+    const bool changed = later(st.st_mtim, modifiedTime_) && later(st.st_mtim, accessTime_);
+    modifiedTime_ = st.st_mtim;
+    accessTime_ = st.st_atim;
     return changed;
 }
 
 bool CNwbDoc::SaveModified() {
-    if (!m_modified) return true;
+    if (!modified_) return true;
     char text[1024];
-    std::snprintf(text, sizeof text, kSaveChangesQuestion, (m_path.empty() ? m_title : m_path).c_str());
-    switch (m_ui.MessageBox(text, MsgIcon::Warning, MsgButtons::YesNoCancel)) {
+    std::snprintf(text, sizeof text, kSaveChangesQuestion, (path_.empty() ? title_ : path_).c_str());
+    switch (ui_.MessageBox(text, MsgIcon::Warning, MsgButtons::YesNoCancel)) {
     case MsgAnswer::Cancel:
         return false;
     case MsgAnswer::No:
         return true;
     default:
-        return DoSave(m_path, true);
+        return DoSave(path_, true);
     }
 }
 
@@ -181,7 +181,7 @@ bool CNwbDoc::PromptFileName(std::string& name) {
     const size_t slash = name.find_last_of('/');
     if (slash != std::string::npos) request.folder = name.substr(0, slash);
     request.initialName = name.substr(slash == std::string::npos ? 0 : slash + 1);
-    auto result = m_dialogs.ShowFileDialog(request);
+    auto result = dialogs_.ShowFileDialog(request);
     if (!result || result->picked.size() < 2) return false;
     g_saveFilterIndex = result->filterIndex;
     name = result->picked[1];
@@ -193,37 +193,37 @@ bool CNwbDoc::PromptFileName(std::string& name) {
 bool CNwbDoc::DoSave(const std::string& path, bool replace) {
     std::string newName = path;
     if (newName.empty()) {
-        newName = m_path;
+        newName = path_;
         if (replace && newName.empty()) {
-            newName = m_title.substr(0, m_title.find_first_of(kTitleCut)) + kDefaultExtension;
+            newName = title_.substr(0, title_.find_first_of(kTitleCut)) + kDefaultExtension;
         }
     }
     if (path.empty()) {
         if (!PromptFileName(newName)) return false;
         if (ExtensionOf(newName).empty()) newName += kDefaultExtension;
     }
-    m_ui.BeginWaitCursor();
+    ui_.BeginWaitCursor();
     // A failed write leaves only its temporary behind, which the writer removes.
     const bool saved = OnSaveDocument(newName);
-    m_ui.EndWaitCursor();
+    ui_.EndWaitCursor();
     if (!saved) return false;
     if (replace) SetPathName(newName, true);
     return true;
 }
 
 void CNwbDoc::OnFileSave() {
-    if (m_path.empty() || !IsReadOnlyFile(m_path)) {
-        DoSave(m_path, true);
+    if (path_.empty() || !IsReadOnlyFile(path_)) {
+        DoSave(path_, true);
         return;
     }
-    if (m_ui.MessageBox(m_path + kReadOnlySaveText, MsgIcon::Warning, MsgButtons::OkCancel) == MsgAnswer::Ok)
+    if (ui_.MessageBox(path_ + kReadOnlySaveText, MsgIcon::Warning, MsgButtons::OkCancel) == MsgAnswer::Ok)
         DoSave("", true);
 }
 
 void CNwbDoc::OnFileSaveAs() {
-    m_addToRecentFlag = true;
+    addToRecentFlag_ = true;
     DoSave("", true);
-    m_addToRecentFlag = false;
+    addToRecentFlag_ = false;
 }
 
 }  // namespace nwb

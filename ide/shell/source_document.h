@@ -47,20 +47,20 @@ class CNwbDoc {
 public:
     CNwbDoc(platform::ProfileStore& profile, UiServices& ui, ShellDialogs& dialogs, std::string programFolder);
 
-    NrISECEdit& GetEdit() { return m_edit; }
-    const NrISECEdit& GetEdit() const { return m_edit; }
-    const std::string& GetPathName() const { return m_path; }
-    const std::string& GetTitle() const { return m_title; }
-    void SetTitle(const std::string& title) { m_title = title; }
-    const std::string& GetFileName() const { return m_fileName; }
-    const std::string& GetSection() const { return m_section; }
-    bool IsModified() const { return m_modified; }
+    NrISECEdit& GetEdit() { return edit_; }
+    const NrISECEdit& GetEdit() const { return edit_; }
+    const std::string& GetPathName() const { return path_; }
+    const std::string& GetTitle() const { return title_; }
+    void SetTitle(const std::string& title) { title_ = title; }
+    const std::string& GetFileName() const { return fileName_; }
+    const std::string& GetSection() const { return section_; }
+    bool IsModified() const { return modified_; }
     void SetModifiedFlag(bool modified) {
-        m_modified = modified;
+        modified_ = modified;
         if (modifiedChanged) modifiedChanged(modified);
     }
     // One state byte per line, shared by the views (SyncLineStateCount keeps the length).
-    std::vector<uint8_t>& LineStates() { return m_lineStates; }
+    std::vector<uint8_t>& LineStates() { return lineStates_; }
     int SyncLineStateCount(int lineCount);
 
     void SetPathName(const std::string& path, bool addToMru);
@@ -88,27 +88,27 @@ public:
     std::function<void(const std::string&)> addToRecent;
 
     // The times recorded at the last open, save or check.
-    const timespec& RecordedModified() const { return m_modifiedTime; }
-    const timespec& RecordedAccessed() const { return m_accessTime; }
+    const timespec& RecordedModified() const { return modifiedTime_; }
+    const timespec& RecordedAccessed() const { return accessTime_; }
 
 private:
     void RecordTimes(const std::string& path);
     std::string ErrorText(int code) const;
 
-    platform::ProfileStore& m_profile;
-    UiServices& m_ui;
-    ShellDialogs& m_dialogs;
-    std::string m_programFolder;
-    timespec m_modifiedTime{};
-    timespec m_accessTime{};
-    NrISECEdit m_edit;
-    std::string m_fileName;
-    std::string m_path;
-    std::string m_title;
-    std::string m_section = kDefaultFilesSection;
-    std::vector<uint8_t> m_lineStates;
-    bool m_modified = false;
-    bool m_addToRecentFlag = false;  // set while Save As runs
+    platform::ProfileStore& profile_;
+    UiServices& ui_;
+    ShellDialogs& dialogs_;
+    std::string programFolder_;
+    timespec modifiedTime_{};
+    timespec accessTime_{};
+    NrISECEdit edit_;
+    std::string fileName_;
+    std::string path_;
+    std::string title_;
+    std::string section_ = kDefaultFilesSection;
+    std::vector<uint8_t> lineStates_;
+    bool modified_ = false;
+    bool addToRecentFlag_ = false;  // set while Save As runs
 };
 
 }  // namespace nwb

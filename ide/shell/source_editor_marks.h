@@ -17,23 +17,23 @@ namespace nwb {
 template <class Editor>
 class SourceEditorMarks final : public EditorMarks {
 public:
-    SourceEditorMarks(CMainFrame& frame, Editor& editor) : m_documents(frame), m_editor(editor) {}
+    SourceEditorMarks(CMainFrame& frame, Editor& editor) : documents_(frame), editor_(editor) {}
 
-    void SaveModifiedDocuments() override { m_documents.SaveModifiedDocuments(); }
-    std::optional<std::string> ActiveDocumentPath() override { return m_editor.ActiveDocumentPath(); }
-    int CaretLine() override { return m_editor.CaretLine(); }
-    std::vector<std::string> OpenDocumentPaths() override { return m_editor.OpenDocumentPaths(); }
-    std::vector<int> BreakpointMarks(const std::string& path) override { return m_editor.BreakpointMarks(path); }
+    void SaveModifiedDocuments() override { documents_.SaveModifiedDocuments(); }
+    std::optional<std::string> ActiveDocumentPath() override { return editor_.ActiveDocumentPath(); }
+    int CaretLine() override { return editor_.CaretLine(); }
+    std::vector<std::string> OpenDocumentPaths() override { return editor_.OpenDocumentPaths(); }
+    std::vector<int> BreakpointMarks(const std::string& path) override { return editor_.BreakpointMarks(path); }
     void SetBreakpointMark(const std::string& path, int line0, bool on) override {
-        m_editor.SetBreakpointMark(path, line0, on);
+        editor_.SetBreakpointMark(path, line0, on);
     }
-    void ClearBreakpointMarks(const std::string& path) override { m_editor.ClearBreakpointMarks(path); }
-    bool OpenSourceFile(const std::string& path) override { return m_documents.OpenSourceFile(path); }
-    void GoToLine(int line0) override { m_editor.GoToLine(line0); }
+    void ClearBreakpointMarks(const std::string& path) override { editor_.ClearBreakpointMarks(path); }
+    bool OpenSourceFile(const std::string& path) override { return documents_.OpenSourceFile(path); }
+    void GoToLine(int line0) override { editor_.GoToLine(line0); }
 
 private:
-    DocumentMarks m_documents;
-    Editor& m_editor;
+    DocumentMarks documents_;
+    Editor& editor_;
 };
 
 }  // namespace nwb

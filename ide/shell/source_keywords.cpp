@@ -63,14 +63,14 @@ uint32_t NrISECEdit::KeywordSlot(std::string_view word) {
 }
 
 std::string NrISECEdit::KeywordFilePath() const {
-    const std::string name = m_settings.keywordFile.empty() ? kDefaultKeywordFile : m_settings.keywordFile;
+    const std::string name = settings_.keywordFile.empty() ? kDefaultKeywordFile : settings_.keywordFile;
     if (FileExists(name)) return name;
-    return m_programFolder + name;
+    return programFolder_ + name;
 }
 
 std::vector<std::string> NrISECEdit::SectionKeys(const std::string& section) const {
     std::vector<std::string> keys;
-    ForEachKey(m_keywordFileText, section, [&](const std::string& k, const std::string&) {
+    ForEachKey(keywordFileText_, section, [&](const std::string& k, const std::string&) {
         keys.push_back(k);
         return true;
     });
@@ -79,7 +79,7 @@ std::vector<std::string> NrISECEdit::SectionKeys(const std::string& section) con
 
 std::string NrISECEdit::KeywordValue(const std::string& section, const std::string& key) const {
     std::string found;
-    ForEachKey(m_keywordFileText, section, [&](const std::string& k, const std::string& v) {
+    ForEachKey(keywordFileText_, section, [&](const std::string& k, const std::string& v) {
         if (!EqualNoCase(k, key)) return true;
         found = v;
         return false;
@@ -88,51 +88,51 @@ std::string NrISECEdit::KeywordValue(const std::string& section, const std::stri
 }
 
 bool NrISECEdit::LoadKeywords() {
-    m_keywords.reset();
-    m_keywordFileText.clear();
+    keywords_.reset();
+    keywordFileText_.clear();
     const std::string path = KeywordFilePath();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        m_settings.chroma = 0;
+        settings_.chroma = 0;
         return false;
     }
     std::ostringstream text;
     text << in.rdbuf();
-    m_keywordFileText = text.str();
-    m_keywordSection = kKeywordsSection;
-    std::vector<std::string> names = SectionKeys(m_keywordSection);
+    keywordFileText_ = text.str();
+    keywordSection_ = kKeywordsSection;
+    std::vector<std::string> names = SectionKeys(keywordSection_);
     if (names.empty()) {
         // The section named like the file's base name ("asm" for "asm.ini").
         std::string base = path.substr(path.find_last_of('/') + 1);
         base = base.substr(0, base.find_last_of('.'));
-        m_keywordSection = base;
+        keywordSection_ = base;
         names = SectionKeys(base);
     }
     if (names.empty()) {
-        m_settings.chroma = 0;
+        settings_.chroma = 0;
         return false;
     }
-    m_keywords = std::make_unique<KeywordSlotEntry[]>(kKeywordSlots);
-    std::memset(m_keywords.get(), 0, sizeof(KeywordSlotEntry) * kKeywordSlots);
+    keywords_ = std::make_unique<KeywordSlotEntry[]>(kKeywordSlots);
+    std::memset(keywords_.get(), 0, sizeof(KeywordSlotEntry) * kKeywordSlots);
     FillKeywordTable(names);
     return true;
 }
 
 void NrISECEdit::FillKeywordTable(const std::vector<std::string>& names) {
-    if (!m_keywords) {
-        m_keywords = std::make_unique<KeywordSlotEntry[]>(kKeywordSlots);
-        std::memset(m_keywords.get(), 0, sizeof(KeywordSlotEntry) * kKeywordSlots);
+    if (!keywords_) {
+        keywords_ = std::make_unique<KeywordSlotEntry[]>(kKeywordSlots);
+        std::memset(keywords_.get(), 0, sizeof(KeywordSlotEntry) * kKeywordSlots);
     }
     size_t used = KeywordCount();
     for (std::string name : names) {
         if (name.empty() || name.size() >= kKeywordNameBytes) continue;
         // A full table takes no more names (probing would never find a free slot).
         if (used == kKeywordSlots) return;
-        if (m_bAssembly && m_settings.caseSensitive == 0)
+        if (bAssembly_ && settings_.caseSensitive == 0)
             for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         uint32_t slot = KeywordSlot(name);
-        while (m_keywords[slot].name[0] != '\0') slot = (slot + 1) & kSlotMask;
-        KeywordSlotEntry& e = m_keywords[slot];
+        while (keywords_[slot].name[0] != '\0') slot = (slot + 1) & kSlotMask;
+        KeywordSlotEntry& e = keywords_[slot];
         std::memcpy(e.name, name.data(), name.size());
         e.name[name.size()] = '\0';
         e.length = static_cast<int>(name.size());
@@ -142,33 +142,33 @@ void NrISECEdit::FillKeywordTable(const std::vector<std::string>& names) {
 }
 
 size_t NrISECEdit::KeywordCount() const {
-    if (!m_keywords) return 0;
+    if (!keywords_) return 0;
     size_t n = 0;
     for (size_t i = 0; i < kKeywordSlots; ++i)
-        if (m_keywords[i].name[0] != '\0') ++n;
+        if (keywords_[i].name[0] != '\0') ++n;
     return n;
 }
 
 bool NrISECEdit::IsWordChar(char c) const {
     const unsigned char u = static_cast<unsigned char>(c);
-    return std::isalnum(u) || c == '_' || m_settings.extraWordChars.find(c) != std::string::npos ||
-           m_settings.terminatorChars.find(c) != std::string::npos ||
-           m_settings.startChars.find(c) != std::string::npos;
+    return std::isalnum(u) || c == '_' || settings_.extraWordChars.find(c) != std::string::npos ||
+           settings_.terminatorChars.find(c) != std::string::npos ||
+           settings_.startChars.find(c) != std::string::npos;
 }
 
 Colour NrISECEdit::KeywordColour(KeywordSlotEntry& entry) {
     if (entry.colour == kNoColour) {
-        std::string cls = KeywordValue(m_keywordSection, std::string(entry.name, static_cast<size_t>(entry.length)));
+        std::string cls = KeywordValue(keywordSection_, std::string(entry.name, static_cast<size_t>(entry.length)));
         if (cls.empty()) cls = kDefaultClass;
         std::string rgb = KeywordValue(kColoursSection, cls);
-        entry.colour = static_cast<int>(rgb.empty() ? m_settings.keyword : ParseColourText(rgb));
+        entry.colour = static_cast<int>(rgb.empty() ? settings_.keyword : ParseColourText(rgb));
     }
     return static_cast<Colour>(entry.colour);
 }
 
 bool NrISECEdit::FindNextKeyword(std::string_view line, size_t& cursor, size_t& start, size_t& end, Colour& colour) {
-    if (!m_keywords && !LoadKeywords()) return false;
-    const bool foldCase = m_bAssembly && m_settings.caseSensitive == 0;
+    if (!keywords_ && !LoadKeywords()) return false;
+    const bool foldCase = bAssembly_ && settings_.caseSensitive == 0;
     const size_t entry = cursor;
     size_t i = cursor;
     while (i < line.size()) {
@@ -176,8 +176,8 @@ bool NrISECEdit::FindNextKeyword(std::string_view line, size_t& cursor, size_t& 
         if (i >= line.size()) return false;
         size_t e = i + 1;
         while (e < line.size() && IsWordChar(line[e]) &&
-               m_settings.terminatorChars.find(line[e - 1]) == std::string::npos &&
-               m_settings.startChars.find(line[e]) == std::string::npos)
+               settings_.terminatorChars.find(line[e - 1]) == std::string::npos &&
+               settings_.startChars.find(line[e]) == std::string::npos)
             ++e;
         std::string word(line.substr(i, std::min(e - i, kMaxWordBytes)));
         if (foldCase)
@@ -186,7 +186,7 @@ bool NrISECEdit::FindNextKeyword(std::string_view line, size_t& cursor, size_t& 
         if (word.size() < kLongKeywordChars) {
             const uint32_t first = KeywordSlot(word);
             for (uint32_t n = 0; n < kKeywordSlots; ++n) {
-                KeywordSlotEntry& s = m_keywords[(first + n) & kSlotMask];
+                KeywordSlotEntry& s = keywords_[(first + n) & kSlotMask];
                 if (s.name[0] == '\0') break;
                 const bool same = static_cast<size_t>(s.length) == word.size() &&
                                   (foldCase ? EqualNoCase(s.name, word) : std::memcmp(s.name, word.data(), word.size()) == 0);
@@ -201,7 +201,7 @@ bool NrISECEdit::FindNextKeyword(std::string_view line, size_t& cursor, size_t& 
             const std::string cls = KeywordValue(kKeywordsSection, word);
             if (!cls.empty()) {
                 const std::string rgb = KeywordValue(kColoursSection, cls);
-                colour = rgb.empty() ? m_settings.keyword : ParseColourText(rgb);
+                colour = rgb.empty() ? settings_.keyword : ParseColourText(rgb);
                 found = true;
             }
         }
@@ -243,7 +243,7 @@ std::vector<ColourSpan> NrISECEdit::ColourLine(std::string_view line, int startK
                 while (j < to && !(line[j] == q && line[j - 1] != '\\')) ++j;
                 if (j < to) {
                     keywords(plainFrom, i);
-                    spans.push_back({i, j - i + 1, SpanKind::Quote, m_settings.quote});
+                    spans.push_back({i, j - i + 1, SpanKind::Quote, settings_.quote});
                     i = plainFrom = j + 1;
                     continue;
                 }
@@ -256,7 +256,7 @@ std::vector<ColourSpan> NrISECEdit::ColourLine(std::string_view line, int startK
     if (startKind != 0) {
         size_t n = static_cast<size_t>(std::max(FindCommentEnd(line, startKind), 0));
         if (n == 0) n = length;
-        spans.push_back({0, n, SpanKind::Comment, m_settings.comment});
+        spans.push_back({0, n, SpanKind::Comment, settings_.comment});
         pos = n;
     }
     while (pos < length) {
@@ -267,7 +267,7 @@ std::vector<ColourSpan> NrISECEdit::ColourLine(std::string_view line, int startK
         if (at < 0) break;
         size_t n = static_cast<size_t>(std::max(FindCommentEnd(line.substr(open), kind), 0));
         if (n == 0) n = length - open;
-        spans.push_back({open, n, SpanKind::Comment, m_settings.comment});
+        spans.push_back({open, n, SpanKind::Comment, settings_.comment});
         pos = open + n;
     }
     return spans;

@@ -3,18 +3,18 @@
 namespace nwb {
 
 void CSplitPath::Split(const std::string& path) {
-    m_drive.clear();
+    drive_.clear();
     std::string rest = path;
     if (HasDrive(rest)) {
-        m_drive = "/";
+        drive_ = "/";
         rest.erase(0, 1);
     }
     size_t slash = rest.rfind('/');
-    m_dir = slash == std::string::npos ? "" : rest.substr(0, slash + 1);
+    dir_ = slash == std::string::npos ? "" : rest.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? rest : rest.substr(slash + 1);
     size_t dot = name.rfind('.');
-    m_fname = dot == std::string::npos ? name : name.substr(0, dot);
-    m_ext = dot == std::string::npos ? "" : name.substr(dot);
+    fname_ = dot == std::string::npos ? name : name.substr(0, dot);
+    ext_ = dot == std::string::npos ? "" : name.substr(dot);
 }
 
 bool HasDrive(const std::string& path) { return !path.empty() && path[0] == '/'; }

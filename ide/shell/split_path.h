@@ -12,19 +12,19 @@ public:
     explicit CSplitPath(const std::string& path) { Split(path); }
 
     void Split(const std::string& path);
-    std::string MakePath() const { return m_drive + m_dir + m_fname + m_ext; }
+    std::string MakePath() const { return drive_ + dir_ + fname_ + ext_; }
 
-    void SetDrive(const std::string& drive) { m_drive = drive; }
-    void SetDir(const std::string& dir) { m_dir = dir; }
-    void SetFileName(const std::string& name) { m_fname = name; }
-    void SetExtension(const std::string& ext) { m_ext = ext; }
-    const std::string& GetDrive() const { return m_drive; }
-    const std::string& GetDir() const { return m_dir; }
-    const std::string& GetFileName() const { return m_fname; }
-    const std::string& GetExtension() const { return m_ext; }  // with its dot
+    void SetDrive(const std::string& drive) { drive_ = drive; }
+    void SetDir(const std::string& dir) { dir_ = dir; }
+    void SetFileName(const std::string& name) { fname_ = name; }
+    void SetExtension(const std::string& ext) { ext_ = ext; }
+    const std::string& GetDrive() const { return drive_; }
+    const std::string& GetDir() const { return dir_; }
+    const std::string& GetFileName() const { return fname_; }
+    const std::string& GetExtension() const { return ext_; }  // with its dot
 
 private:
-    std::string m_drive, m_dir, m_fname, m_ext;
+    std::string drive_, dir_, fname_, ext_;
 };
 
 bool HasDrive(const std::string& path);

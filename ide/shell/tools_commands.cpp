@@ -18,14 +18,14 @@ namespace {
 // The find worker's output: the Find pane, and its box sent to the UI thread.
 class FramePaneOutput final : public FindOutput {
 public:
-    explicit FramePaneOutput(CMainFrame& frame) : m_frame(frame) {}
-    void Append(const std::string& text) override { m_frame.OutputFind(text); }
+    explicit FramePaneOutput(CMainFrame& frame) : frame_(frame) {}
+    void Append(const std::string& text) override { frame_.OutputFind(text); }
     void ReadFailed(const std::string& message) override {
-        m_frame.GetUi().MessageBox(message, MsgIcon::None, MsgButtons::Ok);
+        frame_.GetUi().MessageBox(message, MsgIcon::None, MsgButtons::Ok);
     }
 
 private:
-    CMainFrame& m_frame;
+    CMainFrame& frame_;
 };
 
 // The lowest priority one thread can take, so the search never slows the user interface.
@@ -48,14 +48,14 @@ bool IsHeaderFile(const std::string& path) {
 
 }  // namespace
 
-NrToolsCommands::NrToolsCommands(CMainFrame& frame) : m_frame(frame) {}
+NrToolsCommands::NrToolsCommands(CMainFrame& frame) : frame_(frame) {}
 NrToolsCommands::~NrToolsCommands() = default;
 
 bool NrToolsCommands::Query(unsigned id, CommandState& state) {
     switch (id) {
     case res::ID_EDIT_FIND_IN_FILES: {
-        const bool running = m_frame.IsWorkerRunning(Worker::Find);
-        state = CommandState{m_stopping == 0, false,
+        const bool running = frame_.IsWorkerRunning(Worker::Find);
+        state = CommandState{stopping_ == 0, false,
                              res::LoadString(running ? res::IDS_STOP_FIND_IN_FILES_MENU : res::IDS_FIND_IN_FILES_MENU)};
         return true;
     }
@@ -72,7 +72,7 @@ bool NrToolsCommands::Query(unsigned id, CommandState& state) {
         state = CommandState{false, false};
         return true;
     case res::ID_INDICATOR_READ: {
-        DocumentList& docs = m_frame.Documents();
+        DocumentList& docs = frame_.Documents();
         const int active = docs.ActiveIndex();
         state = CommandState{active >= 0 && docs.IsReadOnly(active), false};
         return true;
@@ -91,14 +91,14 @@ bool NrToolsCommands::Run(unsigned id) {
         OnToolsOptions();
         return true;
     case res::ID_TOOLS_CUSTOMIZE:
-        if (m_dialogs) m_dialogs->RunCustomize();
+        if (dialogs_) dialogs_->RunCustomize();
         return true;
     case res::ID_HELP_CONTENTS:
     case res::ID_HELP_USING:
     case res::ID_CONTEXT_HELP:
     case res::ID_HELP:
     case res::ID_HELP_TECHNICAL_SUPPORT:
-        ShowHelpNotFound(m_frame.GetUi());
+        ShowHelpNotFound(frame_.GetUi());
         return true;
     case res::ID_WINDOW_NEW:
         return true;  // never enabled
@@ -108,47 +108,47 @@ bool NrToolsCommands::Run(unsigned id) {
 }
 
 void NrToolsCommands::OnFindInFiles() {
-    if (m_frame.IsWorkerRunning(Worker::Find)) {
-        m_stop = 1;
-        m_stopping = 1;
-        m_frame.OutputFind(res::LoadString(res::IDS_CANCELING_OPERATION));
+    if (frame_.IsWorkerRunning(Worker::Find)) {
+        stop_ = 1;
+        stopping_ = 1;
+        frame_.OutputFind(res::LoadString(res::IDS_CANCELING_OPERATION));
         return;
     }
-    if (m_params.folder.empty())
-        m_params.folder = m_frame.IsProjectOpen() ? m_frame.GetProjectFolder() : CurrentFolder();
-    if (m_params.fileTypes.empty()) m_params.fileTypes = res::LoadString(res::IDS_DEFAULT_FIND_TYPES);
-    m_params.findWhat = m_app ? m_app->GetSearchText() : std::string();
-    const std::string selection = m_frame.Documents().ActiveSelection();
-    if (!selection.empty()) m_params.findWhat = selection;
-    if (!m_dialog) m_dialog = std::make_unique<NrFindInFileDlgState>(m_params, &m_history);
-    if (m_dialogs && m_dialogs->RunFindInFiles(*m_dialog)) {
-        m_params = m_dialog->Result();
-        m_frame.ClearFindOutput();
+    if (params_.folder.empty())
+        params_.folder = frame_.IsProjectOpen() ? frame_.GetProjectFolder() : CurrentFolder();
+    if (params_.fileTypes.empty()) params_.fileTypes = res::LoadString(res::IDS_DEFAULT_FIND_TYPES);
+    params_.findWhat = app_ ? app_->GetSearchText() : std::string();
+    const std::string selection = frame_.Documents().ActiveSelection();
+    if (!selection.empty()) params_.findWhat = selection;
+    if (!dialog_) dialog_ = std::make_unique<NrFindInFileDlgState>(params_, &history_);
+    if (dialogs_ && dialogs_->RunFindInFiles(*dialog_)) {
+        params_ = dialog_->Result();
+        frame_.ClearFindOutput();
         RunFind();
     }
-    if (m_app) m_app->SetSearchText(m_params.findWhat);
+    if (app_) app_->SetSearchText(params_.findWhat);
 }
 
 void NrToolsCommands::RunFind() {
-    m_stop = 0;
-    m_stopping = 0;
-    m_frame.StartWorker(Worker::Find, [this, params = m_params] {
+    stop_ = 0;
+    stopping_ = 0;
+    frame_.StartWorker(Worker::Find, [this, params = params_] {
         LowerThisThread();
-        FramePaneOutput out(m_frame);
-        SearchFiles(params, out, m_stop);
-        m_stop = 0;
-        m_stopping = 0;
-        m_dialog->CommitHistory();
+        FramePaneOutput out(frame_);
+        SearchFiles(params, out, stop_);
+        stop_ = 0;
+        stopping_ = 0;
+        dialog_->CommitHistory();
     });
 }
 
 void NrToolsCommands::OnToolsOptions() {
-    if (!m_dialogs || !m_dialogs->RunOptions(m_frame.GetFileTypeGroups())) return;
+    if (!dialogs_ || !dialogs_->RunOptions(frame_.GetFileTypeGroups())) return;
     ReloadHeaderDocuments();
 }
 
 void NrToolsCommands::ReloadHeaderDocuments() {
-    DocumentList& docs = m_frame.Documents();
+    DocumentList& docs = frame_.Documents();
     for (int i = 0; i < docs.Count(); ++i)
         if (IsHeaderFile(docs.PathAt(i))) docs.ReloadSettings(i);
 }

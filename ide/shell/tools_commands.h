@@ -24,34 +24,34 @@ public:
     explicit NrToolsCommands(CMainFrame& frame);
     ~NrToolsCommands() override;
 
-    void SetDialogs(ToolsDialogs* dialogs) { m_dialogs = dialogs; }
+    void SetDialogs(ToolsDialogs* dialogs) { dialogs_ = dialogs; }
     // The application's shared search text (none: the commands keep none).
-    void SetApplication(CNwbApp* app) { m_app = app; }
+    void SetApplication(CNwbApp* app) { app_ = app; }
 
     bool Query(unsigned id, CommandState& state) override;
     bool Run(unsigned id) override;
 
     void OnFindInFiles();
     void OnToolsOptions();
-    const FindParameters& Parameters() const { return m_params; }
-    const std::vector<std::string>& History() const { return m_history; }
-    bool IsStopping() const { return m_stopping != 0; }
+    const FindParameters& Parameters() const { return params_; }
+    const std::vector<std::string>& History() const { return history_; }
+    bool IsStopping() const { return stopping_ != 0; }
     // The frame's end: a search still running stops at its next block.
-    void RequestStop() { m_stop = 1; }
+    void RequestStop() { stop_ = 1; }
 
 private:
     void RunFind();
     void ReloadHeaderDocuments();
 
-    CMainFrame& m_frame;
-    ToolsDialogs* m_dialogs = nullptr;
-    CNwbApp* m_app = nullptr;
-    FindParameters m_params;
-    std::vector<std::string> m_history;
-    std::unique_ptr<NrFindInFileDlgState> m_dialog;
+    CMainFrame& frame_;
+    ToolsDialogs* dialogs_ = nullptr;
+    CNwbApp* app_ = nullptr;
+    FindParameters params_;
+    std::vector<std::string> history_;
+    std::unique_ptr<NrFindInFileDlgState> dialog_;
     // Set by the UI thread, read and cleared by the worker.
-    std::atomic<int> m_stop{0};
-    std::atomic<int> m_stopping{0};
+    std::atomic<int> stop_{0};
+    std::atomic<int> stopping_{0};
 };
 
 }  // namespace nwb

@@ -64,24 +64,24 @@ bool FileVersionInfo::Open(const std::string& path) {
     char* end = nullptr;
     unsigned long t = std::strtoul(translation->second.c_str(), &end, 16);
     if (translation->second.empty() || *end != '\0') return false;
-    m_values = std::move(values);
-    m_translation = static_cast<uint32_t>(t);
-    m_loaded = true;
+    values_ = std::move(values);
+    translation_ = static_cast<uint32_t>(t);
+    loaded_ = true;
     return true;
 }
 
 void FileVersionInfo::Close() {
-    m_values.clear();
-    m_loaded = false;
-    m_translation = 0;
+    values_.clear();
+    loaded_ = false;
+    translation_ = 0;
 }
 
 std::string FileVersionInfo::QueryString(const std::string& name, uint32_t translation) const {
-    if (!m_loaded) return {};
+    if (!loaded_) return {};
     char key[64];
-    std::snprintf(key, sizeof key, "\\StringFileInfo\\%08x\\", translation ? translation : m_translation);
-    auto it = m_values.find(key + name);
-    return it == m_values.end() ? std::string() : it->second;
+    std::snprintf(key, sizeof key, "\\StringFileInfo\\%08x\\", translation ? translation : translation_);
+    auto it = values_.find(key + name);
+    return it == values_.end() ? std::string() : it->second;
 }
 
 }  // namespace nwb

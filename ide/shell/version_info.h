@@ -27,12 +27,12 @@ public:
     std::string GetCompanyName() const { return QueryString("CompanyName"); }
     std::string GetLegalCopyright() const { return QueryString("LegalCopyright"); }
     // Language in the high 16 bits, code page in the low; 0 when nothing is loaded.
-    uint32_t GetTranslation() const { return m_translation; }
+    uint32_t GetTranslation() const { return translation_; }
 
 private:
-    std::map<std::string, std::string> m_values;
-    bool m_loaded = false;
-    uint32_t m_translation = 0;
+    std::map<std::string, std::string> values_;
+    bool loaded_ = false;
+    uint32_t translation_ = 0;
 };
 
 }  // namespace nwb

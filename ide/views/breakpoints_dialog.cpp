@@ -72,11 +72,11 @@ BREAKPOINT ParseBreakpointRow(const BreakpointRow& row) {
 
 // ---- the group as source ----
 
-const BREAKPOINTFILE* GroupBreakpointSource::Chain() { return m_group.GetBreakpointFiles(); }
+const BREAKPOINTFILE* GroupBreakpointSource::Chain() { return group_.GetBreakpointFiles(); }
 
 std::vector<std::string> GroupBreakpointSource::ProjectSourceFiles() {
     std::vector<std::string> out;
-    const NrProject* project = m_group.GetProject();
+    const NrProject* project = group_.GetProject();
     if (project == nullptr) return out;
     for (const NrSourceFileNode& node : project->GetSourceFileNodes())
         out.push_back(ppath::Absolute(node.GetPath(), project->GetProjectFolder()));
@@ -84,42 +84,42 @@ std::vector<std::string> GroupBreakpointSource::ProjectSourceFiles() {
 }
 
 std::string GroupBreakpointSource::ProjectFolder() {
-    const NrProject* project = m_group.GetProject();
+    const NrProject* project = group_.GetProject();
     return project ? project->GetProjectFolder() : std::string{};
 }
 
 int GroupBreakpointSource::NextValidLine(const std::string& file, int line) {
-    NrCommonDebugger* debugger = m_group.GetDebugger();
+    NrCommonDebugger* debugger = group_.GetDebugger();
     return debugger ? debugger->NextValidLine(file, line) : line;
 }
 
 void GroupBreakpointSource::LineFromAddress(uint32_t address, std::string& file, int& line) {
     line = 0;
-    if (!m_group.LineFromAddress(address, file, &line)) {
+    if (!group_.LineFromAddress(address, file, &line)) {
         file.clear();
         line = 0;
     }
 }
 
-int GroupBreakpointSource::MaxBreakpoints() { return m_group.ProjectState().maxBreakpoints; }
-bool GroupBreakpointSource::IsHexOutput() { return m_group.IsHexOutput(); }
+int GroupBreakpointSource::MaxBreakpoints() { return group_.ProjectState().maxBreakpoints; }
+bool GroupBreakpointSource::IsHexOutput() { return group_.IsHexOutput(); }
 
 void GroupBreakpointSource::AddBreakpoint(const std::string& file, int line, uint32_t address) {
-    m_group.AddBreakpoint(file, line, address, true);
+    group_.AddBreakpoint(file, line, address, true);
 }
 
 void GroupBreakpointSource::RemoveBreakpoint(const std::string& file, int line, uint32_t address) {
-    m_group.RemoveBreakpoint(file, line, address);
+    group_.RemoveBreakpoint(file, line, address);
 }
 
 void GroupBreakpointSource::MarkBreakpointLine(const std::string& file, int line, bool on) {
-    m_group.MarkBreakpointLine(file, line, on);
+    group_.MarkBreakpointLine(file, line, on);
 }
 
-void GroupBreakpointSource::SetBreakpointCount(int count) { m_group.SetBreakpointCount(count); }
+void GroupBreakpointSource::SetBreakpointCount(int count) { group_.SetBreakpointCount(count); }
 
 void GroupBreakpointSource::ShowMessage(const std::string& text) {
-    m_group.Ui().MessageBox(text, MsgIcon::Warning, MsgButtons::Ok);
+    group_.Ui().MessageBox(text, MsgIcon::Warning, MsgButtons::Ok);
 }
 
 // ---- the dialog ----
@@ -127,8 +127,8 @@ void GroupBreakpointSource::ShowMessage(const std::string& text) {
 bool BreakpointsDialogModel::AddByLine(std::vector<BREAKPOINT>& list, const std::string& file, int line,
                                        uint32_t address) {
     if (file.empty() || line == 0) return false;
-    const int valid = m_source.NextValidLine(file, line);
-    if (valid != line) m_source.ShowMessage(kBreakpointMoved);
+    const int valid = source_.NextValidLine(file, line);
+    if (valid != line) source_.ShowMessage(kBreakpointMoved);
     const BREAKPOINT b{file, valid, address};
     if (Listed(list, b)) return false;
     list.push_back(b);
@@ -138,32 +138,32 @@ bool BreakpointsDialogModel::AddByLine(std::vector<BREAKPOINT>& list, const std:
 bool BreakpointsDialogModel::AddByAddress(std::vector<BREAKPOINT>& list, uint32_t address) {
     BREAKPOINT b;
     b.address = address;
-    m_source.LineFromAddress(address, b.file, b.line);
+    source_.LineFromAddress(address, b.file, b.line);
     if (Listed(list, b)) return false;
     list.push_back(b);
     return true;
 }
 
 void BreakpointsDialogModel::FillList() {
-    m_current.clear();
-    const std::vector<std::string> sources = m_source.ProjectSourceFiles();
-    for (const BREAKPOINTFILE* entry = m_source.Chain(); entry != nullptr; entry = entry->next) {
+    current_.clear();
+    const std::vector<std::string> sources = source_.ProjectSourceFiles();
+    for (const BREAKPOINTFILE* entry = source_.Chain(); entry != nullptr; entry = entry->next) {
         if (entry->file.empty()) {
             for (const SBREAKPOINTLIST& r : entry->breakpoints)
-                if (r.state != kBreakpointDeleted) AddByAddress(m_current, r.address);
+                if (r.state != kBreakpointDeleted) AddByAddress(current_, r.address);
             continue;
         }
         const bool inProject = std::any_of(sources.begin(), sources.end(),
                                            [&](const std::string& s) { return platform::EqualNoCase(s, entry->file); });
         if (!inProject) continue;
         for (const SBREAKPOINTLIST& r : entry->breakpoints)
-            if (r.state != kBreakpointDeleted) AddByLine(m_current, entry->file, r.line, r.address);
+            if (r.state != kBreakpointDeleted) AddByLine(current_, entry->file, r.line, r.address);
     }
 }
 
 std::vector<BreakpointRow> BreakpointsDialogModel::Rows() const {
     std::vector<BreakpointRow> rows;
-    for (auto it = m_current.rbegin(); it != m_current.rend(); ++it) rows.push_back(FormatBreakpointRow(*it));
+    for (auto it = current_.rbegin(); it != current_.rend(); ++it) rows.push_back(FormatBreakpointRow(*it));
     return rows;
 }
 
@@ -174,12 +174,12 @@ BreakpointButtons BreakpointsDialogModel::Buttons(const std::vector<int>& select
         b.remove = true;
         b.editCode = !ParseBreakpointRow(rows[static_cast<size_t>(selected.front())]).file.empty();
     }
-    b.removeAll = !m_current.empty();
+    b.removeAll = !current_.empty();
     return b;
 }
 
 std::optional<std::string> BreakpointsDialogModel::AddRefusal() const {
-    const int max = m_source.MaxBreakpoints();
+    const int max = source_.MaxBreakpoints();
     if (Count() < max) return std::nullopt;
     char text[128];
     std::snprintf(text, sizeof text, res::LoadString(res::IDS_BREAKPOINT_LIMIT).c_str(), static_cast<unsigned long>(max));
@@ -188,7 +188,7 @@ std::optional<std::string> BreakpointsDialogModel::AddRefusal() const {
 
 AddBreakpointPreset BreakpointsDialogModel::PresetFor(const std::vector<int>& selected) const {
     AddBreakpointPreset p;
-    const bool hex = m_source.IsHexOutput();
+    const bool hex = source_.IsHexOutput();
     p.linePage = !hex;
     p.lineActive = !hex;
     const std::vector<BreakpointRow> rows = Rows();
@@ -210,8 +210,8 @@ AddBreakpointPreset BreakpointsDialogModel::PresetFor(const std::vector<int>& se
 }
 
 void BreakpointsDialogModel::AddFromSheet(const AddBreakpointAnswer& answer) {
-    if (!m_source.IsHexOutput()) AddByLine(m_current, answer.file, answer.line, 0);
-    if (answer.addressValid) AddByAddress(m_current, answer.address);
+    if (!source_.IsHexOutput()) AddByLine(current_, answer.file, answer.line, 0);
+    if (answer.addressValid) AddByAddress(current_, answer.address);
 }
 
 void BreakpointsDialogModel::Remove(const std::vector<int>& selected) {
@@ -222,41 +222,41 @@ void BreakpointsDialogModel::Remove(const std::vector<int>& selected) {
     for (int index : order)
         if (index >= 0 && index < static_cast<int>(rows.size())) taken.push_back(ParseBreakpointRow(rows[static_cast<size_t>(index)]));
     for (const BREAKPOINT& b : taken) {
-        if (!b.file.empty()) AddByLine(m_removed, b.file, b.line, b.address);
-        else AddByAddress(m_removed, b.address);
-        auto it = std::find_if(m_current.begin(), m_current.end(), [&](const BREAKPOINT& x) { return Same(x, b); });
-        if (it != m_current.end()) m_current.erase(it);
+        if (!b.file.empty()) AddByLine(removed_, b.file, b.line, b.address);
+        else AddByAddress(removed_, b.address);
+        auto it = std::find_if(current_.begin(), current_.end(), [&](const BREAKPOINT& x) { return Same(x, b); });
+        if (it != current_.end()) current_.erase(it);
     }
 }
 
 void BreakpointsDialogModel::RemoveAll() {
-    m_removed.insert(m_removed.end(), m_current.begin(), m_current.end());
-    m_current.clear();
+    removed_.insert(removed_.end(), current_.begin(), current_.end());
+    current_.clear();
 }
 
 void BreakpointsDialogModel::EditCode(const std::vector<int>& selected) {
     const std::vector<BreakpointRow> rows = Rows();
     if (selected.empty() || selected.front() < 0 || selected.front() >= static_cast<int>(rows.size())) return;
     const BREAKPOINT b = ParseBreakpointRow(rows[static_cast<size_t>(selected.front())]);
-    m_editFile = b.file;
-    m_editLine = b.line;
-    m_editCode = true;
+    editFile_ = b.file;
+    editLine_ = b.line;
+    editCode_ = true;
 }
 
 void BreakpointsDialogModel::ApplyChanges() {
-    for (const BREAKPOINT& b : m_removed) {
-        m_source.RemoveBreakpoint(b.file, b.line, b.address);
-        m_source.MarkBreakpointLine(b.file, b.line, false);
+    for (const BREAKPOINT& b : removed_) {
+        source_.RemoveBreakpoint(b.file, b.line, b.address);
+        source_.MarkBreakpointLine(b.file, b.line, false);
     }
-    for (const BREAKPOINT& b : m_current) {
+    for (const BREAKPOINT& b : current_) {
         bool present = false;
-        for (const BREAKPOINTFILE* entry = m_source.Chain(); entry != nullptr && !present; entry = entry->next)
+        for (const BREAKPOINTFILE* entry = source_.Chain(); entry != nullptr && !present; entry = entry->next)
             present = platform::EqualNoCase(entry->file, b.file) && EntryHolds(*entry, b.line, b.address);
         if (present) continue;
-        m_source.AddBreakpoint(b.file, b.line, b.address);
-        m_source.MarkBreakpointLine(b.file, b.line, true);
+        source_.AddBreakpoint(b.file, b.line, b.address);
+        source_.MarkBreakpointLine(b.file, b.line, true);
     }
-    m_source.SetBreakpointCount(Count());
+    source_.SetBreakpointCount(Count());
 }
 
 // ---- the pages ----
@@ -286,14 +286,14 @@ std::optional<DialogRefusal> LinePageModel::Validate(const std::string& projectF
 }
 
 void AddressPageModel::ChooseDecimal() {
-    if (!m_hex) return;
-    m_hex = false;
+    if (!hex_) return;
+    hex_ = false;
     if (!text.empty()) text = std::to_string(std::strtoul(text.c_str(), nullptr, 16));
 }
 
 void AddressPageModel::ChooseHexadecimal() {
-    if (m_hex) return;
-    m_hex = true;
+    if (hex_) return;
+    hex_ = true;
     if (text.empty()) return;
     char buffer[24];
     std::snprintf(buffer, sizeof buffer, "%lx", std::strtoul(text.c_str(), nullptr, 10));
@@ -307,7 +307,7 @@ std::optional<DialogRefusal> AddressPageModel::Validate() {
         return std::nullopt;
     }
     uint64_t value = 0;
-    if (!ParseWhole(text, m_hex ? 16 : 10, value) || value >= m_limit) {
+    if (!ParseWhole(text, hex_ ? 16 : 10, value) || value >= limit_) {
         valid = false;
         address = 0;
         return DialogRefusal{kInvalidAddress, bpdlg::kAddress};

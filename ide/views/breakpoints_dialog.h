@@ -67,7 +67,7 @@ public:
 // The frame's debug command group as the dialog's source.
 class GroupBreakpointSource final : public BreakpointSource {
 public:
-    explicit GroupBreakpointSource(NrDebugCommands& group) : m_group(group) {}
+    explicit GroupBreakpointSource(NrDebugCommands& group) : group_(group) {}
     const BREAKPOINTFILE* Chain() override;
     std::vector<std::string> ProjectSourceFiles() override;
     std::string ProjectFolder() override;
@@ -82,7 +82,7 @@ public:
     void ShowMessage(const std::string& text) override;
 
 private:
-    NrDebugCommands& m_group;
+    NrDebugCommands& group_;
 };
 
 // How the Add Breakpoint sheet opens: its pages, the active one and their presets.
@@ -109,16 +109,16 @@ struct BreakpointButtons {
 
 class BreakpointsDialogModel {
 public:
-    BreakpointsDialogModel(BreakpointSource& source, uint32_t addressLimit) : m_source(source), m_limit(addressLimit) {}
+    BreakpointsDialogModel(BreakpointSource& source, uint32_t addressLimit) : source_(source), limit_(addressLimit) {}
 
     // The current list from the chain's entries of project files and its address-only entry.
     void FillList();
     // The rows as shown: the last breakpoint of the list first.
     std::vector<BreakpointRow> Rows() const;
-    int Count() const { return static_cast<int>(m_current.size()); }
-    const std::vector<BREAKPOINT>& Current() const { return m_current; }
-    const std::vector<BREAKPOINT>& Removed() const { return m_removed; }
-    uint32_t AddressLimit() const { return m_limit; }
+    int Count() const { return static_cast<int>(current_.size()); }
+    const std::vector<BREAKPOINT>& Current() const { return current_; }
+    const std::vector<BREAKPOINT>& Removed() const { return removed_; }
+    uint32_t AddressLimit() const { return limit_; }
 
     // Button states for the selected rows (indices into Rows(), in list order).
     BreakpointButtons Buttons(const std::vector<int>& selected) const;
@@ -130,9 +130,9 @@ public:
     void RemoveAll();
     // Edit Code: the first selected row becomes the choice.
     void EditCode(const std::vector<int>& selected);
-    bool EditCodeChosen() const { return m_editCode; }
-    const std::string& EditFile() const { return m_editFile; }
-    int EditLine() const { return m_editLine; }
+    bool EditCodeChosen() const { return editCode_; }
+    const std::string& EditFile() const { return editFile_; }
+    int EditLine() const { return editLine_; }
 
     // After OK: the removed and the current list applied to the chain and the editors.
     void ApplyChanges();
@@ -142,12 +142,12 @@ public:
     bool AddByAddress(std::vector<BREAKPOINT>& list, uint32_t address);
 
 private:
-    BreakpointSource& m_source;
-    uint32_t m_limit;
-    std::vector<BREAKPOINT> m_current, m_removed;
-    bool m_editCode = false;
-    std::string m_editFile;
-    int m_editLine = 1;
+    BreakpointSource& source_;
+    uint32_t limit_;
+    std::vector<BREAKPOINT> current_, removed_;
+    bool editCode_ = false;
+    std::string editFile_;
+    int editLine_ = 1;
 };
 
 // The file-open dialog of the Line page: title, default extension and filters.
@@ -166,19 +166,19 @@ public:
 // The Address page: a code address below the limit in the chosen radix.
 class AddressPageModel {
 public:
-    explicit AddressPageModel(uint32_t limit) : m_limit(limit) {}
+    explicit AddressPageModel(uint32_t limit) : limit_(limit) {}
     std::string text;
     bool valid = false;
     uint32_t address = 0;
-    bool Hexadecimal() const { return m_hex; }
+    bool Hexadecimal() const { return hex_; }
     // The radix buttons convert the text.
     void ChooseDecimal();
     void ChooseHexadecimal();
     std::optional<DialogRefusal> Validate();
 
 private:
-    uint32_t m_limit;
-    bool m_hex = true;
+    uint32_t limit_;
+    bool hex_ = true;
 };
 
 }  // namespace nwb

@@ -4,14 +4,14 @@
 
 namespace nwb {
 
-NrCacheMem::NrCacheMem(TargetMemory& target) : m_target(target) {
-    m_tags.fill(kNeverFilledTag);
-    m_states.fill(kNeverFilled);
+NrCacheMem::NrCacheMem(TargetMemory& target) : target_(target) {
+    tags_.fill(kNeverFilledTag);
+    states_.fill(kNeverFilled);
 }
 
 int NrCacheMem::FindLine(uint32_t address) const {
     for (int i = 0; i < kLineCount; ++i) {
-        const uint32_t tag = m_tags[static_cast<size_t>(i)];
+        const uint32_t tag = tags_[static_cast<size_t>(i)];
         if (address >= tag && static_cast<uint64_t>(address) < static_cast<uint64_t>(tag) + kLineSize) return i;
     }
     return -1;
@@ -19,30 +19,30 @@ int NrCacheMem::FindLine(uint32_t address) const {
 
 int NrCacheMem::FindFreeLine() const {
     for (int i = 0; i < kLineCount; ++i)
-        if ((m_states[static_cast<size_t>(i)] & 1) == 0) return i;
+        if ((states_[static_cast<size_t>(i)] & 1) == 0) return i;
     return kLineCount - 1;
 }
 
 int NrCacheMem::FillLine(uint32_t aligned) {
     const int line = FindFreeLine();
-    auto& buffer = m_lines[static_cast<size_t>(line)];
+    auto& buffer = lines_[static_cast<size_t>(line)];
     if (!buffer) buffer = std::make_unique<Line>();
-    if (!m_target.ReadTargetMemory(buffer->data(), aligned, kLineSize, m_readCode)) return -1;
-    m_tags[static_cast<size_t>(line)] = aligned;
-    m_states[static_cast<size_t>(line)] = kValid;
+    if (!target_.ReadTargetMemory(buffer->data(), aligned, kLineSize, readCode_)) return -1;
+    tags_[static_cast<size_t>(line)] = aligned;
+    states_[static_cast<size_t>(line)] = kValid;
     return line;
 }
 
 bool NrCacheMem::Read(uint16_t* out, uint32_t address, uint32_t count) {
     while (count > 0) {
         int line = FindLine(address);
-        if (line < 0 || (m_states[static_cast<size_t>(line)] & 1) == 0) {
+        if (line < 0 || (states_[static_cast<size_t>(line)] & 1) == 0) {
             line = FillLine(address - address % kLineSize);
             if (line < 0) return false;
         }
-        const uint32_t from = address - m_tags[static_cast<size_t>(line)];
+        const uint32_t from = address - tags_[static_cast<size_t>(line)];
         const uint32_t n = std::min(count, kLineSize - from);
-        std::copy_n(m_lines[static_cast<size_t>(line)]->data() + from, n, out);
+        std::copy_n(lines_[static_cast<size_t>(line)]->data() + from, n, out);
         out += n;
         count -= n;
         // The last line of the 32-bit space ends the read.
@@ -54,13 +54,13 @@ bool NrCacheMem::Read(uint16_t* out, uint32_t address, uint32_t count) {
 
 bool NrCacheMem::Write(const uint16_t* in, uint32_t address, uint32_t count) {
     const int line = FindLine(address);
-    if (line >= 0 && m_lines[static_cast<size_t>(line)] && count > 0)
-        (*m_lines[static_cast<size_t>(line)])[address % kLineSize] = in[0];
-    return m_target.WriteTargetMemory(in, address, count, m_writeCode);
+    if (line >= 0 && lines_[static_cast<size_t>(line)] && count > 0)
+        (*lines_[static_cast<size_t>(line)])[address % kLineSize] = in[0];
+    return target_.WriteTargetMemory(in, address, count, writeCode_);
 }
 
 void NrCacheMem::Invalidate() {
-    for (uint8_t& state : m_states) state = static_cast<uint8_t>(state & ~1u);
+    for (uint8_t& state : states_) state = static_cast<uint8_t>(state & ~1u);
 }
 
 }  // namespace nwb

@@ -34,10 +34,10 @@ public:
 
     explicit NrCacheMem(TargetMemory& target);
 
-    void SetReadCode(int code) { m_readCode = code; }
-    void SetWriteCode(int code) { m_writeCode = code; }
-    int ReadCode() const { return m_readCode; }
-    int WriteCode() const { return m_writeCode; }
+    void SetReadCode(int code) { readCode_ = code; }
+    void SetWriteCode(int code) { writeCode_ = code; }
+    int ReadCode() const { return readCode_; }
+    int WriteCode() const { return writeCode_; }
 
     // Copies count units from the address on; stops at the first line that cannot be filled,
     // leaving the rest of the destination as it was. False when it stopped early.
@@ -51,19 +51,19 @@ public:
     // The first line whose [tag, tag + 64) holds the address, whatever its state; -1 when none.
     int FindLine(uint32_t address) const;
     int FindFreeLine() const;
-    uint8_t LineState(int line) const { return m_states[static_cast<size_t>(line)]; }
-    uint32_t LineTag(int line) const { return m_tags[static_cast<size_t>(line)]; }
+    uint8_t LineState(int line) const { return states_[static_cast<size_t>(line)]; }
+    uint32_t LineTag(int line) const { return tags_[static_cast<size_t>(line)]; }
 
 private:
     using Line = std::array<uint16_t, kLineSize>;
     int FillLine(uint32_t aligned);
 
-    TargetMemory& m_target;
-    std::array<std::unique_ptr<Line>, kLineCount> m_lines;
-    std::array<uint32_t, kLineCount> m_tags;
-    std::array<uint8_t, kLineCount> m_states;
-    int m_readCode = kDefaultReadCode;
-    int m_writeCode = kDefaultWriteCode;
+    TargetMemory& target_;
+    std::array<std::unique_ptr<Line>, kLineCount> lines_;
+    std::array<uint32_t, kLineCount> tags_;
+    std::array<uint8_t, kLineCount> states_;
+    int readCode_ = kDefaultReadCode;
+    int writeCode_ = kDefaultWriteCode;
 };
 
 }  // namespace nwb

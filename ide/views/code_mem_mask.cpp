@@ -40,82 +40,82 @@ std::vector<UnitCell> UnitCells(const std::vector<DisassemblyLine>& lines) {
 
 NrCodeMemMask::NrCodeMemMask(MaskModel& model, CodeMemMaskHost& host, MemoryServices& memory,
                              DisassemblyServices& services)
-    : NrMemMask(model, host, memory), m_codeHost(host), m_disServices(services) {
-    m_displayWidth = kUnitDigits;
-    m_unitsPerRow = kUnitsPerLine;
-    m_lastRowStart = 0;
+    : NrMemMask(model, host, memory), codeHost_(host), disServices_(services) {
+    displayWidth_ = kUnitDigits;
+    unitsPerRow_ = kUnitsPerLine;
+    lastRowStart_ = 0;
 }
 
 // ---- layout ----
 
 int NrCodeMemMask::ShownUnits(int line) const {
     if (line < 0 || line >= LineCount()) return 0;
-    return std::clamp(static_cast<int>(m_lines[static_cast<size_t>(line)].length), 1, kUnitsPerLine);
+    return std::clamp(static_cast<int>(lines_[static_cast<size_t>(line)].length), 1, kUnitsPerLine);
 }
 
 int NrCodeMemMask::LastDigitColumn(int line) const { return UnitColumn(ShownUnits(line)) - 2; }
 
 std::string NrCodeMemMask::LineText(int line) const {
     const int length = LineLength();
-    const std::u32string& text = m_model.Text();
+    const std::u32string& text = model_.Text();
     const size_t start = static_cast<size_t>(line) * static_cast<size_t>(length);
     if (line < 0 || start + static_cast<size_t>(length) > text.size()) return {};
     return U32ToUtf8(text.substr(start, static_cast<size_t>(length - 1)));
 }
 
 void NrCodeMemMask::ComputeRowsColumns() {
-    const DumpMetrics m = m_host.Metrics();
-    m_unitsPerRow = kUnitsPerLine;
+    const DumpMetrics m = host_.Metrics();
+    unitsPerRow_ = kUnitsPerLine;
     if (m.charWidth <= 0 || m.lineHeight <= 0) {
-        m_visibleRows = 0;
+        visibleRows_ = 0;
         return;
     }
-    m_charsPerRow = m.width / m.charWidth;
-    m_visibleRows = std::max(m.height / m.lineHeight, 0);
+    charsPerRow_ = m.width / m.charWidth;
+    visibleRows_ = std::max(m.height / m.lineHeight, 0);
 }
 
 // ---- reading and showing ----
 
 void NrCodeMemMask::ReadValues() {
     ComputeRowsColumns();
-    const int rows = m_visibleRows;
+    const int rows = visibleRows_;
     if (rows == 0) return;
     uint32_t count = static_cast<uint32_t>(2 * rows * kUnitsPerLine);
-    m_units.assign(count, 0);
-    m_previousLines.swap(m_lines);
-    m_lines.clear();
-    if (m_windowStart >= m_rangeSize) m_windowStart = 0;
-    const uint32_t start = m_rangeStart + m_windowStart;
-    if (!m_offline) {
-        count = std::min(count, m_rangeSize - m_windowStart);
-        m_cache.Read(m_units.data(), start, count);
-        if (FamilyRowOf(m_disServices.GetEmulatorType()).listingFromTarget) {
-            m_disServices.DisassembleXtensa(m_lines, start, m_units.data(), count);
-        } else if (m_binding) {
-            m_binding->DisassembleBlock(m_lines, start, m_units.data(), count, count);
+    units_.assign(count, 0);
+    previousLines_.swap(lines_);
+    lines_.clear();
+    if (windowStart_ >= rangeSize_) windowStart_ = 0;
+    const uint32_t start = rangeStart_ + windowStart_;
+    if (!offline_) {
+        count = std::min(count, rangeSize_ - windowStart_);
+        cache_.Read(units_.data(), start, count);
+        if (FamilyRowOf(disServices_.GetEmulatorType()).listingFromTarget) {
+            disServices_.DisassembleXtensa(lines_, start, units_.data(), count);
+        } else if (binding_) {
+            binding_->DisassembleBlock(lines_, start, units_.data(), count, count);
         }
-        if (m_lines.size() > static_cast<size_t>(2 * rows)) m_lines.resize(static_cast<size_t>(2 * rows));
+        if (lines_.size() > static_cast<size_t>(2 * rows)) lines_.resize(static_cast<size_t>(2 * rows));
     }
     // The rest of the visible rows: one unit a line, at consecutive addresses.
-    uint64_t next = m_lines.empty() ? m_windowStart
-                                    : static_cast<uint64_t>(OffsetOf(LineCount() - 1)) + m_lines.back().length;
-    while (LineCount() < rows && next < m_rangeSize) {
+    uint64_t next = lines_.empty() ? windowStart_
+                                    : static_cast<uint64_t>(OffsetOf(LineCount() - 1)) + lines_.back().length;
+    while (LineCount() < rows && next < rangeSize_) {
         DisassemblyLine line;
-        line.address = m_rangeStart + static_cast<uint32_t>(next);
+        line.address = rangeStart_ + static_cast<uint32_t>(next);
         line.length = 1;
-        const uint64_t at = next - m_windowStart;
-        line.code.assign(1, at < count ? m_units[static_cast<size_t>(at)] : 0);
+        const uint64_t at = next - windowStart_;
+        line.code.assign(1, at < count ? units_[static_cast<size_t>(at)] : 0);
         line.text = kUndecodedText;
-        m_lines.push_back(std::move(line));
+        lines_.push_back(std::move(line));
         ++next;
     }
-    m_lastRowStart = m_lines.empty() ? m_windowStart : OffsetOf(LineCount() - 1);
-    m_loadedRows = LineCount();
+    lastRowStart_ = lines_.empty() ? windowStart_ : OffsetOf(LineCount() - 1);
+    loadedRows_ = LineCount();
 }
 
 void NrCodeMemMask::BuildMask() {
     std::string mask;
-    mask.reserve(m_lines.size() * static_cast<size_t>(LineLength()));
+    mask.reserve(lines_.size() * static_cast<size_t>(LineLength()));
     const std::string text(kTextColumns, '&');
     for (int l = 0; l < LineCount(); ++l) {
         mask += FormatAddress(OffsetOf(l));
@@ -125,23 +125,23 @@ void NrCodeMemMask::BuildMask() {
         mask += text;
         mask += 'R';
     }
-    m_maskString = mask;
-    const int anchor = m_model.Anchor();
-    const int caret = m_model.Caret();
-    m_model.SetMask(mask);
-    m_model.Select(anchor, caret);
-    m_textBuilt = true;
+    maskString_ = mask;
+    const int anchor = model_.Anchor();
+    const int caret = model_.Caret();
+    model_.SetMask(mask);
+    model_.Select(anchor, caret);
+    textBuilt_ = true;
 }
 
 void NrCodeMemMask::BuildText() {
     std::string values;
-    values.reserve(m_lines.size() * static_cast<size_t>(kUnitsPerLine * kUnitDigits + kTextColumns + 1));
+    values.reserve(lines_.size() * static_cast<size_t>(kUnitsPerLine * kUnitDigits + kTextColumns + 1));
     char digits[8];
     for (int l = 0; l < LineCount(); ++l) {
-        const DisassemblyLine& line = m_lines[static_cast<size_t>(l)];
+        const DisassemblyLine& line = lines_[static_cast<size_t>(l)];
         const int shown = ShownUnits(l);
         for (int j = 0; j < shown; ++j) {
-            if (m_offline) {
+            if (offline_) {
                 values.append(kUnitDigits, kOfflineDigit);
                 continue;
             }
@@ -163,12 +163,12 @@ void NrCodeMemMask::BuildText() {
         values += '\n';
     }
     SetValueString(values);
-    m_model.PutString(values, 0, false);
+    model_.PutString(values, 0, false);
 }
 
 void NrCodeMemMask::MarkChanges() {
-    const std::vector<UnitCell> now = UnitCells(m_lines);
-    const std::vector<UnitCell> before = UnitCells(m_previousLines);
+    const std::vector<UnitCell> now = UnitCells(lines_);
+    const std::vector<UnitCell> before = UnitCells(previousLines_);
     const size_t n = std::min(now.size(), before.size());
     const int length = LineLength();
     const auto unitDigits = [](const std::vector<DisassemblyLine>& lines, const UnitCell& cell) {
@@ -180,13 +180,13 @@ void NrCodeMemMask::MarkChanges() {
     };
     const auto markText = [&](int line) {
         const int first = line * length + TextColumn();
-        m_model.SetStyle(first, first + kTextColumns, kChangedStyle);
+        model_.SetStyle(first, first + kTextColumns, kChangedStyle);
     };
     bool marked = false;
     for (size_t i = 0; i < n; ++i) {
-        if (SameDigits(unitDigits(m_lines, now[i]), unitDigits(m_previousLines, before[i]))) continue;
+        if (SameDigits(unitDigits(lines_, now[i]), unitDigits(previousLines_, before[i]))) continue;
         const int first = now[i].line * length + UnitColumn(now[i].index);
-        m_model.SetStyle(first, first + kUnitDigits, kChangedStyle);
+        model_.SetStyle(first, first + kUnitDigits, kChangedStyle);
         markText(now[i].line);
         marked = true;
         // Units that moved onto other lines changed those lines' texts too.
@@ -196,88 +196,88 @@ void NrCodeMemMask::MarkChanges() {
         for (int k = 1; k <= moreAfter && i + static_cast<size_t>(k) < now.size(); ++k)
             markText(now[i + static_cast<size_t>(k)].line);
     }
-    if (marked) m_host.Restyle();
+    if (marked) host_.Restyle();
 }
 
 void NrCodeMemMask::UpdateScrollRange() {
     ComputeRowsColumns();
-    if (m_visibleRows == 0) return;
-    const uint32_t steps = m_rangeSize / kUnitsPerLine;
-    m_host.SetScrollBar(steps == 0 ? 0 : steps - 1, static_cast<uint32_t>(m_visibleRows),
-                        m_scrollPosition / kUnitsPerLine);
+    if (visibleRows_ == 0) return;
+    const uint32_t steps = rangeSize_ / kUnitsPerLine;
+    host_.SetScrollBar(steps == 0 ? 0 : steps - 1, static_cast<uint32_t>(visibleRows_),
+                        scrollPosition_ / kUnitsPerLine);
 }
 
 void NrCodeMemMask::UpdateScrollPosition() { UpdateScrollRange(); }
 
 void NrCodeMemMask::RefreshListing() {
-    m_host.SetValuesValid(false);
+    host_.SetValuesValid(false);
     ClearPcMarker();
-    m_host.SetFirstVisibleLine(0);
+    host_.SetFirstVisibleLine(0);
     Redisplay(false);
-    m_host.SetFirstVisibleLine(0);
-    m_scrollPosition = m_lines.empty() ? m_windowStart : OffsetOf(0);
+    host_.SetFirstVisibleLine(0);
+    scrollPosition_ = lines_.empty() ? windowStart_ : OffsetOf(0);
     UpdateScrollPosition();
     PlaceCaret();
-    m_host.ShowAddressInBar(m_scrollPosition);
+    host_.ShowAddressInBar(scrollPosition_);
 }
 
 // ---- navigation ----
 
 bool NrCodeMemMask::VisibleRange(uint32_t& first, uint32_t& last) {
-    if (m_lines.empty()) return false;
-    const int f = std::clamp(m_host.FirstVisibleLine(), 0, LineCount() - 1);
-    const int l = std::min(f + std::max(m_visibleRows, 1), LineCount()) - 1;
+    if (lines_.empty()) return false;
+    const int f = std::clamp(host_.FirstVisibleLine(), 0, LineCount() - 1);
+    const int l = std::min(f + std::max(visibleRows_, 1), LineCount()) - 1;
     first = OffsetOf(f);
     last = OffsetOf(l);
     return true;
 }
 
 void NrCodeMemMask::ReloadAt(uint32_t offset) {
-    m_windowStart = offset;
-    m_scrollPosition = offset;
+    windowStart_ = offset;
+    scrollPosition_ = offset;
     ReloadView();
-    m_host.SetFirstVisibleLine(0);
+    host_.SetFirstVisibleLine(0);
 }
 
 bool NrCodeMemMask::GoToAddress(uint32_t offset) {
-    if (offset >= m_rangeSize) {
-        m_services.ShowWarning(res::LoadString(res::IDS_ADDRESS_OUT_OF_RANGE));
+    if (offset >= rangeSize_) {
+        services_.ShowWarning(res::LoadString(res::IDS_ADDRESS_OUT_OF_RANGE));
         return false;
     }
     // The listing from the address itself, not from its step of ten: decoding starts there.
-    m_exactTarget = offset;
+    exactTarget_ = offset;
     Scroll(ScrollCode::kThumb, offset / kUnitsPerLine);
-    m_exactTarget.reset();
+    exactTarget_.reset();
     return true;
 }
 
 void NrCodeMemMask::Scroll(ScrollCode code, uint32_t position) {
-    m_host.SetValuesValid(false);
+    host_.SetValuesValid(false);
     ClearPcMarker();
     ComputeRowsColumns();
-    const int rows = m_visibleRows;
+    const int rows = visibleRows_;
     if (rows == 0) return;
-    const int f = m_host.FirstVisibleLine();
+    const int f = host_.FirstVisibleLine();
     const int count = LineCount();
     bool moved = false;
     const auto scrollTo = [&](int line) {
-        m_host.SetFirstVisibleLine(line);
+        host_.SetFirstVisibleLine(line);
         moved = true;
     };
     switch (code) {
         case ScrollCode::kLineUp:
             // Never decoded backwards: earlier code comes by the bar, Home or an address.
-            if (f != 0 && m_scrollPosition > m_windowStart) scrollTo(f - 1);
+            if (f != 0 && scrollPosition_ > windowStart_) scrollTo(f - 1);
             break;
         case ScrollCode::kLineDown: {
             if (f < 0 || f >= count) break;
-            const DisassemblyLine& line = m_lines[static_cast<size_t>(f)];
-            const uint64_t next = m_scrollPosition < m_lastRowStart && f + 1 < count
+            const DisassemblyLine& line = lines_[static_cast<size_t>(f)];
+            const uint64_t next = scrollPosition_ < lastRowStart_ && f + 1 < count
                                       ? OffsetOf(f + 1)
                                       : static_cast<uint64_t>(OffsetOf(f)) + line.length;
-            if (next >= m_rangeSize) break;
-            const DisassemblyLine& last = m_lines.back();
-            const bool atEnd = static_cast<uint64_t>(OffsetOf(count - 1)) + last.length >= m_rangeSize;
+            if (next >= rangeSize_) break;
+            const DisassemblyLine& last = lines_.back();
+            const bool atEnd = static_cast<uint64_t>(OffsetOf(count - 1)) + last.length >= rangeSize_;
             if (atEnd || f < (count / rows) * rows - rows) {
                 scrollTo(f + 1);
             } else {
@@ -301,12 +301,12 @@ void NrCodeMemMask::Scroll(ScrollCode code, uint32_t position) {
             break;
         }
         case ScrollCode::kThumb: {
-            const uint32_t p = m_exactTarget ? *m_exactTarget
+            const uint32_t p = exactTarget_ ? *exactTarget_
                                              : static_cast<uint32_t>(std::min<uint64_t>(
-                                                   static_cast<uint64_t>(position) * kUnitsPerLine, m_rangeSize));
-            m_scrollPosition = p;
+                                                   static_cast<uint64_t>(position) * kUnitsPerLine, rangeSize_));
+            scrollPosition_ = p;
             int found = -1;
-            if (p >= m_windowStart && p <= m_lastRowStart)
+            if (p >= windowStart_ && p <= lastRowStart_)
                 for (int i = 0; i < std::min(rows, count) && found < 0; ++i)
                     if (OffsetOf(i) == p) found = i;
             if (found >= 0) {
@@ -318,54 +318,54 @@ void NrCodeMemMask::Scroll(ScrollCode code, uint32_t position) {
             break;
         }
     }
-    if (moved && !m_lines.empty()) {
-        const int first = std::clamp(m_host.FirstVisibleLine(), 0, LineCount() - 1);
-        m_scrollPosition = std::min(OffsetOf(first), m_rangeSize == 0 ? 0 : m_rangeSize - 1);
+    if (moved && !lines_.empty()) {
+        const int first = std::clamp(host_.FirstVisibleLine(), 0, LineCount() - 1);
+        scrollPosition_ = std::min(OffsetOf(first), rangeSize_ == 0 ? 0 : rangeSize_ - 1);
     }
-    uint32_t firstShown = m_scrollPosition, lastShown = 0;
-    if (VisibleRange(firstShown, lastShown)) m_host.ShowAddressInBar(firstShown);
+    uint32_t firstShown = scrollPosition_, lastShown = 0;
+    if (VisibleRange(firstShown, lastShown)) host_.ShowAddressInBar(firstShown);
     PlaceCaret();
     UpdateScrollRange();
-    if (m_offline || !VisibleRange(firstShown, lastShown)) return;
-    const uint32_t pc = m_disServices.ReadPC();
+    if (offline_ || !VisibleRange(firstShown, lastShown)) return;
+    const uint32_t pc = disServices_.ReadPC();
     if (pc == DisassemblyServices::kNoPc) return;
-    const uint32_t offset = pc - m_rangeStart;
-    if (pc >= m_rangeStart && offset >= firstShown && offset <= lastShown) ShowPcMarker();
+    const uint32_t offset = pc - rangeStart_;
+    if (pc >= rangeStart_ && offset >= firstShown && offset <= lastShown) ShowPcMarker();
 }
 
 void NrCodeMemMask::PlaceCaret() {
     const int length = LineLength();
-    if (m_model.Size() == 0) return;
-    const int caret = m_model.Caret();
+    if (model_.Size() == 0) return;
+    const int caret = model_.Caret();
     const int line = caret / length;
-    const int first = m_host.FirstVisibleLine();
+    const int first = host_.FirstVisibleLine();
     // A caret at a line start, or out of sight after a scroll, goes to the first visible line's first unit.
-    if (caret % length == 0 || line < first || line >= first + m_visibleRows)
-        m_model.SetCaret(std::min(first * length + UnitColumn(0), m_model.Size()));
+    if (caret % length == 0 || line < first || line >= first + visibleRows_)
+        model_.SetCaret(std::min(first * length + UnitColumn(0), model_.Size()));
 }
 
 void NrCodeMemMask::MoveToNextLine(int line) {
     const int length = LineLength();
-    const int first = m_host.FirstVisibleLine();
-    if (line >= first + m_visibleRows - 1 || line + 1 >= LineCount()) {
+    const int first = host_.FirstVisibleLine();
+    if (line >= first + visibleRows_ - 1 || line + 1 >= LineCount()) {
         Scroll(ScrollCode::kLineDown);
-        const int shownLast = std::min(m_host.FirstVisibleLine() + m_visibleRows, LineCount()) - 1;
-        m_model.SetCaret(shownLast * length + UnitColumn(0));
+        const int shownLast = std::min(host_.FirstVisibleLine() + visibleRows_, LineCount()) - 1;
+        model_.SetCaret(shownLast * length + UnitColumn(0));
     } else {
-        m_model.SetCaret((line + 1) * length + UnitColumn(0));
+        model_.SetCaret((line + 1) * length + UnitColumn(0));
     }
 }
 
 MaskKeyResult NrCodeMemMask::HandleKeyDown(MaskKey key, bool shift) {
     const int length = LineLength();
-    const int caret = m_model.Caret();
+    const int caret = model_.Caret();
     const int line = caret / length;
     const int column = caret % length;
-    const int first = m_host.FirstVisibleLine();
+    const int first = host_.FirstVisibleLine();
     const auto afterMove = [this] {
         uint32_t firstShown = 0, lastShown = 0;
-        if (VisibleRange(firstShown, lastShown)) m_scrollPosition = firstShown;
-        m_host.ShowAddressInBar(m_scrollPosition);
+        if (VisibleRange(firstShown, lastShown)) scrollPosition_ = firstShown;
+        host_.ShowAddressInBar(scrollPosition_);
         UpdateScrollRange();
         return MaskKeyResult::kHandled;
     };
@@ -374,77 +374,77 @@ MaskKeyResult NrCodeMemMask::HandleKeyDown(MaskKey key, bool shift) {
         case MaskKey::kPageDown: Scroll(ScrollCode::kPageDown); return MaskKeyResult::kHandled;
         case MaskKey::kHome: Scroll(ScrollCode::kThumb, 0); return MaskKeyResult::kHandled;
         case MaskKey::kEnd:
-            Scroll(ScrollCode::kThumb, m_rangeSize == 0 ? 0 : (m_rangeSize - 1) / kUnitsPerLine);
+            Scroll(ScrollCode::kThumb, rangeSize_ == 0 ? 0 : (rangeSize_ - 1) / kUnitsPerLine);
             return MaskKeyResult::kHandled;
         case MaskKey::kDelete: return MaskKeyResult::kHandled;
         case MaskKey::kLeft: {
-            if (shift || m_model.HasSelection() || column != UnitColumn(0)) break;
+            if (shift || model_.HasSelection() || column != UnitColumn(0)) break;
             if (line <= first) Scroll(ScrollCode::kLineUp);
             const int target = line - 1;
-            if (target >= m_host.FirstVisibleLine() && target >= 0) {
-                m_model.SetCaret(target * length + LastDigitColumn(target));
+            if (target >= host_.FirstVisibleLine() && target >= 0) {
+                model_.SetCaret(target * length + LastDigitColumn(target));
             } else {
-                m_model.SetCaret(m_host.FirstVisibleLine() * length + column);
+                model_.SetCaret(host_.FirstVisibleLine() * length + column);
             }
             return afterMove();
         }
         case MaskKey::kUp:
             if (shift) break;
-            if (m_lines.empty() || (line == 0 && OffsetOf(0) == 0 && first == 0)) return MaskKeyResult::kHandled;
+            if (lines_.empty() || (line == 0 && OffsetOf(0) == 0 && first == 0)) return MaskKeyResult::kHandled;
             if (line > first) {
-                m_model.SetCaret(caret - length);
+                model_.SetCaret(caret - length);
             } else {
                 Scroll(ScrollCode::kLineUp);
-                m_model.SetCaret(m_host.FirstVisibleLine() * length + column);
+                model_.SetCaret(host_.FirstVisibleLine() * length + column);
             }
             return afterMove();
         case MaskKey::kRight:
-            if (shift || m_model.HasSelection() || column < LastDigitColumn(line)) break;
+            if (shift || model_.HasSelection() || column < LastDigitColumn(line)) break;
             MoveToNextLine(line);
             return afterMove();
         case MaskKey::kDown:
             if (shift) break;
-            if (line + 1 < first + m_visibleRows && line + 1 < LineCount()) {
-                m_model.SetCaret(caret + length);
+            if (line + 1 < first + visibleRows_ && line + 1 < LineCount()) {
+                model_.SetCaret(caret + length);
             } else {
                 Scroll(ScrollCode::kLineDown);
-                const int shownLast = std::min(m_host.FirstVisibleLine() + m_visibleRows, LineCount()) - 1;
-                m_model.SetCaret(shownLast * length + column);
+                const int shownLast = std::min(host_.FirstVisibleLine() + visibleRows_, LineCount()) - 1;
+                model_.SetCaret(shownLast * length + column);
             }
             return afterMove();
         default: break;
     }
-    const MaskKeyResult result = m_model.KeyDown(key, shift);
+    const MaskKeyResult result = model_.KeyDown(key, shift);
     UpdateScrollRange();
     afterMove();
     return result;
 }
 
 void NrCodeMemMask::HandleChar(char32_t c) {
-    if (m_offline || c == U'?' || m_lines.empty()) return;
+    if (offline_ || c == U'?' || lines_.empty()) return;
     // Only the unit cells take typing: the address and the text are not memory.
-    const int at = m_model.IsInput(m_model.Caret()) ? m_model.Caret() : m_model.NextInputCell(m_model.Caret());
-    if (at < 0 || m_model.Mask()[static_cast<size_t>(at)].kind != MaskKind::kHex) return;
+    const int at = model_.IsInput(model_.Caret()) ? model_.Caret() : model_.NextInputCell(model_.Caret());
+    if (at < 0 || model_.Mask()[static_cast<size_t>(at)].kind != MaskKind::kHex) return;
     const int length = LineLength();
     const int line = at / length;
-    m_model.SetCaret(at);
-    m_model.ClearEdited();
-    m_model.Char(c);
+    model_.SetCaret(at);
+    model_.ClearEdited();
+    model_.Char(c);
     UpdateScrollRange();
-    if (!m_model.Edited()) return;
-    m_model.SetCaret(at);
+    if (!model_.Edited()) return;
+    model_.SetCaret(at);
     WriteEditedValue();
     if (at % length == LastDigitColumn(line)) {
         MoveToNextLine(line);
     } else {
-        m_model.SetCaret(m_model.NextInputCell(at));
+        model_.SetCaret(model_.NextInputCell(at));
     }
-    m_host.SetValuesValid(true);
+    host_.SetValuesValid(true);
 }
 
 uint32_t NrCodeMemMask::GetUnitValue(uint32_t offset) const {
     const int length = LineLength();
-    const std::u32string& text = m_model.Text();
+    const std::u32string& text = model_.Text();
     for (int l = 0; l < LineCount(); ++l) {
         const uint32_t start = OffsetOf(l);
         if (offset < start || offset >= start + static_cast<uint32_t>(ShownUnits(l))) continue;
@@ -466,49 +466,49 @@ uint32_t NrCodeMemMask::GetUnitValue(uint32_t offset) const {
 }
 
 void NrCodeMemMask::WriteEditedValue() {
-    if (!m_model.Edited()) return;
-    m_model.ClearEdited();
+    if (!model_.Edited()) return;
+    model_.ClearEdited();
     const int length = LineLength();
-    const int caret = m_model.Caret();
+    const int caret = model_.Caret();
     const int line = caret / length;
     if (line >= LineCount()) return;
     const int unit = (caret % length - UnitColumn(0)) / (kUnitDigits + 1);
     if (unit < 0 || unit >= ShownUnits(line)) return;
     const uint32_t offset = OffsetOf(line) + static_cast<uint32_t>(unit);
-    if (offset >= m_rangeSize) return;
+    if (offset >= rangeSize_) return;
     const uint16_t value = static_cast<uint16_t>(GetUnitValue(offset));
-    m_cache.Write(&value, m_rangeStart + offset, 1);
+    cache_.Write(&value, rangeStart_ + offset, 1);
 }
 
 void NrCodeMemMask::HandleLButtonDown(int x, int y) {
-    const DumpMetrics m = m_host.Metrics();
-    if (m.charWidth <= 0 || m.lineHeight <= 0 || m_lines.empty()) return;
+    const DumpMetrics m = host_.Metrics();
+    if (m.charWidth <= 0 || m.lineHeight <= 0 || lines_.empty()) return;
     int row = std::max(y / m.lineHeight, 0);
     while (row > 0 && (row + 1) * m.lineHeight > m.height - kPixelsAboveBottom) --row;
-    const int line = std::min(m_host.FirstVisibleLine() + row, LineCount() - 1);
+    const int line = std::min(host_.FirstVisibleLine() + row, LineCount() - 1);
     // Never in the address or the text: a unit's digit.
     const int column = std::min(std::max(x / m.charWidth, UnitColumn(0)), LastDigitColumn(line));
-    m_model.SetCaret(line * LineLength() + column);
+    model_.SetCaret(line * LineLength() + column);
 }
 
 // ---- the PC ----
 
 bool NrCodeMemMask::ScrollDownTo(uint32_t offset) {
-    const int rows = std::max(m_visibleRows, 1);
+    const int rows = std::max(visibleRows_, 1);
     const auto indexOf = [&](int from) {
         for (int i = std::max(from, 0); i < LineCount(); ++i)
             if (OffsetOf(i) == offset) return i;
         return -1;
     };
-    if (indexOf(m_host.FirstVisibleLine() + rows) < 0) return false;
+    if (indexOf(host_.FirstVisibleLine() + rows) < 0) return false;
     // A reload on the way renumbers the lines: the line is looked for anew after every step.
     for (int guard = 2 * LineCount() + 2; guard > 0; --guard) {
-        const int first = m_host.FirstVisibleLine();
+        const int first = host_.FirstVisibleLine();
         const int index = indexOf(first);
         if (index < 0 || index <= first + rows - 1) return true;
-        const uint32_t windowStart = m_windowStart;
+        const uint32_t windowStart = windowStart_;
         Scroll(ScrollCode::kLineDown);
-        if (m_host.FirstVisibleLine() == first && m_windowStart == windowStart) return true;
+        if (host_.FirstVisibleLine() == first && windowStart_ == windowStart) return true;
     }
     return true;
 }
@@ -517,8 +517,8 @@ void NrCodeMemMask::ShowOffset(uint32_t offset) {
     ComputeRowsColumns();
     uint32_t first = 0, last = 0;
     if (VisibleRange(first, last)) {
-        const int f = m_host.FirstVisibleLine();
-        for (int i = f; i < std::min(f + m_visibleRows, LineCount()); ++i)
+        const int f = host_.FirstVisibleLine();
+        for (int i = f; i < std::min(f + visibleRows_, LineCount()); ++i)
             if (OffsetOf(i) == offset) return;
     }
     if (ScrollDownTo(offset)) return;
@@ -527,9 +527,9 @@ void NrCodeMemMask::ShowOffset(uint32_t offset) {
 }
 
 int NrCodeMemMask::FindVisibleLine(uint32_t offset) {
-    if (m_lines.empty()) return 0;
-    const int first = std::clamp(m_host.FirstVisibleLine(), 0, LineCount() - 1);
-    const int last = std::min(first + m_visibleRows - 1, LineCount() - 1);
+    if (lines_.empty()) return 0;
+    const int first = std::clamp(host_.FirstVisibleLine(), 0, LineCount() - 1);
+    const int last = std::min(first + visibleRows_ - 1, LineCount() - 1);
     for (int i = first; i <= last; ++i)
         if (OffsetOf(i) == offset) return i - first;
     return last - first + 1;
@@ -537,35 +537,35 @@ int NrCodeMemMask::FindVisibleLine(uint32_t offset) {
 
 void NrCodeMemMask::SelectLine(int n) {
     const int length = LineLength();
-    const int line = m_host.FirstVisibleLine() + n;
+    const int line = host_.FirstVisibleLine() + n;
     // The caret at the line's start keeps the control at its left edge.
-    m_model.Select(line * length + length - 1, line * length);
+    model_.Select(line * length + length - 1, line * length);
 }
 
 void NrCodeMemMask::ClearPcMarker() {
-    m_markerRow = -1;
-    m_codeHost.SetMarkerText({});
+    markerRow_ = -1;
+    codeHost_.SetMarkerText({});
 }
 
 void NrCodeMemMask::ShowPcMarker() {
-    if (m_disServices.IsDebugging() && m_offline) return;
-    const uint32_t pc = m_disServices.ReadPC();
-    if (pc == DisassemblyServices::kNoPc || pc < m_rangeStart || pc - m_rangeStart > m_rangeSize) return;
+    if (disServices_.IsDebugging() && offline_) return;
+    const uint32_t pc = disServices_.ReadPC();
+    if (pc == DisassemblyServices::kNoPc || pc < rangeStart_ || pc - rangeStart_ > rangeSize_) return;
     ComputeRowsColumns();
-    const uint32_t offset = pc - m_rangeStart;
+    const uint32_t offset = pc - rangeStart_;
     const int n = FindVisibleLine(offset);
-    m_host.ShowAddressInBar(offset);
+    host_.ShowAddressInBar(offset);
     SelectLine(n);
     std::string text;
     for (int i = 0; i < n; ++i) text += " \n";
     text += '>';
-    m_markerRow = n;
-    m_codeHost.SetMarkerText(text);
+    markerRow_ = n;
+    codeHost_.SetMarkerText(text);
 }
 
 void NrCodeMemMask::ShowCodeAddress(uint32_t address, bool onlyIfVisible) {
-    if (address < m_rangeStart || address - m_rangeStart > m_rangeSize) return;
-    const uint32_t offset = address - m_rangeStart;
+    if (address < rangeStart_ || address - rangeStart_ > rangeSize_) return;
+    const uint32_t offset = address - rangeStart_;
     if (onlyIfVisible) {
         uint32_t first = 0, last = 0;
         if (!VisibleRange(first, last) || offset < first || offset > last) return;
@@ -575,9 +575,9 @@ void NrCodeMemMask::ShowCodeAddress(uint32_t address, bool onlyIfVisible) {
 }
 
 void NrCodeMemMask::OnShowCurrentPcAddress() {
-    const uint32_t pc = m_disServices.ReadPC();
-    if (pc == DisassemblyServices::kNoPc || pc < m_rangeStart) return;
-    ShowOffset(pc - m_rangeStart);
+    const uint32_t pc = disServices_.ReadPC();
+    if (pc == DisassemblyServices::kNoPc || pc < rangeStart_) return;
+    ShowOffset(pc - rangeStart_);
     ShowPcMarker();
 }
 

@@ -58,7 +58,7 @@ public:
     NrCodeMemMask(MaskModel& model, CodeMemMaskHost& host, MemoryServices& memory, DisassemblyServices& services);
 
     // The frame's binding; none before the first connect (the listing is then undecoded lines).
-    void SetDisassembly(NrDisassembly* binding) { m_binding = binding; }
+    void SetDisassembly(NrDisassembly* binding) { binding_ = binding; }
 
     // ---- layout ----
     // Characters of every line, its line feed included.
@@ -67,8 +67,8 @@ public:
     int UnitColumn(int unit) const { return AddressWidth() + unit * (kUnitDigits + 1); }
     int LastDigitColumn(int line) const;
     int TextColumn() const { return UnitColumn(kUnitsPerLine); }
-    const std::vector<DisassemblyLine>& Lines() const { return m_lines; }
-    int FirstVisible() { return m_host.FirstVisibleLine(); }
+    const std::vector<DisassemblyLine>& Lines() const { return lines_; }
+    int FirstVisible() { return host_.FirstVisibleLine(); }
     // The line's text as the control shows it (upper case, without the line feed).
     std::string LineText(int line) const;
 
@@ -108,7 +108,7 @@ public:
     // "&Show Current PC Address".
     void OnShowCurrentPcAddress();
     // The row of the PC marker, from the first visible line; -1 when none is drawn.
-    int PcMarkerRow() const { return m_markerRow; }
+    int PcMarkerRow() const { return markerRow_; }
 
     // The context menu's commands: "&Show Current PC Address" here, the others the dump's.
     bool OnListingCommand(unsigned id);
@@ -122,19 +122,19 @@ private:
     // Scrolls down line by line until a loaded line below the visible ones that starts at the
     // offset is the last visible one; false when none does.
     bool ScrollDownTo(uint32_t offset);
-    uint32_t OffsetOf(int line) const { return m_lines[static_cast<size_t>(line)].address - m_rangeStart; }
-    int LineCount() const { return static_cast<int>(m_lines.size()); }
+    uint32_t OffsetOf(int line) const { return lines_[static_cast<size_t>(line)].address - rangeStart_; }
+    int LineCount() const { return static_cast<int>(lines_.size()); }
     int ShownUnits(int line) const;
 
-    CodeMemMaskHost& m_codeHost;
-    DisassemblyServices& m_disServices;
-    NrDisassembly* m_binding = nullptr;
-    std::vector<DisassemblyLine> m_lines;
-    std::vector<DisassemblyLine> m_previousLines;
-    std::vector<uint16_t> m_units;
-    int m_markerRow = -1;
+    CodeMemMaskHost& codeHost_;
+    DisassemblyServices& disServices_;
+    NrDisassembly* binding_ = nullptr;
+    std::vector<DisassemblyLine> lines_;
+    std::vector<DisassemblyLine> previousLines_;
+    std::vector<uint16_t> units_;
+    int markerRow_ = -1;
     // The exact address a go-to asks for, in place of the thumb's step.
-    std::optional<uint32_t> m_exactTarget;
+    std::optional<uint32_t> exactTarget_;
 };
 
 }  // namespace nwb

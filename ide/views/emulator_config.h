@@ -23,25 +23,25 @@ public:
     // The ports that can be opened now, in the order found.
     EmulatorConfigModel(targetconn::NrEmulConfig& record, std::vector<std::string> ports);
 
-    const std::vector<std::string>& Ports() const { return m_ports; }
-    int PortIndex() const { return m_port; }
+    const std::vector<std::string>& Ports() const { return ports_; }
+    int PortIndex() const { return port_; }
     // The baud box's selected entry; -1 when the record's rate is none of them.
-    int BaudIndex() const { return m_baud; }
+    int BaudIndex() const { return baud_; }
     // A change of either box's selection.
     void SelectPort(int index);
     void SelectBaud(int index);
-    bool IsChanged() const { return m_changed; }
-    void SetChanged(bool changed) { m_changed = changed; }
+    bool IsChanged() const { return changed_; }
+    void SetChanged(bool changed) { changed_ = changed; }
     // OK: the record takes the chosen port and rate. Without any port found the
     // record keeps its port, and without a chosen rate its rate.
     void Apply();
 
 private:
-    targetconn::NrEmulConfig& m_record;
-    std::vector<std::string> m_ports;
-    int m_port = 0;
-    int m_baud = -1;
-    bool m_changed = false;
+    targetconn::NrEmulConfig& record_;
+    std::vector<std::string> ports_;
+    int port_ = 0;
+    int baud_ = -1;
+    bool changed_ = false;
 };
 
 }  // namespace nwb

@@ -84,9 +84,9 @@ std::string U32ToUtf8(std::u32string_view text) {
     return out;
 }
 
-MaskModel::MaskModel(MaskHost& host) : m_host(host) {
-    m_mask.reserve(kCapacity);
-    m_text.reserve(kCapacity);
+MaskModel::MaskModel(MaskHost& host) : host_(host) {
+    mask_.reserve(kCapacity);
+    text_.reserve(kCapacity);
 }
 
 std::vector<MaskCell> MaskModel::ParseMask(std::string_view definition) {
@@ -110,40 +110,40 @@ std::vector<MaskCell> MaskModel::ParseMask(std::string_view definition) {
 }
 
 void MaskModel::SetMask(std::string_view definition) {
-    m_mask = ParseMask(definition);
-    m_styles.assign(m_mask.size(), 0);
+    mask_ = ParseMask(definition);
+    styles_.assign(mask_.size(), 0);
     ResetText();
-    m_modified = false;
-    m_anchor = m_caret = 0;
+    modified_ = false;
+    anchor_ = caret_ = 0;
     MoveCaret(-1, 1, 0);
     Clear();
 }
 
-std::string MaskModel::TextUtf8() const { return U32ToUtf8(m_text); }
+std::string MaskModel::TextUtf8() const { return U32ToUtf8(text_); }
 
 std::u32string MaskModel::BuildEmptyText() const {
     std::u32string text;
-    text.reserve(std::max(m_mask.size(), kCapacity));
-    for (const MaskCell& cell : m_mask) text.push_back(cell.kind == MaskKind::kLiteral ? cell.literal : m_placeholder);
+    text.reserve(std::max(mask_.size(), kCapacity));
+    for (const MaskCell& cell : mask_) text.push_back(cell.kind == MaskKind::kLiteral ? cell.literal : placeholder_);
     return text;
 }
 
 void MaskModel::Clear() {
-    m_undoText = BuildEmptyText();
-    m_lastText = m_undoText;
+    undoText_ = BuildEmptyText();
+    lastText_ = undoText_;
 }
 
 void MaskModel::UpdateWindowText() {
-    for (char32_t& c : m_text) c = ToUpper(c);
-    m_modified = true;
-    m_undoText = m_lastText;
-    m_lastText = m_text;
-    m_host.TextReplaced();
+    for (char32_t& c : text_) c = ToUpper(c);
+    modified_ = true;
+    undoText_ = lastText_;
+    lastText_ = text_;
+    host_.TextReplaced();
 }
 
 bool MaskModel::Undo() {
     if (!CanUndo()) return false;
-    m_text = m_undoText;
+    text_ = undoText_;
     UpdateWindowText();
     return true;
 }
@@ -151,14 +151,14 @@ bool MaskModel::Undo() {
 void MaskModel::SetStyle(int first, int last, uint8_t style) {
     first = std::clamp(first, 0, Size());
     last = std::clamp(last, first, Size());
-    std::fill(m_styles.begin() + first, m_styles.begin() + last, style);
+    std::fill(styles_.begin() + first, styles_.begin() + last, style);
 }
 
-void MaskModel::ClearStyles() { std::fill(m_styles.begin(), m_styles.end(), uint8_t{0}); }
+void MaskModel::ClearStyles() { std::fill(styles_.begin(), styles_.end(), uint8_t{0}); }
 
 void MaskModel::Select(int anchor, int caret) {
-    m_anchor = std::clamp(anchor, 0, Size());
-    m_caret = std::clamp(caret, 0, Size());
+    anchor_ = std::clamp(anchor, 0, Size());
+    caret_ = std::clamp(caret, 0, Size());
 }
 
 bool MaskModel::IsInput(int position) const {
@@ -192,14 +192,14 @@ bool MaskModel::IsValidChar(int position, char32_t& c) const {
 }
 
 int MaskModel::NextInputCell(int position) const {
-    if (m_mask.empty() || position >= Size()) return position;
+    if (mask_.empty() || position >= Size()) return position;
     for (int q = std::max(position + 1, 0); q < Size(); ++q)
         if (KindAt(q) != MaskKind::kLiteral) return q;
     return -1;
 }
 
 int MaskModel::PrevInputCell(int position) const {
-    if (m_mask.empty()) return position;
+    if (mask_.empty()) return position;
     for (int q = std::min(position, Size()) - 1; q >= 0; --q)
         if (KindAt(q) != MaskKind::kLiteral) return q;
     return -1;
@@ -211,7 +211,7 @@ int MaskModel::FirstInputCell() const {
 }
 
 int MaskModel::MoveCaret(int position, int direction, int length) {
-    if (m_mask.empty()) return position;
+    if (mask_.empty()) return position;
     if (direction == -1) {
         const int p = PrevInputCell(position);
         if (p >= 0) Select(p, p + length);
@@ -238,7 +238,7 @@ int MaskModel::MoveCaret(int position, int direction, int length) {
 int MaskModel::GetRowLength() const {
     int count = 0;
     int rowEnds = 0;
-    for (const MaskCell& cell : m_mask) {
+    for (const MaskCell& cell : mask_) {
         if (cell.kind == MaskKind::kRowEnd) {
             if (++rowEnds == 2) break;
             count = 0;
@@ -249,21 +249,21 @@ int MaskModel::GetRowLength() const {
 }
 
 int MaskModel::CellAbove(int position) const {
-    if (m_mask.empty()) return position;
+    if (mask_.empty()) return position;
     for (int q = std::min(position - GetRowLength(), Size() - 1); q >= 0; --q)
         if (IsInput(q)) return q;
     return position;
 }
 
 int MaskModel::CellBelow(int position) const {
-    if (m_mask.empty() || position >= Size()) return position;
+    if (mask_.empty() || position >= Size()) return position;
     for (int q = std::max(position + GetRowLength(), 0); q < Size(); ++q)
         if (IsInput(q)) return q;
     return position;
 }
 
 int MaskModel::MoveCaretRow(int position, int direction, int length) {
-    if (m_mask.empty()) return position;
+    if (mask_.empty()) return position;
     if (direction != -1 && direction != 1) return position;
     const int cell = direction < 0 ? CellAbove(position) : CellBelow(position);
     if (cell < 0 || cell >= Size()) return -1;
@@ -272,7 +272,7 @@ int MaskModel::MoveCaretRow(int position, int direction, int length) {
 }
 
 int MaskModel::GetInsertPosition(int p) const {
-    if (m_mask.empty()) return p;
+    if (mask_.empty()) return p;
     p = std::clamp(p, 0, Size());
     if (p == 0) return 1;
     if (p >= Size()) {
@@ -294,7 +294,7 @@ bool MaskModel::InsertChar(int position, char32_t c, bool show) {
     if (last < 0 || IsFilled(last)) return false;
     int filled = last;
     while (filled >= 0 && !IsFilled(filled)) filled = PrevInputCell(filled);
-    for (int cell = filled; cell >= position; cell = PrevInputCell(cell)) SetCell(NextInputCell(cell), m_text[cell]);
+    for (int cell = filled; cell >= position; cell = PrevInputCell(cell)) SetCell(NextInputCell(cell), text_[cell]);
     SetCell(position, c);
     if (show) {
         UpdateWindowText();
@@ -305,21 +305,21 @@ bool MaskModel::InsertChar(int position, char32_t c, bool show) {
 }
 
 void MaskModel::DeleteChars(int end, int start) {
-    if (end < 0 || end > Size() || m_mask.empty()) return;
+    if (end < 0 || end > Size() || mask_.empty()) return;
     start = std::max(start, 0);
     if (!IsInput(start)) start = NextInputCell(start);
     if (start < 0 || start >= Size() || end < start) return;
     int following = end == Size() ? -1 : IsInput(end) ? end : NextInputCell(end);
     while (following >= 0 && following < Size()) {
-        SetCell(start, m_text[following]);
+        SetCell(start, text_[following]);
         start = NextInputCell(start);
         following = NextInputCell(following);
     }
-    for (int cell = start; cell >= 0 && cell < Size(); cell = NextInputCell(cell)) SetCell(cell, m_placeholder);
+    for (int cell = start; cell >= 0 && cell < Size(); cell = NextInputCell(cell)) SetCell(cell, placeholder_);
 }
 
 bool MaskModel::PutString(std::string_view value, int start, bool insert) {
-    if (m_mask.empty() || start < 0 || start >= Size()) return false;
+    if (mask_.empty() || start < 0 || start >= Size()) return false;
     if (start == 0) ResetText();
     int p = IsInput(start) ? start : NextInputCell(start);
     if (p < 0) return false;
@@ -346,7 +346,7 @@ void MaskModel::ClearCells(int start, int end) {
 }
 
 void MaskModel::ScrollRows(int direction) {
-    const int rows = std::max(m_host.RowsPerPage(), 0);
+    const int rows = std::max(host_.RowsPerPage(), 0);
     const int step = rows * GetRowLength();
     int p = SelStart();
     if (direction < 0) {
@@ -359,7 +359,7 @@ void MaskModel::ScrollRows(int direction) {
 }
 
 MaskKeyResult MaskModel::KeyDown(MaskKey key, bool shift) {
-    m_keyHandled = true;
+    keyHandled_ = true;
     const int start = SelStart();
     const int end = SelEnd();
     const bool selection = start != end;
@@ -370,7 +370,7 @@ MaskKeyResult MaskModel::KeyDown(MaskKey key, bool shift) {
                 UpdateWindowText();
                 Select(start, end);
             } else {
-                const int p = MoveCaret(m_caret, -1, 0);
+                const int p = MoveCaret(caret_, -1, 0);
                 if (p >= 0 && KindAt(p) != MaskKind::kRowEnd) {
                     SetCell(p, kClearDigit);
                     UpdateWindowText();
@@ -382,12 +382,12 @@ MaskKeyResult MaskModel::KeyDown(MaskKey key, bool shift) {
         case MaskKey::kLeft:
         case MaskKey::kRight:
             if (shift) return MaskKeyResult::kExtendSelection;
-            MoveCaret(selection ? end : m_caret, key == MaskKey::kLeft ? -1 : 1, 0);
+            MoveCaret(selection ? end : caret_, key == MaskKey::kLeft ? -1 : 1, 0);
             break;
         case MaskKey::kUp:
         case MaskKey::kDown:
             if (shift) return MaskKeyResult::kExtendSelection;
-            MoveCaretRow(selection ? end : m_caret, key == MaskKey::kUp ? -1 : 1, 0);
+            MoveCaretRow(selection ? end : caret_, key == MaskKey::kUp ? -1 : 1, 0);
             break;
         case MaskKey::kHome:
             if (shift) {
@@ -412,7 +412,7 @@ MaskKeyResult MaskModel::KeyDown(MaskKey key, bool shift) {
         case MaskKey::kPageUp: ScrollRows(-1); break;
         case MaskKey::kPageDown: ScrollRows(1); break;
         case MaskKey::kInsert: break;
-        case MaskKey::kOther: m_keyHandled = false; return MaskKeyResult::kNotHandled;
+        case MaskKey::kOther: keyHandled_ = false; return MaskKeyResult::kNotHandled;
     }
     return MaskKeyResult::kHandled;
 }
@@ -426,45 +426,45 @@ bool MaskModel::ClearSelection() {
         Select(start, end);
         return true;
     }
-    if (m_caret >= Size()) return true;
-    if (IsInput(m_caret) && KindAt(m_caret) != MaskKind::kRowEnd) {
-        SetCell(m_caret, kClearDigit);
+    if (caret_ >= Size()) return true;
+    if (IsInput(caret_) && KindAt(caret_) != MaskKind::kRowEnd) {
+        SetCell(caret_, kClearDigit);
         UpdateWindowText();
     }
-    MoveCaret(m_caret, 1, 0);
+    MoveCaret(caret_, 1, 0);
     return true;
 }
 
 void MaskModel::RedrawChar(int position) {
-    m_edited = true;
-    m_host.CharReplaced(position);
+    edited_ = true;
+    host_.CharReplaced(position);
 }
 
 void MaskModel::Char(char32_t c) {
-    if (m_keyHandled) {
-        m_keyHandled = false;
+    if (keyHandled_) {
+        keyHandled_ = false;
         return;
     }
     const int start = SelStart();
     const int end = SelEnd();
     int p;
     if (start == end) {
-        p = MoveCaret(m_caret - 1, 1, 0);
+        p = MoveCaret(caret_ - 1, 1, 0);
         if (p < 0) {
-            m_host.Beep();
+            host_.Beep();
             return;
         }
     } else {
         p = start;
         if (!IsInput(start) || Filtered(start)) p = MoveCaret(start, 1, 0);
         if (p < 0 || p >= end) {
-            m_host.Beep();
+            host_.Beep();
             return;
         }
     }
     if (Filtered(p)) return;
     if (!IsValidChar(p, c)) {
-        m_host.Beep();
+        host_.Beep();
         return;
     }
     for (int cell = NextInputCell(p); cell >= 0 && cell < end; cell = NextInputCell(cell)) {
@@ -475,27 +475,27 @@ void MaskModel::Char(char32_t c) {
     SetCell(p, c);
     RedrawChar(p);
     MoveCaret(p, 1, 0);
-    m_keyHandled = false;
+    keyHandled_ = false;
 }
 
 void MaskModel::Click() {
-    if (m_mask.empty() || HasSelection()) return;
-    int p = GetInsertPosition(m_caret);
+    if (mask_.empty() || HasSelection()) return;
+    int p = GetInsertPosition(caret_);
     if (p != Size() && !IsInput(p)) {
         const int next = MoveCaret(p, 1, 0);
         if (next < 0) return;
         p = next;
     }
-    if (p != m_caret) SetCaret(p);
+    if (p != caret_) SetCaret(p);
 }
 
 bool MaskModel::Copy() {
     std::u32string cells;
     for (int p = SelStart(); p < SelEnd(); ++p) {
         if (!IsInput(p)) continue;
-        cells.push_back(m_text[p] == m_placeholder ? U' ' : m_text[p]);
+        cells.push_back(text_[p] == placeholder_ ? U' ' : text_[p]);
     }
-    m_host.SetClipboardText(U32ToUtf8(cells));
+    host_.SetClipboardText(U32ToUtf8(cells));
     return true;
 }
 
@@ -512,7 +512,7 @@ bool MaskModel::Cut() {
 }
 
 bool MaskModel::Paste() {
-    const std::optional<std::string> text = m_host.ClipboardText();
+    const std::optional<std::string> text = host_.ClipboardText();
     const int start = SelStart();
     const int end = SelEnd();
     if (!text || start > Size()) return false;

@@ -83,34 +83,34 @@ public:
     bool PutString(std::string_view value, int start, bool insert);
     static std::vector<MaskCell> ParseMask(std::string_view definition);
 
-    const std::vector<MaskCell>& Mask() const { return m_mask; }
-    const std::u32string& Text() const { return m_text; }
+    const std::vector<MaskCell>& Mask() const { return mask_; }
+    const std::u32string& Text() const { return text_; }
     std::string TextUtf8() const;
-    int Size() const { return static_cast<int>(m_mask.size()); }
-    char32_t Placeholder() const { return m_placeholder; }
-    void SetPlaceholder(char32_t c) { m_placeholder = c; }
+    int Size() const { return static_cast<int>(mask_.size()); }
+    char32_t Placeholder() const { return placeholder_; }
+    void SetPlaceholder(char32_t c) { placeholder_ = c; }
 
     // Set when a cell was rewritten by typing; the owner clears it once it has written the cell back.
-    bool Edited() const { return m_edited; }
-    void ClearEdited() { m_edited = false; }
-    bool Modified() const { return m_modified; }
-    void SetModified(bool modified) { m_modified = modified; }
+    bool Edited() const { return edited_; }
+    void ClearEdited() { edited_ = false; }
+    bool Modified() const { return modified_; }
+    void SetModified(bool modified) { modified_ = modified; }
 
     // Cells the owner's typing must not change (read-only registers); none when unset.
-    void SetFilter(std::function<bool(int position)> filter) { m_filter = std::move(filter); }
+    void SetFilter(std::function<bool(int position)> filter) { filter_ = std::move(filter); }
 
     // --- cell styles: an index per position the control maps to a character format ---
-    const std::vector<uint8_t>& Styles() const { return m_styles; }
+    const std::vector<uint8_t>& Styles() const { return styles_; }
     // Positions [first, last) get the style; clamped to the text. Shown at the next redraw.
     void SetStyle(int first, int last, uint8_t style);
     void ClearStyles();
 
     // --- selection [start, end); the caret is at the end that is not the anchor ---
-    int SelStart() const { return std::min(m_anchor, m_caret); }
-    int SelEnd() const { return std::max(m_anchor, m_caret); }
-    int Caret() const { return m_caret; }
-    int Anchor() const { return m_anchor; }
-    bool HasSelection() const { return m_anchor != m_caret; }
+    int SelStart() const { return std::min(anchor_, caret_); }
+    int SelEnd() const { return std::max(anchor_, caret_); }
+    int Caret() const { return caret_; }
+    int Anchor() const { return anchor_; }
+    bool HasSelection() const { return anchor_ != caret_; }
     // Positions are clamped to [0, size].
     void Select(int anchor, int caret);
     void SetCaret(int position) { Select(position, position); }
@@ -126,17 +126,17 @@ public:
     bool ClearSelection();
 
     // --- undo ---
-    bool CanUndo() const { return m_undoText != m_text; }
+    bool CanUndo() const { return undoText_ != text_; }
     bool Undo();
     void Clear();
-    void ResetText() { m_text = BuildEmptyText(); }
+    void ResetText() { text_ = BuildEmptyText(); }
     std::u32string BuildEmptyText() const;
     // Upper-cases the text, shows it, marks it modified and moves the undo texts on.
     void UpdateWindowText();
 
     // --- cells and caret rules ---
     bool IsInput(int position) const;
-    bool IsFilled(int position) const { return IsInput(position) && m_text[position] != m_placeholder; }
+    bool IsFilled(int position) const { return IsInput(position) && text_[position] != placeholder_; }
     // False outside the mask or on a literal; converts the case for L and U cells.
     bool IsValidChar(int position, char32_t& c) const;
     static bool IsMaskChar(char32_t c);
@@ -154,25 +154,25 @@ public:
     void ScrollRows(int direction);
 
 private:
-    bool Filtered(int position) const { return m_filter && m_filter(position); }
-    void SetCell(int position, char32_t c) { m_text[static_cast<size_t>(position)] = c; }
-    MaskKind KindAt(int position) const { return m_mask[static_cast<size_t>(position)].kind; }
+    bool Filtered(int position) const { return filter_ && filter_(position); }
+    void SetCell(int position, char32_t c) { text_[static_cast<size_t>(position)] = c; }
+    MaskKind KindAt(int position) const { return mask_[static_cast<size_t>(position)].kind; }
     void ClearCells(int start, int end);
     void RedrawChar(int position);
 
-    MaskHost& m_host;
-    std::vector<MaskCell> m_mask;
-    std::u32string m_text;
-    std::vector<uint8_t> m_styles;
-    char32_t m_placeholder = U' ';
-    bool m_keyHandled = false;
-    bool m_edited = false;
-    bool m_modified = false;
-    std::u32string m_undoText;
-    std::u32string m_lastText;
-    int m_anchor = 0;
-    int m_caret = 0;
-    std::function<bool(int)> m_filter;
+    MaskHost& host_;
+    std::vector<MaskCell> mask_;
+    std::u32string text_;
+    std::vector<uint8_t> styles_;
+    char32_t placeholder_ = U' ';
+    bool keyHandled_ = false;
+    bool edited_ = false;
+    bool modified_ = false;
+    std::u32string undoText_;
+    std::u32string lastText_;
+    int anchor_ = 0;
+    int caret_ = 0;
+    std::function<bool(int)> filter_;
 };
 
 // UTF-8 to code points and back; invalid bytes become U+FFFD.

@@ -46,7 +46,7 @@ uint32_t ParseHex(const std::string& text) {
 }  // namespace
 
 NrMemMask::NrMemMask(MaskModel& model, MemMaskHost& host, MemoryServices& services)
-    : m_model(model), m_host(host), m_services(services), m_cache(services) {
+    : model_(model), host_(host), services_(services), cache_(services) {
     // Filled with "0" digits until the first read.
     SetValueString(std::string(2048, '0'));
 }
@@ -54,88 +54,88 @@ NrMemMask::NrMemMask(MaskModel& model, MemMaskHost& host, MemoryServices& servic
 // ---- configuration ----
 
 void NrMemMask::SetRangeStart(uint32_t address) {
-    m_rangeStart = address;
-    m_fill.startText = UpperHex(address);
+    rangeStart_ = address;
+    fill_.startText = UpperHex(address);
 }
 
 void NrMemMask::SetRangeSize(uint32_t size) {
-    m_rangeSize = size;
-    m_fill.endText = UpperHex(m_rangeStart + size - 1);
+    rangeSize_ = size;
+    fill_.endText = UpperHex(rangeStart_ + size - 1);
 }
 
-void NrMemMask::SetReadCode(int code) { m_cache.SetReadCode(code); }
-void NrMemMask::SetWriteCode(int code) { m_cache.SetWriteCode(code); }
+void NrMemMask::SetReadCode(int code) { cache_.SetReadCode(code); }
+void NrMemMask::SetWriteCode(int code) { cache_.SetWriteCode(code); }
 
 void NrMemMask::SetOffline(bool offline) {
-    m_offline = offline;
-    m_host.SetReadOnly(offline);
+    offline_ = offline;
+    host_.SetReadOnly(offline);
 }
 
 int NrMemMask::AddressWidth() const {
     // As wide as the highest address of the range needs, so that every row has the same layout.
-    const uint64_t highest = static_cast<uint64_t>(m_rangeStart) + (m_rangeSize == 0 ? 0 : m_rangeSize - 1);
-    const int digits = std::max({kMinAddressDigits, HexDigits(highest), m_addressWidthSet - 1});
+    const uint64_t highest = static_cast<uint64_t>(rangeStart_) + (rangeSize_ == 0 ? 0 : rangeSize_ - 1);
+    const int digits = std::max({kMinAddressDigits, HexDigits(highest), addressWidthSet_ - 1});
     return digits + 1;
 }
 
-int NrMemMask::RowLength() const { return AddressWidth() + m_unitsPerRow * (m_displayWidth + 1) + 1; }
+int NrMemMask::RowLength() const { return AddressWidth() + unitsPerRow_ * (displayWidth_ + 1) + 1; }
 
 std::string NrMemMask::FormatAddress(uint32_t offset) const {
     char text[16];
     // Lower case: no address digit may read as a mask character.
-    std::snprintf(text, sizeof text, "%.*x", AddressWidth() - 1, m_rangeStart + offset);
+    std::snprintf(text, sizeof text, "%.*x", AddressWidth() - 1, rangeStart_ + offset);
     return text;
 }
 
 // ---- display ----
 
 void NrMemMask::ComputeRowsColumns() {
-    const DumpMetrics m = m_host.Metrics();
+    const DumpMetrics m = host_.Metrics();
     if (m.charWidth <= 0 || m.lineHeight <= 0) {
-        m_unitsPerRow = 0;
+        unitsPerRow_ = 0;
         return;
     }
-    m_charsPerRow = m.width / m.charWidth;
-    m_visibleRows = std::max(m.height / m.lineHeight, 1);
-    m_unitsPerRow = (m_charsPerRow - AddressWidth() - 1) / std::max(m_displayWidth + 1, 1);
-    if (m_unitsPerRow <= 0) m_unitsPerRow = 1;
+    charsPerRow_ = m.width / m.charWidth;
+    visibleRows_ = std::max(m.height / m.lineHeight, 1);
+    unitsPerRow_ = (charsPerRow_ - AddressWidth() - 1) / std::max(displayWidth_ + 1, 1);
+    if (unitsPerRow_ <= 0) unitsPerRow_ = 1;
 }
 
 int NrMemMask::SetValueString(const std::string& text) {
-    m_previousValues = m_currentValues;
-    m_currentValues = text;
-    m_valueCount = static_cast<int>(text.size() / 2);
-    return m_valueCount;
+    previousValues_ = currentValues_;
+    currentValues_ = text;
+    valueCount_ = static_cast<int>(text.size() / 2);
+    return valueCount_;
 }
 
 void NrMemMask::ReadValues() {
-    m_rowCorrection = 0;
+    rowCorrection_ = 0;
     ComputeRowsColumns();
-    if (m_unitsPerRow == 0) return;
-    const uint64_t page = static_cast<uint64_t>(m_visibleRows) * static_cast<uint64_t>(m_unitsPerRow);
+    if (unitsPerRow_ == 0) return;
+    const uint64_t page = static_cast<uint64_t>(visibleRows_) * static_cast<uint64_t>(unitsPerRow_);
     uint64_t count;
-    if (m_windowStart + page > m_rangeSize) {
-        count = std::min<uint64_t>(m_rangeSize, 2 * page);
-        m_windowStart = 0;
+    if (windowStart_ + page > rangeSize_) {
+        count = std::min<uint64_t>(rangeSize_, 2 * page);
+        windowStart_ = 0;
     } else {
-        count = std::min<uint64_t>(2 * page, m_rangeSize);
+        count = std::min<uint64_t>(2 * page, rangeSize_);
     }
-    if (m_windowStart + count > m_rangeSize && count < m_rangeSize) {
+    if (windowStart_ + count > rangeSize_ && count < rangeSize_) {
         // Moved back so that the loaded window ends at the range end; the row on top stays on top.
-        const uint32_t old = m_windowStart;
-        m_windowStart = static_cast<uint32_t>(m_rangeSize - 2 * page);
-        m_rowCorrection = static_cast<int>((old - m_windowStart) / static_cast<uint32_t>(m_unitsPerRow));
-        count = m_rangeSize - m_windowStart;
+        const uint32_t old = windowStart_;
+        windowStart_ = static_cast<uint32_t>(rangeSize_ - 2 * page);
+        rowCorrection_ = static_cast<int>((old - windowStart_) / static_cast<uint32_t>(unitsPerRow_));
+        count = rangeSize_ - windowStart_;
     }
-    const int digits = std::max(m_displayWidth, 1);
+    const int digits = std::max(displayWidth_, 1);
     std::string values;
     values.reserve(static_cast<size_t>(count) * static_cast<size_t>(digits));
-    if (m_offline) {
+    if (offline_) {
         values.assign(static_cast<size_t>(count) * static_cast<size_t>(digits), kOfflineDigit);
     } else {
         // Units the cache cannot supply read as 0.
         std::vector<uint16_t> units(static_cast<size_t>(count), 0);
-        m_cache.Read(units.data(), m_rangeStart + m_windowStart, static_cast<uint32_t>(count));
+        cache_.Read(units.data(), rangeStart_ + windowStart_, static_cast<uint32_t>(count));
         // A unit shows in exactly its cell's digits, so that every row keeps its layout.
         const uint32_t keep = digits >= 4 ? 0xFFFF : (1u << (4 * digits)) - 1;
         char text[8];
@@ -149,71 +149,71 @@ void NrMemMask::ReadValues() {
 
 void NrMemMask::BuildMask() {
     ComputeRowsColumns();
-    if (m_unitsPerRow == 0) return;
-    const int rowLimit = 2 * m_visibleRows;
-    const std::string cell = " " + std::string(static_cast<size_t>(std::max(m_displayWidth, 0)), 'H');
-    std::string mask = FormatAddress(m_windowStart) + " ";
-    uint64_t i = m_windowStart;
+    if (unitsPerRow_ == 0) return;
+    const int rowLimit = 2 * visibleRows_;
+    const std::string cell = " " + std::string(static_cast<size_t>(std::max(displayWidth_, 0)), 'H');
+    std::string mask = FormatAddress(windowStart_) + " ";
+    uint64_t i = windowStart_;
     uint64_t units = 0;
     int rows = 0;
-    m_lastRowStart = m_windowStart;
-    while (i < m_rangeSize && rows < rowLimit) {
+    lastRowStart_ = windowStart_;
+    while (i < rangeSize_ && rows < rowLimit) {
         mask += cell;
         ++units;
-        if (units % static_cast<uint64_t>(m_unitsPerRow) != 0) continue;
+        if (units % static_cast<uint64_t>(unitsPerRow_) != 0) continue;
         mask += "R";
         ++rows;
-        m_digitsPerRow = m_unitsPerRow * m_displayWidth;
-        i = m_windowStart + units;
-        if (i < m_rangeSize && rows < rowLimit) {
+        digitsPerRow_ = unitsPerRow_ * displayWidth_;
+        i = windowStart_ + units;
+        if (i < rangeSize_ && rows < rowLimit) {
             mask += FormatAddress(static_cast<uint32_t>(i)) + " ";
-            m_lastRowStart = static_cast<uint32_t>(i);
+            lastRowStart_ = static_cast<uint32_t>(i);
         }
     }
-    m_loadedRows = rows;
-    m_maskString = mask;
+    loadedRows_ = rows;
+    maskString_ = mask;
     // Keep the caret where it was: a rebuilt text must not scroll the control.
-    const int anchor = m_model.Anchor();
-    const int caret = m_model.Caret();
-    m_model.SetMask(mask);
-    m_model.Select(anchor, caret);
-    m_textBuilt = true;
+    const int anchor = model_.Anchor();
+    const int caret = model_.Caret();
+    model_.SetMask(mask);
+    model_.Select(anchor, caret);
+    textBuilt_ = true;
 }
 
 void NrMemMask::BuildText() {
-    if (m_digitsPerRow <= 0) return;
+    if (digitsPerRow_ <= 0) return;
     std::string text;
-    text.reserve(m_currentValues.size() + m_currentValues.size() / static_cast<size_t>(m_digitsPerRow) + 1);
-    for (size_t i = 0; i < m_currentValues.size(); ++i) {
-        text += m_currentValues[i];
-        if ((i + 1) % static_cast<size_t>(m_digitsPerRow) == 0) text += '\n';
+    text.reserve(currentValues_.size() + currentValues_.size() / static_cast<size_t>(digitsPerRow_) + 1);
+    for (size_t i = 0; i < currentValues_.size(); ++i) {
+        text += currentValues_[i];
+        if ((i + 1) % static_cast<size_t>(digitsPerRow_) == 0) text += '\n';
     }
-    m_model.PutString(text, 0, false);
+    model_.PutString(text, 0, false);
 }
 
 void NrMemMask::MarkChanges() {
-    if (m_unitsPerRow <= 0 || m_displayWidth <= 0) return;
-    const size_t digits = static_cast<size_t>(m_displayWidth);
-    const size_t n = std::min(m_previousValues.size(), m_currentValues.size()) / digits;
+    if (unitsPerRow_ <= 0 || displayWidth_ <= 0) return;
+    const size_t digits = static_cast<size_t>(displayWidth_);
+    const size_t n = std::min(previousValues_.size(), currentValues_.size()) / digits;
     const int addressWidth = AddressWidth();
     const int rowLength = RowLength();
     bool marked = false;
     for (size_t unit = 0; unit < n; ++unit) {
-        if (m_previousValues.compare(unit * digits, digits, m_currentValues, unit * digits, digits) == 0) continue;
-        const int row = static_cast<int>(unit) / m_unitsPerRow;
-        const int cell = static_cast<int>(unit) % m_unitsPerRow;
-        const int first = row * rowLength + addressWidth + 1 + cell * (m_displayWidth + 1);
-        m_model.SetStyle(first, first + m_displayWidth, kChangedStyle);
+        if (previousValues_.compare(unit * digits, digits, currentValues_, unit * digits, digits) == 0) continue;
+        const int row = static_cast<int>(unit) / unitsPerRow_;
+        const int cell = static_cast<int>(unit) % unitsPerRow_;
+        const int first = row * rowLength + addressWidth + 1 + cell * (displayWidth_ + 1);
+        model_.SetStyle(first, first + displayWidth_, kChangedStyle);
         marked = true;
     }
-    if (marked) m_host.Restyle();
+    if (marked) host_.Restyle();
 }
 
 void NrMemMask::ReloadView() {
     ReadValues();
     BuildMask();
     BuildText();
-    m_model.SetModified(true);
+    model_.SetModified(true);
     UpdateScrollPosition();
 }
 
@@ -222,27 +222,27 @@ void NrMemMask::Redisplay(bool markChanges) {
     BuildMask();
     BuildText();
     if (markChanges) MarkChanges();
-    m_model.SetModified(true);
+    model_.SetModified(true);
     UpdateScrollPosition();
 }
 
 void NrMemMask::UpdateScrollRange() {
-    if (m_unitsPerRow == 0 || m_visibleRows == 0) return;
-    const uint64_t page = static_cast<uint64_t>(m_visibleRows) * static_cast<uint64_t>(m_unitsPerRow);
-    m_host.SetScrollBar(m_rangeSize == 0 ? 0 : m_rangeSize - 1,
-                        static_cast<uint32_t>(std::min<uint64_t>(page, UINT32_MAX)), m_scrollPosition);
+    if (unitsPerRow_ == 0 || visibleRows_ == 0) return;
+    const uint64_t page = static_cast<uint64_t>(visibleRows_) * static_cast<uint64_t>(unitsPerRow_);
+    host_.SetScrollBar(rangeSize_ == 0 ? 0 : rangeSize_ - 1,
+                        static_cast<uint32_t>(std::min<uint64_t>(page, UINT32_MAX)), scrollPosition_);
 }
 
 void NrMemMask::UpdateScrollPosition() { UpdateScrollRange(); }
 
 void NrMemMask::Refresh() {
-    m_host.SetValuesValid(false);
-    m_scrollPosition = 0;
-    m_host.SetFirstVisibleLine(0);
+    host_.SetValuesValid(false);
+    scrollPosition_ = 0;
+    host_.SetFirstVisibleLine(0);
     Redisplay(false);
-    m_host.SetFirstVisibleLine(0);
+    host_.SetFirstVisibleLine(0);
     PlaceCaret();
-    m_host.ShowAddressInBar(FirstVisibleOffset());
+    host_.ShowAddressInBar(FirstVisibleOffset());
 }
 
 void NrMemMask::ReloadAndShow(bool valuesValid) {
@@ -257,14 +257,14 @@ void NrMemMask::ReloadAndShow(bool valuesValid) {
 // ---- navigation ----
 
 uint32_t NrMemMask::FirstVisibleOffset() {
-    if (m_unitsPerRow <= 0 || m_rangeSize == 0) return 0;
-    const uint64_t offset = m_windowStart + static_cast<uint64_t>(m_host.FirstVisibleLine()) * m_unitsPerRow;
-    return static_cast<uint32_t>(std::min<uint64_t>(offset, m_rangeSize - 1));
+    if (unitsPerRow_ <= 0 || rangeSize_ == 0) return 0;
+    const uint64_t offset = windowStart_ + static_cast<uint64_t>(host_.FirstVisibleLine()) * unitsPerRow_;
+    return static_cast<uint32_t>(std::min<uint64_t>(offset, rangeSize_ - 1));
 }
 
 bool NrMemMask::GoToAddress(uint32_t offset) {
-    if (offset >= m_rangeSize) {
-        m_services.ShowWarning(res::LoadString(res::IDS_ADDRESS_OUT_OF_RANGE));
+    if (offset >= rangeSize_) {
+        services_.ShowWarning(res::LoadString(res::IDS_ADDRESS_OUT_OF_RANGE));
         return false;
     }
     Scroll(ScrollCode::kThumb, offset);
@@ -273,28 +273,28 @@ bool NrMemMask::GoToAddress(uint32_t offset) {
 
 void NrMemMask::Scroll(ScrollCode code, uint32_t position) {
     // Red marks are not redone after a scroll.
-    m_host.SetValuesValid(false);
-    m_rowCorrection = 0;
+    host_.SetValuesValid(false);
+    rowCorrection_ = 0;
     ComputeRowsColumns();
-    if (m_unitsPerRow == 0) return;
-    const uint64_t upr = static_cast<uint64_t>(m_unitsPerRow);
-    const uint64_t page = static_cast<uint64_t>(m_visibleRows) * upr;
-    const uint64_t lastPageStart = m_rangeSize > page ? m_rangeSize - page : 0;
-    const int firstLine = m_host.FirstVisibleLine();
-    const int lastFirstLine = std::max(m_loadedRows - m_visibleRows, 0);
+    if (unitsPerRow_ == 0) return;
+    const uint64_t upr = static_cast<uint64_t>(unitsPerRow_);
+    const uint64_t page = static_cast<uint64_t>(visibleRows_) * upr;
+    const uint64_t lastPageStart = rangeSize_ > page ? rangeSize_ - page : 0;
+    const int firstLine = host_.FirstVisibleLine();
+    const int lastFirstLine = std::max(loadedRows_ - visibleRows_, 0);
     std::optional<int> line;  // the first visible line, when the code decided it
     // The window moves only when the new page is not loaded already.
     const auto moves = [&](uint64_t newStart) {
-        return newStart != m_windowStart && (newStart < m_windowStart || m_lastRowStart < newStart + page);
+        return newStart != windowStart_ && (newStart < windowStart_ || lastRowStart_ < newStart + page);
     };
     const auto moveBack = [&](uint64_t step) {
-        const uint64_t newStart = m_windowStart >= step ? m_windowStart - step : 0;
+        const uint64_t newStart = windowStart_ >= step ? windowStart_ - step : 0;
         if (newStart >= page) {
-            m_windowStart = static_cast<uint32_t>(newStart - page);
+            windowStart_ = static_cast<uint32_t>(newStart - page);
             ReloadView();
-            line = m_visibleRows;
+            line = visibleRows_;
         } else {
-            m_windowStart = 0;
+            windowStart_ = 0;
             ReloadView();
             line = static_cast<int>(newStart / upr);
         }
@@ -302,7 +302,7 @@ void NrMemMask::Scroll(ScrollCode code, uint32_t position) {
     const auto moveForward = [&](uint64_t newStart) {
         newStart = std::min(newStart, lastPageStart);
         if (!moves(newStart)) return false;
-        m_windowStart = static_cast<uint32_t>(newStart);
+        windowStart_ = static_cast<uint32_t>(newStart);
         ReloadView();
         return true;
     };
@@ -310,7 +310,7 @@ void NrMemMask::Scroll(ScrollCode code, uint32_t position) {
         case ScrollCode::kLineUp:
             if (firstLine > 0) {
                 line = firstLine - 1;
-            } else if (m_windowStart > 0) {
+            } else if (windowStart_ > 0) {
                 moveBack(upr);
             } else {
                 line = 0;
@@ -318,67 +318,67 @@ void NrMemMask::Scroll(ScrollCode code, uint32_t position) {
             break;
         case ScrollCode::kPageUp:
             if (firstLine > 0) {
-                line = std::max(firstLine - m_visibleRows, 0);
-            } else if (m_windowStart > 0) {
+                line = std::max(firstLine - visibleRows_, 0);
+            } else if (windowStart_ > 0) {
                 moveBack(page);
             } else {
                 line = 0;
             }
             break;
         case ScrollCode::kLineDown:
-            if (!moveForward(m_windowStart + upr * static_cast<uint64_t>(firstLine + 1)))
+            if (!moveForward(windowStart_ + upr * static_cast<uint64_t>(firstLine + 1)))
                 line = std::min(firstLine + 1, lastFirstLine);
             break;
         case ScrollCode::kPageDown:
-            if (!moveForward(m_windowStart + upr * static_cast<uint64_t>(firstLine + m_visibleRows)))
-                line = std::min(firstLine + m_visibleRows, lastFirstLine);
+            if (!moveForward(windowStart_ + upr * static_cast<uint64_t>(firstLine + visibleRows_)))
+                line = std::min(firstLine + visibleRows_, lastFirstLine);
             break;
         case ScrollCode::kThumb:
-            if (position < m_windowStart || m_lastRowStart < static_cast<uint64_t>(position) + page - upr ||
-                static_cast<uint64_t>(position) >= m_windowStart + upr * static_cast<uint64_t>(m_loadedRows)) {
-                m_windowStart = static_cast<uint32_t>(std::min<uint64_t>(position, lastPageStart));
+            if (position < windowStart_ || lastRowStart_ < static_cast<uint64_t>(position) + page - upr ||
+                static_cast<uint64_t>(position) >= windowStart_ + upr * static_cast<uint64_t>(loadedRows_)) {
+                windowStart_ = static_cast<uint32_t>(std::min<uint64_t>(position, lastPageStart));
                 ReloadView();
             } else {
-                line = std::clamp(static_cast<int>((position - m_windowStart) / upr), 0, lastFirstLine);
+                line = std::clamp(static_cast<int>((position - windowStart_) / upr), 0, lastFirstLine);
             }
             break;
     }
-    m_host.SetFirstVisibleLine(line ? *line : m_rowCorrection);
-    m_scrollPosition = FirstVisibleOffset();
+    host_.SetFirstVisibleLine(line ? *line : rowCorrection_);
+    scrollPosition_ = FirstVisibleOffset();
     UpdateScrollRange();
-    m_host.ShowAddressInBar(m_scrollPosition);
+    host_.ShowAddressInBar(scrollPosition_);
     PlaceCaret();
     UpdateScrollRange();
 }
 
 void NrMemMask::PlaceCaret() {
     const int rowLength = RowLength();
-    if (rowLength <= 0 || m_model.Size() == 0) return;
-    const int caret = m_model.Caret();
+    if (rowLength <= 0 || model_.Size() == 0) return;
+    const int caret = model_.Caret();
     const int line = caret / rowLength;
-    const int first = m_host.FirstVisibleLine();
+    const int first = host_.FirstVisibleLine();
     // A caret at a line start, or out of sight after a scroll, goes to the first visible row's first cell.
-    if (caret % rowLength == 0 || line < first || line >= first + m_visibleRows)
-        m_model.SetCaret(std::min(first * rowLength + AddressWidth() + 1, m_model.Size()));
+    if (caret % rowLength == 0 || line < first || line >= first + visibleRows_)
+        model_.SetCaret(std::min(first * rowLength + AddressWidth() + 1, model_.Size()));
 }
 
 MaskKeyResult NrMemMask::HandleKeyDown(MaskKey key, bool shift) {
     const int rowLength = RowLength();
     const int addressWidth = AddressWidth();
-    const int caret = m_model.Caret();
+    const int caret = model_.Caret();
     const int line = rowLength > 0 ? caret / rowLength : 0;
     const int column = rowLength > 0 ? caret % rowLength : 0;
-    const int first = m_host.FirstVisibleLine();
-    const int last = std::min(first + m_visibleRows, m_loadedRows) - 1;
+    const int first = host_.FirstVisibleLine();
+    const int last = std::min(first + visibleRows_, loadedRows_) - 1;
     const int firstCellColumn = addressWidth + 1;
-    const int lastCellEnd = addressWidth + m_unitsPerRow * (m_displayWidth + 1);  // the row end's column
+    const int lastCellEnd = addressWidth + unitsPerRow_ * (displayWidth_ + 1);  // the row end's column
     const auto afterBoundary = [this] {
-        m_scrollPosition = FirstVisibleOffset();
-        m_host.ShowAddressInBar(m_scrollPosition);
+        scrollPosition_ = FirstVisibleOffset();
+        host_.ShowAddressInBar(scrollPosition_);
         UpdateScrollRange();
     };
     const auto rowsFollow = [&] {
-        return static_cast<uint64_t>(m_windowStart) + static_cast<uint64_t>(last + 1) * m_unitsPerRow < m_rangeSize;
+        return static_cast<uint64_t>(windowStart_) + static_cast<uint64_t>(last + 1) * unitsPerRow_ < rangeSize_;
     };
     switch (key) {
         case MaskKey::kPageUp:
@@ -387,7 +387,7 @@ MaskKeyResult NrMemMask::HandleKeyDown(MaskKey key, bool shift) {
             UpdateScrollRange();
             return MaskKeyResult::kHandled;
         case MaskKey::kEnd:
-            Scroll(ScrollCode::kThumb, m_rangeSize == 0 ? 0 : m_rangeSize - 1);
+            Scroll(ScrollCode::kThumb, rangeSize_ == 0 ? 0 : rangeSize_ - 1);
             return MaskKeyResult::kHandled;
         case MaskKey::kHome:
             Scroll(ScrollCode::kThumb, 0);
@@ -399,9 +399,9 @@ MaskKeyResult NrMemMask::HandleKeyDown(MaskKey key, bool shift) {
             if (line <= first) {
                 if (FirstVisibleOffset() == 0) return MaskKeyResult::kHandled;
                 Scroll(ScrollCode::kLineUp);
-                m_model.SetCaret(m_host.FirstVisibleLine() * rowLength + column);
+                model_.SetCaret(host_.FirstVisibleLine() * rowLength + column);
             } else {
-                m_model.SetCaret(caret - rowLength);
+                model_.SetCaret(caret - rowLength);
             }
             afterBoundary();
             return MaskKeyResult::kHandled;
@@ -410,85 +410,85 @@ MaskKeyResult NrMemMask::HandleKeyDown(MaskKey key, bool shift) {
             if (line >= last) {
                 if (rowsFollow()) {
                     Scroll(ScrollCode::kLineDown);
-                    const int shownLast = std::min(m_host.FirstVisibleLine() + m_visibleRows, m_loadedRows) - 1;
-                    m_model.SetCaret(shownLast * rowLength + column);
+                    const int shownLast = std::min(host_.FirstVisibleLine() + visibleRows_, loadedRows_) - 1;
+                    model_.SetCaret(shownLast * rowLength + column);
                 }
             } else {
-                m_model.SetCaret(caret + rowLength);
+                model_.SetCaret(caret + rowLength);
             }
             afterBoundary();
             return MaskKeyResult::kHandled;
         case MaskKey::kLeft:
-            if (shift || m_model.HasSelection() || line != first || column > firstCellColumn) break;
+            if (shift || model_.HasSelection() || line != first || column > firstCellColumn) break;
             if (FirstVisibleOffset() == 0) return MaskKeyResult::kHandled;
             Scroll(ScrollCode::kLineUp);
             // The adjacent cell: the last digit of the row above.
-            m_model.SetCaret(m_host.FirstVisibleLine() * rowLength + lastCellEnd - 1);
+            model_.SetCaret(host_.FirstVisibleLine() * rowLength + lastCellEnd - 1);
             afterBoundary();
             return MaskKeyResult::kHandled;
         case MaskKey::kRight:
-            if (shift || m_model.HasSelection() || line != last || column < lastCellEnd - 1 || !rowsFollow()) break;
+            if (shift || model_.HasSelection() || line != last || column < lastCellEnd - 1 || !rowsFollow()) break;
             Scroll(ScrollCode::kLineDown);
-            m_model.SetCaret((std::min(m_host.FirstVisibleLine() + m_visibleRows, m_loadedRows) - 1) * rowLength +
+            model_.SetCaret((std::min(host_.FirstVisibleLine() + visibleRows_, loadedRows_) - 1) * rowLength +
                              firstCellColumn);
             afterBoundary();
             return MaskKeyResult::kHandled;
         default: break;
     }
-    const MaskKeyResult result = m_model.KeyDown(key, shift);
+    const MaskKeyResult result = model_.KeyDown(key, shift);
     UpdateScrollRange();
-    m_scrollPosition = FirstVisibleOffset();
-    m_host.ShowAddressInBar(m_scrollPosition);
+    scrollPosition_ = FirstVisibleOffset();
+    host_.ShowAddressInBar(scrollPosition_);
     return result;
 }
 
 void NrMemMask::HandleChar(char32_t c) {
-    if (m_offline || c == U'?') return;
-    m_model.ClearEdited();
-    m_model.Char(c);
+    if (offline_ || c == U'?') return;
+    model_.ClearEdited();
+    model_.Char(c);
     UpdateScrollRange();
     WriteEditedValue();
 }
 
 void NrMemMask::HandleLButtonDown(int x, int y) {
-    const DumpMetrics m = m_host.Metrics();
+    const DumpMetrics m = host_.Metrics();
     const int rowLength = RowLength();
-    if (m.charWidth <= 0 || m.lineHeight <= 0 || rowLength <= 0 || m_loadedRows == 0) return;
+    if (m.charWidth <= 0 || m.lineHeight <= 0 || rowLength <= 0 || loadedRows_ == 0) return;
     int column = std::max(x / m.charWidth, AddressWidth() + 1);
     int row = std::max(y / m.lineHeight, 0);
     while (row > 0 && (row + 1) * m.lineHeight > m.height - kPixelsAboveBottom) --row;
-    const int line = std::min(m_host.FirstVisibleLine() + row, m_loadedRows - 1);
+    const int line = std::min(host_.FirstVisibleLine() + row, loadedRows_ - 1);
     column = std::min(column, rowLength - 1);
-    m_model.SetCaret(line * rowLength + column);
+    model_.SetCaret(line * rowLength + column);
 }
 
 uint32_t NrMemMask::GetUnitValue(uint32_t offset) const {
-    if (m_unitsPerRow <= 0 || offset < m_windowStart) return 0;
-    const uint32_t line = (offset - m_windowStart) / static_cast<uint32_t>(m_unitsPerRow);
-    const uint32_t cell = (offset - m_windowStart) % static_cast<uint32_t>(m_unitsPerRow);
+    if (unitsPerRow_ <= 0 || offset < windowStart_) return 0;
+    const uint32_t line = (offset - windowStart_) / static_cast<uint32_t>(unitsPerRow_);
+    const uint32_t cell = (offset - windowStart_) % static_cast<uint32_t>(unitsPerRow_);
     const size_t at = static_cast<size_t>(line) * static_cast<size_t>(RowLength()) +
-                      static_cast<size_t>(AddressWidth()) + 1 + static_cast<size_t>(m_displayWidth + 1) * cell;
-    const std::u32string& text = m_model.Text();
-    if (at + static_cast<size_t>(m_displayWidth) > text.size()) return 0;
+                      static_cast<size_t>(AddressWidth()) + 1 + static_cast<size_t>(displayWidth_ + 1) * cell;
+    const std::u32string& text = model_.Text();
+    if (at + static_cast<size_t>(displayWidth_) > text.size()) return 0;
     std::string digits;
-    for (int i = 0; i < m_displayWidth; ++i) digits += static_cast<char>(text[at + static_cast<size_t>(i)]);
+    for (int i = 0; i < displayWidth_; ++i) digits += static_cast<char>(text[at + static_cast<size_t>(i)]);
     return ParseHex(digits);
 }
 
 void NrMemMask::WriteEditedValue() {
-    if (!m_model.Edited()) return;
-    m_model.ClearEdited();
+    if (!model_.Edited()) return;
+    model_.ClearEdited();
     const int rowLength = RowLength();
-    if (rowLength <= 0 || m_unitsPerRow <= 0) return;
-    const int caret = m_model.Caret();
+    if (rowLength <= 0 || unitsPerRow_ <= 0) return;
+    const int caret = model_.Caret();
     const int line = caret / rowLength;
     const int column = caret % rowLength;
-    const int cell = std::max(column - AddressWidth() - 2, 0) / (m_displayWidth + 1);
-    const uint64_t offset = static_cast<uint64_t>(line) * m_unitsPerRow + m_windowStart + static_cast<uint64_t>(cell);
+    const int cell = std::max(column - AddressWidth() - 2, 0) / (displayWidth_ + 1);
+    const uint64_t offset = static_cast<uint64_t>(line) * unitsPerRow_ + windowStart_ + static_cast<uint64_t>(cell);
     // The last row's cells past the range end are no memory of this space.
-    if (offset >= m_rangeSize) return;
+    if (offset >= rangeSize_) return;
     const uint16_t unit = static_cast<uint16_t>(GetUnitValue(static_cast<uint32_t>(offset)));
-    m_cache.Write(&unit, m_rangeStart + static_cast<uint32_t>(offset), 1);
+    cache_.Write(&unit, rangeStart_ + static_cast<uint32_t>(offset), 1);
 }
 
 // ---- commands ----
@@ -497,7 +497,7 @@ bool NrMemMask::IsCommandEnabled(unsigned id) const {
     switch (id) {
         case memcmd::kFillMemory:
         case memcmd::kDownloadFile:
-        case memcmd::kUploadFile: return !m_offline && m_dialogs != nullptr;
+        case memcmd::kUploadFile: return !offline_ && dialogs_ != nullptr;
         case memcmd::kDisplayWord:
         case memcmd::kDisplayByte:
         case memcmd::kDisplayNibble: return true;
@@ -511,76 +511,76 @@ bool NrMemMask::OnCommand(unsigned id) {
         case memcmd::kFillMemory: OnFillMemory(); break;
         case memcmd::kDownloadFile: OnDownloadFile(); break;
         case memcmd::kUploadFile: OnUploadFile(); break;
-        case memcmd::kDisplayWord: m_displayWidth = 4; break;
-        case memcmd::kDisplayByte: m_displayWidth = 2; break;
-        case memcmd::kDisplayNibble: m_displayWidth = 1; break;
+        case memcmd::kDisplayWord: displayWidth_ = 4; break;
+        case memcmd::kDisplayByte: displayWidth_ = 2; break;
+        case memcmd::kDisplayNibble: displayWidth_ = 1; break;
         default: return false;
     }
     return true;
 }
 
 void NrMemMask::OnFillMemory() {
-    if (!m_dialogs) return;
-    if (m_fill.valueChoice == kFillValueFF && m_displayWidth == 4) m_fill.valueText = "FFFF";
-    const auto answer = m_dialogs->RunFillDialog(m_fill, m_rangeStart, m_rangeStart + m_rangeSize - 1, m_displayWidth);
+    if (!dialogs_) return;
+    if (fill_.valueChoice == kFillValueFF && displayWidth_ == 4) fill_.valueText = "FFFF";
+    const auto answer = dialogs_->RunFillDialog(fill_, rangeStart_, rangeStart_ + rangeSize_ - 1, displayWidth_);
     if (!answer) return;
-    m_fill = *answer;
-    const auto value = static_cast<uint16_t>(ParseHex(m_fill.valueText));
-    if (m_services.FillTargetMemory(value, ParseHex(m_fill.startText), ParseHex(m_fill.endText), WriteCode())) {
-        m_host.SetValuesValid(true);
-        m_services.RefreshDebugWindows();
+    fill_ = *answer;
+    const auto value = static_cast<uint16_t>(ParseHex(fill_.valueText));
+    if (services_.FillTargetMemory(value, ParseHex(fill_.startText), ParseHex(fill_.endText), WriteCode())) {
+        host_.SetValuesValid(true);
+        services_.RefreshDebugWindows();
     }
 }
 
 void NrMemMask::OnDownloadFile() {
-    if (!m_dialogs) return;
-    if (m_download.padChoice == kPadNone && m_displayWidth == 4) m_download.padValueText = "FFFF";
-    if (m_download.fileName.empty()) m_download.fileName = m_services.ProjectFolder();
-    const auto answer = m_dialogs->RunDownloadDialog(m_download, m_displayWidth, WriteCode() == kWriteCodeMemory);
+    if (!dialogs_) return;
+    if (download_.padChoice == kPadNone && displayWidth_ == 4) download_.padValueText = "FFFF";
+    if (download_.fileName.empty()) download_.fileName = services_.ProjectFolder();
+    const auto answer = dialogs_->RunDownloadDialog(download_, displayWidth_, WriteCode() == kWriteCodeMemory);
     if (!answer) return;
-    m_download = *answer;
-    if (!m_services.FileExists(m_download.fileName)) {
-        m_services.ShowWarning(res::LoadString(res::IDS_THE_FILE) + " '" + m_download.fileName + "' " +
+    download_ = *answer;
+    if (!services_.FileExists(download_.fileName)) {
+        services_.ShowWarning(res::LoadString(res::IDS_THE_FILE) + " '" + download_.fileName + "' " +
                                res::LoadString(res::IDS_FOLDER_MISSING));
         return;
     }
     MemoryDownloadRequest request;
-    request.path = m_download.fileName;
-    request.form = m_download.fileFormat;
-    request.windowStart = m_rangeStart;
-    request.windowLength = m_rangeSize;
-    request.unitKind = static_cast<uint32_t>(m_displayWidth);
+    request.path = download_.fileName;
+    request.form = download_.fileFormat;
+    request.windowStart = rangeStart_;
+    request.windowLength = rangeSize_;
+    request.unitKind = static_cast<uint32_t>(displayWidth_);
     request.writeCode = WriteCode();
-    request.padMode = m_download.padChoice;
-    request.padValue = static_cast<uint16_t>(ParseHex(m_download.padValueText));
-    m_services.DownloadFileToMemory(request);
-    m_services.RefreshDebugWindows();
+    request.padMode = download_.padChoice;
+    request.padValue = static_cast<uint16_t>(ParseHex(download_.padValueText));
+    services_.DownloadFileToMemory(request);
+    services_.RefreshDebugWindows();
 }
 
 void NrMemMask::OnUploadFile() {
-    if (!m_dialogs) return;
-    const std::string extension = m_services.UploadExtension();
-    if (m_upload.fileName.empty()) {
-        m_upload.fileName = m_services.ProjectFolder() + "output" + extension;
-        m_upload.wholeRange = true;
-        m_upload.hexFormat = true;
+    if (!dialogs_) return;
+    const std::string extension = services_.UploadExtension();
+    if (upload_.fileName.empty()) {
+        upload_.fileName = services_.ProjectFolder() + "output" + extension;
+        upload_.wholeRange = true;
+        upload_.hexFormat = true;
     }
-    const auto answer = m_dialogs->RunUploadDialog(m_upload, m_rangeStart, m_rangeStart + m_rangeSize, extension);
+    const auto answer = dialogs_->RunUploadDialog(upload_, rangeStart_, rangeStart_ + rangeSize_, extension);
     if (!answer) return;
-    m_upload = *answer;
-    if (m_upload.wholeRange) {
-        m_upload.start = m_rangeStart;
-        m_upload.end = m_rangeStart + m_rangeSize - 1;
+    upload_ = *answer;
+    if (upload_.wholeRange) {
+        upload_.start = rangeStart_;
+        upload_.end = rangeStart_ + rangeSize_ - 1;
     }
     UploadRequest request;
-    request.path = m_upload.fileName;
-    request.start = m_upload.start;
-    request.end = m_upload.end;
+    request.path = upload_.fileName;
+    request.start = upload_.start;
+    request.end = upload_.end;
     request.readCode = ReadCode();
-    if (m_upload.hexFormat) {
-        m_services.UploadToHexFile(request);
+    if (upload_.hexFormat) {
+        services_.UploadToHexFile(request);
     } else {
-        m_services.UploadToBinaryFile(request);
+        services_.UploadToBinaryFile(request);
     }
 }
 

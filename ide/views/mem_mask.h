@@ -70,45 +70,45 @@ public:
     virtual ~NrMemMask() = default;
 
     // The dialogs of the context menu; null leaves its commands disabled.
-    void SetDialogs(MemoryDialogs* dialogs) { m_dialogs = dialogs; }
+    void SetDialogs(MemoryDialogs* dialogs) { dialogs_ = dialogs; }
 
     // ---- configuration ----
     void SetRangeStart(uint32_t address);
     void SetRangeSize(uint32_t size);
     // Characters of the address column with its trailing blank; the column never shrinks below
     // what the range's highest address needs (at least six digits).
-    void SetAddressWidth(int width) { m_addressWidthSet = width; }
-    void SetUnitWidth(int bytes) { m_unitWidth = bytes; }
-    void SetDisplayWidth(int digits) { m_displayWidth = digits; }
+    void SetAddressWidth(int width) { addressWidthSet_ = width; }
+    void SetUnitWidth(int bytes) { unitWidth_ = bytes; }
+    void SetDisplayWidth(int digits) { displayWidth_ = digits; }
     void SetReadCode(int code);
     void SetWriteCode(int code);
     void SetOffline(bool offline);
-    void SetWindowStart(uint32_t offset) { m_windowStart = offset; }
-    void InvalidateCache() { m_cache.Invalidate(); }
-    void ClearModified() { m_modified = false; }
+    void SetWindowStart(uint32_t offset) { windowStart_ = offset; }
+    void InvalidateCache() { cache_.Invalidate(); }
+    void ClearModified() { modified_ = false; }
 
-    uint32_t GetRangeStart() const { return m_rangeStart; }
-    uint32_t GetRangeSize() const { return m_rangeSize; }
-    int GetValueCount() const { return m_valueCount; }
-    uint32_t WindowStart() const { return m_windowStart; }
-    uint32_t ScrollPosition() const { return m_scrollPosition; }
-    int DisplayWidth() const { return m_displayWidth; }
-    int UnitWidth() const { return m_unitWidth; }
-    int ReadCode() const { return m_cache.ReadCode(); }
-    int WriteCode() const { return m_cache.WriteCode(); }
-    bool IsOffline() const { return m_offline; }
+    uint32_t GetRangeStart() const { return rangeStart_; }
+    uint32_t GetRangeSize() const { return rangeSize_; }
+    int GetValueCount() const { return valueCount_; }
+    uint32_t WindowStart() const { return windowStart_; }
+    uint32_t ScrollPosition() const { return scrollPosition_; }
+    int DisplayWidth() const { return displayWidth_; }
+    int UnitWidth() const { return unitWidth_; }
+    int ReadCode() const { return cache_.ReadCode(); }
+    int WriteCode() const { return cache_.WriteCode(); }
+    bool IsOffline() const { return offline_; }
     // Address column width in use (digits + the blank).
     int AddressWidth() const;
-    int UnitsPerRow() const { return m_unitsPerRow; }
-    int VisibleRows() const { return m_visibleRows; }
+    int UnitsPerRow() const { return unitsPerRow_; }
+    int VisibleRows() const { return visibleRows_; }
     int RowLength() const;  // characters of a row, its line feed included
-    int LoadedRows() const { return m_loadedRows; }
-    const std::string& CurrentValues() const { return m_currentValues; }
-    NrCacheMem& Cache() { return m_cache; }
-    MaskModel& Model() { return m_model; }
-    const FillRecord& Fill() const { return m_fill; }
-    const DownloadRecord& Download() const { return m_download; }
-    const UploadRecord& Upload() const { return m_upload; }
+    int LoadedRows() const { return loadedRows_; }
+    const std::string& CurrentValues() const { return currentValues_; }
+    NrCacheMem& Cache() { return cache_; }
+    MaskModel& Model() { return model_; }
+    const FillRecord& Fill() const { return fill_; }
+    const DownloadRecord& Download() const { return download_; }
+    const UploadRecord& Upload() const { return upload_; }
 
     // ---- display (the disassembly listing replaces these) ----
     virtual void ComputeRowsColumns();
@@ -128,7 +128,7 @@ public:
 
     // ---- navigation ----
     virtual bool GoToAddress(uint32_t offset);
-    bool ShowAddress(uint32_t address) { return GoToAddress(address - m_rangeStart); }
+    bool ShowAddress(uint32_t address) { return GoToAddress(address - rangeStart_); }
     virtual void Scroll(ScrollCode code, uint32_t position = 0);
     virtual void PlaceCaret();
     virtual MaskKeyResult HandleKeyDown(MaskKey key, bool shift);
@@ -151,36 +151,36 @@ protected:
     uint32_t FirstVisibleOffset();
     std::string FormatAddress(uint32_t offset) const;
 
-    MaskModel& m_model;
-    MemMaskHost& m_host;
-    MemoryServices& m_services;
-    MemoryDialogs* m_dialogs = nullptr;
-    NrCacheMem m_cache;
+    MaskModel& model_;
+    MemMaskHost& host_;
+    MemoryServices& services_;
+    MemoryDialogs* dialogs_ = nullptr;
+    NrCacheMem cache_;
 
-    int m_displayWidth = 4;
-    int m_unitWidth = 2;
-    int m_addressWidthSet = 7;
-    uint32_t m_rangeStart = 0;
-    uint32_t m_rangeSize = 256;
-    uint32_t m_windowStart = 0;
-    uint32_t m_lastRowStart = 0;
-    uint32_t m_scrollPosition = 0;
-    int m_rowCorrection = 0;
-    int m_valueCount = 1024;
-    int m_digitsPerRow = 0;
-    int m_charsPerRow = 0;
-    int m_unitsPerRow = 0;
-    int m_visibleRows = 0;
-    int m_loadedRows = 0;
-    bool m_textBuilt = false;
-    bool m_offline = true;
-    bool m_modified = false;
-    std::string m_maskString;
-    std::string m_previousValues;
-    std::string m_currentValues;
-    FillRecord m_fill;
-    DownloadRecord m_download;
-    UploadRecord m_upload;
+    int displayWidth_ = 4;
+    int unitWidth_ = 2;
+    int addressWidthSet_ = 7;
+    uint32_t rangeStart_ = 0;
+    uint32_t rangeSize_ = 256;
+    uint32_t windowStart_ = 0;
+    uint32_t lastRowStart_ = 0;
+    uint32_t scrollPosition_ = 0;
+    int rowCorrection_ = 0;
+    int valueCount_ = 1024;
+    int digitsPerRow_ = 0;
+    int charsPerRow_ = 0;
+    int unitsPerRow_ = 0;
+    int visibleRows_ = 0;
+    int loadedRows_ = 0;
+    bool textBuilt_ = false;
+    bool offline_ = true;
+    bool modified_ = false;
+    std::string maskString_;
+    std::string previousValues_;
+    std::string currentValues_;
+    FillRecord fill_;
+    DownloadRecord download_;
+    UploadRecord upload_;
 };
 
 }  // namespace nwb

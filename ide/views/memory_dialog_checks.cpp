@@ -129,33 +129,33 @@ std::string StartFolderOf(const std::string& fileName) {
 // ---- Fill Memory ----
 
 void FillMemoryDialogModel::SetRequest(const FillRecord& record, uint32_t lower, uint32_t upper, int valueDigits) {
-    m_fields = record;
-    m_lower = lower;
-    m_upper = upper;
-    m_digits = valueDigits;
+    fields_ = record;
+    lower_ = lower;
+    upper_ = upper;
+    digits_ = valueDigits;
     if (record.wholeRange) {
-        m_fields.startText = HexText(lower);
-        m_fields.endText = HexText(upper);
+        fields_.startText = HexText(lower);
+        fields_.endText = HexText(upper);
     }
 }
 
 void FillMemoryDialogModel::ChooseAll(bool all) {
-    m_fields.wholeRange = all;
+    fields_.wholeRange = all;
     if (all) {
-        m_fields.startText = HexText(m_lower);
-        m_fields.endText = HexText(m_upper);
+        fields_.startText = HexText(lower_);
+        fields_.endText = HexText(upper_);
     }
 }
 
 void FillMemoryDialogModel::ChooseValue(int choice) {
-    m_fields.valueChoice = choice;
-    if (choice != kFillValueOther) m_fields.valueText = PresetText(choice, m_digits);
+    fields_.valueChoice = choice;
+    if (choice != kFillValueOther) fields_.valueText = PresetText(choice, digits_);
 }
 
 std::optional<DialogRefusal> FillMemoryDialogModel::Check() const {
     // A start above the end passes here; the fill itself refuses it.
-    if (auto refusal = CheckRange(UpperText(m_fields.startText), UpperText(m_fields.endText), m_lower, m_upper, false)) return refusal;
-    if (m_fields.valueText.empty() || !IsHexText(m_fields.valueText))
+    if (auto refusal = CheckRange(UpperText(fields_.startText), UpperText(fields_.endText), lower_, upper_, false)) return refusal;
+    if (fields_.valueText.empty() || !IsHexText(fields_.valueText))
         return DialogRefusal{res::LoadString(res::IDS_VALUE_NOT_VALID), memdlg::kValue};
     return std::nullopt;
 }
@@ -163,40 +163,40 @@ std::optional<DialogRefusal> FillMemoryDialogModel::Check() const {
 // ---- Download File ----
 
 void DownloadFileDialogModel::SetRequest(const DownloadRecord& record, int padDigits, bool codeMemory) {
-    m_fields = record;
-    m_digits = padDigits;
-    m_codeMemory = codeMemory;
+    fields_ = record;
+    digits_ = padDigits;
+    codeMemory_ = codeMemory;
 }
 
 void DownloadFileDialogModel::ChoosePad(int choice) {
-    m_fields.padChoice = choice;
+    fields_.padChoice = choice;
     switch (choice) {
-        case kPadNone: m_fields.padValueText.clear(); break;
-        case kPadFF: m_fields.padValueText = PresetText(kFillValueFF, m_digits); break;
-        case kPad7F: m_fields.padValueText = PresetText(kFillValue7F, m_digits); break;
-        case kPad00: m_fields.padValueText = PresetText(kFillValue00, m_digits); break;
+        case kPadNone: fields_.padValueText.clear(); break;
+        case kPadFF: fields_.padValueText = PresetText(kFillValueFF, digits_); break;
+        case kPad7F: fields_.padValueText = PresetText(kFillValue7F, digits_); break;
+        case kPad00: fields_.padValueText = PresetText(kFillValue00, digits_); break;
         default: break;
     }
 }
 
 void DownloadFileDialogModel::ChooseFormat(int format) {
     const FormatRow* row = RowOf(format);
-    if (row == nullptr || (format == kFileFormCoff && !m_codeMemory)) return;
-    m_fields.fileFormat = format;
-    m_fields.fileName = ReplaceExtension(m_fields.fileName, row->extension);
+    if (row == nullptr || (format == kFileFormCoff && !codeMemory_)) return;
+    fields_.fileFormat = format;
+    fields_.fileName = ReplaceExtension(fields_.fileName, row->extension);
 }
 
 std::vector<std::pair<std::string, std::string>> DownloadFileDialogModel::BrowseFilters() const {
-    const FormatRow* row = RowOf(m_fields.fileFormat);
+    const FormatRow* row = RowOf(fields_.fileFormat);
     return row ? Filters(row->filters) : std::vector<std::pair<std::string, std::string>>{};
 }
 
-std::string DownloadFileDialogModel::BrowseFolder() const { return StartFolderOf(m_fields.fileName); }
+std::string DownloadFileDialogModel::BrowseFolder() const { return StartFolderOf(fields_.fileName); }
 
 std::optional<DialogRefusal> DownloadFileDialogModel::Check() const {
-    if (!IsHexText(m_fields.padValueText)) return DialogRefusal{res::LoadString(res::IDS_VALUE_NOT_VALID), memdlg::kValue};
-    const FormatRow* row = RowOf(m_fields.fileFormat);
-    const std::string extension = ExtensionOf(m_fields.fileName);
+    if (!IsHexText(fields_.padValueText)) return DialogRefusal{res::LoadString(res::IDS_VALUE_NOT_VALID), memdlg::kValue};
+    const FormatRow* row = RowOf(fields_.fileFormat);
+    const std::string extension = ExtensionOf(fields_.fileName);
     const bool suits = row != nullptr && std::any_of(row->accepted.begin(), row->accepted.end(), [&](const char* e) {
                            return platform::EqualNoCase(extension, e);
                        });
@@ -208,47 +208,47 @@ std::optional<DialogRefusal> DownloadFileDialogModel::Check() const {
 
 void UploadDialogModel::SetRequest(const UploadRecord& record, uint32_t lower, uint32_t upperEnd,
                                    const std::string& defaultExtension) {
-    m_hex = record.hexFormat;
-    m_fileName = record.fileName;
-    m_whole = record.wholeRange;
-    m_lower = lower;
-    m_upper = upperEnd - 1;
-    m_extension = defaultExtension;
-    m_start = HexText(m_whole ? m_lower : record.start);
-    m_end = HexText(m_whole ? m_upper : record.end);
+    hex_ = record.hexFormat;
+    fileName_ = record.fileName;
+    whole_ = record.wholeRange;
+    lower_ = lower;
+    upper_ = upperEnd - 1;
+    extension_ = defaultExtension;
+    start_ = HexText(whole_ ? lower_ : record.start);
+    end_ = HexText(whole_ ? upper_ : record.end);
 }
 
 void UploadDialogModel::ChooseAll(bool all) {
-    m_whole = all;
+    whole_ = all;
     if (all) {
-        m_start = HexText(m_lower);
-        m_end = HexText(m_upper);
+        start_ = HexText(lower_);
+        end_ = HexText(upper_);
     }
 }
 
 void UploadDialogModel::ChooseHex(bool hex) {
-    m_hex = hex;
-    m_fileName = ReplaceExtension(m_fileName, hex ? m_extension : ".bin");
+    hex_ = hex;
+    fileName_ = ReplaceExtension(fileName_, hex ? extension_ : ".bin");
 }
 
 std::vector<std::pair<std::string, std::string>> UploadDialogModel::BrowseFilters() const {
-    if (!m_hex) return Filters({{res::IDS_BINARY_BIN_FILES, "*.bin"}});
-    if (platform::EqualNoCase(m_extension, ".ihx")) return Filters({{res::IDS_HEX_IHX_FILES, "*.ihx"}});
+    if (!hex_) return Filters({{res::IDS_BINARY_BIN_FILES, "*.bin"}});
+    if (platform::EqualNoCase(extension_, ".ihx")) return Filters({{res::IDS_HEX_IHX_FILES, "*.ihx"}});
     return Filters({{res::IDS_HEX_FILES, "*.hex"}});
 }
 
-std::string UploadDialogModel::BrowseFolder() const { return StartFolderOf(m_fileName); }
+std::string UploadDialogModel::BrowseFolder() const { return StartFolderOf(fileName_); }
 
 std::optional<DialogRefusal> UploadDialogModel::Check() const {
-    return CheckRange(UpperText(m_start), UpperText(m_end), m_lower, m_upper, true);
+    return CheckRange(UpperText(start_), UpperText(end_), lower_, upper_, true);
 }
 
 void UploadDialogModel::GetRequest(UploadRecord& record) const {
-    record.hexFormat = m_hex;
-    record.fileName = m_fileName;
-    record.start = HexValue(m_start);
-    record.end = HexValue(m_end);
-    record.wholeRange = m_whole;
+    record.hexFormat = hex_;
+    record.fileName = fileName_;
+    record.start = HexValue(start_);
+    record.end = HexValue(end_);
+    record.wholeRange = whole_;
 }
 
 }  // namespace nwb

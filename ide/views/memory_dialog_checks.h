@@ -51,11 +51,11 @@ class FillMemoryDialogModel {
 public:
     // The record with the window's bounds (inclusive) and its value digits.
     void SetRequest(const FillRecord& record, uint32_t lower, uint32_t upper, int valueDigits);
-    FillRecord& Fields() { return m_fields; }
-    const FillRecord& Fields() const { return m_fields; }
-    uint32_t Lower() const { return m_lower; }
-    uint32_t Upper() const { return m_upper; }
-    int ValueDigits() const { return m_digits; }
+    FillRecord& Fields() { return fields_; }
+    const FillRecord& Fields() const { return fields_; }
+    uint32_t Lower() const { return lower_; }
+    uint32_t Upper() const { return upper_; }
+    int ValueDigits() const { return digits_; }
     // "All": the bounds shown; "Selection": the fields stay.
     void ChooseAll(bool all);
     // A value button (kFillValueFF .. kFillValueOther): the preset text unless Other.
@@ -63,21 +63,21 @@ public:
     // OK: none when the record may be taken.
     std::optional<DialogRefusal> Check() const;
     // The record after OK.
-    void GetRequest(FillRecord& record) const { record = m_fields; }
+    void GetRequest(FillRecord& record) const { record = fields_; }
 
 private:
-    FillRecord m_fields;
-    uint32_t m_lower = 0, m_upper = 0;
-    int m_digits = 2;
+    FillRecord fields_;
+    uint32_t lower_ = 0, upper_ = 0;
+    int digits_ = 2;
 };
 
 class DownloadFileDialogModel {
 public:
     void SetRequest(const DownloadRecord& record, int padDigits, bool codeMemory);
-    DownloadRecord& Fields() { return m_fields; }
-    const DownloadRecord& Fields() const { return m_fields; }
-    int PadDigits() const { return m_digits; }
-    bool CoffAllowed() const { return m_codeMemory; }
+    DownloadRecord& Fields() { return fields_; }
+    const DownloadRecord& Fields() const { return fields_; }
+    int PadDigits() const { return digits_; }
+    bool CoffAllowed() const { return codeMemory_; }
     void ChoosePad(int choice);
     // A format button: the file name's extension follows (when it has a name part).
     void ChooseFormat(int format);
@@ -85,25 +85,25 @@ public:
     std::vector<std::pair<std::string, std::string>> BrowseFilters() const;
     std::string BrowseFolder() const;
     std::optional<DialogRefusal> Check() const;
-    void GetRequest(DownloadRecord& record) const { record = m_fields; }
+    void GetRequest(DownloadRecord& record) const { record = fields_; }
 
 private:
-    DownloadRecord m_fields;
-    int m_digits = 2;
-    bool m_codeMemory = false;
+    DownloadRecord fields_;
+    int digits_ = 2;
+    bool codeMemory_ = false;
 };
 
 class UploadDialogModel {
 public:
     // The range's bounds, the upper one exclusive; the default extension is ".ihx" or ".hex".
     void SetRequest(const UploadRecord& record, uint32_t lower, uint32_t upperEnd, const std::string& defaultExtension);
-    std::string& FileName() { return m_fileName; }
-    std::string& StartText() { return m_start; }
-    std::string& EndText() { return m_end; }
-    bool HexFormat() const { return m_hex; }
-    bool WholeRange() const { return m_whole; }
-    uint32_t Lower() const { return m_lower; }
-    uint32_t Upper() const { return m_upper; }
+    std::string& FileName() { return fileName_; }
+    std::string& StartText() { return start_; }
+    std::string& EndText() { return end_; }
+    bool HexFormat() const { return hex_; }
+    bool WholeRange() const { return whole_; }
+    uint32_t Lower() const { return lower_; }
+    uint32_t Upper() const { return upper_; }
     void ChooseAll(bool all);
     void ChooseHex(bool hex);
     std::vector<std::pair<std::string, std::string>> BrowseFilters() const;
@@ -113,9 +113,9 @@ public:
     void GetRequest(UploadRecord& record) const;
 
 private:
-    std::string m_fileName, m_start = "00", m_end = "00", m_extension = ".hex";
-    bool m_hex = true, m_whole = true;
-    uint32_t m_lower = 0, m_upper = 0;
+    std::string fileName_, start_ = "00", end_ = "00", extension_ = ".hex";
+    bool hex_ = true, whole_ = true;
+    uint32_t lower_ = 0, upper_ = 0;
 };
 
 // The extension of a path replaced, when the path has a name part.

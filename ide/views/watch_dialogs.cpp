@@ -21,18 +21,18 @@ std::string Converted(const std::string& text, bool toDecimal) {
 }  // namespace
 
 WatchAddModel::WatchAddModel(const std::vector<std::string>& symbols, const std::vector<std::string>& watchList)
-    : m_symbols(symbols) {
-    std::stable_sort(m_symbols.begin(), m_symbols.end(), LessNoCase);
+    : symbols_(symbols) {
+    std::stable_sort(symbols_.begin(), symbols_.end(), LessNoCase);
     for (const std::string& name : watchList) Insert(name);
 }
 
 void WatchAddModel::Insert(const std::string& name) {
-    m_watch.insert(std::upper_bound(m_watch.begin(), m_watch.end(), name, LessNoCase), name);
+    watch_.insert(std::upper_bound(watch_.begin(), watch_.end(), name, LessNoCase), name);
 }
 
 bool WatchAddModel::IsListed(const std::string& name) const {
     const std::string lower = Lower(name);
-    for (const std::string& entry : m_watch)
+    for (const std::string& entry : watch_)
         if (Lower(entry).compare(0, lower.size(), lower) == 0) return entry == name;
     return false;
 }
@@ -42,43 +42,43 @@ void WatchAddModel::AddSymbol(const std::string& name) {
 }
 
 void WatchAddModel::AddAll() {
-    for (const std::string& name : m_symbols) AddSymbol(name);
+    for (const std::string& name : symbols_) AddSymbol(name);
 }
 
 std::optional<size_t> WatchAddModel::Remove(std::optional<size_t> selected) {
-    if (!selected || *selected >= m_watch.size()) return std::nullopt;
-    m_watch.erase(m_watch.begin() + static_cast<std::ptrdiff_t>(*selected));
-    if (*selected < m_watch.size()) return selected;
+    if (!selected || *selected >= watch_.size()) return std::nullopt;
+    watch_.erase(watch_.begin() + static_cast<std::ptrdiff_t>(*selected));
+    if (*selected < watch_.size()) return selected;
     return std::nullopt;
 }
 
-std::vector<std::string> WatchAddModel::Result() const { return {m_watch.rbegin(), m_watch.rend()}; }
+std::vector<std::string> WatchAddModel::Result() const { return {watch_.rbegin(), watch_.rend()}; }
 
 WatchEditModel::WatchEditModel(WatchVariableList& owner, std::vector<std::string> symbols, const std::string& symbol,
                                const std::string& value, bool editable, bool decimal)
-    : m_owner(owner), m_symbols(std::move(symbols)), m_symbol(symbol), m_value(value), m_editable(editable),
-      m_decimal(decimal) {
-    std::stable_sort(m_symbols.begin(), m_symbols.end(), LessNoCase);
+    : owner_(owner), symbols_(std::move(symbols)), symbol_(symbol), value_(value), editable_(editable),
+      decimal_(decimal) {
+    std::stable_sort(symbols_.begin(), symbols_.end(), LessNoCase);
 }
 
 void WatchEditModel::SetRadix(bool decimal) {
-    if (decimal == m_decimal) return;
-    m_decimal = decimal;
-    m_value = Converted(m_value, decimal);
+    if (decimal == decimal_) return;
+    decimal_ = decimal;
+    value_ = Converted(value_, decimal);
 }
 
 void WatchEditModel::ChooseSymbol(const std::string& symbol) {
-    m_symbol = symbol;
-    const WatchLookup found = m_owner.LookupRow(symbol);
-    m_value = found.decimal != m_decimal ? Converted(found.value, m_decimal) : found.value;
-    m_editable = found.editable;
+    symbol_ = symbol;
+    const WatchLookup found = owner_.LookupRow(symbol);
+    value_ = found.decimal != decimal_ ? Converted(found.value, decimal_) : found.value;
+    editable_ = found.editable;
 }
 
 bool WatchEditModel::Apply() {
-    std::string text = m_value;
+    std::string text = value_;
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (!IsWholeNumber(text, m_decimal)) return false;
-    return m_owner.WriteValue(m_symbol, text, m_decimal);
+    if (!IsWholeNumber(text, decimal_)) return false;
+    return owner_.WriteValue(symbol_, text, decimal_);
 }
 
 }  // namespace nwb

@@ -16,21 +16,21 @@ class WatchAddModel {
 public:
     WatchAddModel(const std::vector<std::string>& symbols, const std::vector<std::string>& watchList);
 
-    const std::vector<std::string>& Symbols() const { return m_symbols; }
-    const std::vector<std::string>& WatchList() const { return m_watch; }
+    const std::vector<std::string>& Symbols() const { return symbols_; }
+    const std::vector<std::string>& WatchList() const { return watch_; }
     bool IsListed(const std::string& name) const;
     // "<<": the chosen symbol added unless listed.
     void AddSymbol(const std::string& name);
     void AddAll();
     // "Remove": the entry at the index; the selection after it (none past the end).
     std::optional<size_t> Remove(std::optional<size_t> selected);
-    void RemoveAll() { m_watch.clear(); }
+    void RemoveAll() { watch_.clear(); }
     // OK: the entries, last first.
     std::vector<std::string> Result() const;
 
 private:
     void Insert(const std::string& name);
-    std::vector<std::string> m_symbols, m_watch;
+    std::vector<std::string> symbols_, watch_;
 };
 
 // "Edit Symbol": the value of one symbol typed in decimal or hexadecimal and written through the
@@ -40,13 +40,13 @@ public:
     WatchEditModel(WatchVariableList& owner, std::vector<std::string> symbols, const std::string& symbol,
                    const std::string& value, bool editable, bool decimal);
 
-    const std::vector<std::string>& Symbols() const { return m_symbols; }
-    const std::string& Symbol() const { return m_symbol; }
-    const std::string& Value() const { return m_value; }
-    bool IsEditable() const { return m_editable; }
-    bool IsDecimal() const { return m_decimal; }
+    const std::vector<std::string>& Symbols() const { return symbols_; }
+    const std::string& Symbol() const { return symbol_; }
+    const std::string& Value() const { return value_; }
+    bool IsEditable() const { return editable_; }
+    bool IsDecimal() const { return decimal_; }
 
-    void SetValue(const std::string& text) { m_value = text; }
+    void SetValue(const std::string& text) { value_ = text; }
     // "Dec" / "Hex": the radix, converting the text unless it holds "." or "?".
     void SetRadix(bool decimal);
     // Another symbol chosen: its value in the dialog's radix.
@@ -55,11 +55,11 @@ public:
     bool Apply();
 
 private:
-    WatchVariableList& m_owner;
-    std::vector<std::string> m_symbols;
-    std::string m_symbol, m_value;
-    bool m_editable = false;
-    bool m_decimal = true;
+    WatchVariableList& owner_;
+    std::vector<std::string> symbols_;
+    std::string symbol_, value_;
+    bool editable_ = false;
+    bool decimal_ = true;
 };
 
 }  // namespace nwb

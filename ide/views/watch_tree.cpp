@@ -29,19 +29,19 @@ void CWatchList::AddExpressions(const std::vector<std::string>& texts) {
     for (const std::string& text : texts) {
         auto row = std::make_unique<WatchRow>();
         row->name = text;
-        m_rows.push_back(std::move(row));
+        rows_.push_back(std::move(row));
     }
 }
 
 std::vector<std::string> CWatchList::GetExpressions() const {
     std::vector<std::string> out;
-    for (const auto& row : m_rows) out.push_back(row->name);
+    for (const auto& row : rows_) out.push_back(row->name);
     return out;
 }
 
 std::string CWatchList::ValueTextOf(const ExprValue& value, const std::string& name) const {
     if (value.kind == kValueMessage) return SymbolNotFoundText(name);
-    return FormatValue(value.kind, value.value[0], value.value[1], m_display.hex);
+    return FormatValue(value.kind, value.value[0], value.value[1], display_.hex);
 }
 
 void CWatchList::FillRow(WatchRow& row, const ExprValue& value, bool topLevel) {
@@ -78,7 +78,7 @@ bool CWatchList::UpdateRow(WatchRow& row, const ExprValue& value, bool topLevel)
     if (value.kind == kValueMessage) row.children.clear();
     if (row.HasChildren()) return false;
     const std::string text = ValueTextOf(value, value.text);
-    if (!m_display.noChangeTracking) row.changed = text != row.value;
+    if (!display_.noChangeTracking) row.changed = text != row.value;
     row.value = text;
     return true;
 }
@@ -86,14 +86,14 @@ bool CWatchList::UpdateRow(WatchRow& row, const ExprValue& value, bool topLevel)
 void CWatchList::InsertExpression(const std::string& text, size_t at) {
     auto row = std::make_unique<WatchRow>();
     row->name = text;
-    if (auto value = m_eval.EvaluateExpression(text)) FillRow(*row, *value, true);
-    m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(std::min(at, m_rows.size())), std::move(row));
+    if (auto value = eval_.EvaluateExpression(text)) FillRow(*row, *value, true);
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(std::min(at, rows_.size())), std::move(row));
 }
 
 void CWatchList::UpdateValues() {
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        WatchRow& row = *m_rows[i];
-        auto value = m_eval.EvaluateExpression(row.name);
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        WatchRow& row = *rows_[i];
+        auto value = eval_.EvaluateExpression(row.name);
         if (!value) continue;
         // A row whose value has no rows of it yet (added by name) takes its shape now.
         const bool fresh = row.value.empty() && !row.HasChildren() && row.address.empty();
@@ -104,41 +104,41 @@ void CWatchList::UpdateValues() {
         if (!UpdateRow(row, *value, true)) {
             // The value changed shape: a fresh row takes the old one's place.
             const std::string name = row.name;
-            m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(i));
+            rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
             InsertExpression(name, i);
         }
     }
 }
 
 std::optional<size_t> CWatchList::Add() {
-    if (m_offline) return std::nullopt;
-    m_rows.push_back(std::make_unique<WatchRow>());
-    return m_rows.size() - 1;
+    if (offline_) return std::nullopt;
+    rows_.push_back(std::make_unique<WatchRow>());
+    return rows_.size() - 1;
 }
 
 size_t CWatchList::IndexOf(const WatchRow* row) const {
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].get() == row) return i;
-    return m_rows.size();
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].get() == row) return i;
+    return rows_.size();
 }
 
 bool CWatchList::Remove(const WatchRow* row) {
     const size_t i = IndexOf(row);
-    if (i == m_rows.size()) return false;
-    m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i == rows_.size()) return false;
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
     return true;
 }
 
 bool CWatchList::EndNameEdit(WatchRow* row, const std::optional<std::string>& text) {
     const size_t i = IndexOf(row);
-    if (i == m_rows.size()) return false;
+    if (i == rows_.size()) return false;
     if (!text || text->empty()) {
-        m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(i));
+        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
         return false;
     }
     if (*text == row->name) return false;
     InsertExpression(*text, i + 1);
-    m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(i));
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
     return true;
 }
 
@@ -151,9 +151,9 @@ std::string CWatchList::PathOf(const WatchRow* row) {
 bool CWatchList::EndValueEdit(WatchRow* row, const std::string& text) {
     if (!CanEditValue(row) || text == row->value) return false;
     const std::string path = PathOf(row);
-    if (!m_eval.AssignExpression(path, text, m_display.hex)) return false;
-    m_eval.RefreshAfterValueEdit();
-    auto value = m_eval.EvaluateExpression(path);
+    if (!eval_.AssignExpression(path, text, display_.hex)) return false;
+    eval_.RefreshAfterValueEdit();
+    auto value = eval_.EvaluateExpression(path);
     if (!value) return false;
     const std::string shown = ValueTextOf(*value, row->name);
     if (shown.empty()) return false;
@@ -167,8 +167,8 @@ std::optional<size_t> CWatchList::AddDropped(const std::string& text) {
         if (line.empty()) continue;
         auto row = std::make_unique<WatchRow>();
         row->name = line;
-        m_rows.push_back(std::move(row));
-        if (!first) first = m_rows.size() - 1;
+        rows_.push_back(std::move(row));
+        if (!first) first = rows_.size() - 1;
     }
     if (first) UpdateValues();
     return first;

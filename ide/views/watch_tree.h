@@ -41,13 +41,13 @@ struct WatchRow {
 
 class CWatchList {
 public:
-    CWatchList(WatchEvaluator& evaluator, WatchDisplay& display) : m_eval(evaluator), m_display(display) {}
+    CWatchList(WatchEvaluator& evaluator, WatchDisplay& display) : eval_(evaluator), display_(display) {}
 
-    const std::vector<std::unique_ptr<WatchRow>>& Rows() const { return m_rows; }
-    WatchRow* Row(size_t index) { return index < m_rows.size() ? m_rows[index].get() : nullptr; }
+    const std::vector<std::unique_ptr<WatchRow>>& Rows() const { return rows_; }
+    WatchRow* Row(size_t index) { return index < rows_.size() ? rows_[index].get() : nullptr; }
 
-    void SetOffline(bool offline) { m_offline = offline; }
-    bool IsOffline() const { return m_offline; }
+    void SetOffline(bool offline) { offline_ = offline; }
+    bool IsOffline() const { return offline_; }
 
     // Rows named by the texts, with no value yet.
     void AddExpressions(const std::vector<std::string>& texts);
@@ -59,14 +59,14 @@ public:
     std::optional<size_t> Add();
     // "&Remove": only a top-level row.
     bool Remove(const WatchRow* row);
-    void RemoveAll() { m_rows.clear(); }
+    void RemoveAll() { rows_.clear(); }
 
     // Name editing: refused for a member row; the end replaces or removes the row. Answers
     // whether the edit is accepted.
-    bool CanEditName(const WatchRow* row) const { return !m_offline && row && !row->parent; }
+    bool CanEditName(const WatchRow* row) const { return !offline_ && row && !row->parent; }
     bool EndNameEdit(WatchRow* row, const std::optional<std::string>& text);
     // Value editing: refused for a row with members; the end assigns through the target.
-    bool CanEditValue(const WatchRow* row) const { return !m_offline && row && !row->HasChildren(); }
+    bool CanEditValue(const WatchRow* row) const { return !offline_ && row && !row->HasChildren(); }
     bool EndValueEdit(WatchRow* row, const std::string& text);
 
     // A drop: a row per non-empty line at the end, then the list updated; the first row added.
@@ -84,10 +84,10 @@ private:
     void FillRow(WatchRow& row, const ExprValue& value, bool topLevel);
     std::string ValueTextOf(const ExprValue& value, const std::string& name) const;
 
-    WatchEvaluator& m_eval;
-    WatchDisplay& m_display;
-    bool m_offline = false;
-    std::vector<std::unique_ptr<WatchRow>> m_rows;
+    WatchEvaluator& eval_;
+    WatchDisplay& display_;
+    bool offline_ = false;
+    std::vector<std::unique_ptr<WatchRow>> rows_;
 };
 
 }  // namespace nwb

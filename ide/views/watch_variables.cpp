@@ -19,60 +19,60 @@ bool SameNoCase(const std::string& a, const char* b) {
 void WatchVariableList::Fill(WatchVariableRow& row) {
     WATCHVARIABLE v;
     v.symbol = row.symbol;
-    if (row.symbol.empty() || !m_source.ReadWatchVariable(&v)) {
+    if (row.symbol.empty() || !source_.ReadWatchVariable(&v)) {
         row.texts = UnknownWatchRow();
         return;
     }
-    row.texts = WatchRowOf(v.typeByte, v.value, static_cast<uint32_t>(v.address), v.sectionName, m_hex, m_offline);
+    row.texts = WatchRowOf(v.typeByte, v.value, static_cast<uint32_t>(v.address), v.sectionName, hex_, offline_);
 }
 
 int WatchVariableList::RefreshValues() {
-    for (WatchVariableRow& row : m_rows) Fill(row);
-    return static_cast<int>(m_rows.size());
+    for (WatchVariableRow& row : rows_) Fill(row);
+    return static_cast<int>(rows_.size());
 }
 
 std::vector<std::string> WatchVariableList::GetSymbolNames() const {
     std::vector<std::string> out;
-    for (const WatchVariableRow& row : m_rows) out.push_back(row.symbol);
+    for (const WatchVariableRow& row : rows_) out.push_back(row.symbol);
     return out;
 }
 
 void WatchVariableList::SetSymbolNames(const std::vector<std::string>& names) {
-    m_rows.clear();
+    rows_.clear();
     for (const std::string& name : names) {
         WatchVariableRow row{name, {}};
         Fill(row);
-        m_rows.insert(m_rows.begin(), std::move(row));
+        rows_.insert(rows_.begin(), std::move(row));
     }
 }
 
 size_t WatchVariableList::Add() {
-    m_rows.push_back({});
-    m_rows.back().texts = UnknownWatchRow();
-    return m_rows.size() - 1;
+    rows_.push_back({});
+    rows_.back().texts = UnknownWatchRow();
+    return rows_.size() - 1;
 }
 
 void WatchVariableList::EndAdd(size_t row, const std::string& name) {
-    if (row >= m_rows.size()) return;
-    m_rows[row].symbol = name;
-    Fill(m_rows[row]);
+    if (row >= rows_.size()) return;
+    rows_[row].symbol = name;
+    Fill(rows_[row]);
 }
 
 void WatchVariableList::Remove(size_t row) {
-    if (row < m_rows.size()) m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(row));
+    if (row < rows_.size()) rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(row));
 }
 
 void WatchVariableList::ToggleHex() {
-    for (WatchVariableRow& row : m_rows) {
+    for (WatchVariableRow& row : rows_) {
         if (!ConvertsOnRadixSwitch(row.texts.type, row.texts.value)) continue;
-        row.texts.value = m_hex ? HexToDecimalText(row.texts.value) : DecimalToHexText(row.texts.value);
+        row.texts.value = hex_ ? HexToDecimalText(row.texts.value) : DecimalToHexText(row.texts.value);
     }
-    m_hex = !m_hex;
+    hex_ = !hex_;
 }
 
 bool WatchVariableList::EditCode(size_t row) {
-    if (row >= m_rows.size() || !SameNoCase(m_rows[row].texts.type, "LABEL")) return false;
-    m_source.ShowSourceOfAddress(std::strtoll(m_rows[row].texts.address.c_str(), nullptr, 16));
+    if (row >= rows_.size() || !SameNoCase(rows_[row].texts.type, "LABEL")) return false;
+    source_.ShowSourceOfAddress(std::strtoll(rows_[row].texts.address.c_str(), nullptr, 16));
     return true;
 }
 
@@ -82,8 +82,8 @@ bool WatchVariableList::IsEditable(const WatchRowTexts& texts) {
 
 WatchLookup WatchVariableList::LookupRow(const std::string& symbol) const {
     WatchLookup out;
-    out.decimal = !m_hex;
-    for (const WatchVariableRow& row : m_rows) {
+    out.decimal = !hex_;
+    for (const WatchVariableRow& row : rows_) {
         if (row.symbol != symbol) continue;
         out.found = true;
         out.value = row.texts.value;
@@ -95,7 +95,7 @@ WatchLookup WatchVariableList::LookupRow(const std::string& symbol) const {
 
 bool WatchVariableList::WriteValue(const std::string& symbol, const std::string& text, bool decimal) {
     bool written = false;
-    for (WatchVariableRow& row : m_rows) {
+    for (WatchVariableRow& row : rows_) {
         if (row.symbol != symbol) continue;
         const int kind = WatchKindOfText(row.texts.type);
         const auto bytes = PackWatchValue(kind, text, decimal);
@@ -106,8 +106,8 @@ bool WatchVariableList::WriteValue(const std::string& symbol, const std::string&
         v.address = static_cast<int>(std::strtoll(row.texts.address.c_str(), nullptr, 16));
         v.sectionName = row.texts.section;
         std::copy(bytes->begin(), bytes->end(), v.value);
-        row.texts = WatchRowOf(kind, v.value, static_cast<uint32_t>(v.address), v.sectionName, m_hex, m_offline);
-        m_source.WriteWatchVariable(v);
+        row.texts = WatchRowOf(kind, v.value, static_cast<uint32_t>(v.address), v.sectionName, hex_, offline_);
+        source_.WriteWatchVariable(v);
         written = true;
     }
     return written;
@@ -115,11 +115,11 @@ bool WatchVariableList::WriteValue(const std::string& symbol, const std::string&
 
 WatchMenuState WatchVariableList::MenuState(std::optional<size_t> current) const {
     WatchMenuState s;
-    s.hexChecked = m_hex;
-    s.editValueEnabled = !m_offline;
-    if (current && *current < m_rows.size()) {
+    s.hexChecked = hex_;
+    s.editValueEnabled = !offline_;
+    if (current && *current < rows_.size()) {
         s.removeEnabled = true;
-        s.editCodeEnabled = SameNoCase(m_rows[*current].texts.type, "LABEL");
+        s.editCodeEnabled = SameNoCase(rows_[*current].texts.type, "LABEL");
     }
     return s;
 }

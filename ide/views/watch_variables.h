@@ -48,12 +48,12 @@ struct WatchMenuState {
 
 class WatchVariableList {
 public:
-    explicit WatchVariableList(WatchVariableSource& source) : m_source(source) {}
+    explicit WatchVariableList(WatchVariableSource& source) : source_(source) {}
 
-    const std::vector<WatchVariableRow>& Rows() const { return m_rows; }
-    bool IsHex() const { return m_hex; }
-    void SetOffline(bool offline) { m_offline = offline; }
-    bool IsOffline() const { return m_offline; }
+    const std::vector<WatchVariableRow>& Rows() const { return rows_; }
+    bool IsHex() const { return hex_; }
+    void SetOffline(bool offline) { offline_ = offline; }
+    bool IsOffline() const { return offline_; }
 
     // Every row read again; the number of rows.
     int RefreshValues();
@@ -65,7 +65,7 @@ public:
     size_t Add();
     void EndAdd(size_t row, const std::string& name);
     void Remove(size_t row);
-    void RemoveAll() { m_rows.clear(); }
+    void RemoveAll() { rows_.clear(); }
     // "He&xadecimal".
     void ToggleHex();
     // "Edit &code": the source of a LABEL row's address; false for any other row.
@@ -81,10 +81,10 @@ public:
 private:
     void Fill(WatchVariableRow& row);
 
-    WatchVariableSource& m_source;
-    std::vector<WatchVariableRow> m_rows;
-    bool m_hex = false;
-    bool m_offline = false;
+    WatchVariableSource& source_;
+    std::vector<WatchVariableRow> rows_;
+    bool hex_ = false;
+    bool offline_ = false;
 };
 
 }  // namespace nwb

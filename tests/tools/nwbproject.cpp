@@ -26,7 +26,7 @@ constexpr const char* kProductVersion = "1.0";
 
 class ConsoleUi : public nwb::NullUiServices {
 public:
-    explicit ConsoleUi(bool yes) : m_yes(yes) {}
+    explicit ConsoleUi(bool yes) : yes_(yes) {}
     nwb::MsgAnswer MessageBox(const std::string& text, nwb::MsgIcon, nwb::MsgButtons buttons) override {
         std::fprintf(stderr, "%s\n", text.c_str());
         switch (buttons) {
@@ -34,13 +34,13 @@ public:
             case nwb::MsgButtons::OkCancel:
                 return nwb::MsgAnswer::Ok;
             default:
-                return m_yes ? nwb::MsgAnswer::Yes : nwb::MsgAnswer::No;
+                return yes_ ? nwb::MsgAnswer::Yes : nwb::MsgAnswer::No;
         }
     }
     void ShowFileReadError(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
 
 private:
-    bool m_yes;
+    bool yes_;
 };
 
 class FirstItem : public nwb::ComboBox {

@@ -126,24 +126,24 @@ bool WriteBinaryUpload(std::ostream& out, uint32_t start, uint32_t end, bool wor
 }
 
 bool MemoryTransfer::WordMode() {
-    targetconn::NrCommonComm* comm = m_host.Connection();
+    targetconn::NrCommonComm* comm = host_.Connection();
     return comm != nullptr && comm->Config().GetEmulatorAddressMode() == kWordAddressMode;
 }
 
 void MemoryTransfer::DownloadFileToMemory(const MemoryDownloadRequest& request) {
-    UiServices& ui = m_host.Ui();
+    UiServices& ui = host_.Ui();
     const auto fail = [&ui] {
         ui.MessageBox(res::LoadString(res::IDS_ERR_DOWNLOAD_APPLICATION), MsgIcon::Error, MsgButtons::Ok);
     };
-    targetconn::NrCommonComm* comm = m_host.Connection();
+    targetconn::NrCommonComm* comm = host_.Connection();
     // The request carries the path zero-terminated in a fixed field: a longer one cannot go.
     if (comm == nullptr || request.path.size() >= targetconn::kDownloadPathSize) return fail();
     if (request.form == kFileFormCoff) {
-        m_download.SetDownloadPadOptions(request.padMode, request.padValue);
-        if (m_download.DownloadFile(request.path, kDownloadKindCoff) == 0) return fail();
-        m_host.ReloadMemoryWindows();
+        download_.SetDownloadPadOptions(request.padMode, request.padValue);
+        if (download_.DownloadFile(request.path, kDownloadKindCoff) == 0) return fail();
+        host_.ReloadMemoryWindows();
         try {
-            if (request.writeCode == targetconn::code::kWriteCode) m_download.SetStartAddress();
+            if (request.writeCode == targetconn::code::kWriteCode) download_.SetStartAddress();
         } catch (const NrErrorHandling& error) {
             ui.MessageBox(error.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
         }
@@ -156,7 +156,7 @@ void MemoryTransfer::DownloadFileToMemory(const MemoryDownloadRequest& request) 
     block.path = request.path;
     block.unitKind = request.unitKind;
     block.writeCode = static_cast<uint32_t>(request.writeCode);
-    block.memoryClass = MemoryClassCode(request.writeCode, comm->Config().GetEmulatorType(), m_host.Chip().ProgLength);
+    block.memoryClass = MemoryClassCode(request.writeCode, comm->Config().GetEmulatorType(), host_.Chip().ProgLength);
     block.addressGiven = request.addressText.empty() ? 0 : 1;
     std::vector<uint8_t> bytes = targetconn::PackDownloadRequest(block);
     comm->SetTaskStatus(0);
@@ -169,17 +169,17 @@ void MemoryTransfer::DownloadFileToMemory(const MemoryDownloadRequest& request) 
     std::unique_ptr<ProgressDialog> dialog = ui.CreateProgressDialog(res::LoadString(res::IDS_DOWNLOAD_CAPTION));
     dialog->SetRange(0, kPercent);
     dialog->SetStatus(res::LoadString(res::IDS_DOWNLOADING) + " " + request.path + "...");
-    if (!m_download.TrackDownloadProgress(*dialog)) return;
+    if (!download_.TrackDownloadProgress(*dialog)) return;
     char text[128];
     std::snprintf(text, sizeof text, "File Downloaded.\nChecksum:   0x%.4XH, Byte Count:   %.4d\n", comm->GetChecksum(),
                   static_cast<int>(static_cast<uint16_t>(comm->GetByteCount())));
-    m_host.OutputDebug(text);
+    host_.OutputDebug(text);
     dialog.reset();
-    m_host.ReloadMemoryWindows();
+    host_.ReloadMemoryWindows();
     if (comm->GetCommStatus(0) == 0) return fail();
     if (request.writeCode != targetconn::code::kWriteCode) return;
     try {
-        m_download.SetStartAddress();
+        download_.SetStartAddress();
     } catch (const NrErrorHandling& error) {
         ui.MessageBox(error.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
     }
@@ -206,15 +206,15 @@ void Upload(TransferHost& host, const UploadRequest& request, bool wordMode, std
 }  // namespace
 
 void MemoryTransfer::UploadToHexFile(const UploadRequest& request) {
-    Upload(m_host, request, WordMode(), std::ios::openmode{}, WriteHexUpload);
+    Upload(host_, request, WordMode(), std::ios::openmode{}, WriteHexUpload);
 }
 
 void MemoryTransfer::UploadToBinaryFile(const UploadRequest& request) {
-    Upload(m_host, request, WordMode(), std::ios::binary, WriteBinaryUpload);
+    Upload(host_, request, WordMode(), std::ios::binary, WriteBinaryUpload);
 }
 
 bool MemoryTransfer::FillTargetMemory(uint16_t value, uint32_t start, uint32_t end, int writeCode) {
-    targetconn::NrCommonComm* comm = m_host.Connection();
+    targetconn::NrCommonComm* comm = host_.Connection();
     // A start above the end would make the count wrap to all of memory: nothing is written.
     if (comm == nullptr || start > end) return false;
     targetconn::FILLMEM fill;
@@ -223,14 +223,14 @@ bool MemoryTransfer::FillTargetMemory(uint16_t value, uint32_t start, uint32_t e
     fill.value = value;
     fill.writeCode = static_cast<uint32_t>(writeCode);
     comm->SetFillMemoryParams(&fill);
-    std::unique_ptr<ProgressDialog> dialog = m_host.Ui().CreateProgressDialog(res::LoadString(res::IDS_FILL_MEMORY_CAPTION));
+    std::unique_ptr<ProgressDialog> dialog = host_.Ui().CreateProgressDialog(res::LoadString(res::IDS_FILL_MEMORY_CAPTION));
     dialog->SetRange(0, kPercent);
     dialog->SetStatus("Filling Memory...");
     comm->SetTaskStatus(0);
     comm->SetProgressSize(0);
     comm->SetProgressStatus(0);
     if (comm->SendCommand(targetconn::code::kFillMemory) == 0) return false;
-    if (!m_download.TrackDownloadProgress(*dialog)) return false;
+    if (!download_.TrackDownloadProgress(*dialog)) return false;
     dialog.reset();
     // A fill the link could not complete is no success.
     if (comm->GetCommStatus(0) == 0) return false;

@@ -56,7 +56,7 @@ class ProgramDownload;
 
 class MemoryTransfer {
 public:
-    MemoryTransfer(TransferHost& host, ProgramDownload& download) : m_host(host), m_download(download) {}
+    MemoryTransfer(TransferHost& host, ProgramDownload& download) : host_(host), download_(download) {}
 
     // A file into a memory space. A path that does not fit the request (1040 bytes or more) is
     // refused with string 40 before anything is sent.
@@ -69,8 +69,8 @@ public:
 
 private:
     bool WordMode();
-    TransferHost& m_host;
-    ProgramDownload& m_download;
+    TransferHost& host_;
+    ProgramDownload& download_;
 };
 
 }  // namespace nwb

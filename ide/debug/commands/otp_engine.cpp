@@ -240,25 +240,25 @@ targetconn::MEMSTR SerialNumberRecord(int emulatorType, int size, uint32_t addre
     return record;
 }
 
-OtpEngine::OtpEngine(TransferHost& host) : m_host(host) {}
+OtpEngine::OtpEngine(TransferHost& host) : host_(host) {}
 
 OtpEngine::~OtpEngine() {
-    if (m_workerRunning) m_cancel = true;
+    if (workerRunning_) cancel_ = true;
     WaitForWorker();
 }
 
 int OtpEngine::EmulatorType() {
-    const targetconn::NrCommonComm* comm = m_host.Connection();
+    const targetconn::NrCommonComm* comm = host_.Connection();
     return comm != nullptr ? comm->Config().GetEmulatorType() : 0;
 }
 
-bool OtpEngine::ProjectOpen() { return m_host.IsProjectOpen(); }
+bool OtpEngine::ProjectOpen() { return host_.IsProjectOpen(); }
 
 void OtpEngine::SendToFrame(const std::function<void()>& handler) {
     // The worker waits until the frame has handled each message, as a sent window message does.
     std::promise<void> handled;
     std::future<void> done = handled.get_future();
-    m_host.PostToFrame([&handler, &handled] {
+    host_.PostToFrame([&handler, &handled] {
         handler();
         handled.set_value();
     });
@@ -266,45 +266,45 @@ void OtpEngine::SendToFrame(const std::function<void()>& handler) {
 }
 
 void OtpEngine::WaitForWorker() {
-    while (m_workerRunning) m_host.PumpFrame(10);
-    if (m_worker.joinable()) m_worker.join();
+    while (workerRunning_) host_.PumpFrame(10);
+    if (worker_.joinable()) worker_.join();
 }
 
 bool OtpEngine::IsOtpOperationAllowed() {
-    return ProjectOpen() && m_host.IsConnected() && !m_workerRunning && m_sheet != nullptr &&
-           (!m_host.IsSessionOpen() || m_host.IsHalted());
+    return ProjectOpen() && host_.IsConnected() && !workerRunning_ && sheet_ != nullptr &&
+           (!host_.IsSessionOpen() || host_.IsHalted());
 }
 
 bool OtpEngine::SelectOtpDevice() {
     try {
-        const std::string chip = m_sheet != nullptr ? m_sheet->SelectedDevice() : m_settings.device.device;
-        const std::string topmark = m_sheet != nullptr ? m_sheet->SelectedTopmark() : m_settings.device.topmark;
-        m_settings.deviceId = OtpFrameSettings::kUnset;
+        const std::string chip = sheet_ != nullptr ? sheet_->SelectedDevice() : settings_.device.device;
+        const std::string topmark = sheet_ != nullptr ? sheet_->SelectedTopmark() : settings_.device.topmark;
+        settings_.deviceId = OtpFrameSettings::kUnset;
         int32_t id = OtpFrameSettings::kUnset;
-        NrMcuDatabase* database = m_host.Database();
+        NrMcuDatabase* database = host_.Database();
         if (database == nullptr || !database->GetOtpDeviceId(id, chip, topmark)) return false;
-        m_settings.device.device = chip;
-        m_settings.device.topmark = topmark;
-        EmulatorLink* link = m_host.Emulator();
+        settings_.device.device = chip;
+        settings_.device.topmark = topmark;
+        EmulatorLink* link = host_.Emulator();
         if (link == nullptr) return false;
         link->SetOTPDeviceID(id);
-        const bool ok = m_host.SendCommand(otpcode::kSelectDevice, kCommandTimeoutMs) != 0;
-        m_settings.deviceId = id;
+        const bool ok = host_.SendCommand(otpcode::kSelectDevice, kCommandTimeoutMs) != 0;
+        settings_.deviceId = id;
         return ok;
     } catch (const NrErrorHandling& error) {
-        m_host.Ui().MessageBox(error.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        host_.Ui().MessageBox(error.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
         return false;
     }
 }
 
 bool OtpEngine::CheckOtpAdapter() {
-    const CHIPINFO& chip = m_host.Chip();
+    const CHIPINFO& chip = host_.Chip();
     if (chip.ICSPOnly == 0 && chip.ICSPSupport == 0) return true;
-    EmulatorLink* link = m_host.Emulator();
+    EmulatorLink* link = host_.Emulator();
     OTPGRALSTATUS status;
     if (link != nullptr) link->GetOTPStatus(status);
     if (link == nullptr || status.status != 0) {
-        m_settings.deviceChecked = OtpFrameSettings::kUnset;
+        settings_.deviceChecked = OtpFrameSettings::kUnset;
         return false;
     }
     return true;
@@ -313,41 +313,41 @@ bool OtpEngine::CheckOtpAdapter() {
 bool OtpEngine::CheckOtpDevice() {
     const bool selected = SelectOtpDevice();
     if (!CheckOtpAdapter()) {
-        m_host.Ui().MessageBox(res::LoadString(res::IDS_OTP_ADAPTER_INCORRECT), MsgIcon::Warning, MsgButtons::Ok);
+        host_.Ui().MessageBox(res::LoadString(res::IDS_OTP_ADAPTER_INCORRECT), MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
-    if (selected) m_settings.deviceChecked = 1;
+    if (selected) settings_.deviceChecked = 1;
     return selected;
 }
 
 void OtpEngine::Run(OtpOp op) {
     bool offline = false;
     try {
-        if (m_settings.deviceChecked == OtpFrameSettings::kUnset && !CheckOtpDevice()) return;
+        if (settings_.deviceChecked == OtpFrameSettings::kUnset && !CheckOtpDevice()) return;
         if (op == OtpOp::Program) {
-            if (m_sheet != nullptr) m_sheet->StorePages();
+            if (sheet_ != nullptr) sheet_->StorePages();
             // Programming with options that did not reach the device would burn the wrong ones.
             if (!WriteOtpOptions()) return;
             if (!CheckOtpAdapter()) {
-                m_host.Ui().MessageBox(res::LoadString(res::IDS_OTP_ADAPTER_INCORRECT), MsgIcon::Warning,
+                host_.Ui().MessageBox(res::LoadString(res::IDS_OTP_ADAPTER_INCORRECT), MsgIcon::Warning,
                                        MsgButtons::Ok);
                 return;
             }
         }
         const int type = EmulatorType();
         const int code = OtpCode(op, type);
-        const uint32_t total = OtpTotal(op, type, m_host.Chip().ProgLength);
-        m_host.SetDebugWindowsOffline(true);
+        const uint32_t total = OtpTotal(op, type, host_.Chip().ProgLength);
+        host_.SetDebugWindowsOffline(true);
         offline = true;
         ShowOtpStart(code, op);
-        if (op == OtpOp::Program && m_settings.method != kSerialNone) WriteSerialNumber();
+        if (op == OtpOp::Program && settings_.method != kSerialNone) WriteSerialNumber();
         StartOtpWorker(code, total);
     } catch (const NrErrorHandling& error) {
-        m_host.Ui().MessageBox(error.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        host_.Ui().MessageBox(error.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
         // No worker runs to end what was begun.
-        if (offline && !m_workerRunning) {
-            m_host.Ui().EndStatusProgress();
-            m_host.SetDebugWindowsOffline(false);
+        if (offline && !workerRunning_) {
+            host_.Ui().EndStatusProgress();
+            host_.SetDebugWindowsOffline(false);
         }
     }
 }
@@ -355,34 +355,34 @@ void OtpEngine::Run(OtpOp op) {
 void OtpEngine::ShowOtpStart(int code, OtpOp op) {
     (void)code;
     const std::string label = res::LoadString(OtpLabelString(op));
-    m_host.Ui().BeginStatusProgress(label + ":   ", static_cast<int>(m_host.Chip().ProgLength >> 8));
-    m_host.OutputOtp(label + "...\n");
-    while (m_host.PumpFrame(0)) {
+    host_.Ui().BeginStatusProgress(label + ":   ", static_cast<int>(host_.Chip().ProgLength >> 8));
+    host_.OutputOtp(label + "...\n");
+    while (host_.PumpFrame(0)) {
     }
 }
 
 void OtpEngine::OtpBlankCheckIfAllowed() {
     if (IsOtpOperationAllowed()) return OnOtpBlankCheck();
-    m_host.Ui().MessageBox(res::LoadString(res::IDS_EMULATOR_RUNNING), MsgIcon::Warning, MsgButtons::Ok);
+    host_.Ui().MessageBox(res::LoadString(res::IDS_EMULATOR_RUNNING), MsgIcon::Warning, MsgButtons::Ok);
 }
 
 void OtpEngine::OtpProgramIfReady() {
     if (IsOtpOperationAllowed()) return OnOtpProgram();
-    m_host.Ui().MessageBox(res::LoadString(res::IDS_EMULATOR_NOT_READY), MsgIcon::Warning, MsgButtons::Ok);
+    host_.Ui().MessageBox(res::LoadString(res::IDS_EMULATOR_NOT_READY), MsgIcon::Warning, MsgButtons::Ok);
 }
 
 void OtpEngine::OtpVerifyIfAllowed() {
     if (IsOtpOperationAllowed()) return OnOtpVerify();
-    m_host.Ui().MessageBox(res::LoadString(res::IDS_EMULATOR_RUNNING), MsgIcon::Warning, MsgButtons::Ok);
+    host_.Ui().MessageBox(res::LoadString(res::IDS_EMULATOR_RUNNING), MsgIcon::Warning, MsgButtons::Ok);
 }
 
 void OtpEngine::OtpExamineIfAllowed() {
     if (IsOtpOperationAllowed()) return OnOtpExamine();
-    m_host.Ui().MessageBox(res::LoadString(res::IDS_EMULATOR_RUNNING), MsgIcon::Warning, MsgButtons::Ok);
+    host_.Ui().MessageBox(res::LoadString(res::IDS_EMULATOR_RUNNING), MsgIcon::Warning, MsgButtons::Ok);
 }
 
 void OtpEngine::OnCancelOtp() {
-    if (m_workerRunning) m_cancel = true;
+    if (workerRunning_) cancel_ = true;
 }
 
 bool OtpEngine::RequestOtpCancel() {
@@ -391,49 +391,49 @@ bool OtpEngine::RequestOtpCancel() {
 }
 
 void OtpEngine::StartOtpWorker(int code, uint32_t total) {
-    if (m_workerRunning) {
-        m_cancel = true;
-        m_host.Ui().MessageBox(kAccessError, MsgIcon::Warning, MsgButtons::Ok);
+    if (workerRunning_) {
+        cancel_ = true;
+        host_.Ui().MessageBox(kAccessError, MsgIcon::Warning, MsgButtons::Ok);
         return;
     }
-    if (m_worker.joinable()) m_worker.join();  // one that has ended
-    m_cancel = false;
-    m_workerRunning = true;
-    m_host.SetOtpRunning(true);
-    m_worker = std::thread([this, code, total] {
+    if (worker_.joinable()) worker_.join();  // one that has ended
+    cancel_ = false;
+    workerRunning_ = true;
+    host_.SetOtpRunning(true);
+    worker_ = std::thread([this, code, total] {
         WorkerBody(code, total);
         SendToFrame([this] {
-            m_host.SetDebugWindowsOffline(false);
-            m_host.SetOtpRunning(false);
+            host_.SetDebugWindowsOffline(false);
+            host_.SetOtpRunning(false);
         });
-        m_workerRunning = false;
+        workerRunning_ = false;
     });
 }
 
 void OtpEngine::WorkerBody(int code, uint32_t total) {
     uint32_t count = 0;
     bool firstPhase = true;
-    EmulatorLink* link = m_host.Emulator();
-    targetconn::NrCommonComm* comm = m_host.Connection();
+    EmulatorLink* link = host_.Emulator();
+    targetconn::NrCommonComm* comm = host_.Connection();
     if (link == nullptr || comm == nullptr) {
-        SendToFrame([this] { m_host.Ui().MessageBox(kAccessError, MsgIcon::Warning, MsgButtons::Ok); });
+        SendToFrame([this] { host_.Ui().MessageBox(kAccessError, MsgIcon::Warning, MsgButtons::Ok); });
         return;
     }
     const auto progress = [this](uint32_t pos) {
-        SendToFrame([this, pos] { m_host.Ui().SetStatusProgress(static_cast<int>(pos)); });
+        SendToFrame([this, pos] { host_.Ui().SetStatusProgress(static_cast<int>(pos)); });
     };
     const auto phase = [this](unsigned id) {
         SendToFrame([this, id] {
             const std::string label = res::LoadString(id);
-            m_host.Ui().SetStatusText(label + ":   ");
-            m_host.OutputOtp(label + "...\n");
+            host_.Ui().SetStatusText(label + ":   ");
+            host_.OutputOtp(label + "...\n");
         });
     };
     link->SetDC1(0);
     link->ResetDC1Event();
     comm->SendCommand(code);
-    while (comm->IsBusy() && !m_cancel) {
-        for (auto waited = std::chrono::milliseconds(0); waited < kDc1Wait && !m_cancel && comm->IsBusy();
+    while (comm->IsBusy() && !cancel_) {
+        for (auto waited = std::chrono::milliseconds(0); waited < kDc1Wait && !cancel_ && comm->IsBusy();
              waited += kDc1Slice) {
             if (link->WaitDC1Event(kDc1Slice)) break;
         }
@@ -451,60 +451,60 @@ void OtpEngine::WorkerBody(int code, uint32_t total) {
         progress(count);
         std::this_thread::yield();
     }
-    if (!m_cancel) {
+    if (!cancel_) {
         if (code == otpcode::kProgram && firstPhase) {
             progress(total);
             phase(res::IDS_OTP_VERIFY_PHASE);
         }
         progress(total);
-        std::this_thread::sleep_for(m_finishPause);
+        std::this_thread::sleep_for(finishPause_);
     }
     SendToFrame([this, code] { OnOtpDone(code); });
 }
 
 void OtpEngine::OnOtpDone(int code) {
     ShowOtpResult(code);
-    if ((code == otpcode::kProgram || code == otpcode::kProgramWide) && m_settings.method != kSerialNone) {
+    if ((code == otpcode::kProgram || code == otpcode::kProgramWide) && settings_.method != kSerialNone) {
         AdvanceSerialNumber();
-        if (m_sheet != nullptr) m_sheet->ShowSerialNumber(static_cast<uint32_t>(m_settings.serialNumber));
+        if (sheet_ != nullptr) sheet_->ShowSerialNumber(static_cast<uint32_t>(settings_.serialNumber));
     }
 }
 
 void OtpEngine::ReportOtpResult(const std::string& text, unsigned beep) {
-    m_host.OutputOtp(text + "\n");
+    host_.OutputOtp(text + "\n");
     std::string line = text;
     line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
-    m_host.Ui().SetStatusText(line);
-    m_host.Ui().MessageBeep(beep);
+    host_.Ui().SetStatusText(line);
+    host_.Ui().MessageBeep(beep);
 }
 
 void OtpEngine::ShowOtpResult(int code) {
-    UiServices& ui = m_host.Ui();
+    UiServices& ui = host_.Ui();
     ui.EndStatusProgress();
     try {
-        targetconn::NrCommonComm* comm = m_host.Connection();
-        EmulatorLink* link = m_host.Emulator();
+        targetconn::NrCommonComm* comm = host_.Connection();
+        EmulatorLink* link = host_.Emulator();
         if (comm == nullptr || link == nullptr || comm->GetCommStatus(0) == 0)
             throw NrErrorHandling(OtpErrorString(code));
         OTPGRALSTATUS status;
         link->GetOTPStatus(status);
         std::string text;
-        const unsigned beep = FormatOtpResult(status, code, m_cancel, text);
+        const unsigned beep = FormatOtpResult(status, code, cancel_, text);
         ReportOtpResult(text, beep);
         switch (code) {
         case otpcode::kProgram:
         case otpcode::kProgramWide:
         case otpcode::kVerify:
         case otpcode::kVerifyWide:
-            m_settings.device.programmedChecksum = status.checksum;
-            if (m_sheet != nullptr) m_sheet->SetProgrammedChecksum(status.checksum);
+            settings_.device.programmedChecksum = status.checksum;
+            if (sheet_ != nullptr) sheet_->SetProgrammedChecksum(status.checksum);
             break;
         case otpcode::kExamine:
         case otpcode::kExamineWide:
-            m_settings.device.examinedChecksum = status.checksum;
-            if (m_sheet != nullptr) {
-                m_sheet->SetExaminedChecksum(status.checksum);
-                m_host.RefreshMemoryWindows();
+            settings_.device.examinedChecksum = status.checksum;
+            if (sheet_ != nullptr) {
+                sheet_->SetExaminedChecksum(status.checksum);
+                host_.RefreshMemoryWindows();
             }
             break;
         default: break;
@@ -519,17 +519,17 @@ void OtpEngine::ShowOtpResult(int code) {
 
 OtpOptionLayout OtpEngine::OptionLayout() {
     OtpOptionLayout layout;
-    NrMcuDatabase* database = m_host.Database();
+    NrMcuDatabase* database = host_.Database();
     if (database == nullptr || !ProjectOpen()) return layout;
-    CHIPINFO& chip = m_host.Chip();
-    const std::string chipId = m_settings.device.device.empty() ? m_host.TargetChip() : m_settings.device.device;
+    CHIPINFO& chip = host_.Chip();
+    const std::string chipId = settings_.device.device.empty() ? host_.TargetChip() : settings_.device.device;
     std::vector<std::string> names;
     int32_t mask = 0;
-    if (m_settings.deviceId != OtpFrameSettings::kUnset) {
-        database->GetOtpDeviceOptionPositions(chip, names, m_settings.deviceId, chipId, mask, layout.positions);
+    if (settings_.deviceId != OtpFrameSettings::kUnset) {
+        database->GetOtpDeviceOptionPositions(chip, names, settings_.deviceId, chipId, mask, layout.positions);
     } else {
         chip.OptionBytes = 1;
-        database->GetOtpOptionPositions(chip, names, mask, layout.positions, chipId, m_host.FamilyName());
+        database->GetOtpOptionPositions(chip, names, mask, layout.positions, chipId, host_.FamilyName());
     }
     layout.mask = static_cast<uint16_t>(mask);
     layout.extended = chip.ExtendedOptions != 0;
@@ -537,21 +537,21 @@ OtpOptionLayout OtpEngine::OptionLayout() {
     return layout;
 }
 
-uint16_t OtpEngine::EncodeOtpOptions() { return nwb::EncodeOtpOptions(m_settings.options, OptionLayout()); }
+uint16_t OtpEngine::EncodeOtpOptions() { return nwb::EncodeOtpOptions(settings_.options, OptionLayout()); }
 
-void OtpEngine::DecodeOtpOptions(uint16_t value) { m_settings.options = nwb::DecodeOtpOptions(value, OptionLayout()); }
+void OtpEngine::DecodeOtpOptions(uint16_t value) { settings_.options = nwb::DecodeOtpOptions(value, OptionLayout()); }
 
 bool OtpEngine::WriteOtpOptions() {
     if (!SelectOtpDevice()) return false;
-    EmulatorLink* link = m_host.Emulator();
+    EmulatorLink* link = host_.Emulator();
     const OtpOptionLayout layout = OptionLayout();
-    const uint16_t encoded = nwb::EncodeOtpOptions(m_settings.options, layout);
+    const uint16_t encoded = nwb::EncodeOtpOptions(settings_.options, layout);
     if (layout.extended) {
         link->SetOTPOptionsExtended(encoded, layout.optionBytes);
-        return m_host.SendCommand(otpcode::kWriteOptionsExtended, kCommandTimeoutMs) != 0;
+        return host_.SendCommand(otpcode::kWriteOptionsExtended, kCommandTimeoutMs) != 0;
     }
     link->SetOTPOptions(static_cast<uint8_t>(encoded & 0xFF));
-    return m_host.SendCommand(otpcode::kWriteOptions, kCommandTimeoutMs) != 0;
+    return host_.SendCommand(otpcode::kWriteOptions, kCommandTimeoutMs) != 0;
 }
 
 namespace {
@@ -583,15 +583,15 @@ static void ReadOptions(OtpEngine& engine, TransferHost& host, ReadCodes codes) 
 }
 
 void OtpEngine::ReadOtpOptionsFromEmulator() {
-    ReadOptions(*this, m_host, {otpcode::kReadOptionsFromEmulatorExtended, otpcode::kReadOptionsFromEmulator});
+    ReadOptions(*this, host_, {otpcode::kReadOptionsFromEmulatorExtended, otpcode::kReadOptionsFromEmulator});
 }
 
 void OtpEngine::ReadOtpOptionsFromDevice() {
-    ReadOptions(*this, m_host, {otpcode::kReadOptionsFromDeviceExtended, otpcode::kReadOptionsFromDevice});
+    ReadOptions(*this, host_, {otpcode::kReadOptionsFromDeviceExtended, otpcode::kReadOptionsFromDevice});
 }
 
 void OtpEngine::WriteSerialNumber() {
-    targetconn::NrCommonComm* comm = m_host.Connection();
+    targetconn::NrCommonComm* comm = host_.Connection();
     if (comm == nullptr) return;
     // The unit already at an address, of which the serial number keeps the low byte.
     const auto readUnit = [this, comm](uint32_t address) {
@@ -599,30 +599,30 @@ void OtpEngine::WriteSerialNumber() {
         request.address = address;
         request.count = 1;
         comm->SetMemoryParams(&request);
-        m_host.SendCommand(targetconn::code::kReadCode, kCommandTimeoutMs);
+        host_.SendCommand(targetconn::code::kReadCode, kCommandTimeoutMs);
         targetconn::MEMSTR answer;
         comm->GetMemory(answer);
         return answer.data[0];
     };
     const targetconn::MEMSTR record =
-        SerialNumberRecord(EmulatorType(), m_settings.size, static_cast<uint32_t>(m_settings.address),
-                           static_cast<uint32_t>(m_settings.serialNumber), readUnit);
+        SerialNumberRecord(EmulatorType(), settings_.size, static_cast<uint32_t>(settings_.address),
+                           static_cast<uint32_t>(settings_.serialNumber), readUnit);
     comm->SetMemory(&record);
-    m_host.SendCommand(targetconn::code::kWriteCode, kCommandTimeoutMs);
+    host_.SendCommand(targetconn::code::kWriteCode, kCommandTimeoutMs);
 }
 
 void OtpEngine::AdvanceSerialNumber() {
-    m_settings.serialNumber = static_cast<int>(
-        NextSerialNumber(m_settings.method, m_settings.size, static_cast<uint32_t>(m_settings.serialNumber)));
+    settings_.serialNumber = static_cast<int>(
+        NextSerialNumber(settings_.method, settings_.size, static_cast<uint32_t>(settings_.serialNumber)));
 }
 
 void OtpEngine::FillOtpDeviceList(ComboBox& combo) {
     combo.ResetContent();
-    NrMcuDatabase* database = m_host.Database();
+    NrMcuDatabase* database = host_.Database();
     if (database == nullptr || !ProjectOpen()) return;
-    const std::string family = m_host.FamilyName();
-    const std::string target = m_host.TargetChip();
-    database->FillOtpTargets(m_host.Chip().EmulatorName, family, combo);
+    const std::string family = host_.FamilyName();
+    const std::string target = host_.TargetChip();
+    database->FillOtpTargets(host_.Chip().EmulatorName, family, combo);
     if (SelectText(combo, target)) return;
     std::string fallback;
     if (database->GetOtpDefault(target, family, fallback) && !fallback.empty() && SelectText(combo, fallback)) return;
@@ -631,87 +631,87 @@ void OtpEngine::FillOtpDeviceList(ComboBox& combo) {
 
 void OtpEngine::FillOtpTopmarkList(ComboBox& combo, const std::string& device) {
     combo.ResetContent();
-    NrMcuDatabase* database = m_host.Database();
+    NrMcuDatabase* database = host_.Database();
     if (database == nullptr || !ProjectOpen()) return;
-    database->FillTopmarks(combo, device, m_host.FamilyName());
+    database->FillTopmarks(combo, device, host_.FamilyName());
     if (!SelectText(combo, kStandardTopmark)) combo.SetCurSel(0);
 }
 
 void OtpEngine::GetOtpOptionNames(std::vector<std::string>& names) {
-    NrMcuDatabase* database = m_host.Database();
+    NrMcuDatabase* database = host_.Database();
     if (database == nullptr || !ProjectOpen()) return;
-    const std::string chip = m_sheet != nullptr ? m_sheet->SelectedDevice() : m_settings.device.device;
-    const std::string topmark = m_sheet != nullptr ? m_sheet->SelectedTopmark() : m_settings.device.topmark;
+    const std::string chip = sheet_ != nullptr ? sheet_->SelectedDevice() : settings_.device.device;
+    const std::string topmark = sheet_ != nullptr ? sheet_->SelectedTopmark() : settings_.device.topmark;
     int32_t id = OtpFrameSettings::kUnset;
     if (database->GetOtpDeviceId(id, chip, topmark)) {
-        database->GetOtpDeviceOptions(m_host.Chip(), names, id, chip);
-        m_settings.deviceId = id;
+        database->GetOtpDeviceOptions(host_.Chip(), names, id, chip);
+        settings_.deviceId = id;
     } else {
-        m_host.Chip().OptionBytes = 1;
-        database->GetOtpOptions(m_host.Chip(), names, chip, m_host.FamilyName());
+        host_.Chip().OptionBytes = 1;
+        database->GetOtpOptions(host_.Chip(), names, chip, host_.FamilyName());
     }
 }
 
 uint32_t OtpEngine::GetOtpRomSize() {
-    NrMcuDatabase* database = m_host.Database();
+    NrMcuDatabase* database = host_.Database();
     if (database == nullptr || !ProjectOpen()) return 0;
-    const std::string chip = m_sheet != nullptr ? m_sheet->SelectedDevice() : m_settings.device.device;
-    return database->GetProgramLength(chip, m_host.FamilyName());
+    const std::string chip = sheet_ != nullptr ? sheet_->SelectedDevice() : settings_.device.device;
+    return database->GetProgramLength(chip, host_.FamilyName());
 }
 
 void OtpEngine::GetOtpDevice(OTPDEVICE& out) {
-    const std::string target = m_host.TargetChip();
-    std::string& device = m_settings.device.device;
+    const std::string target = host_.TargetChip();
+    std::string& device = settings_.device.device;
     if (!device.empty() && !EqualNoCase(device, target)) {
         const std::string question = "Device set for OTP (" + device +
                                      ") differs from project target.\nDo you want to replace it with current target (" +
                                      target + ") ?";
-        if (m_host.Ui().MessageBox(question, MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes) {
+        if (host_.Ui().MessageBox(question, MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes) {
             device = target;
-            m_settings.deviceId = OtpFrameSettings::kUnset;
+            settings_.deviceId = OtpFrameSettings::kUnset;
         }
     }
-    out = m_settings.device;
+    out = settings_.device;
 }
 
 void OtpEngine::SetSheet(OtpSheet* sheet) {
-    if (sheet == nullptr && m_sheet != nullptr) {
-        m_sheet->StorePages();
-        m_settings.deviceChecked = OtpFrameSettings::kUnset;
+    if (sheet == nullptr && sheet_ != nullptr) {
+        sheet_->StorePages();
+        settings_.deviceChecked = OtpFrameSettings::kUnset;
     }
-    m_sheet = sheet;
+    sheet_ = sheet;
 }
 
 int OtpEngine::GetOtpMenuState(bool firstItemIsBlankCheck) const {
-    if (m_sheet != nullptr) return firstItemIsBlankCheck ? 0 : 1;
+    if (sheet_ != nullptr) return firstItemIsBlankCheck ? 0 : 1;
     return firstItemIsBlankCheck ? -1 : 0;
 }
 
 bool OtpEngine::CanProgram() {
-    return !m_workerRunning && m_sheet != nullptr && (!m_host.IsSessionOpen() || m_host.IsHalted());
+    return !workerRunning_ && sheet_ != nullptr && (!host_.IsSessionOpen() || host_.IsHalted());
 }
 
 bool OtpEngine::CanOpenOptions(bool debugMode) {
-    if (!ProjectOpen() || !m_host.IsConnected() || m_host.Chip().OTPSupport == 0) return false;
-    return debugMode || m_host.Chip().ICSPOnly != 0 || m_host.ProjectType() == kProjectOtpOnly;
+    if (!ProjectOpen() || !host_.IsConnected() || host_.Chip().OTPSupport == 0) return false;
+    return debugMode || host_.Chip().ICSPOnly != 0 || host_.ProjectType() == kProjectOtpOnly;
 }
 
-std::string OtpEngine::OptionsMenuText() const { return m_sheet != nullptr ? "!Close &OTP" : "&OTP..."; }
+std::string OtpEngine::OptionsMenuText() const { return sheet_ != nullptr ? "!Close &OTP" : "&OTP..."; }
 
-bool OtpEngine::CanCancel() { return ProjectOpen() && m_workerRunning; }
+bool OtpEngine::CanCancel() { return ProjectOpen() && workerRunning_; }
 
 bool OtpEngine::CanSheetCommand() {
-    return ProjectOpen() && m_host.IsConnected() && m_sheet != nullptr && (!m_host.IsSessionOpen() || m_host.IsHalted());
+    return ProjectOpen() && host_.IsConnected() && sheet_ != nullptr && (!host_.IsSessionOpen() || host_.IsHalted());
 }
 
 bool OtpEngine::CanDownloadProgramMemory() {
-    return ProjectOpen() && m_host.IsConnected() && m_host.Chip().OTPSupport != 0 &&
-           m_host.ProjectType() != kProjectLib;
+    return ProjectOpen() && host_.IsConnected() && host_.Chip().OTPSupport != 0 &&
+           host_.ProjectType() != kProjectLib;
 }
 
 bool OtpEngine::CanDownloadCgromMemory() {
     return CanDownloadProgramMemory() && EmulatorType() == kEmulatorTypeByteUnits &&
-           (m_host.Chip().ChipMenuId & kCgromMenuBit) != 0;
+           (host_.Chip().ChipMenuId & kCgromMenuBit) != 0;
 }
 
 }  // namespace nwb

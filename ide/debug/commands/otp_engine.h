@@ -129,8 +129,8 @@ public:
     OtpEngine(const OtpEngine&) = delete;
     OtpEngine& operator=(const OtpEngine&) = delete;
 
-    OtpFrameSettings& Settings() { return m_settings; }
-    void ResetOtpSettings() { m_settings = OtpFrameSettings{}; }
+    OtpFrameSettings& Settings() { return settings_; }
+    void ResetOtpSettings() { settings_ = OtpFrameSettings{}; }
 
     // The operations (menu commands and sheet buttons).
     void OnOtpBlankCheck() { Run(OtpOp::BlankCheck); }
@@ -166,23 +166,23 @@ public:
     void GetOtpOptionNames(std::vector<std::string>& names);
     uint32_t GetOtpRomSize();
     // Whether the device's options can be read back (the chip record's read-option flag).
-    bool CanReadOtpDevice() { return m_host.Chip().ReadOption != 0; }
+    bool CanReadOtpDevice() { return host_.Chip().ReadOption != 0; }
     void GetOtpDevice(OTPDEVICE& out);
 
     // The sheet: open while non-null.
     void SetSheet(OtpSheet* sheet);
-    OtpSheet* Sheet() const { return m_sheet; }
+    OtpSheet* Sheet() const { return sheet_; }
     // The state of the OTP pop-up for its first item: 1 insert, -1 remove, 0 leave.
     int GetOtpMenuState(bool firstItemIsBlankCheck) const;
 
     // The worker.
-    bool IsWorkerRunning() const { return m_workerRunning; }
+    bool IsWorkerRunning() const { return workerRunning_; }
     // Waits for the worker's end, letting the frame's messages run meanwhile.
     void WaitForWorker();
     // Starts the worker on a code; refused (the running one is cancelled) while one runs.
     void StartOtpWorker(int code, uint32_t total);
     // The pause after a completed operation before its end is reported.
-    void SetFinishPause(std::chrono::milliseconds pause) { m_finishPause = pause; }
+    void SetFinishPause(std::chrono::milliseconds pause) { finishPause_ = pause; }
     void ShowOtpResult(int code);
 
     // Update rules.
@@ -207,13 +207,13 @@ private:
     int EmulatorType();
     bool ProjectOpen();
 
-    TransferHost& m_host;
-    OtpFrameSettings m_settings;
-    OtpSheet* m_sheet = nullptr;
-    std::atomic<bool> m_cancel{false};
-    std::atomic<bool> m_workerRunning{false};
-    std::thread m_worker;
-    std::chrono::milliseconds m_finishPause{500};
+    TransferHost& host_;
+    OtpFrameSettings settings_;
+    OtpSheet* sheet_ = nullptr;
+    std::atomic<bool> cancel_{false};
+    std::atomic<bool> workerRunning_{false};
+    std::thread worker_;
+    std::chrono::milliseconds finishPause_{500};
 };
 
 }  // namespace nwb

@@ -75,26 +75,26 @@ std::string FirmwareFolder(const std::string& firmwarePath, const std::string& e
     return folder;
 }
 
-std::string ProgramDownload::LoadFilePath() { return m_host.ProjectLoadFile(); }
+std::string ProgramDownload::LoadFilePath() { return host_.ProjectLoadFile(); }
 
 void ProgramDownload::SetDownloadPadOptions(int mode, uint16_t value) {
-    targetconn::NrCommonComm* comm = m_host.Connection();
+    targetconn::NrCommonComm* comm = host_.Connection();
     if (comm == nullptr) return;
-    comm->SetAppPadOptions(mode, value, m_host.Chip().RomSize, comm->Config().GetEmulatorAddressMode());
+    comm->SetAppPadOptions(mode, value, host_.Chip().RomSize, comm->Config().GetEmulatorAddressMode());
 }
 
 int ProgramDownload::DownloadFile(const std::string& path, int kind) {
     const std::string status = res::LoadString(res::IDS_DOWNLOADING) + " " + path + "...";
-    m_host.Ui().SetStatusText(status);
-    targetconn::NrCommonComm* comm = m_host.Connection();
-    NrCommonDebugger* target = m_host.DebugTarget();
+    host_.Ui().SetStatusText(status);
+    targetconn::NrCommonComm* comm = host_.Connection();
+    NrCommonDebugger* target = host_.DebugTarget();
     if (comm == nullptr || target == nullptr) return 0;
     // A hex file goes by the connection's application name: name the file asked for.
     if (kind == kDownloadKindHex) comm->SetApplicationName(path);
     // A transfer that did not start leaves nothing to follow.
     if (!target->Load(path)) return 0;
-    if (kind == kDownloadKindCoff) m_host.FillFunctionTree();
-    std::unique_ptr<ProgressDialog> dialog = m_host.Ui().CreateProgressDialog(res::LoadString(res::IDS_DOWNLOAD_CAPTION));
+    if (kind == kDownloadKindCoff) host_.FillFunctionTree();
+    std::unique_ptr<ProgressDialog> dialog = host_.Ui().CreateProgressDialog(res::LoadString(res::IDS_DOWNLOAD_CAPTION));
     dialog->SetRange(0, kPercent);
     dialog->SetStatus(status);
     const bool completed = TrackDownloadProgress(*dialog);
@@ -103,9 +103,9 @@ int ProgramDownload::DownloadFile(const std::string& path, int kind) {
 }
 
 bool ProgramDownload::TrackDownloadProgress(ProgressDialog& dialog) {
-    targetconn::NrCommonComm& comm = *m_host.Connection();
+    targetconn::NrCommonComm& comm = *host_.Connection();
     // Between polls the frame's waiting work runs, so the window stays alive while the link works.
-    const auto pause = [this] { m_host.PumpFrame(kPollPauseMs); };
+    const auto pause = [this] { host_.PumpFrame(kPollPauseMs); };
     int64_t size = static_cast<int64_t>(comm.GetProgressSize()) - 1;
     while (size <= 0 && comm.GetTaskStatus() == 0) {
         pause();
@@ -132,49 +132,49 @@ bool ProgramDownload::TrackDownloadProgress(ProgressDialog& dialog) {
 }
 
 void ProgramDownload::DownloadProgram() {
-    const PadSettings pad = m_host.GetPadSettings();
+    const PadSettings pad = host_.GetPadSettings();
     SetDownloadPadOptions(pad.mode, pad.value);
     const std::string file = LoadFilePath();
     const int status = DownloadFile(file, DownloadKindOf(file));
-    m_host.ReloadMemoryWindows();
+    host_.ReloadMemoryWindows();
     if (status == 0) throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
-    targetconn::NrCommonComm& comm = *m_host.Connection();
-    m_host.OutputDebug(DownloadSummary(comm.GetChecksum(), comm.GetByteCount(), pad));
+    targetconn::NrCommonComm& comm = *host_.Connection();
+    host_.OutputDebug(DownloadSummary(comm.GetChecksum(), comm.GetByteCount(), pad));
 }
 
 void ProgramDownload::DownloadProjectImage() {
-    const PadSettings pad = m_host.GetPadSettings();
+    const PadSettings pad = host_.GetPadSettings();
     SetDownloadPadOptions(pad.mode, pad.value);
-    NrProject* project = m_host.Project();
+    NrProject* project = host_.Project();
     if (project == nullptr || project->GetSourceFileNodes().empty())
         throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_NO_FILENAME);
     // The debug target loads the file by its stored path; the dialog names it in full.
     const std::string stored = project->GetSourceFileNodes().front().GetPath();
     std::string full = stored;
     project->ResolveSourcePath(full, stored);
-    targetconn::NrCommonComm* comm = m_host.Connection();
-    NrCommonDebugger* target = m_host.DebugTarget();
+    targetconn::NrCommonComm* comm = host_.Connection();
+    NrCommonDebugger* target = host_.DebugTarget();
     if (comm == nullptr || target == nullptr || !target->Load(stored))
         throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
     int status = 0;
     {
         std::unique_ptr<ProgressDialog> dialog =
-            m_host.Ui().CreateProgressDialog(res::LoadString(res::IDS_DOWNLOAD_CAPTION));
+            host_.Ui().CreateProgressDialog(res::LoadString(res::IDS_DOWNLOAD_CAPTION));
         dialog->SetRange(0, kPercent);
         dialog->SetStatus(res::LoadString(res::IDS_DOWNLOADING) + " " + full + "...");
         status = TrackDownloadProgress(*dialog) ? comm->GetCommStatus(0) : 0;
     }
-    m_host.ReloadMemoryWindows();
+    host_.ReloadMemoryWindows();
     if (status == 0) throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
     char line[96];
     std::snprintf(line, sizeof line, kImageSummaryFormat, static_cast<unsigned>(comm->GetChecksum()),
                   static_cast<int>(comm->GetByteCount() & kImageByteCountMask));
-    m_host.OutputDebug(res::LoadString(res::IDS_APPLICATION_DOWNLOADED) + line);
-    m_host.RefreshDebugWindows();
+    host_.OutputDebug(res::LoadString(res::IDS_APPLICATION_DOWNLOADED) + line);
+    host_.RefreshDebugWindows();
 }
 
 void ProgramDownload::SetStartAddress() {
-    targetconn::NrCommonComm* comm = m_host.Connection();
+    targetconn::NrCommonComm* comm = host_.Connection();
     if (comm == nullptr) throw NrErrorHandling(res::IDS_ERR_SET_START_ADDRESS);
     targetconn::NrEmulConfig& config = comm->Config();
     if (config.GetEmulatorType() != kEmulatorTypeWideCode) {
@@ -186,10 +186,10 @@ void ProgramDownload::SetStartAddress() {
         vector.address = config.GetVectorAddress();
         vector.count = 1;
         comm->SetMemoryParams(&vector);
-        m_host.SendCommand(code::kReadCode, kCommandTimeoutMs);
+        host_.SendCommand(code::kReadCode, kCommandTimeoutMs);
         comm->GetMemory(vector);
         config.SetStartAddress(vector.data[0]);
-        m_host.SendCommand(code::kWritePc, kCommandTimeoutMs);
+        host_.SendCommand(code::kWritePc, kCommandTimeoutMs);
     } catch (const NrErrorHandling&) {
         throw NrErrorHandling(res::IDS_ERR_SET_START_ADDRESS);
     }
@@ -199,12 +199,12 @@ bool ProgramDownload::DownloadFirmware(const std::string& fileName, unsigned tit
     char line[600];
     std::snprintf(line, sizeof line, "%s %s...\n", res::LoadString(res::IDS_DOWNLOADING_FIRMWARE_FILE).c_str(),
                   fileName.c_str());
-    m_host.OutputDebug(line);
-    m_host.Ui().BeginStatusProgress(res::LoadString(titleId), kPercent);
+    host_.OutputDebug(line);
+    host_.Ui().BeginStatusProgress(res::LoadString(titleId), kPercent);
     if (fileName.empty()) throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_NO_FILENAME);
-    const std::string full = FirmwareFolder(m_host.Chip().FirmwarePath, m_host.ExecutableFolder()) + fileName;
-    targetconn::NrCommonComm* comm = m_host.Connection();
-    EmulatorLink* emulator = m_host.Emulator();
+    const std::string full = FirmwareFolder(host_.Chip().FirmwarePath, host_.ExecutableFolder()) + fileName;
+    targetconn::NrCommonComm* comm = host_.Connection();
+    EmulatorLink* emulator = host_.Emulator();
     // Only an emulator takes firmware: a simulator connection fails like a lost link.
     if (comm == nullptr || emulator == nullptr) throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_FILE);
     emulator->SetBSCFileName(full);
@@ -215,8 +215,8 @@ bool ProgramDownload::DownloadFirmware(const std::string& fileName, unsigned tit
 }
 
 void ProgramDownload::WaitWhileTargetBusy() {
-    targetconn::NrCommonComm& comm = *m_host.Connection();
-    UiServices& ui = m_host.Ui();
+    targetconn::NrCommonComm& comm = *host_.Connection();
+    UiServices& ui = host_.Ui();
     int shown = 0;
     int64_t lastStatus = -1;
     int64_t base = 0;
@@ -244,7 +244,7 @@ void ProgramDownload::WaitWhileTargetBusy() {
                 ui.SetStatusProgress(shown);
             }
         }
-        while (m_host.OnIdle()) {
+        while (host_.OnIdle()) {
         }
         std::this_thread::sleep_for(kPollPause);
     }
@@ -256,36 +256,36 @@ void ProgramDownload::RunUpgrade(const std::string& first, int firstMode, const 
         DownloadFirmware(first, res::IDS_FIRMWARE_UPGRADE_TITLE, firstMode);
         if (second != nullptr) DownloadFirmware(*second, res::IDS_FIRMWARE_UPGRADE_TITLE, secondMode);
     } catch (const NrErrorHandling& error) {
-        m_host.Ui().MessageBox(error.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
-        m_host.Ui().EndStatusProgress();
+        host_.Ui().MessageBox(error.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        host_.Ui().EndStatusProgress();
         return;
     }
-    m_host.Ui().EndStatusProgress();
-    if (second != nullptr && secondMode == kFirmwareModeBootRom && m_host.Chip().ICSPOnly != 0) {
-        m_host.Disconnect();
-        m_host.Ui().MessageBox(res::LoadString(res::IDS_PROGRAMMER_DISCONNECTED), MsgIcon::Information,
+    host_.Ui().EndStatusProgress();
+    if (second != nullptr && secondMode == kFirmwareModeBootRom && host_.Chip().ICSPOnly != 0) {
+        host_.Disconnect();
+        host_.Ui().MessageBox(res::LoadString(res::IDS_PROGRAMMER_DISCONNECTED), MsgIcon::Information,
                                MsgButtons::Ok);
     }
 }
 
-void ProgramDownload::OnUpgradeFirmware() { RunUpgrade(m_host.Chip().FPGAName, kFirmwareModeImage, nullptr, 0); }
+void ProgramDownload::OnUpgradeFirmware() { RunUpgrade(host_.Chip().FPGAName, kFirmwareModeImage, nullptr, 0); }
 
 void ProgramDownload::OnUpgradeBootRom() {
-    const CHIPINFO& chip = m_host.Chip();
+    const CHIPINFO& chip = host_.Chip();
     RunUpgrade(chip.FlashUtilName, kFirmwareModeImage, &chip.BootName, kFirmwareModeBootRom);
 }
 
 void ProgramDownload::OnUpgradeAlternativeRom() {
-    const CHIPINFO& chip = m_host.Chip();
+    const CHIPINFO& chip = host_.Chip();
     RunUpgrade(chip.FlashUtilName, kFirmwareModeImage, &chip.BootName, kFirmwareModeAlternativeRom);
 }
 
 bool ProgramDownload::CanUpgradeFirmware() {
-    return m_host.FamilySupportsDebugging() && m_host.IsConnected() && m_firmwareUpgrade;
+    return host_.FamilySupportsDebugging() && host_.IsConnected() && firmwareUpgrade_;
 }
 
 bool ProgramDownload::CanUpgradeRom() {
-    return m_host.FamilySupportsDebugging() && m_host.IsConnected() && m_romUpgrade;
+    return host_.FamilySupportsDebugging() && host_.IsConnected() && romUpgrade_;
 }
 
 }  // namespace nwb

@@ -30,7 +30,7 @@ std::string FirmwareFolder(const std::string& firmwarePath, const std::string& e
 
 class ProgramDownload {
 public:
-    explicit ProgramDownload(TransferHost& host) : m_host(host) {}
+    explicit ProgramDownload(TransferHost& host) : host_(host) {}
 
     // The project's load file: folder + name + the project's load-file extension.
     std::string LoadFilePath();
@@ -63,16 +63,16 @@ public:
     bool CanUpgradeFirmware();
     bool CanUpgradeRom();
     void SetUpgradeFlags(bool firmware, bool rom) {
-        m_firmwareUpgrade = firmware;
-        m_romUpgrade = rom;
+        firmwareUpgrade_ = firmware;
+        romUpgrade_ = rom;
     }
 
 private:
     void RunUpgrade(const std::string& first, int firstMode, const std::string* second, int secondMode);
 
-    TransferHost& m_host;
-    bool m_firmwareUpgrade = false;
-    bool m_romUpgrade = false;
+    TransferHost& host_;
+    bool firmwareUpgrade_ = false;
+    bool romUpgrade_ = false;
 };
 
 }  // namespace nwb

@@ -31,18 +31,18 @@ constexpr uint32_t kOrvoNRamControl = 0xB4;
 }  // namespace
 
 bool StartupSettings::WriteRegister(uint32_t ioAddress, const uint16_t* units, int count) {
-    targetconn::NrCommonComm* comm = m_host.Connection();
+    targetconn::NrCommonComm* comm = host_.Connection();
     if (comm == nullptr) return false;
     targetconn::MEMSTR record;
     record.address = ioAddress;
     record.count = static_cast<uint32_t>(count);
     for (int i = 0; i < count; ++i) record.data[i] = units[i];
     comm->SetMemory(&record);
-    return m_host.SendCommand(code::kWriteExpanded, kCommandTimeoutMs) != 0;
+    return host_.SendCommand(code::kWriteExpanded, kCommandTimeoutMs) != 0;
 }
 
 bool StartupSettings::WriteOrvoBTStartupRegisters() {
-    const OrvoBTRegisters r = m_host.Frame().GetOrvoBTInitialSettings();
+    const OrvoBTRegisters r = host_.Frame().GetOrvoBTInitialSettings();
     const struct {
         uint32_t io;
         uint16_t value;
@@ -55,41 +55,41 @@ bool StartupSettings::WriteOrvoBTStartupRegisters() {
 
 bool StartupSettings::WriteOrvoBStackAndPc() {
     uint32_t pc = 0, stack = 0, spl = 0;
-    m_host.Frame().GetPcStackSettings(pc, stack, spl);
+    host_.Frame().GetPcStackSettings(pc, stack, spl);
     targetconn::tagOrvoBRegs regs;
     regs.sp = static_cast<uint16_t>(stack);
-    if (!m_host.WriteOrvoBRegisters(regs, targetconn::orvob_mask::kSp)) return false;
+    if (!host_.WriteOrvoBRegisters(regs, targetconn::orvob_mask::kSp)) return false;
     regs.pc = static_cast<uint16_t>(pc);
-    return m_host.WriteOrvoBRegisters(regs, targetconn::orvob_mask::kPc);
+    return host_.WriteOrvoBRegisters(regs, targetconn::orvob_mask::kPc);
 }
 
 bool StartupSettings::WriteOrvoNAdlMode() {
     uint8_t ramCtrl1 = 0, pageMap = 0, adl = 0;
-    m_host.Frame().GetOrvoNMemorySettings(ramCtrl1, pageMap, adl);
+    host_.Frame().GetOrvoNMemorySettings(ramCtrl1, pageMap, adl);
     targetconn::REGORVONCANON regs;
     regs.reg[targetconn::orvon_mask::kMode] = adl;
-    return m_host.WriteOrvoNRegisters(regs, 1u << targetconn::orvon_mask::kMode);
+    return host_.WriteOrvoNRegisters(regs, 1u << targetconn::orvon_mask::kMode);
 }
 
 bool StartupSettings::WriteOrvoNStackAndPc() {
     uint32_t pc = 0, stack = 0, spl = 0;
-    m_host.Frame().GetPcStackSettings(pc, stack, spl);
+    host_.Frame().GetPcStackSettings(pc, stack, spl);
     targetconn::REGORVONCANON regs;
     regs.reg[targetconn::orvon_mask::kSps] = stack & 0xFFFF;
     regs.reg[targetconn::orvon_mask::kSpl] = spl;
     regs.reg[targetconn::orvon_mask::kPc] = pc;
     const uint32_t mask = (1u << targetconn::orvon_mask::kSps) | (1u << targetconn::orvon_mask::kSpl) |
                           (1u << targetconn::orvon_mask::kPc);
-    return m_host.WriteOrvoNRegisters(regs, mask);
+    return host_.WriteOrvoNRegisters(regs, mask);
 }
 
 bool StartupSettings::WriteOrvoNChipSelects() {
-    const OrvoNChipSelects selects = m_host.Frame().GetOrvoNChipSelects();
+    const OrvoNChipSelects selects = host_.Frame().GetOrvoNChipSelects();
     uint16_t units[std::tuple_size_v<OrvoNChipSelects>];
     for (size_t i = 0; i < selects.size(); ++i) units[i] = selects[i];
     if (!WriteRegister(kOrvoNChipSelects, units, static_cast<int>(selects.size()))) return false;
     uint8_t ramCtrl1 = 0, pageMap = 0, adl = 0;
-    m_host.Frame().GetOrvoNMemorySettings(ramCtrl1, pageMap, adl);
+    host_.Frame().GetOrvoNMemorySettings(ramCtrl1, pageMap, adl);
     if (ramCtrl1 == 0) return true;
     const uint16_t control[] = {ramCtrl1, pageMap};
     return WriteRegister(kOrvoNRamControl, control, 2);
@@ -97,13 +97,13 @@ bool StartupSettings::WriteOrvoNChipSelects() {
 
 bool StartupSettings::WriteOrvoDStackAndPc() {
     uint32_t pc = 0, stack = 0, spl = 0;
-    m_host.Frame().GetPcStackSettings(pc, stack, spl);
-    auto* target = dynamic_cast<NrNorvaneOrvoDDebugger*>(m_host.DebugTarget());
-    if (target == nullptr || m_host.Connection() == nullptr) return false;
+    host_.Frame().GetPcStackSettings(pc, stack, spl);
+    auto* target = dynamic_cast<NrNorvaneOrvoDDebugger*>(host_.DebugTarget());
+    if (target == nullptr || host_.Connection() == nullptr) return false;
     // The debug target sends these itself; a failure takes the command path's report and error.
     const auto check = [this](bool sent) {
         if (sent) return;
-        m_host.ReportCommandFailure();
+        host_.ReportCommandFailure();
         throw NrErrorHandling(res::IDS_ERR_SEND_COMMAND);
     };
     check(target->WritePC(pc));
@@ -125,8 +125,8 @@ int EmulatorType(TransferHost& host) {
 }  // namespace
 
 void StartupSettings::WriteAtSessionStart() {
-    if (IsOrvoBTChip(m_host)) WriteOrvoBTStartupRegisters();
-    switch (EmulatorType(m_host)) {
+    if (IsOrvoBTChip(host_)) WriteOrvoBTStartupRegisters();
+    switch (EmulatorType(host_)) {
     case emu::kOrvoB: WriteOrvoBStackAndPc(); break;
     case emu::kOrvoN:
         WriteOrvoNAdlMode();
@@ -138,30 +138,30 @@ void StartupSettings::WriteAtSessionStart() {
 }
 
 void StartupSettings::ResetTarget() {
-    switch (EmulatorType(m_host)) {
+    switch (EmulatorType(host_)) {
     case emu::kOrvoB:
-        m_host.SendCommand(code::kPrepareReset, kCommandTimeoutMs);
-        m_host.SendCommand(code::kReset, kResetTimeoutMs);
-        if (IsOrvoBTChip(m_host)) {
+        host_.SendCommand(code::kPrepareReset, kCommandTimeoutMs);
+        host_.SendCommand(code::kReset, kResetTimeoutMs);
+        if (IsOrvoBTChip(host_)) {
             WriteOrvoBTStartupRegisters();
-            m_host.OutputDebug(res::LoadString(res::IDS_ORVOBT_REGISTERS_INITIALIZED));
+            host_.OutputDebug(res::LoadString(res::IDS_ORVOBT_REGISTERS_INITIALIZED));
         }
         WriteOrvoBStackAndPc();
-        m_host.OutputDebug(res::LoadString(res::IDS_STACK_PC_INITIALIZED));
+        host_.OutputDebug(res::LoadString(res::IDS_STACK_PC_INITIALIZED));
         break;
     case emu::kOrvoN:
-        if (!m_host.IsSimulatorConnection()) m_host.SendCommand(code::kPrepareReset, kCommandTimeoutMs);
-        m_host.SendCommand(code::kReset, kResetTimeoutMs);
-        m_host.OutputDebug(res::LoadString(res::IDS_INITIALIZING_ADL));
+        if (!host_.IsSimulatorConnection()) host_.SendCommand(code::kPrepareReset, kCommandTimeoutMs);
+        host_.SendCommand(code::kReset, kResetTimeoutMs);
+        host_.OutputDebug(res::LoadString(res::IDS_INITIALIZING_ADL));
         WriteOrvoNAdlMode();
         WriteOrvoNChipSelects();
         WriteOrvoNStackAndPc();
-        m_host.OutputDebug(res::LoadString(res::IDS_STACK_PC_INITIALIZED));
+        host_.OutputDebug(res::LoadString(res::IDS_STACK_PC_INITIALIZED));
         break;
     case emu::kPeripheral: WriteOrvoDStackAndPc(); break;
     default:
-        m_host.SendCommand(code::kPrepareReset, kCommandTimeoutMs);
-        m_host.SendCommand(code::kReset, kResetTimeoutMs);
+        host_.SendCommand(code::kPrepareReset, kCommandTimeoutMs);
+        host_.SendCommand(code::kReset, kResetTimeoutMs);
         break;
     }
 }

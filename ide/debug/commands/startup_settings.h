@@ -16,7 +16,7 @@ inline constexpr const char* kOrvoBTChip = "OrvoBTL";
 
 class StartupSettings {
 public:
-    explicit StartupSettings(TransferHost& host) : m_host(host) {}
+    explicit StartupSettings(TransferHost& host) : host_(host) {}
 
     // Each writer answers true on completion; a failed command throws NrErrorHandling 37.
     bool WriteOrvoBTStartupRegisters();
@@ -35,7 +35,7 @@ public:
 
 private:
     bool WriteRegister(uint32_t ioAddress, const uint16_t* units, int count);
-    TransferHost& m_host;
+    TransferHost& host_;
 };
 
 }  // namespace nwb

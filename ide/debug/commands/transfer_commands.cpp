@@ -6,48 +6,48 @@
 namespace nwb {
 
 void NrTransferCommands::Install(NrDebugCommands& group) {
-    m_group = &group;
+    group_ = &group;
     group.SetTransfers(this);
 }
 
 void NrTransferCommands::DownloadFirmwareAtConnect() {
-    m_download.DownloadFirmware(m_host.Chip().FirmwareName, res::IDS_DOWNLOADING_PANDEX_FIRMWARE, kFirmwareModeImage);
+    download_.DownloadFirmware(host_.Chip().FirmwareName, res::IDS_DOWNLOADING_PANDEX_FIRMWARE, kFirmwareModeImage);
 }
 
 bool NrTransferCommands::Run(unsigned id) {
     switch (id) {
-        case res::ID_UPGRADE_FIRMWARE: m_download.OnUpgradeFirmware(); return true;
-        case res::ID_UPGRADE_BOOT_ROM: m_download.OnUpgradeBootRom(); return true;
-        case res::ID_UPGRADE_ALTERNATIVE_ROM: m_download.OnUpgradeAlternativeRom(); return true;
-        case res::ID_OTP_BLANK_CHECK: m_otp.OnOtpBlankCheck(); return true;
-        case res::ID_OTP_PROGRAM: m_otp.OnOtpProgram(); return true;
-        case res::ID_OTP_VERIFY: m_otp.OnOtpVerify(); return true;
-        case res::ID_OTP_EXAMINE: m_otp.OnOtpExamine(); return true;
-        case res::ID_OTP_CANCEL: m_otp.OnCancelOtp(); return true;
+        case res::ID_UPGRADE_FIRMWARE: download_.OnUpgradeFirmware(); return true;
+        case res::ID_UPGRADE_BOOT_ROM: download_.OnUpgradeBootRom(); return true;
+        case res::ID_UPGRADE_ALTERNATIVE_ROM: download_.OnUpgradeAlternativeRom(); return true;
+        case res::ID_OTP_BLANK_CHECK: otp_.OnOtpBlankCheck(); return true;
+        case res::ID_OTP_PROGRAM: otp_.OnOtpProgram(); return true;
+        case res::ID_OTP_VERIFY: otp_.OnOtpVerify(); return true;
+        case res::ID_OTP_EXAMINE: otp_.OnOtpExamine(); return true;
+        case res::ID_OTP_CANCEL: otp_.OnCancelOtp(); return true;
         case res::ID_OTP_SHEET_STATE: return true;  // a command with nothing to do
         default: return false;
     }
 }
 
 bool NrTransferCommands::Query(unsigned id, CommandState& state) {
-    const bool debugMode = m_group != nullptr && m_group->IsDebugMode();
-    if (m_group != nullptr) m_download.SetUpgradeFlags(m_group->IsFirmwareUpgrade(), m_group->IsRomUpgrade());
+    const bool debugMode = group_ != nullptr && group_->IsDebugMode();
+    if (group_ != nullptr) download_.SetUpgradeFlags(group_->IsFirmwareUpgrade(), group_->IsRomUpgrade());
     switch (id) {
-        case res::ID_UPGRADE_FIRMWARE: state.enabled = m_download.CanUpgradeFirmware(); return true;
+        case res::ID_UPGRADE_FIRMWARE: state.enabled = download_.CanUpgradeFirmware(); return true;
         case res::ID_UPGRADE_BOOT_ROM:
-        case res::ID_UPGRADE_ALTERNATIVE_ROM: state.enabled = m_download.CanUpgradeRom(); return true;
+        case res::ID_UPGRADE_ALTERNATIVE_ROM: state.enabled = download_.CanUpgradeRom(); return true;
         case res::ID_OTP_BLANK_CHECK:
         case res::ID_OTP_VERIFY:
-        case res::ID_OTP_EXAMINE: state.enabled = m_otp.IsOtpOperationAllowed(); return true;
-        case res::ID_OTP_PROGRAM: state.enabled = m_otp.CanProgram(); return true;
-        case res::ID_OTP_CANCEL: state.enabled = m_otp.CanCancel(); return true;
-        case res::ID_OTP_SHEET_STATE: state.enabled = m_otp.CanSheetCommand(); return true;
+        case res::ID_OTP_EXAMINE: state.enabled = otp_.IsOtpOperationAllowed(); return true;
+        case res::ID_OTP_PROGRAM: state.enabled = otp_.CanProgram(); return true;
+        case res::ID_OTP_CANCEL: state.enabled = otp_.CanCancel(); return true;
+        case res::ID_OTP_SHEET_STATE: state.enabled = otp_.CanSheetCommand(); return true;
         case res::ID_OTP_OPTIONS:
-            state.enabled = m_otp.CanOpenOptions(debugMode);
-            state.text = m_otp.OptionsMenuText();
+            state.enabled = otp_.CanOpenOptions(debugMode);
+            state.text = otp_.OptionsMenuText();
             return true;
-        case res::ID_DOWNLOAD_PROGRAM_MEMORY: state.enabled = m_otp.CanDownloadProgramMemory(); return true;
-        case res::ID_DOWNLOAD_CGROM_MEMORY: state.enabled = m_otp.CanDownloadCgromMemory(); return true;
+        case res::ID_DOWNLOAD_PROGRAM_MEMORY: state.enabled = otp_.CanDownloadProgramMemory(); return true;
+        case res::ID_DOWNLOAD_CGROM_MEMORY: state.enabled = otp_.CanDownloadCgromMemory(); return true;
         default: return false;
     }
 }

@@ -18,25 +18,25 @@ class NrDebugCommands;
 class NrTransferCommands final : public CommandGroup, public SessionTransfers {
 public:
     explicit NrTransferCommands(TransferHost& host)
-        : m_host(host), m_download(host), m_memory(host, m_download), m_startup(host), m_otp(host) {}
+        : host_(host), download_(host), memory_(host, download_), startup_(host), otp_(host) {}
 
-    ProgramDownload& Download() { return m_download; }
-    MemoryTransfer& Memory() { return m_memory; }
-    StartupSettings& Startup() { return m_startup; }
-    OtpEngine& Otp() { return m_otp; }
+    ProgramDownload& Download() { return download_; }
+    MemoryTransfer& Memory() { return memory_; }
+    StartupSettings& Startup() { return startup_; }
+    OtpEngine& Otp() { return otp_; }
 
     // Makes these the group's transfer side; the group's firmware-upgrade flags and debug mode
     // then feed the upgrade and OTP commands' rules.
     void Install(NrDebugCommands& group);
 
     // ---- SessionTransfers ----
-    void DownloadProgram() override { m_download.DownloadProgram(); }
-    void SetStartAddress() override { m_download.SetStartAddress(); }
-    void WriteStartupAtSessionStart() override { m_startup.WriteAtSessionStart(); }
-    void ResetTarget() override { m_startup.ResetTarget(); }
+    void DownloadProgram() override { download_.DownloadProgram(); }
+    void SetStartAddress() override { download_.SetStartAddress(); }
+    void WriteStartupAtSessionStart() override { startup_.WriteAtSessionStart(); }
+    void ResetTarget() override { startup_.ResetTarget(); }
     void DownloadFirmwareAtConnect() override;
-    void DownloadProjectImage() override { m_download.DownloadProjectImage(); }
-    void ResetOtpSettings() override { m_otp.ResetOtpSettings(); }
+    void DownloadProjectImage() override { download_.DownloadProjectImage(); }
+    void ResetOtpSettings() override { otp_.ResetOtpSettings(); }
 
     // Runs a command of these groups; false for another id. The OTP sheet and the memory
     // windows' downloads belong to the windows: only their rules are here.
@@ -45,12 +45,12 @@ public:
     bool Query(unsigned id, CommandState& state) override;
 
 private:
-    TransferHost& m_host;
-    ProgramDownload m_download;
-    MemoryTransfer m_memory;
-    StartupSettings m_startup;
-    OtpEngine m_otp;
-    NrDebugCommands* m_group = nullptr;
+    TransferHost& host_;
+    ProgramDownload download_;
+    MemoryTransfer memory_;
+    StartupSettings startup_;
+    OtpEngine otp_;
+    NrDebugCommands* group_ = nullptr;
 };
 
 }  // namespace nwb

@@ -232,8 +232,8 @@ class StateDriver : public NrNorvaneCompilerORVON {
 public:
     using NrNorvaneCompilerORVON::NrNorvaneCompilerORVON;
     void Set(std::array<int32_t, kStateWords> w) {
-        m_runErrors = w[0], m_runWarnings = w[1], m_runThird = w[2], m_runFourth = w[3];
-        m_errorTotal = w[4], m_warningTotal = w[5], m_thirdTotal = w[6], m_settingsChanged = w[7];
+        runErrors_ = w[0], runWarnings_ = w[1], runThird_ = w[2], runFourth_ = w[3];
+        errorTotal_ = w[4], warningTotal_ = w[5], thirdTotal_ = w[6], settingsChanged_ = w[7];
     }
 };
 

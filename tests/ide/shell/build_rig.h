@@ -50,11 +50,11 @@ public:
             compiled.push_back(source);
         }
         if (onCompile) onCompile(base);
-        m_runErrors = errorsOf.count(base) ? errorsOf.at(base) : 0;
-        m_runWarnings = 0;
-        m_errorTotal += m_runErrors;
-        if (m_runErrors == 0) std::ofstream(folder + base + ".s") << writes;
-        return m_runErrors == 0 ? 1 : 0;
+        runErrors_ = errorsOf.count(base) ? errorsOf.at(base) : 0;
+        runWarnings_ = 0;
+        errorTotal_ += runErrors_;
+        if (runErrors_ == 0) std::ofstream(folder + base + ".s") << writes;
+        return runErrors_ == 0 ? 1 : 0;
     }
     void BuildSwitchList(nwb::OptionList* list) override { list->clear(); }
     void SetDefaults() override {}

@@ -133,7 +133,7 @@ TEST_F(SourceBufferTest, CommentStartAndEndTables) {
 
 TEST_F(SourceBufferTest, AssemblyStarLinesAndCommentPairs) {
     NrISECEdit b;
-    b.m_bAssembly = 1;
+    b.bAssembly_ = 1;
     b.ApplySettings(AsmSettings(), "");
     int kind = 0;
     EXPECT_EQ(b.FindCommentStart("* whole line", kind), 0);
@@ -196,7 +196,7 @@ TEST_F(KeywordTest, CaseRulesLongKeywordsAndColours) {
     s.keywordFile = (scratch.path() / "kw.ini").string();
     s.keyword = nwb::Rgb(1, 2, 3);
     NrISECEdit asmBuf;
-    asmBuf.m_bAssembly = 1;
+    asmBuf.bAssembly_ = 1;
     asmBuf.ApplySettings(s, "");
     EXPECT_EQ(Words(asmBuf, "Ld a, mOv b"), (std::vector<std::string>{"Ld", "mOv"}));
     EXPECT_EQ(colours[0], nwb::Rgb(1, 2, 3));        // class 1 has no colour: the kind's Keyword colour
@@ -241,7 +241,7 @@ TEST_F(SourceBufferTest, ColourLineGivesCommentQuoteAndKeywordSpans) {
     nwb::EditorSettings s = AsmSettings();
     s.keywordFile = "asm.ini";
     NrISECEdit b;
-    b.m_bAssembly = 1;
+    b.bAssembly_ = 1;
     b.ApplySettings(s, (scratch.path() / "").string());
     auto spans = b.ColourLine("  ld a,';' ; load", 0);
     ASSERT_EQ(spans.size(), 3u);

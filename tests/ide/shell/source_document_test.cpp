@@ -62,11 +62,11 @@ TEST_F(SourceDocumentTest, TheExtensionChoosesTheLanguage) {
         else
             profile.WriteInt("Editor", "TreatHFileAsASM", c.treatH);
         auto doc = Doc();
-        doc->GetEdit().m_bAssembly = 1;
+        doc->GetEdit().bAssembly_ = 1;
         Spill(scratch.path() / c.name, "x\n");
         ASSERT_TRUE(doc->OnOpenDocument((scratch.path() / c.name).string())) << c.name;
         EXPECT_EQ(doc->GetSection(), c.section) << c.name;
-        EXPECT_EQ(doc->GetEdit().m_bAssembly, c.assembly) << c.name;
+        EXPECT_EQ(doc->GetEdit().bAssembly_, c.assembly) << c.name;
         EXPECT_EQ(doc->GetFileName(), c.name);
     }
 }
