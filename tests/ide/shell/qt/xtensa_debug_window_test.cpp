@@ -32,6 +32,7 @@
 #include "ide/shell/qt/source_documents.h"
 #include "ide/shell/source_document.h"
 #include "ide/views/qt/call_stack_dock.h"
+#include "ide/views/qt/disassembly_dock.h"
 #include "xtbridge/standin_fixture.h"
 
 namespace {
@@ -157,6 +158,21 @@ TEST_F(XtensaDebugWindowTest, TheBreakShowsItsLineAndTheCallStackLeadsToIt) {
     EXPECT_EQ(ui.boxes.front().text, "Failed reading file");
     ui.boxes.clear();
     SaveScreenshot(window.get(), "xtensa_call_stack_at_break");
+
+    // View > Disassembly: the debugger's listing from the PC, in the chip's code range, the PC line marked.
+    auto* listing = window->findChild<nwb::qt::DisassemblyDock*>("1");
+    ASSERT_NE(listing, nullptr);
+    ASSERT_TRUE(Trigger(res::ID_VIEW_DISASSEMBLY));
+    ASSERT_TRUE(PumpUntil([&] { return listing->isVisible() && listing->Mask().PcMarkerRow() >= 0; }))
+        << xttest::readFile(folder + "gdb.log");
+    const QString pcLine = listing->Listing()
+                               .document()
+                               ->findBlockByNumber(listing->Mask().FirstVisible() + listing->Mask().PcMarkerRow())
+                               .text();
+    EXPECT_TRUE(pcLine.startsWith("40000410")) << pcLine.toStdString();
+    EXPECT_TRUE(pcLine.contains("MOVI.N    A2, 1")) << pcLine.toStdString();  // upper case, as every listing
+    EXPECT_TRUE(listing->Marker().accessibleDescription().contains("MOVI.N"));
+    SaveScreenshot(window.get(), "xtensa_disassembly_at_break");
 
     // Stop Debugging hides the call stack; Disconnect ends the debugger.
     ASSERT_TRUE(Trigger(res::ID_DEBUG_STOP_DEBUGGING));
