@@ -55,8 +55,8 @@ public:
     virtual bool IsSameState(const NrCommonCompiler& other) const;
     // True only when every one of the eight words differs.
     virtual bool IsDifferentState(const NrCommonCompiler& other) const;
-    virtual void SetSettingsChanged(int32_t changed) { settingsChanged_ = changed; }
-    virtual int32_t IsSettingsChanged() const { return settingsChanged_; }
+    void SetSettingsChanged(int32_t changed) { settingsChanged_ = changed; }
+    int32_t IsSettingsChanged() const { return settingsChanged_; }
 
     virtual std::string* GetIncludeDirs() = 0;
     virtual void SetIncludeDirs(std::string text) = 0;
@@ -66,14 +66,14 @@ public:
     // `position` of the sheet's per-file list.
     virtual void SelectSettingsItem(int position, int projectFlag) = 0;
     // The sheet's copies; they stay the sheet's.
-    virtual void SetFileSettingsList(std::vector<SRCFILEINFO>* files, OptionList* projectSwitches) {
+    void SetFileSettingsList(std::vector<SRCFILEINFO>* files, OptionList* projectSwitches) {
         sheetFiles_ = files;
         sheetSwitches_ = projectSwitches;
     }
     // Appends the switches an option text holds to `list`.
     virtual void ParseOptionString(const std::string& text, OptionList& list) = 0;
-    virtual void SetProjectSwitchList(OptionList* list) { projectSwitches_ = list; }
-    virtual void SetSeparator(char separator) { separator_ = separator; }
+    void SetProjectSwitchList(OptionList* list) { projectSwitches_ = list; }
+    void SetSeparator(char separator) { separator_ = separator; }
     // Merges the switches into the record; callers reset it first.
     virtual void ParseSwitchList(const OptionList& switches) = 0;
     // The project's switches less the removals, then the additions the

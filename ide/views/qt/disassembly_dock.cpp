@@ -45,30 +45,17 @@ DisassemblyDock::DisassemblyDock(const SlotSpec& spec, MemoryServices& memory, D
       memory_(memory) {
     setAccessibleName(spec.title);
     auto* body = new QWidget(this);
-    const QString label = spec.label ? QString::fromUtf8(spec.label) : QString();
-    header_ = new QLabel(label, body);
-    header_->setObjectName(QString::number(kMemoryHeaderId));
-    header_->setFont(QFont("Arial", kHeaderPointSize));
-    header_->setAccessibleName(label);
-    header_->setAutoFillBackground(true);
-    header_->setBackgroundRole(QPalette::Button);
-    address_ =
-        new AddressEdit([this](uint32_t a) { GoToAddress(a); },
-                        [this] { memory_.ShowWarning(res::LoadString(res::IDS_INVALID_ADDRESS_EXPRESSION)); }, body);
-    address_->setAccessibleName(label.isEmpty() ? QString(spec.title) : label);
-    listing_ = new DumpEdit(body);
-    listing_->setObjectName(QString::number(kMemoryDumpId));
-    listing_->setAccessibleName(spec.title);
-    listing_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const DumpWindowControls controls = MakeDumpWindowControls(
+        spec, body, [this](uint32_t a) { GoToAddress(a); },
+        [this] { memory_.ShowWarning(res::LoadString(res::IDS_INVALID_ADDRESS_EXPRESSION)); });
+    header_ = controls.header;
+    address_ = controls.address;
+    listing_ = controls.dump;
+    bar_ = controls.bar;
     // Lines are wider than most docks: the control scrolls sideways.
     listing_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    QTextCharFormat changed;
-    changed.setForeground(kChangedColour);
-    listing_->SetStyleFormat(kChangedStyle, changed);
     filler_ = MarkerEdit(body, tr("PC marker filler"));
     marker_ = MarkerEdit(body, tr("PC marker"));
-    bar_ = new QScrollBar(Qt::Vertical, body);
-    bar_->setAccessibleName(QString(spec.title) + " scroll bar");
     auto* grid = new QGridLayout(body);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);

@@ -158,32 +158,43 @@ void DumpEdit::ShowContextMenu(const QPoint& global) {
 
 // ---- MemoryDock ----
 
+DumpWindowControls MakeDumpWindowControls(const SlotSpec& spec, QWidget* body, std::function<void(uint32_t)> go,
+                                          std::function<void()> invalid) {
+    DumpWindowControls c;
+    const QString label = spec.label ? QString::fromUtf8(spec.label) : QString();
+    c.header = new QLabel(label, body);
+    c.header->setObjectName(QString::number(kMemoryHeaderId));
+    c.header->setFont(QFont("Arial", kHeaderPointSize));
+    c.header->setAccessibleName(label);
+    c.header->setAutoFillBackground(true);
+    c.header->setBackgroundRole(QPalette::Button);
+    c.address = new AddressEdit(std::move(go), std::move(invalid), body);
+    c.address->setAccessibleName(label.isEmpty() ? QString(spec.title) : label);
+    c.dump = new DumpEdit(body);
+    c.dump->setObjectName(QString::number(kMemoryDumpId));
+    c.dump->setAccessibleName(spec.title);
+    c.dump->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QTextCharFormat changed;
+    changed.setForeground(kChangedColour);
+    c.dump->SetStyleFormat(kChangedStyle, changed);
+    c.bar = new QScrollBar(Qt::Vertical, body);
+    c.bar->setAccessibleName(QString(spec.title) + " scroll bar");
+    return c;
+}
+
 MemoryDock::MemoryDock(const SlotSpec& spec, MemoryServices& services, MemoryDialogs* dialogs, QWidget* parent)
     : DockBar(static_cast<unsigned>(spec.slot), spec.title, QSize(560, std::max(spec.height, 200)), parent),
       services_(services) {
     setAccessibleName(spec.title);
     auto* body = new QWidget(this);
-    const QString label = spec.label ? QString::fromUtf8(spec.label) : QString();
-    header_ = new QLabel(label, body);
-    header_->setObjectName(QString::number(kMemoryHeaderId));
-    header_->setFont(QFont("Arial", kHeaderPointSize));
-    header_->setAccessibleName(label);
-    header_->setAutoFillBackground(true);
-    header_->setBackgroundRole(QPalette::Button);
-    address_ =
-        new AddressEdit([this](uint32_t a) { GoToAddress(a); },
-                        [this] { services_.ShowWarning(res::LoadString(res::IDS_INVALID_ADDRESS_EXPRESSION)); }, body);
-    address_->setAccessibleName(label.isEmpty() ? QString(spec.title) : label);
-    dump_ = new DumpEdit(body);
-    dump_->setObjectName(QString::number(kMemoryDumpId));
-    dump_->setAccessibleName(spec.title);
-    dump_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const DumpWindowControls controls = MakeDumpWindowControls(
+        spec, body, [this](uint32_t a) { GoToAddress(a); },
+        [this] { services_.ShowWarning(res::LoadString(res::IDS_INVALID_ADDRESS_EXPRESSION)); });
+    header_ = controls.header;
+    address_ = controls.address;
+    dump_ = controls.dump;
+    bar_ = controls.bar;
     dump_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QTextCharFormat changed;
-    changed.setForeground(kChangedColour);
-    dump_->SetStyleFormat(kChangedStyle, changed);
-    bar_ = new QScrollBar(Qt::Vertical, body);
-    bar_->setAccessibleName(QString(spec.title) + " scroll bar");
     auto* grid = new QGridLayout(body);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);

@@ -68,6 +68,18 @@ private:
     std::function<void(QMenu&)> menuPrefix_;
 };
 
+// The controls a memory window and the disassembly view share: the header (3095), the address bar
+// (3096, Enter goes to the address, a bad one warns), the dump (2789, changes red) and the scroll
+// bar, each with its accessible name, made on `body`.
+struct DumpWindowControls {
+    QLabel* header = nullptr;
+    AddressEdit* address = nullptr;
+    DumpEdit* dump = nullptr;
+    QScrollBar* bar = nullptr;
+};
+DumpWindowControls MakeDumpWindowControls(const SlotSpec& spec, QWidget* body, std::function<void(uint32_t)> go,
+                                          std::function<void()> invalid);
+
 class MemoryDock final : public platform::ui::DockBar, public MemoryWindow, private MemMaskHost {
 public:
     MemoryDock(const SlotSpec& spec, MemoryServices& services, MemoryDialogs* dialogs, QWidget* parent = nullptr);

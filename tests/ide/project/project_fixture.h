@@ -62,7 +62,7 @@ public:
     void ParseOptionString(const std::string& text, nwb::OptionList& list) override {
         size_t start = 0;
         while (start <= text.size()) {
-            const size_t cut = text.find(separator, start);
+            const size_t cut = text.find(GetSeparator(), start);
             std::string item = text.substr(start, cut == std::string::npos ? std::string::npos : cut - start);
             while (!item.empty() && item.front() == ' ') item.erase(0, 1);
             while (!item.empty() && item.back() == ' ') item.pop_back();
@@ -71,8 +71,6 @@ public:
             start = cut + 1;
         }
     }
-    void SetProjectSwitchList(nwb::OptionList* list) override { switches = list; }
-    void SetSeparator(char s) override { separator = s; }
     // The rest of the driver plays no part in reading or writing a workspace.
     void AddPropertyPages(nwb::CompilerSettingsSheet&) override {}
     int CompileFile(const nwb::TARGETINFO&, const std::string&, const std::string&, const std::string&,
@@ -89,8 +87,6 @@ public:
     void SelectSettingsItem(int, int) override {}
     void ParseSwitchList(const nwb::OptionList&) override {}
     std::string includeDirs;
-    nwb::OptionList* switches = nullptr;
-    char separator = ',';
 };
 
 class FakeAssembler : public nwb::NrCommonAssembler {
