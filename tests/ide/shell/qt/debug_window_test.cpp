@@ -784,7 +784,7 @@ TEST_F(DebugWindowTest, MemoryWindowsMenuFillsDownloadsAndUploadsThroughTheDialo
         TypeInto(d, nwb::memdlg::kFileName, QString::fromStdString(patchFile));
         Click(d, nwb::memdlg::kFormatHex);
         SaveScreenshot(d, "memory_download_dialog");
-        Click(d, 1);
+        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Return);  // Enter presses OK
     });
     EXPECT_EQ(title, "Download File");
     EXPECT_EQ(target(0x40, 8), patch);
