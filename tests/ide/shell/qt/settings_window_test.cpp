@@ -246,7 +246,10 @@ TEST_F(SettingsWindowTest, LinkerSettingsReachTheCommandFileAndComeBackAfterReop
 TEST_F(SettingsWindowTest, TheAssemblersListingSwitchReachesTheNextBuild) {
     auto listing = [&](bool on) {
         onSheet = [on](SettingsSheetWindow& sheet) {
-            ASSERT_EQ(sheet.Tabs()->tabText(0), "Assembler");
+            // The assembler's tab follows the compiler's, which the OrvoN row names.
+            ASSERT_EQ(sheet.Tabs()->tabText(1), "Assembler");
+            sheet.Tabs()->setCurrentIndex(1);
+            Settle();
             auto* combo = sheet.findChild<QComboBox*>("1247");
             ASSERT_NE(combo, nullptr);
             combo->setCurrentIndex(nwb::kAsmListing);
