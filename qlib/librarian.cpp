@@ -264,22 +264,22 @@ int libRun(int argc, const char* const* argv, const LibHost& host) {
         Librarian librarian(host);
         try {
             if (!librarian.parse(argc, argv)) {
-                exitCode = 2;
+                exitCode = kExitFailed;
             } else {
                 librarian.run();
             }
         } catch (const LibFailure& failure) {
             host.output((std::string(failure.what()) + "\n").c_str());
-            exitCode = 2;
+            exitCode = kExitFailed;
         } catch (const OutOfMemory&) {
             host.output(kOutOfMemory);
-            exitCode = 2;
+            exitCode = kExitFailed;
         } catch (const std::bad_alloc&) {
             host.output(kOutOfMemory);
-            exitCode = 2;
+            exitCode = kExitFailed;
         } catch (...) {
             // No exception leaves the run.
-            exitCode = 2;
+            exitCode = kExitFailed;
         }
     }
     for (int pool = kArenaPoolCount - 1; pool >= 0; --pool) {

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kLibFailed = 2;  // the librarian's exit code after a message that ends the run
-
 void hostOutput(const DllEntryArgs& args, const char* text) {
     if (!args.output) return;
     std::string out;
@@ -29,7 +27,7 @@ extern "C" __attribute__((visibility("default"))) int qlib32dllentry(DllEntryArg
     const qlib::LibHost host{[args](const char* text) { hostOutput(*args, text); },
                              [args] { return args->cancel && args->cancel() != 0; }};
     const int code = qlib::libRun(args->argc, args->argv, host);
-    if (args->errors) *args->errors = code == kLibFailed ? 1 : 0;
+    if (args->errors) *args->errors = code == qlib::kExitFailed ? 1 : 0;
     if (args->warnings) *args->warnings = 0;
     // The host may keep the library loaded: the run's blocks go back to the heap.
     arenaReturnToHeap();
