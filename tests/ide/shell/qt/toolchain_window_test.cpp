@@ -35,6 +35,7 @@
 #include "ide/shell/qt/main_window.h"
 #include "ide/shell/qt/output_panes.h"
 #include "ide/shell/qt/settings_sheet_runner.h"
+#include "main_window_fixture.h"
 #include "platform/child_process.h"
 
 namespace {
@@ -43,9 +44,7 @@ namespace fs = std::filesystem;
 namespace res = nwb::res;
 using nwb::qt::SettingsSheetWindow;
 
-void Settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
+using windowtest::Settle;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -72,46 +71,14 @@ void WhenTitled(const QString& title, std::function<void(QDialog*)> act) {
     timer->start();
 }
 
-class ToolChainWindowTest : public ::testing::Test {
+class ToolChainWindowTest : public windowtest::MainWindowTest {
 protected:
-    ToolChainWindowTest() : scratch("nwb-toolchain-") {
-        program = (scratch.path() / "program").string() + "/";
-        folder = (scratch.path() / "proj").string() + "/";
-        fs::create_directories(program);
-        fs::create_directories(folder);
-        // What the build puts beside nwb, the shipped database and templates included.
-        for (const char* file : {"norvanemcu.nvd", "qasm32.so", "qasm32orvob.so", "qlink32.so", "qlib32.so", "pagegen",
-                                 "orvon.ini", "orvob.ini", "Lib", "Sample"})
-            fs::create_symlink(fs::path(NV_BIN_DIR) / file, program + file);
-        profile = std::make_unique<platform::ProfileStore>((scratch.path() / "nwb.ini").string());
-        window = std::make_unique<nwb::qt::MainWindow>(ui, *profile, program);
-    }
-    ~ToolChainWindowTest() override { window.reset(); }
-    void SetUp() override {
-        ASSERT_EQ(window->Create(), nwb::CMainFrame::kCreateOk);
-        window->resize(1100, 720);
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        window->SettingsRunner().SetDialogRunner([this](QDialog& d) {
-            d.setResult(QDialog::Rejected);
-            d.show();
-            d.activateWindow();
-            Settle();
-            if (auto* sheet = dynamic_cast<SettingsSheetWindow*>(&d); sheet && onSheet) onSheet(*sheet);
-            const int result = d.result();
-            d.hide();
-            return result;
-        });
-    }
+    // What the build puts beside nwb, the shipped database and templates included.
+    ToolChainWindowTest()
+        : MainWindowTest("nwb-toolchain-", {"norvanemcu.nvd", "qasm32.so", "qasm32orvob.so", "qlink32.so", "qlib32.so",
+                                            "pagegen", "orvon.ini", "orvob.ini", "Lib", "Sample"}) {}
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(ShowWindow()); }
     nwb::CMainFrame& Frame() { return window->Frame(); }
-    void OpenSettings() {
-        window->Commands().UpdateAll();
-        QAction* action = window->Commands().Action(res::ID_PROJECT_SETTINGS);
-        ASSERT_TRUE(action->isEnabled());
-        action->trigger();
-        Settle();
-    }
     static QStringList TabTexts(SettingsSheetWindow& sheet) {
         QStringList tabs;
         for (int i = 0; i < sheet.Tabs()->count(); ++i) tabs << sheet.Tabs()->tabText(i);
@@ -135,22 +102,6 @@ protected:
                                            PaneText(nwb::PaneKind::Build).find(" warning(s)") != std::string::npos; }));
         ASSERT_TRUE(PumpUntil([&] { return !Frame().IsBuildRunning(); }));
         PumpUntil([&] { return PaneText(nwb::PaneKind::Build).find(" warning(s)") != std::string::npos; });
-    }
-    std::string PaneText(nwb::PaneKind kind) {
-        Frame().GetOutputBar().Drain();
-        auto* pane = window->Output().Pane(kind);
-        std::string text;
-        for (int i = 0; i < pane->LineCount(); ++i) text += (i ? "\n" : "") + pane->Line(i).toStdString();
-        return text;
-    }
-    bool PumpUntil(const std::function<bool()>& done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        Settle();
-        return true;
     }
     // File > New Project for OrvoNB with its simulator, as a user fills the
     // dialog; `inDialog` looks at it (and may tick boxes) before OK.
@@ -182,13 +133,6 @@ protected:
             names.push_back(fs::path(node.path).filename().string());
         return names;
     }
-
-    ScratchFolder scratch;
-    std::string program, folder;
-    shelltest::ScriptedUi ui;
-    std::unique_ptr<platform::ProfileStore> profile;
-    std::unique_ptr<nwb::qt::MainWindow> window;
-    std::function<void(SettingsSheetWindow&)> onSheet;
 };
 
 // The start-up files box is on offer for a chip with a C compiler and starts
