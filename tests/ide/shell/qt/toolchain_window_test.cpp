@@ -168,17 +168,27 @@ TEST_F(ToolChainWindowTest, TheStartupFilesBoxRunsTheWizardWithTheDevicesTemplat
     WhenTitled("NWB New Project", [&](QDialog* d) {
         auto* list = d->findChild<QTreeWidget*>("1010");
         ASSERT_NE(list, nullptr);
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            listed << list->topLevelItem(i)->text(0);
-            list->topLevelItem(i)->setCheckState(0, Qt::Checked);
-        }
-        list->setCurrentItem(list->topLevelItem(list->topLevelItemCount() - 1));
+        for (int i = 0; i < list->topLevelItemCount(); ++i) listed << list->topLevelItem(i)->text(0);
+        // With the keyboard: the list has the focus and a current item; Space
+        // ticks it, Down and Space the other; Enter is OK.
+        (void)QTest::qWaitForWindowActive(d);
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        QTest::keyClick(list, Qt::Key_Space);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Space);
         Settle();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            EXPECT_EQ(list->topLevelItem(i)->checkState(0), Qt::Checked) << i;
         if (auto* label = d->findChild<QWidget*>("1307")) description = label->property("text").toString();
         EXPECT_TRUE(d->findChild<QCheckBox*>("1315")->isChecked());
         EXPECT_EQ(a11ytest::UnnamedControls(d), std::vector<std::string>{});
         SaveScreenshot(d, "toolchain_project_wizard");
-        d->findChild<QAbstractButton*>("1")->click();
+        QTest::keyClick(list, Qt::Key_Return);
+        Settle();
+        if (d->isVisible()) {
+            ADD_FAILURE() << "Enter did not close the wizard";
+            d->findChild<QAbstractButton*>("1")->click();
+        }
     });
     NewOrvoNProject(folder + "demo.nws", [](QDialog* d) { d->findChild<QCheckBox*>("1323")->setChecked(true); });
     EXPECT_EQ(listed, (QStringList{"orvon_main.s", "orvon_startup.s"}));
