@@ -1,5 +1,6 @@
 // Message formatting for the error guard.
 #include "qlib/failure.h"
+#include "qlib/host.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -38,6 +39,12 @@ void libFail(const char* format, ...) {
     std::string text = vformat(format, args);
     va_end(args);
     throw LibFailure(text);
+}
+
+void libPollCancel(const LibHost& host) {
+    if (host.cancelRequested && host.cancelRequested()) {
+        throw LibFailure(kCancelledMessage);
+    }
 }
 
 }  // namespace qlib

@@ -34,13 +34,13 @@ struct OutOfMemory {};
     throw OutOfMemory{};
 }
 
-void printBanner(std::FILE* out) {
-    std::fprintf(out, "Norvane Archiver Version %s.\n", kVersion);
+void printBanner(const LibHost& host) {
+    host.output(formatMessage("Norvane Archiver Version %s.\n", kVersion).c_str());
 }
 
-void printUsage(std::FILE* out) {
-    std::fprintf(out, "Usage: %s [-?] [-a] [-d] [-q] [-r] [-t] [-x] <library> [<member1> ... <membern>]\n",
-                 kProgramName);
+void printUsage(const LibHost& host) {
+    host.output(formatMessage("Usage: %s [-?] [-a] [-d] [-q] [-r] [-t] [-x] <library> [<member1> ... <membern>]\n",
+                              kProgramName).c_str());
 }
 
 // A member file may only land in the current folder under a plain name.
@@ -52,7 +52,7 @@ bool safeMemberFileName(const char* name) {
 
 class Librarian {
 public:
-    explicit Librarian(std::FILE* out) : out_(out) {}
+    explicit Librarian(const LibHost& host) : host_(host) {}
     ~Librarian() {
         if (library_ != nullptr) {
             std::fclose(library_);
@@ -65,17 +65,17 @@ public:
         if (result.outcome == ParseOutcome::Ok) {
             return true;
         }
-        printBanner(out_);
+        printBanner(host_);
         if (result.outcome == ParseOutcome::UsageError) {
-            std::fprintf(out_, "%s\n", result.message.c_str());
+            host_.output((result.message + "\n").c_str());
         }
-        printUsage(out_);
+        printUsage(host_);
         return false;
     }
 
     void run() {
         if (!(command_.flags & kOptQuiet)) {
-            printBanner(out_);
+            printBanner(host_);
         }
         readLibrary();
         const unsigned f = command_.flags;
@@ -132,23 +132,23 @@ private:
     }
 
     void list() {
-        std::fprintf(out_, "Member name        Size Symbols Date\n");
-        std::fprintf(out_, "---------------- ------ ------- ------------------------\n");
+        host_.output("Member name        Size Symbols Date\n"
+                     "---------------- ------ ------- ------------------------\n");
         for (const ArchiveMember& m : members_) {
             if (!command_.members.empty() && named(m.name) == nullptr) {
                 continue;
             }
             std::time_t when = static_cast<std::time_t>(m.date);
             const char* date = std::ctime(&when);
-            std::fprintf(out_, "%-16.16s %6lu %7lu %s", m.name, static_cast<unsigned long>(m.size),
-                         static_cast<unsigned long>(m.symbolCount()), date != nullptr ? date : "\n");
+            host_.output(formatMessage("%-16.16s %6lu %7lu %s", m.name, static_cast<unsigned long>(m.size),
+                                       static_cast<unsigned long>(m.symbolCount()), date != nullptr ? date : "\n").c_str());
         }
     }
 
     void add() {
         OutputArchive output;
         output.open(command_.libraryPath);
-        std::vector<ArchiveMember> fresh = libReadNewMembers(command_.members);
+        std::vector<ArchiveMember> fresh = libReadNewMembers(command_.members, host_);
         std::vector<ArchiveMember> list = members_;
         list.insert(list.end(), fresh.begin(), fresh.end());
         rewrite(output, list);
@@ -169,7 +169,7 @@ private:
     void replace() {
         OutputArchive output;
         output.open(command_.libraryPath);
-        std::vector<ArchiveMember> fresh = libReadNewMembers(command_.members);
+        std::vector<ArchiveMember> fresh = libReadNewMembers(command_.members, host_);
         std::vector<bool> used(fresh.size(), false);
         std::unordered_map<std::string, std::size_t> freshIndex;  // first of each name
         for (std::size_t i = 0; i < fresh.size(); ++i) {
@@ -195,7 +195,7 @@ private:
     }
 
     void rewrite(OutputArchive& output, std::vector<ArchiveMember>& list) {
-        output.write(list, library_, (command_.flags & kOptSymbols) ? out_ : nullptr);
+        output.write(list, library_, host_, (command_.flags & kOptSymbols) != 0);
         if (library_ != nullptr) {
             std::fclose(library_);
             library_ = nullptr;
@@ -205,6 +205,7 @@ private:
 
     void extract() {
         for (const ArchiveMember& m : members_) {
+            libPollCancel(host_);
             if (named(m.name) != nullptr) {
                 extractMember(m);
             }
@@ -246,7 +247,7 @@ private:
         }
     }
 
-    std::FILE* out_;
+    const LibHost& host_;
     CommandLine command_;
     std::FILE* library_ = nullptr;
     std::vector<ArchiveMember> members_;
@@ -255,33 +256,32 @@ private:
 
 }  // namespace
 
-int libRun(int argc, const char* const* argv, std::FILE* out) {
+int libRun(int argc, const char* const* argv, const LibHost& host) {
     arenaSetFailHandler(outOfMemory);
     nameInit();
     int exitCode = 0;
     {
-        Librarian librarian(out);
+        Librarian librarian(host);
         try {
             if (!librarian.parse(argc, argv)) {
-                exitCode = 2;
+                exitCode = kExitFailed;
             } else {
                 librarian.run();
             }
         } catch (const LibFailure& failure) {
-            std::fprintf(out, "%s\n", failure.what());
-            exitCode = 2;
+            host.output((std::string(failure.what()) + "\n").c_str());
+            exitCode = kExitFailed;
         } catch (const OutOfMemory&) {
-            std::fputs(kOutOfMemory, out);
-            exitCode = 2;
+            host.output(kOutOfMemory);
+            exitCode = kExitFailed;
         } catch (const std::bad_alloc&) {
-            std::fputs(kOutOfMemory, out);
-            exitCode = 2;
+            host.output(kOutOfMemory);
+            exitCode = kExitFailed;
         } catch (...) {
             // No exception leaves the run.
-            exitCode = 2;
+            exitCode = kExitFailed;
         }
     }
-    std::fflush(out);
     for (int pool = kArenaPoolCount - 1; pool >= 0; --pool) {
         releasePool(pool);
     }

@@ -106,9 +106,10 @@ std::vector<ArchiveMember> libReadArchive(std::FILE* library, const std::string&
     return members;
 }
 
-std::vector<ArchiveMember> libReadNewMembers(const std::vector<CommandMember>& commandMembers) {
+std::vector<ArchiveMember> libReadNewMembers(const std::vector<CommandMember>& commandMembers, const LibHost& host) {
     std::vector<ArchiveMember> members;
     for (const CommandMember& named : commandMembers) {
+        libPollCancel(host);
         ArchiveMember member;
         member.name = nameInternN(named.name.data(), named.name.size());
         member.sourcePath = named.path;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "qlib/host.h"
 #include "qlib/member.h"
 #include "qlib/options.h"
 
@@ -18,7 +19,8 @@ constexpr int kPoolMembers = 2;  // bytes of new members until the rewrite
 std::vector<ArchiveMember> libReadArchive(std::FILE* library, const std::string& libraryName);
 
 // Reads every command-line member's file: its date, size, symbols and bytes.
-std::vector<ArchiveMember> libReadNewMembers(const std::vector<CommandMember>& members);
+// The host may cancel before each file.
+std::vector<ArchiveMember> libReadNewMembers(const std::vector<CommandMember>& members, const LibHost& host);
 
 // Reads `size` bytes at `offset` of the library into `out`.
 void libReadAt(std::FILE* library, std::uint64_t offset, void* out, std::size_t size);

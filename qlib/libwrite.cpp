@@ -70,16 +70,17 @@ void OutputArchive::open(const std::string& libraryPath) {
     stream_ = file_.stream();
 }
 
-void OutputArchive::write(std::vector<ArchiveMember>& members, std::FILE* library, std::FILE* symbolsOut) {
+void OutputArchive::write(std::vector<ArchiveMember>& members, std::FILE* library, const LibHost& host,
+                          bool printSymbols) {
     LibLayout layout = libLayout(members);
     // Index offsets are 32-bit; a library past that cannot be indexed.
     if (!members.empty() && members.back().headerOffset > UINT32_MAX) {
         libFail("Error writing library file");
     }
-    if (symbolsOut != nullptr) {
+    if (printSymbols) {
         for (const ArchiveMember& m : members) {
             for (const char* symbol : m.symbols) {
-                std::fprintf(symbolsOut, "Symbol defined: '%s'\n", symbol);
+                host.output(formatMessage("Symbol defined: '%s'\n", symbol).c_str());
             }
         }
     }
@@ -105,6 +106,7 @@ void OutputArchive::write(std::vector<ArchiveMember>& members, std::FILE* librar
 
     static const std::uint8_t pad = 0;
     for (const ArchiveMember& m : members) {
+        libPollCancel(host);
         head.clear();
         coff::encode(coff::ArMemberHeader{m.name, m.date, m.size}, head);
         writeChecked(stream_, head.data(), head.size());

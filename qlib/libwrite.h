@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/outfile.h"
+#include "qlib/host.h"
 #include "qlib/member.h"
 
 namespace qlib {
@@ -22,10 +23,10 @@ public:
     // folder, a file the user may not write) is refused.
     void open(const std::string& libraryPath);
 
-    // Lays out the new list, prints its symbols when asked, and writes the
-    // magic, the index and every member. Members without held bytes are
-    // copied from `library`.
-    void write(std::vector<ArchiveMember>& members, std::FILE* library, std::FILE* symbolsOut);
+    // Lays out the new list, prints its symbols to the host when asked, and
+    // writes the magic, the index and every member. Members without held
+    // bytes are copied from `library`. The host may cancel before each member.
+    void write(std::vector<ArchiveMember>& members, std::FILE* library, const LibHost& host, bool printSymbols);
 
     // Closes the temporary file and renames it over the library.
     void commit(const std::string& libraryPath);

@@ -1,19 +1,21 @@
 -- The device database's rows.
 
 -- Processor families. FamilyId is the processor code, Type the emulator type of
--- the family's debug targets; compiler and archiver libraries come from
--- outside and are not listed.
+-- the family's debug targets. CompilerDLL names the family's C compiler
+-- library: it comes with the maker's tool chain, not with this system, and
+-- its base name is the key under which an installed tool chain is found.
 INSERT INTO Families (FamilyName, FamilyId, GroupID, FormatId, "Internal Data", CompilerDLL, IniFile, Debugger,
                       AddressMode, Type, MaxSizeInstruction, DisassemblyDLL, SimulatorEXE, SimulatorPort,
                       SimulatorMachine) VALUES
-  ('Velk',     1,  1, 1, 0, '', 'velk.ini', 1, 0, 1, 3, 'qdisvelk.so',   'VelkSim',  7413, '1'),
-  ('VelkPlus', 2,  1, 2, 0, '', 'velkplus.ini', 1, 0, 5, 3, 'qdisvelk.so',   'VelkSim',  7414, '5'),
-  ('DalenA',   4,  1, 3, 4, '', 'dalena.ini', 1, 0, 2, 2, 'qdisdalena.so', NULL,       NULL, NULL),
-  ('OrvoB',    8,  1, 4, 0, '', 'orvob.ini', 1, 0, 6, 4, 'qdisorvob.so',  'OrvoBSim', 7412, 'localhost'),
-  ('OrvoD',    9,  1, 4, 0, '', 'orvod.ini', 1, 0, 8, 6, 'qdisorvod.so',  NULL,       NULL, NULL),
-  ('OrvoN',    11, 1, 5, 0, '', 'orvon.ini', 1, 1, 9, 6, 'qdisorvon.so',  'OrvoNSim', 7411, 'localhost');
+  ('Velk',     1,  1, 1, 0, 'nccvelk.so', 'velk.ini', 1, 0, 1, 3, 'qdisvelk.so',   'VelkSim',  7413, '1'),
+  ('VelkPlus', 2,  1, 2, 0, 'nccvelkplus.so', 'velkplus.ini', 1, 0, 5, 3, 'qdisvelk.so',   'VelkSim',  7414, '5'),
+  ('DalenA',   4,  1, 3, 4, 'nccdalena.so', 'dalena.ini', 1, 0, 2, 2, 'qdisdalena.so', NULL,       NULL, NULL),
+  ('OrvoB',    8,  1, 4, 0, 'nccorvob.so', 'orvob.ini', 1, 0, 6, 4, 'qdisorvob.so',  'OrvoBSim', 7412, 'localhost'),
+  ('OrvoD',    9,  1, 4, 0, 'nccorvod.so', 'orvod.ini', 1, 0, 8, 6, 'qdisorvod.so',  NULL,       NULL, NULL),
+  ('OrvoN',    11, 1, 5, 0, 'nccorvon.so', 'orvon.ini', 1, 1, 9, 6, 'qdisorvon.so',  'OrvoNSim', 7411, 'localhost');
 
-INSERT INTO "group" (GroupID, AlwaysCallC, ArchiverDll) VALUES (1, 0, '');
+-- The maker's tools' librarian library: qlib as a library beside nwb.
+INSERT INTO "group" (GroupID, AlwaysCallC, ArchiverDll) VALUES (1, 0, 'qlib32.so');
 
 INSERT INTO "Address Space Table" ("Table Format", "N Addr Space", Exclude, ARName1, ARName2, ARName3) VALUES
   (1, 2, 0, 'ROM', 'RFILE', NULL),

@@ -67,6 +67,8 @@ struct TFILELIST {
 struct ProjectWizardState {
     // In: the device's settings file with its "[DEF SETTINGS]" blocks.
     std::string settingsFile;
+    // In: the folder whose "Lib" and "Sample" subfolders hold the listed files.
+    std::string templateFolder;
     // Out: the checked files, in the file's order.
     std::vector<TFILELIST> files;
     bool addIncludePath = true;     // "Add default include path to compiler settings"

@@ -639,6 +639,10 @@ void NrProjectCommands::RunProjectWizard() {
     wizard.settingsFile = GetDeviceIniPath(project.GetTarget(), option, frame_.GetFrameServices().installDir,
                                            frame_.GetProgramFolder());
     if (wizard.settingsFile.empty()) return;
+    // The templates come with the installed tool chain; without one, those
+    // beside the program stand in, as the settings file and the compiler do.
+    const std::string& installDir = frame_.GetFrameServices().installDir;
+    wizard.templateFolder = installDir.empty() ? frame_.GetProgramFolder() : installDir;
     if (projectDialogs_->ProjectWizard(wizard) == DialogResult::Cancel) return;
 
     std::string libraries;

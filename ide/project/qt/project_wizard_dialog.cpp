@@ -16,6 +16,7 @@ namespace nwb::qt {
 namespace {
 
 constexpr const char* kCaption = "NWB New Project";
+constexpr const char* kListLabel = "Check the files you wish to include";
 constexpr int kDescriptionLimit = 1024;
 constexpr int kListWidth = 380;
 
@@ -42,8 +43,9 @@ NrProjectWizard::NrProjectWizard(UiServices& ui, QWidget* parent) : QDialog(pare
     connect(list_, &QTreeWidget::currentItemChanged, this, [this] { ItemChanged(); });
 
     auto* layout = new QVBoxLayout(this);
-    auto* listLabel = new QLabel("Check the files you wish to include");
+    auto* listLabel = new QLabel(kListLabel);
     listLabel->setBuddy(list_);
+    list_->setAccessibleName(kListLabel);
     layout->addWidget(listLabel);
     layout->addWidget(list_);
     layout->addWidget(new QLabel("File Description:"));

@@ -51,7 +51,7 @@ DialogResult QtProjectDialogs::SelectMemoryModel(MemoryModelState& state) {
 
 DialogResult QtProjectDialogs::ProjectWizard(ProjectWizardState& state) {
     NrProjectWizard dialog(ui_, parent_);
-    dialog.LoadTemplate(state.settingsFile, frame_.GetInstallDir());
+    dialog.LoadTemplate(state.settingsFile, state.templateFolder);
     if (ResultOf(RunModal(runner_, dialog)) != DialogResult::Ok) return DialogResult::Cancel;
     dialog.GetSelectedFiles(state.files);
     state.addIncludePath = dialog.AddIncludePath();

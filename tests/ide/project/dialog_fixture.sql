@@ -1,8 +1,9 @@
--- Rows the project dialog tests add to the shipped database: a C compiler
--- library for the OrvoN family (so its chips offer startup files), an
--- emulator with kernel support, on-chip debugging and ICSP only, start-up
--- settings and register masks for the Velk chip.
-UPDATE Families SET CompilerDLL = 'orvoncc.so' WHERE FamilyName = 'OrvoN';
+-- Rows the project dialog tests change in the shipped database: the OrvoB and
+-- DalenA families without a C compiler library (so their chips offer no
+-- startup files, as a family of an outside tool chain may), an emulator with
+-- kernel support, on-chip debugging and ICSP only, start-up settings and
+-- register masks for the Velk chip.
+UPDATE Families SET CompilerDLL = '' WHERE FamilyName IN ('OrvoB', 'DalenA');
 
 CREATE TEMP TABLE probe AS SELECT * FROM Pandex WHERE PandexName = 'OrvoN Simulator';
 UPDATE probe SET PandexName = 'OrvoN Kernel Probe', PandexId = 8, VexiSupport = 1, ICSPOnly = 1, RTOSSupport = 1,

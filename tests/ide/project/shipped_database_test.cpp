@@ -1,5 +1,6 @@
 // The device database the build ships: every chip resolves, every table a row
 // names exists, and the rows the IDE relies on are there.
+#include <filesystem>
 #include <set>
 
 #include "fixture.h"
@@ -129,23 +130,27 @@ TEST_F(ShippedDatabase, RowsTheIdeReliesOn) {
     ASSERT_TRUE(db_.GetCoffMagicNumbers(magic));
     EXPECT_EQ(magic, (std::vector<uint16_t>{0xA3B1, 0xA3B2, 0xA3B4, 0xA3D1, 0xA3D3, 0xA3E1, 0xA3E2, 0xA3E4}));
 
-    // Families: processor code, tool family, debugger, disassembler module, emulator type.
+    // Families: processor code, tool family, debugger, disassembler module, emulator type,
+    // the C compiler library (one each, its base name the installed tool chain's key).
     struct Family {
         const char* name;
         int32_t id;
         const char* disassembler;
         int32_t type;
-    } families[] = {{"Velk", 1, "qdisvelk.so", 1},     {"VelkPlus", 2, "qdisvelk.so", 5},
-                    {"DalenA", 4, "qdisdalena.so", 2}, {"OrvoB", 8, "qdisorvob.so", 6},
-                    {"OrvoD", 9, "qdisorvod.so", 8},   {"OrvoN", 11, "qdisorvon.so", 9}};
+        const char* compiler;
+    } families[] = {{"Velk", 1, "qdisvelk.so", 1, "nccvelk.so"},     {"VelkPlus", 2, "qdisvelk.so", 5, "nccvelkplus.so"},
+                    {"DalenA", 4, "qdisdalena.so", 2, "nccdalena.so"}, {"OrvoB", 8, "qdisorvob.so", 6, "nccorvob.so"},
+                    {"OrvoD", 9, "qdisorvod.so", 8, "nccorvod.so"},   {"OrvoN", 11, "qdisorvon.so", 9, "nccorvon.so"}};
     for (const Family& f : families) {
         nwb::TARGETINFO t;
         std::string name = f.name;
         ASSERT_TRUE(db_.GetFamilyInfo(t, name));
         EXPECT_EQ(t.familyId, f.id) << f.name;
         EXPECT_EQ(t.groupId, 1) << f.name;
-        EXPECT_EQ(t.compilerLibrary, "") << f.name;
-        EXPECT_EQ(t.archiverLibrary, "") << f.name;
+        EXPECT_EQ(t.compilerLibrary, f.compiler) << f.name;
+        // The librarian library of the maker's tools is built beside the database.
+        EXPECT_EQ(t.archiverLibrary, "qlib32.so") << f.name;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(path_).parent_path() / t.archiverLibrary));
         EXPECT_EQ(db_.GetDebuggerKind(f.name, "OrvoN Simulator"), 1) << f.name;
         nwb::CHIPINFO c;
         ASSERT_TRUE(db_.GetPandexType(c, f.name));

@@ -169,23 +169,40 @@ TEST(BuildDecisions, AlwaysCallCSendsAssemblySourcesThroughTheCompilerOnly) {
     EXPECT_TRUE(Contains(rig.BuildPane(), "Building...\ncounter.s\n0 error(s), 0 warning(s)\n"));
 }
 
+// The shipped rows name OrvoN's compiler library, which comes with the
+// maker's tool chain: without it installed the load fails with its path; a
+// family row that names none reports the source instead. Neither links.
 TEST(BuildDecisions, ACSourceWithoutTheCompilerLibraryIsReportedAndNotLinked) {
-    Rig rig("proj", "", false);
-    rig.NewProject();
-    ASSERT_NE(rig.frame->Build().Tools().GetCompiler(), nullptr);
-    rig.AddSample("counter.s");
-    rig.AddText("main.c", "int main(void) { return 0; }\n");
-    rig.Command(res::ID_BUILD_BUILD);
-    rig.Pump();
-    ASSERT_EQ(rig.ui.boxes.size(), 1u);
-    const std::string pane = rig.BuildPane();
-    EXPECT_TRUE(Contains(pane, "main.c\n")) << pane;
-    EXPECT_TRUE(Contains(pane, "1 error(s), 0 warning(s)\n")) << pane;
-    EXPECT_FALSE(Contains(pane, "Linking...")) << pane;
-    EXPECT_FALSE(rig.Exists("demo.ld"));
-    EXPECT_EQ(rig.ui.boxes[0].text, "Cannot compile the file " + rig.projectFolder +
-                                        "main.c; Compiler for selected target not found. Please contact Norvane "
-                                        "Tech Support.");
+    const struct {
+        const char* name;
+        std::string sql;
+        std::string box;  // filled below where it names the rig's folders
+        bool inPane;
+    } cases[] = {
+        {"named but not installed", "", "", true},
+        {"no library named", "UPDATE Families SET CompilerDLL = '' WHERE FamilyName = 'OrvoN';\n", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig("proj", c.sql, false);
+        rig.NewProject();
+        ASSERT_NE(rig.frame->Build().Tools().GetCompiler(), nullptr);
+        rig.AddSample("counter.s");
+        rig.AddText("main.c", "int main(void) { return 0; }\n");
+        rig.Command(res::ID_BUILD_BUILD);
+        rig.Pump();
+        const std::string box = c.inPane ? rig.programFolder + "nccorvon.so: Error loading C Compiler DLL.\n"
+                                         : "Cannot compile the file " + rig.projectFolder +
+                                               "main.c; Compiler for selected target not found. Please contact "
+                                               "Norvane Tech Support.";
+        EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{box});
+        const std::string pane = rig.BuildPane();
+        EXPECT_TRUE(Contains(pane, "main.c\n")) << pane;
+        EXPECT_EQ(Contains(pane, box), c.inPane) << pane;
+        EXPECT_TRUE(Contains(pane, "1 error(s), 0 warning(s)\n")) << pane;
+        EXPECT_FALSE(Contains(pane, "Linking...")) << pane;
+        EXPECT_FALSE(rig.Exists("demo.ld"));
+    }
 }
 
 // The compile thread ends before its first line; the link thread, released
@@ -204,18 +221,37 @@ TEST(BuildDecisions, WithoutACompilerDriverTheCompileThreadStopsAtOnce) {
     EXPECT_FALSE(rig.Exists("counter.o"));
 }
 
-TEST(BuildDecisions, ALibraryProjectReportsTheMissingLibrarianAndPrintsItsSummary) {
-    Rig rig;
-    rig.NewProject("OrvoNB", "demo", nwb::kProjectLib);
-    rig.AddSample("counter.s");
-    rig.Command(res::ID_BUILD_BUILD);
-    rig.Pump();
-    EXPECT_EQ(rig.BoxTexts(), (std::vector<std::string>{
-                                  "Libray can not be built; archiver support not found. Please contact Norvane Tech "
-                                  "Support."}));
-    EXPECT_EQ(rig.BuildPane(), "Building...\ncounter.s\n0 error(s), 0 warning(s)\nBuilding library...\n"
-                               "\ndemo.lib - 1 error(s), 0 warning(s)\n");
-    EXPECT_TRUE(rig.Exists("counter.o"));
+// A library project of the shipped rows builds through qlib32.so beside the
+// program; without that file, or with a tool family that names no
+// librarian, the build reports it and counts one error.
+TEST(BuildDecisions, ALibraryProjectBuildsThroughTheLibrarianLibraryOrReportsItsAbsence) {
+    const struct {
+        const char* name;
+        std::string sql;
+        bool installed;
+        std::vector<std::string> boxes;
+        std::string pane;
+    } cases[] = {
+        {"built", "", true, {}, "\ndemo.lib - 0 error(s), 0 warning(s)\n"},
+        {"library missing", "", false, {"qlib32.so: Archiver load error\n\r"},
+         "qlib32.so: Archiver load error\n\r\ndemo.lib - 1 error(s), 0 warning(s)\n"},
+        {"none named", "UPDATE \"group\" SET ArchiverDll = '' WHERE GroupID = 1;\n", true,
+         {"Libray can not be built; archiver support not found. Please contact Norvane Tech Support."},
+         "\ndemo.lib - 1 error(s), 0 warning(s)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig("proj", c.sql);
+        if (c.installed) std::filesystem::create_symlink(std::filesystem::path(NV_BIN_DIR) / "qlib32.so", rig.programFolder + "qlib32.so");
+        rig.NewProject("OrvoNB", "demo", nwb::kProjectLib);
+        rig.AddSample("counter.s");
+        rig.Command(res::ID_BUILD_BUILD);
+        rig.Pump();
+        EXPECT_EQ(rig.BoxTexts(), c.boxes);
+        EXPECT_EQ(rig.BuildPane(), "Building...\ncounter.s\n0 error(s), 0 warning(s)\nBuilding library...\n" + c.pane);
+        EXPECT_TRUE(rig.Exists("counter.o"));
+        EXPECT_EQ(rig.Exists("demo.lib"), c.boxes.empty());
+    }
 }
 
 // The machine part of the settings beside the program: the compiler factory
@@ -226,7 +262,6 @@ TEST(MachineProfile, TheFileBesideTheProgramGivesTheToolChainAndTheKernelKey) {
     std::filesystem::create_directories(toolchain.path() / "config");
     std::ofstream(toolchain.path() / "config" / "orvon.ini") << "[SWITCHES]\nSW = -g-Ox\n#end\n";
     const std::string folder = toolchain.path().string();
-    const std::string sql = "UPDATE Families SET CompilerDLL = 'nccorvon.so' WHERE FamilyName = 'OrvoN';\n";
     const struct {
         const char* name;
         std::string profile;
@@ -243,7 +278,7 @@ TEST(MachineProfile, TheFileBesideTheProgramGivesTheToolChainAndTheKernelKey) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig("proj", sql, false, c.profile);
+        Rig rig("proj", "", false, c.profile);
         rig.NewProject();
         EXPECT_EQ(rig.frame->GetFrameServices().GetInstallDir(), c.installFolder);
         auto* compiler = dynamic_cast<nwb::NrNorvaneCompiler*>(rig.frame->Build().Tools().GetCompiler());

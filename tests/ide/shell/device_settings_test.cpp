@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "ide/build/assembler_driver.h"
+#include "ide/build/compiler_driver.h"
+#include "ide/build/tool_factories.h"
 #include "ide/build/linker_driver.h"
 #include "ide/build/toolchain_paths.h"
 #include "project_frame.h"
@@ -188,7 +190,8 @@ TEST_F(DeviceSettings, VelkLinkerDefaultsSwitchTransformJumpsOn) {
 }
 
 // Every settings file shipped beside nwb: both linker blocks parse in the
-// linker driver, and every template they list lies in "Lib" or "Sample".
+// linker driver, every template they list lies in "Lib" or "Sample", and
+// the family's compiler driver takes its switches from it.
 TEST(ShippedDeviceSettings, ReadByTheLinkerDriverAndTheirTemplatesExist) {
     const std::string bin = NV_PROGRAM_FOLDER;
     shelltest::ScriptedUi ui;
@@ -234,6 +237,13 @@ TEST(ShippedDeviceSettings, ReadByTheLinkerDriverAndTheirTemplatesExist) {
         std::string family;
         ASSERT_TRUE(db.GetFamilyInfo(target, family)) << chip;
         EXPECT_FALSE(nwb::GetDeviceIniPath(target, std::string("-Ms"), "", bin).empty()) << chip;
+        std::unique_ptr<nwb::NrCommonCompiler> made = nwb::MakeNorvaneCompiler(target, quiet.context);
+        auto* compiler = dynamic_cast<nwb::NrNorvaneCompiler*>(made.get());
+        ASSERT_NE(compiler, nullptr) << chip;
+        compiler->ReadSwitchConfig(nwb::DeviceIniName(target, std::nullopt));
+        const nwb::OptionList& switches = compiler->GetSupportedSwitches();
+        for (const char* common : {"-g", "-V", "-D", "-I", "-W", "-Wa", "-Wx"})
+            EXPECT_NE(std::find(switches.begin(), switches.end(), common), switches.end()) << chip << " " << common;
     }
     // nwb.ini holds the file-type groups.
     nwb::NrFileTypeGroups groups;

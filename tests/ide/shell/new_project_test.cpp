@@ -333,6 +333,10 @@ TEST_F(NewProject, CompilerSwitchesOfTheNewProject) {
         ASSERT_TRUE(frame->IsProjectOpen());
         ASSERT_NE(frame->GetToolDrivers().GetCompiler(), nullptr);
         EXPECT_EQ(projectDialogs.wizardFiles.size(), c.startupFiles || c.kernel ? 1u : 0u);
+        // The templates of the installed tool chain, else those beside the program.
+        if (!projectDialogs.wizardFiles.empty()) {
+            EXPECT_EQ(projectDialogs.wizardFolders.back(), *c.install ? std::string(c.install) : program);
+        }
         EXPECT_EQ(project().UsesKivo(), c.kernel ? 1 : 0);
         EXPECT_EQ(*project().GetCOptionList(), c.want);
         ASSERT_TRUE(commands().SaveProject());

@@ -263,7 +263,8 @@ TEST_F(FileCommands, AddFilesFiltersFollowTheProjectKindAndTheCompiler) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(frame->OpenProject(MakeWorkspace(std::string("k") + std::to_string(c.type), {}, c.type)));
-        if (c.compiler) project().GetTarget().compilerLibrary = "nvcc.so";
+        // The shipped OrvoN row names a compiler; a target of a family without one is the other case.
+        project().GetTarget().compilerLibrary = c.compiler ? "nccorvon.so" : "";
         shellDialogs.requests.clear();
         commands().OnAddFiles();
         ASSERT_EQ(shellDialogs.requests.size(), 1u);

@@ -139,6 +139,7 @@ public:
     }
     nwb::DialogResult ProjectWizard(nwb::ProjectWizardState& state) override {
         wizardFiles.push_back(state.settingsFile);
+        wizardFolders.push_back(state.templateFolder);
         state.files = wizardChoice;
         state.addIncludePath = addInclude;
         state.setLinkerSettings = setLinker;
@@ -149,6 +150,7 @@ public:
 
     std::deque<NewAnswer> answers;
     std::vector<nwb::NewProjectState> seen;
+    std::vector<std::string> wizardFolders;  // the folder each wizard looked in for its templates
     std::vector<std::string> seenTargets;
     int memoryModelCalls = 0;
     bool smallModel = true;

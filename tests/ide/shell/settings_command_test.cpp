@@ -88,21 +88,25 @@ TEST(SettingsCommand, WithoutALinkerDriverItSaysSoAndShowsNoSheet) {
     EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"Linker support not available"});
 }
 
+// The shipped rows name OrvoN's compiler library and the librarian library;
+// a row that names none leaves its page out.
 TEST(SettingsCommand, PagesInToolOrder) {
-    const std::string compilerSql = "UPDATE Families SET CompilerDLL = 'nccorvon.so' WHERE FamilyName = 'OrvoN';\n";
-    const std::string archiverSql = "UPDATE \"group\" SET ArchiverDll = 'nvlib.so';\n";
+    const std::string noCompilerSql = "UPDATE Families SET CompilerDLL = '' WHERE FamilyName = 'OrvoN';\n";
+    const std::string noArchiverSql = "UPDATE \"group\" SET ArchiverDll = '' WHERE GroupID = 1;\n";
     const struct Case {
         const char* what;
         std::string sql;
         int32_t kind;
         std::vector<SheetPageKind> tools;  // before the debugger's page
     } cases[] = {
-        {"application", "", nwb::kProjectApp, {SheetPageKind::Assembler, SheetPageKind::Linker}},
-        {"application with a compiler library", compilerSql, nwb::kProjectApp,
+        {"application", "", nwb::kProjectApp,
          {SheetPageKind::Compiler, SheetPageKind::Assembler, SheetPageKind::Linker}},
-        {"library without a librarian library", "", nwb::kProjectLib, {SheetPageKind::Assembler}},
-        {"library with a librarian library", compilerSql + archiverSql, nwb::kProjectLib,
+        {"application without a compiler library", noCompilerSql, nwb::kProjectApp,
+         {SheetPageKind::Assembler, SheetPageKind::Linker}},
+        {"library", "", nwb::kProjectLib,
          {SheetPageKind::Compiler, SheetPageKind::Assembler, SheetPageKind::Librarian}},
+        {"library without a librarian library", noCompilerSql + noArchiverSql, nwb::kProjectLib,
+         {SheetPageKind::Assembler}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -125,15 +129,18 @@ TEST(SettingsCommand, CancelChangesNothingAndOkHandsThePagesBack) {
     ASSERT_NE(linker, nullptr);
     linker->SetSettingsChanged(0);
 
+    // The linker's tab (after the compiler's and the assembler's).
+    constexpr std::size_t kLinkerTab = 2;
     // Edits on the pages, then Cancel: the next save writes the same bytes.
     auto edit = [&](nwb::CSettingsSheet& sheet) {
-        nwb::LinkerPages& pages = *sheet.Pages()[1].linker;
+        ASSERT_EQ(sheet.Pages()[kLinkerTab].kind, SheetPageKind::Linker);
+        nwb::LinkerPages& pages = *sheet.Pages()[kLinkerTab].linker;
         pages.general.quiet = !pages.general.quiet;
         nwb::SetField(pages.assign.list.Append()->section, "CODE");
         pages.assign.modified = true;
         pages.ordering.orders[0] = "CODE,DATA";
         pages.ordering.modified = true;
-        sheet.OnTabChanged(1);
+        sheet.OnTabChanged(kLinkerTab);
     };
     rig.sheet.act = [&](nwb::CSettingsSheet& sheet) {
         edit(sheet);
@@ -149,8 +156,8 @@ TEST(SettingsCommand, CancelChangesNothingAndOkHandsThePagesBack) {
 
     // The sheet opens on the tab chosen last, and on the category chosen last.
     rig.sheet.act = [&](nwb::CSettingsSheet& sheet) {
-        EXPECT_EQ(sheet.OpeningIndex(), 1);
-        EXPECT_TRUE(sheet.Pages()[1].linker->assign.list.Empty());  // the driver's list again
+        EXPECT_EQ(sheet.OpeningIndex(), static_cast<int>(kLinkerTab));
+        EXPECT_TRUE(sheet.Pages()[kLinkerTab].linker->assign.list.Empty());  // the driver's list again
         edit(sheet);
         return ScriptedSheet::kOk;
     };
@@ -175,8 +182,7 @@ TEST(SettingsCommand, CancelChangesNothingAndOkHandsThePagesBack) {
 // The compiler page through the sheet's tree: a project of three C sources
 // on a target whose row names a compiler library.
 TEST(SettingsCommand, CompilerPageEditsTheProjectAndEachFilesDeltas) {
-    const std::string compilerSql = "UPDATE Families SET CompilerDLL = 'nccorvon.so' WHERE FamilyName = 'OrvoN';\n";
-    SettingsRig rig(compilerSql, nwb::kProjectApp, nullptr, {"a.c", "b.c", "c.c", "counter.s"});
+    SettingsRig rig("", nwb::kProjectApp, nullptr, {"a.c", "b.c", "c.c", "counter.s"});
     auto* compiler = dynamic_cast<nwb::NrNorvaneCompiler*>(rig.frame->GetToolDrivers().GetCompiler());
     ASSERT_NE(compiler, nullptr);
     // The "[SWITCHES]" the tests' tool chain would list.
@@ -256,7 +262,7 @@ TEST(SettingsCommand, CompilerPageEditsTheProjectAndEachFilesDeltas) {
 }
 
 TEST(SettingsCommand, TheLibrarianPageDecidesTheQuietSwitch) {
-    SettingsRig rig("UPDATE \"group\" SET ArchiverDll = 'nvlib.so';\n", nwb::kProjectLib);
+    SettingsRig rig("", nwb::kProjectLib);
     auto* archiver = dynamic_cast<nwb::NrNorvaneArchiver*>(rig.frame->GetToolDrivers().GetArchiver());
     ASSERT_NE(archiver, nullptr);
     EXPECT_EQ(archiver->BuildOptionList(), nwb::OptionList{"-q"});
@@ -269,6 +275,27 @@ TEST(SettingsCommand, TheLibrarianPageDecidesTheQuietSwitch) {
     rig.Command(res::ID_PROJECT_SETTINGS);
     EXPECT_EQ(archiver->BuildOptionList(), nwb::OptionList{});
     EXPECT_EQ(archiver->IsSettingsChanged(), 1);
+
+    // Each box reaches its own option, read back from the driver.
+    const struct {
+        const char* box;
+        nwb::LibrarianPage page;
+        nwb::ArchiverOptions options;
+    } boxes[] = {
+        {"symbol list", {0, 1, 0}, {1, 0, 0}},
+        {"contents list", {0, 0, 1}, {0, 1, 0}},
+        {"all three", {1, 1, 1}, {1, 1, 1}},
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.box);
+        rig.sheet.act = [&](nwb::CSettingsSheet& sheet) {
+            for (const auto& page : sheet.Pages())
+                if (page.kind == SheetPageKind::Librarian) *page.librarian = b.page;
+            return ScriptedSheet::kOk;
+        };
+        rig.Command(res::ID_PROJECT_SETTINGS);
+        EXPECT_EQ(archiver->Options(), b.options);
+    }
 }
 
 TEST(SettingsCommand, ThePadPageReachesTheFramesRecordAndTheWorkspace) {

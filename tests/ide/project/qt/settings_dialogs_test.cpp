@@ -108,6 +108,7 @@ TEST_F(WizardDialogTest, ListsInReverseOrderAndReturnsCheckedFiles) {
     };
     nwb::ProjectWizardState state;
     state.settingsFile = settings_;
+    state.templateFolder = frame_.installDir;
     ASSERT_EQ(dialogs_.ProjectWizard(state), nwb::DialogResult::Ok);
     ASSERT_EQ(state.files.size(), 3u);
     const std::string install = dir_ + "install/";
@@ -126,6 +127,7 @@ TEST_F(WizardDialogTest, NothingCheckedAndMissingFile) {
     runner_.act = [](QDialog& d) { Click(&d, "1"); };
     nwb::ProjectWizardState state;
     state.settingsFile = settings_;
+    state.templateFolder = frame_.installDir;
     state.files = {{"stale", 0}};
     ASSERT_EQ(dialogs_.ProjectWizard(state), nwb::DialogResult::Ok);
     EXPECT_TRUE(state.files.empty());

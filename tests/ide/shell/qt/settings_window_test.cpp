@@ -36,6 +36,7 @@
 #include "ide/shell/qt/main_window.h"
 #include "ide/shell/qt/output_panes.h"
 #include "ide/shell/qt/settings_sheet_runner.h"
+#include "main_window_fixture.h"
 
 namespace {
 
@@ -43,29 +44,14 @@ namespace fs = std::filesystem;
 namespace res = nwb::res;
 using nwb::qt::SettingsSheetWindow;
 
-void Settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
+using windowtest::Settle;
 
-class SettingsWindowTest : public ::testing::Test {
+class SettingsWindowTest : public windowtest::MainWindowTest {
 protected:
-    SettingsWindowTest() : scratch("nwb-settingswin-") {
-        program = (scratch.path() / "program").string() + "/";
-        folder = (scratch.path() / "proj").string() + "/";
-        fs::create_directories(program);
-        fs::create_directories(folder);
-        for (const char* tool : {"qasm32.so", "qasm32orvob.so", "qlink32.so", "pagegen", "norvanemcu.nvd"})
-            fs::create_symlink(fs::path(NV_BIN_DIR) / tool, program + tool);
-        profile = std::make_unique<platform::ProfileStore>((scratch.path() / "nwb.ini").string());
-        window = std::make_unique<nwb::qt::MainWindow>(ui, *profile, program);
-    }
-    ~SettingsWindowTest() override { window.reset(); }
+    SettingsWindowTest()
+        : MainWindowTest("nwb-settingswin-", {"qasm32.so", "qasm32orvob.so", "qlink32.so", "pagegen", "norvanemcu.nvd"}) {}
     void SetUp() override {
-        ASSERT_EQ(window->Create(), nwb::CMainFrame::kCreateOk);
-        window->resize(1100, 720);
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_NO_FATAL_FAILURE(ShowWindow());
         workspace = shelltest::WriteTestWorkspace(ui, program, folder, "demo", {}, nwb::kProjectApp, "OrvoNB",
                                                   "OrvoN Simulator", [&](nwb::NrProject& p) {
                                                       fs::copy_file(fs::path(NV_SAMPLES_DIR) / "counter.s",
@@ -74,30 +60,6 @@ protected:
                                                       p.AddFile(file);
                                                   });
         ASSERT_TRUE(window->Frame().OpenProject(workspace));
-        window->SettingsRunner().SetDialogRunner([this](QDialog& d) {
-            d.setResult(QDialog::Rejected);
-            d.show();
-            d.activateWindow();
-            Settle();
-            if (auto* sheet = dynamic_cast<SettingsSheetWindow*>(&d)) {
-                if (onSheet) onSheet(*sheet);
-            } else if (onDialog) {
-                onDialog(d);
-            }
-            const int result = d.result();
-            d.hide();
-            return result;
-        });
-    }
-    // Project > Settings... through its menu action.
-    void OpenSettings() {
-        window->Commands().UpdateAll();
-        QAction* action = window->Commands().Action(res::ID_PROJECT_SETTINGS);
-        ASSERT_NE(action, nullptr);
-        ASSERT_TRUE(action->isEnabled());
-        EXPECT_EQ(action->text(), "&Settings...");
-        action->trigger();
-        Settle();
     }
     static void ToLinker(SettingsSheetWindow& sheet) {
         for (int i = 0; i < sheet.Tabs()->count(); ++i)
@@ -127,30 +89,7 @@ protected:
         Settle();
         onDialog = nullptr;
     }
-    std::string PaneText(nwb::PaneKind kind) {
-        window->Frame().GetOutputBar().Drain();
-        auto* pane = window->Output().Pane(kind);
-        std::string text;
-        for (int i = 0; i < pane->LineCount(); ++i) text += (i ? "\n" : "") + pane->Line(i).toStdString();
-        return text;
-    }
-    bool PumpUntil(const std::function<bool()>& done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-        return true;
-    }
-
-    ScratchFolder scratch;
-    std::string program, folder, workspace;
-    shelltest::ScriptedUi ui;
-    std::unique_ptr<platform::ProfileStore> profile;
-    std::unique_ptr<nwb::qt::MainWindow> window;
-    std::function<void(SettingsSheetWindow&)> onSheet;
-    std::function<void(QDialog&)> onDialog;
+    std::string workspace;
 };
 
 TEST_F(SettingsWindowTest, LinkerSettingsReachTheCommandFileAndComeBackAfterReopening) {
@@ -246,7 +185,10 @@ TEST_F(SettingsWindowTest, LinkerSettingsReachTheCommandFileAndComeBackAfterReop
 TEST_F(SettingsWindowTest, TheAssemblersListingSwitchReachesTheNextBuild) {
     auto listing = [&](bool on) {
         onSheet = [on](SettingsSheetWindow& sheet) {
-            ASSERT_EQ(sheet.Tabs()->tabText(0), "Assembler");
+            // The assembler's tab follows the compiler's, which the OrvoN row names.
+            ASSERT_EQ(sheet.Tabs()->tabText(1), "Assembler");
+            sheet.Tabs()->setCurrentIndex(1);
+            Settle();
             auto* combo = sheet.findChild<QComboBox*>("1247");
             ASSERT_NE(combo, nullptr);
             combo->setCurrentIndex(nwb::kAsmListing);

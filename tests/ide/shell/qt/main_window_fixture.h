@@ -1,0 +1,105 @@
+// The real main window over a program folder of links to what the build
+// puts beside nwb, a project folder, a scripted message box, and the
+// settings sheet run through the test's own hands.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "../fakes.h"
+#include "common/scratch_folder.h"
+#include "ide/res/commands.h"
+#include "ide/settings/qt/settings_sheet_window.h"
+#include "ide/shell/qt/main_window.h"
+#include "ide/shell/qt/output_panes.h"
+#include "ide/shell/qt/settings_sheet_runner.h"
+
+namespace windowtest {
+
+inline void Settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    // `beside`: the files and folders of the build's "bin" linked into the program folder.
+    MainWindowTest(const char* prefix, std::initializer_list<const char*> beside) : scratch(prefix) {
+        namespace fs = std::filesystem;
+        program = (scratch.path() / "program").string() + "/";
+        folder = (scratch.path() / "proj").string() + "/";
+        fs::create_directories(program);
+        fs::create_directories(folder);
+        for (const char* file : beside) fs::create_symlink(fs::path(NV_BIN_DIR) / file, program + file);
+        profile = std::make_unique<platform::ProfileStore>((scratch.path() / "nwb.ini").string());
+        window = std::make_unique<nwb::qt::MainWindow>(ui, *profile, program);
+    }
+    ~MainWindowTest() override { window.reset(); }
+
+    // Creates and shows the window, active. The settings sheet goes to
+    // onSheet, any dialog it opens to onDialog; each is closed afterwards.
+    void ShowWindow() {
+        ASSERT_EQ(window->Create(), nwb::CMainFrame::kCreateOk);
+        window->resize(1100, 720);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->SettingsRunner().SetDialogRunner([this](QDialog& d) {
+            d.setResult(QDialog::Rejected);
+            d.show();
+            d.activateWindow();
+            Settle();
+            if (auto* sheet = dynamic_cast<nwb::qt::SettingsSheetWindow*>(&d)) {
+                if (onSheet) onSheet(*sheet);
+            } else if (onDialog) {
+                onDialog(d);
+            }
+            const int result = d.result();
+            d.hide();
+            return result;
+        });
+    }
+    // Project > Settings... through its menu action.
+    void OpenSettings() {
+        window->Commands().UpdateAll();
+        QAction* action = window->Commands().Action(nwb::res::ID_PROJECT_SETTINGS);
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        EXPECT_EQ(action->text(), "&Settings...");
+        action->trigger();
+        Settle();
+    }
+    std::string PaneText(nwb::PaneKind kind) {
+        window->Frame().GetOutputBar().Drain();
+        auto* pane = window->Output().Pane(kind);
+        std::string text;
+        for (int i = 0; i < pane->LineCount(); ++i) text += (i ? "\n" : "") + pane->Line(i).toStdString();
+        return text;
+    }
+    // Runs the event loop until `done` (false after a minute without it).
+    bool PumpUntil(const std::function<bool()>& done) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        Settle();
+        return true;
+    }
+
+    ScratchFolder scratch;
+    std::string program, folder;
+    shelltest::ScriptedUi ui;
+    std::unique_ptr<platform::ProfileStore> profile;
+    std::unique_ptr<nwb::qt::MainWindow> window;
+    std::function<void(nwb::qt::SettingsSheetWindow&)> onSheet;
+    std::function<void(QDialog&)> onDialog;
+};
+
+}  // namespace windowtest
