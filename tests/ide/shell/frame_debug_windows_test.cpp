@@ -42,6 +42,7 @@ public:
     void SetAddressWidth(int digits) override { addressWidth = digits; }
     void RefreshView() override { Log("RefreshView"); }
     void Reload() override { Log("Reload"); }
+    void OnDownloadFile() override { Log("DownloadFile"); }
     void SetDisassembly(nwb::NrDisassembly* b) override { binding = b; }
     uint32_t GetStartAddress() const override { return base.value_or(0); }
     uint32_t GetRangeSize() const override { return length.value_or(0); }
