@@ -425,6 +425,18 @@ TEST_F(FrameWindows, GroupOperationsReachEveryWindow) {
     EXPECT_EQ(Take(), std::vector<std::string>{"4:Valid"});
 }
 
+// The OTP menu's memory downloads run the Download command of the program-memory window (slot 0)
+// and of the character-generator window (slot 6); without the window nothing runs.
+TEST_F(FrameWindows, MemoryDownloadsRunTheirWindowsDownloadCommand) {
+    windows_.DownloadIntoMemoryWindow(nwb::slot::kCodeMemory);
+    EXPECT_TRUE(Take().empty());
+    CreateAllSlots();
+    Take();
+    windows_.DownloadIntoMemoryWindow(nwb::slot::kCodeMemory);
+    windows_.DownloadIntoMemoryWindow(nwb::slot::kCharGenerator);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"0:DownloadFile", "6:DownloadFile"}));
+}
+
 TEST_F(FrameWindows, TogglesShowHideAndGoOfflineAsTheTargetAllows) {
     CreateAllSlots();
     struct Case {
