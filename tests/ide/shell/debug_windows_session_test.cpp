@@ -2,7 +2,9 @@
 // the debug command tests built by the frame, a breakpoint, Go; the call stack's lines, the
 // C-symbol watch's values and the watch variables read from the stopped target and refreshed
 // after a step; a watch variable written and read back; Stop Debugging and Disconnect leave no
-// child. The windows are the plain models behind small window shells.
+// child. An OrvoB program linked with overlay support on OrvoBSim: the overlay manager set up
+// from the project's linker settings and the call stack through it. The windows are the plain
+// models behind small window shells.
 #include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
