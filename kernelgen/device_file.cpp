@@ -198,11 +198,11 @@ DeviceParse ParseDevice(const std::string& path, DriverList& drivers) {
     return ParseDeviceText(text, drivers) ? DeviceParse::Ok : DeviceParse::Failed;
 }
 
-bool RewriteDevice(const std::string& path, const DriverList& drivers) {
+RewriteResult RewriteDevice(const std::string& path, const DriverList& drivers) {
     std::string text, out;
     if (!ReadTextFile(path, text)) text.clear();
-    if (!RewriteDeviceText(text, drivers, out)) return false;
-    return ReplaceTextFile(path, out);
+    if (!RewriteDeviceText(text, drivers, out)) return RewriteResult::ParseFailed;
+    return ReplaceTextFile(path, out) ? RewriteResult::Written : RewriteResult::WriteFailed;
 }
 
 }  // namespace kernelgen

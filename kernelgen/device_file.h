@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kernelgen/text_lines.h"
+
 namespace kernelgen {
 
 inline constexpr const char* kDeviceName = "NrDevice.c";
@@ -31,6 +33,6 @@ bool RewriteDeviceText(std::string_view text, const DriverList& drivers, std::st
 enum class DeviceParse { Ok, CannotOpen, Failed };
 bool WriteDevice(const std::string& path, const DriverList& drivers);
 DeviceParse ParseDevice(const std::string& path, DriverList& drivers);
-bool RewriteDevice(const std::string& path, const DriverList& drivers);
+RewriteResult RewriteDevice(const std::string& path, const DriverList& drivers);
 
 }  // namespace kernelgen

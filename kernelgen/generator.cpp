@@ -58,14 +58,27 @@ int KernelGenerator::Finish(KernelSheet& sheet, int result) {
     for (const std::string& m : messages) prompts_.Show(m, kRegistryCaption);
 
     const auto driverCount = static_cast<uint32_t>(drivers.names.size());
-    if (writeHeaderFresh_ || !RewriteHeader(args_.headerPath, values, driverCount)) {
+    // A file not written is said and ends the run as a cancel: like a No to its question, the
+    // header's stops before the driver libraries and the device file.
+    RewriteResult header = writeHeaderFresh_ ? RewriteResult::ParseFailed
+                                             : RewriteHeader(args_.headerPath, values, driverCount);
+    if (header == RewriteResult::ParseFailed) {
         if (!writeHeaderFresh_ && !prompts_.AskYesNo(kReplaceHeaderQuestion)) return kResultCancel;
-        WriteHeader(args_.headerPath, values, driverCount);
+        header = WriteHeader(args_.headerPath, values, driverCount) ? RewriteResult::Written : RewriteResult::WriteFailed;
+    }
+    if (header == RewriteResult::WriteFailed) {
+        prompts_.Show(kCannotWrite + args_.headerPath, "");
+        return kResultCancel;
     }
     *args_.driverLibraries = libraries;
-    if (writeDeviceFresh_ || !RewriteDevice(args_.devicePath, drivers)) {
+    RewriteResult device = writeDeviceFresh_ ? RewriteResult::ParseFailed : RewriteDevice(args_.devicePath, drivers);
+    if (device == RewriteResult::ParseFailed) {
         if (!writeDeviceFresh_ && !prompts_.AskYesNo(kReplaceDeviceQuestion)) return kResultCancel;
-        WriteDevice(args_.devicePath, drivers);
+        device = WriteDevice(args_.devicePath, drivers) ? RewriteResult::Written : RewriteResult::WriteFailed;
+    }
+    if (device == RewriteResult::WriteFailed) {
+        prompts_.Show(kCannotWrite + args_.devicePath, "");
+        return kResultCancel;
     }
     return result;
 }

@@ -267,11 +267,11 @@ bool ParseHeader(const std::string& path, SysGenValues& values) {
     return ReadTextFile(path, text) && ParseHeaderText(text, values);
 }
 
-bool RewriteHeader(const std::string& path, const SysGenValues& values, uint32_t driverCount) {
+RewriteResult RewriteHeader(const std::string& path, const SysGenValues& values, uint32_t driverCount) {
     std::string text, out;
     if (!ReadTextFile(path, text)) text.clear();
-    if (!RewriteHeaderText(text, values, driverCount, out)) return false;
-    return ReplaceTextFile(path, out);
+    if (!RewriteHeaderText(text, values, driverCount, out)) return RewriteResult::ParseFailed;
+    return ReplaceTextFile(path, out) ? RewriteResult::Written : RewriteResult::WriteFailed;
 }
 
 }  // namespace kernelgen

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "kernelgen/kinds.h"
+#include "kernelgen/text_lines.h"
 
 namespace kernelgen {
 
@@ -26,6 +27,6 @@ bool RewriteHeaderText(std::string_view text, const SysGenValues& values, uint32
 // rewrites as an empty file (which fails); a failed rewrite leaves the file.
 bool WriteHeader(const std::string& path, const SysGenValues& values, uint32_t driverCount);
 bool ParseHeader(const std::string& path, SysGenValues& values);
-bool RewriteHeader(const std::string& path, const SysGenValues& values, uint32_t driverCount);
+RewriteResult RewriteHeader(const std::string& path, const SysGenValues& values, uint32_t driverCount);
 
 }  // namespace kernelgen

@@ -37,4 +37,9 @@ bool IsReadOnlyFile(const std::string& path);
 bool ReadTextFile(const std::string& path, std::string& text);
 bool ReplaceTextFile(const std::string& path, const std::string& text);
 
+// A rewrite between the delimiters: done, refused by the file's text (a delimiter missing or
+// broken), or not written (read-only, a folder at the path, a full disk); the file is kept
+// unless done.
+enum class RewriteResult { Written, ParseFailed, WriteFailed };
+
 }  // namespace kernelgen

@@ -27,7 +27,8 @@ INSERT INTO "Address Space Table" ("Table Format", "N Addr Space", Exclude, ARNa
 INSERT INTO Application (ApplicationId, Name) VALUES (1, 'General Purpose'), (2, 'Networking');
 
 -- The register windows rely on the standard registers' groups being shown: every bit of the
--- system register table is in the chip's register mask.
+-- system register table is in the chip's register mask; an OrvoB chip's mask holds its 22
+-- registers, an OrvoD chip's its nine working registers.
 INSERT INTO "Velk family" ("Chip ID", Description, Application, "Reset Address", "Default Stack", "Initial Setting",
     "RFILE Length", "Register Mask", "Expanded Bank Mask", "System Register Table", "Ports Register Mask",
     "Ports Register Table", "T/C Register Mask", "T/C Register Table", MenuID, Romless, WebSupport,
@@ -61,7 +62,7 @@ INSERT INTO "OrvoB family" ("Chip ID", Description, Application, "Reset Address"
     WebSupport, "Configure Mode", "Peripheral Mask", "Peripheral Table", "Exclude Number", "Topmark Mask", OTP,
     "OTP Options Mask", "ROM Start", "ROM Length", "RAM Start", "RAM Length") VALUES
   ('OrvoBTL', 'OrvoB with timers, 32 KB ROM, 32 KB RAM', 1, 0, 65535, 1,
-   32768, 0, 0, 0, 6, 0, 0, 0, 1, 'OrvoB Peripherals', 0, 0, 0, 0,
+   32768, 0, 4194303, 0, 6, 0, 0, 0, 1, 'OrvoB Peripherals', 0, 0, 0, 0,
    0, 32768, 32768, 32768);
 
 INSERT INTO "OrvoD family" ("Chip ID", Description, Application, "Reset Address", "Default Stack",
@@ -69,7 +70,7 @@ INSERT INTO "OrvoD family" ("Chip ID", Description, Application, "Reset Address"
     WebSupport, "Configure Mode", "Peripheral Mask", "Exclude Number", "Topmark Mask", OTP, "OTP Options Mask",
     "ROM Start", "ROM Length", "RAM Start", "RAM Length") VALUES
   ('OrvoD', 'OrvoD, 64 KB ROM, 64 KB RAM', 1, 0, 131071, 0,
-   65536, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0,
+   65536, 0, 511, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0,
    0, 65536, 65536, 65536);
 
 INSERT INTO "OrvoN family" ("Chip ID", Description, Application, "Reset Address", "Default Stack",

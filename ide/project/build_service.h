@@ -4,6 +4,8 @@
 // build command group. The build integration implements it; tests script it.
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace nwb {
 
@@ -41,6 +43,12 @@ public:
     virtual void GetOutOfDateValues(bool& hexOutput, bool& absoluteAssembly, bool& bothOutputs) const {
         hexOutput = absoluteAssembly = bothOutputs = false;
     }
+
+    // The linker driver's overlay switch (the one that writes "-v" and the bank
+    // vector) and its symbol definitions (name, value text) in list order; off
+    // and none for a target without the maker's linker.
+    virtual bool LinkerOverlaySupport() const = 0;
+    virtual std::vector<std::pair<std::string, std::string>> LinkerSymbolDefinitions() const = 0;
 
     // Editor markers of every open view.
     virtual void ClearSourceMarkers() = 0;

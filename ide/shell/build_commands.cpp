@@ -441,6 +441,18 @@ bool FrameBuild::IsLinkerSettingsModified() const {
     return linker && linker->IsSettingsModified();
 }
 
+bool FrameBuild::LinkerOverlaySupport() const {
+    const NrLinker* linker = tools_.Linker();
+    return linker && linker->Settings().bankVectors != 0;
+}
+
+std::vector<std::pair<std::string, std::string>> FrameBuild::LinkerSymbolDefinitions() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (const NrLinker* linker = tools_.Linker())
+        for (const LnkSymbolNode* n = linker->GetSymbolDefinitions(); n; n = n->next) out.emplace_back(n->name, n->value);
+    return out;
+}
+
 void FrameBuild::ClearSourceMarkers() {
     if (views_) views_->ClearMarkers(true);
 }

@@ -81,6 +81,8 @@ public:
     bool IsCompilerSettingsModified() const override;
     bool IsAssemblerSettingsModified() const override;
     bool IsLinkerSettingsModified() const override;
+    bool LinkerOverlaySupport() const override;
+    std::vector<std::pair<std::string, std::string>> LinkerSymbolDefinitions() const override;
     void ClearSourceMarkers() override;
     void ClearErrorMarkers() override;
     void OpenFileAtLine(std::string& path, int line0, int marker) override;

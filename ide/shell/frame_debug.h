@@ -97,6 +97,8 @@ public:
     void RefreshMemoryWindows() override { windows_.RefreshMemoryWindows(); }
     void ReloadMemoryWindows() override { windows_.ReloadMemoryWindows(); }
     void SetCodeMemoryOnline() override { windows_.SetCodeMemoryOnline(); }
+    void DownloadIntoProgramMemory() override { windows_.DownloadIntoMemoryWindow(slot::kCodeMemory); }
+    void DownloadIntoCgromMemory() override { windows_.DownloadIntoMemoryWindow(slot::kCharGenerator); }
     // DisassemblyView
     bool DisassemblyWindow(uint32_t& start, uint32_t& size, bool& visible) override {
         return windows_.DisassemblyWindow(start, size, visible);

@@ -272,6 +272,10 @@ void FrameDebugWindows::SetCodeMemoryOnline() {
     if (MemoryWindow* memory = Memory(slot::kCodeMemory)) memory->SetOffline(false);
 }
 
+void FrameDebugWindows::DownloadIntoMemoryWindow(int slotNumber) {
+    if (MemoryWindow* memory = Memory(slotNumber)) memory->OnDownloadFile();
+}
+
 void FrameDebugWindows::SetDisassemblyBinding(NrDisassembly* binding) {
     disassembly_ = binding;
     if (CodeListingWindow* listing = CodeListing()) listing->SetDisassembly(binding);

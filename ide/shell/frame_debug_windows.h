@@ -115,6 +115,8 @@ public:
     // Every memory window's cache dropped (after a download changed the target's memory).
     void ReloadMemoryWindows();
     void SetCodeMemoryOnline();
+    // The memory window's "&Download file" command; nothing when the slot holds no window.
+    void DownloadIntoMemoryWindow(int slot);
 
     // ---- the disassembly view, as the debug commands reach it ----
     // The binding the disassembly view lists through, also for a view made later.

@@ -27,6 +27,8 @@ public:
     virtual void RefreshView() = 0;
     // Drops the cached contents only; the next read fetches the target.
     virtual void Reload() = 0;
+    // The window's "&Download file" command: asks for the file and load address and transfers.
+    virtual void OnDownloadFile() = 0;
 };
 
 class NrDisassembly;

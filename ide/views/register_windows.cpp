@@ -260,14 +260,19 @@ void RegisterWindowModel::Configure(const RegisterWindowConfig& c) {
     // their tables; the standard ones take their fixed tables back.
     switch (kind_) {
         case RegisterWindowKind::OrvoNStandard:  // not configured
-        case RegisterWindowKind::VelkWorking:
-        case RegisterWindowKind::OrvoDWorking: break;
+        case RegisterWindowKind::VelkWorking: break;
         case RegisterWindowKind::OrvoBStandard:
+            // The fixed table back, then the chip's registers of it.
             static_cast<OrvoBStandardMask&>(*masks_.front()).SetEmulatorType(c.emulatorType);
+            masks_.front()->SetRegisterMask(c.registerMask);
+            break;
+        case RegisterWindowKind::OrvoDWorking:
+            // Its rows are fixed: the emulator type changes nothing of them.
+            masks_.front()->SetRegisterMask(c.registerMask);
             break;
         case RegisterWindowKind::DalenACpu:
             // The chip's register mask first: the fixed table comes back under it.
-            if (c.registerMask) masks_.front()->SetRegisterMask(c.registerMask);
+            masks_.front()->SetRegisterMask(c.registerMask);
             static_cast<DalenACpuMask&>(*masks_.front()).SetEmulatorType(c.emulatorType);
             break;
         case RegisterWindowKind::VelkStandard:
@@ -284,8 +289,7 @@ void RegisterWindowModel::Configure(const RegisterWindowConfig& c) {
             break;
         case RegisterWindowKind::OrvoDSets:
             // The nine tabs stay for the window's life.
-            if (c.registerMask)
-                for (auto& mask : masks_) mask->SetRegisterMask(c.registerMask);
+            for (auto& mask : masks_) mask->SetRegisterMask(c.registerMask);
             break;
         case RegisterWindowKind::InternalIo:
         case RegisterWindowKind::OrvoNInternalIo:

@@ -32,7 +32,7 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
 struct FileKind {
     const char* name;
     std::function<std::string()> written;
-    std::function<bool(const std::string&)> rewrite;
+    std::function<kernelgen::RewriteResult(const std::string&)> rewrite;
     const char* delimiterAfterUserLine;  // the user's lines go before it
 };
 
@@ -63,7 +63,7 @@ TEST_P(FileRewrite, UserLinesSurviveByteForByte) {
     std::string text = kgtest::Replace(k.written(), k.delimiterAfterUserLine, user + k.delimiterAfterUserLine) + tail;
     WriteFile(path, text);
     ::chmod(path.c_str(), 0640);
-    ASSERT_TRUE(k.rewrite(path));
+    ASSERT_EQ(k.rewrite(path), kernelgen::RewriteResult::Written);
     const std::string out = ReadFile(path);
     EXPECT_NE(out.find(user + k.delimiterAfterUserLine), std::string::npos);
     EXPECT_TRUE(out.ends_with(tail));
@@ -78,7 +78,7 @@ TEST_P(FileRewrite, BrokenFileIsLeftAsItWas) {
     const FileKind& k = GetParam();
     const std::string text = kgtest::Replace(k.written(), k.delimiterAfterUserLine, "broken");
     WriteFile(path, text);
-    EXPECT_FALSE(k.rewrite(path));
+    EXPECT_EQ(k.rewrite(path), kernelgen::RewriteResult::ParseFailed);
     EXPECT_EQ(ReadFile(path), text);
     EXPECT_EQ(FolderEntries(scratch.path()), std::vector<std::string>{"file"});
 }
@@ -89,13 +89,13 @@ TEST_P(FileRewrite, WriteThatCannotCompleteLeavesTheFile) {
     std::string text = k.written();
     for (int i = 0; i < 20; ++i) text += kLongLine + "\r\n";
     WriteFile(path, text);
-    bool ok = true;
+    auto result = kernelgen::RewriteResult::Written;
     {
         ScopedFileSizeLimit limit(1024);
         ASSERT_TRUE(limit.ok());
-        ok = k.rewrite(path);
+        result = k.rewrite(path);
     }
-    EXPECT_FALSE(ok);
+    EXPECT_EQ(result, kernelgen::RewriteResult::WriteFailed);
     EXPECT_EQ(ReadFile(path), text);
     EXPECT_EQ(FolderEntries(scratch.path()), std::vector<std::string>{"file"});
 }
@@ -105,13 +105,14 @@ TEST_P(FileRewrite, ReadOnlyFileFailsCleanly) {
     const std::string text = k.written();
     WriteFile(path, text);
     ::chmod(path.c_str(), 0444);
-    EXPECT_FALSE(k.rewrite(path));
+    EXPECT_EQ(k.rewrite(path), kernelgen::RewriteResult::WriteFailed);
     EXPECT_EQ(ReadFile(path), text);
     EXPECT_EQ(FolderEntries(scratch.path()), std::vector<std::string>{"file"});
 }
 
 TEST_P(FileRewrite, MissingFileFails) {
-    EXPECT_FALSE(GetParam().rewrite(path));
+    // No delimiters to rewrite between: the caller asks whether to write it whole.
+    EXPECT_EQ(GetParam().rewrite(path), kernelgen::RewriteResult::ParseFailed);
     EXPECT_FALSE(fs::exists(path));
 }
 

@@ -230,6 +230,61 @@ TEST_F(GeneratorRun, NoToTheDeviceQuestionKeepsTheNewHeaderAndLibraries) {
     EXPECT_FALSE(fs::exists(devicePath));
 }
 
+// A file that cannot be written is said, kept as it was, and the run ends as a cancel: the
+// header's before the driver libraries and the device file, the device's after them.
+TEST_F(GeneratorRun, AFileThatCannotBeWrittenIsSaidAndKept) {
+    enum class Blocker { ReadOnly, Folder };
+    const struct {
+        const char* name;
+        bool header;  // else the device file
+        Blocker blocker;
+        int mode;
+    } cases[] = {
+        {"read-only header, rewritten", true, Blocker::ReadOnly, 0},
+        {"read-only header, written fresh", true, Blocker::ReadOnly, 1},
+        {"folder at the header's path", true, Blocker::Folder, 0},
+        {"read-only device file, rewritten", false, Blocker::ReadOnly, 0},
+        {"folder at the device file's path", false, Blocker::Folder, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(headerPath);
+        fs::remove_all(devicePath);
+        WriteHeader(headerPath, kgtest::AllOn(), 0);
+        WriteDevice(devicePath, {});
+        const std::string blocked = c.header ? headerPath : devicePath;
+        std::string kept;
+        if (c.blocker == Blocker::Folder) {
+            fs::remove(blocked);
+            fs::create_directory(blocked);
+        } else {
+            kept = kgtest::ReadFile(blocked);
+            fs::permissions(blocked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
+        driverLibs = {"caller.lib"};
+        sheet.onRun = [](FakeSheet& s) { s.libraries = {"chosen.lib"}; };
+        sheet.result = c.mode ? kResultWizardFinish : kResultOk;
+        prompts.shown.clear();
+        prompts.asked.clear();
+        // A folder parses as a broken file: the question comes first, and Yes tries to replace it.
+        prompts.answers = {true};
+        EXPECT_EQ(Run(Args(c.mode, true, true)), kResultCancel);
+        EXPECT_EQ(prompts.shown, std::vector<std::string>{kCannotWrite + blocked});
+        if (c.blocker == Blocker::Folder) {
+            EXPECT_TRUE(fs::is_directory(blocked));
+        } else {
+            EXPECT_EQ(kgtest::ReadFile(blocked), kept);
+        }
+        // The header's failure leaves the libraries and the device file; the device's comes after both.
+        EXPECT_EQ(driverLibs, std::vector<std::string>{c.header ? "caller.lib" : "chosen.lib"});
+        if (c.header && c.blocker != Blocker::Folder) {
+            EXPECT_EQ(kgtest::ReadFile(devicePath), DeviceText({}));
+        }
+        prompts.answers.clear();
+        fs::permissions(blocked, fs::perms::owner_all, fs::perm_options::add);
+    }
+}
+
 TEST_F(GeneratorRun, BackAndCancelWriteNothing) {
     for (int result : {kResultWizardBack, kResultCancel}) {
         sheet.result = result;

@@ -21,8 +21,12 @@ bool NrDebugCommands::Run(unsigned id) {
         case res::ID_DEBUG_UPDATE_VALUES: OnUpdateValues(); return true;
         case res::ID_DEBUG_STOP_DEBUGGING:
         case res::ID_DEBUG_STOP_DEBUGGING_BAR: OnStopDebugging(); return true;
+        // Never enabled: nothing to run.
         case res::ID_DEBUG_QUICK_WATCH:
-        case res::ID_DEBUG_QUICK_WATCH_BAR: return true;
+        case res::ID_DEBUG_QUICK_WATCH_BAR:
+        case res::ID_VIEW_CALL_STACK_WINDOW:
+        case res::ID_VIEW_VARIABLES_WINDOW:
+        case res::ID_VIEW_DISASSEMBLY_WINDOW: return true;
         case res::ID_REMOVE_ALL_BREAKPOINTS: OnRemoveAllBreakpoints(); return true;
         case res::ID_TOGGLE_BREAKPOINT:
         case res::ID_SET_BREAKPOINT_EDITOR: OnToggleBreakpoint(); return true;

@@ -8,6 +8,7 @@
 #include "ide/debug/connection/xtensa_comm.h"
 #include "ide/debug/debug_utils.h"
 #include "ide/debug/xtensa_debugger.h"
+#include "ide/project/build_service.h"
 #include "ide/project/error.h"
 #include "ide/project/mcu_database.h"
 #include "ide/project/ui_services.h"
@@ -134,6 +135,12 @@ bool NrDebugCommands::GetCoffMagicNumbers(std::vector<uint16_t>& ids) {
 bool NrDebugCommands::GetLibHelperImmediateBytes(const std::string& family, const std::string& function,
                                                  int32_t& bytes) {
     return database_ && database_->GetLibHelperImmediateBytes(family, function, bytes);
+}
+
+bool NrDebugCommands::LinkerOverlaySupport() { return build_ && build_->LinkerOverlaySupport(); }
+
+std::vector<std::pair<std::string, std::string>> NrDebugCommands::LinkerSymbolDefinitions() {
+    return build_ ? build_->LinkerSymbolDefinitions() : std::vector<std::pair<std::string, std::string>>{};
 }
 
 bool NrDebugCommands::HasCompilerSwitch(const std::string& text) {

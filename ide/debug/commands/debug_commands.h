@@ -358,8 +358,9 @@ public:
     bool GetCoffMagicNumbers(std::vector<uint16_t>& ids) override;
     bool GetLibHelperImmediateBytes(const std::string& family, const std::string& function, int32_t& bytes) override;
     bool HasCompilerSwitch(const std::string& text) override;
-    bool LinkerOverlaySupport() override { return false; }
-    std::vector<std::pair<std::string, std::string>> LinkerSymbolDefinitions() override { return {}; }
+    // The build side's linker driver answers both.
+    bool LinkerOverlaySupport() override;
+    std::vector<std::pair<std::string, std::string>> LinkerSymbolDefinitions() override;
 
     static constexpr int kDefaultTimeoutMs = kCommandTimeoutMs;
 

@@ -11,6 +11,10 @@ public:
     // Drops every memory window's cached contents.
     virtual void ReloadMemoryWindows() = 0;
     virtual void SetCodeMemoryOnline() = 0;
+    // Runs the "&Download file" command of the program-memory or the character-generator memory
+    // window (Tools > OTP...); nothing when the window does not exist.
+    virtual void DownloadIntoProgramMemory() = 0;
+    virtual void DownloadIntoCgromMemory() = 0;
 };
 
 class NullMemoryViews : public virtual MemoryViews {
@@ -18,6 +22,8 @@ public:
     void RefreshMemoryWindows() override {}
     void ReloadMemoryWindows() override {}
     void SetCodeMemoryOnline() override {}
+    void DownloadIntoProgramMemory() override {}
+    void DownloadIntoCgromMemory() override {}
 };
 
 }  // namespace nwb

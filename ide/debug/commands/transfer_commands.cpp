@@ -25,6 +25,12 @@ bool NrTransferCommands::Run(unsigned id) {
         case res::ID_OTP_EXAMINE: otp_.OnOtpExamine(); return true;
         case res::ID_OTP_CANCEL: otp_.OnCancelOtp(); return true;
         case res::ID_OTP_SHEET_STATE: return true;  // a command with nothing to do
+        case res::ID_DOWNLOAD_PROGRAM_MEMORY:
+            if (group_) group_->Views().DownloadIntoProgramMemory();
+            return true;
+        case res::ID_DOWNLOAD_CGROM_MEMORY:
+            if (group_) group_->Views().DownloadIntoCgromMemory();
+            return true;
         default: return false;
     }
 }

@@ -170,6 +170,11 @@ std::optional<CommandState> SourceDocuments::QueryCommand(unsigned id) const {
     }
 }
 
+QPrinter& SourceDocuments::Printer() {
+    if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
 void SourceDocuments::PrintActive(QPrinter& printer) {
     if (CNrREditView* v = ActiveView()) v->Print(printer);
 }
@@ -180,8 +185,7 @@ bool SourceDocuments::OnCommand(unsigned id) {
         return true;
     }
     if (id == res::ID_FILE_PRINT_SETUP) {
-        static QPrinter printer;
-        QPageSetupDialog(&printer, area_).exec();
+        QPageSetupDialog(&Printer(), area_).exec();
         return true;
     }
     CNrREditView* v = ActiveView();
@@ -195,18 +199,15 @@ bool SourceDocuments::OnCommand(unsigned id) {
         v->Frame().UpdateTitle();
         return true;
     case res::ID_FILE_PRINT: {
-        QPrinter printer;
-        QPrintDialog dialog(&printer, v);
-        if (dialog.exec() == QDialog::Accepted) v->Print(printer);
+        QPrintDialog dialog(&Printer(), v);
+        if (dialog.exec() == QDialog::Accepted) v->Print(Printer());
         return true;
     }
-    case res::ID_FILE_PRINT_DIRECT: {
-        QPrinter printer;
-        v->Print(printer);
+    case res::ID_FILE_PRINT_DIRECT:
+        v->Print(Printer());
         return true;
-    }
     case res::ID_FILE_PRINT_PREVIEW: {
-        QPrintPreviewDialog preview(v);
+        QPrintPreviewDialog preview(&Printer(), v);
         QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, v, [v](QPrinter* p) { v->Print(*p); });
         preview.exec();
         return true;

@@ -4,6 +4,7 @@
 // clipboard, the breakpoint toggle), and the marks the debug commands set in
 // the views of a file.
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,9 @@ public:
     bool OnCommand(unsigned id);
     // Printing: the printer dialog, the default printer, or a given printer (tests print to PDF).
     void PrintActive(QPrinter& printer);
+    // The one printer of the editors: Print Setup edits its page, Print, the direct print and
+    // Print Preview print with it.
+    QPrinter& Printer();
 
     // ---- the editors' marks as the debug commands use them ----
     std::optional<std::string> ActiveDocumentPath() const;
@@ -74,6 +78,7 @@ private:
     EditorContext context_;
     std::vector<CChildFrame*> frames_;
     int untitled_ = 0;
+    std::unique_ptr<QPrinter> printer_;
 };
 
 }  // namespace nwb::qt

@@ -42,6 +42,7 @@ public:
     void SetAddressWidth(int digits) override { mask_->SetAddressWidth(digits); }
     void RefreshView() override;
     void Reload() override { mask_->InvalidateCache(); }
+    void OnDownloadFile() override { mask_->OnDownloadFile(); }
     // CodeListingWindow
     void SetDisassembly(NrDisassembly* binding) override { mask_->SetDisassembly(binding); }
     uint32_t GetStartAddress() const override { return mask_->GetRangeStart(); }

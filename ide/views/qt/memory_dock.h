@@ -100,6 +100,7 @@ public:
     void SetAddressWidth(int digits) override { mask_->SetAddressWidth(digits); }
     void RefreshView() override;
     void Reload() override { mask_->InvalidateCache(); }
+    void OnDownloadFile() override { mask_->OnDownloadFile(); }
 
     // 1 digit, 4 digits, anything else 2.
     void SetDisplayWidth(int kind);

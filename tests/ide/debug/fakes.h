@@ -86,6 +86,7 @@ struct Chunk {
 
 class FakeComm : public nwb::NrPandexComm {
 public:
+    static constexpr int kReadOrvoDBank = 121;
     std::vector<int> commands;    // every command, waited for or started
     std::vector<std::pair<int, uint32_t>> memoryReads;  // (space code, address)
     std::set<int> failing;        // commands that answer 0
@@ -97,6 +98,8 @@ public:
     nwb::tagOrvoBRegs orvoB;
     nwb::OrvoBRegStructure orvoBStructure;
     nwb::tagOrvoDRegs orvoD;
+    // The banked OrvoD sets: reading a bank (121) answers its record.
+    std::map<int, nwb::tagOrvoDRegs> orvoDBanks;
     nwb::REGDALENACANON dalenA;
     nwb::REGIOORVOB mmu;
     int bank = -1;
@@ -107,6 +110,7 @@ public:
     int SendCommand(int code, int) override {
         commands.push_back(code);
         if (failing.count(code)) return 0;
+        if (code == kReadOrvoDBank && orvoDBanks.count(bank)) orvoD = orvoDBanks[bank];
         if (memory.count(code) || code == 80 || code == 84 || code == 65) {
             Memory& m = memory[code];
             memoryReads.emplace_back(code, params.address);

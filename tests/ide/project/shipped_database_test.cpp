@@ -206,6 +206,19 @@ TEST_F(ShippedDatabase, RowsTheIdeReliesOn) {
     std::vector<std::string> options;
     EXPECT_TRUE(db_.GetOtpOptions(orvon, options, "DalenA", "DalenA"));
     EXPECT_EQ(options.size(), 3u);
+
+    // The register masks Connect hands to the Orvo register windows: the OrvoB standard window's
+    // 22 registers, the OrvoD working window's nine.
+    const struct {
+        const char* chip;
+        const char* family;
+        uint32_t mask;
+    } masks[] = {{"OrvoBTL", "OrvoB", 0x3FFFFF}, {"OrvoD", "OrvoD", 0x1FF}};
+    for (const auto& m : masks) {
+        nwb::CHIPINFO c;
+        ASSERT_TRUE(db_.GetChipInfo(c, m.chip, m.family));
+        EXPECT_EQ(static_cast<uint32_t>(c.RegisterMask), m.mask) << m.chip;
+    }
 }
 
 TEST_F(ShippedDatabase, TheXtensaRows) {

@@ -2,7 +2,9 @@
 // the debug command tests built by the frame, a breakpoint, Go; the call stack's lines, the
 // C-symbol watch's values and the watch variables read from the stopped target and refreshed
 // after a step; a watch variable written and read back; Stop Debugging and Disconnect leave no
-// child. The windows are the plain models behind small window shells.
+// child. An OrvoB program linked with overlay support on OrvoBSim: the overlay manager set up
+// from the project's linker settings and the call stack through it. The windows are the plain
+// models behind small window shells.
 #include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -13,6 +15,8 @@
 #include <sstream>
 
 #include "build_rig.h"
+#include "ide/build/linker_driver.h"
+#include "ide/debug/processor_debuggers.h"
 #include "ide/res/commands.h"
 #include "ide/shell/frame_debug.h"
 #include "ide/views/call_stack_text.h"
@@ -202,7 +206,7 @@ protected:
     DebugWindowsSession()
         : rig("proj",
               "UPDATE Families SET SimulatorPort = " + std::to_string(FreeDatabasePort()) +
-                  " WHERE FamilyName = 'OrvoN';\n"
+                  " WHERE FamilyName IN ('OrvoN', 'OrvoB');\n"
                   // The start-up module's helper skips two inline bytes after its call.
                   "INSERT INTO \"OrvoN C Lib Helper Functions\" (\"Library Name\", \"Immediate Bytes\") "
                   "VALUES ('__ihelp', 2);\n",
@@ -355,6 +359,179 @@ TEST_F(DebugWindowsSession, StopsShowTheStackTheWatchesAndTheWatchVariables) {
     EXPECT_TRUE(factory.stack->showInDebug);
     EXPECT_EQ(rig.window.viewMenu, nwb::kViewMenuDefault);
     EXPECT_TRUE(rig.window.debugWindowItems.empty());
+    ASSERT_TRUE(RunUntil(res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
+    EXPECT_TRUE(ChildProcesses().empty()) << testing::PrintToString(ChildProcesses());
+    EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
+}
+
+// An OrvoB program linked with overlay support: main calls a routine of the bank area through the
+// overlay manager (section ".ovlhf"), which keeps the caller's return address and bank on its own
+// stack (its top at "fcsp"). The start-up module has no debug information; the module below is
+// written as the C compiler writes it.
+constexpr const char* kOverlayStartup =
+    "\t.global _start, __farcall, _main, fcsp\n"
+    "\t.text\n"
+    "_start:\n"
+    "\tld\tsp,stack_top\n"
+    "\tld\ta,21h\n"  // the CBAR the link defines: bank area 1000h-1FFFh
+    "\tout0\t(3Ah),a\n"
+    "\tld\thl,ovl_stack\n"
+    "\tld\t(fcsp),hl\n"
+    "\tcall\t_main\n"
+    "done:\tjr\tdone\n"
+    "\t.sect\t\".ovlhf\"\n"
+    // The routine's address in DE; it returns here and the entry is taken back.
+    "__farcall:\n"
+    "\tpop\tbc\n"
+    "\tld\thl,(fcsp)\n"
+    "\tld\t(hl),c\n"
+    "\tinc\thl\n"
+    "\tld\t(hl),b\n"
+    "\tinc\thl\n"
+    "\tin0\ta,(39h)\n"
+    "\tld\t(hl),a\n"
+    "\tinc\thl\n"
+    "\tld\t(fcsp),hl\n"
+    "\tex\tde,hl\n"
+    "\tcall\tjumphl\n"
+    "\tld\thl,(fcsp)\n"
+    "\tdec\thl\n"
+    "\tld\ta,(hl)\n"
+    "\tout0\t(39h),a\n"
+    "\tdec\thl\n"
+    "\tld\tb,(hl)\n"
+    "\tdec\thl\n"
+    "\tld\tc,(hl)\n"
+    "\tld\t(fcsp),hl\n"
+    "\tpush\tbc\n"
+    "\tret\n"
+    "jumphl:\tjp\t(hl)\n"
+    "\t.data\n"
+    "fcsp:\t.word\t0\n"
+    "ovl_stack:\t.space\t30h\n"
+    "\t.space\t200h\n"
+    "stack_top:\n";
+
+constexpr const char* kOverlaySource =
+    "/* prog.c */\n"          // 1
+    "int far(void) {\n"       // 2
+    "    return 7;\n"         // 3
+    "}\n"                     // 4
+    "int g;\n"                // 5
+    "\n"                      // 6
+    "int main(void) {\n"      // 7
+    "    g = far();\n"        // 8
+    "    return 0;\n"         // 9
+    "}\n";                    // 10
+constexpr int kFarReturnLine = 3, kCallFarLine = 8;
+
+constexpr const char* kOverlayModule =
+    "\t.file\t\"prog.c\"\n"
+    "\t.global\t__farcall\n"
+    "\t.text\n"
+    "\t.sym\t_main, _main, 36, 2, 0\n"
+    "\t.global\t_main\n"
+    "\t.func\t7\n"
+    "_main:\n"
+    "\t.line\t7\n"
+    "\tpush\tix\n"
+    "\tld\tix,0\n"
+    "\tadd\tix,sp\n"
+    "\t.line\t8\n"
+    "\tld\tde,_far\n"
+    "\tcall\t__farcall\n"
+    "\tld\t(_g),hl\n"
+    "\t.line\t9\n"
+    "\tpop\tix\n"
+    "\tret\n"
+    "\t.endfunc\t10\n"
+    "\t.sect\t\".bank1\"\n"
+    "\t.sym\t_far, _far, 36, 2, 0\n"
+    "\t.global\t_far\n"
+    "\t.func\t2\n"
+    "_far:\n"
+    "\t.line\t2\n"
+    "\tpush\tix\n"
+    "\tld\tix,0\n"
+    "\tadd\tix,sp\n"
+    "\t.line\t3\n"
+    "\tld\thl,7\n"
+    "\t.line\t4\n"
+    "\tpop\tix\n"
+    "\tret\n"
+    "\t.endfunc\t4\n"
+    "\t.data\n"
+    "\t.sym\t_g, _g, 4, 2, 16\n"
+    "_g:\t.word\t0\n";
+
+TEST_F(DebugWindowsSession, AnOverlayLinkedOrvoBProgramsStackRunsThroughTheOverlayManager) {
+    std::ofstream(Source()) << kOverlaySource;
+    std::ofstream(rig.projectFolder + "crt.s") << kOverlayStartup;
+    std::ofstream(rig.projectFolder + "prog.s") << kOverlayModule;
+    const std::string workspace = shelltest::WriteTestWorkspace(
+        rig.ui, rig.programFolder, rig.projectFolder, "demo", {}, nwb::kProjectApp, "OrvoBTL", "OrvoB Simulator",
+        [&](nwb::NrProject& p) {
+            for (const char* file : {"crt.s", "prog.s"}) {
+                std::string path = rig.projectFolder + file;
+                p.AddFile(path);
+            }
+        });
+    ASSERT_TRUE(rig.frame->OpenProject(workspace));
+    nwb::NrBuildTools& tools = rig.frame->Build().Tools();
+    tools.GetAssembler()->SetDebugDefaults();
+    tools.GetLinker()->SetDebugDefaults();
+    // Overlay support on ("-v" and the bank vector), the CBAR among the symbol definitions, the
+    // overlay manager in the code space and the routine in the bank area.
+    nwb::NrLinker* linker = tools.Linker();
+    ASSERT_NE(linker, nullptr);
+    nwb::LinkerSettings& s = linker->Settings();
+    s.bankVectors = 1;
+    s.bankVector = 0x38;
+    nwb::LnkSymbolNode* cbar = s.symbols.Append();
+    std::snprintf(cbar->name, sizeof cbar->name, "%s", " .CBAR");
+    std::snprintf(cbar->value, sizeof cbar->value, "%s", "21h");
+    for (const char* section : {".ovlhf", ".bank1"}) {
+        nwb::LnkAssignNode* a = s.assignments.Append();
+        std::snprintf(a->section, 65, "%s", section);
+        std::snprintf(a->space, 65, "%s", "ROM");
+    }
+    nwb::LnkLocateNode* at = s.locates.Append();
+    std::snprintf(at->section, 65, "%s", ".bank1");
+    std::snprintf(at->address, 257, "%s", "1000h");
+    rig.frame->OnCommand(res::ID_BUILD_BUILD);
+    rig.Pump();
+    ASSERT_EQ(rig.frame->Build().GetAssemblerErrorCount(), 0) << rig.BuildPane();
+    ASSERT_EQ(rig.frame->Build().GetLinkerErrorCount(), 0) << rig.BuildPane();
+
+    ASSERT_TRUE(RunUntil(res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
+    editor.marks[Source()].insert(kFarReturnLine);
+    ASSERT_TRUE(RunUntil(res::ID_DEBUG_GO_F5, [&] { return Group().IsHalted() && Group().IsSessionOpen() &&
+                                                         Group().GetStopReportCount() > 0; }));
+    ASSERT_TRUE(RunUntil(0, [&] {
+        std::string file;
+        int line = 0;
+        return Group().LineFromAddress(Group().ReadPC(), file, &line) && line == kFarReturnLine;
+    }));
+    // The download set the overlay manager up from the project's linker settings.
+    auto* target = dynamic_cast<nwb::NrNorvaneOrvoBDebugger*>(Group().GetDebugger());
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->HasOverlayManager());
+    EXPECT_EQ(target->Cbar(), 0x21);
+    EXPECT_EQ(target->OverlayStart(), target->GetSectionStart(".ovlhf"));
+    EXPECT_NE(target->FcspAddress(), -1);
+
+    // The routine returns into the overlay manager; the walk takes its caller from the overlay
+    // stack. The window lists the outermost frame first.
+    rig.frame->OnCommand(res::ID_VIEW_CALL_STACK);
+    ASSERT_EQ(factory.stack->lines.size(), 2u) << testing::PrintToString(factory.stack->lines);
+    const auto caller = nwb::ParseCallStackLine(factory.stack->lines[0]);
+    ASSERT_TRUE(caller) << factory.stack->lines[0];
+    EXPECT_EQ(factory.stack->lines[0].rfind("main", 0), 0u) << factory.stack->lines[0];
+    EXPECT_EQ(caller->line, kCallFarLine);
+    EXPECT_EQ(caller->file, Source());
+    EXPECT_EQ(factory.stack->lines[1].rfind("far", 0), 0u) << factory.stack->lines[1];
+
+    ASSERT_TRUE(RunUntil(res::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
     ASSERT_TRUE(RunUntil(res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
     EXPECT_TRUE(ChildProcesses().empty()) << testing::PrintToString(ChildProcesses());
     EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());

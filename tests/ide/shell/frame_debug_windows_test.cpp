@@ -42,6 +42,7 @@ public:
     void SetAddressWidth(int digits) override { addressWidth = digits; }
     void RefreshView() override { Log("RefreshView"); }
     void Reload() override { Log("Reload"); }
+    void OnDownloadFile() override { Log("DownloadFile"); }
     void SetDisassembly(nwb::NrDisassembly* b) override { binding = b; }
     uint32_t GetStartAddress() const override { return base.value_or(0); }
     uint32_t GetRangeSize() const override { return length.value_or(0); }
@@ -422,6 +423,18 @@ TEST_F(FrameWindows, GroupOperationsReachEveryWindow) {
     // Values valid: only the visible ones.
     windows_.SetDebugWindowsValuesValid(true);
     EXPECT_EQ(Take(), std::vector<std::string>{"4:Valid"});
+}
+
+// The OTP menu's memory downloads run the Download command of the program-memory window (slot 0)
+// and of the character-generator window (slot 6); without the window nothing runs.
+TEST_F(FrameWindows, MemoryDownloadsRunTheirWindowsDownloadCommand) {
+    windows_.DownloadIntoMemoryWindow(nwb::slot::kCodeMemory);
+    EXPECT_TRUE(Take().empty());
+    CreateAllSlots();
+    Take();
+    windows_.DownloadIntoMemoryWindow(nwb::slot::kCodeMemory);
+    windows_.DownloadIntoMemoryWindow(nwb::slot::kCharGenerator);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"0:DownloadFile", "6:DownloadFile"}));
 }
 
 TEST_F(FrameWindows, TogglesShowHideAndGoOfflineAsTheTargetAllows) {

@@ -333,6 +333,21 @@ TEST_F(MainFrameTest, EveryCommandHasAtMostOneOwningGroup) {
     expectOneOwner("with a project");
 }
 
+// Every command a group gives an enabling rule is one the group also runs (an enabled menu item
+// that falls through to nothing is the fault this catches; a rule that never enables runs
+// nothing). Run without a project, where each handler meets the state it checks first.
+TEST_F(MainFrameTest, EveryCommandAGroupEnablesHasAHandlerThatRuns) {
+    ASSERT_EQ(frame.OnCreate(), CMainFrame::kCreateOk);
+    for (const auto& row : nwb::res::CommandTable()) {
+        for (nwb::CommandGroup* group : frame.CommandGroups()) {
+            nwb::CommandState state;
+            if (!group->Query(row.id, state)) continue;
+            EXPECT_TRUE(group->Run(row.id)) << row.id << " " << row.text;
+            dispatcher.Pump(0);
+        }
+    }
+}
+
 TEST_F(MainFrameTest, RawCommandWithoutConnectionThrowsSendError) {
     try {
         frame.SendRawCommand({1, 2});

@@ -144,6 +144,19 @@ TEST_F(ListingTest, LinesShowTheAddressTenUnitColumnsAndTheText) {
     EXPECT_EQ(host.pageStep, 8u);
 }
 
+// The undecoded lines after the decoded ones start after every unit of the last instruction.
+TEST_F(ListingTest, UndecodedLinesStartAfterTheLastInstructionsLastUnit) {
+    services.units[0] = 0x3;  // three units: 0 to 2
+    services.units[1] = 0x100;
+    services.units[2] = 0x101;
+    services.units[3] = 0;  // nothing decodes from here
+    Show();
+    EXPECT_EQ(Head(0), "000000 0003 0100 0101");
+    EXPECT_EQ(Head(1), "000003 0000");
+    EXPECT_EQ(Text(1), "????");
+    EXPECT_EQ(Head(2), "000004 0001");
+}
+
 TEST_F(ListingTest, TextsAreCutToSixtyCharactersAndUnprintableCharactersShowAsQuestionMarks) {
     const auto entry = [](uint32_t* flags, uint32_t, const uint16_t*, char* text) -> uint32_t {
         *flags = 0;

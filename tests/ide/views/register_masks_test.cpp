@@ -489,7 +489,7 @@ TEST(StandardTables, AnotherTableWorksByItsRowsAndTheEmulatorTypeRestoresTheFixe
     EXPECT_EQ(access.log.back(), "orvob mask=200000");
     EXPECT_EQ(access.orvoBWritten.pc, 0x1234);
     orvoB.Configure(config);
-    EXPECT_EQ(standard.CellCount(), 22);
+    EXPECT_EQ(standard.CellCount(), 14);  // the fixed table back, under the chip's mask
 
     // OrvoN (the frame does not configure it; the operation is there all the same).
     nwb::OrvoNStandardMask orvoN;
@@ -503,6 +503,29 @@ TEST(StandardTables, AnotherTableWorksByItsRowsAndTheEmulatorTypeRestoresTheFixe
     config.expandedBankMask = 0x3;
     external.Configure(config);
     EXPECT_EQ(external.Mask(1).CellCount(), 8);
+}
+
+// Connect hands the chip's register mask to the OrvoB standard window and to both OrvoD
+// windows: every mask of the window shows the registers of its bits.
+TEST(StandardTables, ConnectHandsTheChipsRegisterMaskToTheOrvoWindows) {
+    const struct {
+        nwb::RegisterWindowKind kind;
+        uint32_t mask;
+        int cells;
+    } cases[] = {
+        {nwb::RegisterWindowKind::OrvoBStandard, 0x3FFFFF, 22}, {nwb::RegisterWindowKind::OrvoBStandard, 0x5, 2},
+        {nwb::RegisterWindowKind::OrvoDWorking, 0x1FF, 9},      {nwb::RegisterWindowKind::OrvoDWorking, 0x180, 2},
+        {nwb::RegisterWindowKind::OrvoDSets, 0x3F, 6},          {nwb::RegisterWindowKind::OrvoDSets, 0x3, 2},
+    };
+    for (const auto& c : cases) {
+        nwb::RegisterWindowModel model(c.kind);
+        nwb::RegisterWindowConfig config;
+        config.emulatorType = 6;
+        config.registerMask = c.mask;
+        model.Configure(config);
+        for (int m = 0; m < model.MaskCount(); ++m)
+            EXPECT_EQ(model.Mask(m).CellCount(), c.cells) << static_cast<int>(c.kind) << " mask " << m;
+    }
 }
 
 // ---- resize and focus ----

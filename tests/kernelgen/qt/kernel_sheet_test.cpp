@@ -389,6 +389,9 @@ TEST_F(KernelSheet, DriverDialogAndTheListsRules) {
         QApplication::sendEvent(list->viewport(), &event);
         EXPECT_EQ(enabled,
                   (std::map<std::string, bool>{{"40001", true}, {"40002", true}, {"40003", false}, {"40004", true}}));
+        // The buttons follow the same rule: Edit takes one driver.
+        EXPECT_FALSE(Child<QPushButton>(sheet, 5019)->isEnabled());
+        EXPECT_TRUE(Child<QPushButton>(sheet, 5014)->isEnabled());
 
         // Libraries: the second of three is listed already.
         auto* libraries = Child<QTreeWidget>(sheet, 5024);

@@ -197,6 +197,8 @@ public:
     bool IsLinkerSettingsModified() const override { return settingsModified; }
     bool HasAssembler() const override { return assembler; }
     bool HasLinker() const override { return linker; }
+    bool LinkerOverlaySupport() const override { return overlays; }
+    std::vector<std::pair<std::string, std::string>> LinkerSymbolDefinitions() const override { return definitions; }
     void ClearSourceMarkers() override { ++sourceMarkerClears; }
     void ClearErrorMarkers() override { ++errorMarkerClears; }
     void OpenFileAtLine(std::string& path, int line0, int marker) override {
@@ -219,6 +221,8 @@ public:
     int assemblerErrors = 0, linkerErrors = 0;
     bool settingsModified = false;
     bool assembler = true, linker = true;
+    bool overlays = false;
+    std::vector<std::pair<std::string, std::string>> definitions;
     int sourceMarkerClears = 0, errorMarkerClears = 0;
     std::vector<Opened> openedAt;
 };

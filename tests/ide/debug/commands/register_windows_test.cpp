@@ -234,6 +234,13 @@ TEST_F(RegisterWindows, OrvoDWindowsGoThroughTheDebugTargetsRegisterSets) {
     EXPECT_EQ(target.commands.back(), 128);
     // The register mask shows "af  ", "bc  " and "de  " on every tab.
     EXPECT_EQ(sets.Mask(8).CellCount(), 3);
+    // Each banked tab shows the set it names: tab n is bank n - 1, read with 121.
+    for (int bank = 0; bank < 8; ++bank) target.orvoDBanks[bank].fields[1] = 0x100u + static_cast<uint32_t>(bank);
+    target.commands.clear();
+    sets.Refresh(access);
+    EXPECT_EQ(std::count(target.commands.begin(), target.commands.end(), debugtest::FakeComm::kReadOrvoDBank), 8);
+    for (int tab = 1; tab < sets.MaskCount(); ++tab)
+        EXPECT_EQ(sets.Mask(tab).Values()[1], "0000010" + std::to_string(tab - 1)) << tab;
     group_.SetDebugger(nullptr);
 }
 

@@ -181,6 +181,67 @@ TEST_F(RunControl, StopRunningEndsAnEndlessLoopAndTheSessionStaysOpen) {
     EXPECT_TRUE(PumpUntil([&] { return !group_.HasWatchThread(); }, 1000));
 }
 
+// Each run-control command once through the group's command table, as the menus and keys run
+// it, in one walk where the wrong handler would stop elsewhere (Step Over for Step Out ends on
+// line 5, for Step Into on line 10; Jump To Cursor runs nothing).
+TEST_F(RunControl, EachRunControlCommandRunsItsOwnHandlerThroughTheGroup) {
+    StopInMain();
+    namespace res = nwb::res;
+    const struct {
+        unsigned id;
+        int caret;  // 0: none
+        int mark;   // a breakpoint set before the command; 0: none
+        bool runs;  // ends with a stop the watch thread reports
+        int line;   // where it stops; 0: no source line
+    } rows[] = {
+        {res::ID_DEBUG_STEP_OVER, 0, 0, false, kCallWorkLine},
+        {res::ID_DEBUG_STEP_INTO, 0, 0, false, kWorkFirstLine},
+        {res::ID_DEBUG_STEP_OUT, 0, 0, false, kHelperLine},
+        {res::ID_DEBUG_STEP_OVER, 0, 0, false, kAssignLine},
+        {res::ID_DEBUG_JUMP_TO_CURSOR, kCallWorkAgainLine, 0, false, kCallWorkAgainLine},
+        {res::ID_DEBUG_STEP_OVER, 0, 0, false, kMainReturnLine},
+        {res::ID_DEBUG_RUN_TO_CURSOR, kAfterFirstLine, 0, true, kAfterFirstLine},
+        {res::ID_DEBUG_RESET, 0, 0, false, 0},
+        {res::ID_DEBUG_GO, 0, kAfterAssignLine, true, kAfterAssignLine},
+        {res::ID_DEBUG_RESET, 0, 0, false, 0},
+        {res::ID_DEBUG_GO_F5, 0, kAfterAssignLine, true, kAfterAssignLine},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << "command " << r.id << " to line " << r.line);
+        if (r.caret) CaretOn(r.caret);
+        views_.marks[Source()].clear();
+        if (r.mark) MarkLine(r.mark);
+        group_.SyncBreakpoints(0);
+        views_.log.clear();
+        ForgetStops();
+        ASSERT_TRUE(group_.Run(r.id));
+        if (r.runs) {
+            EXPECT_EQ(views_.log.rfind("Running...\n", 0), 0u) << views_.log;
+            ASSERT_TRUE(WaitHalted());
+        } else {
+            // Every report of it taken in (a reset's PC change too) before the next command.
+            nwb::DebugCommandsTestAccess::DrainStops(group_);
+            EXPECT_EQ(views_.log.find("Running..."), std::string::npos) << views_.log;
+        }
+        EXPECT_EQ(LineOfPc(), r.line);
+        if (r.id == res::ID_DEBUG_RESET) {
+            EXPECT_EQ(group_.ReadPC(), 0u);
+        }
+    }
+    // Stop Running ends a run that no breakpoint would; Stop Debugging ends the session.
+    views_.marks[Source()].clear();
+    group_.SyncBreakpoints(0);
+    ASSERT_TRUE(group_.Run(res::ID_DEBUG_GO));
+    ForgetStops();
+    EXPECT_FALSE(group_.IsHalted());
+    ASSERT_TRUE(group_.Run(res::ID_DEBUG_STOP_RUNNING));
+    ASSERT_TRUE(WaitHalted());
+    EXPECT_TRUE(group_.IsSessionOpen());
+    ASSERT_TRUE(group_.Run(res::ID_DEBUG_STOP_DEBUGGING));
+    EXPECT_FALSE(group_.IsSessionOpen());
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+}
+
 TEST_F(RunControl, ResetPutsThePcBackToTheStart) {
     StopInMain();
     ASSERT_EQ(Step(&nwb::NrDebugCommands::OnStepOver), kCallWorkLine);

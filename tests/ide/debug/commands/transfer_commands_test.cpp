@@ -60,7 +60,12 @@ TEST_F(TransferCommandsTest, UpdateRules) {
     EXPECT_FALSE(commands_.Query(nwb::res::ID_CONNECT, state));
 }
 
-class NoViews : public nwb::NullDebugViews {};
+class NoViews : public nwb::NullDebugViews {
+public:
+    void DownloadIntoProgramMemory() override { downloads.push_back("program"); }
+    void DownloadIntoCgromMemory() override { downloads.push_back("cgrom"); }
+    std::vector<std::string> downloads;
+};
 
 TEST_F(TransferCommandsTest, TheGroupsSessionStartAndResetGoThroughThem) {
     NoViews views;
@@ -81,6 +86,11 @@ TEST_F(TransferCommandsTest, TheGroupsSessionStartAndResetGoThroughThem) {
     EXPECT_EQ(comm_.Config().GetStartAddress(), 0x0100u);
     ExpectError([&] { session.DownloadProgram(); }, 40, "Error Downloading Application.");  // no debug target
     ExpectError([&] { session.DownloadProjectImage(); }, 42, "Error Downloading file. Filename empty.");
+
+    // Tools > OTP... > Download Program Memory and Download CGROM Memory open their windows' Download.
+    EXPECT_TRUE(commands_.Run(nwb::res::ID_DOWNLOAD_PROGRAM_MEMORY));
+    EXPECT_TRUE(commands_.Run(nwb::res::ID_DOWNLOAD_CGROM_MEMORY));
+    EXPECT_EQ(views.downloads, (std::vector<std::string>{"program", "cgrom"}));
 
     // The group's flags feed the upgrade rules (none set on a fresh group).
     nwb::CommandState state;

@@ -10,7 +10,12 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
+#include <QComboBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QRadioButton>
+#include <regex>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
@@ -288,6 +293,44 @@ TEST_F(EditorWindowTest, FindReplaceAllAndPrintToPdf) {
     Docs().PrintActive(printer);
     EXPECT_GT(fs::file_size(pdf), 1000u);
     EXPECT_EQ(Slurp(pdf).substr(0, 4), "%PDF");
+}
+
+// File > Print Setup chooses the page that File > Print prints on: landscape A5 in the PDF.
+TEST_F(EditorWindowTest, PrintSetupsPageReachesPrint) {
+    ASSERT_TRUE(Docs().Open(counter));
+    const std::string pdf = (scratch.path() / "setup.pdf").string();
+    // Where the print dialog's "print to file" sends it.
+    Docs().Printer().setOutputFormat(QPrinter::PdfFormat);
+    Docs().Printer().setOutputFileName(QString::fromStdString(pdf));
+    bool setupShown = false;
+    OnModal<QPageSetupDialog>([&](QPageSetupDialog* d) {
+        setupShown = true;
+        auto* landscape = d->findChild<QRadioButton*>("landscape");
+        auto* size = d->findChild<QComboBox*>("pageSizeCombo");
+        if (landscape) landscape->click();
+        if (size) size->setCurrentIndex(size->findText("A5", Qt::MatchStartsWith));
+        d->accept();
+    });
+    window.Commands().UpdateAll();
+    window.Commands().Action(res::ID_FILE_PRINT_SETUP)->trigger();
+    Settle();
+    ASSERT_TRUE(setupShown);
+    bool printShown = false;
+    OnModal<QPrintDialog>([&](QPrintDialog* d) {
+        printShown = true;
+        d->accept();
+    });
+    window.Commands().UpdateAll();
+    window.Commands().Action(res::ID_FILE_PRINT)->trigger();
+    Settle();
+    ASSERT_TRUE(printShown);
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string text = Slurp(pdf);
+    std::smatch box;
+    ASSERT_TRUE(std::regex_search(text, box, std::regex(R"(/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\])"))) << text.substr(0, 400);
+    // A5 is 420 x 595 points; landscape puts the long side across.
+    EXPECT_NEAR(std::stod(box[1]), 595.0, 1.0);
+    EXPECT_NEAR(std::stod(box[2]), 420.0, 1.0);
 }
 
 TEST_F(EditorWindowTest, RecentFilesReorderAndAGoneFileIsRemoved) {

@@ -180,11 +180,15 @@ TEST_F(XtensaGroupWindowsTest, TheGroupWindowsFromTheViewMenu) {
           {res::ID_VIEW_XT_UZI1011, "UZI 10/11"},
           {res::ID_VIEW_XT_TIMER, "Timer Group registers"}}},
     };
+    // Set again, as every session change and stop does: nothing doubles.
+    Group().UpdateViewMenu();
+    Group().UpdateViewMenu();
+    window->Commands().UpdateAll();
     for (const auto& p : popups) {
         SCOPED_TRACE(p.path);
         QMenu* popup = window->Commands().Menu(p.path);
         ASSERT_NE(popup, nullptr);
-        EXPECT_TRUE(debugWindows->actions().contains(popup->menuAction()));
+        EXPECT_EQ(debugWindows->actions().count(popup->menuAction()), 1);
         const QList<QAction*> actions = popup->actions();
         ASSERT_EQ(actions.size(), static_cast<qsizetype>(p.items.size()));
         for (size_t i = 0; i < p.items.size(); ++i) {

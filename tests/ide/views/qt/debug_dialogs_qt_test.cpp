@@ -274,6 +274,8 @@ TEST_F(DebugDialogsQt, BreakpointsListAddRemoveAndEditCode) {
 
     list->clearSelection();
     list->topLevelItem(2)->setSelected(true);  // the address-only one
+    EXPECT_FALSE(Find<QPushButton>(&dialog, bpdlg::kEditCode)->isEnabled()) << "no source line to open";
+    EXPECT_TRUE(Find<QPushButton>(&dialog, bpdlg::kRemove)->isEnabled());
     Find<QPushButton>(&dialog, bpdlg::kRemove)->click();
     EXPECT_EQ(list->topLevelItemCount(), 3);
     list->topLevelItem(1)->setSelected(true);

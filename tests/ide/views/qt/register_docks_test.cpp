@@ -115,7 +115,8 @@ const DockCase kCases[] = {
     {"orvon_internal_io", 18, nwb::SlotVariant::OrvoNInternalIo, Peripherals,
      [](FakeAccess& a) { a.io[0x81] = 0x99; }, 1, "io write 81=79 mask=2"},
     {"orvob_standard_registers", 17, nwb::SlotVariant::Standard,
-     [](FakeAccess& a, nwb::RegisterWindowConfig&) {
+     [](FakeAccess& a, nwb::RegisterWindowConfig& c) {
+         c.registerMask = targetconn::orvob_mask::kAll;
          a.orvoB.a = 0x12;
          a.orvoB.sp = 0xfff0;
          a.orvoB.pc = 0x0100;
@@ -159,7 +160,8 @@ const DockCase kCases[] = {
      },
      [](FakeAccess& a) { a.expanded[3] = 0x80; }, 3, "expanded write bank 0 r3=70"},
     {"orvod_working_registers", 24, nwb::SlotVariant::Standard,
-     [](FakeAccess& a, nwb::RegisterWindowConfig&) {
+     [](FakeAccess& a, nwb::RegisterWindowConfig& c) {
+         c.registerMask = 0x1FF;
          a.orvoD[0].reg[0] = 0x1234;
          a.orvoD[0].reg[6] = 0xfff0;
          a.orvoDPc = 0x0200;
