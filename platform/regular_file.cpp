@@ -7,7 +7,7 @@
 
 namespace platform {
 
-int OpenRegularFile(const std::string& path, InputError* why) {
+int OpenRegularFile(const std::string& path, InputError* why, OpenMode mode) {
     auto fail = [&](InputError e, int fd, int code) {
         if (fd >= 0) ::close(fd);
         if (why) *why = e;
@@ -21,8 +21,10 @@ int OpenRegularFile(const std::string& path, InputError* why) {
     if (S_ISDIR(st.st_mode)) return fail(InputError::Open, fd, EISDIR);
     if (!S_ISREG(st.st_mode)) return fail(InputError::NotRegular, fd, ENXIO);
     // Regular files never block; reads from here on are ordinary ones.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(InputError::Open, fd, errno);
+    if (mode == OpenMode::Blocking) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(InputError::Open, fd, errno);
+    }
     if (why) *why = InputError::None;
     return fd;
 }

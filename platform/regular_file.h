@@ -18,10 +18,14 @@ enum class InputError {
     Read,        // reading failed
 };
 
-// A descriptor open for reading in blocking mode, or -1 with the reason in
-// `why` and in errno: the open's own code, EISDIR for a folder, and ENXIO (the
-// code the system gives a socket) for any other file that is not regular.
-int OpenRegularFile(const std::string& path, InputError* why = nullptr);
+// How the descriptor is answered. A regular file reads the same either way;
+// a caller that only read()s may keep the flag and save two calls per file.
+enum class OpenMode { Blocking, KeepNonBlocking };
+
+// A descriptor open for reading, or -1 with the reason in `why` and in errno:
+// the open's own code, EISDIR for a folder, and ENXIO (the code the system
+// gives a socket) for any other file that is not regular.
+int OpenRegularFile(const std::string& path, InputError* why = nullptr, OpenMode mode = OpenMode::Blocking);
 
 // Reads a whole regular file of at most `maxBytes` bytes into `text` (cleared first).
 InputError ReadRegularFile(const std::string& path, std::string& text, std::uint64_t maxBytes);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -22,9 +23,12 @@
 namespace nwb {
 namespace {
 
-// Pane output is handed over in pieces of about this size, so a file with
-// many hits neither floods the queue with tiny appends nor waits to its end.
+// Pane output is handed over in pieces of about this size, or after this
+// time at the end of a file: many files with few hits neither flood the queue
+// with tiny appends nor keep their lines from the pane for long.
+using Clock = std::chrono::steady_clock;
 constexpr size_t kOutputChunk = 64 * 1024;
+constexpr auto kOutputDelay = std::chrono::milliseconds(100);
 
 // White space as the C locale knows it; bytes of 128 and above are not.
 bool IsBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -113,15 +117,18 @@ public:
     FileEnd Search(const std::string& path) {
         // Not blocking and regular only: a FIFO or device put there after the
         // listing is skipped like any file that cannot be opened.
-        const int fd = platform::OpenRegularFile(path);
+        const int fd = platform::OpenRegularFile(path, nullptr, platform::OpenMode::KeepNonBlocking);
         if (fd < 0) return FileEnd::Searched;
         shown_ = FindLinePath(path);
         linesBefore_ = 0;
         FileEnd end = ReadAndScan(fd);
         ::close(fd);
-        Flush();
-        if (end == FileEnd::Failed)
+        if (end == FileEnd::Failed) {
+            Flush();  // the lines before the failure come before its box
             out_.ReadFailed(res::LoadString(res::IDS_FAILED_READING_FILE) + " '" + shown_ + " '");
+        } else if (text_.size() >= kOutputChunk || Clock::now() - flushed_ >= kOutputDelay) {
+            Flush();
+        }
         return end;
     }
 
@@ -131,6 +138,7 @@ public:
         if (!text_.empty()) out_.Append(text_);
         text_.clear();
         pending_ = 0;
+        flushed_ = Clock::now();
     }
     // After a failure: the lines not yet in the pane are not counted either.
     void Drop() {
@@ -288,6 +296,7 @@ private:
     std::int64_t linesBefore_ = 0;
     int hits_ = 0;
     int pending_ = 0;  // hits in text_
+    Clock::time_point flushed_ = Clock::now();
 };
 
 }  // namespace
@@ -374,6 +383,12 @@ int SearchFiles(const FindParameters& params, FindOutput& out, const std::atomic
                 continue;
             }
             if (end == FileEnd::Stopped) break;
+        }
+        try {
+            search.Flush();
+        } catch (const std::exception&) {
+            search.Drop();
+            failed(folder);
         }
         hits = search.Hits();
     } catch (const std::exception&) {

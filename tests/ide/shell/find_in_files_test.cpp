@@ -233,27 +233,21 @@ TEST_F(FindInFilesTest, ASparseGigabyteFileFailsWithoutBeingHeld) {
     EXPECT_EQ(out.boxes, std::vector<std::string>{"Failed reading file '" + root + "/a.c '"});
 }
 
-// Whatever fails while a file is searched (here the pane, out of memory
-// once) is said in the pane; the next files are searched and the summary ends it.
+// Whatever fails while a file is searched (here the read-failure box, out
+// of memory) is said in the pane; the next files are searched and the
+// summary ends it.
 TEST_F(FindInFilesTest, AFailureIsReportedAndTheSummaryStillEnds) {
-    class FailingOnce : public nwb::FindOutput {
+    class FailingBox : public nwb::FindOutput {
     public:
-        void Append(const std::string& text) override {
-            if (!failed && text.find("a.c(") != std::string::npos) {
-                failed = true;
-                throw std::bad_alloc();
-            }
-            pane += text;
-        }
-        void ReadFailed(const std::string&) override {}
-        bool failed = false;
+        void Append(const std::string& text) override { pane += text; }
+        void ReadFailed(const std::string&) override { throw std::bad_alloc(); }
         std::string pane;
     } failing;
-    Write(root + "/a.c", "init\n");
+    Write(root + "/a.c", "init\n" + std::string(600, 'x') + "\n");
     Write(root + "/b.c", "init\n");
     nwb::SearchFiles({0, 0, 0, "*.c", root, "init"}, failing, stop);
-    EXPECT_EQ(failing.pane, "Searching for 'init'...\nFailed reading file '" + root + "/a.c '\n" + root +
-                                "/b.c(1):\tinit\n\n1 occurrence(s) have been found.\n");
+    EXPECT_EQ(failing.pane, "Searching for 'init'...\n" + root + "/a.c(1):\tinit\nFailed reading file '" + root +
+                                "/a.c '\n" + root + "/b.c(1):\tinit\n\n2 occurrence(s) have been found.\n");
 }
 
 // A name holding a line feed (or other control bytes, a backslash, bytes that
