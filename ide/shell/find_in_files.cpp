@@ -395,9 +395,10 @@ int SearchFiles(const FindParameters& params, FindOutput& out, const std::atomic
         failed(folder);
     }
     if (stop) {
-        out.Append("\n" + res::LoadString(res::IDS_TOOL_CANCELLED));
+        out.Append(std::string("\n").append(res::LoadString(res::IDS_TOOL_CANCELLED)));
     } else if (hits > 0) {
-        out.Append("\n" + std::to_string(hits) + res::LoadString(res::IDS_OCCURRENCES_FOUND) + "\n");
+        out.Append(std::string("\n").append(std::to_string(hits)).append(res::LoadString(res::IDS_OCCURRENCES_FOUND)) +
+                   "\n");
     } else {
         out.Append(res::LoadString(res::IDS_CANNOT_FIND_STRING) + "'" + params.findWhat + "'\n");
     }
