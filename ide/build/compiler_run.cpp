@@ -11,6 +11,7 @@
 #include "ide/settings/compiler_text.h"
 #include "ide/build/tool_calls.h"
 #include "ide/res/strings.h"
+#include "platform/regular_file.h"
 
 namespace nwb {
 
@@ -21,6 +22,8 @@ constexpr const char* kEntrySuffix = "dllentry";
 constexpr const char* kSwitchesSection = "[SWITCHES]";
 constexpr const char* kSectionEnd = "#end";
 constexpr const char* kSwitchKey = "SW";
+// Far above any settings file; the rest of a longer one is not read.
+constexpr std::uint64_t kMaxSwitchConfigBytes = 16u << 20;
 
 // The file name after the last "/" or "\".
 std::string fileNameOf(const std::string& path) {
@@ -125,8 +128,8 @@ void NrNorvaneCompiler::ReadSwitchConfig(const std::string& settingsPath) {
     std::string path;
     if (!toolchainFolder_.empty()) path = JoinPath(JoinPath(toolchainFolder_, "config"), name);
     if (path.empty() || !fileExists(path)) path = JoinPath(context_.programFolder, name);
-    std::ifstream in(path);
-    if (!in) return;
+    platform::RegularFileStream in(path, kMaxSwitchConfigBytes);
+    if (!in.is_open()) return;
     bool inSection = false;
     for (std::string line; std::getline(in, line);) {
         if (line.find(kSwitchesSection) != std::string::npos) {

@@ -7,10 +7,14 @@
 
 #include "ide/build/build_paths.h"
 #include "ide/res/strings.h"
+#include "platform/regular_file.h"
 
 namespace nwb {
 
 namespace {
+
+// Far above any settings file; the rest of a longer one is not read.
+constexpr std::uint64_t kMaxIniBytes = 16u << 20;
 
 // The file-name part: after the last '/' or '\' (names in the database may carry either).
 std::string fileNamePart(const std::string& name) {
@@ -76,7 +80,7 @@ std::string GetToolchainPath(const MachineProfile& machine, const std::string& c
 }
 
 std::string ReadIniVersion(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    platform::RegularFileStream in(path, kMaxIniBytes);
     std::string line;
     bool inSection = false;
     while (std::getline(in, line)) {

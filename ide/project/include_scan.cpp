@@ -1,11 +1,11 @@
 // The include scanner: which files a source pulls in, through the assembler's
 // include directive and the C preprocessor's, found transitively.
-#include <fstream>
 #include <unordered_set>
 
 #include "ide/project/project.h"
 #include "ide/project/project_paths.h"
 #include "ide/project/text_lines.h"
+#include "platform/regular_file.h"
 
 namespace nwb {
 namespace {
@@ -17,6 +17,8 @@ constexpr size_t kIncludeSwitchLength = 2;
 // A quoted name needs its quote and at least a character or two after it.
 constexpr size_t kMinQuotedAsm = 3;
 constexpr size_t kMinQuotedC = 3;
+// Far above any source; a longer file counts as unreadable.
+constexpr std::uint64_t kMaxSourceBytes = 64u << 20;
 
 bool IsLeader(char c) { return c == '.' || c == ' ' || c == '\t' || c == '\f'; }
 
@@ -111,8 +113,7 @@ int NrSourceFileNode::ScanIncludes(const std::string& fileIn, const std::vector<
     auto [it, fresh] = cache.scans.try_emplace(file);
     if (fresh) {
         // Only regular files are read: a device or a pipe named as a source has no end.
-        std::ifstream in;
-        if (ppath::IsRegularFile(file)) in.open(file, std::ios::binary);
+        platform::RegularFileStream in(file, kMaxSourceBytes);
         it->second.readable = in.is_open();
         if (it->second.readable) {
             FindIncludeNames(in, context.compatibilityMode, it->second.names);

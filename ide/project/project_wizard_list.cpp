@@ -1,9 +1,8 @@
 #include "ide/project/project_wizard_list.h"
 
-#include <fstream>
-
 #include "ide/project/project_paths.h"
 #include "ide/project/text_lines.h"
+#include "platform/regular_file.h"
 
 namespace nwb {
 namespace {
@@ -13,6 +12,8 @@ constexpr const char* kBlockEnd = "#end";
 constexpr const char* kDefaultKey = "DEF";
 constexpr const char* kUserKey = "USR";
 constexpr const char* kNotFoundText = "File %s not found!";
+// Far above any settings file; the rest of a longer one is not read.
+constexpr std::uint64_t kMaxTemplateListBytes = 16u << 20;
 
 bool Contains(const std::string& line, const char* what) { return line.find(what) != std::string::npos; }
 
@@ -53,8 +54,7 @@ std::vector<TWIZARDLIST> ReadDefSettings(std::istream& in) {
 }
 
 std::vector<TWIZARDLIST> LoadWizardTemplate(const std::string& file, const std::string& installDir, UiServices& ui) {
-    std::ifstream in;
-    if (ppath::IsRegularFile(file)) in.open(file, std::ios::binary);
+    platform::RegularFileStream in(file, kMaxTemplateListBytes);
     if (!in.is_open()) {
         std::string text = kNotFoundText;
         text.replace(text.find("%s"), 2, file);

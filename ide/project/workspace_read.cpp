@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include "ide/project/mcu_database.h"
@@ -15,6 +14,7 @@
 #include "ide/project/text_lines.h"
 #include "ide/project/workspace_format.h"
 #include "ide/res/strings.h"
+#include "platform/regular_file.h"
 
 namespace nwb {
 namespace {
@@ -26,6 +26,8 @@ constexpr const char* kObsoleteEmulatorText = "%s emulator name is no longer val
 constexpr const char* kInvalidEmulatorText = "%s is an invalid emulator Name";
 constexpr const char* kSaveAsTitle = "Save Project As";
 constexpr const char* kPmfExtension = ".pmf";
+// Far above any workspace; a longer file is refused, not read without end.
+constexpr std::uint64_t kMaxWorkspaceBytes = 64u << 20;
 // Project versions up to this one separated C options by blanks and parsed them at "-".
 constexpr int32_t kLastBlankSeparatedVersion = 364;
 constexpr char kOldSeparator = '-';
@@ -634,8 +636,9 @@ int NrProject::ReadWorkspace(const std::string& path, bool debugDefaults) {
     for (auto& w : windows_) w.open = 0;
     projectVersion_ = 0;
 
-    std::ifstream in;
-    if (ppath::IsRegularFile(path)) in.open(path, std::ios::binary);
+    // Opened without blocking and checked to be a regular file: a FIFO or
+    // device named as the workspace is refused, not waited on.
+    platform::RegularFileStream in(path, kMaxWorkspaceBytes);
     if (!in.is_open()) return -1;
     workspacePath_ = path;
     fileTitle_ = ppath::FileName(path);
@@ -662,6 +665,8 @@ int NrProject::ReadWorkspace(const std::string& path, bool debugDefaults) {
         ui_.MessageBox(db_.DescribeError(e), MsgIcon::Warning, MsgButtons::Ok);
         return -1;
     }
+    // A read error or a file past the bound is no workspace, whatever was read of it.
+    if (in.bad()) return -1;
     in.close();
     if (!targetRead) return -1;
     ApplyPendingOverride();

@@ -1,8 +1,8 @@
 // Find in Files: the search engine the Edit menu's command runs on the
 // frame's Find worker. It lists the files of a folder (and its subfolders)
-// whose names match ";"-separated patterns, reads each one in blocks and
-// reports every line that holds the text, then a summary line. Free of any
-// window: the lines and the read-failure box go through FindOutput.
+// whose names match ";"-separated patterns, reads each one in blocks of a
+// fixed buffer and reports every line that holds the text, then a summary
+// line. Free of any window: the lines and the read-failure box go through FindOutput.
 #pragma once
 #include <atomic>
 #include <string>
@@ -48,8 +48,12 @@ bool MatchFileName(std::string_view name, std::string_view pattern);
 std::vector<std::string> CollectFiles(const std::string& folder, const std::string& fileTypes, bool subfolders,
                                       const std::atomic<int>& stop);
 
-// The whole search: the heading, a line per matching line, the summary (or
-// the cancel line after a stop request). Answers the number of hits.
+// The whole search: the heading, a line per matching line (the file name in
+// FindLinePath's form), the summary (or the cancel line after a stop request).
+// Only regular files are read. A line holds at most 511 characters besides
+// its line end; a longer one, or a failed read, shows the box and the file's
+// rest is skipped. Any other failure is said in the pane and the search goes
+// on with the next file; the summary always ends it. Answers the number of hits.
 int SearchFiles(const FindParameters& params, FindOutput& out, const std::atomic<int>& stop);
 
 }  // namespace nwb

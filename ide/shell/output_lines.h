@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nwb {
@@ -18,7 +19,13 @@ struct SourceLocation {
 // is the text before it, colons kept); without one, the first "line" (the file
 // is the text before it up to its last colon). Nothing without a mark.
 std::optional<SourceLocation> ParseBuildLine(const std::string& line);
-// A Find line: the first "(" followed by digits and "):"; the file is the text before it.
+// A file name as a Find line shows it: one line of valid UTF-8 whatever bytes
+// the name holds. A backslash is doubled; a line feed, carriage return and tab
+// are written "\n", "\r" and "\t"; any other control byte, and every byte
+// that is not part of a valid UTF-8 sequence, as "\x" and two hex digits.
+std::string FindLinePath(std::string_view path);
+// A Find line: the first "(" followed by digits and "):"; the file is the text
+// before it, read back from its shown form.
 std::optional<SourceLocation> ParseFindLine(const std::string& line);
 
 inline constexpr const char* kRawPrompt = "Tx>";

@@ -16,6 +16,7 @@
 #include "ide/project/text_lines.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
+#include "platform/regular_file.h"
 
 namespace nwb {
 namespace {
@@ -35,6 +36,10 @@ constexpr const char* kOrvoBTChip = "OrvoBTL";
 constexpr const char* kKernelLibsKey = "Libs";
 constexpr const char* kIncludeFolder = "include";
 constexpr int32_t kFamilyTypeWithoutPcStack = 9;
+// Bounds of the files read here: far above any real one, so that a device
+// file or a runaway file named by the settings is refused, not read without end.
+constexpr std::uint64_t kMaxDeviceSettingsBytes = 16u << 20;
+constexpr std::uint64_t kMaxTemplateFileBytes = 256u << 20;
 
 std::string ExtensionOf(const std::string& path) {
     const std::string name = fs::path(path).filename().string();
@@ -79,8 +84,8 @@ std::string Format1(const char* format, const std::string& value) {
 // The template copy: written under a temporary name and renamed over the
 // destination, so an interrupted copy never leaves half a file.
 bool CopyAtomically(const std::string& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
-    if (!in) return false;
+    platform::RegularFileStream in(from, kMaxTemplateFileBytes);
+    if (!in.is_open()) return false;
     const std::string temp = to + ".nwbcopy";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -604,9 +609,8 @@ bool NrProjectCommands::LoadDefaultLinkerSettings(bool overlay, bool keepLibrari
     }
     const std::string path = GetDeviceIniPath(project.GetTarget(), option, frame_.GetFrameServices().installDir,
                                               frame_.GetProgramFolder());
-    std::ifstream in;
-    if (!path.empty() && IsRegularFile(path)) in.open(path, std::ios::binary);
-    if (!in.is_open()) {
+    platform::RegularFileStream in(path, kMaxDeviceSettingsBytes);
+    if (path.empty() || !in.is_open()) {
         // Without any copy the message names the one beside the program.
         const std::string shown = path.empty() ? JoinFolder(frame_.GetProgramFolder(),
                                                             fs::path(project.GetTarget().iniFile).filename().string())

@@ -12,6 +12,7 @@
 #include "ide/res/strings.h"
 #include "platform/outfile.h"
 #include "platform/profile_store.h"
+#include "platform/regular_file.h"
 
 namespace nwb {
 namespace {
@@ -116,7 +117,8 @@ std::string NrISECEdit::DefaultLineEnd() const {
 }
 
 int NrISECEdit::ReadFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or device is refused at the open: it could block or never end.
+    const int fd = platform::OpenRegularFile(path);
     if (fd < 0) return errno != 0 ? errno : EIO;
     lines_.clear();
     const int result = ReadStream(fd, kReadBlockBytes);

@@ -94,8 +94,11 @@ void CNwbDoc::RecordTimes(const std::string& path) {
 }
 
 std::string CNwbDoc::ErrorText(int code) const {
-    std::string text = res::LoadString(static_cast<unsigned>(code));
-    return text.empty() ? std::string(std::strerror(code)) : text;
+    // The buffer's own answers are string ids; any other is a system code,
+    // whose number may also be that of an unrelated string.
+    for (int own : {kReadDataError, kMaxLineLengthError, kOutOfMemoryError, kFileReadOnlyError})
+        if (code == own) return res::LoadString(static_cast<unsigned>(code));
+    return std::strerror(code);
 }
 
 void CNwbDoc::SetPathName(const std::string& path, bool addToMru) {

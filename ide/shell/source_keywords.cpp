@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <strings.h>
 #include <sys/stat.h>
 
 #include "ide/project/text_lines.h"
 #include "ide/shell/source_buffer.h"
+#include "platform/regular_file.h"
 
 namespace nwb {
 namespace {
@@ -19,6 +19,8 @@ constexpr const char* kKeywordsSection = "Keywords";
 constexpr const char* kColoursSection = "Colors";
 constexpr const char* kDefaultClass = "1";
 constexpr uint32_t kSlotMask = kKeywordSlots - 1;
+// Far above any keyword list; the file is held whole in memory.
+constexpr std::uint64_t kMaxKeywordFileBytes = 16u << 20;
 
 std::string Trim(std::string_view s) {
     size_t b = 0, e = s.size();
@@ -91,14 +93,13 @@ bool NrISECEdit::LoadKeywords() {
     keywords_.reset();
     keywordFileText_.clear();
     const std::string path = KeywordFilePath();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Only a regular file of a sane size: a FIFO or device named in the
+    // settings would block the editor or never end.
+    if (platform::ReadRegularFile(path, keywordFileText_, kMaxKeywordFileBytes) != platform::InputError::None) {
+        keywordFileText_.clear();
         settings_.chroma = 0;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    keywordFileText_ = text.str();
     keywordSection_ = kKeywordsSection;
     std::vector<std::string> names = SectionKeys(keywordSection_);
     if (names.empty()) {

@@ -1,11 +1,16 @@
 #include "ide/shell/text_file.h"
 
 #include <cstdint>
-#include <fstream>
 #include <vector>
+
+#include "platform/regular_file.h"
 
 namespace nwb {
 namespace {
+
+// A file list entry is probed at its start; the bound only keeps a file of
+// blanks from being read without end.
+constexpr std::uint64_t kMaxProbeFileBytes = 64u << 20;
 
 bool IsWhite(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsPrintable(uint8_t c) { return c >= ' ' && c <= '~'; }
@@ -41,7 +46,8 @@ size_t ValidSequence(const std::vector<uint8_t>& bytes, size_t at, bool cut) {
 
 bool IsTextFile(const std::string& path, const std::string& projectFolder) {
     const std::string full = !path.empty() && path.front() == '/' ? path : projectFolder + path;
-    std::ifstream in(full, std::ios::binary);
+    // Only a regular file: a FIFO in the file list would block the open, a device never end.
+    platform::RegularFileStream in(full, kMaxProbeFileBytes);
     if (!in.is_open()) return false;
     std::vector<uint8_t> bytes;
     char c;

@@ -135,7 +135,11 @@ void NrToolsCommands::RunFind() {
     frame_.StartWorker(Worker::Find, [this, params = params_] {
         LowerThisThread();
         FramePaneOutput out(frame_);
-        SearchFiles(params, out, stop_);
+        try {
+            SearchFiles(params, out, stop_);
+        } catch (const std::exception&) {
+            // Only the pane itself failing gets here; the menu must still come back.
+        }
         stop_ = 0;
         stopping_ = 0;
         dialog_->CommitHistory();

@@ -2,8 +2,6 @@
 
 #include <QAction>
 #include <QDockWidget>
-#include <fstream>
-#include <iterator>
 
 #include "ide/views/qt/c_watch_dock.h"
 #include "ide/views/qt/call_stack_dock.h"
@@ -12,9 +10,13 @@
 #include "ide/views/qt/register_dock.h"
 #include "ide/views/qt/watch_variables_dock.h"
 #include "platform/outfile.h"
+#include "platform/regular_file.h"
 
 namespace nwb::qt {
 namespace {
+
+// Far above any saved window layout; the file is held whole in memory.
+constexpr std::uint64_t kMaxLayoutFileBytes = 16u << 20;
 
 QDockWidget* DockOf(const DebugBar* window) { return dynamic_cast<QDockWidget*>(const_cast<DebugBar*>(window)); }
 
@@ -105,9 +107,10 @@ bool QtDebugWindowFactory::SaveLayout(const std::string& path) {
 }
 
 bool QtDebugWindowFactory::LoadLayout(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Only a regular file of a sane size: a FIFO at the path would block the
+    // project's open, a device would never end.
+    std::string bytes;
+    if (platform::ReadRegularFile(path, bytes, kMaxLayoutFileBytes) != platform::InputError::None) return false;
     // A file the window refuses leaves the layout as it is.
     return window_.restoreState(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }

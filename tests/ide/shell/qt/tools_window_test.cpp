@@ -42,6 +42,7 @@
 #include "ide/shell/qt/source_documents.h"
 #include "ide/shell/tools_commands.h"
 #include "modal_helper.h"
+#include "../project_frame.h"
 
 // A namespace of its own: the widget tests are compiled as one unit.
 namespace toolswindow {
@@ -371,6 +372,37 @@ TEST_F(ToolsWindowTest, FindInFilesRunsIntoTheFindPaneAndTheMenuFollows) {
     EXPECT_EQ(action->text(), "F&ind in Files...");
     EXPECT_EQ(app.GetSearchText(), "init");
     SaveScreenshot(&window, "find_in_files_pane");
+}
+
+// A file whose name holds a line feed: its Find line stays one pane line, and
+// a double click on it opens that file at the line.
+TEST_F(ToolsWindowTest, AFindLineOfAnOddFileNameOpensThatFile) {
+    const std::string projects = scratch.path().string() + "/p/";
+    fs::create_directories(projects);
+    const std::string workspace = shelltest::WriteTestWorkspace(ui, NV_PROGRAM_FOLDER, projects, "demo", {});
+    ASSERT_TRUE(window.Frame().OpenProject(workspace));
+    const std::string odd = projects + "odd\nname.s";
+    std::ofstream(odd) << "x\n  call init ; odd\n";
+    WhenShown<QDialog>([&](QDialog* d) {
+        d->findChild<QComboBox*>("1127")->setEditText("init");
+        QTest::mouseClick(d->findChild<QPushButton*>("1"), Qt::LeftButton);
+    });
+    Trigger(res::ID_EDIT_FIND_IN_FILES);
+    window.Frame().WaitForWorkers({nwb::Worker::Find});
+    Settle();
+    platform::ui::TextPane* pane = window.Output().Pane(nwb::PaneKind::Find);
+    EXPECT_EQ(pane->toPlainText().toStdString(), "Searching for 'init'...\n" + projects +
+                                                     "odd\\nname.s(2):\t  call init ; odd\n\n"
+                                                     "1 occurrence(s) have been found.\n");
+    window.Output().setCurrentWidget(pane);
+    Settle();
+    SaveScreenshot(&window, "find_in_files_odd_name");
+    QTest::mouseDClick(pane->viewport(), Qt::LeftButton, {}, pane->CharacterRect({1, 3}).center());
+    Settle();
+    nwb::qt::CNrREditView* view = window.Documents().ActiveView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(window.Documents().ActiveFrame()->Doc().GetPathName(), odd);
+    EXPECT_EQ(view->textCursor().blockNumber(), 1);
 }
 
 TEST_F(ToolsWindowTest, HelpNewWindowReadPaneAndCustomize) {

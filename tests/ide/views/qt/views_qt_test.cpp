@@ -21,12 +21,15 @@
 #include <QTreeWidget>
 #include <fstream>
 #include <map>
+#include <sys/stat.h>
 
 #include "ide/views/qt/c_watch_dock.h"
 #include "ide/views/qt/call_stack_dock.h"
 #include "ide/views/qt/qt_debug_window_factory.h"
 #include "ide/views/qt/watch_variables_dock.h"
 #include "modal_helper.h"
+#include "common/bounded_call.h"
+#include "common/scratch_folder.h"
 #include "common/screenshot.h"
 
 namespace {
@@ -322,6 +325,15 @@ TEST_F(DebugDocks, FactoryDocksHiddenWindowsAndKeepsTheLayout) {
     EXPECT_FALSE(factory.LoadLayout(path));
     EXPECT_FALSE(factory.IsWindowVisible(stack));
     EXPECT_FALSE(factory.LoadLayout(path + ".none"));
+    // A FIFO (no writer) or an endless device at the layout's path is refused
+    // at once; opening the FIFO blocking would hold the project's open for good.
+    ScratchFolder scratch("nwb-layout-");
+    const std::string fifo = scratch.path().string() + "/pipe.wsp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& odd : {fifo, std::string("/dev/zero")}) {
+        const auto loaded = nvtest::CallBounded([&] { return std::string(factory.LoadLayout(odd) ? "loaded" : "refused"); });
+        EXPECT_EQ(loaded.value_or("blocked or read without end"), "refused") << odd;
+    }
     factory.DestroyWindow(stack);
     factory.DestroyWindow(watch);
     EXPECT_TRUE(window_.findChildren<QDockWidget*>().isEmpty());
