@@ -141,8 +141,7 @@ TEST_F(FileDialogTest, AddAllTakesEveryListedEntryWithFolders) {
 
 TEST_F(FileDialogTest, OneChosenFileAndCancel) {
     WhenShown<QFileDialog>([&](QFileDialog* dlg) {
-        dlg->selectFile(QString::fromStdString(Folder() + "/b.asm"));
-        QMetaObject::invokeMethod(dlg, "accept", Qt::DirectConnection);
+        ChooseInFileDialog(dlg, QString::fromStdString(Folder() + "/b.asm"));
     });
     auto result = dialogs.ShowFileDialog(request);
     ASSERT_TRUE(result.has_value());
@@ -180,8 +179,7 @@ TEST_F(ShellDialogsTest, FolderPickerStartsOnTheInitialFolderWithoutItsTrailingS
     QString title;
     WhenShown<QFileDialog>([&](QFileDialog* dlg) {
         title = dlg->windowTitle();
-        dlg->selectFile(QString::fromStdString(inc));
-        QMetaObject::invokeMethod(dlg, "accept", Qt::DirectConnection);
+        ChooseInFileDialog(dlg, QString::fromStdString(inc));
     });
     nwb::FolderRequest r;
     r.initialFolder = Folder();
