@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "ide/res/strings.h"
+#include "platform/gcc12_warnings.h"
 
 namespace nwb {
 namespace {
@@ -280,9 +281,13 @@ int SearchFiles(const FindParameters& params, FindOutput& out, const std::atomic
     for (const std::string& file : files)
         if (!search.Search(file)) break;
     if (stop) {
+        NV_GCC12_IGNORE_BEGIN("-Wrestrict")
         out.Append("\n" + res::LoadString(res::IDS_TOOL_CANCELLED));
+        NV_GCC12_IGNORE_END
     } else if (search.Hits() > 0) {
+        NV_GCC12_IGNORE_BEGIN("-Wrestrict")
         out.Append("\n" + std::to_string(search.Hits()) + res::LoadString(res::IDS_OCCURRENCES_FOUND) + "\n");
+        NV_GCC12_IGNORE_END
     } else {
         out.Append(res::LoadString(res::IDS_CANNOT_FIND_STRING) + "'" + params.findWhat + "'\n");
     }
