@@ -23,10 +23,10 @@ struct Exchange {
 class LinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(client_.Start(ORVONSIM_PATH, {"machine"}, folder_.path() + "/sim.out"));
+    ASSERT_TRUE(client_.Start(ORVONSIM_PATH, {"machine"}, (folder_.path() / "sim.out").string()));
     ASSERT_EQ(client_.Handshake(), (Bytes{0x06, 0x0D}));
   }
-  std::string Output() { return ReadFile(folder_.path() + "/sim.out"); }
+  std::string Output() { return ReadFile((folder_.path() / "sim.out").string()); }
   // Polls until a reply frame comes (the server looks at the run after each control byte).
   Bytes PollForStop() {
     for (int i = 0; i < 200; ++i) {
@@ -41,14 +41,7 @@ class LinkTest : public ::testing::Test {
     }
   }
 
-  struct Folder {
-    Folder() {
-      char pattern[] = "/tmp/orvonsim-linkXXXXXX";
-      dir = mkdtemp(pattern);
-    }
-    std::string path() const { return dir; }
-    std::string dir;
-  } folder_;
+  ScratchFolder folder_{"orvonsim-link"};
   LinkClient client_;
 };
 
