@@ -120,6 +120,13 @@ Bytes LinkClient::Poll() {
   return Body(e, body);
 }
 
+Bytes LinkClient::AwaitReport() {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  Bytes report;
+  while (report.empty() && std::chrono::steady_clock::now() < end) report = Poll();
+  return report;
+}
+
 Bytes LinkClient::Cancel() {
   Bytes body;
   const simlink::LinkError e = client_.Cancel(body);

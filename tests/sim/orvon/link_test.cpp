@@ -28,13 +28,7 @@ class LinkTest : public ::testing::Test {
   }
   std::string Output() { return ReadFile((folder_.path() / "sim.out").string()); }
   // Polls until a reply frame comes (the server looks at the run after each control byte).
-  Bytes PollForStop() {
-    for (int i = 0; i < 200; ++i) {
-      const Bytes got = client_.Poll();
-      if (!got.empty()) return got;
-    }
-    return {};
-  }
+  Bytes PollForStop() { return client_.AwaitReport(); }
   void RunTable(const std::vector<Exchange>& table) {
     for (const Exchange& e : table) {
       EXPECT_EQ(client_.Call(e.cls, e.command, e.data), e.reply) << e.name;
