@@ -161,6 +161,25 @@ TEST_F(FileDialogTest, OneChosenFileAndCancel) {
     EXPECT_FALSE(hasAddAll);
 }
 
+// The window system gives the file name field the focus once it activates the
+// dialog, sooner or later: a file is chosen all the same (QFileDialog's own
+// selectFile leaves a focused field as it is, and the dialog then waits).
+TEST_F(FileDialogTest, AFileIsChosenWhileTheNameFieldHasTheFocus) {
+    request.multiSelect = false;
+    bool focused = false;
+    WhenShown<QFileDialog>([&](QFileDialog* dlg) {
+        QApplication::setActiveWindow(dlg);
+        auto* name = dlg->findChild<QLineEdit*>("fileNameEdit");
+        name->setFocus();
+        focused = name->hasFocus();
+        ChooseInFileDialog(dlg, QString::fromStdString(Folder() + "/a.s"));
+    });
+    auto result = dialogs.ShowFileDialog(request);
+    EXPECT_TRUE(focused);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->picked, (std::vector<std::string>{Folder(), "a.s"}));
+}
+
 TEST_F(ShellDialogsTest, FolderPickerStartsOnTheInitialFolderWithoutItsTrailingSlash) {
     std::filesystem::create_directory(scratch.path() / "inc");
     const std::string inc = Folder() + "/inc";
