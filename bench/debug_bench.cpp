@@ -17,6 +17,7 @@
 #include "coff/coff.h"
 #include "ide/debug/debug_host.h"
 #include "ide/debug/processor_debuggers.h"
+#include "platform/gcc12_warnings.h"
 
 namespace {
 
@@ -45,7 +46,9 @@ public:
     bool IsConnected() override { return false; }
 };
 
+NV_GCC12_IGNORE_BEGIN("-Wrestrict")
 std::string moduleName(int m) { return "m" + std::to_string(m) + ".c"; }
+NV_GCC12_IGNORE_END
 
 // Sections of whole modules; per module a ".file" entry and per function its entry,
 // ".bf" and ".ef"; the lines of each function go down the source in address

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ide/shell/source_buffer.h"
+#include "platform/gcc12_warnings.h"
 
 namespace {
 
@@ -67,7 +68,9 @@ void BM_ColourLinesUnderAnOpenComment(benchmark::State& state) {
     nwb::EditorSettings s;
     s.chroma = 1;
     s.commentStart1 = "//";
+    NV_GCC12_IGNORE_BEGIN("-Wmaybe-uninitialized")
     s.commentStart2 = "/*";
+    NV_GCC12_IGNORE_END
     s.commentEnd2 = "*/";
     s.keywordFile = "c.ini";
     b.ApplySettings(s, AsmFolder());

@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
     const auto cfg = std::filesystem::temp_directory_path() / ("nwb-startup-bench-" + std::to_string(::getpid()));
     ::setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
     const std::filesystem::path folder = std::filesystem::canonical("/proc/self/exe").parent_path();
-    Series series[] = {{"nwb", (folder / "nwb").string(), {}},
-                       {"qt_min_window", (folder / "qt_min_window").string(), {}}};
+    Series series[] = {{"nwb", (folder / "nwb").string(), {}, {}},
+                       {"qt_min_window", (folder / "qt_min_window").string(), {}, {}}};
     int status = 0;
     for (int run = 0; run <= runs; ++run) {
         for (Series& s : series) {

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gcc12_warnings.h"
 #include "toolhost/xtensa_bridge.h"
 #include "xtbridge/sim_app.h"
 
@@ -30,7 +31,9 @@ std::string Scenario() {
     std::string s = "> output $pc\n1073742864\n";
     s += "> info stack\n#0  main () at main.c:12\n#1  0x40000100 in start ()\n";
     s += "> info all-registers\n";
+    NV_GCC12_IGNORE_BEGIN("-Wrestrict")
     for (int i = 0; i < 64; ++i) s += "a" + std::to_string(i) + " " + std::to_string(40000000 + i) + "\n";
+    NV_GCC12_IGNORE_END
     s += "> x/64xw 1073742864\n";
     for (int i = 0; i < 16; ++i) {
         char line[80];

@@ -5,13 +5,16 @@
 #include <cstdio>
 
 #include "kernelgen/text_lines.h"
+#include "platform/gcc12_warnings.h"
 
 namespace kernelgen {
 namespace {
 
 std::string FormatName(const char* format, const std::string& name) {
     std::string out(format);
+    NV_GCC12_IGNORE_BEGIN("-Wrestrict")
     out.replace(out.find("%s"), 2, name);
+    NV_GCC12_IGNORE_END
     return out;
 }
 

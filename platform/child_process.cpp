@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/gcc12_warnings.h"
+
 extern char** environ;
 
 namespace platform {
@@ -63,7 +65,9 @@ std::string FindOnPath(const std::string& name) {
         const size_t colon = list.find(':', start);
         std::string folder = list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
         // An empty entry is the current folder, as the shells take it.
+        NV_GCC12_IGNORE_BEGIN("-Wrestrict")
         if (folder.empty()) folder = ".";
+        NV_GCC12_IGNORE_END
         const std::string candidate = folder + "/" + name;
         if (isExecutable(candidate)) return candidate;
         if (colon == std::string::npos) return {};

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/gcc12_warnings.h"
 #include "platform/outfile.h"
 
 namespace platform {
@@ -148,7 +149,9 @@ std::string ProfileStore::DefaultPath(const std::string& name) {
     } else if (const char* h = std::getenv("HOME"); h && *h) {
         base = std::string(h) + "/.config";
     } else {
+        NV_GCC12_IGNORE_BEGIN("-Wrestrict")
         base = ".";
+        NV_GCC12_IGNORE_END
     }
     return base + "/norvane/" + name + ".ini";
 }

@@ -13,6 +13,7 @@
 #include "ide/build/build_paths.h"
 #include "ide/res/strings.h"
 #include "platform/child_process.h"
+#include "platform/gcc12_warnings.h"
 
 namespace nwb {
 namespace {
@@ -168,10 +169,12 @@ void BuildWorkers::LinkProject() {
         NrCommonCompiler* compiler = tools_.Compiler();
         const int errors = assembler->ErrorTotal() + linker->Errors() + (compiler ? compiler->GetErrorCount() : 0);
         const int warnings = assembler->WarningTotal() + linker->Warnings() + (compiler ? compiler->GetWarningCount() : 0);
+        NV_GCC12_IGNORE_BEGIN("-Wrestrict")
         if (Stopped())
             Output(res::LoadString(res::IDS_TOOL_CANCELLED));
         else
             Output("\n" + BuildSummary(project.GetProjectName() + outputExtension_, errors, warnings));
+        NV_GCC12_IGNORE_END
     }
     host_.CheckDocumentsOnDisk();
 }
@@ -195,10 +198,12 @@ void BuildWorkers::BuildLibrary() {
         const int errors = assembler->ErrorTotal() + counts.errorsTotal + (compiler ? compiler->GetErrorCount() : 0);
         const int warnings =
             assembler->WarningTotal() + counts.warningsTotal + (compiler ? compiler->GetWarningCount() : 0);
+        NV_GCC12_IGNORE_BEGIN("-Wrestrict")
         if (Stopped())
             Output(res::LoadString(res::IDS_TOOL_CANCELLED));
         else
             Output("\n" + BuildSummary(project.GetProjectName() + ".lib", errors, warnings));
+        NV_GCC12_IGNORE_END
     }
     host_.CheckDocumentsOnDisk();
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ide/build/build_paths.h"
+#include "platform/gcc12_warnings.h"
 
 namespace nwb {
 
@@ -100,8 +101,10 @@ std::vector<CommandLine> CommandFileLines(const LinkerSettings& s, const LinkJob
     for (int i = 0; i < spaceCount; ++i) {
         if (s.orders[i].Empty()) continue;
         std::string line = "Order";
+        NV_GCC12_IGNORE_BEGIN("-Wrestrict")
         for (const LnkOrderNode* n = s.orders[i].Head(); n; n = n->next)
             line += (n == s.orders[i].Head() ? " " : ",") + std::string(n->section);
+        NV_GCC12_IGNORE_END
         lines.bare(line);
     }
     if (job.target)

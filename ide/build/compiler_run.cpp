@@ -12,6 +12,7 @@
 #include "ide/build/tool_calls.h"
 #include "ide/res/strings.h"
 #include "platform/regular_file.h"
+#include "platform/gcc12_warnings.h"
 
 namespace nwb {
 
@@ -147,7 +148,9 @@ void NrNorvaneCompiler::ReadSwitchConfig(const std::string& settingsPath) {
         for (std::size_t start = 0; start <= value.size();) {
             std::size_t cut = value.find('-', start);
             if (cut == std::string::npos) cut = value.size();
+            NV_GCC12_IGNORE_BEGIN("-Wrestrict")
             if (cut > start) supported_.push_back(ctext::TrimRight("-" + value.substr(start, cut - start)));
+            NV_GCC12_IGNORE_END
             start = cut + 1;
         }
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ide/build/linker_driver.h"
+#include "platform/gcc12_warnings.h"
 
 namespace nwb {
 
@@ -60,8 +61,10 @@ int NrLinker::SettingsToPages(const TARGETINFO& target) {
     for (i = 0; i < kLnkMaxSpaces; ++i) {
         p.ordering.orders[i].clear();
         if (i >= target.addressSpaceCount) continue;
+        NV_GCC12_IGNORE_BEGIN("-Wrestrict")
         for (const LnkOrderNode* n = s.orders[i].Head(); n; n = n->next)
             p.ordering.orders[i] += (p.ordering.orders[i].empty() ? "" : ",") + std::string(n->section);
+        NV_GCC12_IGNORE_END
     }
     p.ranges.Set(s.ranges.Head());
     p.assign.Set(s.assignments.Head());

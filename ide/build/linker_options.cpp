@@ -11,6 +11,7 @@
 #include "ide/build/linker_driver.h"
 #include "ide/build/option_tokens.h"
 #include "ide/project/project.h"
+#include "platform/gcc12_warnings.h"
 
 namespace nwb {
 
@@ -200,7 +201,9 @@ OptionList NrLinker::BuildOptionList(const TARGETINFO& target) {
     for (int i = 0; i < orderSpaceCount(target); ++i) {
         if (s.orders[i].Empty()) continue;
         std::string names;
+        NV_GCC12_IGNORE_BEGIN("-Wrestrict")
         for (const LnkOrderNode* n = s.orders[i].Head(); n; n = n->next) names += (names.empty() ? "" : ",") + std::string(n->section);
+        NV_GCC12_IGNORE_END
         options_.push_back(" -o " + spaces[i]->name + " " + names);
     }
     for (const ADDRRANGE* r : spaces) options_.push_back(rangeItem('r', r->name, r->start, r->length, s.radix, s.boundsMode));
@@ -316,7 +319,9 @@ void NrLinker::ParseOption(int* success, int* done, const char* token, TARGETINF
     case 'V': {
         const auto value = readQuoted(tokens, " ");
         if (!value) return;
+        NV_GCC12_IGNORE_BEGIN("-Wrestrict")
         const auto n = ParseOptionNumber("%" + withoutPercentAndH(value->c_str()));
+        NV_GCC12_IGNORE_END
         if (!n) return fail();
         s.bankVector = n->value;
         return;

@@ -3,6 +3,7 @@
 #include "ide/project/project_paths.h"
 #include "ide/project/text_lines.h"
 #include "platform/regular_file.h"
+#include "platform/gcc12_warnings.h"
 
 namespace nwb {
 namespace {
@@ -57,7 +58,9 @@ std::vector<TWIZARDLIST> LoadWizardTemplate(const std::string& file, const std::
     platform::RegularFileStream in(file, kMaxTemplateListBytes);
     if (!in.is_open()) {
         std::string text = kNotFoundText;
+        NV_GCC12_IGNORE_BEGIN("-Wrestrict")
         text.replace(text.find("%s"), 2, file);
+        NV_GCC12_IGNORE_END
         ui.MessageBox(text, MsgIcon::Warning, MsgButtons::Ok);
         return {};
     }

@@ -4,6 +4,7 @@
 
 #include "ide/settings/compiler_switches.h"
 #include "ide/settings/compiler_text.h"
+#include "platform/gcc12_warnings.h"
 
 namespace nwb {
 
@@ -62,7 +63,9 @@ bool orvoCommon(std::string_view body, OptionList& out) {
     if (StartsWith(body, "I")) return includeRule(body.substr(1), out), true;
     for (const char* section : {"Nbss", "Ndata", "Ntext"}) {
         const std::string_view name(section);
+        NV_GCC12_IGNORE_BEGIN("-Wrestrict")
         if (StartsWith(body, name)) return out.push_back("-" + std::string(name) + Trim(body.substr(name.size()))), true;
+        NV_GCC12_IGNORE_END
     }
     if (StartsWith(body, "Norvane")) return out.push_back("-Norvane"), true;
     if (StartsWith(body, "O")) return out.push_back("-O" + Trim(body.substr(1, 1))), true;
@@ -138,7 +141,9 @@ void ParseOptionText(const std::string& text, char separator, OptionList& out, V
         if (warningOrDebug(body, out)) return;
         if (StartsWith(body, "Norvane")) return out.push_back("-Norvane");
         if (StartsWith(body, "V")) return versionSets(body, out, r);
+        NV_GCC12_IGNORE_BEGIN("-Wrestrict")
         if (StartsWith(body, "M")) return out.push_back("-" + std::string(body.substr(0, 2)));
+        NV_GCC12_IGNORE_END
         if (StartsWith(body, "O")) return out.push_back("-O" + Trim(body.substr(1)));
         if (StartsWith(body, "P")) return out.push_back("-P");
         if (StartsWith(body, "c")) return out.push_back("-c");
@@ -150,7 +155,9 @@ void ParseOptionText(const std::string& text, char separator, OptionList& out, V
             const std::string_view name(section);
             if (!StartsWith(body, name)) continue;
             const std::string value = Trim(body.substr(name.size()));
+            NV_GCC12_IGNORE_BEGIN("-Wrestrict")
             if (!value.empty()) out.push_back("-" + std::string(name) + value);
+            NV_GCC12_IGNORE_END
             return;
         }
     });

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/gcc12_warnings.h"
+
 namespace nwb {
 
 void ApplyAddressMode(PadSettings& pad, int addressMode) {
@@ -41,7 +43,9 @@ void PadMemoryPage::ChooseMode(int newMode) {
     switch (newMode) {
     case kPadNone: valueText.clear(); break;
     case kPadFF: valueText = std::string(n, 'F'); break;
+    NV_GCC12_IGNORE_BEGIN("-Wrestrict")
     case kPad7F: valueText = "7" + std::string(n - 1, 'F'); break;
+    NV_GCC12_IGNORE_END
     case kPad00: valueText = std::string(n, '0'); break;
     default: break;
     }

@@ -8,6 +8,7 @@
 #include "ide/res/commands.h"
 #include "ide/shell/project_commands.h"
 #include "platform/dynlib.h"
+#include "platform/gcc12_warnings.h"
 #include "toolhost/kivoosgenargs.h"
 
 namespace nwb {
@@ -86,7 +87,9 @@ bool NrKernelCommands::Run(unsigned id) {
 }
 
 void NrKernelCommands::OnConfigureKernel() {
+    NV_GCC12_IGNORE_BEGIN("-Wdangling-pointer")
     if (CommandState state; !Query(res::ID_VIEW_KIVOOSGEN, state) || !state.enabled) return;
+    NV_GCC12_IGNORE_END
     ConfigureKernel(0);
 }
 

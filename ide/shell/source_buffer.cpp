@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "ide/res/strings.h"
+#include "platform/gcc12_warnings.h"
 #include "platform/outfile.h"
 #include "platform/profile_store.h"
 #include "platform/regular_file.h"
@@ -182,7 +183,9 @@ std::vector<SourceLine> NrISECEdit::SplitIntoLines(std::string_view text) {
             end = "\n";
             if (!piece.empty() && piece.back() == '\r') {
                 piece.remove_suffix(1);
+                NV_GCC12_IGNORE_BEGIN("-Wmaybe-uninitialized")
                 end = "\r\n";
+                NV_GCC12_IGNORE_END
             }
         }
         // Wrap a line wider than the limit: the cut pieces have no line end.

@@ -11,6 +11,7 @@
 #include "ide/project/text_lines.h"
 #include "ide/shell/source_buffer.h"
 #include "platform/regular_file.h"
+#include "platform/gcc12_warnings.h"
 
 namespace nwb {
 namespace {
@@ -160,7 +161,9 @@ bool NrISECEdit::IsWordChar(char c) const {
 Colour NrISECEdit::KeywordColour(KeywordSlotEntry& entry) {
     if (entry.colour == kNoColour) {
         std::string cls = KeywordValue(keywordSection_, std::string(entry.name, static_cast<size_t>(entry.length)));
+        NV_GCC12_IGNORE_BEGIN("-Wrestrict")
         if (cls.empty()) cls = kDefaultClass;
+        NV_GCC12_IGNORE_END
         std::string rgb = KeywordValue(kColoursSection, cls);
         entry.colour = static_cast<int>(rgb.empty() ? settings_.keyword : ParseColourText(rgb));
     }

@@ -1,12 +1,16 @@
 #include "ide/shell/split_path.h"
 
+#include "platform/gcc12_warnings.h"
+
 namespace nwb {
 
 void CSplitPath::Split(const std::string& path) {
     drive_.clear();
     std::string rest = path;
     if (HasDrive(rest)) {
+        NV_GCC12_IGNORE_BEGIN("-Wrestrict")
         drive_ = "/";
+        NV_GCC12_IGNORE_END
         rest.erase(0, 1);
     }
     size_t slash = rest.rfind('/');

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ide/res/strings.h"
+#include "platform/gcc12_warnings.h"
 
 namespace nwb {
 namespace {
@@ -151,7 +152,9 @@ void NrMemMask::BuildMask() {
     ComputeRowsColumns();
     if (unitsPerRow_ == 0) return;
     const int rowLimit = 2 * visibleRows_;
+    NV_GCC12_IGNORE_BEGIN("-Wrestrict")
     const std::string cell = " " + std::string(static_cast<size_t>(std::max(displayWidth_, 0)), 'H');
+    NV_GCC12_IGNORE_END
     std::string mask = FormatAddress(windowStart_) + " ";
     uint64_t i = windowStart_;
     uint64_t units = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ide/res/strings.h"
+#include "platform/gcc12_warnings.h"
 #include "platform/text_case.h"
 
 namespace nwb {
@@ -107,7 +108,9 @@ std::string PresetText(int fillChoice, int digits) {
     const size_t n = static_cast<size_t>(std::max(digits, 1));
     switch (fillChoice) {
         case kFillValueFF: return std::string(n, 'F');
+        NV_GCC12_IGNORE_BEGIN("-Wrestrict")
         case kFillValue7F: return "7" + std::string(n - 1, 'F');
+        NV_GCC12_IGNORE_END
         default: return std::string(n, '0');
     }
 }

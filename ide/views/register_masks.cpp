@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "ide/debug/family_rows.h"
+#include "platform/gcc12_warnings.h"
 
 namespace nwb {
 namespace {
@@ -734,7 +735,9 @@ VelkWorkingMask::VelkWorkingMask() : MemMapMask(4) {
     constexpr int kWorking = 16;
     for (int j = 0; j < kWorking; ++j) {
         RegisterRow& r = rows_[static_cast<size_t>(j)];
+        NV_GCC12_IGNORE_BEGIN("-Wrestrict")
         r.name = "r" + std::to_string(j);
+        NV_GCC12_IGNORE_END
         r.index = j;
         r.address = static_cast<uint32_t>(j);
         r.size = kCodeByte;
@@ -890,8 +893,10 @@ std::vector<RegisterMask::Cell> ExpandedBankMask::BuildCells() const {
     for (int i = 0; i < kExpandedBankRegisters; ++i) {
         Cell c;
         c.row = i;
+        NV_GCC12_IGNORE_BEGIN("-Wrestrict")
         c.name = "r" + std::to_string(i);
         c.grid.label = " ";
+        NV_GCC12_IGNORE_END
         c.grid.digits = kUnitDigits;
         cells.push_back(c);
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gcc12_warnings.h"
 #include "sim/common/intel_hex.h"
 
 namespace sim {
@@ -70,7 +71,9 @@ Token CommandScanner::Classify(const std::string& run, bool firstInLine) {
     if (run.size() == 1 && std::strchr(kLetters, lower[0]) != nullptr) {
       t.kind = TokenKind::Command;
       t.command = std::string(1, lower[0]);
+      NV_GCC12_IGNORE_BEGIN("-Wrestrict")
       if (std::strchr("eioq", lower[0]) != nullptr) t.command = "?";
+      NV_GCC12_IGNORE_END
       return t;
     }
     for (const CommandWord& w : kWords) {

@@ -37,8 +37,16 @@ bool LinkClient::Start(const std::string& program, const std::vector<std::string
     execv(program.c_str(), argv.data());
     _exit(127);
   }
-  for (int attempt = 0; attempt < 500; ++attempt) {
+  // The port is this program's alone, so whatever listens there is the simulator: try until it
+  // does, as long as it runs (a busy machine may take seconds to start a sanitized program).
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < end) {
     if (client_.Connect(kLoopback, port) == simlink::LinkError::None) return true;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return false;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
@@ -110,6 +118,13 @@ Bytes LinkClient::Poll() {
   const simlink::LinkError e = client_.Poll(body, reported);
   if (e == simlink::LinkError::None && !reported) return {};
   return Body(e, body);
+}
+
+Bytes LinkClient::AwaitReport() {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  Bytes report;
+  while (report.empty() && std::chrono::steady_clock::now() < end) report = Poll();
+  return report;
 }
 
 Bytes LinkClient::Cancel() {

@@ -37,6 +37,9 @@ class LinkClient {
   }
   // SYN: an empty result for a SYN answer, else the reply body that came.
   Bytes Poll();
+  // SYN until a report comes: its body, or empty when none came within a minute (a busy machine
+  // slows the simulator's run, so the wait is counted in time, not in polls).
+  Bytes AwaitReport();
   // CAN and the reply body.
   Bytes Cancel();
   bool SendByte(uint8_t b) { return client_.SendByte(b) == simlink::LinkError::None; }

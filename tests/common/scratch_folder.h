@@ -28,3 +28,24 @@ private:
     std::filesystem::path previous_;
     std::filesystem::path folder_;
 };
+
+// A folder of this test program's own, with a trailing slash, for the files
+// of tests that keep no scratch folder: made at the first call and removed
+// when the program ends. (The framework's temporary folder is shared by every
+// program on the machine, so fixed file names there collide.)
+inline const std::string& ProgramTempDir() {
+    struct Folder {
+        Folder() {
+            std::string pattern = (std::filesystem::temp_directory_path() / "nv-test-XXXXXX").string();
+            if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
+            path = pattern + "/";
+        }
+        ~Folder() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+        std::string path;
+    };
+    static const Folder folder;
+    return folder.path;
+}

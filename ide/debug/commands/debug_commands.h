@@ -91,6 +91,11 @@ public:
     // both stay the caller's.
     void SetConnection(targetconn::NrCommonComm* comm);
     void SetDebugger(NrCommonDebugger* debugger) { debugger_ = debugger; }
+    // How Reset+Go waits for the reset's stop: the event and the longest wait;
+    // true when the stop came. The event's own timed wait unless a test
+    // answers at once with a clock of its own.
+    using BreakWait = std::function<bool(const platform::NamedEvent& inBreak, int timeoutMs)>;
+    void SetBreakWait(BreakWait wait) { breakWait_ = std::move(wait); }
     // The connection a new debug target talks through: a simulator
     // connection owned here (programs looked up in the program folder),
     // replacing the last one, wrapped for the target. The build side's
@@ -472,6 +477,7 @@ private:
     int externalBank_ = 0;
     RegisterTable systemRegisters_, portRegisters_, timerRegisters_;
     std::shared_ptr<platform::NamedEvent> inBreak_;
+    BreakWait breakWait_ = [](const platform::NamedEvent& inBreak, int timeoutMs) { return inBreak.Wait(timeoutMs); };
 
     BREAKPOINTFILE* breakpoints_ = nullptr;
     int breakpointCount_ = 0;

@@ -188,7 +188,7 @@ bool NrDebugCommands::ResetAndGo() {
     const std::shared_ptr<platform::NamedEvent> inBreak = platform::NamedEvent::Open(kDebugInBreakEvent);
     inBreak->Reset();
     OnReset();
-    inBreak->Wait(kResetGoWaitMs);
+    breakWait_(*inBreak, kResetGoWaitMs);
     OnGo();
     return true;
 }

@@ -16,6 +16,7 @@
 #include "ide/project/ui_services.h"
 #include "ide/res/strings.h"
 #include "ide/views/qt/dialog_parts.h"
+#include "platform/gcc12_warnings.h"
 
 namespace nwb::qt {
 namespace {
@@ -329,7 +330,11 @@ bool OtpSerialPage::OnKillActive() {
     const auto refusal = model_.Validate(engine_.GetOtpRomSize());
     if (!refusal) return true;
     if (refusal->resetField) {
+        NV_GCC12_IGNORE_BEGIN("-Wrestrict")
+        NV_GCC12_IGNORE_BEGIN("-Wstringop-overflow")
         (refusal->refusal.focus == otpdlg::kSerial ? model_.serialText : model_.addressText) = "0";
+        NV_GCC12_IGNORE_END
+        NV_GCC12_IGNORE_END
         Show();
         Control(this, refusal->refusal.focus)->setFocus();
     } else {

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "common/scratch_folder.h"
+#include "common/simulator_ports.h"
 #include "fakes.h"
 #include "ide/build/tool_factories.h"
 #include "ide/project/frame_services.h"
@@ -146,8 +147,9 @@ struct Rig {
     }
 
     static void BuildDatabase(const std::string& path, const std::string& extraSql) {
+        // The simulators on ports of this program's own, before the test's changes.
         std::string sql = ReadFile(NV_DEVICEDB_SCHEMA_SQL) + ReadFile(NV_DEVICEDB_ROWS_SQL) +
-                          ReadFile(NV_PROJECT_FIXTURE_SQL) + extraSql;
+                          ReadFile(NV_PROJECT_FIXTURE_SQL) + simtest::ProgramSimulatorPortsSql() + extraSql;
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
         char* error = nullptr;

@@ -6,8 +6,6 @@
 // from the project's linker settings and the call stack through it. The windows are the plain
 // models behind small window shells.
 #include <dirent.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -30,21 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace res = nwb::res;
-
-// A loopback port free now that the database's 16-bit signed port column holds.
-uint16_t FreeDatabasePort() {
-    for (unsigned n = static_cast<unsigned>(getpid()) * 41u;; ++n) {
-        const auto port = static_cast<uint16_t>(20000 + n % 12000);
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        close(fd);
-        if (free) return port;
-    }
-}
 
 std::vector<std::string> ChildProcesses() {
     std::vector<std::string> out;
@@ -205,7 +188,7 @@ class DebugWindowsSession : public ::testing::Test {
 protected:
     DebugWindowsSession()
         : rig("proj",
-              "UPDATE Families SET SimulatorPort = " + std::to_string(FreeDatabasePort()) +
+              "UPDATE Families SET SimulatorPort = " + std::to_string(simtest::FreePort()) +
                   " WHERE FamilyName IN ('OrvoN', 'OrvoB');\n"
                   // The start-up module's helper skips two inline bytes after its call.
                   "INSERT INTO \"OrvoN C Lib Helper Functions\" (\"Library Name\", \"Immediate Bytes\") "

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/scratch_folder.h"
+#include "common/simulator_ports.h"
 #include "fakes.h"
 #include "ide/build/compiler_driver.h"
 #include "ide/build/tool_factories.h"
@@ -289,6 +290,8 @@ protected:
         std::filesystem::create_directories(program);
         std::filesystem::create_directories(projects);
         std::filesystem::copy_file(NV_SHIPPED_DEVICEDB, program + "norvanemcu.nvd");
+        // The simulators on ports of this program's own.
+        ExecSql(program + "norvanemcu.nvd", simtest::ProgramSimulatorPortsSql());
     }
 
     // Builds the frame (after any change to the copied database); with

@@ -7,8 +7,6 @@
 // with the register pointer restored after each read; the Xtensa group
 // windows over the stand-in debugger. The windows are the plain register
 // windows behind a headless shell.
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,20 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace res = nwb::res;
-
-uint16_t FreeDatabasePort() {
-    for (unsigned n = static_cast<unsigned>(getpid()) * 43u;; ++n) {
-        const auto port = static_cast<uint16_t>(20000 + n % 12000);
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        close(fd);
-        if (free) return port;
-    }
-}
 
 // A register window with nothing to draw.
 struct Shell final : nwb::RegisterWindow {
@@ -93,7 +77,7 @@ class RegisterWindowsSession : public ::testing::Test {
 protected:
     void Open(const Family& family, const std::string& extraSql = "") {
         rig = std::make_unique<buildtest::Rig>("proj",
-                                               "UPDATE Families SET SimulatorPort = " + std::to_string(FreeDatabasePort()) +
+                                               "UPDATE Families SET SimulatorPort = " + std::to_string(simtest::FreePort()) +
                                                    " WHERE FamilyName = '" + family.name + "';\n" + extraSql,
                                                false);
         for (const auto& entry : fs::directory_iterator(NV_BIN_DIR)) {

@@ -31,11 +31,7 @@ class LinkRun : public ::testing::Test {
     ASSERT_EQ(client_.Call(8, 33, data), kDone);
   }
   // Polls until the stop report comes.
-  Bytes AwaitStop() {
-    Bytes report;
-    for (int i = 0; i < 300 && report.empty(); ++i) report = client_.Poll();
-    return report;
-  }
+  Bytes AwaitStop() { return client_.AwaitReport(); }
   static Bytes Report(uint16_t pc) { return {0, 8, static_cast<uint8_t>(pc >> 8), static_cast<uint8_t>(pc)}; }
   uint8_t RegisterA() {
     const Bytes reply = client_.Call(9, 32, {0, 0, 0, 1});

@@ -83,8 +83,7 @@ void RunOverTheLinkToBreakpoint(LinkClient& client, const std::map<uint32_t, uin
   EXPECT_EQ(client.Call(3, 0x00), (Bytes{0, 0}));
   EXPECT_EQ(client.Call(5, 0x00, {0, 0, static_cast<uint8_t>(done >> 8), static_cast<uint8_t>(done)}), (Bytes{0, 0}));
   EXPECT_EQ(client.Call(11, 0x00), (Bytes{0, 0}));
-  Bytes report;
-  for (int i = 0; i < 200 && report.empty(); ++i) report = client.Poll();
+  const Bytes report = client.AwaitReport();
   EXPECT_EQ(report, (Bytes{0, 8, static_cast<uint8_t>(done >> 8), static_cast<uint8_t>(done)}));
 }
 

@@ -23,32 +23,19 @@ struct Exchange {
 class LinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(client_.Start(ORVONSIM_PATH, {"machine"}, folder_.path() + "/sim.out"));
+    ASSERT_TRUE(client_.Start(ORVONSIM_PATH, {"machine"}, (folder_.path() / "sim.out").string()));
     ASSERT_EQ(client_.Handshake(), (Bytes{0x06, 0x0D}));
   }
-  std::string Output() { return ReadFile(folder_.path() + "/sim.out"); }
+  std::string Output() { return ReadFile((folder_.path() / "sim.out").string()); }
   // Polls until a reply frame comes (the server looks at the run after each control byte).
-  Bytes PollForStop() {
-    for (int i = 0; i < 200; ++i) {
-      const Bytes got = client_.Poll();
-      if (!got.empty()) return got;
-    }
-    return {};
-  }
+  Bytes PollForStop() { return client_.AwaitReport(); }
   void RunTable(const std::vector<Exchange>& table) {
     for (const Exchange& e : table) {
       EXPECT_EQ(client_.Call(e.cls, e.command, e.data), e.reply) << e.name;
     }
   }
 
-  struct Folder {
-    Folder() {
-      char pattern[] = "/tmp/orvonsim-linkXXXXXX";
-      dir = mkdtemp(pattern);
-    }
-    std::string path() const { return dir; }
-    std::string dir;
-  } folder_;
+  ScratchFolder folder_{"orvonsim-link"};
   LinkClient client_;
 };
 

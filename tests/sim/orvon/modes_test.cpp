@@ -1,8 +1,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
+#include "common/free_port.h"
 #include "sim_runner.h"
 
 namespace simtest {
@@ -66,15 +65,7 @@ TEST(ProgramModes, CommandLineForms) {
 // busy (at 1.5 s it once had printed nothing yet).
 TEST(ProgramModes, AProgramThatHangsIsKilledAtTheDeadline) {
   ScratchFolder folder("orvonsim-deadline");
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
-  ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
-  close(fd);
-  const std::string port = std::to_string(ntohs(address.sin_port));
+  const std::string port = std::to_string(FreePort());
   SimRun run;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_NONFATAL_FAILURE(run = RunProgram(ORVONSIM_PATH, {port, "host"}, "", std::chrono::seconds(6)),

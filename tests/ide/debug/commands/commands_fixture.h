@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "common/scratch_folder.h"
+#include "common/simulator_ports.h"
 #include "fixture.h"
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/commands/transfer_commands.h"
@@ -383,14 +384,10 @@ protected:
         frame_.SetOrvoNMemorySettings(0, 0, 0);
         dir_ = scratch_.path().string() + "/";
         const std::string dbPath = dir_ + "test.nvd";
-        // Each test's simulators listen on ports free at its start, so that the tests can run
-        // at the same time.
-        std::string ports;
-        for (const char* family : kSimulatorFamilies) {
-            simulatorPorts_[family] = FreeDatabasePort();
-            ports += "UPDATE Families SET SimulatorPort = " + std::to_string(simulatorPorts_[family]) +
-                     " WHERE FamilyName = '" + family + "';\n";
-        }
+        // Each test's simulators listen on ports of its own, so that the tests can run at the
+        // same time.
+        simulatorPorts_ = simtest::FreshSimulatorPorts();
+        const std::string ports = simtest::SimulatorPortsSql(simulatorPorts_);
         nwbtest::BuildDatabase(dbPath, nwbtest::ReadText(NV_DEVICEDB_SCHEMA_SQL) +
                                            nwbtest::ReadText(NV_DEVICEDB_ROWS_SQL) +
                                            nwbtest::ReadText(NV_COMMANDS_FIXTURE_SQL) + ports);
@@ -410,24 +407,6 @@ protected:
         group_.ReleaseTargetConnection();
     }
 
-    static constexpr const char* kSimulatorFamilies[] = {"OrvoN", "OrvoB", "Velk", "VelkPlus"};
-    // A loopback port free now that the database's 16-bit signed port column holds (the
-    // system's own free ports lie above it).
-    static uint16_t FreeDatabasePort() {
-        static std::atomic<unsigned> next{static_cast<unsigned>(getpid() * 37u)};
-        for (;;) {
-            const auto port = static_cast<uint16_t>(kFirstTestPort + next++ % (kLastTestPort - kFirstTestPort));
-            const int fd = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            address.sin_port = htons(port);
-            const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-            close(fd);
-            if (free) return port;
-        }
-    }
-    static constexpr unsigned kFirstTestPort = 20000, kLastTestPort = 32767;
     // The simulator port of a family in this test's database.
     std::map<std::string, uint16_t> simulatorPorts_;
 

@@ -70,9 +70,14 @@ TEST_F(Further, ResetGoFallsBackToGoAfterASecondWithoutAStop) {
     // the one-second wait (and starts its own session, whose reset fails too).
     comm_.failOn = {code::kReset};
     comm_.sent.clear();
-    const auto start = std::chrono::steady_clock::now();
+    // The wait's clock is the test's: the second passes at once.
+    std::vector<int> waits;
+    group_.SetBreakWait([&](const platform::NamedEvent& inBreak, int timeoutMs) {
+        waits.push_back(timeoutMs);
+        return inBreak.IsSet();
+    });
     group_.OnResetGo();
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_EQ(waits, std::vector<int>{1000});
     EXPECT_EQ(comm_.Count(code::kReset), 2);
     EXPECT_EQ(comm_.Count(code::kResetAndGo), 0);
     EXPECT_TRUE(group_.IsResetPending());

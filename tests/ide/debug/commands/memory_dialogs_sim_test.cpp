@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/scratch_folder.h"
 #include "ide/debug/commands/memory_transfer.h"
 #include "ide/debug/commands/program_download.h"
 #include "ide/views/memory_dialog_checks.h"
@@ -25,7 +26,7 @@ protected:
         host_.sim = &sim_;
     }
     void TearDown() override { sim_.StopComm(); }
-    std::string Temp(const std::string& name) { return testing::TempDir() + "memdlg_" + GetParam().name + name; }
+    std::string Temp(const std::string& name) { return ProgramTempDir() + "memdlg_" + GetParam().name + name; }
     static std::string ReadFile(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream s;

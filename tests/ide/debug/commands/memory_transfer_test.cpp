@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/scratch_folder.h"
 #include "common/sim_runner.h"
 #include "ide/debug/commands/memory_transfer.h"
 #include "ide/debug/commands/program_download.h"
@@ -279,7 +280,7 @@ protected:
         host_.sim = &sim_;
     }
     void TearDown() override { sim_.StopComm(); }
-    std::string Temp(const std::string& name) { return testing::TempDir() + "xfer_" + name; }
+    std::string Temp(const std::string& name) { return ProgramTempDir() + "xfer_" + name; }
     static std::string ReadFile(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream s;
@@ -386,7 +387,7 @@ public:
         mask->ReloadAndShow(valid);
         valid = true;
     }
-    std::string ProjectFolder() override { return testing::TempDir(); }
+    std::string ProjectFolder() override { return ProgramTempDir(); }
     std::string UploadExtension() override { return ".hex"; }
     bool FileExists(const std::string&) override { return false; }
     void ShowWarning(const std::string&) override {}

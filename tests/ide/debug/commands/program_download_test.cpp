@@ -111,7 +111,7 @@ protected:
         for (size_t i = 0; i < bytes.size(); i += 16)
             text += simtest::HexRecord(static_cast<uint16_t>(at + i),
                                        std::vector<uint8_t>(bytes.begin() + i, bytes.begin() + std::min(i + 16, bytes.size())));
-        const std::string path = testing::TempDir() + "xfer_" + name;
+        const std::string path = ProgramTempDir() + "xfer_" + name;
         std::ofstream(path) << text << ":00000001FF\n";
         return path;
     }

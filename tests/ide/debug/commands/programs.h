@@ -6,6 +6,8 @@
 #pragma once
 #include <string>
 
+#include "platform/gcc12_warnings.h"
+
 namespace cmdtest {
 
 inline constexpr const char* kStartup =
@@ -162,7 +164,9 @@ inline constexpr const char* kDeepStartup =
 inline std::string DeepChainSource() {
     std::string text = "/* prog.c */\n";
     for (int n = 1; n <= kDeepChainFunctions; ++n) {
+        NV_GCC12_IGNORE_BEGIN("-Wrestrict")
         const std::string d = "d" + std::to_string(n);
+        NV_GCC12_IGNORE_END
         text += "int " + d + "(void) {\n";
         text += n < kDeepChainFunctions ? "    d" + std::to_string(n + 1) + "();\n" : std::string("    g = 9;\n");
         text += "}\n";
@@ -182,10 +186,12 @@ inline std::string DeepChainModule() {
         text += "\t.line\t" + line1 + "\n" + body;
         text += "\t.line\t" + line2 + "\n\tpop\tix\n\tret\n\t.endfunc\t" + line2 + "\n";
     };
+    NV_GCC12_IGNORE_BEGIN("-Wrestrict")
     for (int n = 1; n <= kDeepChainFunctions; ++n)
         function("d" + std::to_string(n), DeepFirstLine(n),
                  n < kDeepChainFunctions ? "\tcall\t_d" + std::to_string(n + 1) + "\n"
                                          : std::string("\tld\thl,9\n\tld\t(_g),hl\n"));
+    NV_GCC12_IGNORE_END
     function("main", kDeepMainFirstLine, "\tcall\t_d1\n");
     // g's third byte takes the top of the 24-bit store.
     return text + "\t.data\n\t.sym\t_g, _g, 4, 2, 16\n\t.global\t_g\n_g:\t.word\t0\n\t.byte\t0\n";

@@ -2,6 +2,7 @@
 // files into a memory window, padding, check sum and byte count, a bad file, a cancel.
 #include <fstream>
 
+#include "common/scratch_folder.h"
 #include "common/sim_runner.h"
 #include "sim_fixture.h"
 
@@ -14,7 +15,7 @@ using simtest::HexRecord;
 const std::string kEndRecord = ":00000001FF\n";
 
 std::string TempFile(const std::string& name, const std::string& content) {
-  const std::string path = testing::TempDir() + name;
+  const std::string path = ProgramTempDir() + name;
   std::ofstream(path, std::ios::binary) << content;
   return path;
 }
@@ -73,7 +74,7 @@ TEST_P(DownloadTest, ABadHexFileWritesNothing) {
   EXPECT_EQ(comm_.GetByteCount(), 0u);
   EXPECT_EQ(Read(comm_, code::kReadCode, 0x40, 4), before);
   // A missing file fails the same way; the link itself is sound.
-  comm_.SetApplicationName(testing::TempDir() + "no_such_file.hex");
+  comm_.SetApplicationName(ProgramTempDir() + "no_such_file.hex");
   EXPECT_EQ(Finish(comm_.SendCommand(code::kDownloadHex)), 0);
   EXPECT_EQ(comm_.SendCommand(code::kHello, kWait), 1);
 }

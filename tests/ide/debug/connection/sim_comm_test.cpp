@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/scratch_folder.h"
 #include "sim_fixture.h"
 
 namespace conntest {
@@ -269,7 +270,7 @@ TEST_P(SimTest, AFailingInstructionStopsTheRunAsAPlainStop) {
 }
 
 TEST_P(SimTest, CommandsWithoutARequestFailWithoutTraffic) {
-  const std::string log = testing::TempDir() + "nolink_" + S().name + ".txt";
+  const std::string log = ProgramTempDir() + "nolink_" + S().name + ".txt";
   ASSERT_EQ(comm_.StartLog(log), 1);
   // Firmware, OTP and emulator-only codes, status register, Xtensa transfers.
   for (int c : {2, 23, 24, 37, 38, 40, 48, 119, 120, 121, 128, 129, 130}) {
@@ -303,7 +304,7 @@ TEST_P(SimTest, AFailedRequestKeepsTheLink) {
 }
 
 TEST_P(SimTest, AddressesBeyondTheRequestFieldFailWithoutTraffic) {
-  const std::string log = testing::TempDir() + "beyond_" + S().name + ".txt";
+  const std::string log = ProgramTempDir() + "beyond_" + S().name + ".txt";
   ASSERT_EQ(comm_.StartLog(log), 1);
   if (S().velk) {
     EXPECT_EQ(Read(comm_, code::kReadCode, 0xFFF0, 0x20), (Bytes{0xEE, 0xEE, 0xEE}));
@@ -328,7 +329,7 @@ TEST_P(SimTest, RawCommandAnswersTheReplyBody) {
 }
 
 TEST_P(SimTest, TheLogShowsEachControlByteAndFrame) {
-  const std::string log = testing::TempDir() + "cmdfile_" + S().name + ".txt";
+  const std::string log = ProgramTempDir() + "cmdfile_" + S().name + ".txt";
   ASSERT_EQ(comm_.StartLog(log), 1);
   ASSERT_EQ(comm_.SendCommand(code::kHello, kWait), 1);
   comm_.StopLog();

@@ -9,9 +9,7 @@
 // dialog.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
 #include <sqlite3.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -38,6 +36,7 @@
 #include "../child_processes.h"
 #include "../fakes.h"
 #include "../project_frame.h"
+#include "common/free_port.h"
 #include "common/scratch_folder.h"
 #include "common/screenshot.h"
 #include "ide/project/project.h"
@@ -123,24 +122,6 @@ nwb::qt::CProgressDlg* ShownProgressDialog() {
     return nullptr;
 }
 
-// A loopback port free now that the database's 16-bit port column holds
-// (the system hands out free ports above that range).
-uint16_t FreeShortPort() {
-    constexpr int kFirst = 20000, kCount = 10000;
-    for (int i = 0; i < kCount; ++i) {
-        const int port = kFirst + (::getpid() + i) % kCount;
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        ::close(fd);
-        if (free) return static_cast<uint16_t>(port);
-    }
-    return 0;
-}
-
 // A program folder of links to the built tools, simulators, disassemblers and
 // the shipped device database; a main window over it.
 class WindowRig {
@@ -160,7 +141,7 @@ public:
         fs::copy_file(fs::path(NV_BIN_DIR) / kDatabase, program + kDatabase);
         sqlite3* db = nullptr;
         if (sqlite3_open((program + kDatabase).c_str(), &db) == SQLITE_OK) {
-            const std::string sql = "UPDATE Families SET SimulatorPort = " + std::to_string(FreeShortPort()) +
+            const std::string sql = "UPDATE Families SET SimulatorPort = " + std::to_string(simtest::FreePort()) +
                                     " WHERE FamilyName = 'OrvoN'";
             portSet = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_changes(db) == 1;
         }

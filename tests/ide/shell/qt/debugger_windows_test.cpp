@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sqlite3.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -28,6 +26,7 @@
 #include "../fakes.h"
 #include "../project_frame.h"
 #include "../../debug/commands/programs.h"
+#include "common/free_port.h"
 #include "common/scratch_folder.h"
 #include "common/screenshot.h"
 #include "ide/project/project.h"
@@ -47,20 +46,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace res = nwb::res;
-
-uint16_t FreeDatabasePort() {
-    for (unsigned n = static_cast<unsigned>(getpid()) * 43u;; ++n) {
-        const auto port = static_cast<uint16_t>(20000 + n % 12000);
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        close(fd);
-        if (free) return port;
-    }
-}
 
 std::vector<std::string> ChildProcesses() {
     std::vector<std::string> out;
@@ -101,7 +86,7 @@ protected:
         sqlite3* db = nullptr;
         EXPECT_EQ(sqlite3_open((program + "norvanemcu.nvd").c_str(), &db), SQLITE_OK);
         const std::string sql =
-            "UPDATE Families SET SimulatorPort = " + std::to_string(FreeDatabasePort()) + " WHERE FamilyName = 'OrvoN';";
+            "UPDATE Families SET SimulatorPort = " + std::to_string(simtest::FreePort()) + " WHERE FamilyName = 'OrvoN';";
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
         profile = std::make_unique<platform::ProfileStore>((scratch.path() / "nwb.ini").string());

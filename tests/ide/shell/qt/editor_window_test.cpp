@@ -28,6 +28,7 @@
 #include <fstream>
 #include <map>
 
+#include "own_program_folder.h"
 #include "../fakes.h"
 #include "../project_frame.h"
 #include "common/scratch_folder.h"
@@ -96,7 +97,7 @@ class EditorWindowTest : public ::testing::Test {
 protected:
     EditorWindowTest()
         : scratch("nwb-editor-"), profile((scratch.path() / "nwb.ini").string()), app(profile),
-          window(ui, profile, NV_PROGRAM_FOLDER) {
+          window(ui, profile, shelltest::OwnProgramFolder(scratch.path() / "program")) {
         app.InitProfile();
         counter = (scratch.path() / "counter.s").string();
         fs::copy_file(fs::path(NV_SAMPLES_DIR) / "counter.s", counter);

@@ -18,6 +18,7 @@
 #include <map>
 #include <thread>
 
+#include "own_program_folder.h"
 #include "../fakes.h"
 #include "common/scratch_folder.h"
 #include "common/accessible_names.h"
@@ -39,7 +40,7 @@ protected:
     MainWindowTest()
         : scratch("nwb-window-"),
           profile((scratch.path() / "nwb.ini").string()),
-          window(ui, profile, NV_PROGRAM_FOLDER) {}
+          window(ui, profile, shelltest::OwnProgramFolder(scratch.path() / "program")) {}
     void SetUp() override {
         ASSERT_EQ(window.Create(), nwb::CMainFrame::kCreateOk);
         window.resize(1100, 720);

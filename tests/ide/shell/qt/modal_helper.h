@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -39,4 +42,23 @@ void WhenShown(std::function<void(T*)> act, bool popup = false) {
         else if (w) w->close();
     });
     timer->start();
+}
+
+// Chooses `path` in a file dialog as a user does, by its name in the file
+// name field, and presses OK. (QFileDialog::selectFile leaves that field as it
+// is while it has the keyboard focus, which the dialog has once the window
+// system activated it: whether that happened before the test acts is up to
+// the machine's load, and an empty field leaves the dialog open for ever.) A
+// dialog that stays open all the same fails the test and is closed.
+inline void ChooseInFileDialog(QFileDialog* dlg, const QString& path) {
+    const QFileInfo chosen(path);
+    dlg->setDirectory(chosen.absolutePath());
+    auto* name = dlg->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(chosen.fileName());
+    QMetaObject::invokeMethod(dlg, "accept", Qt::DirectConnection);
+    if (dlg->isVisible()) {
+        ADD_FAILURE() << "the file dialog did not take " << path.toStdString();
+        dlg->reject();
+    }
 }

@@ -374,8 +374,7 @@ TEST_F(WindowProjectTest, NewProjectThroughTheDialogsThenAddAFile) {
     QString okText;
     WhenShown<QFileDialog>([&](QFileDialog* d) {
         okText = d->labelText(QFileDialog::Accept);
-        d->selectFile(QString::fromStdString(projects + "counter.s"));
-        QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+        ChooseInFileDialog(d, QString::fromStdString(projects + "counter.s"));
     });
     QContextMenuEvent e(QContextMenuEvent::Mouse, LabelPoint(tree, folder), tree->viewport()->mapToGlobal(LabelPoint(tree, folder)));
     QApplication::sendEvent(tree->viewport(), &e);

@@ -141,8 +141,7 @@ TEST_F(FileDialogTest, AddAllTakesEveryListedEntryWithFolders) {
 
 TEST_F(FileDialogTest, OneChosenFileAndCancel) {
     WhenShown<QFileDialog>([&](QFileDialog* dlg) {
-        dlg->selectFile(QString::fromStdString(Folder() + "/b.asm"));
-        QMetaObject::invokeMethod(dlg, "accept", Qt::DirectConnection);
+        ChooseInFileDialog(dlg, QString::fromStdString(Folder() + "/b.asm"));
     });
     auto result = dialogs.ShowFileDialog(request);
     ASSERT_TRUE(result.has_value());
@@ -160,6 +159,25 @@ TEST_F(FileDialogTest, OneChosenFileAndCancel) {
     });
     dialogs.ShowFileDialog(request);
     EXPECT_FALSE(hasAddAll);
+}
+
+// The window system gives the file name field the focus once it activates the
+// dialog, sooner or later: a file is chosen all the same (QFileDialog's own
+// selectFile leaves a focused field as it is, and the dialog then waits).
+TEST_F(FileDialogTest, AFileIsChosenWhileTheNameFieldHasTheFocus) {
+    request.multiSelect = false;
+    bool focused = false;
+    WhenShown<QFileDialog>([&](QFileDialog* dlg) {
+        QApplication::setActiveWindow(dlg);
+        auto* name = dlg->findChild<QLineEdit*>("fileNameEdit");
+        name->setFocus();
+        focused = name->hasFocus();
+        ChooseInFileDialog(dlg, QString::fromStdString(Folder() + "/a.s"));
+    });
+    auto result = dialogs.ShowFileDialog(request);
+    EXPECT_TRUE(focused);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->picked, (std::vector<std::string>{Folder(), "a.s"}));
 }
 
 TEST_F(ShellDialogsTest, FolderPickerStartsOnTheInitialFolderWithoutItsTrailingSlash) {
@@ -180,8 +198,7 @@ TEST_F(ShellDialogsTest, FolderPickerStartsOnTheInitialFolderWithoutItsTrailingS
     QString title;
     WhenShown<QFileDialog>([&](QFileDialog* dlg) {
         title = dlg->windowTitle();
-        dlg->selectFile(QString::fromStdString(inc));
-        QMetaObject::invokeMethod(dlg, "accept", Qt::DirectConnection);
+        ChooseInFileDialog(dlg, QString::fromStdString(inc));
     });
     nwb::FolderRequest r;
     r.initialFolder = Folder();

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "own_program_folder.h"
 #include "../fakes.h"
 #include "common/accessible_names.h"
 #include "common/scratch_folder.h"
@@ -317,7 +318,7 @@ class ToolsWindowTest : public ::testing::Test {
 protected:
     ToolsWindowTest()
         : scratch("nwb-tools-window-"), profile((scratch.path() / "nwb.ini").string()), app(profile),
-          window(ui, profile, NV_PROGRAM_FOLDER) {
+          window(ui, profile, shelltest::OwnProgramFolder(scratch.path() / "program")) {
         app.InitProfile();
         nwb::NrFileTypesPageState::s_folder = 0;
         nwb::NrFileTypesPageState::s_group = 0;

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/scratch_folder.h"
 #include "../breakpoint_source_fake.h"
 #include "ide/debug/debug_utils.h"
 #include "common/screenshot.h"
@@ -316,7 +317,7 @@ TEST_F(DebugDialogsQt, EmulatorConfigurationWithoutPortsKeepsTheRecordsPort) {
 }
 
 TEST_F(DebugDialogsQt, EmulatorConfigurationListsAPortHeldOpen) {
-    const std::filesystem::path dev = std::filesystem::path(testing::TempDir()) / "emucfg_dev";
+    const std::filesystem::path dev = std::filesystem::path(ProgramTempDir()) / "emucfg_dev";
     std::filesystem::remove_all(dev);
     std::filesystem::create_directories(dev);
     for (const char* name : {"ttyS0", "ttyUSB1"}) std::ofstream(dev / name) << "";

@@ -23,6 +23,7 @@
 #include <map>
 #include <sys/stat.h>
 
+#include "common/scratch_folder.h"
 #include "ide/views/qt/c_watch_dock.h"
 #include "ide/views/qt/call_stack_dock.h"
 #include "ide/views/qt/qt_debug_window_factory.h"
@@ -313,7 +314,7 @@ TEST_F(DebugDocks, FactoryDocksHiddenWindowsAndKeepsTheLayout) {
     window_.tabifyDockWidget(stackDock, dynamic_cast<QDockWidget*>(watch));
     EXPECT_TRUE(factory.IsWindowVisible(stack));
     EXPECT_TRUE(factory.IsWindowVisible(watch));
-    const std::string path = testing::TempDir() + "layout.wsp";
+    const std::string path = ProgramTempDir() + "layout.wsp";
     ASSERT_TRUE(factory.SaveLayout(path));
     factory.ShowControlBar(stack, false);
     EXPECT_FALSE(factory.IsWindowVisible(stack));

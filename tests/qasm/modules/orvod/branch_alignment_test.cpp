@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/scratch_folder.h"
 #include "qasm/modules/orvod/orvodrun.h"
 #include "qasm/consolerun.h"
 
@@ -172,7 +173,7 @@ TEST_F(BranchAlignment, NewSectionWithoutText) {
     runCases(kCases);
     // DalenD's first such section is "bank1_data" (DalenA, 16-bit units):
     // the console program, which binds every module, assembles a word there.
-    const std::string dir = ::testing::TempDir() + "newsection";
+    const std::string dir = ProgramTempDir() + "newsection";
     ASSERT_EQ(runCommand("mkdir -p " + dir).code, 0);
     const std::string path = dir + "/dalend.s";
     FILE* f = std::fopen(path.c_str(), "w");

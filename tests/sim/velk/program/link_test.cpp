@@ -52,13 +52,7 @@ protected:
         for (const Exchange& e : table) EXPECT_EQ(client_.Call(e.cls, e.command, e.data), e.reply) << e.name;
     }
     // SYN polls until the stop report comes; empty when none came.
-    Bytes PollForReport() {
-        for (int i = 0; i < 400; ++i) {
-            const Bytes got = client_.Poll();
-            if (!got.empty()) return got;
-        }
-        return {};
-    }
+    Bytes PollForReport() { return client_.AwaitReport(); }
 
     ScratchFolder folder_{"velklink"};
     simtest::LinkClient client_;
