@@ -152,12 +152,15 @@ int NrISECEdit::ReadStream(int fd, size_t blockSize) {
         }
         if (all.empty()) {
             lines_.clear();
+            shown_ = ShownText();
             return 0;
         }
         if (all.back() == kCtrlZ) all.pop_back();
-        utf8_ = IsValidUtf8(all);
+        const bool utf8 = IsValidUtf8(all);
+        shown_ = ShownText::For({}, utf8);
         std::vector<SourceLine> lines = SplitIntoLines(all);
         if (lines.empty() && !all.empty()) return kReadDataError;
+        shown_ = ShownText::For(lines, utf8);
         lines_ = std::move(lines);
         return 0;
     } catch (const std::bad_alloc&) {
@@ -190,7 +193,7 @@ std::vector<SourceLine> NrISECEdit::SplitIntoLines(std::string_view text) {
             size_t width = 0, cut = piece.size();
             for (size_t i = 0; i < piece.size(); ++i) {
                 const unsigned char c = static_cast<unsigned char>(piece[i]);
-                if (utf8_ && (c & 0xC0) == 0x80) continue;  // a UTF-8 continuation byte takes no column
+                if (shown_.IsUtf8() && (c & 0xC0) == 0x80) continue;  // a UTF-8 continuation byte takes no column
                 const size_t w = c == '\t' ? tab - width % tab : 1;
                 if (width + w > limit) {
                     cut = i;

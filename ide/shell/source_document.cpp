@@ -127,7 +127,12 @@ bool CNwbDoc::OnOpenDocument(const std::string& path) {
 }
 
 bool CNwbDoc::OnSaveDocument(const std::string& path) {
-    if (beforeWrite) beforeWrite();
+    if (const int line = beforeWrite ? beforeWrite() : 0; line > 0) {
+        char text[256];
+        std::snprintf(text, sizeof text, kCannotHoldCharacterText, line);
+        ui_.MessageBox(path + text, MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
     const int result = edit_.WriteFile(path);
     RecordTimes(path);
     SelectLanguage(path);

@@ -12,8 +12,6 @@ namespace nwb::qt {
 class SourceHighlighter : public QSyntaxHighlighter {
 public:
     SourceHighlighter(QTextDocument* document, NrISECEdit& edit);
-    // The bytes of a line as the buffer reads them (UTF-8 or one byte per character).
-    static std::string LineBytes(const QString& text, bool utf8);
 
 protected:
     void highlightBlock(const QString& text) override;
@@ -21,6 +19,7 @@ protected:
 private:
     NrISECEdit& edit_;
     bool rehighlightPending_ = false;
+    std::vector<int> position_;  // reused: the shown index of each byte of a line
 };
 
 }  // namespace nwb::qt

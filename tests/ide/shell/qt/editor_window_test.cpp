@@ -426,3 +426,75 @@ TEST_F(EditorBuildTest, ADoubleClickOnABuildErrorShowsItsLineWithTheMarker) {
 }
 
 }  // namespace
+
+// Files with unusual line ends and line-breaking characters, each edited at
+// one line by keys in the real view and saved: every byte outside the edit
+// comes back as it was read, and the view shows the buffer's lines.
+TEST(EditorLineEnds, AnEditAtOneLineSavesEveryOtherByteAsRead) {
+    enum class Edit { TypeX, EnterAtEnd, JoinWithNext };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int line;
+        Edit edit;
+        std::string expected;
+    } cases[] = {
+        {"CR only", "\tnop\r\tld a,1\r\tnop\r", 0, Edit::TypeX, "x\tnop\r\tld a,1\r\tnop\r"},
+        {"stray CR in a comment", "\tnop ; a\rb\n\tld a,1\n", 1, Edit::TypeX, "\tnop ; a\rb\nx\tld a,1\n"},
+        {"stray CR on the edited line", "\tnop ; a\rb\n\tld a,1\n", 0, Edit::TypeX, "x\tnop ; a\rb\n\tld a,1\n"},
+        {"U+2028 and U+2029", "a\xE2\x80\xA8" "b\r\nc\xE2\x80\xA9" "d\r\ne\r\n", 2, Edit::TypeX,
+         "a\xE2\x80\xA8" "b\r\nc\xE2\x80\xA9" "d\r\nxe\r\n"},
+        {"U+2029 on the edited line", "c\xE2\x80\xA9" "d\n", 0, Edit::TypeX, "xc\xE2\x80\xA9" "d\n"},
+        {"mixed ends", "a\r\nb\nc\r\nd", 1, Edit::TypeX, "a\r\nxb\nc\r\nd"},
+        {"no final end", "one\ntwo", 1, Edit::TypeX, "one\nxtwo"},
+        {"Enter on a last line without end", "one\ntwo", 1, Edit::EnterAtEnd, "one\ntwo\n"},
+        {"Enter takes the first line's end", "a\r\nb\n", 0, Edit::EnterAtEnd, "a\r\n\r\nb\n"},
+        {"a join drops the end between the lines", "a\r\nb\nc\r\n", 0, Edit::JoinWithNext, "ab\nc\r\n"},
+        {"one byte per character with a CR", "caf\xE9\r;\n\xFF\n", 1, Edit::TypeX, "caf\xE9\r;\nx\xFF\n"},
+        {"the file holds the CR's stand-in", "\xE2\x90\x8D\r\xE2\x90\x8D\n", 0, Edit::TypeX,
+         "x\xE2\x90\x8D\r\xE2\x90\x8D\n"},
+        {"a frame marker", "a\xEF\xB7\x90" "b\n", 0, Edit::TypeX, "xa\xEF\xB7\x90" "b\n"},
+    };
+    ScratchFolder scratch("nwb-line-ends-");
+    platform::ProfileStore profile((scratch.path() / "nwb.ini").string());
+    nwb::CNwbApp app(profile);
+    app.InitProfile();
+    shelltest::ScriptedUi ui;
+    nwb::qt::MainWindow window(ui, profile, NV_PROGRAM_FOLDER);
+    ASSERT_EQ(window.Create(), nwb::CMainFrame::kCreateOk);
+    window.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = scratch.path() / "f.s";
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        ASSERT_TRUE(window.Documents().Open(file.string()));
+        CNrREditView* view = window.Documents().ActiveView();
+        CChildFrame& frame = view->Frame();
+        // One notion of a line: the view shows the buffer's lines, each on one row.
+        EXPECT_EQ(view->document()->blockCount(), frame.Doc().GetEdit().GetLineCount());
+        for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
+            EXPECT_EQ(b.layout()->lineCount(), 1) << "line " << b.blockNumber();
+        view->setFocus();
+        view->GoToLine0(c.line);
+        switch (c.edit) {
+        case Edit::TypeX:
+            QTest::keyClicks(view, "x");
+            break;
+        case Edit::EnterAtEnd:
+            QTest::keyClick(view, Qt::Key_End);
+            QTest::keyClick(view, Qt::Key_Return);
+            break;
+        case Edit::JoinWithNext:
+            QTest::keyClick(view, Qt::Key_End);
+            QTest::keyClick(view, Qt::Key_Delete);
+            break;
+        }
+        ASSERT_TRUE(frame.Doc().IsModified());
+        window.Documents().OnCommand(res::ID_FILE_SAVE);
+        EXPECT_EQ(Slurp(file), c.expected);
+        EXPECT_FALSE(frame.Doc().IsModified());
+        frame.CloseQuietly();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+}
