@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (b.Shown().Bytes(shown, bytes) || bytes != l.text) std::abort();
         std::vector<int> position;
         if (b.Shown().ColourBytes(shown, position) != l.text) std::abort();
-        if (!position.empty() && (position.size() != l.text.size() + 1 || position.back() != static_cast<int>(shown.size())))
+        const bool numbered = !position.empty();
+        if (numbered && (position.size() != l.text.size() + 1 || position.back() != static_cast<int>(shown.size())))
             std::abort();
         back += l.text + l.end;
     }

@@ -86,7 +86,8 @@ bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 }  // namespace
 
 bool IsBreakingChar(char32_t c) {
-    return std::any_of(std::begin(kBreaking), std::end(kBreaking), [c](const BreakingRow& r) { return r.breaking == c; });
+    return std::any_of(std::begin(kBreaking), std::end(kBreaking),
+                       [c](const BreakingRow& r) { return r.breaking == c; });
 }
 
 ShownText ShownText::For(const std::vector<SourceLine>& lines, bool utf8) {

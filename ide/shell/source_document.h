@@ -48,6 +48,11 @@ struct LanguageChoice {
 };
 LanguageChoice ChooseLanguage(const std::string& path, const platform::ProfileStore& profile);
 
+// Whether two paths name one file however they are spelled ("./", "..", a
+// link): the same file on disk, or the same normalised absolute path when
+// either does not exist.
+bool IsSameFile(const std::string& a, const std::string& b);
+
 class CNwbDoc {
 public:
     CNwbDoc(platform::ProfileStore& profile, UiServices& ui, ShellDialogs& dialogs, std::string programFolder);

@@ -28,7 +28,8 @@ void SourceHighlighter::highlightBlock(const QString& text) {
     const std::u16string_view shown(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
     const std::string bytes = edit_.Shown().ColourBytes(shown, position_);
     auto at = [&](size_t byte) {
-        return position_.empty() ? static_cast<int>(std::min(byte, bytes.size())) : position_[std::min(byte, bytes.size())];
+        const size_t b = std::min(byte, bytes.size());
+        return position_.empty() ? static_cast<int>(b) : position_[b];
     };
     for (const ColourSpan& span : edit_.ColourLine(bytes, NrISECEdit::KindOfState(state))) {
         const Colour c = span.colour;

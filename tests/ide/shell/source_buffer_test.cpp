@@ -88,13 +88,31 @@ TEST_F(SourceBufferTest, CBlockCommentsSpanLinesByTheBackwardAndForwardWalks) {
     }
 }
 
+// An empty line ends the walk back and the walk on from an opener alike:
+// the lines after it do not begin in the comment.
 TEST_F(SourceBufferTest, AnEmptyLineEndsABlockCommentsReach) {
-    NrISECEdit b;
-    b.ApplySettings(CSettings(), "");
-    Load(b, {"/* open", "inside", "", "after"});
-    EXPECT_EQ(KindAt(b, 1), 2);
-    EXPECT_EQ(KindAt(b, 2), 2);
-    EXPECT_EQ(KindAt(b, 3), 0);
+    struct Case {
+        bool assembly;
+        std::vector<const char*> lines;
+        std::vector<int> kinds;  // of each line after the first
+    } cases[] = {
+        {false, {"/* open", "inside", "", "after"}, {2, 2, 0}},
+        {false, {"x = 1; /* open", "", "*/ y = 2;"}, {2, 0}},
+        {true, {"COMMENT ~ start", "", "ld a,b ~"}, {nwb::kFirstExtraKind, 0}},
+        {true, {"COMMENT ~ start", "* note", "", "ld a,b"}, {nwb::kFirstExtraKind, nwb::kFirstExtraKind, 0}},
+    };
+    for (const Case& c : cases) {
+        NrISECEdit b;
+        b.bAssembly_ = c.assembly;
+        b.ApplySettings(c.assembly ? AsmSettings() : CSettings(), "");
+        int kind = 0;
+        b.FindCommentStart(c.lines[0], kind);  // registers a "COMMENT" pair as the painter does
+        std::vector<SourceLine> v;
+        for (const char* l : c.lines) v.push_back({l, "\r\n"});
+        b.SetLines(v);
+        for (size_t i = 1; i < c.lines.size(); ++i)
+            EXPECT_EQ(KindAt(b, static_cast<int>(i)), c.kinds[i - 1]) << c.lines[0] << " line " << i;
+    }
 }
 
 TEST_F(SourceBufferTest, CommentStartAndEndTables) {

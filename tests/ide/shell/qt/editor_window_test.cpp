@@ -359,6 +359,50 @@ TEST_F(EditorWindowTest, SaveAllCloseAllAndTheDocumentCheckOverRealDocuments) {
     EXPECT_EQ(Slurp(other), "changed\n");
 }
 
+TEST_F(EditorWindowTest, AnOpenFileSpelledDifferentlyActivatesItsWindow) {
+    const fs::path dir = scratch.path();
+    fs::create_directory(dir / "sub");
+    fs::create_symlink(counter, dir / "link.s");
+    ASSERT_TRUE(Docs().Open(counter));
+    const std::string other = (dir / "other.s").string();
+    Write(other, "x\n");
+    ASSERT_TRUE(Docs().Open(other));
+    const std::string spellings[] = {(dir / "." / "counter.s").string(), (dir / "sub" / ".." / "counter.s").string(),
+                                     (dir / "link.s").string()};
+    for (const std::string& p : spellings) {
+        ASSERT_TRUE(Docs().Open(p)) << p;
+        EXPECT_EQ(Docs().Count(), 2) << p;
+        EXPECT_EQ(Docs().ActiveFrame()->Doc().GetPathName(), counter) << p;
+        window.findChild<QMdiArea*>()->setActiveSubWindow(Docs().FrameAt(1));
+    }
+}
+
+// A file read one byte per character cannot hold a character beyond U+00FF:
+// the save is refused with its line named, the file and the document stay.
+TEST_F(EditorWindowTest, ACharacterAOneByteFileCannotHoldRefusesTheSave) {
+    const std::string latin = (scratch.path() / "latin.s").string();
+    Write(latin, "caf\xE9\n; two\n");
+    ASSERT_TRUE(Docs().Open(latin));
+    View()->setFocus();
+    View()->GoToLine0(1);
+    // A key whose text is the euro sign, as a keyboard layout gives it.
+    QTest::sendKeyEvent(QTest::Click, View(), Qt::Key_unknown, QString::fromUtf8("\xE2\x82\xAC"), Qt::NoModifier);
+    Docs().OnCommand(res::ID_FILE_SAVE);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.boxes[0].text.find("Line 2 holds a character that this file cannot hold"), std::string::npos)
+        << ui.boxes[0].text;
+    EXPECT_EQ(ui.boxes[0].text.substr(0, latin.size()), latin);
+    EXPECT_EQ(Slurp(latin), "caf\xE9\n; two\n");
+    EXPECT_TRUE(Docs().IsModified(0));
+    // A character it can hold saves as its one byte.
+    QTest::keyClick(View(), Qt::Key_Backspace);
+    QTest::sendKeyEvent(QTest::Click, View(), Qt::Key_unknown, QString::fromUtf8("\xC3\xA9"), Qt::NoModifier);
+    Docs().OnCommand(res::ID_FILE_SAVE);
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(Slurp(latin), "caf\xE9\n\xE9; two\n");
+    EXPECT_FALSE(Docs().IsModified(0));
+}
+
 // A build with an error, then a double click on its Build line: the editor
 // opens the source at that line with the position marker.
 class EditorBuildTest : public ::testing::Test {
