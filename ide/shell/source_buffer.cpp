@@ -84,6 +84,8 @@ EditorSettings ReadEditorSettings(const platform::ProfileStore& profile, const s
     s.startChars = text("Start chars", "");
     s.tabSize = profile.GetInt(section, "Tab size", s.tabSize);
     if (s.tabSize < kMinTabSize || s.tabSize > kMaxTabSize) s.tabSize = EditorSettings{}.tabSize;
+    s.keepTabs = profile.GetInt(section, "Keep tabs", s.keepTabs);
+    s.showTabs = profile.GetInt(section, "Show tabs", s.showTabs);
     s.lockFiles = profile.GetInt(section, "Lock files", s.lockFiles);
     s.fontName = text("Font name", s.fontName);
     s.fontSize = profile.GetInt(section, "Font size", s.fontSize);

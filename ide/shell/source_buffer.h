@@ -80,6 +80,8 @@ struct EditorSettings {
     std::string keywordFile;  // "Keywords"
     std::string extraWordChars, terminatorChars, startChars;
     int tabSize = 3;
+    int keepTabs = 1;  // "Keep tabs": 1 the Tab key inserts a tab, 0 spaces to the next tab stop
+    int showTabs = 0;  // "Show tabs": tab characters are marked in the view
     int lockFiles = 0;
     std::string fontName = "Courier New";
     int fontSize = 9;

@@ -444,6 +444,13 @@ TEST_F(SourceBufferTest, SettingsComeFromTheProfileSection) {
     profile.WriteString(nwb::kCFilesSection, "Keyword", "300,2,3");
     profile.WriteInt(nwb::kCFilesSection, "Tab size", 99);
     auto s = nwb::ReadEditorSettings(profile, nwb::kCFilesSection);
+    // Tabs are kept and not shown until the Options page says otherwise.
+    EXPECT_EQ(s.keepTabs, 1);
+    EXPECT_EQ(s.showTabs, 0);
+    profile.WriteInt(nwb::kCFilesSection, "Keep Tabs", 0);
+    profile.WriteInt(nwb::kCFilesSection, "Show Tabs", 1);
+    EXPECT_EQ(nwb::ReadEditorSettings(profile, nwb::kCFilesSection).keepTabs, 0);
+    EXPECT_EQ(nwb::ReadEditorSettings(profile, nwb::kCFilesSection).showTabs, 1);
     EXPECT_EQ(s.commentStart2, "/*");
     EXPECT_EQ(s.keyword, nwb::Rgb(44, 2, 3));
     EXPECT_EQ(s.tabSize, 3);
