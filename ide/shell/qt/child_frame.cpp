@@ -44,6 +44,7 @@ CChildFrame::CChildFrame(EditorContext& context, std::unique_ptr<CNwbDoc> doc, Q
     ApplyFont();
     LoadText();
     highlighter_ = new SourceHighlighter(text_, doc_->GetEdit());
+    highlighter_->onStale = [this] { RepaintViews(); };
 
     // Rows of columns; each column holds one pane.
     rows_ = new QSplitter(Qt::Vertical, this);

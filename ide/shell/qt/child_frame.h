@@ -54,6 +54,7 @@ public:
     CNwbDoc& Doc() { return *doc_; }
     EditorContext& Context() { return context_; }
     QTextDocument* Text() { return text_; }
+    SourceHighlighter& Highlighter() { return *highlighter_; }
     const std::vector<CNrREditView*>& Views() const { return views_; }
     // The pane that had the focus last (the first one at first).
     CNrREditView* ActiveView() const;

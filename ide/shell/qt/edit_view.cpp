@@ -12,6 +12,7 @@
 #include "ide/shell/main_frame.h"
 #include "ide/shell/qt/child_frame.h"
 #include "ide/shell/qt/editor_dialogs.h"
+#include "ide/shell/qt/source_highlighter.h"
 
 namespace nwb::qt {
 namespace {
@@ -195,6 +196,16 @@ void CNrREditView::keyPressEvent(QKeyEvent* e) {
 }
 
 void CNrREditView::paintEvent(QPaintEvent* e) {
+    // The lines about to be shown get their colours first.
+    QTextBlock block = firstVisibleBlock();
+    const int first = block.blockNumber();
+    int last = first;
+    for (qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+         block.isValid() && top <= viewport()->height(); block = block.next()) {
+        last = block.blockNumber();
+        top += blockBoundingRect(block).height();
+    }
+    frame_.Highlighter().ColourBlocks(first, last);
     QPlainTextEdit::paintEvent(e);
     if (frame_.Doc().GetEdit().Settings().showTabs) PaintTabMarks();
 }
@@ -332,6 +343,8 @@ void CNrREditView::OnEditReplace() {
 }
 
 void CNrREditView::Print(QPrinter& printer) {
+    // Printing shows every line: all of them get their colours.
+    frame_.Highlighter().ColourAll();
     printer.setDocName(QString::fromStdString(frame_.Doc().GetTitle()));
     print(&printer);
 }

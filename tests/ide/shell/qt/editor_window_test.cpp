@@ -38,6 +38,7 @@
 #include "ide/shell/qt/editor_dialogs.h"
 #include "ide/shell/qt/main_window.h"
 #include "ide/shell/qt/output_panes.h"
+#include "ide/shell/qt/source_highlighter.h"
 #include "ide/shell/qt/source_documents.h"
 
 namespace {
@@ -541,4 +542,113 @@ TEST(EditorLineEnds, AnEditAtOneLineSavesEveryOtherByteAsRead) {
         QCoreApplication::processEvents();
     }
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+// A long C file opened lazily: lines far below the window are not coloured
+// until shown; Find and Go To reach them (coloured when they show), a save
+// gives back every byte, and after edits that open and close block comments
+// every line's colours are those of a fresh walk over the whole text.
+TEST(EditorLazyColouring, FarLinesAreFoundSavedAndColouredAsAFreshWalkAfterEdits) {
+    ScratchFolder scratch("nwb-lazy-");
+    platform::ProfileStore profile((scratch.path() / "nwb.ini").string());
+    nwb::CNwbApp app(profile);
+    app.InitProfile();
+    shelltest::ScriptedUi ui;
+    nwb::qt::MainWindow window(ui, profile, NV_PROGRAM_FOLDER);
+    ASSERT_EQ(window.Create(), nwb::CMainFrame::kCreateOk);
+    window.resize(1000, 700);
+    window.show();
+    constexpr int kLines = 20000;
+    std::string bytes;
+    for (int i = 0; i < kLines; ++i) {
+        if (i % 1000 == 500) bytes += "/* block " + std::to_string(i) + "\r\n";
+        else if (i % 1000 == 510) bytes += "end */ int a" + std::to_string(i) + ";\r\n";
+        else bytes += "int value_" + std::to_string(i) + " = compute(\"x\", " + std::to_string(i) + "); // marker_" +
+                      std::to_string(i) + "\r\n";
+    }
+    const fs::path file = scratch.path() / "long.c";
+    std::ofstream(file, std::ios::binary) << bytes;
+    auto& docs = window.Documents();
+    ASSERT_TRUE(docs.Open(file.string()));
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    };
+    settle();
+    CNrREditView* view = docs.ActiveView();
+    CChildFrame& frame = view->Frame();
+    nwb::qt::SourceHighlighter& colours = frame.Highlighter();
+    EXPECT_TRUE(colours.IsColoured(0));
+    EXPECT_FALSE(colours.IsColoured(15505));
+    EXPECT_FALSE(colours.IsColoured(18000));
+    const nwb::Colour commentColour = frame.Doc().GetEdit().Settings().comment;
+    const auto colourAt = [&](int line, int column) {
+        QTextBlock b = view->document()->findBlockByNumber(line);
+        for (const QTextLayout::FormatRange& r : b.layout()->formats())
+            if (column >= r.start && column < r.start + r.length) return r.format.foreground().color();
+        return QColor();
+    };
+    const QColor comment(commentColour & 0xFF, (commentColour >> 8) & 0xFF, (commentColour >> 16) & 0xFF);
+    // Find reaches a line inside a block comment far below; shown, it is coloured as comment.
+    nwb::qt::FindRequest find;
+    find.what = "marker_15505";
+    find.down = true;
+    view->setFocus();
+    ASSERT_TRUE(view->Find(find));
+    EXPECT_EQ(view->textCursor().blockNumber(), 15505);
+    settle();
+    EXPECT_TRUE(colours.IsColoured(15505));
+    EXPECT_EQ(colourAt(15505, 0), comment);
+    // Go To another one: coloured once shown, and not as comment.
+    view->GoToLine0(18000);
+    settle();
+    EXPECT_TRUE(colours.IsColoured(18000));
+    EXPECT_NE(colourAt(18000, 0), comment);
+    // A save gives back every byte, with the one typed.
+    view->GoToLine0(0);
+    QTest::keyClicks(view, "x");
+    docs.OnCommand(res::ID_FILE_SAVE);
+    EXPECT_EQ(Slurp(file), "x" + bytes);
+    EXPECT_TRUE(ui.boxes.empty());
+
+    // Edits that open and close block comments, here and far below.
+    QTest::keyClick(view, Qt::Key_Backspace);
+    QTest::keyClicks(view, "/*");  // opens a comment over lines 0 to 510
+    settle();
+    EXPECT_EQ(colourAt(1, 0), comment);
+    view->GoToLine0(12505);
+    QTest::keyClicks(view, "*/");  // closes the comment opened at line 12500 early
+    view->GoToLine0(16000);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, "/* open");
+    view->GoToLine0(7503);
+    QTest::keyClick(view, Qt::Key_End);
+    QTest::keyClick(view, Qt::Key_Delete);  // joins two lines inside a comment
+    view->GoToLine0(3000);
+    QTest::keyClicks(view, "/*");  // a comment opened and closed again on the next key
+    QTest::keyClick(view, Qt::Key_Backspace);
+    for (int i = 0; i < 100000 && colours.StatesKnown() < view->document()->blockCount(); ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(colours.StatesKnown(), view->document()->blockCount());
+    colours.ColourAll();
+    nwb::NrISECEdit& edit = frame.Doc().GetEdit();
+    uint32_t state = 0;
+    int wrong = 0;
+    for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) {
+        const std::string text = b.text().toStdString();
+        const auto spans = edit.ColourLine(text, nwb::NrISECEdit::KindOfState(state));
+        state = edit.NextCommentState(state, text);
+        const auto formats = b.layout()->formats();
+        bool same = formats.size() == static_cast<qsizetype>(spans.size());
+        for (size_t k = 0; same && k < spans.size(); ++k) {
+            const QColor c = formats[static_cast<qsizetype>(k)].format.foreground().color();
+            same = formats[static_cast<qsizetype>(k)].start == static_cast<int>(spans[k].start) &&
+                   formats[static_cast<qsizetype>(k)].length == static_cast<int>(spans[k].length) &&
+                   c == QColor(spans[k].colour & 0xFF, (spans[k].colour >> 8) & 0xFF, (spans[k].colour >> 16) & 0xFF);
+        }
+        if (!same && ++wrong < 5) ADD_FAILURE() << "line " << b.blockNumber() << ": " << text;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(colourAt(300, 0), comment);
+    EXPECT_NE(colourAt(3000, 0), comment);
+    EXPECT_EQ(colourAt(16001, 0), comment);
 }
