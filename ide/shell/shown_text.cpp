@@ -124,8 +124,14 @@ char32_t ShownText::BreakingFor(char16_t unit) const {
 
 void ShownText::AppendShown(std::string_view bytes, std::u16string& out) const {
     out.reserve(out.size() + bytes.size());
+    const char16_t cr = StandInFor(kCr);
     for (size_t i = 0; i < bytes.size();) {
         const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {  // most of a source: no other breaking character is ASCII
+            out += b == kCr && cr ? cr : static_cast<char16_t>(b);
+            ++i;
+            continue;
+        }
         char32_t c = b;
         size_t n = 1;
         if (utf8_ && b >= 0x80) {
@@ -189,7 +195,7 @@ std::string ShownText::ColourBytes(std::u16string_view shown, std::vector<int>& 
         }
         const size_t units = IsHigh(u) && i + 1 < shown.size() && IsLow(shown[i + 1]) ? 2 : 1;
         one.clear();
-        if (Bytes(shown.substr(i, units), one)) one = "?";
+        if (Bytes(shown.substr(i, units), one)) one.assign(1, '?');
         if (!parted && (one.size() != 1 || units != 1)) {
             // From here on bytes and characters part: number the bytes so far.
             parted = true;

@@ -42,11 +42,9 @@ CChildFrame::CChildFrame(EditorContext& context, std::unique_ptr<CNwbDoc> doc, Q
     setAttribute(Qt::WA_DeleteOnClose);
     text_->setDocumentLayout(new QPlainTextDocumentLayout(text_));
     ApplyFont();
-    LoadText();
-    highlighter_ = new SourceHighlighter(text_, doc_->GetEdit());
-    highlighter_->onStale = [this] { RepaintViews(); };
 
-    // Rows of columns; each column holds one pane.
+    // Rows of columns; each column holds one pane. They take the text while
+    // it is empty: a pane joining a long text lays out all of its lines again.
     rows_ = new QSplitter(Qt::Vertical, this);
     rows_->setObjectName("splitter");
     for (int r = 0; r < kGrid; ++r) {
@@ -62,6 +60,11 @@ CChildFrame::CChildFrame(EditorContext& context, std::unique_ptr<CNwbDoc> doc, Q
     }
     rows_->setSizes({1, 0});
     setWidget(rows_);
+    LoadText();
+    // The text came in before their carets: they start at its top.
+    for (CNrREditView* v : views_) v->setTextCursor(QTextCursor(text_));
+    highlighter_ = new SourceHighlighter(text_, doc_->GetEdit());
+    highlighter_->onStale = [this] { RepaintViews(); };
     active_ = views_.front();
     setFocusProxy(views_.front());
     doc_->beforeWrite = [this] { return StoreText(); };
