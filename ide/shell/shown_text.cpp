@@ -85,6 +85,16 @@ bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 }  // namespace
 
+bool IsAllUtf8(std::string_view text) {
+    char32_t c;
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = static_cast<unsigned char>(text[i]) < 0x80 ? 1 : DecodeUtf8(text, i, c);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
 bool IsBreakingChar(char32_t c) {
     return std::any_of(std::begin(kBreaking), std::end(kBreaking),
                        [c](const BreakingRow& r) { return r.breaking == c; });

@@ -45,5 +45,8 @@ private:
 
 // True when the view would start or break a line at the character.
 bool IsBreakingChar(char32_t c);
+// True when every byte belongs to a valid UTF-8 sequence (no overlong form,
+// no surrogate, nothing past U+10FFFF).
+bool IsAllUtf8(std::string_view text);
 
 }  // namespace nwb

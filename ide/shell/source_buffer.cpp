@@ -19,36 +19,6 @@ namespace {
 constexpr int kMinTabSize = 1;
 constexpr int kMaxTabSize = 64;
 
-// Length of the valid UTF-8 sequence at p (0 when none starts there).
-size_t Utf8SequenceLength(const unsigned char* p, size_t left) {
-    const unsigned char c = p[0];
-    size_t n;
-    uint32_t min;
-    if (c < 0x80) return 1;
-    if ((c & 0xE0) == 0xC0) n = 2, min = 0x80;
-    else if ((c & 0xF0) == 0xE0) n = 3, min = 0x800;
-    else if ((c & 0xF8) == 0xF0) n = 4, min = 0x10000;
-    else return 0;
-    if (left < n) return 0;
-    uint32_t v = c & (0x7F >> n);
-    for (size_t i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        v = (v << 6) | (p[i] & 0x3F);
-    }
-    if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
-    return n;
-}
-
-bool IsValidUtf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    for (size_t i = 0; i < text.size();) {
-        const size_t n = Utf8SequenceLength(p + i, text.size() - i);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
-
 }  // namespace
 
 Colour ParseColourText(const std::string& text) {
@@ -158,7 +128,7 @@ int NrISECEdit::ReadStream(int fd, size_t blockSize) {
             return 0;
         }
         if (all.back() == kCtrlZ) all.pop_back();
-        const bool utf8 = IsValidUtf8(all);
+        const bool utf8 = IsAllUtf8(all);
         shown_ = ShownText::For({}, utf8);
         std::vector<SourceLine> lines = SplitIntoLines(all);
         if (lines.empty() && !all.empty()) return kReadDataError;

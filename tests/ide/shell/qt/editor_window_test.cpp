@@ -472,6 +472,20 @@ TEST_F(EditorBuildTest, ADoubleClickOnABuildErrorShowsItsLineWithTheMarker) {
 
 }  // namespace
 
+// A main window of its own, over a fresh profile in its own folder.
+struct OwnWindow {
+    explicit OwnWindow(const char* prefix)
+        : scratch(prefix), profile((scratch.path() / "nwb.ini").string()), app(profile),
+          window(ui, profile, NV_PROGRAM_FOLDER) {
+        app.InitProfile();
+    }
+    ScratchFolder scratch;
+    platform::ProfileStore profile;
+    nwb::CNwbApp app;
+    shelltest::ScriptedUi ui;
+    nwb::qt::MainWindow window;
+};
+
 // Files with unusual line ends and line-breaking characters, each edited at
 // one line by keys in the real view and saved: every byte outside the edit
 // comes back as it was read, and the view shows the buffer's lines.
@@ -500,14 +514,10 @@ TEST(EditorLineEnds, AnEditAtOneLineSavesEveryOtherByteAsRead) {
          "x\xE2\x90\x8D\r\xE2\x90\x8D\n"},
         {"a frame marker", "a\xEF\xB7\x90" "b\n", 0, Edit::TypeX, "xa\xEF\xB7\x90" "b\n"},
     };
-    ScratchFolder scratch("nwb-line-ends-");
-    platform::ProfileStore profile((scratch.path() / "nwb.ini").string());
-    nwb::CNwbApp app(profile);
-    app.InitProfile();
-    shelltest::ScriptedUi ui;
-    nwb::qt::MainWindow window(ui, profile, NV_PROGRAM_FOLDER);
-    ASSERT_EQ(window.Create(), nwb::CMainFrame::kCreateOk);
-    window.show();
+    OwnWindow own("nwb-line-ends-");
+    ASSERT_EQ(own.window.Create(), nwb::CMainFrame::kCreateOk);
+    own.window.show();
+    auto& [scratch, profile, app, ui, window] = own;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path file = scratch.path() / "f.s";
@@ -549,15 +559,11 @@ TEST(EditorLineEnds, AnEditAtOneLineSavesEveryOtherByteAsRead) {
 // gives back every byte, and after edits that open and close block comments
 // every line's colours are those of a fresh walk over the whole text.
 TEST(EditorLazyColouring, FarLinesAreFoundSavedAndColouredAsAFreshWalkAfterEdits) {
-    ScratchFolder scratch("nwb-lazy-");
-    platform::ProfileStore profile((scratch.path() / "nwb.ini").string());
-    nwb::CNwbApp app(profile);
-    app.InitProfile();
-    shelltest::ScriptedUi ui;
-    nwb::qt::MainWindow window(ui, profile, NV_PROGRAM_FOLDER);
-    ASSERT_EQ(window.Create(), nwb::CMainFrame::kCreateOk);
-    window.resize(1000, 700);
-    window.show();
+    OwnWindow own("nwb-lazy-");
+    ASSERT_EQ(own.window.Create(), nwb::CMainFrame::kCreateOk);
+    own.window.resize(1000, 700);
+    own.window.show();
+    auto& [scratch, profile, app, ui, window] = own;
     constexpr int kLines = 20000;
     std::string bytes;
     for (int i = 0; i < kLines; ++i) {
