@@ -15,8 +15,8 @@ struct BreakingRow {
     char16_t preferred;
 };
 constexpr BreakingRow kBreaking[] = {
-    {kCr, u'\u240D'},      // the symbol for carriage return
-    {0x2028, u'\u2424'},   // the symbol for newline
+    {kCr, u'\u23CE'},      // the return symbol
+    {0x2028, u'\u21B2'},   // a down arrow turning left
     {0x2029, u'\u204B'},   // a reversed pilcrow
     {0xFDD0, u'\uF8F0'},   // the view's frame markers: private use
     {0xFDD1, u'\uF8F1'},

@@ -339,10 +339,10 @@ TEST_F(SourceBufferTest, ShownLinesHoldNoBreakAndGiveBackTheirBytes) {
         const char* bytes;
         const char16_t* shownCr;  // the stand-in expected for a CR (null: none needed)
     } cases[] = {
-        {"\tnop\r\tld a,1\r", u"\u240D"},
+        {"\tnop\r\tld a,1\r", u"\u23CE"},
         {"a\xE2\x80\xA8" "b\xE2\x80\xA9" "c\xEF\xB7\x90\xEF\xB7\x91\n", nullptr},
-        {"\xE2\x90\x8D is shown for \r here\n", u"\uF8E0"},  // the file holds the preferred stand-in
-        {"caf\xE9\r\x85\n", u"\u240D"},                          // one byte per character
+        {"\xE2\x8F\x8E is shown for \r here\n", u"\uF8E0"},  // the file holds the preferred stand-in
+        {"caf\xE9\r\x85\n", u"\u23CE"},                          // one byte per character
         {"\xF0\x9F\x98\x80 \xEF\xBB\xBF\n", nullptr},           // four bytes, and a BOM kept
     };
     for (const Case& c : cases) {

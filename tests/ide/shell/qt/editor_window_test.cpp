@@ -510,8 +510,8 @@ TEST(EditorLineEnds, AnEditAtOneLineSavesEveryOtherByteAsRead) {
         {"Enter takes the first line's end", "a\r\nb\n", 0, Edit::EnterAtEnd, "a\r\n\r\nb\n"},
         {"a join drops the end between the lines", "a\r\nb\nc\r\n", 0, Edit::JoinWithNext, "ab\nc\r\n"},
         {"one byte per character with a CR", "caf\xE9\r;\n\xFF\n", 1, Edit::TypeX, "caf\xE9\r;\nx\xFF\n"},
-        {"the file holds the CR's stand-in", "\xE2\x90\x8D\r\xE2\x90\x8D\n", 0, Edit::TypeX,
-         "x\xE2\x90\x8D\r\xE2\x90\x8D\n"},
+        {"the file holds the CR's stand-in", "\xE2\x8F\x8E\r\xE2\x8F\x8E\n", 0, Edit::TypeX,
+         "x\xE2\x8F\x8E\r\xE2\x8F\x8E\n"},
         {"a frame marker", "a\xEF\xB7\x90" "b\n", 0, Edit::TypeX, "xa\xEF\xB7\x90" "b\n"},
     };
     OwnWindow own("nwb-line-ends-");
@@ -529,6 +529,8 @@ TEST(EditorLineEnds, AnEditAtOneLineSavesEveryOtherByteAsRead) {
         EXPECT_EQ(view->document()->blockCount(), frame.Doc().GetEdit().GetLineCount());
         for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
             EXPECT_EQ(b.layout()->lineCount(), 1) << "line " << b.blockNumber();
+        if (c.name == std::string("U+2028 and U+2029") || c.name == std::string("CR only"))
+            SaveScreenshot(view, c.name[0] == 'C' ? "editor_lone_cr" : "editor_line_separators");
         view->setFocus();
         view->GoToLine0(c.line);
         switch (c.edit) {
