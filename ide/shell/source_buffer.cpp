@@ -150,7 +150,7 @@ std::vector<SourceLine> NrISECEdit::SplitIntoLines(std::string_view text) {
     for (;;) {
         size_t lf = text.find('\n', pos);
         std::string_view piece = text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
-        std::string end;
+        std::string_view end;
         if (lf != std::string_view::npos) {
             end = "\n";
             if (!piece.empty() && piece.back() == '\r') {
@@ -184,7 +184,7 @@ std::vector<SourceLine> NrISECEdit::SplitIntoLines(std::string_view text) {
             lines.push_back({std::string(piece.substr(0, cut)), ""});
             piece.remove_prefix(cut);
         }
-        lines.push_back({std::string(piece), end});
+        lines.push_back({std::string(piece), std::string(end)});
         if (lf == std::string_view::npos) break;
         pos = lf + 1;
     }
