@@ -1,6 +1,8 @@
 // The editor's text buffer: a file read in small blocks (joins across blocks,
 // Ctrl+Z, NUL refusal, wrapping) must give back its bytes line by line, and
-// the comment walk forwards must answer as the walk back over the lines does.
+// the comment walk forwards must answer as the walk back over the lines does;
+// what the view shows of a line holds no character the view breaks at and
+// gives the line's bytes back.
 // The first byte picks assembly or C rules, the case flag and the block size.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "ide/shell/source_buffer.h"
 
@@ -37,7 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ::close(fd);
     if (result != 0) return 0;
     std::string back;
-    for (const nwb::SourceLine& l : b.Lines()) back += l.text + l.end;
+    for (const nwb::SourceLine& l : b.Lines()) {
+        const std::u16string shown = b.Shown().Shown(l.text);
+        for (char16_t u : shown)
+            if (nwb::IsBreakingChar(u)) std::abort();
+        std::string bytes;
+        if (b.Shown().Bytes(shown, bytes) || bytes != l.text) std::abort();
+        std::vector<int> position;
+        if (b.Shown().ColourBytes(shown, position) != l.text) std::abort();
+        const bool numbered = !position.empty();
+        if (numbered && (position.size() != l.text.size() + 1 || position.back() != static_cast<int>(shown.size())))
+            std::abort();
+        back += l.text + l.end;
+    }
     std::string expected = text;
     if (!expected.empty() && expected.back() == nwb::kCtrlZ) expected.pop_back();
     if (back != expected) std::abort();

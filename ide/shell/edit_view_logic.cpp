@@ -24,6 +24,17 @@ std::string GutterMarkText(uint8_t state) {
     return text;
 }
 
+int SpacesToNextTabStop(std::u16string_view before, int tabSize) {
+    const int tab = std::max(tabSize, 1);
+    int column = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const char16_t u = before[i];
+        if (u >= 0xDC00 && u <= 0xDFFF && i > 0 && before[i - 1] >= 0xD800 && before[i - 1] <= 0xDBFF) continue;
+        column += u == u'\t' ? tab - column % tab : 1;
+    }
+    return tab - column % tab;
+}
+
 std::string LineColText(int line, int column0) {
     char text[64];
     std::snprintf(text, sizeof text, line < kShortCaretFormLine ? "Line %d Col %d" : "Ln %d Col %d", line,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nwb {
@@ -48,6 +49,10 @@ std::string GutterMarkText(uint8_t state);
 
 // The caret pane text of a view ("Line %d Col %d", from line 10,000 "Ln %d Col %d").
 inline constexpr int kShortCaretFormLine = 10000;
+// The spaces the Tab key inserts, with tabs not kept, after the shown text
+// before the caret: up to the next multiple of the tab size (a tab in that
+// text reaches the next one; a surrogate pair is one column).
+int SpacesToNextTabStop(std::u16string_view before, int tabSize);
 std::string LineColText(int line, int column0);
 
 class CNrREditViewLogic {

@@ -21,36 +21,6 @@ namespace {
 constexpr int kMinTabSize = 1;
 constexpr int kMaxTabSize = 64;
 
-// Length of the valid UTF-8 sequence at p (0 when none starts there).
-size_t Utf8SequenceLength(const unsigned char* p, size_t left) {
-    const unsigned char c = p[0];
-    size_t n;
-    uint32_t min;
-    if (c < 0x80) return 1;
-    if ((c & 0xE0) == 0xC0) n = 2, min = 0x80;
-    else if ((c & 0xF0) == 0xE0) n = 3, min = 0x800;
-    else if ((c & 0xF8) == 0xF0) n = 4, min = 0x10000;
-    else return 0;
-    if (left < n) return 0;
-    uint32_t v = c & (0x7F >> n);
-    for (size_t i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        v = (v << 6) | (p[i] & 0x3F);
-    }
-    if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
-    return n;
-}
-
-bool IsValidUtf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    for (size_t i = 0; i < text.size();) {
-        const size_t n = Utf8SequenceLength(p + i, text.size() - i);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
-
 }  // namespace
 
 Colour ParseColourText(const std::string& text) {
@@ -86,6 +56,8 @@ EditorSettings ReadEditorSettings(const platform::ProfileStore& profile, const s
     s.startChars = text("Start chars", "");
     s.tabSize = profile.GetInt(section, "Tab size", s.tabSize);
     if (s.tabSize < kMinTabSize || s.tabSize > kMaxTabSize) s.tabSize = EditorSettings{}.tabSize;
+    s.keepTabs = profile.GetInt(section, "Keep tabs", s.keepTabs);
+    s.showTabs = profile.GetInt(section, "Show tabs", s.showTabs);
     s.lockFiles = profile.GetInt(section, "Lock files", s.lockFiles);
     s.fontName = text("Font name", s.fontName);
     s.fontSize = profile.GetInt(section, "Font size", s.fontSize);
@@ -155,12 +127,15 @@ int NrISECEdit::ReadStream(int fd, size_t blockSize) {
         }
         if (all.empty()) {
             lines_.clear();
+            shown_ = ShownText();
             return 0;
         }
         if (all.back() == kCtrlZ) all.pop_back();
-        utf8_ = IsValidUtf8(all);
+        const bool utf8 = IsAllUtf8(all);
+        shown_ = ShownText::For({}, utf8);
         std::vector<SourceLine> lines = SplitIntoLines(all);
         if (lines.empty() && !all.empty()) return kReadDataError;
+        shown_ = ShownText::For(lines, utf8);
         lines_ = std::move(lines);
         return 0;
     } catch (const std::bad_alloc&) {
@@ -178,7 +153,7 @@ std::vector<SourceLine> NrISECEdit::SplitIntoLines(std::string_view text) {
     for (;;) {
         size_t lf = text.find('\n', pos);
         std::string_view piece = text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
-        std::string end;
+        std::string_view end;
         if (lf != std::string_view::npos) {
             end = "\n";
             if (!piece.empty() && piece.back() == '\r') {
@@ -195,7 +170,7 @@ std::vector<SourceLine> NrISECEdit::SplitIntoLines(std::string_view text) {
             size_t width = 0, cut = piece.size();
             for (size_t i = 0; i < piece.size(); ++i) {
                 const unsigned char c = static_cast<unsigned char>(piece[i]);
-                if (utf8_ && (c & 0xC0) == 0x80) continue;  // a UTF-8 continuation byte takes no column
+                if (shown_.IsUtf8() && (c & 0xC0) == 0x80) continue;  // a UTF-8 continuation byte takes no column
                 const size_t w = c == '\t' ? tab - width % tab : 1;
                 if (width + w > limit) {
                     cut = i;
@@ -214,7 +189,7 @@ std::vector<SourceLine> NrISECEdit::SplitIntoLines(std::string_view text) {
             lines.push_back({std::string(piece.substr(0, cut)), ""});
             piece.remove_prefix(cut);
         }
-        lines.push_back({std::string(piece), end});
+        lines.push_back({std::string(piece), std::string(end)});
         if (lf == std::string_view::npos) break;
         pos = lf + 1;
     }

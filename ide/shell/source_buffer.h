@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ide/res/strings.h"
+#include "ide/shell/shown_text.h"
 
 namespace platform {
 class ProfileStore;
@@ -79,6 +80,8 @@ struct EditorSettings {
     std::string keywordFile;  // "Keywords"
     std::string extraWordChars, terminatorChars, startChars;
     int tabSize = 3;
+    int keepTabs = 1;  // "Keep tabs": 1 the Tab key inserts a tab, 0 spaces to the next tab stop
+    int showTabs = 0;  // "Show tabs": tab characters are marked in the view
     int lockFiles = 0;
     std::string fontName = "Courier New";
     int fontSize = 9;
@@ -128,8 +131,9 @@ public:
     void SetLines(std::vector<SourceLine> lines);
     int GetLineCount() const { return static_cast<int>(lines_.size()); }
     // The file's bytes were all valid UTF-8 (else one character per byte).
-    bool IsUtf8() const { return utf8_; }
-    void SetUtf8(bool utf8) { utf8_ = utf8; }
+    bool IsUtf8() const { return shown_.IsUtf8(); }
+    // How the lines read last are shown in the view and turned back into bytes.
+    const ShownText& Shown() const { return shown_; }
     // The end new lines take: the first line's end, "\n" when none has one.
     std::string DefaultLineEnd() const;
     // Shows the wrap message (22610); the view installs it.
@@ -208,7 +212,7 @@ private:
     EditorSettings settings_;
     std::string programFolder_;
     std::vector<SourceLine> lines_;
-    bool utf8_ = true;
+    ShownText shown_;
     bool readOnly_ = false;
     bool commentContinues_ = false;
     std::vector<Pair> extraPairs_;

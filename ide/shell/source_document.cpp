@@ -64,6 +64,13 @@ LanguageChoice ChooseLanguage(const std::string& path, const platform::ProfileSt
     return {kDefaultFilesSection, -1};
 }
 
+bool IsSameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec;
+    const bool same = std::filesystem::equivalent(a, b, ec);
+    return ec ? Absolute(a) == Absolute(b) : same;
+}
+
 CNwbDoc::CNwbDoc(platform::ProfileStore& profile, UiServices& ui, ShellDialogs& dialogs, std::string programFolder)
     : profile_(profile), ui_(ui), dialogs_(dialogs), programFolder_(std::move(programFolder)) {
     edit_.showMessage = [this](const std::string& text) { ui_.MessageBox(text, MsgIcon::Warning, MsgButtons::Ok); };
@@ -130,7 +137,12 @@ bool CNwbDoc::OnOpenDocument(const std::string& path) {
 }
 
 bool CNwbDoc::OnSaveDocument(const std::string& path) {
-    if (beforeWrite) beforeWrite();
+    if (const int line = beforeWrite ? beforeWrite() : 0; line > 0) {
+        char text[256];
+        std::snprintf(text, sizeof text, kCannotHoldCharacterText, line);
+        ui_.MessageBox(path + text, MsgIcon::Warning, MsgButtons::Ok);
+        return false;
+    }
     const int result = edit_.WriteFile(path);
     RecordTimes(path);
     SelectLanguage(path);

@@ -32,6 +32,11 @@ inline constexpr const char* kDefaultExtension = ".asm";
 inline constexpr const char* kReadOnlySaveText = "\n\nThis file is read-only. You must save to a different filename.";
 inline constexpr const char* kSaveChangesQuestion = "Save changes to %s?";
 inline constexpr const char* kSaveAsTitle = "Save As";
+// A save refused because an edited line holds a character the file's
+// encoding (one byte per character) cannot hold; %d is the 1-based line.
+inline constexpr const char* kCannotHoldCharacterText =
+    "\n\nLine %d holds a character that this file cannot hold: it was read one byte per character. "
+    "The file was not saved.";
 // The Save As filters, in order; the second one appends ".c".
 inline constexpr int kCFilterIndex = 1;
 
@@ -42,6 +47,11 @@ struct LanguageChoice {
     int assembly;
 };
 LanguageChoice ChooseLanguage(const std::string& path, const platform::ProfileStore& profile);
+
+// Whether two paths name one file however they are spelled ("./", "..", a
+// link): the same file on disk, or the same normalised absolute path when
+// either does not exist.
+bool IsSameFile(const std::string& a, const std::string& b);
 
 class CNwbDoc {
 public:
@@ -78,8 +88,10 @@ public:
     void SelectLanguage(const std::string& path);
 
     // ---- hooks of the owner and the views ----
-    // Copies the views' text into the buffer before a write.
-    std::function<void()> beforeWrite;
+    // Copies the views' text into the buffer before a write; answers the
+    // first 1-based line holding a character the file cannot hold (0: none),
+    // and then leaves the buffer as it was.
+    std::function<int()> beforeWrite;
     // Redraws every view (the language or the file changed).
     std::function<void()> updateAllViews;
     // The modified flag changed (the views' text follows it).

@@ -17,13 +17,23 @@ namespace {
 constexpr int kMinPane = 10;
 constexpr int kGrid = 2;
 
-// The line end a line was read with; a line the user adds has none and
-// takes the file's first end.
-class LineEnd : public QTextBlockUserData {
+// The end of the line before a block, where it differs from the window's
+// default end. It rides on the block after it: joining two lines drops the
+// end between them with the lower block, splitting one gives the new end
+// between the parts to the new block.
+class EndBefore : public QTextBlockUserData {
 public:
-    explicit LineEnd(std::string end) : end(std::move(end)) {}
+    explicit EndBefore(std::string end) : end(std::move(end)) {}
     std::string end;
 };
+
+QString ToQString(const std::u16string& text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::u16string_view Utf16Of(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())};
+}
 
 }  // namespace
 
@@ -32,10 +42,9 @@ CChildFrame::CChildFrame(EditorContext& context, std::unique_ptr<CNwbDoc> doc, Q
     setAttribute(Qt::WA_DeleteOnClose);
     text_->setDocumentLayout(new QPlainTextDocumentLayout(text_));
     ApplyFont();
-    LoadText();
-    highlighter_ = new SourceHighlighter(text_, doc_->GetEdit());
 
-    // Rows of columns; each column holds one pane.
+    // Rows of columns; each column holds one pane. They take the text while
+    // it is empty: a pane joining a long text lays out all of its lines again.
     rows_ = new QSplitter(Qt::Vertical, this);
     rows_->setObjectName("splitter");
     for (int r = 0; r < kGrid; ++r) {
@@ -51,9 +60,14 @@ CChildFrame::CChildFrame(EditorContext& context, std::unique_ptr<CNwbDoc> doc, Q
     }
     rows_->setSizes({1, 0});
     setWidget(rows_);
+    LoadText();
+    // The text came in before their carets: they start at its top.
+    for (CNrREditView* v : views_) v->setTextCursor(QTextCursor(text_));
+    highlighter_ = new SourceHighlighter(text_, doc_->GetEdit());
+    highlighter_->onStale = [this] { RepaintViews(); };
     active_ = views_.front();
     setFocusProxy(views_.front());
-    doc_->beforeWrite = [this] { StoreText(); };
+    doc_->beforeWrite = [this] { return StoreText(); };
     doc_->updateAllViews = [this] {
         highlighter_->rehighlight();
         RepaintViews();
@@ -89,41 +103,41 @@ CNrREditView* CChildFrame::ActiveView() const { return active_ ? active_ : views
 
 void CChildFrame::LoadText() {
     const NrISECEdit& edit = doc_->GetEdit();
-    const bool utf8 = edit.IsUtf8();
-    QString all;
+    const ShownText& shown = edit.Shown();
     const auto& lines = edit.Lines();
+    size_t bytes = lines.size();
+    for (const SourceLine& l : lines) bytes += l.text.size();
+    std::u16string all;
+    all.reserve(bytes);
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (i) all += QChar('\n');
-        const std::string& t = lines[i].text;
-        all += utf8 ? QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()))
-                    : QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size()));
+        if (i) all += u'\n';
+        shown.AppendShown(lines[i].text, all);
     }
-    text_->setPlainText(all);
-    QTextBlock block = text_->begin();
-    for (size_t i = 0; i < lines.size() && block.isValid(); ++i, block = block.next())
-        block.setUserData(new LineEnd(lines[i].end));
+    text_->setPlainText(ToQString(all));
+    defaultEnd_ = edit.DefaultLineEnd();
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].end != defaultEnd_)
+            text_->findBlockByNumber(static_cast<int>(i + 1)).setUserData(new EndBefore(lines[i].end));
     text_->setModified(false);
 }
 
-void CChildFrame::StoreText() {
+int CChildFrame::StoreText() {
     NrISECEdit& edit = doc_->GetEdit();
-    const std::string added = edit.DefaultLineEnd();
-    const bool utf8 = edit.IsUtf8();
+    const ShownText& shown = edit.Shown();
     std::vector<SourceLine> lines;
     lines.reserve(static_cast<size_t>(text_->blockCount()));
     for (QTextBlock b = text_->begin(); b.isValid(); b = b.next()) {
         SourceLine line;
-        line.text = SourceHighlighter::LineBytes(b.text(), utf8);
-        if (auto* end = dynamic_cast<LineEnd*>(b.userData()))
-            line.end = end->end;
-        else if (b.next().isValid())
-            line.end = added;
-        // An added line's end is kept as its own from now on.
-        if (!b.userData()) b.setUserData(new LineEnd(line.end));
+        if (shown.Bytes(Utf16Of(b.text()), line.text)) return b.blockNumber() + 1;
+        if (!lines.empty()) {
+            const auto* before = static_cast<EndBefore*>(b.userData());
+            lines.back().end = before ? before->end : defaultEnd_;
+        }
         lines.push_back(std::move(line));
     }
-    // A line that became the last one keeps no end of its own.
+    // The last line has no end: the file ends with the end before it.
     edit.SetLines(std::move(lines));
+    return 0;
 }
 
 void CChildFrame::ApplyFont() {

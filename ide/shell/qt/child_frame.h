@@ -54,15 +54,18 @@ public:
     CNwbDoc& Doc() { return *doc_; }
     EditorContext& Context() { return context_; }
     QTextDocument* Text() { return text_; }
+    SourceHighlighter& Highlighter() { return *highlighter_; }
     const std::vector<CNrREditView*>& Views() const { return views_; }
     // The pane that had the focus last (the first one at first).
     CNrREditView* ActiveView() const;
     void SetActiveView(CNrREditView* view) { active_ = view; }
     QSplitter* Rows() const { return rows_; }
 
-    // The buffer's lines into the text, and back (each line keeps its end).
+    // The buffer's lines into the text, and back: each line keeps its bytes
+    // and its end. StoreText answers the first 1-based line holding a
+    // character the file cannot hold (0: none), leaving the buffer as it was.
     void LoadText();
-    void StoreText();
+    int StoreText();
     void RepaintViews();
     // The document's settings again: font, tabs and colours in every view
     // (each keeps its caret), the colouring redone.
@@ -81,6 +84,7 @@ private:
     EditorContext& context_;
     std::unique_ptr<CNwbDoc> doc_;
     QTextDocument* text_;
+    std::string defaultEnd_;  // the end of a line the text holds no other end for
     SourceHighlighter* highlighter_ = nullptr;
     QSplitter* rows_ = nullptr;
     std::vector<CNrREditView*> views_;

@@ -1,6 +1,7 @@
 #include "ide/shell/qt/edit_view.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,6 +12,7 @@
 #include "ide/shell/main_frame.h"
 #include "ide/shell/qt/child_frame.h"
 #include "ide/shell/qt/editor_dialogs.h"
+#include "ide/shell/qt/source_highlighter.h"
 
 namespace nwb::qt {
 namespace {
@@ -175,6 +177,66 @@ void CNrREditView::UpdateCaretPane() {
     if (FrameWindow* w = ctx.frame.Window()) w->SetPaneText(res::ID_INDICATOR_CARET, LineColText(line, column));
 }
 
+void CNrREditView::keyPressEvent(QKeyEvent* e) {
+    const EditorSettings& s = frame_.Doc().GetEdit().Settings();
+    if (e->key() == Qt::Key_Tab && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !s.keepTabs &&
+        !isReadOnly()) {
+        QTextCursor c = textCursor();
+        QTextCursor start(c);
+        start.setPosition(c.selectionStart());
+        const QString before = start.block().text().left(start.positionInBlock());
+        const std::u16string_view text(reinterpret_cast<const char16_t*>(before.utf16()),
+                                       static_cast<size_t>(before.size()));
+        c.insertText(QString(SpacesToNextTabStop(text, s.tabSize), QLatin1Char(' ')));
+        setTextCursor(c);
+        e->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void CNrREditView::paintEvent(QPaintEvent* e) {
+    // The lines about to be shown get their colours first.
+    QTextBlock block = firstVisibleBlock();
+    const int first = block.blockNumber();
+    int last = first;
+    for (qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+         block.isValid() && top <= viewport()->height(); block = block.next()) {
+        last = block.blockNumber();
+        top += blockBoundingRect(block).height();
+    }
+    frame_.Highlighter().ColourBlocks(first, last);
+    QPlainTextEdit::paintEvent(e);
+    if (frame_.Doc().GetEdit().Settings().showTabs) PaintTabMarks();
+}
+
+void CNrREditView::PaintTabMarks() {
+    QPainter p(viewport());
+    // Half way between the text and the ground: seen, but quieter than the text.
+    const QColor text = palette().color(QPalette::Text), ground = palette().color(QPalette::Base);
+    p.setPen(QPen(QColor((text.red() + ground.red()) / 2, (text.green() + ground.green()) / 2,
+                         (text.blue() + ground.blue()) / 2),
+                  1));
+    const QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid() && block.isVisible(); block = block.next()) {
+        const QRectF r = blockBoundingGeometry(block).translated(offset);
+        if (r.top() > viewport()->height()) break;
+        const QString t = block.text();
+        const QTextLayout* layout = block.layout();
+        for (int i = t.indexOf(QLatin1Char('\t')); i >= 0; i = t.indexOf(QLatin1Char('\t'), i + 1)) {
+            const QTextLine line = layout->lineForTextPosition(i);
+            if (!line.isValid()) continue;
+            const qreal x0 = r.left() + line.cursorToX(i), x1 = r.left() + line.cursorToX(i + 1);
+            const qreal y = r.top() + line.y() + line.height() / 2;
+            const qreal head = std::min<qreal>(line.height() / 4, (x1 - x0) / 3);
+            // An arrow over the tab's width.
+            p.drawLine(QPointF(x0 + 2, y), QPointF(x1 - 2, y));
+            p.drawLine(QPointF(x1 - 2 - head, y - head), QPointF(x1 - 2, y));
+            p.drawLine(QPointF(x1 - 2 - head, y + head), QPointF(x1 - 2, y));
+        }
+    }
+}
+
 void CNrREditView::focusInEvent(QFocusEvent* e) {
     const QTextCursor c = textCursor();
     frame_.Context().frame.SetCaretPositionPane(c.positionInBlock() + 1, c.blockNumber() + 1, true);
@@ -281,6 +343,8 @@ void CNrREditView::OnEditReplace() {
 }
 
 void CNrREditView::Print(QPrinter& printer) {
+    // Printing shows every line: all of them get their colours.
+    frame_.Highlighter().ColourAll();
     printer.setDocName(QString::fromStdString(frame_.Doc().GetTitle()));
     print(&printer);
 }

@@ -49,10 +49,15 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    // Tab inserts spaces to the next tab stop when the file kind keeps no tabs.
+    void keyPressEvent(QKeyEvent* e) override;
+    // Marks each tab character when the file kind shows tabs.
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     void UpdateCaretPane();
     void UpdateGutterGeometry();
+    void PaintTabMarks();
 
     CChildFrame& frame_;
     CNrREditViewLogic logic_;

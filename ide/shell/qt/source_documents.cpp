@@ -108,7 +108,7 @@ void SourceDocuments::ReloadSettings(int index) {
 
 bool SourceDocuments::Open(const std::string& path) {
     for (CChildFrame* f : frames_) {
-        if (f->Doc().GetPathName() == path) {
+        if (IsSameFile(f->Doc().GetPathName(), path)) {
             area_->setActiveSubWindow(f);
             return true;
         }

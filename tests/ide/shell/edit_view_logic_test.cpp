@@ -163,6 +163,20 @@ TEST(GutterTest, BitmapsByBitsAndCaretPaneForms) {
     EXPECT_EQ(nwb::LineColText(10000, 0), "Ln 10000 Col 1");
 }
 
+// Spaces that Tab inserts when tabs are not kept: to the next multiple of
+// the tab size, counting a tab before the caret to its stop and a surrogate
+// pair as one column.
+TEST(TabStopTest, SpacesReachTheNextTabStop) {
+    struct Case {
+        std::u16string before;
+        int tabSize;
+        int spaces;
+    } cases[] = {{u"", 4, 4}, {u"ab", 4, 2}, {u"abcd", 4, 4}, {u"\tx", 4, 3}, {u"a\tb", 3, 2},
+                 {u"\U0001F600", 4, 3}, {u"abc", 1, 1}, {u"abc", 0, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(nwb::SpacesToNextTabStop(c.before, c.tabSize), c.spaces) << c.before.size() << " " << c.tabSize;
+}
+
 TEST(DocumentCheckTest, ChangedDocumentsAreAskedAboutAndReopenedOnYes) {
     ScratchFolder scratch("nwb-check-");
     platform::ProfileStore profile((scratch.path() / "p.ini").string());

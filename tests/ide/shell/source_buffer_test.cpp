@@ -88,13 +88,31 @@ TEST_F(SourceBufferTest, CBlockCommentsSpanLinesByTheBackwardAndForwardWalks) {
     }
 }
 
+// An empty line ends the walk back and the walk on from an opener alike:
+// the lines after it do not begin in the comment.
 TEST_F(SourceBufferTest, AnEmptyLineEndsABlockCommentsReach) {
-    NrISECEdit b;
-    b.ApplySettings(CSettings(), "");
-    Load(b, {"/* open", "inside", "", "after"});
-    EXPECT_EQ(KindAt(b, 1), 2);
-    EXPECT_EQ(KindAt(b, 2), 2);
-    EXPECT_EQ(KindAt(b, 3), 0);
+    struct Case {
+        bool assembly;
+        std::vector<const char*> lines;
+        std::vector<int> kinds;  // of each line after the first
+    } cases[] = {
+        {false, {"/* open", "inside", "", "after"}, {2, 2, 0}},
+        {false, {"x = 1; /* open", "", "*/ y = 2;"}, {2, 0}},
+        {true, {"COMMENT ~ start", "", "ld a,b ~"}, {nwb::kFirstExtraKind, 0}},
+        {true, {"COMMENT ~ start", "* note", "", "ld a,b"}, {nwb::kFirstExtraKind, nwb::kFirstExtraKind, 0}},
+    };
+    for (const Case& c : cases) {
+        NrISECEdit b;
+        b.bAssembly_ = c.assembly;
+        b.ApplySettings(c.assembly ? AsmSettings() : CSettings(), "");
+        int kind = 0;
+        b.FindCommentStart(c.lines[0], kind);  // registers a "COMMENT" pair as the painter does
+        std::vector<SourceLine> v;
+        for (const char* l : c.lines) v.push_back({l, "\r\n"});
+        b.SetLines(v);
+        for (size_t i = 1; i < c.lines.size(); ++i)
+            EXPECT_EQ(KindAt(b, static_cast<int>(i)), c.kinds[i - 1]) << c.lines[0] << " line " << i;
+    }
 }
 
 TEST_F(SourceBufferTest, CommentStartAndEndTables) {
@@ -283,7 +301,7 @@ TEST_F(SourceBufferTest, ReadingRefusesNulAndLongFirstBlocksAndDropsCtrlZ) {
 
 TEST_F(SourceBufferTest, ReadAndWriteRoundTripsByteForByte) {
     const char* texts[] = {"a\r\nb\r\n", "a\nb\n", "a\r\nb\nc", "no final end", "caf\xe9\n\xff\n",
-                           "caf\xc3\xa9 \xe2\x82\xac\n", "\n\n", "lone\rcr\n"};
+                           "caf\xc3\xa9 \xe2\x82\xac\n", "\n\n", "lone\rcr\n", "ends in \xe2\x82\xac"};
     for (const char* t : texts) {
         NrISECEdit b;
         const auto in = scratch.path() / "in.txt", out = scratch.path() / "out.txt";
@@ -297,7 +315,68 @@ TEST_F(SourceBufferTest, ReadAndWriteRoundTripsByteForByte) {
     NrISECEdit utf;
     ReadBytes(utf, scratch.path() / "u.txt", "caf\xc3\xa9\n");
     EXPECT_TRUE(utf.IsUtf8());
+    // A whole multi-byte character as the last bytes, without a final line
+    // end, and across a block boundary: still UTF-8.
+    const char* lastCharacters[] = {"caf\xc3\xa9", "x\n\xe2\x82\xac", "\xf0\x9f\x98\x80"};
+    for (const char* t : lastCharacters) {
+        for (size_t block : {size_t{1}, size_t{2}, size_t{3}, nwb::kReadBlockBytes}) {
+            NrISECEdit e;
+            const auto path = scratch.path() / "last.txt";
+            Spill(path, t);
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            ASSERT_EQ(e.ReadStream(fd, block), 0);
+            ::close(fd);
+            EXPECT_TRUE(e.IsUtf8()) << t << " in blocks of " << block;
+        }
+    }
     EXPECT_EQ(utf.DefaultLineEnd(), "\n");
+}
+
+// What the view shows of a line holds no character it would break at, and
+// goes back to the line's bytes; a character the file cannot hold is named.
+TEST_F(SourceBufferTest, ShownLinesHoldNoBreakAndGiveBackTheirBytes) {
+    struct Case {
+        const char* bytes;
+        const char16_t* shownCr;  // the stand-in expected for a CR (null: none needed)
+    } cases[] = {
+        {"\tnop\r\tld a,1\r", u"\u23CE"},
+        {"a\xE2\x80\xA8" "b\xE2\x80\xA9" "c\xEF\xB7\x90\xEF\xB7\x91\n", nullptr},
+        {"\xE2\x8F\x8E is shown for \r here\n", u"\uF8E0"},  // the file holds the preferred stand-in
+        {"caf\xE9\r\x85\n", u"\u23CE"},                          // one byte per character
+        {"\xF0\x9F\x98\x80 \xEF\xBB\xBF\n", nullptr},           // four bytes, and a BOM kept
+    };
+    for (const Case& c : cases) {
+        NrISECEdit b;
+        ASSERT_EQ(ReadBytes(b, scratch.path() / "s.txt", c.bytes), 0) << c.bytes;
+        const nwb::ShownText& shown = b.Shown();
+        if (c.shownCr) {
+            EXPECT_EQ(shown.StandInFor(0x0D), c.shownCr[0]) << c.bytes;
+        }
+        std::string back;
+        for (const SourceLine& l : b.Lines()) {
+            const std::u16string s = shown.Shown(l.text);
+            for (char16_t u : s) EXPECT_FALSE(nwb::IsBreakingChar(u)) << c.bytes;
+            std::string bytes;
+            EXPECT_FALSE(shown.Bytes(s, bytes).has_value());
+            back += bytes + l.end;
+            // Colouring sees the same bytes, each at the character that shows it.
+            std::vector<int> position;
+            EXPECT_EQ(shown.ColourBytes(s, position), l.text);
+            if (!position.empty()) {
+                EXPECT_EQ(position.back(), static_cast<int>(s.size()));
+            }
+        }
+        EXPECT_EQ(back, c.bytes);
+    }
+    // One byte per character: a character beyond U+00FF stops the bytes at its index.
+    NrISECEdit latin;
+    ASSERT_EQ(ReadBytes(latin, scratch.path() / "l.txt", "caf\xE9\n"), 0);
+    std::string bytes;
+    EXPECT_EQ(latin.Shown().Bytes(u"caf\u00E9 \u20AC", bytes), std::optional<size_t>(5));
+    std::vector<int> position;
+    EXPECT_EQ(latin.Shown().ColourBytes(u"\u20AC;", position), "?;");
+    EXPECT_EQ(latin.Shown().Bytes(u"\u00E9", bytes = ""), std::nullopt);
+    EXPECT_EQ(bytes, "\xE9");
 }
 
 TEST_F(SourceBufferTest, LongLinesAreWrappedWithOneMessage) {
@@ -365,6 +444,13 @@ TEST_F(SourceBufferTest, SettingsComeFromTheProfileSection) {
     profile.WriteString(nwb::kCFilesSection, "Keyword", "300,2,3");
     profile.WriteInt(nwb::kCFilesSection, "Tab size", 99);
     auto s = nwb::ReadEditorSettings(profile, nwb::kCFilesSection);
+    // Tabs are kept and not shown until the Options page says otherwise.
+    EXPECT_EQ(s.keepTabs, 1);
+    EXPECT_EQ(s.showTabs, 0);
+    profile.WriteInt(nwb::kCFilesSection, "Keep Tabs", 0);
+    profile.WriteInt(nwb::kCFilesSection, "Show Tabs", 1);
+    EXPECT_EQ(nwb::ReadEditorSettings(profile, nwb::kCFilesSection).keepTabs, 0);
+    EXPECT_EQ(nwb::ReadEditorSettings(profile, nwb::kCFilesSection).showTabs, 1);
     EXPECT_EQ(s.commentStart2, "/*");
     EXPECT_EQ(s.keyword, nwb::Rgb(44, 2, 3));
     EXPECT_EQ(s.tabSize, 3);

@@ -44,6 +44,7 @@
 #include "ide/shell/qt/editor_dialogs.h"
 #include "ide/shell/qt/main_window.h"
 #include "ide/shell/qt/output_panes.h"
+#include "ide/shell/qt/source_highlighter.h"
 #include "ide/shell/qt/source_documents.h"
 
 namespace {
@@ -403,6 +404,50 @@ TEST_F(EditorWindowTest, SaveAllCloseAllAndTheDocumentCheckOverRealDocuments) {
     EXPECT_EQ(Slurp(other), "changed\n");
 }
 
+TEST_F(EditorWindowTest, AnOpenFileSpelledDifferentlyActivatesItsWindow) {
+    const fs::path dir = scratch.path();
+    fs::create_directory(dir / "sub");
+    fs::create_symlink(counter, dir / "link.s");
+    ASSERT_TRUE(Docs().Open(counter));
+    const std::string other = (dir / "other.s").string();
+    Write(other, "x\n");
+    ASSERT_TRUE(Docs().Open(other));
+    const std::string spellings[] = {(dir / "." / "counter.s").string(), (dir / "sub" / ".." / "counter.s").string(),
+                                     (dir / "link.s").string()};
+    for (const std::string& p : spellings) {
+        ASSERT_TRUE(Docs().Open(p)) << p;
+        EXPECT_EQ(Docs().Count(), 2) << p;
+        EXPECT_EQ(Docs().ActiveFrame()->Doc().GetPathName(), counter) << p;
+        window.findChild<QMdiArea*>()->setActiveSubWindow(Docs().FrameAt(1));
+    }
+}
+
+// A file read one byte per character cannot hold a character beyond U+00FF:
+// the save is refused with its line named, the file and the document stay.
+TEST_F(EditorWindowTest, ACharacterAOneByteFileCannotHoldRefusesTheSave) {
+    const std::string latin = (scratch.path() / "latin.s").string();
+    Write(latin, "caf\xE9\n; two\n");
+    ASSERT_TRUE(Docs().Open(latin));
+    View()->setFocus();
+    View()->GoToLine0(1);
+    // A key whose text is the euro sign, as a keyboard layout gives it.
+    QTest::sendKeyEvent(QTest::Click, View(), Qt::Key_unknown, QString::fromUtf8("\xE2\x82\xAC"), Qt::NoModifier);
+    Docs().OnCommand(res::ID_FILE_SAVE);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.boxes[0].text.find("Line 2 holds a character that this file cannot hold"), std::string::npos)
+        << ui.boxes[0].text;
+    EXPECT_EQ(ui.boxes[0].text.substr(0, latin.size()), latin);
+    EXPECT_EQ(Slurp(latin), "caf\xE9\n; two\n");
+    EXPECT_TRUE(Docs().IsModified(0));
+    // A character it can hold saves as its one byte.
+    QTest::keyClick(View(), Qt::Key_Backspace);
+    QTest::sendKeyEvent(QTest::Click, View(), Qt::Key_unknown, QString::fromUtf8("\xC3\xA9"), Qt::NoModifier);
+    Docs().OnCommand(res::ID_FILE_SAVE);
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(Slurp(latin), "caf\xE9\n\xE9; two\n");
+    EXPECT_FALSE(Docs().IsModified(0));
+}
+
 // A build with an error, then a double click on its Build line: the editor
 // opens the source at that line with the position marker.
 class EditorBuildTest : public ::testing::Test {
@@ -470,3 +515,192 @@ TEST_F(EditorBuildTest, ADoubleClickOnABuildErrorShowsItsLineWithTheMarker) {
 }
 
 }  // namespace
+
+// A main window of its own, over a fresh profile in its own folder.
+struct OwnWindow {
+    explicit OwnWindow(const char* prefix)
+        : scratch(prefix), profile((scratch.path() / "nwb.ini").string()), app(profile),
+          window(ui, profile, NV_PROGRAM_FOLDER) {
+        app.InitProfile();
+    }
+    ScratchFolder scratch;
+    platform::ProfileStore profile;
+    nwb::CNwbApp app;
+    shelltest::ScriptedUi ui;
+    nwb::qt::MainWindow window;
+};
+
+// Files with unusual line ends and line-breaking characters, each edited at
+// one line by keys in the real view and saved: every byte outside the edit
+// comes back as it was read, and the view shows the buffer's lines.
+TEST(EditorLineEnds, AnEditAtOneLineSavesEveryOtherByteAsRead) {
+    enum class Edit { TypeX, EnterAtEnd, JoinWithNext };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int line;
+        Edit edit;
+        std::string expected;
+    } cases[] = {
+        {"CR only", "\tnop\r\tld a,1\r\tnop\r", 0, Edit::TypeX, "x\tnop\r\tld a,1\r\tnop\r"},
+        {"stray CR in a comment", "\tnop ; a\rb\n\tld a,1\n", 1, Edit::TypeX, "\tnop ; a\rb\nx\tld a,1\n"},
+        {"stray CR on the edited line", "\tnop ; a\rb\n\tld a,1\n", 0, Edit::TypeX, "x\tnop ; a\rb\n\tld a,1\n"},
+        {"U+2028 and U+2029", "a\xE2\x80\xA8" "b\r\nc\xE2\x80\xA9" "d\r\ne\r\n", 2, Edit::TypeX,
+         "a\xE2\x80\xA8" "b\r\nc\xE2\x80\xA9" "d\r\nxe\r\n"},
+        {"U+2029 on the edited line", "c\xE2\x80\xA9" "d\n", 0, Edit::TypeX, "xc\xE2\x80\xA9" "d\n"},
+        {"mixed ends", "a\r\nb\nc\r\nd", 1, Edit::TypeX, "a\r\nxb\nc\r\nd"},
+        {"no final end", "one\ntwo", 1, Edit::TypeX, "one\nxtwo"},
+        {"Enter on a last line without end", "one\ntwo", 1, Edit::EnterAtEnd, "one\ntwo\n"},
+        {"Enter takes the first line's end", "a\r\nb\n", 0, Edit::EnterAtEnd, "a\r\n\r\nb\n"},
+        {"a join drops the end between the lines", "a\r\nb\nc\r\n", 0, Edit::JoinWithNext, "ab\nc\r\n"},
+        {"one byte per character with a CR", "caf\xE9\r;\n\xFF\n", 1, Edit::TypeX, "caf\xE9\r;\nx\xFF\n"},
+        {"the file holds the CR's stand-in", "\xE2\x8F\x8E\r\xE2\x8F\x8E\n", 0, Edit::TypeX,
+         "x\xE2\x8F\x8E\r\xE2\x8F\x8E\n"},
+        {"a frame marker", "a\xEF\xB7\x90" "b\n", 0, Edit::TypeX, "xa\xEF\xB7\x90" "b\n"},
+    };
+    OwnWindow own("nwb-line-ends-");
+    ASSERT_EQ(own.window.Create(), nwb::CMainFrame::kCreateOk);
+    own.window.show();
+    auto& [scratch, profile, app, ui, window] = own;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = scratch.path() / "f.s";
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        ASSERT_TRUE(window.Documents().Open(file.string()));
+        CNrREditView* view = window.Documents().ActiveView();
+        CChildFrame& frame = view->Frame();
+        // One notion of a line: the view shows the buffer's lines, each on one row.
+        EXPECT_EQ(view->document()->blockCount(), frame.Doc().GetEdit().GetLineCount());
+        for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
+            EXPECT_EQ(b.layout()->lineCount(), 1) << "line " << b.blockNumber();
+        if (c.name == std::string("U+2028 and U+2029") || c.name == std::string("CR only"))
+            SaveScreenshot(view, c.name[0] == 'C' ? "editor_lone_cr" : "editor_line_separators");
+        view->setFocus();
+        view->GoToLine0(c.line);
+        switch (c.edit) {
+        case Edit::TypeX:
+            QTest::keyClicks(view, "x");
+            break;
+        case Edit::EnterAtEnd:
+            QTest::keyClick(view, Qt::Key_End);
+            QTest::keyClick(view, Qt::Key_Return);
+            break;
+        case Edit::JoinWithNext:
+            QTest::keyClick(view, Qt::Key_End);
+            QTest::keyClick(view, Qt::Key_Delete);
+            break;
+        }
+        ASSERT_TRUE(frame.Doc().IsModified());
+        window.Documents().OnCommand(res::ID_FILE_SAVE);
+        EXPECT_EQ(Slurp(file), c.expected);
+        EXPECT_FALSE(frame.Doc().IsModified());
+        frame.CloseQuietly();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+// A long C file opened lazily: lines far below the window are not coloured
+// until shown; Find and Go To reach them (coloured when they show), a save
+// gives back every byte, and after edits that open and close block comments
+// every line's colours are those of a fresh walk over the whole text.
+TEST(EditorLazyColouring, FarLinesAreFoundSavedAndColouredAsAFreshWalkAfterEdits) {
+    OwnWindow own("nwb-lazy-");
+    ASSERT_EQ(own.window.Create(), nwb::CMainFrame::kCreateOk);
+    own.window.resize(1000, 700);
+    own.window.show();
+    auto& [scratch, profile, app, ui, window] = own;
+    constexpr int kLines = 20000;
+    std::string bytes;
+    for (int i = 0; i < kLines; ++i) {
+        if (i % 1000 == 500) bytes += "/* block " + std::to_string(i) + "\r\n";
+        else if (i % 1000 == 510) bytes += "end */ int a" + std::to_string(i) + ";\r\n";
+        else bytes += "int value_" + std::to_string(i) + " = compute(\"x\", " + std::to_string(i) + "); // marker_" +
+                      std::to_string(i) + "\r\n";
+    }
+    const fs::path file = scratch.path() / "long.c";
+    std::ofstream(file, std::ios::binary) << bytes;
+    auto& docs = window.Documents();
+    ASSERT_TRUE(docs.Open(file.string()));
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    };
+    settle();
+    CNrREditView* view = docs.ActiveView();
+    CChildFrame& frame = view->Frame();
+    nwb::qt::SourceHighlighter& colours = frame.Highlighter();
+    EXPECT_TRUE(colours.IsColoured(0));
+    EXPECT_FALSE(colours.IsColoured(15505));
+    EXPECT_FALSE(colours.IsColoured(18000));
+    const nwb::Colour commentColour = frame.Doc().GetEdit().Settings().comment;
+    const auto colourAt = [&](int line, int column) {
+        QTextBlock b = view->document()->findBlockByNumber(line);
+        for (const QTextLayout::FormatRange& r : b.layout()->formats())
+            if (column >= r.start && column < r.start + r.length) return r.format.foreground().color();
+        return QColor();
+    };
+    const QColor comment(commentColour & 0xFF, (commentColour >> 8) & 0xFF, (commentColour >> 16) & 0xFF);
+    // Find reaches a line inside a block comment far below; shown, it is coloured as comment.
+    nwb::qt::FindRequest find;
+    find.what = "marker_15505";
+    find.down = true;
+    view->setFocus();
+    ASSERT_TRUE(view->Find(find));
+    EXPECT_EQ(view->textCursor().blockNumber(), 15505);
+    settle();
+    EXPECT_TRUE(colours.IsColoured(15505));
+    EXPECT_EQ(colourAt(15505, 0), comment);
+    // Go To another one: coloured once shown, and not as comment.
+    view->GoToLine0(18000);
+    settle();
+    EXPECT_TRUE(colours.IsColoured(18000));
+    EXPECT_NE(colourAt(18000, 0), comment);
+    // A save gives back every byte, with the one typed.
+    view->GoToLine0(0);
+    QTest::keyClicks(view, "x");
+    docs.OnCommand(res::ID_FILE_SAVE);
+    EXPECT_EQ(Slurp(file), "x" + bytes);
+    EXPECT_TRUE(ui.boxes.empty());
+
+    // Edits that open and close block comments, here and far below.
+    QTest::keyClick(view, Qt::Key_Backspace);
+    QTest::keyClicks(view, "/*");  // opens a comment over lines 0 to 510
+    settle();
+    EXPECT_EQ(colourAt(1, 0), comment);
+    view->GoToLine0(12505);
+    QTest::keyClicks(view, "*/");  // closes the comment opened at line 12500 early
+    view->GoToLine0(16000);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, "/* open");
+    view->GoToLine0(7503);
+    QTest::keyClick(view, Qt::Key_End);
+    QTest::keyClick(view, Qt::Key_Delete);  // joins two lines inside a comment
+    view->GoToLine0(3000);
+    QTest::keyClicks(view, "/*");  // a comment opened and closed again on the next key
+    QTest::keyClick(view, Qt::Key_Backspace);
+    for (int i = 0; i < 100000 && colours.StatesKnown() < view->document()->blockCount(); ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(colours.StatesKnown(), view->document()->blockCount());
+    colours.ColourAll();
+    nwb::NrISECEdit& edit = frame.Doc().GetEdit();
+    uint32_t state = 0;
+    int wrong = 0;
+    for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) {
+        const std::string text = b.text().toStdString();
+        const auto spans = edit.ColourLine(text, nwb::NrISECEdit::KindOfState(state));
+        state = edit.NextCommentState(state, text);
+        const auto formats = b.layout()->formats();
+        bool same = formats.size() == static_cast<qsizetype>(spans.size());
+        for (size_t k = 0; same && k < spans.size(); ++k) {
+            const QColor c = formats[static_cast<qsizetype>(k)].format.foreground().color();
+            same = formats[static_cast<qsizetype>(k)].start == static_cast<int>(spans[k].start) &&
+                   formats[static_cast<qsizetype>(k)].length == static_cast<int>(spans[k].length) &&
+                   c == QColor(spans[k].colour & 0xFF, (spans[k].colour >> 8) & 0xFF, (spans[k].colour >> 16) & 0xFF);
+        }
+        if (!same && ++wrong < 5) ADD_FAILURE() << "line " << b.blockNumber() << ": " << text;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(colourAt(300, 0), comment);
+    EXPECT_NE(colourAt(3000, 0), comment);
+    EXPECT_EQ(colourAt(16001, 0), comment);
+}

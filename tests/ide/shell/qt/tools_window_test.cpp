@@ -475,3 +475,65 @@ TEST_F(ToolsWindowTest, OptionsOkRecoloursAnOpenHeader) {
 }
 
 }  // namespace toolswindow
+
+namespace toolswindow {
+
+// "Insert &Spaces" and "Sho&w Tabs" on the Options page reach the editor of
+// a file of that kind opened next: Tab inserts spaces to the next tab stop,
+// and each tab character gets a mark where before there was only the ground.
+TEST_F(ToolsWindowTest, OptionsInsertSpacesAndShowTabsReachTheEditor) {
+    const fs::path source = scratch.path() / "tabs.s";
+    std::ofstream(source) << "\tnop\nab\n";
+    // The ink inside the first line's tab, the caret kept away on the second line.
+    const auto tabInk = [&](nwb::qt::CNrREditView* view) {
+        view->viewport()->repaint();
+        const QImage image = view->viewport()->grab().toImage();
+        QTextCursor at(view->document());
+        const QRect start = view->cursorRect(at);
+        at.setPosition(1);
+        const QRect end = view->cursorRect(at);
+        const QColor ground = view->palette().color(QPalette::Base);
+        const qreal ratio = image.devicePixelRatio();
+        int ink = 0;
+        for (int x = start.left() + 2; x < end.left() - 1; ++x)
+            for (int y = start.top() + 1; y < start.bottom() - 1; ++y)
+                if (image.pixelColor(int(x * ratio), int(y * ratio)) != ground) ++ink;
+        return ink;
+    };
+    // Types Tab twice at the end of the second line; answers the line.
+    const auto tabTwice = [&](nwb::qt::CNrREditView* view) {
+        view->setFocus();
+        view->GoToLine0(1);
+        QTest::keyClick(view, Qt::Key_End);
+        QTest::keyClick(view, Qt::Key_Tab);
+        QTest::keyClick(view, Qt::Key_Tab);
+        return view->document()->findBlockByNumber(1).text();
+    };
+    // Tabs kept and not shown (the defaults).
+    ASSERT_TRUE(window.Frame().Documents().Open(source.string()));
+    Settle();
+    EXPECT_EQ(tabTwice(window.Documents().ActiveView()), "ab\t\t");
+    EXPECT_EQ(tabInk(window.Documents().ActiveView()), 0);
+    window.Documents().Close(0);
+    Settle();
+
+    WhenShown<QDialog>([&](QDialog* d) {
+        auto* sheet = dynamic_cast<NrOptionsSheet*>(d);
+        ASSERT_NE(sheet, nullptr);
+        QTest::mouseClick(d->findChild<QRadioButton*>("1184"), Qt::LeftButton);  // Insert Spaces
+        d->findChild<QCheckBox*>("1245")->click();                                // Show Tabs
+        QTest::mouseClick(sheet->OkButton(), Qt::LeftButton);
+    });
+    Trigger(res::ID_TOOLS_OPTIONS);
+    Settle();
+    EXPECT_EQ(profile.GetInt(nwb::kAsmFilesSection, "Keep Tabs", -1), 0);
+    EXPECT_EQ(profile.GetInt(nwb::kAsmFilesSection, "Show Tabs", -1), 1);
+    ASSERT_TRUE(window.Frame().Documents().Open(source.string()));
+    Settle();
+    // "ab" and 2 spaces reach column 4 (the page's tab size), 4 more the next stop.
+    EXPECT_EQ(tabTwice(window.Documents().ActiveView()), "ab      ");
+    EXPECT_GT(tabInk(window.Documents().ActiveView()), 0);
+    SaveScreenshot(&window, "editor_show_tabs");
+}
+
+}  // namespace toolswindow
