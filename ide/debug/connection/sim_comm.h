@@ -35,6 +35,9 @@ public:
     int AttachToServer(uint16_t port);
     // Greets a link server over a connection made elsewhere (a socket pair).
     int AdoptConnection(platform::TcpConnection connection);
+    // The clock the link's deadlines are kept on (for tests that move time themselves); it must
+    // outlive the connection.
+    void SetClock(const simlink::Clock& clock) { client_.SetClock(clock); }
     // The simulator process, while one runs (for tests that end it from outside).
     pid_t SimulatorPid() const { return child_.Pid(); }
 
