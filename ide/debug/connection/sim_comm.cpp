@@ -10,6 +10,7 @@
 
 #include "ide/debug/connection/command_codes.h"
 #include "link/protocol.h"
+#include "platform/cpu_affinity.h"
 
 namespace targetconn {
 
@@ -197,6 +198,7 @@ void NrPandexComm::StopComm() {
         client_.Close();
     }
     child_.Stop(kEndWaitMs, kKillWaitMs);
+    simulatorCpu_ = -1;
     started_ = false;
     linkUp_ = false;
     running_ = false;
@@ -305,8 +307,20 @@ int NrPandexComm::SendCommand(int code, void* data, int size, int timeoutMs) {
     return SendCommand(code, timeoutMs);
 }
 
+void NrPandexComm::KeepSimulatorOn(int cpu) {
+    if (cpu < 0 || cpu == simulatorCpu_) return;
+    if (platform::PinProcess(child_.Pid(), cpu)) simulatorCpu_ = cpu;
+}
+
+void NrPandexComm::ReleaseSimulator() {
+    if (simulatorCpu_ >= 0 && platform::ReleaseProcess(child_.Pid())) simulatorCpu_ = -1;
+}
+
 int NrPandexComm::SendCommand(int code, int timeoutMs) {
     if (!started_ || !linkUp_ || busy_) return 0;
+    // A command's exchanges go back and forth in short turns: both ends on this processor.
+    const platform::CurrentCpuScope here;
+    KeepSimulatorOn(here.Cpu());
     if (code == code::kStop) return StopTarget(timeoutMs);
     // During a run the target is only polled and stopped.
     if (running_) return 0;
@@ -333,6 +347,9 @@ int NrPandexComm::RunCommand(int code, int timeoutMs) {
         case code::kWritePc:
         case code::kWritePcToo: PutNumber(data, pc_, PcBytes(family_)); break;
         case code::kReadBreakpoints: return ReadBreakpointList(timeoutMs);
+        // The run's own thread (VelkSim: its slices) goes wherever the system puts it.
+        case code::kGo:
+        case code::kResetAndGo: ReleaseSimulator(); break;
         default: break;
     }
     std::lock_guard<std::mutex> lock(link_);
@@ -581,6 +598,8 @@ int NrPandexComm::WriteOrvoBStructure(int timeoutMs) {
 int NrPandexComm::RawCommandExchange(RawCommand* raw, int timeoutMs) {
     if (!started_ || !linkUp_ || busy_ || running_) return 0;
     if (raw->data == nullptr || raw->count < 2) return 0;
+    const platform::CurrentCpuScope here;
+    KeepSimulatorOn(here.Cpu());
     std::lock_guard<std::mutex> lock(link_);
     const Bytes request(raw->data, raw->data + raw->count);
     Bytes body;

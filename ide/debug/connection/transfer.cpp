@@ -2,6 +2,7 @@
 // downloads into a memory window (hex, binary) and fills, all as memory writes on a worker.
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/sim_comm.h"
+#include "platform/cpu_affinity.h"
 #include "platform/regular_file.h"
 
 namespace targetconn {
@@ -29,6 +30,9 @@ int NrPandexComm::StartTask(int code, const DownloadRequest* request) {
     progressSize_ = 0;
     const DownloadRequest copy = request != nullptr ? *request : DownloadRequest{};
     worker_ = std::thread([this, code, copy] {
+        // Hundreds of exchanges in short turns: both ends on one processor.
+        const platform::CurrentCpuScope here;
+        KeepSimulatorOn(here.Cpu());
         const bool ok = RunTask(code, copy);
         taskOk_ = ok;
         busy_ = false;
