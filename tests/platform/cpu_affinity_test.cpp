@@ -46,7 +46,9 @@ TEST(CpuAffinity, AProcessIsPinnedAndReleased) {
   EXPECT_TRUE(platform::ReleaseProcess(child));
   mask = Mask(child);
   for (int c = 0; c < CPU_SETSIZE; ++c) {
-    if (CPU_ISSET(c, &own)) EXPECT_TRUE(CPU_ISSET(c, &mask)) << c;
+    if (CPU_ISSET(c, &own)) {
+      EXPECT_TRUE(CPU_ISSET(c, &mask)) << c;
+    }
   }
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
