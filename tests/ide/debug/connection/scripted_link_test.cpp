@@ -351,39 +351,33 @@ TEST_F(ScriptedTest, AReplyToAnotherRequestLosesTheLink) {
       {"breakpoint pages past the total", code::kReadBreakpoints, {page(0, 130, 127), page(127, 130, 5)}},
       {"breakpoint total that changes", code::kReadBreakpoints, {page(0, 300, 127), page(127, 200, 73)}},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    ScriptedServer server([&](TcpConnection& c) {
+  // Greets, then answers each request with the next body; reads ask for 4 bytes at 0x1000.
+  auto answering = [](std::vector<Bytes> replies) {
+    return [replies](TcpConnection& c) {
       Greet(c);
-      for (const Bytes& body : k.replies) {
+      for (const Bytes& body : replies) {
         TakeRequest(c);
         c.SendByte(simlink::kAck);
         Reply(c, ReplyFrame(body));
       }
-    });
+    };
+  };
+  MEMSTR m;
+  m.address = 0x1000;
+  m.count = 4;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ScriptedServer server(answering(k.replies));
     Attach(server);
-    MEMSTR m;
-    m.address = 0x1000;
-    m.count = 4;
     comm_.SetMemoryParams(&m);
     EXPECT_EQ(comm_.SendCommand(k.command, kWait), 0);
     EXPECT_EQ(comm_.GetCommStatus(), 0);
     comm_.StopComm();
   }
   // The same requests answered soundly: the data as asked for, the list whole and in order.
-  ScriptedServer server([&](TcpConnection& c) {
-    Greet(c);
-    for (const Bytes& body : {readAt1000, registers(targetconn::orvon_mask::kAll), page(0, 300, 127),
-                              page(127, 300, 127), page(254, 300, 46)}) {
-      TakeRequest(c);
-      c.SendByte(simlink::kAck);
-      Reply(c, ReplyFrame(body));
-    }
-  });
+  ScriptedServer server(answering({readAt1000, registers(targetconn::orvon_mask::kAll), page(0, 300, 127),
+                                   page(127, 300, 127), page(254, 300, 46)}));
   Attach(server);
-  MEMSTR m;
-  m.address = 0x1000;
-  m.count = 4;
   comm_.SetMemoryParams(&m);
   ASSERT_EQ(comm_.SendCommand(code::kReadCode, kWait), 1);
   comm_.GetMemory(m);
