@@ -55,6 +55,17 @@ LinkError Client::Connect(const std::string& host, uint16_t port, int timeoutMs)
 
 LinkError Client::SendByte(uint8_t b) { return SendBytes(&b, 1); }
 
+LinkError Client::SendTogether(const uint8_t* first, size_t n, const uint8_t* second, size_t m) {
+  if (!connection_.Valid()) return LinkError::NotConnected;
+  if (tap_) {
+    tap_(true, first, n);
+    tap_(true, second, m);
+  }
+  Bytes both(first, first + n);
+  both.insert(both.end(), second, second + m);
+  return connection_.Send(both.data(), both.size()) ? LinkError::None : LinkError::Closed;
+}
+
 LinkError Client::SendBytes(const uint8_t* data, size_t n) {
   if (!connection_.Valid()) return LinkError::NotConnected;
   if (tap_) tap_(true, data, n);
@@ -119,8 +130,11 @@ LinkError Client::SendRequestFrame(const Bytes& frame, int answerTimeoutMs) {
 }
 
 LinkError Client::SendRequestFrame(const Bytes& frame, const Deadline& deadline) {
-  if (const LinkError e = Announce(deadline); e != LinkError::None) return e;
-  if (const LinkError e = SendBytes(frame.data(), frame.size()); e != LinkError::None) return e;
+  // A server answers ENQ with ACK whatever follows, so the frame goes with the ENQ: the server
+  // finds it when it looks, and the two answers come back in one turn instead of two.
+  const uint8_t enq = kEnq;
+  if (const LinkError e = SendTogether(&enq, 1, frame.data(), frame.size()); e != LinkError::None) return e;
+  if (const LinkError e = Expect(kAck, deadline); e != LinkError::None) return e;
   return ReadFrameAnswer(deadline);
 }
 
@@ -130,6 +144,10 @@ LinkError Client::SendRequest(uint8_t cls, uint8_t command, const Bytes& data) {
 
 LinkError Client::ReceiveReplyFrame(Bytes& body, const Deadline& deadline) {
   if (const LinkError e = SendByte(kAck); e != LinkError::None) return e;
+  return TakeReplyFrame(body, deadline);
+}
+
+LinkError Client::TakeReplyFrame(Bytes& body, const Deadline& deadline) {
   const FrameRead got = ReadFrame(connection_, deadline, kLargestBody, body);
   if (got == FrameRead::Cut) return LinkError::TimedOut;
   const bool sound = got == FrameRead::Valid;
@@ -145,9 +163,12 @@ LinkError Client::Execute(Bytes& body, int timeoutMs) { return Execute(body, Dea
 
 LinkError Client::Execute(Bytes& body, const Deadline& deadline) {
   body.clear();
-  if (const LinkError e = SendByte(kDc1); e != LinkError::None) return e;
+  // DC1 is always answered with ENQ and a reply frame, and the server lets its frame go on any
+  // byte after its ENQ: the ACK goes with DC1.
+  const uint8_t dc1 = kDc1, ack = kAck;
+  if (const LinkError e = SendTogether(&dc1, 1, &ack, 1); e != LinkError::None) return e;
   if (const LinkError e = Expect(kEnq, deadline); e != LinkError::None) return e;
-  return ReceiveReplyFrame(body, deadline);
+  return TakeReplyFrame(body, deadline);
 }
 
 LinkError Client::Poll(Bytes& body, bool& reported, int timeoutMs) {

@@ -87,8 +87,8 @@ class Client {
   LinkError Call(uint8_t cls, uint8_t command, const Bytes& data, Reply& reply, int timeoutMs = -1);
 
   // The steps of an exchange, for callers that drive the protocol themselves.
-  // ENQ, the server's ACK, the frame of class, command and data, and the server's ACK
-  // (Refused on NAK).
+  // ENQ with the frame of class, command and data, then the server's ACK to each (Refused on
+  // NAK).
   LinkError SendRequest(uint8_t cls, uint8_t command, const Bytes& data);
   // The same with a frame as given, whether sound or not; both answers by the deadline.
   LinkError SendRequestFrame(const Bytes& frame, int answerTimeoutMs = -1);
@@ -99,7 +99,8 @@ class Client {
   // The server's answer to a request frame: ACK gives None, NAK Refused.
   LinkError ReadFrameAnswer(int timeoutMs = -1);
   LinkError ReadFrameAnswer(const Deadline& deadline);
-  // DC1: the server runs the request and sends its reply body, the whole reply by the deadline.
+  // DC1 with the ACK of the server's coming ENQ: the server runs the request and sends its reply
+  // body, the whole reply by the deadline.
   LinkError Execute(Bytes& body, int timeoutMs = -1);
   LinkError Execute(Bytes& body, const Deadline& deadline);
   // SYN during a run: reported false when the server answered SYN (nothing yet), else the body
@@ -124,8 +125,11 @@ class Client {
  private:
   int Wait(int timeoutMs) const { return timeoutMs < 0 ? timeoutMs_ : timeoutMs; }
   // After the server's ENQ: ACK, the reply frame by the deadline, and ACK (NAK for a frame that
-  // does not check).
+  // does not check); TakeReplyFrame when the ACK went before.
   LinkError ReceiveReplyFrame(Bytes& body, const Deadline& deadline);
+  LinkError TakeReplyFrame(Bytes& body, const Deadline& deadline);
+  // Two pieces in one send, each shown to the tap as its own.
+  LinkError SendTogether(const uint8_t* first, size_t n, const uint8_t* second, size_t m);
   LinkError Expect(uint8_t wanted, const Deadline& deadline);
 
   platform::TcpConnection connection_;

@@ -119,7 +119,7 @@ TEST(LinkClient, SilenceRefusalAndWrongBytesEachHaveTheirOwnError) {
     Give(c, {kAck});
     Take(c, 7);                // the frame
     Give(c, {kNak});           // refused
-    Take(c, 1);                // DC1
+    Take(c, 2);                // DC1, and the ACK of the ENQ it expects
     Give(c, {kSyn});           // out of turn
     Take(c, 1);                // SYN
     Give(c, {kSyn});           // nothing to report
