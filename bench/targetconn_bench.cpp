@@ -259,6 +259,7 @@ void SingleSteps(benchmark::State& state) {
   state.counters["rtt_us"] = roundTrip * 1e6;
   state.counters["floor_us"] = floor * 1e6;
   state.counters["rtts_above_floor"] = roundTrip > 0 ? (step - floor) / roundTrip : 0;
+  state.counters["rtts_per_step"] = roundTrip > 0 ? step / roundTrip : 0;
 }
 
 void BreakpointSeen(benchmark::State& state) {
