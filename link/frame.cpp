@@ -73,11 +73,27 @@ FrameRead ReadFrame(platform::TcpConnection& connection, const Deadline& deadlin
   return DecodeFrame(frame.data(), frame.size(), maxBody, body);
 }
 
+bool FrameWaiting(const platform::TcpConnection& connection) {
+  const size_t n = connection.Buffered();
+  const uint8_t* at = connection.BufferedData();
+  if (n < 3 || at[0] != kStx) return false;
+  return n >= ((static_cast<size_t>(at[1]) << 8) | at[2]) + kFrameOverhead;
+}
+
 bool SendFrameAfterEnq(platform::TcpConnection& connection, const Bytes& frame, int timeoutMs) {
-  if (!connection.SendByte(kEnq)) return false;
   uint8_t answer = 0;
-  if (connection.ReceiveByte(answer, timeoutMs) != platform::ReceiveResult::Byte) return false;
-  if (!connection.Send(frame.data(), frame.size())) return false;
+  if (connection.Buffered() > 0) {
+    connection.ReceiveByte(answer, 0);
+    Bytes both;
+    both.reserve(frame.size() + 1);
+    both.push_back(kEnq);
+    both.insert(both.end(), frame.begin(), frame.end());
+    if (!connection.Send(both.data(), both.size())) return false;
+  } else {
+    if (!connection.SendByte(kEnq)) return false;
+    if (connection.ReceiveByte(answer, timeoutMs) != platform::ReceiveResult::Byte) return false;
+    if (!connection.Send(frame.data(), frame.size())) return false;
+  }
   return connection.ReceiveByte(answer, timeoutMs) == platform::ReceiveResult::Byte && answer == kAck;
 }
 

@@ -37,8 +37,13 @@ FrameRead ReadFrame(platform::TcpConnection& connection, const Deadline& deadlin
 // The same with a deadline of timeoutMs from now on the machine's clock.
 FrameRead ReadFrame(platform::TcpConnection& connection, int timeoutMs, size_t maxBody, Bytes& body);
 
+// True when a whole frame already waits in the connection's buffer (a client that sent its frame
+// with the ENQ): the server can then answer the ENQ and the frame in one send.
+bool FrameWaiting(const platform::TcpConnection& connection);
+
 // A server's reply: ENQ, the peer's answer byte (any byte lets the frame go), the frame, and the
-// peer's ACK; false when the connection failed or the frame was not acknowledged.
+// peer's ACK; false when the connection failed or the frame was not acknowledged. When the answer
+// byte is already there (sent ahead with DC1), ENQ and frame go in one send.
 bool SendFrameAfterEnq(platform::TcpConnection& connection, const Bytes& frame, int timeoutMs);
 
 // Numbers in request and reply data are big-endian; n from 1 to 4.
