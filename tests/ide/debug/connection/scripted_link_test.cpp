@@ -309,6 +309,7 @@ TEST_F(ScriptedTest, AReplyTrickledPastTheDeadlineLosesTheLink) {
   EXPECT_EQ(comm_.SendCommand(code::kReadPc, kWait), 0);
   EXPECT_EQ(comm_.GetCommStatus(), 0);
   EXPECT_EQ(comm_.SendCommand(code::kHello, kWait), 0);
+  comm_.SetClock(simlink::SteadyClock());  // the test's clock ends with the test
 }
 
 // Sound replies that answer some other request: shown as the one asked for they would be wrong
