@@ -37,9 +37,10 @@ namespace code = targetconn::code;
 constexpr int kWait = 20000;
 constexpr uint32_t kDownloadBytes = 256 * 1024;
 constexpr uint32_t kLoopAt = 0x100;
-// A step is two requests (the step, then reading the PC), each four round trips: ENQ and ACK, the
-// frame and ACK, DC1 and ENQ, ACK and the reply frame (the closing ACK travels with the next ENQ).
-constexpr int kRoundTripsPerStep = 8;
+// A step is two requests (the step, then reading the PC), each two round trips: ENQ with the frame
+// and the two ACKs, DC1 with the ACK of the server's ENQ and the ENQ with the reply frame (the
+// closing ACK goes one way, ahead of the next request).
+constexpr int kRoundTripsPerStep = 4;
 constexpr int kCliLoads = 5;
 
 // A simulator as the download sees it, and how its console loads a hex file and quits.
@@ -258,6 +259,7 @@ void SingleSteps(benchmark::State& state) {
   state.counters["rtt_us"] = roundTrip * 1e6;
   state.counters["floor_us"] = floor * 1e6;
   state.counters["rtts_above_floor"] = roundTrip > 0 ? (step - floor) / roundTrip : 0;
+  state.counters["rtts_per_step"] = roundTrip > 0 ? step / roundTrip : 0;
 }
 
 void BreakpointSeen(benchmark::State& state) {

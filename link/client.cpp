@@ -22,6 +22,17 @@ const char* Describe(LinkError error) {
   return "unknown error";
 }
 
+namespace {
+Bytes RequestFrame(uint8_t cls, uint8_t command, const Bytes& data) {
+  Bytes body;
+  body.reserve(data.size() + 2);
+  body.push_back(cls);
+  body.push_back(command);
+  body.insert(body.end(), data.begin(), data.end());
+  return EncodeFrame(body);
+}
+}  // namespace
+
 bool ParseReply(const Bytes& body, Reply& reply) {
   if (body.size() < 2) return false;
   reply.status = body[0];
@@ -44,15 +55,30 @@ LinkError Client::Connect(const std::string& host, uint16_t port, int timeoutMs)
 
 LinkError Client::SendByte(uint8_t b) { return SendBytes(&b, 1); }
 
+LinkError Client::SendTogether(const uint8_t* first, size_t n, const uint8_t* second, size_t m) {
+  if (!connection_.Valid()) return LinkError::NotConnected;
+  if (tap_) {
+    tap_(true, first, n);
+    tap_(true, second, m);
+  }
+  Bytes both(first, first + n);
+  both.insert(both.end(), second, second + m);
+  return connection_.Send(both.data(), both.size()) ? LinkError::None : LinkError::Closed;
+}
+
 LinkError Client::SendBytes(const uint8_t* data, size_t n) {
   if (!connection_.Valid()) return LinkError::NotConnected;
   if (tap_) tap_(true, data, n);
   return connection_.Send(data, n) ? LinkError::None : LinkError::Closed;
 }
 
-LinkError Client::ReadByte(uint8_t& b, int timeoutMs) {
+LinkError Client::ReadByte(uint8_t& b, int timeoutMs) { return ReadByte(b, DeadlineIn(timeoutMs)); }
+
+LinkError Client::ReadByte(uint8_t& b, const Deadline& deadline) {
   if (!connection_.Valid()) return LinkError::NotConnected;
-  switch (connection_.ReceiveByte(b, Wait(timeoutMs))) {
+  const int left = deadline.LeftMs();
+  if (left == 0) return LinkError::TimedOut;
+  switch (connection_.ReceiveByte(b, left)) {
     case platform::ReceiveResult::Byte:
       lastByte_ = b;
       if (tap_) tap_(false, &b, 1);
@@ -64,9 +90,9 @@ LinkError Client::ReadByte(uint8_t& b, int timeoutMs) {
   return LinkError::Closed;
 }
 
-LinkError Client::Expect(uint8_t wanted, int timeoutMs) {
+LinkError Client::Expect(uint8_t wanted, const Deadline& deadline) {
   uint8_t b = 0;
-  if (const LinkError e = ReadByte(b, timeoutMs); e != LinkError::None) return e;
+  if (const LinkError e = ReadByte(b, deadline); e != LinkError::None) return e;
   return b == wanted ? LinkError::None : LinkError::Unexpected;
 }
 
@@ -75,43 +101,54 @@ LinkError Client::Handshake(const std::string& greeting, Bytes* answer) {
   if (const LinkError e = SendBytes(reinterpret_cast<const uint8_t*>(line.data()), line.size()); e != LinkError::None) {
     return e;
   }
+  const Deadline deadline = DeadlineIn();
   uint8_t first = 0, end = 0;
-  if (const LinkError e = ReadByte(first); e != LinkError::None) return e;
-  if (const LinkError e = ReadByte(end); e != LinkError::None) return e;
+  if (const LinkError e = ReadByte(first, deadline); e != LinkError::None) return e;
+  if (const LinkError e = ReadByte(end, deadline); e != LinkError::None) return e;
   if (answer != nullptr) *answer = {first, end};
   return first == kHandshakeAnswer && end == kCr ? LinkError::None : LinkError::BadHandshake;
 }
 
-LinkError Client::Announce() {
+LinkError Client::Announce() { return Announce(DeadlineIn()); }
+
+LinkError Client::Announce(const Deadline& deadline) {
   if (const LinkError e = SendByte(kEnq); e != LinkError::None) return e;
-  return Expect(kAck, -1);
+  return Expect(kAck, deadline);
 }
 
-LinkError Client::ReadFrameAnswer(int timeoutMs) {
+LinkError Client::ReadFrameAnswer(int timeoutMs) { return ReadFrameAnswer(DeadlineIn(timeoutMs)); }
+
+LinkError Client::ReadFrameAnswer(const Deadline& deadline) {
   uint8_t b = 0;
-  if (const LinkError e = ReadByte(b, timeoutMs); e != LinkError::None) return e;
+  if (const LinkError e = ReadByte(b, deadline); e != LinkError::None) return e;
   if (b == kAck) return LinkError::None;
   return b == kNak ? LinkError::Refused : LinkError::Unexpected;
 }
 
 LinkError Client::SendRequestFrame(const Bytes& frame, int answerTimeoutMs) {
-  if (const LinkError e = Announce(); e != LinkError::None) return e;
-  if (const LinkError e = SendBytes(frame.data(), frame.size()); e != LinkError::None) return e;
-  return ReadFrameAnswer(answerTimeoutMs);
+  return SendRequestFrame(frame, DeadlineIn(answerTimeoutMs));
+}
+
+LinkError Client::SendRequestFrame(const Bytes& frame, const Deadline& deadline) {
+  // A server answers ENQ with ACK whatever follows, so the frame goes with the ENQ: the server
+  // finds it when it looks, and the two answers come back in one turn instead of two.
+  const uint8_t enq = kEnq;
+  if (const LinkError e = SendTogether(&enq, 1, frame.data(), frame.size()); e != LinkError::None) return e;
+  if (const LinkError e = Expect(kAck, deadline); e != LinkError::None) return e;
+  return ReadFrameAnswer(deadline);
 }
 
 LinkError Client::SendRequest(uint8_t cls, uint8_t command, const Bytes& data) {
-  Bytes body;
-  body.reserve(data.size() + 2);
-  body.push_back(cls);
-  body.push_back(command);
-  body.insert(body.end(), data.begin(), data.end());
-  return SendRequestFrame(EncodeFrame(body));
+  return SendRequestFrame(RequestFrame(cls, command, data));
 }
 
-LinkError Client::ReceiveReplyFrame(Bytes& body) {
+LinkError Client::ReceiveReplyFrame(Bytes& body, const Deadline& deadline) {
   if (const LinkError e = SendByte(kAck); e != LinkError::None) return e;
-  const FrameRead got = ReadFrame(connection_, timeoutMs_, kLargestBody, body);
+  return TakeReplyFrame(body, deadline);
+}
+
+LinkError Client::TakeReplyFrame(Bytes& body, const Deadline& deadline) {
+  const FrameRead got = ReadFrame(connection_, deadline, kLargestBody, body);
   if (got == FrameRead::Cut) return LinkError::TimedOut;
   const bool sound = got == FrameRead::Valid;
   if (tap_ && (sound || !body.empty())) {
@@ -122,36 +159,44 @@ LinkError Client::ReceiveReplyFrame(Bytes& body) {
   return sound ? LinkError::None : LinkError::BadFrame;
 }
 
-LinkError Client::Execute(Bytes& body, int timeoutMs) {
+LinkError Client::Execute(Bytes& body, int timeoutMs) { return Execute(body, DeadlineIn(timeoutMs)); }
+
+LinkError Client::Execute(Bytes& body, const Deadline& deadline) {
   body.clear();
-  if (const LinkError e = SendByte(kDc1); e != LinkError::None) return e;
-  if (const LinkError e = Expect(kEnq, timeoutMs); e != LinkError::None) return e;
-  return ReceiveReplyFrame(body);
+  // DC1 is always answered with ENQ and a reply frame, and the server lets its frame go on any
+  // byte after its ENQ: the ACK goes with DC1.
+  const uint8_t dc1 = kDc1, ack = kAck;
+  if (const LinkError e = SendTogether(&dc1, 1, &ack, 1); e != LinkError::None) return e;
+  if (const LinkError e = Expect(kEnq, deadline); e != LinkError::None) return e;
+  return TakeReplyFrame(body, deadline);
 }
 
 LinkError Client::Poll(Bytes& body, bool& reported, int timeoutMs) {
   body.clear();
   reported = false;
+  const Deadline deadline = DeadlineIn(timeoutMs);
   if (const LinkError e = SendByte(kSyn); e != LinkError::None) return e;
   uint8_t b = 0;
-  if (const LinkError e = ReadByte(b, timeoutMs); e != LinkError::None) return e;
+  if (const LinkError e = ReadByte(b, deadline); e != LinkError::None) return e;
   if (b == kSyn) return LinkError::None;
   if (b != kEnq) return LinkError::Unexpected;
   reported = true;
-  return ReceiveReplyFrame(body);
+  return ReceiveReplyFrame(body, deadline);
 }
 
 LinkError Client::Cancel(Bytes& body, int timeoutMs) {
   body.clear();
+  const Deadline deadline = DeadlineIn(timeoutMs);
   if (const LinkError e = SendByte(kCan); e != LinkError::None) return e;
-  if (const LinkError e = Expect(kEnq, timeoutMs); e != LinkError::None) return e;
-  return ReceiveReplyFrame(body);
+  if (const LinkError e = Expect(kEnq, deadline); e != LinkError::None) return e;
+  return ReceiveReplyFrame(body, deadline);
 }
 
 LinkError Client::Call(uint8_t cls, uint8_t command, const Bytes& data, Reply& reply, int timeoutMs) {
-  if (const LinkError e = SendRequest(cls, command, data); e != LinkError::None) return e;
+  const Deadline deadline = DeadlineIn(timeoutMs);
+  if (const LinkError e = SendRequestFrame(RequestFrame(cls, command, data), deadline); e != LinkError::None) return e;
   Bytes body;
-  if (const LinkError e = Execute(body, timeoutMs); e != LinkError::None) return e;
+  if (const LinkError e = Execute(body, deadline); e != LinkError::None) return e;
   return ParseReply(body, reply) ? LinkError::None : LinkError::BadFrame;
 }
 

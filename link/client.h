@@ -1,7 +1,9 @@
 // A blocking client of the simulator link, as the IDE's target connection drives a simulator:
 // connect, greet, and then requests (ENQ, frame, DC1, reply), polls during a run (SYN) and aborts
-// (CAN), each wait bounded by a time-out. One connection, one thread; every call returns what went
-// wrong instead of throwing, so a caller can turn it into its own message.
+// (CAN). Each exchange has one deadline for all its answers, on a clock the caller may give (a test
+// moves its own), so a peer that trickles bytes cannot stretch it. One connection, one thread;
+// every call returns what went wrong instead of throwing, so a caller can turn it into its own
+// message.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "link/deadline.h"
 #include "link/frame.h"
 #include "link/protocol.h"
 #include "platform/tcp_link.h"
@@ -20,7 +23,7 @@ enum class LinkError {
   None,
   NotConnected,   // no connection is open
   ConnectFailed,  // the server could not be reached
-  TimedOut,       // an answer did not come within the time-out
+  TimedOut,       // an answer was not whole by the exchange's deadline
   Closed,         // the connection ended or failed
   Refused,        // the server answered a request frame with NAK
   Unexpected,     // a control byte the exchange does not allow (LastByte() holds it)
@@ -66,30 +69,40 @@ class Client {
   // Ends the connection with a reset: the server's next receive fails.
   void Reset() { connection_.Reset(); }
   bool Connected() const { return connection_.Valid(); }
-  // The wait for each answer byte and each byte of a reply frame, unless a call says otherwise.
+  // The time an exchange may take, unless a call says otherwise.
   void SetTimeout(int timeoutMs) { timeoutMs_ = timeoutMs; }
   int Timeout() const { return timeoutMs_; }
+  // The clock deadlines are kept on (the machine's monotonic clock unless given); it must outlive
+  // the client.
+  void SetClock(const Clock& clock) { clock_ = &clock; }
+  // timeoutMs from now on the client's clock (negative: the client's time-out).
+  Deadline DeadlineIn(int timeoutMs = -1) const { return Deadline(*clock_, Wait(timeoutMs)); }
 
-  // Sends the greeting line and CR; the server answers the handshake answer byte and CR (the
-  // two bytes that came are left in answer when one is given).
+  // Sends the greeting line and CR; the server answers the handshake answer byte and CR within the
+  // time-out (the two bytes that came are left in answer when one is given).
   LinkError Handshake(const std::string& greeting, Bytes* answer = nullptr);
 
-  // The whole request: the request frame, DC1 and the reply, waiting up to timeoutMs for the
-  // reply (slow commands need longer than the default).
+  // The whole request: the request frame, DC1 and the reply, all within timeoutMs (slow commands
+  // need longer than the default).
   LinkError Call(uint8_t cls, uint8_t command, const Bytes& data, Reply& reply, int timeoutMs = -1);
 
   // The steps of an exchange, for callers that drive the protocol themselves.
-  // ENQ, the server's ACK, the frame of class, command and data, and the server's ACK
-  // (Refused on NAK).
+  // ENQ with the frame of class, command and data, then the server's ACK to each (Refused on
+  // NAK).
   LinkError SendRequest(uint8_t cls, uint8_t command, const Bytes& data);
-  // The same with a frame as given, whether sound or not.
+  // The same with a frame as given, whether sound or not; both answers by the deadline.
   LinkError SendRequestFrame(const Bytes& frame, int answerTimeoutMs = -1);
+  LinkError SendRequestFrame(const Bytes& frame, const Deadline& deadline);
   // ENQ and the server's ACK: a request frame may follow.
   LinkError Announce();
+  LinkError Announce(const Deadline& deadline);
   // The server's answer to a request frame: ACK gives None, NAK Refused.
   LinkError ReadFrameAnswer(int timeoutMs = -1);
-  // DC1: the server runs the request and sends its reply body.
+  LinkError ReadFrameAnswer(const Deadline& deadline);
+  // DC1 with the ACK of the server's coming ENQ: the server runs the request and sends its reply
+  // body, the whole reply by the deadline.
   LinkError Execute(Bytes& body, int timeoutMs = -1);
+  LinkError Execute(Bytes& body, const Deadline& deadline);
   // SYN during a run: reported false when the server answered SYN (nothing yet), else the body
   // holds the stop report that came.
   LinkError Poll(Bytes& body, bool& reported, int timeoutMs = -1);
@@ -100,6 +113,7 @@ class Client {
   LinkError SendByte(uint8_t b);
   LinkError SendBytes(const uint8_t* data, size_t n);
   LinkError ReadByte(uint8_t& b, int timeoutMs = -1);
+  LinkError ReadByte(uint8_t& b, const Deadline& deadline);
   // The last byte received outside a frame.
   uint8_t LastByte() const { return lastByte_; }
 
@@ -110,12 +124,17 @@ class Client {
 
  private:
   int Wait(int timeoutMs) const { return timeoutMs < 0 ? timeoutMs_ : timeoutMs; }
-  // After the server's ENQ: ACK, the reply frame, and ACK (NAK for a frame that does not check).
-  LinkError ReceiveReplyFrame(Bytes& body);
-  LinkError Expect(uint8_t wanted, int timeoutMs);
+  // After the server's ENQ: ACK, the reply frame by the deadline, and ACK (NAK for a frame that
+  // does not check); TakeReplyFrame when the ACK went before.
+  LinkError ReceiveReplyFrame(Bytes& body, const Deadline& deadline);
+  LinkError TakeReplyFrame(Bytes& body, const Deadline& deadline);
+  // Two pieces in one send, each shown to the tap as its own.
+  LinkError SendTogether(const uint8_t* first, size_t n, const uint8_t* second, size_t m);
+  LinkError Expect(uint8_t wanted, const Deadline& deadline);
 
   platform::TcpConnection connection_;
   int timeoutMs_ = kDefaultTimeoutMs;
+  const Clock* clock_ = &SteadyClock();
   uint8_t lastByte_ = 0;
   Tap tap_;
 };

@@ -38,40 +38,62 @@ FrameRead DecodeFrame(const uint8_t* frame, size_t length, size_t maxBody, Bytes
 }
 
 namespace {
-// Takes n bytes into out, each wait for the next of them bounded by the time-out; false when the
-// connection closed or the bytes stopped coming.
-bool Take(platform::TcpConnection& connection, uint8_t* out, size_t n, int timeoutMs) {
+// Takes n bytes into out by the deadline; false when the connection closed or the bytes were not
+// all in by then.
+bool Take(platform::TcpConnection& connection, uint8_t* out, size_t n, const Deadline& deadline) {
   while (n > 0) {
+    const int left = deadline.LeftMs();
+    if (left == 0) return false;
     size_t got = 0;
-    if (connection.Receive(out, n, got, timeoutMs) != platform::ReceiveResult::Byte) return false;
+    if (connection.Receive(out, n, got, left) != platform::ReceiveResult::Byte) return false;
     out += got;
     n -= got;
   }
-  return true;
+  return !deadline.Passed();
 }
 }  // namespace
 
 FrameRead ReadFrame(platform::TcpConnection& connection, int timeoutMs, size_t maxBody, Bytes& body) {
+  return ReadFrame(connection, Deadline(SteadyClock(), timeoutMs), maxBody, body);
+}
+
+FrameRead ReadFrame(platform::TcpConnection& connection, const Deadline& deadline, size_t maxBody, Bytes& body) {
   body.clear();
   // The start byte alone first: anything else is refused with nothing more taken.
   uint8_t head[3] = {};
-  if (!Take(connection, head, 1, timeoutMs)) return FrameRead::Cut;
+  if (!Take(connection, head, 1, deadline)) return FrameRead::Cut;
   if (head[0] != kStx) return FrameRead::Refused;
-  if (!Take(connection, head + 1, 2, timeoutMs)) return FrameRead::Cut;
+  if (!Take(connection, head + 1, 2, deadline)) return FrameRead::Cut;
   // The length tells where the frame ends; the rest is taken as the connection holds it, even
   // when the length is refused, and the codec checks the frame whole.
   const size_t n = (static_cast<size_t>(head[1]) << 8) | head[2];
   Bytes frame(n + kFrameOverhead);
   std::copy(std::begin(head), std::end(head), frame.begin());
-  if (!Take(connection, frame.data() + 3, n + 2, timeoutMs)) return FrameRead::Cut;
+  if (!Take(connection, frame.data() + 3, n + 2, deadline)) return FrameRead::Cut;
   return DecodeFrame(frame.data(), frame.size(), maxBody, body);
 }
 
+bool FrameWaiting(const platform::TcpConnection& connection) {
+  const size_t n = connection.Buffered();
+  const uint8_t* at = connection.BufferedData();
+  if (n < 3 || at[0] != kStx) return false;
+  return n >= ((static_cast<size_t>(at[1]) << 8) | at[2]) + kFrameOverhead;
+}
+
 bool SendFrameAfterEnq(platform::TcpConnection& connection, const Bytes& frame, int timeoutMs) {
-  if (!connection.SendByte(kEnq)) return false;
   uint8_t answer = 0;
-  if (connection.ReceiveByte(answer, timeoutMs) != platform::ReceiveResult::Byte) return false;
-  if (!connection.Send(frame.data(), frame.size())) return false;
+  if (connection.Buffered() > 0) {
+    connection.ReceiveByte(answer, 0);
+    Bytes both;
+    both.reserve(frame.size() + 1);
+    both.push_back(kEnq);
+    both.insert(both.end(), frame.begin(), frame.end());
+    if (!connection.Send(both.data(), both.size())) return false;
+  } else {
+    if (!connection.SendByte(kEnq)) return false;
+    if (connection.ReceiveByte(answer, timeoutMs) != platform::ReceiveResult::Byte) return false;
+    if (!connection.Send(frame.data(), frame.size())) return false;
+  }
   return connection.ReceiveByte(answer, timeoutMs) == platform::ReceiveResult::Byte && answer == kAck;
 }
 

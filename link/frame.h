@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "link/deadline.h"
 #include "platform/tcp_link.h"
 
 namespace simlink {
@@ -22,19 +23,27 @@ enum class FrameRead {
   Valid,    // body holds the frame's body
   BadSum,   // read whole, but the checksum or the end byte is wrong; body holds the body
   Refused,  // no STX, or a length below two or above the limit (read to its end)
-  Cut,      // the connection closed, or a byte did not come within the time-out
+  Cut,      // the connection closed, or the frame was not whole by the deadline
 };
 
 // Checks a whole frame held in memory; the body is copied out when it is Valid or BadSum.
 FrameRead DecodeFrame(const uint8_t* frame, size_t length, size_t maxBody, Bytes& body);
 
 // Reads one frame whole however the peer's bytes are split or glued to the next: STX, the length,
-// then length + 2 bytes, taken as the connection's reads give them (each wait within the time-out),
-// so a frame's bytes are never taken for control bytes and bytes behind it stay for the next read.
+// then length + 2 bytes, taken as the connection's reads give them, so a frame's bytes are never
+// taken for control bytes and bytes behind it stay for the next read. The whole frame must be in
+// by the deadline: a byte that comes later is too late, however soon after the one before it.
+FrameRead ReadFrame(platform::TcpConnection& connection, const Deadline& deadline, size_t maxBody, Bytes& body);
+// The same with a deadline of timeoutMs from now on the machine's clock.
 FrameRead ReadFrame(platform::TcpConnection& connection, int timeoutMs, size_t maxBody, Bytes& body);
 
+// True when a whole frame already waits in the connection's buffer (a client that sent its frame
+// with the ENQ): the server can then answer the ENQ and the frame in one send.
+bool FrameWaiting(const platform::TcpConnection& connection);
+
 // A server's reply: ENQ, the peer's answer byte (any byte lets the frame go), the frame, and the
-// peer's ACK; false when the connection failed or the frame was not acknowledged.
+// peer's ACK; false when the connection failed or the frame was not acknowledged. When the answer
+// byte is already there (sent ahead with DC1), ENQ and frame go in one send.
 bool SendFrameAfterEnq(platform::TcpConnection& connection, const Bytes& frame, int timeoutMs);
 
 // Numbers in request and reply data are big-endian; n from 1 to 4.

@@ -101,7 +101,10 @@ ReceiveResult TcpConnection::Fill(int timeoutMs) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
   int wait = timeoutMs;
   for (;;) {
-    if (wait != 0 && !WaitServes(wait) && !SetWait(wait)) return ReceiveResult::Failed;
+    // A long wait is set to whole seconds: the next waits, each a little shorter as an exchange's
+    // deadline nears, are then served by the same setting.
+    const int slice = wait >= kShortestSliceMs ? wait - wait % kShortestSliceMs : wait;
+    if (wait != 0 && !WaitServes(wait) && !SetWait(slice)) return ReceiveResult::Failed;
     const ssize_t got = recv(fd_, in_.data(), in_.size(), wait == 0 ? MSG_DONTWAIT : 0);
     if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (wait == 0 && errno != EINTR) return ReceiveResult::TimedOut;

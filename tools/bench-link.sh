@@ -2,11 +2,12 @@
 # Speed of the debug link, two builds side by side: a commit (BASE, default
 # main) and the work tree. Both sides run the work tree's targetconn_bench
 # (only the link and the simulators differ), in turn, REPS times (default 3),
-# and the median of each figure is printed: a 256 KB download into each
-# simulator (wall, CPU of both processes, the CPU of the simulator's own -CLI
-# load of the file), single steps against the protocol's round-trip floor, and
-# how soon a breakpoint hit is seen. Then, with strace, the system calls of
-# one side's 256 KB OrvoN downloads (seven of them), per download.
+# and the median of each figure is printed with the spread of its runs: a
+# 256 KB download into each simulator (wall, CPU of both processes, the CPU of
+# the simulator's own -CLI load of the file), single steps against the
+# protocol's round-trip floor, and how soon a breakpoint hit is seen. Then,
+# with strace, the system calls of one side's 256 KB OrvoN downloads (seven of
+# them), per download.
 #   tools/bench-link.sh [BASE]
 # SKIP_BUILD=1 runs the builds already in build/bench-base and build/bench-head.
 # The machine's load average is printed before and after: compare the sides,
@@ -57,13 +58,14 @@ for side in "${sides[@]}"; do
             }' "$f" >>"$work/figures"
     done
 done
-echo "== medians of $reps runs (wall unless the name says cpu)"
-printf '%-24s %-20s %12s %12s\n' case figure base head
+echo "== medians of $reps runs, and the lowest and highest run (wall unless the name says cpu)"
+printf '%-24s %-18s %12s %-19s %12s %-19s\n' case figure base '(spread)' head '(spread)'
 awk '{ print $2, $3 }' "$work/figures" | sort -u | while read -r name figure; do
-    line=$(printf '%-24s %-20s' "$name" "$figure")
+    line=$(printf '%-24s %-18s' "$name" "$figure")
     for side in "${sides[@]}"; do
         awk -v s="$side" -v n="$name" -v f="$figure" '$1 == s && $2 == n && $3 == f { print $4 }' "$work/figures" >"$work/values"
-        line+=$(printf ' %12.3f' "$(bench_median "$work/values" '$1')")
+        line+=$(printf ' %12.3f %-19s' "$(bench_median "$work/values" '$1')" \
+            "$(sort -g "$work/values" | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "(%.2f-%.2f)", lo, hi }')")
     done
     echo "$line"
 done

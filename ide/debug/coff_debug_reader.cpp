@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+
+#include "platform/regular_file.h"
 
 namespace nwb {
 
@@ -19,6 +20,8 @@ constexpr std::size_t kFileNameInline = 14;
 constexpr uint32_t kAliasFlag = 0x2;
 constexpr uint32_t kAbsoluteFlag = coff::kSectionAbsolute;
 constexpr uint8_t kOtherClass = 128;
+// The largest absolute file read for its debug information and download.
+constexpr uint64_t kMaxAbsoluteFileBytes = 256ull << 20;
 
 uint8_t classOf(uint32_t flags) {
     const uint8_t c = static_cast<uint8_t>(flags >> 8);
@@ -48,17 +51,11 @@ void NrCoff::SetAcceptedMagics(const std::vector<uint16_t>& magics) { magics_ = 
 
 bool NrCoff::Open(const std::string& path) {
     Close();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    in.seekg(0);
-    file_.resize(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(file_.data()), size)) {
-        file_.clear();
-        return false;
-    }
+    // Only a regular file, and within a bound: a FIFO or device named as the program would hold
+    // the caller (the user-interface thread) or grow without end.
+    std::string bytes;
+    if (platform::ReadRegularFile(path, bytes, kMaxAbsoluteFileBytes) != platform::InputError::None) return false;
+    file_.assign(bytes.begin(), bytes.end());
     path_ = path;
     const std::filesystem::path p(path);
     folder_ = std::filesystem::absolute(p).parent_path().string();

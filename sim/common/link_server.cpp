@@ -346,7 +346,9 @@ void LinkServer::NoticeEndOfRun() {
 }
 
 void LinkServer::ReceiveFrame() {
-  if (!connection_.SendByte(simlink::kAck)) return;
+  // A frame sent with its ENQ is here already: both answers then go in one send.
+  const bool ahead = simlink::FrameWaiting(connection_);
+  if (!ahead && !connection_.SendByte(simlink::kAck)) return;
   simlink::Bytes payload;
   const simlink::FrameRead got = simlink::ReadFrame(connection_, kFrameTimeoutMs, kMaxBodyLength, payload);
   if (got == simlink::FrameRead::Valid || got == simlink::FrameRead::BadSum) {
@@ -356,7 +358,8 @@ void LinkServer::ReceiveFrame() {
     request_.dataLength = static_cast<uint16_t>(payload.size() - 2);
     std::copy(payload.begin() + 2, payload.end(), request_.data);
   }
-  connection_.SendByte(got == simlink::FrameRead::Valid ? simlink::kAck : simlink::kNak);
+  const uint8_t answers[] = {simlink::kAck, got == simlink::FrameRead::Valid ? simlink::kAck : simlink::kNak};
+  connection_.Send(ahead ? answers : answers + 1, ahead ? 2 : 1);
 }
 
 void LinkServer::HandleClass() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "common/manual_clock.h"
 #include "link/protocol.h"
 
 namespace simlink {
@@ -118,7 +119,7 @@ TEST(LinkClient, SilenceRefusalAndWrongBytesEachHaveTheirOwnError) {
     Give(c, {kAck});
     Take(c, 7);                // the frame
     Give(c, {kNak});           // refused
-    Take(c, 1);                // DC1
+    Take(c, 2);                // DC1, and the ACK of the ENQ it expects
     Give(c, {kSyn});           // out of turn
     Take(c, 1);                // SYN
     Give(c, {kSyn});           // nothing to report
@@ -180,6 +181,45 @@ TEST(LinkClient, StopReportsAndReplies) {
   EXPECT_TRUE(ParseReply({kStatusFailed, 0, 0xAA, 0xBB}, reply));
   EXPECT_FALSE(reply.Ok());
   EXPECT_EQ(reply.data, (Bytes{0xAA, 0xBB}));
+}
+
+// The reply's deadline holds for the whole reply: a server that sends a byte now and then is cut
+// off once the exchange's time is up, however short each pause. The clock is the test's: the
+// server moves it before each byte.
+TEST(LinkClient, ATrickledReplyMustBeWholeByTheDeadline) {
+  struct Row {
+    const char* name;
+    std::chrono::milliseconds perByte;
+    LinkError expected;
+  };
+  // ENQ and a 7-byte frame within 20 s: eight bytes at 1 s each come in time, at 3 s they do not.
+  const Row rows[] = {{"a byte a second", std::chrono::seconds(1), LinkError::None},
+                      {"a byte every three seconds", std::chrono::seconds(3), LinkError::TimedOut}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    simtest::ManualClock clock;
+    Bytes sent;
+    ScriptedServer server([&](platform::TcpConnection& c) {
+      EXPECT_EQ(Take(c, 1), Bytes{kDc1});
+      sent = {kEnq};
+      const Bytes frame = EncodeFrame(Bytes{kStatusOk, 0});
+      sent.insert(sent.end(), frame.begin(), frame.end());
+      for (uint8_t b : sent) {
+        clock.Advance(row.perByte);
+        Give(c, {b});
+      }
+      Take(c, 2);  // the client's acknowledgements, or the end of the connection
+    });
+    Client client;
+    client.SetClock(clock);
+    ASSERT_EQ(client.Connect("127.0.0.1", server.Port(), 1000), LinkError::None);
+    Bytes body;
+    EXPECT_EQ(client.Execute(body, 20000), row.expected);
+    if (row.expected == LinkError::None) {
+      EXPECT_EQ(body, (Bytes{kStatusOk, 0}));
+    }
+    client.Close();
+  }
 }
 
 }  // namespace

@@ -134,6 +134,41 @@ TEST(LinkFrame, ReaderTakesFramesGluedInOneReadEachToItsOwnEnd) {
   EXPECT_TRUE(got.empty());
 }
 
+// A server sees a frame that came with its ENQ only when the frame is whole in the buffer; then
+// it answers ENQ and frame at once. An answer byte sent ahead of the server's ENQ lets the ENQ
+// and the frame go together: the bytes on the wire are the same either way.
+TEST(LinkFrame, AFrameOrAnswerSentAheadIsFoundInTheBuffer) {
+  const Bytes frame = EncodeFrame(Bytes{kClassStep, step::kStep, 0, 1});
+  struct Row {
+    const char* name;
+    Bytes behindEnq;
+    bool waiting;
+  };
+  const Row rows[] = {{"a whole frame", frame, true},
+                      {"a frame cut short", Bytes(frame.begin(), frame.end() - 1), false},
+                      {"a control byte", {kSyn}, false},
+                      {"nothing", {}, false}};
+  for (const Row& row : rows) {
+    Feed feed;
+    Bytes stream = {kEnq};
+    stream.insert(stream.end(), row.behindEnq.begin(), row.behindEnq.end());
+    feed.Give(stream);
+    uint8_t b = 0;
+    ASSERT_EQ(feed.reader.ReceiveByte(b, kReadMs), platform::ReceiveResult::Byte) << row.name;
+    EXPECT_EQ(FrameWaiting(feed.reader), row.waiting) << row.name;
+  }
+  Feed feed;
+  feed.Give({kDc1, kAck, kAck});  // DC1, the answer to the ENQ to come, the frame's ACK
+  uint8_t b = 0;
+  ASSERT_EQ(feed.reader.ReceiveByte(b, kReadMs), platform::ReceiveResult::Byte);
+  EXPECT_TRUE(SendFrameAfterEnq(feed.reader, frame, kReadMs));
+  Bytes sent(frame.size() + 1);
+  EXPECT_EQ(recv(feed.writer, sent.data(), sent.size(), MSG_WAITALL), static_cast<ssize_t>(sent.size()));
+  Bytes expected = {kEnq};
+  expected.insert(expected.end(), frame.begin(), frame.end());
+  EXPECT_EQ(sent, expected);
+}
+
 // A receive keeps its own time-out whatever waits came before it on the connection: a long
 // wait after a short one (and one for ever) still gets a byte that comes late, and a short wait
 // after long ones ends on its time.

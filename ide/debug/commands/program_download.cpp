@@ -106,8 +106,16 @@ bool ProgramDownload::TrackDownloadProgress(ProgressDialog& dialog) {
     targetconn::NrCommonComm& comm = *host_.Connection();
     // Between polls the frame's waiting work runs, so the window stays alive while the link works.
     const auto pause = [this] { host_.PumpFrame(kPollPauseMs); };
+    const auto cancel = [&] {
+        comm.SetExternalBreak(1);
+        // The link leaves its task at the break: a command sent before that would find it busy.
+        while (comm.GetTaskStatus() == 0) pause();
+        return false;
+    };
+    // Until the size is known (the file is still being read) Cancel is watched all the same.
     int64_t size = static_cast<int64_t>(comm.GetProgressSize()) - 1;
     while (size <= 0 && comm.GetTaskStatus() == 0) {
+        if (dialog.CheckCancelButton()) return cancel();
         pause();
         size = static_cast<int64_t>(comm.GetProgressSize()) - 1;
     }
@@ -118,12 +126,7 @@ bool ProgramDownload::TrackDownloadProgress(ProgressDialog& dialog) {
         const int64_t now = comm.GetProgressStatus();
         if (now != last) last = now;
         percent = step > 0 ? std::min<int64_t>(std::max(percent, last / step), kPercent) : 0;
-        if (dialog.CheckCancelButton()) {
-            comm.SetExternalBreak(1);
-            // The link leaves its task at the break: a command sent before that would find it busy.
-            while (comm.GetTaskStatus() == 0) pause();
-            return false;
-        }
+        if (dialog.CheckCancelButton()) return cancel();
         dialog.SetPos(static_cast<int>(percent));
         pause();
     }

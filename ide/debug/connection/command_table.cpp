@@ -16,6 +16,22 @@ constexpr int kVelkBreakpointPage = 256;
 constexpr int kLongPrefix = 6;
 constexpr int kShortPrefix = 4;
 
+// What a block read's reply prefix gives back of the request, by family and command. OrvoB's
+// replies lead with zeros instead; the Velk program memory echoes the count plus one.
+struct ReadEcho {
+    Family family;
+    uint8_t command;
+    uint32_t addressMask;
+    uint32_t countBias;
+};
+constexpr ReadEcho kReadEchoes[] = {
+    {Family::OrvoN, memory::kMemory, 0xFFFFFFFF, 0},
+    {Family::OrvoN, memory::kIo, 0xFFFF, 0},
+    {Family::OrvoN, memory::kInternalRegisters, 0xFF, 0},
+    {Family::Velk, memory::kProgram, 0xFFFF, 1},
+    {Family::Velk, memory::kProgramToo, 0xFFFF, 1},
+};
+
 // OrvoN: 32-bit registers but for SPS (16 bits) and the byte registers I, R and the mode byte.
 constexpr RegisterSet kOrvoNRegisterSet{
     registers::kSet, orvon_mask::kAll, kOrvoNRegisters, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 2, 4, 4, 1, 1, 1}};
@@ -59,12 +75,19 @@ std::optional<Route> PlainRoute(Family, int code) {
 }
 
 std::optional<MemoryRoute> FindMemoryRoute(Family family, int code) {
-    auto block = [](bool read, uint8_t command, int addressBytes) {
+    auto block = [family](bool read, uint8_t command, int addressBytes) {
         MemoryRoute r;
         r.route = {read ? kClassReadMemory : kClassWriteMemory, command};
         r.read = read;
         r.addressBytes = addressBytes;
         r.prefixBytes = addressBytes == 4 ? kLongPrefix : kShortPrefix;
+        for (const ReadEcho& echo : kReadEchoes) {
+            if (read && echo.family == family && echo.command == command) {
+                r.echoes = true;
+                r.echoAddressMask = echo.addressMask;
+                r.echoCountBias = echo.countBias;
+            }
+        }
         return r;
     };
     if (family == Family::Velk) {

@@ -39,6 +39,11 @@ struct MemoryRoute {
     int addressBytes = 2;
     // Bytes of a read reply before the data.
     int prefixBytes = 0;
+    // Whether that prefix echoes the request (else it is zeros or absent): the address bits it
+    // gives back, and what it adds to the request's count field.
+    bool echoes = false;
+    uint32_t echoAddressMask = 0;
+    uint32_t echoCountBias = 0;
 };
 
 // The request of a memory read or write code; none when the family has no such memory.

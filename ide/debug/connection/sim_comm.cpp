@@ -10,6 +10,7 @@
 
 #include "ide/debug/connection/command_codes.h"
 #include "link/protocol.h"
+#include "platform/cpu_affinity.h"
 
 namespace targetconn {
 
@@ -67,6 +68,28 @@ bool Fits(const MemoryRoute& route, uint32_t address, uint64_t n) {
     if (route.kind == MemoryKind::RegisterPointer) return true;
     const uint64_t space = route.addressBytes >= 4 ? (1ull << 32) : (1ull << (8 * route.addressBytes));
     return address + n <= space;
+}
+
+// True when a read reply is the answer to the request: as long as the request asks for, and,
+// where the prefix echoes the request, naming the address and count asked for. Anything else is a
+// peer out of step, whose bytes must not be shown as the memory asked for.
+bool AnswersRead(const MemoryRoute& route, uint32_t address, uint32_t n, const Bytes& reply) {
+    if (reply.size() != route.prefixBytes + static_cast<size_t>(n)) return false;
+    if (!route.echoes) return true;
+    const int countAt = route.addressBytes;
+    return Number(reply, 0, route.addressBytes) == (address & route.echoAddressMask) &&
+           Number(reply, countAt, route.prefixBytes - countAt) == n - 1 + route.echoCountBias;
+}
+
+// True when a register read's reply echoes the mask asked for and holds the registers of that
+// mask, no more and no fewer: values are taken by position.
+bool AnswersRegisters(const RegisterSet& set, uint32_t mask, const Bytes& reply) {
+    constexpr size_t kMaskBytes = 4;
+    size_t length = kMaskBytes;
+    for (int bit = 0; bit < set.count; ++bit) {
+        if ((mask & (1u << bit)) != 0) length += set.widths[static_cast<size_t>(bit)];
+    }
+    return reply.size() == length && Number(reply, 0, kMaskBytes) == mask;
 }
 
 // OrvoB's byte registers come before its word registers.
@@ -175,6 +198,7 @@ void NrPandexComm::StopComm() {
         client_.Close();
     }
     child_.Stop(kEndWaitMs, kKillWaitMs);
+    simulatorCpu_ = -1;
     started_ = false;
     linkUp_ = false;
     running_ = false;
@@ -218,19 +242,16 @@ void NrPandexComm::SetAppPadOptions(int mode, uint16_t value, uint32_t programLe
 
 NrPandexComm::Outcome NrPandexComm::ExchangeBody(const Bytes& request, Bytes& replyBody, int timeoutMs) {
     if (!linkUp_) return Outcome::Lost;
+    // One deadline for the whole exchange, resent frames and the reply's every byte included: a
+    // peer that answers slowly, a byte at a time, is as lost as a silent one.
+    const simlink::Deadline deadline = client_.DeadlineIn(timeoutMs > 0 ? timeoutMs : kAckWaitMs);
     const Bytes frame = simlink::EncodeFrame(request);
-    client_.SetTimeout(kAckWaitMs);
     LinkError sent = LinkError::TimedOut;
-    for (int attempt = 0; attempt < kRequestTries; ++attempt) {
-        sent = client_.SendRequestFrame(frame, kAckWaitMs);
+    for (int attempt = 0; attempt < kRequestTries && !deadline.Passed(); ++attempt) {
+        sent = client_.SendRequestFrame(frame, deadline.Within(kAckWaitMs));
         if (sent != LinkError::Refused && sent != LinkError::TimedOut) break;
     }
-    if (sent != LinkError::None) {
-        LoseLink();
-        return Outcome::Lost;
-    }
-    client_.SetTimeout(timeoutMs > 0 ? timeoutMs : kAckWaitMs);
-    if (client_.Execute(replyBody, timeoutMs > 0 ? timeoutMs : -1) != LinkError::None || replyBody.size() < 2) {
+    if (sent != LinkError::None || client_.Execute(replyBody, deadline) != LinkError::None || replyBody.size() < 2) {
         LoseLink();
         return Outcome::Lost;
     }
@@ -286,8 +307,20 @@ int NrPandexComm::SendCommand(int code, void* data, int size, int timeoutMs) {
     return SendCommand(code, timeoutMs);
 }
 
+void NrPandexComm::KeepSimulatorOn(int cpu) {
+    if (cpu < 0 || cpu == simulatorCpu_) return;
+    if (platform::PinProcess(child_.Pid(), cpu)) simulatorCpu_ = cpu;
+}
+
+void NrPandexComm::ReleaseSimulator() {
+    if (simulatorCpu_ >= 0 && platform::ReleaseProcess(child_.Pid())) simulatorCpu_ = -1;
+}
+
 int NrPandexComm::SendCommand(int code, int timeoutMs) {
     if (!started_ || !linkUp_ || busy_) return 0;
+    // A command's exchanges go back and forth in short turns: both ends on this processor.
+    const platform::CurrentCpuScope here;
+    KeepSimulatorOn(here.Cpu());
     if (code == code::kStop) return StopTarget(timeoutMs);
     // During a run the target is only polled and stopped.
     if (running_) return 0;
@@ -314,6 +347,9 @@ int NrPandexComm::RunCommand(int code, int timeoutMs) {
         case code::kWritePc:
         case code::kWritePcToo: PutNumber(data, pc_, PcBytes(family_)); break;
         case code::kReadBreakpoints: return ReadBreakpointList(timeoutMs);
+        // The run's own thread (VelkSim: its slices) goes wherever the system puts it.
+        case code::kGo:
+        case code::kResetAndGo: ReleaseSimulator(); break;
         default: break;
     }
     std::lock_guard<std::mutex> lock(link_);
@@ -354,21 +390,28 @@ int NrPandexComm::ReadBreakpointList(int timeoutMs) {
     constexpr size_t kHeader = 6;
     std::vector<uint32_t> list;
     uint32_t start = 0;
+    std::optional<uint32_t> total;
     for (int page = 0; page < kMaxBreakpointPages; ++page) {
         Bytes data, reply;
         PutNumber(data, start, 2);
         const Outcome outcome =
             Exchange(simlink::kClassReadBreakpoints, simlink::breakpoints::kRead, data, reply, timeoutMs);
         if (outcome != Outcome::Ok) return Finish(outcome);
-        if (reply.size() < kHeader) {
+        // Each page must start where it was asked to, hold whole addresses, count the same list
+        // as the pages before it, and bring the list closer to its end without passing it.
+        const size_t n = reply.size() >= kHeader ? (reply.size() - kHeader) / width : 0;
+        const bool sound = reply.size() >= kHeader && (reply.size() - kHeader) % width == 0 &&
+                           Number(reply, 0, 2) == start && (!total || Number(reply, 2, 2) == *total) &&
+                           static_cast<int>(n) <= BreakpointsPerPage(family_) &&
+                           start + n <= Number(reply, 2, 2) && (n > 0 || start >= Number(reply, 2, 2));
+        if (!sound) {
             LoseLink();
             return Finish(Outcome::Lost);
         }
-        const uint32_t total = Number(reply, 2, 2);
-        const size_t n = (reply.size() - kHeader) / width;
+        total = Number(reply, 2, 2);
         for (size_t i = 0; i < n; ++i) list.push_back(Number(reply, kHeader + i * width, width));
         start += static_cast<uint32_t>(n);
-        if (n == 0 || start >= total) break;
+        if (start >= *total) break;
     }
     breakpointList_ = list;
     return Finish(Outcome::Ok);
@@ -393,7 +436,7 @@ int NrPandexComm::ReadMemory(const MemoryRoute& route, int timeoutMs) {
         }
         const Outcome outcome = Exchange(route.route.cls, route.route.command, data, reply, timeoutMs);
         if (outcome != Outcome::Ok) return Finish(outcome);
-        if (reply.size() < route.prefixBytes + n) {
+        if (!AnswersRead(route, address, n, reply)) {
             LoseLink();
             return Finish(Outcome::Lost);
         }
@@ -444,13 +487,13 @@ int NrPandexComm::ReadRegisters(int timeoutMs) {
     PutNumber(data, set->allMask, 4);
     const Outcome outcome = Exchange(simlink::kClassReadRegisters, set->command, data, reply, timeoutMs);
     if (outcome != Outcome::Ok) return Finish(outcome);
+    if (!AnswersRegisters(*set, set->allMask, reply)) {
+        LoseLink();
+        return Finish(Outcome::Lost);
+    }
     size_t at = 4;
     for (int bit = 0; bit < set->count; ++bit) {
         const int width = set->widths[static_cast<size_t>(bit)];
-        if (reply.size() < at + width) {
-            LoseLink();
-            return Finish(Outcome::Lost);
-        }
         const uint32_t value = Number(reply, at, width);
         at += width;
         if (orvoN) {
@@ -491,6 +534,7 @@ namespace {
 constexpr uint32_t kStructureMask = 0xFFFF | orvob_mask::kIx | orvob_mask::kIy | orvob_mask::kSp;
 // The MMU registers, read as CBAR, CBR, BBR.
 constexpr uint8_t kAllMmuRegisters = 0x07;
+constexpr size_t kMmuRegisterCount = 3;
 
 uint8_t* StructureByte(OrvoBRegStructure& r, int bit) {
     uint8_t* bytes[16] = {&r.a,  &r.f,  &r.b,  &r.c,  &r.d,  &r.e,  &r.h,  &r.l,
@@ -507,15 +551,15 @@ int NrPandexComm::ReadOrvoBStructure(int timeoutMs) {
     PutNumber(data, kStructureMask, 4);
     Outcome outcome = Exchange(simlink::kClassReadRegisters, OrvoBSet().command, data, reply, timeoutMs);
     if (outcome != Outcome::Ok) return Finish(outcome);
+    if (!AnswersRegisters(OrvoBSet(), kStructureMask, reply)) {
+        LoseLink();
+        return Finish(Outcome::Lost);
+    }
     OrvoBRegStructure regs;
     size_t at = 4;
     for (int bit = 0; bit < OrvoBSet().count; ++bit) {
         if ((kStructureMask & (1u << bit)) == 0) continue;
         const int width = OrvoBSet().widths[static_cast<size_t>(bit)];
-        if (reply.size() < at + width) {
-            LoseLink();
-            return Finish(Outcome::Lost);
-        }
         const uint32_t value = Number(reply, at, width);
         at += width;
         if (width == 1) {
@@ -526,7 +570,7 @@ int NrPandexComm::ReadOrvoBStructure(int timeoutMs) {
     }
     outcome = Exchange(simlink::kClassReadControl, simlink::control::kMmu, {kAllMmuRegisters}, reply, timeoutMs);
     if (outcome != Outcome::Ok) return Finish(outcome);
-    if (reply.size() < 3) {
+    if (reply.size() != kMmuRegisterCount) {
         LoseLink();
         return Finish(Outcome::Lost);
     }
@@ -554,6 +598,8 @@ int NrPandexComm::WriteOrvoBStructure(int timeoutMs) {
 int NrPandexComm::RawCommandExchange(RawCommand* raw, int timeoutMs) {
     if (!started_ || !linkUp_ || busy_ || running_) return 0;
     if (raw->data == nullptr || raw->count < 2) return 0;
+    const platform::CurrentCpuScope here;
+    KeepSimulatorOn(here.Cpu());
     std::lock_guard<std::mutex> lock(link_);
     const Bytes request(raw->data, raw->data + raw->count);
     Bytes body;

@@ -35,6 +35,9 @@ public:
     int AttachToServer(uint16_t port);
     // Greets a link server over a connection made elsewhere (a socket pair).
     int AdoptConnection(platform::TcpConnection connection);
+    // The clock the link's deadlines are kept on (for tests that move time themselves); it must
+    // outlive the connection.
+    void SetClock(const simlink::Clock& clock) { client_.SetClock(clock); }
     // The simulator process, while one runs (for tests that end it from outside).
     pid_t SimulatorPid() const { return child_.Pid(); }
 
@@ -134,6 +137,11 @@ private:
     // Holding the link: one write request of up to MaxRequestBytes(route).
     Outcome WriteChunk(const MemoryRoute& route, uint32_t address, const uint8_t* bytes, size_t n, int timeoutMs);
 
+    // The simulator's link thread on the processor given (that of the thread talking to it), or
+    // on any again; nothing without a simulator process of our own.
+    void KeepSimulatorOn(int cpu);
+    void ReleaseSimulator();
+
     void StartRun();
     void WatchRun();
     void FinishRun(bool plainStop);
@@ -159,6 +167,7 @@ private:
     std::mutex link_;
     simlink::Client client_;
     platform::ChildProcess child_;
+    std::atomic<int> simulatorCpu_{-1};
     CommLog log_;
 
     std::atomic<uint32_t> pc_{0};

@@ -1,23 +1,20 @@
 // The started operations of the connection: program downloads (hex file, COFF chain), file
 // downloads into a memory window (hex, binary) and fills, all as memory writes on a worker.
-#include <fstream>
-
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/sim_comm.h"
+#include "platform/cpu_affinity.h"
+#include "platform/regular_file.h"
 
 namespace targetconn {
 
 namespace {
 constexpr int kWriteTimeoutMs = 20000;
+// The longest program or memory file read: the hex text of a full 16 MB OrvoN memory space, with
+// room to spare. A FIFO or device named as the file is refused, not waited on.
+constexpr uint64_t kMaxProgramFileBytes = 128ull << 20;
 
 bool ReadWholeFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    // In blocks, not character by character: a program file is hundreds of kilobytes.
-    text.clear();
-    char block[65536];
-    while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, static_cast<size_t>(in.gcount()));
-    return !in.bad();
+    return platform::ReadRegularFile(path, text, kMaxProgramFileBytes) == platform::InputError::None;
 }
 }  // namespace
 
@@ -33,6 +30,9 @@ int NrPandexComm::StartTask(int code, const DownloadRequest* request) {
     progressSize_ = 0;
     const DownloadRequest copy = request != nullptr ? *request : DownloadRequest{};
     worker_ = std::thread([this, code, copy] {
+        // Hundreds of exchanges in short turns: both ends on one processor.
+        const platform::CurrentCpuScope here;
+        KeepSimulatorOn(here.Cpu());
         const bool ok = RunTask(code, copy);
         taskOk_ = ok;
         busy_ = false;

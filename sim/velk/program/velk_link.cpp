@@ -79,12 +79,15 @@ VelkLink::Served VelkLink::OnControlByte(platform::TcpConnection& connection, ui
     case lp::kEndOfSession:
         return Served::End;
     case lp::kEnq: {
-        if (!connection.SendByte(lp::kAck)) return Served::End;
+        // A frame sent with its ENQ is here already: both answers then go in one send.
+        const bool ahead = lp::FrameWaiting(connection);
+        if (!ahead && !connection.SendByte(lp::kAck)) return Served::End;
         lp::Bytes payload;
         // Only a valid frame is answered; any other is dropped unanswered.
         if (lp::ReadFrame(connection, kLinkByteTimeoutMs, kMaxRequestPayload, payload) != lp::FrameRead::Valid)
-            return Served::Continue;
-        if (!connection.SendByte(lp::kAck)) return Served::End;
+            return !ahead || connection.SendByte(lp::kAck) ? Served::Continue : Served::End;
+        const uint8_t answers[] = {lp::kAck, lp::kAck};
+        if (!connection.Send(ahead ? answers : answers + 1, ahead ? 2 : 1)) return Served::End;
         Dispatch(payload[0], payload[1], payload.data() + 2, payload.size() - 2);
         io_.Flush();  // what a step printed
         return Served::Continue;

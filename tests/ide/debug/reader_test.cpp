@@ -3,8 +3,11 @@
 // files for the edge cases of names, classes and word units, and damaged files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "coff/coff.h"
 #include "fakes.h"
@@ -445,6 +448,13 @@ TEST_F(ToolFiles, TruncatedAndCorruptFilesFailTheirStep) {
     EXPECT_EQ(none.sections, nullptr);
     EXPECT_EQ(none.modules, nullptr);
     EXPECT_EQ(none.chain, nullptr);
+    // A FIFO (nobody writing) or an endless device named as the file: refused at once, unread.
+    ASSERT_EQ(mkfifo(here("program.ld").c_str(), 0600), 0);
+    for (const std::string& path : {here("program.ld"), std::string("/dev/zero")}) {
+        Read r(path);
+        EXPECT_FALSE(r.header) << path;
+        EXPECT_EQ(r.chain, nullptr) << path;
+    }
 }
 
 TEST(DebugPools, ReleasedBlocksServeTheNextRequests) {

@@ -78,18 +78,22 @@ TEST(TrackDownloadProgress, PercentFromStatusOverSizeNeverGoingDown) {
 }
 
 TEST(TrackDownloadProgress, ACancelBreaksOffAndLeavesOnceTheLinkHas) {
-    ScriptedComm comm;
-    FakeHost host;
-    host.comm = &comm;
-    comm.progressSize = 1001;
-    comm.taskPolls = 10;  // the link goes on for a while after the break
-    nwb::ProgramDownload download(host);
-    DialogLog log;
-    RecordingDialog dialog(log, 1);
-    EXPECT_FALSE(download.TrackDownloadProgress(dialog));
-    EXPECT_EQ(comm.externalBreak, 1);
-    EXPECT_EQ(comm.taskPolls, 0) << "left before the link had left its task";
-    EXPECT_TRUE(log.positions.empty());
+    // The size known, or not yet (the link still reading the file): Cancel counts either way.
+    for (uint32_t size : {1001u, 0u}) {
+        SCOPED_TRACE(size);
+        ScriptedComm comm;
+        FakeHost host;
+        host.comm = &comm;
+        comm.progressSize = size;
+        comm.taskPolls = 10;  // the link goes on for a while after the break
+        nwb::ProgramDownload download(host);
+        DialogLog log;
+        RecordingDialog dialog(log, 1);
+        EXPECT_FALSE(download.TrackDownloadProgress(dialog));
+        EXPECT_EQ(comm.externalBreak, 1);
+        EXPECT_EQ(comm.taskPolls, 0) << "left before the link had left its task";
+        EXPECT_TRUE(log.positions.empty());
+    }
 }
 
 // A program sent to OrvoNSim by the project's debug target.

@@ -1,5 +1,9 @@
 // Downloads and fills against each simulator's memory: hex program files, program chains,
 // files into a memory window, padding, check sum and byte count, a bad file, a cancel.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 
 #include "common/scratch_folder.h"
@@ -76,6 +80,30 @@ TEST_P(DownloadTest, ABadHexFileWritesNothing) {
   // A missing file fails the same way; the link itself is sound.
   comm_.SetApplicationName(ProgramTempDir() + "no_such_file.hex");
   EXPECT_EQ(Finish(comm_.SendCommand(code::kDownloadHex)), 0);
+  EXPECT_EQ(comm_.SendCommand(code::kHello, kWait), 1);
+}
+
+// A FIFO that nobody writes, or an endless device, named as the program or memory file: the
+// download fails at once, holding nothing up, and the link stays sound.
+TEST_P(DownloadTest, AFileThatIsNotRegularIsRefusedAtOnce) {
+  const std::string fifo = testing::TempDir() + "conn_" + std::to_string(getpid()) + "_" + Name("program.hex");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    comm_.SetApplicationName(path);
+    EXPECT_EQ(Finish(comm_.SendCommand(code::kDownloadHex)), 0);
+    targetconn::DownloadRequest r;
+    r.windowStart = 0x1000;
+    r.windowEnd = 0x1100;
+    r.writeCode = code::kWriteCode;
+    r.path = path;
+    Bytes block = targetconn::PackDownloadRequest(r);
+    for (int kind : {code::kDownloadHexToMemory, code::kDownloadBinaryToMemory}) {
+      EXPECT_EQ(Finish(comm_.SendCommand(kind, block.data(), static_cast<int>(block.size()), 0)), 0);
+    }
+    EXPECT_EQ(comm_.GetByteCount(), 0u);
+  }
+  std::remove(fifo.c_str());
   EXPECT_EQ(comm_.SendCommand(code::kHello, kWait), 1);
 }
 

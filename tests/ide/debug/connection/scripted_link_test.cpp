@@ -1,9 +1,11 @@
 // The connection against a scripted link server in the test's own process: refused and
 // unanswered request frames, replies in pieces, bad reply frames, failure statuses, a wrong
-// greeting answer, and a server that stops answering.
+// greeting answer, a server that stops answering or answers a byte at a time, and replies that
+// answer another request.
 #include <atomic>
 #include <functional>
 
+#include "common/manual_clock.h"
 #include "link/frame.h"
 #include "link/protocol.h"
 #include "platform/tcp_link.h"
@@ -282,6 +284,111 @@ TEST_F(ScriptedTest, ARunIsPolledUntilTheStopReport) {
   EXPECT_TRUE(comm_.HasStoppedInBreakPoint());
   EXPECT_EQ(comm_.GetBreakPointPC(), 0x1234u);
   EXPECT_EQ(polls, 6);
+}
+
+// A reply whose bytes each come well within the command's time-out, but whose whole takes longer:
+// the command fails and the link is dropped, as for a server that says nothing. The test's clock
+// moves 3 s before each byte; no real time passes.
+TEST_F(ScriptedTest, AReplyTrickledPastTheDeadlineLosesTheLink) {
+  simtest::ManualClock clock;
+  ScriptedServer server([&](TcpConnection& c) {
+    Greet(c);
+    TakeRequest(c);
+    c.SendByte(simlink::kAck);
+    EXPECT_EQ(Next(c), simlink::kDc1);
+    Bytes bytes = {simlink::kEnq};
+    const Bytes frame = ReplyFrame({0, 0, 0x00, 0x00, 0x12, 0x34});
+    bytes.insert(bytes.end(), frame.begin(), frame.end());
+    for (uint8_t b : bytes) {
+      clock.Advance(std::chrono::seconds(3));
+      if (!c.SendByte(b)) break;
+    }
+  });
+  comm_.SetClock(clock);
+  Attach(server);
+  EXPECT_EQ(comm_.SendCommand(code::kReadPc, kWait), 0);
+  EXPECT_EQ(comm_.GetCommStatus(), 0);
+  EXPECT_EQ(comm_.SendCommand(code::kHello, kWait), 0);
+  comm_.SetClock(simlink::SteadyClock());  // the test's clock ends with the test
+}
+
+// Sound replies that answer some other request: shown as the one asked for they would be wrong
+// data, so the link is dropped instead. Each case answers its requests with the bodies given; the
+// last one is the wrong one.
+TEST_F(ScriptedTest, AReplyToAnotherRequestLosesTheLink) {
+  // A breakpoint list page: start, total (twice), addresses from 0x100 on.
+  auto page = [](uint16_t start, uint16_t total, int n) {
+    Bytes body = {0, 0, static_cast<uint8_t>(start >> 8), static_cast<uint8_t>(start),
+                  static_cast<uint8_t>(total >> 8), static_cast<uint8_t>(total),
+                  static_cast<uint8_t>(total >> 8), static_cast<uint8_t>(total)};
+    for (int i = 0; i < n; ++i) body.insert(body.end(), {0, 0, 0x01, static_cast<uint8_t>(start + i)});
+    return body;
+  };
+  // An OrvoN register set of the mask given, every register's bytes present.
+  auto registers = [](uint32_t mask) {
+    Bytes body = {0, 0, static_cast<uint8_t>(mask >> 24), static_cast<uint8_t>(mask >> 16),
+                  static_cast<uint8_t>(mask >> 8), static_cast<uint8_t>(mask)};
+    body.resize(body.size() + 53, 0x11);  // ten 4-byte registers, SPS, two more of 4, three bytes
+    return body;
+  };
+  const Bytes readAt1000 = {0, 0, 0x00, 0x00, 0x10, 0x00, 0x00, 0x03, 1, 2, 3, 4};
+  struct Case {
+    const char* what;
+    int command;
+    std::vector<Bytes> replies;
+  };
+  auto withEcho = [&](std::initializer_list<uint8_t> prefix, size_t dataBytes) {
+    Bytes body = {0, 0};
+    body.insert(body.end(), prefix);
+    body.resize(body.size() + dataBytes, 0x5A);
+    return body;
+  };
+  const std::vector<Case> cases = {
+      {"memory from another address", code::kReadCode, {withEcho({0x00, 0x00, 0x20, 0x00, 0x00, 0x03}, 4)}},
+      {"memory of another count", code::kReadCode, {withEcho({0x00, 0x00, 0x10, 0x00, 0x00, 0x07}, 4)}},
+      {"more memory than asked for", code::kReadCode, {withEcho({0x00, 0x00, 0x10, 0x00, 0x00, 0x03}, 8)}},
+      {"other registers", code::kReadRegisters, {registers(0x0000FFFE)}},
+      {"breakpoint pages that repeat", code::kReadBreakpoints, {page(0, 300, 127), page(0, 300, 127)}},
+      {"breakpoint pages past the total", code::kReadBreakpoints, {page(0, 130, 127), page(127, 130, 5)}},
+      {"breakpoint total that changes", code::kReadBreakpoints, {page(0, 300, 127), page(127, 200, 73)}},
+  };
+  // Greets, then answers each request with the next body; reads ask for 4 bytes at 0x1000.
+  auto answering = [](std::vector<Bytes> replies) {
+    return [replies](TcpConnection& c) {
+      Greet(c);
+      for (const Bytes& body : replies) {
+        TakeRequest(c);
+        c.SendByte(simlink::kAck);
+        Reply(c, ReplyFrame(body));
+      }
+    };
+  };
+  MEMSTR m;
+  m.address = 0x1000;
+  m.count = 4;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ScriptedServer server(answering(k.replies));
+    Attach(server);
+    comm_.SetMemoryParams(&m);
+    EXPECT_EQ(comm_.SendCommand(k.command, kWait), 0);
+    EXPECT_EQ(comm_.GetCommStatus(), 0);
+    comm_.StopComm();
+  }
+  // The same requests answered soundly: the data as asked for, the list whole and in order.
+  ScriptedServer server(answering({readAt1000, registers(targetconn::orvon_mask::kAll), page(0, 300, 127),
+                                   page(127, 300, 127), page(254, 300, 46)}));
+  Attach(server);
+  comm_.SetMemoryParams(&m);
+  ASSERT_EQ(comm_.SendCommand(code::kReadCode, kWait), 1);
+  comm_.GetMemory(m);
+  EXPECT_EQ(m.data[3], 4);
+  ASSERT_EQ(comm_.SendCommand(code::kReadRegisters, kWait), 1);
+  ASSERT_EQ(comm_.SendCommand(code::kReadBreakpoints, kWait), 1);
+  std::vector<uint32_t> list;
+  comm_.ReceiveBreakPoint(list);
+  ASSERT_EQ(list.size(), 300u);
+  EXPECT_EQ(list[299], 0x100u + static_cast<uint8_t>(254 + 45));
 }
 
 }  // namespace

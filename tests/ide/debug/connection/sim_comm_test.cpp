@@ -334,9 +334,10 @@ TEST_P(SimTest, TheLogShowsEachControlByteAndFrame) {
   ASSERT_EQ(comm_.SendCommand(code::kHello, kWait), 1);
   comm_.StopLog();
   ASSERT_EQ(comm_.SendCommand(code::kHello, kWait), 1);  // not logged
+  // In the order the bytes went: the frame with its ENQ, the ACK of the server's ENQ with DC1.
   EXPECT_EQ(ReadText(log),
-            "Tx> 05\nRx> 06\nTx> 02 00 02 00 01 FF 03\nRx> 06\n"
-            "Tx> 11\nRx> 05\nTx> 06\nRx> 02 00 02 00 00 00 03\nTx> 06\n");
+            "Tx> 05\nTx> 02 00 02 00 01 FF 03\nRx> 06\nRx> 06\n"
+            "Tx> 11\nTx> 06\nRx> 05\nRx> 02 00 02 00 00 00 03\nTx> 06\n");
 }
 
 TEST_P(SimTest, AKilledSimulatorLosesTheLink) {
