@@ -257,7 +257,7 @@ void TextPane::mousePressEvent(QMouseEvent* e) {
 void TextPane::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     const Pos at = PosAt(e->position().toPoint());
-    if (onLineDoubleClick && at.line >= 0 && at.line < LineCount()) onLineDoubleClick(at.line);
+    if (onLineActivated && at.line >= 0 && at.line < LineCount()) onLineActivated(at.line);
 }
 
 void TextPane::mouseMoveEvent(QMouseEvent* e) {
@@ -267,6 +267,8 @@ void TextPane::mouseMoveEvent(QMouseEvent* e) {
 void TextPane::keyPressEvent(QKeyEvent* e) {
     if (e->matches(QKeySequence::Copy)) {
         copy();
+    } else if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+        if (onLineActivated && cursor_.line < LineCount()) onLineActivated(cursor_.line);
     } else if (e->matches(QKeySequence::SelectAll)) {
         Select({0, 0}, {LineCount() - 1, static_cast<int>(lines_.back().size())});
     } else if (!MoveCaretByKey(e)) {
@@ -296,6 +298,11 @@ bool TextPane::MoveCaretByKey(QKeyEvent* e) {
     }
     MoveCaret(to, extend);
     return true;
+}
+
+QVariant TextPane::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (query == Qt::ImCursorRectangle) return CharacterRect(cursor_).translated(viewport()->pos());
+    return QAbstractScrollArea::inputMethodQuery(query);
 }
 
 void TextPane::focusInEvent(QFocusEvent* e) {

@@ -3,6 +3,7 @@
 // target-watch thread and the display of the PC's source line.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/connection/command_codes.h"
@@ -816,6 +817,16 @@ void NrDebugCommands::OnShowPcLine(int mode, uint32_t pc) {
         if (disassembly && !visible) views_.ShowDisassemblyWindow();
     } else if (build_) {
         build_->OpenFileAtLine(path, line - 1, BuildService::kCurrentPositionMarker);
+    }
+    // The stop as text, for whoever cannot see the marker.
+    if (mode == 0) {
+        char text[512];
+        if (line == -1)
+            std::snprintf(text, sizeof text, res::LoadString(res::IDS_STOPPED_AT_ADDRESS).c_str(), pc);
+        else
+            std::snprintf(text, sizeof text, res::LoadString(res::IDS_STOPPED_AT_LINE).c_str(),
+                          std::filesystem::path(path).filename().string().c_str(), line);
+        OutputDebug(text);
     }
     views_.RefreshDebugWindows();
     if (disassembly && visible) views_.ShowPcInDisassembly(pc, mode);
