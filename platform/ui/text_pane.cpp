@@ -15,6 +15,7 @@ namespace platform::ui {
 namespace {
 
 constexpr int kMargin = 4;
+constexpr int kCaretLineAlpha = 56;  // the shade of the focused caret's line
 
 // The text with its line ends as the pane keeps them: carriage returns dropped.
 QString WithoutReturns(const QString& text) {
@@ -159,6 +160,12 @@ void TextPane::paintEvent(QPaintEvent*) {
         const int line = first + row;
         const QString& text = Line(line);
         const int y = row * lh;
+        // With the focus, the caret's line is shaded across the pane: the line Enter would take.
+        if (caretShown && line == cursor_.line) {
+            QColor shade = pal.color(QPalette::Highlight);
+            shade.setAlpha(kCaretLineAlpha);
+            p.fillRect(0, y, viewport()->width(), lh, shade);
+        }
         if (selection && line >= s.line && line <= e.line) {
             int from = line == s.line ? s.column : 0;
             int to = line == e.line ? e.column : static_cast<int>(text.size()) + 1;
