@@ -564,6 +564,11 @@ protected:
         for (int i = 0; i < 20 && texts.isEmpty(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return texts;
     }
+    QDockWidget* ShownDock(const QString& title) {
+        for (QDockWidget* dock : Window().findChildren<QDockWidget*>())
+            if (dock->isVisible() && dock->windowTitle() == title) return dock;
+        return nullptr;
+    }
     int StopLines() {
         const std::string pane = DebugPane();
         int n = 0;
@@ -722,9 +727,7 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
 
     // The Watch window by Alt+3; F6 reaches it; Insert adds a row named as typed.
     Press(Qt::Key_3, Qt::AltModifier);
-    QDockWidget* watch = nullptr;
-    for (QDockWidget* dock : Window().findChildren<QDockWidget*>())
-        if (dock->isVisible() && dock->windowTitle() == "Watch Window") watch = dock;
+    QDockWidget* watch = ShownDock("Watch Window");
     ASSERT_NE(watch, nullptr);
     EXPECT_EQ(AccessibleName(watch), "Watch Window");
     ASSERT_TRUE(F6To(watch));
@@ -750,9 +753,7 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
         Press(Qt::Key_Down);
     }
     Press(Qt::Key_Return);
-    QDockWidget* registers = nullptr;
-    for (QDockWidget* dock : Window().findChildren<QDockWidget*>())
-        if (dock->isVisible() && dock->windowTitle() == "Standard Register Viewer") registers = dock;
+    QDockWidget* registers = ShownDock("Standard Register Viewer");
     ASSERT_NE(registers, nullptr);
     EXPECT_EQ(AccessibleName(registers), "Standard Register Viewer");
     ASSERT_TRUE(F6To(registers));
