@@ -1,11 +1,13 @@
-// Start-up of `nwb` as a user waits for it: from the exec of a fresh process
-// to its main window exposed, side by side with a minimal Qt program that
-// shows one empty main window (`qt_min_window`). Each run is a new process
-// of each program, the two taking turns; the programs report the first
-// expose through the start-up probe and are then ended. A first run of each
-// is not counted (it makes the profile and brings the files into the cache).
-// Beside the wall time, the CPU time the process spent up to the expose (all
-// its threads), which a loaded machine disturbs far less.
+// Start-up of `nwb` as a user waits for it, from the exec of a fresh process:
+// to its main window exposed, beside a minimal Qt program that shows one
+// empty main window (`qt_min_window`); and to its first menu (File) open when
+// asked for at the expose, as a user who clicks it at once, beside a minimal
+// Qt window whose nine menus and toolbar are filled before it shows
+// (`qt_min_window menus`). Each run is a new process of each program, the
+// three taking turns; the programs report through the start-up probe and are
+// then ended. A first run of each is not counted (it makes the profile and
+// brings the files into the cache). Beside the wall time, the CPU time the
+// process spent (all its threads), which a loaded machine disturbs far less.
 //
 //   nwb_startup_bench [runs]     (default 15; offscreen unless QT_QPA_PLATFORM is set)
 #include <fcntl.h>
@@ -45,30 +47,52 @@ double ProcessCpuMs(pid_t pid) {
 }
 
 struct Start {
-    double ms = -1;  // from the spawn to the probe's line; negative when none came
-    double cpuMs = 0;
+    // From the spawn to the probe's "shown" and "menu" lines; negative when none came.
+    double shownMs = -1, menuMs = -1;
+    double shownCpuMs = 0, menuCpuMs = 0;
 };
 
-Start TimeOneStart(const std::string& program) {
+// Reads up to `line` from the probe's pipe (the lines come whole, each in one write).
+bool AwaitLine(int fd, const char* line, std::string& pending) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeoutMs);
+    while (pending.find(line) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+        pollfd p{fd, POLLIN, 0};
+        char buffer[64];
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1) return false;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        pending.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+Start TimeOneStart(const std::vector<std::string>& command, bool menu) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {};
     const int childFd = ::dup(pipeFds[1]);  // without close-on-exec: the child inherits it
     ::setenv(nwb::kStartupProbeVariable, std::to_string(childFd).c_str(), 1);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    std::vector<char*> argv;
+    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = 0;
     const auto start = std::chrono::steady_clock::now();
-    const int spawned = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    const int spawned = ::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
     ::close(childFd);
     ::close(pipeFds[1]);
+    auto since = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(); };
     Start result;
-    if (spawned == 0) {
-        pollfd p{pipeFds[0], POLLIN, 0};
-        char line[16];
-        if (::poll(&p, 1, kTimeoutMs) == 1 && ::read(pipeFds[0], line, sizeof line) > 0) {
-            result.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::string pending;
+    if (spawned == 0 && AwaitLine(pipeFds[0], nwb::kProbeShownLine, pending)) {
+        result.shownMs = since();
+        result.shownCpuMs = ProcessCpuMs(pid);
+        if (menu && AwaitLine(pipeFds[0], nwb::kProbeMenuLine, pending)) {
+            result.menuMs = since();
             ::kill(pid, SIGSTOP);
-            result.cpuMs = ProcessCpuMs(pid);
+            result.menuCpuMs = ProcessCpuMs(pid);
         }
+    }
+    if (spawned == 0) {
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -79,14 +103,27 @@ Start TimeOneStart(const std::string& program) {
 
 struct Series {
     const char* name;
-    std::string program;
-    std::vector<double> ms;
-    std::vector<double> cpuMs;
+    std::vector<std::string> command;
+    bool menu;  // also timed to the first menu open
+    std::vector<double> shownMs, shownCpuMs, menuMs, menuCpuMs;
 };
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void Print(const char* name, const char* what, const std::vector<double>& ms, const std::vector<double>& cpuMs) {
+    if (ms.empty()) return;
+    std::printf("%-18s exec to %-14s median %7.1f ms, fastest %7.1f ms, slowest %7.1f ms (%zu runs)\n", name, what,
+                Median(ms), *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()),
+                ms.size());
+    std::printf("%-18s CPU to %-15s median %7.1f ms, least   %7.1f ms\n", name, what, Median(cpuMs),
+                *std::min_element(cpuMs.begin(), cpuMs.end()));
+}
+
+void Ratio(const char* what, const std::vector<double>& a, const std::vector<double>& b, const char* unit) {
+    if (!a.empty() && !b.empty()) std::printf("%s: %.2fx (medians of %s)\n", what, Median(a) / Median(b), unit);
 }
 
 }  // namespace
@@ -97,36 +134,37 @@ int main(int argc, char** argv) {
     const auto cfg = std::filesystem::temp_directory_path() / ("nwb-startup-bench-" + std::to_string(::getpid()));
     ::setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
     const std::filesystem::path folder = std::filesystem::canonical("/proc/self/exe").parent_path();
-    Series series[] = {{"nwb", (folder / "nwb").string(), {}, {}},
-                       {"qt_min_window", (folder / "qt_min_window").string(), {}, {}}};
+    const std::string qt = (folder / "qt_min_window").string();
+    Series series[] = {{"nwb", {(folder / "nwb").string()}, true, {}, {}, {}, {}},
+                       {"qt_min_window", {qt}, false, {}, {}, {}, {}},
+                       {"qt_min_window menus", {qt, "menus"}, true, {}, {}, {}, {}}};
     int status = 0;
     for (int run = 0; run <= runs; ++run) {
         for (Series& s : series) {
-            const Start one = TimeOneStart(s.program);
-            if (one.ms < 0) {
-                std::fprintf(stderr, "%s: no window within %d ms\n", s.program.c_str(), kTimeoutMs);
+            const Start one = TimeOneStart(s.command, s.menu);
+            if (one.shownMs < 0 || (s.menu && one.menuMs < 0)) {
+                std::fprintf(stderr, "%s: no %s within %d ms\n", s.name, one.shownMs < 0 ? "window" : "menu",
+                             kTimeoutMs);
                 status = 1;
                 continue;
             }
-            if (run > 0) {
-                s.ms.push_back(one.ms);
-                s.cpuMs.push_back(one.cpuMs);
+            if (run == 0) continue;
+            s.shownMs.push_back(one.shownMs);
+            s.shownCpuMs.push_back(one.shownCpuMs);
+            if (s.menu) {
+                s.menuMs.push_back(one.menuMs);
+                s.menuCpuMs.push_back(one.menuCpuMs);
             }
         }
     }
     for (const Series& s : series) {
-        if (s.ms.empty()) continue;
-        std::printf("%-14s exec to window exposed: median %7.1f ms, fastest %7.1f ms, slowest %7.1f ms (%zu runs)\n",
-                    s.name, Median(s.ms), *std::min_element(s.ms.begin(), s.ms.end()),
-                    *std::max_element(s.ms.begin(), s.ms.end()), s.ms.size());
-        std::printf("%-14s CPU up to the expose:  median %7.1f ms, least   %7.1f ms\n", s.name, Median(s.cpuMs),
-                    *std::min_element(s.cpuMs.begin(), s.cpuMs.end()));
+        Print(s.name, "window shown:", s.shownMs, s.shownCpuMs);
+        Print(s.name, "first menu:", s.menuMs, s.menuCpuMs);
     }
-    if (!series[0].ms.empty() && !series[1].ms.empty()) {
-        std::printf("nwb / minimal Qt program: %.2fx (medians of wall time)\n", Median(series[0].ms) / Median(series[1].ms));
-        std::printf("nwb / minimal Qt program: %.2fx (medians of CPU time)\n",
-                    Median(series[0].cpuMs) / Median(series[1].cpuMs));
-    }
+    const Series &nwb = series[0], &empty = series[1], &filled = series[2];
+    Ratio("nwb window shown / empty Qt window", nwb.shownCpuMs, empty.shownCpuMs, "CPU time");
+    Ratio("nwb first menu / filled Qt window's", nwb.menuMs, filled.menuMs, "wall time");
+    Ratio("nwb first menu / filled Qt window's", nwb.menuCpuMs, filled.menuCpuMs, "CPU time");
     std::filesystem::remove_all(cfg);
     return status;
 }

@@ -1,14 +1,40 @@
-// The yardstick of `nwb_startup_bench`: the least a Qt Widgets program does
-// before its window shows, one empty main window, with the same probe as `nwb`.
+// The yardsticks of `nwb_startup_bench`, with the same probe as `nwb`: the
+// least a Qt Widgets program does before its window shows, one empty main
+// window; and with the argument "menus", a main window whose nine menus and
+// toolbar are filled before it shows, the least a window a user can work with does.
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <cstring>
 
 #include "ide/app/startup_probe.h"
+
+namespace {
+
+constexpr int kItemsPerMenu = 12;
+constexpr int kToolbarButtons = 16;
+
+void FillMenusAndToolbar(QMainWindow& window) {
+    const char* titles[] = {"&File", "&Edit", "&View", "&Project", "&Build", "&Debug", "&Tools", "&Window", "&Help"};
+    QToolBar* bar = window.addToolBar("Tools");
+    for (const char* title : titles) {
+        QMenu* menu = window.menuBar()->addMenu(title);
+        for (int i = 0; i < kItemsPerMenu; ++i) {
+            QAction* a = menu->addAction(QString("%1 item &%2").arg(QString(title).remove('&')).arg(i));
+            if (bar->actions().size() < kToolbarButtons) bar->addAction(a);
+        }
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QMainWindow window;
     window.setWindowTitle("Qt");
+    if (argc > 1 && std::strcmp(argv[1], "menus") == 0) FillMenusAndToolbar(window);
     window.showMaximized();
     nwb::ProbeFirstExpose(window);
     return app.exec();

@@ -1,51 +1,84 @@
 #include "ide/app/startup_probe.h"
 
 #include <QEvent>
-#include <QWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QWindow>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace nwb {
 namespace {
 
-class ExposeProbe : public QObject {
+void WriteLine(int fd, const char* line) { (void)!::write(fd, line, std::strlen(line)); }
+
+// From the first expose: the window's first menu asked for from the event
+// loop, as a click on it would be (a click waits behind whatever the loop has
+// queued, and a menu not yet filled answers nothing: it is asked again).
+class MenuProbe : public QObject {
 public:
-    ExposeProbe(QWindow* window, int fd) : QObject(window), fd_(fd) {}
+    MenuProbe(QMainWindow& window, int fd) : QObject(&window), window_(&window), fd_(fd) {}
+
+    void Start() {
+        if (QWindow* handle = window_->windowHandle(); handle && !handle->isExposed()) {
+            handle->installEventFilter(this);
+            return;
+        }
+        Shown();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* window = static_cast<QWindow*>(watched);
-        if (event->type() == QEvent::Expose && window->isExposed()) {
-            static const char kLine[] = "shown\n";
-            (void)!::write(fd_, kLine, sizeof kLine - 1);
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            Shown();
+        } else if (watched == menu_ && event->type() == QEvent::Paint) {
+            menu_->removeEventFilter(this);
+            WriteLine(fd_, kProbeMenuLine);
             ::close(fd_);
-            window->removeEventFilter(this);
+            fd_ = -1;
+            QMetaObject::invokeMethod(menu_, [menu = menu_] { if (menu) menu->hide(); }, Qt::QueuedConnection);
             deleteLater();
         }
         return false;
     }
 
 private:
+    void Shown() {
+        WriteLine(fd_, kProbeShownLine);
+        AskForMenu();
+    }
+    void AskForMenu() {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QList<QAction*> titles = window_ ? window_->menuBar()->actions() : QList<QAction*>();
+                QMenu* first = titles.isEmpty() ? nullptr : titles.front()->menu();
+                if (!first || first->actions().isEmpty()) return AskForMenu();
+                menu_ = first;
+                menu_->installEventFilter(this);
+                menu_->popup(window_->mapToGlobal(window_->menuBar()->actionGeometry(titles.front()).bottomLeft()));
+            },
+            Qt::QueuedConnection);
+    }
+
+    QPointer<QMainWindow> window_;
+    QPointer<QMenu> menu_;
     int fd_;
 };
 
 }  // namespace
 
-void ProbeFirstExpose(QWidget& window) {
+void ProbeFirstExpose(QMainWindow& window) {
     const char* value = std::getenv(kStartupProbeVariable);
     if (value == nullptr || *value == '\0') return;
     char* end = nullptr;
     const long fd = std::strtol(value, &end, 10);
     if (*end != '\0' || fd < 0 || fd > 1024) return;
-    QWindow* handle = window.windowHandle();
-    if (handle == nullptr) return;
-    if (handle->isExposed()) {
-        (void)!::write(static_cast<int>(fd), "shown\n", 6);
-        ::close(static_cast<int>(fd));
-        return;
-    }
-    handle->installEventFilter(new ExposeProbe(handle, static_cast<int>(fd)));
+    (new MenuProbe(window, static_cast<int>(fd)))->Start();
 }
 
 }  // namespace nwb

@@ -216,6 +216,8 @@ constexpr Entry kStrings[] = {
     {IDS_BREAKPOINT_REMOVED_LINE, "Breakpoint removed: %s, line %d.\n"},
     {IDS_BREAKPOINT_REFUSED_LINE, "Breakpoint refused by the target: %s, line %d.\n"},
     {IDS_BREAKPOINTS_ALL_REMOVED, "All breakpoints removed.\n"},
+    {IDS_STOPPED_AT_LINE, "Stopped at %s, line %d.\n"},
+    {IDS_STOPPED_AT_ADDRESS, "Stopped at 0x%X, no source line.\n"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

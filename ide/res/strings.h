@@ -198,6 +198,9 @@ enum StringId : unsigned {
     IDS_BREAKPOINT_REMOVED_LINE = 62002,
     IDS_BREAKPOINT_REFUSED_LINE = 62003,
     IDS_BREAKPOINTS_ALL_REMOVED = 62004,
+    // Where the program stopped, as a Debug-pane line beside the editor's marker.
+    IDS_STOPPED_AT_LINE = 62005,
+    IDS_STOPPED_AT_ADDRESS = 62006,
 };
 
 // The text of string `id`; empty when the table has no such string, as a

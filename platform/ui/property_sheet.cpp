@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -56,6 +57,29 @@ PropertySheet::PropertySheet(const QString& caption, QWidget* parent) : QDialog(
         if (ActiveIndex() >= 0 && !pages_[static_cast<size_t>(ActiveIndex())]->OnKillActive()) return;
         if (onApply_) onApply_();
     });
+    // The keys of every property sheet: Ctrl+Tab and Ctrl+PageDown to the next
+    // tab, with Shift or PageUp back, round at the ends; as a click on the tab
+    // does, so that the page may refuse to be left.
+    auto step = [this](int by) {
+        if (wizard_ || PageCount() < 2) return;
+        tabs_->setCurrentIndex((ActiveIndex() + by + PageCount()) % PageCount());
+    };
+    QList<QKeySequence> next = QKeySequence::keyBindings(QKeySequence::NextChild);
+    QList<QKeySequence> previous = QKeySequence::keyBindings(QKeySequence::PreviousChild);
+    next << QKeySequence(Qt::CTRL | Qt::Key_Tab) << QKeySequence(Qt::CTRL | Qt::Key_PageDown);
+    previous << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab) << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)
+             << QKeySequence(Qt::CTRL | Qt::Key_PageUp);
+    // One shortcut per key: two on one key would both stay silent.
+    QList<QKeySequence> bound;
+    for (const auto& [keys, by] : {std::pair{next, 1}, std::pair{previous, -1}}) {
+        for (const QKeySequence& key : keys) {
+            if (bound.contains(key)) continue;
+            bound << key;
+            auto* shortcut = new QShortcut(key, this);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this, [step, by = by] { step(by); });
+        }
+    }
     UpdateButtons();
 }
 

@@ -15,6 +15,7 @@ namespace platform::ui {
 namespace {
 
 constexpr int kMargin = 4;
+constexpr int kCaretLineAlpha = 56;  // the shade of the focused caret's line
 
 // The text with its line ends as the pane keeps them: carriage returns dropped.
 QString WithoutReturns(const QString& text) {
@@ -159,6 +160,12 @@ void TextPane::paintEvent(QPaintEvent*) {
         const int line = first + row;
         const QString& text = Line(line);
         const int y = row * lh;
+        // With the focus, the caret's line is shaded across the pane: the line Enter would take.
+        if (caretShown && line == cursor_.line) {
+            QColor shade = pal.color(QPalette::Highlight);
+            shade.setAlpha(kCaretLineAlpha);
+            p.fillRect(0, y, viewport()->width(), lh, shade);
+        }
         if (selection && line >= s.line && line <= e.line) {
             int from = line == s.line ? s.column : 0;
             int to = line == e.line ? e.column : static_cast<int>(text.size()) + 1;
@@ -257,7 +264,7 @@ void TextPane::mousePressEvent(QMouseEvent* e) {
 void TextPane::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     const Pos at = PosAt(e->position().toPoint());
-    if (onLineDoubleClick && at.line >= 0 && at.line < LineCount()) onLineDoubleClick(at.line);
+    if (onLineActivated && at.line >= 0 && at.line < LineCount()) onLineActivated(at.line);
 }
 
 void TextPane::mouseMoveEvent(QMouseEvent* e) {
@@ -267,6 +274,8 @@ void TextPane::mouseMoveEvent(QMouseEvent* e) {
 void TextPane::keyPressEvent(QKeyEvent* e) {
     if (e->matches(QKeySequence::Copy)) {
         copy();
+    } else if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+        if (onLineActivated && cursor_.line < LineCount()) onLineActivated(cursor_.line);
     } else if (e->matches(QKeySequence::SelectAll)) {
         Select({0, 0}, {LineCount() - 1, static_cast<int>(lines_.back().size())});
     } else if (!MoveCaretByKey(e)) {
@@ -296,6 +305,11 @@ bool TextPane::MoveCaretByKey(QKeyEvent* e) {
     }
     MoveCaret(to, extend);
     return true;
+}
+
+QVariant TextPane::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (query == Qt::ImCursorRectangle) return CharacterRect(cursor_).translated(viewport()->pos());
+    return QAbstractScrollArea::inputMethodQuery(query);
 }
 
 void TextPane::focusInEvent(QFocusEvent* e) {

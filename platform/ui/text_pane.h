@@ -2,7 +2,8 @@
 // as lines, drawn only where visible, so that appending is cheap however long
 // the pane grows. An append keeps the end in view when the end was shown.
 // The mouse selects text (Shift extends); the arrow and page keys move a caret
-// (Shift extends); Ctrl+C and copy() put the selection on the clipboard. The
+// (Shift extends); Ctrl+C and copy() put the selection on the clipboard; Enter
+// activates the caret's line as a double click does. The
 // pane's title is its accessible name, and assistive technology reads its
 // lines, caret and selection through Qt's accessible text interface.
 #pragma once
@@ -32,8 +33,8 @@ public:
     void Select(Pos anchor, Pos cursor);
     QString SelectedText() const;
     void copy() const;
-    // A double click on a line (its index).
-    std::function<void(int line)> onLineDoubleClick;
+    // A double click on a line, or Enter on the caret's line (its index).
+    std::function<void(int line)> onLineActivated;
 
     // The text as one run of characters, a line end counting as one.
     int CharacterCount() const { return lineStart_.back() + static_cast<int>(lines_.back().size()); }
@@ -59,6 +60,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    // The caret's cell, where a menu opened by keyboard stands.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
     void UpdateScrollBars();

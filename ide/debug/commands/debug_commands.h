@@ -274,6 +274,10 @@ public:
     void StartRunThread();
     // WM_USER+10.
     void OnShowPcLine(int mode, uint32_t pc);
+    // The pc's source line (1-based, -1 for none) and the project path of its file, as the stop display finds them.
+    int PcSourceLine(uint32_t pc, std::string& path);
+    // "Stopped at ..." to the Debug pane, once per stop.
+    void ReportStop(uint32_t pc, const std::string& path, int line);
     // Stops and joins the watch thread (it ends within one poll).
     void StopWatchThread();
 
@@ -456,6 +460,9 @@ private:
     // Set while Step Out runs: it shows where it ended itself, so the watch thread's reports of
     // its own runs and steps only take the stop (values, offline, temporary breakpoint).
     std::atomic<bool> quietReports_{false};
+    // Set while a step command runs (UI thread); the last stop told in the Debug pane, forgotten when the target runs.
+    bool inStepCommand_ = false;
+    std::string lastStopText_;
     std::atomic<bool> ignoreFirstStop_{false};
     std::atomic<bool> stopSeen_{false};
     std::atomic<bool> resetPending_{false};

@@ -179,6 +179,7 @@ bool NrDebugCommands::ResetGoInTarget() {
     DrainStops();
     SendCommand(code::kResetAndGo, kDefaultTimeoutMs);
     OutputDebug(res::LoadString(res::IDS_RESET_GO_RUNNING));
+    lastStopText_.clear();
     if (built) EnterDebugMode();
     return true;
 }

@@ -3,6 +3,7 @@
 // target-watch thread and the display of the PC's source line.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/connection/command_codes.h"
@@ -242,6 +243,7 @@ void NrDebugCommands::OnGo() {
         debugMode_ = true;
         SendCommand(code::kGo, kDefaultTimeoutMs);
         OutputDebug(res::LoadString(res::IDS_RUNNING));
+        lastStopText_.clear();
     } catch (const NrErrorHandling&) {
     }
 }
@@ -260,6 +262,15 @@ void NrDebugCommands::OnStopRunning() {
 // the step, anything else beeps. Step Over also puts the stop button back
 // whichever way its step ends.
 void NrDebugCommands::RunStepCommand(bool resetStopButton, const std::function<void()>& step) {
+    // The stops of the step's own runs are not the user's: the step tells where it ended (EndStep).
+    struct InStep {
+        NrDebugCommands& group;
+        explicit InStep(NrDebugCommands& g) : group(g) {
+            group.inStepCommand_ = true;
+            group.lastStopText_.clear();
+        }
+        ~InStep() { group.inStepCommand_ = false; }
+    } inStep(*this);
     try {
         step();
         return;
@@ -283,6 +294,11 @@ void NrDebugCommands::EndStep(const std::vector<uint32_t>& saved) {
     RestoreSavedBreakpoints(saved);
     SyncBreakpoints(0);
     OutputDebug(res::LoadString(res::IDS_STEP));
+    const uint32_t pc = ReadPC();
+    if (pc == kNoPc) return;
+    std::string path;
+    const int line = PcSourceLine(pc, path);
+    ReportStop(pc, path, line);
 }
 
 void NrDebugCommands::OnStepInto() {
@@ -618,6 +634,7 @@ void NrDebugCommands::OnRunToCursor() {
         halted_ = false;
         SendCommand(code::kGo, kDefaultTimeoutMs);
         OutputDebug(res::LoadString(res::IDS_RUNNING));
+        lastStopText_.clear();
     } catch (const NrErrorHandling&) {
         BeepQuestion();
     }
@@ -782,13 +799,7 @@ void NrDebugCommands::FinishReport(bool shown) {
 
 // ---- the PC's source line (WM_USER+10) ----
 
-void NrDebugCommands::OnShowPcLine(int mode, uint32_t pc) {
-    if (stepInProgress_ && !connected_) return;
-    if (pc == kNoPc) return;
-    uint32_t start = 0, size = 0;
-    bool visible = false;
-    const bool disassembly = views_.DisassemblyWindow(start, size, visible);
-    if (disassembly && (pc < start || pc - start >= size)) return;
+int NrDebugCommands::PcSourceLine(uint32_t pc, std::string& path) {
     std::string file = debugger_ ? debugger_->GetSourceFile(pc) : std::string();
     int line = -1;
     std::string lineFile;
@@ -809,14 +820,41 @@ void NrDebugCommands::OnShowPcLine(int mode, uint32_t pc) {
     }
     // Where the code ranges name no file (a Velk program's), the line's own file is shown.
     if (file.empty()) file = lineFile;
-    std::string path = file;
+    path = file;
     if (project_ && !file.empty()) project_->ResolveSourcePath(path, file);
+    return line;
+}
+
+void NrDebugCommands::ReportStop(uint32_t pc, const std::string& path, int line) {
+    char text[512];
+    if (line == -1)
+        std::snprintf(text, sizeof text, res::LoadString(res::IDS_STOPPED_AT_ADDRESS).c_str(), pc);
+    else
+        std::snprintf(text, sizeof text, res::LoadString(res::IDS_STOPPED_AT_LINE).c_str(),
+                      std::filesystem::path(path).filename().string().c_str(), line);
+    // A stop is told once: a second report of it (the watch thread's, after a step told it) adds nothing.
+    if (text == lastStopText_) return;
+    lastStopText_ = text;
+    OutputDebug(text);
+}
+
+void NrDebugCommands::OnShowPcLine(int mode, uint32_t pc) {
+    if (stepInProgress_ && !connected_) return;
+    if (pc == kNoPc) return;
+    uint32_t start = 0, size = 0;
+    bool visible = false;
+    const bool disassembly = views_.DisassemblyWindow(start, size, visible);
+    if (disassembly && (pc < start || pc - start >= size)) return;
+    std::string path;
+    const int line = PcSourceLine(pc, path);
     if (line == -1) {
         if (build_) build_->ClearErrorMarkers();
         if (disassembly && !visible) views_.ShowDisassemblyWindow();
     } else if (build_) {
         build_->OpenFileAtLine(path, line - 1, BuildService::kCurrentPositionMarker);
     }
+    // The stop as text, for whoever cannot see the marker.
+    if (mode == 0 && !inStepCommand_) ReportStop(pc, path, line);
     views_.RefreshDebugWindows();
     if (disassembly && visible) views_.ShowPcInDisassembly(pc, mode);
     views_.UpdateDebugToolbars();

@@ -85,9 +85,14 @@ NrProjectNewDlg::NrProjectNewDlg(UiServices& ui, NrMcuDatabase& db, FrameService
     selectRow->addWidget(byApp_);
     selectRow->addStretch();
     targetLayout->addRow(selectRow);
-    targetLayout->addRow("Master Selection:", masterBox_);
-    targetLayout->addRow("Project Target:", chipBox_);
-    targetLayout->addRow("Emulator:", emulatorBox_);
+    // Each list is its label's buddy: a screen reader names it by the label
+    // (a list's own name is its current entry), and the mnemonic reaches it.
+    for (const auto& [text, box] : {std::pair{"&Master Selection:", masterBox_}, std::pair{"Project &Target:", chipBox_},
+                                    std::pair{"&Emulator:", emulatorBox_}}) {
+        auto* label = new QLabel(text);
+        label->setBuddy(box);
+        targetLayout->addRow(label, box);
+    }
 
     auto* typeGroup = new QGroupBox("Project Type");
     auto* typeLayout = new QVBoxLayout(typeGroup);

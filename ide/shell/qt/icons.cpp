@@ -103,25 +103,38 @@ const std::map<unsigned, IconRow>& IconRows() {
     return rows;
 }
 
+// hicolor is the base every theme falls back to last: named as the fallback
+// (as a bare X session's platform theme names it) it adds nothing.
+bool AddsNoFallback(const QString& name) { return name.isEmpty() || name == QLatin1String("hicolor"); }
+
 void UseIconTheme() {
-    static const bool once = [] {
-        // Without a desktop (offscreen, a bare window manager) Qt looks only
-        // in its resources: the system's icon folders are added, as a
-        // desktop's platform theme would.
+    // Without a desktop (offscreen, a bare window manager) Qt looks only in
+    // its resources: the system's icon folders are added once, as a
+    // desktop's platform theme would.
+    static const bool added = [] {
         QStringList paths = QIcon::themeSearchPaths();
         for (const QString& dir :
              QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, "icons", QStandardPaths::LocateDirectory))
             if (!paths.contains(dir)) paths << dir;
         QIcon::setThemeSearchPaths(paths);
-        // Without a desktop theme Qt has no name to look under; otherwise
-        // the desktop's theme keeps the first word.
-        if (QIcon::themeName().isEmpty())
-            QIcon::setThemeName(kIconTheme);
-        else if (QIcon::fallbackThemeName().isEmpty())
-            QIcon::setFallbackThemeName(kIconTheme);
         return true;
     }();
-    (void)once;
+    (void)added;
+    // The desktop's theme keeps the first word; breeze answers for what it
+    // lacks, as its fallback, which every theme reaches through hicolor. The
+    // names are checked at every picture made: the platform may name them
+    // after the first one.
+    bool changed = false;
+    if (QIcon::themeName().isEmpty()) {
+        QIcon::setThemeName(kIconTheme);
+        changed = true;
+    }
+    if (AddsNoFallback(QIcon::fallbackThemeName())) {
+        QIcon::setFallbackThemeName(kIconTheme);
+        changed = true;
+    }
+    // Setting the paths again forgets the themes read so far, which took their fallback when read.
+    if (changed) QIcon::setThemeSearchPaths(QIcon::themeSearchPaths());
 }
 
 QPixmap Canvas() {

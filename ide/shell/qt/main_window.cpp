@@ -6,11 +6,14 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QLabel>
+#include <QDockWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTabBar>
 #include <QStatusBar>
 #include <QThread>
 #include <chrono>
@@ -21,11 +24,13 @@
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
 #include "ide/shell/debug_editor_access.h"
+#include "ide/shell/edit_view_logic.h"
 #include "ide/shell/frame_debug.h"
 #include "ide/shell/nwb_app.h"
 #include "ide/shell/output_lines.h"
 #include "ide/shell/qt/settings_sheet_runner.h"
 #include "ide/shell/qt/about_dialog.h"
+#include "ide/shell/qt/child_frame.h"
 #include "ide/shell/qt/edit_view.h"
 #include "ide/shell/qt/source_documents.h"
 #include "ide/shell/qt/icons.h"
@@ -41,6 +46,7 @@
 #include "ide/views/qt/qt_debug_dialogs.h"
 #include "ide/views/qt/qt_debug_window_factory.h"
 #include "platform/ui/dock_bar.h"
+#include "platform/ui/keyboard_context_menu.h"
 
 namespace nwb::qt {
 namespace {
@@ -67,6 +73,21 @@ std::vector<platform::ui::UiToolbar> Toolbars() {
     for (const auto& t : res::DefaultToolbars())
         out.push_back({t.id, t.title, std::vector<unsigned>(t.buttons.begin(), t.buttons.end())});
     return out;
+}
+
+// Where the focus goes in a pane: a tab window's page in front, else the
+// pane itself or the first control in its focus chain that takes the Tab key
+// (a tab strip only switches pages and is passed over).
+QWidget* FocusTarget(QWidget* pane) {
+    if (!pane || !pane->isVisible() || !pane->isEnabled()) return nullptr;
+    if (auto* tabs = qobject_cast<QTabWidget*>(pane)) return FocusTarget(tabs->currentWidget());
+    auto takes = [](QWidget* w) {
+        return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QTabBar*>(w);
+    };
+    if (takes(pane)) return pane;
+    for (QWidget* w = pane->nextInFocusChain(); w && w != pane; w = w->nextInFocusChain())
+        if (pane->isAncestorOf(w) && takes(w)) return w;
+    return nullptr;
 }
 
 }  // namespace
@@ -145,6 +166,57 @@ void MainWindow::CreateFrame() {
             frame_->OnCommand(id);
         });
     binder_->BuildActions(CommandRows(), &CommandIconWhenDrawn);
+    CreatePaneKeys();
+}
+
+void MainWindow::CreatePaneKeys() {
+    // F6 and Shift+F6 move the focus from pane to pane (the source window,
+    // the project and output windows, the debugger windows shown), where Tab
+    // cannot: an editor takes it as text.
+    for (const auto& [key, back] : {std::pair{QKeySequence(Qt::Key_F6), false},
+                                    std::pair{QKeySequence(Qt::SHIFT | Qt::Key_F6), true}}) {
+        auto* a = new QAction(back ? tr("Previous Pane") : tr("Next Pane"), this);
+        a->setObjectName(back ? "PreviousPane" : "NextPane");
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::ApplicationShortcut);
+        connect(a, &QAction::triggered, this, [this, back = back] { FocusNextPane(back); });
+        addAction(a);
+    }
+    new platform::ui::KeyboardContextMenu(this);
+}
+
+std::vector<QWidget*> MainWindow::Panes() const {
+    std::vector<QWidget*> panes;
+    if (QMdiSubWindow* active = mdi_ ? mdi_->activeSubWindow() : nullptr) panes.push_back(active);
+    panes.push_back(projectBar_);
+    panes.push_back(outputBar_);
+    for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (dock != projectBar_ && dock != outputBar_) panes.push_back(dock);
+    return panes;
+}
+
+void MainWindow::FocusNextPane(bool back) {
+    const std::vector<QWidget*> panes = Panes();
+    if (panes.empty()) return;
+    const int n = static_cast<int>(panes.size());
+    int at = back ? 0 : -1;
+    for (int i = 0; i < n; ++i)
+        if (QWidget* focus = QApplication::focusWidget(); focus && panes[static_cast<size_t>(i)] &&
+                                                          (focus == panes[static_cast<size_t>(i)] ||
+                                                           panes[static_cast<size_t>(i)]->isAncestorOf(focus)))
+            at = i;
+    for (int step = 1; step <= n; ++step) {
+        const int i = ((at + (back ? -step : step)) % n + n) % n;
+        QWidget* pane = panes[static_cast<size_t>(i)];
+        if (auto* dock = qobject_cast<QDockWidget*>(pane)) pane = dock->widget();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(pane)) pane = sub->widget();
+        if (QWidget* target = FocusTarget(pane)) {
+            if (auto* dock = qobject_cast<QDockWidget*>(panes[static_cast<size_t>(i)]); dock && dock->isFloating())
+                dock->activateWindow();
+            target->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+    }
 }
 
 int MainWindow::Fill() {
@@ -248,14 +320,20 @@ void MainWindow::CreateStatusBar() {
         return l;
     };
     const QFontMetrics fm = bar->fontMetrics();
-    pane(res::ID_INDICATOR_CARET, fm.horizontalAdvance(QString(kCaretPaneBlanks, ' ')))->setAccessibleName("Caret position");
+    QLabel* caret = pane(res::ID_INDICATOR_CARET, fm.horizontalAdvance(QString(kCaretPaneBlanks, ' ')));
+    caret->setAccessibleDescription(tr("Caret position"));
+    UpdateCaretPaneName();
     // No Caps Lock state comes from the window system here: the CAP pane stays empty.
     pane(res::ID_INDICATOR_CAPS, fm.horizontalAdvance("CAP") + 8)->setAccessibleName("CAP");
     pane(res::ID_INDICATOR_OVR, fm.horizontalAdvance("OVR") + 8)->setAccessibleName("OVR");
     pane(res::ID_INDICATOR_READ, fm.horizontalAdvance("READ") + 8)->setAccessibleName("READ");
     // READ follows the active document, as the toolbar buttons follow their commands.
     auto* readTimer = new QTimer(this);
-    connect(readTimer, &QTimer::timeout, this, [this] { UpdateReadPane(); });
+    connect(readTimer, &QTimer::timeout, this, [this] {
+        UpdateReadPane();
+        // A stop or a breakpoint may come to the caret's line without the caret moving.
+        UpdateCaretPaneName();
+    });
     readTimer->start(kReadPaneIntervalMs);
     bar->showMessage(tr("Ready"));
 }
@@ -311,6 +389,24 @@ void MainWindow::CreateProjectWorkspace() {
     frame_->ToolsCommands().SetDialogs(toolsDialogs_.get());
 }
 
+void MainWindow::UpdateCaretPaneName() {
+    QLabel* caret = Pane(res::ID_INDICATOR_CARET);
+    if (!caret) return;
+    // A screen reader reads the pane's text, and the marks of the caret's
+    // line that the editor shows only as pictures: the program stopped
+    // there, a breakpoint.
+    QString name = caret->text();
+    if (name.isEmpty()) {
+        name = caret->accessibleDescription();
+    } else if (CNrREditView* view = documents_ ? documents_->ActiveView() : nullptr) {
+        const auto& states = documents_->ActiveFrame()->Doc().LineStates();
+        const auto line0 = static_cast<size_t>(view->textCursor().blockNumber());
+        const std::string marks = line0 < states.size() ? GutterMarkText(states[line0]) : std::string();
+        if (!marks.empty()) name += ": " + QString::fromStdString(marks);
+    }
+    if (caret->accessibleName() != name) caret->setAccessibleName(name);
+}
+
 void MainWindow::UpdateReadPane() {
     if (QLabel* read = Pane(res::ID_INDICATOR_READ))
         read->setText(frame_->QueryCommand(res::ID_INDICATOR_READ).enabled ? "READ" : "");
@@ -334,7 +430,7 @@ void MainWindow::CreateDocuments() {
     documents_->SetDebugAccess(debugAccess_.get());
     editorMarks_ = std::make_unique<SourceEditorMarks<SourceDocuments>>(*frame_, *documents_);
     frame_->Debug().Views().SetEditor(editorMarks_.get());
-    output_->onLineDoubleClick = [this](PaneKind kind, const std::string& line) { OnOutputLine(kind, line); };
+    output_->onLineActivated = [this](PaneKind kind, const std::string& line) { OnOutputLine(kind, line); };
     // Coming back to the program, or the focus coming back to the frame, checks the documents on disk.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState) {
         Post([this] {
@@ -525,8 +621,17 @@ void MainWindow::InsertModeMenu(unsigned menuId, const QString& title, const std
     }
     connect(modeMenu_, &QMenu::aboutToShow, this, [this] { binder_->UpdateAll(); });
     bar->insertMenu(before, modeMenu_);
-    // While the Debug popup stands, the table's Debug menu stands aside: one "&Debug" in the bar.
-    if (QMenu* debug = binder_->Menu("&Debug")) debug->menuAction()->setVisible(menuId != kDebugPopupMenu);
+    // While the Debug popup stands, the table's Debug menu leaves the bar (a
+    // hidden one would still be read out): one "&Debug", one item per command.
+    if (QMenu* debug = binder_->Menu("&Debug")) {
+        const bool inBar = bar->actions().contains(debug->menuAction());
+        if (menuId == kDebugPopupMenu && inBar) {
+            bar->removeAction(debug->menuAction());
+        } else if (menuId != kDebugPopupMenu && !inBar) {
+            QMenu* tools = binder_->Menu("&Tools");
+            bar->insertAction(tools ? tools->menuAction() : nullptr, debug->menuAction());
+        }
+    }
     bar->update();
 }
 
@@ -548,6 +653,7 @@ void MainWindow::SetConnectionPicture(bool connected) {
 void MainWindow::SetPaneText(unsigned indicatorId, const std::string& text) {
     if (QLabel* l = Pane(indicatorId)) {
         l->setText(QString::fromStdString(text));
+        if (indicatorId == res::ID_INDICATOR_CARET) UpdateCaretPaneName();
         l->repaint();
     }
 }

@@ -83,6 +83,8 @@ public:
     void UpdateRecentMenus();
     // The READ pane: shown while the active document is read-only.
     void UpdateReadPane();
+    // The caret pane's accessible name: its text and the marks of the caret's line.
+    void UpdateCaretPaneName();
     static constexpr int kReadPaneIntervalMs = 250;
     // The "&OTP" popup stands in the menu bar only while the OTP sheet is open;
     // an MDI child's activation puts it right by GetOtpMenuState.
@@ -118,6 +120,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // F6 and Shift+F6, and the menus by keyboard.
+    void CreatePaneKeys();
+    // The panes F6 walks, in its order: the active source window, the project and output windows, the other docks.
+    std::vector<QWidget*> Panes() const;
+    void FocusNextPane(bool back);
     void CreateStatusBar();
     void CreateDocks();
     void DrainOutput();

@@ -87,8 +87,8 @@ void OutputPanes::CreatePane(PaneKind kind, bool writable) {
         pane = raw_;
     } else {
         auto* text = new platform::ui::TextPane(title, this);
-        text->onLineDoubleClick = [this, kind, text](int line) {
-            if (onLineDoubleClick) onLineDoubleClick(kind, text->Line(line).toStdString());
+        text->onLineActivated = [this, kind, text](int line) {
+            if (onLineActivated) onLineActivated(kind, text->Line(line).toStdString());
         };
         panes_[kind] = text;
         pane = text;

@@ -43,7 +43,7 @@ public:
     platform::ui::TextPane* Pane(PaneKind kind) const;
     RawCommandPane* RawPane() const { return raw_; }
     // A double click on a line of the Build or Find pane.
-    std::function<void(PaneKind, const std::string& line)> onLineDoubleClick;
+    std::function<void(PaneKind, const std::string& line)> onLineActivated;
 
 private:
     void ShowContextMenu(QWidget* pane, const QPoint& at);

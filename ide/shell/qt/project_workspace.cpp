@@ -278,6 +278,15 @@ void FileTreeWidget::keyPressEvent(QKeyEvent* e) {
         QTreeWidget::keyPressEvent(e);
         return;
     }
+    // Enter does what a double click on the caret's label does: a file opens, a folder opens or closes.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !shift && !ctrl) {
+        if (HTREEITEM h = View().GetSelectedItem(); h != kNoItem) {
+            if (View().ItemHasChildren(h)) View().Expand(h, ExpandCode::Toggle);
+            if (handlers_.doubleClick) handlers_.doubleClick(TreeHit::OnItemLabel);
+        }
+        e->accept();
+        return;
+    }
     TreeKey key = KeyOf(e->key());
     if (key != TreeKey::Other) {
         View().OnKeyDown(key, shift, ctrl);
@@ -358,6 +367,19 @@ void FuncTreeWidget::mouseDoubleClickEvent(QMouseEvent* e) {
     QTreeWidget::mouseDoubleClickEvent(e);
     HTREEITEM h = kNoItem;
     if (HitTest(e->position().toPoint(), h) == TreeHit::OnItemButton) return;
+    OpenCurrent();
+}
+
+void FuncTreeWidget::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+        OpenCurrent();
+        e->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(e);
+}
+
+void FuncTreeWidget::OpenCurrent() {
     QTreeWidgetItem* item = currentItem();
     if (!item || !open_) return;
     if (item->parent()) open_(item->parent()->text(0).toStdString(), item->text(0).toStdString());

@@ -85,9 +85,12 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    // Enter opens the current item as a double click does.
+    void keyPressEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
+    void OpenCurrent();
     OpenHandler open_;
 };
 

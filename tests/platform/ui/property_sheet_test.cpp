@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "common/screenshot.h"
@@ -64,6 +66,34 @@ TEST(PropertySheet, LeavingAPageCanBeRefused) {
     s.pages[2]->allowLeave = true;
     s.sheet.OkButton()->click();
     EXPECT_EQ(s.sheet.result(), PropertySheet::kResultOk);
+}
+
+// The keys of every property sheet, from whatever control has the focus:
+// the next tab and back, round at the ends; a page that refuses keeps its tab.
+TEST(PropertySheet, CtrlTabAndCtrlPageKeysChangeTheTab) {
+    Sheet s;
+    s.sheet.show();
+    s.sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s.sheet));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int after;
+    } steps[] = {{Qt::Key_Tab, Qt::ControlModifier, 1},
+                 {Qt::Key_PageDown, Qt::ControlModifier, 2},
+                 {Qt::Key_Tab, Qt::ControlModifier, 0},
+                 {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, 2},
+                 {Qt::Key_PageUp, Qt::ControlModifier, 1}};
+    for (const auto& step : steps) {
+        s.pages[s.sheet.ActiveIndex()]->findChild<QLineEdit*>()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), step.key, step.mods);
+        EXPECT_EQ(s.sheet.ActiveIndex(), step.after) << step.key;
+        EXPECT_EQ(s.sheet.Tabs()->currentIndex(), step.after) << step.key;
+    }
+    s.pages[1]->allowLeave = false;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(s.sheet.ActiveIndex(), 1);
+    EXPECT_EQ(s.sheet.Tabs()->currentIndex(), 1);
 }
 
 TEST(PropertySheet, ResultCodes) {

@@ -8,6 +8,7 @@
 
 #include "common/accessibility_active.h"
 #include "common/screenshot.h"
+#include "platform/ui/keyboard_context_menu.h"
 #include "platform/ui/text_pane.h"
 
 namespace {
@@ -198,6 +199,39 @@ TEST(TextPane, ChangesAreAnnounced) {
     EXPECT_EQ(heard[4].text, "new");
     EXPECT_EQ(heard[5].type, QAccessible::TextCaretMoved);
     EXPECT_EQ(heard[5].position, 0);
+}
+
+// By keyboard: Enter takes the caret's line as a double click would; Shift+F10
+// and the Menu key ask for the context menu at the caret's cell.
+TEST(TextPane, EnterActivatesTheCaretsLineAndShiftF10AsksForTheMenuThere) {
+    QWidget window;
+    auto* pane = new TextPane("Build", &window);
+    pane->resize(400, 200);
+    platform::ui::KeyboardContextMenu menus(&window);
+    pane->Append("first\nsecond\nthird\n");
+    std::vector<int> activated;
+    pane->onLineActivated = [&](int line) { activated.push_back(line); };
+    std::vector<QPoint> asked;
+    pane->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(pane, &QWidget::customContextMenuRequested, [&](const QPoint& at) { asked.push_back(at); });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    pane->setFocus();
+    QTest::keyClick(pane, Qt::Key_Down);
+    QTest::keyClick(pane, Qt::Key_Return);
+    QTest::keyClick(pane, Qt::Key_Down);
+    QTest::keyClick(pane, Qt::Key_Enter);
+    EXPECT_EQ(activated, (std::vector<int>{1, 2}));
+    QTest::keyClick(pane, Qt::Key_F10, Qt::ShiftModifier);
+    QTest::keyClick(pane, Qt::Key_Menu);
+    ASSERT_EQ(asked.size(), 2u);
+    const QRect caret = pane->CharacterRect(pane->Caret()).translated(pane->viewport()->pos());
+    EXPECT_TRUE(caret.contains(asked[0])) << asked[0].x() << "," << asked[0].y();
+    EXPECT_EQ(asked[1], asked[0]);
+    // Plain F10 is no menu key.
+    QTest::keyClick(pane, Qt::Key_F10);
+    EXPECT_EQ(asked.size(), 2u);
 }
 
 }  // namespace

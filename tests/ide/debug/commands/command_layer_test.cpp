@@ -247,7 +247,8 @@ TEST_F(LateWatch, GoSwallowsOnlyTheResetsReportAndShowsTheRunsStop) {
     ASSERT_TRUE(PumpUntil([&] { return group_.GetStopReportCount() == 1; })) << "the run's stop was taken for the reset's";
     EXPECT_TRUE(group_.IsHalted());
     EXPECT_EQ(views_.refreshed, refreshed + 1) << "one PC shown: the run's";
-    EXPECT_EQ(views_.log, "Emulator connected (OrvoN Simulator).\n" + kOrvoNReset + "Running...\n");
+    EXPECT_EQ(views_.log,
+              "Emulator connected (OrvoN Simulator).\n" + kOrvoNReset + "Running...\nStopped at 0x1234, no source line.\n");
 }
 
 TEST_F(LateWatch, ASessionStartReturnsWithTheResetsReportFinished) {
@@ -260,7 +261,7 @@ TEST_F(LateWatch, ASessionStartReturnsWithTheResetsReportFinished) {
     group_.OnReset();
     EXPECT_EQ(group_.GetStopReportCount(), 1u);
     EXPECT_TRUE(group_.IsHalted());
-    EXPECT_EQ(views_.log, "Emulator connected (OrvoN Simulator).\n" + kOrvoNReset);
+    EXPECT_EQ(views_.log, "Emulator connected (OrvoN Simulator).\n" + kOrvoNReset + "Stopped at 0x0, no source line.\n");
 }
 
 // A connection whose run ends with a PC change, and which raises a second stop while the watch

@@ -32,7 +32,7 @@ TEST_F(Further, DownloadCodeLoadsResetsAndShowsThePc) {
     views_.log.clear();
     const int reloads = views_.reloaded;
     group_.OnDownloadCode();
-    EXPECT_EQ(views_.log, kProgramDownloaded + kOrvoNReset);
+    EXPECT_EQ(views_.log, kProgramDownloaded + kOrvoNReset + "Stopped at 0x0, no source line.\n");
     EXPECT_EQ(group_.ReadPC(), 0u);
     EXPECT_GT(views_.reloaded, reloads);
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
@@ -58,7 +58,9 @@ TEST_F(Further, ResetGoBeforeTheFirstConnectResetsThenGoes) {
     ASSERT_TRUE(WaitHalted());
     EXPECT_EQ(LineOfPc(), kAfterAssignLine);
     EXPECT_NE(views_.log.find("Emulator reset.\n"), std::string::npos);
-    EXPECT_EQ(views_.log.substr(views_.log.size() - 11), "Running...\n");
+    const std::string end = "Running...\nStopped at prog.c, line " + std::to_string(kAfterAssignLine) + ".\n";
+    ASSERT_GE(views_.log.size(), end.size());
+    EXPECT_EQ(views_.log.substr(views_.log.size() - end.size()), end);
 }
 
 TEST_F(Further, ResetGoFallsBackToGoAfterASecondWithoutAStop) {

@@ -33,6 +33,12 @@ protected:
         dispatcher_.Pump(0);
         return LineOfPc();
     }
+    // The Debug pane after steps that ended on `lines`: each step and where it stopped.
+    static std::string StepLog(std::initializer_list<int> lines) {
+        std::string log;
+        for (int line : lines) log += "Step.\nStopped at prog.c, line " + std::to_string(line) + ".\n";
+        return log;
+    }
     // Step Out, with every report of its runs and steps taken in: its stop is shown once, on the
     // line it answers, and the windows refreshed once.
     int StepOutShownOnce() {
@@ -57,7 +63,8 @@ TEST_F(RunControl, StepOverWalksMainLineByLine) {
     // and its two inline bytes, over the second call.
     const int expected[] = {kCallWorkLine, kHelperLine, kAssignLine, kCallWorkAgainLine, kMainReturnLine};
     for (int line : expected) EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepOver), line);
-    EXPECT_EQ(views_.log, "Step.\nStep.\nStep.\nStep.\nStep.\n");
+    // Each step tells where it ended, once.
+    EXPECT_EQ(views_.log, StepLog({kCallWorkLine, kHelperLine, kAssignLine, kCallWorkAgainLine, kMainReturnLine}));
     EXPECT_TRUE(group_.IsHalted());
     EXPECT_FALSE(group_.IsStepInProgress());
     EXPECT_EQ(group_.GetTemporaryBreakpoint(), 0u);
@@ -78,7 +85,8 @@ TEST_F(RunControl, StepIntoEntersCFunctionsAndRunsOverHelpers) {
     EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kHelperLine);
     // The helper is run over: its two inline bytes are skipped.
     EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kAssignLine);
-    EXPECT_EQ(views_.log, "Step.\nStep.\nStep.\nStep.\nStep.\nStep.\nStep.\n");
+    EXPECT_EQ(views_.log, StepLog({kCallWorkLine, kWorkFirstLine, kWorkLoopLine, kWorkReturnLine, kWorkEndLine,
+                                   kHelperLine, kAssignLine}));
 }
 
 TEST_F(RunControl, StepIntoLeavesMainThroughCodeWithoutLines) {
@@ -169,7 +177,7 @@ TEST_F(RunControl, StopRunningEndsAnEndlessLoopAndTheSessionStaysOpen) {
     group_.OnStopRunning();
     ASSERT_TRUE(WaitHalted());
     EXPECT_TRUE(group_.IsSessionOpen());
-    EXPECT_EQ(views_.log, "Running...\nProgram stopped.\n");
+    EXPECT_EQ(views_.log, "Running...\nProgram stopped.\nStopped at 0x10, no source line.\n");
     // The endless loop of the start-up module has no line: the markers go.
     EXPECT_GT(build_.errorMarkerClears, 0);
 
@@ -177,7 +185,8 @@ TEST_F(RunControl, StopRunningEndsAnEndlessLoopAndTheSessionStaysOpen) {
     EXPECT_FALSE(group_.IsSessionOpen());
     EXPECT_FALSE(group_.IsDebugMode());
     EXPECT_TRUE(group_.IsCheckBeforeRun());
-    EXPECT_EQ(views_.log, "Running...\nProgram stopped.\nProgram stopped.\nStopped debug session.\n");
+    EXPECT_EQ(views_.log,
+              "Running...\nProgram stopped.\nStopped at 0x10, no source line.\nProgram stopped.\nStopped debug session.\n");
     EXPECT_TRUE(PumpUntil([&] { return !group_.HasWatchThread(); }, 1000));
 }
 
@@ -249,7 +258,7 @@ TEST_F(RunControl, ResetPutsThePcBackToTheStart) {
     group_.OnReset();
     EXPECT_EQ(group_.ReadPC(), 0u);
     EXPECT_TRUE(group_.IsHalted());
-    EXPECT_EQ(views_.log, kOrvoNReset);
+    EXPECT_EQ(views_.log, kOrvoNReset + "Stopped at 0x0, no source line.\n");
 }
 
 TEST_F(RunControl, F5IsIgnoredWhileTheStopIsBeingReported) {

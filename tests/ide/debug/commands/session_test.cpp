@@ -46,7 +46,8 @@ TEST_F(Session, GoStopsAtABreakpointOnASourceLine) {
     EXPECT_EQ(build_.CurrentLine(), kAfterAssignLine);
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
     EXPECT_EQ(views_.log, "Emulator connected (OrvoN Simulator).\n" + kProgramDownloaded + kOrvoNReset +
-                              "Breakpoint set: prog.c, line " + std::to_string(kAfterAssignLine) + ".\nRunning...\n");
+                              "Breakpoint set: prog.c, line " + std::to_string(kAfterAssignLine) + ".\nRunning...\n" +
+                              "Stopped at prog.c, line " + std::to_string(kAfterAssignLine) + ".\n");
 }
 
 }  // namespace

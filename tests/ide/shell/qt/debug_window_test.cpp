@@ -13,6 +13,11 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <map>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QComboBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileDialog>
@@ -55,6 +60,9 @@
 #include "ide/views/qt/disassembly_dock.h"
 #include "ide/views/qt/memory_dock.h"
 #include "modal_helper.h"
+#include "ide/shell/qt/project_workspace.h"
+#include "platform/ui/property_sheet.h"
+#include "platform/ui/text_pane.h"
 
 namespace {
 
@@ -454,6 +462,302 @@ TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect)
     EXPECT_TRUE(shelltest::ChildProcesses().empty()) << testing::PrintToString(shelltest::ChildProcesses());
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
     SaveScreenshot(&Window(), "debug_window_disconnected");
+}
+
+// ---------------------------------------------------------------- keyboard only
+
+// What assistive technology reads of a widget: its name, or the text its
+// accessible text interface exposes.
+QString AccessibleName(QWidget* w) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+QString AccessibleText(QWidget* w) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    QAccessibleTextInterface* text = iface ? iface->textInterface() : nullptr;
+    return text ? text->text(0, text->characterCount()) : QString();
+}
+// The label a screen reader names a control by.
+QString LabelOf(QWidget* w) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    if (!iface) return {};
+    const auto labels = iface->relations(QAccessible::Label);
+    return labels.isEmpty() ? QString() : labels.front().first->text(QAccessible::Name);
+}
+
+// Every menu item assistive technology is given from the menu bar down (a
+// hidden menu's items too: they stand in the tree, marked hidden), by the
+// command it runs: each command once.
+void CollectMenuItems(QAccessibleInterface* iface, std::map<QObject*, int>& seen, QStringList& names, int depth = 0) {
+    if (!iface || !iface->isValid() || depth > 8) return;
+    auto* action = iface->role() == QAccessible::MenuItem ? qobject_cast<QAction*>(iface->object()) : nullptr;
+    if (action && !action->menu() && !action->isSeparator()) {
+        ++seen[action];
+        names << iface->text(QAccessible::Name);
+    }
+    for (int i = 0; i < iface->childCount(); ++i) CollectMenuItems(iface->child(i), seen, names, depth + 1);
+}
+
+class KeyboardWalkTest : public DebugWindowTest {
+protected:
+    // A key as a user presses it: to whatever holds the focus.
+    void Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        Window().Commands().UpdateAll();
+        QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                      : QApplication::focusWidget()     ? QApplication::focusWidget()
+                                                        : &Window();
+        QTest::keyClick(to, key, mods);
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+    // A closed dialog gives the activation back to the window, as a window manager does.
+    void BackToWindow() {
+        Window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    }
+    bool FocusIn(QWidget* pane) {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == pane || pane->isAncestorOf(f));
+    }
+    // F6 until the focus is in `pane`; false when a whole round never got there.
+    bool F6To(QWidget* pane) {
+        for (int i = 0; i < 8 && !FocusIn(pane); ++i) Press(Qt::Key_F6);
+        return FocusIn(pane);
+    }
+    // Down (or Up) in the file view until the caret stands on `name`.
+    bool TreeTo(const std::string& name, Qt::Key key = Qt::Key_Down) {
+        for (int i = 0; i < 8; ++i) {
+            if (fs::path(Window().SelectedFileViewPath()).filename() == name) return true;
+            Press(key);
+        }
+        return false;
+    }
+    // The texts of the context menu that `press` opens, then closes it.
+    QStringList ContextMenuBy(Qt::Key key, Qt::KeyboardModifiers mods) {
+        QStringList texts;
+        WhenShown<QMenu>(
+            [&](QMenu* menu) {
+                for (QAction* a : menu->actions())
+                    if (!a->isSeparator()) texts << a->text();
+                menu->close();
+            },
+            true);
+        Press(key, mods);
+        for (int i = 0; i < 20 && texts.isEmpty(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return texts;
+    }
+    QDockWidget* ShownDock(const QString& title) {
+        for (QDockWidget* dock : Window().findChildren<QDockWidget*>())
+            if (dock->isVisible() && dock->windowTitle() == title) return dock;
+        return nullptr;
+    }
+    int StopLines() {
+        const std::string pane = DebugPane();
+        int n = 0;
+        for (size_t at = pane.find("Stopped at "); at != std::string::npos; at = pane.find("Stopped at ", at + 1)) ++n;
+        return n;
+    }
+};
+
+// The whole road with keys only: New Project's lists by their labels'
+// mnemonics, the settings sheet's tabs by Ctrl+Tab, Connect by its mnemonic
+// (the main menu's Build menu, before a source window puts its own popup there),
+// a build error's line by Enter in the Build pane, the file view by F6, Down,
+// Delete and Enter, the session by F9, F5, F11 and Shift+F11, the debugger
+// windows by their keys and Insert in the Watch window; and what a screen
+// reader reads on the way: the caret pane, the stop's line, the docks'
+// titles, the menus with each command once.
+TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
+    // New Project (File > Ne&w Project): each list named by its label, its mnemonic reaching it.
+    Window().setFocus();
+    std::vector<std::pair<QString, bool>> lists;
+    WhenShown<QDialog>([&](QDialog* d) {
+        for (const auto& [id, key] : {std::pair{"1056", Qt::Key_M}, std::pair{"1057", Qt::Key_T}, std::pair{"1200", Qt::Key_E}}) {
+            auto* box = d->findChild<QComboBox*>(id);
+            if (!box) continue;
+            QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+            lists.push_back({LabelOf(box), QApplication::focusWidget() == box});
+        }
+        SaveScreenshot(d, "keyboard_new_project");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    Press(Qt::Key_F, Qt::AltModifier);
+    Press(Qt::Key_W);
+    ASSERT_EQ(lists.size(), 3u);
+    EXPECT_EQ(lists[0], (std::pair<QString, bool>{"Master Selection:", true}));
+    EXPECT_EQ(lists[1], (std::pair<QString, bool>{"Project Target:", true}));
+    EXPECT_EQ(lists[2], (std::pair<QString, bool>{"Emulator:", true}));
+    EXPECT_FALSE(Window().Frame().IsProjectOpen());
+    BackToWindow();
+
+    // The project: the sample and a source with an error in its third line.
+    source = rig.folder + "counter.s";
+    {
+        std::ifstream in(fs::path(NV_SAMPLES_DIR) / "counter.s");
+        std::string text, line;
+        while (std::getline(in, line)) text += (line.find("halt") != std::string::npos ? "" : line) + "\n";
+        std::ofstream(source) << text;
+    }
+    const std::string bad = rig.folder + "bad.s";
+    std::ofstream(bad) << "; a slip\n        .text\n        bogus   a,b\n";
+    const std::string workspace = shelltest::WriteTestWorkspace(
+        rig.ui, rig.program, rig.folder, "demo", {}, nwb::kProjectApp, "OrvoNB", "OrvoN Simulator",
+        [&](nwb::NrProject& p) {
+            for (std::string file : {source, bad}) p.AddFile(file);
+        });
+    ASSERT_TRUE(Window().Frame().OpenProject(workspace));
+    Window().Frame().GetFrameServices().SetOrvoNMemorySettings(0, 0, 0);
+    nwb::NrBuildTools& tools = Window().Frame().Build().Tools();
+    tools.GetAssembler()->SetDebugDefaults();
+    tools.GetLinker()->SetDebugDefaults();
+
+    // Project > Settings: Ctrl+Tab from the first tool's tab to the Linker's, Ctrl+PageUp back.
+    QStringList tabsSeen;
+    WhenShown<QDialog>([&](QDialog* d) {
+        auto* sheet = dynamic_cast<platform::ui::PropertySheet*>(d);
+        if (!sheet) return d->reject();
+        tabsSeen << sheet->Tabs()->tabText(sheet->ActiveIndex());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        tabsSeen << sheet->Tabs()->tabText(sheet->ActiveIndex());
+        SaveScreenshot(d, "keyboard_settings_linker_tab");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+        tabsSeen << sheet->Tabs()->tabText(sheet->ActiveIndex());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    Press(Qt::Key_P, Qt::AltModifier);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    Press(Qt::Key_S);
+    ASSERT_EQ(tabsSeen.size(), 3);
+    EXPECT_EQ(tabsSeen[1], "Linker") << tabsSeen.join(", ").toStdString();
+    EXPECT_EQ(tabsSeen[2], tabsSeen[0]);
+    BackToWindow();
+
+    // Build > Co&nnect, from the main menu while no source window stands.
+    Press(Qt::Key_B, Qt::AltModifier);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    Press(Qt::Key_N);
+    ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
+
+    // F7 builds; the error's line in the Build pane, reached by F6 and the
+    // arrow keys, opens bad.s at its line with Enter.
+    Press(Qt::Key_F7);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsBuildRunning(); }));
+    ASSERT_GT(Window().Frame().Build().GetAssemblerErrorCount(), 0);
+    platform::ui::TextPane* build = Window().Output().Pane(nwb::PaneKind::Build);
+    int errorLine = -1;
+    for (int i = 0; i < build->LineCount() && errorLine < 0; ++i)
+        if (build->Line(i).contains("bad.s") && build->Line(i).contains("Error")) errorLine = i;
+    ASSERT_GE(errorLine, 0) << build->toPlainText().toStdString();
+    ASSERT_TRUE(F6To(build));
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < errorLine; ++i) Press(Qt::Key_Down);
+    SaveScreenshot(&Window(), "keyboard_build_pane_focused");
+    EXPECT_EQ(ContextMenuBy(Qt::Key_Menu, Qt::NoModifier), (QStringList{"&Copy", "Clear Window"}));
+    Press(Qt::Key_Return);
+    ASSERT_NE(Docs().ActiveFrame(), nullptr);
+    EXPECT_EQ(fs::path(Docs().ActiveFrame()->Doc().GetPathName()), fs::path(bad));
+    EXPECT_EQ(View()->textCursor().blockNumber(), 2);
+
+    // The file view by F6; Shift+F10 opens its menu at the caret's item; Delete takes bad.s out.
+    QWidget* tree = &Window().Workspace().FileView();
+    ASSERT_TRUE(F6To(tree));
+    ASSERT_TRUE(TreeTo("bad.s"));
+    EXPECT_EQ(ContextMenuBy(Qt::Key_F10, Qt::ShiftModifier), QStringList{"&Remove File(s) from Project"});
+    SaveScreenshot(&Window(), "keyboard_file_view_focused");
+    Press(Qt::Key_Delete);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(TreeTo("bad.s", Qt::Key_Up));
+    // F7 again builds clean; Enter on counter.s opens it.
+    Press(Qt::Key_F7);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsBuildRunning(); }));
+    ASSERT_EQ(Window().Frame().Build().GetAssemblerErrorCount(), 0) << build->toPlainText().toStdString();
+    ASSERT_TRUE(F6To(tree));
+    ASSERT_TRUE(TreeTo("counter.s", Qt::Key_Up) || TreeTo("counter.s"));
+    Press(Qt::Key_Return);
+    ASSERT_NE(Docs().ActiveFrame(), nullptr);
+    EXPECT_EQ(fs::path(Docs().ActiveFrame()->Doc().GetPathName()), fs::path(source));
+    ASSERT_TRUE(FocusIn(View()));
+
+    // F9 on the call, F5: the caret pane and the Debug pane say where the program stopped.
+    const int callLine0 = 19;
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < callLine0; ++i) Press(Qt::Key_Down);
+    Press(Qt::Key_F9);
+    EXPECT_TRUE(LineState(callLine0) & nwb::kLineBreakpoint);
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(PumpUntil([&] {
+        return Group().IsHalted() && View() && (LineState(callLine0) & nwb::kLineCurrentStatement);
+    })) << DebugPane();
+    // The download's progress dialog has come and gone: the editor has the keys again.
+    BackToWindow();
+    EXPECT_TRUE(FocusIn(View())) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    auto* caret = Window().findChild<QLabel*>(QString::number(id::ID_INDICATOR_CARET));
+    ASSERT_NE(caret, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return AccessibleName(caret).contains("current statement"); }, 5))
+        << AccessibleName(caret).toStdString();
+    EXPECT_TRUE(AccessibleName(caret).startsWith(caret->text() + ": ")) << AccessibleName(caret).toStdString();
+    EXPECT_NE(caret->text().indexOf("20"), -1) << caret->text().toStdString();
+    const QString debugText = AccessibleText(Window().Output().Pane(nwb::PaneKind::Debug));
+    EXPECT_NE(debugText.indexOf("Stopped at counter.s, line 20.\n"), -1) << debugText.toStdString();
+    // F11 steps into the routine, Shift+F11 over its next line: each stop is read out.
+    const int stops = StopLines();
+    Press(Qt::Key_F11);
+    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted() && StopLines() > stops; })) << DebugPane();
+    Press(Qt::Key_F11, Qt::ShiftModifier);
+    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted() && StopLines() > stops + 1; })) << DebugPane();
+    EXPECT_FALSE(LineState(callLine0) & nwb::kLineCurrentStatement);
+
+    // The Watch window by Alt+3; F6 reaches it; Insert adds a row named as typed.
+    Press(Qt::Key_3, Qt::AltModifier);
+    QDockWidget* watch = ShownDock("Watch Window");
+    ASSERT_NE(watch, nullptr);
+    EXPECT_EQ(AccessibleName(watch), "Watch Window");
+    ASSERT_TRUE(F6To(watch));
+    auto* list = qobject_cast<QTreeWidget*>(QApplication::focusWidget());
+    ASSERT_NE(list, nullptr);
+    const int rows = list->topLevelItemCount();
+    Press(Qt::Key_Insert);
+    QTest::keyClicks(QApplication::focusWidget(), "total");
+    Press(Qt::Key_Return);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(list->topLevelItemCount(), rows + 1);
+    EXPECT_EQ(list->topLevelItem(rows)->text(0), "total");
+    SaveScreenshot(&Window(), "keyboard_watch_window");
+
+    // View > Debug Windows > OrvoN Standard Registers by the menu's keys: the
+    // dock is read by its own title.
+    Press(Qt::Key_V, Qt::AltModifier);
+    Press(Qt::Key_D);
+    QAction* registersItem = Window().Commands().Action(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
+    for (int i = 0; i < 20; ++i) {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || menu->activeAction() == registersItem) break;
+        Press(Qt::Key_Down);
+    }
+    Press(Qt::Key_Return);
+    QDockWidget* registers = ShownDock("Standard Register Viewer");
+    ASSERT_NE(registers, nullptr);
+    EXPECT_EQ(AccessibleName(registers), "Standard Register Viewer");
+    ASSERT_TRUE(F6To(registers));
+    SaveScreenshot(&Window(), "keyboard_registers_focused");
+
+    // The menus as read: each command once, none twice under one name in one menu.
+    std::map<QObject*, int> seen;
+    QStringList names;
+    CollectMenuItems(QAccessible::queryAccessibleInterface(Window().menuBar()), seen, names);
+    EXPECT_GT(names.size(), 30);
+    for (const auto& [action, count] : seen)
+        EXPECT_EQ(count, 1) << qobject_cast<QAction*>(action)->text().toStdString();
+    EXPECT_EQ(names.count("Step Out"), 1) << names.join(" | ").toStdString();
+    int gos = 0;
+    for (const QString& n : names) gos += n == "Go";
+    EXPECT_EQ(gos, 1) << names.join(" | ").toStdString();
+
+    // The end of the road, by the commands.
+    Trigger(id::ID_DEBUG_STOP_DEBUGGING);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
+    Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+    EXPECT_TRUE(shelltest::ChildProcesses().empty());
 }
 
 // The memory dialogs' face as a user answers it: a fill of a range.

@@ -501,8 +501,8 @@ TEST_F(EditorBuildTest, ADoubleClickOnABuildErrorShowsItsLineWithTheMarker) {
     ASSERT_GE(errorLine, 0) << pane->toPlainText().toStdString();
     auto at = nwb::ParseBuildLine(pane->Line(errorLine).toStdString());
     ASSERT_TRUE(at);
-    ASSERT_TRUE(pane->onLineDoubleClick);
-    pane->onLineDoubleClick(errorLine);
+    ASSERT_TRUE(pane->onLineActivated);
+    pane->onLineActivated(errorLine);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     CNrREditView* view = window->Documents().ActiveView();
     ASSERT_NE(view, nullptr);

@@ -293,6 +293,45 @@ TEST_F(MainWindowTest, ToolbarIconsFromTheThemeAndTheirFallback) {
     EXPECT_EQ(nwb::qt::CommandIcon(nwb::res::ID_FILE_NEW).name(), "document-new");
 }
 
+// A bare X session's platform theme names "hicolor" as the theme and as its
+// fallback: hicolor has none of the commands' pictures, breeze answers for it.
+TEST(MainWindowIconTheme, UnderAHicolorPlatformThemeTheToolbarsCarryBreezePictures) {
+    const QString theme = QIcon::themeName(), fallback = QIcon::fallbackThemeName();
+    QIcon::setThemeName("hicolor");
+    QIcon::setFallbackThemeName("hicolor");
+    ScratchFolder scratch("nwb-hicolor-");
+    shelltest::ScriptedUi ui;
+    platform::ProfileStore profile((scratch.path() / "nwb.ini").string());
+    std::map<unsigned, QImage> shown;
+    {
+        MainWindow window(ui, profile, NV_PROGRAM_FOLDER);
+        ASSERT_EQ(window.Create(), nwb::CMainFrame::kCreateOk);
+        window.resize(1100, 720);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(QIcon::themeName(), "hicolor");
+        SaveScreenshot(window.Commands().Toolbar(nwb::res::IDW_FILE_BAR), "toolbar_file_hicolor");
+        SaveScreenshot(window.Commands().Toolbar(nwb::res::IDW_DEBUG_BAR), "toolbar_debug_hicolor");
+        for (const auto& bar : nwb::res::DefaultToolbars())
+            for (unsigned id : bar.buttons)
+                if (id && nwb::qt::CommandIconName(id))
+                    shown[id] = window.Commands().Action(id)->icon().pixmap(QSize(20, 20)).toImage();
+    }
+    // What breeze itself draws for each name, asked with breeze as the theme.
+    QIcon::setThemeName("breeze");
+    int breeze = 0;
+    for (const auto& [id, image] : shown) {
+        const QIcon own = QIcon::fromTheme(QString::fromLatin1(nwb::qt::CommandIconName(id)));
+        if (own.isNull()) continue;  // not in breeze: another theme or the tile answers
+        ++breeze;
+        EXPECT_EQ(image, own.pixmap(QSize(20, 20)).toImage()) << id << " " << nwb::qt::CommandIconName(id);
+    }
+    EXPECT_GT(breeze, 25);
+    QIcon::setThemeName(theme);
+    QIcon::setFallbackThemeName(fallback);
+}
+
 TEST_F(MainWindowTest, RawCommandConsole) {
     shelltest::FakeConnection link;
     link.reply = {0x06, 0x0A};
