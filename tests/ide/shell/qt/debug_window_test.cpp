@@ -610,16 +610,20 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
     tools.GetAssembler()->SetDebugDefaults();
     tools.GetLinker()->SetDebugDefaults();
 
-    // Project > Settings: Ctrl+Tab from the first tool's tab to the Linker's, Ctrl+PageUp back.
+    // Project > Settings: Ctrl+Tab from the first tool's tab to the Linker's, Ctrl+PageUp as often back.
     QStringList tabsSeen;
     WhenShown<QDialog>([&](QDialog* d) {
         auto* sheet = dynamic_cast<platform::ui::PropertySheet*>(d);
         if (!sheet) return d->reject();
         tabsSeen << sheet->Tabs()->tabText(sheet->ActiveIndex());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        // The tool pages stand in build order (compiler, assembler, linker).
+        int presses = 0;
+        for (; presses < sheet->Tabs()->count() && sheet->Tabs()->tabText(sheet->ActiveIndex()) != "Linker"; ++presses)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
         tabsSeen << sheet->Tabs()->tabText(sheet->ActiveIndex());
         SaveScreenshot(d, "keyboard_settings_linker_tab");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+        for (int i = 0; i < presses; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
         tabsSeen << sheet->Tabs()->tabText(sheet->ActiveIndex());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     });
@@ -627,6 +631,7 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
     ASSERT_NE(QApplication::activePopupWidget(), nullptr);
     Press(Qt::Key_S);
     ASSERT_EQ(tabsSeen.size(), 3);
+    EXPECT_NE(tabsSeen[0], "Linker");
     EXPECT_EQ(tabsSeen[1], "Linker") << tabsSeen.join(", ").toStdString();
     EXPECT_EQ(tabsSeen[2], tabsSeen[0]);
     BackToWindow();
