@@ -3,6 +3,7 @@
 // debugged on the OrvoN simulator through the frame's commands, with a
 // scripted editor and documents recording where the frame is asked to show
 // the stops.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <map>
@@ -401,8 +402,9 @@ struct FamilyRow {
     const char* emulator;
     const char* simulator;  // the child process
     const char* sample;     // under the samples folder
-    // The sample's line holding `replaced` becomes `replacement` (a line the
-    // family's assembler does not know, the program's origin).
+    // The sample's lines holding one of the "|"-separated texts of `replaced`
+    // become `replacement` (lines the family's assembler does not know, the
+    // program's origin).
     const char* replaced;
     const char* replacement;
     int breakLine;          // 1-based
@@ -416,7 +418,13 @@ protected:
     void OpenAndBuildSample(const FamilyRow& row) {
         std::istringstream in(buildtest::ReadFile(std::string(NV_SAMPLES_DIR) + "/" + row.sample));
         std::string text, line;
-        while (std::getline(in, line)) text += (*row.replaced && line.find(row.replaced) != std::string::npos ? row.replacement : line) + "\n";
+        std::vector<std::string> replaced;
+        for (std::istringstream names(row.replaced); std::getline(names, line, '|');) replaced.push_back(line);
+        while (std::getline(in, line)) {
+            const bool hit = std::any_of(replaced.begin(), replaced.end(),
+                                         [&](const std::string& r) { return !r.empty() && line.find(r) != std::string::npos; });
+            text += (hit ? row.replacement : line) + "\n";
+        }
         source = rig.projectFolder + fs::path(row.sample).filename().string();
         std::ofstream(source) << text;
         const std::string workspace = shelltest::WriteTestWorkspace(
@@ -426,9 +434,7 @@ protected:
                 p.AddFile(path);
             });
         ASSERT_TRUE(rig.frame->OpenProject(workspace));
-        // The samples are assembled for the 16-bit mode: an OrvoN session must
-        // not switch to ADL (the other families have no such mode).
-        rig.frame->GetFrameServices().SetOrvoNMemorySettings(0, 0, 0);
+        // The OrvoN sample is ADL code: the new project's own start-up settings run it.
         rig.docs.openable[source] = true;
         nwb::NrBuildTools& tools = rig.frame->Build().Tools();
         ASSERT_NE(tools.GetAssembler(), nullptr);
@@ -466,7 +472,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The counter loop's call, then over it to the next line.
         FamilyRow{"OrvoN", "OrvoNB", "OrvoN Simulator", "OrvoNSim", "counter.s", "", "", 20, id::ID_DEBUG_STEP_OVER, 21},
-        FamilyRow{"OrvoB", "OrvoBTL", "OrvoB Simulator", "OrvoBSim", "counter.s", "ld.lil", "", 20, id::ID_DEBUG_STEP_OVER, 21},
+        FamilyRow{"OrvoB", "OrvoBTL", "OrvoB Simulator", "OrvoBSim", "counter.s", "ld.lil|.assume", "", 20, id::ID_DEBUG_STEP_OVER, 21},
         // The BCD sum from the chip's reset address; its add, then into the next line.
         FamilyRow{"Velk", "Velk", "Velk Simulator", "VelkSim", "velk/bcdsum.s", ".org", "        .org    0Ch", 5,
                   id::ID_DEBUG_STEP_INTO, 6}),

@@ -241,9 +241,8 @@ protected:
                 std::string file = source;
                 p.AddFile(file);
             });
+        // The sample is ADL code: the new project's own start-up settings run it.
         ASSERT_TRUE(Window().Frame().OpenProject(workspace));
-        // The sample is assembled for the 16-bit mode: the session must not switch to ADL.
-        Window().Frame().GetFrameServices().SetOrvoNMemorySettings(0, 0, 0);
         nwb::NrBuildTools& tools = Window().Frame().Build().Tools();
         ASSERT_NE(tools.GetAssembler(), nullptr);
         ASSERT_NE(tools.GetLinker(), nullptr);
