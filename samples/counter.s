@@ -3,7 +3,7 @@
 ; Assemble and link:  qasm -pOrvoN -o counter.s && qlink counter.lnk   (-o writes counter.o)
 * A line with "*" in column 1 is a comment too.
         .assume adl=1               ; every instruction below is ADL code
-        .global start, accumulate   ; public: a library indexes them
+        .global start, accumulate, total ; public: a library indexes them, the Watch window lists them
         .text
 start:
         ld      sp,stack_top        ; a stack of our own
@@ -50,6 +50,7 @@ limits:
         .byte   3, 5, 8, 0FFh
 limits_end:
 total:
+        .sym    total,total,2,2,16  ; a word for the debugger's Watch window
         .word   0                   ; ld (total),de stores DE's 24 bits:
         .byte   0                   ; its upper byte lands here
         .space  256                 ; 32 bytes of stack
