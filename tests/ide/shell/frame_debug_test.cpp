@@ -467,6 +467,32 @@ TEST_P(FrameFamilyTest, ConnectBreakGoStepAndDisconnect) {
     EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
 }
 
+// A run to the program's end, Stop Running and Reset; then a breakpoint set after the reset stops
+// the next Go; and so again after a run on past it, a stop and a reset.
+TEST_P(FrameFamilyTest, ABreakpointSetAfterAStopAndAResetStopsTheRun) {
+    const FamilyRow& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuildSample(row));
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return Group().IsSessionOpen() && !Group().IsHalted(); }))
+        << DebugPane();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_RUNNING, NextStop())) << DebugPane();
+        ASSERT_TRUE(RunUntil(id::ID_DEBUG_RESET, NextStop())) << DebugPane();
+        editor.marks[source].insert(row.breakLine);
+        const auto stop = NextStop();
+        ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return stop() && sourceViews.CurrentLine() == row.breakLine; }))
+            << DebugPane() << " at " << sourceViews.CurrentLine() << " PC " << Group().ReadPC();
+        // On past the breakpoint (taken off, as it may stand in a loop): the program runs, or
+        // waits at its end, until it is stopped; the next round sets it again.
+        editor.marks[source].erase(row.breakLine);
+        ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return !Group().IsHalted(); })) << DebugPane();
+    }
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_RUNNING, NextStop())) << DebugPane();
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
+    ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
+    EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Simulators, FrameFamilyTest,
     ::testing::Values(
