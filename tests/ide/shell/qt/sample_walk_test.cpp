@@ -6,15 +6,11 @@
 // under build/<config>/screenshots.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sqlite3.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QTreeWidget>
@@ -42,6 +38,8 @@
 #include "ide/views/qt/memory_dock.h"
 #include "ide/views/qt/register_dock.h"
 #include "ide/views/qt/watch_variables_dock.h"
+#include "platform/named_event.h"
+#include "window_rig.h"
 
 namespace samplewalk {
 namespace {
@@ -49,22 +47,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace id = nwb::res;
 using nwb::qt::MainWindow;
-
-// A loopback port free now in the range the database's 16-bit port column holds.
-uint16_t FreeShortPort(int salt) {
-    for (int i = 0; i < 10000; ++i) {
-        const auto port = static_cast<uint16_t>(20000 + (::getpid() * 7 + salt * 97 + i) % 10000);
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        ::close(fd);
-        if (free) return port;
-    }
-    return 0;
-}
 
 // One family's walk: the sample, its project's chip and simulator, the lines the walk visits.
 struct Walk {
@@ -76,36 +58,14 @@ struct Walk {
 
 class SampleWalkTest : public ::testing::Test {
 protected:
-    SampleWalkTest() : scratch("nwb-samplewalk-") {
-        program = (scratch.path() / "program").string() + "/";
-        folder = (scratch.path() / "proj").string() + "/";
-        fs::create_directories(program);
-        fs::create_directories(folder);
-        for (const auto& entry : fs::directory_iterator(NV_BIN_DIR)) {
-            const std::string file = entry.path().filename().string();
-            if (file.rfind("nwb", 0) == 0 || file.find("test") != std::string::npos || file == kDatabase) continue;
-            fs::create_symlink(entry.path(), program + file);
-        }
-        // The shipped database, each family's simulator on a port of this test's own.
-        fs::copy_file(fs::path(NV_BIN_DIR) / kDatabase, program + kDatabase);
-        sqlite3* db = nullptr;
-        int salt = 0;
-        if (sqlite3_open((program + kDatabase).c_str(), &db) == SQLITE_OK) {
-            for (const char* family : {"OrvoN", "Velk"}) {
-                const std::string sql = "UPDATE Families SET SimulatorPort = " + std::to_string(FreeShortPort(++salt)) +
-                                        " WHERE FamilyName = '" + family + "'";
-                portsSet += sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_changes(db) == 1;
-            }
-        }
-        sqlite3_close(db);
-        profile = std::make_unique<platform::ProfileStore>((scratch.path() / "nwb.ini").string());
-        window = std::make_unique<MainWindow>(ui, *profile, program);
-    }
-    ~SampleWalkTest() override { window.reset(); }
+    SampleWalkTest()
+        : rig("nwb-samplewalk-", {"OrvoN", "Velk"}), program(rig.program), folder(rig.folder), ui(rig.ui),
+          window(rig.window) {}
 
     void SetUp() override {
-        ASSERT_EQ(portsSet, 2);
+        ASSERT_TRUE(rig.portSet);
         ASSERT_EQ(window->Create(), nwb::CMainFrame::kCreateOk);
+        ui.qt.AttachWindow(window.get(), window.get());
         window->resize(1200, 800);
         window->show();
         window->activateWindow();
@@ -129,6 +89,10 @@ protected:
     }
     // A key as a user presses it with the editor in front (F-keys reach the actions' shortcuts).
     void Key(Qt::Key key) {
+        // The main window active again, as the desktop makes it when a dialog (the download's
+        // progress) has closed; the offscreen platform leaves no window active.
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         if (View()) View()->setFocus();
         window->Commands().UpdateAll();
         QTest::keyClick(View() ? static_cast<QWidget*>(View()) : window.get(), key);
@@ -156,10 +120,19 @@ protected:
         EXPECT_TRUE(Group().AddressFromLine(source, line, &address)) << line;
         return address;
     }
+    // The watch thread's report of a stop over: the next command is heard (F5 is not while the
+    // stop's event is signalled).
+    bool Reported() { return Group().IsHalted() && !platform::NamedEvent::Open(nwb::kDebugInBreakEvent)->IsSet(); }
+    // Reset, and its stop reported (the PC moved to where the reset puts it).
+    bool ResetAndWait() {
+        const unsigned seen = Group().GetStopReportCount();
+        Trigger(id::ID_DEBUG_RESET);
+        return PumpUntil([&] { return Reported() && Group().GetStopReportCount() != seen; });
+    }
     // A stop shown: halted, the PC's line marked in the editor as the current statement.
     bool StoppedAt(int line) {
         return PumpUntil([&] {
-            return Group().IsHalted() && View() && fs::path(Docs().ActiveFrame()->Doc().GetPathName()) == fs::path(source) &&
+            return Reported() && View() && fs::path(Docs().ActiveFrame()->Doc().GetPathName()) == fs::path(source) &&
                    (LineState(line) & nwb::kLineCurrentStatement) && Group().ReadPC() == AddressOfLine(line);
         });
     }
@@ -208,6 +181,10 @@ protected:
         }
         EXPECT_EQ(items, (QStringList{"Assemble/&Compile", "&Build", "&Rebuild All", "Update &All Dependencies",
                                       "Co&nnect", "Start &Debug"}));
+        // One mnemonic letter per item, for a keyboard user.
+        QSet<QChar> letters;
+        for (const QString& item : items) letters.insert(item[item.indexOf('&') + 1].toLower());
+        EXPECT_EQ(letters.size(), items.size());
         // The keys beside the items: F7 is this popup's Build now, no longer the main menu's.
         EXPECT_EQ(window->Commands().Action(id::ID_BUILD_MENU_BUILD)->shortcut(), QKeySequence(Qt::Key_F7));
         EXPECT_TRUE(window->Commands().Action(id::ID_BUILD_BUILD)->shortcut().isEmpty());
@@ -290,13 +267,11 @@ protected:
         EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
     }
 
-    static constexpr const char* kDatabase = "norvanemcu.nvd";
-    ScratchFolder scratch;
-    std::string program, folder;
-    int portsSet = 0;
-    shelltest::ScriptedUi ui;
-    std::unique_ptr<platform::ProfileStore> profile;
-    std::unique_ptr<MainWindow> window;
+    windowtest::WindowRig rig;
+    std::string& program;
+    std::string& folder;
+    windowtest::WindowUi& ui;
+    std::unique_ptr<MainWindow>& window;
     std::string source, sourceText;
 };
 
@@ -413,7 +388,7 @@ TEST_F(SampleWalkTest, VelkBcdSumStopResetAndABreakpointSetAfterTheReset) {
     Key(Qt::Key_F5);
     ASSERT_TRUE(PumpUntil([&] { return Group().IsSessionOpen() && !Group().IsHalted(); })) << DebugPane();
     Trigger(id::ID_DEBUG_STOP_RUNNING);
-    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted(); })) << DebugPane();
+    ASSERT_TRUE(PumpUntil([&] { return Reported(); })) << DebugPane();
     const int haltLine = LineOf("halt");
     EXPECT_EQ(Group().ReadPC(), AddressOfLine(haltLine) + 1);
     uint16_t r0 = 0;
@@ -422,11 +397,11 @@ TEST_F(SampleWalkTest, VelkBcdSumStopResetAndABreakpointSetAfterTheReset) {
 
     // Reset: the PC at the chip's reset address, which has no source line, so the stop shows in
     // the disassembly window (its instructions, not bare code units).
-    Trigger(id::ID_DEBUG_RESET);
+    ASSERT_TRUE(ResetAndWait()) << DebugPane();
     nwb::qt::DisassemblyDock* disassembly = nullptr;
     ASSERT_TRUE(PumpUntil([&] {
         disassembly = window->findChild<nwb::qt::DisassemblyDock*>("1");
-        return Group().IsHalted() && disassembly && disassembly->isVisible() && disassembly->Mask().PcMarkerRow() >= 0;
+        return Reported() && disassembly && disassembly->isVisible() && disassembly->Mask().PcMarkerRow() >= 0;
     })) << DebugPane();
     SaveScreenshot(window.get(), "sample_walk_velk_reset");
     {
@@ -459,10 +434,9 @@ TEST_F(SampleWalkTest, VelkBcdSumStopResetAndABreakpointSetAfterTheReset) {
     Key(Qt::Key_F5);
     ASSERT_TRUE(PumpUntil([&] { return !Group().IsHalted(); })) << DebugPane();
     Trigger(id::ID_DEBUG_STOP_RUNNING);
-    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted() && Group().ReadPC() == AddressOfLine(haltLine) + 1; }))
+    ASSERT_TRUE(PumpUntil([&] { return Reported() && Group().ReadPC() == AddressOfLine(haltLine) + 1; }))
         << DebugPane() << " PC " << Group().ReadPC();
-    Trigger(id::ID_DEBUG_RESET);
-    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted() && disassembly->Mask().PcMarkerRow() >= 0; })) << DebugPane();
+    ASSERT_TRUE(ResetAndWait()) << DebugPane();
     Key(Qt::Key_F5);
     ASSERT_TRUE(StoppedAt(line4)) << DebugPane() << " PC " << Group().ReadPC();
 
