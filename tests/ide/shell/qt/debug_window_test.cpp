@@ -91,15 +91,7 @@ protected:
     CNrREditView* View() { return Docs().ActiveView(); }
     nwb::NrDebugCommands& Group() { return Window().Frame().DebugCommands(); }
 
-    bool PumpUntil(const std::function<bool()>& done, int seconds = 60) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-        return true;
-    }
+    bool PumpUntil(const std::function<bool()>& done, int seconds = 60) { return windowtest::PumpUntil(done, seconds); }
     void Trigger(unsigned command) {
         Window().Commands().UpdateAll();
         QAction* a = Window().Commands().Action(command);

@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -95,6 +97,18 @@ inline std::vector<uint16_t> FreeShortPorts(size_t count) {
         if (free) ports.push_back(static_cast<uint16_t>(port));
     }
     return ports;
+}
+
+// Runs the event loop until `done` (then a few more rounds, for what it posted), or false after
+// the seconds.
+inline bool PumpUntil(const std::function<bool()>& done, int seconds = 60) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    return true;
 }
 
 // A program folder of links to the built tools, simulators, disassemblers and
