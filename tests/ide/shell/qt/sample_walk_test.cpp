@@ -439,13 +439,18 @@ TEST_F(SampleWalkTest, VelkBcdSumStopResetAndABreakpointSetAfterTheReset) {
     ExpectDisassemblyAsQdislist(*disassembly, "Velk", "qdisvelk", AddressOfLine(LineOf("ld")), 5, "");
     SaveScreenshot(window.get(), "sample_walk_velk_disassembly");
 
-    // Go to the halt; the sum in r0.
+    // Go to the halt; the sum in r0, register 0 of the file, which the standard register window
+    // shows as the port P0 (its last cell).
     F9(line4);
     F9(haltLine);
     Key(Qt::Key_F5);
     ASSERT_TRUE(StoppedAt(haltLine)) << DebugPane();
     ASSERT_TRUE(Group().ReadRegisterFile(&r0, 1, 0, 0));
     EXPECT_EQ(r0, 0x42);
+    const nwb::RegisterMask& standard = *registers->Model().CurrentMask();
+    ASSERT_EQ(standard.CellCount(), 20);
+    EXPECT_EQ(standard.Values()[19], "42");
+    SaveScreenshot(window.get(), "sample_walk_velk_at_halt");
     StopDebuggingAndDisconnect();
 }
 
