@@ -1,9 +1,9 @@
-; counter.s - a small OrvoN program: counts a byte up through a table of
-; limits, calls a routine for each step and keeps a running 16-bit total.
+; counter.s - a small OrvoN program in ADL mode: counts a byte up through a table of limits,
+; calls a routine for each step and keeps a running total (24-bit registers and addresses).
 ; Assemble and link:  qasm -pOrvoN -o counter.s && qlink counter.lnk   (-o writes counter.o)
 * A line with "*" in column 1 is a comment too.
-
-        .global start, accumulate   ; public: a library indexes them
+        .assume adl=1               ; every instruction below is ADL code
+        .global start, accumulate, total ; public: a library indexes them, the Watch window lists them
         .text
 start:
         ld      sp,stack_top        ; a stack of our own
@@ -30,7 +30,7 @@ count_loop:
         ld      a,(ix+1)            ; high byte of the total
         or      a
         jr      z,done
-        ld.lil  bc,(total)          ; a long-mode load of the same word
+        ld.lil  bc,(total)          ; the same load with the long suffix written out
 done:
         halt
         jr      done
@@ -50,6 +50,8 @@ limits:
         .byte   3, 5, 8, 0FFh
 limits_end:
 total:
-        .word   0
+        .sym    total,total,2,2,16  ; a word for the debugger's Watch window
+        .word   0                   ; ld (total),de stores DE's 24 bits:
+        .byte   0                   ; its upper byte lands here
         .space  256                 ; 32 bytes of stack
 stack_top:

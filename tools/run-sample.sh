@@ -83,10 +83,12 @@ run qlink ../../samples/counter.lnk
 summary counter.map
 echo "outputs: build/release/counter.hex, counter.ld, counter.sym, counter.map"
 
-# Run the linked program in the simulator: a breakpoint where it halts (the
-# listing's offset of `done` plus where the linker put .text), run, show DE.
+# Run the linked program in the simulator: the ADL mode the sample is written
+# for (bit 5 of SR, as a new project's reset sets it), a breakpoint where it
+# halts (the listing's offset of `done` plus where the linker put .text), run,
+# show DE.
 text_base=$(awk '$1 == ".text" && $2 == "relocatable" {print $3; exit}' counter.map)
 done_offset=$(awk '$NF == "done:" {print $1; exit}' counter.lst)
-printf 'b 0x%X\ng\np "DE"\nx\n' $((16#$text_base + 16#$done_offset)) >counter.sim
-echo "\$ OrvoNSim -CLI counter.hex counter.sim   (break at done, run, show the total in DE)"
+printf 'w "SR" 0x20\nb 0x%X\ng\np "DE"\nx\n' $((16#$text_base + 16#$done_offset)) >counter.sim
+echo "\$ OrvoNSim -CLI counter.hex counter.sim   (ADL mode, break at done, run, show the total in DE)"
 "$bin/OrvoNSim" -CLI counter.hex counter.sim

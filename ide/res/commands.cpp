@@ -14,7 +14,7 @@ constexpr const char* kIoRegs = "&View|&Debug Windows|&I/O Registers";
 constexpr const char* kProject = "&Project";
 constexpr const char* kAddTo = "&Project|&Add to Project";
 constexpr const char* kBuild = "&Build";
-constexpr const char* kStartDebug = "&Build|Start &Debug";
+constexpr const char* kStartDebug = kStartDebugMenuPath;
 constexpr const char* kDebug = "&Debug";
 constexpr const char* kTools = "&Tools";
 constexpr const char* kUtilities = "&Tools|&Utilities";
@@ -112,13 +112,13 @@ constexpr CommandRow kCommands[] = {
      "Change the emulator's serial settings", false},
 
     {ID_BUILD_COMPILE, kBuild, "Assemble/&Compile", "Ctrl+F7", "Compiles the file\nCompile(Ctrl+F7)", false},
-    // F7 belongs to ID_BUILD_MENU_BUILD, whose popup replaces this one once a project is open: one key per action.
+    // F7 belongs to ID_BUILD_MENU_BUILD; the window lends it to this item while its menu stands in the bar.
     {ID_BUILD_BUILD, kBuild, "&Build", "", "Builds the project\nBuild(F7)", false},
     {ID_BUILD_REBUILD_ALL, kBuild, "&Rebuild All", "Alt+F7",
      "Rebuilds active project and all project dependencies\nRebuild All (Alt+F7)", false},
     {ID_BUILD_UPDATE_DEPENDENCIES, kBuild, "Update &All Dependencies", "", "Scan dependencies for the entire project",
      false},
-    {ID_TOGGLE_CONNECTION, kBuild, "C&onnect", "", "Connect to the target", true},
+    {ID_TOGGLE_CONNECTION, kBuild, "Co&nnect", "", "Connect to the target", true},
     {ID_DEBUG_GO_F5, kStartDebug, "&Go", "F5", "Start or continue the program\nGo(F5)", false},
     {ID_DEBUG_RUN_TO_CURSOR, kStartDebug, "Run to &Cursor", "Ctrl+F10",
      "Run the program to the caret line\nRun to Cursor", false},

@@ -200,6 +200,8 @@ struct ToolbarDef {
 std::span<const CommandRow> CommandTable();
 // The popup whose items follow the View menu resource of the debug session.
 inline constexpr const char* kDebugWindowsMenuPath = "&View|&Debug Windows";
+// The Build menu's debug popup, which the Build popup of the source windows shows too.
+inline constexpr const char* kStartDebugMenuPath = "&Build|Start &Debug";
 std::span<const ToolbarDef> DefaultToolbars();
 // The row of `id`, or null.
 const CommandRow* FindCommand(unsigned id);

@@ -27,10 +27,10 @@ struct UnitCell {
     int count;
 };
 
-std::vector<UnitCell> UnitCells(const std::vector<DisassemblyLine>& lines) {
+std::vector<UnitCell> UnitCells(const std::vector<DisassemblyLine>& lines, int columns) {
     std::vector<UnitCell> cells;
     for (size_t l = 0; l < lines.size(); ++l) {
-        const int shown = std::min(static_cast<int>(lines[l].length), NrCodeMemMask::kUnitsPerLine);
+        const int shown = std::min(static_cast<int>(lines[l].length), columns);
         for (int i = 0; i < shown; ++i) cells.push_back({static_cast<int>(l), i, shown});
     }
     return cells;
@@ -48,9 +48,14 @@ NrCodeMemMask::NrCodeMemMask(MaskModel& model, CodeMemMaskHost& host, MemoryServ
 
 // ---- layout ----
 
+int NrCodeMemMask::UnitColumns() const {
+    const uint32_t longest = binding_ ? binding_->GetMaxInstructionSize() : 0;
+    return longest == 0 ? kUnitsPerLine : std::min(static_cast<int>(longest), kUnitsPerLine);
+}
+
 int NrCodeMemMask::ShownUnits(int line) const {
     if (line < 0 || line >= LineCount()) return 0;
-    return std::clamp(static_cast<int>(lines_[static_cast<size_t>(line)].length), 1, kUnitsPerLine);
+    return std::clamp(static_cast<int>(lines_[static_cast<size_t>(line)].length), 1, UnitColumns());
 }
 
 int NrCodeMemMask::LastDigitColumn(int line) const { return UnitColumn(ShownUnits(line)) - 2; }
@@ -121,7 +126,7 @@ void NrCodeMemMask::BuildMask() {
         mask += FormatAddress(OffsetOf(l));
         mask += ' ';
         const int shown = ShownUnits(l);
-        for (int j = 0; j < kUnitsPerLine; ++j) mask += j < shown ? "HHHH " : "     ";
+        for (int j = 0; j < UnitColumns(); ++j) mask += j < shown ? "HHHH " : "     ";
         mask += text;
         mask += 'R';
     }
@@ -135,7 +140,7 @@ void NrCodeMemMask::BuildMask() {
 
 void NrCodeMemMask::BuildText() {
     std::string values;
-    values.reserve(lines_.size() * static_cast<size_t>(kUnitsPerLine * kUnitDigits + kTextColumns + 1));
+    values.reserve(lines_.size() * static_cast<size_t>(UnitColumns() * kUnitDigits + kTextColumns + 1));
     char digits[8];
     for (int l = 0; l < LineCount(); ++l) {
         const DisassemblyLine& line = lines_[static_cast<size_t>(l)];
@@ -167,8 +172,8 @@ void NrCodeMemMask::BuildText() {
 }
 
 void NrCodeMemMask::MarkChanges() {
-    const std::vector<UnitCell> now = UnitCells(lines_);
-    const std::vector<UnitCell> before = UnitCells(previousLines_);
+    const std::vector<UnitCell> now = UnitCells(lines_, UnitColumns());
+    const std::vector<UnitCell> before = UnitCells(previousLines_, UnitColumns());
     const size_t n = std::min(now.size(), before.size());
     const int length = LineLength();
     const auto unitDigits = [](const std::vector<DisassemblyLine>& lines, const UnitCell& cell) {

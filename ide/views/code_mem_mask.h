@@ -49,7 +49,7 @@ public:
 
 class NrCodeMemMask : public NrMemMask {
 public:
-    static constexpr int kUnitsPerLine = 10;  // unit columns of a line, and addresses per scroll step
+    static constexpr int kUnitsPerLine = 10;  // most unit columns of a line, and addresses per scroll step
     static constexpr int kUnitDigits = 4;
     static constexpr int kTextColumns = 60;
     static constexpr int kFullLineWidth = 160;
@@ -61,12 +61,15 @@ public:
     void SetDisassembly(NrDisassembly* binding) { binding_ = binding; }
 
     // ---- layout ----
+    // The unit columns of a line: as many as the family's longest instruction, as the binding
+    // holds it, so that the text stands right after the units (every column without one).
+    int UnitColumns() const;
     // Characters of every line, its line feed included.
-    int LineLength() const { return AddressWidth() + kUnitsPerLine * (kUnitDigits + 1) + kTextColumns + 1; }
+    int LineLength() const { return AddressWidth() + UnitColumns() * (kUnitDigits + 1) + kTextColumns + 1; }
     // Column of a unit's first digit, and of the last digit of a line's last shown unit.
     int UnitColumn(int unit) const { return AddressWidth() + unit * (kUnitDigits + 1); }
     int LastDigitColumn(int line) const;
-    int TextColumn() const { return UnitColumn(kUnitsPerLine); }
+    int TextColumn() const { return UnitColumn(UnitColumns()); }
     const std::vector<DisassemblyLine>& Lines() const { return lines_; }
     int FirstVisible() { return host_.FirstVisibleLine(); }
     // The line's text as the control shows it (upper case, without the line feed).

@@ -150,7 +150,9 @@ QMenu* CommandBinder::Menu(const std::string& path) const {
 void CommandBinder::Update(QAction* action) {
     UiCommandState s = query_(action->data().toUInt());
     action->setEnabled(s.enabled);
-    if (!s.text.empty() && action->text() != QString::fromStdString(s.text)) action->setText(QString::fromStdString(s.text));
+    // A leading "!" marks a toggled item's text in the command tables; it is not shown.
+    const QString text = QString::fromStdString(s.text.starts_with('!') ? s.text.substr(1) : s.text);
+    if (!text.isEmpty() && action->text() != text) action->setText(text);
     if (s.checked != action->isChecked() || action->isCheckable() != s.checked) {
         action->setCheckable(s.checked || action->isCheckable());
         action->setChecked(s.checked);

@@ -384,6 +384,7 @@ private:
     uint32_t ReportedPc() const;
     uint32_t CodeReadSize() const;
     bool ReadCodeAt(uint32_t pc, uint16_t* units);
+    bool StepOutOfRoutine(uint32_t pc);
     bool HasLineAt(uint32_t pc);
     bool IsCFileAt(uint32_t pc);
     // The debug target's frame base at a function's entry (-1 unknown).

@@ -1,5 +1,8 @@
 #include "ide/debug/commands/disassembly.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/dynlib.h"
 
 namespace nwb {
@@ -48,15 +51,31 @@ int NrDisassembly::GetCallLength(const uint16_t* code) {
     return static_cast<int>((flags >> kLengthShift) & kLengthMask);
 }
 
+int NrDisassembly::GetInstructionLength(const uint16_t* code) {
+    if (!entry_) return -1;
+    uint32_t flags = Flags();
+    return static_cast<int>(entry_(&flags, 0, code, nullptr));
+}
+
 uint32_t NrDisassembly::DisassembleBlock(std::vector<DisassemblyLine>& lines, uint32_t address, const uint16_t* code,
                                          uint32_t count, uint32_t maxLines) {
     uint32_t n = 0;
     uint32_t consumed = 0;
     char text[kTextSize];
+    // A module reads as many units as the instruction it decodes needs: near the block's end it
+    // reads a copy padded to the longest instruction, never past the caller's units.
+    uint16_t tail[kLengthMask + 1] = {};
     while (entry_ && n < maxLines && consumed < count) {
         uint32_t flags = Flags();
         text[0] = '\0';
-        const uint32_t length = entry_(&flags, address, code + consumed, text);
+        const uint32_t left = count - consumed;
+        const uint16_t* units = code + consumed;
+        if (left < std::size(tail)) {
+            std::fill(std::begin(tail), std::end(tail), uint16_t{0});
+            std::copy(units, units + left, tail);
+            units = tail;
+        }
+        const uint32_t length = entry_(&flags, address, units, text);
         if (length == 0 || length > count - consumed) break;  // nothing decodes, or the instruction is cut off
         // The records of the last listing are reused, so that their buffers are not made again.
         if (n == lines.size()) lines.emplace_back();

@@ -47,6 +47,8 @@ public:
     bool IsBound() const { return entry_ != nullptr; }
     // The length of a call at code, 0 for other instructions, -1 unbound.
     int GetCallLength(const uint16_t* code);
+    // The length of the instruction at code, 0 when it does not decode, -1 unbound.
+    int GetInstructionLength(const uint16_t* code);
     // The listing of the count units of code from address on, one line per instruction with all
     // its units, at most maxLines lines; it ends at an instruction that does not decode or that
     // needs units beyond count. The number of lines (lines holds them); 0 unbound.

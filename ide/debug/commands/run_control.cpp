@@ -25,6 +25,9 @@ constexpr int kResetSecondStepMs = 40000;
 constexpr auto kWatchPoll = std::chrono::milliseconds(100);
 constexpr int kPumpSliceMs = 5;
 constexpr uint32_t kCodeUnitsMax = 16;
+// Step Out of assembly code gives up after this many instructions of a routine that does not
+// return (code at the top of a program), where it then stands.
+constexpr int kMostStepOutInstructions = 100000;
 
 // Ends a step at once (a PC of -1).
 struct StepEnded {};
@@ -554,8 +557,10 @@ void NrDebugCommands::OnStepOut() {
         if (!IsCFileAt(pc) || !haveRange || passedZero || !hasLines) {
             const bool removed = HasBreakpointAt(pc);
             if (removed) RemoveTargetBreakpoint(pc);
-            SendCommand(code::kStep, kDefaultTimeoutMs);
-            NudgeWatch();
+            if (!StepOutOfRoutine(pc)) {
+                SendCommand(code::kStep, kDefaultTimeoutMs);
+                NudgeWatch();
+            }
             if (removed) SetTargetBreakpoint(pc);
         } else {
             stepInProgress_ = true;
@@ -607,6 +612,36 @@ void NrDebugCommands::OnStepOut() {
         EndStep(saved);
         halted_ = true;
     });
+}
+
+// Step Out where no C function frames the PC (assembly code): one instruction at a time, calls
+// stepped over, until the routine has returned: the stack above where the step began and the PC
+// not on the instruction that followed. False, with nothing sent, where the family's stack is not
+// known or nothing decodes the code; the step is then the one instruction of command 13.
+bool NrDebugCommands::StepOutOfRoutine(uint32_t pc) {
+    const int64_t base0 = FrameBase();
+    uint16_t units[kCodeUnitsMax];
+    if (base0 == kUnknownFrameBase || !ReadCodeAt(pc, units) || disassembly_.GetInstructionLength(units) <= 0)
+        return false;
+    stepInProgress_ = true;
+    quietReports_ = true;
+    uint32_t now = pc;
+    for (int i = 0; i < kMostStepOutInstructions; ++i) {
+        const int length = ReadCodeAt(now, units) ? disassembly_.GetInstructionLength(units) : 0;
+        SendCommand(code::kStep, kDefaultTimeoutMs);
+        const uint32_t next = ReadPC();
+        if (next == kNoPc) break;
+        const int64_t base = FrameBase();
+        const bool jumped = length <= 0 || next != now + static_cast<uint32_t>(length);
+        now = next;
+        if (base == kUnknownFrameBase || (base > base0 && jumped)) break;
+    }
+    // The steps' reports taken in quietly; the stop shown once, where the step ended.
+    DrainStops();
+    quietReports_ = false;
+    stepInProgress_ = false;
+    OnShowPcLine(0, now);
+    return true;
 }
 
 void NrDebugCommands::OnRunToCursor() {

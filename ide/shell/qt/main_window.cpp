@@ -224,6 +224,13 @@ int MainWindow::Fill() {
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
     binder_->BuildBars(CommandRows(), Toolbars());
+    // F7 is the key of the Build item of the Build menu standing in the bar: the main menu's
+    // (shown beside it) until the source windows' popup takes its place (InsertModeMenu), then the
+    // popup's, which alone holds its command. Never two actions with the key at once.
+    QAction* f7 = binder_->Action(res::ID_BUILD_MENU_BUILD);
+    removeAction(f7);
+    binder_->Action(res::ID_BUILD_BUILD)->setShortcut(f7->shortcut());
+    binder_->Action(res::ID_BUILD_BUILD)->setShortcutContext(f7->shortcutContext());
     // The four bars share one row; on a screen too narrow for them the Debug
     // and OTP bars take a second row rather than hide buttons behind a chevron.
     int toolbarsWidth = 0;
@@ -559,9 +566,14 @@ void MainWindow::DrainOutput() {
 }
 
 void MainWindow::InsertBuildMenu() {
+    // The build commands, then Connect and the Start Debug popup as the main menu's Build menu
+    // has them: a user with a source window in front connects and starts debugging from here.
     InsertModeMenu(kBuildPopupMenu, tr("&Build"),
                    {res::ID_BUILD_COMPILE, res::ID_BUILD_MENU_BUILD, res::ID_BUILD_REBUILD_ALL,
-                    res::ID_BUILD_UPDATE_DEPENDENCIES});
+                    res::ID_BUILD_UPDATE_DEPENDENCIES, 0, res::ID_TOGGLE_CONNECTION});
+    QMenu* startDebug = binder_->Menu(res::kStartDebugMenuPath);
+    if (startDebug && modeMenu_ && modeMenu_->objectName() == QString::number(kBuildPopupMenu))
+        modeMenu_->addMenu(startDebug);
 }
 
 void MainWindow::InsertDebugMenu() {
@@ -610,6 +622,8 @@ void MainWindow::InsertModeMenu(unsigned menuId, const QString& title, const std
     QAction* old = items[kModeMenuPosition];
     QAction* before = items.size() > kModeMenuPosition + 1 ? items[kModeMenuPosition + 1] : nullptr;
     bar->removeAction(old);
+    if (QMenu* build = binder_->Menu("&Build"); build && old == build->menuAction())
+        binder_->Action(res::ID_BUILD_BUILD)->setShortcut(QKeySequence());
     if (old->menu() && old->menu() == modeMenu_) modeMenu_->deleteLater();
     modeMenu_ = new QMenu(title, this);
     modeMenu_->setObjectName(QString::number(menuId));

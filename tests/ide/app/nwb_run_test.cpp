@@ -122,7 +122,10 @@ TEST(Nwb, TheFrameShowsFirstAndIsFilledRightAfterItsFirstExpose) {
                 SCOPED_TRACE(row.id);
                 QAction* a = commands.Action(row.id);
                 ASSERT_NE(a, nullptr);
-                EXPECT_EQ(a->shortcut(), platform::ui::KeySequenceOf(row.accel));
+                // Build > Build holds F7, the key of the source windows' Build popup's item, while the
+                // main menu's Build menu stands; that item is held by the popup alone.
+                EXPECT_EQ(a->shortcut(),
+                          platform::ui::KeySequenceOf(row.id == nwb::res::ID_BUILD_BUILD ? "F7" : row.accel));
                 // In its menu, or held by the window when it has none; the
                 // View menu's Debug Windows popup is filled by the debug session.
                 if (std::string(row.menu) == "&View|&Debug Windows") continue;
@@ -135,7 +138,7 @@ TEST(Nwb, TheFrameShowsFirstAndIsFilledRightAfterItsFirstExpose) {
                     EXPECT_TRUE(menu->actions().contains(a)) << row.menu;
                     EXPECT_FALSE(w.actions().contains(a));
                 } else {
-                    EXPECT_TRUE(w.actions().contains(a));
+                    EXPECT_EQ(w.actions().contains(a), row.id != nwb::res::ID_BUILD_MENU_BUILD);
                 }
             }
             for (const auto& bar : nwb::res::DefaultToolbars()) {

@@ -3,6 +3,7 @@
 // debugged on the OrvoN simulator through the frame's commands, with a
 // scripted editor and documents recording where the frame is asked to show
 // the stops.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <map>
@@ -401,8 +402,9 @@ struct FamilyRow {
     const char* emulator;
     const char* simulator;  // the child process
     const char* sample;     // under the samples folder
-    // The sample's line holding `replaced` becomes `replacement` (a line the
-    // family's assembler does not know, the program's origin).
+    // The sample's lines holding one of the "|"-separated texts of `replaced`
+    // become `replacement` (lines the family's assembler does not know, the
+    // program's origin).
     const char* replaced;
     const char* replacement;
     int breakLine;          // 1-based
@@ -416,7 +418,13 @@ protected:
     void OpenAndBuildSample(const FamilyRow& row) {
         std::istringstream in(buildtest::ReadFile(std::string(NV_SAMPLES_DIR) + "/" + row.sample));
         std::string text, line;
-        while (std::getline(in, line)) text += (*row.replaced && line.find(row.replaced) != std::string::npos ? row.replacement : line) + "\n";
+        std::vector<std::string> replaced;
+        for (std::istringstream names(row.replaced); std::getline(names, line, '|');) replaced.push_back(line);
+        while (std::getline(in, line)) {
+            const bool hit = std::any_of(replaced.begin(), replaced.end(),
+                                         [&](const std::string& r) { return !r.empty() && line.find(r) != std::string::npos; });
+            text += (hit ? row.replacement : line) + "\n";
+        }
         source = rig.projectFolder + fs::path(row.sample).filename().string();
         std::ofstream(source) << text;
         const std::string workspace = shelltest::WriteTestWorkspace(
@@ -426,9 +434,7 @@ protected:
                 p.AddFile(path);
             });
         ASSERT_TRUE(rig.frame->OpenProject(workspace));
-        // The samples are assembled for the 16-bit mode: an OrvoN session must
-        // not switch to ADL (the other families have no such mode).
-        rig.frame->GetFrameServices().SetOrvoNMemorySettings(0, 0, 0);
+        // The OrvoN sample is ADL code: the new project's own start-up settings run it.
         rig.docs.openable[source] = true;
         nwb::NrBuildTools& tools = rig.frame->Build().Tools();
         ASSERT_NE(tools.GetAssembler(), nullptr);
@@ -461,12 +467,38 @@ TEST_P(FrameFamilyTest, ConnectBreakGoStepAndDisconnect) {
     EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
 }
 
+// A run to the program's end, Stop Running and Reset; then a breakpoint set after the reset stops
+// the next Go; and so again after a run on past it, a stop and a reset.
+TEST_P(FrameFamilyTest, ABreakpointSetAfterAStopAndAResetStopsTheRun) {
+    const FamilyRow& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuildSample(row));
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return Group().IsSessionOpen() && !Group().IsHalted(); }))
+        << DebugPane();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_RUNNING, NextStop())) << DebugPane();
+        ASSERT_TRUE(RunUntil(id::ID_DEBUG_RESET, NextStop())) << DebugPane();
+        editor.marks[source].insert(row.breakLine);
+        const auto stop = NextStop();
+        ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return stop() && sourceViews.CurrentLine() == row.breakLine; }))
+            << DebugPane() << " at " << sourceViews.CurrentLine() << " PC " << Group().ReadPC();
+        // On past the breakpoint (taken off, as it may stand in a loop): the program runs, or
+        // waits at its end, until it is stopped; the next round sets it again.
+        editor.marks[source].erase(row.breakLine);
+        ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return !Group().IsHalted(); })) << DebugPane();
+    }
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_RUNNING, NextStop())) << DebugPane();
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
+    ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
+    EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Simulators, FrameFamilyTest,
     ::testing::Values(
         // The counter loop's call, then over it to the next line.
         FamilyRow{"OrvoN", "OrvoNB", "OrvoN Simulator", "OrvoNSim", "counter.s", "", "", 20, id::ID_DEBUG_STEP_OVER, 21},
-        FamilyRow{"OrvoB", "OrvoBTL", "OrvoB Simulator", "OrvoBSim", "counter.s", "ld.lil", "", 20, id::ID_DEBUG_STEP_OVER, 21},
+        FamilyRow{"OrvoB", "OrvoBTL", "OrvoB Simulator", "OrvoBSim", "counter.s", "ld.lil|.assume", "", 20, id::ID_DEBUG_STEP_OVER, 21},
         // The BCD sum from the chip's reset address; its add, then into the next line.
         FamilyRow{"Velk", "Velk", "Velk Simulator", "VelkSim", "velk/bcdsum.s", ".org", "        .org    0Ch", 5,
                   id::ID_DEBUG_STEP_INTO, 6}),

@@ -76,11 +76,14 @@ void ProgramOverTheLink(LinkClient& client, const std::map<uint32_t, uint8_t>& i
 
 // Starts the simulator on the link, writes the image, sets a breakpoint at `done`, runs and
 // polls until the stop report names it.
-void RunOverTheLinkToBreakpoint(LinkClient& client, const std::map<uint32_t, uint8_t>& image, uint32_t done) {
+// An ADL program gets that mode after the reset (the mode byte's bit 0), as the IDE's reset gives it.
+void RunOverTheLinkToBreakpoint(LinkClient& client, const std::map<uint32_t, uint8_t>& image, uint32_t done,
+                                bool adl = false) {
   ASSERT_TRUE(client.Start(ORVONSIM_PATH, {"machine"}, "sim.out"));
   ASSERT_EQ(client.Handshake(), (Bytes{0x06, 0x0D}));
   ProgramOverTheLink(client, image);
   EXPECT_EQ(client.Call(3, 0x00), (Bytes{0, 0}));
+  if (adl) EXPECT_EQ(client.Call(10, 0x21, {0, 0, 0x80, 0, 0x01}), (Bytes{0, 0}));
   EXPECT_EQ(client.Call(5, 0x00, {0, 0, static_cast<uint8_t>(done >> 8), static_cast<uint8_t>(done)}), (Bytes{0, 0}));
   EXPECT_EQ(client.Call(11, 0x00), (Bytes{0, 0}));
   const Bytes report = client.AwaitReport();
@@ -145,7 +148,8 @@ TEST(EndToEnd, LinkedSampleRunsToItsHaltOnTheConsole) {
   ScratchFolder folder("orvonsim-e2e-linked");
   const uint32_t done = AssembleAndLinkSample();
   char commands[64];
-  std::snprintf(commands, sizeof commands, "b 0x%X\ng\np \"DE\"\nx\n", done);
+  // The sample is ADL code: the run starts in that mode (SR bit 5), as run-sample.sh's does.
+  std::snprintf(commands, sizeof commands, "w \"SR\" 0x20\nb 0x%X\ng\np \"DE\"\nx\n", done);
   WriteFile("run.txt", commands);
   const SimRun run = RunSim({"-CLI", "counter.hex", "run.txt"});
   EXPECT_EQ(run.exitCode, 0);
@@ -167,7 +171,7 @@ TEST(EndToEnd, LinkedSampleRunsToItsHaltOverTheLink) {
   const std::map<uint32_t, uint8_t> image = LoadImage("counter.hex");
   ASSERT_FALSE(image.empty());
   LinkClient client;
-  RunOverTheLinkToBreakpoint(client, image, done);
+  RunOverTheLinkToBreakpoint(client, image, done, true);
   if (HasFatalFailure()) return;
   // The register set with only DE (mask bit 2): the mask echoed, then DE in four bytes.
   EXPECT_EQ(client.Call(9, 0x21, {0, 0, 0, 4}),

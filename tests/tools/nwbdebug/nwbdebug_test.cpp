@@ -103,9 +103,18 @@ TEST_F(NwbdebugTest, ExitCodes) {
 
 namespace {
 
+// The sample as 16-bit code (its ADL line dropped): the simulator's reset leaves that mode, and
+// the scripts set no other.
+std::string SixteenBitSample() {
+  std::ifstream sample(SAMPLES_DIR "/counter.s");
+  std::string text, line;
+  while (std::getline(sample, line)) text += (line.find(".assume") == std::string::npos ? line : "") + "\n";
+  return text;
+}
+
 TEST_F(NwbdebugTest, TheAssembledSampleRunsToItsRoutineAndItsEnd) {
-  const simtest::SimRun assembled =
-      simtest::RunProgram(QASM_PATH, {"-pOrvoN", "-a", "-ocounter.hex", SAMPLES_DIR "/counter.s"});
+  simtest::WriteFile("counter.s", SixteenBitSample());
+  const simtest::SimRun assembled = simtest::RunProgram(QASM_PATH, {"-pOrvoN", "-a", "-ocounter.hex", "counter.s"});
   ASSERT_EQ(assembled.exitCode, 0) << assembled.out << assembled.err;
   // accumulate is at 33h, the closing halt loop at 30h; the total (7EAAh) is kept at 3Fh.
   const std::string script =
@@ -119,7 +128,7 @@ TEST_F(NwbdebugTest, TheAssembledSampleRunsToItsRoutineAndItsEnd) {
   ASSERT_NE(stop, std::string::npos) << out;
   EXPECT_TRUE(out[stop + 6] == '0' || out[stop + 6] == '1') << out;
   out[stop + 6] = 'X';
-  EXPECT_EQ(out, "ok 1792 41\nok\nok\nok\nbreak 33\nok\nstop 34\nok\nok\nrunning\nok\nstop 3X\nok AA 7E\nbye\n");
+  EXPECT_EQ(out, "ok 1793 42\nok\nok\nok\nbreak 33\nok\nstop 34\nok\nok\nrunning\nok\nstop 3X\nok AA 7E\nbye\n");
 }
 
 }  // namespace
@@ -150,10 +159,8 @@ int LineAfter(const std::string& text, const std::string& after, const std::stri
 }
 
 TEST_F(NwbdebugTest, AnAbsoluteFileWithDebugInformationAnswersLinesAddressesAndWatches) {
-  std::ifstream sample(SAMPLES_DIR "/counter.s");
-  std::stringstream source;
-  source << sample.rdbuf();
-  simtest::WriteFile("counter.s", source.str());
+  const std::string source = SixteenBitSample();
+  simtest::WriteFile("counter.s", source);
   simtest::WriteFile("watch.s", kWatchModule);
   for (const char* module : {"counter.s", "watch.s"}) {
     const simtest::SimRun assembled = simtest::RunProgram(QASM_PATH, {"-pOrvoN", "-g", "-o", module});
@@ -163,7 +170,7 @@ TEST_F(NwbdebugTest, AnAbsoluteFileWithDebugInformationAnswersLinesAddressesAndW
   ASSERT_EQ(linked.exitCode, 0) << linked.out << linked.err;
 
   // accumulate's first instruction (its push) is at 33h.
-  const std::string line = std::to_string(LineAfter(source.str(), "accumulate:", "push"));
+  const std::string line = std::to_string(LineAfter(source, "accumulate:", "push"));
   const std::string file = (std::filesystem::current_path() / "counter.s").string();
   const std::string script =
       "load prog.ld\naddress counter.s " + line + "\nline 33\nline FFFFFF\naddress counter.s 9999\n"
@@ -172,10 +179,10 @@ TEST_F(NwbdebugTest, AnAbsoluteFileWithDebugInformationAnswersLinesAddressesAndW
       "line\nline zz\naddress counter.s\naddress counter.s 0\nwatch\nload nosuch.ld\nquit\n";
   const simtest::SimRun run = Drive({"OrvoN", "OrvoNSim", std::to_string(FreePort()), "localhost"}, script);
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  // The download: the sample's bytes (check sum 1792h, 41h bytes, as from its hex file) and the
+  // The download: the sample's bytes (check sum 1793h, 42h bytes, as from its hex file) and the
   // module's three (34h, 12h, 41h).
   EXPECT_EQ(run.out,
-            "ok 1819 44\n33\n" + file + " " + line + "\nnone\nnone\nnone\nok\nok\nok\nbreak 33\n" + file + " " +
+            "ok 181A 45\n33\n" + file + " " + line + "\nnone\nnone\nnone\nok\nok\nok\nbreak 33\n" + file + " " +
                 line + "\n"
                 "g = 4660 \nc = 65 \n Unknown variable in the expression \n Not an array variable \n"
                 " Expression Error \n"

@@ -60,13 +60,36 @@ TEST(Disassembly, ListingStopsAtAnUndecodableOrIncompleteInstruction) {
     EXPECT_EQ(lines[0].code, std::vector<uint16_t>(longest.begin(), longest.begin() + 15));
 }
 
+// A module that looks at as many units as the longest instruction has before it decides, as the
+// real modules do: near the end of a listing it sees zeros, never the memory after the caller's
+// units (the sanitizer build reports a read past the listing's heap block).
+uint32_t GreedyDisassemble(uint32_t* flags, uint32_t address, const uint16_t* code, char* text) {
+    uint32_t seen = 0;
+    for (int i = 0; i < 15; ++i) seen |= code[i];
+    if (seen & 0x8000) return 0;
+    return FakeDisassemble(flags, address, code, text);
+}
+
+TEST(Disassembly, AModuleReadsNoUnitPastTheListingsUnits) {
+    nwb::NrDisassembly binding;
+    binding.BindEntry(GreedyDisassemble);
+    std::vector<nwb::DisassemblyLine> lines;
+    const std::vector<uint16_t> code = {1, 2, 0, 1};
+    EXPECT_EQ(binding.DisassembleBlock(lines, 0, code.data(), static_cast<uint32_t>(code.size()), 8), 3u);
+    EXPECT_EQ(lines.back().address, 3u);
+    EXPECT_EQ(lines.back().code, std::vector<uint16_t>{1});
+}
+
 TEST(Disassembly, CallLengthAndTheLongAddressMode) {
     nwb::NrDisassembly binding;
     const uint16_t call[] = {0x13}, jump[] = {0x03};
     EXPECT_EQ(binding.GetCallLength(call), -1);
+    EXPECT_EQ(binding.GetInstructionLength(jump), -1);
     binding.BindEntry(FakeDisassemble);
     EXPECT_EQ(binding.GetCallLength(call), 3);
     EXPECT_EQ(binding.GetCallLength(jump), 0);
+    EXPECT_EQ(binding.GetInstructionLength(jump), 3);
+    EXPECT_EQ(binding.GetInstructionLength(call), 3);
     EXPECT_EQ(lastFlags, 0u);
     binding.SetLongAddressMode(7);
     binding.GetCallLength(call);

@@ -88,7 +88,7 @@ protected:
     }
     std::vector<ListedLine> Qdislist() {
         const std::string out = dir_ + "qdislist.out";
-        EXPECT_EQ(std::system((ProgramFolder() + "qdislist qdisorvon " + dir_ + "prog.hex > " + out).c_str()), 0);
+        EXPECT_EQ(std::system((ProgramFolder() + "qdislist -adl qdisorvon " + dir_ + "prog.hex > " + out).c_str()), 0);
         std::vector<ListedLine> lines;
         std::ifstream in(out);
         std::string line;
@@ -110,6 +110,8 @@ protected:
 
 TEST_F(DisassemblyViewSim, ListsTheSampleAsQdislistAndMarksThePcAfterGo) {
     OpenProject();
+    // The sample is ADL code: the session's reset starts the chip in that mode, as a new project's does.
+    frame_.SetOrvoNMemorySettings(0, 0, 1);
     ASSERT_NO_FATAL_FAILURE(BuildSample());
     // Go to the breakpoint on the counter's call: the session stops there.
     views_.marks[source_].insert(kCallLine);
@@ -125,6 +127,7 @@ TEST_F(DisassemblyViewSim, ListsTheSampleAsQdislistAndMarksThePcAfterGo) {
     nwb::NrDisassembly binding;
     binding.SetProgramFolder(ProgramFolder());
     binding.SetLibraryName("qdisorvon");
+    binding.SetLongAddressMode(1);
     ASSERT_EQ(binding.Load(), 1);
     GroupServices services(group_);
     nwbtest::ListingHost host;

@@ -28,7 +28,8 @@ struct Family {
   int simRow;  // index into conntest::Sims()
   const char* sample;  // under the samples folder
   uint16_t acceptedId;
-  // Source lines the family's assembler does not know, dropped from the sample.
+  // Source lines dropped from the sample ("|"-separated texts): what the family's assembler does
+  // not know, and the ADL mode, which the simulator's reset does not give.
   const char* dropLine;
   // The breakpoint's line: the first holding `text` after the first holding `after`.
   const char* after;
@@ -59,13 +60,14 @@ int LineOf(const std::string& source, const std::string& text, const std::string
   return 0;
 }
 
-// Assembles the sample (lines holding dropLine removed) with -g and links it; the .ld path.
+// Assembles the sample (lines holding one of dropLine's "|"-separated texts removed) with -g and links it; the .ld path.
 std::string BuildSample(const Family& f, std::string& source) {
   std::istringstream in(ReadText(std::string(SAMPLES_DIR) + "/" + f.sample));
-  std::string line;
+  std::string line, dropped;
   source.clear();
   while (std::getline(in, line)) {
-    if (f.dropLine[0] != '\0' && line.find(f.dropLine) != std::string::npos) line = "";
+    for (std::istringstream names(f.dropLine); !line.empty() && std::getline(names, dropped, '|');)
+      if (!dropped.empty() && line.find(dropped) != std::string::npos) line = "";
     source += line + "\n";
   }
   const std::string name = std::filesystem::path(f.sample).stem().string();
@@ -137,9 +139,9 @@ TEST_P(DebugJoinTest, BreakAtSourceLineStopsThere) {
 
 INSTANTIATE_TEST_SUITE_P(Families, DebugJoinTest,
                          testing::Values(Family{"OrvoN", nwb::kProcessorOrvoN, "OrvoN", 0, "counter.s",
-                                                coff::kProcOrvoB, "", "accumulate:", "push    hl", "ld      sp,stack_top"},
+                                                coff::kProcOrvoB, ".assume", "accumulate:", "push    hl", "ld      sp,stack_top"},
                                          Family{"OrvoB", nwb::kProcessorOrvoB, "OrvoB", 1, "counter.s",
-                                                coff::kProcOrvoB, "ld.lil", "accumulate:", "push    hl", "ld      sp,stack_top"},
+                                                coff::kProcOrvoB, "ld.lil|.assume", "accumulate:", "push    hl", "ld      sp,stack_top"},
                                          Family{"Velk", nwb::kProcessorVelk, "Velk", 2, "velk/bcdsum.s",
                                                 coff::kProcVelk, "", "start:", "add     r0, r1", "ld      r0, #15h"}),
                          [](const testing::TestParamInfo<Family>& info) { return std::string(info.param.name); });

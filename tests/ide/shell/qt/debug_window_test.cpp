@@ -63,6 +63,7 @@
 #include "ide/shell/qt/project_workspace.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/text_pane.h"
+#include "window_rig.h"
 
 namespace {
 
@@ -70,58 +71,7 @@ namespace fs = std::filesystem;
 namespace id = nwb::res;
 using nwb::qt::CNrREditView;
 using nwb::qt::MainWindow;
-
-// The boxes stay scripted; the save dialog and the progress dialogs are the
-// program's own Qt ones. `onProgress` runs once, at the first position a
-// progress dialog shows.
-class WindowUi : public shelltest::ScriptedUi {
-public:
-    std::optional<std::string> SaveFileDialog(const nwb::SaveFileRequest& request) override {
-        return qt.SaveFileDialog(request);
-    }
-    std::unique_ptr<nwb::ProgressDialog> CreateProgressDialog(const std::string& caption) override {
-        ++progressDialogs;
-        return std::make_unique<Watched>(qt.CreateProgressDialog(caption), *this);
-    }
-
-    nwb::qt::QtUiServices qt;
-    std::function<void()> onProgress;
-    int progressDialogs = 0;
-
-private:
-    class Watched final : public nwb::ProgressDialog {
-    public:
-        Watched(std::unique_ptr<nwb::ProgressDialog> shown, WindowUi& ui) : shown_(std::move(shown)), ui_(ui) {}
-        void SetRange(int lower, int upper) override { shown_->SetRange(lower, upper); }
-        void SetStatus(const std::string& text) override { shown_->SetStatus(text); }
-        void SetStep(int step) override { shown_->SetStep(step); }
-        int SetPos(int pos) override {
-            const int previous = shown_->SetPos(pos);
-            Stepped();
-            return previous;
-        }
-        int OffsetPos(int delta) override {
-            const int previous = shown_->OffsetPos(delta);
-            Stepped();
-            return previous;
-        }
-        int StepIt() override {
-            const int previous = shown_->StepIt();
-            Stepped();
-            return previous;
-        }
-        bool CheckCancelButton() override { return shown_->CheckCancelButton(); }
-        void EnableCancel(bool on) override { shown_->EnableCancel(on); }
-
-    private:
-        // The first move of the bar runs the test's check once.
-        void Stepped() {
-            if (auto once = std::exchange(ui_.onProgress, nullptr)) once();
-        }
-        std::unique_ptr<nwb::ProgressDialog> shown_;
-        WindowUi& ui_;
-    };
-};
+using windowtest::WindowRig;
 
 // The progress dialog on the screen now, if any.
 nwb::qt::CProgressDlg* ShownProgressDialog() {
@@ -129,44 +79,6 @@ nwb::qt::CProgressDlg* ShownProgressDialog() {
         if (auto* d = dynamic_cast<nwb::qt::CProgressDlg*>(w); d && d->isVisible()) return d;
     return nullptr;
 }
-
-// A program folder of links to the built tools, simulators, disassemblers and
-// the shipped device database; a main window over it.
-class WindowRig {
-public:
-    explicit WindowRig(const char* name) : scratch(name) {
-        program = (scratch.path() / "program").string() + "/";
-        folder = (scratch.path() / "proj").string() + "/";
-        fs::create_directories(program);
-        fs::create_directories(folder);
-        for (const auto& entry : fs::directory_iterator(NV_BIN_DIR)) {
-            const std::string file = entry.path().filename().string();
-            if (file.rfind("nwb", 0) == 0 || file.find("test") != std::string::npos || file == kDatabase) continue;
-            fs::create_symlink(entry.path(), program + file);
-        }
-        // The shipped database, with the OrvoN simulator on a port of this
-        // test's own, so that other tests' simulators may run meanwhile.
-        fs::copy_file(fs::path(NV_BIN_DIR) / kDatabase, program + kDatabase);
-        sqlite3* db = nullptr;
-        if (sqlite3_open((program + kDatabase).c_str(), &db) == SQLITE_OK) {
-            const std::string sql = "UPDATE Families SET SimulatorPort = " + std::to_string(simtest::FreePort()) +
-                                    " WHERE FamilyName = 'OrvoN'";
-            portSet = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK && sqlite3_changes(db) == 1;
-        }
-        sqlite3_close(db);
-        profile = std::make_unique<platform::ProfileStore>((scratch.path() / "nwb.ini").string());
-        window = std::make_unique<MainWindow>(ui, *profile, program);
-    }
-    ~WindowRig() { window.reset(); }
-
-    static constexpr const char* kDatabase = "norvanemcu.nvd";
-    ScratchFolder scratch;
-    std::string program, folder;
-    bool portSet = false;
-    WindowUi ui;
-    std::unique_ptr<platform::ProfileStore> profile;
-    std::unique_ptr<MainWindow> window;
-};
 
 class DebugWindowTest : public ::testing::Test {
 protected:
@@ -186,15 +98,7 @@ protected:
     CNrREditView* View() { return Docs().ActiveView(); }
     nwb::NrDebugCommands& Group() { return Window().Frame().DebugCommands(); }
 
-    bool PumpUntil(const std::function<bool()>& done, int seconds = 60) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-        return true;
-    }
+    bool PumpUntil(const std::function<bool()>& done, int seconds = 60) { return windowtest::PumpUntil(done, seconds); }
     void Trigger(unsigned command) {
         Window().Commands().UpdateAll();
         QAction* a = Window().Commands().Action(command);
@@ -230,9 +134,8 @@ protected:
                 std::string file = source;
                 p.AddFile(file);
             });
+        // The sample is ADL code: the new project's own start-up settings run it.
         ASSERT_TRUE(Window().Frame().OpenProject(workspace));
-        // The sample is assembled for the 16-bit mode: the session must not switch to ADL.
-        Window().Frame().GetFrameServices().SetOrvoNMemorySettings(0, 0, 0);
         nwb::NrBuildTools& tools = Window().Frame().Build().Tools();
         ASSERT_NE(tools.GetAssembler(), nullptr);
         ASSERT_NE(tools.GetLinker(), nullptr);

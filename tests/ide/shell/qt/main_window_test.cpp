@@ -69,10 +69,13 @@ TEST_F(MainWindowTest, EveryCommandRowHasItsAction) {
         SCOPED_TRACE(row.id);
         auto* a = window.findChild<QAction*>(QString::number(row.id));
         ASSERT_NE(a, nullptr);
-        // The table's text, unless the command's update rule gives its own.
-        const std::string ruleText = window.Frame().QueryCommand(row.id).text;
+        // The table's text, unless the command's update rule gives its own (whose leading "!", the
+        // mark of a toggled text, is not shown).
+        std::string ruleText = window.Frame().QueryCommand(row.id).text;
+        if (ruleText.starts_with('!')) ruleText.erase(0, 1);
         EXPECT_EQ(a->text().toStdString(), ruleText.empty() ? std::string(row.text) : ruleText);
-        EXPECT_EQ(a->shortcut(), platform::ui::KeySequenceOf(row.accel));
+        // Build > Build holds F7, the Build popup's key, while the main menu's Build menu stands.
+        EXPECT_EQ(a->shortcut(), platform::ui::KeySequenceOf(row.id == nwb::res::ID_BUILD_BUILD ? "F7" : row.accel));
         // The window itself answers Help > About.
         // Commands route to the active editor before the frame.
         auto editor = window.Documents().QueryCommand(row.id);

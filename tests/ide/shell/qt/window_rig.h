@@ -1,0 +1,137 @@
+// The main-window tests' rig: a program folder of links to the built programs
+// and a copy of the shipped database whose simulators listen on ports of the
+// test's own; scripted message boxes beside the program's own save and
+// progress dialogs.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../fakes.h"
+#include "common/free_port.h"
+#include "common/scratch_folder.h"
+#include "ide/shell/qt/main_window.h"
+#include "ide/shell/qt/qt_ui_services.h"
+
+namespace windowtest {
+
+namespace fs = std::filesystem;
+
+// The boxes stay scripted; the save dialog and the progress dialogs are the
+// program's own Qt ones. `onProgress` runs once, at the first position a
+// progress dialog shows.
+class WindowUi : public shelltest::ScriptedUi {
+public:
+    std::optional<std::string> SaveFileDialog(const nwb::SaveFileRequest& request) override {
+        return qt.SaveFileDialog(request);
+    }
+    std::unique_ptr<nwb::ProgressDialog> CreateProgressDialog(const std::string& caption) override {
+        ++progressDialogs;
+        return std::make_unique<Watched>(qt.CreateProgressDialog(caption), *this);
+    }
+
+    nwb::qt::QtUiServices qt;
+    std::function<void()> onProgress;
+    int progressDialogs = 0;
+
+private:
+    class Watched final : public nwb::ProgressDialog {
+    public:
+        Watched(std::unique_ptr<nwb::ProgressDialog> shown, WindowUi& ui) : shown_(std::move(shown)), ui_(ui) {}
+        void SetRange(int lower, int upper) override { shown_->SetRange(lower, upper); }
+        void SetStatus(const std::string& text) override { shown_->SetStatus(text); }
+        void SetStep(int step) override { shown_->SetStep(step); }
+        int SetPos(int pos) override {
+            const int previous = shown_->SetPos(pos);
+            Stepped();
+            return previous;
+        }
+        int OffsetPos(int delta) override {
+            const int previous = shown_->OffsetPos(delta);
+            Stepped();
+            return previous;
+        }
+        int StepIt() override {
+            const int previous = shown_->StepIt();
+            Stepped();
+            return previous;
+        }
+        bool CheckCancelButton() override { return shown_->CheckCancelButton(); }
+        void EnableCancel(bool on) override { shown_->EnableCancel(on); }
+
+    private:
+        // The first move of the bar runs the test's check once.
+        void Stepped() {
+            if (auto once = std::exchange(ui_.onProgress, nullptr)) once();
+        }
+        std::unique_ptr<nwb::ProgressDialog> shown_;
+        WindowUi& ui_;
+    };
+};
+
+// Runs the event loop until `done` (then a few more rounds, for what it posted), or false after
+// the seconds.
+inline bool PumpUntil(const std::function<bool()>& done, int seconds = 60) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    return true;
+}
+
+// A program folder of links to the built tools, simulators, disassemblers and
+// the shipped device database; a main window over it.
+class WindowRig {
+public:
+    explicit WindowRig(const char* name, std::initializer_list<const char*> families = {"OrvoN"}) : scratch(name) {
+        program = (scratch.path() / "program").string() + "/";
+        folder = (scratch.path() / "proj").string() + "/";
+        fs::create_directories(program);
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(NV_BIN_DIR)) {
+            const std::string file = entry.path().filename().string();
+            if (file.rfind("nwb", 0) == 0 || file.find("test") != std::string::npos || file == kDatabase) continue;
+            fs::create_symlink(entry.path(), program + file);
+        }
+        // The shipped database, with the families' simulators on ports of this
+        // test's own, so that other tests' simulators may run meanwhile.
+        fs::copy_file(fs::path(NV_BIN_DIR) / kDatabase, program + kDatabase);
+        sqlite3* db = nullptr;
+        if (sqlite3_open((program + kDatabase).c_str(), &db) == SQLITE_OK) {
+            portSet = true;
+            for (const char* family : families) {
+                // Each port is reserved for this program's life, so no other test program is given it.
+                const std::string sql = "UPDATE Families SET SimulatorPort = " + std::to_string(simtest::FreePort()) +
+                                        " WHERE FamilyName = '" + family + "'";
+                portSet = portSet && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+                          sqlite3_changes(db) == 1;
+            }
+        }
+        sqlite3_close(db);
+        profile = std::make_unique<platform::ProfileStore>((scratch.path() / "nwb.ini").string());
+        window = std::make_unique<nwb::qt::MainWindow>(ui, *profile, program);
+    }
+    ~WindowRig() { window.reset(); }
+
+    static constexpr const char* kDatabase = "norvanemcu.nvd";
+    ScratchFolder scratch;
+    std::string program, folder;
+    bool portSet = false;
+    WindowUi ui;
+    std::unique_ptr<platform::ProfileStore> profile;
+    std::unique_ptr<nwb::qt::MainWindow> window;
+};
+
+}  // namespace windowtest
