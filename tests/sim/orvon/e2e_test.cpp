@@ -83,7 +83,9 @@ void RunOverTheLinkToBreakpoint(LinkClient& client, const std::map<uint32_t, uin
   ASSERT_EQ(client.Handshake(), (Bytes{0x06, 0x0D}));
   ProgramOverTheLink(client, image);
   EXPECT_EQ(client.Call(3, 0x00), (Bytes{0, 0}));
-  if (adl) EXPECT_EQ(client.Call(10, 0x21, {0, 0, 0x80, 0, 0x01}), (Bytes{0, 0}));
+  if (adl) {
+    EXPECT_EQ(client.Call(10, 0x21, {0, 0, 0x80, 0, 0x01}), (Bytes{0, 0}));
+  }
   EXPECT_EQ(client.Call(5, 0x00, {0, 0, static_cast<uint8_t>(done >> 8), static_cast<uint8_t>(done)}), (Bytes{0, 0}));
   EXPECT_EQ(client.Call(11, 0x00), (Bytes{0, 0}));
   const Bytes report = client.AwaitReport();
