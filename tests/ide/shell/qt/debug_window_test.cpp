@@ -539,12 +539,6 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
     EXPECT_EQ(tabsSeen[2], tabsSeen[0]);
     BackToWindow();
 
-    // Build > Co&nnect, from the main menu while no source window stands.
-    Press(Qt::Key_B, Qt::AltModifier);
-    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
-    Press(Qt::Key_N);
-    ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
-
     // F7 builds; the error's line in the Build pane, reached by F6 and the
     // arrow keys, opens bad.s at its line with Enter.
     Press(Qt::Key_F7);
@@ -583,6 +577,15 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
     Press(Qt::Key_Return);
     ASSERT_NE(Docs().ActiveFrame(), nullptr);
     EXPECT_EQ(fs::path(Docs().ActiveFrame()->Doc().GetPathName()), fs::path(source));
+    ASSERT_TRUE(FocusIn(View()));
+
+    // Build > Co&nnect by its mnemonic while the source window is active: the
+    // source window's Build menu keeps Connect.
+    ASSERT_FALSE(Window().Frame().IsConnected());
+    Press(Qt::Key_B, Qt::AltModifier);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    Press(Qt::Key_N);
+    ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
     ASSERT_TRUE(FocusIn(View()));
 
     // F9 on the call, F5: the caret pane and the Debug pane say where the program stopped.
