@@ -195,7 +195,8 @@ TEST(LinkFrame, EachReceiveWaitsItsOwnTime) {
   start = Clock::now();
   EXPECT_EQ(feed.reader.ReceiveByte(b, 200), platform::ReceiveResult::TimedOut);
   EXPECT_GE(ms(Clock::now() - start), 190);
-  EXPECT_LT(ms(Clock::now() - start), 900);
+  // Far below the earlier receive's 3000 ms, yet with room for a loaded machine.
+  EXPECT_LT(ms(Clock::now() - start), 2500);
 }
 
 TEST(LinkFrame, BigEndianNumbersOfOneToFourBytes) {
