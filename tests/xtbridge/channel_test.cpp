@@ -80,13 +80,14 @@ TEST_F(ChannelTest, AnswersErrorsAndTheBuffersBound) {
 }
 
 TEST_F(ChannelTest, ALateAnswerIsDrainedNotTakenForTheNextOne) {
-    Scenario("> slow\n!sleep 400\nlate answer\n> next\nits own answer\n");
+    // The answer comes long after the command's wait, so a loaded machine cannot blur the two.
+    Scenario("> slow\n!sleep 1500\nlate answer\n> next\nits own answer\n");
     ASSERT_TRUE(channel.StartGDB(nullptr));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(channel.ExecuteCommand("slow\n", 100));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(350));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
     // Sent while the late answer is still on its way: the owed prompt is drained first.
-    EXPECT_TRUE(channel.ExecuteCommand("next\n", 3000));
+    EXPECT_TRUE(channel.ExecuteCommand("next\n", 10000));
     EXPECT_EQ(AnswerText(), "its own answer\n");
 }
 

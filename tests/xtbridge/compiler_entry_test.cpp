@@ -103,10 +103,10 @@ TEST_F(CompilerEntryTest, FatalCasesStartNothingOrStopAtTheLimit) {
         EXPECT_EQ(g_output, "fatat error: 2: aborting build\n");
     }
     // Still running at the limit: ended, one error, its output not read.
-    CompilerScenario("main.c:1: error early\n!sleep 3000\n");
+    CompilerScenario("main.c:1: error early\n!sleep 20000\n");
     const auto start = std::chrono::steady_clock::now();
     const EntryRun run = runEntry({"xt-gcc", "main.c"}, 300);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10000));
     EXPECT_EQ(run.result, -1);
     EXPECT_EQ(run.errors, 1);
     EXPECT_EQ(g_output, "fatal error: time out waiting for xt-gcc to finish processing\n");

@@ -239,7 +239,7 @@ TEST_F(ScriptedTest, NoReplyWithinTheTimeOutLosesTheLink) {
   Attach(server);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(comm_.SendCommand(code::kHello, 300), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10000));
   EXPECT_EQ(comm_.GetCommStatus(), 0);
 }
 

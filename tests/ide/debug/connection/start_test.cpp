@@ -52,7 +52,8 @@ TEST(StartComm, ASimulatorThatEndsAtOnceFailsQuickly) {
   comm.Config().SetSimulatorMachine("9");  // no such Velk chip: usage, and the program ends
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(comm.StartComm(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  // Quickly: before the connect attempts' five seconds are out.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
   EXPECT_TRUE(NoChildLeft());
 }
 
