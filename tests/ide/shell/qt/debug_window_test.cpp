@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QToolBar>
 #include <chrono>
 #include <filesystem>
@@ -412,6 +413,25 @@ protected:
         QTest::keyClick(to, key, mods);
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     }
+    // Where a dialog's keys go: its focus, once the window system has made it the
+    // active window (late on a loaded machine; until then its mnemonics and keys reach nothing).
+    static QWidget* DialogFocus(QDialog* d) {
+        (void)QTest::qWaitForWindowActive(d);
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < kWhenShownWaitMs &&
+               !(QApplication::activeWindow() == d && QApplication::focusWidget() && d->isAncestorOf(QApplication::focusWidget())))
+            QTest::qWait(10);
+        QWidget* f = QApplication::focusWidget();
+        return f && d->isAncestorOf(f) ? f : d;
+    }
+    // Whatever fails inside a dialog's check, the dialog does not stay up to hang the walk.
+    struct CloseAtEnd {
+        QDialog* d;
+        ~CloseAtEnd() {
+            if (d->isVisible()) d->reject();
+        }
+    };
     // A closed dialog gives the activation back to the window, as a window manager does.
     void BackToWindow() {
         Window().activateWindow();
@@ -474,14 +494,15 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
     Window().setFocus();
     std::vector<std::pair<QString, bool>> lists;
     WhenShown<QDialog>([&](QDialog* d) {
+        const CloseAtEnd close{d};
         for (const auto& [id, key] : {std::pair{"1056", Qt::Key_M}, std::pair{"1057", Qt::Key_T}, std::pair{"1200", Qt::Key_E}}) {
             auto* box = d->findChild<QComboBox*>(id);
             if (!box) continue;
-            QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+            QTest::keyClick(DialogFocus(d), key, Qt::AltModifier);
             lists.push_back({LabelOf(box), QApplication::focusWidget() == box});
         }
         SaveScreenshot(d, "keyboard_new_project");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(DialogFocus(d), Qt::Key_Escape);
     });
     Press(Qt::Key_F, Qt::AltModifier);
     Press(Qt::Key_W);
@@ -516,19 +537,20 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
     // Project > Settings: Ctrl+Tab from the first tool's tab to the Linker's, Ctrl+PageUp as often back.
     QStringList tabsSeen;
     WhenShown<QDialog>([&](QDialog* d) {
+        const CloseAtEnd close{d};
         auto* sheet = dynamic_cast<platform::ui::PropertySheet*>(d);
-        if (!sheet) return d->reject();
+        if (!sheet) return;
         tabsSeen << sheet->Tabs()->tabText(sheet->ActiveIndex());
         // The tool pages stand in build order (compiler, assembler, linker).
         int presses = 0;
         for (; presses < sheet->Tabs()->count() && sheet->Tabs()->tabText(sheet->ActiveIndex()) != "Linker"; ++presses)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+            QTest::keyClick(DialogFocus(d), Qt::Key_Tab, Qt::ControlModifier);
         tabsSeen << sheet->Tabs()->tabText(sheet->ActiveIndex());
         SaveScreenshot(d, "keyboard_settings_linker_tab");
         for (int i = 0; i < presses; ++i)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+            QTest::keyClick(DialogFocus(d), Qt::Key_PageUp, Qt::ControlModifier);
         tabsSeen << sheet->Tabs()->tabText(sheet->ActiveIndex());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(DialogFocus(d), Qt::Key_Escape);
     });
     Press(Qt::Key_P, Qt::AltModifier);
     ASSERT_NE(QApplication::activePopupWidget(), nullptr);
