@@ -464,8 +464,15 @@ protected:
                 menu->close();
             },
             true);
+        QWidget* had = QApplication::focusWidget();
         Press(key, mods);
-        for (int i = 0; i < 20 && texts.isEmpty(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        PumpUntil([&] { return !texts.isEmpty(); });
+        // The closed menu gives the activation and the focus back as the event loop gets to it
+        // (a window manager hands the activation back; here the test does).
+        PumpUntil([&] { return !QApplication::activePopupWidget(); }, 10);
+        if (QApplication::activeWindow() != &Window()) BackToWindow();
+        if (had && QApplication::focusWidget() != had) had->setFocus(Qt::PopupFocusReason);
+        PumpUntil([&] { return QApplication::focusWidget() == had; }, 10);
         return texts;
     }
     QDockWidget* ShownDock(const QString& title) {
@@ -577,8 +584,10 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
     SaveScreenshot(&Window(), "keyboard_build_pane_focused");
     EXPECT_EQ(ContextMenuBy(Qt::Key_Menu, Qt::NoModifier), (QStringList{"&Copy", "Clear Window"}));
     Press(Qt::Key_Return);
-    ASSERT_NE(Docs().ActiveFrame(), nullptr);
-    EXPECT_EQ(fs::path(Docs().ActiveFrame()->Doc().GetPathName()), fs::path(bad));
+    // The open runs as the event loop gets to it.
+    ASSERT_TRUE(PumpUntil([&] {
+        return Docs().ActiveFrame() && fs::path(Docs().ActiveFrame()->Doc().GetPathName()) == fs::path(bad);
+    })) << (Docs().ActiveFrame() ? Docs().ActiveFrame()->Doc().GetPathName() : std::string("no window"));
     EXPECT_EQ(View()->textCursor().blockNumber(), 2);
 
     // The file view by F6; Shift+F10 opens its menu at the caret's item; Delete takes bad.s out.
@@ -588,7 +597,9 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
     EXPECT_EQ(ContextMenuBy(Qt::Key_F10, Qt::ShiftModifier), QStringList{"&Remove File(s) from Project"});
     SaveScreenshot(&Window(), "keyboard_file_view_focused");
     Press(Qt::Key_Delete);
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    auto* files = qobject_cast<QTreeWidget*>(tree);
+    ASSERT_NE(files, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return files->findItems("bad.s", Qt::MatchEndsWith | Qt::MatchRecursive).isEmpty(); }));
     EXPECT_FALSE(TreeTo("bad.s", Qt::Key_Up));
     // F7 again builds clean; Enter on counter.s opens it.
     Press(Qt::Key_F7);
@@ -597,9 +608,11 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
     ASSERT_TRUE(F6To(tree));
     ASSERT_TRUE(TreeTo("counter.s", Qt::Key_Up) || TreeTo("counter.s"));
     Press(Qt::Key_Return);
-    ASSERT_NE(Docs().ActiveFrame(), nullptr);
-    EXPECT_EQ(fs::path(Docs().ActiveFrame()->Doc().GetPathName()), fs::path(source));
-    ASSERT_TRUE(FocusIn(View()));
+    // The open runs as the event loop gets to it.
+    ASSERT_TRUE(PumpUntil([&] {
+        return Docs().ActiveFrame() && fs::path(Docs().ActiveFrame()->Doc().GetPathName()) == fs::path(source);
+    })) << (Docs().ActiveFrame() ? Docs().ActiveFrame()->Doc().GetPathName() : std::string("no window"));
+    ASSERT_TRUE(PumpUntil([&] { return FocusIn(View()); }));
 
     // Build > Co&nnect by its mnemonic while the source window is active: the
     // source window's Build menu keeps Connect.
