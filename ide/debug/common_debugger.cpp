@@ -19,7 +19,7 @@ bool NrCommonDebugger::GetCurrentFunctionName(const uint16_t*, std::string&) { r
 bool NrCommonDebugger::GetOverlayInfo(uint32_t) { return false; }
 
 uint32_t NrCommonDebugger::ReadPC() {
-    if (!pComm_ || !pComm_->SendCommand(kCmdReadPc, kCommandTimeoutMs)) return kNoPc;
+    if (!pComm_ || !pComm_->SendCommand(targetconn::code::kReadPc, kCommandTimeoutMs)) return kNoPc;
     return pComm_->GetPCAddress();
 }
 
@@ -43,18 +43,18 @@ bool NrCommonDebugger::WritePC(uint32_t pc) {
     ForgetTargetFrame();
     if (!pComm_) return false;
     pComm_->SetPCAddress(pc);
-    return pComm_->SendCommand(kCmdWritePc, kCommandTimeoutMs) != 0;
+    return pComm_->SendCommand(targetconn::code::kWritePcToo, kCommandTimeoutMs) != 0;
 }
 
 bool NrCommonDebugger::WriteStatusRegister(uint32_t value) {
     ForgetTargetFrame();
     if (!pComm_) return false;
     pComm_->SetStatusRegister(value);
-    return pComm_->SendCommand(kCmdWriteStatusRegister, kCommandTimeoutMs) != 0;
+    return pComm_->SendCommand(targetconn::code::kWriteStatusRegister, kCommandTimeoutMs) != 0;
 }
 
 bool NrCommonDebugger::ReadStatusRegister(uint32_t* value) {
-    if (!pComm_ || !pComm_->SendCommand(kCmdReadStatusRegister, kCommandTimeoutMs)) return false;
+    if (!pComm_ || !pComm_->SendCommand(targetconn::code::kReadStatusRegister, kCommandTimeoutMs)) return false;
     if (value) *value = pComm_->GetStatusRegister();
     return true;
 }

@@ -51,7 +51,7 @@ bool NrNorvaneDebugger::Load(const std::string& path) {
     }
     const std::string_view ext = PathExtension(path);
     if (EqualNoCase(ext, ".hex") || EqualNoCase(ext, ".ihx") || EqualNoCase(ext, ".pgm"))
-        return comm_ && comm_->SendCommand(kCmdDownloadHex) != 0;
+        return comm_ && comm_->SendCommand(targetconn::code::kDownloadHex) != 0;
 
     ClearDebugInfo();
     NrCoff reader(pools_, *strings_, *globals_);
@@ -78,7 +78,7 @@ bool NrNorvaneDebugger::Load(const std::string& path) {
     model_.Set(modules_, ranges, sections_, globals_.get(), listIndex_);
     if (comm_) {
         comm_->SetDownloadCoff(chain_);
-        comm_->SendCommand(kCmdDownloadCoff);
+        comm_->SendCommand(targetconn::code::kDownloadCoff);
     }
     pools_.Release(DebugPools::kDownloadArena);
     AfterLoad();
@@ -242,7 +242,7 @@ bool NrNorvaneDebugger::IsInPrologue(uint32_t address) { return model_.IsInProlo
 
 bool NrNorvaneDebugger::GetCurrentFunctionName(const uint16_t*, std::string& name) {
     if (!globals_ || !comm_) return false;
-    if (!comm_->SendCommand(kCmdStepInstruction, kCommandTimeoutMs)) return false;
+    if (!comm_->SendCommand(targetconn::code::kStepInto, kCommandTimeoutMs)) return false;
     const GlobalSymbol* g = globals_->FindByValue(comm_->GetPCAddress());
     if (!g) return false;
     name = g->sym.name;

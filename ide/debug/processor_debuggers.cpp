@@ -12,9 +12,9 @@
 namespace nwb {
 
 namespace {
-constexpr int kSpaceCodeMemory = kCmdReadCodeMemory;
-constexpr int kSpaceRegisterFile = kCmdReadRegisterFile;
-constexpr int kSpaceVelkData = kCmdReadVelkData;
+constexpr int kSpaceCodeMemory = targetconn::code::kReadCode;
+constexpr int kSpaceRegisterFile = targetconn::code::kReadRegisterFile;
+constexpr int kSpaceVelkData = targetconn::code::kReadData;
 constexpr uint32_t kWorkRegisterOffset = 14;
 constexpr uint32_t kVelkReturnRegister = 254;
 constexpr uint32_t kBankSize = 4096;
@@ -34,7 +34,7 @@ int helperBytes(DebugHost& host, const char* family, const char* function, int* 
 // ---------------------------------------------------------------- OrvoN
 
 bool NrNorvaneOrvoNDebugger::Registers(REGORVONCANON& out) {
-    if (!Pandex() || !SendCommand(kCmdReadRegisterSet, kCommandTimeoutMs)) return false;
+    if (!Pandex() || !SendCommand(targetconn::code::kReadRegisters, kCommandTimeoutMs)) return false;
     Pandex()->GetRegOrvoN(out);
     return true;
 }
@@ -90,7 +90,7 @@ bool NrNorvaneOrvoNDebugger::ReadRegisterPair(int which, uint32_t& value) {
 // ---------------------------------------------------------------- OrvoB
 
 bool NrNorvaneOrvoBDebugger::RegStructure(OrvoBRegStructure& out) {
-    if (!Pandex() || !SendCommand(kCmdReadOrvoBRegStructure, kCommandTimeoutMs)) return false;
+    if (!Pandex() || !SendCommand(targetconn::code::kReadOrvoBStructure, kCommandTimeoutMs)) return false;
     Pandex()->GetOrvoBRegStruture(out);
     return true;
 }
@@ -133,7 +133,7 @@ int64_t NrNorvaneOrvoBDebugger::GetReturnAddress() {
 }
 
 int64_t NrNorvaneOrvoBDebugger::GetPrologueReturnAddress() {
-    if (!Pandex() || !SendCommand(kCmdReadRegisterSet, kCommandTimeoutMs)) return -1;
+    if (!Pandex() || !SendCommand(targetconn::code::kReadRegisters, kCommandTimeoutMs)) return -1;
     tagOrvoBRegs r;
     Pandex()->GetRegOrvoB(r);
     return r.sp;
@@ -255,7 +255,7 @@ SymbolLookup NrNorvaneOrvoBDebugger::FindLocalSymbol(const char* name, int64_t p
 // ---------------------------------------------------------------- OrvoD
 
 bool NrNorvaneOrvoDDebugger::ReadRegisters(tagOrvoDRegs* regs) {
-    if (!regs || !Pandex() || !SendCommand(kCmdReadOrvoDRegisters, kCommandTimeoutMs)) return false;
+    if (!regs || !Pandex() || !SendCommand(targetconn::code::kReadOrvoDRegisters, kCommandTimeoutMs)) return false;
     Pandex()->GetOrvoDRegStruture(*regs);
     return true;
 }
@@ -263,13 +263,13 @@ bool NrNorvaneOrvoDDebugger::ReadRegisters(tagOrvoDRegs* regs) {
 bool NrNorvaneOrvoDDebugger::WriteRegisters(const tagOrvoDRegs* regs) {
     if (!regs || !Pandex()) return false;
     Pandex()->SetOrvoDRegStruture(*regs);
-    return SendCommand(kCmdWriteOrvoDRegisters, kCommandTimeoutMs) != 0;
+    return SendCommand(targetconn::code::kWriteOrvoDRegisters, kCommandTimeoutMs) != 0;
 }
 
 bool NrNorvaneOrvoDDebugger::ReadRegisterBank(int bank, tagOrvoDRegs* regs) {
     if (!regs || !Pandex()) return false;
     Pandex()->SetOrvoDRegBank(bank);
-    const int result = SendCommand(kCmdReadOrvoDBank, kCommandTimeoutMs);
+    const int result = SendCommand(targetconn::code::kReadOrvoDBank, kCommandTimeoutMs);
     Pandex()->GetOrvoDRegStruture(*regs);
     return result != 0;
 }
@@ -279,7 +279,7 @@ bool NrNorvaneOrvoDDebugger::WriteRegisterBank(int bank, const tagOrvoDRegs* reg
     if (!host_.IsConnected()) return false;
     Pandex()->SetOrvoDRegBank(bank);
     Pandex()->SetOrvoDRegStruture(*regs);
-    return SendCommand(kCmdWriteOrvoDBank, kCommandTimeoutMs) != 0;
+    return SendCommand(targetconn::code::kWriteOrvoDBank, kCommandTimeoutMs) != 0;
 }
 
 int64_t NrNorvaneOrvoDDebugger::GetPrologueFrameBase() {
@@ -326,7 +326,7 @@ NrNorvaneDalenADebugger::NrNorvaneDalenADebugger(DebugHost& host, std::unique_pt
 }
 
 int64_t NrNorvaneDalenADebugger::GetPrologueReturnAddress() {
-    if (!Pandex() || !SendCommand(kCmdReadRegisterSet, kCommandTimeoutMs)) return -1;
+    if (!Pandex() || !SendCommand(targetconn::code::kReadRegisters, kCommandTimeoutMs)) return -1;
     REGDALENACANON r;
     Pandex()->GetRegDalenADsp(r);
     return r.stack;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ide/debug/connection/command_codes.h"
+
 namespace toolhost {
 class CSimApp;
 }
@@ -14,23 +16,8 @@ namespace nwb {
 
 using toolhost::CSimApp;
 
-// Command codes the debug targets send (the answer is waited for unless said).
-inline constexpr int kCmdReadRegisterSet = 9;
-inline constexpr int kCmdStepInstruction = 39;
-inline constexpr int kCmdDownloadHex = 50;     // starts a long operation
-inline constexpr int kCmdDownloadCoff = 54;    // starts a long operation
-inline constexpr int kCmdReadPc = 56;
-inline constexpr int kCmdReadCodeMemory = 65;
-inline constexpr int kCmdReadRegisterFile = 80;
-inline constexpr int kCmdWritePc = 82;
-inline constexpr int kCmdReadVelkData = 84;
-inline constexpr int kCmdReadOrvoDRegisters = 119;
-inline constexpr int kCmdWriteOrvoDRegisters = 120;
-inline constexpr int kCmdReadOrvoDBank = 121;
-inline constexpr int kCmdWriteOrvoDBank = 128;
-inline constexpr int kCmdReadStatusRegister = 129;
-inline constexpr int kCmdWriteStatusRegister = 130;
-inline constexpr int kCmdReadOrvoBRegStructure = 131;
+// The time a command the debug targets send waits for its answer (the codes are
+// command_codes.h's).
 inline constexpr int kCommandTimeoutMs = 20000;
 
 inline constexpr int kMemUnits = 512;

@@ -9,7 +9,9 @@
 #include <new>
 
 #include "coff/coff.h"
+#include "ide/debug/connection/command_codes.h"
 #include "ide/debug/debug_host.h"
+#include "ide/project/families.h"
 
 namespace nwb {
 
@@ -25,11 +27,7 @@ enum TypeKind { kTypePointer = 1, kTypeFunction = 2, kTypeArray = 3, kTypeBase =
 // Parse-tree node kinds.
 enum NodeKind { kNodeConstant = 6, kNodeSymbol = 7, kNodeMember = 8, kNodeLoad = 9, kNodeSubscript = 10 };
 
-constexpr int kEmuVelk = 1, kEmuDalenA = 2, kEmuVelkPlus = 5, kEmuOrvoB = 6, kEmuOrvoD = 8, kEmuOrvoN = 9;
-// Memory space codes of the target-memory accessors.
-constexpr int kSpaceCode = 65, kSpaceCodeWrite = 71, kSpaceRegFile = 80, kSpaceRegFileWrite = 81;
-constexpr int kSpaceVelkData = 84, kSpaceVelkDataWrite = 83;
-constexpr int kSpaceData1 = 106, kSpaceData1Write = 107, kSpaceData2 = 108, kSpaceData2Write = 109;
+namespace code = targetconn::code;
 constexpr uint32_t kPieceUnits = 512;
 constexpr std::size_t kMaxObjectBytes = 65536;
 constexpr int kMaxParseDepth = 200;
@@ -119,27 +117,30 @@ struct ExpressionEngine::Impl {
 
     // ---- widths, classes and space codes ----
     uint32_t pointerWidth(int cls) const {
-        if (emulatorType == kEmuVelk || emulatorType == kEmuVelkPlus) return cls == 2 ? 8 : 16;
-        if (emulatorType == kEmuOrvoD) return 32;
-        if (emulatorType == kEmuOrvoN) return 24;
+        if (emulatorType == emu::kVelk || emulatorType == emu::kVelkPlus) return cls == 2 ? 8 : 16;
+        if (emulatorType == emu::kPeripheral) return 32;
+        if (emulatorType == emu::kOrvoN) return 24;
         return 16;
     }
     int readCode(int cls) const {
         switch (emulatorType) {
-            case kEmuVelk: case kEmuVelkPlus: return cls == 1 ? kSpaceCode : cls == 3 ? kSpaceVelkData : kSpaceRegFile;
-            case kEmuOrvoB: case kEmuOrvoD: return cls == 1 ? kSpaceData1 : cls == 2 ? kSpaceData2 : kSpaceCode;
-            case kEmuOrvoN: return cls == 2 ? kSpaceData1 : cls == 3 ? kSpaceData2 : kSpaceCode;
-            default: return kSpaceCode;
+            case emu::kVelk: case emu::kVelkPlus:
+                return cls == 1 ? code::kReadCode : cls == 3 ? code::kReadData : code::kReadRegisterFile;
+            case emu::kOrvoB: case emu::kPeripheral:
+                return cls == 1 ? code::kReadExpanded : cls == 2 ? code::kReadInternal : code::kReadCode;
+            case emu::kOrvoN: return cls == 2 ? code::kReadExpanded : cls == 3 ? code::kReadInternal : code::kReadCode;
+            default: return code::kReadCode;
         }
     }
     int writeCode(int cls) const {
         switch (emulatorType) {
-            case kEmuVelk: case kEmuVelkPlus:
-                return cls == 1 ? kSpaceCodeWrite : cls == 3 ? kSpaceVelkDataWrite : kSpaceRegFileWrite;
-            case kEmuOrvoB: case kEmuOrvoD:
-                return cls == 1 ? kSpaceData1Write : cls == 2 ? kSpaceData2Write : kSpaceCodeWrite;
-            case kEmuOrvoN: return cls == 2 ? kSpaceData1Write : cls == 3 ? kSpaceData2Write : kSpaceCodeWrite;
-            default: return kSpaceCodeWrite;
+            case emu::kVelk: case emu::kVelkPlus:
+                return cls == 1 ? code::kWriteCode : cls == 3 ? code::kWriteData : code::kWriteRegisterFile;
+            case emu::kOrvoB: case emu::kPeripheral:
+                return cls == 1 ? code::kWriteExpanded : cls == 2 ? code::kWriteInternal : code::kWriteCode;
+            case emu::kOrvoN:
+                return cls == 2 ? code::kWriteExpanded : cls == 3 ? code::kWriteInternal : code::kWriteCode;
+            default: return code::kWriteCode;
         }
     }
 
@@ -440,7 +441,7 @@ struct ExpressionEngine::Impl {
                 const uint32_t width = typeWidth(n.type);
                 if (p.fromRegister) {
                     uint32_t value = 0;
-                    if (emulatorType != kEmuOrvoN || (p.address != kRegisterDE && p.address != kRegisterHL) ||
+                    if (emulatorType != emu::kOrvoN || (p.address != kRegisterDE && p.address != kRegisterHL) ||
                         !registers || !registers(static_cast<int>(p.address), value))
                         fail(kMsgRegisterVariable);
                     fetch.assign(4, 0);
@@ -641,9 +642,9 @@ void ExpressionEngine::SelectExpressionTarget() {
     uint32_t intWidth = 16;
     e.bigEndian = true;
     switch (e.emulatorType) {
-        case kEmuDalenA: case kEmuOrvoD: intWidth = 32; e.bigEndian = false; break;
-        case kEmuOrvoB: intWidth = 16; e.bigEndian = false; break;
-        case kEmuOrvoN: intWidth = 24; e.bigEndian = false; break;
+        case emu::kDalenA: case emu::kPeripheral: intWidth = 32; e.bigEndian = false; break;
+        case emu::kOrvoB: intWidth = 16; e.bigEndian = false; break;
+        case emu::kOrvoN: intWidth = 24; e.bigEndian = false; break;
         default: break;
     }
     const uint32_t table[15] = {0, 8, 16, intWidth, 32, 32, 32, 0, 0, intWidth, 0, 8, 16, intWidth, 32};

@@ -29,7 +29,7 @@ bool NrXtensaDebugger::AddressFromLine(const std::string& file, int line, uint32
 bool NrXtensaDebugger::Load(const std::string& path) {
     if (!comm_) return false;
     comm_->SetApplicationName(path);
-    return comm_->SendCommand(kCmdDownloadHex) != 0;
+    return comm_->SendCommand(targetconn::code::kDownloadHex) != 0;
 }
 
 bool NrXtensaDebugger::HasDebugInfo(const std::string&) { return HasLineInfo(); }

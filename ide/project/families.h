@@ -13,6 +13,9 @@ namespace nwb {
 namespace emu {
 inline constexpr int kVelk = 1;
 inline constexpr int kDalenA = 2;
+// A type whose code memory a download classes as DalenA's; no family row of the shipped database
+// has it and no simulator serves it, so it has no row below.
+inline constexpr int kDalenAKin = 3;
 inline constexpr int kVelkPlus = 5;
 inline constexpr int kOrvoB = 6;
 inline constexpr int kXtensa = 7;

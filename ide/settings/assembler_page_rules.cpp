@@ -1,5 +1,7 @@
 #include "ide/settings/assembler_page_rules.h"
 
+#include "ide/project/families.h"
+
 namespace nwb {
 
 int AsmCategoryOf(std::string_view name) {
@@ -21,7 +23,7 @@ int ThreeStateFollow(int current, bool inEffect) {
 
 bool AsmTransformJumpsEnabled(int familyType) {
     switch (familyType) {
-    case 1: case 5: case 6: case 8: case 9: return true;
+    case emu::kVelk: case emu::kVelkPlus: case emu::kOrvoB: case emu::kPeripheral: case emu::kOrvoN: return true;
     default: return false;
     }
 }

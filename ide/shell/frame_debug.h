@@ -186,8 +186,8 @@ public:
     // The register windows' transfers.
     RegisterAccess& Registers() { return *registers_; }
 
-    // The group's and the transfer side's ids; the end of a session puts the
-    // Build menu back.
+    // The group's, the transfer side's and the debugger windows' ids, and
+    // Emulator Configuration; the end of a session puts the Build menu back.
     bool Query(unsigned id, CommandState& state) override;
     bool Run(unsigned id) override;
 

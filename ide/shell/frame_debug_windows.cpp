@@ -161,7 +161,7 @@ bool FrameDebugWindows::OnCommand(unsigned id) {
 
 bool FrameDebugWindows::QueryCommand(unsigned id, CommandState& state) const {
     const auto command = WindowCommandOf(id);
-    if (!command) return false;
+    if (!command || command->groupRule) return false;
     state.enabled = host_.IsDebugging();
     state.checked = Visible(Window(command->slot));
     return true;

@@ -99,7 +99,8 @@ public:
 
     // ---- commands ----
     bool OnCommand(unsigned id);
-    // The rule of a window command (enabled in a session, checked while visible); false for others.
+    // The rule of a window command (enabled in a session, checked while visible); false for others
+    // and for the commands whose rule the debug command group holds (their row says so).
     bool QueryCommand(unsigned id, CommandState& state) const;
     void ToggleMemoryWindow(int slot);
     // otpMatters: whether a running OTP operation keeps the window offline (not for the Xtensa groups).

@@ -361,7 +361,7 @@ CommandState CMainFrame::QueryCommand(unsigned id) const {
     case res::ID_INACTIVE_ENABLED:
         return {true, false};
     default:
-        // Commands whose handlers come with later parts of the IDE stay disabled.
+        // No group answers the id and the frame has no handler of its own: the command stays disabled.
         return {false, false};
     }
 }

@@ -108,9 +108,8 @@ public:
     bool OpenProject(const std::string& path);
     bool IsProjectOpen() const override { return bProjectOpen_; }
     std::string GetProjectFolder() const;
-    // The tool drivers' slots (none answer until the factories come); replaced
-    // only while no project is open, since the project holds them.
-    // The build group's factories, unless a test replaced them.
+    // The tool drivers: the build group's factories, unless a test replaced them
+    // (SetToolDrivers, only while no project is open, since the project holds them).
     ToolDrivers& GetToolDrivers() override;
     void SetToolDrivers(std::unique_ptr<ToolDrivers> tools);
     ShellFrameServices& GetFrameServices() override { return services_; }
@@ -158,7 +157,8 @@ public:
     void EndProgress();
 
     // ---- commands ----
-    // The groups are asked in turn (build, project, debug, transfers), then the frame's own.
+    // The groups are asked in turn (build, project, kernel, settings, debug, tools); an id none
+    // answers is the frame's own or stays disabled.
     CommandState QueryCommand(unsigned id) const;
     // Runs command `id`; false when the frame has no handler for it.
     bool OnCommand(unsigned id);

@@ -12,6 +12,7 @@
 #include "ide/build/assembler_driver.h"
 #include "ide/build/toolchain_paths.h"
 #include "ide/debug/debug_utils.h"
+#include "ide/project/families.h"
 #include "ide/project/machine_profile.h"
 #include "ide/project/text_lines.h"
 #include "ide/res/commands.h"
@@ -35,7 +36,7 @@ constexpr const char* kVelkFamily = "Velk";
 constexpr const char* kOrvoBTChip = "OrvoBTL";
 constexpr const char* kKernelLibsKey = "Libs";
 constexpr const char* kIncludeFolder = "include";
-constexpr int32_t kFamilyTypeWithoutPcStack = 9;
+constexpr int32_t kFamilyTypeWithoutPcStack = emu::kOrvoN;
 // Bounds of the files read here: far above any real one, so that a device
 // file or a runaway file named by the settings is refused, not read without end.
 constexpr std::uint64_t kMaxDeviceSettingsBytes = 16u << 20;

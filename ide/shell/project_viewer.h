@@ -3,11 +3,11 @@
 // widget toolkit's selection modes), the function tree shown while a program
 // with debug information is loaded, and the bar that holds both.
 //
-// The main frame owns one NrProjectViewerBar and fills it (ShowProject,
-// SetSourceFiles, SetDependencies, SetWebFiles, ShowNoProject) and reads it
-// (GetSelectedFiles, GetSelectedFileName). The Qt widgets observe the trees
-// through TreeObserver and turn clicks and keys into the calls below, so every
-// rule here is tested without a window.
+// The Qt main window owns one NrProjectViewerBar; the project commands fill it
+// (ShowProject, SetSourceFiles, SetDependencies, SetWebFiles, ShowNoProject)
+// and read it (GetSelectedFiles, GetSelectedFileName) as their ProjectView.
+// The Qt widgets observe the trees through TreeObserver and turn clicks and
+// keys into the calls below, so every rule here is tested without a window.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "ide/debug/connection/command_codes.h"
+
 namespace nwb {
 
 // The frame's target memory access: units at an address in a memory space; false when it failed
@@ -29,8 +31,8 @@ public:
     static constexpr uint8_t kNeverFilled = 0x7E;
     static constexpr uint8_t kValid = 0x81;
     static constexpr uint8_t kInvalidated = 0x80;
-    static constexpr int kDefaultReadCode = 65;
-    static constexpr int kDefaultWriteCode = 71;
+    static constexpr int kDefaultReadCode = targetconn::code::kReadCode;
+    static constexpr int kDefaultWriteCode = targetconn::code::kWriteCode;
 
     explicit NrCacheMem(TargetMemory& target);
 

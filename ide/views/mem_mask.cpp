@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "ide/debug/connection/command_codes.h"
 #include "ide/res/strings.h"
 #include "platform/gcc12_warnings.h"
 
@@ -11,7 +12,6 @@ namespace nwb {
 namespace {
 
 constexpr int kPixelsAboveBottom = 2;
-constexpr int kWriteCodeMemory = 71;
 constexpr char kOfflineDigit = '?';
 
 std::string UpperHex(uint32_t value) {
@@ -539,7 +539,7 @@ void NrMemMask::OnDownloadFile() {
     if (!dialogs_) return;
     if (download_.padChoice == kPadNone && displayWidth_ == 4) download_.padValueText = "FFFF";
     if (download_.fileName.empty()) download_.fileName = services_.ProjectFolder();
-    const auto answer = dialogs_->RunDownloadDialog(download_, displayWidth_, WriteCode() == kWriteCodeMemory);
+    const auto answer = dialogs_->RunDownloadDialog(download_, displayWidth_, WriteCode() == targetconn::code::kWriteCode);
     if (!answer) return;
     download_ = *answer;
     if (!services_.FileExists(download_.fileName)) {

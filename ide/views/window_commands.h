@@ -23,6 +23,9 @@ struct WindowCommand {
     unsigned commandId;
     int slot;
     ToggleKind kind;
+    // The debug command group holds the command's enabling rule (it depends on the session and
+    // the project's kind, which the group knows); the window set only runs it.
+    bool groupRule = false;
 };
 
 // The row of a View > Debug Windows command; none for any other id.

@@ -2,10 +2,13 @@
 
 #include <array>
 
+#include "ide/debug/connection/command_codes.h"
 #include "ide/project/families.h"
 
 namespace nwb {
 namespace {
+
+namespace code = targetconn::code;
 
 constexpr const char* kFailedMemoryWindow = "Failed to create memory window";
 constexpr const char* kErrorMemoryWindow = "Error creating memory window";
@@ -41,20 +44,27 @@ std::array<SlotSpec, kDebugWindowCount> MakeSlots() {
     std::array<SlotSpec, kDebugWindowCount> t{};
     const auto R = WindowKind::Register;
     const auto right = DockSide::Right;
-    t[0] = Memory(0, "Code Memory Viewer", 61326, "Code Address:", 4096, 65, 71);
-    t[1] = Memory(1, "Disassembly Viewer", 65520, "Disassembly Address:", 4096, 65, 71);
+    t[0] = Memory(0, "Code Memory Viewer", 61326, "Code Address:", 4096, code::kReadCode, code::kWriteCode);
+    t[1] = Memory(1, "Disassembly Viewer", 65520, "Disassembly Address:", 4096, code::kReadCode, code::kWriteCode);
     t[1].codeView = true;
-    t[2] = Memory(2, "Data Memory Bank0 Viewer", 61334, "Bank 0 Address:", 256, 66, 72);
-    t[3] = Memory(3, "Data Memory Bank1 Viewer", 61335, "Bank 1 Address:", 256, 67, 73);
-    t[4] = Memory(4, "Registers Viewer", 65525, "Register:", 256, 80, 81);
-    t[5] = Memory(5, "Data Memory Viewer", 65526, "Data Address:", 256, 84, 83);
-    t[6] = Memory(6, "Character Generator Memory Viewer", 65521, "CGRom Address:", 4096, 95, 96);
-    t[7] = Memory(7, "External Data Memory Viewer", 65524, "External Memory Address:", 4096, 98, 99);
-    t[8] = Memory(8, "Internal Data Memory Viewer", 65522, "Internal Data Memory Address:", 4096, 104, 105);
-    t[9] = Memory(9, "EEPROM Memory Viewer", 65523, "EEPROM Address:", 16, 102, 103);
-    t[10] = Memory(10, "External IO Memory Viewer", 65527, "Ext IO Address:", 0x10000, 108, 109);
+    t[2] = Memory(2, "Data Memory Bank0 Viewer", 61334, "Bank 0 Address:", 256,
+                  code::kReadDataBank0, code::kWriteDataBank0);
+    t[3] = Memory(3, "Data Memory Bank1 Viewer", 61335, "Bank 1 Address:", 256,
+                  code::kReadDataBank1, code::kWriteDataBank1);
+    t[4] = Memory(4, "Registers Viewer", 65525, "Register:", 256, code::kReadRegisterFile, code::kWriteRegisterFile);
+    t[5] = Memory(5, "Data Memory Viewer", 65526, "Data Address:", 256, code::kReadData, code::kWriteData);
+    t[6] = Memory(6, "Character Generator Memory Viewer", 65521, "CGRom Address:", 4096,
+                  code::kReadCharGenerator, code::kWriteCharGenerator);
+    t[7] = Memory(7, "External Data Memory Viewer", 65524, "External Memory Address:", 4096,
+                  code::kReadExternalData, code::kWriteExternalData);
+    t[8] = Memory(8, "Internal Data Memory Viewer", 65522, "Internal Data Memory Address:", 4096,
+                  code::kReadInternalData, code::kWriteInternalData);
+    t[9] = Memory(9, "EEPROM Memory Viewer", 65523, "EEPROM Address:", 16, code::kReadEeprom, code::kWriteEeprom);
+    t[10] = Memory(10, "External IO Memory Viewer", 65527, "Ext IO Address:", 0x10000,
+                   code::kReadInternal, code::kWriteInternal);
     t[10].base = 0;
-    t[11] = Memory(11, "External Code Memory Viewer", 109, "External Code Address:", 256, 65, 71);
+    t[11] = Memory(11, "External Code Memory Viewer", 109, "External Code Address:", 256,
+                   code::kReadCode, code::kWriteCode);
     t[12] = Bar(12, R, "CPU Register Viewer", 61327, right, 200);
     t[13] = Bar(13, R, "Standard Register Viewer", 61343, right, 150);
     t[14] = Bar(14, R, "Velk Expanded Register Viewer", 65528, right, 180, kFailedMemoryWindow);

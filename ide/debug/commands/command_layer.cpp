@@ -35,7 +35,9 @@ struct SpaceCodes {
     int write;
 };
 constexpr SpaceCodes kWatchSpaces[] = {
-    {0x01, code::kReadCode, code::kWriteCode},   {0x02, 66, 72}, {0x04, 67, 73},
+    {0x01, code::kReadCode, code::kWriteCode},
+    {0x02, code::kReadDataBank0, code::kWriteDataBank0},
+    {0x04, code::kReadDataBank1, code::kWriteDataBank1},
     {0x08, code::kReadCode, code::kWriteCode},   {0x10, code::kReadData, code::kWriteData},
     {0x20, code::kReadRegisterFile, code::kWriteRegisterFile},
 };
@@ -55,8 +57,8 @@ constexpr int kReadOnlyCodes[] = {code::kHello,
                                   code::kReadBreakpoints,
                                   code::kReadPc,
                                   code::kReadCode,
-                                  66,
-                                  67,
+                                  code::kReadDataBank0,
+                                  code::kReadDataBank1,
                                   code::kReadData,
                                   code::kReadExpanded,
                                   code::kReadInternal,

@@ -1,9 +1,11 @@
 // The main window's debug command group as a plain class: the command layer
 // every target command goes through, the connection and the debug session,
 // run control with the target-watch thread, the breakpoint list and the
-// further debug commands. The Qt main frame owns one and binds its menus,
-// panes and windows to it through UiServices, DebugViews and a dispatcher;
-// tests script all three.
+// further debug commands. It is the debug targets' DebugHost, the transfer
+// side's TransferHost and one CommandGroup of the frame's list: the plain
+// CMainFrame owns one in its FrameDebug and asks it by command id; the group
+// reaches the windows only through the faces of DebugViews, the user through
+// UiServices and the UI thread through a FrameDispatcher. Tests script all three.
 #pragma once
 #include <atomic>
 #include <condition_variable>

@@ -8,6 +8,7 @@
 #include "ide/debug/commands/program_download.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/project/error.h"
+#include "ide/project/families.h"
 #include "ide/project/records.h"
 #include "ide/project/ui_services.h"
 #include "ide/res/strings.h"
@@ -40,24 +41,29 @@ uint16_t ParseHexAddress(const std::string& text) {
 }  // namespace
 
 uint32_t MemoryClassCode(int writeCode, int emulatorType, uint32_t programLength) {
+    namespace code = targetconn::code;
+    // The memory class codes the download block carries; the link passes them on as they are.
+    constexpr uint32_t kClassNone = 0, kClassRegisters = 1, kClassShortCode = 2, kClassBank0 = 4, kClassBank1 = 8,
+                       kClassExternalData = 10, kClassCharGenerator = 16, kClassLongCode = 33,
+                       kClassInternal = 109, kClassUnknown = 255;
     switch (writeCode) {
-    case 71:
+    case code::kWriteCode:
         switch (emulatorType) {
-        case 2:
-        case 3: return programLength < kOneMemoryClass ? 2 : 33;
-        case 6:
-        case 8:
-        case 9: return 33;
-        default: return 0;  // 1, 5 and the rest
+        case emu::kDalenA:
+        case emu::kDalenAKin: return programLength < kOneMemoryClass ? kClassShortCode : kClassLongCode;
+        case emu::kOrvoB:
+        case emu::kPeripheral:
+        case emu::kOrvoN: return kClassLongCode;
+        default: return kClassNone;  // Velk, VelkPlus and the rest
         }
-    case 72: return 4;
-    case 73: return 8;
-    case 81:
-    case 83: return 1;
-    case 96: return 16;
-    case 99: return 10;
-    case 109: return 109;
-    default: return 255;
+    case code::kWriteDataBank0: return kClassBank0;
+    case code::kWriteDataBank1: return kClassBank1;
+    case code::kWriteRegisterFile:
+    case code::kWriteData: return kClassRegisters;
+    case code::kWriteCharGenerator: return kClassCharGenerator;
+    case code::kWriteExternalData: return kClassExternalData;
+    case code::kWriteInternal: return kClassInternal;
+    default: return kClassUnknown;
     }
 }
 

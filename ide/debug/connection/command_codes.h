@@ -40,6 +40,14 @@ inline constexpr int kWriteInternal = 109;
 inline constexpr int kReadRegisterFile = 80;
 inline constexpr int kWriteRegisterFile = 81;
 inline constexpr int kWriteRegisterPointer = 85;
+inline constexpr int kReadCharGenerator = 95;
+inline constexpr int kWriteCharGenerator = 96;
+inline constexpr int kReadExternalData = 98;
+inline constexpr int kWriteExternalData = 99;
+inline constexpr int kReadEeprom = 102;
+inline constexpr int kWriteEeprom = 103;
+inline constexpr int kReadInternalData = 104;
+inline constexpr int kWriteInternalData = 105;
 
 // Register sets: read all, write the modified ones.
 inline constexpr int kReadRegisters = 9;
@@ -54,6 +62,14 @@ inline constexpr int kWriteDataBank1 = 73;
 // DalenA: read and write the external-register bank selector.
 inline constexpr int kReadDspBank = 23;
 inline constexpr int kWriteDspBank = 24;
+
+// OrvoD: the register set, a register bank and the status register, each read and written.
+inline constexpr int kReadOrvoDRegisters = 119;
+inline constexpr int kWriteOrvoDRegisters = 120;
+inline constexpr int kReadOrvoDBank = 121;
+inline constexpr int kWriteOrvoDBank = 128;
+inline constexpr int kReadStatusRegister = 129;
+inline constexpr int kWriteStatusRegister = 130;
 
 // OrvoB: the register structure of the stack walk (with the MMU registers), and its write.
 inline constexpr int kReadOrvoBStructure = 131;

@@ -47,14 +47,14 @@ TEST_F(Targets, LoadSendsTheChainOrNothing) {
     const std::string path = cProgram("OrvoN");
     Rig<nwb::NrNorvaneOrvoNDebugger> rig(9);
     ASSERT_TRUE(rig.target->Load(path));
-    EXPECT_EQ(rig.comm->commands, (std::vector<int>{nwb::kCmdDownloadCoff}));
+    EXPECT_EQ(rig.comm->commands, (std::vector<int>{targetconn::code::kDownloadCoff}));
     ASSERT_EQ(rig.comm->downloaded.size(), 2u);
     EXPECT_EQ(rig.comm->downloaded[1], (Chunk{6, 2, 8, {0x34, 0x12}}));
 
     // A hex file goes to the connection by name.
     Rig<nwb::NrNorvaneOrvoNDebugger> hex(9);
     EXPECT_TRUE(hex.target->Load(here("prog.HEX")));
-    EXPECT_EQ(hex.comm->commands, (std::vector<int>{nwb::kCmdDownloadHex}));
+    EXPECT_EQ(hex.comm->commands, (std::vector<int>{targetconn::code::kDownloadHex}));
     EXPECT_FALSE(hex.comm->chainGiven);
 
     // A processor id the database does not accept: nothing sent, no model.
@@ -78,7 +78,7 @@ TEST_F(Targets, LoadSendsTheChainOrNothing) {
     writeAll("nosyms.ld", bytes);
     Rig<nwb::NrNorvaneOrvoNDebugger> nosyms(9);
     EXPECT_TRUE(nosyms.target->Load(here("nosyms.ld")));
-    EXPECT_EQ(nosyms.comm->commands, (std::vector<int>{nwb::kCmdDownloadCoff}));
+    EXPECT_EQ(nosyms.comm->commands, (std::vector<int>{targetconn::code::kDownloadCoff}));
     EXPECT_EQ(nosyms.comm->downloaded.size(), 2u);
     EXPECT_FALSE(nosyms.target->HasLineInfo());
 }
@@ -128,9 +128,9 @@ TEST_F(Targets, OrvoNStackWalkAndCallStackText) {
     c.pc = 13;
     EXPECT_TRUE(rig.target->BuildStackFrames().empty());
     c.pc = 2;
-    c.failing = {nwb::kCmdReadRegisterSet};
+    c.failing = {targetconn::code::kReadRegisters};
     EXPECT_TRUE(rig.target->BuildStackFrames().empty());
-    c.failing = {nwb::kCmdReadPc};
+    c.failing = {targetconn::code::kReadPc};
     EXPECT_TRUE(rig.target->BuildStackFrames().empty());
     EXPECT_EQ(rig.target->ReadPC(), nwb::kNoPc);
 }
@@ -162,7 +162,7 @@ TEST_F(Targets, AHeldFrameIsReadOnceUntilSomethingCanMoveIt) {
     rig.comm->orvoN.regs[nwb::kOrvoNIX] = 0x100;
     rig.host.put(65, 0x106, {7, 0, 0});
     rig.host.put(65, 0x206, {8, 0, 0});
-    auto pcReads = [&] { return std::count(rig.comm->commands.begin(), rig.comm->commands.end(), nwb::kCmdReadPc); };
+    auto pcReads = [&] { return std::count(rig.comm->commands.begin(), rig.comm->commands.end(), targetconn::code::kReadPc); };
     auto value = [&] { return nwb::FormatValue(*rig.target->EvaluateExpression("i")); };
     // Not held: every evaluation reads the PC.
     value();
@@ -207,11 +207,11 @@ TEST_F(Targets, PrimitivesPerProcessor) {
     regs.fields[0] = 5;
     EXPECT_TRUE(d.target->WriteRegisterBank(3, &regs));
     EXPECT_EQ(d.comm->bank, 3);
-    EXPECT_EQ(d.comm->commands.back(), nwb::kCmdWriteOrvoDBank);
+    EXPECT_EQ(d.comm->commands.back(), targetconn::code::kWriteOrvoDBank);
     d.host.connected = false;
     EXPECT_FALSE(d.target->WriteRegisterBank(3, &regs));
     EXPECT_FALSE(d.target->ReadRegisters(nullptr));
-    d.comm->failing = {nwb::kCmdReadOrvoDRegisters};
+    d.comm->failing = {targetconn::code::kReadOrvoDRegisters};
     EXPECT_EQ(d.target->GetPrologueFrameBase(), nwb::kUnknownFrameBase);
     EXPECT_EQ(d.target->GetFramePointer(), -1);
 
@@ -227,7 +227,7 @@ TEST_F(Targets, PrimitivesPerProcessor) {
     EXPECT_EQ(b.target->GetSavedReturnAddress(0x8010), 0xA008);
     EXPECT_EQ(b.target->GetPrologueFrameBase(), 0xFE);
     EXPECT_EQ(b.target->GetPrologueReturnAddress(), 0x1234);
-    b.comm->failing = {nwb::kCmdReadOrvoBRegStructure};
+    b.comm->failing = {targetconn::code::kReadOrvoBStructure};
     EXPECT_EQ(b.target->GetPrologueFrameBase(), nwb::kUnknownFrameBase);
 
     // DalenA: no frames at all, its own line list.
@@ -295,7 +295,7 @@ TEST_F(Targets, StackLayoutPerFamily) {
         EXPECT_EQ(target->GetPrologueFrameBase(), c.frameBase);
         EXPECT_EQ(target->GetSavedReturnAddress(0x1000), c.savedReturn);
         EXPECT_EQ(target->GetPreviousFrame(0x1000), c.previousFrame);
-        comm->failing = {nwb::kCmdReadRegisterSet, nwb::kCmdReadOrvoBRegStructure, nwb::kCmdReadOrvoDRegisters};
+        comm->failing = {targetconn::code::kReadRegisters, targetconn::code::kReadOrvoBStructure, targetconn::code::kReadOrvoDRegisters};
         EXPECT_EQ(target->GetPrologueFrameBase(), nwb::kUnknownFrameBase);
     }
 }
@@ -388,7 +388,7 @@ TEST_F(Targets, CurrentFunctionName) {
     n.comm->pc = 6;
     ASSERT_TRUE(n.target->GetCurrentFunctionName(nullptr, name));
     EXPECT_EQ(name, "_g");
-    EXPECT_EQ(n.comm->commands.back(), nwb::kCmdStepInstruction);
+    EXPECT_EQ(n.comm->commands.back(), targetconn::code::kStepInto);
     n.comm->pc = 3;
     EXPECT_FALSE(n.target->GetCurrentFunctionName(nullptr, name));
 }
@@ -507,7 +507,7 @@ TEST(Xtensa, TheBridgeAnswers) {
 
     EXPECT_TRUE(target.Load("/p/app.elf"));
     EXPECT_EQ(c.application, "/p/app.elf");
-    EXPECT_EQ(c.commands, (std::vector<int>{nwb::kCmdDownloadHex}));
+    EXPECT_EQ(c.commands, (std::vector<int>{targetconn::code::kDownloadHex}));
     EXPECT_EQ(target.ReadPC(), 0x40u);  // through the Xtensa connection
     std::string file;
     int line = 0;

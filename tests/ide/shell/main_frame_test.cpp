@@ -11,6 +11,7 @@
 #include "project_frame.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
+#include "ide/shell/frame_debug.h"
 #include "ide/shell/main_frame.h"
 
 namespace {
@@ -314,38 +315,57 @@ TEST_F(MainFrameTest, CommandStatesAndViewToggles) {
     }
 }
 
-// One owner per command: however the groups are asked, no id is answered by two
-// of them (the first would hide the second's rule), with or without a project.
-TEST_F(MainFrameTest, EveryCommandHasAtMostOneOwningGroup) {
-    auto expectOneOwner = [&](const char* when) {
-        for (const auto& row : nwb::res::CommandTable()) {
-            int owners = 0;
-            for (nwb::CommandGroup* group : frame.CommandGroups()) {
-                nwb::CommandState state;
-                if (group->Query(row.id, state)) ++owners;
+// One owner per command, and the owner runs it. Every id of the command table is answered by at
+// most one group (a second owner's rule would be hidden behind the first), with or without a
+// project. Without a project, where each handler meets the state it checks first, every id a
+// group answers runs in that group (an enabled menu item that falls through to nothing is the
+// fault this catches), and every id the frame enables that no group answers is the frame's own
+// and runs there.
+TEST_F(MainFrameTest, EveryCommandAUserCanEnableHasExactlyOneOwnerThatRunsIt) {
+    auto ownerOf = [](CMainFrame& f, unsigned id, const char* when) -> nwb::CommandGroup* {
+        nwb::CommandGroup* owner = nullptr;
+        int owners = 0;
+        for (nwb::CommandGroup* group : f.CommandGroups()) {
+            nwb::CommandState state;
+            if (group->Query(id, state)) {
+                owner = group;
+                ++owners;
             }
-            EXPECT_LE(owners, 1) << row.id << " " << when;
         }
+        EXPECT_LE(owners, 1) << id << " " << when;
+        // The debug group answers for the debug commands, the transfers and the debugger windows
+        // (and the emulator dialog itself): one of them owns each id it answers.
+        if (owner == static_cast<nwb::CommandGroup*>(&f.Debug())) {
+            nwb::CommandState state;
+            const int inner = int(f.Debug().Group().Query(id, state)) + int(f.Debug().Transfers().Query(id, state)) +
+                              int(f.Debug().Windows().QueryCommand(id, state)) +
+                              int(id == nwb::res::ID_PROJECT_EMULATOR_CONFIGURATION);
+            EXPECT_EQ(inner, 1) << id << " " << when;
+        }
+        return owner;
     };
     ASSERT_EQ(frame.CommandGroups().size(), 6u);  // build, project, kernel, settings, debug, tools
-    expectOneOwner("without a project");
-    OpenDemoProject(frame, ui);
-    expectOneOwner("with a project");
-}
-
-// Every command a group gives an enabling rule is one the group also runs (an enabled menu item
-// that falls through to nothing is the fault this catches; a rule that never enables runs
-// nothing). Run without a project, where each handler meets the state it checks first.
-TEST_F(MainFrameTest, EveryCommandAGroupEnablesHasAHandlerThatRuns) {
     ASSERT_EQ(frame.OnCreate(), CMainFrame::kCreateOk);
+    int ownRuns = 0;
     for (const auto& row : nwb::res::CommandTable()) {
-        for (nwb::CommandGroup* group : frame.CommandGroups()) {
-            nwb::CommandState state;
-            if (!group->Query(row.id, state)) continue;
-            EXPECT_TRUE(group->Run(row.id)) << row.id << " " << row.text;
-            dispatcher.Pump(0);
+        const bool enabled = frame.QueryCommand(row.id).enabled;
+        if (nwb::CommandGroup* owner = ownerOf(frame, row.id, "without a project")) {
+            EXPECT_TRUE(owner->Run(row.id)) << row.id << " " << row.text;
+        } else if (enabled) {
+            EXPECT_TRUE(frame.OnCommand(row.id)) << row.id << " " << row.text;
+            ++ownRuns;
         }
+        dispatcher.Pump(0);
     }
+    EXPECT_GT(ownRuns, 0);  // the frame's own view and window commands
+
+    ScriptedUi projectUi;
+    nwb::QueueDispatcher projectDispatcher;
+    FakeWindow projectWindow;
+    CMainFrame withProject(projectUi, projectDispatcher, profile, scratch.path().string() + "/");
+    withProject.AttachWindow(&projectWindow);
+    OpenDemoProject(withProject, projectUi);
+    for (const auto& row : nwb::res::CommandTable()) ownerOf(withProject, row.id, "with a project");
 }
 
 TEST_F(MainFrameTest, RawCommandWithoutConnectionThrowsSendError) {

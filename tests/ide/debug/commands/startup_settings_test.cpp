@@ -180,8 +180,8 @@ public:
     int SendCommand(int code, int) override {
         events.push_back({code, pc_, written_});
         if (failing.count(code)) return 0;
-        if (code == nwb::kCmdReadOrvoDRegisters) answer_ = held;
-        if (code == nwb::kCmdWriteOrvoDRegisters) held = written_;
+        if (code == targetconn::code::kReadOrvoDRegisters) answer_ = held;
+        if (code == targetconn::code::kWriteOrvoDRegisters) held = written_;
         return 1;
     }
     int SendCommand(int code) override { return SendCommand(code, 0); }
@@ -254,7 +254,7 @@ protected:
 TEST_F(OrvoDStartup, ResetWritesPcThenTheStackIntoTheRegisterSetReadBack) {
     const nwb::tagOrvoDRegs before = link_->held;
     startup_.ResetTarget();
-    EXPECT_EQ(link_->Codes(), (std::vector<int>{nwb::kCmdWritePc, nwb::kCmdReadOrvoDRegisters, nwb::kCmdWriteOrvoDRegisters}));
+    EXPECT_EQ(link_->Codes(), (std::vector<int>{targetconn::code::kWritePcToo, targetconn::code::kReadOrvoDRegisters, targetconn::code::kWriteOrvoDRegisters}));
     EXPECT_EQ(link_->events[0].pc, 0x00012345u);
     const nwb::tagOrvoDRegs& written = link_->events[2].regs;
     for (int i = 0; i < nwb::kOrvoDFields; ++i) {
@@ -273,9 +273,9 @@ TEST_F(OrvoDStartup, AFailedTransferIsReportedAndSurfacesAs37) {
         std::vector<int> sent;  // nothing after the failure
     };
     const Row rows[] = {
-        {nwb::kCmdWritePc, {nwb::kCmdWritePc}},
-        {nwb::kCmdReadOrvoDRegisters, {nwb::kCmdWritePc, nwb::kCmdReadOrvoDRegisters}},
-        {nwb::kCmdWriteOrvoDRegisters, {nwb::kCmdWritePc, nwb::kCmdReadOrvoDRegisters, nwb::kCmdWriteOrvoDRegisters}},
+        {targetconn::code::kWritePcToo, {targetconn::code::kWritePcToo}},
+        {targetconn::code::kReadOrvoDRegisters, {targetconn::code::kWritePcToo, targetconn::code::kReadOrvoDRegisters}},
+        {targetconn::code::kWriteOrvoDRegisters, {targetconn::code::kWritePcToo, targetconn::code::kReadOrvoDRegisters, targetconn::code::kWriteOrvoDRegisters}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.failing);
