@@ -1,45 +1,225 @@
 #include "ide/views/group_register_access.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "ide/debug/processor_debuggers.h"
 #include "ide/project/error.h"
-#include "ide/project/project.h"
 #include "ide/project/ui_services.h"
+#include "ide/views/register_records.h"
 
 namespace nwb {
 namespace {
 
-constexpr int kVelkStandardUnits = 22;
-constexpr int kVelkWorkingUnits = 16;
-constexpr int kDataBankWords = 16;
+using Units = std::span<uint32_t>;
+using ConstUnits = std::span<const uint32_t>;
+using Transfer = RegisterTransfer;
 
-template <class T>
-bool Zeroed(bool ok, T& out) {
-    if (!ok) out = T{};
-    return ok;
+// The group's accessors move 16-bit units: read into a buffer of the span's size, widened on success.
+template <class F>
+bool ReadShort(Units out, F&& read) {
+    std::vector<uint16_t> units(out.size());
+    if (!read(units.data(), static_cast<int>(units.size()))) return false;
+    std::copy(units.begin(), units.end(), out.begin());
+    return true;
 }
 
-bool ZeroedUnits(bool ok, uint16_t* out, int count) {
-    if (!ok) std::fill(out, out + std::max(count, 0), 0);
-    return ok;
-}
+uint16_t Unit(ConstUnits units, uint32_t at = 0) { return static_cast<uint16_t>(at < units.size() ? units[at] : 0); }
 
 // The OrvoD debug target when the session has one.
 NrNorvaneOrvoDDebugger* OrvoD(NrDebugCommands& group) {
     return dynamic_cast<NrNorvaneOrvoDDebugger*>(group.GetDebugger());
 }
 
+// ---- the reads: true when the units were read ----
+
+bool ReadOrvoNRecord(NrDebugCommands& g, const Transfer&, Units out) {
+    targetconn::REGORVONCANON regs;
+    if (!g.ReadOrvoNRegisters(&regs)) return false;
+    std::copy_n(regs.reg, std::min<size_t>(out.size(), kOrvoNRecordUnits), out.begin());
+    return true;
+}
+
+bool ReadOrvoNInternalIo(NrDebugCommands& g, const Transfer& t, Units out) {
+    // The bank is stored for the window's I/O reads as for the external banks.
+    g.SetExternalRegisterBank(t.bank);
+    targetconn::MEMSTR read;
+    if (out.empty() || !g.ReadExpandedBank(&read, t.address, static_cast<uint32_t>(out.size()))) return false;
+    std::copy(read.data, read.data + std::min<size_t>(read.count, out.size()), out.begin());
+    return true;
+}
+
+bool ReadOrvoBRecord(NrDebugCommands& g, const Transfer&, Units out) {
+    targetconn::tagOrvoBRegs regs;
+    if (!g.ReadOrvoBRegisters(&regs)) return false;
+    OrvoBToUnits(regs, out);
+    return true;
+}
+
+bool ReadVelkStandard(NrDebugCommands& g, const Transfer&, Units out) {
+    return ReadShort(out.first(kVelkStandardUnits), [&](uint16_t* u, int) { return g.ReadVelkStandardRegisters(u); });
+}
+
+bool ReadVelkWorking(NrDebugCommands& g, const Transfer&, Units out) {
+    return ReadShort(out.first(kVelkWorkingUnits), [&](uint16_t* u, int) { return g.ReadVelkWorkingRegisters(u); });
+}
+
+bool ReadRegisterFile(NrDebugCommands& g, const Transfer& t, Units out) {
+    return ReadShort(out, [&](uint16_t* u, int n) { return g.ReadRegisterFile(u, n, t.address, t.bank); });
+}
+
+bool ReadExpandedBank(NrDebugCommands& g, const Transfer& t, Units out) {
+    return ReadShort(out, [&](uint16_t* u, int n) { return g.ReadExpandedRegisters(u, n, t.bank); });
+}
+
+bool ReadExternalBank(NrDebugCommands& g, const Transfer& t, Units out) {
+    g.SetExternalRegisterBank(t.bank);
+    return ReadShort(out, [&](uint16_t* u, int n) { return g.ReadExternalRegisters(u, n); });
+}
+
+bool ReadDalenARecord(NrDebugCommands& g, const Transfer&, Units out) {
+    targetconn::REGDALENACANON regs;
+    uint16_t bank0[dalena_unit::kDataBankWords] = {}, bank1[dalena_unit::kDataBankWords] = {};
+    if (!g.ReadDalenARegisters(&regs, bank0, bank1, dalena_unit::kDataBankWords)) return false;
+    DalenAToUnits(regs, bank0, bank1, out);
+    return true;
+}
+
+bool ReadOrvoDSet(NrDebugCommands& g, const Transfer& t, Units out) {
+    NrNorvaneOrvoDDebugger* target = OrvoD(g);
+    if (!target) return false;
+    tagOrvoDRegs regs;
+    if (!(t.bank == 0 ? target->ReadRegisters(&regs) : target->ReadRegisterBank(t.bank - 1, &regs))) return false;
+    std::copy_n(std::begin(regs.fields), std::min(out.size(), std::size(regs.fields)), out.begin());
+    return true;
+}
+
+bool ReadProgramCounter(NrDebugCommands& g, const Transfer&, Units out) {
+    NrCommonDebugger* target = g.GetDebugger();
+    const uint32_t pc = target ? target->ReadPC() : kNoPc;
+    if (pc == kNoPc || out.empty()) return false;
+    out[0] = pc;
+    return true;
+}
+
+bool ReadXtensaGroup(NrDebugCommands& g, const Transfer& t, Units out, int& read) {
+    std::vector<uint16_t> units(out.size());
+    read = g.ReadXtensaRegisterGroup(units.data(), static_cast<int>(units.size()), t.bank);
+    std::copy_n(units.begin(), std::max(read, 0), out.begin());
+    return read > 0;
+}
+
+// ---- the writes ----
+
+bool WriteOrvoNRecord(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+    // An empty mask names no register: nothing is sent.
+    if (t.mask == 0) return false;
+    targetconn::REGORVONCANON regs;
+    std::copy_n(units.begin(), std::min<size_t>(units.size(), kOrvoNRecordUnits), regs.reg);
+    return g.WriteOrvoNRegisters(regs, t.mask);
+}
+
+bool WriteOrvoNInternalIo(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+    return g.WriteExpandedBankRegister(Unit(units), t.mask, t.address, 0);
+}
+
+bool WriteOrvoBRecord(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+    return g.WriteOrvoBRegisters(OrvoBFromUnits(units), t.mask);
+}
+
+bool WriteVelkStandard(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+    return g.WriteVelkStandardRegister(Unit(units), static_cast<int>(t.address), true);
+}
+
+bool WriteVelkPc(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+    return g.WriteVelkStandardRegister(Unit(units), static_cast<int>(t.address), false);
+}
+
+bool WriteVelkWorking(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+    return g.WriteVelkWorkingRegister(Unit(units), static_cast<int>(t.address));
+}
+
+bool WriteRegisterFile(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+    return g.WriteRegisterFile(Unit(units), t.address, t.bank);
+}
+
+bool WriteExpandedBank(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+    return g.WriteExpandedRegister(Unit(units), static_cast<int>(t.address), t.bank);
+}
+
+bool WriteExternalBank(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+    g.SetExternalRegisterBank(t.bank);
+    return g.WriteExternalRegister(Unit(units), t.mask, static_cast<int>(t.address));
+}
+
+bool WriteDalenARecord(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+    const DalenAWrite w = DalenAFromUnits(units, t.address, t.mask);
+    return g.WriteDalenARegisters(w.regs, w.bank0, w.bank1, t.mask);
+}
+
+bool WriteOrvoDSet(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+    NrNorvaneOrvoDDebugger* target = OrvoD(g);
+    if (!target) return false;
+    tagOrvoDRegs regs;
+    std::copy_n(units.begin(), std::min(units.size(), std::size(regs.fields)), std::begin(regs.fields));
+    return t.bank == 0 ? target->WriteRegisters(&regs) : target->WriteRegisterBank(t.bank - 1, &regs);
+}
+
+bool WriteProgramCounter(NrDebugCommands& g, const Transfer&, ConstUnits units) {
+    NrCommonDebugger* target = g.GetDebugger();
+    return target && !units.empty() && target->WritePC(units[0]);
+}
+
+bool WriteStatusRegister(NrDebugCommands& g, const Transfer&, ConstUnits units) {
+    NrCommonDebugger* target = g.GetDebugger();
+    return target && !units.empty() && target->WriteStatusRegister(units[0]);
+}
+
+bool WriteXtensaGroup(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+    return !units.empty() && g.WriteXtensaRegister(units[0], t.bank, static_cast<int>(t.address)) != 0;
+}
+
+// How each register set is read and written; the Xtensa group, whose read answers its own count,
+// and the status register, which is never read, have no plain read.
+struct SetRoute {
+    RegisterSet set;
+    bool (*read)(NrDebugCommands&, const Transfer&, Units);
+    bool (*write)(NrDebugCommands&, const Transfer&, ConstUnits);
+};
+
+constexpr SetRoute kRoutes[] = {
+    {RegisterSet::OrvoNRecord, ReadOrvoNRecord, WriteOrvoNRecord},
+    {RegisterSet::OrvoNInternalIo, ReadOrvoNInternalIo, WriteOrvoNInternalIo},
+    {RegisterSet::OrvoBRecord, ReadOrvoBRecord, WriteOrvoBRecord},
+    {RegisterSet::VelkStandard, ReadVelkStandard, WriteVelkStandard},
+    {RegisterSet::VelkPc, nullptr, WriteVelkPc},
+    {RegisterSet::VelkWorking, ReadVelkWorking, WriteVelkWorking},
+    {RegisterSet::RegisterFile, ReadRegisterFile, WriteRegisterFile},
+    {RegisterSet::ExpandedBank, ReadExpandedBank, WriteExpandedBank},
+    {RegisterSet::ExternalBank, ReadExternalBank, WriteExternalBank},
+    {RegisterSet::DalenARecord, ReadDalenARecord, WriteDalenARecord},
+    {RegisterSet::OrvoDSet, ReadOrvoDSet, WriteOrvoDSet},
+    {RegisterSet::ProgramCounter, ReadProgramCounter, WriteProgramCounter},
+    {RegisterSet::StatusRegister, nullptr, WriteStatusRegister},
+    {RegisterSet::XtensaGroup, nullptr, WriteXtensaGroup},
+};
+
+const SetRoute* RouteOf(RegisterSet set) {
+    for (const SetRoute& r : kRoutes)
+        if (r.set == set) return &r;
+    return nullptr;
+}
+
 // A failed transfer reports on the command path and throws; a window's key, focus or resize
 // event must never carry that throw into the event loop: its message is shown here and the
 // transfer answers failure.
 template <class F>
-auto Guarded(NrDebugCommands& group, F&& transfer) -> decltype(transfer()) {
+bool Guarded(NrDebugCommands& group, F&& transfer) {
     try {
         return transfer();
     } catch (const NrErrorHandling& e) {
         group.Ui().MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
-        return {};
+        return false;
     }
 }
 
@@ -47,139 +227,23 @@ auto Guarded(NrDebugCommands& group, F&& transfer) -> decltype(transfer()) {
 
 bool GroupRegisterAccess::IsSimulatorTarget() { return group_.IsSimulatorConnection(); }
 
-bool GroupRegisterAccess::ReadOrvoNRegisters(targetconn::REGORVONCANON& out) {
-    return Zeroed(Guarded(group_, [&] { return group_.ReadOrvoNRegisters(&out); }), out);
-}
-
-bool GroupRegisterAccess::WriteOrvoNRegisters(const targetconn::REGORVONCANON& regs, uint32_t mask) {
-    // An empty mask names no register: nothing is sent.
-    return mask != 0 && Guarded(group_, [&] { return group_.WriteOrvoNRegisters(regs, mask); });
-}
-
-bool GroupRegisterAccess::ReadOrvoNInternalIo(uint32_t address, uint16_t* out, int count) {
-    targetconn::MEMSTR read;
-    const bool ok = count > 0 && Guarded(group_, [&] {
-                        return group_.ReadExpandedBank(&read, address, static_cast<uint32_t>(count));
-                    });
-    ZeroedUnits(false, out, count);
-    if (ok) std::copy(read.data, read.data + std::min<uint32_t>(read.count, static_cast<uint32_t>(count)), out);
-    return ok;
-}
-
-bool GroupRegisterAccess::WriteOrvoNInternalIo(uint16_t value, uint32_t mask, uint32_t address) {
-    return Guarded(group_, [&] { return group_.WriteExpandedBankRegister(value, mask, address, 0); });
-}
-
-bool GroupRegisterAccess::ReadOrvoBRegisters(targetconn::tagOrvoBRegs& out) {
-    return Zeroed(Guarded(group_, [&] { return group_.ReadOrvoBRegisters(&out); }), out);
-}
-
-bool GroupRegisterAccess::WriteOrvoBRegisters(const targetconn::tagOrvoBRegs& regs, uint32_t mask) {
-    return Guarded(group_, [&] { return group_.WriteOrvoBRegisters(regs, mask); });
-}
-
-bool GroupRegisterAccess::ReadVelkStandardRegisters(uint16_t* out) {
-    return ZeroedUnits(Guarded(group_, [&] { return group_.ReadVelkStandardRegisters(out); }), out, kVelkStandardUnits);
-}
-
-bool GroupRegisterAccess::WriteVelkStandardRegister(uint16_t value, int address, bool isRegister) {
-    return Guarded(group_, [&] { return group_.WriteVelkStandardRegister(value, address, isRegister); });
-}
-
-bool GroupRegisterAccess::ReadVelkWorkingRegisters(uint16_t* out) {
-    return ZeroedUnits(Guarded(group_, [&] { return group_.ReadVelkWorkingRegisters(out); }), out, kVelkWorkingUnits);
-}
-
-bool GroupRegisterAccess::WriteVelkWorkingRegister(uint16_t value, int n) {
-    return Guarded(group_, [&] { return group_.WriteVelkWorkingRegister(value, n); });
-}
-
-bool GroupRegisterAccess::ReadRegisterFile(uint16_t* out, int count, uint32_t address, int bank) {
-    return ZeroedUnits(Guarded(group_, [&] { return group_.ReadRegisterFile(out, count, address, bank); }), out, count);
-}
-
-bool GroupRegisterAccess::WriteRegisterFile(uint16_t value, uint32_t address, int bank) {
-    return Guarded(group_, [&] { return group_.WriteRegisterFile(value, address, bank); });
-}
-
-bool GroupRegisterAccess::ReadExpandedRegisters(uint16_t* out, int count, int bank) {
-    return ZeroedUnits(Guarded(group_, [&] { return group_.ReadExpandedRegisters(out, count, bank); }), out, count);
-}
-
-bool GroupRegisterAccess::WriteExpandedRegister(uint16_t value, int reg, int bank) {
-    return Guarded(group_, [&] { return group_.WriteExpandedRegister(value, reg, bank); });
-}
-
-bool GroupRegisterAccess::ReadExternalRegisters(uint16_t* out, int count) {
-    ZeroedUnits(false, out, count);
-    return Guarded(group_, [&] { return group_.ReadExternalRegisters(out, count); });
-}
-
-bool GroupRegisterAccess::WriteExternalRegister(uint16_t value, uint32_t mask, int index) {
-    return Guarded(group_, [&] { return group_.WriteExternalRegister(value, mask, index); });
-}
-
-bool GroupRegisterAccess::ReadDalenARegisters(targetconn::REGDALENACANON& regs, uint16_t* bank0, uint16_t* bank1) {
-    const bool ok = Guarded(group_, [&] { return group_.ReadDalenARegisters(&regs, bank0, bank1, kDataBankWords); });
-    if (!ok) {
-        regs = {};
-        ZeroedUnits(false, bank0, kDataBankWords);
-        ZeroedUnits(false, bank1, kDataBankWords);
+int GroupRegisterAccess::Read(const RegisterTransfer& transfer, std::span<uint32_t> out) {
+    std::fill(out.begin(), out.end(), 0);
+    int read = static_cast<int>(out.size());
+    bool ok = false;
+    if (transfer.set == RegisterSet::XtensaGroup) {
+        ok = Guarded(group_, [&] { return ReadXtensaGroup(group_, transfer, out, read); });
+    } else if (const SetRoute* route = RouteOf(transfer.set); route && route->read) {
+        ok = Guarded(group_, [&] { return route->read(group_, transfer, out); });
     }
-    return ok;
+    if (ok) return read;
+    std::fill(out.begin(), out.end(), 0);
+    return 0;
 }
 
-bool GroupRegisterAccess::WriteDalenARegisters(const targetconn::REGDALENACANON& regs, const targetconn::MEMSTR& bank0,
-                                               const targetconn::MEMSTR& bank1, uint32_t mask) {
-    return Guarded(group_, [&] { return group_.WriteDalenARegisters(regs, bank0, bank1, mask); });
-}
-
-bool GroupRegisterAccess::ReadOrvoDRegisters(targetconn::tagOrvoDRegs& out, int selector) {
-    out = {};
-    NrNorvaneOrvoDDebugger* target = OrvoD(group_);
-    if (!target) return false;
-    tagOrvoDRegs regs;
-    const bool ok = selector == 0 ? Guarded(group_, [&] { return target->ReadRegisters(&regs); })
-                                  : Guarded(group_, [&] { return target->ReadRegisterBank(selector - 1, &regs); });
-    if (!ok) return false;
-    std::copy(std::begin(regs.fields), std::end(regs.fields), std::begin(out.reg));
-    return true;
-}
-
-bool GroupRegisterAccess::WriteOrvoDRegisters(const targetconn::tagOrvoDRegs& in, int selector) {
-    NrNorvaneOrvoDDebugger* target = OrvoD(group_);
-    if (!target) return false;
-    tagOrvoDRegs regs;
-    std::copy(std::begin(in.reg), std::end(in.reg), std::begin(regs.fields));
-    return selector == 0 ? Guarded(group_, [&] { return target->WriteRegisters(&regs); })
-                         : Guarded(group_, [&] { return target->WriteRegisterBank(selector - 1, &regs); });
-}
-
-bool GroupRegisterAccess::ReadPC(uint32_t& pc) {
-    NrCommonDebugger* target = group_.GetDebugger();
-    pc = target ? Guarded(group_, [&] { return target->ReadPC(); }) : kNoPc;
-    if (pc != kNoPc) return true;
-    pc = 0;
-    return false;
-}
-
-bool GroupRegisterAccess::WritePC(uint32_t pc) {
-    NrCommonDebugger* target = group_.GetDebugger();
-    return target && Guarded(group_, [&] { return target->WritePC(pc); });
-}
-
-bool GroupRegisterAccess::WriteStatusRegister(uint32_t value) {
-    NrCommonDebugger* target = group_.GetDebugger();
-    return target && Guarded(group_, [&] { return target->WriteStatusRegister(value); });
-}
-
-int GroupRegisterAccess::ReadXtensaRegisterGroup(uint16_t* out, int units, int group) {
-    ZeroedUnits(false, out, units);
-    return Guarded(group_, [&] { return group_.ReadXtensaRegisterGroup(out, units, group); });
-}
-
-bool GroupRegisterAccess::WriteXtensaRegister(uint32_t value, int group, int row) {
-    return Guarded(group_, [&] { return group_.WriteXtensaRegister(value, group, row); }) != 0;
+bool GroupRegisterAccess::Write(const RegisterTransfer& transfer, std::span<const uint32_t> units) {
+    const SetRoute* route = RouteOf(transfer.set);
+    return route && route->write && Guarded(group_, [&] { return route->write(group_, transfer, units); });
 }
 
 }  // namespace nwb

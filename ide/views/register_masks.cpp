@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "ide/debug/family_rows.h"
+#include "ide/views/register_records.h"
 #include "platform/gcc12_warnings.h"
 
 namespace nwb {
@@ -265,13 +266,13 @@ std::vector<RegisterMask::Cell> OrvoNStandardMask::BuildCells() const {
 }
 
 std::vector<std::string> OrvoNStandardMask::ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) {
-    targetconn::REGORVONCANON regs;
-    if (!access.ReadOrvoNRegisters(regs)) regs = {};
+    std::array<uint32_t, kOrvoNRecordUnits> regs{};
+    access.Read({RegisterSet::OrvoNRecord}, regs);
     const bool simulator = access.IsSimulatorTarget();
     std::vector<std::string> out;
     for (const Cell& c : cells) {
         const OrvoNRow& row = table_[c.row];
-        const uint32_t field = regs.reg[row.field];
+        const uint32_t field = regs[static_cast<size_t>(row.field)];
         uint32_t value = field & SizeMask(row.size);
         if (row.part == OrvoNPart::A) value = (field >> AShift(simulator)) & 0xFF;
         if (row.part == OrvoNPart::F) value = (field >> FShift(simulator)) & 0xFF;
@@ -284,34 +285,32 @@ void OrvoNStandardMask::WriteCell(RegisterAccess& access, const Cell& cell, cons
     const OrvoNRow& row = table_[cell.row];
     const uint32_t value = ParseCellHex(digits);
     // Only the edited register is filled: the mask tells the target which one is meant.
-    targetconn::REGORVONCANON regs;
+    std::array<uint32_t, kOrvoNRecordUnits> regs{};
+    const auto field = static_cast<size_t>(row.field);
     if (row.part == OrvoNPart::Whole) {
-        regs.reg[row.field] = value & SizeMask(row.size);
+        regs[field] = value & SizeMask(row.size);
     } else {
         // A and F go as one pair: the partner byte as the target has it now.
-        targetconn::REGORVONCANON now;
-        if (!access.ReadOrvoNRegisters(now)) now = {};
+        std::array<uint32_t, kOrvoNRecordUnits> now{};
+        access.Read({RegisterSet::OrvoNRecord}, now);
         const bool simulator = access.IsSimulatorTarget();
         const int shift = row.part == OrvoNPart::A ? AShift(simulator) : FShift(simulator);
-        uint32_t pair = now.reg[row.field] & 0xFFFF;
+        uint32_t pair = now[field] & 0xFFFF;
         pair = (pair & ~(0xFFu << shift)) | ((value & 0xFF) << shift);
-        regs.reg[row.field] = pair;
+        regs[field] = pair;
     }
-    access.WriteOrvoNRegisters(regs, 1u << row.bit);
+    access.Write({RegisterSet::OrvoNRecord, 0, 0, 1u << row.bit}, regs);
 }
 
 // ---- OrvoB standard registers ----
 
 namespace {
 
-using B = targetconn::tagOrvoBRegs;
-const OrvoBRow kOrvoBRows[] = {
-    {"a", 0, &B::a, nullptr},    {"f", 1, &B::f, nullptr},    {"b", 2, &B::b, nullptr},    {"c", 3, &B::c, nullptr},
-    {"d", 4, &B::d, nullptr},    {"e", 5, &B::e, nullptr},    {"h", 6, &B::h, nullptr},    {"l", 7, &B::l, nullptr},
-    {"a'", 8, &B::a2, nullptr},  {"f'", 9, &B::f2, nullptr},  {"b'", 10, &B::b2, nullptr}, {"c'", 11, &B::c2, nullptr},
-    {"d'", 12, &B::d2, nullptr}, {"e'", 13, &B::e2, nullptr}, {"h'", 14, &B::h2, nullptr}, {"l'", 15, &B::l2, nullptr},
-    {"i", 16, &B::i, nullptr},   {"r", 17, &B::r, nullptr},   {"ix", 18, nullptr, &B::ix}, {"iy", 19, nullptr, &B::iy},
-    {"sp", 20, nullptr, &B::sp}, {"pc", 21, nullptr, &B::pc},
+constexpr OrvoBRow kOrvoBRows[] = {
+    {"a", 0, 1},   {"f", 1, 1},   {"b", 2, 1},   {"c", 3, 1},   {"d", 4, 1},   {"e", 5, 1},
+    {"h", 6, 1},   {"l", 7, 1},   {"a'", 8, 1},  {"f'", 9, 1},  {"b'", 10, 1}, {"c'", 11, 1},
+    {"d'", 12, 1}, {"e'", 13, 1}, {"h'", 14, 1}, {"l'", 15, 1}, {"i", 16, 1},  {"r", 17, 1},
+    {"ix", 18, 2}, {"iy", 19, 2}, {"sp", 20, 2}, {"pc", 21, 2},
 };
 constexpr int kOrvoBValueWidth = 4;
 constexpr int kOrvoBTrailing = 2;
@@ -341,7 +340,7 @@ std::vector<RegisterMask::Cell> OrvoBStandardMask::BuildCells() const {
         c.name = row.name;
         c.row = r;
         c.grid.label = c.name + "=";
-        c.grid.digits = row.word ? 4 : 2;
+        c.grid.digits = 2 * row.size;
         c.grid.blanks = kOrvoBValueWidth - c.grid.digits + kOrvoBTrailing;
         cells.push_back(c);
     }
@@ -349,25 +348,20 @@ std::vector<RegisterMask::Cell> OrvoBStandardMask::BuildCells() const {
 }
 
 std::vector<std::string> OrvoBStandardMask::ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) {
-    targetconn::tagOrvoBRegs regs;
-    if (!access.ReadOrvoBRegisters(regs)) regs = {};
+    std::array<uint32_t, kOrvoBRecordUnits> regs{};
+    access.Read({RegisterSet::OrvoBRecord}, regs);
     std::vector<std::string> out;
-    for (const Cell& c : cells) {
-        const OrvoBRow& row = table_[c.row];
-        out.push_back(Hex(row.word ? regs.*row.word : regs.*row.byte, c.grid.digits));
-    }
+    for (const Cell& c : cells) out.push_back(Hex(regs[static_cast<size_t>(table_[c.row].bit)], c.grid.digits));
     return out;
 }
 
 void OrvoBStandardMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
     const OrvoBRow& row = table_[cell.row];
     const uint32_t value = ParseCellHex(digits);
-    targetconn::tagOrvoBRegs regs;
-    if (row.word)
-        regs.*row.word = static_cast<uint16_t>(value);
-    else
-        regs.*row.byte = static_cast<uint8_t>(value);
-    access.WriteOrvoBRegisters(regs, 1u << row.bit);
+    // Only the edited register is filled: the mask tells the target which one is meant.
+    std::array<uint32_t, kOrvoBRecordUnits> regs{};
+    regs[static_cast<size_t>(row.bit)] = value & SizeMask(row.size);
+    access.Write({RegisterSet::OrvoBRecord, 0, 0, 1u << row.bit}, regs);
 }
 
 // ---- DalenA CPU registers ----
@@ -427,12 +421,12 @@ const DalenARow kDalenARows[] = {
 constexpr int kDalenAValueWidth = 6;
 constexpr uint32_t kDalenAVisible = 0x3BFF;
 constexpr int kDalenASecondBufferGroup = 10;
-constexpr int kDataBankWords = 16;
+constexpr int kDataBankWords = dalena_unit::kDataBankWords;
 constexpr int kWordsPerPointerBank = 4;
 constexpr int kLoopSizes[] = {256, 2, 4, 8, 16, 32, 64, 128};
 // Bits of the DalenA modified mask.
 constexpr int kMaskP = 0, kMaskA = 1, kMaskX = 2, kMaskY = 3, kMaskPointer = 4, kMaskSr = 10, kMaskPc = 11,
-              kMaskExt = 12, kMaskStack = 20, kMaskData0 = 22, kMaskData1 = 23;
+              kMaskExt = targetconn::dalena_mask::kFirstExternal, kMaskStack = 20;
 constexpr int kDalenAFirstDouble = 5;
 
 int PointerBankOf(uint16_t sr) { return (sr >> 3) & 3; }
@@ -487,12 +481,11 @@ std::vector<RegisterMask::Cell> DalenACpuMask::BuildCells() const {
 }
 
 std::vector<std::string> DalenACpuMask::ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) {
-    uint16_t bank0[kDataBankWords] = {}, bank1[kDataBankWords] = {};
-    if (!access.ReadDalenARegisters(regs_, bank0, bank1)) {
-        regs_ = {};
-        std::fill(std::begin(bank0), std::end(bank0), 0);
-        std::fill(std::begin(bank1), std::end(bank1), 0);
-    }
+    std::array<uint32_t, kDalenARecordUnits> units{};
+    access.Read({RegisterSet::DalenARecord}, units);
+    regs_ = DalenAFromUnits(units, 0, 0).regs;
+    const uint32_t* bank0 = units.data() + dalena_unit::kBank0;
+    const uint32_t* bank1 = units.data() + dalena_unit::kBank1;
     const int bank = PointerBankOf(regs_.sr);
     std::vector<std::string> out;
     for (const Cell& c : cells) {
@@ -531,7 +524,8 @@ void DalenACpuMask::WriteCell(RegisterAccess& access, const Cell& cell, const st
     const DalenARow& row = table_[cell.row];
     const uint32_t value = ParseCellHex(digits);
     targetconn::REGDALENACANON regs;
-    targetconn::MEMSTR bank0, bank1;
+    uint16_t bank0[kDataBankWords] = {}, bank1[kDataBankWords] = {};
+    uint32_t word = 0;
     uint32_t mask = 0;
     const uint16_t sr = StatusRegister();
     auto other = [this](int r, uint16_t fallback) {
@@ -590,15 +584,15 @@ void DalenACpuMask::WriteCell(RegisterAccess& access, const Cell& cell, const st
         case DalenAKind::Data0:
         case DalenAKind::Data1: {
             // The word the row shows: 4b + k of its bank.
-            targetconn::MEMSTR& m = row.kind == DalenAKind::Data0 ? bank0 : bank1;
-            m.address = static_cast<uint32_t>(kWordsPerPointerBank * PointerBankOf(sr) + row.k);
-            m.count = 1;
-            m.data[0] = static_cast<uint16_t>(value);
-            mask = 1u << (row.kind == DalenAKind::Data0 ? kMaskData0 : kMaskData1);
+            word = static_cast<uint32_t>(kWordsPerPointerBank * PointerBankOf(sr) + row.k);
+            (row.kind == DalenAKind::Data0 ? bank0 : bank1)[word] = static_cast<uint16_t>(value);
+            mask = row.kind == DalenAKind::Data0 ? targetconn::dalena_mask::kBank0Bit : targetconn::dalena_mask::kBank1Bit;
             break;
         }
     }
-    access.WriteDalenARegisters(regs, bank0, bank1, mask);
+    std::array<uint32_t, kDalenARecordUnits> units{};
+    DalenAToUnits(regs, bank0, bank1, units);
+    access.Write({RegisterSet::DalenARecord, word, 0, mask}, units);
     refreshAfterWrite_ = mask == 1u << kMaskSr;
 }
 
@@ -657,9 +651,7 @@ MemMapMask::Units MemMapMask::ReadUnits(RegisterAccess& access) {
         const RegisterRow& r = rows_[static_cast<size_t>(j)];
         u.known[static_cast<size_t>(j)] = true;
         if (r.name == REGISTERDESC::kNoRegister) continue;
-        uint16_t unit = 0;
-        if (!access.ReadRegisterFile(&unit, 1, r.address, r.bank)) unit = 0;
-        u.value[static_cast<size_t>(j)] = unit;
+        access.Read({RegisterSet::RegisterFile, r.address, r.bank}, std::span(&u.value[static_cast<size_t>(j)], 1));
     }
     return u;
 }
@@ -695,20 +687,15 @@ void MemMapMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::
 
 void MemMapMask::WriteByte(RegisterAccess& access, int row, uint8_t value) {
     const RegisterRow& r = rows_[static_cast<size_t>(row)];
-    access.WriteRegisterFile(value, r.address, r.bank);
+    WriteUnit(access, {RegisterSet::RegisterFile, r.address, r.bank}, value);
 }
 
 // Velk standard registers.
 
 MemMapMask::Units VelkStandardMask::ReadUnits(RegisterAccess& access) {
-    constexpr int kUnits = 22;
-    uint16_t units[kUnits] = {};
-    if (!access.ReadVelkStandardRegisters(units)) std::fill(std::begin(units), std::end(units), 0);
     Units u;
-    for (int j = 0; j < kMemMapRows; ++j) {
-        u.known[static_cast<size_t>(j)] = true;
-        u.value[static_cast<size_t>(j)] = j < kUnits ? units[j] : 0;
-    }
+    u.known.fill(true);
+    access.Read({RegisterSet::VelkStandard}, std::span(u.value).first(kVelkStandardUnits));
     return u;
 }
 
@@ -717,14 +704,14 @@ void VelkStandardMask::WriteCell(RegisterAccess& access, const Cell& cell, const
     uint32_t value = ParseCellHex(digits);
     if (first.index == 0) {
         // The program counter: the whole value in one command.
-        access.WriteVelkStandardRegister(static_cast<uint16_t>(value), static_cast<int>(first.address), false);
+        WriteUnit(access, {RegisterSet::VelkPc, first.address}, value & 0xFFFF);
         return;
     }
     const int bytes = first.size == kCodeWord ? 0 : std::min(cell.grid.digits / kUnitDigits, cell.rows);
     for (int b = 0; b < bytes && cell.row + b < kMemMapRows; ++b) {
         const RegisterRow& r = rows_[static_cast<size_t>(cell.row + b)];
         if (b > 0 && r.index == 0) break;
-        access.WriteVelkStandardRegister(static_cast<uint16_t>(value & 0xFF), static_cast<int>(r.address), true);
+        WriteUnit(access, {RegisterSet::VelkStandard, r.address}, value & 0xFF);
         value >>= 8;
     }
 }
@@ -747,16 +734,14 @@ VelkWorkingMask::VelkWorkingMask() : MemMapMask(4) {
 }
 
 MemMapMask::Units VelkWorkingMask::ReadUnits(RegisterAccess& access) {
-    uint16_t units[16] = {};
-    if (!access.ReadVelkWorkingRegisters(units)) std::fill(std::begin(units), std::end(units), 0);
     Units u;
     u.known.fill(true);
-    for (int j = 0; j < 16; ++j) u.value[static_cast<size_t>(j)] = units[j];
+    access.Read({RegisterSet::VelkWorking}, std::span(u.value).first(kVelkWorkingUnits));
     return u;
 }
 
 void VelkWorkingMask::WriteByte(RegisterAccess& access, int row, uint8_t value) {
-    access.WriteVelkWorkingRegister(value, static_cast<int>(rows_[static_cast<size_t>(row)].address));
+    WriteUnit(access, {RegisterSet::VelkWorking, rows_[static_cast<size_t>(row)].address}, value);
 }
 
 // Banks.
@@ -773,7 +758,7 @@ BankSpan SpanOfRows(const MemMapRows& rows) {
 }
 
 namespace {
-MemMapMask::Units UnitsByAddress(const MemMapRows& rows, const BankSpan& span, const uint16_t* read, bool ok) {
+MemMapMask::Units UnitsByAddress(const MemMapRows& rows, const BankSpan& span, const uint32_t* read, bool ok) {
     MemMapMask::Units u;
     for (int j = 0; j < kMemMapRows; ++j) {
         const RegisterRow& r = rows[static_cast<size_t>(j)];
@@ -789,15 +774,15 @@ MemMapMask::Units UnitsByAddress(const MemMapRows& rows, const BankSpan& span, c
 
 MemMapMask::Units OrvoNInternalIoMask::ReadUnits(RegisterAccess& access) {
     const BankSpan span = SpanOfRows(rows_);
-    uint16_t read[targetconn::kMemUnits] = {};
-    access.SetExternalRegisterBank(bank_);
-    const bool ok = span.count == 0 || access.ReadOrvoNInternalIo(span.start, read, static_cast<int>(span.count));
-    return UnitsByAddress(rows_, span, read, ok);
+    std::array<uint32_t, targetconn::kMemUnits> read{};
+    const bool ok =
+        span.count == 0 || access.Read({RegisterSet::OrvoNInternalIo, span.start, bank_}, std::span(read).first(span.count)) > 0;
+    return UnitsByAddress(rows_, span, read.data(), ok);
 }
 
 void OrvoNInternalIoMask::WriteByte(RegisterAccess& access, int row, uint8_t value) {
     const RegisterRow& r = rows_[static_cast<size_t>(row)];
-    access.WriteOrvoNInternalIo(value, r.bit, r.address);
+    WriteUnit(access, {RegisterSet::OrvoNInternalIo, r.address, bank_, r.bit}, value);
 }
 
 namespace {
@@ -807,27 +792,25 @@ bool ByAddress(RegisterAccess& access) {
 }  // namespace
 
 MemMapMask::Units ExternalBankMask::ReadUnits(RegisterAccess& access) {
-    uint16_t read[targetconn::kMemUnits] = {};
-    access.SetExternalRegisterBank(bank_);
+    const RegisterTransfer bank{RegisterSet::ExternalBank, 0, bank_};
     if (ByAddress(access)) {
         const BankSpan span = SpanOfRows(rows_);
-        const bool ok = span.count == 0 || access.ReadExternalRegisters(read, static_cast<int>(span.count));
-        return UnitsByAddress(rows_, span, read, ok);
+        std::array<uint32_t, targetconn::kMemUnits> read{};
+        const bool ok = span.count == 0 || access.Read(bank, std::span(read).first(span.count)) > 0;
+        return UnitsByAddress(rows_, span, read.data(), ok);
     }
     Units u;
     u.known.fill(true);
-    if (!access.ReadExternalRegisters(read, kMemMapRows)) std::fill(std::begin(read), std::end(read), 0);
-    for (int j = 0; j < kMemMapRows; ++j) u.value[static_cast<size_t>(j)] = read[j];
+    access.Read(bank, u.value);
     return u;
 }
 
 void ExternalBankMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
     const RegisterRow& r = rows_[static_cast<size_t>(cell.row)];
-    access.SetExternalRegisterBank(bank_);
-    const int index = ByAddress(access) ? static_cast<int>(r.address - SpanOfRows(rows_).start) : cell.row;
+    const auto index = ByAddress(access) ? r.address - SpanOfRows(rows_).start : static_cast<uint32_t>(cell.row);
     // The row's bit moved to the external registers' place of the modified mask.
-    access.WriteExternalRegister(static_cast<uint16_t>(ParseCellHex(digits)), r.bit << targetconn::dalena_mask::kFirstExternal,
-                                 index);
+    WriteUnit(access, {RegisterSet::ExternalBank, index, bank_, r.bit << targetconn::dalena_mask::kFirstExternal},
+              ParseCellHex(digits) & 0xFFFF);
 }
 
 // OrvoD.
@@ -856,34 +839,29 @@ OrvoDMask::OrvoDMask(int selector) : MemMapMask(4, 4), selector_(selector) {
 }
 
 MemMapMask::Units OrvoDMask::ReadUnits(RegisterAccess& access) {
-    targetconn::tagOrvoDRegs regs;
-    if (!access.ReadOrvoDRegisters(regs, selector_)) regs = {};
     Units u;
     u.known.fill(true);
-    for (int j = 0; j < targetconn::kOrvoDRegisters; ++j) u.value[static_cast<size_t>(j)] = regs.reg[j];
+    access.Read({RegisterSet::OrvoDSet, 0, selector_}, std::span(u.value).first(kOrvoDRecordUnits));
     u.value[targetconn::kOrvoDAF] &= 0xFFFF;
-    if (selector_ == 0) {
-        uint32_t pc = 0;
-        if (!access.ReadPC(pc)) pc = 0;
-        u.value[kOrvoDPcRow] = pc;
-    }
+    if (selector_ == 0) access.Read({RegisterSet::ProgramCounter}, std::span(&u.value[kOrvoDPcRow], 1));
     return u;
 }
 
 void OrvoDMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
     const uint32_t value = ParseCellHex(digits);
     if (selector_ == 0 && cell.row == kOrvoDSrRow) {
-        access.WriteStatusRegister(value);
+        WriteUnit(access, {RegisterSet::StatusRegister}, value);
         return;
     }
     if (selector_ == 0 && cell.row == kOrvoDPcRow) {
-        access.WritePC(value);
+        WriteUnit(access, {RegisterSet::ProgramCounter}, value);
         return;
     }
-    targetconn::tagOrvoDRegs regs;
-    if (!access.ReadOrvoDRegisters(regs, selector_)) return;
-    if (cell.row < targetconn::kOrvoDRegisters) regs.reg[cell.row] = value;
-    access.WriteOrvoDRegisters(regs, selector_);
+    const RegisterTransfer set{RegisterSet::OrvoDSet, 0, selector_};
+    std::array<uint32_t, kOrvoDRecordUnits> regs{};
+    if (access.Read(set, regs) == 0) return;
+    if (cell.row < kOrvoDRecordUnits) regs[static_cast<size_t>(cell.row)] = value;
+    access.Write(set, regs);
 }
 
 // Velk expanded register bank.
@@ -921,16 +899,15 @@ int ExpandedBankMask::CellsPerLineFor(int chars) const {
 }
 
 std::vector<std::string> ExpandedBankMask::ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) {
-    uint16_t units[kExpandedBankRegisters] = {};
-    if (!access.ReadExpandedRegisters(units, kExpandedBankRegisters, bank_))
-        std::fill(std::begin(units), std::end(units), 0);
+    std::array<uint32_t, kExpandedBankRegisters> units{};
+    access.Read({RegisterSet::ExpandedBank, 0, bank_}, units);
     std::vector<std::string> out;
-    for (const Cell& c : cells) out.push_back(Hex(units[c.row], kUnitDigits));
+    for (const Cell& c : cells) out.push_back(Hex(units[static_cast<size_t>(c.row)], kUnitDigits));
     return out;
 }
 
 void ExpandedBankMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
-    access.WriteExpandedRegister(static_cast<uint16_t>(ParseCellHex(digits)), cell.row, bank_);
+    WriteUnit(access, {RegisterSet::ExpandedBank, static_cast<uint32_t>(cell.row), bank_}, ParseCellHex(digits) & 0xFFFF);
 }
 
 }  // namespace nwb

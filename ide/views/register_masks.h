@@ -16,6 +16,7 @@
 #include "ide/project/records.h"
 #include "ide/views/register_access.h"
 #include "ide/views/register_grid.h"
+#include "ide/views/register_records.h"
 
 namespace nwb {
 
@@ -179,9 +180,8 @@ private:
 
 struct OrvoBRow {
     const char* name;
-    int bit;  // selection bit, and the modified bit of a write
-    uint8_t targetconn::tagOrvoBRegs::*byte;
-    uint16_t targetconn::tagOrvoBRegs::*word;
+    int bit;   // selection bit, the modified bit of a write and the register's unit of the record
+    int size;  // bytes
 };
 
 class OrvoBStandardMask final : public RegisterMask {
