@@ -209,160 +209,111 @@ bool RegisterMask::CellValueOfRow(int row, uint32_t& value) const {
     return false;
 }
 
-// ---- OrvoN standard registers ----
+// ---- record register masks ----
 
 namespace {
 
-constexpr OrvoNRow kOrvoNRows[] = {
-    {"a  ", 1, 0, 2, 0, OrvoNPart::A},         {"f  ", 1, 0, 2, 0, OrvoNPart::F},
-    {"bc ", 4, 1, 2, 1, OrvoNPart::Whole},     {"de ", 4, 2, 2, 2, OrvoNPart::Whole},
-    {"hl ", 4, 3, 2, 3, OrvoNPart::Whole},     {"a' ", 1, 4, 2, 4, OrvoNPart::A},
-    {"f' ", 1, 4, 2, 4, OrvoNPart::F},         {"bc'", 4, 5, 2, 5, OrvoNPart::Whole},
-    {"de'", 4, 6, 2, 6, OrvoNPart::Whole},     {"hl'", 4, 7, 2, 7, OrvoNPart::Whole},
-    {"ix ", 4, 8, 2, 8, OrvoNPart::Whole},     {"iy ", 4, 9, 2, 9, OrvoNPart::Whole},
-    {"sps", 2, 10, 2, 10, OrvoNPart::Whole},   {"spl", 4, 11, 2, 11, OrvoNPart::Whole},
-    {"pc ", 4, 12, 2, 12, OrvoNPart::Whole},   {"i  ", 1, 13, 2, 13, OrvoNPart::Whole},
-    {"r  ", 1, 14, 2, 14, OrvoNPart::Whole},   {"adl", 1, 15, 6, 15, OrvoNPart::Whole},
+using P = BytePart;
+constexpr RecordRow kOrvoNRows[] = {
+    {"a  ", 1, 0, 2, 0, P::A},      {"f  ", 1, 0, 2, 0, P::F},      {"bc ", 4, 1, 2, 1, P::Whole},
+    {"de ", 4, 2, 2, 2, P::Whole},  {"hl ", 4, 3, 2, 3, P::Whole},  {"a' ", 1, 4, 2, 4, P::A},
+    {"f' ", 1, 4, 2, 4, P::F},      {"bc'", 4, 5, 2, 5, P::Whole},  {"de'", 4, 6, 2, 6, P::Whole},
+    {"hl'", 4, 7, 2, 7, P::Whole},  {"ix ", 4, 8, 2, 8, P::Whole},  {"iy ", 4, 9, 2, 9, P::Whole},
+    {"sps", 2, 10, 2, 10, P::Whole}, {"spl", 4, 11, 2, 11, P::Whole}, {"pc ", 4, 12, 2, 12, P::Whole},
+    {"i  ", 1, 13, 2, 13, P::Whole}, {"r  ", 1, 14, 2, 14, P::Whole}, {"adl", 1, 15, 6, 15, P::Whole},
 };
-constexpr int kOrvoNValueWidth = 8;
-constexpr uint32_t kOrvoNVisible = 0x3FFFFF;
+constexpr RecordLayout kOrvoNLayout{RegisterSet::OrvoNRecord, kOrvoNRecordUnits, 8, 0x3FFFFF};
 
-// Which byte of the A/F pair is A: the high one on a simulator target, the low one on the emulator.
-int AShift(bool simulator) { return simulator ? 8 : 0; }
-int FShift(bool simulator) { return simulator ? 0 : 8; }
+// The OrvoB record has a unit per modified bit.
+constexpr RecordRow kOrvoBRows[] = {
+    {"a", 1, 0, 2, 0},    {"f", 1, 1, 2, 1},    {"b", 1, 2, 2, 2},    {"c", 1, 3, 2, 3},    {"d", 1, 4, 2, 4},
+    {"e", 1, 5, 2, 5},    {"h", 1, 6, 2, 6},    {"l", 1, 7, 2, 7},    {"a'", 1, 8, 2, 8},   {"f'", 1, 9, 2, 9},
+    {"b'", 1, 10, 2, 10}, {"c'", 1, 11, 2, 11}, {"d'", 1, 12, 2, 12}, {"e'", 1, 13, 2, 13}, {"h'", 1, 14, 2, 14},
+    {"l'", 1, 15, 2, 15}, {"i", 1, 16, 2, 16},  {"r", 1, 17, 2, 17},  {"ix", 2, 18, 2, 18}, {"iy", 2, 19, 2, 19},
+    {"sp", 2, 20, 2, 20}, {"pc", 2, 21, 2, 21},
+};
+constexpr RecordLayout kOrvoBLayout{RegisterSet::OrvoBRecord, kOrvoBRecordUnits, 4, targetconn::orvob_mask::kAll};
+
+constexpr size_t kMostRecordUnits = 32;
+static_assert(kOrvoNRecordUnits <= kMostRecordUnits && kOrvoBRecordUnits <= kMostRecordUnits);
+
+// Which byte of an A/F pair is A: the high one on a simulator target, the low one on the emulator.
+int ByteShift(BytePart part, bool simulator) { return (part == BytePart::A) == simulator ? 8 : 0; }
 
 uint32_t SizeMask(int bytes) { return bytes >= 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1; }
 
 }  // namespace
 
-OrvoNStandardMask::OrvoNStandardMask() : table_(FixedTable()) { visible_ = kOrvoNVisible; }
+RecordRegisterMask::RecordRegisterMask(const RecordLayout& layout, std::span<const RecordRow> fixed)
+    : layout_(layout), table_(fixed) {
+    visible_ = layout.visible;
+}
 
-std::span<const OrvoNRow> OrvoNStandardMask::FixedTable() { return kOrvoNRows; }
-
-void OrvoNStandardMask::SetRegisterTable(std::span<const OrvoNRow> rows) {
+void RecordRegisterMask::SetRegisterTable(std::span<const RecordRow> rows) {
     table_.Set(rows);
     Rebuild();
 }
 
-void OrvoNStandardMask::SetEmulatorType(int) {
+void RecordRegisterMask::SetEmulatorType(int) {
     table_.Restore();
     Rebuild();
 }
 
-std::vector<RegisterMask::Cell> OrvoNStandardMask::BuildCells() const {
+std::vector<RegisterMask::Cell> RecordRegisterMask::BuildCells() const {
     std::vector<Cell> cells;
     for (int r = 0; r < table_.Count(); ++r) {
-        const OrvoNRow& row = table_[r];
-        if (!(visible_ & (1u << row.bit))) continue;
-        Cell c;
-        c.name = row.name;
-        c.row = r;
-        c.grid.label = std::string(row.name) + "=";
-        c.grid.digits = 2 * row.size;
-        c.grid.blanks = kOrvoNValueWidth - c.grid.digits + row.trailing;
-        cells.push_back(c);
-    }
-    return cells;
-}
-
-std::vector<std::string> OrvoNStandardMask::ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) {
-    std::array<uint32_t, kOrvoNRecordUnits> regs{};
-    access.Read({RegisterSet::OrvoNRecord}, regs);
-    const bool simulator = access.IsSimulatorTarget();
-    std::vector<std::string> out;
-    for (const Cell& c : cells) {
-        const OrvoNRow& row = table_[c.row];
-        const uint32_t field = regs[static_cast<size_t>(row.field)];
-        uint32_t value = field & SizeMask(row.size);
-        if (row.part == OrvoNPart::A) value = (field >> AShift(simulator)) & 0xFF;
-        if (row.part == OrvoNPart::F) value = (field >> FShift(simulator)) & 0xFF;
-        out.push_back(Hex(value, c.grid.digits));
-    }
-    return out;
-}
-
-void OrvoNStandardMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
-    const OrvoNRow& row = table_[cell.row];
-    const uint32_t value = ParseCellHex(digits);
-    // Only the edited register is filled: the mask tells the target which one is meant.
-    std::array<uint32_t, kOrvoNRecordUnits> regs{};
-    const auto field = static_cast<size_t>(row.field);
-    if (row.part == OrvoNPart::Whole) {
-        regs[field] = value & SizeMask(row.size);
-    } else {
-        // A and F go as one pair: the partner byte as the target has it now.
-        std::array<uint32_t, kOrvoNRecordUnits> now{};
-        access.Read({RegisterSet::OrvoNRecord}, now);
-        const bool simulator = access.IsSimulatorTarget();
-        const int shift = row.part == OrvoNPart::A ? AShift(simulator) : FShift(simulator);
-        uint32_t pair = now[field] & 0xFFFF;
-        pair = (pair & ~(0xFFu << shift)) | ((value & 0xFF) << shift);
-        regs[field] = pair;
-    }
-    access.Write({RegisterSet::OrvoNRecord, 0, 0, 1u << row.bit}, regs);
-}
-
-// ---- OrvoB standard registers ----
-
-namespace {
-
-constexpr OrvoBRow kOrvoBRows[] = {
-    {"a", 0, 1},   {"f", 1, 1},   {"b", 2, 1},   {"c", 3, 1},   {"d", 4, 1},   {"e", 5, 1},
-    {"h", 6, 1},   {"l", 7, 1},   {"a'", 8, 1},  {"f'", 9, 1},  {"b'", 10, 1}, {"c'", 11, 1},
-    {"d'", 12, 1}, {"e'", 13, 1}, {"h'", 14, 1}, {"l'", 15, 1}, {"i", 16, 1},  {"r", 17, 1},
-    {"ix", 18, 2}, {"iy", 19, 2}, {"sp", 20, 2}, {"pc", 21, 2},
-};
-constexpr int kOrvoBValueWidth = 4;
-constexpr int kOrvoBTrailing = 2;
-
-}  // namespace
-
-OrvoBStandardMask::OrvoBStandardMask() : table_(FixedTable()) { visible_ = targetconn::orvob_mask::kAll; }
-
-std::span<const OrvoBRow> OrvoBStandardMask::FixedTable() { return kOrvoBRows; }
-
-void OrvoBStandardMask::SetRegisterTable(std::span<const OrvoBRow> rows) {
-    table_.Set(rows);
-    Rebuild();
-}
-
-void OrvoBStandardMask::SetEmulatorType(int) {
-    table_.Restore();
-    Rebuild();
-}
-
-std::vector<RegisterMask::Cell> OrvoBStandardMask::BuildCells() const {
-    std::vector<Cell> cells;
-    for (int r = 0; r < table_.Count(); ++r) {
-        const OrvoBRow& row = table_[r];
+        const RecordRow& row = table_[r];
         if (!(visible_ & (1u << row.bit))) continue;
         Cell c;
         c.name = row.name;
         c.row = r;
         c.grid.label = c.name + "=";
         c.grid.digits = 2 * row.size;
-        c.grid.blanks = kOrvoBValueWidth - c.grid.digits + kOrvoBTrailing;
+        c.grid.blanks = layout_.valueWidth - c.grid.digits + row.trailing;
         cells.push_back(c);
     }
     return cells;
 }
 
-std::vector<std::string> OrvoBStandardMask::ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) {
-    std::array<uint32_t, kOrvoBRecordUnits> regs{};
-    access.Read({RegisterSet::OrvoBRecord}, regs);
+std::vector<std::string> RecordRegisterMask::ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) {
+    std::array<uint32_t, kMostRecordUnits> units{};
+    access.Read({layout_.set}, std::span(units).first(static_cast<size_t>(layout_.units)));
+    const bool simulator = access.IsSimulatorTarget();
     std::vector<std::string> out;
-    for (const Cell& c : cells) out.push_back(Hex(regs[static_cast<size_t>(table_[c.row].bit)], c.grid.digits));
+    for (const Cell& c : cells) {
+        const RecordRow& row = table_[c.row];
+        const uint32_t unit = units[static_cast<size_t>(row.unit)];
+        const uint32_t value = row.part == BytePart::Whole ? unit & SizeMask(row.size)
+                                                           : (unit >> ByteShift(row.part, simulator)) & 0xFF;
+        out.push_back(Hex(value, c.grid.digits));
+    }
     return out;
 }
 
-void OrvoBStandardMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
-    const OrvoBRow& row = table_[cell.row];
+void RecordRegisterMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
+    const RecordRow& row = table_[cell.row];
     const uint32_t value = ParseCellHex(digits);
+    const auto units = static_cast<size_t>(layout_.units);
     // Only the edited register is filled: the mask tells the target which one is meant.
-    std::array<uint32_t, kOrvoBRecordUnits> regs{};
-    regs[static_cast<size_t>(row.bit)] = value & SizeMask(row.size);
-    access.Write({RegisterSet::OrvoBRecord, 0, 0, 1u << row.bit}, regs);
+    std::array<uint32_t, kMostRecordUnits> regs{};
+    const auto unit = static_cast<size_t>(row.unit);
+    if (row.part == BytePart::Whole) {
+        regs[unit] = value & SizeMask(row.size);
+    } else {
+        // A and F go as one pair: the partner byte as the target has it now.
+        std::array<uint32_t, kMostRecordUnits> now{};
+        access.Read({layout_.set}, std::span(now).first(units));
+        const int shift = ByteShift(row.part, access.IsSimulatorTarget());
+        regs[unit] = ((now[unit] & 0xFFFF) & ~(0xFFu << shift)) | ((value & 0xFF) << shift);
+    }
+    access.Write({layout_.set, 0, 0, 1u << row.bit}, std::span(regs).first(units));
 }
+
+OrvoNStandardMask::OrvoNStandardMask() : RecordRegisterMask(kOrvoNLayout, kOrvoNRows) {}
+std::span<const RecordRow> OrvoNStandardMask::FixedTable() { return kOrvoNRows; }
+
+OrvoBStandardMask::OrvoBStandardMask() : RecordRegisterMask(kOrvoBLayout, kOrvoBRows) {}
+std::span<const RecordRow> OrvoBStandardMask::FixedTable() { return kOrvoBRows; }
 
 // ---- DalenA CPU registers ----
 

@@ -152,52 +152,55 @@ private:
 // The standard masks take the connection's emulator type after Connect: each takes its fixed
 // table back (the visible-register mask stays as the frame set it).
 
-enum class OrvoNPart { Whole, A, F };
-struct OrvoNRow {
+// A register of a record set (OrvoN, OrvoB): its name, its size in bytes, its selection bit (and
+// the modified bit of a write), the blanks after its cell, its unit of the record, and, for a byte
+// of an A/F pair, which byte it is (the pair's byte order follows the target).
+enum class BytePart { Whole, A, F };
+struct RecordRow {
     const char* name;
     int size;
-    int bit;  // selection bit, and the modified bit of a write
+    int bit;
     int trailing;
-    int field;  // register of REGORVONCANON
-    OrvoNPart part;
+    int unit;
+    BytePart part = BytePart::Whole;
 };
 
-class OrvoNStandardMask final : public RegisterMask {
+// A family's record: the set it travels as, its units, the digit positions of every cell and the
+// rows shown at first.
+struct RecordLayout {
+    RegisterSet set;
+    int units;
+    int valueWidth;
+    uint32_t visible;
+};
+
+// A standard mask over a record: a cell per row, the record read whole, one register written.
+class RecordRegisterMask : public RegisterMask {
+public:
+    RecordRegisterMask(const RecordLayout& layout, std::span<const RecordRow> fixed);
+    void SetRegisterTable(std::span<const RecordRow> rows);
+    void SetEmulatorType(int type);
+
+protected:
+    std::vector<Cell> BuildCells() const override;
+    std::vector<std::string> ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) override;
+    void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
+
+private:
+    RecordLayout layout_;
+    StandardRowTable<RecordRow> table_;
+};
+
+class OrvoNStandardMask final : public RecordRegisterMask {
 public:
     OrvoNStandardMask();
-    static std::span<const OrvoNRow> FixedTable();
-    void SetRegisterTable(std::span<const OrvoNRow> rows);
-    void SetEmulatorType(int type);
-
-protected:
-    std::vector<Cell> BuildCells() const override;
-    std::vector<std::string> ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) override;
-    void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
-
-private:
-    StandardRowTable<OrvoNRow> table_;
+    static std::span<const RecordRow> FixedTable();
 };
 
-struct OrvoBRow {
-    const char* name;
-    int bit;   // selection bit, the modified bit of a write and the register's unit of the record
-    int size;  // bytes
-};
-
-class OrvoBStandardMask final : public RegisterMask {
+class OrvoBStandardMask final : public RecordRegisterMask {
 public:
     OrvoBStandardMask();
-    static std::span<const OrvoBRow> FixedTable();
-    void SetRegisterTable(std::span<const OrvoBRow> rows);
-    void SetEmulatorType(int type);
-
-protected:
-    std::vector<Cell> BuildCells() const override;
-    std::vector<std::string> ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) override;
-    void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
-
-private:
-    StandardRowTable<OrvoBRow> table_;
+    static std::span<const RecordRow> FixedTable();
 };
 
 enum class DalenAKind { A, P, X, Y, Pc, Sr, Pointer, Flag, LoopSize, Ext, ExtFirst, SecondA, SecondB, Stack, Data0, Data1 };
