@@ -555,7 +555,8 @@ constexpr uint32_t kMemMapVisible = 0x1000003F;
 constexpr int kUnitDigits = 2;
 }  // namespace
 
-MemMapMask::MemMapMask(int nameWidth, int codeZeroBlanks) : nameWidth_(nameWidth), codeZeroBlanks_(codeZeroBlanks) {
+MemMapMask::MemMapMask(int nameWidth, int codeZeroBlanks, const MemMapLink& link, int bank)
+    : nameWidth_(nameWidth), codeZeroBlanks_(codeZeroBlanks), link_(link), bank_(bank) {
     visible_ = kMemMapVisible;
 }
 
@@ -596,13 +597,34 @@ std::vector<RegisterMask::Cell> MemMapMask::BuildCells() const {
     return cells;
 }
 
-MemMapMask::Units MemMapMask::ReadUnits(RegisterAccess& access) {
+MemMapMask::Units MemMapMask::ReadUnits(RegisterAccess& access) { return ReadUnits(access, link_.read); }
+
+MemMapMask::Units MemMapMask::ReadUnits(RegisterAccess& access, UnitRead read) {
     Units u;
+    if (read == UnitRead::Span) {
+        const BankSpan span = SpanOfRows(rows_);
+        std::array<uint32_t, targetconn::kMemUnits> units{};
+        const bool ok =
+            span.count == 0 || access.Read({link_.set, span.start, bank_}, std::span(units).first(span.count)) > 0;
+        for (int j = 0; j < kMemMapRows; ++j) {
+            const RegisterRow& r = rows_[static_cast<size_t>(j)];
+            const bool listed = r.bit != 0 && r.name != REGISTERDESC::kNoRegister;
+            // A row outside what was read shows "??"; a failed read shows zeros.
+            const bool inside = listed && r.address >= span.start && r.address - span.start < span.count;
+            u.known[static_cast<size_t>(j)] = !listed || inside;
+            if (inside && ok) u.value[static_cast<size_t>(j)] = units[r.address - span.start];
+        }
+        return u;
+    }
+    u.known.fill(true);
+    if (read == UnitRead::Block) {
+        access.Read({link_.set, 0, bank_}, std::span(u.value).first(static_cast<size_t>(link_.blockUnits)));
+        return u;
+    }
     for (int j = 0; j < kMemMapRows; ++j) {
         const RegisterRow& r = rows_[static_cast<size_t>(j)];
-        u.known[static_cast<size_t>(j)] = true;
         if (r.name == REGISTERDESC::kNoRegister) continue;
-        access.Read({RegisterSet::RegisterFile, r.address, r.bank}, std::span(&u.value[static_cast<size_t>(j)], 1));
+        access.Read({link_.set, r.address, r.bank}, std::span(&u.value[static_cast<size_t>(j)], 1));
     }
     return u;
 }
@@ -638,17 +660,14 @@ void MemMapMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::
 
 void MemMapMask::WriteByte(RegisterAccess& access, int row, uint8_t value) {
     const RegisterRow& r = rows_[static_cast<size_t>(row)];
-    WriteUnit(access, {RegisterSet::RegisterFile, r.address, r.bank}, value);
+    const int bank = link_.read == UnitRead::PerRow ? r.bank : bank_;
+    WriteUnit(access, {link_.set, r.address, bank, link_.rowBit ? r.bit : 0}, value);
 }
 
 // Velk standard registers.
 
-MemMapMask::Units VelkStandardMask::ReadUnits(RegisterAccess& access) {
-    Units u;
-    u.known.fill(true);
-    access.Read({RegisterSet::VelkStandard}, std::span(u.value).first(kVelkStandardUnits));
-    return u;
-}
+VelkStandardMask::VelkStandardMask(int nameWidth)
+    : MemMapMask(nameWidth, 0, {RegisterSet::VelkStandard, UnitRead::Block, kVelkStandardUnits}) {}
 
 void VelkStandardMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
     const RegisterRow& first = rows_[static_cast<size_t>(cell.row)];
@@ -669,7 +688,7 @@ void VelkStandardMask::WriteCell(RegisterAccess& access, const Cell& cell, const
 
 // Velk working registers.
 
-VelkWorkingMask::VelkWorkingMask() : MemMapMask(4) {
+VelkWorkingMask::VelkWorkingMask() : MemMapMask(4, 0, {RegisterSet::VelkWorking, UnitRead::Block, kVelkWorkingUnits}) {
     constexpr int kWorking = 16;
     for (int j = 0; j < kWorking; ++j) {
         RegisterRow& r = rows_[static_cast<size_t>(j)];
@@ -684,16 +703,6 @@ VelkWorkingMask::VelkWorkingMask() : MemMapMask(4) {
     visible_ = 0xFFFF;
 }
 
-MemMapMask::Units VelkWorkingMask::ReadUnits(RegisterAccess& access) {
-    Units u;
-    u.known.fill(true);
-    access.Read({RegisterSet::VelkWorking}, std::span(u.value).first(kVelkWorkingUnits));
-    return u;
-}
-
-void VelkWorkingMask::WriteByte(RegisterAccess& access, int row, uint8_t value) {
-    WriteUnit(access, {RegisterSet::VelkWorking, rows_[static_cast<size_t>(row)].address}, value);
-}
 
 // Banks.
 
@@ -708,33 +717,8 @@ BankSpan SpanOfRows(const MemMapRows& rows) {
     return {low, std::min<uint32_t>(high - low, targetconn::kMemUnits)};
 }
 
-namespace {
-MemMapMask::Units UnitsByAddress(const MemMapRows& rows, const BankSpan& span, const uint32_t* read, bool ok) {
-    MemMapMask::Units u;
-    for (int j = 0; j < kMemMapRows; ++j) {
-        const RegisterRow& r = rows[static_cast<size_t>(j)];
-        const bool listed = r.bit != 0 && r.name != REGISTERDESC::kNoRegister;
-        // A row outside what was read shows "??"; a failed read shows zeros.
-        const bool inside = listed && r.address >= span.start && r.address - span.start < span.count;
-        u.known[static_cast<size_t>(j)] = !listed || inside;
-        if (inside && ok) u.value[static_cast<size_t>(j)] = read[r.address - span.start];
-    }
-    return u;
-}
-}  // namespace
-
-MemMapMask::Units OrvoNInternalIoMask::ReadUnits(RegisterAccess& access) {
-    const BankSpan span = SpanOfRows(rows_);
-    std::array<uint32_t, targetconn::kMemUnits> read{};
-    const bool ok =
-        span.count == 0 || access.Read({RegisterSet::OrvoNInternalIo, span.start, bank_}, std::span(read).first(span.count)) > 0;
-    return UnitsByAddress(rows_, span, read.data(), ok);
-}
-
-void OrvoNInternalIoMask::WriteByte(RegisterAccess& access, int row, uint8_t value) {
-    const RegisterRow& r = rows_[static_cast<size_t>(row)];
-    WriteUnit(access, {RegisterSet::OrvoNInternalIo, r.address, bank_, r.bit}, value);
-}
+OrvoNInternalIoMask::OrvoNInternalIoMask(int bank)
+    : MemMapMask(11, 0, {RegisterSet::OrvoNInternalIo, UnitRead::Span, 0, true}, bank) {}
 
 namespace {
 bool ByAddress(RegisterAccess& access) {
@@ -742,18 +726,12 @@ bool ByAddress(RegisterAccess& access) {
 }
 }  // namespace
 
+ExternalBankMask::ExternalBankMask(int bank, int nameWidth)
+    : MemMapMask(nameWidth, 0, {RegisterSet::ExternalBank, UnitRead::Block, kMemMapRows}, bank) {}
+
 MemMapMask::Units ExternalBankMask::ReadUnits(RegisterAccess& access) {
-    const RegisterTransfer bank{RegisterSet::ExternalBank, 0, bank_};
-    if (ByAddress(access)) {
-        const BankSpan span = SpanOfRows(rows_);
-        std::array<uint32_t, targetconn::kMemUnits> read{};
-        const bool ok = span.count == 0 || access.Read(bank, std::span(read).first(span.count)) > 0;
-        return UnitsByAddress(rows_, span, read.data(), ok);
-    }
-    Units u;
-    u.known.fill(true);
-    access.Read(bank, u.value);
-    return u;
+    // The family's bank is an address range, or a unit per row.
+    return MemMapMask::ReadUnits(access, ByAddress(access) ? UnitRead::Span : UnitRead::Block);
 }
 
 void ExternalBankMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
@@ -777,7 +755,8 @@ constexpr int kOrvoDSetRows = 6;
 constexpr int kOrvoDSrRow = 7, kOrvoDPcRow = 8;
 }  // namespace
 
-OrvoDMask::OrvoDMask(int selector) : MemMapMask(4, 4), selector_(selector) {
+OrvoDMask::OrvoDMask(int selector)
+    : MemMapMask(4, 4, {RegisterSet::OrvoDSet, UnitRead::Block, kOrvoDRecordUnits}, selector) {
     const int count = selector == 0 ? static_cast<int>(std::size(kOrvoDRows)) : kOrvoDSetRows;
     for (int j = 0; j < count; ++j) {
         RegisterRow& r = rows_[static_cast<size_t>(j)];
@@ -790,25 +769,23 @@ OrvoDMask::OrvoDMask(int selector) : MemMapMask(4, 4), selector_(selector) {
 }
 
 MemMapMask::Units OrvoDMask::ReadUnits(RegisterAccess& access) {
-    Units u;
-    u.known.fill(true);
-    access.Read({RegisterSet::OrvoDSet, 0, selector_}, std::span(u.value).first(kOrvoDRecordUnits));
+    Units u = MemMapMask::ReadUnits(access);
     u.value[targetconn::kOrvoDAF] &= 0xFFFF;
-    if (selector_ == 0) access.Read({RegisterSet::ProgramCounter}, std::span(&u.value[kOrvoDPcRow], 1));
+    if (bank_ == 0) access.Read({RegisterSet::ProgramCounter}, std::span(&u.value[kOrvoDPcRow], 1));
     return u;
 }
 
 void OrvoDMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
     const uint32_t value = ParseCellHex(digits);
-    if (selector_ == 0 && cell.row == kOrvoDSrRow) {
+    if (bank_ == 0 && cell.row == kOrvoDSrRow) {
         WriteUnit(access, {RegisterSet::StatusRegister}, value);
         return;
     }
-    if (selector_ == 0 && cell.row == kOrvoDPcRow) {
+    if (bank_ == 0 && cell.row == kOrvoDPcRow) {
         WriteUnit(access, {RegisterSet::ProgramCounter}, value);
         return;
     }
-    const RegisterTransfer set{RegisterSet::OrvoDSet, 0, selector_};
+    const RegisterTransfer set{RegisterSet::OrvoDSet, 0, bank_};
     std::array<uint32_t, kOrvoDRecordUnits> regs{};
     if (access.Read(set, regs) == 0) return;
     if (cell.row < kOrvoDRecordUnits) regs[static_cast<size_t>(cell.row)] = value;

@@ -238,10 +238,22 @@ private:
 
 // ---- the memory-mapped register masks (32 rows, size codes, byte pairs) ----
 
+// How a memory-mapped mask's rows travel: the set, how its units are read (each named row alone
+// at its address and in its bank; the set's first units, a unit per row; the units over the
+// span of the rows' addresses), and whether a write carries the row's bit as its modified mask.
+enum class UnitRead { PerRow, Block, Span };
+struct MemMapLink {
+    RegisterSet set = RegisterSet::RegisterFile;
+    UnitRead read = UnitRead::PerRow;
+    int blockUnits = 0;
+    bool rowBit = false;
+};
+
 class MemMapMask : public RegisterMask {
 public:
-    // nameWidth: names are padded to it, so the "=" of every cell lines up.
-    explicit MemMapMask(int nameWidth, int codeZeroBlanks = 0);
+    // nameWidth: names are padded to it, so the "=" of every cell lines up. The bank goes with
+    // every transfer of a set read as a block or a span (a row read alone takes its row's bank).
+    explicit MemMapMask(int nameWidth, int codeZeroBlanks = 0, const MemMapLink& link = {}, int bank = 0);
     void SetRows(const MemMapRows& rows) { rows_ = rows; }
     const MemMapRows& Rows() const { return rows_; }
 
@@ -257,24 +269,26 @@ protected:
     void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
     GridStyle Style() const override;
 
-    // The rows' units; the plain form reads each named row from the register file.
+    // The rows' units, as the link reads them.
     virtual Units ReadUnits(RegisterAccess& access);
-    // One byte of a cell to its row; the plain form writes the register file.
-    virtual void WriteByte(RegisterAccess& access, int row, uint8_t value);
+    Units ReadUnits(RegisterAccess& access, UnitRead read);
+    // One byte of a cell to its row.
+    void WriteByte(RegisterAccess& access, int row, uint8_t value);
 
     MemMapRows rows_;
     int nameWidth_;
     int codeZeroBlanks_;
+    MemMapLink link_;
+    int bank_;
 };
 
 // Velk's standard registers: PC pair, control registers, ports read as one block; the PC cell
 // written with one command.
 class VelkStandardMask final : public MemMapMask {
 public:
-    VelkStandardMask(int nameWidth) : MemMapMask(nameWidth) {}
+    explicit VelkStandardMask(int nameWidth);
 
 protected:
-    Units ReadUnits(RegisterAccess& access) override;
     void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
 };
 
@@ -282,10 +296,6 @@ protected:
 class VelkWorkingMask final : public MemMapMask {
 public:
     VelkWorkingMask();
-
-protected:
-    Units ReadUnits(RegisterAccess& access) override;
-    void WriteByte(RegisterAccess& access, int row, uint8_t value) override;
 };
 
 // The address span of a bank's listed rows: the first address and the units up to the end of the
@@ -300,14 +310,7 @@ BankSpan SpanOfRows(const MemMapRows& rows);
 // alone (107).
 class OrvoNInternalIoMask final : public MemMapMask {
 public:
-    explicit OrvoNInternalIoMask(int bank) : MemMapMask(11), bank_(bank) {}
-
-protected:
-    Units ReadUnits(RegisterAccess& access) override;
-    void WriteByte(RegisterAccess& access, int row, uint8_t value) override;
-
-private:
-    int bank_;
+    explicit OrvoNInternalIoMask(int bank);
 };
 
 // One bank of the external-register windows (DalenA's ext0-ext7, the OrvoB and OrvoD internal
@@ -315,14 +318,11 @@ private:
 // address or by row.
 class ExternalBankMask final : public MemMapMask {
 public:
-    ExternalBankMask(int bank, int nameWidth) : MemMapMask(nameWidth), bank_(bank) {}
+    ExternalBankMask(int bank, int nameWidth);
 
 protected:
     Units ReadUnits(RegisterAccess& access) override;
     void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
-
-private:
-    int bank_;
 };
 
 // OrvoD: selector 0 the working registers (with SR and PC), n the banked set n - 1.
@@ -333,9 +333,6 @@ public:
 protected:
     Units ReadUnits(RegisterAccess& access) override;
     void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
-
-private:
-    int selector_;
 };
 
 // One bank of Velk's expanded register file as a dump: six-digit addresses, two-digit cells.
