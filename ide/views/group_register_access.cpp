@@ -1,214 +1,12 @@
 #include "ide/views/group_register_access.h"
 
 #include <algorithm>
-#include <vector>
 
-#include "ide/debug/processor_debuggers.h"
 #include "ide/project/error.h"
 #include "ide/project/ui_services.h"
-#include "ide/views/register_records.h"
 
 namespace nwb {
 namespace {
-
-using Units = std::span<uint32_t>;
-using ConstUnits = std::span<const uint32_t>;
-using Transfer = RegisterTransfer;
-
-// The group's accessors move 16-bit units: read into a buffer of the span's size, widened on success.
-template <class F>
-bool ReadShort(Units out, F&& read) {
-    std::vector<uint16_t> units(out.size());
-    if (!read(units.data(), static_cast<int>(units.size()))) return false;
-    std::copy(units.begin(), units.end(), out.begin());
-    return true;
-}
-
-uint16_t Unit(ConstUnits units, uint32_t at = 0) { return static_cast<uint16_t>(at < units.size() ? units[at] : 0); }
-
-// The OrvoD debug target when the session has one.
-NrNorvaneOrvoDDebugger* OrvoD(NrDebugCommands& group) {
-    return dynamic_cast<NrNorvaneOrvoDDebugger*>(group.GetDebugger());
-}
-
-// ---- the reads: true when the units were read ----
-
-bool ReadOrvoNRecord(NrDebugCommands& g, const Transfer&, Units out) {
-    targetconn::REGORVONCANON regs;
-    if (!g.ReadOrvoNRegisters(&regs)) return false;
-    std::copy_n(regs.reg, std::min<size_t>(out.size(), kOrvoNRecordUnits), out.begin());
-    return true;
-}
-
-bool ReadOrvoNInternalIo(NrDebugCommands& g, const Transfer& t, Units out) {
-    // The bank is stored for the window's I/O reads as for the external banks.
-    g.SetExternalRegisterBank(t.bank);
-    targetconn::MEMSTR read;
-    if (out.empty() || !g.ReadExpandedBank(&read, t.address, static_cast<uint32_t>(out.size()))) return false;
-    std::copy(read.data, read.data + std::min<size_t>(read.count, out.size()), out.begin());
-    return true;
-}
-
-bool ReadOrvoBRecord(NrDebugCommands& g, const Transfer&, Units out) {
-    targetconn::tagOrvoBRegs regs;
-    if (!g.ReadOrvoBRegisters(&regs)) return false;
-    OrvoBToUnits(regs, out);
-    return true;
-}
-
-bool ReadVelkStandard(NrDebugCommands& g, const Transfer&, Units out) {
-    return ReadShort(out.first(kVelkStandardUnits), [&](uint16_t* u, int) { return g.ReadVelkStandardRegisters(u); });
-}
-
-bool ReadVelkWorking(NrDebugCommands& g, const Transfer&, Units out) {
-    return ReadShort(out.first(kVelkWorkingUnits), [&](uint16_t* u, int) { return g.ReadVelkWorkingRegisters(u); });
-}
-
-bool ReadRegisterFile(NrDebugCommands& g, const Transfer& t, Units out) {
-    return ReadShort(out, [&](uint16_t* u, int n) { return g.ReadRegisterFile(u, n, t.address, t.bank); });
-}
-
-bool ReadExpandedBank(NrDebugCommands& g, const Transfer& t, Units out) {
-    return ReadShort(out, [&](uint16_t* u, int n) { return g.ReadExpandedRegisters(u, n, t.bank); });
-}
-
-bool ReadExternalBank(NrDebugCommands& g, const Transfer& t, Units out) {
-    g.SetExternalRegisterBank(t.bank);
-    return ReadShort(out, [&](uint16_t* u, int n) { return g.ReadExternalRegisters(u, n); });
-}
-
-bool ReadDalenARecord(NrDebugCommands& g, const Transfer&, Units out) {
-    targetconn::REGDALENACANON regs;
-    uint16_t bank0[dalena_unit::kDataBankWords] = {}, bank1[dalena_unit::kDataBankWords] = {};
-    if (!g.ReadDalenARegisters(&regs, bank0, bank1, dalena_unit::kDataBankWords)) return false;
-    DalenAToUnits(regs, bank0, bank1, out);
-    return true;
-}
-
-bool ReadOrvoDSet(NrDebugCommands& g, const Transfer& t, Units out) {
-    NrNorvaneOrvoDDebugger* target = OrvoD(g);
-    if (!target) return false;
-    tagOrvoDRegs regs;
-    if (!(t.bank == 0 ? target->ReadRegisters(&regs) : target->ReadRegisterBank(t.bank - 1, &regs))) return false;
-    std::copy_n(std::begin(regs.fields), std::min(out.size(), std::size(regs.fields)), out.begin());
-    return true;
-}
-
-bool ReadProgramCounter(NrDebugCommands& g, const Transfer&, Units out) {
-    NrCommonDebugger* target = g.GetDebugger();
-    const uint32_t pc = target ? target->ReadPC() : kNoPc;
-    if (pc == kNoPc || out.empty()) return false;
-    out[0] = pc;
-    return true;
-}
-
-bool ReadXtensaGroup(NrDebugCommands& g, const Transfer& t, Units out, int& read) {
-    std::vector<uint16_t> units(out.size());
-    read = g.ReadXtensaRegisterGroup(units.data(), static_cast<int>(units.size()), t.bank);
-    std::copy_n(units.begin(), std::max(read, 0), out.begin());
-    return read > 0;
-}
-
-// ---- the writes ----
-
-bool WriteOrvoNRecord(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    // An empty mask names no register: nothing is sent.
-    if (t.mask == 0) return false;
-    targetconn::REGORVONCANON regs;
-    std::copy_n(units.begin(), std::min<size_t>(units.size(), kOrvoNRecordUnits), regs.reg);
-    return g.WriteOrvoNRegisters(regs, t.mask);
-}
-
-bool WriteOrvoNInternalIo(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    return g.WriteExpandedBankRegister(Unit(units), t.mask, t.address, 0);
-}
-
-bool WriteOrvoBRecord(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    return g.WriteOrvoBRegisters(OrvoBFromUnits(units), t.mask);
-}
-
-bool WriteVelkStandard(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    return g.WriteVelkStandardRegister(Unit(units), static_cast<int>(t.address), true);
-}
-
-bool WriteVelkPc(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    return g.WriteVelkStandardRegister(Unit(units), static_cast<int>(t.address), false);
-}
-
-bool WriteVelkWorking(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    return g.WriteVelkWorkingRegister(Unit(units), static_cast<int>(t.address));
-}
-
-bool WriteRegisterFile(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    return g.WriteRegisterFile(Unit(units), t.address, t.bank);
-}
-
-bool WriteExpandedBank(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    return g.WriteExpandedRegister(Unit(units), static_cast<int>(t.address), t.bank);
-}
-
-bool WriteExternalBank(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    g.SetExternalRegisterBank(t.bank);
-    return g.WriteExternalRegister(Unit(units), t.mask, static_cast<int>(t.address));
-}
-
-bool WriteDalenARecord(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    const DalenAWrite w = DalenAFromUnits(units, t.address, t.mask);
-    return g.WriteDalenARegisters(w.regs, w.bank0, w.bank1, t.mask);
-}
-
-bool WriteOrvoDSet(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    NrNorvaneOrvoDDebugger* target = OrvoD(g);
-    if (!target) return false;
-    tagOrvoDRegs regs;
-    std::copy_n(units.begin(), std::min(units.size(), std::size(regs.fields)), std::begin(regs.fields));
-    return t.bank == 0 ? target->WriteRegisters(&regs) : target->WriteRegisterBank(t.bank - 1, &regs);
-}
-
-bool WriteProgramCounter(NrDebugCommands& g, const Transfer&, ConstUnits units) {
-    NrCommonDebugger* target = g.GetDebugger();
-    return target && !units.empty() && target->WritePC(units[0]);
-}
-
-bool WriteStatusRegister(NrDebugCommands& g, const Transfer&, ConstUnits units) {
-    NrCommonDebugger* target = g.GetDebugger();
-    return target && !units.empty() && target->WriteStatusRegister(units[0]);
-}
-
-bool WriteXtensaGroup(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    return !units.empty() && g.WriteXtensaRegister(units[0], t.bank, static_cast<int>(t.address)) != 0;
-}
-
-// How each register set is read and written; the Xtensa group, whose read answers its own count,
-// and the status register, which is never read, have no plain read.
-struct SetRoute {
-    RegisterSet set;
-    bool (*read)(NrDebugCommands&, const Transfer&, Units);
-    bool (*write)(NrDebugCommands&, const Transfer&, ConstUnits);
-};
-
-constexpr SetRoute kRoutes[] = {
-    {RegisterSet::OrvoNRecord, ReadOrvoNRecord, WriteOrvoNRecord},
-    {RegisterSet::OrvoNInternalIo, ReadOrvoNInternalIo, WriteOrvoNInternalIo},
-    {RegisterSet::OrvoBRecord, ReadOrvoBRecord, WriteOrvoBRecord},
-    {RegisterSet::VelkStandard, ReadVelkStandard, WriteVelkStandard},
-    {RegisterSet::VelkPc, nullptr, WriteVelkPc},
-    {RegisterSet::VelkWorking, ReadVelkWorking, WriteVelkWorking},
-    {RegisterSet::RegisterFile, ReadRegisterFile, WriteRegisterFile},
-    {RegisterSet::ExpandedBank, ReadExpandedBank, WriteExpandedBank},
-    {RegisterSet::ExternalBank, ReadExternalBank, WriteExternalBank},
-    {RegisterSet::DalenARecord, ReadDalenARecord, WriteDalenARecord},
-    {RegisterSet::OrvoDSet, ReadOrvoDSet, WriteOrvoDSet},
-    {RegisterSet::ProgramCounter, ReadProgramCounter, WriteProgramCounter},
-    {RegisterSet::StatusRegister, nullptr, WriteStatusRegister},
-    {RegisterSet::XtensaGroup, nullptr, WriteXtensaGroup},
-};
-
-const SetRoute* RouteOf(RegisterSet set) {
-    for (const SetRoute& r : kRoutes)
-        if (r.set == set) return &r;
-    return nullptr;
-}
 
 // A failed transfer reports on the command path and throws; a window's key, focus or resize
 // event must never carry that throw into the event loop: its message is shown here and the
@@ -228,22 +26,14 @@ bool Guarded(NrDebugCommands& group, F&& transfer) {
 bool GroupRegisterAccess::IsSimulatorTarget() { return group_.IsSimulatorConnection(); }
 
 int GroupRegisterAccess::Read(const RegisterTransfer& transfer, std::span<uint32_t> out) {
-    std::fill(out.begin(), out.end(), 0);
-    int read = static_cast<int>(out.size());
-    bool ok = false;
-    if (transfer.set == RegisterSet::XtensaGroup) {
-        ok = Guarded(group_, [&] { return ReadXtensaGroup(group_, transfer, out, read); });
-    } else if (const SetRoute* route = RouteOf(transfer.set); route && route->read) {
-        ok = Guarded(group_, [&] { return route->read(group_, transfer, out); });
-    }
-    if (ok) return read;
+    int read = 0;
+    if (Guarded(group_, [&] { return (read = group_.ReadRegisterSet(transfer, out)) > 0; })) return read;
     std::fill(out.begin(), out.end(), 0);
     return 0;
 }
 
 bool GroupRegisterAccess::Write(const RegisterTransfer& transfer, std::span<const uint32_t> units) {
-    const SetRoute* route = RouteOf(transfer.set);
-    return route && route->write && Guarded(group_, [&] { return route->write(group_, transfer, units); });
+    return Guarded(group_, [&] { return group_.WriteRegisterSet(transfer, units); });
 }
 
 }  // namespace nwb

@@ -1,7 +1,7 @@
-// The register windows' transfers over the debug command group's accessors
-// and, for OrvoD and the program counter, the debug target's register
-// operations: one route a register set (group_register_access.cpp). Every
-// read leaves its output zeroed when it fails.
+// The register windows' transfers through the debug command group's
+// register-set read and write, guarded: a failed command's message is shown
+// here and the transfer fails. Every read leaves its output zeroed when it
+// fails.
 #pragma once
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/views/register_access.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "ide/debug/family_rows.h"
-#include "ide/views/register_records.h"
+#include "ide/debug/commands/register_sets.h"
 #include "platform/gcc12_warnings.h"
 
 namespace nwb {

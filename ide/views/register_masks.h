@@ -16,7 +16,7 @@
 #include "ide/project/records.h"
 #include "ide/views/register_access.h"
 #include "ide/views/register_grid.h"
-#include "ide/views/register_records.h"
+#include "ide/debug/commands/register_sets.h"
 
 namespace nwb {
 

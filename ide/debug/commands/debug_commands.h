@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "ide/debug/commands/debug_ids.h"
 #include "ide/debug/commands/debug_views.h"
 #include "ide/debug/commands/disassembly.h"
+#include "ide/debug/commands/register_sets.h"
 #include "ide/debug/commands/session_transfers.h"
 #include "ide/debug/commands/transfer_host.h"
 #include "ide/debug/common_debugger.h"
@@ -154,7 +156,12 @@ public:
     bool ReadWatchVariable(WATCHVARIABLE* variable);
     void WriteWatchVariable(const WATCHVARIABLE& variable);
     static int GetWatchUnitCount(int typeByte, int emulatorType);
-    // Register accessors of the register windows.
+    // The register windows' transfers: one read and one write a register set, routed by the set's
+    // table row (register_sets.cpp). The read answers the units read (0: failed, the output
+    // zeroed); either may throw as every command does.
+    int ReadRegisterSet(const RegisterTransfer& transfer, std::span<uint32_t> out);
+    bool WriteRegisterSet(const RegisterTransfer& transfer, std::span<const uint32_t> units);
+    // The accessors the register sets travel through.
     bool ReadOrvoBRegisters(targetconn::tagOrvoBRegs* out);
     bool WriteOrvoBRegisters(const targetconn::tagOrvoBRegs& regs, uint32_t mask) override;
     bool ReadOrvoNRegisters(targetconn::REGORVONCANON* out);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ide/views/register_access.h"
-#include "ide/views/register_records.h"
+#include "ide/debug/commands/register_sets.h"
 
 namespace regtest {
 
