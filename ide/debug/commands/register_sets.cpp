@@ -109,153 +109,162 @@ NrNorvaneOrvoDDebugger* OrvoD(NrDebugCommands& group) {
     return dynamic_cast<NrNorvaneOrvoDDebugger*>(group.GetDebugger());
 }
 
-// ---- the reads: true when the units were read ----
+}  // namespace
 
-bool ReadOrvoNRecord(NrDebugCommands& g, const Transfer&, Units out) {
-    targetconn::REGORVONCANON regs;
-    if (!g.ReadOrvoNRegisters(&regs)) return false;
-    std::copy_n(regs.reg, std::min<size_t>(out.size(), kOrvoNRecordUnits), out.begin());
-    return true;
-}
+// The sets' routes, a friend of the command group: the accessors only they use are its own.
+struct RegisterSetRoutes {
+    // ---- the reads: true when the units were read ----
 
-bool ReadOrvoNInternalIo(NrDebugCommands& g, const Transfer& t, Units out) {
-    // The bank is stored for the window's I/O reads as for the external banks.
-    g.SetExternalRegisterBank(t.bank);
-    targetconn::MEMSTR read;
-    if (out.empty() || !g.ReadExpandedBank(&read, t.address, static_cast<uint32_t>(out.size()))) return false;
-    std::copy(read.data, read.data + std::min<size_t>(read.count, out.size()), out.begin());
-    return true;
-}
+    static bool ReadOrvoNRecord(NrDebugCommands& g, const Transfer&, Units out) {
+        targetconn::REGORVONCANON regs;
+        if (!g.ReadOrvoNRegisters(&regs)) return false;
+        std::copy_n(regs.reg, std::min<size_t>(out.size(), kOrvoNRecordUnits), out.begin());
+        return true;
+    }
 
-bool ReadOrvoBRecord(NrDebugCommands& g, const Transfer&, Units out) {
-    targetconn::tagOrvoBRegs regs;
-    if (!g.ReadOrvoBRegisters(&regs)) return false;
-    OrvoBToUnits(regs, out);
-    return true;
-}
+    static bool ReadOrvoNInternalIo(NrDebugCommands& g, const Transfer& t, Units out) {
+        // The bank is stored for the window's I/O reads as for the external banks.
+        g.SetExternalRegisterBank(t.bank);
+        targetconn::MEMSTR read;
+        if (out.empty() || !g.ReadExpandedBank(&read, t.address, static_cast<uint32_t>(out.size()))) return false;
+        std::copy(read.data, read.data + std::min<size_t>(read.count, out.size()), out.begin());
+        return true;
+    }
 
-bool ReadVelkStandard(NrDebugCommands& g, const Transfer&, Units out) {
-    return ReadShort(out.first(kVelkStandardUnits), [&](uint16_t* u, int) { return g.ReadVelkStandardRegisters(u); });
-}
+    static bool ReadOrvoBRecord(NrDebugCommands& g, const Transfer&, Units out) {
+        targetconn::tagOrvoBRegs regs;
+        if (!g.ReadOrvoBRegisters(&regs)) return false;
+        OrvoBToUnits(regs, out);
+        return true;
+    }
 
-bool ReadVelkWorking(NrDebugCommands& g, const Transfer&, Units out) {
-    return ReadShort(out.first(kVelkWorkingUnits), [&](uint16_t* u, int) { return g.ReadVelkWorkingRegisters(u); });
-}
+    static bool ReadVelkStandard(NrDebugCommands& g, const Transfer&, Units out) {
+        return ReadShort(out.first(kVelkStandardUnits), [&](uint16_t* u, int) { return g.ReadVelkStandardRegisters(u); });
+    }
 
-bool ReadRegisterFile(NrDebugCommands& g, const Transfer& t, Units out) {
-    return ReadShort(out, [&](uint16_t* u, int n) { return g.ReadRegisterFile(u, n, t.address, t.bank); });
-}
+    static bool ReadVelkWorking(NrDebugCommands& g, const Transfer&, Units out) {
+        return ReadShort(out.first(kVelkWorkingUnits), [&](uint16_t* u, int) { return g.ReadVelkWorkingRegisters(u); });
+    }
 
-bool ReadExpandedBank(NrDebugCommands& g, const Transfer& t, Units out) {
-    return ReadShort(out, [&](uint16_t* u, int n) { return g.ReadExpandedRegisters(u, n, t.bank); });
-}
+    static bool ReadRegisterFile(NrDebugCommands& g, const Transfer& t, Units out) {
+        return ReadShort(out, [&](uint16_t* u, int n) { return g.ReadRegisterFile(u, n, t.address, t.bank); });
+    }
 
-bool ReadExternalBank(NrDebugCommands& g, const Transfer& t, Units out) {
-    g.SetExternalRegisterBank(t.bank);
-    return ReadShort(out, [&](uint16_t* u, int n) { return g.ReadExternalRegisters(u, n); });
-}
+    static bool ReadExpandedBank(NrDebugCommands& g, const Transfer& t, Units out) {
+        return ReadShort(out, [&](uint16_t* u, int n) { return g.ReadExpandedRegisters(u, n, t.bank); });
+    }
 
-bool ReadDalenARecord(NrDebugCommands& g, const Transfer&, Units out) {
-    targetconn::REGDALENACANON regs;
-    uint16_t bank0[dalena_unit::kDataBankWords] = {}, bank1[dalena_unit::kDataBankWords] = {};
-    if (!g.ReadDalenARegisters(&regs, bank0, bank1, dalena_unit::kDataBankWords)) return false;
-    DalenAToUnits(regs, bank0, bank1, out);
-    return true;
-}
+    static bool ReadExternalBank(NrDebugCommands& g, const Transfer& t, Units out) {
+        g.SetExternalRegisterBank(t.bank);
+        return ReadShort(out, [&](uint16_t* u, int n) { return g.ReadExternalRegisters(u, n); });
+    }
 
-bool ReadOrvoDSet(NrDebugCommands& g, const Transfer& t, Units out) {
-    NrNorvaneOrvoDDebugger* target = OrvoD(g);
-    if (!target) return false;
-    tagOrvoDRegs regs;
-    if (!(t.bank == 0 ? target->ReadRegisters(&regs) : target->ReadRegisterBank(t.bank - 1, &regs))) return false;
-    std::copy_n(std::begin(regs.fields), std::min(out.size(), std::size(regs.fields)), out.begin());
-    return true;
-}
+    static bool ReadDalenARecord(NrDebugCommands& g, const Transfer&, Units out) {
+        targetconn::REGDALENACANON regs;
+        uint16_t bank0[dalena_unit::kDataBankWords] = {}, bank1[dalena_unit::kDataBankWords] = {};
+        if (!g.ReadDalenARegisters(&regs, bank0, bank1, dalena_unit::kDataBankWords)) return false;
+        DalenAToUnits(regs, bank0, bank1, out);
+        return true;
+    }
 
-bool ReadProgramCounter(NrDebugCommands& g, const Transfer&, Units out) {
-    NrCommonDebugger* target = g.GetDebugger();
-    const uint32_t pc = target ? target->ReadPC() : kNoPc;
-    if (pc == kNoPc || out.empty()) return false;
-    out[0] = pc;
-    return true;
-}
+    static bool ReadOrvoDSet(NrDebugCommands& g, const Transfer& t, Units out) {
+        NrNorvaneOrvoDDebugger* target = OrvoD(g);
+        if (!target) return false;
+        tagOrvoDRegs regs;
+        if (!(t.bank == 0 ? target->ReadRegisters(&regs) : target->ReadRegisterBank(t.bank - 1, &regs))) return false;
+        std::copy_n(std::begin(regs.fields), std::min(out.size(), std::size(regs.fields)), out.begin());
+        return true;
+    }
 
-bool ReadXtensaGroup(NrDebugCommands& g, const Transfer& t, Units out, int& read) {
-    std::vector<uint16_t> units(out.size());
-    read = g.ReadXtensaRegisterGroup(units.data(), static_cast<int>(units.size()), t.bank);
-    std::copy_n(units.begin(), std::max(read, 0), out.begin());
-    return read > 0;
-}
+    static bool ReadProgramCounter(NrDebugCommands& g, const Transfer&, Units out) {
+        NrCommonDebugger* target = g.GetDebugger();
+        const uint32_t pc = target ? target->ReadPC() : kNoPc;
+        if (pc == kNoPc || out.empty()) return false;
+        out[0] = pc;
+        return true;
+    }
 
-// ---- the writes ----
+    static bool ReadXtensaGroup(NrDebugCommands& g, const Transfer& t, Units out, int& read) {
+        std::vector<uint16_t> units(out.size());
+        read = g.ReadXtensaRegisterGroup(units.data(), static_cast<int>(units.size()), t.bank);
+        std::copy_n(units.begin(), std::max(read, 0), out.begin());
+        return read > 0;
+    }
 
-bool WriteOrvoNRecord(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    // An empty mask names no register: nothing is sent.
-    if (t.mask == 0) return false;
-    targetconn::REGORVONCANON regs;
-    std::copy_n(units.begin(), std::min<size_t>(units.size(), kOrvoNRecordUnits), regs.reg);
-    return g.WriteOrvoNRegisters(regs, t.mask);
-}
+    // ---- the writes ----
 
-bool WriteOrvoNInternalIo(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    return g.WriteExpandedBankRegister(Unit(units), t.mask, t.address, 0);
-}
+    static bool WriteOrvoNRecord(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+        // An empty mask names no register: nothing is sent.
+        if (t.mask == 0) return false;
+        targetconn::REGORVONCANON regs;
+        std::copy_n(units.begin(), std::min<size_t>(units.size(), kOrvoNRecordUnits), regs.reg);
+        return g.WriteOrvoNRegisters(regs, t.mask);
+    }
 
-bool WriteOrvoBRecord(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    return g.WriteOrvoBRegisters(OrvoBFromUnits(units), t.mask);
-}
+    static bool WriteOrvoNInternalIo(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+        return g.WriteExpandedBankRegister(Unit(units), t.mask, t.address, 0);
+    }
 
-bool WriteVelkStandard(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    return g.WriteVelkStandardRegister(Unit(units), static_cast<int>(t.address), true);
-}
+    static bool WriteOrvoBRecord(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+        return g.WriteOrvoBRegisters(OrvoBFromUnits(units), t.mask);
+    }
 
-bool WriteVelkPc(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    return g.WriteVelkStandardRegister(Unit(units), static_cast<int>(t.address), false);
-}
+    static bool WriteVelkStandard(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+        return g.WriteVelkStandardRegister(Unit(units), static_cast<int>(t.address), true);
+    }
 
-bool WriteVelkWorking(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    return g.WriteVelkWorkingRegister(Unit(units), static_cast<int>(t.address));
-}
+    static bool WriteVelkPc(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+        return g.WriteVelkStandardRegister(Unit(units), static_cast<int>(t.address), false);
+    }
 
-bool WriteRegisterFile(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    return g.WriteRegisterFile(Unit(units), t.address, t.bank);
-}
+    static bool WriteVelkWorking(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+        return g.WriteVelkWorkingRegister(Unit(units), static_cast<int>(t.address));
+    }
 
-bool WriteExpandedBank(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    return g.WriteExpandedRegister(Unit(units), static_cast<int>(t.address), t.bank);
-}
+    static bool WriteRegisterFile(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+        return g.WriteRegisterFile(Unit(units), t.address, t.bank);
+    }
 
-bool WriteExternalBank(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    g.SetExternalRegisterBank(t.bank);
-    return g.WriteExternalRegister(Unit(units), t.mask, static_cast<int>(t.address));
-}
+    static bool WriteExpandedBank(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+        return g.WriteExpandedRegister(Unit(units), static_cast<int>(t.address), t.bank);
+    }
 
-bool WriteDalenARecord(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    const DalenAWrite w = DalenAFromUnits(units, t.address, t.mask);
-    return g.WriteDalenARegisters(w.regs, w.bank0, w.bank1, t.mask);
-}
+    static bool WriteExternalBank(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+        g.SetExternalRegisterBank(t.bank);
+        return g.WriteExternalRegister(Unit(units), t.mask, static_cast<int>(t.address));
+    }
 
-bool WriteOrvoDSet(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    NrNorvaneOrvoDDebugger* target = OrvoD(g);
-    if (!target) return false;
-    tagOrvoDRegs regs;
-    std::copy_n(units.begin(), std::min(units.size(), std::size(regs.fields)), std::begin(regs.fields));
-    return t.bank == 0 ? target->WriteRegisters(&regs) : target->WriteRegisterBank(t.bank - 1, &regs);
-}
+    static bool WriteDalenARecord(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+        const DalenAWrite w = DalenAFromUnits(units, t.address, t.mask);
+        return g.WriteDalenARegisters(w.regs, w.bank0, w.bank1, t.mask);
+    }
 
-bool WriteProgramCounter(NrDebugCommands& g, const Transfer&, ConstUnits units) {
-    NrCommonDebugger* target = g.GetDebugger();
-    return target && !units.empty() && target->WritePC(units[0]);
-}
+    static bool WriteOrvoDSet(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+        NrNorvaneOrvoDDebugger* target = OrvoD(g);
+        if (!target) return false;
+        tagOrvoDRegs regs;
+        std::copy_n(units.begin(), std::min(units.size(), std::size(regs.fields)), std::begin(regs.fields));
+        return t.bank == 0 ? target->WriteRegisters(&regs) : target->WriteRegisterBank(t.bank - 1, &regs);
+    }
 
-bool WriteStatusRegister(NrDebugCommands& g, const Transfer&, ConstUnits units) {
-    NrCommonDebugger* target = g.GetDebugger();
-    return target && !units.empty() && target->WriteStatusRegister(units[0]);
-}
+    static bool WriteProgramCounter(NrDebugCommands& g, const Transfer&, ConstUnits units) {
+        NrCommonDebugger* target = g.GetDebugger();
+        return target && !units.empty() && target->WritePC(units[0]);
+    }
 
-bool WriteXtensaGroup(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-    return !units.empty() && g.WriteXtensaRegister(units[0], t.bank, static_cast<int>(t.address)) != 0;
-}
+    static bool WriteStatusRegister(NrDebugCommands& g, const Transfer&, ConstUnits units) {
+        NrCommonDebugger* target = g.GetDebugger();
+        return target && !units.empty() && target->WriteStatusRegister(units[0]);
+    }
+
+    static bool WriteXtensaGroup(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
+        return !units.empty() && g.WriteXtensaRegister(units[0], t.bank, static_cast<int>(t.address)) != 0;
+    }
+};
+
+namespace {
+
+using R = RegisterSetRoutes;
 
 // How each register set is read and written; the Xtensa group, whose read answers its own count,
 // and the status register, which is never read, have no plain read.
@@ -266,20 +275,20 @@ struct SetRoute {
 };
 
 constexpr SetRoute kRoutes[] = {
-    {RegisterSet::OrvoNRecord, ReadOrvoNRecord, WriteOrvoNRecord},
-    {RegisterSet::OrvoNInternalIo, ReadOrvoNInternalIo, WriteOrvoNInternalIo},
-    {RegisterSet::OrvoBRecord, ReadOrvoBRecord, WriteOrvoBRecord},
-    {RegisterSet::VelkStandard, ReadVelkStandard, WriteVelkStandard},
-    {RegisterSet::VelkPc, nullptr, WriteVelkPc},
-    {RegisterSet::VelkWorking, ReadVelkWorking, WriteVelkWorking},
-    {RegisterSet::RegisterFile, ReadRegisterFile, WriteRegisterFile},
-    {RegisterSet::ExpandedBank, ReadExpandedBank, WriteExpandedBank},
-    {RegisterSet::ExternalBank, ReadExternalBank, WriteExternalBank},
-    {RegisterSet::DalenARecord, ReadDalenARecord, WriteDalenARecord},
-    {RegisterSet::OrvoDSet, ReadOrvoDSet, WriteOrvoDSet},
-    {RegisterSet::ProgramCounter, ReadProgramCounter, WriteProgramCounter},
-    {RegisterSet::StatusRegister, nullptr, WriteStatusRegister},
-    {RegisterSet::XtensaGroup, nullptr, WriteXtensaGroup},
+    {RegisterSet::OrvoNRecord, R::ReadOrvoNRecord, R::WriteOrvoNRecord},
+    {RegisterSet::OrvoNInternalIo, R::ReadOrvoNInternalIo, R::WriteOrvoNInternalIo},
+    {RegisterSet::OrvoBRecord, R::ReadOrvoBRecord, R::WriteOrvoBRecord},
+    {RegisterSet::VelkStandard, R::ReadVelkStandard, R::WriteVelkStandard},
+    {RegisterSet::VelkPc, nullptr, R::WriteVelkPc},
+    {RegisterSet::VelkWorking, R::ReadVelkWorking, R::WriteVelkWorking},
+    {RegisterSet::RegisterFile, R::ReadRegisterFile, R::WriteRegisterFile},
+    {RegisterSet::ExpandedBank, R::ReadExpandedBank, R::WriteExpandedBank},
+    {RegisterSet::ExternalBank, R::ReadExternalBank, R::WriteExternalBank},
+    {RegisterSet::DalenARecord, R::ReadDalenARecord, R::WriteDalenARecord},
+    {RegisterSet::OrvoDSet, R::ReadOrvoDSet, R::WriteOrvoDSet},
+    {RegisterSet::ProgramCounter, R::ReadProgramCounter, R::WriteProgramCounter},
+    {RegisterSet::StatusRegister, nullptr, R::WriteStatusRegister},
+    {RegisterSet::XtensaGroup, nullptr, R::WriteXtensaGroup},
 };
 
 const SetRoute* RouteOf(RegisterSet set) {
@@ -295,7 +304,7 @@ int NrDebugCommands::ReadRegisterSet(const RegisterTransfer& transfer, std::span
     int read = static_cast<int>(out.size());
     bool ok = false;
     if (transfer.set == RegisterSet::XtensaGroup) {
-        ok = ReadXtensaGroup(*this, transfer, out, read);
+        ok = RegisterSetRoutes::ReadXtensaGroup(*this, transfer, out, read);
     } else if (const SetRoute* route = RouteOf(transfer.set); route && route->read) {
         ok = route->read(*this, transfer, out);
     }
