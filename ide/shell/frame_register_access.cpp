@@ -5,22 +5,32 @@
 #include "ide/shell/frame_debug_windows.h"
 
 namespace nwb {
+namespace {
 
-bool FrameRegisterAccess::ReadOrvoNRegisters(targetconn::REGORVONCANON& out) {
-    if (!windows_.Window(slot::kOrvoNStandard)) {
-        out = {};
-        return false;
-    }
-    return GroupRegisterAccess::ReadOrvoNRegisters(out);
-}
+// The reads the frame makes only for a window it has, and those only at a stop.
+struct FrameCondition {
+    RegisterSet set;
+    int slot;
+    bool stopped;
+};
 
-bool FrameRegisterAccess::ReadOrvoNInternalIo(uint32_t address, uint16_t* out, int count) {
-    // Nothing is read while the target runs or without the window.
-    if (!windows_.Window(slot::kInternalIo) || !Group().IsDebugMode() || !Group().IsHalted()) {
-        std::fill(out, out + std::max(count, 0), 0);
-        return false;
+constexpr FrameCondition kConditions[] = {
+    {RegisterSet::OrvoNRecord, slot::kOrvoNStandard, false},
+    {RegisterSet::OrvoNInternalIo, slot::kInternalIo, true},
+};
+
+}  // namespace
+
+int FrameRegisterAccess::Read(const RegisterTransfer& transfer, std::span<uint32_t> out) {
+    for (const FrameCondition& c : kConditions) {
+        if (c.set != transfer.set) continue;
+        // Nothing is read without the window, nor while the target runs where the set says so.
+        if (!windows_.Window(c.slot) || (c.stopped && (!Group().IsDebugMode() || !Group().IsHalted()))) {
+            std::fill(out.begin(), out.end(), 0);
+            return 0;
+        }
     }
-    return GroupRegisterAccess::ReadOrvoNInternalIo(address, out, count);
+    return GroupRegisterAccess::Read(transfer, out);
 }
 
 }  // namespace nwb

@@ -1,7 +1,7 @@
 // The frame's register transfers for its windows: the group's accessors,
-// with the frame's own OrvoN operations in front. ReadOrvoNRegisters reads
-// only while the OrvoN standard window exists; ReadOrvoNInternalIo only
-// while the internal I/O window exists and a debug session is stopped.
+// with the frame's own conditions in front of two reads. The OrvoN record is
+// read only while the OrvoN standard window exists; the OrvoN internal I/O
+// only while the internal I/O window exists and a debug session is stopped.
 #pragma once
 #include "ide/views/group_register_access.h"
 
@@ -14,8 +14,7 @@ public:
     FrameRegisterAccess(NrDebugCommands& group, FrameDebugWindows& windows)
         : GroupRegisterAccess(group), windows_(windows) {}
 
-    bool ReadOrvoNRegisters(targetconn::REGORVONCANON& out) override;
-    bool ReadOrvoNInternalIo(uint32_t address, uint16_t* out, int count) override;
+    int Read(const RegisterTransfer& transfer, std::span<uint32_t> out) override;
 
 private:
     FrameDebugWindows& windows_;

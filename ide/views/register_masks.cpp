@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "ide/debug/family_rows.h"
+#include "ide/debug/commands/register_sets.h"
 #include "platform/gcc12_warnings.h"
 
 namespace nwb {
@@ -208,167 +209,111 @@ bool RegisterMask::CellValueOfRow(int row, uint32_t& value) const {
     return false;
 }
 
-// ---- OrvoN standard registers ----
+// ---- record register masks ----
 
 namespace {
 
-constexpr OrvoNRow kOrvoNRows[] = {
-    {"a  ", 1, 0, 2, 0, OrvoNPart::A},         {"f  ", 1, 0, 2, 0, OrvoNPart::F},
-    {"bc ", 4, 1, 2, 1, OrvoNPart::Whole},     {"de ", 4, 2, 2, 2, OrvoNPart::Whole},
-    {"hl ", 4, 3, 2, 3, OrvoNPart::Whole},     {"a' ", 1, 4, 2, 4, OrvoNPart::A},
-    {"f' ", 1, 4, 2, 4, OrvoNPart::F},         {"bc'", 4, 5, 2, 5, OrvoNPart::Whole},
-    {"de'", 4, 6, 2, 6, OrvoNPart::Whole},     {"hl'", 4, 7, 2, 7, OrvoNPart::Whole},
-    {"ix ", 4, 8, 2, 8, OrvoNPart::Whole},     {"iy ", 4, 9, 2, 9, OrvoNPart::Whole},
-    {"sps", 2, 10, 2, 10, OrvoNPart::Whole},   {"spl", 4, 11, 2, 11, OrvoNPart::Whole},
-    {"pc ", 4, 12, 2, 12, OrvoNPart::Whole},   {"i  ", 1, 13, 2, 13, OrvoNPart::Whole},
-    {"r  ", 1, 14, 2, 14, OrvoNPart::Whole},   {"adl", 1, 15, 6, 15, OrvoNPart::Whole},
+using P = BytePart;
+constexpr RecordRow kOrvoNRows[] = {
+    {"a  ", 1, 0, 2, 0, P::A},      {"f  ", 1, 0, 2, 0, P::F},      {"bc ", 4, 1, 2, 1, P::Whole},
+    {"de ", 4, 2, 2, 2, P::Whole},  {"hl ", 4, 3, 2, 3, P::Whole},  {"a' ", 1, 4, 2, 4, P::A},
+    {"f' ", 1, 4, 2, 4, P::F},      {"bc'", 4, 5, 2, 5, P::Whole},  {"de'", 4, 6, 2, 6, P::Whole},
+    {"hl'", 4, 7, 2, 7, P::Whole},  {"ix ", 4, 8, 2, 8, P::Whole},  {"iy ", 4, 9, 2, 9, P::Whole},
+    {"sps", 2, 10, 2, 10, P::Whole}, {"spl", 4, 11, 2, 11, P::Whole}, {"pc ", 4, 12, 2, 12, P::Whole},
+    {"i  ", 1, 13, 2, 13, P::Whole}, {"r  ", 1, 14, 2, 14, P::Whole}, {"adl", 1, 15, 6, 15, P::Whole},
 };
-constexpr int kOrvoNValueWidth = 8;
-constexpr uint32_t kOrvoNVisible = 0x3FFFFF;
+constexpr RecordLayout kOrvoNLayout{RegisterSet::OrvoNRecord, kOrvoNRecordUnits, 8, 0x3FFFFF};
 
-// Which byte of the A/F pair is A: the high one on a simulator target, the low one on the emulator.
-int AShift(bool simulator) { return simulator ? 8 : 0; }
-int FShift(bool simulator) { return simulator ? 0 : 8; }
+// The OrvoB record has a unit per modified bit.
+constexpr RecordRow kOrvoBRows[] = {
+    {"a", 1, 0, 2, 0},    {"f", 1, 1, 2, 1},    {"b", 1, 2, 2, 2},    {"c", 1, 3, 2, 3},    {"d", 1, 4, 2, 4},
+    {"e", 1, 5, 2, 5},    {"h", 1, 6, 2, 6},    {"l", 1, 7, 2, 7},    {"a'", 1, 8, 2, 8},   {"f'", 1, 9, 2, 9},
+    {"b'", 1, 10, 2, 10}, {"c'", 1, 11, 2, 11}, {"d'", 1, 12, 2, 12}, {"e'", 1, 13, 2, 13}, {"h'", 1, 14, 2, 14},
+    {"l'", 1, 15, 2, 15}, {"i", 1, 16, 2, 16},  {"r", 1, 17, 2, 17},  {"ix", 2, 18, 2, 18}, {"iy", 2, 19, 2, 19},
+    {"sp", 2, 20, 2, 20}, {"pc", 2, 21, 2, 21},
+};
+constexpr RecordLayout kOrvoBLayout{RegisterSet::OrvoBRecord, kOrvoBRecordUnits, 4, targetconn::orvob_mask::kAll};
+
+constexpr size_t kMostRecordUnits = 32;
+static_assert(kOrvoNRecordUnits <= kMostRecordUnits && kOrvoBRecordUnits <= kMostRecordUnits);
+
+// Which byte of an A/F pair is A: the high one on a simulator target, the low one on the emulator.
+int ByteShift(BytePart part, bool simulator) { return (part == BytePart::A) == simulator ? 8 : 0; }
 
 uint32_t SizeMask(int bytes) { return bytes >= 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1; }
 
 }  // namespace
 
-OrvoNStandardMask::OrvoNStandardMask() : table_(FixedTable()) { visible_ = kOrvoNVisible; }
+RecordRegisterMask::RecordRegisterMask(const RecordLayout& layout, std::span<const RecordRow> fixed)
+    : layout_(layout), table_(fixed) {
+    visible_ = layout.visible;
+}
 
-std::span<const OrvoNRow> OrvoNStandardMask::FixedTable() { return kOrvoNRows; }
-
-void OrvoNStandardMask::SetRegisterTable(std::span<const OrvoNRow> rows) {
+void RecordRegisterMask::SetRegisterTable(std::span<const RecordRow> rows) {
     table_.Set(rows);
     Rebuild();
 }
 
-void OrvoNStandardMask::SetEmulatorType(int) {
+void RecordRegisterMask::SetEmulatorType(int) {
     table_.Restore();
     Rebuild();
 }
 
-std::vector<RegisterMask::Cell> OrvoNStandardMask::BuildCells() const {
+std::vector<RegisterMask::Cell> RecordRegisterMask::BuildCells() const {
     std::vector<Cell> cells;
     for (int r = 0; r < table_.Count(); ++r) {
-        const OrvoNRow& row = table_[r];
-        if (!(visible_ & (1u << row.bit))) continue;
-        Cell c;
-        c.name = row.name;
-        c.row = r;
-        c.grid.label = std::string(row.name) + "=";
-        c.grid.digits = 2 * row.size;
-        c.grid.blanks = kOrvoNValueWidth - c.grid.digits + row.trailing;
-        cells.push_back(c);
-    }
-    return cells;
-}
-
-std::vector<std::string> OrvoNStandardMask::ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) {
-    targetconn::REGORVONCANON regs;
-    if (!access.ReadOrvoNRegisters(regs)) regs = {};
-    const bool simulator = access.IsSimulatorTarget();
-    std::vector<std::string> out;
-    for (const Cell& c : cells) {
-        const OrvoNRow& row = table_[c.row];
-        const uint32_t field = regs.reg[row.field];
-        uint32_t value = field & SizeMask(row.size);
-        if (row.part == OrvoNPart::A) value = (field >> AShift(simulator)) & 0xFF;
-        if (row.part == OrvoNPart::F) value = (field >> FShift(simulator)) & 0xFF;
-        out.push_back(Hex(value, c.grid.digits));
-    }
-    return out;
-}
-
-void OrvoNStandardMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
-    const OrvoNRow& row = table_[cell.row];
-    const uint32_t value = ParseCellHex(digits);
-    // Only the edited register is filled: the mask tells the target which one is meant.
-    targetconn::REGORVONCANON regs;
-    if (row.part == OrvoNPart::Whole) {
-        regs.reg[row.field] = value & SizeMask(row.size);
-    } else {
-        // A and F go as one pair: the partner byte as the target has it now.
-        targetconn::REGORVONCANON now;
-        if (!access.ReadOrvoNRegisters(now)) now = {};
-        const bool simulator = access.IsSimulatorTarget();
-        const int shift = row.part == OrvoNPart::A ? AShift(simulator) : FShift(simulator);
-        uint32_t pair = now.reg[row.field] & 0xFFFF;
-        pair = (pair & ~(0xFFu << shift)) | ((value & 0xFF) << shift);
-        regs.reg[row.field] = pair;
-    }
-    access.WriteOrvoNRegisters(regs, 1u << row.bit);
-}
-
-// ---- OrvoB standard registers ----
-
-namespace {
-
-using B = targetconn::tagOrvoBRegs;
-const OrvoBRow kOrvoBRows[] = {
-    {"a", 0, &B::a, nullptr},    {"f", 1, &B::f, nullptr},    {"b", 2, &B::b, nullptr},    {"c", 3, &B::c, nullptr},
-    {"d", 4, &B::d, nullptr},    {"e", 5, &B::e, nullptr},    {"h", 6, &B::h, nullptr},    {"l", 7, &B::l, nullptr},
-    {"a'", 8, &B::a2, nullptr},  {"f'", 9, &B::f2, nullptr},  {"b'", 10, &B::b2, nullptr}, {"c'", 11, &B::c2, nullptr},
-    {"d'", 12, &B::d2, nullptr}, {"e'", 13, &B::e2, nullptr}, {"h'", 14, &B::h2, nullptr}, {"l'", 15, &B::l2, nullptr},
-    {"i", 16, &B::i, nullptr},   {"r", 17, &B::r, nullptr},   {"ix", 18, nullptr, &B::ix}, {"iy", 19, nullptr, &B::iy},
-    {"sp", 20, nullptr, &B::sp}, {"pc", 21, nullptr, &B::pc},
-};
-constexpr int kOrvoBValueWidth = 4;
-constexpr int kOrvoBTrailing = 2;
-
-}  // namespace
-
-OrvoBStandardMask::OrvoBStandardMask() : table_(FixedTable()) { visible_ = targetconn::orvob_mask::kAll; }
-
-std::span<const OrvoBRow> OrvoBStandardMask::FixedTable() { return kOrvoBRows; }
-
-void OrvoBStandardMask::SetRegisterTable(std::span<const OrvoBRow> rows) {
-    table_.Set(rows);
-    Rebuild();
-}
-
-void OrvoBStandardMask::SetEmulatorType(int) {
-    table_.Restore();
-    Rebuild();
-}
-
-std::vector<RegisterMask::Cell> OrvoBStandardMask::BuildCells() const {
-    std::vector<Cell> cells;
-    for (int r = 0; r < table_.Count(); ++r) {
-        const OrvoBRow& row = table_[r];
+        const RecordRow& row = table_[r];
         if (!(visible_ & (1u << row.bit))) continue;
         Cell c;
         c.name = row.name;
         c.row = r;
         c.grid.label = c.name + "=";
-        c.grid.digits = row.word ? 4 : 2;
-        c.grid.blanks = kOrvoBValueWidth - c.grid.digits + kOrvoBTrailing;
+        c.grid.digits = 2 * row.size;
+        c.grid.blanks = layout_.valueWidth - c.grid.digits + row.trailing;
         cells.push_back(c);
     }
     return cells;
 }
 
-std::vector<std::string> OrvoBStandardMask::ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) {
-    targetconn::tagOrvoBRegs regs;
-    if (!access.ReadOrvoBRegisters(regs)) regs = {};
+std::vector<std::string> RecordRegisterMask::ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) {
+    std::array<uint32_t, kMostRecordUnits> units{};
+    access.Read({layout_.set}, std::span(units).first(static_cast<size_t>(layout_.units)));
+    const bool simulator = access.IsSimulatorTarget();
     std::vector<std::string> out;
     for (const Cell& c : cells) {
-        const OrvoBRow& row = table_[c.row];
-        out.push_back(Hex(row.word ? regs.*row.word : regs.*row.byte, c.grid.digits));
+        const RecordRow& row = table_[c.row];
+        const uint32_t unit = units[static_cast<size_t>(row.unit)];
+        const uint32_t value = row.part == BytePart::Whole ? unit & SizeMask(row.size)
+                                                           : (unit >> ByteShift(row.part, simulator)) & 0xFF;
+        out.push_back(Hex(value, c.grid.digits));
     }
     return out;
 }
 
-void OrvoBStandardMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
-    const OrvoBRow& row = table_[cell.row];
+void RecordRegisterMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
+    const RecordRow& row = table_[cell.row];
     const uint32_t value = ParseCellHex(digits);
-    targetconn::tagOrvoBRegs regs;
-    if (row.word)
-        regs.*row.word = static_cast<uint16_t>(value);
-    else
-        regs.*row.byte = static_cast<uint8_t>(value);
-    access.WriteOrvoBRegisters(regs, 1u << row.bit);
+    const auto units = static_cast<size_t>(layout_.units);
+    // Only the edited register is filled: the mask tells the target which one is meant.
+    std::array<uint32_t, kMostRecordUnits> regs{};
+    const auto unit = static_cast<size_t>(row.unit);
+    if (row.part == BytePart::Whole) {
+        regs[unit] = value & SizeMask(row.size);
+    } else {
+        // A and F go as one pair: the partner byte as the target has it now.
+        std::array<uint32_t, kMostRecordUnits> now{};
+        access.Read({layout_.set}, std::span(now).first(units));
+        const int shift = ByteShift(row.part, access.IsSimulatorTarget());
+        regs[unit] = ((now[unit] & 0xFFFF) & ~(0xFFu << shift)) | ((value & 0xFF) << shift);
+    }
+    access.Write({layout_.set, 0, 0, 1u << row.bit}, std::span(regs).first(units));
 }
+
+OrvoNStandardMask::OrvoNStandardMask() : RecordRegisterMask(kOrvoNLayout, kOrvoNRows) {}
+std::span<const RecordRow> OrvoNStandardMask::FixedTable() { return kOrvoNRows; }
+
+OrvoBStandardMask::OrvoBStandardMask() : RecordRegisterMask(kOrvoBLayout, kOrvoBRows) {}
+std::span<const RecordRow> OrvoBStandardMask::FixedTable() { return kOrvoBRows; }
 
 // ---- DalenA CPU registers ----
 
@@ -427,12 +372,12 @@ const DalenARow kDalenARows[] = {
 constexpr int kDalenAValueWidth = 6;
 constexpr uint32_t kDalenAVisible = 0x3BFF;
 constexpr int kDalenASecondBufferGroup = 10;
-constexpr int kDataBankWords = 16;
+constexpr int kDataBankWords = dalena_unit::kDataBankWords;
 constexpr int kWordsPerPointerBank = 4;
 constexpr int kLoopSizes[] = {256, 2, 4, 8, 16, 32, 64, 128};
 // Bits of the DalenA modified mask.
 constexpr int kMaskP = 0, kMaskA = 1, kMaskX = 2, kMaskY = 3, kMaskPointer = 4, kMaskSr = 10, kMaskPc = 11,
-              kMaskExt = 12, kMaskStack = 20, kMaskData0 = 22, kMaskData1 = 23;
+              kMaskExt = targetconn::dalena_mask::kFirstExternal, kMaskStack = 20;
 constexpr int kDalenAFirstDouble = 5;
 
 int PointerBankOf(uint16_t sr) { return (sr >> 3) & 3; }
@@ -487,12 +432,11 @@ std::vector<RegisterMask::Cell> DalenACpuMask::BuildCells() const {
 }
 
 std::vector<std::string> DalenACpuMask::ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) {
-    uint16_t bank0[kDataBankWords] = {}, bank1[kDataBankWords] = {};
-    if (!access.ReadDalenARegisters(regs_, bank0, bank1)) {
-        regs_ = {};
-        std::fill(std::begin(bank0), std::end(bank0), 0);
-        std::fill(std::begin(bank1), std::end(bank1), 0);
-    }
+    std::array<uint32_t, kDalenARecordUnits> units{};
+    access.Read({RegisterSet::DalenARecord}, units);
+    regs_ = DalenAFromUnits(units, 0, 0).regs;
+    const uint32_t* bank0 = units.data() + dalena_unit::kBank0;
+    const uint32_t* bank1 = units.data() + dalena_unit::kBank1;
     const int bank = PointerBankOf(regs_.sr);
     std::vector<std::string> out;
     for (const Cell& c : cells) {
@@ -531,7 +475,8 @@ void DalenACpuMask::WriteCell(RegisterAccess& access, const Cell& cell, const st
     const DalenARow& row = table_[cell.row];
     const uint32_t value = ParseCellHex(digits);
     targetconn::REGDALENACANON regs;
-    targetconn::MEMSTR bank0, bank1;
+    uint16_t bank0[kDataBankWords] = {}, bank1[kDataBankWords] = {};
+    uint32_t word = 0;
     uint32_t mask = 0;
     const uint16_t sr = StatusRegister();
     auto other = [this](int r, uint16_t fallback) {
@@ -590,15 +535,15 @@ void DalenACpuMask::WriteCell(RegisterAccess& access, const Cell& cell, const st
         case DalenAKind::Data0:
         case DalenAKind::Data1: {
             // The word the row shows: 4b + k of its bank.
-            targetconn::MEMSTR& m = row.kind == DalenAKind::Data0 ? bank0 : bank1;
-            m.address = static_cast<uint32_t>(kWordsPerPointerBank * PointerBankOf(sr) + row.k);
-            m.count = 1;
-            m.data[0] = static_cast<uint16_t>(value);
-            mask = 1u << (row.kind == DalenAKind::Data0 ? kMaskData0 : kMaskData1);
+            word = static_cast<uint32_t>(kWordsPerPointerBank * PointerBankOf(sr) + row.k);
+            (row.kind == DalenAKind::Data0 ? bank0 : bank1)[word] = static_cast<uint16_t>(value);
+            mask = row.kind == DalenAKind::Data0 ? targetconn::dalena_mask::kBank0Bit : targetconn::dalena_mask::kBank1Bit;
             break;
         }
     }
-    access.WriteDalenARegisters(regs, bank0, bank1, mask);
+    std::array<uint32_t, kDalenARecordUnits> units{};
+    DalenAToUnits(regs, bank0, bank1, units);
+    access.Write({RegisterSet::DalenARecord, word, 0, mask}, units);
     refreshAfterWrite_ = mask == 1u << kMaskSr;
 }
 
@@ -610,7 +555,8 @@ constexpr uint32_t kMemMapVisible = 0x1000003F;
 constexpr int kUnitDigits = 2;
 }  // namespace
 
-MemMapMask::MemMapMask(int nameWidth, int codeZeroBlanks) : nameWidth_(nameWidth), codeZeroBlanks_(codeZeroBlanks) {
+MemMapMask::MemMapMask(int nameWidth, int codeZeroBlanks, const MemMapLink& link, int bank)
+    : nameWidth_(nameWidth), codeZeroBlanks_(codeZeroBlanks), link_(link), bank_(bank) {
     visible_ = kMemMapVisible;
 }
 
@@ -651,15 +597,34 @@ std::vector<RegisterMask::Cell> MemMapMask::BuildCells() const {
     return cells;
 }
 
-MemMapMask::Units MemMapMask::ReadUnits(RegisterAccess& access) {
+MemMapMask::Units MemMapMask::ReadUnits(RegisterAccess& access) { return ReadUnits(access, link_.read); }
+
+MemMapMask::Units MemMapMask::ReadUnits(RegisterAccess& access, UnitRead read) {
     Units u;
+    if (read == UnitRead::Span) {
+        const BankSpan span = SpanOfRows(rows_);
+        std::array<uint32_t, targetconn::kMemUnits> units{};
+        const bool ok =
+            span.count == 0 || access.Read({link_.set, span.start, bank_}, std::span(units).first(span.count)) > 0;
+        for (int j = 0; j < kMemMapRows; ++j) {
+            const RegisterRow& r = rows_[static_cast<size_t>(j)];
+            const bool listed = r.bit != 0 && r.name != REGISTERDESC::kNoRegister;
+            // A row outside what was read shows "??"; a failed read shows zeros.
+            const bool inside = listed && r.address >= span.start && r.address - span.start < span.count;
+            u.known[static_cast<size_t>(j)] = !listed || inside;
+            if (inside && ok) u.value[static_cast<size_t>(j)] = units[r.address - span.start];
+        }
+        return u;
+    }
+    u.known.fill(true);
+    if (read == UnitRead::Block) {
+        access.Read({link_.set, 0, bank_}, std::span(u.value).first(static_cast<size_t>(link_.blockUnits)));
+        return u;
+    }
     for (int j = 0; j < kMemMapRows; ++j) {
         const RegisterRow& r = rows_[static_cast<size_t>(j)];
-        u.known[static_cast<size_t>(j)] = true;
         if (r.name == REGISTERDESC::kNoRegister) continue;
-        uint16_t unit = 0;
-        if (!access.ReadRegisterFile(&unit, 1, r.address, r.bank)) unit = 0;
-        u.value[static_cast<size_t>(j)] = unit;
+        access.Read({link_.set, r.address, r.bank}, std::span(&u.value[static_cast<size_t>(j)], 1));
     }
     return u;
 }
@@ -695,43 +660,35 @@ void MemMapMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::
 
 void MemMapMask::WriteByte(RegisterAccess& access, int row, uint8_t value) {
     const RegisterRow& r = rows_[static_cast<size_t>(row)];
-    access.WriteRegisterFile(value, r.address, r.bank);
+    const int bank = link_.read == UnitRead::PerRow ? r.bank : bank_;
+    WriteUnit(access, {link_.set, r.address, bank, link_.rowBit ? r.bit : 0}, value);
 }
 
 // Velk standard registers.
 
-MemMapMask::Units VelkStandardMask::ReadUnits(RegisterAccess& access) {
-    constexpr int kUnits = 22;
-    uint16_t units[kUnits] = {};
-    if (!access.ReadVelkStandardRegisters(units)) std::fill(std::begin(units), std::end(units), 0);
-    Units u;
-    for (int j = 0; j < kMemMapRows; ++j) {
-        u.known[static_cast<size_t>(j)] = true;
-        u.value[static_cast<size_t>(j)] = j < kUnits ? units[j] : 0;
-    }
-    return u;
-}
+VelkStandardMask::VelkStandardMask(int nameWidth)
+    : MemMapMask(nameWidth, 0, {RegisterSet::VelkStandard, UnitRead::Block, kVelkStandardUnits}) {}
 
 void VelkStandardMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
     const RegisterRow& first = rows_[static_cast<size_t>(cell.row)];
     uint32_t value = ParseCellHex(digits);
     if (first.index == 0) {
         // The program counter: the whole value in one command.
-        access.WriteVelkStandardRegister(static_cast<uint16_t>(value), static_cast<int>(first.address), false);
+        WriteUnit(access, {RegisterSet::VelkPc, first.address}, value & 0xFFFF);
         return;
     }
     const int bytes = first.size == kCodeWord ? 0 : std::min(cell.grid.digits / kUnitDigits, cell.rows);
     for (int b = 0; b < bytes && cell.row + b < kMemMapRows; ++b) {
         const RegisterRow& r = rows_[static_cast<size_t>(cell.row + b)];
         if (b > 0 && r.index == 0) break;
-        access.WriteVelkStandardRegister(static_cast<uint16_t>(value & 0xFF), static_cast<int>(r.address), true);
+        WriteUnit(access, {RegisterSet::VelkStandard, r.address}, value & 0xFF);
         value >>= 8;
     }
 }
 
 // Velk working registers.
 
-VelkWorkingMask::VelkWorkingMask() : MemMapMask(4) {
+VelkWorkingMask::VelkWorkingMask() : MemMapMask(4, 0, {RegisterSet::VelkWorking, UnitRead::Block, kVelkWorkingUnits}) {
     constexpr int kWorking = 16;
     for (int j = 0; j < kWorking; ++j) {
         RegisterRow& r = rows_[static_cast<size_t>(j)];
@@ -746,18 +703,6 @@ VelkWorkingMask::VelkWorkingMask() : MemMapMask(4) {
     visible_ = 0xFFFF;
 }
 
-MemMapMask::Units VelkWorkingMask::ReadUnits(RegisterAccess& access) {
-    uint16_t units[16] = {};
-    if (!access.ReadVelkWorkingRegisters(units)) std::fill(std::begin(units), std::end(units), 0);
-    Units u;
-    u.known.fill(true);
-    for (int j = 0; j < 16; ++j) u.value[static_cast<size_t>(j)] = units[j];
-    return u;
-}
-
-void VelkWorkingMask::WriteByte(RegisterAccess& access, int row, uint8_t value) {
-    access.WriteVelkWorkingRegister(value, static_cast<int>(rows_[static_cast<size_t>(row)].address));
-}
 
 // Banks.
 
@@ -772,33 +717,8 @@ BankSpan SpanOfRows(const MemMapRows& rows) {
     return {low, std::min<uint32_t>(high - low, targetconn::kMemUnits)};
 }
 
-namespace {
-MemMapMask::Units UnitsByAddress(const MemMapRows& rows, const BankSpan& span, const uint16_t* read, bool ok) {
-    MemMapMask::Units u;
-    for (int j = 0; j < kMemMapRows; ++j) {
-        const RegisterRow& r = rows[static_cast<size_t>(j)];
-        const bool listed = r.bit != 0 && r.name != REGISTERDESC::kNoRegister;
-        // A row outside what was read shows "??"; a failed read shows zeros.
-        const bool inside = listed && r.address >= span.start && r.address - span.start < span.count;
-        u.known[static_cast<size_t>(j)] = !listed || inside;
-        if (inside && ok) u.value[static_cast<size_t>(j)] = read[r.address - span.start];
-    }
-    return u;
-}
-}  // namespace
-
-MemMapMask::Units OrvoNInternalIoMask::ReadUnits(RegisterAccess& access) {
-    const BankSpan span = SpanOfRows(rows_);
-    uint16_t read[targetconn::kMemUnits] = {};
-    access.SetExternalRegisterBank(bank_);
-    const bool ok = span.count == 0 || access.ReadOrvoNInternalIo(span.start, read, static_cast<int>(span.count));
-    return UnitsByAddress(rows_, span, read, ok);
-}
-
-void OrvoNInternalIoMask::WriteByte(RegisterAccess& access, int row, uint8_t value) {
-    const RegisterRow& r = rows_[static_cast<size_t>(row)];
-    access.WriteOrvoNInternalIo(value, r.bit, r.address);
-}
+OrvoNInternalIoMask::OrvoNInternalIoMask(int bank)
+    : MemMapMask(11, 0, {RegisterSet::OrvoNInternalIo, UnitRead::Span, 0, true}, bank) {}
 
 namespace {
 bool ByAddress(RegisterAccess& access) {
@@ -806,28 +726,20 @@ bool ByAddress(RegisterAccess& access) {
 }
 }  // namespace
 
+ExternalBankMask::ExternalBankMask(int bank, int nameWidth)
+    : MemMapMask(nameWidth, 0, {RegisterSet::ExternalBank, UnitRead::Block, kMemMapRows}, bank) {}
+
 MemMapMask::Units ExternalBankMask::ReadUnits(RegisterAccess& access) {
-    uint16_t read[targetconn::kMemUnits] = {};
-    access.SetExternalRegisterBank(bank_);
-    if (ByAddress(access)) {
-        const BankSpan span = SpanOfRows(rows_);
-        const bool ok = span.count == 0 || access.ReadExternalRegisters(read, static_cast<int>(span.count));
-        return UnitsByAddress(rows_, span, read, ok);
-    }
-    Units u;
-    u.known.fill(true);
-    if (!access.ReadExternalRegisters(read, kMemMapRows)) std::fill(std::begin(read), std::end(read), 0);
-    for (int j = 0; j < kMemMapRows; ++j) u.value[static_cast<size_t>(j)] = read[j];
-    return u;
+    // The family's bank is an address range, or a unit per row.
+    return MemMapMask::ReadUnits(access, ByAddress(access) ? UnitRead::Span : UnitRead::Block);
 }
 
 void ExternalBankMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
     const RegisterRow& r = rows_[static_cast<size_t>(cell.row)];
-    access.SetExternalRegisterBank(bank_);
-    const int index = ByAddress(access) ? static_cast<int>(r.address - SpanOfRows(rows_).start) : cell.row;
+    const auto index = ByAddress(access) ? r.address - SpanOfRows(rows_).start : static_cast<uint32_t>(cell.row);
     // The row's bit moved to the external registers' place of the modified mask.
-    access.WriteExternalRegister(static_cast<uint16_t>(ParseCellHex(digits)), r.bit << targetconn::dalena_mask::kFirstExternal,
-                                 index);
+    WriteUnit(access, {RegisterSet::ExternalBank, index, bank_, r.bit << targetconn::dalena_mask::kFirstExternal},
+              ParseCellHex(digits) & 0xFFFF);
 }
 
 // OrvoD.
@@ -843,7 +755,8 @@ constexpr int kOrvoDSetRows = 6;
 constexpr int kOrvoDSrRow = 7, kOrvoDPcRow = 8;
 }  // namespace
 
-OrvoDMask::OrvoDMask(int selector) : MemMapMask(4, 4), selector_(selector) {
+OrvoDMask::OrvoDMask(int selector)
+    : MemMapMask(4, 4, {RegisterSet::OrvoDSet, UnitRead::Block, kOrvoDRecordUnits}, selector) {
     const int count = selector == 0 ? static_cast<int>(std::size(kOrvoDRows)) : kOrvoDSetRows;
     for (int j = 0; j < count; ++j) {
         RegisterRow& r = rows_[static_cast<size_t>(j)];
@@ -856,34 +769,27 @@ OrvoDMask::OrvoDMask(int selector) : MemMapMask(4, 4), selector_(selector) {
 }
 
 MemMapMask::Units OrvoDMask::ReadUnits(RegisterAccess& access) {
-    targetconn::tagOrvoDRegs regs;
-    if (!access.ReadOrvoDRegisters(regs, selector_)) regs = {};
-    Units u;
-    u.known.fill(true);
-    for (int j = 0; j < targetconn::kOrvoDRegisters; ++j) u.value[static_cast<size_t>(j)] = regs.reg[j];
+    Units u = MemMapMask::ReadUnits(access);
     u.value[targetconn::kOrvoDAF] &= 0xFFFF;
-    if (selector_ == 0) {
-        uint32_t pc = 0;
-        if (!access.ReadPC(pc)) pc = 0;
-        u.value[kOrvoDPcRow] = pc;
-    }
+    if (bank_ == 0) access.Read({RegisterSet::ProgramCounter}, std::span(&u.value[kOrvoDPcRow], 1));
     return u;
 }
 
 void OrvoDMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
     const uint32_t value = ParseCellHex(digits);
-    if (selector_ == 0 && cell.row == kOrvoDSrRow) {
-        access.WriteStatusRegister(value);
+    if (bank_ == 0 && cell.row == kOrvoDSrRow) {
+        WriteUnit(access, {RegisterSet::StatusRegister}, value);
         return;
     }
-    if (selector_ == 0 && cell.row == kOrvoDPcRow) {
-        access.WritePC(value);
+    if (bank_ == 0 && cell.row == kOrvoDPcRow) {
+        WriteUnit(access, {RegisterSet::ProgramCounter}, value);
         return;
     }
-    targetconn::tagOrvoDRegs regs;
-    if (!access.ReadOrvoDRegisters(regs, selector_)) return;
-    if (cell.row < targetconn::kOrvoDRegisters) regs.reg[cell.row] = value;
-    access.WriteOrvoDRegisters(regs, selector_);
+    const RegisterTransfer set{RegisterSet::OrvoDSet, 0, bank_};
+    std::array<uint32_t, kOrvoDRecordUnits> regs{};
+    if (access.Read(set, regs) == 0) return;
+    if (cell.row < kOrvoDRecordUnits) regs[static_cast<size_t>(cell.row)] = value;
+    access.Write(set, regs);
 }
 
 // Velk expanded register bank.
@@ -921,16 +827,15 @@ int ExpandedBankMask::CellsPerLineFor(int chars) const {
 }
 
 std::vector<std::string> ExpandedBankMask::ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) {
-    uint16_t units[kExpandedBankRegisters] = {};
-    if (!access.ReadExpandedRegisters(units, kExpandedBankRegisters, bank_))
-        std::fill(std::begin(units), std::end(units), 0);
+    std::array<uint32_t, kExpandedBankRegisters> units{};
+    access.Read({RegisterSet::ExpandedBank, 0, bank_}, units);
     std::vector<std::string> out;
-    for (const Cell& c : cells) out.push_back(Hex(units[c.row], kUnitDigits));
+    for (const Cell& c : cells) out.push_back(Hex(units[static_cast<size_t>(c.row)], kUnitDigits));
     return out;
 }
 
 void ExpandedBankMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
-    access.WriteExpandedRegister(static_cast<uint16_t>(ParseCellHex(digits)), cell.row, bank_);
+    WriteUnit(access, {RegisterSet::ExpandedBank, static_cast<uint32_t>(cell.row), bank_}, ParseCellHex(digits) & 0xFFFF);
 }
 
 }  // namespace nwb

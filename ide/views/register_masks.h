@@ -16,6 +16,7 @@
 #include "ide/project/records.h"
 #include "ide/views/register_access.h"
 #include "ide/views/register_grid.h"
+#include "ide/debug/commands/register_sets.h"
 
 namespace nwb {
 
@@ -151,53 +152,55 @@ private:
 // The standard masks take the connection's emulator type after Connect: each takes its fixed
 // table back (the visible-register mask stays as the frame set it).
 
-enum class OrvoNPart { Whole, A, F };
-struct OrvoNRow {
+// A register of a record set (OrvoN, OrvoB): its name, its size in bytes, its selection bit (and
+// the modified bit of a write), the blanks after its cell, its unit of the record, and, for a byte
+// of an A/F pair, which byte it is (the pair's byte order follows the target).
+enum class BytePart { Whole, A, F };
+struct RecordRow {
     const char* name;
     int size;
-    int bit;  // selection bit, and the modified bit of a write
+    int bit;
     int trailing;
-    int field;  // register of REGORVONCANON
-    OrvoNPart part;
+    int unit;
+    BytePart part = BytePart::Whole;
 };
 
-class OrvoNStandardMask final : public RegisterMask {
+// A family's record: the set it travels as, its units, the digit positions of every cell and the
+// rows shown at first.
+struct RecordLayout {
+    RegisterSet set;
+    int units;
+    int valueWidth;
+    uint32_t visible;
+};
+
+// A standard mask over a record: a cell per row, the record read whole, one register written.
+class RecordRegisterMask : public RegisterMask {
+public:
+    RecordRegisterMask(const RecordLayout& layout, std::span<const RecordRow> fixed);
+    void SetRegisterTable(std::span<const RecordRow> rows);
+    void SetEmulatorType(int type);
+
+protected:
+    std::vector<Cell> BuildCells() const override;
+    std::vector<std::string> ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) override;
+    void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
+
+private:
+    RecordLayout layout_;
+    StandardRowTable<RecordRow> table_;
+};
+
+class OrvoNStandardMask final : public RecordRegisterMask {
 public:
     OrvoNStandardMask();
-    static std::span<const OrvoNRow> FixedTable();
-    void SetRegisterTable(std::span<const OrvoNRow> rows);
-    void SetEmulatorType(int type);
-
-protected:
-    std::vector<Cell> BuildCells() const override;
-    std::vector<std::string> ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) override;
-    void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
-
-private:
-    StandardRowTable<OrvoNRow> table_;
+    static std::span<const RecordRow> FixedTable();
 };
 
-struct OrvoBRow {
-    const char* name;
-    int bit;  // selection bit, and the modified bit of a write
-    uint8_t targetconn::tagOrvoBRegs::*byte;
-    uint16_t targetconn::tagOrvoBRegs::*word;
-};
-
-class OrvoBStandardMask final : public RegisterMask {
+class OrvoBStandardMask final : public RecordRegisterMask {
 public:
     OrvoBStandardMask();
-    static std::span<const OrvoBRow> FixedTable();
-    void SetRegisterTable(std::span<const OrvoBRow> rows);
-    void SetEmulatorType(int type);
-
-protected:
-    std::vector<Cell> BuildCells() const override;
-    std::vector<std::string> ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) override;
-    void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
-
-private:
-    StandardRowTable<OrvoBRow> table_;
+    static std::span<const RecordRow> FixedTable();
 };
 
 enum class DalenAKind { A, P, X, Y, Pc, Sr, Pointer, Flag, LoopSize, Ext, ExtFirst, SecondA, SecondB, Stack, Data0, Data1 };
@@ -235,10 +238,22 @@ private:
 
 // ---- the memory-mapped register masks (32 rows, size codes, byte pairs) ----
 
+// How a memory-mapped mask's rows travel: the set, how its units are read (each named row alone
+// at its address and in its bank; the set's first units, a unit per row; the units over the
+// span of the rows' addresses), and whether a write carries the row's bit as its modified mask.
+enum class UnitRead { PerRow, Block, Span };
+struct MemMapLink {
+    RegisterSet set = RegisterSet::RegisterFile;
+    UnitRead read = UnitRead::PerRow;
+    int blockUnits = 0;
+    bool rowBit = false;
+};
+
 class MemMapMask : public RegisterMask {
 public:
-    // nameWidth: names are padded to it, so the "=" of every cell lines up.
-    explicit MemMapMask(int nameWidth, int codeZeroBlanks = 0);
+    // nameWidth: names are padded to it, so the "=" of every cell lines up. The bank goes with
+    // every transfer of a set read as a block or a span (a row read alone takes its row's bank).
+    explicit MemMapMask(int nameWidth, int codeZeroBlanks = 0, const MemMapLink& link = {}, int bank = 0);
     void SetRows(const MemMapRows& rows) { rows_ = rows; }
     const MemMapRows& Rows() const { return rows_; }
 
@@ -254,24 +269,26 @@ protected:
     void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
     GridStyle Style() const override;
 
-    // The rows' units; the plain form reads each named row from the register file.
+    // The rows' units, as the link reads them.
     virtual Units ReadUnits(RegisterAccess& access);
-    // One byte of a cell to its row; the plain form writes the register file.
-    virtual void WriteByte(RegisterAccess& access, int row, uint8_t value);
+    Units ReadUnits(RegisterAccess& access, UnitRead read);
+    // One byte of a cell to its row.
+    void WriteByte(RegisterAccess& access, int row, uint8_t value);
 
     MemMapRows rows_;
     int nameWidth_;
     int codeZeroBlanks_;
+    MemMapLink link_;
+    int bank_;
 };
 
 // Velk's standard registers: PC pair, control registers, ports read as one block; the PC cell
 // written with one command.
 class VelkStandardMask final : public MemMapMask {
 public:
-    VelkStandardMask(int nameWidth) : MemMapMask(nameWidth) {}
+    explicit VelkStandardMask(int nameWidth);
 
 protected:
-    Units ReadUnits(RegisterAccess& access) override;
     void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
 };
 
@@ -279,10 +296,6 @@ protected:
 class VelkWorkingMask final : public MemMapMask {
 public:
     VelkWorkingMask();
-
-protected:
-    Units ReadUnits(RegisterAccess& access) override;
-    void WriteByte(RegisterAccess& access, int row, uint8_t value) override;
 };
 
 // The address span of a bank's listed rows: the first address and the units up to the end of the
@@ -297,14 +310,7 @@ BankSpan SpanOfRows(const MemMapRows& rows);
 // alone (107).
 class OrvoNInternalIoMask final : public MemMapMask {
 public:
-    explicit OrvoNInternalIoMask(int bank) : MemMapMask(11), bank_(bank) {}
-
-protected:
-    Units ReadUnits(RegisterAccess& access) override;
-    void WriteByte(RegisterAccess& access, int row, uint8_t value) override;
-
-private:
-    int bank_;
+    explicit OrvoNInternalIoMask(int bank);
 };
 
 // One bank of the external-register windows (DalenA's ext0-ext7, the OrvoB and OrvoD internal
@@ -312,14 +318,11 @@ private:
 // address or by row.
 class ExternalBankMask final : public MemMapMask {
 public:
-    ExternalBankMask(int bank, int nameWidth) : MemMapMask(nameWidth), bank_(bank) {}
+    ExternalBankMask(int bank, int nameWidth);
 
 protected:
     Units ReadUnits(RegisterAccess& access) override;
     void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
-
-private:
-    int bank_;
 };
 
 // OrvoD: selector 0 the working registers (with SR and PC), n the banked set n - 1.
@@ -330,9 +333,6 @@ public:
 protected:
     Units ReadUnits(RegisterAccess& access) override;
     void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
-
-private:
-    int selector_;
 };
 
 // One bank of Velk's expanded register file as a dump: six-digit addresses, two-digit cells.

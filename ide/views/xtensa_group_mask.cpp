@@ -73,8 +73,8 @@ std::vector<RegisterMask::Cell> XtensaGroupMask::BuildCells() const {
 std::vector<std::string> XtensaGroupMask::ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) {
     // A window with no cell shown reads nothing.
     if (cells.empty()) return {};
-    uint16_t units[kXtensaGroupUnits] = {};
-    const int read = std::clamp(access.ReadXtensaRegisterGroup(units, kXtensaGroupUnits, group_), 0, kXtensaGroupUnits);
+    std::array<uint32_t, kXtensaGroupUnits> units{};
+    const int read = std::clamp(access.Read({RegisterSet::XtensaGroup, 0, group_}, units), 0, kXtensaGroupUnits);
     // The connection lists every named row in table order, two units each, the high half first;
     // a row past what was read is unknown.
     std::vector<std::string> byRow(kMemMapRows);
@@ -83,7 +83,7 @@ std::vector<std::string> XtensaGroupMask::ReadCells(RegisterAccess& access, cons
         const RegisterRow& r = rows_[static_cast<size_t>(j)];
         if (!Named(r)) continue;
         if (cursor + kXtensaUnitsPerRow <= read) {
-            const uint32_t value = (static_cast<uint32_t>(units[cursor]) << 16) | units[cursor + 1];
+            const uint32_t value = ((units[static_cast<size_t>(cursor)] & 0xFFFF) << 16) | (units[static_cast<size_t>(cursor) + 1] & 0xFFFF);
             byRow[static_cast<size_t>(j)] = LowDigits(value, DigitsOf(r));
         } else {
             byRow[static_cast<size_t>(j)] = std::string(static_cast<size_t>(DigitsOf(r)), '?');
@@ -97,7 +97,7 @@ std::vector<std::string> XtensaGroupMask::ReadCells(RegisterAccess& access, cons
 }
 
 void XtensaGroupMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
-    access.WriteXtensaRegister(ParseCellHex(digits), group_, cell.row);
+    WriteUnit(access, {RegisterSet::XtensaGroup, static_cast<uint32_t>(cell.row), group_}, ParseCellHex(digits));
 }
 
 }  // namespace nwb

@@ -489,13 +489,6 @@ bool NrDebugCommands::WriteExpandedBankRegister(uint16_t value, uint32_t mask, u
     }
 }
 
-namespace {
-// The DalenA modified mask: the record's registers, and the word of each data-memory bank.
-constexpr uint32_t kDalenARecordBits = 0x1FFFFF;
-constexpr uint32_t kDalenABank0Bit = 1u << 22;
-constexpr uint32_t kDalenABank1Bit = 1u << 23;
-}  // namespace
-
 bool NrDebugCommands::ReadDalenARegisters(targetconn::REGDALENACANON* regs, uint16_t* bank0, uint16_t* bank1,
                                           int words) {
     targetconn::RegisterSetLink* link = RegisterLink();
@@ -518,15 +511,15 @@ bool NrDebugCommands::WriteDalenARegisters(const targetconn::REGDALENACANON& reg
     try {
         link->SetModifiedFlag(mask);
         bool ok = true;
-        if (mask & kDalenARecordBits) {
+        if (mask & targetconn::dalena_mask::kRecordBits) {
             link->SetRegDalenADsp(&regs);
             ok = SendCommand(code::kWriteRegisters) != 0;
         }
-        if (ok && (mask & kDalenABank0Bit)) {
+        if (ok && (mask & targetconn::dalena_mask::kBank0Bit)) {
             comm_->SetMemory(&bank0);
             ok = SendCommand(code::kWriteDataBank0) != 0;
         }
-        if (ok && (mask & kDalenABank1Bit)) {
+        if (ok && (mask & targetconn::dalena_mask::kBank1Bit)) {
             comm_->SetMemory(&bank1);
             ok = SendCommand(code::kWriteDataBank1) != 0;
         }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "ide/debug/commands/debug_ids.h"
 #include "ide/debug/commands/debug_views.h"
 #include "ide/debug/commands/disassembly.h"
+#include "ide/debug/commands/register_sets.h"
 #include "ide/debug/commands/session_transfers.h"
 #include "ide/debug/commands/transfer_host.h"
 #include "ide/debug/common_debugger.h"
@@ -156,33 +158,25 @@ public:
     bool ReadWatchVariable(WATCHVARIABLE* variable);
     void WriteWatchVariable(const WATCHVARIABLE& variable);
     static int GetWatchUnitCount(int typeByte, int emulatorType);
-    // Register accessors of the register windows.
+    // The register windows' transfers: one read and one write a register set, routed by the set's
+    // table row (register_sets.cpp). The read answers the units read (0: failed, the output
+    // zeroed); either may throw as every command does.
+    int ReadRegisterSet(const RegisterTransfer& transfer, std::span<uint32_t> out);
+    bool WriteRegisterSet(const RegisterTransfer& transfer, std::span<const uint32_t> units);
+    // The accessors the register sets travel through.
     bool ReadOrvoBRegisters(targetconn::tagOrvoBRegs* out);
     bool WriteOrvoBRegisters(const targetconn::tagOrvoBRegs& regs, uint32_t mask) override;
     bool ReadOrvoNRegisters(targetconn::REGORVONCANON* out);
     bool WriteOrvoNRegisters(const targetconn::REGORVONCANON& regs, uint32_t mask) override;
     bool ReadVelkStandardRegisters(uint16_t* out);
-    bool ReadVelkWorkingRegisters(uint16_t* out);
-    bool ReadExpandedRegisters(uint16_t* out, int count, int bank);
     bool ReadRegisterFile(uint16_t* out, int count, uint32_t address, int bank);
-    bool WriteExpandedRegister(uint16_t value, int reg, int bank);
-    bool WriteVelkStandardRegister(uint16_t value, int reg, bool isRegister);
     bool WriteRegisterFile(uint16_t value, uint32_t address, int bank);
-    bool WriteVelkWorkingRegister(uint16_t value, int n);
     bool ReadExpandedBank(targetconn::MEMSTR* out, uint32_t bankStart, uint32_t bankSize);
-    // DalenA: the register record (9) and the first words of both data-memory banks (66, 67);
-    // the write sends the record (68) and each bank's word (72, 73) as the mask's bits say.
-    bool ReadDalenARegisters(targetconn::REGDALENACANON* regs, uint16_t* bank0, uint16_t* bank1, int words);
-    bool WriteDalenARegisters(const targetconn::REGDALENACANON& regs, const targetconn::MEMSTR& bank0,
-                              const targetconn::MEMSTR& bank1, uint32_t mask);
     bool WriteExpandedBankRegister(uint16_t value, uint32_t mask, uint32_t bankStart, int index);
     // Xtensa: the units of one register group (command 40; two a register, the high half first),
     // at most `units` of them; the count copied, 0 when not connected or the read failed (out
     // then untouched).
     int ReadXtensaRegisterGroup(uint16_t* out, int units, int group);
-    // Xtensa: one register, chosen by its group and table row alone (command 48, the record's
-    // name a blank); the command's answer. A failed command throws NrErrorHandling (37).
-    int WriteXtensaRegister(uint32_t value, int group, int row);
     static constexpr int kXtensaRegisterTimeoutMs = 40000;
     // The external-register window of emulator types 2 (DSP external
     // registers), 6 (expanded bank) and 8 (peripheral registers): the window
@@ -192,11 +186,7 @@ public:
     bool ReadExternalRegisters(uint16_t* out, int count);
     // ext0-ext7 of the selected bank into values[2..9].
     bool ReadDspExternalRegisters(uint16_t* values);
-    // The selected peripheral's registers (as many as count) from the block of 255 units.
-    bool ReadPeripheralBank(uint16_t* values, int count);
     bool WriteExternalRegister(uint16_t value, uint32_t mask, int index);
-    bool WriteDspExternalRegister(uint16_t value, uint32_t mask, int index);
-    bool WritePeripheralRegister(uint16_t value, uint32_t mask, int index);
     // The chip's register, ports and timer/counter tables, read at Connect.
     const RegisterTable& SystemRegisters() const { return systemRegisters_; }
     const RegisterTable& PortRegisters() const { return portRegisters_; }
@@ -376,6 +366,25 @@ public:
     static constexpr int kDefaultTimeoutMs = kCommandTimeoutMs;
 
 private:
+    // The register sets' accessors that only their routes use (register_sets.cpp).
+    friend struct RegisterSetRoutes;
+    bool ReadVelkWorkingRegisters(uint16_t* out);
+    bool ReadExpandedRegisters(uint16_t* out, int count, int bank);
+    bool WriteExpandedRegister(uint16_t value, int reg, int bank);
+    bool WriteVelkStandardRegister(uint16_t value, int reg, bool isRegister);
+    bool WriteVelkWorkingRegister(uint16_t value, int n);
+    // DalenA: the register record (9) and the first words of both data-memory banks (66, 67);
+    // the write sends the record (68) and each bank's word (72, 73) as the mask's bits say.
+    bool ReadDalenARegisters(targetconn::REGDALENACANON* regs, uint16_t* bank0, uint16_t* bank1, int words);
+    bool WriteDalenARegisters(const targetconn::REGDALENACANON& regs, const targetconn::MEMSTR& bank0,
+                              const targetconn::MEMSTR& bank1, uint32_t mask);
+    // Xtensa: one register, chosen by its group and table row alone (command 48, the record's
+    // name a blank); the command's answer. A failed command throws NrErrorHandling (37).
+    int WriteXtensaRegister(uint32_t value, int group, int row);
+    // The selected peripheral's registers (as many as count) from the block of 255 units.
+    bool ReadPeripheralBank(uint16_t* values, int count);
+    bool WriteDspExternalRegister(uint16_t value, uint32_t mask, int index);
+    bool WritePeripheralRegister(uint16_t value, uint32_t mask, int index);
     // Run control's shared pieces.
     bool LinkerAndAssemblerPresent();
     bool RunPreamble(bool stepOver, int& built);

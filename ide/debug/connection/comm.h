@@ -115,6 +115,10 @@ static_assert(offsetof(REGDALENACANON, ext) == 28 && offsetof(REGDALENACANON, se
 // Bits of a DalenA modified mask.
 namespace dalena_mask {
 inline constexpr int kFirstExternal = 12;  // bits 12-19: ext0-ext7
+// The record's registers, and the word of each data-memory bank.
+inline constexpr uint32_t kRecordBits = 0x1FFFFF;
+inline constexpr uint32_t kBank0Bit = 1u << 22;
+inline constexpr uint32_t kBank1Bit = 1u << 23;
 }  // namespace dalena_mask
 
 // The OrvoD register set: AF (in the low 16 bits), BC, DE, HL, IX, IY, SP, SR, 32 bits each.

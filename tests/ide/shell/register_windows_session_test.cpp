@@ -453,7 +453,7 @@ TEST_F(RegisterWindowsSession, XtensaGroupWindowsOverTheDebugger) {
 
     // A write the debugger refuses: the command layer's box and the send failure's box (37),
     // shown at the window's access; nothing is thrown into the window.
-    EXPECT_FALSE(rig->frame->Debug().Registers().WriteXtensaRegister(1, 1, 1));
+    EXPECT_FALSE(nwb::WriteUnit(rig->frame->Debug().Registers(), {nwb::RegisterSet::XtensaGroup, 1, 1}, 1));
     EXPECT_EQ(CountOf(GdbCommands(xttest::readFile(log)), "set $ps = 1\n"), 1u);
     const std::vector<std::string> boxes = rig->BoxTexts();
     ASSERT_FALSE(boxes.empty());

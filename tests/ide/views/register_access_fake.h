@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "ide/views/register_access.h"
+#include "ide/debug/commands/register_sets.h"
 
 namespace regtest {
 
@@ -16,112 +18,95 @@ public:
     bool IsSimulatorTarget() override { return simulator; }
     int EmulatorType() override { return emulatorType; }
 
-    bool ReadOrvoNRegisters(targetconn::REGORVONCANON& out) override {
-        out = orvoN;
-        return ok;
+    int Read(const nwb::RegisterTransfer& t, std::span<uint32_t> out) override {
+        using nwb::RegisterSet;
+        const int n = static_cast<int>(out.size());
+        auto from = [&](auto at) {
+            for (int i = 0; i < n; ++i) out[static_cast<size_t>(i)] = at(i);
+        };
+        switch (t.set) {
+        case RegisterSet::OrvoNRecord: from([&](int i) { return orvoN.reg[i]; }); break;
+        case RegisterSet::OrvoNInternalIo:
+            SetBank(t.bank);
+            Log("io read %x %d", t.address, n);
+            from([&](int i) { return io[t.address + static_cast<uint32_t>(i)]; });
+            break;
+        case RegisterSet::OrvoBRecord: nwb::OrvoBToUnits(orvoB, out); break;
+        case RegisterSet::VelkStandard: from([&](int i) { return velkStandard[i]; }); break;
+        case RegisterSet::VelkWorking: from([&](int i) { return file[(file[253] & 0xF0) + static_cast<unsigned>(i)]; }); break;
+        case RegisterSet::RegisterFile: from([&](int i) { return file[t.address + static_cast<uint32_t>(i)]; }); break;
+        case RegisterSet::ExpandedBank:
+            Log("expanded read bank %d", t.bank);
+            from([&](int i) { return expanded[t.bank * 16 + i]; });
+            break;
+        case RegisterSet::ExternalBank:
+            SetBank(t.bank);
+            Log("ext read %d", n);
+            from([&](int i) { return external[externalBank * 512 + i]; });
+            break;
+        case RegisterSet::DalenARecord: nwb::DalenAToUnits(dalenA, data0, data1, out); break;
+        case RegisterSet::OrvoDSet: from([&](int i) { return orvoD[t.bank].reg[i]; }); break;
+        case RegisterSet::ProgramCounter: out[0] = orvoDPc; break;
+        case RegisterSet::XtensaGroup: {
+            Log("xt read %d", t.bank);
+            if (!ok) return 0;
+            const std::vector<uint16_t>& held = xtensa[t.bank];
+            const int read = std::min(n, static_cast<int>(held.size()));
+            std::copy(held.begin(), held.begin() + read, out.begin());
+            return read;
+        }
+        case RegisterSet::VelkPc:
+        case RegisterSet::StatusRegister: return 0;
+        }
+        // A failed read leaves its output zeroed, as the face promises.
+        if (ok) return n;
+        std::fill(out.begin(), out.end(), 0);
+        return 0;
     }
-    bool WriteOrvoNRegisters(const targetconn::REGORVONCANON& regs, uint32_t mask) override {
-        orvoNWritten = regs;
-        Log("orvon mask=%x", mask);
-        return true;
+    bool Write(const nwb::RegisterTransfer& t, std::span<const uint32_t> units) override {
+        using nwb::RegisterSet;
+        const uint32_t value = units.empty() ? 0 : units[0];
+        switch (t.set) {
+        case RegisterSet::OrvoNRecord:
+            std::copy_n(units.begin(), targetconn::kOrvoNRegisters, orvoNWritten.reg);
+            return Log("orvon mask=%x", t.mask);
+        case RegisterSet::OrvoNInternalIo:
+            io[t.address] = static_cast<uint16_t>(value);
+            return Log("io write %x=%x mask=%x", t.address, value, t.mask);
+        case RegisterSet::OrvoBRecord:
+            orvoBWritten = nwb::OrvoBFromUnits(units);
+            return Log("orvob mask=%x", t.mask);
+        case RegisterSet::VelkStandard: return Log("velk %x=%x", t.address, value);
+        case RegisterSet::VelkPc: return Log("velk pc=%x", value);
+        case RegisterSet::VelkWorking:
+            file[(file[253] & 0xF0) | t.address] = static_cast<uint16_t>(value);
+            return Log("working %d=%x", static_cast<int>(t.address), value);
+        case RegisterSet::RegisterFile:
+            file[t.address] = static_cast<uint16_t>(value);
+            return Log("file %x=%x bank %d", t.address, value, t.bank);
+        case RegisterSet::ExpandedBank: return Log("expanded write bank %d r%d=%x", t.bank, static_cast<int>(t.address), value);
+        case RegisterSet::ExternalBank:
+            SetBank(t.bank);
+            return Log("ext write %d=%x mask=%x", static_cast<int>(t.address), value, t.mask);
+        case RegisterSet::DalenARecord: {
+            const nwb::DalenAWrite w = nwb::DalenAFromUnits(units, t.address, t.mask);
+            dalenAWritten = w.regs;
+            bank0Written = w.bank0;
+            bank1Written = w.bank1;
+            return Log("dalena mask=%x", t.mask);
+        }
+        case RegisterSet::OrvoDSet:
+            std::copy_n(units.begin(), targetconn::kOrvoDRegisters, orvoD[t.bank].reg);
+            return Log("orvod write %d", t.bank);
+        case RegisterSet::ProgramCounter: return Log("pc=%x", value);
+        case RegisterSet::StatusRegister: return Log("sr=%x", value);
+        case RegisterSet::XtensaGroup: return Log("xt write %d %d=%x", t.bank, static_cast<int>(t.address), value);
+        }
+        return false;
     }
-    bool ReadOrvoNInternalIo(uint32_t address, uint16_t* out, int count) override {
-        Log("io read %x %d", address, count);
-        for (int i = 0; i < count; ++i) out[i] = io[address + static_cast<uint32_t>(i)];
-        return ok;
-    }
-    bool WriteOrvoNInternalIo(uint16_t value, uint32_t mask, uint32_t address) override {
-        io[address] = value;
-        return Log("io write %x=%x mask=%x", address, value, mask);
-    }
-    bool ReadOrvoBRegisters(targetconn::tagOrvoBRegs& out) override {
-        out = orvoB;
-        return ok;
-    }
-    bool WriteOrvoBRegisters(const targetconn::tagOrvoBRegs& regs, uint32_t mask) override {
-        orvoBWritten = regs;
-        return Log("orvob mask=%x", mask);
-    }
-    bool ReadVelkStandardRegisters(uint16_t* out) override {
-        for (int i = 0; i < 22; ++i) out[i] = velkStandard[i];
-        return ok;
-    }
-    bool WriteVelkStandardRegister(uint16_t value, int address, bool isRegister) override {
-        return isRegister ? Log("velk %x=%x", address, value) : Log("velk pc=%x", value);
-    }
-    bool ReadVelkWorkingRegisters(uint16_t* out) override {
-        for (int i = 0; i < 16; ++i) out[i] = file[(file[253] & 0xF0) + static_cast<unsigned>(i)];
-        return ok;
-    }
-    bool WriteVelkWorkingRegister(uint16_t value, int n) override {
-        file[(file[253] & 0xF0) | static_cast<unsigned>(n)] = value;
-        return Log("working %d=%x", n, value);
-    }
-    bool ReadRegisterFile(uint16_t* out, int count, uint32_t address, int bank) override {
-        for (int i = 0; i < count; ++i) out[i] = file[address + static_cast<uint32_t>(i)];
-        (void)bank;
-        return ok;
-    }
-    bool WriteRegisterFile(uint16_t value, uint32_t address, int bank) override {
-        file[address] = value;
-        return Log("file %x=%x bank %d", address, value, bank);
-    }
-    bool ReadExpandedRegisters(uint16_t* out, int count, int bank) override {
-        Log("expanded read bank %d", bank);
-        for (int i = 0; i < count; ++i) out[i] = expanded[bank * 16 + i];
-        return ok;
-    }
-    bool WriteExpandedRegister(uint16_t value, int reg, int bank) override {
-        return Log("expanded write bank %d r%d=%x", bank, reg, value);
-    }
-    void SetExternalRegisterBank(int bank) override {
+    void SetBank(int bank) {
         externalBank = bank;
         Log("bank %d", bank);
-    }
-    bool ReadExternalRegisters(uint16_t* out, int count) override {
-        Log("ext read %d", count);
-        for (int i = 0; i < count; ++i) out[i] = external[externalBank * 512 + i];
-        return ok;
-    }
-    bool WriteExternalRegister(uint16_t value, uint32_t mask, int index) override {
-        return Log("ext write %d=%x mask=%x", index, value, mask);
-    }
-    bool ReadDalenARegisters(targetconn::REGDALENACANON& regs, uint16_t* bank0, uint16_t* bank1) override {
-        regs = dalenA;
-        for (int i = 0; i < 16; ++i) bank0[i] = data0[i], bank1[i] = data1[i];
-        return ok;
-    }
-    bool WriteDalenARegisters(const targetconn::REGDALENACANON& regs, const targetconn::MEMSTR& bank0,
-                              const targetconn::MEMSTR& bank1, uint32_t mask) override {
-        dalenAWritten = regs;
-        bank0Written = bank0;
-        bank1Written = bank1;
-        return Log("dalena mask=%x", mask);
-    }
-    bool ReadOrvoDRegisters(targetconn::tagOrvoDRegs& out, int selector) override {
-        out = orvoD[selector];
-        return ok;
-    }
-    bool WriteOrvoDRegisters(const targetconn::tagOrvoDRegs& regs, int selector) override {
-        orvoD[selector] = regs;
-        return Log("orvod write %d", selector);
-    }
-    bool ReadPC(uint32_t& pc) override {
-        pc = orvoDPc;
-        return ok;
-    }
-    bool WritePC(uint32_t pc) override { return Log("pc=%x", pc); }
-    bool WriteStatusRegister(uint32_t value) override { return Log("sr=%x", value); }
-    int ReadXtensaRegisterGroup(uint16_t* out, int units, int group) override {
-        Log("xt read %d", group);
-        if (!ok) return 0;
-        const std::vector<uint16_t>& held = xtensa[group];
-        const int n = std::min(units, static_cast<int>(held.size()));
-        std::copy(held.begin(), held.begin() + n, out);
-        return n;
-    }
-    bool WriteXtensaRegister(uint32_t value, int group, int row) override {
-        return Log("xt write %d %d=%x", group, row, value);
     }
 
     template <class... A>
