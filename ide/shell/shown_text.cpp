@@ -1,5 +1,7 @@
 #include "ide/shell/shown_text.h"
 
+#include "platform/utf8.h"
+
 #include <algorithm>
 
 #include "ide/shell/source_buffer.h"
@@ -25,27 +27,10 @@ constexpr BreakingRow kBreaking[] = {
 constexpr char16_t kSpareFirst = 0xF8E0, kSpareLast = 0xF8EF;
 constexpr char16_t kReplacement = 0xFFFD;
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 std::string Utf8Of(char32_t c) {
     std::string s;
-    AppendUtf8(s, c);
+    platform::AppendUtf8(s, c);
     return s;
 }
 
@@ -181,7 +166,7 @@ std::optional<size_t> ShownText::Bytes(std::u16string_view shown, std::string& o
             return i;
         }
         if (utf8_) {
-            AppendUtf8(out, c);
+            platform::AppendUtf8(out, c);
         } else {
             if (c > 0xFF) return i;
             out += static_cast<char>(c);

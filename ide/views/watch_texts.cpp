@@ -1,5 +1,7 @@
 #include "ide/views/watch_texts.h"
 
+#include "platform/utf8.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cinttypes>
@@ -16,23 +18,6 @@ std::string Printf(const char* format, auto... args) {
     return buffer;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 constexpr uint32_t kReplacement = 0xFFFD;
 constexpr uint32_t kLastCodePoint = 0x10FFFF;
@@ -42,7 +27,7 @@ std::string CharacterText(uint32_t cp) {
     if (cp > kLastCodePoint || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
     if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) cp = ' ';
     std::string out;
-    AppendUtf8(out, cp);
+    platform::AppendUtf8(out, cp);
     return out;
 }
 

@@ -40,6 +40,7 @@
 #include "ide/views/qt/c_watch_dock.h"
 #include "ide/views/qt/call_stack_dock.h"
 #include "ide/views/qt/watch_variables_dock.h"
+#include "window_rig.h"
 
 namespace debuggerwin {
 namespace {
@@ -95,15 +96,7 @@ protected:
     }
     ~DebuggerWindowsTest() override { window.reset(); }
 
-    bool PumpUntil(const std::function<bool()>& done, int seconds = 60) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-        return true;
-    }
+    bool PumpUntil(const std::function<bool()>& done, int seconds = 60) { return windowtest::PumpUntil(done, seconds); }
     // A command through its action, as a click on its menu item; false when it is disabled.
     bool Trigger(unsigned id) {
         window->Commands().UpdateAll();

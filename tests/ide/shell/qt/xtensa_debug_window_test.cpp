@@ -34,6 +34,7 @@
 #include "ide/views/qt/call_stack_dock.h"
 #include "ide/views/qt/disassembly_dock.h"
 #include "xtbridge/standin_fixture.h"
+#include "window_rig.h"
 
 namespace {
 
@@ -60,15 +61,7 @@ protected:
     }
     ~XtensaDebugWindowTest() override { window.reset(); }
 
-    bool PumpUntil(const std::function<bool()>& done, int seconds = 60) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-        return true;
-    }
+    bool PumpUntil(const std::function<bool()>& done, int seconds = 60) { return windowtest::PumpUntil(done, seconds); }
     bool Trigger(unsigned id) {
         window->Commands().UpdateAll();
         QAction* action = window->Commands().Action(id);

@@ -30,6 +30,7 @@
 #include "ide/shell/qt/main_window.h"
 #include "ide/views/qt/register_dock.h"
 #include "xtbridge/standin_fixture.h"
+#include "window_rig.h"
 
 namespace xtensawin {
 namespace {
@@ -78,15 +79,7 @@ protected:
     }
     ~XtensaGroupWindowsTest() override { window.reset(); }
 
-    bool PumpUntil(const std::function<bool()>& done, int seconds = 60) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-        return true;
-    }
+    bool PumpUntil(const std::function<bool()>& done, int seconds = 60) { return windowtest::PumpUntil(done, seconds); }
     // A command through its action, as a click on its menu item; false when it is disabled.
     bool Trigger(unsigned id) {
         window->Commands().UpdateAll();
