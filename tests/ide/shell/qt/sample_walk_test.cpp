@@ -168,19 +168,11 @@ protected:
     // simulator chosen and everything else as the dialog offers it, the source added, F7.
     void NewProjectThroughTheDialogAndBuild(const Walk& walk) {
         CopySample(walk);
-        auto choose = [](QDialog* d, const char* box, const char* item) {
-            auto* list = d->findChild<QComboBox*>(box);
-            ASSERT_NE(list, nullptr) << box;
-            const int index = list->findText(item);
-            ASSERT_GE(index, 0) << item;
-            list->setCurrentIndex(index);
-            emit list->activated(index);
-        };
         const std::string workspace = folder + "demo.nws";
         WhenShown<QDialog>([&, workspace](QDialog* d) {
-            choose(d, "1056", walk.family);
-            choose(d, "1057", walk.chip);
-            choose(d, "1200", walk.emulator);
+            ChooseInComboBox(d, "1056", walk.family);
+            ChooseInComboBox(d, "1057", walk.chip);
+            ChooseInComboBox(d, "1200", walk.emulator);
             d->findChild<QLineEdit*>("1058")->setText(QString::fromStdString(workspace));
             d->findChild<QAbstractButton*>("1")->click();
         });
