@@ -229,7 +229,12 @@ void NrDebugCommands::OnGo() {
         if (!HasLiveWatchThread()) {
             r = 1;
             ignoreFirstStop_ = true;
-            if (!StartDebugSession()) return;
+            if (!StartDebugSession()) {
+                // The rule is for this session's reset only: left set, it would swallow the
+                // reset of the next session another command starts.
+                ignoreFirstStop_ = false;
+                return;
+            }
         }
         if (r == 1) {
             if (build_) build_->ClearSourceMarkers();
@@ -791,6 +796,9 @@ void NrDebugCommands::WatchTarget() {
         // came first.
         if (!flags.breakpoint && ignoreFirstStop_ && resetReport) {
             ignoreFirstStop_ = false;
+            // The event means a stop is being reported: left set, it would keep F5 dead until
+            // the next stop is shown.
+            inBreak->Reset();
             FinishReport(false);
             continue;
         }

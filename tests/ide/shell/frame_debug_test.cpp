@@ -22,6 +22,7 @@
 #include "ide/shell/shell_dialogs.h"
 #include "ide/shell/source_document.h"
 #include "ide/shell/source_editor_marks.h"
+#include "platform/named_event.h"
 #include "project_frame.h"
 #include "scripted_editor.h"
 #include "../debug/commands/programs.h"
@@ -473,6 +474,10 @@ TEST_P(FrameFamilyTest, ABreakpointSetAfterAStopAndAResetStopsTheRun) {
     const FamilyRow& row = GetParam();
     ASSERT_NO_FATAL_FAILURE(OpenAndBuildSample(row));
     ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return Group().IsSessionOpen() && !Group().IsHalted(); }))
+        << DebugPane();
+    // The session's reset report, which Go's first-stop rule swallows, leaves "DebugInBreak" clear
+    // (F5 is heard again), whether or not the run stops by itself.
+    EXPECT_TRUE(RunUntil(0, [] { return !platform::NamedEvent::Open(nwb::kDebugInBreakEvent)->IsSet(); }))
         << DebugPane();
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "commands_fixture.h"
+#include "platform/named_event.h"
 
 namespace cmdtest {
 namespace {
@@ -249,6 +250,39 @@ TEST_F(LateWatch, GoSwallowsOnlyTheResetsReportAndShowsTheRunsStop) {
     EXPECT_EQ(views_.refreshed, refreshed + 1) << "one PC shown: the run's";
     EXPECT_EQ(views_.log,
               "Emulator connected (OrvoN Simulator).\n" + kOrvoNReset + "Running...\nStopped at 0x1234, no source line.\n");
+}
+
+// "DebugInBreak" is signalled only while a stop is reported: the reset's report that Go's
+// first-stop rule swallows leaves it clear, so F5 is heard before any stop is shown. A Go whose
+// session did not start leaves no rule behind for the session Reset starts next: its reset is
+// shown, and F5 is heard after it.
+TEST_F(Scripted, F5IsHeardAfterTheResetsReportWasSwallowed) {
+    UseScripted();
+    CountDownloads();
+    const auto inBreak = platform::NamedEvent::Open(nwb::kDebugInBreakEvent);
+    ASSERT_TRUE(group_.OnConnect());
+    group_.OnGo();
+    ASSERT_TRUE(PumpUntil([&] { return !group_.IsIgnoreFirstStop(); })) << "the reset's report was not taken";
+    EXPECT_EQ(group_.GetStopReportCount(), 0u) << "swallowed, not shown";
+    EXPECT_FALSE(inBreak->IsSet());
+    group_.OnDebugGo();
+    EXPECT_EQ(comm_.Count(code::kGo), 2);
+    group_.StopProgram(false);
+    group_.StopWatchThread();
+    group_.CloseConnection();
+
+    comm_.startResult = 0;
+    group_.OnGo();
+    EXPECT_FALSE(group_.IsIgnoreFirstStop());
+    comm_.startResult = 1;
+    const unsigned shown = group_.GetStopReportCount();
+    group_.OnReset();
+    ASSERT_TRUE(PumpUntil([&] { return group_.GetStopReportCount() != shown; })) << "the reset's report was swallowed";
+    EXPECT_FALSE(inBreak->IsSet());
+    group_.OnDebugGo();
+    EXPECT_EQ(comm_.Count(code::kGo), 3);
+    group_.StopProgram(false);
+    group_.StopWatchThread();
 }
 
 TEST_F(LateWatch, ASessionStartReturnsWithTheResetsReportFinished) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -61,4 +62,15 @@ inline void ChooseInFileDialog(QFileDialog* dlg, const QString& path) {
         ADD_FAILURE() << "the file dialog did not take " << path.toStdString();
         dlg->reject();
     }
+}
+
+// Chooses `text` in the dialog's combo box `id` as a user does: the item made current and
+// activated, so that the dialog's handlers run.
+inline void ChooseInComboBox(QDialog* dialog, const char* id, const char* text) {
+    auto* box = dialog->findChild<QComboBox*>(id);
+    ASSERT_NE(box, nullptr) << id;
+    const int index = box->findText(text);
+    ASSERT_GE(index, 0) << text;
+    box->setCurrentIndex(index);
+    emit box->activated(index);
 }

@@ -331,20 +331,12 @@ TEST_F(WindowProjectTest, FunctionViewOpensThroughTheApplication) {
 TEST_F(WindowProjectTest, NewProjectThroughTheDialogsThenAddAFile) {
     const std::string workspace = projects + "demo.nws";
     std::ofstream(projects + "counter.s") << "; counter\n        nop\n";
-    auto choose = [](QDialog* d, const char* id, const char* text) {
-        auto* box = d->findChild<QComboBox*>(id);
-        ASSERT_NE(box, nullptr) << id;
-        int index = box->findText(text);
-        ASSERT_GE(index, 0) << text;
-        box->setCurrentIndex(index);
-        emit box->activated(index);
-    };
     QString title;
     WhenShown<QDialog>([&](QDialog* d) {
         title = d->windowTitle();
-        choose(d, "1056", "OrvoN");
-        choose(d, "1057", "OrvoNB");
-        choose(d, "1200", "OrvoN Simulator");
+        ChooseInComboBox(d, "1056", "OrvoN");
+        ChooseInComboBox(d, "1057", "OrvoNB");
+        ChooseInComboBox(d, "1200", "OrvoN Simulator");
         d->findChild<QLineEdit*>("1058")->setText(QString::fromStdString(workspace));
         d->resize(d->sizeHint());
         Settle();

@@ -2,11 +2,15 @@
 // samples on a new project's defaults: Build, Connect from the Build popup of the source window in
 // front, a breakpoint, Go, Step Into a routine and Step Out of it, Go to the program's end; the
 // register, watch, memory and disassembly windows read against what the simulator and qdislist
-// report. On Velk also the stop, Reset and a breakpoint set after it. Screenshots of each window
+// report. On Velk also the stop, Reset and a breakpoint set after it, on a project made through
+// New Project as a user makes it, with a user's pauses. Screenshots of each window
 // under build/<config>/screenshots.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -39,6 +43,7 @@
 #include "ide/views/qt/register_dock.h"
 #include "ide/views/qt/watch_variables_dock.h"
 #include "platform/named_event.h"
+#include "modal_helper.h"
 #include "window_rig.h"
 
 namespace samplewalk {
@@ -132,18 +137,24 @@ protected:
     // The sample as a new project of its family's chip on its simulator (the project's defaults
     // kept), built by Build > Build's F7 while the main menu's Build menu stands.
     void NewProjectAndBuild(const Walk& walk) {
-        source = folder + fs::path(walk.sample).filename().string();
-        fs::copy_file(fs::path(NV_SAMPLES_DIR) / walk.sample, source);
-        std::ifstream in(source);
-        std::stringstream text;
-        text << in.rdbuf();
-        sourceText = text.str();
+        CopySample(walk);
         const std::string workspace = shelltest::WriteTestWorkspace(
             ui, program, folder, "demo", {}, nwb::kProjectApp, walk.chip, walk.emulator, [&](nwb::NrProject& p) {
                 std::string file = source;
                 p.AddFile(file);
             });
         ASSERT_TRUE(window->Frame().OpenProject(workspace));
+        BuildWithF7();
+    }
+    void CopySample(const Walk& walk) {
+        source = folder + fs::path(walk.sample).filename().string();
+        fs::copy_file(fs::path(NV_SAMPLES_DIR) / walk.sample, source);
+        std::ifstream in(source);
+        std::stringstream text;
+        text << in.rdbuf();
+        sourceText = text.str();
+    }
+    void BuildWithF7() {
         QAction* build = window->Commands().Action(id::ID_BUILD_BUILD);
         EXPECT_EQ(build->shortcut(), QKeySequence(Qt::Key_F7));
         Key(Qt::Key_F7);
@@ -152,6 +163,26 @@ protected:
         ASSERT_EQ(window->Frame().Build().GetAssemblerErrorCount(), 0);
         ASSERT_EQ(window->Frame().Build().GetLinkerErrorCount(), 0);
     }
+
+    // The sample as a user makes the project: File > New Project with the family, chip and
+    // simulator chosen and everything else as the dialog offers it, the source added, F7.
+    void NewProjectThroughTheDialogAndBuild(const Walk& walk) {
+        CopySample(walk);
+        const std::string workspace = folder + "demo.nws";
+        WhenShown<QDialog>([&, workspace](QDialog* d) {
+            ChooseInComboBox(d, "1056", walk.family);
+            ChooseInComboBox(d, "1057", walk.chip);
+            ChooseInComboBox(d, "1200", walk.emulator);
+            d->findChild<QLineEdit*>("1058")->setText(QString::fromStdString(workspace));
+            d->findChild<QAbstractButton*>("1")->click();
+        });
+        window->Commands().Action(id::ID_FILE_NEW_PROJECT)->trigger();
+        ASSERT_TRUE(PumpUntil([&] { return window->Frame().IsProjectOpen(); }, 60));
+        ASSERT_TRUE(window->Frame().ProjectCommands().AddFileToProject(source, true));
+        BuildWithF7();
+    }
+    // A user's pause between two commands: the watch thread polls many times meanwhile.
+    static void Pause() { QTest::qWait(400); }
 
     // The source opened: its window's Build popup stands in the bar with Connect and Start Debug
     // as the main menu's Build menu orders them; Connect there starts the simulator.
@@ -374,11 +405,12 @@ TEST_F(SampleWalkTest, OrvoNCounterToItsTotalWithStepIntoAndOut) {
 }
 
 TEST_F(SampleWalkTest, VelkBcdSumStopResetAndABreakpointSetAfterTheReset) {
-    ASSERT_NO_FATAL_FAILURE(NewProjectAndBuild({"Velk", "Velk", "Velk Simulator", "velk/bcdsum.s"}));
+    ASSERT_NO_FATAL_FAILURE(NewProjectThroughTheDialogAndBuild({"Velk", "Velk", "Velk Simulator", "velk/bcdsum.s"}));
     ASSERT_TRUE(Docs().Open(source));
     // F5 with no breakpoint connects, and the program runs to its halt, where the simulator waits.
     Key(Qt::Key_F5);
     ASSERT_TRUE(PumpUntil([&] { return Group().IsSessionOpen() && !Group().IsHalted(); })) << DebugPane();
+    Pause();
     Trigger(id::ID_DEBUG_STOP_RUNNING);
     ASSERT_TRUE(PumpUntil([&] { return Reported(); })) << DebugPane();
     const int haltLine = LineOf("halt");
@@ -389,6 +421,7 @@ TEST_F(SampleWalkTest, VelkBcdSumStopResetAndABreakpointSetAfterTheReset) {
 
     // Reset: the PC at the chip's reset address, which has no source line, so the stop shows in
     // the disassembly window (its instructions, not bare code units).
+    Pause();
     ASSERT_TRUE(ResetAndWait()) << DebugPane();
     nwb::qt::DisassemblyDock* disassembly = nullptr;
     ASSERT_TRUE(PumpUntil([&] {
@@ -410,7 +443,9 @@ TEST_F(SampleWalkTest, VelkBcdSumStopResetAndABreakpointSetAfterTheReset) {
     }
     // Then a breakpoint on line 4 and Go: the run stops there.
     const int line4 = 4;
+    Pause();
     F9(line4);
+    Pause();
     Key(Qt::Key_F5);
     ASSERT_TRUE(StoppedAt(line4)) << DebugPane() << " PC " << Group().ReadPC();
     auto* registers = Show<nwb::qt::RegisterDock>(id::ID_VIEW_VELK_STANDARD_REGISTERS);
@@ -456,3 +491,4 @@ TEST_F(SampleWalkTest, VelkBcdSumStopResetAndABreakpointSetAfterTheReset) {
 
 }  // namespace
 }  // namespace samplewalk
+

@@ -36,6 +36,7 @@
 #include "ide/shell/qt/output_panes.h"
 #include "ide/shell/qt/settings_sheet_runner.h"
 #include "main_window_fixture.h"
+#include "modal_helper.h"
 #include "platform/child_process.h"
 
 namespace {
@@ -106,18 +107,10 @@ protected:
     // File > New Project for OrvoNB with its simulator, as a user fills the
     // dialog; `inDialog` looks at it (and may tick boxes) before OK.
     void NewOrvoNProject(const std::string& workspace, const std::function<void(QDialog*)>& inDialog) {
-        auto choose = [](QDialog* d, const char* id, const char* text) {
-            auto* box = d->findChild<QComboBox*>(id);
-            ASSERT_NE(box, nullptr) << id;
-            const int index = box->findText(text);
-            ASSERT_GE(index, 0) << text;
-            box->setCurrentIndex(index);
-            emit box->activated(index);
-        };
         WhenTitled("New Project", [&, workspace](QDialog* d) {
-            choose(d, "1056", "OrvoN");
-            choose(d, "1057", "OrvoNB");
-            choose(d, "1200", "OrvoN Simulator");
+            ChooseInComboBox(d, "1056", "OrvoN");
+            ChooseInComboBox(d, "1057", "OrvoNB");
+            ChooseInComboBox(d, "1200", "OrvoN Simulator");
             d->findChild<QLineEdit*>("1058")->setText(QString::fromStdString(workspace));
             Settle();
             inDialog(d);
