@@ -1,27 +1,11 @@
 #include "ide/shell/settings_command.h"
 
-#include "ide/build/archiver_driver.h"
-#include "ide/build/assembler_driver.h"
-#include "ide/build/linker_driver.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/shell/project_commands.h"
 
 namespace nwb {
-
-namespace {
-
-// The frame's drivers of the maker's tool chain (null for other drivers).
-NrAssembler* Assembler(CMainFrame& frame) { return dynamic_cast<NrAssembler*>(frame.GetToolDrivers().GetAssembler()); }
-NrLinker* Linker(CMainFrame& frame) { return dynamic_cast<NrLinker*>(frame.GetToolDrivers().GetLinker()); }
-// The linker of any tool family.
-BuildLinker* AnyLinker(CMainFrame& frame) { return dynamic_cast<BuildLinker*>(frame.GetToolDrivers().GetLinker()); }
-NrNorvaneArchiver* Archiver(CMainFrame& frame) {
-    return dynamic_cast<NrNorvaneArchiver*>(frame.GetToolDrivers().GetArchiver());
-}
-
-}  // namespace
 
 bool NrSettingsCommand::Query(unsigned id, CommandState& state) {
     if (id != res::ID_PROJECT_SETTINGS) return false;
@@ -72,9 +56,9 @@ void NrSettingsCommand::AddSettingsPages(CSettingsSheet& sheet) {
     const bool library = project.GetProjectType() == kProjectLib;
     if (NrCommonCompiler* compiler = tools.GetCompiler(); compiler && !target.compilerLibrary.empty())
         compiler->AddPropertyPages(sheet);
-    if (NrAssembler* assembler = Assembler(frame_)) assembler->AddPropertyPages(sheet);
-    if (BuildLinker* linker = AnyLinker(frame_); linker && !library) linker->AddPropertyPages(sheet);
-    if (NrNorvaneArchiver* archiver = Archiver(frame_); archiver && library && !target.archiverLibrary.empty())
+    if (ToolSettingsPages* assembler = tools.AssemblerPages()) assembler->AddPropertyPages(sheet);
+    if (ToolSettingsPages* linker = tools.LinkerPages(); linker && !library) linker->AddPropertyPages(sheet);
+    if (ToolSettingsPages* archiver = tools.ArchiverPages(); archiver && library && !target.archiverLibrary.empty())
         archiver->AddPropertyPages(sheet);
     if (frame_.ProjectCommands().GetDebuggerKind() != 0) sheet.AddPage(debugger_.Page());
 }
@@ -93,35 +77,30 @@ void NrSettingsCommand::SettingsToPages(CSettingsSheet& sheet) {
     debugger_.pad.SetPadSettings(pad);
     debugger_.external.SetExternalMemory(static_cast<int>(project.GetRomEnd()), project.GetTarget().romless);
     debugger_.external.deviceRomSize = [this] { return static_cast<int>(frame_.DebugCommands().GetDeviceRomSize()); };
-    if (NrAssembler* assembler = Assembler(frame_)) assembler->SettingsToPages();
-    if (NrCommonLinker* linker = frame_.GetToolDrivers().GetLinker()) linker->SettingsToPages(project.GetTarget());
-    if (NrLinker* linker = Linker(frame_)) {
-        linker->Pages().memory.defaults = [this](std::vector<LnkMemoryPage::Row>& rows) {
-            const TARGETINFO& target = frame_.GetProject().GetTarget();
-            TARGETINFO map;
-            map.chipId = target.chipId;
-            map.familyName = target.familyName;
-            map.familyId = target.familyId;
-            std::unique_ptr<ADDRSPACENAME> names;
-            std::string family = target.familyName;
-            if (!frame_.GetMcuDatabase().GetAddressSpaces(map, names, family)) return false;
-            rows.clear();
-            for (const ADDRRANGE* r = map.addressRanges.get(); r; r = r->next.get())
-                rows.push_back({r->name, r->start, r->length});
-            return true;
-        };
-    }
-    if (NrNorvaneArchiver* archiver = Archiver(frame_)) archiver->SettingsToPages();
+    ToolDrivers& tools = frame_.GetToolDrivers();
+    if (ToolSettingsPages* assembler = tools.AssemblerPages()) assembler->SettingsToPages(project.GetTarget());
+    if (NrCommonLinker* linker = tools.GetLinker()) linker->SettingsToPages(project.GetTarget());
+    tools.SetLinkerAddressMap([this](TARGETINFO& map) {
+        const TARGETINFO& target = frame_.GetProject().GetTarget();
+        map.chipId = target.chipId;
+        map.familyName = target.familyName;
+        map.familyId = target.familyId;
+        std::unique_ptr<ADDRSPACENAME> names;
+        std::string family = target.familyName;
+        return frame_.GetMcuDatabase().GetAddressSpaces(map, names, family);
+    });
+    if (ToolSettingsPages* archiver = tools.ArchiverPages()) archiver->SettingsToPages(project.GetTarget());
     if (compiler) compiler->SettingsToPages();
 }
 
 void NrSettingsCommand::PagesToSettings(CSettingsSheet&) {
     NrProject& project = frame_.GetProject();
     debugger_.pad.GetPadSettings(frame_.ProjectCommands().PadRecord());
-    if (NrAssembler* assembler = Assembler(frame_)) assembler->PagesToSettings();
-    if (BuildLinker* linker = AnyLinker(frame_)) linker->PagesToSettings(project.GetTarget());
-    if (NrNorvaneArchiver* archiver = Archiver(frame_)) archiver->PagesToSettings();
-    if (NrCommonCompiler* compiler = frame_.GetToolDrivers().GetCompiler()) compiler->PagesToSettings();
+    ToolDrivers& tools = frame_.GetToolDrivers();
+    if (ToolSettingsPages* assembler = tools.AssemblerPages()) assembler->PagesToSettings(project.GetTarget());
+    if (ToolSettingsPages* linker = tools.LinkerPages()) linker->PagesToSettings(project.GetTarget());
+    if (ToolSettingsPages* archiver = tools.ArchiverPages()) archiver->PagesToSettings(project.GetTarget());
+    if (NrCommonCompiler* compiler = tools.GetCompiler()) compiler->PagesToSettings();
 }
 
 }  // namespace nwb
