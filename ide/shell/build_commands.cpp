@@ -454,11 +454,11 @@ std::vector<std::pair<std::string, std::string>> FrameBuild::LinkerSymbolDefinit
 }
 
 void FrameBuild::ClearSourceMarkers() {
-    if (views_) views_->ClearMarkers(true);
+    if (editor_) editor_->ClearMarkers(true);
 }
 
 void FrameBuild::ClearErrorMarkers() {
-    if (views_) views_->ClearMarkers(false);
+    if (editor_) editor_->ClearMarkers(false);
 }
 
 void FrameBuild::OpenFileAtLine(std::string& path, int line0, int marker) {
@@ -486,7 +486,7 @@ void FrameBuild::OpenFileAtLine(std::string& path, int line0, int marker) {
     path = found;
     if (!frame_.OpenSourceFile(path)) return;
     ClearErrorMarkers();
-    if (views_) views_->ShowLine(line0, marker);
+    if (editor_) editor_->ShowLine(line0, marker);
 }
 
 // ---- commands ----

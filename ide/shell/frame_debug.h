@@ -35,6 +35,8 @@ public:
     void ClearBreakpointMarks(const std::string&) override {}
     bool OpenSourceFile(const std::string& path) override;
     void GoToLine(int) override {}
+    void ClearMarkers(bool) override {}
+    void ShowLine(int, int) override {}
 
 private:
     CMainFrame& frame_;
@@ -84,6 +86,8 @@ public:
     void ClearBreakpointMarks(const std::string& path) override { editor_->ClearBreakpointMarks(path); }
     bool OpenSourceFile(const std::string& path) override { return editor_->OpenSourceFile(path); }
     void GoToLine(int line0) override { editor_->GoToLine(line0); }
+    void ClearMarkers(bool positionToo) override { editor_->ClearMarkers(positionToo); }
+    void ShowLine(int line0, int marker) override { editor_->ShowLine(line0, marker); }
     // DebugWindows
     void ConfigureDebugWindows() override { windows_.ConfigureDebugWindows(); }
     void ClearDebugWindowValues() override { windows_.ClearDebugWindowValues(); }

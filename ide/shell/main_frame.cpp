@@ -64,6 +64,11 @@ void CMainFrame::SetConnection(FrameConnection* connection) {
     connection_ = connection ? connection : debug_.get();
 }
 
+void CMainFrame::SetEditor(EditorMarks* editor) {
+    build_->SetEditor(editor);
+    debug_->Views().SetEditor(editor);
+}
+
 NrDebugCommands& CMainFrame::DebugCommands() { return debug_->Group(); }
 
 NrCommonDebugger* CMainFrame::GetDebugger() { return bProjectOpen_ ? debug_->Group().GetDebugger() : nullptr; }

@@ -36,6 +36,7 @@ class NrToolsCommands;
 class FrameDebug;
 class NrDebugCommands;
 class NrCommonDebugger;
+class EditorMarks;
 
 // The frame's long-running workers; each keeps its thread while it runs.
 enum class Worker { CompileProject, Link, CompileOne, Library, Find, Watch, Otp };
@@ -62,6 +63,9 @@ public:
     // ---- wiring (UI thread, before OnCreate) ----
     void AttachWindow(FrameWindow* window) { window_ = window; }
     void SetDocuments(DocumentList* documents) { documents_ = documents ? documents : &noDocuments_; }
+    // The source editor's one door: the build's and the debugger's marks
+    // reach it; null until the editor exists and after it goes.
+    void SetEditor(EditorMarks* editor);
     // Replaces the debug group's connection (tests); null puts the group's back.
     void SetConnection(FrameConnection* connection);
     // Replaces the database-engine check (tests make it fail).

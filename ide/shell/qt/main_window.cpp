@@ -109,9 +109,8 @@ MainWindow::~MainWindow() {
         debugDialogs_.reset();
         frame_->Debug().Windows().SetFactory(nullptr);
         frame_->Debug().Views().SetFunctionView(nullptr);
-        frame_->Debug().Views().SetEditor(nullptr);
+        frame_->SetEditor(nullptr);
         frame_->SetDocuments(nullptr);
-        frame_->Build().SetSourceViews(nullptr);
     }
     if (documents_) documents_->SetDebugAccess(nullptr);
     documents_.reset();
@@ -423,13 +422,12 @@ void MainWindow::CreateDocuments() {
     };
     documents_ = std::make_unique<SourceDocuments>(mdi_, std::move(context));
     frame_->SetDocuments(documents_.get());
-    frame_->Build().SetSourceViews(documents_.get());
     // F9 and the gutter edit the group's breakpoint list; the group's marks,
     // caret and lines reach the editor.
     debugAccess_ = std::make_unique<DebugGroupEditorAccess>(frame_->Debug().Group());
     documents_->SetDebugAccess(debugAccess_.get());
     editorMarks_ = std::make_unique<SourceEditorMarks<SourceDocuments>>(*frame_, *documents_);
-    frame_->Debug().Views().SetEditor(editorMarks_.get());
+    frame_->SetEditor(editorMarks_.get());
     output_->onLineActivated = [this](PaneKind kind, const std::string& line) { OnOutputLine(kind, line); };
     // Coming back to the program, or the focus coming back to the frame, checks the documents on disk.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState) {
