@@ -39,7 +39,7 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
       engineCheck_(&NrMcuDatabase::IsJetInstalled),
       database_(ui),
       projectCommands_(std::make_unique<NrProjectCommands>(*this)),
-      kernelCommands_(std::make_unique<NrKernelCommands>(*this)),
+      kernelCommands_(std::make_unique<NrKernelCommands>(*this, *projectCommands_)),
       toolsCommands_(std::make_unique<NrToolsCommands>(*this)) {
     projectCommands_->SetKernelConfigurator([this](int mode) { return kernelCommands_->ConfigureKernel(mode); });
     LoadWatchColumnWidths();
@@ -55,7 +55,7 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
     debug_ = std::make_unique<FrameDebug>(*this);
     connection_ = debug_.get();
     projectCommands_->SetDebugWindows(debug_.get());
-    settingsCommand_ = std::make_unique<NrSettingsCommand>(*this);
+    settingsCommand_ = std::make_unique<NrSettingsCommand>(*this, *projectCommands_);
     groups_ = {build_.get(), projectCommands_.get(), kernelCommands_.get(), settingsCommand_.get(), debug_.get(),
                 toolsCommands_.get()};
 }

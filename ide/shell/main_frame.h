@@ -21,8 +21,12 @@
 #include "ide/shell/file_type_groups.h"
 #include "ide/project/frame_dispatcher.h"
 #include "ide/shell/frame_window.h"
+#include "ide/shell/frame_worker.h"
+#include "ide/shell/kernel_command_frame.h"
 #include "ide/shell/output_bar.h"
 #include "ide/shell/project_command_frame.h"
+#include "ide/shell/settings_command_frame.h"
+#include "ide/shell/tools_command_frame.h"
 #include "ide/shell/shell_frame_services.h"
 #include "ide/res/command_group.h"
 #include "platform/profile_store.h"
@@ -38,16 +42,15 @@ class NrDebugCommands;
 class NrCommonDebugger;
 class EditorMarks;
 
-// The frame's long-running workers; each keeps its thread while it runs.
-enum class Worker { CompileProject, Link, CompileOne, Library, Find, Watch, Otp };
-inline constexpr size_t kWorkerCount = 7;
-
 class FrameBuild;
 
 // The machine part of the settings, a read-only file beside the programs.
 inline constexpr const char* kMachineProfileName = "machine.profile";
 
-class CMainFrame final : public ProjectCommandFrame {
+class CMainFrame final : public ProjectCommandFrame,
+                         public KernelCommandFrame,
+                         public SettingsCommandFrame,
+                         public ToolsCommandFrame {
 public:
     // OnCreate's answers.
     static constexpr int kCreateOk = 0;
@@ -90,11 +93,11 @@ public:
     FrameBuild& Build() { return *build_; }
     // The debug side: the debug command group and the transfer commands.
     FrameDebug& Debug() { return *debug_; }
-    NrDebugCommands& DebugCommands();
+    NrDebugCommands& DebugCommands() override;
     // The project's debug target; null without one.
     NrCommonDebugger* GetDebugger();
     UiServices& GetUi() override { return ui_; }
-    FrameDispatcher& GetDispatcher() { return dispatcher_; }
+    FrameDispatcher& GetDispatcher() override { return dispatcher_; }
     platform::ProfileStore& Profile() override { return profile_; }
     const std::string& GetProgramFolder() const override { return programFolder_; }
 
@@ -111,7 +114,7 @@ public:
     NrToolsCommands& ToolsCommands() { return *toolsCommands_; }
     bool OpenProject(const std::string& path);
     bool IsProjectOpen() const override { return bProjectOpen_; }
-    std::string GetProjectFolder() const;
+    std::string GetProjectFolder() const override;
     // The tool drivers' slots (none answer until the factories come); replaced
     // only while no project is open, since the project holds them.
     // The build group's factories, unless a test replaced them.
@@ -123,7 +126,7 @@ public:
     DocumentList& Documents() override { return *documents_; }
     FrameWindow* Window() { return window_; }
 
-    void MakeAbsolutePath(std::string& path) const;
+    void MakeAbsolutePath(std::string& path) const override;
     static void CombinePath(std::string& name, const std::string& folder);
     void GetCurrentFilePath(std::string& path) const;
     void GetActiveDocumentPath(std::string& path) const;
@@ -135,7 +138,7 @@ public:
     void SetDocumentOpener(std::function<bool(const std::string&)> open) { openDocument_ = std::move(open); }
     // WM_USER+14: asks about every document changed on disk and reopens the
     // ones the user wants reloaded (their edits are dropped).
-    void CheckDocumentsOnDisk();
+    void CheckDocumentsOnDisk() override;
     // Set by a child window around its own check, so the focus check skips.
     void SetFocusCheckSuppressed(bool on) { bSuppressFocusCheck_ = on; }
     bool IsFocusCheckSuppressed() const { return bSuppressFocusCheck_; }
@@ -147,8 +150,8 @@ public:
     void ClearBuildOutput() override { outputBar_.ClearBuild(); }
     void OutputDebug(const std::string& text) { outputBar_.AppendDebug(text); }
     void ClearDebugOutput();
-    void OutputFind(const std::string& text) { outputBar_.AppendFind(text); }
-    void ClearFindOutput() { outputBar_.ClearFind(); }
+    void OutputFind(const std::string& text) override { outputBar_.AppendFind(text); }
+    void ClearFindOutput() override { outputBar_.ClearFind(); }
     void OutputOTP(const std::string& text) { outputBar_.AppendOTP(text); }
     void OutputToolText(const std::string& text) { outputBar_.AppendTool(text); }
     // The Raw Command pane's exchange: throws NrErrorHandling (37) without a connection.
@@ -177,8 +180,8 @@ public:
     // ---- workers ----
     // Starts `body` on the worker's slot (which must be free). The slot counts
     // as running until the body returns.
-    void StartWorker(Worker which, std::function<void()> body);
-    bool IsWorkerRunning(Worker which) const;
+    void StartWorker(Worker which, std::function<void()> body) override;
+    bool IsWorkerRunning(Worker which) const override;
     bool IsBuildRunning() const override;
     // UI thread: pumps the dispatcher until none of the workers runs, then joins them.
     void WaitForWorkers(std::initializer_list<Worker> which);

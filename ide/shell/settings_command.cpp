@@ -23,7 +23,7 @@ bool NrSettingsCommand::Run(unsigned id) {
 }
 
 CSettingsSheet& NrSettingsCommand::Sheet() {
-    const int generation = frame_.ProjectCommands().GetSettingsSheetGeneration();
+    const int generation = projectCommands_.GetSettingsSheetGeneration();
     if (!sheet_ || generation != generation_) {
         sheet_ = std::make_unique<CSettingsSheet>();
         generation_ = generation;
@@ -60,7 +60,7 @@ void NrSettingsCommand::AddSettingsPages(CSettingsSheet& sheet) {
     if (ToolSettingsPages* linker = tools.LinkerPages(); linker && !library) linker->AddPropertyPages(sheet);
     if (ToolSettingsPages* archiver = tools.ArchiverPages(); archiver && library && !target.archiverLibrary.empty())
         archiver->AddPropertyPages(sheet);
-    if (frame_.ProjectCommands().GetDebuggerKind() != 0) sheet.AddPage(debugger_.Page());
+    if (projectCommands_.GetDebuggerKind() != 0) sheet.AddPage(debugger_.Page());
 }
 
 // Every page is loaded, compiler driver or not: OK stores every page, and an
@@ -72,8 +72,8 @@ void NrSettingsCommand::SettingsToPages(CSettingsSheet& sheet) {
     sheet.SetCompiler(compiler);
     if (compiler) compiler->SetFileSettingsList(&sheet.FileSettings(), &sheet.CSwitchList());
     // The pad record's width follows the connection's address mode.
-    PadSettings& pad = frame_.ProjectCommands().PadRecord();
-    ApplyAddressMode(pad, frame_.ProjectCommands().GetConnectionSettings().addressMode);
+    PadSettings& pad = projectCommands_.PadRecord();
+    ApplyAddressMode(pad, projectCommands_.GetConnectionSettings().addressMode);
     debugger_.pad.SetPadSettings(pad);
     debugger_.external.SetExternalMemory(static_cast<int>(project.GetRomEnd()), project.GetTarget().romless);
     debugger_.external.deviceRomSize = [this] { return static_cast<int>(frame_.DebugCommands().GetDeviceRomSize()); };
@@ -95,7 +95,7 @@ void NrSettingsCommand::SettingsToPages(CSettingsSheet& sheet) {
 
 void NrSettingsCommand::PagesToSettings(CSettingsSheet&) {
     NrProject& project = frame_.GetProject();
-    debugger_.pad.GetPadSettings(frame_.ProjectCommands().PadRecord());
+    debugger_.pad.GetPadSettings(projectCommands_.PadRecord());
     ToolDrivers& tools = frame_.GetToolDrivers();
     if (ToolSettingsPages* assembler = tools.AssemblerPages()) assembler->PagesToSettings(project.GetTarget());
     if (ToolSettingsPages* linker = tools.LinkerPages()) linker->PagesToSettings(project.GetTarget());

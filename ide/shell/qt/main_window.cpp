@@ -382,7 +382,7 @@ void MainWindow::CreateProjectWorkspace() {
     projectDialogs_ = std::make_unique<QtProjectDialogs>(frame_->GetUi(), frame_->GetMcuDatabase(),
                                                          frame_->GetFrameServices(), this);
     frame_->ProjectCommands().SetProjectDialogs(projectDialogs_.get());
-    settingsRunner_ = std::make_unique<QtSettingsSheetRunner>(*frame_, *shellDialogs_, this);
+    settingsRunner_ = std::make_unique<QtSettingsSheetRunner>(*frame_, frame_->ProjectCommands(), *shellDialogs_, this);
     frame_->SettingsCommand().SetRunner(settingsRunner_.get());
     toolsDialogs_ = std::make_unique<QtToolsDialogs>(frame_->GetUi(), frame_->Profile(), *shellDialogs_, *binder_, this);
     frame_->ToolsCommands().SetDialogs(toolsDialogs_.get());
