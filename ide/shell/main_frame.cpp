@@ -52,7 +52,7 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
     projectCommands_->SetMachineProfile(&machine_);
     build_->Tools().SetToolchainSource(&machine_, &services_.installDir);
     project_ = std::make_unique<NrProject>(database_, services_, build_->Tools(), ui);
-    debug_ = std::make_unique<FrameDebug>(*this);
+    debug_ = std::make_unique<FrameDebug>(*this, *this, *this);
     connection_ = debug_.get();
     projectCommands_->SetDebugWindows(debug_.get());
     settingsCommand_ = std::make_unique<NrSettingsCommand>(*this, *projectCommands_);

@@ -20,6 +20,9 @@
 #include "ide/project/ui_services.h"
 #include "ide/shell/file_type_groups.h"
 #include "ide/project/frame_dispatcher.h"
+#include "ide/shell/debug_frame.h"
+#include "ide/shell/debug_window_frame.h"
+#include "ide/shell/frame_documents.h"
 #include "ide/shell/frame_window.h"
 #include "ide/shell/frame_worker.h"
 #include "ide/shell/kernel_command_frame.h"
@@ -50,7 +53,10 @@ inline constexpr const char* kMachineProfileName = "machine.profile";
 class CMainFrame final : public ProjectCommandFrame,
                          public KernelCommandFrame,
                          public SettingsCommandFrame,
-                         public ToolsCommandFrame {
+                         public ToolsCommandFrame,
+                         public FrameDocuments,
+                         public DebugWindowFrame,
+                         public DebugFrame {
 public:
     // OnCreate's answers.
     static constexpr int kCreateOk = 0;
@@ -88,9 +94,9 @@ public:
     const int32_t (&GetProjectFormatVersions() const)[2] { return nFormatVersions_; }
     CHIPINFO& GetChipInfo() override { return chip_; }
     int HasWebSupport() const override { return chip_.WebSupport; }
-    NrOutputBar& GetOutputBar() { return outputBar_; }
+    NrOutputBar& GetOutputBar() override { return outputBar_; }
     // The build command group (Compile, Build, Rebuild All, Stop Build).
-    FrameBuild& Build() { return *build_; }
+    FrameBuild& Build() override { return *build_; }
     // The debug side: the debug command group and the transfer commands.
     FrameDebug& Debug() { return *debug_; }
     NrDebugCommands& DebugCommands() override;
@@ -105,7 +111,7 @@ public:
     // save, files, new project, target) are the project commands'.
     NrProject& GetProject() override { return *project_; }
     const NrProject& GetProject() const { return *project_; }
-    NrProjectCommands& ProjectCommands() { return *projectCommands_; }
+    NrProjectCommands& ProjectCommands() override { return *projectCommands_; }
     // View > KivoOsGen and the kernel wizard's call.
     NrKernelCommands& KernelCommands() { return *kernelCommands_; }
     // Project > Settings... and the open project's settings sheet.
@@ -124,12 +130,12 @@ public:
     NrFileTypeGroups& GetFileTypeGroups() override { return fileTypes_; }
     std::string GetIniPath() const { return programFolder_ + "nwb.ini"; }
     DocumentList& Documents() override { return *documents_; }
-    FrameWindow* Window() { return window_; }
+    FrameWindow* Window() override { return window_; }
 
     void MakeAbsolutePath(std::string& path) const override;
     static void CombinePath(std::string& name, const std::string& folder);
     void GetCurrentFilePath(std::string& path) const;
-    void GetActiveDocumentPath(std::string& path) const;
+    void GetActiveDocumentPath(std::string& path) const override;
     bool SaveModifiedDocuments() override;
     bool CloseAllDocuments() override;
     bool OpenSourceFile(std::string& path) override;
@@ -148,17 +154,17 @@ public:
     // ---- output accessors (any thread) ----
     void OutputBuild(const std::string& text) override { outputBar_.AppendBuild(text); }
     void ClearBuildOutput() override { outputBar_.ClearBuild(); }
-    void OutputDebug(const std::string& text) { outputBar_.AppendDebug(text); }
+    void OutputDebug(const std::string& text) override { outputBar_.AppendDebug(text); }
     void ClearDebugOutput();
     void OutputFind(const std::string& text) override { outputBar_.AppendFind(text); }
     void ClearFindOutput() override { outputBar_.ClearFind(); }
-    void OutputOTP(const std::string& text) { outputBar_.AppendOTP(text); }
+    void OutputOTP(const std::string& text) override { outputBar_.AppendOTP(text); }
     void OutputToolText(const std::string& text) { outputBar_.AppendTool(text); }
     // The Raw Command pane's exchange: throws NrErrorHandling (37) without a connection.
     std::vector<uint8_t> SendRawCommand(const std::vector<uint8_t>& bytes);
 
     // ---- status bar ----
-    void UpdateConnectionIndicator();
+    void UpdateConnectionIndicator() override;
     void SetCaretPositionPane(int column, int line, bool show);
     void BeginProgress(const std::string& caption, int lower, int upper);
     void SetProgress(int pos);
@@ -188,8 +194,8 @@ public:
     void WaitForBuild() override;
     FocusOwner GetFocusOwner() const override;
 
-    int GetWatchColumnWidth(int index) const { return watchWidths_[static_cast<size_t>(index)]; }
-    void SetWatchColumnWidth(int index, int width) { watchWidths_[static_cast<size_t>(index)] = width; }
+    int GetWatchColumnWidth(int index) const override { return watchWidths_[static_cast<size_t>(index)]; }
+    void SetWatchColumnWidth(int index, int width) override { watchWidths_[static_cast<size_t>(index)] = width; }
 
 private:
     // The open flag, and the project the build commands work on with it.

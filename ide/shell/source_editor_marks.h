@@ -17,7 +17,7 @@ namespace nwb {
 template <class Editor>
 class SourceEditorMarks final : public EditorMarks {
 public:
-    SourceEditorMarks(CMainFrame& frame, Editor& editor) : documents_(frame), editor_(editor) {}
+    SourceEditorMarks(FrameDocuments& frame, Editor& editor) : documents_(frame), editor_(editor) {}
 
     void SaveModifiedDocuments() override { documents_.SaveModifiedDocuments(); }
     std::optional<std::string> ActiveDocumentPath() override { return editor_.ActiveDocumentPath(); }

@@ -250,7 +250,7 @@ void MainWindow::CreateDebugWindows() {
     debugWindows_ = std::make_unique<QtDebugWindowFactory>(*this, frame_->Debug().WindowServices(),
                                                             &frame_->Debug().Registers());
     frame_->Debug().Windows().SetFactory(debugWindows_.get());
-    functionView_ = std::make_unique<ViewerFunctionView>(*frame_, viewer_);
+    functionView_ = std::make_unique<ViewerFunctionView>(frame_->DebugCommands(), viewer_);
     frame_->Debug().Views().SetFunctionView(functionView_.get());
     filePicker_ = std::make_unique<ShellFilePicker>(*shellDialogs_);
     debugDialogs_ = std::make_unique<QtDebugDialogs>(
@@ -521,7 +521,7 @@ void MainWindow::OnFileViewDelete() {
 
 void MainWindow::OpenFunctionSource(const std::string& file, const std::string& function) {
     FunctionSourceOpener opener;
-    opener.findFunctionLine = FrameFunctionLineLookup(*frame_);
+    opener.findFunctionLine = FrameFunctionLineLookup(frame_->Build().Tools());
     opener.openDocument = [this](const std::string& path) {
         return openDocument_ ? openDocument_(path) : frame_->Documents().Open(path);
     };
