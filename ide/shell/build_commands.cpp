@@ -16,7 +16,6 @@
 #include "ide/project/text_lines.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
-#include "ide/shell/main_frame.h"
 #include "ide/shell/split_path.h"
 
 namespace nwb {
@@ -59,7 +58,7 @@ void ApplyThreadPriority(int priority) {
     if (errno == 0) ::setpriority(PRIO_PROCESS, self, nice + kLowestNiceStep);
 }
 
-FrameBuild::FrameBuild(CMainFrame& frame)
+FrameBuild::FrameBuild(BuildFrame& frame)
     : frame_(frame),
       uiThread_(std::this_thread::get_id()),
       context_{frame.GetProgramFolder(), *this, frame.GetUi(), frame.StopBuildFlag()},

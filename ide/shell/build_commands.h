@@ -14,10 +14,10 @@
 #include "ide/project/frame_services.h"
 #include "ide/project/project.h"
 #include "ide/res/command_group.h"
+#include "ide/shell/build_frame.h"
 
 namespace nwb {
 
-class CMainFrame;
 
 // Thread priorities of the build threads: the Build command's lowest, or normal.
 inline constexpr int kPriorityLowest = -2;
@@ -25,7 +25,7 @@ inline constexpr int kPriorityNormal = 0;
 
 class FrameBuild final : public BuildService, public CommandGroup, private BuildHost, private BuildOutput {
 public:
-    explicit FrameBuild(CMainFrame& frame);
+    explicit FrameBuild(BuildFrame& frame);
     ~FrameBuild() override;
 
     // ---- wiring (UI thread) ----
@@ -102,7 +102,7 @@ private:
     void Box(unsigned id) const;
     bool IsOtpOnly() const;
 
-    CMainFrame& frame_;
+    BuildFrame& frame_;
     std::thread::id uiThread_;
     BuildContext context_;
     NrBuildTools tools_;

@@ -20,6 +20,7 @@
 #include "ide/project/ui_services.h"
 #include "ide/shell/file_type_groups.h"
 #include "ide/project/frame_dispatcher.h"
+#include "ide/shell/build_frame.h"
 #include "ide/shell/debug_frame.h"
 #include "ide/shell/debug_window_frame.h"
 #include "ide/shell/frame_documents.h"
@@ -56,7 +57,8 @@ class CMainFrame final : public ProjectCommandFrame,
                          public ToolsCommandFrame,
                          public FrameDocuments,
                          public DebugWindowFrame,
-                         public DebugFrame {
+                         public DebugFrame,
+                         public BuildFrame {
 public:
     // OnCreate's answers.
     static constexpr int kCreateOk = 0;
@@ -134,7 +136,7 @@ public:
 
     void MakeAbsolutePath(std::string& path) const override;
     static void CombinePath(std::string& name, const std::string& folder);
-    void GetCurrentFilePath(std::string& path) const;
+    void GetCurrentFilePath(std::string& path) const override;
     void GetActiveDocumentPath(std::string& path) const override;
     bool SaveModifiedDocuments() override;
     bool CloseAllDocuments() override;
@@ -159,7 +161,7 @@ public:
     void OutputFind(const std::string& text) override { outputBar_.AppendFind(text); }
     void ClearFindOutput() override { outputBar_.ClearFind(); }
     void OutputOTP(const std::string& text) override { outputBar_.AppendOTP(text); }
-    void OutputToolText(const std::string& text) { outputBar_.AppendTool(text); }
+    void OutputToolText(const std::string& text) override { outputBar_.AppendTool(text); }
     // The Raw Command pane's exchange: throws NrErrorHandling (37) without a connection.
     std::vector<uint8_t> SendRawCommand(const std::vector<uint8_t>& bytes);
 
@@ -180,7 +182,7 @@ public:
     // ---- the debug group's state, as the frame and its commands ask it ----
     bool IsConnected() const override { return connection_ && connection_->IsConnected(); }
     bool IsDebugSession() const override { return connection_ && connection_->IsDebugSession(); }
-    std::atomic<int>& StopBuildFlag() { return nStopBuild_; }
+    std::atomic<int>& StopBuildFlag() override { return nStopBuild_; }
     std::atomic<int>& OtpCancelFlag() { return nOtpCancel_; }
 
     // ---- workers ----
@@ -190,7 +192,7 @@ public:
     bool IsWorkerRunning(Worker which) const override;
     bool IsBuildRunning() const override;
     // UI thread: pumps the dispatcher until none of the workers runs, then joins them.
-    void WaitForWorkers(std::initializer_list<Worker> which);
+    void WaitForWorkers(std::initializer_list<Worker> which) override;
     void WaitForBuild() override;
     FocusOwner GetFocusOwner() const override;
 
