@@ -6,7 +6,6 @@
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
 #include "ide/shell/build_commands.h"
-#include "ide/shell/main_frame.h"
 #include "ide/views/window_commands.h"
 
 namespace nwb {
