@@ -30,7 +30,7 @@ struct ArchiverCounts {
     int32_t warningsTotal = 0;
 };
 
-class NrNorvaneArchiver : public NrCommonArchiver {
+class NrNorvaneArchiver : public NrCommonArchiver, public ToolSettingsPages {
 public:
     explicit NrNorvaneArchiver(const BuildContext& context) : context_(context) {}
 
@@ -60,9 +60,12 @@ public:
 
     // The settings page: added to the sheet, loaded before it shows, taken
     // back after OK (which marks the settings changed).
-    void AddPropertyPages(CSettingsSheet& sheet);
+    void AddPropertyPages(CSettingsSheet& sheet) override;
     int SettingsToPages();
     void PagesToSettings();
+    // The sheet's calls; the librarian's page needs no target.
+    int SettingsToPages(const TARGETINFO&) override { return SettingsToPages(); }
+    void PagesToSettings(TARGETINFO&) override { PagesToSettings(); }
     LibrarianPage& Page() { return page_; }
 
     void SetSettingsChanged(int value) { settingsChanged_ = value; }

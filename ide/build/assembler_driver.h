@@ -32,7 +32,10 @@ struct AssemblerSwitches {
     bool operator==(const AssemblerSwitches&) const = default;
 };
 
-class NrAssembler : public NrCommonAssembler, public BuildAssembler, public CategoryPageSource {
+class NrAssembler : public NrCommonAssembler,
+                    public BuildAssembler,
+                    public CategoryPageSource,
+                    public ToolSettingsPages {
 public:
     explicit NrAssembler(const BuildContext& context);
 
@@ -53,7 +56,10 @@ public:
     void PagesToSettings();
     AssemblerPages& Pages() { return pages_; }
     // The page of the category chosen last joins the sheet.
-    void AddPropertyPages(CSettingsSheet& sheet);
+    void AddPropertyPages(CSettingsSheet& sheet) override;
+    // The sheet's calls; the assembler's pages need no target.
+    int SettingsToPages(const TARGETINFO&) override { return SettingsToPages(); }
+    void PagesToSettings(TARGETINFO&) override { PagesToSettings(); }
     void AddCategoryPage(const std::string& category, CSettingsSheet& sheet) override;
     void SetPageTransformJumps(int value) { pages_.object.transformJumps = value; }
 

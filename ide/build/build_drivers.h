@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ide/project/records.h"
+#include "ide/project/tool_drivers.h"
 
 namespace nwb {
 
@@ -37,7 +38,9 @@ public:
     virtual void SetSettingsChanged(int changed) = 0;
 };
 
-class BuildLinker {
+// Its settings pages (ToolSettingsPages): the linker's page joins the sheet,
+// and after OK the page goes back into the settings (the target's spaces included).
+class BuildLinker : public ToolSettingsPages {
 public:
     virtual ~BuildLinker() = default;
     // One link of the project; true when the linker ran and returned 0.
@@ -46,10 +49,6 @@ public:
     virtual int32_t Warnings() const = 0;
     virtual int IsSettingsModified() const = 0;
     virtual void SetSettingsChanged(int changed) = 0;
-    // The Settings command: the linker's page joins the sheet, and after OK
-    // the page goes back into the settings (the target's spaces included).
-    virtual void AddPropertyPages(CSettingsSheet& sheet) = 0;
-    virtual void PagesToSettings(TARGETINFO& target) = 0;
 };
 
 }  // namespace nwb

@@ -94,4 +94,17 @@ void NrBuildTools::DeleteDebugger() {
     debugger_.reset();
 }
 
+void NrBuildTools::SetLinkerAddressMap(AddressMapSource source) {
+    NrLinker* linker = Linker();
+    if (!linker) return;
+    linker->Pages().memory.defaults = [source = std::move(source)](std::vector<LnkMemoryPage::Row>& rows) {
+        TARGETINFO map;
+        if (!source(map)) return false;
+        rows.clear();
+        for (const ADDRRANGE* r = map.addressRanges.get(); r; r = r->next.get())
+            rows.push_back({r->name, r->start, r->length});
+        return true;
+    };
+}
+
 }  // namespace nwb

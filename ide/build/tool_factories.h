@@ -67,6 +67,12 @@ public:
     // The debug target's connection; null without a target.
     NrCommonComm* Connection() const { return connection_; }
 
+    // The settings sheet's questions.
+    ToolSettingsPages* AssemblerPages() const override { return Assembler(); }
+    ToolSettingsPages* LinkerPages() const override { return LinkerDriver(); }
+    ToolSettingsPages* ArchiverPages() const override { return Archiver(); }
+    void SetLinkerAddressMap(AddressMapSource source) override;
+
     // What the compiler factory sets besides the compiler.
     const std::string& ToolchainFolder() const { return toolchainFolder_; }
     int MmuTracingOffered() const { return mmuTracingOffered_; }

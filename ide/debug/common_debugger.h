@@ -2,6 +2,7 @@
 // commands and views reach the program under test. Operations report failure
 // by false, -1 or null; none throws.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "ide/debug/debug_model.h"
 #include "ide/debug/target_comm.h"
 #include "ide/debug/watch_engine.h"
+#include "toolhost/xtensa_bridge.h"
 
 namespace nwb {
 
@@ -71,6 +73,13 @@ public:
     virtual int64_t GetSectionEnd(const char* name) = 0;
     virtual bool GetFunctionRange(uint32_t address, uint32_t* start, uint32_t* end, uint32_t* endLine) = 0;
     virtual bool HasOverlayManager() = 0;
+    // The frame base the current function's prologue set up; kUnknownFrameBase
+    // when the target cannot tell.
+    virtual int64_t GetPrologueFrameBase() = 0;
+    // The target's own disassembly listing (see NrXtensaDebugger): the rows
+    // filled, 0 for a target that lists through the disassemblers instead.
+    virtual int GetDisassembly(toolhost::XT_DISASM* lines, uint32_t address, const uint16_t* code,
+                               std::size_t codeUnits) = 0;
     virtual bool ReadMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode);
     virtual int SendCommand(int code, int timeoutMs);
 

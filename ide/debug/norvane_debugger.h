@@ -43,9 +43,10 @@ public:
     int64_t GetSectionEnd(const char* name) override;
     bool GetFunctionRange(uint32_t address, uint32_t* start, uint32_t* end, uint32_t* endLine) override;
     bool HasOverlayManager() override { return overlayManager_ != 0; }
+    // The Norvane targets list through the disassemblers.
+    int GetDisassembly(toolhost::XT_DISASM*, uint32_t, const uint16_t*, std::size_t) override { return 0; }
 
     virtual SymbolLookup FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase);
-    virtual int64_t GetPrologueFrameBase() = 0;
     virtual int64_t GetFramePointer() = 0;
     virtual int64_t GetSavedReturnAddress(int64_t frame) = 0;
     virtual int64_t GetPreviousFrame(int64_t frame) = 0;

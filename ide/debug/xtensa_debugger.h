@@ -6,6 +6,7 @@
 
 #include "ide/debug/common_debugger.h"
 #include "ide/debug/disassembly_line.h"
+#include "ide/debug/family_rows.h"
 #include "toolhost/xtensa_bridge.h"
 
 namespace nwb {
@@ -44,6 +45,8 @@ public:
     int64_t GetSectionEnd(const char*) override { return -1; }
     bool GetFunctionRange(uint32_t, uint32_t*, uint32_t*, uint32_t*) override { return false; }
     bool HasOverlayManager() override { return false; }
+    // The outside debugger keeps its frames to itself.
+    int64_t GetPrologueFrameBase() override { return kUnknownFrameBase; }
 
     // The records a listing of this many lines needs at most.
     static constexpr int kMaxDisassemblyLines = kDisassemblyRecords - 2;
@@ -53,7 +56,7 @@ public:
     // line's code units from `code` (`codeUnits` of them from `address` on; at most
     // kDisasmMaxUnits a line). Answers the lines filled: the bridge's count minus 2, 0 when the
     // bridge fails.
-    int GetDisassembly(XT_DISASM* lines, uint32_t address, const uint16_t* code, std::size_t codeUnits);
+    int GetDisassembly(XT_DISASM* lines, uint32_t address, const uint16_t* code, std::size_t codeUnits) override;
 
 private:
     CSimApp* Sim();

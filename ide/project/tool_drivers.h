@@ -4,6 +4,7 @@
 // NullToolDrivers, which makes none, serves the tools and tests that build nothing.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,21 @@
 namespace nwb {
 
 class NrProject;
+class CSettingsSheet;
+
+// What the project's settings sheet asks of a driver with pages of its own:
+// its pages join the sheet, load from its settings and, after OK, go back.
+class ToolSettingsPages {
+public:
+    virtual ~ToolSettingsPages() = default;
+    virtual void AddPropertyPages(CSettingsSheet& sheet) = 0;
+    virtual int SettingsToPages(const TARGETINFO& target) = 0;
+    virtual void PagesToSettings(TARGETINFO& target) = 0;
+};
+
+// The project chip's address map: fills `map` (chip, family and address
+// ranges); false when the database has none.
+using AddressMapSource = std::function<bool(TARGETINFO& map)>;
 
 class NrCommonAssembler {
 public:
@@ -79,6 +95,14 @@ public:
     NrCommonLinker* GetLinker() const { return linker_.get(); }
     NrCommonArchiver* GetArchiver() const { return archiver_.get(); }
 
+    // The settings sheet's questions: the drivers' own pages (null when the
+    // slot's driver has none), and where the linker's memory page takes its
+    // default rows from (only the maker's linker has the page).
+    virtual ToolSettingsPages* AssemblerPages() const = 0;
+    virtual ToolSettingsPages* LinkerPages() const = 0;
+    virtual ToolSettingsPages* ArchiverPages() const = 0;
+    virtual void SetLinkerAddressMap(AddressMapSource source) = 0;
+
 protected:
     // Null when the target has no driver of the kind.
     virtual std::unique_ptr<NrCommonCompiler> MakeCompiler(const TARGETINFO& target) = 0;
@@ -97,6 +121,10 @@ private:
 class NullToolDrivers final : public ToolDrivers {
 public:
     void CreateDebugger(const TARGETINFO&) override {}
+    ToolSettingsPages* AssemblerPages() const override { return nullptr; }
+    ToolSettingsPages* LinkerPages() const override { return nullptr; }
+    ToolSettingsPages* ArchiverPages() const override { return nullptr; }
+    void SetLinkerAddressMap(AddressMapSource) override {}
 
 protected:
     std::unique_ptr<NrCommonCompiler> MakeCompiler(const TARGETINFO&) override { return nullptr; }

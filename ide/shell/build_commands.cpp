@@ -16,7 +16,6 @@
 #include "ide/project/text_lines.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
-#include "ide/shell/main_frame.h"
 #include "ide/shell/split_path.h"
 
 namespace nwb {
@@ -59,7 +58,7 @@ void ApplyThreadPriority(int priority) {
     if (errno == 0) ::setpriority(PRIO_PROCESS, self, nice + kLowestNiceStep);
 }
 
-FrameBuild::FrameBuild(CMainFrame& frame)
+FrameBuild::FrameBuild(BuildFrame& frame)
     : frame_(frame),
       uiThread_(std::this_thread::get_id()),
       context_{frame.GetProgramFolder(), *this, frame.GetUi(), frame.StopBuildFlag()},
@@ -454,11 +453,11 @@ std::vector<std::pair<std::string, std::string>> FrameBuild::LinkerSymbolDefinit
 }
 
 void FrameBuild::ClearSourceMarkers() {
-    if (views_) views_->ClearMarkers(true);
+    if (editor_) editor_->ClearMarkers(true);
 }
 
 void FrameBuild::ClearErrorMarkers() {
-    if (views_) views_->ClearMarkers(false);
+    if (editor_) editor_->ClearMarkers(false);
 }
 
 void FrameBuild::OpenFileAtLine(std::string& path, int line0, int marker) {
@@ -486,7 +485,7 @@ void FrameBuild::OpenFileAtLine(std::string& path, int line0, int marker) {
     path = found;
     if (!frame_.OpenSourceFile(path)) return;
     ClearErrorMarkers();
-    if (views_) views_->ShowLine(line0, marker);
+    if (editor_) editor_->ShowLine(line0, marker);
 }
 
 // ---- commands ----

@@ -9,25 +9,15 @@
 
 #include "ide/build/build_workers.h"
 #include "ide/build/tool_factories.h"
+#include "ide/debug/commands/editor_marks.h"
 #include "ide/project/build_service.h"
 #include "ide/project/frame_services.h"
 #include "ide/project/project.h"
 #include "ide/res/command_group.h"
+#include "ide/shell/build_frame.h"
 
 namespace nwb {
 
-class CMainFrame;
-
-// What the build commands ask of the source editor's views.
-class SourceViews {
-public:
-    virtual ~SourceViews() = default;
-    // Removes the current-statement markers of every view, and the position
-    // marker too when `positionToo`.
-    virtual void ClearMarkers(bool positionToo) = 0;
-    // The active view: focus, the marker mode and the 0-based line.
-    virtual void ShowLine(int line0, int marker) = 0;
-};
 
 // Thread priorities of the build threads: the Build command's lowest, or normal.
 inline constexpr int kPriorityLowest = -2;
@@ -35,7 +25,7 @@ inline constexpr int kPriorityNormal = 0;
 
 class FrameBuild final : public BuildService, public CommandGroup, private BuildHost, private BuildOutput {
 public:
-    explicit FrameBuild(CMainFrame& frame);
+    explicit FrameBuild(BuildFrame& frame);
     ~FrameBuild() override;
 
     // ---- wiring (UI thread) ----
@@ -44,7 +34,9 @@ public:
     NrProject* GetProject() const { return project_; }
     NrBuildTools& Tools() { return tools_; }
     const BuildContext& Context() const { return context_; }
-    void SetSourceViews(SourceViews* views) { views_ = views; }
+    // The source editor, whose views show the build's and the debugger's
+    // lines; null: none. The frame sets it (CMainFrame::SetEditor).
+    void SetEditor(EditorMarks* editor) { editor_ = editor; }
     void SetProjectViewRefresh(std::function<void(const std::string&)> refresh) { refreshView_ = std::move(refresh); }
     void SetDocumentCheck(std::function<void()> check) { documentCheck_ = std::move(check); }
     // The download after a build for an emulator that programs in circuit
@@ -110,7 +102,7 @@ private:
     void Box(unsigned id) const;
     bool IsOtpOnly() const;
 
-    CMainFrame& frame_;
+    BuildFrame& frame_;
     std::thread::id uiThread_;
     BuildContext context_;
     NrBuildTools tools_;
@@ -118,7 +110,7 @@ private:
     BuildWorkers workers_;
     NrProject* project_ = nullptr;
     FrameServices* services_ = nullptr;
-    SourceViews* views_ = nullptr;
+    EditorMarks* editor_ = nullptr;
     std::function<void(const std::string&)> refreshView_;
     std::function<void()> documentCheck_;
     std::function<bool()> icspOnly_;

@@ -6,52 +6,51 @@
 
 #include "ide/debug/xtensa_debugger.h"
 #include "ide/shell/frame_debug.h"
-#include "ide/shell/main_frame.h"
 #include "ide/shell/project_viewer.h"
 
 namespace nwb {
 
 namespace {
-NrCommonDebugger* Target(CMainFrame& frame) { return frame.Debug().Group().GetDebugger(); }
+NrCommonDebugger* Target(FrameDebug& debug) { return debug.Group().GetDebugger(); }
 }  // namespace
 
 std::unique_ptr<ExprValue> FrameWindowServices::EvaluateExpression(const std::string& text) {
-    NrCommonDebugger* target = Target(frame_);
+    NrCommonDebugger* target = Target(debug_);
     return target ? target->EvaluateExpression(text) : nullptr;
 }
 
 bool FrameWindowServices::AssignExpression(const std::string& path, const std::string& value, bool hex) {
-    NrCommonDebugger* target = Target(frame_);
+    NrCommonDebugger* target = Target(debug_);
     return target && target->AssignExpression(path, value, hex);
 }
 
-void FrameWindowServices::RefreshAfterValueEdit() { frame_.Debug().Windows().RefreshAfterValueEdit(); }
+void FrameWindowServices::RefreshAfterValueEdit() { debug_.Windows().RefreshAfterValueEdit(); }
 
 bool FrameWindowServices::ReadWatchVariable(WATCHVARIABLE* variable) {
-    return frame_.Debug().Group().ReadWatchVariable(variable);
+    return debug_.Group().ReadWatchVariable(variable);
 }
 
 void FrameWindowServices::WriteWatchVariable(const WATCHVARIABLE& variable) {
-    frame_.Debug().Group().WriteWatchVariable(variable);
+    debug_.Group().WriteWatchVariable(variable);
 }
 
-void FrameWindowServices::ShowSourceOfAddress(int64_t address) { frame_.Debug().Group().ShowSourceOfAddress(address); }
+void FrameWindowServices::ShowSourceOfAddress(int64_t address) { debug_.Group().ShowSourceOfAddress(address); }
 
 std::vector<std::string> FrameWindowServices::SymbolNames() {
     std::vector<std::string> names;
-    if (NrCommonDebugger* target = Target(frame_)) target->GetFunctionList(&names);
+    if (NrCommonDebugger* target = Target(debug_)) target->GetFunctionList(&names);
     return names;
 }
 
 bool FrameWindowServices::OpenSourceAt(const std::string& file, int line) {
-    FrameDebugViews& views = frame_.Debug().Views();
+    FrameDebugViews& views = debug_.Views();
     if (!views.OpenSourceFile(file)) return false;
     views.GoToLine(line - 1);
     return true;
 }
 
 std::optional<StackLinePosition> FrameWindowServices::CallStackLinePosition(int index, const std::string& line) {
-    NrDebugCommands& group = frame_.Debug().Group();
+    NrDebugCommands& group = debug_.Group();
     if (!FamilyRowOf(group.GetEmulatorType()).listingFromTarget) return ParseCallStackLine(line);
     // The outside debugger's lines have a form of their own, which the target reads by index.
     NrCommonDebugger* target = group.GetDebugger();
@@ -72,17 +71,17 @@ int FrameWindowServices::WatchColumnWidth(int column) { return frame_.GetWatchCo
 
 void FrameWindowServices::SetWatchColumnWidth(int column, int width) { frame_.SetWatchColumnWidth(column, width); }
 
-uint32_t FrameDisassemblyServices::ReadPC() { return frame_.Debug().Group().ReadPC(); }
+uint32_t FrameDisassemblyServices::ReadPC() { return debug_.Group().ReadPC(); }
 
-bool FrameDisassemblyServices::IsDebugging() { return frame_.Debug().Group().IsSessionOpen(); }
+bool FrameDisassemblyServices::IsDebugging() { return debug_.Group().IsSessionOpen(); }
 
-int FrameDisassemblyServices::GetEmulatorType() { return frame_.Debug().Group().GetEmulatorType(); }
+int FrameDisassemblyServices::GetEmulatorType() { return debug_.Group().GetEmulatorType(); }
 
 int FrameDisassemblyServices::DisassembleXtensa(std::vector<DisassemblyLine>& lines, uint32_t address,
                                                 const uint16_t* units, uint32_t count) {
     // The group's rows, the frame's one listing of the debug target, as the view's lines.
     std::vector<toolhost::XT_DISASM> rows(NrXtensaDebugger::kMaxDisassemblyLines);
-    const int filled = frame_.Debug().Group().DisassembleXtensa(rows.data(), address, units, count);
+    const int filled = debug_.Group().DisassembleXtensa(rows.data(), address, units, count);
     lines.clear();
     for (int i = 0; i < filled; ++i) {
         const toolhost::XT_DISASM& row = rows[static_cast<size_t>(i)];
@@ -98,30 +97,30 @@ int FrameDisassemblyServices::DisassembleXtensa(std::vector<DisassemblyLine>& li
 }
 
 bool FrameMemoryServices::ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) {
-    return frame_.Debug().Group().ReadTargetMemory(out, address, count, spaceCode);
+    return debug_.Group().ReadTargetMemory(out, address, count, spaceCode);
 }
 
 bool FrameMemoryServices::WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode) {
-    return frame_.Debug().Group().WriteTargetMemory(in, address, count, spaceCode);
+    return debug_.Group().WriteTargetMemory(in, address, count, spaceCode);
 }
 
 bool FrameMemoryServices::FillTargetMemory(uint16_t value, uint32_t start, uint32_t end, int writeCode) {
-    return frame_.Debug().Transfers().Memory().FillTargetMemory(value, start, end, writeCode);
+    return debug_.Transfers().Memory().FillTargetMemory(value, start, end, writeCode);
 }
 
 void FrameMemoryServices::DownloadFileToMemory(const MemoryDownloadRequest& request) {
-    frame_.Debug().Transfers().Memory().DownloadFileToMemory(request);
+    debug_.Transfers().Memory().DownloadFileToMemory(request);
 }
 
 void FrameMemoryServices::UploadToHexFile(const UploadRequest& request) {
-    frame_.Debug().Transfers().Memory().UploadToHexFile(request);
+    debug_.Transfers().Memory().UploadToHexFile(request);
 }
 
 void FrameMemoryServices::UploadToBinaryFile(const UploadRequest& request) {
-    frame_.Debug().Transfers().Memory().UploadToBinaryFile(request);
+    debug_.Transfers().Memory().UploadToBinaryFile(request);
 }
 
-void FrameMemoryServices::RefreshDebugWindows() { frame_.Debug().Windows().RefreshDebugWindows(); }
+void FrameMemoryServices::RefreshDebugWindows() { debug_.Windows().RefreshDebugWindows(); }
 
 std::string FrameMemoryServices::ProjectFolder() {
     std::string path;
@@ -149,7 +148,7 @@ void ViewerFunctionView::ShowFunctionViewTab() { bar_.AddFunctionTab(); }
 void ViewerFunctionView::FillFunctionTree() {
     CFuncView& view = bar_.GetFuncView();
     view.DeleteAllItems();
-    if (NrCommonDebugger* target = Target(frame_))
+    if (NrCommonDebugger* target = group_.GetDebugger())
         if (auto files = target->GetFileList()) view.FillTree(*files);
 }
 

@@ -4,18 +4,20 @@
 // And the project bar's function view as the debug commands drive it.
 #pragma once
 #include "ide/debug/commands/function_view.h"
+#include "ide/shell/debug_window_frame.h"
 #include "ide/views/debug_window_services.h"
 #include "ide/views/code_mem_mask.h"
 #include "ide/views/memory_services.h"
 
 namespace nwb {
 
-class CMainFrame;
+class FrameDebug;
 class NrProjectViewerBar;
+class NrDebugCommands;
 
 class FrameWindowServices final : public DebugWindowServices {
 public:
-    explicit FrameWindowServices(CMainFrame& frame) : frame_(frame) {}
+    FrameWindowServices(DebugWindowFrame& frame, FrameDebug& debug) : frame_(frame), debug_(debug) {}
     std::unique_ptr<ExprValue> EvaluateExpression(const std::string& text) override;
     bool AssignExpression(const std::string& path, const std::string& value, bool hex) override;
     void RefreshAfterValueEdit() override;
@@ -30,14 +32,15 @@ public:
     void SetWatchColumnWidth(int column, int width) override;
 
 private:
-    CMainFrame& frame_;
+    DebugWindowFrame& frame_;
+    FrameDebug& debug_;
 };
 
 // What the memory windows ask of the frame: target memory through the debug command group, the
 // transfers through the transfer commands, the project folder and output form, messages.
 class FrameMemoryServices final : public MemoryServices {
 public:
-    explicit FrameMemoryServices(CMainFrame& frame) : frame_(frame) {}
+    FrameMemoryServices(DebugWindowFrame& frame, FrameDebug& debug) : frame_(frame), debug_(debug) {}
     bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) override;
     bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode) override;
     bool FillTargetMemory(uint16_t value, uint32_t start, uint32_t end, int writeCode) override;
@@ -51,14 +54,15 @@ public:
     void ShowWarning(const std::string& text) override;
 
 private:
-    CMainFrame& frame_;
+    DebugWindowFrame& frame_;
+    FrameDebug& debug_;
 };
 
 // What the disassembly view asks of the frame: the PC and the session through the debug command
 // group, the Xtensa simulator's listing through the debug target.
 class FrameDisassemblyServices final : public DisassemblyServices {
 public:
-    explicit FrameDisassemblyServices(CMainFrame& frame) : frame_(frame) {}
+    explicit FrameDisassemblyServices(FrameDebug& debug) : debug_(debug) {}
     uint32_t ReadPC() override;
     bool IsDebugging() override;
     int GetEmulatorType() override;
@@ -66,20 +70,20 @@ public:
                           uint32_t count) override;
 
 private:
-    CMainFrame& frame_;
+    FrameDebug& debug_;
 };
 
 // The "FunctionView" tab of the project bar: shown while debugging, filled from the debug
 // target's files and functions.
 class ViewerFunctionView final : public FunctionView {
 public:
-    ViewerFunctionView(CMainFrame& frame, NrProjectViewerBar& bar) : frame_(frame), bar_(bar) {}
+    ViewerFunctionView(NrDebugCommands& group, NrProjectViewerBar& bar) : group_(group), bar_(bar) {}
     void ShowFunctionViewTab() override;
     void FillFunctionTree() override;
     void HideFunctionViewTab() override;
 
 private:
-    CMainFrame& frame_;
+    NrDebugCommands& group_;
     NrProjectViewerBar& bar_;
 };
 

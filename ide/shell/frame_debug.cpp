@@ -6,7 +6,6 @@
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
 #include "ide/shell/build_commands.h"
-#include "ide/shell/main_frame.h"
 #include "ide/views/window_commands.h"
 
 namespace nwb {
@@ -84,14 +83,14 @@ bool DocumentMarks::OpenSourceFile(const std::string& path) {
 
 // ---- the group ----
 
-FrameDebug::FrameDebug(CMainFrame& frame)
+FrameDebug::FrameDebug(DebugFrame& frame, DebugWindowFrame& windowFrame, FrameDocuments& documents)
     : frame_(frame),
-      windowHost_(frame),
-      windowServices_(frame),
-      memoryServices_(frame),
-      disassemblyServices_(frame),
+      windowHost_(windowFrame, frame.ProjectCommands()),
+      windowServices_(windowFrame, *this),
+      memoryServices_(windowFrame, *this),
+      disassemblyServices_(*this),
       windows_(windowHost_),
-      views_(frame, windows_),
+      views_(frame, documents, windows_),
       group_(std::make_unique<NrDebugCommands>(frame.GetUi(), views_, frame.GetDispatcher())),
       transfers_(std::make_unique<NrTransferCommands>(*group_)),
       registers_(std::make_unique<FrameRegisterAccess>(*group_, windows_)) {
@@ -266,13 +265,13 @@ bool FrameWindowHost::LayoutFileEnabled() {
            frame_.Profile().GetInt(kWorkspaceProfileSection, kSaveWorkspaceProfileKey, 0) != 0;
 }
 
-WindowStates& FrameWindowHost::States() { return frame_.ProjectCommands().WindowStateRecords(); }
+WindowStates& FrameWindowHost::States() { return projectCommands_.WindowStateRecords(); }
 
 void FrameWindowHost::CopyProjectWindowStates() { frame_.GetProject().GetWindowStates(States()); }
 
-std::vector<std::string> FrameWindowHost::WatchNames() { return frame_.ProjectCommands().GetWatchList(); }
+std::vector<std::string> FrameWindowHost::WatchNames() { return projectCommands_.GetWatchList(); }
 
-CWatchTabTexts FrameWindowHost::CWatchLists() { return frame_.ProjectCommands().GetWatchTabs(); }
+CWatchTabTexts FrameWindowHost::CWatchLists() { return projectCommands_.GetWatchTabs(); }
 
 void FrameDebug::RemoveAllBreakpoints() { group_->OnRemoveAllBreakpoints(); }
 void FrameDebug::DeleteBreakpointFiles() { group_->DeleteBreakpointFiles(); }

@@ -14,18 +14,20 @@
 #include "ide/shell/debug_window_services.h"
 #include "ide/shell/frame_debug_windows.h"
 #include "ide/shell/frame_register_access.h"
+#include "ide/shell/debug_frame.h"
+#include "ide/shell/debug_window_frame.h"
+#include "ide/shell/frame_documents.h"
 #include "ide/shell/frame_window.h"
 #include "ide/shell/project_commands.h"
 
 namespace nwb {
 
-class CMainFrame;
 
 // The editor face as the frame's documents answer it until the source editor
 // takes it: document paths, opening and saving; no marks, caret or lines.
 class DocumentMarks final : public EditorMarks {
 public:
-    explicit DocumentMarks(CMainFrame& frame) : frame_(frame) {}
+    explicit DocumentMarks(FrameDocuments& frame) : frame_(frame) {}
     void SaveModifiedDocuments() override;
     std::optional<std::string> ActiveDocumentPath() override;
     int CaretLine() override { return 0; }
@@ -35,9 +37,11 @@ public:
     void ClearBreakpointMarks(const std::string&) override {}
     bool OpenSourceFile(const std::string& path) override;
     void GoToLine(int) override {}
+    void ClearMarkers(bool) override {}
+    void ShowLine(int, int) override {}
 
 private:
-    CMainFrame& frame_;
+    FrameDocuments& frame_;
 };
 
 // The views the group reaches as the frame has them today: the output panes,
@@ -47,8 +51,8 @@ private:
 // dialogs the program plugs in.
 class FrameDebugViews final : public DebugViews {
 public:
-    FrameDebugViews(CMainFrame& frame, FrameDebugWindows& windows)
-        : frame_(frame), documents_(frame), windows_(windows) {}
+    FrameDebugViews(DebugFrame& frame, FrameDocuments& documents, FrameDebugWindows& windows)
+        : frame_(frame), documents_(documents), windows_(windows) {}
     // The source editor's face; null puts the documents' back.
     void SetEditor(EditorMarks* editor) { editor_ = editor ? editor : &documents_; }
     // The project bar's function view; null: none (silent).
@@ -84,6 +88,8 @@ public:
     void ClearBreakpointMarks(const std::string& path) override { editor_->ClearBreakpointMarks(path); }
     bool OpenSourceFile(const std::string& path) override { return editor_->OpenSourceFile(path); }
     void GoToLine(int line0) override { editor_->GoToLine(line0); }
+    void ClearMarkers(bool positionToo) override { editor_->ClearMarkers(positionToo); }
+    void ShowLine(int line0, int marker) override { editor_->ShowLine(line0, marker); }
     // DebugWindows
     void ConfigureDebugWindows() override { windows_.ConfigureDebugWindows(); }
     void ClearDebugWindowValues() override { windows_.ClearDebugWindowValues(); }
@@ -128,7 +134,7 @@ public:
     }
 
 private:
-    CMainFrame& frame_;
+    DebugFrame& frame_;
     DocumentMarks documents_;
     EditorMarks* editor_ = &documents_;
     FrameDebugWindows& windows_;
@@ -141,7 +147,8 @@ private:
 // What the frame's debugger windows read of the debug side, the device and the project.
 class FrameWindowHost final : public DebugWindowHost {
 public:
-    explicit FrameWindowHost(CMainFrame& frame) : frame_(frame) {}
+    FrameWindowHost(DebugWindowFrame& frame, NrProjectCommands& projectCommands)
+        : frame_(frame), projectCommands_(projectCommands) {}
     void SetGroup(NrDebugCommands* group) { group_ = group; }
     bool IsDebugging() override;
     bool IsDebugRun() override;
@@ -162,14 +169,17 @@ public:
     const StackFrames& CallStackFrames() const { return frames_; }
 
 private:
-    CMainFrame& frame_;
+    DebugWindowFrame& frame_;
+    NrProjectCommands& projectCommands_;
     NrDebugCommands* group_ = nullptr;
     StackFrames frames_;
 };
 
 class FrameDebug final : public CommandGroup, public DebugWindowManager, public FrameConnection {
 public:
-    explicit FrameDebug(CMainFrame& frame);
+    // `frame` is seen by the debug side as three faces: its own, the
+    // windows' and the documents'.
+    FrameDebug(DebugFrame& frame, DebugWindowFrame& windowFrame, FrameDocuments& documents);
     ~FrameDebug() override;
     FrameDebug(const FrameDebug&) = delete;
     FrameDebug& operator=(const FrameDebug&) = delete;
@@ -223,7 +233,7 @@ public:
     std::vector<uint8_t> SendRaw(const std::vector<uint8_t>& bytes) override;
 
 private:
-    CMainFrame& frame_;
+    DebugFrame& frame_;
     FrameWindowHost windowHost_;
     FrameWindowServices windowServices_;
     FrameMemoryServices memoryServices_;

@@ -1,7 +1,7 @@
 #include "ide/shell/frame_debug_windows.h"
 
 #include "ide/project/families.h"
-#include "ide/shell/main_frame.h"
+#include "ide/res/command_group.h"
 #include "ide/views/window_commands.h"
 
 namespace nwb {

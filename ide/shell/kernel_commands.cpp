@@ -142,7 +142,7 @@ int NrKernelCommands::ConfigureKernel(int mode) {
     const int answer = entry(std::move(args));
 
     if (answer == toolhost::kKivoOk || answer == toolhost::kKivoWizardFinish) {
-        if (!deviceInProject) frame_.ProjectCommands().AddFileToProject(devicePath, true);
+        if (!deviceInProject) projectCommands_.AddFileToProject(devicePath, true);
         if (NrCommonLinker* linker = frame_.GetToolDrivers().GetLinker()) {
             std::string text = linker->GetOptionText();
             MergeKernelLibraries(text, oldDrivers, drivers);

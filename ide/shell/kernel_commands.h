@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "ide/shell/main_frame.h"
+#include "ide/res/command_group.h"
+#include "ide/shell/kernel_command_frame.h"
 
 namespace nwb {
+
+class NrProjectCommands;
 
 inline constexpr const char* kKernelLoadError = "Error loading KivoOSGen.so.";
 inline constexpr const char* kKernelEntryError = "Error in invoking function call.";
@@ -33,7 +36,8 @@ std::optional<std::string> FindByFileName(const std::vector<std::string>& paths,
 
 class NrKernelCommands final : public CommandGroup {
 public:
-    explicit NrKernelCommands(CMainFrame& frame) : frame_(frame) {}
+    NrKernelCommands(KernelCommandFrame& frame, NrProjectCommands& projectCommands)
+        : frame_(frame), projectCommands_(projectCommands) {}
     bool Query(unsigned id, CommandState& state) override;
     bool Run(unsigned id) override;
 
@@ -43,7 +47,8 @@ public:
     int ConfigureKernel(int mode);
 
 private:
-    CMainFrame& frame_;
+    KernelCommandFrame& frame_;
+    NrProjectCommands& projectCommands_;
 };
 
 }  // namespace nwb

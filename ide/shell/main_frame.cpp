@@ -39,7 +39,7 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
       engineCheck_(&NrMcuDatabase::IsJetInstalled),
       database_(ui),
       projectCommands_(std::make_unique<NrProjectCommands>(*this)),
-      kernelCommands_(std::make_unique<NrKernelCommands>(*this)),
+      kernelCommands_(std::make_unique<NrKernelCommands>(*this, *projectCommands_)),
       toolsCommands_(std::make_unique<NrToolsCommands>(*this)) {
     projectCommands_->SetKernelConfigurator([this](int mode) { return kernelCommands_->ConfigureKernel(mode); });
     LoadWatchColumnWidths();
@@ -52,16 +52,21 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
     projectCommands_->SetMachineProfile(&machine_);
     build_->Tools().SetToolchainSource(&machine_, &services_.installDir);
     project_ = std::make_unique<NrProject>(database_, services_, build_->Tools(), ui);
-    debug_ = std::make_unique<FrameDebug>(*this);
+    debug_ = std::make_unique<FrameDebug>(*this, *this, *this);
     connection_ = debug_.get();
     projectCommands_->SetDebugWindows(debug_.get());
-    settingsCommand_ = std::make_unique<NrSettingsCommand>(*this);
+    settingsCommand_ = std::make_unique<NrSettingsCommand>(*this, *projectCommands_);
     groups_ = {build_.get(), projectCommands_.get(), kernelCommands_.get(), settingsCommand_.get(), debug_.get(),
                 toolsCommands_.get()};
 }
 
 void CMainFrame::SetConnection(FrameConnection* connection) {
     connection_ = connection ? connection : debug_.get();
+}
+
+void CMainFrame::SetEditor(EditorMarks* editor) {
+    build_->SetEditor(editor);
+    debug_->Views().SetEditor(editor);
 }
 
 NrDebugCommands& CMainFrame::DebugCommands() { return debug_->Group(); }

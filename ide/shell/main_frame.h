@@ -20,9 +20,17 @@
 #include "ide/project/ui_services.h"
 #include "ide/shell/file_type_groups.h"
 #include "ide/project/frame_dispatcher.h"
+#include "ide/shell/build_frame.h"
+#include "ide/shell/debug_frame.h"
+#include "ide/shell/debug_window_frame.h"
+#include "ide/shell/frame_documents.h"
 #include "ide/shell/frame_window.h"
+#include "ide/shell/frame_worker.h"
+#include "ide/shell/kernel_command_frame.h"
 #include "ide/shell/output_bar.h"
 #include "ide/shell/project_command_frame.h"
+#include "ide/shell/settings_command_frame.h"
+#include "ide/shell/tools_command_frame.h"
 #include "ide/shell/shell_frame_services.h"
 #include "ide/res/command_group.h"
 #include "platform/profile_store.h"
@@ -36,17 +44,21 @@ class NrToolsCommands;
 class FrameDebug;
 class NrDebugCommands;
 class NrCommonDebugger;
-
-// The frame's long-running workers; each keeps its thread while it runs.
-enum class Worker { CompileProject, Link, CompileOne, Library, Find, Watch, Otp };
-inline constexpr size_t kWorkerCount = 7;
+class EditorMarks;
 
 class FrameBuild;
 
 // The machine part of the settings, a read-only file beside the programs.
 inline constexpr const char* kMachineProfileName = "machine.profile";
 
-class CMainFrame final : public ProjectCommandFrame {
+class CMainFrame final : public ProjectCommandFrame,
+                         public KernelCommandFrame,
+                         public SettingsCommandFrame,
+                         public ToolsCommandFrame,
+                         public FrameDocuments,
+                         public DebugWindowFrame,
+                         public DebugFrame,
+                         public BuildFrame {
 public:
     // OnCreate's answers.
     static constexpr int kCreateOk = 0;
@@ -62,6 +74,9 @@ public:
     // ---- wiring (UI thread, before OnCreate) ----
     void AttachWindow(FrameWindow* window) { window_ = window; }
     void SetDocuments(DocumentList* documents) { documents_ = documents ? documents : &noDocuments_; }
+    // The source editor's one door: the build's and the debugger's marks
+    // reach it; null until the editor exists and after it goes.
+    void SetEditor(EditorMarks* editor);
     // Replaces the debug group's connection (tests); null puts the group's back.
     void SetConnection(FrameConnection* connection);
     // Replaces the database-engine check (tests make it fail).
@@ -81,16 +96,16 @@ public:
     const int32_t (&GetProjectFormatVersions() const)[2] { return nFormatVersions_; }
     CHIPINFO& GetChipInfo() override { return chip_; }
     int HasWebSupport() const override { return chip_.WebSupport; }
-    NrOutputBar& GetOutputBar() { return outputBar_; }
+    NrOutputBar& GetOutputBar() override { return outputBar_; }
     // The build command group (Compile, Build, Rebuild All, Stop Build).
-    FrameBuild& Build() { return *build_; }
+    FrameBuild& Build() override { return *build_; }
     // The debug side: the debug command group and the transfer commands.
     FrameDebug& Debug() { return *debug_; }
-    NrDebugCommands& DebugCommands();
+    NrDebugCommands& DebugCommands() override;
     // The project's debug target; null without one.
     NrCommonDebugger* GetDebugger();
     UiServices& GetUi() override { return ui_; }
-    FrameDispatcher& GetDispatcher() { return dispatcher_; }
+    FrameDispatcher& GetDispatcher() override { return dispatcher_; }
     platform::ProfileStore& Profile() override { return profile_; }
     const std::string& GetProgramFolder() const override { return programFolder_; }
 
@@ -98,7 +113,7 @@ public:
     // save, files, new project, target) are the project commands'.
     NrProject& GetProject() override { return *project_; }
     const NrProject& GetProject() const { return *project_; }
-    NrProjectCommands& ProjectCommands() { return *projectCommands_; }
+    NrProjectCommands& ProjectCommands() override { return *projectCommands_; }
     // View > KivoOsGen and the kernel wizard's call.
     NrKernelCommands& KernelCommands() { return *kernelCommands_; }
     // Project > Settings... and the open project's settings sheet.
@@ -107,7 +122,7 @@ public:
     NrToolsCommands& ToolsCommands() { return *toolsCommands_; }
     bool OpenProject(const std::string& path);
     bool IsProjectOpen() const override { return bProjectOpen_; }
-    std::string GetProjectFolder() const;
+    std::string GetProjectFolder() const override;
     // The tool drivers: the build group's factories, unless a test replaced them
     // (SetToolDrivers, only while no project is open, since the project holds them).
     ToolDrivers& GetToolDrivers() override;
@@ -116,12 +131,12 @@ public:
     NrFileTypeGroups& GetFileTypeGroups() override { return fileTypes_; }
     std::string GetIniPath() const { return programFolder_ + "nwb.ini"; }
     DocumentList& Documents() override { return *documents_; }
-    FrameWindow* Window() { return window_; }
+    FrameWindow* Window() override { return window_; }
 
-    void MakeAbsolutePath(std::string& path) const;
+    void MakeAbsolutePath(std::string& path) const override;
     static void CombinePath(std::string& name, const std::string& folder);
-    void GetCurrentFilePath(std::string& path) const;
-    void GetActiveDocumentPath(std::string& path) const;
+    void GetCurrentFilePath(std::string& path) const override;
+    void GetActiveDocumentPath(std::string& path) const override;
     bool SaveModifiedDocuments() override;
     bool CloseAllDocuments() override;
     bool OpenSourceFile(std::string& path) override;
@@ -130,7 +145,7 @@ public:
     void SetDocumentOpener(std::function<bool(const std::string&)> open) { openDocument_ = std::move(open); }
     // WM_USER+14: asks about every document changed on disk and reopens the
     // ones the user wants reloaded (their edits are dropped).
-    void CheckDocumentsOnDisk();
+    void CheckDocumentsOnDisk() override;
     // Set by a child window around its own check, so the focus check skips.
     void SetFocusCheckSuppressed(bool on) { bSuppressFocusCheck_ = on; }
     bool IsFocusCheckSuppressed() const { return bSuppressFocusCheck_; }
@@ -140,17 +155,17 @@ public:
     // ---- output accessors (any thread) ----
     void OutputBuild(const std::string& text) override { outputBar_.AppendBuild(text); }
     void ClearBuildOutput() override { outputBar_.ClearBuild(); }
-    void OutputDebug(const std::string& text) { outputBar_.AppendDebug(text); }
+    void OutputDebug(const std::string& text) override { outputBar_.AppendDebug(text); }
     void ClearDebugOutput();
-    void OutputFind(const std::string& text) { outputBar_.AppendFind(text); }
-    void ClearFindOutput() { outputBar_.ClearFind(); }
-    void OutputOTP(const std::string& text) { outputBar_.AppendOTP(text); }
-    void OutputToolText(const std::string& text) { outputBar_.AppendTool(text); }
+    void OutputFind(const std::string& text) override { outputBar_.AppendFind(text); }
+    void ClearFindOutput() override { outputBar_.ClearFind(); }
+    void OutputOTP(const std::string& text) override { outputBar_.AppendOTP(text); }
+    void OutputToolText(const std::string& text) override { outputBar_.AppendTool(text); }
     // The Raw Command pane's exchange: throws NrErrorHandling (37) without a connection.
     std::vector<uint8_t> SendRawCommand(const std::vector<uint8_t>& bytes);
 
     // ---- status bar ----
-    void UpdateConnectionIndicator();
+    void UpdateConnectionIndicator() override;
     void SetCaretPositionPane(int column, int line, bool show);
     void BeginProgress(const std::string& caption, int lower, int upper);
     void SetProgress(int pos);
@@ -167,22 +182,22 @@ public:
     // ---- the debug group's state, as the frame and its commands ask it ----
     bool IsConnected() const override { return connection_ && connection_->IsConnected(); }
     bool IsDebugSession() const override { return connection_ && connection_->IsDebugSession(); }
-    std::atomic<int>& StopBuildFlag() { return nStopBuild_; }
+    std::atomic<int>& StopBuildFlag() override { return nStopBuild_; }
     std::atomic<int>& OtpCancelFlag() { return nOtpCancel_; }
 
     // ---- workers ----
     // Starts `body` on the worker's slot (which must be free). The slot counts
     // as running until the body returns.
-    void StartWorker(Worker which, std::function<void()> body);
-    bool IsWorkerRunning(Worker which) const;
+    void StartWorker(Worker which, std::function<void()> body) override;
+    bool IsWorkerRunning(Worker which) const override;
     bool IsBuildRunning() const override;
     // UI thread: pumps the dispatcher until none of the workers runs, then joins them.
-    void WaitForWorkers(std::initializer_list<Worker> which);
+    void WaitForWorkers(std::initializer_list<Worker> which) override;
     void WaitForBuild() override;
     FocusOwner GetFocusOwner() const override;
 
-    int GetWatchColumnWidth(int index) const { return watchWidths_[static_cast<size_t>(index)]; }
-    void SetWatchColumnWidth(int index, int width) { watchWidths_[static_cast<size_t>(index)] = width; }
+    int GetWatchColumnWidth(int index) const override { return watchWidths_[static_cast<size_t>(index)]; }
+    void SetWatchColumnWidth(int index, int width) override { watchWidths_[static_cast<size_t>(index)] = width; }
 
 private:
     // The open flag, and the project the build commands work on with it.

@@ -8,8 +8,8 @@
 #include "ide/project/project_paths.h"
 #include "ide/project/text_lines.h"
 #include "ide/res/strings.h"
-#include "ide/shell/build_commands.h"
-#include "ide/shell/main_frame.h"
+#include "ide/build/tool_factories.h"
+#include "ide/shell/frame_documents.h"
 #include "ide/shell/text_file.h"
 
 namespace nwb {
@@ -485,7 +485,7 @@ std::vector<NrProjectViewerBar::MenuEntry> NrProjectViewerBar::GetContextMenu() 
     return menu;
 }
 
-void NrProjectViewerBar::OnFileViewDoubleClick(CMainFrame& frame, TreeHit where) {
+void NrProjectViewerBar::OnFileViewDoubleClick(FrameDocuments& frame, TreeHit where) {
     if (where == TreeHit::OnItemButton) return;
     NrFileView& view = fileView_;
     HTREEITEM caret = view.GetSelectedItem();
@@ -505,14 +505,14 @@ void NrProjectViewerBar::OnFileViewDoubleClick(CMainFrame& frame, TreeHit where)
     frame.OpenSourceFile(path);
 }
 
-std::function<bool(std::string&, const std::string&, int*)> FrameFunctionLineLookup(CMainFrame& frame) {
-    return [&frame](std::string& file, const std::string& symbol, int* line) {
-        NrCommonDebugger* target = frame.Build().Tools().Debugger();
+std::function<bool(std::string&, const std::string&, int*)> FrameFunctionLineLookup(NrBuildTools& tools) {
+    return [&tools](std::string& file, const std::string& symbol, int* line) {
+        NrCommonDebugger* target = tools.Debugger();
         return target && target->FindFunctionLine(file, symbol, line);
     };
 }
 
-void NrProjectViewerBar::OpenFunctionSource(CMainFrame& frame, const FunctionSourceOpener& opener,
+void NrProjectViewerBar::OpenFunctionSource(FrameDocuments& frame, const FunctionSourceOpener& opener,
                                             const std::string& fileText, const std::string& function) {
     std::string file = fileText;
     std::optional<int> line0;

@@ -19,7 +19,8 @@
 
 namespace nwb {
 
-class CMainFrame;
+class FrameDocuments;
+class NrBuildTools;
 struct FileList;
 
 // Item handle; kNoItem is the null item. Handles stay valid until the tree's
@@ -232,7 +233,7 @@ struct FunctionSourceOpener {
 
 // The frame's debug target as the function view's line lookup (without a
 // target no function has a line).
-std::function<bool(std::string&, const std::string&, int*)> FrameFunctionLineLookup(CMainFrame& frame);
+std::function<bool(std::string&, const std::string&, int*)> FrameFunctionLineLookup(NrBuildTools& tools);
 
 // The bar: the file view in tab "FileView", the function view in tab
 // "FunctionView" while debugging. The project commands fill and read it.
@@ -286,12 +287,12 @@ public:
     // Double-click on the file view's caret: opens a listed text file through
     // the frame, or says that it is not a text file. `where` is the hit of the
     // click (on an expand button nothing happens).
-    void OnFileViewDoubleClick(CMainFrame& frame, TreeHit where);
+    void OnFileViewDoubleClick(FrameDocuments& frame, TreeHit where);
     // Double-click in the function view (past its expand-button test) on a
     // function of `file`, or on the file itself when `function` is empty:
     // opens the file, at the function's line for a function.
-    static void OpenFunctionSource(CMainFrame& frame, const FunctionSourceOpener& opener, const std::string& file,
-                                   const std::string& function);
+    static void OpenFunctionSource(FrameDocuments& frame, const FunctionSourceOpener& opener,
+                                   const std::string& file, const std::string& function);
 
 private:
     NrFileView fileView_;

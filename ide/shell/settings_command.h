@@ -9,9 +9,12 @@
 
 #include "ide/settings/debugger_pages.h"
 #include "ide/settings/settings_sheet.h"
-#include "ide/shell/main_frame.h"
+#include "ide/res/command_group.h"
+#include "ide/shell/settings_command_frame.h"
 
 namespace nwb {
+
+class NrProjectCommands;
 
 // Shows the sheet modally: 1 OK, 2 Cancel. The Qt sheet implements it; tests script it.
 class SettingsSheetRunner {
@@ -24,7 +27,8 @@ public:
 
 class NrSettingsCommand final : public CommandGroup {
 public:
-    explicit NrSettingsCommand(CMainFrame& frame) : frame_(frame) {}
+    NrSettingsCommand(SettingsCommandFrame& frame, NrProjectCommands& projectCommands)
+        : frame_(frame), projectCommands_(projectCommands) {}
     void SetRunner(SettingsSheetRunner* runner) { runner_ = runner; }
 
     bool Query(unsigned id, CommandState& state) override;
@@ -41,7 +45,8 @@ private:
     void SettingsToPages(CSettingsSheet& sheet);
     void PagesToSettings(CSettingsSheet& sheet);
 
-    CMainFrame& frame_;
+    SettingsCommandFrame& frame_;
+    NrProjectCommands& projectCommands_;
     SettingsSheetRunner* runner_ = nullptr;
     std::unique_ptr<CSettingsSheet> sheet_;
     DebuggerPages debugger_;

@@ -1,9 +1,9 @@
-// The editor face of the debug command group (EditorMarks) over the source
-// editor: the gutters' marks, the caret, the document paths and going to a
-// line are the editor's; saving and opening stay the frame's, through its
-// documents (DocumentMarks). Header only and over any editor with those
-// members, so the window that owns the editor plugs it into the frame's
-// group (FrameDebugViews::SetEditor) without knowing the group's faces.
+// The editor face (EditorMarks) over the source editor: the gutters' marks
+// and markers, the caret, the document paths and going to a line are the
+// editor's; saving and opening stay the frame's, through its documents
+// (DocumentMarks). Header only and over any editor with those members, so
+// the window that owns the editor plugs it into the frame
+// (CMainFrame::SetEditor) without knowing the debug group's faces.
 #pragma once
 #include <optional>
 #include <string>
@@ -17,7 +17,7 @@ namespace nwb {
 template <class Editor>
 class SourceEditorMarks final : public EditorMarks {
 public:
-    SourceEditorMarks(CMainFrame& frame, Editor& editor) : documents_(frame), editor_(editor) {}
+    SourceEditorMarks(FrameDocuments& frame, Editor& editor) : documents_(frame), editor_(editor) {}
 
     void SaveModifiedDocuments() override { documents_.SaveModifiedDocuments(); }
     std::optional<std::string> ActiveDocumentPath() override { return editor_.ActiveDocumentPath(); }
@@ -30,6 +30,8 @@ public:
     void ClearBreakpointMarks(const std::string& path) override { editor_.ClearBreakpointMarks(path); }
     bool OpenSourceFile(const std::string& path) override { return documents_.OpenSourceFile(path); }
     void GoToLine(int line0) override { editor_.GoToLine(line0); }
+    void ClearMarkers(bool positionToo) override { editor_.ClearMarkers(positionToo); }
+    void ShowLine(int line0, int marker) override { editor_.ShowLine(line0, marker); }
 
 private:
     DocumentMarks documents_;

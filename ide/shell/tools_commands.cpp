@@ -8,7 +8,6 @@
 #include "ide/project/help.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
-#include "ide/shell/main_frame.h"
 #include "ide/shell/nwb_app.h"
 #include "ide/shell/tools_dialogs.h"
 
@@ -18,14 +17,14 @@ namespace {
 // The find worker's output: the Find pane, and its box sent to the UI thread.
 class FramePaneOutput final : public FindOutput {
 public:
-    explicit FramePaneOutput(CMainFrame& frame) : frame_(frame) {}
+    explicit FramePaneOutput(ToolsCommandFrame& frame) : frame_(frame) {}
     void Append(const std::string& text) override { frame_.OutputFind(text); }
     void ReadFailed(const std::string& message) override {
         frame_.GetUi().MessageBox(message, MsgIcon::None, MsgButtons::Ok);
     }
 
 private:
-    CMainFrame& frame_;
+    ToolsCommandFrame& frame_;
 };
 
 // The lowest priority one thread can take, so the search never slows the user interface.
@@ -48,7 +47,7 @@ bool IsHeaderFile(const std::string& path) {
 
 }  // namespace
 
-NrToolsCommands::NrToolsCommands(CMainFrame& frame) : frame_(frame) {}
+NrToolsCommands::NrToolsCommands(ToolsCommandFrame& frame) : frame_(frame) {}
 NrToolsCommands::~NrToolsCommands() = default;
 
 bool NrToolsCommands::Query(unsigned id, CommandState& state) {

@@ -12,16 +12,16 @@
 #include "ide/res/command_group.h"
 #include "ide/shell/find_dialog_state.h"
 #include "ide/shell/find_in_files.h"
+#include "ide/shell/tools_command_frame.h"
 
 namespace nwb {
 
-class CMainFrame;
 class CNwbApp;
 class ToolsDialogs;
 
 class NrToolsCommands final : public CommandGroup {
 public:
-    explicit NrToolsCommands(CMainFrame& frame);
+    explicit NrToolsCommands(ToolsCommandFrame& frame);
     ~NrToolsCommands() override;
 
     void SetDialogs(ToolsDialogs* dialogs) { dialogs_ = dialogs; }
@@ -43,7 +43,7 @@ private:
     void RunFind();
     void ReloadHeaderDocuments();
 
-    CMainFrame& frame_;
+    ToolsCommandFrame& frame_;
     ToolsDialogs* dialogs_ = nullptr;
     CNwbApp* app_ = nullptr;
     FindParameters params_;

@@ -107,8 +107,7 @@ int NrDebugCommands::GetEmulatorType() { return comm_ ? comm_->Config().GetEmula
 
 int NrDebugCommands::DisassembleXtensa(XT_DISASM* rows, uint32_t address, const uint16_t* units, uint32_t count) {
     if (!connected_ || !FamilyRowOf(GetEmulatorType()).listingFromTarget) return 0;
-    auto* target = dynamic_cast<NrXtensaDebugger*>(debugger_);
-    return target ? target->GetDisassembly(rows, address, units, count) : 0;
+    return debugger_ ? debugger_->GetDisassembly(rows, address, units, count) : 0;
 }
 
 targetconn::NrPandexComm* NrDebugCommands::SimComm() const { return dynamic_cast<targetconn::NrPandexComm*>(comm_); }

@@ -1,7 +1,9 @@
-// What the debug commands ask of the source editor: the breakpoint marks in
-// the gutters, the caret line, opening a file and going to a line, and the
-// paths of the active and the open documents. The source editor implements
-// it; NullEditorMarks is for tests that want silence.
+// The one door to the source editor's gutters: the breakpoint marks the
+// debug commands set, and the current-statement and position markers the
+// build side shows (the stop marker among them); besides, the caret line,
+// opening a file and going to a line, and the paths of the active and the
+// open documents. The source editor implements it; NullEditorMarks is for
+// tests that want silence.
 #pragma once
 #include <optional>
 #include <string>
@@ -27,6 +29,11 @@ public:
     virtual bool OpenSourceFile(const std::string& path) = 0;
     // The active view moves its caret to the 0-based line.
     virtual void GoToLine(int line0) = 0;
+    // Removes the current-statement markers of every view, and the position
+    // marker too when `positionToo`.
+    virtual void ClearMarkers(bool positionToo) = 0;
+    // The active view: focus, the marker mode and the 0-based line.
+    virtual void ShowLine(int line0, int marker) = 0;
 };
 
 class NullEditorMarks : public virtual EditorMarks {
@@ -40,6 +47,8 @@ public:
     void ClearBreakpointMarks(const std::string&) override {}
     bool OpenSourceFile(const std::string&) override { return false; }
     void GoToLine(int) override {}
+    void ClearMarkers(bool) override {}
+    void ShowLine(int, int) override {}
 };
 
 }  // namespace nwb

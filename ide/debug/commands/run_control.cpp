@@ -9,7 +9,6 @@
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/sim_comm.h"
 #include "ide/debug/debug_paths.h"
-#include "ide/debug/norvane_debugger.h"
 #include "ide/project/build_service.h"
 #include "ide/project/error.h"
 #include "ide/project/project.h"
@@ -184,8 +183,7 @@ bool NrDebugCommands::HasLineAt(uint32_t pc) {
 }
 
 int64_t NrDebugCommands::FrameBase() {
-    auto* target = dynamic_cast<NrNorvaneDebugger*>(debugger_);
-    return target ? target->GetPrologueFrameBase() : kUnknownFrameBase;
+    return debugger_ ? debugger_->GetPrologueFrameBase() : kUnknownFrameBase;
 }
 
 bool NrDebugCommands::IsCFileAt(uint32_t pc) { return debugger_ && IsCSourceFile(debugger_->GetSourceFile(pc)); }

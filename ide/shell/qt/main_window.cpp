@@ -109,9 +109,8 @@ MainWindow::~MainWindow() {
         debugDialogs_.reset();
         frame_->Debug().Windows().SetFactory(nullptr);
         frame_->Debug().Views().SetFunctionView(nullptr);
-        frame_->Debug().Views().SetEditor(nullptr);
+        frame_->SetEditor(nullptr);
         frame_->SetDocuments(nullptr);
-        frame_->Build().SetSourceViews(nullptr);
     }
     if (documents_) documents_->SetDebugAccess(nullptr);
     documents_.reset();
@@ -258,7 +257,7 @@ void MainWindow::CreateDebugWindows() {
     debugWindows_ = std::make_unique<QtDebugWindowFactory>(*this, frame_->Debug().WindowServices(),
                                                             &frame_->Debug().Registers());
     frame_->Debug().Windows().SetFactory(debugWindows_.get());
-    functionView_ = std::make_unique<ViewerFunctionView>(*frame_, viewer_);
+    functionView_ = std::make_unique<ViewerFunctionView>(frame_->DebugCommands(), viewer_);
     frame_->Debug().Views().SetFunctionView(functionView_.get());
     filePicker_ = std::make_unique<ShellFilePicker>(*shellDialogs_);
     debugDialogs_ = std::make_unique<QtDebugDialogs>(
@@ -390,7 +389,7 @@ void MainWindow::CreateProjectWorkspace() {
     projectDialogs_ = std::make_unique<QtProjectDialogs>(frame_->GetUi(), frame_->GetMcuDatabase(),
                                                          frame_->GetFrameServices(), this);
     frame_->ProjectCommands().SetProjectDialogs(projectDialogs_.get());
-    settingsRunner_ = std::make_unique<QtSettingsSheetRunner>(*frame_, *shellDialogs_, this);
+    settingsRunner_ = std::make_unique<QtSettingsSheetRunner>(*frame_, frame_->ProjectCommands(), *shellDialogs_, this);
     frame_->SettingsCommand().SetRunner(settingsRunner_.get());
     toolsDialogs_ = std::make_unique<QtToolsDialogs>(frame_->GetUi(), frame_->Profile(), *shellDialogs_, *binder_, this);
     frame_->ToolsCommands().SetDialogs(toolsDialogs_.get());
@@ -430,13 +429,12 @@ void MainWindow::CreateDocuments() {
     };
     documents_ = std::make_unique<SourceDocuments>(mdi_, std::move(context));
     frame_->SetDocuments(documents_.get());
-    frame_->Build().SetSourceViews(documents_.get());
     // F9 and the gutter edit the group's breakpoint list; the group's marks,
     // caret and lines reach the editor.
     debugAccess_ = std::make_unique<DebugGroupEditorAccess>(frame_->Debug().Group());
     documents_->SetDebugAccess(debugAccess_.get());
     editorMarks_ = std::make_unique<SourceEditorMarks<SourceDocuments>>(*frame_, *documents_);
-    frame_->Debug().Views().SetEditor(editorMarks_.get());
+    frame_->SetEditor(editorMarks_.get());
     output_->onLineActivated = [this](PaneKind kind, const std::string& line) { OnOutputLine(kind, line); };
     // Coming back to the program, or the focus coming back to the frame, checks the documents on disk.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState) {
@@ -530,7 +528,7 @@ void MainWindow::OnFileViewDelete() {
 
 void MainWindow::OpenFunctionSource(const std::string& file, const std::string& function) {
     FunctionSourceOpener opener;
-    opener.findFunctionLine = FrameFunctionLineLookup(*frame_);
+    opener.findFunctionLine = FrameFunctionLineLookup(frame_->Build().Tools());
     opener.openDocument = [this](const std::string& path) {
         return openDocument_ ? openDocument_(path) : frame_->Documents().Open(path);
     };

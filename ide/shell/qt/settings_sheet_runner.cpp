@@ -22,7 +22,7 @@ int QtSettingsSheetRunner::Run(CSettingsSheet& sheet, const std::string& workspa
     context.runDialog = runner_;
     context.familyType = frame_.GetChipInfo().FamilyType;
     context.loadDefaultLinkerSettings = [this](bool overlay, bool keep, const std::optional<std::string>& option) {
-        return frame_.ProjectCommands().LoadDefaultLinkerSettings(overlay, keep, option);
+        return projectCommands_.LoadDefaultLinkerSettings(overlay, keep, option);
     };
     context.browseFolder = [this](const std::string& title, const std::string& start) {
         FolderRequest request;

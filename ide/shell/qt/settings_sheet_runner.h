@@ -6,22 +6,26 @@
 #include <QWidget>
 
 #include "ide/project/qt/dialog_util.h"
-#include "ide/shell/main_frame.h"
+#include "ide/shell/project_command_frame.h"
 #include "ide/shell/settings_command.h"
 #include "ide/shell/shell_dialogs.h"
 
 namespace nwb::qt {
 
+// It sees of the frame what the project commands see (the project, the chip
+// record and message boxes), and the project commands' linker defaults.
 class QtSettingsSheetRunner : public SettingsSheetRunner {
 public:
-    QtSettingsSheetRunner(CMainFrame& frame, ShellDialogs& dialogs, QWidget* parent)
-        : frame_(frame), dialogs_(dialogs), parent_(parent) {}
+    QtSettingsSheetRunner(ProjectCommandFrame& frame, NrProjectCommands& projectCommands, ShellDialogs& dialogs,
+                          QWidget* parent)
+        : frame_(frame), projectCommands_(projectCommands), dialogs_(dialogs), parent_(parent) {}
     int Run(CSettingsSheet& sheet, const std::string& workspacePath) override;
     // The sheet's modal run and the pages' inner dialogs (tests answer them).
     void SetDialogRunner(DialogRunner runner) { runner_ = std::move(runner); }
 
 private:
-    CMainFrame& frame_;
+    ProjectCommandFrame& frame_;
+    NrProjectCommands& projectCommands_;
     ShellDialogs& dialogs_;
     QWidget* parent_;
     DialogRunner runner_;

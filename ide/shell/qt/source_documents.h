@@ -1,5 +1,5 @@
-// The open source documents of the MDI area: the frame's DocumentList and
-// the build commands' SourceViews, the editor commands routed to the active
+// The open source documents of the MDI area: the frame's DocumentList, the
+// editor commands routed to the active
 // view first (Save, Save As, New, printing, Go To, Find, Replace, the
 // clipboard, the breakpoint toggle), and the marks the debug commands set in
 // the views of a file.
@@ -21,7 +21,7 @@ namespace nwb::qt {
 
 class CNrREditView;
 
-class SourceDocuments : public DocumentList, public SourceViews {
+class SourceDocuments : public DocumentList {
 public:
     SourceDocuments(QMdiArea* area, EditorContext context);
     ~SourceDocuments() override;
@@ -48,9 +48,9 @@ public:
     std::string ActiveSelection() const override;
     void ReloadSettings(int index) override;
 
-    // ---- SourceViews ----
-    void ClearMarkers(bool positionToo) override;
-    void ShowLine(int line0, int marker) override;
+    // ---- the current-statement and position markers ----
+    void ClearMarkers(bool positionToo);
+    void ShowLine(int line0, int marker);
 
     // ---- commands, asked before the frame's ----
     std::optional<CommandState> QueryCommand(unsigned id) const;

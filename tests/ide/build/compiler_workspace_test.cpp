@@ -24,6 +24,11 @@ class CompilerTools : public ToolDrivers {
 public:
     explicit CompilerTools(const BuildContext& context) : context_(context) {}
     void CreateDebugger(const TARGETINFO&) override {}
+    // The settings sheet is not asked here.
+    ToolSettingsPages* AssemblerPages() const override { return nullptr; }
+    ToolSettingsPages* LinkerPages() const override { return nullptr; }
+    ToolSettingsPages* ArchiverPages() const override { return nullptr; }
+    void SetLinkerAddressMap(AddressMapSource) override {}
 
 protected:
     std::unique_ptr<NrCommonAssembler> MakeAssembler(const TARGETINFO&) override { return nullptr; }

@@ -21,6 +21,11 @@ class BuildTools : public ToolDrivers {
 public:
     explicit BuildTools(const BuildContext& context) : context_(context) {}
     void CreateDebugger(const TARGETINFO&) override {}
+    // The slots hold the maker's assembler and linker.
+    ToolSettingsPages* AssemblerPages() const override { return static_cast<NrAssembler*>(GetAssembler()); }
+    ToolSettingsPages* LinkerPages() const override { return static_cast<NrLinker*>(GetLinker()); }
+    ToolSettingsPages* ArchiverPages() const override { return nullptr; }
+    void SetLinkerAddressMap(AddressMapSource) override {}
 
 protected:
     std::unique_ptr<NrCommonCompiler> MakeCompiler(const TARGETINFO&) override { return nullptr; }

@@ -153,6 +153,11 @@ public:
 class ChosenTools : public nwb::ToolDrivers {
 public:
     void CreateDebugger(const nwb::TARGETINFO&) override {}  // the project model needs no debug target
+    // The settings sheet is not asked here.
+    nwb::ToolSettingsPages* AssemblerPages() const override { return nullptr; }
+    nwb::ToolSettingsPages* LinkerPages() const override { return nullptr; }
+    nwb::ToolSettingsPages* ArchiverPages() const override { return nullptr; }
+    void SetLinkerAddressMap(nwb::AddressMapSource) override {}
     bool compiler = false, assembler = false, linker = false, archiver = false;
     // The drivers last made (owned by the slots).
     FakeCompiler* madeCompiler = nullptr;

@@ -514,14 +514,14 @@ TEST(OpenFileAtLine, TheFileIsFoundBesideTheProjectOrInTheIncludeFoldersElseRepo
     std::ofstream(rig.projectFolder + "inc2/deep.inc") << "";
     rig.frame->Build().Tools().Assembler()->Settings().includePath =
         rig.projectFolder + "inc1," + rig.projectFolder + "inc2";
-    struct Views : nwb::SourceViews {
+    struct Views : nwb::NullEditorMarks {
         std::vector<std::string> calls;
         void ClearMarkers(bool all) override { calls.push_back(all ? "clear all" : "clear errors"); }
         void ShowLine(int line, int marker) override {
             calls.push_back("line " + std::to_string(line) + " marker " + std::to_string(marker));
         }
     } views;
-    rig.frame->Build().SetSourceViews(&views);
+    rig.frame->SetEditor(&views);
     struct Case {
         std::string path;
         int line;

@@ -77,15 +77,11 @@ public:
         return true;
     }
     void GoToLine(int line0) override { goneTo = line0; }
+    void ClearMarkers(bool) override {}
+    void ShowLine(int, int) override {}
     std::map<std::string, std::set<int>> marks;
     std::vector<std::string> opened;
     int goneTo = -1;
-};
-
-class Views final : public nwb::SourceViews {
-public:
-    void ClearMarkers(bool) override {}
-    void ShowLine(int, int) override {}
 };
 
 // The three windows as thin shells over their models, made by the frame's factory.
@@ -201,15 +197,13 @@ protected:
             if (fs::exists(target) || name.rfind("nwb", 0) == 0 || name.find("test") != std::string::npos) continue;
             fs::create_symlink(entry.path(), target);
         }
-        rig.frame->Build().SetSourceViews(&views);
-        rig.frame->Debug().Views().SetEditor(&editor);
+        rig.frame->SetEditor(&editor);
         rig.frame->Debug().Windows().SetFactory(&factory);
         rig.frame->ProjectCommands().SetProjectView(nullptr);
     }
     ~DebugWindowsSession() override {
         rig.frame->Debug().Windows().SetFactory(nullptr);
-        rig.frame->Debug().Views().SetEditor(nullptr);
-        rig.frame->Build().SetSourceViews(nullptr);
+        rig.frame->SetEditor(nullptr);
     }
     nwb::NrDebugCommands& Group() { return rig.frame->DebugCommands(); }
     std::string Source() const { return rig.projectFolder + "prog.c"; }
@@ -231,7 +225,6 @@ protected:
 
     buildtest::Rig rig;
     Editor editor;
-    Views views;
     ShellFactory factory;
 };
 

@@ -34,9 +34,9 @@ namespace id = nwb::res;
 
 // The source editor's logic without a window: one document and its view,
 // joined to the frame as the main window joins the Qt editor: the view edits
-// the group's breakpoint list, the group reaches the editor through
-// SourceEditorMarks, the build's shown lines reach the view.
-class HeadlessEditor : public nwb::SourceViews {
+// the group's breakpoint list, the group's marks and the build's shown lines
+// reach the editor through SourceEditorMarks.
+class HeadlessEditor {
 public:
     HeadlessEditor(nwb::CMainFrame& frame, platform::ProfileStore& profile, nwb::UiServices& ui,
                    const std::string& path)
@@ -64,12 +64,11 @@ public:
     }
     void GoToLine(int line0) { caret0 = line0; }
 
-    // SourceViews
-    void ClearMarkers(bool positionToo) override {
+    void ClearMarkers(bool positionToo) {
         view.ClearHighlightMarkers();
         if (positionToo) view.ClearPositionMarker();
     }
-    void ShowLine(int line0, int marker) override {
+    void ShowLine(int line0, int marker) {
         view.SetMarkMode(marker);
         view.ShowLine(line0);
     }
@@ -82,7 +81,6 @@ public:
 };
 
 using shelltest::ChildProcesses;
-using shelltest::RecordingSourceViews;
 using shelltest::ScriptedEditor;
 
 class FrameDebugTest : public ::testing::Test {
@@ -95,14 +93,12 @@ protected:
             if (fs::exists(target) || name.rfind("nwb", 0) == 0 || name.find("test") != std::string::npos) continue;
             fs::create_symlink(entry.path(), target);
         }
-        rig.frame->Build().SetSourceViews(&sourceViews);
-        rig.frame->Debug().Views().SetEditor(&editor);
+        rig.frame->SetEditor(&editor);
         rig.frame->ProjectCommands().SetProjectView(nullptr);
     }
     ~FrameDebugTest() override {
         if (rig.frame) {
-            rig.frame->Debug().Views().SetEditor(nullptr);
-            rig.frame->Build().SetSourceViews(nullptr);
+            rig.frame->SetEditor(nullptr);
         }
     }
 
@@ -178,7 +174,6 @@ protected:
 
     buildtest::Rig rig;
     ScriptedEditor editor;
-    RecordingSourceViews sourceViews;
 };
 
 TEST_F(FrameDebugTest, ConnectGoStepStopAndDisconnectThroughTheFrame) {
@@ -196,7 +191,7 @@ TEST_F(FrameDebugTest, ConnectGoStepStopAndDisconnectThroughTheFrame) {
     // A breakpoint on the first call in main, as the editor's gutter holds it.
     editor.marks[Source()].insert(cmdtest::kCallWorkLine);
     const bool stopped = RunUntil(id::ID_DEBUG_GO_F5, [&] {
-        return Group().IsHalted() && sourceViews.CurrentLine() == cmdtest::kCallWorkLine;
+        return Group().IsHalted() && editor.CurrentLine() == cmdtest::kCallWorkLine;
     });
     ASSERT_TRUE(stopped) << DebugPane();
     EXPECT_TRUE(rig.frame->IsDebugSession());
@@ -211,8 +206,8 @@ TEST_F(FrameDebugTest, ConnectGoStepStopAndDisconnectThroughTheFrame) {
     ASSERT_FALSE(rig.window.modeMenus.empty());
     EXPECT_EQ(rig.window.modeMenus.back(), "debug");
 
-    ASSERT_TRUE(RunUntil(id::ID_DEBUG_STEP_OVER, [&] { return sourceViews.CurrentLine() == cmdtest::kHelperLine; }))
-        << sourceViews.CurrentLine();
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_STEP_OVER, [&] { return editor.CurrentLine() == cmdtest::kHelperLine; }))
+        << editor.CurrentLine();
     EXPECT_TRUE(Group().IsHalted());
 
     ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
@@ -231,8 +226,7 @@ TEST_F(FrameDebugTest, TheEditorsToggleEditsTheGroupsListAndTheStopMarksTheEdito
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
     HeadlessEditor source(*rig.frame, *rig.profile, rig.ui, Source());
     nwb::SourceEditorMarks<HeadlessEditor> marks(*rig.frame, source);
-    rig.frame->Debug().Views().SetEditor(&marks);
-    rig.frame->Build().SetSourceViews(&source);
+    rig.frame->SetEditor(&marks);
     // The group's own list, read from its entries.
     auto listed = [&] {
         std::vector<int> lines;
@@ -274,8 +268,7 @@ TEST_F(FrameDebugTest, TheEditorsToggleEditsTheGroupsListAndTheStopMarksTheEdito
     ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
     ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
     EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
-    rig.frame->Debug().Views().SetEditor(nullptr);
-    rig.frame->Build().SetSourceViews(nullptr);
+    rig.frame->SetEditor(nullptr);
 }
 
 // The pad the settings sheet's Pad Memory page chose fills the next download.
@@ -354,7 +347,7 @@ TEST_F(FrameDebugTest, DebugCommandsFollowTheSessionState) {
     if (!Group().IsHalted()) {
         EXPECT_EQ(EnabledDebugCommands(), running) << "running";
     }
-    ASSERT_TRUE(RunUntil(0, [&] { return Group().IsHalted() && sourceViews.CurrentLine() == cmdtest::kAfterAssignLine; }));
+    ASSERT_TRUE(RunUntil(0, [&] { return Group().IsHalted() && editor.CurrentLine() == cmdtest::kAfterAssignLine; }));
     const V stopped = {id::ID_DISCONNECT,    id::ID_TOGGLE_CONNECTION,     id::ID_DEBUG_GO_F5,          id::ID_DEBUG_GO,
                        id::ID_DEBUG_STEP_INTO,      id::ID_DEBUG_STEP_OVER,             id::ID_DEBUG_STEP_OUT,       id::ID_DEBUG_RUN_TO_CURSOR,
                        id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_RESET,                id::ID_DEBUG_JUMP_TO_CURSOR,  id::ID_DEBUG_UPDATE_VALUES,
@@ -378,7 +371,7 @@ TEST_F(FrameDebugTest, TheProjectsPadSettingsReachTheDownload) {
     EXPECT_EQ(rig.frame->ProjectCommands().GetPadSettings().value, kPad);
     editor.marks[Source()].insert(cmdtest::kCallWorkLine);
     ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
-    ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return Group().IsHalted() && sourceViews.CurrentLine() == cmdtest::kCallWorkLine; }))
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return Group().IsHalted() && editor.CurrentLine() == cmdtest::kCallWorkLine; }))
         << DebugPane();
     EXPECT_NE(DebugPane().find("Memory padding: 0xA5"), std::string::npos) << DebugPane();
     nwb::NrCommonDebugger* target = Group().GetDebugger();
@@ -455,12 +448,12 @@ TEST_P(FrameFamilyTest, ConnectBreakGoStepAndDisconnect) {
     ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); })) << DebugPane();
     EXPECT_EQ(ChildProcesses(), std::vector<std::string>{row.simulator});
     editor.marks[source].insert(row.breakLine);
-    ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return Group().IsHalted() && sourceViews.CurrentLine() == row.breakLine; }))
-        << DebugPane() << " at " << sourceViews.CurrentLine();
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return Group().IsHalted() && editor.CurrentLine() == row.breakLine; }))
+        << DebugPane() << " at " << editor.CurrentLine();
     ASSERT_FALSE(rig.docs.opened.empty());
     EXPECT_EQ(rig.docs.opened.back(), source);
-    ASSERT_TRUE(RunUntil(row.step, [&] { return Group().IsHalted() && sourceViews.CurrentLine() == row.stepLine; }))
-        << DebugPane() << " at " << sourceViews.CurrentLine();
+    ASSERT_TRUE(RunUntil(row.step, [&] { return Group().IsHalted() && editor.CurrentLine() == row.stepLine; }))
+        << DebugPane() << " at " << editor.CurrentLine();
     ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
     EXPECT_NE(DebugPane().find("Program stopped."), std::string::npos) << DebugPane();
     ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));

@@ -38,13 +38,11 @@ protected:
         }
         std::ofstream(rig.projectFolder + "gcc.scenario") << "!touch " << rig.projectFolder << "xdemo.ld\n";
         std::ofstream(scenario_) << "> info stack\n#0  main () at main.c:12\n#1  0x40000100 in start ()\n";
-        rig.frame->Build().SetSourceViews(&sourceViews);
-        rig.frame->Debug().Views().SetEditor(&editor);
+        rig.frame->SetEditor(&editor);
     }
     ~FrameXtensaTest() override {
         if (rig.frame) {
-            rig.frame->Debug().Views().SetEditor(nullptr);
-            rig.frame->Build().SetSourceViews(nullptr);
+            rig.frame->SetEditor(nullptr);
         }
     }
 
@@ -79,7 +77,6 @@ protected:
 
     buildtest::Rig rig;
     shelltest::ScriptedEditor editor;
-    shelltest::RecordingSourceViews sourceViews;
     std::string scenario_ = rig.projectFolder + "gdb.scenario";
     std::string log_ = rig.projectFolder + "gdb.log";
     xttest::ScopedEnv path_{"PATH", std::string(XT_STANDIN_DIR) + ":" + xttest::oldPath()};
@@ -134,7 +131,7 @@ TEST_F(FrameXtensaTest, ARunStopsAtTheBreakpointAndShowsItsLineStackAndListing) 
     editor.marks[Source()].insert(12);
     const unsigned seen = Group().GetStopReportCount();
     const bool stopped = RunUntil(nwb::res::ID_DEBUG_GO_F5, [&] {
-        return Group().IsHalted() && Group().GetStopReportCount() != seen && sourceViews.CurrentLine() == 12;
+        return Group().IsHalted() && Group().GetStopReportCount() != seen && editor.CurrentLine() == 12;
     });
     ASSERT_TRUE(stopped) << DebugPane() << "\n" << GdbLog() << testing::PrintToString(rig.BoxTexts());
     EXPECT_EQ(rig.docs.opened.back(), Source());
@@ -158,7 +155,7 @@ TEST_F(FrameXtensaTest, ARunStopsAtTheBreakpointAndShowsItsLineStackAndListing) 
         return Group().IsHalted() && !Group().IsStepInProgress() && Group().GetStopReportCount() != before;
     })) << GdbLog();
     EXPECT_NE(GdbLog().find("command: next\n"), std::string::npos) << GdbLog();
-    EXPECT_EQ(sourceViews.CurrentLine(), 12);
+    EXPECT_EQ(editor.CurrentLine(), 12);
 
     // A group read: the core group's rows by name, two units each, the high half first; a name the
     // debugger does not list reads 0.

@@ -201,9 +201,15 @@ class CountingDrivers : public nwb::ToolDrivers {
 public:
     std::vector<std::string> made;
     RecordingLinker* linker = nullptr;
+    nwb::NrAssembler* assembler = nullptr;
     const nwb::BuildContext* context = nullptr;
 
     void CreateDebugger(const nwb::TARGETINFO&) override {}  // these frames debug nothing
+    // The settings sheet shows the maker's assembler's pages; the recording linker has none.
+    nwb::ToolSettingsPages* AssemblerPages() const override { return assembler; }
+    nwb::ToolSettingsPages* LinkerPages() const override { return nullptr; }
+    nwb::ToolSettingsPages* ArchiverPages() const override { return nullptr; }
+    void SetLinkerAddressMap(nwb::AddressMapSource) override {}
 
 protected:
     std::unique_ptr<nwb::NrCommonCompiler> MakeCompiler(const nwb::TARGETINFO& target) override {
@@ -216,8 +222,9 @@ protected:
     }
     std::unique_ptr<nwb::NrCommonAssembler> MakeAssembler(const nwb::TARGETINFO&) override {
         made.push_back("assembler");
-        if (context) return std::make_unique<nwb::NrAssembler>(*context);
-        return nullptr;
+        auto a = context ? std::make_unique<nwb::NrAssembler>(*context) : nullptr;
+        assembler = a.get();
+        return a;
     }
     std::unique_ptr<nwb::NrCommonLinker> MakeLinker(const nwb::TARGETINFO&) override {
         made.push_back("linker");

@@ -1,6 +1,6 @@
-// The source editor and the build's source views as the debug commands reach
-// them, scripted for the frame's headless debug tests: the marks per file, the
-// caret, the files opened, the line gone to and the lines shown.
+// The source editor as the build and the debug commands reach it, scripted
+// for the frame's headless debug tests: the marks per file, the caret, the
+// files opened, the line gone to and the lines shown.
 #pragma once
 #include <map>
 #include <optional>
@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "ide/project/build_service.h"
-#include "ide/shell/build_commands.h"
 #include "ide/debug/commands/editor_marks.h"
 
 namespace shelltest {
 
-// The source editor as the debug commands use it: marks per file, the caret,
-// the files opened and the line gone to.
+// The source editor as the frame uses it: marks per file, the caret, the
+// files opened, the line gone to and the lines shown with their markers.
 class ScriptedEditor : public nwb::EditorMarks {
 public:
     void SaveModifiedDocuments() override {}
@@ -43,17 +42,6 @@ public:
         return true;
     }
     void GoToLine(int line0) override { goneTo = line0; }
-
-    std::optional<std::string> active;
-    int caret = 0;
-    std::map<std::string, std::set<int>> marks;
-    std::vector<std::string> opened;
-    int goneTo = -1;
-};
-
-// The build group's source views: the lines shown with their markers.
-class RecordingSourceViews : public nwb::SourceViews {
-public:
     void ClearMarkers(bool) override {}
     void ShowLine(int line0, int marker) override { shown.push_back({line0, marker}); }
     // The last line shown as the current position (1-based), 0 none.
@@ -62,7 +50,14 @@ public:
             if (it->second == nwb::BuildService::kCurrentPositionMarker) return it->first + 1;
         return 0;
     }
+
+    std::optional<std::string> active;
+    int caret = 0;
+    std::map<std::string, std::set<int>> marks;
+    std::vector<std::string> opened;
+    int goneTo = -1;
     std::vector<std::pair<int, int>> shown;
 };
+
 
 }  // namespace shelltest

@@ -107,12 +107,12 @@ TEST(XtensaBuild, TheLinkRunCompilesTheSourcesAndItsLinesLeadToTheSource) {
               "main.c: line 14: parse error before }\n\ndemo.ld - 1 error(s), 1 warning(s)\n");
 
     // The counted lines lead to their source line.
-    struct Views : nwb::SourceViews {
+    struct Views : nwb::NullEditorMarks {
         std::vector<std::string> calls;
         void ClearMarkers(bool) override {}
         void ShowLine(int line, int) override { calls.push_back("line " + std::to_string(line)); }
     } views;
-    rig.frame->Build().SetSourceViews(&views);
+    rig.frame->SetEditor(&views);
     for (const auto& [line, shown] : {std::pair{"main.c: line 12: warning: unused variable x", "line 11"},
                                       std::pair{"main.c: line 14: parse error before }", "line 13"}}) {
         const std::optional<nwb::SourceLocation> where = nwb::ParseBuildLine(line);
