@@ -478,8 +478,8 @@ TEST_P(FrameFamilyTest, ABreakpointSetAfterAStopAndAResetStopsTheRun) {
         ASSERT_TRUE(RunUntil(id::ID_DEBUG_RESET, NextStop())) << DebugPane();
         editor.marks[source].insert(row.breakLine);
         const auto stop = NextStop();
-        ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return stop() && sourceViews.CurrentLine() == row.breakLine; }))
-            << DebugPane() << " at " << sourceViews.CurrentLine() << " PC " << Group().ReadPC();
+        ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return stop() && editor.CurrentLine() == row.breakLine; }))
+            << DebugPane() << " at " << editor.CurrentLine() << " PC " << Group().ReadPC();
         // On past the breakpoint (taken off, as it may stand in a loop): the program runs, or
         // waits at its end, until it is stopped; the next round sets it again.
         editor.marks[source].erase(row.breakLine);
