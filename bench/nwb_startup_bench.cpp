@@ -6,10 +6,12 @@
 // (`qt_min_window menus`). Each run is a new process of each program, the
 // three taking turns; the programs report through the start-up probe and are
 // then ended. A first run of each is not counted (it makes the profile and
-// brings the files into the cache). Beside the wall time, the CPU time the
-// process spent (all its threads), which a loaded machine disturbs far less.
+// the kept pictures, and brings the files into the cache); its time to the
+// first menu is shown apart. Beside the wall time, the CPU time the process
+// spent (all its threads), which a loaded machine disturbs far less. A second
+// `nwb` program (another build of it) may be timed beside, in the same turns.
 //
-//   nwb_startup_bench [runs]     (default 15; offscreen unless QT_QPA_PLATFORM is set)
+//   nwb_startup_bench [runs [other-nwb]]     (default 15; offscreen unless QT_QPA_PLATFORM is set)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -106,6 +108,7 @@ struct Series {
     std::vector<std::string> command;
     bool menu;  // also timed to the first menu open
     std::vector<double> shownMs, shownCpuMs, menuMs, menuCpuMs;
+    double firstMenuCpuMs;  // of the uncounted first run
 };
 
 double Median(std::vector<double> v) {
@@ -133,14 +136,18 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const auto cfg = std::filesystem::temp_directory_path() / ("nwb-startup-bench-" + std::to_string(::getpid()));
     ::setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (cfg / "cache").c_str(), 1);
     const std::filesystem::path folder = std::filesystem::canonical("/proc/self/exe").parent_path();
     const std::string qt = (folder / "qt_min_window").string();
-    Series series[] = {{"nwb", {(folder / "nwb").string()}, true, {}, {}, {}, {}},
-                       {"qt_min_window", {qt}, false, {}, {}, {}, {}},
-                       {"qt_min_window menus", {qt, "menus"}, true, {}, {}, {}, {}}};
+    std::vector<Series> series = {{"nwb", {(folder / "nwb").string()}, true, {}, {}, {}, {}, {}},
+                                  {"qt_min_window", {qt}, false, {}, {}, {}, {}, {}},
+                                  {"qt_min_window menus", {qt, "menus"}, true, {}, {}, {}, {}, {}}};
+    if (argc > 2) series.push_back({"other nwb", {std::filesystem::absolute(argv[2]).string()}, true, {}, {}, {}, {}, {}});
     int status = 0;
     for (int run = 0; run <= runs; ++run) {
         for (Series& s : series) {
+            // Each program keeps its pictures apart (the other nwb's may differ).
+            ::setenv("XDG_CACHE_HOME", (cfg / "cache" / s.name).c_str(), 1);
             const Start one = TimeOneStart(s.command, s.menu);
             if (one.shownMs < 0 || (s.menu && one.menuMs < 0)) {
                 std::fprintf(stderr, "%s: no %s within %d ms\n", s.name, one.shownMs < 0 ? "window" : "menu",
@@ -148,7 +155,10 @@ int main(int argc, char** argv) {
                 status = 1;
                 continue;
             }
-            if (run == 0) continue;
+            if (run == 0) {
+                s.firstMenuCpuMs = one.menuCpuMs;
+                continue;
+            }
             s.shownMs.push_back(one.shownMs);
             s.shownCpuMs.push_back(one.shownCpuMs);
             if (s.menu) {
@@ -160,11 +170,18 @@ int main(int argc, char** argv) {
     for (const Series& s : series) {
         Print(s.name, "window shown:", s.shownMs, s.shownCpuMs);
         Print(s.name, "first menu:", s.menuMs, s.menuCpuMs);
+        if (s.menu) std::printf("%-18s CPU to first menu at the first start: %7.1f ms\n", s.name, s.firstMenuCpuMs);
     }
     const Series &nwb = series[0], &empty = series[1], &filled = series[2];
     Ratio("nwb window shown / empty Qt window", nwb.shownCpuMs, empty.shownCpuMs, "CPU time");
     Ratio("nwb first menu / filled Qt window's", nwb.menuMs, filled.menuMs, "wall time");
     Ratio("nwb first menu / filled Qt window's", nwb.menuCpuMs, filled.menuCpuMs, "CPU time");
+    if (series.size() > 3) {
+        const Series& other = series[3];
+        Ratio("other nwb window shown / empty Qt window", other.shownCpuMs, empty.shownCpuMs, "CPU time");
+        Ratio("other nwb first menu / filled Qt window's", other.menuMs, filled.menuMs, "wall time");
+        Ratio("other nwb first menu / filled Qt window's", other.menuCpuMs, filled.menuCpuMs, "CPU time");
+    }
     std::filesystem::remove_all(cfg);
     return status;
 }

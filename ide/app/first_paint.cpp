@@ -2,38 +2,64 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 namespace nwb {
 namespace {
 
-class ExposeRelease : public QObject {
+// Owned by the window's handle; fills the window once, lets it paint, then
+// queues the rest and goes.
+class FirstExpose : public QObject {
 public:
-    ExposeRelease(QWindow* handle, QWidget& window) : QObject(handle), window_(&window) {}
+    FirstExpose(QWindow* handle, QWidget& window, std::function<void()> fill, std::function<void()> then)
+        : QObject(handle), window_(&window), fill_(std::move(fill)), then_(std::move(then)) {
+        handle->installEventFilter(this);
+        QTimer::singleShot(kAfterExposeFallbackMs, this, [this] { Exposed(); });
+    }
+
+    void Exposed() {
+        if (done_) return;
+        done_ = true;
+        if (parent()) parent()->removeEventFilter(this);
+        if (fill_) fill_();
+        // The expose's own handling, which comes next, paints the filled window.
+        if (window_) window_->setUpdatesEnabled(true);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                deleteLater();
+                if (then_) then_();
+            },
+            Qt::QueuedConnection);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // Before the window's own handling of the expose, which paints what it uncovers.
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
-            if (window_) window_->setUpdatesEnabled(true);
-            watched->removeEventFilter(this);
-            deleteLater();
-        }
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) Exposed();
         return false;
     }
 
 private:
     QPointer<QWidget> window_;
+    std::function<void()> fill_, then_;
+    bool done_ = false;
 };
 
 }  // namespace
 
-void PaintFromFirstExpose(QWidget& window) {
+void FillAtFirstExpose(QWidget& window, std::function<void()> fill, std::function<void()> then) {
     QWindow* handle = window.windowHandle();
-    if (handle == nullptr || handle->isExposed() || !window.updatesEnabled()) return;
-    window.setUpdatesEnabled(false);
-    handle->installEventFilter(new ExposeRelease(handle, window));
+    if (handle == nullptr) {
+        if (fill) fill();
+        QMetaObject::invokeMethod(&window, std::move(then), Qt::QueuedConnection);
+        return;
+    }
+    // Nothing is painted before the expose: what would be is thrown away.
+    if (!handle->isExposed()) window.setUpdatesEnabled(false);
+    auto* first = new FirstExpose(handle, window, std::move(fill), std::move(then));
+    if (handle->isExposed()) first->Exposed();
 }
 
 }  // namespace nwb

@@ -4,7 +4,6 @@
 #include <exception>
 #include <filesystem>
 
-#include "ide/app/after_first_expose.h"
 #include "ide/app/first_paint.h"
 #include "ide/app/startup_probe.h"
 #include "ide/project/error.h"
@@ -55,36 +54,39 @@ int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& on
         return nwbApp.OpenDocumentFileAddMRU(window.Frame().Documents(), path);
     });
 
-    // The frame shows first; the rest of the window is made right after its
-    // first expose, then the command line's document opens and the commands
-    // triggered meanwhile run.
+    // The frame shows first (its accelerators are heard); at its first expose,
+    // before it paints, the rest of the window is made, so that the window's
+    // first paint is the whole window. Then the command line's document opens
+    // and the commands triggered meanwhile run.
     window.showMaximized();
-    PaintFromFirstExpose(window);
+    int created = CMainFrame::kCreateOk;
+    FillAtFirstExpose(
+        window,
+        [&] {
+            created = window.Fill();
+            if (created != CMainFrame::kCreateOk) QCoreApplication::exit();
+        },
+        [&] {
+            if (created != CMainFrame::kCreateOk) return;
+            // The command line is one path: a workspace opens as a project,
+            // anything else as a source; a failed open is reported by the opener
+            // and the start goes on.
+            std::vector<std::string> args;
+            for (const QString& a : QCoreApplication::arguments()) args.push_back(a.toStdString());
+            std::error_code ec;
+            std::string startFolder = std::filesystem::current_path(ec).string();
+            if (auto request = InterpretCommandLine(args, startFolder)) {
+                if (request->project)
+                    window.Frame().OpenProject(request->path);
+                else
+                    window.Frame().OpenSourceFile(request->path);
+            }
+            window.Commands().RunHeld();
+            if (onShown) onShown(window);
+        });
+    // Told of the expose before the fill: the window is mapped then.
     ProbeFirstExpose(window);
     if (onFrameShown) onFrameShown(window);
-    int created = CMainFrame::kCreateOk;
-    AfterFirstExpose(window, [&] {
-        created = window.Fill();
-        if (created != CMainFrame::kCreateOk) {
-            QCoreApplication::exit();
-            return;
-        }
-        // The command line is one path: a workspace opens as a project,
-        // anything else as a source; a failed open is reported by the opener
-        // and the start goes on.
-        std::vector<std::string> args;
-        for (const QString& a : QCoreApplication::arguments()) args.push_back(a.toStdString());
-        std::error_code ec;
-        std::string startFolder = std::filesystem::current_path(ec).string();
-        if (auto request = InterpretCommandLine(args, startFolder)) {
-            if (request->project)
-                window.Frame().OpenProject(request->path);
-            else
-                window.Frame().OpenSourceFile(request->path);
-        }
-        window.Commands().RunHeld();
-        if (onShown) onShown(window);
-    });
     int status = app.exec();
     switch (created) {
     case CMainFrame::kCreateOk:

@@ -1,11 +1,18 @@
 #include "ide/shell/qt/icons.h"
 
+#include <QApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QIconEngine>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOption>
 #include <map>
+#include <tuple>
 
 #include "ide/res/commands.h"
+#include "ide/shell/qt/picture_cache.h"
 
 namespace nwb::qt {
 namespace {
@@ -169,29 +176,62 @@ QIcon LetterTile(const Tile& tile) {
 
 QIcon ResolveCommandIcon(unsigned id);
 
+// What a theme's picture depends on besides its name and size: the themes
+// asked, the folders they are read from, each theme's index as last changed.
+QString ThemeStamp() {
+    UseIconTheme();
+    const QString themes = QIcon::themeName() + '|' + QIcon::fallbackThemeName() + '|' + QIcon::themeSearchPaths().join('|');
+    static QString lastThemes, lastStamp;
+    if (themes == lastThemes) return lastStamp;
+    QString stamp = themes;
+    for (const QString& dir : QIcon::themeSearchPaths())
+        for (const QString& theme : {QIcon::themeName(), QIcon::fallbackThemeName(), QStringLiteral("hicolor")}) {
+            const QFileInfo index(dir + '/' + theme + QStringLiteral("/index.theme"));
+            if (index.exists()) stamp += '|' + index.filePath() + '@' + QString::number(index.lastModified().toMSecsSinceEpoch());
+        }
+    lastThemes = themes;
+    lastStamp = stamp;
+    return stamp;
+}
+
 // A command's picture made the first time it is drawn or asked about (its
-// toolbar button's first paint), not when its action is made: the theme's
-// index and pictures are read once the window can show them, and a picture
-// that is never shown (a button in the toolbar's overflow, a menu) is never
-// made. What it draws is the picture made then.
+// toolbar button's first paint), not when its action is made, and kept
+// between runs: the theme's index and pictures are read once the window can show
+// them, and a picture that is never shown (a button in the toolbar's
+// overflow, a menu) is never made. What it draws is the picture made then. A
+// mode other than Normal (a disabled button) is made from the Normal picture
+// of the same size, as the theme's own engine makes it, without reading the
+// picture's file again.
 class DeferredCommandIcon : public QIconEngine {
 public:
     explicit DeferredCommandIcon(unsigned id) : id_(id) {}
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-        Resolved().paint(painter, rect, Qt::AlignCenter, mode, state);
+        const qreal scale = painter->device()->devicePixelRatio();
+        const QPixmap pm = scaledPixmap(rect.size() * scale, mode, state, scale);
+        painter->drawPixmap(
+            QStyle::alignedRect(painter->layoutDirection(), Qt::AlignCenter, pm.deviceIndependentSize().toSize(), rect), pm);
     }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return Resolved().actualSize(size, mode, state);
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State state) override {
+        return Resolved().actualSize(size, QIcon::Normal, state);
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return Resolved().pixmap(size, 1.0, mode, state);
+        return scaledPixmap(size, mode, state, 1.0);
     }
     // The size asked for is in device pixels, as the icon's own engine gets it.
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-        return Resolved().pixmap(scale > 0 ? size / scale : size, scale, mode, state);
+        const QPixmap normal = Normal(size, state, scale);
+        if (mode == QIcon::Normal || normal.isNull()) return normal;
+        const Derived key{normal.cacheKey(), mode};
+        auto it = derived_.find(key);
+        if (it == derived_.end()) {
+            QStyleOption option;
+            option.palette = QGuiApplication::palette();
+            it = derived_.emplace(key, QApplication::style()->generatedIconPixmap(mode, normal, &option)).first;
+        }
+        return it->second;
     }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-        return Resolved().availableSizes(mode, state);
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State state) override {
+        return Resolved().availableSizes(QIcon::Normal, state);
     }
     QString iconName() override { return Resolved().name(); }
     // Every command with a row has a picture: the letter tile when nothing else can be drawn.
@@ -208,9 +248,25 @@ private:
         return icon_;
     }
 
+    // Reading a theme's scalable picture is the costly part of drawing a
+    // toolbar: the picture drawn is kept between runs (picture_cache.h).
+    QPixmap Normal(QSize size, QIcon::State state, qreal scale) {
+        const Made key{size.width(), size.height(), state, scale};
+        if (auto it = normal_.find(key); it != normal_.end()) return it->second;
+        const QString kept = QStringLiteral("command|%1|%2x%3|%4|%5|").arg(id_).arg(size.width()).arg(size.height()).arg(state).arg(scale) + ThemeStamp();
+        const QImage image = KeptPicture(kept, [&] {
+            return Resolved().pixmap(scale > 0 ? size / scale : size, scale, QIcon::Normal, state).toImage();
+        });
+        return normal_.emplace(key, QPixmap::fromImage(image)).first->second;
+    }
+
+    using Made = std::tuple<int, int, int, qreal>;
+    using Derived = std::pair<qint64, QIcon::Mode>;
     unsigned id_;
     bool resolved_ = false;
     QIcon icon_;
+    std::map<Made, QPixmap> normal_;
+    std::map<Derived, QPixmap> derived_;
 };
 
 }  // namespace

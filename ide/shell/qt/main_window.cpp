@@ -242,6 +242,11 @@ int MainWindow::Fill() {
     CreateDocks();
     CreateDocuments();
     CreateDebugWindows();
+    // On a window already shown, the layout shows the bars it was given from
+    // the event loop, after the paint that follows: shown now, they are in it.
+    if (isVisible())
+        for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!w->isWindow() && !w->isVisible() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
     // Laid out before the first paint can come: a repaint of a pane (the
     // connection picture's) must not paint the window at its unplaced geometry.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

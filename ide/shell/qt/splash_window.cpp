@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "ide/shell/qt/picture_cache.h"
+
 namespace nwb::qt {
 namespace {
 
@@ -13,7 +15,7 @@ bool g_enabled = false;
 NrSplashWnd* g_splash = nullptr;
 
 // Bitmap 102: the splash picture.
-QPixmap SplashPicture() {
+QPixmap DrawSplashPicture() {
     QPixmap pm(420, 220);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -37,6 +39,13 @@ QPixmap SplashPicture() {
     return pm;
 }
 
+// Its texts need two more fonts than the window has loaded by then: the
+// picture is kept between runs, for the font it was drawn with.
+QPixmap SplashPicture() {
+    return QPixmap::fromImage(KeptPicture(QStringLiteral("splash|1|") + QGuiApplication::font().key(),
+                                          [] { return DrawSplashPicture().toImage(); }));
+}
+
 }  // namespace
 
 void NrSplashWnd::EnableSplashScreen(bool enable) { g_enabled = enable; }
@@ -52,7 +61,9 @@ void NrSplashWnd::ShowSplashScreen(QWidget* parent) {
                                                      : QRect();
     if (area.isValid()) g_splash->move(area.center() - g_splash->rect().center());
     g_splash->show();
-    g_splash->repaint();
+    // Painted now, without the event loop the splash's own repaint would run
+    // here: the window under it is being made, its paint and input wait.
+    g_splash->QWidget::repaint();
 }
 
 bool NrSplashWnd::PreTranslateAppMessage(QEvent* e) {
