@@ -419,7 +419,6 @@ private:
     bool StopPending() const;
     // The end of one round of the watch thread: counted, and a pumping wait woken.
     void FinishReport(bool shown);
-    bool HasLiveWatchThread() const { return watchRunning_ && !watchStop_; }
     // Editors' gutter marks into the breakpoint list.
     void SyncEditorBreakpoints();
     BREAKPOINTFILE* FindBreakpointFile(const std::string& file) const;

@@ -161,7 +161,7 @@ bool NrDebugCommands::ResetGoInTarget() {
     if (!connected_) OnConnect();
     if (r == 1 && sessionOpen_) SendCommand(code::kStop, kDefaultTimeoutMs);
     bool built = r == 1;
-    if (!HasLiveWatchThread()) {
+    if (!HasWatchThread()) {
         built = true;
         resetPending_ = true;
         if (!StartDebugSession()) return false;

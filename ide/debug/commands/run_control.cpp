@@ -121,7 +121,7 @@ bool NrDebugCommands::RunPreamble(bool stepOver, int& built) {
         return false;
     }
     views_.SetDebugWindowsOffline(true);
-    if (!HasLiveWatchThread()) {
+    if (!HasWatchThread()) {
         if (!StartDebugSession()) return false;
         EnterDebugMode();
         views_.SetDebugWindowsValuesValid(false);
@@ -150,7 +150,7 @@ void NrDebugCommands::DrainStops() {
     // Ends when the watch thread has nothing left to report (or is gone), not after a time: a
     // report still under way would otherwise be taken for the next command's stop.
     NudgeWatch();
-    while (HasLiveWatchThread() && (reporting_ || StopPending())) dispatcher_.Pump(kPumpSliceMs);
+    while (HasWatchThread() && (reporting_ || StopPending())) dispatcher_.Pump(kPumpSliceMs);
 }
 
 void NrDebugCommands::RunAndWaitForStop() {
@@ -223,8 +223,8 @@ void NrDebugCommands::OnGo() {
             HideDebugWindows();
             return;
         }
-        if (r == 1 && HasLiveWatchThread()) SendCommand(code::kStop, kDefaultTimeoutMs);
-        if (!HasLiveWatchThread()) {
+        if (r == 1 && HasWatchThread()) SendCommand(code::kStop, kDefaultTimeoutMs);
+        if (!HasWatchThread()) {
             r = 1;
             ignoreFirstStop_ = true;
             if (!StartDebugSession()) {
@@ -707,7 +707,7 @@ void NrDebugCommands::OnReset() {
                     if (connected_) views_.RefreshMemoryWindows();
                 } else {
                     bool go = true;
-                    if (r == 0 && HasLiveWatchThread()) {
+                    if (r == 0 && HasWatchThread()) {
                         if (build_) build_->ClearSourceMarkers();
                         ResetTarget();
                     } else if (StartDebugSession()) {

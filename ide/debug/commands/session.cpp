@@ -347,7 +347,7 @@ bool NrDebugCommands::StartDebugSession() {
         // Wait for the reset's report to be finished (shown, or swallowed by Go's first-stop
         // rule), pumping so that it can be shown: a report still under way when the next
         // command runs would be taken for that command's stop.
-        while (reportsDone_ == reportsBefore && HasLiveWatchThread()) dispatcher_.Pump(kResetReportSliceMs);
+        while (reportsDone_ == reportsBefore && HasWatchThread()) dispatcher_.Pump(kResetReportSliceMs);
         SyncBreakpoints(1);
         ShowDebugWindows();
         return true;
