@@ -1,5 +1,7 @@
 #include "platform/profile_store.h"
 
+#include "platform/regular_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
@@ -209,10 +211,8 @@ ProfileStore::Stamp ProfileStore::StampOf(int fd, const std::string& path) {
 
 std::vector<std::string> ProfileStore::ReadProfile(const std::string& path, Stamp& stamp) {
     stamp = Stamp{};
-    // Only a regular file is opened: opening a FIFO waits for a writer and a
-    // device may never end. Not blocking covers a FIFO put there after the check.
-    if (!StampOf(-1, path).regular) return {};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Only a regular file is read: a FIFO would wait for a writer and a device may never end.
+    const int fd = OpenRegularFile(path, nullptr, OpenMode::KeepNonBlocking);
     if (fd < 0) return {};
     stamp = StampOf(fd, path);
     std::string text;

@@ -12,6 +12,7 @@
 
 #include "names/arena.h"
 #include "names/nametable.h"
+#include "platform/regular_file.h"
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/driver/driver.h"
 #include "qasm/core/source/source.h"
@@ -48,13 +49,8 @@ void selectProcessor(char letter, const char* name) {
 // a folder, FIFO or device cannot be read twice (or ever ends). Opened
 // without waiting, so that a FIFO without a writer cannot hold the run.
 std::FILE* openRegularFile(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = platform::OpenRegularFile(path);
     if (fd < 0) return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
     std::FILE* f = ::fdopen(fd, "r");
     if (!f) ::close(fd);
     return f;
