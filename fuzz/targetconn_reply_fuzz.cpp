@@ -12,6 +12,7 @@
 
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/sim_comm.h"
+#include "ide/project/families.h"
 #include "link/frame.h"
 #include "link/protocol.h"
 
@@ -74,7 +75,7 @@ void Serve(platform::TcpConnection& c, Input& input) {
   }
 }
 
-const int kEmulatorTypes[] = {targetconn::kEmulatorOrvoN, targetconn::kEmulatorOrvoB, targetconn::kEmulatorVelk};
+const int kEmulatorTypes[] = {nwb::emu::kOrvoN, nwb::emu::kOrvoB, nwb::emu::kVelk};
 
 }  // namespace
 
