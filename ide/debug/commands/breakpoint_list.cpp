@@ -72,7 +72,8 @@ void NrDebugCommands::SendBreakpoints(int mode) {
         int movedHere = 0;
         if (debugger_) debugger_->ResolveBreakpoints(mode, &f, &movedHere);
         if (movedHere) moved = 1;
-        // Given by address alone, the entry takes the file and line of its first address that has one.
+        // Given by address alone: the entry takes the file of its first address with a source line,
+        // that breakpoint the line.
         for (SBREAKPOINTLIST& b : f->breakpoints) {
             if (!f->file.empty()) break;
             std::string file;

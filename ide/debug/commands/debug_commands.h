@@ -282,16 +282,11 @@ public:
     void RemoveBreakpoint(const std::string& file, int line, uint32_t address);
     bool CanEditBreakpoints() const;
     void SyncBreakpoints(int mode);
-    void SendBreakpoints(int mode);
     void VerifyTargetBreakpoints();
     void MoveBreakpointMarker(const std::string& file, int oldLine, int newLine) override;
-    void RemoveTemporaryBreakpoint();
     void OnRemoveAllBreakpoints();
     void OnToggleBreakpoint();
-    void SetBreakpointsFromAddresses(const std::vector<uint32_t>& addresses);
     void MarkBreakpointLine(const std::string& path, int line, bool set);
-    // A breakpoint's new state as a Debug-pane line (string `id` with the file's name and the line).
-    void ReportBreakpoint(unsigned id, const std::string& file, int line);
 
     // ---- further commands ----
     void OutputDebug(const std::string& text) override;
@@ -418,6 +413,11 @@ private:
     void FinishReport(bool shown);
     // Editors' gutter marks into the breakpoint list.
     void SyncEditorBreakpoints();
+    void SendBreakpoints(int mode);
+    void RemoveTemporaryBreakpoint();
+    void SetBreakpointsFromAddresses(const std::vector<uint32_t>& addresses);
+    // A breakpoint's new state as a Debug-pane line (string `id` with the file's name and the line).
+    void ReportBreakpoint(unsigned id, const std::string& file, int line);
     targetconn::NrPandexComm* SimComm() const;
     // The simulator connection once it has answered a register read; null when
     // there is none or the read failed.

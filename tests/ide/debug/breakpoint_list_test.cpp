@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,6 +33,16 @@ std::vector<Record> Records(const BREAKPOINTFILE* f) {
     if (f)
         for (const SBREAKPOINTLIST& b : f->breakpoints) out.push_back({b.line, b.state, b.address});
     return out;
+}
+
+struct Place {
+    const char* file;
+    int line;
+    uint32_t address;
+};
+
+void AddAll(BreakpointList& list, std::initializer_list<Place> places) {
+    for (const Place& p : places) list.AddBreakpoint(p.file, p.line, p.address);
 }
 
 std::vector<std::string> Files(const BreakpointList& list) {
@@ -90,10 +101,7 @@ TEST(BreakpointList, RemoveTakesTheFirstMatchOnly) {
     for (const RemoveCase& c : cases) {
         SCOPED_TRACE(c.what);
         BreakpointList list;
-        list.AddBreakpoint("/p/a.c", 3, 0x10);
-        list.AddBreakpoint("/p/a.c", 7, 0x10);
-        list.AddBreakpoint("/p/a.c", 3, 0x14);
-        list.AddBreakpoint("/p/a.c", 0, 0x50);
+        AddAll(list, {{"/p/a.c", 3, 0x10}, {"/p/a.c", 7, 0x10}, {"/p/a.c", 3, 0x14}, {"/p/a.c", 0, 0x50}});
         list.TakeChanges();
         EXPECT_EQ(list.RemoveBreakpoint(c.file, c.line, c.address), c.removed);
         EXPECT_EQ(Records(list.GetBreakpointFiles()), c.after);
@@ -177,9 +185,7 @@ TEST(BreakpointList, OnlyWhatTheTargetHoldsIsKept) {
     for (const HeldCase& c : cases) {
         SCOPED_TRACE(c.what);
         BreakpointList list;
-        list.AddBreakpoint("/p/a.c", 3, 0x10);
-        list.AddBreakpoint("/p/a.c", 7, 0x10);
-        list.AddBreakpoint("/p/b.c", 4, 0x30);
+        AddAll(list, {{"/p/a.c", 3, 0x10}, {"/p/a.c", 7, 0x10}, {"/p/b.c", 4, 0x30}});
         for (BREAKPOINTFILE& f : list)
             for (SBREAKPOINTLIST& b : f.breakpoints) b.setInTarget = 1;
         list.ForgetTargetState();
