@@ -14,14 +14,14 @@ public:
 
     bool CanEditBreakpoints() override { return group_.CanEditBreakpoints(); }
     int GetMaxBreakpoints() override { return group_.ProjectState().maxBreakpoints; }
-    int GetBreakpointCount() override { return group_.GetBreakpointCount(); }
-    void SetBreakpointCount(int count) override { group_.SetBreakpointCount(count); }
+    int GetBreakpointCount() override { return group_.Breakpoints().GetBreakpointCount(); }
+    void SetBreakpointCount(int count) override { group_.Breakpoints().SetBreakpointCount(count); }
     std::vector<int> BreakpointLines(const std::string& path) override {
         std::vector<int> lines;
         // Paths compare exactly, as the markers do.
-        for (const BREAKPOINTFILE* f = group_.GetBreakpointFiles(); f; f = f->next) {
-            if (f->file != path) continue;
-            for (const SBREAKPOINTLIST& b : f->breakpoints)
+        for (const BREAKPOINTFILE& f : group_.Breakpoints()) {
+            if (f.file != path) continue;
+            for (const SBREAKPOINTLIST& b : f.breakpoints)
                 if (b.state != kBreakpointDeleted && b.line != 0) lines.push_back(b.line);
         }
         return lines;

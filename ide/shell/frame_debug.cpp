@@ -274,7 +274,7 @@ std::vector<std::string> FrameWindowHost::WatchNames() { return projectCommands_
 CWatchTabTexts FrameWindowHost::CWatchLists() { return projectCommands_.GetWatchTabs(); }
 
 void FrameDebug::RemoveAllBreakpoints() { group_->OnRemoveAllBreakpoints(); }
-void FrameDebug::DeleteBreakpointFiles() { group_->DeleteBreakpointFiles(); }
+void FrameDebug::DeleteBreakpointFiles() { group_->Breakpoints().DeleteBreakpointFiles(); }
 void FrameDebug::Disconnect() { group_->OnDisconnect(); }
 void FrameDebug::ResetOtpState() { group_->ResetOtpState(); }
 bool FrameDebug::HasDebugTarget() const { return group_->GetDebugger() != nullptr; }

@@ -72,7 +72,7 @@ BREAKPOINT ParseBreakpointRow(const BreakpointRow& row) {
 
 // ---- the group as source ----
 
-const BREAKPOINTFILE* GroupBreakpointSource::Chain() { return group_.GetBreakpointFiles(); }
+const BREAKPOINTFILE* GroupBreakpointSource::Chain() { return group_.Breakpoints().GetBreakpointFiles(); }
 
 std::vector<std::string> GroupBreakpointSource::ProjectSourceFiles() {
     std::vector<std::string> out;
@@ -116,7 +116,7 @@ void GroupBreakpointSource::MarkBreakpointLine(const std::string& file, int line
     group_.MarkBreakpointLine(file, line, on);
 }
 
-void GroupBreakpointSource::SetBreakpointCount(int count) { group_.SetBreakpointCount(count); }
+void GroupBreakpointSource::SetBreakpointCount(int count) { group_.Breakpoints().SetBreakpointCount(count); }
 
 void GroupBreakpointSource::ShowMessage(const std::string& text) {
     group_.Ui().MessageBox(text, MsgIcon::Warning, MsgButtons::Ok);

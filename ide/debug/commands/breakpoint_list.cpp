@@ -1,6 +1,7 @@
-// The breakpoint list: one entry per source file, kept in step with the
-// editors' gutter marks and synchronised with the target before every run
+// The breakpoint list joined to the target and the editors: kept in step with
+// the editors' gutter marks and synchronised with the target before every run
 // and step; the temporary breakpoint of a run or step; the editor commands.
+// The list itself (BreakpointList) knows neither.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -12,88 +13,24 @@
 #include "ide/project/project.h"
 #include "ide/project/ui_services.h"
 #include "ide/res/strings.h"
+#include "platform/text_case.h"
 
 namespace nwb {
 namespace code = targetconn::code;
 
-namespace {
-
-bool SamePath(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-bool EntryHasLine(const BREAKPOINTFILE& f, int line) {
-    return std::any_of(f.breakpoints.begin(), f.breakpoints.end(), [&](const SBREAKPOINTLIST& b) { return b.line == line; });
-}
-
-}  // namespace
-
-BREAKPOINTFILE* NrDebugCommands::FindBreakpointFile(const std::string& file) const {
-    for (BREAKPOINTFILE* f = breakpoints_; f; f = f->next)
-        if (SamePath(f->file, file)) return f;
-    return nullptr;
-}
-
 bool NrDebugCommands::AddBreakpoint(const std::string& file, int line, uint32_t address, bool projectModified) {
-    BREAKPOINTFILE* entry = FindBreakpointFile(file);
-    if (!entry) {
-        entry = new BREAKPOINTFILE;
-        entry->file = file;
-        BREAKPOINTFILE** tail = &breakpoints_;
-        while (*tail) tail = &(*tail)->next;
-        *tail = entry;
-    }
     if (project_) project_->SetModified(projectModified ? 1 : 0);
-    entry->breakpoints.push_back({line, kBreakpointNew, 0, address});
-    entry->changed = 1;
+    breakpoints_.AddBreakpoint(file, line, address);
     // The user's own breakpoints, not the ones a workspace or a step puts back.
     if (projectModified) ReportBreakpoint(res::IDS_BREAKPOINT_SET_LINE, file, line);
     return true;
 }
 
 void NrDebugCommands::RemoveBreakpoint(const std::string& file, int line, uint32_t address) {
-    BREAKPOINTFILE* entry = FindBreakpointFile(file);
-    if (!entry) return;
-    for (SBREAKPOINTLIST& b : entry->breakpoints) {
-        if (b.line != line || (line == 0 && b.address != address)) continue;
-        if (project_) project_->SetModified(1);
-        ReportBreakpoint(res::IDS_BREAKPOINT_REMOVED_LINE, file, b.line);
-        b.line = 0;
-        b.state = kBreakpointDeleted;
-        entry->changed = 1;
-        return;
-    }
-}
-
-void NrDebugCommands::ClearBreakpoints() {
-    for (BREAKPOINTFILE* f = breakpoints_; f; f = f->next) {
-        f->breakpoints.clear();
-        f->changed = 1;
-    }
-}
-
-void NrDebugCommands::MarkAllBreakpointsDeleted() {
-    for (BREAKPOINTFILE* f = breakpoints_; f; f = f->next) {
-        for (SBREAKPOINTLIST& b : f->breakpoints) b.state = kBreakpointDeleted;
-        f->changed = 1;
-    }
-}
-
-void NrDebugCommands::DeleteBreakpointFiles() {
-    while (breakpoints_) {
-        BREAKPOINTFILE* next = breakpoints_->next;
-        delete breakpoints_;
-        breakpoints_ = next;
-    }
-}
-
-bool NrDebugCommands::HasBreakpointAt(uint32_t address) const {
-    for (const BREAKPOINTFILE* f = breakpoints_; f; f = f->next)
-        for (const SBREAKPOINTLIST& b : f->breakpoints)
-            if (b.address == address) return true;
-    return false;
+    const std::optional<int> was = breakpoints_.RemoveBreakpoint(file, line, address);
+    if (!was) return;
+    if (project_) project_->SetModified(1);
+    ReportBreakpoint(res::IDS_BREAKPOINT_REMOVED_LINE, file, *was);
 }
 
 bool NrDebugCommands::CanEditBreakpoints() const {
@@ -103,13 +40,13 @@ bool NrDebugCommands::CanEditBreakpoints() const {
 void NrDebugCommands::SyncEditorBreakpoints() {
     for (const std::string& path : views_.OpenDocumentPaths()) {
         const std::vector<int> marks = views_.BreakpointMarks(path);
-        BREAKPOINTFILE* entry = FindBreakpointFile(path);
+        BREAKPOINTFILE* entry = breakpoints_.FindBreakpointFile(path);
         for (int line : marks) {
-            if (entry && EntryHasLine(*entry, line)) continue;
+            if (entry && entry->HasLine(line)) continue;
             uint32_t address = 0;
             if (!AddressFromLine(path, line, &address)) address = 0;
             AddBreakpoint(path, line, address, true);
-            entry = FindBreakpointFile(path);
+            entry = breakpoints_.FindBreakpointFile(path);
         }
         if (!entry) continue;
         std::vector<int> stale;
@@ -122,51 +59,35 @@ void NrDebugCommands::SyncEditorBreakpoints() {
 
 void NrDebugCommands::SyncBreakpoints(int mode) {
     SyncEditorBreakpoints();
-    bool changed = false;
-    int count = 0;
-    for (BREAKPOINTFILE* f = breakpoints_; f; f = f->next) {
-        if (f->changed) {
-            changed = true;
-            f->changed = 0;
-        }
-        for (const SBREAKPOINTLIST& b : f->breakpoints)
-            if (b.state != kBreakpointDeleted) ++count;
-    }
-    SetBreakpointCount(count);
+    const bool changed = breakpoints_.TakeChanges();
+    breakpoints_.SetBreakpointCount(breakpoints_.CountStanding());
     dispatcher_.Pump(0);
     if (changed || mode == 1) SendBreakpoints(mode);
 }
 
 void NrDebugCommands::SendBreakpoints(int mode) {
-    if (!HasWatchThread() || !breakpoints_ || !sessionOpen_ || !comm_) return;
-    std::vector<uint32_t> toSet, toClear;
+    if (!HasWatchThread() || breakpoints_.Empty() || !sessionOpen_ || !comm_) return;
     int moved = 0;
-    for (BREAKPOINTFILE* f = breakpoints_; f; f = f->next) {
+    for (BREAKPOINTFILE* f = breakpoints_.GetBreakpointFiles(); f; f = f->next) {
         int movedHere = 0;
         if (debugger_) debugger_->ResolveBreakpoints(mode, &f, &movedHere);
         if (movedHere) moved = 1;
-        for (auto it = f->breakpoints.begin(); it != f->breakpoints.end();) {
-            if (f->file.empty()) {
-                std::string file;
-                int line = 0;
-                if (LineFromAddress(it->address, file, &line) && !file.empty()) {
-                    f->file = file;
-                    const int old = it->line;
-                    it->line = line;
-                    MoveBreakpointMarker(file, old, line);
-                }
+        // Given by address alone: the entry takes the file of its first address with a source line,
+        // that breakpoint the line.
+        for (SBREAKPOINTLIST& b : f->breakpoints) {
+            if (!f->file.empty()) break;
+            std::string file;
+            int line = 0;
+            if (LineFromAddress(b.address, file, &line) && !file.empty()) {
+                f->file = file;
+                const int old = b.line;
+                b.line = line;
+                MoveBreakpointMarker(file, old, line);
             }
-            if (it->state == kBreakpointNew || (it->state == kBreakpointSet && mode == 1)) {
-                it->state = kBreakpointSet;
-                toSet.push_back(it->address);
-            } else if (it->state == kBreakpointDeleted) {
-                toClear.push_back(it->address);
-                it = f->breakpoints.erase(it);
-                continue;
-            }
-            ++it;
         }
     }
+    std::vector<uint32_t> toSet, toClear;
+    breakpoints_.TakeTargetChanges(mode == 1, toSet, toClear);
     if (moved)
         ui_.MessageBox(res::LoadString(res::IDS_BREAKPOINTS_MOVED), MsgIcon::None, MsgButtons::Ok);
     // The connection takes one address per command.
@@ -177,28 +98,19 @@ void NrDebugCommands::SendBreakpoints(int mode) {
 
 void NrDebugCommands::VerifyTargetBreakpoints() {
     if (!sessionOpen_ || !comm_) return;
-    for (BREAKPOINTFILE* f = breakpoints_; f; f = f->next)
-        for (SBREAKPOINTLIST& b : f->breakpoints) b.setInTarget = 0;
+    breakpoints_.ForgetTargetState();
     SendCommand(code::kReadBreakpoints, kDefaultTimeoutMs);
     std::vector<uint32_t> held;
     comm_->ReceiveBreakPoint(held);
-    for (BREAKPOINTFILE* f = breakpoints_; f; f = f->next) {
-        for (auto it = f->breakpoints.begin(); it != f->breakpoints.end();) {
-            if (std::find(held.begin(), held.end(), it->address) != held.end()) {
-                it->setInTarget = 1;
-                ++it;
-                continue;
-            }
-            MarkBreakpointLine(f->file, it->line, false);
-            ReportBreakpoint(res::IDS_BREAKPOINT_REFUSED_LINE, f->file, it->line);
-            it = f->breakpoints.erase(it);
-        }
+    for (const BreakpointLine& refused : breakpoints_.KeepHeld(held)) {
+        MarkBreakpointLine(refused.file, refused.line, false);
+        ReportBreakpoint(res::IDS_BREAKPOINT_REFUSED_LINE, refused.file, refused.line);
     }
 }
 
 void NrDebugCommands::MoveBreakpointMarker(const std::string& file, int oldLine, int newLine) {
     for (const std::string& path : views_.OpenDocumentPaths()) {
-        if (!SamePath(path, file)) continue;
+        if (!platform::EqualNoCase(path, file)) continue;
         if (oldLine != 0) views_.SetBreakpointMark(path, oldLine - 1, false);
         if (newLine != 0) views_.SetBreakpointMark(path, newLine - 1, true);
     }
@@ -206,7 +118,7 @@ void NrDebugCommands::MoveBreakpointMarker(const std::string& file, int oldLine,
 
 void NrDebugCommands::RemoveTemporaryBreakpoint() {
     const uint32_t address = temporaryBreakpoint_.exchange(0);
-    if (address != 0 && !HasBreakpointAt(address)) RemoveTargetBreakpoint(address);
+    if (address != 0 && !breakpoints_.HasBreakpointAt(address)) RemoveTargetBreakpoint(address);
 }
 
 void NrDebugCommands::OnRemoveAllBreakpoints() {
@@ -215,15 +127,9 @@ void NrDebugCommands::OnRemoveAllBreakpoints() {
     } catch (const NrErrorHandling& e) {
         ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
     }
-    for (const std::string& path : views_.OpenDocumentPaths()) {
-        views_.ClearBreakpointMarks(path);
-        if (BREAKPOINTFILE* f = FindBreakpointFile(path)) {
-            for (SBREAKPOINTLIST& b : f->breakpoints) b.state = kBreakpointDeleted;
-            f->changed = 1;
-        }
-    }
-    SetBreakpointCount(0);
-    MarkAllBreakpointsDeleted();
+    for (const std::string& path : views_.OpenDocumentPaths()) views_.ClearBreakpointMarks(path);
+    breakpoints_.SetBreakpointCount(0);
+    breakpoints_.MarkAllBreakpointsDeleted();
     OutputDebug(res::LoadString(res::IDS_BREAKPOINTS_ALL_REMOVED));
 }
 
@@ -236,7 +142,7 @@ void NrDebugCommands::OnToggleBreakpoint() {
         views_.SetBreakpointMark(*path, line - 1, false);
         return;
     }
-    if (projectState_.maxBreakpoints > 0 && breakpointCount_ >= projectState_.maxBreakpoints) {
+    if (breakpoints_.IsFull(projectState_.maxBreakpoints)) {
         char text[128];
         std::snprintf(text, sizeof text, res::LoadString(res::IDS_BREAKPOINT_LIMIT).c_str(),
                       static_cast<unsigned long>(projectState_.maxBreakpoints));
@@ -244,17 +150,17 @@ void NrDebugCommands::OnToggleBreakpoint() {
         return;
     }
     views_.SetBreakpointMark(*path, line - 1, true);
-    ++breakpointCount_;
+    breakpoints_.SetBreakpointCount(breakpoints_.GetBreakpointCount() + 1);
 }
 
 void NrDebugCommands::SetBreakpointsFromAddresses(const std::vector<uint32_t>& addresses) {
-    ClearBreakpoints();
+    breakpoints_.ClearBreakpoints();
     for (uint32_t a : addresses) {
         std::string file;
         int line = 0;
         LineFromAddress(a, file, &line);
         AddBreakpoint(file, line, a, false);
-        if (BREAKPOINTFILE* f = FindBreakpointFile(file)) f->breakpoints.back().state = kBreakpointSet;
+        if (BREAKPOINTFILE* f = breakpoints_.FindBreakpointFile(file)) f->breakpoints.back().state = kBreakpointSet;
         MarkBreakpointLine(file, line, true);
     }
 }
@@ -270,7 +176,7 @@ void NrDebugCommands::ReportBreakpoint(unsigned id, const std::string& file, int
 
 void NrDebugCommands::MarkBreakpointLine(const std::string& path, int line, bool set) {
     for (const std::string& open : views_.OpenDocumentPaths())
-        if (SamePath(open, path)) views_.SetBreakpointMark(open, line - 1, set);
+        if (platform::EqualNoCase(open, path)) views_.SetBreakpointMark(open, line - 1, set);
 }
 
 }  // namespace nwb

@@ -24,7 +24,6 @@ NrDebugCommands::~NrDebugCommands() {
     if (connected_ && comm_) comm_->StopComm();
     // A connection that outlives the group wakes no one any more.
     if (comm_ && comm_ != ownedComm_.get()) comm_->SetStopWake({});
-    DeleteBreakpointFiles();
     ReleaseTargetConnection();
 }
 
@@ -100,7 +99,7 @@ void NrDebugCommands::OpenedProjectQueries(const std::string& emulator) {
 
 void NrDebugCommands::OnProjectClosed() {
     projectState_ = {};
-    DeleteBreakpointFiles();
+    breakpoints_.DeleteBreakpointFiles();
 }
 
 int NrDebugCommands::GetEmulatorType() { return comm_ ? comm_->Config().GetEmulatorType() : emu::kVelk; }

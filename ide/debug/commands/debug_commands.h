@@ -274,27 +274,19 @@ public:
     void StopWatchThread();
 
     // ---- breakpoints ----
+    // The list itself; the functions below join it to the project, the target and the editors.
+    BreakpointList& Breakpoints() { return breakpoints_; }
+    const BreakpointList& Breakpoints() const { return breakpoints_; }
+    // The list's add and remove with the project marked modified and a Debug-pane line.
     bool AddBreakpoint(const std::string& file, int line, uint32_t address, bool projectModified);
     void RemoveBreakpoint(const std::string& file, int line, uint32_t address);
-    void ClearBreakpoints();
-    void MarkAllBreakpointsDeleted();
-    void DeleteBreakpointFiles();
-    bool HasBreakpointAt(uint32_t address) const;
-    void SetBreakpointCount(int count) { breakpointCount_ = count; }
-    int GetBreakpointCount() const { return breakpointCount_; }
     bool CanEditBreakpoints() const;
     void SyncBreakpoints(int mode);
-    void SendBreakpoints(int mode);
     void VerifyTargetBreakpoints();
     void MoveBreakpointMarker(const std::string& file, int oldLine, int newLine) override;
-    void RemoveTemporaryBreakpoint();
-    BREAKPOINTFILE* GetBreakpointFiles() const { return breakpoints_; }
     void OnRemoveAllBreakpoints();
     void OnToggleBreakpoint();
-    void SetBreakpointsFromAddresses(const std::vector<uint32_t>& addresses);
     void MarkBreakpointLine(const std::string& path, int line, bool set);
-    // A breakpoint's new state as a Debug-pane line (string `id` with the file's name and the line).
-    void ReportBreakpoint(unsigned id, const std::string& file, int line);
 
     // ---- further commands ----
     void OutputDebug(const std::string& text) override;
@@ -421,7 +413,11 @@ private:
     void FinishReport(bool shown);
     // Editors' gutter marks into the breakpoint list.
     void SyncEditorBreakpoints();
-    BREAKPOINTFILE* FindBreakpointFile(const std::string& file) const;
+    void SendBreakpoints(int mode);
+    void RemoveTemporaryBreakpoint();
+    void SetBreakpointsFromAddresses(const std::vector<uint32_t>& addresses);
+    // A breakpoint's new state as a Debug-pane line (string `id` with the file's name and the line).
+    void ReportBreakpoint(unsigned id, const std::string& file, int line);
     targetconn::NrPandexComm* SimComm() const;
     // The simulator connection once it has answered a register read; null when
     // there is none or the read failed.
@@ -497,8 +493,7 @@ private:
     std::shared_ptr<platform::NamedEvent> inBreak_;
     BreakWait breakWait_ = [](const platform::NamedEvent& inBreak, int timeoutMs) { return inBreak.Wait(timeoutMs); };
 
-    BREAKPOINTFILE* breakpoints_ = nullptr;
-    int breakpointCount_ = 0;
+    BreakpointList breakpoints_;
 };
 
 }  // namespace nwb

@@ -190,7 +190,8 @@ bool NrDebugCommands::IsCFileAt(uint32_t pc) { return debugger_ && IsCSourceFile
 
 std::vector<uint32_t> NrDebugCommands::SaveTargetBreakpointsIfFull() {
     std::vector<uint32_t> saved;
-    if (projectState_.maxBreakpoints > 0 && breakpointCount_ == projectState_.maxBreakpoints && comm_) {
+    const int maximum = projectState_.maxBreakpoints;
+    if (maximum > 0 && breakpoints_.GetBreakpointCount() == maximum && comm_) {
         SendCommand(code::kReadBreakpoints, kDefaultTimeoutMs);
         comm_->ReceiveBreakPoint(saved);
     }
@@ -316,7 +317,7 @@ void NrDebugCommands::OnStepInto() {
         uint32_t pc = ReadPC();
         if (pc == kNoPc) throw StepEnded{};
         uint32_t removed = kNoPc;
-        if (HasBreakpointAt(pc)) {
+        if (breakpoints_.HasBreakpointAt(pc)) {
             RemoveTargetBreakpoint(pc);
             removed = pc;
         }
@@ -392,7 +393,7 @@ void NrDebugCommands::OnStepInto() {
                     if (type == emu::kPeripheral || type == emu::kOrvoN) break;
                     target = pc + static_cast<uint32_t>(n);
                 }
-                const bool placed = !HasBreakpointAt(target);
+                const bool placed = !breakpoints_.HasBreakpointAt(target);
                 if (placed) SetTargetBreakpoint(target);
                 RunAndWaitForStop();
                 if (placed) RemoveTargetBreakpoint(target);
@@ -442,7 +443,7 @@ void NrDebugCommands::OnStepOver() {
             const int n = disassembly_.GetCallLength(units);
             if (n <= 0) {
                 SyncBreakpoints(0);
-                const bool removed = HasBreakpointAt(pc);
+                const bool removed = breakpoints_.HasBreakpointAt(pc);
                 if (removed) RemoveTargetBreakpoint(pc);
                 DrainStops();
                 expected = stopCount_;
@@ -458,7 +459,7 @@ void NrDebugCommands::OnStepOver() {
                     debugger_->GetHelperImmediateBytes(name.c_str(), &extra);
                 SyncBreakpoints(0);
                 const uint32_t target = pc + static_cast<uint32_t>(n + extra);
-                const bool placed = !HasBreakpointAt(target);
+                const bool placed = !breakpoints_.HasBreakpointAt(target);
                 // Stops still to be reported (the step into the call) would
                 // take the temporary breakpoint out again: they go first.
                 auto plant = [&] {
@@ -484,7 +485,8 @@ void NrDebugCommands::OnStepOver() {
                         const uint32_t p = ReadPC();
                         if (p != target) break;
                         const int64_t base = FrameBase();
-                        if (HasBreakpointAt(p) || base0 == kUnknownFrameBase || base == kUnknownFrameBase || base > base0)
+                        if (breakpoints_.HasBreakpointAt(p) || base0 == kUnknownFrameBase ||
+                            base == kUnknownFrameBase || base > base0)
                             break;
                     }
                 }
@@ -558,7 +560,7 @@ void NrDebugCommands::OnStepOut() {
             }
         };
         if (!IsCFileAt(pc) || !haveRange || passedZero || !hasLines) {
-            const bool removed = HasBreakpointAt(pc);
+            const bool removed = breakpoints_.HasBreakpointAt(pc);
             if (removed) RemoveTargetBreakpoint(pc);
             if (!StepOutOfRoutine(pc)) {
                 SendCommand(code::kStep, kDefaultTimeoutMs);
@@ -586,7 +588,7 @@ void NrDebugCommands::OnStepOut() {
             EnterDebugMode();
             bool elsewhere = false;
             if (pc != endLine) {
-                const bool placed = !HasBreakpointAt(endLine);
+                const bool placed = !breakpoints_.HasBreakpointAt(endLine);
                 if (placed) SetTargetBreakpoint(endLine);
                 for (;;) {
                     RunAndWaitForStop();
@@ -603,7 +605,7 @@ void NrDebugCommands::OnStepOut() {
             }
             if (!elsewhere) {
                 const uint32_t last = end - 1;
-                const bool placed = !HasBreakpointAt(last);
+                const bool placed = !breakpoints_.HasBreakpointAt(last);
                 if (placed) SetTargetBreakpoint(last);
                 RunAndWaitForStop();
                 if (placed) RemoveTargetBreakpoint(last);

@@ -244,7 +244,7 @@ TEST(DebugGroupEditorAccessTest, TogglesReachTheGroupsListWithItsLimit) {
         caret = line;
         view.OnToggleKey();
     }
-    EXPECT_EQ(group.GetBreakpointCount(), 3);
+    EXPECT_EQ(group.Breakpoints().GetBreakpointCount(), 3);
     EXPECT_EQ(access.BreakpointLines(doc.GetPathName()), (std::vector<int>{3, 5, 7}));
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, "Only 3 breakpoints allowed for Vexi!");
@@ -257,8 +257,8 @@ TEST(DebugGroupEditorAccessTest, TogglesReachTheGroupsListWithItsLimit) {
     // Remove All clears the marks and the file's entries, and the count.
     again.RemoveAllBreakpoints();
     EXPECT_TRUE(access.BreakpointLines(doc.GetPathName()).empty());
-    EXPECT_EQ(group.GetBreakpointCount(), 0);
-    group.DeleteBreakpointFiles();
+    EXPECT_EQ(group.Breakpoints().GetBreakpointCount(), 0);
+    group.Breakpoints().DeleteBreakpointFiles();
 }
 
 }  // namespace

@@ -230,7 +230,7 @@ TEST_F(FrameDebugTest, TheEditorsToggleEditsTheGroupsListAndTheStopMarksTheEdito
     // The group's own list, read from its entries.
     auto listed = [&] {
         std::vector<int> lines;
-        for (const nwb::BREAKPOINTFILE* f = Group().GetBreakpointFiles(); f; f = f->next)
+        for (const nwb::BREAKPOINTFILE* f = Group().Breakpoints().GetBreakpointFiles(); f; f = f->next)
             if (f->file == Source())
                 for (const nwb::SBREAKPOINTLIST& b : f->breakpoints)
                     if (b.state != nwb::kBreakpointDeleted && b.line != 0) lines.push_back(b.line);

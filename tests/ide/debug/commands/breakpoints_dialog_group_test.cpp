@@ -33,7 +33,7 @@ protected:
     }
     std::vector<int> ChainLines() {
         std::vector<int> lines;
-        for (const nwb::BREAKPOINTFILE* f = group_.GetBreakpointFiles(); f; f = f->next)
+        for (const nwb::BREAKPOINTFILE* f = group_.Breakpoints().GetBreakpointFiles(); f; f = f->next)
             for (const auto& b : f->breakpoints)
                 if (b.state != nwb::kBreakpointDeleted) lines.push_back(b.line);
         std::sort(lines.begin(), lines.end());
@@ -55,7 +55,7 @@ TEST_F(DialogOverGroup, AMovedLineReachesTheChainOnlyOnOk) {
     model.ApplyChanges();
     EXPECT_EQ(ChainLines(), (std::vector<int>{7, valid, kAssignLine}));
     EXPECT_EQ(views_.marks[Source()].count(valid), 1u);
-    EXPECT_EQ(group_.GetBreakpointCount(), 2);
+    EXPECT_EQ(group_.Breakpoints().GetBreakpointCount(), 2);
 }
 
 TEST_F(DialogOverGroup, RemovedAndAddedAgainIsSetInTheTargetAgain) {

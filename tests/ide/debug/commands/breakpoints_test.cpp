@@ -20,7 +20,7 @@ TEST_F(List, AddRemoveAndTheAddressTest) {
     EXPECT_TRUE(group_.AddBreakpoint("/P/A.C", 5, 0x20, true));  // the same file
     EXPECT_TRUE(group_.AddBreakpoint("", 0, 0x30, false));         // by address alone
     EXPECT_EQ(project_.IsModified(), 0);
-    const nwb::BREAKPOINTFILE* first = group_.GetBreakpointFiles();
+    const nwb::BREAKPOINTFILE* first = group_.Breakpoints().GetBreakpointFiles();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(first->next, nullptr);
     EXPECT_EQ(first->next->next, nullptr);
@@ -34,16 +34,16 @@ TEST_F(List, AddRemoveAndTheAddressTest) {
     EXPECT_EQ(LinesAndStates(first), (std::vector<std::pair<int, int>>{{3, 1}, {0, 2}}));
     EXPECT_EQ(LinesAndStates(first->next), (std::vector<std::pair<int, int>>{{0, 2}}));
     // A removed breakpoint counts until the next synchronisation takes it out.
-    EXPECT_TRUE(group_.HasBreakpointAt(0x20));
-    EXPECT_TRUE(group_.HasBreakpointAt(0x30));
-    EXPECT_FALSE(group_.HasBreakpointAt(0x40));
+    EXPECT_TRUE(group_.Breakpoints().HasBreakpointAt(0x20));
+    EXPECT_TRUE(group_.Breakpoints().HasBreakpointAt(0x30));
+    EXPECT_FALSE(group_.Breakpoints().HasBreakpointAt(0x40));
 
-    group_.MarkAllBreakpointsDeleted();
+    group_.Breakpoints().MarkAllBreakpointsDeleted();
     EXPECT_EQ(LinesAndStates(first), (std::vector<std::pair<int, int>>{{3, 2}, {0, 2}}));
-    group_.ClearBreakpoints();
+    group_.Breakpoints().ClearBreakpoints();
     EXPECT_TRUE(first->breakpoints.empty());
-    group_.DeleteBreakpointFiles();
-    EXPECT_EQ(group_.GetBreakpointFiles(), nullptr);
+    group_.Breakpoints().DeleteBreakpointFiles();
+    EXPECT_EQ(group_.Breakpoints().GetBreakpointFiles(), nullptr);
 }
 
 TEST_F(List, ToggleRefusesANewBreakpointAtTheEmulatorsLimit) {
@@ -97,8 +97,8 @@ TEST_F(Sync, MarksAreSetInTheTargetAndMovedOnceToValidLines) {
     std::vector<uint32_t> want = {LineAddress(kMainFirstLine), LineAddress(kAssignLine), LineAddress(kAfterFirstLine)};
     std::sort(want.begin(), want.end());
     EXPECT_EQ(Held(), want);
-    EXPECT_EQ(group_.GetBreakpointCount(), 3);
-    for (const auto& b : group_.GetBreakpointFiles()->breakpoints) EXPECT_EQ(b.setInTarget, 1) << b.line;
+    EXPECT_EQ(group_.Breakpoints().GetBreakpointCount(), 3);
+    for (const auto& b : group_.Breakpoints().GetBreakpointFiles()->breakpoints) EXPECT_EQ(b.setInTarget, 1) << b.line;
 
     // A mark taken away is cleared in the target and leaves the list.
     views_.marks[Source()].erase(kAssignLine);
@@ -106,14 +106,14 @@ TEST_F(Sync, MarksAreSetInTheTargetAndMovedOnceToValidLines) {
     want = {LineAddress(kMainFirstLine), LineAddress(kAfterFirstLine)};
     std::sort(want.begin(), want.end());
     EXPECT_EQ(Held(), want);
-    EXPECT_EQ(group_.GetBreakpointFiles()->breakpoints.size(), 2u);
+    EXPECT_EQ(group_.Breakpoints().GetBreakpointFiles()->breakpoints.size(), 2u);
     EXPECT_EQ(ui_.boxes.size(), 1u) << "no second message";
 }
 
 TEST_F(Sync, ABreakpointGivenByAddressTakesItsFileAndLine) {
     group_.AddBreakpoint("", 0, LineAddress(kAfterAssignLine), false);
     group_.SyncBreakpoints(0);
-    const nwb::BREAKPOINTFILE* f = group_.GetBreakpointFiles();
+    const nwb::BREAKPOINTFILE* f = group_.Breakpoints().GetBreakpointFiles();
     while (f && f->breakpoints.empty()) f = f->next;
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->file, Source());
@@ -130,7 +130,7 @@ TEST_F(Sync, ABreakpointTheTargetDoesNotHoldIsDropped) {
     // The target loses it (cleared behind the list's back): the next check drops it.
     group_.ClearTargetBreakpoints();
     group_.VerifyTargetBreakpoints();
-    EXPECT_TRUE(group_.GetBreakpointFiles()->breakpoints.empty());
+    EXPECT_TRUE(group_.Breakpoints().GetBreakpointFiles()->breakpoints.empty());
     EXPECT_TRUE(views_.marks[Source()].empty());
 }
 
@@ -168,9 +168,9 @@ TEST_F(Sync, RemoveAllClearsTheTargetTheMarksAndTheList) {
     group_.OnRemoveAllBreakpoints();
     EXPECT_TRUE(Held().empty());
     EXPECT_TRUE(views_.marks[Source()].empty());
-    EXPECT_EQ(group_.GetBreakpointCount(), 0);
+    EXPECT_EQ(group_.Breakpoints().GetBreakpointCount(), 0);
     group_.SyncBreakpoints(0);
-    EXPECT_TRUE(group_.GetBreakpointFiles()->breakpoints.empty());
+    EXPECT_TRUE(group_.Breakpoints().GetBreakpointFiles()->breakpoints.empty());
 }
 
 TEST_F(Sync, EachStateChangeIsADebugPaneLine) {

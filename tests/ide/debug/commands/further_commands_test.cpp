@@ -159,7 +159,7 @@ TEST_F(Further, BreakpointsDialogGoesToTheChosenLine) {
     EXPECT_EQ(views_.dialogRomSize, group_.ChipInfo().PandexRomSize);
     EXPECT_EQ(views_.opened, std::vector<std::string>{Source()});
     EXPECT_EQ(views_.goneTo, 3);
-    EXPECT_EQ(group_.GetBreakpointCount(), 1);
+    EXPECT_EQ(group_.Breakpoints().GetBreakpointCount(), 1);
 }
 
 TEST_F(Further, HexOutputByExtension) {
