@@ -101,8 +101,8 @@ bool NrDebugCommands::CanEditBreakpoints() const {
 }
 
 void NrDebugCommands::SyncEditorBreakpoints() {
-    for (const std::string& path : views_.OpenDocumentPaths()) {
-        const std::vector<int> marks = views_.BreakpointMarks(path);
+    for (const std::string& path : faces_.editor->OpenDocumentPaths()) {
+        const std::vector<int> marks = faces_.editor->BreakpointMarks(path);
         BREAKPOINTFILE* entry = FindBreakpointFile(path);
         for (int line : marks) {
             if (entry && EntryHasLine(*entry, line)) continue;
@@ -197,10 +197,10 @@ void NrDebugCommands::VerifyTargetBreakpoints() {
 }
 
 void NrDebugCommands::MoveBreakpointMarker(const std::string& file, int oldLine, int newLine) {
-    for (const std::string& path : views_.OpenDocumentPaths()) {
+    for (const std::string& path : faces_.editor->OpenDocumentPaths()) {
         if (!SamePath(path, file)) continue;
-        if (oldLine != 0) views_.SetBreakpointMark(path, oldLine - 1, false);
-        if (newLine != 0) views_.SetBreakpointMark(path, newLine - 1, true);
+        if (oldLine != 0) faces_.editor->SetBreakpointMark(path, oldLine - 1, false);
+        if (newLine != 0) faces_.editor->SetBreakpointMark(path, newLine - 1, true);
     }
 }
 
@@ -215,8 +215,8 @@ void NrDebugCommands::OnRemoveAllBreakpoints() {
     } catch (const NrErrorHandling& e) {
         ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
     }
-    for (const std::string& path : views_.OpenDocumentPaths()) {
-        views_.ClearBreakpointMarks(path);
+    for (const std::string& path : faces_.editor->OpenDocumentPaths()) {
+        faces_.editor->ClearBreakpointMarks(path);
         if (BREAKPOINTFILE* f = FindBreakpointFile(path)) {
             for (SBREAKPOINTLIST& b : f->breakpoints) b.state = kBreakpointDeleted;
             f->changed = 1;
@@ -228,12 +228,12 @@ void NrDebugCommands::OnRemoveAllBreakpoints() {
 }
 
 void NrDebugCommands::OnToggleBreakpoint() {
-    const std::optional<std::string> path = views_.ActiveDocumentPath();
+    const std::optional<std::string> path = faces_.editor->ActiveDocumentPath();
     if (!path) return;
-    const int line = views_.CaretLine();
-    const std::vector<int> marks = views_.BreakpointMarks(*path);
+    const int line = faces_.editor->CaretLine();
+    const std::vector<int> marks = faces_.editor->BreakpointMarks(*path);
     if (std::find(marks.begin(), marks.end(), line) != marks.end()) {
-        views_.SetBreakpointMark(*path, line - 1, false);
+        faces_.editor->SetBreakpointMark(*path, line - 1, false);
         return;
     }
     if (projectState_.maxBreakpoints > 0 && breakpointCount_ >= projectState_.maxBreakpoints) {
@@ -243,7 +243,7 @@ void NrDebugCommands::OnToggleBreakpoint() {
         ui_.MessageBox(text, MsgIcon::None, MsgButtons::Ok);
         return;
     }
-    views_.SetBreakpointMark(*path, line - 1, true);
+    faces_.editor->SetBreakpointMark(*path, line - 1, true);
     ++breakpointCount_;
 }
 
@@ -269,8 +269,8 @@ void NrDebugCommands::ReportBreakpoint(unsigned id, const std::string& file, int
 }
 
 void NrDebugCommands::MarkBreakpointLine(const std::string& path, int line, bool set) {
-    for (const std::string& open : views_.OpenDocumentPaths())
-        if (SamePath(open, path)) views_.SetBreakpointMark(open, line - 1, set);
+    for (const std::string& open : faces_.editor->OpenDocumentPaths())
+        if (SamePath(open, path)) faces_.editor->SetBreakpointMark(open, line - 1, set);
 }
 
 }  // namespace nwb

@@ -11,7 +11,7 @@
 #include "project_frame.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
-#include "ide/shell/frame_debug.h"
+#include "ide/shell/frame_debug_side.h"
 #include "ide/shell/main_frame.h"
 
 namespace {
