@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands_fixture.h"
-#include "ide/shell/frame_debug_windows.h"
+#include "ide/views/debug_window_set.h"
 #include "ide/views/watch_tree.h"
 #include "ide/views/watch_variables.h"
 
@@ -65,8 +65,8 @@ struct Watch final : Shown, nwb::WatchVariableWindow {
 };
 
 class WindowsBench : public cmdtest::CommandsTest,
-                     public nwb::DebugWindowHost,
-                     public nwb::DebugWindowFactory,
+                     public nwb::WindowSetHost,
+                     public nwb::WindowSetDocks,
                      public nwb::WatchEvaluator,
                      public nwb::WatchVariableSource {
 public:
@@ -90,7 +90,7 @@ public:
             std::fprintf(stderr, "no stop in the innermost call: %s\n", views_.log.c_str());
             return false;
         }
-        windows.SetFactory(this);
+        windows.SetDocks(this);
         for (int s : {nwb::slot::kCallStack, nwb::slot::kCSymbolWatch, nwb::slot::kWatch}) windows.CreateWindowOfSlot(s);
         nwb::CWatchTabTexts tabs;
         for (auto& tab : tabs)
@@ -115,7 +115,7 @@ public:
         return Ms(start);
     }
 
-    // DebugWindowHost
+    // WindowSetHost
     bool IsDebugging() override { return group_.IsSessionOpen(); }
     bool IsDebugRun() override { return group_.IsDebugMode(); }
     bool IsHalted() override { return group_.IsHalted(); }
@@ -136,7 +136,7 @@ public:
     nwb::CWatchTabTexts CWatchLists() override { return {}; }
     nwb::RegisterWindowConfig RegisterTables() override { return {}; }
     void HoldTargetFrame(bool hold) override { group_.GetDebugger()->HoldTargetFrame(hold); }
-    // DebugWindowFactory
+    // WindowSetDocks
     bool Offers(nwb::WindowKind) const override { return true; }
     nwb::MemoryWindow* CreateMemoryWindow(const nwb::SlotSpec&) override { return nullptr; }
     nwb::DebugBar* CreateRegisterWindow(const nwb::SlotSpec&) override { return nullptr; }
@@ -173,7 +173,7 @@ public:
     std::unique_ptr<Stack> stack;
     std::unique_ptr<CWatch> cwatch;
     std::unique_ptr<Watch> watch;
-    nwb::FrameDebugWindows windows{*this};
+    nwb::DebugWindowSet windows{*this};
 };
 
 }  // namespace
@@ -199,6 +199,6 @@ int main() {
     std::printf("  call stack:         median %.2f ms\n", Median(stack));
     std::printf("  C-symbol watch:     median %.2f ms\n", Median(cwatch));
     std::printf("  watch variables:    median %.2f ms\n", Median(watch));
-    bench.windows.SetFactory(nullptr);
+    bench.windows.SetDocks(nullptr);
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ide/shell/frame_debug_windows.h"
+#include "ide/views/debug_window_set.h"
 
 namespace nwb {
 namespace {

@@ -7,17 +7,17 @@
 
 namespace nwb {
 
-class FrameDebugWindows;
+class DebugWindowSet;
 
 class FrameRegisterAccess final : public GroupRegisterAccess {
 public:
-    FrameRegisterAccess(NrDebugCommands& group, FrameDebugWindows& windows)
+    FrameRegisterAccess(NrDebugCommands& group, DebugWindowSet& windows)
         : GroupRegisterAccess(group), windows_(windows) {}
 
     int Read(const RegisterTransfer& transfer, std::span<uint32_t> out) override;
 
 private:
-    FrameDebugWindows& windows_;
+    DebugWindowSet& windows_;
 };
 
 }  // namespace nwb

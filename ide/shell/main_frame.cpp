@@ -7,7 +7,7 @@
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
 #include "ide/shell/build_commands.h"
-#include "ide/shell/frame_debug.h"
+#include "ide/shell/frame_debug_side.h"
 #include "ide/shell/kernel_commands.h"
 #include "ide/shell/project_commands.h"
 #include "ide/shell/settings_command.h"
@@ -52,9 +52,9 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
     projectCommands_->SetMachineProfile(&machine_);
     build_->Tools().SetToolchainSource(&machine_, &services_.installDir);
     project_ = std::make_unique<NrProject>(database_, services_, build_->Tools(), ui);
-    debug_ = std::make_unique<FrameDebug>(*this, *this, *this);
+    debug_ = std::make_unique<FrameDebugSide>(*this, *this, *this);
     connection_ = debug_.get();
-    projectCommands_->SetDebugWindows(debug_.get());
+    projectCommands_->SetDebugSide(debug_.get());
     settingsCommand_ = std::make_unique<NrSettingsCommand>(*this, *projectCommands_);
     groups_ = {build_.get(), projectCommands_.get(), kernelCommands_.get(), settingsCommand_.get(), debug_.get(),
                 toolsCommands_.get()};
@@ -66,7 +66,7 @@ void CMainFrame::SetConnection(FrameConnection* connection) {
 
 void CMainFrame::SetEditor(EditorMarks* editor) {
     build_->SetEditor(editor);
-    debug_->Views().SetEditor(editor);
+    debug_->SetEditor(editor);
 }
 
 NrDebugCommands& CMainFrame::DebugCommands() { return debug_->Group(); }

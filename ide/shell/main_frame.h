@@ -21,7 +21,7 @@
 #include "ide/shell/file_type_groups.h"
 #include "ide/project/frame_dispatcher.h"
 #include "ide/shell/build_frame.h"
-#include "ide/shell/debug_frame.h"
+#include "ide/shell/debug_side_frame.h"
 #include "ide/shell/debug_window_frame.h"
 #include "ide/shell/frame_documents.h"
 #include "ide/shell/frame_window.h"
@@ -41,7 +41,7 @@ class NrProjectCommands;
 class NrKernelCommands;
 class NrSettingsCommand;
 class NrToolsCommands;
-class FrameDebug;
+class FrameDebugSide;
 class NrDebugCommands;
 class NrCommonDebugger;
 class EditorMarks;
@@ -57,7 +57,7 @@ class CMainFrame final : public ProjectCommandFrame,
                          public ToolsCommandFrame,
                          public FrameDocuments,
                          public DebugWindowFrame,
-                         public DebugFrame,
+                         public DebugSideFrame,
                          public BuildFrame {
 public:
     // OnCreate's answers.
@@ -100,7 +100,7 @@ public:
     // The build command group (Compile, Build, Rebuild All, Stop Build).
     FrameBuild& Build() override { return *build_; }
     // The debug side: the debug command group and the transfer commands.
-    FrameDebug& Debug() { return *debug_; }
+    FrameDebugSide& Debug() { return *debug_; }
     NrDebugCommands& DebugCommands() override;
     // The project's debug target; null without one.
     NrCommonDebugger* GetDebugger();
@@ -247,7 +247,7 @@ private:
     std::unique_ptr<NrToolsCommands> toolsCommands_;
     // Made last and destroyed first: it names the build side, the project
     // commands' pad settings and the frame's services.
-    std::unique_ptr<FrameDebug> debug_;
+    std::unique_ptr<FrameDebugSide> debug_;
     // The command groups in the order they are asked.
     std::vector<CommandGroup*> groups_;
 };

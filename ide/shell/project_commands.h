@@ -17,6 +17,7 @@
 #include "ide/project/project_dialogs.h"
 #include "ide/project/records.h"
 #include "ide/res/command_group.h"
+#include "ide/shell/project_command_debug.h"
 #include "ide/shell/project_command_frame.h"
 #include "ide/shell/shell_dialogs.h"
 
@@ -35,46 +36,6 @@ public:
     // Selected source and web files (never dependencies or folders).
     virtual void GetSelectedFiles(std::vector<std::string>& list) const = 0;
     virtual bool FileViewHasFocus() const = 0;
-};
-
-// The debug side as the project commands drive it: the debug windows and
-// their layout, the watch windows' lists, the breakpoints, the connection
-// and the OTP state.
-class DebugWindowManager {
-public:
-    virtual ~DebugWindowManager() = default;
-    virtual void RestoreDebugWindows(const DEBUGMENUINFO& menu) = 0;
-    virtual void DestroyDebugWindows() = 0;
-    virtual void LoadWindowLayout(const std::string& workspacePath) = 0;
-    virtual void SaveWindowLayout() = 0;
-    // While a debug session runs: the windows' visibility goes into the records.
-    virtual void SaveDebugWindowVisibility(WindowStates& states) = 0;
-    // The watch dialog's symbol names; none while the dialog does not exist.
-    virtual std::optional<std::vector<std::string>> WatchDialogSymbols() = 0;
-    // The C symbol watch window's four tabs; none while it does not exist.
-    virtual std::optional<std::array<std::vector<std::string>, kWatchTabs>> CWatchTabs() = 0;
-    virtual void RemoveAllBreakpoints() = 0;
-    virtual void DeleteBreakpointFiles() = 0;
-    virtual void Disconnect() = 0;
-    virtual void ResetOtpState() = 0;
-    virtual bool HasDebugTarget() const = 0;
-};
-
-// Nothing of the debug side exists yet.
-class NoDebugWindows final : public DebugWindowManager {
-public:
-    void RestoreDebugWindows(const DEBUGMENUINFO&) override {}
-    void DestroyDebugWindows() override {}
-    void LoadWindowLayout(const std::string&) override {}
-    void SaveWindowLayout() override {}
-    void SaveDebugWindowVisibility(WindowStates&) override {}
-    std::optional<std::vector<std::string>> WatchDialogSymbols() override { return std::nullopt; }
-    std::optional<std::array<std::vector<std::string>, kWatchTabs>> CWatchTabs() override { return std::nullopt; }
-    void RemoveAllBreakpoints() override {}
-    void DeleteBreakpointFiles() override {}
-    void Disconnect() override {}
-    void ResetOtpState() override {}
-    bool HasDebugTarget() const override { return false; }
 };
 
 // The debug target's connection settings the project commands set.
@@ -102,7 +63,7 @@ public:
 
     // ---- wiring ----
     void SetProjectView(ProjectView* view) { view_ = view; }
-    void SetDebugWindows(DebugWindowManager* debug) { debug_ = debug ? debug : &noDebug_; }
+    void SetDebugSide(ProjectCommandDebug* debug) { debug_ = debug ? debug : &noDebug_; }
     void SetShellDialogs(ShellDialogs* dialogs) { dialogs_ = dialogs ? dialogs : &noDialogs_; }
     void SetProjectDialogs(ProjectDialogs* dialogs) { projectDialogs_ = dialogs; }
     void SetPortLister(std::function<std::vector<std::string>()> lister) { listPorts_ = std::move(lister); }
@@ -197,8 +158,8 @@ private:
 
     ProjectCommandFrame& frame_;
     ProjectView* view_ = nullptr;
-    NoDebugWindows noDebug_;
-    DebugWindowManager* debug_ = &noDebug_;
+    NullProjectCommandDebug noDebug_;
+    ProjectCommandDebug* debug_ = &noDebug_;
     NoShellDialogs noDialogs_;
     ShellDialogs* dialogs_ = &noDialogs_;
     ProjectDialogs* projectDialogs_ = nullptr;

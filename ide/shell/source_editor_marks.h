@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ide/debug/commands/editor_marks.h"
-#include "ide/shell/frame_debug.h"
+#include "ide/shell/document_marks.h"
 
 namespace nwb {
 

@@ -38,8 +38,8 @@ bool NrDebugCommands::CanEditBreakpoints() const {
 }
 
 void NrDebugCommands::SyncEditorBreakpoints() {
-    for (const std::string& path : views_.OpenDocumentPaths()) {
-        const std::vector<int> marks = views_.BreakpointMarks(path);
+    for (const std::string& path : faces_.editor->OpenDocumentPaths()) {
+        const std::vector<int> marks = faces_.editor->BreakpointMarks(path);
         BREAKPOINTFILE* entry = breakpoints_.FindBreakpointFile(path);
         for (int line : marks) {
             if (entry && entry->HasLine(line)) continue;
@@ -109,10 +109,10 @@ void NrDebugCommands::VerifyTargetBreakpoints() {
 }
 
 void NrDebugCommands::MoveBreakpointMarker(const std::string& file, int oldLine, int newLine) {
-    for (const std::string& path : views_.OpenDocumentPaths()) {
+    for (const std::string& path : faces_.editor->OpenDocumentPaths()) {
         if (!platform::EqualNoCase(path, file)) continue;
-        if (oldLine != 0) views_.SetBreakpointMark(path, oldLine - 1, false);
-        if (newLine != 0) views_.SetBreakpointMark(path, newLine - 1, true);
+        if (oldLine != 0) faces_.editor->SetBreakpointMark(path, oldLine - 1, false);
+        if (newLine != 0) faces_.editor->SetBreakpointMark(path, newLine - 1, true);
     }
 }
 
@@ -127,19 +127,19 @@ void NrDebugCommands::OnRemoveAllBreakpoints() {
     } catch (const NrErrorHandling& e) {
         ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
     }
-    for (const std::string& path : views_.OpenDocumentPaths()) views_.ClearBreakpointMarks(path);
+    for (const std::string& path : faces_.editor->OpenDocumentPaths()) faces_.editor->ClearBreakpointMarks(path);
     breakpoints_.SetBreakpointCount(0);
     breakpoints_.MarkAllBreakpointsDeleted();
     OutputDebug(res::LoadString(res::IDS_BREAKPOINTS_ALL_REMOVED));
 }
 
 void NrDebugCommands::OnToggleBreakpoint() {
-    const std::optional<std::string> path = views_.ActiveDocumentPath();
+    const std::optional<std::string> path = faces_.editor->ActiveDocumentPath();
     if (!path) return;
-    const int line = views_.CaretLine();
-    const std::vector<int> marks = views_.BreakpointMarks(*path);
+    const int line = faces_.editor->CaretLine();
+    const std::vector<int> marks = faces_.editor->BreakpointMarks(*path);
     if (std::find(marks.begin(), marks.end(), line) != marks.end()) {
-        views_.SetBreakpointMark(*path, line - 1, false);
+        faces_.editor->SetBreakpointMark(*path, line - 1, false);
         return;
     }
     if (breakpoints_.IsFull(projectState_.maxBreakpoints)) {
@@ -149,7 +149,7 @@ void NrDebugCommands::OnToggleBreakpoint() {
         ui_.MessageBox(text, MsgIcon::None, MsgButtons::Ok);
         return;
     }
-    views_.SetBreakpointMark(*path, line - 1, true);
+    faces_.editor->SetBreakpointMark(*path, line - 1, true);
     breakpoints_.SetBreakpointCount(breakpoints_.GetBreakpointCount() + 1);
 }
 
@@ -175,8 +175,8 @@ void NrDebugCommands::ReportBreakpoint(unsigned id, const std::string& file, int
 }
 
 void NrDebugCommands::MarkBreakpointLine(const std::string& path, int line, bool set) {
-    for (const std::string& open : views_.OpenDocumentPaths())
-        if (platform::EqualNoCase(open, path)) views_.SetBreakpointMark(open, line - 1, set);
+    for (const std::string& open : faces_.editor->OpenDocumentPaths())
+        if (platform::EqualNoCase(open, path)) faces_.editor->SetBreakpointMark(open, line - 1, set);
 }
 
 }  // namespace nwb

@@ -266,7 +266,7 @@ void NrDebugCommands::WriteWatchVariable(const WATCHVARIABLE& v) {
             WriteTargetMemory(out, static_cast<uint32_t>(value), static_cast<uint32_t>(built), space->write);
         }
     }
-    views_.RefreshDebugWindows();
+    faces_.windows->RefreshDebugWindows();
 }
 
 // ---- register accessors ----
@@ -543,7 +543,7 @@ bool NrDebugCommands::ReadExternalRegisters(uint16_t* out, int count) {
     if (bank == ExternalBank::None) return false;
     // Checked here too, not only by the readers: a window without banks leaves out untouched.
     if (!CanReadBanks()) return false;
-    if (views_.ExternalRegisterBankCount() == 0) return true;
+    if (faces_.registers->ExternalRegisterBankCount() == 0) return true;
     count = std::max(count, 0);
     switch (bank) {
     case ExternalBank::DspBank: {
@@ -555,7 +555,7 @@ bool NrDebugCommands::ReadExternalRegisters(uint16_t* out, int count) {
     }
     case ExternalBank::ExpandedRange: {
         uint32_t start = 0, size = 0;
-        if (!views_.ExternalRegisterBankRange(GetExternalRegisterBank(), start, size)) return false;
+        if (!faces_.registers->ExternalRegisterBankRange(GetExternalRegisterBank(), start, size)) return false;
         targetconn::MEMSTR units;
         if (!ReadExpandedBank(&units, start, size)) return false;
         const uint32_t n = std::min({static_cast<uint32_t>(count), units.count, static_cast<uint32_t>(targetconn::kMemUnits)});
@@ -570,7 +570,7 @@ bool NrDebugCommands::ReadExternalRegisters(uint16_t* out, int count) {
 
 bool NrDebugCommands::ReadDspExternalRegisters(uint16_t* values) {
     if (!CanReadBanks()) return false;
-    if (views_.ExternalRegisterBankCount() == 0) return true;
+    if (faces_.registers->ExternalRegisterBankCount() == 0) return true;
     targetconn::RegisterSetLink* link = RegisterLink();
     if (!link) return false;
     return WithDspBank(*link, [&] {
@@ -609,7 +609,7 @@ bool NrDebugCommands::WithDspBank(targetconn::RegisterSetLink& link, const std::
 
 bool NrDebugCommands::ReadPeripheralBank(uint16_t* values, int count) {
     if (!CanReadBanks()) return false;
-    if (views_.ExternalRegisterBankCount() == 0) return true;
+    if (faces_.registers->ExternalRegisterBankCount() == 0) return true;
     targetconn::MEMSTR answer;
     if (!ReadExpandedBank(&answer, 0, kPeripheralBlockUnits)) return false;
     const RegisterTable& registers = peripherals_[static_cast<size_t>(GetExternalRegisterBank())].registers;
@@ -627,7 +627,7 @@ bool NrDebugCommands::WriteExternalRegister(uint16_t value, uint32_t mask, int i
     case ExternalBank::DspBank: return WriteDspExternalRegister(value, mask, index);
     case ExternalBank::ExpandedRange: {
         uint32_t start = 0, size = 0;
-        if (!views_.ExternalRegisterBankRange(GetExternalRegisterBank(), start, size)) return false;
+        if (!faces_.registers->ExternalRegisterBankRange(GetExternalRegisterBank(), start, size)) return false;
         return WriteExpandedBankRegister(value, mask, start, index);
     }
     case ExternalBank::PeripheralBlock: return WritePeripheralRegister(value, mask, index);

@@ -55,7 +55,7 @@ bool NrDebugCommands::Query(unsigned id, CommandState& state) {
     const bool blocked = p.icspOnly || !p.projectOpen || !p.familyDebugger || otp;
     const bool stoppedOrIdle = !watch || halted;
     const bool documentPath = [&] {
-        const std::optional<std::string> path = views_.ActiveDocumentPath();
+        const std::optional<std::string> path = faces_.editor->ActiveDocumentPath();
         return path && !path->empty();
     }();
     state = {};
@@ -93,15 +93,15 @@ bool NrDebugCommands::Query(unsigned id, CommandState& state) {
         case res::ID_VIEW_CHAR_GENERATOR:
         case res::ID_VIEW_REGISTERS:
             state.enabled = sessionOpen_;
-            state.checked = views_.IsDebugWindowVisible(id);
+            state.checked = faces_.windows->IsDebugWindowVisible(id);
             break;
         case res::ID_VIEW_CODE_MEMORY:
             state.enabled = sessionOpen_ || (menusConnected_ && (p.icspOnly || otpOnly));
-            state.checked = views_.IsDebugWindowVisible(id);
+            state.checked = faces_.windows->IsDebugWindowVisible(id);
             break;
         case res::ID_VIEW_WATCH:
             state.enabled = sessionOpen_ && !p.icspOnly && !otpOnly;
-            state.checked = views_.IsDebugWindowVisible(id);
+            state.checked = faces_.windows->IsDebugWindowVisible(id);
             break;
         case res::ID_CONNECT:
             state.enabled = p.projectOpen && !connected_ && p.familyDebugger;

@@ -16,8 +16,8 @@
 
 namespace nwb {
 
-NrDebugCommands::NrDebugCommands(UiServices& ui, DebugViews& views, FrameDispatcher& dispatcher)
-    : ui_(ui), views_(views), dispatcher_(dispatcher) {}
+NrDebugCommands::NrDebugCommands(UiServices& ui, DebugFaces faces, FrameDispatcher& dispatcher)
+    : ui_(ui), faces_(faces), dispatcher_(dispatcher) {}
 
 NrDebugCommands::~NrDebugCommands() {
     StopWatchThread();
@@ -118,13 +118,13 @@ targetconn::RegisterSetLink* NrDebugCommands::RegisterLink() const {
 bool NrDebugCommands::IsOtpOnly() const { return project_ && project_->GetProjectType() == kProjectOtpOnly; }
 bool NrDebugCommands::IsApplication() const { return project_ && project_->GetProjectType() == kProjectApp; }
 
-void NrDebugCommands::OutputDebug(const std::string& text) { views_.AppendDebug(text); }
-void NrDebugCommands::OutputOtp(const std::string& text) { views_.AppendOtp(text); }
-void NrDebugCommands::ReloadMemoryWindows() { views_.ReloadMemoryWindows(); }
-void NrDebugCommands::RefreshMemoryWindows() { views_.RefreshMemoryWindows(); }
-void NrDebugCommands::RefreshDebugWindows() { views_.RefreshDebugWindows(); }
-void NrDebugCommands::SetDebugWindowsOffline(bool offline) { views_.SetDebugWindowsOffline(offline); }
-void NrDebugCommands::FillFunctionTree() { views_.FillFunctionTree(); }
+void NrDebugCommands::OutputDebug(const std::string& text) { faces_.panes->AppendDebug(text); }
+void NrDebugCommands::OutputOtp(const std::string& text) { faces_.panes->AppendOtp(text); }
+void NrDebugCommands::ReloadMemoryWindows() { faces_.memory->ReloadMemoryWindows(); }
+void NrDebugCommands::RefreshMemoryWindows() { faces_.memory->RefreshMemoryWindows(); }
+void NrDebugCommands::RefreshDebugWindows() { faces_.windows->RefreshDebugWindows(); }
+void NrDebugCommands::SetDebugWindowsOffline(bool offline) { faces_.windows->SetDebugWindowsOffline(offline); }
+void NrDebugCommands::FillFunctionTree() { faces_.functions->FillFunctionTree(); }
 
 bool NrDebugCommands::GetCoffMagicNumbers(std::vector<uint16_t>& ids) {
     return database_ && database_->GetCoffMagicNumbers(ids);

@@ -3,8 +3,8 @@
 // run control with the target-watch thread, the breakpoint list and the
 // further debug commands. It is the debug targets' DebugHost, the transfer
 // side's TransferHost and one CommandGroup of the frame's list: the plain
-// CMainFrame owns one in its FrameDebug and asks it by command id; the group
-// reaches the windows only through the faces of DebugViews, the user through
+// CMainFrame owns one in its FrameDebugSide and asks it by command id; the group
+// reaches the windows only through its DebugFaces, each by itself, the user through
 // UiServices and the UI thread through a FrameDispatcher. Tests script all three.
 #pragma once
 #include <atomic>
@@ -20,7 +20,7 @@
 
 #include "ide/debug/breakpoints.h"
 #include "ide/debug/commands/debug_ids.h"
-#include "ide/debug/commands/debug_views.h"
+#include "ide/debug/commands/debug_faces.h"
 #include "ide/debug/commands/disassembly.h"
 #include "ide/debug/commands/register_sets.h"
 #include "ide/debug/commands/session_transfers.h"
@@ -76,7 +76,7 @@ struct DebugProjectState {
 
 class NrDebugCommands : public DebugHost, public TransferHost, public CommandGroup {
 public:
-    NrDebugCommands(UiServices& ui, DebugViews& views, FrameDispatcher& dispatcher);
+    NrDebugCommands(UiServices& ui, DebugFaces faces, FrameDispatcher& dispatcher);
     ~NrDebugCommands() override;
     NrDebugCommands(const NrDebugCommands&) = delete;
     NrDebugCommands& operator=(const NrDebugCommands&) = delete;
@@ -122,7 +122,8 @@ public:
     NrMcuDatabase* GetDatabase() const { return database_; }
     BuildService* GetBuild() const { return build_; }
     UiServices& Ui() override { return ui_; }
-    DebugViews& Views() { return views_; }
+    // The faces the group asks; their owner swaps a face it plugs in later.
+    DebugFaces& Faces() { return faces_; }
     FrameDispatcher& UiDispatcher() { return dispatcher_; }
     CHIPINFO& ChipInfo() { return chip_; }
     NrDisassembly& Disassembler() { return disassembly_; }
@@ -435,7 +436,7 @@ private:
 
     friend class DebugCommandsTestAccess;
     UiServices& ui_;
-    DebugViews& views_;
+    DebugFaces faces_;
     FrameDispatcher& dispatcher_;
     NrProject* project_ = nullptr;
     NrMcuDatabase* database_ = nullptr;

@@ -27,8 +27,8 @@ constexpr const char* kHexExtensions[] = {".hex", ".ihx", ".pgm"};
 }  // namespace
 
 void NrDebugCommands::ClearDebugOutput() {
-    views_.ClearDebug();
-    if (rawCommandPane_) views_.ResetRawCommand();
+    faces_.panes->ClearDebug();
+    if (rawCommandPane_) faces_.panes->ResetRawCommand();
 }
 
 int NrDebugCommands::SendRawCommand(const uint8_t* data, int length, uint8_t* answer, int answerSize) {
@@ -54,9 +54,9 @@ void NrDebugCommands::OnBreakpoints() {
         SyncBreakpoints(0);
         std::string goFile;
         int goLine = 0;
-        if (views_.RunBreakpointsDialog(*this, chip_.PandexRomSize, goFile, goLine) && !goFile.empty() &&
-            views_.OpenSourceFile(goFile))
-            views_.GoToLine(goLine - 1);
+        if (faces_.dialogs->RunBreakpointsDialog(*this, chip_.PandexRomSize, goFile, goLine) && !goFile.empty() &&
+            faces_.editor->OpenSourceFile(goFile))
+            faces_.editor->GoToLine(goLine - 1);
         SyncBreakpoints(0);
     } catch (const NrErrorHandling& e) {
         ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
@@ -71,7 +71,7 @@ void NrDebugCommands::OnDownloadCode() {
         temporaryBreakpoint_ = 0;
         Transfers().SetStartAddress();
         ResetTarget();
-        views_.RefreshDebugWindows();
+        faces_.windows->RefreshDebugWindows();
         if (!projectState_.icspOnly && !IsOtpOnly()) OnShowPcLine(0, ReadPC());
     } catch (const NrErrorHandling& e) {
         ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
@@ -126,10 +126,10 @@ void NrDebugCommands::OnDownload() {
                     if (go) {
                         EnterDebugMode();
                         halted_ = true;
-                        views_.ClearDebugWindowValues();
-                        views_.SetDebugWindowsOffline(false);
+                        faces_.windows->ClearDebugWindowValues();
+                        faces_.windows->SetDebugWindowsOffline(false);
                         OnShowPcLine(0, ReadPC());
-                        views_.RefreshDebugWindows();
+                        faces_.windows->RefreshDebugWindows();
                     }
                 }
             }
@@ -173,9 +173,9 @@ bool NrDebugCommands::ResetGoInTarget() {
     } else {
         SyncBreakpoints(0);
     }
-    views_.SetDebugWindowsOffline(true);
+    faces_.windows->SetDebugWindowsOffline(true);
     halted_ = false;
-    views_.ClearDebugWindowValues();
+    faces_.windows->ClearDebugWindowValues();
     DrainStops();
     SendCommand(code::kResetAndGo, kDefaultTimeoutMs);
     OutputDebug(res::LoadString(res::IDS_RESET_GO_RUNNING));
@@ -207,10 +207,10 @@ void NrDebugCommands::DownloadProjectImage() {
 void NrDebugCommands::OnShowRawCommandPane() {
     if (rawCommandPane_) return;
     rawCommandPane_ = true;
-    views_.ShowRawCommandPane();
+    faces_.panes->ShowRawCommandPane();
 }
 
-void NrDebugCommands::OnShowToolPane() { views_.ShowToolPane(); }
+void NrDebugCommands::OnShowToolPane() { faces_.panes->ShowToolPane(); }
 
 void NrDebugCommands::OnToggleCommLog() {
     if (!comm_) return;

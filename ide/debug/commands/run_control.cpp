@@ -79,7 +79,7 @@ bool NrDebugCommands::BuildHadErrors() const {
 int NrDebugCommands::BuildIfOutOfDate() {
     int answer = 0;
     if (checkBeforeRun_ && project_ && build_) {
-        views_.SaveModifiedDocuments();
+        faces_.editor->SaveModifiedDocuments();
         bool hex = false, absolute = false, both = false;
         build_->GetOutOfDateValues(hex, absolute, both);
         const bool outOfDate = project_->IsOutOfDate(hex, absolute, both) || build_->IsCompilerSettingsModified() ||
@@ -120,16 +120,16 @@ bool NrDebugCommands::RunPreamble(bool stepOver, int& built) {
         HideDebugWindows();
         return false;
     }
-    views_.SetDebugWindowsOffline(true);
+    faces_.windows->SetDebugWindowsOffline(true);
     if (!HasWatchThread()) {
         if (!StartDebugSession()) return false;
         EnterDebugMode();
-        views_.SetDebugWindowsValuesValid(false);
+        faces_.windows->SetDebugWindowsValuesValid(false);
     } else if (!stepOver) {
-        views_.SetDebugWindowsValuesValid(true);
+        faces_.windows->SetDebugWindowsValuesValid(true);
     }
     halted_ = false;
-    views_.ClearDebugWindowValues();
+    faces_.windows->ClearDebugWindowValues();
     return true;
 }
 
@@ -204,9 +204,9 @@ void NrDebugCommands::RestoreSavedBreakpoints(const std::vector<uint32_t>& saved
 }
 
 bool NrDebugCommands::CaretAddress(uint32_t& address) {
-    const std::optional<std::string> path = views_.ActiveDocumentPath();
+    const std::optional<std::string> path = faces_.editor->ActiveDocumentPath();
     if (!path || path->empty()) return false;
-    return AddressFromLine(*path, views_.CaretLine(), &address);
+    return AddressFromLine(*path, faces_.editor->CaretLine(), &address);
 }
 
 // ---- commands ----
@@ -243,8 +243,8 @@ void NrDebugCommands::OnGo() {
         } else {
             SyncBreakpoints(0);
         }
-        views_.SetDebugWindowsOffline(true);
-        views_.ClearDebugWindowValues();
+        faces_.windows->SetDebugWindowsOffline(true);
+        faces_.windows->ClearDebugWindowValues();
         DrainStops();
         halted_ = false;
         debugMode_ = true;
@@ -288,11 +288,11 @@ void NrDebugCommands::RunStepCommand(bool resetStopButton, const std::function<v
         stepInProgress_ = false;
     } catch (...) {
         stepInProgress_ = false;
-        if (resetStopButton) views_.SetStopButtonState(1);
+        if (resetStopButton) faces_.menus->SetStopButtonState(1);
         BeepQuestion();
         return;
     }
-    if (resetStopButton) views_.SetStopButtonState(1);
+    if (resetStopButton) faces_.menus->SetStopButtonState(1);
 }
 
 // A finished step: the breakpoints set aside for it back, the target's list
@@ -321,7 +321,7 @@ void NrDebugCommands::OnStepInto() {
             RemoveTargetBreakpoint(pc);
             removed = pc;
         }
-        views_.UpdateDebugToolbars();
+        faces_.menus->UpdateDebugToolbars();
         const bool hasLines = debugger_ && debugger_->HasLineInfo();
         const int type = GetEmulatorType();
         const SkippedCode skipped = SkippedCodeOf(type, debugger_, traceIntoOverlay_);
@@ -421,8 +421,8 @@ void NrDebugCommands::OnStepOver() {
         auto inOverlay = [&](uint32_t a) { return skipped.Contains(a); };
         SyncBreakpoints(0);
         const std::vector<uint32_t> saved = SaveTargetBreakpointsIfFull();
-        views_.UpdateDebugToolbars();
-        views_.SetStopButtonState(0);
+        faces_.menus->UpdateDebugToolbars();
+        faces_.menus->SetStopButtonState(0);
         EnterDebugMode();
         stepInProgress_ = true;
         if (pc == kNoPc) throw StepEnded{};
@@ -513,11 +513,11 @@ void NrDebugCommands::OnStepOver() {
         DrainStops();
         stepInProgress_ = false;
         EndStep(saved);
-        views_.RefreshDebugWindows();
-        views_.SetDebugWindowsValuesValid(true);
+        faces_.windows->RefreshDebugWindows();
+        faces_.windows->SetDebugWindowsValuesValid(true);
         debugMode_ = true;
         halted_ = true;
-        views_.SetStopButtonState(1);
+        faces_.menus->SetStopButtonState(1);
     });
 }
 
@@ -584,7 +584,7 @@ void NrDebugCommands::OnStepOut() {
             if (r0 == -1) throw StepEnded{};
             // A deeper recursion reaches the end of lines with a lower stack.
             const int64_t base0 = FrameBase();
-            views_.UpdateDebugToolbars();
+            faces_.menus->UpdateDebugToolbars();
             EnterDebugMode();
             bool elsewhere = false;
             if (pc != endLine) {
@@ -706,7 +706,7 @@ void NrDebugCommands::OnReset() {
                 } else if (projectState_.icspOnly) {
                     if (!connected_) OnConnect();
                     if (connected_ && r == 1) Transfers().DownloadProgram();
-                    if (connected_) views_.RefreshMemoryWindows();
+                    if (connected_) faces_.memory->RefreshMemoryWindows();
                 } else {
                     bool go = true;
                     if (r == 0 && HasWatchThread()) {
@@ -718,11 +718,11 @@ void NrDebugCommands::OnReset() {
                         go = false;
                     }
                     if (go) {
-                        views_.SetDebugWindowsOffline(false);
+                        faces_.windows->SetDebugWindowsOffline(false);
                         EnterDebugMode();
                         halted_ = true;
                         OnShowPcLine(0, ReadPC());
-                        views_.ClearDebugWindowValues();
+                        faces_.windows->ClearDebugWindowValues();
                     }
                 }
             }
@@ -748,7 +748,7 @@ bool NrDebugCommands::ResetTarget() {
 
 void NrDebugCommands::OnUpdateValues() {
     if (IsOtpOnly() || projectState_.icspOnly)
-        views_.RefreshMemoryWindows();
+        faces_.memory->RefreshMemoryWindows();
     else
         OnShowPcLine(1, ReadPC());
 }
@@ -810,8 +810,8 @@ void NrDebugCommands::WatchTarget() {
             pc = comm->GetPCAddress();
         dispatcher_.Send(
             [this, pc] {
-                views_.ClearDebugWindowValues();
-                views_.SetDebugWindowsOffline(false);
+                faces_.windows->ClearDebugWindowValues();
+                faces_.windows->SetDebugWindowsOffline(false);
                 try {
                     RemoveTemporaryBreakpoint();
                 } catch (const NrErrorHandling&) {
@@ -886,21 +886,21 @@ void NrDebugCommands::OnShowPcLine(int mode, uint32_t pc) {
     if (pc == kNoPc) return;
     uint32_t start = 0, size = 0;
     bool visible = false;
-    const bool disassembly = views_.DisassemblyWindow(start, size, visible);
+    const bool disassembly = faces_.disassembly->DisassemblyWindow(start, size, visible);
     if (disassembly && (pc < start || pc - start >= size)) return;
     std::string path;
     const int line = PcSourceLine(pc, path);
     if (line == -1) {
         if (build_) build_->ClearErrorMarkers();
-        if (disassembly && !visible) views_.ShowDisassemblyWindow();
+        if (disassembly && !visible) faces_.disassembly->ShowDisassemblyWindow();
     } else if (build_) {
         build_->OpenFileAtLine(path, line - 1, BuildService::kCurrentPositionMarker);
     }
     // The stop as text, for whoever cannot see the marker.
     if (mode == 0 && !inStepCommand_) ReportStop(pc, path, line);
-    views_.RefreshDebugWindows();
-    if (disassembly && visible) views_.ShowPcInDisassembly(pc, mode);
-    views_.UpdateDebugToolbars();
+    faces_.windows->RefreshDebugWindows();
+    if (disassembly && visible) faces_.disassembly->ShowPcInDisassembly(pc, mode);
+    faces_.menus->UpdateDebugToolbars();
 }
 
 }  // namespace nwb

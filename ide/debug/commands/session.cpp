@@ -101,7 +101,7 @@ bool NrDebugCommands::OnConnect() {
 
         OpenTargetConnection();
         SendCommand(code::kIdentify, kDefaultTimeoutMs);
-        views_.BringToFront();
+        faces_.status->BringToFront();
 
         int e = comm_->Config().GetEmulatorId();
         if (e == kIdentificationAgain) {
@@ -189,9 +189,9 @@ bool NrDebugCommands::OnConnect() {
                 disassembly_.SetMaxInstructionSize(static_cast<uint32_t>(chip_.MaxSizeInstruction));
                 disassembly_.SetEmulatorType(static_cast<uint32_t>(GetEmulatorType()));
                 if (!chip_.DisassemblyDLL.empty()) LoadDisassembler();
-                views_.SetDisassemblyBinding(&disassembly_);
-                views_.ConfigureDebugWindows();
-                comm_->Config().SetExtRegisterDualBuffered(views_.IsExtRegisterDualBuffered());
+                faces_.disassembly->SetDisassemblyBinding(&disassembly_);
+                faces_.windows->ConfigureDebugWindows();
+                comm_->Config().SetExtRegisterDualBuffered(faces_.registers->IsExtRegisterDualBuffered());
             }
         }
     } catch (const NrErrorHandling& e) {
@@ -216,8 +216,8 @@ bool NrDebugCommands::OnConnect() {
         OutputDebug(Format("%s (%s).\n", res::LoadString(res::IDS_EMULATOR_CONNECTED), emulatorName));
         if (debugger_) debugger_->ClearDebugInfo();
     }
-    views_.UpdateStatusBar();
-    views_.UpdateConnectionIndicator(connected_);
+    faces_.status->UpdateStatusBar();
+    faces_.status->UpdateConnectionIndicator(connected_);
     if (ok) {
         menusConnected_ = true;
         UpdateViewMenu();
@@ -240,9 +240,9 @@ bool NrDebugCommands::OnConnect() {
         } catch (const NrErrorHandling& e) {
             ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
         }
-        views_.SetCodeMemoryOnline();
+        faces_.memory->SetCodeMemoryOnline();
         ShowDebugWindows();
-        views_.RefreshMemoryWindows();
+        faces_.memory->RefreshMemoryWindows();
     }
     return ok;
 }
@@ -278,7 +278,7 @@ void NrDebugCommands::OnDisconnect() {
     }
     if (sessionOpen_) EndDebugSession(true);
     CloseConnection();
-    views_.CloseOtpSheet();
+    faces_.dialogs->CloseOtpSheet();
     OutputDebug(res::LoadString(res::IDS_EMULATOR_DISCONNECTED));
     if (debugger_) debugger_->ClearDebugInfo();
     menusConnected_ = false;
@@ -295,7 +295,7 @@ void NrDebugCommands::OnToggleConnection() {
 void NrDebugCommands::CloseConnection() {
     if (connected_) {
         try {
-            views_.KeepRegisterWindowState();
+            faces_.registers->KeepRegisterWindowState();
             UnloadDisassembler();
         } catch (const NrErrorHandling& e) {
             ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
@@ -307,7 +307,7 @@ void NrDebugCommands::CloseConnection() {
     StopWatchThread();
     if (comm_) comm_->StopComm();
     connected_ = false;
-    views_.UpdateConnectionIndicator(false);
+    faces_.status->UpdateConnectionIndicator(false);
 }
 
 void NrDebugCommands::LoadDisassembler() {
@@ -362,7 +362,7 @@ void NrDebugCommands::EnterDebugMode() {
     InsertDebugMenu();
     UpdateViewMenu();
     debugMode_ = true;
-    views_.ShowFunctionViewTab();
+    faces_.functions->ShowFunctionViewTab();
 }
 
 void NrDebugCommands::EndDebugSession(bool hideWindows) {
@@ -370,13 +370,13 @@ void NrDebugCommands::EndDebugSession(bool hideWindows) {
     sessionOpen_ = false;
     if (build_) build_->ClearErrorMarkers();
     UpdateViewMenu();
-    views_.HideFunctionViewTab();
+    faces_.functions->HideFunctionViewTab();
     halted_ = true;
     debugMode_ = false;
-    views_.ClearDebugWindowValues();
+    faces_.windows->ClearDebugWindowValues();
     if (build_) build_->ClearSourceMarkers();
     if (hideWindows) HideDebugWindows();
-    views_.SetDebugWindowsValuesValid(false);
+    faces_.windows->SetDebugWindowsValuesValid(false);
     try {
         RemoveTemporaryBreakpoint();
     } catch (const NrErrorHandling&) {
@@ -399,7 +399,7 @@ void NrDebugCommands::StopProgram(bool hideWindows) {
 void NrDebugCommands::OnStopDebugging() { StopProgram(true); }
 
 void NrDebugCommands::InsertDebugMenu() {
-    if (watchRunning_) views_.InsertDebugMenu();
+    if (watchRunning_) faces_.menus->InsertDebugMenu();
 }
 
 void NrDebugCommands::UpdateViewMenu() {
@@ -410,10 +410,10 @@ void NrDebugCommands::UpdateViewMenu() {
         resource = GetEmulatorType() == emu::kVelk && (chip_.ChipMenuId & kChipMenuCharGenBit) ? kViewMenuConnectedCharGen
                                                                                               : kViewMenuConnected;
     }
-    views_.SetViewMenu(resource);
+    faces_.menus->SetViewMenu(resource);
 }
 
-void NrDebugCommands::ShowDebugWindows() { views_.ShowDebugWindows(); }
-void NrDebugCommands::HideDebugWindows() { views_.HideDebugWindows(); }
+void NrDebugCommands::ShowDebugWindows() { faces_.windows->ShowDebugWindows(); }
+void NrDebugCommands::HideDebugWindows() { faces_.windows->HideDebugWindows(); }
 
 }  // namespace nwb

@@ -26,10 +26,10 @@ bool NrTransferCommands::Run(unsigned id) {
         case res::ID_OTP_CANCEL: otp_.OnCancelOtp(); return true;
         case res::ID_OTP_SHEET_STATE: return true;  // a command with nothing to do
         case res::ID_DOWNLOAD_PROGRAM_MEMORY:
-            if (group_) group_->Views().DownloadIntoProgramMemory();
+            if (group_) group_->Faces().memory->DownloadIntoProgramMemory();
             return true;
         case res::ID_DOWNLOAD_CGROM_MEMORY:
-            if (group_) group_->Views().DownloadIntoCgromMemory();
+            if (group_) group_->Faces().memory->DownloadIntoCgromMemory();
             return true;
         default: return false;
     }

@@ -25,7 +25,7 @@
 #include "ide/res/strings.h"
 #include "ide/shell/debug_editor_access.h"
 #include "ide/shell/edit_view_logic.h"
-#include "ide/shell/frame_debug.h"
+#include "ide/shell/frame_debug_side.h"
 #include "ide/shell/nwb_app.h"
 #include "ide/shell/output_lines.h"
 #include "ide/shell/qt/settings_sheet_runner.h"
@@ -43,8 +43,9 @@
 #include "ide/shell/source_editor_marks.h"
 #include "ide/debug/debug_utils.h"
 #include "ide/shell/shell_file_picker.h"
+#include "ide/shell/viewer_function_view.h"
 #include "ide/views/qt/qt_debug_dialogs.h"
-#include "ide/views/qt/qt_debug_window_factory.h"
+#include "ide/views/qt/qt_window_set_docks.h"
 #include "platform/ui/dock_bar.h"
 #include "platform/ui/keyboard_context_menu.h"
 
@@ -105,10 +106,10 @@ MainWindow::~MainWindow() {
     // The documents close before the frame that lists them.
     if (frame_) {
         // The debugger windows go while the frame can still clear its pointers to them.
-        frame_->Debug().Views().SetDialogs(nullptr);
+        frame_->Debug().SetDialogs(nullptr);
         debugDialogs_.reset();
-        frame_->Debug().Windows().SetFactory(nullptr);
-        frame_->Debug().Views().SetFunctionView(nullptr);
+        frame_->Debug().Windows().SetDocks(nullptr);
+        frame_->Debug().SetFunctionView(nullptr);
         frame_->SetEditor(nullptr);
         frame_->SetDocuments(nullptr);
     }
@@ -259,11 +260,11 @@ int MainWindow::Fill() {
 }
 
 void MainWindow::CreateDebugWindows() {
-    debugWindows_ = std::make_unique<QtDebugWindowFactory>(*this, frame_->Debug().WindowServices(),
-                                                            &frame_->Debug().Registers());
-    frame_->Debug().Windows().SetFactory(debugWindows_.get());
+    debugWindows_ = std::make_unique<QtWindowSetDocks>(*this, frame_->Debug().WindowServices(),
+                                                        &frame_->Debug().Registers());
+    frame_->Debug().Windows().SetDocks(debugWindows_.get());
     functionView_ = std::make_unique<ViewerFunctionView>(frame_->DebugCommands(), viewer_);
-    frame_->Debug().Views().SetFunctionView(functionView_.get());
+    frame_->Debug().SetFunctionView(functionView_.get());
     filePicker_ = std::make_unique<ShellFilePicker>(*shellDialogs_);
     debugDialogs_ = std::make_unique<QtDebugDialogs>(
         this, frame_->GetUi(), *filePicker_, frame_->Debug().Transfers().Otp(),
@@ -273,7 +274,7 @@ void MainWindow::CreateDebugWindows() {
             return ports;
         },
         [this](bool open) { open ? InsertOtpMenu() : RemoveOtpMenu(); });
-    frame_->Debug().Views().SetDialogs(debugDialogs_.get());
+    frame_->Debug().SetDialogs(debugDialogs_.get());
     // The dumps' fill, download and upload run the same dialogs.
     debugWindows_->SetMemoryServices(&frame_->Debug().MemoryWindowServices(), &debugDialogs_->Memory());
     debugWindows_->SetDisassemblyServices(&frame_->Debug().DisassemblyWindowServices());

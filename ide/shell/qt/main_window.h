@@ -35,7 +35,7 @@ class SourceEditorMarks;
 namespace nwb::qt {
 
 class OutputPanes;
-class QtDebugWindowFactory;
+class QtWindowSetDocks;
 class SourceDocuments;
 class QtShellDialogs;
 class QtProjectDialogs;
@@ -175,7 +175,7 @@ private:
     std::unique_ptr<SourceEditorMarks<SourceDocuments>> editorMarks_;
     CNwbApp* app_ = nullptr;
     std::vector<QAction*> recentActions_;
-    std::unique_ptr<QtDebugWindowFactory> debugWindows_;
+    std::unique_ptr<QtWindowSetDocks> debugWindows_;
     std::unique_ptr<ViewerFunctionView> functionView_;
     std::unique_ptr<ShellFilePicker> filePicker_;
     std::unique_ptr<QtDebugDialogs> debugDialogs_;

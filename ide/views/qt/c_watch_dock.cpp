@@ -21,7 +21,7 @@ const QColor kChanged(255, 0, 0);
 
 // ---- one list ----
 
-WatchTreeWidget::WatchTreeWidget(CSymbolWatchDock& dock, CWatchList& model, DebugWindowServices& services, int index,
+WatchTreeWidget::WatchTreeWidget(CSymbolWatchDock& dock, CWatchList& model, WatchWindowServices& services, int index,
                                  QWidget* parent)
     : QTreeWidget(parent), dock_(dock), model_(model), services_(services) {
     setObjectName(QString::number(kFirstListId + index));
@@ -245,7 +245,7 @@ void WatchTreeWidget::dropEvent(QDropEvent* e) {
 
 // ---- the window ----
 
-CSymbolWatchDock::CSymbolWatchDock(const SlotSpec& spec, DebugWindowServices& services, QWidget* parent)
+CSymbolWatchDock::CSymbolWatchDock(const SlotSpec& spec, WatchWindowServices& services, QWidget* parent)
     : DockBar(static_cast<unsigned>(spec.slot), spec.title, QSize(500, spec.height), parent),
       tabs_(new QTabWidget(this)) {
     setAccessibleName(spec.title);

@@ -7,8 +7,8 @@
 #include <array>
 #include <memory>
 
-#include "ide/views/debug_window_factory.h"
-#include "ide/views/debug_window_services.h"
+#include "ide/views/window_set_docks.h"
+#include "ide/views/watch_window_services.h"
 #include "ide/views/watch_tree.h"
 #include "platform/ui/dock_bar.h"
 
@@ -30,7 +30,7 @@ inline constexpr unsigned kHexadecimal = 33036;
 
 class WatchTreeWidget final : public QTreeWidget {
 public:
-    WatchTreeWidget(CSymbolWatchDock& dock, CWatchList& model, DebugWindowServices& services, int index,
+    WatchTreeWidget(CSymbolWatchDock& dock, CWatchList& model, WatchWindowServices& services, int index,
                     QWidget* parent = nullptr);
     // Every item built again from the model.
     void Reload();
@@ -59,7 +59,7 @@ private:
 
     CSymbolWatchDock& dock_;
     CWatchList& model_;
-    DebugWindowServices& services_;
+    WatchWindowServices& services_;
     bool reloading_ = false;
     // The row whose cell is edited and the column; null when none.
     WatchRow* editing_ = nullptr;
@@ -68,7 +68,7 @@ private:
 
 class CSymbolWatchDock final : public platform::ui::DockBar, public CSymbolWatchWindow {
 public:
-    CSymbolWatchDock(const SlotSpec& spec, DebugWindowServices& services, QWidget* parent = nullptr);
+    CSymbolWatchDock(const SlotSpec& spec, WatchWindowServices& services, QWidget* parent = nullptr);
     ~CSymbolWatchDock() override;
 
     void ClearValues() override {}

@@ -34,7 +34,7 @@ void CallStackPane::keyPressEvent(QKeyEvent* e) {
     QTextEdit::keyPressEvent(e);
 }
 
-CallStackDock::CallStackDock(const SlotSpec& spec, DebugWindowServices& services, QWidget* parent)
+CallStackDock::CallStackDock(const SlotSpec& spec, WatchWindowServices& services, QWidget* parent)
     : DockBar(static_cast<unsigned>(spec.slot), spec.title, QSize(400, spec.height), parent),
       services_(services),
       pane_(new CallStackPane([this](int line) { OpenLine(line); }, this)) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ide/views/debug_window_factory.h"
-#include "ide/views/debug_window_services.h"
+#include "ide/views/window_set_docks.h"
+#include "ide/views/watch_window_services.h"
 #include "platform/ui/dock_bar.h"
 
 namespace nwb::qt {
@@ -27,7 +27,7 @@ private:
 
 class CallStackDock final : public platform::ui::DockBar, public CallStackWindow {
 public:
-    CallStackDock(const SlotSpec& spec, DebugWindowServices& services, QWidget* parent = nullptr);
+    CallStackDock(const SlotSpec& spec, WatchWindowServices& services, QWidget* parent = nullptr);
 
     void ClearValues() override {}
     void SetValuesValid(bool) override {}
@@ -46,7 +46,7 @@ public:
 private:
     void ColourLines(int line);
 
-    DebugWindowServices& services_;
+    WatchWindowServices& services_;
     CallStackPane* pane_;
     std::vector<std::string> lines_;
     int current_ = -1;

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "ide/views/code_mem_mask.h"
-#include "ide/views/debug_window_factory.h"
+#include "ide/views/window_set_docks.h"
 #include "ide/views/qt/memory_dock.h"
 #include "platform/ui/dock_bar.h"
 

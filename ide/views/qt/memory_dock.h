@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "ide/views/debug_window_factory.h"
+#include "ide/views/window_set_docks.h"
 #include "ide/views/address_entry.h"
 #include "ide/views/mem_mask.h"
 #include "ide/views/qt/mask_edit.h"

@@ -63,7 +63,7 @@ void WatchListCtrl::contextMenuEvent(QContextMenuEvent* e) {
     owner_.ShowMenu(e->globalPos(), row);
 }
 
-WatchVariablesDock::WatchVariablesDock(const SlotSpec& spec, DebugWindowServices& services, QWidget* parent)
+WatchVariablesDock::WatchVariablesDock(const SlotSpec& spec, WatchWindowServices& services, QWidget* parent)
     : DockBar(static_cast<unsigned>(spec.slot), spec.title, QSize(500, spec.height), parent),
       services_(services),
       model_(services),

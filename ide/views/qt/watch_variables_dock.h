@@ -6,8 +6,8 @@
 #include <QTreeWidget>
 #include <optional>
 
-#include "ide/views/debug_window_factory.h"
-#include "ide/views/debug_window_services.h"
+#include "ide/views/window_set_docks.h"
+#include "ide/views/watch_window_services.h"
 #include "ide/views/qt/watch_dialogs_qt.h"
 #include "ide/views/watch_variables.h"
 #include "platform/ui/dock_bar.h"
@@ -41,7 +41,7 @@ private:
 
 class WatchVariablesDock final : public platform::ui::DockBar, public WatchVariableWindow {
 public:
-    WatchVariablesDock(const SlotSpec& spec, DebugWindowServices& services, QWidget* parent = nullptr);
+    WatchVariablesDock(const SlotSpec& spec, WatchWindowServices& services, QWidget* parent = nullptr);
     ~WatchVariablesDock() override;
 
     void ClearValues() override {}
@@ -69,7 +69,7 @@ private:
     void Reload();
     void OnItemChanged(QTreeWidgetItem* item, int column);
 
-    DebugWindowServices& services_;
+    WatchWindowServices& services_;
     WatchVariableList model_;
     WatchListCtrl* list_;
     QPointer<WatchEditDialog> edit_;

@@ -16,7 +16,7 @@
 #include "ide/build/linker_driver.h"
 #include "ide/debug/processor_debuggers.h"
 #include "ide/res/commands.h"
-#include "ide/shell/frame_debug.h"
+#include "ide/shell/frame_debug_side.h"
 #include "ide/views/call_stack_text.h"
 #include "ide/views/watch_tree.h"
 #include "ide/views/watch_variables.h"
@@ -139,9 +139,9 @@ struct WatchShell final : Shell, nwb::WatchVariableWindow {
     nwb::WatchVariableList list;
 };
 
-class ShellFactory final : public nwb::DebugWindowFactory {
+class ShellFactory final : public nwb::WindowSetDocks {
 public:
-    explicit ShellFactory(nwb::DebugWindowServices& services) : services_(services) {}
+    explicit ShellFactory(nwb::WatchWindowServices& services) : services_(services) {}
     bool Offers(nwb::WindowKind kind) const override {
         return kind == nwb::WindowKind::CallStack || kind == nwb::WindowKind::CSymbolWatch ||
                kind == nwb::WindowKind::Watch;
@@ -177,7 +177,7 @@ public:
     std::unique_ptr<WatchShell> watch;
 
 private:
-    nwb::DebugWindowServices& services_;
+    nwb::WatchWindowServices& services_;
 };
 
 class DebugWindowsSession : public ::testing::Test {
@@ -198,11 +198,11 @@ protected:
             fs::create_symlink(entry.path(), target);
         }
         rig.frame->SetEditor(&editor);
-        rig.frame->Debug().Windows().SetFactory(&factory);
+        rig.frame->Debug().Windows().SetDocks(&factory);
         rig.frame->ProjectCommands().SetProjectView(nullptr);
     }
     ~DebugWindowsSession() override {
-        rig.frame->Debug().Windows().SetFactory(nullptr);
+        rig.frame->Debug().Windows().SetDocks(nullptr);
         rig.frame->SetEditor(nullptr);
     }
     nwb::NrDebugCommands& Group() { return rig.frame->DebugCommands(); }

@@ -214,6 +214,7 @@ TEST(DocumentCheckTest, ChangedDocumentsAreAskedAboutAndReopenedOnYes) {
 
 }  // namespace
 
+#include "ide/debug/commands/null_debug_views.h"
 #include "ide/shell/debug_editor_access.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "ide/res/commands.h"
 #include "ide/shell/debug_editor_access.h"
 #include "ide/shell/edit_view_logic.h"
-#include "ide/shell/frame_debug.h"
+#include "ide/shell/frame_debug_side.h"
 #include "ide/shell/settings_command.h"
 #include "ide/shell/shell_dialogs.h"
 #include "ide/shell/source_document.h"

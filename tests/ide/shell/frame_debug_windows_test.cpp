@@ -1,7 +1,7 @@
 // The frame's debugger windows over fake views: the windows each family's device creates, the
 // open states and the layout file, destruction, the toggles, the device layout pushed after
 // Connect, and both refresh orders over all 47 slots.
-#include "ide/shell/frame_debug_windows.h"
+#include "ide/views/debug_window_set.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ public:
     nwb::CWatchTabTexts expressions;
 };
 
-class FakeFactory final : public nwb::DebugWindowFactory {
+class FakeFactory final : public nwb::WindowSetDocks {
 public:
     bool Offers(nwb::WindowKind) const override { return true; }
     FakeWindow* Make(const SlotSpec& spec) {
@@ -123,7 +123,7 @@ public:
     std::vector<std::string> saved, loaded;
 };
 
-class FakeHost final : public nwb::DebugWindowHost {
+class FakeHost final : public nwb::WindowSetHost {
 public:
     bool IsDebugging() override { return debugging; }
     bool IsDebugRun() override { return debugRun; }
@@ -179,10 +179,10 @@ class FrameWindows : public testing::Test {
 protected:
     FrameWindows() {
         g_log = &log_;
-        windows_.SetFactory(&factory_);
+        windows_.SetDocks(&factory_);
     }
     ~FrameWindows() override {
-        windows_.SetFactory(nullptr);
+        windows_.SetDocks(nullptr);
         g_log = nullptr;
     }
     FakeWindow* Fake(int slot) { return dynamic_cast<FakeWindow*>(windows_.Window(slot)); }
@@ -198,7 +198,7 @@ protected:
     std::vector<std::string> log_;
     FakeFactory factory_;
     FakeHost host_;
-    nwb::FrameDebugWindows windows_{host_};
+    nwb::DebugWindowSet windows_{host_};
 };
 
 TEST_F(FrameWindows, EachFamilyCreatesTheWindowsItsDeviceLists) {

@@ -16,7 +16,7 @@
 #include "ide/project/families.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
-#include "ide/shell/frame_debug.h"
+#include "ide/shell/frame_debug_side.h"
 #include "project_frame.h"
 #include "scripted_editor.h"
 #include "xtensa_run_scenario.h"
@@ -173,7 +173,7 @@ TEST_F(FrameXtensaTest, ARunStopsAtTheBreakpointAndShowsItsLineStackAndListing) 
     std::vector<std::string> stack;
     ASSERT_TRUE(Group().GetDebugger()->GetCallStack(stack, {}));
     ASSERT_EQ(stack, (std::vector<std::string>{"#0  main () at main.c:12", "#1  0x40000100 in start ()"}));
-    nwb::DebugWindowServices& services = rig.frame->Debug().WindowServices();
+    nwb::WatchWindowServices& services = rig.frame->Debug().WindowServices();
     const std::optional<nwb::StackLinePosition> at = services.CallStackLinePosition(0, stack[0]);
     ASSERT_TRUE(at);
     EXPECT_EQ(at->file, Source());

@@ -9,10 +9,12 @@
 #include "common/scratch_folder.h"
 #include "fakes.h"
 #include "project_frame.h"
+#include "ide/debug/connection/comm.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
-#include "ide/shell/frame_debug.h"
+#include "ide/shell/frame_debug_side.h"
 #include "ide/shell/main_frame.h"
+#include "scripted_editor.h"
 
 namespace {
 
@@ -68,6 +70,50 @@ TEST(MainFrameLife, BuiltAndDestroyedWithoutProject) {
         EXPECT_EQ(frame.GetWatchColumnWidth(0), 80);
     }
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+// What the window plugs into the debug group reaches the group at once, and unplugging puts back
+// the documents' editor face and silence: the group never keeps a face its window took away.
+TEST_F(MainFrameTest, TheFacesPluggedIntoTheDebugGroupComeAndGo) {
+    class Plugged final : public nwb::FunctionView, public nwb::DebugDialogs {
+    public:
+        void ShowFunctionViewTab() override { ++calls; }
+        void FillFunctionTree() override { ++calls; }
+        void HideFunctionViewTab() override { ++calls; }
+        void CloseOtpSheet() override { ++calls; }
+        void OnOtpOptions() override { ++calls; }
+        bool RunBreakpointsDialog(nwb::NrDebugCommands&, uint32_t, std::string&, int&) override { return ++calls; }
+        bool RunEmulatorConfigDialog(targetconn::NrEmulConfig&) override { return ++calls; }
+        int calls = 0;
+    };
+    nwb::DebugFaces& faces = frame.DebugCommands().Faces();
+    auto askAll = [&] {
+        faces.functions->ShowFunctionViewTab();
+        faces.dialogs->OnOtpOptions();
+        targetconn::NrEmulConfig record;
+        return faces.dialogs->RunEmulatorConfigDialog(record);
+    };
+    docs.docs = {{"/p/a.s"}, {"/p/b.s"}};
+    const std::vector<std::string> documents{"/p/a.s", "/p/b.s"};
+    EXPECT_EQ(faces.editor->OpenDocumentPaths(), documents);
+
+    shelltest::ScriptedEditor editor;
+    editor.marks["/p/c.s"] = {3};
+    Plugged plugged;
+    frame.SetEditor(&editor);
+    frame.Debug().SetFunctionView(&plugged);
+    frame.Debug().SetDialogs(&plugged);
+    EXPECT_EQ(faces.editor->OpenDocumentPaths(), std::vector<std::string>{"/p/c.s"});
+    EXPECT_EQ(&frame.Debug().Editor(), &editor);
+    EXPECT_TRUE(askAll());
+    EXPECT_EQ(plugged.calls, 3);
+
+    frame.SetEditor(nullptr);
+    frame.Debug().SetFunctionView(nullptr);
+    frame.Debug().SetDialogs(nullptr);
+    EXPECT_EQ(faces.editor->OpenDocumentPaths(), documents);
+    EXPECT_FALSE(askAll());
+    EXPECT_EQ(plugged.calls, 3);
 }
 
 TEST_F(MainFrameTest, DatabaseEngineMissingEndsCreation) {

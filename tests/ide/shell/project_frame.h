@@ -83,7 +83,7 @@ private:
     CallLog& log_;
 };
 
-class RecordingDebug : public nwb::DebugWindowManager {
+class RecordingDebug : public nwb::ProjectCommandDebug {
 public:
     explicit RecordingDebug(CallLog& log) : log_(log) {}
     void RestoreDebugWindows(const nwb::DEBUGMENUINFO& menu) override {
@@ -314,7 +314,7 @@ protected:
         ASSERT_EQ(frame->OnCreate(), nwb::CMainFrame::kCreateOk);
         nwb::NrProjectCommands& c = frame->ProjectCommands();
         c.SetProjectView(&view);
-        c.SetDebugWindows(&debug);
+        c.SetDebugSide(&debug);
         c.SetShellDialogs(&shellDialogs);
         c.SetProjectDialogs(&projectDialogs);
         c.SetPortLister([this] { return ports; });

@@ -16,7 +16,7 @@
 #include "build_rig.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/res/commands.h"
-#include "ide/shell/frame_debug.h"
+#include "ide/shell/frame_debug_side.h"
 #include "ide/views/register_window.h"
 #include "project_frame.h"
 #include "xtbridge/standin_fixture.h"
@@ -35,7 +35,7 @@ struct Shell final : nwb::RegisterWindow {
     bool visible = false;
 };
 
-class ShellFactory final : public nwb::DebugWindowFactory {
+class ShellFactory final : public nwb::WindowSetDocks {
 public:
     explicit ShellFactory(nwb::RegisterAccess& access) : access_(access) {}
     bool Offers(nwb::WindowKind kind) const override { return kind == nwb::WindowKind::Register; }
@@ -87,7 +87,7 @@ protected:
             fs::create_symlink(entry.path(), target);
         }
         factory = std::make_unique<ShellFactory>(rig->frame->Debug().Registers());
-        rig->frame->Debug().Windows().SetFactory(factory.get());
+        rig->frame->Debug().Windows().SetDocks(factory.get());
         rig->frame->ProjectCommands().SetProjectView(nullptr);
         const std::string workspace = shelltest::WriteTestWorkspace(
             rig->ui, rig->programFolder, rig->projectFolder, "demo", {}, nwb::kProjectApp, family.chip, family.emulator);
@@ -96,7 +96,7 @@ protected:
     void TearDown() override {
         if (!rig) return;
         if (rig->frame->IsConnected()) RunUntil(res::ID_DISCONNECT, [&] { return !rig->frame->IsConnected(); });
-        rig->frame->Debug().Windows().SetFactory(nullptr);
+        rig->frame->Debug().Windows().SetDocks(nullptr);
     }
     nwb::NrDebugCommands& Group() { return rig->frame->DebugCommands(); }
     bool RunUntil(unsigned command, const std::function<bool()>& done, int ms = 30000) {
@@ -127,7 +127,7 @@ protected:
     // One instruction, and the frame's refresh after a stop.
     void Step() {
         ASSERT_NE(Group().SendCommand(targetconn::code::kStep), 0);
-        rig->frame->Debug().Views().RefreshDebugWindows();
+        rig->frame->Debug().Windows().RefreshDebugWindows();
     }
     static void Type(Shell& shell, int row, const std::string& text) {
         nwb::RegisterMask& mask = *shell.Model().CurrentMask();

@@ -28,6 +28,7 @@
 #include "common/simulator_ports.h"
 #include "fixture.h"
 #include "ide/debug/commands/debug_commands.h"
+#include "ide/debug/commands/null_debug_views.h"
 #include "ide/debug/commands/transfer_commands.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/sim_comm.h"

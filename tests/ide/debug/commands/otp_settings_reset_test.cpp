@@ -1,6 +1,7 @@
 // The debug command group's OTP state reset reaches the OTP engine's settings of
 // the transfer side installed into it.
 #include "ide/debug/commands/debug_commands.h"
+#include "ide/debug/commands/null_debug_views.h"
 #include "ide/debug/commands/transfer_commands.h"
 #include "transfer_fakes.h"
 

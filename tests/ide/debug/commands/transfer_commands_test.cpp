@@ -1,6 +1,7 @@
 // The transfer and OTP commands by id: what each id runs, the update rules as a table, and the
 // operations the debug command group's session start and reset reach once they are installed.
 #include "ide/debug/commands/debug_commands.h"
+#include "ide/debug/commands/null_debug_views.h"
 #include "ide/debug/commands/transfer_commands.h"
 #include "transfer_fakes.h"
 

@@ -47,7 +47,7 @@
 #include "common/screenshot.h"
 #include "ide/project/project.h"
 #include "ide/res/commands.h"
-#include "ide/shell/frame_debug.h"
+#include "ide/shell/frame_debug_side.h"
 #include "ide/shell/qt/child_frame.h"
 #include "ide/shell/qt/edit_view.h"
 #include "ide/views/qt/register_dock.h"

@@ -32,7 +32,7 @@
 #include "ide/project/project.h"
 #include "ide/res/commands.h"
 #include "ide/shell/build_commands.h"
-#include "ide/shell/frame_debug.h"
+#include "ide/shell/frame_debug_side.h"
 #include "ide/shell/qt/edit_view.h"
 #include "ide/shell/qt/main_window.h"
 #include "ide/shell/qt/project_workspace.h"

@@ -25,7 +25,7 @@
 #include "common/screenshot.h"
 #include "ide/project/project.h"
 #include "ide/res/commands.h"
-#include "ide/shell/frame_debug.h"
+#include "ide/shell/frame_debug_side.h"
 #include "ide/shell/qt/edit_view.h"
 #include "ide/shell/qt/main_window.h"
 #include "ide/shell/qt/output_panes.h"

@@ -26,7 +26,7 @@
 #include "ide/debug/connection/command_codes.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
-#include "ide/shell/frame_debug.h"
+#include "ide/shell/frame_debug_side.h"
 #include "ide/shell/qt/main_window.h"
 #include "ide/views/qt/register_dock.h"
 #include "xtbridge/standin_fixture.h"

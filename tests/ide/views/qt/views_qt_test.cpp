@@ -26,7 +26,7 @@
 #include "common/scratch_folder.h"
 #include "ide/views/qt/c_watch_dock.h"
 #include "ide/views/qt/call_stack_dock.h"
-#include "ide/views/qt/qt_debug_window_factory.h"
+#include "ide/views/qt/qt_window_set_docks.h"
 #include "ide/views/qt/watch_variables_dock.h"
 #include "modal_helper.h"
 #include "common/bounded_call.h"
@@ -38,7 +38,7 @@ namespace {
 using nwb::ExprValue;
 
 // The frame: int variables, watch symbols, files that open, and the messages shown.
-class ScriptedServices final : public nwb::DebugWindowServices {
+class ScriptedServices final : public nwb::WatchWindowServices {
 public:
     std::unique_ptr<ExprValue> EvaluateExpression(const std::string& text) override {
         auto v = std::make_unique<ExprValue>();
@@ -297,7 +297,7 @@ TEST_F(DebugDocks, WatchVariablesListMenuAndDialogs) {
 }
 
 TEST_F(DebugDocks, FactoryDocksHiddenWindowsAndKeepsTheLayout) {
-    nwb::qt::QtDebugWindowFactory factory(window_, services_);
+    nwb::qt::QtWindowSetDocks factory(window_, services_);
     EXPECT_TRUE(factory.Offers(nwb::WindowKind::CallStack));
     EXPECT_FALSE(factory.Offers(nwb::WindowKind::Memory));
     window_.resize(800, 500);

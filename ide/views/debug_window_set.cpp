@@ -1,4 +1,4 @@
-#include "ide/shell/frame_debug_windows.h"
+#include "ide/views/debug_window_set.h"
 
 #include "ide/project/families.h"
 #include "ide/res/command_group.h"
@@ -25,40 +25,40 @@ std::string LayoutFilePath(const std::string& workspacePath) {
     return (hasExtension ? workspacePath.substr(0, dot) : workspacePath) + ".wsp";
 }
 
-void FrameDebugWindows::SetFactory(DebugWindowFactory* factory) {
-    if (factory == factory_) return;
+void DebugWindowSet::SetDocks(WindowSetDocks* docks) {
+    if (docks == docks_) return;
     DestroyDebugWindows();
-    factory_ = factory;
+    docks_ = docks;
 }
 
-DebugBar* FrameDebugWindows::Window(int slot) const {
+DebugBar* DebugWindowSet::Window(int slot) const {
     return slot >= 0 && slot < kDebugWindowCount ? bars_[static_cast<size_t>(slot)] : nullptr;
 }
 
-MemoryWindow* FrameDebugWindows::Memory(int slot) const {
+MemoryWindow* DebugWindowSet::Memory(int slot) const {
     return slot >= 0 && slot < kMemoryWindowCount ? memory_[static_cast<size_t>(slot)] : nullptr;
 }
 
-CodeListingWindow* FrameDebugWindows::CodeListing() const {
+CodeListingWindow* DebugWindowSet::CodeListing() const {
     return dynamic_cast<CodeListingWindow*>(Memory(slot::kDisassembly));
 }
 
-RegisterWindow* FrameDebugWindows::Registers(int slot) const { return dynamic_cast<RegisterWindow*>(Window(slot)); }
+RegisterWindow* DebugWindowSet::Registers(int slot) const { return dynamic_cast<RegisterWindow*>(Window(slot)); }
 
-bool FrameDebugWindows::Visible(const DebugBar* bar) const {
-    return bar && factory_ && factory_->IsWindowVisible(bar);
+bool DebugWindowSet::Visible(const DebugBar* bar) const {
+    return bar && docks_ && docks_->IsWindowVisible(bar);
 }
 
 // ---- creation and life ----
 
-void FrameDebugWindows::CreateWindowOfSlot(int slotNumber, SlotVariant variant) {
+void DebugWindowSet::CreateWindowOfSlot(int slotNumber, SlotVariant variant) {
     const SlotSpec& spec = SlotSpecOf(slotNumber, variant);
-    if (!factory_ || spec.kind == WindowKind::None || Window(slotNumber)) return;
-    if (!factory_->Offers(spec.kind)) return;
+    if (!docks_ || spec.kind == WindowKind::None || Window(slotNumber)) return;
+    if (!docks_->Offers(spec.kind)) return;
     DebugBar* bar = nullptr;
     switch (spec.kind) {
         case WindowKind::Memory: {
-            MemoryWindow* memory = factory_->CreateMemoryWindow(spec);
+            MemoryWindow* memory = docks_->CreateMemoryWindow(spec);
             memory_[static_cast<size_t>(slotNumber)] = memory;
             // The binding goes to the code view only.
             auto* listing = spec.codeView ? dynamic_cast<CodeListingWindow*>(memory) : nullptr;
@@ -66,10 +66,10 @@ void FrameDebugWindows::CreateWindowOfSlot(int slotNumber, SlotVariant variant) 
             bar = memory;
             break;
         }
-        case WindowKind::Register: bar = factory_->CreateRegisterWindow(spec); break;
-        case WindowKind::Watch: bar = watch_ = factory_->CreateWatchWindow(spec); break;
-        case WindowKind::CSymbolWatch: bar = cwatch_ = factory_->CreateCSymbolWatchWindow(spec); break;
-        case WindowKind::CallStack: bar = callStack_ = factory_->CreateCallStackWindow(spec); break;
+        case WindowKind::Register: bar = docks_->CreateRegisterWindow(spec); break;
+        case WindowKind::Watch: bar = watch_ = docks_->CreateWatchWindow(spec); break;
+        case WindowKind::CSymbolWatch: bar = cwatch_ = docks_->CreateCSymbolWatchWindow(spec); break;
+        case WindowKind::CallStack: bar = callStack_ = docks_->CreateCallStackWindow(spec); break;
         case WindowKind::None: break;
     }
     if (!bar) {
@@ -79,7 +79,7 @@ void FrameDebugWindows::CreateWindowOfSlot(int slotNumber, SlotVariant variant) 
     bars_[static_cast<size_t>(slotNumber)] = bar;
 }
 
-void FrameDebugWindows::RestoreDebugWindows(const DEBUGMENUINFO& menu) {
+void DebugWindowSet::RestoreDebugWindows(const DEBUGMENUINFO& menu) {
     for (const int32_t windowId : menu.windowIds) {
         if (const auto choice = SlotOfWindowId(menu.familyType, windowId))
             CreateWindowOfSlot(choice->slot, choice->variant);
@@ -92,7 +92,7 @@ void FrameDebugWindows::RestoreDebugWindows(const DEBUGMENUINFO& menu) {
     }
 }
 
-void FrameDebugWindows::DestroyDebugWindows() {
+void DebugWindowSet::DestroyDebugWindows() {
     std::array<DebugBar*, kDebugWindowCount> bars = bars_;
     // Every pointer is cleared before its window goes.
     bars_.fill(nullptr);
@@ -100,16 +100,16 @@ void FrameDebugWindows::DestroyDebugWindows() {
     watch_ = nullptr;
     cwatch_ = nullptr;
     callStack_ = nullptr;
-    if (!factory_) return;
+    if (!docks_) return;
     for (DebugBar* bar : bars)
-        if (bar) factory_->DestroyWindow(bar);
+        if (bar) docks_->DestroyWindow(bar);
 }
 
-void FrameDebugWindows::SaveDebugWindowVisibility(WindowStates& states) const {
+void DebugWindowSet::SaveDebugWindowVisibility(WindowStates& states) const {
     for (int i = 0; i < kDebugWindowCount; ++i) states[static_cast<size_t>(i)].open = Visible(Window(i)) ? 1 : 0;
 }
 
-void FrameDebugWindows::ApplyWindowStates() {
+void DebugWindowSet::ApplyWindowStates() {
     const WindowStates& states = host_.States();
     for (int i = 0; i < kDebugWindowCount; ++i)
         if (DebugBar* bar = Window(i)) bar->SetShowInDebug(states[static_cast<size_t>(i)].open != 0);
@@ -122,22 +122,22 @@ void FrameDebugWindows::ApplyWindowStates() {
     if (cwatch_) cwatch_->SetExpressions(host_.CWatchLists());
 }
 
-void FrameDebugWindows::SaveWindowLayout(const std::string& workspacePath) {
-    if (!factory_ || workspacePath.empty() || !host_.LayoutFileEnabled()) return;
-    factory_->SaveLayout(LayoutFilePath(workspacePath));
+void DebugWindowSet::SaveWindowLayout(const std::string& workspacePath) {
+    if (!docks_ || workspacePath.empty() || !host_.LayoutFileEnabled()) return;
+    docks_->SaveLayout(LayoutFilePath(workspacePath));
 }
 
-void FrameDebugWindows::LoadWindowLayout(const std::string& workspacePath) {
+void DebugWindowSet::LoadWindowLayout(const std::string& workspacePath) {
     host_.CopyProjectWindowStates();
     ApplyWindowStates();
-    if (!factory_ || !host_.LayoutFileEnabled()) return;
+    if (!docks_ || !host_.LayoutFileEnabled()) return;
     // A file the docking layout refuses is ignored.
-    factory_->LoadLayout(LayoutFilePath(workspacePath));
+    docks_->LoadLayout(LayoutFilePath(workspacePath));
 }
 
 // ---- commands ----
 
-bool FrameDebugWindows::OnCommand(unsigned id) {
+bool DebugWindowSet::OnCommand(unsigned id) {
     const auto command = WindowCommandOf(id);
     if (!command) return false;
     switch (command->kind) {
@@ -159,7 +159,7 @@ bool FrameDebugWindows::OnCommand(unsigned id) {
     return true;
 }
 
-bool FrameDebugWindows::QueryCommand(unsigned id, CommandState& state) const {
+bool DebugWindowSet::QueryCommand(unsigned id, CommandState& state) const {
     const auto command = WindowCommandOf(id);
     if (!command || command->groupRule) return false;
     state.enabled = host_.IsDebugging();
@@ -167,15 +167,15 @@ bool FrameDebugWindows::QueryCommand(unsigned id, CommandState& state) const {
     return true;
 }
 
-bool FrameDebugWindows::ToggleOffline(bool otpMatters) const {
+bool DebugWindowSet::ToggleOffline(bool otpMatters) const {
     return !(host_.IsDebugRun() && host_.IsHalted() && !(otpMatters && host_.IsOtpRunning()));
 }
 
-void FrameDebugWindows::ToggleMemoryWindow(int slotNumber) {
+void DebugWindowSet::ToggleMemoryWindow(int slotNumber) {
     MemoryWindow* memory = Memory(slotNumber);
     if (!memory) return;
     memory->SetOffline(!(host_.IsHalted() && !host_.IsOtpRunning()));
-    factory_->ShowControlBar(memory, !Visible(memory));
+    docks_->ShowControlBar(memory, !Visible(memory));
     memory->SetValuesValid(false);
     if (Visible(memory)) memory->RefreshView();
     RefreshMemoryWindows();
@@ -184,32 +184,32 @@ void FrameDebugWindows::ToggleMemoryWindow(int slotNumber) {
     if (listing && listing == memory && Visible(memory)) listing->ShowCurrentPcAddress();
 }
 
-void FrameDebugWindows::ToggleDebugBar(int slotNumber, bool otpMatters) {
+void DebugWindowSet::ToggleDebugBar(int slotNumber, bool otpMatters) {
     DebugBar* bar = Window(slotNumber);
     if (!bar) return;
     bar->SetOffline(ToggleOffline(otpMatters));
-    factory_->ShowControlBar(bar, !Visible(bar));
+    docks_->ShowControlBar(bar, !Visible(bar));
     bar->SetValuesValid(false);
     if (Visible(bar)) bar->Refresh();
 }
 
-void FrameDebugWindows::ToggleWatchWindow() {
+void DebugWindowSet::ToggleWatchWindow() {
     if (!watch_) return;
     watch_->SetOffline(ToggleOffline(true));
-    factory_->ShowControlBar(watch_, !Visible(watch_));
+    docks_->ShowControlBar(watch_, !Visible(watch_));
     if (Visible(watch_)) watch_->RefreshValues();
 }
 
-void FrameDebugWindows::ToggleCSymbolWatchWindow() {
+void DebugWindowSet::ToggleCSymbolWatchWindow() {
     if (!cwatch_) return;
-    factory_->ShowControlBar(cwatch_, !Visible(cwatch_));
+    docks_->ShowControlBar(cwatch_, !Visible(cwatch_));
     UpdateCSymbolWatchWindow();
 }
 
-void FrameDebugWindows::ToggleCallStackWindow() {
+void DebugWindowSet::ToggleCallStackWindow() {
     if (!callStack_) return;
     if (host_.IsDebugRun() && host_.IsHalted() && !host_.IsOtpRunning()) FillCallStack();
-    factory_->ShowControlBar(callStack_, !Visible(callStack_));
+    docks_->ShowControlBar(callStack_, !Visible(callStack_));
 }
 
 // ---- refresh ----
@@ -218,17 +218,17 @@ namespace {
 // The target's frame held for one refresh.
 class TargetFrameHold {
 public:
-    explicit TargetFrameHold(DebugWindowHost& host) : host_(host) { host_.HoldTargetFrame(true); }
+    explicit TargetFrameHold(WindowSetHost& host) : host_(host) { host_.HoldTargetFrame(true); }
     ~TargetFrameHold() { host_.HoldTargetFrame(false); }
     TargetFrameHold(const TargetFrameHold&) = delete;
     TargetFrameHold& operator=(const TargetFrameHold&) = delete;
 
 private:
-    DebugWindowHost& host_;
+    WindowSetHost& host_;
 };
 }  // namespace
 
-void FrameDebugWindows::RefreshDebugWindows() {
+void DebugWindowSet::RefreshDebugWindows() {
     if (host_.IsLineStepping() || !host_.IsDebugging()) return;
     const TargetFrameHold hold(host_);
     for (const int s : kStopRefreshBars) RefreshDebugBar(s);
@@ -240,7 +240,7 @@ void FrameDebugWindows::RefreshDebugWindows() {
     RefreshDebugBar(slot::kOrvoNStandard);
 }
 
-void FrameDebugWindows::RefreshAfterValueEdit() {
+void DebugWindowSet::RefreshAfterValueEdit() {
     const TargetFrameHold hold(host_);
     for (const int s : kEditRefreshBars) RefreshDebugBar(s);
     RefreshExpandedRegisterWindow();
@@ -248,14 +248,14 @@ void FrameDebugWindows::RefreshAfterValueEdit() {
     RefreshMemoryWindows();
 }
 
-void FrameDebugWindows::RefreshDebugBar(int slotNumber) {
+void DebugWindowSet::RefreshDebugBar(int slotNumber) {
     DebugBar* bar = Window(slotNumber);
     if (!Visible(bar)) return;
     bar->Refresh();
     bar->SetValuesValid(true);
 }
 
-void FrameDebugWindows::RefreshMemoryWindows() {
+void DebugWindowSet::RefreshMemoryWindows() {
     for (MemoryWindow* memory : memory_) {
         if (!Visible(memory)) continue;
         memory->RefreshView();
@@ -263,25 +263,25 @@ void FrameDebugWindows::RefreshMemoryWindows() {
     }
 }
 
-void FrameDebugWindows::ReloadMemoryWindows() {
+void DebugWindowSet::ReloadMemoryWindows() {
     for (MemoryWindow* memory : memory_)
         if (memory) memory->Reload();
 }
 
-void FrameDebugWindows::SetCodeMemoryOnline() {
+void DebugWindowSet::SetCodeMemoryOnline() {
     if (MemoryWindow* memory = Memory(slot::kCodeMemory)) memory->SetOffline(false);
 }
 
-void FrameDebugWindows::DownloadIntoMemoryWindow(int slotNumber) {
+void DebugWindowSet::DownloadIntoMemoryWindow(int slotNumber) {
     if (MemoryWindow* memory = Memory(slotNumber)) memory->OnDownloadFile();
 }
 
-void FrameDebugWindows::SetDisassemblyBinding(NrDisassembly* binding) {
+void DebugWindowSet::SetDisassemblyBinding(NrDisassembly* binding) {
     disassembly_ = binding;
     if (CodeListingWindow* listing = CodeListing()) listing->SetDisassembly(binding);
 }
 
-bool FrameDebugWindows::DisassemblyWindow(uint32_t& start, uint32_t& size, bool& visible) const {
+bool DebugWindowSet::DisassemblyWindow(uint32_t& start, uint32_t& size, bool& visible) {
     const CodeListingWindow* listing = CodeListing();
     if (!listing) return false;
     start = listing->GetStartAddress();
@@ -290,38 +290,38 @@ bool FrameDebugWindows::DisassemblyWindow(uint32_t& start, uint32_t& size, bool&
     return true;
 }
 
-void FrameDebugWindows::ShowDisassemblyWindow() {
+void DebugWindowSet::ShowDisassemblyWindow() {
     if (CodeListing() && !Visible(CodeListing())) ToggleMemoryWindow(slot::kDisassembly);
 }
 
-void FrameDebugWindows::ShowPcInDisassembly(uint32_t pc, int mode) {
+void DebugWindowSet::ShowPcInDisassembly(uint32_t pc, int mode) {
     if (CodeListingWindow* listing = CodeListing()) listing->ShowCodeAddress(pc, mode != 0);
 }
 
-void FrameDebugWindows::RefreshWatchWindow() {
+void DebugWindowSet::RefreshWatchWindow() {
     if (Visible(watch_)) watch_->RefreshValues();
 }
 
-void FrameDebugWindows::RefreshExpandedRegisterWindow() {
+void DebugWindowSet::RefreshExpandedRegisterWindow() {
     // The expanded-register window reads its current bank itself when it refreshes.
     RefreshDebugBar(slot::kVelkExpanded);
 }
 
-void FrameDebugWindows::FillCallStack() { callStack_->SetText(host_.CallStackLines()); }
+void DebugWindowSet::FillCallStack() { callStack_->SetText(host_.CallStackLines()); }
 
-void FrameDebugWindows::UpdateCallStackWindow() {
+void DebugWindowSet::UpdateCallStackWindow() {
     if (Visible(callStack_)) FillCallStack();
 }
 
-void FrameDebugWindows::UpdateCSymbolWatchWindow() {
+void DebugWindowSet::UpdateCSymbolWatchWindow() {
     if (!Visible(cwatch_)) return;
     const TargetFrameHold hold(host_);
     cwatch_->UpdateValues();
 }
 
-// ---- DebugWindows ----
+// ---- DebugGroupWindows ----
 
-void FrameDebugWindows::ConfigureDebugWindows() {
+void DebugWindowSet::ConfigureDebugWindows() {
     const DebugWindowDevice d = host_.Device();
     const int cellSize = d.addressMode == 1 ? 2 : 4;
     for (MemoryWindow* memory : memory_) {
@@ -366,7 +366,7 @@ void FrameDebugWindows::ConfigureDebugWindows() {
 
 // ---- RegisterViews ----
 
-RegisterWindow* FrameDebugWindows::ExternalBankWindow() const {
+RegisterWindow* DebugWindowSet::ExternalBankWindow() const {
     for (const int s : {slot::kDspExternal, slot::kInternalIo}) {
         RegisterWindow* window = Registers(s);
         if (!window) continue;
@@ -376,47 +376,47 @@ RegisterWindow* FrameDebugWindows::ExternalBankWindow() const {
     return nullptr;
 }
 
-void FrameDebugWindows::KeepRegisterWindowState() {
+void DebugWindowSet::KeepRegisterWindowState() {
     for (int s = 0; s < kDebugWindowCount; ++s)
         if (RegisterWindow* window = Registers(s)) window->SaveActiveTab();
 }
 
-bool FrameDebugWindows::IsExtRegisterDualBuffered() {
+bool DebugWindowSet::IsExtRegisterDualBuffered() {
     RegisterWindow* cpu = Registers(slot::kDalenARegisters);
     return cpu && cpu->Model().IsExtRegisterDualBuffered();
 }
 
-int FrameDebugWindows::ExternalRegisterBankCount() {
+int DebugWindowSet::ExternalRegisterBankCount() {
     RegisterWindow* window = ExternalBankWindow();
     return window ? window->Model().ExternalRegisterBankCount() : 0;
 }
 
-bool FrameDebugWindows::ExternalRegisterBankRange(int bank, uint32_t& start, uint32_t& size) {
+bool DebugWindowSet::ExternalRegisterBankRange(int bank, uint32_t& start, uint32_t& size) {
     RegisterWindow* window = ExternalBankWindow();
     return window && window->Model().ExternalRegisterBankRange(bank, start, size);
 }
 
-void FrameDebugWindows::RebuildBankTabs() {
+void DebugWindowSet::RebuildBankTabs() {
     for (int s = 0; s < kDebugWindowCount; ++s)
         if (RegisterWindow* window = Registers(s)) window->RebuildBankTabs();
 }
 
-void FrameDebugWindows::ClearDebugWindowValues() {
+void DebugWindowSet::ClearDebugWindowValues() {
     for (DebugBar* bar : bars_)
         if (bar) bar->ClearValues();
 }
 
-void FrameDebugWindows::SetDebugWindowsOffline(bool offline) {
+void DebugWindowSet::SetDebugWindowsOffline(bool offline) {
     for (DebugBar* bar : bars_)
         if (bar) bar->SetOffline(offline);
 }
 
-void FrameDebugWindows::SetDebugWindowsValuesValid(bool valid) {
+void DebugWindowSet::SetDebugWindowsValuesValid(bool valid) {
     for (DebugBar* bar : bars_)
         if (Visible(bar)) bar->SetValuesValid(valid);
 }
 
-void FrameDebugWindows::HideDebugWindows() {
+void DebugWindowSet::HideDebugWindows() {
     SaveDebugWindowVisibility(host_.States());
     // Debugging ends: the next connection narrows the banked windows' tabs again.
     RebuildBankTabs();
@@ -424,17 +424,17 @@ void FrameDebugWindows::HideDebugWindows() {
         if (!bar) continue;
         const bool visible = Visible(bar);
         bar->SetShowInDebug(visible);
-        if (visible) factory_->ShowControlBar(bar, false);
+        if (visible) docks_->ShowControlBar(bar, false);
     }
 }
 
-void FrameDebugWindows::ShowDebugWindows() {
+void DebugWindowSet::ShowDebugWindows() {
     for (DebugBar* bar : bars_)
-        if (bar && bar->GetShowInDebug() && !Visible(bar)) factory_->ShowControlBar(bar, true);
+        if (bar && bar->GetShowInDebug() && !Visible(bar)) docks_->ShowControlBar(bar, true);
     RefreshDebugWindows();
 }
 
-bool FrameDebugWindows::IsDebugWindowVisible(unsigned commandId) {
+bool DebugWindowSet::IsDebugWindowVisible(unsigned commandId) {
     const auto command = WindowCommandOf(commandId);
     return command && Visible(Window(command->slot));
 }

@@ -6,8 +6,8 @@
 #pragma once
 #include <QMainWindow>
 
-#include "ide/views/debug_window_factory.h"
-#include "ide/views/debug_window_services.h"
+#include "ide/views/window_set_docks.h"
+#include "ide/views/watch_window_services.h"
 #include "ide/views/register_access.h"
 
 namespace nwb {
@@ -18,9 +18,9 @@ class DisassemblyServices;
 
 namespace nwb::qt {
 
-class QtDebugWindowFactory final : public DebugWindowFactory {
+class QtWindowSetDocks final : public WindowSetDocks {
 public:
-    QtDebugWindowFactory(QMainWindow& window, DebugWindowServices& services, RegisterAccess* registers = nullptr)
+    QtWindowSetDocks(QMainWindow& window, WatchWindowServices& services, RegisterAccess* registers = nullptr)
         : window_(window), services_(services), registers_(registers) {}
 
     // What the memory windows use of the frame, and their transfer dialogs (null: the dump's
@@ -50,7 +50,7 @@ private:
     Dock* Add(Dock* dock, const SlotSpec& spec);
 
     QMainWindow& window_;
-    DebugWindowServices& services_;
+    WatchWindowServices& services_;
     MemoryServices* memoryServices_ = nullptr;
     MemoryDialogs* memoryDialogs_ = nullptr;
     DisassemblyServices* disassemblyServices_ = nullptr;

@@ -1,13 +1,14 @@
-// The debugger windows as a set: configured for a session, offline or online,
-// their values valid or not, refreshed, hidden and shown with the session.
-// The program implements it; NullDebugWindows is for tests that want silence.
+// What the debug command group asks of the debugger windows as a set:
+// configured for a session, offline or online, their values valid or not,
+// refreshed, hidden and shown with the session. The window set implements it;
+// NullDebugGroupWindows is for tests that want silence.
 #pragma once
 
 namespace nwb {
 
-class DebugWindows {
+class DebugGroupWindows {
 public:
-    virtual ~DebugWindows() = default;
+    virtual ~DebugGroupWindows() = default;
     virtual void ConfigureDebugWindows() = 0;
     virtual void ClearDebugWindowValues() = 0;
     virtual void SetDebugWindowsOffline(bool offline) = 0;
@@ -21,7 +22,7 @@ public:
     virtual bool IsDebugWindowVisible(unsigned commandId) = 0;
 };
 
-class NullDebugWindows : public virtual DebugWindows {
+class NullDebugGroupWindows : public virtual DebugGroupWindows {
 public:
     void ConfigureDebugWindows() override {}
     void ClearDebugWindowValues() override {}

@@ -1,7 +1,6 @@
-// The debugger windows as the frame creates and drives them: one face per
-// window kind over DebugBar, and the factory that makes them, docks them,
-// shows and hides them and keeps their layout. The program's docks implement
-// them; tests use fakes.
+// The debugger windows' kinds as the window set drives them: one face per
+// window kind over DebugBar. The program's docks implement them; tests use
+// fakes.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -66,27 +65,6 @@ public:
     virtual int RefreshValues() = 0;
     virtual void SetSymbolNames(const std::vector<std::string>& names) = 0;
     virtual std::vector<std::string> GetSymbolNames() const = 0;
-};
-
-class DebugWindowFactory {
-public:
-    virtual ~DebugWindowFactory() = default;
-    // Whether this front end has windows of the kind; a kind it lacks leaves its slots empty.
-    virtual bool Offers(WindowKind kind) const = 0;
-    // A window made, docked as the slot says and hidden; null when it could not be created.
-    virtual MemoryWindow* CreateMemoryWindow(const SlotSpec& spec) = 0;
-    virtual DebugBar* CreateRegisterWindow(const SlotSpec& spec) = 0;
-    virtual WatchVariableWindow* CreateWatchWindow(const SlotSpec& spec) = 0;
-    virtual CSymbolWatchWindow* CreateCSymbolWatchWindow(const SlotSpec& spec) = 0;
-    virtual CallStackWindow* CreateCallStackWindow(const SlotSpec& spec) = 0;
-    // The frame has cleared its pointers to the window already.
-    virtual void DestroyWindow(DebugBar* window) = 0;
-    // Open, also when tabbed behind another dock.
-    virtual bool IsWindowVisible(const DebugBar* window) const = 0;
-    virtual void ShowControlBar(DebugBar* window, bool show) = 0;
-    // The whole docking layout to and from a file; false when it could not be written or read.
-    virtual bool SaveLayout(const std::string& path) = 0;
-    virtual bool LoadLayout(const std::string& path) = 0;
 };
 
 }  // namespace nwb

@@ -1,4 +1,4 @@
-#include "ide/views/qt/qt_debug_window_factory.h"
+#include "ide/views/qt/qt_window_set_docks.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -22,14 +22,14 @@ QDockWidget* DockOf(const DebugBar* window) { return dynamic_cast<QDockWidget*>(
 
 }  // namespace
 
-bool QtDebugWindowFactory::Offers(WindowKind kind) const {
+bool QtWindowSetDocks::Offers(WindowKind kind) const {
     return kind == WindowKind::Watch || kind == WindowKind::CSymbolWatch || kind == WindowKind::CallStack ||
            (kind == WindowKind::Memory && memoryServices_ != nullptr) ||
            (kind == WindowKind::Register && registers_);
 }
 
 template <class Dock>
-Dock* QtDebugWindowFactory::Add(Dock* dock, const SlotSpec& spec) {
+Dock* QtWindowSetDocks::Add(Dock* dock, const SlotSpec& spec) {
     // The bottom windows share one full-width row as tabs, so that their lines are not cut.
     QDockWidget* sibling = nullptr;
     for (QDockWidget* other : window_.findChildren<QDockWidget*>())
@@ -48,7 +48,7 @@ Dock* QtDebugWindowFactory::Add(Dock* dock, const SlotSpec& spec) {
     return dock;
 }
 
-MemoryWindow* QtDebugWindowFactory::CreateMemoryWindow(const SlotSpec& spec) {
+MemoryWindow* QtWindowSetDocks::CreateMemoryWindow(const SlotSpec& spec) {
     if (!memoryServices_) return nullptr;
     // The code view lists instructions, not a dump.
     if (spec.codeView) {
@@ -57,45 +57,45 @@ MemoryWindow* QtDebugWindowFactory::CreateMemoryWindow(const SlotSpec& spec) {
     }
     return Add(new MemoryDock(spec, *memoryServices_, memoryDialogs_, &window_), spec);
 }
-DebugBar* QtDebugWindowFactory::CreateRegisterWindow(const SlotSpec& spec) {
+DebugBar* QtWindowSetDocks::CreateRegisterWindow(const SlotSpec& spec) {
     const auto kind = RegisterWindowKindOf(spec);
     if (!kind || !registers_) return nullptr;
     return Add(new RegisterDock(spec, *kind, *registers_, &window_), spec);
 }
 
-WatchVariableWindow* QtDebugWindowFactory::CreateWatchWindow(const SlotSpec& spec) {
+WatchVariableWindow* QtWindowSetDocks::CreateWatchWindow(const SlotSpec& spec) {
     return Add(new WatchVariablesDock(spec, services_, &window_), spec);
 }
 
-CSymbolWatchWindow* QtDebugWindowFactory::CreateCSymbolWatchWindow(const SlotSpec& spec) {
+CSymbolWatchWindow* QtWindowSetDocks::CreateCSymbolWatchWindow(const SlotSpec& spec) {
     return Add(new CSymbolWatchDock(spec, services_, &window_), spec);
 }
 
-CallStackWindow* QtDebugWindowFactory::CreateCallStackWindow(const SlotSpec& spec) {
+CallStackWindow* QtWindowSetDocks::CreateCallStackWindow(const SlotSpec& spec) {
     return Add(new CallStackDock(spec, services_, &window_), spec);
 }
 
-void QtDebugWindowFactory::DestroyWindow(DebugBar* window) {
+void QtWindowSetDocks::DestroyWindow(DebugBar* window) {
     QDockWidget* dock = DockOf(window);
     if (!dock) return;
     window_.removeDockWidget(dock);
     delete dock;
 }
 
-bool QtDebugWindowFactory::IsWindowVisible(const DebugBar* window) const {
+bool QtWindowSetDocks::IsWindowVisible(const DebugBar* window) const {
     // Open, also when tabbed behind another dock.
     const QDockWidget* dock = DockOf(window);
     return dock && dock->toggleViewAction()->isChecked();
 }
 
-void QtDebugWindowFactory::ShowControlBar(DebugBar* window, bool show) {
+void QtWindowSetDocks::ShowControlBar(DebugBar* window, bool show) {
     QDockWidget* dock = DockOf(window);
     if (!dock) return;
     dock->setVisible(show);
     if (show) dock->raise();
 }
 
-bool QtDebugWindowFactory::SaveLayout(const std::string& path) {
+bool QtWindowSetDocks::SaveLayout(const std::string& path) {
     const QByteArray state = window_.saveState();
     platform::OutputFile out;
     if (out.open(path, true) != platform::OutputError::None) return false;
@@ -106,7 +106,7 @@ bool QtDebugWindowFactory::SaveLayout(const std::string& path) {
     return platform::commitOutputs(files, 1) == platform::OutputError::None;
 }
 
-bool QtDebugWindowFactory::LoadLayout(const std::string& path) {
+bool QtWindowSetDocks::LoadLayout(const std::string& path) {
     // Only a regular file of a sane size: a FIFO at the path would block the
     // project's open, a device would never end.
     std::string bytes;

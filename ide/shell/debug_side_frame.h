@@ -1,4 +1,4 @@
-// What the frame's debug side (FrameDebug and its views) uses of the main
+// What the frame's debug side (FrameDebugSide and its views) uses of the main
 // frame: the project, the device database, the program folder, message
 // boxes and the dispatcher; the build side, the project commands and the
 // frame's services it joins the debug group to; the output panes, the
@@ -20,9 +20,9 @@ namespace nwb {
 class FrameBuild;
 class NrProjectCommands;
 
-class DebugFrame {
+class DebugSideFrame {
 public:
-    virtual ~DebugFrame() = default;
+    virtual ~DebugSideFrame() = default;
 
     // ---- the project, the device and the program ----
     virtual NrProject& GetProject() = 0;

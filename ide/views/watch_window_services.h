@@ -14,7 +14,7 @@ namespace nwb {
 
 inline constexpr const char* kFailedReadingFile = "Failed reading file";
 
-class DebugWindowServices : public WatchEvaluator, public WatchVariableSource {
+class WatchWindowServices : public WatchEvaluator, public WatchVariableSource {
 public:
     // The file opened in the source editor with the caret on the line (from 1); false when it
     // could not be opened.

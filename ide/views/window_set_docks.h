@@ -1,0 +1,35 @@
+// What the window set asks of the front end's docks: a window of a kind made,
+// docked as its slot says and hidden, destroyed, shown and hidden, and the
+// whole docking layout kept in a file. The program's docks implement it;
+// tests use fakes.
+#pragma once
+#include <string>
+
+#include "ide/views/debug_bar.h"
+#include "ide/views/debug_window_kinds.h"
+#include "ide/views/window_slots.h"
+
+namespace nwb {
+
+class WindowSetDocks {
+public:
+    virtual ~WindowSetDocks() = default;
+    // Whether this front end has windows of the kind; a kind it lacks leaves its slots empty.
+    virtual bool Offers(WindowKind kind) const = 0;
+    // A window made, docked as the slot says and hidden; null when it could not be created.
+    virtual MemoryWindow* CreateMemoryWindow(const SlotSpec& spec) = 0;
+    virtual DebugBar* CreateRegisterWindow(const SlotSpec& spec) = 0;
+    virtual WatchVariableWindow* CreateWatchWindow(const SlotSpec& spec) = 0;
+    virtual CSymbolWatchWindow* CreateCSymbolWatchWindow(const SlotSpec& spec) = 0;
+    virtual CallStackWindow* CreateCallStackWindow(const SlotSpec& spec) = 0;
+    // The frame has cleared its pointers to the window already.
+    virtual void DestroyWindow(DebugBar* window) = 0;
+    // Open, also when tabbed behind another dock.
+    virtual bool IsWindowVisible(const DebugBar* window) const = 0;
+    virtual void ShowControlBar(DebugBar* window, bool show) = 0;
+    // The whole docking layout to and from a file; false when it could not be written or read.
+    virtual bool SaveLayout(const std::string& path) = 0;
+    virtual bool LoadLayout(const std::string& path) = 0;
+};
+
+}  // namespace nwb
