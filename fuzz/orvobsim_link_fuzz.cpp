@@ -15,7 +15,7 @@ struct Harness {
   orvob::OrvoBTarget target;
   sim::BreakpointList breakpoints;
   sim::RunControl run{target, breakpoints, true};
-  sim::LinkServer server{target, run, breakpoints, orvob::kLinkBanner};
+  sim::LinkServer server{run, orvob::kLinkBanner};
   orvob::OrvoBLinkCommands commands{server.Request(), server.Reply(), server.StopReport(), target, run, breakpoints};
   Harness() {
     server.SetCommandSet(&commands);

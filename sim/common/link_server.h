@@ -130,8 +130,7 @@ int SlotOf(uint8_t cls, uint8_t command);
 
 class LinkServer {
  public:
-  LinkServer(SimTarget& target, RunControl& run, BreakpointList& breakpoints, const char* banner)
-      : target_(target), run_(run), breakpoints_(breakpoints), banner_(banner) {}
+  LinkServer(RunControl& run, const char* banner) : run_(run), banner_(banner) {}
   void SetCommandSet(LinkCommandSet* commands) { commands_ = commands; }
   RequestRecord& Request() { return request_; }
   ReplyRecord& Reply() { return reply_; }
@@ -152,9 +151,7 @@ class LinkServer {
   void NoticeEndOfRun();
   void EndSession();
 
-  SimTarget& target_;
   RunControl& run_;
-  BreakpointList& breakpoints_;
   const char* banner_;
   LinkCommandSet* commands_ = nullptr;
   platform::TcpConnection connection_;

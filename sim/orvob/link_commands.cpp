@@ -161,7 +161,7 @@ int OrvoBLinkCommands::WriteMmuRegisters() {
 int RunLinkSession(OrvoBTarget& target, int port) {
   sim::BreakpointList breakpoints;
   sim::RunControl run(target, breakpoints, true);
-  sim::LinkServer server(target, run, breakpoints, kLinkBanner);
+  sim::LinkServer server(run, kLinkBanner);
   OrvoBLinkCommands commands(server.Request(), server.Reply(), server.StopReport(), target, run, breakpoints);
   server.SetCommandSet(&commands);
   return server.Run(static_cast<uint16_t>(port));

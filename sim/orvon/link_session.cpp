@@ -122,7 +122,7 @@ int RunLinkSession(int port) {
   static OrvoNTarget target;
   sim::BreakpointList breakpoints;
   sim::RunControl run(target, breakpoints, true);
-  sim::LinkServer server(target, run, breakpoints, kLinkBanner);
+  sim::LinkServer server(run, kLinkBanner);
   OrvoNLinkCommands commands(server, target, run, breakpoints);
   server.SetCommandSet(&commands);
   return server.Run(static_cast<uint16_t>(port));

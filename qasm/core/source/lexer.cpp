@@ -44,43 +44,46 @@ enum : std::uint16_t {
     clsSemicolon = 327,
 };
 
+// A character literal as the table's index (a plain char may be signed).
+constexpr int Ch(char c) { return static_cast<unsigned char>(c); }
+
 struct ClassTable {
     std::uint16_t cls[128];
     constexpr ClassTable() : cls() {
-        cls['\t'] = cls['\r'] = cls[' '] = clsBlank;
-        cls['\n'] = clsEol;
+        cls[Ch('\t')] = cls[Ch('\r')] = cls[Ch(' ')] = clsBlank;
+        cls[Ch('\n')] = clsEol;
         for (int c = 'A'; c <= 'Z'; ++c) cls[c] = cls[c + 32] = clsLetter;
-        cls['?'] = cls['_'] = clsLetter;
+        cls[Ch('?')] = cls[Ch('_')] = clsLetter;
         for (int c = '0'; c <= '9'; ++c) cls[c] = clsDigit;
-        cls['.'] = clsDot;
-        cls['"'] = clsDquote;
-        cls['\''] = clsSquote;
-        cls['('] = tokLParen;
-        cls[')'] = tokRParen;
-        cls['['] = tokLBracket;
-        cls[']'] = tokRBracket;
-        cls['{'] = tokLBrace;
-        cls['}'] = tokRBrace;
-        cls['!'] = tokBang;
-        cls['<'] = tokLess;
-        cls['>'] = tokGreater;
-        cls['='] = tokAssign;
-        cls[':'] = tokColon;
-        cls['#'] = tokPound;
-        cls['@'] = tokAt;
-        cls['$'] = tokDollar;
-        cls['%'] = tokPercent;
-        cls['&'] = tokAmp;
-        cls['*'] = tokStar;
-        cls['/'] = tokSlash;
-        cls['+'] = tokPlus;
-        cls['-'] = tokMinus;
-        cls['^'] = tokCaret;
-        cls['|'] = tokBar;
-        cls['~'] = tokTilde;
-        cls['\\'] = tokBackslash;
-        cls[','] = tokComma;
-        cls[';'] = clsSemicolon;
+        cls[Ch('.')] = clsDot;
+        cls[Ch('"')] = clsDquote;
+        cls[Ch('\'')] = clsSquote;
+        cls[Ch('(')] = tokLParen;
+        cls[Ch(')')] = tokRParen;
+        cls[Ch('[')] = tokLBracket;
+        cls[Ch(']')] = tokRBracket;
+        cls[Ch('{')] = tokLBrace;
+        cls[Ch('}')] = tokRBrace;
+        cls[Ch('!')] = tokBang;
+        cls[Ch('<')] = tokLess;
+        cls[Ch('>')] = tokGreater;
+        cls[Ch('=')] = tokAssign;
+        cls[Ch(':')] = tokColon;
+        cls[Ch('#')] = tokPound;
+        cls[Ch('@')] = tokAt;
+        cls[Ch('$')] = tokDollar;
+        cls[Ch('%')] = tokPercent;
+        cls[Ch('&')] = tokAmp;
+        cls[Ch('*')] = tokStar;
+        cls[Ch('/')] = tokSlash;
+        cls[Ch('+')] = tokPlus;
+        cls[Ch('-')] = tokMinus;
+        cls[Ch('^')] = tokCaret;
+        cls[Ch('|')] = tokBar;
+        cls[Ch('~')] = tokTilde;
+        cls[Ch('\\')] = tokBackslash;
+        cls[Ch(',')] = tokComma;
+        cls[Ch(';')] = clsSemicolon;
     }
 };
 constexpr ClassTable kClasses;

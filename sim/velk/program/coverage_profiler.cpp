@@ -10,8 +10,6 @@
 namespace velk {
 
 namespace {
-constexpr size_t kTraceRecord = 26;
-constexpr size_t kStateRecord = 132;
 constexpr uint8_t kTraceMark = 5;
 constexpr uint16_t kStateFirst = 0x80;
 
