@@ -97,7 +97,7 @@ bool NrDebugCommands::HasBreakpointAt(uint32_t address) const {
 }
 
 bool NrDebugCommands::CanEditBreakpoints() const {
-    return projectState_.familyDebugger && projectState_.projectOpen && (halted_ || !HasWatchThread());
+    return projectState_.familyDebugger && projectState_.projectOpen && (session_.IsHalted() || !HasWatchThread());
 }
 
 void NrDebugCommands::SyncEditorBreakpoints() {
@@ -138,7 +138,7 @@ void NrDebugCommands::SyncBreakpoints(int mode) {
 }
 
 void NrDebugCommands::SendBreakpoints(int mode) {
-    if (!HasWatchThread() || !breakpoints_ || !sessionOpen_ || !comm_) return;
+    if (!HasWatchThread() || !breakpoints_ || !session_.IsSessionOpen() || !GetComm()) return;
     std::vector<uint32_t> toSet, toClear;
     int moved = 0;
     for (BREAKPOINTFILE* f = breakpoints_; f; f = f->next) {
@@ -176,12 +176,12 @@ void NrDebugCommands::SendBreakpoints(int mode) {
 }
 
 void NrDebugCommands::VerifyTargetBreakpoints() {
-    if (!sessionOpen_ || !comm_) return;
+    if (!session_.IsSessionOpen() || !GetComm()) return;
     for (BREAKPOINTFILE* f = breakpoints_; f; f = f->next)
         for (SBREAKPOINTLIST& b : f->breakpoints) b.setInTarget = 0;
     SendCommand(code::kReadBreakpoints, kDefaultTimeoutMs);
     std::vector<uint32_t> held;
-    comm_->ReceiveBreakPoint(held);
+    GetComm()->ReceiveBreakPoint(held);
     for (BREAKPOINTFILE* f = breakpoints_; f; f = f->next) {
         for (auto it = f->breakpoints.begin(); it != f->breakpoints.end();) {
             if (std::find(held.begin(), held.end(), it->address) != held.end()) {
@@ -205,13 +205,13 @@ void NrDebugCommands::MoveBreakpointMarker(const std::string& file, int oldLine,
 }
 
 void NrDebugCommands::RemoveTemporaryBreakpoint() {
-    const uint32_t address = temporaryBreakpoint_.exchange(0);
+    const uint32_t address = session_.TakeTemporaryBreakpoint();
     if (address != 0 && !HasBreakpointAt(address)) RemoveTargetBreakpoint(address);
 }
 
 void NrDebugCommands::OnRemoveAllBreakpoints() {
     try {
-        if (connected_ && sessionOpen_) ClearTargetBreakpoints();
+        if (session_.IsConnected() && session_.IsSessionOpen()) ClearTargetBreakpoints();
     } catch (const NrErrorHandling& e) {
         ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
     }

@@ -21,7 +21,6 @@ namespace code = targetconn::code;
 namespace {
 
 constexpr int kResetSecondStepMs = 40000;
-constexpr auto kWatchPoll = std::chrono::milliseconds(100);
 constexpr int kPumpSliceMs = 5;
 constexpr uint32_t kCodeUnitsMax = 16;
 // Step Out of assembly code gives up after this many instructions of a routine that does not
@@ -85,7 +84,7 @@ int NrDebugCommands::BuildIfOutOfDate() {
         const bool outOfDate = project_->IsOutOfDate(hex, absolute, both) || build_->IsCompilerSettingsModified() ||
                                build_->IsAssemblerSettingsModified() || build_->IsLinkerSettingsModified();
         if (outOfDate) {
-            const MsgAnswer a = sessionOpen_ ? ui_.MessageBox(res::LoadString(res::IDS_FILES_OUT_OF_DATE),
+            const MsgAnswer a = session_.IsSessionOpen() ? ui_.MessageBox(res::LoadString(res::IDS_FILES_OUT_OF_DATE),
                                                               MsgIcon::Question, MsgButtons::YesNoCancel)
                                              : MsgAnswer::Yes;
             if (a == MsgAnswer::Cancel) {
@@ -94,7 +93,7 @@ int NrDebugCommands::BuildIfOutOfDate() {
                 checkBeforeRun_ = false;
             } else {
                 answer = 1;
-                if (sessionOpen_) StopProgram(false);
+                if (session_.IsSessionOpen()) StopProgram(false);
                 dispatcher_.Pump(0);
                 build_->BuildProject(0);
                 while (build_->IsBuildThreadRunning()) dispatcher_.Pump(kPumpSliceMs);
@@ -102,7 +101,7 @@ int NrDebugCommands::BuildIfOutOfDate() {
         }
     }
     // The OrvoN's address mode decides how the disassembler reads a call.
-    if (GetEmulatorType() == emu::kOrvoN && connected_ && halted_) {
+    if (GetEmulatorType() == emu::kOrvoN && session_.IsConnected() && session_.IsHalted()) {
         if (targetconn::NrPandexComm* sim = SimComm(); sim && sim->SendCommand(code::kReadRegisters, kDefaultTimeoutMs)) {
             targetconn::REGORVONCANON regs;
             sim->GetRegOrvoN(regs);
@@ -128,37 +127,17 @@ bool NrDebugCommands::RunPreamble(bool stepOver, int& built) {
     } else if (!stepOver) {
         views_.SetDebugWindowsValuesValid(true);
     }
-    halted_ = false;
+    session_.SetHalted(false);
     views_.ClearDebugWindowValues();
     return true;
 }
 
-void NrDebugCommands::PumpUntil(const std::function<bool()>& done) {
-    while (!done() && connected_ && watchRunning_) dispatcher_.Pump(kPumpSliceMs);
-}
+bool NrDebugCommands::BreakpointStopReported() const { return GetComm() && GetComm()->HasStoppedInBreakPoint(); }
 
-bool NrDebugCommands::BreakpointStopReported() const { return comm_ && comm_->HasStoppedInBreakPoint(); }
-
-uint32_t NrDebugCommands::ReportedPc() const { return comm_ ? comm_->GetPCAddress() : kNoPc; }
-
-void NrDebugCommands::NudgeWatch() {
-    std::lock_guard lock(watchMutex_);
-    watchWake_.notify_all();
-}
-
-void NrDebugCommands::DrainStops() {
-    // Ends when the watch thread has nothing left to report (or is gone), not after a time: a
-    // report still under way would otherwise be taken for the next command's stop.
-    NudgeWatch();
-    while (HasWatchThread() && (reporting_ || StopPending())) dispatcher_.Pump(kPumpSliceMs);
-}
+uint32_t NrDebugCommands::ReportedPc() const { return GetComm() ? GetComm()->GetPCAddress() : kNoPc; }
 
 void NrDebugCommands::RunAndWaitForStop() {
-    DrainStops();
-    const unsigned seen = stopCount_;
-    halted_ = false;
-    SendCommand(code::kGo, kDefaultTimeoutMs);
-    PumpUntil([&] { return stopCount_ != seen; });
+    session_.RunAndWaitForStop([this] { SendCommand(code::kGo, kDefaultTimeoutMs); });
 }
 
 uint32_t NrDebugCommands::CodeReadSize() const {
@@ -171,7 +150,7 @@ bool NrDebugCommands::ReadCodeAt(uint32_t pc, uint16_t* units) {
     std::fill(units, units + kCodeUnitsMax, 0);
     uint32_t count = CodeReadSize();
     // Cut at the end of the code space.
-    const uint32_t spaceEnd = comm_ ? comm_->Config().GetRomSize() : 0;
+    const uint32_t spaceEnd = GetComm() ? GetComm()->Config().GetRomSize() : 0;
     if (spaceEnd > pc && spaceEnd - pc < count) count = spaceEnd - pc;
     return ReadTargetMemory(units, pc, count, code::kReadCode);
 }
@@ -190,9 +169,9 @@ bool NrDebugCommands::IsCFileAt(uint32_t pc) { return debugger_ && IsCSourceFile
 
 std::vector<uint32_t> NrDebugCommands::SaveTargetBreakpointsIfFull() {
     std::vector<uint32_t> saved;
-    if (projectState_.maxBreakpoints > 0 && breakpointCount_ == projectState_.maxBreakpoints && comm_) {
+    if (projectState_.maxBreakpoints > 0 && breakpointCount_ == projectState_.maxBreakpoints && GetComm()) {
         SendCommand(code::kReadBreakpoints, kDefaultTimeoutMs);
-        comm_->ReceiveBreakPoint(saved);
+        GetComm()->ReceiveBreakPoint(saved);
     }
     return saved;
 }
@@ -226,11 +205,11 @@ void NrDebugCommands::OnGo() {
         if (r == 1 && HasWatchThread()) SendCommand(code::kStop, kDefaultTimeoutMs);
         if (!HasWatchThread()) {
             r = 1;
-            ignoreFirstStop_ = true;
+            session_.SetIgnoreFirstStop(true);
             if (!StartDebugSession()) {
                 // The rule is for this session's reset only: left set, it would swallow the
                 // reset of the next session another command starts.
-                ignoreFirstStop_ = false;
+                session_.SetIgnoreFirstStop(false);
                 return;
             }
         }
@@ -244,9 +223,9 @@ void NrDebugCommands::OnGo() {
         }
         views_.SetDebugWindowsOffline(true);
         views_.ClearDebugWindowValues();
-        DrainStops();
-        halted_ = false;
-        debugMode_ = true;
+        session_.DrainStops();
+        session_.SetHalted(false);
+        session_.SetDebugMode(true);
         SendCommand(code::kGo, kDefaultTimeoutMs);
         OutputDebug(res::LoadString(res::IDS_RUNNING));
         lastStopText_.clear();
@@ -258,7 +237,7 @@ void NrDebugCommands::OnStopRunning() {
     try {
         SendCommand(code::kStop, kDefaultTimeoutMs);
         OutputDebug(res::LoadString(res::IDS_PROGRAM_STOPPED));
-        NudgeWatch();
+        session_.NudgeWatch();
     } catch (const NrErrorHandling&) {
     }
 }
@@ -281,12 +260,12 @@ void NrDebugCommands::RunStepCommand(bool resetStopButton, const std::function<v
         step();
         return;
     } catch (const StepEnded&) {
-        stepInProgress_ = false;
-        halted_ = true;
+        session_.SetStepInProgress(false);
+        session_.SetHalted(true);
     } catch (const NrErrorHandling&) {
-        stepInProgress_ = false;
+        session_.SetStepInProgress(false);
     } catch (...) {
-        stepInProgress_ = false;
+        session_.SetStepInProgress(false);
         if (resetStopButton) views_.SetStopButtonState(1);
         BeepQuestion();
         return;
@@ -330,7 +309,7 @@ void NrDebugCommands::OnStepInto() {
         if (!IsCFileAt(pc)) {
             SendCommand(code::kStepInto, kDefaultTimeoutMs);
             if (skipOverlay) {
-                stepInProgress_ = true;
+                session_.SetStepInProgress(true);
                 bool entered = false;
                 for (;;) {
                     const uint32_t p = ReportedPc();
@@ -342,10 +321,10 @@ void NrDebugCommands::OnStepInto() {
                     }
                     SendCommand(code::kStepInto, kDefaultTimeoutMs);
                 }
-                stepInProgress_ = false;
+                session_.SetStepInProgress(false);
             }
         } else {
-            stepInProgress_ = true;
+            session_.SetStepInProgress(true);
             // Takes the PC the last step reported and says whether the step is done.
             auto settle = [&]() {
                 pc = ReportedPc();
@@ -401,11 +380,11 @@ void NrDebugCommands::OnStepInto() {
                 if (hasLines && !HasLineAt(pc)) continue;
                 break;
             }
-            stepInProgress_ = false;
+            session_.SetStepInProgress(false);
         }
         if (removed != kNoPc) SetTargetBreakpoint(removed);
         EndStep(saved);
-        halted_ = true;
+        session_.SetHalted(true);
     });
 }
 
@@ -423,7 +402,7 @@ void NrDebugCommands::OnStepOver() {
         views_.UpdateDebugToolbars();
         views_.SetStopButtonState(0);
         EnterDebugMode();
-        stepInProgress_ = true;
+        session_.SetStepInProgress(true);
         if (pc == kNoPc) throw StepEnded{};
         int64_t r0 = debugger_ ? debugger_->GetPrologueReturnAddress() : -1;
         bool startsAtFunction = false;
@@ -432,10 +411,10 @@ void NrDebugCommands::OnStepOver() {
             startsAtFunction = debugger_->GetFunctionRange(pc, &fs, &fe, &fl) && fs == pc;
         }
         bool wasInside = false;
-        unsigned expected = stopCount_;
+        unsigned expected = session_.StopReportCount();
         bool waitReport = false;
         for (;;) {
-            if (waitReport) PumpUntil([&] { return stopCount_ != expected; });
+            if (waitReport) session_.PumpUntil([&] { return session_.StopReportCount() != expected; });
             waitReport = false;
             uint16_t units[kCodeUnitsMax];
             ReadCodeAt(pc, units);
@@ -444,10 +423,10 @@ void NrDebugCommands::OnStepOver() {
                 SyncBreakpoints(0);
                 const bool removed = HasBreakpointAt(pc);
                 if (removed) RemoveTargetBreakpoint(pc);
-                DrainStops();
-                expected = stopCount_;
+                session_.DrainStops();
+                expected = session_.StopReportCount();
                 SendCommand(code::kStep, kDefaultTimeoutMs);
-                NudgeWatch();
+                session_.NudgeWatch();
                 waitReport = true;
                 if (removed) SetTargetBreakpoint(pc);
             } else {
@@ -462,9 +441,9 @@ void NrDebugCommands::OnStepOver() {
                 // Stops still to be reported (the step into the call) would
                 // take the temporary breakpoint out again: they go first.
                 auto plant = [&] {
-                    DrainStops();
-                    if (placed && temporaryBreakpoint_ != target) {
-                        temporaryBreakpoint_ = target;
+                    session_.DrainStops();
+                    if (placed && session_.TemporaryBreakpoint() != target) {
+                        session_.SetTemporaryBreakpoint(target);
                         SetTargetBreakpoint(target);
                     }
                 };
@@ -488,9 +467,9 @@ void NrDebugCommands::OnStepOver() {
                             break;
                     }
                 }
-                if (placed && temporaryBreakpoint_ == target) {
+                if (placed && session_.TemporaryBreakpoint() == target) {
                     RemoveTargetBreakpoint(target);
-                    temporaryBreakpoint_ = 0;
+                    session_.SetTemporaryBreakpoint(0);
                 }
             }
             pc = ReadPC();
@@ -508,13 +487,13 @@ void NrDebugCommands::OnStepOver() {
         }
         // Its stops were reported while the line step ran, when the windows are not read: the
         // last report taken in, they are read once where the step ended.
-        DrainStops();
-        stepInProgress_ = false;
+        session_.DrainStops();
+        session_.SetStepInProgress(false);
         EndStep(saved);
         views_.RefreshDebugWindows();
         views_.SetDebugWindowsValuesValid(true);
-        debugMode_ = true;
-        halted_ = true;
+        session_.SetDebugMode(true);
+        session_.SetHalted(true);
         views_.SetStopButtonState(1);
     });
 }
@@ -522,9 +501,9 @@ void NrDebugCommands::OnStepOver() {
 void NrDebugCommands::OnStepOut() {
     // However the step ends, later reports are shown again.
     struct Quiet {
-        std::atomic<bool>& flag;
-        ~Quiet() { flag = false; }
-    } quiet{quietReports_};
+        TargetSession& session;
+        ~Quiet() { session.SetQuietReports(false); }
+    } quiet{session_};
     RunStepCommand(false, [&] {
         int built = 0;
         if (!RunPreamble(false, built)) return;
@@ -562,18 +541,18 @@ void NrDebugCommands::OnStepOut() {
             if (removed) RemoveTargetBreakpoint(pc);
             if (!StepOutOfRoutine(pc)) {
                 SendCommand(code::kStep, kDefaultTimeoutMs);
-                NudgeWatch();
+                session_.NudgeWatch();
             }
             if (removed) SetTargetBreakpoint(pc);
         } else {
-            stepInProgress_ = true;
-            quietReports_ = true;
+            session_.SetStepInProgress(true);
+            session_.SetQuietReports(true);
             // Its stop is shown once, where the step ended: the watch thread's reports of the runs
             // and steps before it are taken in quietly first.
             auto showEnd = [&](uint32_t now) {
-                DrainStops();
-                quietReports_ = false;
-                stepInProgress_ = false;
+                session_.DrainStops();
+                session_.SetQuietReports(false);
+                session_.SetStepInProgress(false);
                 OnShowPcLine(0, now);
             };
             if (debugger_->IsInPrologue(pc)) pc = stepToLine();
@@ -613,7 +592,7 @@ void NrDebugCommands::OnStepOut() {
             }
         }
         EndStep(saved);
-        halted_ = true;
+        session_.SetHalted(true);
     });
 }
 
@@ -626,8 +605,8 @@ bool NrDebugCommands::StepOutOfRoutine(uint32_t pc) {
     uint16_t units[kCodeUnitsMax];
     if (base0 == kUnknownFrameBase || !ReadCodeAt(pc, units) || disassembly_.GetInstructionLength(units) <= 0)
         return false;
-    stepInProgress_ = true;
-    quietReports_ = true;
+    session_.SetStepInProgress(true);
+    session_.SetQuietReports(true);
     uint32_t now = pc;
     for (int i = 0; i < kMostStepOutInstructions; ++i) {
         const int length = ReadCodeAt(now, units) ? disassembly_.GetInstructionLength(units) : 0;
@@ -640,9 +619,9 @@ bool NrDebugCommands::StepOutOfRoutine(uint32_t pc) {
         if (base == kUnknownFrameBase || (base > base0 && jumped)) break;
     }
     // The steps' reports taken in quietly; the stop shown once, where the step ended.
-    DrainStops();
-    quietReports_ = false;
-    stepInProgress_ = false;
+    session_.DrainStops();
+    session_.SetQuietReports(false);
+    session_.SetStepInProgress(false);
     OnShowPcLine(0, now);
     return true;
 }
@@ -659,17 +638,17 @@ void NrDebugCommands::OnRunToCursor() {
     } catch (const NrErrorHandling&) {
         return;
     }
-    debugMode_ = true;
+    session_.SetDebugMode(true);
     try {
         uint32_t address = 0;
         if (!CaretAddress(address)) {
             BeepQuestion();
             return;
         }
-        DrainStops();
-        temporaryBreakpoint_ = address;
+        session_.DrainStops();
+        session_.SetTemporaryBreakpoint(address);
         SetTargetBreakpoint(address);
-        halted_ = false;
+        session_.SetHalted(false);
         SendCommand(code::kGo, kDefaultTimeoutMs);
         OutputDebug(res::LoadString(res::IDS_RUNNING));
         lastStopText_.clear();
@@ -681,11 +660,11 @@ void NrDebugCommands::OnRunToCursor() {
 void NrDebugCommands::OnJumpToCursor() {
     try {
         uint32_t address = 0;
-        if (!comm_ || !CaretAddress(address)) {
+        if (!GetComm() || !CaretAddress(address)) {
             BeepQuestion();
             return;
         }
-        comm_->SetPCAddress(address);
+        GetComm()->SetPCAddress(address);
         SendCommand(code::kWritePcToo, kDefaultTimeoutMs);
         OnShowPcLine(0, address);
     } catch (const NrErrorHandling&) {
@@ -702,23 +681,23 @@ void NrDebugCommands::OnReset() {
                 if (BuildHadErrors()) {
                     HideDebugWindows();
                 } else if (projectState_.icspOnly) {
-                    if (!connected_) OnConnect();
-                    if (connected_ && r == 1) Transfers().DownloadProgram();
-                    if (connected_) views_.RefreshMemoryWindows();
+                    if (!session_.IsConnected()) OnConnect();
+                    if (session_.IsConnected() && r == 1) Transfers().DownloadProgram();
+                    if (session_.IsConnected()) views_.RefreshMemoryWindows();
                 } else {
                     bool go = true;
                     if (r == 0 && HasWatchThread()) {
                         if (build_) build_->ClearSourceMarkers();
                         ResetTarget();
                     } else if (StartDebugSession()) {
-                        halted_ = false;
+                        session_.SetHalted(false);
                     } else {
                         go = false;
                     }
                     if (go) {
                         views_.SetDebugWindowsOffline(false);
                         EnterDebugMode();
-                        halted_ = true;
+                        session_.SetHalted(true);
                         OnShowPcLine(0, ReadPC());
                         views_.ClearDebugWindowValues();
                     }
@@ -739,8 +718,7 @@ bool NrDebugCommands::ResetTarget() {
     }
     // The reset moved the PC: the watch thread reports it as a stop, as it
     // does the PC changes the connection reports.
-    resetMoved_ = true;
-    NudgeWatch();
+    session_.MarkResetMoved();
     return true;
 }
 
@@ -753,89 +731,18 @@ void NrDebugCommands::OnUpdateValues() {
 
 // ---- the target-watch thread ----
 
-void NrDebugCommands::StartRunThread() {
-    StopWatchThread();
-    watchStop_ = false;
-    watchRunning_ = true;
-    watchThread_ = std::thread([this] {
-        WatchTarget();
-        watchRunning_ = false;
-    });
-    if (connected_) sessionOpen_ = true;
-}
+void NrDebugCommands::StartRunThread() { session_.StartWatch(); }
 
-void NrDebugCommands::StopWatchThread() {
-    watchStop_ = true;
-    NudgeWatch();
-    if (watchThread_.joinable() && watchThread_.get_id() != std::this_thread::get_id()) watchThread_.join();
-}
+void NrDebugCommands::StopWatchThread() { session_.StopWatch(); }
 
-void NrDebugCommands::WatchTarget() {
-    const std::shared_ptr<platform::NamedEvent> inBreak = platform::NamedEvent::Open(kDebugInBreakEvent);
-    while (true) {
-        {
-            // The connection wakes this thread when it raises a stop, and ResetTarget when it
-            // moved the PC; the bounded wait only backs up a connection that wakes no one.
-            std::unique_lock lock(watchMutex_);
-            watchWake_.wait_for(lock, kWatchPoll, [this] { return watchStop_ || StopPending(); });
-        }
-        if (watchStop_) return;
-        targetconn::NrCommonComm* comm = comm_;
-        if (!comm || !StopPending()) continue;
-        reporting_ = true;
-        halted_ = true;
-        inBreak->Set();
-        // The flags are taken, not read and cleared later: a stop raised while this one is
-        // reported stays for the next round.
-        const bool resetReport = resetMoved_.exchange(false);
-        const targetconn::StopFlags flags = comm->TakeStopFlags();
-        // Go's first-stop rule is for the PC change of the session's own reset: only the
-        // reset's report is swallowed (and it uses the rule up), never a stop that merely
-        // came first.
-        if (!flags.breakpoint && ignoreFirstStop_ && resetReport) {
-            ignoreFirstStop_ = false;
-            // The event means a stop is being reported: left set, it would keep F5 dead until
-            // the next stop is shown.
-            inBreak->Reset();
-            FinishReport(false);
-            continue;
-        }
-        if (resetReport) ignoreFirstStop_ = false;
-        uint32_t pc = kNoPc;
-        if (flags.Any())
-            pc = comm->GetPCAddress();
-        else if (comm->SendCommand(code::kReadPc, kDefaultTimeoutMs))
-            pc = comm->GetPCAddress();
-        dispatcher_.Send(
-            [this, pc] {
-                views_.ClearDebugWindowValues();
-                views_.SetDebugWindowsOffline(false);
-                try {
-                    RemoveTemporaryBreakpoint();
-                } catch (const NrErrorHandling&) {
-                }
-                if (!quietReports_) OnShowPcLine(0, pc);
-            },
-            [this] { return watchStop_.load(); });
-        inBreak->Reset();
-        FinishReport(true);
+void NrDebugCommands::OnTargetStop(uint32_t pc, bool quiet) {
+    views_.ClearDebugWindowValues();
+    views_.SetDebugWindowsOffline(false);
+    try {
+        RemoveTemporaryBreakpoint();
+    } catch (const NrErrorHandling&) {
     }
-}
-
-bool NrDebugCommands::StopPending() const {
-    targetconn::NrCommonComm* comm = comm_;
-    return resetMoved_ || (comm && (comm->HasPcChanged() || comm->HasStoppedInBreakPoint()));
-}
-
-void NrDebugCommands::FinishReport(bool shown) {
-    if (shown) {
-        stopSeen_ = true;
-        ++stopCount_;
-    }
-    ++reportsDone_;
-    reporting_ = false;
-    // The user-interface thread may be waiting for this report in a pump.
-    dispatcher_.Post([] {});
+    if (!quiet) OnShowPcLine(0, pc);
 }
 
 // ---- the PC's source line (WM_USER+10) ----
@@ -880,7 +787,7 @@ void NrDebugCommands::ReportStop(uint32_t pc, const std::string& path, int line)
 }
 
 void NrDebugCommands::OnShowPcLine(int mode, uint32_t pc) {
-    if (stepInProgress_ && !connected_) return;
+    if (session_.IsStepInProgress() && !session_.IsConnected()) return;
     if (pc == kNoPc) return;
     uint32_t start = 0, size = 0;
     bool visible = false;

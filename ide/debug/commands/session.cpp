@@ -29,9 +29,6 @@ constexpr int kCommErrorNoFirmware = 700;
 constexpr uint32_t kTwinIceLow = 0x4000, kTwinIceHigh = 0x6000, kTwinIceRom = 32768;
 constexpr uint32_t kVectorBelowRomEnd = 4;
 constexpr int kChipMenuCharGenBit = 0x80;
-// The pump slice of the wait for the reset's report at a session start (each report ends the
-// slice early).
-constexpr int kResetReportSliceMs = 10;
 
 // View menu resources of the device menu numbers 2 to 19.
 constexpr int kViewMenus[] = {244, 211, 213, 208, 238, 233, 239, 207, 234, 243, 232, 210, 235, 242, 241, 288, 301, 306};
@@ -74,39 +71,39 @@ int NrDebugCommands::ViewMenuResource(int menuNumber) {
 bool NrDebugCommands::OnConnect() {
     WaitCursor busy(ui_);
     bool ok = true, supported = true, firmwareWanted = false;
-    stepInProgress_ = false;
+    session_.SetStepInProgress(false);
     OutputDebug("");
     firmwareUpgrade_ = romUpgrade_ = false;
-    if (!project_ || !database_ || !comm_) return false;
+    if (!project_ || !database_ || !GetComm()) return false;
     const std::string emulatorName = project_->GetEmulatorName();
     const std::string family = project_->GetFamilyName();
     const std::string chipId = project_->GetTarget().chipId;
     chip_.EmulatorName = emulatorName;
     try {
         database_->GetPandexType(chip_, family);
-        comm_->Config().SetEmulatorType(chip_.EmulatorType);
+        GetComm()->Config().SetEmulatorType(chip_.EmulatorType);
 
         const int id = database_->GetPandexId(emulatorName);
         if (id < kFirstSimulatorId) {
-            comm_->SetEmulatorMode(1);
+            GetComm()->SetEmulatorMode(1);
         } else {
             std::string exe, machine;
             int32_t port = 0;
             database_->GetSimulatorSettings(family, exe, machine, port);
-            comm_->SetEmulatorMode(0);
-            comm_->Config().SetSimulatorExe(exe);
-            comm_->Config().SetSimulatorMachine(machine);
-            comm_->Config().SetSimulatorPort(port);
+            GetComm()->SetEmulatorMode(0);
+            GetComm()->Config().SetSimulatorExe(exe);
+            GetComm()->Config().SetSimulatorMachine(machine);
+            GetComm()->Config().SetSimulatorPort(port);
         }
 
         OpenTargetConnection();
         SendCommand(code::kIdentify, kDefaultTimeoutMs);
         views_.BringToFront();
 
-        int e = comm_->Config().GetEmulatorId();
+        int e = GetComm()->Config().GetEmulatorId();
         if (e == kIdentificationAgain) {
             SendCommand(code::kEmulatorId, kDefaultTimeoutMs);
-            e = comm_->Config().GetEmulatorId();
+            e = GetComm()->Config().GetEmulatorId();
         }
         if (e == 0) {
             e = database_->GetPandexId(emulatorName);
@@ -115,7 +112,7 @@ bool NrDebugCommands::OnConnect() {
             database_->GetPandexInfo(chip_);
             if (!chip_.FirmwareName.empty())
                 firmwareWanted = !(chip_.EmulatorType == emu::kVelkPlus &&
-                                   FirmwareMajor(comm_->GetFirmwareVersion()) < kFirmwareVersionFloor);
+                                   FirmwareMajor(GetComm()->GetFirmwareVersion()) < kFirmwareVersionFloor);
         }
         database_->GetPandexInfo(chip_);
         firmwareUpgrade_ = !chip_.FPGAName.empty();
@@ -126,11 +123,11 @@ bool NrDebugCommands::OnConnect() {
         } else {
             supported = database_->IsTargetInTable(emulatorName, chipId);
             database_->GetPandexRomSize(emulatorName, chipId, chip_);
-            comm_->Config().SetRomSize(chip_.PandexRomSize);
-            comm_->Config().SetCheckSumWord(chip_.CheckSumWord);
+            GetComm()->Config().SetRomSize(chip_.PandexRomSize);
+            GetComm()->Config().SetCheckSumWord(chip_.CheckSumWord);
             otp_ = chip_.OTPSupport != 0;
             resetGo_ = chip_.ResetGoSupport != 0;
-            comm_->Set32BitPCAddrSupport(database_->Supports32BitPC(emulatorName) ? 1 : 0);
+            GetComm()->Set32BitPCAddrSupport(database_->Supports32BitPC(emulatorName) ? 1 : 0);
         }
 
         if (supported) {
@@ -143,20 +140,20 @@ bool NrDebugCommands::OnConnect() {
             } else {
                 application = project_->GetProjectFolder() + project_->GetProjectName() + project_->GetLoadFileExtension();
             }
-            comm_->SetApplicationName(application);
+            GetComm()->SetApplicationName(application);
 
             const CHIPINFO keep = chip_;
             database_->GetChipInfo(chip_, chipId, family);
             // The chip row leaves the emulator's columns alone.
             chip_.EmulatorName = keep.EmulatorName;
             database_->GetPeripherals(chip_, peripherals_);
-            if (ownedXtensa_ && comm_ == ownedXtensa_.get()) ownedXtensa_->SetRegisterGroups(XtensaGroups());
+            if (targetconn::NrXtensaComm* xtensa = session_.CurrentXtensa()) xtensa->SetRegisterGroups(XtensaGroups());
             if (chip_.RegisterMask) database_->GetRegisterTable(chip_.SystemRegisterTable, systemRegisters_);
             if (chip_.PortsRegisterMask) database_->GetRegisterTable(chip_.PortsRegisterTable, portRegisters_);
             if (chip_.TCRegisterMask) database_->GetRegisterTable(chip_.TCRegisterTable, timerRegisters_);
 
-            comm_->Config().SetDeviceMode(chip_.ConfigureMode);
-            comm_->Config().SetEmulatorAddressMode(chip_.AddressMode);
+            GetComm()->Config().SetDeviceMode(chip_.ConfigureMode);
+            GetComm()->Config().SetEmulatorAddressMode(chip_.AddressMode);
 
             const uint32_t romEnd = project_->GetRomEnd();
             uint32_t vector = chip_.ResetAddress;
@@ -167,14 +164,14 @@ bool NrDebugCommands::OnConnect() {
                 frame_->GetPcStackSettings(pc, stack, spl);
                 vector = pc;
             }
-            comm_->Config().SetVectorAddress(vector);
+            GetComm()->Config().SetVectorAddress(vector);
 
             chip_.ProgLength = romEnd;
-            comm_->Config().SetActualRomSize(romEnd > kTwinIceLow && romEnd <= kTwinIceHigh && chip_.TwinIceChip
+            GetComm()->Config().SetActualRomSize(romEnd > kTwinIceLow && romEnd <= kTwinIceHigh && chip_.TwinIceChip
                                                  ? kTwinIceRom
                                                  : romEnd);
-            comm_->Config().SetRamSize(chip_.RFileLength);
-            comm_->Config().SetPandexId(chip_.PandexId);
+            GetComm()->Config().SetRamSize(chip_.RFileLength);
+            GetComm()->Config().SetPandexId(chip_.PandexId);
 
             if (romEnd > chip_.PandexRomSize &&
                 ui_.MessageBox(res::LoadString(res::IDS_TARGET_MEMORY_TOO_BIG), MsgIcon::Question, MsgButtons::YesNo) ==
@@ -191,12 +188,12 @@ bool NrDebugCommands::OnConnect() {
                 if (!chip_.DisassemblyDLL.empty()) LoadDisassembler();
                 views_.SetDisassemblyBinding(&disassembly_);
                 views_.ConfigureDebugWindows();
-                comm_->Config().SetExtRegisterDualBuffered(views_.IsExtRegisterDualBuffered());
+                GetComm()->Config().SetExtRegisterDualBuffered(views_.IsExtRegisterDualBuffered());
             }
         }
     } catch (const NrErrorHandling& e) {
         std::string text = e.GetErrorText();
-        if (!e.IsDatabaseError() && comm_->GetCommError() == kCommErrorNoFirmware)
+        if (!e.IsDatabaseError() && GetComm()->GetCommError() == kCommErrorNoFirmware)
             text = res::LoadString(res::IDS_FIRMWARE_NOT_FOUND);
         ui_.MessageBox(text, MsgIcon::Error, MsgButtons::Ok);
         ok = false;
@@ -217,17 +214,17 @@ bool NrDebugCommands::OnConnect() {
         if (debugger_) debugger_->ClearDebugInfo();
     }
     views_.UpdateStatusBar();
-    views_.UpdateConnectionIndicator(connected_);
+    views_.UpdateConnectionIndicator(session_.IsConnected());
     if (ok) {
         menusConnected_ = true;
         UpdateViewMenu();
-        halted_ = true;
+        session_.SetHalted(true);
     }
     const bool otpOnly = IsOtpOnly();
-    if (connected_ && ok && (otpOnly || projectState_.icspOnly)) {
-        sessionOpen_ = true;
-        debugMode_ = true;
-        halted_ = true;
+    if (session_.IsConnected() && ok && (otpOnly || projectState_.icspOnly)) {
+        session_.SetSessionOpen(true);
+        session_.SetDebugMode(true);
+        session_.SetHalted(true);
     }
     if (projectState_.icspOnly || otpOnly) {
         try {
@@ -257,13 +254,13 @@ std::vector<std::vector<std::string>> NrDebugCommands::XtensaGroups() const {
 
 bool NrDebugCommands::OpenTargetConnection() {
     WaitCursor busy(ui_);
-    if (comm_->StartComm()) {
-        connected_ = true;
+    if (GetComm()->StartComm()) {
+        session_.SetConnected(true);
         return true;
     }
-    if (comm_->GetCommError() == targetconn::kCommErrorNoBridge) throw NrErrorHandling(toolhost::kXtensaNotFound);
-    if (comm_->GetCommError() == targetconn::kCommErrorPortInUse) {
-        const std::string& port = comm_->Config().GetCommPort();
+    if (GetComm()->GetCommError() == targetconn::kCommErrorNoBridge) throw NrErrorHandling(toolhost::kXtensaNotFound);
+    if (GetComm()->GetCommError() == targetconn::kCommErrorPortInUse) {
+        const std::string& port = GetComm()->Config().GetCommPort();
         throw NrErrorHandling(Format("Unable to open %s. %s may be in use!!!", port, port));
     }
     throw NrErrorHandling(res::IDS_ERR_OPEN_SERIAL_PORT);
@@ -276,7 +273,7 @@ void NrDebugCommands::OnDisconnect() {
     } catch (const NrErrorHandling&) {
         ui_.MessageBox(res::LoadString(res::IDS_ERR_DISCONNECT), MsgIcon::Error, MsgButtons::Ok);
     }
-    if (sessionOpen_) EndDebugSession(true);
+    if (session_.IsSessionOpen()) EndDebugSession(true);
     CloseConnection();
     views_.CloseOtpSheet();
     OutputDebug(res::LoadString(res::IDS_EMULATOR_DISCONNECTED));
@@ -286,14 +283,14 @@ void NrDebugCommands::OnDisconnect() {
 }
 
 void NrDebugCommands::OnToggleConnection() {
-    if (connected_)
+    if (session_.IsConnected())
         OnDisconnect();
     else
         OnConnect();
 }
 
 void NrDebugCommands::CloseConnection() {
-    if (connected_) {
+    if (session_.IsConnected()) {
         try {
             views_.KeepRegisterWindowState();
             UnloadDisassembler();
@@ -303,10 +300,7 @@ void NrDebugCommands::CloseConnection() {
             ui_.MessageBox(res::LoadString(res::IDS_ERR_RESTORING_WINDOWS), MsgIcon::Error, MsgButtons::Ok);
         }
     }
-    // The watch thread polls the connection: it ends before the link goes.
-    StopWatchThread();
-    if (comm_) comm_->StopComm();
-    connected_ = false;
+    session_.CloseLink();
     views_.UpdateConnectionIndicator(false);
 }
 
@@ -322,32 +316,31 @@ void NrDebugCommands::UnloadDisassembler() {
 bool NrDebugCommands::StartDebugSession() {
     ClearDebugOutput();
     if (build_) build_->ClearSourceMarkers();
-    if (!connected_ && !OnConnect()) return false;
+    if (!session_.IsConnected() && !OnConnect()) return false;
     try {
         ClearTargetBreakpoints();
         if (projectState_.vexi) {
             if (chip_.PandexId < 0) {
                 SendCommand(code::kEmulatorId, kDefaultTimeoutMs);
-                if (comm_->Config().GetEmulatorId() != chip_.PandexId) {
+                if (GetComm()->Config().GetEmulatorId() != chip_.PandexId) {
                     ui_.MessageBox(res::LoadString(res::IDS_CANNOT_SOFTRESET), MsgIcon::Error, MsgButtons::Ok);
                     throw NrErrorHandling(res::IDS_ERR_SEND_COMMAND);
                 }
             }
             Transfers().WriteStartupAtSessionStart();
         }
-        inBreak_ = platform::NamedEvent::Open(kDebugInBreakEvent);
-        inBreak_->Reset();
+        session_.ArmInBreak();
         Transfers().DownloadProgram();
-        temporaryBreakpoint_ = 0;
+        session_.SetTemporaryBreakpoint(0);
         Transfers().SetStartAddress();
-        const unsigned reportsBefore = reportsDone_;
+        const unsigned reportsBefore = session_.ReportsDone();
         ResetTarget();
         StartRunThread();
         functionView_ = true;
         // Wait for the reset's report to be finished (shown, or swallowed by Go's first-stop
         // rule), pumping so that it can be shown: a report still under way when the next
         // command runs would be taken for that command's stop.
-        while (reportsDone_ == reportsBefore && HasWatchThread()) dispatcher_.Pump(kResetReportSliceMs);
+        session_.WaitForReportAfter(reportsBefore);
         SyncBreakpoints(1);
         ShowDebugWindows();
         return true;
@@ -357,22 +350,22 @@ bool NrDebugCommands::StartDebugSession() {
 }
 
 void NrDebugCommands::EnterDebugMode() {
-    if (!connected_) return;
-    sessionOpen_ = true;
+    if (!session_.IsConnected()) return;
+    session_.SetSessionOpen(true);
     InsertDebugMenu();
     UpdateViewMenu();
-    debugMode_ = true;
+    session_.SetDebugMode(true);
     views_.ShowFunctionViewTab();
 }
 
 void NrDebugCommands::EndDebugSession(bool hideWindows) {
-    watchStop_ = true;
-    sessionOpen_ = false;
+    session_.RequestWatchStop();
+    session_.SetSessionOpen(false);
     if (build_) build_->ClearErrorMarkers();
     UpdateViewMenu();
     views_.HideFunctionViewTab();
-    halted_ = true;
-    debugMode_ = false;
+    session_.SetHalted(true);
+    session_.SetDebugMode(false);
     views_.ClearDebugWindowValues();
     if (build_) build_->ClearSourceMarkers();
     if (hideWindows) HideDebugWindows();
@@ -399,12 +392,12 @@ void NrDebugCommands::StopProgram(bool hideWindows) {
 void NrDebugCommands::OnStopDebugging() { StopProgram(true); }
 
 void NrDebugCommands::InsertDebugMenu() {
-    if (watchRunning_) views_.InsertDebugMenu();
+    if (session_.IsWatchRunning()) views_.InsertDebugMenu();
 }
 
 void NrDebugCommands::UpdateViewMenu() {
     int resource = kViewMenuDefault;
-    if (sessionOpen_) {
+    if (session_.IsSessionOpen()) {
         resource = ViewMenuResource(projectState_.menuNumber);
     } else if (menusConnected_ && (projectState_.icspOnly || IsOtpOnly())) {
         resource = GetEmulatorType() == emu::kVelk && (chip_.ChipMenuId & kChipMenuCharGenBit) ? kViewMenuConnectedCharGen
