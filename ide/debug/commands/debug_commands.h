@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ class BuildService;
 class FrameServices;
 class NrMcuDatabase;
 class NrProject;
+class NrErrorHandling;
 class UiServices;
 
 // One symbol of the watch-variables window.
@@ -380,6 +382,40 @@ private:
     bool ReadPeripheralBank(uint16_t* values, int count);
     bool WriteDspExternalRegister(uint16_t value, uint32_t mask, int index);
     bool WritePeripheralRegister(uint16_t value, uint32_t mask, int index);
+    // Connect's steps, in their order (session.cpp).
+    struct ConnectRun;
+    void PickEmulatorOrSimulator(const ConnectRun& run);
+    void IdentifyEmulator(ConnectRun& run);
+    void ReadEmulatorRow();
+    void CheckTargetSupported(ConnectRun& run);
+    void NameApplication();
+    void ReadChipTables(const ConnectRun& run);
+    void SetVectorAndSizes(ConnectRun& run);
+    bool ConfirmRomSize(const ConnectRun& run);
+    void GreetTarget();
+    void ShowConnectError(const NrErrorHandling& e);
+    void FinishConnect(const ConnectRun& run);
+    void DownloadAtConnect();
+    // The session start's check of a Vexi board and its start-up registers.
+    void PrepareVexiTarget();
+    // The steps' pieces (run_control.cpp): each takes where it starts and what it knows of the
+    // code it runs in (StepScope).
+    struct StepScope;
+    StepScope ScopeOfStep();
+    void RunTo(uint32_t target);
+    void StepIntoInstruction(const StepScope& scope);
+    void StepIntoLine(uint32_t pc, const StepScope& scope);
+    std::optional<uint32_t> StepIntoRound(uint32_t pc, const StepScope& scope);
+    std::optional<uint32_t> SettleAfterStep(const StepScope& scope);
+    void StepOverLine(uint32_t pc, const StepScope& scope);
+    unsigned StepOverInstruction(uint32_t pc);
+    void StepOverCall(uint32_t pc, int callLength, const uint16_t* units, int64_t& returnAddress);
+    bool NoLineAtOrBelow(uint32_t pc);
+    void StepOutOfAssembly(uint32_t pc);
+    void StepOutOfFunction(uint32_t pc, const StepScope& scope);
+    bool RunToFunctionEnd(uint32_t endLine, int64_t base0);
+    uint32_t StepToLine(const StepScope& scope);
+    void ShowStepOutEnd(uint32_t pc);
     // Run control's shared pieces.
     bool LinkerAndAssemblerPresent();
     bool RunPreamble(bool stepOver, int& built);

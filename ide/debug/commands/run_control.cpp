@@ -286,13 +286,47 @@ void NrDebugCommands::EndStep(const std::vector<uint32_t>& saved) {
     ReportStop(pc, path, line);
 }
 
+// What a source-level step knows of where it runs.
+struct NrDebugCommands::StepScope {
+    bool hasLines = false;  // the program has line information
+    int type = 0;           // the emulator type
+    // The code the steps pass through without stopping (SkippedCode).
+    int64_t skipStart = -1, skipEnd = -1;
+    bool skipActive = false;
+    bool Skipped(uint32_t a) const {
+        return skipActive && a >= static_cast<uint64_t>(skipStart) && a < static_cast<uint64_t>(skipEnd);
+    }
+};
+
+NrDebugCommands::StepScope NrDebugCommands::ScopeOfStep() {
+    StepScope scope;
+    scope.hasLines = debugger_ && debugger_->HasLineInfo();
+    scope.type = GetEmulatorType();
+    const SkippedCode skipped = SkippedCodeOf(scope.type, debugger_, traceIntoOverlay_);
+    scope.skipStart = skipped.start;
+    scope.skipEnd = skipped.end;
+    scope.skipActive = skipped.active;
+    return scope;
+}
+
+// Runs to `target`, with a breakpoint of its own there unless the list has one, and waits for
+// the stop.
+void NrDebugCommands::RunTo(uint32_t target) {
+    const bool placed = !HasBreakpointAt(target);
+    if (placed) SetTargetBreakpoint(target);
+    RunAndWaitForStop();
+    if (placed) RemoveTargetBreakpoint(target);
+}
+
+// ---- Step Into ----
+
 void NrDebugCommands::OnStepInto() {
     RunStepCommand(false, [&] {
         int built = 0;
         if (!RunPreamble(false, built)) return;
         SyncBreakpoints(0);
         const std::vector<uint32_t> saved = SaveTargetBreakpointsIfFull();
-        uint32_t pc = ReadPC();
+        const uint32_t pc = ReadPC();
         if (pc == kNoPc) throw StepEnded{};
         uint32_t removed = kNoPc;
         if (HasBreakpointAt(pc)) {
@@ -300,103 +334,103 @@ void NrDebugCommands::OnStepInto() {
             removed = pc;
         }
         views_.UpdateDebugToolbars();
-        const bool hasLines = debugger_ && debugger_->HasLineInfo();
-        const int type = GetEmulatorType();
-        const SkippedCode skipped = SkippedCodeOf(type, debugger_, traceIntoOverlay_);
-        const bool skipOverlay = skipped.active;
-        auto inOverlay = [&](uint32_t a) { return skipped.Contains(a); };
-
-        if (!IsCFileAt(pc)) {
-            SendCommand(code::kStepInto, kDefaultTimeoutMs);
-            if (skipOverlay) {
-                session_.SetStepInProgress(true);
-                bool entered = false;
-                for (;;) {
-                    const uint32_t p = ReportedPc();
-                    if (p == kNoPc) break;
-                    if (inOverlay(p)) {
-                        entered = true;
-                    } else if (!entered || HasLineAt(p) || !hasLines) {
-                        break;
-                    }
-                    SendCommand(code::kStepInto, kDefaultTimeoutMs);
-                }
-                session_.SetStepInProgress(false);
-            }
-        } else {
-            session_.SetStepInProgress(true);
-            // Takes the PC the last step reported and says whether the step is done.
-            auto settle = [&]() {
-                pc = ReportedPc();
-                if (pc == kNoPc) throw StepEnded{};
-                if (inOverlay(pc)) return false;
-                if (hasLines && !HasLineAt(pc)) return false;
-                return true;
-            };
-            for (;;) {
-                uint16_t units[kCodeUnitsMax];
-                ReadCodeAt(pc, units);
-                const int n = disassembly_.GetCallLength(units);
-                if (n <= 0) {
-                    SendCommand(code::kStepInto, kDefaultTimeoutMs);
-                    if (settle()) break;
-                    continue;
-                }
-                std::string name;
-                int extra = 0;
-                bool named = false;
-                if (!IsCFileAt(pc)) {
-                    SendCommand(code::kStepInto, kDefaultTimeoutMs);
-                } else {
-                    named = debugger_->GetCurrentFunctionName(units, name);
-                    if (named) debugger_->GetHelperImmediateBytes(name.c_str(), &extra);
-                }
-                if (!named) {
-                    if (settle()) break;
-                    continue;
-                }
-                uint32_t target = 0;
-                if (extra != 0) {
-                    target = pc + static_cast<uint32_t>(n + extra);
-                } else {
-                    if (type != emu::kPeripheral && type != emu::kOrvoN) SendCommand(code::kStepInto, kDefaultTimeoutMs);
-                    const uint32_t p = ReadPC();
-                    if (p == kNoPc) throw StepEnded{};
-                    if (hasLines && HasLineAt(p)) break;
-                    uint32_t fs = 0, fe = 0, fl = 0;
-                    if (debugger_->GetFunctionRange(p, &fs, &fe, &fl)) {
-                        pc = p;  // every round reads the instruction where it is now
-                        continue;
-                    }
-                    if (type == emu::kPeripheral || type == emu::kOrvoN) break;
-                    target = pc + static_cast<uint32_t>(n);
-                }
-                const bool placed = !HasBreakpointAt(target);
-                if (placed) SetTargetBreakpoint(target);
-                RunAndWaitForStop();
-                if (placed) RemoveTargetBreakpoint(target);
-                pc = ReadPC();
-                if (pc == kNoPc) throw StepEnded{};
-                if (hasLines && !HasLineAt(pc)) continue;
-                break;
-            }
-            session_.SetStepInProgress(false);
-        }
+        const StepScope scope = ScopeOfStep();
+        if (!IsCFileAt(pc))
+            StepIntoInstruction(scope);
+        else
+            StepIntoLine(pc, scope);
         if (removed != kNoPc) SetTargetBreakpoint(removed);
         EndStep(saved);
         session_.SetHalted(true);
     });
 }
 
+// Outside C code: one instruction (39), and on through the skipped code until it is left for a
+// line (or for anywhere when it was never entered).
+void NrDebugCommands::StepIntoInstruction(const StepScope& scope) {
+    SendCommand(code::kStepInto, kDefaultTimeoutMs);
+    if (!scope.skipActive) return;
+    session_.SetStepInProgress(true);
+    bool entered = false;
+    for (;;) {
+        const uint32_t p = ReportedPc();
+        if (p == kNoPc) break;
+        if (scope.Skipped(p)) {
+            entered = true;
+        } else if (!entered || HasLineAt(p) || !scope.hasLines) {
+            break;
+        }
+        SendCommand(code::kStepInto, kDefaultTimeoutMs);
+    }
+    session_.SetStepInProgress(false);
+}
+
+// In C code: rounds from `pc` until one ends on a line (into a called function with lines).
+void NrDebugCommands::StepIntoLine(uint32_t pc, const StepScope& scope) {
+    session_.SetStepInProgress(true);
+    std::optional<uint32_t> at = pc;
+    while ((at = StepIntoRound(*at, scope))) {
+    }
+    session_.SetStepInProgress(false);
+}
+
+// One round of Step Into from `pc`: the PC the next round starts from, or none when the step is
+// done.
+std::optional<uint32_t> NrDebugCommands::StepIntoRound(uint32_t pc, const StepScope& scope) {
+    uint16_t units[kCodeUnitsMax];
+    ReadCodeAt(pc, units);
+    const int n = disassembly_.GetCallLength(units);
+    if (n <= 0) {
+        SendCommand(code::kStepInto, kDefaultTimeoutMs);
+        return SettleAfterStep(scope);
+    }
+    std::string name;
+    int extra = 0;
+    bool named = false;
+    if (!IsCFileAt(pc)) {
+        SendCommand(code::kStepInto, kDefaultTimeoutMs);
+    } else {
+        named = debugger_->GetCurrentFunctionName(units, name);
+        if (named) debugger_->GetHelperImmediateBytes(name.c_str(), &extra);
+    }
+    if (!named) return SettleAfterStep(scope);
+    if (extra == 0) {
+        // Into the call: done on a line, on from a function's code, else over it as below.
+        const bool stepsIn = scope.type == emu::kPeripheral || scope.type == emu::kOrvoN;
+        if (!stepsIn) SendCommand(code::kStepInto, kDefaultTimeoutMs);
+        const uint32_t p = ReadPC();
+        if (p == kNoPc) throw StepEnded{};
+        if (scope.hasLines && HasLineAt(p)) return std::nullopt;
+        uint32_t fs = 0, fe = 0, fl = 0;
+        // Every round reads the instruction where it is now.
+        if (debugger_->GetFunctionRange(p, &fs, &fe, &fl)) return p;
+        if (stepsIn) return std::nullopt;
+    }
+    // A helper's call (with its immediate bytes) or a call without code of its own: run over it.
+    RunTo(pc + static_cast<uint32_t>(n + extra));
+    const uint32_t now = ReadPC();
+    if (now == kNoPc) throw StepEnded{};
+    if (scope.hasLines && !HasLineAt(now)) return now;
+    return std::nullopt;
+}
+
+// Takes the PC the last step reported: none when the step is done there, else where it goes on.
+std::optional<uint32_t> NrDebugCommands::SettleAfterStep(const StepScope& scope) {
+    const uint32_t now = ReportedPc();
+    if (now == kNoPc) throw StepEnded{};
+    if (scope.Skipped(now)) return now;
+    if (scope.hasLines && !HasLineAt(now)) return now;
+    return std::nullopt;
+}
+
+// ---- Step Over ----
+
 void NrDebugCommands::OnStepOver() {
     RunStepCommand(true, [&] {
         int built = 0;
         if (!RunPreamble(true, built)) return;
-        uint32_t pc = ReadPC();
-        const bool hasLines = debugger_ && debugger_->HasLineInfo();
-        const SkippedCode skipped = SkippedCodeOf(GetEmulatorType(), debugger_, traceIntoOverlay_);
-        const bool skipOverlay = skipped.active;
-        auto inOverlay = [&](uint32_t a) { return skipped.Contains(a); };
+        const uint32_t pc = ReadPC();
+        const StepScope scope = ScopeOfStep();
         SyncBreakpoints(0);
         const std::vector<uint32_t> saved = SaveTargetBreakpointsIfFull();
         views_.UpdateDebugToolbars();
@@ -404,87 +438,7 @@ void NrDebugCommands::OnStepOver() {
         EnterDebugMode();
         session_.SetStepInProgress(true);
         if (pc == kNoPc) throw StepEnded{};
-        int64_t r0 = debugger_ ? debugger_->GetPrologueReturnAddress() : -1;
-        bool startsAtFunction = false;
-        if (skipOverlay) {
-            uint32_t fs = 0, fe = 0, fl = 0;
-            startsAtFunction = debugger_->GetFunctionRange(pc, &fs, &fe, &fl) && fs == pc;
-        }
-        bool wasInside = false;
-        unsigned expected = session_.StopReportCount();
-        bool waitReport = false;
-        for (;;) {
-            if (waitReport) session_.PumpUntil([&] { return session_.StopReportCount() != expected; });
-            waitReport = false;
-            uint16_t units[kCodeUnitsMax];
-            ReadCodeAt(pc, units);
-            const int n = disassembly_.GetCallLength(units);
-            if (n <= 0) {
-                SyncBreakpoints(0);
-                const bool removed = HasBreakpointAt(pc);
-                if (removed) RemoveTargetBreakpoint(pc);
-                session_.DrainStops();
-                expected = session_.StopReportCount();
-                SendCommand(code::kStep, kDefaultTimeoutMs);
-                session_.NudgeWatch();
-                waitReport = true;
-                if (removed) SetTargetBreakpoint(pc);
-            } else {
-                const bool isC = IsCFileAt(pc);
-                int extra = 0;
-                std::string name;
-                if (isC && debugger_->GetCurrentFunctionName(units, name))
-                    debugger_->GetHelperImmediateBytes(name.c_str(), &extra);
-                SyncBreakpoints(0);
-                const uint32_t target = pc + static_cast<uint32_t>(n + extra);
-                const bool placed = !HasBreakpointAt(target);
-                // Stops still to be reported (the step into the call) would
-                // take the temporary breakpoint out again: they go first.
-                auto plant = [&] {
-                    session_.DrainStops();
-                    if (placed && session_.TemporaryBreakpoint() != target) {
-                        session_.SetTemporaryBreakpoint(target);
-                        SetTargetBreakpoint(target);
-                    }
-                };
-                plant();
-                if (!isC || extra != 0) {
-                    RunAndWaitForStop();
-                } else {
-                    r0 = debugger_->GetPrologueReturnAddress();
-                    if (r0 == -1) throw StepEnded{};
-                    // A recursive call can stop at the same return address
-                    // deeper down: the call is over once the stack is above
-                    // the frame it was entered with.
-                    const int64_t base0 = FrameBase();
-                    for (;;) {
-                        plant();
-                        RunAndWaitForStop();
-                        const uint32_t p = ReadPC();
-                        if (p != target) break;
-                        const int64_t base = FrameBase();
-                        if (HasBreakpointAt(p) || base0 == kUnknownFrameBase || base == kUnknownFrameBase || base > base0)
-                            break;
-                    }
-                }
-                if (placed && session_.TemporaryBreakpoint() == target) {
-                    RemoveTargetBreakpoint(target);
-                    session_.SetTemporaryBreakpoint(0);
-                }
-            }
-            pc = ReadPC();
-            if (pc == kNoPc) throw StepEnded{};
-            if (skipOverlay) {
-                if (inOverlay(pc)) {
-                    wasInside = true;
-                    continue;
-                }
-                if (wasInside && debugger_->GetPrologueReturnAddress() != r0 && !startsAtFunction) continue;
-            }
-            if (HasLineAt(pc)) break;
-            if (hasLines) continue;
-            break;
-        }
+        StepOverLine(pc, scope);
         // Its stops were reported while the line step ran, when the windows are not read: the
         // last report taken in, they are read once where the step ended.
         session_.DrainStops();
@@ -498,6 +452,102 @@ void NrDebugCommands::OnStepOver() {
     });
 }
 
+// Rounds from `pc` (an instruction, or over a call) until one ends on a line, or after one round
+// without line information; the skipped code is passed through.
+void NrDebugCommands::StepOverLine(uint32_t pc, const StepScope& scope) {
+    int64_t r0 = debugger_ ? debugger_->GetPrologueReturnAddress() : -1;
+    bool startsAtFunction = false;
+    if (scope.skipActive) {
+        uint32_t fs = 0, fe = 0, fl = 0;
+        startsAtFunction = debugger_->GetFunctionRange(pc, &fs, &fe, &fl) && fs == pc;
+    }
+    bool wasInside = false;
+    // An instruction step's stop is reported before the next round reads the code.
+    std::optional<unsigned> awaited;
+    for (;;) {
+        if (awaited) session_.PumpUntil([&] { return session_.StopReportCount() != *awaited; });
+        awaited.reset();
+        uint16_t units[kCodeUnitsMax];
+        ReadCodeAt(pc, units);
+        const int n = disassembly_.GetCallLength(units);
+        if (n <= 0)
+            awaited = StepOverInstruction(pc);
+        else
+            StepOverCall(pc, n, units, r0);
+        pc = ReadPC();
+        if (pc == kNoPc) throw StepEnded{};
+        if (scope.skipActive) {
+            if (scope.Skipped(pc)) {
+                wasInside = true;
+                continue;
+            }
+            if (wasInside && debugger_->GetPrologueReturnAddress() != r0 && !startsAtFunction) continue;
+        }
+        if (HasLineAt(pc)) break;
+        if (scope.hasLines) continue;
+        break;
+    }
+}
+
+// One instruction (13) from `pc`, a breakpoint there set aside for it; the stop count before it.
+unsigned NrDebugCommands::StepOverInstruction(uint32_t pc) {
+    SyncBreakpoints(0);
+    const bool removed = HasBreakpointAt(pc);
+    if (removed) RemoveTargetBreakpoint(pc);
+    session_.DrainStops();
+    const unsigned before = session_.StopReportCount();
+    SendCommand(code::kStep, kDefaultTimeoutMs);
+    session_.NudgeWatch();
+    if (removed) SetTargetBreakpoint(pc);
+    return before;
+}
+
+// Over the call of `callLength` units at `pc` (its code in `units`): a run to the instruction
+// after it (and a helper's immediate bytes), a C call's until its frame is left;
+// `returnAddress` becomes a C function's prologue return address.
+void NrDebugCommands::StepOverCall(uint32_t pc, int callLength, const uint16_t* units, int64_t& returnAddress) {
+    const bool isC = IsCFileAt(pc);
+    int extra = 0;
+    std::string name;
+    if (isC && debugger_->GetCurrentFunctionName(units, name)) debugger_->GetHelperImmediateBytes(name.c_str(), &extra);
+    SyncBreakpoints(0);
+    const uint32_t target = pc + static_cast<uint32_t>(callLength + extra);
+    const bool placed = !HasBreakpointAt(target);
+    // Stops still to be reported (the step into the call) would take the temporary breakpoint
+    // out again: they go first.
+    auto plant = [&] {
+        session_.DrainStops();
+        if (placed && session_.TemporaryBreakpoint() != target) {
+            session_.SetTemporaryBreakpoint(target);
+            SetTargetBreakpoint(target);
+        }
+    };
+    plant();
+    if (!isC || extra != 0) {
+        RunAndWaitForStop();
+    } else {
+        returnAddress = debugger_->GetPrologueReturnAddress();
+        if (returnAddress == -1) throw StepEnded{};
+        // A recursive call can stop at the same return address deeper down: the call is over
+        // once the stack is above the frame it was entered with.
+        const int64_t base0 = FrameBase();
+        for (;;) {
+            plant();
+            RunAndWaitForStop();
+            const uint32_t p = ReadPC();
+            if (p != target) break;
+            const int64_t base = FrameBase();
+            if (HasBreakpointAt(p) || base0 == kUnknownFrameBase || base == kUnknownFrameBase || base > base0) break;
+        }
+    }
+    if (placed && session_.TemporaryBreakpoint() == target) {
+        RemoveTargetBreakpoint(target);
+        session_.SetTemporaryBreakpoint(0);
+    }
+}
+
+// ---- Step Out ----
+
 void NrDebugCommands::OnStepOut() {
     // However the step ends, later reports are shown again.
     struct Quiet {
@@ -507,93 +557,101 @@ void NrDebugCommands::OnStepOut() {
     RunStepCommand(false, [&] {
         int built = 0;
         if (!RunPreamble(false, built)) return;
-        const bool hasLines = debugger_ && debugger_->HasLineInfo();
-        uint32_t pc = ReadPC();
+        const StepScope scope = ScopeOfStep();
+        const uint32_t pc = ReadPC();
         if (pc == kNoPc) throw StepEnded{};
-        const SkippedCode skipped = SkippedCodeOf(GetEmulatorType(), debugger_, traceIntoOverlay_);
-        auto inOverlay = [&](uint32_t a) { return skipped.Contains(a); };
-        bool passedZero = false;
-        if (hasLines) {
-            for (uint32_t a = pc; !HasLineAt(a); --a) {
-                if (a == 0) {
-                    passedZero = true;
-                    break;
-                }
-            }
-        }
+        const bool passedZero = scope.hasLines && NoLineAtOrBelow(pc);
         const std::vector<uint32_t> saved = SaveTargetBreakpointsIfFull();
         uint32_t start = 0, end = 0, endLine = 0;
         // The function's range is taken wherever the step starts (a line
         // start is the usual place for Step Out).
         const bool haveRange = debugger_ && debugger_->GetFunctionRange(pc, &start, &end, &endLine);
-        // Steps with 39 until the reported PC has a line (skipping the overlay manager).
-        auto stepToLine = [&]() {
-            for (;;) {
-                SendCommand(code::kStepInto, kDefaultTimeoutMs);
-                const uint32_t p = ReportedPc();
-                if (p == kNoPc) throw StepEnded{};
-                if (inOverlay(p)) continue;
-                if (HasLineAt(p)) return p;
-            }
-        };
-        if (!IsCFileAt(pc) || !haveRange || passedZero || !hasLines) {
-            const bool removed = HasBreakpointAt(pc);
-            if (removed) RemoveTargetBreakpoint(pc);
-            if (!StepOutOfRoutine(pc)) {
-                SendCommand(code::kStep, kDefaultTimeoutMs);
-                session_.NudgeWatch();
-            }
-            if (removed) SetTargetBreakpoint(pc);
-        } else {
-            session_.SetStepInProgress(true);
-            session_.SetQuietReports(true);
-            // Its stop is shown once, where the step ended: the watch thread's reports of the runs
-            // and steps before it are taken in quietly first.
-            auto showEnd = [&](uint32_t now) {
-                session_.DrainStops();
-                session_.SetQuietReports(false);
-                session_.SetStepInProgress(false);
-                OnShowPcLine(0, now);
-            };
-            if (debugger_->IsInPrologue(pc)) pc = stepToLine();
-            if (!debugger_->GetFunctionRange(pc, &start, &end, &endLine)) throw StepEnded{};
-            const int64_t r0 = debugger_->GetPrologueReturnAddress();
-            if (r0 == -1) throw StepEnded{};
-            // A deeper recursion reaches the end of lines with a lower stack.
-            const int64_t base0 = FrameBase();
-            views_.UpdateDebugToolbars();
-            EnterDebugMode();
-            bool elsewhere = false;
-            if (pc != endLine) {
-                const bool placed = !HasBreakpointAt(endLine);
-                if (placed) SetTargetBreakpoint(endLine);
-                for (;;) {
-                    RunAndWaitForStop();
-                    if (ReadPC() != endLine) break;
-                    const int64_t base = FrameBase();
-                    if (base0 == kUnknownFrameBase || base == kUnknownFrameBase || base >= base0) break;
-                }
-                if (placed) RemoveTargetBreakpoint(endLine);
-                const uint32_t now = ReadPC();
-                if (now != endLine) {
-                    showEnd(now);
-                    elsewhere = true;
-                }
-            }
-            if (!elsewhere) {
-                const uint32_t last = end - 1;
-                const bool placed = !HasBreakpointAt(last);
-                if (placed) SetTargetBreakpoint(last);
-                RunAndWaitForStop();
-                if (placed) RemoveTargetBreakpoint(last);
-                uint32_t now = ReadPC();
-                if (now == last && hasLines) now = stepToLine();
-                showEnd(now);
-            }
-        }
+        if (!IsCFileAt(pc) || !haveRange || passedZero || !scope.hasLines)
+            StepOutOfAssembly(pc);
+        else
+            StepOutOfFunction(pc, scope);
         EndStep(saved);
         session_.SetHalted(true);
     });
+}
+
+// No line at `pc` nor at any address below it.
+bool NrDebugCommands::NoLineAtOrBelow(uint32_t pc) {
+    for (uint32_t a = pc; !HasLineAt(a); --a)
+        if (a == 0) return true;
+    return false;
+}
+
+// Outside a C function with lines: the routine stepped out of, or one instruction (13) where
+// that cannot be done; a breakpoint at `pc` set aside meanwhile.
+void NrDebugCommands::StepOutOfAssembly(uint32_t pc) {
+    const bool removed = HasBreakpointAt(pc);
+    if (removed) RemoveTargetBreakpoint(pc);
+    if (!StepOutOfRoutine(pc)) {
+        SendCommand(code::kStep, kDefaultTimeoutMs);
+        session_.NudgeWatch();
+    }
+    if (removed) SetTargetBreakpoint(pc);
+}
+
+// A C function: a run to its last line (in the frame the step began in), then to its last
+// instruction and on to the caller's line. Its stop is shown once, where the step ended: the
+// watch thread's reports of the runs and steps before it are taken in quietly.
+void NrDebugCommands::StepOutOfFunction(uint32_t pc, const StepScope& scope) {
+    session_.SetStepInProgress(true);
+    session_.SetQuietReports(true);
+    if (debugger_->IsInPrologue(pc)) pc = StepToLine(scope);
+    uint32_t start = 0, end = 0, endLine = 0;
+    if (!debugger_->GetFunctionRange(pc, &start, &end, &endLine)) throw StepEnded{};
+    const int64_t r0 = debugger_->GetPrologueReturnAddress();
+    if (r0 == -1) throw StepEnded{};
+    // A deeper recursion reaches the end of lines with a lower stack.
+    const int64_t base0 = FrameBase();
+    views_.UpdateDebugToolbars();
+    EnterDebugMode();
+    if (pc != endLine && RunToFunctionEnd(endLine, base0)) return;
+    const uint32_t last = end - 1;
+    RunTo(last);
+    uint32_t now = ReadPC();
+    if (now == last && scope.hasLines) now = StepToLine(scope);
+    ShowStepOutEnd(now);
+}
+
+// Runs until the function's last line is reached in the frame `base0` (or anywhere else); true
+// when the run stopped elsewhere, which is then where the step ended.
+bool NrDebugCommands::RunToFunctionEnd(uint32_t endLine, int64_t base0) {
+    const bool placed = !HasBreakpointAt(endLine);
+    if (placed) SetTargetBreakpoint(endLine);
+    for (;;) {
+        RunAndWaitForStop();
+        if (ReadPC() != endLine) break;
+        const int64_t base = FrameBase();
+        if (base0 == kUnknownFrameBase || base == kUnknownFrameBase || base >= base0) break;
+    }
+    if (placed) RemoveTargetBreakpoint(endLine);
+    const uint32_t now = ReadPC();
+    if (now == endLine) return false;
+    ShowStepOutEnd(now);
+    return true;
+}
+
+// Steps with 39 until the reported PC has a line (skipping the skipped code); that PC.
+uint32_t NrDebugCommands::StepToLine(const StepScope& scope) {
+    for (;;) {
+        SendCommand(code::kStepInto, kDefaultTimeoutMs);
+        const uint32_t p = ReportedPc();
+        if (p == kNoPc) throw StepEnded{};
+        if (scope.Skipped(p)) continue;
+        if (HasLineAt(p)) return p;
+    }
+}
+
+// The end of a Step Out: the steps' reports taken in quietly, the stop shown once, at `pc`.
+void NrDebugCommands::ShowStepOutEnd(uint32_t pc) {
+    session_.DrainStops();
+    session_.SetQuietReports(false);
+    session_.SetStepInProgress(false);
+    OnShowPcLine(0, pc);
 }
 
 // Step Out where no C function frames the PC (assembly code): one instruction at a time, calls
@@ -618,11 +676,7 @@ bool NrDebugCommands::StepOutOfRoutine(uint32_t pc) {
         now = next;
         if (base == kUnknownFrameBase || (base > base0 && jumped)) break;
     }
-    // The steps' reports taken in quietly; the stop shown once, where the step ended.
-    session_.DrainStops();
-    session_.SetQuietReports(false);
-    session_.SetStepInProgress(false);
-    OnShowPcLine(0, now);
+    ShowStepOutEnd(now);
     return true;
 }
 
