@@ -140,7 +140,6 @@ public:
     // The same with a data block the command carries both ways (null: none).
     int SendCommand(int code, void* data, int size, int timeoutMs);
     void ReportCommandFailure() override;
-    int CheckLinkStatus();
     bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) override;
     bool ReadTargetMemory(uint16_t* out, uint32_t address, int count, int spaceCode) override;
     bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode) override;
@@ -197,11 +196,7 @@ public:
     bool OnConnect();
     void OnDisconnect();
     void OnToggleConnection();
-    bool OpenTargetConnection();
-    // The register names of the Xtensa groups from the chip's peripherals.
-    std::vector<std::vector<std::string>> XtensaGroups() const;
     void CloseConnection();
-    bool StartDebugSession();
     void EndDebugSession(bool hideWindows);
     void StopProgram(bool hideWindows);
     void OnStopDebugging();
@@ -211,8 +206,6 @@ public:
     void UpdateViewMenu();
     void ShowDebugWindows();
     void HideDebugWindows();
-    void LoadDisassembler();
-    void UnloadDisassembler();
     // View menu resource of a device menu number.
     static int ViewMenuResource(int menuNumber);
 
@@ -248,7 +241,6 @@ public:
     unsigned GetStopReportCount() const { return session_.StopReportCount(); }
 
     // ---- run control ----
-    int BuildIfOutOfDate();
     void OnDebugGo();
     void OnGo();
     void OnStopRunning();
@@ -260,13 +252,6 @@ public:
     void OnReset();
     bool ResetTarget();
     void OnUpdateValues();
-    void StartRunThread();
-    // WM_USER+10.
-    void OnShowPcLine(int mode, uint32_t pc);
-    // The pc's source line (1-based, -1 for none) and the project path of its file, as the stop display finds them.
-    int PcSourceLine(uint32_t pc, std::string& path);
-    // "Stopped at ..." to the Debug pane, once per stop.
-    void ReportStop(uint32_t pc, const std::string& path, int line);
     // Stops and joins the watch thread (it ends within one poll).
     void StopWatchThread();
 
@@ -382,6 +367,22 @@ private:
     bool ReadPeripheralBank(uint16_t* values, int count);
     bool WriteDspExternalRegister(uint16_t value, uint32_t mask, int index);
     bool WritePeripheralRegister(uint16_t value, uint32_t mask, int index);
+    // The session's and run control's inner steps.
+    int CheckLinkStatus();
+    bool OpenTargetConnection();
+    // The register names of the Xtensa groups from the chip's peripherals.
+    std::vector<std::vector<std::string>> XtensaGroups() const;
+    bool StartDebugSession();
+    void LoadDisassembler();
+    void UnloadDisassembler();
+    int BuildIfOutOfDate();
+    void StartRunThread();
+    // WM_USER+10.
+    void OnShowPcLine(int mode, uint32_t pc);
+    // The pc's source line (1-based, -1 for none) and the project path of its file, as the stop display finds them.
+    int PcSourceLine(uint32_t pc, std::string& path);
+    // "Stopped at ..." to the Debug pane, once per stop.
+    void ReportStop(uint32_t pc, const std::string& path, int line);
     // Connect's steps, in their order (session.cpp).
     struct ConnectRun;
     void PickEmulatorOrSimulator(const ConnectRun& run);
