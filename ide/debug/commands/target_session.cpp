@@ -20,6 +20,14 @@ constexpr int kPumpSliceMs = 5;
 // The pump slice of the wait for a report at a session start (each report ends the slice early).
 constexpr int kResetReportSliceMs = 10;
 
+// A new connection of its kind in `slot`, its programs looked up in the program folder.
+template <class Comm>
+Comm& MakeOwned(std::unique_ptr<Comm>& slot, const std::string& programFolder) {
+    slot = std::make_unique<Comm>();
+    slot->SetProgramFolder(programFolder);
+    return *slot;
+}
+
 }  // namespace
 
 TargetSession::TargetSession(FrameDispatcher& dispatcher, StopListener& listener)
@@ -38,17 +46,13 @@ void TargetSession::SetConnection(targetconn::NrCommonComm* comm) {
 
 targetconn::NrPandexComm& TargetSession::OwnSimulatorConnection(const std::string& programFolder) {
     ReleaseOwnedConnection();
-    ownedSim_ = std::make_unique<targetconn::NrPandexComm>();
-    ownedSim_->SetProgramFolder(programFolder);
-    SetConnection(ownedSim_.get());
+    SetConnection(&MakeOwned(ownedSim_, programFolder));
     return *ownedSim_;
 }
 
 targetconn::NrXtensaComm& TargetSession::OwnXtensaConnection(const std::string& programFolder) {
     ReleaseOwnedConnection();
-    ownedXtensa_ = std::make_unique<targetconn::NrXtensaComm>();
-    ownedXtensa_->SetProgramFolder(programFolder);
-    SetConnection(ownedXtensa_.get());
+    SetConnection(&MakeOwned(ownedXtensa_, programFolder));
     return *ownedXtensa_;
 }
 
