@@ -34,7 +34,7 @@ void NrDebugCommands::RemoveBreakpoint(const std::string& file, int line, uint32
 }
 
 bool NrDebugCommands::CanEditBreakpoints() const {
-    return projectState_.familyDebugger && projectState_.projectOpen && (halted_ || !HasWatchThread());
+    return projectState_.familyDebugger && projectState_.projectOpen && (session_.IsHalted() || !HasWatchThread());
 }
 
 void NrDebugCommands::SyncEditorBreakpoints() {
@@ -66,7 +66,7 @@ void NrDebugCommands::SyncBreakpoints(int mode) {
 }
 
 void NrDebugCommands::SendBreakpoints(int mode) {
-    if (!HasWatchThread() || breakpoints_.Empty() || !sessionOpen_ || !comm_) return;
+    if (!HasWatchThread() || breakpoints_.Empty() || !session_.IsSessionOpen() || !GetComm()) return;
     int moved = 0;
     for (BREAKPOINTFILE* f = breakpoints_.GetBreakpointFiles(); f; f = f->next) {
         int movedHere = 0;
@@ -97,11 +97,11 @@ void NrDebugCommands::SendBreakpoints(int mode) {
 }
 
 void NrDebugCommands::VerifyTargetBreakpoints() {
-    if (!sessionOpen_ || !comm_) return;
+    if (!session_.IsSessionOpen() || !GetComm()) return;
     breakpoints_.ForgetTargetState();
     SendCommand(code::kReadBreakpoints, kDefaultTimeoutMs);
     std::vector<uint32_t> held;
-    comm_->ReceiveBreakPoint(held);
+    GetComm()->ReceiveBreakPoint(held);
     for (const BreakpointLine& refused : breakpoints_.KeepHeld(held)) {
         MarkBreakpointLine(refused.file, refused.line, false);
         ReportBreakpoint(res::IDS_BREAKPOINT_REFUSED_LINE, refused.file, refused.line);
@@ -117,13 +117,13 @@ void NrDebugCommands::MoveBreakpointMarker(const std::string& file, int oldLine,
 }
 
 void NrDebugCommands::RemoveTemporaryBreakpoint() {
-    const uint32_t address = temporaryBreakpoint_.exchange(0);
+    const uint32_t address = session_.TakeTemporaryBreakpoint();
     if (address != 0 && !breakpoints_.HasBreakpointAt(address)) RemoveTargetBreakpoint(address);
 }
 
 void NrDebugCommands::OnRemoveAllBreakpoints() {
     try {
-        if (connected_ && sessionOpen_) ClearTargetBreakpoints();
+        if (session_.IsConnected() && session_.IsSessionOpen()) ClearTargetBreakpoints();
     } catch (const NrErrorHandling& e) {
         ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
     }

@@ -87,11 +87,11 @@ private:
 int NrDebugCommands::SendCommand(int code, int timeoutMs) { return SendCommand(code, nullptr, 0, timeoutMs); }
 
 int NrDebugCommands::SendCommand(int code, void* data, int size, int timeoutMs) {
-    if (!connected_ || !comm_) return 0;
+    if (!session_.IsConnected() || !GetComm()) return 0;
     WaitCursor busy(ui_);
     if (code == kOtpVerifyCode || code == kOtpProgramCode) timeoutMs = kOtpTimeoutMs;
     if (debugger_ && !OnlyReads(code)) debugger_->ForgetTargetFrame();
-    const int result = data ? comm_->SendCommand(code, data, size, timeoutMs) : comm_->SendCommand(code, timeoutMs);
+    const int result = data ? GetComm()->SendCommand(code, data, size, timeoutMs) : GetComm()->SendCommand(code, timeoutMs);
     if (result != 0) return result;
     ReportCommandFailure();
     throw NrErrorHandling(res::IDS_ERR_SEND_COMMAND);
@@ -103,29 +103,29 @@ void NrDebugCommands::ReportCommandFailure() {
 }
 
 int NrDebugCommands::CheckLinkStatus() {
-    if (!comm_) return 0;
-    const int status = comm_->GetCommStatus();
+    if (!GetComm()) return 0;
+    const int status = GetComm()->GetCommStatus();
     if (status == 0) {
         ui_.MessageBox(res::LoadString(res::IDS_OUT_OF_SYNC), MsgIcon::Error, MsgButtons::Ok);
-        if (sessionOpen_) EndDebugSession(true);
+        if (session_.IsSessionOpen()) EndDebugSession(true);
         CloseConnection();
     }
     return status;
 }
 
 bool NrDebugCommands::ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) {
-    if (!sessionOpen_ || !comm_) return false;
+    if (!session_.IsSessionOpen() || !GetComm()) return false;
     targetconn::MEMSTR request;
     request.address = address;
     request.count = std::min<uint32_t>(count, targetconn::kMemUnits);
-    comm_->SetMemoryParams(&request);
+    GetComm()->SetMemoryParams(&request);
     try {
         if (!SendCommand(spaceCode, kDefaultTimeoutMs)) return false;
     } catch (const NrErrorHandling&) {
         return false;
     }
     targetconn::MEMSTR answer;
-    comm_->GetMemory(answer);
+    GetComm()->GetMemory(answer);
     const uint32_t n = std::min<uint32_t>({count, answer.count, static_cast<uint32_t>(targetconn::kMemUnits)});
     std::copy(answer.data, answer.data + n, out);
     return true;
@@ -136,12 +136,12 @@ bool NrDebugCommands::ReadTargetMemory(uint16_t* out, uint32_t address, int coun
 }
 
 bool NrDebugCommands::WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode) {
-    if (!comm_) return false;
+    if (!GetComm()) return false;
     targetconn::MEMSTR data;
     data.address = address;
     data.count = std::min<uint32_t>(count, targetconn::kMemUnits);
     std::copy(in, in + data.count, data.data);
-    comm_->SetMemory(&data);
+    GetComm()->SetMemory(&data);
     try {
         return SendCommand(spaceCode, kDefaultTimeoutMs) != 0;
     } catch (const NrErrorHandling&) {
@@ -150,13 +150,13 @@ bool NrDebugCommands::WriteTargetMemory(const uint16_t* in, uint32_t address, ui
 }
 
 uint32_t NrDebugCommands::ReadPC() {
-    if (!sessionOpen_ || !comm_) return kNoPc;
+    if (!session_.IsSessionOpen() || !GetComm()) return kNoPc;
     try {
         if (!SendCommand(code::kReadPc, kDefaultTimeoutMs)) return kNoPc;
     } catch (const NrErrorHandling&) {
         return kNoPc;
     }
-    return comm_->GetPCAddress();
+    return GetComm()->GetPCAddress();
 }
 
 bool NrDebugCommands::LineFromAddress(uint32_t address, std::string& file, int* line) {
@@ -204,14 +204,14 @@ bool NrDebugCommands::ClearTargetBreakpoints() {
 }
 
 bool NrDebugCommands::SetTargetBreakpoint(uint32_t address) {
-    if (!comm_) return false;
-    comm_->AddBreakPoint(address);
+    if (!GetComm()) return false;
+    GetComm()->AddBreakPoint(address);
     return SendCommand(code::kSetBreakpoint, kDefaultTimeoutMs) != 0;
 }
 
 bool NrDebugCommands::RemoveTargetBreakpoint(uint32_t address) {
-    if (!comm_) return false;
-    comm_->AddBreakPoint(address);
+    if (!GetComm()) return false;
+    GetComm()->AddBreakPoint(address);
     return SendCommand(code::kClearBreakpoint, kDefaultTimeoutMs) != 0;
 }
 
@@ -240,7 +240,7 @@ bool NrDebugCommands::ReadWatchVariable(WATCHVARIABLE* v) {
     v->sectionNumber = section;
     v->sectionName = sectionName;
     v->sectionFlags = flags;
-    if (!debugMode_ || !halted_) return true;
+    if (!session_.IsDebugMode() || !session_.IsHalted()) return true;
     const SpaceCodes* space = WatchSpace(flags);
     const FamilyRow& row = FamilyRowOf(static_cast<int>(disassembly_.GetEmulatorType()));
     const int units = WatchUnitCount(row, v->typeByte);
@@ -345,7 +345,7 @@ bool WriteUnit(NrDebugCommands& g, uint32_t address, uint16_t value, int code) {
 
 bool NrDebugCommands::ReadExpandedRegisters(uint16_t* out, int count, int bank) {
     std::fill(out, out + count, 0);
-    if (!comm_ || !debugMode_ || !halted_) return false;
+    if (!GetComm() || !session_.IsDebugMode() || !session_.IsHalted()) return false;
     try {
         uint16_t rp = 0;
         if (!ReadFile(*this, &rp, kRegisterPointer, 1)) return false;
@@ -364,7 +364,7 @@ bool NrDebugCommands::ReadExpandedRegisters(uint16_t* out, int count, int bank) 
 }
 
 bool NrDebugCommands::ReadVelkStandardRegisters(uint16_t* out) {
-    if (!comm_) return false;
+    if (!GetComm()) return false;
     try {
         const uint32_t pc = ReadPC();
         if (pc == kNoPc) return false;
@@ -381,7 +381,7 @@ bool NrDebugCommands::ReadVelkStandardRegisters(uint16_t* out) {
 }
 
 bool NrDebugCommands::ReadVelkWorkingRegisters(uint16_t* out) {
-    if (!comm_) return false;
+    if (!GetComm()) return false;
     try {
         uint16_t rp = 0;
         if (!ReadFile(*this, &rp, kRegisterPointer, 1)) return false;
@@ -393,7 +393,7 @@ bool NrDebugCommands::ReadVelkWorkingRegisters(uint16_t* out) {
 }
 
 bool NrDebugCommands::ReadRegisterFile(uint16_t* out, int count, uint32_t address, int bank) {
-    if (!comm_) return false;
+    if (!GetComm()) return false;
     try {
         if (bank == 0) return ReadFile(*this, out, address, static_cast<uint32_t>(count));
         uint16_t rp = 0;
@@ -408,7 +408,7 @@ bool NrDebugCommands::ReadRegisterFile(uint16_t* out, int count, uint32_t addres
 }
 
 bool NrDebugCommands::WriteExpandedRegister(uint16_t value, int reg, int bank) {
-    if (!comm_) return false;
+    if (!GetComm()) return false;
     try {
         uint16_t rp = 0;
         if (!ReadFile(*this, &rp, kRegisterPointer, 1)) return false;
@@ -423,12 +423,12 @@ bool NrDebugCommands::WriteExpandedRegister(uint16_t value, int reg, int bank) {
 }
 
 bool NrDebugCommands::WriteVelkStandardRegister(uint16_t value, int reg, bool isRegister) {
-    if (!comm_) return false;
+    if (!GetComm()) return false;
     try {
         if (isRegister) {
             return WriteUnit(*this, static_cast<uint32_t>(reg), value, RegisterWriteCode(GetEmulatorType(), static_cast<uint32_t>(reg)));
         }
-        comm_->SetPCAddress(value & 0xFFFF);
+        GetComm()->SetPCAddress(value & 0xFFFF);
         return SendCommand(code::kWritePcToo, kDefaultTimeoutMs) != 0;
     } catch (const NrErrorHandling&) {
         return false;
@@ -436,7 +436,7 @@ bool NrDebugCommands::WriteVelkStandardRegister(uint16_t value, int reg, bool is
 }
 
 bool NrDebugCommands::WriteRegisterFile(uint16_t value, uint32_t address, int bank) {
-    if (!comm_) return false;
+    if (!GetComm()) return false;
     try {
         if (bank == 0) {
             return WriteUnit(*this, address, value, RegisterWriteCode(GetEmulatorType(), address));
@@ -453,7 +453,7 @@ bool NrDebugCommands::WriteRegisterFile(uint16_t value, uint32_t address, int ba
 }
 
 bool NrDebugCommands::WriteVelkWorkingRegister(uint16_t value, int n) {
-    if (!comm_) return false;
+    if (!GetComm()) return false;
     try {
         uint16_t rp = 0;
         if (!ReadFile(*this, &rp, kRegisterPointer, 1)) return false;
@@ -464,23 +464,23 @@ bool NrDebugCommands::WriteVelkWorkingRegister(uint16_t value, int n) {
 }
 
 bool NrDebugCommands::ReadExpandedBank(targetconn::MEMSTR* out, uint32_t bankStart, uint32_t bankSize) {
-    if (!comm_ || !CanReadBanks()) return false;
+    if (!GetComm() || !CanReadBanks()) return false;
     targetconn::MEMSTR m;
     m.address = bankStart;
     m.count = std::min<uint32_t>(bankSize, targetconn::kMemUnits);
-    comm_->SetMemoryParams(&m);
+    GetComm()->SetMemoryParams(&m);
     try {
         if (!SendCommand(code::kReadExpanded, kDefaultTimeoutMs)) return false;
     } catch (const NrErrorHandling&) {
         return false;
     }
-    comm_->GetMemory(*out);
+    GetComm()->GetMemory(*out);
     return true;
 }
 
 bool NrDebugCommands::WriteExpandedBankRegister(uint16_t value, uint32_t mask, uint32_t bankStart, int index) {
     targetconn::RegisterSetLink* link = RegisterLink();
-    if (!comm_) return false;
+    if (!GetComm()) return false;
     if (link) link->SetModifiedFlag(mask);
     try {
         return WriteUnit(*this, bankStart + static_cast<uint32_t>(index), value, code::kWriteExpanded);
@@ -492,7 +492,7 @@ bool NrDebugCommands::WriteExpandedBankRegister(uint16_t value, uint32_t mask, u
 bool NrDebugCommands::ReadDalenARegisters(targetconn::REGDALENACANON* regs, uint16_t* bank0, uint16_t* bank1,
                                           int words) {
     targetconn::RegisterSetLink* link = RegisterLink();
-    if (!link || !comm_) return false;
+    if (!link || !GetComm()) return false;
     try {
         if (!SendCommand(code::kReadRegisters)) return false;
     } catch (const NrErrorHandling&) {
@@ -507,7 +507,7 @@ bool NrDebugCommands::ReadDalenARegisters(targetconn::REGDALENACANON* regs, uint
 bool NrDebugCommands::WriteDalenARegisters(const targetconn::REGDALENACANON& regs, const targetconn::MEMSTR& bank0,
                                            const targetconn::MEMSTR& bank1, uint32_t mask) {
     targetconn::RegisterSetLink* link = RegisterLink();
-    if (mask == 0 || !link || !comm_) return false;
+    if (mask == 0 || !link || !GetComm()) return false;
     try {
         link->SetModifiedFlag(mask);
         bool ok = true;
@@ -516,11 +516,11 @@ bool NrDebugCommands::WriteDalenARegisters(const targetconn::REGDALENACANON& reg
             ok = SendCommand(code::kWriteRegisters) != 0;
         }
         if (ok && (mask & targetconn::dalena_mask::kBank0Bit)) {
-            comm_->SetMemory(&bank0);
+            GetComm()->SetMemory(&bank0);
             ok = SendCommand(code::kWriteDataBank0) != 0;
         }
         if (ok && (mask & targetconn::dalena_mask::kBank1Bit)) {
-            comm_->SetMemory(&bank1);
+            GetComm()->SetMemory(&bank1);
             ok = SendCommand(code::kWriteDataBank1) != 0;
         }
         return ok;
@@ -650,7 +650,7 @@ bool NrDebugCommands::WriteDspExternalRegister(uint16_t value, uint32_t mask, in
 
 bool NrDebugCommands::WritePeripheralRegister(uint16_t value, uint32_t mask, int index) {
     const RegisterTable& registers = peripherals_[static_cast<size_t>(GetExternalRegisterBank())].registers;
-    if (!comm_ || index < 0 || index >= static_cast<int>(registers.size())) return false;
+    if (!GetComm() || index < 0 || index >= static_cast<int>(registers.size())) return false;
     if (targetconn::RegisterSetLink* link = RegisterLink()) link->SetModifiedFlag(mask);
     try {
         return WriteUnit(*this, registers[static_cast<size_t>(index)].address, value, code::kWriteExpanded);

@@ -46,7 +46,7 @@ bool NrDebugCommands::Query(unsigned id, CommandState& state) {
     const DebugProjectState& p = projectState_;
     const bool otp = otpRunning_;
     const bool watch = HasWatchThread();
-    const bool halted = halted_;
+    const bool halted = session_.IsHalted();
     const bool running = watch && !halted;
     const int type = project_ && p.projectOpen ? project_->GetProjectType() : -1;
     const bool application = type == kProjectApp;
@@ -61,7 +61,7 @@ bool NrDebugCommands::Query(unsigned id, CommandState& state) {
     state = {};
     switch (id) {
         case res::ID_DEBUG_GO_F5:
-            state.enabled = !blocked && application && !(debugMode_ && (!watch || !halted));
+            state.enabled = !blocked && application && !(session_.IsDebugMode() && (!watch || !halted));
             break;
         case res::ID_DEBUG_RUN_TO_CURSOR:
         case res::ID_DEBUG_STEP_INTO:
@@ -75,12 +75,12 @@ bool NrDebugCommands::Query(unsigned id, CommandState& state) {
             break;
         case res::ID_DEBUG_GO: state.enabled = halted && !otp && !otpOnly; break;
         case res::ID_DEBUG_STOP_DEBUGGING:
-        case res::ID_DEBUG_STOP_DEBUGGING_BAR: state.enabled = debugMode_ && !otp && !p.icspOnly && !otpOnly; break;
+        case res::ID_DEBUG_STOP_DEBUGGING_BAR: state.enabled = session_.IsDebugMode() && !otp && !p.icspOnly && !otpOnly; break;
         case res::ID_DEBUG_JUMP_TO_CURSOR:
             state.enabled = p.familyDebugger && p.projectOpen && !running && !otp && !otpOnly;
             break;
         case res::ID_DEBUG_UPDATE_VALUES:
-            state.enabled = sessionOpen_ && !otp && halted && (watch || otpOnly || p.icspOnly);
+            state.enabled = session_.IsSessionOpen() && !otp && halted && (watch || otpOnly || p.icspOnly);
             break;
         case res::ID_DEBUG_QUICK_WATCH:
         case res::ID_DEBUG_QUICK_WATCH_BAR:
@@ -92,28 +92,28 @@ bool NrDebugCommands::Query(unsigned id, CommandState& state) {
         case res::ID_VIEW_EXTERNAL_IO:
         case res::ID_VIEW_CHAR_GENERATOR:
         case res::ID_VIEW_REGISTERS:
-            state.enabled = sessionOpen_;
+            state.enabled = session_.IsSessionOpen();
             state.checked = faces_.windows->IsDebugWindowVisible(id);
             break;
         case res::ID_VIEW_CODE_MEMORY:
-            state.enabled = sessionOpen_ || (menusConnected_ && (p.icspOnly || otpOnly));
+            state.enabled = session_.IsSessionOpen() || (menusConnected_ && (p.icspOnly || otpOnly));
             state.checked = faces_.windows->IsDebugWindowVisible(id);
             break;
         case res::ID_VIEW_WATCH:
-            state.enabled = sessionOpen_ && !p.icspOnly && !otpOnly;
+            state.enabled = session_.IsSessionOpen() && !p.icspOnly && !otpOnly;
             state.checked = faces_.windows->IsDebugWindowVisible(id);
             break;
         case res::ID_CONNECT:
-            state.enabled = p.projectOpen && !connected_ && p.familyDebugger;
-            state.checked = connected_;
+            state.enabled = p.projectOpen && !session_.IsConnected() && p.familyDebugger;
+            state.checked = session_.IsConnected();
             break;
         case res::ID_DISCONNECT:
-            state.enabled = connected_;
-            state.checked = p.projectOpen && !connected_;
+            state.enabled = session_.IsConnected();
+            state.checked = p.projectOpen && !session_.IsConnected();
             break;
         case res::ID_TOGGLE_CONNECTION:
             state.enabled = p.projectOpen && p.familyDebugger && !library;
-            state.text = connected_ ? kDisconnectText : kConnectText;
+            state.text = session_.IsConnected() ? kDisconnectText : kConnectText;
             break;
         case res::ID_REMOVE_ALL_BREAKPOINTS:
             state.enabled = !p.icspOnly && p.familyDebugger && p.projectOpen && !running && !otp && !otpOnly;
@@ -135,7 +135,7 @@ bool NrDebugCommands::Query(unsigned id, CommandState& state) {
         case res::ID_DEBUG_RESET_GO:
             state.enabled = !p.icspOnly && p.familyDebugger && p.projectOpen && stoppedOrIdle && !otp && application;
             break;
-        case res::ID_DEBUG_SHOW_NEXT_STATEMENT: state.enabled = debugMode_ && !p.icspOnly && !otpOnly; break;
+        case res::ID_DEBUG_SHOW_NEXT_STATEMENT: state.enabled = session_.IsDebugMode() && !p.icspOnly && !otpOnly; break;
         case res::ID_SHOW_RAW_COMMAND:
         case res::ID_SHOW_TOOL_PANE:
         case res::ID_TOGGLE_COMM_LOG: state.enabled = true; break;

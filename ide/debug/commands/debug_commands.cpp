@@ -20,11 +20,8 @@ NrDebugCommands::NrDebugCommands(UiServices& ui, DebugFaces faces, FrameDispatch
     : ui_(ui), faces_(faces), dispatcher_(dispatcher) {}
 
 NrDebugCommands::~NrDebugCommands() {
-    StopWatchThread();
-    if (connected_ && comm_) comm_->StopComm();
-    // A connection that outlives the group wakes no one any more.
-    if (comm_ && comm_ != ownedComm_.get()) comm_->SetStopWake({});
-    ReleaseTargetConnection();
+    // The watch thread reports to this group: it ends before anything of the group goes.
+    session_.Shutdown();
 }
 
 void NrDebugCommands::SetProgramFolder(const std::string& folder) {
@@ -32,45 +29,22 @@ void NrDebugCommands::SetProgramFolder(const std::string& folder) {
     disassembly_.SetProgramFolder(folder);
 }
 
-void NrDebugCommands::SetConnection(targetconn::NrCommonComm* comm) {
-    if (comm_) comm_->SetStopWake({});
-    comm_ = comm;
-    // A stop the connection raises wakes the watch thread at once.
-    if (comm_) comm_->SetStopWake([this] { NudgeWatch(); });
-}
+void NrDebugCommands::SetConnection(targetconn::NrCommonComm* comm) { session_.SetConnection(comm); }
 
 std::unique_ptr<nwb::NrPandexComm> NrDebugCommands::MakeTargetConnection() {
     // The old target went first (its adapter names the old connection).
     ReleaseTargetConnection();
     debugger_ = nullptr;
-    ownedComm_ = std::make_unique<targetconn::NrPandexComm>();
-    ownedComm_->SetProgramFolder(programFolder_);
-    SetConnection(ownedComm_.get());
-    return std::make_unique<targetconn::DebugCommAdapter>(*ownedComm_);
+    return std::make_unique<targetconn::DebugCommAdapter>(session_.OwnSimulatorConnection(programFolder_));
 }
 
 std::unique_ptr<nwb::NrXtensaComm> NrDebugCommands::MakeXtensaConnection() {
     ReleaseTargetConnection();
     debugger_ = nullptr;
-    ownedXtensa_ = std::make_unique<targetconn::NrXtensaComm>();
-    ownedXtensa_->SetProgramFolder(programFolder_);
-    SetConnection(ownedXtensa_.get());
-    return std::make_unique<targetconn::XtensaCommAdapter>(*ownedXtensa_);
+    return std::make_unique<targetconn::XtensaCommAdapter>(session_.OwnXtensaConnection(programFolder_));
 }
 
-void NrDebugCommands::ReleaseTargetConnection() {
-    // The watch thread polls the connection: it ends before the connection goes.
-    StopWatchThread();
-    targetconn::NrCommonComm* owned[] = {ownedComm_.get(), ownedXtensa_.get()};
-    for (targetconn::NrCommonComm* c : owned)
-        if (c && comm_ == c) {
-            if (connected_) c->StopComm();
-            connected_ = false;
-            SetConnection(nullptr);
-        }
-    ownedComm_.reset();
-    ownedXtensa_.reset();
-}
+void NrDebugCommands::ReleaseTargetConnection() { session_.ReleaseOwnedConnection(); }
 
 void NrDebugCommands::OnProjectOpened() {
     projectState_ = {};
@@ -102,17 +76,17 @@ void NrDebugCommands::OnProjectClosed() {
     breakpoints_.DeleteBreakpointFiles();
 }
 
-int NrDebugCommands::GetEmulatorType() { return comm_ ? comm_->Config().GetEmulatorType() : emu::kVelk; }
+int NrDebugCommands::GetEmulatorType() { return GetComm() ? GetComm()->Config().GetEmulatorType() : emu::kVelk; }
 
 int NrDebugCommands::DisassembleXtensa(XT_DISASM* rows, uint32_t address, const uint16_t* units, uint32_t count) {
-    if (!connected_ || !FamilyRowOf(GetEmulatorType()).listingFromTarget) return 0;
+    if (!session_.IsConnected() || !FamilyRowOf(GetEmulatorType()).listingFromTarget) return 0;
     return debugger_ ? debugger_->GetDisassembly(rows, address, units, count) : 0;
 }
 
-targetconn::NrPandexComm* NrDebugCommands::SimComm() const { return dynamic_cast<targetconn::NrPandexComm*>(comm_); }
+targetconn::NrPandexComm* NrDebugCommands::SimComm() const { return dynamic_cast<targetconn::NrPandexComm*>(GetComm()); }
 
 targetconn::RegisterSetLink* NrDebugCommands::RegisterLink() const {
-    return dynamic_cast<targetconn::RegisterSetLink*>(comm_);
+    return dynamic_cast<targetconn::RegisterSetLink*>(GetComm());
 }
 
 bool NrDebugCommands::IsOtpOnly() const { return project_ && project_->GetProjectType() == kProjectOtpOnly; }

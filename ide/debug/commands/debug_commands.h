@@ -1,21 +1,19 @@
 // The main window's debug command group as a plain class: the command layer
 // every target command goes through, the connection and the debug session,
-// run control with the target-watch thread, the breakpoint list and the
-// further debug commands. It is the debug targets' DebugHost, the transfer
+// run control over the target session (the connection, the target-watch
+// thread and the stop protocol: target_session.h), the breakpoint list and
+// the further debug commands. It is the debug targets' DebugHost, the transfer
 // side's TransferHost and one CommandGroup of the frame's list: the plain
 // CMainFrame owns one in its FrameDebugSide and asks it by command id; the group
 // reaches the windows only through its DebugFaces, each by itself, the user through
 // UiServices and the UI thread through a FrameDispatcher. Tests script all three.
 #pragma once
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ide/debug/breakpoints.h"
@@ -24,6 +22,7 @@
 #include "ide/debug/commands/disassembly.h"
 #include "ide/debug/commands/register_sets.h"
 #include "ide/debug/commands/session_transfers.h"
+#include "ide/debug/commands/target_session.h"
 #include "ide/debug/commands/transfer_host.h"
 #include "ide/debug/common_debugger.h"
 #include "ide/debug/connection/comm.h"
@@ -45,10 +44,8 @@ class BuildService;
 class FrameServices;
 class NrMcuDatabase;
 class NrProject;
+class NrErrorHandling;
 class UiServices;
-
-// The named event the watch thread signals while it reports a stop.
-inline constexpr const char* kDebugInBreakEvent = "DebugInBreak";
 
 // One symbol of the watch-variables window.
 struct WATCHVARIABLE {
@@ -74,7 +71,7 @@ struct DebugProjectState {
     bool simulator = false;  // the project's emulator id is 200 or more
 };
 
-class NrDebugCommands : public DebugHost, public TransferHost, public CommandGroup {
+class NrDebugCommands : public DebugHost, public TransferHost, public CommandGroup, private StopListener {
 public:
     NrDebugCommands(UiServices& ui, DebugFaces faces, FrameDispatcher& dispatcher);
     ~NrDebugCommands() override;
@@ -116,7 +113,7 @@ public:
     void OnProjectClosed();
     DebugProjectState& ProjectState() { return projectState_; }
 
-    targetconn::NrCommonComm* GetComm() const { return comm_; }
+    targetconn::NrCommonComm* GetComm() const { return session_.Comm(); }
     NrCommonDebugger* GetDebugger() const { return debugger_; }
     NrProject* GetProject() const { return project_; }
     NrMcuDatabase* GetDatabase() const { return database_; }
@@ -144,7 +141,6 @@ public:
     // The same with a data block the command carries both ways (null: none).
     int SendCommand(int code, void* data, int size, int timeoutMs);
     void ReportCommandFailure() override;
-    int CheckLinkStatus();
     bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) override;
     bool ReadTargetMemory(uint16_t* out, uint32_t address, int count, int spaceCode) override;
     bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode) override;
@@ -201,36 +197,30 @@ public:
     bool OnConnect();
     void OnDisconnect();
     void OnToggleConnection();
-    bool OpenTargetConnection();
-    // The register names of the Xtensa groups from the chip's peripherals.
-    std::vector<std::vector<std::string>> XtensaGroups() const;
     void CloseConnection();
-    bool StartDebugSession();
     void EndDebugSession(bool hideWindows);
     void StopProgram(bool hideWindows);
     void OnStopDebugging();
     void EnterDebugMode();
-    bool IsDebugging() const { return sessionOpen_; }
+    bool IsDebugging() const { return session_.IsSessionOpen(); }
     void InsertDebugMenu();
     void UpdateViewMenu();
     void ShowDebugWindows();
     void HideDebugWindows();
-    void LoadDisassembler();
-    void UnloadDisassembler();
     // View menu resource of a device menu number.
     static int ViewMenuResource(int menuNumber);
 
     // Session flags.
-    bool IsConnected() override { return connected_; }
-    bool IsSessionOpen() override { return sessionOpen_; }
-    bool IsDebugMode() const { return debugMode_; }
+    bool IsConnected() override { return session_.IsConnected(); }
+    bool IsSessionOpen() override { return session_.IsSessionOpen(); }
+    bool IsDebugMode() const { return session_.IsDebugMode(); }
     bool IsMenusConnected() const { return menusConnected_; }
-    bool IsHalted() override { return halted_; }
-    bool HasWatchThread() const { return watchRunning_ && !watchStop_; }
+    bool IsHalted() override { return session_.IsHalted(); }
+    bool HasWatchThread() const { return session_.HasWatchThread(); }
     bool IsCheckBeforeRun() const { return checkBeforeRun_; }
-    uint32_t GetTemporaryBreakpoint() const { return temporaryBreakpoint_; }
-    bool IsStepInProgress() const { return stepInProgress_; }
-    bool IsIgnoreFirstStop() const { return ignoreFirstStop_; }
+    uint32_t GetTemporaryBreakpoint() const { return session_.TemporaryBreakpoint(); }
+    bool IsStepInProgress() const { return session_.IsStepInProgress(); }
+    bool IsIgnoreFirstStop() const { return session_.IsIgnoreFirstStop(); }
     bool IsFirmwareUpgrade() const { return firmwareUpgrade_; }
     bool IsRomUpgrade() const { return romUpgrade_; }
     bool IsResetGoSupported() const { return resetGo_; }
@@ -243,16 +233,15 @@ public:
     bool IsFunctionViewShown() const { return functionView_; }
     bool IsTraceIntoOverlay() const { return traceIntoOverlay_; }
     void SetTraceIntoOverlay(bool on) { traceIntoOverlay_ = on; }
-    bool IsResetPending() const { return resetPending_; }
+    bool IsResetPending() const { return session_.IsResetPending(); }
     // Set by the OTP engine while an operation runs.
     void SetOtpRunning(bool on) override { otpRunning_ = on; }
     bool IsOtpRunning() const { return otpRunning_; }
     bool IsCommLogOn() const { return commLog_; }
     // Stops the watch thread has reported (shown) so far.
-    unsigned GetStopReportCount() const { return stopCount_; }
+    unsigned GetStopReportCount() const { return session_.StopReportCount(); }
 
     // ---- run control ----
-    int BuildIfOutOfDate();
     void OnDebugGo();
     void OnGo();
     void OnStopRunning();
@@ -264,13 +253,6 @@ public:
     void OnReset();
     bool ResetTarget();
     void OnUpdateValues();
-    void StartRunThread();
-    // WM_USER+10.
-    void OnShowPcLine(int mode, uint32_t pc);
-    // The pc's source line (1-based, -1 for none) and the project path of its file, as the stop display finds them.
-    int PcSourceLine(uint32_t pc, std::string& path);
-    // "Stopped at ..." to the Debug pane, once per stop.
-    void ReportStop(uint32_t pc, const std::string& path, int line);
     // Stops and joins the watch thread (it ends within one poll).
     void StopWatchThread();
 
@@ -319,7 +301,7 @@ public:
     void SetTransfers(SessionTransfers* transfers) { transfers_ = transfers; }
 
     // ---- TransferHost ----
-    targetconn::NrCommonComm* Connection() override { return connected_ ? comm_ : nullptr; }
+    targetconn::NrCommonComm* Connection() override { return session_.IsConnected() ? GetComm() : nullptr; }
     EmulatorLink* Emulator() override { return emulatorLink_; }
     NrCommonDebugger* DebugTarget() override { return debugger_; }
     FrameDispatcher& Dispatcher() override { return dispatcher_; }
@@ -378,12 +360,60 @@ private:
     bool ReadPeripheralBank(uint16_t* values, int count);
     bool WriteDspExternalRegister(uint16_t value, uint32_t mask, int index);
     bool WritePeripheralRegister(uint16_t value, uint32_t mask, int index);
+    // The session's and run control's inner steps.
+    int CheckLinkStatus();
+    bool OpenTargetConnection();
+    // The register names of the Xtensa groups from the chip's peripherals.
+    std::vector<std::vector<std::string>> XtensaGroups() const;
+    bool StartDebugSession();
+    void LoadDisassembler();
+    void UnloadDisassembler();
+    int BuildIfOutOfDate();
+    void StartRunThread();
+    // WM_USER+10.
+    void OnShowPcLine(int mode, uint32_t pc);
+    // The pc's source line (1-based, -1 for none) and the project path of its file, as the stop display finds them.
+    int PcSourceLine(uint32_t pc, std::string& path);
+    // "Stopped at ..." to the Debug pane, once per stop.
+    void ReportStop(uint32_t pc, const std::string& path, int line);
+    // Connect's steps, in their order (session.cpp).
+    struct ConnectRun;
+    void PickEmulatorOrSimulator(const ConnectRun& run);
+    void IdentifyEmulator(ConnectRun& run);
+    void ReadEmulatorRow();
+    void CheckTargetSupported(ConnectRun& run);
+    void NameApplication();
+    void ReadChipTables(const ConnectRun& run);
+    void SetVectorAndSizes(ConnectRun& run);
+    bool ConfirmRomSize(const ConnectRun& run);
+    void GreetTarget();
+    void ShowConnectError(const NrErrorHandling& e);
+    void FinishConnect(const ConnectRun& run);
+    void DownloadAtConnect();
+    // The session start's check of a Vexi board and its start-up registers.
+    void PrepareVexiTarget();
+    // The steps' pieces (run_control.cpp): each takes where it starts and what it knows of the
+    // code it runs in (StepScope).
+    struct StepScope;
+    StepScope ScopeOfStep();
+    void RunTo(uint32_t target);
+    void StepIntoInstruction(const StepScope& scope);
+    void StepIntoLine(uint32_t pc, const StepScope& scope);
+    std::optional<uint32_t> StepIntoRound(uint32_t pc, const StepScope& scope);
+    std::optional<uint32_t> SettleAfterStep(const StepScope& scope);
+    void StepOverLine(uint32_t pc, const StepScope& scope);
+    unsigned StepOverInstruction(uint32_t pc);
+    void StepOverCall(uint32_t pc, int callLength, const uint16_t* units, int64_t& returnAddress);
+    bool NoLineAtOrBelow(uint32_t pc);
+    void StepOutOfAssembly(uint32_t pc);
+    void StepOutOfFunction(uint32_t pc, const StepScope& scope);
+    bool RunToFunctionEnd(uint32_t endLine, int64_t base0);
+    uint32_t StepToLine(const StepScope& scope);
+    void ShowStepOutEnd(uint32_t pc);
     // Run control's shared pieces.
     bool LinkerAndAssemblerPresent();
     bool RunPreamble(bool stepOver, int& built);
     bool BuildHadErrors() const;
-    // Pumps the UI dispatcher until done() or the connection is gone.
-    void PumpUntil(const std::function<bool()>& done);
     bool BreakpointStopReported() const;
     uint32_t ReportedPc() const;
     uint32_t CodeReadSize() const;
@@ -398,20 +428,13 @@ private:
     void RunStepCommand(bool resetStopButton, const std::function<void()>& step);
     void EndStep(const std::vector<uint32_t>& saved);
     bool CaretAddress(uint32_t& address);
-    void WatchTarget();
+    // A stop the watch thread reports (StopListener).
+    void OnTargetStop(uint32_t pc, bool quiet) override;
     void BeepQuestion();
     // The installed transfer side; a group without one is the owner's fault, not the user's.
     SessionTransfers& Transfers();
-    // Waits (pumping) until the watch thread has no stop left to report.
-    void DrainStops();
     // Sends 55 and pumps until the watch thread has reported the stop.
     void RunAndWaitForStop();
-    // Wakes the watch thread (a stop or the reset's PC change to report).
-    void NudgeWatch();
-    // A stop the watch thread has still to take: the reset's PC change or a connection flag.
-    bool StopPending() const;
-    // The end of one round of the watch thread: counted, and a pumping wait woken.
-    void FinishReport(bool shown);
     // Editors' gutter marks into the breakpoint list.
     void SyncEditorBreakpoints();
     void SendBreakpoints(int mode);
@@ -426,7 +449,7 @@ private:
     // The register records of the connection (null when it keeps none).
     targetconn::RegisterSetLink* RegisterLink() const;
     // The guard of the bank readers: debugger values may be read and the target is stopped.
-    bool CanReadBanks() const { return debugMode_ && halted_; }
+    bool CanReadBanks() const { return session_.IsDebugMode() && session_.IsHalted(); }
     // Runs work with the window's DSP bank selected (23, 24) and the emulator's selection put
     // back (24) afterwards; false when any of it failed.
     bool WithDspBank(targetconn::RegisterSetLink& link, const std::function<bool()>& work);
@@ -446,52 +469,30 @@ private:
     SessionTransfers* transfers_ = nullptr;
     const PadSettings* pad_ = nullptr;
     std::string programFolder_;
-    targetconn::NrCommonComm* comm_ = nullptr;
     NrCommonDebugger* debugger_ = nullptr;
-    std::unique_ptr<targetconn::NrPandexComm> ownedComm_;
-    std::unique_ptr<targetconn::NrXtensaComm> ownedXtensa_;
     CHIPINFO chip_;
     NrDisassembly disassembly_;
     DebugProjectState projectState_;
 
-    // Session flags; the ones the watch thread touches are atomics.
-    std::atomic<bool> connected_{false};
-    std::atomic<bool> sessionOpen_{false};
-    std::atomic<bool> debugMode_{false};
+    // The connection, the watch thread, the flags it shares with the UI thread, the stop protocol.
+    TargetSession session_{dispatcher_, *this};
+    // UI-thread flags.
     bool menusConnected_ = false;
-    std::atomic<bool> halted_{false};
-    std::atomic<bool> watchRunning_{false};
-    std::atomic<bool> watchStop_{false};
     bool checkBeforeRun_ = true;
-    std::atomic<uint32_t> temporaryBreakpoint_{0};
-    std::atomic<bool> stepInProgress_{false};
-    // Set while Step Out runs: it shows where it ended itself, so the watch thread's reports of
-    // its own runs and steps only take the stop (values, offline, temporary breakpoint).
-    std::atomic<bool> quietReports_{false};
     // Set while a step command runs (UI thread); the last stop told in the Debug pane, forgotten when the target runs.
     bool inStepCommand_ = false;
     std::string lastStopText_;
-    std::atomic<bool> ignoreFirstStop_{false};
-    std::atomic<bool> stopSeen_{false};
-    std::atomic<bool> resetPending_{false};
     bool firmwareUpgrade_ = false, romUpgrade_ = false;
     bool resetGo_ = false, otp_ = false;
     bool functionView_ = false;
     bool traceIntoOverlay_ = false;
-    std::atomic<bool> otpRunning_{false};
+    // Set and cleared on the UI thread (the OTP worker's end comes through the dispatcher).
+    bool otpRunning_ = false;
     bool rawCommandPane_ = false;
     bool commLog_ = false;
-    std::thread watchThread_;
-    std::atomic<bool> reporting_{false};
-    std::atomic<bool> resetMoved_{false};
-    std::atomic<unsigned> stopCount_{0};
-    std::atomic<unsigned> reportsDone_{0};  // every round, the swallowed reset's too
-    std::mutex watchMutex_;
-    std::condition_variable watchWake_;
     PeripheralTable peripherals_;
     int externalBank_ = 0;
     RegisterTable systemRegisters_, portRegisters_, timerRegisters_;
-    std::shared_ptr<platform::NamedEvent> inBreak_;
     BreakWait breakWait_ = [](const platform::NamedEvent& inBreak, int timeoutMs) { return inBreak.Wait(timeoutMs); };
 
     BreakpointList breakpoints_;

@@ -35,7 +35,7 @@ int NrDebugCommands::SendRawCommand(const uint8_t* data, int length, uint8_t* an
     targetconn::RawCommand raw;
     raw.data = data;
     raw.count = length;
-    if (!comm_ || !comm_->SendCommand(code::kRawCommand, &raw, static_cast<int>(sizeof raw), kDefaultTimeoutMs))
+    if (!GetComm() || !GetComm()->SendCommand(code::kRawCommand, &raw, static_cast<int>(sizeof raw), kDefaultTimeoutMs))
         throw NrErrorHandling(res::IDS_ERR_SEND_COMMAND);
     const int n = std::clamp(raw.count, 0, answerSize);
     if (n > 0) std::memcpy(answer, raw.data, static_cast<size_t>(n));
@@ -68,7 +68,7 @@ void NrDebugCommands::OnDownloadCode() {
         ClearTargetBreakpoints();
         SyncBreakpoints(1);
         Transfers().DownloadProgram();
-        temporaryBreakpoint_ = 0;
+        session_.SetTemporaryBreakpoint(0);
         Transfers().SetStartAddress();
         ResetTarget();
         faces_.windows->RefreshDebugWindows();
@@ -90,7 +90,7 @@ void NrDebugCommands::OnDownload() {
     ui_.BeginWaitCursor();
     try {
         if (IsOtpOnly()) {
-            if (connected_)
+            if (session_.IsConnected())
                 DownloadProjectImage();
             else
                 OnConnect();
@@ -100,7 +100,7 @@ void NrDebugCommands::OnDownload() {
                 if (BuildHadErrors()) {
                     HideDebugWindows();
                 } else if (projectState_.icspOnly) {
-                    if (connected_) {
+                    if (session_.IsConnected()) {
                         Transfers().DownloadProgram();
                         ShowDebugWindows();
                     } else if (OnConnect()) {
@@ -108,7 +108,7 @@ void NrDebugCommands::OnDownload() {
                     }
                 } else {
                     bool go = true;
-                    if (r == 1 || !sessionOpen_) {
+                    if (r == 1 || !session_.IsSessionOpen()) {
                         if (!StartDebugSession()) {
                             go = false;
                         } else {
@@ -117,7 +117,7 @@ void NrDebugCommands::OnDownload() {
                                 ClearTargetBreakpoints();
                             }
                             SyncBreakpoints(0);
-                            halted_ = false;
+                            session_.SetHalted(false);
                         }
                     } else {
                         if (build_) build_->ClearSourceMarkers();
@@ -125,7 +125,7 @@ void NrDebugCommands::OnDownload() {
                     }
                     if (go) {
                         EnterDebugMode();
-                        halted_ = true;
+                        session_.SetHalted(true);
                         faces_.windows->ClearDebugWindowValues();
                         faces_.windows->SetDebugWindowsOffline(false);
                         OnShowPcLine(0, ReadPC());
@@ -158,12 +158,12 @@ bool NrDebugCommands::ResetGoInTarget() {
         HideDebugWindows();
         return false;
     }
-    if (!connected_) OnConnect();
-    if (r == 1 && sessionOpen_) SendCommand(code::kStop, kDefaultTimeoutMs);
+    if (!session_.IsConnected()) OnConnect();
+    if (r == 1 && session_.IsSessionOpen()) SendCommand(code::kStop, kDefaultTimeoutMs);
     bool built = r == 1;
     if (!HasWatchThread()) {
         built = true;
-        resetPending_ = true;
+        session_.SetResetPending(true);
         if (!StartDebugSession()) return false;
     }
     if (built) {
@@ -174,9 +174,9 @@ bool NrDebugCommands::ResetGoInTarget() {
         SyncBreakpoints(0);
     }
     faces_.windows->SetDebugWindowsOffline(true);
-    halted_ = false;
+    session_.SetHalted(false);
     faces_.windows->ClearDebugWindowValues();
-    DrainStops();
+    session_.DrainStops();
     SendCommand(code::kResetAndGo, kDefaultTimeoutMs);
     OutputDebug(res::LoadString(res::IDS_RESET_GO_RUNNING));
     lastStopText_.clear();
@@ -185,7 +185,7 @@ bool NrDebugCommands::ResetGoInTarget() {
 }
 
 bool NrDebugCommands::ResetAndGo() {
-    resetPending_ = true;
+    session_.SetResetPending(true);
     const std::shared_ptr<platform::NamedEvent> inBreak = platform::NamedEvent::Open(kDebugInBreakEvent);
     inBreak->Reset();
     OnReset();
@@ -213,13 +213,13 @@ void NrDebugCommands::OnShowRawCommandPane() {
 void NrDebugCommands::OnShowToolPane() { faces_.panes->ShowToolPane(); }
 
 void NrDebugCommands::OnToggleCommLog() {
-    if (!comm_) return;
+    if (!GetComm()) return;
     if (!commLog_) {
         commLog_ = true;
-        comm_->StartLog(kCommLogFile);
+        GetComm()->StartLog(kCommLogFile);
     } else {
         commLog_ = false;
-        comm_->StopLog();
+        GetComm()->StopLog();
     }
 }
 

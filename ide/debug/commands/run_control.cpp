@@ -21,7 +21,6 @@ namespace code = targetconn::code;
 namespace {
 
 constexpr int kResetSecondStepMs = 40000;
-constexpr auto kWatchPoll = std::chrono::milliseconds(100);
 constexpr int kPumpSliceMs = 5;
 constexpr uint32_t kCodeUnitsMax = 16;
 // Step Out of assembly code gives up after this many instructions of a routine that does not
@@ -85,7 +84,7 @@ int NrDebugCommands::BuildIfOutOfDate() {
         const bool outOfDate = project_->IsOutOfDate(hex, absolute, both) || build_->IsCompilerSettingsModified() ||
                                build_->IsAssemblerSettingsModified() || build_->IsLinkerSettingsModified();
         if (outOfDate) {
-            const MsgAnswer a = sessionOpen_ ? ui_.MessageBox(res::LoadString(res::IDS_FILES_OUT_OF_DATE),
+            const MsgAnswer a = session_.IsSessionOpen() ? ui_.MessageBox(res::LoadString(res::IDS_FILES_OUT_OF_DATE),
                                                               MsgIcon::Question, MsgButtons::YesNoCancel)
                                              : MsgAnswer::Yes;
             if (a == MsgAnswer::Cancel) {
@@ -94,7 +93,7 @@ int NrDebugCommands::BuildIfOutOfDate() {
                 checkBeforeRun_ = false;
             } else {
                 answer = 1;
-                if (sessionOpen_) StopProgram(false);
+                if (session_.IsSessionOpen()) StopProgram(false);
                 dispatcher_.Pump(0);
                 build_->BuildProject(0);
                 while (build_->IsBuildThreadRunning()) dispatcher_.Pump(kPumpSliceMs);
@@ -102,7 +101,7 @@ int NrDebugCommands::BuildIfOutOfDate() {
         }
     }
     // The OrvoN's address mode decides how the disassembler reads a call.
-    if (GetEmulatorType() == emu::kOrvoN && connected_ && halted_) {
+    if (GetEmulatorType() == emu::kOrvoN && session_.IsConnected() && session_.IsHalted()) {
         if (targetconn::NrPandexComm* sim = SimComm(); sim && sim->SendCommand(code::kReadRegisters, kDefaultTimeoutMs)) {
             targetconn::REGORVONCANON regs;
             sim->GetRegOrvoN(regs);
@@ -128,37 +127,17 @@ bool NrDebugCommands::RunPreamble(bool stepOver, int& built) {
     } else if (!stepOver) {
         faces_.windows->SetDebugWindowsValuesValid(true);
     }
-    halted_ = false;
+    session_.SetHalted(false);
     faces_.windows->ClearDebugWindowValues();
     return true;
 }
 
-void NrDebugCommands::PumpUntil(const std::function<bool()>& done) {
-    while (!done() && connected_ && watchRunning_) dispatcher_.Pump(kPumpSliceMs);
-}
+bool NrDebugCommands::BreakpointStopReported() const { return GetComm() && GetComm()->HasStoppedInBreakPoint(); }
 
-bool NrDebugCommands::BreakpointStopReported() const { return comm_ && comm_->HasStoppedInBreakPoint(); }
-
-uint32_t NrDebugCommands::ReportedPc() const { return comm_ ? comm_->GetPCAddress() : kNoPc; }
-
-void NrDebugCommands::NudgeWatch() {
-    std::lock_guard lock(watchMutex_);
-    watchWake_.notify_all();
-}
-
-void NrDebugCommands::DrainStops() {
-    // Ends when the watch thread has nothing left to report (or is gone), not after a time: a
-    // report still under way would otherwise be taken for the next command's stop.
-    NudgeWatch();
-    while (HasWatchThread() && (reporting_ || StopPending())) dispatcher_.Pump(kPumpSliceMs);
-}
+uint32_t NrDebugCommands::ReportedPc() const { return GetComm() ? GetComm()->GetPCAddress() : kNoPc; }
 
 void NrDebugCommands::RunAndWaitForStop() {
-    DrainStops();
-    const unsigned seen = stopCount_;
-    halted_ = false;
-    SendCommand(code::kGo, kDefaultTimeoutMs);
-    PumpUntil([&] { return stopCount_ != seen; });
+    session_.RunAndWaitForStop([this] { SendCommand(code::kGo, kDefaultTimeoutMs); });
 }
 
 uint32_t NrDebugCommands::CodeReadSize() const {
@@ -171,7 +150,7 @@ bool NrDebugCommands::ReadCodeAt(uint32_t pc, uint16_t* units) {
     std::fill(units, units + kCodeUnitsMax, 0);
     uint32_t count = CodeReadSize();
     // Cut at the end of the code space.
-    const uint32_t spaceEnd = comm_ ? comm_->Config().GetRomSize() : 0;
+    const uint32_t spaceEnd = GetComm() ? GetComm()->Config().GetRomSize() : 0;
     if (spaceEnd > pc && spaceEnd - pc < count) count = spaceEnd - pc;
     return ReadTargetMemory(units, pc, count, code::kReadCode);
 }
@@ -190,10 +169,9 @@ bool NrDebugCommands::IsCFileAt(uint32_t pc) { return debugger_ && IsCSourceFile
 
 std::vector<uint32_t> NrDebugCommands::SaveTargetBreakpointsIfFull() {
     std::vector<uint32_t> saved;
-    const int maximum = projectState_.maxBreakpoints;
-    if (maximum > 0 && breakpoints_.GetBreakpointCount() == maximum && comm_) {
+    if (projectState_.maxBreakpoints > 0 && breakpoints_.GetBreakpointCount() == projectState_.maxBreakpoints && GetComm()) {
         SendCommand(code::kReadBreakpoints, kDefaultTimeoutMs);
-        comm_->ReceiveBreakPoint(saved);
+        GetComm()->ReceiveBreakPoint(saved);
     }
     return saved;
 }
@@ -227,11 +205,11 @@ void NrDebugCommands::OnGo() {
         if (r == 1 && HasWatchThread()) SendCommand(code::kStop, kDefaultTimeoutMs);
         if (!HasWatchThread()) {
             r = 1;
-            ignoreFirstStop_ = true;
+            session_.SetIgnoreFirstStop(true);
             if (!StartDebugSession()) {
                 // The rule is for this session's reset only: left set, it would swallow the
                 // reset of the next session another command starts.
-                ignoreFirstStop_ = false;
+                session_.SetIgnoreFirstStop(false);
                 return;
             }
         }
@@ -245,9 +223,9 @@ void NrDebugCommands::OnGo() {
         }
         faces_.windows->SetDebugWindowsOffline(true);
         faces_.windows->ClearDebugWindowValues();
-        DrainStops();
-        halted_ = false;
-        debugMode_ = true;
+        session_.DrainStops();
+        session_.SetHalted(false);
+        session_.SetDebugMode(true);
         SendCommand(code::kGo, kDefaultTimeoutMs);
         OutputDebug(res::LoadString(res::IDS_RUNNING));
         lastStopText_.clear();
@@ -259,7 +237,7 @@ void NrDebugCommands::OnStopRunning() {
     try {
         SendCommand(code::kStop, kDefaultTimeoutMs);
         OutputDebug(res::LoadString(res::IDS_PROGRAM_STOPPED));
-        NudgeWatch();
+        session_.NudgeWatch();
     } catch (const NrErrorHandling&) {
     }
 }
@@ -282,12 +260,12 @@ void NrDebugCommands::RunStepCommand(bool resetStopButton, const std::function<v
         step();
         return;
     } catch (const StepEnded&) {
-        stepInProgress_ = false;
-        halted_ = true;
+        session_.SetStepInProgress(false);
+        session_.SetHalted(true);
     } catch (const NrErrorHandling&) {
-        stepInProgress_ = false;
+        session_.SetStepInProgress(false);
     } catch (...) {
-        stepInProgress_ = false;
+        session_.SetStepInProgress(false);
         if (resetStopButton) faces_.menus->SetStopButtonState(1);
         BeepQuestion();
         return;
@@ -308,13 +286,47 @@ void NrDebugCommands::EndStep(const std::vector<uint32_t>& saved) {
     ReportStop(pc, path, line);
 }
 
+// What a source-level step knows of where it runs.
+struct NrDebugCommands::StepScope {
+    bool hasLines = false;  // the program has line information
+    int type = 0;           // the emulator type
+    // The code the steps pass through without stopping (SkippedCode).
+    int64_t skipStart = -1, skipEnd = -1;
+    bool skipActive = false;
+    bool Skipped(uint32_t a) const {
+        return skipActive && a >= static_cast<uint64_t>(skipStart) && a < static_cast<uint64_t>(skipEnd);
+    }
+};
+
+NrDebugCommands::StepScope NrDebugCommands::ScopeOfStep() {
+    StepScope scope;
+    scope.hasLines = debugger_ && debugger_->HasLineInfo();
+    scope.type = GetEmulatorType();
+    const SkippedCode skipped = SkippedCodeOf(scope.type, debugger_, traceIntoOverlay_);
+    scope.skipStart = skipped.start;
+    scope.skipEnd = skipped.end;
+    scope.skipActive = skipped.active;
+    return scope;
+}
+
+// Runs to `target`, with a breakpoint of its own there unless the list has one, and waits for
+// the stop.
+void NrDebugCommands::RunTo(uint32_t target) {
+    const bool placed = !breakpoints_.HasBreakpointAt(target);
+    if (placed) SetTargetBreakpoint(target);
+    RunAndWaitForStop();
+    if (placed) RemoveTargetBreakpoint(target);
+}
+
+// ---- Step Into ----
+
 void NrDebugCommands::OnStepInto() {
     RunStepCommand(false, [&] {
         int built = 0;
         if (!RunPreamble(false, built)) return;
         SyncBreakpoints(0);
         const std::vector<uint32_t> saved = SaveTargetBreakpointsIfFull();
-        uint32_t pc = ReadPC();
+        const uint32_t pc = ReadPC();
         if (pc == kNoPc) throw StepEnded{};
         uint32_t removed = kNoPc;
         if (breakpoints_.HasBreakpointAt(pc)) {
@@ -322,301 +334,324 @@ void NrDebugCommands::OnStepInto() {
             removed = pc;
         }
         faces_.menus->UpdateDebugToolbars();
-        const bool hasLines = debugger_ && debugger_->HasLineInfo();
-        const int type = GetEmulatorType();
-        const SkippedCode skipped = SkippedCodeOf(type, debugger_, traceIntoOverlay_);
-        const bool skipOverlay = skipped.active;
-        auto inOverlay = [&](uint32_t a) { return skipped.Contains(a); };
-
-        if (!IsCFileAt(pc)) {
-            SendCommand(code::kStepInto, kDefaultTimeoutMs);
-            if (skipOverlay) {
-                stepInProgress_ = true;
-                bool entered = false;
-                for (;;) {
-                    const uint32_t p = ReportedPc();
-                    if (p == kNoPc) break;
-                    if (inOverlay(p)) {
-                        entered = true;
-                    } else if (!entered || HasLineAt(p) || !hasLines) {
-                        break;
-                    }
-                    SendCommand(code::kStepInto, kDefaultTimeoutMs);
-                }
-                stepInProgress_ = false;
-            }
-        } else {
-            stepInProgress_ = true;
-            // Takes the PC the last step reported and says whether the step is done.
-            auto settle = [&]() {
-                pc = ReportedPc();
-                if (pc == kNoPc) throw StepEnded{};
-                if (inOverlay(pc)) return false;
-                if (hasLines && !HasLineAt(pc)) return false;
-                return true;
-            };
-            for (;;) {
-                uint16_t units[kCodeUnitsMax];
-                ReadCodeAt(pc, units);
-                const int n = disassembly_.GetCallLength(units);
-                if (n <= 0) {
-                    SendCommand(code::kStepInto, kDefaultTimeoutMs);
-                    if (settle()) break;
-                    continue;
-                }
-                std::string name;
-                int extra = 0;
-                bool named = false;
-                if (!IsCFileAt(pc)) {
-                    SendCommand(code::kStepInto, kDefaultTimeoutMs);
-                } else {
-                    named = debugger_->GetCurrentFunctionName(units, name);
-                    if (named) debugger_->GetHelperImmediateBytes(name.c_str(), &extra);
-                }
-                if (!named) {
-                    if (settle()) break;
-                    continue;
-                }
-                uint32_t target = 0;
-                if (extra != 0) {
-                    target = pc + static_cast<uint32_t>(n + extra);
-                } else {
-                    if (type != emu::kPeripheral && type != emu::kOrvoN) SendCommand(code::kStepInto, kDefaultTimeoutMs);
-                    const uint32_t p = ReadPC();
-                    if (p == kNoPc) throw StepEnded{};
-                    if (hasLines && HasLineAt(p)) break;
-                    uint32_t fs = 0, fe = 0, fl = 0;
-                    if (debugger_->GetFunctionRange(p, &fs, &fe, &fl)) {
-                        pc = p;  // every round reads the instruction where it is now
-                        continue;
-                    }
-                    if (type == emu::kPeripheral || type == emu::kOrvoN) break;
-                    target = pc + static_cast<uint32_t>(n);
-                }
-                const bool placed = !breakpoints_.HasBreakpointAt(target);
-                if (placed) SetTargetBreakpoint(target);
-                RunAndWaitForStop();
-                if (placed) RemoveTargetBreakpoint(target);
-                pc = ReadPC();
-                if (pc == kNoPc) throw StepEnded{};
-                if (hasLines && !HasLineAt(pc)) continue;
-                break;
-            }
-            stepInProgress_ = false;
-        }
+        const StepScope scope = ScopeOfStep();
+        if (!IsCFileAt(pc))
+            StepIntoInstruction(scope);
+        else
+            StepIntoLine(pc, scope);
         if (removed != kNoPc) SetTargetBreakpoint(removed);
         EndStep(saved);
-        halted_ = true;
+        session_.SetHalted(true);
     });
 }
+
+// Outside C code: one instruction (39), and on through the skipped code until it is left for a
+// line (or for anywhere when it was never entered).
+void NrDebugCommands::StepIntoInstruction(const StepScope& scope) {
+    SendCommand(code::kStepInto, kDefaultTimeoutMs);
+    if (!scope.skipActive) return;
+    session_.SetStepInProgress(true);
+    bool entered = false;
+    for (;;) {
+        const uint32_t p = ReportedPc();
+        if (p == kNoPc) break;
+        if (scope.Skipped(p)) {
+            entered = true;
+        } else if (!entered || HasLineAt(p) || !scope.hasLines) {
+            break;
+        }
+        SendCommand(code::kStepInto, kDefaultTimeoutMs);
+    }
+    session_.SetStepInProgress(false);
+}
+
+// In C code: rounds from `pc` until one ends on a line (into a called function with lines).
+void NrDebugCommands::StepIntoLine(uint32_t pc, const StepScope& scope) {
+    session_.SetStepInProgress(true);
+    std::optional<uint32_t> at = pc;
+    while ((at = StepIntoRound(*at, scope))) {
+    }
+    session_.SetStepInProgress(false);
+}
+
+// One round of Step Into from `pc`: the PC the next round starts from, or none when the step is
+// done.
+std::optional<uint32_t> NrDebugCommands::StepIntoRound(uint32_t pc, const StepScope& scope) {
+    uint16_t units[kCodeUnitsMax];
+    ReadCodeAt(pc, units);
+    const int n = disassembly_.GetCallLength(units);
+    if (n <= 0) {
+        SendCommand(code::kStepInto, kDefaultTimeoutMs);
+        return SettleAfterStep(scope);
+    }
+    std::string name;
+    int extra = 0;
+    bool named = false;
+    if (!IsCFileAt(pc)) {
+        SendCommand(code::kStepInto, kDefaultTimeoutMs);
+    } else {
+        named = debugger_->GetCurrentFunctionName(units, name);
+        if (named) debugger_->GetHelperImmediateBytes(name.c_str(), &extra);
+    }
+    if (!named) return SettleAfterStep(scope);
+    if (extra == 0) {
+        // Into the call: done on a line, on from a function's code, else over it as below.
+        const bool stepsIn = scope.type == emu::kPeripheral || scope.type == emu::kOrvoN;
+        if (!stepsIn) SendCommand(code::kStepInto, kDefaultTimeoutMs);
+        const uint32_t p = ReadPC();
+        if (p == kNoPc) throw StepEnded{};
+        if (scope.hasLines && HasLineAt(p)) return std::nullopt;
+        uint32_t fs = 0, fe = 0, fl = 0;
+        // Every round reads the instruction where it is now.
+        if (debugger_->GetFunctionRange(p, &fs, &fe, &fl)) return p;
+        if (stepsIn) return std::nullopt;
+    }
+    // A helper's call (with its immediate bytes) or a call without code of its own: run over it.
+    RunTo(pc + static_cast<uint32_t>(n + extra));
+    const uint32_t now = ReadPC();
+    if (now == kNoPc) throw StepEnded{};
+    if (scope.hasLines && !HasLineAt(now)) return now;
+    return std::nullopt;
+}
+
+// Takes the PC the last step reported: none when the step is done there, else where it goes on.
+std::optional<uint32_t> NrDebugCommands::SettleAfterStep(const StepScope& scope) {
+    const uint32_t now = ReportedPc();
+    if (now == kNoPc) throw StepEnded{};
+    if (scope.Skipped(now)) return now;
+    if (scope.hasLines && !HasLineAt(now)) return now;
+    return std::nullopt;
+}
+
+// ---- Step Over ----
 
 void NrDebugCommands::OnStepOver() {
     RunStepCommand(true, [&] {
         int built = 0;
         if (!RunPreamble(true, built)) return;
-        uint32_t pc = ReadPC();
-        const bool hasLines = debugger_ && debugger_->HasLineInfo();
-        const SkippedCode skipped = SkippedCodeOf(GetEmulatorType(), debugger_, traceIntoOverlay_);
-        const bool skipOverlay = skipped.active;
-        auto inOverlay = [&](uint32_t a) { return skipped.Contains(a); };
+        const uint32_t pc = ReadPC();
+        const StepScope scope = ScopeOfStep();
         SyncBreakpoints(0);
         const std::vector<uint32_t> saved = SaveTargetBreakpointsIfFull();
         faces_.menus->UpdateDebugToolbars();
         faces_.menus->SetStopButtonState(0);
         EnterDebugMode();
-        stepInProgress_ = true;
+        session_.SetStepInProgress(true);
         if (pc == kNoPc) throw StepEnded{};
-        int64_t r0 = debugger_ ? debugger_->GetPrologueReturnAddress() : -1;
-        bool startsAtFunction = false;
-        if (skipOverlay) {
-            uint32_t fs = 0, fe = 0, fl = 0;
-            startsAtFunction = debugger_->GetFunctionRange(pc, &fs, &fe, &fl) && fs == pc;
-        }
-        bool wasInside = false;
-        unsigned expected = stopCount_;
-        bool waitReport = false;
-        for (;;) {
-            if (waitReport) PumpUntil([&] { return stopCount_ != expected; });
-            waitReport = false;
-            uint16_t units[kCodeUnitsMax];
-            ReadCodeAt(pc, units);
-            const int n = disassembly_.GetCallLength(units);
-            if (n <= 0) {
-                SyncBreakpoints(0);
-                const bool removed = breakpoints_.HasBreakpointAt(pc);
-                if (removed) RemoveTargetBreakpoint(pc);
-                DrainStops();
-                expected = stopCount_;
-                SendCommand(code::kStep, kDefaultTimeoutMs);
-                NudgeWatch();
-                waitReport = true;
-                if (removed) SetTargetBreakpoint(pc);
-            } else {
-                const bool isC = IsCFileAt(pc);
-                int extra = 0;
-                std::string name;
-                if (isC && debugger_->GetCurrentFunctionName(units, name))
-                    debugger_->GetHelperImmediateBytes(name.c_str(), &extra);
-                SyncBreakpoints(0);
-                const uint32_t target = pc + static_cast<uint32_t>(n + extra);
-                const bool placed = !breakpoints_.HasBreakpointAt(target);
-                // Stops still to be reported (the step into the call) would
-                // take the temporary breakpoint out again: they go first.
-                auto plant = [&] {
-                    DrainStops();
-                    if (placed && temporaryBreakpoint_ != target) {
-                        temporaryBreakpoint_ = target;
-                        SetTargetBreakpoint(target);
-                    }
-                };
-                plant();
-                if (!isC || extra != 0) {
-                    RunAndWaitForStop();
-                } else {
-                    r0 = debugger_->GetPrologueReturnAddress();
-                    if (r0 == -1) throw StepEnded{};
-                    // A recursive call can stop at the same return address
-                    // deeper down: the call is over once the stack is above
-                    // the frame it was entered with.
-                    const int64_t base0 = FrameBase();
-                    for (;;) {
-                        plant();
-                        RunAndWaitForStop();
-                        const uint32_t p = ReadPC();
-                        if (p != target) break;
-                        const int64_t base = FrameBase();
-                        if (breakpoints_.HasBreakpointAt(p) || base0 == kUnknownFrameBase ||
-                            base == kUnknownFrameBase || base > base0)
-                            break;
-                    }
-                }
-                if (placed && temporaryBreakpoint_ == target) {
-                    RemoveTargetBreakpoint(target);
-                    temporaryBreakpoint_ = 0;
-                }
-            }
-            pc = ReadPC();
-            if (pc == kNoPc) throw StepEnded{};
-            if (skipOverlay) {
-                if (inOverlay(pc)) {
-                    wasInside = true;
-                    continue;
-                }
-                if (wasInside && debugger_->GetPrologueReturnAddress() != r0 && !startsAtFunction) continue;
-            }
-            if (HasLineAt(pc)) break;
-            if (hasLines) continue;
-            break;
-        }
+        StepOverLine(pc, scope);
         // Its stops were reported while the line step ran, when the windows are not read: the
         // last report taken in, they are read once where the step ended.
-        DrainStops();
-        stepInProgress_ = false;
+        session_.DrainStops();
+        session_.SetStepInProgress(false);
         EndStep(saved);
         faces_.windows->RefreshDebugWindows();
         faces_.windows->SetDebugWindowsValuesValid(true);
-        debugMode_ = true;
-        halted_ = true;
+        session_.SetDebugMode(true);
+        session_.SetHalted(true);
         faces_.menus->SetStopButtonState(1);
     });
 }
 
+// Rounds from `pc` (an instruction, or over a call) until one ends on a line, or after one round
+// without line information; the skipped code is passed through.
+void NrDebugCommands::StepOverLine(uint32_t pc, const StepScope& scope) {
+    int64_t r0 = debugger_ ? debugger_->GetPrologueReturnAddress() : -1;
+    bool startsAtFunction = false;
+    if (scope.skipActive) {
+        uint32_t fs = 0, fe = 0, fl = 0;
+        startsAtFunction = debugger_->GetFunctionRange(pc, &fs, &fe, &fl) && fs == pc;
+    }
+    bool wasInside = false;
+    // An instruction step's stop is reported before the next round reads the code.
+    std::optional<unsigned> awaited;
+    for (;;) {
+        if (awaited) session_.PumpUntil([&] { return session_.StopReportCount() != *awaited; });
+        awaited.reset();
+        uint16_t units[kCodeUnitsMax];
+        ReadCodeAt(pc, units);
+        const int n = disassembly_.GetCallLength(units);
+        if (n <= 0)
+            awaited = StepOverInstruction(pc);
+        else
+            StepOverCall(pc, n, units, r0);
+        pc = ReadPC();
+        if (pc == kNoPc) throw StepEnded{};
+        if (scope.skipActive) {
+            if (scope.Skipped(pc)) {
+                wasInside = true;
+                continue;
+            }
+            if (wasInside && debugger_->GetPrologueReturnAddress() != r0 && !startsAtFunction) continue;
+        }
+        if (HasLineAt(pc)) break;
+        if (scope.hasLines) continue;
+        break;
+    }
+}
+
+// One instruction (13) from `pc`, a breakpoint there set aside for it; the stop count before it.
+unsigned NrDebugCommands::StepOverInstruction(uint32_t pc) {
+    SyncBreakpoints(0);
+    const bool removed = breakpoints_.HasBreakpointAt(pc);
+    if (removed) RemoveTargetBreakpoint(pc);
+    session_.DrainStops();
+    const unsigned before = session_.StopReportCount();
+    SendCommand(code::kStep, kDefaultTimeoutMs);
+    session_.NudgeWatch();
+    if (removed) SetTargetBreakpoint(pc);
+    return before;
+}
+
+// Over the call of `callLength` units at `pc` (its code in `units`): a run to the instruction
+// after it (and a helper's immediate bytes), a C call's until its frame is left;
+// `returnAddress` becomes a C function's prologue return address.
+void NrDebugCommands::StepOverCall(uint32_t pc, int callLength, const uint16_t* units, int64_t& returnAddress) {
+    const bool isC = IsCFileAt(pc);
+    int extra = 0;
+    std::string name;
+    if (isC && debugger_->GetCurrentFunctionName(units, name)) debugger_->GetHelperImmediateBytes(name.c_str(), &extra);
+    SyncBreakpoints(0);
+    const uint32_t target = pc + static_cast<uint32_t>(callLength + extra);
+    const bool placed = !breakpoints_.HasBreakpointAt(target);
+    // Stops still to be reported (the step into the call) would take the temporary breakpoint
+    // out again: they go first.
+    auto plant = [&] {
+        session_.DrainStops();
+        if (placed && session_.TemporaryBreakpoint() != target) {
+            session_.SetTemporaryBreakpoint(target);
+            SetTargetBreakpoint(target);
+        }
+    };
+    plant();
+    if (!isC || extra != 0) {
+        RunAndWaitForStop();
+    } else {
+        returnAddress = debugger_->GetPrologueReturnAddress();
+        if (returnAddress == -1) throw StepEnded{};
+        // A recursive call can stop at the same return address deeper down: the call is over
+        // once the stack is above the frame it was entered with.
+        const int64_t base0 = FrameBase();
+        for (;;) {
+            plant();
+            RunAndWaitForStop();
+            const uint32_t p = ReadPC();
+            if (p != target) break;
+            const int64_t base = FrameBase();
+            if (breakpoints_.HasBreakpointAt(p) || base0 == kUnknownFrameBase || base == kUnknownFrameBase || base > base0) break;
+        }
+    }
+    if (placed && session_.TemporaryBreakpoint() == target) {
+        RemoveTargetBreakpoint(target);
+        session_.SetTemporaryBreakpoint(0);
+    }
+}
+
+// ---- Step Out ----
+
 void NrDebugCommands::OnStepOut() {
     // However the step ends, later reports are shown again.
     struct Quiet {
-        std::atomic<bool>& flag;
-        ~Quiet() { flag = false; }
-    } quiet{quietReports_};
+        TargetSession& session;
+        ~Quiet() { session.SetQuietReports(false); }
+    } quiet{session_};
     RunStepCommand(false, [&] {
         int built = 0;
         if (!RunPreamble(false, built)) return;
-        const bool hasLines = debugger_ && debugger_->HasLineInfo();
-        uint32_t pc = ReadPC();
+        const StepScope scope = ScopeOfStep();
+        const uint32_t pc = ReadPC();
         if (pc == kNoPc) throw StepEnded{};
-        const SkippedCode skipped = SkippedCodeOf(GetEmulatorType(), debugger_, traceIntoOverlay_);
-        auto inOverlay = [&](uint32_t a) { return skipped.Contains(a); };
-        bool passedZero = false;
-        if (hasLines) {
-            for (uint32_t a = pc; !HasLineAt(a); --a) {
-                if (a == 0) {
-                    passedZero = true;
-                    break;
-                }
-            }
-        }
+        const bool passedZero = scope.hasLines && NoLineAtOrBelow(pc);
         const std::vector<uint32_t> saved = SaveTargetBreakpointsIfFull();
         uint32_t start = 0, end = 0, endLine = 0;
         // The function's range is taken wherever the step starts (a line
         // start is the usual place for Step Out).
         const bool haveRange = debugger_ && debugger_->GetFunctionRange(pc, &start, &end, &endLine);
-        // Steps with 39 until the reported PC has a line (skipping the overlay manager).
-        auto stepToLine = [&]() {
-            for (;;) {
-                SendCommand(code::kStepInto, kDefaultTimeoutMs);
-                const uint32_t p = ReportedPc();
-                if (p == kNoPc) throw StepEnded{};
-                if (inOverlay(p)) continue;
-                if (HasLineAt(p)) return p;
-            }
-        };
-        if (!IsCFileAt(pc) || !haveRange || passedZero || !hasLines) {
-            const bool removed = breakpoints_.HasBreakpointAt(pc);
-            if (removed) RemoveTargetBreakpoint(pc);
-            if (!StepOutOfRoutine(pc)) {
-                SendCommand(code::kStep, kDefaultTimeoutMs);
-                NudgeWatch();
-            }
-            if (removed) SetTargetBreakpoint(pc);
-        } else {
-            stepInProgress_ = true;
-            quietReports_ = true;
-            // Its stop is shown once, where the step ended: the watch thread's reports of the runs
-            // and steps before it are taken in quietly first.
-            auto showEnd = [&](uint32_t now) {
-                DrainStops();
-                quietReports_ = false;
-                stepInProgress_ = false;
-                OnShowPcLine(0, now);
-            };
-            if (debugger_->IsInPrologue(pc)) pc = stepToLine();
-            if (!debugger_->GetFunctionRange(pc, &start, &end, &endLine)) throw StepEnded{};
-            const int64_t r0 = debugger_->GetPrologueReturnAddress();
-            if (r0 == -1) throw StepEnded{};
-            // A deeper recursion reaches the end of lines with a lower stack.
-            const int64_t base0 = FrameBase();
-            faces_.menus->UpdateDebugToolbars();
-            EnterDebugMode();
-            bool elsewhere = false;
-            if (pc != endLine) {
-                const bool placed = !breakpoints_.HasBreakpointAt(endLine);
-                if (placed) SetTargetBreakpoint(endLine);
-                for (;;) {
-                    RunAndWaitForStop();
-                    if (ReadPC() != endLine) break;
-                    const int64_t base = FrameBase();
-                    if (base0 == kUnknownFrameBase || base == kUnknownFrameBase || base >= base0) break;
-                }
-                if (placed) RemoveTargetBreakpoint(endLine);
-                const uint32_t now = ReadPC();
-                if (now != endLine) {
-                    showEnd(now);
-                    elsewhere = true;
-                }
-            }
-            if (!elsewhere) {
-                const uint32_t last = end - 1;
-                const bool placed = !breakpoints_.HasBreakpointAt(last);
-                if (placed) SetTargetBreakpoint(last);
-                RunAndWaitForStop();
-                if (placed) RemoveTargetBreakpoint(last);
-                uint32_t now = ReadPC();
-                if (now == last && hasLines) now = stepToLine();
-                showEnd(now);
-            }
-        }
+        if (!IsCFileAt(pc) || !haveRange || passedZero || !scope.hasLines)
+            StepOutOfAssembly(pc);
+        else
+            StepOutOfFunction(pc, scope);
         EndStep(saved);
-        halted_ = true;
+        session_.SetHalted(true);
     });
+}
+
+// No line at `pc` nor at any address below it.
+bool NrDebugCommands::NoLineAtOrBelow(uint32_t pc) {
+    for (uint32_t a = pc; !HasLineAt(a); --a)
+        if (a == 0) return true;
+    return false;
+}
+
+// Outside a C function with lines: the routine stepped out of, or one instruction (13) where
+// that cannot be done; a breakpoint at `pc` set aside meanwhile.
+void NrDebugCommands::StepOutOfAssembly(uint32_t pc) {
+    const bool removed = breakpoints_.HasBreakpointAt(pc);
+    if (removed) RemoveTargetBreakpoint(pc);
+    if (!StepOutOfRoutine(pc)) {
+        SendCommand(code::kStep, kDefaultTimeoutMs);
+        session_.NudgeWatch();
+    }
+    if (removed) SetTargetBreakpoint(pc);
+}
+
+// A C function: a run to its last line (in the frame the step began in), then to its last
+// instruction and on to the caller's line. Its stop is shown once, where the step ended: the
+// watch thread's reports of the runs and steps before it are taken in quietly.
+void NrDebugCommands::StepOutOfFunction(uint32_t pc, const StepScope& scope) {
+    session_.SetStepInProgress(true);
+    session_.SetQuietReports(true);
+    if (debugger_->IsInPrologue(pc)) pc = StepToLine(scope);
+    uint32_t start = 0, end = 0, endLine = 0;
+    if (!debugger_->GetFunctionRange(pc, &start, &end, &endLine)) throw StepEnded{};
+    const int64_t r0 = debugger_->GetPrologueReturnAddress();
+    if (r0 == -1) throw StepEnded{};
+    // A deeper recursion reaches the end of lines with a lower stack.
+    const int64_t base0 = FrameBase();
+    faces_.menus->UpdateDebugToolbars();
+    EnterDebugMode();
+    if (pc != endLine && RunToFunctionEnd(endLine, base0)) return;
+    const uint32_t last = end - 1;
+    RunTo(last);
+    uint32_t now = ReadPC();
+    if (now == last && scope.hasLines) now = StepToLine(scope);
+    ShowStepOutEnd(now);
+}
+
+// Runs until the function's last line is reached in the frame `base0` (or anywhere else); true
+// when the run stopped elsewhere, which is then where the step ended.
+bool NrDebugCommands::RunToFunctionEnd(uint32_t endLine, int64_t base0) {
+    const bool placed = !breakpoints_.HasBreakpointAt(endLine);
+    if (placed) SetTargetBreakpoint(endLine);
+    for (;;) {
+        RunAndWaitForStop();
+        if (ReadPC() != endLine) break;
+        const int64_t base = FrameBase();
+        if (base0 == kUnknownFrameBase || base == kUnknownFrameBase || base >= base0) break;
+    }
+    if (placed) RemoveTargetBreakpoint(endLine);
+    const uint32_t now = ReadPC();
+    if (now == endLine) return false;
+    ShowStepOutEnd(now);
+    return true;
+}
+
+// Steps with 39 until the reported PC has a line (skipping the skipped code); that PC.
+uint32_t NrDebugCommands::StepToLine(const StepScope& scope) {
+    for (;;) {
+        SendCommand(code::kStepInto, kDefaultTimeoutMs);
+        const uint32_t p = ReportedPc();
+        if (p == kNoPc) throw StepEnded{};
+        if (scope.Skipped(p)) continue;
+        if (HasLineAt(p)) return p;
+    }
+}
+
+// The end of a Step Out: the steps' reports taken in quietly, the stop shown once, at `pc`.
+void NrDebugCommands::ShowStepOutEnd(uint32_t pc) {
+    session_.DrainStops();
+    session_.SetQuietReports(false);
+    session_.SetStepInProgress(false);
+    OnShowPcLine(0, pc);
 }
 
 // Step Out where no C function frames the PC (assembly code): one instruction at a time, calls
@@ -628,8 +663,8 @@ bool NrDebugCommands::StepOutOfRoutine(uint32_t pc) {
     uint16_t units[kCodeUnitsMax];
     if (base0 == kUnknownFrameBase || !ReadCodeAt(pc, units) || disassembly_.GetInstructionLength(units) <= 0)
         return false;
-    stepInProgress_ = true;
-    quietReports_ = true;
+    session_.SetStepInProgress(true);
+    session_.SetQuietReports(true);
     uint32_t now = pc;
     for (int i = 0; i < kMostStepOutInstructions; ++i) {
         const int length = ReadCodeAt(now, units) ? disassembly_.GetInstructionLength(units) : 0;
@@ -641,11 +676,7 @@ bool NrDebugCommands::StepOutOfRoutine(uint32_t pc) {
         now = next;
         if (base == kUnknownFrameBase || (base > base0 && jumped)) break;
     }
-    // The steps' reports taken in quietly; the stop shown once, where the step ended.
-    DrainStops();
-    quietReports_ = false;
-    stepInProgress_ = false;
-    OnShowPcLine(0, now);
+    ShowStepOutEnd(now);
     return true;
 }
 
@@ -661,17 +692,17 @@ void NrDebugCommands::OnRunToCursor() {
     } catch (const NrErrorHandling&) {
         return;
     }
-    debugMode_ = true;
+    session_.SetDebugMode(true);
     try {
         uint32_t address = 0;
         if (!CaretAddress(address)) {
             BeepQuestion();
             return;
         }
-        DrainStops();
-        temporaryBreakpoint_ = address;
+        session_.DrainStops();
+        session_.SetTemporaryBreakpoint(address);
         SetTargetBreakpoint(address);
-        halted_ = false;
+        session_.SetHalted(false);
         SendCommand(code::kGo, kDefaultTimeoutMs);
         OutputDebug(res::LoadString(res::IDS_RUNNING));
         lastStopText_.clear();
@@ -683,11 +714,11 @@ void NrDebugCommands::OnRunToCursor() {
 void NrDebugCommands::OnJumpToCursor() {
     try {
         uint32_t address = 0;
-        if (!comm_ || !CaretAddress(address)) {
+        if (!GetComm() || !CaretAddress(address)) {
             BeepQuestion();
             return;
         }
-        comm_->SetPCAddress(address);
+        GetComm()->SetPCAddress(address);
         SendCommand(code::kWritePcToo, kDefaultTimeoutMs);
         OnShowPcLine(0, address);
     } catch (const NrErrorHandling&) {
@@ -704,23 +735,23 @@ void NrDebugCommands::OnReset() {
                 if (BuildHadErrors()) {
                     HideDebugWindows();
                 } else if (projectState_.icspOnly) {
-                    if (!connected_) OnConnect();
-                    if (connected_ && r == 1) Transfers().DownloadProgram();
-                    if (connected_) faces_.memory->RefreshMemoryWindows();
+                    if (!session_.IsConnected()) OnConnect();
+                    if (session_.IsConnected() && r == 1) Transfers().DownloadProgram();
+                    if (session_.IsConnected()) faces_.memory->RefreshMemoryWindows();
                 } else {
                     bool go = true;
                     if (r == 0 && HasWatchThread()) {
                         if (build_) build_->ClearSourceMarkers();
                         ResetTarget();
                     } else if (StartDebugSession()) {
-                        halted_ = false;
+                        session_.SetHalted(false);
                     } else {
                         go = false;
                     }
                     if (go) {
                         faces_.windows->SetDebugWindowsOffline(false);
                         EnterDebugMode();
-                        halted_ = true;
+                        session_.SetHalted(true);
                         OnShowPcLine(0, ReadPC());
                         faces_.windows->ClearDebugWindowValues();
                     }
@@ -741,8 +772,7 @@ bool NrDebugCommands::ResetTarget() {
     }
     // The reset moved the PC: the watch thread reports it as a stop, as it
     // does the PC changes the connection reports.
-    resetMoved_ = true;
-    NudgeWatch();
+    session_.MarkResetMoved();
     return true;
 }
 
@@ -755,89 +785,18 @@ void NrDebugCommands::OnUpdateValues() {
 
 // ---- the target-watch thread ----
 
-void NrDebugCommands::StartRunThread() {
-    StopWatchThread();
-    watchStop_ = false;
-    watchRunning_ = true;
-    watchThread_ = std::thread([this] {
-        WatchTarget();
-        watchRunning_ = false;
-    });
-    if (connected_) sessionOpen_ = true;
-}
+void NrDebugCommands::StartRunThread() { session_.StartWatch(); }
 
-void NrDebugCommands::StopWatchThread() {
-    watchStop_ = true;
-    NudgeWatch();
-    if (watchThread_.joinable() && watchThread_.get_id() != std::this_thread::get_id()) watchThread_.join();
-}
+void NrDebugCommands::StopWatchThread() { session_.StopWatch(); }
 
-void NrDebugCommands::WatchTarget() {
-    const std::shared_ptr<platform::NamedEvent> inBreak = platform::NamedEvent::Open(kDebugInBreakEvent);
-    while (true) {
-        {
-            // The connection wakes this thread when it raises a stop, and ResetTarget when it
-            // moved the PC; the bounded wait only backs up a connection that wakes no one.
-            std::unique_lock lock(watchMutex_);
-            watchWake_.wait_for(lock, kWatchPoll, [this] { return watchStop_ || StopPending(); });
-        }
-        if (watchStop_) return;
-        targetconn::NrCommonComm* comm = comm_;
-        if (!comm || !StopPending()) continue;
-        reporting_ = true;
-        halted_ = true;
-        inBreak->Set();
-        // The flags are taken, not read and cleared later: a stop raised while this one is
-        // reported stays for the next round.
-        const bool resetReport = resetMoved_.exchange(false);
-        const targetconn::StopFlags flags = comm->TakeStopFlags();
-        // Go's first-stop rule is for the PC change of the session's own reset: only the
-        // reset's report is swallowed (and it uses the rule up), never a stop that merely
-        // came first.
-        if (!flags.breakpoint && ignoreFirstStop_ && resetReport) {
-            ignoreFirstStop_ = false;
-            // The event means a stop is being reported: left set, it would keep F5 dead until
-            // the next stop is shown.
-            inBreak->Reset();
-            FinishReport(false);
-            continue;
-        }
-        if (resetReport) ignoreFirstStop_ = false;
-        uint32_t pc = kNoPc;
-        if (flags.Any())
-            pc = comm->GetPCAddress();
-        else if (comm->SendCommand(code::kReadPc, kDefaultTimeoutMs))
-            pc = comm->GetPCAddress();
-        dispatcher_.Send(
-            [this, pc] {
-                faces_.windows->ClearDebugWindowValues();
-                faces_.windows->SetDebugWindowsOffline(false);
-                try {
-                    RemoveTemporaryBreakpoint();
-                } catch (const NrErrorHandling&) {
-                }
-                if (!quietReports_) OnShowPcLine(0, pc);
-            },
-            [this] { return watchStop_.load(); });
-        inBreak->Reset();
-        FinishReport(true);
+void NrDebugCommands::OnTargetStop(uint32_t pc, bool quiet) {
+    faces_.windows->ClearDebugWindowValues();
+    faces_.windows->SetDebugWindowsOffline(false);
+    try {
+        RemoveTemporaryBreakpoint();
+    } catch (const NrErrorHandling&) {
     }
-}
-
-bool NrDebugCommands::StopPending() const {
-    targetconn::NrCommonComm* comm = comm_;
-    return resetMoved_ || (comm && (comm->HasPcChanged() || comm->HasStoppedInBreakPoint()));
-}
-
-void NrDebugCommands::FinishReport(bool shown) {
-    if (shown) {
-        stopSeen_ = true;
-        ++stopCount_;
-    }
-    ++reportsDone_;
-    reporting_ = false;
-    // The user-interface thread may be waiting for this report in a pump.
-    dispatcher_.Post([] {});
+    if (!quiet) OnShowPcLine(0, pc);
 }
 
 // ---- the PC's source line (WM_USER+10) ----
@@ -882,7 +841,7 @@ void NrDebugCommands::ReportStop(uint32_t pc, const std::string& path, int line)
 }
 
 void NrDebugCommands::OnShowPcLine(int mode, uint32_t pc) {
-    if (stepInProgress_ && !connected_) return;
+    if (session_.IsStepInProgress() && !session_.IsConnected()) return;
     if (pc == kNoPc) return;
     uint32_t start = 0, size = 0;
     bool visible = false;

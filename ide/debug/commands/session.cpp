@@ -29,9 +29,6 @@ constexpr int kCommErrorNoFirmware = 700;
 constexpr uint32_t kTwinIceLow = 0x4000, kTwinIceHigh = 0x6000, kTwinIceRom = 32768;
 constexpr uint32_t kVectorBelowRomEnd = 4;
 constexpr int kChipMenuCharGenBit = 0x80;
-// The pump slice of the wait for the reset's report at a session start (each report ends the
-// slice early).
-constexpr int kResetReportSliceMs = 10;
 
 // View menu resources of the device menu numbers 2 to 19.
 constexpr int kViewMenus[] = {244, 211, 213, 208, 238, 233, 239, 207, 234, 243, 232, 210, 235, 242, 241, 288, 301, 306};
@@ -71,182 +68,238 @@ int NrDebugCommands::ViewMenuResource(int menuNumber) {
     return kViewMenus[index];
 }
 
+// What one Connect learns as its steps run.
+struct NrDebugCommands::ConnectRun {
+    std::string emulatorName, family, chipId;
+    uint32_t romEnd = 0;
+    bool ok = true, supported = true, firmwareWanted = false;
+};
+
 bool NrDebugCommands::OnConnect() {
     WaitCursor busy(ui_);
-    bool ok = true, supported = true, firmwareWanted = false;
-    stepInProgress_ = false;
+    session_.SetStepInProgress(false);
     OutputDebug("");
     firmwareUpgrade_ = romUpgrade_ = false;
-    if (!project_ || !database_ || !comm_) return false;
-    const std::string emulatorName = project_->GetEmulatorName();
-    const std::string family = project_->GetFamilyName();
-    const std::string chipId = project_->GetTarget().chipId;
-    chip_.EmulatorName = emulatorName;
+    if (!project_ || !database_ || !GetComm()) return false;
+    ConnectRun run;
+    run.emulatorName = project_->GetEmulatorName();
+    run.family = project_->GetFamilyName();
+    run.chipId = project_->GetTarget().chipId;
+    chip_.EmulatorName = run.emulatorName;
     try {
-        database_->GetPandexType(chip_, family);
-        comm_->Config().SetEmulatorType(chip_.EmulatorType);
-
-        const int id = database_->GetPandexId(emulatorName);
-        if (id < kFirstSimulatorId) {
-            comm_->SetEmulatorMode(1);
-        } else {
-            std::string exe, machine;
-            int32_t port = 0;
-            database_->GetSimulatorSettings(family, exe, machine, port);
-            comm_->SetEmulatorMode(0);
-            comm_->Config().SetSimulatorExe(exe);
-            comm_->Config().SetSimulatorMachine(machine);
-            comm_->Config().SetSimulatorPort(port);
-        }
-
+        PickEmulatorOrSimulator(run);
         OpenTargetConnection();
-        SendCommand(code::kIdentify, kDefaultTimeoutMs);
-        faces_.status->BringToFront();
-
-        int e = comm_->Config().GetEmulatorId();
-        if (e == kIdentificationAgain) {
-            SendCommand(code::kEmulatorId, kDefaultTimeoutMs);
-            e = comm_->Config().GetEmulatorId();
-        }
-        if (e == 0) {
-            e = database_->GetPandexId(emulatorName);
-            firmwareWanted = true;
-        } else {
-            database_->GetPandexInfo(chip_);
-            if (!chip_.FirmwareName.empty())
-                firmwareWanted = !(chip_.EmulatorType == emu::kVelkPlus &&
-                                   FirmwareMajor(comm_->GetFirmwareVersion()) < kFirmwareVersionFloor);
-        }
-        database_->GetPandexInfo(chip_);
-        firmwareUpgrade_ = !chip_.FPGAName.empty();
-        romUpgrade_ = !chip_.FlashUtilName.empty();
-
-        if (emulatorName.empty()) {
-            supported = false;
-        } else {
-            supported = database_->IsTargetInTable(emulatorName, chipId);
-            database_->GetPandexRomSize(emulatorName, chipId, chip_);
-            comm_->Config().SetRomSize(chip_.PandexRomSize);
-            comm_->Config().SetCheckSumWord(chip_.CheckSumWord);
-            otp_ = chip_.OTPSupport != 0;
-            resetGo_ = chip_.ResetGoSupport != 0;
-            comm_->Set32BitPCAddrSupport(database_->Supports32BitPC(emulatorName) ? 1 : 0);
-        }
-
-        if (supported) {
-            if (firmwareWanted && !chip_.FirmwareName.empty()) Transfers().DownloadFirmwareAtConnect();
-
-            std::string application;
-            if (IsOtpOnly()) {
-                const auto& files = project_->GetSourceFileNodes();
-                if (!files.empty()) application = files.front().GetPath();
-            } else {
-                application = project_->GetProjectFolder() + project_->GetProjectName() + project_->GetLoadFileExtension();
-            }
-            comm_->SetApplicationName(application);
-
-            const CHIPINFO keep = chip_;
-            database_->GetChipInfo(chip_, chipId, family);
-            // The chip row leaves the emulator's columns alone.
-            chip_.EmulatorName = keep.EmulatorName;
-            database_->GetPeripherals(chip_, peripherals_);
-            if (ownedXtensa_ && comm_ == ownedXtensa_.get()) ownedXtensa_->SetRegisterGroups(XtensaGroups());
-            if (chip_.RegisterMask) database_->GetRegisterTable(chip_.SystemRegisterTable, systemRegisters_);
-            if (chip_.PortsRegisterMask) database_->GetRegisterTable(chip_.PortsRegisterTable, portRegisters_);
-            if (chip_.TCRegisterMask) database_->GetRegisterTable(chip_.TCRegisterTable, timerRegisters_);
-
-            comm_->Config().SetDeviceMode(chip_.ConfigureMode);
-            comm_->Config().SetEmulatorAddressMode(chip_.AddressMode);
-
-            const uint32_t romEnd = project_->GetRomEnd();
-            uint32_t vector = chip_.ResetAddress;
-            if (romEnd != chip_.ProgLength && chip_.EmulatorType == emu::kDalenA) {
-                vector = romEnd - kVectorBelowRomEnd;
-            } else if (projectState_.vexi && (chipId == kOrvoBTChip || chip_.EmulatorType == emu::kOrvoN) && frame_) {
-                uint32_t pc = 0, stack = 0, spl = 0;
-                frame_->GetPcStackSettings(pc, stack, spl);
-                vector = pc;
-            }
-            comm_->Config().SetVectorAddress(vector);
-
-            chip_.ProgLength = romEnd;
-            comm_->Config().SetActualRomSize(romEnd > kTwinIceLow && romEnd <= kTwinIceHigh && chip_.TwinIceChip
-                                                 ? kTwinIceRom
-                                                 : romEnd);
-            comm_->Config().SetRamSize(chip_.RFileLength);
-            comm_->Config().SetPandexId(chip_.PandexId);
-
-            if (romEnd > chip_.PandexRomSize &&
-                ui_.MessageBox(res::LoadString(res::IDS_TARGET_MEMORY_TOO_BIG), MsgIcon::Question, MsgButtons::YesNo) ==
-                    MsgAnswer::No)
-                ok = false;
-
-            if (ok) {
-                SendCommand(code::kHello, kDefaultTimeoutMs);
-                if (chip_.Romless) SendCommand(code::kKeepAlive, kDefaultTimeoutMs);
-                // The binding knows the family even without a module of its own (the Xtensa
-                // simulator's code view lists through the debug target).
-                disassembly_.SetMaxInstructionSize(static_cast<uint32_t>(chip_.MaxSizeInstruction));
-                disassembly_.SetEmulatorType(static_cast<uint32_t>(GetEmulatorType()));
-                if (!chip_.DisassemblyDLL.empty()) LoadDisassembler();
-                faces_.disassembly->SetDisassemblyBinding(&disassembly_);
-                faces_.windows->ConfigureDebugWindows();
-                comm_->Config().SetExtRegisterDualBuffered(faces_.registers->IsExtRegisterDualBuffered());
-            }
+        IdentifyEmulator(run);
+        ReadEmulatorRow();
+        CheckTargetSupported(run);
+        if (run.supported) {
+            if (run.firmwareWanted && !chip_.FirmwareName.empty()) Transfers().DownloadFirmwareAtConnect();
+            NameApplication();
+            ReadChipTables(run);
+            SetVectorAndSizes(run);
+            run.ok = ConfirmRomSize(run);
+            if (run.ok) GreetTarget();
         }
     } catch (const NrErrorHandling& e) {
-        std::string text = e.GetErrorText();
-        if (!e.IsDatabaseError() && comm_->GetCommError() == kCommErrorNoFirmware)
-            text = res::LoadString(res::IDS_FIRMWARE_NOT_FOUND);
-        ui_.MessageBox(text, MsgIcon::Error, MsgButtons::Ok);
-        ok = false;
+        ShowConnectError(e);
+        run.ok = false;
     } catch (const std::exception& e) {
         ui_.MessageBox(e.what(), MsgIcon::Warning, MsgButtons::Ok);
-        ok = false;
+        run.ok = false;
     }
-
-    if (!supported) {
-        ui_.MessageBox(res::LoadString(firmwareWanted ? res::IDS_EMULATOR_NOT_SELECTED : res::IDS_TARGET_NOT_COMPATIBLE),
+    if (!run.supported) {
+        ui_.MessageBox(res::LoadString(run.firmwareWanted ? res::IDS_EMULATOR_NOT_SELECTED : res::IDS_TARGET_NOT_COMPATIBLE),
                        MsgIcon::Error, MsgButtons::Ok);
-        ok = false;
+        run.ok = false;
     }
+    FinishConnect(run);
+    if (projectState_.icspOnly || IsOtpOnly()) DownloadAtConnect();
+    return run.ok;
+}
+
+// The emulator type, and the emulator or a simulator (the connection starts the simulator).
+void NrDebugCommands::PickEmulatorOrSimulator(const ConnectRun& run) {
+    database_->GetPandexType(chip_, run.family);
+    GetComm()->Config().SetEmulatorType(chip_.EmulatorType);
+    const int id = database_->GetPandexId(run.emulatorName);
+    if (id < kFirstSimulatorId) {
+        GetComm()->SetEmulatorMode(1);
+        return;
+    }
+    std::string exe, machine;
+    int32_t port = 0;
+    database_->GetSimulatorSettings(run.family, exe, machine, port);
+    GetComm()->SetEmulatorMode(0);
+    GetComm()->Config().SetSimulatorExe(exe);
+    GetComm()->Config().SetSimulatorMachine(machine);
+    GetComm()->Config().SetSimulatorPort(port);
+}
+
+// Command 22 (and 34 when the emulator asks to be asked again); an emulator that names no id
+// wants its firmware.
+void NrDebugCommands::IdentifyEmulator(ConnectRun& run) {
+    SendCommand(code::kIdentify, kDefaultTimeoutMs);
+    faces_.status->BringToFront();
+
+    int e = GetComm()->Config().GetEmulatorId();
+    if (e == kIdentificationAgain) {
+        SendCommand(code::kEmulatorId, kDefaultTimeoutMs);
+        e = GetComm()->Config().GetEmulatorId();
+    }
+    if (e == 0) {
+        database_->GetPandexId(run.emulatorName);
+        run.firmwareWanted = true;
+    } else {
+        database_->GetPandexInfo(chip_);
+        if (!chip_.FirmwareName.empty())
+            run.firmwareWanted = !(chip_.EmulatorType == emu::kVelkPlus &&
+                                   FirmwareMajor(GetComm()->GetFirmwareVersion()) < kFirmwareVersionFloor);
+    }
+}
+
+// The emulator row: the upgrade commands' files.
+void NrDebugCommands::ReadEmulatorRow() {
+    database_->GetPandexInfo(chip_);
+    firmwareUpgrade_ = !chip_.FPGAName.empty();
+    romUpgrade_ = !chip_.FlashUtilName.empty();
+}
+
+// Whether the emulator serves the project's chip, and the emulator's sizes and support flags.
+void NrDebugCommands::CheckTargetSupported(ConnectRun& run) {
+    if (run.emulatorName.empty()) {
+        run.supported = false;
+        return;
+    }
+    run.supported = database_->IsTargetInTable(run.emulatorName, run.chipId);
+    database_->GetPandexRomSize(run.emulatorName, run.chipId, chip_);
+    GetComm()->Config().SetRomSize(chip_.PandexRomSize);
+    GetComm()->Config().SetCheckSumWord(chip_.CheckSumWord);
+    otp_ = chip_.OTPSupport != 0;
+    resetGo_ = chip_.ResetGoSupport != 0;
+    GetComm()->Set32BitPCAddrSupport(database_->Supports32BitPC(run.emulatorName) ? 1 : 0);
+}
+
+// The file the connection names as the application: an OTP-only project's first source file,
+// else the load file.
+void NrDebugCommands::NameApplication() {
+    std::string application;
+    if (IsOtpOnly()) {
+        const auto& files = project_->GetSourceFileNodes();
+        if (!files.empty()) application = files.front().GetPath();
+    } else {
+        application = project_->GetProjectFolder() + project_->GetProjectName() + project_->GetLoadFileExtension();
+    }
+    GetComm()->SetApplicationName(application);
+}
+
+// The chip row, its peripherals and its register, ports and timer/counter tables.
+void NrDebugCommands::ReadChipTables(const ConnectRun& run) {
+    const CHIPINFO keep = chip_;
+    database_->GetChipInfo(chip_, run.chipId, run.family);
+    // The chip row leaves the emulator's columns alone.
+    chip_.EmulatorName = keep.EmulatorName;
+    database_->GetPeripherals(chip_, peripherals_);
+    if (targetconn::NrXtensaComm* xtensa = session_.CurrentXtensa()) xtensa->SetRegisterGroups(XtensaGroups());
+    if (chip_.RegisterMask) database_->GetRegisterTable(chip_.SystemRegisterTable, systemRegisters_);
+    if (chip_.PortsRegisterMask) database_->GetRegisterTable(chip_.PortsRegisterTable, portRegisters_);
+    if (chip_.TCRegisterMask) database_->GetRegisterTable(chip_.TCRegisterTable, timerRegisters_);
+}
+
+// The device and address modes, the reset vector and the memory sizes for the connection.
+void NrDebugCommands::SetVectorAndSizes(ConnectRun& run) {
+    GetComm()->Config().SetDeviceMode(chip_.ConfigureMode);
+    GetComm()->Config().SetEmulatorAddressMode(chip_.AddressMode);
+
+    run.romEnd = project_->GetRomEnd();
+    const uint32_t romEnd = run.romEnd;
+    uint32_t vector = chip_.ResetAddress;
+    if (romEnd != chip_.ProgLength && chip_.EmulatorType == emu::kDalenA) {
+        vector = romEnd - kVectorBelowRomEnd;
+    } else if (projectState_.vexi && (run.chipId == kOrvoBTChip || chip_.EmulatorType == emu::kOrvoN) && frame_) {
+        uint32_t pc = 0, stack = 0, spl = 0;
+        frame_->GetPcStackSettings(pc, stack, spl);
+        vector = pc;
+    }
+    GetComm()->Config().SetVectorAddress(vector);
+
+    chip_.ProgLength = romEnd;
+    GetComm()->Config().SetActualRomSize(romEnd > kTwinIceLow && romEnd <= kTwinIceHigh && chip_.TwinIceChip
+                                             ? kTwinIceRom
+                                             : romEnd);
+    GetComm()->Config().SetRamSize(chip_.RFileLength);
+    GetComm()->Config().SetPandexId(chip_.PandexId);
+}
+
+// A program bigger than the emulator's memory goes on only when the user says so.
+bool NrDebugCommands::ConfirmRomSize(const ConnectRun& run) {
+    return !(run.romEnd > chip_.PandexRomSize &&
+             ui_.MessageBox(res::LoadString(res::IDS_TARGET_MEMORY_TOO_BIG), MsgIcon::Question, MsgButtons::YesNo) ==
+                 MsgAnswer::No);
+}
+
+// Command 0 (and 115 for a ROM-less chip), the disassembler and the debug windows.
+void NrDebugCommands::GreetTarget() {
+    SendCommand(code::kHello, kDefaultTimeoutMs);
+    if (chip_.Romless) SendCommand(code::kKeepAlive, kDefaultTimeoutMs);
+    // The binding knows the family even without a module of its own (the Xtensa
+    // simulator's code view lists through the debug target).
+    disassembly_.SetMaxInstructionSize(static_cast<uint32_t>(chip_.MaxSizeInstruction));
+    disassembly_.SetEmulatorType(static_cast<uint32_t>(GetEmulatorType()));
+    if (!chip_.DisassemblyDLL.empty()) LoadDisassembler();
+    faces_.disassembly->SetDisassemblyBinding(&disassembly_);
+    faces_.windows->ConfigureDebugWindows();
+    GetComm()->Config().SetExtRegisterDualBuffered(faces_.registers->IsExtRegisterDualBuffered());
+}
+
+void NrDebugCommands::ShowConnectError(const NrErrorHandling& e) {
+    std::string text = e.GetErrorText();
+    if (!e.IsDatabaseError() && GetComm()->GetCommError() == kCommErrorNoFirmware)
+        text = res::LoadString(res::IDS_FIRMWARE_NOT_FOUND);
+    ui_.MessageBox(text, MsgIcon::Error, MsgButtons::Ok);
+}
+
+// The connect told (or the link closed again), the indicator and menus, and the session flags
+// of a target that has no run control.
+void NrDebugCommands::FinishConnect(const ConnectRun& run) {
+    const bool ok = run.ok;
     if (!ok) {
         CloseConnection();
     } else {
-        OutputDebug(Format("%s (%s).\n", res::LoadString(res::IDS_EMULATOR_CONNECTED), emulatorName));
+        OutputDebug(Format("%s (%s).\n", res::LoadString(res::IDS_EMULATOR_CONNECTED), run.emulatorName));
         if (debugger_) debugger_->ClearDebugInfo();
     }
     faces_.status->UpdateStatusBar();
-    faces_.status->UpdateConnectionIndicator(connected_);
+    faces_.status->UpdateConnectionIndicator(session_.IsConnected());
     if (ok) {
         menusConnected_ = true;
         UpdateViewMenu();
-        halted_ = true;
+        session_.SetHalted(true);
     }
     const bool otpOnly = IsOtpOnly();
-    if (connected_ && ok && (otpOnly || projectState_.icspOnly)) {
-        sessionOpen_ = true;
-        debugMode_ = true;
-        halted_ = true;
+    if (session_.IsConnected() && ok && (otpOnly || projectState_.icspOnly)) {
+        session_.SetSessionOpen(true);
+        session_.SetDebugMode(true);
+        session_.SetHalted(true);
     }
-    if (projectState_.icspOnly || otpOnly) {
-        try {
-            if (otpOnly) {
-                DownloadProjectImage();
-            } else {
-                BuildIfOutOfDate();
-                Transfers().DownloadProgram();
-            }
-        } catch (const NrErrorHandling& e) {
-            ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
-        }
-        faces_.memory->SetCodeMemoryOnline();
-        ShowDebugWindows();
-        faces_.memory->RefreshMemoryWindows();
-    }
-    return ok;
 }
 
+// An OTP-only project's image or an ICSP-only emulator's program goes down at connect, whether
+// or not the connect succeeded.
+void NrDebugCommands::DownloadAtConnect() {
+    try {
+        if (IsOtpOnly()) {
+            DownloadProjectImage();
+        } else {
+            BuildIfOutOfDate();
+            Transfers().DownloadProgram();
+        }
+    } catch (const NrErrorHandling& e) {
+        ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+    }
+    faces_.memory->SetCodeMemoryOnline();
+    ShowDebugWindows();
+    faces_.memory->RefreshMemoryWindows();
+}
 std::vector<std::vector<std::string>> NrDebugCommands::XtensaGroups() const {
     // Each group is a peripheral of the chip; its rows in table order, "null" for an empty slot.
     std::vector<std::vector<std::string>> groups(targetconn::kXtensaRegisterGroups);
@@ -257,13 +310,13 @@ std::vector<std::vector<std::string>> NrDebugCommands::XtensaGroups() const {
 
 bool NrDebugCommands::OpenTargetConnection() {
     WaitCursor busy(ui_);
-    if (comm_->StartComm()) {
-        connected_ = true;
+    if (GetComm()->StartComm()) {
+        session_.SetConnected(true);
         return true;
     }
-    if (comm_->GetCommError() == targetconn::kCommErrorNoBridge) throw NrErrorHandling(toolhost::kXtensaNotFound);
-    if (comm_->GetCommError() == targetconn::kCommErrorPortInUse) {
-        const std::string& port = comm_->Config().GetCommPort();
+    if (GetComm()->GetCommError() == targetconn::kCommErrorNoBridge) throw NrErrorHandling(toolhost::kXtensaNotFound);
+    if (GetComm()->GetCommError() == targetconn::kCommErrorPortInUse) {
+        const std::string& port = GetComm()->Config().GetCommPort();
         throw NrErrorHandling(Format("Unable to open %s. %s may be in use!!!", port, port));
     }
     throw NrErrorHandling(res::IDS_ERR_OPEN_SERIAL_PORT);
@@ -276,7 +329,7 @@ void NrDebugCommands::OnDisconnect() {
     } catch (const NrErrorHandling&) {
         ui_.MessageBox(res::LoadString(res::IDS_ERR_DISCONNECT), MsgIcon::Error, MsgButtons::Ok);
     }
-    if (sessionOpen_) EndDebugSession(true);
+    if (session_.IsSessionOpen()) EndDebugSession(true);
     CloseConnection();
     faces_.dialogs->CloseOtpSheet();
     OutputDebug(res::LoadString(res::IDS_EMULATOR_DISCONNECTED));
@@ -286,14 +339,14 @@ void NrDebugCommands::OnDisconnect() {
 }
 
 void NrDebugCommands::OnToggleConnection() {
-    if (connected_)
+    if (session_.IsConnected())
         OnDisconnect();
     else
         OnConnect();
 }
 
 void NrDebugCommands::CloseConnection() {
-    if (connected_) {
+    if (session_.IsConnected()) {
         try {
             faces_.registers->KeepRegisterWindowState();
             UnloadDisassembler();
@@ -303,10 +356,7 @@ void NrDebugCommands::CloseConnection() {
             ui_.MessageBox(res::LoadString(res::IDS_ERR_RESTORING_WINDOWS), MsgIcon::Error, MsgButtons::Ok);
         }
     }
-    // The watch thread polls the connection: it ends before the link goes.
-    StopWatchThread();
-    if (comm_) comm_->StopComm();
-    connected_ = false;
+    session_.CloseLink();
     faces_.status->UpdateConnectionIndicator(false);
 }
 
@@ -322,32 +372,22 @@ void NrDebugCommands::UnloadDisassembler() {
 bool NrDebugCommands::StartDebugSession() {
     ClearDebugOutput();
     if (build_) build_->ClearSourceMarkers();
-    if (!connected_ && !OnConnect()) return false;
+    if (!session_.IsConnected() && !OnConnect()) return false;
     try {
         ClearTargetBreakpoints();
-        if (projectState_.vexi) {
-            if (chip_.PandexId < 0) {
-                SendCommand(code::kEmulatorId, kDefaultTimeoutMs);
-                if (comm_->Config().GetEmulatorId() != chip_.PandexId) {
-                    ui_.MessageBox(res::LoadString(res::IDS_CANNOT_SOFTRESET), MsgIcon::Error, MsgButtons::Ok);
-                    throw NrErrorHandling(res::IDS_ERR_SEND_COMMAND);
-                }
-            }
-            Transfers().WriteStartupAtSessionStart();
-        }
-        inBreak_ = platform::NamedEvent::Open(kDebugInBreakEvent);
-        inBreak_->Reset();
+        if (projectState_.vexi) PrepareVexiTarget();
+        session_.ArmInBreak();
         Transfers().DownloadProgram();
-        temporaryBreakpoint_ = 0;
+        session_.SetTemporaryBreakpoint(0);
         Transfers().SetStartAddress();
-        const unsigned reportsBefore = reportsDone_;
+        const unsigned reportsBefore = session_.ReportsDone();
         ResetTarget();
         StartRunThread();
         functionView_ = true;
         // Wait for the reset's report to be finished (shown, or swallowed by Go's first-stop
         // rule), pumping so that it can be shown: a report still under way when the next
         // command runs would be taken for that command's stop.
-        while (reportsDone_ == reportsBefore && HasWatchThread()) dispatcher_.Pump(kResetReportSliceMs);
+        session_.WaitForReportAfter(reportsBefore);
         SyncBreakpoints(1);
         ShowDebugWindows();
         return true;
@@ -356,23 +396,36 @@ bool NrDebugCommands::StartDebugSession() {
     }
 }
 
+// An emulator with Vexi support: the board must be the one the chip row names before its soft
+// reset, and the start-up registers are written.
+void NrDebugCommands::PrepareVexiTarget() {
+    if (chip_.PandexId < 0) {
+        SendCommand(code::kEmulatorId, kDefaultTimeoutMs);
+        if (GetComm()->Config().GetEmulatorId() != chip_.PandexId) {
+            ui_.MessageBox(res::LoadString(res::IDS_CANNOT_SOFTRESET), MsgIcon::Error, MsgButtons::Ok);
+            throw NrErrorHandling(res::IDS_ERR_SEND_COMMAND);
+        }
+    }
+    Transfers().WriteStartupAtSessionStart();
+}
+
 void NrDebugCommands::EnterDebugMode() {
-    if (!connected_) return;
-    sessionOpen_ = true;
+    if (!session_.IsConnected()) return;
+    session_.SetSessionOpen(true);
     InsertDebugMenu();
     UpdateViewMenu();
-    debugMode_ = true;
+    session_.SetDebugMode(true);
     faces_.functions->ShowFunctionViewTab();
 }
 
 void NrDebugCommands::EndDebugSession(bool hideWindows) {
-    watchStop_ = true;
-    sessionOpen_ = false;
+    session_.RequestWatchStop();
+    session_.SetSessionOpen(false);
     if (build_) build_->ClearErrorMarkers();
     UpdateViewMenu();
     faces_.functions->HideFunctionViewTab();
-    halted_ = true;
-    debugMode_ = false;
+    session_.SetHalted(true);
+    session_.SetDebugMode(false);
     faces_.windows->ClearDebugWindowValues();
     if (build_) build_->ClearSourceMarkers();
     if (hideWindows) HideDebugWindows();
@@ -399,12 +452,12 @@ void NrDebugCommands::StopProgram(bool hideWindows) {
 void NrDebugCommands::OnStopDebugging() { StopProgram(true); }
 
 void NrDebugCommands::InsertDebugMenu() {
-    if (watchRunning_) faces_.menus->InsertDebugMenu();
+    if (session_.IsWatchRunning()) faces_.menus->InsertDebugMenu();
 }
 
 void NrDebugCommands::UpdateViewMenu() {
     int resource = kViewMenuDefault;
-    if (sessionOpen_) {
+    if (session_.IsSessionOpen()) {
         resource = ViewMenuResource(projectState_.menuNumber);
     } else if (menusConnected_ && (projectState_.icspOnly || IsOtpOnly())) {
         resource = GetEmulatorType() == emu::kVelk && (chip_.ChipMenuId & kChipMenuCharGenBit) ? kViewMenuConnectedCharGen

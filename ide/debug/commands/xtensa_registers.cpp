@@ -18,8 +18,8 @@ constexpr size_t kGroupReadUnits = static_cast<size_t>(targetconn::kMemUnits);
 }  // namespace
 
 int NrDebugCommands::ReadXtensaRegisterGroup(uint16_t* out, int units, int group) {
-    auto* xtensa = dynamic_cast<targetconn::NrXtensaComm*>(comm_);
-    if (!connected_ || !xtensa || !out || units <= 0) return 0;
+    auto* xtensa = dynamic_cast<targetconn::NrXtensaComm*>(GetComm());
+    if (!session_.IsConnected() || !xtensa || !out || units <= 0) return 0;
     xtensa->SetRegisterGroupIndex(group);
     // The command's block has room for every register the debugger can list.
     auto block = std::make_unique<toolhost::XT_REGISTERS>();
@@ -38,7 +38,7 @@ int NrDebugCommands::ReadXtensaRegisterGroup(uint16_t* out, int units, int group
 }
 
 int NrDebugCommands::WriteXtensaRegister(uint32_t value, int group, int row) {
-    auto* xtensa = dynamic_cast<targetconn::NrXtensaComm*>(comm_);
+    auto* xtensa = dynamic_cast<targetconn::NrXtensaComm*>(GetComm());
     if (!xtensa) return 0;
     xtensa->SetRegisterGroupIndex(group);
     xtensa->SetRegisterIndex(row);

@@ -50,18 +50,18 @@ public:
         bool menusConnected = false;
     };
     static void Set(NrDebugCommands& g, const State& s) {
-        g.connected_ = s.connected;
-        g.sessionOpen_ = s.session;
-        g.debugMode_ = s.debugMode;
-        g.halted_ = s.halted;
-        g.watchRunning_ = s.watch;
-        g.watchStop_ = false;
+        g.session_.connected_ = s.connected;
+        g.session_.sessionOpen_ = s.session;
+        g.session_.debugMode_ = s.debugMode;
+        g.session_.halted_ = s.halted;
+        g.session_.watchRunning_ = s.watch;
+        g.session_.watchStop_ = false;
         g.otpRunning_ = s.otp;
         g.menusConnected_ = s.menusConnected;
     }
     static void Clear(NrDebugCommands& g) { Set(g, {}); }
     // Waits until the watch thread has reported every stop raised so far.
-    static void DrainStops(NrDebugCommands& g) { g.DrainStops(); }
+    static void DrainStops(NrDebugCommands& g) { g.session_.DrainStops(); }
 };
 }  // namespace nwb
 

@@ -1,0 +1,203 @@
+// The target session's stop protocol on its own: a scripted connection raises stops, a
+// recording listener hears them, and the test thread is the UI thread that pumps.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "commands_fixture.h"
+#include "ide/debug/commands/target_session.h"
+#include "ide/debug/common_debugger.h"
+
+namespace {
+
+namespace code = targetconn::code;
+
+// A connection whose stops the test raises, as the real one does from its own thread.
+class StopComm : public cmdtest::ScriptedComm {
+public:
+    void Raise(bool atBreakpoint, uint32_t at) {
+        pc = at;  // before the flag: the watch thread reads it after taking the flag
+        (atBreakpoint ? breakpoint_ : pcChanged_) = true;
+        WakeStopWatcher();
+    }
+    // A flag that only the next take sees: raised a moment before something else wakes the
+    // watch thread, so that one round takes both.
+    void Stage(bool atBreakpoint, uint32_t at) {
+        pc = at;
+        (atBreakpoint ? stagedBreakpoint_ : stagedPcChanged_) = true;
+    }
+    bool HasStoppedInBreakPoint() const override { return breakpoint_; }
+    bool HasPcChanged() const override { return pcChanged_; }
+    void ClearStopFlags() override { breakpoint_ = pcChanged_ = stagedBreakpoint_ = stagedPcChanged_ = false; }
+    targetconn::StopFlags TakeStopFlags() override {
+        const bool atBreakpoint = breakpoint_.exchange(false) | stagedBreakpoint_.exchange(false);
+        const bool pcChanged = pcChanged_.exchange(false) | stagedPcChanged_.exchange(false);
+        return {atBreakpoint, pcChanged};
+    }
+
+private:
+    std::atomic<bool> breakpoint_{false}, pcChanged_{false};
+    std::atomic<bool> stagedBreakpoint_{false}, stagedPcChanged_{false};
+};
+
+struct Heard {
+    uint32_t pc;
+    bool quiet;
+    std::thread::id thread;
+};
+
+class Listener : public nwb::StopListener {
+public:
+    void OnTargetStop(uint32_t pc, bool quiet) override { heard.push_back({pc, quiet, std::this_thread::get_id()}); }
+    std::vector<Heard> heard;
+};
+
+class TargetSessionTest : public ::testing::Test {
+protected:
+    TargetSessionTest() {
+        session_.SetConnection(&comm_);
+        session_.SetConnected(true);
+    }
+    ~TargetSessionTest() override {
+        session_.StopWatch();
+        session_.SetConnection(nullptr);
+    }
+    std::shared_ptr<platform::NamedEvent> InBreak() { return platform::NamedEvent::Open(nwb::kDebugInBreakEvent); }
+
+    nwb::QueueDispatcher dispatcher_;
+    Listener listener_;
+    StopComm comm_;
+    nwb::TargetSession session_{dispatcher_, listener_};
+};
+
+// Each stop is heard once, on the UI thread, with its PC, counted once and with the target
+// halted; a stop the connection raised carries its PC, the reset's PC change is read with 56;
+// a quiet stop is heard as quiet and counted all the same.
+TEST_F(TargetSessionTest, EachStopIsHeardOnceOnTheUiThreadWithItsPc) {
+    struct Case {
+        const char* name;
+        bool reset, atBreakpoint, pcChanged, quiet;
+        uint32_t pc;
+        int pcReads;
+    };
+    const Case cases[] = {
+        {"breakpoint", false, true, false, false, 0x120, 0},
+        {"pc changed", false, false, true, false, 0x0A4, 0},
+        {"reset moved the pc", true, false, false, false, 0x000, 1},
+        {"quiet step", false, false, true, true, 0x0B0, 0},
+    };
+    session_.StartWatch();
+    ASSERT_TRUE(session_.IsSessionOpen()) << "a connected target's session is open with its watch thread";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t heardBefore = listener_.heard.size();
+        const unsigned shownBefore = session_.StopReportCount();
+        const int readsBefore = comm_.Count(code::kReadPc);
+        session_.SetHalted(false);
+        session_.SetQuietReports(c.quiet);
+        if (c.reset) {
+            comm_.pc = c.pc;
+            session_.MarkResetMoved();
+        } else {
+            comm_.Raise(c.atBreakpoint, c.pc);
+        }
+        session_.DrainStops();
+        dispatcher_.Pump(0);  // a second report of the same stop would run here
+        ASSERT_EQ(listener_.heard.size(), heardBefore + 1);
+        const Heard& h = listener_.heard.back();
+        EXPECT_EQ(h.pc, c.pc);
+        EXPECT_EQ(h.quiet, c.quiet);
+        EXPECT_EQ(h.thread, std::this_thread::get_id());
+        EXPECT_EQ(session_.StopReportCount(), shownBefore + 1);
+        EXPECT_EQ(comm_.Count(code::kReadPc) - readsBefore, c.pcReads);
+        EXPECT_TRUE(session_.IsHalted());
+        EXPECT_FALSE(InBreak()->IsSet()) << "the event is set only while a stop is reported";
+    }
+    session_.SetQuietReports(false);
+}
+
+// Go's first-stop rule swallows the report of the session's own reset and nothing else: a stop
+// that merely comes first is shown and leaves the rule for the reset; a breakpoint is shown even
+// with the reset's; any reset report uses the rule up.
+TEST_F(TargetSessionTest, TheFirstStopRuleSwallowsOnlyTheResetsReport) {
+    struct Case {
+        const char* name;
+        bool ignoreFirstStop, reset, atBreakpoint, pcChanged;
+        bool shown, ruleAfter;
+    };
+    const Case cases[] = {
+        {"the reset's report", true, true, false, false, false, false},
+        {"a stop before the reset", true, false, false, true, true, true},
+        {"a breakpoint with the reset", true, true, true, false, true, false},
+        {"the reset without the rule", false, true, false, false, true, false},
+    };
+    session_.StartWatch();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t heardBefore = listener_.heard.size();
+        const unsigned shownBefore = session_.StopReportCount();
+        const unsigned doneBefore = session_.ReportsDone();
+        session_.SetIgnoreFirstStop(c.ignoreFirstStop);
+        if (c.reset) {
+            // A flag with the reset's report is taken in the same round.
+            if (c.atBreakpoint || c.pcChanged) comm_.Stage(c.atBreakpoint, 0x200);
+            session_.MarkResetMoved();
+        } else {
+            comm_.Raise(c.atBreakpoint, 0x200);
+        }
+        session_.WaitForReportAfter(doneBefore);
+        session_.DrainStops();
+        EXPECT_EQ(session_.ReportsDone(), doneBefore + 1);
+        EXPECT_EQ(session_.StopReportCount(), shownBefore + (c.shown ? 1 : 0));
+        dispatcher_.Pump(0);
+        EXPECT_EQ(listener_.heard.size(), heardBefore + (c.shown ? 1 : 0));
+        EXPECT_EQ(session_.IsIgnoreFirstStop(), c.ruleAfter);
+        EXPECT_FALSE(InBreak()->IsSet()) << "a swallowed report leaves F5 alive";
+    }
+}
+
+// A run waits for its own stop: the target is running while the run is sent, and the wait ends
+// with the run's stop heard and the target halted.
+TEST_F(TargetSessionTest, ARunWaitsForItsOwnStop) {
+    session_.StartWatch();
+    comm_.Raise(false, 0x10);  // an earlier stop, still to be reported
+    bool haltedWhileSent = true;
+    session_.RunAndWaitForStop([&] {
+        haltedWhileSent = session_.IsHalted();
+        comm_.Raise(true, 0x300);
+    });
+    EXPECT_FALSE(haltedWhileSent);
+    ASSERT_EQ(listener_.heard.size(), 2u) << "the earlier stop drained first, then the run's";
+    EXPECT_EQ(listener_.heard[0].pc, 0x10u);
+    EXPECT_EQ(listener_.heard[1].pc, 0x300u);
+    EXPECT_EQ(session_.StopReportCount(), 2u);
+    EXPECT_TRUE(session_.IsHalted());
+}
+
+// Stopping joins the watch thread: idle in its wait, and blocked handing a stop to a UI thread
+// that does not pump (the hand-over gives up when the thread is asked to end). Without a watch
+// thread the waits return at once.
+TEST_F(TargetSessionTest, StopJoinsTheWatchThreadWhereverItWaits) {
+    session_.StartWatch();
+    EXPECT_TRUE(session_.HasWatchThread());
+    session_.StopWatch();
+    EXPECT_FALSE(session_.IsWatchRunning());
+    EXPECT_FALSE(session_.HasWatchThread());
+
+    session_.StartWatch();
+    comm_.Raise(false, 0x44);
+    while (!InBreak()->IsSet()) std::this_thread::yield();  // the watch thread is handing it over
+    session_.StopWatch();
+    EXPECT_FALSE(session_.IsWatchRunning());
+    EXPECT_TRUE(listener_.heard.empty()) << "nothing ran on the UI thread: it did not pump";
+
+    // Without a watch thread nothing is waited for.
+    comm_.Raise(false, 0x48);
+    session_.DrainStops();
+    session_.PumpUntil([] { return false; });
+    EXPECT_TRUE(listener_.heard.empty());
+}
+
+}  // namespace
