@@ -293,6 +293,8 @@ public:
     bool Run(unsigned id) override;
     // The command's update rule; false for an id not of this group.
     bool Query(unsigned id, CommandState& state) override;
+    // What the update rules read of the group, taken once per query (command_map.cpp).
+    struct RuleInputs;
 
     // ---- the transfer side ----
     // The program download, start address, start-up registers, reset sequence, firmware at
@@ -456,6 +458,7 @@ private:
     bool IsOtpOnly() const;
     void OpenedProjectQueries(const std::string& emulator);
     bool IsApplication() const;
+    RuleInputs TakeRuleInputs() const;
 
     friend class DebugCommandsTestAccess;
     UiServices& ui_;
