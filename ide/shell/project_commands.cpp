@@ -768,7 +768,6 @@ void NrProjectCommands::OnNewProject() {
     auto takeChoices = [&] {
         pad_ = PadSettings{};
         project.SetDefaults();
-        breakpointCount_ = 0;
         frame_.GetFrameServices().SetBreakpointCount(0);
         ++settingsSheets_;
         project.SetProjectFile(state.workspacePath);
