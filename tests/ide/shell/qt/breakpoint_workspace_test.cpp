@@ -1,0 +1,209 @@
+// Breakpoints and the workspace through the real main window, offscreen: a
+// breakpoint set with F9 is written with the workspace when the project
+// closes and comes back into the editor's gutter and the Breakpoints dialog
+// when it opens again; breakpoints a workspace names reach the debug group's
+// list, an editor open on their file at once and one opened later.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../project_frame.h"
+#include "common/screenshot.h"
+#include "ide/debug/breakpoints.h"
+#include "ide/debug/commands/debug_commands.h"
+#include "ide/project/project.h"
+#include "ide/project/project_paths.h"
+#include "ide/res/commands.h"
+#include "ide/shell/qt/child_frame.h"
+#include "ide/shell/qt/edit_view.h"
+#include "ide/shell/qt/main_window.h"
+#include "ide/shell/qt/source_documents.h"
+#include "ide/shell/source_document.h"
+#include "ide/views/qt/breakpoints_dialog_qt.h"
+#include "modal_helper.h"
+#include "window_rig.h"
+
+namespace bpworkspace {
+
+using windowtest::WindowRig;
+
+constexpr int kSourceLines = 12;
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The workspace's breakpoint section, from its name to its "#end".
+std::string BreakpointSection(const std::string& workspace) {
+    const std::string text = FileText(workspace);
+    const size_t at = text.find("[BREAKPOINT SETTINGS]");
+    if (at == std::string::npos) return {};
+    const size_t end = text.find("#end\n", at);
+    return end == std::string::npos ? text.substr(at) : text.substr(at, end + 5 - at);
+}
+
+class BreakpointWorkspaceTest : public ::testing::Test {
+protected:
+    BreakpointWorkspaceTest() : rig("nwb-bpworkspace-") {}
+    void SetUp() override {
+        ASSERT_TRUE(rig.portSet);
+        nwb::qt::MainWindow& w = *rig.window;
+        ASSERT_EQ(w.Create(), nwb::CMainFrame::kCreateOk);
+        rig.ui.qt.AttachWindow(&w, &w);
+        w.resize(1100, 720);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        // Two sources of a few lines each, in an OrvoN simulator project.
+        workspace = shelltest::WriteTestWorkspace(rig.ui, rig.program, rig.folder, "demo", {"a.s", "b.s"});
+        for (const char* name : {"a.s", "b.s"}) {
+            std::ofstream out(rig.folder + name);
+            for (int i = 1; i <= kSourceLines; ++i) out << "\tnop\t; " << name << " line " << i << "\n";
+        }
+    }
+    nwb::qt::MainWindow& Window() { return *rig.window; }
+    nwb::qt::SourceDocuments& Docs() { return Window().Documents(); }
+    nwb::NrDebugCommands& Group() { return Window().Frame().DebugCommands(); }
+    std::string Source(const char* name) { return rig.folder + name; }
+
+    void Trigger(unsigned command) {
+        Window().Commands().UpdateAll();
+        QAction* a = Window().Commands().Action(command);
+        ASSERT_NE(a, nullptr) << command;
+        ASSERT_TRUE(a->isEnabled()) << command;
+        a->trigger();
+        windowtest::PumpUntil([] { return true; });
+    }
+    // The 1-based lines of the open document's gutter marks.
+    std::vector<int> GutterMarks(const std::string& path) {
+        std::vector<int> lines;
+        for (int d = 0; d < Docs().Count(); ++d) {
+            if (Docs().PathAt(d) != path) continue;
+            const auto& states = Docs().FrameAt(d)->Doc().LineStates();
+            for (size_t i = 0; i < states.size(); ++i)
+                if (states[i] & nwb::kLineBreakpoint) lines.push_back(static_cast<int>(i) + 1);
+        }
+        return lines;
+    }
+    // The rows of the Breakpoints dialog (Edit > Breakpoints), read while it is shown, then cancelled.
+    std::vector<std::vector<std::string>> DialogRows(const char* picture) {
+        std::vector<std::vector<std::string>> rows;
+        bool shown = false;
+        WhenShown<QDialog>([&](QDialog* d) {
+            auto* dialog = dynamic_cast<nwb::qt::BreakpointsDialog*>(d);
+            shown = dialog != nullptr;
+            if (dialog) {
+                QTreeWidget* list = dialog->List();
+                for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                    std::vector<std::string> row;
+                    for (int c = 0; c < list->columnCount(); ++c)
+                        row.push_back(list->topLevelItem(i)->text(c).toStdString());
+                    rows.push_back(row);
+                }
+                SaveScreenshot(dialog, picture);
+            }
+            d->reject();
+        });
+        Trigger(nwb::res::ID_EDIT_BREAKPOINTS);
+        EXPECT_TRUE(shown);
+        return rows;
+    }
+    // The group's breakpoints as "file:line" with their states.
+    std::vector<std::string> Listed() {
+        std::vector<std::string> out;
+        for (const nwb::BREAKPOINTFILE& f : std::as_const(Group().Breakpoints()))
+            for (const nwb::SBREAKPOINTLIST& b : f.breakpoints)
+                out.push_back(f.file + ":" + std::to_string(b.line) + (b.state == nwb::kBreakpointNew ? " new" : " other"));
+        return out;
+    }
+
+    WindowRig rig;
+    std::string workspace;
+};
+
+TEST_F(BreakpointWorkspaceTest, F9BreakpointIsSavedWithTheWorkspaceAndComesBackWhenItOpens) {
+    ASSERT_TRUE(Window().Frame().OpenProject(workspace));
+    const std::string a = Source("a.s");
+    ASSERT_TRUE(Docs().Open(a));
+    nwb::qt::CNrREditView* view = Docs().ActiveView();
+    ASSERT_NE(view, nullptr);
+    view->GoToLine0(4);
+    view->setFocus();
+    Window().Commands().UpdateAll();
+    QTest::keyClick(view, Qt::Key_F9);
+    ASSERT_EQ(GutterMarks(a), std::vector<int>{5});
+    EXPECT_TRUE(Window().Frame().GetProject().IsModified());
+
+    // Closing asks to close the documents and to save the project: both yes.
+    Trigger(nwb::res::ID_FILE_CLOSE_PROJECT);
+    ASSERT_FALSE(Window().Frame().IsProjectOpen());
+    EXPECT_EQ(Docs().Count(), 0);
+    EXPECT_TRUE(Group().Breakpoints().Empty());
+    EXPECT_EQ(BreakpointSection(workspace), "[BREAKPOINT SETTINGS]\n#begin\nFILENAME = " + nwb::ppath::ToStored(a) +
+                                                "\nLINE = 5\nADDRESS = 0x00000000\n#end\n");
+
+    ASSERT_TRUE(Window().Frame().OpenProject(workspace));
+    EXPECT_EQ(Listed(), std::vector<std::string>{a + ":5 new"});
+    EXPECT_FALSE(Window().Frame().GetProject().IsModified());
+    ASSERT_TRUE(Docs().Open(a));
+    EXPECT_EQ(GutterMarks(a), std::vector<int>{5});
+    SaveScreenshot(&Window(), "breakpoint_workspace_reopened");
+    EXPECT_EQ(DialogRows("breakpoint_workspace_dialog"),
+              (std::vector<std::vector<std::string>>{{a, "5", "0x000000"}}));
+}
+
+// A workspace that names breakpoints: the group's list holds them, to be set
+// in the target at the next synchronisation, and each file's editor shows
+// them, whether it was open when the workspace was read or opened later.
+TEST_F(BreakpointWorkspaceTest, BreakpointsAWorkspaceNamesReachTheListAndTheEditors) {
+    const std::string a = Source("a.s"), b = Source("b.s");
+    std::string text = FileText(workspace);
+    const std::string empty = "[BREAKPOINT SETTINGS]\n#begin\n";
+    const size_t at = text.find(empty);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + empty.size(), "FILENAME = " + nwb::ppath::ToStored(b) + "\nLINE = 3\nADDRESS = 0x00000000\n" +
+                                       "FILENAME = " + nwb::ppath::ToStored(a) + "\nLINE = 7\nADDRESS = 0x00000000\n" +
+                                       "FILENAME = " + nwb::ppath::ToStored(b) + "\nLINE = 9\nADDRESS = 0x00000000\n");
+    std::ofstream(workspace) << text;
+
+    struct Case {
+        const char* name;
+        bool openBefore;  // b.s open in an editor while the workspace is read
+    };
+    for (const Case& c : {Case{"opened later", false}, Case{"open before", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.openBefore) {
+            ASSERT_TRUE(Docs().Open(b));
+            EXPECT_TRUE(GutterMarks(b).empty());
+        }
+        ASSERT_TRUE(Window().Frame().OpenProject(workspace));
+        EXPECT_EQ(Listed(), (std::vector<std::string>{b + ":3 new", b + ":9 new", a + ":7 new"}));
+        EXPECT_EQ(Group().Breakpoints().GetBreakpointCount(), 3);
+        EXPECT_FALSE(Window().Frame().GetProject().IsModified());
+        EXPECT_EQ(GutterMarks(b), (c.openBefore ? std::vector<int>{3, 9} : std::vector<int>{}));
+        EXPECT_EQ(DialogRows("breakpoint_workspace_read_dialog"),
+                  (std::vector<std::vector<std::string>>{
+                      {a, "7", "0x000000"}, {b, "9", "0x000000"}, {b, "3", "0x000000"}}));
+        ASSERT_TRUE(Docs().Open(b));
+        EXPECT_EQ(GutterMarks(b), (std::vector<int>{3, 9}));
+        EXPECT_TRUE(GutterMarks(a).empty());
+        ASSERT_TRUE(Docs().Open(a));
+        EXPECT_EQ(GutterMarks(a), std::vector<int>{7});
+
+        // Closed unchanged: nothing asks to save, and the workspace keeps the three.
+        Trigger(nwb::res::ID_FILE_CLOSE_PROJECT);
+        ASSERT_FALSE(Window().Frame().IsProjectOpen());
+        EXPECT_TRUE(Group().Breakpoints().Empty());
+    }
+}
+
+}  // namespace bpworkspace
