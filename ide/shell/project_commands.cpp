@@ -191,6 +191,9 @@ bool NrProjectCommands::OpenProject(const std::string& path) {
     } catch (...) {
         answer = -1;
     }
+    // The breakpoints went to the debug group as they were read; a workspace
+    // left unopened (the move cancelled) must not hand them to the next one.
+    if (answer == 0) debug_->DeleteBreakpointFiles();
     if (answer == 1) {
         try {
             ++settingsSheets_;

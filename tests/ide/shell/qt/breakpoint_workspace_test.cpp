@@ -126,6 +126,20 @@ protected:
         return out;
     }
 
+    // The workspace's breakpoint section filled with these lines.
+    void NameBreakpoints(const std::string& lines) {
+        std::string text = FileText(workspace);
+        const std::string empty = "[BREAKPOINT SETTINGS]\n#begin\n";
+        const size_t at = text.find(empty);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + empty.size(), lines);
+        std::ofstream(workspace) << text;
+    }
+    static std::string Entry(const std::string& file, int line) {
+        return "FILENAME = " + nwb::ppath::ToStored(file) + "\nLINE = " + std::to_string(line) +
+               "\nADDRESS = 0x00000000\n";
+    }
+
     WindowRig rig;
     std::string workspace;
 };
@@ -166,14 +180,7 @@ TEST_F(BreakpointWorkspaceTest, F9BreakpointIsSavedWithTheWorkspaceAndComesBackW
 // them, whether it was open when the workspace was read or opened later.
 TEST_F(BreakpointWorkspaceTest, BreakpointsAWorkspaceNamesReachTheListAndTheEditors) {
     const std::string a = Source("a.s"), b = Source("b.s");
-    std::string text = FileText(workspace);
-    const std::string empty = "[BREAKPOINT SETTINGS]\n#begin\n";
-    const size_t at = text.find(empty);
-    ASSERT_NE(at, std::string::npos);
-    text.insert(at + empty.size(), "FILENAME = " + nwb::ppath::ToStored(b) + "\nLINE = 3\nADDRESS = 0x00000000\n" +
-                                       "FILENAME = " + nwb::ppath::ToStored(a) + "\nLINE = 7\nADDRESS = 0x00000000\n" +
-                                       "FILENAME = " + nwb::ppath::ToStored(b) + "\nLINE = 9\nADDRESS = 0x00000000\n");
-    std::ofstream(workspace) << text;
+    ASSERT_NO_FATAL_FAILURE(NameBreakpoints(Entry(b, 3) + Entry(a, 7) + Entry(b, 9)));
 
     struct Case {
         const char* name;
@@ -203,6 +210,40 @@ TEST_F(BreakpointWorkspaceTest, BreakpointsAWorkspaceNamesReachTheListAndTheEdit
         Trigger(nwb::res::ID_FILE_CLOSE_PROJECT);
         ASSERT_FALSE(Window().Frame().IsProjectOpen());
         EXPECT_TRUE(Group().Breakpoints().Empty());
+    }
+}
+
+// A project opened from another folder than the one it names: moved there,
+// its breakpoints follow into the new folder and the workspace written at
+// once holds them so; cancelled, no project opens and no breakpoint stays.
+TEST_F(BreakpointWorkspaceTest, AMovedProjectsBreakpointsFollowItOrLeaveWithIt) {
+    ASSERT_NO_FATAL_FAILURE(NameBreakpoints(Entry(Source("a.s"), 7)));
+    namespace fs = std::filesystem;
+    const fs::path moved = rig.scratch.path() / "moved";
+    fs::copy(rig.folder, moved);
+    const std::string movedWorkspace = (moved / "demo.nws").string();
+
+    struct Case {
+        const char* name;
+        nwb::MsgAnswer answer;
+        bool opens;
+    };
+    for (const Case& c : {Case{"cancelled", nwb::MsgAnswer::Cancel, false}, Case{"moved", nwb::MsgAnswer::Yes, true}}) {
+        SCOPED_TRACE(c.name);
+        rig.ui.boxes.clear();
+        rig.ui.answers = {c.answer};
+        EXPECT_EQ(Window().Frame().OpenProject(movedWorkspace), c.opens);
+        ASSERT_EQ(rig.ui.boxes.size(), 1u);
+        EXPECT_EQ(rig.ui.boxes[0].text, nwb::res::LoadString(nwb::res::IDS_PROJECT_MOVED));
+        if (!c.opens) {
+            EXPECT_TRUE(Group().Breakpoints().Empty());
+            continue;
+        }
+        const std::string a = Window().Frame().GetProject().GetProjectFolder() + "a.s";
+        ASSERT_TRUE(nwb::ppath::LiesUnder(a, nwb::ppath::WithTrailingSeparator(moved.string()))) << a;
+        EXPECT_EQ(Listed(), std::vector<std::string>{a + ":7 new"});
+        EXPECT_EQ(BreakpointSection(movedWorkspace), "[BREAKPOINT SETTINGS]\n#begin\n" + Entry(a, 7) + "#end\n");
+        Trigger(nwb::res::ID_FILE_CLOSE_PROJECT);
     }
 }
 
