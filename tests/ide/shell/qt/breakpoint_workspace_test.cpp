@@ -56,13 +56,7 @@ protected:
     BreakpointWorkspaceTest() : rig("nwb-bpworkspace-") {}
     void SetUp() override {
         ASSERT_TRUE(rig.portSet);
-        nwb::qt::MainWindow& w = *rig.window;
-        ASSERT_EQ(w.Create(), nwb::CMainFrame::kCreateOk);
-        rig.ui.qt.AttachWindow(&w, &w);
-        w.resize(1100, 720);
-        w.show();
-        w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_NO_FATAL_FAILURE(rig.ShowWindow());
         // Two sources of a few lines each, in an OrvoN simulator project.
         workspace = shelltest::WriteTestWorkspace(rig.ui, rig.program, rig.folder, "demo", {"a.s", "b.s"});
         for (const char* name : {"a.s", "b.s"}) {
@@ -76,11 +70,7 @@ protected:
     std::string Source(const char* name) { return rig.folder + name; }
 
     void Trigger(unsigned command) {
-        Window().Commands().UpdateAll();
-        QAction* a = Window().Commands().Action(command);
-        ASSERT_NE(a, nullptr) << command;
-        ASSERT_TRUE(a->isEnabled()) << command;
-        a->trigger();
+        rig.Trigger(command);
         windowtest::PumpUntil([] { return true; });
     }
     // The 1-based lines of the open document's gutter marks.
