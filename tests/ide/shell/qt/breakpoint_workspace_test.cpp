@@ -13,12 +13,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "../child_processes.h"
 #include "../project_frame.h"
 #include "common/screenshot.h"
 #include "ide/debug/breakpoints.h"
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/project/project.h"
 #include "ide/project/project_paths.h"
+#include "ide/project/tool_drivers.h"
 #include "ide/res/commands.h"
 #include "ide/shell/qt/child_frame.h"
 #include "ide/shell/qt/edit_view.h"
@@ -235,6 +237,58 @@ TEST_F(BreakpointWorkspaceTest, AMovedProjectsBreakpointsFollowItOrLeaveWithIt) 
         EXPECT_EQ(BreakpointSection(movedWorkspace), "[BREAKPOINT SETTINGS]\n#begin\n" + Entry(a, 7) + "#end\n");
         Trigger(nwb::res::ID_FILE_CLOSE_PROJECT);
     }
+}
+
+// The target gets a breakpoint the workspace names at the session's first
+// synchronisation: the sample, which without it runs until it is stopped,
+// stops on that line, and the editor the stop opens shows the mark there.
+TEST_F(BreakpointWorkspaceTest, ABreakpointTheWorkspaceNamesStopsTheProgramOnTheSimulator) {
+    namespace fs = std::filesystem;
+    const std::string source = Source("counter.s");
+    {
+        std::ifstream in(fs::path(NV_SAMPLES_DIR) / "counter.s");
+        std::ofstream out(source);
+        for (std::string line; std::getline(in, line);) out << (line.find("halt") != std::string::npos ? "" : line) << "\n";
+    }
+    const int callLine = 20;  // "call accumulate"
+    {
+        std::ifstream in(source);
+        std::string line;
+        for (int n = 0; n < callLine; ++n) std::getline(in, line);
+        ASSERT_NE(line.find("call"), std::string::npos) << line;
+    }
+    workspace = shelltest::WriteTestWorkspace(rig.ui, rig.program, rig.folder, "run", {}, nwb::kProjectApp, "OrvoNB",
+                                              "OrvoN Simulator", [&](nwb::NrProject& p) {
+                                                  std::string file = source;
+                                                  p.AddFile(file);
+                                              });
+    ASSERT_NO_FATAL_FAILURE(NameBreakpoints(Entry(source, callLine)));
+    ASSERT_TRUE(Window().Frame().OpenProject(workspace));
+    nwb::NrBuildTools& tools = Window().Frame().Build().Tools();
+    ASSERT_NE(tools.GetAssembler(), nullptr);
+    ASSERT_NE(tools.GetLinker(), nullptr);
+    tools.GetAssembler()->SetDebugDefaults();
+    tools.GetLinker()->SetDebugDefaults();
+    Trigger(nwb::res::ID_BUILD_BUILD);
+    ASSERT_TRUE(windowtest::PumpUntil([&] { return !Window().Frame().IsBuildRunning(); }));
+    ASSERT_EQ(Window().Frame().Build().GetLinkerErrorCount(), 0);
+    EXPECT_EQ(Docs().Count(), 0);
+
+    Trigger(nwb::res::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(windowtest::PumpUntil([&] { return Window().Frame().IsConnected(); }));
+    Trigger(nwb::res::ID_DEBUG_GO_F5);
+    ASSERT_TRUE(windowtest::PumpUntil([&] {
+        return Group().IsHalted() && Docs().ActiveFrame() &&
+               (Docs().ActiveFrame()->Doc().LineStates()[callLine - 1] & nwb::kLineCurrentStatement);
+    }));
+    EXPECT_EQ(GutterMarks(source), std::vector<int>{callLine});
+    SaveScreenshot(&Window(), "breakpoint_workspace_stop");
+
+    Trigger(nwb::res::ID_DEBUG_STOP_DEBUGGING);
+    ASSERT_TRUE(windowtest::PumpUntil([&] { return !Window().Frame().IsDebugSession(); }));
+    Trigger(nwb::res::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(windowtest::PumpUntil([&] { return !Window().Frame().IsConnected(); }));
+    EXPECT_TRUE(shelltest::ChildProcesses().empty());
 }
 
 }  // namespace bpworkspace
