@@ -61,4 +61,8 @@ bool PlainFrameServices::AddBreakpoint(const std::string& file, int32_t line, ui
     return true;
 }
 
+void PlainFrameServices::RenameBreakpointFiles(const std::vector<std::string>& names) {
+    for (size_t i = 0; i < names.size() && i < breakpointFiles.size(); ++i) breakpointFiles[i].name = names[i];
+}
+
 }  // namespace nwb

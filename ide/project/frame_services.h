@@ -15,7 +15,7 @@ namespace nwb {
 
 class NrMcuDatabase;
 
-// A breakpoint of a file: state 0 enabled, 1 disabled, 2 deleted.
+// A breakpoint of a file: state 0 set in the target, 1 new, 2 deleted.
 struct FrameBreakpoint {
     static constexpr int32_t kDeleted = 2;
     int32_t line = 0;
@@ -74,10 +74,14 @@ public:
     virtual void SetOrvoNMemorySettings(uint8_t ramCtrl1, uint8_t pageMap, uint8_t adlMode) = 0;
     virtual void GetOrvoNMemorySettings(uint8_t& ramCtrl1, uint8_t& pageMap, uint8_t& adlMode) const = 0;
 
-    // The breakpoint chain.
-    virtual std::vector<FrameBreakpointFile>& GetBreakpointFiles() = 0;
+    // The breakpoint chain. Its owner keeps it: the project reads a copy, in
+    // chain order with the deleted breakpoints, and changes it only through
+    // these calls.
+    virtual std::vector<FrameBreakpointFile> GetBreakpointFiles() const = 0;
     virtual bool AddBreakpoint(const std::string& file, int32_t line, uint32_t address, bool modified) = 0;
     virtual void SetBreakpointCount(int32_t count) = 0;
+    // The chain's entries, in order, take these file names (a moved project).
+    virtual void RenameBreakpointFiles(const std::vector<std::string>& names) = 0;
 };
 
 class PlainFrameServices : public FrameServices {
@@ -105,9 +109,10 @@ public:
     void SetOrvoNMemorySettings(uint8_t ramCtrl1, uint8_t pageMap, uint8_t adlMode) override;
     void GetOrvoNMemorySettings(uint8_t& ramCtrl1, uint8_t& pageMap, uint8_t& adlMode) const override;
 
-    std::vector<FrameBreakpointFile>& GetBreakpointFiles() override { return breakpointFiles; }
+    std::vector<FrameBreakpointFile> GetBreakpointFiles() const override { return breakpointFiles; }
     bool AddBreakpoint(const std::string& file, int32_t line, uint32_t address, bool modified) override;
     void SetBreakpointCount(int32_t count) override { breakpointCount = count; }
+    void RenameBreakpointFiles(const std::vector<std::string>& names) override;
 
     // What the frame holds.
     int32_t versions[2] = {0, 0};

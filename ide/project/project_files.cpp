@@ -225,8 +225,11 @@ void NrProject::MoveProject(const std::string& newFolderIn) {
     projectFolder_ = newFolder;
     workspacePath_ = projectFolder_ + fileTitle_;
     // Breakpoints keep their place in the project's tree.
-    for (auto& file : frame_.GetBreakpointFiles())
-        if (ppath::LiesUnder(file.name, oldFolder)) file.name = newFolder + file.name.substr(oldFolder.size());
+    std::vector<std::string> names;
+    for (const auto& file : frame_.GetBreakpointFiles())
+        names.push_back(ppath::LiesUnder(file.name, oldFolder) ? newFolder + file.name.substr(oldFolder.size())
+                                                               : file.name);
+    frame_.RenameBreakpointFiles(names);
     RebuildFileSettings(false);
     UpdateDependencies(false);
 }

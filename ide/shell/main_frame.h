@@ -238,7 +238,8 @@ private:
     std::array<WorkerSlot, kWorkerCount> workers_;
     std::unique_ptr<FrameBuild> build_;
     NrFileTypeGroups fileTypes_;
-    ShellFrameServices services_{database_, chip_, fileTypes_, [this] { return IsConnected(); }};
+    ShellFrameServices services_{database_, chip_, fileTypes_, [this] { return IsConnected(); },
+                                 [this]() -> NrDebugCommands& { return DebugCommands(); }};
     std::unique_ptr<ToolDrivers> tools_;
     std::unique_ptr<NrProject> project_;
     std::unique_ptr<NrProjectCommands> projectCommands_;

@@ -191,6 +191,9 @@ bool NrProjectCommands::OpenProject(const std::string& path) {
     } catch (...) {
         answer = -1;
     }
+    // The breakpoints went to the debug group as they were read; a workspace
+    // left unopened (the move cancelled) must not hand them to the next one.
+    if (answer == 0) debug_->DeleteBreakpointFiles();
     if (answer == 1) {
         try {
             ++settingsSheets_;
@@ -768,7 +771,6 @@ void NrProjectCommands::OnNewProject() {
     auto takeChoices = [&] {
         pad_ = PadSettings{};
         project.SetDefaults();
-        breakpointCount_ = 0;
         frame_.GetFrameServices().SetBreakpointCount(0);
         ++settingsSheets_;
         project.SetProjectFile(state.workspacePath);

@@ -135,7 +135,6 @@ public:
     bool IsIcspOnly() const { return icspOnly_; }
     bool HasOnChipDebug() const { return onChipDebug_; }
     int32_t GetMaxBreakpoints() const { return maxBreakpoints_; }
-    int32_t GetBreakpointCount() const { return breakpointCount_; }
     int GetSettingsSheetGeneration() const { return settingsSheets_; }
 
 private:
@@ -181,7 +180,6 @@ private:
     bool icspOnly_ = false;
     bool onChipDebug_ = false;
     int32_t maxBreakpoints_ = 0;
-    int32_t breakpointCount_ = 0;
     // Each open or new project replaces the settings sheet.
     int settingsSheets_ = 0;
     // Remove from Project keeps its state while no window holds the focus.

@@ -86,13 +86,7 @@ protected:
     DebugWindowTest() : rig("nwb-debugwin-") {}
     void SetUp() override {
         ASSERT_TRUE(rig.portSet);
-        MainWindow& w = Window();
-        ASSERT_EQ(w.Create(), nwb::CMainFrame::kCreateOk);
-        rig.ui.qt.AttachWindow(&w, &w);
-        w.resize(1100, 720);
-        w.show();
-        w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        ASSERT_NO_FATAL_FAILURE(rig.ShowWindow());
     }
     MainWindow& Window() { return *rig.window; }
     nwb::qt::SourceDocuments& Docs() { return Window().Documents(); }
@@ -100,13 +94,7 @@ protected:
     nwb::NrDebugCommands& Group() { return Window().Frame().DebugCommands(); }
 
     bool PumpUntil(const std::function<bool()>& done, int seconds = 60) { return windowtest::PumpUntil(done, seconds); }
-    void Trigger(unsigned command) {
-        Window().Commands().UpdateAll();
-        QAction* a = Window().Commands().Action(command);
-        ASSERT_NE(a, nullptr) << command;
-        ASSERT_TRUE(a->isEnabled()) << command;
-        a->trigger();
-    }
+    void Trigger(unsigned command) { rig.Trigger(command); }
     // A key to the editor, as a user presses it with the editor in front.
     void Key(Qt::Key key) {
         View()->setFocus();
@@ -1062,13 +1050,8 @@ TEST_F(DebugWindowTest, MemoryWindowsMenuFillsDownloadsAndUploadsThroughTheDialo
 // there comes back into the dialog's path field with the project extension.
 TEST(NewProjectBrowseTest, TheSaveDialogsNameReturnsToThePathField) {
     WindowRig rig("nwb-browse-");
+    ASSERT_NO_FATAL_FAILURE(rig.ShowWindow(1000, 640));
     MainWindow& window = *rig.window;
-    ASSERT_EQ(window.Create(), nwb::CMainFrame::kCreateOk);
-    rig.ui.qt.AttachWindow(&window, &window);
-    window.resize(1000, 640);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     const std::string chosen = rig.folder + "browsed";
     QString saveTitle, pathAfter;
     QStringList filters;

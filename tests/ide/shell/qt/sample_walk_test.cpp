@@ -69,12 +69,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(rig.portSet);
-        ASSERT_EQ(window->Create(), nwb::CMainFrame::kCreateOk);
-        ui.qt.AttachWindow(window.get(), window.get());
-        window->resize(1200, 800);
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_NO_FATAL_FAILURE(rig.ShowWindow(1200, 800));
     }
 
     nwb::NrDebugCommands& Group() { return window->Frame().DebugCommands(); }
@@ -94,13 +89,7 @@ protected:
         window->Commands().UpdateAll();
         QTest::keyClick(View() ? static_cast<QWidget*>(View()) : window.get(), key);
     }
-    void Trigger(unsigned command) {
-        window->Commands().UpdateAll();
-        QAction* a = window->Commands().Action(command);
-        ASSERT_NE(a, nullptr) << command;
-        ASSERT_TRUE(a->isEnabled()) << command;
-        a->trigger();
-    }
+    void Trigger(unsigned command) { rig.Trigger(command); }
     // The 1-based line of the first line holding `text` (after the first holding `after`).
     int LineOf(const std::string& text, const std::string& after = "") {
         std::istringstream in(sourceText);

@@ -8,7 +8,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QTest>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -124,6 +126,24 @@ public:
         window = std::make_unique<nwb::qt::MainWindow>(ui, *profile, program);
     }
     ~WindowRig() { window.reset(); }
+
+    // Creates the window and shows it, active, with the message boxes' Qt side attached to it.
+    void ShowWindow(int width = 1100, int height = 720) {
+        ASSERT_EQ(window->Create(), nwb::CMainFrame::kCreateOk);
+        ui.qt.AttachWindow(window.get(), window.get());
+        window->resize(width, height);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    // A command through its action, as the menu runs it: its update rule must enable it.
+    void Trigger(unsigned command) {
+        window->Commands().UpdateAll();
+        QAction* a = window->Commands().Action(command);
+        ASSERT_NE(a, nullptr) << command;
+        ASSERT_TRUE(a->isEnabled()) << command;
+        a->trigger();
+    }
 
     static constexpr const char* kDatabase = "norvanemcu.nvd";
     ScratchFolder scratch;
