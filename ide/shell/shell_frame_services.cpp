@@ -33,7 +33,7 @@ std::vector<FrameBreakpointFile> ShellFrameServices::GetBreakpointFiles() const 
 
 bool ShellFrameServices::AddBreakpoint(const std::string& file, int32_t line, uint32_t address, bool modified) {
     NrDebugCommands& group = group_();
-    if (!group.AddBreakpoint(file, line, address, modified)) return false;
+    group.RestoreBreakpoint(file, line, address, modified);
     // An editor opened later marks its lines from the list itself.
     if (line != 0) group.MarkBreakpointLine(file, line, true);
     return true;

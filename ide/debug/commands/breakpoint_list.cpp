@@ -19,11 +19,15 @@ namespace nwb {
 namespace code = targetconn::code;
 
 bool NrDebugCommands::AddBreakpoint(const std::string& file, int line, uint32_t address, bool projectModified) {
-    if (project_) project_->SetModified(projectModified ? 1 : 0);
-    breakpoints_.AddBreakpoint(file, line, address);
+    RestoreBreakpoint(file, line, address, projectModified);
     // The user's own breakpoints, not the ones a workspace or a step puts back.
     if (projectModified) ReportBreakpoint(res::IDS_BREAKPOINT_SET_LINE, file, line);
     return true;
+}
+
+void NrDebugCommands::RestoreBreakpoint(const std::string& file, int line, uint32_t address, bool projectModified) {
+    if (project_) project_->SetModified(projectModified ? 1 : 0);
+    breakpoints_.AddBreakpoint(file, line, address);
 }
 
 void NrDebugCommands::RemoveBreakpoint(const std::string& file, int line, uint32_t address) {

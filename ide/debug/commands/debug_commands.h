@@ -262,6 +262,8 @@ public:
     const BreakpointList& Breakpoints() const { return breakpoints_; }
     // The list's add and remove with the project marked modified and a Debug-pane line.
     bool AddBreakpoint(const std::string& file, int line, uint32_t address, bool projectModified);
+    // The same without the Debug-pane line: a breakpoint a workspace names, which the user did not set now.
+    void RestoreBreakpoint(const std::string& file, int line, uint32_t address, bool projectModified);
     void RemoveBreakpoint(const std::string& file, int line, uint32_t address);
     bool CanEditBreakpoints() const;
     void SyncBreakpoints(int mode);

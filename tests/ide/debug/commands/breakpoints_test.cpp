@@ -197,6 +197,10 @@ TEST_F(Sync, EachStateChangeIsADebugPaneLine) {
     views_.log.clear();
     group_.AddBreakpoint(Source(), kAssignLine, LineAddress(kAssignLine), false);
     EXPECT_EQ(views_.log, "");
+    // Nor one a workspace read names while the project is already modified.
+    group_.RestoreBreakpoint(Source(), kAfterAssignLine, LineAddress(kAfterAssignLine), true);
+    EXPECT_EQ(views_.log, "");
+    EXPECT_TRUE(group_.Breakpoints().HasBreakpointAt(LineAddress(kAfterAssignLine)));
 }
 
 }  // namespace
