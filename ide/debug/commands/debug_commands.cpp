@@ -110,11 +110,11 @@ int NrDebugCommands::DisassembleXtensa(XT_DISASM* rows, uint32_t address, const 
     return debugger_ ? debugger_->GetDisassembly(rows, address, units, count) : 0;
 }
 
-targetconn::NrPandexComm* NrDebugCommands::SimComm() const { return dynamic_cast<targetconn::NrPandexComm*>(comm_); }
-
-targetconn::RegisterSetLink* NrDebugCommands::RegisterLink() const {
-    return dynamic_cast<targetconn::RegisterSetLink*>(comm_);
+targetconn::NrPandexComm* NrDebugCommands::SimComm() const {
+    return comm_ != nullptr && comm_ == ownedComm_.get() ? ownedComm_.get() : nullptr;
 }
+
+targetconn::RegisterSetLink* NrDebugCommands::RegisterLink() const { return comm_ ? comm_->RegisterSets() : nullptr; }
 
 bool NrDebugCommands::IsOtpOnly() const { return project_ && project_->GetProjectType() == kProjectOtpOnly; }
 bool NrDebugCommands::IsApplication() const { return project_ && project_->GetProjectType() == kProjectApp; }

@@ -422,10 +422,11 @@ private:
     // Editors' gutter marks into the breakpoint list.
     void SyncEditorBreakpoints();
     BREAKPOINTFILE* FindBreakpointFile(const std::string& file) const;
+    // The simulator connection this group made, while it is the one in use; null otherwise.
     targetconn::NrPandexComm* SimComm() const;
-    // The simulator connection once it has answered a register read; null when
-    // there is none or the read failed.
-    targetconn::NrPandexComm* ReadSimRegisters();
+    // The connection's register records once it has answered a register read; null when it
+    // keeps none or the read failed.
+    targetconn::RegisterSetLink* ReadRegisterRecords();
     // The register records of the connection (null when it keeps none).
     targetconn::RegisterSetLink* RegisterLink() const;
     // The guard of the bank readers: debugger values may be read and the target is stopped.
