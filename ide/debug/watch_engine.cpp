@@ -9,9 +9,8 @@
 #include <new>
 
 #include "coff/coff.h"
-#include "ide/debug/connection/command_codes.h"
 #include "ide/debug/debug_host.h"
-#include "ide/project/families.h"
+#include "ide/debug/family_rows.h"
 
 namespace nwb {
 
@@ -27,7 +26,6 @@ enum TypeKind { kTypePointer = 1, kTypeFunction = 2, kTypeArray = 3, kTypeBase =
 // Parse-tree node kinds.
 enum NodeKind { kNodeConstant = 6, kNodeSymbol = 7, kNodeMember = 8, kNodeLoad = 9, kNodeSubscript = 10 };
 
-namespace code = targetconn::code;
 constexpr uint32_t kPieceUnits = 512;
 constexpr std::size_t kMaxObjectBytes = 65536;
 constexpr int kMaxParseDepth = 200;
@@ -105,7 +103,8 @@ struct ExpressionEngine::Impl {
     DebugHost& host;
     SymbolFinder finder;
     RegisterPairReader registers;
-    int emulatorType = 0;
+    // The row of the selected target's family.
+    const ExpressionTarget* target = &FamilyRowOf(0).expression;
     uint32_t widths[15] = {};
     bool bigEndian = true;
     int64_t pc = 0, frameBase = 0;
@@ -116,33 +115,9 @@ struct ExpressionEngine::Impl {
     Symbol lastVariable;
 
     // ---- widths, classes and space codes ----
-    uint32_t pointerWidth(int cls) const {
-        if (emulatorType == emu::kVelk || emulatorType == emu::kVelkPlus) return cls == 2 ? 8 : 16;
-        if (emulatorType == emu::kPeripheral) return 32;
-        if (emulatorType == emu::kOrvoN) return 24;
-        return 16;
-    }
-    int readCode(int cls) const {
-        switch (emulatorType) {
-            case emu::kVelk: case emu::kVelkPlus:
-                return cls == 1 ? code::kReadCode : cls == 3 ? code::kReadData : code::kReadRegisterFile;
-            case emu::kOrvoB: case emu::kPeripheral:
-                return cls == 1 ? code::kReadExpanded : cls == 2 ? code::kReadInternal : code::kReadCode;
-            case emu::kOrvoN: return cls == 2 ? code::kReadExpanded : cls == 3 ? code::kReadInternal : code::kReadCode;
-            default: return code::kReadCode;
-        }
-    }
-    int writeCode(int cls) const {
-        switch (emulatorType) {
-            case emu::kVelk: case emu::kVelkPlus:
-                return cls == 1 ? code::kWriteCode : cls == 3 ? code::kWriteData : code::kWriteRegisterFile;
-            case emu::kOrvoB: case emu::kPeripheral:
-                return cls == 1 ? code::kWriteExpanded : cls == 2 ? code::kWriteInternal : code::kWriteCode;
-            case emu::kOrvoN:
-                return cls == 2 ? code::kWriteExpanded : cls == 3 ? code::kWriteInternal : code::kWriteCode;
-            default: return code::kWriteCode;
-        }
-    }
+    uint32_t pointerWidth(int cls) const { return target->pointerWidth[static_cast<std::size_t>(SpaceClassIndex(cls))]; }
+    int readCode(int cls) const { return target->readCode[static_cast<std::size_t>(SpaceClassIndex(cls))]; }
+    int writeCode(int cls) const { return target->writeCode[static_cast<std::size_t>(SpaceClassIndex(cls))]; }
 
     // ---- type chains ----
     const DebugTag* findTag(uint32_t index) const {
@@ -441,7 +416,7 @@ struct ExpressionEngine::Impl {
                 const uint32_t width = typeWidth(n.type);
                 if (p.fromRegister) {
                     uint32_t value = 0;
-                    if (emulatorType != emu::kOrvoN || (p.address != kRegisterDE && p.address != kRegisterHL) ||
+                    if (!target->registerPairs || (p.address != kRegisterDE && p.address != kRegisterHL) ||
                         !registers || !registers(static_cast<int>(p.address), value))
                         fail(kMsgRegisterVariable);
                     fetch.assign(4, 0);
@@ -638,15 +613,10 @@ ExpressionEngine::~ExpressionEngine() = default;
 
 void ExpressionEngine::SelectExpressionTarget() {
     Impl& e = *impl_;
-    emulatorType_ = e.emulatorType = e.host.GetEmulatorType();
-    uint32_t intWidth = 16;
-    e.bigEndian = true;
-    switch (e.emulatorType) {
-        case emu::kDalenA: case emu::kPeripheral: intWidth = 32; e.bigEndian = false; break;
-        case emu::kOrvoB: intWidth = 16; e.bigEndian = false; break;
-        case emu::kOrvoN: intWidth = 24; e.bigEndian = false; break;
-        default: break;
-    }
+    emulatorType_ = e.host.GetEmulatorType();
+    e.target = &FamilyRowOf(emulatorType_).expression;
+    const uint32_t intWidth = e.target->intWidth;
+    e.bigEndian = e.target->bigEndian;
     const uint32_t table[15] = {0, 8, 16, intWidth, 32, 32, 32, 0, 0, intWidth, 0, 8, 16, intWidth, 32};
     std::copy(std::begin(table), std::end(table), e.widths);
 }
