@@ -16,11 +16,15 @@ namespace nwb {
 
 namespace {
 
-// Base type codes.
+// Base type codes: the low four bits of a symbol's type. Codes 10 and 15 name no value type and
+// show as void.
 enum BaseCode {
     kVoid = 0, kChar = 1, kShort = 2, kInt = 3, kLong = 4, kFloat = 5, kDouble = 6, kStruct = 7, kUnion = 8,
-    kEnum = 9, kUChar = 11, kUShort = 12, kUInt = 13, kULong = 14,
+    kEnum = 9, kNoValue10 = 10, kUChar = 11, kUShort = 12, kUInt = 13, kULong = 14, kNoValue15 = 15,
 };
+constexpr uint32_t kBaseCodeBits = 0x0F;
+// The width table has an entry for every base code (a pointer's base takes its width from it).
+constexpr std::size_t kWidthCodes = kBaseCodeBits + 1;
 // Type-chain node kinds.
 enum TypeKind { kTypePointer = 1, kTypeFunction = 2, kTypeArray = 3, kTypeBase = 4 };
 // Parse-tree node kinds.
@@ -105,7 +109,7 @@ struct ExpressionEngine::Impl {
     RegisterPairReader registers;
     // The row of the selected target's family.
     const ExpressionTarget* target = &FamilyRowOf(0).expression;
-    uint32_t widths[15] = {};
+    uint32_t widths[kWidthCodes] = {};
     bool bigEndian = true;
     int64_t pc = 0, frameBase = 0;
     std::vector<uint8_t> fetch;  // the bytes last read
@@ -143,7 +147,7 @@ struct ExpressionEngine::Impl {
         }
         auto base = std::make_shared<TypeNode>();
         base->kind = kTypeBase;
-        base->baseCode = s.type & 15;
+        base->baseCode = static_cast<int>(s.type & kBaseCodeBits);
         uint64_t width = s.size;
         for (const TypePtr& n : nodes) {
             if (n->kind != kTypeArray) break;
@@ -485,7 +489,7 @@ struct ExpressionEngine::Impl {
             pos = start + t->width / 8;
             return v;
         }
-        if (code == kVoid || code == 10 || code == 15 || code == kStruct) {
+        if (code == kVoid || code == kNoValue10 || code == kNoValue15 || code == kStruct) {
             v->kind = kValueMessage;
             v->message = kMsgVoid;
             return v;
@@ -617,7 +621,7 @@ void ExpressionEngine::SelectExpressionTarget() {
     e.target = &FamilyRowOf(emulatorType_).expression;
     const uint32_t intWidth = e.target->intWidth;
     e.bigEndian = e.target->bigEndian;
-    const uint32_t table[15] = {0, 8, 16, intWidth, 32, 32, 32, 0, 0, intWidth, 0, 8, 16, intWidth, 32};
+    const uint32_t table[kWidthCodes] = {0, 8, 16, intWidth, 32, 32, 32, 0, 0, intWidth, 0, 8, 16, intWidth, 32, 0};
     std::copy(std::begin(table), std::end(table), e.widths);
 }
 
