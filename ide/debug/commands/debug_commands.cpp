@@ -110,6 +110,7 @@ int NrDebugCommands::DisassembleXtensa(XT_DISASM* rows, uint32_t address, const 
     return debugger_ ? debugger_->GetDisassembly(rows, address, units, count) : 0;
 }
 
+// The simulator connection this group made, while it is the one in use; null otherwise.
 targetconn::NrPandexComm* NrDebugCommands::SimComm() const {
     return comm_ != nullptr && comm_ == ownedComm_.get() ? ownedComm_.get() : nullptr;
 }

@@ -422,7 +422,6 @@ private:
     // Editors' gutter marks into the breakpoint list.
     void SyncEditorBreakpoints();
     BREAKPOINTFILE* FindBreakpointFile(const std::string& file) const;
-    // The simulator connection this group made, while it is the one in use; null otherwise.
     targetconn::NrPandexComm* SimComm() const;
     // The connection's register records once it has answered a register read; null when it
     // keeps none or the read failed.
