@@ -119,9 +119,10 @@ struct ExpressionEngine::Impl {
     Symbol lastVariable;
 
     // ---- widths, classes and space codes ----
-    uint32_t pointerWidth(int cls) const { return target->pointerWidth[static_cast<std::size_t>(SpaceClassIndex(cls))]; }
-    int readCode(int cls) const { return target->readCode[static_cast<std::size_t>(SpaceClassIndex(cls))]; }
-    int writeCode(int cls) const { return target->writeCode[static_cast<std::size_t>(SpaceClassIndex(cls))]; }
+    static std::size_t column(int cls) { return static_cast<std::size_t>(SpaceClassIndex(cls)); }
+    uint32_t pointerWidth(int cls) const { return target->pointerWidth[column(cls)]; }
+    int readCode(int cls) const { return target->readCode[column(cls)]; }
+    int writeCode(int cls) const { return target->writeCode[column(cls)]; }
 
     // ---- type chains ----
     const DebugTag* findTag(uint32_t index) const {

@@ -322,7 +322,8 @@ namespace du = dalena_unit;
 // Bits of the DalenA modified mask.
 constexpr int kMaskP = 0, kMaskA = 1, kMaskX = 2, kMaskY = 3, kMaskPointer = 4, kMaskSr = 10, kMaskPc = 11,
               kMaskExt = targetconn::dalena_mask::kFirstExternal, kMaskStack = 20, kMaskBank0 = 22, kMaskBank1 = 23;
-static_assert(1u << kMaskBank0 == targetconn::dalena_mask::kBank0Bit && 1u << kMaskBank1 == targetconn::dalena_mask::kBank1Bit);
+static_assert(1u << kMaskBank0 == targetconn::dalena_mask::kBank0Bit &&
+              1u << kMaskBank1 == targetconn::dalena_mask::kBank1Bit);
 // ext5-ext7 have two buffers each.
 constexpr int kDalenAFirstDouble = 5;
 constexpr int kStatusGroup = 7;
@@ -339,7 +340,8 @@ constexpr DalenARow DalenABuffer(const char* name, int group, int n, bool second
 }
 // A stack word: the six go together.
 constexpr DalenARow DalenAStack(const char* name, int n) {
-    return {name, 2, 2, 11, du::kStack + n, kMaskStack, DalenAField::Whole, 0, du::kStack, targetconn::kDalenAStackWords};
+    return {name, 2, 2, 11, du::kStack + n, kMaskStack, DalenAField::Whole, 0, du::kStack,
+            targetconn::kDalenAStackWords};
 }
 constexpr DalenARow DalenAData(const char* name, int bank, int k) {
     return {name, 2, 0, 12 + bank, bank == 0 ? du::kBank0 : du::kBank1, bank == 0 ? kMaskBank0 : kMaskBank1,
@@ -492,7 +494,8 @@ void DalenACpuMask::WriteCell(RegisterAccess& access, const Cell& cell, const st
     const uint16_t sr = ShownUnit(du::kSr);
     switch (row.field) {
         case DalenAField::Whole:
-            for (int u = row.withUnit; u < row.withUnit + row.withCount; ++u) units[static_cast<size_t>(u)] = ShownUnit(u);
+            for (int u = row.withUnit; u < row.withUnit + row.withCount; ++u)
+                units[static_cast<size_t>(u)] = ShownUnit(u);
             at = value & SizeMask(row.size);
             break;
         case DalenAField::Flag:

@@ -624,7 +624,8 @@ TEST(TargetFaces, BankedRegisterSetsPerProcessor) {
         EXPECT_EQ(regs.fields[nwb::kOrvoDStackPointer], 0x2468u);
         EXPECT_TRUE(sets->WriteRegisterBank(2, &regs));
         EXPECT_EQ(comm->bank, 2);
-        EXPECT_EQ(comm->commands, (std::vector<int>{targetconn::code::kReadOrvoDRegisters, targetconn::code::kWriteOrvoDBank}));
+        EXPECT_EQ(comm->commands,
+                  (std::vector<int>{targetconn::code::kReadOrvoDRegisters, targetconn::code::kWriteOrvoDBank}));
     }
     // The Xtensa target's registers travel by group through its connection: no sets of its own.
     FakeHost host;
