@@ -61,7 +61,7 @@ public:
     int SettingsToPages(const TARGETINFO&) override { return SettingsToPages(); }
     void PagesToSettings(TARGETINFO&) override { PagesToSettings(); }
     void AddCategoryPage(const std::string& category, CSettingsSheet& sheet) override;
-    void SetPageTransformJumps(int value) { pages_.object.transformJumps = value; }
+    void SetPageTransformJumps(int value) override { pages_.object.transformJumps = value; }
 
     // A run.
     bool AssembleFile(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
@@ -110,6 +110,8 @@ public:
     std::string GetIncludePath() override { return {}; }
     bool IsAbsoluteOutput() override { return false; }
     bool IsCompatibilityMode() override { return false; }
+    // The Xtensa tool chain has no jump forms to choose.
+    void SetPageTransformJumps(int) override {}
     // Xtensa sources are compiled by the link run: nothing is assembled.
     bool AssembleFile(const TARGETINFO&, const std::string&, const std::string&, const std::string&) override {
         return false;

@@ -27,6 +27,17 @@ struct FileList {
     std::vector<std::string> functions;
 };
 
+// The register sets a debug target moves whole by commands of its own (the OrvoD target's): the
+// set in use and the banked sets by number. Each answers false when the command failed.
+class BankedRegisterSets {
+public:
+    virtual ~BankedRegisterSets() = default;
+    virtual bool ReadRegisters(tagOrvoDRegs* regs) = 0;
+    virtual bool WriteRegisters(const tagOrvoDRegs* regs) = 0;
+    virtual bool ReadRegisterBank(int bank, tagOrvoDRegs* regs) = 0;
+    virtual bool WriteRegisterBank(int bank, const tagOrvoDRegs* regs) = 0;
+};
+
 class NrCommonDebugger {
 public:
     explicit NrCommonDebugger(DebugHost& host);
@@ -80,6 +91,8 @@ public:
     // filled, 0 for a target that lists through the disassemblers instead.
     virtual int GetDisassembly(toolhost::XT_DISASM* lines, uint32_t address, const uint16_t* code,
                                std::size_t codeUnits) = 0;
+    // The register sets this target moves whole; null for a target without them.
+    virtual BankedRegisterSets* BankedRegisters() = 0;
     virtual bool ReadMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode);
     virtual int SendCommand(int code, int timeoutMs);
 

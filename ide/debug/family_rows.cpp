@@ -14,19 +14,60 @@ constexpr WatchBytes kBigEndianWatch{1, 2, true};
 // DalenA: 16-bit units, the upper half first; a wide value is four units.
 constexpr WatchBytes kDalenAWatch{2, 4, true};
 
+namespace code = targetconn::code;
+
+// The watch expressions' view of memory. Velk: class 1 code, 3 data, any other the register
+// file, whose pointers (class 2) are 8 bits.
+constexpr ExpressionTarget kVelkExpressions{
+    16,
+    true,
+    {16, 16, 8, 16},
+    {code::kReadRegisterFile, code::kReadCode, code::kReadRegisterFile, code::kReadData},
+    {code::kWriteRegisterFile, code::kWriteCode, code::kWriteRegisterFile, code::kWriteData},
+};
+// OrvoB and OrvoD's peripheral type: class 1 the expanded memory, 2 the internal, any other code.
+constexpr SpaceClassCodes kExpandedFirstReads{code::kReadCode, code::kReadExpanded, code::kReadInternal,
+                                              code::kReadCode};
+constexpr SpaceClassCodes kExpandedFirstWrites{code::kWriteCode, code::kWriteExpanded, code::kWriteInternal,
+                                               code::kWriteCode};
+constexpr ExpressionTarget kOrvoBExpressions{16, false, {16, 16, 16, 16}, kExpandedFirstReads, kExpandedFirstWrites};
+constexpr ExpressionTarget kPeripheralExpressions{32, false, {32, 32, 32, 32}, kExpandedFirstReads,
+                                                  kExpandedFirstWrites};
+// OrvoN: class 2 the expanded memory, 3 the internal, any other code; 24-bit int and pointers;
+// register variables in the DE and HL pairs.
+constexpr ExpressionTarget kOrvoNExpressions{
+    24,
+    false,
+    {24, 24, 24, 24},
+    {code::kReadCode, code::kReadCode, code::kReadExpanded, code::kReadInternal},
+    {code::kWriteCode, code::kWriteCode, code::kWriteExpanded, code::kWriteInternal},
+    true,
+};
+// DalenA: 32-bit int, least significant byte first, everything in code memory.
+constexpr ExpressionTarget kDalenAExpressions{32, false};
+// Any other type: 16-bit int and pointers, most significant byte first, code memory.
+constexpr ExpressionTarget kPlainExpressions{};
+
 const FamilyRow kRows[] = {
-    {emu::kVelk, kBigEndianWatch, ExternalBank::None, {}, nullptr, kVelkRegisterPointer},
-    {emu::kDalenA, kDalenAWatch, ExternalBank::DspBank, {}, nullptr},
-    {emu::kVelkPlus, kBigEndianWatch, ExternalBank::None, {}, nullptr},
-    {emu::kOrvoB, kLittleEndianWatch, ExternalBank::ExpandedRange, {2, 2, 2, 0xFFFFFFFF}, ".ovlhf"},
-    {emu::kXtensa, kBigEndianWatch, ExternalBank::None, {}, nullptr, kNoRegisterPointer, true, true},
-    {emu::kPeripheral, kLittleEndianWatch, ExternalBank::PeripheralBlock, {4, 4, 4, 0xFFFFFFFF},
-     nullptr},
+    {emu::kVelk, kBigEndianWatch, ExternalBank::None, {}, nullptr, kVelkRegisterPointer, false, false,
+     kVelkExpressions},
+    {emu::kDalenA, kDalenAWatch, ExternalBank::DspBank, {}, nullptr, kNoRegisterPointer, false, false,
+     kDalenAExpressions},
+    {emu::kVelkPlus, kBigEndianWatch, ExternalBank::None, {}, nullptr, kNoRegisterPointer, false, false,
+     kVelkExpressions},
+    {emu::kOrvoB, kLittleEndianWatch, ExternalBank::ExpandedRange, {2, 2, 2, 0xFFFFFFFF}, ".ovlhf",
+     kNoRegisterPointer, false, false, kOrvoBExpressions},
+    {emu::kXtensa, kBigEndianWatch, ExternalBank::None, {}, nullptr, kNoRegisterPointer, true, true,
+     kPlainExpressions},
+    {emu::kPeripheral, kLittleEndianWatch, ExternalBank::PeripheralBlock, {4, 4, 4, 0xFFFFFFFF}, nullptr,
+     kNoRegisterPointer, false, false, kPeripheralExpressions},
     // The saved frame is three units of which the walk keeps the first two.
-    {emu::kOrvoN, kLittleEndianWatch, ExternalBank::None, {3, 3, 3, 0xFFFF}, nullptr},
+    {emu::kOrvoN, kLittleEndianWatch, ExternalBank::None, {3, 3, 3, 0xFFFF}, nullptr, kNoRegisterPointer, false,
+     false, kOrvoNExpressions},
 };
 // A type without a row of its own: no external bank, no frames, byte units.
-const FamilyRow kNoRules{0, kBigEndianWatch, ExternalBank::None, {}, nullptr};
+const FamilyRow kNoRules{0, kBigEndianWatch, ExternalBank::None, {}, nullptr, kNoRegisterPointer, false, false,
+                         kPlainExpressions};
 
 constexpr int kValueBytes = 4;
 

@@ -1,13 +1,14 @@
 // The per-family rules of the debug targets and the debug commands as rows, one per emulator
 // type: how a watch variable's target units make its value bytes, which external register bank
 // the register window reads, how a stack frame is laid out, the code the source-level steps
-// skip, and whether the debug target itself lists the code. Code reads the row of its family
-// instead of testing the family.
+// skip, whether the debug target itself lists the code, and how the watch expressions see the
+// target's memory. Code reads the row of its family instead of testing the family.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "ide/debug/connection/command_codes.h"
 #include "ide/project/families.h"
 
 namespace nwb {
@@ -47,6 +48,25 @@ struct StackLayout {
     uint32_t previousFrameMask = 0xFFFFFFFF;  // the bits of a saved frame the walk keeps
 };
 
+// How the watch expressions see a family's memory. The per-class columns are indexed by a
+// symbol's space class 1 to 3, index 0 standing for any other class.
+inline constexpr int kSpaceClasses = 4;
+using SpaceClassWidths = std::array<uint32_t, kSpaceClasses>;
+using SpaceClassCodes = std::array<int, kSpaceClasses>;
+struct ExpressionTarget {
+    uint32_t intWidth = 16;  // bits of int, unsigned int and an enumeration
+    bool bigEndian = true;   // the most significant byte of a value first in memory
+    SpaceClassWidths pointerWidth = {16, 16, 16, 16};
+    SpaceClassCodes readCode = {targetconn::code::kReadCode, targetconn::code::kReadCode, targetconn::code::kReadCode,
+                                targetconn::code::kReadCode};
+    SpaceClassCodes writeCode = {targetconn::code::kWriteCode, targetconn::code::kWriteCode,
+                                 targetconn::code::kWriteCode, targetconn::code::kWriteCode};
+    // A register variable is read from the target (the DE and HL pairs); otherwise it is refused.
+    bool registerPairs = false;
+};
+// The column index of a space class.
+constexpr int SpaceClassIndex(int spaceClass) { return spaceClass >= 1 && spaceClass < kSpaceClasses ? spaceClass : 0; }
+
 struct FamilyRow {
     int emulatorType = 0;
     WatchBytes watch;
@@ -65,6 +85,8 @@ struct FamilyRow {
     // The code space starts at the chip's reset address, not at 0 (the Xtensa chip's code runs
     // from its ROM's own address): the code memory and disassembly windows show it from there.
     bool codeAtResetAddress = false;
+    // Type widths, byte order, pointer widths and memory-space codes of the watch expressions.
+    ExpressionTarget expression;
 };
 
 // The row of an emulator type; a row without rules for a type that has none.

@@ -20,6 +20,7 @@ public:
     int64_t GetPrologueReturnAddress() override;
     int GetHelperImmediateBytes(const char* function, int* bytes) override;
     void AfterLoad() override {}  // no overlay manager: nothing to set up
+    BankedRegisterSets* BankedRegisters() override { return nullptr; }
 
 protected:
     bool ReadRegisterPair(int which, uint32_t& value) override;
@@ -44,6 +45,7 @@ public:
     StackFrames BuildStackFrames() override;
     bool GetCurrentFunctionName(const uint16_t* code, std::string& name) override;
     SymbolLookup FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase) override;
+    BankedRegisterSets* BankedRegisters() override { return nullptr; }
 
     int Cbar() const { return cbar_; }
     int64_t OverlayStart() const { return overlayStart_; }
@@ -62,7 +64,7 @@ private:
     int64_t fcsp_ = -1;
 };
 
-class NrNorvaneOrvoDDebugger : public NrNorvaneDebugger {
+class NrNorvaneOrvoDDebugger : public NrNorvaneDebugger, public BankedRegisterSets {
 public:
     using NrNorvaneDebugger::NrNorvaneDebugger;
     int64_t GetPrologueFrameBase() override;
@@ -74,10 +76,11 @@ public:
     int GetHelperImmediateBytes(const char* function, int* bytes) override;
     void AfterLoad() override {}  // no overlay manager: nothing to set up
 
-    bool ReadRegisters(tagOrvoDRegs* regs);
-    bool WriteRegisters(const tagOrvoDRegs* regs);
-    bool ReadRegisterBank(int bank, tagOrvoDRegs* regs);
-    bool WriteRegisterBank(int bank, const tagOrvoDRegs* regs);
+    BankedRegisterSets* BankedRegisters() override { return this; }
+    bool ReadRegisters(tagOrvoDRegs* regs) override;
+    bool WriteRegisters(const tagOrvoDRegs* regs) override;
+    bool ReadRegisterBank(int bank, tagOrvoDRegs* regs) override;
+    bool WriteRegisterBank(int bank, const tagOrvoDRegs* regs) override;
 };
 
 class NrNorvaneDalenADebugger : public NrNorvaneDebugger {
@@ -90,6 +93,7 @@ public:
     int64_t GetReturnAddress() override { return -1; }
     int64_t GetPrologueReturnAddress() override;
     void AfterLoad() override {}  // no overlay manager: nothing to set up
+    BankedRegisterSets* BankedRegisters() override { return nullptr; }
 };
 
 class NrNorvaneVelkDebugger : public NrNorvaneDebugger {
@@ -103,6 +107,7 @@ public:
     int64_t GetPrologueReturnAddress() override;
     SymbolLookup FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase) override;
     void AfterLoad() override {}  // no overlay manager: nothing to set up
+    BankedRegisterSets* BankedRegisters() override { return nullptr; }
 };
 
 // The target the factory makes for a processor code; null for codes without one.

@@ -9,25 +9,27 @@
 #include <new>
 
 #include "coff/coff.h"
-#include "ide/debug/connection/command_codes.h"
 #include "ide/debug/debug_host.h"
-#include "ide/project/families.h"
+#include "ide/debug/family_rows.h"
 
 namespace nwb {
 
 namespace {
 
-// Base type codes.
+// Base type codes: the low four bits of a symbol's type. Codes 10 and 15 name no value type and
+// show as void.
 enum BaseCode {
     kVoid = 0, kChar = 1, kShort = 2, kInt = 3, kLong = 4, kFloat = 5, kDouble = 6, kStruct = 7, kUnion = 8,
-    kEnum = 9, kUChar = 11, kUShort = 12, kUInt = 13, kULong = 14,
+    kEnum = 9, kNoValue10 = 10, kUChar = 11, kUShort = 12, kUInt = 13, kULong = 14, kNoValue15 = 15,
 };
+constexpr uint32_t kBaseCodeBits = 0x0F;
+// The width table has an entry for every base code (a pointer's base takes its width from it).
+constexpr std::size_t kWidthCodes = kBaseCodeBits + 1;
 // Type-chain node kinds.
 enum TypeKind { kTypePointer = 1, kTypeFunction = 2, kTypeArray = 3, kTypeBase = 4 };
 // Parse-tree node kinds.
 enum NodeKind { kNodeConstant = 6, kNodeSymbol = 7, kNodeMember = 8, kNodeLoad = 9, kNodeSubscript = 10 };
 
-namespace code = targetconn::code;
 constexpr uint32_t kPieceUnits = 512;
 constexpr std::size_t kMaxObjectBytes = 65536;
 constexpr int kMaxParseDepth = 200;
@@ -105,8 +107,9 @@ struct ExpressionEngine::Impl {
     DebugHost& host;
     SymbolFinder finder;
     RegisterPairReader registers;
-    int emulatorType = 0;
-    uint32_t widths[15] = {};
+    // The row of the selected target's family.
+    const ExpressionTarget* target = &FamilyRowOf(0).expression;
+    uint32_t widths[kWidthCodes] = {};
     bool bigEndian = true;
     int64_t pc = 0, frameBase = 0;
     std::vector<uint8_t> fetch;  // the bytes last read
@@ -116,33 +119,10 @@ struct ExpressionEngine::Impl {
     Symbol lastVariable;
 
     // ---- widths, classes and space codes ----
-    uint32_t pointerWidth(int cls) const {
-        if (emulatorType == emu::kVelk || emulatorType == emu::kVelkPlus) return cls == 2 ? 8 : 16;
-        if (emulatorType == emu::kPeripheral) return 32;
-        if (emulatorType == emu::kOrvoN) return 24;
-        return 16;
-    }
-    int readCode(int cls) const {
-        switch (emulatorType) {
-            case emu::kVelk: case emu::kVelkPlus:
-                return cls == 1 ? code::kReadCode : cls == 3 ? code::kReadData : code::kReadRegisterFile;
-            case emu::kOrvoB: case emu::kPeripheral:
-                return cls == 1 ? code::kReadExpanded : cls == 2 ? code::kReadInternal : code::kReadCode;
-            case emu::kOrvoN: return cls == 2 ? code::kReadExpanded : cls == 3 ? code::kReadInternal : code::kReadCode;
-            default: return code::kReadCode;
-        }
-    }
-    int writeCode(int cls) const {
-        switch (emulatorType) {
-            case emu::kVelk: case emu::kVelkPlus:
-                return cls == 1 ? code::kWriteCode : cls == 3 ? code::kWriteData : code::kWriteRegisterFile;
-            case emu::kOrvoB: case emu::kPeripheral:
-                return cls == 1 ? code::kWriteExpanded : cls == 2 ? code::kWriteInternal : code::kWriteCode;
-            case emu::kOrvoN:
-                return cls == 2 ? code::kWriteExpanded : cls == 3 ? code::kWriteInternal : code::kWriteCode;
-            default: return code::kWriteCode;
-        }
-    }
+    static std::size_t column(int cls) { return static_cast<std::size_t>(SpaceClassIndex(cls)); }
+    uint32_t pointerWidth(int cls) const { return target->pointerWidth[column(cls)]; }
+    int readCode(int cls) const { return target->readCode[column(cls)]; }
+    int writeCode(int cls) const { return target->writeCode[column(cls)]; }
 
     // ---- type chains ----
     const DebugTag* findTag(uint32_t index) const {
@@ -168,7 +148,7 @@ struct ExpressionEngine::Impl {
         }
         auto base = std::make_shared<TypeNode>();
         base->kind = kTypeBase;
-        base->baseCode = s.type & 15;
+        base->baseCode = static_cast<int>(s.type & kBaseCodeBits);
         uint64_t width = s.size;
         for (const TypePtr& n : nodes) {
             if (n->kind != kTypeArray) break;
@@ -441,7 +421,7 @@ struct ExpressionEngine::Impl {
                 const uint32_t width = typeWidth(n.type);
                 if (p.fromRegister) {
                     uint32_t value = 0;
-                    if (emulatorType != emu::kOrvoN || (p.address != kRegisterDE && p.address != kRegisterHL) ||
+                    if (!target->registerPairs || (p.address != kRegisterDE && p.address != kRegisterHL) ||
                         !registers || !registers(static_cast<int>(p.address), value))
                         fail(kMsgRegisterVariable);
                     fetch.assign(4, 0);
@@ -510,7 +490,7 @@ struct ExpressionEngine::Impl {
             pos = start + t->width / 8;
             return v;
         }
-        if (code == kVoid || code == 10 || code == 15 || code == kStruct) {
+        if (code == kVoid || code == kNoValue10 || code == kNoValue15 || code == kStruct) {
             v->kind = kValueMessage;
             v->message = kMsgVoid;
             return v;
@@ -638,16 +618,11 @@ ExpressionEngine::~ExpressionEngine() = default;
 
 void ExpressionEngine::SelectExpressionTarget() {
     Impl& e = *impl_;
-    emulatorType_ = e.emulatorType = e.host.GetEmulatorType();
-    uint32_t intWidth = 16;
-    e.bigEndian = true;
-    switch (e.emulatorType) {
-        case emu::kDalenA: case emu::kPeripheral: intWidth = 32; e.bigEndian = false; break;
-        case emu::kOrvoB: intWidth = 16; e.bigEndian = false; break;
-        case emu::kOrvoN: intWidth = 24; e.bigEndian = false; break;
-        default: break;
-    }
-    const uint32_t table[15] = {0, 8, 16, intWidth, 32, 32, 32, 0, 0, intWidth, 0, 8, 16, intWidth, 32};
+    emulatorType_ = e.host.GetEmulatorType();
+    e.target = &FamilyRowOf(emulatorType_).expression;
+    const uint32_t intWidth = e.target->intWidth;
+    e.bigEndian = e.target->bigEndian;
+    const uint32_t table[kWidthCodes] = {0, 8, 16, intWidth, 32, 32, 32, 0, 0, intWidth, 0, 8, 16, intWidth, 32, 0};
     std::copy(std::begin(table), std::end(table), e.widths);
 }
 

@@ -57,6 +57,8 @@ public:
     // kDisasmMaxUnits a line). Answers the lines filled: the bridge's count minus 2, 0 when the
     // bridge fails.
     int GetDisassembly(XT_DISASM* lines, uint32_t address, const uint16_t* code, std::size_t codeUnits) override;
+    // The groups travel through the connection's register groups; no sets of the target's own.
+    BankedRegisterSets* BankedRegisters() override { return nullptr; }
 
 private:
     CSimApp* Sim();

@@ -43,6 +43,9 @@ public:
     virtual std::string GetIncludePath() = 0;
     virtual bool IsAbsoluteOutput() = 0;
     virtual bool IsCompatibilityMode() = 0;
+    // The long forms of relative jumps across pages (the object page's switch); an assembler
+    // without that switch leaves it.
+    virtual void SetPageTransformJumps(int value) = 0;
 };
 
 class NrCommonLinker {

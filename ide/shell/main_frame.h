@@ -23,6 +23,7 @@
 #include "ide/shell/build_frame.h"
 #include "ide/shell/debug_side_frame.h"
 #include "ide/shell/debug_window_frame.h"
+#include "ide/shell/editor_frame.h"
 #include "ide/shell/frame_documents.h"
 #include "ide/shell/frame_window.h"
 #include "ide/shell/frame_worker.h"
@@ -56,6 +57,7 @@ class CMainFrame final : public ProjectCommandFrame,
                          public SettingsCommandFrame,
                          public ToolsCommandFrame,
                          public FrameDocuments,
+                         public EditorFrame,
                          public DebugWindowFrame,
                          public DebugSideFrame,
                          public BuildFrame {
@@ -147,7 +149,7 @@ public:
     // ones the user wants reloaded (their edits are dropped).
     void CheckDocumentsOnDisk() override;
     // Set by a child window around its own check, so the focus check skips.
-    void SetFocusCheckSuppressed(bool on) { bSuppressFocusCheck_ = on; }
+    void SetFocusCheckSuppressed(bool on) override { bSuppressFocusCheck_ = on; }
     bool IsFocusCheckSuppressed() const { return bSuppressFocusCheck_; }
     // WM_SETFOCUS: the check runs unless a child window runs its own.
     void OnSetFocus();
@@ -166,7 +168,7 @@ public:
 
     // ---- status bar ----
     void UpdateConnectionIndicator() override;
-    void SetCaretPositionPane(int column, int line, bool show);
+    void SetCaretPositionPane(int column, int line, bool show) override;
     void BeginProgress(const std::string& caption, int lower, int upper);
     void SetProgress(int pos);
     void EndProgress();

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ide/build/assembler_driver.h"
 #include "ide/build/toolchain_paths.h"
 #include "ide/debug/debug_utils.h"
 #include "ide/project/families.h"
@@ -608,8 +607,7 @@ bool NrProjectCommands::LoadDefaultLinkerSettings(bool overlay, bool keepLibrari
     const std::string libraries = linker->GetOptionText();
     // Velk's default linking relies on the assembler's long forms of relative jumps.
     if (EqualNoCase(project.GetFamilyName(), kVelkFamily)) {
-        if (auto* assembler = dynamic_cast<NrAssembler*>(frame_.GetToolDrivers().GetAssembler()))
-            assembler->SetPageTransformJumps(1);
+        if (NrCommonAssembler* assembler = frame_.GetToolDrivers().GetAssembler()) assembler->SetPageTransformJumps(1);
     }
     const std::string path = GetDeviceIniPath(project.GetTarget(), option, frame_.GetFrameServices().installDir,
                                               frame_.GetProgramFolder());

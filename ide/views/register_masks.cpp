@@ -318,69 +318,94 @@ std::span<const RecordRow> OrvoBStandardMask::FixedTable() { return kOrvoBRows; 
 // ---- DalenA CPU registers ----
 
 namespace {
+namespace du = dalena_unit;
+// Bits of the DalenA modified mask.
+constexpr int kMaskP = 0, kMaskA = 1, kMaskX = 2, kMaskY = 3, kMaskPointer = 4, kMaskSr = 10, kMaskPc = 11,
+              kMaskExt = targetconn::dalena_mask::kFirstExternal, kMaskStack = 20, kMaskBank0 = 22, kMaskBank1 = 23;
+static_assert(1u << kMaskBank0 == targetconn::dalena_mask::kBank0Bit &&
+              1u << kMaskBank1 == targetconn::dalena_mask::kBank1Bit);
+// ext5-ext7 have two buffers each.
+constexpr int kDalenAFirstDouble = 5;
+constexpr int kStatusGroup = 7;
+
+constexpr DalenARow DalenAFlag(const char* name, int bit) {
+    return {name, 0, 2, kStatusGroup, du::kSr, kMaskSr, DalenAField::Flag, bit};
+}
+// A buffer of ext5-ext7 (the first in the ext registers, the second beside them): written with
+// the other one.
+constexpr DalenARow DalenABuffer(const char* name, int group, int n, bool second) {
+    const int first = du::kExt + kDalenAFirstDouble + n, other = du::kSecond + n;
+    return {name, 2, 2, group, second ? other : first, kMaskExt + kDalenAFirstDouble + n, DalenAField::Whole, 0,
+            second ? first : other, 1};
+}
+// A stack word: the six go together.
+constexpr DalenARow DalenAStack(const char* name, int n) {
+    return {name, 2, 2, 11, du::kStack + n, kMaskStack, DalenAField::Whole, 0, du::kStack,
+            targetconn::kDalenAStackWords};
+}
+constexpr DalenARow DalenAData(const char* name, int bank, int k) {
+    return {name, 2, 0, 12 + bank, bank == 0 ? du::kBank0 : du::kBank1, bank == 0 ? kMaskBank0 : kMaskBank1,
+            DalenAField::DataWord, k};
+}
 
 const DalenARow kDalenARows[] = {
-    {"a ", 3, 6, 0, DalenAKind::A, 0},
-    {"p ", 3, 6, 1, DalenAKind::P, 0},
-    {"x ", 2, 6, 2, DalenAKind::X, 0},
-    {"y ", 2, 6, 3, DalenAKind::Y, 0},
-    {"pc", 2, 6, 4, DalenAKind::Pc, 0},
-    {"sr", 2, 6, 5, DalenAKind::Sr, 0},
-    {"p0:0", 1, 4, 6, DalenAKind::Pointer, 0},
-    {"p1:0", 1, 4, 6, DalenAKind::Pointer, 1},
-    {"p2:0", 1, 4, 6, DalenAKind::Pointer, 2},
-    {"p0:1", 1, 4, 6, DalenAKind::Pointer, 3},
-    {"p1:1", 1, 4, 6, DalenAKind::Pointer, 4},
-    {"p2:1", 1, 4, 6, DalenAKind::Pointer, 5},
-    {"flag n  ", 0, 2, 7, DalenAKind::Flag, 15},
-    {"flag ov ", 0, 2, 7, DalenAKind::Flag, 14},
-    {"flag z  ", 0, 2, 7, DalenAKind::Flag, 13},
-    {"flag c  ", 0, 2, 7, DalenAKind::Flag, 12},
-    {"flag s3 ", 0, 2, 7, DalenAKind::Flag, 9},
-    {"flag op ", 0, 2, 7, DalenAKind::Flag, 8},
-    {"flag ie ", 0, 2, 7, DalenAKind::Flag, 7},
-    {"lp size", 2, 1, 7, DalenAKind::LoopSize, 0},
-    {"ext0  ", 2, 2, 8, DalenAKind::Ext, 0},
-    {"ext1  ", 2, 2, 8, DalenAKind::Ext, 1},
-    {"ext2  ", 2, 2, 8, DalenAKind::Ext, 2},
-    {"ext3  ", 2, 2, 8, DalenAKind::Ext, 3},
-    {"ext4  ", 2, 2, 8, DalenAKind::Ext, 4},
-    {"ext5  ", 2, 2, 9, DalenAKind::ExtFirst, 0},
-    {"ext6  ", 2, 2, 9, DalenAKind::ExtFirst, 1},
-    {"ext7  ", 2, 2, 9, DalenAKind::ExtFirst, 2},
-    {"ext5_1", 2, 2, 10, DalenAKind::SecondA, 0},
-    {"ext5_2", 2, 2, 10, DalenAKind::SecondB, 0},
-    {"ext6_1", 2, 2, 10, DalenAKind::SecondA, 1},
-    {"ext6_2", 2, 2, 10, DalenAKind::SecondB, 1},
-    {"ext7_1", 2, 2, 10, DalenAKind::SecondA, 2},
-    {"ext7_2", 2, 2, 10, DalenAKind::SecondB, 2},
-    {"stack0", 2, 2, 11, DalenAKind::Stack, 0},
-    {"stack1", 2, 2, 11, DalenAKind::Stack, 1},
-    {"stack2", 2, 2, 11, DalenAKind::Stack, 2},
-    {"stack3", 2, 2, 11, DalenAKind::Stack, 3},
-    {"stack4", 2, 2, 11, DalenAKind::Stack, 4},
-    {"stack5", 2, 2, 11, DalenAKind::Stack, 5},
-    {"d0:0(%", 2, 0, 12, DalenAKind::Data0, 0},
-    {"d1:0(%", 2, 0, 12, DalenAKind::Data0, 1},
-    {"d2:0(%", 2, 0, 12, DalenAKind::Data0, 2},
-    {"d3:0(%", 2, 0, 12, DalenAKind::Data0, 3},
-    {"d0:1(%", 2, 0, 13, DalenAKind::Data1, 0},
-    {"d1:1(%", 2, 0, 13, DalenAKind::Data1, 1},
-    {"d2:1(%", 2, 0, 13, DalenAKind::Data1, 2},
-    {"d3:1(%", 2, 0, 13, DalenAKind::Data1, 3},
+    {"a ", 3, 6, 0, du::kA, kMaskA},
+    {"p ", 3, 6, 1, du::kP, kMaskP},
+    {"x ", 2, 6, 2, du::kX, kMaskX},
+    {"y ", 2, 6, 3, du::kY, kMaskY},
+    {"pc", 2, 6, 4, du::kPc, kMaskPc},
+    {"sr", 2, 6, 5, du::kSr, kMaskSr},
+    {"p0:0", 1, 4, 6, du::kPointer + 0, kMaskPointer + 0},
+    {"p1:0", 1, 4, 6, du::kPointer + 1, kMaskPointer + 1},
+    {"p2:0", 1, 4, 6, du::kPointer + 2, kMaskPointer + 2},
+    {"p0:1", 1, 4, 6, du::kPointer + 3, kMaskPointer + 3},
+    {"p1:1", 1, 4, 6, du::kPointer + 4, kMaskPointer + 4},
+    {"p2:1", 1, 4, 6, du::kPointer + 5, kMaskPointer + 5},
+    DalenAFlag("flag n  ", 15),
+    DalenAFlag("flag ov ", 14),
+    DalenAFlag("flag z  ", 13),
+    DalenAFlag("flag c  ", 12),
+    DalenAFlag("flag s3 ", 9),
+    DalenAFlag("flag op ", 8),
+    DalenAFlag("flag ie ", 7),
+    {"lp size", 2, 1, kStatusGroup, du::kSr, kMaskSr, DalenAField::LoopSize},
+    {"ext0  ", 2, 2, 8, du::kExt + 0, kMaskExt + 0},
+    {"ext1  ", 2, 2, 8, du::kExt + 1, kMaskExt + 1},
+    {"ext2  ", 2, 2, 8, du::kExt + 2, kMaskExt + 2},
+    {"ext3  ", 2, 2, 8, du::kExt + 3, kMaskExt + 3},
+    {"ext4  ", 2, 2, 8, du::kExt + 4, kMaskExt + 4},
+    DalenABuffer("ext5  ", 9, 0, false),
+    DalenABuffer("ext6  ", 9, 1, false),
+    DalenABuffer("ext7  ", 9, 2, false),
+    DalenABuffer("ext5_1", 10, 0, false),
+    DalenABuffer("ext5_2", 10, 0, true),
+    DalenABuffer("ext6_1", 10, 1, false),
+    DalenABuffer("ext6_2", 10, 1, true),
+    DalenABuffer("ext7_1", 10, 2, false),
+    DalenABuffer("ext7_2", 10, 2, true),
+    DalenAStack("stack0", 0),
+    DalenAStack("stack1", 1),
+    DalenAStack("stack2", 2),
+    DalenAStack("stack3", 3),
+    DalenAStack("stack4", 4),
+    DalenAStack("stack5", 5),
+    DalenAData("d0:0(%", 0, 0),
+    DalenAData("d1:0(%", 0, 1),
+    DalenAData("d2:0(%", 0, 2),
+    DalenAData("d3:0(%", 0, 3),
+    DalenAData("d0:1(%", 1, 0),
+    DalenAData("d1:1(%", 1, 1),
+    DalenAData("d2:1(%", 1, 2),
+    DalenAData("d3:1(%", 1, 3),
 };
 constexpr int kDalenAValueWidth = 6;
 constexpr uint32_t kDalenAVisible = 0x3BFF;
 constexpr int kDalenASecondBufferGroup = 10;
-constexpr int kDataBankWords = dalena_unit::kDataBankWords;
 constexpr int kWordsPerPointerBank = 4;
 constexpr int kLoopSizes[] = {256, 2, 4, 8, 16, 32, 64, 128};
-// Bits of the DalenA modified mask.
-constexpr int kMaskP = 0, kMaskA = 1, kMaskX = 2, kMaskY = 3, kMaskPointer = 4, kMaskSr = 10, kMaskPc = 11,
-              kMaskExt = targetconn::dalena_mask::kFirstExternal, kMaskStack = 20;
-constexpr int kDalenAFirstDouble = 5;
+constexpr uint32_t kLoopSizeBits = 7;
 
-int PointerBankOf(uint16_t sr) { return (sr >> 3) & 3; }
+int PointerBankOf(uint32_t sr) { return static_cast<int>((sr >> 3) & 3); }
 
 }  // namespace
 
@@ -398,18 +423,17 @@ void DalenACpuMask::SetEmulatorType(int) {
     Rebuild();
 }
 
-int DalenACpuMask::RowOf(DalenAKind kind, int k) const {
-    for (int r = 0; r < table_.Count(); ++r)
-        if (table_[r].kind == kind && table_[r].k == k) return r;
-    return -1;
-}
-
 bool DalenACpuMask::IsExtRegisterDualBuffered() const { return (visible_ & (1u << kDalenASecondBufferGroup)) != 0; }
 
-uint16_t DalenACpuMask::StatusRegister() const {
-    uint32_t sr = regs_.sr;
-    CellValueOfRow(RowOf(DalenAKind::Sr, 0), sr);
-    return static_cast<uint16_t>(sr);
+uint16_t DalenACpuMask::ShownUnit(int unit) const {
+    const std::vector<Cell>& cells = Cells();
+    for (size_t i = cells.size(); i-- > 0;) {
+        const DalenARow& row = table_[cells[i].row];
+        uint32_t value = 0;
+        if (row.field == DalenAField::Whole && row.unit == unit && CellValueOfRow(cells[i].row, value))
+            return static_cast<uint16_t>(value);
+    }
+    return static_cast<uint16_t>(read_[static_cast<size_t>(unit)]);
 }
 
 std::vector<RegisterMask::Cell> DalenACpuMask::BuildCells() const {
@@ -420,7 +444,7 @@ std::vector<RegisterMask::Cell> DalenACpuMask::BuildCells() const {
         Cell c;
         c.row = r;
         c.name = row.name;
-        if (row.kind == DalenAKind::Data0 || row.kind == DalenAKind::Data1)
+        if (row.field == DalenAField::DataWord)
             c.name += std::to_string(pointerBank_) + ")";  // the pointer bank the words belong to
         c.grid.label = c.name + "=";
         c.grid.digits = row.size == 0 ? 1 : 2 * row.size;
@@ -432,38 +456,28 @@ std::vector<RegisterMask::Cell> DalenACpuMask::BuildCells() const {
 }
 
 std::vector<std::string> DalenACpuMask::ReadCells(RegisterAccess& access, const std::vector<Cell>& cells) {
-    std::array<uint32_t, kDalenARecordUnits> units{};
-    access.Read({RegisterSet::DalenARecord}, units);
-    regs_ = DalenAFromUnits(units, 0, 0).regs;
-    const uint32_t* bank0 = units.data() + dalena_unit::kBank0;
-    const uint32_t* bank1 = units.data() + dalena_unit::kBank1;
-    const int bank = PointerBankOf(regs_.sr);
+    read_.fill(0);
+    access.Read({RegisterSet::DalenARecord}, read_);
+    // The record's fields are 16 bits but for A and P.
+    read_[du::kSr] &= 0xFFFF;
+    const int bank = PointerBankOf(read_[du::kSr]);
     std::vector<std::string> out;
     for (const Cell& c : cells) {
         const DalenARow& row = table_[c.row];
+        const uint32_t unit = read_[static_cast<size_t>(row.unit)];
         uint32_t v = 0;
-        switch (row.kind) {
-            case DalenAKind::A: v = regs_.a & 0xFFFFFF; break;
-            case DalenAKind::P: v = regs_.p & 0xFFFFFF; break;
-            case DalenAKind::X: v = regs_.x; break;
-            case DalenAKind::Y: v = regs_.y; break;
-            case DalenAKind::Pc: v = regs_.pc; break;
-            case DalenAKind::Sr: v = regs_.sr; break;
-            case DalenAKind::Pointer: v = regs_.pointer[row.k] & 0xFF; break;
-            case DalenAKind::Flag: v = (regs_.sr >> row.k) & 1; break;
-            case DalenAKind::LoopSize: {
+        switch (row.field) {
+            case DalenAField::Whole: v = unit & SizeMask(row.size); break;
+            case DalenAField::Flag: v = (unit >> row.k) & 1; break;
+            case DalenAField::LoopSize: {
                 char text[8];
-                std::snprintf(text, sizeof text, "%04d", kLoopSizes[regs_.sr & 7]);
+                std::snprintf(text, sizeof text, "%04d", kLoopSizes[unit & kLoopSizeBits]);
                 out.emplace_back(text);
                 continue;
             }
-            case DalenAKind::Ext: v = regs_.ext[row.k]; break;
-            case DalenAKind::ExtFirst:
-            case DalenAKind::SecondA: v = regs_.ext[kDalenAFirstDouble + row.k]; break;
-            case DalenAKind::SecondB: v = regs_.secondBuffer[row.k]; break;
-            case DalenAKind::Stack: v = regs_.stack[row.k]; break;
-            case DalenAKind::Data0: v = bank0[kWordsPerPointerBank * bank + row.k]; break;
-            case DalenAKind::Data1: v = bank1[kWordsPerPointerBank * bank + row.k]; break;
+            case DalenAField::DataWord:
+                v = read_[static_cast<size_t>(row.unit + kWordsPerPointerBank * bank + row.k)];
+                break;
         }
         out.push_back(Hex(v, c.grid.digits));
     }
@@ -474,75 +488,35 @@ std::vector<std::string> DalenACpuMask::ReadCells(RegisterAccess& access, const 
 void DalenACpuMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) {
     const DalenARow& row = table_[cell.row];
     const uint32_t value = ParseCellHex(digits);
-    targetconn::REGDALENACANON regs;
-    uint16_t bank0[kDataBankWords] = {}, bank1[kDataBankWords] = {};
+    std::array<uint32_t, kDalenARecordUnits> units{};
+    auto& at = units[static_cast<size_t>(row.unit)];
     uint32_t word = 0;
-    uint32_t mask = 0;
-    const uint16_t sr = StatusRegister();
-    auto other = [this](int r, uint16_t fallback) {
-        uint32_t v = fallback;
-        CellValueOfRow(r, v);
-        return static_cast<uint16_t>(v);
-    };
-    switch (row.kind) {
-        case DalenAKind::A: regs.a = value & 0xFFFFFF, mask = 1u << kMaskA; break;
-        case DalenAKind::P: regs.p = value & 0xFFFFFF, mask = 1u << kMaskP; break;
-        case DalenAKind::X: regs.x = static_cast<uint16_t>(value), mask = 1u << kMaskX; break;
-        case DalenAKind::Y: regs.y = static_cast<uint16_t>(value), mask = 1u << kMaskY; break;
-        case DalenAKind::Pc: regs.pc = static_cast<uint16_t>(value), mask = 1u << kMaskPc; break;
-        case DalenAKind::Sr: regs.sr = static_cast<uint16_t>(value), mask = 1u << kMaskSr; break;
-        case DalenAKind::Pointer:
-            regs.pointer[row.k] = static_cast<uint16_t>(value & 0xFF);
-            mask = 1u << (kMaskPointer + row.k);
+    const uint16_t sr = ShownUnit(du::kSr);
+    switch (row.field) {
+        case DalenAField::Whole:
+            for (int u = row.withUnit; u < row.withUnit + row.withCount; ++u)
+                units[static_cast<size_t>(u)] = ShownUnit(u);
+            at = value & SizeMask(row.size);
             break;
-        case DalenAKind::Flag:
-            regs.sr = static_cast<uint16_t>(value ? sr | (1u << row.k) : sr & ~(1u << row.k));
-            mask = 1u << kMaskSr;
+        case DalenAField::Flag:
+            at = static_cast<uint16_t>(value ? sr | (1u << row.k) : sr & ~(1u << row.k));
             break;
-        case DalenAKind::LoopSize: {
+        case DalenAField::LoopSize: {
             const std::string text = digits.substr(0, digits.find(' '));
             const long size = std::strtol(text.c_str(), nullptr, 10);
             const auto found = std::find(std::begin(kLoopSizes), std::end(kLoopSizes), size);
             // Not one of the eight loop sizes: nothing is written.
             if (found == std::end(kLoopSizes)) return;
-            regs.sr = static_cast<uint16_t>((sr & ~7u) | static_cast<uint32_t>(found - std::begin(kLoopSizes)));
-            mask = 1u << kMaskSr;
+            at = (sr & ~kLoopSizeBits) | static_cast<uint32_t>(found - std::begin(kLoopSizes));
             break;
         }
-        case DalenAKind::Ext: regs.ext[row.k] = static_cast<uint16_t>(value), mask = 1u << (kMaskExt + row.k); break;
-        case DalenAKind::ExtFirst:
-        case DalenAKind::SecondA:
-        case DalenAKind::SecondB: {
-            // Both buffers go together; the other one as its cell shows it.
-            const int e = kDalenAFirstDouble + row.k;
-            const int firstRow = RowOf(DalenAKind::SecondA, row.k), secondRow = RowOf(DalenAKind::SecondB, row.k);
-            if (row.kind == DalenAKind::SecondB) {
-                regs.secondBuffer[row.k] = static_cast<uint16_t>(value);
-                regs.ext[e] = other(firstRow, other(RowOf(DalenAKind::ExtFirst, row.k), regs_.ext[e]));
-            } else {
-                regs.ext[e] = static_cast<uint16_t>(value);
-                regs.secondBuffer[row.k] = other(secondRow, regs_.secondBuffer[row.k]);
-            }
-            mask = 1u << (kMaskExt + e);
-            break;
-        }
-        case DalenAKind::Stack:
-            for (int s = 0; s < targetconn::kDalenAStackWords; ++s)
-                regs.stack[s] = other(RowOf(DalenAKind::Stack, s), regs_.stack[s]);
-            regs.stack[row.k] = static_cast<uint16_t>(value);
-            mask = 1u << kMaskStack;
-            break;
-        case DalenAKind::Data0:
-        case DalenAKind::Data1: {
+        case DalenAField::DataWord:
             // The word the row shows: 4b + k of its bank.
             word = static_cast<uint32_t>(kWordsPerPointerBank * PointerBankOf(sr) + row.k);
-            (row.kind == DalenAKind::Data0 ? bank0 : bank1)[word] = static_cast<uint16_t>(value);
-            mask = row.kind == DalenAKind::Data0 ? targetconn::dalena_mask::kBank0Bit : targetconn::dalena_mask::kBank1Bit;
+            units[static_cast<size_t>(row.unit) + word] = static_cast<uint16_t>(value);
             break;
-        }
     }
-    std::array<uint32_t, kDalenARecordUnits> units{};
-    DalenAToUnits(regs, bank0, bank1, units);
+    const uint32_t mask = 1u << row.modified;
     access.Write({RegisterSet::DalenARecord, word, 0, mask}, units);
     refreshAfterWrite_ = mask == 1u << kMaskSr;
 }

@@ -203,14 +203,23 @@ public:
     static std::span<const RecordRow> FixedTable();
 };
 
-enum class DalenAKind { A, P, X, Y, Pc, Sr, Pointer, Flag, LoopSize, Ext, ExtFirst, SecondA, SecondB, Stack, Data0, Data1 };
+// A register of the DalenA set: its name, size in bytes (0: a one-digit value), the blanks after
+// its cell, its selection bit (the register group), its unit of the set (dalena_unit; a data
+// word's bank's first unit) and its bit of the modified mask. How the value sits in the unit:
+// the unit's low bytes; one bit of it (a flag of SR); SR's loop-size code shown as the size; or
+// a word of the data bank that the pointer bank in use selects. A write also carries the units
+// `with` names, each as its shown cell holds it (the other buffer of an ext register, the stack).
+enum class DalenAField { Whole, Flag, LoopSize, DataWord };
 struct DalenARow {
     const char* name;
     int size;
     int trailing;
-    int group;  // selection bit: the register group
-    DalenAKind kind;
-    int k;  // pointer, flag bit, ext or stack number, data word
+    int group;
+    int unit;
+    int modified;
+    DalenAField field = DalenAField::Whole;
+    int k = 0;  // a flag's bit; a data word's place among the pointer bank's words
+    int withUnit = 0, withCount = 0;
 };
 
 class DalenACpuMask final : public RegisterMask {
@@ -228,11 +237,10 @@ protected:
     void WriteCell(RegisterAccess& access, const Cell& cell, const std::string& digits) override;
 
 private:
-    uint16_t StatusRegister() const;
-    // The table row of a register; -1 when the table has none.
-    int RowOf(DalenAKind kind, int k) const;
+    // A unit as the last shown cell of a row holding it whole has it; the last read's otherwise.
+    uint16_t ShownUnit(int unit) const;
     StandardRowTable<DalenARow> table_;
-    targetconn::REGDALENACANON regs_;
+    std::array<uint32_t, kDalenARecordUnits> read_{};
     int pointerBank_ = 0;
 };
 

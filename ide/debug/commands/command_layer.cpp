@@ -271,45 +271,45 @@ void NrDebugCommands::WriteWatchVariable(const WATCHVARIABLE& v) {
 
 // ---- register accessors ----
 
-targetconn::NrPandexComm* NrDebugCommands::ReadSimRegisters() {
-    targetconn::NrPandexComm* sim = SimComm();
-    if (!sim) return nullptr;
+targetconn::RegisterSetLink* NrDebugCommands::ReadRegisterRecords() {
+    targetconn::RegisterSetLink* link = RegisterLink();
+    if (!link) return nullptr;
     try {
         if (!SendCommand(code::kReadRegisters, kDefaultTimeoutMs)) return nullptr;
     } catch (const NrErrorHandling&) {
         return nullptr;
     }
-    return sim;
+    return link;
 }
 
 bool NrDebugCommands::ReadOrvoBRegisters(targetconn::tagOrvoBRegs* out) {
-    targetconn::NrPandexComm* sim = ReadSimRegisters();
-    if (!sim) return false;
-    sim->GetRegOrvoB(*out);
+    targetconn::RegisterSetLink* link = ReadRegisterRecords();
+    if (!link) return false;
+    link->GetRegOrvoB(*out);
     return true;
 }
 
 bool NrDebugCommands::WriteOrvoBRegisters(const targetconn::tagOrvoBRegs& regs, uint32_t mask) {
     if (mask == 0) return true;
-    targetconn::NrPandexComm* sim = SimComm();
-    if (!sim) return false;
-    sim->SetModifiedFlag(mask);
-    sim->SetRegOrvoB(&regs);
+    targetconn::RegisterSetLink* link = RegisterLink();
+    if (!link) return false;
+    link->SetModifiedFlag(mask);
+    link->SetRegOrvoB(&regs);
     return SendCommand(code::kWriteRegisters, kDefaultTimeoutMs) != 0;
 }
 
 bool NrDebugCommands::ReadOrvoNRegisters(targetconn::REGORVONCANON* out) {
-    targetconn::NrPandexComm* sim = ReadSimRegisters();
-    if (!sim) return false;
-    sim->GetRegOrvoN(*out);
+    targetconn::RegisterSetLink* link = ReadRegisterRecords();
+    if (!link) return false;
+    link->GetRegOrvoN(*out);
     return true;
 }
 
 bool NrDebugCommands::WriteOrvoNRegisters(const targetconn::REGORVONCANON& regs, uint32_t mask) {
-    targetconn::NrPandexComm* sim = SimComm();
-    if (!sim) return false;
-    sim->SetModifiedFlag(mask);
-    sim->SetRegOrvoN(&regs);
+    targetconn::RegisterSetLink* link = RegisterLink();
+    if (!link) return false;
+    link->SetModifiedFlag(mask);
+    link->SetRegOrvoN(&regs);
     return SendCommand(code::kWriteRegisters, kDefaultTimeoutMs) != 0;
 }
 

@@ -83,10 +83,9 @@ int NrDebugCommands::DisassembleXtensa(XT_DISASM* rows, uint32_t address, const 
     return debugger_ ? debugger_->GetDisassembly(rows, address, units, count) : 0;
 }
 
-targetconn::NrPandexComm* NrDebugCommands::SimComm() const { return dynamic_cast<targetconn::NrPandexComm*>(GetComm()); }
-
 targetconn::RegisterSetLink* NrDebugCommands::RegisterLink() const {
-    return dynamic_cast<targetconn::RegisterSetLink*>(GetComm());
+    targetconn::NrCommonComm* comm = GetComm();
+    return comm ? comm->RegisterSets() : nullptr;
 }
 
 bool NrDebugCommands::IsOtpOnly() const { return project_ && project_->GetProjectType() == kProjectOtpOnly; }

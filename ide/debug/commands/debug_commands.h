@@ -446,10 +446,9 @@ private:
     void SetBreakpointsFromAddresses(const std::vector<uint32_t>& addresses);
     // A breakpoint's new state as a Debug-pane line (string `id` with the file's name and the line).
     void ReportBreakpoint(unsigned id, const std::string& file, int line);
-    targetconn::NrPandexComm* SimComm() const;
-    // The simulator connection once it has answered a register read; null when
-    // there is none or the read failed.
-    targetconn::NrPandexComm* ReadSimRegisters();
+    // The connection's register records once it has answered a register read; null when it
+    // keeps none or the read failed.
+    targetconn::RegisterSetLink* ReadRegisterRecords();
     // The register records of the connection (null when it keeps none).
     targetconn::RegisterSetLink* RegisterLink() const;
     // The guard of the bank readers: debugger values may be read and the target is stopped.

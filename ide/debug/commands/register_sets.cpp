@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "ide/debug/commands/debug_commands.h"
-#include "ide/debug/processor_debuggers.h"
 
 namespace nwb {
 namespace {
@@ -104,9 +103,10 @@ bool ReadShort(Units out, F&& read) {
 
 uint16_t Unit(ConstUnits units, uint32_t at = 0) { return static_cast<uint16_t>(at < units.size() ? units[at] : 0); }
 
-// The OrvoD debug target when the session has one.
-NrNorvaneOrvoDDebugger* OrvoD(NrDebugCommands& group) {
-    return dynamic_cast<NrNorvaneOrvoDDebugger*>(group.GetDebugger());
+// The register sets of the session's debug target, when it moves any whole (OrvoD).
+BankedRegisterSets* BankedSets(NrDebugCommands& group) {
+    NrCommonDebugger* target = group.GetDebugger();
+    return target ? target->BankedRegisters() : nullptr;
 }
 
 }  // namespace
@@ -168,7 +168,7 @@ struct RegisterSetRoutes {
     }
 
     static bool ReadOrvoDSet(NrDebugCommands& g, const Transfer& t, Units out) {
-        NrNorvaneOrvoDDebugger* target = OrvoD(g);
+        BankedRegisterSets* target = BankedSets(g);
         if (!target) return false;
         tagOrvoDRegs regs;
         if (!(t.bank == 0 ? target->ReadRegisters(&regs) : target->ReadRegisterBank(t.bank - 1, &regs))) return false;
@@ -240,7 +240,7 @@ struct RegisterSetRoutes {
     }
 
     static bool WriteOrvoDSet(NrDebugCommands& g, const Transfer& t, ConstUnits units) {
-        NrNorvaneOrvoDDebugger* target = OrvoD(g);
+        BankedRegisterSets* target = BankedSets(g);
         if (!target) return false;
         tagOrvoDRegs regs;
         std::copy_n(units.begin(), std::min(units.size(), std::size(regs.fields)), std::begin(regs.fields));

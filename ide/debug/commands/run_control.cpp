@@ -102,9 +102,10 @@ int NrDebugCommands::BuildIfOutOfDate() {
     }
     // The OrvoN's address mode decides how the disassembler reads a call.
     if (GetEmulatorType() == emu::kOrvoN && session_.IsConnected() && session_.IsHalted()) {
-        if (targetconn::NrPandexComm* sim = SimComm(); sim && sim->SendCommand(code::kReadRegisters, kDefaultTimeoutMs)) {
+        targetconn::RegisterSetLink* link = RegisterLink();
+        if (link && GetComm()->SendCommand(code::kReadRegisters, kDefaultTimeoutMs)) {
             targetconn::REGORVONCANON regs;
-            sim->GetRegOrvoN(regs);
+            link->GetRegOrvoN(regs);
             disassembly_.SetLongAddressMode(regs.reg[targetconn::orvon_mask::kMode] & 1u);
         }
     }

@@ -3,7 +3,7 @@
 #include <tuple>
 
 #include "ide/debug/connection/command_codes.h"
-#include "ide/debug/processor_debuggers.h"
+#include "ide/debug/common_debugger.h"
 #include "ide/debug/target_comm.h"
 #include "ide/project/error.h"
 #include "ide/project/frame_services.h"
@@ -98,19 +98,20 @@ bool StartupSettings::WriteOrvoNChipSelects() {
 bool StartupSettings::WriteOrvoDStackAndPc() {
     uint32_t pc = 0, stack = 0, spl = 0;
     host_.Frame().GetPcStackSettings(pc, stack, spl);
-    auto* target = dynamic_cast<NrNorvaneOrvoDDebugger*>(host_.DebugTarget());
-    if (target == nullptr || host_.Connection() == nullptr) return false;
+    NrCommonDebugger* debugger = host_.DebugTarget();
+    BankedRegisterSets* sets = debugger ? debugger->BankedRegisters() : nullptr;
+    if (sets == nullptr || host_.Connection() == nullptr) return false;
     // The debug target sends these itself; a failure takes the command path's report and error.
     const auto check = [this](bool sent) {
         if (sent) return;
         host_.ReportCommandFailure();
         throw NrErrorHandling(res::IDS_ERR_SEND_COMMAND);
     };
-    check(target->WritePC(pc));
+    check(debugger->WritePC(pc));
     tagOrvoDRegs regs;
-    check(target->ReadRegisters(&regs));
+    check(sets->ReadRegisters(&regs));
     regs.fields[kOrvoDStackPointer] = stack;
-    check(target->WriteRegisters(&regs));
+    check(sets->WriteRegisters(&regs));
     return true;
 }
 

@@ -1,11 +1,10 @@
 // The Xtensa register group windows' transfers: a group read (command 40) and a single
-// register written (command 48), both through the Xtensa connection.
+// register written (command 48), both through the connection's register groups.
 #include <algorithm>
 #include <memory>
 
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/connection/command_codes.h"
-#include "ide/debug/connection/xtensa_comm.h"
 #include "ide/project/error.h"
 #include "toolhost/xtensa_bridge.h"
 
@@ -18,7 +17,7 @@ constexpr size_t kGroupReadUnits = static_cast<size_t>(targetconn::kMemUnits);
 }  // namespace
 
 int NrDebugCommands::ReadXtensaRegisterGroup(uint16_t* out, int units, int group) {
-    auto* xtensa = dynamic_cast<targetconn::NrXtensaComm*>(GetComm());
+    targetconn::RegisterGroupLink* xtensa = GetComm() ? GetComm()->RegisterGroups() : nullptr;
     if (!session_.IsConnected() || !xtensa || !out || units <= 0) return 0;
     xtensa->SetRegisterGroupIndex(group);
     // The command's block has room for every register the debugger can list.
@@ -38,7 +37,7 @@ int NrDebugCommands::ReadXtensaRegisterGroup(uint16_t* out, int units, int group
 }
 
 int NrDebugCommands::WriteXtensaRegister(uint32_t value, int group, int row) {
-    auto* xtensa = dynamic_cast<targetconn::NrXtensaComm*>(GetComm());
+    targetconn::RegisterGroupLink* xtensa = GetComm() ? GetComm()->RegisterGroups() : nullptr;
     if (!xtensa) return 0;
     xtensa->SetRegisterGroupIndex(group);
     xtensa->SetRegisterIndex(row);

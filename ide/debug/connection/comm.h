@@ -128,17 +128,32 @@ struct tagOrvoDRegs {
 };
 
 // The register-set transfers of the emulator connection that carry a record beside the command:
-// the modified mask of a write and the DalenA set with its external-register bank selector
-// (23/24). The simulator connection keeps the records; a scripted connection in tests implements
-// the same.
+// the OrvoN and OrvoB records of the last read (9) and for the next write (68), the modified mask
+// of a write and the DalenA set with its external-register bank selector (23/24). The simulator
+// connection keeps the records; a scripted connection in tests implements the same.
 class RegisterSetLink {
 public:
     virtual ~RegisterSetLink() = default;
+    virtual void GetRegOrvoB(tagOrvoBRegs& regs) const = 0;
+    virtual void SetRegOrvoB(const tagOrvoBRegs* regs) = 0;
+    virtual void GetRegOrvoN(REGORVONCANON& regs) const = 0;
+    virtual void SetRegOrvoN(const REGORVONCANON* regs) = 0;
     virtual void SetModifiedFlag(uint32_t mask) = 0;
     virtual void GetRegDalenADsp(REGDALENACANON& regs) const = 0;
     virtual void SetRegDalenADsp(const REGDALENACANON* regs) = 0;
     virtual int GetDspExternalRegisterBank() const = 0;
     virtual void SetDspExternalRegisterBank(int bank) = 0;
+};
+
+// The register groups of a connection that reads a chip's registers by group (the Xtensa
+// bridge's): the group and table row the next group read (40) or register write (48) names, and
+// the units of the last group read, two a register, the high half first.
+class RegisterGroupLink {
+public:
+    virtual ~RegisterGroupLink() = default;
+    virtual void SetRegisterGroupIndex(int group) = 0;
+    virtual void SetRegisterIndex(int row) = 0;
+    virtual const std::vector<uint16_t>& GetXtnsaRegData() const = 0;
 };
 
 // The raw command (114): the bytes to send; the connection replaces both by the answer's.
@@ -292,6 +307,11 @@ public:
     // Answers the stop flags and clears them in one step, so that a stop raised while an earlier
     // one is being reported stays for the next take.
     virtual StopFlags TakeStopFlags() = 0;
+
+    // The register records this connection carries beside its commands; null when it keeps none.
+    virtual RegisterSetLink* RegisterSets() = 0;
+    // The register groups this connection reads by group; null when it reads none that way.
+    virtual RegisterGroupLink* RegisterGroups() = 0;
 
     // Who is woken, on the connection's own thread, each time a stop flag is raised: a watcher
     // then waits for the report instead of polling for it. An empty function wakes no one.

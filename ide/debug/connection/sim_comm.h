@@ -88,11 +88,15 @@ public:
     StopFlags TakeStopFlags() override;
     bool IsRunning() const { return running_; }
 
+    // The register records are kept here; no register groups.
+    RegisterSetLink* RegisterSets() override { return this; }
+    RegisterGroupLink* RegisterGroups() override { return nullptr; }
+
     // Register sets of the last read (9) and for the next write (68).
-    void GetRegOrvoB(tagOrvoBRegs& regs) const { regs = orvoBRead_; }
-    void SetRegOrvoB(const tagOrvoBRegs* regs) { orvoBWrite_ = *regs; }
-    void GetRegOrvoN(REGORVONCANON& regs) const { regs = orvoNRead_; }
-    void SetRegOrvoN(const REGORVONCANON* regs) { orvoNWrite_ = *regs; }
+    void GetRegOrvoB(tagOrvoBRegs& regs) const override { regs = orvoBRead_; }
+    void SetRegOrvoB(const tagOrvoBRegs* regs) override { orvoBWrite_ = *regs; }
+    void GetRegOrvoN(REGORVONCANON& regs) const override { regs = orvoNRead_; }
+    void SetRegOrvoN(const REGORVONCANON* regs) override { orvoNWrite_ = *regs; }
     void SetModifiedFlag(uint32_t mask) override { modifiedMask_ = mask; }
     // The DalenA and OrvoD records: kept for the emulator's commands (23, 24, 9/68 of DalenA, 119 to
     // 128); no simulator serves those families, so their commands fail without traffic.

@@ -23,7 +23,7 @@ inline constexpr int kCommErrorNoBridge = 710;
 // The register groups of an Xtensa chip (the database's peripherals 0 to 13).
 inline constexpr int kXtensaRegisterGroups = 14;
 
-class NrXtensaComm : public NrCommonComm, private toolhost::XtensaBreakEvent {
+class NrXtensaComm : public NrCommonComm, public RegisterGroupLink, private toolhost::XtensaBreakEvent {
 public:
     NrXtensaComm();
     ~NrXtensaComm() override;
@@ -36,10 +36,13 @@ public:
     toolhost::CSimApp* GetSim();
     // The register names of each group, in row order, as the database lists them.
     void SetRegisterGroups(std::vector<std::vector<std::string>> groups) { groups_ = std::move(groups); }
-    void SetRegisterGroupIndex(int group) { group_ = group; }
-    void SetRegisterIndex(int row) { row_ = row; }
+    void SetRegisterGroupIndex(int group) override { group_ = group; }
+    void SetRegisterIndex(int row) override { row_ = row; }
     // The last group read (40): two 16-bit units per row, the high half first.
-    const std::vector<uint16_t>& GetXtnsaRegData() const { return regData_; }
+    const std::vector<uint16_t>& GetXtnsaRegData() const override { return regData_; }
+    // Registers travel by group here; no register records.
+    RegisterSetLink* RegisterSets() override { return nullptr; }
+    RegisterGroupLink* RegisterGroups() override { return this; }
 
     int StartComm() override;
     void StopComm() override;

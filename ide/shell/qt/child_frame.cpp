@@ -7,7 +7,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include "ide/shell/main_frame.h"
+#include "ide/shell/editor_frame.h"
 #include "ide/shell/qt/edit_view.h"
 #include "ide/shell/qt/source_highlighter.h"
 
@@ -201,7 +201,7 @@ bool CChildFrame::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::MouseButtonPress) {
         // A click into the editor runs the document check once, here, and
         // the frame's focus check stays out of it.
-        CMainFrame& frame = context_.frame;
+        EditorFrame& frame = context_.frame;
         frame.SetFocusCheckSuppressed(true);
         frame.CheckDocumentsOnDisk();
         frame.SetFocusCheckSuppressed(false);

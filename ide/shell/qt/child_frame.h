@@ -19,8 +19,8 @@ class ProfileStore;
 }
 
 namespace nwb {
-class CMainFrame;
 class EditorDebugAccess;
+class EditorFrame;
 class ShellDialogs;
 class UiServices;
 }  // namespace nwb
@@ -30,10 +30,10 @@ namespace nwb::qt {
 class CNrREditView;
 class SourceHighlighter;
 
-// What every source window shares: the frame, the prompts, the profile and
-// the application's shared search text.
+// What every source window shares: the frame's editor face, the prompts, the
+// profile and the application's shared search text.
 struct EditorContext {
-    CMainFrame& frame;
+    EditorFrame& frame;
     UiServices& ui;
     ShellDialogs& dialogs;
     platform::ProfileStore& profile;

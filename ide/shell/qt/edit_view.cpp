@@ -9,7 +9,7 @@
 #include <QTextBlock>
 
 #include "ide/res/commands.h"
-#include "ide/shell/main_frame.h"
+#include "ide/shell/editor_frame.h"
 #include "ide/shell/qt/child_frame.h"
 #include "ide/shell/qt/editor_dialogs.h"
 #include "ide/shell/qt/source_highlighter.h"

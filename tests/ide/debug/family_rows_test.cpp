@@ -138,4 +138,57 @@ TEST(FamilyRows, ExternalBankSkippedCodeAndProcessorPerType) {
     EXPECT_EQ(&nwb::FamilyRowOfProcessor(0), &none);
 }
 
+// How the watch expressions see each family's memory: int's width, the byte order, and the
+// pointer width and memory-space codes of space classes 1 to 3 and of any other class (last);
+// a type without a row sees 16-bit big-endian code memory.
+TEST(FamilyRows, ExpressionTargetPerType) {
+    namespace code = targetconn::code;
+    struct Case {
+        const char* name;
+        int type;
+        uint32_t intWidth;
+        bool bigEndian;
+        uint32_t pointer[4];  // classes 1, 2, 3, other
+        int read[4];
+        int write[4];
+        bool registerPairs;
+    };
+    const int rc = code::kReadCode, wc = code::kWriteCode;
+    const Case cases[] = {
+        {"Velk", nwb::emu::kVelk, 16, true, {16, 8, 16, 16},
+         {rc, code::kReadRegisterFile, code::kReadData, code::kReadRegisterFile},
+         {wc, code::kWriteRegisterFile, code::kWriteData, code::kWriteRegisterFile}, false},
+        {"DalenA", nwb::emu::kDalenA, 32, false, {16, 16, 16, 16}, {rc, rc, rc, rc}, {wc, wc, wc, wc}, false},
+        {"VelkPlus", nwb::emu::kVelkPlus, 16, true, {16, 8, 16, 16},
+         {rc, code::kReadRegisterFile, code::kReadData, code::kReadRegisterFile},
+         {wc, code::kWriteRegisterFile, code::kWriteData, code::kWriteRegisterFile}, false},
+        {"OrvoB", nwb::emu::kOrvoB, 16, false, {16, 16, 16, 16}, {code::kReadExpanded, code::kReadInternal, rc, rc},
+         {code::kWriteExpanded, code::kWriteInternal, wc, wc}, false},
+        {"Xtensa", nwb::emu::kXtensa, 16, true, {16, 16, 16, 16}, {rc, rc, rc, rc}, {wc, wc, wc, wc}, false},
+        {"Peripheral", nwb::emu::kPeripheral, 32, false, {32, 32, 32, 32},
+         {code::kReadExpanded, code::kReadInternal, rc, rc}, {code::kWriteExpanded, code::kWriteInternal, wc, wc},
+         false},
+        {"OrvoN", nwb::emu::kOrvoN, 24, false, {24, 24, 24, 24}, {rc, code::kReadExpanded, code::kReadInternal, rc},
+         {wc, code::kWriteExpanded, code::kWriteInternal, wc}, true},
+        {"none", nwb::emu::kDalenAKin, 16, true, {16, 16, 16, 16}, {rc, rc, rc, rc}, {wc, wc, wc, wc}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const nwb::ExpressionTarget& e = nwb::FamilyRowOf(c.type).expression;
+        EXPECT_EQ(e.intWidth, c.intWidth);
+        EXPECT_EQ(e.bigEndian, c.bigEndian);
+        EXPECT_EQ(e.registerPairs, c.registerPairs);
+        // Classes 1 to 3, then two classes outside them (0 and 7) that take the last column.
+        const int classes[] = {1, 2, 3, 0, 7};
+        for (int k = 0; k < 5; ++k) {
+            SCOPED_TRACE(testing::Message() << "class " << classes[k]);
+            const auto at = static_cast<size_t>(nwb::SpaceClassIndex(classes[k]));
+            const int col = k < 3 ? k : 3;
+            EXPECT_EQ(e.pointerWidth[at], c.pointer[col]);
+            EXPECT_EQ(e.readCode[at], c.read[col]);
+            EXPECT_EQ(e.writeCode[at], c.write[col]);
+        }
+    }
+}
+
 }  // namespace

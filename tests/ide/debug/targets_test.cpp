@@ -300,6 +300,7 @@ TEST_F(Targets, StackLayoutPerFamily) {
     }
 }
 
+
 TEST(OrvoB, CbarValues) {
     const struct {
         const char* text;
@@ -590,6 +591,46 @@ TEST(Xtensa, TheBridgeAnswers) {
     EXPECT_EQ(target.GetDisassembly(out.data(), 0x100, code, 4), 1);
     c.bridge.answeredCount = 0;
     EXPECT_EQ(target.GetDisassembly(out.data(), 0x100, code, 4), 0);
+}
+
+// The register sets a target moves whole, per processor: only the OrvoD target has them, and
+// they reach its own commands (the set in use and a banked set); every other target answers
+// none. Asking sends nothing.
+TEST(TargetFaces, BankedRegisterSetsPerProcessor) {
+    struct Case {
+        const char* name;
+        int processor;
+        bool banked;
+    };
+    const Case cases[] = {
+        {"Velk", nwb::kProcessorVelk, false},       {"VelkPlus", nwb::kProcessorVelkPlus, false},
+        {"DalenA", nwb::kProcessorDalenA, false},   {"OrvoB", nwb::kProcessorOrvoB, false},
+        {"OrvoD", nwb::kProcessorOrvoD, true},      {"OrvoN", nwb::kProcessorOrvoN, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host;
+        auto owned = std::make_unique<FakeComm>();
+        FakeComm* comm = owned.get();
+        comm->orvoD.fields[nwb::kOrvoDStackPointer] = 0x2468;
+        const auto target = nwb::CreateNorvaneDebugger(c.processor, host, std::move(owned));
+        ASSERT_NE(target, nullptr);
+        nwb::BankedRegisterSets* sets = target->BankedRegisters();
+        EXPECT_EQ(sets != nullptr, c.banked);
+        EXPECT_TRUE(comm->commands.empty());
+        if (!sets) continue;
+        nwb::tagOrvoDRegs regs;
+        ASSERT_TRUE(sets->ReadRegisters(&regs));
+        EXPECT_EQ(regs.fields[nwb::kOrvoDStackPointer], 0x2468u);
+        EXPECT_TRUE(sets->WriteRegisterBank(2, &regs));
+        EXPECT_EQ(comm->bank, 2);
+        EXPECT_EQ(comm->commands,
+                  (std::vector<int>{targetconn::code::kReadOrvoDRegisters, targetconn::code::kWriteOrvoDBank}));
+    }
+    // The Xtensa target's registers travel by group through its connection: no sets of its own.
+    FakeHost host;
+    nwb::NrXtensaDebugger xtensa(host, std::make_unique<XtComm>());
+    EXPECT_EQ(xtensa.BankedRegisters(), nullptr);
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ public:
         add("_pd", ptr(kInt), 0x300, 24).spaceWord = 0x21;
         add("_sp", kStruct, 0x400, 48, 99);  // its tag is missing
         add("_parg", kStruct, 0x8, 48, 10).storageClass = coff::kClassArgument;
+        // A pointer to base code 15, which names no value type.
+        add("_p15", ptr(15), 0xA0, 16);
     }
 
     nwb::SymbolLookup find(const char* name) const {
@@ -250,6 +252,16 @@ TEST(Watch, ByteOrderWidthsAndSpacesPerEmulator) {
     Engine t(6);
     t.text("text");
     EXPECT_EQ(t.host.reads, (std::vector<std::pair<uint32_t, int>>{{512, 65}, {88, 65}}));
+
+    // A pointer whose base code names no value type points at nothing of any width: its target
+    // shows as void and only the pointer is read, on every type.
+    for (int type : {1, 6, 9}) {
+        SCOPED_TRACE(type);
+        Engine n(type);
+        n.host.put(type == 1 ? 80 : 65, 0xA0, {0, 0, 0, 0});
+        EXPECT_EQ(n.text("*p15"), " Type of data is void ");
+        ASSERT_EQ(n.host.reads.size(), 1u);
+    }
 
     // A struct parameter holds the structure's address.
     Engine p(6);

@@ -102,7 +102,9 @@ public:
     std::string GetIncludePath() override { return includePath; }
     bool IsAbsoluteOutput() override { return false; }
     bool IsCompatibilityMode() override { return compatibility; }
+    void SetPageTransformJumps(int value) override { transformJumps = value; }
     nwb::OptionList options;
+    int transformJumps = -1;
     std::vector<std::string> calls;
     std::string includePath;
     bool compatibility = false;

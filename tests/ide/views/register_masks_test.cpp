@@ -507,6 +507,46 @@ TEST(StandardTables, AnotherTableWorksByItsRowsAndTheEmulatorTypeRestoresTheFixe
 
 // Connect hands the chip's register mask to the OrvoB standard window and to both OrvoD
 // windows: every mask of the window shows the registers of its bits.
+// A DalenA table made of rows the fixed one does not have: each row alone says where its value
+// sits and how it is written (SR's bit 3 as a flag, SR whole, a data word of bank 1 and a
+// register written with another unit as its cell shows it).
+TEST(StandardTables, DalenARowsOfTheirOwnReadAndWriteByTheirColumns) {
+    namespace du = nwb::dalena_unit;
+    const nwb::DalenARow rows[] = {
+        {"sr", 2, 0, 0, du::kSr, 10},
+        {"pb", 0, 0, 0, du::kSr, 10, nwb::DalenAField::Flag, 3},
+        {"w2(", 2, 0, 0, du::kBank1, 23, nwb::DalenAField::DataWord, 2},
+        {"e1", 2, 0, 0, du::kExt + 1, 13, nwb::DalenAField::Whole, 0, du::kExt + 2, 1},
+        {"e2", 2, 0, 0, du::kExt + 2, 14},
+    };
+    FakeAccess access;
+    access.dalenA.sr = 0x0008;  // pointer bank 1
+    access.dalenA.ext[2] = 0x2222;
+    for (int i = 0; i < 16; ++i) access.data1[i] = static_cast<uint16_t>(0x100 + i);
+    nwb::DalenACpuMask mask;
+    mask.SetRegisterMask(1);
+    mask.SetRegisterTable(rows);
+    mask.SetOffline(false);
+    mask.Refresh(access, false);
+    EXPECT_EQ(mask.Values(), (std::vector<std::string>{"0008", "1", "0106", "0000", "2222"}));
+    EXPECT_NE(mask.Picture().shown.find("w2(1)=0106"), std::string::npos) << mask.Picture().shown;
+
+    TypeInto(mask, access, 2, "beef");  // word 4 * 1 + 2 of bank 1
+    EXPECT_EQ(access.log.back(), "dalena mask=800000");
+    EXPECT_EQ(access.bank1Written.address, 6u);
+    EXPECT_EQ(access.bank1Written.data[0], 0xbeef);
+
+    TypeInto(mask, access, 4, "3333");  // shown, not read back
+    TypeInto(mask, access, 3, "1111");  // e1 carries e2 as its cell shows it
+    EXPECT_EQ(access.log.back(), "dalena mask=2000");
+    EXPECT_EQ(access.dalenAWritten.ext[1], 0x1111);
+    EXPECT_EQ(access.dalenAWritten.ext[2], 0x3333);
+
+    TypeInto(mask, access, 1, "0");  // SR as its cell shows it, bit 3 cleared
+    EXPECT_EQ(access.log.back(), "dalena mask=400");
+    EXPECT_EQ(access.dalenAWritten.sr, 0x0000);
+}
+
 TEST(StandardTables, ConnectHandsTheChipsRegisterMaskToTheOrvoWindows) {
     const struct {
         nwb::RegisterWindowKind kind;

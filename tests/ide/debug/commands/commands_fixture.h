@@ -297,6 +297,9 @@ public:
     bool HasPcChanged() const override { return false; }
     void ClearStopFlags() override {}
     targetconn::StopFlags TakeStopFlags() override { return {}; }
+    // The scripted emulator keeps no register records and reads no register groups.
+    targetconn::RegisterSetLink* RegisterSets() override { return nullptr; }
+    targetconn::RegisterGroupLink* RegisterGroups() override { return nullptr; }
 
     std::vector<int> Codes() const {
         std::vector<int> out;
@@ -335,6 +338,17 @@ public:
     std::string firmware;
     std::string application;
     std::vector<uint8_t> rawRequest, rawAnswer;
+};
+
+// A scripted emulator of the families whose register records ride beside the commands (DalenA's
+// record and bank selector, which the test implements); it keeps no OrvoN or OrvoB record.
+class ScriptedRecordComm : public ScriptedComm, public targetconn::RegisterSetLink {
+public:
+    targetconn::RegisterSetLink* RegisterSets() override { return this; }
+    void GetRegOrvoB(targetconn::tagOrvoBRegs&) const override {}
+    void SetRegOrvoB(const targetconn::tagOrvoBRegs*) override {}
+    void GetRegOrvoN(targetconn::REGORVONCANON&) const override {}
+    void SetRegOrvoN(const targetconn::REGORVONCANON*) override {}
 };
 
 // The installed transfer side with a program download that succeeds at once and is only counted:

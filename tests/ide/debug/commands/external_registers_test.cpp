@@ -13,7 +13,7 @@ using Units = std::vector<uint16_t>;
 // The emulator's DSP bank selector and register sets: 23 answers the selector, 24 takes the one
 // handed over, 9 answers the set of the bank selected at that moment, 68 keeps the record, the
 // mask and the bank it went to.
-class RegisterComm : public ScriptedComm, public targetconn::RegisterSetLink {
+class RegisterComm : public ScriptedRecordComm {
 public:
     int SendCommand(int code, int timeoutMs) override {
         const int result = ScriptedComm::SendCommand(code, timeoutMs);

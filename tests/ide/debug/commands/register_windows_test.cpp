@@ -14,7 +14,7 @@ namespace {
 
 // DalenA's register record and data-memory words: 9 answers the record, 66 and 67 the banks'
 // words, 68 keeps the record written (SR taken as written), 72 and 73 the word written.
-class DalenAComm : public ScriptedComm, public targetconn::RegisterSetLink {
+class DalenAComm : public ScriptedRecordComm {
 public:
     int SendCommand(int code, int timeoutMs) override {
         const int result = ScriptedComm::SendCommand(code, timeoutMs);

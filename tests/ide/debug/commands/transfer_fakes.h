@@ -234,6 +234,9 @@ public:
     bool HasPcChanged() const override { return false; }
     void ClearStopFlags() override {}
     targetconn::StopFlags TakeStopFlags() override { return {}; }
+    // The scripted emulator keeps no register records and reads no register groups.
+    targetconn::RegisterSetLink* RegisterSets() override { return nullptr; }
+    targetconn::RegisterGroupLink* RegisterGroups() override { return nullptr; }
 
     // ---- EmulatorLink ----
     void SetBSCFileName(const std::string& path) override { bscFile = path; }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "ide/debug/connection/command_codes.h"
+#include "ide/debug/connection/sim_comm.h"
 #include "xtbridge/standin_fixture.h"
 
 namespace {
@@ -180,6 +181,29 @@ TEST_F(XtensaCommTest, StartFailsWithoutTheDebuggerOrWithoutTheLibrary) {
     EXPECT_EQ(noLibrary.GetCommError(), targetconn::kCommErrorNoBridge);
     EXPECT_EQ(noLibrary.GetSim(), nullptr);
     EXPECT_EQ(GdbLog(), "");
+}
+
+// Which register faces each connection answers: the simulator connection keeps the register
+// records beside its commands, the Xtensa connection reads registers by group; neither answers
+// the other's.
+TEST(ConnectionFaces, RegisterRecordsAndGroupsPerConnection) {
+    targetconn::NrPandexComm simulator;
+    NrXtensaComm xtensa;
+    struct Case {
+        const char* name;
+        targetconn::NrCommonComm& comm;
+        const void* records;
+        const void* groups;
+    };
+    const Case cases[] = {
+        {"simulator", simulator, static_cast<targetconn::RegisterSetLink*>(&simulator), nullptr},
+        {"Xtensa", xtensa, nullptr, static_cast<targetconn::RegisterGroupLink*>(&xtensa)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(static_cast<const void*>(c.comm.RegisterSets()), c.records);
+        EXPECT_EQ(static_cast<const void*>(c.comm.RegisterGroups()), c.groups);
+    }
 }
 
 }  // namespace

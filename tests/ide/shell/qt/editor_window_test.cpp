@@ -39,6 +39,7 @@
 #include "ide/shell/output_lines.h"
 #include "ide/shell/build_commands.h"
 #include "ide/project/project.h"
+#include "ide/shell/editor_frame.h"
 #include "ide/shell/qt/child_frame.h"
 #include "ide/shell/qt/edit_view.h"
 #include "ide/shell/qt/editor_dialogs.h"
@@ -703,4 +704,62 @@ TEST(EditorLazyColouring, FarLinesAreFoundSavedAndColouredAsAFreshWalkAfterEdits
     EXPECT_EQ(colourAt(300, 0), comment);
     EXPECT_NE(colourAt(3000, 0), comment);
     EXPECT_EQ(colourAt(16001, 0), comment);
+}
+
+// The source windows need only the frame's editor face: over a recording one and no main frame,
+// the caret pane follows the caret, gets the caret's place as the view takes and loses the
+// focus, and a click into the text runs the document check once with the frame's own focus check
+// held off around it.
+class RecordingEditorFrame : public nwb::EditorFrame {
+public:
+    struct Caret {
+        int column, line;
+        bool show;
+        bool operator==(const Caret&) const = default;
+    };
+    nwb::FrameWindow* Window() override { return &window; }
+    void SetCaretPositionPane(int column, int line, bool show) override { carets.push_back({column, line, show}); }
+    void SetFocusCheckSuppressed(bool on) override { suppressed = on; }
+    void CheckDocumentsOnDisk() override { checksSuppressed.push_back(suppressed); }
+    shelltest::FakeWindow window;
+    std::vector<Caret> carets;
+    bool suppressed = false;
+    std::vector<bool> checksSuppressed;
+};
+
+TEST(EditorFrameFace, TheEditorRunsOverTheFramesEditorFaceAlone) {
+    ScratchFolder scratch("nwb-editor-face-");
+    platform::ProfileStore profile((scratch.path() / "nwb.ini").string());
+    shelltest::ScriptedUi ui;
+    shelltest::ScriptedShellDialogs dialogs;
+    RecordingEditorFrame frame;
+    QMdiArea area;
+    area.resize(600, 400);
+    area.show();
+    nwb::qt::SourceDocuments docs(&area, nwb::qt::EditorContext{frame, ui, dialogs, profile, NV_PROGRAM_FOLDER});
+    const fs::path file = scratch.path() / "a.s";
+    std::ofstream(file, std::ios::binary) << "\tnop\n\tld a,1\n\tnop\n";
+    ASSERT_TRUE(docs.Open(file.string()));
+    CNrREditView* view = docs.ActiveView();
+    ASSERT_NE(view, nullptr);
+    QApplication::setActiveWindow(&area);
+    view->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->hasFocus());
+    EXPECT_EQ(frame.carets.back(), (RecordingEditorFrame::Caret{1, 1, true}));
+
+    view->GoToLine0(2);
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(frame.window.panes[res::ID_INDICATOR_CARET], nwb::LineColText(3, 4));
+
+    frame.checksSuppressed.clear();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(frame.checksSuppressed, std::vector<bool>{true});
+    EXPECT_FALSE(frame.suppressed) << "the frame's focus check is back after the window's own";
+
+    view->clearFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame.carets.back().show);
+    EXPECT_TRUE(ui.boxes.empty());
+    docs.ActiveFrame()->CloseQuietly();
 }
