@@ -139,6 +139,7 @@ public:
     // WindowSetDocks
     bool Offers(nwb::WindowKind) const override { return true; }
     nwb::MemoryWindow* CreateMemoryWindow(const nwb::SlotSpec&) override { return nullptr; }
+    nwb::CodeListingWindow* CreateCodeListingWindow(const nwb::SlotSpec&) override { return nullptr; }
     nwb::DebugBar* CreateRegisterWindow(const nwb::SlotSpec&) override { return nullptr; }
     nwb::WatchVariableWindow* CreateWatchWindow(const nwb::SlotSpec&) override {
         watch = std::make_unique<Watch>(*this);

@@ -39,9 +39,7 @@ MemoryWindow* DebugWindowSet::Memory(int slot) const {
     return slot >= 0 && slot < kMemoryWindowCount ? memory_[static_cast<size_t>(slot)] : nullptr;
 }
 
-CodeListingWindow* DebugWindowSet::CodeListing() const {
-    return dynamic_cast<CodeListingWindow*>(Memory(slot::kDisassembly));
-}
+CodeListingWindow* DebugWindowSet::CodeListing() const { return listing_; }
 
 RegisterWindow* DebugWindowSet::Registers(int slot) const { return dynamic_cast<RegisterWindow*>(Window(slot)); }
 
@@ -58,11 +56,16 @@ void DebugWindowSet::CreateWindowOfSlot(int slotNumber, SlotVariant variant) {
     DebugBar* bar = nullptr;
     switch (spec.kind) {
         case WindowKind::Memory: {
-            MemoryWindow* memory = docks_->CreateMemoryWindow(spec);
+            MemoryWindow* memory = nullptr;
+            if (spec.codeView) {
+                // The binding goes to the code view only.
+                CodeListingWindow* listing = docks_->CreateCodeListingWindow(spec);
+                if (listing) listing->SetDisassembly(disassembly_);
+                memory = listing_ = listing;
+            } else {
+                memory = docks_->CreateMemoryWindow(spec);
+            }
             memory_[static_cast<size_t>(slotNumber)] = memory;
-            // The binding goes to the code view only.
-            auto* listing = spec.codeView ? dynamic_cast<CodeListingWindow*>(memory) : nullptr;
-            if (listing) listing->SetDisassembly(disassembly_);
             bar = memory;
             break;
         }
@@ -97,6 +100,7 @@ void DebugWindowSet::DestroyDebugWindows() {
     // Every pointer is cleared before its window goes.
     bars_.fill(nullptr);
     memory_.fill(nullptr);
+    listing_ = nullptr;
     watch_ = nullptr;
     cwatch_ = nullptr;
     callStack_ = nullptr;

@@ -133,6 +133,7 @@ private:
     WindowSetDocks* docks_ = nullptr;
     std::array<DebugBar*, kDebugWindowCount> bars_{};
     std::array<MemoryWindow*, kMemoryWindowCount> memory_{};
+    CodeListingWindow* listing_ = nullptr;  // the code view, also in memory_ at its slot
     WatchVariableWindow* watch_ = nullptr;
     CSymbolWatchWindow* cwatch_ = nullptr;
     CallStackWindow* callStack_ = nullptr;

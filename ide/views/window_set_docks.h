@@ -18,6 +18,8 @@ public:
     virtual bool Offers(WindowKind kind) const = 0;
     // A window made, docked as the slot says and hidden; null when it could not be created.
     virtual MemoryWindow* CreateMemoryWindow(const SlotSpec& spec) = 0;
+    // The code view of a slot whose spec lists instructions (`codeView`).
+    virtual CodeListingWindow* CreateCodeListingWindow(const SlotSpec& spec) = 0;
     virtual DebugBar* CreateRegisterWindow(const SlotSpec& spec) = 0;
     virtual WatchVariableWindow* CreateWatchWindow(const SlotSpec& spec) = 0;
     virtual CSymbolWatchWindow* CreateCSymbolWatchWindow(const SlotSpec& spec) = 0;

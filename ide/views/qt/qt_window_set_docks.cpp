@@ -50,12 +50,13 @@ Dock* QtWindowSetDocks::Add(Dock* dock, const SlotSpec& spec) {
 
 MemoryWindow* QtWindowSetDocks::CreateMemoryWindow(const SlotSpec& spec) {
     if (!memoryServices_) return nullptr;
-    // The code view lists instructions, not a dump.
-    if (spec.codeView) {
-        if (!disassemblyServices_) return nullptr;
-        return Add(new DisassemblyDock(spec, *memoryServices_, *disassemblyServices_, memoryDialogs_, &window_), spec);
-    }
     return Add(new MemoryDock(spec, *memoryServices_, memoryDialogs_, &window_), spec);
+}
+
+CodeListingWindow* QtWindowSetDocks::CreateCodeListingWindow(const SlotSpec& spec) {
+    // The code view lists instructions, not a dump.
+    if (!memoryServices_ || !disassemblyServices_) return nullptr;
+    return Add(new DisassemblyDock(spec, *memoryServices_, *disassemblyServices_, memoryDialogs_, &window_), spec);
 }
 DebugBar* QtWindowSetDocks::CreateRegisterWindow(const SlotSpec& spec) {
     const auto kind = RegisterWindowKindOf(spec);

@@ -35,6 +35,7 @@ public:
 
     bool Offers(WindowKind kind) const override;
     MemoryWindow* CreateMemoryWindow(const SlotSpec& spec) override;
+    CodeListingWindow* CreateCodeListingWindow(const SlotSpec& spec) override;
     DebugBar* CreateRegisterWindow(const SlotSpec& spec) override;
     WatchVariableWindow* CreateWatchWindow(const SlotSpec& spec) override;
     CSymbolWatchWindow* CreateCSymbolWatchWindow(const SlotSpec& spec) override;

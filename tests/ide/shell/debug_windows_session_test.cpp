@@ -147,6 +147,7 @@ public:
                kind == nwb::WindowKind::Watch;
     }
     nwb::MemoryWindow* CreateMemoryWindow(const nwb::SlotSpec&) override { return nullptr; }
+    nwb::CodeListingWindow* CreateCodeListingWindow(const nwb::SlotSpec&) override { return nullptr; }
     nwb::DebugBar* CreateRegisterWindow(const nwb::SlotSpec&) override { return nullptr; }
     nwb::WatchVariableWindow* CreateWatchWindow(const nwb::SlotSpec&) override {
         watch = std::make_unique<WatchShell>(services_);

@@ -86,6 +86,7 @@ public:
         return windows.back().get();
     }
     nwb::MemoryWindow* CreateMemoryWindow(const SlotSpec& s) override { return Make(s); }
+    nwb::CodeListingWindow* CreateCodeListingWindow(const SlotSpec& s) override { return Make(s); }
     DebugBar* CreateRegisterWindow(const SlotSpec& s) override { return Make(s); }
     nwb::WatchVariableWindow* CreateWatchWindow(const SlotSpec& s) override { return Make(s); }
     nwb::CSymbolWatchWindow* CreateCSymbolWatchWindow(const SlotSpec& s) override { return Make(s); }

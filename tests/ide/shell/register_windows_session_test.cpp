@@ -40,6 +40,7 @@ public:
     explicit ShellFactory(nwb::RegisterAccess& access) : access_(access) {}
     bool Offers(nwb::WindowKind kind) const override { return kind == nwb::WindowKind::Register; }
     nwb::MemoryWindow* CreateMemoryWindow(const nwb::SlotSpec&) override { return nullptr; }
+    nwb::CodeListingWindow* CreateCodeListingWindow(const nwb::SlotSpec&) override { return nullptr; }
     nwb::DebugBar* CreateRegisterWindow(const nwb::SlotSpec& spec) override {
         const auto kind = nwb::RegisterWindowKindOf(spec);
         if (!kind) return nullptr;
