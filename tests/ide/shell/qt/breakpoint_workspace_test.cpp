@@ -264,13 +264,7 @@ TEST_F(BreakpointWorkspaceTest, ABreakpointTheWorkspaceNamesStopsTheProgramOnThe
                                               });
     ASSERT_NO_FATAL_FAILURE(NameBreakpoints(Entry(source, callLine)));
     ASSERT_TRUE(Window().Frame().OpenProject(workspace));
-    nwb::NrBuildTools& tools = Window().Frame().Build().Tools();
-    ASSERT_NE(tools.GetAssembler(), nullptr);
-    ASSERT_NE(tools.GetLinker(), nullptr);
-    tools.GetAssembler()->SetDebugDefaults();
-    tools.GetLinker()->SetDebugDefaults();
-    Trigger(nwb::res::ID_BUILD_BUILD);
-    ASSERT_TRUE(windowtest::PumpUntil([&] { return !Window().Frame().IsBuildRunning(); }));
+    ASSERT_NO_FATAL_FAILURE(rig.BuildForDebugging());
     ASSERT_EQ(Window().Frame().Build().GetLinkerErrorCount(), 0);
     EXPECT_EQ(Docs().Count(), 0);
 

@@ -125,13 +125,7 @@ protected:
             });
         // The sample is ADL code: the new project's own start-up settings run it.
         ASSERT_TRUE(Window().Frame().OpenProject(workspace));
-        nwb::NrBuildTools& tools = Window().Frame().Build().Tools();
-        ASSERT_NE(tools.GetAssembler(), nullptr);
-        ASSERT_NE(tools.GetLinker(), nullptr);
-        tools.GetAssembler()->SetDebugDefaults();
-        tools.GetLinker()->SetDebugDefaults();
-        Trigger(nwb::res::ID_BUILD_BUILD);
-        ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsBuildRunning(); }));
+        ASSERT_NO_FATAL_FAILURE(rig.BuildForDebugging());
         ASSERT_EQ(Window().Frame().Build().GetAssemblerErrorCount(), 0);
         ASSERT_EQ(Window().Frame().Build().GetLinkerErrorCount(), 0);
     }

@@ -144,6 +144,17 @@ public:
         ASSERT_TRUE(a->isEnabled()) << command;
         a->trigger();
     }
+    // The open project built for debugging: the assembler's and linker's debug settings, then
+    // Build > Build, waited for until the build has ended.
+    void BuildForDebugging() {
+        nwb::NrBuildTools& tools = window->Frame().Build().Tools();
+        ASSERT_NE(tools.GetAssembler(), nullptr);
+        ASSERT_NE(tools.GetLinker(), nullptr);
+        tools.GetAssembler()->SetDebugDefaults();
+        tools.GetLinker()->SetDebugDefaults();
+        Trigger(nwb::res::ID_BUILD_BUILD);
+        ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsBuildRunning(); }));
+    }
 
     static constexpr const char* kDatabase = "norvanemcu.nvd";
     ScratchFolder scratch;
