@@ -26,7 +26,8 @@
 
 namespace {
 
-// Counts the paints of a window's widgets before and after the window's first expose.
+// Counts the paints of a window's widgets before and after the window's first
+// expose, and those after it of each widget.
 class PaintCounter : public QObject {
 public:
     explicit PaintCounter(QWidget& window) : window_(window) {
@@ -36,14 +37,17 @@ public:
     ~PaintCounter() override { qApp->removeEventFilter(this); }
     int before = 0;
     int after = 0;
+    std::map<QWidget*, int> afterOf;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == window_.windowHandle() && event->type() == QEvent::Expose && window_.windowHandle()->isExposed())
             exposed_ = true;
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Paint && widget && (widget == &window_ || window_.isAncestorOf(widget)))
+        if (event->type() == QEvent::Paint && widget && (widget == &window_ || window_.isAncestorOf(widget))) {
             ++(exposed_ ? after : before);
+            if (exposed_) ++afterOf[widget];
+        }
         return false;
     }
 
@@ -86,6 +90,47 @@ TEST(Nwb, StartsMaximisedAndExitsOnFileExit) {
     EXPECT_GT(paintsAfter, 0);
     platform::ProfileStore profile(platform::ProfileStore::DefaultPath("nwb"));
     EXPECT_EQ(profile.GetString("Editor\\C Files", "Keywords", ""), "c.ini");
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// The window filled at its first expose paints its filled parts once: once
+// the events the start-up left behind are delivered, every tool bar and
+// button has painted exactly once (a widget shown on a visible window asks
+// for its paint from the event loop; asked after the expose's paint, the
+// whole window painted a second time).
+TEST(Nwb, TheFilledWindowPaintsItsBarsOnceAtItsFirstExpose) {
+    ScratchFolder scratch("nwb-paint-");
+    ::setenv("XDG_CONFIG_HOME", scratch.path().c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    char name[] = "nwb";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<PaintCounter> paints;
+    int bars = 0;
+    QStringList notOnce;
+    int status = nwb::RunNwb(
+        1, argv,
+        [&](nwb::qt::MainWindow& w) {
+            // What the start-up posted, and what that posts in turn; no timer runs here.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents();
+            for (const auto& bar : nwb::res::DefaultToolbars()) {
+                QToolBar* toolbar = w.Commands().Toolbar(bar.id);
+                if (!toolbar) continue;
+                ++bars;
+                QList<QWidget*> painted{toolbar};
+                for (QAction* a : toolbar->actions())
+                    if (QWidget* button = toolbar->widgetForAction(a); button && !a->isSeparator()) painted << button;
+                for (QWidget* widget : painted)
+                    if (const int count = paints->afterOf[widget]; count != 1)
+                        notOnce << QString("%1 %2: %3").arg(toolbar->objectName(), widget->metaObject()->className()).arg(count);
+            }
+            paints.reset();
+            w.Commands().Action(nwb::res::ID_FILE_EXIT)->trigger();
+        },
+        [&](nwb::qt::MainWindow& w) { paints = std::make_unique<PaintCounter>(w); });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(bars, static_cast<int>(nwb::res::DefaultToolbars().size()));
+    EXPECT_TRUE(notOnce.isEmpty()) << notOnce.join(", ").toStdString();
     ::unsetenv("XDG_CONFIG_HOME");
 }
 
