@@ -12,6 +12,7 @@
 // `nwb` program (another build of it) may be timed beside, in the same turns.
 //
 //   nwb_startup_bench [runs [other-nwb]]     (default 15; offscreen unless QT_QPA_PLATFORM is set)
+//   QT_QPA_PLATFORM=xcb xvfb-run -a nwb_startup_bench 30     (the same under a virtual X server)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -134,6 +135,8 @@ void Ratio(const char* what, const std::vector<double>& a, const std::vector<dou
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Said first: under an X server the programs still draw offscreen unless told otherwise.
+    std::printf("platform: %s\n", std::getenv("QT_QPA_PLATFORM"));
     const auto cfg = std::filesystem::temp_directory_path() / ("nwb-startup-bench-" + std::to_string(::getpid()));
     ::setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (cfg / "cache").c_str(), 1);

@@ -9,8 +9,9 @@ need=()
 # Gui, Widgets, PrintSupport, Test) draws the IDE `nwb`; its toolbar icons come
 # from the freely licensed breeze theme, whose SVG files Qt draws through the
 # SVG plugins of libqt6svg6. Qt's private Gui headers let the tests switch its
-# accessibility on offscreen, where no screen reader's bridge does.
-for pkg in cmake g++ make ninja-build ccache lld libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev libsqlite3-dev sqlite3 qt6-base-dev breeze-icon-theme libqt6svg6 qt6-base-private-dev; do
+# accessibility on offscreen, where no screen reader's bridge does. The
+# virtual X server times the start-up under X as well (nwb_startup_bench).
+for pkg in cmake g++ make ninja-build ccache lld libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev libsqlite3-dev sqlite3 qt6-base-dev breeze-icon-theme libqt6svg6 qt6-base-private-dev xvfb; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if ((${#need[@]})); then

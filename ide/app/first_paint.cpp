@@ -1,5 +1,6 @@
 #include "ide/app/first_paint.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -26,6 +27,10 @@ public:
         if (fill_) fill_();
         // The expose's own handling, which comes next, paints the filled window.
         if (window_) window_->setUpdatesEnabled(true);
+        // A widget shown on a visible window asks for its paint later, from
+        // the event loop: asked now, the expose's paint covers it, where
+        // later it would paint the whole window a second time.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
         QMetaObject::invokeMethod(
             this,
             [this] {

@@ -3,6 +3,8 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include "platform/ui/toolbar_strip_style.h"
+
 namespace platform::ui {
 namespace {
 
@@ -101,8 +103,13 @@ void CommandBinder::BuildBars(const std::vector<UiCommand>& commands, const std:
         if (c.separatorBefore && !menu->actions().isEmpty()) menu->addSeparator();
         menu->addAction(action);
     }
+    if (!toolbars.empty() && !barStyle_) {
+        barStyle_ = new ToolBarStripStyle;
+        barStyle_->setParent(window_);
+    }
     for (const auto& t : toolbars) {
         auto* bar = new QToolBar(QString::fromStdString(t.title), window_);
+        bar->setStyle(barStyle_);
         bar->setObjectName(QString::number(t.id));
         bar->setAccessibleName(bar->windowTitle());
         bar->setAllowedAreas(Qt::AllToolBarAreas);

@@ -17,6 +17,8 @@
 
 namespace platform::ui {
 
+class ToolBarStripStyle;
+
 struct UiCommand {
     unsigned id;
     std::string menuPath;  // popups separated by '|'; empty: no menu
@@ -83,6 +85,8 @@ private:
     std::map<unsigned, QAction*> actions_;
     std::map<std::string, QMenu*> menus_;
     std::map<unsigned, QToolBar*> toolbars_;
+    // The bars' panel style (toolbar_strip_style.h), a child of the window.
+    ToolBarStripStyle* barStyle_ = nullptr;
     QTimer idle_;
     bool started_ = false;
     std::vector<unsigned> held_;

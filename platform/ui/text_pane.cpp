@@ -128,6 +128,13 @@ QString TextPane::Text(int from, int to) const {
 }
 
 void TextPane::UpdateScrollBars() {
+    // Nothing to scroll in an empty pane: its font is not asked for (nor
+    // loaded) before it has text to show.
+    if (IsEmpty()) {
+        verticalScrollBar()->setRange(0, 0);
+        horizontalScrollBar()->setRange(0, 0);
+        return;
+    }
     const int rows = std::max(1, viewport()->height() / LineHeight());
     verticalScrollBar()->setRange(0, std::max(0, LineCount() - rows));
     verticalScrollBar()->setPageStep(rows);
@@ -146,6 +153,8 @@ void TextPane::resizeEvent(QResizeEvent* e) {
 }
 
 void TextPane::paintEvent(QPaintEvent*) {
+    // An empty pane without the caret draws nothing over its background.
+    if (IsEmpty() && !hasFocus()) return;
     QPainter p(viewport());
     const int lh = LineHeight(), cw = CharWidth();
     const int first = verticalScrollBar()->value();

@@ -69,6 +69,8 @@ private:
     Pos Clamp(Pos p) const;
     int LineHeight() const;
     int CharWidth() const;
+    // One line and that one empty: no text at all.
+    bool IsEmpty() const { return lines_.size() == 1 && lines_.front().isEmpty(); }
     static bool Before(Pos a, Pos b) { return a.line < b.line || (a.line == b.line && a.column < b.column); }
 
     std::vector<QString> lines_;

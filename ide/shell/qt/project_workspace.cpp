@@ -132,6 +132,9 @@ ModelTreeWidget::ModelTreeWidget(TreeModel& model, QSize imageSize, std::functio
     setUniformRowHeights(true);
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // The hidden header's text takes no room: unmeasured, it does not make Qt
+    // load the bold font it measures header texts in, which nothing here shows.
+    headerItem()->setData(0, Qt::SizeHintRole, QSize(0, 0));
     model_.SetObserver(this);
     Reload();
 }

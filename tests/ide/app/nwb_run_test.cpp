@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QWindow>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -26,7 +27,8 @@
 
 namespace {
 
-// Counts the paints of a window's widgets before and after the window's first expose.
+// Counts the paints of a window's widgets before and after the window's first
+// expose, and those after it of each widget.
 class PaintCounter : public QObject {
 public:
     explicit PaintCounter(QWidget& window) : window_(window) {
@@ -36,14 +38,17 @@ public:
     ~PaintCounter() override { qApp->removeEventFilter(this); }
     int before = 0;
     int after = 0;
+    std::map<QWidget*, int> afterOf;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == window_.windowHandle() && event->type() == QEvent::Expose && window_.windowHandle()->isExposed())
             exposed_ = true;
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Paint && widget && (widget == &window_ || window_.isAncestorOf(widget)))
+        if (event->type() == QEvent::Paint && widget && (widget == &window_ || window_.isAncestorOf(widget))) {
             ++(exposed_ ? after : before);
+            if (exposed_) ++afterOf[widget];
+        }
         return false;
     }
 
@@ -52,20 +57,35 @@ private:
     bool exposed_ = false;
 };
 
+// A fresh start of the program without arguments, drawn offscreen, with its
+// own settings folder (named while the object lives).
+class FreshStart {
+public:
+    explicit FreshStart(const char* prefix) : scratch_(prefix) {
+        ::setenv("XDG_CONFIG_HOME", scratch_.path().c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    ~FreshStart() { ::unsetenv("XDG_CONFIG_HOME"); }
+    int Run(const std::function<void(nwb::qt::MainWindow&)>& onShown,
+            const std::function<void(nwb::qt::MainWindow&)>& onFrameShown) {
+        char name[] = "nwb";
+        char* argv[] = {name, nullptr};
+        return nwb::RunNwb(1, argv, onShown, onFrameShown);
+    }
+
+private:
+    ScratchFolder scratch_;
+};
+
 // The program's own start-up: shown maximised, painted only once it is exposed
 // (what is painted before is thrown away), File > Exit ends it with status 0,
 // and the editor defaults are in the user's profile afterwards.
 TEST(Nwb, StartsMaximisedAndExitsOnFileExit) {
-    ScratchFolder scratch("nwb-run-");
-    ::setenv("XDG_CONFIG_HOME", scratch.path().c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    char name[] = "nwb";
-    char* argv[] = {name, nullptr};
+    FreshStart start("nwb-run-");
     bool maximised = false;
     std::unique_ptr<PaintCounter> paints;
     int paintsBefore = -1, paintsAfter = -1;
-    int status = nwb::RunNwb(
-        1, argv,
+    int status = start.Run(
         [&](nwb::qt::MainWindow& w) {
             // The maximised size arrives from the window system after the show.
             QTimer::singleShot(300, &w, [window = &w, &paints, &paintsBefore, &paintsAfter] {
@@ -86,7 +106,41 @@ TEST(Nwb, StartsMaximisedAndExitsOnFileExit) {
     EXPECT_GT(paintsAfter, 0);
     platform::ProfileStore profile(platform::ProfileStore::DefaultPath("nwb"));
     EXPECT_EQ(profile.GetString("Editor\\C Files", "Keywords", ""), "c.ini");
-    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// The window filled at its first expose paints its filled parts once: once
+// the events the start-up left behind are delivered, every tool bar and
+// button has painted exactly once (a widget shown on a visible window asks
+// for its paint from the event loop; asked after the expose's paint, the
+// whole window painted a second time).
+TEST(Nwb, TheFilledWindowPaintsItsBarsOnceAtItsFirstExpose) {
+    FreshStart start("nwb-paint-");
+    std::unique_ptr<PaintCounter> paints;
+    int bars = 0;
+    QStringList notOnce;
+    int status = start.Run(
+        [&](nwb::qt::MainWindow& w) {
+            // What the start-up posted, and what that posts in turn; no timer runs here.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents();
+            for (const auto& bar : nwb::res::DefaultToolbars()) {
+                QToolBar* toolbar = w.Commands().Toolbar(bar.id);
+                if (!toolbar) continue;
+                ++bars;
+                QList<QWidget*> painted{toolbar};
+                for (QAction* a : toolbar->actions())
+                    if (QWidget* button = toolbar->widgetForAction(a); button && !a->isSeparator()) painted << button;
+                for (QWidget* widget : painted)
+                    if (const int count = paints->afterOf[widget]; count != 1)
+                        notOnce << QString("%1 %2: %3").arg(toolbar->objectName(), widget->metaObject()->className()).arg(count);
+            }
+            paints.reset();
+            w.Commands().Action(nwb::res::ID_FILE_EXIT)->trigger();
+        },
+        [&](nwb::qt::MainWindow& w) { paints = std::make_unique<PaintCounter>(w); });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(bars, static_cast<int>(nwb::res::DefaultToolbars().size()));
+    EXPECT_TRUE(notOnce.isEmpty()) << notOnce.join(", ").toStdString();
 }
 
 // What a window's widgets of one kind are called, in the window's order.
@@ -103,16 +157,11 @@ QStringList Names(QWidget& window) {
 // action in its menu, every toolbar its buttons, each action the state its
 // rule gives, the status bar its panes and the docks their panes.
 TEST(Nwb, TheFrameShowsFirstAndIsFilledRightAfterItsFirstExpose) {
-    ScratchFolder scratch("nwb-fill-");
-    ::setenv("XDG_CONFIG_HOME", scratch.path().c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    char name[] = "nwb";
-    char* argv[] = {name, nullptr};
+    FreshStart start("nwb-fill-");
     bool filledAtShow = true, heardAtShow = false;
     QStringList menusAtShow, barsAtShow, docksAtShow;
     QString title;
-    int status = nwb::RunNwb(
-        1, argv,
+    int status = start.Run(
         [&](nwb::qt::MainWindow& w) {
             EXPECT_TRUE(w.IsFilled());
             platform::ui::CommandBinder& commands = w.Commands();
@@ -188,7 +237,6 @@ TEST(Nwb, TheFrameShowsFirstAndIsFilledRightAfterItsFirstExpose) {
     EXPECT_TRUE(barsAtShow.isEmpty()) << barsAtShow.join(' ').toStdString();
     EXPECT_TRUE(docksAtShow.isEmpty()) << docksAtShow.join(' ').toStdString();
     EXPECT_TRUE(heardAtShow);
-    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace
