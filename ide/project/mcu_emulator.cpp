@@ -47,7 +47,7 @@ int32_t Replacement(Recordset& rs, const char* sql, const std::string& name, con
 bool NrMcuDatabase::GetPandexType(CHIPINFO& chip, const std::string& family) {
     return Pass([&] {
         chip.CfgFirmwareName.clear();
-        chip.EmulatorType = 1;
+        chip.EmulatorType = emu::kVelk;
         Open();
         m_recordset.Close();
         m_recordset.OpenStored("PandexQuery2", {{"Name", family}});

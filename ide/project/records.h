@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ide/project/families.h"
+
 namespace nwb {
 
 // Address-space lists, newest node first (a list built from spaces 1..n runs from n down to 1).
@@ -69,7 +71,7 @@ struct CHIPINFO {
     std::string CfgFirmwareName;
     std::string FirmwarePath;
     int32_t FamilyType = 0;
-    int32_t EmulatorType = 1;
+    int32_t EmulatorType = emu::kVelk;  // until the family row is read
     int32_t AddressMode = 0;
     uint32_t ResetAddress = 0;
     uint32_t ProgLength = 0;

@@ -1,5 +1,7 @@
 #include "ide/res/commands.h"
 
+#include <array>
+#include <cstddef>
 #include <iterator>
 
 namespace nwb::res {
@@ -24,8 +26,15 @@ constexpr const char* kWindow = "&Window";
 constexpr const char* kHelp = "&Help";
 constexpr const char* kNone = "";
 
-// In menu order: each popup shows its rows in the order they appear here.
-constexpr CommandRow kCommands[] = {
+// The commands that stay in the table doing nothing, known by number only: rows without a
+// text that the table ends with.
+constexpr unsigned kInactive[] = {32854, 32851, 32816, 32820, 32825, 32821, 32819, ID_INACTIVE_ENABLED,
+                                  32853, 32836, 32835, 32870, 32871, 32869, 32872, 32874,
+                                  32873, 32830, 32839, 32846, 32848, 32892, 32893, 32849};
+
+// In menu order: each popup shows its rows in the order they appear here; the inactive
+// commands follow.
+constexpr CommandRow kNamedCommands[] = {
     {ID_FILE_NEW, kFile, "&New File", "", "Create a new document\nNew File", false},
     {ID_FILE_OPEN, kFile, "&Open File...", "", "Open an existing document\nOpen File", false},
     {ID_FILE_SAVE, kFile, "&Save", "Ctrl+S", "Save the active document\nSave", false},
@@ -66,42 +75,42 @@ constexpr CommandRow kCommands[] = {
     {ID_VIEW_DATA_BANK0, kDebugWindows, "Data Memory Bank 0", "", "", false},
     {ID_VIEW_REGISTERS, kDebugWindows, "Registers", "", "", false},
     {ID_VIEW_CHAR_GENERATOR, kDebugWindows, "Character Generator", "", "", false},
-    {32926, kDebugWindows, "Velk Register File", "", "", true},
-    {32927, kDebugWindows, "Velk Standard Registers", "", "", false},
-    {32929, kDebugWindows, "Data Memory", "", "", false},
-    {33006, kDebugWindows, "Data Memory", "", "", false},
-    {32931, kDebugWindows, "Velk Expanded Register", "", "", false},
-    {32937, kDebugWindows, "External Registers", "", "", false},
-    {32991, kDebugWindows, "Internal IO Memory", "", "", false},
-    {32979, kDebugWindows, "External Memory", "", "", false},
-    {32980, kDebugWindows, "Velk EEPROM", "", "", false},
-    {32981, kDebugWindows, "Disassembly", "", "", false},
-    {32983, kDebugWindows, "Internal Data Memory", "", "", false},
-    {32989, kDebugWindows, "OrvoBT Standard Registers", "", "", false},
-    {32994, kDebugWindows, "VelkPlus Standard Registers", "", "", true},
-    {32995, kDebugWindows, "Ports Registers", "", "", false},
-    {2316, kDebugWindows, "Timer/Counter Registers", "", "", false},
-    {32998, kDebugWindows, "Working Registers(R0-R15)", "", "", false},
-    {33033, kDebugWindows, "OrvoD Current Working Registers", "", "", true},
-    {33032, kDebugWindows, "C Symbol Watch", "", "", false},
-    {33031, kDebugWindows, "Call Stack", "", "", false},
-    {33034, kDebugWindows, "OrvoD Primary and Auxiliary Register Sets", "", "", false},
-    {33035, kStdRegs, "MAC16 group", "", "", false},
-    {33037, kStdRegs, "Core Group", "", "", false},
-    {33038, kStdRegs, "Debug group", "", "", false},
-    {33039, kStdRegs, "Interrupt Group", "", "", false},
-    {33040, kStdRegs, "Windowed Group", "", "", false},
-    {33041, kStdRegs, "AR0---AR31", "", "", false},
-    {33042, kStdRegs, "AR32---AR63 Registers", "", "", false},
-    {33043, kIoRegs, "GPIO", "", "", false},
-    {33044, kIoRegs, "PWM/SSP", "", "", false},
-    {33045, kIoRegs, "Memory Control", "", "", false},
-    {33046, kIoRegs, "RTC", "", "", false},
-    {33047, kIoRegs, "UZI 00/01", "", "", false},
-    {33048, kIoRegs, "UZI 10/11", "", "", false},
-    {33049, kIoRegs, "Timer Group registers", "", "", false},
-    {33051, kDebugWindows, "OrvoN Standard Registers", "", "", true},
-    {33054, kDebugWindows, "Internal IO Memory", "", "", false},
+    {ID_VIEW_REGISTER_FILE, kDebugWindows, "Velk Register File", "", "", true},
+    {ID_VIEW_VELK_STANDARD_REGISTERS, kDebugWindows, "Velk Standard Registers", "", "", false},
+    {ID_VIEW_DATA_MEMORY, kDebugWindows, "Data Memory", "", "", false},
+    {ID_VIEW_EXTERNAL_CODE, kDebugWindows, "Data Memory", "", "", false},
+    {ID_VIEW_VELK_EXPANDED_REGISTERS, kDebugWindows, "Velk Expanded Register", "", "", false},
+    {ID_VIEW_EXTERNAL_REGISTERS, kDebugWindows, "External Registers", "", "", false},
+    {ID_VIEW_INTERNAL_IO, kDebugWindows, "Internal IO Memory", "", "", false},
+    {ID_VIEW_EXTERNAL_DATA, kDebugWindows, "External Memory", "", "", false},
+    {ID_VIEW_EEPROM, kDebugWindows, "Velk EEPROM", "", "", false},
+    {ID_VIEW_DISASSEMBLY, kDebugWindows, "Disassembly", "", "", false},
+    {ID_VIEW_INTERNAL_DATA, kDebugWindows, "Internal Data Memory", "", "", false},
+    {ID_VIEW_ORVOB_STANDARD_REGISTERS, kDebugWindows, "OrvoBT Standard Registers", "", "", false},
+    {ID_VIEW_VELKPLUS_STANDARD_REGISTERS, kDebugWindows, "VelkPlus Standard Registers", "", "", true},
+    {ID_VIEW_PORTS_REGISTERS, kDebugWindows, "Ports Registers", "", "", false},
+    {ID_VIEW_TIMER_COUNTER_REGISTERS, kDebugWindows, "Timer/Counter Registers", "", "", false},
+    {ID_VIEW_WORKING_REGISTERS, kDebugWindows, "Working Registers(R0-R15)", "", "", false},
+    {ID_VIEW_ORVOD_WORKING_REGISTERS, kDebugWindows, "OrvoD Current Working Registers", "", "", true},
+    {ID_VIEW_C_SYMBOL_WATCH, kDebugWindows, "C Symbol Watch", "", "", false},
+    {ID_VIEW_CALL_STACK, kDebugWindows, "Call Stack", "", "", false},
+    {ID_VIEW_ORVOD_REGISTER_SETS, kDebugWindows, "OrvoD Primary and Auxiliary Register Sets", "", "", false},
+    {ID_VIEW_XT_MAC16, kStdRegs, "MAC16 group", "", "", false},
+    {ID_VIEW_XT_CORE, kStdRegs, "Core Group", "", "", false},
+    {ID_VIEW_XT_DEBUG, kStdRegs, "Debug group", "", "", false},
+    {ID_VIEW_XT_INTERRUPT, kStdRegs, "Interrupt Group", "", "", false},
+    {ID_VIEW_XT_WINDOWED, kStdRegs, "Windowed Group", "", "", false},
+    {ID_VIEW_XT_AR0_AR31, kStdRegs, "AR0---AR31", "", "", false},
+    {ID_VIEW_XT_AR32_AR63, kStdRegs, "AR32---AR63 Registers", "", "", false},
+    {ID_VIEW_XT_GPIO, kIoRegs, "GPIO", "", "", false},
+    {ID_VIEW_XT_PWM_SSP, kIoRegs, "PWM/SSP", "", "", false},
+    {ID_VIEW_XT_MEMORY_CONTROL, kIoRegs, "Memory Control", "", "", false},
+    {ID_VIEW_XT_RTC, kIoRegs, "RTC", "", "", false},
+    {ID_VIEW_XT_UZI0001, kIoRegs, "UZI 00/01", "", "", false},
+    {ID_VIEW_XT_UZI1011, kIoRegs, "UZI 10/11", "", "", false},
+    {ID_VIEW_XT_TIMER, kIoRegs, "Timer Group registers", "", "", false},
+    {ID_VIEW_ORVON_STANDARD_REGISTERS, kDebugWindows, "OrvoN Standard Registers", "", "", true},
+    {ID_VIEW_ORVON_INTERNAL_IO, kDebugWindows, "Internal IO Memory", "", "", false},
 
     {ID_PROJECT_ADD_FILES, kAddTo, "&Files...", "", "Add files to the project", false},
     {ID_PROJECT_ADD_NEW, kAddTo, "&New...", "", "Add a new file to the project", false},
@@ -157,8 +166,8 @@ constexpr CommandRow kCommands[] = {
     {ID_WINDOW_CLOSE_ALL, kWindow, "Close &All", "", "Close every document", false},
     {ID_WINDOW_NEW, kWindow, "&New Window", "", "Open another window for the active document", false},
 
-    {57666, kHelp, "&Contents", "", "List the help topics", false},
-    {57668, kHelp, "&Using Help", "", "Show how to use help", false},
+    {ID_HELP_CONTENTS, kHelp, "&Contents", "", "List the help topics", false},
+    {ID_HELP_USING, kHelp, "&Using Help", "", "Show how to use help", false},
     {ID_HELP_TECHNICAL_SUPPORT, kHelp, "&Technical Support", "", "Show how to reach technical support", false},
     {ID_APP_ABOUT, kHelp, "&About NWB", "", "Show the program's version\nAbout", true},
 
@@ -184,38 +193,18 @@ constexpr CommandRow kCommands[] = {
     {ID_SHOW_TOOL_PANE, kNone, "Tool window", "Ctrl+Alt+P", "", false},
     {ID_TOGGLE_COMM_LOG, kNone, "Communication log", "Ctrl+Alt+T", "", false},
     {ID_OTP_SHEET_STATE, kNone, "Read options", "", "", false},
-    {33020, kNone, "", "", "", false},
-    {57669, kNone, "Help", "", "", false},
-    {57670, kNone, "Help", "", "", false},
-    {32854, kNone, "", "", "", false},
-    {32851, kNone, "", "", "", false},
-    {32816, kNone, "", "", "", false},
-    {32820, kNone, "", "", "", false},
-    {32825, kNone, "", "", "", false},
-    {32821, kNone, "", "", "", false},
-    {32819, kNone, "", "", "", false},
-    {ID_INACTIVE_ENABLED, kNone, "", "", "", false},
-    {32853, kNone, "", "", "", false},
-    {32836, kNone, "", "", "", false},
-    {32835, kNone, "", "", "", false},
-    {32870, kNone, "", "", "", false},
-    {32871, kNone, "", "", "", false},
-    {32869, kNone, "", "", "", false},
-    {32872, kNone, "", "", "", false},
-    {32874, kNone, "", "", "", false},
-    {32873, kNone, "", "", "", false},
-    {32830, kNone, "", "", "", false},
-    {32839, kNone, "", "", "", false},
-    {32846, kNone, "", "", "", false},
-    {32848, kNone, "", "", "", false},
-    {32892, kNone, "", "", "", false},
-    {32893, kNone, "", "", "", false},
-    {32849, kNone, "", "", "", false},
+    {ID_DEBUG_WINDOWS_UNUSED, kNone, "", "", "", false},
+    {ID_CONTEXT_HELP, kNone, "Help", "", "", false},
+    {ID_HELP, kNone, "Help", "", "", false},
 };
 
-constexpr unsigned kInactive[] = {32854, 32851, 32816, 32820, 32825, 32821, 32819, ID_INACTIVE_ENABLED,
-                                  32853, 32836, 32835, 32870, 32871, 32869, 32872, 32874,
-                                  32873, 32830, 32839, 32846, 32848, 32892, 32893, 32849};
+constexpr auto kCommands = [] {
+    std::array<CommandRow, std::size(kNamedCommands) + std::size(kInactive)> rows{};
+    std::size_t n = 0;
+    for (const CommandRow& row : kNamedCommands) rows[n++] = row;
+    for (unsigned id : kInactive) rows[n++] = CommandRow{id, kNone, "", "", "", false};
+    return rows;
+}();
 
 constexpr unsigned kFileBar[] = {ID_FILE_NEW, ID_FILE_OPEN,  ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE,
                                  0,           ID_FILE_PRINT, ID_APP_ABOUT};

@@ -159,9 +159,11 @@ enum CommandId : unsigned {
     ID_OTP_CANCEL = 32957,
     ID_DOWNLOAD_PROGRAM_MEMORY = 33022,
     ID_DOWNLOAD_CGROM_MEMORY = 33023,
+    // A row of the debug windows' commands that no menu shows and no group answers.
+    ID_DEBUG_WINDOWS_UNUSED = 33020,
 };
 
-// Status-bar and bar ids.
+// Status-bar, bar, pane and window ids.
 enum ControlId : unsigned {
     IDW_OUTPUT_BAR = 172,
     IDW_PROJECT_BAR = 138,
@@ -178,6 +180,54 @@ enum ControlId : unsigned {
     IDW_OTP_BAR = 59399,
     IDB_DISCONNECTED = 184,
     IDB_CONNECTED = 185,
+    // The first pane inside a window: the MDI area, the output bar's panes and a docked
+    // window's tab window.
+    IDW_FIRST_PANE = 59648,
+    // The debug windows, one per slot (ide/views/window_slots.cpp). No two of the windows
+    // sharing an id exist in one project (slots 17 and 27, slot 18's two windows).
+    IDW_CODE_MEMORY_VIEWER = 61326,
+    IDW_DISASSEMBLY_VIEWER = 65520,
+    IDW_DATA_BANK0_VIEWER = 61334,
+    IDW_DATA_BANK1_VIEWER = 61335,
+    IDW_REGISTERS_VIEWER = 65525,
+    IDW_DATA_MEMORY_VIEWER = 65526,
+    IDW_CHAR_GENERATOR_VIEWER = 65521,
+    IDW_EXTERNAL_DATA_VIEWER = 65524,
+    IDW_INTERNAL_DATA_VIEWER = 65522,
+    IDW_EEPROM_VIEWER = 65523,
+    IDW_EXTERNAL_IO_VIEWER = 65527,
+    IDW_EXTERNAL_CODE_VIEWER = 109,
+    IDW_CPU_REGISTER_VIEWER = 61327,
+    IDW_STANDARD_REGISTER_VIEWER = 61343,
+    IDW_VELK_EXPANDED_REGISTER_VIEWER = 65528,
+    IDW_DSP_EXTERNAL_REGISTER_VIEWER = 65529,
+    IDW_WATCH_WINDOW = 3921,
+    IDW_ORVOB_STANDARD_REGISTER_VIEWER = 65531,
+    IDW_INTERNAL_IO_VIEWER = 65530,
+    IDW_ORVON_INTERNAL_IO_VIEWER = 887755,
+    IDW_VELKPLUS_STANDARD_REGISTER_VIEWER = 65532,
+    IDW_PORTS_REGISTER_VIEWER = 65534,
+    IDW_TIMER_COUNTER_REGISTER_VIEWER = 65533,
+    IDW_WORKING_REGISTER_VIEWER = 65535,
+    IDW_CURRENT_WORKING_REGISTER_VIEWER = 61213,
+    IDW_C_SYMBOL_WATCH_WINDOW = 61214,
+    IDW_CALL_STACK_WINDOW = 61215,
+    IDW_ORVOD_REGISTER_SETS_VIEWER = 65531,
+    IDW_XT_MAC16_VIEWER = 65536,
+    IDW_XT_CORE_VIEWER = 33,
+    IDW_XT_DEBUG_VIEWER = 34,
+    IDW_XT_INTERRUPT_VIEWER = 35,
+    IDW_XT_WINDOWED_VIEWER = 36,
+    IDW_XT_GPIO_VIEWER = 37,
+    IDW_XT_PWM_SSP_VIEWER = 38,
+    IDW_XT_MEMORY_CONTROL_VIEWER = 39,
+    IDW_XT_RTC_VIEWER = 40,
+    IDW_XT_UZI0001_VIEWER = 41,
+    IDW_XT_UZI1011_VIEWER = 42,
+    IDW_XT_TIMER_VIEWER = 43,
+    IDW_XT_AR0_AR31_VIEWER = 44,
+    IDW_XT_AR32_AR63_VIEWER = 45,
+    IDW_ORVON_STANDARD_REGISTER_VIEWER = 33311,
 };
 
 struct CommandRow {
@@ -206,7 +256,7 @@ std::span<const ToolbarDef> DefaultToolbars();
 // The row of `id`, or null.
 const CommandRow* FindCommand(unsigned id);
 
-// The commands that stay in the table doing nothing; all but 32834 are disabled.
+// The commands that stay in the table doing nothing; all but ID_INACTIVE_ENABLED are disabled.
 std::span<const unsigned> InactiveCommands();
 
 }  // namespace nwb::res

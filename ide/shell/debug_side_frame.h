@@ -1,4 +1,4 @@
-// What the frame's debug side (FrameDebugSide and its views) uses of the main
+// What the frame's debug side (FrameDebugSide and its FrameDebugBars) uses of the main
 // frame: the project, the device database, the program folder, message
 // boxes and the dispatcher; the build side, the project commands and the
 // frame's services it joins the debug group to; the output panes, the

@@ -20,7 +20,7 @@ public:
     virtual void BeginProgress(const std::string& caption, int lower, int upper) = 0;
     virtual void SetProgress(int pos) = 0;
     virtual void EndProgress() = 0;
-    // Dock bars by control id (172 output, 138 project workspace).
+    // Dock bars by control id (res::IDW_OUTPUT_BAR, res::IDW_PROJECT_BAR).
     virtual bool IsBarVisible(unsigned barId) const = 0;
     virtual void ShowBar(unsigned barId, bool show) = 0;
     virtual void RepaintBar(unsigned barId) = 0;

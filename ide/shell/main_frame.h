@@ -1,8 +1,11 @@
 // CMainFrame: the IDE's main frame as a plain class. It owns the device
-// database, the output bar's logic, the project and the worker threads, and
-// answers every main-window command and its update rule. The Qt main window
-// owns exactly one and implements its window, dispatcher and message boxes;
-// tests drive it headless.
+// database, the output bar's logic, the project with its tool drivers, the
+// worker threads and the command groups of its list (build, project, kernel,
+// settings, the debug side, tools); a main-window command and its update rule
+// go to the one group that answers them, and the frame itself answers only the
+// bar toggles, Refresh, Close All, Exit and the inactive commands. The Qt main
+// window owns exactly one and implements its window, dispatcher and message
+// boxes; tests drive it headless.
 #pragma once
 #include <array>
 #include <atomic>

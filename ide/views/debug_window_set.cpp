@@ -4,6 +4,8 @@
 #include "ide/res/command_group.h"
 #include "ide/views/window_commands.h"
 
+static_assert(nwb::kDebugWindowCount == nwb::kDebugWindows, "the project keeps a window state per slot");
+
 namespace nwb {
 namespace {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ide/project/records.h"
+#include "ide/res/commands.h"
 #include "ide/views/bank_tabs.h"
 #include "ide/views/register_masks.h"
 #include "ide/views/window_slots.h"
@@ -54,7 +55,7 @@ inline constexpr int kOrvoNHeaderId = 3098;
 inline constexpr int kXtensaHeaderId = 3097;
 inline constexpr int kRegisterMaskId = 3073;
 inline constexpr int kOrvoDWorkingMaskId = 3080;
-inline constexpr int kBankTabWindowId = 0xE900;
+inline constexpr int kBankTabWindowId = res::IDW_FIRST_PANE;
 // Answered for "no bank" by the expanded bank window and the banked windows.
 inline constexpr int kNoExpandedBank = 0;
 inline constexpr int kNoBank = 16;

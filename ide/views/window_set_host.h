@@ -1,7 +1,8 @@
 // What the debugger window set asks of its host: the debug session's state,
 // the debug target's call stack, the device's values pushed into the windows
 // after Connect, the window-state records and watch lists of the project, and
-// the register tables. The frame's debug side implements it; tests fake it.
+// the register tables. The frame's debug side answers it (FrameWindowSetHost);
+// tests fake it.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -4,6 +4,7 @@
 
 #include "ide/debug/connection/command_codes.h"
 #include "ide/project/families.h"
+#include "ide/res/commands.h"
 
 namespace nwb {
 namespace {
@@ -44,56 +45,71 @@ std::array<SlotSpec, kDebugWindowCount> MakeSlots() {
     std::array<SlotSpec, kDebugWindowCount> t{};
     const auto R = WindowKind::Register;
     const auto right = DockSide::Right;
-    t[0] = Memory(0, "Code Memory Viewer", 61326, "Code Address:", 4096, code::kReadCode, code::kWriteCode);
-    t[1] = Memory(1, "Disassembly Viewer", 65520, "Disassembly Address:", 4096, code::kReadCode, code::kWriteCode);
+    t[0] = Memory(0, "Code Memory Viewer", res::IDW_CODE_MEMORY_VIEWER, "Code Address:", 4096, code::kReadCode,
+                  code::kWriteCode);
+    t[1] = Memory(1, "Disassembly Viewer", res::IDW_DISASSEMBLY_VIEWER, "Disassembly Address:", 4096, code::kReadCode,
+                  code::kWriteCode);
     t[1].codeView = true;
-    t[2] = Memory(2, "Data Memory Bank0 Viewer", 61334, "Bank 0 Address:", 256,
+    t[2] = Memory(2, "Data Memory Bank0 Viewer", res::IDW_DATA_BANK0_VIEWER, "Bank 0 Address:", 256,
                   code::kReadDataBank0, code::kWriteDataBank0);
-    t[3] = Memory(3, "Data Memory Bank1 Viewer", 61335, "Bank 1 Address:", 256,
+    t[3] = Memory(3, "Data Memory Bank1 Viewer", res::IDW_DATA_BANK1_VIEWER, "Bank 1 Address:", 256,
                   code::kReadDataBank1, code::kWriteDataBank1);
-    t[4] = Memory(4, "Registers Viewer", 65525, "Register:", 256, code::kReadRegisterFile, code::kWriteRegisterFile);
-    t[5] = Memory(5, "Data Memory Viewer", 65526, "Data Address:", 256, code::kReadData, code::kWriteData);
-    t[6] = Memory(6, "Character Generator Memory Viewer", 65521, "CGRom Address:", 4096,
+    t[4] = Memory(4, "Registers Viewer", res::IDW_REGISTERS_VIEWER, "Register:", 256, code::kReadRegisterFile,
+                  code::kWriteRegisterFile);
+    t[5] = Memory(5, "Data Memory Viewer", res::IDW_DATA_MEMORY_VIEWER, "Data Address:", 256, code::kReadData,
+                  code::kWriteData);
+    t[6] = Memory(6, "Character Generator Memory Viewer", res::IDW_CHAR_GENERATOR_VIEWER, "CGRom Address:", 4096,
                   code::kReadCharGenerator, code::kWriteCharGenerator);
-    t[7] = Memory(7, "External Data Memory Viewer", 65524, "External Memory Address:", 4096,
+    t[7] = Memory(7, "External Data Memory Viewer", res::IDW_EXTERNAL_DATA_VIEWER, "External Memory Address:", 4096,
                   code::kReadExternalData, code::kWriteExternalData);
-    t[8] = Memory(8, "Internal Data Memory Viewer", 65522, "Internal Data Memory Address:", 4096,
-                  code::kReadInternalData, code::kWriteInternalData);
-    t[9] = Memory(9, "EEPROM Memory Viewer", 65523, "EEPROM Address:", 16, code::kReadEeprom, code::kWriteEeprom);
-    t[10] = Memory(10, "External IO Memory Viewer", 65527, "Ext IO Address:", 0x10000,
+    t[8] = Memory(8, "Internal Data Memory Viewer", res::IDW_INTERNAL_DATA_VIEWER,
+                  "Internal Data Memory Address:", 4096, code::kReadInternalData, code::kWriteInternalData);
+    t[9] = Memory(9, "EEPROM Memory Viewer", res::IDW_EEPROM_VIEWER, "EEPROM Address:", 16, code::kReadEeprom,
+                  code::kWriteEeprom);
+    t[10] = Memory(10, "External IO Memory Viewer", res::IDW_EXTERNAL_IO_VIEWER, "Ext IO Address:", 0x10000,
                    code::kReadInternal, code::kWriteInternal);
     t[10].base = 0;
-    t[11] = Memory(11, "External Code Memory Viewer", 109, "External Code Address:", 256,
+    t[11] = Memory(11, "External Code Memory Viewer", res::IDW_EXTERNAL_CODE_VIEWER, "External Code Address:", 256,
                    code::kReadCode, code::kWriteCode);
-    t[12] = Bar(12, R, "CPU Register Viewer", 61327, right, 200);
-    t[13] = Bar(13, R, "Standard Register Viewer", 61343, right, 150);
-    t[14] = Bar(14, R, "Velk Expanded Register Viewer", 65528, right, 180, kFailedMemoryWindow);
-    t[15] = Bar(15, R, "Dsp External Register Viewer", 65529, right, 180, kErrorMemoryWindow);
-    t[16] = Bar(16, WindowKind::Watch, "Watch Window", 3921, DockSide::Bottom, 100);
-    t[17] = Bar(17, R, "OrvoB Standard Register Viewer", 65531, right, 150);
-    t[18] = Bar(18, R, "Internal IO Viewer", 65530, right, 180, kErrorMemoryWindow);
-    t[19] = Bar(19, R, "VelkPlus Standard Register Viewer", 65532, right, 150);
-    t[20] = Bar(20, R, "Ports Register Viewer", 65534, right, 150);
-    t[21] = Bar(21, R, "Timer/Counter Register Viewer", 65533, right, 150);
-    t[22] = Bar(22, R, "Working Register Viewer", 65535, right, 150);
-    t[24] = Bar(24, R, "Current Working Register Viewer", 61213, right, 150);
-    t[25] = Bar(25, WindowKind::CSymbolWatch, "C Symbol Watch Window", 61214, DockSide::Bottom, 100);
-    t[26] = Bar(26, WindowKind::CallStack, "Call Stack Window", 61215, DockSide::Bottom, 100);
-    t[27] = Bar(27, R, "OrvoD Register Sets Viewer", 65531, right, 150);
+    t[12] = Bar(12, R, "CPU Register Viewer", res::IDW_CPU_REGISTER_VIEWER, right, 200);
+    t[13] = Bar(13, R, "Standard Register Viewer", res::IDW_STANDARD_REGISTER_VIEWER, right, 150);
+    t[14] = Bar(14, R, "Velk Expanded Register Viewer", res::IDW_VELK_EXPANDED_REGISTER_VIEWER, right, 180,
+                kFailedMemoryWindow);
+    t[15] = Bar(15, R, "Dsp External Register Viewer", res::IDW_DSP_EXTERNAL_REGISTER_VIEWER, right, 180,
+                kErrorMemoryWindow);
+    t[16] = Bar(16, WindowKind::Watch, "Watch Window", res::IDW_WATCH_WINDOW, DockSide::Bottom, 100);
+    t[17] = Bar(17, R, "OrvoB Standard Register Viewer", res::IDW_ORVOB_STANDARD_REGISTER_VIEWER, right, 150);
+    t[18] = Bar(18, R, "Internal IO Viewer", res::IDW_INTERNAL_IO_VIEWER, right, 180, kErrorMemoryWindow);
+    t[19] = Bar(19, R, "VelkPlus Standard Register Viewer", res::IDW_VELKPLUS_STANDARD_REGISTER_VIEWER, right, 150);
+    t[20] = Bar(20, R, "Ports Register Viewer", res::IDW_PORTS_REGISTER_VIEWER, right, 150);
+    t[21] = Bar(21, R, "Timer/Counter Register Viewer", res::IDW_TIMER_COUNTER_REGISTER_VIEWER, right, 150);
+    t[22] = Bar(22, R, "Working Register Viewer", res::IDW_WORKING_REGISTER_VIEWER, right, 150);
+    t[24] = Bar(24, R, "Current Working Register Viewer", res::IDW_CURRENT_WORKING_REGISTER_VIEWER, right, 150);
+    t[25] = Bar(25, WindowKind::CSymbolWatch, "C Symbol Watch Window", res::IDW_C_SYMBOL_WATCH_WINDOW, DockSide::Bottom,
+                100);
+    t[26] = Bar(26, WindowKind::CallStack, "Call Stack Window", res::IDW_CALL_STACK_WINDOW, DockSide::Bottom, 100);
+    t[27] = Bar(27, R, "OrvoD Register Sets Viewer", res::IDW_ORVOD_REGISTER_SETS_VIEWER, right, 150);
     static constexpr struct {
         const char* title;
         int id;
     } kXtensa[] = {
-        {"MAC16 Group Register Viewer", 65536},       {"Core Group Register Viewer", 33},
-        {"Debug Group Register Viewer", 34},          {"Interrupt Group Register Viewer", 35},
-        {"Windowed Group Register Viewer", 36},       {"GPIO Group Register Viewer", 37},
-        {"PWM/SSP Group Register Viewer", 38},        {"Memory Control Group Register Viewer", 39},
-        {"RTC Group Register Viewer", 40},            {"UZI 00/01 Group Register Viewer", 41},
-        {"UZI 10/11 Group Register Viewer", 42},      {"Timer Group Register Viewer", 43},
-        {"AR0 to AR31 Register Viewer", 44},          {"AR32 to AR63 Register Viewer", 45},
+        {"MAC16 Group Register Viewer", res::IDW_XT_MAC16_VIEWER},
+        {"Core Group Register Viewer", res::IDW_XT_CORE_VIEWER},
+        {"Debug Group Register Viewer", res::IDW_XT_DEBUG_VIEWER},
+        {"Interrupt Group Register Viewer", res::IDW_XT_INTERRUPT_VIEWER},
+        {"Windowed Group Register Viewer", res::IDW_XT_WINDOWED_VIEWER},
+        {"GPIO Group Register Viewer", res::IDW_XT_GPIO_VIEWER},
+        {"PWM/SSP Group Register Viewer", res::IDW_XT_PWM_SSP_VIEWER},
+        {"Memory Control Group Register Viewer", res::IDW_XT_MEMORY_CONTROL_VIEWER},
+        {"RTC Group Register Viewer", res::IDW_XT_RTC_VIEWER},
+        {"UZI 00/01 Group Register Viewer", res::IDW_XT_UZI0001_VIEWER},
+        {"UZI 10/11 Group Register Viewer", res::IDW_XT_UZI1011_VIEWER},
+        {"Timer Group Register Viewer", res::IDW_XT_TIMER_VIEWER},
+        {"AR0 to AR31 Register Viewer", res::IDW_XT_AR0_AR31_VIEWER},
+        {"AR32 to AR63 Register Viewer", res::IDW_XT_AR32_AR63_VIEWER},
     };
     for (int i = 0; i < 14; ++i) t[28 + i] = Bar(28 + i, R, kXtensa[i].title, kXtensa[i].id, right, 150);
-    t[42] = Bar(42, R, "Standard Register Viewer", 33311, right, 150);
+    t[42] = Bar(42, R, "Standard Register Viewer", res::IDW_ORVON_STANDARD_REGISTER_VIEWER, right, 150);
     return t;
 }
 
@@ -103,7 +119,8 @@ const std::array<SlotSpec, kDebugWindowCount>& Slots() {
 }
 
 SlotSpec OrvoNInternalIo() {
-    SlotSpec s = Bar(18, WindowKind::Register, "Internal IO Viewer PD", 887755, DockSide::Right, 180, kErrorMemoryWindow);
+    SlotSpec s = Bar(18, WindowKind::Register, "Internal IO Viewer PD", res::IDW_ORVON_INTERNAL_IO_VIEWER,
+                     DockSide::Right, 180, kErrorMemoryWindow);
     s.variant = SlotVariant::OrvoNInternalIo;
     return s;
 }

@@ -1,12 +1,14 @@
 // The main window's debug command group as a plain class: the command layer
-// every target command goes through, the connection and the debug session,
-// run control over the target session (the connection, the target-watch
-// thread and the stop protocol: target_session.h), the breakpoint list and
-// the further debug commands. It is the debug targets' DebugHost, the transfer
-// side's TransferHost and one CommandGroup of the frame's list: the plain
-// CMainFrame owns one in its FrameDebugSide and asks it by command id; the group
-// reaches the windows only through its DebugFaces, each by itself, the user through
-// UiServices and the UI thread through a FrameDispatcher. Tests script all three.
+// every target command goes through, Connect and the debug session, run
+// control over its TargetSession (the connection, the target-watch thread and
+// the stop protocol: target_session.h), the breakpoint commands over its
+// BreakpointList (ide/debug/breakpoints.h) and the further debug commands,
+// each id's rule and run a row of command_map.cpp. It is the debug targets'
+// DebugHost, the transfer side's TransferHost and one CommandGroup: the plain
+// CMainFrame's FrameDebugSide owns one and asks it by command id. The group
+// reaches the windows only through its DebugFaces, each by itself, the user
+// through UiServices and the UI thread through a FrameDispatcher. Tests script
+// all three.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -7,15 +7,11 @@
 
 namespace nwb {
 
-
-
 // The Connect/Disconnect toggle's texts.
 inline constexpr const char* kConnectText = "!Co&nnect";
 inline constexpr const char* kDisconnectText = "!Disco&nnect";
 
-}  // namespace nwb
-
-namespace nwb {
 // The beep of the run commands' failures (a question's sound).
 inline constexpr unsigned kBeepQuestion = 0x20;
+
 }  // namespace nwb

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QTextBlock>
 
+#include "ide/res/commands.h"
+
 namespace nwb::qt {
 namespace {
 
@@ -74,7 +76,7 @@ OutputPanes::OutputPanes(NrOutputBar& bar, RawCommandSender send, QWidget* paren
     : QTabWidget(parent), bar_(bar), send_(std::move(send)) {
     setTabPosition(QTabWidget::South);
     setDocumentMode(true);
-    setObjectName("59648");  // the bar's first pane id
+    setObjectName(QString::number(res::IDW_FIRST_PANE));
 }
 
 void OutputPanes::CreatePane(PaneKind kind, bool writable) {

@@ -8,10 +8,11 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "ide/res/commands.h"
+
 namespace nwb::qt {
 namespace {
 
-constexpr int kTabWindowId = 59648;
 constexpr int kFirstListId = 200;
 constexpr int kNameColumn = 0, kValueColumn = 1, kAddressColumn = 2;
 constexpr int kRowRole = Qt::UserRole;
@@ -249,7 +250,7 @@ CSymbolWatchDock::CSymbolWatchDock(const SlotSpec& spec, WatchWindowServices& se
     : DockBar(static_cast<unsigned>(spec.slot), spec.title, QSize(500, spec.height), parent),
       tabs_(new QTabWidget(this)) {
     setAccessibleName(spec.title);
-    tabs_->setObjectName(QString::number(kTabWindowId));
+    tabs_->setObjectName(QString::number(res::IDW_FIRST_PANE));
     tabs_->setAccessibleName(spec.title);
     for (int t = 0; t < kCWatchTabCount; ++t) {
         models_[static_cast<size_t>(t)] = std::make_unique<CWatchList>(services, display_);

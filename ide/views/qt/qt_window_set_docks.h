@@ -1,8 +1,9 @@
 // The debugger windows as docks of the main window: created hidden on the
 // slot's side, shown and hidden, and the whole docking layout kept in the
-// ".wsp" file. The windows of this front end so far: watch variables,
-// C-symbol watch, call stack, the register windows, and the memory windows once
-// their services are given (the disassembly view once its own are too).
+// ".wsp" file. Every window kind: watch variables, C-symbol watch and call
+// stack always; the register windows with a register access, the memory
+// windows once their services are given, the disassembly view once its own
+// are too.
 #pragma once
 #include <QMainWindow>
 

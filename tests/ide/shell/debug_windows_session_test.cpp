@@ -84,7 +84,7 @@ public:
     int goneTo = -1;
 };
 
-// The three windows as thin shells over their models, made by the frame's factory.
+// The three windows as thin shells over their models, made by the test's docks.
 struct Shell : public virtual nwb::DebugBar {
     void ClearValues() override {}
     void SetValuesValid(bool) override {}
@@ -139,9 +139,9 @@ struct WatchShell final : Shell, nwb::WatchVariableWindow {
     nwb::WatchVariableList list;
 };
 
-class ShellFactory final : public nwb::WindowSetDocks {
+class ShellDocks final : public nwb::WindowSetDocks {
 public:
-    explicit ShellFactory(nwb::WatchWindowServices& services) : services_(services) {}
+    explicit ShellDocks(nwb::WatchWindowServices& services) : services_(services) {}
     bool Offers(nwb::WindowKind kind) const override {
         return kind == nwb::WindowKind::CallStack || kind == nwb::WindowKind::CSymbolWatch ||
                kind == nwb::WindowKind::Watch;
@@ -191,7 +191,7 @@ protected:
                   "INSERT INTO \"OrvoN C Lib Helper Functions\" (\"Library Name\", \"Immediate Bytes\") "
                   "VALUES ('__ihelp', 2);\n",
               false),
-          factory(rig.frame->Debug().WindowServices()) {
+          docks(rig.frame->Debug().WindowServices()) {
         for (const auto& entry : fs::directory_iterator(NV_BIN_DIR)) {
             const fs::path target = fs::path(rig.programFolder) / entry.path().filename();
             const std::string name = entry.path().filename().string();
@@ -199,7 +199,7 @@ protected:
             fs::create_symlink(entry.path(), target);
         }
         rig.frame->SetEditor(&editor);
-        rig.frame->Debug().Windows().SetDocks(&factory);
+        rig.frame->Debug().Windows().SetDocks(&docks);
         rig.frame->ProjectCommands().SetProjectView(nullptr);
     }
     ~DebugWindowsSession() override {
@@ -226,7 +226,7 @@ protected:
 
     buildtest::Rig rig;
     Editor editor;
-    ShellFactory factory;
+    ShellDocks docks;
 };
 
 TEST_F(DebugWindowsSession, StopsShowTheStackTheWatchesAndTheWatchVariables) {
@@ -245,10 +245,10 @@ TEST_F(DebugWindowsSession, StopsShowTheStackTheWatchesAndTheWatchVariables) {
         });
     ASSERT_TRUE(rig.frame->OpenProject(workspace));
     // The project's device lists the three windows: made at open, hidden, with the project's lists.
-    ASSERT_TRUE(factory.stack && factory.cwatch && factory.watch);
-    EXPECT_FALSE(factory.stack->visible);
-    EXPECT_EQ(factory.watch->GetSymbolNames(), (std::vector<std::string>{"_outer", "_inner"}));
-    EXPECT_EQ(factory.cwatch->GetExpressions()[0], std::vector<std::string>{"g"});
+    ASSERT_TRUE(docks.stack && docks.cwatch && docks.watch);
+    EXPECT_FALSE(docks.stack->visible);
+    EXPECT_EQ(docks.watch->GetSymbolNames(), (std::vector<std::string>{"_outer", "_inner"}));
+    EXPECT_EQ(docks.cwatch->GetExpressions()[0], std::vector<std::string>{"g"});
     rig.frame->GetFrameServices().SetOrvoNMemorySettings(0, 0, 0);
     nwb::NrBuildTools& tools = rig.frame->Build().Tools();
     tools.GetAssembler()->SetDebugDefaults();
@@ -282,46 +282,46 @@ TEST_F(DebugWindowsSession, StopsShowTheStackTheWatchesAndTheWatchVariables) {
     rig.frame->OnCommand(res::ID_VIEW_WATCH);
     EXPECT_TRUE(rig.frame->QueryCommand(res::ID_VIEW_CALL_STACK).checked);
     // The innermost frame first, with its source position.
-    ASSERT_FALSE(factory.stack->lines.empty());
-    const auto inner = nwb::ParseCallStackLine(factory.stack->lines[0]);
-    ASSERT_TRUE(inner) << factory.stack->lines[0];
+    ASSERT_FALSE(docks.stack->lines.empty());
+    const auto inner = nwb::ParseCallStackLine(docks.stack->lines[0]);
+    ASSERT_TRUE(inner) << docks.stack->lines[0];
     EXPECT_EQ(inner->line, cmdtest::kWorkLoopLine);
     EXPECT_EQ(inner->file, Source());
-    EXPECT_EQ(factory.stack->lines[0].rfind("work", 0), 0u) << factory.stack->lines[0];
-    const nwb::WatchRow& g = *factory.cwatch->lists[0]->Rows()[0];
+    EXPECT_EQ(docks.stack->lines[0].rfind("work", 0), 0u) << docks.stack->lines[0];
+    const nwb::WatchRow& g = *docks.cwatch->lists[0]->Rows()[0];
     EXPECT_EQ(g.name, "g");
     EXPECT_EQ(g.value, "0");
-    const auto& rows = factory.watch->list.Rows();
+    const auto& rows = docks.watch->list.Rows();
     EXPECT_EQ(rows[0].texts.type, "BYTE");
     EXPECT_EQ(rows[0].texts.value, "1");
     EXPECT_EQ(rows[1].texts.type, "WORD");
     EXPECT_EQ(rows[1].texts.value, "3");
 
     // Steps: every shown window is refreshed.
-    const int fills = factory.stack->fills;
-    const int before = factory.cwatch->updates;
+    const int fills = docks.stack->fills;
+    const int before = docks.cwatch->updates;
     ASSERT_TRUE(RunUntil(res::ID_DEBUG_STEP_OUT, NextStop()));
-    EXPECT_GT(factory.cwatch->updates, before);
+    EXPECT_GT(docks.cwatch->updates, before);
     // Back in main, the call's result stored.
-    EXPECT_EQ(factory.cwatch->lists[0]->Rows()[0]->value, "5");
-    const int updates = factory.cwatch->updates;
+    EXPECT_EQ(docks.cwatch->lists[0]->Rows()[0]->value, "5");
+    const int updates = docks.cwatch->updates;
     ASSERT_TRUE(RunUntil(res::ID_DEBUG_STEP_OVER, NextStop()));
     // Read once where the step ended (its own stops come while the line step runs).
-    EXPECT_EQ(factory.cwatch->updates, updates + 1);
-    EXPECT_GT(factory.stack->fills, fills);
-    ASSERT_FALSE(factory.stack->lines.empty());
-    EXPECT_EQ(factory.stack->lines[0].rfind("main", 0), 0u) << factory.stack->lines[0];
+    EXPECT_EQ(docks.cwatch->updates, updates + 1);
+    EXPECT_GT(docks.stack->fills, fills);
+    ASSERT_FALSE(docks.stack->lines.empty());
+    EXPECT_EQ(docks.stack->lines[0].rfind("main", 0), 0u) << docks.stack->lines[0];
     // Unchanged by the next step: no longer marked.
-    EXPECT_EQ(factory.cwatch->lists[0]->Rows()[0]->value, "5");
-    EXPECT_FALSE(factory.cwatch->lists[0]->Rows()[0]->changed);
+    EXPECT_EQ(docks.cwatch->lists[0]->Rows()[0]->value, "5");
+    EXPECT_FALSE(docks.cwatch->lists[0]->Rows()[0]->changed);
 
     // A watch variable written reads back from the target.
-    EXPECT_TRUE(factory.watch->list.WriteValue("_inner", "4097", true));
+    EXPECT_TRUE(docks.watch->list.WriteValue("_inner", "4097", true));
     nwb::WATCHVARIABLE v;
     v.symbol = "_inner";
     ASSERT_TRUE(Group().ReadWatchVariable(&v));
     EXPECT_EQ(v.value[0] | v.value[1] << 8, 4097);
-    EXPECT_EQ(factory.watch->list.Rows()[1].texts.value, "4097");
+    EXPECT_EQ(docks.watch->list.Rows()[1].texts.value, "4097");
 
     // Saving keeps both lists in the order shown.
     rig.frame->ProjectCommands().SaveProject();
@@ -332,8 +332,8 @@ TEST_F(DebugWindowsSession, StopsShowTheStackTheWatchesAndTheWatchVariables) {
 
     ASSERT_TRUE(RunUntil(res::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
     // The session's end hid the windows and remembered them for the next one.
-    EXPECT_FALSE(factory.stack->visible);
-    EXPECT_TRUE(factory.stack->showInDebug);
+    EXPECT_FALSE(docks.stack->visible);
+    EXPECT_TRUE(docks.stack->showInDebug);
     EXPECT_EQ(rig.window.viewMenu, nwb::kViewMenuDefault);
     EXPECT_TRUE(rig.window.debugWindowItems.empty());
     ASSERT_TRUE(RunUntil(res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
@@ -500,13 +500,13 @@ TEST_F(DebugWindowsSession, AnOverlayLinkedOrvoBProgramsStackRunsThroughTheOverl
     // The routine returns into the overlay manager; the walk takes its caller from the overlay
     // stack. The window lists the outermost frame first.
     rig.frame->OnCommand(res::ID_VIEW_CALL_STACK);
-    ASSERT_EQ(factory.stack->lines.size(), 2u) << testing::PrintToString(factory.stack->lines);
-    const auto caller = nwb::ParseCallStackLine(factory.stack->lines[0]);
-    ASSERT_TRUE(caller) << factory.stack->lines[0];
-    EXPECT_EQ(factory.stack->lines[0].rfind("main", 0), 0u) << factory.stack->lines[0];
+    ASSERT_EQ(docks.stack->lines.size(), 2u) << testing::PrintToString(docks.stack->lines);
+    const auto caller = nwb::ParseCallStackLine(docks.stack->lines[0]);
+    ASSERT_TRUE(caller) << docks.stack->lines[0];
+    EXPECT_EQ(docks.stack->lines[0].rfind("main", 0), 0u) << docks.stack->lines[0];
     EXPECT_EQ(caller->line, kCallFarLine);
     EXPECT_EQ(caller->file, Source());
-    EXPECT_EQ(factory.stack->lines[1].rfind("far", 0), 0u) << factory.stack->lines[1];
+    EXPECT_EQ(docks.stack->lines[1].rfind("far", 0), 0u) << docks.stack->lines[1];
 
     ASSERT_TRUE(RunUntil(res::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
     ASSERT_TRUE(RunUntil(res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));

@@ -1,6 +1,6 @@
 // The register windows through the frame against the real simulators: a
 // fixture project per family opened by the frame, its device's windows made
-// by the factory, Connect, a debug session at a stop; every window read as
+// by the docks, Connect, a debug session at a stop; every window read as
 // the target's records say, marked red after a step, each row written and
 // read back from the target; OrvoN's internal I/O banks from the shipped
 // rows with the active tab kept across a reconnect; Velk's expanded banks
@@ -35,9 +35,9 @@ struct Shell final : nwb::RegisterWindow {
     bool visible = false;
 };
 
-class ShellFactory final : public nwb::WindowSetDocks {
+class ShellDocks final : public nwb::WindowSetDocks {
 public:
-    explicit ShellFactory(nwb::RegisterAccess& access) : access_(access) {}
+    explicit ShellDocks(nwb::RegisterAccess& access) : access_(access) {}
     bool Offers(nwb::WindowKind kind) const override { return kind == nwb::WindowKind::Register; }
     nwb::MemoryWindow* CreateMemoryWindow(const nwb::SlotSpec&) override { return nullptr; }
     nwb::CodeListingWindow* CreateCodeListingWindow(const nwb::SlotSpec&) override { return nullptr; }
@@ -87,8 +87,8 @@ protected:
             if (fs::exists(target) || name.rfind("nwb", 0) == 0 || name.find("test") != std::string::npos) continue;
             fs::create_symlink(entry.path(), target);
         }
-        factory = std::make_unique<ShellFactory>(rig->frame->Debug().Registers());
-        rig->frame->Debug().Windows().SetDocks(factory.get());
+        docks = std::make_unique<ShellDocks>(rig->frame->Debug().Registers());
+        rig->frame->Debug().Windows().SetDocks(docks.get());
         rig->frame->ProjectCommands().SetProjectView(nullptr);
         const std::string workspace = shelltest::WriteTestWorkspace(
             rig->ui, rig->programFolder, rig->projectFolder, "demo", {}, nwb::kProjectApp, family.chip, family.emulator);
@@ -119,7 +119,7 @@ protected:
     }
     // Shows a window through its View command.
     Shell& Show(unsigned command, int slot) {
-        Shell* shell = factory->Window(slot);
+        Shell* shell = docks->Window(slot);
         EXPECT_TRUE(shell) << "slot " << slot;
         rig->frame->OnCommand(command);
         EXPECT_TRUE(shell->visible);
@@ -149,7 +149,7 @@ protected:
     }
 
     std::unique_ptr<buildtest::Rig> rig;
-    std::unique_ptr<ShellFactory> factory;
+    std::unique_ptr<ShellDocks> docks;
 };
 
 const Family kOrvoN{"OrvoN", "OrvoNB", "OrvoN Simulator"};
@@ -173,8 +173,8 @@ TEST_F(RegisterWindowsSession, OrvoNStandardRegistersAndInternalIo) {
     Open(kOrvoN,
          "INSERT INTO \"OrvoN Peripherals\" VALUES (1, 'Ports', 150, 153, 15, 'OrvoN Timer Registers');\n"
          "UPDATE \"OrvoN family\" SET \"Peripheral Mask\" = 3 WHERE \"Chip ID\" = 'OrvoNB';\n");
-    ASSERT_TRUE(factory->Window(42) && factory->Window(18));
-    EXPECT_EQ(factory->Window(18)->Model().Kind(), nwb::RegisterWindowKind::OrvoNInternalIo);
+    ASSERT_TRUE(docks->Window(42) && docks->Window(18));
+    EXPECT_EQ(docks->Window(18)->Model().Kind(), nwb::RegisterWindowKind::OrvoNInternalIo);
     ConnectAndStop();
     Shell& standard = Show(res::ID_VIEW_ORVON_STANDARD_REGISTERS, 42);
     nwb::RegisterMask& mask = *standard.Model().CurrentMask();
@@ -255,8 +255,8 @@ TEST_F(RegisterWindowsSession, OrvoNStandardRegistersAndInternalIo) {
 TEST_F(RegisterWindowsSession, OrvoBRegistersAndInternalIo) {
     Open(kOrvoB);
     // Another table before Connect: the configuration after Connect brings the fixed one back.
-    ASSERT_TRUE(factory->Window(17));
-    auto& orvoB = static_cast<nwb::OrvoBStandardMask&>(factory->Window(17)->Model().Mask(0));
+    ASSERT_TRUE(docks->Window(17));
+    auto& orvoB = static_cast<nwb::OrvoBStandardMask&>(docks->Window(17)->Model().Mask(0));
     orvoB.SetRegisterTable(nwb::OrvoBStandardMask::FixedTable().first(2));
     ASSERT_EQ(orvoB.CellCount(), 2);
     ConnectAndStop();
@@ -354,7 +354,7 @@ TEST_F(RegisterWindowsSession, VelkAndVelkPlusWindows) {
 
         // The expanded banks (the Velk's 256-byte file has bank 0 only, which always keeps its
         // tab): the register pointer is back after each read.
-        if (Shell* expanded = factory->Window(14)) {
+        if (Shell* expanded = docks->Window(14)) {
             rig->frame->OnCommand(res::ID_VIEW_VELK_EXPANDED_REGISTERS);
             EXPECT_EQ(expanded->Model().Tabs().Banks(), std::vector<int>{0});
             expanded->SelectTab(0);
@@ -409,8 +409,8 @@ TEST_F(RegisterWindowsSession, XtensaGroupWindowsOverTheDebugger) {
                                ">* set $ps \n"
                                "!err Invalid register `ps'\n";
     for (int slot = nwb::slot::kFirstXtensa; slot <= nwb::slot::kLastXtensa; ++slot) {
-        ASSERT_TRUE(factory->Window(slot)) << slot;
-        EXPECT_EQ(factory->Window(slot)->Model().Kind(), nwb::RegisterWindowKind::XtensaGroup);
+        ASSERT_TRUE(docks->Window(slot)) << slot;
+        EXPECT_EQ(docks->Window(slot)->Model().Kind(), nwb::RegisterWindowKind::XtensaGroup);
     }
     ConnectAndStop();
     // The program loaded: the debugger has registers to list.
