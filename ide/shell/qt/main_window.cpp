@@ -133,7 +133,7 @@ int MainWindow::Create() {
 
 void MainWindow::CreateFrame() {
     mdi_ = new QMdiArea(this);
-    mdi_->setObjectName("59648");
+    mdi_->setObjectName(QString::number(res::IDW_FIRST_PANE));
     setCentralWidget(mdi_);
     binder_ = std::make_unique<platform::ui::CommandBinder>(
         this,
