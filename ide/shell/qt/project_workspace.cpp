@@ -393,14 +393,12 @@ void FuncTreeWidget::OpenCurrent() {
 
 ProjectWorkspace::ProjectWorkspace(NrProjectViewerBar& bar, FileTreeWidget::Handlers handlers,
                                    FuncTreeWidget::OpenHandler openFunction, QWidget* parent)
-    : QTabWidget(parent), bar_(bar) {
+    : QTabWidget(parent), bar_(bar), openFunction_(std::move(openFunction)) {
     setObjectName("ProjectWorkspaceTabs");
     setTabPosition(QTabWidget::South);
     setDocumentMode(true);
     setIconSize(kTabIconSize);
     fileView_ = new FileTreeWidget(bar, std::move(handlers), this);
-    funcView_ = new FuncTreeWidget(bar.GetFuncView(), std::move(openFunction), this);
-    funcView_->hide();
     addTab(fileView_, TabIcon(false), "FileView");
     setCurrentIndex(0);
     bar_.SetTabListener([this] { UpdateTabs(); });
@@ -409,9 +407,20 @@ ProjectWorkspace::ProjectWorkspace(NrProjectViewerBar& bar, FileTreeWidget::Hand
 
 ProjectWorkspace::~ProjectWorkspace() { bar_.SetTabListener(nullptr); }
 
+FuncTreeWidget& ProjectWorkspace::FunctionView() {
+    // Made when first asked for (its tab comes with debugging): a start
+    // without it pays for no tree that nothing shows. Made from the model, it
+    // shows the functions and the caret the model holds by then.
+    if (!funcView_) {
+        funcView_ = new FuncTreeWidget(bar_.GetFuncView(), openFunction_, this);
+        funcView_->hide();
+    }
+    return *funcView_;
+}
+
 void ProjectWorkspace::UpdateTabs() {
-    int index = indexOf(funcView_);
-    if (bar_.HasFunctionTab() && index < 0) addTab(funcView_, TabIcon(true), "FunctionView");
+    const int index = funcView_ ? indexOf(funcView_) : -1;
+    if (bar_.HasFunctionTab() && index < 0) addTab(&FunctionView(), TabIcon(true), "FunctionView");
     else if (!bar_.HasFunctionTab() && index >= 0) {
         removeTab(index);
         funcView_->hide();

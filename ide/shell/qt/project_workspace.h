@@ -100,13 +100,14 @@ public:
                      FuncTreeWidget::OpenHandler openFunction, QWidget* parent = nullptr);
     ~ProjectWorkspace() override;
     FileTreeWidget& FileView() { return *fileView_; }
-    FuncTreeWidget& FunctionView() { return *funcView_; }
+    FuncTreeWidget& FunctionView();
 
 private:
     void UpdateTabs();
     NrProjectViewerBar& bar_;
+    FuncTreeWidget::OpenHandler openFunction_;
     FileTreeWidget* fileView_;
-    FuncTreeWidget* funcView_;
+    FuncTreeWidget* funcView_ = nullptr;
 };
 
 }  // namespace nwb::qt
