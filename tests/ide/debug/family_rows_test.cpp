@@ -10,6 +10,9 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// An emulator type no family has (DalenAKin, 3, has a row for its code memory's class).
+constexpr int kTypeWithoutRow = 4;
 using Units = std::vector<uint16_t>;
 
 // The units a read answers: low bytes 11h, 33h, 55h, 77h; high bytes 12h, 34h, 56h, 78h.
@@ -131,7 +134,7 @@ TEST(FamilyRows, ExternalBankSkippedCodeAndProcessorPerType) {
                      nwb::emu::kPeripheral, nwb::emu::kOrvoN, 3})
         EXPECT_EQ(nwb::FamilyRowOf(type).listingFromTarget, type == nwb::emu::kXtensa) << type;
     // A type without a row: no rules; no processor code finds a row by 0.
-    const nwb::FamilyRow& none = nwb::FamilyRowOf(3);
+    const nwb::FamilyRow& none = nwb::FamilyRowOf(kTypeWithoutRow);
     EXPECT_EQ(none.externalBank, nwb::ExternalBank::None);
     EXPECT_EQ(none.skippedSection, nullptr);
     EXPECT_EQ(none.stack.valueUnits, 0);
@@ -189,6 +192,168 @@ TEST(FamilyRows, ExpressionTargetPerType) {
             EXPECT_EQ(e.writeCode[at], c.write[col]);
         }
     }
+}
+
+// The per-family columns of the debug commands, the start-up and the code views: for each,
+// every family's value, DalenAKin's and a type without a row.
+template <typename T>
+struct ColumnCase {
+    const char* name;
+    int type;
+    T expected;
+};
+
+template <typename T, size_t N>
+void ExpectColumn(T nwb::FamilyRow::*column, const ColumnCase<T> (&cases)[N]) {
+    for (const ColumnCase<T>& c : cases) EXPECT_EQ(nwb::FamilyRowOf(c.type).*column, c.expected) << c.name;
+}
+
+// Only OrvoN reads its address mode before a run: it decides how the disassembler reads a call.
+TEST(FamilyRows, AddressModeBeforeRunPerType) {
+    const ColumnCase<bool> cases[] = {
+        {"Velk", nwb::emu::kVelk, false},
+        {"DalenA", nwb::emu::kDalenA, false},
+        {"DalenAKin", nwb::emu::kDalenAKin, false},
+        {"VelkPlus", nwb::emu::kVelkPlus, false},
+        {"OrvoB", nwb::emu::kOrvoB, false},
+        {"Xtensa", nwb::emu::kXtensa, false},
+        {"Peripheral", nwb::emu::kPeripheral, false},
+        {"OrvoN", nwb::emu::kOrvoN, true},
+        {"none", kTypeWithoutRow, false},
+    };
+    ExpectColumn(&nwb::FamilyRow::addressModeBeforeRun, cases);
+}
+
+// The Step Into of OrvoD's peripheral type and of OrvoN already enters the call.
+TEST(FamilyRows, StepIntoEntersCallPerType) {
+    const ColumnCase<bool> cases[] = {
+        {"Velk", nwb::emu::kVelk, false},
+        {"DalenA", nwb::emu::kDalenA, false},
+        {"DalenAKin", nwb::emu::kDalenAKin, false},
+        {"VelkPlus", nwb::emu::kVelkPlus, false},
+        {"OrvoB", nwb::emu::kOrvoB, false},
+        {"Xtensa", nwb::emu::kXtensa, false},
+        {"Peripheral", nwb::emu::kPeripheral, true},
+        {"OrvoN", nwb::emu::kOrvoN, true},
+        {"none", kTypeWithoutRow, false},
+    };
+    ExpectColumn(&nwb::FamilyRow::stepIntoEntersCall, cases);
+}
+
+// Only VelkPlus takes firmware from a version floor on.
+TEST(FamilyRows, FirmwareVersionFloorPerType) {
+    const ColumnCase<bool> cases[] = {
+        {"Velk", nwb::emu::kVelk, false},
+        {"DalenA", nwb::emu::kDalenA, false},
+        {"DalenAKin", nwb::emu::kDalenAKin, false},
+        {"VelkPlus", nwb::emu::kVelkPlus, true},
+        {"OrvoB", nwb::emu::kOrvoB, false},
+        {"Xtensa", nwb::emu::kXtensa, false},
+        {"Peripheral", nwb::emu::kPeripheral, false},
+        {"OrvoN", nwb::emu::kOrvoN, false},
+        {"none", kTypeWithoutRow, false},
+    };
+    ExpectColumn(&nwb::FamilyRow::firmwareVersionFloor, cases);
+}
+
+// Only DalenA puts the reset vector just below a project's own ROM end.
+TEST(FamilyRows, VectorBelowRomEndPerType) {
+    const ColumnCase<bool> cases[] = {
+        {"Velk", nwb::emu::kVelk, false},
+        {"DalenA", nwb::emu::kDalenA, true},
+        {"DalenAKin", nwb::emu::kDalenAKin, false},
+        {"VelkPlus", nwb::emu::kVelkPlus, false},
+        {"OrvoB", nwb::emu::kOrvoB, false},
+        {"Xtensa", nwb::emu::kXtensa, false},
+        {"Peripheral", nwb::emu::kPeripheral, false},
+        {"OrvoN", nwb::emu::kOrvoN, false},
+        {"none", kTypeWithoutRow, false},
+    };
+    ExpectColumn(&nwb::FamilyRow::vectorBelowRomEnd, cases);
+}
+
+// With start-up support, OrvoN's reset vector is the start-up PC (OrvoB's only on the OrvoBT
+// chip, which is the chip's rule, not the family's).
+TEST(FamilyRows, VectorFromStartupPcPerType) {
+    const ColumnCase<bool> cases[] = {
+        {"Velk", nwb::emu::kVelk, false},
+        {"DalenA", nwb::emu::kDalenA, false},
+        {"DalenAKin", nwb::emu::kDalenAKin, false},
+        {"VelkPlus", nwb::emu::kVelkPlus, false},
+        {"OrvoB", nwb::emu::kOrvoB, false},
+        {"Xtensa", nwb::emu::kXtensa, false},
+        {"Peripheral", nwb::emu::kPeripheral, false},
+        {"OrvoN", nwb::emu::kOrvoN, true},
+        {"none", kTypeWithoutRow, false},
+    };
+    ExpectColumn(&nwb::FamilyRow::vectorFromStartupPc, cases);
+}
+
+// Only Velk's connected View menu may offer the character generator.
+TEST(FamilyRows, CharGeneratorViewMenuPerType) {
+    const ColumnCase<bool> cases[] = {
+        {"Velk", nwb::emu::kVelk, true},
+        {"DalenA", nwb::emu::kDalenA, false},
+        {"DalenAKin", nwb::emu::kDalenAKin, false},
+        {"VelkPlus", nwb::emu::kVelkPlus, false},
+        {"OrvoB", nwb::emu::kOrvoB, false},
+        {"Xtensa", nwb::emu::kXtensa, false},
+        {"Peripheral", nwb::emu::kPeripheral, false},
+        {"OrvoN", nwb::emu::kOrvoN, false},
+        {"none", kTypeWithoutRow, false},
+    };
+    ExpectColumn(&nwb::FamilyRow::charGeneratorViewMenu, cases);
+}
+
+// The class a download gives code memory: by the program's length for DalenA and its kin,
+// always the long class for OrvoB, OrvoD's peripheral type and OrvoN, none for the rest.
+TEST(FamilyRows, CodeMemoryClassPerType) {
+    using C = nwb::CodeMemoryClass;
+    const ColumnCase<C> cases[] = {
+        {"Velk", nwb::emu::kVelk, C::None},
+        {"DalenA", nwb::emu::kDalenA, C::ByProgramLength},
+        {"DalenAKin", nwb::emu::kDalenAKin, C::ByProgramLength},
+        {"VelkPlus", nwb::emu::kVelkPlus, C::None},
+        {"OrvoB", nwb::emu::kOrvoB, C::Long},
+        {"Xtensa", nwb::emu::kXtensa, C::None},
+        {"Peripheral", nwb::emu::kPeripheral, C::Long},
+        {"OrvoN", nwb::emu::kOrvoN, C::Long},
+        {"none", kTypeWithoutRow, C::None},
+    };
+    ExpectColumn(&nwb::FamilyRow::codeMemoryClass, cases);
+}
+
+// The start-up registers each family's target takes.
+TEST(FamilyRows, StartupWriterPerType) {
+    using W = nwb::StartupWriter;
+    const ColumnCase<W> cases[] = {
+        {"Velk", nwb::emu::kVelk, W::None},
+        {"DalenA", nwb::emu::kDalenA, W::None},
+        {"DalenAKin", nwb::emu::kDalenAKin, W::None},
+        {"VelkPlus", nwb::emu::kVelkPlus, W::None},
+        {"OrvoB", nwb::emu::kOrvoB, W::OrvoB},
+        {"Xtensa", nwb::emu::kXtensa, W::None},
+        {"Peripheral", nwb::emu::kPeripheral, W::OrvoD},
+        {"OrvoN", nwb::emu::kOrvoN, W::OrvoN},
+        {"none", kTypeWithoutRow, W::None},
+    };
+    ExpectColumn(&nwb::FamilyRow::startupWriter, cases);
+}
+
+// Only Xtensa's code views show one more address digit than the program memory needs.
+TEST(FamilyRows, CodeAddressExtraDigitsPerType) {
+    const ColumnCase<int> cases[] = {
+        {"Velk", nwb::emu::kVelk, 0},
+        {"DalenA", nwb::emu::kDalenA, 0},
+        {"DalenAKin", nwb::emu::kDalenAKin, 0},
+        {"VelkPlus", nwb::emu::kVelkPlus, 0},
+        {"OrvoB", nwb::emu::kOrvoB, 0},
+        {"Xtensa", nwb::emu::kXtensa, 1},
+        {"Peripheral", nwb::emu::kPeripheral, 0},
+        {"OrvoN", nwb::emu::kOrvoN, 0},
+        {"none", kTypeWithoutRow, 0},
+    };
+    ExpectColumn(&nwb::FamilyRow::codeAddressExtraDigits, cases);
 }
 
 }  // namespace
