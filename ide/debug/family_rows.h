@@ -116,9 +116,9 @@ struct FamilyRow {
     bool vectorBelowRomEnd = false;
     // With start-up support, the reset vector is the start-up settings' PC.
     bool vectorFromStartupPc = false;
-    // The connected View menu (without a session) offers the character generator when the
-    // chip's menu id has it.
-    bool charGeneratorViewMenu = false;
+    // A chip may have a character generator, which its menu id flags: the connected View menu
+    // (without a session) then offers it and a download may write it.
+    bool charGenerator = false;
     // The class a download gives code memory.
     CodeMemoryClass codeMemoryClass = CodeMemoryClass::None;
     // The start-up registers the target takes.
@@ -126,6 +126,17 @@ struct FamilyRow {
     // The code memory and disassembly windows show this many more address digits than the
     // program memory's size needs.
     int codeAddressExtraDigits = 0;
+    // The OTP operations have codes of their own and a progress factor per operation.
+    bool wideOtpCodes = false;
+    // An OTP serial number is written one byte a unit, most significant first (otherwise in
+    // 16-bit units over the bytes beside it).
+    bool serialNumberInBytes = false;
+    // The program starts at the address the code word at the reset vector holds, and the PC is
+    // written; otherwise it starts at the vector itself.
+    bool startAddressAtVector = false;
+    // The new-target dialog's initial PC and stack leave the start-up settings alone (the
+    // family's own start-up settings hold them).
+    bool keepsPcStackOnNewTarget = false;
 };
 
 // The row of an emulator type; a row without rules for a type that has none.

@@ -461,7 +461,7 @@ void NrDebugCommands::UpdateViewMenu() {
     if (session_.IsSessionOpen()) {
         resource = ViewMenuResource(projectState_.menuNumber);
     } else if (menusConnected_ && (projectState_.icspOnly || IsOtpOnly())) {
-        resource = FamilyRowOf(GetEmulatorType()).charGeneratorViewMenu && (chip_.ChipMenuId & kChipMenuCharGenBit)
+        resource = FamilyRowOf(GetEmulatorType()).charGenerator && (chip_.ChipMenuId & kChipMenuCharGenBit)
                        ? kViewMenuConnectedCharGen
                        : kViewMenuConnected;
     }

@@ -289,8 +289,8 @@ TEST(FamilyRows, VectorFromStartupPcPerType) {
     ExpectColumn(&nwb::FamilyRow::vectorFromStartupPc, cases);
 }
 
-// Only Velk's connected View menu may offer the character generator.
-TEST(FamilyRows, CharGeneratorViewMenuPerType) {
+// Only Velk's chips may flag a character generator (the View menu offers it, a download writes it).
+TEST(FamilyRows, CharGeneratorPerType) {
     const ColumnCase<bool> cases[] = {
         {"Velk", nwb::emu::kVelk, true},
         {"DalenA", nwb::emu::kDalenA, false},
@@ -302,7 +302,7 @@ TEST(FamilyRows, CharGeneratorViewMenuPerType) {
         {"OrvoN", nwb::emu::kOrvoN, false},
         {"none", kTypeWithoutRow, false},
     };
-    ExpectColumn(&nwb::FamilyRow::charGeneratorViewMenu, cases);
+    ExpectColumn(&nwb::FamilyRow::charGenerator, cases);
 }
 
 // The class a download gives code memory: by the program's length for DalenA and its kin,
@@ -354,6 +354,70 @@ TEST(FamilyRows, CodeAddressExtraDigitsPerType) {
         {"none", kTypeWithoutRow, 0},
     };
     ExpectColumn(&nwb::FamilyRow::codeAddressExtraDigits, cases);
+}
+
+// Only DalenA's OTP operations have codes of their own (DalenAKin's are the common ones).
+TEST(FamilyRows, WideOtpCodesPerType) {
+    const ColumnCase<bool> cases[] = {
+        {"Velk", nwb::emu::kVelk, false},
+        {"DalenA", nwb::emu::kDalenA, true},
+        {"DalenAKin", nwb::emu::kDalenAKin, false},
+        {"VelkPlus", nwb::emu::kVelkPlus, false},
+        {"OrvoB", nwb::emu::kOrvoB, false},
+        {"Xtensa", nwb::emu::kXtensa, false},
+        {"Peripheral", nwb::emu::kPeripheral, false},
+        {"OrvoN", nwb::emu::kOrvoN, false},
+        {"none", kTypeWithoutRow, false},
+    };
+    ExpectColumn(&nwb::FamilyRow::wideOtpCodes, cases);
+}
+
+// Only Velk writes an OTP serial number one byte a unit.
+TEST(FamilyRows, SerialNumberInBytesPerType) {
+    const ColumnCase<bool> cases[] = {
+        {"Velk", nwb::emu::kVelk, true},
+        {"DalenA", nwb::emu::kDalenA, false},
+        {"DalenAKin", nwb::emu::kDalenAKin, false},
+        {"VelkPlus", nwb::emu::kVelkPlus, false},
+        {"OrvoB", nwb::emu::kOrvoB, false},
+        {"Xtensa", nwb::emu::kXtensa, false},
+        {"Peripheral", nwb::emu::kPeripheral, false},
+        {"OrvoN", nwb::emu::kOrvoN, false},
+        {"none", kTypeWithoutRow, false},
+    };
+    ExpectColumn(&nwb::FamilyRow::serialNumberInBytes, cases);
+}
+
+// Only DalenA starts at the address its reset vector's code word holds.
+TEST(FamilyRows, StartAddressAtVectorPerType) {
+    const ColumnCase<bool> cases[] = {
+        {"Velk", nwb::emu::kVelk, false},
+        {"DalenA", nwb::emu::kDalenA, true},
+        {"DalenAKin", nwb::emu::kDalenAKin, false},
+        {"VelkPlus", nwb::emu::kVelkPlus, false},
+        {"OrvoB", nwb::emu::kOrvoB, false},
+        {"Xtensa", nwb::emu::kXtensa, false},
+        {"Peripheral", nwb::emu::kPeripheral, false},
+        {"OrvoN", nwb::emu::kOrvoN, false},
+        {"none", kTypeWithoutRow, false},
+    };
+    ExpectColumn(&nwb::FamilyRow::startAddressAtVector, cases);
+}
+
+// Only OrvoN keeps its start-up PC and stack when a new target is chosen.
+TEST(FamilyRows, KeepsPcStackOnNewTargetPerType) {
+    const ColumnCase<bool> cases[] = {
+        {"Velk", nwb::emu::kVelk, false},
+        {"DalenA", nwb::emu::kDalenA, false},
+        {"DalenAKin", nwb::emu::kDalenAKin, false},
+        {"VelkPlus", nwb::emu::kVelkPlus, false},
+        {"OrvoB", nwb::emu::kOrvoB, false},
+        {"Xtensa", nwb::emu::kXtensa, false},
+        {"Peripheral", nwb::emu::kPeripheral, false},
+        {"OrvoN", nwb::emu::kOrvoN, true},
+        {"none", kTypeWithoutRow, false},
+    };
+    ExpectColumn(&nwb::FamilyRow::keepsPcStackOnNewTarget, cases);
 }
 
 }  // namespace
