@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -194,230 +196,108 @@ TEST(FamilyRows, ExpressionTargetPerType) {
     }
 }
 
-// The per-family columns of the debug commands, the start-up and the code views: for each,
-// every family's value, DalenAKin's and a type without a row.
-template <typename T>
-struct ColumnCase {
+// The per-family columns of the debug commands, the start-up and the code views: for each, the
+// value of every family, of DalenAKin and of a type without a row, in this order.
+struct Family {
     const char* name;
     int type;
-    T expected;
 };
+constexpr Family kFamilies[] = {
+    {"Velk", nwb::emu::kVelk},
+    {"DalenA", nwb::emu::kDalenA},
+    {"DalenAKin", nwb::emu::kDalenAKin},
+    {"VelkPlus", nwb::emu::kVelkPlus},
+    {"OrvoB", nwb::emu::kOrvoB},
+    {"Xtensa", nwb::emu::kXtensa},
+    {"Peripheral", nwb::emu::kPeripheral},
+    {"OrvoN", nwb::emu::kOrvoN},
+    {"none", kTypeWithoutRow},
+};
+constexpr size_t kFamilyCount = std::size(kFamilies);
 
-template <typename T, size_t N>
-void ExpectColumn(T nwb::FamilyRow::*column, const ColumnCase<T> (&cases)[N]) {
-    for (const ColumnCase<T>& c : cases) EXPECT_EQ(nwb::FamilyRowOf(c.type).*column, c.expected) << c.name;
+template <typename T>
+void ExpectColumn(T nwb::FamilyRow::*column, const std::array<T, kFamilyCount>& expected) {
+    for (size_t i = 0; i < kFamilyCount; ++i)
+        EXPECT_EQ(nwb::FamilyRowOf(kFamilies[i].type).*column, expected[i]) << kFamilies[i].name;
 }
 
 // Only OrvoN reads its address mode before a run: it decides how the disassembler reads a call.
 TEST(FamilyRows, AddressModeBeforeRunPerType) {
-    const ColumnCase<bool> cases[] = {
-        {"Velk", nwb::emu::kVelk, false},
-        {"DalenA", nwb::emu::kDalenA, false},
-        {"DalenAKin", nwb::emu::kDalenAKin, false},
-        {"VelkPlus", nwb::emu::kVelkPlus, false},
-        {"OrvoB", nwb::emu::kOrvoB, false},
-        {"Xtensa", nwb::emu::kXtensa, false},
-        {"Peripheral", nwb::emu::kPeripheral, false},
-        {"OrvoN", nwb::emu::kOrvoN, true},
-        {"none", kTypeWithoutRow, false},
-    };
-    ExpectColumn(&nwb::FamilyRow::addressModeBeforeRun, cases);
+    ExpectColumn<bool>(&nwb::FamilyRow::addressModeBeforeRun,
+                       {false, false, false, false, false, false, false, true, false});
 }
 
 // The Step Into of OrvoD's peripheral type and of OrvoN already enters the call.
 TEST(FamilyRows, StepIntoEntersCallPerType) {
-    const ColumnCase<bool> cases[] = {
-        {"Velk", nwb::emu::kVelk, false},
-        {"DalenA", nwb::emu::kDalenA, false},
-        {"DalenAKin", nwb::emu::kDalenAKin, false},
-        {"VelkPlus", nwb::emu::kVelkPlus, false},
-        {"OrvoB", nwb::emu::kOrvoB, false},
-        {"Xtensa", nwb::emu::kXtensa, false},
-        {"Peripheral", nwb::emu::kPeripheral, true},
-        {"OrvoN", nwb::emu::kOrvoN, true},
-        {"none", kTypeWithoutRow, false},
-    };
-    ExpectColumn(&nwb::FamilyRow::stepIntoEntersCall, cases);
+    ExpectColumn<bool>(&nwb::FamilyRow::stepIntoEntersCall,
+                       {false, false, false, false, false, false, true, true, false});
 }
 
 // Only VelkPlus takes firmware from a version floor on.
 TEST(FamilyRows, FirmwareVersionFloorPerType) {
-    const ColumnCase<bool> cases[] = {
-        {"Velk", nwb::emu::kVelk, false},
-        {"DalenA", nwb::emu::kDalenA, false},
-        {"DalenAKin", nwb::emu::kDalenAKin, false},
-        {"VelkPlus", nwb::emu::kVelkPlus, true},
-        {"OrvoB", nwb::emu::kOrvoB, false},
-        {"Xtensa", nwb::emu::kXtensa, false},
-        {"Peripheral", nwb::emu::kPeripheral, false},
-        {"OrvoN", nwb::emu::kOrvoN, false},
-        {"none", kTypeWithoutRow, false},
-    };
-    ExpectColumn(&nwb::FamilyRow::firmwareVersionFloor, cases);
+    ExpectColumn<bool>(&nwb::FamilyRow::firmwareVersionFloor,
+                       {false, false, false, true, false, false, false, false, false});
 }
 
 // Only DalenA puts the reset vector just below a project's own ROM end.
 TEST(FamilyRows, VectorBelowRomEndPerType) {
-    const ColumnCase<bool> cases[] = {
-        {"Velk", nwb::emu::kVelk, false},
-        {"DalenA", nwb::emu::kDalenA, true},
-        {"DalenAKin", nwb::emu::kDalenAKin, false},
-        {"VelkPlus", nwb::emu::kVelkPlus, false},
-        {"OrvoB", nwb::emu::kOrvoB, false},
-        {"Xtensa", nwb::emu::kXtensa, false},
-        {"Peripheral", nwb::emu::kPeripheral, false},
-        {"OrvoN", nwb::emu::kOrvoN, false},
-        {"none", kTypeWithoutRow, false},
-    };
-    ExpectColumn(&nwb::FamilyRow::vectorBelowRomEnd, cases);
+    ExpectColumn<bool>(&nwb::FamilyRow::vectorBelowRomEnd,
+                       {false, true, false, false, false, false, false, false, false});
 }
 
 // With start-up support, OrvoN's reset vector is the start-up PC (OrvoB's only on the OrvoBT
 // chip, which is the chip's rule, not the family's).
 TEST(FamilyRows, VectorFromStartupPcPerType) {
-    const ColumnCase<bool> cases[] = {
-        {"Velk", nwb::emu::kVelk, false},
-        {"DalenA", nwb::emu::kDalenA, false},
-        {"DalenAKin", nwb::emu::kDalenAKin, false},
-        {"VelkPlus", nwb::emu::kVelkPlus, false},
-        {"OrvoB", nwb::emu::kOrvoB, false},
-        {"Xtensa", nwb::emu::kXtensa, false},
-        {"Peripheral", nwb::emu::kPeripheral, false},
-        {"OrvoN", nwb::emu::kOrvoN, true},
-        {"none", kTypeWithoutRow, false},
-    };
-    ExpectColumn(&nwb::FamilyRow::vectorFromStartupPc, cases);
+    ExpectColumn<bool>(&nwb::FamilyRow::vectorFromStartupPc,
+                       {false, false, false, false, false, false, false, true, false});
 }
 
 // Only Velk's chips may flag a character generator (the View menu offers it, a download writes it).
 TEST(FamilyRows, CharGeneratorPerType) {
-    const ColumnCase<bool> cases[] = {
-        {"Velk", nwb::emu::kVelk, true},
-        {"DalenA", nwb::emu::kDalenA, false},
-        {"DalenAKin", nwb::emu::kDalenAKin, false},
-        {"VelkPlus", nwb::emu::kVelkPlus, false},
-        {"OrvoB", nwb::emu::kOrvoB, false},
-        {"Xtensa", nwb::emu::kXtensa, false},
-        {"Peripheral", nwb::emu::kPeripheral, false},
-        {"OrvoN", nwb::emu::kOrvoN, false},
-        {"none", kTypeWithoutRow, false},
-    };
-    ExpectColumn(&nwb::FamilyRow::charGenerator, cases);
+    ExpectColumn<bool>(&nwb::FamilyRow::charGenerator, {true, false, false, false, false, false, false, false, false});
 }
 
 // The class a download gives code memory: by the program's length for DalenA and its kin,
 // always the long class for OrvoB, OrvoD's peripheral type and OrvoN, none for the rest.
 TEST(FamilyRows, CodeMemoryClassPerType) {
     using C = nwb::CodeMemoryClass;
-    const ColumnCase<C> cases[] = {
-        {"Velk", nwb::emu::kVelk, C::None},
-        {"DalenA", nwb::emu::kDalenA, C::ByProgramLength},
-        {"DalenAKin", nwb::emu::kDalenAKin, C::ByProgramLength},
-        {"VelkPlus", nwb::emu::kVelkPlus, C::None},
-        {"OrvoB", nwb::emu::kOrvoB, C::Long},
-        {"Xtensa", nwb::emu::kXtensa, C::None},
-        {"Peripheral", nwb::emu::kPeripheral, C::Long},
-        {"OrvoN", nwb::emu::kOrvoN, C::Long},
-        {"none", kTypeWithoutRow, C::None},
-    };
-    ExpectColumn(&nwb::FamilyRow::codeMemoryClass, cases);
+    ExpectColumn<C>(&nwb::FamilyRow::codeMemoryClass, {C::None, C::ByProgramLength, C::ByProgramLength, C::None,
+                                                       C::Long, C::None, C::Long, C::Long, C::None});
 }
 
 // The start-up registers each family's target takes.
 TEST(FamilyRows, StartupWriterPerType) {
     using W = nwb::StartupWriter;
-    const ColumnCase<W> cases[] = {
-        {"Velk", nwb::emu::kVelk, W::None},
-        {"DalenA", nwb::emu::kDalenA, W::None},
-        {"DalenAKin", nwb::emu::kDalenAKin, W::None},
-        {"VelkPlus", nwb::emu::kVelkPlus, W::None},
-        {"OrvoB", nwb::emu::kOrvoB, W::OrvoB},
-        {"Xtensa", nwb::emu::kXtensa, W::None},
-        {"Peripheral", nwb::emu::kPeripheral, W::OrvoD},
-        {"OrvoN", nwb::emu::kOrvoN, W::OrvoN},
-        {"none", kTypeWithoutRow, W::None},
-    };
-    ExpectColumn(&nwb::FamilyRow::startupWriter, cases);
+    ExpectColumn<W>(&nwb::FamilyRow::startupWriter,
+                    {W::None, W::None, W::None, W::None, W::OrvoB, W::None, W::OrvoD, W::OrvoN, W::None});
 }
 
 // Only Xtensa's code views show one more address digit than the program memory needs.
 TEST(FamilyRows, CodeAddressExtraDigitsPerType) {
-    const ColumnCase<int> cases[] = {
-        {"Velk", nwb::emu::kVelk, 0},
-        {"DalenA", nwb::emu::kDalenA, 0},
-        {"DalenAKin", nwb::emu::kDalenAKin, 0},
-        {"VelkPlus", nwb::emu::kVelkPlus, 0},
-        {"OrvoB", nwb::emu::kOrvoB, 0},
-        {"Xtensa", nwb::emu::kXtensa, 1},
-        {"Peripheral", nwb::emu::kPeripheral, 0},
-        {"OrvoN", nwb::emu::kOrvoN, 0},
-        {"none", kTypeWithoutRow, 0},
-    };
-    ExpectColumn(&nwb::FamilyRow::codeAddressExtraDigits, cases);
+    ExpectColumn<int>(&nwb::FamilyRow::codeAddressExtraDigits, {0, 0, 0, 0, 0, 1, 0, 0, 0});
 }
 
 // Only DalenA's OTP operations have codes of their own (DalenAKin's are the common ones).
 TEST(FamilyRows, WideOtpCodesPerType) {
-    const ColumnCase<bool> cases[] = {
-        {"Velk", nwb::emu::kVelk, false},
-        {"DalenA", nwb::emu::kDalenA, true},
-        {"DalenAKin", nwb::emu::kDalenAKin, false},
-        {"VelkPlus", nwb::emu::kVelkPlus, false},
-        {"OrvoB", nwb::emu::kOrvoB, false},
-        {"Xtensa", nwb::emu::kXtensa, false},
-        {"Peripheral", nwb::emu::kPeripheral, false},
-        {"OrvoN", nwb::emu::kOrvoN, false},
-        {"none", kTypeWithoutRow, false},
-    };
-    ExpectColumn(&nwb::FamilyRow::wideOtpCodes, cases);
+    ExpectColumn<bool>(&nwb::FamilyRow::wideOtpCodes, {false, true, false, false, false, false, false, false, false});
 }
 
 // Only Velk writes an OTP serial number one byte a unit.
 TEST(FamilyRows, SerialNumberInBytesPerType) {
-    const ColumnCase<bool> cases[] = {
-        {"Velk", nwb::emu::kVelk, true},
-        {"DalenA", nwb::emu::kDalenA, false},
-        {"DalenAKin", nwb::emu::kDalenAKin, false},
-        {"VelkPlus", nwb::emu::kVelkPlus, false},
-        {"OrvoB", nwb::emu::kOrvoB, false},
-        {"Xtensa", nwb::emu::kXtensa, false},
-        {"Peripheral", nwb::emu::kPeripheral, false},
-        {"OrvoN", nwb::emu::kOrvoN, false},
-        {"none", kTypeWithoutRow, false},
-    };
-    ExpectColumn(&nwb::FamilyRow::serialNumberInBytes, cases);
+    ExpectColumn<bool>(&nwb::FamilyRow::serialNumberInBytes,
+                       {true, false, false, false, false, false, false, false, false});
 }
 
 // Only DalenA starts at the address its reset vector's code word holds.
 TEST(FamilyRows, StartAddressAtVectorPerType) {
-    const ColumnCase<bool> cases[] = {
-        {"Velk", nwb::emu::kVelk, false},
-        {"DalenA", nwb::emu::kDalenA, true},
-        {"DalenAKin", nwb::emu::kDalenAKin, false},
-        {"VelkPlus", nwb::emu::kVelkPlus, false},
-        {"OrvoB", nwb::emu::kOrvoB, false},
-        {"Xtensa", nwb::emu::kXtensa, false},
-        {"Peripheral", nwb::emu::kPeripheral, false},
-        {"OrvoN", nwb::emu::kOrvoN, false},
-        {"none", kTypeWithoutRow, false},
-    };
-    ExpectColumn(&nwb::FamilyRow::startAddressAtVector, cases);
+    ExpectColumn<bool>(&nwb::FamilyRow::startAddressAtVector,
+                       {false, true, false, false, false, false, false, false, false});
 }
 
 // Only OrvoN keeps its start-up PC and stack when a new target is chosen.
 TEST(FamilyRows, KeepsPcStackOnNewTargetPerType) {
-    const ColumnCase<bool> cases[] = {
-        {"Velk", nwb::emu::kVelk, false},
-        {"DalenA", nwb::emu::kDalenA, false},
-        {"DalenAKin", nwb::emu::kDalenAKin, false},
-        {"VelkPlus", nwb::emu::kVelkPlus, false},
-        {"OrvoB", nwb::emu::kOrvoB, false},
-        {"Xtensa", nwb::emu::kXtensa, false},
-        {"Peripheral", nwb::emu::kPeripheral, false},
-        {"OrvoN", nwb::emu::kOrvoN, true},
-        {"none", kTypeWithoutRow, false},
-    };
-    ExpectColumn(&nwb::FamilyRow::keepsPcStackOnNewTarget, cases);
+    ExpectColumn<bool>(&nwb::FamilyRow::keepsPcStackOnNewTarget,
+                       {false, false, false, false, false, false, false, true, false});
 }
 
 }  // namespace
