@@ -1,8 +1,9 @@
 // The per-family rules of the debug targets and the debug commands as rows, one per emulator
 // type: how a watch variable's target units make its value bytes, which external register bank
 // the register window reads, how a stack frame is laid out, the code the source-level steps
-// skip, whether the debug target itself lists the code, and how the watch expressions see the
-// target's memory. Code reads the row of its family instead of testing the family.
+// skip, whether the debug target itself lists the code, how the watch expressions see the
+// target's memory, and what the debug commands, the start-up writes and the code views do per
+// family. Code reads the row of its family instead of testing the family.
 #pragma once
 
 #include <array>
@@ -67,6 +68,21 @@ struct ExpressionTarget {
 // The column index of a space class.
 constexpr int SpaceClassIndex(int spaceClass) { return spaceClass >= 1 && spaceClass < kSpaceClasses ? spaceClass : 0; }
 
+// The class a download block gives code memory.
+enum class CodeMemoryClass {
+    None,            // the block names no class
+    ByProgramLength, // the short class while the program memory fits one class, else the long one
+    Long,            // always the long class
+};
+
+// The start-up registers a family's target takes at a session start and at a reset.
+enum class StartupWriter {
+    None,   // nothing written; a reset is the plain prepare and reset
+    OrvoB,  // stack and PC (the OrvoBT chip's bank registers first)
+    OrvoN,  // ADL mode, chip selects, stack and PC
+    OrvoD,  // stack and PC through the debug target's register sets, at a reset only
+};
+
 struct FamilyRow {
     int emulatorType = 0;
     WatchBytes watch;
@@ -87,6 +103,40 @@ struct FamilyRow {
     bool codeAtResetAddress = false;
     // Type widths, byte order, pointer widths and memory-space codes of the watch expressions.
     ExpressionTarget expression;
+    // Before a run the target's address mode is read from its registers: it decides how the
+    // disassembler reads a call.
+    bool addressModeBeforeRun = false;
+    // The target's own Step Into already enters the call, so a source-level step into does not
+    // send one more.
+    bool stepIntoEntersCall = false;
+    // The emulator takes its firmware only from a version floor on; an older one keeps its own.
+    bool firmwareVersionFloor = false;
+    // A project whose ROM ends below the chip's program memory has its reset vector just below
+    // that end.
+    bool vectorBelowRomEnd = false;
+    // With start-up support, the reset vector is the start-up settings' PC.
+    bool vectorFromStartupPc = false;
+    // A chip may have a character generator, which its menu id flags: the connected View menu
+    // (without a session) then offers it and a download may write it.
+    bool charGenerator = false;
+    // The class a download gives code memory.
+    CodeMemoryClass codeMemoryClass = CodeMemoryClass::None;
+    // The start-up registers the target takes.
+    StartupWriter startupWriter = StartupWriter::None;
+    // The code memory and disassembly windows show this many more address digits than the
+    // program memory's size needs.
+    int codeAddressExtraDigits = 0;
+    // The OTP operations have codes of their own and a progress factor per operation.
+    bool wideOtpCodes = false;
+    // An OTP serial number is written one byte a unit, most significant first (otherwise in
+    // 16-bit units over the bytes beside it).
+    bool serialNumberInBytes = false;
+    // The program starts at the address the code word at the reset vector holds, and the PC is
+    // written; otherwise it starts at the vector itself.
+    bool startAddressAtVector = false;
+    // The new-target dialog's initial PC and stack leave the start-up settings alone (the
+    // family's own start-up settings hold them).
+    bool keepsPcStackOnNewTarget = false;
 };
 
 // The row of an emulator type; a row without rules for a type that has none.

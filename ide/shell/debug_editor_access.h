@@ -37,7 +37,8 @@ public:
         group_.RemoveBreakpoint(path, line, address);
     }
     // The MMU manager belongs to OrvoB targets.
-    bool HasMmuManager() override { return group_.GetEmulatorType() == emu::kOrvoB; }
+    // The memory manager is the section the source-level steps skip unless traced into.
+    bool HasMmuManager() override { return FamilyRowOf(group_.GetEmulatorType()).skippedSection != nullptr; }
     bool IsDebugging() override { return group_.IsDebugging(); }
     bool IsTraceIntoMmuManager() override { return group_.IsTraceIntoOverlay(); }
     void ToggleTraceIntoMmuManager() override { group_.SetTraceIntoOverlay(!group_.IsTraceIntoOverlay()); }

@@ -11,7 +11,7 @@
 
 #include "ide/build/toolchain_paths.h"
 #include "ide/debug/debug_utils.h"
-#include "ide/project/families.h"
+#include "ide/debug/family_rows.h"
 #include "ide/project/machine_profile.h"
 #include "ide/project/text_lines.h"
 #include "ide/res/commands.h"
@@ -35,7 +35,6 @@ constexpr const char* kVelkFamily = "Velk";
 constexpr const char* kOrvoBTChip = "OrvoBTL";
 constexpr const char* kKernelLibsKey = "Libs";
 constexpr const char* kIncludeFolder = "include";
-constexpr int32_t kFamilyTypeWithoutPcStack = emu::kOrvoN;
 // Bounds of the files read here: far above any real one, so that a device
 // file or a runaway file named by the settings is refused, not read without end.
 constexpr std::uint64_t kMaxDeviceSettingsBytes = 16u << 20;
@@ -721,7 +720,7 @@ void NrProjectCommands::ApplyTargetDialog(const NewProjectState& state, bool mar
     if (chip.InitialSetting == 0) return;
     if (markModified && state.initialSettingsChanged) project.SetModified(1);
     ShellFrameServices& services = frame_.GetFrameServices();
-    if (chip.FamilyType != kFamilyTypeWithoutPcStack) {
+    if (!FamilyRowOf(chip.FamilyType).keepsPcStackOnNewTarget) {
         uint32_t pc = 0, stack = 0, spl = 0;
         services.GetPcStackSettings(pc, stack, spl);
         services.SetPcStackSettings(state.initialPc, state.initialStack, spl);

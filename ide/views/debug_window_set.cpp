@@ -1,6 +1,6 @@
 #include "ide/views/debug_window_set.h"
 
-#include "ide/project/families.h"
+#include "ide/debug/family_rows.h"
 #include "ide/res/command_group.h"
 #include "ide/views/window_commands.h"
 
@@ -89,9 +89,8 @@ void DebugWindowSet::RestoreDebugWindows(const DEBUGMENUINFO& menu) {
         if (const auto choice = SlotOfWindowId(menu.familyType, windowId))
             CreateWindowOfSlot(choice->slot, choice->variant);
     }
-    if (menu.familyType == emu::kXtensa) {
-        // The code views show one more digit than the program memory's size needs.
-        const int digits = HexDigits(host_.Device().programLength) + 1;
+    if (const int extra = FamilyRowOf(menu.familyType).codeAddressExtraDigits; extra != 0) {
+        const int digits = HexDigits(host_.Device().programLength) + extra;
         for (const int s : {slot::kCodeMemory, slot::kDisassembly})
             if (MemoryWindow* memory = Memory(s)) memory->SetAddressWidth(digits);
     }

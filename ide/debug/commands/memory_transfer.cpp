@@ -7,8 +7,8 @@
 
 #include "ide/debug/commands/program_download.h"
 #include "ide/debug/connection/command_codes.h"
+#include "ide/debug/family_rows.h"
 #include "ide/project/error.h"
-#include "ide/project/families.h"
 #include "ide/project/records.h"
 #include "ide/project/ui_services.h"
 #include "ide/res/strings.h"
@@ -48,14 +48,12 @@ uint32_t MemoryClassCode(int writeCode, int emulatorType, uint32_t programLength
                        kClassInternal = 109, kClassUnknown = 255;
     switch (writeCode) {
     case code::kWriteCode:
-        switch (emulatorType) {
-        case emu::kDalenA:
-        case emu::kDalenAKin: return programLength < kOneMemoryClass ? kClassShortCode : kClassLongCode;
-        case emu::kOrvoB:
-        case emu::kPeripheral:
-        case emu::kOrvoN: return kClassLongCode;
-        default: return kClassNone;  // Velk, VelkPlus and the rest
+        switch (FamilyRowOf(emulatorType).codeMemoryClass) {
+        case CodeMemoryClass::ByProgramLength: return programLength < kOneMemoryClass ? kClassShortCode : kClassLongCode;
+        case CodeMemoryClass::Long: return kClassLongCode;
+        case CodeMemoryClass::None: return kClassNone;
         }
+        return kClassNone;
     case code::kWriteDataBank0: return kClassBank0;
     case code::kWriteDataBank1: return kClassBank1;
     case code::kWriteRegisterFile:

@@ -6,6 +6,7 @@
 #include <future>
 
 #include "ide/debug/connection/command_codes.h"
+#include "ide/debug/family_rows.h"
 #include "ide/debug/target_comm.h"
 #include "ide/project/error.h"
 #include "ide/project/mcu_database.h"
@@ -18,7 +19,6 @@ namespace nwb {
 
 namespace {
 
-constexpr int kEmulatorTypeByteUnits = emu::kVelk;
 constexpr int kPseudorandomFactor = 1909;
 constexpr int kPseudorandomStep = 221571;
 constexpr int kWideFactor = 2;
@@ -102,11 +102,11 @@ void OtpFrameSettings::StoreInto(OTPSETTINGS& project) const {
 
 int OtpCode(OtpOp op, int emulatorType) {
     const OpRow& row = Row(op);
-    return emulatorType == kEmulatorTypeWideOtp ? row.wideCode : row.code;
+    return FamilyRowOf(emulatorType).wideOtpCodes ? row.wideCode : row.code;
 }
 
 uint32_t OtpTotal(OtpOp op, int emulatorType, uint32_t programLength) {
-    const uint32_t factor = emulatorType == kEmulatorTypeWideOtp ? static_cast<uint32_t>(Row(op).wideFactor) : 1u;
+    const uint32_t factor = FamilyRowOf(emulatorType).wideOtpCodes ? static_cast<uint32_t>(Row(op).wideFactor) : 1u;
     return (factor * programLength) >> 8;
 }
 
@@ -211,7 +211,7 @@ targetconn::MEMSTR SerialNumberRecord(int emulatorType, int size, uint32_t addre
                                       const std::function<uint16_t(uint32_t)>& readUnit) {
     targetconn::MEMSTR record;
     record.address = address;
-    if (emulatorType == kEmulatorTypeByteUnits) {
+    if (FamilyRowOf(emulatorType).serialNumberInBytes) {
         const int count = std::clamp(size, 0, 4);
         record.count = static_cast<uint32_t>(count);
         for (int j = 0; j < count; ++j) record.data[j] = static_cast<uint16_t>((number >> (8 * (count - 1 - j))) & 0xFF);
@@ -710,7 +710,7 @@ bool OtpEngine::CanDownloadProgramMemory() {
 }
 
 bool OtpEngine::CanDownloadCgromMemory() {
-    return CanDownloadProgramMemory() && EmulatorType() == kEmulatorTypeByteUnits &&
+    return CanDownloadProgramMemory() && FamilyRowOf(EmulatorType()).charGenerator &&
            (host_.Chip().ChipMenuId & kCgromMenuBit) != 0;
 }
 

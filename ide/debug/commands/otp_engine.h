@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "ide/debug/commands/transfer_host.h"
-#include "ide/project/families.h"
 #include "ide/project/project.h"
 
 namespace nwb {
@@ -75,8 +74,6 @@ inline constexpr int kWriteOptionsExtended = 116;
 inline constexpr int kReadOptionsFromDeviceExtended = 117;
 inline constexpr int kReadOptionsFromEmulatorExtended = 118;
 }  // namespace otpcode
-// The emulator type whose operations have their own codes.
-inline constexpr int kEmulatorTypeWideOtp = emu::kDalenA;
 
 int OtpCode(OtpOp op, int emulatorType);
 // The progress total: (factor × program length) >> 8, factor 2 on the wide type.

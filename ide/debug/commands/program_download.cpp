@@ -10,7 +10,7 @@
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/target_comm.h"
 #include "ide/project/error.h"
-#include "ide/project/families.h"
+#include "ide/debug/family_rows.h"
 #include "ide/project/project.h"
 #include "ide/project/records.h"
 #include "ide/project/text_lines.h"
@@ -22,7 +22,6 @@ namespace code = targetconn::code;
 
 namespace {
 
-constexpr int kEmulatorTypeWideCode = emu::kDalenA;
 constexpr int kPercent = 100;
 constexpr int kPadWidthByte = 8;
 // The firmware progress creeps by one every this many polls without news from the link.
@@ -180,7 +179,7 @@ void ProgramDownload::SetStartAddress() {
     targetconn::NrCommonComm* comm = host_.Connection();
     if (comm == nullptr) throw NrErrorHandling(res::IDS_ERR_SET_START_ADDRESS);
     targetconn::NrEmulConfig& config = comm->Config();
-    if (config.GetEmulatorType() != kEmulatorTypeWideCode) {
+    if (!FamilyRowOf(config.GetEmulatorType()).startAddressAtVector) {
         config.SetStartAddress(config.GetVectorAddress());
         return;
     }

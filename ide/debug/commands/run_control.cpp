@@ -100,8 +100,8 @@ int NrDebugCommands::BuildIfOutOfDate() {
             }
         }
     }
-    // The OrvoN's address mode decides how the disassembler reads a call.
-    if (GetEmulatorType() == emu::kOrvoN && session_.IsConnected() && session_.IsHalted()) {
+    // The target's address mode decides how the disassembler reads a call.
+    if (FamilyRowOf(GetEmulatorType()).addressModeBeforeRun && session_.IsConnected() && session_.IsHalted()) {
         targetconn::RegisterSetLink* link = RegisterLink();
         if (link && GetComm()->SendCommand(code::kReadRegisters, kDefaultTimeoutMs)) {
             targetconn::REGORVONCANON regs;
@@ -397,7 +397,7 @@ std::optional<uint32_t> NrDebugCommands::StepIntoRound(uint32_t pc, const StepSc
     if (!named) return SettleAfterStep(scope);
     if (extra == 0) {
         // Into the call: done on a line, on from a function's code, else over it as below.
-        const bool stepsIn = scope.type == emu::kPeripheral || scope.type == emu::kOrvoN;
+        const bool stepsIn = FamilyRowOf(scope.type).stepIntoEntersCall;
         if (!stepsIn) SendCommand(code::kStepInto, kDefaultTimeoutMs);
         const uint32_t p = ReadPC();
         if (p == kNoPc) throw StepEnded{};

@@ -152,7 +152,7 @@ void NrDebugCommands::IdentifyEmulator(ConnectRun& run) {
     } else {
         database_->GetPandexInfo(chip_);
         if (!chip_.FirmwareName.empty())
-            run.firmwareWanted = !(chip_.EmulatorType == emu::kVelkPlus &&
+            run.firmwareWanted = !(FamilyRowOf(chip_.EmulatorType).firmwareVersionFloor &&
                                    FirmwareMajor(GetComm()->GetFirmwareVersion()) < kFirmwareVersionFloor);
     }
 }
@@ -213,9 +213,10 @@ void NrDebugCommands::SetVectorAndSizes(ConnectRun& run) {
     run.romEnd = project_->GetRomEnd();
     const uint32_t romEnd = run.romEnd;
     uint32_t vector = chip_.ResetAddress;
-    if (romEnd != chip_.ProgLength && chip_.EmulatorType == emu::kDalenA) {
+    const FamilyRow& row = FamilyRowOf(chip_.EmulatorType);
+    if (romEnd != chip_.ProgLength && row.vectorBelowRomEnd) {
         vector = romEnd - kVectorBelowRomEnd;
-    } else if (projectState_.vexi && (run.chipId == kOrvoBTChip || chip_.EmulatorType == emu::kOrvoN) && frame_) {
+    } else if (projectState_.vexi && (run.chipId == kOrvoBTChip || row.vectorFromStartupPc) && frame_) {
         uint32_t pc = 0, stack = 0, spl = 0;
         frame_->GetPcStackSettings(pc, stack, spl);
         vector = pc;
@@ -460,8 +461,9 @@ void NrDebugCommands::UpdateViewMenu() {
     if (session_.IsSessionOpen()) {
         resource = ViewMenuResource(projectState_.menuNumber);
     } else if (menusConnected_ && (projectState_.icspOnly || IsOtpOnly())) {
-        resource = GetEmulatorType() == emu::kVelk && (chip_.ChipMenuId & kChipMenuCharGenBit) ? kViewMenuConnectedCharGen
-                                                                                              : kViewMenuConnected;
+        resource = FamilyRowOf(GetEmulatorType()).charGenerator && (chip_.ChipMenuId & kChipMenuCharGenBit)
+                       ? kViewMenuConnectedCharGen
+                       : kViewMenuConnected;
     }
     faces_.menus->SetViewMenu(resource);
 }

@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "ide/debug/connection/command_codes.h"
+#include "ide/debug/family_rows.h"
 #include "ide/debug/common_debugger.h"
 #include "ide/debug/target_comm.h"
 #include "ide/project/error.h"
@@ -119,28 +120,30 @@ namespace {
 bool IsOrvoBTChip(TransferHost& host) {
     return host.TargetChip() == kOrvoBTChip;
 }
-int EmulatorType(TransferHost& host) {
+// The start-up writer of the connected family; none without a connection.
+StartupWriter WriterOf(TransferHost& host) {
     const targetconn::NrCommonComm* comm = host.Connection();
-    return comm != nullptr ? comm->Config().GetEmulatorType() : 0;
+    return FamilyRowOf(comm != nullptr ? comm->Config().GetEmulatorType() : 0).startupWriter;
 }
 }  // namespace
 
 void StartupSettings::WriteAtSessionStart() {
     if (IsOrvoBTChip(host_)) WriteOrvoBTStartupRegisters();
-    switch (EmulatorType(host_)) {
-    case emu::kOrvoB: WriteOrvoBStackAndPc(); break;
-    case emu::kOrvoN:
+    switch (WriterOf(host_)) {
+    case StartupWriter::OrvoB: WriteOrvoBStackAndPc(); break;
+    case StartupWriter::OrvoN:
         WriteOrvoNAdlMode();
         WriteOrvoNChipSelects();
         WriteOrvoNStackAndPc();
         break;
-    default: break;
+    case StartupWriter::OrvoD:
+    case StartupWriter::None: break;
     }
 }
 
 void StartupSettings::ResetTarget() {
-    switch (EmulatorType(host_)) {
-    case emu::kOrvoB:
+    switch (WriterOf(host_)) {
+    case StartupWriter::OrvoB:
         host_.SendCommand(code::kPrepareReset, kCommandTimeoutMs);
         host_.SendCommand(code::kReset, kResetTimeoutMs);
         if (IsOrvoBTChip(host_)) {
@@ -150,7 +153,7 @@ void StartupSettings::ResetTarget() {
         WriteOrvoBStackAndPc();
         host_.OutputDebug(res::LoadString(res::IDS_STACK_PC_INITIALIZED));
         break;
-    case emu::kOrvoN:
+    case StartupWriter::OrvoN:
         if (!host_.IsSimulatorConnection()) host_.SendCommand(code::kPrepareReset, kCommandTimeoutMs);
         host_.SendCommand(code::kReset, kResetTimeoutMs);
         host_.OutputDebug(res::LoadString(res::IDS_INITIALIZING_ADL));
@@ -159,8 +162,8 @@ void StartupSettings::ResetTarget() {
         WriteOrvoNStackAndPc();
         host_.OutputDebug(res::LoadString(res::IDS_STACK_PC_INITIALIZED));
         break;
-    case emu::kPeripheral: WriteOrvoDStackAndPc(); break;
-    default:
+    case StartupWriter::OrvoD: WriteOrvoDStackAndPc(); break;
+    case StartupWriter::None:
         host_.SendCommand(code::kPrepareReset, kCommandTimeoutMs);
         host_.SendCommand(code::kReset, kResetTimeoutMs);
         break;

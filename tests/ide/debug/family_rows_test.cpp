@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
 #include <vector>
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// An emulator type no family has (DalenAKin, 3, has a row for its code memory's class).
+constexpr int kTypeWithoutRow = 4;
 using Units = std::vector<uint16_t>;
 
 // The units a read answers: low bytes 11h, 33h, 55h, 77h; high bytes 12h, 34h, 56h, 78h.
@@ -131,7 +136,7 @@ TEST(FamilyRows, ExternalBankSkippedCodeAndProcessorPerType) {
                      nwb::emu::kPeripheral, nwb::emu::kOrvoN, 3})
         EXPECT_EQ(nwb::FamilyRowOf(type).listingFromTarget, type == nwb::emu::kXtensa) << type;
     // A type without a row: no rules; no processor code finds a row by 0.
-    const nwb::FamilyRow& none = nwb::FamilyRowOf(3);
+    const nwb::FamilyRow& none = nwb::FamilyRowOf(kTypeWithoutRow);
     EXPECT_EQ(none.externalBank, nwb::ExternalBank::None);
     EXPECT_EQ(none.skippedSection, nullptr);
     EXPECT_EQ(none.stack.valueUnits, 0);
@@ -189,6 +194,110 @@ TEST(FamilyRows, ExpressionTargetPerType) {
             EXPECT_EQ(e.writeCode[at], c.write[col]);
         }
     }
+}
+
+// The per-family columns of the debug commands, the start-up and the code views: for each, the
+// value of every family, of DalenAKin and of a type without a row, in this order.
+struct Family {
+    const char* name;
+    int type;
+};
+constexpr Family kFamilies[] = {
+    {"Velk", nwb::emu::kVelk},
+    {"DalenA", nwb::emu::kDalenA},
+    {"DalenAKin", nwb::emu::kDalenAKin},
+    {"VelkPlus", nwb::emu::kVelkPlus},
+    {"OrvoB", nwb::emu::kOrvoB},
+    {"Xtensa", nwb::emu::kXtensa},
+    {"Peripheral", nwb::emu::kPeripheral},
+    {"OrvoN", nwb::emu::kOrvoN},
+    {"none", kTypeWithoutRow},
+};
+constexpr size_t kFamilyCount = std::size(kFamilies);
+
+template <typename T>
+void ExpectColumn(T nwb::FamilyRow::*column, const std::array<T, kFamilyCount>& expected) {
+    for (size_t i = 0; i < kFamilyCount; ++i)
+        EXPECT_EQ(nwb::FamilyRowOf(kFamilies[i].type).*column, expected[i]) << kFamilies[i].name;
+}
+
+// Only OrvoN reads its address mode before a run: it decides how the disassembler reads a call.
+TEST(FamilyRows, AddressModeBeforeRunPerType) {
+    ExpectColumn<bool>(&nwb::FamilyRow::addressModeBeforeRun,
+                       {false, false, false, false, false, false, false, true, false});
+}
+
+// The Step Into of OrvoD's peripheral type and of OrvoN already enters the call.
+TEST(FamilyRows, StepIntoEntersCallPerType) {
+    ExpectColumn<bool>(&nwb::FamilyRow::stepIntoEntersCall,
+                       {false, false, false, false, false, false, true, true, false});
+}
+
+// Only VelkPlus takes firmware from a version floor on.
+TEST(FamilyRows, FirmwareVersionFloorPerType) {
+    ExpectColumn<bool>(&nwb::FamilyRow::firmwareVersionFloor,
+                       {false, false, false, true, false, false, false, false, false});
+}
+
+// Only DalenA puts the reset vector just below a project's own ROM end.
+TEST(FamilyRows, VectorBelowRomEndPerType) {
+    ExpectColumn<bool>(&nwb::FamilyRow::vectorBelowRomEnd,
+                       {false, true, false, false, false, false, false, false, false});
+}
+
+// With start-up support, OrvoN's reset vector is the start-up PC (OrvoB's only on the OrvoBT
+// chip, which is the chip's rule, not the family's).
+TEST(FamilyRows, VectorFromStartupPcPerType) {
+    ExpectColumn<bool>(&nwb::FamilyRow::vectorFromStartupPc,
+                       {false, false, false, false, false, false, false, true, false});
+}
+
+// Only Velk's chips may flag a character generator (the View menu offers it, a download writes it).
+TEST(FamilyRows, CharGeneratorPerType) {
+    ExpectColumn<bool>(&nwb::FamilyRow::charGenerator, {true, false, false, false, false, false, false, false, false});
+}
+
+// The class a download gives code memory: by the program's length for DalenA and its kin,
+// always the long class for OrvoB, OrvoD's peripheral type and OrvoN, none for the rest.
+TEST(FamilyRows, CodeMemoryClassPerType) {
+    using C = nwb::CodeMemoryClass;
+    ExpectColumn<C>(&nwb::FamilyRow::codeMemoryClass, {C::None, C::ByProgramLength, C::ByProgramLength, C::None,
+                                                       C::Long, C::None, C::Long, C::Long, C::None});
+}
+
+// The start-up registers each family's target takes.
+TEST(FamilyRows, StartupWriterPerType) {
+    using W = nwb::StartupWriter;
+    ExpectColumn<W>(&nwb::FamilyRow::startupWriter,
+                    {W::None, W::None, W::None, W::None, W::OrvoB, W::None, W::OrvoD, W::OrvoN, W::None});
+}
+
+// Only Xtensa's code views show one more address digit than the program memory needs.
+TEST(FamilyRows, CodeAddressExtraDigitsPerType) {
+    ExpectColumn<int>(&nwb::FamilyRow::codeAddressExtraDigits, {0, 0, 0, 0, 0, 1, 0, 0, 0});
+}
+
+// Only DalenA's OTP operations have codes of their own (DalenAKin's are the common ones).
+TEST(FamilyRows, WideOtpCodesPerType) {
+    ExpectColumn<bool>(&nwb::FamilyRow::wideOtpCodes, {false, true, false, false, false, false, false, false, false});
+}
+
+// Only Velk writes an OTP serial number one byte a unit.
+TEST(FamilyRows, SerialNumberInBytesPerType) {
+    ExpectColumn<bool>(&nwb::FamilyRow::serialNumberInBytes,
+                       {true, false, false, false, false, false, false, false, false});
+}
+
+// Only DalenA starts at the address its reset vector's code word holds.
+TEST(FamilyRows, StartAddressAtVectorPerType) {
+    ExpectColumn<bool>(&nwb::FamilyRow::startAddressAtVector,
+                       {false, true, false, false, false, false, false, false, false});
+}
+
+// Only OrvoN keeps its start-up PC and stack when a new target is chosen.
+TEST(FamilyRows, KeepsPcStackOnNewTargetPerType) {
+    ExpectColumn<bool>(&nwb::FamilyRow::keepsPcStackOnNewTarget,
+                       {false, false, false, false, false, false, false, true, false});
 }
 
 }  // namespace
