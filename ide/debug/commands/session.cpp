@@ -24,7 +24,8 @@ namespace code = targetconn::code;
 namespace {
 
 constexpr int kIdentificationAgain = 127;  // the emulator asks to be asked again
-constexpr int kFirmwareVersionFloor = 2;   // type 5 takes firmware from this version on
+// A family whose row has a firmware floor takes firmware at connect from this version on.
+constexpr int kFirmwareVersionFloor = 2;
 constexpr int kCommErrorNoFirmware = 700;
 constexpr uint32_t kTwinIceLow = 0x4000, kTwinIceHigh = 0x6000, kTwinIceRom = 32768;
 constexpr uint32_t kVectorBelowRomEnd = 4;

@@ -12,7 +12,6 @@ namespace nwb {
 
 // The chip whose bank registers are written at start.
 inline constexpr const char* kOrvoBTChip = "OrvoBTL";
-// Emulator types with start-up writers.
 
 class StartupSettings {
 public:
@@ -26,9 +25,9 @@ public:
     bool WriteOrvoNChipSelects();
     bool WriteOrvoDStackAndPc();
 
-    // What a session start writes (only with Vexi support, the caller's test): the OrvoBT
-    // registers for that chip, stack and PC on type 6, ADL mode, chip selects, stack and PC on
-    // type 9.
+    // What a session start writes (only with Vexi support, the caller's test), as the family
+    // row's start-up writer says: the OrvoBT registers for that chip, stack and PC on OrvoB; ADL
+    // mode, chip selects, stack and PC on OrvoN.
     void WriteAtSessionStart();
     // The reset of the target with the start-up registers of its type, and the Debug-pane texts.
     void ResetTarget();
