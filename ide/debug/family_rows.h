@@ -85,9 +85,9 @@ enum class StartupWriter {
 
 struct FamilyRow {
     int emulatorType = 0;
-    WatchBytes watch;
+    WatchBytes watch{};
     ExternalBank externalBank = ExternalBank::None;
-    StackLayout stack;
+    StackLayout stack{};
     // The section whose code the source-level steps pass through without stopping (the
     // overlay manager); null when none.
     const char* skippedSection = nullptr;
@@ -102,7 +102,7 @@ struct FamilyRow {
     // from its ROM's own address): the code memory and disassembly windows show it from there.
     bool codeAtResetAddress = false;
     // Type widths, byte order, pointer widths and memory-space codes of the watch expressions.
-    ExpressionTarget expression;
+    ExpressionTarget expression{};
     // Before a run the target's address mode is read from its registers: it decides how the
     // disassembler reads a call.
     bool addressModeBeforeRun = false;
