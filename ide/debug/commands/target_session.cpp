@@ -83,10 +83,10 @@ void TargetSession::CloseLink() {
 
 void TargetSession::Shutdown() {
     StopWatch();
-    targetconn::NrCommonComm* comm = comm_;
-    if (connected_ && comm) comm->StopComm();
-    // A connection that outlives the session wakes no one any more.
-    if (comm && comm != ownedSim_.get()) comm->SetStopWake({});
+    if (targetconn::NrCommonComm* comm = comm_; comm && connected_) comm->StopComm();
+    connected_ = false;
+    // A connection that outlives the session wakes no one any more; owned ones then go.
+    SetConnection(nullptr);
     ReleaseOwnedConnection();
 }
 
