@@ -2,14 +2,18 @@
 // to its main window exposed, beside a minimal Qt program that shows one
 // empty main window (`qt_min_window`); and to its first menu (File) open when
 // asked for at the expose, as a user who clicks it at once, beside a minimal
-// Qt window whose nine menus and toolbar are filled before it shows
-// (`qt_min_window menus`). Each run is a new process of each program, the
-// three taking turns; the programs report through the start-up probe and are
-// then ended. A first run of each is not counted (it makes the profile and
-// the kept pictures, and brings the files into the cache); its time to the
-// first menu is shown apart. Beside the wall time, the CPU time the process
-// spent (all its threads), which a loaded machine disturbs far less. A second
-// `nwb` program (another build of it) may be timed beside, in the same turns.
+// Qt window whose nine menus and toolbar are filled before it shows, around
+// an empty document area that gives it nwb's size (`qt_min_window area`).
+// The same window without the area (`qt_min_window menus`) is timed too: with
+// no window manager to maximise it, it is a strip a seventh of nwb's pixels.
+// Each run is a new process of each program, the programs taking turns, each
+// round begun by the next; the programs report through the start-up probe
+// and are then ended. A first run of each is not counted (it makes the
+// profile and the kept pictures, and brings the files into the cache); its
+// time to the first menu is shown apart. Beside the wall time, the CPU time
+// the process spent (all its threads), which a loaded machine disturbs far
+// less. A second `nwb` program (another build of it, in a folder with the
+// program's files) may be timed beside, in the same turns.
 //
 //   nwb_startup_bench [runs [other-nwb]]     (default 15; offscreen unless QT_QPA_PLATFORM is set)
 //   QT_QPA_PLATFORM=xcb xvfb-run -a nwb_startup_bench 30     (the same under a virtual X server)
@@ -144,11 +148,16 @@ int main(int argc, char** argv) {
     const std::string qt = (folder / "qt_min_window").string();
     std::vector<Series> series = {{"nwb", {(folder / "nwb").string()}, true, {}, {}, {}, {}, {}},
                                   {"qt_min_window", {qt}, false, {}, {}, {}, {}, {}},
-                                  {"qt_min_window menus", {qt, "menus"}, true, {}, {}, {}, {}, {}}};
+                                  {"qt_min_window menus", {qt, "menus"}, true, {}, {}, {}, {}, {}},
+                                  {"qt_min_window area", {qt, "menus", "area"}, true, {}, {}, {}, {}, {}}};
     if (argc > 2) series.push_back({"other nwb", {std::filesystem::absolute(argv[2]).string()}, true, {}, {}, {}, {}, {}});
     int status = 0;
     for (int run = 0; run <= runs; ++run) {
-        for (Series& s : series) {
+        // Each round starts with the next program: a program timed always in
+        // the same place of the round (after the same other one) was measured
+        // several percent apart from itself in another place.
+        for (size_t turn = 0; turn < series.size(); ++turn) {
+            Series& s = series[(run + turn) % series.size()];
             // Each program keeps its pictures apart (the other nwb's may differ).
             ::setenv("XDG_CACHE_HOME", (cfg / "cache" / s.name).c_str(), 1);
             const Start one = TimeOneStart(s.command, s.menu);
@@ -175,15 +184,15 @@ int main(int argc, char** argv) {
         Print(s.name, "first menu:", s.menuMs, s.menuCpuMs);
         if (s.menu) std::printf("%-18s CPU to first menu at the first start: %7.1f ms\n", s.name, s.firstMenuCpuMs);
     }
-    const Series &nwb = series[0], &empty = series[1], &filled = series[2];
-    Ratio("nwb window shown / empty Qt window", nwb.shownCpuMs, empty.shownCpuMs, "CPU time");
-    Ratio("nwb first menu / filled Qt window's", nwb.menuMs, filled.menuMs, "wall time");
-    Ratio("nwb first menu / filled Qt window's", nwb.menuCpuMs, filled.menuCpuMs, "CPU time");
-    if (series.size() > 3) {
-        const Series& other = series[3];
-        Ratio("other nwb window shown / empty Qt window", other.shownCpuMs, empty.shownCpuMs, "CPU time");
-        Ratio("other nwb first menu / filled Qt window's", other.menuMs, filled.menuMs, "wall time");
-        Ratio("other nwb first menu / filled Qt window's", other.menuCpuMs, filled.menuCpuMs, "CPU time");
+    const Series &empty = series[1], &strip = series[2], &filled = series[3];
+    for (size_t i : {size_t{0}, size_t{4}}) {
+        if (i >= series.size()) continue;
+        const std::string name = series[i].name;
+        Ratio((name + " window shown / empty Qt window").c_str(), series[i].shownCpuMs, empty.shownCpuMs, "CPU time");
+        Ratio((name + " first menu / filled Qt window's").c_str(), series[i].menuMs, filled.menuMs, "wall time");
+        Ratio((name + " first menu / filled Qt window's").c_str(), series[i].menuCpuMs, filled.menuCpuMs, "CPU time");
+        Ratio((name + " first menu / filled Qt window without the area").c_str(), series[i].menuCpuMs,
+              strip.menuCpuMs, "CPU time");
     }
     std::filesystem::remove_all(cfg);
     return status;

@@ -1,9 +1,15 @@
 // The yardsticks of `nwb_startup_bench`, with the same probe as `nwb`: the
 // least a Qt Widgets program does before its window shows, one empty main
 // window; and with the argument "menus", a main window whose nine menus and
-// toolbar are filled before it shows, the least a window a user can work with does.
+// toolbar are filled before it shows, the least a window a user can work
+// with does. With "menus area" the same window has an empty document area
+// in the middle, as nwb's has, which gives it nwb's size: under a virtual X
+// server no window manager maximises, and a window keeps the default size
+// that follows its size hint (menus and a toolbar alone: 100 pixels high, a
+// seventh of the pixels nwb paints).
 #include <QApplication>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -35,6 +41,7 @@ int main(int argc, char** argv) {
     QMainWindow window;
     window.setWindowTitle("Qt");
     if (argc > 1 && std::strcmp(argv[1], "menus") == 0) FillMenusAndToolbar(window);
+    if (argc > 2 && std::strcmp(argv[2], "area") == 0) window.setCentralWidget(new QMdiArea);
     window.showMaximized();
     nwb::ProbeFirstExpose(window);
     return app.exec();
