@@ -60,13 +60,18 @@ CChildFrame::CChildFrame(EditorContext& context, std::unique_ptr<CNwbDoc> doc, Q
     }
     rows_->setSizes({1, 0});
     setWidget(rows_);
+    active_ = views_.front();
+    setFocusProxy(views_.front());
+}
+
+void CChildFrame::Load() {
+    // Made before the text comes: a shown pane may be painted meanwhile (a
+    // status pane's repaint paints the window).
+    highlighter_ = new SourceHighlighter(text_, doc_->GetEdit());
+    highlighter_->onStale = [this] { RepaintViews(); };
     LoadText();
     // The text came in before their carets: they start at its top.
     for (CNrREditView* v : views_) v->setTextCursor(QTextCursor(text_));
-    highlighter_ = new SourceHighlighter(text_, doc_->GetEdit());
-    highlighter_->onStale = [this] { RepaintViews(); };
-    active_ = views_.front();
-    setFocusProxy(views_.front());
     doc_->beforeWrite = [this] { return StoreText(); };
     doc_->updateAllViews = [this] {
         highlighter_->rehighlight();

@@ -50,6 +50,10 @@ class CChildFrame : public QMdiSubWindow {
 public:
     CChildFrame(EditorContext& context, std::unique_ptr<CNwbDoc> doc, QWidget* parent = nullptr);
     ~CChildFrame() override;
+    // The document's text into the panes, its colouring and its carets: once
+    // the frame has the size it is shown at, as every width the panes are
+    // given afterwards lays out all of the text's lines again.
+    void Load();
 
     CNwbDoc& Doc() { return *doc_; }
     EditorContext& Context() { return context_; }

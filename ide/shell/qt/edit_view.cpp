@@ -46,6 +46,8 @@ void CNrREditView::ApplySettings() {
     p.setColor(QPalette::Base, colour(s.background));
     p.setColor(QPalette::Text, colour(s.defaultText));
     setPalette(p);
+    // The gutter is as wide as the font is high.
+    if (gutter_) UpdateGutterGeometry();
 }
 
 CNrREditView::CNrREditView(CChildFrame& frame, QTextDocument* text, QWidget* parent)
@@ -58,7 +60,6 @@ CNrREditView::CNrREditView(CChildFrame& frame, QTextDocument* text, QWidget* par
     logic_.caretLine0 = [this] { return textCursor().blockNumber(); };
     logic_.moveCaret = [this](int line0) { GoToLine0(line0); };
     logic_.repaintViews = [this] { frame_.RepaintViews(); };
-    connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { UpdateGutterGeometry(); });
     connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
         if (dy)
             gutter_->scroll(0, dy);

@@ -61,7 +61,7 @@ private:
 
     CChildFrame& frame_;
     CNrREditViewLogic logic_;
-    QWidget* gutter_;
+    QWidget* gutter_ = nullptr;
 };
 
 }  // namespace nwb::qt

@@ -48,6 +48,7 @@ CChildFrame* SourceDocuments::AddFrame(std::unique_ptr<CNwbDoc> doc) {
     frames_.push_back(frame);
     area_->addSubWindow(frame);
     frame->showMaximized();
+    frame->Load();
     area_->setActiveSubWindow(frame);
     frame->ActiveView()->setFocus();
     return frame;

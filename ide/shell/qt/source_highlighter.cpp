@@ -33,7 +33,6 @@ SourceHighlighter::SourceHighlighter(QTextDocument* document, NrISECEdit& edit)
     // A "COMMENT x" line makes a new pair: every line is coloured again, once,
     // after the colouring that found it.
     edit_.onNewCommentPair = [this] { QTimer::singleShot(0, this, [this] { rehighlight(); }); };
-    Schedule();
 }
 
 bool SourceHighlighter::IsColoured(int block) const {
@@ -41,7 +40,7 @@ bool SourceHighlighter::IsColoured(int block) const {
 }
 
 void SourceHighlighter::Schedule() {
-    if (statesValid_ < BlockCount() && !slice_.isActive()) slice_.start();
+    if (shown_ && statesValid_ < BlockCount() && !slice_.isActive()) slice_.start();
 }
 
 void SourceHighlighter::rehighlight() {
@@ -165,6 +164,9 @@ void SourceHighlighter::ColourBlocks(int first, int last) {
     first = std::max(first, 0);
     last = std::min(last, BlockCount() - 1);
     if (first > last) return;
+    // The slices begin with the first lines shown: the text's first paint
+    // does not wait behind them.
+    shown_ = true;
     StartState(last + 1);
     QTextBlock b = document_->findBlockByNumber(first);
     for (int i = first; i <= last && b.isValid(); ++i, b = b.next()) {

@@ -2,8 +2,8 @@
 // quote and keyword spans of each line, lazily. A line is coloured when a
 // view is about to show it; the comment walk's state at the end of every
 // line (which decides where the next one starts) is computed up to the line
-// asked for, and for the rest of the text in short slices while the program
-// is idle. An edit makes its own lines and the states after it stale; the
+// asked for, and, once lines have been shown, for the rest of the text in
+// short slices while the program is idle. An edit makes its own lines and the states after it stale; the
 // walk stops early where a line's end state comes out as before, so only a
 // key that opens or closes a block comment reaches further, and then only
 // the shown lines are coloured at once.
@@ -60,6 +60,7 @@ private:
     // it, right again once the walk meets a line whose end state did not change.
     int tailFrom_ = 0, tailTo_ = 0;
     bool colouring_ = false;               // our own format changes, not edits
+    bool shown_ = false;                   // lines were asked for: the idle slices may run
     bool staleShown_ = false;
     QTimer slice_;
     std::vector<int> position_;
