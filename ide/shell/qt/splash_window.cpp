@@ -54,12 +54,20 @@ NrSplashWnd* NrSplashWnd::Current() { return g_splash; }
 
 void NrSplashWnd::ShowSplashScreen(QWidget* parent) {
     if (!g_enabled || g_splash) return;
-    g_splash = new NrSplashWnd(parent);
-    // Over the owner when it is shown, otherwise in the middle of the screen.
-    QRect area = parent && parent->isVisible() ? parent->frameGeometry()
-                 : g_splash->screen()                ? g_splash->screen()->availableGeometry()
-                                                     : QRect();
-    if (area.isValid()) g_splash->move(area.center() - g_splash->rect().center());
+    // Over the owner when it is shown: drawn in it, in its middle, with its
+    // own paint (a window of its own costs a second window and picture buffer
+    // with the server, and a paint of its own before the owner answers).
+    // Otherwise a window of its own in the middle of the screen.
+    const bool inOwner = parent && parent->isVisible();
+    g_splash = new NrSplashWnd(parent, inOwner);
+    if (inOwner) {
+        g_splash->move(parent->rect().center() - g_splash->rect().center());
+        g_splash->raise();
+        g_splash->show();
+        return;
+    }
+    if (const QScreen* screen = g_splash->screen())
+        g_splash->move(screen->availableGeometry().center() - g_splash->rect().center());
     g_splash->show();
     // Painted now, without the event loop the splash's own repaint would run
     // here: the window under it is being made, its paint and input wait.
@@ -79,10 +87,10 @@ bool NrSplashWnd::PreTranslateAppMessage(QEvent* e) {
     }
 }
 
-NrSplashWnd::NrSplashWnd(QWidget* parent) : QSplashScreen(SplashPicture()), owner_(parent) {
+NrSplashWnd::NrSplashWnd(QWidget* parent, bool inParent) : QSplashScreen(SplashPicture()), owner_(parent) {
     setObjectName("SplashWnd");
-    // Owned by the main window (it stays a window of its own), so it never outlives it.
-    if (parent) setParent(parent, windowFlags());
+    // Owned by the main window, so it never outlives it: drawn in it, or a window of its own.
+    if (parent) setParent(parent, inParent ? Qt::Widget : windowFlags());
     setAttribute(Qt::WA_DeleteOnClose);
     qApp->installEventFilter(this);
     QTimer::singleShot(kShowMs, this, [this] { HideSplashWindow(); });

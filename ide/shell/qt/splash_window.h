@@ -12,8 +12,8 @@ public:
     static constexpr int kShowMs = 1000;
 
     static void EnableSplashScreen(bool enable);
-    // Over `parent` when it is visible, else centred on the screen; nothing
-    // when disabled or already shown.
+    // Over `parent`, in its middle, when it is visible, else centred on the
+    // screen; nothing when disabled or already shown.
     static void ShowSplashScreen(QWidget* parent);
     // The one splash window, or null.
     static NrSplashWnd* Current();
@@ -27,7 +27,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    explicit NrSplashWnd(QWidget* parent);
+    NrSplashWnd(QWidget* parent, bool inParent);
     void HideSplashWindow();
 
     QPointer<QWidget> owner_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -259,6 +260,7 @@ TEST(Splash, HiddenByTheFirstKeyWhichItConsumesOrAfterItsTime) {
     QMainWindow main;
     auto* edit = new QLineEdit(&main);
     main.setCentralWidget(edit);
+    main.resize(600, 360);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     edit->setFocus();
@@ -272,7 +274,11 @@ TEST(Splash, HiddenByTheFirstKeyWhichItConsumesOrAfterItsTime) {
     NrSplashWnd::ShowSplashScreen(&main);
     ASSERT_NE(NrSplashWnd::Current(), nullptr);
     EXPECT_TRUE(NrSplashWnd::Current()->isVisible());
-    SaveScreenshot(NrSplashWnd::Current(), "splash");
+    // Over a shown owner it is drawn in the owner's middle, above the owner's other parts.
+    EXPECT_FALSE(NrSplashWnd::Current()->isWindow());
+    EXPECT_EQ(NrSplashWnd::Current()->geometry().center(), main.rect().center());
+    EXPECT_EQ(main.children().last(), NrSplashWnd::Current());
+    SaveScreenshot(&main, "splash");
     QTest::keyClick(edit, Qt::Key_A);
     EXPECT_EQ(NrSplashWnd::Current(), nullptr);
     EXPECT_EQ(edit->text(), "");  // consumed
@@ -282,6 +288,18 @@ TEST(Splash, HiddenByTheFirstKeyWhichItConsumesOrAfterItsTime) {
     NrSplashWnd::ShowSplashScreen(&main);
     ASSERT_NE(NrSplashWnd::Current(), nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(NrSplashWnd::Current() == nullptr, 3000);
+
+    // An owner not shown yet: a window of its own, in the middle of the screen.
+    QMainWindow hidden;
+    NrSplashWnd::ShowSplashScreen(&hidden);
+    ASSERT_NE(NrSplashWnd::Current(), nullptr);
+    EXPECT_TRUE(NrSplashWnd::Current()->isWindow());
+    EXPECT_TRUE(NrSplashWnd::Current()->isVisible());
+    EXPECT_EQ(NrSplashWnd::Current()->geometry().center(),
+              NrSplashWnd::Current()->screen()->availableGeometry().center());
+    QTest::keyClick(edit, Qt::Key_C);
+    EXPECT_EQ(NrSplashWnd::Current(), nullptr);
+    EXPECT_EQ(edit->text(), "b");  // consumed
     NrSplashWnd::EnableSplashScreen(false);
 }
 
