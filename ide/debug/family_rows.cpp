@@ -8,8 +8,7 @@ namespace nwb {
 
 namespace {
 
-// Byte units; the little-endian families keep the least significant byte first.
-constexpr WatchBytes kLittleEndianWatch{1, 2, false};
+// Byte units (a row without its own keeps the least significant byte first).
 constexpr WatchBytes kBigEndianWatch{1, 2, true};
 // DalenA: 16-bit units, the upper half first; a wide value is four units.
 constexpr WatchBytes kDalenAWatch{2, 4, true};
@@ -45,8 +44,7 @@ constexpr ExpressionTarget kOrvoNExpressions{
 };
 // DalenA: 32-bit int, least significant byte first, everything in code memory.
 constexpr ExpressionTarget kDalenAExpressions{32, false};
-// Any other type: 16-bit int and pointers, most significant byte first, code memory.
-constexpr ExpressionTarget kPlainExpressions{};
+// Any other type keeps the field's own: 16-bit int and pointers, most significant byte first, code memory.
 
 // A column a row leaves out keeps the field's own value: the family has no such behaviour.
 const FamilyRow kRows[] = {

@@ -10,8 +10,6 @@ namespace dalena {
 namespace {
 
 constexpr std::uint32_t kLexPlainNames = 0x20;  // names come without register or condition lookup
-constexpr std::uint32_t kDefinedPass1 = 0x01;
-constexpr std::uint32_t kDefinedPass2 = 0x02;
 constexpr std::uint32_t kForward = 0x01;
 
 const RegisterRow* symbolRegister(const SymbolRecord* s) { return modulecommon::registerOfSymbol(s); }
@@ -66,6 +64,9 @@ std::int32_t readRegisterOperand(const RegisterRow** reg) {
         r = symbolRegister(s);
         const SymbolView* view = s ? symbolView(s) : nullptr;
         if (!r) return view && view->kind != 0 ? kErrNotRegister : kErrNotA;
+        // A register symbol's definition flags: set in the first and in the second pass.
+        constexpr std::uint32_t kDefinedPass1 = 0x01;
+        constexpr std::uint32_t kDefinedPass2 = 0x02;
         const std::uint32_t defined = passTwo() ? kDefinedPass2 : kDefinedPass1;
         if (!(view->flags & defined)) {
             g_mi->yyerrors(kErrUndefinedRegister, view->name);
