@@ -107,8 +107,11 @@ void NrSplashWnd::HideSplashWindow() {
     if (g_splash != this) return;
     g_splash = nullptr;
     qApp->removeEventFilter(this);
+    const bool ownWindow = isWindow();
     close();  // deletes itself once its events are done
-    if (QWidget* main = owner_ ? owner_->window() : nullptr) main->repaint();
+    // Drawn in the owner, its place is painted again with the owner's next
+    // paint; a window of its own leaves the window under it to be painted now.
+    if (QWidget* main = owner_ && ownWindow ? owner_->window() : nullptr) main->repaint();
 }
 
 }  // namespace nwb::qt
