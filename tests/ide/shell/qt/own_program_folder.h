@@ -9,15 +9,19 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "common/simulator_ports.h"
 
 namespace shelltest {
 
-// Makes `folder` and fills it; answers it with a trailing slash.
-inline std::string OwnProgramFolder(const std::filesystem::path& folder) {
+// Makes `folder` and fills it, the simulators on `ports` (this program's own
+// unless given); answers it with a trailing slash.
+inline std::string OwnProgramFolder(const std::filesystem::path& folder,
+                                    const std::map<std::string, uint16_t>& ports = simtest::ProgramSimulatorPorts()) {
     namespace fs = std::filesystem;
     fs::create_directories(folder);
     for (const auto& entry : fs::directory_iterator(NV_BIN_DIR)) {
@@ -28,7 +32,9 @@ inline std::string OwnProgramFolder(const std::filesystem::path& folder) {
     }
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open((folder / "norvanemcu.nvd").c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, simtest::ProgramSimulatorPortsSql().c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, simtest::SimulatorPortsSql(ports).c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    // One row changed per family: a family the database lacks would keep a port others use.
+    EXPECT_EQ(sqlite3_total_changes(db), static_cast<int>(ports.size()));
     sqlite3_close(db);
     return folder.string() + "/";
 }

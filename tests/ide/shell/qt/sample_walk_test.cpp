@@ -64,7 +64,7 @@ struct Walk {
 class SampleWalkTest : public ::testing::Test {
 protected:
     SampleWalkTest()
-        : rig("nwb-samplewalk-", {"OrvoN", "Velk"}), program(rig.program), folder(rig.folder), ui(rig.ui),
+        : rig("nwb-samplewalk-"), program(rig.program), folder(rig.folder), ui(rig.ui),
           window(rig.window) {}
 
     void SetUp() override {

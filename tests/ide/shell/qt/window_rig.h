@@ -5,8 +5,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -14,16 +12,15 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../fakes.h"
-#include "common/free_port.h"
 #include "common/scratch_folder.h"
 #include "ide/shell/qt/main_window.h"
 #include "ide/shell/qt/qt_ui_services.h"
+#include "own_program_folder.h"
 
 namespace windowtest {
 
@@ -93,35 +90,16 @@ inline bool PumpUntil(const std::function<bool()>& done, int seconds = 60) {
     return true;
 }
 
-// A program folder of links to the built tools, simulators, disassemblers and
-// the shipped device database; a main window over it.
+// A program folder of the test's own (own_program_folder.h); a main window over it.
 class WindowRig {
 public:
-    explicit WindowRig(const char* name, std::initializer_list<const char*> families = {"OrvoN"}) : scratch(name) {
-        program = (scratch.path() / "program").string() + "/";
+    explicit WindowRig(const char* name) : scratch(name) {
+        // Simulator ports of this rig's own, not the program's: a simulator of
+        // the test before may still be letting go of its port.
+        program = shelltest::OwnProgramFolder(scratch.path() / "program", simtest::FreshSimulatorPorts());
+        portSet = !::testing::Test::HasFailure();
         folder = (scratch.path() / "proj").string() + "/";
-        fs::create_directories(program);
-        fs::create_directories(folder);
-        for (const auto& entry : fs::directory_iterator(NV_BIN_DIR)) {
-            const std::string file = entry.path().filename().string();
-            if (file.rfind("nwb", 0) == 0 || file.find("test") != std::string::npos || file == kDatabase) continue;
-            fs::create_symlink(entry.path(), program + file);
-        }
-        // The shipped database, with the families' simulators on ports of this
-        // test's own, so that other tests' simulators may run meanwhile.
-        fs::copy_file(fs::path(NV_BIN_DIR) / kDatabase, program + kDatabase);
-        sqlite3* db = nullptr;
-        if (sqlite3_open((program + kDatabase).c_str(), &db) == SQLITE_OK) {
-            portSet = true;
-            for (const char* family : families) {
-                // Each port is reserved for this program's life, so no other test program is given it.
-                const std::string sql = "UPDATE Families SET SimulatorPort = " + std::to_string(simtest::FreePort()) +
-                                        " WHERE FamilyName = '" + family + "'";
-                portSet = portSet && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
-                          sqlite3_changes(db) == 1;
-            }
-        }
-        sqlite3_close(db);
+        std::filesystem::create_directories(folder);
         profile = std::make_unique<platform::ProfileStore>((scratch.path() / "nwb.ini").string());
         window = std::make_unique<nwb::qt::MainWindow>(ui, *profile, program);
     }
@@ -156,7 +134,6 @@ public:
         ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsBuildRunning(); }));
     }
 
-    static constexpr const char* kDatabase = "norvanemcu.nvd";
     ScratchFolder scratch;
     std::string program, folder;
     bool portSet = false;
