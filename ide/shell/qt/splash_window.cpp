@@ -89,6 +89,9 @@ bool NrSplashWnd::PreTranslateAppMessage(QEvent* e) {
 
 NrSplashWnd::NrSplashWnd(QWidget* parent, bool inParent) : QSplashScreen(SplashPicture()), owner_(parent) {
     setObjectName("SplashWnd");
+    // A screen reader meets a picture: its texts are said.
+    setAccessibleName(tr("Norvane Workbench"));
+    setAccessibleDescription(tr("Embedded development environment"));
     // Owned by the main window, so it never outlives it: drawn in it, or a window of its own.
     if (parent) setParent(parent, inParent ? Qt::Widget : windowFlags());
     setAttribute(Qt::WA_DeleteOnClose);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QScreen>
+#include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -278,6 +279,10 @@ TEST(Splash, HiddenByTheFirstKeyWhichItConsumesOrAfterItsTime) {
     EXPECT_FALSE(NrSplashWnd::Current()->isWindow());
     EXPECT_EQ(NrSplashWnd::Current()->geometry().center(), main.rect().center());
     EXPECT_EQ(main.children().last(), NrSplashWnd::Current());
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(NrSplashWnd::Current());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->text(QAccessible::Name), "Norvane Workbench");
+    EXPECT_EQ(read->text(QAccessible::Description), "Embedded development environment");
     SaveScreenshot(&main, "splash");
     QTest::keyClick(edit, Qt::Key_A);
     EXPECT_EQ(NrSplashWnd::Current(), nullptr);
