@@ -26,6 +26,11 @@ enum class LineRead { Line, End, TooLong, Failed };
 // a read error.
 LineRead ReadLineWithin(std::istream& in, std::string& line, size_t most);
 
+// Reads one line, or of a line longer than `most` characters its next `most`
+// characters: the rest comes as the next line. False at the end or on a read
+// error; `endedByFeed` is false only for a last line the end of the file cut.
+bool ReadLinePiece(std::istream& in, std::string& line, size_t most, bool* endedByFeed = nullptr);
+
 // Blanks, tabs, carriage returns, line feeds, form feeds and vertical tabs.
 bool IsWhite(char c);
 std::string_view Trim(std::string_view s);
