@@ -21,9 +21,14 @@ constexpr const char* kNotStorableText =
     "begins with a blank, or a file name that ends with one.\n\n";
 constexpr const char* kTooLongText =
     "This file cannot be added to the project: its path is too long to be kept in the workspace.\n\n";
-// Of a path too long to be taken, the message shows this many characters.
+// Of a long path, a message shows this many characters.
 constexpr size_t kShownPathChars = 200;
 constexpr const char* kCutMark = "...";
+
+// A path as a message shows it: a long one cut short.
+std::string Shown(const std::string& path) {
+    return path.size() <= kShownPathChars ? path : path.substr(0, kShownPathChars) + kCutMark;
+}
 
 // The converted source of a web file in `folder`.
 std::string ConvertedSource(const std::string& folder, const std::string& baseName, const std::string& extension) {
@@ -35,7 +40,7 @@ std::string ConvertedSource(const std::string& folder, const std::string& baseNa
 
 int NrProject::AddFile(std::string& path) {
     if (path.size() > platform::kMaxPathLength) {
-        ui_.MessageBox(kTooLongText + path.substr(0, kShownPathChars) + kCutMark, MsgIcon::Error, MsgButtons::Ok);
+        ui_.MessageBox(kTooLongText + Shown(path), MsgIcon::Error, MsgButtons::Ok);
         return kFileRefused;
     }
     if (!ppath::CanBeStored(path)) {
@@ -48,7 +53,7 @@ int NrProject::AddFile(std::string& path) {
     const std::string folder = ppath::Folder(absolute);
     const std::string stored = ppath::LiesUnder(folder, projectFolder_) ? absolute.substr(projectFolder_.size()) : absolute;
     if (!wsf::FitsLine(web ? wsf::kWeb : wsf::kSource, ppath::ToStored(stored))) {
-        ui_.MessageBox(kTooLongText + path, MsgIcon::Error, MsgButtons::Ok);
+        ui_.MessageBox(kTooLongText + Shown(path), MsgIcon::Error, MsgButtons::Ok);
         return kFileRefused;
     }
     if (web) return AddWebFile(absolute);
