@@ -10,6 +10,7 @@
 #include "ide/build/compiler_driver.h"
 #include "ide/settings/compiler_text.h"
 #include "ide/build/tool_calls.h"
+#include "ide/project/text_lines.h"
 #include "ide/res/strings.h"
 #include "platform/regular_file.h"
 #include "platform/gcc12_warnings.h"
@@ -25,6 +26,9 @@ constexpr const char* kSectionEnd = "#end";
 constexpr const char* kSwitchKey = "SW";
 // Far above any settings file; the rest of a longer one is not read.
 constexpr std::uint64_t kMaxSwitchConfigBytes = 16u << 20;
+// Of the switch file: a line's characters, a switch value's.
+constexpr std::size_t kMaxSwitchLine = 4095;
+constexpr std::size_t kMaxSwitchValue = 511;
 
 // The file name after the last "/" or "\".
 std::string fileNameOf(const std::string& path) {
@@ -132,7 +136,8 @@ void NrNorvaneCompiler::ReadSwitchConfig(const std::string& settingsPath) {
     platform::RegularFileStream in(path, kMaxSwitchConfigBytes);
     if (!in.is_open()) return;
     bool inSection = false;
-    for (std::string line; std::getline(in, line);) {
+    // A longer line comes in pieces of kMaxSwitchLine characters, each read as a line.
+    for (std::string line; text::ReadLinePiece(in, line, kMaxSwitchLine);) {
         if (line.find(kSwitchesSection) != std::string::npos) {
             inSection = true;
             continue;
@@ -145,6 +150,8 @@ void NrNorvaneCompiler::ReadSwitchConfig(const std::string& settingsPath) {
         const std::size_t equals = line.find('=');
         if (line.find(kSwitchKey) == std::string::npos || equals == std::string::npos) continue;
         const std::string value = ctext::Trim(line.substr(equals + 1));
+        // A longer value is no list of switches the tool chain wrote: none of it is taken.
+        if (value.size() > kMaxSwitchValue) continue;
         for (std::size_t start = 0; start <= value.size();) {
             std::size_t cut = value.find('-', start);
             if (cut == std::string::npos) cut = value.size();

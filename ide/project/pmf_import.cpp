@@ -18,6 +18,8 @@ constexpr std::string_view kDepPrefix = "DEP_";
 constexpr std::string_view kLinkOptions = "QLINK_OPTS";
 constexpr std::string_view kAsmOptions = "QASM_OPTS";
 constexpr char kContinuation = '\\';
+// A longer line is taken in pieces of this many characters, each a line of its own.
+constexpr size_t kMaxLine = 512;
 
 bool IsLeader(char c) { return c == ' ' || c == '\t' || c == '\f'; }
 
@@ -52,12 +54,12 @@ void NrProject::ReadPmf(std::istream& in) {
             take(value);
             if (!more) break;
             std::string next;
-            if (!text::ReadLine(in, next)) break;
+            if (!text::ReadLinePiece(in, next, kMaxLine)) break;
             value = std::string(SkipLeaders(next));
         }
     };
 
-    while (text::ReadLine(in, line, &fed)) {
+    while (text::ReadLinePiece(in, line, kMaxLine, &fed)) {
         if (!fed) break;  // a last line without its line feed is dropped
         const std::string_view trimmed = SkipLeaders(line);
         if (trimmed.empty() || trimmed.front() == '#') continue;

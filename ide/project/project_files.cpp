@@ -6,6 +6,8 @@
 #include "ide/project/project.h"
 #include "ide/project/project_paths.h"
 #include "ide/project/text_lines.h"
+#include "ide/project/workspace_format.h"
+#include "platform/paths.h"
 
 namespace nwb {
 namespace {
@@ -17,6 +19,16 @@ constexpr const char* kUnreadableSeparator = "\r\r\n";
 constexpr const char* kNotStorableText =
     "This file cannot be added to the project: its path holds a line break, a folder or file name that "
     "begins with a blank, or a file name that ends with one.\n\n";
+constexpr const char* kTooLongText =
+    "This file cannot be added to the project: its path is too long to be kept in the workspace.\n\n";
+// Of a long path, a message shows this many characters.
+constexpr size_t kShownPathChars = 200;
+constexpr const char* kCutMark = "...";
+
+// A path as a message shows it: a long one cut short.
+std::string Shown(const std::string& path) {
+    return path.size() <= kShownPathChars ? path : path.substr(0, kShownPathChars) + kCutMark;
+}
 
 // The converted source of a web file in `folder`.
 std::string ConvertedSource(const std::string& folder, const std::string& baseName, const std::string& extension) {
@@ -27,12 +39,24 @@ std::string ConvertedSource(const std::string& folder, const std::string& baseNa
 }  // namespace
 
 int NrProject::AddFile(std::string& path) {
+    if (path.size() > platform::kMaxPathLength) {
+        ui_.MessageBox(kTooLongText + Shown(path), MsgIcon::Error, MsgButtons::Ok);
+        return kFileRefused;
+    }
     if (!ppath::CanBeStored(path)) {
         ui_.MessageBox(kNotStorableText + path, MsgIcon::Error, MsgButtons::Ok);
         return kFileRefused;
     }
-    if (frame_.HasWebSupport() && frame_.IsKnownFileType(path))
-        return AddWebFile(ppath::Absolute(ppath::FromStored(path), projectFolder_));
+    const bool web = frame_.HasWebSupport() && frame_.IsKnownFileType(path);
+    // The line the workspace keeps it in must be one its reader takes.
+    const std::string absolute = ppath::Absolute(ppath::FromStored(path), projectFolder_);
+    const std::string folder = ppath::Folder(absolute);
+    const std::string stored = ppath::LiesUnder(folder, projectFolder_) ? absolute.substr(projectFolder_.size()) : absolute;
+    if (!wsf::FitsLine(web ? wsf::kWeb : wsf::kSource, ppath::ToStored(stored))) {
+        ui_.MessageBox(kTooLongText + Shown(path), MsgIcon::Error, MsgButtons::Ok);
+        return kFileRefused;
+    }
+    if (web) return AddWebFile(absolute);
     return AddSourceFile(path);
 }
 

@@ -34,9 +34,12 @@ void SplitEntry(std::string_view value, TWIZARDLIST& entry) {
 std::vector<TWIZARDLIST> ReadDefSettings(std::istream& in) {
     std::vector<TWIZARDLIST> entries;
     std::string line;
-    while (text::ReadLine(in, line)) {
+    // A line longer than the settings file's bound, or a read error, ends the
+    // reading; the entries before it are kept.
+    const auto next = [&] { return text::ReadLineWithin(in, line, text::kMaxSettingsLine) == text::LineRead::Line; };
+    while (next()) {
         if (!Contains(line, kBlockStart)) continue;
-        while (text::ReadLine(in, line) && !Contains(line, kBlockEnd)) {
+        while (next() && !Contains(line, kBlockEnd)) {
             TWIZARDLIST entry;
             if (Contains(line, kDefaultKey))
                 entry.kind = TFILELIST::kDefault;

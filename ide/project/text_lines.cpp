@@ -13,6 +13,46 @@ bool ReadLine(std::istream& in, std::string& line, bool* endedByFeed) {
     return true;
 }
 
+LineRead ReadLineWithin(std::istream& in, std::string& line, size_t most) {
+    line.assign(most + 1, '\0');
+    in.getline(line.data(), static_cast<std::streamsize>(most + 1));
+    const auto got = static_cast<size_t>(in.gcount());
+    if (in.bad()) {
+        line.clear();
+        return LineRead::Failed;
+    }
+    if (in.fail()) {
+        line.clear();
+        if (got == 0 && in.eof()) return LineRead::End;
+        // `most` characters stored and the next one no line feed.
+        return LineRead::TooLong;
+    }
+    // gcount counts the line feed taken out; a line the end of the file cut has none.
+    line.resize(in.eof() ? got : got - 1);
+    return LineRead::Line;
+}
+
+bool ReadLinePiece(std::istream& in, std::string& line, size_t most, bool* endedByFeed) {
+    if (endedByFeed) *endedByFeed = false;
+    line.assign(most + 1, '\0');
+    in.getline(line.data(), static_cast<std::streamsize>(most + 1));
+    const auto got = static_cast<size_t>(in.gcount());
+    if (in.bad() || (in.fail() && got == 0)) {
+        line.clear();
+        return false;
+    }
+    if (in.fail()) {
+        // `most` characters and no line feed yet: a piece, the line goes on.
+        in.clear(in.rdstate() & ~std::ios::failbit);
+        line.resize(got);
+        if (endedByFeed) *endedByFeed = true;
+        return true;
+    }
+    line.resize(in.eof() ? got : got - 1);
+    if (endedByFeed) *endedByFeed = !in.eof();
+    return true;
+}
+
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 std::string_view TrimLeft(std::string_view s) {

@@ -1,5 +1,6 @@
 // Line reading and the "KEY = value" form shared by the workspace reader, the
-// older project import and the include scanner. Lines are read whole, however long.
+// older project import and the include scanner. ReadLine takes a line whole,
+// however long; ReadLineWithin stops at a bound.
 #pragma once
 #include <cstdint>
 #include <istream>
@@ -13,6 +14,22 @@ namespace nwb::text {
 // Reads one line without its line feed. False at the end of the stream (no
 // characters left) or on a read error; `endedByFeed` tells whether a line feed ended it.
 bool ReadLine(std::istream& in, std::string& line, bool* endedByFeed = nullptr);
+
+// Lines of the workspace and of the per-device settings files hold at most
+// this many characters (a carriage return before the line feed counts).
+inline constexpr size_t kMaxSettingsLine = 259;
+
+enum class LineRead { Line, End, TooLong, Failed };
+// Reads one line of at most `most` characters, without its line feed. Reading
+// stops after `most` + 1 characters, so a longer line costs no more than that:
+// TooLong, and `line` is left empty. End when no characters are left, Failed on
+// a read error.
+LineRead ReadLineWithin(std::istream& in, std::string& line, size_t most);
+
+// Reads one line, or of a line longer than `most` characters its next `most`
+// characters: the rest comes as the next line. False at the end or on a read
+// error; `endedByFeed` is false only for a last line the end of the file cut.
+bool ReadLinePiece(std::istream& in, std::string& line, size_t most, bool* endedByFeed = nullptr);
 
 // Blanks, tabs, carriage returns, line feeds, form feeds and vertical tabs.
 bool IsWhite(char c);

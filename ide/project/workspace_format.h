@@ -4,6 +4,8 @@
 #include <functional>
 #include <string_view>
 
+#include "ide/project/text_lines.h"
+
 namespace nwb::wsf {
 
 inline constexpr const char* kTitleLine = "Norvane Workbench Workspace File";
@@ -11,6 +13,8 @@ inline constexpr const char* kWarningLine = "# WARNING: DO NOT EDIT OR DELETE TH
 inline constexpr const char* kBegin = "#begin";
 inline constexpr const char* kEnd = "#end";
 inline constexpr const char* kListJoin = ", ";
+// Between a key and its value.
+inline constexpr std::string_view kKeyJoin = " = ";
 // Characters a workspace's name (without its extension) may not hold.
 inline constexpr const char* kForbiddenNameCharacters = ".~!@#$%^&*()-+`{}[]:;\"'<>,/\\?|";
 
@@ -99,6 +103,11 @@ inline constexpr const char* kChipOrvoBTL = "OrvoBTL";
 inline constexpr const char* kChipOrvoNB = "OrvoNB";
 inline constexpr const char* kChipOrvoNA = "OrvoNA";
 inline constexpr int kOrvoNChipSelectCount = 4;
+
+// Whether "key = value" fits in a line the reader takes.
+inline bool FitsLine(std::string_view key, std::string_view value) {
+    return key.size() + kKeyJoin.size() + value.size() <= text::kMaxSettingsLine;
+}
 
 }  // namespace nwb::wsf
 

@@ -1,6 +1,6 @@
 // Reading the workspace file into the project. A section starts at a line
 // that is exactly its name and ends at a line that is exactly "#end"; a key is
-// a line's first word before the "=".
+// a line's first word before the "="; a line holds at most 259 characters.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -79,6 +79,12 @@ std::vector<std::string> Tokens(std::string_view value) {
     return out;
 }
 
+// A line of the workspace: one longer than the bound, or a read error, ends the
+// reading with failure (the file is then no workspace, however long the line).
+text::LineRead NextLine(std::istream& in, std::string& line) {
+    return text::ReadLineWithin(in, line, text::kMaxSettingsLine);
+}
+
 }  // namespace
 
 // Runs the token-wise option parsers until one reports failure or asks to stop.
@@ -139,23 +145,25 @@ private:
 
 bool WorkspaceReader::Section(const LineHandler& onKey) {
     std::string line;
-    while (text::ReadLine(in_, line)) {
+    text::LineRead read;
+    while ((read = NextLine(in_, line)) == text::LineRead::Line) {
         const std::string_view trimmed = text::Trim(line);
         if (trimmed == wsf::kEnd) return true;
         const text::KeyLine key = text::SplitKey(line);
         if (key.valid) onKey(key);
     }
-    return !in_.bad();
+    return read == text::LineRead::End;
 }
 
 bool WorkspaceReader::ReadAll() {
     std::string line;
-    while (text::ReadLine(in_, line)) {
+    text::LineRead read;
+    while ((read = NextLine(in_, line)) == text::LineRead::Line) {
         const std::string_view trimmed = text::Trim(line);
         if (trimmed.empty() || trimmed.front() != '[') continue;
         if (!Dispatch(trimmed)) return false;
     }
-    return !in_.bad();
+    return read == text::LineRead::End;
 }
 
 bool WorkspaceReader::Dispatch(std::string_view name) {
@@ -589,12 +597,13 @@ bool NrProject::ReadLinkerSettings(std::istream& in, bool debugDefaults) {
     KeptValues kept;
     std::vector<std::string> values;
     std::string line;
-    while (text::ReadLine(in, line)) {
+    text::LineRead read;
+    while ((read = NextLine(in, line)) == text::LineRead::Line) {
         if (text::Trim(line) == wsf::kEnd) break;
         const text::KeyLine k = text::SplitKey(line);
         if (k.valid && k.key == wsf::kLnk) values.emplace_back(k.value);
     }
-    if (in.bad()) return false;
+    if (read == text::LineRead::TooLong || read == text::LineRead::Failed) return false;
     if (!linker) {
         keptLnk_.present = true;
         keptLnk_.values = std::move(values);

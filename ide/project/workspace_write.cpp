@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kWorkspaceTempPattern = "nwsXXXXXX";
 constexpr int kHexDigits = 8;
 constexpr const char* kLineBreakText = "a workspace value holds a line break";
+constexpr const char* kLongLineText = "a workspace line is too long";
 
 std::string ReplaceFirst(std::string text, const std::string& marker, const std::string& with) {
     const size_t at = text.find(marker);
@@ -56,7 +57,9 @@ public:
         // A line break would end the line and start another one, even a section
         // of its own: such a value is never written (names are refused when added).
         if (value.find_first_of("\n\r") != std::string::npos) throw NrErrorHandling(kLineBreakText);
-        out_ << key << " = " << value << '\n';
+        // Nor a line the reader would refuse: the old file stays readable instead.
+        if (!wsf::FitsLine(key, value)) throw NrErrorHandling(kLongLineText);
+        out_ << key << wsf::kKeyJoin << value << '\n';
     }
     void Key(const char* key, int64_t value) { Key(key, std::to_string(value)); }
 

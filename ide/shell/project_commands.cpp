@@ -190,8 +190,9 @@ bool NrProjectCommands::OpenProject(const std::string& path) {
         answer = -1;
     }
     // The breakpoints went to the debug group as they were read; a workspace
-    // left unopened (the move cancelled) must not hand them to the next one.
-    if (answer == 0) debug_->DeleteBreakpointFiles();
+    // left unopened (the move cancelled, or the file refused part way) must
+    // not hand them to the next one.
+    if (answer != 1) debug_->DeleteBreakpointFiles();
     if (answer == 1) {
         try {
             ++settingsSheets_;
@@ -620,9 +621,11 @@ bool NrProjectCommands::LoadDefaultLinkerSettings(bool overlay, bool keepLibrari
         return false;
     }
     const char* mark = overlay ? kLinkerOverlayMark : kLinkerSettingsMark;
+    // Lines of the settings file are bounded as the workspace's are: a longer
+    // one, or a read error, ends the reading.
     std::string line;
-    while (std::getline(in, line)) {
-        if (line.find(mark) != std::string::npos) project.ReadLinkerSettings(in, true);
+    while (text::ReadLineWithin(in, line, text::kMaxSettingsLine) == text::LineRead::Line) {
+        if (line.find(mark) != std::string::npos && !project.ReadLinkerSettings(in, true)) break;
     }
     if (!keepLibraries) linker->SetOptionText(libraries);
     linker->AddProcessorDefaults(frame_.GetChipInfo().RFileLength, project.GetTarget());

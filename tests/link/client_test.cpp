@@ -151,17 +151,28 @@ TEST(LinkClient, SilenceRefusalAndWrongBytesEachHaveTheirOwnError) {
 }
 
 TEST(LinkClient, HandshakeAnswersAndConnectFailures) {
-  Bytes answer;
-  {
-    ScriptedServer server([&](platform::TcpConnection& c) {
-      Take(c, 1);
-      Give(c, {0x41, kCr});
-    });
-    Client client;
-    ASSERT_EQ(client.Connect("127.0.0.1", server.Port(), 1000), LinkError::None);
-    EXPECT_EQ(client.Handshake("", &answer), LinkError::BadHandshake);
+  // The greeting's answer is two bytes: the handshake answer, then CR; either one wrong is refused.
+  const struct {
+    Bytes given;
+    LinkError expected;
+  } rows[] = {
+      {{0x41, kCr}, LinkError::BadHandshake},
+      {{kHandshakeAnswer, 0x41}, LinkError::BadHandshake},
+      {{kHandshakeAnswer, kCr}, LinkError::None},
+  };
+  for (const auto& row : rows) {
+    Bytes answer;
+    {
+      ScriptedServer server([&](platform::TcpConnection& c) {
+        Take(c, 1);
+        Give(c, row.given);
+      });
+      Client client;
+      ASSERT_EQ(client.Connect("127.0.0.1", server.Port(), 1000), LinkError::None);
+      EXPECT_EQ(client.Handshake("", &answer), row.expected) << testing::PrintToString(row.given);
+    }
+    EXPECT_EQ(answer, row.given);
   }
-  EXPECT_EQ(answer, (Bytes{0x41, kCr}));
   Client nobody;
   EXPECT_EQ(nobody.Connect("127.0.0.1", 1, 500), LinkError::ConnectFailed);
   EXPECT_EQ(nobody.Connect("no-such-host.invalid", 5000, 500), LinkError::ConnectFailed);

@@ -34,6 +34,45 @@ TEST_F(RegularFileTest, ReadsOnlyRegularFilesWithinTheBound) {
     }
 }
 
+// The stream's bound is for all it reads, however the reads come: a 20-byte file is too large for a
+// bound of 8 and whole within one of 20, read at once or while it grows by 4 bytes at a time.
+TEST_F(RegularFileTest, TheStreamSpendsItsBound) {
+    const std::string all = "abcdefghijklmnopqrst";
+    constexpr size_t kPiece = 4;
+    struct Row {
+        bool growing;
+        std::uint64_t bound;
+        InputError want;
+        size_t got;
+    } rows[] = {
+        {false, 8, InputError::TooLarge, 0},
+        {false, 20, InputError::None, 20},
+        {true, 8, InputError::TooLarge, 8},
+        {true, 20, InputError::None, 20},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.growing ? "growing" : "whole") + ", bound " + std::to_string(row.bound));
+        touch("file.txt", row.growing ? all.substr(0, kPiece) : all);
+        platform::RegularFileStream in("file.txt", row.bound);
+        ASSERT_TRUE(in.is_open());
+        std::string got;
+        char piece[kPiece];
+        for (size_t at = 0; at < all.size(); at += kPiece) {
+            if (row.growing && at > 0) {
+                FILE* f = std::fopen("file.txt", "ab");
+                ASSERT_NE(f, nullptr);
+                std::fputs(all.substr(at, kPiece).c_str(), f);
+                std::fclose(f);
+            }
+            if (!in.read(piece, kPiece)) break;
+            got.append(piece, kPiece);
+        }
+        EXPECT_EQ(in.error(), row.want);
+        EXPECT_EQ(in.bad(), row.want != InputError::None);
+        EXPECT_EQ(got, all.substr(0, row.got));
+    }
+}
+
 TEST_F(RegularFileTest, TheOpenDescriptorReadsBlockingFromTheStart) {
     touch("plain.txt", "xyz");
     InputError why = InputError::Read;

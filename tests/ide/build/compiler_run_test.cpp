@@ -208,5 +208,34 @@ TEST(CompilerSwitchConfig, SectionsLinesAndWhichCopyIsRead) {
     EXPECT_EQ(d.GetSupportedSwitches(), L{"-g"});
 }
 
+// A switch value holds at most 511 characters: a longer one adds nothing; a line longer than 4095
+// characters is read in pieces of 4095, so a value that follows one of them is read on its own.
+TEST(CompilerSwitchConfig, LongValuesAddNothing) {
+    KeepCurrentFolder keep;
+    TempFolder program("nwbprog");
+    CompilerRig rig(program.path().string());
+    NrNorvaneCompiler& d = rig.orvoD;
+    // "SW = " and a value of `length` characters: "-g" and "-" followed by x's.
+    auto line = [](size_t length) { return "SW = -g-" + std::string(length - 3, 'x') + "\n"; };
+    struct Row {
+        const char* what;
+        std::string lines;
+        L want;
+    } rows[] = {
+        {"511", line(511), {"-g", "-" + std::string(508, 'x')}},
+        {"512", line(512), {}},
+        {"10 MiB", line(10u << 20), {}},
+        {"a value after 4095 characters", std::string(4095, ' ') + "SW=-v\n", {"-v"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::ofstream(program.path() / "device.ini") << "[SWITCHES]\n" << row.lines << "SW = -O\n#end\n";
+        d.ReadSwitchConfig("device.ini");
+        L want = row.want;
+        want.push_back("-O");
+        EXPECT_EQ(d.GetSupportedSwitches(), want);
+    }
+}
+
 }  // namespace
 }  // namespace nwb::test

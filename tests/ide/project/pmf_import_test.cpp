@@ -52,6 +52,31 @@ TEST_F(PmfImportTest, WithoutProjectKeepsTheFileName) {
     EXPECT_EQ(project_.GetFileTitle(), "old.nws");
 }
 
+// A line of more than 512 characters is taken in pieces of 512: a source name is never longer,
+// and what follows the first piece is read as lines of its own.
+TEST_F(PmfImportTest, LongLinesAreTakenInPiecesOf512) {
+    const std::string head = "PROJSRC = /";
+    struct Row {
+        size_t nameLength;
+        std::string after;  // the rest of the line after the name
+        size_t sourceLength;
+        const char* target;
+    } rows[] = {
+        {512 - head.size(), "", 512 - head.size() + 1, ""},
+        {513 - head.size(), "", 512 - head.size() + 1, ""},
+        {512 - head.size(), "TARGET = OrvoNB", 512 - head.size() + 1, "OrvoNB"},
+        {10u << 20, "", 512 - head.size() + 1, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.nameLength);
+        project_.Clear();
+        EXPECT_EQ(Import(head + std::string(row.nameLength, 's') + row.after + "\n"), -1);
+        ASSERT_EQ(project_.GetFileSettings().size(), 1u);
+        EXPECT_EQ(project_.GetFileSettings()[0].path.size(), row.sourceLength);
+        EXPECT_EQ(project_.GetTarget().chipId, row.target);
+    }
+}
+
 TEST_F(PmfImportTest, LastLineWithoutLineFeedIsDropped) {
     EXPECT_EQ(Import("TARGET = OrvoNB\nPROJECT = new.prj"), -1);
     EXPECT_TRUE(nwb::ppath::FileExists(dir() + "old.nws"));

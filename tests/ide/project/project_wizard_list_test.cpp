@@ -1,6 +1,7 @@
 #include <sstream>
 
 #include "ide/project/project_wizard_list.h"
+#include "ide/project/text_lines.h"
 #include "project_fixture.h"
 
 namespace {
@@ -14,7 +15,8 @@ std::vector<TWIZARDLIST> Read(const std::string& text) {
 }
 
 TEST(DefSettingsTest, EntriesOfEveryBlockInFileOrder) {
-    const std::string longName(300, 'n');
+    // "USR=", the name, ".c;long": 259 characters, the longest line there may be.
+    const std::string longName(248, 'n');
     const auto entries = Read(
         "[OTHER]\nDEF = outside.c;not in a block\n"
         "[DEF SETTINGS]\n"
@@ -45,6 +47,21 @@ TEST(DefSettingsTest, EntriesOfEveryBlockInFileOrder) {
         EXPECT_EQ(entries[i].kind, expected[i].kind);
         EXPECT_EQ(entries[i].selected, 0);
         EXPECT_EQ(entries[i].folder, "");
+    }
+}
+
+// A line of more than 259 characters ends the reading: the entries before it are kept, none after.
+TEST(DefSettingsTest, ALineLongerThan259CharactersEndsTheReading) {
+    for (const size_t length : {259u, 260u, 10u << 20}) {
+        SCOPED_TRACE(length);
+        const std::string line = "USR = " + std::string(length - 6, 'u');
+        const auto entries = Read("[DEF SETTINGS]\nDEF = a.s\n" + line + "\nDEF = b.s\n#end\n");
+        std::vector<std::string> names;
+        for (const auto& e : entries) names.push_back(e.fileName);
+        if (length <= nwb::text::kMaxSettingsLine)
+            EXPECT_EQ(names, (std::vector<std::string>{"a.s", std::string(length - 6, 'u'), "b.s"}));
+        else
+            EXPECT_EQ(names, std::vector<std::string>{"a.s"});
     }
 }
 

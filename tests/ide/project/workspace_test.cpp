@@ -6,8 +6,10 @@
 #include <csignal>
 
 #include <functional>
+#include <sstream>
 
 #include "ide/project/project_paths.h"
+#include "ide/project/text_lines.h"
 #include "project_fixture.h"
 
 namespace nwbtest {
@@ -223,11 +225,8 @@ TEST_F(WorkspaceTest, ReaderCases) {
              EXPECT_EQ(*p.GetFileSettings()[1].options.asmAdd, (nwb::OptionList{"-l", "-x"}));
          }},
         {"a line of 300 characters",
-         [longName](WorkspaceTest& t) { return t.Target() + Section("[FILES]", "SOURCE = " + longName + "\n"); }, 1,
-         [longName](P p, F) {
-             ASSERT_EQ(p.GetFileSettings().size(), 1u);
-             EXPECT_EQ(p.GetFileSettings()[0].path, longName);
-         }},
+         [longName](WorkspaceTest& t) { return t.Target() + Section("[FILES]", "SOURCE = " + longName + "\n"); }, -1,
+         [](P p, F) { EXPECT_TRUE(p.GetFileSettings().empty()); }},
         {"the override of a ROM that starts at 100h",
          [](WorkspaceTest& t) {
              return t.Target("OrvoDR", "Not Available") + Section("[OVERRIDE SETTINGS]", "STATUS = 1\nSIZE = 12544\n\n");
@@ -288,6 +287,102 @@ TEST_F(WorkspaceTest, ReaderCases) {
         EXPECT_EQ(ui_.boxes.size(), c.boxes) << ::testing::PrintToString(BoxTexts());
         if (c.check) c.check(project_, frame_);
     }
+}
+
+// A line holds at most 259 characters, its carriage return counted: one more, in any section or
+// between sections, and the file is no workspace. Each case puts the line into one place of a
+// workspace that has every section; the file and its folder are left as they were.
+TEST_F(WorkspaceTest, ALineLongerThan259CharactersRefusesTheWorkspace) {
+    const std::pair<const char*, const char*> sections[] = {
+        {"[PRJ VERSION]", "VERSION = 400\n"}, {"[NWB VERSION]", ""}, {"[PRJ NAME]", "TYPE = APP\n"},
+        {"[MCU TARGET]", "NAME = OrvoNB\n"}, {"[EMULATOR]", "NAME = OrvoN Simulator\n"}, {"[PRJ PATH]", ""},
+        {"[FILES]", "SOURCE = a.s\n"}, {"[WEB FILES]", ""}, {"[DEPENDENCIES]", ""}, {"[C SETTINGS]", ""},
+        {"[ASM SETTINGS]", ""}, {"[LNK SETTINGS]", ""}, {"[KIVOOS LIBRARIES]", ""},
+        {"[DEVICE DRIVERS LIBRARIES]", ""}, {"[LIB SETTINGS]", ""}, {"[DEBUG SETTINGS]", ""},
+        {"[COM SETTINGS]", ""}, {"[WND STATUS]", ""}, {"[OTP SETTINGS]", ""}, {"[WATCH SETTINGS]", ""},
+        {"[C WATCH SETTINGS]", ""}, {"[OVERRIDE SETTINGS]", ""}, {"[BREAKPOINT SETTINGS]", ""},
+        {"[PC STACK SETTINGS]", ""}, {"[OrvoBT INITIAL SETTINGS]", ""}, {"[OrvoN INITIAL SETTINGS]", ""},
+    };
+    // A key line of `length` characters; `ending` counts among them.
+    auto line = [](size_t length, const std::string& ending) {
+        const std::string head = "NOTE = ";
+        return head + std::string(length - head.size() - ending.size(), 'v') + ending + "\n";
+    };
+    // The workspace with `extra` at the end of the section `place` (none: after the header).
+    auto workspace = [&](const std::string& place, const std::string& extra) {
+        std::string body = place.empty() ? extra : "";
+        for (const auto& [name, lines] : sections) body += Section(name, lines + (name == place ? extra : ""));
+        return body;
+    };
+    std::vector<std::string> places = {""};
+    for (const auto& section : sections) places.emplace_back(section.first);
+    struct Row {
+        size_t length;
+        const char* ending;
+        int result;
+    } rows[] = {{259, "", 1}, {260, "", -1}, {259, "\r", 1}, {260, "\r", -1}};
+    for (const std::string& place : places) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE((place.empty() ? std::string("before the sections") : place) + ", " +
+                         std::to_string(row.length) + (*row.ending ? " with CR" : ""));
+            ui_.boxes.clear();
+            const std::string path = Workspace("lines.nws", workspace(place, line(row.length, row.ending)));
+            const std::string before = Read(path);
+            EXPECT_EQ(Open(path), row.result);
+            EXPECT_TRUE(ui_.boxes.empty()) << ::testing::PrintToString(BoxTexts());
+            EXPECT_EQ(Read(path), before);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir()), {}), 2) << "the database, the file";
+        }
+    }
+}
+
+// The bounded line reader: the bound with and without a line feed, the end, a NUL kept, and a line
+// without end given up once the bound is passed, not read on.
+TEST(BoundedLineReader, TakesLinesUpToTheBoundAndNoFurther) {
+    using nwb::text::LineRead;
+    struct Row {
+        std::string text;
+        LineRead want;
+        std::string line;
+    } rows[] = {
+        {std::string(5, 'a') + "\nrest", LineRead::Line, "aaaaa"},
+        {std::string(5, 'a'), LineRead::Line, "aaaaa"},
+        {std::string(6, 'a') + "\n", LineRead::TooLong, ""},
+        {"\n", LineRead::Line, ""},
+        {std::string("a\0b\n", 4), LineRead::Line, std::string("a\0b", 3)},
+        {"", LineRead::End, ""},
+    };
+    for (const Row& row : rows) {
+        std::istringstream in(row.text);
+        std::string line = "stale";
+        EXPECT_EQ(nwb::text::ReadLineWithin(in, line, 5), row.want) << ::testing::PrintToString(row.text);
+        EXPECT_EQ(line, row.line);
+    }
+    // A stream of 'x' without end, handed over a character at a time.
+    struct Endless : std::streambuf {
+        char c = 'x';
+        size_t taken = 0;
+        int_type underflow() override {
+            ++taken;
+            setg(&c, &c, &c + 1);
+            return traits_type::to_int_type(c);
+        }
+    } endless;
+    std::istream in(&endless);
+    std::string line;
+    EXPECT_EQ(nwb::text::ReadLineWithin(in, line, nwb::text::kMaxSettingsLine), LineRead::TooLong);
+    EXPECT_LE(endless.taken, nwb::text::kMaxSettingsLine + 1);
+}
+
+// A 10 MiB source name: the reading stops at the bound, the name reaches nothing.
+TEST_F(WorkspaceTest, ATenMebibyteLineIsRefused) {
+    const std::string huge(10u << 20, 'n');
+    const std::string path = Workspace("huge.nws", Target() + Section("[FILES]", "SOURCE = a.s\nSOURCE = " + huge + "\n"));
+    const std::string before = Read(path);
+    EXPECT_EQ(Open(path), -1);
+    for (const auto& node : project_.GetSourceFileNodes()) EXPECT_LT(node.path.size(), 300u);
+    for (const auto& entry : project_.GetFileSettings()) EXPECT_LT(entry.path.size(), 300u);
+    EXPECT_EQ(Read(path), before);
 }
 
 TEST_F(WorkspaceTest, NamesTheDatabaseReplacesAreShown) {
@@ -444,6 +539,49 @@ TEST_F(WorkspaceTest, AValueWithALineBreakIsNeverWritten) {
     EXPECT_EQ(project_.GetSourceFileNodes().size(), sources);
     ASSERT_EQ(ui_.boxes.size(), 1u);
     EXPECT_NE(ui_.boxes[0].text.find("cannot be added to the project"), std::string::npos);
+}
+
+// A name takes one workspace line: one that would not fit is refused when added, with a message
+// that shows no more than the start of a name of any length, and never written.
+TEST_F(WorkspaceTest, NamesTooLongForAWorkspaceLineAreNeverTaken) {
+    const std::string path = FullWorkspace();
+    ASSERT_EQ(Open(path), 1);
+    const std::string before = Read(path);
+    const size_t sources = project_.GetSourceFileNodes().size();
+    // "SOURCE = " and the name relative to the project folder: 259 characters at most.
+    const std::string folders = std::string(100, 'a') + "/" + std::string(100, 'b') + "/";
+    std::filesystem::create_directories(dir() + folders);
+    struct Row {
+        std::string name;
+        int result;
+    } rows[] = {
+        {folders + std::string(250 - folders.size(), 'c'), 1},
+        {folders + std::string(251 - folders.size(), 'd'), nwb::NrProject::kFileRefused},
+        {std::string(10u << 20, 'e'), nwb::NrProject::kFileRefused},
+    };
+    size_t added = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name.size());
+        if (row.name.size() < 300) WriteFile(dir() + row.name, "nop\n");
+        ui_.boxes.clear();
+        std::string name = dir() + row.name;
+        EXPECT_EQ(project_.AddFile(name), row.result);
+        if (row.result == 1) {
+            ++added;
+            EXPECT_TRUE(ui_.boxes.empty()) << ::testing::PrintToString(BoxTexts());
+        } else {
+            ASSERT_EQ(ui_.boxes.size(), 1u);
+            EXPECT_NE(ui_.boxes[0].text.find("its path is too long"), std::string::npos);
+            EXPECT_LT(ui_.boxes[0].text.size(), 2000u);
+        }
+        EXPECT_EQ(project_.GetSourceFileNodes().size(), sources + added);
+    }
+    // A name that reached the project some other way is not written: the old file stays.
+    nwb::SRCFILEINFO crafted;
+    crafted.path = std::string(251, 'f');
+    project_.SetFileSettings({crafted}, nullptr);
+    EXPECT_FALSE(project_.WriteWorkspace());
+    EXPECT_EQ(Read(path), before);
 }
 
 TEST_F(WorkspaceTest, ReadOnlyWorkspaceIsNotReplaced) {

@@ -63,6 +63,38 @@ TEST_F(DeviceSettings, LinkerDefaultsFromEitherBlock) {
     EXPECT_TRUE(ui.boxes.empty());
 }
 
+// The settings file's lines hold at most 259 characters: a longer one in the block, or before it,
+// ends the reading and the block's settings are not taken; the linker's own defaults still are.
+TEST_F(DeviceSettings, ALineLongerThan259CharactersEndsTheReading) {
+    OpenDemo();
+    const std::string item = "libs=plain.lib";
+    // "LNK = ", the item, blanks: a line of `length` characters.
+    auto line = [&](size_t length) { return "LNK = " + item + std::string(length - 6 - item.size(), ' ') + "\n"; };
+    struct Case {
+        const char* what;
+        std::string body;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"259 in the block", "[LNK SETTINGS]\n#begin\nLNK = -g\n" + line(259) + "#end\n", {"-g", item}},
+        {"260 in the block", "[LNK SETTINGS]\n#begin\nLNK = -g\n" + line(260) + "#end\n", {}},
+        {"260 before the block", line(260) + "[LNK SETTINGS]\n#begin\nLNK = -g\n#end\n", {}},
+        {"10 MiB in the block", "[LNK SETTINGS]\n#begin\n" + line(10u << 20) + "#end\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(program + "orvon.ini") << c.body;
+        shelltest::RecordingLinker& linker = *tools->linker;
+        linker.items.clear();
+        linker.calls.clear();
+        EXPECT_TRUE(commands().LoadDefaultLinkerSettings(false, true, std::nullopt));
+        EXPECT_EQ(linker.items, c.items);
+        std::vector<std::string> calls = {"processor defaults", "pages"};
+        if (!c.items.empty()) calls.insert(calls.begin(), "debug defaults");
+        EXPECT_EQ(linker.calls, calls);
+    }
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
 TEST_F(DeviceSettings, LinkerDefaultsWithoutTheFileOrTheLinkerChangeNothing) {
     OpenDemo();
     shelltest::RecordingLinker& linker = *tools->linker;

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,13 +51,35 @@ TEST_F(OpenSequence, StepsInOrderAndTheFrameFollowsTheProject) {
     EXPECT_EQ(tools->made, (std::vector<std::string>{"compiler", "assembler", "linker", "archiver"}));
 }
 
+// A missing workspace, and one refused part way for a line over the bound after its breakpoints:
+// the failure text, no project, the breakpoints read so far dropped, the folder as it was.
 TEST_F(OpenSequence, AWorkspaceThatCannotBeReadShowsTheFailureText) {
+    const std::string refused = MakeWorkspace("refused", {"a.s"});
+    {
+        std::ofstream out(refused, std::ios::app);
+        out << "[BREAKPOINT SETTINGS]\n#begin\nFILENAME = a.s\nLINE = 1\nADDRESS = 0x00000010\n#end\n\n"
+            << "[WATCH SETTINGS]\n#begin\nNAME = " << std::string(10u << 20, 'w') << "\n#end\n";
+    }
     Start();
-    const std::string missing = projects + "none.nws";
-    EXPECT_FALSE(frame->OpenProject(missing));
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Project  " + missing + " could not be opened."});
-    EXPECT_FALSE(frame->IsProjectOpen());
-    EXPECT_EQ(frame->GetProjectFolder(), "");
+    for (const std::string& path : {projects + "none.nws", refused}) {
+        SCOPED_TRACE(path);
+        ui.boxes.clear();
+        log.clear();
+        std::vector<std::pair<std::string, std::uintmax_t>> before;
+        for (const auto& e : std::filesystem::directory_iterator(projects))
+            before.emplace_back(e.path().string(), e.file_size());
+        EXPECT_FALSE(frame->OpenProject(path));
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Project  " + path + " could not be opened."});
+        EXPECT_FALSE(frame->IsProjectOpen());
+        EXPECT_EQ(frame->GetProjectFolder(), "");
+        EXPECT_NE(std::find(log.begin(), log.end(), "debug: delete breakpoint files"), log.end());
+        std::vector<std::pair<std::string, std::uintmax_t>> after;
+        for (const auto& e : std::filesystem::directory_iterator(projects))
+            after.emplace_back(e.path().string(), e.file_size());
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before);
+    }
 }
 
 TEST_F(OpenSequence, OpeningWhileOpenAsksTheCloseQuestionsFirst) {

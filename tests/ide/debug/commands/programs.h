@@ -197,4 +197,60 @@ inline std::string DeepChainModule() {
     return text + "\t.data\n\t.sym\t_g, _g, 4, 2, 16\n\t.global\t_g\n_g:\t.word\t0\n\t.byte\t0\n";
 }
 
+// Step Out of assembly code: main calls a start-up routine without lines that loops twice at its own
+// stack level (a djnz, then a jr back) before its ret.
+inline constexpr int kLoopCallLine = 3, kLoopAfterCallLine = 4;
+
+inline constexpr const char* kLoopStartup =
+    "\t.global _start, _main, _count\n"
+    "\t.text\n"
+    "_start:\n"
+    "\tld\tsp,stack_top\n"
+    "\tcall\t_main\n"
+    "done:\tjr\tdone\n"
+    "_count:\n"
+    "\tld\tb,3\n"
+    "cloop:\tnop\n"
+    "\tdjnz\tcloop\n"
+    "\tld\ta,2\n"
+    "cback:\tdec\ta\n"
+    "\tjr\tnz,cback\n"
+    "\tret\n"
+    "\t.data\n"
+    "\t.space\t400h\n"
+    "stack_top:\n";
+
+inline constexpr const char* kLoopSource =
+    "/* prog.c */\n"       // 1
+    "int main(void) {\n"   // 2
+    "    count();\n"       // 3
+    "    g = 1;\n"         // 4
+    "}\n";                 // 5
+
+inline constexpr const char* kLoopModule =
+    "\t.file\t\"prog.c\"\n"
+    "\t.global\t_count\n"
+    "\t.text\n"
+    "\t.sym\t_main, _main, 36, 2, 0\n"
+    "\t.global\t_main\n"
+    "\t.func\t2\n"
+    "_main:\n"
+    "\t.line\t2\n"
+    "\tpush\tix\n"
+    "\tld\tix,0\n"
+    "\tadd\tix,sp\n"
+    "\t.line\t3\n"
+    "\tcall\t_count\n"
+    "\t.line\t4\n"
+    "\tld\thl,1\n"
+    "\tld\t(_g),hl\n"
+    "\t.line\t5\n"
+    "\tpop\tix\n"
+    "\tret\n"
+    "\t.endfunc\t5\n"
+    "\t.data\n"
+    "\t.sym\t_g, _g, 4, 2, 16\n"
+    "\t.global\t_g\n"
+    "_g:\t.word\t0\n";
+
 }  // namespace cmdtest

@@ -290,6 +290,35 @@ TEST_F(RunControl, NoToFilesOutOfDateSwitchesTheCheckOffForTheNextStep) {
     EXPECT_EQ(build_.builds.size(), builds);
 }
 
+// Step Out of an assembly routine, started inside a loop whose jumps go back at the routine's own
+// stack level: the step ends in the caller, on the line after the call, not at a jump.
+using StepOutOfAssembly = CommandsTest;
+
+TEST_F(StepOutOfAssembly, ALoopingRoutineIsLeftThroughItsReturn) {
+    OpenProject();
+    BuildProgram(kLoopSource, kLoopStartup, kLoopModule);
+    MarkLine(kLoopCallLine);
+    group_.OnGo();
+    ASSERT_TRUE(WaitHalted());
+    ASSERT_EQ(LineOfPc(), kLoopCallLine);
+    views_.marks[Source()].clear();
+    group_.SyncBreakpoints(0);
+    // Into the routine by single instructions: the call, then "ld b,3": the loop's first instruction.
+    const uint32_t call = group_.ReadPC();
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(group_.SendCommand(code::kStep), 1);
+    nwb::DebugCommandsTestAccess::DrainStops(group_);
+    ForgetStops();
+    ASSERT_NE(group_.ReadPC(), call);
+    group_.OnStepOut();
+    nwb::DebugCommandsTestAccess::DrainStops(group_);
+    dispatcher_.Pump(0);
+    EXPECT_EQ(group_.ReadPC(), LineAddress(kLoopAfterCallLine));
+    EXPECT_EQ(LineOfPc(), kLoopAfterCallLine);
+    EXPECT_EQ(build_.CurrentLine(), kLoopAfterCallLine);
+    EXPECT_FALSE(group_.IsStepInProgress());
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+}
+
 // Stopped ten calls deep: the call stack has a line per frame, the caller before the called,
 // each naming its function and line.
 using DeepChain = CommandsTest;

@@ -92,8 +92,8 @@ Bytes ReplyFrame(const Bytes& body) { return simlink::EncodeFrame(body); }
 
 class ScriptedTest : public testing::Test {
  protected:
-  void Attach(ScriptedServer& server) {
-    comm_.Config().SetEmulatorType(nwb::emu::kOrvoN);
+  void Attach(ScriptedServer& server, int emulator = nwb::emu::kOrvoN) {
+    comm_.Config().SetEmulatorType(emulator);
     ASSERT_EQ(comm_.AttachToServer(server.Port()), 1);
   }
   NrPandexComm comm_;
@@ -286,30 +286,48 @@ TEST_F(ScriptedTest, ARunIsPolledUntilTheStopReport) {
   EXPECT_EQ(polls, 6);
 }
 
-// A reply whose bytes each come well within the command's time-out, but whose whole takes longer:
-// the command fails and the link is dropped, as for a server that says nothing. The test's clock
-// moves 3 s before each byte; no real time passes.
-TEST_F(ScriptedTest, AReplyTrickledPastTheDeadlineLosesTheLink) {
-  simtest::ManualClock clock;
-  ScriptedServer server([&](TcpConnection& c) {
-    Greet(c);
-    TakeRequest(c);
-    c.SendByte(simlink::kAck);
-    EXPECT_EQ(Next(c), simlink::kDc1);
-    Bytes bytes = {simlink::kEnq};
-    const Bytes frame = ReplyFrame({0, 0, 0x00, 0x00, 0x12, 0x34});
-    bytes.insert(bytes.end(), frame.begin(), frame.end());
-    for (uint8_t b : bytes) {
-      clock.Advance(std::chrono::seconds(3));
-      if (!c.SendByte(b)) break;
-    }
-  });
-  comm_.SetClock(clock);
-  Attach(server);
-  EXPECT_EQ(comm_.SendCommand(code::kReadPc, kWait), 0);
-  EXPECT_EQ(comm_.GetCommStatus(), 0);
-  EXPECT_EQ(comm_.SendCommand(code::kHello, kWait), 0);
-  comm_.SetClock(simlink::SteadyClock());  // the test's clock ends with the test
+// One deadline for the whole exchange: a reply whose bytes each come well within the command's
+// time-out, but whose whole takes longer, fails the command and drops the link, as for a server
+// that says nothing; so does a reply that comes in time after an acknowledgement that took most
+// of the time. The test's clock moves before the server's bytes; no real time passes.
+TEST_F(ScriptedTest, AnExchangePastItsDeadlineLosesTheLink) {
+  using std::chrono::milliseconds;
+  struct Row {
+    const char* what;
+    int timeoutMs;
+    milliseconds beforeAck, beforeReply, perReplyByte;
+  };
+  const Row rows[] = {
+      {"a reply byte every 3 s", kWait, milliseconds(0), milliseconds(0), milliseconds(3000)},
+      {"acknowledged after 0.6 of the time, the reply after another 0.6", 1000, milliseconds(600),
+       milliseconds(600), milliseconds(0)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    simtest::ManualClock clock;
+    ScriptedServer server([&](TcpConnection& c) {
+      Greet(c);
+      TakeRequest(c);
+      clock.Advance(row.beforeAck);
+      c.SendByte(simlink::kAck);
+      EXPECT_EQ(Next(c), simlink::kDc1);
+      clock.Advance(row.beforeReply);
+      Bytes bytes = {simlink::kEnq};
+      const Bytes frame = ReplyFrame({0, 0, 0x00, 0x00, 0x12, 0x34});
+      bytes.insert(bytes.end(), frame.begin(), frame.end());
+      for (uint8_t b : bytes) {
+        clock.Advance(row.perReplyByte);
+        if (!c.SendByte(b)) break;
+      }
+    });
+    comm_.SetClock(clock);
+    Attach(server);
+    EXPECT_EQ(comm_.SendCommand(code::kReadPc, row.timeoutMs), 0);
+    EXPECT_EQ(comm_.GetCommStatus(), 0);
+    EXPECT_EQ(comm_.SendCommand(code::kHello, kWait), 0);
+    comm_.StopComm();
+    comm_.SetClock(simlink::SteadyClock());  // the test's clock ends with the row
+  }
 }
 
 // Sound replies that answer some other request: shown as the one asked for they would be wrong
@@ -332,10 +350,12 @@ TEST_F(ScriptedTest, AReplyToAnotherRequestLosesTheLink) {
     return body;
   };
   const Bytes readAt1000 = {0, 0, 0x00, 0x00, 0x10, 0x00, 0x00, 0x03, 1, 2, 3, 4};
+  const std::initializer_list<uint8_t> kOrvoBPrefix = {0, 0, 0, 0, 0, 0};
   struct Case {
     const char* what;
     int command;
     std::vector<Bytes> replies;
+    int emulator = nwb::emu::kOrvoN;
   };
   auto withEcho = [&](std::initializer_list<uint8_t> prefix, size_t dataBytes) {
     Bytes body = {0, 0};
@@ -347,6 +367,9 @@ TEST_F(ScriptedTest, AReplyToAnotherRequestLosesTheLink) {
       {"memory from another address", code::kReadCode, {withEcho({0x00, 0x00, 0x20, 0x00, 0x00, 0x03}, 4)}},
       {"memory of another count", code::kReadCode, {withEcho({0x00, 0x00, 0x10, 0x00, 0x00, 0x07}, 4)}},
       {"more memory than asked for", code::kReadCode, {withEcho({0x00, 0x00, 0x10, 0x00, 0x00, 0x03}, 8)}},
+      // OrvoB's prefix echoes nothing: the length alone tells a reply to another read.
+      {"less OrvoB memory than asked for", code::kReadCode, {withEcho(kOrvoBPrefix, 3)}, nwb::emu::kOrvoB},
+      {"more OrvoB memory than asked for", code::kReadCode, {withEcho(kOrvoBPrefix, 8)}, nwb::emu::kOrvoB},
       {"other registers", code::kReadRegisters, {registers(0x0000FFFE)}},
       {"breakpoint pages that repeat", code::kReadBreakpoints, {page(0, 300, 127), page(0, 300, 127)}},
       {"breakpoint pages past the total", code::kReadBreakpoints, {page(0, 130, 127), page(127, 130, 5)}},
@@ -369,7 +392,7 @@ TEST_F(ScriptedTest, AReplyToAnotherRequestLosesTheLink) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     ScriptedServer server(answering(k.replies));
-    Attach(server);
+    Attach(server, k.emulator);
     comm_.SetMemoryParams(&m);
     EXPECT_EQ(comm_.SendCommand(k.command, kWait), 0);
     EXPECT_EQ(comm_.GetCommStatus(), 0);
@@ -389,6 +412,15 @@ TEST_F(ScriptedTest, AReplyToAnotherRequestLosesTheLink) {
   comm_.ReceiveBreakPoint(list);
   ASSERT_EQ(list.size(), 300u);
   EXPECT_EQ(list[299], 0x100u + static_cast<uint8_t>(254 + 45));
+  comm_.StopComm();
+  // An OrvoB read answered with as many bytes as asked for.
+  ScriptedServer orvoB(answering({withEcho(kOrvoBPrefix, 4)}));
+  Attach(orvoB, nwb::emu::kOrvoB);
+  comm_.SetMemoryParams(&m);
+  ASSERT_EQ(comm_.SendCommand(code::kReadCode, kWait), 1);
+  comm_.GetMemory(m);
+  EXPECT_EQ(m.count, 4u);
+  EXPECT_EQ(m.data[3], 0x5A);
 }
 
 }  // namespace
