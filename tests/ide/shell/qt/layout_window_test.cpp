@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <fstream>
-#include <random>
 
 #include "../project_frame.h"
+#include "common/layout_damage.h"
 #include "ide/shell/project_commands.h"
 #include "ide/shell/qt/main_window.h"
 #include "ide/shell/qt/output_panes.h"
@@ -20,10 +20,8 @@ namespace {
 
 std::string Bytes(const QByteArray& a) { return std::string(a.constData(), static_cast<size_t>(a.size())); }
 
-std::string WithInt(std::string state, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) state[at + static_cast<size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
-    return state;
-}
+using layouttest::kFirstAreaWidth;
+using layouttest::WithInt;
 
 class LayoutFileWindow : public testing::Test {
 protected:
@@ -103,7 +101,6 @@ TEST_F(LayoutFileWindow, ADamagedLayoutIsRefusedAndTheProjectOpensWithTheDefault
     const size_t name = foreign.find('\xFB') + 1 + 4 + 1;
     ASSERT_LT(name, foreign.size());
     foreign[name] = 'Z';
-    constexpr size_t kFirstAreaWidth = 4 + 4 + 1 + 4 + 4;
     struct Row {
         std::string name, bytes;
     };
@@ -114,15 +111,9 @@ TEST_F(LayoutFileWindow, ADamagedLayoutIsRefusedAndTheProjectOpensWithTheDefault
         {"huge size, right checksum", nwb::FrameLayoutState(WithInt(state, kFirstAreaWidth, 0x7FFFFFFF))},
         {"dock area 6, right checksum", nwb::FrameLayoutState(WithInt(state, kFirstAreaWidth - 4, 6))},
     };
-    std::mt19937 random(205415);
-    for (int i = 0; i < 3; ++i) {
-        std::string f = framed;
-        for (int k = 0; k < 2; ++k) {
-            const size_t at = nwb::kLayoutHeaderBytes + random() % state.size();
-            f[at] = static_cast<char>(f[at] ^ (1 + random() % 255));
-        }
-        rows.push_back({"two bytes changed, round " + std::to_string(i), f});
-    }
+    int round = 0;
+    for (const std::string& f : layouttest::TwoBytesChanged(state, 205415, 3))
+        rows.push_back({"two bytes changed, round " + std::to_string(round++), f});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::ofstream(layout, std::ios::binary | std::ios::trunc) << row.bytes;

@@ -16,6 +16,7 @@
 #include <random>
 #include <sys/stat.h>
 
+#include "common/layout_damage.h"
 #include "common/scratch_folder.h"
 #include "ide/views/layout_file.h"
 #include "ide/views/qt/qt_window_set_docks.h"
@@ -135,11 +136,8 @@ TEST_F(LayoutWindow, EveryArrangementTheWindowWritesIsReadBackWhole) {
     }
 }
 
-// Big-endian 32-bit value put into a state at an offset, as the window writes its integers.
-std::string WithInt(std::string state, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) state[at + static_cast<size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
-    return state;
-}
+using layouttest::kFirstAreaWidth;
+using layouttest::WithInt;
 
 TEST_F(LayoutWindow, ADamagedOrForeignFileIsRefusedWithALineAndTheLayoutStays) {
     nwb::qt::QtWindowSetDocks docks(window_, services_);
@@ -159,8 +157,6 @@ TEST_F(LayoutWindow, ADamagedOrForeignFileIsRefusedWithALineAndTheLayoutStays) {
         }
         foreign = Bytes(other.saveState());
     }
-    // After the two integers and the dock marker: the area count, the first area, its width.
-    constexpr size_t kFirstAreaWidth = 4 + 4 + 1 + 4 + 4;
     struct Row {
         std::string name;
         std::string bytes;
@@ -182,15 +178,9 @@ TEST_F(LayoutWindow, ADamagedOrForeignFileIsRefusedWithALineAndTheLayoutStays) {
         {"state with bytes after it", nwb::FrameLayoutState(state + "x"), "bytes after the state"},
     };
     // Two bytes changed at random offsets (fixed seed): the checksum no longer matches.
-    std::mt19937 random(76);
-    for (int i = 0; i < 8; ++i) {
-        std::string f = framed;
-        for (int k = 0; k < 2; ++k) {
-            const size_t at = nwb::kLayoutHeaderBytes + random() % state.size();
-            f[at] = static_cast<char>(f[at] ^ (1 + random() % 255));
-        }
-        rows.push_back({"two bytes changed, round " + std::to_string(i), f, "checksum does not match"});
-    }
+    int round = 0;
+    for (const std::string& f : layouttest::TwoBytesChanged(state, 76, 8))
+        rows.push_back({"two bytes changed, round " + std::to_string(round++), f, "checksum does not match"});
     docks_[2]->hide();
     const std::string before = Shown();
     for (const Row& row : rows) {
