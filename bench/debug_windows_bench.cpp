@@ -130,6 +130,8 @@ public:
     nwb::DebugWindowDevice Device() override { return {}; }
     void ShowCreateFailure(const std::string&) override {}
     bool LayoutFileEnabled() override { return false; }
+    void LayoutFileIgnored(const std::string&) override {}
+    void LayoutFileNotWritten(const std::string&) override {}
     nwb::WindowStates& States() override { return states; }
     void CopyProjectWindowStates() override {}
     std::vector<std::string> WatchNames() override { return {}; }
@@ -156,8 +158,8 @@ public:
     void DestroyWindow(nwb::DebugBar*) override {}
     bool IsWindowVisible(const nwb::DebugBar*) const override { return true; }
     void ShowControlBar(nwb::DebugBar*, bool) override {}
-    bool SaveLayout(const std::string&) override { return false; }
-    bool LoadLayout(const std::string&) override { return false; }
+    nwb::LayoutOutcome SaveLayout(const std::string&) override { return {}; }
+    nwb::LayoutOutcome LoadLayout(const std::string&) override { return {}; }
     // WatchEvaluator
     std::unique_ptr<nwb::ExprValue> EvaluateExpression(const std::string& text) override {
         return group_.GetDebugger()->EvaluateExpression(text);

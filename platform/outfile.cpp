@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -97,11 +98,18 @@ OutputFile::~OutputFile() {
     if (!backup_.empty()) tempRemove(nullptr, backup_);
 }
 
-OutputError OutputFile::open(const std::string& path, bool binary, const char* tempPattern, OutputLinks links) {
+OutputError OutputFile::open(const std::string& path, bool binary, const char* tempPattern, OutputLinks links,
+                             OutputSpecial special) {
     path_ = path;
     pattern_ = tempPattern;
     replaceLink_ = links == OutputLinks::Replace;
     real_ = replaceLink_ ? path : outputTarget(path);
+    error_ = 0;
+    refusedSpecial_ = false;
+    const auto fail = [this](int code) {
+        error_ = code;
+        return OutputError::Open;
+    };
     struct stat st;
     const bool exists = statOutput(real_, replaceLink_, &st) == 0;
     if (exists && S_ISLNK(st.st_mode)) {
@@ -109,29 +117,34 @@ OutputError OutputFile::open(const std::string& path, bool binary, const char* t
         stream_ = tempCreate((folderPart(real_) + pattern_).c_str(), binary ? "wb" : "w", temp_);
         if (stream_ == nullptr) {
             temp_.clear();
-            return OutputError::Open;
+            return fail(errno);
         }
         return OutputError::None;
     }
-    if (exists && S_ISDIR(st.st_mode)) return OutputError::Open;
+    if (exists && S_ISDIR(st.st_mode)) return fail(EISDIR);
     if (exists && !S_ISREG(st.st_mode)) {
+        if (special == OutputSpecial::Refuse) {
+            refusedSpecial_ = true;
+            return fail(0);
+        }
         // A device, FIFO or socket is written into, never replaced.
         const int fd = ::open(real_.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) return OutputError::Open;
+        if (fd < 0) return fail(errno);
         stream_ = ::fdopen(fd, binary ? "wb" : "w");
         if (stream_ == nullptr) {
+            const int code = errno;
             ::close(fd);
-            return OutputError::Open;
+            return fail(code);
         }
         direct_ = true;
         return OutputError::None;
     }
-    if (exists && ::access(real_.c_str(), W_OK) != 0) return OutputError::Open;
+    if (exists && ::access(real_.c_str(), W_OK) != 0) return fail(errno);
     const std::string pattern = folderPart(real_) + pattern_;
     stream_ = tempCreate(pattern.c_str(), binary ? "wb" : "w", temp_);
     if (stream_ == nullptr) {
         temp_.clear();
-        return OutputError::Open;
+        return fail(errno);
     }
     if (exists) {
         // Owner first: a change of owner may clear the set-id bits of the mode.
@@ -142,12 +155,21 @@ OutputError OutputFile::open(const std::string& path, bool binary, const char* t
     return OutputError::None;
 }
 
+std::string OutputFile::reason() const {
+    if (refusedSpecial_) return "not a regular file";
+    return std::strerror(error_ != 0 ? error_ : EIO);
+}
+
 bool OutputFile::finish() {
     if (stream_ == nullptr) return true;
+    // A write that failed earlier leaves its mark on the stream even when nothing is left to flush.
+    const bool clean = !std::ferror(stream_);
     const bool flushed = std::fflush(stream_) == 0;
+    if (!flushed) error_ = errno;
     const bool closed = std::fclose(stream_) == 0;
+    if (!closed && error_ == 0) error_ = errno;
     stream_ = nullptr;
-    return flushed && closed;
+    return clean && flushed && closed;
 }
 
 OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
@@ -163,7 +185,15 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
         struct stat st;
         if (statOutput(f->real_, f->replaceLink_, &st) != 0) continue;
         if (S_ISLNK(st.st_mode)) continue;
-        if (!S_ISREG(st.st_mode) || ::access(f->real_.c_str(), W_OK) != 0) return OutputError::Open;
+        if (!S_ISREG(st.st_mode)) {
+            f->error_ = S_ISDIR(st.st_mode) ? EISDIR : 0;
+            f->refusedSpecial_ = !S_ISDIR(st.st_mode);
+            return OutputError::Open;
+        }
+        if (::access(f->real_.c_str(), W_OK) != 0) {
+            f->error_ = errno;
+            return OutputError::Open;
+        }
     }
     // Puts back every file this commit replaced so far.
     std::size_t done = 0;
@@ -191,6 +221,7 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
                 f->replaced_ = true;
                 continue;
             }
+            f->error_ = errno;
             rollBack();
             return OutputError::Write;
         }

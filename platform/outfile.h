@@ -21,6 +21,10 @@ enum class OutputError {
 // the content; a caller that must never write outside a folder has the link itself replaced.
 enum class OutputLinks { Follow, Replace };
 
+// What a device, FIFO or socket at an output's path gets: by default it is written into; a caller
+// that must not wait on one (a window's own thread: a FIFO's open waits for a reader) has it refused.
+enum class OutputSpecial { WriteInto, Refuse };
+
 // Short, so the temporary name fits wherever the final name fits.
 inline constexpr const char* kOutputTempPattern = "nvoXXXXXX";
 
@@ -34,7 +38,7 @@ public:
     // `tempPattern` names the temporary file in the target's folder (the
     // trailing X's are numbered as for work files).
     OutputError open(const std::string& path, bool binary, const char* tempPattern = kOutputTempPattern,
-                     OutputLinks links = OutputLinks::Follow);
+                     OutputLinks links = OutputLinks::Follow, OutputSpecial special = OutputSpecial::WriteInto);
     std::FILE* stream() const { return stream_; }
     // Flushes and closes the stream; false when a buffered write failed.
     bool finish();
@@ -42,6 +46,9 @@ public:
     // The file the content lands in (a link's target).
     const std::string& realPath() const { return real_; }
     bool direct() const { return direct_; }
+    // Why the last open, finish or commit of this file failed, in the system's words
+    // ("not a regular file" for a refused device or FIFO).
+    std::string reason() const;
 
 private:
     friend OutputError commitOutputs(OutputFile* const* files, std::size_t count);
@@ -54,6 +61,8 @@ private:
     bool direct_ = false;
     bool replaced_ = false;  // renamed into place by a commit
     bool replaceLink_ = false;  // a link at the path is the file to replace
+    int error_ = 0;             // the system's code of the last failure
+    bool refusedSpecial_ = false;
 };
 
 // Finishes every file, checks every target again, then renames each into

@@ -1,5 +1,5 @@
 // What the debugger windows' host and services use of the main frame: the
-// project, message boxes, the user's profile, paths made absolute against
+// project, message boxes, the Debug pane, the user's profile, paths made absolute against
 // the project folder and the watch columns' widths. The frame implements it;
 // they see nothing else of the frame.
 #pragma once
@@ -17,6 +17,8 @@ public:
     virtual NrProject& GetProject() = 0;
     virtual bool IsProjectOpen() const = 0;
     virtual UiServices& GetUi() = 0;
+    // Appends to the Debug pane.
+    virtual void OutputDebug(const std::string& text) = 0;
     virtual platform::ProfileStore& Profile() = 0;
     virtual void MakeAbsolutePath(std::string& path) const = 0;
     virtual int GetWatchColumnWidth(int index) const = 0;

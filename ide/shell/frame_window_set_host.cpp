@@ -68,6 +68,12 @@ void FrameWindowSetHost::ShowCreateFailure(const std::string& text) {
     frame_.GetUi().MessageBox(text, MsgIcon::Error, MsgButtons::Ok);
 }
 
+void FrameWindowSetHost::LayoutFileIgnored(const std::string& line) { frame_.OutputDebug(line); }
+
+void FrameWindowSetHost::LayoutFileNotWritten(const std::string& text) {
+    frame_.GetUi().MessageBox(text, MsgIcon::Error, MsgButtons::Ok);
+}
+
 bool FrameWindowSetHost::LayoutFileEnabled() {
     return frame_.GetProject().GetProjectType() != kProjectOtpOnly &&
            frame_.Profile().GetInt(kWorkspaceProfileSection, kSaveWorkspaceProfileKey, 0) != 0;

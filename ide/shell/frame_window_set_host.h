@@ -26,6 +26,8 @@ public:
     DebugWindowDevice Device() override;
     void ShowCreateFailure(const std::string& text) override;
     bool LayoutFileEnabled() override;
+    void LayoutFileIgnored(const std::string& line) override;
+    void LayoutFileNotWritten(const std::string& text) override;
     WindowStates& States() override;
     void CopyProjectWindowStates() override;
     std::vector<std::string> WatchNames() override;

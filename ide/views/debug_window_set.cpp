@@ -129,15 +129,17 @@ void DebugWindowSet::ApplyWindowStates() {
 
 void DebugWindowSet::SaveWindowLayout(const std::string& workspacePath) {
     if (!docks_ || workspacePath.empty() || !host_.LayoutFileEnabled()) return;
-    docks_->SaveLayout(LayoutFilePath(workspacePath));
+    const LayoutOutcome saved = docks_->SaveLayout(LayoutFilePath(workspacePath));
+    if (!saved.done && !saved.problem.empty()) host_.LayoutFileNotWritten(saved.problem);
 }
 
 void DebugWindowSet::LoadWindowLayout(const std::string& workspacePath) {
     host_.CopyProjectWindowStates();
     ApplyWindowStates();
     if (!docks_ || !host_.LayoutFileEnabled()) return;
-    // A file the docking layout refuses is ignored.
-    docks_->LoadLayout(LayoutFilePath(workspacePath));
+    // A file that is not a layout of these windows is ignored: the default layout stays.
+    const LayoutOutcome loaded = docks_->LoadLayout(LayoutFilePath(workspacePath));
+    if (!loaded.done && !loaded.problem.empty()) host_.LayoutFileIgnored(loaded.problem);
 }
 
 // ---- commands ----

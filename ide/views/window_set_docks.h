@@ -11,6 +11,13 @@
 
 namespace nwb {
 
+// What became of the layout file: done, or the text that says why not (empty when nothing need be
+// said: no file to read).
+struct LayoutOutcome {
+    bool done = false;
+    std::string problem;
+};
+
 class WindowSetDocks {
 public:
     virtual ~WindowSetDocks() = default;
@@ -29,9 +36,10 @@ public:
     // Open, also when tabbed behind another dock.
     virtual bool IsWindowVisible(const DebugBar* window) const = 0;
     virtual void ShowControlBar(DebugBar* window, bool show) = 0;
-    // The whole docking layout to and from a file; false when it could not be written or read.
-    virtual bool SaveLayout(const std::string& path) = 0;
-    virtual bool LoadLayout(const std::string& path) = 0;
+    // The whole docking layout to and from a file. A file that cannot be read, or whose content is
+    // not a layout of this window, leaves the layout as it is.
+    virtual LayoutOutcome SaveLayout(const std::string& path) = 0;
+    virtual LayoutOutcome LoadLayout(const std::string& path) = 0;
 };
 
 }  // namespace nwb

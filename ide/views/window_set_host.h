@@ -44,6 +44,11 @@ public:
     virtual void ShowCreateFailure(const std::string& text) = 0;
     // Whether the layout file is written and read (not an OTP-only project, "Save Workspace" set).
     virtual bool LayoutFileEnabled() = 0;
+    // A layout file that was not used: one line for the Debug pane.
+    virtual void LayoutFileIgnored(const std::string& line) = 0;
+    // A layout file that could not be written: a box (it is written as the project closes, when
+    // no pane is left to read).
+    virtual void LayoutFileNotWritten(const std::string& text) = 0;
     // The frame's 47 window-state records, and the project's copied into them.
     virtual WindowStates& States() = 0;
     virtual void CopyProjectWindowStates() = 0;

@@ -1,9 +1,12 @@
 #include "ide/debug/commands/memory_transfer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <ostream>
+#include <streambuf>
 
 #include "ide/debug/commands/program_download.h"
 #include "ide/debug/connection/command_codes.h"
@@ -12,6 +15,7 @@
 #include "ide/project/records.h"
 #include "ide/project/ui_services.h"
 #include "ide/res/strings.h"
+#include "platform/outfile.h"
 
 namespace nwb {
 
@@ -81,7 +85,8 @@ bool WriteHexUpload(std::ostream& out, uint32_t start, uint32_t end, bool wordMo
             const unsigned sum = (0x100 - ((6 + High(upper) + Low(upper)) & 0xFF)) & 0xFF;
             out << ":02000004" << Hex("%.4X", upper) << Hex("%.2X", sum) << "\n";
         }
-        if (!read(units, static_cast<uint32_t>(address), n)) {
+        // A file that can no longer be written gets no more of the target's memory read for it.
+        if (!out || !read(units, static_cast<uint32_t>(address), n)) {
             ok = false;
             break;
         }
@@ -111,7 +116,7 @@ bool WriteBinaryUpload(std::ostream& out, uint32_t start, uint32_t end, bool wor
     int shown = -1;
     for (uint64_t address = start; address <= end;) {
         const int n = static_cast<int>(std::min<uint64_t>(kBinaryBlockUnits, end - address + 1));
-        if (!read(units, static_cast<uint32_t>(address), n)) return false;
+        if (!out || !read(units, static_cast<uint32_t>(address), n)) return false;
         for (int i = 0; i < n; ++i) {
             if (wordMode) out.put(static_cast<char>(High(units[i])));
             out.put(static_cast<char>(Low(units[i])));
@@ -191,30 +196,70 @@ void MemoryTransfer::DownloadFileToMemory(const MemoryDownloadRequest& request) 
 
 namespace {
 
+// The upload's stream over the output file's: the first failed write is kept with the system's
+// reason and fails the stream, so that the upload stops there.
+class CheckedFileBuffer final : public std::streambuf {
+public:
+    explicit CheckedFileBuffer(std::FILE* file) : file_(file) {}
+    int error() const { return error_; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char ch = traits_type::to_char_type(c);
+        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+    }
+    std::streamsize xsputn(const char* data, std::streamsize count) override {
+        if (error_ != 0) return 0;
+        errno = 0;
+        const size_t n = std::fwrite(data, 1, static_cast<size_t>(count), file_);
+        if (n != static_cast<size_t>(count)) error_ = errno != 0 ? errno : EIO;
+        return static_cast<std::streamsize>(n);
+    }
+
+private:
+    std::FILE* file_;
+    int error_ = 0;
+};
+
 template <class Write>
-void Upload(TransferHost& host, const UploadRequest& request, bool wordMode, std::ios::openmode mode, Write write) {
+void Upload(TransferHost& host, const UploadRequest& request, bool wordMode, bool binary, Write write) {
     std::unique_ptr<ProgressDialog> dialog = host.Ui().CreateProgressDialog(res::LoadString(res::IDS_UPLOAD_CAPTION));
     dialog->EnableCancel(false);
     dialog->SetRange(0, kPercent);
     dialog->SetStatus("Uploading " + request.path + "...");
-    std::ofstream out(request.path, mode | std::ios::out | std::ios::trunc);
-    if (!out) return;
+    // Written beside the file and put in its place only when whole: a failure leaves an earlier
+    // file as it was. A FIFO or a device is refused, not waited on; a link's target gets the file.
+    const auto fail = [&](const std::string& why) {
+        dialog.reset();
+        host.Ui().MessageBox(request.path + "\n" + kUploadNotWrittenText + why + ".", MsgIcon::Error, MsgButtons::Ok);
+    };
+    platform::OutputFile file;
+    if (file.open(request.path, binary, platform::kOutputTempPattern, platform::OutputLinks::Follow,
+                  platform::OutputSpecial::Refuse) != platform::OutputError::None)
+        return fail(file.reason());
+    CheckedFileBuffer buffer(file.stream());
+    std::ostream out(&buffer);
     const UnitReader read = [&host, &request](uint16_t* units, uint32_t address, int count) {
         return host.ReadTargetMemory(units, address, count, request.readCode);
     };
     host.Ui().BeginWaitCursor();
+    // A failed read ends the file after its last whole record, as a failed read always has.
     write(out, request.start, request.end, wordMode, read, [&dialog](int pos) { dialog->SetPos(pos); });
     host.Ui().EndWaitCursor();
+    if (buffer.error() != 0) return fail(std::strerror(buffer.error()));
+    platform::OutputFile* files[] = {&file};
+    if (platform::commitOutputs(files, 1) != platform::OutputError::None) return fail(file.reason());
 }
 
 }  // namespace
 
 void MemoryTransfer::UploadToHexFile(const UploadRequest& request) {
-    Upload(host_, request, WordMode(), std::ios::openmode{}, WriteHexUpload);
+    Upload(host_, request, WordMode(), false, WriteHexUpload);
 }
 
 void MemoryTransfer::UploadToBinaryFile(const UploadRequest& request) {
-    Upload(host_, request, WordMode(), std::ios::binary, WriteBinaryUpload);
+    Upload(host_, request, WordMode(), true, WriteBinaryUpload);
 }
 
 bool MemoryTransfer::FillTargetMemory(uint16_t value, uint32_t start, uint32_t end, int writeCode) {

@@ -31,6 +31,9 @@ struct MemoryDownloadRequest {
     uint16_t padValue = 0;
 };
 
+// The box of an upload that cannot be written: the path, a line break, this and the system's reason.
+inline constexpr const char* kUploadNotWrittenText = "The upload cannot be written: ";
+
 // What a memory window's upload hands over: the file, the range (inclusive) and the read code.
 struct UploadRequest {
     std::string path;
@@ -45,10 +48,12 @@ uint32_t MemoryClassCode(int writeCode, int emulatorType, uint32_t programLength
 // Reads `count` units at an address; false when the read failed.
 using UnitReader = std::function<bool(uint16_t* out, uint32_t address, int count)>;
 // Intel HEX of a range (records of 16 units, extended linear address records, the two end
-// records when every read succeeded); `progress` gets the percentages. False when a read failed.
+// records when every read succeeded); `progress` gets the percentages. False when a read failed
+// or the stream failed (then nothing more is read).
 bool WriteHexUpload(std::ostream& out, uint32_t start, uint32_t end, bool wordMode, const UnitReader& read,
                     const std::function<void(int)>& progress);
-// The units of a range as bytes (word mode: each unit high byte first). False when a read failed.
+// The units of a range as bytes (word mode: each unit high byte first). False when a read or the
+// stream failed.
 bool WriteBinaryUpload(std::ostream& out, uint32_t start, uint32_t end, bool wordMode, const UnitReader& read,
                        const std::function<void(int)>& progress);
 
@@ -61,6 +66,9 @@ public:
     // A file into a memory space. A path that does not fit the request (1040 bytes or more) is
     // refused with string 40 before anything is sent.
     void DownloadFileToMemory(const MemoryDownloadRequest& request);
+    // The file is written beside its place and renamed into it when whole; a file that cannot be
+    // written (a folder, a missing folder, a full disk, a FIFO or device, a read-only file) is said
+    // in a box with the path and the system's reason, and an earlier file stays as it was.
     void UploadToHexFile(const UploadRequest& request);
     void UploadToBinaryFile(const UploadRequest& request);
     // True when the fill completed; false when it was cancelled or could not start. The caller

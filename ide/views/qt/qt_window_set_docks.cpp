@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QToolBar>
 
 #include "ide/views/qt/c_watch_dock.h"
 #include "ide/views/qt/call_stack_dock.h"
@@ -9,14 +10,10 @@
 #include "ide/views/qt/memory_dock.h"
 #include "ide/views/qt/register_dock.h"
 #include "ide/views/qt/watch_variables_dock.h"
-#include "platform/outfile.h"
-#include "platform/regular_file.h"
+#include "ide/views/layout_file.h"
 
 namespace nwb::qt {
 namespace {
-
-// Far above any saved window layout; the file is held whole in memory.
-constexpr std::uint64_t kMaxLayoutFileBytes = 16u << 20;
 
 QDockWidget* DockOf(const DebugBar* window) { return dynamic_cast<QDockWidget*>(const_cast<DebugBar*>(window)); }
 
@@ -96,24 +93,22 @@ void QtWindowSetDocks::ShowControlBar(DebugBar* window, bool show) {
     if (show) dock->raise();
 }
 
-bool QtWindowSetDocks::SaveLayout(const std::string& path) {
+LayoutOutcome QtWindowSetDocks::SaveLayout(const std::string& path) {
     const QByteArray state = window_.saveState();
-    platform::OutputFile out;
-    if (out.open(path, true) != platform::OutputError::None) return false;
-    const bool written = std::fwrite(state.constData(), 1, static_cast<size_t>(state.size()), out.stream()) ==
-                         static_cast<size_t>(state.size());
-    if (!out.finish() || !written) return false;
-    platform::OutputFile* files[] = {&out};
-    return platform::commitOutputs(files, 1) == platform::OutputError::None;
+    std::string problem = WriteLayoutFile(path, std::string_view(state.constData(), static_cast<size_t>(state.size())));
+    return {problem.empty(), std::move(problem)};
 }
 
-bool QtWindowSetDocks::LoadLayout(const std::string& path) {
-    // Only a regular file of a sane size: a FIFO at the path would block the
-    // project's open, a device would never end.
-    std::string bytes;
-    if (platform::ReadRegularFile(path, bytes, kMaxLayoutFileBytes) != platform::InputError::None) return false;
-    // A file the window refuses leaves the layout as it is.
-    return window_.restoreState(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+LayoutOutcome QtWindowSetDocks::LoadLayout(const std::string& path) {
+    // The window's reader is not made for damaged or foreign bytes: it sees only a state that is
+    // framed as written and has the shape of this window's docks and bars.
+    LayoutNames names;
+    for (const QDockWidget* dock : window_.findChildren<QDockWidget*>()) names.docks.insert(dock->objectName().toStdString());
+    for (const QToolBar* bar : window_.findChildren<QToolBar*>()) names.toolBars.insert(bar->objectName().toStdString());
+    LayoutRead read = ReadLayoutFile(path, names);
+    if (read.load != LayoutLoad::Read) return {false, std::move(read.problem)};
+    if (window_.restoreState(QByteArray(read.state.data(), static_cast<qsizetype>(read.state.size())))) return {true, {}};
+    return {false, path + ": window layout not used (the window refused it); the default layout is shown.\n"};
 }
 
 }  // namespace nwb::qt

@@ -44,8 +44,8 @@ public:
     void DestroyWindow(DebugBar* window) override;
     bool IsWindowVisible(const DebugBar* window) const override;
     void ShowControlBar(DebugBar* window, bool show) override;
-    bool SaveLayout(const std::string& path) override;
-    bool LoadLayout(const std::string& path) override;
+    LayoutOutcome SaveLayout(const std::string& path) override;
+    LayoutOutcome LoadLayout(const std::string& path) override;
 
 private:
     template <class Dock>

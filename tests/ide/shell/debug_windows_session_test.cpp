@@ -170,8 +170,8 @@ public:
         return dynamic_cast<const Shell*>(window)->visible;
     }
     void ShowControlBar(nwb::DebugBar* window, bool show) override { dynamic_cast<Shell*>(window)->visible = show; }
-    bool SaveLayout(const std::string&) override { return true; }
-    bool LoadLayout(const std::string&) override { return false; }
+    nwb::LayoutOutcome SaveLayout(const std::string&) override { return {true, {}}; }
+    nwb::LayoutOutcome LoadLayout(const std::string&) override { return {}; }
 
     std::unique_ptr<StackShell> stack;
     std::unique_ptr<CWatchShell> cwatch;

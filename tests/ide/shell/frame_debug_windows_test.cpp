@@ -108,13 +108,13 @@ public:
         fake->visible = show;
         fake->Log(show ? "Show" : "Hide");
     }
-    bool SaveLayout(const std::string& path) override {
+    nwb::LayoutOutcome SaveLayout(const std::string& path) override {
         saved.push_back(path);
-        return true;
+        return saveOutcome;
     }
-    bool LoadLayout(const std::string& path) override {
+    nwb::LayoutOutcome LoadLayout(const std::string& path) override {
         loaded.push_back(path);
-        return false;
+        return loadOutcome;
     }
 
     std::vector<std::unique_ptr<FakeWindow>> windows;
@@ -122,6 +122,7 @@ public:
     std::vector<int> destroyed;
     std::set<int> failing;
     std::vector<std::string> saved, loaded;
+    nwb::LayoutOutcome saveOutcome{true, {}}, loadOutcome{};
 };
 
 class FakeHost final : public nwb::WindowSetHost {
@@ -138,6 +139,8 @@ public:
     nwb::DebugWindowDevice Device() override { return device; }
     void ShowCreateFailure(const std::string& text) override { failures.push_back(text); }
     bool LayoutFileEnabled() override { return layout; }
+    void LayoutFileIgnored(const std::string& line) override { debugLines.push_back(line); }
+    void LayoutFileNotWritten(const std::string& text) override { boxes.push_back(text); }
     nwb::WindowStates& States() override { return states; }
     void CopyProjectWindowStates() override { states = projectStates; }
     std::vector<std::string> WatchNames() override { return watchNames; }
@@ -154,7 +157,7 @@ public:
     std::vector<std::string> stack{"main( )  line no = 3  /p/main.c", "start( )"};
     int stackBuilds = 0;
     nwb::DebugWindowDevice device;
-    std::vector<std::string> failures;
+    std::vector<std::string> failures, debugLines, boxes;
     nwb::WindowStates states{}, projectStates{};
     std::vector<std::string> watchNames{"first", "second"};
     nwb::CWatchTabTexts cwatch{{{"a"}, {}, {"b", "c"}, {}}};
@@ -292,6 +295,17 @@ TEST_F(FrameWindows, OpenStatesShowInDebugAndTheWatchListsOrder) {
     EXPECT_EQ(factory_.loaded.size(), 1u);
     EXPECT_EQ(factory_.saved.size(), 1u);
     EXPECT_EQ(nwb::LayoutFilePath("/p.d/demo"), "/p.d/demo.wsp");
+    // A missing file says nothing; a refused one is one Debug-pane line; a file that cannot be
+    // written is one box.
+    EXPECT_TRUE(host_.debugLines.empty());
+    EXPECT_TRUE(host_.boxes.empty());
+    host_.layout = true;
+    factory_.loadOutcome = {false, "/p/demo.wsp: refused\n"};
+    factory_.saveOutcome = {false, "/p/demo.wsp: not written"};
+    windows_.LoadWindowLayout("/p/demo.nws");
+    windows_.SaveWindowLayout("/p/demo.nws");
+    EXPECT_EQ(host_.debugLines, std::vector<std::string>{"/p/demo.wsp: refused\n"});
+    EXPECT_EQ(host_.boxes, std::vector<std::string>{"/p/demo.wsp: not written"});
     // Visibility into the records.
     Fake(25)->visible = true;
     nwb::WindowStates states{};

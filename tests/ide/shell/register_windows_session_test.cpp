@@ -58,8 +58,8 @@ public:
     }
     bool IsWindowVisible(const nwb::DebugBar* window) const override { return dynamic_cast<const Shell*>(window)->visible; }
     void ShowControlBar(nwb::DebugBar* window, bool show) override { dynamic_cast<Shell*>(window)->visible = show; }
-    bool SaveLayout(const std::string&) override { return true; }
-    bool LoadLayout(const std::string&) override { return false; }
+    nwb::LayoutOutcome SaveLayout(const std::string&) override { return {true, {}}; }
+    nwb::LayoutOutcome LoadLayout(const std::string&) override { return {}; }
 
     Shell* Window(int slot) { return shells.count(slot) ? shells[slot].get() : nullptr; }
     std::map<int, std::unique_ptr<Shell>> shells;

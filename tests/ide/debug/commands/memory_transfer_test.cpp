@@ -5,6 +5,13 @@
 #include <fstream>
 #include <sstream>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/bounded_call.h"
+#include "common/file_size_limit.h"
 #include "common/scratch_folder.h"
 #include "common/sim_runner.h"
 #include "ide/debug/commands/memory_transfer.h"
@@ -268,6 +275,117 @@ TEST_F(DownloadRequestTest, CoffGoesToTheProgramDownloadWithThePadding) {
     // No block command: the file goes to the debug target (none here, so it fails with 40).
     EXPECT_TRUE(comm_.Codes().empty());
     EXPECT_EQ(host_.ui.BoxTexts(), (std::vector<std::string>{"Error Downloading Application."}));
+}
+
+// Memory that reads as the pattern, on no connection (byte mode).
+class PatternHost final : public FakeHost {
+public:
+    bool ReadTargetMemory(uint16_t* out, uint32_t address, int count, int) override {
+        for (int i = 0; i < count; ++i) out[i] = Pattern(address + static_cast<uint32_t>(i));
+        return true;
+    }
+};
+
+// Drops to the user "nobody" (only in a child process); false when that cannot be done.
+bool BecomeNobody() {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) return false;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(nobody->pw_gid) == 0 && ::setuid(nobody->pw_uid) == 0 &&
+           ::geteuid() != 0;
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Upload into a path that cannot be written, or that is a link or a file already: the file's
+// bytes and the box, each run in a child process (a FIFO must not hold it, a file size limit or
+// another user must not outlive the row).
+TEST(UploadFile, WritesWholeOrSaysWhyAndKeepsTheEarlierFile) {
+    ScratchFolder scratch("nwb-upload-");
+    const std::string folder = scratch.path().string() + "/";
+    // Others may make files here: the read-only row runs as another user.
+    ::chmod(folder.c_str(), 0777);
+    const nwb::UploadRequest range{"", 0x100, 0x1FF, 65};
+    std::ostringstream records;
+    std::vector<uint32_t> reads;
+    ASSERT_TRUE(nwb::WriteHexUpload(records, range.start, range.end, false, PatternReader(reads), nullptr));
+    const std::string uploaded = records.str();
+    const std::string old = "earlier file\n";
+    const std::string box = nwb::kUploadNotWrittenText;
+    struct Row {
+        const char* name;
+        std::string file;                            // the path the user gave
+        std::function<void()> make;                  // what is there before
+        std::function<bool()> inChild;               // set up in the child; false: the row cannot run
+        std::string checked;                         // the file whose bytes are checked ("" none)
+        std::string bytes;                           // its bytes after the upload
+        std::string message;                         // the box ("" none)
+    };
+    const std::string ro = folder + "ro.hex";
+    const std::vector<Row> rows = {
+        {"existing file", folder + "old.hex", [&] { std::ofstream(folder + "old.hex") << old; }, nullptr,
+         folder + "old.hex", uploaded, ""},
+        {"symbolic link", folder + "link.hex",
+         [&] {
+             std::ofstream(folder + "target.hex") << old;
+             std::filesystem::create_symlink("target.hex", folder + "link.hex");
+         },
+         nullptr, folder + "target.hex", uploaded, ""},
+        {"folder", folder + "dir.hex", [&] { std::filesystem::create_directory(folder + "dir.hex"); }, nullptr, "", "",
+         folder + "dir.hex\n" + box + "Is a directory."},
+        {"missing folder", folder + "none/up.hex", [] {}, nullptr, "", "",
+         folder + "none/up.hex\n" + box + "No such file or directory."},
+        {"full file system", folder + "full.hex", [&] { std::ofstream(folder + "full.hex") << old; },
+         [] {
+             static ScopedFileSizeLimit limit(64);
+             return limit.ok();
+         },
+         folder + "full.hex", old, folder + "full.hex\n" + box + "File too large."},
+        {"FIFO", folder + "pipe.hex", [&] { ASSERT_EQ(::mkfifo((folder + "pipe.hex").c_str(), 0666), 0); }, nullptr, "", "",
+         folder + "pipe.hex\n" + box + "not a regular file."},
+        {"read-only file", ro,
+         [&] {
+             std::ofstream(ro) << old;
+             ::chmod(ro.c_str(), 0444);
+         },
+         [] { return ::geteuid() != 0 || BecomeNobody(); }, ro, old, ro + "\n" + box + "Permission denied."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.make();
+        const auto answer = nvtest::CallBounded([&]() -> std::string {
+            if (row.inChild && !row.inChild()) return "skipped";
+            PatternHost host;
+            nwb::ProgramDownload download(host);
+            nwb::MemoryTransfer transfer(host, download);
+            nwb::UploadRequest request = range;
+            request.path = row.file;
+            transfer.UploadToHexFile(request);
+            std::string boxes;
+            for (const std::string& text : host.ui.BoxTexts()) boxes += text + "|";
+            return boxes;
+        });
+        ASSERT_TRUE(answer.has_value()) << "the upload blocked or died";
+        if (*answer == "skipped") {
+            std::printf("skipped: %s (no other user to run as)\n", row.name);
+            continue;
+        }
+        EXPECT_EQ(*answer, row.message.empty() ? "" : row.message + "|");
+        if (!row.checked.empty()) {
+            EXPECT_EQ(Slurp(row.checked), row.bytes);
+        }
+    }
+    // The link is still a link, the FIFO a FIFO; no temporary is left anywhere.
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + "link.hex"));
+    EXPECT_TRUE(std::filesystem::is_fifo(folder + "pipe.hex"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "none"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"dir.hex", "full.hex", "link.hex", "old.hex", "pipe.hex", "ro.hex",
+                                               "target.hex"}));
 }
 
 // Against the OrvoN simulator.

@@ -315,24 +315,27 @@ TEST_F(DebugDocks, FactoryDocksHiddenWindowsAndKeepsTheLayout) {
     EXPECT_TRUE(factory.IsWindowVisible(stack));
     EXPECT_TRUE(factory.IsWindowVisible(watch));
     const std::string path = ProgramTempDir() + "layout.wsp";
-    ASSERT_TRUE(factory.SaveLayout(path));
+    ASSERT_TRUE(factory.SaveLayout(path).done);
     factory.ShowControlBar(stack, false);
     EXPECT_FALSE(factory.IsWindowVisible(stack));
-    EXPECT_TRUE(factory.LoadLayout(path));
+    EXPECT_EQ(factory.LoadLayout(path).problem, "");
     EXPECT_TRUE(factory.IsWindowVisible(stack));
     // A file the window refuses is ignored.
     std::ofstream(path) << "not a layout";
     factory.ShowControlBar(stack, false);
-    EXPECT_FALSE(factory.LoadLayout(path));
+    EXPECT_FALSE(factory.LoadLayout(path).done);
     EXPECT_FALSE(factory.IsWindowVisible(stack));
-    EXPECT_FALSE(factory.LoadLayout(path + ".none"));
+    // No file is no layout, and nothing to say.
+    const nwb::LayoutOutcome none = factory.LoadLayout(path + ".none");
+    EXPECT_FALSE(none.done);
+    EXPECT_EQ(none.problem, "");
     // A FIFO (no writer) or an endless device at the layout's path is refused
     // at once; opening the FIFO blocking would hold the project's open for good.
     ScratchFolder scratch("nwb-layout-");
     const std::string fifo = scratch.path().string() + "/pipe.wsp";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& odd : {fifo, std::string("/dev/zero")}) {
-        const auto loaded = nvtest::CallBounded([&] { return std::string(factory.LoadLayout(odd) ? "loaded" : "refused"); });
+        const auto loaded = nvtest::CallBounded([&] { return std::string(factory.LoadLayout(odd).done ? "loaded" : "refused"); });
         EXPECT_EQ(loaded.value_or("blocked or read without end"), "refused") << odd;
     }
     factory.DestroyWindow(stack);
