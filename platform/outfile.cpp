@@ -113,7 +113,10 @@ OutputError OutputFile::open(const std::string& path, bool binary, const char* t
         }
         return OutputError::None;
     }
-    if (exists && S_ISDIR(st.st_mode)) return OutputError::Open;
+    if (exists && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;  // the caller's reason
+        return OutputError::Open;
+    }
     if (exists && !S_ISREG(st.st_mode)) {
         // A device, FIFO or socket is written into, never replaced.
         const int fd = ::open(real_.c_str(), O_WRONLY | O_CLOEXEC);
