@@ -1,7 +1,9 @@
 // Writing the workspace file: the whole project, or the short settings-only
 // file of a new project. The file is written beside its place and renamed
 // over it only when complete, so a failed write keeps the old file.
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 #include <sstream>
 
 #include "ide/project/mcu_database.h"
@@ -18,7 +20,18 @@ namespace {
 
 constexpr const char* kWorkspaceTempPattern = "nwsXXXXXX";
 constexpr int kHexDigits = 8;
-constexpr const char* kLineBreakText = "a workspace value holds a line break";
+// "<path>: not saved: the value of <key> in <section> holds <character>, which a workspace line cannot keep."
+constexpr const char* kUnkeptValueText = ": not saved: the value of ";
+constexpr const char* kUnkeptValueIn = " in ";
+constexpr const char* kUnkeptValueHolds = " holds ";
+constexpr const char* kUnkeptValueTail = ", which a workspace line cannot keep.";
+
+// A value the line format cannot keep: where it stands and what it holds.
+struct UnkeptValue {
+    std::string section;
+    std::string key;
+    char character;
+};
 
 std::string ReplaceFirst(std::string text, const std::string& marker, const std::string& with) {
     const size_t at = text.find(marker);
@@ -50,12 +63,17 @@ public:
     std::string Header() const {
         return std::string(wsf::kTitleLine) + "\n" + wsf::kWarningLine + "\n\n";
     }
-    void Begin(const char* section) { out_ << section << '\n' << wsf::kBegin << '\n'; }
+    void Begin(const char* section) {
+        section_ = section;
+        out_ << section << '\n' << wsf::kBegin << '\n';
+    }
     void End() { out_ << wsf::kEnd << "\n\n"; }
     void Key(const char* key, const std::string& value) {
         // A line break would end the line and start another one, even a section
-        // of its own: such a value is never written (names are refused when added).
-        if (value.find_first_of("\n\r") != std::string::npos) throw NrErrorHandling(kLineBreakText);
+        // of its own, and a NUL would cut it short: such a value is never written
+        // (names are refused when added, the settings pages refuse line breaks).
+        if (const size_t at = text::LineBreakAt(value); at != std::string::npos)
+            throw UnkeptValue{section_, key, value[at]};
         out_ << key << " = " << value << '\n';
     }
     void Key(const char* key, int64_t value) { Key(key, std::to_string(value)); }
@@ -248,22 +266,48 @@ public:
         }
     }
 
-    // Writes the text to the workspace path; false when it cannot be replaced whole.
-    bool Commit() {
+    // Writes the text to the workspace path; false when it cannot be replaced whole,
+    // with the system's reason in `error` when one is known.
+    bool Commit(int& error) {
+        errno = 0;
         platform::OutputFile file;
         if (file.open(p.workspacePath_, true, kWorkspaceTempPattern, platform::OutputLinks::Follow) !=
-            platform::OutputError::None)
+            platform::OutputError::None) {
+            error = errno;
             return false;
+        }
         const std::string text = Header() + out_.str();
-        if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) return false;
+        if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) {
+            error = errno;
+            return false;
+        }
         platform::OutputFile* files[] = {&file};
-        return platform::commitOutputs(files, 1) == platform::OutputError::None;
+        errno = 0;
+        if (platform::commitOutputs(files, 1) == platform::OutputError::None) return true;
+        error = errno;
+        return false;
     }
 
 private:
     NrProject& p;
     std::ostringstream out_;
+    std::string section_;
 };
+
+namespace {
+
+std::string NotWrittenText(const std::string& path, int error) {
+    std::string text = path + NrProject::kNotWrittenText;
+    if (error != 0) text += ": " + std::generic_category().message(error);
+    return text;
+}
+
+std::string UnkeptValueText(const std::string& path, const UnkeptValue& v) {
+    return path + kUnkeptValueText + v.key + kUnkeptValueIn + v.section + kUnkeptValueHolds +
+           text::CharacterName(v.character) + kUnkeptValueTail;
+}
+
+}  // namespace
 
 bool NrProject::WriteWorkspace() {
     try {
@@ -291,10 +335,18 @@ bool NrProject::WriteWorkspace() {
         w.Override();
         w.Breakpoints();
         w.StartUp();
-        return w.Commit();
+        int error = 0;
+        if (w.Commit(error)) return true;
+        writeFailure_ = NotWrittenText(workspacePath_, error);
+        return false;
+    } catch (const UnkeptValue& v) {
+        writeFailure_ = UnkeptValueText(workspacePath_, v);
+        return false;
     } catch (const NrErrorHandling&) {
+        writeFailure_ = NotWrittenText(workspacePath_, 0);
         return false;
     } catch (const DbError&) {
+        writeFailure_ = NotWrittenText(workspacePath_, 0);
         return false;
     }
 }
@@ -336,10 +388,18 @@ bool NrProject::WriteSettings() {
         w.Otp();
         w.Watch();
         w.Override();
-        return w.Commit();
+        int error = 0;
+        if (w.Commit(error)) return true;
+        writeFailure_ = NotWrittenText(path, error);
+        return false;
+    } catch (const UnkeptValue& v) {
+        writeFailure_ = UnkeptValueText(path, v);
+        return false;
     } catch (const NrErrorHandling&) {
+        writeFailure_ = NotWrittenText(path, 0);
         return false;
     } catch (const DbError&) {
+        writeFailure_ = NotWrittenText(path, 0);
         return false;
     }
 }
