@@ -307,11 +307,29 @@ std::string UnkeptValueText(const std::string& path, const UnkeptValue& v) {
            text::CharacterName(v.character) + kUnkeptValueTail;
 }
 
+// Writes the sections `write` gives to `path`; false with `failure` saying why.
+template <class Sections>
+bool WriteNoting(NrProject& project, const std::string& path, std::string& failure, Sections write) {
+    try {
+        WorkspaceWriter w(project);
+        write(w);
+        int error = 0;
+        if (w.Commit(error)) return true;
+        failure = NotWrittenText(path, error);
+    } catch (const UnkeptValue& v) {
+        failure = UnkeptValueText(path, v);
+    } catch (const NrErrorHandling&) {
+        failure = NotWrittenText(path, 0);
+    } catch (const DbError&) {
+        failure = NotWrittenText(path, 0);
+    }
+    return false;
+}
+
 }  // namespace
 
 bool NrProject::WriteWorkspace() {
-    try {
-        WorkspaceWriter w(*this);
+    return WriteNoting(*this, workspacePath_, writeFailure_, [this](WorkspaceWriter& w) {
         w.Version();
         w.Name();
         w.Target();
@@ -335,20 +353,7 @@ bool NrProject::WriteWorkspace() {
         w.Override();
         w.Breakpoints();
         w.StartUp();
-        int error = 0;
-        if (w.Commit(error)) return true;
-        writeFailure_ = NotWrittenText(workspacePath_, error);
-        return false;
-    } catch (const UnkeptValue& v) {
-        writeFailure_ = UnkeptValueText(workspacePath_, v);
-        return false;
-    } catch (const NrErrorHandling&) {
-        writeFailure_ = NotWrittenText(workspacePath_, 0);
-        return false;
-    } catch (const DbError&) {
-        writeFailure_ = NotWrittenText(workspacePath_, 0);
-        return false;
-    }
+    });
 }
 
 bool NrProject::WriteSettings() {
@@ -370,8 +375,7 @@ bool NrProject::WriteSettings() {
             return false;
         }
     }
-    try {
-        WorkspaceWriter w(*this);
+    return WriteNoting(*this, path, writeFailure_, [this](WorkspaceWriter& w) {
         w.Version();
         w.Target();
         w.Emulator();
@@ -388,20 +392,7 @@ bool NrProject::WriteSettings() {
         w.Otp();
         w.Watch();
         w.Override();
-        int error = 0;
-        if (w.Commit(error)) return true;
-        writeFailure_ = NotWrittenText(path, error);
-        return false;
-    } catch (const UnkeptValue& v) {
-        writeFailure_ = UnkeptValueText(path, v);
-        return false;
-    } catch (const NrErrorHandling&) {
-        writeFailure_ = NotWrittenText(path, 0);
-        return false;
-    } catch (const DbError&) {
-        writeFailure_ = NotWrittenText(path, 0);
-        return false;
-    }
+    });
 }
 
 }  // namespace nwb

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +9,7 @@
 #include <sstream>
 
 #include "build_fixture.h"
+#include "common/file_size_limit.h"
 #include "ide/build/command_file.h"
 #include "linker_fixture.h"
 
@@ -191,15 +190,12 @@ TEST(CommandFile, AFailedOrRefusedWriteLeavesNoPartialFile) {
         // A regular file: a write that fails midway (a file-size limit, as a full disk) keeps the old file whole.
         std::ofstream(path) << old;
         test::RecordingOutput out;
-        struct rlimit before {};
-        ::getrlimit(RLIMIT_FSIZE, &before);
-        void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = before;
-        small.rlim_cur = 64;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-        const CommandFileResult r = WriteCommandFile(path, lines, out);
-        ::setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, handler);
+        CommandFileResult r;
+        {
+            const ScopedFileSizeLimit limit(64);
+            ASSERT_TRUE(limit.ok());
+            r = WriteCommandFile(path, lines, out);
+        }
         EXPECT_EQ(r.status, CommandFileStatus::WriteFailed);
         EXPECT_EQ(r.error, EFBIG);
         EXPECT_EQ(readFile(path), old);
