@@ -106,14 +106,15 @@ std::vector<CommandLine> CommandFileLines(const LinkerSettings& s, const LinkJob
         lines.bare(page(kLnkAssignments), std::string("Assign ") + n->section + " " + n->space);
     for (const LnkRangeNode* n = s.ranges.Head(); n; n = n->next)
         lines.bare(page(kLnkRanges), std::string("Range ") + n->name + " " + number(n->start, s.radix) + "," +
-                   number(writtenLength(n->length), s.radix));
+                                         number(writtenLength(n->length), s.radix));
     for (const LnkSymbolNode* n = s.symbols.Head(); n; n = n->next)
         lines.bare(page(kLnkSymbols), std::string("Define ") + n->name + " = " + n->value);
     for (const LnkLocateNode* n = s.locates.Head(); n; n = n->next)
         lines.bare(page(kLnkLocating), std::string("Locate ") + n->section + " %" + withoutPercentAndH(n->address));
     for (const LnkGroupNode* n = s.groups.Head(); n; n = n->next)
         lines.bare(page(kLnkGrouping), std::string("Group ") + n->name + " = " + n->sections);
-    for (const LnkNoloadNode* n = s.noloads.Head(); n; n = n->next) lines.bare(page(kLnkNoloading), std::string("Noload ") + n->section);
+    for (const LnkNoloadNode* n = s.noloads.Head(); n; n = n->next)
+        lines.bare(page(kLnkNoloading), std::string("Noload ") + n->section);
     for (const LnkCopyNode* n = s.copies.Head(); n; n = n->next) {
         std::string line = std::string("Copy ") + n->section + " " + n->space;
         if (*n->at) line += std::string(" at ") + n->at;
@@ -131,10 +132,12 @@ std::vector<CommandLine> CommandFileLines(const LinkerSettings& s, const LinkJob
     }
     if (job.target)
         for (const ADDRRANGE* r = job.target->addressRanges.get(); r; r = r->next.get())
-            lines.bare(page(kLnkMemoryMap), "Range " + r->name + " " + number(r->start, s.radix) + "," + number(writtenLength(r->length), s.radix));
+            lines.bare(page(kLnkMemoryMap), "Range " + r->name + " " + number(r->start, s.radix) + "," +
+                                                number(writtenLength(r->length), s.radix));
     for (const LnkBankAreaNode* n = s.bankAreas.Head(); n; n = n->next)
-        lines.bare(page(kLnkOverlayAreas), std::string("Bankarea ") + n->name + "," + n->space + "," + number(n->start, s.radix) + "," +
-                   number(writtenLength(n->length), s.radix));
+        lines.bare(page(kLnkOverlayAreas), std::string("Bankarea ") + n->name + "," + n->space + "," +
+                                               number(n->start, s.radix) + "," +
+                                               number(writtenLength(n->length), s.radix));
     for (const LnkBankNode* n = s.banks.Head(); n; n = n->next) {
         std::string line = std::string("Bank ") + n->section + " " + n->bankArea;
         if (*n->address) line += std::string(" %") + n->address;
@@ -155,7 +158,8 @@ std::vector<CommandLine> CommandFileLines(const LinkerSettings& s, const LinkJob
     return out;
 }
 
-CommandFileResult WriteCommandFile(const std::string& path, const std::vector<CommandLine>& lines, BuildOutput& output) {
+CommandFileResult WriteCommandFile(const std::string& path, const std::vector<CommandLine>& lines,
+                                   BuildOutput& output) {
     for (const CommandLine& line : lines)
         if (line.unsafe()) return {CommandFileStatus::Refused, 0, &line};
     platform::OutputFile file;

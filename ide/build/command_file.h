@@ -39,13 +39,13 @@ enum class CommandFileStatus {
     Written,
     NotCreated,  // the file (or its temporary beside it) cannot be made
     WriteFailed,
-    Refused,     // a line cannot be carried: nothing was created
+    Refused,  // a line cannot be carried: nothing was created
 };
 
 struct CommandFileResult {
     CommandFileStatus status = CommandFileStatus::Written;
-    int error = 0;                          // the system's reason of NotCreated and WriteFailed, when known
-    const CommandLine* refused = nullptr;   // Refused: the first line that cannot be carried
+    int error = 0;                         // the system's reason of NotCreated and WriteFailed, when known
+    const CommandLine* refused = nullptr;  // Refused: the first line that cannot be carried
 };
 
 // Writes the lines to `path` under a temporary name beside it and puts the

@@ -42,7 +42,8 @@ bool NrLinker::RunLinker(const LinkJob& job) {
     const std::string path = CommandFilePath(job);
     const std::vector<CommandLine> lines = CommandFileLines(settings_, job);
     const CommandFileResult written = WriteCommandFile(path, lines, context_.output);
-    const std::string reason = written.error ? "\n" + path + ": " + std::generic_category().message(written.error) : std::string();
+    const std::string reason =
+        written.error ? "\n" + path + ": " + std::generic_category().message(written.error) : std::string();
     switch (written.status) {
     case CommandFileStatus::NotCreated:
         return LinkNotRun(res::LoadString(res::IDS_LINK_COMMAND_CREATE_FAILED) + reason, MsgIcon::Information);

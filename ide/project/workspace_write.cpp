@@ -3,8 +3,8 @@
 // over it only when complete, so a failed write keeps the old file.
 #include <cerrno>
 #include <filesystem>
-#include <system_error>
 #include <sstream>
+#include <system_error>
 
 #include "ide/project/mcu_database.h"
 #include "ide/project/project.h"

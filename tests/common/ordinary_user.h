@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace testuser {
 
@@ -18,7 +19,9 @@ struct Run {
     std::string text;  // Ran: the body's result; else why
 };
 
-inline Run RunAsOrdinaryUser(const std::function<std::string()>& body) {
+// `needs` are the files and folders the body reads (the built tools, fixtures): a build
+// tree the user cannot read gives NoUser, as no such user does.
+inline Run RunAsOrdinaryUser(const std::function<std::string()>& body, const std::vector<std::string>& needs = {}) {
     if (::geteuid() != 0) return {Run::Ran, body()};
     const passwd* user = ::getpwnam("nobody");
     if (!user) return {Run::NoUser, "running as root and there is no user \"nobody\" to become"};
@@ -32,9 +35,12 @@ inline Run RunAsOrdinaryUser(const std::function<std::string()>& body) {
         // Marked by its first byte: 'R' a result follows, 'U' the user could not be taken.
         std::string out;
         if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 || ::geteuid() == 0)
-            out = "U";
-        else
-            out = "R" + body();
+            out = "U\"nobody\" cannot be taken on";
+        for (const std::string& path : needs)
+            if (out.empty() && ::access(path.c_str(), R_OK) != 0) out = "U\"nobody\" cannot read " + path;
+        // The parent's current folder may be closed to the user.
+        if (out.empty() && ::chdir("/") != 0) out = "U\"nobody\" cannot enter /";
+        if (out.empty()) out = "R" + body();
         for (std::size_t done = 0; done < out.size();) {
             const ssize_t n = ::write(fds[1], out.data() + done, out.size() - done);
             if (n <= 0) break;
@@ -52,7 +58,7 @@ inline Run RunAsOrdinaryUser(const std::function<std::string()>& body) {
     ::waitpid(child, &status, 0);
     if (got.empty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return {Run::ChildFailed, "the child running as \"nobody\" ended without a result"};
-    if (got[0] != 'R') return {Run::NoUser, "running as root and \"nobody\" cannot be become"};
+    if (got[0] != 'R') return {Run::NoUser, "running as root and " + got.substr(1)};
     return {Run::Ran, got.substr(1)};
 }
 

@@ -108,21 +108,27 @@ TEST(CommandFile, FieldsThatWouldReadAsOtherCommandsAreRefusedByFieldAndCharacte
     } cases[] = {
         {"a quote in the project folder", [](LinkerSettings&, LinkJob& j) { j.projectFolder = "/work/pro\"j/"; },
          kFieldProjectFolder, '"'},
-        {"a quote in an object's path", [](LinkerSettings&, LinkJob& j) { j.files.push_back({"/a\"b.o", "a\"b.o", "a\"b"}); },
+        {"a quote in an object's path",
+         [](LinkerSettings&, LinkJob& j) {
+             j.files.push_back({"/a\"b.o", "a\"b.o", "a\"b"});
+         },
          kFieldProjectFiles, '"'},
-        {"a quote in a library entry", [](LinkerSettings& s, LinkJob&) { s.libraries = "x\".lib"; }, kFieldModules, '"'},
+        {"a quote in a library entry", [](LinkerSettings& s, LinkJob&) { s.libraries = "x\".lib"; }, kFieldModules,
+         '"'},
         {"a line feed in a library entry", [](LinkerSettings& s, LinkJob&) { s.libraries = "first.o\nsecond.o"; },
          kFieldModules, '\n'},
         {"a NUL in a library entry", [](LinkerSettings& s, LinkJob&) { s.libraries = std::string("a.o\0b.o", 7); },
          kFieldModules, '\0'},
         {"a quote in an application library", [](LinkerSettings&, LinkJob& j) { j.appLibraries = {{"/opt/\"n.lib"}}; },
          kFieldApplicationLibraries, '"'},
-        {"a line end in a symbol value", [](LinkerSettings& s, LinkJob&) {
+        {"a line end in a symbol value",
+         [](LinkerSettings& s, LinkJob&) {
              SetField(s.symbols.Append()->name, "X");
              SetField(s.symbols.Head()->value, "1\nRange ROM 0,1");
-         }, "Symbol Definition", '\n'},
-        {"a carriage return in an order", [](LinkerSettings& s, LinkJob&) { SetField(s.orders[1].Append()->section, "da\rta"); },
-         "Ordering", '\r'},
+         },
+         "Symbol Definition", '\n'},
+        {"a carriage return in an order",
+         [](LinkerSettings& s, LinkJob&) { SetField(s.orders[1].Append()->section, "da\rta"); }, "Ordering", '\r'},
         {"a carriage return in a project name", [](LinkerSettings&, LinkJob& j) { j.projectName = "de\rmo"; },
          kFieldProjectName, '\r'},
     };
@@ -139,8 +145,9 @@ TEST(CommandFile, FieldsThatWouldReadAsOtherCommandsAreRefusedByFieldAndCharacte
     }
     // The message says both.
     CommandLine line{"\"x\".lib\"\n", kFieldModules, '"'};
-    EXPECT_EQ(RefusedLineText(line),
-              "Object/Library modules: the link command file cannot carry a double quote (\"); the linker did not run.");
+    EXPECT_EQ(
+        RefusedLineText(line),
+        "Object/Library modules: the link command file cannot carry a double quote (\"); the linker did not run.");
 }
 
 TEST(CommandFile, WritingEchoesEachLineThenWritesIt) {

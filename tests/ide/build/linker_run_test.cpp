@@ -142,7 +142,10 @@ TEST(LinkerRun, ACommandFileThatCannotBeWrittenFailsTheLinkWithOneError) {
          "Failed creation of link command file.\n@: Is a directory", MsgIcon::Information, false},
         {"a full device behind the file", [](LinkRig& r) { r.project.link("demo.cmd", "/dev/full"); },
          "Failed writing linker command file.\n@: No space left on device", MsgIcon::None, true},
-        {"a quote in a file name", [](LinkRig& r) { r.job.files = {{r.project.folder() + "a\"b.o", "a\"b.o", "a\"b"}}; },
+        {"a quote in a file name",
+         [](LinkRig& r) {
+             r.job.files = {{r.project.folder() + "a\"b.o", "a\"b.o", "a\"b"}};
+         },
          "Project files: the link command file cannot carry a double quote (\"); the linker did not run.",
          MsgIcon::Warning, false},
     };

@@ -439,8 +439,9 @@ TEST_F(WorkspaceTest, AValueWithALineBreakIsNeverWritten) {
     EXPECT_FALSE(project_.WriteWorkspace());
     EXPECT_EQ(Read(path), before);
     // The save names the key and what it holds, not the file system.
-    EXPECT_EQ(project_.WriteFailureText(),
-              path + ": not saved: the value of SOURCE in [FILES] holds a line feed, which a workspace line cannot keep.");
+    EXPECT_EQ(
+        project_.WriteFailureText(),
+        path + ": not saved: the value of SOURCE in [FILES] holds a line feed, which a workspace line cannot keep.");
     project_.SetFileSettings({}, nullptr);
     const struct {
         std::string port;
@@ -449,13 +450,13 @@ TEST_F(WorkspaceTest, AValueWithALineBreakIsNeverWritten) {
         {"COM\r7", "a carriage return"},
         {"COM7\r\n", "a carriage return"},
         {"CO\nM7", "a line feed"},
-        {std::string("COM\0" "7", 5), "a NUL character"},
+        {std::string{'C', 'O', 'M', '\0', '7'}, "a NUL character"},
     };
     for (const auto& v : values) {
         project_.SetComSettings(v.port, "1200");
         EXPECT_FALSE(project_.WriteWorkspace()) << v.holds;
-        EXPECT_EQ(project_.WriteFailureText(), path + ": not saved: the value of PORT in [COM SETTINGS] holds " + v.holds +
-                                                   ", which a workspace line cannot keep.");
+        EXPECT_EQ(project_.WriteFailureText(), path + ": not saved: the value of PORT in [COM SETTINGS] holds " +
+                                                   v.holds + ", which a workspace line cannot keep.");
         EXPECT_EQ(Read(path), before);
     }
     project_.SetFileSettings({crafted}, nullptr);

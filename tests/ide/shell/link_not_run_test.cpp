@@ -26,11 +26,11 @@ constexpr char kRow = '\x1d';
 
 struct Row {
     const char* name;
-    bool needsModes;                          // reachable only where modes are checked
-    std::function<void(Rig&)> set;            // after a first build, with the load file removed
-    std::string box;                          // '@' stands for the command file's path
-    bool failed;                              // the summary counts the link as one error
-    std::string commandFile;                  // afterwards: "-" absent, "/" a folder, else its content
+    bool needsModes;                // reachable only where modes are checked
+    std::function<void(Rig&)> set;  // after a first build, with the load file removed
+    std::string box;                // '@' stands for the command file's path
+    bool failed;                    // the summary counts the link as one error
+    std::string commandFile;        // afterwards: "-" absent, "/" a folder, else its content
 };
 
 const std::string kCreateFailed = "Failed creation of link command file.";
@@ -45,9 +45,8 @@ std::vector<Row> Rows() {
     };
     return {
         {"control", false, [](Rig&) {}, "", false, "-"},
-        {"project folder of mode 555", true,
-         [](Rig& rig) { ::chmod(rig.projectFolder.c_str(), 0555); }, kCreateFailed + "\n@: Permission denied", true,
-         "-"},
+        {"project folder of mode 555", true, [](Rig& rig) { ::chmod(rig.projectFolder.c_str(), 0555); },
+         kCreateFailed + "\n@: Permission denied", true, "-"},
         {"old command file of mode 444", true,
          [](Rig& rig) {
              const std::string path = rig.projectFolder + "demo.cmd";
@@ -141,7 +140,9 @@ TEST(LinkNotRun, EveryRowAsAnOrdinaryUser) {
     const std::vector<Row> rows = Rows();
     std::vector<const Row*> all;
     for (const Row& row : rows) all.push_back(&row);
-    const testuser::Run run = testuser::RunAsOrdinaryUser([&all] { return RunRows(all); });
+    const testuser::Run run = testuser::RunAsOrdinaryUser(
+        [&all] { return RunRows(all); }, {NV_BIN_DIR "/qlink32.so", NV_SAMPLES_DIR "/counter.s", NV_DEVICEDB_SCHEMA_SQL,
+                                          NV_DEVICEDB_ROWS_SQL, NV_PROJECT_FIXTURE_SQL});
     if (run.kind == testuser::Run::NoUser) GTEST_SKIP() << run.text;
     ASSERT_EQ(run.kind, testuser::Run::Ran) << run.text;
     CheckAll(all, run.text);

@@ -1,12 +1,13 @@
 // "Settings Options" offscreen over plain page states: the source tree pane
 // and the sheet's width, the linker's category switch and its rebuild, the
 // vetoes of the Memory Map and Ordering pages, every category and every
-// directive dialog drawn and named for screen readers.
+// directive dialog drawn and named for screen readers, and none of their
+// one-line edits taking a pasted line break.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,9 +17,9 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -666,8 +667,8 @@ TEST_F(SettingsSheetWindowTest, NoOneLineEditTakesAPastedLineBreak) {
     };
     // The linker's list pages and their New buttons.
     const std::map<int, int> newButtons = {
-        {nwb::kLnkAssignments, 2064}, {nwb::kLnkCopies, 2028}, {nwb::kLnkGrouping, 2020},
-        {nwb::kLnkLocating, 2020},    {nwb::kLnkNoloading, 2020}, {nwb::kLnkSymbols, 2020},
+        {nwb::kLnkAssignments, 2064}, {nwb::kLnkCopies, 2028},       {nwb::kLnkGrouping, 2020},
+        {nwb::kLnkLocating, 2020},    {nwb::kLnkNoloading, 2020},    {nwb::kLnkSymbols, 2020},
         {nwb::kLnkOverlays, 2028},    {nwb::kLnkOverlayAreas, 1081}, {nwb::kLnkRanges, 2067},
     };
     const struct {

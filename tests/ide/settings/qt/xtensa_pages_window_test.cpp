@@ -225,8 +225,8 @@ TEST_F(XtensaPagesTest, NoOneLineEditTakesAPastedLineBreak) {
         for (int index = 0; index < p.categories; ++index) {
             Choose(p.combo, index);
             for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
-                const std::string name = std::to_string(p.tab) + "/" + std::to_string(index) + "/" +
-                                         edit->objectName().toStdString();
+                const std::string name =
+                    std::to_string(p.tab) + "/" + std::to_string(index) + "/" + edit->objectName().toStdString();
                 seen.push_back(edit->objectName().toStdString());
                 for (std::string& w : pastetest::TakenLineBreaks(edit, name)) wrong.push_back(std::move(w));
             }

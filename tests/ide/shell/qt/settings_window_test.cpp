@@ -2,7 +2,8 @@
 // pages set an assignment, a range, a define, a locate, SPACE0's order, the
 // map in decimal length form and both outputs; after OK the next build's
 // command file (echoed in the Tool pane) holds them in order and the real
-// qlink32.so links; saved and reopened, the sheet shows them again.
+// qlink32.so links; saved and reopened, the sheet shows them again. Pasted
+// line breaks stay out of the settings, so the project stays saveable.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -234,8 +235,9 @@ TEST_F(SettingsWindowTest, PastedLineBreaksKeepTheProjectSaveable) {
     EXPECT_FALSE(frame.ProjectCommands().SaveProject());
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text,
-              workspace + ": not saved: the value of LNK in [LNK SETTINGS] holds a line feed, which a workspace line "
-                          "cannot keep.");
+              workspace +
+                  ": not saved: the value of LNK in [LNK SETTINGS] holds a line feed, which a workspace line "
+                  "cannot keep.");
     std::ifstream again(workspace, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), saved);
     EXPECT_EQ(frame.GetProject().IsModified(), 1);
