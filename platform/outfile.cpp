@@ -108,6 +108,7 @@ OutputError OutputFile::open(const std::string& path, bool binary, const char* t
     refusedSpecial_ = false;
     const auto fail = [this](int code) {
         error_ = code;
+        if (code != 0) errno = code;  // callers that read errno see the same reason
         return OutputError::Open;
     };
     struct stat st;

@@ -3,35 +3,56 @@
 #include <algorithm>
 #include <strings.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <memory>
+#include <cstring>
 
 #include "ide/build/build_paths.h"
+#include "ide/project/text_lines.h"
+#include "ide/settings/linker_page_rules.h"
 #include "platform/gcc12_warnings.h"
+#include "platform/outfile.h"
 
 namespace nwb {
 
 namespace {
+
+constexpr const char* kCommandTempPattern = "cmdXXXXXX";
+
+// Besides what breaks any line, a double quote ends a file name early.
+constexpr std::string_view kFileNameBreakers{"\"\r\n\0", 4};
+
+std::optional<char> firstOf(std::string_view text, std::string_view set) {
+    const std::size_t at = text.find_first_of(set);
+    if (at == std::string_view::npos) return std::nullopt;
+    return text[at];
+}
+
+// The field a file name under the project folder comes from.
+const char* fieldUnder(const std::string& folder, const char* restField) {
+    return firstOf(folder, kFileNameBreakers) ? kFieldProjectFolder : restField;
+}
 
 class Lines {
 public:
     explicit Lines(std::vector<CommandLine>& out) : out_(out) {}
 
     // One line of bare fields: no line end may hide in them.
-    void bare(std::string text) {
-        const bool unsafe = text.find_first_of("\r\n") != std::string::npos;
-        out_.push_back({std::move(text) + "\n", unsafe});
+    void bare(const char* field, std::string text) {
+        const std::optional<char> refused = firstOf(text, text::kLineBreakers);
+        out_.push_back({std::move(text) + "\n", field, refused});
     }
     // One quoted file name.
-    void file(const std::string& prefix, const std::string& name) {
-        const bool unsafe = name.find_first_of("\"\r\n") != std::string::npos;
-        out_.push_back({prefix + "\"" + name + "\"\n", unsafe});
+    void file(const char* field, const std::string& prefix, const std::string& name) {
+        out_.push_back({prefix + "\"" + name + "\"\n", field, firstOf(name, kFileNameBreakers)});
     }
 
 private:
     std::vector<CommandLine>& out_;
 };
+
+const char* page(LnkCategory category) { return kLnkCategoryNames[static_cast<std::size_t>(category)]; }
 
 std::string number(uint32_t v, int radix) {
     if (radix == kRadixDecimal) return std::to_string(v);
@@ -65,37 +86,39 @@ std::vector<CommandLine> CommandFileLines(const LinkerSettings& s, const LinkJob
     Lines lines(out);
     const std::string folder = WithTrailingSlash(job.projectFolder);
     const std::string base = folder + job.projectName;
-    lines.bare("; NWB Generated Linker Command File");
+    const char* baseField = fieldUnder(folder, kFieldProjectName);
+    lines.bare(nullptr, "; NWB Generated Linker Command File");
     if (s.both)
-        lines.bare("-A");
+        lines.bare(page(kLnkOutput), "-A");
     else if (s.hex)
-        lines.bare("-a");
-    if (s.debugInfo) lines.bare("-g");
-    if (s.mapFile) lines.file("-m ", base + ".map");
-    if (s.suppressWarnings) lines.bare("-w");
+        lines.bare(page(kLnkOutput), "-a");
+    if (s.debugInfo) lines.bare(page(kLnkOutput), "-g");
+    if (s.mapFile) lines.file(baseField, "-m ", base + ".map");
+    if (s.suppressWarnings) lines.bare(page(kLnkGeneral), "-w");
     if (s.bankVectors) {
-        lines.bare("-v");
+        lines.bare(page(kLnkOverlayAreas), "-v");
         char text[32];
         std::snprintf(text, sizeof text, "Bankvector %%%" PRIx32, s.bankVector);
-        lines.bare(text);
+        lines.bare(page(kLnkOverlayAreas), text);
     }
-    if (s.warningsAsErrors) lines.bare("-W");
+    if (s.warningsAsErrors) lines.bare(page(kLnkGeneral), "-W");
     for (const LnkAssignNode* n = s.assignments.Head(); n; n = n->next)
-        lines.bare(std::string("Assign ") + n->section + " " + n->space);
+        lines.bare(page(kLnkAssignments), std::string("Assign ") + n->section + " " + n->space);
     for (const LnkRangeNode* n = s.ranges.Head(); n; n = n->next)
-        lines.bare(std::string("Range ") + n->name + " " + number(n->start, s.radix) + "," +
-                   number(writtenLength(n->length), s.radix));
+        lines.bare(page(kLnkRanges), std::string("Range ") + n->name + " " + number(n->start, s.radix) + "," +
+                                         number(writtenLength(n->length), s.radix));
     for (const LnkSymbolNode* n = s.symbols.Head(); n; n = n->next)
-        lines.bare(std::string("Define ") + n->name + " = " + n->value);
+        lines.bare(page(kLnkSymbols), std::string("Define ") + n->name + " = " + n->value);
     for (const LnkLocateNode* n = s.locates.Head(); n; n = n->next)
-        lines.bare(std::string("Locate ") + n->section + " %" + withoutPercentAndH(n->address));
+        lines.bare(page(kLnkLocating), std::string("Locate ") + n->section + " %" + withoutPercentAndH(n->address));
     for (const LnkGroupNode* n = s.groups.Head(); n; n = n->next)
-        lines.bare(std::string("Group ") + n->name + " = " + n->sections);
-    for (const LnkNoloadNode* n = s.noloads.Head(); n; n = n->next) lines.bare(std::string("Noload ") + n->section);
+        lines.bare(page(kLnkGrouping), std::string("Group ") + n->name + " = " + n->sections);
+    for (const LnkNoloadNode* n = s.noloads.Head(); n; n = n->next)
+        lines.bare(page(kLnkNoloading), std::string("Noload ") + n->section);
     for (const LnkCopyNode* n = s.copies.Head(); n; n = n->next) {
         std::string line = std::string("Copy ") + n->section + " " + n->space;
         if (*n->at) line += std::string(" at ") + n->at;
-        lines.bare(line);
+        lines.bare(page(kLnkCopies), line);
     }
     const int spaceCount = std::min(job.target ? job.target->addressSpaceCount : 0, kLnkMaxSpaces);
     for (int i = 0; i < spaceCount; ++i) {
@@ -105,44 +128,60 @@ std::vector<CommandLine> CommandFileLines(const LinkerSettings& s, const LinkJob
         for (const LnkOrderNode* n = s.orders[i].Head(); n; n = n->next)
             line += (n == s.orders[i].Head() ? " " : ",") + std::string(n->section);
         NV_GCC12_IGNORE_END
-        lines.bare(line);
+        lines.bare(page(kLnkOrdering), line);
     }
     if (job.target)
         for (const ADDRRANGE* r = job.target->addressRanges.get(); r; r = r->next.get())
-            lines.bare("Range " + r->name + " " + number(r->start, s.radix) + "," + number(writtenLength(r->length), s.radix));
+            lines.bare(page(kLnkMemoryMap), "Range " + r->name + " " + number(r->start, s.radix) + "," +
+                                                number(writtenLength(r->length), s.radix));
     for (const LnkBankAreaNode* n = s.bankAreas.Head(); n; n = n->next)
-        lines.bare(std::string("Bankarea ") + n->name + "," + n->space + "," + number(n->start, s.radix) + "," +
-                   number(writtenLength(n->length), s.radix));
+        lines.bare(page(kLnkOverlayAreas), std::string("Bankarea ") + n->name + "," + n->space + "," +
+                                               number(n->start, s.radix) + "," +
+                                               number(writtenLength(n->length), s.radix));
     for (const LnkBankNode* n = s.banks.Head(); n; n = n->next) {
         std::string line = std::string("Bank ") + n->section + " " + n->bankArea;
         if (*n->address) line += std::string(" %") + n->address;
-        lines.bare(line);
+        lines.bare(page(kLnkOverlays), line);
     }
-    lines.file("-o ", base);
+    lines.file(baseField, "-o ", base);
     for (const LinkFile& f : job.files) {
         if (endsWithAny(f.fileName, {".s", ".asm", ".c", ".cpp", ".cxx"}))
-            lines.file("", folder + f.baseName + ".o");
+            lines.file(fieldUnder(folder, kFieldProjectFiles), "", folder + f.baseName + ".o");
         else if (endsWithAny(f.fileName, {".o", ".obj", ".lib"}))
-            lines.file("", f.path);
+            lines.file(kFieldProjectFiles, "", f.path);
     }
     for (const std::string& library : SplitList(s.libraries))
-        lines.file("", library.front() == '/' ? library : folder + library);
+        lines.file(library.front() == '/' ? kFieldModules : fieldUnder(folder, kFieldModules), "",
+                   library.front() == '/' ? library : folder + library);
     for (const auto& libraries : job.appLibraries)
-        for (const std::string& library : libraries) lines.file("", library);
+        for (const std::string& library : libraries) lines.file(kFieldApplicationLibraries, "", library);
     return out;
 }
 
-CommandFileStatus WriteCommandFile(const std::string& path, const std::vector<CommandLine>& lines, BuildOutput& output) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "w"), std::fclose);
-    if (!file) return CommandFileStatus::NotCreated;
+CommandFileResult WriteCommandFile(const std::string& path, const std::vector<CommandLine>& lines,
+                                   BuildOutput& output) {
+    for (const CommandLine& line : lines)
+        if (line.unsafe()) return {CommandFileStatus::Refused, 0, &line};
+    platform::OutputFile file;
+    errno = 0;
+    if (file.open(path, false, kCommandTempPattern) != platform::OutputError::None)
+        return {CommandFileStatus::NotCreated, errno, nullptr};
     for (const CommandLine& line : lines) {
         output.OutputToolText(line.text);
-        if (line.unsafe) return CommandFileStatus::WriteFailed;
         // Flushed line by line, so a full disk shows at the line it hit.
-        if (std::fputs(line.text.c_str(), file.get()) == EOF || std::fflush(file.get()) != 0)
-            return CommandFileStatus::WriteFailed;
+        if (std::fputs(line.text.c_str(), file.stream()) == EOF || std::fflush(file.stream()) != 0)
+            return {CommandFileStatus::WriteFailed, errno, nullptr};  // the temporary goes with `file`
     }
-    return std::fclose(file.release()) == 0 ? CommandFileStatus::Written : CommandFileStatus::WriteFailed;
+    platform::OutputFile* files[] = {&file};
+    errno = 0;
+    if (platform::commitOutputs(files, 1) != platform::OutputError::None)
+        return {CommandFileStatus::WriteFailed, errno, nullptr};
+    return {};
+}
+
+std::string RefusedLineText(const CommandLine& line) {
+    return std::string(line.field ? line.field : kFieldProjectFiles) + ": " + kRefusedLineText +
+           text::CharacterName(line.refused.value_or(' ')) + kRefusedLineTail;
 }
 
 }  // namespace nwb

@@ -1,6 +1,7 @@
 // The linker command file of one link: the whole link job in the linker's
 // command language, each line echoed to the Tool pane as it is written.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,20 +10,51 @@
 
 namespace nwb {
 
+// Where a line's fields come from, as the user knows them.
+inline constexpr const char* kFieldProjectFolder = "Project folder";
+inline constexpr const char* kFieldProjectName = "Project name";
+inline constexpr const char* kFieldProjectFiles = "Project files";
+inline constexpr const char* kFieldModules = "Object/Library modules";
+inline constexpr const char* kFieldApplicationLibraries = "Application libraries";
+
+// The message of a refused line: "<field>: " kRefusedLineText <the character> kRefusedLineTail.
+inline constexpr const char* kRefusedLineText = "the link command file cannot carry ";
+inline constexpr const char* kRefusedLineTail = "; the linker did not run.";
+
 struct CommandLine {
     std::string text;  // with its "\n"
-    // A field would break the line apart (a line end) or end a quoted file
-    // name early (a double quote): written, it would read as other commands.
-    bool unsafe = false;
+    // The setting the line's fields come from.
+    const char* field = nullptr;
+    // A character the line cannot carry: a line end (or a NUL) in any field would break
+    // the line apart, a double quote in a file name would end it early; written, either
+    // would read as other commands.
+    std::optional<char> refused;
+    bool unsafe() const { return refused.has_value(); }
 };
 
 // The lines, in the order the linker reads them.
 std::vector<CommandLine> CommandFileLines(const LinkerSettings& settings, const LinkJob& job);
 
-enum class CommandFileStatus { Written, NotCreated, WriteFailed };
+enum class CommandFileStatus {
+    Written,
+    NotCreated,  // the file (or its temporary beside it) cannot be made
+    WriteFailed,
+    Refused,  // a line cannot be carried: nothing was created
+};
 
-// Creates (or empties) `path` and writes the lines. A line that cannot be
-// written, or an unsafe one, ends the writing: what is written stays.
-CommandFileStatus WriteCommandFile(const std::string& path, const std::vector<CommandLine>& lines, BuildOutput& output);
+struct CommandFileResult {
+    CommandFileStatus status = CommandFileStatus::Written;
+    int error = 0;                         // the system's reason of NotCreated and WriteFailed, when known
+    const CommandLine* refused = nullptr;  // Refused: the first line that cannot be carried
+};
+
+// Writes the lines to `path` under a temporary name beside it and puts the
+// file in place only when every line is written, so a failed write leaves
+// no partial file (a device at the path is written into). Lines that cannot
+// be carried are refused before anything is made or echoed.
+CommandFileResult WriteCommandFile(const std::string& path, const std::vector<CommandLine>& lines, BuildOutput& output);
+
+// The message of a refused line: the setting and the character.
+std::string RefusedLineText(const CommandLine& line);
 
 }  // namespace nwb

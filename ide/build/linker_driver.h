@@ -96,7 +96,8 @@ public:
     void AddPropertyPages(CSettingsSheet& sheet) override;
     void AddCategoryPage(const std::string& category, CSettingsSheet& sheet) override;
 
-    // A link: the command file, then qlink32.so. True when the linker ran and returned 0.
+    // A link: the command file, then qlink32.so. True when the linker ran and returned 0;
+    // a link that did not run counts one error.
     bool Link(NrProject& project) override;
     bool RunLinker(const LinkJob& job);
     static std::string CommandFilePath(const LinkJob& job);
@@ -114,6 +115,8 @@ public:
     const LnkSymbolNode* GetSymbolDefinitions() const { return settings_.symbols.Head(); }
 
 private:
+    bool LinkNotRun(const std::string& text, MsgIcon icon);
+
     const BuildContext& context_;
     OptionList options_;
     int32_t errors_ = 0;

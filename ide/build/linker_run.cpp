@@ -1,5 +1,6 @@
 // One link: the command file, then qlink32.so on the calling thread.
 #include <cstdio>
+#include <system_error>
 
 #include "ide/build/command_file.h"
 #include "ide/build/linker_driver.h"
@@ -27,17 +28,29 @@ bool NrLinker::Link(NrProject& project) {
     return RunLinker(job);
 }
 
+// A link that did not run is no clean build: it counts one error, and the Build pane keeps its reason.
+bool NrLinker::LinkNotRun(const std::string& text, MsgIcon icon) {
+    errors_ = 1;
+    context_.output.OutputBuild(text + "\n");
+    context_.ui.MessageBox(text, icon, MsgButtons::Ok);
+    return false;
+}
+
 bool NrLinker::RunLinker(const LinkJob& job) {
     errors_ = 0;
     warnings_ = 0;
     const std::string path = CommandFilePath(job);
-    switch (WriteCommandFile(path, CommandFileLines(settings_, job), context_.output)) {
+    const std::vector<CommandLine> lines = CommandFileLines(settings_, job);
+    const CommandFileResult written = WriteCommandFile(path, lines, context_.output);
+    const std::string reason =
+        written.error ? "\n" + path + ": " + std::generic_category().message(written.error) : std::string();
+    switch (written.status) {
     case CommandFileStatus::NotCreated:
-        context_.ui.MessageBox(res::LoadString(res::IDS_LINK_COMMAND_CREATE_FAILED), MsgIcon::Information, MsgButtons::Ok);
-        return false;
-    case CommandFileStatus::WriteFailed:  // the partly written file is left to look at
-        context_.ui.MessageBox(res::LoadString(res::IDS_LINK_COMMAND_WRITE_FAILED), MsgIcon::None, MsgButtons::Ok);
-        return false;
+        return LinkNotRun(res::LoadString(res::IDS_LINK_COMMAND_CREATE_FAILED) + reason, MsgIcon::Information);
+    case CommandFileStatus::WriteFailed:
+        return LinkNotRun(res::LoadString(res::IDS_LINK_COMMAND_WRITE_FAILED) + reason, MsgIcon::None);
+    case CommandFileStatus::Refused:
+        return LinkNotRun(RefusedLineText(*written.refused), MsgIcon::Warning);
     case CommandFileStatus::Written:
         break;
     }

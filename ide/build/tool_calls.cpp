@@ -73,11 +73,14 @@ void reportLoadFailure(const ToolCall& call, const BuildContext& context, const 
         context.ui.MessageBox(res::LoadString(res::IDS_ASSEMBLER_NOT_FOUND), MsgIcon::None, MsgButtons::Ok);
         countOneError(record);
         break;
+    // A link that never ran is no clean build either.
     case ToolFamily::Linker:
         context.ui.MessageBox(res::LoadString(res::IDS_LINKER_NOT_FOUND), MsgIcon::None, MsgButtons::Ok);
+        countOneError(record);
         break;
     case ToolFamily::XtensaLinker:
         context.ui.MessageBox(toolhost::kXtensaNotFound, MsgIcon::None, MsgButtons::Ok);
+        countOneError(record);
         break;
     case ToolFamily::Archiver: {
         const std::string text = joinTexts(call.name, res::IDS_ARCHIVER_LOAD_ERROR, "\n\r");
@@ -102,6 +105,7 @@ void reportRaised(const ToolCall& call, const BuildContext& context, DllEntryArg
     case ToolFamily::Linker:
     case ToolFamily::XtensaLinker:
         context.ui.MessageBox(res::LoadString(res::IDS_INTERNAL_LINKER_ERROR), MsgIcon::Warning, MsgButtons::Ok);
+        countOneError(record);
         break;
     case ToolFamily::Archiver:
         context.ui.MessageBox(res::LoadString(res::IDS_INTERNAL_ARCHIVER_ERROR), MsgIcon::Warning, MsgButtons::Ok);

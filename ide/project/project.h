@@ -158,6 +158,10 @@ public:
     // Follows the workspace path when WriteWorkspace failed (a full disk, a
     // file-size limit, a folder that is gone); the old file is as it was.
     static constexpr const char* kNotWrittenText = ": cannot be written";
+    // Why the last WriteWorkspace or WriteSettings failed, as the save says it: the path,
+    // kNotWrittenText and the system's reason; or, for a value no workspace line can
+    // keep, the path, the key, its section and the character (the file system is not the cause).
+    const std::string& WriteFailureText() const { return writeFailure_; }
     bool WriteSettings();
     // Fills the project from an older ".pmf" project without writing anything.
     void ReadPmf(std::istream& in);
@@ -274,6 +278,7 @@ private:
     std::list<NrSourceFileNode> sources_;
     std::vector<NrFile> webFiles_;
     std::string workspacePath_;
+    std::string writeFailure_;
     std::string projectName_;
     std::string fileTitle_;
     std::string projectFolder_;

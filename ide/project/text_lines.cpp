@@ -1,6 +1,7 @@
 #include "ide/project/text_lines.h"
 
 #include <cctype>
+#include <cstdio>
 #include <limits>
 
 namespace nwb::text {
@@ -125,6 +126,22 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
         if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     return true;
+}
+
+std::string CharacterName(char c) {
+    switch (c) {
+    case '\n': return "a line feed";
+    case '\r': return "a carriage return";
+    case '\0': return "a NUL character";
+    case '\t': return "a tab";
+    case '"': return "a double quote (\")";
+    default: break;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isprint(byte)) return std::string("the character '") + c + "'";
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02X", byte);
+    return std::string("the character ") + code;
 }
 
 }  // namespace nwb::text

@@ -57,6 +57,13 @@ uint64_t ParseHex(std::string_view s);
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix);
 
+// Characters no one-line value can hold: a line end breaks its line apart, a NUL cuts it short.
+inline constexpr std::string_view kLineBreakers{"\r\n\0", 3};
+// Where the first of them stands in `s`; npos when none does.
+inline size_t LineBreakAt(std::string_view s) { return s.find_first_of(kLineBreakers); }
+// A character as a message names it: "a line feed", "a double quote (\")", "the character 'x'".
+std::string CharacterName(char c);
+
 }  // namespace nwb::text
 
 namespace nwb {

@@ -1,8 +1,10 @@
 // Writing the workspace file: the whole project, or the short settings-only
 // file of a new project. The file is written beside its place and renamed
 // over it only when complete, so a failed write keeps the old file.
+#include <cerrno>
 #include <filesystem>
 #include <sstream>
+#include <system_error>
 
 #include "ide/project/mcu_database.h"
 #include "ide/project/project.h"
@@ -18,8 +20,21 @@ namespace {
 
 constexpr const char* kWorkspaceTempPattern = "nwsXXXXXX";
 constexpr int kHexDigits = 8;
-constexpr const char* kLineBreakText = "a workspace value holds a line break";
-constexpr const char* kLongLineText = "a workspace line is too long";
+// "<path>: not saved: the value of <key> in <section> holds <character>, which a workspace line cannot keep."
+constexpr const char* kUnkeptValueText = ": not saved: the value of ";
+constexpr const char* kUnkeptValueIn = " in ";
+constexpr const char* kUnkeptValueHolds = " holds ";
+constexpr const char* kUnkeptValueTail = ", which a workspace line cannot keep.";
+// "<path>: not saved: the value of <key> in <section> is too long for a workspace line."
+constexpr const char* kTooLongTail = " is too long for a workspace line.";
+
+// A value the line format cannot keep: where it stands and what it holds.
+struct UnkeptValue {
+    std::string section;
+    std::string key;
+    char character;
+    bool tooLong = false;  // the line would pass the reader's bound
+};
 
 std::string ReplaceFirst(std::string text, const std::string& marker, const std::string& with) {
     const size_t at = text.find(marker);
@@ -51,14 +66,19 @@ public:
     std::string Header() const {
         return std::string(wsf::kTitleLine) + "\n" + wsf::kWarningLine + "\n\n";
     }
-    void Begin(const char* section) { out_ << section << '\n' << wsf::kBegin << '\n'; }
+    void Begin(const char* section) {
+        section_ = section;
+        out_ << section << '\n' << wsf::kBegin << '\n';
+    }
     void End() { out_ << wsf::kEnd << "\n\n"; }
     void Key(const char* key, const std::string& value) {
         // A line break would end the line and start another one, even a section
-        // of its own: such a value is never written (names are refused when added).
-        if (value.find_first_of("\n\r") != std::string::npos) throw NrErrorHandling(kLineBreakText);
+        // of its own, and a NUL would cut it short: such a value is never written
+        // (names are refused when added, the settings pages refuse line breaks).
+        if (const size_t at = text::LineBreakAt(value); at != std::string::npos)
+            throw UnkeptValue{section_, key, value[at]};
         // Nor a line the reader would refuse: the old file stays readable instead.
-        if (!wsf::FitsLine(key, value)) throw NrErrorHandling(kLongLineText);
+        if (!wsf::FitsLine(key, value)) throw UnkeptValue{section_, key, '\0', true};
         out_ << key << wsf::kKeyJoin << value << '\n';
     }
     void Key(const char* key, int64_t value) { Key(key, std::to_string(value)); }
@@ -251,26 +271,71 @@ public:
         }
     }
 
-    // Writes the text to the workspace path; false when it cannot be replaced whole.
-    bool Commit() {
+    // Writes the text to the workspace path; false when it cannot be replaced whole,
+    // with the system's reason in `error` when one is known.
+    bool Commit(int& error) {
+        errno = 0;
         platform::OutputFile file;
         if (file.open(p.workspacePath_, true, kWorkspaceTempPattern, platform::OutputLinks::Follow) !=
-            platform::OutputError::None)
+            platform::OutputError::None) {
+            error = errno;
             return false;
+        }
         const std::string text = Header() + out_.str();
-        if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) return false;
+        if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) {
+            error = errno;
+            return false;
+        }
         platform::OutputFile* files[] = {&file};
-        return platform::commitOutputs(files, 1) == platform::OutputError::None;
+        errno = 0;
+        if (platform::commitOutputs(files, 1) == platform::OutputError::None) return true;
+        error = errno;
+        return false;
     }
 
 private:
     NrProject& p;
     std::ostringstream out_;
+    std::string section_;
 };
 
-bool NrProject::WriteWorkspace() {
+namespace {
+
+std::string NotWrittenText(const std::string& path, int error) {
+    std::string text = path + NrProject::kNotWrittenText;
+    if (error != 0) text += ": " + std::generic_category().message(error);
+    return text;
+}
+
+std::string UnkeptValueText(const std::string& path, const UnkeptValue& v) {
+    const std::string where = path + kUnkeptValueText + v.key + kUnkeptValueIn + v.section;
+    if (v.tooLong) return where + kTooLongTail;
+    return where + kUnkeptValueHolds + text::CharacterName(v.character) + kUnkeptValueTail;
+}
+
+// Writes the sections `write` gives to `path`; false with `failure` saying why.
+template <class Sections>
+bool WriteNoting(NrProject& project, const std::string& path, std::string& failure, Sections write) {
     try {
-        WorkspaceWriter w(*this);
+        WorkspaceWriter w(project);
+        write(w);
+        int error = 0;
+        if (w.Commit(error)) return true;
+        failure = NotWrittenText(path, error);
+    } catch (const UnkeptValue& v) {
+        failure = UnkeptValueText(path, v);
+    } catch (const NrErrorHandling&) {
+        failure = NotWrittenText(path, 0);
+    } catch (const DbError&) {
+        failure = NotWrittenText(path, 0);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool NrProject::WriteWorkspace() {
+    return WriteNoting(*this, workspacePath_, writeFailure_, [this](WorkspaceWriter& w) {
         w.Version();
         w.Name();
         w.Target();
@@ -294,12 +359,7 @@ bool NrProject::WriteWorkspace() {
         w.Override();
         w.Breakpoints();
         w.StartUp();
-        return w.Commit();
-    } catch (const NrErrorHandling&) {
-        return false;
-    } catch (const DbError&) {
-        return false;
-    }
+    });
 }
 
 bool NrProject::WriteSettings() {
@@ -321,8 +381,7 @@ bool NrProject::WriteSettings() {
             return false;
         }
     }
-    try {
-        WorkspaceWriter w(*this);
+    return WriteNoting(*this, path, writeFailure_, [this](WorkspaceWriter& w) {
         w.Version();
         w.Target();
         w.Emulator();
@@ -339,12 +398,7 @@ bool NrProject::WriteSettings() {
         w.Otp();
         w.Watch();
         w.Override();
-        return w.Commit();
-    } catch (const NrErrorHandling&) {
-        return false;
-    } catch (const DbError&) {
-        return false;
-    }
+    });
 }
 
 }  // namespace nwb

@@ -363,8 +363,7 @@ bool NrProjectCommands::SaveProject() {
 bool NrProjectCommands::WriteWorkspaceOrSay() {
     NrProject& project = frame_.GetProject();
     if (project.WriteWorkspace()) return true;
-    frame_.GetUi().MessageBox(project.GetWorkspacePath() + NrProject::kNotWrittenText, MsgIcon::Error,
-                               MsgButtons::Ok);
+    frame_.GetUi().MessageBox(project.WriteFailureText(), MsgIcon::Error, MsgButtons::Ok);
     return false;
 }
 

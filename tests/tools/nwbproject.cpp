@@ -192,7 +192,7 @@ int Run(int argc, char** argv) {
                 s.project.IsOutOfDate(false, false, false);
             }
             if (command != "open" && !s.project.WriteWorkspace()) {
-                std::fprintf(stderr, "%s%s\n", s.project.GetWorkspacePath().c_str(), nwb::NrProject::kNotWrittenText);
+                std::fprintf(stderr, "%s\n", s.project.WriteFailureText().c_str());
                 return kExitFailed;
             }
             Print(s.project);

@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "ide/settings/qt/single_line.h"
+
 namespace nwb::qt {
 
 namespace {
@@ -142,6 +144,7 @@ LinkerEditDialog::LinkerEditDialog(LnkDialogKind kind, LnkDialogState state, con
     QDialogButtonBox* box = OkCancelButtons(this);
     layout->addWidget(box);
     connect(box, &QDialogButtonBox::accepted, this, &LinkerEditDialog::accept);
+    KeepSingleLine(this);
     Show();
 }
 

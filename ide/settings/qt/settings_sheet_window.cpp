@@ -11,6 +11,7 @@
 #include "ide/settings/qt/debugger_page_widgets.h"
 #include "ide/settings/qt/librarian_page_widget.h"
 #include "ide/settings/qt/linker_page_widgets.h"
+#include "ide/settings/qt/single_line.h"
 #include "ide/settings/qt/xtensa_page_widgets.h"
 
 namespace nwb::qt {
@@ -126,7 +127,11 @@ platform::ui::PropertyPage* SettingsSheetWindow::MakePage(const SheetPage& page)
 }
 
 void SettingsSheetWindow::AddPages() {
-    for (const SheetPage& page : sheet_.Pages()) AddPage(MakePage(page), QString::fromStdString(SheetPageTitle(page)));
+    for (const SheetPage& page : sheet_.Pages()) {
+        platform::ui::PropertyPage* widget = MakePage(page);
+        KeepSingleLine(widget);
+        AddPage(widget, QString::fromStdString(SheetPageTitle(page)));
+    }
 }
 
 void SettingsSheetWindow::RebuildTabs() {

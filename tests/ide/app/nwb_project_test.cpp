@@ -139,7 +139,7 @@ TEST(NwbProject, SaveProjectPastTheFileSizeLimitKeepsTheIde) {
     });
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(saved);
-    EXPECT_EQ(box.toStdString(), path + ": cannot be written");
+    EXPECT_EQ(box.toStdString(), path + ": cannot be written: File too large");
     EXPECT_EQ(read(), before);
     for (const auto& e : std::filesystem::directory_iterator(projects))
         EXPECT_EQ(e.path().filename().string().rfind("nws", 0), std::string::npos) << e.path();

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
 #include "build_fixture.h"
+#include "common/file_size_limit.h"
 #include "ide/build/command_file.h"
 #include "linker_fixture.h"
 
@@ -81,7 +85,7 @@ TEST(CommandFile, GoldenFiles) {
         c.set(rig.settings, rig.job);
         const std::vector<CommandLine> lines = CommandFileLines(rig.settings, rig.job);
         EXPECT_EQ(joined(lines), readFile(fs::path(NV_FIXTURES_DIR) / c.golden)) << c.golden;
-        for (const CommandLine& l : lines) EXPECT_FALSE(l.unsafe) << l.text;
+        for (const CommandLine& l : lines) EXPECT_FALSE(l.unsafe()) << l.text;
     }
 }
 
@@ -94,27 +98,56 @@ TEST(CommandFile, AnOrderListBeyondTheTargetsSpacesIsNotWritten) {
     EXPECT_EQ(text.find("orphan"), std::string::npos);
 }
 
-TEST(CommandFile, FieldsThatWouldReadAsOtherCommandsAreUnsafe) {
+// Each refused line names the setting it comes from and the character it cannot carry.
+TEST(CommandFile, FieldsThatWouldReadAsOtherCommandsAreRefusedByFieldAndCharacter) {
     const struct {
         const char* name;
         std::function<void(LinkerSettings&, LinkJob&)> set;
+        const char* field;
+        char refused;
     } cases[] = {
-        {"a quote in a source's folder", [](LinkerSettings&, LinkJob& j) { j.projectFolder = "/work/pro\"j/"; }},
-        {"a quote in an object's path", [](LinkerSettings&, LinkJob& j) { j.files.push_back({"/a\"b.o", "a\"b.o", "a\"b"}); }},
-        {"a quote in a library entry", [](LinkerSettings& s, LinkJob&) { s.libraries = "x\".lib"; }},
-        {"a line end in a symbol value", [](LinkerSettings& s, LinkJob&) {
+        {"a quote in the project folder", [](LinkerSettings&, LinkJob& j) { j.projectFolder = "/work/pro\"j/"; },
+         kFieldProjectFolder, '"'},
+        {"a quote in an object's path",
+         [](LinkerSettings&, LinkJob& j) {
+             j.files.push_back({"/a\"b.o", "a\"b.o", "a\"b"});
+         },
+         kFieldProjectFiles, '"'},
+        {"a quote in a library entry", [](LinkerSettings& s, LinkJob&) { s.libraries = "x\".lib"; }, kFieldModules,
+         '"'},
+        {"a line feed in a library entry", [](LinkerSettings& s, LinkJob&) { s.libraries = "first.o\nsecond.o"; },
+         kFieldModules, '\n'},
+        {"a NUL in a library entry", [](LinkerSettings& s, LinkJob&) { s.libraries = std::string("a.o\0b.o", 7); },
+         kFieldModules, '\0'},
+        {"a quote in an application library", [](LinkerSettings&, LinkJob& j) { j.appLibraries = {{"/opt/\"n.lib"}}; },
+         kFieldApplicationLibraries, '"'},
+        {"a line end in a symbol value",
+         [](LinkerSettings& s, LinkJob&) {
              SetField(s.symbols.Append()->name, "X");
              SetField(s.symbols.Head()->value, "1\nRange ROM 0,1");
-         }},
-        {"a carriage return in a project name", [](LinkerSettings&, LinkJob& j) { j.projectName = "de\rmo"; }},
+         },
+         "Symbol Definition", '\n'},
+        {"a carriage return in an order",
+         [](LinkerSettings& s, LinkJob&) { SetField(s.orders[1].Append()->section, "da\rta"); }, "Ordering", '\r'},
+        {"a carriage return in a project name", [](LinkerSettings&, LinkJob& j) { j.projectName = "de\rmo"; },
+         kFieldProjectName, '\r'},
     };
     for (const auto& c : cases) {
         JobRig rig;
         c.set(rig.settings, rig.job);
-        bool unsafe = false;
-        for (const CommandLine& l : CommandFileLines(rig.settings, rig.job)) unsafe = unsafe || l.unsafe;
-        EXPECT_TRUE(unsafe) << c.name;
+        const CommandLine* refused = nullptr;
+        const std::vector<CommandLine> lines = CommandFileLines(rig.settings, rig.job);
+        for (const CommandLine& l : lines)
+            if (!refused && l.unsafe()) refused = &l;
+        ASSERT_NE(refused, nullptr) << c.name;
+        EXPECT_STREQ(refused->field, c.field) << c.name;
+        EXPECT_EQ(refused->refused, c.refused) << c.name;
     }
+    // The message says both.
+    CommandLine line{"\"x\".lib\"\n", kFieldModules, '"'};
+    EXPECT_EQ(
+        RefusedLineText(line),
+        "Object/Library modules: the link command file cannot carry a double quote (\"); the linker did not run.");
 }
 
 TEST(CommandFile, WritingEchoesEachLineThenWritesIt) {
@@ -124,32 +157,69 @@ TEST(CommandFile, WritingEchoesEachLineThenWritesIt) {
     const std::vector<CommandLine> lines = CommandFileLines(rig.settings, rig.job);
     const std::string path = (folder.path() / "demo.cmd").string();
     std::ofstream(path) << "old contents that are longer than the new file will be, so emptying shows\n";
-    ASSERT_EQ(WriteCommandFile(path, lines, out), CommandFileStatus::Written);
+    ASSERT_EQ(WriteCommandFile(path, lines, out).status, CommandFileStatus::Written);
     EXPECT_EQ(readFile(path), joined(lines));
     std::vector<std::string> texts;
     for (const CommandLine& l : lines) texts.push_back(l.text);
     EXPECT_EQ(out.tool, texts);
 
-    EXPECT_EQ(WriteCommandFile((folder.path() / "no/such/demo.cmd").string(), lines, out), CommandFileStatus::NotCreated);
+    const CommandFileResult missing = WriteCommandFile((folder.path() / "no/such/demo.cmd").string(), lines, out);
+    EXPECT_EQ(missing.status, CommandFileStatus::NotCreated);
+    EXPECT_EQ(missing.error, ENOENT);
 }
 
-TEST(CommandFile, WritingStopsAtAFailedOrUnsafeLine) {
+// Names of the folder, for what a failed write may have left beside the command file.
+std::vector<std::string> names(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(CommandFile, AFailedOrRefusedWriteLeavesNoPartialFile) {
     test::TempFolder folder("nwbcmd");
     JobRig rig;
     std::vector<CommandLine> lines = CommandFileLines(rig.settings, rig.job);
+    const std::string path = (folder.path() / "demo.cmd").string();
+    const std::string old = "; the command file of an earlier link\n";
     {
+        // A device is written into: the first line's write fails and nothing follows it.
         test::RecordingOutput out;
         folder.link("full.cmd", "/dev/full");
-        EXPECT_EQ(WriteCommandFile((folder.path() / "full.cmd").string(), lines, out), CommandFileStatus::WriteFailed);
-        EXPECT_EQ(out.tool.size(), 1u);  // nothing after the failed line
+        const CommandFileResult r = WriteCommandFile((folder.path() / "full.cmd").string(), lines, out);
+        EXPECT_EQ(r.status, CommandFileStatus::WriteFailed);
+        EXPECT_EQ(r.error, ENOSPC);
+        EXPECT_EQ(out.tool.size(), 1u);
         EXPECT_TRUE(fs::is_symlink(folder.path() / "full.cmd"));
+        fs::remove(folder.path() / "full.cmd");
     }
     {
+        // A regular file: a write that fails midway (a file-size limit, as a full disk) keeps the old file whole.
+        std::ofstream(path) << old;
         test::RecordingOutput out;
-        lines[2].unsafe = true;
-        const std::string path = (folder.path() / "demo.cmd").string();
-        EXPECT_EQ(WriteCommandFile(path, lines, out), CommandFileStatus::WriteFailed);
-        EXPECT_EQ(readFile(path), lines[0].text + lines[1].text);  // what was written stays
+        CommandFileResult r;
+        {
+            const ScopedFileSizeLimit limit(64);
+            ASSERT_TRUE(limit.ok());
+            r = WriteCommandFile(path, lines, out);
+        }
+        EXPECT_EQ(r.status, CommandFileStatus::WriteFailed);
+        EXPECT_EQ(r.error, EFBIG);
+        EXPECT_EQ(readFile(path), old);
+        EXPECT_EQ(names(folder.path()), std::vector<std::string>{"demo.cmd"});
+    }
+    {
+        // A refused line: nothing is made, echoed or replaced.
+        test::RecordingOutput out;
+        lines[2].refused = '\n';
+        const CommandFileResult r = WriteCommandFile(path, lines, out);
+        EXPECT_EQ(r.status, CommandFileStatus::Refused);
+        EXPECT_EQ(r.refused, &lines[2]);
+        EXPECT_TRUE(out.tool.empty());
+        EXPECT_EQ(readFile(path), old);
+        fs::remove(path);
+        EXPECT_EQ(WriteCommandFile(path, lines, out).status, CommandFileStatus::Refused);
+        EXPECT_TRUE(names(folder.path()).empty());
     }
 }
 

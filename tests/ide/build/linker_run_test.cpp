@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "build_fixture.h"
@@ -126,31 +127,44 @@ TEST(LinkerRun, EveryKindOfLineLinksThroughTheLibrary) {
     }
 }
 
-TEST(LinkerRun, AnUncreatableCommandFileFailsTheLinkWithoutRunningIt) {
-    LinkRig rig("/nonexistent");  // the linker would not load either: 61249 comes first
-    rig.job.projectFolder = rig.project.folder() + "gone/";
-    EXPECT_FALSE(rig.linkOnWorker());
-    ASSERT_EQ(rig.ui.boxes.size(), 1u);
-    EXPECT_EQ(rig.ui.boxes[0].text, "Failed creation of link command file.");
-    EXPECT_EQ(rig.ui.boxes[0].icon, MsgIcon::Information);
-}
-
-TEST(LinkerRun, AFailedWriteIsShownOnceAndTheFileIsLeft) {
-    LinkRig rig("/nonexistent");  // a linker run would show "not found"
-    rig.project.link("demo.cmd", "/dev/full");
-    EXPECT_FALSE(rig.linkOnWorker());
-    ASSERT_EQ(rig.ui.boxes.size(), 1u);
-    EXPECT_EQ(rig.ui.boxes[0].text, "Failed writing linker command file.");
-    EXPECT_TRUE(fs::is_symlink(rig.file("demo.cmd")));
-}
-
-TEST(LinkerRun, AQuoteInAFileNameFailsLikeAWriteAndTheLinkerDoesNotRun) {
-    LinkRig rig("/nonexistent");
-    rig.job.files = {{rig.project.folder() + "a\"b.o", "a\"b.o", "a\"b"}};
-    EXPECT_FALSE(rig.linkOnWorker());
-    ASSERT_EQ(rig.ui.boxes.size(), 1u);
-    EXPECT_EQ(rig.ui.boxes[0].text, "Failed writing linker command file.");
-    EXPECT_TRUE(fs::exists(rig.file("demo.cmd")));
+// A link that did not run counts one error and says why, in a box and in the Build pane.
+TEST(LinkerRun, ACommandFileThatCannotBeWrittenFailsTheLinkWithOneError) {
+    const struct {
+        const char* name;
+        std::function<void(LinkRig&)> set;
+        std::string box;  // '@' stands for the command file's path
+        MsgIcon icon;
+        bool symlinkStays;
+    } cases[] = {
+        {"a folder that is gone", [](LinkRig& r) { r.job.projectFolder = r.project.folder() + "gone/"; },
+         "Failed creation of link command file.\n@: No such file or directory", MsgIcon::Information, false},
+        {"a folder at the file's path", [](LinkRig& r) { fs::create_directory(r.file("demo.cmd")); },
+         "Failed creation of link command file.\n@: Is a directory", MsgIcon::Information, false},
+        {"a full device behind the file", [](LinkRig& r) { r.project.link("demo.cmd", "/dev/full"); },
+         "Failed writing linker command file.\n@: No space left on device", MsgIcon::None, true},
+        {"a quote in a file name",
+         [](LinkRig& r) {
+             r.job.files = {{r.project.folder() + "a\"b.o", "a\"b.o", "a\"b"}};
+         },
+         "Project files: the link command file cannot carry a double quote (\"); the linker did not run.",
+         MsgIcon::Warning, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkRig rig("/nonexistent");  // the linker would not load either: the command file's failure comes first
+        c.set(rig);
+        EXPECT_FALSE(rig.linkOnWorker());
+        EXPECT_EQ(rig.linker.Errors(), 1);
+        std::string box = c.box;
+        if (const auto at = box.find('@'); at != std::string::npos)
+            box.replace(at, 1, NrLinker::CommandFilePath(rig.job));
+        ASSERT_EQ(rig.ui.boxes.size(), 1u);
+        EXPECT_EQ(rig.ui.boxes[0].text, box);
+        EXPECT_EQ(rig.ui.boxes[0].icon, c.icon);
+        EXPECT_EQ(rig.output.BuildText(), box + "\n");
+        EXPECT_EQ(fs::is_symlink(rig.file("demo.cmd")), c.symlinkStays);
+        EXPECT_FALSE(fs::is_regular_file(rig.file("demo.cmd")));  // no partial file
+    }
 }
 
 TEST(LinkerRun, AMissingLinkerFailsTheLinkAndRemovesTheCommandFile) {
@@ -158,6 +172,7 @@ TEST(LinkerRun, AMissingLinkerFailsTheLinkAndRemovesTheCommandFile) {
     EXPECT_FALSE(rig.linkOnWorker());
     ASSERT_EQ(rig.ui.boxes.size(), 1u);
     EXPECT_EQ(rig.ui.boxes[0].text, "qlink32.so not found.");
+    EXPECT_EQ(rig.linker.Errors(), 1);
     EXPECT_FALSE(fs::exists(rig.file("demo.cmd")));
 }
 

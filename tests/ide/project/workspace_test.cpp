@@ -510,10 +510,12 @@ TEST_F(WorkspaceTest, FailedWriteKeepsTheOldFile) {
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(written);
+    EXPECT_EQ(project_.WriteFailureText(), path + ": cannot be written: File too large");
     EXPECT_EQ(Read(path), before);
     // A folder that is gone.
     project_.SetProjectFile(dir() + "gone/full.nws");
     EXPECT_FALSE(project_.WriteWorkspace());
+    EXPECT_EQ(project_.WriteFailureText(), dir() + "gone/full.nws: cannot be written: No such file or directory");
     // Without the limit the same project is written.
     project_.SetProjectFile(path);
     EXPECT_TRUE(project_.WriteWorkspace());
@@ -531,6 +533,28 @@ TEST_F(WorkspaceTest, AValueWithALineBreakIsNeverWritten) {
     project_.SetFileSettings({crafted}, nullptr);
     EXPECT_FALSE(project_.WriteWorkspace());
     EXPECT_EQ(Read(path), before);
+    // The save names the key and what it holds, not the file system.
+    EXPECT_EQ(
+        project_.WriteFailureText(),
+        path + ": not saved: the value of SOURCE in [FILES] holds a line feed, which a workspace line cannot keep.");
+    project_.SetFileSettings({}, nullptr);
+    const struct {
+        std::string port;
+        const char* holds;
+    } values[] = {
+        {"COM\r7", "a carriage return"},
+        {"COM7\r\n", "a carriage return"},
+        {"CO\nM7", "a line feed"},
+        {std::string{'C', 'O', 'M', '\0', '7'}, "a NUL character"},
+    };
+    for (const auto& v : values) {
+        project_.SetComSettings(v.port, "1200");
+        EXPECT_FALSE(project_.WriteWorkspace()) << v.holds;
+        EXPECT_EQ(project_.WriteFailureText(), path + ": not saved: the value of PORT in [COM SETTINGS] holds " +
+                                                   v.holds + ", which a workspace line cannot keep.");
+        EXPECT_EQ(Read(path), before);
+    }
+    project_.SetFileSettings({crafted}, nullptr);
     // Through the adding, such a name is refused with a message and nothing changes.
     std::string added = dir() + "y.s\r\n[FILES]";
     const size_t sources = project_.GetSourceFileNodes().size();
@@ -592,6 +616,7 @@ TEST_F(WorkspaceTest, ReadOnlyWorkspaceIsNotReplaced) {
     ::chmod(path.c_str(), 0444);
     if (::access(path.c_str(), W_OK) == 0) GTEST_SKIP() << "running as a user who may write anything";
     EXPECT_FALSE(project_.WriteWorkspace());
+    EXPECT_EQ(project_.WriteFailureText(), path + ": cannot be written: Permission denied");
     EXPECT_EQ(Read(path), before);
 }
 

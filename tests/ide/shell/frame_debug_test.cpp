@@ -222,6 +222,36 @@ TEST_F(FrameDebugTest, ConnectGoStepStopAndDisconnectThroughTheFrame) {
     EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
 }
 
+// Go over a project whose link cannot run (a setting the command file cannot carry):
+// the old load file is still there, but the build counts the link as an error, so
+// nothing is downloaded and no session starts.
+TEST_F(FrameDebugTest, GoAfterALinkThatDidNotRunDownloadsNothing) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
+    ASSERT_TRUE(fs::exists(rig.projectFolder + "demo.ld"));
+    rig.frame->Build().Tools().GetLinker()->SetOptionText("x\".lib");
+    // A source changed since: Go builds first.
+    const std::string source = rig.projectFolder + "crt.s";
+    fs::last_write_time(source, fs::last_write_time(source) + std::chrono::seconds(5));
+    rig.ui.boxes.clear();
+    EXPECT_TRUE(rig.frame->OnCommand(id::ID_DEBUG_GO_F5));
+    // Go waits for its build and decides at once; what it posted is applied here.
+    EXPECT_FALSE(rig.frame->IsBuildRunning());
+    while (rig.dispatcher.Pump(0)) {
+    }
+    EXPECT_EQ(rig.frame->Build().GetLinkerErrorCount(), 1);
+    EXPECT_NE(rig.BuildPane().find("demo.ld - 1 error(s)"), std::string::npos) << rig.BuildPane();
+    const std::vector<std::string> boxes = rig.BoxTexts();
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                        "Object/Library modules: the link command file cannot carry a double quote (\"); the linker "
+                        "did not run."),
+              boxes.end())
+        << testing::PrintToString(boxes);
+    EXPECT_FALSE(rig.frame->IsDebugSession());
+    EXPECT_EQ(DebugPane().find("Application downloaded"), std::string::npos) << DebugPane();
+    ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
+}
+
 TEST_F(FrameDebugTest, TheEditorsToggleEditsTheGroupsListAndTheStopMarksTheEditorsLine) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
     HeadlessEditor source(*rig.frame, *rig.profile, rig.ui, Source());

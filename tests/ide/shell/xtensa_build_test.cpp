@@ -147,9 +147,10 @@ TEST(XtensaBuild, WithoutTheBridgeTheLinkFailsWithItsBox) {
     rig.Command(res::ID_BUILD_BUILD);
     rig.Pump();
     EXPECT_EQ(rig.BoxTexts(), std::vector<std::string>{"NrXtensa.so not found."});
+    // A link that never ran is no clean build.
     EXPECT_EQ(rig.BuildPane(),
               "Building...\nmain.c\nstart.s\n0 error(s), 0 warning(s)\nLinking...\n"
-              "\ndemo.ld - 0 error(s), 0 warning(s)\n");
+              "\ndemo.ld - 1 error(s), 0 warning(s)\n");
 }
 
 TEST(XtensaBuild, BothOptionRecordsComeBackFromTheWorkspace) {

@@ -1,12 +1,13 @@
 // "Settings Options" offscreen over plain page states: the source tree pane
 // and the sheet's width, the linker's category switch and its rebuild, the
 // vetoes of the Memory Map and Ordering pages, every category and every
-// directive dialog drawn and named for screen readers.
+// directive dialog drawn and named for screen readers, and none of their
+// one-line edits taking a pasted line break.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,12 +17,15 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "common/accessible_names.h"
+#include "common/pasted_line_breaks.h"
 #include "common/screenshot.h"
 #include "ide/settings/assembler_page_rules.h"
 #include "ide/settings/compiler_pages.h"
@@ -635,6 +639,74 @@ TEST_F(SettingsSheetWindowTest, DebuggerPages) {
     debugger.pad.GetPadSettings(pad);
     EXPECT_EQ(pad.value, 0x7FFF);
     EXPECT_EQ(pad.mode, nwb::kPad7F);
+    window.reset();  // before the states its pages name
+}
+
+// Every one-line edit of every tool's page in every category, and of the linker's
+// directive dialogs, keeps pasted line breaks out: the workspace could not keep them.
+TEST_F(SettingsSheetWindowTest, NoOneLineEditTakesAPastedLineBreak) {
+    nwb::DebuggerPages debugger;
+    debugger.pad.SetPadSettings({16, 0x12, nwb::kPadOther});
+    debugger.external.deviceRomSize = [] { return 8192; };
+    pages.bankAreas.overlaySupport = 1;
+    pages.bankAreas.bankVectors = 1;
+    sheet.RemoveAllPages();
+    sheet.AddPage(compilerPage);
+    sheet.AddPage(AssemblerTool::Page(asmPages, &asmTool, 0));
+    sheet.AddPage(LinkerTool::Page(pages, &tool, 0));
+    sheet.AddPage(debugger.Page());
+    Open();
+    std::set<std::string> seen;
+    std::vector<std::string> wrong;
+    const auto check = [&](QWidget* root, const std::string& where) {
+        for (QLineEdit* edit : root->findChildren<QLineEdit*>()) {
+            const std::string name = where + "/" + edit->objectName().toStdString();
+            seen.insert(name);
+            for (std::string& w : pastetest::TakenLineBreaks(edit, name)) wrong.push_back(std::move(w));
+        }
+    };
+    // The linker's list pages and their New buttons.
+    const std::map<int, int> newButtons = {
+        {nwb::kLnkAssignments, 2064}, {nwb::kLnkCopies, 2028},       {nwb::kLnkGrouping, 2020},
+        {nwb::kLnkLocating, 2020},    {nwb::kLnkNoloading, 2020},    {nwb::kLnkSymbols, 2020},
+        {nwb::kLnkOverlays, 2028},    {nwb::kLnkOverlayAreas, 1081}, {nwb::kLnkRanges, 2067},
+    };
+    const struct {
+        int tab;
+        int combo;
+    } tools[] = {{0, nwb::kIdCompilerCategory}, {1, 1247}, {2, 1246}, {3, 1251}};
+    for (const auto& t : tools) {
+        ClickTab(t.tab);
+        auto* first = Get<QComboBox>(std::to_string(t.combo).c_str());
+        ASSERT_NE(first, nullptr);
+        const int categories = first->count();
+        for (int category = 0; category < categories; ++category) {
+            auto* combo = Get<QComboBox>(std::to_string(t.combo).c_str());  // each switch builds the page anew
+            ASSERT_NE(combo, nullptr);
+            combo->setCurrentIndex(category);
+            emit combo->activated(category);
+            Settle();
+            const std::string where = window->Tabs()->tabText(t.tab).toStdString() + "/" + std::to_string(category);
+            check(window.get(), where);
+            if (t.tab == 2 && newButtons.count(category)) {
+                onDialog = [&](QDialog& d) { check(&d, where + "/dialog"); };
+                Get<QPushButton>(std::to_string(newButtons.at(category)).c_str())->click();
+                Settle();
+                onDialog = nullptr;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+    // The walk reached the fields the issue names: the modules, the assembler's two, the
+    // ordering, a dialog's value, the pad value and a compiler field.
+    for (const char* name : {"Linker/0/1314", "Assembler/3/232", "Assembler/3/233", "Linker/6/2052",
+                             "Linker/5/dialog/235", "Debugger/0/1183"})
+        EXPECT_EQ(seen.count(name), 1u) << name;
+    EXPECT_GT(seen.size(), 20u);
+    EXPECT_TRUE(ui.boxes.empty());
+    window->OkButton()->click();
+    Settle();
+    EXPECT_EQ(pages.general.libraries.find_first_of("\r\n"), std::string::npos);
     window.reset();  // before the states its pages name
 }
 

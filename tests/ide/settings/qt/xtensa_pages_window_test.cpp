@@ -13,12 +13,14 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/accessible_names.h"
+#include "common/pasted_line_breaks.h"
 #include "common/screenshot.h"
 #include "ide/settings/qt/settings_sheet_window.h"
 #include "ide/settings/xtensa_pages.h"
@@ -205,6 +207,35 @@ TEST_F(XtensaPagesTest, BothLinkerCategoriesAreDrawnNamedAndEditTheRecord) {
     linker.GetOptions(&record);
     EXPECT_EQ(record, (nwb::XtensaLinkerOptions{1, 1, "libm.a;libc.a", "/opt/a ,/opt/b"}));
     EXPECT_TRUE(linker.IsModified());
+}
+
+// Every one-line edit of both pages, in every category, keeps pasted line breaks out.
+TEST_F(XtensaPagesTest, NoOneLineEditTakesAPastedLineBreak) {
+    Open(0);
+    std::vector<std::string> wrong;
+    std::vector<std::string> seen;
+    const struct {
+        int tab;
+        const char* combo;
+        int categories;
+    } pages[] = {{0, "1248", 5}, {1, "1246", 2}};
+    for (const auto& p : pages) {
+        window->Tabs()->setCurrentIndex(p.tab);
+        Settle();
+        for (int index = 0; index < p.categories; ++index) {
+            Choose(p.combo, index);
+            for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+                const std::string name =
+                    std::to_string(p.tab) + "/" + std::to_string(index) + "/" + edit->objectName().toStdString();
+                seen.push_back(edit->objectName().toStdString());
+                for (std::string& w : pastetest::TakenLineBreaks(edit, name)) wrong.push_back(std::move(w));
+            }
+        }
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+    for (const char* id : {"1234", "1003", "1261", "1260"})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), id), seen.end()) << id;
+    window.reset();
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // pages set an assignment, a range, a define, a locate, SPACE0's order, the
 // map in decimal length form and both outputs; after OK the next build's
 // command file (echoed in the Tool pane) holds them in order and the real
-// qlink32.so links; saved and reopened, the sheet shows them again.
+// qlink32.so links; saved and reopened, the sheet shows them again. Pasted
+// line breaks stay out of the settings, so the project stays saveable.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -26,6 +27,7 @@
 #include "../fakes.h"
 #include "../project_frame.h"
 #include "common/accessible_names.h"
+#include "common/pasted_line_breaks.h"
 #include "common/scratch_folder.h"
 #include "common/screenshot.h"
 #include "ide/project/project.h"
@@ -180,6 +182,65 @@ TEST_F(SettingsWindowTest, LinkerSettingsReachTheCommandFileAndComeBackAfterReop
     };
     OpenSettings();
     EXPECT_EQ(runs, 2);
+}
+
+// Line breaks pasted into the linker's modules and the assembler's symbols are kept
+// out, so the project stays saveable with the user's other changes. A line break that
+// reaches a setting by another way is named by its key when the save refuses it.
+TEST_F(SettingsWindowTest, PastedLineBreaksKeepTheProjectSaveable) {
+    nwb::CMainFrame& frame = window->Frame();
+    std::vector<std::string> wrong;
+    onSheet = [&](SettingsSheetWindow& sheet) {
+        const auto pasteThenType = [&](const char* id, const char* typed) {
+            auto* edit = sheet.findChild<QLineEdit*>(id);
+            ASSERT_NE(edit, nullptr) << id;
+            for (std::string& w : pastetest::TakenLineBreaks(edit, id)) wrong.push_back(std::move(w));
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, typed);
+        };
+        sheet.Tabs()->setCurrentIndex(1);
+        Settle();
+        auto* combo = sheet.findChild<QComboBox*>("1247");
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(nwb::kAsmPreprocessor);
+        emit combo->activated(nwb::kAsmPreprocessor);
+        Settle();
+        pasteThenType("232", "LIMIT=8");
+        ToLinker(sheet);
+        Category(sheet, nwb::kLnkGeneral);
+        pasteThenType("1314", "extra.lib");
+        sheet.OkButton()->click();
+    };
+    OpenSettings();
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+    ASSERT_NE(frame.Build().Tools().GetLinker(), nullptr);
+    EXPECT_EQ(frame.Build().Tools().GetLinker()->GetOptionText(), "extra.lib");
+
+    // The project's other change: a file added.
+    std::ofstream(folder + "util.s") << "        nop\n";
+    std::string added = folder + "util.s";
+    ASSERT_EQ(frame.GetProject().AddFile(added), 1);
+    ui.boxes.clear();
+    EXPECT_TRUE(frame.ProjectCommands().SaveProject());
+    EXPECT_TRUE(ui.boxes.empty());
+    std::ifstream in(workspace, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), {});
+    for (const char* line : {"util.s\n", " -x extra.lib\n", " -d \"LIMIT=8\"\n"})
+        EXPECT_NE(saved.find(line), std::string::npos) << line << " in\n" << saved;
+
+    // A line break that came another way: the save names the key and keeps the old file.
+    frame.Build().Tools().GetLinker()->SetOptionText("first.o\nsecond.o");
+    frame.GetProject().SetModified(1);
+    EXPECT_FALSE(frame.ProjectCommands().SaveProject());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text,
+              workspace +
+                  ": not saved: the value of LNK in [LNK SETTINGS] holds a line feed, which a workspace line "
+                  "cannot keep.");
+    std::ifstream again(workspace, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), saved);
+    EXPECT_EQ(frame.GetProject().IsModified(), 1);
 }
 
 TEST_F(SettingsWindowTest, TheAssemblersListingSwitchReachesTheNextBuild) {
