@@ -98,7 +98,7 @@ RunResult Workspace::run(const std::vector<std::string>& args) const { return ru
 RunResult Workspace::runProgram(const std::string& program, const std::vector<std::string>& args) const {
     std::string command = "cd " + quote(dir_.string()) + " && TZ=UTC0 " + quote(program);
     for (const std::string& arg : args) {
-        command += " " + quote(arg);
+        command.append(" ").append(quote(arg));
     }
     const fs::path out = capture_ / "out", err = capture_ / "err", rc = capture_ / "rc";
     command += " >" + quote(out.string()) + " 2>" + quote(err.string()) + "; echo $? >" + quote(rc.string());

@@ -168,7 +168,10 @@ std::string Script::Send(int c, const std::vector<unsigned long>& numbers) {
   }
   if (comm_.SendCommand(c, kCommandWaitMs) == 0) return done(false);
   std::string values;
-  auto add = [&](unsigned long v) { values += (values.empty() ? "" : " ") + Hex(v); };
+  auto add = [&](unsigned long v) {
+    if (!values.empty()) values.append(" ");
+    values.append(Hex(v));
+  };
   if (c == code::kReadBreakpoints) {
     std::vector<uint32_t> list;
     comm_.ReceiveBreakPoint(list);
