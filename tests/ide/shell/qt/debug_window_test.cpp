@@ -615,11 +615,20 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
     ASSERT_TRUE(PumpUntil([&] {
         return Group().IsHalted() && View() && (LineState(callLine0) & nwb::kLineCurrentStatement);
     })) << DebugPane();
-    // The download's progress dialog has come and gone: the editor has the keys again.
-    BackToWindow();
+    // The download's progress dialog has come and gone: the window took the activation back by
+    // itself (no window manager here hands it back), the editor has the keys again, and a screen
+    // reader is told so: the focused object is the source window's text.
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &Window(); }, 10))
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "no active window");
     EXPECT_TRUE(FocusIn(View())) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(QApplication::focusObject());
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->object(), View());
+    EXPECT_EQ(focused->role(), QAccessible::EditableText);
+    EXPECT_TRUE(focused->state().focused);
     auto* caret = Window().findChild<QLabel*>(QString::number(id::ID_INDICATOR_CARET));
     ASSERT_NE(caret, nullptr);
+    EXPECT_TRUE(caret->text().startsWith("Line 20 ")) << caret->text().toStdString();
     EXPECT_TRUE(PumpUntil([&] { return AccessibleName(caret).contains("current statement"); }, 5))
         << AccessibleName(caret).toStdString();
     EXPECT_TRUE(AccessibleName(caret).startsWith(caret->text() + ": ")) << AccessibleName(caret).toStdString();

@@ -718,7 +718,11 @@ public:
         bool operator==(const Caret&) const = default;
     };
     nwb::FrameWindow* Window() override { return &window; }
-    void SetCaretPositionPane(int column, int line, bool show) override { carets.push_back({column, line, show}); }
+    // As the main frame: a hidden caret empties the pane.
+    void SetCaretPositionPane(int column, int line, bool show) override {
+        carets.push_back({column, line, show});
+        if (!show) window.SetPaneText(res::ID_INDICATOR_CARET, "");
+    }
     void SetFocusCheckSuppressed(bool on) override { suppressed = on; }
     void CheckDocumentsOnDisk() override { checksSuppressed.push_back(suppressed); }
     shelltest::FakeWindow window;
@@ -760,6 +764,11 @@ TEST(EditorFrameFace, TheEditorRunsOverTheFramesEditorFaceAlone) {
     view->clearFocus();
     QCoreApplication::processEvents();
     EXPECT_FALSE(frame.carets.back().show);
+    EXPECT_EQ(frame.window.panes[res::ID_INDICATOR_CARET], "");
+    // A stop shown at the line the caret already stood on fills the emptied pane again.
+    const int caretLine0 = view->textCursor().blockNumber();
+    view->GoToLine0(caretLine0);
+    EXPECT_EQ(frame.window.panes[res::ID_INDICATOR_CARET], nwb::LineColText(caretLine0 + 1, 0));
     EXPECT_TRUE(ui.boxes.empty());
     docs.ActiveFrame()->CloseQuietly();
 }
