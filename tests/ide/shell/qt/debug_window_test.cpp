@@ -596,6 +596,24 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
     })) << (Docs().ActiveFrame() ? Docs().ActiveFrame()->Doc().GetPathName() : std::string("no window"));
     ASSERT_TRUE(PumpUntil([&] { return FocusIn(View()); }));
 
+    // F6 from the source window: the Project Workspace, then the Output window; Shift+F6 back the
+    // same way to the source window.
+    {
+        QWidget* editor = View();
+        QWidget* workspacePane = &Window().Workspace();
+        QWidget* outputPane = &Window().Output();
+        const auto where = [&] {
+            return FocusIn(editor) ? "source" : FocusIn(workspacePane) ? "workspace" : FocusIn(outputPane) ? "output" : "other";
+        };
+        std::vector<std::string> walked{where()};
+        for (Qt::KeyboardModifiers mods : {Qt::NoModifier, Qt::NoModifier, Qt::ShiftModifier, Qt::ShiftModifier}) {
+            Press(Qt::Key_F6, mods);
+            walked.push_back(where());
+        }
+        EXPECT_EQ(walked, (std::vector<std::string>{"source", "workspace", "output", "workspace", "source"}));
+        ASSERT_TRUE(FocusIn(View()));
+    }
+
     // Build > Co&nnect by its mnemonic while the source window is active: the
     // source window's Build menu keeps Connect.
     ASSERT_FALSE(Window().Frame().IsConnected());
