@@ -74,6 +74,8 @@ void AnswerBox(std::vector<std::string>& texts, QMessageBox::StandardButton butt
     WhenModal(IsBox, [&texts, button](QWidget* w) {
         auto* box = static_cast<QMessageBox*>(w);
         texts.push_back(box->text().toStdString());
+        // Every box of the wizard carries the program's one caption.
+        EXPECT_EQ(box->windowTitle(), "nwb") << texts.back();
         QAbstractButton* b = box->button(button);
         if (!b) b = box->buttons().front();
         b->click();

@@ -237,12 +237,13 @@ TEST_F(EditorWindowTest, GoToClampsAndTheCaretPaneChangesForm) {
         EXPECT_TRUE(Docs().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(line)] & nwb::kLinePositionMarker);
     }
     // Text that is not a number keeps the dialog open with the integer message.
-    std::string message;
+    std::string message, caption;
     bool stayed = false;
     OnModal<nwb::qt::NrGoToDlg>([&](nwb::qt::NrGoToDlg* d) {
         d->LineEdit()->setText("abc");
         OnModal<QMessageBox>([&](QMessageBox* box) {
             message = box->text().toStdString();
+            caption = box->windowTitle().toStdString();
             box->accept();
         });
         d->accept();
@@ -252,6 +253,7 @@ TEST_F(EditorWindowTest, GoToClampsAndTheCaretPaneChangesForm) {
     });
     Key(Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(message, "Please enter an integer.");
+    EXPECT_EQ(caption, "nwb");
     EXPECT_TRUE(stayed);
     EXPECT_EQ(View()->textCursor().blockNumber(), 6);
     auto* pane = window.findChild<QLabel*>("901");
