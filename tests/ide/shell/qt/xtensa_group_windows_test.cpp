@@ -220,14 +220,14 @@ TEST_F(XtensaGroupWindowsTest, TheGroupWindowsFromTheViewMenu) {
     EXPECT_EQ(low->Model().CurrentMask()->Values()[5], "00000055");
     EXPECT_EQ(low->Model().CurrentMask()->Values()[6], "00000066");
 
-    // The accessible names read back.
+    // The accessible names read back: each window under its title alone.
     EXPECT_EQ(core->accessibleName(), "Core Group Register Viewer");
-    EXPECT_EQ(core->Header().accessibleName(), "Core Register Window");
+    EXPECT_EQ(core->Header().accessibleName(), "Core Group Register Viewer");
     EXPECT_EQ(core->CurrentEdit()->accessibleName(), "Core Group Register Viewer");
     EXPECT_TRUE(core->CurrentEdit()->accessibleDescription().startsWith("pc = 40001000; ps = 0000001f"))
         << core->CurrentEdit()->accessibleDescription().toStdString();
     EXPECT_EQ(low->accessibleName(), "AR0 to AR31 Register Viewer");
-    EXPECT_EQ(low->Header().accessibleName(), "AR0 To AR31 Registers");
+    EXPECT_EQ(low->Header().accessibleName(), "AR0 to AR31 Register Viewer");
     SaveScreenshot(window.get(), "xtensa_2_group_windows");
 
     // A digit typed into sar: the debugger is told to set that register.
