@@ -479,9 +479,11 @@ protected:
 // reader reads on the way: the caret pane, the stop's line, the docks'
 // titles, the menus with each command once.
 TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
-    // New Project (File > Ne&w Project): each list named by its label, its mnemonic reaching it.
+    // New Project (File > Ne&w Project): each list named by its label (the name a screen reader
+    // reads, not the chosen entry), its mnemonic reaching it.
     Window().setFocus();
     std::vector<std::pair<QString, bool>> lists;
+    QStringList listNames;
     WhenShown<QDialog>([&](QDialog* d) {
         const CloseAtEnd close{d};
         for (const auto& [id, key] : {std::pair{"1056", Qt::Key_M}, std::pair{"1057", Qt::Key_T}, std::pair{"1200", Qt::Key_E}}) {
@@ -489,6 +491,7 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
             if (!box) continue;
             QTest::keyClick(DialogFocus(d), key, Qt::AltModifier);
             lists.push_back({LabelOf(box), QApplication::focusWidget() == box});
+            listNames << AccessibleName(box);
         }
         SaveScreenshot(d, "keyboard_new_project");
         QTest::keyClick(DialogFocus(d), Qt::Key_Escape);
@@ -499,6 +502,7 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
     EXPECT_EQ(lists[0], (std::pair<QString, bool>{"Master Selection:", true}));
     EXPECT_EQ(lists[1], (std::pair<QString, bool>{"Project Target:", true}));
     EXPECT_EQ(lists[2], (std::pair<QString, bool>{"Emulator:", true}));
+    EXPECT_EQ(listNames, (QStringList{"Master Selection:", "Project Target:", "Emulator:"}));
     EXPECT_FALSE(Window().Frame().IsProjectOpen());
     BackToWindow();
 
