@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "common/accessible_names.h"
+#include "common/mnemonics.h"
 #include "ide/res/commands.h"
 #include "ide/shell/kernel_commands.h"
 #include "kernelgen/device_file.h"
@@ -151,7 +152,7 @@ protected:
 };
 
 TEST_F(KernelSheet, WizardPagesButtonsScreenshotsAndNames) {
-    std::vector<std::string> unnamed;
+    std::vector<std::string> unnamed, clashes, unlettered;
     const int result = Run(1, [&](QWidget* sheet) {
         for (int id : {12323, 12324, 12325, 2}) EXPECT_TRUE(Child<QPushButton>(sheet, id)->isVisible()) << id;
         EXPECT_FALSE(Child<QPushButton>(sheet, 1)->isVisible());
@@ -164,6 +165,9 @@ TEST_F(KernelSheet, WizardPagesButtonsScreenshotsAndNames) {
             EXPECT_EQ(Child<QPushButton>(sheet, 12324)->isEnabled(), i < 2);
             Shot(sheet, names[i]);
             for (const auto& u : a11ytest::UnnamedControls(sheet)) unnamed.push_back(u);
+            const mnemonictest::Letters letters = mnemonictest::OfWindow(sheet);
+            for (const auto& c : letters.clashes) clashes.push_back(names[i] + std::string(": ") + c);
+            for (const auto& m : letters.missing) unlettered.push_back(names[i] + std::string(": ") + m);
             if (i < 2) Click(sheet, 12324);
         }
         EXPECT_EQ(Child<QWidget>(sheet, 8000)->accessibleName(), "KIVO Wizard - Kernel Objects");
@@ -175,6 +179,14 @@ TEST_F(KernelSheet, WizardPagesButtonsScreenshotsAndNames) {
     });
     EXPECT_EQ(result, 2);
     EXPECT_TRUE(unnamed.empty()) << unnamed.front();
+    // A letter of its own for each control, but where the controls' fixed texts give the same letter
+    // (or none left): Cancel is Escape; the three labels name display-only boxes.
+    EXPECT_EQ(clashes, (std::vector<std::string>{"objects_wizard: m: &Mailboxes | Ti&mers",
+                                                 "objects_wizard: p: &Priority Inheritance | &Partitions"}));
+    EXPECT_EQ(unlettered, (std::vector<std::string>{"objects_wizard: Cancel", "system_wizard: Kernel Awareness",
+                                                    "system_wizard: Performance", "system_wizard: Statistics",
+                                                    "system_wizard: Cancel", "drivers_wizard: Add...",
+                                                    "drivers_wizard: Delete All", "drivers_wizard: Cancel"}));
     EXPECT_FALSE(fs::exists(HeaderPath()));
 }
 
