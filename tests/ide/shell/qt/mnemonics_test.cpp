@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "common/mnemonics.h"
+#include "common/screenshot.h"
 #include <sqlite3.h>
 
 #include "ide/project/records.h"
@@ -116,6 +117,10 @@ TEST(Mnemonics, EveryMenuOfEveryFamilysSessionGivesEachItemALetterOfItsOwn) {
         ASSERT_FALSE(ids.empty());
         rig.window->SetViewMenu(kFamilyViewMenu, ids);
         rig.window->Commands().UpdateAll();
+        debugWindows->popup(rig.window->mapToGlobal(QPoint(200, 40)));
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        SaveScreenshot(debugWindows, ("mnemonics_debug_windows_" + m.menuName.substr(0, m.menuName.find(' '))).c_str());
+        debugWindows->hide();
         const mnemonictest::Letters letters = mnemonictest::OfMenu(debugWindows->actions());
         EXPECT_EQ(Join(letters.clashes), "");
         EXPECT_EQ(Join(letters.missing), "");
