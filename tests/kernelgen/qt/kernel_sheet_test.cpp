@@ -197,7 +197,7 @@ TEST_F(KernelSheet, SheetModeReadsTheFilesFocusesOkAndTakesScreenshots) {
     std::string source = projects + "main.c";
     frame->ProjectCommands().AddFileToProject(source, false);
     project().UpdateDependencies(true);
-    std::vector<std::string> unnamed;
+    std::vector<std::string> unnamed, clashes, unlettered;
     const int result = Run(0, [&](QWidget* sheet) {
         QApplication::processEvents();
         EXPECT_EQ(sheet->focusWidget(), Child<QPushButton>(sheet, 1));
@@ -210,6 +210,10 @@ TEST_F(KernelSheet, SheetModeReadsTheFilesFocusesOkAndTakesScreenshots) {
             tabs->setCurrentIndex(i);
             Shot(sheet, names[i]);
             for (const auto& u : a11ytest::UnnamedControls(sheet)) unnamed.push_back(u);
+            const mnemonictest::Letters letters = mnemonictest::OfWindow(sheet);
+            for (const auto& c : letters.clashes) clashes.push_back(names[i] + std::string(": ") + c);
+            for (const auto& m : letters.missing)
+                if (m != "OK" && m != "Cancel") unlettered.push_back(names[i] + std::string(": ") + m);
         }
         auto* drivers = Child<QTreeWidget>(sheet, 5009);
         EXPECT_EQ(drivers->topLevelItemCount(), 1);
@@ -224,6 +228,12 @@ TEST_F(KernelSheet, SheetModeReadsTheFilesFocusesOkAndTakesScreenshots) {
     });
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(unnamed.empty()) << unnamed.front();
+    // As in the wizard, with the sheet's own labels lettered too.
+    EXPECT_EQ(clashes, (std::vector<std::string>{"objects_sheet: m: &Mailboxes | Ti&mers",
+                                                 "objects_sheet: p: &Priority Inheritance | &Partitions"}));
+    EXPECT_EQ(unlettered, (std::vector<std::string>{"system_sheet: Kernel Awareness", "system_sheet: Performance",
+                                                    "system_sheet: Statistics", "drivers_sheet: Add...",
+                                                    "drivers_sheet: Delete All"}));
     kernelgen::DriverList back;
     ASSERT_EQ(kernelgen::ParseDevice(DevicePath(), back), kernelgen::DeviceParse::Ok);
     EXPECT_EQ(back.names, std::vector<std::string>{"uart"});
