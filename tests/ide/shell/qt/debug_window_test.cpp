@@ -504,7 +504,8 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
     EXPECT_EQ(lists[2], (std::pair<QString, bool>{"Emulator:", true}));
     EXPECT_EQ(listNames, (QStringList{"Master Selection:", "Project Target:", "Emulator:"}));
     EXPECT_FALSE(Window().Frame().IsProjectOpen());
-    BackToWindow();
+    // The closed dialog handed the activation back to the window by itself.
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &Window(); }, 10));
 
     // The project: the sample and a source with an error in its third line.
     source = rig.folder + "counter.s";
