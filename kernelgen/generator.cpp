@@ -11,7 +11,7 @@ KernelGenerator::KernelGenerator(GeneratorArgs args, const platform::MachineProf
     writeHeaderFresh_ = writeDeviceFresh_ = args_.mode != 0;
     std::optional<std::string> message;
     table_ = FillLibraryTable(registry_, args_.registryPath, message);
-    if (message) prompts_.Show(*message, kRegistryCaption);
+    if (message) prompts_.Show(*message, NoticeIcon::Exclamation);
 }
 
 // False when the user chose not to go on.
@@ -29,7 +29,7 @@ bool KernelGenerator::PreParse(KernelSheet& sheet) {
     if (args_.deviceExists) {
         DriverList drivers;
         const DeviceParse parse = ParseDevice(args_.devicePath, drivers);
-        if (parse == DeviceParse::CannotOpen) prompts_.Show(kDeviceCannotOpen, {});
+        if (parse == DeviceParse::CannotOpen) prompts_.Show(kDeviceCannotOpen, NoticeIcon::None);
         if (parse == DeviceParse::Ok) {
             sheet.SetDrivers(*args_.driverLibraries, drivers);
         } else {
@@ -55,7 +55,7 @@ int KernelGenerator::Finish(KernelSheet& sheet, int result) {
 
     std::vector<std::string> messages;
     RebuildKernelLibraries(registry_, args_.registryPath, table_, values, *args_.kernelLibraries, messages);
-    for (const std::string& m : messages) prompts_.Show(m, kRegistryCaption);
+    for (const std::string& m : messages) prompts_.Show(m, NoticeIcon::Exclamation);
 
     const auto driverCount = static_cast<uint32_t>(drivers.names.size());
     // A file not written is said and ends the run as a cancel: like a No to its question, the
@@ -67,7 +67,7 @@ int KernelGenerator::Finish(KernelSheet& sheet, int result) {
         header = WriteHeader(args_.headerPath, values, driverCount) ? RewriteResult::Written : RewriteResult::WriteFailed;
     }
     if (header == RewriteResult::WriteFailed) {
-        prompts_.Show(kCannotWrite + args_.headerPath, "");
+        prompts_.Show(kCannotWrite + args_.headerPath, NoticeIcon::None);
         return kResultCancel;
     }
     *args_.driverLibraries = libraries;
@@ -77,7 +77,7 @@ int KernelGenerator::Finish(KernelSheet& sheet, int result) {
         device = WriteDevice(args_.devicePath, drivers) ? RewriteResult::Written : RewriteResult::WriteFailed;
     }
     if (device == RewriteResult::WriteFailed) {
-        prompts_.Show(kCannotWrite + args_.devicePath, "");
+        prompts_.Show(kCannotWrite + args_.devicePath, NoticeIcon::None);
         return kResultCancel;
     }
     return result;

@@ -48,13 +48,14 @@ struct GeneratorArgs {
     std::string registryPath;
 };
 
+enum class NoticeIcon { None, Exclamation };
+
 class KernelPrompts {
 public:
     virtual ~KernelPrompts() = default;
     virtual bool AskYesNo(const std::string& text) = 0;
-    // A plain box; `caption` empty for the program's own, else with the
-    // exclamation icon.
-    virtual void Show(const std::string& text, const std::string& caption) = 0;
+    // A box with the text, plain or with the exclamation icon.
+    virtual void Show(const std::string& text, NoticeIcon icon) = 0;
 };
 
 class KernelSheet {

@@ -24,8 +24,7 @@ inline constexpr const char* kLibPathValue = "Lib Path";
 inline constexpr std::array<const char*, kLibraryColumns> kCommonValues{"DefaultNDNPI", "DefaultNDPI", "DefaultDNPI",
                                                                         "DefaultDPI"};
 
-// The messages a lookup shows (caption kRegistryCaption, exclamation icon).
-inline constexpr const char* kRegistryCaption = "Nwb";
+// The messages a lookup shows (exclamation icon).
 inline constexpr const char* kLibsMissing =
     "Registry for the KivoOS libraries is not found. Installation of KivoOS is not proper.";
 inline constexpr const char* kLibPathMissing =

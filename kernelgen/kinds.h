@@ -37,7 +37,7 @@ inline constexpr std::array<KindRow, kKindCount> kKinds{{
     {"Semaphores", "MAX_SEMAPHORESH", "&Semaphores", 8016, 8026, 8036, 1},
     {"Interrupt Threads", "MAX_INTERRUPT_THREADSH", "&Interrupt Threads", 8017, 8027, 8037, 1},
     {"Regions", "MAX_REGIONSH", "&Regions", 8018, 8028, 8038, 1},
-    {"Tables", "MAX_REGIONS_TABH", "Allocations", 0, 8029, 8039, 1},
+    {"Tables", "MAX_REGIONS_TABH", "&Allocations", 0, 8029, 8039, 1},
     {"Partitions", "MAX_PARTITIONSH", "&Partitions", 8020, 8030, 8040, 1},
 }};
 

@@ -12,6 +12,7 @@
 #include "ide/shell/qt/main_window.h"
 #include "ide/shell/qt/qt_ui_services.h"
 #include "ide/shell/qt/splash_window.h"
+#include "platform/ui/combo_box_accessible.h"
 #include "platform/paths.h"
 #include "platform/profile_store.h"
 #include "platform/signals.h"
@@ -31,6 +32,7 @@ int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& on
     platform::IgnoreFileSizeSignal();
     QApplication app(argc, argv);
     app.setApplicationName("nwb");
+    platform::ui::InstallComboBoxAccessibility();
     qt::QtUiServices ui;
     SetFatalErrorUi(&ui);
     struct FatalUiReset {

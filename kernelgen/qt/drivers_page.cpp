@@ -107,7 +107,7 @@ NrDeviceDriversPage::NrDeviceDriversPage(bool wizard, QWidget* parent) : Propert
     drivers_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     drivers_->header()->setSectionResizeMode(QHeaderView::Stretch);
     auto* driversLabel =
-        new QLabel(wizard ? tr("What device drivers would you like to add?") : tr("Device Drivers:"), this);
+        new QLabel(wizard ? tr("&What device drivers would you like to add?") : tr("De&vice Drivers:"), this);
     driversLabel->setBuddy(drivers_);
     drivers_->setAccessibleName(tr("Device Drivers"));
     add_ = MakeButton(this, kAddButton, "&Add...");
@@ -128,10 +128,10 @@ NrDeviceDriversPage::NrDeviceDriversPage(bool wizard, QWidget* parent) : Propert
     libraries_->setRootIsDecorated(false);
     libraries_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     libraries_->setAccessibleName(tr("Libraries"));
-    auto* librariesLabel = new QLabel(wizard ? tr("What libraries would you like to use?") : tr("Libraries:"), this);
+    auto* librariesLabel = new QLabel(wizard ? tr("What libraries would you like to &use?") : tr("L&ibraries:"), this);
     librariesLabel->setBuddy(libraries_);
     addLibrary_ = MakeButton(this, kAddLibraryButton, "Add...");
-    deleteLibrary_ = MakeButton(this, kDeleteLibraryButton, "Delete ");
+    deleteLibrary_ = MakeButton(this, kDeleteLibraryButton, "Dele&te ");
     deleteAllLibraries_ = MakeButton(this, kDeleteAllLibrariesButton, "Delete All");
     auto* libraryButtons = new QVBoxLayout;
     for (QPushButton* b : {addLibrary_, deleteLibrary_, deleteAllLibraries_}) libraryButtons->addWidget(b);

@@ -61,8 +61,7 @@ bool SaveCount(QWidget* page, QSpinBox* spin, uint32_t low, uint32_t high) {
 
 platform::ui::BoxAnswer Box(QWidget* parent, const std::string& text, platform::ui::BoxIcon icon,
                             platform::ui::BoxButtons buttons) {
-    return platform::ui::ShowMessageBox(parent, QApplication::applicationDisplayName(), QString::fromStdString(text),
-                                        icon, buttons);
+    return platform::ui::ShowMessageBox(parent, QString::fromStdString(text), icon, buttons);
 }
 
 }  // namespace kernelgen::qt

@@ -39,7 +39,7 @@ void ShowCount(QSpinBox* spin, int64_t value);
 bool SaveCount(QWidget* page, QSpinBox* spin, uint32_t low, uint32_t high);
 bool CountInRange(const QSpinBox* spin, uint32_t low, uint32_t high);
 
-// A box with the host's caption.
+// A box of the program's.
 platform::ui::BoxAnswer Box(QWidget* parent, const std::string& text, platform::ui::BoxIcon icon,
                             platform::ui::BoxButtons buttons = platform::ui::BoxButtons::Ok);
 QString Plain(const char* label);  // the text without '&'

@@ -12,13 +12,8 @@ bool QtKernelPrompts::AskYesNo(const std::string& text) {
            platform::ui::BoxAnswer::Yes;
 }
 
-void QtKernelPrompts::Show(const std::string& text, const std::string& caption) {
-    if (caption.empty()) {
-        Box(owner_, text, platform::ui::BoxIcon::None);
-        return;
-    }
-    platform::ui::ShowMessageBox(owner_, QString::fromStdString(caption), QString::fromStdString(text),
-                                 platform::ui::BoxIcon::Warning, platform::ui::BoxButtons::Ok);
+void QtKernelPrompts::Show(const std::string& text, NoticeIcon icon) {
+    Box(owner_, text, icon == NoticeIcon::Exclamation ? platform::ui::BoxIcon::Warning : platform::ui::BoxIcon::None);
 }
 
 }  // namespace kernelgen::qt

@@ -10,7 +10,7 @@ class QtKernelPrompts final : public KernelPrompts {
 public:
     explicit QtKernelPrompts(QWidget* owner) : owner_(owner) {}
     bool AskYesNo(const std::string& text) override;
-    void Show(const std::string& text, const std::string& caption) override;
+    void Show(const std::string& text, NoticeIcon icon) override;
 
 private:
     QWidget* owner_;

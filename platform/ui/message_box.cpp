@@ -12,10 +12,9 @@ QWidget* DialogOwner() {
     return owner;
 }
 
-BoxAnswer ShowMessageBox(QWidget* parent, const QString& caption, const QString& text, BoxIcon icon,
-                         BoxButtons buttons) {
+BoxAnswer ShowMessageBox(QWidget* parent, const QString& text, BoxIcon icon, BoxButtons buttons) {
     QMessageBox box(parent);
-    box.setWindowTitle(caption);
+    box.setWindowTitle(QString::fromLatin1(kBoxCaption));
     box.setText(text);
     switch (icon) {
     case BoxIcon::None: box.setIcon(QMessageBox::NoIcon); break;

@@ -10,13 +10,15 @@ enum class BoxIcon { None, Error, Warning, Information, Question };
 enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class BoxAnswer { Ok, Cancel, Yes, No };
 
+// Every message box of the program is titled so, wherever it comes from.
+inline constexpr const char* kBoxCaption = "nwb";
+
 // The window a modal dialog opened now belongs to: the active window, unless
 // that window deletes itself when closed (a splash screen): a dialog owned by
 // it would be deleted with it while still waiting for its answer, so it goes
 // to that window's own owner, or stands alone.
 QWidget* DialogOwner();
 
-BoxAnswer ShowMessageBox(QWidget* parent, const QString& caption, const QString& text, BoxIcon icon,
-                         BoxButtons buttons);
+BoxAnswer ShowMessageBox(QWidget* parent, const QString& text, BoxIcon icon, BoxButtons buttons);
 
 }  // namespace platform::ui

@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/ui/combo_box_accessible.h"
+
 namespace {
 
 // The process's own settings folder, removed at the end (also when the watchdog ends the program).
@@ -105,6 +107,8 @@ int main(int argc, char** argv) {
         if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) ::setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
     }
     QApplication app(argc, argv);
+    // As the program does at its start: the lists read by their labels.
+    platform::ui::InstallComboBoxAccessibility();
     // The toolkit keeps the settings folder it saw first: fix it now, before a test changes the variable.
     { QSettings fixFolder(QSettings::UserScope, "QtProject"); }
     ::testing::InitGoogleTest(&argc, argv);

@@ -33,7 +33,7 @@ public:
         answers.pop_front();
         return a;
     }
-    void Show(const std::string& text, const std::string&) override { shown.push_back(text); }
+    void Show(const std::string& text, kernelgen::NoticeIcon) override { shown.push_back(text); }
     std::deque<bool> answers;
     std::vector<std::string> asked, shown;
 };

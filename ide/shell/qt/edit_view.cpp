@@ -178,6 +178,14 @@ void CNrREditView::UpdateCaretPane() {
     if (FrameWindow* w = ctx.frame.Window()) w->SetPaneText(res::ID_INDICATOR_CARET, LineColText(line, column));
 }
 
+void CNrREditView::ForgetCaretPane() {
+    // The frame has just written the pane: the next caret news writes it again, even for the same place
+    // (a stop at the line the caret stood on before the focus left fills the emptied pane).
+    EditorContext& ctx = frame_.Context();
+    ctx.lastCaretLine = -1;
+    ctx.lastCaretColumn = -1;
+}
+
 void CNrREditView::keyPressEvent(QKeyEvent* e) {
     const EditorSettings& s = frame_.Doc().GetEdit().Settings();
     if (e->key() == Qt::Key_Tab && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !s.keepTabs &&
@@ -241,6 +249,7 @@ void CNrREditView::PaintTabMarks() {
 void CNrREditView::focusInEvent(QFocusEvent* e) {
     const QTextCursor c = textCursor();
     frame_.Context().frame.SetCaretPositionPane(c.positionInBlock() + 1, c.blockNumber() + 1, true);
+    ForgetCaretPane();
     frame_.SetActiveView(this);
     QPlainTextEdit::focusInEvent(e);
 }
@@ -248,6 +257,7 @@ void CNrREditView::focusInEvent(QFocusEvent* e) {
 void CNrREditView::focusOutEvent(QFocusEvent* e) {
     const QTextCursor c = textCursor();
     frame_.Context().frame.SetCaretPositionPane(c.positionInBlock() + 1, c.blockNumber() + 1, false);
+    ForgetCaretPane();
     QPlainTextEdit::focusOutEvent(e);
 }
 

@@ -56,6 +56,7 @@ protected:
 
 private:
     void UpdateCaretPane();
+    void ForgetCaretPane();
     void UpdateGutterGeometry();
     void PaintTabMarks();
 

@@ -7,13 +7,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <string>
 
 #include "platform/ui/data_exchange.h"
+#include "platform/ui/message_box.h"
 
 namespace nwb::qt {
 namespace {
@@ -56,7 +56,8 @@ void NrGoToDlg::accept() {
     platform::ui::DataExchange save(this, true);
     save.Int(id.c_str(), value);
     if (save.Failed()) {
-        QMessageBox::warning(this, windowTitle(), tr(kEnterInteger));
+        platform::ui::ShowMessageBox(this, tr(kEnterInteger), platform::ui::BoxIcon::Warning,
+                                     platform::ui::BoxButtons::Ok);
         edit_->setFocus();
         edit_->selectAll();
         return;
@@ -130,7 +131,8 @@ FindRequest FindReplaceDialog::Request() const {
 
 void FindReplaceDialog::OnFindNext() {
     if (handlers_.findNext && !handlers_.findNext(Request()))
-        QMessageBox::information(this, windowTitle(), tr("Cannot find the string '%1'.").arg(what_->text()));
+        platform::ui::ShowMessageBox(this, tr("Cannot find the string '%1'.").arg(what_->text()),
+                                     platform::ui::BoxIcon::Information, platform::ui::BoxButtons::Ok);
 }
 
 }  // namespace nwb::qt

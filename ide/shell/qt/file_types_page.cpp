@@ -20,7 +20,7 @@ NrAddFileGrpDlg::NrAddFileGrpDlg(UiServices& ui, const std::string& name, QWidge
     setObjectName("3938");
     setWindowTitle("Add File Group");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    auto* label = new QLabel("Name:", this);
+    auto* label = new QLabel("&Name:", this);
     name_ = new QLineEdit(QString::fromStdString(name), this);
     name_->setObjectName("1377");
     name_->setMaxLength(static_cast<int>(kMaxGroupNameLength));
@@ -61,24 +61,24 @@ void NrAddFileGrpDlg::accept() {
 NrFileTypesPP::NrFileTypesPP(UiServices& ui, QWidget* parent) : PropertyPage(parent), ui_(ui) {
     setObjectName("3937");
     setAccessibleName("File Types");
-    auto* folderLabel = new QLabel("File Folder:", this);
+    auto* folderLabel = new QLabel("File &Folder:", this);
     folder_ = new QComboBox(this);
     folder_->setObjectName("1374");
     folder_->addItem(QString::fromStdString(res::LoadString(res::IDS_WEB_FILES)));
     folder_->addItem(QString::fromStdString(res::LoadString(res::IDS_OTHER_FILES)));
     folderLabel->setBuddy(folder_);
-    auto* groupsLabel = new QLabel("File Groups:", this);
+    auto* groupsLabel = new QLabel("File &Groups:", this);
     groups_ = new QListWidget(this);
     groups_->setObjectName("1010");
     groups_->setAccessibleName("File Groups");
     groupsLabel->setBuddy(groups_);
-    auto* patternsLabel = new QLabel("File types included in file group:", this);
+    auto* patternsLabel = new QLabel("File &types included in file group:", this);
     patterns_ = new QLineEdit(this);
     patterns_->setObjectName("1003");
     patternsLabel->setBuddy(patterns_);
-    auto* add = new QPushButton("Add", this);
+    auto* add = new QPushButton("A&dd", this);
     add->setObjectName("3");
-    auto* remove = new QPushButton("Delete", this);
+    auto* remove = new QPushButton("D&elete", this);
     remove->setObjectName("1176");
 
     auto* buttons = new QVBoxLayout;

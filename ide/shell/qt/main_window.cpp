@@ -30,6 +30,7 @@
 #include "ide/shell/output_lines.h"
 #include "ide/shell/qt/settings_sheet_runner.h"
 #include "ide/shell/qt/about_dialog.h"
+#include "ide/shell/qt/activation_return.h"
 #include "ide/shell/qt/child_frame.h"
 #include "ide/shell/qt/edit_view.h"
 #include "ide/shell/qt/source_documents.h"
@@ -98,6 +99,7 @@ MainWindow::MainWindow(UiServices& ui, platform::ProfileStore& profile, const st
     setObjectName("CMainFrame");
     setWindowTitle("Norvane Workbench");
     frame_->AttachWindow(this);
+    new ActivationReturn(this);
 }
 
 MainWindow::~MainWindow() {

@@ -116,7 +116,7 @@ NrEditorPage::NrEditorPage(UiServices& ui, platform::ProfileStore& profile, QWid
     headerRow->addWidget(hAsm_);
     headerRow->addWidget(hC_);
 
-    auto* kindLabel = new QLabel("File Type:", this);
+    auto* kindLabel = new QLabel("File T&ype:", this);
     kind_ = new QComboBox(this);
     kind_->setObjectName("1125");
     for (const char* name : kFileKindNames) kind_->addItem(name);
@@ -240,7 +240,7 @@ bool NrEditorPage::OnApply() {
 NrWksPage::NrWksPage(platform::ProfileStore& profile, QWidget* parent) : PropertyPage(parent), profile_(profile) {
     setObjectName("253");
     setAccessibleName("Workspace");
-    save_ = new QCheckBox("Enable saving workspace.", this);
+    save_ = new QCheckBox("&Enable saving workspace.", this);
     save_->setObjectName("43075");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(save_);

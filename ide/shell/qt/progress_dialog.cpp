@@ -45,6 +45,7 @@ CProgressDlg::~CProgressDlg() { DestroyWindow(); }
 bool CProgressDlg::Create(QWidget* parent) {
     QWidget* owner = parent ? parent->window() : platform::ui::DialogOwner();
     if (owner && owner->isEnabled()) {
+        ownerFocus_ = owner->focusWidget();
         owner->setEnabled(false);
         disabledOwner_ = owner;
     }
@@ -61,7 +62,9 @@ bool CProgressDlg::Create(QWidget* parent) {
 void CProgressDlg::DestroyWindow() {
     if (disabledOwner_) {
         disabledOwner_->setEnabled(true);
+        if (ownerFocus_ && !disabledOwner_->focusWidget()) ownerFocus_->setFocus(Qt::OtherFocusReason);
         disabledOwner_ = nullptr;
+        ownerFocus_ = nullptr;
     }
     hide();
 }

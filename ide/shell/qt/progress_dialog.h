@@ -28,7 +28,8 @@ public:
     // Shows the dialog over `parent`'s window and disables that window when
     // it was enabled; false when there is no such window.
     bool Create(QWidget* parent);
-    // Re-enables the owner it disabled, then closes.
+    // Re-enables the owner it disabled, with the focus where it was (disabling
+    // a window takes the focus from its controls), then closes.
     void DestroyWindow();
 
     void SetStatus(const std::string& text) override;
@@ -53,6 +54,7 @@ private:
     unsigned captionId_;
     bool cancel_ = false;
     QPointer<QWidget> disabledOwner_;
+    QPointer<QWidget> ownerFocus_;
     QLabel* status_ = nullptr;
     QLabel* percent_ = nullptr;
     QProgressBar* bar_ = nullptr;

@@ -20,8 +20,8 @@ namespace nwb::qt {
 MsgAnswer QtUiServices::MessageBox(const std::string& text, MsgIcon icon, MsgButtons buttons) {
     using namespace platform::ui;
     auto show = [&] {
-        BoxAnswer a = ShowMessageBox(DialogOwner(), caption_, QString::fromStdString(text),
-                                     static_cast<BoxIcon>(icon), static_cast<BoxButtons>(buttons));
+        BoxAnswer a = ShowMessageBox(DialogOwner(), QString::fromStdString(text), static_cast<BoxIcon>(icon),
+                                     static_cast<BoxButtons>(buttons));
         return static_cast<MsgAnswer>(a);
     };
     if (!qApp || QThread::currentThread() == qApp->thread()) return show();

@@ -18,7 +18,6 @@ namespace nwb::qt {
 
 class QtUiServices : public UiServices {
 public:
-    explicit QtUiServices(QString caption = "NWB") : caption_(std::move(caption)) {}
     // The main window whose status bar the status members write (none: they write nothing).
     void AttachWindow(QMainWindow* window, FrameWindow* frameWindow);
 
@@ -43,7 +42,6 @@ public:
     static constexpr const char* kColourDialogName = "ColourDialog";
 
 private:
-    QString caption_;
     QPointer<QMainWindow> window_;
     FrameWindow* frameWindow_ = nullptr;
 };

@@ -48,7 +48,8 @@ RegisterDock::RegisterDock(const SlotSpec& spec, RegisterWindowKind kind, Regist
     header_->setFont(QFont("Arial", 10));
     // A long header wraps in a narrow dock rather than being cut.
     header_->setWordWrap(true);
-    header_->setAccessibleName(QString::fromStdString(Model().Header()));
+    // Read under the window's one name: the header's text is another spelling of it, or the family's.
+    header_->setAccessibleName(spec.title);
     layout->addWidget(header_);
     for (int m = 0; m < Model().MaskCount(); ++m) {
         auto* edit = new MaskEdit;

@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "common/accessible_names.h"
+#include "common/mnemonics.h"
 #include "ide/res/commands.h"
 #include "ide/shell/kernel_commands.h"
 #include "kernelgen/device_file.h"
@@ -74,6 +75,8 @@ void AnswerBox(std::vector<std::string>& texts, QMessageBox::StandardButton butt
     WhenModal(IsBox, [&texts, button](QWidget* w) {
         auto* box = static_cast<QMessageBox*>(w);
         texts.push_back(box->text().toStdString());
+        // Every box of the wizard carries the program's one caption.
+        EXPECT_EQ(box->windowTitle(), "nwb") << texts.back();
         QAbstractButton* b = box->button(button);
         if (!b) b = box->buttons().front();
         b->click();
@@ -149,7 +152,7 @@ protected:
 };
 
 TEST_F(KernelSheet, WizardPagesButtonsScreenshotsAndNames) {
-    std::vector<std::string> unnamed;
+    std::vector<std::string> unnamed, clashes, unlettered;
     const int result = Run(1, [&](QWidget* sheet) {
         for (int id : {12323, 12324, 12325, 2}) EXPECT_TRUE(Child<QPushButton>(sheet, id)->isVisible()) << id;
         EXPECT_FALSE(Child<QPushButton>(sheet, 1)->isVisible());
@@ -162,6 +165,9 @@ TEST_F(KernelSheet, WizardPagesButtonsScreenshotsAndNames) {
             EXPECT_EQ(Child<QPushButton>(sheet, 12324)->isEnabled(), i < 2);
             Shot(sheet, names[i]);
             for (const auto& u : a11ytest::UnnamedControls(sheet)) unnamed.push_back(u);
+            const mnemonictest::Letters letters = mnemonictest::OfWindow(sheet);
+            for (const auto& c : letters.clashes) clashes.push_back(names[i] + std::string(": ") + c);
+            for (const auto& m : letters.missing) unlettered.push_back(names[i] + std::string(": ") + m);
             if (i < 2) Click(sheet, 12324);
         }
         EXPECT_EQ(Child<QWidget>(sheet, 8000)->accessibleName(), "KIVO Wizard - Kernel Objects");
@@ -173,6 +179,14 @@ TEST_F(KernelSheet, WizardPagesButtonsScreenshotsAndNames) {
     });
     EXPECT_EQ(result, 2);
     EXPECT_TRUE(unnamed.empty()) << unnamed.front();
+    // A letter of its own for each control, but where the controls' fixed texts give the same letter
+    // (or none left): Cancel is Escape; the three labels name display-only boxes.
+    EXPECT_EQ(clashes, (std::vector<std::string>{"objects_wizard: m: &Mailboxes | Ti&mers",
+                                                 "objects_wizard: p: &Priority Inheritance | &Partitions"}));
+    EXPECT_EQ(unlettered, (std::vector<std::string>{"objects_wizard: Cancel", "system_wizard: Kernel Awareness",
+                                                    "system_wizard: Performance", "system_wizard: Statistics",
+                                                    "system_wizard: Cancel", "drivers_wizard: Add...",
+                                                    "drivers_wizard: Delete All", "drivers_wizard: Cancel"}));
     EXPECT_FALSE(fs::exists(HeaderPath()));
 }
 
@@ -183,7 +197,7 @@ TEST_F(KernelSheet, SheetModeReadsTheFilesFocusesOkAndTakesScreenshots) {
     std::string source = projects + "main.c";
     frame->ProjectCommands().AddFileToProject(source, false);
     project().UpdateDependencies(true);
-    std::vector<std::string> unnamed;
+    std::vector<std::string> unnamed, clashes, unlettered;
     const int result = Run(0, [&](QWidget* sheet) {
         QApplication::processEvents();
         EXPECT_EQ(sheet->focusWidget(), Child<QPushButton>(sheet, 1));
@@ -196,6 +210,10 @@ TEST_F(KernelSheet, SheetModeReadsTheFilesFocusesOkAndTakesScreenshots) {
             tabs->setCurrentIndex(i);
             Shot(sheet, names[i]);
             for (const auto& u : a11ytest::UnnamedControls(sheet)) unnamed.push_back(u);
+            const mnemonictest::Letters letters = mnemonictest::OfWindow(sheet);
+            for (const auto& c : letters.clashes) clashes.push_back(names[i] + std::string(": ") + c);
+            for (const auto& m : letters.missing)
+                if (m != "OK" && m != "Cancel") unlettered.push_back(names[i] + std::string(": ") + m);
         }
         auto* drivers = Child<QTreeWidget>(sheet, 5009);
         EXPECT_EQ(drivers->topLevelItemCount(), 1);
@@ -210,6 +228,12 @@ TEST_F(KernelSheet, SheetModeReadsTheFilesFocusesOkAndTakesScreenshots) {
     });
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(unnamed.empty()) << unnamed.front();
+    // As in the wizard, with the sheet's own labels lettered too.
+    EXPECT_EQ(clashes, (std::vector<std::string>{"objects_sheet: m: &Mailboxes | Ti&mers",
+                                                 "objects_sheet: p: &Priority Inheritance | &Partitions"}));
+    EXPECT_EQ(unlettered, (std::vector<std::string>{"system_sheet: Kernel Awareness", "system_sheet: Performance",
+                                                    "system_sheet: Statistics", "drivers_sheet: Add...",
+                                                    "drivers_sheet: Delete All"}));
     kernelgen::DriverList back;
     ASSERT_EQ(kernelgen::ParseDevice(DevicePath(), back), kernelgen::DeviceParse::Ok);
     EXPECT_EQ(back.names, std::vector<std::string>{"uart"});

@@ -479,9 +479,11 @@ protected:
 // reader reads on the way: the caret pane, the stop's line, the docks'
 // titles, the menus with each command once.
 TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
-    // New Project (File > Ne&w Project): each list named by its label, its mnemonic reaching it.
+    // New Project (File > Ne&w Project): each list named by its label (the name a screen reader
+    // reads, not the chosen entry), its mnemonic reaching it.
     Window().setFocus();
     std::vector<std::pair<QString, bool>> lists;
+    QStringList listNames;
     WhenShown<QDialog>([&](QDialog* d) {
         const CloseAtEnd close{d};
         for (const auto& [id, key] : {std::pair{"1056", Qt::Key_M}, std::pair{"1057", Qt::Key_T}, std::pair{"1200", Qt::Key_E}}) {
@@ -489,6 +491,7 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
             if (!box) continue;
             QTest::keyClick(DialogFocus(d), key, Qt::AltModifier);
             lists.push_back({LabelOf(box), QApplication::focusWidget() == box});
+            listNames << AccessibleName(box);
         }
         SaveScreenshot(d, "keyboard_new_project");
         QTest::keyClick(DialogFocus(d), Qt::Key_Escape);
@@ -499,8 +502,10 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
     EXPECT_EQ(lists[0], (std::pair<QString, bool>{"Master Selection:", true}));
     EXPECT_EQ(lists[1], (std::pair<QString, bool>{"Project Target:", true}));
     EXPECT_EQ(lists[2], (std::pair<QString, bool>{"Emulator:", true}));
+    EXPECT_EQ(listNames, (QStringList{"Master Selection:", "Project Target:", "Emulator:"}));
     EXPECT_FALSE(Window().Frame().IsProjectOpen());
-    BackToWindow();
+    // The closed dialog handed the activation back to the window by itself.
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &Window(); }, 10));
 
     // The project: the sample and a source with an error in its third line.
     source = rig.folder + "counter.s";
@@ -596,6 +601,24 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
     })) << (Docs().ActiveFrame() ? Docs().ActiveFrame()->Doc().GetPathName() : std::string("no window"));
     ASSERT_TRUE(PumpUntil([&] { return FocusIn(View()); }));
 
+    // F6 from the source window: the Project Workspace, then the Output window; Shift+F6 back the
+    // same way to the source window.
+    {
+        QWidget* editor = View();
+        QWidget* workspacePane = &Window().Workspace();
+        QWidget* outputPane = &Window().Output();
+        const auto where = [&] {
+            return FocusIn(editor) ? "source" : FocusIn(workspacePane) ? "workspace" : FocusIn(outputPane) ? "output" : "other";
+        };
+        std::vector<std::string> walked{where()};
+        for (Qt::KeyboardModifiers mods : {Qt::NoModifier, Qt::NoModifier, Qt::ShiftModifier, Qt::ShiftModifier}) {
+            Press(Qt::Key_F6, mods);
+            walked.push_back(where());
+        }
+        EXPECT_EQ(walked, (std::vector<std::string>{"source", "workspace", "output", "workspace", "source"}));
+        ASSERT_TRUE(FocusIn(View()));
+    }
+
     // Build > Co&nnect by its mnemonic while the source window is active: the
     // source window's Build menu keeps Connect.
     ASSERT_FALSE(Window().Frame().IsConnected());
@@ -615,11 +638,20 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
     ASSERT_TRUE(PumpUntil([&] {
         return Group().IsHalted() && View() && (LineState(callLine0) & nwb::kLineCurrentStatement);
     })) << DebugPane();
-    // The download's progress dialog has come and gone: the editor has the keys again.
-    BackToWindow();
+    // The download's progress dialog has come and gone: the window took the activation back by
+    // itself (no window manager here hands it back), the editor has the keys again, and a screen
+    // reader is told so: the focused object is the source window's text.
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &Window(); }, 10))
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "no active window");
     EXPECT_TRUE(FocusIn(View())) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(QApplication::focusObject());
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->object(), View());
+    EXPECT_EQ(focused->role(), QAccessible::EditableText);
+    EXPECT_TRUE(focused->state().focused);
     auto* caret = Window().findChild<QLabel*>(QString::number(id::ID_INDICATOR_CARET));
     ASSERT_NE(caret, nullptr);
+    EXPECT_TRUE(caret->text().startsWith("Line 20 ")) << caret->text().toStdString();
     EXPECT_TRUE(PumpUntil([&] { return AccessibleName(caret).contains("current statement"); }, 5))
         << AccessibleName(caret).toStdString();
     EXPECT_TRUE(AccessibleName(caret).startsWith(caret->text() + ": ")) << AccessibleName(caret).toStdString();

@@ -237,12 +237,13 @@ TEST_F(EditorWindowTest, GoToClampsAndTheCaretPaneChangesForm) {
         EXPECT_TRUE(Docs().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(line)] & nwb::kLinePositionMarker);
     }
     // Text that is not a number keeps the dialog open with the integer message.
-    std::string message;
+    std::string message, caption;
     bool stayed = false;
     OnModal<nwb::qt::NrGoToDlg>([&](nwb::qt::NrGoToDlg* d) {
         d->LineEdit()->setText("abc");
         OnModal<QMessageBox>([&](QMessageBox* box) {
             message = box->text().toStdString();
+            caption = box->windowTitle().toStdString();
             box->accept();
         });
         d->accept();
@@ -252,6 +253,7 @@ TEST_F(EditorWindowTest, GoToClampsAndTheCaretPaneChangesForm) {
     });
     Key(Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(message, "Please enter an integer.");
+    EXPECT_EQ(caption, "nwb");
     EXPECT_TRUE(stayed);
     EXPECT_EQ(View()->textCursor().blockNumber(), 6);
     auto* pane = window.findChild<QLabel*>("901");
@@ -718,7 +720,11 @@ public:
         bool operator==(const Caret&) const = default;
     };
     nwb::FrameWindow* Window() override { return &window; }
-    void SetCaretPositionPane(int column, int line, bool show) override { carets.push_back({column, line, show}); }
+    // As the main frame: a hidden caret empties the pane.
+    void SetCaretPositionPane(int column, int line, bool show) override {
+        carets.push_back({column, line, show});
+        if (!show) window.SetPaneText(res::ID_INDICATOR_CARET, "");
+    }
     void SetFocusCheckSuppressed(bool on) override { suppressed = on; }
     void CheckDocumentsOnDisk() override { checksSuppressed.push_back(suppressed); }
     shelltest::FakeWindow window;
@@ -760,6 +766,11 @@ TEST(EditorFrameFace, TheEditorRunsOverTheFramesEditorFaceAlone) {
     view->clearFocus();
     QCoreApplication::processEvents();
     EXPECT_FALSE(frame.carets.back().show);
+    EXPECT_EQ(frame.window.panes[res::ID_INDICATOR_CARET], "");
+    // A stop shown at the line the caret already stood on fills the emptied pane again.
+    const int caretLine0 = view->textCursor().blockNumber();
+    view->GoToLine0(caretLine0);
+    EXPECT_EQ(frame.window.panes[res::ID_INDICATOR_CARET], nwb::LineColText(caretLine0 + 1, 0));
     EXPECT_TRUE(ui.boxes.empty());
     docs.ActiveFrame()->CloseQuietly();
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,6 +47,19 @@ protected:
     QtShellDialogs dialogs;
     nwb::qt::QtUiServices ui;
 };
+
+// The plain libraries' questions come in boxes with the program's one caption and the answer pressed.
+TEST_F(ShellDialogsTest, MessageBoxCarriesTheProgramsCaptionAndItsAnswer) {
+    QString caption, text;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+        caption = box->windowTitle();
+        text = box->text();
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(ui.MessageBox("Save changes?", nwb::MsgIcon::Question, nwb::MsgButtons::YesNoCancel), nwb::MsgAnswer::No);
+    EXPECT_EQ(caption, "nwb");
+    EXPECT_EQ(text, "Save changes?");
+}
 
 TEST_F(ShellDialogsTest, ProgressDisablesItsOwnerAndShowsPercentages) {
     auto progress = ui.CreateProgressDialog("");

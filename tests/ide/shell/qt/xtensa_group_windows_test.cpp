@@ -157,21 +157,21 @@ TEST_F(XtensaGroupWindowsTest, TheGroupWindowsFromTheViewMenu) {
         std::vector<MenuItem> items;
     } popups[] = {
         {"&View|&Debug Windows|&Standard Registers",
-         {{res::ID_VIEW_XT_MAC16, "MAC16 group"},
-          {res::ID_VIEW_XT_CORE, "Core Group"},
-          {res::ID_VIEW_XT_DEBUG, "Debug group"},
-          {res::ID_VIEW_XT_INTERRUPT, "Interrupt Group"},
-          {res::ID_VIEW_XT_WINDOWED, "Windowed Group"},
-          {res::ID_VIEW_XT_AR0_AR31, "AR0---AR31"},
-          {res::ID_VIEW_XT_AR32_AR63, "AR32---AR63 Registers"}}},
+         {{res::ID_VIEW_XT_MAC16, "&MAC16 group"},
+          {res::ID_VIEW_XT_CORE, "&Core Group"},
+          {res::ID_VIEW_XT_DEBUG, "&Debug group"},
+          {res::ID_VIEW_XT_INTERRUPT, "&Interrupt Group"},
+          {res::ID_VIEW_XT_WINDOWED, "&Windowed Group"},
+          {res::ID_VIEW_XT_AR0_AR31, "&AR0---AR31"},
+          {res::ID_VIEW_XT_AR32_AR63, "AR&32---AR63 Registers"}}},
         {"&View|&Debug Windows|&I/O Registers",
-         {{res::ID_VIEW_XT_GPIO, "GPIO"},
-          {res::ID_VIEW_XT_PWM_SSP, "PWM/SSP"},
-          {res::ID_VIEW_XT_MEMORY_CONTROL, "Memory Control"},
-          {res::ID_VIEW_XT_RTC, "RTC"},
-          {res::ID_VIEW_XT_UZI0001, "UZI 00/01"},
-          {res::ID_VIEW_XT_UZI1011, "UZI 10/11"},
-          {res::ID_VIEW_XT_TIMER, "Timer Group registers"}}},
+         {{res::ID_VIEW_XT_GPIO, "&GPIO"},
+          {res::ID_VIEW_XT_PWM_SSP, "&PWM/SSP"},
+          {res::ID_VIEW_XT_MEMORY_CONTROL, "&Memory Control"},
+          {res::ID_VIEW_XT_RTC, "&RTC"},
+          {res::ID_VIEW_XT_UZI0001, "&UZI 00/01"},
+          {res::ID_VIEW_XT_UZI1011, "UZI &10/11"},
+          {res::ID_VIEW_XT_TIMER, "&Timer Group registers"}}},
     };
     // Set again, as every session change and stop does: nothing doubles.
     Group().UpdateViewMenu();
@@ -220,14 +220,14 @@ TEST_F(XtensaGroupWindowsTest, TheGroupWindowsFromTheViewMenu) {
     EXPECT_EQ(low->Model().CurrentMask()->Values()[5], "00000055");
     EXPECT_EQ(low->Model().CurrentMask()->Values()[6], "00000066");
 
-    // The accessible names read back.
+    // The accessible names read back: each window under its title alone.
     EXPECT_EQ(core->accessibleName(), "Core Group Register Viewer");
-    EXPECT_EQ(core->Header().accessibleName(), "Core Register Window");
+    EXPECT_EQ(core->Header().accessibleName(), "Core Group Register Viewer");
     EXPECT_EQ(core->CurrentEdit()->accessibleName(), "Core Group Register Viewer");
     EXPECT_TRUE(core->CurrentEdit()->accessibleDescription().startsWith("pc = 40001000; ps = 0000001f"))
         << core->CurrentEdit()->accessibleDescription().toStdString();
     EXPECT_EQ(low->accessibleName(), "AR0 to AR31 Register Viewer");
-    EXPECT_EQ(low->Header().accessibleName(), "AR0 To AR31 Registers");
+    EXPECT_EQ(low->Header().accessibleName(), "AR0 to AR31 Register Viewer");
     SaveScreenshot(window.get(), "xtensa_2_group_windows");
 
     // A digit typed into sar: the debugger is told to set that register.

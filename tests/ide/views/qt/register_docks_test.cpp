@@ -201,7 +201,12 @@ TEST_P(RegisterDocks, ShowReadMarkAndWrite) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     dock->Configure(config);
+    // One name for the window, wherever a screen reader meets it: the dock, its header, its mask or tab strip.
     EXPECT_EQ(dock->accessibleName().toStdString(), spec.title);
+    EXPECT_EQ(dock->Header().accessibleName().toStdString(), spec.title);
+    QWidget* body = dock->Tabs() ? static_cast<QWidget*>(dock->Tabs()) : dock->CurrentEdit();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->accessibleName().toStdString(), spec.title);
 
     // Offline: every value a "?", typing refused.
     dock->SetOffline(true);
@@ -406,18 +411,18 @@ TEST(XtensaGroupDocks, NamesHeaderTypingAndAFailedRead) {
     }
     SaveScreenshot(&window, "xtensa_group_windows");
 
-    // Accessible names read back: the window its title, the header its text, the rows as text.
+    // Accessible names read back: the window and its header by the window's title, the rows as text.
     nwb::qt::RegisterDock& core = *docks[0];
     EXPECT_EQ(core.accessibleName().toStdString(), "Core Group Register Viewer");
     EXPECT_EQ(core.Header().objectName(), "3097");
     EXPECT_EQ(core.Header().text(), "Core Register Window");
-    EXPECT_EQ(core.Header().accessibleName(), "Core Register Window");
+    EXPECT_EQ(core.Header().accessibleName(), "Core Group Register Viewer");
     nwb::qt::MaskEdit& edit = *core.CurrentEdit();
     EXPECT_EQ(edit.objectName(), "3073");
     EXPECT_EQ(edit.accessibleName().toStdString(), "Core Group Register Viewer");
     EXPECT_TRUE(edit.accessibleDescription().startsWith("pc = 40001000; ps = 0000001f; sar = 00000005"))
         << edit.accessibleDescription().toStdString();
-    EXPECT_EQ(docks[1]->Header().accessibleName(), "Windowed Register Window");
+    EXPECT_EQ(docks[1]->Header().accessibleName(), "Windowed Group Register Viewer");
     EXPECT_EQ(docks[2]->accessibleName(), "AR0 to AR31 Register Viewer");
     EXPECT_TRUE(docks[2]->CurrentEdit()->accessibleDescription().contains("ar31 = 3000001f"))
         << docks[2]->CurrentEdit()->accessibleDescription().toStdString();

@@ -1,0 +1,77 @@
+#include "platform/ui/combo_box_accessible.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace platform::ui {
+namespace {
+
+class ComboBoxAccessible : public QAccessibleWidget {
+public:
+    explicit ComboBoxAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override {
+        // The base names a widget by its accessible name, else by its buddy label's text.
+        if (t == QAccessible::Name) {
+            const QString name = QAccessibleWidget::text(t);
+            return name.isEmpty() ? CurrentText() : name;
+        }
+        if (t == QAccessible::Value) return CurrentText();
+        return QAccessibleWidget::text(t);
+    }
+
+    // The entries' list (while it is open it is what the keys move in), and an editable list's field.
+    int childCount() const override { return Box()->isEditable() ? 2 : 1; }
+    QAccessibleInterface* child(int index) const override {
+        if (index == 0) return QAccessible::queryAccessibleInterface(Box()->view());
+        if (index == 1 && Box()->isEditable()) return QAccessible::queryAccessibleInterface(Box()->lineEdit());
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child) return -1;
+        if (child->object() == Box()->view()) return 0;
+        if (Box()->isEditable() && child->object() == Box()->lineEdit()) return 1;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        if (Box()->isEditable() && Box()->lineEdit()->geometry().contains(Box()->mapFromGlobal(QPoint(x, y))))
+            return child(1);
+        return nullptr;
+    }
+    QAccessibleInterface* focusChild() const override { return Box()->isEditable() ? child(1) : nullptr; }
+
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action != showMenuAction() && action != pressAction()) return;
+        if (Box()->view()->isVisible())
+            Box()->hidePopup();
+        else
+            Box()->showPopup();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
+    QString CurrentText() const { return Box()->isEditable() ? Box()->lineEdit()->text() : Box()->currentText(); }
+};
+
+QAccessibleInterface* ComboBoxFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("QComboBox") && object && object->isWidgetType())
+        return new ComboBoxAccessible(static_cast<QComboBox*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
+void InstallComboBoxAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&ComboBoxFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace platform::ui

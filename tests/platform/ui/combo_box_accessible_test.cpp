@@ -1,0 +1,77 @@
+// A drop-down list as a screen reader reads it: its label's (or its own)
+// name, the chosen entry as the value, the entries' list as its child, and
+// the action that opens the list.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "platform/ui/combo_box_accessible.h"
+
+namespace {
+
+struct ComboCase {
+    const char* what;
+    const char* label;           // the buddy label's text, or none
+    const char* accessibleName;  // set on the list, or none
+    bool editable;
+    const char* name;   // read as its name
+    const char* value;  // read as its value
+};
+
+constexpr ComboCase kCases[] = {
+    {"named by its label", "&Master Selection:", nullptr, false, "Master Selection:", "OrvoN"},
+    {"its own name before the label's", "Project &Target:", "Target chip", false, "Target chip", "OrvoN"},
+    {"no label: the entry, as before", nullptr, nullptr, false, "OrvoN", "OrvoN"},
+    {"editable: the typed text as value", "&Emulator:", nullptr, true, "Emulator:", "typed"},
+};
+
+TEST(ComboBoxAccessible, ReadByItsLabelWithTheChosenEntryAsValue) {
+    platform::ui::InstallComboBoxAccessibility();
+    for (const ComboCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* box = new QComboBox;
+        box->addItems({"OrvoN", "Velk"});
+        box->setEditable(c.editable);
+        if (c.editable) box->lineEdit()->setText("typed");
+        if (c.label) {
+            auto* label = new QLabel(c.label);
+            label->setBuddy(box);
+            layout->addWidget(label);
+        }
+        if (c.accessibleName) box->setAccessibleName(c.accessibleName);
+        layout->addWidget(box);
+        window.show();
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), QAccessible::ComboBox);
+        EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), c.name);
+        EXPECT_EQ(iface->text(QAccessible::Value).toStdString(), c.value);
+        // The entries' list first, an editable list's field second.
+        ASSERT_EQ(iface->childCount(), c.editable ? 2 : 1);
+        QAccessibleInterface* list = iface->child(0);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->object(), box->view());
+        EXPECT_EQ(iface->indexOfChild(list), 0);
+        if (c.editable) {
+            EXPECT_EQ(iface->child(1)->object(), box->lineEdit());
+        }
+        // The list opens and closes by the action a screen reader offers.
+        QAccessibleActionInterface* actions = iface->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+        actions->doAction(QAccessibleActionInterface::showMenuAction());
+        EXPECT_TRUE(box->view()->isVisible());
+        actions->doAction(QAccessibleActionInterface::showMenuAction());
+        EXPECT_FALSE(box->view()->isVisible());
+    }
+}
+
+}  // namespace
