@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -97,11 +98,28 @@ OutputFile::~OutputFile() {
     if (!backup_.empty()) tempRemove(nullptr, backup_);
 }
 
+OutputError OutputFile::fail(OutputStep step, int code, OutputError error) {
+    failedStep_ = step;
+    failureCode_ = code;
+    return error;
+}
+
+std::string OutputFile::failureText() const {
+    if (failedStep_ == OutputStep::None) return {};
+    const std::string reason = std::strerror(failureCode_);
+    if (failedStep_ != OutputStep::Folder) return reason;
+    std::string folder = folderPart(real_);
+    if (folder.size() > 1) folder.pop_back();
+    return "cannot create a file in " + (folder.empty() ? std::string(".") : folder) + ": " + reason;
+}
+
 OutputError OutputFile::open(const std::string& path, bool binary, const char* tempPattern, OutputLinks links) {
     path_ = path;
     pattern_ = tempPattern;
     replaceLink_ = links == OutputLinks::Replace;
     real_ = replaceLink_ ? path : outputTarget(path);
+    failedStep_ = OutputStep::None;
+    failureCode_ = 0;
     struct stat st;
     const bool exists = statOutput(real_, replaceLink_, &st) == 0;
     if (exists && S_ISLNK(st.st_mode)) {
@@ -109,29 +127,31 @@ OutputError OutputFile::open(const std::string& path, bool binary, const char* t
         stream_ = tempCreate((folderPart(real_) + pattern_).c_str(), binary ? "wb" : "w", temp_);
         if (stream_ == nullptr) {
             temp_.clear();
-            return OutputError::Open;
+            return fail(OutputStep::Folder, errno, OutputError::Open);
         }
         return OutputError::None;
     }
-    if (exists && S_ISDIR(st.st_mode)) return OutputError::Open;
+    if (exists && S_ISDIR(st.st_mode)) return fail(OutputStep::Target, EISDIR, OutputError::Open);
     if (exists && !S_ISREG(st.st_mode)) {
         // A device, FIFO or socket is written into, never replaced.
         const int fd = ::open(real_.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) return OutputError::Open;
+        if (fd < 0) return fail(OutputStep::Target, errno, OutputError::Open);
         stream_ = ::fdopen(fd, binary ? "wb" : "w");
         if (stream_ == nullptr) {
+            const int code = errno;
             ::close(fd);
-            return OutputError::Open;
+            return fail(OutputStep::Target, code, OutputError::Open);
         }
         direct_ = true;
         return OutputError::None;
     }
-    if (exists && ::access(real_.c_str(), W_OK) != 0) return OutputError::Open;
+    if (exists && ::access(real_.c_str(), W_OK) != 0) return fail(OutputStep::Target, errno, OutputError::Open);
     const std::string pattern = folderPart(real_) + pattern_;
     stream_ = tempCreate(pattern.c_str(), binary ? "wb" : "w", temp_);
     if (stream_ == nullptr) {
+        const int code = errno;
         temp_.clear();
-        return OutputError::Open;
+        return fail(OutputStep::Folder, code, OutputError::Open);
     }
     if (exists) {
         // Owner first: a change of owner may clear the set-id bits of the mode.
@@ -145,8 +165,11 @@ OutputError OutputFile::open(const std::string& path, bool binary, const char* t
 bool OutputFile::finish() {
     if (stream_ == nullptr) return true;
     const bool flushed = std::fflush(stream_) == 0;
+    const int flushCode = errno;
     const bool closed = std::fclose(stream_) == 0;
+    const int closeCode = errno;
     stream_ = nullptr;
+    if (!flushed || !closed) fail(OutputStep::Write, !flushed ? flushCode : closeCode, OutputError::Write);
     return flushed && closed;
 }
 
@@ -163,7 +186,9 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
         struct stat st;
         if (statOutput(f->real_, f->replaceLink_, &st) != 0) continue;
         if (S_ISLNK(st.st_mode)) continue;
-        if (!S_ISREG(st.st_mode) || ::access(f->real_.c_str(), W_OK) != 0) return OutputError::Open;
+        if (!S_ISREG(st.st_mode))
+            return f->fail(OutputStep::Target, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, OutputError::Open);
+        if (::access(f->real_.c_str(), W_OK) != 0) return f->fail(OutputStep::Target, errno, OutputError::Open);
     }
     // Puts back every file this commit replaced so far.
     std::size_t done = 0;
@@ -191,6 +216,7 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
                 f->replaced_ = true;
                 continue;
             }
+            f->fail(OutputStep::Write, errno, OutputError::Write);
             rollBack();
             return OutputError::Write;
         }

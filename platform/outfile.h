@@ -17,6 +17,10 @@ enum class OutputError {
     Write,  // writing, closing or renaming failed
 };
 
+// Where an open or a commit failed, so that its message can name the real
+// cause: the target itself, or the folder that could not take a new file.
+enum class OutputStep { None, Target, Folder, Write };
+
 // What a symbolic link at an output's path gets: by default it is followed and its target takes
 // the content; a caller that must never write outside a folder has the link itself replaced.
 enum class OutputLinks { Follow, Replace };
@@ -43,7 +47,15 @@ public:
     const std::string& realPath() const { return real_; }
     bool direct() const { return direct_; }
 
+    // After a failed open or commit: where it failed and the system's error code.
+    OutputStep failedStep() const { return failedStep_; }
+    int failureCode() const { return failureCode_; }
+    // The system's reason, naming the folder when no file could be made in it
+    // ("cannot create a file in <folder>: Permission denied"); empty while nothing failed.
+    std::string failureText() const;
+
 private:
+    OutputError fail(OutputStep step, int code, OutputError error);
     friend OutputError commitOutputs(OutputFile* const* files, std::size_t count);
     std::string path_;
     std::string real_;
@@ -54,6 +66,8 @@ private:
     bool direct_ = false;
     bool replaced_ = false;  // renamed into place by a commit
     bool replaceLink_ = false;  // a link at the path is the file to replace
+    OutputStep failedStep_ = OutputStep::None;
+    int failureCode_ = 0;
 };
 
 // Finishes every file, checks every target again, then renames each into
