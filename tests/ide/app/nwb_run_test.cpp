@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -12,6 +15,8 @@
 #include <QTreeWidget>
 #include <QWindow>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +26,8 @@
 #include "ide/app/nwb_run.h"
 #include "ide/res/commands.h"
 #include "ide/shell/qt/main_window.h"
+#include "ide/shell/qt/options_sheet.h"
+#include "ide/shell/settings_write_failures.h"
 #include "ide/shell/qt/output_panes.h"
 #include "platform/ui/command_binder.h"
 #include "platform/profile_store.h"
@@ -237,6 +244,56 @@ TEST(Nwb, TheFrameShowsFirstAndIsFilledRightAfterItsFirstExpose) {
     EXPECT_TRUE(barsAtShow.isEmpty()) << barsAtShow.join(' ').toStdString();
     EXPECT_TRUE(docksAtShow.isEmpty()) << docksAtShow.join(' ').toStdString();
     EXPECT_TRUE(heardAtShow);
+}
+
+}  // namespace
+
+namespace {
+
+// Tools > Options > Tab Size 4 -> 7, OK, File > Exit with a profile that can
+// be read but not written (its lock file's place is taken by a folder, which
+// stops the superuser too): the OK says so once, naming the file and the
+// cause; the exit, whose own values fail for the same cause, says nothing
+// more and ends with status 0; the profile keeps its old text.
+TEST(Nwb, AnOptionChangeTheProfileCannotTakeIsSaidOnce) {
+    FreshStart start("nwb-run-");
+    const std::string folder = std::string(std::getenv("XDG_CONFIG_HOME")) + "/norvane";
+    std::filesystem::create_directories(folder + "/nwb.ini.lock");
+    const std::string path = folder + "/nwb.ini";
+    const std::string old = "[Editor\\ASM Files]\nTab Size=4\n";
+    { std::ofstream(path) << old; }
+    std::vector<std::string> boxes;
+    bool optionsDone = false;
+    const int status = start.Run(
+        [&](nwb::qt::MainWindow& w) {
+            // Answers every modal as the user does: the sheet gets Tab Size 7 and OK, a box is read and closed.
+            auto* user = new QTimer(&w);
+            QObject::connect(user, &QTimer::timeout, [&boxes, &optionsDone] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                    // Read once; Escape until it is gone (a box not yet ready may miss a key).
+                    if (!box->property("read").toBool()) boxes.push_back(box->text().toStdString());
+                    box->setProperty("read", true);
+                    QTest::keyClick(box, Qt::Key_Escape);
+                } else if (auto* sheet = dynamic_cast<nwb::qt::NrOptionsSheet*>(modal); sheet && !optionsDone) {
+                    optionsDone = true;
+                    sheet->findChild<QLineEdit*>("1002")->setText("7");
+                    sheet->OkButton()->click();
+                }
+            });
+            user->start(20);
+            QTimer::singleShot(0, &w, [window = &w] {
+                window->Commands().Action(nwb::res::ID_TOOLS_OPTIONS)->trigger();
+                window->Commands().Action(nwb::res::ID_FILE_EXIT)->trigger();
+            });
+        },
+        {});
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(optionsDone);
+    EXPECT_EQ(boxes, std::vector<std::string>{std::string(nwb::kSettingsNotSavedText) + "\n" + path + ": " + path +
+                                              ".lock: Is a directory"});
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
 }
 
 }  // namespace
