@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <string>
 
@@ -93,4 +94,16 @@ inline std::optional<std::string> AsOrdinaryUser(const std::function<std::string
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return answer;
     if (WIFEXITED(status) && WEXITSTATUS(status) == ordinary_user::kCannotDrop) return std::nullopt;
     return "the ordinary user's child ended with status " + std::to_string(status);
+}
+
+// A case-table row's body: as an ordinary user when the row needs one (the
+// tree given to that user first), else as it is. Nothing, after a message
+// naming the row, when no ordinary user could run it: the row is skipped.
+inline std::optional<std::string> RunRow(bool asOrdinaryUser, const std::filesystem::path& tree, const char* row,
+                                         const std::function<std::string()>& body) {
+    if (!asOrdinaryUser) return body();
+    GiveToOrdinaryUser(tree);
+    std::optional<std::string> seen = AsOrdinaryUser(body);
+    if (!seen) std::cout << "skipped, no ordinary user to run as: " << row << "\n";
+    return seen;
 }

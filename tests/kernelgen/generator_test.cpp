@@ -5,7 +5,6 @@
 
 #include <deque>
 #include <filesystem>
-#include <iostream>
 #include <optional>
 
 #include "common/ordinary_user.h"
@@ -282,19 +281,11 @@ TEST_F(GeneratorRun, AFileThatCannotBeWrittenIsSaidWithItsCauseAndKept) {
             for (const std::string& shown : prompts.shown) seen += "|" + shown;
             return seen + "|" + driverLibs.front();
         };
-        std::optional<std::string> seen;
-        if (c.blocker == Blocker::ShutProjectFolder) {
-            GiveToOrdinaryUser(scratch.path());
-            fs::permissions(scratch.path(), fs::perms::owner_read | fs::perms::owner_exec);
-            seen = AsOrdinaryUser(attempt);
-            fs::permissions(scratch.path(), fs::perms::owner_all);
-            if (!seen) {
-                std::cout << "skipped, no ordinary user to run as: " << c.name << "\n";
-                continue;
-            }
-        } else {
-            seen = attempt();
-        }
+        const bool shut = c.blocker == Blocker::ShutProjectFolder;
+        if (shut) fs::permissions(scratch.path(), fs::perms::owner_read | fs::perms::owner_exec);
+        const std::optional<std::string> seen = RunRow(shut, scratch.path(), c.name, attempt);
+        fs::permissions(scratch.path(), fs::perms::owner_all);
+        if (!seen) continue;
         std::string reason = c.reason;
         if (const size_t at = reason.find('@'); at != std::string::npos) reason.replace(at, 1, scratch.path().string());
         // The header's failure leaves the libraries and the device file; the device's comes after both.

@@ -7,7 +7,6 @@
 #include "common/ordinary_user.h"
 
 #include <dirent.h>
-#include <iostream>
 #include <optional>
 #include <fcntl.h>
 #include <sys/sysmacros.h>
@@ -145,17 +144,8 @@ TEST_F(OutputFileTest, AFailureNamesItsCause) {
             }
             return std::to_string(static_cast<int>(f.failedStep())) + " " + f.failureText();
         };
-        std::optional<std::string> seen;
-        if (c.ordinaryUser) {
-            GiveToOrdinaryUser(folder_.path());
-            seen = AsOrdinaryUser(attempt);
-            if (!seen) {
-                std::cout << "skipped, no ordinary user to run as: " << c.what << "\n";
-                continue;
-            }
-        } else {
-            seen = attempt();
-        }
+        const std::optional<std::string> seen = RunRow(c.ordinaryUser, folder_.path(), c.what, attempt);
+        if (!seen) continue;
         EXPECT_EQ(*seen, std::to_string(static_cast<int>(c.step)) + " " + c.text);
         EXPECT_TRUE(leftovers(".").empty());
     }

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <iostream>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -257,17 +256,8 @@ TEST(ProfileStore, AChangeThatCannotBeWrittenSaysWhyAndKeepsTheOldFile) {
             const bool same = store.Update([](platform::ProfileEdit& e) { e.WriteInt("Editor", "Tab Size", 4); });
             return std::string(wrote ? "written" : "refused: " + reason) + (same ? ", unchanged taken" : "");
         };
-        std::optional<std::string> seen;
-        if (c.ordinaryUser) {
-            GiveToOrdinaryUser(root);
-            seen = AsOrdinaryUser(attempt);
-            if (!seen) {
-                std::cout << "skipped, no ordinary user to run as: " << c.what << "\n";
-                continue;
-            }
-        } else {
-            seen = attempt();
-        }
+        const std::optional<std::string> seen = RunRow(c.ordinaryUser, root, c.what, attempt);
+        if (!seen) continue;
         std::string reason = c.reason;
         if (const size_t at = reason.find('@'); at != std::string::npos) reason.replace(at, 1, root.string());
         const bool folderInPlace = std::string(c.file).rfind("dir", 0) == 0 || std::string(c.file).rfind("plain", 0) == 0;

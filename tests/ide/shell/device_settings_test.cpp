@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <optional>
 #include <sstream>
 
@@ -176,19 +175,10 @@ TEST_F(DeviceSettings, ProjectWizardSaysATemplateItCannotCopy) {
             for (const std::string& source : view.sources) seen += source + ",";
             return seen;
         };
-        std::optional<std::string> seen;
-        if (c.shutFolder) {
-            GiveToOrdinaryUser(scratch.path());
-            fs::permissions(projects, fs::perms::owner_read | fs::perms::owner_exec);
-            seen = AsOrdinaryUser(attempt);
-            fs::permissions(projects, fs::perms::owner_all);
-            if (!seen) {
-                std::cout << "skipped, no ordinary user to run as: " << c.what << "\n";
-                continue;
-            }
-        } else {
-            seen = attempt();
-        }
+        if (c.shutFolder) fs::permissions(projects, fs::perms::owner_read | fs::perms::owner_exec);
+        const std::optional<std::string> seen = RunRow(c.shutFolder, scratch.path(), c.what, attempt);
+        fs::permissions(projects, fs::perms::owner_all);
+        if (!seen) continue;
         std::string folder = projects.substr(0, projects.size() - 1);
         std::string want;
         for (std::string box : c.boxes) {

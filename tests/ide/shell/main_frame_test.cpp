@@ -4,7 +4,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <optional>
 #include <thread>
 
@@ -327,17 +326,8 @@ TEST_F(MainFrameTest, AnExitThatCannotWriteItsSettingsSaysWhichAndWhy) {
             for (const auto& box : ui.boxes) seen += box.text + "|";
             return seen;
         };
-        std::optional<std::string> seen;
-        if (c.ordinaryUser) {
-            GiveToOrdinaryUser(scratch.path());
-            seen = AsOrdinaryUser(attempt);
-            if (!seen) {
-                std::cout << "skipped, no ordinary user to run as: " << c.what << "\n";
-                continue;
-            }
-        } else {
-            seen = attempt();
-        }
+        const std::optional<std::string> seen = RunRow(c.ordinaryUser, scratch.path(), c.what, attempt);
+        if (!seen) continue;
         std::string want;
         if (!c.lines.empty()) {
             want = nwb::kSettingsNotSavedText;

@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <optional>
 #include <sstream>
 
@@ -103,19 +102,10 @@ TEST_F(OptionsTest, AnOkThatCannotBeWrittenIsSaidOnceWithItsCause) {
             return seen + std::to_string(profile.GetInt(nwb::kAsmFilesSection, "Tab Size", 4));
         };
         c.spoil(folder);
-        std::optional<std::string> seen;
-        if (c.ordinaryUser) {
-            GiveToOrdinaryUser(folder);
-            seen = AsOrdinaryUser(attempt);
-        } else {
-            seen = attempt();
-        }
+        const std::optional<std::string> seen = RunRow(c.ordinaryUser, folder, c.what, attempt);
         fs::permissions(folder, fs::perms::owner_all);
         fs::permissions(folder / "nwb.ini", fs::perms::owner_read | fs::perms::owner_write);
-        if (!seen) {
-            std::cout << "skipped, no ordinary user to run as: " << c.what << "\n";
-            continue;
-        }
+        if (!seen) continue;
         std::string reason = c.reason;
         if (const size_t at = reason.find('@'); at != std::string::npos) reason.replace(at, 1, folder.string());
         const std::string head = std::string(nwb::kSettingsNotSavedText) + "\n" + profile.Path() + ": ";

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,17 +200,8 @@ TEST_F(SourceDocumentTest, ASaveThatCannotWriteKeepsTheOldFileAndSaysItsRealCaus
             seen += doc.GetPathName() == file.string() ? " under its name" : " renamed";
             return seen;
         };
-        std::optional<std::string> seen;
-        if (c.ordinaryUser) {
-            GiveToOrdinaryUser(scratch.path());
-            seen = AsOrdinaryUser(attempt);
-            if (!seen) {
-                std::cout << "skipped, no ordinary user to run as: " << c.what << "\n";
-                continue;
-            }
-        } else {
-            seen = attempt();
-        }
+        const std::optional<std::string> seen = RunRow(c.ordinaryUser, scratch.path(), c.what, attempt);
+        if (!seen) continue;
         std::string message = c.message;
         if (const size_t at = message.find('@'); at != std::string::npos) message.replace(at, 1, folder.string());
         EXPECT_EQ(*seen, target.string() + "\n" + message + "|modified under its name");
