@@ -98,28 +98,18 @@ OutputFile::~OutputFile() {
     if (!backup_.empty()) tempRemove(nullptr, backup_);
 }
 
-OutputError OutputFile::fail(OutputStep step, int code, OutputError error) {
-    failedStep_ = step;
-    failureCode_ = code;
-    return error;
-}
-
-std::string OutputFile::failureText() const {
-    if (failedStep_ == OutputStep::None) return {};
-    const std::string reason = std::strerror(failureCode_);
-    if (failedStep_ != OutputStep::Folder) return reason;
-    std::string folder = folderPart(real_);
-    if (folder.size() > 1) folder.pop_back();
-    return "cannot create a file in " + (folder.empty() ? std::string(".") : folder) + ": " + reason;
-}
-
-OutputError OutputFile::open(const std::string& path, bool binary, const char* tempPattern, OutputLinks links) {
+OutputError OutputFile::open(const std::string& path, bool binary, const char* tempPattern, OutputLinks links,
+                             OutputSpecial special) {
     path_ = path;
     pattern_ = tempPattern;
     replaceLink_ = links == OutputLinks::Replace;
     real_ = replaceLink_ ? path : outputTarget(path);
-    failedStep_ = OutputStep::None;
-    failureCode_ = 0;
+    error_ = 0;
+    refusedSpecial_ = false;
+    const auto fail = [this](int code) {
+        error_ = code;
+        return OutputError::Open;
+    };
     struct stat st;
     const bool exists = statOutput(real_, replaceLink_, &st) == 0;
     if (exists && S_ISLNK(st.st_mode)) {
@@ -127,31 +117,34 @@ OutputError OutputFile::open(const std::string& path, bool binary, const char* t
         stream_ = tempCreate((folderPart(real_) + pattern_).c_str(), binary ? "wb" : "w", temp_);
         if (stream_ == nullptr) {
             temp_.clear();
-            return fail(OutputStep::Folder, errno, OutputError::Open);
+            return fail(errno);
         }
         return OutputError::None;
     }
-    if (exists && S_ISDIR(st.st_mode)) return fail(OutputStep::Target, EISDIR, OutputError::Open);
+    if (exists && S_ISDIR(st.st_mode)) return fail(EISDIR);
     if (exists && !S_ISREG(st.st_mode)) {
+        if (special == OutputSpecial::Refuse) {
+            refusedSpecial_ = true;
+            return fail(0);
+        }
         // A device, FIFO or socket is written into, never replaced.
         const int fd = ::open(real_.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) return fail(OutputStep::Target, errno, OutputError::Open);
+        if (fd < 0) return fail(errno);
         stream_ = ::fdopen(fd, binary ? "wb" : "w");
         if (stream_ == nullptr) {
             const int code = errno;
             ::close(fd);
-            return fail(OutputStep::Target, code, OutputError::Open);
+            return fail(code);
         }
         direct_ = true;
         return OutputError::None;
     }
-    if (exists && ::access(real_.c_str(), W_OK) != 0) return fail(OutputStep::Target, errno, OutputError::Open);
+    if (exists && ::access(real_.c_str(), W_OK) != 0) return fail(errno);
     const std::string pattern = folderPart(real_) + pattern_;
     stream_ = tempCreate(pattern.c_str(), binary ? "wb" : "w", temp_);
     if (stream_ == nullptr) {
-        const int code = errno;
         temp_.clear();
-        return fail(OutputStep::Folder, code, OutputError::Open);
+        return fail(errno);
     }
     if (exists) {
         // Owner first: a change of owner may clear the set-id bits of the mode.
@@ -162,15 +155,21 @@ OutputError OutputFile::open(const std::string& path, bool binary, const char* t
     return OutputError::None;
 }
 
+std::string OutputFile::reason() const {
+    if (refusedSpecial_) return "not a regular file";
+    return std::strerror(error_ != 0 ? error_ : EIO);
+}
+
 bool OutputFile::finish() {
     if (stream_ == nullptr) return true;
+    // A write that failed earlier leaves its mark on the stream even when nothing is left to flush.
+    const bool clean = !std::ferror(stream_);
     const bool flushed = std::fflush(stream_) == 0;
-    const int flushCode = errno;
+    if (!flushed) error_ = errno;
     const bool closed = std::fclose(stream_) == 0;
-    const int closeCode = errno;
+    if (!closed && error_ == 0) error_ = errno;
     stream_ = nullptr;
-    if (!flushed || !closed) fail(OutputStep::Write, !flushed ? flushCode : closeCode, OutputError::Write);
-    return flushed && closed;
+    return clean && flushed && closed;
 }
 
 OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
@@ -186,9 +185,15 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
         struct stat st;
         if (statOutput(f->real_, f->replaceLink_, &st) != 0) continue;
         if (S_ISLNK(st.st_mode)) continue;
-        if (!S_ISREG(st.st_mode))
-            return f->fail(OutputStep::Target, S_ISDIR(st.st_mode) ? EISDIR : EINVAL, OutputError::Open);
-        if (::access(f->real_.c_str(), W_OK) != 0) return f->fail(OutputStep::Target, errno, OutputError::Open);
+        if (!S_ISREG(st.st_mode)) {
+            f->error_ = S_ISDIR(st.st_mode) ? EISDIR : 0;
+            f->refusedSpecial_ = !S_ISDIR(st.st_mode);
+            return OutputError::Open;
+        }
+        if (::access(f->real_.c_str(), W_OK) != 0) {
+            f->error_ = errno;
+            return OutputError::Open;
+        }
     }
     // Puts back every file this commit replaced so far.
     std::size_t done = 0;
@@ -216,7 +221,7 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
                 f->replaced_ = true;
                 continue;
             }
-            f->fail(OutputStep::Write, errno, OutputError::Write);
+            f->error_ = errno;
             rollBack();
             return OutputError::Write;
         }

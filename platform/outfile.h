@@ -17,13 +17,13 @@ enum class OutputError {
     Write,  // writing, closing or renaming failed
 };
 
-// Where an open or a commit failed, so that its message can name the real
-// cause: the target itself, or the folder that could not take a new file.
-enum class OutputStep { None, Target, Folder, Write };
-
 // What a symbolic link at an output's path gets: by default it is followed and its target takes
 // the content; a caller that must never write outside a folder has the link itself replaced.
 enum class OutputLinks { Follow, Replace };
+
+// What a device, FIFO or socket at an output's path gets: by default it is written into; a caller
+// that must not wait on one (a window's own thread: a FIFO's open waits for a reader) has it refused.
+enum class OutputSpecial { WriteInto, Refuse };
 
 // Short, so the temporary name fits wherever the final name fits.
 inline constexpr const char* kOutputTempPattern = "nvoXXXXXX";
@@ -38,7 +38,7 @@ public:
     // `tempPattern` names the temporary file in the target's folder (the
     // trailing X's are numbered as for work files).
     OutputError open(const std::string& path, bool binary, const char* tempPattern = kOutputTempPattern,
-                     OutputLinks links = OutputLinks::Follow);
+                     OutputLinks links = OutputLinks::Follow, OutputSpecial special = OutputSpecial::WriteInto);
     std::FILE* stream() const { return stream_; }
     // Flushes and closes the stream; false when a buffered write failed.
     bool finish();
@@ -46,16 +46,11 @@ public:
     // The file the content lands in (a link's target).
     const std::string& realPath() const { return real_; }
     bool direct() const { return direct_; }
-
-    // After a failed open or commit: where it failed and the system's error code.
-    OutputStep failedStep() const { return failedStep_; }
-    int failureCode() const { return failureCode_; }
-    // The system's reason, naming the folder when no file could be made in it
-    // ("cannot create a file in <folder>: Permission denied"); empty while nothing failed.
-    std::string failureText() const;
+    // Why the last open, finish or commit of this file failed, in the system's words
+    // ("not a regular file" for a refused device or FIFO).
+    std::string reason() const;
 
 private:
-    OutputError fail(OutputStep step, int code, OutputError error);
     friend OutputError commitOutputs(OutputFile* const* files, std::size_t count);
     std::string path_;
     std::string real_;
@@ -66,8 +61,8 @@ private:
     bool direct_ = false;
     bool replaced_ = false;  // renamed into place by a commit
     bool replaceLink_ = false;  // a link at the path is the file to replace
-    OutputStep failedStep_ = OutputStep::None;
-    int failureCode_ = 0;
+    int error_ = 0;             // the system's code of the last failure
+    bool refusedSpecial_ = false;
 };
 
 // Finishes every file, checks every target again, then renames each into

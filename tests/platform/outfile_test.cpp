@@ -1,6 +1,7 @@
 // Output files: what each kind of target becomes, and the all-or-nothing commit.
 #include "platform/outfile.h"
 
+#include "common/file_size_limit.h"
 #include "scratchfixture.h"
 
 #include "common/file_size_limit.h"
@@ -165,6 +166,46 @@ TEST_F(OutputFileTest, FifoIsWrittenIntoNotReplaced) {
     struct stat st;
     ASSERT_EQ(::lstat("pipe.o", &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(leftovers(".").empty());
+}
+
+// What a failure says, in the system's words; a caller that may not wait has a FIFO or a device
+// refused at once, before any open that could wait for a reader.
+TEST_F(OutputFileTest, AFailureSaysTheSystemsReason) {
+    ::mkdir("dir.o", 0755);
+    ASSERT_EQ(::mkfifo("pipe.o", 0644), 0);
+    struct Case {
+        const char* path;
+        platform::OutputSpecial special;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"dir.o", platform::OutputSpecial::WriteInto, "Is a directory"},
+        {"none/x.o", platform::OutputSpecial::WriteInto, "No such file or directory"},
+        {"pipe.o", platform::OutputSpecial::Refuse, "not a regular file"},
+        {"/dev/null", platform::OutputSpecial::Refuse, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        OutputFile f;
+        EXPECT_EQ(f.open(c.path, true, platform::kOutputTempPattern, platform::OutputLinks::Follow, c.special),
+                  OutputError::Open)
+            << c.path;
+        EXPECT_EQ(f.reason(), c.reason) << c.path;
+    }
+    // A full disk (the file size limit) fails the commit, with its reason.
+    {
+        OutputFile f;
+        ASSERT_EQ(f.open("big.o", true), OutputError::None);
+        {
+            ScopedFileSizeLimit limit(16);
+            ASSERT_TRUE(limit.ok());
+            std::fputs(std::string(64, 'x').c_str(), f.stream());
+            OutputFile* all[] = {&f};
+            EXPECT_EQ(platform::commitOutputs(all, 1), OutputError::Write);
+        }
+        EXPECT_EQ(f.reason(), "File too large");
+    }
+    EXPECT_FALSE(std::filesystem::exists("big.o"));
     EXPECT_TRUE(leftovers(".").empty());
 }
 
