@@ -210,7 +210,7 @@ int NrISECEdit::WriteFile(const std::string& path, std::string* reason) const {
     // full disk is said as the system says it.
     const auto failed = [&out, reason] {
         if (reason) *reason = out.failureText();
-        return out.failureCode() != 0 ? out.failureCode() : EIO;
+        return EIO;
     };
     if (out.open(path, true) != platform::OutputError::None) return failed();
     for (const SourceLine& line : lines_) {

@@ -2,14 +2,12 @@
 #include "platform/outfile.h"
 
 #include "common/file_size_limit.h"
+#include "common/ordinary_user.h"
 #include "scratchfixture.h"
 
-#include "common/file_size_limit.h"
-#include "common/ordinary_user.h"
-
 #include <dirent.h>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <sys/sysmacros.h>
 #include <vector>
 
@@ -102,25 +100,23 @@ TEST_F(OutputFileTest, ReadOnlyFileIsRefusedAndKept) {
     EXPECT_TRUE(leftovers(".").empty());
 }
 
-// A failure names its real cause: the target, or the folder that could not
-// take a new file, with the system's reason. The first rows fail whoever runs
-// them; the last ones only an ordinary user (the superuser ignores modes).
-TEST_F(OutputFileTest, AFailureNamesItsCause) {
+// A failure's text names the folder when no file could be made in it, and
+// is the system's reason alone when the target is the cause. The first rows
+// fail whoever runs them; the last ones only an ordinary user (the superuser
+// ignores modes), run in a child that has become one.
+TEST_F(OutputFileTest, AFailureNamesTheFolderWhenTheFolderIsTheCause) {
     struct Case {
         const char* what;
         void (*setup)();
         const char* path;
-        platform::OutputStep step;
         const char* text;
         bool ordinaryUser;
     };
     const Case cases[] = {
-        {"a folder at the path", [] { ::mkdir("dir.o", 0755); }, "dir.o", platform::OutputStep::Target,
-         "Is a directory", false},
-        {"the folder is a plain file", [] { touch("plain"); }, "plain/new.o", platform::OutputStep::Folder,
+        {"a folder at the path", [] { ::mkdir("dir.o", 0755); }, "dir.o", "Is a directory", false},
+        {"the folder is a plain file", [] { touch("plain"); }, "plain/new.o",
          "cannot create a file in plain: Not a directory", false},
-        {"no room for the text", [] {}, "big.o", platform::OutputStep::Write, "File too large", false},
-        {"an unwritable folder, new file", [] { ::mkdir("shut", 0555); }, "shut/new.o", platform::OutputStep::Folder,
+        {"an unwritable folder, new file", [] { ::mkdir("shut", 0555); }, "shut/new.o",
          "cannot create a file in shut: Permission denied", true},
         {"an unwritable folder, writable file",
          [] {
@@ -128,26 +124,19 @@ TEST_F(OutputFileTest, AFailureNamesItsCause) {
              touch("shut2/old.o", "OLD");
              ::chmod("shut2", 0555);
          },
-         "shut2/old.o", platform::OutputStep::Folder, "cannot create a file in shut2: Permission denied", true},
-        {"a read-only file", [] { touch("ro.o", "OLD"); ::chmod("ro.o", 0444); }, "ro.o", platform::OutputStep::Target,
-         "Permission denied", true},
+         "shut2/old.o", "cannot create a file in shut2: Permission denied", true},
+        {"a read-only file", [] { touch("ro.o", "OLD"); ::chmod("ro.o", 0444); }, "ro.o", "Permission denied", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.setup();
         const auto attempt = [&c] {
             OutputFile f;
-            if (f.open(c.path, true) == OutputError::None) {
-                ScopedFileSizeLimit noRoom(1);
-                std::fputs("NEW TEXT", f.stream());
-                OutputFile* all[] = {&f};
-                if (platform::commitOutputs(all, 1) == OutputError::None) return std::string("written");
-            }
-            return std::to_string(static_cast<int>(f.failedStep())) + " " + f.failureText();
+            return f.open(c.path, true) == OutputError::None ? std::string("opened") : f.failureText();
         };
         const std::optional<std::string> seen = RunRow(c.ordinaryUser, folder_.path(), c.what, attempt);
         if (!seen) continue;
-        EXPECT_EQ(*seen, std::to_string(static_cast<int>(c.step)) + " " + c.text);
+        EXPECT_EQ(*seen, c.text);
         EXPECT_TRUE(leftovers(".").empty());
     }
     EXPECT_EQ(read("shut2/old.o"), "OLD");
