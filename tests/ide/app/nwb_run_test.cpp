@@ -299,7 +299,10 @@ TEST(Nwb, AnOptionChangeTheProfileCannotTakeIsSaidOnce) {
                     QWidget* modal = QApplication::activeModalWidget();
                     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                         // Read once; Escape until it is gone (a box not yet ready may miss a key).
-                        if (!box->property("read").toBool()) boxes.push_back(box->text().toStdString());
+                        if (!box->property("read").toBool()) {
+                            boxes.push_back(box->text().toStdString());
+                            SaveScreenshot(box, "nwb_settings_not_saved");
+                        }
                         box->setProperty("read", true);
                         QTest::keyClick(box, Qt::Key_Escape);
                     } else if (auto* sheet = dynamic_cast<nwb::qt::NrOptionsSheet*>(modal); sheet && !optionsDone) {
