@@ -188,8 +188,8 @@ bool RewriteDeviceText(std::string_view text, const DriverList& d, std::string& 
     return true;
 }
 
-bool WriteDevice(const std::string& path, const DriverList& drivers) {
-    return ReplaceTextFile(path, DeviceText(drivers));
+bool WriteDevice(const std::string& path, const DriverList& drivers, std::string* reason) {
+    return ReplaceTextFile(path, DeviceText(drivers), reason);
 }
 
 DeviceParse ParseDevice(const std::string& path, DriverList& drivers) {
@@ -198,11 +198,11 @@ DeviceParse ParseDevice(const std::string& path, DriverList& drivers) {
     return ParseDeviceText(text, drivers) ? DeviceParse::Ok : DeviceParse::Failed;
 }
 
-RewriteResult RewriteDevice(const std::string& path, const DriverList& drivers) {
+RewriteResult RewriteDevice(const std::string& path, const DriverList& drivers, std::string* reason) {
     std::string text, out;
     if (!ReadTextFile(path, text)) text.clear();
     if (!RewriteDeviceText(text, drivers, out)) return RewriteResult::ParseFailed;
-    return ReplaceTextFile(path, out) ? RewriteResult::Written : RewriteResult::WriteFailed;
+    return ReplaceTextFile(path, out, reason) ? RewriteResult::Written : RewriteResult::WriteFailed;
 }
 
 }  // namespace kernelgen

@@ -31,8 +31,8 @@ bool ParseDeviceText(std::string_view text, DriverList& drivers);
 bool RewriteDeviceText(std::string_view text, const DriverList& drivers, std::string& out);
 
 enum class DeviceParse { Ok, CannotOpen, Failed };
-bool WriteDevice(const std::string& path, const DriverList& drivers);
+bool WriteDevice(const std::string& path, const DriverList& drivers, std::string* reason = nullptr);
 DeviceParse ParseDevice(const std::string& path, DriverList& drivers);
-RewriteResult RewriteDevice(const std::string& path, const DriverList& drivers);
+RewriteResult RewriteDevice(const std::string& path, const DriverList& drivers, std::string* reason = nullptr);
 
 }  // namespace kernelgen

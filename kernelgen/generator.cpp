@@ -60,24 +60,27 @@ int KernelGenerator::Finish(KernelSheet& sheet, int result) {
     const auto driverCount = static_cast<uint32_t>(drivers.names.size());
     // A file not written is said and ends the run as a cancel: like a No to its question, the
     // header's stops before the driver libraries and the device file.
+    std::string reason;
     RewriteResult header = writeHeaderFresh_ ? RewriteResult::ParseFailed
-                                             : RewriteHeader(args_.headerPath, values, driverCount);
+                                             : RewriteHeader(args_.headerPath, values, driverCount, &reason);
     if (header == RewriteResult::ParseFailed) {
         if (!writeHeaderFresh_ && !prompts_.AskYesNo(kReplaceHeaderQuestion)) return kResultCancel;
-        header = WriteHeader(args_.headerPath, values, driverCount) ? RewriteResult::Written : RewriteResult::WriteFailed;
+        header = WriteHeader(args_.headerPath, values, driverCount, &reason) ? RewriteResult::Written
+                                                                            : RewriteResult::WriteFailed;
     }
     if (header == RewriteResult::WriteFailed) {
-        prompts_.Show(kCannotWrite + args_.headerPath, NoticeIcon::None);
+        prompts_.Show(kCannotWrite + args_.headerPath + "\n" + reason, NoticeIcon::None);
         return kResultCancel;
     }
     *args_.driverLibraries = libraries;
-    RewriteResult device = writeDeviceFresh_ ? RewriteResult::ParseFailed : RewriteDevice(args_.devicePath, drivers);
+    RewriteResult device =
+        writeDeviceFresh_ ? RewriteResult::ParseFailed : RewriteDevice(args_.devicePath, drivers, &reason);
     if (device == RewriteResult::ParseFailed) {
         if (!writeDeviceFresh_ && !prompts_.AskYesNo(kReplaceDeviceQuestion)) return kResultCancel;
-        device = WriteDevice(args_.devicePath, drivers) ? RewriteResult::Written : RewriteResult::WriteFailed;
+        device = WriteDevice(args_.devicePath, drivers, &reason) ? RewriteResult::Written : RewriteResult::WriteFailed;
     }
     if (device == RewriteResult::WriteFailed) {
-        prompts_.Show(kCannotWrite + args_.devicePath, NoticeIcon::None);
+        prompts_.Show(kCannotWrite + args_.devicePath + "\n" + reason, NoticeIcon::None);
         return kResultCancel;
     }
     return result;

@@ -32,7 +32,8 @@ inline constexpr const char* kDeviceParseQuestion =
 inline constexpr const char* kReplaceHeaderQuestion = "Parsing Error!\n Do you want to replace NrSysGen.h?";
 inline constexpr const char* kReplaceDeviceQuestion = "Parsing Error!\n Do you want to replace NrDevice.c?";
 inline constexpr const char* kDeviceCannotOpen = "The file Device.c can not be opened.";
-// A file that could not be written (its old contents kept): the text is followed by its path.
+// A file that could not be written (its old contents kept): the text is followed by its path
+// and, on the next line, the cause.
 inline constexpr const char* kCannotWrite = "The following file can not be written; it was left as it was:\n";
 
 // What the caller hands over for one run.

@@ -258,8 +258,8 @@ bool RewriteHeaderText(std::string_view text, const SysGenValues& v, uint32_t dr
     return next == kSectionCount;
 }
 
-bool WriteHeader(const std::string& path, const SysGenValues& values, uint32_t driverCount) {
-    return ReplaceTextFile(path, HeaderText(values, driverCount));
+bool WriteHeader(const std::string& path, const SysGenValues& values, uint32_t driverCount, std::string* reason) {
+    return ReplaceTextFile(path, HeaderText(values, driverCount), reason);
 }
 
 bool ParseHeader(const std::string& path, SysGenValues& values) {
@@ -267,11 +267,11 @@ bool ParseHeader(const std::string& path, SysGenValues& values) {
     return ReadTextFile(path, text) && ParseHeaderText(text, values);
 }
 
-RewriteResult RewriteHeader(const std::string& path, const SysGenValues& values, uint32_t driverCount) {
+RewriteResult RewriteHeader(const std::string& path, const SysGenValues& values, uint32_t driverCount, std::string* reason) {
     std::string text, out;
     if (!ReadTextFile(path, text)) text.clear();
     if (!RewriteHeaderText(text, values, driverCount, out)) return RewriteResult::ParseFailed;
-    return ReplaceTextFile(path, out) ? RewriteResult::Written : RewriteResult::WriteFailed;
+    return ReplaceTextFile(path, out, reason) ? RewriteResult::Written : RewriteResult::WriteFailed;
 }
 
 }  // namespace kernelgen

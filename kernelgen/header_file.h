@@ -24,9 +24,10 @@ bool ParseHeaderText(std::string_view text, SysGenValues& values);
 bool RewriteHeaderText(std::string_view text, const SysGenValues& values, uint32_t driverCount, std::string& out);
 
 // The file forms. A header that cannot be read parses as a failure and
-// rewrites as an empty file (which fails); a failed rewrite leaves the file.
-bool WriteHeader(const std::string& path, const SysGenValues& values, uint32_t driverCount);
+// rewrites as an empty file (which fails); a failed rewrite leaves the file
+// and gives its cause in `reason` (as ReplaceTextFile).
+bool WriteHeader(const std::string& path, const SysGenValues& values, uint32_t driverCount, std::string* reason = nullptr);
 bool ParseHeader(const std::string& path, SysGenValues& values);
-RewriteResult RewriteHeader(const std::string& path, const SysGenValues& values, uint32_t driverCount);
+RewriteResult RewriteHeader(const std::string& path, const SysGenValues& values, uint32_t driverCount, std::string* reason = nullptr);
 
 }  // namespace kernelgen

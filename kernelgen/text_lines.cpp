@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "platform/outfile.h"
@@ -104,13 +105,18 @@ bool IsReadOnlyFile(const std::string& path) {
     return ::access(path.c_str(), W_OK) != 0 || (st.st_mode & kAnyWrite) == 0;
 }
 
-bool ReplaceTextFile(const std::string& path, const std::string& text) {
-    if (IsReadOnlyFile(path)) return false;
+bool ReplaceTextFile(const std::string& path, const std::string& text, std::string* reason) {
+    const auto refused = [reason](std::string why) {
+        if (reason) *reason = std::move(why);
+        return false;
+    };
+    if (IsReadOnlyFile(path)) return refused(kReadOnlyFileReason);
     platform::OutputFile out;
-    if (out.open(path, true) != platform::OutputError::None) return false;
-    if (std::fwrite(text.data(), 1, text.size(), out.stream()) != text.size()) return false;
+    if (out.open(path, true) != platform::OutputError::None) return refused(out.failureText());
+    if (std::fwrite(text.data(), 1, text.size(), out.stream()) != text.size()) return refused(std::strerror(errno));
     platform::OutputFile* files[] = {&out};
-    return platform::commitOutputs(files, 1) == platform::OutputError::None;
+    if (platform::commitOutputs(files, 1) != platform::OutputError::None) return refused(out.failureText());
+    return true;
 }
 
 }  // namespace kernelgen

@@ -32,10 +32,13 @@ DefineLine ScanDefine(std::string_view line);
 // through a temporary beside the file, renamed over it when complete (the
 // file's mode is kept); on failure the file and its folder are as before.
 // A read-only file (one whose mode lets nobody write it, whoever asks) is
-// never replaced.
+// never replaced. A failed write gives its cause in `reason` when asked:
+// kReadOnlyFileReason, or the system's reason, naming the folder when no file
+// could be made there.
+inline constexpr const char* kReadOnlyFileReason = "the file is read-only";
 bool IsReadOnlyFile(const std::string& path);
 bool ReadTextFile(const std::string& path, std::string& text);
-bool ReplaceTextFile(const std::string& path, const std::string& text);
+bool ReplaceTextFile(const std::string& path, const std::string& text, std::string* reason = nullptr);
 
 // A rewrite between the delimiters: done, refused by the file's text (a delimiter missing or
 // broken), or not written (read-only, a folder at the path, a full disk); the file is kept

@@ -35,8 +35,9 @@ bool NrIniFile::GetString(const std::string& section, const std::string& key, co
     return out != def;
 }
 
-bool NrIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    return ProfileStore(path_).WriteString(section, key, value);
+bool NrIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value,
+                            std::string* reason) {
+    return ProfileStore(path_).Update([&](ProfileEdit& e) { e.WriteString(section, key, value); }, reason);
 }
 
 }  // namespace platform

@@ -18,8 +18,9 @@ public:
     // out receives the value, or `def` when the file has none; true when out differs from `def`.
     bool GetString(const std::string& section, const std::string& key, const std::string& def,
                    std::string& out) const;
-    // False when the file could not be written.
-    bool WriteString(const std::string& section, const std::string& key, const std::string& value);
+    // False when the file could not be written; `reason` then receives the system's reason.
+    bool WriteString(const std::string& section, const std::string& key, const std::string& value,
+                     std::string* reason = nullptr);
 
     // The ini path of a program file: "/opt/nv/nwb" gives "/opt/nv/nwb.ini".
     static std::string IniPathOfProgram(const std::string& programPath);

@@ -106,6 +106,7 @@ OutputError OutputFile::open(const std::string& path, bool binary, const char* t
     real_ = replaceLink_ ? path : outputTarget(path);
     error_ = 0;
     refusedSpecial_ = false;
+    inFolder_ = false;
     const auto fail = [this](int code) {
         error_ = code;
         if (code != 0) errno = code;  // callers that read errno see the same reason
@@ -118,6 +119,7 @@ OutputError OutputFile::open(const std::string& path, bool binary, const char* t
         stream_ = tempCreate((folderPart(real_) + pattern_).c_str(), binary ? "wb" : "w", temp_);
         if (stream_ == nullptr) {
             temp_.clear();
+            inFolder_ = true;
             return fail(errno);
         }
         return OutputError::None;
@@ -145,6 +147,7 @@ OutputError OutputFile::open(const std::string& path, bool binary, const char* t
     stream_ = tempCreate(pattern.c_str(), binary ? "wb" : "w", temp_);
     if (stream_ == nullptr) {
         temp_.clear();
+        inFolder_ = true;
         return fail(errno);
     }
     if (exists) {
@@ -159,6 +162,13 @@ OutputError OutputFile::open(const std::string& path, bool binary, const char* t
 std::string OutputFile::reason() const {
     if (refusedSpecial_) return "not a regular file";
     return std::strerror(error_ != 0 ? error_ : EIO);
+}
+
+std::string OutputFile::failureText() const {
+    if (!inFolder_) return reason();
+    std::string folder = folderPart(real_);
+    if (folder.size() > 1) folder.pop_back();
+    return "cannot create a file in " + (folder.empty() ? std::string(".") : folder) + ": " + reason();
 }
 
 bool OutputFile::finish() {

@@ -49,6 +49,10 @@ public:
     // Why the last open, finish or commit of this file failed, in the system's words
     // ("not a regular file" for a refused device or FIFO).
     std::string reason() const;
+    // The same, naming the folder when no file could be made in it ("cannot
+    // create a file in <folder>: Permission denied"): the folder, not the
+    // file, is then the cause a message must name.
+    std::string failureText() const;
 
 private:
     friend OutputError commitOutputs(OutputFile* const* files, std::size_t count);
@@ -63,6 +67,7 @@ private:
     bool replaceLink_ = false;  // a link at the path is the file to replace
     int error_ = 0;             // the system's code of the last failure
     bool refusedSpecial_ = false;
+    bool inFolder_ = false;  // the temporary could not be made in the target's folder
 };
 
 // Finishes every file, checks every target again, then renames each into

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
@@ -114,10 +115,24 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Why a file could not be opened for writing: the folder when the file is not there to open.
+std::string OpenFailure(const std::string& path, int code) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) return path + ": " + std::strerror(code);
+    return "cannot create a file in " + FolderOf(path) + ": " + std::strerror(code);
+}
+
 // Holds a lock file open and locked; closing it releases the lock.
 class LockFile {
 public:
     explicit LockFile(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        if (fd_ < 0) failure_ = OpenFailure(path, errno);
         // flock, not fcntl: its lock belongs to the open file, so it also orders threads of one process.
         if (fd_ >= 0)
             while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
@@ -129,17 +144,21 @@ public:
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;
     bool held() const { return fd_ >= 0; }
+    const std::string& failure() const { return failure_; }
 
 private:
     int fd_;
+    std::string failure_;
 };
 
-bool MakeFolders(const std::string& path) {
+// The folders above the file, made where missing; the reason when one cannot be.
+std::string MakeFolders(const std::string& path) {
     for (size_t p = path.find('/', 1); p != std::string::npos; p = path.find('/', p + 1)) {
         std::string dir = path.substr(0, p);
-        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+            return "cannot create the folder " + dir + ": " + std::strerror(errno);
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -263,48 +282,64 @@ bool ProfileStore::DeleteKey(const std::string& section, const std::string& key)
     return Update([&](ProfileEdit& e) { e.DeleteKey(section, key); });
 }
 
-bool ProfileStore::Update(const std::function<void(ProfileEdit&)>& change) {
-    if (!MakeFolders(path_)) return false;
+bool ProfileStore::Update(const std::function<void(ProfileEdit&)>& change, std::string* reason) {
+    const auto refused = [reason](std::string why) {
+        if (reason) *reason = std::move(why);
+        return false;
+    };
+    std::string cannotWrite = MakeFolders(path_);
     // The file a link leads to is the one read, locked and replaced.
     const std::string target = outputTarget(path_);
     struct stat st;
-    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return refused(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
     // A lock file orders writers, so each one's read-change-replace sees the last one's result.
-    const LockFile lock(target + ".lock");
-    if (!lock.held()) return false;
+    std::optional<LockFile> lock;
+    if (cannotWrite.empty()) {
+        lock.emplace(target + ".lock");
+        if (!lock->held()) cannotWrite = lock->failure();
+    }
     Stamp stamp;
     std::vector<std::string> lines = ReadProfile(target, stamp);
     const std::vector<std::string> before = lines;
     ProfileEdit edit(lines);
     change(edit);
     if (lines == before) {
+        // Nothing to write: a profile that cannot be written but already holds the values loses nothing.
         std::lock_guard<std::mutex> hold(mutex_);
         lines_ = std::move(lines);
         stamp_ = stamp;
         cached_ = true;
         return true;
     }
+    if (!cannotWrite.empty()) return refused(cannotWrite);
     std::string text;
     for (const auto& l : lines) text += l + '\n';
     OutputFile out;
     const std::string pattern = BaseName(target) + ".tmpXXXXXX";
-    if (out.open(path_, true, pattern.c_str()) != OutputError::None) return false;
-    if (out.direct()) return false;  // no longer a regular file: never written into
+    if (out.open(path_, true, pattern.c_str()) != OutputError::None) return refused(out.failureText());
+    if (out.direct()) return refused("not a regular file");  // no longer a regular file: never written into
     bool ok = std::fwrite(text.data(), 1, text.size(), out.stream()) == text.size();
-    ok = std::fflush(out.stream()) == 0 && ok;
+    int writeCode = errno;
+    if (ok && std::fflush(out.stream()) != 0) {
+        ok = false;
+        writeCode = errno;
+    }
     // The replaced file keeps the temporary's inode, size and time: the stamp of what was written.
     const Stamp written = StampOf(::fileno(out.stream()), target);
     OutputFile* files[] = {&out};
-    ok = ok && commitOutputs(files, 1) == OutputError::None;
+    std::string why;
+    if (!ok) why = std::strerror(writeCode);
+    else if (commitOutputs(files, 1) != OutputError::None) why = out.failureText();
     std::lock_guard<std::mutex> hold(mutex_);
-    if (ok) {
+    if (why.empty()) {
         lines_ = std::move(lines);
         stamp_ = written;
         cached_ = true;
-    } else {
-        cached_ = false;
+        return true;
     }
-    return ok;
+    cached_ = false;
+    return refused(why);
 }
 
 }  // namespace platform

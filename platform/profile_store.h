@@ -60,8 +60,12 @@ public:
 
     // Several changes with one read and at most one write: `change` edits the
     // lines read under the lock; the file is replaced only when they differ
-    // from what was read. False when the file had to be written and could not.
-    bool Update(const std::function<void(ProfileEdit&)>& change);
+    // from what was read. False when the file had to be written and could not;
+    // `reason` then receives the system's reason, naming the folder where no
+    // file could be made ("cannot create a file in <folder>: Permission
+    // denied"). A file that cannot be written but already holds the values is
+    // no failure: nothing is lost.
+    bool Update(const std::function<void(ProfileEdit&)>& change, std::string* reason = nullptr);
 
 private:
     // What tells one version of the file from another without reading it.

@@ -98,7 +98,10 @@ int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& on
     default:
         return kStartFailed;
     }
-    nwbApp.ExitInstance();
+    // Every settings file the exit could not write, with its reason, in one message.
+    SettingsWriteFailures& failures = window.Frame().SettingsFailures();
+    nwbApp.ExitInstance(&failures);
+    failures.Say(ui);
     return status;
 }
 

@@ -124,23 +124,28 @@ std::optional<std::string> NrEditorPageState::TakeTabSize(const std::string& tex
     return std::nullopt;
 }
 
-void NrEditorPageState::Save(platform::ProfileStore& store) {
+bool NrEditorPageState::Save(platform::ProfileStore& store, std::string* reason) {
     records[static_cast<size_t>(kind)] = edit;
-    store.Update([this](platform::ProfileEdit& profile) {
-        profile.WriteInt(kEditorOptionsSection, kCurrentKindKey, kind);
-        profile.WriteInt(kEditorOptionsSection, kTreatHFileAsAsmKey, headerKind);
-        for (int k = 0; k < kFileKindCount; ++k)
-            WriteKindRecord(profile, kFileKindSections[static_cast<size_t>(k)], records[static_cast<size_t>(k)]);
-    });
+    const bool saved = store.Update(
+        [this](platform::ProfileEdit& profile) {
+            profile.WriteInt(kEditorOptionsSection, kCurrentKindKey, kind);
+            profile.WriteInt(kEditorOptionsSection, kTreatHFileAsAsmKey, headerKind);
+            for (int k = 0; k < kFileKindCount; ++k)
+                WriteKindRecord(profile, kFileKindSections[static_cast<size_t>(k)], records[static_cast<size_t>(k)]);
+        },
+        reason);
     modified = false;
+    return saved;
 }
 
 void NrWksPageState::Init(const platform::ProfileStore& profile) {
     saveWorkspace = profile.GetInt(kWorkspaceOptionsSection, kSaveWorkspaceOptionKey, 0);
 }
 
-void NrWksPageState::Save(platform::ProfileStore& profile) const {
-    profile.WriteInt(kWorkspaceOptionsSection, kSaveWorkspaceOptionKey, saveWorkspace);
+bool NrWksPageState::Save(platform::ProfileStore& profile, std::string* reason) const {
+    return profile.Update(
+        [this](platform::ProfileEdit& e) { e.WriteInt(kWorkspaceOptionsSection, kSaveWorkspaceOptionKey, saveWorkspace); },
+        reason);
 }
 
 void CChromaState::LoadColours(const ColourRecord& r) {

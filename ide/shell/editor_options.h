@@ -75,8 +75,10 @@ public:
     // The tab-size text as the page exchanges it: the message when it is no
     // whole number from 1 to 64 (the page stays), else it is taken.
     std::optional<std::string> TakeTabSize(const std::string& text);
-    // OK and Apply: "CurrentTypeFileIndex" and "TreatHFileAsASM", then every kind's values.
-    void Save(platform::ProfileStore& profile);
+    // OK and Apply: "CurrentTypeFileIndex" and "TreatHFileAsASM", then every
+    // kind's values. False when the profile could not be written (it keeps
+    // its old text); `reason` then receives the system's reason.
+    bool Save(platform::ProfileStore& profile, std::string* reason = nullptr);
 
     int kind = 0;
     int headerKind = 1;  // 1: ".h" files are assembly, 0: C
@@ -88,7 +90,8 @@ public:
 // "Workspace" (253).
 struct NrWksPageState {
     void Init(const platform::ProfileStore& profile);
-    void Save(platform::ProfileStore& profile) const;
+    // As the editor page's Save.
+    bool Save(platform::ProfileStore& profile, std::string* reason = nullptr) const;
     int saveWorkspace = 0;
 };
 

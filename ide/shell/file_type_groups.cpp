@@ -59,12 +59,23 @@ void NrFileTypeGroups::LoadFileTypeGroups(const std::string& iniPath) {
     }
 }
 
-bool NrFileTypeGroups::SaveFileTypeGroups(const std::string& iniPath) const {
+bool NrFileTypeGroups::SaveFileTypeGroups(const std::string& iniPath, std::string* reason) const {
     platform::NrIniFile ini(iniPath);
     bool ok = true;
-    for (int i = 0; i < kFileTypeGroupCount; ++i)
-        ok = ini.WriteString(kFileTypesSection, kFileTypeGroupKeys[static_cast<size_t>(i)],
-                             FormatFileTypeGroup(groups_[static_cast<size_t>(i)])) && ok;
+    for (int i = 0; i < kFileTypeGroupCount; ++i) {
+        // A group the file already holds is not written again, so a file the
+        // user may not write (beside an installed program) is no failure
+        // while the groups are as it says.
+        std::string stored;
+        ini.GetString(kFileTypesSection, kFileTypeGroupKeys[static_cast<size_t>(i)], "", stored);
+        if (ParseFileTypeGroup(stored) == groups_[static_cast<size_t>(i)]) continue;
+        std::string why;
+        if (!ini.WriteString(kFileTypesSection, kFileTypeGroupKeys[static_cast<size_t>(i)],
+                             FormatFileTypeGroup(groups_[static_cast<size_t>(i)]), &why)) {
+            if (ok && reason) *reason = why;
+            ok = false;
+        }
+    }
     return ok;
 }
 

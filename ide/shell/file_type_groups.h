@@ -28,9 +28,10 @@ std::string FormatFileTypeGroup(const FileTypeGroup& group);
 class NrFileTypeGroups {
 public:
     void LoadFileTypeGroups(const std::string& iniPath);
-    // Every group is written, an empty one as an empty value (so a group the
-    // user emptied stays empty). False when the file could not be written.
-    bool SaveFileTypeGroups(const std::string& iniPath) const;
+    // Every group the file does not already hold is written, an empty one as
+    // an empty value (so a group the user emptied stays empty). False when the
+    // file could not be written; `reason` then receives the system's reason.
+    bool SaveFileTypeGroups(const std::string& iniPath, std::string* reason = nullptr) const;
     // Whether the path's extension is one of the "WEB" group's patterns
     // (without regard to case). A path without extension is never a web file.
     bool IsKnownFileType(const std::string& path) const;

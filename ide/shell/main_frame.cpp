@@ -283,8 +283,9 @@ bool CMainFrame::CanExit() {
 bool CMainFrame::OnClose() {
     if (!CanExit()) return false;
     if (!CloseAllDocuments()) return false;
-    SaveWatchColumnWidths();
-    fileTypes_.SaveFileTypeGroups(GetIniPath());
+    if (std::string reason; !SaveWatchColumnWidths(&reason)) settingsFailures_.Add(profile_.Path(), reason);
+    if (std::string reason; !fileTypes_.SaveFileTypeGroups(GetIniPath(), &reason))
+        settingsFailures_.Add(GetIniPath(), reason);
     return true;
 }
 
@@ -299,10 +300,13 @@ void CMainFrame::LoadWatchColumnWidths() {
     }
 }
 
-void CMainFrame::SaveWatchColumnWidths() {
-    profile_.Update([this](platform::ProfileEdit& profile) {
-        for (int i = 0; i < 2; ++i) profile.WriteInt(kWatchSection, WatchKey(i), watchWidths_[static_cast<size_t>(i)]);
-    });
+bool CMainFrame::SaveWatchColumnWidths(std::string* reason) {
+    return profile_.Update(
+        [this](platform::ProfileEdit& profile) {
+            for (int i = 0; i < 2; ++i)
+                profile.WriteInt(kWatchSection, WatchKey(i), watchWidths_[static_cast<size_t>(i)]);
+        },
+        reason);
 }
 
 // ---- workers ----

@@ -35,6 +35,7 @@
 #include "ide/shell/project_command_frame.h"
 #include "ide/shell/settings_command_frame.h"
 #include "ide/shell/tools_command_frame.h"
+#include "ide/shell/settings_write_failures.h"
 #include "ide/shell/shell_frame_services.h"
 #include "ide/res/command_group.h"
 #include "platform/profile_store.h"
@@ -91,8 +92,12 @@ public:
     // engine check (61321 and kCreateFailed), Init and the format versions
     // (a failure is shown and the start goes on, the versions staying 0).
     int OnCreate();
-    // WM_CLOSE: false keeps the frame open.
+    // WM_CLOSE: false keeps the frame open. Settings files it could not
+    // write (the watch widths, the file types) wait in SettingsFailures, to
+    // be said with the application's at exit.
     bool OnClose();
+    // The session's settings files that could not be written (said once each).
+    SettingsWriteFailures& SettingsFailures() { return settingsFailures_; }
     bool CanExit();
     void OnExit();
 
@@ -213,7 +218,8 @@ private:
     };
     bool CanCloseWorkspace() override;
     void LoadWatchColumnWidths();
-    void SaveWatchColumnWidths();
+    // False when the profile could not be written (`reason` says why).
+    bool SaveWatchColumnWidths(std::string* reason = nullptr);
     void JoinFinished(WorkerSlot& slot);
 
     UiServices& ui_;
@@ -243,6 +249,7 @@ private:
     std::array<WorkerSlot, kWorkerCount> workers_;
     std::unique_ptr<FrameBuild> build_;
     NrFileTypeGroups fileTypes_;
+    SettingsWriteFailures settingsFailures_;
     ShellFrameServices services_{database_, chip_, fileTypes_, [this] { return IsConnected(); },
                                  [this]() -> NrDebugCommands& { return DebugCommands(); }};
     std::unique_ptr<ToolDrivers> tools_;

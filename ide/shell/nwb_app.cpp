@@ -110,11 +110,15 @@ void CNwbApp::InitProfile() {
     LoadProjectMruList(kRecentCount);
 }
 
-int CNwbApp::ExitInstance() {
-    profile_.Update([this](platform::ProfileEdit& profile) {
-        if (projects_) projects_->Save(profile);
-        files_.Save(profile);
-    });
+int CNwbApp::ExitInstance(SettingsWriteFailures* failures) {
+    std::string reason;
+    const bool saved = profile_.Update(
+        [this](platform::ProfileEdit& profile) {
+            if (projects_) projects_->Save(profile);
+            files_.Save(profile);
+        },
+        &reason);
+    if (!saved && failures) failures->Add(profile_.Path(), reason);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ide/shell/frame_window.h"
+#include "ide/shell/settings_write_failures.h"
 #include "platform/profile_store.h"
 
 namespace nwb {
@@ -56,8 +57,9 @@ public:
 
     // Start-up steps 5 to 7: editor defaults, the recent-file list, the recent-project list.
     void InitProfile();
-    // Saves the recent lists; the program's exit status.
-    int ExitInstance();
+    // Saves the recent lists; the program's exit status. A profile that
+    // cannot be written joins `failures` (when given), to be said at exit.
+    int ExitInstance(SettingsWriteFailures* failures = nullptr);
 
     void LoadProjectMruList(size_t size);
     void SaveProjectMruList();

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +19,7 @@
 #include "ide/project/text_lines.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
+#include "platform/outfile.h"
 #include "platform/regular_file.h"
 
 namespace nwb {
@@ -80,27 +84,38 @@ std::string Format1(const char* format, const std::string& value) {
     return text;
 }
 
-// The template copy: written under a temporary name and renamed over the
-// destination, so an interrupted copy never leaves half a file.
-bool CopyAtomically(const std::string& from, const std::string& to) {
+// The template copy: written under a temporary name beside the destination
+// and renamed over it, so an interrupted copy never leaves half a file. False
+// with the cause in `reason` when it could not be made.
+bool CopyAtomically(const std::string& from, const std::string& to, std::string& reason) {
     platform::RegularFileStream in(from, kMaxTemplateFileBytes);
-    if (!in.is_open()) return false;
-    const std::string temp = to + ".nwbcopy";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << in.rdbuf();
-        if (!out.flush()) {
-            std::error_code ec;
-            fs::remove(temp, ec);
+    if (!in.is_open()) {
+        reason = "cannot read " + from;
+        return false;
+    }
+    platform::OutputFile out;
+    if (out.open(to, true, platform::kOutputTempPattern, platform::OutputLinks::Replace) != platform::OutputError::None) {
+        reason = out.failureText();
+        return false;
+    }
+    char buffer[8192];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        const auto n = static_cast<size_t>(in.gcount());
+        if (std::fwrite(buffer, 1, n, out.stream()) != n) {
+            reason = std::strerror(errno);
             return false;
         }
     }
-    std::error_code ec;
-    struct stat st;
-    if (::stat(to.c_str(), &st) == 0) fs::permissions(temp, static_cast<fs::perms>(st.st_mode & 07777), ec);
-    fs::rename(temp, to, ec);
-    if (ec) fs::remove(temp, ec);
-    return !ec;
+    if (in.bad()) {
+        reason = "cannot read " + from;
+        return false;
+    }
+    platform::OutputFile* files[] = {&out};
+    if (platform::commitOutputs(files, 1) != platform::OutputError::None) {
+        reason = out.failureText();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -678,7 +693,11 @@ void NrProjectCommands::RunProjectWizard() {
                 copy = ui.MessageBox(question, MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
                 if (copy) fs::permissions(destination, fs::perms::owner_write, fs::perm_options::add, ec);
             }
-            if (copy && !CopyAtomically(file.path, destination)) continue;
+            // A template that cannot be copied is said with its cause and left out of the project.
+            if (std::string reason; copy && !CopyAtomically(file.path, destination, reason)) {
+                ui.MessageBox(destination + "\n" + reason, MsgIcon::Warning, MsgButtons::Ok);
+                continue;
+            }
         }
         if (OneOf(extension, {".s", ".asm", ".c", ".cpp", ".cxx", ".lib", ".o", ".obj"}))
             AddFileToProject(destination, true);

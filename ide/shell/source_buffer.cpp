@@ -203,16 +203,22 @@ bool IsReadOnlyFile(const std::string& path) {
     return ::access(path.c_str(), W_OK) != 0 || (st.st_mode & kAnyWrite) == 0;
 }
 
-int NrISECEdit::WriteFile(const std::string& path) const {
+int NrISECEdit::WriteFile(const std::string& path, std::string* reason) const {
     if (IsReadOnlyFile(path)) return kFileReadOnlyError;
     platform::OutputFile out;
-    if (out.open(path, true) != platform::OutputError::None) return errno == EACCES ? kFileReadOnlyError : EIO;
+    // Only a file marked read-only is "read only": an unwritable folder or a
+    // full disk is said as the system says it.
+    const auto failed = [&out, reason] {
+        if (reason) *reason = out.failureText();
+        return EIO;
+    };
+    if (out.open(path, true) != platform::OutputError::None) return failed();
     for (const SourceLine& line : lines_) {
         std::fwrite(line.text.data(), 1, line.text.size(), out.stream());
         std::fwrite(line.end.data(), 1, line.end.size(), out.stream());
     }
     platform::OutputFile* files[] = {&out};
-    return platform::commitOutputs(files, 1) == platform::OutputError::None ? 0 : EIO;
+    return platform::commitOutputs(files, 1) == platform::OutputError::None ? 0 : failed();
 }
 
 }  // namespace nwb

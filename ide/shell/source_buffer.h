@@ -145,9 +145,11 @@ public:
     // Cuts a text into lines; wraps lines wider than the limit (message once).
     std::vector<SourceLine> SplitIntoLines(std::string_view text);
     // Writes every line with its own end through a temporary that replaces
-    // the file; 0, kFileReadOnlyError or another non-zero failure. A failure
+    // the file; 0, kFileReadOnlyError (a file marked read-only) or another
+    // non-zero failure, whose cause `reason` then receives in the system's
+    // words, naming the folder when no file could be made there. A failure
     // leaves the old file as it was.
-    int WriteFile(const std::string& path) const;
+    int WriteFile(const std::string& path, std::string* reason = nullptr) const;
     bool IsReadOnly() const { return readOnly_; }
 
     // ---- comments ----

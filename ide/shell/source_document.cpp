@@ -143,13 +143,14 @@ bool CNwbDoc::OnSaveDocument(const std::string& path) {
         ui_.MessageBox(path + text, MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
-    const int result = edit_.WriteFile(path);
+    std::string reason;
+    const int result = edit_.WriteFile(path, &reason);
     RecordTimes(path);
     SelectLanguage(path);
     fileName_ = path.substr(path.find_last_of('/') + 1);
     if (updateAllViews) updateAllViews();
     if (result != 0) {
-        ui_.MessageBox(path + "\n" + ErrorText(result), MsgIcon::Warning, MsgButtons::Ok);
+        ui_.MessageBox(path + "\n" + (reason.empty() ? ErrorText(result) : reason), MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
     SetModifiedFlag(false);

@@ -5,7 +5,9 @@
 
 #include <deque>
 #include <filesystem>
+#include <optional>
 
+#include "common/ordinary_user.h"
 #include "common/scratch_folder.h"
 #include "kernelgen/generator.h"
 #include "kernelgen/header_file.h"
@@ -230,21 +232,28 @@ TEST_F(GeneratorRun, NoToTheDeviceQuestionKeepsTheNewHeaderAndLibraries) {
     EXPECT_FALSE(fs::exists(devicePath));
 }
 
-// A file that cannot be written is said, kept as it was, and the run ends as a cancel: the
-// header's before the driver libraries and the device file, the device's after them.
-TEST_F(GeneratorRun, AFileThatCannotBeWrittenIsSaidAndKept) {
-    enum class Blocker { ReadOnly, Folder };
+// A file that cannot be written is said with its cause, kept as it was, and the run ends as a
+// cancel: the header's before the driver libraries and the device file, the device's after them.
+// The unwritable project folder binds only an ordinary user (the superuser ignores modes): that
+// row runs in a child that has become one.
+TEST_F(GeneratorRun, AFileThatCannotBeWrittenIsSaidWithItsCauseAndKept) {
+    enum class Blocker { ReadOnly, Folder, ShutProjectFolder };
     const struct {
         const char* name;
         bool header;  // else the device file
         Blocker blocker;
         int mode;
+        const char* reason;  // "@" stands for the project folder
     } cases[] = {
-        {"read-only header, rewritten", true, Blocker::ReadOnly, 0},
-        {"read-only header, written fresh", true, Blocker::ReadOnly, 1},
-        {"folder at the header's path", true, Blocker::Folder, 0},
-        {"read-only device file, rewritten", false, Blocker::ReadOnly, 0},
-        {"folder at the device file's path", false, Blocker::Folder, 1},
+        {"read-only header, rewritten", true, Blocker::ReadOnly, 0, kReadOnlyFileReason},
+        {"read-only header, written fresh", true, Blocker::ReadOnly, 1, kReadOnlyFileReason},
+        {"folder at the header's path", true, Blocker::Folder, 0, "Is a directory"},
+        {"read-only device file, rewritten", false, Blocker::ReadOnly, 0, kReadOnlyFileReason},
+        {"folder at the device file's path", false, Blocker::Folder, 1, "Is a directory"},
+        {"unwritable project folder, rewritten", true, Blocker::ShutProjectFolder, 0,
+         "cannot create a file in @: Permission denied"},
+        {"unwritable project folder, written fresh", true, Blocker::ShutProjectFolder, 1,
+         "cannot create a file in @: Permission denied"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,12 +262,11 @@ TEST_F(GeneratorRun, AFileThatCannotBeWrittenIsSaidAndKept) {
         WriteHeader(headerPath, kgtest::AllOn(), 0);
         WriteDevice(devicePath, {});
         const std::string blocked = c.header ? headerPath : devicePath;
-        std::string kept;
+        const std::string kept = kgtest::ReadFile(blocked);
         if (c.blocker == Blocker::Folder) {
             fs::remove(blocked);
             fs::create_directory(blocked);
-        } else {
-            kept = kgtest::ReadFile(blocked);
+        } else if (c.blocker == Blocker::ReadOnly) {
             fs::permissions(blocked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         }
         driverLibs = {"caller.lib"};
@@ -266,20 +274,33 @@ TEST_F(GeneratorRun, AFileThatCannotBeWrittenIsSaidAndKept) {
         sheet.result = c.mode ? kResultWizardFinish : kResultOk;
         prompts.shown.clear();
         prompts.asked.clear();
-        // A folder parses as a broken file: the question comes first, and Yes tries to replace it.
-        prompts.answers = {true};
-        EXPECT_EQ(Run(Args(c.mode, true, true)), kResultCancel);
-        EXPECT_EQ(prompts.shown, std::vector<std::string>{kCannotWrite + blocked});
+        const auto attempt = [&] {
+            // A folder parses as a broken file: the question comes first, and Yes tries to replace it.
+            prompts.answers = {true};
+            std::string seen = std::to_string(Run(Args(c.mode, true, true)));
+            for (const std::string& shown : prompts.shown) seen += "|" + shown;
+            return seen + "|" + driverLibs.front();
+        };
+        const bool shut = c.blocker == Blocker::ShutProjectFolder;
+        if (shut) fs::permissions(scratch.path(), fs::perms::owner_read | fs::perms::owner_exec);
+        const std::optional<std::string> seen = RunRow(shut, scratch.path(), c.name, attempt);
+        fs::permissions(scratch.path(), fs::perms::owner_all);
+        if (!seen) continue;
+        std::string reason = c.reason;
+        if (const size_t at = reason.find('@'); at != std::string::npos) reason.replace(at, 1, scratch.path().string());
+        // The header's failure leaves the libraries and the device file; the device's comes after both.
+        EXPECT_EQ(*seen, std::to_string(kResultCancel) + "|" + kCannotWrite + blocked + "\n" + reason + "|" +
+                             (c.header ? "caller.lib" : "chosen.lib"));
         if (c.blocker == Blocker::Folder) {
             EXPECT_TRUE(fs::is_directory(blocked));
         } else {
             EXPECT_EQ(kgtest::ReadFile(blocked), kept);
         }
-        // The header's failure leaves the libraries and the device file; the device's comes after both.
-        EXPECT_EQ(driverLibs, std::vector<std::string>{c.header ? "caller.lib" : "chosen.lib"});
         if (c.header && c.blocker != Blocker::Folder) {
             EXPECT_EQ(kgtest::ReadFile(devicePath), DeviceText({}));
         }
+        for (const auto& e : fs::directory_iterator(scratch.path()))
+            EXPECT_TRUE(e.path() == headerPath || e.path() == devicePath) << e.path();
         prompts.answers.clear();
         fs::permissions(blocked, fs::perms::owner_all, fs::perm_options::add);
     }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/ordinary_user.h"
 #include "common/scratch_folder.h"
 #include "platform/ini_file.h"
 
@@ -48,17 +49,22 @@ TEST(NrIniFile, ReadsWritesAndAnswersWhetherTheValueDiffersFromTheDefault) {
     EXPECT_EQ(out, "Pages(*.htm)");
 }
 
-TEST(NrIniFile, AFailedWriteKeepsTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+TEST(NrIniFile, AFailedWriteKeepsTheOldFileAndSaysWhy) {
     ScratchFolder scratch("ini-");
     const auto folder = scratch.path() / "locked";
     std::filesystem::create_directory(folder);
     const auto path = folder / "nwb.ini";
     std::ofstream(path) << "[A]\nk=old\n";
     ::chmod(folder.c_str(), 0500);
-    platform::NrIniFile ini(path.string());
-    EXPECT_FALSE(ini.WriteString("A", "k", "new"));
+    GiveToOrdinaryUser(scratch.path());
+    const auto seen = AsOrdinaryUser([&path] {
+        platform::NrIniFile ini(path.string());
+        std::string reason;
+        return ini.WriteString("A", "k", "new", &reason) ? std::string("written") : reason;
+    });
     ::chmod(folder.c_str(), 0700);
+    if (!seen) GTEST_SKIP() << "no ordinary user to run as: permissions do not bind root";
+    EXPECT_EQ(*seen, "cannot create a file in " + folder.string() + ": Permission denied");
     EXPECT_EQ(ReadAll(path), "[A]\nk=old\n");
 }
 

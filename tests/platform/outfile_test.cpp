@@ -2,10 +2,12 @@
 #include "platform/outfile.h"
 
 #include "common/file_size_limit.h"
+#include "common/ordinary_user.h"
 #include "scratchfixture.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/sysmacros.h>
 #include <vector>
 
@@ -96,6 +98,49 @@ TEST_F(OutputFileTest, ReadOnlyFileIsRefusedAndKept) {
     EXPECT_EQ(read("ro.lib"), "OLD");
     EXPECT_EQ(modeOf("ro.lib"), 0444u);
     EXPECT_TRUE(leftovers(".").empty());
+}
+
+// A failure's text names the folder when no file could be made in it, and
+// is the system's reason alone when the target is the cause. The first rows
+// fail whoever runs them; the last ones only an ordinary user (the superuser
+// ignores modes), run in a child that has become one.
+TEST_F(OutputFileTest, AFailureNamesTheFolderWhenTheFolderIsTheCause) {
+    struct Case {
+        const char* what;
+        void (*setup)();
+        const char* path;
+        const char* text;
+        bool ordinaryUser;
+    };
+    const Case cases[] = {
+        {"a folder at the path", [] { ::mkdir("dir.o", 0755); }, "dir.o", "Is a directory", false},
+        {"the folder is a plain file", [] { touch("plain"); }, "plain/new.o",
+         "cannot create a file in plain: Not a directory", false},
+        {"an unwritable folder, new file", [] { ::mkdir("shut", 0555); }, "shut/new.o",
+         "cannot create a file in shut: Permission denied", true},
+        {"an unwritable folder, writable file",
+         [] {
+             ::mkdir("shut2", 0755);
+             touch("shut2/old.o", "OLD");
+             ::chmod("shut2", 0555);
+         },
+         "shut2/old.o", "cannot create a file in shut2: Permission denied", true},
+        {"a read-only file", [] { touch("ro.o", "OLD"); ::chmod("ro.o", 0444); }, "ro.o", "Permission denied", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setup();
+        const auto attempt = [&c] {
+            OutputFile f;
+            return f.open(c.path, true) == OutputError::None ? std::string("opened") : f.failureText();
+        };
+        const std::optional<std::string> seen = RunRow(c.ordinaryUser, folder_.path(), c.what, attempt);
+        if (!seen) continue;
+        EXPECT_EQ(*seen, c.text);
+        EXPECT_TRUE(leftovers(".").empty());
+    }
+    EXPECT_EQ(read("shut2/old.o"), "OLD");
+    EXPECT_EQ(read("ro.o"), "OLD");
 }
 
 TEST_F(OutputFileTest, FifoIsWrittenIntoNotReplaced) {

@@ -9,10 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include "common/file_size_limit.h"
+#include "common/ordinary_user.h"
 #include "common/scratch_folder.h"
 #include "platform/profile_store.h"
 
@@ -184,6 +187,87 @@ TEST(ProfileStore, WritesOnlyWhatChangedAndReadsSeeOtherWriters) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::ofstream(path, std::ios::in | std::ios::out) << "[A]\nOne=7\n";
     EXPECT_EQ(mine.GetInt("A", "One", 0), 7);
+}
+
+// A change that cannot be written answers false with the system's reason,
+// naming the folder where no file could be made, and keeps the old file whole;
+// the same profile still takes an update that changes nothing (nothing is
+// lost). The first rows fail whoever runs them, the rest only an ordinary user.
+TEST(ProfileStore, AChangeThatCannotBeWrittenSaysWhyAndKeepsTheOldFile) {
+    namespace fs = std::filesystem;
+    ScratchFolder scratch("profile-");
+    const fs::path root = scratch.path();
+    const std::string kOld = "[Editor]\nTab Size=4\n";
+    struct Case {
+        const char* what;
+        const char* file;  // below the scratch folder
+        void (*setup)(const fs::path& root);
+        const char* reason;  // "@" stands for the scratch folder
+        bool ordinaryUser;
+    };
+    const Case cases[] = {
+        {"the settings folder is a plain file", "plain/norvane/nwb.ini",
+         [](const fs::path& r) { std::ofstream(r / "plain") << "x"; },
+         "cannot create the folder @/plain/norvane: Not a directory", false},
+        {"a folder at the file's path", "dir/nwb.ini", [](const fs::path& r) { fs::create_directories(r / "dir" / "nwb.ini"); },
+         "Is a directory", false},
+        {"no room for the text", "full/nwb.ini",
+         [](const fs::path& r) {
+             fs::create_directory(r / "full");
+             std::ofstream(r / "full" / "nwb.ini") << "[Editor]\nTab Size=4\n";
+         },
+         "File too large", false},
+        {"a read-only file", "ro/nwb.ini",
+         [](const fs::path& r) {
+             fs::create_directory(r / "ro");
+             std::ofstream(r / "ro" / "nwb.ini") << "[Editor]\nTab Size=4\n";
+             ::chmod((r / "ro" / "nwb.ini").c_str(), 0444);
+         },
+         "Permission denied", true},
+        {"an unwritable folder", "shut/nwb.ini",
+         [](const fs::path& r) {
+             fs::create_directory(r / "shut");
+             std::ofstream(r / "shut" / "nwb.ini") << "[Editor]\nTab Size=4\n";
+             ::chmod((r / "shut").c_str(), 0555);
+         },
+         "cannot create a file in @/shut: Permission denied", true},
+        {"an unwritable folder with its lock file", "shutlock/nwb.ini",
+         [](const fs::path& r) {
+             fs::create_directory(r / "shutlock");
+             std::ofstream(r / "shutlock" / "nwb.ini") << "[Editor]\nTab Size=4\n";
+             std::ofstream(r / "shutlock" / "nwb.ini.lock");
+             ::chmod((r / "shutlock").c_str(), 0555);
+         },
+         "cannot create a file in @/shutlock: Permission denied", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setup(root);
+        const std::string path = (root / c.file).string();
+        const auto attempt = [&path, full = std::string(c.file).rfind("full", 0) == 0] {
+            platform::ProfileStore store(path);
+            std::string reason;
+            bool wrote;
+            {
+                std::optional<ScopedFileSizeLimit> noRoom;
+                if (full) noRoom.emplace(1);
+                wrote = store.Update([](platform::ProfileEdit& e) { e.WriteInt("Editor", "Tab Size", 7); }, &reason);
+            }
+            const bool same = store.Update([](platform::ProfileEdit& e) { e.WriteInt("Editor", "Tab Size", 4); });
+            return std::string(wrote ? "written" : "refused: " + reason) + (same ? ", unchanged taken" : "");
+        };
+        const std::optional<std::string> seen = RunRow(c.ordinaryUser, root, c.what, attempt);
+        if (!seen) continue;
+        std::string reason = c.reason;
+        if (const size_t at = reason.find('@'); at != std::string::npos) reason.replace(at, 1, root.string());
+        const bool folderInPlace = std::string(c.file).rfind("dir", 0) == 0 || std::string(c.file).rfind("plain", 0) == 0;
+        EXPECT_EQ(*seen, "refused: " + reason + (folderInPlace ? "" : ", unchanged taken"));
+        if (!folderInPlace) {
+            EXPECT_EQ(Text(path), kOld);
+        }
+        for (auto& e : fs::recursive_directory_iterator(root))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
 }
 
 TEST(ProfileStore, DefaultPathFollowsTheConfigFolder) {

@@ -399,7 +399,8 @@ void MainWindow::CreateProjectWorkspace() {
     frame_->ProjectCommands().SetProjectDialogs(projectDialogs_.get());
     settingsRunner_ = std::make_unique<QtSettingsSheetRunner>(*frame_, frame_->ProjectCommands(), *shellDialogs_, this);
     frame_->SettingsCommand().SetRunner(settingsRunner_.get());
-    toolsDialogs_ = std::make_unique<QtToolsDialogs>(frame_->GetUi(), frame_->Profile(), *shellDialogs_, *binder_, this);
+    toolsDialogs_ = std::make_unique<QtToolsDialogs>(frame_->GetUi(), frame_->Profile(), frame_->SettingsFailures(),
+                                                     *shellDialogs_, *binder_, this);
     frame_->ToolsCommands().SetDialogs(toolsDialogs_.get());
 }
 

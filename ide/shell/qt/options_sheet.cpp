@@ -229,9 +229,9 @@ void NrEditorPage::OnSetActive() {
     if (activated) activated();
 }
 
-bool NrEditorPage::OnApply() {
+bool NrEditorPage::OnApply(SettingsWriteFailures& failures) {
     if (!OnKillActive()) return false;
-    state_.Save(profile_);
+    if (std::string reason; !state_.Save(profile_, &reason)) failures.Add(profile_.Path(), reason);
     return true;
 }
 
@@ -254,24 +254,22 @@ void NrWksPage::OnSetActive() {
     if (activated) activated();
 }
 
-void NrWksPage::OnApply() {
+void NrWksPage::OnApply(SettingsWriteFailures& failures) {
     state_.saveWorkspace = save_->isChecked() ? 1 : 0;
-    state_.Save(profile_);
+    if (std::string reason; !state_.Save(profile_, &reason)) failures.Add(profile_.Path(), reason);
 }
 
 // ---- the sheet ----
 
-NrOptionsSheet::NrOptionsSheet(UiServices& ui, platform::ProfileStore& profile, QWidget* parent)
-    : PropertySheet("Options", parent) {
+NrOptionsSheet::NrOptionsSheet(UiServices& ui, platform::ProfileStore& profile, QWidget* parent,
+                               SettingsWriteFailures* failures)
+    : PropertySheet("Options", parent), ui_(ui), failures_(failures ? *failures : ownFailures_) {
     setObjectName("NrOptionsSheet");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     editor_ = new NrEditorPage(ui, profile, this);
     workspace_ = new NrWksPage(profile, this);
     types_ = new NrFileTypesPP(ui, this);
-    SetApplyHandler([this] {
-        editor_->OnApply();
-        workspace_->OnApply();
-    });
+    SetApplyHandler([this] { StorePages(); });
     // Apply is hidden while the editor page is active; the workspace page shows
     // it again; the file-types page leaves it as it is.
     editor_->activated = [this] { ApplyButton()->setVisible(false); };
@@ -281,9 +279,12 @@ NrOptionsSheet::NrOptionsSheet(UiServices& ui, platform::ProfileStore& profile, 
     AddPage(types_, "File Types");
 }
 
-void NrOptionsSheet::OnOK() {
-    editor_->OnApply();
-    workspace_->OnApply();
+void NrOptionsSheet::StorePages() {
+    editor_->OnApply(failures_);
+    workspace_->OnApply(failures_);
+    failures_.Say(ui_);
 }
+
+void NrOptionsSheet::OnOK() { StorePages(); }
 
 }  // namespace nwb::qt

@@ -8,6 +8,7 @@
 #include "ide/project/ui_services.h"
 #include "ide/shell/editor_options.h"
 #include "ide/shell/qt/file_types_page.h"
+#include "ide/shell/settings_write_failures.h"
 #include "platform/profile_store.h"
 #include "platform/ui/property_sheet.h"
 
@@ -40,8 +41,9 @@ public:
     NrEditorPage(UiServices& ui, platform::ProfileStore& profile, QWidget* parent = nullptr);
     bool OnKillActive() override;
     void OnSetActive() override;
-    // OK and Apply: false (with the message shown) when the tab size is refused.
-    bool OnApply();
+    // OK and Apply: false (with the message shown) when the tab size is
+    // refused; a profile that cannot be written joins `failures`.
+    bool OnApply(SettingsWriteFailures& failures);
     void OnFileTypeChanged(int kind);
     void OnSetFont();
     void OnSetColor();
@@ -63,7 +65,7 @@ class NrWksPage : public platform::ui::PropertyPage {
 public:
     NrWksPage(platform::ProfileStore& profile, QWidget* parent = nullptr);
     void OnSetActive() override;
-    void OnApply();
+    void OnApply(SettingsWriteFailures& failures);
     std::function<void()> activated;
 
 private:
@@ -74,16 +76,25 @@ private:
 
 class NrOptionsSheet : public platform::ui::PropertySheet {
 public:
-    NrOptionsSheet(UiServices& ui, platform::ProfileStore& profile, QWidget* parent = nullptr);
+    // `failures`: the session's record of settings files that could not be
+    // written (none: the sheet's own).
+    NrOptionsSheet(UiServices& ui, platform::ProfileStore& profile, QWidget* parent = nullptr,
+                   SettingsWriteFailures* failures = nullptr);
     void SetFileTypeGroups(const NrFileTypeGroups& groups) { types_->SetGroups(groups); }
     void GetFileTypeGroups(NrFileTypeGroups& groups) const { types_->GetGroups(groups); }
-    // After the sheet ended with OK: every page stores its values.
+    // After the sheet ended with OK: every page stores its values; a profile
+    // that cannot be written is said once.
     void OnOK();
     NrEditorPage& Editor() { return *editor_; }
     NrWksPage& Workspace() { return *workspace_; }
     NrFileTypesPP& FileTypes() { return *types_; }
 
 private:
+    // OK and Apply: both pages' values.
+    void StorePages();
+    UiServices& ui_;
+    SettingsWriteFailures ownFailures_;
+    SettingsWriteFailures& failures_;
     NrEditorPage* editor_;
     NrWksPage* workspace_;
     NrFileTypesPP* types_;

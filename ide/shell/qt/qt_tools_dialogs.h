@@ -1,6 +1,7 @@
 // The frame's Find In Files, Options and Customize dialogs, shown over the main window.
 #pragma once
 #include "ide/project/ui_services.h"
+#include "ide/shell/settings_write_failures.h"
 #include "ide/shell/tools_dialogs.h"
 #include "platform/profile_store.h"
 
@@ -18,9 +19,14 @@ namespace nwb::qt {
 
 class QtToolsDialogs : public ToolsDialogs {
 public:
-    QtToolsDialogs(UiServices& ui, platform::ProfileStore& profile, ShellDialogs& dialogs,
-                   platform::ui::CommandBinder& binder, QWidget* owner)
-        : ui_(ui), profile_(profile), dialogs_(dialogs), binder_(binder), owner_(owner) {}
+    QtToolsDialogs(UiServices& ui, platform::ProfileStore& profile, SettingsWriteFailures& settingsFailures,
+                   ShellDialogs& dialogs, platform::ui::CommandBinder& binder, QWidget* owner)
+        : ui_(ui),
+          profile_(profile),
+          settingsFailures_(settingsFailures),
+          dialogs_(dialogs),
+          binder_(binder),
+          owner_(owner) {}
     bool RunFindInFiles(NrFindInFileDlgState& dialog) override;
     bool RunOptions(NrFileTypeGroups& groups) override;
     void RunCustomize() override;
@@ -28,6 +34,7 @@ public:
 private:
     UiServices& ui_;
     platform::ProfileStore& profile_;
+    SettingsWriteFailures& settingsFailures_;
     ShellDialogs& dialogs_;
     platform::ui::CommandBinder& binder_;
     QWidget* owner_;

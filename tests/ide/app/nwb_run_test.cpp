@@ -4,15 +4,22 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QWindow>
+#include <unistd.h>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 
@@ -21,6 +28,8 @@
 #include "ide/app/nwb_run.h"
 #include "ide/res/commands.h"
 #include "ide/shell/qt/main_window.h"
+#include "ide/shell/qt/options_sheet.h"
+#include "ide/shell/settings_write_failures.h"
 #include "ide/shell/qt/output_panes.h"
 #include "platform/ui/command_binder.h"
 #include "platform/profile_store.h"
@@ -237,6 +246,87 @@ TEST(Nwb, TheFrameShowsFirstAndIsFilledRightAfterItsFirstExpose) {
     EXPECT_TRUE(barsAtShow.isEmpty()) << barsAtShow.join(' ').toStdString();
     EXPECT_TRUE(docksAtShow.isEmpty()) << docksAtShow.join(' ').toStdString();
     EXPECT_TRUE(heardAtShow);
+}
+
+}  // namespace
+
+namespace {
+
+// Tools > Options > Tab Size 4 -> 7, OK, File > Exit with a profile that can
+// be read but not written: the OK says so once, naming the file and the
+// cause; the exit, whose own values fail for the same cause, says nothing
+// more and ends with status 0; the profile keeps its old text. The first row
+// stops the superuser too (a folder takes the lock file's place); the file
+// modes bind only an ordinary user: run as root, those rows skip with a
+// message (the program's window is not run in a forked child).
+TEST(Nwb, AnOptionChangeTheProfileCannotTakeIsSaidOnce) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        void (*spoil)(const std::string& folder);
+        const char* reason;  // "@" stands for the profile's folder
+        bool modes;
+    };
+    const Case cases[] = {
+        {"a folder in the lock file's place", [](const std::string& f) { fs::create_directories(f + "/nwb.ini.lock"); },
+         "@/nwb.ini.lock: Is a directory", false},
+        {"a read-only profile", [](const std::string& f) { fs::permissions(f + "/nwb.ini", fs::perms::owner_read); },
+         "Permission denied", true},
+        {"an unwritable profile folder",
+         [](const std::string& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::owner_exec); },
+         "cannot create a file in @: Permission denied", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.modes && ::geteuid() == 0) {
+            std::cout << "skipped as root, file modes do not bind it: " << c.what << "\n";
+            continue;
+        }
+        FreshStart start("nwb-run-");
+        const std::string folder = std::string(std::getenv("XDG_CONFIG_HOME")) + "/norvane";
+        fs::create_directories(folder);
+        const std::string path = folder + "/nwb.ini";
+        const std::string old = "[Editor\\ASM Files]\nTab Size=4\n";
+        { std::ofstream(path) << old; }
+        c.spoil(folder);
+        std::vector<std::string> boxes;
+        bool optionsDone = false;
+        const int status = start.Run(
+            [&](nwb::qt::MainWindow& w) {
+                // Answers every modal as the user does: the sheet gets Tab Size 7 and OK, a box is read and closed.
+                auto* user = new QTimer(&w);
+                QObject::connect(user, &QTimer::timeout, [&boxes, &optionsDone] {
+                    QWidget* modal = QApplication::activeModalWidget();
+                    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                        // Read once; Escape until it is gone (a box not yet ready may miss a key).
+                        if (!box->property("read").toBool()) {
+                            boxes.push_back(box->text().toStdString());
+                            SaveScreenshot(box, "nwb_settings_not_saved");
+                        }
+                        box->setProperty("read", true);
+                        QTest::keyClick(box, Qt::Key_Escape);
+                    } else if (auto* sheet = dynamic_cast<nwb::qt::NrOptionsSheet*>(modal); sheet && !optionsDone) {
+                        optionsDone = true;
+                        sheet->findChild<QLineEdit*>("1002")->setText("7");
+                        sheet->OkButton()->click();
+                    }
+                });
+                user->start(20);
+                QTimer::singleShot(0, &w, [window = &w] {
+                    window->Commands().Action(nwb::res::ID_TOOLS_OPTIONS)->trigger();
+                    window->Commands().Action(nwb::res::ID_FILE_EXIT)->trigger();
+                });
+            },
+            {});
+        fs::permissions(folder, fs::perms::owner_all);
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(optionsDone);
+        std::string reason = c.reason;
+        if (const size_t at = reason.find('@'); at != std::string::npos) reason.replace(at, 1, folder);
+        EXPECT_EQ(boxes, std::vector<std::string>{std::string(nwb::kSettingsNotSavedText) + "\n" + path + ": " + reason});
+        std::ifstream in(path);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "ide/build/assembler_driver.h"
@@ -13,6 +14,7 @@
 #include "ide/build/toolchain_paths.h"
 #include "project_frame.h"
 #include "common/file_text.h"
+#include "common/ordinary_user.h"
 
 namespace {
 
@@ -163,6 +165,64 @@ TEST_F(DeviceSettings, ProjectWizardCopiesAddsAndCollectsLibraries) {
     // The linker took the device defaults, then the uncopied library as its library text.
     EXPECT_EQ(tools->linker->items, (std::vector<std::string>{"-g -m", "libs=plain.lib"}));
     EXPECT_EQ(tools->linker->libraries, tpl + "rt.lib");
+}
+
+// A template that cannot be copied into the project folder is said with its
+// cause (the destination and the system's reason) and stays out of the
+// project; the next template is still copied when it can be. The unwritable
+// folder binds only an ordinary user: that row runs in a child that has
+// become one.
+TEST_F(DeviceSettings, ProjectWizardSaysATemplateItCannotCopy) {
+    std::ofstream(program + "orvon.ini") << kSettings;
+    OpenDemo();
+    const std::string tpl = scratch.path().string() + "/tpl/";
+    fs::create_directories(tpl);
+    for (const char* name : {"start.s", "dir.s"}) std::ofstream(tpl + name) << "template " << name << "\n";
+    struct Case {
+        const char* what;
+        bool shutFolder;
+        std::vector<std::string> boxes;  // "@" stands for the project folder, without its slash
+        std::vector<std::string> sources;
+    };
+    const Case cases[] = {
+        {"an unwritable project folder", true,
+         {"@/start.s\ncannot create a file in @: Permission denied",
+          "@/dir.s\ncannot create a file in @: Permission denied"},
+         {"main.s"}},
+        {"a folder at the destination", false,
+         {"File @/dir.s exists. Overwrite?", "@/dir.s\nIs a directory"}, {"main.s", "start.s"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(projects + "dir.s");
+        fs::remove(projects + "start.s");
+        if (!c.shutFolder) fs::create_directory(projects + "dir.s");
+        projectDialogs.wizardChoice = {{tpl + "start.s", TFILELIST::kDefault}, {tpl + "dir.s", TFILELIST::kUser}};
+        const auto attempt = [&] {
+            ui.boxes.clear();
+            ui.answers = {MsgAnswer::Yes};
+            commands().RunProjectWizard();
+            std::string seen;
+            for (const std::string& box : BoxTexts()) seen += box + "|";
+            for (const std::string& source : view.sources) seen += source + ",";
+            return seen;
+        };
+        if (c.shutFolder) fs::permissions(projects, fs::perms::owner_read | fs::perms::owner_exec);
+        const std::optional<std::string> seen = RunRow(c.shutFolder, scratch.path(), c.what, attempt);
+        fs::permissions(projects, fs::perms::owner_all);
+        if (!seen) continue;
+        std::string folder = projects.substr(0, projects.size() - 1);
+        std::string want;
+        for (std::string box : c.boxes) {
+            for (size_t at = box.find('@'); at != std::string::npos; at = box.find('@'))
+                box.replace(at, 1, folder);
+            want += box + "|";
+        }
+        for (const std::string& source : c.sources) want += source + ",";
+        EXPECT_EQ(*seen, want);
+        for (const auto& e : fs::directory_iterator(projects))
+            EXPECT_EQ(e.path().filename().string().find("nvo"), std::string::npos) << e.path();
+    }
 }
 
 TEST_F(DeviceSettings, WizardForVelkAsksTheMemoryModelFirst) {

@@ -4,8 +4,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
+#include "common/file_size_limit.h"
+#include "common/ordinary_user.h"
 #include "common/scratch_folder.h"
 #include "fakes.h"
 #include "project_frame.h"
@@ -265,6 +268,77 @@ TEST_F(MainFrameTest, OnCloseStopsAtARefusedDocumentAndSavesWatchWidths) {
     EXPECT_TRUE(frame.OnClose());
     EXPECT_TRUE(docs.docs.empty());
     EXPECT_EQ(profile.GetInt("CWatchWnd", "CWatchWnd1", 0), 120);
+}
+
+// The exit's settings files that cannot be written (the watch widths in the
+// profile, the file types in "nwb.ini" beside the program) wait to be said in
+// one message with their causes; files that already hold the values are no
+// failure. The first rows fail whoever runs them; the read-only "nwb.ini"
+// only an ordinary user (the superuser ignores modes), run in a child that
+// has become one.
+TEST_F(MainFrameTest, AnExitThatCannotWriteItsSettingsSaysWhichAndWhy) {
+    namespace fs = std::filesystem;
+    const std::string ini = scratch.path().string() + "/nwb.ini";
+    std::ofstream(ini) << "[FILE TYPES]\nWEB=Web Pages(*.htm)\nOTHER=\n";
+    struct Case {
+        const char* what;
+        void (*spoil)(const std::string& ini);
+        bool changed;  // the file types and the watch widths were changed
+        bool noRoom;
+        std::vector<std::string> lines;  // "<path>: <reason>" after the heading; "#" the program's nwb.ini, "%" the profile
+        bool ordinaryUser;
+    };
+    const Case cases[] = {
+        {"nothing changed, a folder at nwb.ini's path",
+         [](const std::string& i) {
+             fs::remove(i);
+             fs::create_directory(i);
+         },
+         false, false, {}, false},
+        {"changed, a folder at nwb.ini's path", [](const std::string&) {}, true, false, {"#: Is a directory"}, false},
+        {"changed, no room for either", [](const std::string& i) { fs::remove(i); }, true, true,
+         {"%: File too large", "#: File too large"}, false},
+        {"nothing changed, a read-only nwb.ini",
+         [](const std::string& i) {
+             std::ofstream(i) << "[FILE TYPES]\nWEB=\nOTHER=\n";
+             fs::permissions(i, fs::perms::owner_read);
+         },
+         false, false, {}, true},
+        {"changed, a read-only nwb.ini", [](const std::string&) {}, true, false, {"#: Permission denied"}, true},
+    };
+    int width = 90;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil(ini);
+        const auto attempt = [&] {
+            if (c.changed) {
+                frame.GetFileTypeGroups().Group(nwb::kWebGroup) = {{"Pages", "*.htm"}, {"Row", std::to_string(width)}};
+                frame.SetWatchColumnWidth(0, ++width);
+            } else {
+                frame.GetFileTypeGroups().LoadFileTypeGroups(ini);  // as the start read them
+            }
+            std::optional<ScopedFileSizeLimit> full;
+            if (c.noRoom) full.emplace(1);
+            ui.boxes.clear();
+            if (!frame.OnClose()) return std::string("refused");
+            frame.SettingsFailures().Say(ui);
+            std::string seen;
+            for (const auto& box : ui.boxes) seen += box.text + "|";
+            return seen;
+        };
+        const std::optional<std::string> seen = RunRow(c.ordinaryUser, scratch.path(), c.what, attempt);
+        if (!seen) continue;
+        std::string want;
+        if (!c.lines.empty()) {
+            want = nwb::kSettingsNotSavedText;
+            for (std::string line : c.lines) {
+                line.replace(0, 1, line[0] == '#' ? ini : profile.Path());
+                want += "\n" + line;
+            }
+            want += "|";
+        }
+        EXPECT_EQ(*seen, want);
+    }
 }
 
 TEST_F(MainFrameTest, WatchWidthBelowOneComesBackAsEighty) {

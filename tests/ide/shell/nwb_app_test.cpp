@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "common/scratch_folder.h"
 #include "fakes.h"
@@ -114,6 +115,31 @@ TEST_F(NwbAppTest, RecentFileWhoseFileWasDeletedIsRemoved) {
     nwb::CNwbApp again(profile);
     again.InitProfile();
     EXPECT_EQ(again.GetRecentFiles().Entries(), std::vector<std::string>{"/p/a.c"});
+}
+
+// The recent lists that the exit cannot write join the exit's failures with
+// their cause; an exit that changed nothing has nothing to say.
+TEST_F(NwbAppTest, RecentListsTheExitCannotWriteAreNamedWithTheirCause) {
+    std::ofstream((scratch.path() / "cfg").string()) << "a plain file where the settings folder belongs";
+    shelltest::FakeDocuments docs;
+    docs.openable["/p/a.c"] = true;
+    for (bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "a file opened" : "nothing changed");
+        nwb::CNwbApp app(profile);
+        app.InitProfile();
+        if (opened) {
+            ASSERT_TRUE(app.OpenDocumentFileAddMRU(docs, "/p/a.c"));
+        }
+        nwb::SettingsWriteFailures failures;
+        EXPECT_EQ(app.ExitInstance(&failures), 0);
+        if (!opened) {
+            EXPECT_TRUE(failures.Empty());
+            continue;
+        }
+        EXPECT_EQ(failures.Text(), std::string(nwb::kSettingsNotSavedText) + "\n" + profile.Path() +
+                                       ": cannot create a file in " + (scratch.path() / "cfg").string() +
+                                       ": Not a directory");
+    }
 }
 
 TEST_F(NwbAppTest, RecentProjectsKeepFourNewestFirst) {

@@ -1,13 +1,19 @@
 // The Options sheet's page states over a real profile file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "common/file_size_limit.h"
+#include "common/ordinary_user.h"
 #include "common/scratch_folder.h"
+#include "fakes.h"
 #include "ide/shell/editor_options.h"
 #include "ide/shell/file_types_page.h"
 #include "ide/shell/nwb_app.h"
+#include "ide/shell/settings_write_failures.h"
 
 namespace {
 
@@ -45,6 +51,67 @@ TEST_F(OptionsTest, FreshProfileShowsAsmKindWithPageDefaults) {
     fresh.Init(empty);
     EXPECT_EQ(fresh.headerKind, 1);
     EXPECT_EQ(empty.GetInt("Editor", "CurrentTypeFileIndex", -1), 0);
+}
+
+// An OK whose values the profile cannot take keeps the old file whole and is
+// said once, naming the file and the system's reason; the next OK of the
+// session with the same cause says nothing more, a new cause is said again.
+// The first row fails whoever runs it; the others only an ordinary user (the
+// superuser ignores modes), run in a child that has become one.
+TEST_F(OptionsTest, AnOkThatCannotBeWrittenIsSaidOnceWithItsCause) {
+    namespace fs = std::filesystem;
+    const fs::path folder = scratch.path();
+    struct Case {
+        const char* what;
+        void (*spoil)(const fs::path& folder);
+        const char* reason;  // "@" stands for the profile's folder
+        bool ordinaryUser;
+    };
+    const Case cases[] = {
+        {"no room for the text", [](const fs::path&) {}, "File too large", false},
+        {"a read-only profile", [](const fs::path& f) { fs::permissions(f / "nwb.ini", fs::perms::owner_read); },
+         "Permission denied", true},
+        {"an unwritable profile folder",
+         [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::owner_exec); },
+         "cannot create a file in @: Permission denied", true},
+    };
+    const std::string before = FileText(profile.Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto attempt = [&] {
+            shelltest::ScriptedUi ui;
+            nwb::SettingsWriteFailures failures;
+            std::optional<ScopedFileSizeLimit> noRoom;
+            if (!c.ordinaryUser) noRoom.emplace(1);
+            // Two OKs of the sheet: the editor page (Tab Size 4 -> 7) and the workspace page.
+            for (int ok = 0; ok < 2; ++ok) {
+                NrEditorPageState editor;
+                editor.Init(profile);
+                editor.TakeTabSize("7");
+                nwb::NrWksPageState workspace;
+                workspace.Init(profile);
+                workspace.saveWorkspace = 1;
+                if (std::string reason; !editor.Save(profile, &reason)) failures.Add(profile.Path(), reason);
+                if (std::string reason; !workspace.Save(profile, &reason)) failures.Add(profile.Path(), reason);
+                failures.Say(ui);
+            }
+            failures.Add(profile.Path(), "another cause");
+            failures.Say(ui);
+            std::string seen;
+            for (const auto& box : ui.boxes) seen += box.text + "|";
+            return seen + std::to_string(profile.GetInt(nwb::kAsmFilesSection, "Tab Size", 4));
+        };
+        c.spoil(folder);
+        const std::optional<std::string> seen = RunRow(c.ordinaryUser, folder, c.what, attempt);
+        fs::permissions(folder, fs::perms::owner_all);
+        fs::permissions(folder / "nwb.ini", fs::perms::owner_read | fs::perms::owner_write);
+        if (!seen) continue;
+        std::string reason = c.reason;
+        if (const size_t at = reason.find('@'); at != std::string::npos) reason.replace(at, 1, folder.string());
+        const std::string head = std::string(nwb::kSettingsNotSavedText) + "\n" + profile.Path() + ": ";
+        EXPECT_EQ(*seen, head + reason + "|" + head + "another cause|4");
+        EXPECT_EQ(FileText(profile.Path()), before);
+    }
 }
 
 TEST_F(OptionsTest, KindSwitchKeepsEditsAndOkWritesEveryKind) {

@@ -6,10 +6,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/file_size_limit.h"
+#include "common/ordinary_user.h"
 #include "common/scratch_folder.h"
 #include "fakes.h"
 #include "ide/shell/nwb_app.h"
@@ -137,36 +139,77 @@ TEST_F(SourceDocumentTest, ReadOnlyFilesOfferSaveAsAndCancelKeepsTheDocumentModi
 }
 
 // A save that cannot write leaves the old file and only it in its folder, and
-// the document modified: the folder may not be written (which does not stop
-// the superuser), or the write itself fails (which stops every user).
-TEST_F(SourceDocumentTest, ASaveThatCannotWriteKeepsTheOldFile) {
-    enum class Cause { UnwritableFolder, FailingWrite };
-    for (Cause cause : {Cause::UnwritableFolder, Cause::FailingWrite}) {
-        SCOPED_TRACE(cause == Cause::UnwritableFolder ? "unwritable folder" : "failing write");
-        if (cause == Cause::UnwritableFolder && ::geteuid() == 0) continue;
-        ui.boxes.clear();
-        const fs::path folder = scratch.path() / (cause == Cause::UnwritableFolder ? "shut" : "full");
+// the document modified under its old name, and says the real cause: "The file
+// is read only." only for a file marked read-only, else the system's reason,
+// naming the folder when no file could be made in it. The first rows fail
+// whoever runs them; the folder rows only an ordinary user (the superuser
+// ignores modes), run in a child that has become one.
+TEST_F(SourceDocumentTest, ASaveThatCannotWriteKeepsTheOldFileAndSaysItsRealCause) {
+    enum class How { Save, SaveAs };
+    struct Case {
+        const char* what;
+        const char* folder;   // below the scratch folder, holding a.s ("old")
+        How how;
+        const char* target;   // the name saved to, in `folder` ("-" a plain file's folder)
+        void (*spoil)(const fs::path& folder);
+        const char* message;  // after "<target path>\n"; "@" stands for the folder
+        bool ordinaryUser;
+    };
+    const Case cases[] = {
+        {"a file marked read-only, saved under its name", "ro", How::Save, "a.s",
+         [](const fs::path& f) { fs::permissions(f / "a.s", fs::perms::owner_read); }, "The file is read only.", false},
+        {"no room on the disk", "full", How::Save, "a.s", [](const fs::path&) {}, "File too large", false},
+        {"Save As into a plain file's \"folder\"", "plain", How::SaveAs, "-/b.s",
+         [](const fs::path& f) { Spill(f / "-", "x"); }, "cannot create a file in @/-: Not a directory", false},
+        {"Ctrl+S in an unwritable folder", "shut", How::Save, "a.s",
+         [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::owner_exec); },
+         "cannot create a file in @: Permission denied", true},
+        {"Save As to a new name in an unwritable folder", "shut2", How::SaveAs, "b.s",
+         [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::owner_exec); },
+         "cannot create a file in @: Permission denied", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = scratch.path() / c.folder;
         fs::create_directory(folder);
         const fs::path file = folder / "a.s";
         Spill(file, "old\n");
-        auto doc = Doc();
-        ASSERT_TRUE(doc->OnOpenDocument(file.string()));
-        doc->SetPathName(file.string(), false);
-        doc->GetEdit().SetLines({{"new", "\n"}});
-        doc->SetModifiedFlag(true);
-        if (cause == Cause::UnwritableFolder) {
-            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-            doc->OnFileSave();
-            fs::permissions(folder, fs::perms::owner_all);
-        } else {
-            ScopedFileSizeLimit noRoom(0);
-            ASSERT_TRUE(noRoom.ok());
-            doc->OnFileSave();
-        }
+        c.spoil(folder);
+        const fs::path target = folder / c.target;
+        const auto attempt = [&] {
+            shelltest::ScriptedUi seenUi;
+            shelltest::ScriptedShellDialogs seenDialogs;
+            nwb::CNwbDoc doc(profile, seenUi, seenDialogs, scratch.path().string() + "/");
+            if (!doc.OnOpenDocument(file.string())) return std::string("not opened");
+            doc.SetPathName(file.string(), false);
+            doc.GetEdit().SetLines({{"new", "\n"}});
+            doc.SetModifiedFlag(true);
+            if (c.how == How::SaveAs) {
+                seenDialogs.answers.push_back(nwb::FileDialogResult{{target.parent_path().string(), target.filename().string()}, 2});
+                doc.OnFileSaveAs();
+            } else if (std::string(c.folder) == "full") {
+                ScopedFileSizeLimit noRoom(0);
+                if (!noRoom.ok()) return std::string("no file-size limit");
+                doc.OnFileSave();
+            } else {
+                doc.DoSave(doc.GetPathName(), true);
+            }
+            std::string seen;
+            for (const auto& box : seenUi.boxes) seen += box.text + "|";
+            seen += doc.IsModified() ? "modified" : "saved";
+            seen += doc.GetPathName() == file.string() ? " under its name" : " renamed";
+            return seen;
+        };
+        const std::optional<std::string> seen = RunRow(c.ordinaryUser, scratch.path(), c.what, attempt);
+        if (!seen) continue;
+        std::string message = c.message;
+        if (const size_t at = message.find('@'); at != std::string::npos) message.replace(at, 1, folder.string());
+        EXPECT_EQ(*seen, target.string() + "\n" + message + "|modified under its name");
+        fs::permissions(folder, fs::perms::owner_all);
         EXPECT_EQ(Slurp(file), "old\n");
-        EXPECT_TRUE(doc->IsModified());
-        ASSERT_FALSE(ui.boxes.empty());
-        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
+        EXPECT_EQ(left.size(), std::string(c.folder) == "plain" ? 2u : 1u) << left.front();
     }
 }
 

@@ -26,11 +26,13 @@
 #include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 
 #include "own_program_folder.h"
 #include "../fakes.h"
 #include "../project_frame.h"
+#include "common/file_size_limit.h"
 #include "common/scratch_folder.h"
 #include "common/screenshot.h"
 #include "ide/res/commands.h"
@@ -449,6 +451,57 @@ TEST_F(EditorWindowTest, ACharacterAOneByteFileCannotHoldRefusesTheSave) {
     EXPECT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(Slurp(latin), "caf\xE9\n\xE9; two\n");
     EXPECT_FALSE(Docs().IsModified(0));
+}
+
+// Ctrl+S that cannot write says the real cause: the system's reason, naming
+// the folder when the folder takes no new file, never "The file is read
+// only." for a file that is writable; the file keeps its bytes, the window
+// stays modified and no temporary is left. The full disk stops the superuser
+// too; the unwritable folder binds only an ordinary user, so run as root that
+// row skips with a message (the window is not run in a forked child).
+TEST_F(EditorWindowTest, CtrlSThatCannotWriteSaysTheRealCause) {
+    struct Case {
+        const char* what;
+        const char* folder;
+        const char* reason;  // "@" stands for the folder
+        bool modes;
+    };
+    const Case cases[] = {
+        {"no room on the disk", "full", "File too large", false},
+        {"an unwritable folder", "shut", "cannot create a file in @: Permission denied", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.modes && ::geteuid() == 0) {
+            std::cout << "skipped as root, file modes do not bind it: " << c.what << "\n";
+            continue;
+        }
+        const fs::path folder = scratch.path() / c.folder;
+        fs::create_directory(folder);
+        const std::string file = (folder / "edit.s").string();
+        Write(file, "; old\n");
+        ASSERT_TRUE(Docs().Open(file));
+        View()->setFocus();
+        QTest::keyClick(View(), Qt::Key_X);
+        ASSERT_TRUE(Docs().IsModified(Docs().Count() - 1));
+        ui.boxes.clear();
+        if (c.modes) {
+            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+            Key(Qt::Key_S, Qt::ControlModifier);
+            fs::permissions(folder, fs::perms::owner_all);
+        } else {
+            ScopedFileSizeLimit noRoom(0);
+            ASSERT_TRUE(noRoom.ok());
+            Key(Qt::Key_S, Qt::ControlModifier);
+        }
+        std::string reason = c.reason;
+        if (const size_t at = reason.find('@'); at != std::string::npos) reason.replace(at, 1, folder.string());
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text, file + "\n" + reason);
+        EXPECT_EQ(Slurp(file), "; old\n");
+        EXPECT_TRUE(Docs().IsModified(Docs().Count() - 1));
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
 }
 
 // A build with an error, then a double click on its Build line: the editor
