@@ -117,10 +117,10 @@ public:
 
     // WindowSetHost
     bool IsDebugging() override { return group_.IsSessionOpen(); }
-    bool IsDebugRun() override { return group_.IsDebugMode(); }
+    bool IsDebugRun() override { return group_.Session().IsDebugMode(); }
     bool IsHalted() override { return group_.IsHalted(); }
     bool IsOtpRunning() override { return false; }
-    bool IsLineStepping() override { return group_.IsStepInProgress(); }
+    bool IsLineStepping() override { return group_.Session().IsStepInProgress(); }
     std::vector<std::string> CallStackLines() override {
         std::vector<std::string> lines;
         const nwb::StackFrames frames = group_.GetDebugger()->BuildStackFrames();

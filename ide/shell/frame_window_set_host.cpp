@@ -7,10 +7,10 @@
 namespace nwb {
 
 bool FrameWindowSetHost::IsDebugging() { return group_->IsSessionOpen(); }
-bool FrameWindowSetHost::IsDebugRun() { return group_->IsDebugMode(); }
+bool FrameWindowSetHost::IsDebugRun() { return group_->Session().IsDebugMode(); }
 bool FrameWindowSetHost::IsHalted() { return group_->IsHalted(); }
 bool FrameWindowSetHost::IsOtpRunning() { return group_->IsOtpRunning(); }
-bool FrameWindowSetHost::IsLineStepping() { return group_->IsStepInProgress(); }
+bool FrameWindowSetHost::IsLineStepping() { return group_->Session().IsStepInProgress(); }
 
 std::vector<std::string> FrameWindowSetHost::CallStackLines() {
     std::vector<std::string> lines;

@@ -160,7 +160,7 @@ NrDebugCommands::RuleInputs NrDebugCommands::TakeRuleInputs() const {
     const DebugProjectState& p = projectState_;
     RuleInputs in{p};
     in.otp = otpRunning_;
-    in.watch = HasWatchThread();
+    in.watch = session_.HasWatchThread();
     in.halted = session_.IsHalted();
     in.running = in.watch && !in.halted;
     in.debugMode = session_.IsDebugMode();

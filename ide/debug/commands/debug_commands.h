@@ -204,7 +204,6 @@ public:
     void StopProgram(bool hideWindows);
     void OnStopDebugging();
     void EnterDebugMode();
-    bool IsDebugging() const { return session_.IsSessionOpen(); }
     void InsertDebugMenu();
     void UpdateViewMenu();
     void ShowDebugWindows();
@@ -212,17 +211,15 @@ public:
     // View menu resource of a device menu number.
     static int ViewMenuResource(int menuNumber);
 
-    // Session flags.
+    // The target's state, its facts and the stop counts, as the session keeps them (read only:
+    // the group's commands are what change them).
+    const TargetSession& Session() const { return session_; }
+    // The hosts' questions, answered by the session.
     bool IsConnected() override { return session_.IsConnected(); }
     bool IsSessionOpen() override { return session_.IsSessionOpen(); }
-    bool IsDebugMode() const { return session_.IsDebugMode(); }
-    bool IsMenusConnected() const { return menusConnected_; }
     bool IsHalted() override { return session_.IsHalted(); }
-    bool HasWatchThread() const { return session_.HasWatchThread(); }
+    bool IsMenusConnected() const { return menusConnected_; }
     bool IsCheckBeforeRun() const { return checkBeforeRun_; }
-    uint32_t GetTemporaryBreakpoint() const { return session_.TemporaryBreakpoint(); }
-    bool IsStepInProgress() const { return session_.IsStepInProgress(); }
-    bool IsIgnoreFirstStop() const { return session_.IsIgnoreFirstStop(); }
     bool IsFirmwareUpgrade() const { return firmwareUpgrade_; }
     bool IsRomUpgrade() const { return romUpgrade_; }
     bool IsResetGoSupported() const { return resetGo_; }
@@ -235,13 +232,10 @@ public:
     bool IsFunctionViewShown() const { return functionView_; }
     bool IsTraceIntoOverlay() const { return traceIntoOverlay_; }
     void SetTraceIntoOverlay(bool on) { traceIntoOverlay_ = on; }
-    bool IsResetPending() const { return session_.IsResetPending(); }
     // Set by the OTP engine while an operation runs.
     void SetOtpRunning(bool on) override { otpRunning_ = on; }
     bool IsOtpRunning() const { return otpRunning_; }
     bool IsCommLogOn() const { return commLog_; }
-    // Stops the watch thread has reported (shown) so far.
-    unsigned GetStopReportCount() const { return session_.StopReportCount(); }
 
     // ---- run control ----
     void OnDebugGo();
@@ -371,11 +365,11 @@ private:
     bool OpenTargetConnection();
     // The register names of the Xtensa groups from the chip's peripherals.
     std::vector<std::vector<std::string>> XtensaGroups() const;
-    bool StartDebugSession();
+    // `swallowResetReport`: Go's first-stop rule for the session's own reset.
+    bool StartDebugSession(bool swallowResetReport = false);
     void LoadDisassembler();
     void UnloadDisassembler();
     int BuildIfOutOfDate();
-    void StartRunThread();
     // WM_USER+10.
     void OnShowPcLine(int mode, uint32_t pc);
     // The pc's source line (1-based, -1 for none) and the project path of its file, as the stop display finds them.

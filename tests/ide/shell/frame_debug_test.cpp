@@ -154,8 +154,8 @@ protected:
     }
     // Waits for the next stop the watch thread reports.
     std::function<bool()> NextStop() {
-        const unsigned seen = Group().GetStopReportCount();
-        return [this, seen] { return Group().IsHalted() && Group().GetStopReportCount() != seen; };
+        const unsigned seen = Group().Session().StopReportCount();
+        return [this, seen] { return Group().IsHalted() && Group().Session().StopReportCount() != seen; };
     }
 
     // The Debug menu's and toolbar's commands enabled now, as the frame answers them.

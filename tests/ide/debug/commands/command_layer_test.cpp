@@ -243,9 +243,9 @@ TEST_F(LateWatch, GoSwallowsOnlyTheResetsReportAndShowsTheRunsStop) {
     ASSERT_TRUE(group_.OnConnect());
     const int refreshed = views_.refreshed;
     group_.OnGo();
-    EXPECT_FALSE(group_.IsIgnoreFirstStop()) << "the reset's report has used the rule up";
+    EXPECT_FALSE(group_.Session().IsIgnoreFirstStop()) << "the reset's report has used the rule up";
     EXPECT_EQ(comm_.Count(code::kGo), 1);
-    ASSERT_TRUE(PumpUntil([&] { return group_.GetStopReportCount() == 1; })) << "the run's stop was taken for the reset's";
+    ASSERT_TRUE(PumpUntil([&] { return group_.Session().StopReportCount() == 1; })) << "the run's stop was taken for the reset's";
     EXPECT_TRUE(group_.IsHalted());
     EXPECT_EQ(views_.refreshed, refreshed + 1) << "one PC shown: the run's";
     EXPECT_EQ(views_.log,
@@ -262,8 +262,8 @@ TEST_F(Scripted, F5IsHeardAfterTheResetsReportWasSwallowed) {
     const auto inBreak = platform::NamedEvent::Open(nwb::kDebugInBreakEvent);
     ASSERT_TRUE(group_.OnConnect());
     group_.OnGo();
-    ASSERT_TRUE(PumpUntil([&] { return !group_.IsIgnoreFirstStop(); })) << "the reset's report was not taken";
-    EXPECT_EQ(group_.GetStopReportCount(), 0u) << "swallowed, not shown";
+    ASSERT_TRUE(PumpUntil([&] { return !group_.Session().IsIgnoreFirstStop(); })) << "the reset's report was not taken";
+    EXPECT_EQ(group_.Session().StopReportCount(), 0u) << "swallowed, not shown";
     EXPECT_FALSE(inBreak->IsSet());
     group_.OnDebugGo();
     EXPECT_EQ(comm_.Count(code::kGo), 2);
@@ -273,11 +273,11 @@ TEST_F(Scripted, F5IsHeardAfterTheResetsReportWasSwallowed) {
 
     comm_.startResult = 0;
     group_.OnGo();
-    EXPECT_FALSE(group_.IsIgnoreFirstStop());
+    EXPECT_FALSE(group_.Session().IsIgnoreFirstStop());
     comm_.startResult = 1;
-    const unsigned shown = group_.GetStopReportCount();
+    const unsigned shown = group_.Session().StopReportCount();
     group_.OnReset();
-    ASSERT_TRUE(PumpUntil([&] { return group_.GetStopReportCount() != shown; })) << "the reset's report was swallowed";
+    ASSERT_TRUE(PumpUntil([&] { return group_.Session().StopReportCount() != shown; })) << "the reset's report was swallowed";
     EXPECT_FALSE(inBreak->IsSet());
     group_.OnDebugGo();
     EXPECT_EQ(comm_.Count(code::kGo), 3);
@@ -293,7 +293,7 @@ TEST_F(LateWatch, ASessionStartReturnsWithTheResetsReportFinished) {
     // Reset starts the session without Go's first-stop rule: the reset's PC change is shown
     // before the command goes on, however late the watch thread takes it.
     group_.OnReset();
-    EXPECT_EQ(group_.GetStopReportCount(), 1u);
+    EXPECT_EQ(group_.Session().StopReportCount(), 1u);
     EXPECT_TRUE(group_.IsHalted());
     EXPECT_EQ(views_.log, "Emulator connected (OrvoN Simulator).\n" + kOrvoNReset + "Stopped at 0x0, no source line.\n");
 }
@@ -343,7 +343,7 @@ TEST_F(SecondStop, AStopRaisedWhileTheLastIsReportedIsReportedToo) {
     CountDownloads();
     ASSERT_TRUE(group_.OnConnect());
     group_.OnGo();
-    EXPECT_TRUE(PumpUntil([&] { return group_.GetStopReportCount() == 2; })) << group_.GetStopReportCount();
+    EXPECT_TRUE(PumpUntil([&] { return group_.Session().StopReportCount() == 2; })) << group_.Session().StopReportCount();
 }
 
 // The reset commands of a type, the start-up registers that go through a scripted link (the

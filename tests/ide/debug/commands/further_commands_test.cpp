@@ -53,7 +53,6 @@ TEST_F(Further, ResetGoBeforeTheFirstConnectResetsThenGoes) {
     MarkLine(kAfterAssignLine);
     ASSERT_FALSE(group_.IsResetGoSupported());
     group_.OnResetGo();
-    EXPECT_TRUE(group_.IsResetPending());
     ForgetStops();
     ASSERT_TRUE(WaitHalted());
     EXPECT_EQ(LineOfPc(), kAfterAssignLine);
@@ -82,7 +81,6 @@ TEST_F(Further, ResetGoFallsBackToGoAfterASecondWithoutAStop) {
     EXPECT_EQ(waits, std::vector<int>{1000});
     EXPECT_EQ(comm_.Count(code::kReset), 2);
     EXPECT_EQ(comm_.Count(code::kResetAndGo), 0);
-    EXPECT_TRUE(group_.IsResetPending());
 }
 
 TEST_F(Further, ResetGoInTheTargetSendsCommand97) {

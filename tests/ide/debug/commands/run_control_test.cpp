@@ -66,8 +66,8 @@ TEST_F(RunControl, StepOverWalksMainLineByLine) {
     // Each step tells where it ended, once.
     EXPECT_EQ(views_.log, StepLog({kCallWorkLine, kHelperLine, kAssignLine, kCallWorkAgainLine, kMainReturnLine}));
     EXPECT_TRUE(group_.IsHalted());
-    EXPECT_FALSE(group_.IsStepInProgress());
-    EXPECT_EQ(group_.GetTemporaryBreakpoint(), 0u);
+    EXPECT_FALSE(group_.Session().IsStepInProgress());
+    EXPECT_EQ(group_.Session().TemporaryBreakpoint(), 0u);
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
     EXPECT_TRUE(ui_.beeps.empty());
 }
@@ -121,7 +121,7 @@ TEST_F(RunControl, StepOutReturnsToTheCaller) {
     ForgetStops();
     ASSERT_TRUE(WaitHalted());
     ASSERT_EQ(LineOfPc(), kCallWorkAgainLine);
-    EXPECT_EQ(group_.GetTemporaryBreakpoint(), 0u);
+    EXPECT_EQ(group_.Session().TemporaryBreakpoint(), 0u);
     ASSERT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kWorkFirstLine);
     // From the function's first address (its prologue) and from a line in it.
     EXPECT_EQ(StepOutShownOnce(), kMainReturnLine);
@@ -142,7 +142,7 @@ TEST_F(RunControl, RunToCursorStopsThereAndTakesItsBreakpointOut) {
     ForgetStops();
     ASSERT_TRUE(WaitHalted());
     EXPECT_EQ(LineOfPc(), kAfterAssignLine);
-    EXPECT_EQ(group_.GetTemporaryBreakpoint(), 0u);
+    EXPECT_EQ(group_.Session().TemporaryBreakpoint(), 0u);
     std::vector<uint32_t> held;
     group_.SendCommand(code::kReadBreakpoints);
     group_.GetComm()->ReceiveBreakPoint(held);
@@ -159,7 +159,7 @@ TEST_F(RunControl, RunToCursorOnALineWithoutCodeBeepsAndDoesNotRun) {
         ui_.beeps.clear();
         group_.OnRunToCursor();
         EXPECT_EQ(ui_.beeps, std::vector<unsigned>{nwb::kBeepQuestion}) << file;
-        EXPECT_TRUE(group_.IsDebugMode());
+        EXPECT_TRUE(group_.Session().IsDebugMode());
         EXPECT_EQ(group_.ReadPC(), pc) << "the target ran";
     }
     EXPECT_EQ(views_.log.find("Running"), std::string::npos);
@@ -183,11 +183,11 @@ TEST_F(RunControl, StopRunningEndsAnEndlessLoopAndTheSessionStaysOpen) {
 
     group_.OnStopDebugging();
     EXPECT_FALSE(group_.IsSessionOpen());
-    EXPECT_FALSE(group_.IsDebugMode());
+    EXPECT_FALSE(group_.Session().IsDebugMode());
     EXPECT_TRUE(group_.IsCheckBeforeRun());
     EXPECT_EQ(views_.log,
               "Running...\nProgram stopped.\nStopped at 0x10, no source line.\nProgram stopped.\nStopped debug session.\n");
-    EXPECT_TRUE(PumpUntil([&] { return !group_.HasWatchThread(); }, 1000));
+    EXPECT_TRUE(PumpUntil([&] { return !group_.Session().HasWatchThread(); }, 1000));
 }
 
 // Each run-control command once through the group's command table, as the menus and keys run

@@ -111,9 +111,9 @@ protected:
     bool Reported() { return Group().IsHalted() && !platform::NamedEvent::Open(nwb::kDebugInBreakEvent)->IsSet(); }
     // Reset, and its stop reported (the PC moved to where the reset puts it).
     bool ResetAndWait() {
-        const unsigned seen = Group().GetStopReportCount();
+        const unsigned seen = Group().Session().StopReportCount();
         Trigger(id::ID_DEBUG_RESET);
-        return PumpUntil([&] { return Reported() && Group().GetStopReportCount() != seen; });
+        return PumpUntil([&] { return Reported() && Group().Session().StopReportCount() != seen; });
     }
     // A stop shown: halted, the PC's line marked in the editor as the current statement.
     bool StoppedAt(int line) {
