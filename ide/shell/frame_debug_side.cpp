@@ -18,7 +18,7 @@ constexpr int kRawAnswerSize = 256;
 
 FrameDebugSide::FrameDebugSide(DebugSideFrame& frame, DebugWindowFrame& windowFrame, FrameDocuments& documents)
     : frame_(frame),
-      windowHost_(windowFrame, frame.ProjectCommands()),
+      windowHost_(windowFrame, frame.DebugRecords()),
       windowServices_(windowFrame, *this),
       memoryServices_(windowFrame, *this),
       disassemblyServices_(*this),
@@ -35,9 +35,9 @@ FrameDebugSide::FrameDebugSide(DebugSideFrame& frame, DebugWindowFrame& windowFr
     transfers_->Install(*group_);
     group_->SetProgramFolder(frame.GetProgramFolder());
     group_->SetDatabase(&frame.GetMcuDatabase());
-    group_->SetBuildService(&frame.Build());
+    group_->SetBuildService(&frame.GetBuildService());
     group_->SetFrameServices(&frame.GetFrameServices());
-    group_->SetPadSettings(&frame.ProjectCommands().GetPadSettings());
+    group_->SetPadSettings(&frame.DebugRecords().GetPadSettings());
     // The build side's factory is the one creator of the debug target; its
     // connection is the group's.
     DebugTargetParts parts;
@@ -45,16 +45,14 @@ FrameDebugSide::FrameDebugSide(DebugSideFrame& frame, DebugWindowFrame& windowFr
     parts.norvaneConnection = [this] { return group_->MakeTargetConnection(); };
     parts.xtensaConnection = [this] { return group_->MakeXtensaConnection(); };
     parts.targetChanged = [this](NrCommonDebugger* target) { group_->SetDebugger(target); };
-    frame.Build().Tools().SetDebugTargetParts(std::move(parts));
-    frame.Build().SetIcspDownload([this] { return group_->ProjectState().icspOnly; },
-                                  [this] { group_->OnDownload(); });
+    frame.JoinBuildSide(std::move(parts), [this] { return group_->ProjectState().icspOnly; },
+                        [this] { group_->OnDownload(); });
 }
 
 FrameDebugSide::~FrameDebugSide() {
     // The target names the group as its host and talks through its connection.
     group_->ReleaseTargetConnection();
-    frame_.Build().Tools().DeleteDebugger();
-    frame_.Build().Tools().SetDebugTargetParts({});
+    frame_.LeaveBuildSide();
 }
 
 void FrameDebugSide::SetEditor(EditorMarks* editor) {
@@ -115,7 +113,7 @@ void FrameDebugSide::OnEmulatorConfiguration() {
     targetconn::NrEmulConfig& record = comm->Config();
     // A record nothing has configured yet starts from the project's serial settings.
     if (record.GetCommPort().empty()) {
-        const ConnectionSettings& project = frame_.ProjectCommands().GetConnectionSettings();
+        const ConnectionSettings& project = frame_.DebugRecords().GetConnectionSettings();
         record.SetCommPort(project.port);
         record.SetBaudRate(project.baudRate);
     }

@@ -73,12 +73,12 @@ bool FrameWindowSetHost::LayoutFileEnabled() {
            frame_.Profile().GetInt(kWorkspaceProfileSection, kSaveWorkspaceProfileKey, 0) != 0;
 }
 
-WindowStates& FrameWindowSetHost::States() { return projectCommands_.WindowStateRecords(); }
+WindowStates& FrameWindowSetHost::States() { return records_.WindowStateRecords(); }
 
 void FrameWindowSetHost::CopyProjectWindowStates() { frame_.GetProject().GetWindowStates(States()); }
 
-std::vector<std::string> FrameWindowSetHost::WatchNames() { return projectCommands_.GetWatchList(); }
+std::vector<std::string> FrameWindowSetHost::WatchNames() { return records_.GetWatchList(); }
 
-CWatchTabTexts FrameWindowSetHost::CWatchLists() { return projectCommands_.GetWatchTabs(); }
+CWatchTabTexts FrameWindowSetHost::CWatchLists() { return records_.GetWatchTabs(); }
 
 }  // namespace nwb
