@@ -21,7 +21,7 @@ public:
         if (HasFatalFailure()) return false;
         // 4 outer x 62500 inner rounds of 4 instructions.
         MarkLine(cmdtest::kMainFirstLine);
-        group_.OnGo();
+        group_.Run(nwb::res::ID_DEBUG_GO);
         ForgetStops();
         if (!WaitHalted(30000)) return false;
         views_.marks[Source()].clear();
@@ -31,7 +31,7 @@ public:
     }
     bool RunTo(int line) {
         CaretOn(line);
-        group_.OnRunToCursor();
+        group_.Run(nwb::res::ID_DEBUG_RUN_TO_CURSOR);
         ForgetStops();
         return WaitHalted(30000) && LineOfPc() == line;
     }
@@ -42,7 +42,7 @@ public:
         return LineOfPc() == expectedLine ? ms : -1;
     }
     bool Restart() {
-        group_.OnReset();
+        group_.Run(nwb::res::ID_DEBUG_RESET);
         dispatcher_.Pump(0);
         return group_.ReadPC() == 0;
     }

@@ -104,7 +104,7 @@ bool FrameDebugSide::Run(unsigned id) {
 }
 
 bool FrameDebugSide::CanConfigureEmulator() const {
-    return !group_->IsConnected() && frame_.IsProjectOpen() && !group_->ProjectState().simulator;
+    return !group_->Session().IsConnected() && frame_.IsProjectOpen() && !group_->ProjectState().simulator;
 }
 
 void FrameDebugSide::OnEmulatorConfiguration() {
@@ -149,8 +149,8 @@ bool FrameDebugSide::HasDebugTarget() const { return group_->GetDebugger() != nu
 
 // ---- FrameConnection ----
 
-bool FrameDebugSide::IsConnected() const { return group_->IsConnected(); }
-bool FrameDebugSide::IsDebugSession() const { return group_->IsSessionOpen(); }
+bool FrameDebugSide::IsConnected() const { return group_->Session().IsConnected(); }
+bool FrameDebugSide::IsDebugSession() const { return group_->Session().IsSessionOpen(); }
 
 void FrameDebugSide::EndSessionForClose() {
     try {
@@ -164,7 +164,7 @@ void FrameDebugSide::EndSessionForClose() {
 void FrameDebugSide::CloseForClose() { group_->CloseConnection(); }
 
 std::vector<uint8_t> FrameDebugSide::SendRaw(const std::vector<uint8_t>& bytes) {
-    if (!group_->IsConnected()) throw NrErrorHandling(static_cast<unsigned>(res::IDS_ERR_SEND_COMMAND));
+    if (!group_->Session().IsConnected()) throw NrErrorHandling(static_cast<unsigned>(res::IDS_ERR_SEND_COMMAND));
     std::vector<uint8_t> answer(kRawAnswerSize);
     const int n = group_->SendRawCommand(bytes.data(), static_cast<int>(bytes.size()), answer.data(), kRawAnswerSize);
     answer.resize(static_cast<size_t>(n));

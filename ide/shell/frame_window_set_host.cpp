@@ -6,9 +6,9 @@
 
 namespace nwb {
 
-bool FrameWindowSetHost::IsDebugging() { return group_->IsSessionOpen(); }
+bool FrameWindowSetHost::IsDebugging() { return group_->Session().IsSessionOpen(); }
 bool FrameWindowSetHost::IsDebugRun() { return group_->Session().IsDebugMode(); }
-bool FrameWindowSetHost::IsHalted() { return group_->IsHalted(); }
+bool FrameWindowSetHost::IsHalted() { return group_->Session().IsHalted(); }
 bool FrameWindowSetHost::IsOtpRunning() { return group_->IsOtpRunning(); }
 bool FrameWindowSetHost::IsLineStepping() { return group_->Session().IsStepInProgress(); }
 

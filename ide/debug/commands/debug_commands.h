@@ -118,12 +118,9 @@ public:
     targetconn::NrCommonComm* GetComm() const { return session_.Comm(); }
     NrCommonDebugger* GetDebugger() const { return debugger_; }
     NrProject* GetProject() const { return project_; }
-    NrMcuDatabase* GetDatabase() const { return database_; }
-    BuildService* GetBuild() const { return build_; }
     UiServices& Ui() override { return ui_; }
     // The faces the group asks; their owner swaps a face it plugs in later.
     DebugFaces& Faces() { return faces_; }
-    FrameDispatcher& UiDispatcher() { return dispatcher_; }
     CHIPINFO& ChipInfo() { return chip_; }
     NrDisassembly& Disassembler() { return disassembly_; }
     // The emulator type of the connection settings (1 without a connection).
@@ -142,18 +139,15 @@ public:
     int SendCommand(int code) { return SendCommand(code, kDefaultTimeoutMs); }
     // The same with a data block the command carries both ways (null: none).
     int SendCommand(int code, void* data, int size, int timeoutMs);
-    void ReportCommandFailure() override;
     bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) override;
     bool ReadTargetMemory(uint16_t* out, uint32_t address, int count, int spaceCode) override;
     bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode) override;
-    uint32_t ReadPC();  // kNoPc when none
     bool LineFromAddress(uint32_t address, std::string& file, int* line);
     bool AddressFromLine(const std::string& file, int line, uint32_t* address);
+    uint32_t ReadPC();  // kNoPc when none
     void ShowSourceOfAddress(int64_t address);
     uint32_t GetDeviceRomSize();
     bool ClearTargetBreakpoints();
-    bool SetTargetBreakpoint(uint32_t address);
-    bool RemoveTargetBreakpoint(uint32_t address);
     bool ReadWatchVariable(WATCHVARIABLE* variable);
     void WriteWatchVariable(const WATCHVARIABLE& variable);
     static int GetWatchUnitCount(int typeByte, int emulatorType);
@@ -198,26 +192,21 @@ public:
     // ---- session ----
     bool OnConnect();
     void OnDisconnect();
-    void OnToggleConnection();
     void CloseConnection();
     void EndDebugSession(bool hideWindows);
     void StopProgram(bool hideWindows);
-    void OnStopDebugging();
     void EnterDebugMode();
     void InsertDebugMenu();
     void UpdateViewMenu();
-    void ShowDebugWindows();
-    void HideDebugWindows();
     // View menu resource of a device menu number.
     static int ViewMenuResource(int menuNumber);
 
     // The target's state, its facts and the stop counts, as the session keeps them (read only:
     // the group's commands are what change them).
     const TargetSession& Session() const { return session_; }
-    // The hosts' questions, answered by the session.
-    bool IsConnected() override { return session_.IsConnected(); }
-    bool IsSessionOpen() override { return session_.IsSessionOpen(); }
-    bool IsHalted() override { return session_.IsHalted(); }
+    // The register windows ask whether the target is a simulator.
+    bool IsSimulatorConnection() override { return projectState_.simulator; }
+    // What the connect read and the group's own flags.
     bool IsMenusConnected() const { return menusConnected_; }
     bool IsCheckBeforeRun() const { return checkBeforeRun_; }
     bool IsFirmwareUpgrade() const { return firmwareUpgrade_; }
@@ -229,26 +218,13 @@ public:
     // support forgotten until a connect reads them again (a connect without an
     // emulator name does not).
     void ResetOtpState();
-    bool IsFunctionViewShown() const { return functionView_; }
     bool IsTraceIntoOverlay() const { return traceIntoOverlay_; }
     void SetTraceIntoOverlay(bool on) { traceIntoOverlay_ = on; }
-    // Set by the OTP engine while an operation runs.
-    void SetOtpRunning(bool on) override { otpRunning_ = on; }
     bool IsOtpRunning() const { return otpRunning_; }
     bool IsCommLogOn() const { return commLog_; }
 
     // ---- run control ----
-    void OnDebugGo();
-    void OnGo();
-    void OnStopRunning();
-    void OnStepInto();
-    void OnStepOver();
-    void OnStepOut();
-    void OnRunToCursor();
-    void OnJumpToCursor();
-    void OnReset();
     bool ResetTarget();
-    void OnUpdateValues();
     // Stops and joins the watch thread (it ends within one poll).
     void StopWatchThread();
 
@@ -264,27 +240,16 @@ public:
     bool CanEditBreakpoints() const;
     void SyncBreakpoints(int mode);
     void VerifyTargetBreakpoints();
-    void MoveBreakpointMarker(const std::string& file, int oldLine, int newLine) override;
     void OnRemoveAllBreakpoints();
-    void OnToggleBreakpoint();
     void MarkBreakpointLine(const std::string& path, int line, bool set);
 
     // ---- further commands ----
-    void OutputDebug(const std::string& text) override;
     void ClearDebugOutput();
-    int SendRawCommand(const uint8_t* data, int length, uint8_t* answer, int answerSize);
     bool IsHexOutput() const;
-    void OnBreakpoints();
-    void OnDownloadCode();
+    int SendRawCommand(const uint8_t* data, int length, uint8_t* answer, int answerSize);
     void OnDownload();
-    void OnResetGo();
     bool ResetGoInTarget();
-    bool ResetAndGo();
-    void OnShowNextStatement();
     void DownloadProjectImage();
-    void OnShowRawCommandPane();
-    void OnShowToolPane();
-    void OnToggleCommLog();
 
     // ---- commands by id ----
     // Runs the command; false when the id is not one of this group.
@@ -300,7 +265,50 @@ public:
     // the first command runs (NrTransferCommands::Install).
     void SetTransfers(SessionTransfers* transfers) { transfers_ = transfers; }
 
-    // ---- TransferHost ----
+    static constexpr int kDefaultTimeoutMs = kCommandTimeoutMs;
+
+private:
+    // The commands the user runs, reached by their ids (Run, command_map.cpp): the rows of the
+    // id table call them.
+    friend struct CommandRows;
+    void OnToggleConnection();
+    void OnStopDebugging();
+    void OnDebugGo();
+    void OnGo();
+    void OnStopRunning();
+    void OnStepInto();
+    void OnStepOver();
+    void OnStepOut();
+    void OnRunToCursor();
+    void OnJumpToCursor();
+    void OnReset();
+    void OnUpdateValues();
+    void OnToggleBreakpoint();
+    void OnBreakpoints();
+    void OnDownloadCode();
+    void OnResetGo();
+    bool ResetAndGo();
+    void OnShowNextStatement();
+    void OnShowRawCommandPane();
+    void OnShowToolPane();
+    void OnToggleCommLog();
+    // Their inner steps.
+    bool SetTargetBreakpoint(uint32_t address);
+    bool RemoveTargetBreakpoint(uint32_t address);
+    void ShowDebugWindows();
+    void HideDebugWindows();
+
+    // The faces the group is reached through, never on the group itself: the transfer side's
+    // host (TransferHost) and the debug target's (DebugHost); the state they ask of is the
+    // session's (Session()).
+    void ReportCommandFailure() override;
+    // Set by the OTP engine while an operation runs.
+    void SetOtpRunning(bool on) override { otpRunning_ = on; }
+    void MoveBreakpointMarker(const std::string& file, int oldLine, int newLine) override;
+    void OutputDebug(const std::string& text) override;
+    bool IsConnected() override { return session_.IsConnected(); }
+    bool IsSessionOpen() override { return session_.IsSessionOpen(); }
+    bool IsHalted() override { return session_.IsHalted(); }
     targetconn::NrCommonComm* Connection() override { return session_.IsConnected() ? GetComm() : nullptr; }
     EmulatorLink* Emulator() override { return emulatorLink_; }
     NrCommonDebugger* DebugTarget() override { return debugger_; }
@@ -317,7 +325,6 @@ public:
     FrameServices& Frame() override { return *frame_; }
     PadSettings GetPadSettings() override { return pad_ ? *pad_ : PadSettings{}; }
     bool FamilySupportsDebugging() override { return projectState_.familyDebugger; }
-    bool IsSimulatorConnection() override { return projectState_.simulator; }
     void ReloadMemoryWindows() override;
     void RefreshMemoryWindows() override;
     void RefreshDebugWindows() override;
@@ -330,7 +337,6 @@ public:
     void Disconnect() override { OnDisconnect(); }
     std::string ExecutableFolder() override { return programFolder_; }
 
-    // ---- DebugHost ----
     bool GetCoffMagicNumbers(std::vector<uint16_t>& ids) override;
     bool GetLibHelperImmediateBytes(const std::string& family, const std::string& function, int32_t& bytes) override;
     bool HasCompilerSwitch(const std::string& text) override;
@@ -338,9 +344,7 @@ public:
     bool LinkerOverlaySupport() override;
     std::vector<std::pair<std::string, std::string>> LinkerSymbolDefinitions() override;
 
-    static constexpr int kDefaultTimeoutMs = kCommandTimeoutMs;
 
-private:
     // The register sets' accessors that only their routes use (register_sets.cpp).
     friend struct RegisterSetRoutes;
     bool ReadVelkWorkingRegisters(uint16_t* out);

@@ -221,7 +221,7 @@ protected:
     }
     std::function<bool()> NextStop() {
         const unsigned seen = Group().Session().StopReportCount();
-        return [this, seen] { return Group().IsHalted() && Group().Session().StopReportCount() != seen; };
+        return [this, seen] { return Group().Session().IsHalted() && Group().Session().StopReportCount() != seen; };
     }
 
     buildtest::Rig rig;
@@ -262,7 +262,7 @@ TEST_F(DebugWindowsSession, StopsShowTheStackTheWatchesAndTheWatchVariables) {
     ASSERT_TRUE(RunUntil(res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
     EXPECT_TRUE(rig.window.debugWindowItems.empty()) << "connected, no session: no debug windows in View";
     editor.marks[Source()].insert(cmdtest::kWorkLoopLine);
-    ASSERT_TRUE(RunUntil(res::ID_DEBUG_GO_F5, [&] { return Group().IsHalted() && Group().IsSessionOpen() &&
+    ASSERT_TRUE(RunUntil(res::ID_DEBUG_GO_F5, [&] { return Group().Session().IsHalted() && Group().Session().IsSessionOpen() &&
                                                          Group().Session().StopReportCount() > 0; }));
     ASSERT_TRUE(RunUntil(0, [&] {
         std::string file;
@@ -482,7 +482,7 @@ TEST_F(DebugWindowsSession, AnOverlayLinkedOrvoBProgramsStackRunsThroughTheOverl
 
     ASSERT_TRUE(RunUntil(res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
     editor.marks[Source()].insert(kFarReturnLine);
-    ASSERT_TRUE(RunUntil(res::ID_DEBUG_GO_F5, [&] { return Group().IsHalted() && Group().IsSessionOpen() &&
+    ASSERT_TRUE(RunUntil(res::ID_DEBUG_GO_F5, [&] { return Group().Session().IsHalted() && Group().Session().IsSessionOpen() &&
                                                          Group().Session().StopReportCount() > 0; }));
     ASSERT_TRUE(RunUntil(0, [&] {
         std::string file;

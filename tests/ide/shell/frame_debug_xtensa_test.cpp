@@ -131,7 +131,7 @@ TEST_F(FrameXtensaTest, ARunStopsAtTheBreakpointAndShowsItsLineStackAndListing) 
     editor.marks[Source()].insert(12);
     const unsigned seen = Group().Session().StopReportCount();
     const bool stopped = RunUntil(nwb::res::ID_DEBUG_GO_F5, [&] {
-        return Group().IsHalted() && Group().Session().StopReportCount() != seen && editor.CurrentLine() == 12;
+        return Group().Session().IsHalted() && Group().Session().StopReportCount() != seen && editor.CurrentLine() == 12;
     });
     ASSERT_TRUE(stopped) << DebugPane() << "\n" << GdbLog() << testing::PrintToString(rig.BoxTexts());
     EXPECT_EQ(rig.docs.opened.back(), Source());
@@ -152,7 +152,7 @@ TEST_F(FrameXtensaTest, ARunStopsAtTheBreakpointAndShowsItsLineStackAndListing) 
     // Step Over: the debugger's source-level step ("next"), then the stop's line again.
     const unsigned before = Group().Session().StopReportCount();
     ASSERT_TRUE(RunUntil(nwb::res::ID_DEBUG_STEP_OVER, [&] {
-        return Group().IsHalted() && !Group().Session().IsStepInProgress() && Group().Session().StopReportCount() != before;
+        return Group().Session().IsHalted() && !Group().Session().IsStepInProgress() && Group().Session().StopReportCount() != before;
     })) << GdbLog();
     EXPECT_NE(GdbLog().find("command: next\n"), std::string::npos) << GdbLog();
     EXPECT_EQ(editor.CurrentLine(), 12);

@@ -465,8 +465,8 @@ protected:
     // which every reset of the session writes.
     void StartInAdlMode() {
         frame_.SetOrvoNMemorySettings(0, 0, 1);
-        group_.OnReset();
-        ASSERT_TRUE(group_.IsSessionOpen());
+        group_.Run(nwb::res::ID_DEBUG_RESET);
+        ASSERT_TRUE(group_.Session().IsSessionOpen());
         ForgetStops();
     }
     // Program downloads succeed at once and are only counted (a scripted link holds no program).
@@ -496,7 +496,7 @@ protected:
     }
     // Pumps until the target stopped and the stop was shown.
     bool WaitHalted(int ms = 10000) {
-        return PumpUntil([&] { return group_.IsHalted() && group_.Session().StopReportCount() != reportsSeen_; }, ms) &&
+        return PumpUntil([&] { return group_.Session().IsHalted() && group_.Session().StopReportCount() != reportsSeen_; }, ms) &&
                (reportsSeen_ = group_.Session().StopReportCount(), true);
     }
     // Forgets the stops reported so far (the next WaitHalted waits for a new one).
