@@ -73,8 +73,7 @@ public:
     targetconn::NrXtensaComm* CurrentXtensa() const;
     // Ends the watch thread, closes the owned connection when it is the current one and drops it.
     void ReleaseOwnedConnection();
-    // Ends the watch thread (it polls the connection), stops the link, and the connected flag
-    // goes down.
+    // Ends the watch thread (it polls the connection), stops the link; the session goes offline.
     void CloseLink();
     // The end of the session's owner: the watch thread joined, the link stopped, a connection
     // that outlives the session told to wake no one, the owned connection dropped.
@@ -108,8 +107,8 @@ public:
     // The watch thread started for a session (StartWatch): connected -> starting; a session
     // already open keeps its state. `swallowReset` arms Go's first-stop rule.
     bool SessionStarted(bool swallowReset);
-    // A session start failed after it began: starting -> connected, the first-stop rule dropped
-    // and the watch thread asked to end.
+    // A session start failed: starting -> connected, the watch thread it began asked to end; a
+    // session already open keeps its state. The first-stop rule is dropped either way.
     bool SessionStartFailed();
     // The session entered (EnterDebugMode, or a connect that opens a session without a watch
     // thread): connected or starting -> halted; halted and running stay.
@@ -119,8 +118,8 @@ public:
     bool SessionEnded();
     // A run began (Go, a step's run, a reset's run): starting, halted or running -> running.
     bool RunBegan();
-    // The target stopped (the watch thread's report, a step's end, a reset): running or
-    // starting -> halted, starting stays starting; halted and connected stay as they are.
+    // The target stopped (the watch thread's report, a step's end, a reset): running -> halted;
+    // starting, halted and connected stay as they are.
     bool TargetStopped();
     // A step of several runs began (quiet: only its end is shown) and ended; a step needs a
     // session, its end is always legal.
