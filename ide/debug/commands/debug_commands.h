@@ -142,9 +142,9 @@ public:
     bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) override;
     bool ReadTargetMemory(uint16_t* out, uint32_t address, int count, int spaceCode) override;
     bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode) override;
+    uint32_t ReadPC();  // kNoPc when none
     bool LineFromAddress(uint32_t address, std::string& file, int* line);
     bool AddressFromLine(const std::string& file, int line, uint32_t* address);
-    uint32_t ReadPC();  // kNoPc when none
     void ShowSourceOfAddress(int64_t address);
     uint32_t GetDeviceRomSize();
     bool ClearTargetBreakpoints();
