@@ -21,7 +21,7 @@ public:
         if (HasFatalFailure()) return false;
         // 4 outer x 62500 inner rounds of 4 instructions.
         MarkLine(cmdtest::kMainFirstLine);
-        group_.OnGo();
+        group_.Run(nwb::res::ID_DEBUG_GO);
         ForgetStops();
         if (!WaitHalted(30000)) return false;
         views_.marks[Source()].clear();
@@ -31,18 +31,18 @@ public:
     }
     bool RunTo(int line) {
         CaretOn(line);
-        group_.OnRunToCursor();
+        group_.Run(nwb::res::ID_DEBUG_RUN_TO_CURSOR);
         ForgetStops();
         return WaitHalted(30000) && LineOfPc() == line;
     }
-    double Time(void (nwb::NrDebugCommands::*command)(), int expectedLine) {
+    double Time(unsigned command, int expectedLine) {
         const auto start = std::chrono::steady_clock::now();
-        (group_.*command)();
+        group_.Run(command);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         return LineOfPc() == expectedLine ? ms : -1;
     }
     bool Restart() {
-        group_.OnReset();
+        group_.Run(nwb::res::ID_DEBUG_RESET);
         dispatcher_.Pump(0);
         return group_.ReadPC() == 0;
     }
@@ -64,9 +64,9 @@ int main() {
     std::vector<double> over, into;
     for (int i = 0; i < 5; ++i) {
         if (!bench.RunTo(cmdtest::kCallWorkLine)) return 1;
-        over.push_back(bench.Time(&nwb::NrDebugCommands::OnStepOver, cmdtest::kHelperLine));
+        over.push_back(bench.Time(nwb::res::ID_DEBUG_STEP_OVER, cmdtest::kHelperLine));
         if (!bench.RunTo(cmdtest::kMainReturnLine)) return 1;
-        into.push_back(bench.Time(&nwb::NrDebugCommands::OnStepInto, cmdtest::kAfterFirstLine));
+        into.push_back(bench.Time(nwb::res::ID_DEBUG_STEP_INTO, cmdtest::kAfterFirstLine));
         if (!bench.Restart()) return 1;
     }
     if (*std::min_element(over.begin(), over.end()) < 0 || *std::min_element(into.begin(), into.end()) < 0) {

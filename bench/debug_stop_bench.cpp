@@ -35,7 +35,7 @@ public:
     bool ToMainFirstLine() {
         views_.marks[Source()] = {cmdtest::kMainFirstLine};
         group_.SyncBreakpoints(0);
-        group_.OnGo();
+        group_.Run(nwb::res::ID_DEBUG_GO);
         ForgetStops();
         return WaitHalted(30000) && LineOfPc() == cmdtest::kMainFirstLine;
     }
@@ -45,7 +45,7 @@ public:
         group_.SyncBreakpoints(0);
         ForgetStops();
         const auto start = Clock::now();
-        group_.OnGo();
+        group_.Run(nwb::res::ID_DEBUG_GO);
         if (!WaitHalted(30000)) return -1;
         const double ms = Ms(start);
         return LineOfPc() == cmdtest::kCallWorkLine ? ms : -1;
@@ -55,7 +55,7 @@ public:
         views_.marks[Source()].clear();
         group_.SyncBreakpoints(0);
         const auto start = Clock::now();
-        group_.OnStepOver();
+        group_.Run(nwb::res::ID_DEBUG_STEP_OVER);
         const double ms = Ms(start);
         dispatcher_.Pump(0);
         return LineOfPc() == cmdtest::kHelperLine ? ms : -1;
@@ -66,7 +66,7 @@ public:
         return ok ? Ms(start) : -1;
     }
     bool Restart() {
-        group_.OnReset();
+        group_.Run(nwb::res::ID_DEBUG_RESET);
         dispatcher_.Pump(0);
         return group_.ReadPC() == 0 && ToMainFirstLine();
     }

@@ -84,7 +84,7 @@ public:
         if (HasFatalFailure()) return false;
         views_.marks[Source()] = {cmdtest::kDeepInnermostLine};
         group_.SyncBreakpoints(0);
-        group_.OnGo();
+        group_.Run(nwb::res::ID_DEBUG_GO);
         ForgetStops();
         if (!WaitHalted(30000) || LineOfPc() != cmdtest::kDeepInnermostLine) {
             std::fprintf(stderr, "no stop in the innermost call: %s\n", views_.log.c_str());
@@ -116,11 +116,11 @@ public:
     }
 
     // WindowSetHost
-    bool IsDebugging() override { return group_.IsSessionOpen(); }
-    bool IsDebugRun() override { return group_.IsDebugMode(); }
-    bool IsHalted() override { return group_.IsHalted(); }
+    bool IsDebugging() override { return group_.Session().IsSessionOpen(); }
+    bool IsDebugRun() override { return group_.Session().IsDebugMode(); }
+    bool IsHalted() override { return group_.Session().IsHalted(); }
     bool IsOtpRunning() override { return false; }
-    bool IsLineStepping() override { return group_.IsStepInProgress(); }
+    bool IsLineStepping() override { return group_.Session().IsStepInProgress(); }
     std::vector<std::string> CallStackLines() override {
         std::vector<std::string> lines;
         const nwb::StackFrames frames = group_.GetDebugger()->BuildStackFrames();

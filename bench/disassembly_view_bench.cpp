@@ -65,8 +65,8 @@ public:
             Run("cd " + dir_ + " && " + QLINK_PATH + " -g -o prog counter.o") != 0)
             return false;
         project_.AddSourceFile(source);
-        group_.OnReset();
-        if (!group_.IsSessionOpen()) {
+        group_.Run(nwb::res::ID_DEBUG_RESET);
+        if (!group_.Session().IsSessionOpen()) {
             for (const std::string& text : ui_.Texts()) std::fprintf(stderr, "%s\n", text.c_str());
             std::fprintf(stderr, "%s", views_.log.c_str());
             return false;
@@ -97,7 +97,7 @@ public:
     bool FileExists(const std::string&) override { return false; }
     void ShowWarning(const std::string&) override {}
     uint32_t ReadPC() override { return group_.ReadPC(); }
-    bool IsDebugging() override { return group_.IsSessionOpen(); }
+    bool IsDebugging() override { return group_.Session().IsSessionOpen(); }
     int GetEmulatorType() override { return group_.GetEmulatorType(); }
     int DisassembleXtensa(std::vector<nwb::DisassemblyLine>&, uint32_t, const uint16_t*, uint32_t) override {
         return 0;

@@ -56,8 +56,8 @@ public:
         OpenProject();
         BuildProgram();
         if (HasFatalFailure()) return false;
-        group_.OnReset();
-        return !HasFatalFailure() && group_.IsSessionOpen();
+        group_.Run(nwb::res::ID_DEBUG_RESET);
+        return !HasFatalFailure() && group_.Session().IsSessionOpen();
     }
     bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int code) override {
         ++reads;

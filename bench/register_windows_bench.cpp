@@ -37,7 +37,7 @@ public:
             return false;
         }
         group_.EnterDebugMode();
-        return group_.IsHalted();
+        return group_.Session().IsHalted();
     }
     void Disconnect() { group_.OnDisconnect(); }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "coff/coff.h"
@@ -25,8 +26,21 @@ enum BaseCode {
 constexpr uint32_t kBaseCodeBits = 0x0F;
 // The width table has an entry for every base code (a pointer's base takes its width from it).
 constexpr std::size_t kWidthCodes = kBaseCodeBits + 1;
-// Type-chain node kinds.
-enum TypeKind { kTypePointer = 1, kTypeFunction = 2, kTypeArray = 3, kTypeBase = 4 };
+// The derived types above the base code: up to kDerivedLevels fields of kDerivedBits each from
+// bit kDerivedShift on, the outermost first; a field holds a DerivedCode.
+constexpr int kDerivedLevels = 6;
+constexpr int kDerivedShift = 4;
+constexpr int kDerivedBits = 2;
+constexpr uint32_t kDerivedMask = (1u << kDerivedBits) - 1;
+enum DerivedCode { kDerivedNone = 0, kDerivedPointer = 1, kDerivedFunction = 2, kDerivedArray = 3 };
+// The space word: one space class for each node of the chain, kSpaceClassBits each; the
+// outermost node's class in the lowest field, the classes of the nodes inside it from bit
+// kInnerClassShift on (a class of 0 takes the class of the node outside it).
+constexpr int kSpaceClassBits = 2;
+constexpr uint32_t kSpaceClassMask = (1u << kSpaceClassBits) - 1;
+constexpr int kInnerClassShift = 4;
+// Type-chain node kinds (the derived ones have their derived codes' numbers).
+enum TypeKind { kTypePointer = kDerivedPointer, kTypeFunction = kDerivedFunction, kTypeArray = kDerivedArray, kTypeBase = 4 };
 // Parse-tree node kinds.
 enum NodeKind { kNodeConstant = 6, kNodeSymbol = 7, kNodeMember = 8, kNodeLoad = 9, kNodeSubscript = 10 };
 
@@ -137,13 +151,13 @@ struct ExpressionEngine::Impl {
         std::vector<TypePtr> nodes;
         int dimIndex = 0;
         bool hasPointer = false;
-        for (int k = 0; k < 6; ++k) {
-            const int d = (s.type >> (4 + 2 * k)) & 3;
-            if (d == 0) continue;
+        for (int k = 0; k < kDerivedLevels; ++k) {
+            const auto d = static_cast<DerivedCode>((s.type >> (kDerivedShift + kDerivedBits * k)) & kDerivedMask);
+            if (d == kDerivedNone) continue;
             auto n = std::make_shared<TypeNode>();
-            n->kind = d == 1 ? kTypePointer : d == 2 ? kTypeFunction : kTypeArray;
-            if (d == 1) hasPointer = true;
-            if (d == 3) n->dim = dimIndex < 4 ? s.dims[dimIndex++] : 0;
+            n->kind = d == kDerivedPointer ? kTypePointer : d == kDerivedFunction ? kTypeFunction : kTypeArray;
+            if (d == kDerivedPointer) hasPointer = true;
+            if (d == kDerivedArray) n->dim = dimIndex < static_cast<int>(std::size(s.dims)) ? s.dims[dimIndex++] : 0;
             nodes.push_back(n);
         }
         auto base = std::make_shared<TypeNode>();
@@ -163,10 +177,10 @@ struct ExpressionEngine::Impl {
         // Space classes, outermost node first.
         const int n = static_cast<int>(nodes.size()) - 1;
         const uint32_t w = s.spaceWord;
-        const uint64_t v = (uint64_t{w & 3u} << (2 * n)) | (w >> 4);
-        int previous = static_cast<int>(w & 3u);
+        const uint64_t v = (uint64_t{w & kSpaceClassMask} << (kSpaceClassBits * n)) | (w >> kInnerClassShift);
+        int previous = static_cast<int>(w & kSpaceClassMask);
         for (int k = 0; k <= n; ++k) {
-            int cls = static_cast<int>((v >> (2 * (n - k))) & 3u);
+            int cls = static_cast<int>((v >> (kSpaceClassBits * (n - k))) & kSpaceClassMask);
             if (cls == 0) cls = previous;
             if (forcedClass >= 0) cls = forcedClass;
             nodes[static_cast<std::size_t>(k)]->spaceClass = cls;

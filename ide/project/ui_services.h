@@ -101,6 +101,18 @@ public:
     virtual std::optional<uint32_t> ChooseColour(uint32_t initial) = 0;
 };
 
+// The busy cursor for as long as the object lives (however the scope is left).
+class WaitCursor {
+public:
+    explicit WaitCursor(UiServices& ui) : ui_(ui) { ui_.BeginWaitCursor(); }
+    ~WaitCursor() { ui_.EndWaitCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    UiServices& ui_;
+};
+
 // Every member but the message box answered silently (no file chosen, the
 // file-read errors as a warning box, a progress dialog nobody sees), for tests
 // and tools that only script the boxes.

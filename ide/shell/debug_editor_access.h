@@ -39,7 +39,7 @@ public:
     // The MMU manager belongs to OrvoB targets.
     // The memory manager is the section the source-level steps skip unless traced into.
     bool HasMmuManager() override { return FamilyRowOf(group_.GetEmulatorType()).skippedSection != nullptr; }
-    bool IsDebugging() override { return group_.IsDebugging(); }
+    bool IsDebugging() override { return group_.Session().IsSessionOpen(); }
     bool IsTraceIntoMmuManager() override { return group_.IsTraceIntoOverlay(); }
     void ToggleTraceIntoMmuManager() override { group_.SetTraceIntoOverlay(!group_.IsTraceIntoOverlay()); }
 

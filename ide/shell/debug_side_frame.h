@@ -1,11 +1,16 @@
 // What the frame's debug side (FrameDebugSide and its FrameDebugBars) uses of the main
 // frame: the project, the device database, the program folder, message
-// boxes and the dispatcher; the build side, the project commands and the
-// frame's services it joins the debug group to; the output panes, the
-// status bar's connection pane and the window's menus. The frame implements
-// it; the debug side sees nothing else of the frame.
+// boxes and the dispatcher; the build service the debug group asks, the
+// build side's making of the debug target, the project's debug records and
+// the frame's services; the output panes, the status bar's connection pane
+// and the window's menus. The frame implements it; the debug side sees
+// nothing else of the frame.
 #pragma once
+#include <functional>
 #include <string>
+
+#include "ide/build/tool_factories.h"
+#include "ide/project/build_service.h"
 
 #include "ide/project/frame_dispatcher.h"
 #include "ide/project/mcu_database.h"
@@ -13,12 +18,10 @@
 #include "ide/project/ui_services.h"
 #include "ide/shell/frame_window.h"
 #include "ide/shell/output_bar.h"
+#include "ide/shell/project_debug_records.h"
 #include "ide/shell/shell_frame_services.h"
 
 namespace nwb {
-
-class FrameBuild;
-class NrProjectCommands;
 
 class DebugSideFrame {
 public:
@@ -33,8 +36,14 @@ public:
     virtual FrameDispatcher& GetDispatcher() = 0;
 
     // ---- the sides the debug group is joined to ----
-    virtual FrameBuild& Build() = 0;
-    virtual NrProjectCommands& ProjectCommands() = 0;
+    // The build service the debug group asks (out of date, build, markers).
+    virtual BuildService& GetBuildService() = 0;
+    // The build side makes the debug target from `parts` and hands an ICSP-only emulator's
+    // download to `download` while `icspOnly` says so; Leave deletes the target and the parts.
+    virtual void JoinBuildSide(DebugTargetParts parts, std::function<bool()> icspOnly,
+                               std::function<void()> download) = 0;
+    virtual void LeaveBuildSide() = 0;
+    virtual ProjectDebugRecords& DebugRecords() = 0;
     virtual ShellFrameServices& GetFrameServices() = 0;
 
     // ---- panes, status bar and window (null without one) ----

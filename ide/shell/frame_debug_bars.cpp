@@ -31,7 +31,7 @@ void FrameDebugBars::InsertDebugMenu() {
 void FrameDebugBars::SetViewMenu(int resource) {
     FrameWindow* window = frame_.Window();
     if (!window) return;
-    std::vector<unsigned> ids = DebugWindowMenuCommands(resource, frame_.ProjectCommands().GetDebugMenu());
+    std::vector<unsigned> ids = DebugWindowMenuCommands(resource, frame_.DebugRecords().GetDebugMenu());
     // A window the docks did not make (not built for this front end) gets no item: its toggle
     // would do nothing.
     std::erase_if(ids, [&](unsigned id) {

@@ -18,7 +18,7 @@ constexpr int kRawAnswerSize = 256;
 
 FrameDebugSide::FrameDebugSide(DebugSideFrame& frame, DebugWindowFrame& windowFrame, FrameDocuments& documents)
     : frame_(frame),
-      windowHost_(windowFrame, frame.ProjectCommands()),
+      windowHost_(windowFrame, frame.DebugRecords()),
       windowServices_(windowFrame, *this),
       memoryServices_(windowFrame, *this),
       disassemblyServices_(*this),
@@ -35,9 +35,9 @@ FrameDebugSide::FrameDebugSide(DebugSideFrame& frame, DebugWindowFrame& windowFr
     transfers_->Install(*group_);
     group_->SetProgramFolder(frame.GetProgramFolder());
     group_->SetDatabase(&frame.GetMcuDatabase());
-    group_->SetBuildService(&frame.Build());
+    group_->SetBuildService(&frame.GetBuildService());
     group_->SetFrameServices(&frame.GetFrameServices());
-    group_->SetPadSettings(&frame.ProjectCommands().GetPadSettings());
+    group_->SetPadSettings(&frame.DebugRecords().GetPadSettings());
     // The build side's factory is the one creator of the debug target; its
     // connection is the group's.
     DebugTargetParts parts;
@@ -45,16 +45,14 @@ FrameDebugSide::FrameDebugSide(DebugSideFrame& frame, DebugWindowFrame& windowFr
     parts.norvaneConnection = [this] { return group_->MakeTargetConnection(); };
     parts.xtensaConnection = [this] { return group_->MakeXtensaConnection(); };
     parts.targetChanged = [this](NrCommonDebugger* target) { group_->SetDebugger(target); };
-    frame.Build().Tools().SetDebugTargetParts(std::move(parts));
-    frame.Build().SetIcspDownload([this] { return group_->ProjectState().icspOnly; },
-                                  [this] { group_->OnDownload(); });
+    frame.JoinBuildSide(std::move(parts), [this] { return group_->ProjectState().icspOnly; },
+                        [this] { group_->OnDownload(); });
 }
 
 FrameDebugSide::~FrameDebugSide() {
     // The target names the group as its host and talks through its connection.
     group_->ReleaseTargetConnection();
-    frame_.Build().Tools().DeleteDebugger();
-    frame_.Build().Tools().SetDebugTargetParts({});
+    frame_.LeaveBuildSide();
 }
 
 void FrameDebugSide::SetEditor(EditorMarks* editor) {
@@ -106,7 +104,7 @@ bool FrameDebugSide::Run(unsigned id) {
 }
 
 bool FrameDebugSide::CanConfigureEmulator() const {
-    return !group_->IsConnected() && frame_.IsProjectOpen() && !group_->ProjectState().simulator;
+    return !group_->Session().IsConnected() && frame_.IsProjectOpen() && !group_->ProjectState().simulator;
 }
 
 void FrameDebugSide::OnEmulatorConfiguration() {
@@ -115,7 +113,7 @@ void FrameDebugSide::OnEmulatorConfiguration() {
     targetconn::NrEmulConfig& record = comm->Config();
     // A record nothing has configured yet starts from the project's serial settings.
     if (record.GetCommPort().empty()) {
-        const ConnectionSettings& project = frame_.ProjectCommands().GetConnectionSettings();
+        const ConnectionSettings& project = frame_.DebugRecords().GetConnectionSettings();
         record.SetCommPort(project.port);
         record.SetBaudRate(project.baudRate);
     }
@@ -151,8 +149,8 @@ bool FrameDebugSide::HasDebugTarget() const { return group_->GetDebugger() != nu
 
 // ---- FrameConnection ----
 
-bool FrameDebugSide::IsConnected() const { return group_->IsConnected(); }
-bool FrameDebugSide::IsDebugSession() const { return group_->IsSessionOpen(); }
+bool FrameDebugSide::IsConnected() const { return group_->Session().IsConnected(); }
+bool FrameDebugSide::IsDebugSession() const { return group_->Session().IsSessionOpen(); }
 
 void FrameDebugSide::EndSessionForClose() {
     try {
@@ -166,7 +164,7 @@ void FrameDebugSide::EndSessionForClose() {
 void FrameDebugSide::CloseForClose() { group_->CloseConnection(); }
 
 std::vector<uint8_t> FrameDebugSide::SendRaw(const std::vector<uint8_t>& bytes) {
-    if (!group_->IsConnected()) throw NrErrorHandling(static_cast<unsigned>(res::IDS_ERR_SEND_COMMAND));
+    if (!group_->Session().IsConnected()) throw NrErrorHandling(static_cast<unsigned>(res::IDS_ERR_SEND_COMMAND));
     std::vector<uint8_t> answer(kRawAnswerSize);
     const int n = group_->SendRawCommand(bytes.data(), static_cast<int>(bytes.size()), answer.data(), kRawAnswerSize);
     answer.resize(static_cast<size_t>(n));

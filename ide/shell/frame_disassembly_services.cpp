@@ -10,7 +10,7 @@ namespace nwb {
 
 uint32_t FrameDisassemblyServices::ReadPC() { return debug_.Group().ReadPC(); }
 
-bool FrameDisassemblyServices::IsDebugging() { return debug_.Group().IsSessionOpen(); }
+bool FrameDisassemblyServices::IsDebugging() { return debug_.Group().Session().IsSessionOpen(); }
 
 int FrameDisassemblyServices::GetEmulatorType() { return debug_.Group().GetEmulatorType(); }
 

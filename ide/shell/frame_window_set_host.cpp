@@ -6,11 +6,11 @@
 
 namespace nwb {
 
-bool FrameWindowSetHost::IsDebugging() { return group_->IsSessionOpen(); }
-bool FrameWindowSetHost::IsDebugRun() { return group_->IsDebugMode(); }
-bool FrameWindowSetHost::IsHalted() { return group_->IsHalted(); }
+bool FrameWindowSetHost::IsDebugging() { return group_->Session().IsSessionOpen(); }
+bool FrameWindowSetHost::IsDebugRun() { return group_->Session().IsDebugMode(); }
+bool FrameWindowSetHost::IsHalted() { return group_->Session().IsHalted(); }
 bool FrameWindowSetHost::IsOtpRunning() { return group_->IsOtpRunning(); }
-bool FrameWindowSetHost::IsLineStepping() { return group_->IsStepInProgress(); }
+bool FrameWindowSetHost::IsLineStepping() { return group_->Session().IsStepInProgress(); }
 
 std::vector<std::string> FrameWindowSetHost::CallStackLines() {
     std::vector<std::string> lines;
@@ -79,12 +79,12 @@ bool FrameWindowSetHost::LayoutFileEnabled() {
            frame_.Profile().GetInt(kWorkspaceProfileSection, kSaveWorkspaceProfileKey, 0) != 0;
 }
 
-WindowStates& FrameWindowSetHost::States() { return projectCommands_.WindowStateRecords(); }
+WindowStates& FrameWindowSetHost::States() { return records_.WindowStateRecords(); }
 
 void FrameWindowSetHost::CopyProjectWindowStates() { frame_.GetProject().GetWindowStates(States()); }
 
-std::vector<std::string> FrameWindowSetHost::WatchNames() { return projectCommands_.GetWatchList(); }
+std::vector<std::string> FrameWindowSetHost::WatchNames() { return records_.GetWatchList(); }
 
-CWatchTabTexts FrameWindowSetHost::CWatchLists() { return projectCommands_.GetWatchTabs(); }
+CWatchTabTexts FrameWindowSetHost::CWatchLists() { return records_.GetWatchTabs(); }
 
 }  // namespace nwb

@@ -9,13 +9,12 @@
 namespace nwb {
 
 class NrDebugCommands;
-class NrProjectCommands;
+class ProjectDebugRecords;
 
 // What the frame's debugger windows read of the debug side, the device and the project.
 class FrameWindowSetHost final : public WindowSetHost {
 public:
-    FrameWindowSetHost(DebugWindowFrame& frame, NrProjectCommands& projectCommands)
-        : frame_(frame), projectCommands_(projectCommands) {}
+    FrameWindowSetHost(DebugWindowFrame& frame, ProjectDebugRecords& records) : frame_(frame), records_(records) {}
     void SetGroup(NrDebugCommands* group) { group_ = group; }
     bool IsDebugging() override;
     bool IsDebugRun() override;
@@ -39,7 +38,7 @@ public:
 
 private:
     DebugWindowFrame& frame_;
-    NrProjectCommands& projectCommands_;
+    ProjectDebugRecords& records_;
     NrDebugCommands* group_ = nullptr;
     StackFrames frames_;
 };

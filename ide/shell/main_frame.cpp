@@ -71,6 +71,31 @@ void CMainFrame::SetEditor(EditorMarks* editor) {
 
 NrDebugCommands& CMainFrame::DebugCommands() { return debug_->Group(); }
 
+uint32_t CMainFrame::DeviceRomSize() { return debug_->Group().GetDeviceRomSize(); }
+
+BuildService& CMainFrame::GetBuildService() { return *build_; }
+
+void CMainFrame::JoinBuildSide(DebugTargetParts parts, std::function<bool()> icspOnly, std::function<void()> download) {
+    build_->Tools().SetDebugTargetParts(std::move(parts));
+    build_->SetIcspDownload(std::move(icspOnly), std::move(download));
+}
+
+void CMainFrame::LeaveBuildSide() {
+    build_->Tools().DeleteDebugger();
+    build_->Tools().SetDebugTargetParts({});
+}
+
+ProjectDebugRecords& CMainFrame::DebugRecords() { return *projectCommands_; }
+
+BreakpointList& CMainFrame::WorkspaceBreakpoints() { return debug_->Group().Breakpoints(); }
+
+void CMainFrame::RestoreWorkspaceBreakpoint(const std::string& file, int32_t line, uint32_t address, bool modified) {
+    NrDebugCommands& group = debug_->Group();
+    group.RestoreBreakpoint(file, line, address, modified);
+    // An editor opened later marks its lines from the list itself.
+    if (line != 0) group.MarkBreakpointLine(file, line, true);
+}
+
 NrCommonDebugger* CMainFrame::GetDebugger() { return bProjectOpen_ ? debug_->Group().GetDebugger() : nullptr; }
 
 ToolDrivers& CMainFrame::GetToolDrivers() { return tools_ ? *tools_ : build_->Tools(); }

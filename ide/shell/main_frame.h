@@ -48,6 +48,7 @@ class NrSettingsCommand;
 class NrToolsCommands;
 class FrameDebugSide;
 class NrDebugCommands;
+class BreakpointList;
 class NrCommonDebugger;
 class EditorMarks;
 
@@ -108,10 +109,14 @@ public:
     int HasWebSupport() const override { return chip_.WebSupport; }
     NrOutputBar& GetOutputBar() override { return outputBar_; }
     // The build command group (Compile, Build, Rebuild All, Stop Build).
-    FrameBuild& Build() override { return *build_; }
+    FrameBuild& Build() { return *build_; }
+    BuildService& GetBuildService() override;
+    void JoinBuildSide(DebugTargetParts parts, std::function<bool()> icspOnly, std::function<void()> download) override;
+    void LeaveBuildSide() override;
     // The debug side: the debug command group and the transfer commands.
     FrameDebugSide& Debug() { return *debug_; }
-    NrDebugCommands& DebugCommands() override;
+    NrDebugCommands& DebugCommands();
+    uint32_t DeviceRomSize() override;
     // The project's debug target; null without one.
     NrCommonDebugger* GetDebugger();
     UiServices& GetUi() override { return ui_; }
@@ -123,7 +128,8 @@ public:
     // save, files, new project, target) are the project commands'.
     NrProject& GetProject() override { return *project_; }
     const NrProject& GetProject() const { return *project_; }
-    NrProjectCommands& ProjectCommands() override { return *projectCommands_; }
+    NrProjectCommands& ProjectCommands() { return *projectCommands_; }
+    ProjectDebugRecords& DebugRecords() override;
     // View > KivoOsGen and the kernel wizard's call.
     NrKernelCommands& KernelCommands() { return *kernelCommands_; }
     // Project > Settings... and the open project's settings sheet.
@@ -210,6 +216,10 @@ public:
     void SetWatchColumnWidth(int index, int width) override { watchWidths_[static_cast<size_t>(index)] = width; }
 
 private:
+    // The debug group's breakpoint list and a breakpoint a workspace names put back into it
+    // (the frame's services' view of them).
+    BreakpointList& WorkspaceBreakpoints();
+    void RestoreWorkspaceBreakpoint(const std::string& file, int32_t line, uint32_t address, bool modified);
     // The open flag, and the project the build commands work on with it.
     void SetProjectOpen(bool open) override;
     struct WorkerSlot {
@@ -251,7 +261,10 @@ private:
     NrFileTypeGroups fileTypes_;
     SettingsWriteFailures settingsFailures_;
     ShellFrameServices services_{database_, chip_, fileTypes_, [this] { return IsConnected(); },
-                                 [this]() -> NrDebugCommands& { return DebugCommands(); }};
+                                 [this]() -> BreakpointList& { return WorkspaceBreakpoints(); },
+                                 [this](const std::string& file, int32_t line, uint32_t address, bool modified) {
+                                     RestoreWorkspaceBreakpoint(file, line, address, modified);
+                                 }};
     std::unique_ptr<ToolDrivers> tools_;
     std::unique_ptr<NrProject> project_;
     std::unique_ptr<NrProjectCommands> projectCommands_;

@@ -19,6 +19,7 @@
 #include "ide/res/command_group.h"
 #include "ide/shell/project_command_debug.h"
 #include "ide/shell/project_command_frame.h"
+#include "ide/shell/project_debug_records.h"
 #include "ide/shell/shell_dialogs.h"
 
 namespace nwb {
@@ -38,13 +39,6 @@ public:
     virtual bool FileViewHasFocus() const = 0;
 };
 
-// The debug target's connection settings the project commands set.
-struct ConnectionSettings {
-    std::string port;
-    uint32_t baudRate = 0;
-    int32_t addressMode = 0;
-};
-
 // The kernel wizard's answers.
 inline constexpr int kWizardBack = 12323;
 inline constexpr int kWizardFinish = 12325;
@@ -57,7 +51,7 @@ inline constexpr const char* kSaveWorkspaceProfileKey = "Save Workspace";
 // The ports that can be opened, the project's port kept when it is one of them.
 std::string ChooseSerialPort(const std::string& projectPort, const std::vector<std::string>& openable);
 
-class NrProjectCommands final : public CommandGroup {
+class NrProjectCommands final : public CommandGroup, public ProjectDebugRecords {
 public:
     explicit NrProjectCommands(ProjectCommandFrame& frame);
 
@@ -114,8 +108,8 @@ public:
 
     // ---- state ----
     const FILE_DLG_STATUS& FileDialogState(int slot) const { return fileDialogs_[static_cast<size_t>(slot)]; }
-    const ConnectionSettings& GetConnectionSettings() const { return connection_; }
-    const PadSettings& GetPadSettings() const { return pad_; }
+    const ConnectionSettings& GetConnectionSettings() const override { return connection_; }
+    const PadSettings& GetPadSettings() const override { return pad_; }
     // The settings sheet's Pad Memory page takes the record back after OK.
     PadSettings& PadRecord() { return pad_; }
     const OTPSETTINGS& GetOtpSettings() const { return otp_; }
@@ -125,11 +119,11 @@ public:
     void ResetOtpState();
     const WindowStates& GetWindowStates() const { return windows_; }
     // The records the debugger windows read and write (their open flags).
-    WindowStates& WindowStateRecords() { return windows_; }
-    const std::vector<std::string>& GetWatchList() const { return watch_; }
+    WindowStates& WindowStateRecords() override { return windows_; }
+    const std::vector<std::string>& GetWatchList() const override { return watch_; }
     std::vector<std::string>& WatchList() { return watch_; }
-    const std::array<std::vector<std::string>, kWatchTabs>& GetWatchTabs() const { return watchTabs_; }
-    const DEBUGMENUINFO& GetDebugMenu() const { return debugMenu_; }
+    const std::array<std::vector<std::string>, kWatchTabs>& GetWatchTabs() const override { return watchTabs_; }
+    const DEBUGMENUINFO& GetDebugMenu() const override { return debugMenu_; }
     bool IsSimulator() const { return simulator_; }
     int32_t GetDebuggerKind() const { return debuggerKind_; }
     bool IsIcspOnly() const { return icspOnly_; }

@@ -76,7 +76,7 @@ void NrSettingsCommand::SettingsToPages(CSettingsSheet& sheet) {
     ApplyAddressMode(pad, projectCommands_.GetConnectionSettings().addressMode);
     debugger_.pad.SetPadSettings(pad);
     debugger_.external.SetExternalMemory(static_cast<int>(project.GetRomEnd()), project.GetTarget().romless);
-    debugger_.external.deviceRomSize = [this] { return static_cast<int>(frame_.DebugCommands().GetDeviceRomSize()); };
+    debugger_.external.deviceRomSize = [this] { return static_cast<int>(frame_.DeviceRomSize()); };
     ToolDrivers& tools = frame_.GetToolDrivers();
     if (ToolSettingsPages* assembler = tools.AssemblerPages()) assembler->SettingsToPages(project.GetTarget());
     if (NrCommonLinker* linker = tools.GetLinker()) linker->SettingsToPages(project.GetTarget());

@@ -1,8 +1,10 @@
 // What Project > Settings... uses of the main frame: the open project, its
 // tool drivers and device data, message boxes, whether a build, the target
-// watch or a debug session is in the way, and the debug group's device ROM
-// size. The frame implements it; the command sees nothing else of the frame.
+// watch or a debug session is in the way, and the device's ROM size as the
+// debug group reads it. The frame implements it; the command sees nothing else of the frame.
 #pragma once
+#include <cstdint>
+
 #include "ide/project/mcu_database.h"
 #include "ide/project/project.h"
 #include "ide/project/tool_drivers.h"
@@ -10,8 +12,6 @@
 #include "ide/shell/frame_worker.h"
 
 namespace nwb {
-
-class NrDebugCommands;
 
 class SettingsCommandFrame {
 public:
@@ -25,8 +25,8 @@ public:
     virtual bool IsWorkerRunning(Worker which) const = 0;
     virtual bool IsConnected() const = 0;
     virtual bool IsDebugSession() const = 0;
-    // The debug group, asked for the device's ROM size.
-    virtual NrDebugCommands& DebugCommands() = 0;
+    // The device's ROM size, as the debug group reads it from the connected target.
+    virtual uint32_t DeviceRomSize() = 0;
 };
 
 }  // namespace nwb

@@ -17,14 +17,17 @@ namespace nwb {
 // The version text the workspace writer records.
 inline constexpr const char* kProductVersion = "1.0.0.1";
 
-class NrDebugCommands;
+class BreakpointList;
 
 class ShellFrameServices final : public PlainFrameServices {
 public:
-    // `group` answers the frame's debug command group; asked only when the
-    // project reads or writes its breakpoints, after the frame made the group.
+    // The debug command group's breakpoint list and its put-back of a breakpoint a workspace
+    // names (marked in an open editor at once); asked only when the project reads or writes its
+    // breakpoints, after the frame made the group.
+    using RestoreBreakpoint = std::function<void(const std::string& file, int32_t line, uint32_t address, bool modified)>;
     ShellFrameServices(NrMcuDatabase& database, CHIPINFO& chip, const NrFileTypeGroups& fileTypes,
-                       std::function<bool()> connected, std::function<NrDebugCommands&()> group);
+                       std::function<bool()> connected, std::function<BreakpointList&()> breakpoints,
+                       RestoreBreakpoint restore);
 
     bool IsConnected() const override { return connected_(); }
     int32_t HasWebSupport() const override { return chip_.WebSupport; }
@@ -43,7 +46,8 @@ private:
     CHIPINFO& chip_;
     const NrFileTypeGroups& fileTypes_;
     std::function<bool()> connected_;
-    std::function<NrDebugCommands&()> group_;
+    std::function<BreakpointList&()> breakpoints_;
+    RestoreBreakpoint restore_;
 };
 
 }  // namespace nwb

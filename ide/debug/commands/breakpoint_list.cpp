@@ -38,7 +38,7 @@ void NrDebugCommands::RemoveBreakpoint(const std::string& file, int line, uint32
 }
 
 bool NrDebugCommands::CanEditBreakpoints() const {
-    return projectState_.familyDebugger && projectState_.projectOpen && (session_.IsHalted() || !HasWatchThread());
+    return projectState_.familyDebugger && projectState_.projectOpen && (session_.IsHalted() || !session_.HasWatchThread());
 }
 
 void NrDebugCommands::SyncEditorBreakpoints() {
@@ -70,7 +70,7 @@ void NrDebugCommands::SyncBreakpoints(int mode) {
 }
 
 void NrDebugCommands::SendBreakpoints(int mode) {
-    if (!HasWatchThread() || breakpoints_.Empty() || !session_.IsSessionOpen() || !GetComm()) return;
+    if (!session_.HasWatchThread() || breakpoints_.Empty() || !session_.IsSessionOpen() || !GetComm()) return;
     int moved = 0;
     for (BREAKPOINTFILE* f = breakpoints_.GetBreakpointFiles(); f; f = f->next) {
         int movedHere = 0;

@@ -71,17 +71,6 @@ bool OnlyReads(int c) {
     return std::find(std::begin(kReadOnlyCodes), std::end(kReadOnlyCodes), c) != std::end(kReadOnlyCodes);
 }
 
-class WaitCursor {
-public:
-    explicit WaitCursor(UiServices& ui) : ui_(ui) { ui_.BeginWaitCursor(); }
-    ~WaitCursor() { ui_.EndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    UiServices& ui_;
-};
-
 }  // namespace
 
 int NrDebugCommands::SendCommand(int code, int timeoutMs) { return SendCommand(code, nullptr, 0, timeoutMs); }

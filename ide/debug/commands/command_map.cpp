@@ -59,7 +59,14 @@ bool CanStep(const Inputs& in) { return !in.blocked && in.application && !in.run
 bool SessionOpen(const Inputs& in) { return in.sessionOpen; }
 bool StopDebuggingRule(const Inputs& in) { return in.debugMode && !in.otp && !in.p.icspOnly && !in.otpOnly; }
 
-const CommandRow kCommands[] = {
+}  // namespace
+
+// The id table: its rows reach the commands the group keeps to itself.
+struct CommandRows {
+    static const CommandRow kRows[];
+};
+
+const CommandRow CommandRows::kRows[] = {
     {res::ID_CONNECT, [](NrDebugCommands& g) { g.OnConnect(); },
      [](const Inputs& in) { return in.p.projectOpen && !in.connected && in.p.familyDebugger; }, Shows::Connected},
     {res::ID_DISCONNECT, [](NrDebugCommands& g) { g.OnDisconnect(); }, [](const Inputs& in) { return in.connected; },
@@ -141,10 +148,12 @@ const CommandRow kCommands[] = {
     {res::ID_TOGGLE_COMM_LOG, [](NrDebugCommands& g) { g.OnToggleCommLog(); }, Always},
 };
 
+namespace {
+
 const CommandRow* FindRow(unsigned id) {
-    const auto row = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                  [id](const CommandRow& r) { return r.id == id; });
-    return row == std::end(kCommands) ? nullptr : row;
+    const auto& rows = CommandRows::kRows;
+    const auto row = std::find_if(std::begin(rows), std::end(rows), [id](const CommandRow& r) { return r.id == id; });
+    return row == std::end(rows) ? nullptr : row;
 }
 
 }  // namespace
@@ -160,7 +169,7 @@ NrDebugCommands::RuleInputs NrDebugCommands::TakeRuleInputs() const {
     const DebugProjectState& p = projectState_;
     RuleInputs in{p};
     in.otp = otpRunning_;
-    in.watch = HasWatchThread();
+    in.watch = session_.HasWatchThread();
     in.halted = session_.IsHalted();
     in.running = in.watch && !in.halted;
     in.debugMode = session_.IsDebugMode();

@@ -118,12 +118,9 @@ public:
     targetconn::NrCommonComm* GetComm() const { return session_.Comm(); }
     NrCommonDebugger* GetDebugger() const { return debugger_; }
     NrProject* GetProject() const { return project_; }
-    NrMcuDatabase* GetDatabase() const { return database_; }
-    BuildService* GetBuild() const { return build_; }
     UiServices& Ui() override { return ui_; }
     // The faces the group asks; their owner swaps a face it plugs in later.
     DebugFaces& Faces() { return faces_; }
-    FrameDispatcher& UiDispatcher() { return dispatcher_; }
     CHIPINFO& ChipInfo() { return chip_; }
     NrDisassembly& Disassembler() { return disassembly_; }
     // The emulator type of the connection settings (1 without a connection).
@@ -142,7 +139,6 @@ public:
     int SendCommand(int code) { return SendCommand(code, kDefaultTimeoutMs); }
     // The same with a data block the command carries both ways (null: none).
     int SendCommand(int code, void* data, int size, int timeoutMs);
-    void ReportCommandFailure() override;
     bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) override;
     bool ReadTargetMemory(uint16_t* out, uint32_t address, int count, int spaceCode) override;
     bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode) override;
@@ -152,8 +148,6 @@ public:
     void ShowSourceOfAddress(int64_t address);
     uint32_t GetDeviceRomSize();
     bool ClearTargetBreakpoints();
-    bool SetTargetBreakpoint(uint32_t address);
-    bool RemoveTargetBreakpoint(uint32_t address);
     bool ReadWatchVariable(WATCHVARIABLE* variable);
     void WriteWatchVariable(const WATCHVARIABLE& variable);
     static int GetWatchUnitCount(int typeByte, int emulatorType);
@@ -198,31 +192,23 @@ public:
     // ---- session ----
     bool OnConnect();
     void OnDisconnect();
-    void OnToggleConnection();
     void CloseConnection();
     void EndDebugSession(bool hideWindows);
     void StopProgram(bool hideWindows);
-    void OnStopDebugging();
     void EnterDebugMode();
-    bool IsDebugging() const { return session_.IsSessionOpen(); }
     void InsertDebugMenu();
     void UpdateViewMenu();
-    void ShowDebugWindows();
-    void HideDebugWindows();
     // View menu resource of a device menu number.
     static int ViewMenuResource(int menuNumber);
 
-    // Session flags.
-    bool IsConnected() override { return session_.IsConnected(); }
-    bool IsSessionOpen() override { return session_.IsSessionOpen(); }
-    bool IsDebugMode() const { return session_.IsDebugMode(); }
+    // The target's state, its facts and the stop counts, as the session keeps them (read only:
+    // the group's commands are what change them).
+    const TargetSession& Session() const { return session_; }
+    // The register windows ask whether the target is a simulator.
+    bool IsSimulatorConnection() override { return projectState_.simulator; }
+    // What the connect read and the group's own flags.
     bool IsMenusConnected() const { return menusConnected_; }
-    bool IsHalted() override { return session_.IsHalted(); }
-    bool HasWatchThread() const { return session_.HasWatchThread(); }
     bool IsCheckBeforeRun() const { return checkBeforeRun_; }
-    uint32_t GetTemporaryBreakpoint() const { return session_.TemporaryBreakpoint(); }
-    bool IsStepInProgress() const { return session_.IsStepInProgress(); }
-    bool IsIgnoreFirstStop() const { return session_.IsIgnoreFirstStop(); }
     bool IsFirmwareUpgrade() const { return firmwareUpgrade_; }
     bool IsRomUpgrade() const { return romUpgrade_; }
     bool IsResetGoSupported() const { return resetGo_; }
@@ -232,29 +218,13 @@ public:
     // support forgotten until a connect reads them again (a connect without an
     // emulator name does not).
     void ResetOtpState();
-    bool IsFunctionViewShown() const { return functionView_; }
     bool IsTraceIntoOverlay() const { return traceIntoOverlay_; }
     void SetTraceIntoOverlay(bool on) { traceIntoOverlay_ = on; }
-    bool IsResetPending() const { return session_.IsResetPending(); }
-    // Set by the OTP engine while an operation runs.
-    void SetOtpRunning(bool on) override { otpRunning_ = on; }
     bool IsOtpRunning() const { return otpRunning_; }
     bool IsCommLogOn() const { return commLog_; }
-    // Stops the watch thread has reported (shown) so far.
-    unsigned GetStopReportCount() const { return session_.StopReportCount(); }
 
     // ---- run control ----
-    void OnDebugGo();
-    void OnGo();
-    void OnStopRunning();
-    void OnStepInto();
-    void OnStepOver();
-    void OnStepOut();
-    void OnRunToCursor();
-    void OnJumpToCursor();
-    void OnReset();
     bool ResetTarget();
-    void OnUpdateValues();
     // Stops and joins the watch thread (it ends within one poll).
     void StopWatchThread();
 
@@ -270,27 +240,16 @@ public:
     bool CanEditBreakpoints() const;
     void SyncBreakpoints(int mode);
     void VerifyTargetBreakpoints();
-    void MoveBreakpointMarker(const std::string& file, int oldLine, int newLine) override;
     void OnRemoveAllBreakpoints();
-    void OnToggleBreakpoint();
     void MarkBreakpointLine(const std::string& path, int line, bool set);
 
     // ---- further commands ----
-    void OutputDebug(const std::string& text) override;
     void ClearDebugOutput();
-    int SendRawCommand(const uint8_t* data, int length, uint8_t* answer, int answerSize);
     bool IsHexOutput() const;
-    void OnBreakpoints();
-    void OnDownloadCode();
+    int SendRawCommand(const uint8_t* data, int length, uint8_t* answer, int answerSize);
     void OnDownload();
-    void OnResetGo();
     bool ResetGoInTarget();
-    bool ResetAndGo();
-    void OnShowNextStatement();
     void DownloadProjectImage();
-    void OnShowRawCommandPane();
-    void OnShowToolPane();
-    void OnToggleCommLog();
 
     // ---- commands by id ----
     // Runs the command; false when the id is not one of this group.
@@ -306,7 +265,50 @@ public:
     // the first command runs (NrTransferCommands::Install).
     void SetTransfers(SessionTransfers* transfers) { transfers_ = transfers; }
 
-    // ---- TransferHost ----
+    static constexpr int kDefaultTimeoutMs = kCommandTimeoutMs;
+
+private:
+    // The commands the user runs, reached by their ids (Run, command_map.cpp): the rows of the
+    // id table call them.
+    friend struct CommandRows;
+    void OnToggleConnection();
+    void OnStopDebugging();
+    void OnDebugGo();
+    void OnGo();
+    void OnStopRunning();
+    void OnStepInto();
+    void OnStepOver();
+    void OnStepOut();
+    void OnRunToCursor();
+    void OnJumpToCursor();
+    void OnReset();
+    void OnUpdateValues();
+    void OnToggleBreakpoint();
+    void OnBreakpoints();
+    void OnDownloadCode();
+    void OnResetGo();
+    bool ResetAndGo();
+    void OnShowNextStatement();
+    void OnShowRawCommandPane();
+    void OnShowToolPane();
+    void OnToggleCommLog();
+    // Their inner steps.
+    bool SetTargetBreakpoint(uint32_t address);
+    bool RemoveTargetBreakpoint(uint32_t address);
+    void ShowDebugWindows();
+    void HideDebugWindows();
+
+    // The faces the group is reached through, never on the group itself: the transfer side's
+    // host (TransferHost) and the debug target's (DebugHost); the state they ask of is the
+    // session's (Session()).
+    void ReportCommandFailure() override;
+    // Set by the OTP engine while an operation runs.
+    void SetOtpRunning(bool on) override { otpRunning_ = on; }
+    void MoveBreakpointMarker(const std::string& file, int oldLine, int newLine) override;
+    void OutputDebug(const std::string& text) override;
+    bool IsConnected() override { return session_.IsConnected(); }
+    bool IsSessionOpen() override { return session_.IsSessionOpen(); }
+    bool IsHalted() override { return session_.IsHalted(); }
     targetconn::NrCommonComm* Connection() override { return session_.IsConnected() ? GetComm() : nullptr; }
     EmulatorLink* Emulator() override { return emulatorLink_; }
     NrCommonDebugger* DebugTarget() override { return debugger_; }
@@ -323,7 +325,6 @@ public:
     FrameServices& Frame() override { return *frame_; }
     PadSettings GetPadSettings() override { return pad_ ? *pad_ : PadSettings{}; }
     bool FamilySupportsDebugging() override { return projectState_.familyDebugger; }
-    bool IsSimulatorConnection() override { return projectState_.simulator; }
     void ReloadMemoryWindows() override;
     void RefreshMemoryWindows() override;
     void RefreshDebugWindows() override;
@@ -336,7 +337,6 @@ public:
     void Disconnect() override { OnDisconnect(); }
     std::string ExecutableFolder() override { return programFolder_; }
 
-    // ---- DebugHost ----
     bool GetCoffMagicNumbers(std::vector<uint16_t>& ids) override;
     bool GetLibHelperImmediateBytes(const std::string& family, const std::string& function, int32_t& bytes) override;
     bool HasCompilerSwitch(const std::string& text) override;
@@ -344,9 +344,7 @@ public:
     bool LinkerOverlaySupport() override;
     std::vector<std::pair<std::string, std::string>> LinkerSymbolDefinitions() override;
 
-    static constexpr int kDefaultTimeoutMs = kCommandTimeoutMs;
 
-private:
     // The register sets' accessors that only their routes use (register_sets.cpp).
     friend struct RegisterSetRoutes;
     bool ReadVelkWorkingRegisters(uint16_t* out);
@@ -371,11 +369,11 @@ private:
     bool OpenTargetConnection();
     // The register names of the Xtensa groups from the chip's peripherals.
     std::vector<std::vector<std::string>> XtensaGroups() const;
-    bool StartDebugSession();
+    // `swallowResetReport`: Go's first-stop rule for the session's own reset.
+    bool StartDebugSession(bool swallowResetReport = false);
     void LoadDisassembler();
     void UnloadDisassembler();
     int BuildIfOutOfDate();
-    void StartRunThread();
     // WM_USER+10.
     void OnShowPcLine(int mode, uint32_t pc);
     // The pc's source line (1-based, -1 for none) and the project path of its file, as the stop display finds them.

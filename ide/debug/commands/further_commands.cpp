@@ -68,7 +68,7 @@ void NrDebugCommands::OnDownloadCode() {
         ClearTargetBreakpoints();
         SyncBreakpoints(1);
         Transfers().DownloadProgram();
-        session_.SetTemporaryBreakpoint(0);
+        session_.TakeTemporaryBreakpoint();
         Transfers().SetStartAddress();
         ResetTarget();
         faces_.windows->RefreshDebugWindows();
@@ -87,7 +87,7 @@ void NrDebugCommands::OnDownload() {
         ui_.MessageBox(res::LoadString(res::IDS_NO_ASSEMBLER_SUPPORT), MsgIcon::None, MsgButtons::Ok);
         return;
     }
-    ui_.BeginWaitCursor();
+    WaitCursor busy(ui_);
     try {
         if (IsOtpOnly()) {
             if (session_.IsConnected())
@@ -117,7 +117,7 @@ void NrDebugCommands::OnDownload() {
                                 ClearTargetBreakpoints();
                             }
                             SyncBreakpoints(0);
-                            session_.SetHalted(false);
+                            session_.RunBegan();
                         }
                     } else {
                         if (build_) build_->ClearSourceMarkers();
@@ -125,7 +125,7 @@ void NrDebugCommands::OnDownload() {
                     }
                     if (go) {
                         EnterDebugMode();
-                        session_.SetHalted(true);
+                        session_.TargetStopped();
                         faces_.windows->ClearDebugWindowValues();
                         faces_.windows->SetDebugWindowsOffline(false);
                         OnShowPcLine(0, ReadPC());
@@ -137,7 +137,6 @@ void NrDebugCommands::OnDownload() {
     } catch (const NrErrorHandling& e) {
         ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
     }
-    ui_.EndWaitCursor();
 }
 
 void NrDebugCommands::OnResetGo() {
@@ -161,9 +160,8 @@ bool NrDebugCommands::ResetGoInTarget() {
     if (!session_.IsConnected()) OnConnect();
     if (r == 1 && session_.IsSessionOpen()) SendCommand(code::kStop, kDefaultTimeoutMs);
     bool built = r == 1;
-    if (!HasWatchThread()) {
+    if (!session_.HasWatchThread()) {
         built = true;
-        session_.SetResetPending(true);
         if (!StartDebugSession()) return false;
     }
     if (built) {
@@ -174,7 +172,7 @@ bool NrDebugCommands::ResetGoInTarget() {
         SyncBreakpoints(0);
     }
     faces_.windows->SetDebugWindowsOffline(true);
-    session_.SetHalted(false);
+    session_.RunBegan();
     faces_.windows->ClearDebugWindowValues();
     session_.DrainStops();
     SendCommand(code::kResetAndGo, kDefaultTimeoutMs);
@@ -185,7 +183,6 @@ bool NrDebugCommands::ResetGoInTarget() {
 }
 
 bool NrDebugCommands::ResetAndGo() {
-    session_.SetResetPending(true);
     const std::shared_ptr<platform::NamedEvent> inBreak = platform::NamedEvent::Open(kDebugInBreakEvent);
     inBreak->Reset();
     OnReset();

@@ -121,14 +121,14 @@ bool NrDebugCommands::RunPreamble(bool stepOver, int& built) {
         return false;
     }
     faces_.windows->SetDebugWindowsOffline(true);
-    if (!HasWatchThread()) {
+    if (!session_.HasWatchThread()) {
         if (!StartDebugSession()) return false;
         EnterDebugMode();
         faces_.windows->SetDebugWindowsValuesValid(false);
     } else if (!stepOver) {
         faces_.windows->SetDebugWindowsValuesValid(true);
     }
-    session_.SetHalted(false);
+    session_.RunBegan();
     faces_.windows->ClearDebugWindowValues();
     return true;
 }
@@ -203,16 +203,11 @@ void NrDebugCommands::OnGo() {
             HideDebugWindows();
             return;
         }
-        if (r == 1 && HasWatchThread()) SendCommand(code::kStop, kDefaultTimeoutMs);
-        if (!HasWatchThread()) {
+        if (r == 1 && session_.HasWatchThread()) SendCommand(code::kStop, kDefaultTimeoutMs);
+        if (!session_.HasWatchThread()) {
             r = 1;
-            session_.SetIgnoreFirstStop(true);
-            if (!StartDebugSession()) {
-                // The rule is for this session's reset only: left set, it would swallow the
-                // reset of the next session another command starts.
-                session_.SetIgnoreFirstStop(false);
-                return;
-            }
+            // Go's session swallows its own reset's report (the first-stop rule).
+            if (!StartDebugSession(true)) return;
         }
         if (r == 1) {
             if (build_) build_->ClearSourceMarkers();
@@ -225,8 +220,7 @@ void NrDebugCommands::OnGo() {
         faces_.windows->SetDebugWindowsOffline(true);
         faces_.windows->ClearDebugWindowValues();
         session_.DrainStops();
-        session_.SetHalted(false);
-        session_.SetDebugMode(true);
+        session_.RunBegan();
         SendCommand(code::kGo, kDefaultTimeoutMs);
         OutputDebug(res::LoadString(res::IDS_RUNNING));
         lastStopText_.clear();
@@ -261,12 +255,12 @@ void NrDebugCommands::RunStepCommand(bool resetStopButton, const std::function<v
         step();
         return;
     } catch (const StepEnded&) {
-        session_.SetStepInProgress(false);
-        session_.SetHalted(true);
+        session_.StepEnded();
+        session_.TargetStopped();
     } catch (const NrErrorHandling&) {
-        session_.SetStepInProgress(false);
+        session_.StepEnded();
     } catch (...) {
-        session_.SetStepInProgress(false);
+        session_.StepEnded();
         if (resetStopButton) faces_.menus->SetStopButtonState(1);
         BeepQuestion();
         return;
@@ -342,7 +336,7 @@ void NrDebugCommands::OnStepInto() {
             StepIntoLine(pc, scope);
         if (removed != kNoPc) SetTargetBreakpoint(removed);
         EndStep(saved);
-        session_.SetHalted(true);
+        session_.TargetStopped();
     });
 }
 
@@ -351,7 +345,7 @@ void NrDebugCommands::OnStepInto() {
 void NrDebugCommands::StepIntoInstruction(const StepScope& scope) {
     SendCommand(code::kStepInto, kDefaultTimeoutMs);
     if (!scope.skipActive) return;
-    session_.SetStepInProgress(true);
+    session_.StepBegan(false);
     bool entered = false;
     for (;;) {
         const uint32_t p = ReportedPc();
@@ -363,16 +357,16 @@ void NrDebugCommands::StepIntoInstruction(const StepScope& scope) {
         }
         SendCommand(code::kStepInto, kDefaultTimeoutMs);
     }
-    session_.SetStepInProgress(false);
+    session_.StepEnded();
 }
 
 // In C code: rounds from `pc` until one ends on a line (into a called function with lines).
 void NrDebugCommands::StepIntoLine(uint32_t pc, const StepScope& scope) {
-    session_.SetStepInProgress(true);
+    session_.StepBegan(false);
     std::optional<uint32_t> at = pc;
     while ((at = StepIntoRound(*at, scope))) {
     }
-    session_.SetStepInProgress(false);
+    session_.StepEnded();
 }
 
 // One round of Step Into from `pc`: the PC the next round starts from, or none when the step is
@@ -437,18 +431,18 @@ void NrDebugCommands::OnStepOver() {
         faces_.menus->UpdateDebugToolbars();
         faces_.menus->SetStopButtonState(0);
         EnterDebugMode();
-        session_.SetStepInProgress(true);
+        session_.StepBegan(false);
         if (pc == kNoPc) throw StepEnded{};
         StepOverLine(pc, scope);
         // Its stops were reported while the line step ran, when the windows are not read: the
         // last report taken in, they are read once where the step ended.
         session_.DrainStops();
-        session_.SetStepInProgress(false);
+        session_.StepEnded();
         EndStep(saved);
         faces_.windows->RefreshDebugWindows();
         faces_.windows->SetDebugWindowsValuesValid(true);
-        session_.SetDebugMode(true);
-        session_.SetHalted(true);
+        session_.SessionEntered();
+        session_.TargetStopped();
         faces_.menus->SetStopButtonState(1);
     });
 }
@@ -519,7 +513,7 @@ void NrDebugCommands::StepOverCall(uint32_t pc, int callLength, const uint16_t* 
     auto plant = [&] {
         session_.DrainStops();
         if (placed && session_.TemporaryBreakpoint() != target) {
-            session_.SetTemporaryBreakpoint(target);
+            session_.PlaceTemporaryBreakpoint(target);
             SetTargetBreakpoint(target);
         }
     };
@@ -543,7 +537,7 @@ void NrDebugCommands::StepOverCall(uint32_t pc, int callLength, const uint16_t* 
     }
     if (placed && session_.TemporaryBreakpoint() == target) {
         RemoveTargetBreakpoint(target);
-        session_.SetTemporaryBreakpoint(0);
+        session_.TakeTemporaryBreakpoint();
     }
 }
 
@@ -553,7 +547,7 @@ void NrDebugCommands::OnStepOut() {
     // However the step ends, later reports are shown again.
     struct Quiet {
         TargetSession& session;
-        ~Quiet() { session.SetQuietReports(false); }
+        ~Quiet() { session.StepEnded(); }
     } quiet{session_};
     RunStepCommand(false, [&] {
         int built = 0;
@@ -572,7 +566,7 @@ void NrDebugCommands::OnStepOut() {
         else
             StepOutOfFunction(pc, scope);
         EndStep(saved);
-        session_.SetHalted(true);
+        session_.TargetStopped();
     });
 }
 
@@ -599,8 +593,7 @@ void NrDebugCommands::StepOutOfAssembly(uint32_t pc) {
 // instruction and on to the caller's line. Its stop is shown once, where the step ended: the
 // watch thread's reports of the runs and steps before it are taken in quietly.
 void NrDebugCommands::StepOutOfFunction(uint32_t pc, const StepScope& scope) {
-    session_.SetStepInProgress(true);
-    session_.SetQuietReports(true);
+    session_.StepBegan(true);
     if (debugger_->IsInPrologue(pc)) pc = StepToLine(scope);
     uint32_t start = 0, end = 0, endLine = 0;
     if (!debugger_->GetFunctionRange(pc, &start, &end, &endLine)) throw StepEnded{};
@@ -650,8 +643,7 @@ uint32_t NrDebugCommands::StepToLine(const StepScope& scope) {
 // The end of a Step Out: the steps' reports taken in quietly, the stop shown once, at `pc`.
 void NrDebugCommands::ShowStepOutEnd(uint32_t pc) {
     session_.DrainStops();
-    session_.SetQuietReports(false);
-    session_.SetStepInProgress(false);
+    session_.StepEnded();
     OnShowPcLine(0, pc);
 }
 
@@ -664,8 +656,7 @@ bool NrDebugCommands::StepOutOfRoutine(uint32_t pc) {
     uint16_t units[kCodeUnitsMax];
     if (base0 == kUnknownFrameBase || !ReadCodeAt(pc, units) || disassembly_.GetInstructionLength(units) <= 0)
         return false;
-    session_.SetStepInProgress(true);
-    session_.SetQuietReports(true);
+    session_.StepBegan(true);
     uint32_t now = pc;
     for (int i = 0; i < kMostStepOutInstructions; ++i) {
         const int length = ReadCodeAt(now, units) ? disassembly_.GetInstructionLength(units) : 0;
@@ -693,7 +684,8 @@ void NrDebugCommands::OnRunToCursor() {
     } catch (const NrErrorHandling&) {
         return;
     }
-    session_.SetDebugMode(true);
+    // The run's target memory and registers are debugger values again.
+    session_.SessionEntered();
     try {
         uint32_t address = 0;
         if (!CaretAddress(address)) {
@@ -701,9 +693,9 @@ void NrDebugCommands::OnRunToCursor() {
             return;
         }
         session_.DrainStops();
-        session_.SetTemporaryBreakpoint(address);
+        session_.PlaceTemporaryBreakpoint(address);
         SetTargetBreakpoint(address);
-        session_.SetHalted(false);
+        session_.RunBegan();
         SendCommand(code::kGo, kDefaultTimeoutMs);
         OutputDebug(res::LoadString(res::IDS_RUNNING));
         lastStopText_.clear();
@@ -728,7 +720,7 @@ void NrDebugCommands::OnJumpToCursor() {
 }
 
 void NrDebugCommands::OnReset() {
-    ui_.BeginWaitCursor();
+    WaitCursor busy(ui_);
     try {
         if (LinkerAndAssemblerPresent()) {
             const int r = BuildIfOutOfDate();
@@ -741,18 +733,18 @@ void NrDebugCommands::OnReset() {
                     if (session_.IsConnected()) faces_.memory->RefreshMemoryWindows();
                 } else {
                     bool go = true;
-                    if (r == 0 && HasWatchThread()) {
+                    if (r == 0 && session_.HasWatchThread()) {
                         if (build_) build_->ClearSourceMarkers();
                         ResetTarget();
                     } else if (StartDebugSession()) {
-                        session_.SetHalted(false);
+                        session_.RunBegan();
                     } else {
                         go = false;
                     }
                     if (go) {
                         faces_.windows->SetDebugWindowsOffline(false);
                         EnterDebugMode();
-                        session_.SetHalted(true);
+                        session_.TargetStopped();
                         OnShowPcLine(0, ReadPC());
                         faces_.windows->ClearDebugWindowValues();
                     }
@@ -761,7 +753,6 @@ void NrDebugCommands::OnReset() {
         }
     } catch (const NrErrorHandling&) {
     }
-    ui_.EndWaitCursor();
 }
 
 bool NrDebugCommands::ResetTarget() {
@@ -786,7 +777,6 @@ void NrDebugCommands::OnUpdateValues() {
 
 // ---- the target-watch thread ----
 
-void NrDebugCommands::StartRunThread() { session_.StartWatch(); }
 
 void NrDebugCommands::StopWatchThread() { session_.StopWatch(); }
 

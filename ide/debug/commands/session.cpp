@@ -42,17 +42,6 @@ std::string Format(const char* format, const std::string& a, const std::string& 
     return out;
 }
 
-class WaitCursor {
-public:
-    explicit WaitCursor(UiServices& ui) : ui_(ui) { ui_.BeginWaitCursor(); }
-    ~WaitCursor() { ui_.EndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    UiServices& ui_;
-};
-
 int FirmwareMajor(const std::string& version) {
     try {
         return version.empty() ? 0 : std::stoi(version);
@@ -78,7 +67,7 @@ struct NrDebugCommands::ConnectRun {
 
 bool NrDebugCommands::OnConnect() {
     WaitCursor busy(ui_);
-    session_.SetStepInProgress(false);
+    session_.StepEnded();
     OutputDebug("");
     firmwareUpgrade_ = romUpgrade_ = false;
     if (!project_ || !database_ || !GetComm()) return false;
@@ -275,14 +264,10 @@ void NrDebugCommands::FinishConnect(const ConnectRun& run) {
     if (ok) {
         menusConnected_ = true;
         UpdateViewMenu();
-        session_.SetHalted(true);
     }
-    const bool otpOnly = IsOtpOnly();
-    if (session_.IsConnected() && ok && (otpOnly || projectState_.icspOnly)) {
-        session_.SetSessionOpen(true);
-        session_.SetDebugMode(true);
-        session_.SetHalted(true);
-    }
+    // A target without run control: its session is open from the connect on, without a watch
+    // thread.
+    if (session_.IsConnected() && ok && (IsOtpOnly() || projectState_.icspOnly)) session_.SessionEntered();
 }
 
 // An OTP-only project's image or an ICSP-only emulator's program goes down at connect, whether
@@ -313,7 +298,7 @@ std::vector<std::vector<std::string>> NrDebugCommands::XtensaGroups() const {
 bool NrDebugCommands::OpenTargetConnection() {
     WaitCursor busy(ui_);
     if (GetComm()->StartComm()) {
-        session_.SetConnected(true);
+        session_.LinkOpened();
         return true;
     }
     if (GetComm()->GetCommError() == targetconn::kCommErrorNoBridge) throw NrErrorHandling(toolhost::kXtensaNotFound);
@@ -371,7 +356,7 @@ void NrDebugCommands::UnloadDisassembler() {
     if (!disassembly_.Unload()) throw NrErrorHandling(res::IDS_ERR_UNLOAD_DISASSEMBLY);
 }
 
-bool NrDebugCommands::StartDebugSession() {
+bool NrDebugCommands::StartDebugSession(bool swallowResetReport) {
     ClearDebugOutput();
     if (build_) build_->ClearSourceMarkers();
     if (!session_.IsConnected() && !OnConnect()) return false;
@@ -380,11 +365,11 @@ bool NrDebugCommands::StartDebugSession() {
         if (projectState_.vexi) PrepareVexiTarget();
         session_.ArmInBreak();
         Transfers().DownloadProgram();
-        session_.SetTemporaryBreakpoint(0);
+        session_.TakeTemporaryBreakpoint();
         Transfers().SetStartAddress();
         const unsigned reportsBefore = session_.ReportsDone();
         ResetTarget();
-        StartRunThread();
+        session_.StartWatch(swallowResetReport);
         functionView_ = true;
         // Wait for the reset's report to be finished (shown, or swallowed by Go's first-stop
         // rule), pumping so that it can be shown: a report still under way when the next
@@ -394,6 +379,8 @@ bool NrDebugCommands::StartDebugSession() {
         ShowDebugWindows();
         return true;
     } catch (const NrErrorHandling&) {
+        // The start's facts (Go's first-stop rule) go with it.
+        session_.SessionStartFailed();
         return false;
     }
 }
@@ -413,21 +400,18 @@ void NrDebugCommands::PrepareVexiTarget() {
 
 void NrDebugCommands::EnterDebugMode() {
     if (!session_.IsConnected()) return;
-    session_.SetSessionOpen(true);
+    session_.SessionEntered();
     InsertDebugMenu();
     UpdateViewMenu();
-    session_.SetDebugMode(true);
     faces_.functions->ShowFunctionViewTab();
 }
 
 void NrDebugCommands::EndDebugSession(bool hideWindows) {
-    session_.RequestWatchStop();
-    session_.SetSessionOpen(false);
+    // The watch thread is asked to end, not waited for.
+    session_.SessionEnded();
     if (build_) build_->ClearErrorMarkers();
     UpdateViewMenu();
     faces_.functions->HideFunctionViewTab();
-    session_.SetHalted(true);
-    session_.SetDebugMode(false);
     faces_.windows->ClearDebugWindowValues();
     if (build_) build_->ClearSourceMarkers();
     if (hideWindows) HideDebugWindows();

@@ -3,6 +3,7 @@
 #include "ide/debug/commands/target_session.h"
 
 #include <chrono>
+#include <utility>
 
 #include "ide/debug/common_debugger.h"
 #include "ide/debug/connection/command_codes.h"
@@ -30,8 +31,19 @@ Comm& MakeOwned(std::unique_ptr<Comm>& slot, const std::string& programFolder) {
 
 }  // namespace
 
+const char* TargetStateName(TargetState state) {
+    switch (state) {
+        case TargetState::kOffline: return "offline";
+        case TargetState::kConnected: return "connected";
+        case TargetState::kStarting: return "starting";
+        case TargetState::kHalted: return "halted";
+        case TargetState::kRunning: return "running";
+    }
+    return "?";
+}
+
 TargetSession::TargetSession(FrameDispatcher& dispatcher, StopListener& listener)
-    : dispatcher_(dispatcher), listener_(listener) {}
+    : dispatcher_(dispatcher), listener_(listener), inBreak_(platform::NamedEvent::Open(kDebugInBreakEvent)) {}
 
 TargetSession::~TargetSession() { Shutdown(); }
 
@@ -66,8 +78,8 @@ void TargetSession::ReleaseOwnedConnection() {
     targetconn::NrCommonComm* owned[] = {ownedSim_.get(), ownedXtensa_.get()};
     for (targetconn::NrCommonComm* c : owned)
         if (c && comm_ == c) {
-            if (connected_) c->StopComm();
-            connected_ = false;
+            if (IsConnected()) c->StopComm();
+            LinkClosed();
             SetConnection(nullptr);
         }
     ownedSim_.reset();
@@ -78,29 +90,186 @@ void TargetSession::CloseLink() {
     // The watch thread polls the connection: it ends before the link goes.
     StopWatch();
     if (targetconn::NrCommonComm* comm = comm_) comm->StopComm();
-    connected_ = false;
+    LinkClosed();
 }
 
 void TargetSession::Shutdown() {
     StopWatch();
-    if (targetconn::NrCommonComm* comm = comm_; comm && connected_) comm->StopComm();
-    connected_ = false;
+    if (targetconn::NrCommonComm* comm = comm_; comm && IsConnected()) comm->StopComm();
+    LinkClosed();
     // A connection that outlives the session wakes no one any more; owned ones then go.
     SetConnection(nullptr);
     ReleaseOwnedConnection();
 }
 
+// ---- the target state ----
+
+TargetState TargetSession::State() const {
+    std::lock_guard lock(stateMutex_);
+    return state_;
+}
+
+bool TargetSession::IsConnected() const { return State() != TargetState::kOffline; }
+
+bool TargetSession::IsSessionOpen() const {
+    const TargetState s = State();
+    return s == TargetState::kStarting || s == TargetState::kHalted || s == TargetState::kRunning;
+}
+
+bool TargetSession::IsDebugMode() const {
+    const TargetState s = State();
+    return s == TargetState::kHalted || s == TargetState::kRunning;
+}
+
+bool TargetSession::IsHalted() const {
+    const TargetState s = State();
+    return s == TargetState::kConnected || s == TargetState::kStarting || s == TargetState::kHalted;
+}
+
+bool TargetSession::IsStepInProgress() const {
+    std::lock_guard lock(stateMutex_);
+    return step_ != StepKind::kNone;
+}
+
+bool TargetSession::QuietReports() const {
+    std::lock_guard lock(stateMutex_);
+    return step_ == StepKind::kQuiet;
+}
+
+bool TargetSession::IsIgnoreFirstStop() const {
+    std::lock_guard lock(stateMutex_);
+    return ignoreFirstStop_;
+}
+
+uint32_t TargetSession::TemporaryBreakpoint() const {
+    std::lock_guard lock(stateMutex_);
+    return temporaryBreakpoint_;
+}
+
+bool TargetSession::Transition(const std::function<std::optional<TargetState>(TargetState)>& next) {
+    {
+        std::lock_guard lock(stateMutex_);
+        const std::optional<TargetState> to = next(state_);
+        if (!to) {
+            ++refused_;
+            return false;
+        }
+        state_ = *to;
+    }
+    // The watch thread waits on the same condition: a changed state may be what it waits for.
+    NudgeWatch();
+    return true;
+}
+
+namespace {
+using S = TargetState;
+constexpr std::optional<S> kRefused = std::nullopt;
+bool InSession(S s) { return s == S::kStarting || s == S::kHalted || s == S::kRunning; }
+}  // namespace
+
+bool TargetSession::LinkOpened() {
+    return Transition([](S s) { return s == S::kOffline ? std::optional(S::kConnected) : kRefused; });
+}
+
+bool TargetSession::LinkClosed() {
+    return Transition([this](S) {
+        // Nothing of a session outlives its link.
+        ignoreFirstStop_ = false;
+        step_ = StepKind::kNone;
+        return std::optional(S::kOffline);
+    });
+}
+
+bool TargetSession::SessionStarted(bool swallowReset) {
+    return Transition([&](S s) {
+        if (s == S::kOffline) return kRefused;
+        ignoreFirstStop_ = swallowReset;
+        return std::optional(s == S::kConnected ? S::kStarting : s);
+    });
+}
+
+bool TargetSession::SessionStartFailed() {
+    bool started = false;
+    const bool applied = Transition([&](S s) {
+        if (s == S::kOffline) return kRefused;
+        // The rule is for this start's reset only: left armed, it would swallow the reset report
+        // of the next session another command starts.
+        ignoreFirstStop_ = false;
+        started = s == S::kStarting;
+        return std::optional(started ? S::kConnected : s);
+    });
+    // A watch thread this start began ends with it; an open session's stays.
+    if (started) RequestWatchStop();
+    return applied;
+}
+
+bool TargetSession::SessionEntered() {
+    return Transition([](S s) {
+        if (s == S::kOffline) return kRefused;
+        return std::optional(s == S::kConnected || s == S::kStarting ? S::kHalted : s);
+    });
+}
+
+bool TargetSession::SessionEnded() {
+    const bool applied = Transition([this](S s) {
+        if (s == S::kOffline) return kRefused;
+        ignoreFirstStop_ = false;
+        step_ = StepKind::kNone;
+        return std::optional(S::kConnected);
+    });
+    RequestWatchStop();
+    return applied;
+}
+
+bool TargetSession::RunBegan() {
+    return Transition([](S s) { return InSession(s) ? std::optional(S::kRunning) : kRefused; });
+}
+
+bool TargetSession::TargetStopped() {
+    return Transition([](S s) {
+        if (s == S::kOffline) return kRefused;
+        return std::optional(s == S::kRunning ? S::kHalted : s);
+    });
+}
+
+bool TargetSession::StepBegan(bool quiet) {
+    return Transition([&](S s) {
+        if (!InSession(s)) return kRefused;
+        step_ = quiet ? StepKind::kQuiet : StepKind::kShown;
+        return std::optional(s);
+    });
+}
+
+void TargetSession::StepEnded() {
+    std::lock_guard lock(stateMutex_);
+    step_ = StepKind::kNone;
+}
+
+bool TargetSession::PlaceTemporaryBreakpoint(uint32_t address) {
+    return Transition([&](S s) {
+        if (!InSession(s)) return kRefused;
+        temporaryBreakpoint_ = address;
+        return std::optional(s);
+    });
+}
+
+uint32_t TargetSession::TakeTemporaryBreakpoint() {
+    std::lock_guard lock(stateMutex_);
+    return std::exchange(temporaryBreakpoint_, 0u);
+}
+
 // ---- the watch thread ----
 
-void TargetSession::StartWatch() {
+void TargetSession::StartWatch(bool swallowReset) {
     StopWatch();
+    // The rule is armed before the thread runs: the reset it is for may be waiting already.
+    SessionStarted(swallowReset);
     watchStop_ = false;
     watchRunning_ = true;
     watchThread_ = std::thread([this] {
         WatchTarget();
         watchRunning_ = false;
     });
-    if (connected_) sessionOpen_ = true;
 }
 
 void TargetSession::StopWatch() {
@@ -122,12 +291,11 @@ void TargetSession::MarkResetMoved() {
 }
 
 void TargetSession::ArmInBreak() {
-    inBreak_ = platform::NamedEvent::Open(kDebugInBreakEvent);
+    // The event was opened with the session (its name is the one the commands open too).
     inBreak_->Reset();
 }
 
 void TargetSession::WatchTarget() {
-    const std::shared_ptr<platform::NamedEvent> inBreak = platform::NamedEvent::Open(kDebugInBreakEvent);
     while (true) {
         {
             // The connection wakes this thread when it raises a stop, and MarkResetMoved when the
@@ -139,50 +307,50 @@ void TargetSession::WatchTarget() {
         targetconn::NrCommonComm* comm = comm_;
         if (!comm || !StopPending()) continue;
         reporting_ = true;
-        halted_ = true;
-        inBreak->Set();
         // The flags are taken, not read and cleared later: a stop raised while this one is
         // reported stays for the next round.
         const bool resetReport = resetMoved_.exchange(false);
         const targetconn::StopFlags flags = comm->TakeStopFlags();
-        // Go's first-stop rule is for the PC change of the session's own reset: only the
-        // reset's report is swallowed (and it uses the rule up), never a stop that merely
-        // came first.
-        if (!flags.breakpoint && ignoreFirstStop_ && resetReport) {
-            ignoreFirstStop_ = false;
-            // The event means a stop is being reported: left set, it would keep F5 dead until
-            // the next stop is shown.
-            inBreak->Reset();
-            FinishReport(false);
-            continue;
+        const Report report = BeginReport(resetReport, flags.breakpoint);
+        if (report == Report::kShown) {
+            uint32_t pc = kNoPc;
+            if (flags.Any())
+                pc = comm->GetPCAddress();
+            else if (comm->SendCommand(code::kReadPc, kCommandTimeoutMs))
+                pc = comm->GetPCAddress();
+            const bool quiet = QuietReports();
+            dispatcher_.Send([this, pc, quiet] { listener_.OnTargetStop(pc, quiet); },
+                             [this] { return watchStop_.load(); });
         }
-        if (resetReport) ignoreFirstStop_ = false;
-        uint32_t pc = kNoPc;
-        if (flags.Any())
-            pc = comm->GetPCAddress();
-        else if (comm->SendCommand(code::kReadPc, kCommandTimeoutMs))
-            pc = comm->GetPCAddress();
-        dispatcher_.Send([this, pc] { listener_.OnTargetStop(pc, quietReports_); },
-                         [this] { return watchStop_.load(); });
-        inBreak->Reset();
-        FinishReport(true);
+        EndReport(report);
     }
+}
+
+TargetSession::Report TargetSession::BeginReport(bool resetReport, bool atBreakpoint) {
+    TargetStopped();
+    inBreak_->Set();
+    std::lock_guard lock(stateMutex_);
+    // Go's first-stop rule is for the PC change of the session's own reset: only the reset's
+    // report is swallowed (and it uses the rule up), never a stop that merely came first.
+    const bool swallow = !atBreakpoint && ignoreFirstStop_ && resetReport;
+    if (resetReport) ignoreFirstStop_ = false;
+    return swallow ? Report::kSwallowed : Report::kShown;
+}
+
+void TargetSession::EndReport(Report report) {
+    // The event means a stop is being reported: left set (a swallowed report's too), it would
+    // keep F5 dead until the next stop is shown.
+    inBreak_->Reset();
+    if (report == Report::kShown) ++stopCount_;
+    ++reportsDone_;
+    reporting_ = false;
+    // The user-interface thread may be waiting for this report in a pump.
+    dispatcher_.Post([] {});
 }
 
 bool TargetSession::StopPending() const {
     targetconn::NrCommonComm* comm = comm_;
     return resetMoved_ || (comm && (comm->HasPcChanged() || comm->HasStoppedInBreakPoint()));
-}
-
-void TargetSession::FinishReport(bool shown) {
-    if (shown) {
-        stopSeen_ = true;
-        ++stopCount_;
-    }
-    ++reportsDone_;
-    reporting_ = false;
-    // The user-interface thread may be waiting for this report in a pump.
-    dispatcher_.Post([] {});
 }
 
 // ---- the UI thread's waits ----
@@ -195,13 +363,13 @@ void TargetSession::DrainStops() {
 }
 
 void TargetSession::PumpUntil(const std::function<bool()>& done) {
-    while (!done() && connected_ && watchRunning_) dispatcher_.Pump(kPumpSliceMs);
+    while (!done() && IsConnected() && watchRunning_) dispatcher_.Pump(kPumpSliceMs);
 }
 
 void TargetSession::RunAndWaitForStop(const std::function<void()>& run) {
     DrainStops();
     const unsigned seen = stopCount_;
-    halted_ = false;
+    RunBegan();
     run();
     PumpUntil([&] { return stopCount_ != seen; });
 }

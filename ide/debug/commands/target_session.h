@@ -1,13 +1,16 @@
 // The target session: the connection the debug command group talks through,
-// the target-watch thread and every flag that thread shares with the user-
-// interface thread, and the stop protocol between the two. A stop is taken by
-// the watch thread, reported once on the UI thread through the StopListener,
-// and counted; the UI thread's waits (a run to its stop, the reports still
-// under way) end on a finished report, never on a time.
+// the target-watch thread, the one target state both threads share, and the
+// stop protocol between the two. The state (TargetState) changes only through
+// the transition functions below, each of which checks that its transition is
+// legal: an illegal one is refused (false, the state untouched, the refusal
+// counted) and never applied. A stop is taken by the watch thread, reported
+// once on the UI thread through the StopListener, and counted; the UI thread's
+// waits (a run to its stop, the reports still under way) end on a finished
+// report, never on a time.
 //
-// Threads: the flag accessors, NudgeWatch, RequestWatchStop and the counts
-// are safe from any thread. Everything else is for the UI thread only (the
-// thread that pumps the dispatcher the session was given).
+// Threads: the state's readers, the transitions, NudgeWatch, RequestWatchStop
+// and the counts are safe from any thread. Everything else is for the UI
+// thread only (the thread that pumps the dispatcher the session was given).
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -15,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -42,6 +46,13 @@ public:
     virtual void OnTargetStop(uint32_t pc, bool quiet) = 0;
 };
 
+// The target as the session knows it. Offline: no link. Connected: the link open, no
+// session (the target stands). Starting: a session's watch thread runs, the session is not
+// yet entered (the target stands after its reset). Halted and running: an entered session,
+// the target stopped or running.
+enum class TargetState { kOffline, kConnected, kStarting, kHalted, kRunning };
+const char* TargetStateName(TargetState state);
+
 class TargetSession {
 public:
     TargetSession(FrameDispatcher& dispatcher, StopListener& listener);
@@ -62,44 +73,68 @@ public:
     targetconn::NrXtensaComm* CurrentXtensa() const;
     // Ends the watch thread, closes the owned connection when it is the current one and drops it.
     void ReleaseOwnedConnection();
-    // Ends the watch thread (it polls the connection), stops the link, and the connected flag
-    // goes down.
+    // Ends the watch thread (it polls the connection), stops the link; the session goes offline.
     void CloseLink();
     // The end of the session's owner: the watch thread joined, the link stopped, a connection
     // that outlives the session told to wake no one, the owned connection dropped.
     void Shutdown();
 
-    // ---- the shared flags (any thread) ----
-    bool IsConnected() const { return connected_; }
-    void SetConnected(bool on) { connected_ = on; }
-    bool IsSessionOpen() const { return sessionOpen_; }
-    void SetSessionOpen(bool on) { sessionOpen_ = on; }
-    // Debugger values may be read and shown.
-    bool IsDebugMode() const { return debugMode_; }
-    void SetDebugMode(bool on) { debugMode_ = on; }
-    // The target is stopped: registers and memory may be read.
-    bool IsHalted() const { return halted_; }
-    void SetHalted(bool on) { halted_ = on; }
-    // A multi-instruction step is running.
-    bool IsStepInProgress() const { return stepInProgress_; }
-    void SetStepInProgress(bool on) { stepInProgress_ = on; }
-    // Go's first-stop rule: the next reset report (not a breakpoint's) is swallowed.
-    bool IsIgnoreFirstStop() const { return ignoreFirstStop_; }
-    void SetIgnoreFirstStop(bool on) { ignoreFirstStop_ = on; }
-    // A Reset+Go is under way.
-    bool IsResetPending() const { return resetPending_; }
-    void SetResetPending(bool on) { resetPending_ = on; }
+    // ---- the target state (any thread) ----
+    TargetState State() const;
+    // The link is open (every state but kOffline).
+    bool IsConnected() const;
+    // A debug session is open: starting, halted or running.
+    bool IsSessionOpen() const;
+    // Debugger values may be read and shown: the session has been entered (halted or running).
+    bool IsDebugMode() const;
+    // The target stands: registers and memory may be read (connected, starting or halted).
+    bool IsHalted() const;
+    // A step of several runs is under way (StepBegan), and whether its reports are quiet.
+    bool IsStepInProgress() const;
+    // Go's first-stop rule: the next report of the session's reset (not a breakpoint's) is
+    // swallowed. Armed only by a session start that asks for it.
+    bool IsIgnoreFirstStop() const;
     // The breakpoint a run or step placed for itself; 0 when none.
-    uint32_t TemporaryBreakpoint() const { return temporaryBreakpoint_; }
-    void SetTemporaryBreakpoint(uint32_t address) { temporaryBreakpoint_ = address; }
-    // Takes it (it becomes 0) in one step: the watch thread's report and the UI may both take it.
-    uint32_t TakeTemporaryBreakpoint() { return temporaryBreakpoint_.exchange(0); }
-    // Set while Step Out runs: the reports of its own runs and steps are quiet (see StopListener).
-    void SetQuietReports(bool on) { quietReports_ = on; }
+    uint32_t TemporaryBreakpoint() const;
+    // Transitions refused so far (each one a caller's fault, see Transition).
+    unsigned RefusedTransitions() const { return refused_; }
+
+    // ---- the transitions (any thread): true when applied, false when refused ----
+    // The link opened: offline -> connected.
+    bool LinkOpened();
+    // The link closed or was lost: any state -> offline; the session's facts go with it.
+    bool LinkClosed();
+    // The watch thread started for a session (StartWatch): connected -> starting; a session
+    // already open keeps its state. `swallowReset` arms Go's first-stop rule.
+    bool SessionStarted(bool swallowReset);
+    // A session start failed: starting -> connected, the watch thread it began asked to end; a
+    // session already open keeps its state. The first-stop rule is dropped either way.
+    bool SessionStartFailed();
+    // The session entered (EnterDebugMode, or a connect that opens a session without a watch
+    // thread): connected or starting -> halted; halted and running stay.
+    bool SessionEntered();
+    // The session ended (EndDebugSession): starting, halted or running -> connected; the watch
+    // thread asked to end, the first-stop rule and a step dropped.
+    bool SessionEnded();
+    // A run began (Go, a step's run, a reset's run): starting, halted or running -> running.
+    bool RunBegan();
+    // The target stopped (the watch thread's report, a step's end, a reset): running -> halted;
+    // starting, halted and connected stay as they are.
+    bool TargetStopped();
+    // A step of several runs began (quiet: only its end is shown) and ended; a step needs a
+    // session, its end is always legal.
+    bool StepBegan(bool quiet);
+    void StepEnded();
+    // A run or step placed a breakpoint of its own at `address` (a session is needed); the
+    // take answers it and forgets it in one step (the watch thread's report and the UI may both
+    // take it).
+    bool PlaceTemporaryBreakpoint(uint32_t address);
+    uint32_t TakeTemporaryBreakpoint();
 
     // ---- the watch thread and the stop protocol ----
-    // UI thread: (re)starts the watch thread; a connected target's session is then open.
-    void StartWatch();
+    // UI thread: (re)starts the watch thread; a connected target's session is then open
+    // (SessionStarted, `swallowReset` arming Go's first-stop rule).
+    void StartWatch(bool swallowReset = false);
     // UI thread: asks the watch thread to end and joins it (it ends within one poll).
     void StopWatch();
     // Any thread: the watch thread ends at its next poll; nobody waits for it.
@@ -114,6 +149,13 @@ public:
     void MarkResetMoved();
     // UI thread: opens "DebugInBreak" for the session and clears it.
     void ArmInBreak();
+    // Any thread: one report of the watch thread. Begin takes the stop (TargetStopped, the event
+    // "DebugInBreak" set) and answers whether it is shown: the session reset's report is
+    // swallowed by Go's first-stop rule (which it uses up), a breakpoint's never. End finishes
+    // the report whatever it was: the event cleared, the report counted, a pumping wait woken.
+    enum class Report { kShown, kSwallowed };
+    Report BeginReport(bool resetReport, bool atBreakpoint);
+    void EndReport(Report report);
     // Stops reported (shown) so far, and every finished report (the swallowed one's too).
     unsigned StopReportCount() const { return stopCount_; }
     unsigned ReportsDone() const { return reportsDone_; }
@@ -129,11 +171,14 @@ public:
     void WaitForReportAfter(unsigned before);
 
 private:
+    // A step under way: its reports shown, or quiet until its end shows where it stopped.
+    enum class StepKind { kNone, kShown, kQuiet };
     void WatchTarget();
     // A stop the watch thread has still to take: the reset's PC change or a connection flag.
     bool StopPending() const;
-    // The end of one round of the watch thread: counted, and a pumping wait woken.
-    void FinishReport(bool shown);
+    // Applies `next` of the current state (nullopt: refused, counted) and wakes the watch thread.
+    bool Transition(const std::function<std::optional<TargetState>(TargetState)>& next);
+    bool QuietReports() const;
 
     friend class DebugCommandsTestAccess;
     FrameDispatcher& dispatcher_;
@@ -142,27 +187,24 @@ private:
     std::unique_ptr<targetconn::NrPandexComm> ownedSim_;
     std::unique_ptr<targetconn::NrXtensaComm> ownedXtensa_;
 
-    std::atomic<bool> connected_{false};
-    std::atomic<bool> sessionOpen_{false};
-    std::atomic<bool> debugMode_{false};
-    std::atomic<bool> halted_{false};
-    std::atomic<bool> stepInProgress_{false};
-    std::atomic<bool> ignoreFirstStop_{false};
-    std::atomic<bool> resetPending_{false};
-    std::atomic<uint32_t> temporaryBreakpoint_{0};
-    std::atomic<bool> quietReports_{false};
+    // The state and the facts that stand beside it, under stateMutex_.
+    mutable std::mutex stateMutex_;
+    TargetState state_ = TargetState::kOffline;
+    bool ignoreFirstStop_ = false;
+    StepKind step_ = StepKind::kNone;
+    uint32_t temporaryBreakpoint_ = 0;
+    std::atomic<unsigned> refused_{0};
 
     std::thread watchThread_;
     std::atomic<bool> watchRunning_{false};
     std::atomic<bool> watchStop_{false};
     std::atomic<bool> reporting_{false};
     std::atomic<bool> resetMoved_{false};
-    std::atomic<bool> stopSeen_{false};
     std::atomic<unsigned> stopCount_{0};
     std::atomic<unsigned> reportsDone_{0};  // every round, the swallowed reset's too
     std::mutex watchMutex_;
     std::condition_variable watchWake_;
-    std::shared_ptr<platform::NamedEvent> inBreak_;
+    const std::shared_ptr<platform::NamedEvent> inBreak_;
 };
 
 }  // namespace nwb

@@ -36,7 +36,7 @@ bool NrTransferCommands::Run(unsigned id) {
 }
 
 bool NrTransferCommands::Query(unsigned id, CommandState& state) {
-    const bool debugMode = group_ != nullptr && group_->IsDebugMode();
+    const bool debugMode = group_ != nullptr && group_->Session().IsDebugMode();
     if (group_ != nullptr) download_.SetUpgradeFlags(group_->IsFirmwareUpgrade(), group_->IsRomUpgrade());
     switch (id) {
         case res::ID_UPGRADE_FIRMWARE: state.enabled = download_.CanUpgradeFirmware(); return true;

@@ -220,8 +220,8 @@ protected:
         return true;
     }
     std::function<bool()> NextStop() {
-        const unsigned seen = Group().GetStopReportCount();
-        return [this, seen] { return Group().IsHalted() && Group().GetStopReportCount() != seen; };
+        const unsigned seen = Group().Session().StopReportCount();
+        return [this, seen] { return Group().Session().IsHalted() && Group().Session().StopReportCount() != seen; };
     }
 
     buildtest::Rig rig;
@@ -262,8 +262,8 @@ TEST_F(DebugWindowsSession, StopsShowTheStackTheWatchesAndTheWatchVariables) {
     ASSERT_TRUE(RunUntil(res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
     EXPECT_TRUE(rig.window.debugWindowItems.empty()) << "connected, no session: no debug windows in View";
     editor.marks[Source()].insert(cmdtest::kWorkLoopLine);
-    ASSERT_TRUE(RunUntil(res::ID_DEBUG_GO_F5, [&] { return Group().IsHalted() && Group().IsSessionOpen() &&
-                                                         Group().GetStopReportCount() > 0; }));
+    ASSERT_TRUE(RunUntil(res::ID_DEBUG_GO_F5, [&] { return Group().Session().IsHalted() && Group().Session().IsSessionOpen() &&
+                                                         Group().Session().StopReportCount() > 0; }));
     ASSERT_TRUE(RunUntil(0, [&] {
         std::string file;
         int line = 0;
@@ -482,8 +482,8 @@ TEST_F(DebugWindowsSession, AnOverlayLinkedOrvoBProgramsStackRunsThroughTheOverl
 
     ASSERT_TRUE(RunUntil(res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
     editor.marks[Source()].insert(kFarReturnLine);
-    ASSERT_TRUE(RunUntil(res::ID_DEBUG_GO_F5, [&] { return Group().IsHalted() && Group().IsSessionOpen() &&
-                                                         Group().GetStopReportCount() > 0; }));
+    ASSERT_TRUE(RunUntil(res::ID_DEBUG_GO_F5, [&] { return Group().Session().IsHalted() && Group().Session().IsSessionOpen() &&
+                                                         Group().Session().StopReportCount() > 0; }));
     ASSERT_TRUE(RunUntil(0, [&] {
         std::string file;
         int line = 0;

@@ -154,8 +154,8 @@ protected:
     }
     // Waits for the next stop the watch thread reports.
     std::function<bool()> NextStop() {
-        const unsigned seen = Group().GetStopReportCount();
-        return [this, seen] { return Group().IsHalted() && Group().GetStopReportCount() != seen; };
+        const unsigned seen = Group().Session().StopReportCount();
+        return [this, seen] { return Group().Session().IsHalted() && Group().Session().StopReportCount() != seen; };
     }
 
     // The Debug menu's and toolbar's commands enabled now, as the frame answers them.
@@ -191,7 +191,7 @@ TEST_F(FrameDebugTest, ConnectGoStepStopAndDisconnectThroughTheFrame) {
     // A breakpoint on the first call in main, as the editor's gutter holds it.
     editor.marks[Source()].insert(cmdtest::kCallWorkLine);
     const bool stopped = RunUntil(id::ID_DEBUG_GO_F5, [&] {
-        return Group().IsHalted() && editor.CurrentLine() == cmdtest::kCallWorkLine;
+        return Group().Session().IsHalted() && editor.CurrentLine() == cmdtest::kCallWorkLine;
     });
     ASSERT_TRUE(stopped) << DebugPane();
     EXPECT_TRUE(rig.frame->IsDebugSession());
@@ -208,7 +208,7 @@ TEST_F(FrameDebugTest, ConnectGoStepStopAndDisconnectThroughTheFrame) {
 
     ASSERT_TRUE(RunUntil(id::ID_DEBUG_STEP_OVER, [&] { return editor.CurrentLine() == cmdtest::kHelperLine; }))
         << editor.CurrentLine();
-    EXPECT_TRUE(Group().IsHalted());
+    EXPECT_TRUE(Group().Session().IsHalted());
 
     ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
     EXPECT_NE(DebugPane().find("Program stopped."), std::string::npos) << DebugPane();
@@ -282,7 +282,7 @@ TEST_F(FrameDebugTest, TheEditorsToggleEditsTheGroupsListAndTheStopMarksTheEdito
     ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
     source.caret0 = 0;
     ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] {
-        return Group().IsHalted() && source.view.HighlightMarkerLine() == cmdtest::kCallWorkLine - 1;
+        return Group().Session().IsHalted() && source.view.HighlightMarkerLine() == cmdtest::kCallWorkLine - 1;
     })) << DebugPane() << source.view.HighlightMarkerLine();
     // The stop's line carries the current-statement marker and the caret.
     EXPECT_TRUE(*source.view.GetLineState(cmdtest::kCallWorkLine - 1) & nwb::kLineCurrentStatement);
@@ -374,10 +374,10 @@ TEST_F(FrameDebugTest, DebugCommandsFollowTheSessionState) {
     const V running = {id::ID_DISCONNECT, id::ID_TOGGLE_CONNECTION, id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING,
                        id::ID_EDIT_BREAKPOINTS, id::ID_DEBUG_SHOW_NEXT_STATEMENT, id::ID_VIEW_WATCH, id::ID_VIEW_CODE_MEMORY,
                        id::ID_VIEW_REGISTERS};
-    if (!Group().IsHalted()) {
+    if (!Group().Session().IsHalted()) {
         EXPECT_EQ(EnabledDebugCommands(), running) << "running";
     }
-    ASSERT_TRUE(RunUntil(0, [&] { return Group().IsHalted() && editor.CurrentLine() == cmdtest::kAfterAssignLine; }));
+    ASSERT_TRUE(RunUntil(0, [&] { return Group().Session().IsHalted() && editor.CurrentLine() == cmdtest::kAfterAssignLine; }));
     const V stopped = {id::ID_DISCONNECT,    id::ID_TOGGLE_CONNECTION,     id::ID_DEBUG_GO_F5,          id::ID_DEBUG_GO,
                        id::ID_DEBUG_STEP_INTO,      id::ID_DEBUG_STEP_OVER,             id::ID_DEBUG_STEP_OUT,       id::ID_DEBUG_RUN_TO_CURSOR,
                        id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_RESET,                id::ID_DEBUG_JUMP_TO_CURSOR,  id::ID_DEBUG_UPDATE_VALUES,
@@ -401,12 +401,12 @@ TEST_F(FrameDebugTest, TheProjectsPadSettingsReachTheDownload) {
     EXPECT_EQ(rig.frame->ProjectCommands().GetPadSettings().value, kPad);
     editor.marks[Source()].insert(cmdtest::kCallWorkLine);
     ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); }));
-    ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return Group().IsHalted() && editor.CurrentLine() == cmdtest::kCallWorkLine; }))
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return Group().Session().IsHalted() && editor.CurrentLine() == cmdtest::kCallWorkLine; }))
         << DebugPane();
     EXPECT_NE(DebugPane().find("Memory padding: 0xA5"), std::string::npos) << DebugPane();
     nwb::NrCommonDebugger* target = Group().GetDebugger();
     ASSERT_NE(target, nullptr);
-    const uint32_t lastRom = Group().Chip().RomSize - 1;
+    const uint32_t lastRom = Group().ChipInfo().RomSize - 1;
     ASSERT_GT(lastRom, 0x1000u);
     for (uint32_t address : {lastRom, lastRom / 2}) {
         uint16_t unit = 0;
@@ -478,11 +478,11 @@ TEST_P(FrameFamilyTest, ConnectBreakGoStepAndDisconnect) {
     ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); })) << DebugPane();
     EXPECT_EQ(ChildProcesses(), std::vector<std::string>{row.simulator});
     editor.marks[source].insert(row.breakLine);
-    ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return Group().IsHalted() && editor.CurrentLine() == row.breakLine; }))
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return Group().Session().IsHalted() && editor.CurrentLine() == row.breakLine; }))
         << DebugPane() << " at " << editor.CurrentLine();
     ASSERT_FALSE(rig.docs.opened.empty());
     EXPECT_EQ(rig.docs.opened.back(), source);
-    ASSERT_TRUE(RunUntil(row.step, [&] { return Group().IsHalted() && editor.CurrentLine() == row.stepLine; }))
+    ASSERT_TRUE(RunUntil(row.step, [&] { return Group().Session().IsHalted() && editor.CurrentLine() == row.stepLine; }))
         << DebugPane() << " at " << editor.CurrentLine();
     ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
     EXPECT_NE(DebugPane().find("Program stopped."), std::string::npos) << DebugPane();
@@ -496,7 +496,7 @@ TEST_P(FrameFamilyTest, ConnectBreakGoStepAndDisconnect) {
 TEST_P(FrameFamilyTest, ABreakpointSetAfterAStopAndAResetStopsTheRun) {
     const FamilyRow& row = GetParam();
     ASSERT_NO_FATAL_FAILURE(OpenAndBuildSample(row));
-    ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return Group().IsSessionOpen() && !Group().IsHalted(); }))
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return Group().Session().IsSessionOpen() && !Group().Session().IsHalted(); }))
         << DebugPane();
     // The session's reset report, which Go's first-stop rule swallows, leaves "DebugInBreak" clear
     // (F5 is heard again), whether or not the run stops by itself.
@@ -513,7 +513,7 @@ TEST_P(FrameFamilyTest, ABreakpointSetAfterAStopAndAResetStopsTheRun) {
         // On past the breakpoint (taken off, as it may stand in a loop): the program runs, or
         // waits at its end, until it is stopped; the next round sets it again.
         editor.marks[source].erase(row.breakLine);
-        ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return !Group().IsHalted(); })) << DebugPane();
+        ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return !Group().Session().IsHalted(); })) << DebugPane();
     }
     ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_RUNNING, NextStop())) << DebugPane();
     ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));

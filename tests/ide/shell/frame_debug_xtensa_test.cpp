@@ -129,9 +129,9 @@ TEST_F(FrameXtensaTest, ARunStopsAtTheBreakpointAndShowsItsLineStackAndListing) 
     // A breakpoint at main.c:12 as the editor's gutter holds it; Go downloads (50), sets it by its
     // address and runs; the break shows its line.
     editor.marks[Source()].insert(12);
-    const unsigned seen = Group().GetStopReportCount();
+    const unsigned seen = Group().Session().StopReportCount();
     const bool stopped = RunUntil(nwb::res::ID_DEBUG_GO_F5, [&] {
-        return Group().IsHalted() && Group().GetStopReportCount() != seen && editor.CurrentLine() == 12;
+        return Group().Session().IsHalted() && Group().Session().StopReportCount() != seen && editor.CurrentLine() == 12;
     });
     ASSERT_TRUE(stopped) << DebugPane() << "\n" << GdbLog() << testing::PrintToString(rig.BoxTexts());
     EXPECT_EQ(rig.docs.opened.back(), Source());
@@ -150,9 +150,9 @@ TEST_F(FrameXtensaTest, ARunStopsAtTheBreakpointAndShowsItsLineStackAndListing) 
     EXPECT_EQ(log.find("signal"), std::string::npos) << log;
 
     // Step Over: the debugger's source-level step ("next"), then the stop's line again.
-    const unsigned before = Group().GetStopReportCount();
+    const unsigned before = Group().Session().StopReportCount();
     ASSERT_TRUE(RunUntil(nwb::res::ID_DEBUG_STEP_OVER, [&] {
-        return Group().IsHalted() && !Group().IsStepInProgress() && Group().GetStopReportCount() != before;
+        return Group().Session().IsHalted() && !Group().Session().IsStepInProgress() && Group().Session().StopReportCount() != before;
     })) << GdbLog();
     EXPECT_NE(GdbLog().find("command: next\n"), std::string::npos) << GdbLog();
     EXPECT_EQ(editor.CurrentLine(), 12);

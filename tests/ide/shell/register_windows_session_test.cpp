@@ -115,7 +115,7 @@ protected:
     void ConnectAndStop() {
         ASSERT_TRUE(RunUntil(res::ID_CONNECT, [&] { return rig->frame->IsConnected(); }));
         Group().EnterDebugMode();
-        ASSERT_TRUE(Group().IsHalted());
+        ASSERT_TRUE(Group().Session().IsHalted());
     }
     // Shows a window through its View command.
     Shell& Show(unsigned command, int slot) {

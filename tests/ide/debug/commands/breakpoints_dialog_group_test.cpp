@@ -15,7 +15,7 @@ protected:
         OpenProject();
         BuildProgram();
         MarkLine(kMainFirstLine);
-        group_.OnGo();
+        group_.Run(nwb::res::ID_DEBUG_GO);
         ForgetStops();
         ASSERT_TRUE(WaitHalted());
         views_.marks[Source()].clear();
@@ -92,7 +92,7 @@ TEST_F(DialogOverGroup, EditCodeOpensTheChosenLine) {
         line = model.EditLine();
         return true;
     };
-    group_.OnBreakpoints();
+    group_.Run(nwb::res::ID_EDIT_BREAKPOINTS);
     EXPECT_EQ(views_.opened.back(), Source());
     EXPECT_EQ(views_.goneTo, kAssignLine - 1);
 }

@@ -50,15 +50,15 @@ TEST_F(List, ToggleRefusesANewBreakpointAtTheEmulatorsLimit) {
     OpenProject("OrvoNB", "OrvoN", "OrvoN Pod");  // at most two breakpoints
     ASSERT_EQ(group_.ProjectState().maxBreakpoints, 2);
     CaretOn(3);
-    group_.OnToggleBreakpoint();
+    group_.Run(nwb::res::ID_TOGGLE_BREAKPOINT);
     CaretOn(4);
-    group_.OnToggleBreakpoint();
+    group_.Run(nwb::res::ID_TOGGLE_BREAKPOINT);
     CaretOn(5);
-    group_.OnToggleBreakpoint();
+    group_.Run(nwb::res::ID_TOGGLE_BREAKPOINT);
     EXPECT_EQ(views_.marks[Source()], (std::set<int>{3, 4}));
     EXPECT_EQ(ui_.Texts(), std::vector<std::string>{"Only 2 breakpoints allowed for Vexi!"});
     CaretOn(4);
-    group_.OnToggleBreakpoint();  // clearing is always allowed
+    group_.Run(nwb::res::ID_TOGGLE_BREAKPOINT);  // clearing is always allowed
     EXPECT_EQ(views_.marks[Source()], (std::set<int>{3}));
 }
 
@@ -68,7 +68,7 @@ protected:
         OpenProject();
         BuildProgram();
         MarkLine(kMainFirstLine);
-        group_.OnGo();
+        group_.Run(nwb::res::ID_DEBUG_GO);
         ForgetStops();
         ASSERT_TRUE(WaitHalted());
         views_.marks[Source()].clear();
@@ -137,14 +137,14 @@ TEST_F(Sync, ABreakpointTheTargetDoesNotHoldIsDropped) {
 TEST_F(Sync, AStepStartingOnABreakpointLeavesItSet) {
     MarkLine(kCallWorkLine);
     CaretOn(kCallWorkLine);
-    group_.OnRunToCursor();
+    group_.Run(nwb::res::ID_DEBUG_RUN_TO_CURSOR);
     ForgetStops();
     ASSERT_TRUE(WaitHalted());
     ASSERT_EQ(LineOfPc(), kCallWorkLine);
-    group_.OnStepOver();
+    group_.Run(nwb::res::ID_DEBUG_STEP_OVER);
     EXPECT_EQ(LineOfPc(), kHelperLine);
     EXPECT_EQ(Held(), std::vector<uint32_t>{LineAddress(kCallWorkLine)});
-    group_.OnStepInto();
+    group_.Run(nwb::res::ID_DEBUG_STEP_INTO);
     EXPECT_EQ(LineOfPc(), kAssignLine);
     EXPECT_EQ(Held(), std::vector<uint32_t>{LineAddress(kCallWorkLine)});
 }
@@ -153,7 +153,7 @@ TEST_F(Sync, RunToCursorOnABreakpointLineKeepsTheBreakpoint) {
     MarkLine(kAfterAssignLine);
     group_.SyncBreakpoints(0);
     CaretOn(kAfterAssignLine);
-    group_.OnRunToCursor();
+    group_.Run(nwb::res::ID_DEBUG_RUN_TO_CURSOR);
     ForgetStops();
     ASSERT_TRUE(WaitHalted());
     EXPECT_EQ(LineOfPc(), kAfterAssignLine);

@@ -45,7 +45,7 @@ TEST_F(Scripted, AFailedCommandReportsChecksTheLinkAndThrows) {
     comm_.failOn = {code::kReadCode};
     EXPECT_THROW(group_.SendCommand(code::kReadCode), nwb::NrErrorHandling);
     EXPECT_EQ(ui_.Texts(), std::vector<std::string>{"Error executing communication command."});
-    EXPECT_TRUE(group_.IsConnected()) << "the link is still there";
+    EXPECT_TRUE(group_.Session().IsConnected()) << "the link is still there";
     try {
         group_.SendCommand(code::kReadCode);
     } catch (const nwb::NrErrorHandling& e) {
@@ -62,15 +62,15 @@ TEST_F(Scripted, ALostLinkEndsTheSessionAndClosesTheConnection) {
     UseScripted();
     ASSERT_TRUE(group_.OnConnect());
     group_.EnterDebugMode();
-    ASSERT_TRUE(group_.IsSessionOpen());
+    ASSERT_TRUE(group_.Session().IsSessionOpen());
     comm_.failOn = {code::kReadPc};
     comm_.loseLinkOnFailure = true;
     views_.log.clear();
     EXPECT_EQ(group_.ReadPC(), nwb::kNoPc);
     EXPECT_EQ(ui_.Texts(), (std::vector<std::string>{"Error executing communication command.",
                                                       "Out of synchronism detected. Communication has to be restarted."}));
-    EXPECT_FALSE(group_.IsSessionOpen());
-    EXPECT_FALSE(group_.IsConnected());
+    EXPECT_FALSE(group_.Session().IsSessionOpen());
+    EXPECT_FALSE(group_.Session().IsConnected());
     EXPECT_EQ(comm_.stops, 1);
     EXPECT_EQ(views_.log, "Stopped debug session.\n");
     EXPECT_FALSE(views_.indicator);
@@ -117,7 +117,7 @@ TEST_P(ConnectCases, SendsAndShows) {
     comm_.ids = std::deque<int>(c.ids.begin(), c.ids.end());
     ui_.answers = c.answers;
     EXPECT_EQ(group_.OnConnect(), c.ok);
-    EXPECT_EQ(group_.IsConnected(), c.ok);
+    EXPECT_EQ(group_.Session().IsConnected(), c.ok);
     EXPECT_EQ(comm_.emulatorMode, c.emulatorMode);
     EXPECT_EQ(comm_.Codes(), c.codes);
     std::vector<std::string> boxes = ui_.Texts();
@@ -187,11 +187,11 @@ TEST_F(Scripted, ToggleReadsDisconnectWhileConnected) {
     ASSERT_TRUE(group_.Query(nwb::res::ID_TOGGLE_CONNECTION, state));
     EXPECT_EQ(state.text, "!Co&nnect");
     group_.Run(nwb::res::ID_TOGGLE_CONNECTION);
-    ASSERT_TRUE(group_.IsConnected());
+    ASSERT_TRUE(group_.Session().IsConnected());
     group_.Query(nwb::res::ID_TOGGLE_CONNECTION, state);
     EXPECT_EQ(state.text, "!Disco&nnect");
     group_.Run(nwb::res::ID_TOGGLE_CONNECTION);
-    EXPECT_FALSE(group_.IsConnected());
+    EXPECT_FALSE(group_.Session().IsConnected());
     EXPECT_EQ(comm_.Codes().back(), code::kStop);
 }
 
@@ -242,11 +242,11 @@ TEST_F(LateWatch, GoSwallowsOnlyTheResetsReportAndShowsTheRunsStop) {
     CountDownloads();
     ASSERT_TRUE(group_.OnConnect());
     const int refreshed = views_.refreshed;
-    group_.OnGo();
-    EXPECT_FALSE(group_.IsIgnoreFirstStop()) << "the reset's report has used the rule up";
+    group_.Run(nwb::res::ID_DEBUG_GO);
+    EXPECT_FALSE(group_.Session().IsIgnoreFirstStop()) << "the reset's report has used the rule up";
     EXPECT_EQ(comm_.Count(code::kGo), 1);
-    ASSERT_TRUE(PumpUntil([&] { return group_.GetStopReportCount() == 1; })) << "the run's stop was taken for the reset's";
-    EXPECT_TRUE(group_.IsHalted());
+    ASSERT_TRUE(PumpUntil([&] { return group_.Session().StopReportCount() == 1; })) << "the run's stop was taken for the reset's";
+    EXPECT_TRUE(group_.Session().IsHalted());
     EXPECT_EQ(views_.refreshed, refreshed + 1) << "one PC shown: the run's";
     EXPECT_EQ(views_.log,
               "Emulator connected (OrvoN Simulator).\n" + kOrvoNReset + "Running...\nStopped at 0x1234, no source line.\n");
@@ -261,25 +261,25 @@ TEST_F(Scripted, F5IsHeardAfterTheResetsReportWasSwallowed) {
     CountDownloads();
     const auto inBreak = platform::NamedEvent::Open(nwb::kDebugInBreakEvent);
     ASSERT_TRUE(group_.OnConnect());
-    group_.OnGo();
-    ASSERT_TRUE(PumpUntil([&] { return !group_.IsIgnoreFirstStop(); })) << "the reset's report was not taken";
-    EXPECT_EQ(group_.GetStopReportCount(), 0u) << "swallowed, not shown";
+    group_.Run(nwb::res::ID_DEBUG_GO);
+    ASSERT_TRUE(PumpUntil([&] { return !group_.Session().IsIgnoreFirstStop(); })) << "the reset's report was not taken";
+    EXPECT_EQ(group_.Session().StopReportCount(), 0u) << "swallowed, not shown";
     EXPECT_FALSE(inBreak->IsSet());
-    group_.OnDebugGo();
+    group_.Run(nwb::res::ID_DEBUG_GO_F5);
     EXPECT_EQ(comm_.Count(code::kGo), 2);
     group_.StopProgram(false);
     group_.StopWatchThread();
     group_.CloseConnection();
 
     comm_.startResult = 0;
-    group_.OnGo();
-    EXPECT_FALSE(group_.IsIgnoreFirstStop());
+    group_.Run(nwb::res::ID_DEBUG_GO);
+    EXPECT_FALSE(group_.Session().IsIgnoreFirstStop());
     comm_.startResult = 1;
-    const unsigned shown = group_.GetStopReportCount();
-    group_.OnReset();
-    ASSERT_TRUE(PumpUntil([&] { return group_.GetStopReportCount() != shown; })) << "the reset's report was swallowed";
+    const unsigned shown = group_.Session().StopReportCount();
+    group_.Run(nwb::res::ID_DEBUG_RESET);
+    ASSERT_TRUE(PumpUntil([&] { return group_.Session().StopReportCount() != shown; })) << "the reset's report was swallowed";
     EXPECT_FALSE(inBreak->IsSet());
-    group_.OnDebugGo();
+    group_.Run(nwb::res::ID_DEBUG_GO_F5);
     EXPECT_EQ(comm_.Count(code::kGo), 3);
     group_.StopProgram(false);
     group_.StopWatchThread();
@@ -292,9 +292,9 @@ TEST_F(LateWatch, ASessionStartReturnsWithTheResetsReportFinished) {
     ASSERT_TRUE(group_.OnConnect());
     // Reset starts the session without Go's first-stop rule: the reset's PC change is shown
     // before the command goes on, however late the watch thread takes it.
-    group_.OnReset();
-    EXPECT_EQ(group_.GetStopReportCount(), 1u);
-    EXPECT_TRUE(group_.IsHalted());
+    group_.Run(nwb::res::ID_DEBUG_RESET);
+    EXPECT_EQ(group_.Session().StopReportCount(), 1u);
+    EXPECT_TRUE(group_.Session().IsHalted());
     EXPECT_EQ(views_.log, "Emulator connected (OrvoN Simulator).\n" + kOrvoNReset + "Stopped at 0x0, no source line.\n");
 }
 
@@ -342,8 +342,8 @@ TEST_F(SecondStop, AStopRaisedWhileTheLastIsReportedIsReportedToo) {
     group_.SetConnection(&comm_);
     CountDownloads();
     ASSERT_TRUE(group_.OnConnect());
-    group_.OnGo();
-    EXPECT_TRUE(PumpUntil([&] { return group_.GetStopReportCount() == 2; })) << group_.GetStopReportCount();
+    group_.Run(nwb::res::ID_DEBUG_GO);
+    EXPECT_TRUE(PumpUntil([&] { return group_.Session().StopReportCount() == 2; })) << group_.Session().StopReportCount();
 }
 
 // The reset commands of a type, the start-up registers that go through a scripted link (the

@@ -50,12 +50,18 @@ public:
         bool menusConnected = false;
     };
     static void Set(NrDebugCommands& g, const State& s) {
-        g.session_.connected_ = s.connected;
-        g.session_.sessionOpen_ = s.session;
-        g.session_.debugMode_ = s.debugMode;
-        g.session_.halted_ = s.halted;
-        g.session_.watchRunning_ = s.watch;
-        g.session_.watchStop_ = false;
+        // The state through the session's own transitions; only the watch thread is pretended.
+        TargetSession& t = g.session_;
+        t.LinkClosed();
+        if (s.connected) {
+            t.LinkOpened();
+            if (s.session || s.debugMode) {
+                t.SessionEntered();
+                if (!s.halted) t.RunBegan();
+            }
+        }
+        t.watchRunning_ = s.watch;
+        t.watchStop_ = false;
         g.otpRunning_ = s.otp;
         g.menusConnected_ = s.menusConnected;
     }
@@ -459,8 +465,8 @@ protected:
     // which every reset of the session writes.
     void StartInAdlMode() {
         frame_.SetOrvoNMemorySettings(0, 0, 1);
-        group_.OnReset();
-        ASSERT_TRUE(group_.IsSessionOpen());
+        group_.Run(nwb::res::ID_DEBUG_RESET);
+        ASSERT_TRUE(group_.Session().IsSessionOpen());
         ForgetStops();
     }
     // Program downloads succeed at once and are only counted (a scripted link holds no program).
@@ -490,13 +496,13 @@ protected:
     }
     // Pumps until the target stopped and the stop was shown.
     bool WaitHalted(int ms = 10000) {
-        return PumpUntil([&] { return group_.IsHalted() && group_.GetStopReportCount() != reportsSeen_; }, ms) &&
-               (reportsSeen_ = group_.GetStopReportCount(), true);
+        return PumpUntil([&] { return group_.Session().IsHalted() && group_.Session().StopReportCount() != reportsSeen_; }, ms) &&
+               (reportsSeen_ = group_.Session().StopReportCount(), true);
     }
     // Forgets the stops reported so far (the next WaitHalted waits for a new one).
     void ForgetStops() {
         dispatcher_.Pump(0);
-        reportsSeen_ = group_.GetStopReportCount();
+        reportsSeen_ = group_.Session().StopReportCount();
     }
     unsigned reportsSeen_ = 0;
     // Sets breakpoint marks as the editor would, then synchronises.

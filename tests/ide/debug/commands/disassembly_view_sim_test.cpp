@@ -36,7 +36,7 @@ public:
     bool FileExists(const std::string&) override { return false; }
     void ShowWarning(const std::string& text) override { warnings.push_back(text); }
     uint32_t ReadPC() override { return group_.ReadPC(); }
-    bool IsDebugging() override { return group_.IsSessionOpen(); }
+    bool IsDebugging() override { return group_.Session().IsSessionOpen(); }
     int GetEmulatorType() override { return group_.GetEmulatorType(); }
     int DisassembleXtensa(std::vector<nwb::DisassemblyLine>&, uint32_t, const uint16_t*, uint32_t) override {
         return 0;
@@ -115,7 +115,7 @@ TEST_F(DisassemblyViewSim, ListsTheSampleAsQdislistAndMarksThePcAfterGo) {
     ASSERT_NO_FATAL_FAILURE(BuildSample());
     // Go to the breakpoint on the counter's call: the session stops there.
     views_.marks[source_].insert(kCallLine);
-    group_.OnGo();
+    group_.Run(nwb::res::ID_DEBUG_GO);
     ForgetStops();
     ASSERT_TRUE(WaitHalted()) << views_.log;
     const uint32_t pc = group_.ReadPC();

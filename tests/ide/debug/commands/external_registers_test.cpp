@@ -128,7 +128,7 @@ TEST_F(ExternalRegisters, AFailedDspReadStillRestoresTheSelection) {
     comm_.loseLinkOnFailure = true;
     EXPECT_FALSE(group_.ReadExternalRegisters(out.data(), 8));
     EXPECT_EQ(comm_.Codes(), (std::vector<int>{23, 24, 9}));
-    EXPECT_FALSE(group_.IsConnected());
+    EXPECT_FALSE(group_.Session().IsConnected());
 }
 
 TEST_F(ExternalRegisters, PeripheralBankPicksEachRegistersUnitFromTheBlock) {

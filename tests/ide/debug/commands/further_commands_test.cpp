@@ -26,12 +26,12 @@ TEST_F(Further, DownloadCodeLoadsResetsAndShowsThePc) {
     OpenProject();
     BuildProgram();
     MarkLine(kAfterAssignLine);
-    group_.OnGo();
+    group_.Run(nwb::res::ID_DEBUG_GO);
     ForgetStops();
     ASSERT_TRUE(WaitHalted());
     views_.log.clear();
     const int reloads = views_.reloaded;
-    group_.OnDownloadCode();
+    group_.Run(nwb::res::ID_DEBUG_DOWNLOAD_CODE);
     EXPECT_EQ(views_.log, kProgramDownloaded + kOrvoNReset + "Stopped at 0x0, no source line.\n");
     EXPECT_EQ(group_.ReadPC(), 0u);
     EXPECT_GT(views_.reloaded, reloads);
@@ -43,7 +43,7 @@ TEST_F(Further, DownloadCodeLoadsResetsAndShowsThePc) {
     EXPECT_EQ(held, std::vector<uint32_t>{LineAddress(kAfterAssignLine)});
     // Show Next Statement shows the PC's line: the start-up module has none.
     const int clears = build_.errorMarkerClears;
-    group_.OnShowNextStatement();
+    group_.Run(nwb::res::ID_DEBUG_SHOW_NEXT_STATEMENT);
     EXPECT_GT(build_.errorMarkerClears, clears);
 }
 
@@ -52,8 +52,7 @@ TEST_F(Further, ResetGoBeforeTheFirstConnectResetsThenGoes) {
     BuildProgram();
     MarkLine(kAfterAssignLine);
     ASSERT_FALSE(group_.IsResetGoSupported());
-    group_.OnResetGo();
-    EXPECT_TRUE(group_.IsResetPending());
+    group_.Run(nwb::res::ID_DEBUG_RESET_GO);
     ForgetStops();
     ASSERT_TRUE(WaitHalted());
     EXPECT_EQ(LineOfPc(), kAfterAssignLine);
@@ -78,11 +77,10 @@ TEST_F(Further, ResetGoFallsBackToGoAfterASecondWithoutAStop) {
         waits.push_back(timeoutMs);
         return inBreak.IsSet();
     });
-    group_.OnResetGo();
+    group_.Run(nwb::res::ID_DEBUG_RESET_GO);
     EXPECT_EQ(waits, std::vector<int>{1000});
     EXPECT_EQ(comm_.Count(code::kReset), 2);
     EXPECT_EQ(comm_.Count(code::kResetAndGo), 0);
-    EXPECT_TRUE(group_.IsResetPending());
 }
 
 TEST_F(Further, ResetGoInTheTargetSendsCommand97) {
@@ -92,7 +90,7 @@ TEST_F(Further, ResetGoInTheTargetSendsCommand97) {
     ASSERT_TRUE(group_.ResetGoInTarget());
     EXPECT_EQ(comm_.Codes().back(), code::kResetAndGo);
     EXPECT_EQ(views_.log.substr(views_.log.size() - 21), "Reset+Go. Running...\n");
-    EXPECT_FALSE(group_.IsHalted());
+    EXPECT_FALSE(group_.Session().IsHalted());
 }
 
 TEST_F(Further, ImageDownloadOfAnOtpOnlyProject) {
@@ -101,7 +99,7 @@ TEST_F(Further, ImageDownloadOfAnOtpOnlyProject) {
     // No files: the box, and the session is open as for every OTP-only project.
     ASSERT_TRUE(group_.OnConnect());
     EXPECT_EQ(ui_.Texts(), std::vector<std::string>{"Error Downloading file. Filename empty."});
-    EXPECT_TRUE(group_.IsSessionOpen());
+    EXPECT_TRUE(group_.Session().IsSessionOpen());
     group_.OnDisconnect();
 
     // A hex image: downloaded through the debug target, with its summary.
@@ -155,7 +153,7 @@ TEST_F(Further, BreakpointsDialogGoesToTheChosenLine) {
         line = 4;
         return true;
     };
-    group_.OnBreakpoints();
+    group_.Run(nwb::res::ID_EDIT_BREAKPOINTS);
     EXPECT_EQ(views_.dialogRomSize, group_.ChipInfo().PandexRomSize);
     EXPECT_EQ(views_.opened, std::vector<std::string>{Source()});
     EXPECT_EQ(views_.goneTo, 3);

@@ -17,7 +17,7 @@ protected:
     // Starts a session stopped at the first line of main.
     void StopInMain() {
         MarkLine(kMainFirstLine);
-        group_.OnGo();
+        group_.Run(nwb::res::ID_DEBUG_GO);
         // The session start has finished the reset's report: the next stop
         // reported is the breakpoint's.
         ASSERT_TRUE(WaitHalted());
@@ -28,8 +28,8 @@ protected:
         views_.log.clear();
     }
     // Runs a step command and answers the line it stopped on.
-    int Step(void (nwb::NrDebugCommands::*command)()) {
-        (group_.*command)();
+    int Step(unsigned command) {
+        group_.Run(command);
         dispatcher_.Pump(0);
         return LineOfPc();
     }
@@ -44,7 +44,7 @@ protected:
     int StepOutShownOnce() {
         const size_t opened = build_.openedAt.size();
         const int refreshed = views_.refreshed;
-        group_.OnStepOut();
+        group_.Run(nwb::res::ID_DEBUG_STEP_OUT);
         nwb::DebugCommandsTestAccess::DrainStops(group_);
         const int line = LineOfPc();
         std::vector<int> shown;
@@ -62,29 +62,29 @@ TEST_F(RunControl, StepOverWalksMainLineByLine) {
     // Each step lands on the next line: over work()'s loop, over the helper
     // and its two inline bytes, over the second call.
     const int expected[] = {kCallWorkLine, kHelperLine, kAssignLine, kCallWorkAgainLine, kMainReturnLine};
-    for (int line : expected) EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepOver), line);
+    for (int line : expected) EXPECT_EQ(Step(nwb::res::ID_DEBUG_STEP_OVER), line);
     // Each step tells where it ended, once.
     EXPECT_EQ(views_.log, StepLog({kCallWorkLine, kHelperLine, kAssignLine, kCallWorkAgainLine, kMainReturnLine}));
-    EXPECT_TRUE(group_.IsHalted());
-    EXPECT_FALSE(group_.IsStepInProgress());
-    EXPECT_EQ(group_.GetTemporaryBreakpoint(), 0u);
+    EXPECT_TRUE(group_.Session().IsHalted());
+    EXPECT_FALSE(group_.Session().IsStepInProgress());
+    EXPECT_EQ(group_.Session().TemporaryBreakpoint(), 0u);
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
     EXPECT_TRUE(ui_.beeps.empty());
 }
 
 TEST_F(RunControl, StepIntoEntersCFunctionsAndRunsOverHelpers) {
     StopInMain();
-    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kCallWorkLine);
+    EXPECT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), kCallWorkLine);
     // Into work(): the first line, its prologue.
-    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kWorkFirstLine);
-    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kWorkLoopLine);
+    EXPECT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), kWorkFirstLine);
+    EXPECT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), kWorkLoopLine);
     // The loop line has no call: it is stepped through to the next line.
-    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kWorkReturnLine);
-    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kWorkEndLine);
+    EXPECT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), kWorkReturnLine);
+    EXPECT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), kWorkEndLine);
     // Back in main in the middle of line 9: stepped on to line 10.
-    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kHelperLine);
+    EXPECT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), kHelperLine);
     // The helper is run over: its two inline bytes are skipped.
-    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kAssignLine);
+    EXPECT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), kAssignLine);
     EXPECT_EQ(views_.log, StepLog({kCallWorkLine, kWorkFirstLine, kWorkLoopLine, kWorkReturnLine, kWorkEndLine,
                                    kHelperLine, kAssignLine}));
 }
@@ -92,43 +92,43 @@ TEST_F(RunControl, StepIntoEntersCFunctionsAndRunsOverHelpers) {
 TEST_F(RunControl, StepIntoLeavesMainThroughCodeWithoutLines) {
     StopInMain();
     CaretOn(kMainReturnLine);
-    group_.OnRunToCursor();
+    group_.Run(nwb::res::ID_DEBUG_RUN_TO_CURSOR);
     ForgetStops();
     ASSERT_TRUE(WaitHalted());
     ASSERT_EQ(LineOfPc(), kMainReturnLine);
     // The return leads into the start-up module, which has no line
     // information: its spin loop is stepped through until after() begins.
-    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kAfterFirstLine);
+    EXPECT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), kAfterFirstLine);
 }
 
 TEST_F(RunControl, JumpToCursorMovesThePcWithoutRunning) {
     StopInMain();
-    ASSERT_EQ(Step(&nwb::NrDebugCommands::OnStepOver), kCallWorkLine);
-    group_.OnJumpToCursor();  // no document: a beep, nothing moves
+    ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_OVER), kCallWorkLine);
+    group_.Run(nwb::res::ID_DEBUG_JUMP_TO_CURSOR);  // no document: a beep, nothing moves
     EXPECT_EQ(ui_.beeps, std::vector<unsigned>{nwb::kBeepQuestion});
     EXPECT_EQ(LineOfPc(), kCallWorkLine);
     CaretOn(kAssignLine);
-    group_.OnJumpToCursor();
+    group_.Run(nwb::res::ID_DEBUG_JUMP_TO_CURSOR);
     EXPECT_EQ(group_.ReadPC(), LineAddress(kAssignLine));
     EXPECT_EQ(build_.CurrentLine(), kAssignLine);
-    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepOver), kCallWorkAgainLine);
+    EXPECT_EQ(Step(nwb::res::ID_DEBUG_STEP_OVER), kCallWorkAgainLine);
 }
 
 TEST_F(RunControl, StepOutReturnsToTheCaller) {
     StopInMain();
     CaretOn(kCallWorkAgainLine);
-    group_.OnRunToCursor();
+    group_.Run(nwb::res::ID_DEBUG_RUN_TO_CURSOR);
     ForgetStops();
     ASSERT_TRUE(WaitHalted());
     ASSERT_EQ(LineOfPc(), kCallWorkAgainLine);
-    EXPECT_EQ(group_.GetTemporaryBreakpoint(), 0u);
-    ASSERT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kWorkFirstLine);
+    EXPECT_EQ(group_.Session().TemporaryBreakpoint(), 0u);
+    ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), kWorkFirstLine);
     // From the function's first address (its prologue) and from a line in it.
     EXPECT_EQ(StepOutShownOnce(), kMainReturnLine);
     CaretOn(kCallWorkLine);
-    group_.OnJumpToCursor();
-    ASSERT_EQ(Step(&nwb::NrDebugCommands::OnStepInto), kWorkFirstLine);
-    ASSERT_EQ(Step(&nwb::NrDebugCommands::OnStepOver), kWorkLoopLine);
+    group_.Run(nwb::res::ID_DEBUG_JUMP_TO_CURSOR);
+    ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), kWorkFirstLine);
+    ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_OVER), kWorkLoopLine);
     // Back in the middle of line 9: stepped on to the next line start.
     EXPECT_EQ(StepOutShownOnce(), kHelperLine);
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
@@ -137,12 +137,12 @@ TEST_F(RunControl, StepOutReturnsToTheCaller) {
 TEST_F(RunControl, RunToCursorStopsThereAndTakesItsBreakpointOut) {
     StopInMain();
     CaretOn(kAfterAssignLine);
-    group_.OnRunToCursor();
+    group_.Run(nwb::res::ID_DEBUG_RUN_TO_CURSOR);
     EXPECT_EQ(views_.log, "Running...\n");
     ForgetStops();
     ASSERT_TRUE(WaitHalted());
     EXPECT_EQ(LineOfPc(), kAfterAssignLine);
-    EXPECT_EQ(group_.GetTemporaryBreakpoint(), 0u);
+    EXPECT_EQ(group_.Session().TemporaryBreakpoint(), 0u);
     std::vector<uint32_t> held;
     group_.SendCommand(code::kReadBreakpoints);
     group_.GetComm()->ReceiveBreakPoint(held);
@@ -157,9 +157,9 @@ TEST_F(RunControl, RunToCursorOnALineWithoutCodeBeepsAndDoesNotRun) {
         views_.active = file;
         views_.caret = line;
         ui_.beeps.clear();
-        group_.OnRunToCursor();
+        group_.Run(nwb::res::ID_DEBUG_RUN_TO_CURSOR);
         EXPECT_EQ(ui_.beeps, std::vector<unsigned>{nwb::kBeepQuestion}) << file;
-        EXPECT_TRUE(group_.IsDebugMode());
+        EXPECT_TRUE(group_.Session().IsDebugMode());
         EXPECT_EQ(group_.ReadPC(), pc) << "the target ran";
     }
     EXPECT_EQ(views_.log.find("Running"), std::string::npos);
@@ -167,27 +167,27 @@ TEST_F(RunControl, RunToCursorOnALineWithoutCodeBeepsAndDoesNotRun) {
 
 TEST_F(RunControl, StopRunningEndsAnEndlessLoopAndTheSessionStaysOpen) {
     StopInMain();
-    group_.OnGo();
+    group_.Run(nwb::res::ID_DEBUG_GO);
     ForgetStops();
-    EXPECT_FALSE(group_.IsHalted());
+    EXPECT_FALSE(group_.Session().IsHalted());
     nwb::CommandState state;
     group_.Query(nwb::res::ID_DEBUG_STOP_RUNNING, state);
     EXPECT_TRUE(state.enabled);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    group_.OnStopRunning();
+    group_.Run(nwb::res::ID_DEBUG_STOP_RUNNING);
     ASSERT_TRUE(WaitHalted());
-    EXPECT_TRUE(group_.IsSessionOpen());
+    EXPECT_TRUE(group_.Session().IsSessionOpen());
     EXPECT_EQ(views_.log, "Running...\nProgram stopped.\nStopped at 0x10, no source line.\n");
     // The endless loop of the start-up module has no line: the markers go.
     EXPECT_GT(build_.errorMarkerClears, 0);
 
-    group_.OnStopDebugging();
-    EXPECT_FALSE(group_.IsSessionOpen());
-    EXPECT_FALSE(group_.IsDebugMode());
+    group_.Run(nwb::res::ID_DEBUG_STOP_DEBUGGING);
+    EXPECT_FALSE(group_.Session().IsSessionOpen());
+    EXPECT_FALSE(group_.Session().IsDebugMode());
     EXPECT_TRUE(group_.IsCheckBeforeRun());
     EXPECT_EQ(views_.log,
               "Running...\nProgram stopped.\nStopped at 0x10, no source line.\nProgram stopped.\nStopped debug session.\n");
-    EXPECT_TRUE(PumpUntil([&] { return !group_.HasWatchThread(); }, 1000));
+    EXPECT_TRUE(PumpUntil([&] { return !group_.Session().HasWatchThread(); }, 1000));
 }
 
 // Each run-control command once through the group's command table, as the menus and keys run
@@ -242,22 +242,22 @@ TEST_F(RunControl, EachRunControlCommandRunsItsOwnHandlerThroughTheGroup) {
     group_.SyncBreakpoints(0);
     ASSERT_TRUE(group_.Run(res::ID_DEBUG_GO));
     ForgetStops();
-    EXPECT_FALSE(group_.IsHalted());
+    EXPECT_FALSE(group_.Session().IsHalted());
     ASSERT_TRUE(group_.Run(res::ID_DEBUG_STOP_RUNNING));
     ASSERT_TRUE(WaitHalted());
-    EXPECT_TRUE(group_.IsSessionOpen());
+    EXPECT_TRUE(group_.Session().IsSessionOpen());
     ASSERT_TRUE(group_.Run(res::ID_DEBUG_STOP_DEBUGGING));
-    EXPECT_FALSE(group_.IsSessionOpen());
+    EXPECT_FALSE(group_.Session().IsSessionOpen());
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
 }
 
 TEST_F(RunControl, ResetPutsThePcBackToTheStart) {
     StopInMain();
-    ASSERT_EQ(Step(&nwb::NrDebugCommands::OnStepOver), kCallWorkLine);
+    ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_OVER), kCallWorkLine);
     views_.log.clear();
-    group_.OnReset();
+    group_.Run(nwb::res::ID_DEBUG_RESET);
     EXPECT_EQ(group_.ReadPC(), 0u);
-    EXPECT_TRUE(group_.IsHalted());
+    EXPECT_TRUE(group_.Session().IsHalted());
     EXPECT_EQ(views_.log, kOrvoNReset + "Stopped at 0x0, no source line.\n");
 }
 
@@ -265,11 +265,11 @@ TEST_F(RunControl, F5IsIgnoredWhileTheStopIsBeingReported) {
     StopInMain();
     auto inBreak = platform::NamedEvent::Open(nwb::kDebugInBreakEvent);
     inBreak->Set();
-    group_.OnDebugGo();
-    EXPECT_TRUE(group_.IsHalted());
+    group_.Run(nwb::res::ID_DEBUG_GO_F5);
+    EXPECT_TRUE(group_.Session().IsHalted());
     EXPECT_EQ(views_.log, "");
     inBreak->Reset();
-    group_.OnDebugGo();
+    group_.Run(nwb::res::ID_DEBUG_GO_F5);
     EXPECT_EQ(views_.log, "Running...\n");
 }
 
@@ -282,10 +282,10 @@ TEST_F(RunControl, NoToFilesOutOfDateSwitchesTheCheckOffForTheNextStep) {
     ui_.answers = {nwb::MsgAnswer::No};
     const std::size_t builds = build_.builds.size();
     const std::string question = nwb::res::LoadString(nwb::res::IDS_FILES_OUT_OF_DATE);
-    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepOver), kCallWorkLine);
+    EXPECT_EQ(Step(nwb::res::ID_DEBUG_STEP_OVER), kCallWorkLine);
     EXPECT_EQ(ui_.Texts(), std::vector<std::string>{question});
     EXPECT_FALSE(group_.IsCheckBeforeRun());
-    EXPECT_EQ(Step(&nwb::NrDebugCommands::OnStepOver), kHelperLine);
+    EXPECT_EQ(Step(nwb::res::ID_DEBUG_STEP_OVER), kHelperLine);
     EXPECT_EQ(ui_.Texts(), std::vector<std::string>{question});
     EXPECT_EQ(build_.builds.size(), builds);
 }
@@ -328,7 +328,7 @@ TEST_F(DeepChain, TheCallStackHasALineForEachOfTenFrames) {
     BuildProgram(DeepChainSource(), kDeepStartup, DeepChainModule());
     StartInAdlMode();
     MarkLine(kDeepInnermostLine);
-    group_.OnGo();
+    group_.Run(nwb::res::ID_DEBUG_GO);
     ForgetStops();
     ASSERT_TRUE(WaitHalted());
     ASSERT_EQ(LineOfPc(), kDeepInnermostLine);

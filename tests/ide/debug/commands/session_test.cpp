@@ -11,10 +11,10 @@ TEST_F(Session, ConnectPicksTheSimulatorAndHandsOverTheChip) {
     OpenProject();
     BuildProgram();
     ASSERT_TRUE(group_.OnConnect()) << testing::PrintToString(ui_.Texts());
-    EXPECT_TRUE(group_.IsConnected());
+    EXPECT_TRUE(group_.Session().IsConnected());
     EXPECT_TRUE(group_.IsMenusConnected());
-    EXPECT_TRUE(group_.IsHalted());
-    EXPECT_FALSE(group_.IsSessionOpen());
+    EXPECT_TRUE(group_.Session().IsHalted());
+    EXPECT_FALSE(group_.Session().IsSessionOpen());
     targetconn::NrCommonComm* comm = group_.GetComm();
     EXPECT_EQ(comm->Config().GetSimulatorExe(), "OrvoNSim");
     EXPECT_EQ(comm->Config().GetSimulatorMachine(), "localhost");
@@ -27,7 +27,7 @@ TEST_F(Session, ConnectPicksTheSimulatorAndHandsOverTheChip) {
     EXPECT_EQ(ui_.cursor, 0);
 
     group_.OnDisconnect();
-    EXPECT_FALSE(group_.IsConnected());
+    EXPECT_FALSE(group_.Session().IsConnected());
     EXPECT_FALSE(group_.IsMenusConnected());
     EXPECT_FALSE(group_.Disassembler().IsBound());
     EXPECT_EQ(views_.log, "Emulator connected (OrvoN Simulator).\nEmulator disconnected.\n");
@@ -38,9 +38,9 @@ TEST_F(Session, GoStopsAtABreakpointOnASourceLine) {
     OpenProject();
     BuildProgram();
     MarkLine(kAfterAssignLine);
-    group_.OnGo();
+    group_.Run(nwb::res::ID_DEBUG_GO);
     ForgetStops();
-    EXPECT_TRUE(group_.IsSessionOpen());
+    EXPECT_TRUE(group_.Session().IsSessionOpen());
     ASSERT_TRUE(WaitHalted()) << views_.log;
     EXPECT_EQ(LineOfPc(), kAfterAssignLine);
     EXPECT_EQ(build_.CurrentLine(), kAfterAssignLine);

@@ -2,7 +2,10 @@
 // recording listener hears them, and the test thread is the UI thread that pumps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -58,7 +61,7 @@ class TargetSessionTest : public ::testing::Test {
 protected:
     TargetSessionTest() {
         session_.SetConnection(&comm_);
-        session_.SetConnected(true);
+        session_.LinkOpened();
     }
     ~TargetSessionTest() override {
         session_.StopWatch();
@@ -95,8 +98,11 @@ TEST_F(TargetSessionTest, EachStopIsHeardOnceOnTheUiThreadWithItsPc) {
         const size_t heardBefore = listener_.heard.size();
         const unsigned shownBefore = session_.StopReportCount();
         const int readsBefore = comm_.Count(code::kReadPc);
-        session_.SetHalted(false);
-        session_.SetQuietReports(c.quiet);
+        session_.RunBegan();
+        if (c.quiet)
+            session_.StepBegan(true);
+        else
+            session_.StepEnded();
         if (c.reset) {
             comm_.pc = c.pc;
             session_.MarkResetMoved();
@@ -115,7 +121,7 @@ TEST_F(TargetSessionTest, EachStopIsHeardOnceOnTheUiThreadWithItsPc) {
         EXPECT_TRUE(session_.IsHalted());
         EXPECT_FALSE(InBreak()->IsSet()) << "the event is set only while a stop is reported";
     }
-    session_.SetQuietReports(false);
+    session_.StepEnded();
 }
 
 // Go's first-stop rule swallows the report of the session's own reset and nothing else: a stop
@@ -139,7 +145,7 @@ TEST_F(TargetSessionTest, TheFirstStopRuleSwallowsOnlyTheResetsReport) {
         const size_t heardBefore = listener_.heard.size();
         const unsigned shownBefore = session_.StopReportCount();
         const unsigned doneBefore = session_.ReportsDone();
-        session_.SetIgnoreFirstStop(c.ignoreFirstStop);
+        session_.StartWatch(c.ignoreFirstStop);
         if (c.reset) {
             // A flag with the reset's report is taken in the same round.
             if (c.atBreakpoint || c.pcChanged) comm_.Stage(c.atBreakpoint, 0x200);
@@ -198,6 +204,207 @@ TEST_F(TargetSessionTest, StopJoinsTheWatchThreadWhereverItWaits) {
     session_.DrainStops();
     session_.PumpUntil([] { return false; });
     EXPECT_TRUE(listener_.heard.empty());
+}
+
+// ---- the target state's transitions ----
+
+using nwb::TargetState;
+constexpr TargetState kOff = TargetState::kOffline, kConn = TargetState::kConnected, kStart = TargetState::kStarting,
+                      kHalt = TargetState::kHalted, kRun = TargetState::kRunning;
+// A refused transition: the state stays as it was.
+constexpr std::optional<TargetState> kNo = std::nullopt;
+
+// Brings a fresh session to `state` through legal transitions only.
+void Reach(nwb::TargetSession& s, TargetState state) {
+    if (state == kOff) return;
+    ASSERT_TRUE(s.LinkOpened());
+    if (state == kConn) return;
+    ASSERT_TRUE(s.SessionStarted(false));
+    if (state == kStart) return;
+    ASSERT_TRUE(s.SessionEntered());
+    if (state == kRun) {
+        ASSERT_TRUE(s.RunBegan());
+    }
+}
+
+struct Event {
+    const char* name;
+    std::function<bool(nwb::TargetSession&)> apply;
+};
+
+const Event kEvents[] = {
+    {"link opened", [](nwb::TargetSession& s) { return s.LinkOpened(); }},
+    {"link closed", [](nwb::TargetSession& s) { return s.LinkClosed(); }},
+    {"session started", [](nwb::TargetSession& s) { return s.SessionStarted(false); }},
+    {"session start failed", [](nwb::TargetSession& s) { return s.SessionStartFailed(); }},
+    {"session entered", [](nwb::TargetSession& s) { return s.SessionEntered(); }},
+    {"session ended", [](nwb::TargetSession& s) { return s.SessionEnded(); }},
+    {"run began", [](nwb::TargetSession& s) { return s.RunBegan(); }},
+    {"target stopped", [](nwb::TargetSession& s) { return s.TargetStopped(); }},
+    {"step began", [](nwb::TargetSession& s) { return s.StepBegan(false); }},
+    {"temporary breakpoint placed", [](nwb::TargetSession& s) { return s.PlaceTemporaryBreakpoint(0x40); }},
+};
+
+// Every state under every event: the state it leads to, or its refusal (the state kept and the
+// refusal counted). A step and a temporary breakpoint need a session; nothing but a link
+// opening leaves offline; a link closing is legal everywhere.
+TEST(TargetStateTest, EveryTransitionFromEveryState) {
+    struct Row {
+        TargetState from;
+        std::optional<TargetState> to[std::size(kEvents)];
+    };
+    const Row rows[] = {
+        //       opened closed started failed entered ended  run    stopped step   temp
+        {kOff,  {kConn, kOff,  kNo,    kNo,   kNo,    kNo,   kNo,   kNo,    kNo,   kNo}},
+        {kConn, {kNo,   kOff,  kStart, kConn, kHalt,  kConn, kNo,   kConn,  kNo,   kNo}},
+        {kStart, {kNo,  kOff,  kStart, kConn, kHalt,  kConn, kRun,  kStart, kStart, kStart}},
+        {kHalt, {kNo,   kOff,  kHalt,  kHalt, kHalt,  kConn, kRun,  kHalt,  kHalt, kHalt}},
+        {kRun,  {kNo,   kOff,  kRun,   kRun,  kRun,   kConn, kRun,  kHalt,  kRun,  kRun}},
+    };
+    nwb::QueueDispatcher dispatcher;
+    Listener listener;
+    for (const Row& row : rows) {
+        for (size_t e = 0; e < std::size(kEvents); ++e) {
+            SCOPED_TRACE(std::string(nwb::TargetStateName(row.from)) + " x " + kEvents[e].name);
+            nwb::TargetSession session(dispatcher, listener);
+            Reach(session, row.from);
+            const unsigned refusedBefore = session.RefusedTransitions();
+            const bool applied = kEvents[e].apply(session);
+            EXPECT_EQ(applied, row.to[e].has_value());
+            EXPECT_EQ(session.State(), row.to[e].value_or(row.from));
+            EXPECT_EQ(session.RefusedTransitions(), refusedBefore + (applied ? 0 : 1));
+        }
+    }
+}
+
+// What each state answers to the commands' questions.
+TEST(TargetStateTest, EachStateAnswersTheCommandsQuestions) {
+    struct Row {
+        TargetState state;
+        bool connected, sessionOpen, debugMode, halted;
+    };
+    const Row rows[] = {
+        {kOff, false, false, false, false},   {kConn, true, false, false, true}, {kStart, true, true, false, true},
+        {kHalt, true, true, true, true},      {kRun, true, true, true, false},
+    };
+    nwb::QueueDispatcher dispatcher;
+    Listener listener;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(nwb::TargetStateName(row.state));
+        nwb::TargetSession session(dispatcher, listener);
+        Reach(session, row.state);
+        EXPECT_EQ(session.IsConnected(), row.connected);
+        EXPECT_EQ(session.IsSessionOpen(), row.sessionOpen);
+        EXPECT_EQ(session.IsDebugMode(), row.debugMode);
+        EXPECT_EQ(session.IsHalted(), row.halted);
+    }
+}
+
+// The facts beside the state, over a run of events each: Go's first-stop rule, a step, the
+// temporary breakpoint and "DebugInBreak". The first two rows are the debug walk's faults: the
+// session start's swallowed reset report left "DebugInBreak" set (F5 then did nothing), and a Go
+// whose session failed to start left the first-stop rule armed (the next session's reset report
+// was swallowed).
+TEST(TargetStateTest, TheFactsBesideTheStateGoWithItsTransitions) {
+    using Steps = std::function<void(nwb::TargetSession&, std::vector<nwb::TargetSession::Report>&)>;
+    using Report = nwb::TargetSession::Report;
+    const auto resetReport = [](nwb::TargetSession& s, std::vector<Report>& reports) {
+        reports.push_back(s.BeginReport(true, false));
+        s.EndReport(reports.back());
+    };
+    struct Row {
+        const char* name;
+        Steps steps;
+        TargetState state;
+        bool rule, step, inBreak;
+        uint32_t temporary;
+        std::vector<Report> reports;
+    };
+    const Row rows[] = {
+        {"Go's session start: its reset report swallowed, F5 alive after it",
+         [&](nwb::TargetSession& s, std::vector<Report>& r) {
+             Reach(s, kConn);
+             s.SessionStarted(true);
+             resetReport(s, r);
+         },
+         kStart, false, false, false, 0, {Report::kSwallowed}},
+        {"a Go whose session start failed: the next session's reset report shown",
+         [&](nwb::TargetSession& s, std::vector<Report>& r) {
+             Reach(s, kConn);
+             s.SessionStarted(true);
+             s.SessionStartFailed();
+             EXPECT_FALSE(s.IsIgnoreFirstStop()) << "the failed start's rule outlived it";
+             s.SessionStarted(false);
+             resetReport(s, r);
+         },
+         kStart, false, false, false, 0, {Report::kShown}},
+        {"a breakpoint with the reset is shown and leaves the event clear",
+         [](nwb::TargetSession& s, std::vector<Report>& r) {
+             Reach(s, kConn);
+             s.SessionStarted(true);
+             r.push_back(s.BeginReport(true, true));
+             s.EndReport(r.back());
+         },
+         kStart, false, false, false, 0, {Report::kShown}},
+        {"a stop before the reset keeps the rule for the reset",
+         [](nwb::TargetSession& s, std::vector<Report>& r) {
+             Reach(s, kConn);
+             s.SessionStarted(true);
+             s.RunBegan();
+             r.push_back(s.BeginReport(false, false));
+             s.EndReport(r.back());
+         },
+         kHalt, true, false, false, 0, {Report::kShown}},
+        {"the session ended: the rule, the step and the watch go",
+         [](nwb::TargetSession& s, std::vector<Report>&) {
+             Reach(s, kConn);
+             s.SessionStarted(true);
+             s.SessionEntered();
+             s.StepBegan(true);
+             s.SessionEnded();
+         },
+         kConn, false, false, false, 0, {}},
+        {"the link lost mid-step: nothing of the session stays",
+         [](nwb::TargetSession& s, std::vector<Report>&) {
+             Reach(s, kRun);
+             s.StepBegan(false);
+             s.LinkClosed();
+         },
+         kOff, false, false, false, 0, {}},
+        {"a step and a temporary breakpoint in a running session",
+         [](nwb::TargetSession& s, std::vector<Report>&) {
+             Reach(s, kRun);
+             s.StepBegan(true);
+             s.PlaceTemporaryBreakpoint(0x1234);
+         },
+         kRun, false, true, false, 0x1234, {}},
+        {"no temporary breakpoint outside a session",
+         [](nwb::TargetSession& s, std::vector<Report>&) {
+             Reach(s, kConn);
+             s.PlaceTemporaryBreakpoint(0x1234);
+         },
+         kConn, false, false, false, 0, {}},
+    };
+    nwb::QueueDispatcher dispatcher;
+    Listener listener;
+    const std::shared_ptr<platform::NamedEvent> inBreak = platform::NamedEvent::Open(nwb::kDebugInBreakEvent);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        inBreak->Reset();
+        nwb::TargetSession session(dispatcher, listener);
+        std::vector<Report> reports;
+        row.steps(session, reports);
+        EXPECT_EQ(session.State(), row.state);
+        EXPECT_EQ(session.IsIgnoreFirstStop(), row.rule);
+        EXPECT_EQ(session.IsStepInProgress(), row.step);
+        EXPECT_EQ(inBreak->IsSet(), row.inBreak) << "a report left \"DebugInBreak\" set: F5 does nothing";
+        EXPECT_EQ(session.TemporaryBreakpoint(), row.temporary);
+        EXPECT_EQ(reports, row.reports);
+        EXPECT_EQ(session.StopReportCount(),
+                  static_cast<unsigned>(std::count(reports.begin(), reports.end(), Report::kShown)));
+        EXPECT_EQ(session.ReportsDone(), reports.size());
+    }
+    inBreak->Reset();
 }
 
 }  // namespace

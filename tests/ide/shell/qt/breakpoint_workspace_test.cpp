@@ -272,7 +272,7 @@ TEST_F(BreakpointWorkspaceTest, ABreakpointTheWorkspaceNamesStopsTheProgramOnThe
     ASSERT_TRUE(windowtest::PumpUntil([&] { return Window().Frame().IsConnected(); }));
     Trigger(nwb::res::ID_DEBUG_GO_F5);
     ASSERT_TRUE(windowtest::PumpUntil([&] {
-        return Group().IsHalted() && Docs().ActiveFrame() &&
+        return Group().Session().IsHalted() && Docs().ActiveFrame() &&
                (Docs().ActiveFrame()->Doc().LineStates()[callLine - 1] & nwb::kLineCurrentStatement);
     }));
     EXPECT_EQ(GutterMarks(source), std::vector<int>{callLine});

@@ -222,7 +222,7 @@ TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect)
     };
     Key(Qt::Key_F5);
     ASSERT_TRUE(PumpUntil([&] {
-        return Group().IsHalted() && View() && (LineState(callLine0) & nwb::kLineCurrentStatement);
+        return Group().Session().IsHalted() && View() && (LineState(callLine0) & nwb::kLineCurrentStatement);
     })) << DebugPane();
     EXPECT_GE(rig.ui.progressDialogs, 1);
     EXPECT_TRUE(progressShown);
@@ -330,11 +330,11 @@ TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect)
     Key(Qt::Key_F9);
     EXPECT_FALSE(LineState(callLine0) & nwb::kLineBreakpoint);
     Key(Qt::Key_F5);
-    ASSERT_TRUE(PumpUntil([&] { return !Group().IsHalted(); })) << DebugPane();
+    ASSERT_TRUE(PumpUntil([&] { return !Group().Session().IsHalted(); })) << DebugPane();
     ExpectCommands("running", {id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_STOP_DEBUGGING_BAR, id::ID_DEBUG_SHOW_NEXT_STATEMENT},
                    {id::ID_DEBUG_GO_F5, id::ID_DEBUG_STEP_INTO, id::ID_DEBUG_STEP_OVER, id::ID_DEBUG_STEP_OUT, id::ID_DEBUG_RESET, id::ID_DEBUG_UPDATE_VALUES});
     Trigger(id::ID_DEBUG_STOP_RUNNING);
-    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted(); })) << DebugPane();
+    ASSERT_TRUE(PumpUntil([&] { return Group().Session().IsHalted(); })) << DebugPane();
 
     // Stop Debugging ends the session and puts the Build popup back; Disconnect leaves no child.
     Trigger(id::ID_DEBUG_STOP_DEBUGGING);
@@ -636,7 +636,7 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
     EXPECT_TRUE(LineState(callLine0) & nwb::kLineBreakpoint);
     Press(Qt::Key_F5);
     ASSERT_TRUE(PumpUntil([&] {
-        return Group().IsHalted() && View() && (LineState(callLine0) & nwb::kLineCurrentStatement);
+        return Group().Session().IsHalted() && View() && (LineState(callLine0) & nwb::kLineCurrentStatement);
     })) << DebugPane();
     // The download's progress dialog has come and gone: the window took the activation back by
     // itself (no window manager here hands it back), the editor has the keys again, and a screen
@@ -661,9 +661,9 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
     // F11 steps into the routine, Shift+F11 over its next line: each stop is read out.
     const int stops = StopLines();
     Press(Qt::Key_F11);
-    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted() && StopLines() > stops; })) << DebugPane();
+    ASSERT_TRUE(PumpUntil([&] { return Group().Session().IsHalted() && StopLines() > stops; })) << DebugPane();
     Press(Qt::Key_F11, Qt::ShiftModifier);
-    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted() && StopLines() > stops + 1; })) << DebugPane();
+    ASSERT_TRUE(PumpUntil([&] { return Group().Session().IsHalted() && StopLines() > stops + 1; })) << DebugPane();
     EXPECT_FALSE(LineState(callLine0) & nwb::kLineCurrentStatement);
 
     // The Watch window by Alt+3; F6 reaches it; Insert adds a row named as typed.
@@ -747,7 +747,7 @@ TEST_F(DebugWindowTest, CodeMemoryWindowShowsWritesAndFillsTheSimulatorsMemory) 
     View()->GoToLine0(callLine0);
     Key(Qt::Key_F9);
     Key(Qt::Key_F5);
-    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted() && Group().IsSessionOpen(); })) << DebugPane();
+    ASSERT_TRUE(PumpUntil([&] { return Group().Session().IsHalted() && Group().Session().IsSessionOpen(); })) << DebugPane();
     auto* dock = Window().findChild<nwb::qt::MemoryDock*>("0");
     ASSERT_NE(dock, nullptr);
     EXPECT_FALSE(dock->isVisible());
@@ -803,7 +803,7 @@ TEST_F(DebugWindowTest, DisassemblyWindowListsTheProgramAndMarksThePc) {
     View()->GoToLine0(callLine0);
     Key(Qt::Key_F9);
     Key(Qt::Key_F5);
-    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted() && Group().IsSessionOpen(); })) << DebugPane();
+    ASSERT_TRUE(PumpUntil([&] { return Group().Session().IsHalted() && Group().Session().IsSessionOpen(); })) << DebugPane();
     auto* dock = Window().findChild<nwb::qt::DisassemblyDock*>("1");
     ASSERT_NE(dock, nullptr);
     EXPECT_FALSE(dock->isVisible());
@@ -829,7 +829,7 @@ TEST_F(DebugWindowTest, DisassemblyWindowListsTheProgramAndMarksThePc) {
 
     // Step Into: the stop shows the next PC's line marked.
     Trigger(id::ID_DEBUG_STEP_INTO);
-    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted() && Group().ReadPC() != pc; })) << DebugPane();
+    ASSERT_TRUE(PumpUntil([&] { return Group().Session().IsHalted() && Group().ReadPC() != pc; })) << DebugPane();
     const uint32_t next = Group().ReadPC();
     ASSERT_TRUE(PumpUntil([&] {
         return pcLine().startsWith(QString("%1 ").arg(next, 6, 16, QLatin1Char('0')).toUpper());
@@ -899,7 +899,7 @@ TEST_F(DebugWindowTest, MemoryWindowsMenuFillsDownloadsAndUploadsThroughTheDialo
     View()->GoToLine0(19);
     Key(Qt::Key_F9);
     Key(Qt::Key_F5);
-    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted() && Group().IsSessionOpen(); })) << DebugPane();
+    ASSERT_TRUE(PumpUntil([&] { return Group().Session().IsHalted() && Group().Session().IsSessionOpen(); })) << DebugPane();
 
     // The item of the View menu's Debug Windows popup, clicked.
     auto* dock = Window().findChild<nwb::qt::MemoryDock*>("0");

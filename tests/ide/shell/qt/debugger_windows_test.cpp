@@ -179,7 +179,7 @@ TEST_F(DebuggerWindowsTest, BuildConnectBreakGoStepAndStopInTheMainWindow) {
 
     // Go: the stop at the marker; the call stack shown, its first line the current frame in green.
     Key(view, Qt::Key_F5);
-    ASSERT_TRUE(PumpUntil([&] { return Group().IsSessionOpen() && Group().IsHalted() && PcLine() == cmdtest::kWorkLoopLine; }));
+    ASSERT_TRUE(PumpUntil([&] { return Group().Session().IsSessionOpen() && Group().Session().IsHalted() && PcLine() == cmdtest::kWorkLoopLine; }));
     ASSERT_TRUE(Trigger(res::ID_VIEW_CALL_STACK));
     ASSERT_TRUE(Trigger(res::ID_VIEW_C_SYMBOL_WATCH));
     ASSERT_TRUE(PumpUntil([&] { return stack->isVisible() && cwatch->isVisible(); }));
@@ -230,7 +230,7 @@ TEST_F(DebuggerWindowsTest, BuildConnectBreakGoStepAndStopInTheMainWindow) {
 
     // Step Over (Shift+F11): the next line.
     Key(view, Qt::Key_F11, Qt::ShiftModifier);
-    ASSERT_TRUE(PumpUntil([&] { return Group().IsHalted() && PcLine() == cmdtest::kWorkReturnLine; })) << PcLine();
+    ASSERT_TRUE(PumpUntil([&] { return Group().Session().IsHalted() && PcLine() == cmdtest::kWorkReturnLine; })) << PcLine();
     EXPECT_TRUE(stack->Pane().toPlainText().contains(QString("line no = %1").arg(cmdtest::kWorkReturnLine)));
     SaveScreenshot(window.get(), "debug_4_step_over");
 

@@ -108,12 +108,12 @@ protected:
     }
     // The watch thread's report of a stop over: the next command is heard (F5 is not while the
     // stop's event is signalled).
-    bool Reported() { return Group().IsHalted() && !platform::NamedEvent::Open(nwb::kDebugInBreakEvent)->IsSet(); }
+    bool Reported() { return Group().Session().IsHalted() && !platform::NamedEvent::Open(nwb::kDebugInBreakEvent)->IsSet(); }
     // Reset, and its stop reported (the PC moved to where the reset puts it).
     bool ResetAndWait() {
-        const unsigned seen = Group().GetStopReportCount();
+        const unsigned seen = Group().Session().StopReportCount();
         Trigger(id::ID_DEBUG_RESET);
-        return PumpUntil([&] { return Reported() && Group().GetStopReportCount() != seen; });
+        return PumpUntil([&] { return Reported() && Group().Session().StopReportCount() != seen; });
     }
     // A stop shown: halted, the PC's line marked in the editor as the current statement.
     bool StoppedAt(int line) {
@@ -398,7 +398,7 @@ TEST_F(SampleWalkTest, VelkBcdSumStopResetAndABreakpointSetAfterTheReset) {
     ASSERT_TRUE(Docs().Open(source));
     // F5 with no breakpoint connects, and the program runs to its halt, where the simulator waits.
     Key(Qt::Key_F5);
-    ASSERT_TRUE(PumpUntil([&] { return Group().IsSessionOpen() && !Group().IsHalted(); })) << DebugPane();
+    ASSERT_TRUE(PumpUntil([&] { return Group().Session().IsSessionOpen() && !Group().Session().IsHalted(); })) << DebugPane();
     Pause();
     Trigger(id::ID_DEBUG_STOP_RUNNING);
     ASSERT_TRUE(PumpUntil([&] { return Reported(); })) << DebugPane();
@@ -448,7 +448,7 @@ TEST_F(SampleWalkTest, VelkBcdSumStopResetAndABreakpointSetAfterTheReset) {
 
     // Go on to the halt, Stop Running and Reset again: the same breakpoint stops the next run.
     Key(Qt::Key_F5);
-    ASSERT_TRUE(PumpUntil([&] { return !Group().IsHalted(); })) << DebugPane();
+    ASSERT_TRUE(PumpUntil([&] { return !Group().Session().IsHalted(); })) << DebugPane();
     Trigger(id::ID_DEBUG_STOP_RUNNING);
     ASSERT_TRUE(PumpUntil([&] { return Reported() && Group().ReadPC() == AddressOfLine(haltLine) + 1; }))
         << DebugPane() << " PC " << Group().ReadPC();

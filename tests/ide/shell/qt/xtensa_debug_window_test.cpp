@@ -119,7 +119,7 @@ TEST_F(XtensaDebugWindowTest, TheBreakShowsItsLineAndTheCallStackLeadsToIt) {
     EXPECT_TRUE(LineState(break0) & nwb::kLineBreakpoint);
     Key(View(), Qt::Key_F5);
     ASSERT_TRUE(PumpUntil([&] {
-        return Group().IsSessionOpen() && Group().IsHalted() && View() && (LineState(break0) & nwb::kLineCurrentStatement);
+        return Group().Session().IsSessionOpen() && Group().Session().IsHalted() && View() && (LineState(break0) & nwb::kLineCurrentStatement);
     })) << DebugPane() << xttest::readFile(folder + "gdb.log");
     EXPECT_EQ(View()->textCursor().blockNumber(), break0);
     EXPECT_EQ(shelltest::ChildProcesses(), std::vector<std::string>{"xt-gdb"});
