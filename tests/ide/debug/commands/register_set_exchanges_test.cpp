@@ -322,5 +322,32 @@ TEST_F(RegisterSetExchanges, EachSetReadsAndWritesAsRecorded) {
     }
 }
 
+// A failed command: the command layer's box always; a second box when the failure reaches the
+// window (the read or write let it through), none when the set gives up quietly. For each row of
+// the table: the boxes of a read and of a write whose every command fails.
+TEST_F(RegisterSetExchanges, AFailedCommandIsShownOnceOrAlsoByTheWindow) {
+    const std::vector<std::pair<int, int>> boxes = {
+        {1, 2}, {0, 0}, {1, 1}, {1, 2}, {0, 0}, {1, 1}, {0, 1}, {0, 1}, {1, 1}, {1, 1}, {1, 1}, {0, 1}, {0, 1}, {1, 1},
+        {1, 1}, {0, 0}, {1, 1}, {1, 1}, {0, 0}, {1, 1}, {0, 1}, {0, 1}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 2}};
+    std::vector<std::pair<int, int>> seen;
+    for (const Row& row : kRows) {
+        for (int c = 0; c < 256; ++c) comm_.failOn.insert(c);
+        comm_.Config().SetEmulatorType(row.emulatorType);
+        target_->failing = comm_.failOn;
+        nwb::GroupRegisterAccess access(group_);
+        Taken();
+        std::vector<uint32_t> units(row.readUnits);
+        if (row.readUnits > 0) EXPECT_EQ(access.Read(row.transfer, units), 0) << row.name;
+        const int read = static_cast<int>(ui_.boxes.size());
+        Taken();
+        access.Write(row.transfer, row.written);
+        seen.push_back({read, static_cast<int>(ui_.boxes.size())});
+        Taken();
+    }
+    std::string text;
+    for (auto [r, w] : seen) text += "{" + std::to_string(r) + ", " + std::to_string(w) + "}, ";
+    EXPECT_EQ(seen, boxes) << text;
+}
+
 }  // namespace
 }  // namespace cmdtest
