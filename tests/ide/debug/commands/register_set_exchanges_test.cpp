@@ -337,7 +337,9 @@ TEST_F(RegisterSetExchanges, AFailedCommandIsShownOnceOrAlsoByTheWindow) {
         nwb::GroupRegisterAccess access(group_);
         Taken();
         std::vector<uint32_t> units(row.readUnits);
-        if (row.readUnits > 0) EXPECT_EQ(access.Read(row.transfer, units), 0) << row.name;
+        if (row.readUnits > 0) {
+            EXPECT_EQ(access.Read(row.transfer, units), 0) << row.name;
+        }
         const int read = static_cast<int>(ui_.boxes.size());
         Taken();
         access.Write(row.transfer, row.written);
