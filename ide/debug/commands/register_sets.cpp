@@ -36,17 +36,17 @@ uint32_t ValueAt(const Reply& reply, size_t offset, int width) {
     if (offset + static_cast<size_t>(width) > reply.size) return 0;
     const uint8_t* at = reply.bytes.data() + offset;
     switch (width) {
-    case 1: return *at;
-    case 2: {
-        uint16_t v;
-        std::memcpy(&v, at, sizeof v);
-        return v;
-    }
-    default: {
-        uint32_t v;
-        std::memcpy(&v, at, sizeof v);
-        return v;
-    }
+        case 1: return *at;
+        case 2: {
+            uint16_t v;
+            std::memcpy(&v, at, sizeof v);
+            return v;
+        }
+        default: {
+            uint32_t v;
+            std::memcpy(&v, at, sizeof v);
+            return v;
+        }
     }
 }
 
@@ -54,9 +54,10 @@ void PutValueAt(uint8_t* record, size_t recordSize, size_t offset, int width, ui
     if (offset + static_cast<size_t>(width) > recordSize) return;
     const auto narrow = static_cast<uint16_t>(value);
     const auto byte = static_cast<uint8_t>(value);
-    std::memcpy(record + offset, width == 1 ? static_cast<const void*>(&byte)
-                                 : width == 2 ? static_cast<const void*>(&narrow)
-                                              : static_cast<const void*>(&value),
+    std::memcpy(record + offset,
+                width == 1   ? static_cast<const void*>(&byte)
+                : width == 2 ? static_cast<const void*>(&narrow)
+                             : static_cast<const void*>(&value),
                 static_cast<size_t>(width));
 }
 
@@ -306,62 +307,62 @@ private:
 
     bool ReadStep(const LinkStep& step, Reply& reply, size_t asked) {
         switch (step.way) {
-        case LinkWay::Record: {
-            targetconn::RegisterSetLink* records = RecordsOf(host_);
-            if (!records || !Send(step.code, step.timeoutMs)) return false;
-            WayOfRecord(step.record).get(*records, reply);
-            return true;
-        }
-        case LinkWay::Memory: {
-            uint32_t address = 0, count = 0;
-            return AddressOf(step, address) && CountOf(step, asked, count) &&
-                   AskMemory(step.code, address, count, step.timeoutMs, reply);
-        }
-        case LinkWay::SessionMemory: {
-            uint32_t address = 0, count = 0;
-            if (!AddressOf(step, address) || !CountOf(step, asked, count)) return false;
-            std::array<uint16_t, targetconn::kMemUnits> units{};
-            count = std::min<uint32_t>(count, targetconn::kMemUnits);
-            if (!host_.ReadMemory(units.data(), address, count, step.code)) return false;
-            SetUnits(reply, units.data(), count);
-            return true;
-        }
-        case LinkWay::Pc: {
-            const uint32_t pc = host_.ReadPc();
-            if (pc == kNoPc) return false;
-            const uint16_t bytes[] = {static_cast<uint16_t>(pc & 0xFF), static_cast<uint16_t>((pc >> 8) & 0xFF),
-                                      static_cast<uint16_t>((pc >> 16) & 0xFF), static_cast<uint16_t>(pc >> 24)};
-            SetUnits(reply, bytes, std::size(bytes));
-            return true;
-        }
-        case LinkWay::Group: {
-            targetconn::RegisterGroupLink* groups = GroupsOf(host_);
-            if (!groups) return false;
-            groups->SetRegisterGroupIndex(t_.bank);
-            // The command's block has room for every register the debugger can list.
-            auto block = std::make_unique<toolhost::XT_REGISTERS>();
-            if (!Send(step.code, step.timeoutMs, block.get(), static_cast<int>(sizeof *block))) return false;
-            const std::vector<uint16_t>& data = groups->GetXtnsaRegData();
-            const size_t n = std::min({data.size(), static_cast<size_t>(targetconn::kMemUnits), asked});
-            SetUnits(reply, data.data(), n);
-            answered_ = static_cast<int>(n);
-            return n > 0;
-        }
-        case LinkWay::TargetSet: {
-            BankedRegisterSets* sets = host_.Target() ? host_.Target()->BankedRegisters() : nullptr;
-            tagOrvoDRegs regs;
-            if (!sets || !(t_.bank == 0 ? sets->ReadRegisters(&regs) : sets->ReadRegisterBank(t_.bank - 1, &regs)))
-                return false;
-            SetRecord(reply, regs);
-            return true;
-        }
-        case LinkWay::TargetPc: {
-            const uint32_t pc = host_.Target() ? host_.Target()->ReadPC() : kNoPc;
-            if (pc == kNoPc) return false;
-            SetRecord(reply, pc);
-            return true;
-        }
-        default: return false;
+            case LinkWay::Record: {
+                targetconn::RegisterSetLink* records = RecordsOf(host_);
+                if (!records || !Send(step.code, step.timeoutMs)) return false;
+                WayOfRecord(step.record).get(*records, reply);
+                return true;
+            }
+            case LinkWay::Memory: {
+                uint32_t address = 0, count = 0;
+                return AddressOf(step, address) && CountOf(step, asked, count) &&
+                       AskMemory(step.code, address, count, step.timeoutMs, reply);
+            }
+            case LinkWay::SessionMemory: {
+                uint32_t address = 0, count = 0;
+                if (!AddressOf(step, address) || !CountOf(step, asked, count)) return false;
+                std::array<uint16_t, targetconn::kMemUnits> units{};
+                count = std::min<uint32_t>(count, targetconn::kMemUnits);
+                if (!host_.ReadMemory(units.data(), address, count, step.code)) return false;
+                SetUnits(reply, units.data(), count);
+                return true;
+            }
+            case LinkWay::Pc: {
+                const uint32_t pc = host_.ReadPc();
+                if (pc == kNoPc) return false;
+                const uint16_t bytes[] = {static_cast<uint16_t>(pc & 0xFF), static_cast<uint16_t>((pc >> 8) & 0xFF),
+                                          static_cast<uint16_t>((pc >> 16) & 0xFF), static_cast<uint16_t>(pc >> 24)};
+                SetUnits(reply, bytes, std::size(bytes));
+                return true;
+            }
+            case LinkWay::Group: {
+                targetconn::RegisterGroupLink* groups = GroupsOf(host_);
+                if (!groups) return false;
+                groups->SetRegisterGroupIndex(t_.bank);
+                // The command's block has room for every register the debugger can list.
+                auto block = std::make_unique<toolhost::XT_REGISTERS>();
+                if (!Send(step.code, step.timeoutMs, block.get(), static_cast<int>(sizeof *block))) return false;
+                const std::vector<uint16_t>& data = groups->GetXtnsaRegData();
+                const size_t n = std::min({data.size(), static_cast<size_t>(targetconn::kMemUnits), asked});
+                SetUnits(reply, data.data(), n);
+                answered_ = static_cast<int>(n);
+                return n > 0;
+            }
+            case LinkWay::TargetSet: {
+                BankedRegisterSets* sets = host_.Target() ? host_.Target()->BankedRegisters() : nullptr;
+                tagOrvoDRegs regs;
+                if (!sets || !(t_.bank == 0 ? sets->ReadRegisters(&regs) : sets->ReadRegisterBank(t_.bank - 1, &regs)))
+                    return false;
+                SetRecord(reply, regs);
+                return true;
+            }
+            case LinkWay::TargetPc: {
+                const uint32_t pc = host_.Target() ? host_.Target()->ReadPC() : kNoPc;
+                if (pc == kNoPc) return false;
+                SetRecord(reply, pc);
+                return true;
+            }
+            default: return false;
         }
     }
 
@@ -376,7 +377,7 @@ private:
         if (!(step.flags & step_flag::kPointerCode) || selected_) return step.code;
         const int pointer = FamilyRowOf(host_.EmulatorType()).registerPointer;
         return pointer != kNoRegisterPointer && address == static_cast<uint32_t>(pointer) ? code::kWriteRegisterPointer
-                                                                                           : step.code;
+                                                                                          : step.code;
     }
 
     bool WriteStep(const LinkStep& step, ConstUnits units) {
@@ -388,46 +389,46 @@ private:
         }
         const uint32_t value = (at < units.size() ? units[at] : 0) & step.valueMask;
         switch (step.way) {
-        case LinkWay::PutRecord: {
-            targetconn::RegisterSetLink* records = RecordsOf(host_);
-            if (!records) return false;
-            MarkMask();
-            WayOfRecord(step.record).set(*records, row_.fields, step.reply, units);
-            return Send(step.code, step.timeoutMs) != 0;
-        }
-        case LinkWay::PutUnit: {
-            uint32_t address = 0;
-            if (!AddressOf(step, address)) return false;
-            MarkMask();
-            return PutUnit(UnitCode(step, address), address, static_cast<uint16_t>(value), step.timeoutMs);
-        }
-        case LinkWay::PutPc: {
-            targetconn::NrCommonComm* comm = host_.Comm();
-            if (!comm) return false;
-            comm->SetPCAddress(static_cast<uint16_t>(value) & step.valueMask);
-            return Send(step.code, step.timeoutMs) != 0;
-        }
-        case LinkWay::PutGroupRegister: {
-            targetconn::RegisterGroupLink* groups = GroupsOf(host_);
-            if (!groups) return false;
-            groups->SetRegisterGroupIndex(t_.bank);
-            groups->SetRegisterIndex(static_cast<int>(t_.address));
-            // The connection picks the register by group and row: the record's own name is a blank.
-            toolhost::XT_SINGLE_REGISTER record{value, " "};
-            return Send(step.code, step.timeoutMs, &record, static_cast<int>(sizeof record)) != 0;
-        }
-        case LinkWay::PutTargetSet: {
-            BankedRegisterSets* sets = host_.Target() ? host_.Target()->BankedRegisters() : nullptr;
-            if (!sets) return false;
-            uint8_t bytes[sizeof(tagOrvoDRegs)];
-            UnitsToRecord(row_.fields, step.reply, units, bytes, sizeof bytes);
-            tagOrvoDRegs regs;
-            std::memcpy(&regs, bytes, sizeof regs);
-            return t_.bank == 0 ? sets->WriteRegisters(&regs) : sets->WriteRegisterBank(t_.bank - 1, &regs);
-        }
-        case LinkWay::PutTargetPc: return host_.Target() && host_.Target()->WritePC(value);
-        case LinkWay::PutTargetStatus: return host_.Target() && host_.Target()->WriteStatusRegister(value);
-        default: return false;
+            case LinkWay::PutRecord: {
+                targetconn::RegisterSetLink* records = RecordsOf(host_);
+                if (!records) return false;
+                MarkMask();
+                WayOfRecord(step.record).set(*records, row_.fields, step.reply, units);
+                return Send(step.code, step.timeoutMs) != 0;
+            }
+            case LinkWay::PutUnit: {
+                uint32_t address = 0;
+                if (!AddressOf(step, address)) return false;
+                MarkMask();
+                return PutUnit(UnitCode(step, address), address, static_cast<uint16_t>(value), step.timeoutMs);
+            }
+            case LinkWay::PutPc: {
+                targetconn::NrCommonComm* comm = host_.Comm();
+                if (!comm) return false;
+                comm->SetPCAddress(static_cast<uint16_t>(value) & step.valueMask);
+                return Send(step.code, step.timeoutMs) != 0;
+            }
+            case LinkWay::PutGroupRegister: {
+                targetconn::RegisterGroupLink* groups = GroupsOf(host_);
+                if (!groups) return false;
+                groups->SetRegisterGroupIndex(t_.bank);
+                groups->SetRegisterIndex(static_cast<int>(t_.address));
+                // The connection picks the register by group and row: the record's own name is a blank.
+                toolhost::XT_SINGLE_REGISTER record{value, " "};
+                return Send(step.code, step.timeoutMs, &record, static_cast<int>(sizeof record)) != 0;
+            }
+            case LinkWay::PutTargetSet: {
+                BankedRegisterSets* sets = host_.Target() ? host_.Target()->BankedRegisters() : nullptr;
+                if (!sets) return false;
+                uint8_t bytes[sizeof(tagOrvoDRegs)];
+                UnitsToRecord(row_.fields, step.reply, units, bytes, sizeof bytes);
+                tagOrvoDRegs regs;
+                std::memcpy(&regs, bytes, sizeof regs);
+                return t_.bank == 0 ? sets->WriteRegisters(&regs) : sets->WriteRegisterBank(t_.bank - 1, &regs);
+            }
+            case LinkWay::PutTargetPc: return host_.Target() && host_.Target()->WritePC(value);
+            case LinkWay::PutTargetStatus: return host_.Target() && host_.Target()->WriteStatusRegister(value);
+            default: return false;
         }
     }
 
@@ -471,14 +472,15 @@ private:
     template <class F>
     bool WithBank(F&& exchanges) {
         switch (row_.select) {
-        case BankSelect::None: break;
-        case BankSelect::Pointer:
-            if (t_.bank == 0) break;
-            return WithPointer(static_cast<uint16_t>(t_.bank), exchanges);
-        case BankSelect::PointerGroup:
-            if (!ReadPointer()) return false;
-            return WithPointer(static_cast<uint16_t>((*pointer_ & 0xF0u) | static_cast<uint32_t>(t_.bank)), exchanges);
-        case BankSelect::DspBank: return WithDspBank(exchanges);
+            case BankSelect::None: break;
+            case BankSelect::Pointer:
+                if (t_.bank == 0) break;
+                return WithPointer(static_cast<uint16_t>(t_.bank), exchanges);
+            case BankSelect::PointerGroup:
+                if (!ReadPointer()) return false;
+                return WithPointer(static_cast<uint16_t>((*pointer_ & 0xF0u) | static_cast<uint32_t>(t_.bank)),
+                                   exchanges);
+            case BankSelect::DspBank: return WithDspBank(exchanges);
         }
         return exchanges();
     }

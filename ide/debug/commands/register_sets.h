@@ -84,12 +84,12 @@ inline constexpr int kBankSize = -1;
 // set's read (and in the record a write sends), and the set's unit it fills.
 struct RegisterField {
     const char* name;
-    uint8_t width;       // bytes of one register
-    uint16_t offset;     // its first byte in the reply
-    uint8_t reply = 0;   // the reply that holds it: the read's exchanges' in their order
-    uint16_t unit = 0;   // the unit it fills
-    int count = 1;       // the run's registers, each `width` bytes on; kAsked: as many as units
-    uint8_t flags = 0;   // field_flag bits
+    uint8_t width;      // bytes of one register
+    uint16_t offset;    // its first byte in the reply
+    uint8_t reply = 0;  // the reply that holds it: the read's exchanges' in their order
+    uint16_t unit = 0;  // the unit it fills
+    int count = 1;      // the run's registers, each `width` bytes on; kAsked: as many as units
+    uint8_t flags = 0;  // field_flag bits
 };
 namespace field_flag {
 inline constexpr uint8_t kDescending = 1;  // the run goes down in the reply (Velk's 255 down to 240)
@@ -139,24 +139,24 @@ struct LinkStep {
     int code = 0;
     LinkRecord record = LinkRecord::OrvoN;  // Record, PutRecord
     uint32_t address = 0;
-    uint8_t at = 0;           // link_at bits
-    int count = 1;            // units asked (kAsked, kBankSize)
-    uint32_t whenMask = 0;    // a write's step runs only when the transfer's mask has one of these bits
-    int valueUnit = 0;        // the unit a put writes
+    uint8_t at = 0;         // link_at bits
+    int count = 1;          // units asked (kAsked, kBankSize)
+    uint32_t whenMask = 0;  // a write's step runs only when the transfer's mask has one of these bits
+    int valueUnit = 0;      // the unit a put writes
     uint32_t valueMask = ~0u;
-    uint8_t flags = 0;        // step_flag bits
-    uint8_t reply = 0;        // PutRecord: the fields of this reply make the record
+    uint8_t flags = 0;  // step_flag bits
+    uint8_t reply = 0;  // PutRecord: the fields of this reply make the record
     int timeoutMs = kCommandTimeoutMs;
 };
 
 // What must hold before any exchange, as need bits.
 namespace need {
-inline constexpr uint16_t kComm = 1;          // an open connection
-inline constexpr uint16_t kConnected = 2;     // the session connected
-inline constexpr uint16_t kRecords = 4;       // the connection keeps register records
-inline constexpr uint16_t kGroups = 8;        // the connection reads register groups
-inline constexpr uint16_t kStopped = 16;      // in debug mode and stopped
-inline constexpr uint16_t kTarget = 32;       // a debug target
+inline constexpr uint16_t kComm = 1;       // an open connection
+inline constexpr uint16_t kConnected = 2;  // the session connected
+inline constexpr uint16_t kRecords = 4;    // the connection keeps register records
+inline constexpr uint16_t kGroups = 8;     // the connection reads register groups
+inline constexpr uint16_t kStopped = 16;   // in debug mode and stopped
+inline constexpr uint16_t kTarget = 32;    // a debug target
 // A window without banks reads nothing and is answered with zeros.
 inline constexpr uint16_t kWindowBanks = 64;
 }  // namespace need
@@ -173,9 +173,9 @@ enum class BankSelect : uint8_t {
 enum class EmptyMask : uint8_t { Sent, Refused, Done };
 
 namespace set_flag {
-inline constexpr uint8_t kReadQuiet = 1;   // a failed command fails the read; its throw stays here
+inline constexpr uint8_t kReadQuiet = 1;  // a failed command fails the read; its throw stays here
 inline constexpr uint8_t kWriteQuiet = 2;
-inline constexpr uint8_t kMarkMask = 4;    // the mask goes to the records (when kept) before the first put
+inline constexpr uint8_t kMarkMask = 4;  // the mask goes to the records (when kept) before the first put
 // The one unit written fills the field unit at the transfer's address; others go as zeros.
 inline constexpr uint8_t kUnitAtAddress = 8;
 }  // namespace set_flag

@@ -1,7 +1,7 @@
 // What the download, memory-transfer, start-up and OTP commands ask of the frame's debug command
-// group: its connection and command path, its memory and register accessors, the state flags it
-// keeps, the project and chip records, the user interface and the output panes. The group
-// implements it; tests script it.
+// group: its connection and command path, its memory access and register-set write, the state
+// flags it keeps, the project and chip records, the user interface and the output panes. The
+// group implements it; tests script it.
 #pragma once
 
 #include <cstdint>
