@@ -5,7 +5,6 @@
 
 #include "ide/debug/commands/register_sets.h"
 #include "ide/debug/connection/command_codes.h"
-#include "toolhost/xtensa_bridge.h"
 
 namespace nwb {
 namespace {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "ide/debug/commands/register_host.h"
 #include "ide/debug/common_debugger.h"
@@ -122,6 +123,15 @@ void UnitsToRecord(std::span<const RegisterField> fields, int which, ConstUnits 
     }
 }
 
+template <class T>
+T RecordFromUnits(std::span<const RegisterField> fields, int which, ConstUnits units) {
+    uint8_t bytes[sizeof(T)];
+    UnitsToRecord(fields, which, units, bytes, sizeof bytes);
+    T record;
+    std::memcpy(&record, bytes, sizeof record);
+    return record;
+}
+
 // The units a set's fields fill.
 size_t FieldUnits(std::span<const RegisterField> fields) {
     size_t units = 0;
@@ -136,7 +146,6 @@ const RegisterSetRow& RowOfSet(RegisterSet set) { return *RegisterSetRowOf(set, 
 
 struct RecordWay {
     LinkRecord record;
-    size_t size;
     void (*get)(const targetconn::RegisterSetLink&, Reply&);
     void (*set)(targetconn::RegisterSetLink&, std::span<const RegisterField>, int, ConstUnits);
 };
@@ -144,17 +153,14 @@ struct RecordWay {
 template <class T, void (targetconn::RegisterSetLink::*Get)(T&) const,
           void (targetconn::RegisterSetLink::*Put)(const T*)>
 constexpr RecordWay WayOf(LinkRecord record) {
-    return {record, sizeof(T),
+    return {record,
             [](const targetconn::RegisterSetLink& link, Reply& reply) {
                 T regs;
                 (link.*Get)(regs);
                 SetRecord(reply, regs);
             },
             [](targetconn::RegisterSetLink& link, std::span<const RegisterField> fields, int which, ConstUnits units) {
-                uint8_t bytes[sizeof(T)];
-                UnitsToRecord(fields, which, units, bytes, sizeof bytes);
-                T regs;
-                std::memcpy(&regs, bytes, sizeof regs);
+                const T regs = RecordFromUnits<T>(fields, which, units);
                 (link.*Put)(&regs);
             }};
 }
@@ -420,10 +426,7 @@ private:
             case LinkWay::PutTargetSet: {
                 BankedRegisterSets* sets = host_.Target() ? host_.Target()->BankedRegisters() : nullptr;
                 if (!sets) return false;
-                uint8_t bytes[sizeof(tagOrvoDRegs)];
-                UnitsToRecord(row_.fields, step.reply, units, bytes, sizeof bytes);
-                tagOrvoDRegs regs;
-                std::memcpy(&regs, bytes, sizeof regs);
+                const auto regs = RecordFromUnits<tagOrvoDRegs>(row_.fields, step.reply, units);
                 return t_.bank == 0 ? sets->WriteRegisters(&regs) : sets->WriteRegisterBank(t_.bank - 1, &regs);
             }
             case LinkWay::PutTargetPc: return host_.Target() && host_.Target()->WritePC(value);
@@ -520,7 +523,8 @@ bool WriteRegisterSet(RegisterHost& host, const RegisterTransfer& transfer, std:
     if (transfer.mask == 0 && row->emptyMask != EmptyMask::Sent) return row->emptyMask == EmptyMask::Done;
     if (units.empty() || !Holds(host, row->writeNeeds)) return false;
     // A row that takes one unit at the transfer's address: the others go as zeros.
-    std::array<uint32_t, kReplyBytes / 2> placed{};
+    constexpr size_t kMostPlacedUnits = 64;
+    std::array<uint32_t, kMostPlacedUnits> placed{};
     if (row->flags & set_flag::kUnitAtAddress) {
         const size_t count = FieldUnits(row->fields);
         if (transfer.address >= count || count > placed.size()) return false;
@@ -541,11 +545,7 @@ void OrvoBToUnits(const targetconn::tagOrvoBRegs& regs, std::span<uint32_t> unit
 }
 
 targetconn::tagOrvoBRegs OrvoBFromUnits(std::span<const uint32_t> units) {
-    uint8_t bytes[sizeof(targetconn::tagOrvoBRegs)];
-    UnitsToRecord(RowOfSet(RegisterSet::OrvoBRecord).fields, 0, units, bytes, sizeof bytes);
-    targetconn::tagOrvoBRegs regs;
-    std::memcpy(&regs, bytes, sizeof regs);
-    return regs;
+    return RecordFromUnits<targetconn::tagOrvoBRegs>(RowOfSet(RegisterSet::OrvoBRecord).fields, 0, units);
 }
 
 void DalenAToUnits(const targetconn::REGDALENACANON& regs, const uint16_t* bank0, const uint16_t* bank1,
@@ -560,9 +560,7 @@ void DalenAToUnits(const targetconn::REGDALENACANON& regs, const uint16_t* bank0
 DalenAWrite DalenAFromUnits(std::span<const uint32_t> units, uint32_t word, uint32_t mask) {
     namespace u = dalena_unit;
     DalenAWrite w;
-    uint8_t bytes[sizeof w.regs];
-    UnitsToRecord(RowOfSet(RegisterSet::DalenARecord).fields, 0, units, bytes, sizeof bytes);
-    std::memcpy(&w.regs, bytes, sizeof bytes);
+    w.regs = RecordFromUnits<targetconn::REGDALENACANON>(RowOfSet(RegisterSet::DalenARecord).fields, 0, units);
     const auto dataWord = [&](targetconn::MEMSTR& bank, size_t first) {
         bank.address = word;
         bank.count = 1;

@@ -392,6 +392,16 @@ const Row kRows[] = {
      "a00e a00f 0 0 0 0",
      {0x12345678},
      "group 1\nrow 3\nsend 48 t40000 size 104 value 12345678 name ' '\n= ok"},
+    // Writes that name nothing to write are refused before any exchange: a data word beyond the
+    // bank's sixteen, no unit at all.
+    {"DalenA record, a word beyond the bank",
+     nwb::emu::kDalenA,
+     {RegisterSet::DalenARecord, 16, 0, mask::kBank0Bit},
+     0,
+     "",
+     Counted(nwb::kDalenARecordUnits),
+     "= failed"},
+    {"Velk standard, no unit", nwb::emu::kVelk, {RegisterSet::VelkStandard, 250}, 0, "", {}, "= failed"},
 };
 
 // A C string of the text, for a row of the table.
@@ -419,7 +429,7 @@ TEST_F(RegisterSetExchanges, EachSetReadsAndWritesAsRecorded) {
 TEST_F(RegisterSetExchanges, AFailedCommandIsShownOnceOrAlsoByTheWindow) {
     const std::vector<std::pair<int, int>> boxes = {
         {1, 2}, {0, 0}, {1, 1}, {1, 2}, {0, 0}, {1, 1}, {0, 1}, {0, 1}, {1, 1}, {1, 1}, {1, 1}, {0, 1}, {0, 1}, {1, 1},
-        {1, 1}, {0, 0}, {1, 1}, {1, 1}, {0, 0}, {1, 1}, {0, 1}, {0, 1}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 2}};
+        {1, 1}, {0, 0}, {1, 1}, {1, 1}, {0, 0}, {1, 1}, {0, 1}, {0, 1}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 2}, {0, 0}, {0, 0}};
     std::vector<std::pair<int, int>> seen;
     for (const Row& row : kRows) {
         for (int c = 0; c < 256; ++c) comm_.failOn.insert(c);

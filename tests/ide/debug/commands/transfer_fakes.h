@@ -290,7 +290,7 @@ private:
 };
 
 // The host as the command group would be: the command path with its failure (thrown 37), memory
-// and register accessors over the connection, and recorders for everything else.
+// access and the record sets' writes over the connection, and recorders for everything else.
 class FakeHost : public nwb::TransferHost {
 public:
     targetconn::NrCommonComm* comm = nullptr;
