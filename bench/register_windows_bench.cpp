@@ -1,5 +1,5 @@
 // The register windows' refresh at a stop against the real simulators: connected and in debug
-// mode, each window's model reads the target through the group's accessors and rebuilds its
+// mode, each window's model reads the target through the group's register sets and rebuilds its
 // grid. OrvoNSim: the standard register window and a 16-register internal I/O bank; OrvoBSim:
 // the standard registers; VelkSim: the standard and working registers. Prints the medians of
 // fifty rounds.

@@ -1,4 +1,4 @@
-// The frame's register transfers for its windows: the group's accessors,
+// The frame's register transfers for its windows: the group's register sets,
 // with the frame's own conditions in front of two reads. The OrvoN record is
 // read only while the OrvoN standard window exists; the OrvoN internal I/O
 // only while the internal I/O window exists and a debug session is stopped.

@@ -151,35 +151,11 @@ public:
     bool ReadWatchVariable(WATCHVARIABLE* variable);
     void WriteWatchVariable(const WATCHVARIABLE& variable);
     static int GetWatchUnitCount(int typeByte, int emulatorType);
-    // The register windows' transfers: one read and one write a register set, routed by the set's
-    // table row (register_sets.cpp). The read answers the units read (0: failed, the output
-    // zeroed); either may throw as every command does.
+    // The register windows' transfers: one read and one write a register set, by the set's row
+    // (register_sets.h) through the group's link. The read answers the units read (0: failed, the
+    // output zeroed); either may throw as every command does.
     int ReadRegisterSet(const RegisterTransfer& transfer, std::span<uint32_t> out);
-    bool WriteRegisterSet(const RegisterTransfer& transfer, std::span<const uint32_t> units);
-    // The accessors the register sets travel through.
-    bool ReadOrvoBRegisters(targetconn::tagOrvoBRegs* out);
-    bool WriteOrvoBRegisters(const targetconn::tagOrvoBRegs& regs, uint32_t mask) override;
-    bool ReadOrvoNRegisters(targetconn::REGORVONCANON* out);
-    bool WriteOrvoNRegisters(const targetconn::REGORVONCANON& regs, uint32_t mask) override;
-    bool ReadVelkStandardRegisters(uint16_t* out);
-    bool ReadRegisterFile(uint16_t* out, int count, uint32_t address, int bank);
-    bool WriteRegisterFile(uint16_t value, uint32_t address, int bank);
-    bool ReadExpandedBank(targetconn::MEMSTR* out, uint32_t bankStart, uint32_t bankSize);
-    bool WriteExpandedBankRegister(uint16_t value, uint32_t mask, uint32_t bankStart, int index);
-    // Xtensa: the units of one register group (command 40; two a register, the high half first),
-    // at most `units` of them; the count copied, 0 when not connected or the read failed (out
-    // then untouched).
-    int ReadXtensaRegisterGroup(uint16_t* out, int units, int group);
-    static constexpr int kXtensaRegisterTimeoutMs = 40000;
-    // The external-register window of emulator types 2 (DSP external
-    // registers), 6 (expanded bank) and 8 (peripheral registers): the window
-    // stores its selected bank before it reads or writes.
-    void SetExternalRegisterBank(int bank) { externalBank_ = bank; }
-    int GetExternalRegisterBank() const { return externalBank_ & kBankSelectionMask; }
-    bool ReadExternalRegisters(uint16_t* out, int count);
-    // ext0-ext7 of the selected bank into values[2..9].
-    bool ReadDspExternalRegisters(uint16_t* values);
-    bool WriteExternalRegister(uint16_t value, uint32_t mask, int index);
+    bool WriteRegisterSet(const RegisterTransfer& transfer, std::span<const uint32_t> units) override;
     // The chip's register, ports and timer/counter tables, read at Connect.
     const RegisterTable& SystemRegisters() const { return systemRegisters_; }
     const RegisterTable& PortRegisters() const { return portRegisters_; }
@@ -187,7 +163,6 @@ public:
     // The chip's peripherals, read at Connect.
     const PeripheralTable& Peripherals() const { return peripherals_; }
     PeripheralTable& Peripherals() { return peripherals_; }
-    static constexpr int kBankSelectionMask = 0x0F;
 
     // ---- session ----
     bool OnConnect();
@@ -344,26 +319,6 @@ private:
     bool LinkerOverlaySupport() override;
     std::vector<std::pair<std::string, std::string>> LinkerSymbolDefinitions() override;
 
-
-    // The register sets' accessors that only their routes use (register_sets.cpp).
-    friend struct RegisterSetRoutes;
-    bool ReadVelkWorkingRegisters(uint16_t* out);
-    bool ReadExpandedRegisters(uint16_t* out, int count, int bank);
-    bool WriteExpandedRegister(uint16_t value, int reg, int bank);
-    bool WriteVelkStandardRegister(uint16_t value, int reg, bool isRegister);
-    bool WriteVelkWorkingRegister(uint16_t value, int n);
-    // DalenA: the register record (9) and the first words of both data-memory banks (66, 67);
-    // the write sends the record (68) and each bank's word (72, 73) as the mask's bits say.
-    bool ReadDalenARegisters(targetconn::REGDALENACANON* regs, uint16_t* bank0, uint16_t* bank1, int words);
-    bool WriteDalenARegisters(const targetconn::REGDALENACANON& regs, const targetconn::MEMSTR& bank0,
-                              const targetconn::MEMSTR& bank1, uint32_t mask);
-    // Xtensa: one register, chosen by its group and table row alone (command 48, the record's
-    // name a blank); the command's answer. A failed command throws NrErrorHandling (37).
-    int WriteXtensaRegister(uint32_t value, int group, int row);
-    // The selected peripheral's registers (as many as count) from the block of 255 units.
-    bool ReadPeripheralBank(uint16_t* values, int count);
-    bool WriteDspExternalRegister(uint16_t value, uint32_t mask, int index);
-    bool WritePeripheralRegister(uint16_t value, uint32_t mask, int index);
     // The session's and run control's inner steps.
     int CheckLinkStatus();
     bool OpenTargetConnection();
@@ -446,16 +401,8 @@ private:
     void SetBreakpointsFromAddresses(const std::vector<uint32_t>& addresses);
     // A breakpoint's new state as a Debug-pane line (string `id` with the file's name and the line).
     void ReportBreakpoint(unsigned id, const std::string& file, int line);
-    // The connection's register records once it has answered a register read; null when it
-    // keeps none or the read failed.
-    targetconn::RegisterSetLink* ReadRegisterRecords();
     // The register records of the connection (null when it keeps none).
     targetconn::RegisterSetLink* RegisterLink() const;
-    // The guard of the bank readers: debugger values may be read and the target is stopped.
-    bool CanReadBanks() const { return session_.IsDebugMode() && session_.IsHalted(); }
-    // Runs work with the window's DSP bank selected (23, 24) and the emulator's selection put
-    // back (24) afterwards; false when any of it failed.
-    bool WithDspBank(targetconn::RegisterSetLink& link, const std::function<bool()>& work);
     bool IsOtpOnly() const;
     void OpenedProjectQueries(const std::string& emulator);
     bool IsApplication() const;
@@ -495,7 +442,6 @@ private:
     bool rawCommandPane_ = false;
     bool commLog_ = false;
     PeripheralTable peripherals_;
-    int externalBank_ = 0;
     RegisterTable systemRegisters_, portRegisters_, timerRegisters_;
     BreakWait breakWait_ = [](const platform::NamedEvent& inBreak, int timeoutMs) { return inBreak.Wait(timeoutMs); };
 

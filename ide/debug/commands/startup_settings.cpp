@@ -1,5 +1,6 @@
 #include "ide/debug/commands/startup_settings.h"
 
+#include <array>
 #include <tuple>
 
 #include "ide/debug/connection/command_codes.h"
@@ -58,30 +59,33 @@ bool StartupSettings::WriteOrvoBStackAndPc() {
     uint32_t pc = 0, stack = 0, spl = 0;
     host_.Frame().GetPcStackSettings(pc, stack, spl);
     targetconn::tagOrvoBRegs regs;
+    std::array<uint32_t, kOrvoBRecordUnits> units{};
     regs.sp = static_cast<uint16_t>(stack);
-    if (!host_.WriteOrvoBRegisters(regs, targetconn::orvob_mask::kSp)) return false;
+    OrvoBToUnits(regs, units);
+    if (!host_.WriteRegisterSet({RegisterSet::OrvoBRecord, 0, 0, targetconn::orvob_mask::kSp}, units)) return false;
     regs.pc = static_cast<uint16_t>(pc);
-    return host_.WriteOrvoBRegisters(regs, targetconn::orvob_mask::kPc);
+    OrvoBToUnits(regs, units);
+    return host_.WriteRegisterSet({RegisterSet::OrvoBRecord, 0, 0, targetconn::orvob_mask::kPc}, units);
 }
 
 bool StartupSettings::WriteOrvoNAdlMode() {
     uint8_t ramCtrl1 = 0, pageMap = 0, adl = 0;
     host_.Frame().GetOrvoNMemorySettings(ramCtrl1, pageMap, adl);
-    targetconn::REGORVONCANON regs;
-    regs.reg[targetconn::orvon_mask::kMode] = adl;
-    return host_.WriteOrvoNRegisters(regs, 1u << targetconn::orvon_mask::kMode);
+    std::array<uint32_t, kOrvoNRecordUnits> units{};
+    units[targetconn::orvon_mask::kMode] = adl;
+    return host_.WriteRegisterSet({RegisterSet::OrvoNRecord, 0, 0, 1u << targetconn::orvon_mask::kMode}, units);
 }
 
 bool StartupSettings::WriteOrvoNStackAndPc() {
     uint32_t pc = 0, stack = 0, spl = 0;
     host_.Frame().GetPcStackSettings(pc, stack, spl);
-    targetconn::REGORVONCANON regs;
-    regs.reg[targetconn::orvon_mask::kSps] = stack & 0xFFFF;
-    regs.reg[targetconn::orvon_mask::kSpl] = spl;
-    regs.reg[targetconn::orvon_mask::kPc] = pc;
+    std::array<uint32_t, kOrvoNRecordUnits> units{};
+    units[targetconn::orvon_mask::kSps] = stack & 0xFFFF;
+    units[targetconn::orvon_mask::kSpl] = spl;
+    units[targetconn::orvon_mask::kPc] = pc;
     const uint32_t mask = (1u << targetconn::orvon_mask::kSps) | (1u << targetconn::orvon_mask::kSpl) |
                           (1u << targetconn::orvon_mask::kPc);
-    return host_.WriteOrvoNRegisters(regs, mask);
+    return host_.WriteRegisterSet({RegisterSet::OrvoNRecord, 0, 0, mask}, units);
 }
 
 bool StartupSettings::WriteOrvoNChipSelects() {

@@ -1,7 +1,7 @@
 // What the download, memory-transfer, start-up and OTP commands ask of the frame's debug command
-// group: its connection and command path, its memory and register accessors, the state flags it
-// keeps, the project and chip records, the user interface and the output panes. The group
-// implements it; tests script it.
+// group: its connection and command path, its memory access and register-set write, the state
+// flags it keeps, the project and chip records, the user interface and the output panes. The
+// group implements it; tests script it.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ide/debug/commands/emulator_link.h"
+#include "ide/debug/commands/register_sets.h"
 #include "ide/debug/connection/comm.h"
 #include "ide/project/records.h"
 
@@ -38,9 +39,9 @@ public:
     virtual void ReportCommandFailure() = 0;
     // Units read with a memory-space read code; false without a session or when the read failed.
     virtual bool ReadTargetMemory(uint16_t* out, uint32_t address, int count, int spaceCode) = 0;
-    // Register sets written with a modified mask (command 68).
-    virtual bool WriteOrvoBRegisters(const targetconn::tagOrvoBRegs& regs, uint32_t mask) = 0;
-    virtual bool WriteOrvoNRegisters(const targetconn::REGORVONCANON& regs, uint32_t mask) = 0;
+    // A register set written as the register windows write it (a record set with its modified
+    // mask); false when it failed.
+    virtual bool WriteRegisterSet(const RegisterTransfer& transfer, std::span<const uint32_t> units) = 0;
     // The project's debug target; null without one.
     virtual NrCommonDebugger* DebugTarget() = 0;
 

@@ -100,6 +100,14 @@ protected:
         rig->frame->Debug().Windows().SetDocks(nullptr);
     }
     nwb::NrDebugCommands& Group() { return rig->frame->DebugCommands(); }
+    // The registers the windows read and write, through the face they use.
+    nwb::RegisterAccess& Registers() { return rig->frame->Debug().Registers(); }
+    // A set's units as the windows read them; all of them or the test fails.
+    std::vector<uint32_t> Read(const nwb::RegisterTransfer& transfer, size_t units) {
+        std::vector<uint32_t> out(units);
+        EXPECT_EQ(Registers().Read(transfer, out), static_cast<int>(units));
+        return out;
+    }
     bool RunUntil(unsigned command, const std::function<bool()>& done, int ms = 30000) {
         if (command != 0) {
             EXPECT_TRUE(rig->frame->OnCommand(command)) << command;
@@ -185,13 +193,13 @@ TEST_F(RegisterWindowsSession, OrvoNStandardRegistersAndInternalIo) {
     Step();
     EXPECT_TRUE(RedRows(mask).empty());
     Step();
-    targetconn::REGORVONCANON regs;
-    ASSERT_TRUE(Group().ReadOrvoNRegisters(&regs));
+    const nwb::RegisterTransfer record{nwb::RegisterSet::OrvoNRecord};
+    std::vector<uint32_t> regs = Read(record, nwb::kOrvoNRecordUnits);
     for (const OrvoNField& f : kOrvoNFields)
-        EXPECT_EQ(mask.Values()[static_cast<size_t>(f.row)], Hex(regs.reg[f.field], f.digits)) << "row " << f.row;
+        EXPECT_EQ(mask.Values()[static_cast<size_t>(f.row)], Hex(regs[f.field], f.digits)) << "row " << f.row;
     // A simulator target: A the high byte of AF.
-    EXPECT_EQ(mask.Values()[0], Hex((regs.reg[0] >> 8) & 0xFF, 2));
-    EXPECT_EQ(mask.Values()[1], Hex(regs.reg[0] & 0xFF, 2));
+    EXPECT_EQ(mask.Values()[0], Hex((regs[0] >> 8) & 0xFF, 2));
+    EXPECT_EQ(mask.Values()[1], Hex(regs[0] & 0xFF, 2));
     EXPECT_EQ(RedRows(mask), (std::vector<uint32_t>{14}));
 
     // Each row written and read back from the target.
@@ -201,24 +209,22 @@ TEST_F(RegisterWindowsSession, OrvoNStandardRegistersAndInternalIo) {
         const uint32_t width = f.digits >= 8 ? 0x00FFFFFFu : (1u << (4 * f.digits)) - 1;
         const std::string value = Hex((0x13579bdfu ^ static_cast<uint32_t>(f.row)) & width, f.digits);
         Type(standard, f.row, value);
-        ASSERT_TRUE(Group().ReadOrvoNRegisters(&regs));
-        EXPECT_EQ(Hex(regs.reg[f.field], f.digits), value) << "row " << f.row;
+        regs = Read(record, nwb::kOrvoNRecordUnits);
+        EXPECT_EQ(Hex(regs[f.field], f.digits), value) << "row " << f.row;
     }
     Type(standard, 14, "00000200");
     Type(standard, 13, "0000fff0");
     Type(standard, 0, "a5");
     Type(standard, 1, "42");
-    ASSERT_TRUE(Group().ReadOrvoNRegisters(&regs));
-    EXPECT_EQ(regs.reg[12], 0x200u);
-    EXPECT_EQ(regs.reg[11], 0xfff0u);
-    EXPECT_EQ(regs.reg[0] & 0xFFFF, 0xa542u) << "A high, F low on a simulator";
+    regs = Read(record, nwb::kOrvoNRecordUnits);
+    EXPECT_EQ(regs[12], 0x200u);
+    EXPECT_EQ(regs[11], 0xfff0u);
+    EXPECT_EQ(regs[0] & 0xFFFF, 0xa542u) << "A high, F low on a simulator";
     // ADL: the mode byte.
     Type(standard, 17, "00");
-    ASSERT_TRUE(Group().ReadOrvoNRegisters(&regs));
-    EXPECT_EQ(regs.reg[15] & 1, 0u);
+    EXPECT_EQ(Read(record, nwb::kOrvoNRecordUnits)[15] & 1, 0u);
     Type(standard, 17, "01");
-    ASSERT_TRUE(Group().ReadOrvoNRegisters(&regs));
-    EXPECT_EQ(regs.reg[15] & 1, 1u);
+    EXPECT_EQ(Read(record, nwb::kOrvoNRecordUnits)[15] & 1, 1u);
 
     // Internal I/O: the banks of the shipped peripheral rows, a register written and read back.
     Shell& io = Show(res::ID_VIEW_ORVON_INTERNAL_IO, 18);
@@ -228,16 +234,14 @@ TEST_F(RegisterWindowsSession, OrvoNStandardRegistersAndInternalIo) {
     nwb::RegisterMask& timers = *io.Model().CurrentMask();
     ASSERT_EQ(timers.CellCount(), 18);
     Type(io, 3, "5a");
-    targetconn::MEMSTR read;
-    ASSERT_TRUE(Group().ReadExpandedBank(&read, 128, 18));
-    EXPECT_EQ(read.data[3], 0x5a);
+    EXPECT_EQ(Read({nwb::RegisterSet::OrvoNInternalIo, 128}, 18)[3], 0x5au);
     io.Refresh();
     EXPECT_EQ(timers.Values()[3], "5a");
     // A resize reads the bank not in view too: a register of the second bank changed on the
     // target shows without a stop.
     const auto& ports = static_cast<const nwb::MemMapMask&>(io.Model().Mask(1));
     ASSERT_EQ(io.Model().GetCurrentBank(), 0);
-    ASSERT_TRUE(Group().WriteExpandedBankRegister(0x3c, 1, ports.Rows()[0].address, 0));
+    ASSERT_TRUE(nwb::WriteUnit(Registers(), {nwb::RegisterSet::OrvoNInternalIo, ports.Rows()[0].address, 0, 1}, 0x3c));
     io.Resize(120);
     EXPECT_EQ(ports.Values()[0], "3c");
     EXPECT_EQ(timers.Values()[3], "5a");
@@ -264,9 +268,9 @@ TEST_F(RegisterWindowsSession, OrvoBRegistersAndInternalIo) {
     nwb::RegisterMask& mask = *standard.Model().CurrentMask();
     ASSERT_EQ(mask.CellCount(), 22);
     Step();
-    targetconn::tagOrvoBRegs regs;
+    const nwb::RegisterTransfer record{nwb::RegisterSet::OrvoBRecord};
     Step();
-    ASSERT_TRUE(Group().ReadOrvoBRegisters(&regs));
+    targetconn::tagOrvoBRegs regs = nwb::OrvoBFromUnits(Read(record, nwb::kOrvoBRecordUnits));
     EXPECT_EQ(mask.Values()[21], Hex(regs.pc, 4));
     EXPECT_EQ(mask.Values()[20], Hex(regs.sp, 4));
     EXPECT_EQ(RedRows(mask), (std::vector<uint32_t>{21}));
@@ -275,7 +279,7 @@ TEST_F(RegisterWindowsSession, OrvoBRegistersAndInternalIo) {
         const std::string value = row >= 18 ? Hex(0x1200u + static_cast<uint32_t>(row), 4) : Hex(0x30u + static_cast<uint32_t>(row), 2);
         Type(standard, row, value);
     }
-    ASSERT_TRUE(Group().ReadOrvoBRegisters(&regs));
+    regs = nwb::OrvoBFromUnits(Read(record, nwb::kOrvoBRecordUnits));
     standard.Refresh();
     for (int row = 0; row < 22; ++row) {
         const std::string value = row >= 18 ? Hex(0x1200u + static_cast<uint32_t>(row), 4) : Hex(0x30u + static_cast<uint32_t>(row), 2);
@@ -290,28 +294,25 @@ TEST_F(RegisterWindowsSession, OrvoBRegistersAndInternalIo) {
     nwb::RegisterMask& timers = *io.Model().CurrentMask();
     ASSERT_EQ(timers.CellCount(), 6);
     Type(io, 2, "a1");
-    targetconn::MEMSTR read;
-    ASSERT_TRUE(Group().ReadExpandedBank(&read, 12, 9));
-    EXPECT_EQ(read.data[2], 0xa1);
+    // The expanded memory from the bank's first address, as the internal I/O reads it.
+    EXPECT_EQ(Read({nwb::RegisterSet::OrvoNInternalIo, 12}, 9)[2], 0xa1u);
     io.Refresh();
     EXPECT_EQ(timers.Values()[2], "a1");
     // The bank's control taking the focus reads the bank again.
-    ASSERT_TRUE(Group().WriteExpandedBankRegister(0xb2, 1u << 14, 12, 2));
+    ASSERT_TRUE(nwb::WriteUnit(Registers(), {nwb::RegisterSet::OrvoNInternalIo, 12 + 2, 0, 1u << 14}, 0xb2));
     EXPECT_EQ(timers.Values()[2], "a1");
     io.FocusMask(0);
     EXPECT_EQ(timers.Values()[2], "b2");
     EXPECT_TRUE(rig->ui.boxes.empty()) << testing::PrintToString(rig->BoxTexts());
 }
 
-void VelkWindows(RegisterWindowsSession& test, Shell& standard, nwb::NrDebugCommands& group) {
+// `units`: the Velk standard set as the window reads it.
+void VelkWindows(Shell& standard, const std::vector<uint32_t>& units) {
     nwb::RegisterMask& mask = *standard.Model().CurrentMask();
-    uint16_t units[22] = {};
-    ASSERT_TRUE(group.ReadVelkStandardRegisters(units));
     // The PC pair shows its high byte first.
     char pc[16];
     std::snprintf(pc, sizeof pc, "%02x%02x", units[1] & 0xFFu, units[0] & 0xFFu);
     EXPECT_EQ(mask.Values()[0], pc);
-    (void)test;
 }
 
 TEST_F(RegisterWindowsSession, VelkAndVelkPlusWindows) {
@@ -327,26 +328,21 @@ TEST_F(RegisterWindowsSession, VelkAndVelkPlusWindows) {
         ASSERT_EQ(mask.CellCount(), 20);
         Step();
         Step();
-        VelkWindows(*this, standard, Group());
+        VelkWindows(standard, Read({nwb::RegisterSet::VelkStandard}, nwb::kVelkStandardUnits));
         EXPECT_EQ(RedRows(mask), (std::vector<uint32_t>{0}));
         // The program counter in one command; the stack pointer pair low byte first.
         Type(standard, 0, "0123");
         EXPECT_EQ(Group().ReadPC(), 0x123u);
         Type(standard, 2, "0e80");
-        uint16_t sp[2] = {};
-        ASSERT_TRUE(Group().ReadRegisterFile(sp, 2, 254, 0));
-        EXPECT_EQ(sp[0], 0x0e);
-        EXPECT_EQ(sp[1], 0x80);
+        EXPECT_EQ(Read({nwb::RegisterSet::RegisterFile, 254}, 2), (std::vector<uint32_t>{0x0e, 0x80}));
 
         // Working registers follow the register pointer.
         Shell& working = Show(res::ID_VIEW_WORKING_REGISTERS, 22);
-        uint16_t rp = 0x20;
-        ASSERT_TRUE(Group().WriteRegisterFile(rp, 253, 0));
+        const uint32_t rp = 0x20;
+        ASSERT_TRUE(nwb::WriteUnit(Registers(), {nwb::RegisterSet::RegisterFile, 253}, rp));
         working.Refresh();
         Type(working, 5, "6c");
-        uint16_t r5 = 0;
-        ASSERT_TRUE(Group().ReadRegisterFile(&r5, 1, 0x25, 0));
-        EXPECT_EQ(r5, 0x6c);
+        EXPECT_EQ(Read({nwb::RegisterSet::RegisterFile, 0x25}, 1)[0], 0x6cu);
 
         // Ports from the shipped table, through the register file.
         Shell& ports = Show(res::ID_VIEW_PORTS_REGISTERS, 20);
@@ -359,15 +355,12 @@ TEST_F(RegisterWindowsSession, VelkAndVelkPlusWindows) {
             EXPECT_EQ(expanded->Model().Tabs().Banks(), std::vector<int>{0});
             expanded->SelectTab(0);
             EXPECT_EQ(expanded->Model().GetCurrentBank(), 0);
-            uint16_t after = 0;
-            ASSERT_TRUE(Group().ReadRegisterFile(&after, 1, 253, 0));
-            EXPECT_EQ(after, rp);
+            EXPECT_EQ(Read({nwb::RegisterSet::RegisterFile, 253}, 1)[0], rp);
             // (Registers 0-3 are the ports, whose reads are the pins.)
             Type(*expanded, 5, "3c");
             expanded->Refresh();
             EXPECT_EQ(expanded->Model().CurrentMask()->Values()[5], "3c");
-            ASSERT_TRUE(Group().ReadRegisterFile(&after, 1, 253, 0));
-            EXPECT_EQ(after, rp);
+            EXPECT_EQ(Read({nwb::RegisterSet::RegisterFile, 253}, 1)[0], rp);
         } else {
             EXPECT_TRUE(plus) << "Velk lists the expanded register window";
         }
@@ -416,17 +409,18 @@ TEST_F(RegisterWindowsSession, XtensaGroupWindowsOverTheDebugger) {
     // The program loaded: the debugger has registers to list.
     ASSERT_NE(Group().SendCommand(targetconn::code::kDownloadHex), 0);
 
-    // A group read through the frame: two units a row, high half first, in the table's order;
-    // never more than the caller's buffer holds.
-    std::vector<uint16_t> units(70, 0xEEEE);
-    ASSERT_EQ(Group().ReadXtensaRegisterGroup(units.data(), 70, 1), 16);
-    EXPECT_EQ(std::vector<uint16_t>(units.begin(), units.begin() + 8),
-              (std::vector<uint16_t>{0x4000, 0x1000, 0, 0x1f, 0, 5, 0, 0}));
-    EXPECT_EQ(units[16], 0xEEEE);
+    // A group read through the frame: two units a row, high half first, in the table's order, the
+    // rest of the span zeros; never more than the caller's span holds.
+    const nwb::RegisterTransfer group1{nwb::RegisterSet::XtensaGroup, 0, 1};
+    std::vector<uint32_t> units(70, 0xEEEE);
+    ASSERT_EQ(Registers().Read(group1, units), 16);
+    EXPECT_EQ(std::vector<uint32_t>(units.begin(), units.begin() + 8),
+              (std::vector<uint32_t>{0x4000, 0x1000, 0, 0x1f, 0, 5, 0, 0}));
+    EXPECT_EQ(units[16], 0u);
     std::fill(units.begin(), units.end(), 0xEEEE);
-    ASSERT_EQ(Group().ReadXtensaRegisterGroup(units.data(), 3, 1), 3);
-    EXPECT_EQ(units[2], 0);
-    EXPECT_EQ(units[3], 0xEEEE);
+    ASSERT_EQ(Registers().Read(group1, std::span(units).first(3)), 3);
+    EXPECT_EQ(units[2], 0u);
+    EXPECT_EQ(units[3], 0xEEEEu);
 
     // The windows show their groups: Core's rows by name, the AR windows groups 12 and 13.
     Shell& core = Show(res::ID_VIEW_XT_CORE, 29);

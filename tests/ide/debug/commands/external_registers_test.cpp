@@ -1,14 +1,15 @@
-// The external-register window's accessors against a scripted connection that keeps the register
-// records: the DSP external registers behind the emulator's bank selector (type 2), the expanded
+// The external-register window's register set, through the windows' face, against a scripted
+// connection that keeps the register records: the DSP external registers behind the emulator's bank selector (type 2), the expanded
 // banks (type 6) and the peripheral registers (type 8); the commands in order, the bank selected
 // for each, what is read and written, the guards and a failed read.
 #include "commands_fixture.h"
+#include "ide/views/group_register_access.h"
 
 namespace cmdtest {
 namespace {
 
 using Access = nwb::DebugCommandsTestAccess;
-using Units = std::vector<uint16_t>;
+using Units = std::vector<uint32_t>;
 
 // The emulator's DSP bank selector and register sets: 23 answers the selector, 24 takes the one
 // handed over, 9 answers the set of the bank selected at that moment, 68 keeps the record, the
@@ -53,8 +54,7 @@ protected:
         group_.CloseConnection();
         group_.SetConnection(nullptr);
     }
-    // Connected, in debug mode and stopped, on the emulator type; the window shows four banks and
-    // has its bank 2 selected (the high bits of its selection are not the bank's).
+    // Connected, in debug mode and stopped, on the emulator type; the window shows four banks.
     void Use(int emulatorType) {
         OpenProject();
         group_.SetConnection(&comm_);
@@ -62,9 +62,19 @@ protected:
         group_.EnterDebugMode();
         comm_.Config().SetEmulatorType(emulatorType);
         views_.bankCount = 4;
-        group_.SetExternalRegisterBank(0x52);
         comm_.sent.clear();
     }
+    // The window's transfers with its bank 2 selected (the high bits of its selection are not the
+    // bank's): `count` units into the front of `out`, one unit written at a row.
+    int Read(Units& out, size_t count) {
+        nwb::GroupRegisterAccess access(group_);
+        return access.Read({nwb::RegisterSet::ExternalBank, 0, kSelection}, std::span(out).first(count));
+    }
+    bool Write(uint32_t value, uint32_t mask, uint32_t row) {
+        nwb::GroupRegisterAccess access(group_);
+        return nwb::WriteUnit(access, {nwb::RegisterSet::ExternalBank, row, kSelection, mask}, value);
+    }
+    static constexpr int kSelection = 0x52;
     RegisterComm comm_;
 };
 
@@ -77,7 +87,7 @@ TEST_F(ExternalRegisters, DspBankReadSelectsTheWindowsBankAndRestoresTheEmulator
     comm_.banks[3].ext[0] = 0xBAD;
 
     Units out(10, 0xFFFF);
-    ASSERT_TRUE(group_.ReadExternalRegisters(out.data(), 8));
+    ASSERT_EQ(Read(out, 8), 8);
     EXPECT_EQ(comm_.Codes(), (std::vector<int>{23, 24, 9, 24}));
     EXPECT_EQ(comm_.selections, (std::vector<int>{2, 3}));
     EXPECT_EQ(comm_.selected, 3) << "the emulator's selection is back";
@@ -86,20 +96,15 @@ TEST_F(ExternalRegisters, DspBankReadSelectsTheWindowsBankAndRestoresTheEmulator
 
     // Fewer rows than registers: only those are filled.
     out.assign(10, 0xFFFF);
-    ASSERT_TRUE(group_.ReadExternalRegisters(out.data(), 3));
+    ASSERT_EQ(Read(out, 3), 3);
     EXPECT_EQ(out, (Units{0xE000, 0xE001, 0xE002, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}));
-
-    // The reader itself puts ext0-ext7 at values 2 to 9.
-    out.assign(10, 0xFFFF);
-    ASSERT_TRUE(group_.ReadDspExternalRegisters(out.data()));
-    EXPECT_EQ(out, (Units{0xFFFF, 0xFFFF, 0xE000, 0xE001, 0xE002, 0xE003, 0xE004, 0xE005, 0xE006, 0xE007}));
     EXPECT_TRUE(ui_.boxes.empty());
 }
 
 TEST_F(ExternalRegisters, DspRegisterWriteGoesToTheWindowsBankWithItsMask) {
     Use(nwb::emu::kDalenA);
     const uint32_t mask = 1u << (targetconn::dalena_mask::kFirstExternal + 5);
-    ASSERT_TRUE(group_.WriteExternalRegister(0xBEEF, mask, 5));
+    ASSERT_TRUE(Write(0xBEEF, mask, 5));
     EXPECT_EQ(comm_.Codes(), (std::vector<int>{23, 24, 68, 24}));
     EXPECT_EQ(comm_.selections, (std::vector<int>{2, 3}));
     ASSERT_EQ(comm_.writes.size(), 1u);
@@ -109,7 +114,7 @@ TEST_F(ExternalRegisters, DspRegisterWriteGoesToTheWindowsBankWithItsMask) {
 
     // A row beyond ext7 writes nothing.
     comm_.sent.clear();
-    EXPECT_FALSE(group_.WriteExternalRegister(1, mask, targetconn::kDalenAExternals));
+    EXPECT_FALSE(Write(1, mask, targetconn::kDalenAExternals));
     EXPECT_TRUE(comm_.sent.empty());
 }
 
@@ -117,16 +122,16 @@ TEST_F(ExternalRegisters, AFailedDspReadStillRestoresTheSelection) {
     Use(nwb::emu::kDalenA);
     comm_.failOn = {code::kReadRegisters};
     Units out(8, 0xFFFF);
-    EXPECT_FALSE(group_.ReadExternalRegisters(out.data(), 8));
+    EXPECT_EQ(Read(out, 8), 0);
     EXPECT_EQ(comm_.Codes(), (std::vector<int>{23, 24, 9, 24}));
     EXPECT_EQ(comm_.selected, 3);
-    EXPECT_EQ(out, Units(8, 0xFFFF));
+    EXPECT_EQ(out, Units(8, 0)) << "a failed read shows no stale units";
     EXPECT_EQ(ui_.Texts(), std::vector<std::string>{"Error executing communication command."});
 
     // A lost link closes the connection: nothing more is sent.
     comm_.sent.clear();
     comm_.loseLinkOnFailure = true;
-    EXPECT_FALSE(group_.ReadExternalRegisters(out.data(), 8));
+    EXPECT_EQ(Read(out, 8), 0);
     EXPECT_EQ(comm_.Codes(), (std::vector<int>{23, 24, 9}));
     EXPECT_FALSE(group_.Session().IsConnected());
 }
@@ -143,14 +148,14 @@ TEST_F(ExternalRegisters, PeripheralBankPicksEachRegistersUnitFromTheBlock) {
     for (uint32_t i = 0; i < 255; ++i) comm_.memory.data[i] = static_cast<uint16_t>(0x100 + i);
 
     Units out(5, 0xFFFF);
-    ASSERT_TRUE(group_.ReadExternalRegisters(out.data(), 4));
+    ASSERT_EQ(Read(out, 4), 4);
     EXPECT_EQ(comm_.Codes(), (std::vector<int>{106}));
     EXPECT_EQ(comm_.asked.address, 0u);
     EXPECT_EQ(comm_.asked.count, 255u);
     EXPECT_EQ(out, (Units{0x110, 0x103, 0x1FE, 0, 0xFFFF}));
 
     comm_.sent.clear();
-    ASSERT_TRUE(group_.WriteExternalRegister(0x5A, 0x4, 1));
+    ASSERT_TRUE(Write(0x5A, 0x4, 1));
     EXPECT_EQ(comm_.Codes(), (std::vector<int>{107}));
     EXPECT_EQ(comm_.written.address, 0x03u);
     EXPECT_EQ(comm_.written.count, 1u);
@@ -164,14 +169,14 @@ TEST_F(ExternalRegisters, ExpandedBankReadsAndWritesFromTheBanksStart) {
     comm_.memory.count = 6;
     for (uint32_t i = 0; i < 6; ++i) comm_.memory.data[i] = static_cast<uint16_t>(0x70 + i);
     Units out(6, 0xFFFF);
-    ASSERT_TRUE(group_.ReadExternalRegisters(out.data(), 6));
+    ASSERT_EQ(Read(out, 6), 6);
     EXPECT_EQ(comm_.Codes(), (std::vector<int>{106}));
     EXPECT_EQ(comm_.asked.address, 0x40u);
     EXPECT_EQ(comm_.asked.count, 6u);
     EXPECT_EQ(out, (Units{0x70, 0x71, 0x72, 0x73, 0x74, 0x75}));
 
     comm_.sent.clear();
-    ASSERT_TRUE(group_.WriteExternalRegister(0x99, 0x8, 3));
+    ASSERT_TRUE(Write(0x99, 0x8, 3));
     EXPECT_EQ(comm_.Codes(), (std::vector<int>{107}));
     EXPECT_EQ(comm_.written.address, 0x43u);
     EXPECT_EQ(comm_.written.data[0], 0x99);
@@ -203,13 +208,13 @@ TEST_F(ExternalRegisters, GuardsReadNothing) {
         views_.bankCount = row.bankCount;
         comm_.sent.clear();
         Units out(8, 0xFFFF);
-        EXPECT_EQ(group_.ReadExternalRegisters(out.data(), 8), row.answer);
+        EXPECT_EQ(Read(out, 8), row.answer ? 8 : 0);
         EXPECT_TRUE(comm_.sent.empty());
-        EXPECT_EQ(out, Units(8, 0xFFFF));
+        EXPECT_EQ(out, Units(8, 0)) << "nothing read: zeros, never stale units";
     }
     // A type without external registers writes nothing either.
     comm_.Config().SetEmulatorType(nwb::emu::kVelkPlus);
-    EXPECT_FALSE(group_.WriteExternalRegister(1, 1, 0));
+    EXPECT_FALSE(Write(1, 1, 0));
     EXPECT_TRUE(comm_.sent.empty());
     Access::Set(group_, {.connected = true});
 }

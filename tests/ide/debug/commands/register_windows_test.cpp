@@ -1,7 +1,7 @@
 // The DalenA and OrvoD register windows over the scripted connection: the
-// windows' models read and write through the group's accessors and the OrvoD
-// debug target; the commands in order, the records and memory words each
-// typed value becomes, the external-register bank stored before every access
+// windows' models read and write through the group's register sets and the
+// OrvoD debug target; the commands in order, the records and memory words each
+// typed value becomes, the external-register bank selected for every access
 // and the window's answers to the register face.
 #include "../fakes.h"
 #include "commands_fixture.h"
@@ -138,12 +138,12 @@ TEST_F(RegisterWindows, DalenAExternalRegistersSelectTheWindowsBankForEveryAcces
     window.Tabs().SetActiveIndex(window.Tabs().IndexOfBank(4));
     comm.sent.clear();
     window.Refresh(access);
-    EXPECT_EQ(group_.GetExternalRegisterBank(), 4);
     EXPECT_EQ(comm.Codes(), (std::vector<int>{23, 24, 9, 24}));
     EXPECT_EQ(comm.selected.front(), 4);
     EXPECT_EQ(window.CurrentMask()->Values()[2], "4242");
-    // Another bank stored between the read and the write: the write stores the window's bank again.
-    group_.SetExternalRegisterBank(1);
+    // Another bank read between the read and the write: the write selects the window's bank again.
+    std::vector<uint32_t> other(targetconn::kDalenAExternals);
+    access.Read({nwb::RegisterSet::ExternalBank, 0, 1}, other);
     comm.selected.clear();
     Type(*window.CurrentMask(), access, 2, "1");
     EXPECT_EQ(comm.selected.front(), 4);
@@ -163,10 +163,11 @@ TEST_F(RegisterWindows, DalenAExternalRegistersReadAgainOnFocusAndEveryBankOnRes
     window.SetOffline(false);
     window.Tabs().SetActiveIndex(window.Tabs().IndexOfBank(2));
 
-    // Focus on bank 2's mask: its bank stored before the access, the emulator's own selection
-    // restored after it, the value the target holds now shown.
+    // Focus on bank 2's mask, after another bank's read: its bank selected for the access, the
+    // emulator's own selection restored after it, the value the target holds now shown.
     comm.regs.ext[5] = 0x5151;
-    group_.SetExternalRegisterBank(1);
+    std::vector<uint32_t> other(targetconn::kDalenAExternals);
+    access.Read({nwb::RegisterSet::ExternalBank, 0, 1}, other);
     comm.sent.clear();
     comm.selected.clear();
     ASSERT_TRUE(window.FocusMask(access, 2));

@@ -290,7 +290,7 @@ private:
 };
 
 // The host as the command group would be: the command path with its failure (thrown 37), memory
-// and register accessors over the connection, and recorders for everything else.
+// access and the record sets' writes over the connection, and recorders for everything else.
 class FakeHost : public nwb::TransferHost {
 public:
     targetconn::NrCommonComm* comm = nullptr;
@@ -350,14 +350,19 @@ public:
         for (int i = 0; i < count && i < targetconn::kMemUnits; ++i) out[i] = m.data[i];
         return true;
     }
-    bool WriteOrvoBRegisters(const targetconn::tagOrvoBRegs& regs, uint32_t mask) override {
-        sim->SetModifiedFlag(mask);
-        sim->SetRegOrvoB(&regs);
-        return SendCommand(68, 20000) != 0;
-    }
-    bool WriteOrvoNRegisters(const targetconn::REGORVONCANON& regs, uint32_t mask) override {
-        sim->SetModifiedFlag(mask);
-        sim->SetRegOrvoN(&regs);
+    // The record sets the start-up writes, with their modified masks (command 68).
+    bool WriteRegisterSet(const nwb::RegisterTransfer& transfer, std::span<const uint32_t> units) override {
+        sim->SetModifiedFlag(transfer.mask);
+        if (transfer.set == nwb::RegisterSet::OrvoBRecord) {
+            const targetconn::tagOrvoBRegs regs = nwb::OrvoBFromUnits(units);
+            sim->SetRegOrvoB(&regs);
+        } else if (transfer.set == nwb::RegisterSet::OrvoNRecord) {
+            targetconn::REGORVONCANON regs;
+            std::copy_n(units.begin(), std::min<size_t>(units.size(), nwb::kOrvoNRecordUnits), regs.reg);
+            sim->SetRegOrvoN(&regs);
+        } else {
+            return false;
+        }
         return SendCommand(68, 20000) != 0;
     }
     nwb::NrCommonDebugger* DebugTarget() override { return target; }

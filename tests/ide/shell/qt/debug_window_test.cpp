@@ -266,10 +266,13 @@ TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect)
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_TRUE(registers->isVisible());
     EXPECT_TRUE(Window().Commands().Action(id::ID_VIEW_ORVON_STANDARD_REGISTERS)->isChecked());
-    targetconn::REGORVONCANON regs;
-    ASSERT_TRUE(Group().ReadOrvoNRegisters(&regs));
+    // The registers as the windows read them, through the face they use.
+    nwb::RegisterAccess& access = Window().Frame().Debug().Registers();
+    const nwb::RegisterTransfer record{nwb::RegisterSet::OrvoNRecord};
+    std::vector<uint32_t> regs(nwb::kOrvoNRecordUnits);
+    ASSERT_EQ(access.Read(record, regs), nwb::kOrvoNRecordUnits);
     char pc[16];
-    std::snprintf(pc, sizeof pc, "%08x", regs.reg[12]);
+    std::snprintf(pc, sizeof pc, "%08x", regs[12]);
     nwb::RegisterMask& mask = *registers->Model().CurrentMask();
     EXPECT_EQ(mask.Values()[14], pc);
     nwb::qt::MaskEdit& edit = *registers->CurrentEdit();
@@ -278,14 +281,14 @@ TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect)
     edit.setFocus();
     edit.setTextCursor(at);
     QTest::keyClicks(&edit, "5");
-    ASSERT_TRUE(Group().ReadOrvoNRegisters(&regs));
-    EXPECT_EQ((regs.reg[1] >> 20) & 0xF, 5u) << std::hex << regs.reg[1];
+    ASSERT_EQ(access.Read(record, regs), nwb::kOrvoNRecordUnits);
+    EXPECT_EQ((regs[1] >> 20) & 0xF, 5u) << std::hex << regs[1];
     SaveScreenshot(&Window(), "debug_window_orvon_registers");
 
     // A register changed behind the window's back shows once the user drags the dock wider.
-    targetconn::REGORVONCANON de;
-    de.reg[2] = 0x00123456;
-    ASSERT_TRUE(Group().WriteOrvoNRegisters(de, 1u << 2));
+    std::vector<uint32_t> de(nwb::kOrvoNRecordUnits);
+    de[2] = 0x00123456;
+    ASSERT_TRUE(access.Write({nwb::RegisterSet::OrvoNRecord, 0, 0, 1u << 2}, de));
     EXPECT_NE(mask.Values()[3], "00123456");
     Window().resizeDocks({registers}, {registers->width() + 120}, Qt::Horizontal);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -306,8 +309,9 @@ TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect)
     const auto& timers = static_cast<const nwb::MemMapMask&>(io->Model().Mask(io->Model().GetCurrentBank()));
     ASSERT_GT(timers.CellCount(), 3);
     const int timerRow = timers.RowOfCell(3);
-    ASSERT_TRUE(Group().WriteExpandedBankRegister(0x6c, 1u << timerRow,
-                                                  timers.Rows()[static_cast<size_t>(timerRow)].address, 0));
+    ASSERT_TRUE(nwb::WriteUnit(access, {nwb::RegisterSet::OrvoNInternalIo, timers.Rows()[static_cast<size_t>(timerRow)].address, 0,
+                                        1u << timerRow},
+                               0x6c));
     Window().resizeDocks({io}, {io->width() + 80}, Qt::Horizontal);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(timers.Values()[3], "6c");

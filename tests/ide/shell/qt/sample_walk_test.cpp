@@ -73,6 +73,14 @@ protected:
     }
 
     nwb::NrDebugCommands& Group() { return window->Frame().DebugCommands(); }
+    // A set's units as the register windows read them, through the face they use; all of them or
+    // the test fails.
+    std::vector<uint32_t> ReadRegisters(const nwb::RegisterTransfer& transfer, size_t units) {
+        std::vector<uint32_t> out(units);
+        EXPECT_EQ(window->Frame().Debug().Registers().Read(transfer, out), static_cast<int>(units));
+        return out;
+    }
+    std::vector<uint32_t> OrvoNRegisters() { return ReadRegisters({nwb::RegisterSet::OrvoNRecord}, nwb::kOrvoNRecordUnits); }
     nwb::qt::SourceDocuments& Docs() { return window->Documents(); }
     nwb::qt::CNrREditView* View() { return Docs().ActiveView(); }
     std::string DebugPane() { return window->Output().Pane(nwb::PaneKind::Debug)->toPlainText().toStdString(); }
@@ -288,12 +296,12 @@ protected:
 };
 
 // The register window's PC, SPL and DE as the simulator reports them.
-void ExpectOrvoNRegisters(nwb::qt::RegisterDock& dock, const targetconn::REGORVONCANON& regs) {
+void ExpectOrvoNRegisters(nwb::qt::RegisterDock& dock, const std::vector<uint32_t>& regs) {
     const nwb::RegisterMask& mask = *dock.Model().CurrentMask();
     const std::pair<int, int> rows[] = {{3, 2}, {13, targetconn::orvon_mask::kSpl}, {14, targetconn::orvon_mask::kPc}};
     for (auto [row, reg] : rows) {
         char value[16];
-        std::snprintf(value, sizeof value, "%08x", regs.reg[reg]);
+        std::snprintf(value, sizeof value, "%08x", regs[static_cast<size_t>(reg)]);
         EXPECT_EQ(mask.Values()[static_cast<size_t>(row)], value) << row;
     }
 }
@@ -315,28 +323,25 @@ TEST_F(SampleWalkTest, OrvoNCounterToItsTotalWithStepIntoAndOut) {
     ASSERT_TRUE(StoppedAt(callLine)) << DebugPane();
     auto* registers = Show<nwb::qt::RegisterDock>(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
     ASSERT_NE(registers, nullptr);
-    targetconn::REGORVONCANON atCall;
-    ASSERT_TRUE(Group().ReadOrvoNRegisters(&atCall));
-    EXPECT_EQ(atCall.reg[2], 0u) << "DE after ld de,0";
-    EXPECT_EQ(atCall.reg[targetconn::orvon_mask::kMode] & 1, 1u) << "ADL";
+    const std::vector<uint32_t> atCall = OrvoNRegisters();
+    EXPECT_EQ(atCall[2], 0u) << "DE after ld de,0";
+    EXPECT_EQ(atCall[targetconn::orvon_mask::kMode] & 1, 1u) << "ADL";
     ExpectOrvoNRegisters(*registers, atCall);
     SaveScreenshot(window.get(), "sample_walk_orvon_at_call");
 
     // Step Into: the routine's first instruction, the return address pushed (three bytes).
     Key(Qt::Key_F11);
     ASSERT_TRUE(StoppedAt(routineLine)) << DebugPane();
-    targetconn::REGORVONCANON inRoutine;
-    ASSERT_TRUE(Group().ReadOrvoNRegisters(&inRoutine));
-    EXPECT_EQ(inRoutine.reg[targetconn::orvon_mask::kSpl], atCall.reg[targetconn::orvon_mask::kSpl] - 3);
+    const std::vector<uint32_t> inRoutine = OrvoNRegisters();
+    EXPECT_EQ(inRoutine[targetconn::orvon_mask::kSpl], atCall[targetconn::orvon_mask::kSpl] - 3);
     ExpectOrvoNRegisters(*registers, inRoutine);
     SaveScreenshot(window.get(), "sample_walk_orvon_step_into");
 
     // Step Out: back in the caller, on the line after the call, the stack as before it.
     Key(Qt::Key_F12);
     ASSERT_TRUE(StoppedAt(nextLine)) << DebugPane();
-    targetconn::REGORVONCANON back;
-    ASSERT_TRUE(Group().ReadOrvoNRegisters(&back));
-    EXPECT_EQ(back.reg[targetconn::orvon_mask::kSpl], atCall.reg[targetconn::orvon_mask::kSpl]);
+    const std::vector<uint32_t> back = OrvoNRegisters();
+    EXPECT_EQ(back[targetconn::orvon_mask::kSpl], atCall[targetconn::orvon_mask::kSpl]);
     ExpectOrvoNRegisters(*registers, back);
 
     // Go to the halt: the call's breakpoint off, one on the halt.
@@ -344,10 +349,9 @@ TEST_F(SampleWalkTest, OrvoNCounterToItsTotalWithStepIntoAndOut) {
     F9(haltLine);
     Key(Qt::Key_F5);
     ASSERT_TRUE(StoppedAt(haltLine)) << DebugPane();
-    targetconn::REGORVONCANON end;
-    ASSERT_TRUE(Group().ReadOrvoNRegisters(&end));
+    const std::vector<uint32_t> end = OrvoNRegisters();
     constexpr uint32_t kTotal = 0x7EAA;  // what tools/run-sample.sh prints as DE
-    EXPECT_EQ(end.reg[2], kTotal);
+    EXPECT_EQ(end[2], kTotal);
     ExpectOrvoNRegisters(*registers, end);
     Trigger(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
 
@@ -404,9 +408,8 @@ TEST_F(SampleWalkTest, VelkBcdSumStopResetAndABreakpointSetAfterTheReset) {
     ASSERT_TRUE(PumpUntil([&] { return Reported(); })) << DebugPane();
     const int haltLine = LineOf("halt");
     EXPECT_EQ(Group().ReadPC(), AddressOfLine(haltLine) + 1);
-    uint16_t r0 = 0;
-    ASSERT_TRUE(Group().ReadRegisterFile(&r0, 1, 0, 0));
-    EXPECT_EQ(r0, 0x42);
+    const nwb::RegisterTransfer r0{nwb::RegisterSet::RegisterFile, 0};
+    EXPECT_EQ(ReadRegisters(r0, 1)[0], 0x42u);
 
     // Reset: the PC at the chip's reset address, which has no source line, so the stop shows in
     // the disassembly window (its instructions, not bare code units).
@@ -439,8 +442,7 @@ TEST_F(SampleWalkTest, VelkBcdSumStopResetAndABreakpointSetAfterTheReset) {
     ASSERT_TRUE(StoppedAt(line4)) << DebugPane() << " PC " << Group().ReadPC();
     auto* registers = Show<nwb::qt::RegisterDock>(id::ID_VIEW_VELK_STANDARD_REGISTERS);
     ASSERT_NE(registers, nullptr);
-    uint16_t units[22] = {};
-    ASSERT_TRUE(Group().ReadVelkStandardRegisters(units));
+    const std::vector<uint32_t> units = ReadRegisters({nwb::RegisterSet::VelkStandard}, nwb::kVelkStandardUnits);
     char pc[16];
     std::snprintf(pc, sizeof pc, "%02x%02x", units[1] & 0xFFu, units[0] & 0xFFu);
     EXPECT_EQ(registers->Model().CurrentMask()->Values()[0], pc);
@@ -469,8 +471,7 @@ TEST_F(SampleWalkTest, VelkBcdSumStopResetAndABreakpointSetAfterTheReset) {
     F9(haltLine);
     Key(Qt::Key_F5);
     ASSERT_TRUE(StoppedAt(haltLine)) << DebugPane();
-    ASSERT_TRUE(Group().ReadRegisterFile(&r0, 1, 0, 0));
-    EXPECT_EQ(r0, 0x42);
+    EXPECT_EQ(ReadRegisters(r0, 1)[0], 0x42u);
     const nwb::RegisterMask& standard = *registers->Model().CurrentMask();
     ASSERT_EQ(standard.CellCount(), 20);
     EXPECT_EQ(standard.Values()[19], "42");
