@@ -11,7 +11,7 @@ class GroupRegisterHost final : public RegisterHost {
 public:
     explicit GroupRegisterHost(NrDebugCommands& group) : group_(group) {}
     targetconn::NrCommonComm* Comm() override { return group_.GetComm(); }
-    bool IsConnected() override { return group_.IsConnected(); }
+    bool IsConnected() override { return group_.Session().IsConnected(); }
     int Send(int code, void* data, int size, int timeoutMs) override {
         return group_.SendCommand(code, data, size, timeoutMs);
     }
@@ -19,7 +19,7 @@ public:
     bool ReadMemory(uint16_t* out, uint32_t address, uint32_t count, int code) override {
         return group_.ReadTargetMemory(out, address, count, code);
     }
-    bool IsStoppedInDebugMode() override { return group_.IsDebugMode() && group_.IsHalted(); }
+    bool IsStoppedInDebugMode() override { return group_.Session().IsDebugMode() && group_.Session().IsHalted(); }
     int EmulatorType() override { return group_.GetEmulatorType(); }
     NrCommonDebugger* Target() override { return group_.GetDebugger(); }
     int ExternalBankCount() override { return group_.Faces().registers->ExternalRegisterBankCount(); }

@@ -298,7 +298,7 @@ TEST_F(StepOutOfAssembly, ALoopingRoutineIsLeftThroughItsReturn) {
     OpenProject();
     BuildProgram(kLoopSource, kLoopStartup, kLoopModule);
     MarkLine(kLoopCallLine);
-    group_.OnGo();
+    group_.Run(nwb::res::ID_DEBUG_GO);
     ASSERT_TRUE(WaitHalted());
     ASSERT_EQ(LineOfPc(), kLoopCallLine);
     views_.marks[Source()].clear();
@@ -309,13 +309,13 @@ TEST_F(StepOutOfAssembly, ALoopingRoutineIsLeftThroughItsReturn) {
     nwb::DebugCommandsTestAccess::DrainStops(group_);
     ForgetStops();
     ASSERT_NE(group_.ReadPC(), call);
-    group_.OnStepOut();
+    group_.Run(nwb::res::ID_DEBUG_STEP_OUT);
     nwb::DebugCommandsTestAccess::DrainStops(group_);
     dispatcher_.Pump(0);
     EXPECT_EQ(group_.ReadPC(), LineAddress(kLoopAfterCallLine));
     EXPECT_EQ(LineOfPc(), kLoopAfterCallLine);
     EXPECT_EQ(build_.CurrentLine(), kLoopAfterCallLine);
-    EXPECT_FALSE(group_.IsStepInProgress());
+    EXPECT_FALSE(group_.Session().IsStepInProgress());
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
 }
 

@@ -18,6 +18,7 @@
 
 #include "../fakes.h"
 #include "common/scratch_folder.h"
+#include "ide/shell/build_commands.h"
 #include "ide/shell/qt/main_window.h"
 #include "ide/shell/qt/qt_ui_services.h"
 #include "own_program_folder.h"
