@@ -887,8 +887,11 @@ TEST_F(DebugWindowTest, MemoryWindowsMenuFillsDownloadsAndUploadsThroughTheDialo
     QTest::mouseClick(debugWindows, Qt::LeftButton, {}, debugWindows->actionGeometry(codeMemory).center());
     ASSERT_TRUE(PumpUntil([&] { return dock->isVisible(); }));
     viewMenu->close();
-    Window().resizeDocks({dock}, {600}, Qt::Horizontal);
-    ASSERT_TRUE(PumpUntil([&] { return dock->Mask().UnitsPerRow() >= 16; }));
+    // Room for sixteen cells a row in the dump's font, beside what the dock's frame takes now.
+    const nwb::DumpMetrics metrics = dock->Dump().Metrics();
+    const int rowChars = dock->Mask().AddressWidth() + 1 + 16 * (dock->Mask().DisplayWidth() + 1);
+    rig.GiveDock(dock, dock->width() - metrics.width + rowChars * metrics.charWidth, Qt::Horizontal);
+    ASSERT_TRUE(PumpUntil([&] { return dock->Mask().UnitsPerRow() >= 16; })) << dock->Mask().UnitsPerRow();
     nwb::NrMemMask& mask = dock->Mask();
     ASSERT_EQ(mask.WindowStart(), 0u);
     const int digits = mask.DisplayWidth();
