@@ -776,9 +776,8 @@ TEST_F(DebugWindowTest, DisassemblyWindowListsTheProgramAndMarksThePc) {
     ASSERT_NE(dock, nullptr);
     EXPECT_FALSE(dock->isVisible());
     Trigger(id::ID_VIEW_DISASSEMBLY);
+    // At the size the view opens at in the font in use.
     ASSERT_TRUE(PumpUntil([&] { return dock->isVisible(); }));
-    Window().resizeDocks({dock}, {760}, Qt::Horizontal);
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     const auto pcLine = [&] {
         const int row = dock->Mask().PcMarkerRow();
         return row < 0 ? QString()
