@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace platform::ui {
 
@@ -133,7 +134,16 @@ void PropertySheet::ShowSidePane(bool show) {
     const int shift = pane_->width() + body_->spacing();
     paneShown_ = show;
     pane_->setVisible(show);
-    if (isVisible()) resize(width() + (show ? shift : -shift), height());
+    if (!isVisible()) return;
+    if (!show) {
+        widthWithPane_ = width();
+        leftAt_ = std::max(width() - shift, minimumWidth());
+        resize(width() - shift, height());
+        return;
+    }
+    // Not resized since the pane went: back to the width it had with it (with larger fonts the
+    // pages' least width may have kept it wider than the pane's width less).
+    resize(width() == leftAt_ ? widthWithPane_ : width() + shift, height());
 }
 
 void PropertySheet::SetWizardMode(bool wizard) {

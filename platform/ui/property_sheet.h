@@ -73,6 +73,10 @@ private:
     std::vector<PropertyPage*> pages_;
     QWidget* pane_ = nullptr;
     bool paneShown_ = false;
+    // When the pane went: the sheet's width with it, and the width the sheet was left at (no
+    // narrower than its pages' least width with the pane, which applies until the next layout).
+    int widthWithPane_ = 0;
+    int leftAt_ = 0;
     QHBoxLayout* body_ = nullptr;
     bool wizard_ = false;
     bool finishEverywhere_ = false;

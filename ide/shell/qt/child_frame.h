@@ -58,6 +58,8 @@ public:
     CNwbDoc& Doc() { return *doc_; }
     EditorContext& Context() { return context_; }
     QTextDocument* Text() { return text_; }
+    // The colouring, made by Load; a pane may be painted before (its frame's first show can paint it).
+    bool IsLoaded() const { return highlighter_ != nullptr; }
     SourceHighlighter& Highlighter() { return *highlighter_; }
     const std::vector<CNrREditView*>& Views() const { return views_; }
     // The pane that had the focus last (the first one at first).

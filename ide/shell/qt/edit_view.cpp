@@ -214,7 +214,7 @@ void CNrREditView::paintEvent(QPaintEvent* e) {
         last = block.blockNumber();
         top += blockBoundingRect(block).height();
     }
-    frame_.Highlighter().ColourBlocks(first, last);
+    if (frame_.IsLoaded()) frame_.Highlighter().ColourBlocks(first, last);
     QPlainTextEdit::paintEvent(e);
     if (frame_.Doc().GetEdit().Settings().showTabs) PaintTabMarks();
 }
@@ -355,7 +355,7 @@ void CNrREditView::OnEditReplace() {
 
 void CNrREditView::Print(QPrinter& printer) {
     // Printing shows every line: all of them get their colours.
-    frame_.Highlighter().ColourAll();
+    if (frame_.IsLoaded()) frame_.Highlighter().ColourAll();
     printer.setDocName(QString::fromStdString(frame_.Doc().GetTitle()));
     print(&printer);
 }

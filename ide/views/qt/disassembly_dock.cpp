@@ -6,6 +6,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <climits>
+#include <cmath>
+#include <functional>
 
 #include "ide/res/strings.h"
 #include "ide/views/address_entry.h"
@@ -13,7 +15,8 @@
 namespace nwb::qt {
 namespace {
 
-constexpr int kHeaderPointSize = 10;
+// Rows the view holds when it opens.
+constexpr int kDefaultRows = 12;
 const QColor kChangedColour(255, 0, 0);
 const QColor kMarkerColour(200, 30, 30);
 
@@ -36,15 +39,27 @@ QPlainTextEdit* MarkerEdit(QWidget* parent, const QString& name) {
     return edit;
 }
 
+// The dock's body: the main window sizes a dock from its body's size hint, which is the view's.
+class Body final : public QWidget {
+public:
+    Body(QWidget* parent, std::function<QSize()> hint) : QWidget(parent), hint_(std::move(hint)) {}
+    QSize sizeHint() const override { return hint_ ? hint_() : QWidget::sizeHint(); }
+    // The view is going: the plain hint from here on.
+    void Forget() { hint_ = nullptr; }
+
+private:
+    std::function<QSize()> hint_;
+};
+
 }  // namespace
 
 DisassemblyDock::DisassemblyDock(const SlotSpec& spec, MemoryServices& memory, DisassemblyServices& services,
                                  MemoryDialogs* dialogs, QWidget* parent)
-    : DockBar(static_cast<unsigned>(spec.slot), spec.title, QSize(760, std::max(spec.height, 240)), parent),
+    : DockBar(static_cast<unsigned>(spec.slot), spec.title, QSize(), parent),
       services_(services),
       memory_(memory) {
     setAccessibleName(spec.title);
-    auto* body = new QWidget(this);
+    auto* body = new Body(this, [this] { return mask_ ? BodySizeFor(kDefaultRows) : QSize(); });
     const DumpWindowControls controls = MakeDumpWindowControls(
         spec, body, [this](uint32_t a) { GoToAddress(a); },
         [this] { memory_.ShowWarning(res::LoadString(res::IDS_INVALID_ADDRESS_EXPRESSION)); });
@@ -96,21 +111,48 @@ DisassemblyDock::DisassemblyDock(const SlotSpec& spec, MemoryServices& memory, D
     LayOut();
 }
 
-DisassemblyDock::~DisassemblyDock() { listing_->SetMask(nullptr); }
+DisassemblyDock::~DisassemblyDock() {
+    listing_->SetMask(nullptr);
+    static_cast<Body*>(widget())->Forget();
+}
 
 void DisassemblyDock::LayOut() {
-    const QFontMetrics fm(listing_->font());
-    const int h = fm.height();
-    const int w = fm.averageCharWidth();
-    header_->setFixedSize(w * static_cast<int>(header_->text().size()), h + h / 2);
-    address_->setFixedHeight(h + h / 2 + 2 * static_cast<int>(address_->document()->documentMargin()));
-    header_->setFixedHeight(address_->height());
+    SizeHeaderRow(*header_, *address_, listing_->font());
     filler_->setFixedHeight(address_->height());
+    marker_->setFixedWidth(MarkerWidth());
+    filler_->setFixedWidth(MarkerWidth());
+}
+
+int DisassemblyDock::MarkerWidth() const {
     // The marker's rows line up with the listing's: the same font, margin and frame.
-    const int width = QFontMetrics(marker_->font()).horizontalAdvance(QLatin1Char('>')) +
-                      2 * static_cast<int>(marker_->document()->documentMargin()) + 2 * marker_->frameWidth();
-    marker_->setFixedWidth(width);
-    filler_->setFixedWidth(width);
+    return QFontMetrics(marker_->font()).horizontalAdvance(QLatin1Char('>')) +
+           2 * static_cast<int>(marker_->document()->documentMargin()) + 2 * marker_->frameWidth();
+}
+
+QSize DisassemblyDock::BodySizeFor(int rows) const {
+    const DumpMetrics m = listing_->Metrics();
+    const int margins = 2 * static_cast<int>(listing_->document()->documentMargin()) + 2 * listing_->frameWidth();
+    // The widest row the family's lines take: the address, its unit columns and the text cells,
+    // the caret after them.
+    const qreal text = QFontMetricsF(listing_->font()).horizontalAdvance(QString(mask_->LineLength() - 1, QLatin1Char('0')));
+    const int row = static_cast<int>(std::ceil(text)) + listing_->cursorWidth();
+    const QSize listing(row + margins, rows * m.lineHeight + margins + listing_->horizontalScrollBar()->sizeHint().height());
+    // The fixed parts as LayOut makes them in the fonts in use now.
+    return {MarkerWidth() + listing.width() + bar_->sizeHint().width(),
+            HeaderRowHeight(*address_, listing_->font()) + listing.height()};
+}
+
+QSize DisassemblyDock::SizeFor(int rows) const {
+    // The dock's own frame and title bar around its body.
+    return BodySizeFor(rows) + (QDockWidget::sizeHint() - widget()->sizeHint());
+}
+
+QSize DisassemblyDock::sizeHint() const { return SizeFor(kDefaultRows); }
+
+void DisassemblyDock::SetDisassembly(NrDisassembly* binding) {
+    mask_->SetDisassembly(binding);
+    // The family's rows may be narrower or wider than before.
+    updateGeometry();
 }
 
 void DisassemblyDock::resizeEvent(QResizeEvent* e) {

@@ -44,7 +44,7 @@ public:
     void Reload() override { mask_->InvalidateCache(); }
     void OnDownloadFile() override { mask_->OnDownloadFile(); }
     // CodeListingWindow
-    void SetDisassembly(NrDisassembly* binding) override { mask_->SetDisassembly(binding); }
+    void SetDisassembly(NrDisassembly* binding) override;
     uint32_t GetStartAddress() const override { return mask_->GetRangeStart(); }
     uint32_t GetRangeSize() const override { return mask_->GetRangeSize(); }
     void ShowCodeAddress(uint32_t address, bool onlyIfVisible) override;
@@ -53,6 +53,11 @@ public:
     // The address bar's Enter: the listing from the address; false when it is out of range.
     bool GoToAddress(uint32_t address);
     bool ValuesValid() const { return valuesValid_; }
+
+    // The size that shows `rows` whole lines of the family's widest row in the listing's font,
+    // the scroll bars, the header row and the dock's title included; the view opens at a dozen.
+    QSize SizeFor(int rows) const;
+    QSize sizeHint() const override;
 
     NrCodeMemMask& Mask() { return *mask_; }
     DumpEdit& Listing() { return *listing_; }
@@ -76,6 +81,8 @@ private:
     void SetMarkerText(const std::string& text) override;
 
     void LayOut();
+    int MarkerWidth() const;
+    QSize BodySizeFor(int rows) const;
     void OnScrollAction(int action);
 
     DisassemblyServices& services_;

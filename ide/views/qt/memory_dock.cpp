@@ -225,14 +225,21 @@ MemoryDock::MemoryDock(const SlotSpec& spec, MemoryServices& services, MemoryDia
 
 MemoryDock::~MemoryDock() { dump_->SetMask(nullptr); }
 
-void MemoryDock::LayOut() {
-    const QFontMetrics fm(dump_->font());
-    const int h = fm.height();
-    const int w = fm.averageCharWidth();
-    header_->setFixedSize(w * static_cast<int>(header_->text().size()), h + h / 2);
-    address_->setFixedHeight(h + h / 2 + 2 * static_cast<int>(address_->document()->documentMargin()));
-    header_->setFixedHeight(address_->height());
+int HeaderRowHeight(const AddressEdit& address, const QFont& dumpFont) {
+    const int h = QFontMetrics(dumpFont).height();
+    return h + h / 2 + 2 * static_cast<int>(address.document()->documentMargin());
 }
+
+void SizeHeaderRow(QLabel& header, AddressEdit& address, const QFont& dumpFont) {
+    address.setFixedHeight(HeaderRowHeight(address, dumpFont));
+    // A character's room after the text keeps it off the address bar.
+    const QFontMetrics own(header.font());
+    header.setFixedSize(own.horizontalAdvance(header.text()) + own.averageCharWidth() +
+                            header.contentsMargins().left() + header.contentsMargins().right(),
+                        address.height());
+}
+
+void MemoryDock::LayOut() { SizeHeaderRow(*header_, *address_, dump_->font()); }
 
 void MemoryDock::resizeEvent(QResizeEvent* e) {
     DockBar::resizeEvent(e);

@@ -79,6 +79,10 @@ struct DumpWindowControls {
 };
 DumpWindowControls MakeDumpWindowControls(const SlotSpec& spec, QWidget* body, std::function<void(uint32_t)> go,
                                           std::function<void()> invalid);
+// The header row in the fonts in use: the header as wide as its text in its own font, both a line
+// and a half of the dump's font high (the address bar's margins included).
+int HeaderRowHeight(const AddressEdit& address, const QFont& dumpFont);
+void SizeHeaderRow(QLabel& header, AddressEdit& address, const QFont& dumpFont);
 
 class MemoryDock final : public platform::ui::DockBar, public MemoryWindow, private MemMaskHost {
 public:

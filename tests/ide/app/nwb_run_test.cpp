@@ -119,13 +119,13 @@ TEST(Nwb, StartsMaximisedAndExitsOnFileExit) {
 
 // The window filled at its first expose paints its filled parts once: once
 // the events the start-up left behind are delivered, every tool bar and
-// button has painted exactly once (a widget shown on a visible window asks
+// shown button has painted exactly once (a widget shown on a visible window asks
 // for its paint from the event loop; asked after the expose's paint, the
 // whole window painted a second time).
 TEST(Nwb, TheFilledWindowPaintsItsBarsOnceAtItsFirstExpose) {
     FreshStart start("nwb-paint-");
     std::unique_ptr<PaintCounter> paints;
-    int bars = 0;
+    int bars = 0, barsWithButtons = 0;
     QStringList notOnce;
     int status = start.Run(
         [&](nwb::qt::MainWindow& w) {
@@ -137,8 +137,11 @@ TEST(Nwb, TheFilledWindowPaintsItsBarsOnceAtItsFirstExpose) {
                 if (!toolbar) continue;
                 ++bars;
                 QList<QWidget*> painted{toolbar};
+                // A button the screen leaves no room for waits hidden behind the bar's extension.
                 for (QAction* a : toolbar->actions())
-                    if (QWidget* button = toolbar->widgetForAction(a); button && !a->isSeparator()) painted << button;
+                    if (QWidget* button = toolbar->widgetForAction(a); button && !a->isSeparator() && button->isVisible())
+                        painted << button;
+                if (painted.size() > 1) ++barsWithButtons;
                 for (QWidget* widget : painted)
                     if (const int count = paints->afterOf[widget]; count != 1)
                         notOnce << QString("%1 %2: %3").arg(toolbar->objectName(), widget->metaObject()->className()).arg(count);
@@ -149,6 +152,7 @@ TEST(Nwb, TheFilledWindowPaintsItsBarsOnceAtItsFirstExpose) {
         [&](nwb::qt::MainWindow& w) { paints = std::make_unique<PaintCounter>(w); });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(bars, static_cast<int>(nwb::res::DefaultToolbars().size()));
+    EXPECT_EQ(barsWithButtons, bars);
     EXPECT_TRUE(notOnce.isEmpty()) << notOnce.join(", ").toStdString();
 }
 

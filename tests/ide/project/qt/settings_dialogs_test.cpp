@@ -585,7 +585,8 @@ TEST_F(SettingsDialogsTest, OtherFamilySheetHasTwoPagesAndARowPerEmulator) {
         dlgtest::Settle();
         SaveScreenshot(&d, "device_sheet_emulators");
         // A click on a row of the read-only list selects nothing.
-        const QRect row = emulators->visualItemRect(emulators->topLevelItem(1));
+        const QRect row = emulators->visualItemRect(emulators->topLevelItem(1)).intersected(emulators->viewport()->rect());
+        ASSERT_FALSE(row.isEmpty()) << "the row out of view";
         QTest::mouseClick(emulators->viewport(), Qt::LeftButton, {}, row.center());
         QTest::mouseDClick(emulators->viewport(), Qt::LeftButton, {}, row.center());
         EXPECT_TRUE(emulators->selectedItems().isEmpty());

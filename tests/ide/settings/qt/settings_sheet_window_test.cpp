@@ -146,7 +146,8 @@ protected:
     }
     void Open() {
         window = std::make_unique<SettingsSheetWindow>(sheet, "/p/demo.nws", context);
-        window->resize(900, 480);
+        // At least what its controls ask for in the machine's fonts.
+        window->resize(window->sizeHint().expandedTo(QSize(900, 480)));
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));

@@ -84,6 +84,13 @@ nwb::qt::CProgressDlg* ShownProgressDialog() {
 class DebugWindowTest : public ::testing::Test {
 protected:
     DebugWindowTest() : rig("nwb-debugwin-") {}
+    // A memory window given room for `cells` cells a row in the dump's font, beside what the
+    // dock's frame takes now.
+    void GiveCellsARow(nwb::qt::MemoryDock& dock, int cells) {
+        const nwb::DumpMetrics metrics = dock.Dump().Metrics();
+        const int rowChars = dock.Mask().AddressWidth() + 1 + cells * (dock.Mask().DisplayWidth() + 1);
+        rig.GiveDock(&dock, dock.width() - metrics.width + rowChars * metrics.charWidth, Qt::Horizontal);
+    }
     void SetUp() override {
         ASSERT_TRUE(rig.portSet);
         ASSERT_NO_FATAL_FAILURE(rig.ShowWindow());
@@ -757,8 +764,9 @@ TEST_F(DebugWindowTest, CodeMemoryWindowShowsWritesAndFillsTheSimulatorsMemory) 
     EXPECT_FALSE(dock->isVisible());
     Trigger(id::ID_VIEW_CODE_MEMORY);
     ASSERT_TRUE(PumpUntil([&] { return dock->isVisible(); }));
-    Window().resizeDocks({dock}, {560}, Qt::Horizontal);
-    ASSERT_TRUE(PumpUntil([&] { return dock->Mask().UnitsPerRow() > 4; }));
+    // The first row's cells are read up to address 8.
+    GiveCellsARow(*dock, 16);
+    ASSERT_TRUE(PumpUntil([&] { return dock->Mask().UnitsPerRow() > 8; })) << dock->Mask().UnitsPerRow();
     dock->Refresh();
     const int digits = dock->Mask().DisplayWidth();
     const auto shown = [&](uint32_t address) {
@@ -812,9 +820,8 @@ TEST_F(DebugWindowTest, DisassemblyWindowListsTheProgramAndMarksThePc) {
     ASSERT_NE(dock, nullptr);
     EXPECT_FALSE(dock->isVisible());
     Trigger(id::ID_VIEW_DISASSEMBLY);
+    // At the size the view opens at in the font in use.
     ASSERT_TRUE(PumpUntil([&] { return dock->isVisible(); }));
-    Window().resizeDocks({dock}, {760}, Qt::Horizontal);
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     const auto pcLine = [&] {
         const int row = dock->Mask().PcMarkerRow();
         return row < 0 ? QString()
@@ -923,8 +930,8 @@ TEST_F(DebugWindowTest, MemoryWindowsMenuFillsDownloadsAndUploadsThroughTheDialo
     QTest::mouseClick(debugWindows, Qt::LeftButton, {}, debugWindows->actionGeometry(codeMemory).center());
     ASSERT_TRUE(PumpUntil([&] { return dock->isVisible(); }));
     viewMenu->close();
-    Window().resizeDocks({dock}, {600}, Qt::Horizontal);
-    ASSERT_TRUE(PumpUntil([&] { return dock->Mask().UnitsPerRow() >= 16; }));
+    GiveCellsARow(*dock, 16);
+    ASSERT_TRUE(PumpUntil([&] { return dock->Mask().UnitsPerRow() >= 16; })) << dock->Mask().UnitsPerRow();
     nwb::NrMemMask& mask = dock->Mask();
     ASSERT_EQ(mask.WindowStart(), 0u);
     const int digits = mask.DisplayWidth();

@@ -243,7 +243,10 @@ TEST_F(DebuggerWindowsTest, BuildConnectBreakGoStepAndStopInTheMainWindow) {
     ASSERT_NE(mainItem, nullptr);
     window->Workspace().setCurrentWidget(&functions);
     functions.scrollToItem(mainItem);
-    QTest::mouseDClick(functions.viewport(), Qt::LeftButton, {}, functions.visualItemRect(mainItem).center());
+    // On the part of the row in view (a long path beside it can make the row wider than the pane).
+    const QRect mainRow = functions.visualItemRect(mainItem).intersected(functions.viewport()->rect());
+    ASSERT_FALSE(mainRow.isEmpty()) << "the function's row out of view";
+    QTest::mouseDClick(functions.viewport(), Qt::LeftButton, {}, mainRow.center());
     ASSERT_TRUE(PumpUntil([&] { return window->Documents().ActiveView() != nullptr; }));
     EXPECT_EQ(window->Documents().ActiveView()->textCursor().blockNumber() + 1, cmdtest::kMainFirstLine);
     SaveScreenshot(window.get(), "debug_5_function_view");

@@ -200,6 +200,7 @@ TEST_F(EditorWindowTest, ContextMenuBreakpointsAndGutterMarks) {
     Settle();
     EXPECT_EQ(debug.list[counter], std::vector<int>{9});
     const int y = View()->cursorRect(QTextCursor(View()->document()->findBlockByNumber(10))).center().y();
+    ASSERT_LT(y, View()->Gutter()->height()) << "line 11 out of view";
     QTest::mouseDClick(View()->Gutter(), Qt::LeftButton, {}, QPoint(4, y));
     Settle();
     EXPECT_EQ(debug.list[counter], (std::vector<int>{9, 11}));

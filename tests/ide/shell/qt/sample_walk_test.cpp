@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTreeWidget>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -241,12 +242,23 @@ protected:
         return visible();
     }
 
+    // The dock given the size it asks for to show `rows` lines in the font in use.
+    void GiveRoomFor(nwb::qt::DisassemblyDock& dock, int rows) {
+        const QSize wanted = dock.SizeFor(rows);
+        rig.GiveDock(&dock, wanted.width(), Qt::Horizontal);
+        rig.GiveDock(&dock, wanted.height(), Qt::Vertical);
+    }
+
     // The disassembly window's lines from `address` against qdislist's listing of the same bytes
-    // (the source assembled by qasm straight to a hex file): address, units and instruction text.
+    // (the source assembled by qasm straight to a hex file): address, units and instruction text,
+    // of as many lines as the window shows.
     void ExpectDisassemblyAsQdislist(nwb::qt::DisassemblyDock& dock, const std::string& processor, const char* module,
                                      uint32_t address, int lines, const char* options) {
+        GiveRoomFor(dock, lines);
         ASSERT_TRUE(dock.GoToAddress(address));
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        ASSERT_GE(dock.Mask().VisibleRows(), lines) << "the window shows fewer lines than it was sized for";
+        ASSERT_LE(static_cast<size_t>(dock.Mask().FirstVisible() + lines), dock.Mask().Lines().size());
         const std::string stem = fs::path(source).stem().string(), hex = folder + stem + ".hex";
         const std::string out = folder + "qdislist.out";
         ASSERT_EQ(std::system(("cd " + folder + " && " + program + "qasm -p" + processor + " -a -o" + stem + ".hex " +
@@ -391,7 +403,6 @@ TEST_F(SampleWalkTest, OrvoNCounterToItsTotalWithStepIntoAndOut) {
     // The disassembly view lists the program as qdislist does in ADL mode.
     auto* disassembly = Show<nwb::qt::DisassemblyDock>(id::ID_VIEW_DISASSEMBLY);
     ASSERT_NE(disassembly, nullptr);
-    window->resizeDocks({disassembly}, {760}, Qt::Horizontal);
     ExpectDisassemblyAsQdislist(*disassembly, "OrvoN", "qdisorvon", 0, 10, "-adl ");
     SaveScreenshot(window.get(), "sample_walk_orvon_disassembly");
     StopDebuggingAndDisconnect();
@@ -422,6 +433,8 @@ TEST_F(SampleWalkTest, VelkBcdSumStopResetAndABreakpointSetAfterTheReset) {
     })) << DebugPane();
     SaveScreenshot(window.get(), "sample_walk_velk_reset");
     {
+        ASSERT_LT(static_cast<size_t>(disassembly->Mask().FirstVisible() + disassembly->Mask().PcMarkerRow()),
+                  disassembly->Mask().Lines().size());
         const nwb::DisassemblyLine& atPc =
             disassembly->Mask().Lines()[static_cast<size_t>(disassembly->Mask().FirstVisible() + disassembly->Mask().PcMarkerRow())];
         EXPECT_EQ(atPc.address, Group().ReadPC());
@@ -461,7 +474,6 @@ TEST_F(SampleWalkTest, VelkBcdSumStopResetAndABreakpointSetAfterTheReset) {
     // The disassembly view lists the instructions, as qdislist does.
     disassembly = Show<nwb::qt::DisassemblyDock>(id::ID_VIEW_DISASSEMBLY);
     ASSERT_NE(disassembly, nullptr);
-    window->resizeDocks({disassembly}, {760}, Qt::Horizontal);
     ExpectDisassemblyAsQdislist(*disassembly, "Velk", "qdisvelk", AddressOfLine(LineOf("ld")), 5, "");
     SaveScreenshot(window.get(), "sample_walk_velk_disassembly");
 

@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -114,6 +116,38 @@ public:
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    // The dock given `size` pixels across or down, whatever the machine's fonts: down, the docks
+    // stacked with it share the rest of their column; when the window's other parts cannot give
+    // up enough (larger fonts take more room), the window grows by the shortfall.
+    void GiveDock(QDockWidget* dock, int size, Qt::Orientation orientation) {
+        const auto extent = [orientation](const QWidget* w) { return orientation == Qt::Horizontal ? w->width() : w->height(); };
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QList<QDockWidget*> docks{dock};
+            QList<int> sizes{size};
+            if (orientation == Qt::Vertical) {
+                QList<QDockWidget*> column;
+                int total = dock->height();
+                for (QDockWidget* d : window->findChildren<QDockWidget*>())
+                    if (d != dock && d->isVisible() && !d->isFloating() &&
+                        window->dockWidgetArea(d) == window->dockWidgetArea(dock) && d->x() == dock->x()) {
+                        column << d;
+                        total += d->height();
+                    }
+                // Sizes that add up to the column's, which the toolkit takes as they are.
+                for (QDockWidget* d : column) {
+                    docks << d;
+                    sizes << std::max(total - size, 0) / static_cast<int>(column.size());
+                }
+            }
+            window->resizeDocks(docks, sizes, orientation);
+            for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+            const int shortfall = size - extent(dock);
+            if (shortfall <= 0) return;
+            if (orientation == Qt::Horizontal) window->resize(window->width() + shortfall, window->height());
+            else window->resize(window->width(), window->height() + shortfall);
+            for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        }
     }
     // A command through its action, as the menu runs it: its update rule must enable it.
     void Trigger(unsigned command) {

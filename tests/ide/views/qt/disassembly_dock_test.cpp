@@ -68,16 +68,18 @@ protected:
         dock_ = new DisassemblyDock(nwb::SlotSpecOf(nwb::slot::kDisassembly), target_, target_, nullptr, &window_);
         window_.addDockWidget(Qt::RightDockWidgetArea, dock_);
         window_.setCentralWidget(new QWidget(&window_));
-        window_.resize(1000, 420);
-        window_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
-        window_.resizeDocks({dock_}, {760}, Qt::Horizontal);
-        QTest::qWait(20);  // the docks laid out
         dock_->SetLength(0x10000);
         dock_->SetDisassembly(&binding_);
+        // The window as large as the view asks to be in the machine's font, and a stretch beside it.
+        const QSize wanted = dock_->sizeHint();
+        window_.resize(wanted.width() + kBeside, wanted.height());
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        QTest::qWait(20);  // the docks laid out
         dock_->SetOffline(false);
         dock_->Refresh();
     }
+    static constexpr int kBeside = 240;
     QString Line(int block) const { return dock_->Listing().document()->findBlockByNumber(block).text(); }
     QString FirstShown() const { return Line(dock_->Listing().verticalScrollBar()->value()); }
 
@@ -101,6 +103,7 @@ TEST_F(DisassemblyDockTest, ListsTheCodeAndMarksThePcLine) {
     EXPECT_EQ(dock_->ScrollBar().maximum(), 0x10000 / 10 - 1);
 
     // After a stop: the PC's line selected and a red ">" beside it, also as text.
+    ASSERT_GE(dock_->Mask().VisibleRows(), 10) << "the call's line in view from the top";
     dock_->ShowCodeAddress(kCallAddress, false);
     const int row = dock_->Mask().PcMarkerRow();
     ASSERT_EQ(row, 9);
@@ -160,6 +163,57 @@ TEST_F(DisassemblyDockTest, ATypedDigitGoesToTheTargetAndOfflineShowsQuestionMar
     }
     EXPECT_EQ(dock_->AddressBar().accessibleName(), "Disassembly Address:");
     EXPECT_EQ(dock_->Listing().accessibleName(), "Disassembly Viewer");
+}
+
+// The view asks for the family's widest row and a dozen rows in the font in use, whatever font the
+// machine gives it: the cell font as it comes, and half as large again and twice as large. It
+// opens that wide in a window with room for it; given that height too beside another window in
+// the dock area, it shows exactly the rows asked for and the whole row without a sideways scroll.
+TEST_F(DisassemblyDockTest, AsksForTheFamilysWidestRowInTheFontInUse) {
+    const QFont cell = dock_->Listing().font();
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        QMainWindow window;
+        window.setCentralWidget(new QWidget(&window));
+        auto* dock = new DisassemblyDock(nwb::SlotSpecOf(nwb::slot::kDisassembly), target_, target_, nullptr, &window);
+        QFont font = cell;
+        font.setPointSizeF(cell.pointSizeF() * scale);
+        dock->Listing().setFont(font);
+        dock->Marker().setFont(font);
+        dock->SetLength(0x10000);
+        binding_.SetMaxInstructionSize(5);  // the OrvoN family's longest instruction, as the database holds it
+        dock->SetDisassembly(&binding_);
+        // Below it a window of its own, so that its height can be set as well as its width.
+        auto* below = new QDockWidget("below", &window);
+        below->setWidget(new QWidget(below));
+        window.addDockWidget(Qt::RightDockWidgetArea, dock);
+        window.addDockWidget(Qt::RightDockWidgetArea, below);
+        const QSize wanted = dock->sizeHint();
+        EXPECT_EQ(wanted, dock->SizeFor(12));
+        window.resize(wanted.width() + kBeside, wanted.height() + kBeside);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(20);
+        EXPECT_EQ(dock->width(), wanted.width()) << "the view opens at the width it asks for";
+        // The pair's heights add up to the area's (the toolkit scales sizes that do not).
+        const int both = dock->height() + below->height();
+        window.resizeDocks({dock, below}, {wanted.height(), both - wanted.height()}, Qt::Vertical);
+        QTest::qWait(20);
+        ASSERT_EQ(dock->size(), wanted) << "the window too small for the view's size";
+        dock->SetOffline(false);
+        dock->Refresh();
+        EXPECT_EQ(dock->Mask().VisibleRows(), 12);
+        // The listing's rows are its widest: the address, the OrvoN's five unit columns, the text.
+        const int row = dock->Mask().LineLength() - 1;
+        EXPECT_EQ(row, 7 + 5 * 5 + 60);
+        EXPECT_EQ(dock->Listing().horizontalScrollBar()->maximum(), 0) << "the row cut";
+        const QFontMetrics fm(font);
+        EXPECT_LT(dock->Listing().viewport()->width(), fm.horizontalAdvance(QString(row + 2, QLatin1Char('0'))))
+            << "more than the row";
+        // The header's text whole in its own font.
+        EXPECT_GE(dock->Header().width(), dock->Header().fontMetrics().horizontalAdvance(dock->Header().text()));
+        SaveScreenshot(&window, ("disassembly_window_font_" + std::to_string(static_cast<int>(scale * 10))).c_str());
+    }
 }
 
 }  // namespace

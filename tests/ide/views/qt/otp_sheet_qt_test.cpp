@@ -89,8 +89,8 @@ TEST_F(OtpSheetQt, OpensOnTheDeviceWritesItsOptionsAndClosesStoringThePages) {
     EXPECT_EQ(menu_, std::vector<bool>{true});
     EXPECT_EQ(engine_.OptionsMenuText(), "!Close &OTP");
     EXPECT_EQ(sheet->windowTitle(), "OTP Configuration");
-    // The pages need more than the 296 pixels asked for; the sheet grows to them.
-    EXPECT_EQ(sheet->width(), 460);
+    // The sheet opens 460 by 296 pixels, or as large as its pages need in the machine's fonts.
+    EXPECT_EQ(sheet->width(), std::max(460, sheet->minimumSizeHint().width()));
     EXPECT_GE(sheet->height(), 296);
     // The device of the project, its "Standard"-less topmark list on the first entry, the option
     // bits sent in the extended form, then read back from the emulator after the device check.
