@@ -316,6 +316,7 @@ std::string UnkeptValueText(const std::string& path, const UnkeptValue& v) {
 // Writes the sections `write` gives to `path`; false with `failure` saying why.
 template <class Sections>
 bool WriteNoting(NrProject& project, const std::string& path, std::string& failure, Sections write) {
+    failure.clear();  // a failure of an earlier write is not this one's
     try {
         WorkspaceWriter w(project);
         write(w);
@@ -363,6 +364,7 @@ bool NrProject::WriteWorkspace() {
 }
 
 bool NrProject::WriteSettings() {
+    writeFailure_.clear();
     std::string path = workspacePath_;
     if (ppath::FileName(path).empty()) path += res::LoadString(res::IDS_NONAME);
     if (ppath::Extension(path).empty()) path += res::LoadString(res::IDS_WORKSPACE_EXTENSION);

@@ -755,7 +755,10 @@ bool NrProjectCommands::CreateProjectFile(const std::string& pathIn) {
     const std::string path = pathIn.empty() ? res::LoadString(res::IDS_NONAME) : pathIn;
     project.SetProjectFile(path);
     if (!project.WriteSettings()) {
-        frame_.GetUi().MessageBox(res::LoadString(res::IDS_PROJECT_NOT_OPENED), MsgIcon::None, MsgButtons::Ok);
+        // A file that could not be written says why; a declined or failed folder was said already.
+        std::string text = res::LoadString(res::IDS_PROJECT_NOT_OPENED);
+        if (!project.WriteFailureText().empty()) text += "\n" + project.WriteFailureText();
+        frame_.GetUi().MessageBox(text, MsgIcon::None, MsgButtons::Ok);
         return false;
     }
     // The settings writer may have completed the name ("noname", ".nws").

@@ -42,6 +42,20 @@ TEST_F(NewProject, CreatesOpensAndFillsTheFrame) {
     EXPECT_EQ(project().GetTarget().chipId, kChip);
 }
 
+// A new project whose workspace cannot be written is not opened, and the box says why: the
+// system's reason with the path, not only that the project could not be opened.
+TEST_F(NewProject, AWorkspaceThatCannotBeWrittenSaysWhy) {
+    Start();
+    fs::create_directories(projects + "np.nws");  // a folder where the file goes
+    Answer(DialogResult::Ok, Choice("np"));
+    frame->OnCommand(nwb::res::ID_FILE_NEW_PROJECT);
+    EXPECT_FALSE(frame->IsProjectOpen());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes.front().text,
+              "Project could not be opened.\n" + projects + "np.nws: cannot be written: Is a directory");
+    EXPECT_TRUE(fs::is_directory(projects + "np.nws"));
+}
+
 // File > Close Project right after New Project: nothing changed, so nothing
 // is asked, and the project opens again as it was made.
 TEST_F(NewProject, CloseRightAfterNewProjectAsksNothing) {
