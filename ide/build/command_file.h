@@ -26,8 +26,8 @@ struct CommandLine {
     // The setting the line's fields come from.
     const char* field = nullptr;
     // A character the line cannot carry: a line end (or a NUL) in any field would break
-    // the line apart, a double quote in a file name would end it early; written, either
-    // would read as other commands.
+    // the line apart, a double quote in a file name would end it early, a ';' in a
+    // directive's names would start a comment; written, each would read as other commands.
     std::optional<char> refused;
     bool unsafe() const { return refused.has_value(); }
 };

@@ -169,6 +169,9 @@ inline constexpr std::array<int, kLnkMaxSpaces> kLnkOrderEditIds = {2052, 2060, 
 inline constexpr std::array<int, kLnkMaxSpaces> kLnkOrderLabelIds = {2049, 2050, 2051, 2057, 2058, 2059};
 // Only SPACE0's text is checked.
 LnkCheck LnkCheckOrder(const std::string& space0);
+// Every order edit refuses, where typed or pasted, what would end the command file's Order line early.
+inline constexpr const char* kLnkOrderField = "Ordering sections";
+inline constexpr std::string_view kLnkOrderRefused = kLnkCommandComment;
 
 // ---- General ----
 
