@@ -7,6 +7,7 @@
 
 #include "ide/build/build_context.h"
 #include "ide/build/linker_driver.h"
+#include "ide/settings/linker_page_rules.h"
 
 namespace nwb {
 
@@ -14,7 +15,7 @@ namespace nwb {
 inline constexpr const char* kFieldProjectFolder = "Project folder";
 inline constexpr const char* kFieldProjectName = "Project name";
 inline constexpr const char* kFieldProjectFiles = "Project files";
-inline constexpr const char* kFieldModules = "Object/Library modules";
+inline constexpr const char* kFieldModules = kLnkModulesField;
 inline constexpr const char* kFieldApplicationLibraries = "Application libraries";
 
 // The message of a refused line: "<field>: " kRefusedLineText <the character> kRefusedLineTail.

@@ -175,6 +175,11 @@ inline constexpr std::string_view kLnkOrderRefused = kLnkCommandComment;
 
 // ---- General ----
 
+// The modules edit refuses, where typed or pasted, a double quote: the command
+// file writes each entry as a quoted file name, which it would end early.
+inline constexpr const char* kLnkModulesField = "Object/Library modules";
+inline constexpr std::string_view kLnkModulesRefused = "\"";
+
 // "Treat warnings as errors" clicked: clear becomes checked (greyed while
 // warnings are suppressed), checked or greyed becomes clear.
 int LnkClickWarningsAsErrors(int current, int suppressWarnings);

@@ -43,6 +43,7 @@ public:
             return CheckOf(LnkClickWarningsAsErrors(StateOf(s), warnings_->isChecked()));
         };
         modules_ = Named(1314, new QLineEdit);
+        RefuseInEdit(modules_, kLnkModulesField, kLnkModulesRefused);
         auto* browse = Named(1363, new QPushButton("..."));
         browse->setAccessibleName("Browse for object or library files");
         browse->setToolTip("Browse for object or library files");

@@ -479,7 +479,7 @@ TEST(SettingsCommand, TypedTextsComeBackWholeOrAreRefusedWhereTyped) {
                  joined += (joined.empty() ? "" : ",") + e;
              return joined;
          },
-         never, ""},
+         [](const std::string& v) { return v.find_first_of(nwb::kLnkModulesRefused) != std::string::npos; }, "\""},
         {"Assembler symbols",
          [](auto& sheet, const std::string& v) { AssemblerPagesOf(sheet).preprocessor.symbols = v; },
          [&](SettingsRig&) { return assembler().symbols; }, never, ""},

@@ -417,6 +417,7 @@ TEST_F(SettingsSheetWindowTest, LinkerTextsRefuseWhatTheirItemCannotCarryAndSayS
         {nwb::kLnkCopies, 2028, 241, "Copies location", ";\t@"},
         {nwb::kLnkOverlays, 2028, 241, "Overlays address", ";@"},
         {nwb::kLnkOrdering, 0, nwb::kLnkOrderEditIds[1], "Ordering sections", ";"},
+        {nwb::kLnkGeneral, 0, 1314, "Object/Library modules", "\""},
     };
     Fill(nwb::kLnkGeneral, false);
     Open();
