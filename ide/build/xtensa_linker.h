@@ -58,8 +58,7 @@ public:
 
     // The settings page.
     int SettingsToPages(const TARGETINFO& target) override;
-    // Its free texts are written as they stand (libraries and folders).
-    std::optional<UnkeptSetting> FirstUnkeptSetting() const override { return std::nullopt; }
+    std::optional<UnkeptSetting> FirstUnkeptSetting() const override;
     void PagesToSettings(TARGETINFO& target) override;
     void AddPropertyPages(CSettingsSheet& sheet) override;
     NrXTPropLinker& GetPage() { return page_; }
