@@ -228,6 +228,7 @@ std::optional<UnkeptSetting> NrLinker::FirstUnkeptSetting() const {
     const auto name = [&holds](LnkCategory category, const char* what, const char* value) {
         holds(std::string(kLnkCategoryNames[static_cast<std::size_t>(category)]) + " " + what, value, kLnkNameStop);
     };
+    // Each record in the order of its item: names first, then the quoted text.
     for (const LnkAssignNode* n = s.assignments.Head(); n; n = n->next) {
         name(kLnkAssignments, "section", n->section);
         holds(std::string(kLnkCategoryNames[kLnkAssignments]) + " space", n->space, kLnkValueStop);
@@ -235,6 +236,7 @@ std::optional<UnkeptSetting> NrLinker::FirstUnkeptSetting() const {
     for (const LnkBankNode* n = s.banks.Head(); n; n = n->next) {
         name(kLnkOverlays, "section", n->section);
         name(kLnkOverlays, "bank area", n->bankArea);
+        check(LnkDialogKind::Bank, n->address, kLnkAddressStop);
     }
     for (const LnkBankAreaNode* n = s.bankAreas.Head(); n; n = n->next) {
         name(kLnkOverlayAreas, "name", n->name);
@@ -243,19 +245,22 @@ std::optional<UnkeptSetting> NrLinker::FirstUnkeptSetting() const {
     for (const LnkCopyNode* n = s.copies.Head(); n; n = n->next) {
         name(kLnkCopies, "section", n->section);
         name(kLnkCopies, "space", n->space);
+        check(LnkDialogKind::Copy, n->at, kLnkAddressStop);
     }
-    for (const LnkSymbolNode* n = s.symbols.Head(); n; n = n->next) name(kLnkSymbols, "name", n->name);
-    for (const LnkGroupNode* n = s.groups.Head(); n; n = n->next) name(kLnkGrouping, "name", n->name);
-    for (const LnkLocateNode* n = s.locates.Head(); n; n = n->next) name(kLnkLocating, "section", n->section);
-    for (const LnkRangeNode* n = s.ranges.Head(); n; n = n->next) name(kLnkRanges, "name", n->name);
-    for (const LnkBankNode* n = s.banks.Head(); n; n = n->next) check(LnkDialogKind::Bank, n->address, kLnkAddressStop);
-    for (const LnkCopyNode* n = s.copies.Head(); n; n = n->next) check(LnkDialogKind::Copy, n->at, kLnkAddressStop);
-    for (const LnkSymbolNode* n = s.symbols.Head(); n; n = n->next) check(LnkDialogKind::Symbol, n->value, kLnkValueStop);
-    for (const LnkGroupNode* n = s.groups.Head(); n; n = n->next) check(LnkDialogKind::Group, n->sections, kLnkValueStop);
-    for (const LnkNoloadNode* n = s.noloads.Head(); n; n = n->next)
-        check(LnkDialogKind::Noload, n->section, kLnkNoloadStop);
-    for (const LnkLocateNode* n = s.locates.Head(); n; n = n->next)
+    for (const LnkSymbolNode* n = s.symbols.Head(); n; n = n->next) {
+        name(kLnkSymbols, "name", n->name);
+        check(LnkDialogKind::Symbol, n->value, kLnkValueStop);
+    }
+    for (const LnkGroupNode* n = s.groups.Head(); n; n = n->next) {
+        name(kLnkGrouping, "name", n->name);
+        check(LnkDialogKind::Group, n->sections, kLnkValueStop);
+    }
+    for (const LnkNoloadNode* n = s.noloads.Head(); n; n = n->next) check(LnkDialogKind::Noload, n->section, kLnkNoloadStop);
+    for (const LnkLocateNode* n = s.locates.Head(); n; n = n->next) {
+        name(kLnkLocating, "section", n->section);
         check(LnkDialogKind::Locate, n->address, kLnkValueStop);
+    }
+    for (const LnkRangeNode* n = s.ranges.Head(); n; n = n->next) name(kLnkRanges, "name", n->name);
     return found;
 }
 
