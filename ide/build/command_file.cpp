@@ -115,7 +115,8 @@ std::vector<CommandLine> CommandFileLines(const LinkerSettings& s, const LinkJob
     for (const LnkSymbolNode* n = s.symbols.Head(); n; n = n->next)
         lines.bare(page(kLnkSymbols), std::string("Define ") + n->name + " = " + n->value);
     for (const LnkLocateNode* n = s.locates.Head(); n; n = n->next)
-        lines.bareEndingIn(page(kLnkLocating), std::string("Locate ") + n->section + " %", withoutPercentAndH(n->address));
+        lines.bareEndingIn(page(kLnkLocating), std::string("Locate ") + n->section + " %",
+                           withoutPercentAndH(n->address));
     for (const LnkGroupNode* n = s.groups.Head(); n; n = n->next)
         lines.bareEndingIn(page(kLnkGrouping), std::string("Group ") + n->name + " = ", n->sections);
     for (const LnkNoloadNode* n = s.noloads.Head(); n; n = n->next)

@@ -255,7 +255,8 @@ std::optional<UnkeptSetting> NrLinker::FirstUnkeptSetting() const {
         name(kLnkGrouping, "name", n->name);
         check(LnkDialogKind::Group, n->sections, kLnkValueStop);
     }
-    for (const LnkNoloadNode* n = s.noloads.Head(); n; n = n->next) check(LnkDialogKind::Noload, n->section, kLnkNoloadStop);
+    for (const LnkNoloadNode* n = s.noloads.Head(); n; n = n->next)
+        check(LnkDialogKind::Noload, n->section, kLnkNoloadStop);
     for (const LnkLocateNode* n = s.locates.Head(); n; n = n->next) {
         name(kLnkLocating, "section", n->section);
         check(LnkDialogKind::Locate, n->address, kLnkValueStop);

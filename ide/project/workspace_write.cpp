@@ -25,7 +25,8 @@ constexpr const char* kUnkeptValueText = ": not saved: the value of ";
 constexpr const char* kUnkeptValueIn = " in ";
 constexpr const char* kUnkeptValueHolds = " holds ";
 constexpr const char* kUnkeptValueTail = ", which a workspace line cannot keep.";
-// "<path>: not saved: the value of <key> in <section> holds <character> in the <field>, which its option item cannot keep."
+// "<path>: not saved: the value of <key> in <section> holds <character> in the <field>, which its
+// option item cannot keep."
 constexpr const char* kUnkeptSettingIn = " in the ";
 constexpr const char* kUnkeptSettingTail = ", which its option item cannot keep.";
 // "<path>: not saved: the value of <key> in <section> is too long for a workspace line."

@@ -138,8 +138,8 @@ TEST(CommandFile, FieldsThatWouldReadAsOtherCommandsAreRefusedByFieldAndCharacte
              SetField(s.groups.Head()->sections, "A;B");
          },
          "Grouping", ';'},
-        {"a comment start in a noload", [](LinkerSettings& s, LinkJob&) { SetField(s.noloads.Append()->section, "A;B"); },
-         "Noloading", ';'},
+        {"a comment start in a noload",
+         [](LinkerSettings& s, LinkJob&) { SetField(s.noloads.Append()->section, "A;B"); }, "Noloading", ';'},
         {"a comment start in a locate",
          [](LinkerSettings& s, LinkJob&) {
              SetField(s.locates.Append()->section, "C");
@@ -162,8 +162,8 @@ TEST(CommandFile, FieldsThatWouldReadAsOtherCommandsAreRefusedByFieldAndCharacte
              SetField(n->address, "2000;");
          },
          "Overlays", ';'},
-        {"a comment start in an order", [](LinkerSettings& s, LinkJob&) { SetField(s.orders[1].Append()->section, "a;b"); },
-         "Ordering", ';'},
+        {"a comment start in an order",
+         [](LinkerSettings& s, LinkJob&) { SetField(s.orders[1].Append()->section, "a;b"); }, "Ordering", ';'},
     };
     for (const auto& c : cases) {
         JobRig rig;

@@ -575,9 +575,10 @@ TEST_F(WorkspaceTest, ALinkerItemThatWouldReadBackCutIsNeverWritten) {
     const std::string before = Read(path);
     tools_.madeLinker->unkept = nwb::UnkeptSetting{"Symbol Definition value", '='};
     EXPECT_FALSE(project_.WriteWorkspace());
-    EXPECT_EQ(project_.WriteFailureText(), path +
-                                               ": not saved: the value of LNK in [LNK SETTINGS] holds the character "
-                                               "'=' in the Symbol Definition value, which its option item cannot keep.");
+    EXPECT_EQ(project_.WriteFailureText(),
+              path +
+                  ": not saved: the value of LNK in [LNK SETTINGS] holds the character "
+                  "'=' in the Symbol Definition value, which its option item cannot keep.");
     EXPECT_EQ(Read(path), before);
     tools_.madeLinker->unkept.reset();
     EXPECT_TRUE(project_.WriteWorkspace());

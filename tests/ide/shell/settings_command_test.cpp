@@ -8,10 +8,9 @@
 #include <thread>
 
 #include "build_rig.h"
-#include "project_frame.h"
 #include "ide/build/archiver_driver.h"
-#include "ide/build/build_paths.h"
 #include "ide/build/assembler_driver.h"
+#include "ide/build/build_paths.h"
 #include "ide/build/compiler_driver.h"
 #include "ide/build/linker_driver.h"
 #include "ide/project/text_lines.h"
@@ -20,6 +19,7 @@
 #include "ide/settings/linker_pages.h"
 #include "ide/shell/project_commands.h"
 #include "ide/shell/settings_command.h"
+#include "project_frame.h"
 
 namespace {
 
@@ -381,10 +381,9 @@ std::string FirstOf(const nwb::LnkList<Node>& list, char (Node::*member)[N]) {
 }  // namespace
 
 // Every free text of the linker's and the assembler's pages, typed with each
-// awkward character (and '@', which ends an overlay's or a copy's address), either comes back exactly when the project is saved and
-// opened again, or its edit refuses the character with a message; a value
-// its option item cannot carry that reaches the settings another way is
-// refused by the save, naming the setting, and the old file stays.
+// awkward character (and '@', which ends an overlay's or a copy's address), either comes back exactly when the project
+// is saved and opened again, or its edit refuses the character with a message; a value its option item cannot carry
+// that reaches the settings another way is refused by the save, naming the setting, and the old file stays.
 TEST(SettingsCommand, TypedTextsComeBackWholeOrAreRefusedWhereTyped) {
     using K = nwb::LnkDialogKind;
     SettingsRig rig;

@@ -27,15 +27,15 @@
 #include "common/accessible_names.h"
 #include "common/pasted_line_breaks.h"
 #include "common/screenshot.h"
+#include "ide/project/text_lines.h"
 #include "ide/settings/assembler_page_rules.h"
 #include "ide/settings/compiler_pages.h"
 #include "ide/settings/debugger_pages.h"
 #include "ide/settings/librarian_page.h"
 #include "ide/settings/linker_page_rules.h"
 #include "ide/settings/qt/linker_edit_dialog.h"
-#include "ide/project/text_lines.h"
-#include "ide/settings/qt/single_line.h"
 #include "ide/settings/qt/settings_sheet_window.h"
+#include "ide/settings/qt/single_line.h"
 
 namespace {
 
