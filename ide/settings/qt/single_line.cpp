@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QToolTip>
 #include <QWidget>
+#include <algorithm>
 
 #include "ide/project/text_lines.h"
 
@@ -13,10 +14,6 @@ namespace {
 constexpr const char* kCannotHold = " cannot hold ";
 constexpr const char* kCannotHoldTail = ": the project could not keep it.";
 
-bool In(std::string_view set, QChar c) {
-    return c.unicode() < 0x80 && set.find(static_cast<char>(c.unicode())) != std::string_view::npos;
-}
-
 }  // namespace
 
 std::string RefusedCharacterText(const std::string& field, char c) {
@@ -24,17 +21,41 @@ std::string RefusedCharacterText(const std::string& field, char c) {
 }
 
 QValidator::State SingleLineValidator::validate(QString& input, int&) const {
-    for (const QChar c : input) {
-        if (In(text::kLineBreakers, c)) return Invalid;
-        if (In(refused_, c)) {
-            refusal_ = QString::fromStdString(RefusedCharacterText(field_, static_cast<char>(c.unicode())));
-            // Said where the user looks: at the edit the character did not reach.
-            if (auto* edit = qobject_cast<QWidget*>(parent()); edit && edit->isVisible())
-                QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), refusal_, edit);
+    for (const QChar c : input)
+        if (c.unicode() < 0x80 && text::kLineBreakers.find(static_cast<char>(c.unicode())) != std::string_view::npos)
             return Invalid;
-        }
-    }
     return Acceptable;
+}
+
+CharacterRefusal::CharacterRefusal(QLineEdit* edit, std::string field, std::string_view refused)
+    : QObject(edit), edit_(edit), field_(std::move(field)), refused_(refused), current_(edit->text()) {
+    // A text set by the program is taken as it is; only the user's changes are checked.
+    // The edit's own text, not the signal's: a refusal sets the text again while the
+    // change it undoes is still being announced.
+    connect(edit, &QLineEdit::textChanged, this, [this] {
+        previous_ = current_;
+        current_ = edit_->text();
+    });
+    connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) { Edited(text); });
+}
+
+char CharacterRefusal::Added(const QString& text, const QString& base) const {
+    for (const char c : refused_)
+        if (text.count(QChar::fromLatin1(c)) > base.count(QChar::fromLatin1(c))) return c;
+    return 0;
+}
+
+void CharacterRefusal::Edited(const QString& text) {
+    // Whichever of the two signals comes first, the text before the change is known.
+    const QString base = current_ == text ? previous_ : current_;
+    const char added = Added(text, base);
+    if (!added) return;
+    const int cursor = std::max(0, edit_->cursorPosition() - static_cast<int>(text.size() - base.size()));
+    refusal_ = QString::fromStdString(RefusedCharacterText(field_, added));
+    edit_->setText(base);  // refused whole, as a paste with a line break is
+    edit_->setCursorPosition(std::min(cursor, static_cast<int>(base.size())));
+    // Said where the user looks: at the edit the character did not reach.
+    if (edit_->isVisible()) QToolTip::showText(edit_->mapToGlobal(QPoint(0, edit_->height())), refusal_, edit_);
 }
 
 void KeepSingleLine(QWidget* root) {
@@ -44,7 +65,9 @@ void KeepSingleLine(QWidget* root) {
 }
 
 void RefuseInEdit(QLineEdit* edit, const std::string& field, std::string_view refused) {
-    if (edit) edit->setValidator(new SingleLineValidator(field, refused, edit));
+    if (!edit) return;
+    edit->setValidator(new SingleLineValidator(edit));
+    new CharacterRefusal(edit, field, refused);
 }
 
 }  // namespace nwb::qt

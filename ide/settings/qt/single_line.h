@@ -2,8 +2,12 @@
 // pasted: the workspace keeps each setting on one "KEY = value" line, so
 // such a value could never be saved. A paste that holds one is refused whole.
 // An edit may refuse more characters of its own (what its option item cannot
-// carry); refusing one of those says so, naming the field and the character.
+// carry); a typed or pasted change that adds one is undone and said, naming the
+// field and the character. Those already in the edit's text (an older
+// project's value) stay editable.
 #pragma once
+#include <QObject>
+#include <QString>
 #include <QValidator>
 #include <string>
 #include <string_view>
@@ -16,17 +20,28 @@ namespace nwb::qt {
 class SingleLineValidator : public QValidator {
 public:
     explicit SingleLineValidator(QObject* parent = nullptr) : QValidator(parent) {}
-    // `refused` besides line breaks, for the setting the user knows as `field`.
-    SingleLineValidator(std::string field, std::string_view refused, QObject* parent)
-        : QValidator(parent), field_(std::move(field)), refused_(refused) {}
     State validate(QString& input, int& position) const override;
-    // What the last refusal of a character of the field's own said; empty before any.
+};
+
+// An edit's own refused characters, a child of the edit.
+class CharacterRefusal : public QObject {
+public:
+    CharacterRefusal(QLineEdit* edit, std::string field, std::string_view refused);
+    // What the last refusal said; empty before any.
     const QString& RefusalText() const { return refusal_; }
 
 private:
+    void Edited(const QString& text);
+    // The first refused character `text` holds more often than `base`; 0 when none.
+    char Added(const QString& text, const QString& base) const;
+
+    QLineEdit* edit_;
     std::string field_;
     std::string refused_;
-    mutable QString refusal_;
+    // The edit's text now and before its last change (set or edited).
+    QString current_;
+    QString previous_;
+    QString refusal_;
 };
 
 // Every QLineEdit below `root` without a validator of its own gets one.

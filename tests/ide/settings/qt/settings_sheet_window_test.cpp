@@ -427,8 +427,10 @@ TEST_F(SettingsSheetWindowTest, LinkerTextsRefuseWhatTheirItemCannotCarryAndSayS
         auto* edit = root.findChild<QLineEdit*>(Id(c.textId));
         ASSERT_NE(edit, nullptr) << c.field;
         edit->setEnabled(true);
-        const auto* validator = dynamic_cast<const nwb::qt::SingleLineValidator*>(edit->validator());
-        ASSERT_NE(validator, nullptr) << c.field;
+        const nwb::qt::CharacterRefusal* refusal = nullptr;
+        for (const QObject* child : edit->children())
+            if (!refusal) refusal = dynamic_cast<const nwb::qt::CharacterRefusal*>(child);
+        ASSERT_NE(refusal, nullptr) << c.field;
         for (const char ch : std::string("= ,'\";\t@")) {
             const std::string where = std::string(c.field) + " with " + nwb::text::CharacterName(ch);
             edit->setText("k");
@@ -437,14 +439,23 @@ TEST_F(SettingsSheetWindowTest, LinkerTextsRefuseWhatTheirItemCannotCarryAndSayS
             edit->paste();
             const bool refused = c.refused.find(ch) != std::string::npos;
             if (refused != (edit->text() == "k")) wrong.push_back(where + (refused ? ": taken" : ": refused"));
-            if (refused && validator->RefusalText().toStdString() != nwb::qt::RefusedCharacterText(c.field, ch))
-                wrong.push_back(where + ": said " + validator->RefusalText().toStdString());
+            if (refused && refusal->RefusalText().toStdString() != nwb::qt::RefusedCharacterText(c.field, ch))
+                wrong.push_back(where + ": said " + refusal->RefusalText().toStdString());
         }
         // Typed as well as pasted.
+        const QString refusedChar(QChar(c.refused.front()));
         edit->setText("k");
         edit->end(false);
-        QTest::keyClicks(edit, QString(QChar(c.refused.front())) + "x");
+        QTest::keyClicks(edit, refusedChar + "x");
         if (edit->text() != "kx") wrong.push_back(std::string(c.field) + ": typed gives " + edit->text().toStdString());
+        // An older project's value that holds one stays editable; a second one is still refused.
+        edit->setText("k" + refusedChar);
+        edit->end(false);
+        QTest::keyClicks(edit, refusedChar + "x");
+        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        if (edit->text() != refusedChar + "x")
+            wrong.push_back(std::string(c.field) + ": an older value edited gives " + edit->text().toStdString());
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
