@@ -43,6 +43,11 @@ public:
         const std::optional<char> refused = firstOf(text, text::kLineBreakers);
         out_.push_back({std::move(text) + "\n", field, refused});
     }
+    // One line whose free text `value` ends it: a comment start there would cut it silently.
+    void bareEndingIn(const char* field, const std::string& head, const std::string& value) {
+        bare(field, head + value);
+        if (!out_.back().refused) out_.back().refused = firstOf(value, kLnkCommandComment);
+    }
     // One quoted file name.
     void file(const char* field, const std::string& prefix, const std::string& name) {
         out_.push_back({prefix + "\"" + name + "\"\n", field, firstOf(name, kFileNameBreakers)});
@@ -110,25 +115,26 @@ std::vector<CommandLine> CommandFileLines(const LinkerSettings& s, const LinkJob
     for (const LnkSymbolNode* n = s.symbols.Head(); n; n = n->next)
         lines.bare(page(kLnkSymbols), std::string("Define ") + n->name + " = " + n->value);
     for (const LnkLocateNode* n = s.locates.Head(); n; n = n->next)
-        lines.bare(page(kLnkLocating), std::string("Locate ") + n->section + " %" + withoutPercentAndH(n->address));
+        lines.bareEndingIn(page(kLnkLocating), std::string("Locate ") + n->section + " %",
+                           withoutPercentAndH(n->address));
     for (const LnkGroupNode* n = s.groups.Head(); n; n = n->next)
-        lines.bare(page(kLnkGrouping), std::string("Group ") + n->name + " = " + n->sections);
+        lines.bareEndingIn(page(kLnkGrouping), std::string("Group ") + n->name + " = ", n->sections);
     for (const LnkNoloadNode* n = s.noloads.Head(); n; n = n->next)
-        lines.bare(page(kLnkNoloading), std::string("Noload ") + n->section);
+        lines.bareEndingIn(page(kLnkNoloading), "Noload ", n->section);
     for (const LnkCopyNode* n = s.copies.Head(); n; n = n->next) {
         std::string line = std::string("Copy ") + n->section + " " + n->space;
-        if (*n->at) line += std::string(" at ") + n->at;
-        lines.bare(page(kLnkCopies), line);
+        if (*n->at) line += " at ";
+        lines.bareEndingIn(page(kLnkCopies), line, n->at);
     }
     const int spaceCount = std::min(job.target ? job.target->addressSpaceCount : 0, kLnkMaxSpaces);
     for (int i = 0; i < spaceCount; ++i) {
         if (s.orders[i].Empty()) continue;
-        std::string line = "Order";
+        std::string names;
         NV_GCC12_IGNORE_BEGIN("-Wrestrict")
         for (const LnkOrderNode* n = s.orders[i].Head(); n; n = n->next)
-            line += (n == s.orders[i].Head() ? " " : ",") + std::string(n->section);
+            names += (n == s.orders[i].Head() ? " " : ",") + std::string(n->section);
         NV_GCC12_IGNORE_END
-        lines.bare(page(kLnkOrdering), line);
+        lines.bareEndingIn(page(kLnkOrdering), "Order", names);
     }
     if (job.target)
         for (const ADDRRANGE* r = job.target->addressRanges.get(); r; r = r->next.get())
@@ -140,8 +146,8 @@ std::vector<CommandLine> CommandFileLines(const LinkerSettings& s, const LinkJob
                                                number(writtenLength(n->length), s.radix));
     for (const LnkBankNode* n = s.banks.Head(); n; n = n->next) {
         std::string line = std::string("Bank ") + n->section + " " + n->bankArea;
-        if (*n->address) line += std::string(" %") + n->address;
-        lines.bare(page(kLnkOverlays), line);
+        if (*n->address) line += " %";
+        lines.bareEndingIn(page(kLnkOverlays), line, n->address);
     }
     lines.file(baseField, "-o ", base);
     for (const LinkFile& f : job.files) {

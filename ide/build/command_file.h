@@ -7,6 +7,7 @@
 
 #include "ide/build/build_context.h"
 #include "ide/build/linker_driver.h"
+#include "ide/settings/linker_page_rules.h"
 
 namespace nwb {
 
@@ -14,7 +15,7 @@ namespace nwb {
 inline constexpr const char* kFieldProjectFolder = "Project folder";
 inline constexpr const char* kFieldProjectName = "Project name";
 inline constexpr const char* kFieldProjectFiles = "Project files";
-inline constexpr const char* kFieldModules = "Object/Library modules";
+inline constexpr const char* kFieldModules = kLnkModulesField;
 inline constexpr const char* kFieldApplicationLibraries = "Application libraries";
 
 // The message of a refused line: "<field>: " kRefusedLineText <the character> kRefusedLineTail.
@@ -26,8 +27,8 @@ struct CommandLine {
     // The setting the line's fields come from.
     const char* field = nullptr;
     // A character the line cannot carry: a line end (or a NUL) in any field would break
-    // the line apart, a double quote in a file name would end it early; written, either
-    // would read as other commands.
+    // the line apart, a double quote in a file name would end it early, a ';' in a
+    // directive's names would start a comment; written, each would read as other commands.
     std::optional<char> refused;
     bool unsafe() const { return refused.has_value(); }
 };

@@ -90,6 +90,7 @@ public:
 
     // The settings pages.
     int SettingsToPages(const TARGETINFO& target) override;
+    std::optional<UnkeptSetting> FirstUnkeptSetting() const override;
     void PagesToSettings(TARGETINFO& target) override;
     LinkerPages& Pages() { return pages_; }
     // The page of the category chosen last joins the sheet.

@@ -11,6 +11,7 @@
 #include "ide/build/linker_driver.h"
 #include "ide/build/option_tokens.h"
 #include "ide/project/project.h"
+#include "ide/settings/linker_dialog_rules.h"
 #include "platform/gcc12_warnings.h"
 
 namespace nwb {
@@ -211,6 +212,59 @@ OptionList NrLinker::BuildOptionList(const TARGETINFO& target) {
     return options_;
 }
 
+std::optional<UnkeptSetting> NrLinker::FirstUnkeptSetting() const {
+    const LinkerSettings& s = settings_;
+    std::optional<UnkeptSetting> found;
+    const auto holds = [&found](const std::string& field, const char* value, std::string_view stops) {
+        if (found) return;
+        const std::size_t at = std::string_view(value).find_first_of(stops);
+        if (at != std::string_view::npos) found = UnkeptSetting{field, value[at]};
+    };
+    const auto check = [&holds](LnkDialogKind kind, const char* value, std::string_view stops) {
+        holds(LnkDialog(kind).textField, value, stops);
+    };
+    // Names are read up to a blank (an assignment's space up to '='); the pages
+    // take only names of the linker's rule, but an older file may hold others.
+    const auto name = [&holds](LnkCategory category, const char* what, const char* value) {
+        holds(std::string(kLnkCategoryNames[static_cast<std::size_t>(category)]) + " " + what, value, kLnkNameStop);
+    };
+    // Each record in the order of its item: names first, then the quoted text.
+    for (const LnkAssignNode* n = s.assignments.Head(); n; n = n->next) {
+        name(kLnkAssignments, "section", n->section);
+        holds(std::string(kLnkCategoryNames[kLnkAssignments]) + " space", n->space, kLnkValueStop);
+    }
+    for (const LnkBankNode* n = s.banks.Head(); n; n = n->next) {
+        name(kLnkOverlays, "section", n->section);
+        name(kLnkOverlays, "bank area", n->bankArea);
+        check(LnkDialogKind::Bank, n->address, kLnkAddressStop);
+    }
+    for (const LnkBankAreaNode* n = s.bankAreas.Head(); n; n = n->next) {
+        name(kLnkOverlayAreas, "name", n->name);
+        name(kLnkOverlayAreas, "space", n->space);
+    }
+    for (const LnkCopyNode* n = s.copies.Head(); n; n = n->next) {
+        name(kLnkCopies, "section", n->section);
+        name(kLnkCopies, "space", n->space);
+        check(LnkDialogKind::Copy, n->at, kLnkAddressStop);
+    }
+    for (const LnkSymbolNode* n = s.symbols.Head(); n; n = n->next) {
+        name(kLnkSymbols, "name", n->name);
+        check(LnkDialogKind::Symbol, n->value, kLnkValueStop);
+    }
+    for (const LnkGroupNode* n = s.groups.Head(); n; n = n->next) {
+        name(kLnkGrouping, "name", n->name);
+        check(LnkDialogKind::Group, n->sections, kLnkValueStop);
+    }
+    for (const LnkNoloadNode* n = s.noloads.Head(); n; n = n->next)
+        check(LnkDialogKind::Noload, n->section, kLnkNoloadStop);
+    for (const LnkLocateNode* n = s.locates.Head(); n; n = n->next) {
+        name(kLnkLocating, "section", n->section);
+        check(LnkDialogKind::Locate, n->address, kLnkValueStop);
+    }
+    for (const LnkRangeNode* n = s.ranges.Head(); n; n = n->next) name(kLnkRanges, "name", n->name);
+    return found;
+}
+
 void NrLinker::ParseOptionString(const std::string& item, NrProject& project) {
     // The r items set the target's address spaces, which the project owns.
     ParseItem(item, project.GetTarget());
@@ -258,8 +312,8 @@ void NrLinker::ParseOption(int* success, int* done, const char* token, TARGETINF
     auto fail = [&] { *success = 0; };
     switch (letter) {
     case 'A': {
-        const auto section = readName(tokens, " ");
-        const auto space = readName(tokens, "=");
+        const auto section = readName(tokens, kLnkNameStop);
+        const auto space = readName(tokens, kLnkValueStop);
         if (!section || !space) return fail();
         LnkAssignNode node{};
         if (!SetField(node.section, *section) || !SetField(node.space, *space)) return fail();
@@ -267,8 +321,8 @@ void NrLinker::ParseOption(int* success, int* done, const char* token, TARGETINF
         return;
     }
     case 'B': {
-        const auto name = readName(tokens, " ");
-        const auto space = readName(tokens, " ");
+        const auto name = readName(tokens, kLnkNameStop);
+        const auto space = readName(tokens, kLnkNameStop);
         if (!name || !space) return fail();
         const auto pair = readPair(tokens);
         if (!pair) return fail();
@@ -280,7 +334,7 @@ void NrLinker::ParseOption(int* success, int* done, const char* token, TARGETINF
         return;
     }
     case 'R': {
-        const auto name = readName(tokens, " ");
+        const auto name = readName(tokens, kLnkNameStop);
         if (!name) return fail();
         const auto pair = readPair(tokens);
         if (!pair) return fail();
@@ -293,9 +347,9 @@ void NrLinker::ParseOption(int* success, int* done, const char* token, TARGETINF
     }
     case 'G':
     case 'd': {
-        const auto name = readName(tokens, " ");
+        const auto name = readName(tokens, kLnkNameStop);
         if (!name) return fail();
-        const auto value = readQuoted(tokens, "=");
+        const auto value = readQuoted(tokens, kLnkValueStop);
         if (!value) return;  // an open quote changes nothing
         if (letter == 'G') {
             LnkGroupNode node{};
@@ -309,7 +363,7 @@ void NrLinker::ParseOption(int* success, int* done, const char* token, TARGETINF
         return;
     }
     case 'N': {
-        const auto value = readQuoted(tokens, " ");
+        const auto value = readQuoted(tokens, kLnkNoloadStop);
         if (!value) return;
         LnkNoloadNode node{};
         if (!SetField(node.section, *value)) return fail();
@@ -328,10 +382,10 @@ void NrLinker::ParseOption(int* success, int* done, const char* token, TARGETINF
     }
     case 'b':
     case 'c': {
-        const auto section = readName(tokens, " ");
-        const auto second = readName(tokens, " ");
+        const auto section = readName(tokens, kLnkNameStop);
+        const auto second = readName(tokens, kLnkNameStop);
         if (!section || !second) return fail();
-        const auto address = readQuoted(tokens, "@");
+        const auto address = readQuoted(tokens, kLnkAddressStop);
         if (!address) return;
         if (letter == 'b') {
             LnkBankNode node{};
@@ -347,9 +401,9 @@ void NrLinker::ParseOption(int* success, int* done, const char* token, TARGETINF
         return;
     }
     case 'l': {
-        const auto section = readName(tokens, " ");
+        const auto section = readName(tokens, kLnkNameStop);
         if (!section) return fail();
-        const auto address = readQuoted(tokens, "=");
+        const auto address = readQuoted(tokens, kLnkValueStop);
         if (!address) return;
         LnkLocateNode node{};
         if (!SetField(node.section, *section) || !SetField(node.address, *address)) return fail();
@@ -357,7 +411,7 @@ void NrLinker::ParseOption(int* success, int* done, const char* token, TARGETINF
         return;
     }
     case 'o': {
-        const auto space = readName(tokens, " ");
+        const auto space = readName(tokens, kLnkNameStop);
         if (!space) return fail();
         const std::vector<const ADDRRANGE*> spaces = spacesOf(target);
         int index = -1;
@@ -374,7 +428,7 @@ void NrLinker::ParseOption(int* success, int* done, const char* token, TARGETINF
         return;
     }
     case 'r': {
-        const auto space = readName(tokens, " ");
+        const auto space = readName(tokens, kLnkNameStop);
         if (!space) return fail();
         const auto pair = readPair(tokens);
         if (!pair) return fail();

@@ -56,6 +56,16 @@ std::string directoriesOf(std::string_view item) {
     return out;
 }
 
+// Whether an item begins with one of the tool items' own switches; an item
+// that begins with '-' but none of them is the additional libraries ("-lm").
+bool isToolItem(std::string_view item) {
+    OptionTokens tokens(item);
+    const std::optional<std::string> first = tokens.Next(kTokenDelimiters);
+    if (!first) return false;
+    const std::string t = TrimOptionToken(*first);
+    return !t.empty() && (t.front() == 'B' || t.front() == 'g' || t == "Xlinker");
+}
+
 bool hasExtension(const std::string& path, std::initializer_list<const char*> extensions) {
     const std::string ext = NrProject::PathExtension(path);
     for (const char* e : extensions)
@@ -82,7 +92,7 @@ void NrXtensaLinker::ParseOptionString(const std::string& item, NrProject&) { Pa
 void NrXtensaLinker::ParseItem(const std::string& item) {
     // The additional libraries are written without a switch of their own.
     const std::string_view trimmed = text::Trim(item);
-    if (!trimmed.empty() && trimmed.front() != '-') {
+    if (!trimmed.empty() && (trimmed.front() != '-' || !isToolItem(trimmed))) {
         options_.additionalLibraries = std::string(trimmed);
         return;
     }
@@ -100,6 +110,15 @@ void NrXtensaLinker::ParseItem(const std::string& item) {
     }
     item_ = previousItem;
     tokens_ = previousTokens;
+}
+
+std::optional<UnkeptSetting> NrXtensaLinker::FirstUnkeptSetting() const {
+    // Libraries that begin like a tool item would read back as that item.
+    const std::string item = replaceSeparators(options_.additionalLibraries, " ");
+    const std::string_view trimmed = text::Trim(item);
+    if (!trimmed.empty() && trimmed.front() == '-' && isToolItem(trimmed))
+        return UnkeptSetting{kXtAdditionalLibrariesField, '-'};
+    return std::nullopt;
 }
 
 void NrXtensaLinker::ParseOption(int* success, int* done, const char* token, NrProject&) {

@@ -58,6 +58,7 @@ public:
 
     // The settings page.
     int SettingsToPages(const TARGETINFO& target) override;
+    std::optional<UnkeptSetting> FirstUnkeptSetting() const override;
     void PagesToSettings(TARGETINFO& target) override;
     void AddPropertyPages(CSettingsSheet& sheet) override;
     NrXTPropLinker& GetPage() { return page_; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,12 @@ public:
     virtual void SetPageTransformJumps(int value) = 0;
 };
 
+// A setting the workspace's option item cannot carry.
+struct UnkeptSetting {
+    std::string field;  // "Symbol Definition value"
+    char character;
+};
+
 class NrCommonLinker {
 public:
     virtual ~NrCommonLinker() = default;
@@ -70,6 +77,9 @@ public:
     virtual void AddProcessorDefaults(uint32_t registerFileLength, TARGETINFO& target) = 0;
     // Loads the settings pages from the settings and the target.
     virtual int SettingsToPages(const TARGETINFO& target) = 0;
+    // The first setting its option item would not give back as it stands: the
+    // setting as the user knows it and the character; none when every one would.
+    virtual std::optional<UnkeptSetting> FirstUnkeptSetting() const = 0;
 };
 
 class NrCommonArchiver {

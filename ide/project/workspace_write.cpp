@@ -25,6 +25,10 @@ constexpr const char* kUnkeptValueText = ": not saved: the value of ";
 constexpr const char* kUnkeptValueIn = " in ";
 constexpr const char* kUnkeptValueHolds = " holds ";
 constexpr const char* kUnkeptValueTail = ", which a workspace line cannot keep.";
+// "<path>: not saved: the value of <key> in <section> holds <character> in the <field>, which its
+// option item cannot keep."
+constexpr const char* kUnkeptSettingIn = " in the ";
+constexpr const char* kUnkeptSettingTail = ", which its option item cannot keep.";
 // "<path>: not saved: the value of <key> in <section> is too long for a workspace line."
 constexpr const char* kTooLongTail = " is too long for a workspace line.";
 
@@ -34,6 +38,7 @@ struct UnkeptValue {
     std::string key;
     char character;
     bool tooLong = false;  // the line would pass the reader's bound
+    std::string field;     // the setting whose option item cannot carry the character
 };
 
 std::string ReplaceFirst(std::string text, const std::string& marker, const std::string& with) {
@@ -76,9 +81,9 @@ public:
         // of its own, and a NUL would cut it short: such a value is never written
         // (names are refused when added, the settings pages refuse line breaks).
         if (const size_t at = text::LineBreakAt(value); at != std::string::npos)
-            throw UnkeptValue{section_, key, value[at]};
+            throw UnkeptValue{section_, key, value[at], false, {}};
         // Nor a line the reader would refuse: the old file stays readable instead.
-        if (!wsf::FitsLine(key, value)) throw UnkeptValue{section_, key, '\0', true};
+        if (!wsf::FitsLine(key, value)) throw UnkeptValue{section_, key, '\0', true, {}};
         out_ << key << wsf::kKeyJoin << value << '\n';
     }
     void Key(const char* key, int64_t value) { Key(key, std::to_string(value)); }
@@ -155,7 +160,12 @@ public:
     void LnkSettings() {
         OptionList list;
         NrCommonLinker* linker = p.tools_.GetLinker();
-        if (linker) list = linker->BuildOptionList(p);
+        if (linker) {
+            // An item that would read back cut is not written: the setting would be lost.
+            if (const auto unkept = linker->FirstUnkeptSetting())
+                throw UnkeptValue{wsf::kLnkSettings, wsf::kLnk, unkept->character, false, unkept->field};
+            list = linker->BuildOptionList(p);
+        }
         Options(wsf::kLnkSettings, wsf::kLnk, linker ? &list : nullptr, p.keptLnk_);
     }
     void LibSettings() {
@@ -310,6 +320,9 @@ std::string NotWrittenText(const std::string& path, int error) {
 std::string UnkeptValueText(const std::string& path, const UnkeptValue& v) {
     const std::string where = path + kUnkeptValueText + v.key + kUnkeptValueIn + v.section;
     if (v.tooLong) return where + kTooLongTail;
+    if (!v.field.empty())
+        return where + kUnkeptValueHolds + text::CharacterName(v.character) + kUnkeptSettingIn + v.field +
+               kUnkeptSettingTail;
     return where + kUnkeptValueHolds + text::CharacterName(v.character) + kUnkeptValueTail;
 }
 

@@ -9,19 +9,32 @@ namespace {
 using K = LnkDialogKind;
 
 // Limits: the dialogs' own, cut to what the record field holds.
+// What the text fields refuse, besides line breaks (every one-line edit refuses those).
+constexpr std::string_view kSymbolRefused = "=";
+constexpr std::string_view kGroupRefused = "=;";
+constexpr std::string_view kLocateRefused = "=;";
+constexpr std::string_view kNoloadRefused = " ;";
+constexpr std::string_view kCopyRefused = "@;\t";  // a TAB would split the page's row
+constexpr std::string_view kBankRefused = "@;";
+static_assert(kSymbolRefused == kLnkValueStop && kGroupRefused.find(kLnkValueStop) == 0 &&
+              kLocateRefused.find(kLnkValueStop) == 0 && kNoloadRefused.find(kLnkNoloadStop) == 0 &&
+              kCopyRefused.find(kLnkAddressStop) == 0 && kBankRefused.find(kLnkAddressStop) == 0);
+
+// Limits: the dialogs' own, cut to what the record field holds.
 const LnkDialogInfo kDialogs[] = {
-    {K::Assign, "Edit Assignment", 1048, 32, 1070, true, 32, 0, "", 0},
-    {K::Copy, "Copy Section", 236, 32, 237, true, 32, 241, "Locate &At:", 32},
-    {K::Group, "Group Sections", 1368, 32, 0, false, 0, 1369, "Sections (seperated by comma):",
-     sizeof(LnkGroupNode::sections) - 1},
-    {K::Locate, "Edit Symbol", 1383, 32, 0, false, 0, 1382, "&Locate At: (in hexadecimal)", 32},
-    {K::Noload, "Noloading Sections", 0, 0, 0, false, 0, 1370, "Sections (seperated by comma):",
-     sizeof(LnkNoloadNode::section) - 1},
-    {K::Symbol, "Edit Symbol", 234, 32, 0, false, 0, 235, "Value", 128},
-    {K::Bank, "Overlay Bank", 236, sizeof(LnkBankNode::section) - 1, 1084, false, sizeof(LnkBankNode::bankArea) - 1, 241,
-     "Locate &At Address (in Hex) :", sizeof(LnkBankNode::address) - 1},
-    {K::BankArea, "Edit BankArea", 1084, 32, 1070, true, 32, 0, "", 0},
-    {K::Range, "Edit Range", 1048, 32, 0, false, 0, 0, "", 0},
+    {K::Assign, "Edit Assignment", 1048, 32, 1070, true, 32, 0, "", 0, "", ""},
+    {K::Copy, "Copy Section", 236, 32, 237, true, 32, 241, "Locate &At:", 32, "Copies location", kCopyRefused},
+    {K::Group, "Group Sections", 1368, 32, 0, false, 0, 1369,
+     "Sections (seperated by comma):", sizeof(LnkGroupNode::sections) - 1, "Grouping sections", kGroupRefused},
+    {K::Locate, "Edit Symbol", 1383, 32, 0, false, 0, 1382, "&Locate At: (in hexadecimal)", 32, "Locating address",
+     kLocateRefused},
+    {K::Noload, "Noloading Sections", 0, 0, 0, false, 0, 1370,
+     "Sections (seperated by comma):", sizeof(LnkNoloadNode::section) - 1, "Noloading sections", kNoloadRefused},
+    {K::Symbol, "Edit Symbol", 234, 32, 0, false, 0, 235, "Value", 128, "Symbol Definition value", kSymbolRefused},
+    {K::Bank, "Overlay Bank", 236, sizeof(LnkBankNode::section) - 1, 1084, false, sizeof(LnkBankNode::bankArea) - 1,
+     241, "Locate &At Address (in Hex) :", sizeof(LnkBankNode::address) - 1, "Overlays address", kBankRefused},
+    {K::BankArea, "Edit BankArea", 1084, 32, 1070, true, 32, 0, "", 0, "", ""},
+    {K::Range, "Edit Range", 1048, 32, 0, false, 0, 0, "", 0, "", ""},
 };
 
 LnkDialogAnswer Stay(unsigned message, int focus) { return {LnkDialogEnd::Stay, {message, focus}}; }
@@ -45,6 +58,12 @@ const LnkDialogInfo& LnkDialog(LnkDialogKind kind) {
     for (const LnkDialogInfo& info : kDialogs)
         if (info.kind == kind) return info;
     return kDialogs[0];
+}
+
+std::optional<char> LnkRefusedCharacter(LnkDialogKind kind, std::string_view text) {
+    const std::size_t at = text.find_first_of(LnkDialog(kind).textRefused);
+    if (at == std::string_view::npos) return std::nullopt;
+    return text[at];
 }
 
 bool LnkIsBoundsDialog(LnkDialogKind kind) { return kind == K::BankArea || kind == K::Range; }

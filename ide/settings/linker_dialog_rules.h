@@ -4,7 +4,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "ide/settings/linker_page_rules.h"
 
@@ -36,7 +38,14 @@ struct LnkDialogInfo {
     int textId;             // 0: none
     const char* textLabel;
     std::size_t textLimit;
+    // The text field as the user knows it, and the characters it refuses where
+    // typed or pasted: what would cut it in the workspace's option item or in
+    // the command file's line, or split the page's row apart.
+    const char* textField;
+    std::string_view textRefused;
 };
+// The first character of `text` the dialog's text field refuses; none when it takes it all.
+std::optional<char> LnkRefusedCharacter(LnkDialogKind kind, std::string_view text);
 const LnkDialogInfo& LnkDialog(LnkDialogKind kind);
 
 // Bounds dialogs' controls.

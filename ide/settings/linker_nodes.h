@@ -74,6 +74,17 @@ struct LnkOrderNode {
     char section[66];
 };
 
+// Where the workspace's option items stop reading a quoted free text: a
+// value holding its stop would come back cut, so none may hold it.
+inline constexpr std::string_view kLnkValueStop = "=";    // symbol value, group sections, locate address
+inline constexpr std::string_view kLnkAddressStop = "@";  // bank address, copy at-address
+inline constexpr std::string_view kLnkNoloadStop = " ";   // noload sections
+inline constexpr std::string_view kLnkNameStop = " ";     // a name before further fields
+// In the linker command file a ';' starts a comment: behind a directive's
+// names it would silently end the line (a symbol's value takes the rest of
+// its line whole, so there it stays).
+inline constexpr std::string_view kLnkCommandComment = ";";
+
 // Stores `text` into a record's field; false, and the field unchanged, when
 // it would not fit with its terminator or holds a zero byte (the field
 // would end there).

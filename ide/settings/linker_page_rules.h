@@ -169,8 +169,16 @@ inline constexpr std::array<int, kLnkMaxSpaces> kLnkOrderEditIds = {2052, 2060, 
 inline constexpr std::array<int, kLnkMaxSpaces> kLnkOrderLabelIds = {2049, 2050, 2051, 2057, 2058, 2059};
 // Only SPACE0's text is checked.
 LnkCheck LnkCheckOrder(const std::string& space0);
+// Every order edit refuses, where typed or pasted, what would end the command file's Order line early.
+inline constexpr const char* kLnkOrderField = "Ordering sections";
+inline constexpr std::string_view kLnkOrderRefused = kLnkCommandComment;
 
 // ---- General ----
+
+// The modules edit refuses, where typed or pasted, a double quote: the command
+// file writes each entry as a quoted file name, which it would end early.
+inline constexpr const char* kLnkModulesField = "Object/Library modules";
+inline constexpr std::string_view kLnkModulesRefused = "\"";
 
 // "Treat warnings as errors" clicked: clear becomes checked (greyed while
 // warnings are suppressed), checked or greyed becomes clear.

@@ -141,6 +141,7 @@ inline constexpr int kXtLinkerCategoryCombo = 1246;
 inline constexpr int kXtMapFileCheck = 2014;
 inline constexpr int kXtLinkDebugInfoCheck = 2062;
 inline constexpr int kXtAdditionalLibrariesEdit = 1261;
+inline constexpr const char* kXtAdditionalLibrariesField = "Additional Libraries";
 inline constexpr int kXtLibraryDirsEdit = 1260;
 inline constexpr int kXtLibraryBrowseButton = 1259;
 inline constexpr const char* kXtDebugInformationGroup = "Debug Information";

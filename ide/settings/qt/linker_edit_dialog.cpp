@@ -104,6 +104,7 @@ LinkerEditDialog::LinkerEditDialog(LnkDialogKind kind, LnkDialogState state, con
     }
     if (info.textId) {
         text_ = Edit(info.textId, info.textLimit);
+        RefuseInEdit(text_, info.textField, info.textRefused);
         textLabel_ = LabelFor(info.textLabel, text_);
         if (kind == K::Copy) textLabel_->setObjectName(Id(kLnkIdAtLabel));
         grid->addWidget(textLabel_, row, 0);

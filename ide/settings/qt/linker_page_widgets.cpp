@@ -22,6 +22,7 @@
 #include "ide/project/project_paths.h"
 #include "ide/settings/linker_dialog_rules.h"
 #include "ide/settings/qt/linker_edit_dialog.h"
+#include "ide/settings/qt/single_line.h"
 
 namespace nwb::qt {
 
@@ -42,6 +43,7 @@ public:
             return CheckOf(LnkClickWarningsAsErrors(StateOf(s), warnings_->isChecked()));
         };
         modules_ = Named(1314, new QLineEdit);
+        RefuseInEdit(modules_, kLnkModulesField, kLnkModulesRefused);
         auto* browse = Named(1363, new QPushButton("..."));
         browse->setAccessibleName("Browse for object or library files");
         browse->setToolTip("Browse for object or library files");
@@ -302,6 +304,7 @@ public:
             labels_[i] = Named(kLnkOrderLabelIds[static_cast<size_t>(i)], new QLabel);
             edits_[i] = Named(kLnkOrderEditIds[static_cast<size_t>(i)], new QLineEdit);
             edits_[i]->setMaxLength(256);
+            RefuseInEdit(edits_[i], kLnkOrderField, kLnkOrderRefused);
             labels_[i]->setBuddy(edits_[i]);
             grid->addWidget(labels_[i], i, 0);
             grid->addWidget(edits_[i], i, 1);

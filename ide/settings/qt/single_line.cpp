@@ -1,11 +1,24 @@
 #include "ide/settings/qt/single_line.h"
 
 #include <QLineEdit>
+#include <QToolTip>
 #include <QWidget>
+#include <algorithm>
 
 #include "ide/project/text_lines.h"
 
 namespace nwb::qt {
+
+namespace {
+
+constexpr const char* kCannotHold = " cannot hold ";
+constexpr const char* kCannotHoldTail = ": the project could not keep it.";
+
+}  // namespace
+
+std::string RefusedCharacterText(const std::string& field, char c) {
+    return field + kCannotHold + text::CharacterName(c) + kCannotHoldTail;
+}
 
 QValidator::State SingleLineValidator::validate(QString& input, int&) const {
     for (const QChar c : input)
@@ -14,10 +27,47 @@ QValidator::State SingleLineValidator::validate(QString& input, int&) const {
     return Acceptable;
 }
 
+CharacterRefusal::CharacterRefusal(QLineEdit* edit, std::string field, std::string_view refused)
+    : QObject(edit), edit_(edit), field_(std::move(field)), refused_(refused), current_(edit->text()) {
+    // A text set by the program is taken as it is; only the user's changes are checked.
+    // The edit's own text, not the signal's: a refusal sets the text again while the
+    // change it undoes is still being announced.
+    connect(edit, &QLineEdit::textChanged, this, [this] {
+        previous_ = current_;
+        current_ = edit_->text();
+    });
+    connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) { Edited(text); });
+}
+
+char CharacterRefusal::Added(const QString& text, const QString& base) const {
+    for (const char c : refused_)
+        if (text.count(QChar::fromLatin1(c)) > base.count(QChar::fromLatin1(c))) return c;
+    return 0;
+}
+
+void CharacterRefusal::Edited(const QString& text) {
+    // Whichever of the two signals comes first, the text before the change is known.
+    const QString base = current_ == text ? previous_ : current_;
+    const char added = Added(text, base);
+    if (!added) return;
+    const int cursor = std::max(0, edit_->cursorPosition() - static_cast<int>(text.size() - base.size()));
+    refusal_ = QString::fromStdString(RefusedCharacterText(field_, added));
+    edit_->setText(base);  // refused whole, as a paste with a line break is
+    edit_->setCursorPosition(std::min(cursor, static_cast<int>(base.size())));
+    // Said where the user looks: at the edit the character did not reach.
+    if (edit_->isVisible()) QToolTip::showText(edit_->mapToGlobal(QPoint(0, edit_->height())), refusal_, edit_);
+}
+
 void KeepSingleLine(QWidget* root) {
     if (!root) return;
     for (QLineEdit* edit : root->findChildren<QLineEdit*>())
         if (!edit->validator()) edit->setValidator(new SingleLineValidator(edit));
+}
+
+void RefuseInEdit(QLineEdit* edit, const std::string& field, std::string_view refused) {
+    if (!edit) return;
+    edit->setValidator(new SingleLineValidator(edit));
+    new CharacterRefusal(edit, field, refused);
 }
 
 }  // namespace nwb::qt

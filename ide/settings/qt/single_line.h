@@ -1,9 +1,18 @@
 // The settings pages' one-line edits take no line break and no NUL, typed or
 // pasted: the workspace keeps each setting on one "KEY = value" line, so
 // such a value could never be saved. A paste that holds one is refused whole.
+// An edit may refuse more characters of its own (what its option item cannot
+// carry); a typed or pasted change that adds one is undone and said, naming the
+// field and the character. Those already in the edit's text (an older
+// project's value) stay editable.
 #pragma once
+#include <QObject>
+#include <QString>
 #include <QValidator>
+#include <string>
+#include <string_view>
 
+class QLineEdit;
 class QWidget;
 
 namespace nwb::qt {
@@ -14,7 +23,32 @@ public:
     State validate(QString& input, int& position) const override;
 };
 
+// An edit's own refused characters, a child of the edit.
+class CharacterRefusal : public QObject {
+public:
+    CharacterRefusal(QLineEdit* edit, std::string field, std::string_view refused);
+    // What the last refusal said; empty before any.
+    const QString& RefusalText() const { return refusal_; }
+
+private:
+    void Edited(const QString& text);
+    // The first refused character `text` holds more often than `base`; 0 when none.
+    char Added(const QString& text, const QString& base) const;
+
+    QLineEdit* edit_;
+    std::string field_;
+    std::string refused_;
+    // The edit's text now and before its last change (set or edited).
+    QString current_;
+    QString previous_;
+    QString refusal_;
+};
+
 // Every QLineEdit below `root` without a validator of its own gets one.
 void KeepSingleLine(QWidget* root);
+// `edit` refuses line breaks and `refused`, naming `field` when it refuses one of those.
+void RefuseInEdit(QLineEdit* edit, const std::string& field, std::string_view refused);
+// "<field> cannot hold <character>: the project could not keep it."
+std::string RefusedCharacterText(const std::string& field, char c);
 
 }  // namespace nwb::qt

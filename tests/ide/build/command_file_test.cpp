@@ -131,6 +131,39 @@ TEST(CommandFile, FieldsThatWouldReadAsOtherCommandsAreRefusedByFieldAndCharacte
          [](LinkerSettings& s, LinkJob&) { SetField(s.orders[1].Append()->section, "da\rta"); }, "Ordering", '\r'},
         {"a carriage return in a project name", [](LinkerSettings&, LinkJob& j) { j.projectName = "de\rmo"; },
          kFieldProjectName, '\r'},
+        // A ';' would start a comment and cut the directive's names silently.
+        {"a comment start in a group",
+         [](LinkerSettings& s, LinkJob&) {
+             SetField(s.groups.Append()->name, "G");
+             SetField(s.groups.Head()->sections, "A;B");
+         },
+         "Grouping", ';'},
+        {"a comment start in a noload",
+         [](LinkerSettings& s, LinkJob&) { SetField(s.noloads.Append()->section, "A;B"); }, "Noloading", ';'},
+        {"a comment start in a locate",
+         [](LinkerSettings& s, LinkJob&) {
+             SetField(s.locates.Append()->section, "C");
+             SetField(s.locates.Head()->address, "10;0");
+         },
+         "Locating", ';'},
+        {"a comment start in a copy's place",
+         [](LinkerSettings& s, LinkJob&) {
+             LnkCopyNode* n = s.copies.Append();
+             SetField(n->section, "C");
+             SetField(n->space, "RAM");
+             SetField(n->at, "8000;1");
+         },
+         "Copies", ';'},
+        {"a comment start in an overlay's address",
+         [](LinkerSettings& s, LinkJob&) {
+             LnkBankNode* n = s.banks.Append();
+             SetField(n->section, "C");
+             SetField(n->bankArea, "B");
+             SetField(n->address, "2000;");
+         },
+         "Overlays", ';'},
+        {"a comment start in an order",
+         [](LinkerSettings& s, LinkJob&) { SetField(s.orders[1].Append()->section, "a;b"); }, "Ordering", ';'},
     };
     for (const auto& c : cases) {
         JobRig rig;
@@ -143,6 +176,13 @@ TEST(CommandFile, FieldsThatWouldReadAsOtherCommandsAreRefusedByFieldAndCharacte
         EXPECT_STREQ(refused->field, c.field) << c.name;
         EXPECT_EQ(refused->refused, c.refused) << c.name;
     }
+    // A symbol's value takes the rest of its line, a ';' with it: written as it stands.
+    JobRig kept;
+    SetField(kept.settings.symbols.Append()->name, "X");
+    SetField(kept.settings.symbols.Head()->value, "1;2");
+    const std::vector<CommandLine> keptLines = CommandFileLines(kept.settings, kept.job);
+    EXPECT_TRUE(std::none_of(keptLines.begin(), keptLines.end(), [](const CommandLine& l) { return l.unsafe(); }));
+    EXPECT_NE(joined(keptLines).find("Define X = 1;2\n"), std::string::npos);
     // The message says both.
     CommandLine line{"\"x\".lib\"\n", kFieldModules, '"'};
     EXPECT_EQ(

@@ -196,6 +196,7 @@ TEST(XtensaLinkerOptions, ItemsReadBackAsTheSettingsTheyCameFrom) {
         {"a '-' in a folder survives", {0, 0, "", "/opt/xt-libs;/x-y"}, {0, 0, "", "/opt/xt-libs,/x-y"}},
         {"additional libraries", {0, 0, "libc.a, libm.a", ""}, {0, 0, "libc.a  libm.a", ""}},
         {"everything", {1, 1, "a.a", "/l"}, {1, 1, "a.a", "/l"}},
+        {"libraries given as a switch", {0, 0, "-lm,-lc", ""}, {0, 0, "-lm -lc", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,6 +213,16 @@ TEST(XtensaLinkerOptions, ItemsReadBackAsTheSettingsTheyCameFrom) {
             reader.ParseItem(line);
         }
         EXPECT_EQ(reader.Options(), c.expected);
+        EXPECT_FALSE(writer.FirstUnkeptSetting().has_value());
+    }
+    // Libraries that begin like a tool item would come back as that item: the save refuses them.
+    for (const char* libraries : {"-gcc.a", " -Bstatic", "-Xlinker,x.a"}) {
+        NrXtensaLinker writer(rig.context);
+        writer.Options().additionalLibraries = libraries;
+        const std::optional<UnkeptSetting> unkept = writer.FirstUnkeptSetting();
+        ASSERT_TRUE(unkept.has_value()) << libraries;
+        EXPECT_EQ(unkept->field, "Additional Libraries");
+        EXPECT_EQ(unkept->character, '-');
     }
 }
 

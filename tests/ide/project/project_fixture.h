@@ -130,7 +130,9 @@ public:
         calls.push_back("pages");
         return 0;
     }
+    std::optional<nwb::UnkeptSetting> FirstUnkeptSetting() const override { return unkept; }
     nwb::OptionList options;
+    std::optional<nwb::UnkeptSetting> unkept;
     std::vector<std::string> calls;
     std::string optionText;
     bool hex = false;

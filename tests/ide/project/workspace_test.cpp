@@ -565,6 +565,25 @@ TEST_F(WorkspaceTest, AValueWithALineBreakIsNeverWritten) {
     EXPECT_NE(ui_.boxes[0].text.find("cannot be added to the project"), std::string::npos);
 }
 
+// A linker setting its option item would not give back is not written: the save
+// names the key, the character and the setting, and the old file stays whole.
+TEST_F(WorkspaceTest, ALinkerItemThatWouldReadBackCutIsNeverWritten) {
+    tools_.linker = true;
+    const std::string path = FullWorkspace();
+    ASSERT_EQ(Open(path), 1);
+    ASSERT_NE(tools_.madeLinker, nullptr);
+    const std::string before = Read(path);
+    tools_.madeLinker->unkept = nwb::UnkeptSetting{"Symbol Definition value", '='};
+    EXPECT_FALSE(project_.WriteWorkspace());
+    EXPECT_EQ(project_.WriteFailureText(),
+              path +
+                  ": not saved: the value of LNK in [LNK SETTINGS] holds the character "
+                  "'=' in the Symbol Definition value, which its option item cannot keep.");
+    EXPECT_EQ(Read(path), before);
+    tools_.madeLinker->unkept.reset();
+    EXPECT_TRUE(project_.WriteWorkspace());
+}
+
 // A name takes one workspace line: one that would not fit is refused when added, with a message
 // that shows no more than the start of a name of any length, and never written.
 TEST_F(WorkspaceTest, NamesTooLongForAWorkspaceLineAreNeverTaken) {

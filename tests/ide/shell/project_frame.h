@@ -188,6 +188,7 @@ public:
         calls.push_back("pages");
         return 0;
     }
+    std::optional<nwb::UnkeptSetting> FirstUnkeptSetting() const override { return std::nullopt; }
     std::vector<std::string> calls;
     nwb::OptionList items;
     std::string libraries;

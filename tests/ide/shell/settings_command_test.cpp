@@ -4,18 +4,22 @@
 
 #include <atomic>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "build_rig.h"
-#include "project_frame.h"
 #include "ide/build/archiver_driver.h"
 #include "ide/build/assembler_driver.h"
+#include "ide/build/build_paths.h"
 #include "ide/build/compiler_driver.h"
 #include "ide/build/linker_driver.h"
+#include "ide/project/text_lines.h"
 #include "ide/res/commands.h"
+#include "ide/settings/linker_dialog_rules.h"
 #include "ide/settings/linker_pages.h"
 #include "ide/shell/project_commands.h"
 #include "ide/shell/settings_command.h"
+#include "project_frame.h"
 
 namespace {
 
@@ -325,3 +329,199 @@ TEST(SettingsCommand, ThePadPageReachesTheFramesRecordAndTheWorkspace) {
 }
 
 }  // namespace
+
+namespace {
+
+// One setting the user types, from the settings pages to the workspace and back.
+struct TypedField {
+    const char* name;
+    // Puts `value` on the sheet's pages as the field's edit would.
+    std::function<void(nwb::CSettingsSheet&, const std::string&)> set;
+    // The value as the drivers hold it after OK (library entries joined by ",").
+    std::function<std::string(SettingsRig&)> get;
+    // The field's own edit rule: whether it refuses `value` where typed or pasted.
+    std::function<bool(const std::string&)> editRefuses;
+    // Of the awkward characters, those the edit refuses.
+    const char* refused;
+};
+
+nwb::LinkerPages& LinkerPagesOf(nwb::CSettingsSheet& sheet) {
+    for (const auto& page : sheet.Pages())
+        if (page.kind == SheetPageKind::Linker) return *page.linker;
+    throw std::logic_error("no linker pages");
+}
+
+nwb::AssemblerPages& AssemblerPagesOf(nwb::CSettingsSheet& sheet) {
+    for (const auto& page : sheet.Pages())
+        if (page.kind == SheetPageKind::Assembler) return *page.assembler;
+    throw std::logic_error("no assembler pages");
+}
+
+// A dialog field's edit: its own refused characters.
+std::function<bool(const std::string&)> TextEdit(nwb::LnkDialogKind kind) {
+    return [kind](const std::string& v) { return nwb::LnkRefusedCharacter(kind, v).has_value(); };
+}
+
+// A list page whose one record holds `value` in the field `member`, the other fields valid.
+template <class Node, std::size_t N>
+void SetOne(nwb::LnkListPage<Node>& page, char (Node::*member)[N], const std::string& value,
+            const std::function<void(Node&)>& others = {}) {
+    page.list.Clear();
+    Node& node = *page.list.Append();
+    if (others) others(node);
+    ASSERT_TRUE(nwb::SetField(node.*member, value)) << value;
+    page.modified = true;
+}
+
+template <class Node, std::size_t N>
+std::string FirstOf(const nwb::LnkList<Node>& list, char (Node::*member)[N]) {
+    return list.Head() ? std::string(list.Head()->*member) : std::string("<none>");
+}
+
+}  // namespace
+
+// Every free text of the linker's and the assembler's pages, typed with each
+// awkward character (and '@', which ends an overlay's or a copy's address), either comes back exactly when the project
+// is saved and opened again, or its edit refuses the character with a message; a value its option item cannot carry
+// that reaches the settings another way is refused by the save, naming the setting, and the old file stays.
+TEST(SettingsCommand, TypedTextsComeBackWholeOrAreRefusedWhereTyped) {
+    using K = nwb::LnkDialogKind;
+    SettingsRig rig;
+    ASSERT_NE(rig.Linker(), nullptr);
+    // The drivers are made anew when the project opens again.
+    const auto assembler = [&rig]() -> const nwb::AssemblerSwitches& {
+        return dynamic_cast<nwb::NrAssembler&>(*rig.frame->GetToolDrivers().GetAssembler()).Settings();
+    };
+    const auto& s = [&rig]() -> const nwb::LinkerSettings& { return rig.Linker()->Settings(); };
+    const auto never = [](const std::string&) { return false; };
+    const TypedField fields[] = {
+        {"Symbol Definition value",
+         [](auto& sheet, const std::string& v) {
+             SetOne<nwb::LnkSymbolNode>(LinkerPagesOf(sheet).symbols, &nwb::LnkSymbolNode::value, v,
+                                        [](auto& n) { nwb::SetField(n.name, "SYM"); });
+         },
+         [&](SettingsRig&) { return FirstOf(s().symbols, &nwb::LnkSymbolNode::value); }, TextEdit(K::Symbol), "="},
+        {"Symbol Definition name",
+         [](auto& sheet, const std::string& v) {
+             SetOne<nwb::LnkSymbolNode>(LinkerPagesOf(sheet).symbols, &nwb::LnkSymbolNode::name, v,
+                                        [](auto& n) { nwb::SetField(n.value, "1"); });
+         },
+         [&](SettingsRig&) { return FirstOf(s().symbols, &nwb::LnkSymbolNode::name); },
+         [](const std::string& v) {
+             nwb::LnkDialogState state;
+             state.name = v;
+             state.text = "1";
+             return nwb::LnkDialogOk(K::Symbol, state).end == nwb::LnkDialogEnd::Stay;
+         },
+         "= ,'\";\t@"},
+        {"Grouping sections",
+         [](auto& sheet, const std::string& v) {
+             SetOne<nwb::LnkGroupNode>(LinkerPagesOf(sheet).group, &nwb::LnkGroupNode::sections, v,
+                                       [](auto& n) { nwb::SetField(n.name, "GRP"); });
+         },
+         [&](SettingsRig&) { return FirstOf(s().groups, &nwb::LnkGroupNode::sections); }, TextEdit(K::Group), "=;"},
+        {"Locating address",
+         [](auto& sheet, const std::string& v) {
+             SetOne<nwb::LnkLocateNode>(LinkerPagesOf(sheet).locate, &nwb::LnkLocateNode::address, v,
+                                        [](auto& n) { nwb::SetField(n.section, "SEC"); });
+         },
+         // Stored behind a '%' of its own, which the command file writes once.
+         [&](SettingsRig&) {
+             std::string address = FirstOf(s().locates, &nwb::LnkLocateNode::address);
+             std::erase(address, '%');
+             return address;
+         },
+         TextEdit(K::Locate), "=;"},
+        {"Noloading sections",
+         [](auto& sheet, const std::string& v) {
+             SetOne<nwb::LnkNoloadNode>(LinkerPagesOf(sheet).noload, &nwb::LnkNoloadNode::section, v);
+         },
+         [&](SettingsRig&) { return FirstOf(s().noloads, &nwb::LnkNoloadNode::section); }, TextEdit(K::Noload), " ;"},
+        {"Copies location",
+         [](auto& sheet, const std::string& v) {
+             SetOne<nwb::LnkCopyNode>(LinkerPagesOf(sheet).copies, &nwb::LnkCopyNode::at, v, [](auto& n) {
+                 nwb::SetField(n.section, "SEC");
+                 nwb::SetField(n.space, "SPACE0");
+             });
+         },
+         [&](SettingsRig&) { return FirstOf(s().copies, &nwb::LnkCopyNode::at); }, TextEdit(K::Copy), "@;\t"},
+        {"Overlays address",
+         [](auto& sheet, const std::string& v) {
+             SetOne<nwb::LnkBankNode>(LinkerPagesOf(sheet).banks, &nwb::LnkBankNode::address, v, [](auto& n) {
+                 nwb::SetField(n.section, "SEC");
+                 nwb::SetField(n.bankArea, "BA");
+             });
+         },
+         [&](SettingsRig&) { return FirstOf(s().banks, &nwb::LnkBankNode::address); }, TextEdit(K::Bank), "@;"},
+        {"Ordering sections",
+         [](auto& sheet, const std::string& v) {
+             nwb::LinkerPages& pages = LinkerPagesOf(sheet);
+             pages.ordering.orders[0] = v;
+             pages.ordering.modified = true;
+         },
+         [&](SettingsRig&) {
+             std::string names;
+             for (const nwb::LnkOrderNode* n = s().orders[0].Head(); n; n = n->next)
+                 names += (names.empty() ? "" : ",") + std::string(n->section);
+             return names;
+         },
+         // Blanks and commas part the names; the first space's text is checked at OK.
+         [](const std::string& v) {
+             return !nwb::LnkCheckOrder(v).Ok() || v.find_first_of(nwb::kLnkOrderRefused) != std::string::npos;
+         },
+         "='\";\t@"},
+        {"Object/Library modules",
+         [](auto& sheet, const std::string& v) { LinkerPagesOf(sheet).general.libraries = v; },
+         [](SettingsRig& r) {
+             std::string joined;
+             for (const std::string& e : nwb::SplitList(r.Linker()->GetOptionText()))
+                 joined += (joined.empty() ? "" : ",") + e;
+             return joined;
+         },
+         [](const std::string& v) { return v.find_first_of(nwb::kLnkModulesRefused) != std::string::npos; }, "\""},
+        {"Assembler symbols",
+         [](auto& sheet, const std::string& v) { AssemblerPagesOf(sheet).preprocessor.symbols = v; },
+         [&](SettingsRig&) { return assembler().symbols; }, never, ""},
+        {"Assembler include path",
+         [](auto& sheet, const std::string& v) { AssemblerPagesOf(sheet).preprocessor.includePath = v; },
+         [&](SettingsRig&) { return assembler().includePath; }, never, ""},
+    };
+    for (const TypedField& f : fields) {
+        for (const char c : std::string("= ,'\";\t@")) {
+            const std::string value = std::string("A") + c + "B";
+            SCOPED_TRACE(std::string(f.name) + " holding " + nwb::text::CharacterName(c));
+            const bool refused = std::string_view(f.refused).find(c) != std::string_view::npos;
+            EXPECT_EQ(f.editRefuses(value), refused);
+            // Put there all the same, as an older build or another way could.
+            rig.sheet.act = [&](nwb::CSettingsSheet& sheet) {
+                f.set(sheet, value);
+                return ScriptedSheet::kOk;
+            };
+            rig.Command(res::ID_PROJECT_SETTINGS);
+            const std::string held = f.get(rig);
+            ASSERT_NE(held.find('A'), std::string::npos) << held;
+            ASSERT_NE(held.find('B'), std::string::npos) << held;
+            const std::string before = rig.Workspace();
+            rig.ui.boxes.clear();
+            if (!rig.frame->ProjectCommands().SaveProject()) {
+                EXPECT_TRUE(refused) << "a save refused a value its edit takes";
+                ASSERT_EQ(rig.ui.boxes.size(), 1u);
+                EXPECT_EQ(rig.ui.boxes[0].text, rig.workspace +
+                                                    ": not saved: the value of LNK in [LNK SETTINGS] holds " +
+                                                    nwb::text::CharacterName(c) + " in the " + f.name +
+                                                    ", which its option item cannot keep.");
+                EXPECT_EQ(rig.Workspace(), before);
+                // The user mends it; the next row starts from a saveable project.
+                rig.sheet.act = [&](nwb::CSettingsSheet& sheet) {
+                    f.set(sheet, "AB");
+                    return ScriptedSheet::kOk;
+                };
+                rig.Command(res::ID_PROJECT_SETTINGS);
+                ASSERT_TRUE(rig.frame->ProjectCommands().SaveProject());
+                continue;
+            }
+            ASSERT_TRUE(rig.frame->OpenProject(rig.workspace));
+            EXPECT_EQ(f.get(rig), held);
+        }
+    }
+}

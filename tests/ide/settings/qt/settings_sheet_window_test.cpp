@@ -27,6 +27,7 @@
 #include "common/accessible_names.h"
 #include "common/pasted_line_breaks.h"
 #include "common/screenshot.h"
+#include "ide/project/text_lines.h"
 #include "ide/settings/assembler_page_rules.h"
 #include "ide/settings/compiler_pages.h"
 #include "ide/settings/debugger_pages.h"
@@ -34,6 +35,7 @@
 #include "ide/settings/linker_page_rules.h"
 #include "ide/settings/qt/linker_edit_dialog.h"
 #include "ide/settings/qt/settings_sheet_window.h"
+#include "ide/settings/qt/single_line.h"
 
 namespace {
 
@@ -396,6 +398,84 @@ TEST_F(SettingsSheetWindowTest, EveryDialogAddsItsRow) {
     EXPECT_EQ(pages.ranges.list.Head()->length, 0x1000u);
     EXPECT_STREQ(pages.banks.list.Head()->address, "2000");
     EXPECT_TRUE(pages.symbols.modified);
+}
+
+// The linker's free texts refuse, pasted or typed, what their option item or
+// their command-file line cannot carry, saying which field and which character;
+// what they can carry is taken.
+TEST_F(SettingsSheetWindowTest, LinkerTextsRefuseWhatTheirItemCannotCarryAndSaySo) {
+    const struct Case {
+        int category;
+        int newButton;  // 0: an edit of the page itself
+        int textId;
+        const char* field;
+        std::string refused;  // of "= ,'\";\t@"
+    } cases[] = {
+        {nwb::kLnkSymbols, 2020, 235, "Symbol Definition value", "="},
+        {nwb::kLnkGrouping, 2020, 1369, "Grouping sections", "=;"},
+        {nwb::kLnkLocating, 2020, 1382, "Locating address", "=;"},
+        {nwb::kLnkNoloading, 2020, 1370, "Noloading sections", " ;"},
+        {nwb::kLnkCopies, 2028, 241, "Copies location", ";\t@"},
+        {nwb::kLnkOverlays, 2028, 241, "Overlays address", ";@"},
+        {nwb::kLnkOrdering, 0, nwb::kLnkOrderEditIds[1], "Ordering sections", ";"},
+        {nwb::kLnkGeneral, 0, 1314, "Object/Library modules", "\""},
+    };
+    Fill(nwb::kLnkGeneral, false);
+    Open();
+    ClickTab(1);
+    std::vector<std::string> wrong;
+    const auto check = [&](QWidget& root, const Case& c) {
+        auto* edit = root.findChild<QLineEdit*>(Id(c.textId));
+        ASSERT_NE(edit, nullptr) << c.field;
+        edit->setEnabled(true);
+        const nwb::qt::CharacterRefusal* refusal = nullptr;
+        for (const QObject* child : edit->children())
+            if (!refusal) refusal = dynamic_cast<const nwb::qt::CharacterRefusal*>(child);
+        ASSERT_NE(refusal, nullptr) << c.field;
+        for (const char ch : std::string("= ,'\";\t@")) {
+            const std::string where = std::string(c.field) + " with " + nwb::text::CharacterName(ch);
+            edit->setText("k");
+            edit->end(false);
+            QGuiApplication::clipboard()->setText(QString("A") + QChar(ch) + "B");
+            edit->paste();
+            const bool refused = c.refused.find(ch) != std::string::npos;
+            if (refused != (edit->text() == "k")) wrong.push_back(where + (refused ? ": taken" : ": refused"));
+            if (refused && refusal->RefusalText().toStdString() != nwb::qt::RefusedCharacterText(c.field, ch))
+                wrong.push_back(where + ": said " + refusal->RefusalText().toStdString());
+        }
+        // Typed as well as pasted.
+        const QString refusedChar(QChar(c.refused.front()));
+        edit->setText("k");
+        edit->end(false);
+        QTest::keyClicks(edit, refusedChar + "x");
+        if (edit->text() != "kx") wrong.push_back(std::string(c.field) + ": typed gives " + edit->text().toStdString());
+        // An older project's value that holds one stays editable; a second one is still refused.
+        edit->setText("k" + refusedChar);
+        edit->end(false);
+        QTest::keyClicks(edit, refusedChar + "x");
+        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        if (edit->text() != refusedChar + "x")
+            wrong.push_back(std::string(c.field) + ": an older value edited gives " + edit->text().toStdString());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        ChooseCategory(c.category);
+        if (c.newButton == 0) {
+            check(*window, c);
+            continue;
+        }
+        onDialog = [&](QDialog& d) {
+            check(d, c);
+            d.reject();
+        };
+        Get<QPushButton>(std::to_string(c.newButton).c_str())->click();
+        Settle();
+        onDialog = nullptr;
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+    EXPECT_EQ(nwb::qt::RefusedCharacterText("Grouping sections", '='),
+              "Grouping sections cannot hold the character '=': the project could not keep it.");
 }
 
 TEST_F(SettingsSheetWindowTest, ABoundsDialogsRadixSwitchRewritesEveryRowOnOk) {
