@@ -54,7 +54,9 @@ void CharacterRefusal::Edited(const QString& text) {
     refusal_ = QString::fromStdString(RefusedCharacterText(field_, added));
     edit_->setText(base);  // refused whole, as a paste with a line break is
     edit_->setCursorPosition(std::min(cursor, static_cast<int>(base.size())));
-    // Said where the user looks: at the edit the character did not reach.
+    // Said where the user looks: at the edit the character did not reach; a screen reader
+    // hears it as the edit's description (the change is announced to it).
+    edit_->setAccessibleDescription(refusal_);
     if (edit_->isVisible()) QToolTip::showText(edit_->mapToGlobal(QPoint(0, edit_->height())), refusal_, edit_);
 }
 

@@ -442,6 +442,8 @@ TEST_F(SettingsSheetWindowTest, LinkerTextsRefuseWhatTheirItemCannotCarryAndSayS
             if (refused != (edit->text() == "k")) wrong.push_back(where + (refused ? ": taken" : ": refused"));
             if (refused && refusal->RefusalText().toStdString() != nwb::qt::RefusedCharacterText(c.field, ch))
                 wrong.push_back(where + ": said " + refusal->RefusalText().toStdString());
+            if (refused && edit->accessibleDescription() != refusal->RefusalText())
+                wrong.push_back(where + ": a screen reader hears " + edit->accessibleDescription().toStdString());
         }
         // Typed as well as pasted.
         const QString refusedChar(QChar(c.refused.front()));
