@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLineEdit>
 
 namespace platform::ui {
@@ -51,7 +52,15 @@ public:
         else
             Box()->showPopup();
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    // The keys the list itself opens its entries with (its own key handling).
+    QStringList keyBindingsForAction(const QString& action) const override {
+        if (action != showMenuAction() && action != pressAction()) return {};
+        QStringList keys;
+        keys << QKeySequence(Qt::ALT | Qt::Key_Down).toString(QKeySequence::NativeText)
+             << QKeySequence(Qt::Key_F4).toString(QKeySequence::NativeText);
+        if (!Box()->isEditable()) keys << QKeySequence(Qt::Key_Space).toString(QKeySequence::NativeText);
+        return keys;
+    }
 
 private:
     QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -71,6 +72,18 @@ TEST(ComboBoxAccessible, ReadByItsLabelWithTheChosenEntryAsValue) {
         EXPECT_TRUE(box->view()->isVisible());
         actions->doAction(QAccessibleActionInterface::showMenuAction());
         EXPECT_FALSE(box->view()->isVisible());
+        // Each key the face names for that action opens the list when pressed.
+        const QStringList keys = actions->keyBindingsForAction(QAccessibleActionInterface::showMenuAction());
+        EXPECT_EQ(keys.contains("Space"), !c.editable) << keys.join(", ").toStdString();
+        for (const QString& key : keys) {
+            SCOPED_TRACE(key.toStdString());
+            const QKeySequence sequence = QKeySequence::fromString(key, QKeySequence::NativeText);
+            ASSERT_EQ(sequence.count(), 1);
+            box->setFocus();
+            QTest::keyClick(box, sequence[0].key(), sequence[0].keyboardModifiers());
+            EXPECT_TRUE(box->view()->isVisible());
+            box->hidePopup();
+        }
     }
 }
 
