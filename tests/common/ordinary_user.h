@@ -37,6 +37,14 @@ inline std::optional<Ids> Target() {
     return Ids{pw->pw_uid, pw->pw_gid};
 }
 
+// Gives root up for the ordinary user, for good (only in a child process); false when that
+// cannot be done.
+inline bool Become() {
+    const auto ids = Target();
+    return ids && ::setgroups(0, nullptr) == 0 && ::setgid(ids->gid) == 0 && ::setuid(ids->uid) == 0 &&
+           ::geteuid() != 0;
+}
+
 }  // namespace ordinary_user
 
 // Makes a tree the ordinary user's, so that only its modes decide what the
@@ -68,8 +76,7 @@ inline std::optional<std::string> AsOrdinaryUser(const std::function<std::string
     }
     if (child == 0) {
         ::close(pipeFds[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(ids->gid) != 0 || ::setuid(ids->uid) != 0 || ::geteuid() == 0)
-            ::_exit(ordinary_user::kCannotDrop);
+        if (!ordinary_user::Become()) ::_exit(ordinary_user::kCannotDrop);
         const std::string answer = body();
         size_t sent = 0;
         while (sent < answer.size()) {

@@ -5,13 +5,12 @@
 #include <fstream>
 #include <sstream>
 
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/bounded_call.h"
 #include "common/file_size_limit.h"
+#include "common/ordinary_user.h"
 #include "common/scratch_folder.h"
 #include "common/sim_runner.h"
 #include "ide/debug/commands/memory_transfer.h"
@@ -286,14 +285,6 @@ public:
     }
 };
 
-// Drops to the user "nobody" (only in a child process); false when that cannot be done.
-bool BecomeNobody() {
-    const passwd* nobody = ::getpwnam("nobody");
-    if (nobody == nullptr) return false;
-    return ::setgroups(0, nullptr) == 0 && ::setgid(nobody->pw_gid) == 0 && ::setuid(nobody->pw_uid) == 0 &&
-           ::geteuid() != 0;
-}
-
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -350,7 +341,7 @@ TEST(UploadFile, WritesWholeOrSaysWhyAndKeepsTheEarlierFile) {
              std::ofstream(ro) << old;
              ::chmod(ro.c_str(), 0444);
          },
-         [] { return ::geteuid() != 0 || BecomeNobody(); }, ro, old, ro + "\n" + box + "Permission denied."},
+         [] { return ::geteuid() != 0 || ordinary_user::Become(); }, ro, old, ro + "\n" + box + "Permission denied."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
