@@ -25,7 +25,7 @@ int FrameRegisterAccess::Read(const RegisterTransfer& transfer, std::span<uint32
     for (const FrameCondition& c : kConditions) {
         if (c.set != transfer.set) continue;
         // Nothing is read without the window, nor while the target runs where the set says so.
-        if (!windows_.Window(c.slot) || (c.stopped && (!Group().Session().IsDebugMode() || !Group().Session().IsHalted()))) {
+        if (!windows_.Window(c.slot) || (c.stopped && Group().Session().State() != TargetState::kHalted)) {
             std::fill(out.begin(), out.end(), 0);
             return 0;
         }

@@ -226,11 +226,11 @@ private:
     std::set<std::string> docksSeen_, barsSeen_;
 };
 
+}  // namespace
+
 std::string NotUsed(const std::string& path, const std::string& why) {
     return path + ": window layout not used (" + why + "); the default layout is shown.\n";
 }
-
-}  // namespace
 
 std::string FrameLayoutState(std::string_view state) {
     std::string out(kLayoutTag);
@@ -267,24 +267,13 @@ LayoutRead ReadLayoutFile(const std::string& path, const LayoutNames& names) {
     LayoutRead read;
     std::string bytes;
     errno = 0;
-    switch (platform::ReadRegularFile(path, bytes, kMaxLayoutFileBytes)) {
-    case platform::InputError::None: break;
-    case platform::InputError::Open:
-        if (errno == ENOENT) return read;
+    const platform::InputError error = platform::ReadRegularFile(path, bytes, kMaxLayoutFileBytes);
+    if (error == platform::InputError::Open && errno == ENOENT) return read;  // none saved yet: nothing to say
+    if (error != platform::InputError::None) {
         read.load = LayoutLoad::Refused;
-        read.problem = NotUsed(path, std::strerror(errno != 0 ? errno : EIO));
-        return read;
-    case platform::InputError::NotRegular:
-        read.load = LayoutLoad::Refused;
-        read.problem = NotUsed(path, "not a regular file");
-        return read;
-    case platform::InputError::TooLarge:
-        read.load = LayoutLoad::Refused;
-        read.problem = NotUsed(path, "too large");
-        return read;
-    case platform::InputError::Read:
-        read.load = LayoutLoad::Refused;
-        read.problem = NotUsed(path, std::strerror(errno != 0 ? errno : EIO));
+        read.problem = NotUsed(path, error == platform::InputError::NotRegular ? "not a regular file"
+                                     : error == platform::InputError::TooLarge ? "too large"
+                                                                               : std::strerror(errno != 0 ? errno : EIO));
         return read;
     }
     const std::string why = UnframeLayout(bytes, names, read.state);

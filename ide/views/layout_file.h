@@ -50,6 +50,9 @@ struct LayoutRead {
     std::string problem;  // a whole line for the Debug pane
 };
 
+// The one line that says a layout file at `path` was not used, and why.
+std::string NotUsed(const std::string& path, const std::string& why);
+
 // Reads the layout file at `path` (only a regular file, within the bound).
 LayoutRead ReadLayoutFile(const std::string& path, const LayoutNames& names);
 

@@ -19,7 +19,7 @@ public:
     bool ReadMemory(uint16_t* out, uint32_t address, uint32_t count, int code) override {
         return group_.ReadTargetMemory(out, address, count, code);
     }
-    bool IsStoppedInDebugMode() override { return group_.Session().IsDebugMode() && group_.Session().IsHalted(); }
+    bool IsStoppedInDebugMode() override { return group_.Session().State() == TargetState::kHalted; }
     int EmulatorType() override { return group_.GetEmulatorType(); }
     NrCommonDebugger* Target() override { return group_.GetDebugger(); }
     int ExternalBankCount() override { return group_.Faces().registers->ExternalRegisterBankCount(); }

@@ -271,8 +271,6 @@ constexpr R kRows[] = {
 
 }  // namespace
 
-std::span<const RegisterSetRow> RegisterSetRows() { return kRows; }
-
 const RegisterSetRow* RegisterSetRowOf(RegisterSet set, ExternalBank family) {
     for (const RegisterSetRow& row : kRows)
         if (row.set == set && (row.family == ExternalBank::None || row.family == family)) return &row;

@@ -193,9 +193,7 @@ struct RegisterSetRow {
     uint8_t flags = 0;
 };
 
-// The sets' table (register_set_rows.cpp).
-std::span<const RegisterSetRow> RegisterSetRows();
-// The row of a set on a family's external bank; null when the family has none for the set.
+// The row (of the sets' table, register_set_rows.cpp) of a set on a family's external bank; null when the family has none for the set.
 const RegisterSetRow* RegisterSetRowOf(RegisterSet set, ExternalBank family);
 
 // The reader and the writer of every row. The read answers the units read (0: failed, the

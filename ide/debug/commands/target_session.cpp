@@ -156,8 +156,6 @@ bool TargetSession::Transition(const std::function<std::optional<TargetState>(Ta
         }
         state_ = *to;
     }
-    // The watch thread waits on the same condition: a changed state may be what it waits for.
-    NudgeWatch();
     return true;
 }
 
@@ -278,7 +276,10 @@ void TargetSession::StopWatch() {
     if (watchThread_.joinable() && watchThread_.get_id() != std::this_thread::get_id()) watchThread_.join();
 }
 
-void TargetSession::RequestWatchStop() { watchStop_ = true; }
+void TargetSession::RequestWatchStop() {
+    watchStop_ = true;
+    NudgeWatch();  // the watch thread waits for a stop or this request, not for the state
+}
 
 void TargetSession::NudgeWatch() {
     std::lock_guard lock(watchMutex_);

@@ -176,7 +176,7 @@ private:
     void WatchTarget();
     // A stop the watch thread has still to take: the reset's PC change or a connection flag.
     bool StopPending() const;
-    // Applies `next` of the current state (nullopt: refused, counted) and wakes the watch thread.
+    // Applies `next` of the current state (nullopt: refused, counted).
     bool Transition(const std::function<std::optional<TargetState>(TargetState)>& next);
     bool QuietReports() const;
 

@@ -108,7 +108,7 @@ LayoutOutcome QtWindowSetDocks::LoadLayout(const std::string& path) {
     LayoutRead read = ReadLayoutFile(path, names);
     if (read.load != LayoutLoad::Read) return {false, std::move(read.problem)};
     if (window_.restoreState(QByteArray(read.state.data(), static_cast<qsizetype>(read.state.size())))) return {true, {}};
-    return {false, path + ": window layout not used (the window refused it); the default layout is shown.\n"};
+    return {false, NotUsed(path, "the window refused it")};
 }
 
 }  // namespace nwb::qt
