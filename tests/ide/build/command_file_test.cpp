@@ -251,6 +251,7 @@ TEST(CommandFile, AFailedOrRefusedWriteLeavesNoPartialFile) {
     {
         // A refused line: nothing is made, echoed or replaced.
         test::RecordingOutput out;
+        ASSERT_GT(lines.size(), 2u);
         lines[2].refused = '\n';
         const CommandFileResult r = WriteCommandFile(path, lines, out);
         EXPECT_EQ(r.status, CommandFileStatus::Refused);

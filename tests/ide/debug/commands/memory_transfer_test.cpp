@@ -10,6 +10,7 @@
 
 #include "common/bounded_call.h"
 #include "common/file_size_limit.h"
+#include "common/file_text.h"
 #include "common/ordinary_user.h"
 #include "common/scratch_folder.h"
 #include "common/sim_runner.h"
@@ -285,11 +286,6 @@ public:
     }
 };
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Upload into a path that cannot be written, or that is a link or a file already: the file's
 // bytes and the box, each run in a child process (a FIFO must not hold it, a file size limit or
 // another user must not outlive the row).
@@ -365,7 +361,7 @@ TEST(UploadFile, WritesWholeOrSaysWhyAndKeepsTheEarlierFile) {
         }
         EXPECT_EQ(*answer, row.message.empty() ? "" : row.message + "|");
         if (!row.checked.empty()) {
-            EXPECT_EQ(Slurp(row.checked), row.bytes);
+            EXPECT_EQ(ReadAll(row.checked), row.bytes);
         }
     }
     // The link is still a link, the FIFO a FIFO; no temporary is left anywhere.

@@ -460,21 +460,25 @@ TEST_F(SettingsSheetWindowTest, LinkerTextsRefuseWhatTheirItemCannotCarryAndSayS
         if (edit->text() != refusedChar + "x")
             wrong.push_back(std::string(c.field) + ": an older value edited gives " + edit->text().toStdString());
     };
+    size_t checked = 0;  // a New button that opened no dialog would check nothing
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         ChooseCategory(c.category);
         if (c.newButton == 0) {
             check(*window, c);
+            ++checked;
             continue;
         }
         onDialog = [&](QDialog& d) {
             check(d, c);
+            ++checked;
             d.reject();
         };
         Get<QPushButton>(std::to_string(c.newButton).c_str())->click();
         Settle();
         onDialog = nullptr;
     }
+    EXPECT_EQ(checked, std::size(cases));
     EXPECT_EQ(wrong, std::vector<std::string>{});
     EXPECT_EQ(nwb::qt::RefusedCharacterText("Grouping sections", '='),
               "Grouping sections cannot hold the character '=': the project could not keep it.");

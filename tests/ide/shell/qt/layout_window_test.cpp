@@ -98,7 +98,9 @@ TEST_F(LayoutFileWindow, ADamagedLayoutIsRefusedAndTheProjectOpensWithTheDefault
     const std::string framed = nwb::FrameLayoutState(state);
     // The first dock's name in the state, changed by one letter: a dock this window does not have.
     std::string foreign = state;
-    const size_t name = foreign.find('\xFB') + 1 + 4 + 1;
+    const size_t marker = foreign.find('\xFB');
+    ASSERT_NE(marker, std::string::npos);
+    const size_t name = marker + 1 + 4 + 1;
     ASSERT_LT(name, foreign.size());
     foreign[name] = 'Z';
     struct Row {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "common/gui_events.h"
 #include "common/mnemonics.h"
 #include "common/screenshot.h"
 #include <sqlite3.h>
@@ -62,7 +63,7 @@ TEST(Mnemonics, EachDialogPageGivesEachControlALetterOfItsOwn) {
             for (int step = 0; step < (sheet ? count + 1 : 1); ++step) {
                 const int i = step % count;
                 if (sheet) sheet->SetActivePage(i);
-                for (int k = 0; k < 5; ++k) QCoreApplication::processEvents();
+                Settle();
                 const mnemonictest::Letters letters = mnemonictest::OfWindow(d);
                 std::vector<std::string> clashes = letters.clashes;
                 std::erase_if(clashes, [&](const std::string& c) {
@@ -118,7 +119,7 @@ TEST(Mnemonics, EveryMenuOfEveryFamilysSessionGivesEachItemALetterOfItsOwn) {
         rig.window->SetViewMenu(kFamilyViewMenu, ids);
         rig.window->Commands().UpdateAll();
         debugWindows->popup(rig.window->mapToGlobal(QPoint(200, 40)));
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        Settle();
         SaveScreenshot(debugWindows, ("mnemonics_debug_windows_" + m.menuName.substr(0, m.menuName.find(' '))).c_str());
         debugWindows->hide();
         const mnemonictest::Letters letters = mnemonictest::OfMenu(debugWindows->actions());

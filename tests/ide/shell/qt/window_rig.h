@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../fakes.h"
+#include "common/gui_events.h"
 #include "common/scratch_folder.h"
 #include "ide/shell/build_commands.h"
 #include "ide/shell/qt/main_window.h"
@@ -141,12 +142,12 @@ public:
                 }
             }
             window->resizeDocks(docks, sizes, orientation);
-            for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+            Settle();
             const int shortfall = size - extent(dock);
             if (shortfall <= 0) return;
             if (orientation == Qt::Horizontal) window->resize(window->width() + shortfall, window->height());
             else window->resize(window->width(), window->height() + shortfall);
-            for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+            Settle();
         }
     }
     // A command through its action, as the menu runs it: its update rule must enable it.

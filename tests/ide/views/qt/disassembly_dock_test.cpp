@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include "common/gui_events.h"
 #include "common/screenshot.h"
 #include "ide/debug/commands/disassembly.h"
 #include "ide/views/qt/disassembly_dock.h"
@@ -75,7 +76,7 @@ protected:
         window_.resize(wanted.width() + kBeside, wanted.height());
         window_.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
-        QTest::qWait(20);  // the docks laid out
+        Settle();  // the docks laid out
         dock_->SetOffline(false);
         dock_->Refresh();
     }
@@ -193,12 +194,12 @@ TEST_F(DisassemblyDockTest, AsksForTheFamilysWidestRowInTheFontInUse) {
         window.resize(wanted.width() + kBeside, wanted.height() + kBeside);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(20);
+        Settle();
         EXPECT_EQ(dock->width(), wanted.width()) << "the view opens at the width it asks for";
         // The pair's heights add up to the area's (the toolkit scales sizes that do not).
         const int both = dock->height() + below->height();
         window.resizeDocks({dock, below}, {wanted.height(), both - wanted.height()}, Qt::Vertical);
-        QTest::qWait(20);
+        Settle();
         ASSERT_EQ(dock->size(), wanted) << "the window too small for the view's size";
         dock->SetOffline(false);
         dock->Refresh();

@@ -16,6 +16,7 @@
 #include <random>
 #include <sys/stat.h>
 
+#include "common/file_text.h"
 #include "common/layout_damage.h"
 #include "common/scratch_folder.h"
 #include "ide/views/layout_file.h"
@@ -40,11 +41,6 @@ public:
 };
 
 std::string Bytes(const QByteArray& a) { return std::string(a.constData(), static_cast<size_t>(a.size())); }
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
