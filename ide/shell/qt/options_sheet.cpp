@@ -258,9 +258,9 @@ void NrWksPage::OnApply() { state_.saveWorkspace = save_->isChecked() ? 1 : 0; }
 
 // ---- the sheet ----
 
-NrOptionsSheet::NrOptionsSheet(UiServices& ui, platform::ProfileStore& profile, QWidget* parent,
-                               SettingsWriteFailures* failures)
-    : PropertySheet("Options", parent), ui_(ui), profile_(profile), failures_(failures ? *failures : ownFailures_) {
+NrOptionsSheet::NrOptionsSheet(UiServices& ui, platform::ProfileStore& profile, SettingsWriteFailures& failures,
+                               QWidget* parent)
+    : PropertySheet("Options", parent), ui_(ui), profile_(profile), failures_(failures) {
     setObjectName("NrOptionsSheet");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     editor_ = new NrEditorPage(ui, profile, this);

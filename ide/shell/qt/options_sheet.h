@@ -76,10 +76,9 @@ private:
 
 class NrOptionsSheet : public platform::ui::PropertySheet {
 public:
-    // `failures`: the session's record of settings files that could not be
-    // written (none: the sheet's own).
-    NrOptionsSheet(UiServices& ui, platform::ProfileStore& profile, QWidget* parent = nullptr,
-                   SettingsWriteFailures* failures = nullptr);
+    // `failures`: the session's record of settings files that could not be written.
+    NrOptionsSheet(UiServices& ui, platform::ProfileStore& profile, SettingsWriteFailures& failures,
+                   QWidget* parent = nullptr);
     void SetFileTypeGroups(const NrFileTypeGroups& groups) { types_->SetGroups(groups); }
     void GetFileTypeGroups(NrFileTypeGroups& groups) const { types_->GetGroups(groups); }
     // After the sheet ended with OK: every page stores its values; a profile
@@ -94,7 +93,6 @@ private:
     void StorePages();
     UiServices& ui_;
     platform::ProfileStore& profile_;
-    SettingsWriteFailures ownFailures_;
     SettingsWriteFailures& failures_;
     NrEditorPage* editor_;
     NrWksPage* workspace_;
