@@ -124,28 +124,33 @@ std::optional<std::string> NrEditorPageState::TakeTabSize(const std::string& tex
     return std::nullopt;
 }
 
-bool NrEditorPageState::Save(platform::ProfileStore& store, std::string* reason) {
+void NrEditorPageState::Commit() {
     records[static_cast<size_t>(kind)] = edit;
-    const bool saved = store.Update(
-        [this](platform::ProfileEdit& profile) {
-            profile.WriteInt(kEditorOptionsSection, kCurrentKindKey, kind);
-            profile.WriteInt(kEditorOptionsSection, kTreatHFileAsAsmKey, headerKind);
-            for (int k = 0; k < kFileKindCount; ++k)
-                WriteKindRecord(profile, kFileKindSections[static_cast<size_t>(k)], records[static_cast<size_t>(k)]);
-        },
-        reason);
     modified = false;
-    return saved;
+}
+
+void NrEditorPageState::Write(platform::ProfileEdit& profile) const {
+    profile.WriteInt(kEditorOptionsSection, kCurrentKindKey, kind);
+    profile.WriteInt(kEditorOptionsSection, kTreatHFileAsAsmKey, headerKind);
+    for (int k = 0; k < kFileKindCount; ++k)
+        WriteKindRecord(profile, kFileKindSections[static_cast<size_t>(k)], records[static_cast<size_t>(k)]);
+}
+
+bool NrEditorPageState::Save(platform::ProfileStore& store, std::string* reason) {
+    Commit();
+    return store.Update([this](platform::ProfileEdit& profile) { Write(profile); }, reason);
 }
 
 void NrWksPageState::Init(const platform::ProfileStore& profile) {
     saveWorkspace = profile.GetInt(kWorkspaceOptionsSection, kSaveWorkspaceOptionKey, 0);
 }
 
+void NrWksPageState::Write(platform::ProfileEdit& profile) const {
+    profile.WriteInt(kWorkspaceOptionsSection, kSaveWorkspaceOptionKey, saveWorkspace);
+}
+
 bool NrWksPageState::Save(platform::ProfileStore& profile, std::string* reason) const {
-    return profile.Update(
-        [this](platform::ProfileEdit& e) { e.WriteInt(kWorkspaceOptionsSection, kSaveWorkspaceOptionKey, saveWorkspace); },
-        reason);
+    return profile.Update([this](platform::ProfileEdit& e) { Write(e); }, reason);
 }
 
 void CChromaState::LoadColours(const ColourRecord& r) {

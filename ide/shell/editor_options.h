@@ -75,9 +75,13 @@ public:
     // The tab-size text as the page exchanges it: the message when it is no
     // whole number from 1 to 64 (the page stays), else it is taken.
     std::optional<std::string> TakeTabSize(const std::string& text);
-    // OK and Apply: "CurrentTypeFileIndex" and "TreatHFileAsASM", then every
-    // kind's values. False when the profile could not be written (it keeps
-    // its old text); `reason` then receives the system's reason.
+    // OK and Apply: the edit copy back into its kind's record.
+    void Commit();
+    // "CurrentTypeFileIndex" and "TreatHFileAsASM", then every kind's values.
+    void Write(platform::ProfileEdit& profile) const;
+    // Commit, then Write in one update of the profile. False when the profile
+    // could not be written (it keeps its old text); `reason` then receives
+    // the system's reason.
     bool Save(platform::ProfileStore& profile, std::string* reason = nullptr);
 
     int kind = 0;
@@ -90,6 +94,7 @@ public:
 // "Workspace" (253).
 struct NrWksPageState {
     void Init(const platform::ProfileStore& profile);
+    void Write(platform::ProfileEdit& profile) const;
     // As the editor page's Save.
     bool Save(platform::ProfileStore& profile, std::string* reason = nullptr) const;
     int saveWorkspace = 0;

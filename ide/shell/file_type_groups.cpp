@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "ide/project/text_lines.h"
 #include "platform/ini_file.h"
+#include "platform/profile_store.h"
 
 namespace nwb {
 namespace {
@@ -60,23 +62,23 @@ void NrFileTypeGroups::LoadFileTypeGroups(const std::string& iniPath) {
 }
 
 bool NrFileTypeGroups::SaveFileTypeGroups(const std::string& iniPath, std::string* reason) const {
-    platform::NrIniFile ini(iniPath);
-    bool ok = true;
-    for (int i = 0; i < kFileTypeGroupCount; ++i) {
+    // One read of the file, then at most one write holding every changed group.
+    platform::ProfileStore ini(platform::NrIniFile(iniPath).Path());
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < groups_.size(); ++i) {
         // A group the file already holds is not written again, so a file the
         // user may not write (beside an installed program) is no failure
         // while the groups are as it says.
-        std::string stored;
-        ini.GetString(kFileTypesSection, kFileTypeGroupKeys[static_cast<size_t>(i)], "", stored);
-        if (ParseFileTypeGroup(stored) == groups_[static_cast<size_t>(i)]) continue;
-        std::string why;
-        if (!ini.WriteString(kFileTypesSection, kFileTypeGroupKeys[static_cast<size_t>(i)],
-                             FormatFileTypeGroup(groups_[static_cast<size_t>(i)]), &why)) {
-            if (ok && reason) *reason = why;
-            ok = false;
-        }
+        if (ParseFileTypeGroup(ini.GetString(kFileTypesSection, kFileTypeGroupKeys[i], "")) != groups_[i])
+            changed.push_back(i);
     }
-    return ok;
+    if (changed.empty()) return true;
+    return ini.Update(
+        [&](platform::ProfileEdit& e) {
+            for (const size_t i : changed)
+                e.WriteString(kFileTypesSection, kFileTypeGroupKeys[i], FormatFileTypeGroup(groups_[i]));
+        },
+        reason);
 }
 
 bool NrFileTypeGroups::IsKnownFileType(const std::string& path) const {

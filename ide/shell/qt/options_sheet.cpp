@@ -104,7 +104,7 @@ void CChromaDialog::Repaint() {
 // ---- Editor ----
 
 NrEditorPage::NrEditorPage(UiServices& ui, platform::ProfileStore& profile, QWidget* parent)
-    : PropertyPage(parent), ui_(ui), profile_(profile) {
+    : PropertyPage(parent), ui_(ui) {
     setObjectName("234");
     setAccessibleName("Editor");
     auto* header = new QGroupBox("Treat .h Files as", this);
@@ -156,7 +156,7 @@ NrEditorPage::NrEditorPage(UiServices& ui, platform::ProfileStore& profile, QWid
     layout->addWidget(tabGroup);
     layout->addStretch();
 
-    state_.Init(profile_);
+    state_.Init(profile);
     kind_->setCurrentIndex(state_.kind);
     (state_.headerKind ? hAsm_ : hC_)->setChecked(true);
     ShowEditCopy();
@@ -229,15 +229,15 @@ void NrEditorPage::OnSetActive() {
     if (activated) activated();
 }
 
-bool NrEditorPage::OnApply(SettingsWriteFailures& failures) {
+bool NrEditorPage::OnApply() {
     if (!OnKillActive()) return false;
-    if (std::string reason; !state_.Save(profile_, &reason)) failures.Add(profile_.Path(), reason);
+    state_.Commit();
     return true;
 }
 
 // ---- Workspace ----
 
-NrWksPage::NrWksPage(platform::ProfileStore& profile, QWidget* parent) : PropertyPage(parent), profile_(profile) {
+NrWksPage::NrWksPage(platform::ProfileStore& profile, QWidget* parent) : PropertyPage(parent) {
     setObjectName("253");
     setAccessibleName("Workspace");
     save_ = new QCheckBox("&Enable saving workspace.", this);
@@ -245,7 +245,7 @@ NrWksPage::NrWksPage(platform::ProfileStore& profile, QWidget* parent) : Propert
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(save_);
     layout->addStretch();
-    state_.Init(profile_);
+    state_.Init(profile);
     save_->setChecked(state_.saveWorkspace != 0);
 }
 
@@ -254,16 +254,13 @@ void NrWksPage::OnSetActive() {
     if (activated) activated();
 }
 
-void NrWksPage::OnApply(SettingsWriteFailures& failures) {
-    state_.saveWorkspace = save_->isChecked() ? 1 : 0;
-    if (std::string reason; !state_.Save(profile_, &reason)) failures.Add(profile_.Path(), reason);
-}
+void NrWksPage::OnApply() { state_.saveWorkspace = save_->isChecked() ? 1 : 0; }
 
 // ---- the sheet ----
 
-NrOptionsSheet::NrOptionsSheet(UiServices& ui, platform::ProfileStore& profile, QWidget* parent,
-                               SettingsWriteFailures* failures)
-    : PropertySheet("Options", parent), ui_(ui), failures_(failures ? *failures : ownFailures_) {
+NrOptionsSheet::NrOptionsSheet(UiServices& ui, platform::ProfileStore& profile, SettingsWriteFailures& failures,
+                               QWidget* parent)
+    : PropertySheet("Options", parent), ui_(ui), profile_(profile), failures_(failures) {
     setObjectName("NrOptionsSheet");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     editor_ = new NrEditorPage(ui, profile, this);
@@ -280,8 +277,17 @@ NrOptionsSheet::NrOptionsSheet(UiServices& ui, platform::ProfileStore& profile, 
 }
 
 void NrOptionsSheet::StorePages() {
-    editor_->OnApply(failures_);
-    workspace_->OnApply(failures_);
+    // Both pages' values in one update: one read, at most one write.
+    const bool editorValues = editor_->OnApply();
+    workspace_->OnApply();
+    std::string reason;
+    if (!profile_.Update(
+        [&](platform::ProfileEdit& e) {
+            if (editorValues) editor_->State().Write(e);
+            workspace_->State().Write(e);
+        },
+        &reason))
+        failures_.Add(profile_.Path(), reason);
     failures_.Say(ui_);
 }
 

@@ -42,8 +42,8 @@ public:
     bool OnKillActive() override;
     void OnSetActive() override;
     // OK and Apply: false (with the message shown) when the tab size is
-    // refused; a profile that cannot be written joins `failures`.
-    bool OnApply(SettingsWriteFailures& failures);
+    // refused; else the page's values are ready for the state's Write.
+    bool OnApply();
     void OnFileTypeChanged(int kind);
     void OnSetFont();
     void OnSetColor();
@@ -53,7 +53,6 @@ public:
 private:
     void ShowEditCopy();
     UiServices& ui_;
-    platform::ProfileStore& profile_;
     NrEditorPageState state_;
     QRadioButton *hAsm_, *hC_, *tabs_, *spaces_;
     QComboBox* kind_;
@@ -65,21 +64,21 @@ class NrWksPage : public platform::ui::PropertyPage {
 public:
     NrWksPage(platform::ProfileStore& profile, QWidget* parent = nullptr);
     void OnSetActive() override;
-    void OnApply(SettingsWriteFailures& failures);
+    // OK and Apply: the check box into the state, ready for its Write.
+    void OnApply();
+    const NrWksPageState& State() const { return state_; }
     std::function<void()> activated;
 
 private:
-    platform::ProfileStore& profile_;
     NrWksPageState state_;
     QCheckBox* save_;
 };
 
 class NrOptionsSheet : public platform::ui::PropertySheet {
 public:
-    // `failures`: the session's record of settings files that could not be
-    // written (none: the sheet's own).
-    NrOptionsSheet(UiServices& ui, platform::ProfileStore& profile, QWidget* parent = nullptr,
-                   SettingsWriteFailures* failures = nullptr);
+    // `failures`: the session's record of settings files that could not be written.
+    NrOptionsSheet(UiServices& ui, platform::ProfileStore& profile, SettingsWriteFailures& failures,
+                   QWidget* parent = nullptr);
     void SetFileTypeGroups(const NrFileTypeGroups& groups) { types_->SetGroups(groups); }
     void GetFileTypeGroups(NrFileTypeGroups& groups) const { types_->GetGroups(groups); }
     // After the sheet ended with OK: every page stores its values; a profile
@@ -93,7 +92,7 @@ private:
     // OK and Apply: both pages' values.
     void StorePages();
     UiServices& ui_;
-    SettingsWriteFailures ownFailures_;
+    platform::ProfileStore& profile_;
     SettingsWriteFailures& failures_;
     NrEditorPage* editor_;
     NrWksPage* workspace_;

@@ -12,7 +12,7 @@ bool QtToolsDialogs::RunFindInFiles(NrFindInFileDlgState& dialog) {
 }
 
 bool QtToolsDialogs::RunOptions(NrFileTypeGroups& groups) {
-    NrOptionsSheet sheet(ui_, profile_, owner_, &settingsFailures_);
+    NrOptionsSheet sheet(ui_, profile_, settingsFailures_, owner_);
     sheet.SetFileTypeGroups(groups);
     if (sheet.exec() != platform::ui::PropertySheet::kResultOk) return false;
     sheet.GetFileTypeGroups(groups);

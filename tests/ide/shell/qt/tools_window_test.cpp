@@ -93,7 +93,8 @@ protected:
 TEST_F(ToolsDialogsTest, OptionsPagesApplyButtonFontAndOk) {
     nwb::NrFileTypeGroups groups;
     groups.Group(nwb::kWebGroup) = {{"Web Pages", "*.htm;*.html"}};
-    NrOptionsSheet sheet(ui, profile);
+    nwb::SettingsWriteFailures failures;
+    NrOptionsSheet sheet(ui, profile, failures);
     sheet.SetFileTypeGroups(groups);
     sheet.resize(520, 380);
     sheet.show();
