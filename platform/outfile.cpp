@@ -109,7 +109,6 @@ OutputError OutputFile::open(const std::string& path, bool binary, const char* t
     inFolder_ = false;
     const auto fail = [this](int code) {
         error_ = code;
-        if (code != 0) errno = code;  // callers that read errno see the same reason
         return OutputError::Open;
     };
     struct stat st;
@@ -171,12 +170,29 @@ std::string OutputFile::failureText() const {
     return "cannot create a file in " + (folder.empty() ? std::string(".") : folder) + ": " + reason();
 }
 
+bool OutputFile::write(std::string_view text) {
+    if (stream_ == nullptr) return false;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stream_) == text.size()) return true;
+    error_ = errno != 0 ? errno : EIO;
+    return false;
+}
+
+bool OutputFile::flush() {
+    if (stream_ == nullptr) return false;
+    errno = 0;
+    if (std::fflush(stream_) == 0) return true;
+    error_ = errno != 0 ? errno : EIO;
+    return false;
+}
+
 bool OutputFile::finish() {
     if (stream_ == nullptr) return true;
     // A write that failed earlier leaves its mark on the stream even when nothing is left to flush.
     const bool clean = !std::ferror(stream_);
     const bool flushed = std::fflush(stream_) == 0;
-    if (!flushed) error_ = errno;
+    // A flush that fails again after a failed write keeps the write's own code.
+    if (!flushed && (clean || error_ == 0)) error_ = errno;
     const bool closed = std::fclose(stream_) == 0;
     if (!closed && error_ == 0) error_ = errno;
     stream_ = nullptr;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -40,7 +41,13 @@ public:
     OutputError open(const std::string& path, bool binary, const char* tempPattern = kOutputTempPattern,
                      OutputLinks links = OutputLinks::Follow, OutputSpecial special = OutputSpecial::WriteInto);
     std::FILE* stream() const { return stream_; }
-    // Flushes and closes the stream; false when a buffered write failed.
+    // Writes `text` to the stream; false when that fails, and reason() then
+    // tells why (a write that is only buffered may fail at flush or finish).
+    bool write(std::string_view text);
+    // Pushes what is buffered to the file; false, with its reason kept, when that fails.
+    bool flush();
+    // Flushes and closes the stream; false when a buffered write failed
+    // (reason() keeps the code of the write or flush that failed).
     bool finish();
     const std::string& path() const { return path_; }
     // The file the content lands in (a link's target).

@@ -319,17 +319,12 @@ bool ProfileStore::Update(const std::function<void(ProfileEdit&)>& change, std::
     const std::string pattern = BaseName(target) + ".tmpXXXXXX";
     if (out.open(path_, true, pattern.c_str()) != OutputError::None) return refused(out.failureText());
     if (out.direct()) return refused("not a regular file");  // no longer a regular file: never written into
-    bool ok = std::fwrite(text.data(), 1, text.size(), out.stream()) == text.size();
-    int writeCode = errno;
-    if (ok && std::fflush(out.stream()) != 0) {
-        ok = false;
-        writeCode = errno;
-    }
+    const bool ok = out.write(text) && out.flush();
     // The replaced file keeps the temporary's inode, size and time: the stamp of what was written.
     const Stamp written = StampOf(::fileno(out.stream()), target);
     OutputFile* files[] = {&out};
     std::string why;
-    if (!ok) why = std::strerror(writeCode);
+    if (!ok) why = out.failureText();
     else if (commitOutputs(files, 1) != OutputError::None) why = out.failureText();
     std::lock_guard<std::mutex> hold(mutex_);
     if (why.empty()) {
