@@ -26,6 +26,9 @@ enum class OutputLinks { Follow, Replace };
 // that must not wait on one (a window's own thread: a FIFO's open waits for a reader) has it refused.
 enum class OutputSpecial { WriteInto, Refuse };
 
+// Why a device, FIFO or socket refused as an output was not written.
+inline constexpr const char* kNotRegularFileReason = "not a regular file";
+
 // Short, so the temporary name fits wherever the final name fits.
 inline constexpr const char* kOutputTempPattern = "nvoXXXXXX";
 
@@ -81,6 +84,10 @@ private:
 // place; when a rename fails, every file already replaced is put back.
 // Null entries are skipped.
 OutputError commitOutputs(OutputFile* const* files, std::size_t count);
+
+// Why no file could be made at `path`, naming its folder, the cause a message
+// must name: "cannot create a file in <folder>: <reason>".
+std::string cannotCreateText(const std::string& path, const std::string& reason);
 
 // The file a path writes to, following symbolic links (even dangling ones).
 std::string outputTarget(const std::string& path);

@@ -276,7 +276,7 @@ LayoutRead ReadLayoutFile(const std::string& path, const LayoutNames& names) {
         return read;
     case platform::InputError::NotRegular:
         read.load = LayoutLoad::Refused;
-        read.problem = NotUsed(path, "not a regular file");
+        read.problem = NotUsed(path, platform::kNotRegularFileReason);
         return read;
     case platform::InputError::TooLarge:
         read.load = LayoutLoad::Refused;
