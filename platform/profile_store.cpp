@@ -264,8 +264,9 @@ int ProfileStore::GetInt(const std::string& section, const std::string& key, int
     return IntOf(GetString(section, key), def);
 }
 
-bool ProfileStore::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    return Update([&](ProfileEdit& e) { e.WriteString(section, key, value); });
+bool ProfileStore::WriteString(const std::string& section, const std::string& key, const std::string& value,
+                               std::string* reason) {
+    return Update([&](ProfileEdit& e) { e.WriteString(section, key, value); }, reason);
 }
 
 bool ProfileStore::WriteInt(const std::string& section, const std::string& key, int value) {
