@@ -304,13 +304,10 @@ std::string WriteLayoutFile(const std::string& path, std::string_view state) {
     platform::OutputFile out;
     if (out.open(path, true, platform::kOutputTempPattern, platform::OutputLinks::Follow,
                  platform::OutputSpecial::Refuse) != platform::OutputError::None)
-        return notWritten(out.reason());
-    const std::string framed = FrameLayoutState(state);
-    errno = 0;
-    if (std::fwrite(framed.data(), 1, framed.size(), out.stream()) != framed.size())
-        return notWritten(std::strerror(errno != 0 ? errno : EIO));
+        return notWritten(out.failureText());
+    if (!out.write(FrameLayoutState(state))) return notWritten(out.failureText());
     platform::OutputFile* files[] = {&out};
-    if (platform::commitOutputs(files, 1) != platform::OutputError::None) return notWritten(out.reason());
+    if (platform::commitOutputs(files, 1) != platform::OutputError::None) return notWritten(out.failureText());
     return {};
 }
 
