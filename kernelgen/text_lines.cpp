@@ -113,7 +113,7 @@ bool ReplaceTextFile(const std::string& path, const std::string& text, std::stri
     if (IsReadOnlyFile(path)) return refused(kReadOnlyFileReason);
     platform::OutputFile out;
     if (out.open(path, true) != platform::OutputError::None) return refused(out.failureText());
-    if (std::fwrite(text.data(), 1, text.size(), out.stream()) != text.size()) return refused(std::strerror(errno));
+    if (!out.write(text)) return refused(out.failureText());
     platform::OutputFile* files[] = {&out};
     if (platform::commitOutputs(files, 1) != platform::OutputError::None) return refused(out.failureText());
     return true;

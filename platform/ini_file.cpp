@@ -37,7 +37,7 @@ bool NrIniFile::GetString(const std::string& section, const std::string& key, co
 
 bool NrIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value,
                             std::string* reason) {
-    return ProfileStore(path_).Update([&](ProfileEdit& e) { e.WriteString(section, key, value); }, reason);
+    return ProfileStore(path_).WriteString(section, key, value, reason);
 }
 
 }  // namespace platform

@@ -18,14 +18,9 @@ namespace {
 
 constexpr int kMaxLinkDepth = 40;
 
-std::string folderPart(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // Unlinks the reserved name and links the old file there instead.
 bool makeBackup(const std::string& real, const std::string& name, std::string& backup) {
-    const std::string pattern = folderPart(real) + name;
+    const std::string pattern = folderOf(real) + name;
     std::FILE* f = tempCreate(pattern.c_str(), "wb", backup);
     if (f == nullptr) return false;
     std::fclose(f);
@@ -62,6 +57,12 @@ int statOutput(const std::string& real, bool replaceLink, struct stat* st) {
 
 }  // namespace
 
+std::string cannotCreateText(const std::string& path, const std::string& reason) {
+    std::string folder = folderOf(path);
+    if (folder.size() > 1) folder.pop_back();
+    return "cannot create a file in " + (folder.empty() ? std::string(".") : folder) + ": " + reason;
+}
+
 std::string outputTarget(const std::string& path) {
     std::string current = path;
     for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
@@ -71,7 +72,7 @@ std::string outputTarget(const std::string& path) {
         const ssize_t n = ::readlink(current.c_str(), buffer, sizeof(buffer) - 1);
         if (n <= 0) return current;
         std::string target(buffer, static_cast<std::size_t>(n));
-        current = target[0] == '/' ? target : folderPart(current) + target;
+        current = target[0] == '/' ? target : folderOf(current) + target;
     }
     return current;
 }
@@ -86,8 +87,8 @@ bool sameOutput(const std::string& a, const std::string& b) {
     const std::string na = sla == std::string::npos ? ra : ra.substr(sla + 1);
     const std::string nb = slb == std::string::npos ? rb : rb.substr(slb + 1);
     if (na != nb) return false;
-    const std::string fa = folderPart(ra).empty() ? "." : folderPart(ra);
-    const std::string fb = folderPart(rb).empty() ? "." : folderPart(rb);
+    const std::string fa = folderOf(ra).empty() ? "." : folderOf(ra);
+    const std::string fb = folderOf(rb).empty() ? "." : folderOf(rb);
     if (::stat(fa.c_str(), &sa) != 0 || ::stat(fb.c_str(), &sb) != 0) return fa == fb;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -109,14 +110,13 @@ OutputError OutputFile::open(const std::string& path, bool binary, const char* t
     inFolder_ = false;
     const auto fail = [this](int code) {
         error_ = code;
-        if (code != 0) errno = code;  // callers that read errno see the same reason
         return OutputError::Open;
     };
     struct stat st;
     const bool exists = statOutput(real_, replaceLink_, &st) == 0;
     if (exists && S_ISLNK(st.st_mode)) {
         // Replaced by a new file; nothing of the link's target is looked at or kept.
-        stream_ = tempCreate((folderPart(real_) + pattern_).c_str(), binary ? "wb" : "w", temp_);
+        stream_ = tempCreate((folderOf(real_) + pattern_).c_str(), binary ? "wb" : "w", temp_);
         if (stream_ == nullptr) {
             temp_.clear();
             inFolder_ = true;
@@ -143,7 +143,7 @@ OutputError OutputFile::open(const std::string& path, bool binary, const char* t
         return OutputError::None;
     }
     if (exists && ::access(real_.c_str(), W_OK) != 0) return fail(errno);
-    const std::string pattern = folderPart(real_) + pattern_;
+    const std::string pattern = folderOf(real_) + pattern_;
     stream_ = tempCreate(pattern.c_str(), binary ? "wb" : "w", temp_);
     if (stream_ == nullptr) {
         temp_.clear();
@@ -160,15 +160,28 @@ OutputError OutputFile::open(const std::string& path, bool binary, const char* t
 }
 
 std::string OutputFile::reason() const {
-    if (refusedSpecial_) return "not a regular file";
+    if (refusedSpecial_) return kNotRegularFileReason;
     return std::strerror(error_ != 0 ? error_ : EIO);
 }
 
 std::string OutputFile::failureText() const {
-    if (!inFolder_) return reason();
-    std::string folder = folderPart(real_);
-    if (folder.size() > 1) folder.pop_back();
-    return "cannot create a file in " + (folder.empty() ? std::string(".") : folder) + ": " + reason();
+    return inFolder_ ? cannotCreateText(real_, reason()) : reason();
+}
+
+bool OutputFile::write(std::string_view text) {
+    if (stream_ == nullptr) return false;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stream_) == text.size()) return true;
+    error_ = errno != 0 ? errno : EIO;
+    return false;
+}
+
+bool OutputFile::flush() {
+    if (stream_ == nullptr) return false;
+    errno = 0;
+    if (std::fflush(stream_) == 0) return true;
+    error_ = errno != 0 ? errno : EIO;
+    return false;
 }
 
 bool OutputFile::finish() {
@@ -176,7 +189,8 @@ bool OutputFile::finish() {
     // A write that failed earlier leaves its mark on the stream even when nothing is left to flush.
     const bool clean = !std::ferror(stream_);
     const bool flushed = std::fflush(stream_) == 0;
-    if (!flushed) error_ = errno;
+    // A flush that fails again after a failed write keeps the write's own code.
+    if (!flushed && (clean || error_ == 0)) error_ = errno;
     const bool closed = std::fclose(stream_) == 0;
     if (!closed && error_ == 0) error_ = errno;
     stream_ = nullptr;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -25,6 +26,9 @@ enum class OutputLinks { Follow, Replace };
 // that must not wait on one (a window's own thread: a FIFO's open waits for a reader) has it refused.
 enum class OutputSpecial { WriteInto, Refuse };
 
+// Why a device, FIFO or socket refused as an output was not written.
+inline constexpr const char* kNotRegularFileReason = "not a regular file";
+
 // Short, so the temporary name fits wherever the final name fits.
 inline constexpr const char* kOutputTempPattern = "nvoXXXXXX";
 
@@ -40,7 +44,13 @@ public:
     OutputError open(const std::string& path, bool binary, const char* tempPattern = kOutputTempPattern,
                      OutputLinks links = OutputLinks::Follow, OutputSpecial special = OutputSpecial::WriteInto);
     std::FILE* stream() const { return stream_; }
-    // Flushes and closes the stream; false when a buffered write failed.
+    // Writes `text` to the stream; false when that fails, and reason() then
+    // tells why (a write that is only buffered may fail at flush or finish).
+    bool write(std::string_view text);
+    // Pushes what is buffered to the file; false, with its reason kept, when that fails.
+    bool flush();
+    // Flushes and closes the stream; false when a buffered write failed
+    // (reason() keeps the code of the write or flush that failed).
     bool finish();
     const std::string& path() const { return path_; }
     // The file the content lands in (a link's target).
@@ -74,6 +84,10 @@ private:
 // place; when a rename fails, every file already replaced is put back.
 // Null entries are skipped.
 OutputError commitOutputs(OutputFile* const* files, std::size_t count);
+
+// Why no file could be made at `path`, naming its folder, the cause a message
+// must name: "cannot create a file in <folder>: <reason>".
+std::string cannotCreateText(const std::string& path, const std::string& reason);
 
 // The file a path writes to, following symbolic links (even dangling ones).
 std::string outputTarget(const std::string& path);

@@ -115,17 +115,11 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Why a file could not be opened for writing: the folder when the file is not there to open.
 std::string OpenFailure(const std::string& path, int code) {
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0) return path + ": " + std::strerror(code);
-    return "cannot create a file in " + FolderOf(path) + ": " + std::strerror(code);
+    return cannotCreateText(path, std::strerror(code));
 }
 
 // Holds a lock file open and locked; closing it releases the lock.
@@ -270,8 +264,9 @@ int ProfileStore::GetInt(const std::string& section, const std::string& key, int
     return IntOf(GetString(section, key), def);
 }
 
-bool ProfileStore::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    return Update([&](ProfileEdit& e) { e.WriteString(section, key, value); });
+bool ProfileStore::WriteString(const std::string& section, const std::string& key, const std::string& value,
+                               std::string* reason) {
+    return Update([&](ProfileEdit& e) { e.WriteString(section, key, value); }, reason);
 }
 
 bool ProfileStore::WriteInt(const std::string& section, const std::string& key, int value) {
@@ -292,7 +287,7 @@ bool ProfileStore::Update(const std::function<void(ProfileEdit&)>& change, std::
     const std::string target = outputTarget(path_);
     struct stat st;
     if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return refused(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+        return refused(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : kNotRegularFileReason);
     // A lock file orders writers, so each one's read-change-replace sees the last one's result.
     std::optional<LockFile> lock;
     if (cannotWrite.empty()) {
@@ -317,19 +312,15 @@ bool ProfileStore::Update(const std::function<void(ProfileEdit&)>& change, std::
     for (const auto& l : lines) text += l + '\n';
     OutputFile out;
     const std::string pattern = BaseName(target) + ".tmpXXXXXX";
-    if (out.open(path_, true, pattern.c_str()) != OutputError::None) return refused(out.failureText());
-    if (out.direct()) return refused("not a regular file");  // no longer a regular file: never written into
-    bool ok = std::fwrite(text.data(), 1, text.size(), out.stream()) == text.size();
-    int writeCode = errno;
-    if (ok && std::fflush(out.stream()) != 0) {
-        ok = false;
-        writeCode = errno;
-    }
+    // No longer a regular file: never written into.
+    if (out.open(path_, true, pattern.c_str(), OutputLinks::Follow, OutputSpecial::Refuse) != OutputError::None)
+        return refused(out.failureText());
+    const bool ok = out.write(text) && out.flush();
     // The replaced file keeps the temporary's inode, size and time: the stamp of what was written.
     const Stamp written = StampOf(::fileno(out.stream()), target);
     OutputFile* files[] = {&out};
     std::string why;
-    if (!ok) why = std::strerror(writeCode);
+    if (!ok) why = out.failureText();
     else if (commitOutputs(files, 1) != OutputError::None) why = out.failureText();
     std::lock_guard<std::mutex> hold(mutex_);
     if (why.empty()) {

@@ -52,8 +52,10 @@ public:
     // A value that is not a whole number reads as `def`.
     int GetInt(const std::string& section, const std::string& key, int def) const;
 
-    // False when the file could not be written (the old file then stays).
-    bool WriteString(const std::string& section, const std::string& key, const std::string& value);
+    // False when the file could not be written (the old file then stays);
+    // `reason` then receives why, as for Update.
+    bool WriteString(const std::string& section, const std::string& key, const std::string& value,
+                     std::string* reason = nullptr);
     bool WriteInt(const std::string& section, const std::string& key, int value);
     // Removes a key; true when the file holds no such key afterwards.
     bool DeleteKey(const std::string& section, const std::string& key);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <strings.h>
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -167,21 +166,19 @@ std::vector<CommandLine> CommandFileLines(const LinkerSettings& s, const LinkJob
 CommandFileResult WriteCommandFile(const std::string& path, const std::vector<CommandLine>& lines,
                                    BuildOutput& output) {
     for (const CommandLine& line : lines)
-        if (line.unsafe()) return {CommandFileStatus::Refused, 0, &line};
+        if (line.unsafe()) return {CommandFileStatus::Refused, {}, &line};
     platform::OutputFile file;
-    errno = 0;
     if (file.open(path, false, kCommandTempPattern) != platform::OutputError::None)
-        return {CommandFileStatus::NotCreated, errno, nullptr};
+        return {CommandFileStatus::NotCreated, file.failureText(), nullptr};
     for (const CommandLine& line : lines) {
         output.OutputToolText(line.text);
         // Flushed line by line, so a full disk shows at the line it hit.
-        if (std::fputs(line.text.c_str(), file.stream()) == EOF || std::fflush(file.stream()) != 0)
-            return {CommandFileStatus::WriteFailed, errno, nullptr};  // the temporary goes with `file`
+        if (!file.write(line.text) || !file.flush())
+            return {CommandFileStatus::WriteFailed, file.failureText(), nullptr};  // the temporary goes with `file`
     }
     platform::OutputFile* files[] = {&file};
-    errno = 0;
     if (platform::commitOutputs(files, 1) != platform::OutputError::None)
-        return {CommandFileStatus::WriteFailed, errno, nullptr};
+        return {CommandFileStatus::WriteFailed, file.failureText(), nullptr};
     return {};
 }
 

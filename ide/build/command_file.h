@@ -45,7 +45,7 @@ enum class CommandFileStatus {
 
 struct CommandFileResult {
     CommandFileStatus status = CommandFileStatus::Written;
-    int error = 0;                         // the system's reason of NotCreated and WriteFailed, when known
+    std::string reason;                    // why NotCreated or WriteFailed, in the system's words
     const CommandLine* refused = nullptr;  // Refused: the first line that cannot be carried
 };
 

@@ -1,6 +1,5 @@
 // One link: the command file, then qlink32.so on the calling thread.
 #include <cstdio>
-#include <system_error>
 
 #include "ide/build/command_file.h"
 #include "ide/build/linker_driver.h"
@@ -43,7 +42,7 @@ bool NrLinker::RunLinker(const LinkJob& job) {
     const std::vector<CommandLine> lines = CommandFileLines(settings_, job);
     const CommandFileResult written = WriteCommandFile(path, lines, context_.output);
     const std::string reason =
-        written.error ? "\n" + path + ": " + std::generic_category().message(written.error) : std::string();
+        written.reason.empty() ? std::string() : "\n" + path + ": " + written.reason;
     switch (written.status) {
     case CommandFileStatus::NotCreated:
         return LinkNotRun(res::LoadString(res::IDS_LINK_COMMAND_CREATE_FAILED) + reason, MsgIcon::Information);

@@ -1,10 +1,8 @@
 // Writing the workspace file: the whole project, or the short settings-only
 // file of a new project. The file is written beside its place and renamed
 // over it only when complete, so a failed write keeps the old file.
-#include <cerrno>
 #include <filesystem>
 #include <sstream>
-#include <system_error>
 
 #include "ide/project/mcu_database.h"
 #include "ide/project/project.h"
@@ -282,24 +280,18 @@ public:
     }
 
     // Writes the text to the workspace path; false when it cannot be replaced whole,
-    // with the system's reason in `error` when one is known.
-    bool Commit(int& error) {
-        errno = 0;
+    // with the reason in `reason`.
+    bool Commit(std::string& reason) {
         platform::OutputFile file;
         if (file.open(p.workspacePath_, true, kWorkspaceTempPattern, platform::OutputLinks::Follow) !=
             platform::OutputError::None) {
-            error = errno;
-            return false;
-        }
-        const std::string text = Header() + out_.str();
-        if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) {
-            error = errno;
+            reason = file.failureText();
             return false;
         }
         platform::OutputFile* files[] = {&file};
-        errno = 0;
-        if (platform::commitOutputs(files, 1) == platform::OutputError::None) return true;
-        error = errno;
+        if (file.write(Header() + out_.str()) && platform::commitOutputs(files, 1) == platform::OutputError::None)
+            return true;
+        reason = file.failureText();
         return false;
     }
 
@@ -311,9 +303,9 @@ private:
 
 namespace {
 
-std::string NotWrittenText(const std::string& path, int error) {
+std::string NotWrittenText(const std::string& path, const std::string& reason) {
     std::string text = path + NrProject::kNotWrittenText;
-    if (error != 0) text += ": " + std::generic_category().message(error);
+    if (!reason.empty()) text += ": " + reason;
     return text;
 }
 
@@ -333,15 +325,15 @@ bool WriteNoting(NrProject& project, const std::string& path, std::string& failu
     try {
         WorkspaceWriter w(project);
         write(w);
-        int error = 0;
-        if (w.Commit(error)) return true;
-        failure = NotWrittenText(path, error);
+        std::string reason;
+        if (w.Commit(reason)) return true;
+        failure = NotWrittenText(path, reason);
     } catch (const UnkeptValue& v) {
         failure = UnkeptValueText(path, v);
     } catch (const NrErrorHandling&) {
-        failure = NotWrittenText(path, 0);
+        failure = NotWrittenText(path, {});
     } catch (const DbError&) {
-        failure = NotWrittenText(path, 0);
+        failure = NotWrittenText(path, {});
     }
     return false;
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,8 +100,8 @@ bool CopyAtomically(const std::string& from, const std::string& to, std::string&
     char buffer[8192];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         const auto n = static_cast<size_t>(in.gcount());
-        if (std::fwrite(buffer, 1, n, out.stream()) != n) {
-            reason = std::strerror(errno);
+        if (!out.write(std::string_view(buffer, n))) {
+            reason = out.failureText();
             return false;
         }
     }

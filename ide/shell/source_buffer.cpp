@@ -213,10 +213,8 @@ int NrISECEdit::WriteFile(const std::string& path, std::string* reason) const {
         return EIO;
     };
     if (out.open(path, true) != platform::OutputError::None) return failed();
-    for (const SourceLine& line : lines_) {
-        std::fwrite(line.text.data(), 1, line.text.size(), out.stream());
-        std::fwrite(line.end.data(), 1, line.end.size(), out.stream());
-    }
+    for (const SourceLine& line : lines_)
+        if (!out.write(line.text) || !out.write(line.end)) return failed();
     platform::OutputFile* files[] = {&out};
     return platform::commitOutputs(files, 1) == platform::OutputError::None ? 0 : failed();
 }

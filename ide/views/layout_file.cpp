@@ -271,7 +271,7 @@ LayoutRead ReadLayoutFile(const std::string& path, const LayoutNames& names) {
     if (error == platform::InputError::Open && errno == ENOENT) return read;  // none saved yet: nothing to say
     if (error != platform::InputError::None) {
         read.load = LayoutLoad::Refused;
-        read.problem = NotUsed(path, error == platform::InputError::NotRegular ? "not a regular file"
+        read.problem = NotUsed(path, error == platform::InputError::NotRegular ? platform::kNotRegularFileReason
                                      : error == platform::InputError::TooLarge ? "too large"
                                                                                : std::strerror(errno != 0 ? errno : EIO));
         return read;
@@ -293,13 +293,10 @@ std::string WriteLayoutFile(const std::string& path, std::string_view state) {
     platform::OutputFile out;
     if (out.open(path, true, platform::kOutputTempPattern, platform::OutputLinks::Follow,
                  platform::OutputSpecial::Refuse) != platform::OutputError::None)
-        return notWritten(out.reason());
-    const std::string framed = FrameLayoutState(state);
-    errno = 0;
-    if (std::fwrite(framed.data(), 1, framed.size(), out.stream()) != framed.size())
-        return notWritten(std::strerror(errno != 0 ? errno : EIO));
+        return notWritten(out.failureText());
+    if (!out.write(FrameLayoutState(state))) return notWritten(out.failureText());
     platform::OutputFile* files[] = {&out};
-    if (platform::commitOutputs(files, 1) != platform::OutputError::None) return notWritten(out.reason());
+    if (platform::commitOutputs(files, 1) != platform::OutputError::None) return notWritten(out.failureText());
     return {};
 }
 

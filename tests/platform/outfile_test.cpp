@@ -181,6 +181,15 @@ TEST_F(OutputFileTest, AFailureSaysTheSystemsReason) {
             << c.path;
         EXPECT_EQ(f.reason(), c.reason) << c.path;
     }
+    // A checked write that fails keeps the system's reason, and the finish after it does not lose it.
+    {
+        OutputFile f;
+        ASSERT_EQ(f.open("/dev/full", true), OutputError::None);
+        EXPECT_FALSE(f.write(std::string(1 << 16, 'x')) && f.flush());
+        EXPECT_EQ(f.reason(), "No space left on device");
+        EXPECT_FALSE(f.finish());
+        EXPECT_EQ(f.reason(), "No space left on device");
+    }
     // A full disk (the file size limit) fails the commit, with its reason.
     {
         OutputFile f;

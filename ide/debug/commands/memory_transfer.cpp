@@ -1,7 +1,6 @@
 #include "ide/debug/commands/memory_transfer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -196,30 +195,37 @@ void MemoryTransfer::DownloadFileToMemory(const MemoryDownloadRequest& request) 
 
 namespace {
 
-// The upload's stream over the output file's: the first failed write is kept with the system's
-// reason and fails the stream, so that the upload stops there.
+// What the upload gathers before each write to the file.
+constexpr std::size_t kUploadBlockSize = 4096;
+
+// The upload's stream over the output file: lines gather in a block that goes out in one checked
+// write; the first failed write fails the stream, so that the upload stops there, and leaves its
+// reason with the file.
 class CheckedFileBuffer final : public std::streambuf {
 public:
-    explicit CheckedFileBuffer(std::FILE* file) : file_(file) {}
-    int error() const { return error_; }
+    explicit CheckedFileBuffer(platform::OutputFile& file) : file_(file) { setp(block_, block_ + sizeof block_); }
+    // Writes what the block holds; false when any write failed.
+    bool drain() { return sync() == 0; }
 
 protected:
     int_type overflow(int_type c) override {
+        if (sync() != 0) return traits_type::eof();
         if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-        const char ch = traits_type::to_char_type(c);
-        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+        return c;
     }
-    std::streamsize xsputn(const char* data, std::streamsize count) override {
-        if (error_ != 0) return 0;
-        errno = 0;
-        const size_t n = std::fwrite(data, 1, static_cast<size_t>(count), file_);
-        if (n != static_cast<size_t>(count)) error_ = errno != 0 ? errno : EIO;
-        return static_cast<std::streamsize>(n);
+    int sync() override {
+        const auto held = static_cast<std::size_t>(pptr() - pbase());
+        if (!failed_ && held > 0 && !file_.write(std::string_view(pbase(), held))) failed_ = true;
+        setp(block_, block_ + sizeof block_);
+        return failed_ ? -1 : 0;
     }
 
 private:
-    std::FILE* file_;
-    int error_ = 0;
+    platform::OutputFile& file_;
+    char block_[kUploadBlockSize];
+    bool failed_ = false;
 };
 
 template <class Write>
@@ -238,16 +244,17 @@ void Upload(TransferHost& host, const UploadRequest& request, bool wordMode, boo
     if (file.open(request.path, binary, platform::kOutputTempPattern, platform::OutputLinks::Follow,
                   platform::OutputSpecial::Refuse) != platform::OutputError::None)
         return fail(file.reason());
-    CheckedFileBuffer buffer(file.stream());
+    CheckedFileBuffer buffer(file);
     std::ostream out(&buffer);
     const UnitReader read = [&host, &request](uint16_t* units, uint32_t address, int count) {
         return host.ReadTargetMemory(units, address, count, request.readCode);
     };
-    host.Ui().BeginWaitCursor();
-    // A failed read ends the file after its last whole record, as a failed read always has.
-    write(out, request.start, request.end, wordMode, read, [&dialog](int pos) { dialog->SetPos(pos); });
-    host.Ui().EndWaitCursor();
-    if (buffer.error() != 0) return fail(std::strerror(buffer.error()));
+    {
+        WaitCursor busy(host.Ui());
+        // A failed read ends the file after its last whole record, as a failed read always has.
+        write(out, request.start, request.end, wordMode, read, [&dialog](int pos) { dialog->SetPos(pos); });
+    }
+    if (!buffer.drain()) return fail(file.reason());
     platform::OutputFile* files[] = {&file};
     if (platform::commitOutputs(files, 1) != platform::OutputError::None) return fail(file.reason());
 }

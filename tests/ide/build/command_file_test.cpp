@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -205,7 +206,8 @@ TEST(CommandFile, WritingEchoesEachLineThenWritesIt) {
 
     const CommandFileResult missing = WriteCommandFile((folder.path() / "no/such/demo.cmd").string(), lines, out);
     EXPECT_EQ(missing.status, CommandFileStatus::NotCreated);
-    EXPECT_EQ(missing.error, ENOENT);
+    EXPECT_EQ(missing.reason,
+              "cannot create a file in " + (folder.path() / "no/such").string() + ": " + std::strerror(ENOENT));
 }
 
 // Names of the folder, for what a failed write may have left beside the command file.
@@ -228,7 +230,7 @@ TEST(CommandFile, AFailedOrRefusedWriteLeavesNoPartialFile) {
         folder.link("full.cmd", "/dev/full");
         const CommandFileResult r = WriteCommandFile((folder.path() / "full.cmd").string(), lines, out);
         EXPECT_EQ(r.status, CommandFileStatus::WriteFailed);
-        EXPECT_EQ(r.error, ENOSPC);
+        EXPECT_EQ(r.reason, std::strerror(ENOSPC));
         EXPECT_EQ(out.tool.size(), 1u);
         EXPECT_TRUE(fs::is_symlink(folder.path() / "full.cmd"));
         fs::remove(folder.path() / "full.cmd");
@@ -244,7 +246,7 @@ TEST(CommandFile, AFailedOrRefusedWriteLeavesNoPartialFile) {
             r = WriteCommandFile(path, lines, out);
         }
         EXPECT_EQ(r.status, CommandFileStatus::WriteFailed);
-        EXPECT_EQ(r.error, EFBIG);
+        EXPECT_EQ(r.reason, std::strerror(EFBIG));
         EXPECT_EQ(readFile(path), old);
         EXPECT_EQ(names(folder.path()), std::vector<std::string>{"demo.cmd"});
     }

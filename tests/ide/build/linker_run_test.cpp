@@ -132,12 +132,12 @@ TEST(LinkerRun, ACommandFileThatCannotBeWrittenFailsTheLinkWithOneError) {
     const struct {
         const char* name;
         std::function<void(LinkRig&)> set;
-        std::string box;  // '@' stands for the command file's path
+        std::string box;  // '@' stands for the command file's path, '#' for its folder
         MsgIcon icon;
         bool symlinkStays;
     } cases[] = {
         {"a folder that is gone", [](LinkRig& r) { r.job.projectFolder = r.project.folder() + "gone/"; },
-         "Failed creation of link command file.\n@: No such file or directory", MsgIcon::Information, false},
+         "Failed creation of link command file.\n@: cannot create a file in #: No such file or directory", MsgIcon::Information, false},
         {"a folder at the file's path", [](LinkRig& r) { fs::create_directory(r.file("demo.cmd")); },
          "Failed creation of link command file.\n@: Is a directory", MsgIcon::Information, false},
         {"a full device behind the file", [](LinkRig& r) { r.project.link("demo.cmd", "/dev/full"); },
@@ -156,8 +156,10 @@ TEST(LinkerRun, ACommandFileThatCannotBeWrittenFailsTheLinkWithOneError) {
         EXPECT_FALSE(rig.linkOnWorker());
         EXPECT_EQ(rig.linker.Errors(), 1);
         std::string box = c.box;
-        if (const auto at = box.find('@'); at != std::string::npos)
-            box.replace(at, 1, NrLinker::CommandFilePath(rig.job));
+        const std::string path = NrLinker::CommandFilePath(rig.job);
+        if (const auto at = box.find('@'); at != std::string::npos) box.replace(at, 1, path);
+        if (const auto at = box.find('#'); at != std::string::npos)
+            box.replace(at, 1, fs::path(path).parent_path().string());
         ASSERT_EQ(rig.ui.boxes.size(), 1u);
         EXPECT_EQ(rig.ui.boxes[0].text, box);
         EXPECT_EQ(rig.ui.boxes[0].icon, c.icon);

@@ -515,7 +515,8 @@ TEST_F(WorkspaceTest, FailedWriteKeepsTheOldFile) {
     // A folder that is gone.
     project_.SetProjectFile(dir() + "gone/full.nws");
     EXPECT_FALSE(project_.WriteWorkspace());
-    EXPECT_EQ(project_.WriteFailureText(), dir() + "gone/full.nws: cannot be written: No such file or directory");
+    EXPECT_EQ(project_.WriteFailureText(), dir() + "gone/full.nws: cannot be written: cannot create a file in " + dir() +
+                                                  "gone: No such file or directory");
     // Without the limit the same project is written.
     project_.SetProjectFile(path);
     EXPECT_TRUE(project_.WriteWorkspace());

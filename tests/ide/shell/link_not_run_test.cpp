@@ -28,7 +28,7 @@ struct Row {
     const char* name;
     bool needsModes;                // reachable only where modes are checked
     std::function<void(Rig&)> set;  // after a first build, with the load file removed
-    std::string box;                // '@' stands for the command file's path
+    std::string box;                // '@' stands for the command file's path, '#' for its folder
     bool failed;                    // the summary counts the link as one error
     std::string commandFile;        // afterwards: "-" absent, "/" a folder, else its content
 };
@@ -46,7 +46,7 @@ std::vector<Row> Rows() {
     return {
         {"control", false, [](Rig&) {}, "", false, "-"},
         {"project folder of mode 555", true, [](Rig& rig) { ::chmod(rig.projectFolder.c_str(), 0555); },
-         kCreateFailed + "\n@: Permission denied", true, "-"},
+         kCreateFailed + "\n@: cannot create a file in #: Permission denied", true, "-"},
         {"old command file of mode 444", true,
          [](Rig& rig) {
              const std::string path = rig.projectFolder + "demo.cmd";
@@ -120,6 +120,8 @@ void Check(const Row& row, const std::string& outcome) {
     const std::string folder = f[5];
     std::string box = row.box;
     if (const std::size_t at = box.find('@'); at != std::string::npos) box.replace(at, 1, folder + "demo.cmd");
+    if (const std::size_t at = box.find('#'); at != std::string::npos)
+        box.replace(at, 1, folder.substr(0, folder.size() - 1));
     // The Build pane keeps the reason above the summary.
     const std::string expectedPane = row.failed ? "Linking...\n" + box + "\n\ndemo.ld - 1 error(s), 0 warning(s)\n"
                                                 : "Linking...\n\ndemo.ld - 0 error(s), 0 warning(s)\n";

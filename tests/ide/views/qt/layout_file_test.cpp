@@ -237,7 +237,8 @@ TEST_F(LayoutWindow, AFileThatCannotBeWrittenIsSaidWithTheSystemsReason) {
     EXPECT_EQ(docks.SaveLayout(path_).problem, path_ + ": the window layout cannot be written: Is a directory.");
     const std::string missing = scratch_.path().string() + "/gone/demo.wsp";
     EXPECT_EQ(docks.SaveLayout(missing).problem,
-              missing + ": the window layout cannot be written: No such file or directory.");
+              missing + ": the window layout cannot be written: cannot create a file in " +
+                  scratch_.path().string() + "/gone: No such file or directory.");
     // A FIFO is refused without waiting for a reader.
     const std::string fifo = scratch_.path().string() + "/pipe.wsp";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
