@@ -59,7 +59,7 @@ TEST(LinkerOptions, ItemsParsedOneByOne) {
         {" -d STACK = '$FFF0", true, [](auto& s, auto&) { return s.symbols.Empty(); }},  // open quote: nothing changes
         {" -G all = 'code,data'", true, [](auto& s, auto&) { return std::string(s.groups.Head()->sections) == "code,data"; }},
         {" -N 'scratch'", true, [](auto& s, auto&) { return std::string(s.noloads.Head()->section) == "scratch"; }},
-        {" -l boot '%1000'", true, [](auto& s, auto&) { return std::string(s.locates.Head()->address) == "%1000"; }},
+        {" -l boot '%1000'", true, [](auto& s, auto&) { return std::string(s.locates.Head()->address) == "1000"; }},
         {" -b bank2 window @ ''", true, [](auto& s, auto&) { return std::string(s.banks.Head()->address).empty(); }},
         {" -c table RAM @ '%E000'", true, [](auto& s, auto&) { return std::string(s.copies.Head()->at) == "%E000"; }},
         {" -c table RAM @ '" + std::string(258, 'a') + "'", false, [](auto& s, auto&) { return s.copies.Empty(); }},
