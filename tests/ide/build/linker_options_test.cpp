@@ -165,8 +165,10 @@ TEST(LinkerOptions, TheListReadsBackToTheSameSettingsAndSpaces) {
             expected.radix = kRadixHex;
             expected.boundsMode = kBoundsEnd;
         }
-        // The locate written from "1000h" reads back as "%1000".
-        SetField(expected.locates.Head()->address, "%1000");
+        // Locates written from an older "1000h" and "%2000" read back as "1000" and "2000": the reader
+        // takes off the writer's '%'.
+        SetField(expected.locates.Head()->address, "1000");
+        SetField(expected.locates.Head()->next->address, "2000");
         const OptionList list = rig.linker.BuildOptionList(rig.target);
         TARGETINFO readTarget;
         test::setSpaces(readTarget, {{"ROM", 1, 1}, {"RAM", 2, 2}});
