@@ -182,10 +182,12 @@ LnkDialogAnswer LnkDialogOk(LnkDialogKind kind, LnkDialogState& s) {
         if (s.name.empty()) return {LnkDialogEnd::Cancel, {}};
         if (s.text.empty()) return Stay(kLnkMsgNameWithoutValue, info.textId);
         if (kind == K::Symbol && !LnkReadsAsValue(s.text)) return Stay(kLnkMsgUnreadableValue, info.textId);
+        if (kind == K::Group && !LnkReadsAsSectionList(s.text)) return Stay(kLnkMsgUnreadableGroup, info.textId);
         return {};
     case K::Noload:
         s.text = LnkTrim(s.text);
         if (s.text.empty()) return Stay(kLnkMsgNoSections, info.textId);
+        if (!LnkReadsAsSectionList(s.text)) return Stay(kLnkMsgUnreadableNoload, info.textId);
         return {};
     case K::BankArea:
     case K::Range: {

@@ -79,6 +79,12 @@ std::string LnkMessageText(unsigned message) {
     case kLnkMsgUnreadableValue:
         return "Symbol Definition value: the linker could not read it as one value (a number, a symbol, or an "
                "expression of them).";
+    case kLnkMsgUnreadableGroup:
+        return "Grouping sections: the linker reads only section names separated by commas, each beginning with a "
+               "letter, '_', '.', '?' or '@'.";
+    case kLnkMsgUnreadableNoload:
+        return "Noloading sections: the linker reads only section names separated by commas, each beginning with a "
+               "letter, '_', '.', '?' or '@'.";
     case kLnkMsgUnreadableLocation:
         return "Copies location: the linker could not read it as one address (a number, a symbol, or an "
                "expression of them).";

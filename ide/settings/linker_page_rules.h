@@ -30,6 +30,8 @@ enum LnkMessage : unsigned {
     // The dialogs' own, past the string table's numbers: a value the linker could not read.
     kLnkMsgUnreadableValue = 0x10001,
     kLnkMsgUnreadableLocation = 0x10002,
+    kLnkMsgUnreadableGroup = 0x10003,
+    kLnkMsgUnreadableNoload = 0x10004,
 };
 std::string LnkMessageText(unsigned message);
 

@@ -15,6 +15,7 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool IsNameStart(char c) { return IsLetter(c) || c == '.' || c == '?' || c == '@' || c == '_'; }
 bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c) || c == '#' || c == '$'; }
+char At(std::string_view s, std::size_t i) { return i < s.size() ? s[i] : '\0'; }
 
 // The address functions: each takes a space or section name, "of" optional before it.
 constexpr std::array<std::string_view, 6> kFunctions = {"base", "top", "lowaddr", "highaddr", "length", "freemem"};
@@ -156,5 +157,17 @@ private:
 }  // namespace
 
 bool LnkReadsAsValue(std::string_view text) { return Reader(text).Whole(); }
+
+bool LnkReadsAsSectionList(std::string_view text) {
+    std::size_t i = 0;
+    while (true) {
+        while (IsBlank(At(text, i))) ++i;
+        if (!IsNameStart(At(text, i))) return false;
+        while (IsNameChar(At(text, i))) ++i;
+        while (IsBlank(At(text, i))) ++i;
+        if (i >= text.size()) return true;
+        if (text[i++] != ',') return false;
+    }
+}
 
 }  // namespace nwb

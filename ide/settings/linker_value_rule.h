@@ -14,5 +14,8 @@ inline constexpr std::string_view kLnkValueTaken =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.?@#$ +-*/%&|^~!<>()";
 
 bool LnkReadsAsValue(std::string_view text);
+// Whether the linker reads a text as a group's or noload's list of section
+// names: names separated by commas, blanks around them.
+bool LnkReadsAsSectionList(std::string_view text);
 
 }  // namespace nwb

@@ -253,6 +253,18 @@ TEST(LinkerDialogs, ValuesAreCheckedAsTheLinkerReadsThem) {
     EXPECT_EQ(answer.check.message, kLnkMsgUnreadableLocation);
     state.location = 0;  // the linker chooses the place: nothing to read
     EXPECT_EQ(LnkDialogOk(K::Copy, state).end, E::Ok);
+
+    // Section lists: names the linker reads, separated by commas.
+    for (const char* list : {"a", ".text, _b ,c?", "@x,y#1$"}) EXPECT_TRUE(LnkReadsAsSectionList(list)) << list;
+    for (const char* list : {"1 2", "a b", "a,,b", "a,", "100", "0x10", ""}) EXPECT_FALSE(LnkReadsAsSectionList(list)) << list;
+    state = {};
+    state.name = "G";
+    state.text = "a, 1b";
+    answer = LnkDialogOk(K::Group, state);
+    EXPECT_EQ(answer.check.message, kLnkMsgUnreadableGroup);
+    EXPECT_EQ(answer.check.focus, 1369);
+    state.text = "10h";
+    EXPECT_EQ(LnkDialogOk(K::Noload, state).check.message, kLnkMsgUnreadableNoload);
 }
 
 }  // namespace

@@ -235,6 +235,8 @@ TEST_F(LinkerItemsWindowTest, EveryItemFieldKeepsWhatWasPastedOrRefusesItWhereIt
     EXPECT_EQ(how["Symbol Definition value <- 1 2"], Outcome::Ok);
     EXPECT_EQ(how["Symbol Definition value <- 777777777777"], Outcome::Edit);  // 300: more than the value keeps
     EXPECT_EQ(how["Symbol Definition value <- 10h"], Outcome::Kept);
+    EXPECT_EQ(how["Grouping sections <- 1 2"], Outcome::Ok);  // not section names
+    EXPECT_EQ(how["Noloading sections <- zz"], Outcome::Kept);
 
     // Saved, the project opened again: every row as it was, the modules too.
     ui.boxes.clear();
