@@ -92,18 +92,8 @@ protected:
                                                   "OrvoN Simulator");
         ASSERT_TRUE(window->Frame().OpenProject(workspace));
     }
-    static void ToLinker(SettingsSheetWindow& sheet) {
-        for (int i = 0; i < sheet.Tabs()->count(); ++i)
-            if (sheet.Tabs()->tabText(i) == "Linker") sheet.Tabs()->setCurrentIndex(i);
-        Settle();
-    }
-    static void Category(SettingsSheetWindow& sheet, int category) {
-        auto* combo = sheet.findChild<QComboBox*>("1246");
-        ASSERT_NE(combo, nullptr);
-        combo->setCurrentIndex(category);
-        emit combo->activated(category);
-        Settle();
-    }
+    static void ToLinker(SettingsSheetWindow& sheet) { windowtest::ToLinker(sheet); }
+    static void Category(SettingsSheetWindow& sheet, int category) { windowtest::LinkerCategory(sheet, category); }
     // The rows of every list page the table reaches, by list, as the sheet shows them.
     std::map<std::string, std::vector<std::string>> Rows(SettingsSheetWindow& sheet) {
         std::map<std::string, std::vector<std::string>> rows;
