@@ -403,8 +403,10 @@ void NrLinker::ParseOption(int* success, int* done, const char* token, TARGETINF
     case 'l': {
         const auto section = readName(tokens, kLnkNameStop);
         if (!section) return fail();
-        const auto address = readQuoted(tokens, kLnkValueStop);
+        auto address = readQuoted(tokens, kLnkValueStop);
         if (!address) return;
+        // The writer puts a '%' before the address as typed; it is not the user's.
+        if (!address->empty() && address->front() == '%') address->erase(0, 1);
         LnkLocateNode node{};
         if (!SetField(node.section, *section) || !SetField(node.address, *address)) return fail();
         *s.locates.Append() = node;

@@ -1,6 +1,9 @@
 #include "ide/settings/linker_dialog_rules.h"
 
+#include <algorithm>
 #include <iterator>
+
+#include "ide/settings/linker_value_rule.h"
 
 namespace nwb {
 
@@ -37,6 +40,64 @@ const LnkDialogInfo kDialogs[] = {
     {K::Range, "Edit Range", 1048, 32, 0, false, 0, 0, "", 0, "", ""},
 };
 
+// The fixed parts of the option items whose free text is long enough to meet
+// a workspace line's bound, around the name and the text.
+constexpr std::string_view kGroupItemParts = " -G  = ''";
+constexpr std::string_view kNoloadItemParts = " -N ''";
+constexpr std::size_t kDialogNameMost = 32;
+
+// Why the fields refuse characters outside their own set.
+constexpr const char* kNameReason = "a linker name holds only letters, digits, '_' and '.'";
+constexpr const char* kHexReason = "it takes hexadecimal digits only";
+constexpr const char* kNumberReason = "it takes the digits of a number only";
+constexpr const char* kValueReason = "the linker could not read it in a value";
+constexpr const char* kSectionsReason = "the linker reads section names separated by commas";
+// Section names as the linker reads them in a list, with the list's commas and blanks.
+constexpr std::string_view kSectionListTaken =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.?@#$, ";
+// A hexadecimal address: the command file writes it behind a '%' of its own, in 32 bits.
+constexpr std::size_t kHexAddressMost = 8;
+constexpr std::size_t kNumberMost = 32;
+
+// The field names and what each text field takes, by kind.
+struct FieldNames {
+    K kind;
+    const char* name;
+    const char* space;  // a typed bank area; the lists take no typing
+    std::string_view textTaken;
+    const char* textReason;
+    const char* start;
+    const char* second;
+};
+constexpr FieldNames kFieldNames[] = {
+    {K::Assign, "Assignments section", "", "", "", "", ""},
+    {K::Copy, "Copies section", "", kLnkValueTaken, kValueReason, "", ""},
+    {K::Group, "Grouping name", "", kSectionListTaken, kSectionsReason, "", ""},
+    {K::Locate, "Locating section", "", kHexDigits, kHexReason, "", ""},
+    {K::Noload, "", "", kSectionListTaken, kSectionsReason, "", ""},
+    {K::Symbol, "Symbol Definition name", "", kLnkValueTaken, kValueReason, "", ""},
+    {K::Bank, "Overlays section", "Overlays bank area", kHexDigits, kHexReason, "", ""},
+    {K::BankArea, "Overlay Areas name", "", "", "", "Overlay Areas start", "Overlay Areas end or length"},
+    {K::Range, "Ranges name", "", "", "", "Ranges start", "Ranges end or length"},
+};
+
+const FieldNames& NamesOf(K kind) {
+    for (const FieldNames& f : kFieldNames)
+        if (f.kind == kind) return f;
+    return kFieldNames[0];
+}
+
+// The most characters of a dialog's text: its own limit, or what its item keeps in a line.
+std::size_t TextMost(const LnkDialogInfo& info) {
+    switch (info.kind) {
+    case K::Locate:
+    case K::Bank: return kHexAddressMost;
+    case K::Group: return std::min(info.textLimit, LnkItemMost() - kGroupItemParts.size() - kDialogNameMost);
+    case K::Noload: return std::min(info.textLimit, LnkItemMost() - kNoloadItemParts.size());
+    default: return info.textLimit;
+    }
+}
+
 LnkDialogAnswer Stay(unsigned message, int focus) { return {LnkDialogEnd::Stay, {message, focus}}; }
 
 // The bounds dialogs' check: the name first, then the numbers.
@@ -60,6 +121,21 @@ const LnkDialogInfo& LnkDialog(LnkDialogKind kind) {
     return kDialogs[0];
 }
 
+std::optional<TextFieldRule> LnkDialogFieldRule(LnkDialogKind kind, int id) {
+    const LnkDialogInfo& info = LnkDialog(kind);
+    const FieldNames& names = NamesOf(kind);
+    if (id == 0) return std::nullopt;
+    if (id == info.nameId) return TextFieldRule{names.name, "", kLnkNameTaken, kNameReason, info.nameLimit, "", 0};
+    if (id == info.spaceId && !info.spaceIsList)
+        return TextFieldRule{names.space, "", kLnkNameTaken, kNameReason, info.spaceLimit, "", 0};
+    if (id == info.textId)
+        return TextFieldRule{info.textField, info.textRefused, names.textTaken, names.textReason, TextMost(info), "", 0};
+    if (LnkIsBoundsDialog(kind) && (id == kLnkIdStart || id == kLnkIdSecond))
+        return TextFieldRule{id == kLnkIdStart ? names.start : names.second, "", kLnkNumberTaken, kNumberReason,
+                             kNumberMost, "", 0};
+    return std::nullopt;
+}
+
 std::optional<char> LnkRefusedCharacter(LnkDialogKind kind, std::string_view text) {
     const std::size_t at = text.find_first_of(LnkDialog(kind).textRefused);
     if (at == std::string_view::npos) return std::nullopt;
@@ -81,7 +157,10 @@ LnkDialogAnswer LnkDialogOk(LnkDialogKind kind, LnkDialogState& s) {
         s.name = LnkTrim(s.name);
         if (!LnkIsValidName(s.name)) return Stay(kLnkMsgInvalidName, info.nameId);
         if (kind == K::Copy) s.text = s.location ? LnkTrim(s.text) : std::string();
-        return {s.name.empty() ? LnkDialogEnd::Cancel : LnkDialogEnd::Ok, {}};
+        if (s.name.empty()) return {LnkDialogEnd::Cancel, {}};
+        if (kind == K::Copy && !s.text.empty() && !LnkReadsAsValue(s.text))
+            return Stay(kLnkMsgUnreadableLocation, info.textId);
+        return {};
     case K::Bank:
         s.name = LnkTrim(s.name);
         if (!LnkIsValidName(s.name)) return Stay(kLnkMsgInvalidName, info.nameId);
@@ -102,10 +181,13 @@ LnkDialogAnswer LnkDialogOk(LnkDialogKind kind, LnkDialogState& s) {
         if (s.name.empty() && !s.text.empty()) return Stay(kLnkMsgValueWithoutName, info.nameId);
         if (s.name.empty()) return {LnkDialogEnd::Cancel, {}};
         if (s.text.empty()) return Stay(kLnkMsgNameWithoutValue, info.textId);
+        if (kind == K::Symbol && !LnkReadsAsValue(s.text)) return Stay(kLnkMsgUnreadableValue, info.textId);
+        if (kind == K::Group && !LnkReadsAsSectionList(s.text)) return Stay(kLnkMsgUnreadableGroup, info.textId);
         return {};
     case K::Noload:
         s.text = LnkTrim(s.text);
         if (s.text.empty()) return Stay(kLnkMsgNoSections, info.textId);
+        if (!LnkReadsAsSectionList(s.text)) return Stay(kLnkMsgUnreadableNoload, info.textId);
         return {};
     case K::BankArea:
     case K::Range: {

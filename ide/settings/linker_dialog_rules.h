@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "ide/settings/linker_page_rules.h"
+#include "ide/settings/text_field_rule.h"
 
 namespace nwb {
 
@@ -47,6 +48,10 @@ struct LnkDialogInfo {
 // The first character of `text` the dialog's text field refuses; none when it takes it all.
 std::optional<char> LnkRefusedCharacter(LnkDialogKind kind, std::string_view text);
 const LnkDialogInfo& LnkDialog(LnkDialogKind kind);
+// What a dialog's field (by control id) takes where typed or pasted: what its
+// item, its command-file line and the linker's reader can carry, and no more
+// characters than its record or a workspace line keeps. None for a list.
+std::optional<TextFieldRule> LnkDialogFieldRule(LnkDialogKind kind, int controlId);
 
 // Bounds dialogs' controls.
 inline constexpr int kLnkIdStart = 1066;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 
 #include "ide/project/project_paths.h"
+#include "ide/project/text_lines.h"
+#include "ide/project/workspace_format.h"
 #include "ide/settings/assembler_page_rules.h"
 #include "platform/text_case.h"
 
@@ -74,6 +76,18 @@ std::string LnkMessageText(unsigned message) {
     case kLnkMsgBankVector:
         return "Invalid Bank Vector !!! Bank Vector should be 0h, 8h, 10h, 18h, 20h, 28h, 30h, or 38h.";
     case kLnkMsgNoSections: return "No sections are specified";
+    case kLnkMsgUnreadableValue:
+        return "Symbol Definition value: the linker could not read it as one value (a number, a symbol, or an "
+               "expression of them).";
+    case kLnkMsgUnreadableGroup:
+        return "Grouping sections: the linker reads only section names separated by commas, each beginning with a "
+               "letter, '_', '.', '?' or '@'.";
+    case kLnkMsgUnreadableNoload:
+        return "Noloading sections: the linker reads only section names separated by commas, each beginning with a "
+               "letter, '_', '.', '?' or '@'.";
+    case kLnkMsgUnreadableLocation:
+        return "Copies location: the linker could not read it as one address (a number, a symbol, or an "
+               "expression of them).";
     default: return {};
     }
 }
@@ -157,6 +171,10 @@ LnkCheck LnkCheckBounds(std::string& startText, std::string& secondText, LnkBoun
     start = first;
     length = LengthOf(first, second, bounds.boundsMode);
     return {};
+}
+
+std::size_t LnkItemMost() {
+    return text::kMaxSettingsLine - std::string_view(wsf::kLnk).size() - wsf::kKeyJoin.size();
 }
 
 bool LnkIsValidName(std::string_view name) {
@@ -504,7 +522,23 @@ void LnkSwitchMemoryBounds(LnkMemoryTexts& texts, LnkMemoryPage& page, int bound
     page.modified = true;
 }
 
+TextFieldRule LnkMemoryRule(const std::string& field) {
+    constexpr std::size_t kMost = 32;
+    return {field, "", kLnkNumberTaken, "it takes the digits of a number only", kMost, "", 0};
+}
+
 // ---- Ordering ----
+
+TextFieldRule LnkOrderRule(std::string_view space) {
+    // " -o <space> <names>", each name at most what the item's reader takes.
+    constexpr std::string_view kItemParts = " -o  ";
+    constexpr std::size_t kNameMost = 63;
+    constexpr std::string_view kTaken = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.?@#$, ";
+    const std::size_t fixed = kItemParts.size() + space.size();
+    const std::size_t most = LnkItemMost() > fixed ? std::min<std::size_t>(kLnkOrderTextMost, LnkItemMost() - fixed) : 0;
+    return {kLnkOrderField, kLnkOrderRefused, kTaken, "the linker reads section names separated by commas", most,
+            " ,", kNameMost};
+}
 
 LnkCheck LnkCheckOrder(const std::string& space0) {
     const LnkCheck bad{kLnkMsgOrder, kLnkOrderEditIds[0]};
@@ -527,10 +561,24 @@ int LnkClickWarningsAsErrors(int current, int suppressWarnings) { return ThreeSt
 
 int LnkSuppressChanged(int warningsAsErrors, int suppress) { return ThreeStateFollow(warningsAsErrors, !suppress); }
 
-void LnkAddBrowsedFiles(std::string& modules, const std::string& projectFolder, const std::vector<std::string>& paths) {
+TextFieldRule LnkModulesRule() {
+    constexpr std::string_view kItemParts = " -x ";
+    return {kLnkModulesField, kLnkModulesRefused, "", "", 0, ",", LnkItemMost() - kItemParts.size()};
+}
+
+std::vector<std::string> LnkAddBrowsedFiles(std::string& modules, const std::string& projectFolder,
+                                            const std::vector<std::string>& paths) {
     const std::string folder = ppath::WithTrailingSeparator(projectFolder);
+    std::vector<std::string> refused;
     for (const std::string& full : paths) {
         const std::string path = ppath::LiesUnder(full, folder) ? full.substr(folder.size()) : full;
+        // A browsed file is held to the edit's own rule; an entry is never parted at a comma.
+        std::optional<std::string> said = TextFieldRefusal(LnkModulesRule(), "", path);
+        if (!said && path.find(',') != std::string::npos) said = RefusedCharacterSaid(kLnkModulesField, ',');
+        if (said) {
+            refused.push_back(full + ": " + *said);
+            continue;
+        }
         // Entries are whole texts between commas (blanks around them do not count).
         bool present = false;
         std::size_t pos = 0;
@@ -543,6 +591,7 @@ void LnkAddBrowsedFiles(std::string& modules, const std::string& projectFolder, 
         if (present) continue;
         modules += (modules.empty() ? "" : ",") + path;
     }
+    return refused;
 }
 
 std::string LnkBrowseFolderOf(const std::string& folder) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ide/settings/linker_pages.h"
+#include "ide/settings/text_field_rule.h"
 
 namespace nwb {
 
@@ -26,6 +27,11 @@ enum LnkMessage : unsigned {
     kLnkMsgValueWithoutName = 61255,
     kLnkMsgBankVector = 61403,
     kLnkMsgNoSections = 61414,
+    // The dialogs' own, past the string table's numbers: a value the linker could not read.
+    kLnkMsgUnreadableValue = 0x10001,
+    kLnkMsgUnreadableLocation = 0x10002,
+    kLnkMsgUnreadableGroup = 0x10003,
+    kLnkMsgUnreadableNoload = 0x10004,
 };
 std::string LnkMessageText(unsigned message);
 
@@ -70,6 +76,8 @@ LnkCheck LnkCheckBounds(std::string& startText, std::string& secondText, LnkBoun
                         int secondFocus, bool refuseZeroLength, uint32_t& start, uint32_t& length);
 
 std::string LnkTrim(std::string_view text);
+// The longest text an option item of the linker keeps in a workspace line ("LNK = " and the item).
+std::size_t LnkItemMost();
 // The name rule of the linker's directives; an empty name passes.
 bool LnkIsValidName(std::string_view name);
 
@@ -160,6 +168,8 @@ void LnkStoreMemoryTexts(const LnkMemoryTexts& texts, LnkMemoryPage& page);
 LnkCheck LnkSwitchMemoryRadix(LnkMemoryTexts& texts, LnkMemoryPage& page, int radix);
 // A bounds switch: the texts are read as far as they are numbers and rewritten.
 void LnkSwitchMemoryBounds(LnkMemoryTexts& texts, LnkMemoryPage& page, int boundsMode);
+// What a number edit of the page takes where typed or pasted; `field` names it.
+TextFieldRule LnkMemoryRule(const std::string& field);
 inline constexpr const char* kLnkEndCaption = "&End:";
 inline constexpr const char* kLnkLengthCaption = "L&ength:";
 
@@ -171,7 +181,11 @@ inline constexpr std::array<int, kLnkMaxSpaces> kLnkOrderLabelIds = {2049, 2050,
 LnkCheck LnkCheckOrder(const std::string& space0);
 // Every order edit refuses, where typed or pasted, what would end the command file's Order line early.
 inline constexpr const char* kLnkOrderField = "Ordering sections";
+inline constexpr std::size_t kLnkOrderTextMost = 256;
 inline constexpr std::string_view kLnkOrderRefused = kLnkCommandComment;
+// What the order edit of the space `space` takes: section names as the linker
+// reads them, no longer than its option item keeps each and a workspace line keeps all.
+TextFieldRule LnkOrderRule(std::string_view space);
 
 // ---- General ----
 
@@ -179,6 +193,8 @@ inline constexpr std::string_view kLnkOrderRefused = kLnkCommandComment;
 // file writes each entry as a quoted file name, which it would end early.
 inline constexpr const char* kLnkModulesField = "Object/Library modules";
 inline constexpr std::string_view kLnkModulesRefused = "\"";
+// Each entry becomes an option item of its own, which a workspace line must keep.
+TextFieldRule LnkModulesRule();
 
 // "Treat warnings as errors" clicked: clear becomes checked (greyed while
 // warnings are suppressed), checked or greyed becomes clear.
@@ -187,7 +203,10 @@ int LnkClickWarningsAsErrors(int current, int suppressWarnings);
 int LnkSuppressChanged(int warningsAsErrors, int suppress);
 // Browsed files into the modules text: a file under the project folder is
 // stored relative to it; a path already an entry of the text is not added.
-void LnkAddBrowsedFiles(std::string& modules, const std::string& projectFolder, const std::vector<std::string>& paths);
+// A path the edit would refuse (see LnkModulesRule, and a comma, which would
+// part it) is left out: what is said of each, naming the path.
+std::vector<std::string> LnkAddBrowsedFiles(std::string& modules, const std::string& projectFolder,
+                                            const std::vector<std::string>& paths);
 // The folder the browser remembers: the chosen files' folder without its
 // trailing separator ("/" stays "/").
 std::string LnkBrowseFolderOf(const std::string& folder);

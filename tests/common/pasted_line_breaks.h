@@ -45,7 +45,8 @@ inline std::vector<std::string> TakenLineBreaks(QLineEdit* edit, const std::stri
     };
     for (const Paste& p : LineBreaks())
         if (holdsBreak(paste(p.text))) wrong.push_back(where + ": " + p.name + " taken");
-    if (paste("x") != "kx") wrong.push_back(where + ": a plain paste refused");
+    // A digit where a letter is not taken (a number field).
+    if (paste("x") != "kx" && paste("1") != "k1") wrong.push_back(where + ": a plain paste refused");
     edit->setText(before);
     edit->setEnabled(enabled);
     return wrong;

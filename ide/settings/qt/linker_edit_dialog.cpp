@@ -104,7 +104,6 @@ LinkerEditDialog::LinkerEditDialog(LnkDialogKind kind, LnkDialogState state, con
     }
     if (info.textId) {
         text_ = Edit(info.textId, info.textLimit);
-        RefuseInEdit(text_, info.textField, info.textRefused);
         textLabel_ = LabelFor(info.textLabel, text_);
         if (kind == K::Copy) textLabel_->setObjectName(Id(kLnkIdAtLabel));
         grid->addWidget(textLabel_, row, 0);
@@ -140,6 +139,10 @@ LinkerEditDialog::LinkerEditDialog(LnkDialogKind kind, LnkDialogState state, con
         connect(decimal_, &QRadioButton::clicked, this, [this] { SwitchTo({1, state_.bounds.boundsMode}); });
         LnkFormatDialogBounds(state_);
     }
+    // Each field refuses where typed or pasted what its record, its option item or the linker cannot take.
+    for (QLineEdit* edit : {name_, space_, text_, start_, second_})
+        if (edit)
+            if (const auto rule = LnkDialogFieldRule(kind, edit->objectName().toInt())) RefuseInEdit(edit, *rule);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     QDialogButtonBox* box = OkCancelButtons(this);
@@ -200,6 +203,8 @@ void LinkerEditDialog::Fail(const LnkCheck& check) {
     Show();  // the trimmed texts
     context_.Say(check.message);
     if (auto* field = findChild<QLineEdit*>(Id(check.focus))) {
+        // A screen reader hears why the field holds the focus again.
+        field->setAccessibleDescription(QString::fromStdString(LnkMessageText(check.message)));
         field->selectAll();
         field->setFocus();
     }

@@ -43,7 +43,7 @@ public:
             return CheckOf(LnkClickWarningsAsErrors(StateOf(s), warnings_->isChecked()));
         };
         modules_ = Named(1314, new QLineEdit);
-        RefuseInEdit(modules_, kLnkModulesField, kLnkModulesRefused);
+        RefuseInEdit(modules_, LnkModulesRule());
         auto* browse = Named(1363, new QPushButton("..."));
         browse->setAccessibleName("Browse for object or library files");
         browse->setToolTip("Browse for object or library files");
@@ -91,7 +91,13 @@ private:
         const auto chosen = context_.browseFiles(g.browseFolder);
         if (!chosen || chosen->empty()) return;
         g.browseFolder = LnkBrowseFolderOf(ppath::Folder(chosen->front()));
-        LnkAddBrowsedFiles(g.libraries, context_.projectFolder, *chosen);
+        const std::vector<std::string> refused = LnkAddBrowsedFiles(g.libraries, context_.projectFolder, *chosen);
+        if (!refused.empty() && context_.ui) {
+            std::string said;
+            for (const std::string& r : refused) said += (said.empty() ? "" : "\n") + r;
+            context_.ui->MessageBox(said, MsgIcon::Warning, MsgButtons::Ok);
+            modules_->setAccessibleDescription(Q(said));
+        }
         g.modified = true;
         Load();
     }
@@ -184,8 +190,6 @@ public:
             names_[i] = Named(ids[2], new QLabel);
             start_[i] = Named(ids[0], new QLineEdit);
             second_[i] = Named(ids[1], new QLineEdit);
-            start_[i]->setMaxLength(32);
-            second_[i]->setMaxLength(32);
             grid->addWidget(names_[i], i + 1, 0);
             grid->addWidget(start_[i], i + 1, 1);
             grid->addWidget(second_[i], i + 1, 2);
@@ -253,6 +257,8 @@ private:
             second_[i]->setText(Q(texts_.second[static_cast<size_t>(i)]));
             start_[i]->setAccessibleName(name + " start");
             second_[i]->setAccessibleName(name + " " + QString(caption).remove('&').remove(':').toLower());
+            RefuseInEdit(start_[i], LnkMemoryRule(start_[i]->accessibleName().toStdString()));
+            RefuseInEdit(second_[i], LnkMemoryRule(second_[i]->accessibleName().toStdString()));
         }
         (pages_.memory.radix ? decimal_ : hex_)->setChecked(true);
         (pages_.memory.boundsMode ? length_ : range_)->setChecked(true);
@@ -303,8 +309,7 @@ public:
         for (int i = 0; i < kLnkMaxSpaces; ++i) {
             labels_[i] = Named(kLnkOrderLabelIds[static_cast<size_t>(i)], new QLabel);
             edits_[i] = Named(kLnkOrderEditIds[static_cast<size_t>(i)], new QLineEdit);
-            edits_[i]->setMaxLength(256);
-            RefuseInEdit(edits_[i], kLnkOrderField, kLnkOrderRefused);
+            RefuseInEdit(edits_[i], LnkOrderRule(""));
             labels_[i]->setBuddy(edits_[i]);
             grid->addWidget(labels_[i], i, 0);
             grid->addWidget(edits_[i], i, 1);
@@ -327,6 +332,7 @@ protected:
             edits_[i]->setVisible(n < spaces || i == 0);
             edits_[i]->setText(Q(pages_.ordering.orders[n]));
             edits_[i]->setAccessibleName("Order of " + QString(name).remove(':'));
+            RefuseInEdit(edits_[i], LnkOrderRule(QString(name).remove(':').toStdString()));
             // Texts the page puts in count as changes.
             if (!pages_.ordering.orders[n].empty()) pages_.ordering.modified = true;
         }

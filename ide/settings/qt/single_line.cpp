@@ -9,16 +9,7 @@
 
 namespace nwb::qt {
 
-namespace {
-
-constexpr const char* kCannotHold = " cannot hold ";
-constexpr const char* kCannotHoldTail = ": the project could not keep it.";
-
-}  // namespace
-
-std::string RefusedCharacterText(const std::string& field, char c) {
-    return field + kCannotHold + text::CharacterName(c) + kCannotHoldTail;
-}
+std::string RefusedCharacterText(const std::string& field, char c) { return RefusedCharacterSaid(field, c); }
 
 QValidator::State SingleLineValidator::validate(QString& input, int&) const {
     for (const QChar c : input)
@@ -28,7 +19,10 @@ QValidator::State SingleLineValidator::validate(QString& input, int&) const {
 }
 
 CharacterRefusal::CharacterRefusal(QLineEdit* edit, std::string field, std::string_view refused)
-    : QObject(edit), edit_(edit), field_(std::move(field)), refused_(refused), current_(edit->text()) {
+    : CharacterRefusal(edit, TextFieldRule{std::move(field), refused, "", "", 0, "", 0}) {}
+
+CharacterRefusal::CharacterRefusal(QLineEdit* edit, TextFieldRule rule)
+    : QObject(edit), edit_(edit), rule_(std::move(rule)), current_(edit->text()) {
     // A text set by the program is taken as it is; only the user's changes are checked.
     // The edit's own text, not the signal's: a refusal sets the text again while the
     // change it undoes is still being announced.
@@ -39,19 +33,13 @@ CharacterRefusal::CharacterRefusal(QLineEdit* edit, std::string field, std::stri
     connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) { Edited(text); });
 }
 
-char CharacterRefusal::Added(const QString& text, const QString& base) const {
-    for (const char c : refused_)
-        if (text.count(QChar::fromLatin1(c)) > base.count(QChar::fromLatin1(c))) return c;
-    return 0;
-}
-
 void CharacterRefusal::Edited(const QString& text) {
     // Whichever of the two signals comes first, the text before the change is known.
     const QString base = current_ == text ? previous_ : current_;
-    const char added = Added(text, base);
-    if (!added) return;
+    const std::optional<std::string> said = TextFieldRefusal(rule_, base.toStdString(), text.toStdString());
+    if (!said) return;
     const int cursor = std::max(0, edit_->cursorPosition() - static_cast<int>(text.size() - base.size()));
-    refusal_ = QString::fromStdString(RefusedCharacterText(field_, added));
+    refusal_ = QString::fromStdString(*said);
     edit_->setText(base);  // refused whole, as a paste with a line break is
     edit_->setCursorPosition(std::min(cursor, static_cast<int>(base.size())));
     // Said where the user looks: at the edit the character did not reach; a screen reader
@@ -67,9 +55,19 @@ void KeepSingleLine(QWidget* root) {
 }
 
 void RefuseInEdit(QLineEdit* edit, const std::string& field, std::string_view refused) {
+    RefuseInEdit(edit, TextFieldRule{field, refused, "", "", 0, "", 0});
+}
+
+void RefuseInEdit(QLineEdit* edit, const TextFieldRule& rule) {
     if (!edit) return;
-    edit->setValidator(new SingleLineValidator(edit));
-    new CharacterRefusal(edit, field, refused);
+    if (!dynamic_cast<const SingleLineValidator*>(edit->validator())) edit->setValidator(new SingleLineValidator(edit));
+    if (rule.most || rule.entryMost) edit->setMaxLength(32767);  // the widget's own default: no silent cut
+    for (QObject* child : edit->children())
+        if (auto* refusal = dynamic_cast<CharacterRefusal*>(child)) {
+            refusal->SetRule(rule);
+            return;
+        }
+    new CharacterRefusal(edit, rule);
 }
 
 }  // namespace nwb::qt

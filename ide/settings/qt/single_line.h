@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "ide/settings/text_field_rule.h"
+
 class QLineEdit;
 class QWidget;
 
@@ -23,21 +25,21 @@ public:
     State validate(QString& input, int& position) const override;
 };
 
-// An edit's own refused characters, a child of the edit.
+// An edit's own rule (refused characters, the only ones taken, lengths), a child of the edit.
 class CharacterRefusal : public QObject {
 public:
     CharacterRefusal(QLineEdit* edit, std::string field, std::string_view refused);
+    CharacterRefusal(QLineEdit* edit, TextFieldRule rule);
     // What the last refusal said; empty before any.
     const QString& RefusalText() const { return refusal_; }
+    const TextFieldRule& Rule() const { return rule_; }
+    void SetRule(TextFieldRule rule) { rule_ = std::move(rule); }
 
 private:
     void Edited(const QString& text);
-    // The first refused character `text` holds more often than `base`; 0 when none.
-    char Added(const QString& text, const QString& base) const;
 
     QLineEdit* edit_;
-    std::string field_;
-    std::string refused_;
+    TextFieldRule rule_;
     // The edit's text now and before its last change (set or edited).
     QString current_;
     QString previous_;
@@ -48,6 +50,9 @@ private:
 void KeepSingleLine(QWidget* root);
 // `edit` refuses line breaks and `refused`, naming `field` when it refuses one of those.
 void RefuseInEdit(QLineEdit* edit, const std::string& field, std::string_view refused);
+// `edit` refuses line breaks and what `rule` refuses; a rule already there is replaced.
+// Its length bounds replace a maximum length, which would cut a paste without a word.
+void RefuseInEdit(QLineEdit* edit, const TextFieldRule& rule);
 // "<field> cannot hold <character>: the project could not keep it."
 std::string RefusedCharacterText(const std::string& field, char c);
 

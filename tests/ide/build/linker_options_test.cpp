@@ -5,6 +5,8 @@
 
 #include "build_fixture.h"
 #include "ide/build/linker_driver.h"
+#include "ide/project/workspace_format.h"
+#include "ide/settings/linker_dialog_rules.h"
 #include "linker_fixture.h"
 
 namespace nwb {
@@ -59,7 +61,7 @@ TEST(LinkerOptions, ItemsParsedOneByOne) {
         {" -d STACK = '$FFF0", true, [](auto& s, auto&) { return s.symbols.Empty(); }},  // open quote: nothing changes
         {" -G all = 'code,data'", true, [](auto& s, auto&) { return std::string(s.groups.Head()->sections) == "code,data"; }},
         {" -N 'scratch'", true, [](auto& s, auto&) { return std::string(s.noloads.Head()->section) == "scratch"; }},
-        {" -l boot '%1000'", true, [](auto& s, auto&) { return std::string(s.locates.Head()->address) == "%1000"; }},
+        {" -l boot '%1000'", true, [](auto& s, auto&) { return std::string(s.locates.Head()->address) == "1000"; }},
         {" -b bank2 window @ ''", true, [](auto& s, auto&) { return std::string(s.banks.Head()->address).empty(); }},
         {" -c table RAM @ '%E000'", true, [](auto& s, auto&) { return std::string(s.copies.Head()->at) == "%E000"; }},
         {" -c table RAM @ '" + std::string(258, 'a') + "'", false, [](auto& s, auto&) { return s.copies.Empty(); }},
@@ -165,8 +167,10 @@ TEST(LinkerOptions, TheListReadsBackToTheSameSettingsAndSpaces) {
             expected.radix = kRadixHex;
             expected.boundsMode = kBoundsEnd;
         }
-        // The locate written from "1000h" reads back as "%1000".
-        SetField(expected.locates.Head()->address, "%1000");
+        // Locates written from an older "1000h" and "%2000" read back as "1000" and "2000": the reader
+        // takes off the writer's '%'.
+        SetField(expected.locates.Head()->address, "1000");
+        SetField(expected.locates.Head()->next->address, "2000");
         const OptionList list = rig.linker.BuildOptionList(rig.target);
         TARGETINFO readTarget;
         test::setSpaces(readTarget, {{"ROM", 1, 1}, {"RAM", 2, 2}});
@@ -255,6 +259,67 @@ TEST(LinkerPagesExchange, MemoryMapAndOutputFormat) {
     EXPECT_EQ(rig.target.addressRanges->next->length, 0x1000u);
     EXPECT_EQ(rig.linker.Settings().radix, kRadixDecimal);
     EXPECT_FALSE(p.memory.modified);
+}
+
+// Every field filled to the most its edit takes gives option items that a
+// workspace line keeps, and they read back to the same settings: the edits'
+// bounds and the items' forms agree.
+TEST(LinkerOptions, FieldsAtTheirEditsBoundsFitAWorkspaceLineAndReadBack) {
+    using K = LnkDialogKind;
+    const auto full = [](K kind, int id, char c) {
+        const auto rule = LnkDialogFieldRule(kind, id);
+        EXPECT_TRUE(rule.has_value()) << id;
+        return std::string(rule ? rule->most : 0, c);
+    };
+    LinkerRig rig;
+    LinkerSettings& s = rig.linker.Settings();
+    s.bankVectors = 1;
+    auto* a = s.assignments.Append();
+    SetField(a->section, full(K::Assign, 1048, 'a'));
+    SetField(a->space, "RAM");
+    auto* b = s.banks.Append();
+    SetField(b->section, full(K::Bank, 236, 'b'));
+    SetField(b->bankArea, full(K::Bank, 1084, 'c'));
+    SetField(b->address, full(K::Bank, 241, 'F'));
+    auto* area = s.bankAreas.Append();
+    SetField(area->name, full(K::BankArea, 1084, 'd'));
+    SetField(area->space, "ROM");
+    area->start = 0xFFFFFF00u;
+    area->length = 0xFF;
+    auto* c = s.copies.Append();
+    SetField(c->section, full(K::Copy, 236, 'e'));
+    SetField(c->space, "RAM");
+    SetField(c->at, full(K::Copy, 241, '9'));
+    auto* d = s.symbols.Append();
+    SetField(d->name, full(K::Symbol, 234, 'f'));
+    SetField(d->value, full(K::Symbol, 235, '7'));
+    auto* g = s.groups.Append();
+    SetField(g->name, full(K::Group, 1368, 'g'));
+    SetField(g->sections, full(K::Group, 1369, 'h'));
+    SetField(s.noloads.Append()->section, full(K::Noload, 1370, 'i'));
+    auto* l = s.locates.Append();
+    SetField(l->section, full(K::Locate, 1383, 'j'));
+    SetField(l->address, full(K::Locate, 1382, 'E'));
+    auto* r = s.ranges.Append();
+    SetField(r->name, full(K::Range, 1048, 'k'));
+    r->start = 0xFFFFFF00u;
+    r->length = 0xFF;
+    // The order text of the longer space's edit, in names of the most the item's reader takes.
+    const TextFieldRule order = LnkOrderRule("ROM");
+    std::string orderText;
+    while (orderText.size() + 1 + order.entryMost <= order.most)
+        orderText += (orderText.empty() ? "" : ",") + std::string(order.entryMost, 'm');
+    for (std::size_t at = 0; at <= orderText.size(); at = orderText.find(',', at) + 1) {
+        SetField(s.orders[0].Append()->section, orderText.substr(at, order.entryMost));
+        if (orderText.find(',', at) == std::string::npos) break;
+    }
+    s.libraries = std::string(LnkModulesRule().entryMost, 'n');
+    const OptionList list = rig.linker.BuildOptionList(rig.target);
+    const LinkerSettings kept = s;
+    for (const std::string& item : list) EXPECT_TRUE(wsf::FitsLine(wsf::kLnk, item)) << item.size() << ": " << item;
+    rig.linker.SetDefaults();
+    for (const std::string& item : list) EXPECT_TRUE(rig.linker.ParseItem(item, rig.target)) << item;
+    EXPECT_TRUE(SameSettings(rig.linker.Settings(), kept));
 }
 
 }  // namespace

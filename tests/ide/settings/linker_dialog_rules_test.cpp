@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ide/settings/linker_dialog_rules.h"
+#include "ide/settings/linker_value_rule.h"
 
 namespace nwb {
 namespace {
@@ -36,7 +37,7 @@ TEST(LinkerDialogs, OkChecksByKind) {
         {"group name with a digit first: focus on the list", K::Group, "1G", "", "A", 0, E::Stay, kLnkMsgInvalidName,
          1369, "1G", "A"},
         {"group both empty: Cancel", K::Group, " ", "", " ", 0, E::Cancel, 0, 0, "", ""},
-        {"symbol value keeps inner spaces", K::Symbol, "S", "", "  a b  c ", 0, E::Ok, 0, 0, "S", "a b  c"},
+        {"symbol value keeps inner spaces", K::Symbol, "S", "", "  a + b  *  c ", 0, E::Ok, 0, 0, "S", "a + b  *  c"},
         {"locate without a value", K::Locate, "CODE", "", "", 0, E::Stay, kLnkMsgNameWithoutValue, 1382, "CODE", ""},
         {"noload of spaces only", K::Noload, "", "", "   ", 0, E::Stay, kLnkMsgNoSections, 1370, "", ""},
         {"noload list", K::Noload, "", "", " A,B ", 0, E::Ok, 0, 0, "", "A,B"},
@@ -141,6 +142,129 @@ TEST(LinkerDialogs, FieldsTakeOnlyWhatTheirRecordHolds) {
     EXPECT_EQ(LnkDialog(K::Bank).textLimit, 257u);
     EXPECT_EQ(LnkDialog(K::Symbol).textLimit, 128u);
     EXPECT_EQ(LnkDialog(K::Assign).nameLimit, 32u);
+}
+
+// Every text field of the nine dialogs against pasted hostile texts: taken whole,
+// or refused naming the field and the reason. The hexadecimal addresses take
+// 1 to 8 digits; values take what the linker reads; names the linker's rule.
+TEST(LinkerDialogs, EveryFieldRefusesWhatItsItemOrTheLinkerCannotTake) {
+    const std::string long300(300, 'A');
+    const struct Case {
+        K kind;
+        int id;
+        std::string pasted;
+        const char* said;  // nullptr: taken
+    } cases[] = {
+        {K::Locate, 1382, "100", nullptr},
+        {K::Locate, 1382, "DeadBeef", nullptr},
+        {K::Locate, 1382, "zz", "Locating address cannot hold the character 'z': it takes hexadecimal digits only."},
+        {K::Locate, 1382, "-1", "Locating address cannot hold the character '-': it takes hexadecimal digits only."},
+        {K::Locate, 1382, "%100", "Locating address cannot hold the character '%': it takes hexadecimal digits only."},
+        {K::Locate, 1382, "10h", "Locating address cannot hold the character 'h': it takes hexadecimal digits only."},
+        {K::Locate, 1382, "0x10", "Locating address cannot hold the character 'x': it takes hexadecimal digits only."},
+        {K::Locate, 1382, "1 2", "Locating address cannot hold the character ' ': it takes hexadecimal digits only."},
+        {K::Locate, 1382, "123456789", "Locating address takes at most 8 characters: the project could not keep more."},
+        {K::Locate, 1382, "1;2", "Locating address cannot hold the character ';': the project could not keep it."},
+        {K::Locate, 1383, "a\"b",
+         "Locating section cannot hold a double quote (\"): a linker name holds only letters, digits, '_' and '.'."},
+        {K::Locate, 1383, long300, "Locating section takes at most 32 characters: the project could not keep more."},
+        {K::Bank, 241, "2000", nullptr},
+        {K::Bank, 241, "%2000h", "Overlays address cannot hold the character '%': it takes hexadecimal digits only."},
+        {K::Bank, 241, "1;2", "Overlays address cannot hold the character ';': the project could not keep it."},
+        {K::Symbol, 235, "base of CODE + 4", nullptr},
+        {K::Symbol, 235, "@x", nullptr},  // a name the linker reads; whether it is defined only the link can tell
+        {K::Symbol, 235, "a\"b",
+         "Symbol Definition value cannot hold a double quote (\"): the linker could not read it in a value."},
+        {K::Symbol, 235, "1;2",
+         "Symbol Definition value cannot hold the character ';': the linker could not read it in a value."},
+        {K::Symbol, 235, "a=b", "Symbol Definition value cannot hold the character '=': the project could not keep it."},
+        {K::Symbol, 235, "'1'",
+         "Symbol Definition value cannot hold the character ''': the linker could not read it in a value."},
+        {K::Symbol, 235, long300, "Symbol Definition value takes at most 128 characters: the project could not keep more."},
+        {K::Symbol, 234, "n m", nullptr},  // trimmed and checked at OK
+        {K::Symbol, 234, "n-m",
+         "Symbol Definition name cannot hold the character '-': a linker name holds only letters, digits, '_' and '.'."},
+        {K::Copy, 241, "base of RAM + 2", nullptr},
+        {K::Copy, 241, "%E000", nullptr},
+        {K::Copy, 241, "1@2", "Copies location cannot hold the character '@': the project could not keep it."},
+        {K::Copy, 241, "1\t2", "Copies location cannot hold a tab: the project could not keep it."},
+        {K::Group, 1369, "a, b,c", nullptr},
+        {K::Group, 1369, "a;b", "Grouping sections cannot hold the character ';': the project could not keep it."},
+        {K::Group, 1369, "a'b",
+         "Grouping sections cannot hold the character ''': the linker reads section names separated by commas."},
+        {K::Group, 1369, long300, "Grouping sections takes at most 212 characters: the project could not keep more."},
+        {K::Noload, 1370, "a,b", nullptr},
+        {K::Noload, 1370, "a b", "Noloading sections cannot hold the character ' ': the project could not keep it."},
+        {K::Noload, 1370, long300, "Noloading sections takes at most 247 characters: the project could not keep more."},
+        {K::Range, 1066, "1000", nullptr},
+        {K::Range, 1066, "0x10", "Ranges start cannot hold the character 'x': it takes the digits of a number only."},
+        {K::Range, 1060, long300, "Ranges end or length takes at most 32 characters: the project could not keep more."},
+        {K::BankArea, 1084, "B%1",
+         "Overlay Areas name cannot hold the character '%': a linker name holds only letters, digits, '_' and '.'."},
+        {K::Bank, 1084, long300, "Overlays bank area takes at most 64 characters: the project could not keep more."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted + " into " + std::to_string(c.id));
+        const auto rule = LnkDialogFieldRule(c.kind, c.id);
+        ASSERT_TRUE(rule.has_value());
+        const auto said = TextFieldRefusal(*rule, "", c.pasted);
+        if (!c.said) {
+            EXPECT_EQ(said, std::nullopt);
+            continue;
+        }
+        EXPECT_EQ(said.value_or("taken"), c.said);
+        // An older value that holds what the field refuses stays editable: shortened, it is taken.
+        EXPECT_EQ(TextFieldRefusal(*rule, c.pasted, c.pasted.substr(1)), std::nullopt);
+    }
+    // The lists take no typing.
+    EXPECT_EQ(LnkDialogFieldRule(K::Assign, 1070), std::nullopt);
+}
+
+// A symbol's value and a copy's location are read by the linker as one value;
+// OK refuses a text it would not read whole, naming the field.
+TEST(LinkerDialogs, ValuesAreCheckedAsTheLinkerReadsThem) {
+    const struct {
+        const char* text;
+        bool reads;
+    } cases[] = {
+        {"8", true}, {"%FF", true}, {"0FFh", true}, {"17o", true}, {"1.5e3", true}, {"base of CODE + 4", true},
+        {"top CODE - base CODE", true}, {"copy base table", true}, {"(a << 2) | ~b", true}, {"-(1)", true},
+        {"a#b$", true}, {"@x", true}, {"lowaddr", false}, {"1 2", false}, {"#7", false}, {"(1", false},
+        {"1 +", false}, {"", false}, {"12G", false}, {"a ? b", false}, {"1,2", false}, {"[1]", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LnkReadsAsValue(c.text), c.reads) << c.text;
+
+    LnkDialogState state;
+    state.name = "LIMIT";
+    state.text = "1 2";
+    LnkDialogAnswer answer = LnkDialogOk(K::Symbol, state);
+    EXPECT_EQ(answer.end, E::Stay);
+    EXPECT_EQ(answer.check.message, kLnkMsgUnreadableValue);
+    EXPECT_EQ(answer.check.focus, 235);
+    EXPECT_EQ(LnkMessageText(kLnkMsgUnreadableValue).rfind("Symbol Definition value: ", 0), 0u);
+    state.text = " 8 ";
+    EXPECT_EQ(LnkDialogOk(K::Symbol, state).end, E::Ok);
+    state = {};
+    state.name = "TABLE";
+    state.location = 1;
+    state.text = "#7";
+    answer = LnkDialogOk(K::Copy, state);
+    EXPECT_EQ(answer.end, E::Stay);
+    EXPECT_EQ(answer.check.message, kLnkMsgUnreadableLocation);
+    state.location = 0;  // the linker chooses the place: nothing to read
+    EXPECT_EQ(LnkDialogOk(K::Copy, state).end, E::Ok);
+
+    // Section lists: names the linker reads, separated by commas.
+    for (const char* list : {"a", ".text, _b ,c?", "@x,y#1$"}) EXPECT_TRUE(LnkReadsAsSectionList(list)) << list;
+    for (const char* list : {"1 2", "a b", "a,,b", "a,", "100", "0x10", ""}) EXPECT_FALSE(LnkReadsAsSectionList(list)) << list;
+    state = {};
+    state.name = "G";
+    state.text = "a, 1b";
+    answer = LnkDialogOk(K::Group, state);
+    EXPECT_EQ(answer.check.message, kLnkMsgUnreadableGroup);
+    EXPECT_EQ(answer.check.focus, 1369);
+    state.text = "10h";
+    EXPECT_EQ(LnkDialogOk(K::Noload, state).check.message, kLnkMsgUnreadableNoload);
 }
 
 }  // namespace

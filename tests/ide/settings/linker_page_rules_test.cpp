@@ -266,6 +266,29 @@ TEST(LinkerGeneral, BrowsedFilesJoinTheModulesText) {
         LnkAddBrowsedFiles(modules, "/home/u/Proj/", c.paths);
         EXPECT_EQ(modules, c.after);
     }
+    // A file the edit could not hold is left out and said: a workspace line keeps " -x " and 249 characters.
+    const std::string longName = "/opt/" + std::string(250 - 5, 'a');
+    const std::string fits = "/opt/" + std::string(249 - 5, 'b');
+    std::string modules = "x.lib";
+    const std::vector<std::string> said =
+        LnkAddBrowsedFiles(modules, "/home/u/Proj/", {longName, "/opt/a\"b.lib", "/opt/a,b.lib", fits});
+    EXPECT_EQ(modules, "x.lib," + fits);
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        longName + ": Object/Library modules takes at most 249 characters in one entry: the project "
+                                   "could not keep more.",
+                        "/opt/a\"b.lib: Object/Library modules cannot hold a double quote (\"): the project could not "
+                        "keep it.",
+                        "/opt/a,b.lib: Object/Library modules cannot hold the character ',': the project could not keep "
+                        "it.",
+                    }));
+    // Typed: the longest entry an older value had stays editable.
+    EXPECT_NE(TextFieldRefusal(LnkModulesRule(), "a.o", "a.o, " + longName), std::nullopt);
+    EXPECT_EQ(TextFieldRefusal(LnkModulesRule(), "a.o, " + longName, "b.o, " + longName), std::nullopt);
+    // Order: names of at most 63 characters, all within " -o <space> " in a line.
+    EXPECT_EQ(LnkOrderRule("ROM").most, 253u - 5u - 3u);
+    EXPECT_NE(TextFieldRefusal(LnkOrderRule("ROM"), "", "a," + std::string(64, 'b')), std::nullopt);
+    EXPECT_EQ(TextFieldRefusal(LnkOrderRule("ROM"), "", "a, " + std::string(63, 'b')), std::nullopt);
+    EXPECT_NE(TextFieldRefusal(LnkOrderRule("ROM"), "", "a=b"), std::nullopt);
     EXPECT_EQ(LnkBrowseFolderOf("/home/u/Proj/lib/"), "/home/u/Proj/lib");
     EXPECT_EQ(LnkBrowseFolderOf("/"), "/");
 }

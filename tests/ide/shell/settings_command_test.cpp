@@ -491,7 +491,10 @@ TEST(SettingsCommand, TypedTextsComeBackWholeOrAreRefusedWhereTyped) {
             const std::string value = std::string("A") + c + "B";
             SCOPED_TRACE(std::string(f.name) + " holding " + nwb::text::CharacterName(c));
             const bool refused = std::string_view(f.refused).find(c) != std::string_view::npos;
-            EXPECT_EQ(f.editRefuses(value), refused);
+            // The edit refuses at least what the save would (also what the linker could not read).
+            if (refused) {
+                EXPECT_TRUE(f.editRefuses(value));
+            }
             // Put there all the same, as an older build or another way could.
             rig.sheet.act = [&](nwb::CSettingsSheet& sheet) {
                 f.set(sheet, value);

@@ -411,13 +411,14 @@ TEST_F(SettingsSheetWindowTest, LinkerTextsRefuseWhatTheirItemCannotCarryAndSayS
         const char* field;
         std::string refused;  // of "= ,'\";\t@"
     } cases[] = {
-        {nwb::kLnkSymbols, 2020, 235, "Symbol Definition value", "="},
-        {nwb::kLnkGrouping, 2020, 1369, "Grouping sections", "=;"},
-        {nwb::kLnkLocating, 2020, 1382, "Locating address", "=;"},
-        {nwb::kLnkNoloading, 2020, 1370, "Noloading sections", " ;"},
-        {nwb::kLnkCopies, 2028, 241, "Copies location", ";\t@"},
-        {nwb::kLnkOverlays, 2028, 241, "Overlays address", ";@"},
-        {nwb::kLnkOrdering, 0, nwb::kLnkOrderEditIds[1], "Ordering sections", ";"},
+        // What the linker reads in a value, a list of section names, a hexadecimal address.
+        {nwb::kLnkSymbols, 2020, 235, "Symbol Definition value", "=,'\";\t"},
+        {nwb::kLnkGrouping, 2020, 1369, "Grouping sections", "='\";\t"},
+        {nwb::kLnkLocating, 2020, 1382, "Locating address", "= ,'\";\t@"},
+        {nwb::kLnkNoloading, 2020, 1370, "Noloading sections", "= '\";\t"},
+        {nwb::kLnkCopies, 2028, 241, "Copies location", "=,'\";\t@"},
+        {nwb::kLnkOverlays, 2028, 241, "Overlays address", "= ,'\";\t@"},
+        {nwb::kLnkOrdering, 0, nwb::kLnkOrderEditIds[1], "Ordering sections", "='\";\t"},
         {nwb::kLnkGeneral, 0, 1314, "Object/Library modules", "\""},
     };
     Fill(nwb::kLnkGeneral, false);
@@ -440,8 +441,10 @@ TEST_F(SettingsSheetWindowTest, LinkerTextsRefuseWhatTheirItemCannotCarryAndSayS
             edit->paste();
             const bool refused = c.refused.find(ch) != std::string::npos;
             if (refused != (edit->text() == "k")) wrong.push_back(where + (refused ? ": taken" : ": refused"));
-            if (refused && refusal->RefusalText().toStdString() != nwb::qt::RefusedCharacterText(c.field, ch))
-                wrong.push_back(where + ": said " + refusal->RefusalText().toStdString());
+            // The field, the character, then the reason.
+            const std::string said = refusal->RefusalText().toStdString();
+            if (refused && said.rfind(std::string(c.field) + " cannot hold " + nwb::text::CharacterName(ch) + ": ", 0) != 0)
+                wrong.push_back(where + ": said " + said);
             if (refused && edit->accessibleDescription() != refusal->RefusalText())
                 wrong.push_back(where + ": a screen reader hears " + edit->accessibleDescription().toStdString());
         }
@@ -449,15 +452,15 @@ TEST_F(SettingsSheetWindowTest, LinkerTextsRefuseWhatTheirItemCannotCarryAndSayS
         const QString refusedChar(QChar(c.refused.front()));
         edit->setText("k");
         edit->end(false);
-        QTest::keyClicks(edit, refusedChar + "x");
-        if (edit->text() != "kx") wrong.push_back(std::string(c.field) + ": typed gives " + edit->text().toStdString());
+        QTest::keyClicks(edit, refusedChar + "1");
+        if (edit->text() != "k1") wrong.push_back(std::string(c.field) + ": typed gives " + edit->text().toStdString());
         // An older project's value that holds one stays editable; a second one is still refused.
         edit->setText("k" + refusedChar);
         edit->end(false);
-        QTest::keyClicks(edit, refusedChar + "x");
+        QTest::keyClicks(edit, refusedChar + "1");
         QTest::keyClick(edit, Qt::Key_Home);
         QTest::keyClick(edit, Qt::Key_Delete);
-        if (edit->text() != refusedChar + "x")
+        if (edit->text() != refusedChar + "1")
             wrong.push_back(std::string(c.field) + ": an older value edited gives " + edit->text().toStdString());
     };
     size_t checked = 0;  // a New button that opened no dialog would check nothing

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QTabBar>
 #include <QTest>
 #include <chrono>
 #include <filesystem>
@@ -25,6 +27,20 @@ namespace windowtest {
 
 inline void Settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+// The sheet's "Linker" tab, and a linker category chosen there as the user chooses it.
+inline void ToLinker(nwb::qt::SettingsSheetWindow& sheet) {
+    for (int i = 0; i < sheet.Tabs()->count(); ++i)
+        if (sheet.Tabs()->tabText(i) == "Linker") sheet.Tabs()->setCurrentIndex(i);
+    Settle();
+}
+inline void LinkerCategory(nwb::qt::SettingsSheetWindow& sheet, int category) {
+    auto* combo = sheet.findChild<QComboBox*>("1246");
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(category);
+    emit combo->activated(category);
+    Settle();
 }
 
 class MainWindowTest : public ::testing::Test {

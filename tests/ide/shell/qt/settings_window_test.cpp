@@ -63,18 +63,8 @@ protected:
                                                   });
         ASSERT_TRUE(window->Frame().OpenProject(workspace));
     }
-    static void ToLinker(SettingsSheetWindow& sheet) {
-        for (int i = 0; i < sheet.Tabs()->count(); ++i)
-            if (sheet.Tabs()->tabText(i) == "Linker") sheet.Tabs()->setCurrentIndex(i);
-        Settle();
-    }
-    static void Category(SettingsSheetWindow& sheet, int category) {
-        auto* combo = sheet.findChild<QComboBox*>("1246");
-        ASSERT_NE(combo, nullptr);
-        combo->setCurrentIndex(category);
-        emit combo->activated(category);
-        Settle();
-    }
+    static void ToLinker(SettingsSheetWindow& sheet) { windowtest::ToLinker(sheet); }
+    static void Category(SettingsSheetWindow& sheet, int category) { windowtest::LinkerCategory(sheet, category); }
     // New on the shown list page with the dialog's fields typed.
     void AddEntry(SettingsSheetWindow& sheet, const char* newButton, std::vector<std::pair<const char*, QString>> fields) {
         onDialog = [fields](QDialog& d) {
