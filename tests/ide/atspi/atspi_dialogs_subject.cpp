@@ -1,13 +1,14 @@
-// The program the screen-reader test reads from the outside: the project
+// The program the screen-reader test reads from the outside: the program's
 // dialogs with drop-down lists (New Project, Change Target, an OrvoN chip's
-// Initializations) shown on the display it is given, over the shipped
-// database, with the program's own accessibility faces. It says on standard
-// output what each window's shown lists show, as a user sees them (the label
-// beside the list and the entry in it), and takes commands on standard input:
+// Initializations, Options, Find In Files, Emulator Configuration) shown on
+// the display it is given, over the shipped database, with the program's own
+// accessibility faces. It says on standard output what each window's shown
+// lists show, as a user sees them (the label beside the list, the text in it
+// and the entry chosen in its list), and takes commands on standard input:
 //   choose <window title>\t<list label>\t<entry>   the entry chosen by the keys
 //   quit                                           ends the program
 // After the start and after each command it prints one line per window,
-// "<title>\t<label>=<entry>\t...", then "end".
+// "<title>\t<label>=<text>=<entry>\t...", then "end".
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -20,9 +21,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../shell/fakes.h"
 #include "dialog_fixture.h"
 #include "ide/project/qt/initial_settings_dialogs.h"
 #include "ide/project/qt/new_project_dialog.h"
+#include "ide/shell/nwb_app.h"
+#include "ide/shell/qt/find_in_files_dialog.h"
+#include "ide/shell/qt/options_sheet.h"
+#include "ide/views/qt/emulator_config_qt.h"
 #include "platform/ui/combo_box_accessible.h"
 
 namespace {
@@ -64,6 +70,11 @@ public:
         windows_.push_back(std::move(changeTarget));
 
         windows_.push_back(std::make_unique<nwb::qt::NrORVONInitialSettingDlg>(ui_, db_, frame_, "OrvoNB"));
+
+        nwb::WriteEditorDefaults(profile_);
+        windows_.push_back(std::make_unique<nwb::qt::NrOptionsSheet>(ui_, profile_, failures_));
+        windows_.push_back(std::make_unique<nwb::qt::NrFindInFileDlg>(find_, ui_, shellDialogs_));
+        windows_.push_back(std::make_unique<nwb::qt::EmulatorConfigDialog>(emulatorModel_, nullptr));
         for (const auto& w : windows_) w->show();
     }
     void TestBody() override {}
@@ -72,7 +83,8 @@ public:
         for (const auto& w : windows_) {
             std::string line = w->windowTitle().toStdString();
             for (const QComboBox* box : ShownLists(w.get()))
-                line += "\t" + LabelOf(box).toStdString() + "=" + box->currentText().toStdString();
+                line += "\t" + LabelOf(box).toStdString() + "=" + box->currentText().toStdString() + "=" +
+                        (box->currentIndex() < 0 ? std::string() : box->itemText(box->currentIndex()).toStdString());
             std::cout << line << "\n";
         }
         std::cout << "end" << std::endl;
@@ -98,6 +110,18 @@ public:
 
 private:
     nwb::NrProject target_{db_, frame_, tools_, ui_};
+    platform::ProfileStore profile_{dir_ + "nwb.ini"};
+    nwb::SettingsWriteFailures failures_;
+    std::vector<std::string> findHistory_{"older", "newer"};
+    nwb::FindParameters findParameters_{0, 0, 1, "*.s;*.asm;*.c;*.h;*.inc", dir_, "newer"};
+    nwb::NrFindInFileDlgState find_{findParameters_, &findHistory_};
+    shelltest::ScriptedShellDialogs shellDialogs_;
+    targetconn::NrEmulConfig emulator_ = [] {
+        targetconn::NrEmulConfig record;
+        record.SetBaudRate(19200);
+        return record;
+    }();
+    nwb::EmulatorConfigModel emulatorModel_{emulator_, {"/dev/ttyS0", "/dev/ttyUSB0"}};
     std::vector<std::unique_ptr<QWidget>> windows_;
 };
 

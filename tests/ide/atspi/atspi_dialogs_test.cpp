@@ -133,7 +133,7 @@ std::map<std::string, std::vector<HeardList>> Heard(pid_t pid) {
 }
 
 // What the program says it shows, as the desktop must give it: the label as the
-// list's name, the entry as its text and as its one selected item.
+// list's name, its text, and its chosen entry as the one selected item.
 std::map<std::string, std::vector<HeardList>> Expected(const std::vector<std::string>& lines) {
     std::map<std::string, std::vector<HeardList>> windows;
     for (const std::string& line : lines) {
@@ -146,9 +146,10 @@ std::map<std::string, std::vector<HeardList>> Expected(const std::vector<std::st
         }
         std::vector<HeardList>& lists = windows[fields[0]];
         for (size_t i = 1; i < fields.size(); ++i) {
-            const size_t eq = fields[i].find('=');
-            HeardList l{fields[i].substr(0, eq), fields[i].substr(eq + 1), {}};
-            if (!l.text.empty()) l.selected = {l.text};
+            // label=text=entry: an editable list's text may be other than its chosen entry.
+            const size_t a = fields[i].find('='), b = fields[i].rfind('=');
+            HeardList l{fields[i].substr(0, a), fields[i].substr(a + 1, b - a - 1), {}};
+            if (b + 1 < fields[i].size()) l.selected = {fields[i].substr(b + 1)};
             lists.push_back(l);
         }
     }
@@ -292,7 +293,7 @@ TEST_F(AtSpiDialogs, EveryListIsHeardWithItsLabelAndItsChosenEntry) {
     const std::vector<std::string> start = subject.Account();
     // The account itself, as the user sees the dialogs on the shipped database.
     const auto shown = Expected(start);
-    ASSERT_EQ(shown.size(), 3u) << Show(shown);
+    ASSERT_EQ(shown.size(), 6u) << Show(shown);
     const auto lists = [&](const char* title) {
         std::vector<std::pair<std::string, std::string>> out;
         if (shown.count(title))
@@ -304,7 +305,8 @@ TEST_F(AtSpiDialogs, EveryListIsHeardWithItsLabelAndItsChosenEntry) {
                                            {"Emulator:", "Velk Simulator"}}));
     EXPECT_EQ(lists("Change Target"), (Lists{{"Master Selection:", "OrvoN"}, {"Project Target:", "OrvoNB"},
                                              {"Emulator:", "OrvoN Simulator"}}));
-    EXPECT_EQ(lists("Initializations").size(), 1u);
+    for (const char* title : {"Initializations", "Options", "Find In Files", "Emulator Configuration"})
+        EXPECT_FALSE(lists(title).empty()) << title << " shows no list";
 
     ASSERT_TRUE(HeardAsShown(subject, start));
     // Another family, by the keys: the family, its first chip and that chip's emulator are heard.
