@@ -1,10 +1,11 @@
 // The program the screen-reader test reads from the outside: the program's
 // dialogs with drop-down lists (New Project, Change Target, an OrvoN chip's
 // Initializations, Options, Find In Files, Emulator Configuration) shown on
-// the display it is given, over the shipped database, with the program's own
-// accessibility faces. It says on standard output what each window's shown
-// lists show, as a user sees them (the label beside the list, the text in it
-// and the entry chosen in its list), and takes commands on standard input:
+// the display it is given, over the shipped database with the dialog tests'
+// rows, with the program's own accessibility faces. It says on standard output
+// what each window's shown lists show, as a user sees them (the label beside
+// the list, the text in it and the entry chosen in its list), and takes
+// commands on standard input:
 //   choose <window title>\t<list label>\t<entry>   the entry chosen by the keys
 //   quit                                           ends the program
 // After the start and after each command it prints one line per window,

@@ -291,7 +291,7 @@ TEST_F(AtSpiDialogs, EveryListIsHeardWithItsLabelAndItsChosenEntry) {
     Subject subject;
     ASSERT_TRUE(subject.Started());
     const std::vector<std::string> start = subject.Account();
-    // The account itself, as the user sees the dialogs on the shipped database.
+    // The account itself, as the user sees the dialogs (the shipped database and the dialog tests' rows).
     const auto shown = Expected(start);
     ASSERT_EQ(shown.size(), 6u) << Show(shown);
     const auto lists = [&](const char* title) {
