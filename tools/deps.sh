@@ -10,8 +10,12 @@ need=()
 # from the freely licensed breeze theme, whose SVG files Qt draws through the
 # SVG plugins of libqt6svg6. Qt's private Gui headers let the tests switch its
 # accessibility on offscreen, where no screen reader's bridge does. The
-# virtual X server times the start-up under X as well (nwb_startup_bench).
-for pkg in cmake g++ make ninja-build ccache lld libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev libsqlite3-dev sqlite3 qt6-base-dev breeze-icon-theme libqt6svg6 qt6-base-private-dev xvfb; do
+# virtual X server times the start-up under X as well (nwb_startup_bench). The
+# screen-reader test reads the dialogs over the desktop's accessibility bus on
+# that server: a private session bus (dbus-daemon's dbus-run-session and its
+# session configuration), the accessibility bus and registry (at-spi2-core),
+# its client library (libatspi2.0-dev), and xauth, which xvfb-run needs.
+for pkg in cmake g++ make ninja-build ccache lld libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev libsqlite3-dev sqlite3 qt6-base-dev breeze-icon-theme libqt6svg6 qt6-base-private-dev xvfb xauth dbus-daemon dbus-session-bus-common at-spi2-core libatspi2.0-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if ((${#need[@]})); then

@@ -4,15 +4,69 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <algorithm>
 
 namespace platform::ui {
 namespace {
 
-class ComboBoxAccessible : public QAccessibleWidget {
+// The chosen entry is the selected item of the entries' list, also while the
+// list is closed: a screen reader that names a list by its label reads the
+// entry from there. Only the selection is set, never the list's current item,
+// which the box itself reports as a highlighted entry.
+void SelectChosenEntry(QComboBox* box) {
+    QItemSelectionModel* selection = box->view() ? box->view()->selectionModel() : nullptr;
+    if (!selection) return;
+    const QModelIndex chosen = box->model()->index(box->currentIndex(), box->modelColumn(), box->rootModelIndex());
+    if (chosen.isValid())
+        selection->select(chosen, QItemSelectionModel::ClearAndSelect);
+    else
+        selection->clearSelection();
+}
+
+constexpr const char* kFollowedProperty = "platform_ui_chosen_entry_followed";
+
+void FollowChosenEntry(QComboBox* box) {
+    SelectChosenEntry(box);
+    if (box->property(kFollowedProperty).toBool()) return;
+    box->setProperty(kFollowedProperty, true);
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, [box] { SelectChosenEntry(box); });
+}
+
+class ComboBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit ComboBoxAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+    explicit ComboBoxAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {
+        FollowChosenEntry(box);
+    }
+
+    // The chosen entry as a read-only text too, as the desktop's bridge hands on no text value.
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override {
+        const QString entry = CurrentText();
+        if (end < 0 || end > entry.size()) end = static_cast<int>(entry.size());
+        start = std::clamp(start, 0, end);
+        return entry.mid(start, end - start);
+    }
+    int characterCount() const override { return static_cast<int>(CurrentText().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = *end = offset;
+        return {};
+    }
 
     QString text(QAccessible::Text t) const override {
         // The base names a widget by its accessible name, else by its buddy label's text.

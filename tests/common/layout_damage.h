@@ -19,6 +19,17 @@ inline std::string WithInt(std::string state, size_t at, uint32_t v) {
 // After the two integers and the dock marker: the area count, the first area, its width.
 inline constexpr size_t kFirstAreaWidth = 4 + 4 + 1 + 4 + 4;
 
+// Where the first tab group of `docks` docks keeps its current tab: after the tab
+// marker, the tab's index, the orientation and the dock count; npos when there is none.
+inline size_t TabIndexAt(const std::string& state, uint32_t docks) {
+    for (size_t at = 0; at + 10 <= state.size(); ++at) {
+        const auto byte = [&](size_t i) { return static_cast<uint8_t>(state[at + i]); };
+        const uint32_t count = uint32_t{byte(6)} << 24 | uint32_t{byte(7)} << 16 | uint32_t{byte(8)} << 8 | byte(9);
+        if (byte(0) == 0xFA && (byte(5) == 1 || byte(5) == 2) && count == docks) return at + 1;
+    }
+    return std::string::npos;
+}
+
 // `rounds` copies of the framed state, each with two bytes of the state changed.
 inline std::vector<std::string> TwoBytesChanged(const std::string& state, unsigned seed, int rounds) {
     const std::string framed = nwb::FrameLayoutState(state);

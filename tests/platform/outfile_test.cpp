@@ -90,11 +90,15 @@ TEST_F(OutputFileTest, EachKindOfTarget) {
     EXPECT_TRUE(::stat("dir.o", &st) == 0 && S_ISDIR(st.st_mode));
 }
 
+// Run as an ordinary user (the superuser may write any file), in a child that has become one.
 TEST_F(OutputFileTest, ReadOnlyFileIsRefusedAndKept) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
     touch("ro.lib", "OLD");
     ::chmod("ro.lib", 0444);
-    EXPECT_EQ(writeOne("ro.lib", "NEW"), OutputError::Open);
+    const std::optional<std::string> seen = RunRow(true, folder_.path(), "a read-only file", [] {
+        return writeOne("ro.lib", "NEW") == OutputError::Open ? std::string("refused") : std::string("written");
+    });
+    if (!seen) GTEST_SKIP() << "no ordinary user to run as";
+    EXPECT_EQ(*seen, "refused");
     EXPECT_EQ(read("ro.lib"), "OLD");
     EXPECT_EQ(modeOf("ro.lib"), 0444u);
     EXPECT_TRUE(leftovers(".").empty());

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "common/accessibility_active.h"
 #include "platform/ui/combo_box_accessible.h"
 
 namespace {
@@ -55,6 +56,9 @@ TEST(ComboBoxAccessible, ReadByItsLabelWithTheChosenEntryAsValue) {
         EXPECT_EQ(iface->role(), QAccessible::ComboBox);
         EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), c.name);
         EXPECT_EQ(iface->text(QAccessible::Value).toStdString(), c.value);
+        // The entry as a text too: the desktop's bridge hands on no text value.
+        ASSERT_NE(iface->textInterface(), nullptr);
+        EXPECT_EQ(iface->textInterface()->text(0, -1).toStdString(), c.value);
         // The entries' list first, an editable list's field second.
         ASSERT_EQ(iface->childCount(), c.editable ? 2 : 1);
         QAccessibleInterface* list = iface->child(0);
@@ -85,6 +89,48 @@ TEST(ComboBoxAccessible, ReadByItsLabelWithTheChosenEntryAsValue) {
             box->hidePopup();
         }
     }
+}
+
+// The chosen entry is the one selected item of the closed list, whatever
+// chose it, and follows a list filled anew; the box reports no highlighted
+// entry for it.
+TEST(ComboBoxAccessible, TheChosenEntryIsTheListsOneSelectedItem) {
+    platform::ui::InstallComboBoxAccessibility();
+    // As under a screen reader: the list's items follow its filling only while accessibility is on.
+    ASSERT_TRUE(SetAccessibilityActive(true));
+    struct Off {
+        ~Off() { SetAccessibilityActive(false); }
+    } off;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* box = new QComboBox;
+    box->addItems({"Velk", "OrvoN", "DalenA"});
+    box->setCurrentIndex(1);
+    layout->addWidget(box);
+    window.show();
+    int highlighted = 0;
+    QObject::connect(box, &QComboBox::highlighted, [&] { ++highlighted; });
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+    ASSERT_NE(iface, nullptr);
+    const auto selected = [&] {
+        QStringList names;
+        QAccessibleInterface* list = iface->child(0);
+        for (int i = 0; list && i < list->childCount(); ++i)
+            if (list->child(i)->state().selected) names << list->child(i)->text(QAccessible::Name);
+        return names;
+    };
+    EXPECT_EQ(selected(), QStringList{"OrvoN"});
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(selected(), QStringList{"DalenA"});
+    EXPECT_EQ(iface->textInterface()->text(0, -1), "DalenA");
+    box->clear();
+    EXPECT_EQ(selected(), QStringList{});
+    EXPECT_EQ(iface->textInterface()->characterCount(), 0);
+    box->addItems({"OrvoNA", "OrvoNB"});
+    box->setCurrentIndex(1);
+    EXPECT_EQ(selected(), QStringList{"OrvoNB"});
+    EXPECT_EQ(highlighted, 0);
 }
 
 }  // namespace

@@ -277,13 +277,15 @@ TEST_F(DownloadRequestTest, CoffGoesToTheProgramDownloadWithThePadding) {
     EXPECT_EQ(host_.ui.BoxTexts(), (std::vector<std::string>{"Error Downloading Application."}));
 }
 
-// Memory that reads as the pattern, on no connection (byte mode).
+// Memory that reads as the pattern, on no connection (byte mode), counting the units read.
 class PatternHost final : public FakeHost {
 public:
     bool ReadTargetMemory(uint16_t* out, uint32_t address, int count, int) override {
         for (int i = 0; i < count; ++i) out[i] = Pattern(address + static_cast<uint32_t>(i));
+        unitsRead += static_cast<uint64_t>(count);
         return true;
     }
+    uint64_t unitsRead = 0;
 };
 
 // Upload into a path that cannot be written, or that is a link or a file already: the file's
@@ -309,7 +311,14 @@ TEST(UploadFile, WritesWholeOrSaysWhyAndKeepsTheEarlierFile) {
         std::string checked;                         // the file whose bytes are checked ("" none)
         std::string bytes;                           // its bytes after the upload
         std::string message;                         // the box ("" none)
+        uint32_t end = 0;                            // the range's last address (0: the table's)
+        bool binary = false;                         // a binary file, else HEX records
+        uint64_t mostRead = 0;                       // units the target may be asked for (0: all)
     };
+    // A whole 64 KiB range is many of the file's 4 KiB blocks: once the first block cannot be
+    // written, the target is asked for little more than one further block's worth.
+    constexpr uint32_t kWholeRange = 0xFFFF;
+    constexpr uint64_t kTwoBlocks = 2 * 4096;
     const std::string ro = folder + "ro.hex";
     const std::vector<Row> rows = {
         {"existing file", folder + "old.hex", [&] { std::ofstream(folder + "old.hex") << old; }, nullptr,
@@ -330,6 +339,18 @@ TEST(UploadFile, WritesWholeOrSaysWhyAndKeepsTheEarlierFile) {
              return limit.ok();
          },
          folder + "full.hex", old, folder + "full.hex\n" + box + "File too large."},
+        {"full file system, many blocks", folder + "full.hex", [&] { std::ofstream(folder + "full.hex") << old; },
+         [] {
+             static ScopedFileSizeLimit limit(64);
+             return limit.ok();
+         },
+         folder + "full.hex", old, folder + "full.hex\n" + box + "File too large.", kWholeRange, false, kTwoBlocks},
+        {"full file system, many blocks, binary", folder + "full.hex", [&] { std::ofstream(folder + "full.hex") << old; },
+         [] {
+             static ScopedFileSizeLimit limit(64);
+             return limit.ok();
+         },
+         folder + "full.hex", old, folder + "full.hex\n" + box + "File too large.", kWholeRange, true, kTwoBlocks},
         {"FIFO", folder + "pipe.hex", [&] { ASSERT_EQ(::mkfifo((folder + "pipe.hex").c_str(), 0666), 0); }, nullptr, "", "",
          folder + "pipe.hex\n" + box + "not a regular file."},
         {"read-only file", ro,
@@ -349,9 +370,15 @@ TEST(UploadFile, WritesWholeOrSaysWhyAndKeepsTheEarlierFile) {
             nwb::MemoryTransfer transfer(host, download);
             nwb::UploadRequest request = range;
             request.path = row.file;
-            transfer.UploadToHexFile(request);
+            if (row.end != 0) request.end = row.end;
+            if (row.binary)
+                transfer.UploadToBinaryFile(request);
+            else
+                transfer.UploadToHexFile(request);
             std::string boxes;
             for (const std::string& text : host.ui.BoxTexts()) boxes += text + "|";
+            if (row.mostRead != 0 && host.unitsRead > row.mostRead)
+                boxes += std::to_string(host.unitsRead) + " units read after the file failed|";
             return boxes;
         });
         ASSERT_TRUE(answer.has_value()) << "the upload blocked or died";

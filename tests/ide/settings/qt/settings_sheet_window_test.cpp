@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <functional>
 #include <map>
@@ -437,6 +438,7 @@ TEST_F(SettingsSheetWindowTest, LinkerTextsRefuseWhatTheirItemCannotCarryAndSayS
             const std::string where = std::string(c.field) + " with " + nwb::text::CharacterName(ch);
             edit->setText("k");
             edit->end(false);
+            QToolTip::hideText();
             QGuiApplication::clipboard()->setText(QString("A") + QChar(ch) + "B");
             edit->paste();
             const bool refused = c.refused.find(ch) != std::string::npos;
@@ -447,6 +449,9 @@ TEST_F(SettingsSheetWindowTest, LinkerTextsRefuseWhatTheirItemCannotCarryAndSayS
                 wrong.push_back(where + ": said " + said);
             if (refused && edit->accessibleDescription() != refusal->RefusalText())
                 wrong.push_back(where + ": a screen reader hears " + edit->accessibleDescription().toStdString());
+            // And shown at the edit, where the user typed.
+            if (refused && (!QToolTip::isVisible() || QToolTip::text() != refusal->RefusalText()))
+                wrong.push_back(where + ": the tip shows \"" + (QToolTip::isVisible() ? QToolTip::text() : "").toStdString() + "\"");
         }
         // Typed as well as pasted.
         const QString refusedChar(QChar(c.refused.front()));

@@ -26,6 +26,8 @@
 #include "own_program_folder.h"
 #include "../fakes.h"
 #include "common/accessible_names.h"
+#include "common/file_size_limit.h"
+#include "common/file_text.h"
 #include "common/scratch_folder.h"
 #include "common/screenshot.h"
 #include "ide/project/help.h"
@@ -451,6 +453,31 @@ TEST_F(ToolsWindowTest, HelpNewWindowReadPaneAndCustomize) {
     });
     Trigger(res::ID_TOOLS_CUSTOMIZE);
     EXPECT_FALSE(otp->isVisible());
+}
+
+// Tools > Options, OK pressed in the sheet, with a profile that cannot take
+// the change (no room for it): one box names the file and the system's reason,
+// and the profile is as it was.
+TEST_F(ToolsWindowTest, OptionsOkThatCannotBeWrittenSaysWhy) {
+    const std::string before = ReadAll(profile.Path());
+    ui.boxes.clear();
+    std::optional<ScopedFileSizeLimit> noRoom;
+    WhenShown<QDialog>([&](QDialog* d) {
+        auto* sheet = dynamic_cast<NrOptionsSheet*>(d);
+        ASSERT_NE(sheet, nullptr);
+        QLineEdit* tab = Child<QLineEdit>(d, "1002");
+        tab->selectAll();
+        QTest::keyClicks(tab, "7");
+        noRoom.emplace(1);
+        QTest::mouseClick(sheet->OkButton(), Qt::LeftButton);
+    });
+    Trigger(res::ID_TOOLS_OPTIONS);
+    Settle();
+    ASSERT_TRUE(noRoom && noRoom->ok());
+    noRoom.reset();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, std::string(nwb::kSettingsNotSavedText) + "\n" + profile.Path() + ": File too large");
+    EXPECT_EQ(ReadAll(profile.Path()), before);
 }
 
 // Options OK with a ".h" document open and ".h" switched to assembly

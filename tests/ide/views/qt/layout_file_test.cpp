@@ -141,6 +141,10 @@ TEST_F(LayoutWindow, ADamagedOrForeignFileIsRefusedWithALineAndTheLayoutStays) {
     QApplication::processEvents();
     const std::string state = Bytes(window_.saveState());
     const std::string framed = nwb::FrameLayoutState(state);
+    const size_t tabAt = layouttest::TabIndexAt(state, 2);
+    ASSERT_NE(tabAt, std::string::npos) << "no tab group of two docks";
+    for (const uint32_t tab : {0u, 1u, 0xFFFFFFFFu})  // either tab, or none, is a state the window may write
+        EXPECT_EQ(nwb::CheckLayoutState(WithInt(state, tabAt, tab), Names()), "") << static_cast<int32_t>(tab);
     // The state of a window that has one dock more than this one.
     std::string foreign;
     {
@@ -170,6 +174,9 @@ TEST_F(LayoutWindow, ADamagedOrForeignFileIsRefusedWithALineAndTheLayoutStays) {
         {"huge size", nwb::FrameLayoutState(WithInt(state, kFirstAreaWidth, 0x7FFFFFFF)), "a size out of range"},
         {"negative size", nwb::FrameLayoutState(WithInt(state, kFirstAreaWidth, 0xFFFFFF00)), "a size out of range"},
         {"area out of range", nwb::FrameLayoutState(WithInt(state, kFirstAreaWidth - 4, 6)), "dock area out of range"},
+        {"tab out of range: as many as the group's docks", nwb::FrameLayoutState(WithInt(state, tabAt, 2)),
+         "a tab out of range"},
+        {"tab out of range: below none", nwb::FrameLayoutState(WithInt(state, tabAt, 0xFFFFFFFE)), "a tab out of range"},
         {"state cut short", nwb::FrameLayoutState(state.substr(0, state.size() - 9)), "cut short"},
         {"state with bytes after it", nwb::FrameLayoutState(state + "x"), "bytes after the state"},
     };
