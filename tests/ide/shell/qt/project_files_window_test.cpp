@@ -51,6 +51,22 @@ std::vector<std::string> Sources(WindowRig& rig) {
     return out;
 }
 
+// Project > Add to Project > Files..., then "Add All": the note under the dialog's buttons, as
+// shown (empty when hidden).
+QString AddAllNoting(WindowRig& rig, const char* screenshot) {
+    QString unlisted;
+    WhenShown<QFileDialog>([&](QFileDialog* d) {
+        auto* label = d->findChild<QLabel*>("unlisted");
+        ASSERT_NE(label, nullptr);
+        unlisted = label->isVisibleTo(d) ? label->text() : QString();
+        SaveScreenshot(d, screenshot);
+        d->findChild<QAbstractButton*>(QString::number(nwb::qt::CFileDlgEx::kAddAllId))->click();
+    });
+    rig.Trigger(nwb::res::ID_PROJECT_ADD_FILES);
+    Settle();
+    return unlisted;
+}
+
 // A source that is a folder, from a workspace written before the wizard refused one: its open
 // says it once; the window coming back to the front, the focus moving and a build say nothing
 // more than once each; File > Exit closes the window.
@@ -163,16 +179,7 @@ TEST(ProjectFilesWindow, AFolderNameThatIsNotUtf8) {
 
     // Add Files starts in the project folder: the name it cannot list is said under its buttons,
     // and Add All takes it.
-    QString unlisted;
-    WhenShown<QFileDialog>([&](QFileDialog* d) {
-        auto* label = d->findChild<QLabel*>("unlisted");
-        ASSERT_NE(label, nullptr);
-        unlisted = label->isVisibleTo(d) ? label->text() : QString();
-        SaveScreenshot(d, "add_files_unlisted_names");
-        d->findChild<QAbstractButton*>(QString::number(nwb::qt::CFileDlgEx::kAddAllId))->click();
-    });
-    rig.Trigger(nwb::res::ID_PROJECT_ADD_FILES);
-    Settle();
+    const QString unlisted = AddAllNoting(rig, "add_files_unlisted_names");
     // The folder itself cannot be shown by the toolkit: the note says so and names its files.
     EXPECT_TRUE(unlisted.contains("the folder name is not valid UTF-8")) << unlisted.toStdString();
     EXPECT_TRUE(unlisted.contains(QString::fromUtf8("odd\xef\xbf\xbd.s"))) << unlisted.toStdString();
@@ -200,16 +207,7 @@ TEST(ProjectFilesWindow, AFileNameThatIsNotUtf8IsNamedAndAddAllAddsIt) {
     ASSERT_TRUE(rig.window->Frame().OpenProject(path));
     Settle();
     rig.ui.boxes.clear();
-    QString unlisted;
-    WhenShown<QFileDialog>([&](QFileDialog* d) {
-        auto* label = d->findChild<QLabel*>("unlisted");
-        ASSERT_NE(label, nullptr);
-        unlisted = label->isVisibleTo(d) ? label->text() : QString();
-        SaveScreenshot(d, "add_files_unlisted_file");
-        d->findChild<QAbstractButton*>(QString::number(nwb::qt::CFileDlgEx::kAddAllId))->click();
-    });
-    rig.Trigger(nwb::res::ID_PROJECT_ADD_FILES);
-    Settle();
+    const QString unlisted = AddAllNoting(rig, "add_files_unlisted_file");
     EXPECT_EQ(unlisted, QString::fromUtf8("Not listed, as their names are not valid UTF-8 (\"Add All\" adds the files "
                                           "among them):\nodd\xef\xbf\xbd.s"));
     EXPECT_EQ(Sources(rig), (std::vector<std::string>{"main.s", "odd\xfe.s", "util.s"}));
