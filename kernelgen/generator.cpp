@@ -47,6 +47,21 @@ int KernelGenerator::Run(KernelSheet& sheet) {
     return Finish(sheet, result);
 }
 
+bool KernelGenerator::NewText(bool fresh, const std::string& path, const char* replaceQuestion,
+                              const std::string& freshText,
+                              const std::function<bool(std::string_view, std::string&)>& rewrite,
+                              std::string& text) {
+    if (!fresh) {
+        // A file that cannot be read rewrites as an empty one, which fails: the question decides.
+        std::string old;
+        if (!ReadTextFile(path, old)) old.clear();
+        if (rewrite(old, text)) return true;
+        if (!prompts_.AskYesNo(replaceQuestion)) return false;
+    }
+    text = freshText;
+    return true;
+}
+
 int KernelGenerator::Finish(KernelSheet& sheet, int result) {
     SysGenValues values;
     DriverList drivers;
@@ -58,31 +73,27 @@ int KernelGenerator::Finish(KernelSheet& sheet, int result) {
     for (const std::string& m : messages) prompts_.Show(m, NoticeIcon::Exclamation);
 
     const auto driverCount = static_cast<uint32_t>(drivers.names.size());
-    // A file not written is said and ends the run as a cancel: like a No to its question, the
-    // header's stops before the driver libraries and the device file.
+    // Both new texts are made, and both replace questions answered, before either file is touched;
+    // the two files are then replaced together. A No, or a file that cannot be written, ends the
+    // run as a cancel with both files and the driver libraries as they were.
+    std::string header, device;
+    if (!NewText(writeHeaderFresh_, args_.headerPath, kReplaceHeaderQuestion, HeaderText(values, driverCount),
+                 [&](std::string_view old, std::string& out) {
+                     return RewriteHeaderText(old, values, driverCount, out);
+                 },
+                 header))
+        return kResultCancel;
+    if (!NewText(writeDeviceFresh_, args_.devicePath, kReplaceDeviceQuestion, DeviceText(drivers),
+                 [&](std::string_view old, std::string& out) { return RewriteDeviceText(old, drivers, out); }, device))
+        return kResultCancel;
+    size_t failed = 0;
     std::string reason;
-    RewriteResult header = writeHeaderFresh_ ? RewriteResult::ParseFailed
-                                             : RewriteHeader(args_.headerPath, values, driverCount, &reason);
-    if (header == RewriteResult::ParseFailed) {
-        if (!writeHeaderFresh_ && !prompts_.AskYesNo(kReplaceHeaderQuestion)) return kResultCancel;
-        header = WriteHeader(args_.headerPath, values, driverCount, &reason) ? RewriteResult::Written
-                                                                            : RewriteResult::WriteFailed;
-    }
-    if (header == RewriteResult::WriteFailed) {
-        prompts_.Show(kCannotWrite + args_.headerPath + "\n" + reason, NoticeIcon::None);
+    if (!ReplaceTextFiles({{args_.headerPath, header}, {args_.devicePath, device}}, failed, reason)) {
+        prompts_.Show(kCannotWrite + (failed == 0 ? args_.headerPath : args_.devicePath) + "\n" + reason,
+                      NoticeIcon::None);
         return kResultCancel;
     }
     *args_.driverLibraries = libraries;
-    RewriteResult device =
-        writeDeviceFresh_ ? RewriteResult::ParseFailed : RewriteDevice(args_.devicePath, drivers, &reason);
-    if (device == RewriteResult::ParseFailed) {
-        if (!writeDeviceFresh_ && !prompts_.AskYesNo(kReplaceDeviceQuestion)) return kResultCancel;
-        device = WriteDevice(args_.devicePath, drivers, &reason) ? RewriteResult::Written : RewriteResult::WriteFailed;
-    }
-    if (device == RewriteResult::WriteFailed) {
-        prompts_.Show(kCannotWrite + args_.devicePath + "\n" + reason, NoticeIcon::None);
-        return kResultCancel;
-    }
     return result;
 }
 

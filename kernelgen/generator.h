@@ -6,7 +6,9 @@
 // its own state.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kernelgen/device_file.h"
@@ -32,9 +34,10 @@ inline constexpr const char* kDeviceParseQuestion =
 inline constexpr const char* kReplaceHeaderQuestion = "Parsing Error!\n Do you want to replace NrSysGen.h?";
 inline constexpr const char* kReplaceDeviceQuestion = "Parsing Error!\n Do you want to replace NrDevice.c?";
 inline constexpr const char* kDeviceCannotOpen = "The file Device.c can not be opened.";
-// A file that could not be written (its old contents kept): the text is followed by its path
-// and, on the next line, the cause.
-inline constexpr const char* kCannotWrite = "The following file can not be written; it was left as it was:\n";
+// A file that could not be written: the text is followed by its path and, on the next line, the
+// cause. The two files are replaced together, so neither was changed.
+inline constexpr const char* kCannotWrite =
+    "The following file can not be written; both kernel configuration files were left as they were:\n";
 
 // What the caller hands over for one run.
 struct GeneratorArgs {
@@ -83,6 +86,10 @@ public:
 private:
     bool PreParse(KernelSheet& sheet);
     int Finish(KernelSheet& sheet, int result);
+    // The file's new text: fresh, or the old one rewritten between its delimiters; a rewrite that
+    // fails asks the replace question. False on a No.
+    bool NewText(bool fresh, const std::string& path, const char* replaceQuestion, const std::string& freshText,
+                 const std::function<bool(std::string_view, std::string&)>& rewrite, std::string& text);
 
     GeneratorArgs args_;
     const platform::MachineProfile& registry_;

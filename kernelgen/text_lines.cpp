@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "platform/outfile.h"
 
@@ -106,17 +107,43 @@ bool IsReadOnlyFile(const std::string& path) {
 }
 
 bool ReplaceTextFile(const std::string& path, const std::string& text, std::string* reason) {
-    const auto refused = [reason](std::string why) {
-        if (reason) *reason = std::move(why);
+    size_t failed = 0;
+    std::string why;
+    if (ReplaceTextFiles({{path, text}}, failed, why)) return true;
+    if (reason) *reason = std::move(why);
+    return false;
+}
+
+bool ReplaceTextFiles(const std::vector<TextFileWrite>& files, size_t& failed, std::string& reason) {
+    // A read-only file binds the superuser too: every file is looked at before any is opened.
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!IsReadOnlyFile(files[i].path)) continue;
+        failed = i;
+        reason = kReadOnlyFileReason;
         return false;
-    };
-    if (IsReadOnlyFile(path)) return refused(kReadOnlyFileReason);
-    platform::OutputFile out;
-    if (out.open(path, true) != platform::OutputError::None) return refused(out.failureText());
-    if (!out.write(text)) return refused(out.failureText());
-    platform::OutputFile* files[] = {&out};
-    if (platform::commitOutputs(files, 1) != platform::OutputError::None) return refused(out.failureText());
-    return true;
+    }
+    std::vector<std::unique_ptr<platform::OutputFile>> outs;
+    std::vector<platform::OutputFile*> all;
+    for (size_t i = 0; i < files.size(); ++i) {
+        outs.push_back(std::make_unique<platform::OutputFile>());
+        platform::OutputFile& out = *outs.back();
+        all.push_back(&out);
+        if (out.open(files[i].path, true) != platform::OutputError::None || !out.write(files[i].text) ||
+            !out.finish()) {
+            failed = i;
+            reason = out.failureText();
+            return false;
+        }
+    }
+    if (platform::commitOutputs(all.data(), all.size()) == platform::OutputError::None) return true;
+    failed = 0;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i]->failed()) {
+            failed = i;
+            break;
+        }
+    reason = all[failed]->failureText();
+    return false;
 }
 
 }  // namespace kernelgen

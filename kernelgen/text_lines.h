@@ -39,6 +39,14 @@ inline constexpr const char* kReadOnlyFileReason = "the file is read-only";
 bool IsReadOnlyFile(const std::string& path);
 bool ReadTextFile(const std::string& path, std::string& text);
 bool ReplaceTextFile(const std::string& path, const std::string& text, std::string* reason = nullptr);
+// Several files replaced together: every one is checked and written before any is renamed
+// over its old file, so either all are new or all are as they were. On failure `failed` is the
+// index of the file that could not be written and `reason` its cause.
+struct TextFileWrite {
+    std::string path;
+    std::string text;
+};
+bool ReplaceTextFiles(const std::vector<TextFileWrite>& files, size_t& failed, std::string& reason);
 
 // A rewrite between the delimiters: done, refused by the file's text (a delimiter missing or
 // broken), or not written (read-only, a folder at the path, a full disk); the file is kept

@@ -63,6 +63,9 @@ public:
     // create a file in <folder>: Permission denied"): the folder, not the
     // file, is then the cause a message must name.
     std::string failureText() const;
+    // This file's last open, write, finish or commit failed: among several outputs, the one a
+    // message must name.
+    bool failed() const { return error_ != 0 || refusedSpecial_; }
 
 private:
     friend OutputError commitOutputs(OutputFile* const* files, std::size_t count);

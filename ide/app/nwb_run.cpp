@@ -73,8 +73,9 @@ int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& on
             // The command line is one path: a workspace opens as a project,
             // anything else as a source; a failed open is reported by the opener
             // and the start goes on.
-            std::vector<std::string> args;
-            for (const QString& a : QCoreApplication::arguments()) args.push_back(a.toStdString());
+            // The arguments as the system gave them (the toolkit's own taken out): a path is bytes,
+            // and one whose names are not valid UTF-8 would not survive a text round trip.
+            const std::vector<std::string> args(argv, argv + argc);
             std::error_code ec;
             std::string startFolder = std::filesystem::current_path(ec).string();
             if (auto request = InterpretCommandLine(args, startFolder)) {

@@ -32,6 +32,10 @@ constexpr const char* kAddText = "Add";
 constexpr const char* kAllFilesName = "All Files(*.*)";
 constexpr const char* kAllFilesPattern = "*.*";
 constexpr const char* kFileNotFoundFormat = "File %s not found!";
+// A template's destination that is there but no file: never offered for overwriting, never a source.
+constexpr const char* kDestinationFolderFormat = "%s is a folder; the template was not copied";
+constexpr const char* kNotRegularNotAdded = "These are not regular files; they were not added to the project:";
+constexpr const char* kDestinationNotFileFormat = "%s is not a regular file; the template was not copied";
 constexpr const char* kLinkerSettingsMark = "[LNK SETTINGS]";
 constexpr const char* kLinkerOverlayMark = "[LNK OVERLAY SETTINGS]";
 constexpr const char* kVelkFamily = "Velk";
@@ -446,12 +450,18 @@ void NrProjectCommands::OnAddFiles() {
     auto result = dialogs_->ShowFileDialog(request);
     if (!result || result->picked.empty()) return;
     const std::string folder = result->Folder();
-    // "&Add All" also picks sub-folders; only regular files join the project.
+    // "&Add All" also picks sub-folders; only regular files join the project, and any other
+    // entry picked is said.
+    std::string skipped;
     for (size_t i = 1; i < result->picked.size(); ++i) {
         const std::string path = JoinFolder(folder, result->picked[i]);
-        if (IsRegularFile(path)) AddFileToProject(path, false);
+        if (IsRegularFile(path))
+            AddFileToProject(path, false);
+        else if (!fs::is_directory(path))
+            skipped += "\n" + path;
     }
     RefreshProjectView(frame_.GetProject().GetWorkspacePath());
+    if (!skipped.empty()) frame_.GetUi().MessageBox(kNotRegularNotAdded + skipped, MsgIcon::Warning, MsgButtons::Ok);
     state = {result->filterIndex, folder};
 }
 
@@ -686,7 +696,14 @@ void NrProjectCommands::RunProjectWizard() {
         const bool same = fs::equivalent(file.path, destination, ec);
         if (!same) {
             bool copy = true;
-            if (fs::exists(destination)) {
+            const fs::file_status there = fs::status(destination, ec);
+            if (fs::exists(there) && !fs::is_regular_file(there)) {
+                ui.MessageBox(Format1(fs::is_directory(there) ? kDestinationFolderFormat : kDestinationNotFileFormat,
+                                      destination),
+                              MsgIcon::Warning, MsgButtons::Ok);
+                continue;
+            }
+            if (fs::exists(there)) {
                 std::string question = res::LoadString(res::IDS_FILE_EXISTS_OVERWRITE);
                 question.replace(question.find("%1"), 2, destination);
                 copy = ui.MessageBox(question, MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;

@@ -222,21 +222,23 @@ TEST_F(GeneratorRun, NoToTheHeaderQuestionStopsAfterTheKernelList) {
     EXPECT_FALSE(fs::exists(devicePath));
 }
 
-TEST_F(GeneratorRun, NoToTheDeviceQuestionKeepsTheNewHeaderAndLibraries) {
+TEST_F(GeneratorRun, NoToTheDeviceQuestionLeavesBothFilesAndTheLibraries) {
     WriteHeader(headerPath, kgtest::AllOn(), 0);
+    const std::string oldHeader = kgtest::ReadFile(headerPath);
     prompts.answers = {false};
     sheet.libraries = {"chosen.lib"};
     EXPECT_EQ(Run(Args(0, false, false)), kResultCancel);
     EXPECT_EQ(prompts.asked, std::vector<std::string>{kReplaceDeviceQuestion});
-    EXPECT_EQ(driverLibs, std::vector<std::string>{"chosen.lib"});
+    EXPECT_EQ(kgtest::ReadFile(headerPath), oldHeader);
+    EXPECT_EQ(driverLibs, std::vector<std::string>{"caller.lib"});
     EXPECT_FALSE(fs::exists(devicePath));
 }
 
-// A file that cannot be written is said with its cause, kept as it was, and the run ends as a
-// cancel: the header's before the driver libraries and the device file, the device's after them.
-// The unwritable project folder binds only an ordinary user (the superuser ignores modes): that
-// row runs in a child that has become one.
-TEST_F(GeneratorRun, AFileThatCannotBeWrittenIsSaidWithItsCauseAndKept) {
+// A file that cannot be written is said with its cause, and the run ends as a cancel with both
+// files byte for byte as they were and the driver libraries untouched, whichever of the two it
+// is. File modes bind only an ordinary user (the superuser ignores them): those rows run in a
+// child that has become one.
+TEST_F(GeneratorRun, AFileThatCannotBeWrittenLeavesBothFilesAsTheyWere) {
     enum class Blocker { ReadOnly, Folder, ShutProjectFolder };
     const struct {
         const char* name;
@@ -247,9 +249,12 @@ TEST_F(GeneratorRun, AFileThatCannotBeWrittenIsSaidWithItsCauseAndKept) {
     } cases[] = {
         {"read-only header, rewritten", true, Blocker::ReadOnly, 0, kReadOnlyFileReason},
         {"read-only header, written fresh", true, Blocker::ReadOnly, 1, kReadOnlyFileReason},
-        {"folder at the header's path", true, Blocker::Folder, 0, "Is a directory"},
+        {"folder at the header's path, rewritten", true, Blocker::Folder, 0, "Is a directory"},
+        {"folder at the header's path, written fresh", true, Blocker::Folder, 1, "Is a directory"},
         {"read-only device file, rewritten", false, Blocker::ReadOnly, 0, kReadOnlyFileReason},
-        {"folder at the device file's path", false, Blocker::Folder, 1, "Is a directory"},
+        {"read-only device file, written fresh", false, Blocker::ReadOnly, 1, kReadOnlyFileReason},
+        {"folder at the device file's path, rewritten", false, Blocker::Folder, 0, "Is a directory"},
+        {"folder at the device file's path, written fresh", false, Blocker::Folder, 1, "Is a directory"},
         {"unwritable project folder, rewritten", true, Blocker::ShutProjectFolder, 0,
          "cannot create a file in @: Permission denied"},
         {"unwritable project folder, written fresh", true, Blocker::ShutProjectFolder, 1,
@@ -257,51 +262,57 @@ TEST_F(GeneratorRun, AFileThatCannotBeWrittenIsSaidWithItsCauseAndKept) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        fs::permissions(scratch.path(), fs::perms::owner_all);
         fs::remove_all(headerPath);
         fs::remove_all(devicePath);
         WriteHeader(headerPath, kgtest::AllOn(), 0);
-        WriteDevice(devicePath, {});
+        kgtest::WriteFile(headerPath, kgtest::ReadFile(headerPath) + "// mine\r\n");
+        WriteDevice(devicePath, {{"old"}, {"h"}});
         const std::string blocked = c.header ? headerPath : devicePath;
-        const std::string kept = kgtest::ReadFile(blocked);
+        const std::string other = c.header ? devicePath : headerPath;
+        const std::string keptBlocked = kgtest::ReadFile(blocked), keptOther = kgtest::ReadFile(other);
         if (c.blocker == Blocker::Folder) {
             fs::remove(blocked);
             fs::create_directory(blocked);
+            kgtest::WriteFile((fs::path(blocked) / "inside").string(), "the user's");
         } else if (c.blocker == Blocker::ReadOnly) {
             fs::permissions(blocked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         }
         driverLibs = {"caller.lib"};
-        sheet.onRun = [](FakeSheet& s) { s.libraries = {"chosen.lib"}; };
+        sheet.onRun = [](FakeSheet& s) {
+            s.libraries = {"chosen.lib"};
+            s.drivers = {{"new"}, {"h2"}};
+        };
         sheet.result = c.mode ? kResultWizardFinish : kResultOk;
-        prompts.shown.clear();
-        prompts.asked.clear();
         const auto attempt = [&] {
-            // A folder parses as a broken file: the question comes first, and Yes tries to replace it.
-            prompts.answers = {true};
+            prompts = ScriptedPrompts{};
+            // A folder reads as a broken file: its replace question comes first, and Yes tries to replace it.
+            if (c.mode == 0 && c.blocker == Blocker::Folder) prompts.answers = {true};
             std::string seen = std::to_string(Run(Args(c.mode, true, true)));
             for (const std::string& shown : prompts.shown) seen += "|" + shown;
             return seen + "|" + driverLibs.front();
         };
         const bool shut = c.blocker == Blocker::ShutProjectFolder;
         if (shut) fs::permissions(scratch.path(), fs::perms::owner_read | fs::perms::owner_exec);
-        const std::optional<std::string> seen = RunRow(shut, scratch.path(), c.name, attempt);
+        const std::optional<std::string> seen = RunRow(c.blocker != Blocker::Folder, scratch.path(), c.name, attempt);
         fs::permissions(scratch.path(), fs::perms::owner_all);
         if (!seen) continue;
         std::string reason = c.reason;
         if (const size_t at = reason.find('@'); at != std::string::npos) reason.replace(at, 1, scratch.path().string());
-        // The header's failure leaves the libraries and the device file; the device's comes after both.
-        EXPECT_EQ(*seen, std::to_string(kResultCancel) + "|" + kCannotWrite + blocked + "\n" + reason + "|" +
-                             (c.header ? "caller.lib" : "chosen.lib"));
+        // A folder at the device file's path is first a file that cannot be read.
+        const std::string before = !c.header && c.mode == 0 && c.blocker == Blocker::Folder
+                                       ? std::string(kDeviceCannotOpen) + "|"
+                                       : std::string();
+        EXPECT_EQ(*seen, std::to_string(kResultCancel) + "|" + before + kCannotWrite + blocked + "\n" + reason +
+                             "|caller.lib");
         if (c.blocker == Blocker::Folder) {
-            EXPECT_TRUE(fs::is_directory(blocked));
+            EXPECT_EQ(kgtest::ReadFile((fs::path(blocked) / "inside").string()), "the user's");
         } else {
-            EXPECT_EQ(kgtest::ReadFile(blocked), kept);
+            EXPECT_EQ(kgtest::ReadFile(blocked), keptBlocked);
         }
-        if (c.header && c.blocker != Blocker::Folder) {
-            EXPECT_EQ(kgtest::ReadFile(devicePath), DeviceText({}));
-        }
+        EXPECT_EQ(kgtest::ReadFile(other), keptOther);
         for (const auto& e : fs::directory_iterator(scratch.path()))
             EXPECT_TRUE(e.path() == headerPath || e.path() == devicePath) << e.path();
-        prompts.answers.clear();
         fs::permissions(blocked, fs::perms::owner_all, fs::perm_options::add);
     }
 }

@@ -5,9 +5,13 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QGridLayout>
+#include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
+
+#include "ide/shell/folder_listing.h"
 
 namespace nwb::qt {
 namespace {
@@ -73,8 +77,51 @@ CFileDlgEx::CFileDlgEx(const FileDialogRequest& request, QWidget* parent) : QFil
                 col = c;
             }
             grid->addWidget(addAll_, row, col);
+            // Across the dialog below the buttons: what the list cannot show.
+            unlisted_ = new QLabel(this);
+            unlisted_->setObjectName("unlisted");
+            unlisted_->setWordWrap(true);
+            unlisted_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+            unlisted_->setFocusPolicy(Qt::StrongFocus);
+            grid->addWidget(unlisted_, row + 1, 0, 1, grid->columnCount());
         }
+        connect(this, &QFileDialog::directoryEntered, this, [this] { ShowUnlisted(); });
+        ShowUnlisted();
     }
+}
+
+std::string CFileDlgEx::FolderBytes(const QString& folder) const {
+    const QString absolute = QDir(folder).absolutePath();
+    if (!request_.folder.empty() && QDir(QFile::decodeName(QByteArray::fromStdString(request_.folder))).absolutePath() == absolute)
+        return request_.folder;
+    return QFile::encodeName(absolute).toStdString();
+}
+
+void CFileDlgEx::ShowUnlisted() {
+    if (!unlisted_) return;
+    const std::string folder = FolderBytes(directory().absolutePath());
+    const FolderListing all = ListFolder(folder, "*");
+    const auto shown = [](const std::string& name) {
+        return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    };
+    std::vector<std::string> names;
+    QString text;
+    if (!IsUtf8Name(folder)) {
+        // The toolkit cannot show the folder at all: every entry of it goes unlisted.
+        names = all.folders;
+        names.insert(names.end(), all.files.begin(), all.files.end());
+        text = tr("The folder %1 cannot be shown: the folder name is not valid UTF-8. \"Add All\" adds its files:")
+                   .arg(shown(folder));
+    } else {
+        names = NamesNotUtf8(all.folders);
+        for (std::string& name : NamesNotUtf8(all.files)) names.push_back(std::move(name));
+        text = tr("Not listed, as their names are not valid UTF-8 (\"Add All\" adds the files among them):");
+    }
+    if (names.empty()) text.clear();
+    for (const std::string& name : names) text += "\n" + shown(name);
+    unlisted_->setText(text);
+    unlisted_->setAccessibleName(text);
+    unlisted_->setVisible(!names.empty());
 }
 
 int CFileDlgEx::CurrentFilterIndex() const {
@@ -84,19 +131,15 @@ int CFileDlgEx::CurrentFilterIndex() const {
 }
 
 std::vector<std::string> CFileDlgEx::ListedEntries() const {
-    // What the dialog lists: the folders and the files of the current filter,
-    // in its order (folders first, then by name).
-    QStringList patterns;
+    // What the dialog lists, in its order (folders first, then by name), read from the folder
+    // byte for byte: with the files whose names the toolkit cannot show.
+    std::string patterns;
     int index = CurrentFilterIndex();
     if (index >= 0 && static_cast<size_t>(index) < request_.filters.size())
-        patterns = QString::fromStdString(request_.filters[static_cast<size_t>(index)].patterns).split(';', Qt::SkipEmptyParts);
-    for (QString& p : patterns) p = p.trimmed();
-    QDir dir(directory());
-    std::vector<std::string> out;
-    for (const QFileInfo& fi : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
-        out.push_back(fi.fileName().toStdString());
-    for (const QFileInfo& fi : dir.entryInfoList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase))
-        out.push_back(fi.fileName().toStdString());
+        patterns = request_.filters[static_cast<size_t>(index)].patterns;
+    FolderListing listing = ListFolder(FolderBytes(directory().absolutePath()), patterns);
+    std::vector<std::string> out = std::move(listing.folders);
+    for (std::string& name : listing.files) out.push_back(std::move(name));
     return out;
 }
 
@@ -104,7 +147,7 @@ void CFileDlgEx::AddAll() {
     for (auto* view : findChildren<QAbstractItemView*>())
         if (view->objectName() == "listView" || view->objectName() == "treeView") view->selectAll();
     picked_.clear();
-    picked_.push_back(QDir(directory()).absolutePath().toStdString());
+    picked_.push_back(FolderBytes(directory().absolutePath()));
     for (auto& name : ListedEntries()) picked_.push_back(std::move(name));
     filterIndex_ = std::max(0, CurrentFilterIndex());
     // Past the toolkit's own accept, which would enter a selected folder.
@@ -114,7 +157,7 @@ void CFileDlgEx::AddAll() {
 void CFileDlgEx::Collect(const QStringList& paths) {
     picked_.clear();
     if (paths.isEmpty()) return;
-    picked_.push_back(QFileInfo(paths.front()).absolutePath().toStdString());
+    picked_.push_back(FolderBytes(QFileInfo(paths.front()).absolutePath()));
     for (const QString& p : paths) picked_.push_back(QFileInfo(p).fileName().toStdString());
 }
 

@@ -7,6 +7,7 @@
 
 #include "ide/shell/shell_dialogs.h"
 
+class QLabel;
 class QPushButton;
 
 namespace nwb::qt {
@@ -33,6 +34,11 @@ protected:
 
 private:
     std::vector<std::string> ListedEntries() const;
+    // The folder as the system names it: the caller's own bytes while the dialog shows that
+    // folder (its name may not be valid UTF-8, which the toolkit cannot keep).
+    std::string FolderBytes(const QString& folder) const;
+    // Says, under the buttons, which entries of the shown folder the toolkit cannot list.
+    void ShowUnlisted();
     int CurrentFilterIndex() const;
     void Collect(const QStringList& paths);
 
@@ -40,6 +46,7 @@ private:
     std::vector<std::string> picked_;
     int filterIndex_ = 0;
     QPushButton* addAll_ = nullptr;
+    QLabel* unlisted_ = nullptr;
 };
 
 }  // namespace nwb::qt

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QMessageBox>
 #include <QApplication>
 #include <QTest>
@@ -98,6 +99,109 @@ TEST(NwbProject, CommandLineOpensTheWorkspaceAndDeleteRemovesFiles) {
     status = RunWith(projects + "demo", [&](nwb::qt::MainWindow& w) { second = Sources(w.findChild<QTreeWidget*>("59394")); });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(second, QStringList{"util.s"});
+}
+
+// Runs nwb with `arg` on its command line, every box closed and every other dialog answered
+// with Enter as a user does (their texts or titles kept in `seen`, once per answer), from the first paint on, the command line's open
+// included; `act` runs once the window shows, then File > Exit must end the program.
+int RunClosingBoxes(const std::string& arg, std::vector<std::string>& seen,
+                    const std::function<void(nwb::qt::MainWindow&)>& act) {
+    std::string a = arg;
+    char name[] = "nwb";
+    char* argv[] = {name, a.data(), nullptr};
+    QTimer* closer = nullptr;
+    const int status = nwb::RunNwb(
+        2, argv,
+        [&](nwb::qt::MainWindow& w) {
+            QTimer::singleShot(300, &w, [&w, &act] {
+                w.activateWindow();
+                EXPECT_TRUE(QTest::qWaitFor([] { return nwb::qt::NrSplashWnd::Current() == nullptr; }, 3000));
+                act(w);
+                w.Commands().Action(nwb::res::ID_FILE_EXIT)->trigger();
+            });
+            QTimer::singleShot(30000, &w, [] {
+                ADD_FAILURE() << "the program did not end";
+                QApplication::exit(1);
+            });
+        },
+        [&](nwb::qt::MainWindow& w) {
+            closer = new QTimer(&w);
+            QObject::connect(closer, &QTimer::timeout, [&seen] {
+                auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                // A user answers a dialog once it stands active in front (and the splash, which
+                // takes the first key, has gone).
+                if (!d || !d->isVisible() || !d->isActiveWindow() || nwb::qt::NrSplashWnd::Current()) return;
+                if (auto* b = qobject_cast<QMessageBox*>(d)) {
+                    seen.push_back(b->text().toStdString());
+                    return b->reject();
+                }
+                // Any other dialog is answered with Enter, as its OK; one still standing after
+                // a few answers is closed here (and counted each time it was answered).
+                seen.push_back(d->windowTitle().toStdString());
+                static int again = 0;
+                if (++again > 4) {
+                    again = 0;
+                    return d->reject();
+                }
+                QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Return);
+                if (!d->isVisible()) again = 0;
+            });
+            closer->start(20);
+        });
+    return status;
+}
+
+// A source that is a folder (a workspace written before the project wizard refused one): the
+// command line's open lists it once; the window deactivated and activated again and a build list
+// it no more (the build says it in its pane); File > Exit ends the program.
+TEST(NwbProject, AnUnreadableSourceIsListedOnceAndExitEnds) {
+    const NwbRig rig("nwb-unreadable-");
+    shelltest::ScriptedUi ui;
+    const std::string path =
+        shelltest::WriteTestWorkspace(ui, rig.program, rig.projects, "demo", {"main.s", "orvon_startup.s"});
+    std::filesystem::remove(rig.projects + "orvon_startup.s");
+    std::filesystem::create_directory(rig.projects + "orvon_startup.s");
+    std::vector<std::string> seen;
+    size_t afterOpen = 0, afterActivation = 0;
+    const int status = RunClosingBoxes(path, seen, [&](nwb::qt::MainWindow& w) {
+        afterOpen = seen.size();
+        for (int round = 0; round < 3; ++round) {
+            QApplication::setActiveWindow(nullptr);
+            QTest::qWait(50);
+            w.activateWindow();
+            QApplication::setActiveWindow(&w);
+            QTest::qWait(50);
+        }
+        afterActivation = seen.size();
+        w.Commands().UpdateAll();
+        w.Commands().Action(nwb::res::ID_BUILD_BUILD)->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.Frame().IsBuildRunning(); }, 20000));
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(afterOpen, 1u);
+    EXPECT_EQ(afterActivation, 1u);
+    for (const std::string& text : seen) EXPECT_EQ(text, "File Reading Errors");
+    EXPECT_LE(seen.size(), 2u);
+}
+
+// A project whose folder name is not valid UTF-8 opens from the command line by its bytes.
+TEST(NwbProject, CommandLineKeepsAFolderNameThatIsNotUtf8) {
+    const NwbRig rig("nwb-not-utf8-");
+    const std::string folder = rig.projects + "proj\xff/";
+    std::filesystem::create_directories(folder);
+    shelltest::ScriptedUi ui;
+    const std::string path = shelltest::WriteTestWorkspace(ui, rig.program, folder, "Demo", {"main.s"});
+    std::vector<std::string> seen;
+    bool open = false;
+    std::string opened;
+    const int status = RunClosingBoxes(path, seen, [&](nwb::qt::MainWindow& w) {
+        open = w.Frame().IsProjectOpen();
+        opened = w.Frame().GetProject().GetWorkspacePath();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(seen.empty()) << seen.front();
+    EXPECT_TRUE(open);
+    EXPECT_EQ(opened, path);
 }
 
 // Save Project under a file-size limit (ulimit -f) too small for the

@@ -189,8 +189,6 @@ TEST_F(DeviceSettings, ProjectWizardSaysATemplateItCannotCopy) {
          {"@/start.s\ncannot create a file in @: Permission denied",
           "@/dir.s\ncannot create a file in @: Permission denied"},
          {"main.s"}},
-        {"a folder at the destination", false,
-         {"File @/dir.s exists. Overwrite?", "@/dir.s\nIs a directory"}, {"main.s", "start.s"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -222,6 +220,68 @@ TEST_F(DeviceSettings, ProjectWizardSaysATemplateItCannotCopy) {
         EXPECT_EQ(*seen, want);
         for (const auto& e : fs::directory_iterator(projects))
             EXPECT_EQ(e.path().filename().string().find("nvo"), std::string::npos) << e.path();
+    }
+}
+
+// Each kind of entry at a template's name, answered Yes and No: a folder (with a file of the
+// user's inside) is never offered for overwriting and never becomes a source, one box says so and
+// the next template is still copied; a file, read-only or not, is asked about once, replaced on
+// Yes and kept on No, and joins the project either way. The read-only rows run as an ordinary
+// user, whom the file's mode binds.
+TEST_F(DeviceSettings, ProjectWizardTableOfWhatStandsAtATemplatesName) {
+    std::ofstream(program + "orvon.ini") << kSettings;
+    OpenDemo();
+    const std::string tpl = scratch.path().string() + "/tpl/";
+    fs::create_directories(tpl);
+    for (const char* name : {"orvon_startup.s", "orvon_cstartup.c"}) std::ofstream(tpl + name) << "template\n";
+    const std::string first = projects + "orvon_startup.s", second = projects + "orvon_cstartup.c";
+    enum class Kind { Folder, ReadOnly, Regular };
+    const struct Case {
+        const char* what;
+        Kind kind;
+        bool yes;
+        const char* firstBox;  // "@" stands for the destination
+        const char* firstContent;  // of the file at the name, or of the user's file in the folder
+        bool firstAdded;
+    } cases[] = {
+        {"folder, Yes", Kind::Folder, true, "@ is a folder; the template was not copied", "mine\n", false},
+        {"folder, No", Kind::Folder, false, "@ is a folder; the template was not copied", "mine\n", false},
+        {"read-only file, Yes", Kind::ReadOnly, true, "File @ exists. Overwrite?", "template\n", true},
+        {"read-only file, No", Kind::ReadOnly, false, "File @ exists. Overwrite?", "mine\n", true},
+        {"regular file, Yes", Kind::Regular, true, "File @ exists. Overwrite?", "template\n", true},
+        {"regular file, No", Kind::Regular, false, "File @ exists. Overwrite?", "mine\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& path : {first, second}) {
+            frame->GetProject().RemoveFile(path);
+            fs::remove_all(path);
+        }
+        const std::string mine = c.kind == Kind::Folder ? first + "/user.s" : first;
+        if (c.kind == Kind::Folder) fs::create_directory(first);
+        std::ofstream(mine) << "mine\n";
+        if (c.kind == Kind::ReadOnly) fs::permissions(first, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        projectDialogs.wizardChoice = {{tpl + "orvon_startup.s", TFILELIST::kDefault},
+                                       {tpl + "orvon_cstartup.c", TFILELIST::kDefault}};
+        const auto attempt = [&] {
+            ui.boxes.clear();
+            ui.answers = {c.yes ? MsgAnswer::Yes : MsgAnswer::No};
+            commands().RunProjectWizard();
+            std::string seen;
+            for (const std::string& box : BoxTexts()) seen += box + "|";
+            for (const std::string& source : view.sources) seen += source + ",";
+            return seen + "|" + ReadAll(mine) + "|" + ReadAll(second);
+        };
+        const std::optional<std::string> seen = RunRow(c.kind == Kind::ReadOnly, scratch.path(), c.what, attempt);
+        if (!seen) continue;
+        std::string box = c.firstBox;
+        box.replace(box.find('@'), 1, first);
+        const std::string sources = c.firstAdded ? "main.s,orvon_startup.s,orvon_cstartup.c," : "main.s,orvon_cstartup.c,";
+        EXPECT_EQ(*seen, box + "|" + sources + "|" + c.firstContent + "|template\n");
+        if (c.kind == Kind::Folder) {
+            EXPECT_TRUE(fs::is_directory(first));
+        }
+        fs::permissions(first, fs::perms::owner_all, fs::perm_options::add);
     }
 }
 

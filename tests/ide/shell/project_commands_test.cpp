@@ -317,12 +317,18 @@ TEST_F(FileCommands, AddFilesAddsThePickedRegularFilesAndRemembersTheFolder) {
     fs::create_directories(projects + "lib/sub");
     std::ofstream(projects + "lib/a.s") << "";
     std::ofstream(projects + "lib/b.s") << "";
-    // "&Add All" picked the sub-folder too.
-    shellDialogs.answers.push_back(nwb::FileDialogResult{{projects + "lib", "a.s", "sub", "b.s", "gone.s"}, 1});
+    ASSERT_EQ(::mkfifo((projects + "lib/pipe.s").c_str(), 0644), 0);
+    // "&Add All" picked the sub-folder too; an entry that is no file (gone since, a FIFO) is said.
+    shellDialogs.answers.push_back(
+        nwb::FileDialogResult{{projects + "lib", "a.s", "sub", "b.s", "gone.s", "pipe.s"}, 1});
     const int shows = view.shows;
+    ui.boxes.clear();
     commands().OnAddFiles();
     EXPECT_EQ(view.shows, shows + 1);  // one refresh for all files
     EXPECT_EQ(view.sources, (std::vector<std::string>{"main.s", "lib/a.s", "lib/b.s"}));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "These are not regular files; they were not added to the project:\n" + projects +
+                                    "lib/gone.s\n" + projects + "lib/pipe.s");
     EXPECT_TRUE(project().IsModified());
     EXPECT_EQ(commands().FileDialogState(nwb::kFileDlgAddFiles).folder, projects + "lib");
     EXPECT_EQ(commands().FileDialogState(nwb::kFileDlgAddFiles).filterIndex, 1);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -338,6 +339,30 @@ TEST(FileReadErrors, ListShownReadOnlyWithTheCaretAtTheEnd) {
     QTest::keyClick(edit, Qt::Key_X);
     EXPECT_EQ(edit->toPlainText().toStdString(), text);
     SaveScreenshot(&dlg, "file_read_errors");
+}
+
+// The list has no button: Enter closes it as OK, Escape as Cancel, with the focus in its text,
+// so a user who answers it is not left with it standing.
+TEST(FileReadErrors, EnterAndEscapeCloseTheList) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        nwb::qt::CFileReadErrorDlg dlg("NWB can not find or open the following files:\r\r\n/p/orvon_startup.s");
+        int presses = 0;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (!dlg.isVisible()) return;
+            // A list that stays after three presses is ended here, and the test fails.
+            if (presses >= 3) return dlg.done(-1);
+            ++presses;
+            QWidget* focus = dlg.focusWidget() ? dlg.focusWidget() : &dlg;
+            QTest::keyClick(focus, key);
+        });
+        answer.start(20);
+        const int result = dlg.exec();
+        answer.stop();
+        EXPECT_EQ(presses, 1);
+        EXPECT_EQ(result, key == Qt::Key_Escape ? QDialog::Rejected : QDialog::Accepted);
+    }
 }
 
 }  // namespace
