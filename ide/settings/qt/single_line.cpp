@@ -9,17 +9,6 @@
 
 namespace nwb::qt {
 
-namespace {
-
-constexpr const char* kCannotHold = " cannot hold ";
-constexpr const char* kCannotHoldTail = ": the project could not keep it.";
-
-}  // namespace
-
-std::string RefusedCharacterText(const std::string& field, char c) {
-    return field + kCannotHold + text::CharacterName(c) + kCannotHoldTail;
-}
-
 QValidator::State SingleLineValidator::validate(QString& input, int&) const {
     for (const QChar c : input)
         if (c.unicode() < 0x80 && text::kLineBreakers.find(static_cast<char>(c.unicode())) != std::string_view::npos)
@@ -28,7 +17,16 @@ QValidator::State SingleLineValidator::validate(QString& input, int&) const {
 }
 
 CharacterRefusal::CharacterRefusal(QLineEdit* edit, std::string field, std::string_view refused)
-    : QObject(edit), edit_(edit), field_(std::move(field)), refused_(refused), current_(edit->text()) {
+    : CharacterRefusal(edit,
+                       [field = std::move(field), refused = std::string(refused)](
+                           const std::string& before, const std::string& after) -> std::optional<std::string> {
+                           if (const char c = AddedCharacter(before, after, refused))
+                               return RefusedCharacterText(field, c);
+                           return std::nullopt;
+                       }) {}
+
+CharacterRefusal::CharacterRefusal(QLineEdit* edit, RefusalCheck check)
+    : QObject(edit), edit_(edit), check_(std::move(check)), current_(edit->text()) {
     // A text set by the program is taken as it is; only the user's changes are checked.
     // The edit's own text, not the signal's: a refusal sets the text again while the
     // change it undoes is still being announced.
@@ -39,22 +37,24 @@ CharacterRefusal::CharacterRefusal(QLineEdit* edit, std::string field, std::stri
     connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) { Edited(text); });
 }
 
-char CharacterRefusal::Added(const QString& text, const QString& base) const {
-    for (const char c : refused_)
-        if (text.count(QChar::fromLatin1(c)) > base.count(QChar::fromLatin1(c))) return c;
-    return 0;
-}
-
 void CharacterRefusal::Edited(const QString& text) {
     // Whichever of the two signals comes first, the text before the change is known.
     const QString base = current_ == text ? previous_ : current_;
-    const char added = Added(text, base);
-    if (!added) return;
+    const std::optional<std::string> why = check_(base.toStdString(), text.toStdString());
+    if (!why) {
+        // A kept change: an earlier refusal no longer describes the edit.
+        if (!refusal_.isEmpty() && edit_->accessibleDescription() == refusal_) edit_->setAccessibleDescription({});
+        return;
+    }
     const int cursor = std::max(0, edit_->cursorPosition() - static_cast<int>(text.size() - base.size()));
-    refusal_ = QString::fromStdString(RefusedCharacterText(field_, added));
     edit_->setText(base);  // refused whole, as a paste with a line break is
     edit_->setCursorPosition(std::min(cursor, static_cast<int>(base.size())));
-    // Said where the user looks: at the edit the character did not reach; a screen reader
+    Say(QString::fromStdString(*why));
+}
+
+void CharacterRefusal::Say(const QString& refusal) {
+    refusal_ = refusal;
+    // Said where the user looks: at the edit the change did not reach; a screen reader
     // hears it as the edit's description (the change is announced to it).
     edit_->setAccessibleDescription(refusal_);
     if (edit_->isVisible()) QToolTip::showText(edit_->mapToGlobal(QPoint(0, edit_->height())), refusal_, edit_);
@@ -70,6 +70,19 @@ void RefuseInEdit(QLineEdit* edit, const std::string& field, std::string_view re
     if (!edit) return;
     edit->setValidator(new SingleLineValidator(edit));
     new CharacterRefusal(edit, field, refused);
+}
+
+CharacterRefusal* RefuseInEdit(QLineEdit* edit, RefusalCheck check) {
+    if (!edit) return nullptr;
+    edit->setValidator(new SingleLineValidator(edit));
+    return new CharacterRefusal(edit, std::move(check));
+}
+
+CharacterRefusal* RefusalOf(QLineEdit* edit) {
+    if (!edit) return nullptr;
+    for (QObject* child : edit->children())
+        if (auto* refusal = dynamic_cast<CharacterRefusal*>(child)) return refusal;
+    return nullptr;
 }
 
 }  // namespace nwb::qt
