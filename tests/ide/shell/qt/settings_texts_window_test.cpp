@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QToolTip>
@@ -83,7 +84,7 @@ const std::vector<std::string> kPasted = {"q\"a'b\"", "a;b",         "a,b", "A=1
 
 class SettingsTextsWindowTest : public windowtest::MainWindowTest {
 protected:
-    SettingsTextsWindowTest() : MainWindowTest("nwb-settingstexts-", {"qasm32.so", "qlink32.so", "norvanemcu.nvd"}) {}
+    SettingsTextsWindowTest() : MainWindowTest("nwb-settingstexts-", {"qasm32.so", "qlink32.so", "norvanemcu.nvd", "orvon.ini"}) {}
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ShowWindow());
         workspace = shelltest::WriteTestWorkspace(ui, program, folder, "demo", {}, nwb::kProjectApp, "OrvoNB",
@@ -116,8 +117,8 @@ TEST_F(SettingsTextsWindowTest, PastedTextsComeBackAfterSavingOrAreRefusedWhereT
                 const Field& f = kFields[i];
                 const std::string where = std::string(f.name) + " with " + row;
                 QLineEdit* edit = EditOf(sheet, f);
-                if (!edit) {
-                    wrong.push_back(where + ": no edit");
+                if (!edit || !edit->isEnabled()) {
+                    wrong.push_back(where + ": no edit to paste into");
                     continue;
                 }
                 edit->setFocus();
