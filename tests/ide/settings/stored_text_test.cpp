@@ -20,8 +20,6 @@
 namespace nwb {
 namespace {
 
-
-
 OptionList everyTextSwitch() {
     return {"-g", "-V", "-D", "-I", "-Nbss", "-Ndata", "-Ntext", "-Ndatae", "-Nbsse", "-Nxbss", "-Nxdata", "-O0"};
 }
@@ -153,7 +151,8 @@ TEST(StoredText, AFilesDeltasBoundItsTexts) {
     page.SetFileSwitchLists(&additions, &removals);
     page.SetOptions(r, &supported, 0);
     page.SetCategory(3);  // Preprocessor
-    const std::string many = sixteenSymbols();  // 16 switches of 19 characters, joined by ", "
+    // 16 switches of 19 characters, joined by ", "
+    const std::string many = sixteenSymbols();
     EXPECT_FALSE(page.RefuseEdit(1234, "", many.substr(0, 200)));
     EXPECT_EQ(page.RefuseEdit(1234, "", many),
               "Preprocessor definitions cannot hold this in one file: the switches the file adds would not fit on a "

@@ -80,11 +80,12 @@ const Field kFields[] = {
 
 // Quotes, ';', ',', '=', '#', a macro, a blank, a 300-character text.
 const std::vector<std::string> kPasted = {"q\"a'b\"", "a;b",         "a,b", "A=1",
-                                          "a#b",    "$(ROOT)/inc", "a b", std::string(300, 'x')};
+                                          "a#b",      "$(ROOT)/inc", "a b", std::string(300, 'x')};
 
 class SettingsTextsWindowTest : public windowtest::MainWindowTest {
 protected:
-    SettingsTextsWindowTest() : MainWindowTest("nwb-settingstexts-", {"qasm32.so", "qlink32.so", "norvanemcu.nvd", "orvon.ini"}) {}
+    SettingsTextsWindowTest()
+        : MainWindowTest("nwb-settingstexts-", {"qasm32.so", "qlink32.so", "norvanemcu.nvd", "orvon.ini"}) {}
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ShowWindow());
         workspace = shelltest::WriteTestWorkspace(ui, program, folder, "demo", {}, nwb::kProjectApp, "OrvoNB",
