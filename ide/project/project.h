@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <list>
 #include <memory>
@@ -162,6 +163,12 @@ public:
     // kNotWrittenText and the system's reason; or, for a value no workspace line can
     // keep, the path, the key, its section and the character (the file system is not the cause).
     const std::string& WriteFailureText() const { return writeFailure_; }
+    // Names the setting an option item of key `key` comes from as the user finds it
+    // ("Assembler > Preprocessor > Include Path"); none when it cannot tell.
+    using SettingNamer = std::function<std::optional<std::string>(const std::string& key, const std::string& item)>;
+    // A save that cannot write an option item names its setting through `namer`
+    // rather than the item's key and section. Kept while projects come and go.
+    void SetSettingNamer(SettingNamer namer) { settingNamer_ = std::move(namer); }
     bool WriteSettings();
     // Fills the project from an older ".pmf" project without writing anything.
     void ReadPmf(std::istream& in);
@@ -279,6 +286,7 @@ private:
     std::vector<NrFile> webFiles_;
     std::string workspacePath_;
     std::string writeFailure_;
+    SettingNamer settingNamer_;
     std::string projectName_;
     std::string fileTitle_;
     std::string projectFolder_;

@@ -29,6 +29,12 @@ constexpr const char* kUnkeptSettingIn = " in the ";
 constexpr const char* kUnkeptSettingTail = ", which its option item cannot keep.";
 // "<path>: not saved: the value of <key> in <section> is too long for a workspace line."
 constexpr const char* kTooLongTail = " is too long for a workspace line.";
+// "<path>: not saved: <setting> is too long for a workspace line; shorten it in Project > Settings."
+// "<path>: not saved: <setting> holds <character>, which a workspace line cannot keep; ..."
+constexpr const char* kNotSaved = ": not saved: ";
+constexpr const char* kSettingTooLong = " is too long for a workspace line";
+constexpr const char* kSettingHoldsTail = ", which a workspace line cannot keep";
+constexpr const char* kSettingMend = "; change it in Project > Settings.";
 
 // A value the line format cannot keep: where it stands and what it holds.
 struct UnkeptValue {
@@ -37,6 +43,8 @@ struct UnkeptValue {
     char character;
     bool tooLong = false;  // the line would pass the reader's bound
     std::string field;     // the setting whose option item cannot carry the character
+    std::string value;     // the value not written
+    std::string setting;   // the page and the field it comes from, when known
 };
 
 std::string ReplaceFirst(std::string text, const std::string& marker, const std::string& with) {
@@ -79,9 +87,9 @@ public:
         // of its own, and a NUL would cut it short: such a value is never written
         // (names are refused when added, the settings pages refuse line breaks).
         if (const size_t at = text::LineBreakAt(value); at != std::string::npos)
-            throw UnkeptValue{section_, key, value[at], false, {}};
+            throw UnkeptValue{section_, key, value[at], false, {}, value, {}};
         // Nor a line the reader would refuse: the old file stays readable instead.
-        if (!wsf::FitsLine(key, value)) throw UnkeptValue{section_, key, '\0', true, {}};
+        if (!wsf::FitsLine(key, value)) throw UnkeptValue{section_, key, '\0', true, {}, value, {}};
         out_ << key << wsf::kKeyJoin << value << '\n';
     }
     void Key(const char* key, int64_t value) { Key(key, std::to_string(value)); }
@@ -141,10 +149,17 @@ public:
     }
     // An option section: the driver's list, or what was read while it was missing.
     void Options(const char* section, const char* key, const OptionList* fromDriver, const KeptValues& kept) {
-        if (fromDriver)
-            List(section, key, *fromDriver, false);
-        else if (kept.present)
-            List(section, key, kept.values, false);
+        try {
+            if (fromDriver)
+                List(section, key, *fromDriver, false);
+            else if (kept.present)
+                List(section, key, kept.values, false);
+        } catch (UnkeptValue& v) {
+            // The user knows the setting by its page and field, not by its item's key.
+            if (fromDriver && p.settingNamer_)
+                if (auto setting = p.settingNamer_(v.key, v.value)) v.setting = std::move(*setting);
+            throw;
+        }
     }
     void CSettings() {
         Options(wsf::kCSettings, wsf::kC, p.tools_.GetCompiler() ? &p.cOptions_ : nullptr, p.keptC_);
@@ -161,7 +176,7 @@ public:
         if (linker) {
             // An item that would read back cut is not written: the setting would be lost.
             if (const auto unkept = linker->FirstUnkeptSetting())
-                throw UnkeptValue{wsf::kLnkSettings, wsf::kLnk, unkept->character, false, unkept->field};
+                throw UnkeptValue{wsf::kLnkSettings, wsf::kLnk, unkept->character, false, unkept->field, {}, {}};
             list = linker->BuildOptionList(p);
         }
         Options(wsf::kLnkSettings, wsf::kLnk, linker ? &list : nullptr, p.keptLnk_);
@@ -310,6 +325,11 @@ std::string NotWrittenText(const std::string& path, const std::string& reason) {
 }
 
 std::string UnkeptValueText(const std::string& path, const UnkeptValue& v) {
+    if (!v.setting.empty()) {
+        const std::string named = path + kNotSaved + v.setting;
+        if (v.tooLong) return named + kSettingTooLong + kSettingMend;
+        return named + kUnkeptValueHolds + text::CharacterName(v.character) + kSettingHoldsTail + kSettingMend;
+    }
     const std::string where = path + kUnkeptValueText + v.key + kUnkeptValueIn + v.section;
     if (v.tooLong) return where + kTooLongTail;
     if (!v.field.empty())

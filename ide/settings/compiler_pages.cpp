@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ide/project/workspace_format.h"
 #include "ide/settings/compiler_switches.h"
 #include "ide/settings/compiler_text.h"
+#include "ide/settings/stored_text.h"
 
 namespace nwb {
 
@@ -44,6 +46,53 @@ std::optional<std::string> stored(EditRule rule, const std::string& text, bool l
     case EditRule::TrimOnLeave: return leaving ? std::optional<std::string>(ctext::Trim(text)) : std::nullopt;
     }
     return std::nullopt;
+}
+
+// The items whose text is a list of entries, one switch each.
+constexpr std::string_view kDefineItem = "-D";
+constexpr std::string_view kIncludeItem = "-I";
+// A definition with a double quote, or a folder with two, reads back in the older
+// quoted notation; a section name is cut at the comma the reader joins the switches with.
+constexpr char kListQuote = '"';
+constexpr std::string_view kSectionRefused = ",";
+
+// "Prepro&cessor definitions:" as the user reads it; a section edit with its group.
+std::string plainCaption(const char* caption) {
+    std::string s;
+    for (const char* p = caption; p && *p; ++p)
+        if (*p != '&') s += *p;
+    while (!s.empty() && s.back() == ':') s.pop_back();
+    return ctext::Trim(s);
+}
+
+// The switches a list text gives, one per entry.
+OptionList listSwitches(std::string_view item, const std::string& text) {
+    OptionList out;
+    if (item == kDefineItem)
+        AppendDefinitions(text, out);
+    else
+        AppendIncludeDirs(text, out);
+    return out;
+}
+
+// How many of the switches hold the quote at least `times` times.
+std::size_t quoted(const OptionList& switches, long times) {
+    return static_cast<std::size_t>(std::count_if(switches.begin(), switches.end(), [times](const std::string& s) {
+        return std::count(s.begin(), s.end(), kListQuote) >= times;
+    }));
+}
+
+std::size_t joinedSize(const OptionList& list) {
+    std::size_t size = 0;
+    for (const std::string& s : list) size += s.size();
+    const std::size_t joins = list.empty() ? 0 : list.size() - 1;
+    return size + joins * std::string_view(wsf::kListJoin).size();
+}
+
+// "<field> cannot hold this in one file: the switches the file <adds> would not fit on a workspace line."
+std::string fileLineText(const std::string& field, const char* what) {
+    return field + " cannot hold this in one file: the switches the file " + what +
+           " would not fit on a workspace line.";
 }
 
 }  // namespace
@@ -285,6 +334,80 @@ void CompilerPageState<Record>::EditText(int id, const std::string& text, bool l
     BuildOptionText();
 }
 
+namespace {
+
+template <class Control>
+std::string fieldName(const Control& c) {
+    const std::string caption = plainCaption(c.caption);
+    return c.group ? std::string(c.group) + " " + caption : caption;
+}
+
+}  // namespace
+
+template <class Record>
+std::optional<std::string> CompilerPageState<Record>::RefuseEdit(int id, const std::string& before,
+                                                                 const std::string& after) const {
+    const Control* c = Find(id);
+    if (!c || c->kind != CompilerControlKind::Edit || !c->item) return std::nullopt;
+    const std::string field = fieldName(*c);
+    const std::string_view item = c->item;
+    if (item == kDefineItem || item == kIncludeItem) {
+        const OptionList was = listSwitches(item, before), is = listSwitches(item, after);
+        if (item == kDefineItem && AddedCharacter(before, after, std::string_view(&kListQuote, 1)))
+            return RefusedCharacterText(field, kListQuote);
+        if (item == kIncludeItem && quoted(is, 2) > quoted(was, 2)) return RefusedTwiceText(field, kListQuote);
+        // Each entry is a "C = " line of its own.
+        const std::size_t room = RoomOnLine(wsf::kC, 0);
+        if (EntryGrewPast(was, is, room)) return EntryTooLongText(field, room - item.size());
+    } else {
+        const std::string was = ctext::Trim(before), is = ctext::Trim(after);
+        if (auto why = RefuseWholeText({field, kSectionRefused, RoomOnLine(wsf::kC, item.size())}, was, is)) return why;
+        // A name that makes the switch begin with a longer section switch is read back as that section's.
+        for (const Control& o : Family().controls) {
+            if (o.kind != CompilerControlKind::Edit || !o.item || &o == c) continue;
+            const std::string_view other = o.item;
+            if (other.size() <= item.size() || !ctext::StartsWith(other, item)) continue;
+            const std::string now = std::string(item) + is;
+            if (ctext::StartsWith(now, other) && !ctext::StartsWith(std::string(item) + was, other))
+                return RefusedFirstText(field, now[item.size()], fieldName(o));
+        }
+    }
+    if (!projectLevel_) return RefuseFileLines(*c, after);
+    return std::nullopt;
+}
+
+template <class Record>
+std::optional<std::string> CompilerPageState<Record>::RefuseFileLines(const Control& c, const std::string& text) const {
+    const auto lineSizes = [this](const Record& record) {
+        static const OptionList none;
+        OptionList own, additions, removals;
+        BuildSwitches(record, supported_ ? *supported_ : none, own);
+        FileDeltas(own, additions, removals);
+        return std::make_pair(joinedSize(additions), joinedSize(removals));
+    };
+    Record changed = record_;
+    if (const auto value = stored(c.rule, text, true)) changed.*c.text = *value;
+    const auto [addsNow, removesNow] = lineSizes(record_);
+    const auto [adds, removes] = lineSizes(changed);
+    const std::string field = fieldName(c);
+    if (adds > RoomOnLine(wsf::kCcAdd, 0) && adds > addsNow) return fileLineText(field, "adds");
+    if (removes > RoomOnLine(wsf::kCcSub, 0) && removes > removesNow) return fileLineText(field, "leaves out");
+    return std::nullopt;
+}
+
+template <class Record>
+std::optional<std::string> CompilerPageState<Record>::SettingOfSwitch(const std::string& item) const {
+    const Table& t = Family();
+    const Control* found = nullptr;
+    for (const Control& c : t.controls)
+        if (c.kind == CompilerControlKind::Edit && c.item && ctext::StartsWith(item, c.item) &&
+            (!found || std::string_view(c.item).size() > std::string_view(found->item).size()))
+            found = &c;
+    if (!found) return std::nullopt;
+    return std::string(t.caption) + kSettingPathJoin + t.categories[static_cast<std::size_t>(found->category)].name +
+           kSettingPathJoin + fieldName(*found);
+}
+
 template <class Record>
 void CompilerPageState<Record>::BuildSwitchList(OptionList& out) const {
     static const OptionList none;
@@ -329,22 +452,23 @@ template <class Record>
 void CompilerPageState<Record>::ShowSourceOptions() {
     OptionList own;
     BuildSwitchList(own);
+    OptionList additions, removals;
+    FileDeltas(own, additions, removals);
     std::string text = kProjectSettingsText;
-    if (additions_) additions_->clear();
-    if (removals_) removals_->clear();
-    for (const std::string& s : own) {
-        if (holds(projectSwitches_, s)) continue;
-        text += ",and " + s;
-        if (additions_) additions_->push_back(s);
-    }
-    if (projectSwitches_) {
-        for (const std::string& s : *projectSwitches_) {
-            if ((s == "-Ov" && !Family().reportOverlay) || holds(&own, s)) continue;
-            text += ",and not " + s;
-            if (removals_) removals_->push_back(s);
-        }
-    }
+    for (const std::string& s : additions) text += ",and " + s;
+    for (const std::string& s : removals) text += ",and not " + s;
+    if (additions_) *additions_ = additions;
+    if (removals_) *removals_ = removals;
     optionText_ = text;
+}
+
+template <class Record>
+void CompilerPageState<Record>::FileDeltas(const OptionList& own, OptionList& additions, OptionList& removals) const {
+    for (const std::string& s : own)
+        if (!holds(projectSwitches_, s)) additions.push_back(s);
+    if (!projectSwitches_) return;
+    for (const std::string& s : *projectSwitches_)
+        if (!((s == "-Ov" && !Family().reportOverlay) || holds(&own, s))) removals.push_back(s);
 }
 
 template <class Record>
@@ -365,14 +489,17 @@ void CompilerPageState<Record>::SetOverlayChoice(int overlay) {
 }
 
 template <class Record>
-void CompilerPageState<Record>::AppendIncludeFolder(const std::string& folder) {
+std::optional<std::string> CompilerPageState<Record>::AppendIncludeFolder(const std::string& folder) {
     const Table& t = Family();
-    std::string& dirs = record_.includeDirs;
+    std::string dirs = record_.includeDirs;
     if (t.browseTrims) dirs = ctext::Trim(dirs);
     if (!dirs.empty()) dirs += t.browseSeparator;
     dirs += folder;
+    if (auto why = RefuseEdit(kIdIncludeEdit, record_.includeDirs, dirs)) return why;
+    record_.includeDirs = dirs;
     lastInclude_ = folder;
     BuildOptionText();
+    return std::nullopt;
 }
 
 template class CompilerPageState<OrvoDCompilerOptions>;

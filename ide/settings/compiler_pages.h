@@ -60,6 +60,12 @@ public:
     virtual void Click(int id, bool checked) = 0;
     // An edit's text changed (leaving: it lost the focus); the option text is built again.
     virtual void EditText(int id, const std::string& text, bool leaving) = 0;
+    // Why an edit's change from `before` to `after` is refused: a character or a length the
+    // workspace could not give back (in file mode also the file's lines); none when it is kept.
+    virtual std::optional<std::string> RefuseEdit(int id, const std::string& before,
+                                                  const std::string& after) const = 0;
+    // "<page> > <category> > <field>" of the edit a stored switch comes from; none for the others.
+    virtual std::optional<std::string> SettingOfSwitch(const std::string& item) const = 0;
     virtual const std::string& OptionText() const = 0;
     virtual const char* Heading() const = 0;
     // The option text built again in the current mode (OK: brings a file's lists up to date).
@@ -67,8 +73,8 @@ public:
     virtual DefaultLinkerRequest SetDefaultRequest() const = 0;
     // OrvoB: the overlay choice confirmed in the dialog.
     virtual void SetOverlayChoice(int overlay) = 0;
-    // The include browser's folder joins the include text.
-    virtual void AppendIncludeFolder(const std::string& folder) = 0;
+    // The include browser's folder joins the include text; the refusal when it cannot.
+    virtual std::optional<std::string> AppendIncludeFolder(const std::string& folder) = 0;
     virtual const std::string& LastIncludeFolder() const = 0;
     // The widget showing the page hears of every ShowCategory (the tree's selections).
     virtual void SetShowListener(std::function<void()> listener) = 0;
@@ -128,12 +134,14 @@ public:
     std::vector<CompilerControlState> Controls() const override;
     void Click(int id, bool checked) override;
     void EditText(int id, const std::string& text, bool leaving) override;
+    std::optional<std::string> RefuseEdit(int id, const std::string& before, const std::string& after) const override;
+    std::optional<std::string> SettingOfSwitch(const std::string& item) const override;
     const std::string& OptionText() const override { return optionText_; }
     const char* Heading() const override { return projectLevel_ ? kProjectOptionsHeading : kSourceOptionsHeading; }
     void BuildOptionText() override;
     DefaultLinkerRequest SetDefaultRequest() const override;
     void SetOverlayChoice(int overlay) override;
-    void AppendIncludeFolder(const std::string& folder) override;
+    std::optional<std::string> AppendIncludeFolder(const std::string& folder) override;
     const std::string& LastIncludeFolder() const override { return lastInclude_; }
     void SetShowListener(std::function<void()> listener) override { listener_ = std::move(listener); }
 
@@ -170,6 +178,12 @@ private:
     void ClearUnmet();
     void ShowProjectOptions();
     void ShowSourceOptions();
+    // A file's deltas against the project: the switches of `own` the project lacks, and
+    // the project's that `own` lacks.
+    void FileDeltas(const OptionList& own, OptionList& additions, OptionList& removals) const;
+    // In file mode: the refusal when `c` taking `text` would make a line of the file's
+    // deltas longer than a workspace line leaves room for.
+    std::optional<std::string> RefuseFileLines(const Control& c, const std::string& text) const;
 
     Record record_{};
     const OptionList* supported_ = nullptr;

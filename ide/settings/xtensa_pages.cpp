@@ -1,6 +1,10 @@
 #include "ide/settings/xtensa_pages.h"
 
+#include <algorithm>
+
 #include "ide/project/text_lines.h"
+#include "ide/project/workspace_format.h"
+#include "ide/settings/stored_text.h"
 
 namespace nwb {
 
@@ -88,11 +92,13 @@ void NrXTPropCompiler::OnExtraSwitchesChanged(const std::string& text) {
     modified_ = true;
 }
 
-void NrXTPropCompiler::OnIncludeFolderChosen(const std::string& folder) {
+std::optional<std::string> NrXTPropCompiler::OnIncludeFolderChosen(const std::string& folder) {
     std::string dirs = trimmed(options_.includeDirs);
     if (!dirs.empty()) dirs += ", ";
+    if (auto why = RefuseXtCompilerText(kXtIncludeDirsEdit, options_.includeDirs, dirs + folder)) return why;
     options_.includeDirs = dirs + folder;
     modified_ = true;
+    return std::nullopt;
 }
 
 // ---- linker page ----
@@ -132,6 +138,36 @@ void NrXTPropLinker::OnLibraryFolderChosen(const std::string& folder) {
     if (!dirs.empty()) dirs += " ,";
     options_.libraryDirectories = dirs + folder;
     modified_ = true;
+}
+
+namespace {
+
+constexpr char kXtQuote = '"';
+
+// The item's length for a text: its switch and opening quote, the text with each quote doubled, the closing quote.
+std::size_t storedSize(const XtTextRow& row, std::string_view text) {
+    return std::string_view(row.item).size() + text.size() +
+           static_cast<std::size_t>(std::count(text.begin(), text.end(), kXtQuote)) + 1;
+}
+
+}  // namespace
+
+std::optional<std::string> RefuseXtCompilerText(int edit, std::string_view before, std::string_view after) {
+    for (const XtTextRow& row : kXtTextRows) {
+        if (row.edit != edit) continue;
+        const std::size_t room = RoomOnLine(wsf::kC, 0);
+        const std::size_t fixed = std::string_view(row.item).size() + 1;
+        if (storedSize(row, after) > room && storedSize(row, after) > storedSize(row, before))
+            return TooLongText(row.field, room - fixed);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> XtSettingOfItem(std::string_view item) {
+    for (const XtTextRow& row : kXtTextRows)
+        if (item.starts_with(row.item))
+            return std::string(kXtCompilerCaption) + kSettingPathJoin + row.category + kSettingPathJoin + row.field;
+    return std::nullopt;
 }
 
 }  // namespace nwb

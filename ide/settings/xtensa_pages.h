@@ -4,7 +4,9 @@
 // record for the whole project: no per-file options, no switch list.
 #pragma once
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace nwb {
 
@@ -67,6 +69,25 @@ inline constexpr int kXtAnsiWarningsCheck = 1230;
 inline constexpr int kXtWarningsAsErrorsCheck = 1324;
 inline constexpr int kXtListingCheck = 2008;
 
+// The compiler page's three texts. The workspace keeps each whole in one "C = "
+// item: its switch, then the text between double quotes with a quote in it
+// doubled, which gives back any character; only the line's length bounds them.
+struct XtTextRow {
+    int edit;
+    const char* item;  // the item's text before the value
+    const char* category;
+    const char* field;
+};
+inline constexpr std::array<XtTextRow, 3> kXtTextRows{{
+    {kXtDefinesEdit, "-D\"", "Preprocessor", "Preprocessor definitions"},
+    {kXtIncludeDirsEdit, "-I\"", "Preprocessor", "Additional include directories"},
+    {kXtExtraSwitchesEdit, "-X\"", "General", "Extra switches"},
+}};
+// Why changing an edit's text from `before` to `after` is refused; none when it is kept.
+std::optional<std::string> RefuseXtCompilerText(int edit, std::string_view before, std::string_view after);
+// "C Compile > <category> > <field>" of a stored item; none for the switches.
+std::optional<std::string> XtSettingOfItem(std::string_view item);
+
 struct XtCategory {
     const char* name;
     int templateId;
@@ -114,8 +135,9 @@ public:
     void OnIncludeDirsChanged(const std::string& text);
     void OnDefinesChanged(const std::string& text);
     void OnExtraSwitchesChanged(const std::string& text);
-    // The folder the browser gave: appended after ", " to the trimmed text.
-    void OnIncludeFolderChosen(const std::string& folder);
+    // The folder the browser gave: appended after ", " to the trimmed text; the refusal when
+    // the text could not be kept then.
+    std::optional<std::string> OnIncludeFolderChosen(const std::string& folder);
 
     const XtensaCompilerOptions& Options() const { return options_; }
     bool IsModified() const { return modified_; }

@@ -56,6 +56,7 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
     connection_ = debug_.get();
     projectCommands_->SetDebugSide(debug_.get());
     settingsCommand_ = std::make_unique<NrSettingsCommand>(*this, *projectCommands_);
+    NameProjectSettings();
     groups_ = {build_.get(), projectCommands_.get(), kernelCommands_.get(), settingsCommand_.get(), debug_.get(),
                 toolsCommands_.get()};
 }
@@ -153,6 +154,12 @@ void CMainFrame::SetToolDrivers(std::unique_ptr<ToolDrivers> tools) {
     project_.reset();
     tools_ = std::move(tools);
     project_ = std::make_unique<NrProject>(database_, services_, *tools_, ui_);
+    NameProjectSettings();
+}
+
+void CMainFrame::NameProjectSettings() {
+    project_->SetSettingNamer(
+        [this](const std::string& key, const std::string& item) { return settingsCommand_->SettingOfItem(key, item); });
 }
 
 bool CMainFrame::OpenProject(const std::string& path) { return projectCommands_->OpenProject(path); }

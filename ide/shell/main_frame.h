@@ -228,6 +228,8 @@ private:
     };
     bool CanCloseWorkspace() override;
     void LoadWatchColumnWidths();
+    // The project's save names a setting it cannot write as the settings sheet shows it.
+    void NameProjectSettings();
     // False when the profile could not be written (`reason` says why).
     bool SaveWatchColumnWidths(std::string* reason = nullptr);
     void JoinFinished(WorkerSlot& slot);

@@ -39,6 +39,9 @@ constexpr const char* kDestinationNotFileFormat = "%s is not a regular file; the
 constexpr const char* kLinkerSettingsMark = "[LNK SETTINGS]";
 constexpr const char* kLinkerOverlayMark = "[LNK OVERLAY SETTINGS]";
 constexpr const char* kVelkFamily = "Velk";
+// After a refused save while closing: "<project>" kCloseUnsavedText.
+constexpr const char* kCloseUnsavedText =
+    " was not saved. Close it anyway, losing its changes? Choose No to keep it open and mend what the save named.";
 constexpr const char* kOrvoBTChip = "OrvoBTL";
 constexpr const char* kKernelLibsKey = "Libs";
 constexpr const char* kIncludeFolder = "include";
@@ -304,7 +307,13 @@ bool NrProjectCommands::AskSaveProject() {
     case MsgAnswer::Cancel:
         return false;
     case MsgAnswer::Yes:
-        return SaveProject();
+        if (const SaveEnd end = SaveProjectNoting(); end != SaveEnd::NotWritten) return end == SaveEnd::Saved;
+        // The save's refusal has been said; closing goes on only when the user gives the changes up.
+        if (frame_.GetUi().MessageBox(project.GetProjectName() + kCloseUnsavedText, MsgIcon::Warning,
+                                      MsgButtons::YesNo) != MsgAnswer::Yes)
+            return false;
+        project.SetModified(0);
+        return true;
     default:
         project.SetModified(0);
         return true;
@@ -368,14 +377,16 @@ void NrProjectCommands::WriteProject(bool askWatchWindows) {
     }
 }
 
-bool NrProjectCommands::SaveProject() {
+bool NrProjectCommands::SaveProject() { return SaveProjectNoting() == SaveEnd::Saved; }
+
+NrProjectCommands::SaveEnd NrProjectCommands::SaveProjectNoting() {
     NrProject& project = frame_.GetProject();
-    if (!project.ConfirmWritable()) return false;
+    if (!project.ConfirmWritable()) return SaveEnd::Declined;
     WriteProject(true);
     // A workspace that could not be written stays modified.
-    if (!WriteWorkspaceOrSay()) return false;
+    if (!WriteWorkspaceOrSay()) return SaveEnd::NotWritten;
     project.SetModified(0);
-    return true;
+    return SaveEnd::Saved;
 }
 
 bool NrProjectCommands::WriteWorkspaceOrSay() {

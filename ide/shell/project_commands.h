@@ -134,7 +134,11 @@ public:
 private:
     void ResetDebugWindowState();
     bool AskCloseDocuments();
+    // Asks whether the changed project is saved before it closes; false keeps it open.
+    // A save that was refused asks again whether it closes without its changes.
     bool AskSaveProject();
+    enum class SaveEnd { Saved, Declined, NotWritten };
+    SaveEnd SaveProjectNoting();
     void ResetProjectState();
     void WriteProject(bool askWatchWindows);
     void SetSerialSettings();

@@ -1,11 +1,39 @@
 #include "ide/shell/settings_command.h"
 
+#include "ide/debug/commands/debug_commands.h"
+#include "ide/project/workspace_format.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
-#include "ide/debug/commands/debug_commands.h"
+#include "ide/settings/assembler_page_rules.h"
+#include "ide/settings/compiler_pages.h"
+#include "ide/settings/xtensa_pages.h"
 #include "ide/shell/project_commands.h"
 
 namespace nwb {
+
+namespace {
+
+// Catches the compiler's page as its driver adds it to a sheet.
+class CompilerPageProbe final : public CompilerSettingsSheet {
+public:
+    void AddPage(CompilerPageBase& page) override { compiler = &page; }
+    void AddPage(NrXTPropCompiler&) override { xtensa = true; }
+    CompilerPageBase* compiler = nullptr;
+    bool xtensa = false;
+};
+
+}  // namespace
+
+std::optional<std::string> NrSettingsCommand::SettingOfItem(const std::string& key, const std::string& item) {
+    if (key == wsf::kAsm) return AsmSettingOfItem(item);
+    if (key != wsf::kC) return std::nullopt;
+    NrCommonCompiler* compiler = frame_.GetToolDrivers().GetCompiler();
+    if (!compiler) return std::nullopt;
+    CompilerPageProbe probe;
+    compiler->AddPropertyPages(probe);
+    if (probe.xtensa) return XtSettingOfItem(item);
+    return probe.compiler ? probe.compiler->SettingOfSwitch(item) : std::nullopt;
+}
 
 bool NrSettingsCommand::Query(unsigned id, CommandState& state) {
     if (id != res::ID_PROJECT_SETTINGS) return false;

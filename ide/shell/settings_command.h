@@ -39,6 +39,10 @@ public:
     CSettingsSheet& Sheet();
     // The debugger's two pages, which the frame owns.
     DebuggerPages& Debugger() { return debugger_; }
+    // The setting an option item of the workspace's key `key` comes from, as this
+    // sheet shows it ("Compiler > Preprocessor > Preprocessor definitions"); none
+    // when no page edits it. The project's save names what it cannot write by it.
+    std::optional<std::string> SettingOfItem(const std::string& key, const std::string& item);
 
 private:
     void AddSettingsPages(CSettingsSheet& sheet);

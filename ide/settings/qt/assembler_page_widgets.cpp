@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ide/settings/assembler_page_rules.h"
+#include "ide/settings/qt/single_line.h"
 
 namespace nwb::qt {
 
@@ -16,7 +17,7 @@ constexpr int kAsmIdCategory = 1247;
 class AsmPage : public CategoryPage {
 public:
     AsmPage(AssemblerPages& pages, int category, const SettingsPageContext& context, CategorySwitch onSwitch)
-        : CategoryPage({kAsmCategoryNames.begin(), kAsmCategoryNames.end()}, kAsmIdCategory, category, "Assembler",
+        : CategoryPage({kAsmCategoryNames.begin(), kAsmCategoryNames.end()}, kAsmIdCategory, category, kAsmPageCaption,
                        context, std::move(onSwitch)),
           pages_(pages) {}
 
@@ -134,6 +135,12 @@ public:
         compatibility_ = CheckBox(1215, "Enable NRASM &Compatibility");
         symbols_ = Named(232, new QLineEdit);
         include_ = Named(233, new QLineEdit);
+        RefuseInEdit(symbols_, [](const std::string& before, const std::string& after) {
+            return RefuseAsmText(AsmText::Symbols, before, after);
+        });
+        includeRefusal_ = RefuseInEdit(include_, [](const std::string& before, const std::string& after) {
+            return RefuseAsmText(AsmText::IncludePath, before, after);
+        });
         auto* browse = Named(1242, new QPushButton("..."));
         browse->setAccessibleName(kAsmIncludeBrowseTitle);
         browse->setToolTip(kAsmIncludeBrowseTitle);
@@ -150,8 +157,13 @@ public:
             if (!context_.browseFolder) return;
             const auto folder = context_.browseFolder(kAsmIncludeBrowseTitle, "");
             if (!folder) return;
-            std::string path = include_->text().toStdString();
+            const std::string before = include_->text().toStdString();
+            std::string path = before;
             AsmAppendIncludeFolder(path, *folder);
+            if (const auto refused = RefuseAsmText(AsmText::IncludePath, before, path)) {
+                includeRefusal_->Say(QString::fromStdString(*refused));
+                return;
+            }
             include_->setText(QString::fromStdString(path));
         });
     }
@@ -175,6 +187,7 @@ protected:
 private:
     QCheckBox* compatibility_;
     QLineEdit *symbols_, *include_;
+    CharacterRefusal* includeRefusal_;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "ide/settings/qt/category_page.h"
+#include "ide/settings/qt/single_line.h"
 
 namespace nwb::qt {
 
@@ -114,8 +115,13 @@ CompilerPageWidget::CompilerPageWidget(CompilerPageBase& page, const SettingsPag
         case CompilerControlKind::Edit: {
             auto* edit = Named(s.id, new QLineEdit);
             edit->installEventFilter(this);
-            connect(edit, &QLineEdit::textEdited, this, [this, id = s.id](const QString& text) {
-                page_.EditText(id, text.toStdString(), false);
+            // What the workspace could not give back is refused before the page hears of the
+            // change, and the page reads the edit's text: the refused change is undone by then.
+            RefuseInEdit(edit, [this, id = s.id](const std::string& before, const std::string& after) {
+                return page_.RefuseEdit(id, before, after);
+            });
+            connect(edit, &QLineEdit::textEdited, this, [this, edit, id = s.id] {
+                page_.EditText(id, edit->text().toStdString(), false);
                 Refresh(false);
             });
             auto* label = LabelFor(caption, edit);
@@ -238,7 +244,11 @@ void CompilerPageWidget::OnBrowse() {
     if (!context_.browseFolder) return;
     const auto folder = context_.browseFolder(kSelectIncludeTitle, page_.LastIncludeFolder());
     if (!folder) return;
-    page_.AppendIncludeFolder(*folder);
+    if (const auto refused = page_.AppendIncludeFolder(*folder)) {
+        if (CharacterRefusal* refusal = RefusalOf(qobject_cast<QLineEdit*>(controls_[kIdIncludeEdit])))
+            refusal->Say(QString::fromStdString(*refused));
+        return;
+    }
     Refresh(true);
 }
 

@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "ide/settings/qt/single_line.h"
+
 namespace nwb::qt {
 
 namespace {
@@ -150,13 +152,20 @@ private:
             includes_.Store();
             const std::optional<std::string> folder = context_.browseFolder(kXtBrowseTitle, "");
             if (!folder) return;
-            state_.OnIncludeFolderChosen(*folder);
+            if (const auto refused = state_.OnIncludeFolderChosen(*folder)) {
+                if (CharacterRefusal* refusal = RefusalOf(includes_.edit))
+                    refusal->Say(QString::fromStdString(*refused));
+                return;
+            }
             includes_.Load(state_.Options().includeDirs);
         });
     }
     StateEdit edit(int id, std::function<void(const std::string&)> store) {
         StateEdit e{Named(id, new QLineEdit), std::move(store), {}};
         QLineEdit* field = e.edit;
+        RefuseInEdit(field, [id](const std::string& before, const std::string& after) {
+            return RefuseXtCompilerText(id, before, after);
+        });
         connect(field, &QLineEdit::editingFinished, this, [this, field] {
             for (StateEdit* s : {&extra_, &includes_, &defines_})
                 if (s->edit == field) s->Store();

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <QToolTip>
 #include <memory>
 #include <optional>
 #include <string>
@@ -219,6 +221,51 @@ TEST_F(CompilerPageWidgetTest, ClicksAndTypingReachTheRecordAndACategoryChangeKe
     Get<QRadioButton>("1240")->click();
     EXPECT_EQ(page.GetRecord().optimisationLevel, 1);
     window.reset();  // before the page it shows
+}
+
+// A pasted text the workspace could not give back never reaches the record: a Velk
+// name that would read back as a longer section's, a list entry with a quote. The
+// edit says why in a tool tip and its accessible description; a browsed folder that
+// would not fit is refused and said the same way.
+TEST_F(CompilerPageWidgetTest, WhatTheWorkspaceCouldNotGiveBackIsRefusedWhereTyped) {
+    nwb::CompilerPageState<nwb::VelkCompilerOptions> page;
+    Open(page, nwb::VelkCompilerOptions{}, 5);  // Section Name Generation
+    const auto paste = [](QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    };
+    auto* data = Get<QLineEdit>("1357");
+    paste(data, "e1");
+    EXPECT_EQ(data->text(), "");
+    const QString said =
+        "Changed Section name .ndata cannot begin with the character 'e': the project would read it "
+        "back as Changed Section name .ndatae.";
+    EXPECT_EQ(data->accessibleDescription(), said);
+    EXPECT_EQ(QToolTip::text(), said);
+    paste(data, "d1");
+    EXPECT_EQ(data->text(), "d1");
+    EXPECT_EQ(data->accessibleDescription(), "");  // the kept change is no longer described as refused
+    Get<QLineEdit>("1358")->setFocus();
+    Settle();
+    EXPECT_EQ(page.GetRecord().dataSection, "d1");
+
+    ChooseCategory(3);  // Preprocessor
+    auto* defines = Get<QLineEdit>("1234");
+    paste(defines, "VER=\"1.0\",DEBUG=1");
+    EXPECT_EQ(defines->text(), "");
+    EXPECT_EQ(page.GetRecord().definitions, "");
+    EXPECT_EQ(defines->accessibleDescription(),
+              "Preprocessor definitions cannot hold a double quote (\"): the project could not keep it.");
+    folder = "/" + std::string(300, 'f');
+    Get<QPushButton>("1241")->click();
+    auto* include = Get<QLineEdit>("1003");
+    EXPECT_EQ(include->text(), "");
+    EXPECT_EQ(page.GetRecord().includeDirs, "");
+    EXPECT_EQ(include->accessibleDescription(),
+              "Additional include directories cannot hold an entry of more than 253 characters: a workspace line "
+              "could not keep it.");
+    window.reset();
 }
 
 TEST_F(CompilerPageWidgetTest, FileModeShowsTheDeltasAndHidesSetDefault) {

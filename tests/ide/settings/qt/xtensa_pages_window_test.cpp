@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -170,6 +171,41 @@ TEST_F(XtensaPagesTest, EveryCompilerCategoryIsDrawnNamedAndEditsTheRecord) {
     Open(0);
     EXPECT_EQ(Get<QComboBox>("1248")->currentText(), "Assembly");
     EXPECT_TRUE(Get<QCheckBox>("2008")->isChecked());
+}
+
+// The compiler's texts take any character (each is kept between quotes), but a pasted text
+// longer than its workspace line leaves room for is refused and said; so is a browsed
+// folder that would make the include text too long.
+TEST_F(XtensaPagesTest, ACompilerTextPastTheWorkspaceLineIsRefusedWhereTyped) {
+    folders = {"/" + std::string(200, 'f')};
+    Open(0);
+    Choose("1248", 2);  // Preprocessor
+    auto* defines = Get<QLineEdit>("1234");
+    ASSERT_NE(defines, nullptr);
+    defines->setFocus();
+    QGuiApplication::clipboard()->setText("q\"a'b;c=d@e, f#g $(X)");
+    QTest::keyClick(defines, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(defines->text(), "q\"a'b;c=d@e, f#g $(X)");
+    QGuiApplication::clipboard()->setText(QString(240, 'x'));
+    QTest::keyClick(defines, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(defines->text(), "q\"a'b;c=d@e, f#g $(X)");
+    EXPECT_EQ(defines->accessibleDescription(),
+              "Preprocessor definitions cannot hold more than 251 characters: a workspace line could not keep it.");
+    auto* include = Get<QLineEdit>("1003");
+    include->setFocus();
+    QGuiApplication::clipboard()->setText(QString(60, 'i'));
+    QTest::keyClick(include, Qt::Key_V, Qt::ControlModifier);
+    Get<QPushButton>("1241")->click();
+    EXPECT_EQ(include->text(), QString(60, 'i'));
+    EXPECT_EQ(include->accessibleDescription(),
+              "Additional include directories cannot hold more than 251 characters: a workspace line could not keep "
+              "it.");
+    window->OkButton()->click();
+    Settle();
+    nwb::XtensaCompilerOptions record;
+    compiler.GetOptions(&record);
+    EXPECT_EQ(record.defines, "q\"a'b;c=d@e, f#g $(X)");
+    EXPECT_EQ(record.includeDirs, std::string(60, 'i'));
 }
 
 TEST_F(XtensaPagesTest, BothLinkerCategoriesAreDrawnNamedAndEditTheRecord) {
