@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
@@ -1027,6 +1028,25 @@ TEST_F(DebugWindowTest, MemoryWindowsMenuFillsDownloadsAndUploadsThroughTheDialo
     EXPECT_FALSE(red(0x30));
     dock->Dump().clearFocus();
     SaveScreenshot(&Window(), "memory_window_fill_red");
+
+    // Fill with the end below the start: the dialog lets it through; the window says why in a box
+    // and writes nothing.
+    std::string refusal;
+    runFromMenu(nwb::memcmd::kFillMemory, shiftF10, [&](QDialog* d) {
+        Click(d, nwb::memdlg::kOther);
+        TypeInto(d, nwb::memdlg::kValue, "aa");
+        Click(d, nwb::memdlg::kSelection);
+        TypeInto(d, nwb::memdlg::kStart, "2F");
+        TypeInto(d, nwb::memdlg::kEnd, "20");
+        WhenShown<QMessageBox>([&](QMessageBox* box) {
+            refusal = box->text().toStdString();
+            SaveScreenshot(box, "memory_fill_refused");
+            box->accept();
+        });
+        Click(d, 1);
+    });
+    EXPECT_EQ(refusal, "Address range selected not valid. The end 20 lies below the start 2F.");
+    EXPECT_EQ(target(0x1F, 0x12), filled);
 
     // Download: a hex file of the project folder into the target.
     const std::vector<uint8_t> patch = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
