@@ -538,24 +538,36 @@ public:
     }
 };
 
+// A memory window of a byte space over the simulator, online, its fill dialog answered by
+// `dialogs`; the transfer's host refreshes the debug windows as the frame does.
+struct ByteDump {
+    ByteDump(FakeHost& host, targetconn::NrPandexComm& sim, nwb::MemoryTransfer& transfer, uint32_t start,
+             uint32_t size)
+        : window(host, sim, transfer), model(window), mask(model, window, window) {
+        window.mask = &mask;
+        mask.SetDialogs(&dialogs);
+        mask.SetRangeStart(start);
+        mask.SetRangeSize(size);
+        mask.SetDisplayWidth(2);
+        mask.SetUnitWidth(1);
+        mask.SetReadCode(65);
+        mask.SetWriteCode(71);
+        mask.SetOffline(false);
+        mask.Refresh();
+        host.onRefresh = [this] { window.RefreshDebugWindows(); };
+    }
+    DumpOnSimulator window;
+    nwb::MaskModel model;
+    nwb::NrMemMask mask;
+    FillOnly dialogs;
+};
+
 TEST_F(MemoryOnSimulatorTest, AFillFromTheDumpShowsInTheDump) {
     ASSERT_TRUE(conntest::Write(sim_, 71, 0x2000, std::vector<uint8_t>(0x20, 0x11)));
-    DumpOnSimulator window(host_, sim_, transfer_);
-    nwb::MaskModel model(window);
-    nwb::NrMemMask mask(model, window, window);
-    window.mask = &mask;
-    FillOnly dialogs;
-    mask.SetDialogs(&dialogs);
-    mask.SetRangeStart(0x2000);
-    mask.SetRangeSize(0x100);
-    mask.SetDisplayWidth(2);
-    mask.SetUnitWidth(1);
-    mask.SetReadCode(65);
-    mask.SetWriteCode(71);
-    mask.SetOffline(false);
-    mask.Refresh();
-    // The transfer's host refreshes the debug windows as the frame does.
-    host_.onRefresh = [&window] { window.RefreshDebugWindows(); };
+    ByteDump dump(host_, sim_, transfer_, 0x2000, 0x100);
+    DumpOnSimulator& window = dump.window;
+    nwb::MaskModel& model = dump.model;
+    nwb::NrMemMask& mask = dump.mask;
     EXPECT_EQ(model.TextUtf8().substr(0, 55), "002000  11 11 11 11 11 11 11 11 11 11 11 11 11 11 11 11");
     ASSERT_TRUE(mask.OnCommand(nwb::memcmd::kFillMemory));
     EXPECT_TRUE(window.valid);
@@ -579,21 +591,10 @@ TEST_F(MemoryOnSimulatorTest, AFillFromTheDumpShowsInTheDump) {
 // the right way round fills exactly its bytes.
 TEST_F(MemoryOnSimulatorTest, AFillWithItsEndBelowItsStartIsSaidAndWritesNothing) {
     ASSERT_TRUE(conntest::Write(sim_, 71, 0xF0, std::vector<uint8_t>(0x40, 0x00)));
-    DumpOnSimulator window(host_, sim_, transfer_);
-    nwb::MaskModel model(window);
-    nwb::NrMemMask mask(model, window, window);
-    window.mask = &mask;
-    FillOnly dialogs;
-    mask.SetDialogs(&dialogs);
-    mask.SetRangeStart(0);
-    mask.SetRangeSize(0x1000);
-    mask.SetDisplayWidth(2);
-    mask.SetUnitWidth(1);
-    mask.SetReadCode(65);
-    mask.SetWriteCode(71);
-    mask.SetOffline(false);
-    mask.Refresh();
-    host_.onRefresh = [&window] { window.RefreshDebugWindows(); };
+    ByteDump dump(host_, sim_, transfer_, 0, 0x1000);
+    DumpOnSimulator& window = dump.window;
+    nwb::NrMemMask& mask = dump.mask;
+    FillOnly& dialogs = dump.dialogs;
 
     dialogs.fill = nwb::FillRecord{"AA", "120", "100", false, nwb::kFillValueOther};
     ASSERT_TRUE(mask.OnCommand(nwb::memcmd::kFillMemory));

@@ -26,7 +26,6 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
@@ -1031,21 +1030,18 @@ TEST_F(DebugWindowTest, MemoryWindowsMenuFillsDownloadsAndUploadsThroughTheDialo
 
     // Fill with the end below the start: the dialog lets it through; the window says why in a box
     // and writes nothing.
-    std::string refusal;
+    ASSERT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
     runFromMenu(nwb::memcmd::kFillMemory, shiftF10, [&](QDialog* d) {
         Click(d, nwb::memdlg::kOther);
         TypeInto(d, nwb::memdlg::kValue, "aa");
         Click(d, nwb::memdlg::kSelection);
         TypeInto(d, nwb::memdlg::kStart, "2F");
         TypeInto(d, nwb::memdlg::kEnd, "20");
-        WhenShown<QMessageBox>([&](QMessageBox* box) {
-            refusal = box->text().toStdString();
-            SaveScreenshot(box, "memory_fill_refused");
-            box->accept();
-        });
         Click(d, 1);
     });
-    EXPECT_EQ(refusal, "Address range selected not valid. The end 20 lies below the start 2F.");
+    ASSERT_EQ(rig.ui.boxes.size(), 1u);
+    EXPECT_EQ(rig.ui.boxes.front().text, "Address range selected not valid. The end 20 lies below the start 2F.");
+    rig.ui.boxes.clear();
     EXPECT_EQ(target(0x1F, 0x12), filled);
 
     // Download: a hex file of the project folder into the target.
