@@ -492,8 +492,12 @@ void RegisterWindowsSession::EditEveryCell(Shell& window, int& edited) {
             e.run();
             const std::string shown = control.Shown(cell);
             if (first) keeps = accepts && shown == typed;
-            if (keeps) EXPECT_EQ(shown, e.shows);
-            if (!accepts) EXPECT_EQ(shown, before) << "a refused cell keeps its value";
+            if (keeps) {
+                EXPECT_EQ(shown, e.shows);
+            }
+            if (!accepts) {
+                EXPECT_EQ(shown, before) << "a refused cell keeps its value";
+            }
             UpdateValues();
             control.Load();
             EXPECT_EQ(current->Values()[static_cast<size_t>(cell)], shown) << "the target holds what was shown";
