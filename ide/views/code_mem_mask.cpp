@@ -382,6 +382,10 @@ MaskKeyResult NrCodeMemMask::HandleKeyDown(MaskKey key, bool shift) {
             Scroll(ScrollCode::kThumb, rangeSize_ == 0 ? 0 : (rangeSize_ - 1) / kUnitsPerLine);
             return MaskKeyResult::kHandled;
         case MaskKey::kDelete: return MaskKeyResult::kHandled;
+        case MaskKey::kBackspace:
+            // Only typing writes a unit: Backspace moves back and clears nothing the target does not hold.
+            if (!model_.HasSelection()) model_.MoveCaret(caret, -1, 0);
+            return MaskKeyResult::kHandled;
         case MaskKey::kLeft: {
             if (shift || model_.HasSelection() || column != UnitColumn(0)) break;
             if (line <= first) Scroll(ScrollCode::kLineUp);

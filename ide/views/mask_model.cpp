@@ -326,9 +326,15 @@ bool MaskModel::PutString(std::string_view value, int start, bool insert) {
 
 void MaskModel::ClearCells(int start, int end) {
     for (int cell = IsInput(start) ? start : NextInputCell(start); cell >= 0 && cell < end;
-         cell = NextInputCell(cell)) {
-        if (KindAt(cell) != MaskKind::kRowEnd) SetCell(cell, kClearDigit);
-    }
+         cell = NextInputCell(cell))
+        ClearCell(cell);
+}
+
+void MaskModel::ClearCell(int position) {
+    // A cell the owner keeps (a read-only register) is never cleared; a cleared cell is an edit to write back.
+    if (KindAt(position) == MaskKind::kRowEnd || Filtered(position)) return;
+    SetCell(position, kClearDigit);
+    edited_ = true;
 }
 
 void MaskModel::ScrollRows(int direction) {
@@ -357,8 +363,8 @@ MaskKeyResult MaskModel::KeyDown(MaskKey key, bool shift) {
                 Select(start, end);
             } else {
                 const int p = MoveCaret(caret_, -1, 0);
-                if (p >= 0 && KindAt(p) != MaskKind::kRowEnd) {
-                    SetCell(p, kClearDigit);
+                if (p >= 0) {
+                    ClearCell(p);
                     UpdateWindowText();
                     SetCaret(p);
                 }
@@ -413,8 +419,8 @@ bool MaskModel::ClearSelection() {
         return true;
     }
     if (caret_ >= Size()) return true;
-    if (IsInput(caret_) && KindAt(caret_) != MaskKind::kRowEnd) {
-        SetCell(caret_, kClearDigit);
+    if (IsInput(caret_)) {
+        ClearCell(caret_);
         UpdateWindowText();
     }
     MoveCaret(caret_, 1, 0);
@@ -454,7 +460,7 @@ void MaskModel::Char(char32_t c) {
         return;
     }
     for (int cell = NextInputCell(p); cell >= 0 && cell < end; cell = NextInputCell(cell)) {
-        if (KindAt(cell) == MaskKind::kRowEnd) continue;
+        if (KindAt(cell) == MaskKind::kRowEnd || Filtered(cell)) continue;
         SetCell(cell, kClearDigit);
         RedrawChar(cell);
     }
@@ -490,7 +496,9 @@ bool MaskModel::Cut() {
     const int start = SelStart();
     const int end = SelEnd();
     if (start != end) {
+        const std::u32string before = text_;
         DeleteChars(end, start);
+        if (text_ != before) edited_ = true;
         UpdateWindowText();
         SetCaret(start);
     }
@@ -502,9 +510,11 @@ bool MaskModel::Paste() {
     const int start = SelStart();
     const int end = SelEnd();
     if (!text || start > Size()) return false;
+    const std::u32string before = text_;
     if (start != end) DeleteChars(end, start);
     // A paste at the very end puts nothing, but a deleted selection must still be shown.
     if (!PutString(*text, start, true) && start != end) UpdateWindowText();
+    if (text_ != before) edited_ = true;
     if (IsInput(start) || start >= Size()) {
         SetCaret(start);
     } else {

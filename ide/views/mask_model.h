@@ -90,13 +90,14 @@ public:
     char32_t Placeholder() const { return placeholder_; }
     void SetPlaceholder(char32_t c) { placeholder_ = c; }
 
-    // Set when a cell was rewritten by typing; the owner clears it once it has written the cell back.
+    // Set when the user changed cells (typing, Backspace, Delete, a cut or a paste); the owner
+    // clears it once it has written the cells back.
     bool Edited() const { return edited_; }
     void ClearEdited() { edited_ = false; }
     bool Modified() const { return modified_; }
     void SetModified(bool modified) { modified_ = modified; }
 
-    // Cells the owner's typing must not change (read-only registers); none when unset.
+    // Cells the owner's typing, Backspace and Delete must not change (read-only registers); none when unset.
     void SetFilter(std::function<bool(int position)> filter) { filter_ = std::move(filter); }
 
     // --- cell styles: an index per position the control maps to a character format ---
@@ -158,6 +159,7 @@ private:
     void SetCell(int position, char32_t c) { text_[static_cast<size_t>(position)] = c; }
     MaskKind KindAt(int position) const { return mask_[static_cast<size_t>(position)].kind; }
     void ClearCells(int start, int end);
+    void ClearCell(int position);
     void RedrawChar(int position);
 
     MaskHost& host_;

@@ -6,6 +6,7 @@
 
 #include "ide/debug/connection/command_codes.h"
 #include "ide/res/strings.h"
+#include "ide/views/memory_dialog_checks.h"
 #include "platform/gcc12_warnings.h"
 
 namespace nwb {
@@ -397,6 +398,10 @@ MaskKeyResult NrMemMask::HandleKeyDown(MaskKey key, bool shift) {
             UpdateScrollRange();
             return MaskKeyResult::kHandled;
         case MaskKey::kDelete: return MaskKeyResult::kHandled;
+        case MaskKey::kBackspace:
+            // Only typing writes a unit: Backspace moves back and clears nothing the target does not hold.
+            if (!model_.HasSelection()) model_.MoveCaret(caret, -1, 0);
+            return MaskKeyResult::kHandled;
         case MaskKey::kUp:
             if (shift) break;
             if (line <= first) {
@@ -529,7 +534,13 @@ void NrMemMask::OnFillMemory() {
     if (!answer) return;
     fill_ = *answer;
     const auto value = static_cast<uint16_t>(ParseHex(fill_.valueText));
-    if (services_.FillTargetMemory(value, ParseHex(fill_.startText), ParseHex(fill_.endText), WriteCode())) {
+    const uint32_t start = ParseHex(fill_.startText), end = ParseHex(fill_.endText);
+    // The dialog lets an end below the start through; the fill would refuse it without a word.
+    if (const auto refusal = TransferRangeRefusal(start, end, rangeStart_, rangeStart_ + rangeSize_ - 1)) {
+        services_.ShowWarning(*refusal);
+        return;
+    }
+    if (services_.FillTargetMemory(value, start, end, WriteCode())) {
         host_.SetValuesValid(true);
         services_.RefreshDebugWindows();
     }
@@ -574,6 +585,10 @@ void NrMemMask::OnUploadFile() {
     if (upload_.wholeRange) {
         upload_.start = rangeStart_;
         upload_.end = rangeStart_ + rangeSize_ - 1;
+    }
+    if (const auto refusal = TransferRangeRefusal(upload_.start, upload_.end, rangeStart_, rangeStart_ + rangeSize_ - 1)) {
+        services_.ShowWarning(*refusal);
+        return;
     }
     UploadRequest request;
     request.path = upload_.fileName;

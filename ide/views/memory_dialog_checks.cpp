@@ -115,6 +115,19 @@ std::string PresetText(int fillChoice, int digits) {
     }
 }
 
+std::optional<std::string> TransferRangeRefusal(uint32_t start, uint32_t end, uint32_t lower, uint32_t upper) {
+    std::string why;
+    if (end < start) {
+        why = "The end " + HexText(end) + " lies below the start " + HexText(start) + ".";
+    } else if (start < lower || end > upper) {
+        why = "The range " + HexText(start) + "-" + HexText(end) + " lies outside the window's " + HexText(lower) + "-" +
+              HexText(upper) + ".";
+    } else {
+        return std::nullopt;
+    }
+    return res::LoadString(res::IDS_ADDRESS_RANGE_NOT_VALID) + why;
+}
+
 std::string ReplaceExtension(const std::string& path, const std::string& extension) {
     const size_t name = NameStart(path);
     if (name >= path.size()) return path;

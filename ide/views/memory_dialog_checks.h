@@ -118,6 +118,11 @@ private:
     uint32_t lower_ = 0, upper_ = 0;
 };
 
+// A range a memory window is asked to fill or upload (inclusive) against the window's bounds: none
+// when it may go, else the box's text with the reason ("Address range selected not valid. " and
+// which end lies where). Nothing is written for a refused range.
+std::optional<std::string> TransferRangeRefusal(uint32_t start, uint32_t end, uint32_t lower, uint32_t upper);
+
 // The extension of a path replaced, when the path has a name part.
 std::string ReplaceExtension(const std::string& path, const std::string& extension);
 // The folder a file dialog starts in: the file name's folder (when shorter than 260 characters).

@@ -177,15 +177,36 @@ bool RegisterMask::TypeCharacter(RegisterAccess& access, int position, char c) {
     return WriteAt(access, cell);
 }
 
-bool RegisterMask::WriteEditedCell(RegisterAccess& access, int position, const std::string& shown) {
-    if (!Accepts(position)) return false;
-    const int cell = CellAtPosition(picture_, position);
-    const size_t start = static_cast<size_t>(picture_.valueStart[static_cast<size_t>(cell)]);
-    const size_t digits = static_cast<size_t>(cells_[static_cast<size_t>(cell)].grid.digits);
-    if (start + digits > shown.size()) return false;
-    values_[static_cast<size_t>(cell)] = shown.substr(start, digits);
-    shownByRow_[cells_[static_cast<size_t>(cell)].row] = values_[static_cast<size_t>(cell)];
-    return WriteAt(access, cell);
+bool RegisterMask::WriteShownCells(RegisterAccess& access, const std::string& shown) {
+    struct Edit {
+        int row;
+        std::string digits;
+    };
+    std::vector<Edit> edits;
+    for (size_t i = 0; i < cells_.size() && i < picture_.valueStart.size(); ++i) {
+        const auto start = static_cast<size_t>(picture_.valueStart[i]);
+        const auto digits = static_cast<size_t>(cells_[i].grid.digits);
+        if (start + digits > shown.size()) continue;
+        std::string now = shown.substr(start, digits);
+        for (char& c : now) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (now == values_[i]) continue;
+        // A cell that takes no typing, or whose text is no value, is not written: it shows its value again.
+        if (!Accepts(static_cast<int>(start)) || !std::all_of(now.begin(), now.end(), IsHexDigit)) continue;
+        edits.push_back({cells_[i].row, now});
+    }
+    // By row: a write may build the cells anew (DalenA's status rows).
+    for (const Edit& e : edits) {
+        for (size_t i = 0; i < cells_.size(); ++i) {
+            if (cells_[i].row != e.row) continue;
+            values_[i] = e.digits;
+            shownByRow_[e.row] = e.digits;
+            WriteAt(access, static_cast<int>(i));
+            break;
+        }
+    }
+    if (edits.empty()) return false;
+    ReadBack(access);
+    return true;
 }
 
 bool RegisterMask::WriteAt(RegisterAccess& access, int cell) {
@@ -198,6 +219,17 @@ bool RegisterMask::WriteAt(RegisterAccess& access, int cell) {
         Rebuild();
     }
     return true;
+}
+
+void RegisterMask::ReadBack(RegisterAccess& access) {
+    // A register may keep fewer bits than its cell shows, or read otherwise than it is written (a
+    // port's pins, a write-only control): the cells show what the target holds after the write.
+    // The red marks stay those of the last stop.
+    cells_ = BuildCells();
+    std::vector<std::string> fresh = ReadCells(access, cells_);
+    fresh.resize(cells_.size());
+    for (size_t i = 0; i < cells_.size(); ++i) shownByRow_[cells_[i].row] = fresh[i];
+    Rebuild();
 }
 
 bool RegisterMask::CellValueOfRow(int row, uint32_t& value) const {

@@ -85,8 +85,12 @@ public:
     bool Accepts(int position) const;
     // A digit typed at a position: the cell's value with it, written at once. False when refused.
     bool TypeCharacter(RegisterAccess& access, int position, char c);
-    // The control took a typed character: the cell under the position written from the shown text.
-    bool WriteEditedCell(RegisterAccess& access, int position, const std::string& shown);
+    // The control's text after an edit (a typed digit, Backspace, Delete, a cut or a paste): every
+    // cell whose digits differ from the picture and that takes typing is written as the text shows
+    // it, any other cell keeps its value, and the values are read again, so that the picture shows
+    // what the target holds (a register narrower than its cell, a port's pins, a write-only
+    // control). True when a cell was written.
+    bool WriteShownCells(RegisterAccess& access, const std::string& shown);
 
 protected:
     struct Cell {
@@ -115,6 +119,8 @@ protected:
 
 private:
     bool WriteAt(RegisterAccess& access, int cell);
+    // The values read again after a write, the marks kept.
+    void ReadBack(RegisterAccess& access);
 
     bool offline_ = true;
     int charsPerRow_ = 80;

@@ -1,5 +1,7 @@
 #include "ide/views/register_window.h"
 
+#include <algorithm>
+
 namespace nwb {
 
 void RegisterWindow::ClearValues() {
@@ -34,6 +36,16 @@ bool RegisterWindow::TypeCharacter(int position, char c) {
     return typed;
 }
 
+bool RegisterWindow::WriteShownText(int mask, const std::u32string& text) {
+    std::string shown;
+    shown.reserve(text.size());
+    // One character per position; anything but ASCII is no digit.
+    for (const char32_t c : text) shown.push_back(c < 128 ? static_cast<char>(c) : '?');
+    const bool wrote = model_.Mask(mask).WriteShownCells(access_, shown);
+    ShowModel();
+    return wrote;
+}
+
 void RegisterWindow::SelectTab(int index) {
     if (!model_.IsBanked()) return;
     model_.Tabs().SetActiveIndex(index);
@@ -49,6 +61,20 @@ void RegisterWindow::Resize(int chars) {
 
 void RegisterWindow::FocusMask(int mask) {
     if (model_.FocusMask(access_, mask)) ShowModel();
+}
+
+void LoadMaskModel(MaskModel& model, const RegisterMask& mask) {
+    const GridPicture& picture = mask.Picture();
+    const int anchor = model.Anchor(), caret = model.Caret();
+    model.SetMask(picture.mask);
+    model.PutString(picture.input, 0, false);
+    model.ClearEdited();
+    model.SetModified(false);
+    model.Select(std::min(anchor, model.Size()), std::min(caret, model.Size()));
+}
+
+void FilterByMask(MaskModel& model, const RegisterMask& mask) {
+    model.SetFilter([&mask](int position) { return !mask.Accepts(position); });
 }
 
 }  // namespace nwb

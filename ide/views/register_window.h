@@ -3,7 +3,10 @@
 // typing into the mask in view and the choice of a tab. A front end shows
 // the model whenever it changes; a headless window shows nothing.
 #pragma once
+#include <string>
+
 #include "ide/views/debug_bar.h"
+#include "ide/views/mask_model.h"
 #include "ide/views/register_access.h"
 #include "ide/views/register_windows.h"
 
@@ -31,6 +34,9 @@ public:
     void SaveActiveTab() { model_.SaveActiveTab(); }
     // A digit typed at a position of the mask in view; false when refused.
     bool TypeCharacter(int position, char c);
+    // A mask's control after an edit (its model's edited flag set): the cells it shows changed are
+    // written, those the mask refuses show their values again; the model is shown anew.
+    bool WriteShownText(int mask, const std::u32string& text);
     // The user chose a tab: its bank is read at once.
     void SelectTab(int index);
     // The window was resized to a width in characters (0: unknown, the width stays): every mask
@@ -47,5 +53,12 @@ private:
     RegisterWindowModel model_;
     RegisterAccess& access_;
 };
+
+// A mask control's model shows the mask's picture: the mask definition and its values, the
+// selection kept where it was, nothing edited or modified. Styles are the control's.
+void LoadMaskModel(MaskModel& model, const RegisterMask& mask);
+// Typing in a mask control reaches only the cells the mask accepts (digits of writable registers
+// while online): Backspace, Delete and typing over a selection leave the others as they are.
+void FilterByMask(MaskModel& model, const RegisterMask& mask);
 
 }  // namespace nwb

@@ -182,19 +182,19 @@ void MaskEdit::MaskCopy() {
 void MaskEdit::MaskCut() {
     TakeSelection();
     model_.Cut();
-    ShowSelection();
+    AfterInput();
 }
 
 void MaskEdit::MaskPaste() {
     TakeSelection();
     model_.Paste();
-    ShowSelection();
+    AfterInput();
 }
 
 void MaskEdit::MaskClear() {
     TakeSelection();
     model_.ClearSelection();
-    ShowSelection();
+    AfterInput();
 }
 
 void MaskEdit::insertFromMimeData(const QMimeData*) { MaskPaste(); }

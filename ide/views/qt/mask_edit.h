@@ -26,7 +26,7 @@ public:
     void Render();
     // Replaces the platform's warning sound (tests count beeps).
     void SetBeep(std::function<void()> beep) { beep_ = std::move(beep); }
-    // Runs after a key or character that typed into cells (the model's edited flag is set).
+    // Runs after a key, character or clipboard action that changed cells (the model's edited flag is set).
     void SetEditedHandler(std::function<void()> handler) { edited_ = std::move(handler); }
 
     // The clipboard actions, as the context menu runs them.

@@ -28,10 +28,6 @@ QTextCharFormat Colour(uint32_t rgb) {
     return format;
 }
 
-bool SameIgnoringCase(char32_t a, char a2) {
-    return a < 128 && std::tolower(static_cast<int>(a)) == std::tolower(static_cast<unsigned char>(a2));
-}
-
 }  // namespace
 
 RegisterDock::RegisterDock(const SlotSpec& spec, RegisterWindowKind kind, RegisterAccess& access, QWidget* parent)
@@ -59,9 +55,7 @@ RegisterDock::RegisterDock(const SlotSpec& spec, RegisterWindowKind kind, Regist
         edit->SetStyleFormat(kTyped, Colour(kTypedColour));
         edit->SetEditedHandler([this, m] { Typed(m); });
         edit->installEventFilter(this);
-        RegisterMask* mask = &Model().Mask(m);
-        // Typing reaches only the digits of writable registers while online.
-        edit->Model().SetFilter([mask](int position) { return !mask->Accepts(position); });
+        FilterByMask(edit->Model(), Model().Mask(m));
         edits_.push_back(edit);
     }
     if (Model().IsBanked()) {
@@ -114,16 +108,10 @@ void RegisterDock::SyncTabs() {
 void RegisterDock::ShowMask(int m) {
     MaskEdit& edit = *edits_[static_cast<size_t>(m)];
     const RegisterMask& mask = Model().Mask(m);
-    const GridPicture& picture = mask.Picture();
     MaskModel& model = edit.Model();
-    const int caret = model.Caret();
-    model.SetMask(picture.mask);
-    model.PutString(picture.input, 0, false);
+    LoadMaskModel(model, mask);
     model.ClearStyles();
     for (const ColourRun& run : mask.Colours()) model.SetStyle(run.position, run.position + run.length, StyleOf(run.rgb));
-    model.ClearEdited();
-    model.SetModified(false);
-    model.SetCaret(std::min(caret, model.Size()));
     edit.Render();
     // Rows readable as text, with the changed and read-only state in words.
     QStringList rows;
@@ -137,24 +125,9 @@ void RegisterDock::ShowModel() {
 }
 
 void RegisterDock::Typed(int m) {
-    MaskEdit& edit = *edits_[static_cast<size_t>(m)];
-    RegisterMask& mask = Model().Mask(m);
-    const std::u32string& text = edit.Model().Text();
-    const std::string& shown = mask.Picture().shown;
-    // The cell the user typed into is where the text now differs from the picture.
-    int position = -1;
-    for (size_t i = 0; i < text.size() && i < shown.size(); ++i)
-        if (!SameIgnoringCase(text[i], shown[i])) {
-            position = static_cast<int>(i);
-            break;
-        }
-    edit.Model().ClearEdited();
-    if (position < 0) return;
-    std::string typed(shown);
-    for (size_t i = 0; i < typed.size() && i < text.size(); ++i)
-        if (text[i] < 128) typed[i] = static_cast<char>(text[i]);
-    mask.WriteEditedCell(Access(), position, typed);
-    ShowMask(m);
+    MaskModel& model = edits_[static_cast<size_t>(m)]->Model();
+    model.ClearEdited();
+    WriteShownText(m, model.Text());
 }
 
 int RegisterDock::CharsPerRow() {

@@ -138,6 +138,9 @@ protected:
         ASSERT_NE(Group().SendCommand(targetconn::code::kStep), 0);
         rig->frame->Debug().Windows().RefreshDebugWindows();
     }
+    void EditEveryCell(Shell& window, int& edited);
+    // Debug > Update values.
+    void UpdateValues() { EXPECT_TRUE(rig->frame->OnCommand(res::ID_DEBUG_UPDATE_VALUES)); }
     static void Type(Shell& shell, int row, const std::string& text) {
         nwb::RegisterMask& mask = *shell.Model().CurrentMask();
         const int at = mask.ValuePosFromRow(row);
@@ -370,6 +373,168 @@ TEST_F(RegisterWindowsSession, VelkAndVelkPlusWindows) {
     }
 }
 
+
+// ---- Backspace, Delete and typing: what a window shows is what the target holds ----
+
+// A mask control without a widget, as the register dock drives one: every key and character goes
+// to the model, and an edit is handed to the window, which writes it and shows its model anew.
+class HeadlessControl final : public nwb::MaskHost {
+public:
+    HeadlessControl(Shell& window, int mask) : window_(window), mask_(mask) {
+        nwb::FilterByMask(model, window.Model().Mask(mask));
+        Load();
+    }
+    void Load() { nwb::LoadMaskModel(model, window_.Model().Mask(mask_)); }
+    void Key(nwb::MaskKey key, int caret) {
+        model.SetCaret(caret);
+        model.KeyDown(key, false);
+        AfterInput();
+    }
+    void Type(int caret, const std::string& text) {
+        model.SetCaret(caret);
+        for (const char c : text) {
+            model.KeyDown(nwb::MaskKey::kOther, false);
+            model.Char(static_cast<char32_t>(c));
+            AfterInput();
+        }
+    }
+    // The digits the control shows for a cell, lower case.
+    std::string Shown(int cell) {
+        const nwb::RegisterMask& mask = window_.Model().Mask(mask_);
+        const auto start = static_cast<size_t>(mask.Picture().valueStart[static_cast<size_t>(cell)]);
+        std::string out;
+        for (size_t i = 0; i < mask.Values()[static_cast<size_t>(cell)].size(); ++i)
+            out.push_back(static_cast<char>(std::tolower(static_cast<int>(model.Text()[start + i]))));
+        return out;
+    }
+
+    void Beep() override {}
+    void TextReplaced() override {}
+    void CharReplaced(int) override {}
+    int RowsPerPage() override { return 8; }
+    bool SetClipboardText(const std::string&) override { return false; }
+    std::optional<std::string> ClipboardText() override { return std::nullopt; }
+
+    nwb::MaskModel model{*this};
+
+private:
+    void AfterInput() {
+        if (!model.Edited()) return;
+        model.ClearEdited();
+        window_.WriteShownText(mask_, model.Text());
+        Load();
+    }
+    Shell& window_;
+    int mask_;
+};
+
+struct WindowRow {
+    unsigned command;
+    int slot;
+};
+
+// Every register window a family shows (standard, I/O, external banks); those its device lacks are
+// skipped.
+const WindowRow kRegisterWindows[] = {
+    {res::ID_VIEW_ORVON_STANDARD_REGISTERS, nwb::slot::kOrvoNStandard},
+    {res::ID_VIEW_ORVON_INTERNAL_IO, nwb::slot::kInternalIo},
+    {res::ID_VIEW_ORVOB_STANDARD_REGISTERS, nwb::slot::kOrvoBStandard},
+    {res::ID_VIEW_INTERNAL_IO, nwb::slot::kInternalIo},
+    {res::ID_VIEW_VELK_STANDARD_REGISTERS, nwb::slot::kVelkStandard},
+    {res::ID_VIEW_VELKPLUS_STANDARD_REGISTERS, nwb::slot::kVelkPlusStandard},
+    {res::ID_VIEW_WORKING_REGISTERS, nwb::slot::kVelkWorking},
+    {res::ID_VIEW_PORTS_REGISTERS, nwb::slot::kVelkPorts},
+    {res::ID_VIEW_TIMER_COUNTER_REGISTERS, nwb::slot::kVelkTimerCounter},
+    {res::ID_VIEW_VELK_EXPANDED_REGISTERS, nwb::slot::kVelkExpanded},
+};
+
+// The edits of one cell: the value typed, then Backspace on its last digit (clearing the digit
+// before it) and Delete on its last digit, each from the typed value. After each, Debug > Update
+// values reads the window again: what the control showed is what the target holds. A register
+// that keeps what is written shows the digits the edit left; a cell the window refuses changes
+// under none of them.
+void RegisterWindowsSession::EditEveryCell(Shell& window, int& edited) {
+    nwb::RegisterMask* current = window.Model().CurrentMask();
+    ASSERT_TRUE(current);
+    SCOPED_TRACE("bank " + std::to_string(window.Model().IsBanked() ? window.Model().GetCurrentBank() : 0));
+    int m = 0;
+    while (&window.Model().Mask(m) != current) ++m;
+    HeadlessControl control(window, m);
+    for (int cell = 0; cell < current->CellCount(); ++cell) {
+        const nwb::GridPicture& picture = current->Picture();
+        const int start = picture.valueStart[static_cast<size_t>(cell)];
+        const auto digits = static_cast<int>(current->Values()[static_cast<size_t>(cell)].size());
+        const int last = start + digits - 1;
+        const std::string name = current->RowTexts()[static_cast<size_t>(cell)];
+        const bool accepts = current->Accepts(start);
+        // A value the register holds whole: its low byte 5a, zeros above.
+        const std::string typed = std::string(static_cast<size_t>(digits - 2), '0') + "5a";
+        struct Edit {
+            const char* what;
+            std::function<void()> run;
+            std::string shows;  // what a writable cell shows after it
+        };
+        const Edit edits[] = {
+            {"typed", [&] { control.Type(start, typed); }, typed},
+            {"Backspace", [&] { control.Key(nwb::MaskKey::kBackspace, last); },
+             std::string(static_cast<size_t>(digits - 2), '0') + "0a"},
+            {"Delete", [&] { control.Key(nwb::MaskKey::kDelete, last); },
+             std::string(static_cast<size_t>(digits - 2), '0') + "50"},
+        };
+        // Whether the register keeps what is written (a write-only control or a narrower register
+        // shows what the target holds instead).
+        bool keeps = false;
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(std::string(e.what) + " in " + name);
+            const bool first = &e == &edits[0];
+            if (!first) control.Type(start, typed);
+            const std::string before = control.Shown(cell);
+            e.run();
+            const std::string shown = control.Shown(cell);
+            if (first) keeps = accepts && shown == typed;
+            if (keeps) {
+                EXPECT_EQ(shown, e.shows);
+            }
+            if (!accepts) {
+                EXPECT_EQ(shown, before) << "a refused cell keeps its value";
+            }
+            UpdateValues();
+            control.Load();
+            EXPECT_EQ(current->Values()[static_cast<size_t>(cell)], shown) << "the target holds what was shown";
+            EXPECT_EQ(control.Shown(cell), shown);
+            if (keeps) ++edited;
+        }
+    }
+}
+
+TEST_F(RegisterWindowsSession, BackspaceDeleteAndTypingShowWhatTheTargetHolds) {
+    for (const Family& family : {kOrvoN, kOrvoB, kVelk, kVelkPlus}) {
+        SCOPED_TRACE(family.name);
+        Open(family);
+        ConnectAndStop();
+        int windows = 0, edited = 0;
+        for (const WindowRow& row : kRegisterWindows) {
+            Shell* window = docks->Window(row.slot);
+            if (!window || !rig->frame->OnCommand(row.command) || !window->visible) continue;
+            SCOPED_TRACE("slot " + std::to_string(row.slot));
+            ++windows;
+            if (!window->Model().IsBanked()) {
+                EditEveryCell(*window, edited);
+                continue;
+            }
+            for (int tab = 0; tab < window->Model().Tabs().Count(); ++tab) {
+                window->SelectTab(tab);
+                EditEveryCell(*window, edited);
+            }
+        }
+        EXPECT_GE(windows, 2);
+        // Most registers keep what is written: Backspace and Delete were seen to write there.
+        EXPECT_GT(edited, 3 * 10);
+        EXPECT_TRUE(rig->ui.boxes.empty()) << testing::PrintToString(rig->BoxTexts());
+        TearDown();
+        rig.reset();
+    }
+}
 
 // ---- Xtensa ----
 

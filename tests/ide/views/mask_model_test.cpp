@@ -121,12 +121,12 @@ const Row kRows[] = {
      0},
     // Backspace and Delete.
     {"backspace at the first cell", "#:##", "1:23", 0, 0, {Key{MaskKey::kBackspace}}, "1:23", 0, false, 0},
-    {"backspace clears the previous cell", "#:##", "1:23", 3, 3, {Key{MaskKey::kBackspace}}, "1:03", 2, false, 0},
-    {"backspace over a literal", "#:##", "1:23", 2, 2, {Key{MaskKey::kBackspace}}, "0:23", 0, false, 0},
+    {"backspace clears the previous cell", "#:##", "1:23", 3, 3, {Key{MaskKey::kBackspace}}, "1:03", 2, true, 0},
+    {"backspace over a literal", "#:##", "1:23", 2, 2, {Key{MaskKey::kBackspace}}, "0:23", 0, true, 0},
     {"backspace on a row end does nothing", "HRH", "1\n2", 2, 2, {Key{MaskKey::kBackspace}}, "1\n2", 1, false, 0},
-    {"backspace over a selection", "HH:HH", "12:34", 1, 4, {Key{MaskKey::kBackspace}}, "10:04", 4, false, 0},
-    {"delete clears and moves on", "HH:HH", "12:34", 1, 1, {Key{MaskKey::kDelete}}, "10:34", 3, false, 0},
-    {"delete at the last cell", "HH", "12", 1, 1, {Key{MaskKey::kDelete}}, "10", 2, false, 0},
+    {"backspace over a selection", "HH:HH", "12:34", 1, 4, {Key{MaskKey::kBackspace}}, "10:04", 4, true, 0},
+    {"delete clears and moves on", "HH:HH", "12:34", 1, 1, {Key{MaskKey::kDelete}}, "10:34", 3, true, 0},
+    {"delete at the last cell", "HH", "12", 1, 1, {Key{MaskKey::kDelete}}, "10", 2, true, 0},
     {"delete at the end", "HH", "12", 2, 2, {Key{MaskKey::kDelete}}, "12", 2, false, 0},
     // Caret keys.
     {"left and right skip literals", "H--H", "1--2", 0, 0, {Key{MaskKey::kRight}}, "1--2", 3, false, 0},
@@ -154,13 +154,13 @@ const Row kRows[] = {
      0,
      std::nullopt,
      "123 "},
-    {"paste inserts at the caret", "HHHH", "12", 1, 1, {Paste{}}, "192 ", 1, false, 0, "9"},
-    {"paste drops invalid characters", "HHHH", "12", 2, 2, {Paste{}}, "12AB", 2, false, 0, "xAyB"},
-    {"paste at 0 starts from the template", "HHHH", "12", 0, 0, {Paste{}}, "9   ", 0, false, 0, "9"},
-    {"paste over a selection", "HHHH", "1234", 1, 3, {Paste{}}, "1794", 1, false, 0, "79"},
+    {"paste inserts at the caret", "HHHH", "12", 1, 1, {Paste{}}, "192 ", 1, true, 0, "9"},
+    {"paste drops invalid characters", "HHHH", "12", 2, 2, {Paste{}}, "12AB", 2, true, 0, "xAyB"},
+    {"paste at 0 starts from the template", "HHHH", "12", 0, 0, {Paste{}}, "9   ", 0, true, 0, "9"},
+    {"paste over a selection", "HHHH", "1234", 1, 3, {Paste{}}, "1794", 1, true, 0, "79"},
     {"paste without text", "HHHH", "1234", 1, 1, {Paste{}}, "1234", 1, false, 0},
     {"paste onto a full field is refused", "HHHH", "1234", 1, 1, {Paste{}}, "1234", 1, false, 0, "9"},
-    {"cut shifts the rest left", "HH:HH", "12:34", 0, 2, {Cut{}}, "34:  ", 0, false, 0, std::nullopt, "12"},
+    {"cut shifts the rest left", "HH:HH", "12:34", 0, 2, {Cut{}}, "34:  ", 0, true, 0, std::nullopt, "12"},
 };
 
 TEST(MaskModelTable, KeysCharactersClicksAndClipboard) {
@@ -182,6 +182,37 @@ TEST(MaskModelTable, KeysCharactersClicksAndClipboard) {
         if (row.clipboardOut) {
             EXPECT_EQ(host.clipboard, row.clipboardOut);
         }
+    }
+}
+
+// Cells the owner keeps (a read-only register) are never cleared by Backspace, Delete or typing over
+// a selection; the caret still moves, and nothing counts as edited when nothing changed.
+TEST(MaskModel, BackspaceAndDeleteLeaveFilteredCells) {
+    struct Case {
+        const char* name;
+        int anchor, caret;
+        Step step;
+        const char* text;
+        bool edited;
+    };
+    const Case cases[] = {
+        {"backspace onto a kept cell", 4, 4, Key{MaskKey::kBackspace}, "12:34", false},
+        {"delete on a kept cell", 3, 3, Key{MaskKey::kDelete}, "12:34", false},
+        {"backspace over a selection", 0, 5, Key{MaskKey::kBackspace}, "00:34", true},
+        {"delete over a selection", 1, 4, Key{MaskKey::kDelete}, "10:34", true},
+        {"typing over a selection", 0, 5, Type{U"7"}, "70:34", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host;
+        MaskModel model(host);
+        model.SetMask("HH:HH");
+        ASSERT_TRUE(model.PutString("1234", 0, false));
+        model.SetFilter([](int position) { return position >= 3; });
+        model.Select(c.anchor, c.caret);
+        RunStep(model, c.step);
+        EXPECT_EQ(model.TextUtf8(), c.text);
+        EXPECT_EQ(model.Edited(), c.edited);
     }
 }
 

@@ -4,6 +4,7 @@
 // typed digits written at once, offline cells, and the transfer commands
 // through fake dialogs.
 #include "ide/views/mem_mask.h"
+#include "ide/views/memory_dialog_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -409,6 +410,56 @@ TEST_F(Dump, TransfersRunThroughTheDialogsWithTheRecords) {
     ASSERT_EQ(services_->hexUploads.size(), 1u);
     EXPECT_EQ(services_->hexUploads[0].start, 0x2000u);
     EXPECT_EQ(services_->hexUploads[0].end, 0x2FFFu);
+}
+
+// A range the window cannot fill or upload (the end below the start, outside the window) is said in a
+// box with the reason, and nothing is written or read; a good fill writes exactly its units.
+TEST_F(Dump, ARefusedRangeIsSaidAndNothingIsWritten) {
+    Make(0x1000, 0x2000);
+    const std::vector<uint16_t> before = services_->units;
+    struct Case {
+        const char* start;
+        const char* end;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"2120", "2100", "Address range selected not valid. The end 2100 lies below the start 2120."},
+        {"1FF0", "2010", "Address range selected not valid. The range 1FF0-2010 lies outside the window's 2000-2FFF."},
+        {"2FF0", "3010", "Address range selected not valid. The range 2FF0-3010 lies outside the window's 2000-2FFF."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        services_->warnings.clear();
+        dialogs_.fill = nwb::FillRecord{"AA", c.start, c.end, false, nwb::kFillValueOther};
+        ASSERT_TRUE(mask_->OnCommand(nwb::memcmd::kFillMemory));
+        EXPECT_EQ(services_->warnings, std::vector<std::string>{c.box});
+        dialogs_.upload = nwb::UploadRecord{"/p/out.hex", false, true, nwb::HexValue(c.start), nwb::HexValue(c.end)};
+        mask_->OnCommand(nwb::memcmd::kUploadFile);
+        EXPECT_EQ(services_->warnings, (std::vector<std::string>{c.box, c.box}));
+    }
+    EXPECT_TRUE(services_->fills.empty());
+    EXPECT_TRUE(services_->hexUploads.empty());
+    EXPECT_EQ(services_->units, before);
+    EXPECT_EQ(services_->refreshes, 0);
+
+    services_->warnings.clear();
+    dialogs_.fill = nwb::FillRecord{"AA", "2100", "2120", false, nwb::kFillValueOther};
+    ASSERT_TRUE(mask_->OnCommand(nwb::memcmd::kFillMemory));
+    EXPECT_TRUE(services_->warnings.empty());
+    for (uint32_t a = 0x20F0; a < 0x2130; ++a)
+        EXPECT_EQ(services_->units[a], a >= 0x2100 && a <= 0x2120 ? 0xAA : before[a]) << std::hex << a;
+}
+
+// Backspace clears no digit the target does not hold: the caret moves back, nothing is written.
+TEST_F(Dump, BackspaceMovesBackAndWritesNothing) {
+    Make(0x100);
+    const int second = mask_->AddressWidth() + 1 + 5 + 1;  // the second digit of unit 1
+    model_->SetCaret(second);
+    EXPECT_EQ(mask_->HandleKeyDown(MaskKey::kBackspace, false), nwb::MaskKeyResult::kHandled);
+    EXPECT_EQ(model_->Caret(), second - 1);
+    EXPECT_EQ(Line(0).substr(0, 18), "000000  0000 0001 ");
+    mask_->HandleChar(U'7');
+    EXPECT_EQ(services_->writes, (std::vector<DumpServices::Write>{{1, 0x7001, 71}}));
 }
 
 }  // namespace

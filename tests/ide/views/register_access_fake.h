@@ -100,7 +100,15 @@ public:
             return Log("orvod write %d", t.bank);
         case RegisterSet::ProgramCounter: return Log("pc=%x", value);
         case RegisterSet::StatusRegister: return Log("sr=%x", value);
-        case RegisterSet::XtensaGroup: return Log("xt write %d %d=%x", t.bank, static_cast<int>(t.address), value);
+        case RegisterSet::XtensaGroup: {
+            // Held as the group reads it: two units a row, the high half first.
+            std::vector<uint16_t>& held = xtensa[t.bank];
+            const size_t at = 2 * static_cast<size_t>(t.address);
+            if (held.size() < at + 2) held.resize(at + 2);
+            held[at] = static_cast<uint16_t>(value >> 16);
+            held[at + 1] = static_cast<uint16_t>(value);
+            return Log("xt write %d %d=%x", t.bank, static_cast<int>(t.address), value);
+        }
         }
         return false;
     }

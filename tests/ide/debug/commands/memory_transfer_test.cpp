@@ -522,7 +522,7 @@ public:
     std::string ProjectFolder() override { return ProgramTempDir(); }
     std::string UploadExtension() override { return ".hex"; }
     bool FileExists(const std::string&) override { return false; }
-    void ShowWarning(const std::string&) override {}
+    void ShowWarning(const std::string& text) override { warnings.push_back(text); }
     // MaskHost
     void Beep() override {}
     void TextReplaced() override {}
@@ -542,6 +542,7 @@ public:
 
     nwb::NrMemMask* mask = nullptr;
     bool valid = false;
+    std::vector<std::string> warnings;
 
 private:
     FakeHost& host_;
@@ -552,8 +553,9 @@ private:
 class FillOnly final : public nwb::MemoryDialogs {
 public:
     std::optional<nwb::FillRecord> RunFillDialog(const nwb::FillRecord&, uint32_t, uint32_t, int) override {
-        return nwb::FillRecord{"A5", "2004", "200B", false, nwb::kFillValueOther};
+        return fill;
     }
+    nwb::FillRecord fill{"A5", "2004", "200B", false, nwb::kFillValueOther};
     std::optional<nwb::DownloadRecord> RunDownloadDialog(const nwb::DownloadRecord&, int, bool) override {
         return std::nullopt;
     }
@@ -563,24 +565,36 @@ public:
     }
 };
 
+// A memory window of a byte space over the simulator, online, its fill dialog answered by
+// `dialogs`; the transfer's host refreshes the debug windows as the frame does.
+struct ByteDump {
+    ByteDump(FakeHost& host, targetconn::NrPandexComm& sim, nwb::MemoryTransfer& transfer, uint32_t start,
+             uint32_t size)
+        : window(host, sim, transfer), model(window), mask(model, window, window) {
+        window.mask = &mask;
+        mask.SetDialogs(&dialogs);
+        mask.SetRangeStart(start);
+        mask.SetRangeSize(size);
+        mask.SetDisplayWidth(2);
+        mask.SetUnitWidth(1);
+        mask.SetReadCode(65);
+        mask.SetWriteCode(71);
+        mask.SetOffline(false);
+        mask.Refresh();
+        host.onRefresh = [this] { window.RefreshDebugWindows(); };
+    }
+    DumpOnSimulator window;
+    nwb::MaskModel model;
+    nwb::NrMemMask mask;
+    FillOnly dialogs;
+};
+
 TEST_F(MemoryOnSimulatorTest, AFillFromTheDumpShowsInTheDump) {
     ASSERT_TRUE(conntest::Write(sim_, 71, 0x2000, std::vector<uint8_t>(0x20, 0x11)));
-    DumpOnSimulator window(host_, sim_, transfer_);
-    nwb::MaskModel model(window);
-    nwb::NrMemMask mask(model, window, window);
-    window.mask = &mask;
-    FillOnly dialogs;
-    mask.SetDialogs(&dialogs);
-    mask.SetRangeStart(0x2000);
-    mask.SetRangeSize(0x100);
-    mask.SetDisplayWidth(2);
-    mask.SetUnitWidth(1);
-    mask.SetReadCode(65);
-    mask.SetWriteCode(71);
-    mask.SetOffline(false);
-    mask.Refresh();
-    // The transfer's host refreshes the debug windows as the frame does.
-    host_.onRefresh = [&window] { window.RefreshDebugWindows(); };
+    ByteDump dump(host_, sim_, transfer_, 0x2000, 0x100);
+    DumpOnSimulator& window = dump.window;
+    nwb::MaskModel& model = dump.model;
+    nwb::NrMemMask& mask = dump.mask;
     EXPECT_EQ(model.TextUtf8().substr(0, 55), "002000  11 11 11 11 11 11 11 11 11 11 11 11 11 11 11 11");
     ASSERT_TRUE(mask.OnCommand(nwb::memcmd::kFillMemory));
     EXPECT_TRUE(window.valid);
@@ -598,6 +612,31 @@ TEST_F(MemoryOnSimulatorTest, AFillFromTheDumpShowsInTheDump) {
     model.SetCaret(8);
     mask.HandleChar(U'7');
     EXPECT_EQ(conntest::Read(sim_, 65, 0x2000, 2), (std::vector<uint8_t>{0x71, 0x11}));
+}
+
+// Fill Memory with the end below the start: a box with the reason, nothing written; the same range
+// the right way round fills exactly its bytes.
+TEST_F(MemoryOnSimulatorTest, AFillWithItsEndBelowItsStartIsSaidAndWritesNothing) {
+    ASSERT_TRUE(conntest::Write(sim_, 71, 0xF0, std::vector<uint8_t>(0x40, 0x00)));
+    ByteDump dump(host_, sim_, transfer_, 0, 0x1000);
+    DumpOnSimulator& window = dump.window;
+    nwb::NrMemMask& mask = dump.mask;
+    FillOnly& dialogs = dump.dialogs;
+
+    dialogs.fill = nwb::FillRecord{"AA", "120", "100", false, nwb::kFillValueOther};
+    ASSERT_TRUE(mask.OnCommand(nwb::memcmd::kFillMemory));
+    EXPECT_EQ(window.warnings,
+              std::vector<std::string>{"Address range selected not valid. The end 100 lies below the start 120."});
+    EXPECT_EQ(conntest::Read(sim_, 65, 0xF0, 0x40), std::vector<uint8_t>(0x40, 0x00));
+    EXPECT_TRUE(host_.ui.dialogs.empty()) << "no fill started";
+
+    window.warnings.clear();
+    dialogs.fill = nwb::FillRecord{"AA", "100", "120", false, nwb::kFillValueOther};
+    ASSERT_TRUE(mask.OnCommand(nwb::memcmd::kFillMemory));
+    EXPECT_TRUE(window.warnings.empty());
+    std::vector<uint8_t> expected(0x40, 0x00);
+    std::fill(expected.begin() + 0x10, expected.begin() + 0x31, 0xAA);
+    EXPECT_EQ(conntest::Read(sim_, 65, 0xF0, 0x40), expected);
 }
 
 }  // namespace

@@ -1028,6 +1028,22 @@ TEST_F(DebugWindowTest, MemoryWindowsMenuFillsDownloadsAndUploadsThroughTheDialo
     dock->Dump().clearFocus();
     SaveScreenshot(&Window(), "memory_window_fill_red");
 
+    // Fill with the end below the start: the dialog lets it through; the window says why in a box
+    // and writes nothing.
+    ASSERT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+    runFromMenu(nwb::memcmd::kFillMemory, shiftF10, [&](QDialog* d) {
+        Click(d, nwb::memdlg::kOther);
+        TypeInto(d, nwb::memdlg::kValue, "aa");
+        Click(d, nwb::memdlg::kSelection);
+        TypeInto(d, nwb::memdlg::kStart, "2F");
+        TypeInto(d, nwb::memdlg::kEnd, "20");
+        Click(d, 1);
+    });
+    ASSERT_EQ(rig.ui.boxes.size(), 1u);
+    EXPECT_EQ(rig.ui.boxes.front().text, "Address range selected not valid. The end 20 lies below the start 2F.");
+    rig.ui.boxes.clear();
+    EXPECT_EQ(target(0x1F, 0x12), filled);
+
     // Download: a hex file of the project folder into the target.
     const std::vector<uint8_t> patch = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
     const std::string patchFile = rig.folder + "patch.hex";

@@ -230,17 +230,20 @@ TEST_F(XtensaGroupWindowsTest, TheGroupWindowsFromTheViewMenu) {
     EXPECT_EQ(low->Header().accessibleName(), "AR0 to AR31 Register Viewer");
     SaveScreenshot(window.get(), "xtensa_2_group_windows");
 
-    // A digit typed into sar: the debugger is told to set that register.
+    // A digit typed into sar: the debugger is told to set that register, and the group is read
+    // again, so that the window shows what the debugger holds (this one's listing keeps sar at 5).
     nwb::qt::MaskEdit& edit = *core->CurrentEdit();
     QTextCursor cursor(edit.document());
     cursor.setPosition(edit.ToDocument(core->Model().CurrentMask()->ValuePosFromRow(2) + 6));
     edit.setFocus();
     edit.setTextCursor(cursor);
     QTest::keyClicks(&edit, "2");
-    ASSERT_FALSE(GdbCommands().empty());
-    EXPECT_EQ(GdbCommands().back(), "set $sar = 37\n");
+    const std::vector<std::string> afterSar = GdbCommands();
+    ASSERT_GE(afterSar.size(), 2u);
+    EXPECT_EQ(afterSar[afterSar.size() - 2], "set $sar = 37\n");
+    EXPECT_EQ(afterSar.back(), "info all-registers\n");
     EXPECT_FALSE(edit.Model().Modified());
-    EXPECT_EQ(core->Model().CurrentMask()->Values()[2], "00000025");
+    EXPECT_EQ(core->Model().CurrentMask()->Values()[2], "00000005");
 
     EXPECT_TRUE(ui.boxes.empty()) << (ui.boxes.empty() ? "" : ui.boxes.front().text);
 

@@ -60,7 +60,7 @@ TEST_F(MaskEditTest, TypingGoesThroughTheMask) {
     EXPECT_EQ(Caret(), 2);
     QTest::keyClick(&edit_, Qt::Key_Delete);
     EXPECT_EQ(Shown(), "A=0123 5678 \n B=9ABC 0EF0 \n");
-    EXPECT_EQ(edits_, 4);
+    EXPECT_EQ(edits_, 6) << "Backspace and Delete are edits to write back, as typed digits are";
 }
 
 TEST_F(MaskEditTest, ShiftExtendsAndTypingOverASelectionClearsIt) {

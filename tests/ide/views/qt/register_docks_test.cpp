@@ -252,6 +252,31 @@ TEST_P(RegisterDocks, ShowReadMarkAndWrite) {
     ASSERT_FALSE(access.log.empty());
     EXPECT_NE(std::find(access.log.begin(), access.log.end(), c.written), access.log.end())
         << testing::PrintToString(access.log);
+
+    // Backspace after a digit that is not 0, and Delete on it, clear it and write the register as
+    // shown. (Some of these fake targets keep no write: the read after it shows their values as
+    // they were; a register of theirs that reads 0 has no digit to clear.)
+    const int cell = nwb::CellAtPosition(mask.Picture(), at);
+    for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete}) {
+        SCOPED_TRACE(key == Qt::Key_Backspace ? "Backspace" : "Delete");
+        cursor.setPosition(edit->ToDocument(at));
+        edit->setTextCursor(cursor);
+        QTest::keyClicks(edit, "7");
+        const std::string& value = mask.Values()[static_cast<size_t>(cell)];
+        const size_t digit = value.find_first_not_of('0');
+        if (digit == std::string::npos) continue;
+        const int on = mask.Picture().valueStart[static_cast<size_t>(cell)] + static_cast<int>(digit);
+        cursor.setPosition(edit->ToDocument(key == Qt::Key_Backspace ? on + 1 : on));
+        edit->setTextCursor(cursor);
+        access.log.clear();
+        QTest::keyClick(edit, key);
+        const auto written = std::find_if(access.log.begin(), access.log.end(), [](const std::string& line) {
+            return line.find("read") == std::string::npos && line.rfind("bank ", 0) != 0;
+        });
+        EXPECT_NE(written, access.log.end()) << "the cleared digit is written: " << testing::PrintToString(access.log);
+        EXPECT_EQ(edit->toPlainText().toLower(), QString::fromStdString(mask.Picture().shown).toLower())
+            << "the control shows the mask";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, RegisterDocks, testing::ValuesIn(kCases),
@@ -435,7 +460,8 @@ TEST(XtensaGroupDocks, NamesHeaderTypingAndAFailedRead) {
     edit.setTextCursor(cursor);
     access.log.clear();
     QTest::keyClicks(&edit, "e");
-    EXPECT_EQ(access.log, std::vector<std::string>{"xt write 1 1=1e"});
+    // The group read again after the write: the window shows what the target holds.
+    EXPECT_EQ(access.log, (std::vector<std::string>{"xt write 1 1=1e", "xt read 1"}));
     EXPECT_FALSE(edit.Model().Modified());
     EXPECT_TRUE(edit.toPlainText().contains("ps=0000001e", Qt::CaseInsensitive)) << edit.toPlainText().toStdString();
 
