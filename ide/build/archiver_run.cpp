@@ -110,7 +110,6 @@ bool NrNorvaneArchiver::RunArchiver(const TARGETINFO& target, const std::string&
     const std::string program = context_.programFolder + base;
     const std::string library = projectFolder + projectName + kLibraryExtension;
     std::vector<std::string> args = BuildArguments(program, library, objects);
-    std::remove(library.c_str());
     OutputToolCommandLine(args, context_.output);
 
     const ToolCall call{ToolFamily::Archiver, context_.programFolder, base + kSharedLibraryExtension,
@@ -120,7 +119,8 @@ bool NrNorvaneArchiver::RunArchiver(const TARGETINFO& target, const std::string&
     record.warnings = &counts_.runWarnings;
     record.lines = nullptr;
     record.pass = nullptr;
-    const bool ok = CallToolLibrary(call, context_, args, record);
+    // The library is removed before the run, so that it is written anew.
+    const bool ok = RunBuildTool(call, context_, args, record, library);
     if (ok && options_.listContents) {
         // The listing's own result does not change the build's.
         const std::vector<std::string> list{program, "-t", "-q", library};

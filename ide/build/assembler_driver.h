@@ -69,6 +69,9 @@ public:
     // The argument vector of a run; element 0 is the console assembler beside the program.
     std::vector<std::string> BuildArguments(const TARGETINFO& target, const std::string& projectFolder,
                                             const std::string& source, const std::string& baseName) const;
+    // The file a run writes: the object, or the load file with absolute output.
+    std::string OutputPath(const TARGETINFO& target, const std::string& projectFolder,
+                           const std::string& baseName) const;
     void ResetCounters() override;
 
     AssemblerSwitches& Settings() { return settings_; }

@@ -30,6 +30,11 @@ void NrAssembler::ResetCounters() {
     run_.pass = 0;
 }
 
+std::string NrAssembler::OutputPath(const TARGETINFO& target, const std::string& projectFolder,
+                                    const std::string& baseName) const {
+    return WithTrailingSlash(projectFolder) + baseName + outputExtension(settings_, target.outputFormat);
+}
+
 std::vector<std::string> NrAssembler::BuildArguments(const TARGETINFO& target, const std::string& projectFolder,
                                                      const std::string& source, const std::string& baseName) const {
     const AssemblerSwitches& s = settings_;
@@ -37,7 +42,7 @@ std::vector<std::string> NrAssembler::BuildArguments(const TARGETINFO& target, c
     std::vector<std::string> args;
     // The console assembler's name: qasm32.so reads its derivative file beside it.
     args.push_back(JoinPath(context_.programFolder, "qasm"));
-    args.push_back("-o" + folder + baseName + outputExtension(s, target.outputFormat));
+    args.push_back("-o" + OutputPath(target, projectFolder, baseName));
     args.push_back("-p" + target.chipId);
     if (s.absoluteOutput) args.push_back("-a");
     if (s.debugInfo) args.push_back("-g");
@@ -97,7 +102,7 @@ bool NrAssembler::RunAssembler(const TARGETINFO& target, const std::string& proj
 
     const ToolCall call{ToolFamily::Assembler, context_.programFolder, toolhost::kAssemblerLibrary,
                         toolhost::kAssemblerEntry, toolhost::kAssemblerLibrary};
-    return CallToolLibrary(call, context_, args, record);
+    return RunBuildTool(call, context_, args, record, OutputPath(target, projectFolder, baseName));
 }
 
 }  // namespace nwb

@@ -16,6 +16,9 @@ std::vector<std::string> SplitList(std::string_view text);
 bool IsSourceExtension(std::string_view ext);
 // ".c", ".cpp", ".cxx": sources that go through the C compiler.
 bool IsCSourceExtension(std::string_view ext);
+// The C compiler's output beside the project: "<folder><base>.s", which the build then assembles.
+inline constexpr const char* kCompilerOutputExtension = ".s";
+
 // ".o", ".obj": objects the project holds as they are.
 bool IsObjectExtension(std::string_view ext);
 

@@ -18,7 +18,6 @@
 namespace nwb {
 namespace {
 
-constexpr const char* kCOutputExtension = ".s";
 constexpr const char* kGeneratedExtension = ".c";
 constexpr auto kConverterPoll = std::chrono::milliseconds(5);
 
@@ -136,7 +135,7 @@ bool BuildWorkers::CompileProjectSteps(bool rebuildAll) {
             if (!compiled) succeeded = false;
         }
         if (!alwaysC && compiled) {
-            const std::string input = isC ? folder + node.baseName + kCOutputExtension : node.path;
+            const std::string input = isC ? folder + node.baseName + kCompilerOutputExtension : node.path;
             assembler->SetCompilerOutput(isC ? 1 : 0);
             assembler->AssembleFile(target, folder, input, node.baseName);
         }
@@ -234,7 +233,7 @@ void BuildWorkers::CompileFile(const CompileFileJob& job) {
             Box(res::IDS_NO_ASSEMBLER);
             ended = true;
         } else {
-            const std::string input = isC ? folder + job.baseName + kCOutputExtension : job.path;
+            const std::string input = isC ? folder + job.baseName + kCompilerOutputExtension : job.path;
             assembler->SetCompilerOutput(isC ? 1 : 0);
             assembler->AssembleFile(target, folder, input, job.baseName);
             const AssemblerRunCounts& run = assembler->LastRun();

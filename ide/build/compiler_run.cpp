@@ -111,7 +111,8 @@ int NrNorvaneCompiler::RunCompiler(const TARGETINFO& target, const std::string& 
     OptionList args{where.program};
     GetFinalSwitchList(args, FileSwitchDeltas{options.ccAdd.get(), options.ccSub.get()}, source);
     if (!where.includeOption.empty()) args.push_back(where.includeOption);
-    args.push_back("-o" + WithTrailingSlash(projectFolder) + baseName + ".s");
+    const std::string output = WithTrailingSlash(projectFolder) + baseName + kCompilerOutputExtension;
+    args.push_back("-o" + output);
     args.push_back(source);
     OutputToolCommandLine(args, context_.output);
 
@@ -122,7 +123,7 @@ int NrNorvaneCompiler::RunCompiler(const TARGETINFO& target, const std::string& 
     record.pass = fourth;
     const ToolCall call{ToolFamily::Compiler, where.folder, where.library, baseNameOf(target.compilerLibrary) + kEntrySuffix,
                         target.compilerLibrary};
-    return CallToolLibrary(call, context_, args, record) ? 1 : 0;
+    return RunBuildTool(call, context_, args, record, output) ? 1 : 0;
 }
 
 void NrNorvaneCompiler::ReadSwitchConfig(const std::string& settingsPath) {

@@ -99,9 +99,14 @@ public:
 
     // A link: the command file, then qlink32.so. True when the linker ran and returned 0;
     // a link that did not run counts one error.
+    // The command file of a link that succeeded stays beside the load file as
+    // the record of that link; a failed link removes it.
     bool Link(NrProject& project) override;
     bool RunLinker(const LinkJob& job);
     static std::string CommandFilePath(const LinkJob& job);
+    static LinkJob JobOf(NrProject& project);
+    // The command file the link would write now is not the one on disk.
+    bool LinkJobChanged(NrProject& project) const override;
 
     LinkerSettings& Settings() { return settings_; }
     const LinkerSettings& Settings() const { return settings_; }

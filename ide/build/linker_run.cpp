@@ -6,6 +6,7 @@
 #include "ide/build/tool_calls.h"
 #include "ide/project/project.h"
 #include "ide/res/strings.h"
+#include "platform/regular_file.h"
 
 namespace nwb {
 
@@ -15,7 +16,7 @@ std::string NrLinker::CommandFilePath(const LinkJob& job) {
     return folder + job.projectName + ".cmd";
 }
 
-bool NrLinker::Link(NrProject& project) {
+LinkJob NrLinker::JobOf(NrProject& project) {
     LinkJob job;
     job.target = &project.GetTarget();
     job.projectFolder = project.GetProjectFolder();
@@ -24,7 +25,23 @@ bool NrLinker::Link(NrProject& project) {
         job.files.push_back({node.path, node.fileName, node.baseName});
     for (const APPSINFO& app : project.GetApplications())
         if (app.libraries) job.appLibraries.push_back(*app.libraries);
-    return RunLinker(job);
+    return job;
+}
+
+bool NrLinker::Link(NrProject& project) { return RunLinker(JobOf(project)); }
+
+bool NrLinker::LinkJobChanged(NrProject& project) const {
+    const LinkJob job = JobOf(project);
+    std::string text;
+    for (const CommandLine& line : CommandFileLines(settings_, job)) {
+        if (line.unsafe()) return true;  // the link runs, and says why it cannot
+        text += line.text;
+    }
+    // One byte more than the text: a longer file differs too.
+    std::string onDisk;
+    if (platform::ReadRegularFile(CommandFilePath(job), onDisk, text.size() + 1) != platform::InputError::None)
+        return true;
+    return onDisk != text;
 }
 
 // A link that did not run is no clean build: it counts one error, and the Build pane keeps its reason.
@@ -62,8 +79,9 @@ bool NrLinker::RunLinker(const LinkJob& job) {
     record.lines = nullptr;
     const ToolCall call{ToolFamily::Linker, context_.programFolder, toolhost::kLinkerLibrary, toolhost::kLinkerEntry,
                         toolhost::kLinkerLibrary};
-    const bool ok = CallToolLibrary(call, context_, args, record);
-    std::remove(path.c_str());
+    const bool ok = RunBuildTool(call, context_, args, record);
+    // Kept only as the record of a good link: a failed one is linked again at the next build.
+    if (!ok) std::remove(path.c_str());
     return ok;
 }
 

@@ -1,5 +1,11 @@
 #include "ide/build/tool_calls.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "ide/res/strings.h"
 #include "toolhost/xtensa_bridge.h"
 
@@ -136,27 +142,102 @@ void reportEntryMissing(const ToolCall& call, const BuildContext& context, const
     }
 }
 
-}  // namespace
-
-bool CallToolLibrary(const ToolCall& call, const BuildContext& context, const std::vector<std::string>& args,
-                     DllEntryArgs& record) {
+// The call with the family's reports of a run that did not return.
+toolhost::CallResult callAndReport(const ToolCall& call, const BuildContext& context,
+                                   const std::vector<std::string>& args, DllEntryArgs& record) {
     ToolCallbacks callbacks(call.family, context);
     const toolhost::CallResult r =
         toolhost::runTool(call.folder, call.file, call.entry.c_str(), args, record, &callbacks);
     switch (r.status) {
     case toolhost::CallStatus::Returned:
-        return r.code == toolhost::kExitOk;
+        break;
     case toolhost::CallStatus::LibraryNotLoaded:
         reportLoadFailure(call, context, r.library, record, callbacks);
-        return false;
+        break;
     case toolhost::CallStatus::EntryNotFound:
         reportEntryMissing(call, context, r.library, record, callbacks);
-        return false;
+        break;
     case toolhost::CallStatus::EntryRaised:
         reportRaised(call, context, record);
+        break;
+    }
+    return r;
+}
+
+// What a tool's exit code says, as the tools define the codes.
+struct ExitCodeMeaning {
+    int code;
+    const char* text;
+};
+constexpr ExitCodeMeaning kExitCodeMeanings[] = {
+    {toolhost::kExitErrors, "the run ended with errors"},
+    {toolhost::kExitUsage, "the command line was refused"},
+    {toolhost::kExitFatal, "a fatal error ended the run"},
+};
+constexpr const char* kOtherExitCode = "the run failed";
+constexpr const char* kCountedAsError = "; counted as one error.\n";
+
+std::string toolName(const std::vector<std::string>& args) {
+    if (args.empty()) return {};
+    const std::string& program = args.front();
+    const std::size_t slash = program.find_last_of('/');
+    return slash == std::string::npos ? program : program.substr(slash + 1);
+}
+
+bool stopped(const BuildContext& context) { return context.stopBuild.load(std::memory_order_relaxed) != 0; }
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+bool CallToolLibrary(const ToolCall& call, const BuildContext& context, const std::vector<std::string>& args,
+                     DllEntryArgs& record) {
+    return callAndReport(call, context, args, record).succeeded();
+}
+
+std::string ToolFailedText(const std::string& tool, int code) {
+    const char* meaning = kOtherExitCode;
+    for (const ExitCodeMeaning& m : kExitCodeMeanings)
+        if (m.code == code) meaning = m.text;
+    return tool + ": " + meaning + " (exit code " + std::to_string(code) + ")" + kCountedAsError;
+}
+
+std::string OutputNotWrittenText(const std::string& tool, const std::string& output) {
+    return output + ": not written by " + tool + kCountedAsError;
+}
+
+std::string OutputNotRemovedText(const std::string& output, const std::string& reason) {
+    return output + ": the earlier build's file cannot be removed (" + reason + "); the tool did not run.\n";
+}
+
+bool RunBuildTool(const ToolCall& call, const BuildContext& context, const std::vector<std::string>& args,
+                  DllEntryArgs& record, const std::string& output) {
+    const std::string tool = toolName(args);
+    if (!output.empty() && std::remove(output.c_str()) != 0 && errno != ENOENT) {
+        const std::string reason = std::strerror(errno);
+        context.output.OutputBuild(OutputNotRemovedText(output, reason));
+        countOneError(record);
         return false;
     }
-    return false;
+    const toolhost::CallResult r = callAndReport(call, context, args, record);
+    if (r.status != toolhost::CallStatus::Returned || stopped(context)) return r.succeeded();
+    const bool counted = record.errors && *record.errors > 0;
+    if (r.code != toolhost::kExitOk) {
+        if (!counted) {
+            context.output.OutputBuild(ToolFailedText(tool, r.code));
+            countOneError(record);
+        }
+        return false;
+    }
+    if (!output.empty() && !fileExists(output)) {
+        context.output.OutputBuild(OutputNotWrittenText(tool, output));
+        countOneError(record);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace nwb

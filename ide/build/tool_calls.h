@@ -60,4 +60,24 @@ struct ToolCall {
 bool CallToolLibrary(const ToolCall& call, const BuildContext& context, const std::vector<std::string>& args,
                      DllEntryArgs& record);
 
+// The Build pane's line for a run that failed without counting an error:
+// the tool (the file name of args[0]), what its exit code says, the code.
+std::string ToolFailedText(const std::string& tool, int code);
+// The Build pane's line for a run that reported success without writing `output`.
+std::string OutputNotWrittenText(const std::string& tool, const std::string& output);
+// The Build pane's line for an earlier build's `output` that could not be removed.
+std::string OutputNotRemovedText(const std::string& output, const std::string& reason);
+
+// One run of a build step (assemble, compile, link, build a library). A
+// failed run never reads as clean: one that ended with a nonzero code (a
+// refused command line, a fatal report) but counted no error counts one
+// and says so in the Build pane. With an `output`, the earlier build's file
+// is removed before the run, so that it never passes for this run's, and a
+// run that answers success without writing it counts one error; an earlier
+// file that cannot be removed counts one error and the tool does not run.
+// A run ended by Stop Build counts nothing more: the build says it was
+// cancelled. True exactly when the run succeeded (and wrote its output).
+bool RunBuildTool(const ToolCall& call, const BuildContext& context, const std::vector<std::string>& args,
+                  DllEntryArgs& record, const std::string& output = {});
+
 }  // namespace nwb

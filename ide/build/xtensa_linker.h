@@ -69,6 +69,8 @@ public:
     // The vector RunLinker hands the entry (the count excludes the final null).
     std::vector<std::string> LinkArguments(const XtensaLinkJob& job) const;
     static XtensaLinkJob JobOf(NrProject& project);
+    // The Xtensa link keeps no record of its last run: only the out-of-date test decides.
+    bool LinkJobChanged(NrProject&) const override { return false; }
 
     int32_t Errors() const override { return errors_; }
     int32_t Warnings() const override { return warnings_; }

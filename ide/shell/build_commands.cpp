@@ -181,6 +181,14 @@ bool FrameBuild::RunOutOfDateTest() {
     return result;
 }
 
+bool FrameBuild::LinkJobChanged(BuildLinker& linker) {
+    // The settings-changed marks live only in memory; the last link's command
+    // file does not: a job that differs from it (settings saved, then the
+    // project opened again) is linked, and the old load file is not shown as current.
+    return project_->GetProjectType() == kProjectApp && !tools_.GetAssembler()->IsAbsoluteOutput() &&
+           linker.LinkJobChanged(*project_);
+}
+
 void FrameBuild::ResetCompileTotals() {
     if (NrCommonCompiler* compiler = tools_.Compiler()) compiler->ResetTotals();
     if (BuildAssembler* assembler = tools_.AssemblerDriver()) assembler->ResetCounters();
@@ -219,7 +227,7 @@ int FrameBuild::StartBuild(int priority) {
     frame_.ClearBuildOutput();
     frame_.SaveModifiedDocuments();
 
-    const bool outOfDate = RunOutOfDateTest();
+    const bool outOfDate = RunOutOfDateTest() || LinkJobChanged(*linker);
     NrCommonCompiler* compiler = tools_.Compiler();
     const bool compilerChanged = compiler && compiler->IsSettingsChanged();
     const bool assemblerChanged = assembler->IsSettingsModified() != 0;

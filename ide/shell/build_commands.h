@@ -96,6 +96,7 @@ private:
     void StartLinkOrLibraryThread(int priority);
     void StartCompileFileThread(CompileFileJob job);
     bool RunOutOfDateTest();
+    bool LinkJobChanged(BuildLinker& linker);
     void ResetCompileTotals();
     void ClearSettingsChanged();
     void DownloadAfterBuild();

@@ -7,6 +7,7 @@
 
 #include "build_fixture.h"
 #include "ide/build/archiver_driver.h"
+#include "ide/build/tool_calls.h"
 
 namespace nwb {
 namespace {
@@ -74,15 +75,21 @@ TEST_F(LibrarianRun, ASuccessfulBuildListsTheLibraryWhenAskedAndAFailedOneDoesNo
         const char* fake;
         int listContents;
         bool result;
-        std::vector<std::string> lines;  // what the library echoed
+        std::vector<std::string> lines;  // what reached the Build pane
+        int32_t errors;
+        bool written;  // the library is this run's
     };
     const std::string lib = project.folder() + "demo.lib";
     const std::string prog = program.folder() + "nlib";
     const std::string obj = project.folder() + "a.o";
+    const std::string run = prog + " -a -q " + lib + " " + obj + "\n";
     const Case cases[] = {
-        {"fake_echoes", 0, true, {prog + " -a -q " + lib + " " + obj + "\n"}},
-        {"fake_echoes", 1, true, {prog + " -a -q " + lib + " " + obj + "\n", prog + " -t -q " + lib + "\n"}},
-        {"fake_fails", 1, false, {}},
+        {"fake_writes", 0, true, {run}, 0, true},
+        {"fake_writes", 1, true, {run, prog + " -t -q " + lib + "\n"}, 0, true},
+        // A run that failed without counting an error, or answered success without
+        // writing the library, counts one and says so; no listing follows.
+        {"fake_fails", 1, false, {ToolFailedText("nlib", toolhost::kExitFatal)}, 1, false},
+        {"fake_echoes", 1, false, {run, OutputNotWrittenText("nlib", lib)}, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fake) + " " + std::to_string(c.listContents));
@@ -96,8 +103,12 @@ TEST_F(LibrarianRun, ASuccessfulBuildListsTheLibraryWhenAskedAndAFailedOneDoesNo
         target.archiverLibrary = "nlib.dll";
         EXPECT_EQ(archiver.BuildLibrary(target, project.folder(), "demo", {Node(project.folder() + "a.s")}), c.result);
         EXPECT_EQ(rig.output.build, c.lines);
+        EXPECT_EQ(archiver.Counts().runErrors, c.errors);
+        EXPECT_EQ(archiver.Counts().errorsTotal, c.errors);
         // The old library is gone before the run, so a failed run leaves none.
-        EXPECT_FALSE(std::filesystem::exists(lib));
+        std::ifstream in(lib);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.written ? "written\n" : "");
+        EXPECT_EQ(std::filesystem::exists(lib), c.written);
         ASSERT_EQ(rig.output.tool.size(), 1u);
         EXPECT_EQ(rig.output.tool[0], prog + " -a -q " + lib + " " + obj + " \n");
     }

@@ -11,6 +11,7 @@
 
 #include "build_fixture.h"
 #include "ide/build/assembler_driver.h"
+#include "ide/build/tool_calls.h"
 
 namespace nwb {
 namespace {
@@ -123,6 +124,36 @@ TEST(AssemblerRun, AStoppedBuildEndsTheRunAtTheFirstPollAndLeavesNoObject) {
     EXPECT_EQ(rig.assembler.LastRun().statements, 200000);
     EXPECT_EQ(rig.assembler.LastRun().pass, 2);  // written at the polls
     EXPECT_TRUE(fs::exists(rig.project.path() / "big.o"));
+}
+
+// A typo in "Symbols to Define": the assembler refuses its command line, counts
+// nothing itself and writes no object; the run counts one error, the Build pane
+// has the assembler's word and the count's reason, and the earlier object is gone.
+TEST(AssemblerRun, ARefusedCommandLineIsCountedAndLeavesNoEarlierObject) {
+    const struct {
+        const char* symbols;
+        const char* message;  // the assembler's
+    } cases[] = {
+        {"DEBUG=", "Option 'd' syntax error."},
+        {"MY-FLAG=1", "Option 'd': 'MY-FLAG' is not a valid symbol."},
+        {"1ST=1", "Option 'd': '1ST' is not a valid symbol."},
+    };
+    for (const auto& [symbols, message] : cases) {
+        SCOPED_TRACE(symbols);
+        RealAssembler rig;
+        fs::copy_file(fs::path(NV_SAMPLES_DIR) / "counter.s", rig.project.path() / "counter.s");
+        rig.write("counter.o", "an earlier build's object");
+        rig.assembler.Settings().symbols = symbols;
+        rig.assembler.ResetCounters();
+        EXPECT_FALSE(rig.assembleOnWorker("counter.s", "counter"));
+        EXPECT_EQ(rig.assembler.LastRun().errors, 1);
+        EXPECT_EQ(rig.assembler.ErrorTotal(), 1);
+        const std::string pane = rig.output.BuildText();
+        EXPECT_NE(pane.find(message), std::string::npos) << pane;
+        EXPECT_TRUE(pane.ends_with(ToolFailedText("qasm", toolhost::kExitUsage))) << pane;
+        EXPECT_FALSE(fs::exists(rig.project.path() / "counter.o"));
+        EXPECT_TRUE(rig.ui.boxes.empty());
+    }
 }
 
 TEST(AssemblerRun, AnUnreachableProjectFolderIsReportedAndTheRunGoesOn) {

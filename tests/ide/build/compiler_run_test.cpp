@@ -143,7 +143,10 @@ TEST(CompilerRun, FailuresOfARun) {
         const char* source;
         std::function<std::string(RunRig&)> box;  // empty: none
         int32_t errors;
+        std::function<std::string(RunRig&)> pane;  // the Build pane; empty: not checked
+        bool earlierOutputGone;  // the earlier build's main.s is not left to be assembled
     };
+    const auto besideProgram = [](RunRig& r) { r.BesideProgram(); };
     const Case cases[] = {
         {"project folder missing",
          [](RunRig& r) {
@@ -151,21 +154,36 @@ TEST(CompilerRun, FailuresOfARun) {
              r.projectFolder += "gone/";
          },
          "main.c",
-         [](RunRig&) { return std::string("Unable to locate project directory."); }, 1},
+         [](RunRig&) { return std::string("Unable to locate project directory."); }, 1, nullptr, false},
         {"entry missing",
          [](RunRig& r) {
              r.BesideProgram("other.so");
              r.target.compilerLibrary = "other.dll";
          },
-         "main.c", [](RunRig& r) { return r.program.path().string() + "/other.so: Compiler call error"; }, 1},
-        {"entry throws", [](RunRig& r) { r.BesideProgram(); }, "raise.c",
-         [](RunRig&) { return std::string("Internal compiler error"); }, 1},
-        {"errors reported", [](RunRig& r) { r.BesideProgram(); }, "fail.c", nullptr, 1},
+         "main.c", [](RunRig& r) { return r.program.path().string() + "/other.so: Compiler call error"; }, 1, nullptr,
+         true},
+        {"entry throws", besideProgram, "raise.c", [](RunRig&) { return std::string("Internal compiler error"); }, 1,
+         nullptr, true},
+        {"errors reported", besideProgram, "fail.c", nullptr, 1,
+         [](RunRig&) { return std::string("main.c:(3) warning: unused\n"); }, true},
+        {"command line refused, no error counted", besideProgram, "usage.c", nullptr, 1,
+         [](RunRig&) {
+             return "nccfake: unknown option -Q\n" + ToolFailedText("nccfake", toolhost::kExitUsage);
+         },
+         true},
+        {"fatal code without a word", besideProgram, "fatal.c", nullptr, 1,
+         [](RunRig&) { return ToolFailedText("nccfake", toolhost::kExitFatal); }, true},
+        {"success without its output", besideProgram, "silent.c", nullptr, 1,
+         [](RunRig& r) {
+             return "main.c:(3) warning: unused\n" + OutputNotWrittenText("nccfake", r.project.folder() + "main.s");
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RunRig r;
         c.setUp(r);
+        std::ofstream(r.project.folder() + "main.s") << "; an earlier build's output\n";
         EXPECT_EQ(r.rig.orvoD.CompileFile(r.target, r.projectFolder, c.source, "main", r.options, {}), 0);
         if (c.box) {
             ASSERT_EQ(r.rig.ui.boxes.size(), 1u);
@@ -175,6 +193,12 @@ TEST(CompilerRun, FailuresOfARun) {
         }
         EXPECT_EQ(r.rig.orvoD.GetRunErrors(), c.errors);
         EXPECT_EQ(r.rig.orvoD.GetErrorCount(), c.errors);
+        if (c.pane) {
+            EXPECT_EQ(r.rig.output.BuildText(), c.pane(r));
+        }
+        if (c.earlierOutputGone) {
+            EXPECT_FALSE(fs::exists(r.project.folder() + "main.s"));
+        }
     }
 }
 

@@ -1,7 +1,12 @@
 // A stand-in compiler library for the runner's tests: its entry writes its
 // argument vector, one per line, to "compiler-args.txt" in the current
-// folder, sends a message in pieces, and sets the four counters. A source
-// named "raise.c" makes it throw, "fail.c" makes it report one error.
+// folder, sends a message in pieces, sets the four counters, and writes its
+// output file ("-o<path>"). The output is no assembly: a build never gets an
+// object from it, so every build compiles again. A source named "raise.c"
+// makes it throw, "fail.c" report one error, "usage.c" refuse its command
+// line with a message, "fatal.c" end with the fatal code and no word, and
+// "silent.c" answer success without writing its output; none of these four
+// counts an error but "fail.c".
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -10,10 +15,21 @@
 
 extern "C" __attribute__((visibility("default"))) std::int32_t nccfakedllentry(DllEntryArgs* args) {
     std::ofstream out("compiler-args.txt");
-    for (int i = 0; i < args->argc; ++i) out << args->argv[i] << '\n';
+    std::string output;
+    for (int i = 0; i < args->argc; ++i) {
+        out << args->argv[i] << '\n';
+        if (std::string(args->argv[i]).rfind("-o", 0) == 0) output = args->argv[i] + 2;
+    }
     out << (args->argv[args->argc] == nullptr ? "(end)" : "(no end)") << '\n';
-    const std::string source = args->argc > 0 ? args->argv[args->argc - 1] : "";
+    const std::string path = args->argc > 0 ? args->argv[args->argc - 1] : "";
+    const std::string source = path.substr(path.find_last_of('/') + 1);  // the file's name decides
     if (source == "raise.c") throw std::runtime_error("inside the compiler");
+    *args->errors = 0;
+    if (source == "usage.c") {
+        args->output("nccfake: unknown option -Q\n");
+        return toolhost::kExitUsage;
+    }
+    if (source == "fatal.c") return toolhost::kExitFatal;
     args->output("\"main.c\"");
     args->output("(3) ");
     args->output("warning: unused\n");
@@ -24,6 +40,6 @@ extern "C" __attribute__((visibility("default"))) std::int32_t nccfakedllentry(D
         *args->errors = 1;
         return toolhost::kExitErrors;
     }
-    *args->errors = 0;
+    if (source != "silent.c" && !output.empty()) std::ofstream(output) << "\tstand-in compiler output\n";
     return toolhost::kExitOk;
 }

@@ -1,9 +1,12 @@
 // Stand-ins for the tool libraries, each built as its own library file:
 // FAKE_RAISES lets an exception out of both entries, FAKE_FAILS returns a
 // failure having counted no error, FAKE_NO_ENTRY exports no entry at all,
-// FAKE_ECHOES sends its arguments back as one output line and succeeds,
+// FAKE_ECHOES sends its arguments back as one output line and succeeds
+// without writing anything, FAKE_WRITES does the same and writes the file
+// the tool would ("-o<path>", or a library argument ending in ".lib"),
 // FAKE_WAITS runs until its cancel callback asks it to stop.
 #include <chrono>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <string>
@@ -19,11 +22,20 @@ std::int32_t entry(DllEntryArgs* args) {
 #elif defined(FAKE_WAITS)
     while (!args->cancel()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return toolhost::kExitFatal;
-#elif defined(FAKE_ECHOES)
+#elif defined(FAKE_ECHOES) || defined(FAKE_WRITES)
     std::string line;
     for (int i = 0; i < args->argc; ++i) line += std::string(i ? " " : "") + args->argv[i];
     line += "\n";
     if (args->output) args->output(line.c_str());
+#if defined(FAKE_WRITES)
+    for (int i = 1; i < args->argc; ++i) {
+        const std::string a = args->argv[i];
+        if (a.rfind("-o", 0) == 0)
+            std::ofstream(a.substr(2)) << "written\n";
+        else if (a.size() > 4 && a.compare(a.size() - 4, 4, ".lib") == 0)
+            std::ofstream(a) << "written\n";
+    }
+#endif
     return toolhost::kExitOk;
 #else
     if (args->errors) *args->errors = 0;
@@ -37,6 +49,7 @@ extern "C" __attribute__((visibility("default"))) std::int32_t qasmdllentry(DllE
 extern "C" __attribute__((visibility("default"))) std::int32_t qlinkdllentry(DllEntryArgs* args) { return entry(args); }
 extern "C" __attribute__((visibility("default"))) std::int32_t ncc80dllentry(DllEntryArgs* args) { return entry(args); }
 extern "C" __attribute__((visibility("default"))) std::int32_t nlibdllentry(DllEntryArgs* args) { return entry(args); }
+extern "C" __attribute__((visibility("default"))) std::int32_t qlib32dllentry(DllEntryArgs* args) { return entry(args); }
 #else
 extern "C" __attribute__((visibility("default"))) int somethingElse() { return 0; }
 #endif

@@ -62,9 +62,13 @@ TEST(LinkerRun, TheSampleLinksThroughTheLibrary) {
     EXPECT_TRUE(rig.linkOnWorker()) << rig.output.BuildText();
     EXPECT_EQ(rig.linker.Errors(), 0);
     for (const char* name : {"demo.ld", "demo.hex", "demo.map"}) EXPECT_TRUE(fs::exists(rig.file(name))) << name;
-    EXPECT_FALSE(fs::exists(rig.file("demo.cmd")));
     EXPECT_FALSE(rig.output.tool.empty());
     EXPECT_EQ(rig.output.tool.front(), "; NWB Generated Linker Command File\n");
+    // The command file of a good link stays as its record: what was echoed.
+    std::string echoed;
+    for (const auto& line : rig.output.tool) echoed += line;
+    std::ifstream kept(rig.file("demo.cmd"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), echoed);
 }
 
 // An OrvoB program with a section for every directive of the command file.
@@ -116,7 +120,7 @@ TEST(LinkerRun, EveryKindOfLineLinksThroughTheLibrary) {
         EXPECT_TRUE(rig.linkOnWorker()) << rig.output.BuildText();
         EXPECT_EQ(rig.linker.Errors(), 0) << rig.output.BuildText();
         for (const char* name : {"demo.ld", "demo.hex", "demo.map"}) EXPECT_TRUE(fs::exists(rig.file(name))) << name;
-        EXPECT_FALSE(fs::exists(rig.file("demo.cmd")));
+        EXPECT_TRUE(fs::exists(rig.file("demo.cmd")));
         std::string echoed;
         for (const auto& line : rig.output.tool) echoed += line;
         for (const char* line : {"Bankvector %8\n", "Order .text,strings\n", "Locate boot %8000\n", "Bank bank2 W %3000\n",

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,65 @@ TEST(ToolLibraryCalls, FailuresAreReportedAsTheFamilyDoes) {
         if (const auto at = shown.find('@'); at != std::string::npos) shown.replace(at, 1, program.path().string());
         EXPECT_EQ(rig.output.BuildText(), shown) << c.name;
         CompilerPendingText().Clear();
+    }
+}
+
+// A build step's run never reads as clean when it failed: a nonzero code without
+// a counted error counts one, an earlier build's output never passes for this
+// run's, and a run that answers success without writing its output counts one.
+TEST(BuildToolRuns, AFailedRunCountsAnErrorAndNoEarlierOutputPassesForItsOwn) {
+    const std::string fakes = FAKE_TOOLS_DIR;
+    const struct {
+        const char* name;
+        const char* fake;
+        bool earlier;          // an earlier build's output lies at the path
+        bool folderAtOutput;   // a folder with a file in it lies there instead
+        bool stopped;          // Stop Build before the run
+        bool ok;
+        int32_t errors;
+        std::string pane;      // '@' stands for the output's path
+        std::string output;    // what the path holds afterwards; empty: nothing
+    } cases[] = {
+        {"a fatal code, no error counted", "fake_fails.so", true, false, false, false, 1,
+         "tool: a fatal error ended the run (exit code 15); counted as one error.\n", ""},
+        {"success without writing the output", "fake_echoes.so", true, false, false, false, 1,
+         "tool -o@\n@: not written by tool; counted as one error.\n", ""},
+        {"success, the output written anew", "fake_writes.so", true, false, false, true, 0, "tool -o@\n", "written\n"},
+        {"stopped: the cancel is the build's word", "fake_fails.so", true, false, true, false, 0, "", ""},
+        {"an earlier output that cannot be removed", "fake_echoes.so", false, true, false, false, 1,
+         "@: the earlier build's file cannot be removed (Directory not empty); the tool did not run.\n", "folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder program("nwbprog"), project("nwbproj");
+        program.link("qasm32.so", fakes + "/" + c.fake);
+        const std::string output = project.folder() + "counter.o";
+        if (c.earlier) std::ofstream(output) << "an earlier build's object\n";
+        if (c.folderAtOutput) {
+            std::filesystem::create_directory(output);
+            std::ofstream(output + "/kept") << "the user's\n";
+        }
+        BuildRig rig(program.path().string());
+        rig.stop = c.stopped ? 1 : 0;
+        int32_t errors = 0, warnings = 0;
+        DllEntryArgs record{};
+        record.errors = &errors;
+        record.warnings = &warnings;
+        const ToolCall call{ToolFamily::Assembler, program.path().string(), "qasm32.so", "qasmdllentry", "qasm32.so"};
+        EXPECT_EQ(RunBuildTool(call, rig.context, {"/opt/nwb/tool", "-o" + output}, record, output), c.ok);
+        EXPECT_EQ(errors, c.errors);
+        std::string pane = c.pane;
+        for (std::size_t at; (at = pane.find('@')) != std::string::npos;) pane.replace(at, 1, output);
+        EXPECT_EQ(rig.output.BuildText(), pane);
+        EXPECT_TRUE(rig.ui.boxes.empty());
+        if (c.output.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(output));
+        } else if (c.output == "folder") {
+            EXPECT_TRUE(std::filesystem::exists(output + "/kept"));
+        } else {
+            std::ifstream in(output);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.output);
+        }
     }
 }
 

@@ -57,7 +57,7 @@ TEST(BuildCommands, BuildAssemblesAndLinksTheSampleThenFindsItUpToDateAndRebuild
     EXPECT_TRUE(rig.Exists("counter.o"));
     EXPECT_TRUE(rig.Exists("demo.ld"));
     EXPECT_TRUE(rig.Exists("demo.hex"));
-    EXPECT_FALSE(rig.Exists("demo.cmd"));
+    EXPECT_TRUE(rig.Exists("demo.cmd"));  // the record of the last good link
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.BoxTexts()[0];
     EXPECT_EQ(rig.BuildPane(),
               "Building...\ncounter.s\n0 error(s), 0 warning(s)\nLinking...\n\ndemo.ld - 0 error(s), 0 warning(s)\n");

@@ -81,6 +81,14 @@ protected:
         Settle();
         onDialog = nullptr;
     }
+    // F7, to the end of the build's threads; the Build pane once it shows `last`.
+    std::string BuildNow(const std::string& last) {
+        window->Commands().UpdateAll();
+        window->Commands().Action(res::ID_BUILD_BUILD)->trigger();
+        EXPECT_TRUE(PumpUntil([&] { return !window->Frame().IsBuildRunning(); }));
+        PumpUntil([&] { return PaneText(nwb::PaneKind::Build).find(last) != std::string::npos; });
+        return PaneText(nwb::PaneKind::Build);
+    }
     std::string workspace;
 };
 
@@ -268,6 +276,66 @@ TEST_F(SettingsWindowTest, TheAssemblersListingSwitchReachesTheNextBuild) {
     listing(true);
     build();
     EXPECT_TRUE(fs::exists(lst)) << PaneText(nwb::PaneKind::Build);
+}
+
+// A typo in the assembler's "Symbols to Define": the assembler refuses its command
+// line; the build counts it and links nothing over the earlier build's object.
+TEST_F(SettingsWindowTest, ASymbolTypoStopsTheBuildBeforeTheLink) {
+    ASSERT_NE(BuildNow("demo.ld - ").find("demo.ld - 0 error(s), 0 warning(s)"), std::string::npos);
+    const std::string ld = folder + "demo.ld";
+    std::ifstream oldLd(ld, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(oldLd)), {});
+    const auto time = fs::last_write_time(ld);
+    onSheet = [&](SettingsSheetWindow& sheet) {
+        sheet.Tabs()->setCurrentIndex(1);
+        Settle();
+        auto* combo = sheet.findChild<QComboBox*>("1247");
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(nwb::kAsmPreprocessor);
+        emit combo->activated(nwb::kAsmPreprocessor);
+        Settle();
+        auto* symbols = sheet.findChild<QLineEdit*>("232");
+        ASSERT_NE(symbols, nullptr);
+        symbols->setFocus();
+        QTest::keyClicks(symbols, "DEBUG=");
+        sheet.OkButton()->click();
+    };
+    OpenSettings();
+    const std::string pane = BuildNow(" error(s), ");  // the question's answer is Yes: rebuild
+    EXPECT_NE(pane.find("Option 'd' syntax error."), std::string::npos) << pane;
+    EXPECT_NE(pane.find("\n1 error(s), 0 warning(s)"), std::string::npos) << pane;
+    SaveScreenshot(window.get(), "build_symbol_typo");
+    EXPECT_EQ(pane.find("Linking..."), std::string::npos) << pane;
+    EXPECT_FALSE(fs::exists(folder + "counter.o"));
+    std::ifstream newLd(ld, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(newLd)), {}), before);
+    EXPECT_EQ(fs::last_write_time(ld), time);
+}
+
+// A linker change saved with the project is linked after the project is opened
+// again, though the settings-changed mark did not survive the reopen.
+TEST_F(SettingsWindowTest, ASavedLinkerChangeIsLinkedAfterReopening) {
+    ASSERT_NE(BuildNow("demo.ld - ").find("demo.ld - 0 error(s), 0 warning(s)"), std::string::npos);
+    onSheet = [&](SettingsSheetWindow& sheet) {
+        ToLinker(sheet);
+        Category(sheet, nwb::kLnkSymbols);
+        AddEntry(sheet, "2020", {{"234", "counter_limit"}, {"235", "8"}});
+        sheet.OkButton()->click();
+    };
+    OpenSettings();
+    ASSERT_TRUE(window->Frame().ProjectCommands().SaveProject());
+    ASSERT_TRUE(window->Frame().OpenProject(workspace));
+    // The load file the earlier link wrote, told apart from the next one's.
+    std::ofstream(folder + "demo.ld") << "the old load file\n";
+    ui.boxes.clear();
+    const std::string pane = BuildNow("demo.ld - ");
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_NE(pane.find("Linking...\n"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("demo.ld - 0 error(s), 0 warning(s)"), std::string::npos) << pane;
+    std::ifstream ld(folder + "demo.ld", std::ios::binary);
+    EXPECT_NE(std::string((std::istreambuf_iterator<char>(ld)), {}), "the old load file\n");
+    std::ifstream cmd(folder + "demo.cmd");
+    EXPECT_NE(std::string((std::istreambuf_iterator<char>(cmd)), {}).find("Define counter_limit = 8\n"), std::string::npos);
 }
 
 // The C compiler page in the real main window: a target whose row names the

@@ -1,0 +1,192 @@
+// Builds through the headless frame whose tool runs fail, and builds of a
+// project whose link job changed while it was closed: a failed run is
+// counted in the Build pane's summary with its message there, nothing is
+// linked over an earlier build's output, and a changed link job is linked.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "build_rig.h"
+#include "ide/build/linker_driver.h"
+#include "ide/build/tool_calls.h"
+#include "ide/res/commands.h"
+
+namespace buildtest {
+namespace {
+
+namespace fs = std::filesystem;
+namespace res = nwb::res;
+using nwb::MsgAnswer;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The load file as an earlier build left it.
+struct LoadFile {
+    std::string text;
+    fs::file_time_type time;
+    explicit LoadFile(const std::string& path) : text(ReadFile(path)), time(fs::last_write_time(path)) {}
+    bool operator==(const LoadFile&) const = default;
+};
+
+void BuildOnce(Rig& rig) {
+    rig.Command(res::ID_BUILD_BUILD);
+    rig.Pump();
+    ASSERT_TRUE(EndsWith(rig.BuildPane(), "\ndemo.ld - 0 error(s), 0 warning(s)\n")) << rig.BuildPane();
+    rig.ui.boxes.clear();
+}
+
+// A typo in the assembler's symbols: the assembler refuses its command line
+// and writes no object; the build counts it and links nothing over the old object.
+TEST(ToolFailures, ASymbolTypoIsCountedAndTheOldObjectIsNotLinked) {
+    const struct {
+        const char* symbols;
+        const char* message;  // the assembler's
+    } cases[] = {
+        {"DEBUG=", "Option 'd' syntax error."},
+        {"MY-FLAG=1", "Option 'd': 'MY-FLAG' is not a valid symbol."},
+        {"1ST=1", "Option 'd': '1ST' is not a valid symbol."},
+    };
+    for (const auto& [symbols, message] : cases) {
+        SCOPED_TRACE(symbols);
+        Rig rig;
+        rig.NewProject();
+        rig.AddSample("counter.s");
+        ASSERT_NO_FATAL_FAILURE(BuildOnce(rig));
+        const std::string ld = rig.projectFolder + "demo.ld";
+        const LoadFile before(ld);
+        nwb::FrameBuild& build = rig.frame->Build();
+        build.Tools().Assembler()->Settings().symbols = symbols;
+        build.SetAssemblerSettingsChanged(1);
+        rig.ui.answers.push_back(MsgAnswer::Yes);
+        rig.Command(res::ID_BUILD_BUILD);
+        rig.Pump();
+        const std::string pane = rig.BuildPane();
+        EXPECT_TRUE(Contains(pane, message)) << pane;
+        EXPECT_TRUE(Contains(pane, nwb::ToolFailedText("qasm", toolhost::kExitUsage))) << pane;
+        EXPECT_TRUE(EndsWith(pane, "\n1 error(s), 0 warning(s)\n")) << pane;
+        EXPECT_FALSE(Contains(pane, "Linking...")) << pane;
+        EXPECT_FALSE(rig.Exists("counter.o"));
+        EXPECT_TRUE(LoadFile(ld) == before);
+
+        // Mended, the next build assembles and links again.
+        build.Tools().Assembler()->Settings().symbols = "LIMIT=8";
+        rig.Command(res::ID_BUILD_BUILD);
+        rig.Pump();
+        EXPECT_TRUE(EndsWith(rig.BuildPane(), "Linking...\n\ndemo.ld - 0 error(s), 0 warning(s)\n")) << rig.BuildPane();
+        EXPECT_TRUE(rig.Exists("counter.o"));
+    }
+}
+
+// The family's compiler library is the stand-in, which fails as the source's name says.
+TEST(ToolFailures, ACompileThatFailsWithoutCountingIsCountedAndNotAssembledOrLinked) {
+    const struct {
+        const char* source;
+        std::string pane;  // '@' stands for the project folder
+    } cases[] = {
+        {"usage.c", "nccfake: unknown option -Q\n" + nwb::ToolFailedText("nccfake", toolhost::kExitUsage)},
+        {"fatal.c", nwb::ToolFailedText("nccfake", toolhost::kExitFatal)},
+        {"silent.c", "main.c:(3) warning: unused\n" + nwb::OutputNotWrittenText("nccfake", "@silent.s")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        Rig rig("proj", "UPDATE Families SET CompilerDLL = 'nccfake.so' WHERE FamilyName = 'OrvoN';\n", false);
+        fs::create_symlink(NV_FAKE_COMPILER, rig.programFolder + "nccfake.so");
+        rig.NewProject();
+        rig.AddSample("counter.s");
+        ASSERT_NO_FATAL_FAILURE(BuildOnce(rig));
+        const LoadFile before(rig.projectFolder + "demo.ld");
+        const std::string base = fs::path(c.source).stem().string();
+        rig.AddText(c.source, "int main(void) { return 0; }\n");
+        // An earlier compile's output, which must not be assembled as this one's.
+        std::ofstream(rig.projectFolder + base + ".s") << "\tnop\n";
+        rig.Command(res::ID_BUILD_BUILD);
+        rig.Pump();
+        std::string expected = c.pane;
+        if (const auto at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, rig.projectFolder);
+        const std::string pane = rig.BuildPane();
+        EXPECT_TRUE(Contains(pane, std::string(c.source) + "\n" + expected)) << pane;
+        EXPECT_TRUE(Contains(pane, "\n1 error(s), ")) << pane;
+        EXPECT_FALSE(Contains(pane, "Linking...")) << pane;
+        EXPECT_TRUE(rig.ui.boxes.empty());
+        EXPECT_FALSE(rig.Exists(base + ".s"));
+        EXPECT_FALSE(rig.Exists(base + ".o"));
+        EXPECT_TRUE(LoadFile(rig.projectFolder + "demo.ld") == before);
+    }
+}
+
+// A library project whose librarian library fails without counting, or answers
+// success without writing the library.
+TEST(ToolFailures, ALibrarianRunThatFailsWithoutCountingIsCountedAndLeavesNoOldLibrary) {
+    const struct {
+        const char* fake;
+        std::string pane;  // '@' stands for the project folder
+    } cases[] = {
+        {NV_FAKE_FAILS, nwb::ToolFailedText("qlib32", toolhost::kExitFatal)},
+        {NV_FAKE_ECHOES, nwb::OutputNotWrittenText("qlib32", "@demo.lib")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fake);
+        Rig rig;
+        fs::create_symlink(c.fake, rig.programFolder + "qlib32.so");
+        rig.NewProject("OrvoNB", "demo", nwb::kProjectLib);
+        rig.AddSample("counter.s");
+        std::ofstream(rig.projectFolder + "demo.lib") << "an earlier build's library\n";
+        rig.Command(res::ID_BUILD_BUILD);
+        rig.Pump();
+        std::string expected = c.pane;
+        if (const auto at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, rig.projectFolder);
+        const std::string pane = rig.BuildPane();
+        EXPECT_TRUE(Contains(pane, "Building library...\n")) << pane;
+        EXPECT_TRUE(Contains(pane, expected)) << pane;
+        EXPECT_TRUE(EndsWith(pane, "\ndemo.lib - 1 error(s), 0 warning(s)\n")) << pane;
+        EXPECT_FALSE(rig.Exists("demo.lib"));
+    }
+}
+
+// The settings-changed marks live in memory only; the last good link's
+// command file stays on disk. A link job that differs from it is linked,
+// as after a linker setting saved, the project closed and opened again.
+TEST(LinkAfterReopen, AChangedLinkJobIsLinkedAndAnUnchangedOneIsNot) {
+    const struct {
+        const char* name;
+        std::function<void(Rig&)> change;
+        bool links;
+    } cases[] = {
+        {"nothing changed", [](Rig&) {}, false},
+        {"a linker setting read from the workspace",
+         [](Rig& rig) {
+             rig.frame->Build().Tools().Linker()->ParseOptionString(" -d counter_limit = '8'", *rig.project);
+         },
+         true},
+        {"no record of the last link", [](Rig& rig) { fs::remove(rig.projectFolder + "demo.cmd"); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.NewProject();
+        rig.AddSample("counter.s");
+        ASSERT_NO_FATAL_FAILURE(BuildOnce(rig));
+        // The load file as a reopened project finds it: newer than every object.
+        const std::string ld = rig.projectFolder + "demo.ld";
+        std::ofstream(ld) << "the old load file\n";
+        c.change(rig);
+        ASSERT_FALSE(rig.frame->Build().IsLinkerSettingsModified());
+        rig.Command(res::ID_BUILD_BUILD);
+        rig.Pump();
+        EXPECT_TRUE(rig.ui.boxes.empty());
+        const std::string pane = rig.BuildPane();
+        if (c.links) {
+            EXPECT_TRUE(Contains(pane, "Linking...\n")) << pane;
+            EXPECT_NE(ReadFile(ld), "the old load file\n");
+        } else {
+            EXPECT_EQ(pane, "demo.ld - 0 error(s), 0 warning(s)\n");
+            EXPECT_EQ(ReadFile(ld), "the old load file\n");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace buildtest
