@@ -71,7 +71,7 @@ public:
                                             const std::string& source, const std::string& baseName) const;
     // The file a run writes: the object, or the load file with absolute output.
     std::string OutputPath(const TARGETINFO& target, const std::string& projectFolder,
-                           const std::string& baseName) const;
+                           const std::string& baseName) const override;
     void ResetCounters() override;
 
     AssemblerSwitches& Settings() { return settings_; }
@@ -119,6 +119,7 @@ public:
     bool AssembleFile(const TARGETINFO&, const std::string&, const std::string&, const std::string&) override {
         return false;
     }
+    std::string OutputPath(const TARGETINFO&, const std::string&, const std::string&) const override { return {}; }
     void SetCompilerOutput(int) override {}
     void ResetCounters() override {}
     int32_t ErrorTotal() const override { return 0; }

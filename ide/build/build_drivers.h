@@ -28,6 +28,9 @@ public:
     // One file; true when it was assembled without a failure of the run.
     virtual bool AssembleFile(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
                               const std::string& baseName) = 0;
+    // The file a run of `baseName` writes; empty when the driver writes none.
+    virtual std::string OutputPath(const TARGETINFO& target, const std::string& projectFolder,
+                                   const std::string& baseName) const = 0;
     // Whether the next input is the compiler's output (1) or a source (0).
     virtual void SetCompilerOutput(int mark) = 0;
     virtual void ResetCounters() = 0;

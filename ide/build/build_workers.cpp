@@ -87,6 +87,14 @@ bool BuildWorkers::ConvertWebFiles() {
     return added;
 }
 
+void BuildWorkers::RemoveEarlierObject(const BuildAssembler& assembler, const TARGETINFO& target,
+                                       const std::string& folder, const std::string& baseName) {
+    // A source that did not compile has no object: the next build compiles it
+    // again instead of finding the earlier build's object current.
+    const std::string object = assembler.OutputPath(target, folder, baseName);
+    if (!object.empty()) std::remove(object.c_str());
+}
+
 bool BuildWorkers::CompileProject(bool rebuildAll) {
     // The link or library thread waits for this event whatever happens here.
     struct SetOnExit {
@@ -132,7 +140,10 @@ bool BuildWorkers::CompileProjectSteps(bool rebuildAll) {
         if (isC || alwaysC) {
             compiled = 0 != compiler->CompileFile(target, folder, node.path, node.baseName, node.options,
                                              project.GetApplications());
-            if (!compiled) succeeded = false;
+            if (!compiled) {
+                succeeded = false;
+                RemoveEarlierObject(*assembler, target, folder, node.baseName);
+            }
         }
         if (!alwaysC && compiled) {
             const std::string input = isC ? folder + node.baseName + kCompilerOutputExtension : node.path;
@@ -223,6 +234,9 @@ void BuildWorkers::CompileFile(const CompileFileJob& job) {
         } else {
             compiled = 0 != compiler->CompileFile(target, folder, job.path, job.baseName, job.options,
                                              project.GetApplications());
+            if (!compiled)
+                if (const BuildAssembler* assembler = tools_.AssemblerDriver())
+                    RemoveEarlierObject(*assembler, target, folder, job.baseName);
             Output(BuildSummary(job.baseName + project.GetObjectExtension(), compiler->GetRunErrors(),
                                 compiler->GetRunWarnings()));
         }

@@ -76,6 +76,8 @@ public:
 
 private:
     bool CompileProjectSteps(bool rebuildAll);
+    static void RemoveEarlierObject(const BuildAssembler& assembler, const TARGETINFO& target,
+                                    const std::string& folder, const std::string& baseName);
     void Output(const std::string& text) { context_.output.OutputBuild(text); }
     void Box(unsigned id);
     bool Stopped() const { return context_.stopBuild.load() != 0; }

@@ -2,6 +2,7 @@
 // project whose link job changed while it was closed: a failed run is
 // counted in the Build pane's summary with its message there, nothing is
 // linked over an earlier build's output, and a changed link job is linked.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -100,8 +101,10 @@ TEST(ToolFailures, ACompileThatFailsWithoutCountingIsCountedAndNotAssembledOrLin
         const LoadFile before(rig.projectFolder + "demo.ld");
         const std::string base = fs::path(c.source).stem().string();
         rig.AddText(c.source, "int main(void) { return 0; }\n");
-        // An earlier compile's output, which must not be assembled as this one's.
+        // An earlier compile's output and object, which must not pass for this build's.
         std::ofstream(rig.projectFolder + base + ".s") << "\tnop\n";
+        std::ofstream(rig.projectFolder + base + ".o") << "an earlier build's object\n";
+        fs::last_write_time(rig.projectFolder + base + ".o", fs::file_time_type::clock::now() - std::chrono::hours(1));
         rig.Command(res::ID_BUILD_BUILD);
         rig.Pump();
         std::string expected = c.pane;

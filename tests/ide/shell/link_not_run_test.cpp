@@ -30,8 +30,12 @@ struct Row {
     std::function<void(Rig&)> set;  // after a first build, with the load file removed
     std::string box;                // '@' stands for the command file's path, '#' for its folder
     bool failed;                    // the summary counts the link as one error
-    std::string commandFile;        // afterwards: "-" absent, "/" a folder, else its content
+    std::string commandFile;        // afterwards: "-" absent, "/" a folder, kKept the good link's, else its content
 };
+
+// The command file a good link keeps as its record.
+const std::string kKept = "kept";
+const std::string kCommandFileHeader = "; NWB Generated Linker Command File\n";
 
 const std::string kCreateFailed = "Failed creation of link command file.";
 const std::string kRefusedQuote =
@@ -44,7 +48,7 @@ std::vector<Row> Rows() {
         return [text](Rig& rig) { rig.frame->Build().Tools().GetLinker()->SetOptionText(text); };
     };
     return {
-        {"control", false, [](Rig&) {}, "", false, "-"},
+        {"control", false, [](Rig&) {}, "", false, kKept},
         {"project folder of mode 555", true, [](Rig& rig) { ::chmod(rig.projectFolder.c_str(), 0555); },
          kCreateFailed + "\n@: cannot create a file in #: Permission denied", true, "-"},
         {"old command file of mode 444", true,
@@ -127,7 +131,11 @@ void Check(const Row& row, const std::string& outcome) {
                                                 : "Linking...\n\ndemo.ld - 0 error(s), 0 warning(s)\n";
     EXPECT_EQ(f[0], expectedPane);
     EXPECT_EQ(f[1], row.box.empty() ? "" : box + "|");
-    EXPECT_EQ(f[2], row.commandFile);
+    if (row.commandFile == kKept) {
+        EXPECT_EQ(f[2].rfind(kCommandFileHeader, 0), 0u) << f[2];
+    } else {
+        EXPECT_EQ(f[2], row.commandFile);
+    }
     EXPECT_EQ(f[3], row.failed ? "0" : "1");  // no load file but the one a real link makes
     EXPECT_EQ(f[4], row.failed ? "1" : "0");  // what Go asks before it downloads
 }
