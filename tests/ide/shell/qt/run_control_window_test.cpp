@@ -39,6 +39,7 @@
 #include "ide/shell/qt/output_panes.h"
 #include "ide/shell/qt/source_documents.h"
 #include "ide/shell/source_document.h"
+#include "platform/named_event.h"
 #include "platform/ui/text_pane.h"
 #include "modal_helper.h"
 #include "window_rig.h"
@@ -174,7 +175,11 @@ protected:
         QAction* a = Window().Commands().Action(command);
         return a && a->isEnabled();
     }
-    bool Halted() { return Group().Session().IsHalted() && !Group().Session().IsStepInProgress(); }
+    // The target stands and its stop's report is finished (F5 is ignored while one runs).
+    bool Halted() {
+        return Group().Session().IsHalted() && !Group().Session().IsStepInProgress() &&
+               !platform::NamedEvent::Open(nwb::kDebugInBreakEvent)->IsSet();
+    }
     int Count(const std::string& text) {
         const std::string pane = DebugPane();
         int n = 0;
