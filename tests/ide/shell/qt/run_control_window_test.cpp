@@ -195,18 +195,18 @@ protected:
     void OpenAndBuild() {
         source = rig.folder + "forever.s";
         std::ofstream(source) << kForeverSource;
-        const std::string workspace = shelltest::WriteTestWorkspace(
-            rig.ui, rig.program, rig.folder, "spin", {}, nwb::kProjectApp, "OrvoNB", "OrvoN Simulator",
-            [&](nwb::NrProject& p) {
-                std::string file = source;
-                p.AddFile(file);
-            });
-        ASSERT_TRUE(Window().Frame().OpenProject(workspace));
-        ASSERT_NO_FATAL_FAILURE(rig.BuildForDebugging());
-        ASSERT_EQ(Window().Frame().Build().GetAssemblerErrorCount(), 0);
-        ASSERT_EQ(Window().Frame().Build().GetLinkerErrorCount(), 0);
+        ASSERT_NO_FATAL_FAILURE(rig.OpenAndBuildOrvoN("spin", source));
         ASSERT_TRUE(Docs().Open(source));
         ASSERT_NE(View(), nullptr);
+    }
+    // A breakpoint on the call by F9, F5: the program stands at the call.
+    void StopAtTheCall() {
+        CaretTo(kCallLine0);
+        QTest::keyClick(View(), Qt::Key_F9);
+        ASSERT_TRUE(LineState(kCallLine0) & nwb::kLineBreakpoint);
+        KeyByUser(Handle(), Qt::Key_F5);
+        ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCallLine0) & nwb::kLineCurrentStatement); }))
+            << DebugPane();
     }
     // The caret to a line, in the editor.
     void CaretTo(int line0) {
@@ -226,13 +226,7 @@ enum class Runs { kStepOver, kStepOut, kRunToCursor };
 
 TEST_F(RunControlWindowTest, AStepThatNeverEndsLeavesTheMenusAndStopRunningAlive) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
-    CaretTo(kCallLine0);
-    QTest::keyClick(View(), Qt::Key_F9);
-    ASSERT_TRUE(LineState(kCallLine0) & nwb::kLineBreakpoint);
-    Window().Commands().UpdateAll();
-    KeyByUser(Handle(), Qt::Key_F5);
-    ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCallLine0) & nwb::kLineCurrentStatement); }))
-        << DebugPane();
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
 
     QToolBar* bar = Window().Commands().Toolbar(id::IDW_DEBUG_BAR);
     ASSERT_NE(bar, nullptr);
@@ -330,11 +324,7 @@ TEST_F(RunControlWindowTest, AStepThatNeverEndsLeavesTheMenusAndStopRunningAlive
 // session; nothing of the step runs on afterwards.
 TEST_F(RunControlWindowTest, StopDebuggingEndsAStepThatWaits) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
-    CaretTo(kCallLine0);
-    QTest::keyClick(View(), Qt::Key_F9);
-    KeyByUser(Handle(), Qt::Key_F5);
-    ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCallLine0) & nwb::kLineCurrentStatement); }))
-        << DebugPane();
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
     Script script(
         {
             {"the run", [&] { return !Group().Session().IsHalted() || Group().Session().IsStepInProgress(); },
@@ -414,11 +404,7 @@ TEST_F(RunControlWindowTest, StopsNeverTakeTheKeysFromTheOutputWindow) {
 // the next stop shows it on its own line.
 TEST_F(RunControlWindowTest, TheArrowGoesWhileTheProgramRuns) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
-    CaretTo(kCallLine0);
-    QTest::keyClick(View(), Qt::Key_F9);
-    KeyByUser(Handle(), Qt::Key_F5);
-    ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCallLine0) & nwb::kLineCurrentStatement); }))
-        << DebugPane();
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
     ASSERT_TRUE(PumpUntil([&] { return CaretPaneName().contains("current statement"); }, 10))
         << CaretPaneName().toStdString();
 
