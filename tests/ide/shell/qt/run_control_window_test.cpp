@@ -345,6 +345,23 @@ TEST_F(RunControlWindowTest, StopDebuggingEndsAStepThatWaits) {
     EXPECT_TRUE(shelltest::ChildProcesses().empty());
 }
 
+// Closing the window while a step waits for a call that never returns: the session ends first,
+// the step lets go, the window closes and no simulator is left.
+TEST_F(RunControlWindowTest, ClosingTheWindowWhileAStepWaits) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    Script script({{"the run", [&] { return Group().Session().IsCommandUnderWay() && !Group().Session().IsHalted(); },
+                    [&] { Window().close(); }}},
+                  [&] { Window().Commands().Action(id::ID_DEBUG_STOP_DEBUGGING)->trigger(); });
+    KeyByUser(Handle(), Qt::Key_F11, Qt::ShiftModifier);
+    ASSERT_TRUE(PumpUntil([&] { return script.Done() && !Window().isVisible(); }, 120)) << DebugPane();
+    EXPECT_FALSE(script.Failed()) << "stuck at: " << script.Where();
+    EXPECT_TRUE(PumpUntil([&] { return !Group().Session().IsCommandUnderWay(); }, 30));
+    EXPECT_FALSE(Window().Frame().IsDebugSession());
+    EXPECT_FALSE(Window().Frame().IsConnected());
+    EXPECT_TRUE(shelltest::ChildProcesses().empty());
+}
+
 // Rounds of F5 and Stop Running by keys (Alt+D P, and Break) with the focus in the Output
 // window: every stop is shown in the source window, but the keys stay where the user is, no
 // source byte changes and no document is marked modified.
