@@ -20,6 +20,11 @@ public:
     // first task when none is there); true when something ran. Input (keys,
     // clicks) is not taken here: a waiting command must not start another.
     virtual bool Pump(int waitMs) = 0;
+    // UI thread: as Pump, and the user's input is taken too. For a command
+    // that waits for the target while it runs: the user's keys, clicks and
+    // menus stay alive, and the commands' update rules (not this pump) keep
+    // anything but Stop from starting on top of it.
+    virtual bool PumpTakingInput(int waitMs) = 0;
     // Any thread but the UI thread: runs `task` on the UI thread and waits for
     // it, or gives up (false) once `cancel` answers true.
     bool Send(std::function<void()> task, const std::function<bool()>& cancel);
@@ -29,6 +34,8 @@ class QueueDispatcher final : public FrameDispatcher {
 public:
     void Post(std::function<void()> task) override;
     bool Pump(int waitMs) override;
+    // No input comes through a queue: the same as Pump.
+    bool PumpTakingInput(int waitMs) override { return Pump(waitMs); }
 
 private:
     std::mutex mutex_;

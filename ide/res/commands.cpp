@@ -142,7 +142,7 @@ constexpr CommandRow kNamedCommands[] = {
     {ID_DEBUG_STEP_OUT, kDebug, "Step &Out", "F12", "Run until the function returns\nStep Out(F12)", false},
     {ID_DEBUG_STEP_OVER, kDebug, "Step O&ver", "Shift+F11", "Step over the next statement\nStep Over(Shift+F11)",
      false},
-    {ID_DEBUG_STOP_RUNNING, kDebug, "Sto&p Running", "", "Stop the running program\nStop Running", false},
+    {ID_DEBUG_STOP_RUNNING, kDebug, "Sto&p Running", "Break", "Stop the running program\nStop Running(Break)", false},
     {ID_DEBUG_UPDATE_VALUES, kDebug, "&Update values", "", "Read the debug windows again\nUpdate values", false},
     {ID_DEBUG_DOWNLOAD_CODE, kDebug, "&Download Code", "", "Download the program to the target", false},
     {ID_DEBUG_SHOW_NEXT_STATEMENT, kDebug, "Show &Next Statement", "",

@@ -161,6 +161,10 @@ const CommandRow* FindRow(unsigned id) {
 bool NrDebugCommands::Run(unsigned id) {
     const CommandRow* row = FindRow(id);
     if (!row || !row->run) return false;
+    // While a command waits for the target the user's input is taken: a key or click that
+    // reaches a command its rule disables (a state asked before the command began) starts
+    // nothing on top of it.
+    if (session_.IsCommandUnderWay() && !row->enabled(TakeRuleInputs())) return true;
     row->run(*this);
     return true;
 }
@@ -170,8 +174,10 @@ NrDebugCommands::RuleInputs NrDebugCommands::TakeRuleInputs() const {
     RuleInputs in{p};
     in.otp = otpRunning_;
     in.watch = session_.HasWatchThread();
-    in.halted = session_.IsHalted();
-    in.running = in.watch && !in.halted;
+    // A command under way (a step waiting for the target) counts as a run: between its runs the
+    // target stands, but only Stop Running and Stop Debugging may start then.
+    in.halted = session_.IsHalted() && !session_.IsCommandUnderWay();
+    in.running = (in.watch && !in.halted) || session_.IsCommandUnderWay();
     in.debugMode = session_.IsDebugMode();
     in.sessionOpen = session_.IsSessionOpen();
     in.connected = session_.IsConnected();

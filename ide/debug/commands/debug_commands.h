@@ -372,6 +372,8 @@ private:
     // Run control's shared pieces.
     bool LinkerAndAssemblerPresent();
     bool RunPreamble(bool stepOver, int& built);
+    // A run begins: the stop shown in the editor goes.
+    void ClearStopShown();
     bool BuildHadErrors() const;
     bool BreakpointStopReported() const;
     uint32_t ReportedPc() const;
@@ -392,8 +394,13 @@ private:
     void BeepQuestion();
     // The installed transfer side; a group without one is the owner's fault, not the user's.
     SessionTransfers& Transfers();
-    // Sends 55 and pumps until the watch thread has reported the stop.
+    // Sends 55 and pumps, the user's input taken, until the watch thread has reported the stop.
     void RunAndWaitForStop();
+    // After a wait of a command under way: throws when the session is gone or the user broke
+    // the command off (Stop Running), so that the command ends there.
+    void EndWaitOn(TargetSession::Wait wait);
+    // A long run of instruction steps lets the user's input in now and then, as a wait does.
+    void LetInputIn();
     // Editors' gutter marks into the breakpoint list.
     void SyncEditorBreakpoints();
     void SendBreakpoints(int mode);

@@ -29,6 +29,36 @@ constexpr int kMostStepOutInstructions = 100000;
 
 // Ends a step at once (a PC of -1).
 struct StepEnded {};
+// Ends a step where the user stopped the target (Stop Running during the step).
+struct StepBrokenOff {};
+// Ends a step whose session went while it waited (Stop Debugging, a close, the link closed or
+// lost): nothing of the target or the debug target is touched any more.
+struct StepAbandoned {};
+// Step Out of assembly code lets the user's input in once every so many instructions.
+constexpr int kStepOutInputEvery = 16;
+
+// What a step changed in the target for itself (a breakpoint placed, or one set aside), put
+// back by the step as it goes on (Dismiss then); when the user breaks the step off meanwhile,
+// put back here while the session stands. A failed command or a session gone leaves it.
+class PutBack {
+public:
+    PutBack(const TargetSession& session, std::function<void()> undo)
+        : session_(session), undo_(std::move(undo)) {}
+    ~PutBack() {
+        if (!undo_ || !session_.IsCommandBroken() || !session_.IsSessionOpen()) return;
+        try {
+            undo_();
+        } catch (const NrErrorHandling&) {
+        }
+    }
+    void Dismiss() { undo_ = nullptr; }
+    PutBack(const PutBack&) = delete;
+    PutBack& operator=(const PutBack&) = delete;
+
+private:
+    const TargetSession& session_;
+    std::function<void()> undo_;
+};
 
 // The code the source-level steps pass through without stopping: the range of the family's
 // skipped section (OrvoB's overlay manager) unless the user traces into it.
@@ -129,8 +159,15 @@ bool NrDebugCommands::RunPreamble(bool stepOver, int& built) {
         faces_.windows->SetDebugWindowsValuesValid(true);
     }
     session_.RunBegan();
+    ClearStopShown();
     faces_.windows->ClearDebugWindowValues();
     return true;
+}
+
+void NrDebugCommands::ClearStopShown() {
+    // The current-statement arrow (and the caret pane's "current statement") stands only while
+    // the program stands at it: a run takes it away, the next stop shows it again.
+    faces_.editor->ClearMarkers(false);
 }
 
 bool NrDebugCommands::BreakpointStopReported() const { return GetComm() && GetComm()->HasStoppedInBreakPoint(); }
@@ -138,7 +175,17 @@ bool NrDebugCommands::BreakpointStopReported() const { return GetComm() && GetCo
 uint32_t NrDebugCommands::ReportedPc() const { return GetComm() ? GetComm()->GetPCAddress() : kNoPc; }
 
 void NrDebugCommands::RunAndWaitForStop() {
-    session_.RunAndWaitForStop([this] { SendCommand(code::kGo, kDefaultTimeoutMs); });
+    EndWaitOn(session_.RunAndWaitForStop([this] { SendCommand(code::kGo, kDefaultTimeoutMs); }));
+}
+
+void NrDebugCommands::EndWaitOn(TargetSession::Wait wait) {
+    if (wait == TargetSession::Wait::kGone) throw StepAbandoned{};
+    if (wait == TargetSession::Wait::kBroken || session_.IsCommandBroken()) throw StepBrokenOff{};
+}
+
+void NrDebugCommands::LetInputIn() {
+    dispatcher_.PumpTakingInput(0);
+    EndWaitOn(session_.IsSessionOpen() ? TargetSession::Wait::kDone : TargetSession::Wait::kGone);
 }
 
 uint32_t NrDebugCommands::CodeReadSize() const {
@@ -221,15 +268,20 @@ void NrDebugCommands::OnGo() {
         faces_.windows->ClearDebugWindowValues();
         session_.DrainStops();
         session_.RunBegan();
+        ClearStopShown();
         SendCommand(code::kGo, kDefaultTimeoutMs);
         OutputDebug(res::LoadString(res::IDS_RUNNING));
         lastStopText_.clear();
+        // Stop Running is there the moment the run is (Break pressed right after F5).
+        faces_.menus->UpdateDebugToolbars();
     } catch (const NrErrorHandling&) {
     }
 }
 
 void NrDebugCommands::OnStopRunning() {
     try {
+        // A step under way ends where the target stops.
+        session_.BreakCommand();
         SendCommand(code::kStop, kDefaultTimeoutMs);
         OutputDebug(res::LoadString(res::IDS_PROGRAM_STOPPED));
         session_.NudgeWatch();
@@ -251,12 +303,33 @@ void NrDebugCommands::RunStepCommand(bool resetStopButton, const std::function<v
         }
         ~InStep() { group.inStepCommand_ = false; }
     } inStep(*this);
+    // While the step waits for the target, the user's input is taken; the update rules let only
+    // Stop Running and Stop Debugging start (the commands' states asked again at both ends).
+    // (The states are asked again once the command is no longer under way: its scope ends first.)
+    struct StatesAgain {
+        NrDebugCommands& group;
+        ~StatesAgain() { group.faces_.menus->UpdateDebugToolbars(); }
+    } statesAgain{*this};
+    const TargetSession::CommandScope underWay(session_);
+    faces_.menus->UpdateDebugToolbars();
     try {
         step();
         return;
     } catch (const StepEnded&) {
         session_.StepEnded();
         session_.TargetStopped();
+    } catch (const StepBrokenOff&) {
+        // Stopped by the user: the step ends where the target stands, shown and told as a stop.
+        session_.StepEnded();
+        session_.DrainStops();
+        session_.TargetStopped();
+        inStepCommand_ = false;
+        try {
+            OnShowPcLine(0, ReadPC());
+        } catch (const NrErrorHandling&) {
+        }
+    } catch (const StepAbandoned&) {
+        session_.StepEnded();
     } catch (const NrErrorHandling&) {
         session_.StepEnded();
     } catch (...) {
@@ -309,7 +382,11 @@ NrDebugCommands::StepScope NrDebugCommands::ScopeOfStep() {
 void NrDebugCommands::RunTo(uint32_t target) {
     const bool placed = !breakpoints_.HasBreakpointAt(target);
     if (placed) SetTargetBreakpoint(target);
+    PutBack putBack(session_, [&] {
+        if (placed) RemoveTargetBreakpoint(target);
+    });
     RunAndWaitForStop();
+    putBack.Dismiss();
     if (placed) RemoveTargetBreakpoint(target);
 }
 
@@ -328,12 +405,16 @@ void NrDebugCommands::OnStepInto() {
             RemoveTargetBreakpoint(pc);
             removed = pc;
         }
+        PutBack putBack(session_, [&] {
+            if (removed != kNoPc) SetTargetBreakpoint(removed);
+        });
         faces_.menus->UpdateDebugToolbars();
         const StepScope scope = ScopeOfStep();
         if (!IsCFileAt(pc))
             StepIntoInstruction(scope);
         else
             StepIntoLine(pc, scope);
+        putBack.Dismiss();
         if (removed != kNoPc) SetTargetBreakpoint(removed);
         EndStep(saved);
         session_.TargetStopped();
@@ -460,7 +541,7 @@ void NrDebugCommands::StepOverLine(uint32_t pc, const StepScope& scope) {
     // An instruction step's stop is reported before the next round reads the code.
     std::optional<unsigned> awaited;
     for (;;) {
-        if (awaited) session_.PumpUntil([&] { return session_.StopReportCount() != *awaited; });
+        if (awaited) EndWaitOn(session_.PumpUntil([&] { return session_.StopReportCount() != *awaited; }));
         awaited.reset();
         uint16_t units[kCodeUnitsMax];
         ReadCodeAt(pc, units);
@@ -582,10 +663,14 @@ bool NrDebugCommands::NoLineAtOrBelow(uint32_t pc) {
 void NrDebugCommands::StepOutOfAssembly(uint32_t pc) {
     const bool removed = breakpoints_.HasBreakpointAt(pc);
     if (removed) RemoveTargetBreakpoint(pc);
+    PutBack putBack(session_, [&] {
+        if (removed) SetTargetBreakpoint(pc);
+    });
     if (!StepOutOfRoutine(pc)) {
         SendCommand(code::kStep, kDefaultTimeoutMs);
         session_.NudgeWatch();
     }
+    putBack.Dismiss();
     if (removed) SetTargetBreakpoint(pc);
 }
 
@@ -616,12 +701,16 @@ void NrDebugCommands::StepOutOfFunction(uint32_t pc, const StepScope& scope) {
 bool NrDebugCommands::RunToFunctionEnd(uint32_t endLine, int64_t base0) {
     const bool placed = !breakpoints_.HasBreakpointAt(endLine);
     if (placed) SetTargetBreakpoint(endLine);
+    PutBack putBack(session_, [&] {
+        if (placed) RemoveTargetBreakpoint(endLine);
+    });
     for (;;) {
         RunAndWaitForStop();
         if (ReadPC() != endLine) break;
         const int64_t base = FrameBase();
         if (base0 == kUnknownFrameBase || base == kUnknownFrameBase || base >= base0) break;
     }
+    putBack.Dismiss();
     if (placed) RemoveTargetBreakpoint(endLine);
     const uint32_t now = ReadPC();
     if (now == endLine) return false;
@@ -659,6 +748,7 @@ bool NrDebugCommands::StepOutOfRoutine(uint32_t pc) {
     session_.StepBegan(true);
     uint32_t now = pc;
     for (int i = 0; i < kMostStepOutInstructions; ++i) {
+        if (i % kStepOutInputEvery == kStepOutInputEvery - 1) LetInputIn();
         const int length = ReadCodeAt(now, units) ? disassembly_.GetInstructionLength(units) : 0;
         SendCommand(code::kStep, kDefaultTimeoutMs);
         const uint32_t next = ReadPC();
@@ -696,9 +786,11 @@ void NrDebugCommands::OnRunToCursor() {
         session_.PlaceTemporaryBreakpoint(address);
         SetTargetBreakpoint(address);
         session_.RunBegan();
+        ClearStopShown();
         SendCommand(code::kGo, kDefaultTimeoutMs);
         OutputDebug(res::LoadString(res::IDS_RUNNING));
         lastStopText_.clear();
+        faces_.menus->UpdateDebugToolbars();
     } catch (const NrErrorHandling&) {
         BeepQuestion();
     }

@@ -363,20 +363,46 @@ void TargetSession::DrainStops() {
     while (HasWatchThread() && (reporting_ || StopPending())) dispatcher_.Pump(kPumpSliceMs);
 }
 
-void TargetSession::PumpUntil(const std::function<bool()>& done) {
-    while (!done() && IsConnected() && watchRunning_) dispatcher_.Pump(kPumpSliceMs);
+TargetSession::Wait TargetSession::PumpUntil(const std::function<bool()>& done) {
+    // The user's input is taken while the target runs: Stop Running, the menus, the other
+    // windows and closing stay alive; the update rules keep other commands from starting. The
+    // wait ends on what it waits for, a break, or the session's end (Stop Debugging, a close,
+    // the link closed or lost), never after a time.
+    for (;;) {
+        if (!IsSessionOpen() || !watchRunning_) return Wait::kGone;
+        if (done()) return Wait::kDone;
+        // A break while the target runs ends with the stop's report (above); between a step's
+        // runs no report comes.
+        if (commandBroken_ && State() != TargetState::kRunning && !reporting_ && !StopPending()) return Wait::kBroken;
+        dispatcher_.PumpTakingInput(kPumpSliceMs);
+    }
 }
 
-void TargetSession::RunAndWaitForStop(const std::function<void()>& run) {
+TargetSession::Wait TargetSession::RunAndWaitForStop(const std::function<void()>& run) {
     DrainStops();
     const unsigned seen = stopCount_;
     RunBegan();
     run();
-    PumpUntil([&] { return stopCount_ != seen; });
+    const Wait wait = PumpUntil([&] { return stopCount_ != seen; });
+    // A break's stop is reported before the command ends where it stopped.
+    if (wait == Wait::kBroken) DrainStops();
+    return wait;
 }
 
 void TargetSession::WaitForReportAfter(unsigned before) {
-    while (reportsDone_ == before && HasWatchThread()) dispatcher_.Pump(kResetReportSliceMs);
+    while (reportsDone_ == before && HasWatchThread() && IsConnected()) dispatcher_.Pump(kResetReportSliceMs);
+}
+
+void TargetSession::CommandBegan() {
+    if (commandDepth_++ == 0) commandBroken_ = false;
+}
+
+void TargetSession::CommandEnded() {
+    if (commandDepth_ > 0 && --commandDepth_ == 0) commandBroken_ = false;
+}
+
+void TargetSession::BreakCommand() {
+    if (commandDepth_ > 0) commandBroken_ = true;
 }
 
 }  // namespace nwb

@@ -161,14 +161,39 @@ public:
     unsigned ReportsDone() const { return reportsDone_; }
     // UI thread: pumps until the watch thread has no stop left to report (or is gone).
     void DrainStops();
-    // UI thread: pumps until done() or the connection or the watch thread is gone.
-    void PumpUntil(const std::function<bool()>& done);
+    // How a wait for the target ended: what it waited for came, the user broke the command
+    // off (Stop Running), or the session is gone (ended, the link closed or lost).
+    enum class Wait { kDone, kBroken, kGone };
+    // UI thread: pumps, the user's input taken, until done(), a break, or the session or its
+    // watch thread is gone.
+    Wait PumpUntil(const std::function<bool()>& done);
     // UI thread: the reports still under way drained, the target marked running, `run` sends
-    // the run, and the pump goes on until the watch thread has reported the stop.
-    void RunAndWaitForStop(const std::function<void()>& run);
+    // the run, and the pump (taking input) goes on until the watch thread has reported the
+    // stop, or as PumpUntil.
+    Wait RunAndWaitForStop(const std::function<void()>& run);
     // UI thread: pumps until a report after the `before`-th has finished (or the watch thread
-    // is gone).
+    // or the link is gone).
     void WaitForReportAfter(unsigned before);
+
+    // ---- a command that waits for the target (UI thread) ----
+    // While a command waits for the target with the user's input taken, the command is under
+    // way: the update rules then let nothing but Stop Running, Stop Debugging and what does not
+    // touch the target start. Began and ended in pairs (CommandScope); a new command's begin
+    // forgets an earlier break.
+    void CommandBegan();
+    void CommandEnded();
+    bool IsCommandUnderWay() const { return commandDepth_ > 0; }
+    // Stop Running during a command under way: its waits end (kBroken) once the stop is
+    // reported, and the command ends where the target stopped.
+    void BreakCommand();
+    bool IsCommandBroken() const { return commandBroken_; }
+    struct CommandScope {
+        TargetSession& session;
+        explicit CommandScope(TargetSession& s) : session(s) { session.CommandBegan(); }
+        ~CommandScope() { session.CommandEnded(); }
+        CommandScope(const CommandScope&) = delete;
+        CommandScope& operator=(const CommandScope&) = delete;
+    };
 
 private:
     // A step under way: its reports shown, or quiet until its end shows where it stopped.
@@ -202,6 +227,8 @@ private:
     std::atomic<bool> resetMoved_{false};
     std::atomic<unsigned> stopCount_{0};
     std::atomic<unsigned> reportsDone_{0};  // every round, the swallowed reset's too
+    int commandDepth_ = 0;          // UI thread only
+    bool commandBroken_ = false;    // UI thread only
     std::mutex watchMutex_;
     std::condition_variable watchWake_;
     const std::shared_ptr<platform::NamedEvent> inBreak_;

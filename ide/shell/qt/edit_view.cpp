@@ -294,6 +294,9 @@ void CNrREditView::OnGoTo() {
     ctx.goToLine = dialog.Line();
     const int count = document()->blockCount();
     const int line = std::clamp(dialog.Line(), 1, count);
+    // A line the user goes to gets the position marker: the current-statement arrow is the
+    // program counter's alone, never a line typed here.
+    logic_.SetMarkMode(kMarkPosition);
     logic_.ShowLine(line - 1);
 }
 

@@ -745,15 +745,20 @@ void MainWindow::Post(std::function<void()> task) {
 bool MainWindow::Pump(int waitMs) {
     // Input stays queued: a click must not start a command while Stop
     // Debugging or a close waits here. Posted tasks, timers and painting run.
-    constexpr auto kFlags = QEventLoop::ExcludeUserInputEvents;
+    return PumpEvents(waitMs, QEventLoop::ExcludeUserInputEvents);
+}
+
+bool MainWindow::PumpTakingInput(int waitMs) { return PumpEvents(waitMs, QEventLoop::AllEvents); }
+
+bool MainWindow::PumpEvents(int waitMs, QEventLoop::ProcessEventsFlags flags) {
     QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance();
     const unsigned before = tasksRun_;
-    bool ran = events->processEvents(kFlags);
+    bool ran = events->processEvents(flags);
     QElapsedTimer waited;
     waited.start();
     while (!ran && tasksRun_ == before && waited.elapsed() < waitMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ran = events->processEvents(kFlags);
+        ran = events->processEvents(flags);
     }
     return ran || tasksRun_ != before;
 }

@@ -2,6 +2,7 @@
 // docks around an MDI area. It owns the one CMainFrame (made first, destroyed
 // first) and serves as its window and its dispatcher.
 #pragma once
+#include <QEventLoop>
 #include <QMainWindow>
 #include <atomic>
 #include <functional>
@@ -113,6 +114,7 @@ public:
     // FrameDispatcher
     void Post(std::function<void()> task) override;
     bool Pump(int waitMs) override;
+    bool PumpTakingInput(int waitMs) override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -144,6 +146,8 @@ private:
     platform::ui::DockBar* Bar(unsigned id) const;
     // Puts a popup of the commands `ids` named `title` at the menu bar's position 4.
     void InsertModeMenu(unsigned menuId, const QString& title, const std::vector<unsigned>& ids);
+    // Pump's loop over the event flags given.
+    bool PumpEvents(int waitMs, QEventLoop::ProcessEventsFlags flags);
 
     // The viewer's model outlives the frame, which fills it until its end.
     NrProjectViewerBar viewer_;

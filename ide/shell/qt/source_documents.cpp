@@ -107,7 +107,17 @@ void SourceDocuments::ReloadSettings(int index) {
     f->ReapplySettings();
 }
 
+bool SourceDocuments::KeysElsewhere() const {
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return true;
+    QWidget* window = area_->window();
+    if (!window->isActiveWindow()) return true;
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus != area_ && !area_->isAncestorOf(focus);
+}
+
 bool SourceDocuments::Open(const std::string& path) {
+    keysBeforeOpen_ = QApplication::focusWidget();
+    keysElsewhereAtOpen_ = KeysElsewhere();
     for (CChildFrame* f : frames_) {
         if (IsSameFile(f->Doc().GetPathName(), path)) {
             area_->setActiveSubWindow(f);
@@ -133,7 +143,13 @@ void SourceDocuments::ClearMarkers(bool positionToo) {
 void SourceDocuments::ShowLine(int line0, int marker) {
     CNrREditView* v = ActiveView();
     if (!v) return;
-    v->setFocus();
+    if (marker != kMarkCurrentStatement || !keysElsewhereAtOpen_) {
+        v->setFocus();
+    } else if (keysBeforeOpen_ && QApplication::focusWidget() != keysBeforeOpen_ && !QApplication::activePopupWidget()) {
+        // A stop shows its line but never takes the keys from a menu, a dialog or the window
+        // the user is typing in: what the open moved goes back.
+        keysBeforeOpen_->setFocus(Qt::OtherFocusReason);
+    }
     v->ShowLine(line0, marker);
 }
 

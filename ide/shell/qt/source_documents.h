@@ -4,6 +4,8 @@
 // clipboard, the breakpoint toggle), and the marks the debug commands set in
 // the views of a file.
 #pragma once
+#include <QPointer>
+#include <QWidget>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,12 +74,19 @@ public:
     void GoToLine(int line0);
 
 private:
+    // The user's keys are elsewhere: a menu, popup or dialog is open, the window is not the
+    // active one, or the focus is in a window outside the source windows.
+    bool KeysElsewhere() const;
     CChildFrame* AddFrame(std::unique_ptr<CNwbDoc> doc);
     std::unique_ptr<CNwbDoc> MakeDoc();
     QMdiArea* area_;
     EditorContext context_;
     std::vector<CChildFrame*> frames_;
     int untitled_ = 0;
+    // Where the keys were when the last Open began, and whether they were elsewhere then: the
+    // program counter's line shown after it leaves them there.
+    QPointer<QWidget> keysBeforeOpen_;
+    bool keysElsewhereAtOpen_ = false;
     std::unique_ptr<QPrinter> printer_;
 };
 

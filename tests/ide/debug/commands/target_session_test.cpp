@@ -182,6 +182,35 @@ TEST_F(TargetSessionTest, ARunWaitsForItsOwnStop) {
     EXPECT_TRUE(session_.IsHalted());
 }
 
+// A wait for the running target ends on what it waits for, on the user's break of the command
+// under way, or on the session's end (the link lost, from another thread), never after a time.
+TEST_F(TargetSessionTest, AWaitEndsOnItsStopABreakOrTheSessionsEnd) {
+    using Wait = nwb::TargetSession::Wait;
+    session_.StartWatch();
+    EXPECT_EQ(session_.PumpUntil([] { return true; }), Wait::kDone);
+
+    // Stop Running outside a command breaks nothing; inside one, the wait ends with no stop.
+    session_.BreakCommand();
+    EXPECT_FALSE(session_.IsCommandBroken());
+    {
+        const nwb::TargetSession::CommandScope underWay(session_);
+        EXPECT_TRUE(session_.IsCommandUnderWay());
+        dispatcher_.Post([&] { session_.BreakCommand(); });
+        EXPECT_EQ(session_.PumpUntil([] { return false; }), Wait::kBroken);
+        EXPECT_TRUE(session_.IsCommandBroken());
+    }
+    EXPECT_FALSE(session_.IsCommandUnderWay());
+    EXPECT_FALSE(session_.IsCommandBroken()) << "a break ends with its command";
+
+    // The link lost while a run waits: the wait ends, the session offline.
+    std::thread lost;
+    const Wait wait = session_.RunAndWaitForStop([&] { lost = std::thread([&] { session_.LinkClosed(); }); });
+    lost.join();
+    EXPECT_EQ(wait, Wait::kGone);
+    EXPECT_EQ(session_.State(), nwb::TargetState::kOffline);
+    EXPECT_TRUE(listener_.heard.empty());
+}
+
 // Stopping joins the watch thread: idle in its wait, and blocked handing a stop to a UI thread
 // that does not pump (the hand-over gives up when the thread is asked to end). Without a watch
 // thread the waits return at once.

@@ -124,17 +124,8 @@ protected:
         std::string text, line;
         while (std::getline(in, line)) text += (line.find("halt") != std::string::npos ? "" : line) + "\n";
         std::ofstream(source) << text;
-        const std::string workspace = shelltest::WriteTestWorkspace(
-            rig.ui, rig.program, rig.folder, "demo", {}, nwb::kProjectApp, "OrvoNB", "OrvoN Simulator",
-            [&](nwb::NrProject& p) {
-                std::string file = source;
-                p.AddFile(file);
-            });
         // The sample is ADL code: the new project's own start-up settings run it.
-        ASSERT_TRUE(Window().Frame().OpenProject(workspace));
-        ASSERT_NO_FATAL_FAILURE(rig.BuildForDebugging());
-        ASSERT_EQ(Window().Frame().Build().GetAssemblerErrorCount(), 0);
-        ASSERT_EQ(Window().Frame().Build().GetLinkerErrorCount(), 0);
+        ASSERT_NO_FATAL_FAILURE(rig.OpenAndBuildOrvoN("demo", source));
     }
 
     // The Debug commands' actions and, where the Debug toolbar shows them,

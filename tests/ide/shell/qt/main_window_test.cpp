@@ -117,9 +117,11 @@ TEST_F(MainWindowTest, MenuTextsMnemonicsAndAccelerators) {
         EXPECT_FALSE(key.isEmpty()) << row.accel;
         EXPECT_TRUE(shortcuts.emplace(key, a->objectName()).second) << key.toStdString() << " twice";
     }
-    // The accelerators of the command tables, Stop Build's Ctrl+Break on the key Qt calls Pause.
+    // The accelerators of the command tables, Stop Build's Ctrl+Break and Stop Running's Break on
+    // the key Qt calls Pause.
     const std::pair<unsigned, const char*> keys[] = {
         {32792, "Ctrl+F7"}, {32915, "F7"},        {32894, "Ctrl+Pause"}, {32794, "Alt+F7"},     {32840, "F5"},
+        {32841, "Pause"},
         {32842, "F11"},     {32855, "Shift+F11"}, {32856, "F12"},        {32857, "Ctrl+F10"},   {32808, "Ctrl+B"},
         {32993, "Ctrl+Alt+R"}, {33024, "Ctrl+Alt+P"}, {32999, "Ctrl+Alt+T"}, {32809, "Alt+3"}, {57603, "Ctrl+S"},
         {57607, "Ctrl+P"},  {57635, "Ctrl+X"},    {57634, "Ctrl+C"},     {57637, "Ctrl+V"},

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../fakes.h"
+#include "../project_frame.h"
 #include "common/gui_events.h"
 #include "common/scratch_folder.h"
 #include "ide/shell/build_commands.h"
@@ -168,6 +169,20 @@ public:
         tools.GetLinker()->SetDebugDefaults();
         Trigger(nwb::res::ID_BUILD_BUILD);
         ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsBuildRunning(); }));
+    }
+
+    // A project `name` of OrvoNB on its simulator whose one source is `source`, opened and built
+    // for debugging without errors.
+    void OpenAndBuildOrvoN(const std::string& name, const std::string& source) {
+        const std::string workspace = shelltest::WriteTestWorkspace(
+            ui, program, folder, name, {}, nwb::kProjectApp, "OrvoNB", "OrvoN Simulator", [&](nwb::NrProject& p) {
+                std::string file = source;
+                p.AddFile(file);
+            });
+        ASSERT_TRUE(window->Frame().OpenProject(workspace));
+        ASSERT_NO_FATAL_FAILURE(BuildForDebugging());
+        ASSERT_EQ(window->Frame().Build().GetAssemblerErrorCount(), 0);
+        ASSERT_EQ(window->Frame().Build().GetLinkerErrorCount(), 0);
     }
 
     ScratchFolder scratch;

@@ -1,0 +1,458 @@
+// Run control through the real main window, offscreen, on the OrvoN simulator, with the
+// user's input coming as the window system delivers it (queued, from another thread): a step
+// over a call that never returns, a Step Out of it and a Run to Cursor that is never reached
+// leave the menus and Stop Running alive by keys and by the toolbar; rounds of F5 and Stop
+// Running by keys with the focus in the Output window never take the keys into a source
+// window; the current-statement arrow stands only while the program stands at it.
+#include <gtest/gtest.h>
+
+#include <qpa/qwindowsysteminterface.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDialog>
+#include <QInputDevice>
+#include <QPointingDevice>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QWindow>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "../child_processes.h"
+#include "../fakes.h"
+#include "../project_frame.h"
+#include "common/screenshot.h"
+#include "ide/project/project.h"
+#include "ide/res/commands.h"
+#include "ide/shell/frame_debug_side.h"
+#include "ide/shell/qt/child_frame.h"
+#include "ide/shell/qt/edit_view.h"
+#include "ide/shell/qt/main_window.h"
+#include "ide/shell/qt/output_panes.h"
+#include "ide/shell/qt/source_documents.h"
+#include "ide/shell/source_document.h"
+#include "platform/named_event.h"
+#include "platform/ui/text_pane.h"
+#include "modal_helper.h"
+#include "window_rig.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace id = nwb::res;
+using nwb::qt::MainWindow;
+using windowtest::PumpUntil;
+using windowtest::WindowRig;
+
+// A program whose routine never returns (lines 1-based).
+constexpr const char* kForeverSource =
+    "        .assume adl=1\n"
+    "        .global start\n"
+    "        .text\n"
+    "start:\n"
+    "        ld      sp,stack_top\n"
+    "        call    forever\n"  // line 6
+    "        jr      start\n"    // line 7
+    "forever:\n"
+    "        jr      forever\n"  // line 9
+    "        .data\n"
+    "        .space  2048\n"  // bits: 256 bytes of stack
+    "stack_top:\n";
+constexpr int kCallLine0 = 5;
+constexpr int kAfterCallLine0 = 6;
+constexpr int kForeverLine0 = 8;
+
+// Input as the window system hands it over: queued by another thread, so that it reaches the
+// widgets only when the user-interface thread's event loop takes input (a shortcut too: on the
+// user-interface thread it would be tried at once).
+void Deliver(const std::function<void()>& events) { std::thread(events).join(); }
+
+void KeyByUser(QWindow* window, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+    Deliver([&] {
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(window, QEvent::KeyPress, key,
+                                                                                             mods, text);
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(window, QEvent::KeyRelease,
+                                                                                             key, mods, text);
+    });
+}
+
+void ClickByUser(QWidget* widget) {
+    QWindow* window = widget->window()->windowHandle();
+    const QPointF local = widget->mapTo(widget->window(), widget->rect().center());
+    const QPointF global = widget->mapToGlobal(widget->rect().center());
+    Deliver([&] {
+        using W = QWindowSystemInterface;
+        W::handleMouseEvent<W::AsynchronousDelivery>(window, local, global, Qt::LeftButton, Qt::LeftButton,
+                                                     QEvent::MouseButtonPress);
+        W::handleMouseEvent<W::AsynchronousDelivery>(window, local, global, Qt::NoButton, Qt::LeftButton,
+                                                     QEvent::MouseButtonRelease);
+    });
+}
+
+// A script the event loop runs while a command may be waiting inside it: each step's action
+// once its condition holds, in order. A script that does not get through within its bound says
+// where it stood and ends what holds the window (`rescue`), so that a failure never hangs.
+class Script {
+public:
+    struct Step {
+        const char* what;
+        std::function<bool()> when;
+        std::function<void()> act;
+    };
+    Script(std::vector<Step> steps, std::function<void()> rescue) : steps_(std::move(steps)), rescue_(std::move(rescue)) {
+        clock_.start();
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        timer_.start(10);
+    }
+    bool Done() const { return next_ >= steps_.size(); }
+    bool Failed() const { return failed_; }
+    std::string Where() const { return where_; }
+
+private:
+    void Tick() {
+        if (Done()) return;
+        if (clock_.elapsed() > kBoundMs) {
+            failed_ = true;
+            where_ = steps_[next_].what;
+            next_ = steps_.size();
+            timer_.stop();
+            rescue_();
+            return;
+        }
+        Step& s = steps_[next_];
+        if (!s.when()) return;
+        ++next_;
+        s.act();
+    }
+    static constexpr qint64 kBoundMs = 60000;
+    std::vector<Step> steps_;
+    std::function<void()> rescue_;
+    size_t next_ = 0;
+    bool failed_ = false;
+    std::string where_;
+    QTimer timer_;
+    QElapsedTimer clock_;
+};
+
+class RunControlWindowTest : public ::testing::Test {
+protected:
+    RunControlWindowTest() : rig("nwb-runctl-") {}
+    void SetUp() override {
+        ASSERT_TRUE(rig.portSet);
+        ASSERT_NO_FATAL_FAILURE(rig.ShowWindow());
+        // The input devices are the application's, made on its thread before another thread
+        // hands over the first key or click.
+        (void)QInputDevice::primaryKeyboard();
+        (void)QPointingDevice::primaryPointingDevice();
+    }
+    MainWindow& Window() { return *rig.window; }
+    QWindow* Handle() { return Window().windowHandle(); }
+    nwb::qt::SourceDocuments& Docs() { return Window().Documents(); }
+    nwb::qt::CNrREditView* View() { return Docs().ActiveView(); }
+    nwb::NrDebugCommands& Group() { return Window().Frame().DebugCommands(); }
+    std::string DebugPane() { return Window().Output().Pane(nwb::PaneKind::Debug)->toPlainText().toStdString(); }
+    uint8_t LineState(int line0) { return Docs().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(line0)]; }
+    bool ArrowAnywhere() {
+        for (uint8_t s : Docs().ActiveFrame()->Doc().LineStates())
+            if (s & nwb::kLineCurrentStatement) return true;
+        return false;
+    }
+    QString CaretPaneName() {
+        auto* caret = Window().findChild<QLabel*>(QString::number(id::ID_INDICATOR_CARET));
+        QAccessibleInterface* iface = caret ? QAccessible::queryAccessibleInterface(caret) : nullptr;
+        return iface ? iface->text(QAccessible::Name) : QString();
+    }
+    bool Enabled(unsigned command) {
+        Window().Commands().UpdateAll();
+        QAction* a = Window().Commands().Action(command);
+        return a && a->isEnabled();
+    }
+    // The target stands and its stop's report is finished (F5 is ignored while one runs).
+    bool Halted() {
+        return Group().Session().IsHalted() && !Group().Session().IsStepInProgress() &&
+               !platform::NamedEvent::Open(nwb::kDebugInBreakEvent)->IsSet();
+    }
+    int Count(const std::string& text) {
+        const std::string pane = DebugPane();
+        int n = 0;
+        for (size_t at = pane.find(text); at != std::string::npos; at = pane.find(text, at + 1)) ++n;
+        return n;
+    }
+    QMenu* OpenDebugMenu() {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->title() == "&Debug" ? menu : nullptr;
+    }
+
+    // The program built as a project of OrvoNB on its simulator, its source open.
+    void OpenAndBuild() {
+        source = rig.folder + "forever.s";
+        std::ofstream(source) << kForeverSource;
+        ASSERT_NO_FATAL_FAILURE(rig.OpenAndBuildOrvoN("spin", source));
+        ASSERT_TRUE(Docs().Open(source));
+        ASSERT_NE(View(), nullptr);
+    }
+    // A breakpoint on the call by F9, F5: the program stands at the call.
+    void StopAtTheCall() {
+        CaretTo(kCallLine0);
+        QTest::keyClick(View(), Qt::Key_F9);
+        ASSERT_TRUE(LineState(kCallLine0) & nwb::kLineBreakpoint);
+        KeyByUser(Handle(), Qt::Key_F5);
+        ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCallLine0) & nwb::kLineCurrentStatement); }))
+            << DebugPane();
+    }
+    // The caret to a line, in the editor.
+    void CaretTo(int line0) {
+        View()->setFocus();
+        View()->GoToLine0(line0);
+        Window().Commands().UpdateAll();
+    }
+
+    WindowRig rig;
+    std::string source;
+};
+
+// How Stop Running is given while a step waits.
+enum class StopBy { kMenuLetter, kShortcut, kToolbar };
+// The command that runs into the routine that never returns.
+enum class Runs { kStepOver, kStepOut, kRunToCursor };
+
+TEST_F(RunControlWindowTest, AStepThatNeverEndsLeavesTheMenusAndStopRunningAlive) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+
+    QToolBar* bar = Window().Commands().Toolbar(id::IDW_DEBUG_BAR);
+    ASSERT_NE(bar, nullptr);
+    QWidget* stopButton = bar->widgetForAction(Window().Commands().Action(id::ID_DEBUG_STOP_RUNNING));
+    ASSERT_NE(stopButton, nullptr);
+
+    const struct Row {
+        Runs runs;
+        StopBy stop;
+        const char* name;
+    } rows[] = {
+        {Runs::kStepOver, StopBy::kMenuLetter, "Step Over, Alt+D P"},
+        {Runs::kStepOver, StopBy::kShortcut, "Step Over, Break"},
+        {Runs::kStepOver, StopBy::kToolbar, "Step Over, the toolbar"},
+        {Runs::kStepOut, StopBy::kMenuLetter, "Step Out, Alt+D P"},
+        {Runs::kStepOut, StopBy::kShortcut, "Step Out, Break"},
+        {Runs::kStepOut, StopBy::kToolbar, "Step Out, the toolbar"},
+        {Runs::kRunToCursor, StopBy::kMenuLetter, "Run to Cursor, Alt+D P"},
+        {Runs::kRunToCursor, StopBy::kShortcut, "Run to Cursor, Break"},
+        {Runs::kRunToCursor, StopBy::kToolbar, "Run to Cursor, the toolbar"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Every row starts at the call: the PC put there by Jump To Cursor.
+        CaretTo(kCallLine0);
+        rig.Trigger(id::ID_DEBUG_JUMP_TO_CURSOR);
+        ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCallLine0) & nwb::kLineCurrentStatement); }))
+            << DebugPane();
+        if (row.runs == Runs::kStepOut) {
+            // Into the routine first; Step Out of it then never ends.
+            KeyByUser(Handle(), Qt::Key_F11);
+            ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kForeverLine0) & nwb::kLineCurrentStatement); }))
+                << DebugPane();
+        }
+        if (row.runs == Runs::kRunToCursor) CaretTo(kAfterCallLine0);
+        const int stoppedBefore = Count("Program stopped.");
+        const int shownBefore = Count("Stopped at forever.s, line 9.");
+        bool menuOpened = false;
+        bool othersOffMeanwhile = false;
+        Script script(
+            {
+                {"the run", [&] { return !Group().Session().IsHalted() || Group().Session().IsStepInProgress(); },
+                 [&] { KeyByUser(Handle(), Qt::Key_D, Qt::AltModifier); }},
+                {"the Debug menu by Alt+D", [&] { return OpenDebugMenu() != nullptr; },
+                 [&] {
+                     menuOpened = true;
+                     othersOffMeanwhile = !Enabled(id::ID_DEBUG_GO_F5) && !Enabled(id::ID_DEBUG_STEP_INTO) &&
+                                          !Enabled(id::ID_DEBUG_STEP_OVER) && !Enabled(id::ID_DEBUG_RUN_TO_CURSOR) &&
+                                          Enabled(id::ID_DEBUG_STOP_RUNNING) && Enabled(id::ID_DEBUG_STOP_DEBUGGING);
+                     if (row.stop == StopBy::kMenuLetter)
+                         KeyByUser(OpenDebugMenu()->windowHandle(), Qt::Key_P, Qt::NoModifier, "p");
+                     else
+                         KeyByUser(OpenDebugMenu()->windowHandle(), Qt::Key_Escape);
+                 }},
+                {"the menu closed", [&] { return !QApplication::activePopupWidget(); },
+                 [&] {
+                     if (row.stop == StopBy::kShortcut) KeyByUser(Handle(), Qt::Key_Pause);
+                     if (row.stop == StopBy::kToolbar) ClickByUser(stopButton);
+                 }},
+            },
+            // Only an accessibility action reached Stop Running in a window that took no input.
+            [&] { Window().Commands().Action(id::ID_DEBUG_STOP_RUNNING)->trigger(); });
+        switch (row.runs) {
+            case Runs::kStepOver: KeyByUser(Handle(), Qt::Key_F11, Qt::ShiftModifier); break;
+            case Runs::kStepOut: KeyByUser(Handle(), Qt::Key_F12); break;
+            case Runs::kRunToCursor: KeyByUser(Handle(), Qt::Key_F10, Qt::ControlModifier); break;
+        }
+        ASSERT_TRUE(PumpUntil([&] { return script.Done() && Halted() && Count("Program stopped.") > stoppedBefore; }, 120))
+            << DebugPane();
+        EXPECT_FALSE(script.Failed()) << "stuck at: " << script.Where();
+        EXPECT_TRUE(menuOpened);
+        EXPECT_TRUE(othersOffMeanwhile);
+        // The stop is shown where the program stands, in the routine, and Go and the steps are
+        // there again.
+        EXPECT_TRUE(PumpUntil([&] { return (LineState(kForeverLine0) & nwb::kLineCurrentStatement) != 0; }, 30))
+            << DebugPane();
+        EXPECT_EQ(Count("Stopped at forever.s, line 9."), shownBefore + 1) << DebugPane();
+        for (unsigned c : {id::ID_DEBUG_GO_F5, id::ID_DEBUG_STEP_INTO, id::ID_DEBUG_STEP_OVER, id::ID_DEBUG_STEP_OUT,
+                           id::ID_DEBUG_RUN_TO_CURSOR})
+            EXPECT_TRUE(Enabled(c)) << c;
+        EXPECT_FALSE(Enabled(id::ID_DEBUG_STOP_RUNNING));
+        EXPECT_TRUE(Group().Session().IsSessionOpen());
+    }
+    SaveScreenshot(&Window(), "run_control_after_steps");
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+
+    rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
+    rig.Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+    EXPECT_TRUE(shelltest::ChildProcesses().empty());
+}
+
+// Stop Debugging while a step waits for a call that never returns ends the step and the
+// session; nothing of the step runs on afterwards.
+TEST_F(RunControlWindowTest, StopDebuggingEndsAStepThatWaits) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    Script script(
+        {
+            {"the run", [&] { return !Group().Session().IsHalted() || Group().Session().IsStepInProgress(); },
+             [&] { KeyByUser(Handle(), Qt::Key_D, Qt::AltModifier); }},
+            {"the Debug menu by Alt+D", [&] { return OpenDebugMenu() != nullptr; },
+             [&] { KeyByUser(OpenDebugMenu()->windowHandle(), Qt::Key_S, Qt::NoModifier, "s"); }},
+        },
+        [&] { Window().Commands().Action(id::ID_DEBUG_STOP_DEBUGGING)->trigger(); });
+    KeyByUser(Handle(), Qt::Key_F11, Qt::ShiftModifier);
+    ASSERT_TRUE(PumpUntil([&] { return script.Done() && !Window().Frame().IsDebugSession(); }, 120)) << DebugPane();
+    EXPECT_FALSE(script.Failed()) << "stuck at: " << script.Where();
+    EXPECT_TRUE(PumpUntil([&] { return !Group().Session().IsStepInProgress(); }, 30));
+    EXPECT_TRUE(Enabled(id::ID_DEBUG_GO_F5));
+    EXPECT_TRUE(Enabled(id::ID_DEBUG_STEP_OVER));
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+    rig.Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+    EXPECT_TRUE(shelltest::ChildProcesses().empty());
+}
+
+// Closing the window while a step waits for a call that never returns: the session ends first,
+// the step lets go, the window closes and no simulator is left.
+TEST_F(RunControlWindowTest, ClosingTheWindowWhileAStepWaits) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    Script script({{"the run", [&] { return Group().Session().IsCommandUnderWay() && !Group().Session().IsHalted(); },
+                    [&] { Window().close(); }}},
+                  [&] { Window().Commands().Action(id::ID_DEBUG_STOP_DEBUGGING)->trigger(); });
+    KeyByUser(Handle(), Qt::Key_F11, Qt::ShiftModifier);
+    ASSERT_TRUE(PumpUntil([&] { return script.Done() && !Window().isVisible(); }, 120)) << DebugPane();
+    EXPECT_FALSE(script.Failed()) << "stuck at: " << script.Where();
+    EXPECT_TRUE(PumpUntil([&] { return !Group().Session().IsCommandUnderWay(); }, 30));
+    EXPECT_FALSE(Window().Frame().IsDebugSession());
+    EXPECT_FALSE(Window().Frame().IsConnected());
+    EXPECT_TRUE(shelltest::ChildProcesses().empty());
+}
+
+// Rounds of F5 and Stop Running by keys (Alt+D P, and Break) with the focus in the Output
+// window: every stop is shown in the source window, but the keys stay where the user is, no
+// source byte changes and no document is marked modified.
+TEST_F(RunControlWindowTest, StopsNeverTakeTheKeysFromTheOutputWindow) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    std::ifstream in(source, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    QWidget* output = Window().Output().Pane(nwb::PaneKind::Debug);
+    ASSERT_NE(output, nullptr);
+    const auto keysInOutput = [&] {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == &Window().Output() || Window().Output().isAncestorOf(f));
+    };
+    Window().Output().setCurrentWidget(output);
+    output->setFocus();
+    ASSERT_TRUE(PumpUntil([&] { return keysInOutput(); }, 10));
+
+    constexpr int kRounds = 200;
+    int keysTaken = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const int running = Count("Running...");
+        KeyByUser(Handle(), Qt::Key_F5);
+        ASSERT_TRUE(PumpUntil([&] { return Count("Running...") > running && !Group().Session().IsHalted(); }))
+            << DebugPane();
+        const int stopped = Count("Program stopped.");
+        if (round % 2 == 0) {
+            KeyByUser(Handle(), Qt::Key_D, Qt::AltModifier);
+            ASSERT_TRUE(PumpUntil([&] { return OpenDebugMenu() != nullptr; }, 30));
+            KeyByUser(OpenDebugMenu()->windowHandle(), Qt::Key_P, Qt::NoModifier, "p");
+        } else {
+            KeyByUser(Handle(), Qt::Key_Pause);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return Count("Program stopped.") > stopped && Halted() && ArrowAnywhere(); }))
+            << DebugPane();
+        if (!keysInOutput()) {
+            ++keysTaken;
+            output->setFocus();
+        }
+    }
+    EXPECT_EQ(keysTaken, 0);
+    std::ifstream again(source, std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, before);
+    for (int i = 0; i < Docs().Count(); ++i) EXPECT_FALSE(Docs().IsModified(i)) << Docs().PathAt(i);
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+    SaveScreenshot(&Window(), "run_control_stops_keys_in_output");
+
+    rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
+    rig.Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+}
+
+// The current-statement arrow stands only while the program stands at it: F5 after a stop takes
+// it (and the caret pane's "current statement") away, Go To while running moves no arrow, and
+// the next stop shows it on its own line.
+TEST_F(RunControlWindowTest, TheArrowGoesWhileTheProgramRuns) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    ASSERT_TRUE(PumpUntil([&] { return CaretPaneName().contains("current statement"); }, 10))
+        << CaretPaneName().toStdString();
+
+    KeyByUser(Handle(), Qt::Key_F5);
+    ASSERT_TRUE(PumpUntil([&] { return !Group().Session().IsHalted(); })) << DebugPane();
+    EXPECT_FALSE(ArrowAnywhere());
+    EXPECT_TRUE(PumpUntil([&] { return !CaretPaneName().contains("current statement"); }, 10))
+        << CaretPaneName().toStdString();
+    // Edit > Go To while running: the caret goes to the line, no arrow with it.
+    View()->setFocus();
+    WhenShown<QDialog>([](QDialog* d) {
+        auto* line = d->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        line->setText("2");
+        d->accept();
+    });
+    rig.Trigger(id::ID_EDIT_GOTO);
+    ASSERT_TRUE(PumpUntil([&] { return View()->textCursor().blockNumber() == 1; }, 30));
+    EXPECT_FALSE(ArrowAnywhere());
+    SaveScreenshot(&Window(), "run_control_running_no_arrow");
+
+    rig.Trigger(id::ID_DEBUG_STOP_RUNNING);
+    ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kForeverLine0) & nwb::kLineCurrentStatement); }))
+        << DebugPane();
+    EXPECT_FALSE(LineState(kCallLine0) & nwb::kLineCurrentStatement);
+    SaveScreenshot(&Window(), "run_control_stopped_arrow");
+
+    rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
+    rig.Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+}
+
+}  // namespace
