@@ -253,4 +253,19 @@ inline constexpr const char* kLoopModule =
     "\t.global\t_g\n"
     "_g:\t.word\t0\n";
 
+// A lost link: main (kLoopSource, kLoopModule) calls a start-up routine that never returns, so
+// that Go and Step Over of the call on line 3 run until the target is stopped.
+inline constexpr const char* kForeverStartup =
+    "\t.global _start, _main, _count\n"
+    "\t.text\n"
+    "_start:\n"
+    "\tld\tsp,stack_top\n"
+    "\tcall\t_main\n"
+    "done:\tjr\tdone\n"
+    "_count:\n"
+    "\tjr\t_count\n"
+    "\t.data\n"
+    "\t.space\t400h\n"
+    "stack_top:\n";
+
 }  // namespace cmdtest
