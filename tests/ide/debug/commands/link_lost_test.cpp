@@ -34,23 +34,16 @@ struct Case {
 
 // The session start's transfers with the simulator held (killed or stopped) just as the program
 // download begins: the download itself meets the lost link.
-class HeldAtDownload final : public nwb::SessionTransfers {
+class HeldAtDownload final : public ForwardedTransfers {
 public:
     HeldAtDownload(nwb::SessionTransfers& installed, std::function<void()> hold)
-        : installed_(installed), hold_(std::move(hold)) {}
+        : ForwardedTransfers(installed), hold_(std::move(hold)) {}
     void DownloadProgram() override {
         if (hold_) std::exchange(hold_, nullptr)();
-        installed_.DownloadProgram();
+        ForwardedTransfers::DownloadProgram();
     }
-    void SetStartAddress() override { installed_.SetStartAddress(); }
-    void WriteStartupAtSessionStart() override { installed_.WriteStartupAtSessionStart(); }
-    void ResetTarget() override { installed_.ResetTarget(); }
-    void DownloadFirmwareAtConnect() override { installed_.DownloadFirmwareAtConnect(); }
-    void DownloadProjectImage() override { installed_.DownloadProjectImage(); }
-    void ResetOtpSettings() override { installed_.ResetOtpSettings(); }
 
 private:
-    nwb::SessionTransfers& installed_;
     std::function<void()> hold_;
 };
 
