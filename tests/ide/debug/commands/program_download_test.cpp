@@ -108,12 +108,11 @@ std::string HexFile(const std::string& name, uint32_t at, const std::vector<uint
     return path;
 }
 
-// A program sent to OrvoNSim by the project's debug target.
-class ProgramOnSimulatorTest : public testing::Test {
+// A program sent over an OrvoN link by the project's debug target.
+class ProgramOverLinkTest : public testing::Test {
 protected:
-    void SetUp() override {
-        conntest::Configure(sim_, conntest::Sims()[0], conntest::FreePort());
-        ASSERT_EQ(sim_.StartComm(), 1);
+    // The debug target and the host over the link, once it stands.
+    void JoinTarget() {
         target_ = nwb::CreateNorvaneDebugger(nwb::kProcessorOrvoN, debugHost_,
                                              std::make_unique<targetconn::DebugCommAdapter>(sim_));
         ASSERT_NE(target_, nullptr);
@@ -128,6 +127,16 @@ protected:
     std::unique_ptr<nwb::NrNorvaneDebugger> target_;
     FakeHost host_;
     nwb::ProgramDownload download_{host_};
+};
+
+// A program sent to OrvoNSim.
+class ProgramOnSimulatorTest : public ProgramOverLinkTest {
+protected:
+    void SetUp() override {
+        conntest::Configure(sim_, conntest::Sims()[0], conntest::FreePort());
+        ASSERT_EQ(sim_.StartComm(), 1);
+        JoinTarget();
+    }
 };
 
 TEST_F(ProgramOnSimulatorTest, DownloadsTheLoadFileAndReportsItsSums) {
@@ -187,26 +196,15 @@ TEST_F(ProgramOnSimulatorTest, ACoffProgramGoesThroughItsDebugTarget) {
 
 // The same program sent to a peer that holds its answer to the first write until the test lets
 // it go: Cancel is pressed while that write is surely under way.
-class ProgramOnHeldLinkTest : public testing::Test {
+class ProgramOnHeldLinkTest : public ProgramOverLinkTest {
 protected:
     void SetUp() override {
         sim_.Config().SetEmulatorType(conntest::Sims()[0].emulatorType);
         ASSERT_EQ(sim_.AttachToServer(server_.Port()), 1);
-        target_ = nwb::CreateNorvaneDebugger(nwb::kProcessorOrvoN, debugHost_,
-                                             std::make_unique<targetconn::DebugCommAdapter>(sim_));
-        ASSERT_NE(target_, nullptr);
-        host_.comm = &sim_;
-        host_.sim = &sim_;
-        host_.target = target_.get();
+        JoinTarget();
     }
-    void TearDown() override { sim_.StopComm(); }
-
-    conntest::HeldLinkServer server_;  // outlives the link, which closes first
-    targetconn::NrPandexComm sim_;
-    targetconn::ConnectionDebugHost debugHost_{sim_, {coff::kProcOrvoB}};
-    std::unique_ptr<nwb::NrNorvaneDebugger> target_;
-    FakeHost host_;
-    nwb::ProgramDownload download_{host_};
+    // Its link closes at TearDown, before the peer goes.
+    conntest::HeldLinkServer server_;
 };
 
 TEST_F(ProgramOnHeldLinkTest, ACancelledDownloadBreaksOffAndFailsWith40) {

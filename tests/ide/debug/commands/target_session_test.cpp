@@ -217,6 +217,22 @@ TEST_F(TargetSessionTest, StopJoinsTheWatchThreadWhereverItWaits) {
     EXPECT_TRUE(listener_.heard.empty());
 }
 
+// A session of its own over an open link, the test thread its UI thread.
+struct LinkedSession {
+    LinkedSession() {
+        session.SetConnection(&comm);
+        session.LinkOpened();
+    }
+    ~LinkedSession() {
+        session.StopWatch();
+        session.SetConnection(nullptr);
+    }
+    nwb::QueueDispatcher dispatcher;
+    Listener listener;
+    StopComm comm;
+    nwb::TargetSession session{dispatcher, listener};
+};
+
 // A lost link, found on another thread in each state the link is open: the session is offline
 // at once (no pump needed), the watch thread and a run's wait end, and the listener hears of it
 // once, on the UI thread, when it pumps, with whether a session went with the link; the same
@@ -231,12 +247,8 @@ TEST(TargetSessionLinkLost, OfflineAtOnceAndToldOnceOnTheUiThread) {
                 {nwb::TargetState::kRunning, true, true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(nwb::TargetStateName(row.from));
-        nwb::QueueDispatcher dispatcher;
-        Listener listener;
-        StopComm comm;
-        nwb::TargetSession session(dispatcher, listener);
-        session.SetConnection(&comm);
-        session.LinkOpened();
+        LinkedSession linked;
+        auto& [dispatcher, listener, comm, session] = linked;
         if (row.watch) session.StartWatch();
         if (row.from == nwb::TargetState::kHalted || row.from == nwb::TargetState::kRunning) session.SessionEntered();
         if (row.from == nwb::TargetState::kRunning) session.RunBegan();
@@ -262,22 +274,14 @@ TEST(TargetSessionLinkLost, OfflineAtOnceAndToldOnceOnTheUiThread) {
         EXPECT_EQ(listener.lost[0].sessionWasOpen, row.sessionOpen);
         EXPECT_EQ(listener.lost[0].thread, std::this_thread::get_id());
         EXPECT_EQ(session.RefusedTransitions(), 0u);
-        session.StopWatch();
-        session.SetConnection(nullptr);
     }
     // Closed on purpose first: the loss found afterwards is not told.
-    nwb::QueueDispatcher dispatcher;
-    Listener listener;
-    StopComm comm;
-    nwb::TargetSession session(dispatcher, listener);
-    session.SetConnection(&comm);
-    session.LinkOpened();
-    session.CloseLink();
-    comm.Lose(targetconn::LinkLoss::kClosed);
-    while (dispatcher.Pump(0)) {
+    LinkedSession linked;
+    linked.session.CloseLink();
+    linked.comm.Lose(targetconn::LinkLoss::kClosed);
+    while (linked.dispatcher.Pump(0)) {
     }
-    EXPECT_TRUE(listener.lost.empty());
-    session.SetConnection(nullptr);
+    EXPECT_TRUE(linked.listener.lost.empty());
 }
 
 // ---- the target state's transitions ----
