@@ -172,6 +172,18 @@ bool ChildProcess::WaitFor(int ms) {
     }
 }
 
+bool ChildProcess::HasEnded(int ms) const {
+    if (pid_ <= 0) return false;
+    for (int waited = 0;; waited += kPollMs) {
+        siginfo_t info{};
+        // WNOWAIT leaves the child a zombie for the owner's reaping.
+        if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_)
+            return true;
+        if (waited >= ms) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+}
+
 bool ChildProcess::Signal(int signal) {
     // Not yet reaped: the id is still this child's (a zombie keeps it).
     return pid_ > 0 && ::kill(pid_, signal) == 0;

@@ -51,6 +51,9 @@ public:
     bool Alive();
     // Waits up to ms for the child to end by itself; true when it has ended.
     bool WaitFor(int ms);
+    // Waits up to ms for the child to end, without reaping it (its owner does, on its own
+    // thread); true when it has ended. False once reaped.
+    bool HasEnded(int ms) const;
     // Waits up to waitMs for the child to end by itself, then TERM, then KILL after killMs
     // (to the group when the child leads one); always reaped afterwards. Closes the pipes.
     void Stop(int waitMs, int killMs);

@@ -218,6 +218,11 @@ constexpr Entry kStrings[] = {
     {IDS_BREAKPOINTS_ALL_REMOVED, "All breakpoints removed.\n"},
     {IDS_STOPPED_AT_LINE, "Stopped at %s, line %d.\n"},
     {IDS_STOPPED_AT_ADDRESS, "Stopped at 0x%X, no source line.\n"},
+    {IDS_LINK_LOST, "The connection to the target was lost."},
+    {IDS_LINK_LOST_PROCESS_ENDED, "The simulator program has ended."},
+    {IDS_LINK_LOST_NO_ANSWER, "The target did not answer within the time-out."},
+    {IDS_LINK_LOST_CLOSED, "The target closed the connection."},
+    {IDS_LINK_LOST_OUT_OF_STEP, "The target's answer did not match the request."},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

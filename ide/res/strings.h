@@ -201,6 +201,12 @@ enum StringId : unsigned {
     // Where the program stopped, as a Debug-pane line beside the editor's marker.
     IDS_STOPPED_AT_LINE = 62005,
     IDS_STOPPED_AT_ADDRESS = 62006,
+    // The link to the target found lost, and why.
+    IDS_LINK_LOST = 62007,
+    IDS_LINK_LOST_PROCESS_ENDED = 62008,
+    IDS_LINK_LOST_NO_ANSWER = 62009,
+    IDS_LINK_LOST_CLOSED = 62010,
+    IDS_LINK_LOST_OUT_OF_STEP = 62011,
 };
 
 // The text of string `id`; empty when the table has no such string, as a

@@ -28,6 +28,11 @@ void FrameDebugBars::InsertDebugMenu() {
     UpdateDebugToolbars();
 }
 
+void FrameDebugBars::InsertBuildMenu() {
+    if (FrameWindow* window = frame_.Window()) window->InsertBuildMenu();
+    UpdateDebugToolbars();
+}
+
 void FrameDebugBars::SetViewMenu(int resource) {
     FrameWindow* window = frame_.Window();
     if (!window) return;

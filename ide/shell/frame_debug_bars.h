@@ -30,6 +30,7 @@ public:
     void BringToFront() override;
     // DebugMenus
     void InsertDebugMenu() override;
+    void InsertBuildMenu() override;
     void SetViewMenu(int resource) override;
     void UpdateDebugToolbars() override;
     void SetStopButtonState(int state) override;

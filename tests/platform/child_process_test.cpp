@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -143,6 +144,29 @@ TEST_F(ChildProcessTest, StopEndsAChildThatIgnoresTermAndReapsIt) {
     EXPECT_EQ(child.OutputFd(), -1);
     EXPECT_EQ(child.ExitCode(), 128 + SIGKILL);
     EXPECT_TRUE(gone(pid));
+}
+
+// Whether a child has ended, asked without reaping it (as another thread may, beside the owner):
+// a stopped child has not; a killed one has and is still there, a zombie, until the owner reaps
+// it; once reaped the question is answered no.
+TEST_F(ChildProcessTest, HasEndedLeavesTheEndedChildForItsOwnerToReap) {
+    ChildProcess child;
+    ASSERT_TRUE(child.Start("/bin/sh", {"-c", "while :; do sleep 1; done"}));
+    const pid_t pid = child.Pid();
+    EXPECT_FALSE(child.HasEnded(0));
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOWAIT), 0);
+    EXPECT_FALSE(child.HasEnded(0));
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    EXPECT_TRUE(child.HasEnded(60000));
+    EXPECT_TRUE(child.HasEnded(0));
+    EXPECT_EQ(kill(pid, 0), 0) << "reaped by the question";
+    EXPECT_EQ(child.ExitCode(), ChildProcess::kStillActive);
+    EXPECT_FALSE(child.Alive());
+    EXPECT_EQ(child.ExitCode(), 128 + SIGKILL);
+    EXPECT_NE(kill(pid, 0), 0);
+    EXPECT_FALSE(child.HasEnded(0));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "ide/debug/commands/debug_commands.h"
+#include "ide/debug/commands/link_lost.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/debug_paths.h"
 #include "ide/project/error.h"
@@ -129,7 +130,7 @@ void NrDebugCommands::OnRemoveAllBreakpoints() {
     try {
         if (session_.IsConnected() && session_.IsSessionOpen()) ClearTargetBreakpoints();
     } catch (const NrErrorHandling& e) {
-        ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        ShowCommandError(ui_, e);
     }
     for (const std::string& path : faces_.editor->OpenDocumentPaths()) faces_.editor->ClearBreakpointMarks(path);
     breakpoints_.SetBreakpointCount(0);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ide/debug/commands/debug_commands.h"
+#include "ide/debug/commands/link_lost.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/sim_comm.h"
 #include "ide/project/build_service.h"
@@ -78,6 +79,9 @@ int NrDebugCommands::SendCommand(int code, void* data, int size, int timeoutMs) 
     if (debugger_ && !OnlyReads(code)) debugger_->ForgetTargetFrame();
     const int result = data ? GetComm()->SendCommand(code, data, size, timeoutMs) : GetComm()->SendCommand(code, timeoutMs);
     if (result != 0) return result;
+    // A link found lost is told once, by the session's report of it (posted when the connection
+    // found it); the command only ends.
+    if (GetComm()->GetLinkLoss() != targetconn::LinkLoss::kNone) throw LinkLostError();
     ReportCommandFailure();
     throw NrErrorHandling(res::IDS_ERR_SEND_COMMAND);
 }

@@ -2,6 +2,7 @@
 // the frame state of an opened project, and the host interfaces it offers the
 // debug target and the transfer commands.
 #include "ide/debug/commands/debug_commands.h"
+#include "ide/debug/commands/link_lost.h"
 
 #include "ide/debug/connection/debug_comm_adapter.h"
 #include "ide/debug/connection/sim_comm.h"
@@ -55,7 +56,7 @@ void NrDebugCommands::OnProjectOpened() {
     try {
         OpenedProjectQueries(emulator);
     } catch (const NrErrorHandling& e) {
-        ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        ShowCommandError(ui_, e);
     }
 }
 

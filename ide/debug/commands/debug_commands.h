@@ -391,6 +391,13 @@ private:
     bool CaretAddress(uint32_t& address);
     // A stop the watch thread reports (StopListener).
     void OnTargetStop(uint32_t pc, bool quiet) override;
+    // The link found lost (StopListener): the session is offline already; the views, the
+    // connection and the simulator are tidied up and the loss told once.
+    void OnLinkLost(targetconn::LinkLoss why, bool sessionWasOpen) override;
+    // The views' side of a session's end (EndDebugSession's after its transition).
+    void LeaveSessionViews(bool hideWindows);
+    // A closing connection's windows: the register windows' state kept, the disassembler gone.
+    void KeepWindowsForNextConnection();
     void BeepQuestion();
     // The installed transfer side; a group without one is the owner's fault, not the user's.
     SessionTransfers& Transfers();

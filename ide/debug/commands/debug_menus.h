@@ -15,6 +15,8 @@ class DebugMenus {
 public:
     virtual ~DebugMenus() = default;
     virtual void InsertDebugMenu() = 0;
+    // The Build menu back in the Debug menu's place (a session ended outside a command).
+    virtual void InsertBuildMenu() = 0;
     // The View menu's pop-up by menu resource.
     virtual void SetViewMenu(int resource) = 0;
     // The debug toolbars update their buttons at once.
@@ -26,6 +28,7 @@ public:
 class NullDebugMenus : public virtual DebugMenus {
 public:
     void InsertDebugMenu() override {}
+    void InsertBuildMenu() override {}
     void SetViewMenu(int) override {}
     void UpdateDebugToolbars() override {}
     void SetStopButtonState(int) override {}

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ide/debug/commands/debug_commands.h"
+#include "ide/debug/commands/link_lost.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/project/build_service.h"
 #include "ide/project/error.h"
@@ -59,7 +60,7 @@ void NrDebugCommands::OnBreakpoints() {
             faces_.editor->GoToLine(goLine - 1);
         SyncBreakpoints(0);
     } catch (const NrErrorHandling& e) {
-        ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        ShowCommandError(ui_, e);
     }
 }
 
@@ -74,7 +75,7 @@ void NrDebugCommands::OnDownloadCode() {
         faces_.windows->RefreshDebugWindows();
         if (!projectState_.icspOnly && !IsOtpOnly()) OnShowPcLine(0, ReadPC());
     } catch (const NrErrorHandling& e) {
-        ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        ShowCommandError(ui_, e);
     }
 }
 
@@ -135,7 +136,7 @@ void NrDebugCommands::OnDownload() {
             }
         }
     } catch (const NrErrorHandling& e) {
-        ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        ShowCommandError(ui_, e);
     }
 }
 
@@ -146,7 +147,7 @@ void NrDebugCommands::OnResetGo() {
         else
             ResetAndGo();
     } catch (const NrErrorHandling& e) {
-        ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        ShowCommandError(ui_, e);
     }
 }
 
@@ -197,7 +198,7 @@ void NrDebugCommands::DownloadProjectImage() {
     try {
         Transfers().DownloadProjectImage();
     } catch (const NrErrorHandling& e) {
-        ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        ShowCommandError(ui_, e);
     }
 }
 

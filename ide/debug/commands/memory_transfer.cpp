@@ -7,6 +7,7 @@
 #include <ostream>
 #include <streambuf>
 
+#include "ide/debug/commands/link_lost.h"
 #include "ide/debug/commands/program_download.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/family_rows.h"
@@ -140,10 +141,12 @@ bool MemoryTransfer::WordMode() {
 
 void MemoryTransfer::DownloadFileToMemory(const MemoryDownloadRequest& request) {
     UiServices& ui = host_.Ui();
-    const auto fail = [&ui] {
+    targetconn::NrCommonComm* comm = host_.Connection();
+    const auto fail = [&ui, comm] {
+        // A transfer that lost the link says nothing more: the loss is told once elsewhere.
+        if (comm != nullptr && comm->GetLinkLoss() != targetconn::LinkLoss::kNone) return;
         ui.MessageBox(res::LoadString(res::IDS_ERR_DOWNLOAD_APPLICATION), MsgIcon::Error, MsgButtons::Ok);
     };
-    targetconn::NrCommonComm* comm = host_.Connection();
     // The request carries the path zero-terminated in a fixed field: a longer one cannot go.
     if (comm == nullptr || request.path.size() >= targetconn::kDownloadPathSize) return fail();
     if (request.form == kFileFormCoff) {
@@ -153,7 +156,7 @@ void MemoryTransfer::DownloadFileToMemory(const MemoryDownloadRequest& request) 
         try {
             if (request.writeCode == targetconn::code::kWriteCode) download_.SetStartAddress();
         } catch (const NrErrorHandling& error) {
-            ui.MessageBox(error.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+            ShowCommandError(ui, error);
         }
         return;
     }
@@ -189,7 +192,7 @@ void MemoryTransfer::DownloadFileToMemory(const MemoryDownloadRequest& request) 
     try {
         download_.SetStartAddress();
     } catch (const NrErrorHandling& error) {
-        ui.MessageBox(error.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        ShowCommandError(ui, error);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <future>
 
+#include "ide/debug/commands/link_lost.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/family_rows.h"
 #include "ide/debug/target_comm.h"
@@ -292,7 +293,7 @@ bool OtpEngine::SelectOtpDevice() {
         settings_.deviceId = id;
         return ok;
     } catch (const NrErrorHandling& error) {
-        host_.Ui().MessageBox(error.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        ShowCommandError(host_.Ui(), error);
         return false;
     }
 }
@@ -343,7 +344,7 @@ void OtpEngine::Run(OtpOp op) {
         if (op == OtpOp::Program && settings_.method != kSerialNone) WriteSerialNumber();
         StartOtpWorker(code, total);
     } catch (const NrErrorHandling& error) {
-        host_.Ui().MessageBox(error.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        ShowCommandError(host_.Ui(), error);
         // No worker runs to end what was begun.
         if (offline && !workerRunning_) {
             host_.Ui().EndStatusProgress();
@@ -510,7 +511,7 @@ void OtpEngine::ShowOtpResult(int code) {
         default: break;
         }
     } catch (const NrErrorHandling& error) {
-        ui.MessageBox(error.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        ShowCommandError(ui, error);
         ReportOtpResult(error.GetErrorText(), kBeepWarning);
     } catch (...) {
         ui.MessageBox(res::LoadString(res::IDS_OTP_ERR_OPERATION), MsgIcon::Warning, MsgButtons::Ok);
@@ -578,7 +579,7 @@ static void ReadOptions(OtpEngine& engine, TransferHost& host, ReadCodes codes) 
         }
         engine.Settings().options = DecodeOtpOptions(value, layout);
     } catch (const NrErrorHandling& error) {
-        host.Ui().MessageBox(error.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        ShowCommandError(host.Ui(), error);
     }
 }
 

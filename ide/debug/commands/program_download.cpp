@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "ide/debug/commands/link_lost.h"
 #include "ide/debug/common_debugger.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/target_comm.h"
@@ -137,9 +138,16 @@ void ProgramDownload::DownloadProgram() {
     const PadSettings pad = host_.GetPadSettings();
     SetDownloadPadOptions(pad.mode, pad.value);
     const std::string file = LoadFilePath();
+    const bool linked = host_.Connection() != nullptr;
     const int status = DownloadFile(file, DownloadKindOf(file));
     host_.ReloadMemoryWindows();
-    if (status == 0) throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
+    if (status == 0) {
+        // A download that lost the link (the session offline since, or the link saying so) ends
+        // as the loss, which is told once elsewhere.
+        const targetconn::NrCommonComm* now = host_.Connection();
+        const bool lost = linked && (now == nullptr || now->GetLinkLoss() != targetconn::LinkLoss::kNone);
+        throw lost ? LinkLostError() : NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
+    }
     targetconn::NrCommonComm& comm = *host_.Connection();
     host_.OutputDebug(DownloadSummary(comm.GetChecksum(), comm.GetByteCount(), pad));
 }
@@ -258,7 +266,7 @@ void ProgramDownload::RunUpgrade(const std::string& first, int firstMode, const 
         DownloadFirmware(first, res::IDS_FIRMWARE_UPGRADE_TITLE, firstMode);
         if (second != nullptr) DownloadFirmware(*second, res::IDS_FIRMWARE_UPGRADE_TITLE, secondMode);
     } catch (const NrErrorHandling& error) {
-        host_.Ui().MessageBox(error.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        ShowCommandError(host_.Ui(), error);
         host_.Ui().EndStatusProgress();
         return;
     }

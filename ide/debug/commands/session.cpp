@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "ide/debug/commands/debug_commands.h"
+#include "ide/debug/commands/link_lost.h"
 #include "ide/debug/commands/startup_settings.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/xtensa_comm.h"
@@ -281,7 +282,7 @@ void NrDebugCommands::DownloadAtConnect() {
             Transfers().DownloadProgram();
         }
     } catch (const NrErrorHandling& e) {
-        ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        ShowCommandError(ui_, e);
     }
     faces_.memory->SetCodeMemoryOnline();
     ShowDebugWindows();
@@ -325,6 +326,28 @@ void NrDebugCommands::OnDisconnect() {
     UpdateViewMenu();
 }
 
+void NrDebugCommands::OnLinkLost(targetconn::LinkLoss why, bool sessionWasOpen) {
+    // As Disconnect, but nothing is sent: the session's end, the connection closed (the
+    // simulator reaped), the connected menus gone; then the one message. A link opened again
+    // before this report came is another one, left alone.
+    if (!session_.IsConnected()) {
+        if (sessionWasOpen) {
+            LeaveSessionViews(true);
+            faces_.menus->InsertBuildMenu();
+        }
+        // The link was open until it was found lost (the session is offline already).
+        KeepWindowsForNextConnection();
+        CloseConnection();
+        faces_.dialogs->CloseOtpSheet();
+        if (debugger_) debugger_->ClearDebugInfo();
+        menusConnected_ = false;
+        UpdateViewMenu();
+    }
+    const std::string text = LinkLostText(why);
+    OutputDebug(text + "\n");
+    ui_.MessageBox(text, MsgIcon::Error, MsgButtons::Ok);
+}
+
 void NrDebugCommands::OnToggleConnection() {
     if (session_.IsConnected())
         OnDisconnect();
@@ -333,18 +356,20 @@ void NrDebugCommands::OnToggleConnection() {
 }
 
 void NrDebugCommands::CloseConnection() {
-    if (session_.IsConnected()) {
-        try {
-            faces_.registers->KeepRegisterWindowState();
-            UnloadDisassembler();
-        } catch (const NrErrorHandling& e) {
-            ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
-        } catch (...) {
-            ui_.MessageBox(res::LoadString(res::IDS_ERR_RESTORING_WINDOWS), MsgIcon::Error, MsgButtons::Ok);
-        }
-    }
+    if (session_.IsConnected()) KeepWindowsForNextConnection();
     session_.CloseLink();
     faces_.status->UpdateConnectionIndicator(false);
+}
+
+void NrDebugCommands::KeepWindowsForNextConnection() {
+    try {
+        faces_.registers->KeepRegisterWindowState();
+        UnloadDisassembler();
+    } catch (const NrErrorHandling& e) {
+        ShowCommandError(ui_, e);
+    } catch (...) {
+        ui_.MessageBox(res::LoadString(res::IDS_ERR_RESTORING_WINDOWS), MsgIcon::Error, MsgButtons::Ok);
+    }
 }
 
 void NrDebugCommands::LoadDisassembler() {
@@ -379,8 +404,8 @@ bool NrDebugCommands::StartDebugSession(bool swallowResetReport) {
         ShowDebugWindows();
         return true;
     } catch (const NrErrorHandling&) {
-        // The start's facts (Go's first-stop rule) go with it.
-        session_.SessionStartFailed();
+        // The start's facts (Go's first-stop rule) go with it; a lost link took them already.
+        if (session_.IsConnected()) session_.SessionStartFailed();
         return false;
     }
 }
@@ -409,6 +434,10 @@ void NrDebugCommands::EnterDebugMode() {
 void NrDebugCommands::EndDebugSession(bool hideWindows) {
     // The watch thread is asked to end, not waited for.
     session_.SessionEnded();
+    LeaveSessionViews(hideWindows);
+}
+
+void NrDebugCommands::LeaveSessionViews(bool hideWindows) {
     if (build_) build_->ClearErrorMarkers();
     UpdateViewMenu();
     faces_.functions->HideFunctionViewTab();
@@ -428,7 +457,7 @@ void NrDebugCommands::StopProgram(bool hideWindows) {
         SendCommand(code::kStop, kDefaultTimeoutMs);
         OutputDebug(res::LoadString(res::IDS_PROGRAM_STOPPED));
     } catch (const NrErrorHandling& e) {
-        ui_.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        ShowCommandError(ui_, e);
     }
     checkBeforeRun_ = true;
     EndDebugSession(hideWindows);

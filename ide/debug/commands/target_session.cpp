@@ -50,10 +50,16 @@ TargetSession::~TargetSession() { Shutdown(); }
 // ---- the connection ----
 
 void TargetSession::SetConnection(targetconn::NrCommonComm* comm) {
-    if (targetconn::NrCommonComm* old = comm_) old->SetStopWake({});
+    if (targetconn::NrCommonComm* old = comm_) {
+        old->SetStopWake({});
+        old->SetLinkLostHandler({});
+    }
     comm_ = comm;
-    // A stop the connection raises wakes the watch thread at once.
-    if (comm) comm->SetStopWake([this] { NudgeWatch(); });
+    if (!comm) return;
+    // A stop the connection raises wakes the watch thread at once; a loss it finds, on whatever
+    // thread, takes the session offline at once.
+    comm->SetStopWake([this] { NudgeWatch(); });
+    comm->SetLinkLostHandler([this](targetconn::LinkLoss why) { LinkLost(why); });
 }
 
 targetconn::NrPandexComm& TargetSession::OwnSimulatorConnection(const std::string& programFolder) {
@@ -176,6 +182,26 @@ bool TargetSession::LinkClosed() {
         step_ = StepKind::kNone;
         return std::optional(S::kOffline);
     });
+}
+
+bool TargetSession::LinkLost(targetconn::LinkLoss why) {
+    bool told = false, sessionWasOpen = false;
+    Transition([&](S s) {
+        // Closed already (on purpose, or this loss seen before): nothing to tell.
+        told = s != S::kOffline;
+        sessionWasOpen = InSession(s);
+        ignoreFirstStop_ = false;
+        step_ = StepKind::kNone;
+        return std::optional(S::kOffline);
+    });
+    if (!told) return false;
+    // The watch thread and every pumping wait end on the state; the UI thread tidies up and
+    // tells the user once.
+    RequestWatchStop();
+    dispatcher_.Post([this, alive = std::weak_ptr<int>(alive_), why, sessionWasOpen] {
+        if (alive.lock()) listener_.OnLinkLost(why, sessionWasOpen);
+    });
+    return true;
 }
 
 bool TargetSession::SessionStarted(bool swallowReset) {

@@ -40,10 +40,14 @@ inline constexpr const char* kDebugInBreakEvent = "DebugInBreak";
 // thread reports (never for the session reset's stop that Go swallows). `pc`
 // is the stop's PC (kNoPc when it could not be read); `quiet` is set while a
 // step shows where it ended itself, so the stop is only taken in.
+// And who hears of a lost link: called on the UI thread, once for each link
+// found lost while it was open (LinkLost), after the session went offline;
+// `sessionWasOpen` tells whether a debug session went with it.
 class StopListener {
 public:
     virtual ~StopListener() = default;
     virtual void OnTargetStop(uint32_t pc, bool quiet) = 0;
+    virtual void OnLinkLost(targetconn::LinkLoss why, bool sessionWasOpen) = 0;
 };
 
 // The target as the session knows it. Offline: no link. Connected: the link open, no
@@ -104,6 +108,11 @@ public:
     bool LinkOpened();
     // The link closed or was lost: any state -> offline; the session's facts go with it.
     bool LinkClosed();
+    // The link was found lost, by whoever saw it first (a run's watcher, a transfer, a command,
+    // the watch thread): LinkClosed, the watch thread asked to end, and the listener's
+    // OnLinkLost posted to the UI thread. Told once: false (nothing told) when already offline.
+    // The connection given to SetConnection raises it itself.
+    bool LinkLost(targetconn::LinkLoss why);
     // The watch thread started for a session (StartWatch): connected -> starting; a session
     // already open keeps its state. `swallowReset` arms Go's first-stop rule.
     bool SessionStarted(bool swallowReset);
@@ -232,6 +241,8 @@ private:
     std::mutex watchMutex_;
     std::condition_variable watchWake_;
     const std::shared_ptr<platform::NamedEvent> inBreak_;
+    // Held while the session lives: a lost link's posted report finds the session gone.
+    const std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace nwb

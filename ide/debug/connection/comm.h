@@ -4,6 +4,7 @@
 // the long ones, starts and returns while the caller watches the busy state.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -253,6 +254,15 @@ struct StopFlags {
     bool Any() const { return breakpoint || pcChanged; }
 };
 
+// Why a link was lost (the connection found it unusable; a link closed on purpose is not lost).
+enum class LinkLoss {
+    kNone,
+    kProcessEnded,  // the simulator program the connection started has ended
+    kNoAnswer,      // the target did not answer within the exchange's time-out
+    kClosed,        // the target closed the link
+    kOutOfStep,     // the target answered something that does not answer the request
+};
+
 // The abstract connection. Non-zero results are success.
 class NrCommonComm {
 public:
@@ -320,6 +330,15 @@ public:
         stopWake_ = std::move(wake);
     }
 
+    // Who is told, on the thread that found it (a run's watcher, a transfer's worker, the
+    // caller of a command), once when the link is lost. An empty function tells no one.
+    void SetLinkLostHandler(std::function<void(LinkLoss)> handler) {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        linkLostHandler_ = std::move(handler);
+    }
+    // Why the link was lost since it was opened; kNone while it stands or was closed on purpose.
+    LinkLoss GetLinkLoss() const { return linkLoss_; }
+
     NrEmulConfig& Config() { return config_; }
     const NrEmulConfig& Config() const { return config_; }
 
@@ -329,12 +348,24 @@ protected:
         std::lock_guard<std::mutex> lock(wakeMutex_);
         if (stopWake_) stopWake_();
     }
+    // Called where the link is found lost: the first reason is kept and told; later ones (the
+    // same loss seen again by another thread) are not.
+    void ReportLinkLost(LinkLoss why) {
+        LinkLoss none = LinkLoss::kNone;
+        if (why == LinkLoss::kNone || !linkLoss_.compare_exchange_strong(none, why)) return;
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        if (linkLostHandler_) linkLostHandler_(why);
+    }
+    // A link opened again stands until it is lost.
+    void ForgetLinkLoss() { linkLoss_ = LinkLoss::kNone; }
 
     NrEmulConfig config_;
 
 private:
     std::mutex wakeMutex_;
     std::function<void()> stopWake_;
+    std::function<void(LinkLoss)> linkLostHandler_;
+    std::atomic<LinkLoss> linkLoss_{LinkLoss::kNone};
 };
 
 }  // namespace targetconn

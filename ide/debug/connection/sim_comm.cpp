@@ -1,6 +1,7 @@
 #include "ide/debug/connection/sim_comm.h"
 
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,6 +37,9 @@ constexpr auto kPollEvery = std::chrono::milliseconds(2);
 constexpr int kPollAnswerMs = 2000;
 // The PC read after a stop, and a stop's polls.
 constexpr int kAfterStopMs = 5000;
+// A simulator whose link closed is seen to have ended within this (a killed program's socket
+// closes just before its end).
+constexpr int kEndSeenMs = 1000;
 // A step is one instruction.
 constexpr uint32_t kOneInstruction = 1;
 // The longest breakpoint list followed page by page.
@@ -143,6 +147,7 @@ int NrPandexComm::Greet() {
     started_ = true;
     linkUp_ = true;
     taskOk_ = true;
+    ForgetLinkLoss();
     return 1;
 }
 
@@ -197,7 +202,14 @@ void NrPandexComm::StopComm() {
         std::lock_guard<std::mutex> lock(link_);
         client_.Close();
     }
-    child_.Stop(kEndWaitMs, kKillWaitMs);
+    if (GetLinkLoss() == LinkLoss::kNone) {
+        child_.Stop(kEndWaitMs, kKillWaitMs);
+    } else {
+        // A lost link's simulator will not end by the link's close: a stopped one is let go on
+        // so that it takes TERM at once.
+        child_.Signal(SIGCONT);
+        child_.Stop(0, kKillWaitMs);
+    }
     simulatorCpu_ = -1;
     started_ = false;
     linkUp_ = false;
@@ -221,9 +233,24 @@ void NrPandexComm::RaiseStop(uint8_t flag) {
     WakeStopWatcher();
 }
 
-void NrPandexComm::LoseLink() {
+LinkLoss NrPandexComm::LossOf(LinkError error) {
+    switch (error) {
+        case LinkError::TimedOut: return LinkLoss::kNoAnswer;
+        case LinkError::Closed:
+        case LinkError::NotConnected: return LinkLoss::kClosed;
+        default: return LinkLoss::kOutOfStep;
+    }
+}
+
+void NrPandexComm::LoseLink(LinkLoss why) {
     linkUp_ = false;
     client_.Close();
+    // A link that closed or went silent because the simulator ended says so: a killed program's
+    // socket closes a moment before the program is seen to have ended.
+    if (why == LinkLoss::kClosed || why == LinkLoss::kNoAnswer) {
+        if (child_.HasEnded(why == LinkLoss::kClosed ? kEndSeenMs : 0)) why = LinkLoss::kProcessEnded;
+    }
+    ReportLinkLost(why);
 }
 
 void NrPandexComm::SetMemory(const MEMSTR* memory) { writeData_ = *memory; }
@@ -251,8 +278,9 @@ NrPandexComm::Outcome NrPandexComm::ExchangeBody(const Bytes& request, Bytes& re
         sent = client_.SendRequestFrame(frame, deadline.Within(kAckWaitMs));
         if (sent != LinkError::Refused && sent != LinkError::TimedOut) break;
     }
-    if (sent != LinkError::None || client_.Execute(replyBody, deadline) != LinkError::None || replyBody.size() < 2) {
-        LoseLink();
+    const LinkError failed = sent != LinkError::None ? sent : client_.Execute(replyBody, deadline);
+    if (failed != LinkError::None || replyBody.size() < 2) {
+        LoseLink(failed != LinkError::None ? LossOf(failed) : LinkLoss::kOutOfStep);
         return Outcome::Lost;
     }
     return replyBody[0] == simlink::kStatusOk ? Outcome::Ok : Outcome::Failed;
@@ -274,7 +302,7 @@ NrPandexComm::Outcome NrPandexComm::ReadPcLocked(int timeoutMs) {
     if (outcome != Outcome::Ok) return outcome;
     const int width = PcBytes(family_);
     if (reply.size() < static_cast<size_t>(width)) {
-        LoseLink();
+        LoseLink(LinkLoss::kOutOfStep);
         return Outcome::Lost;
     }
     pc_ = Number(reply, 0, width);
@@ -366,7 +394,7 @@ int NrPandexComm::RunCommand(int code, int timeoutMs) {
         case code::kClearAllBreakpoints: setHere_.clear(); break;
         case code::kReadPc:
             if (reply.size() < static_cast<size_t>(PcBytes(family_))) {
-                LoseLink();
+                LoseLink(LinkLoss::kOutOfStep);
                 return Finish(Outcome::Lost);
             }
             pc_ = Number(reply, 0, PcBytes(family_));
@@ -405,7 +433,7 @@ int NrPandexComm::ReadBreakpointList(int timeoutMs) {
                            static_cast<int>(n) <= BreakpointsPerPage(family_) &&
                            start + n <= Number(reply, 2, 2) && (n > 0 || start >= Number(reply, 2, 2));
         if (!sound) {
-            LoseLink();
+            LoseLink(LinkLoss::kOutOfStep);
             return Finish(Outcome::Lost);
         }
         total = Number(reply, 2, 2);
@@ -437,7 +465,7 @@ int NrPandexComm::ReadMemory(const MemoryRoute& route, int timeoutMs) {
         const Outcome outcome = Exchange(route.route.cls, route.route.command, data, reply, timeoutMs);
         if (outcome != Outcome::Ok) return Finish(outcome);
         if (!AnswersRead(route, address, n, reply)) {
-            LoseLink();
+            LoseLink(LinkLoss::kOutOfStep);
             return Finish(Outcome::Lost);
         }
         for (uint32_t i = 0; i < n; ++i) result.data[result.count + i] = reply[route.prefixBytes + i];
@@ -488,7 +516,7 @@ int NrPandexComm::ReadRegisters(int timeoutMs) {
     const Outcome outcome = Exchange(simlink::kClassReadRegisters, set->command, data, reply, timeoutMs);
     if (outcome != Outcome::Ok) return Finish(outcome);
     if (!AnswersRegisters(*set, set->allMask, reply)) {
-        LoseLink();
+        LoseLink(LinkLoss::kOutOfStep);
         return Finish(Outcome::Lost);
     }
     size_t at = 4;
@@ -552,7 +580,7 @@ int NrPandexComm::ReadOrvoBStructure(int timeoutMs) {
     Outcome outcome = Exchange(simlink::kClassReadRegisters, OrvoBSet().command, data, reply, timeoutMs);
     if (outcome != Outcome::Ok) return Finish(outcome);
     if (!AnswersRegisters(OrvoBSet(), kStructureMask, reply)) {
-        LoseLink();
+        LoseLink(LinkLoss::kOutOfStep);
         return Finish(Outcome::Lost);
     }
     OrvoBRegStructure regs;
@@ -571,7 +599,7 @@ int NrPandexComm::ReadOrvoBStructure(int timeoutMs) {
     outcome = Exchange(simlink::kClassReadControl, simlink::control::kMmu, {kAllMmuRegisters}, reply, timeoutMs);
     if (outcome != Outcome::Ok) return Finish(outcome);
     if (reply.size() != kMmuRegisterCount) {
-        LoseLink();
+        LoseLink(LinkLoss::kOutOfStep);
         return Finish(Outcome::Lost);
     }
     orvoBStructRead_ = regs;
@@ -632,8 +660,9 @@ void NrPandexComm::WatchRun() {
             if (watchQuit_) return;
             Bytes body;
             bool reported = false;
-            if (!linkUp_ || client_.Poll(body, reported, kPollAnswerMs) != LinkError::None) {
-                LoseLink();
+            const LinkError polled = linkUp_ ? client_.Poll(body, reported, kPollAnswerMs) : LinkError::NotConnected;
+            if (polled != LinkError::None) {
+                LoseLink(LossOf(polled));
                 running_ = false;
                 return;
             }
@@ -681,8 +710,8 @@ int NrPandexComm::StopTarget(int timeoutMs) {
     // One poll: the stop report, or a SYN when the target had nothing more to report.
     Bytes body;
     bool reported = false;
-    if (client_.Poll(body, reported, kPollAnswerMs) != LinkError::None) {
-        LoseLink();
+    if (const LinkError polled = client_.Poll(body, reported, kPollAnswerMs); polled != LinkError::None) {
+        LoseLink(LossOf(polled));
         running_ = false;
         return Finish(Outcome::Lost);
     }

@@ -120,7 +120,9 @@ private:
 
     int Connect(uint16_t port, bool whileChildLives);
     int Greet();
-    void LoseLink();
+    // The link is unusable: closed, and the loss told with its reason.
+    void LoseLink(LinkLoss why);
+    static LinkLoss LossOf(simlink::LinkError error);
     // Holding the link: one request and its reply data (status 0 gives Ok, a failure status
     // Failed); anything else loses the link.
     Outcome Exchange(uint8_t cls, uint8_t command, const simlink::Bytes& data, simlink::Bytes& reply, int timeoutMs);

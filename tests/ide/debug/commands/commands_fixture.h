@@ -357,22 +357,29 @@ public:
     void SetRegOrvoN(const targetconn::REGORVONCANON*) override {}
 };
 
-// The installed transfer side with a program download that succeeds at once and is only counted:
-// for a scripted link, which holds no program to download.
-class CountedDownloads final : public nwb::SessionTransfers {
+// The installed transfer side, each transfer passed on to it; a test's own changes one.
+class ForwardedTransfers : public nwb::SessionTransfers {
 public:
-    explicit CountedDownloads(nwb::SessionTransfers& installed) : installed_(installed) {}
-    void DownloadProgram() override { ++downloads; }
+    explicit ForwardedTransfers(nwb::SessionTransfers& installed) : installed_(installed) {}
+    void DownloadProgram() override { installed_.DownloadProgram(); }
     void SetStartAddress() override { installed_.SetStartAddress(); }
     void WriteStartupAtSessionStart() override { installed_.WriteStartupAtSessionStart(); }
     void ResetTarget() override { installed_.ResetTarget(); }
     void DownloadFirmwareAtConnect() override { installed_.DownloadFirmwareAtConnect(); }
     void DownloadProjectImage() override { installed_.DownloadProjectImage(); }
     void ResetOtpSettings() override { installed_.ResetOtpSettings(); }
-    int downloads = 0;
 
 private:
     nwb::SessionTransfers& installed_;
+};
+
+// The installed transfer side with a program download that succeeds at once and is only counted:
+// for a scripted link, which holds no program to download.
+class CountedDownloads final : public ForwardedTransfers {
+public:
+    using ForwardedTransfers::ForwardedTransfers;
+    void DownloadProgram() override { ++downloads; }
+    int downloads = 0;
 };
 
 // The Debug-pane texts of a download of the program of programs.h (the link's check sum and byte

@@ -13,6 +13,7 @@
 #include "ide/debug/commands/program_download.h"
 #include "ide/debug/connection/debug_comm_adapter.h"
 #include "ide/debug/processor_debuggers.h"
+#include "held_link_server.h"
 #include "sim_fixture.h"
 #include "transfer_fakes.h"
 
@@ -96,12 +97,22 @@ TEST(TrackDownloadProgress, ACancelBreaksOffAndLeavesOnceTheLinkHas) {
     }
 }
 
-// A program sent to OrvoNSim by the project's debug target.
-class ProgramOnSimulatorTest : public testing::Test {
+// A hex file of the bytes at an address, in the tests' temporary folder.
+std::string HexFile(const std::string& name, uint32_t at, const std::vector<uint8_t>& bytes) {
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); i += 16)
+        text += simtest::HexRecord(static_cast<uint16_t>(at + i),
+                                   std::vector<uint8_t>(bytes.begin() + i, bytes.begin() + std::min(i + 16, bytes.size())));
+    const std::string path = ProgramTempDir() + "xfer_" + name;
+    std::ofstream(path) << text << ":00000001FF\n";
+    return path;
+}
+
+// A program sent over an OrvoN link by the project's debug target.
+class ProgramOverLinkTest : public testing::Test {
 protected:
-    void SetUp() override {
-        conntest::Configure(sim_, conntest::Sims()[0], conntest::FreePort());
-        ASSERT_EQ(sim_.StartComm(), 1);
+    // The debug target and the host over the link, once it stands.
+    void JoinTarget() {
         target_ = nwb::CreateNorvaneDebugger(nwb::kProcessorOrvoN, debugHost_,
                                              std::make_unique<targetconn::DebugCommAdapter>(sim_));
         ASSERT_NE(target_, nullptr);
@@ -110,21 +121,22 @@ protected:
         host_.target = target_.get();
     }
     void TearDown() override { sim_.StopComm(); }
-    std::string HexFile(const std::string& name, uint32_t at, const std::vector<uint8_t>& bytes) {
-        std::string text;
-        for (size_t i = 0; i < bytes.size(); i += 16)
-            text += simtest::HexRecord(static_cast<uint16_t>(at + i),
-                                       std::vector<uint8_t>(bytes.begin() + i, bytes.begin() + std::min(i + 16, bytes.size())));
-        const std::string path = ProgramTempDir() + "xfer_" + name;
-        std::ofstream(path) << text << ":00000001FF\n";
-        return path;
-    }
 
     targetconn::NrPandexComm sim_;
     targetconn::ConnectionDebugHost debugHost_{sim_, {coff::kProcOrvoB}};
     std::unique_ptr<nwb::NrNorvaneDebugger> target_;
     FakeHost host_;
     nwb::ProgramDownload download_{host_};
+};
+
+// A program sent to OrvoNSim.
+class ProgramOnSimulatorTest : public ProgramOverLinkTest {
+protected:
+    void SetUp() override {
+        conntest::Configure(sim_, conntest::Sims()[0], conntest::FreePort());
+        ASSERT_EQ(sim_.StartComm(), 1);
+        JoinTarget();
+    }
 };
 
 TEST_F(ProgramOnSimulatorTest, DownloadsTheLoadFileAndReportsItsSums) {
@@ -156,18 +168,6 @@ TEST_F(ProgramOnSimulatorTest, PaddingFillsTheRestOfTheRom) {
     EXPECT_NE(host_.debugText.find("Memory padding: 0xA5\n"), std::string::npos);
 }
 
-TEST_F(ProgramOnSimulatorTest, ACancelledDownloadBreaksOffAndFailsWith40) {
-    host_.loadFile = HexFile("big.hex", 0, std::vector<uint8_t>(0x6000, 0x77));
-    host_.ui.cancelAtCheck = 1;
-    ExpectError([&] { download_.DownloadProgram(); }, 40, "Error Downloading Application.");
-    EXPECT_EQ(sim_.GetExternalBreak(), 1);
-    EXPECT_EQ(host_.debugText, "");
-    // The link has left its task: the next command finds it free.
-    EXPECT_FALSE(sim_.IsBusy());
-    EXPECT_EQ(conntest::Read(sim_, 65, 0x0000, 1).size(), 1u);
-    EXPECT_LT(sim_.GetByteCount(), 0x6000u);
-}
-
 // A linked program with debug information: its chain goes through the debug target, the function
 // view is filled again, and the same file downloaded from a code-memory window sets the start.
 TEST_F(ProgramOnSimulatorTest, ACoffProgramGoesThroughItsDebugTarget) {
@@ -192,6 +192,44 @@ TEST_F(ProgramOnSimulatorTest, ACoffProgramGoesThroughItsDebugTarget) {
     EXPECT_TRUE(host_.ui.boxes.empty());
     EXPECT_EQ(host_.functionTreeFills, 2);
     EXPECT_EQ(sim_.Config().GetStartAddress(), 0x0123u);
+}
+
+// The same program sent to a peer that holds its answer to the first write until the test lets
+// it go: Cancel is pressed while that write is surely under way.
+class ProgramOnHeldLinkTest : public ProgramOverLinkTest {
+protected:
+    void SetUp() override {
+        sim_.Config().SetEmulatorType(conntest::Sims()[0].emulatorType);
+        ASSERT_EQ(sim_.AttachToServer(server_.Port()), 1);
+        JoinTarget();
+    }
+    // Its link closes at TearDown, before the peer goes.
+    conntest::HeldLinkServer server_;
+};
+
+TEST_F(ProgramOnHeldLinkTest, ACancelledDownloadBreaksOffAndFailsWith40) {
+    host_.loadFile = HexFile("big.hex", 0, std::vector<uint8_t>(0x6000, 0x77));
+    // Between the first look at Cancel and the second (which says yes) the first write is
+    // waiting for its answer; the answer goes only once the break was asked for.
+    host_.ui.cancelAtCheck = 2;
+    host_.dispatcher.Post([&] { ASSERT_TRUE(server_.WaitUntilHolding()); });
+    std::function<void()> releaseAfterTheBreak = [&] {
+        if (sim_.GetExternalBreak() != 0)
+            server_.Release();
+        else
+            host_.dispatcher.Post(releaseAfterTheBreak);
+    };
+    host_.dispatcher.Post(releaseAfterTheBreak);
+    ExpectError([&] { download_.DownloadProgram(); }, 40, "Error Downloading Application.");
+    EXPECT_EQ(sim_.GetExternalBreak(), 1);
+    EXPECT_EQ(host_.debugText, "");
+    // The link has left its task at the break, after the one write: the next command finds it
+    // free.
+    EXPECT_FALSE(sim_.IsBusy());
+    const auto route = targetconn::FindMemoryRoute(targetconn::Family::OrvoN, targetconn::code::kWriteCode);
+    EXPECT_EQ(sim_.GetByteCount(), targetconn::MaxRequestBytes(*route));
+    EXPECT_EQ(server_.Answered(), 1);
+    EXPECT_EQ(sim_.SendCommand(targetconn::code::kHello, conntest::kWait), 1);
 }
 
 TEST(SetStartAddress, VectorItselfOrTheUnitStoredThereOnType2) {

@@ -201,14 +201,18 @@ inline std::string DeepChainModule() {
 // stack level (a djnz, then a jr back) before its ret.
 inline constexpr int kLoopCallLine = 3, kLoopAfterCallLine = 4;
 
-inline constexpr const char* kLoopStartup =
-    "\t.global _start, _main, _count\n"
-    "\t.text\n"
-    "_start:\n"
-    "\tld\tsp,stack_top\n"
-    "\tcall\t_main\n"
-    "done:\tjr\tdone\n"
+// Main called, then a loop of its own; the routine _count follows.
+#define NV_TEST_STARTUP_CALLING_MAIN   \
+    "\t.global _start, _main, _count\n" \
+    "\t.text\n"                          \
+    "_start:\n"                          \
+    "\tld\tsp,stack_top\n"               \
+    "\tcall\t_main\n"                    \
+    "done:\tjr\tdone\n"                  \
     "_count:\n"
+
+inline constexpr const char* kLoopStartup =
+    NV_TEST_STARTUP_CALLING_MAIN
     "\tld\tb,3\n"
     "cloop:\tnop\n"
     "\tdjnz\tcloop\n"
@@ -252,5 +256,14 @@ inline constexpr const char* kLoopModule =
     "\t.sym\t_g, _g, 4, 2, 16\n"
     "\t.global\t_g\n"
     "_g:\t.word\t0\n";
+
+// A lost link: main (kLoopSource, kLoopModule) calls a start-up routine that never returns, so
+// that Go and Step Over of the call on line 3 run until the target is stopped.
+inline constexpr const char* kForeverStartup =
+    NV_TEST_STARTUP_CALLING_MAIN
+    "\tjr\t_count\n"
+    "\t.data\n"
+    "\t.space\t400h\n"
+    "stack_top:\n";
 
 }  // namespace cmdtest

@@ -31,6 +31,8 @@ public:
         pc = at;
         (atBreakpoint ? stagedBreakpoint_ : stagedPcChanged_) = true;
     }
+    // The link found lost, as the real connection finds it on whichever thread meets it.
+    void Lose(targetconn::LinkLoss why) { ReportLinkLost(why); }
     bool HasStoppedInBreakPoint() const override { return breakpoint_; }
     bool HasPcChanged() const override { return pcChanged_; }
     void ClearStopFlags() override { breakpoint_ = pcChanged_ = stagedBreakpoint_ = stagedPcChanged_ = false; }
@@ -54,7 +56,16 @@ struct Heard {
 class Listener : public nwb::StopListener {
 public:
     void OnTargetStop(uint32_t pc, bool quiet) override { heard.push_back({pc, quiet, std::this_thread::get_id()}); }
+    void OnLinkLost(targetconn::LinkLoss why, bool sessionWasOpen) override {
+        lost.push_back({why, sessionWasOpen, std::this_thread::get_id()});
+    }
+    struct Lost {
+        targetconn::LinkLoss why;
+        bool sessionWasOpen;
+        std::thread::id thread;
+    };
     std::vector<Heard> heard;
+    std::vector<Lost> lost;
 };
 
 class TargetSessionTest : public ::testing::Test {
@@ -233,6 +244,73 @@ TEST_F(TargetSessionTest, StopJoinsTheWatchThreadWhereverItWaits) {
     session_.DrainStops();
     session_.PumpUntil([] { return false; });
     EXPECT_TRUE(listener_.heard.empty());
+}
+
+// A session of its own over an open link, the test thread its UI thread.
+struct LinkedSession {
+    LinkedSession() {
+        session.SetConnection(&comm);
+        session.LinkOpened();
+    }
+    ~LinkedSession() {
+        session.StopWatch();
+        session.SetConnection(nullptr);
+    }
+    nwb::QueueDispatcher dispatcher;
+    Listener listener;
+    StopComm comm;
+    nwb::TargetSession session{dispatcher, listener};
+};
+
+// A lost link, found on another thread in each state the link is open: the session is offline
+// at once (no pump needed), the watch thread and a run's wait end, and the listener hears of it
+// once, on the UI thread, when it pumps, with whether a session went with the link; the same
+// loss found again, or a loss after the link was closed on purpose, tells nothing.
+TEST(TargetSessionLinkLost, OfflineAtOnceAndToldOnceOnTheUiThread) {
+    const struct Row {
+        nwb::TargetState from;
+        bool watch, sessionOpen;
+    } rows[] = {{nwb::TargetState::kConnected, false, false},
+                {nwb::TargetState::kStarting, true, true},
+                {nwb::TargetState::kHalted, true, true},
+                {nwb::TargetState::kRunning, true, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(nwb::TargetStateName(row.from));
+        LinkedSession linked;
+        auto& [dispatcher, listener, comm, session] = linked;
+        if (row.watch) session.StartWatch();
+        if (row.from == nwb::TargetState::kHalted || row.from == nwb::TargetState::kRunning) session.SessionEntered();
+        if (row.from == nwb::TargetState::kRunning) session.RunBegan();
+        ASSERT_EQ(session.State(), row.from);
+        const auto loseFromAnotherThread = [&](targetconn::LinkLoss why) {
+            std::thread([&] { comm.Lose(why); }).join();
+        };
+        if (row.from == nwb::TargetState::kHalted) {
+            // A run's wait that meets the loss ends (it would wait for a stop forever).
+            session.RunAndWaitForStop([&] { loseFromAnotherThread(targetconn::LinkLoss::kNoAnswer); });
+        } else {
+            loseFromAnotherThread(targetconn::LinkLoss::kNoAnswer);
+            EXPECT_TRUE(listener.lost.empty()) << "told before the UI thread pumped";
+        }
+        EXPECT_EQ(session.State(), nwb::TargetState::kOffline);
+        EXPECT_FALSE(session.HasWatchThread());
+        loseFromAnotherThread(targetconn::LinkLoss::kProcessEnded);
+        EXPECT_FALSE(session.LinkLost(targetconn::LinkLoss::kOutOfStep));
+        while (dispatcher.Pump(0)) {
+        }
+        ASSERT_EQ(listener.lost.size(), 1u);
+        EXPECT_EQ(listener.lost[0].why, targetconn::LinkLoss::kNoAnswer);
+        EXPECT_EQ(listener.lost[0].sessionWasOpen, row.sessionOpen);
+        EXPECT_EQ(listener.lost[0].thread, std::this_thread::get_id());
+        EXPECT_EQ(session.RefusedTransitions(), 0u);
+    }
+    // Closed on purpose first: the loss found afterwards is not told.
+    LinkedSession linked;
+    linked.session.CloseLink();
+    linked.comm.Lose(targetconn::LinkLoss::kClosed);
+    while (linked.dispatcher.Pump(0)) {
+    }
+    EXPECT_TRUE(linked.listener.lost.empty());
 }
 
 // ---- the target state's transitions ----

@@ -8,6 +8,7 @@
 
 #include "common/scratch_folder.h"
 #include "common/sim_runner.h"
+#include "held_link_server.h"
 #include "sim_fixture.h"
 
 namespace conntest {
@@ -144,24 +145,6 @@ TEST_P(DownloadTest, ProgramChain) {
   }
 }
 
-TEST_P(DownloadTest, ACancelStopsBetweenRequests) {
-  std::string text;
-  for (uint32_t at = 0; at < 0x6000; at += 16) text += HexRecord(static_cast<uint16_t>(at), Bytes(16, 0x77));
-  comm_.SetApplicationName(TempFile(Name("big.hex"), text + kEndRecord));
-  ASSERT_EQ(comm_.SendCommand(code::kDownloadHex), 1);
-  EXPECT_TRUE(comm_.IsBusy());
-  // A second operation is refused while one runs.
-  EXPECT_EQ(comm_.SendCommand(code::kDownloadHex), 0);
-  EXPECT_EQ(comm_.SendCommand(code::kHello, kWait), 0);
-  comm_.SetExternalBreak(1);
-  ASSERT_TRUE(WaitWhileBusy(comm_));
-  EXPECT_LT(comm_.GetByteCount(), 0x6000u);
-  const auto route = targetconn::FindMemoryRoute(*targetconn::FamilyOfEmulatorType(S().emulatorType), code::kWriteCode);
-  EXPECT_EQ(comm_.GetByteCount() % targetconn::MaxRequestBytes(*route), 0u);
-  EXPECT_EQ(comm_.GetCommStatus(), 0);
-  EXPECT_EQ(comm_.SendCommand(code::kHello, kWait), 1);
-}
-
 TEST_P(DownloadTest, FilesIntoAMemoryWindow) {
   targetconn::DownloadRequest r;
   r.windowStart = 0x1000;
@@ -211,6 +194,41 @@ TEST_P(DownloadTest, FillWritesTheValueOverTheRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Simulators, DownloadTest, testing::ValuesIn(Sims()), SimName);
+
+// A cancel stops a transfer between requests, for each family's link: the peer holds its answer to
+// the first write, so the transfer is surely under way while the test looks at it, has a second
+// operation refused and cancels; once the answer goes no request follows, the task fails after
+// exactly that one write, and the link is sound for the next command.
+class HeldDownloadTest : public testing::TestWithParam<Sim> {};
+
+TEST_P(HeldDownloadTest, ACancelStopsBetweenRequests) {
+  const Sim& sim = GetParam();
+  std::string text;
+  for (uint32_t at = 0; at < 0x6000; at += 16) text += HexRecord(static_cast<uint16_t>(at), Bytes(16, 0x77));
+  const std::string file = TempFile(std::string(sim.name) + "_held.hex", text + kEndRecord);
+  HeldLinkServer server;
+  NrPandexComm comm;
+  comm.Config().SetEmulatorType(sim.emulatorType);
+  ASSERT_EQ(comm.AttachToServer(server.Port()), 1);
+  comm.SetApplicationName(file);
+  ASSERT_EQ(comm.SendCommand(code::kDownloadHex), 1);
+  ASSERT_TRUE(server.WaitUntilHolding());
+  EXPECT_TRUE(comm.IsBusy());
+  // A second operation is refused while one runs.
+  EXPECT_EQ(comm.SendCommand(code::kDownloadHex), 0);
+  EXPECT_EQ(comm.SendCommand(code::kHello, kWait), 0);
+  comm.SetExternalBreak(1);
+  server.Release();
+  ASSERT_TRUE(WaitWhileBusy(comm));
+  const auto route = targetconn::FindMemoryRoute(*targetconn::FamilyOfEmulatorType(sim.emulatorType), code::kWriteCode);
+  EXPECT_EQ(comm.GetByteCount(), targetconn::MaxRequestBytes(*route));
+  EXPECT_EQ(server.Answered(), 1);
+  EXPECT_EQ(comm.GetCommStatus(), 0);
+  EXPECT_EQ(comm.SendCommand(code::kHello, kWait), 1);
+  comm.StopComm();
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, HeldDownloadTest, testing::ValuesIn(Sims()), SimName);
 
 }  // namespace
 }  // namespace conntest

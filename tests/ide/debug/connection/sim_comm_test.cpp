@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "common/scratch_folder.h"
+#include "common/sim_runner.h"
 #include "sim_fixture.h"
 
 namespace conntest {
@@ -340,16 +342,88 @@ TEST_P(SimTest, TheLogShowsEachControlByteAndFrame) {
             "Tx> 11\nTx> 06\nRx> 05\nRx> 02 00 02 00 00 00 03\nTx> 06\n");
 }
 
-TEST_P(SimTest, AKilledSimulatorLosesTheLink) {
-  const pid_t pid = comm_.SimulatorPid();
-  ASSERT_GT(pid, 0);
-  kill(pid, SIGKILL);
-  EXPECT_EQ(comm_.SendCommand(code::kReadPc, kWait), 0);
-  EXPECT_EQ(comm_.GetCommStatus(), 0);
-  EXPECT_EQ(comm_.SendCommand(code::kHello, kWait), 0);
-  comm_.StopComm();
-  EXPECT_EQ(comm_.SimulatorPid(), -1);
-  EXPECT_EQ(kill(pid, 0), -1);  // reaped: no such process
+// The simulator killed (it dies) or stopped (it stalls past the time-outs) during a run, a
+// download and a command: the thread that meets it (the run's watcher, the transfer's worker,
+// the caller) finds the link lost and tells why, once; no stop is raised, the run and the
+// transfer are over, later commands fail without traffic; StopComm then reaps the simulator.
+TEST_P(SimTest, ALostLinkIsToldOnceWithWhyByWhoeverMeetsItFirst) {
+  enum class During { kRun, kDownload, kCommand };
+  const struct Row {
+    const char* name;
+    int signal;
+    During during;
+  } rows[] = {{"killed during a run", SIGKILL, During::kRun},     {"stopped during a run", SIGSTOP, During::kRun},
+              {"killed during a download", SIGKILL, During::kDownload},
+              {"stopped during a download", SIGSTOP, During::kDownload},
+              {"killed before a command", SIGKILL, During::kCommand},
+              {"stopped before a command", SIGSTOP, During::kCommand}};
+  std::string big;
+  for (uint32_t at = 0; at < 0x2000; at += 16) big += simtest::HexRecord(static_cast<uint16_t>(at), Bytes(16, 0x77));
+  const std::string bigFile = ProgramTempDir() + S().name + "_lost.hex";
+  std::ofstream(bigFile) << big << ":00000001FF\n";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (!comm_.IsBusy() && comm_.GetCommStatus() == 0) {
+      Configure(comm_, S(), FreePort());
+      ASSERT_EQ(comm_.StartComm(), 1);
+    }
+    std::mutex mutex;
+    std::vector<std::pair<targetconn::LinkLoss, std::thread::id>> told;
+    comm_.SetLinkLostHandler([&](targetconn::LinkLoss why) {
+      std::lock_guard<std::mutex> lock(mutex);
+      told.push_back({why, std::this_thread::get_id()});
+    });
+    const pid_t pid = comm_.SimulatorPid();
+    ASSERT_GT(pid, 0);
+    // The signal taken before anything more is asked: the program has died, or it stands.
+    const auto hold = [&] {
+      ASSERT_EQ(kill(pid, row.signal), 0);
+      siginfo_t info{};
+      ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &info, (row.signal == SIGKILL ? WEXITED : WSTOPPED) | WNOWAIT), 0);
+    };
+    switch (row.during) {
+      case During::kRun:
+        ASSERT_TRUE(Write(comm_, code::kWriteCode, S().codeAt, S().selfLoop));
+        comm_.SetPCAddress(S().codeAt);
+        ASSERT_EQ(comm_.SendCommand(code::kWritePc, kWait), 1);
+        ASSERT_EQ(comm_.SendCommand(code::kGo, kWait), 1);
+        hold();
+        break;
+      case During::kDownload:
+        hold();
+        comm_.SetApplicationName(bigFile);
+        ASSERT_EQ(comm_.SendCommand(code::kDownloadHex), 1);
+        break;
+      case During::kCommand:
+        hold();
+        EXPECT_EQ(comm_.SendCommand(code::kReadPc, kWait), 0);
+        break;
+    }
+    // The watcher and the worker end by themselves; nothing here prods them.
+    const auto toldCount = [&] {
+      std::lock_guard<std::mutex> lock(mutex);
+      return told.size();
+    };
+    for (int waited = 0; waited < 60000 && (toldCount() == 0 || comm_.IsBusy() || comm_.IsRunning()); waited += 2)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const targetconn::LinkLoss why =
+        row.signal == SIGKILL ? targetconn::LinkLoss::kProcessEnded : targetconn::LinkLoss::kNoAnswer;
+    ASSERT_EQ(toldCount(), 1u);
+    EXPECT_EQ(told[0].first, why);
+    EXPECT_EQ(told[0].second == std::this_thread::get_id(), row.during == During::kCommand)
+        << "told on the thread that met the loss";
+    EXPECT_EQ(comm_.GetLinkLoss(), why);
+    EXPECT_FALSE(comm_.IsRunning());
+    EXPECT_FALSE(comm_.IsBusy());
+    EXPECT_FALSE(comm_.HasStoppedInBreakPoint() || comm_.HasPcChanged());
+    EXPECT_EQ(comm_.GetCommStatus(), 0);
+    EXPECT_EQ(comm_.SendCommand(code::kHello, kWait), 0);
+    EXPECT_EQ(toldCount(), 1u) << "told again";
+    comm_.StopComm();
+    EXPECT_EQ(comm_.SimulatorPid(), -1);
+    EXPECT_EQ(kill(pid, 0), -1) << "left a zombie";
+    comm_.SetLinkLostHandler({});
+  }
 }
 
 TEST_P(SimTest, StopCommEndsTheSimulator) {

@@ -8,6 +8,7 @@
 // program's dialogs; and New Project's Browse through the program's own save
 // dialog.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -45,6 +46,8 @@
 #include "common/free_port.h"
 #include "common/scratch_folder.h"
 #include "common/screenshot.h"
+#include "ide/debug/commands/link_lost.h"
+#include "ide/debug/connection/sim_comm.h"
 #include "ide/project/project.h"
 #include "ide/res/commands.h"
 #include "ide/shell/frame_debug_side.h"
@@ -350,6 +353,52 @@ TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect)
     EXPECT_TRUE(shelltest::ChildProcesses().empty()) << testing::PrintToString(shelltest::ChildProcesses());
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
     SaveScreenshot(&Window(), "debug_window_disconnected");
+}
+
+// The simulator killed while the program runs: the session goes offline by itself; one box and
+// the Debug pane's last line say the connection was lost and why; the picture says "Not
+// connected", the Build popup is back, Connect is offered and Stop Running and Stop Debugging are
+// not; no child is left, not even a zombie. Connect and F5 then stop at the breakpoint again.
+TEST_F(DebugWindowTest, ASimulatorKilledWhileTheProgramRunsIsToldOnceAndConnectWorksAgain) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    auto* connection = Window().findChild<QLabel*>(QString::number(nwb::res::ID_INDICATOR_CONNECTION));
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(Docs().Open(source));
+    const int callLine0 = 19;  // "call accumulate"
+    const auto haltedOnTheCall = [&] {
+        return Group().Session().IsHalted() && View() && (LineState(callLine0) & nwb::kLineCurrentStatement);
+    };
+    View()->GoToLine0(callLine0);
+    Key(Qt::Key_F9);
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(PumpUntil(haltedOnTheCall)) << DebugPane();
+    Key(Qt::Key_F9);
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(PumpUntil([&] { return !Group().Session().IsHalted(); })) << DebugPane();
+
+    auto* sim = dynamic_cast<targetconn::NrPandexComm*>(Group().GetComm());
+    ASSERT_NE(sim, nullptr);
+    ASSERT_EQ(kill(sim->SimulatorPid(), SIGKILL), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected() && !rig.ui.boxes.empty(); })) << DebugPane();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const std::string told = nwb::LinkLostText(targetconn::LinkLoss::kProcessEnded);
+    ASSERT_EQ(rig.ui.boxes.size(), 1u) << rig.ui.boxes.back().text;
+    EXPECT_EQ(rig.ui.boxes[0].text, told);
+    const std::string pane = DebugPane();
+    EXPECT_EQ(pane.substr(pane.rfind('\n', pane.size() - 2) + 1), told + "\n") << pane;
+    EXPECT_EQ(connection->accessibleName(), "Not connected");
+    EXPECT_EQ(ModeMenu(), "137");
+    EXPECT_TRUE(shelltest::ChildProcesses().empty()) << testing::PrintToString(shelltest::ChildProcesses());
+    ExpectCommands("link_lost", {id::ID_TOGGLE_CONNECTION, id::ID_DEBUG_GO_F5, id::ID_DEBUG_STEP_INTO, id::ID_DEBUG_STEP_OVER, id::ID_DEBUG_RESET},
+                   {id::ID_DEBUG_GO, id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_STOP_DEBUGGING_BAR, id::ID_DEBUG_SHOW_NEXT_STATEMENT, id::ID_DEBUG_UPDATE_VALUES});
+
+    Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
+    View()->GoToLine0(callLine0);
+    Key(Qt::Key_F9);
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(PumpUntil(haltedOnTheCall)) << DebugPane();
+    EXPECT_EQ(rig.ui.boxes.size(), 1u) << rig.ui.boxes.back().text;
 }
 
 // ---------------------------------------------------------------- keyboard only

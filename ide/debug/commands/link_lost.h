@@ -1,0 +1,22 @@
+// A lost link in words: the one message that tells it, and the exception a command ends with
+// when its link was found lost. The loss is told once, by the session's report of it (the
+// group's OnLinkLost); whoever catches that exception shows nothing more.
+#pragma once
+#include <string>
+
+#include "ide/debug/connection/comm.h"
+#include "ide/project/error.h"
+
+namespace nwb {
+
+class UiServices;
+
+// "The connection to the target was lost." and why.
+std::string LinkLostText(targetconn::LinkLoss why);
+// The exception of a command whose link was found lost.
+NrErrorHandling LinkLostError();
+bool IsLinkLostError(const NrErrorHandling& e);
+// Shows the exception's text in an error box, unless it is a lost link's (told already).
+void ShowCommandError(UiServices& ui, const NrErrorHandling& e);
+
+}  // namespace nwb
