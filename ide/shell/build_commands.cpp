@@ -181,7 +181,7 @@ bool FrameBuild::RunOutOfDateTest() {
     return result;
 }
 
-bool FrameBuild::LinkJobChanged(BuildLinker& linker) {
+bool FrameBuild::LinkJobChanged(BuildLinker& linker) const {
     // The settings-changed marks live only in memory; the last link's command
     // file does not: a job that differs from it (settings saved, then the
     // project opened again) is linked, and the old load file is not shown as current.
@@ -444,8 +444,9 @@ bool FrameBuild::IsAssemblerSettingsModified() const {
     return assembler && assembler->IsSettingsModified();
 }
 bool FrameBuild::IsLinkerSettingsModified() const {
+    // A change saved before the project was opened again is still unlinked: the run commands build it too.
     BuildLinker* linker = tools_.LinkerDriver();
-    return linker && linker->IsSettingsModified();
+    return linker && (linker->IsSettingsModified() || LinkJobChanged(*linker));
 }
 
 bool FrameBuild::LinkerOverlaySupport() const {

@@ -96,7 +96,7 @@ private:
     void StartLinkOrLibraryThread(int priority);
     void StartCompileFileThread(CompileFileJob job);
     bool RunOutOfDateTest();
-    bool LinkJobChanged(BuildLinker& linker);
+    bool LinkJobChanged(BuildLinker& linker) const;
     void ResetCompileTotals();
     void ClearSettingsChanged();
     void DownloadAfterBuild();

@@ -176,7 +176,9 @@ TEST(LinkAfterReopen, AChangedLinkJobIsLinkedAndAnUnchangedOneIsNot) {
         const std::string ld = rig.projectFolder + "demo.ld";
         std::ofstream(ld) << "the old load file\n";
         c.change(rig);
-        ASSERT_FALSE(rig.frame->Build().IsLinkerSettingsModified());
+        ASSERT_FALSE(rig.frame->Build().Tools().LinkerDriver()->IsSettingsModified());
+        // Go's "out of date, build?" check sees the same change as F7.
+        EXPECT_EQ(rig.frame->Build().IsLinkerSettingsModified(), c.links);
         rig.Command(res::ID_BUILD_BUILD);
         rig.Pump();
         EXPECT_TRUE(rig.ui.boxes.empty());
