@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "platform/ui/read_only_text.h"
+
 namespace platform::ui {
 namespace {
 
@@ -35,7 +37,7 @@ void FollowChosenEntry(QComboBox* box) {
     QObject::connect(box, &QComboBox::currentIndexChanged, box, [box] { SelectChosenEntry(box); });
 }
 
-class ComboBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class ComboBoxAccessible : public QAccessibleWidget, public ReadOnlyText {
 public:
     explicit ComboBoxAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {
         FollowChosenEntry(box);
@@ -46,28 +48,7 @@ public:
         if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int start, int end) const override {
-        const QString entry = CurrentText();
-        if (end < 0 || end > entry.size()) end = static_cast<int>(entry.size());
-        start = std::clamp(start, 0, end);
-        return entry.mid(start, end - start);
-    }
-    int characterCount() const override { return static_cast<int>(CurrentText().size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int offset, int* start, int* end) const override {
-        *start = *end = offset;
-        return {};
-    }
-
+    QString WholeText() const override { return CurrentText(); }
     QString text(QAccessible::Text t) const override {
         // The base names a widget by its accessible name, else by its buddy label's text.
         if (t == QAccessible::Name) {

@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 #include <algorithm>
 
+#include "platform/ui/read_only_text.h"
 #include "platform/ui/text_pane.h"
 
 namespace platform::ui {
@@ -10,25 +11,12 @@ namespace {
 
 // One line (with its line end) as a text of its own, so that Qt's own word
 // and sentence rules run over that line and never copy the whole pane.
-class LineText : public QAccessibleTextInterface {
+class LineText : public ReadOnlyText {
 public:
     explicit LineText(QString text) : text_(std::move(text)) {}
-    void selection(int, int* s, int* e) const override { *s = *e = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int s, int e) const override { return text_.mid(s, e - s); }
-    int characterCount() const override { return static_cast<int>(text_.size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int offset, int* s, int* e) const override {
-        *s = *e = offset;
-        return {};
-    }
+
+protected:
+    QString WholeText() const override { return text_; }
 
 private:
     QString text_;

@@ -12,6 +12,7 @@
 #include "build_fixture.h"
 #include "ide/build/assembler_driver.h"
 #include "ide/build/tool_calls.h"
+#include "common/symbol_typos.h"
 
 namespace nwb {
 namespace {
@@ -130,15 +131,7 @@ TEST(AssemblerRun, AStoppedBuildEndsTheRunAtTheFirstPollAndLeavesNoObject) {
 // nothing itself and writes no object; the run counts one error, the Build pane
 // has the assembler's word and the count's reason, and the earlier object is gone.
 TEST(AssemblerRun, ARefusedCommandLineIsCountedAndLeavesNoEarlierObject) {
-    const struct {
-        const char* symbols;
-        const char* message;  // the assembler's
-    } cases[] = {
-        {"DEBUG=", "Option 'd' syntax error."},
-        {"MY-FLAG=1", "Option 'd': 'MY-FLAG' is not a valid symbol."},
-        {"1ST=1", "Option 'd': '1ST' is not a valid symbol."},
-    };
-    for (const auto& [symbols, message] : cases) {
+    for (const auto& [symbols, message] : kSymbolTypos) {
         SCOPED_TRACE(symbols);
         RealAssembler rig;
         fs::copy_file(fs::path(NV_SAMPLES_DIR) / "counter.s", rig.project.path() / "counter.s");

@@ -11,6 +11,7 @@
 #include "ide/build/linker_driver.h"
 #include "ide/build/tool_calls.h"
 #include "ide/res/commands.h"
+#include "common/symbol_typos.h"
 
 namespace buildtest {
 namespace {
@@ -42,15 +43,7 @@ void BuildOnce(Rig& rig) {
 // A typo in the assembler's symbols: the assembler refuses its command line
 // and writes no object; the build counts it and links nothing over the old object.
 TEST(ToolFailures, ASymbolTypoIsCountedAndTheOldObjectIsNotLinked) {
-    const struct {
-        const char* symbols;
-        const char* message;  // the assembler's
-    } cases[] = {
-        {"DEBUG=", "Option 'd' syntax error."},
-        {"MY-FLAG=1", "Option 'd': 'MY-FLAG' is not a valid symbol."},
-        {"1ST=1", "Option 'd': '1ST' is not a valid symbol."},
-    };
-    for (const auto& [symbols, message] : cases) {
+    for (const auto& [symbols, message] : kSymbolTypos) {
         SCOPED_TRACE(symbols);
         Rig rig;
         rig.NewProject();

@@ -42,6 +42,16 @@ inline void LinkerCategory(nwb::qt::SettingsSheetWindow& sheet, int category) {
     emit combo->activated(category);
     Settle();
 }
+// The sheet's second tab (the assembler's, for a project without a compiler) and one of its categories.
+inline void AssemblerCategory(nwb::qt::SettingsSheetWindow& sheet, int category) {
+    sheet.Tabs()->setCurrentIndex(1);
+    Settle();
+    auto* combo = sheet.findChild<QComboBox*>("1247");
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(category);
+    emit combo->activated(category);
+    Settle();
+}
 
 class MainWindowTest : public ::testing::Test {
 protected:

@@ -197,13 +197,7 @@ TEST_F(SettingsWindowTest, PastedLineBreaksKeepTheProjectSaveable) {
             edit->selectAll();
             QTest::keyClicks(edit, typed);
         };
-        sheet.Tabs()->setCurrentIndex(1);
-        Settle();
-        auto* combo = sheet.findChild<QComboBox*>("1247");
-        ASSERT_NE(combo, nullptr);
-        combo->setCurrentIndex(nwb::kAsmPreprocessor);
-        emit combo->activated(nwb::kAsmPreprocessor);
-        Settle();
+        ASSERT_NO_FATAL_FAILURE(windowtest::AssemblerCategory(sheet, nwb::kAsmPreprocessor));
         pasteThenType("232", "LIMIT=8");
         ToLinker(sheet);
         Category(sheet, nwb::kLnkGeneral);
@@ -287,13 +281,7 @@ TEST_F(SettingsWindowTest, ASymbolTypoStopsTheBuildBeforeTheLink) {
     const std::string before((std::istreambuf_iterator<char>(oldLd)), {});
     const auto time = fs::last_write_time(ld);
     onSheet = [&](SettingsSheetWindow& sheet) {
-        sheet.Tabs()->setCurrentIndex(1);
-        Settle();
-        auto* combo = sheet.findChild<QComboBox*>("1247");
-        ASSERT_NE(combo, nullptr);
-        combo->setCurrentIndex(nwb::kAsmPreprocessor);
-        emit combo->activated(nwb::kAsmPreprocessor);
-        Settle();
+        ASSERT_NO_FATAL_FAILURE(windowtest::AssemblerCategory(sheet, nwb::kAsmPreprocessor));
         auto* symbols = sheet.findChild<QLineEdit*>("232");
         ASSERT_NE(symbols, nullptr);
         symbols->setFocus();
