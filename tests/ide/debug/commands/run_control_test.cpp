@@ -42,6 +42,8 @@ protected:
     // Step Out, with every report of its runs and steps taken in: its stop is shown once, on the
     // line it answers, and the windows refreshed once.
     int StepOutShownOnce() {
+        // The step before may still have its own stop to report: it is not the Step Out's.
+        nwb::DebugCommandsTestAccess::DrainStops(group_);
         const size_t opened = build_.openedAt.size();
         const int refreshed = views_.refreshed;
         group_.Run(nwb::res::ID_DEBUG_STEP_OUT);
