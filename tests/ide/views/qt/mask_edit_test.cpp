@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -131,7 +132,11 @@ TEST_F(MaskEditTest, StylesShowAsCharacterFormats) {
     QTest::keyClicks(&edit_, "c");
     EXPECT_EQ(colourAt(7), QColor(255, 0, 0));
     EXPECT_EQ(edit_.font().pointSize(), 10);
-    EXPECT_TRUE(QFontInfo(edit_.font()).fixedPitch());
+    // The cells line up: every character a register or dump row shows is as wide as the next
+    // (what matters, whatever font the machine gives for the family and its fixed-pitch flag).
+    const QFontMetrics metrics(edit_.font());
+    for (const QChar c : QString("0123456789ABCDEFabcdef=?:. -_[]()"))
+        EXPECT_EQ(metrics.horizontalAdvance(c), metrics.horizontalAdvance('0')) << QString(c).toStdString();
     SaveScreenshot(&edit_, "mask_edit");
 }
 
