@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QInputDevice>
 #include <QPointingDevice>
+#include <QtGui/private/qhighdpiscaling_p.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -86,8 +87,10 @@ void KeyByUser(QWindow* window, Qt::Key key, Qt::KeyboardModifiers mods = Qt::No
 
 void ClickByUser(QWidget* widget) {
     QWindow* window = widget->window()->windowHandle();
-    const QPointF local = widget->mapTo(widget->window(), widget->rect().center());
-    const QPointF global = widget->mapToGlobal(widget->rect().center());
+    // The window system speaks in the screen's own pixels: scaled, as a user's click arrives.
+    const QPointF local =
+        QHighDpi::toNativeLocalPosition(QPointF(widget->mapTo(widget->window(), widget->rect().center())), window);
+    const QPointF global = QHighDpi::toNativeGlobalPosition(QPointF(widget->mapToGlobal(widget->rect().center())), window);
     Deliver([&] {
         using W = QWindowSystemInterface;
         W::handleMouseEvent<W::AsynchronousDelivery>(window, local, global, Qt::LeftButton, Qt::LeftButton,
@@ -232,6 +235,7 @@ TEST_F(RunControlWindowTest, AStepThatNeverEndsLeavesTheMenusAndStopRunningAlive
     ASSERT_NE(bar, nullptr);
     QWidget* stopButton = bar->widgetForAction(Window().Commands().Action(id::ID_DEBUG_STOP_RUNNING));
     ASSERT_NE(stopButton, nullptr);
+    ASSERT_TRUE(stopButton->isVisible()) << "the toolbar has no room for Stop Running";
 
     const struct Row {
         Runs runs;
