@@ -21,7 +21,12 @@ constexpr LossText kLossTexts[] = {
 std::string LinkLostText(targetconn::LinkLoss why) {
     std::string text = res::LoadString(res::IDS_LINK_LOST);
     for (const LossText& row : kLossTexts)
-        if (row.why == why) text += " " + res::LoadString(row.id);
+        if (row.why == why) {
+            // Two appends: a literal joined to a string first makes GCC 12 warn of an overlap
+            // that cannot happen.
+            text += ' ';
+            text += res::LoadString(row.id);
+        }
     return text;
 }
 
