@@ -13,10 +13,21 @@ bool FrameDispatcher::Send(std::function<void()> task, const std::function<bool(
     struct State {
         std::mutex mutex;
         std::condition_variable done;
-        bool finished = false;
+        bool finished = false, givenUp = false;
     };
     auto state = std::make_shared<State>();
-    Post([state, task = std::move(task)] {
+    Post([state, task = std::move(task), cancel] {
+        {
+            // A send given up is dropped, also one whose sender has not yet seen its cancel:
+            // what it would do belongs to a moment that is over (a stop of a session that has
+            // ended since).
+            std::lock_guard lock(state->mutex);
+            if (!state->givenUp && cancel && cancel()) state->givenUp = true;
+            if (state->givenUp) {
+                state->done.notify_all();
+                return;
+            }
+        }
         task();
         std::lock_guard lock(state->mutex);
         state->finished = true;
@@ -24,7 +35,11 @@ bool FrameDispatcher::Send(std::function<void()> task, const std::function<bool(
     });
     std::unique_lock lock(state->mutex);
     while (!state->finished) {
-        if (cancel && cancel()) return false;
+        if (state->givenUp || (cancel && cancel())) {
+            // Begun already, it runs to its end on the UI thread; not begun, it never runs.
+            state->givenUp = true;
+            return false;
+        }
         state->done.wait_for(lock, std::chrono::milliseconds(kSendCancelPollMs));
     }
     return true;

@@ -26,7 +26,8 @@ public:
     // anything but Stop from starting on top of it.
     virtual bool PumpTakingInput(int waitMs) = 0;
     // Any thread but the UI thread: runs `task` on the UI thread and waits for
-    // it, or gives up (false) once `cancel` answers true.
+    // it, or gives up (false) once `cancel` answers true: a task given up
+    // before it began never runs (one begun runs to its end).
     bool Send(std::function<void()> task, const std::function<bool()>& cancel);
 };
 

@@ -141,7 +141,7 @@ std::optional<std::array<std::vector<std::string>, kWatchTabs>> FrameDebugSide::
     return windows_.CSymbolWatch()->GetExpressions();
 }
 
-void FrameDebugSide::RemoveAllBreakpoints() { group_->OnRemoveAllBreakpoints(); }
+void FrameDebugSide::RemoveAllBreakpoints() { group_->DropAllBreakpoints(); }
 void FrameDebugSide::DeleteBreakpointFiles() { group_->Breakpoints().DeleteBreakpointFiles(); }
 void FrameDebugSide::Disconnect() { group_->OnDisconnect(); }
 void FrameDebugSide::ResetOtpState() { group_->ResetOtpState(); }

@@ -91,7 +91,9 @@ public:
     virtual ~FrameConnection() = default;
     virtual bool IsConnected() const = 0;
     virtual bool IsDebugSession() const = 0;
-    // The close path: a session's program stopped (command 12) and the session ended.
+    // The close path (CMainFrame::CanCloseWorkspace, the one door of every close): a
+    // session's program stopped (command 12) and the session ended; a stop report still under
+    // way is dropped, never told after the end.
     virtual void EndSessionForClose() = 0;
     // The close path: the connection closed and the connected flag cleared.
     virtual void CloseForClose() = 0;

@@ -281,6 +281,11 @@ bool CMainFrame::CanCloseWorkspace() {
         if (ui_.MessageBox(res::LoadString(res::IDS_DEBUG_IN_PROGRESS), MsgIcon::Warning, MsgButtons::OkCancel) ==
             MsgAnswer::Cancel)
             return false;
+        // Every close (Close Project, another or a recent project, New Project, Exit) passes
+        // here: the target is stopped and the session ended before anything of the workspace
+        // goes, so what follows (the breakpoints, the disconnect) meets a target that stands
+        // and no stop of the session is told after it.
+        connection_->EndSessionForClose();
     }
     return true;
 }
@@ -296,7 +301,6 @@ bool CMainFrame::CanExit() {
     } guard(bExiting_);
     if (IsWorkerRunning(Worker::Otp)) nOtpCancel_ = 1;
     if (!CanCloseWorkspace()) return false;
-    if (IsDebugSession()) connection_->EndSessionForClose();
     if (IsConnected()) {
         connection_->CloseForClose();
         UpdateConnectionIndicator();

@@ -25,6 +25,8 @@ public:
     virtual std::optional<std::vector<std::string>> WatchDialogSymbols() = 0;
     // The C symbol watch window's four tabs; none while it does not exist.
     virtual std::optional<std::array<std::vector<std::string>, kWatchTabs>> CWatchTabs() = 0;
+    // A closing project's breakpoints gone from the target, the editors and the list, untold
+    // (the workspace keeps them).
     virtual void RemoveAllBreakpoints() = 0;
     virtual void DeleteBreakpointFiles() = 0;
     virtual void Disconnect() = 0;

@@ -26,7 +26,9 @@ public:
     virtual bool IsProjectOpen() const = 0;
     // The open flag, and the build and debug sides told of the open project.
     virtual void SetProjectOpen(bool open) = 0;
-    // Whether the workspace may close now (no build or download in the way).
+    // Whether the workspace may close now: a build or a debug session in the way is asked
+    // about; on OK the build is stopped, and the target stopped and its session ended, before
+    // the answer. The one door of every close.
     virtual bool CanCloseWorkspace() = 0;
     virtual ToolDrivers& GetToolDrivers() = 0;
     virtual ShellFrameServices& GetFrameServices() = 0;

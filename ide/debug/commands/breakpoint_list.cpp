@@ -127,6 +127,11 @@ void NrDebugCommands::RemoveTemporaryBreakpoint() {
 }
 
 void NrDebugCommands::OnRemoveAllBreakpoints() {
+    DropAllBreakpoints();
+    OutputDebug(res::LoadString(res::IDS_BREAKPOINTS_ALL_REMOVED));
+}
+
+void NrDebugCommands::DropAllBreakpoints() {
     try {
         if (session_.IsConnected() && session_.IsSessionOpen()) ClearTargetBreakpoints();
     } catch (const NrErrorHandling& e) {
@@ -135,7 +140,6 @@ void NrDebugCommands::OnRemoveAllBreakpoints() {
     for (const std::string& path : faces_.editor->OpenDocumentPaths()) faces_.editor->ClearBreakpointMarks(path);
     breakpoints_.SetBreakpointCount(0);
     breakpoints_.MarkAllBreakpointsDeleted();
-    OutputDebug(res::LoadString(res::IDS_BREAKPOINTS_ALL_REMOVED));
 }
 
 void NrDebugCommands::OnToggleBreakpoint() {

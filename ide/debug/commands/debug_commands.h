@@ -215,7 +215,12 @@ public:
     bool CanEditBreakpoints() const;
     void SyncBreakpoints(int mode);
     void VerifyTargetBreakpoints();
+    // Remove all breakpoints, the user's command: DropAllBreakpoints, told in the Debug pane.
     void OnRemoveAllBreakpoints();
+    // The target's copies cleared (while a session is open), the editors' marks and the list's
+    // entries gone, told nowhere: what a project's close does once its workspace has been saved
+    // with the list, which it keeps.
+    void DropAllBreakpoints();
     void MarkBreakpointLine(const std::string& path, int line, bool set);
 
     // ---- further commands ----

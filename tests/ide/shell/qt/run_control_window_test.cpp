@@ -3,7 +3,9 @@
 // over a call that never returns, a Step Out of it and a Run to Cursor that is never reached
 // leave the menus and Stop Running alive by keys and by the toolbar; rounds of F5 and Stop
 // Running by keys with the focus in the Output window never take the keys into a source
-// window; the current-statement arrow stands only while the program stands at it.
+// window; the current-statement arrow stands only while the program stands at it; a running
+// session closed from any path (Close Project, a recent project, New Project, Exit) stops first,
+// says no false error and tells no stop after its end.
 #include <gtest/gtest.h>
 
 #include <qpa/qwindowsysteminterface.h>
@@ -16,6 +18,7 @@
 #include <QtGui/private/qhighdpiscaling_p.h>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -31,9 +34,13 @@
 #include "../fakes.h"
 #include "../project_frame.h"
 #include "common/screenshot.h"
+#include "ide/debug/connection/sim_comm.h"
 #include "ide/project/project.h"
+#include "ide/project/project_paths.h"
 #include "ide/res/commands.h"
+#include "ide/res/strings.h"
 #include "ide/shell/frame_debug_side.h"
+#include "ide/shell/nwb_app.h"
 #include "ide/shell/qt/child_frame.h"
 #include "ide/shell/qt/edit_view.h"
 #include "ide/shell/qt/main_window.h"
@@ -68,6 +75,8 @@ constexpr const char* kForeverSource =
     "        .space  2048\n"  // bits: 256 bytes of stack
     "stack_top:\n";
 constexpr int kCallLine0 = 5;
+constexpr int kCallLine = 6;
+constexpr int kForeverLine = 9;
 constexpr int kAfterCallLine0 = 6;
 constexpr int kForeverLine0 = 8;
 
@@ -188,6 +197,11 @@ protected:
         int n = 0;
         for (size_t at = pane.find(text); at != std::string::npos; at = pane.find(text, at + 1)) ++n;
         return n;
+    }
+    // The simulator runs the program (not a step's preparation, which leaves it standing).
+    bool TargetRuns() {
+        auto* comm = dynamic_cast<targetconn::NrPandexComm*>(Group().GetComm());
+        return comm && comm->IsRunning();
     }
     QMenu* OpenDebugMenu() {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -455,6 +469,235 @@ TEST_F(RunControlWindowTest, TheArrowGoesWhileTheProgramRuns) {
 
     rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
     ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
+    rig.Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+}
+
+
+// ---- closing a running session ----
+
+// How the session is closed (New Project closes none: its OK waits for the disconnect).
+enum class CloseBy { kCloseProject, kRecentProject, kExit, kStopDebugging };
+// What the target is doing then: running after Go, under a Step Over that waits for a call that
+// never returns, or stopped at a breakpoint whose stop report has begun but is not yet shown.
+enum class While { kGo, kWaitingStep, kReportInFlight };
+
+struct CloseRow {
+    CloseBy by;
+    While during;
+    const char* name;
+};
+
+class CloseRunningSessionTest : public RunControlWindowTest, public ::testing::WithParamInterface<CloseRow> {
+protected:
+    void TearDown() override {
+        if (app) Window().SetApplication(nullptr);
+    }
+    static bool Same(const std::string& a, const std::string& b) {
+        return !a.empty() && !b.empty() && fs::weakly_canonical(a) == fs::weakly_canonical(b);
+    }
+    // The workspace's text from its breakpoint section on.
+    static std::string BreakpointSection(const std::string& workspace) {
+        std::ifstream in(workspace);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string all = text.str();
+        const size_t at = all.find("[BREAKPOINT SETTINGS]");
+        return at == std::string::npos ? std::string() : all.substr(at, all.find("#end", at) - at);
+    }
+    std::string Entry(int line) {
+        return "FILENAME = " + nwb::ppath::ToStored(source) + "\nLINE = " + std::to_string(line) + "\n";
+    }
+    // Another project of the same source, for the recent-project list.
+    void OfferARecentProject() {
+        app = std::make_unique<nwb::CNwbApp>(*rig.profile);
+        app->InitProfile();
+        Window().SetApplication(app.get());
+        other = shelltest::WriteTestWorkspace(rig.ui, rig.program, rig.folder, "other", {});
+        app->AddToRecentProjectList(other);
+        Window().UpdateRecentMenus();
+    }
+    QAction* FirstRecentProject() {
+        QMenu* file = Window().Commands().Menu("&File");
+        return file ? file->findChild<QAction*>(QString("recent%1").arg(id::ID_RECENT_PROJECT_FIRST)) : nullptr;
+    }
+    // The close the row names, given as the user gives it.
+    void Close(CloseBy by) {
+        switch (by) {
+            case CloseBy::kCloseProject: rig.Trigger(id::ID_FILE_CLOSE_PROJECT); break;
+            case CloseBy::kRecentProject: {
+                QAction* recent = FirstRecentProject();
+                ASSERT_NE(recent, nullptr);
+                recent->trigger();
+                break;
+            }
+            case CloseBy::kExit: rig.Trigger(id::ID_FILE_EXIT); break;
+            case CloseBy::kStopDebugging: rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING); break;
+        }
+    }
+    // The close has ended where the row leaves the window.
+    bool Closed(CloseBy by) {
+        if (Window().Frame().IsDebugSession() || Group().Session().IsCommandUnderWay()) return false;
+        const std::string open = Window().Frame().IsProjectOpen() ? Window().Frame().GetProject().GetWorkspacePath() : "";
+        switch (by) {
+            case CloseBy::kCloseProject: return !Window().Frame().IsProjectOpen() && !Window().Frame().IsConnected();
+            case CloseBy::kRecentProject: return Same(open, other) && !Window().Frame().IsConnected();
+            case CloseBy::kExit: return !Window().isVisible() && !Window().Frame().IsConnected();
+            case CloseBy::kStopDebugging: return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<nwb::CNwbApp> app;
+    std::string other;
+};
+
+TEST_P(CloseRunningSessionTest, StopsFirstSaysNoFalseErrorAndTellsNoStopAfterTheEnd) {
+    const CloseRow& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    const std::string workspace = Window().Frame().GetProject().GetWorkspacePath();
+    if (row.by == CloseBy::kRecentProject) {
+        ASSERT_NO_FATAL_FAILURE(OfferARecentProject());
+    }
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    // The stop to be in flight: a breakpoint in the routine, which Go reaches at once.
+    if (row.during == While::kReportInFlight) {
+        CaretTo(kForeverLine0);
+        QTest::keyClick(View(), Qt::Key_F9);
+        ASSERT_TRUE(LineState(kForeverLine0) & nwb::kLineBreakpoint);
+    }
+    const size_t paneBefore = DebugPane().size();
+    rig.ui.boxes.clear();
+
+    switch (row.during) {
+        case While::kGo:
+            KeyByUser(Handle(), Qt::Key_F5);
+            ASSERT_TRUE(PumpUntil([&] { return TargetRuns(); })) << DebugPane();
+            ASSERT_NO_FATAL_FAILURE(Close(row.by));
+            break;
+        case While::kWaitingStep: {
+            // The close given while the step waits inside the event loop, as a user's menu choice comes.
+            Script script({{"the step's run", [&] { return Group().Session().IsCommandUnderWay() && TargetRuns(); },
+                            [&] { Close(row.by); }}},
+                          [&] { Window().Commands().Action(id::ID_DEBUG_STOP_DEBUGGING)->trigger(); });
+            KeyByUser(Handle(), Qt::Key_F11, Qt::ShiftModifier);
+            ASSERT_TRUE(PumpUntil([&] { return script.Done() && Closed(row.by); }, 120)) << DebugPane();
+            EXPECT_FALSE(script.Failed()) << "stuck at: " << script.Where();
+            break;
+        }
+        case While::kReportInFlight: {
+            // Go returns once the target runs; the watch thread takes the breakpoint's stop and
+            // waits for this thread to show it, which it does not before the close has begun.
+            rig.Trigger(id::ID_DEBUG_GO_F5);
+            ASSERT_TRUE(platform::NamedEvent::Open(nwb::kDebugInBreakEvent)->Wait(60000)) << DebugPane();
+            ASSERT_NO_FATAL_FAILURE(Close(row.by));
+            break;
+        }
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Closed(row.by); }, 120)) << DebugPane();
+
+    // No error box: the session's question, the documents' and the save's only.
+    const std::vector<std::string> asked = {nwb::res::LoadString(nwb::res::IDS_DEBUG_IN_PROGRESS),
+                                            nwb::res::LoadString(nwb::res::IDS_CLOSE_ALL_DOCUMENTS),
+                                            nwb::res::LoadString(nwb::res::IDS_SAVE_CHANGES_PREFIX)};
+    int sessionAsked = 0;
+    for (const auto& box : rig.ui.boxes) {
+        if (box.text == asked.front()) ++sessionAsked;
+        EXPECT_NE(box.icon, nwb::MsgIcon::Error) << box.text;
+        EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [&](const std::string& a) { return box.text.rfind(a, 0) == 0; }))
+            << box.text;
+    }
+    EXPECT_EQ(sessionAsked, row.by == CloseBy::kStopDebugging ? 0 : 1);
+
+    // Nothing of the session told after its end: no stop, and a close's disconnect is the last word.
+    const std::string told = DebugPane().substr(paneBefore);
+    const size_t ended = told.find(nwb::res::LoadString(nwb::res::IDS_DEBUG_SESSION_STOPPED));
+    ASSERT_NE(ended, std::string::npos) << told;
+    const std::string after = told.substr(ended);
+    EXPECT_EQ(after.find("Stopped at"), std::string::npos) << told;
+    EXPECT_EQ(after.find("Step."), std::string::npos) << told;
+    if (row.by != CloseBy::kExit && row.by != CloseBy::kStopDebugging) {
+        const std::string disconnected = nwb::res::LoadString(nwb::res::IDS_EMULATOR_DISCONNECTED);
+        ASSERT_GE(told.size(), disconnected.size()) << told;
+        EXPECT_EQ(told.substr(told.size() - disconnected.size()), disconnected) << told;
+    }
+
+    if (row.by == CloseBy::kStopDebugging) {
+        // The session only ended: the user's breakpoints stand in the list.
+        EXPECT_TRUE(Window().Frame().IsConnected());
+        EXPECT_EQ(Group().Breakpoints().CountStanding(), row.during == While::kReportInFlight ? 2 : 1);
+        rig.Trigger(id::ID_TOGGLE_CONNECTION);
+        ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+    } else {
+        // The user's breakpoints are in the workspace the close saved.
+        const std::string saved = BreakpointSection(workspace);
+        EXPECT_NE(saved.find(Entry(kCallLine)), std::string::npos) << saved;
+        if (row.during == While::kReportInFlight) {
+            EXPECT_NE(saved.find(Entry(kForeverLine)), std::string::npos) << saved;
+        }
+    }
+    EXPECT_TRUE(PumpUntil([] { return shelltest::ChildProcesses().empty(); }, 30));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AnyPath, CloseRunningSessionTest,
+    ::testing::Values(CloseRow{CloseBy::kCloseProject, While::kGo, "CloseProjectDuringGo"},
+                      CloseRow{CloseBy::kCloseProject, While::kWaitingStep, "CloseProjectDuringAStep"},
+                      CloseRow{CloseBy::kCloseProject, While::kReportInFlight, "CloseProjectWithAStopInFlight"},
+                      CloseRow{CloseBy::kRecentProject, While::kGo, "RecentProjectDuringGo"},
+                      CloseRow{CloseBy::kRecentProject, While::kWaitingStep, "RecentProjectDuringAStep"},
+                      CloseRow{CloseBy::kRecentProject, While::kReportInFlight, "RecentProjectWithAStopInFlight"},
+                      CloseRow{CloseBy::kExit, While::kGo, "ExitDuringGo"},
+                      CloseRow{CloseBy::kExit, While::kWaitingStep, "ExitDuringAStep"},
+                      CloseRow{CloseBy::kExit, While::kReportInFlight, "ExitWithAStopInFlight"},
+                      CloseRow{CloseBy::kStopDebugging, While::kReportInFlight, "StopDebuggingWithAStopInFlight"}),
+    [](const ::testing::TestParamInfo<CloseRow>& info) { return std::string(info.param.name); });
+
+// New Project ends no session: its dialog's OK waits for the disconnect, so during Go and during a
+// step that waits it can only be cancelled, and the program runs on untouched.
+TEST_F(RunControlWindowTest, NewProjectLeavesTheRunningSessionAlone) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    rig.ui.boxes.clear();
+    const size_t paneBefore = DebugPane().size();
+    int offered = 0;
+    const auto newProject = [&] {
+        WhenShown<QDialog>([&](QDialog* d) {
+            auto* ok = d->findChild<QAbstractButton*>("1");
+            if (ok && !ok->isEnabled()) ++offered;
+            d->reject();
+        });
+        rig.Trigger(id::ID_FILE_NEW_PROJECT);
+    };
+    for (const While during : {While::kGo, While::kWaitingStep}) {
+        SCOPED_TRACE(during == While::kGo ? "Go" : "a step");
+        // Each round from the call: the PC put there by Jump To Cursor.
+        CaretTo(kCallLine0);
+        rig.Trigger(id::ID_DEBUG_JUMP_TO_CURSOR);
+        ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCallLine0) & nwb::kLineCurrentStatement); }))
+            << DebugPane();
+        bool askedMeanwhile = false;
+        Script script({{"the run", [&] { return TargetRuns(); },
+                        [&] {
+                            newProject();
+                            askedMeanwhile = TargetRuns() && Window().Frame().IsDebugSession();
+                            rig.Trigger(id::ID_DEBUG_STOP_RUNNING);
+                        }}},
+                      [&] { Window().Commands().Action(id::ID_DEBUG_STOP_RUNNING)->trigger(); });
+        if (during == While::kGo)
+            KeyByUser(Handle(), Qt::Key_F5);
+        else
+            KeyByUser(Handle(), Qt::Key_F11, Qt::ShiftModifier);
+        ASSERT_TRUE(PumpUntil([&] { return script.Done() && Halted() && !Group().Session().IsCommandUnderWay(); }, 120))
+            << DebugPane();
+        EXPECT_FALSE(script.Failed()) << "stuck at: " << script.Where();
+        EXPECT_TRUE(askedMeanwhile);
+        EXPECT_TRUE(Window().Frame().IsDebugSession());
+    }
+    EXPECT_EQ(offered, 2);
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+    EXPECT_EQ(DebugPane().find("Stopped debug session.", paneBefore), std::string::npos) << DebugPane();
+    rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
     rig.Trigger(id::ID_TOGGLE_CONNECTION);
     ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
 }
