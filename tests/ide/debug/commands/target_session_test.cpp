@@ -246,6 +246,46 @@ TEST_F(TargetSessionTest, StopJoinsTheWatchThreadWhereverItWaits) {
     EXPECT_TRUE(listener_.heard.empty());
 }
 
+// A stop being handed over when its session ends is never heard afterwards, whether the UI
+// thread pumps before the watch thread has seen the end or after it gave the hand-over up, and
+// also once a new session has begun: what it would show belongs to the session that ended.
+TEST_F(TargetSessionTest, AStopHandedOverAsTheSessionEndsIsNeverHeard) {
+    const struct Row {
+        const char* name;
+        std::function<void(nwb::TargetSession&, StopComm&)> end;
+    } rows[] = {
+        {"the session ended", [](nwb::TargetSession& s, StopComm&) { s.SessionEnded(); }},
+        {"the session ended, the watch thread joined",
+         [](nwb::TargetSession& s, StopComm&) {
+             s.SessionEnded();
+             s.StopWatch();
+         }},
+        {"the link closed", [](nwb::TargetSession& s, StopComm&) { s.CloseLink(); }},
+        {"the link lost", [](nwb::TargetSession&, StopComm& c) { c.Lose(targetconn::LinkLoss::kClosed); }},
+        {"a new session begun",
+         [](nwb::TargetSession& s, StopComm&) {
+             s.SessionEnded();
+             s.StartWatch();
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!session_.IsConnected()) session_.LinkOpened();
+        session_.StartWatch();
+        session_.RunBegan();
+        comm_.Raise(true, 0x9);
+        // The watch thread has taken the stop and hands it to this thread, which does not pump.
+        ASSERT_TRUE(InBreak()->Wait(60000));
+        row.end(session_, comm_);
+        for (int i = 0; i < 5; ++i) dispatcher_.Pump(0);
+        EXPECT_TRUE(listener_.heard.empty()) << listener_.heard.size();
+        session_.StopWatch();
+        dispatcher_.Pump(0);
+        EXPECT_TRUE(listener_.heard.empty());
+        listener_.heard.clear();
+    }
+}
+
 // A session of its own over an open link, the test thread its UI thread.
 struct LinkedSession {
     LinkedSession() {
