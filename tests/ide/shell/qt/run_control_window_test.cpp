@@ -684,10 +684,9 @@ TEST_F(RunControlWindowTest, NewProjectLeavesTheRunningSessionAlone) {
                             rig.Trigger(id::ID_DEBUG_STOP_RUNNING);
                         }}},
                       [&] { Window().Commands().Action(id::ID_DEBUG_STOP_RUNNING)->trigger(); });
-        if (during == While::kGo)
-            KeyByUser(Handle(), Qt::Key_F5);
-        else
-            KeyByUser(Handle(), Qt::Key_F11, Qt::ShiftModifier);
+        // Through the commands: the dialog's end hands the activation back in its own time, and
+        // a key meanwhile would go nowhere. A step returns once Stop Running has ended it.
+        rig.Trigger(during == While::kGo ? id::ID_DEBUG_GO_F5 : id::ID_DEBUG_STEP_OVER);
         ASSERT_TRUE(PumpUntil([&] { return script.Done() && Halted() && !Group().Session().IsCommandUnderWay(); }, 120))
             << DebugPane();
         EXPECT_FALSE(script.Failed()) << "stuck at: " << script.Where();
