@@ -4,8 +4,8 @@
 // leave the menus and Stop Running alive by keys and by the toolbar; rounds of F5 and Stop
 // Running by keys with the focus in the Output window never take the keys into a source
 // window; the current-statement arrow stands only while the program stands at it; a running
-// session closed from any path (Close Project, a recent project, New Project, Exit) stops first,
-// says no false error and tells no stop after its end.
+// session closed from any path (Close Project, a recent project, Exit) stops first, says no
+// false error and tells no stop after its end, and New Project leaves it alone.
 #include <gtest/gtest.h>
 
 #include <qpa/qwindowsysteminterface.h>
