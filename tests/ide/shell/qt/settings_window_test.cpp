@@ -385,7 +385,7 @@ TEST_F(SettingsWindowTest, ASavedAssemblerSymbolIsBuiltAfterReopening) {
     EXPECT_TRUE(LoadsA(where + "demo.ld", 2)) << pane;
     EXPECT_FALSE(LoadsA(where + "demo.ld", 1)) << pane;
     // Built once, current after that.
-    EXPECT_EQ(BuildNow("demo.ld - "), "demo.ld - 0 error(s), 0 warning(s)");
+    EXPECT_EQ(BuildNow("demo.ld - "), "demo.ld - 0 error(s), 0 warning(s)\n");
 }
 
 // Two projects in one folder share val.o's path, not its settings: the second

@@ -354,7 +354,7 @@ TEST_F(ToolChainWindowTest, ASavedLibrarianSettingIsBuiltAfterReopening) {
 
     onSheet = [&](SettingsSheetWindow& sheet) {
         ToTab(sheet, "Library");
-        auto* box = sheet.findChild<QCheckBox*>("1252");
+        auto* box = sheet.findChild<QCheckBox*>("1253");  // Generate symbol list: -s
         ASSERT_NE(box, nullptr);
         box->click();
         sheet.OkButton()->click();
@@ -377,10 +377,11 @@ TEST_F(ToolChainWindowTest, ASavedLibrarianSettingIsBuiltAfterReopening) {
     EXPECT_NE(build.find("Building library..."), std::string::npos) << build;
     EXPECT_NE(build.find("demo.lib - 0 error(s), 0 warning(s)"), std::string::npos) << build;
     const std::string tool = PaneText(nwb::PaneKind::Tool);
-    // The last run: the version shown, so no "-q".
+    // The last run is the one with the symbol list.
     const std::size_t last = tool.rfind(program + "qlib32 -a");
     ASSERT_NE(last, std::string::npos) << tool;
-    EXPECT_EQ(tool.substr(last, tool.find('\n', last) - last), program + "qlib32 -a " + library + " " + folder + "blink.o ")
+    EXPECT_EQ(tool.substr(last, tool.find('\n', last) - last),
+              program + "qlib32 -a -s -q " + library + " " + folder + "blink.o ")
         << tool;
 }
 
