@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_text.h"
 #include "common/scratch_folder.h"
 #include "ide/build/build_record.h"
 
@@ -19,11 +20,6 @@ namespace nwb {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -58,7 +54,7 @@ TEST(BuildRecord, OnlyTheRecordedCommandOfTheFileAsItWasMadeIsCurrent) {
         {"empty", [](const std::string& o) { Write(BuildRecordPath(o), ""); }, made, BuildRecordState::Damaged},
         {"cut short",
          [](const std::string& o) {
-             const std::string text = Read(BuildRecordPath(o));
+             const std::string text = ReadAll(BuildRecordPath(o));
              Write(BuildRecordPath(o), text.substr(0, text.size() - 4));
          },
          made, BuildRecordState::Damaged},
@@ -67,7 +63,7 @@ TEST(BuildRecord, OnlyTheRecordedCommandOfTheFileAsItWasMadeIsCurrent) {
          BuildRecordState::Damaged},
         {"a length past the end",
          [](const std::string& o) {
-             std::string text = Read(BuildRecordPath(o));
+             std::string text = ReadAll(BuildRecordPath(o));
              text.replace(text.rfind("\n8 ") + 1, 1, "99");
              Write(BuildRecordPath(o), text);
          },

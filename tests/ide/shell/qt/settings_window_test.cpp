@@ -92,14 +92,8 @@ protected:
     // Assembler > Preprocessor > Symbols to Define, typed over what it held, then OK.
     void DefineSymbols(const QString& text) {
         onSheet = [&](SettingsSheetWindow& sheet) {
-            for (int i = 0; i < sheet.Tabs()->count(); ++i)
-                if (sheet.Tabs()->tabText(i) == "Assembler") sheet.Tabs()->setCurrentIndex(i);
-            Settle();
-            auto* combo = sheet.findChild<QComboBox*>("1247");
-            ASSERT_NE(combo, nullptr);
-            combo->setCurrentIndex(nwb::kAsmPreprocessor);
-            emit combo->activated(nwb::kAsmPreprocessor);
-            Settle();
+            ASSERT_EQ(sheet.Tabs()->tabText(1), "Assembler");
+            ASSERT_NO_FATAL_FAILURE(windowtest::AssemblerCategory(sheet, nwb::kAsmPreprocessor));
             auto* symbols = sheet.findChild<QLineEdit*>("232");
             ASSERT_NE(symbols, nullptr);
             symbols->setFocus();
@@ -125,6 +119,15 @@ protected:
         std::ifstream in(path, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), {});
         return bytes.find(std::string{'\x3e', value}) != std::string::npos;
+    }
+    // F7 assembles val.s without a box and links a load file with "ld a,<value>".
+    void BuildAssemblesVal(const std::string& where, const std::string& project, char value) {
+        ui.boxes.clear();
+        const std::string pane = BuildNow(project + ".ld - ");
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_NE(pane.find("Building...\nval.s\n"), std::string::npos) << pane;
+        EXPECT_NE(pane.find(project + ".ld - 0 error(s), 0 warning(s)"), std::string::npos) << pane;
+        EXPECT_TRUE(LoadsA(where + project + ".ld", value)) << pane;
     }
     std::string workspace;
 };
@@ -277,13 +280,7 @@ TEST_F(SettingsWindowTest, TheAssemblersListingSwitchReachesTheNextBuild) {
         onSheet = [on](SettingsSheetWindow& sheet) {
             // The assembler's tab follows the compiler's, which the OrvoN row names.
             ASSERT_EQ(sheet.Tabs()->tabText(1), "Assembler");
-            sheet.Tabs()->setCurrentIndex(1);
-            Settle();
-            auto* combo = sheet.findChild<QComboBox*>("1247");
-            ASSERT_NE(combo, nullptr);
-            combo->setCurrentIndex(nwb::kAsmListing);
-            emit combo->activated(nwb::kAsmListing);
-            Settle();
+            ASSERT_NO_FATAL_FAILURE(windowtest::AssemblerCategory(sheet, nwb::kAsmListing));
             auto* box = sheet.findChild<QCheckBox*>("2008");
             ASSERT_NE(box, nullptr);
             if (box->isChecked() != on) box->click();
@@ -377,13 +374,8 @@ TEST_F(SettingsWindowTest, ASavedAssemblerSymbolIsBuiltAfterReopening) {
     DefineSymbols("VAL=2");
     ASSERT_TRUE(window->Frame().ProjectCommands().SaveProject());
     ASSERT_TRUE(window->Frame().OpenProject(val));
-    ui.boxes.clear();
-    const std::string pane = BuildNow("demo.ld - ");
-    EXPECT_TRUE(ui.boxes.empty());
-    EXPECT_NE(pane.find("Building...\nval.s\n"), std::string::npos) << pane;
-    EXPECT_NE(pane.find("demo.ld - 0 error(s), 0 warning(s)"), std::string::npos) << pane;
-    EXPECT_TRUE(LoadsA(where + "demo.ld", 2)) << pane;
-    EXPECT_FALSE(LoadsA(where + "demo.ld", 1)) << pane;
+    BuildAssemblesVal(where, "demo", 2);
+    EXPECT_FALSE(LoadsA(where + "demo.ld", 1));
     // Built once, current after that.
     EXPECT_EQ(BuildNow("demo.ld - "), "demo.ld - 0 error(s), 0 warning(s)\n");
 }
@@ -404,16 +396,10 @@ TEST_F(SettingsWindowTest, ASecondProjectInTheFolderAssemblesItsOwnObject) {
     ASSERT_TRUE(LoadsA(where + "demo.ld", 1));
 
     ASSERT_TRUE(window->Frame().OpenProject(other));
-    ui.boxes.clear();
-    const std::string pane = BuildNow("Other.ld - ");
-    EXPECT_TRUE(ui.boxes.empty());
-    EXPECT_NE(pane.find("Building...\nval.s\n"), std::string::npos) << pane;
-    EXPECT_NE(pane.find("Other.ld - 0 error(s), 0 warning(s)"), std::string::npos) << pane;
-    EXPECT_TRUE(LoadsA(where + "Other.ld", 2)) << pane;
+    BuildAssemblesVal(where, "Other", 2);
     // And back: the first project's object is its own again.
     ASSERT_TRUE(window->Frame().OpenProject(demo));
-    EXPECT_NE(BuildNow("demo.ld - ").find("Building...\nval.s\n"), std::string::npos);
-    EXPECT_TRUE(LoadsA(where + "demo.ld", 1));
+    BuildAssemblesVal(where, "demo", 1);
 }
 
 // The C compiler page in the real main window: a target whose row names the
