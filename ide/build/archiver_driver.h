@@ -50,6 +50,8 @@ public:
     // the library and the objects).
     std::vector<std::string> BuildArguments(const std::string& program, const std::string& library,
                                             const std::vector<std::string>& objects) const;
+    bool OutputCommandChanged(const TARGETINFO& target, const std::string& projectFolder,
+                              const std::string& projectName, const std::list<NrSourceFileNode>& sources) override;
 
     void CopyState(const NrNorvaneArchiver& other);
     bool IsSameState(const NrNorvaneArchiver& other) const;

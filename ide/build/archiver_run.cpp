@@ -5,6 +5,7 @@
 
 #include "ide/build/archiver_driver.h"
 #include "ide/build/build_paths.h"
+#include "ide/build/build_record.h"
 #include "ide/build/tool_calls.h"
 #include "ide/res/strings.h"
 
@@ -80,6 +81,18 @@ std::vector<std::string> NrNorvaneArchiver::BuildArguments(const std::string& pr
     return args;
 }
 
+bool NrNorvaneArchiver::OutputCommandChanged(const TARGETINFO& target, const std::string& projectFolder,
+                                             const std::string& projectName,
+                                             const std::list<NrSourceFileNode>& sources) {
+    // Without a librarian the build cannot run: it says so.
+    if (target.archiverLibrary.empty()) return true;
+    const std::string library = projectFolder + projectName + kLibraryExtension;
+    const std::vector<std::string> now =
+        BuildArguments(context_.programFolder + NrProject::PathBaseName(target.archiverLibrary), library,
+                       ObjectFiles(projectFolder, sources));
+    return CheckBuildRecord(library, now) != BuildRecordState::Current;
+}
+
 bool NrNorvaneArchiver::BuildLibrary(const TARGETINFO& target, const std::string& projectFolder,
                                      const std::string& projectName, const std::list<NrSourceFileNode>& sources) {
     counts_.runErrors = 0;
@@ -105,11 +118,11 @@ bool NrNorvaneArchiver::RunArchiver(const TARGETINFO& target, const std::string&
         counts_.runErrors = 1;
         return false;
     }
-    const std::vector<std::string> objects = ObjectFiles(projectFolder, sources);
     const std::string base = NrProject::PathBaseName(target.archiverLibrary);
     const std::string program = context_.programFolder + base;
     const std::string library = projectFolder + projectName + kLibraryExtension;
-    std::vector<std::string> args = BuildArguments(program, library, objects);
+    const std::vector<std::string> args =
+        BuildArguments(program, library, ObjectFiles(projectFolder, sources));
     OutputToolCommandLine(args, context_.output);
 
     const ToolCall call{ToolFamily::Archiver, context_.programFolder, base + kSharedLibraryExtension,

@@ -68,7 +68,15 @@ public:
                       const std::string& baseName) override;
     // The argument vector of a run; element 0 is the console assembler beside the program.
     std::vector<std::string> BuildArguments(const TARGETINFO& target, const std::string& projectFolder,
-                                            const std::string& source, const std::string& baseName) const;
+                                            const std::string& source, const std::string& baseName) const {
+        return BuildArguments(target, projectFolder, source, baseName, compilerOutput_);
+    }
+    // The same for an input that is (1) or is not (0) the compiler's output.
+    std::vector<std::string> BuildArguments(const TARGETINFO& target, const std::string& projectFolder,
+                                            const std::string& source, const std::string& baseName,
+                                            int fromCompiler) const;
+    bool OutputCommandChanged(const TARGETINFO& target, const std::string& projectFolder,
+                              const NrSourceFileNode& node) override;
     // The file a run writes: the object, or the load file with absolute output.
     std::string OutputPath(const TARGETINFO& target, const std::string& projectFolder,
                            const std::string& baseName) const override;
@@ -116,6 +124,9 @@ public:
     // The Xtensa tool chain has no jump forms to choose.
     void SetPageTransformJumps(int) override {}
     // Xtensa sources are compiled by the link run: nothing is assembled.
+    bool OutputCommandChanged(const TARGETINFO&, const std::string&, const NrSourceFileNode&) override {
+        return false;
+    }
     bool AssembleFile(const TARGETINFO&, const std::string&, const std::string&, const std::string&) override {
         return false;
     }

@@ -3,7 +3,9 @@
 
 #include "ide/build/assembler_driver.h"
 #include "ide/build/build_paths.h"
+#include "ide/build/build_record.h"
 #include "ide/build/tool_calls.h"
+#include "ide/project/project.h"
 #include "ide/res/strings.h"
 
 namespace nwb {
@@ -36,7 +38,8 @@ std::string NrAssembler::OutputPath(const TARGETINFO& target, const std::string&
 }
 
 std::vector<std::string> NrAssembler::BuildArguments(const TARGETINFO& target, const std::string& projectFolder,
-                                                     const std::string& source, const std::string& baseName) const {
+                                                     const std::string& source, const std::string& baseName,
+                                                     int fromCompiler) const {
     const AssemblerSwitches& s = settings_;
     const std::string folder = WithTrailingSlash(projectFolder);
     std::vector<std::string> args;
@@ -46,7 +49,7 @@ std::vector<std::string> NrAssembler::BuildArguments(const TARGETINFO& target, c
     args.push_back("-p" + target.chipId);
     if (s.absoluteOutput) args.push_back("-a");
     if (s.debugInfo) args.push_back("-g");
-    if (s.transformJumps || compilerOutput_) args.push_back("-J");
+    if (s.transformJumps || fromCompiler) args.push_back("-J");
     if (s.compatibility) args.push_back("-P");
     if (s.listingFile) args.push_back("-l" + folder + baseName + ".lst");
     if (!s.symbols.empty()) {
@@ -64,6 +67,16 @@ std::vector<std::string> NrAssembler::BuildArguments(const TARGETINFO& target, c
         if (on) args.push_back(text);
     args.push_back(source);
     return args;
+}
+
+bool NrAssembler::OutputCommandChanged(const TARGETINFO& target, const std::string& projectFolder,
+                                       const NrSourceFileNode& node) {
+    if (!IsSourceExtension(NrProject::PathExtension(node.path))) return false;
+    const SourceSteps steps = StepsOf(node.path, node.baseName, projectFolder, target.alwaysCallC != 0);
+    if (!steps.assemble) return false;
+    const std::vector<std::string> now =
+        BuildArguments(target, projectFolder, steps.assemblerInput, node.baseName, steps.fromCompiler ? 1 : 0);
+    return CheckBuildRecord(OutputPath(target, projectFolder, node.baseName), now) != BuildRecordState::Current;
 }
 
 bool NrAssembler::AssembleFile(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,

@@ -48,11 +48,6 @@ public:
     virtual ~BuildLinker() = default;
     // One link of the project; true when the linker ran and returned 0.
     virtual bool Link(NrProject& project) = 0;
-    // True when the link this project would run now differs from the last
-    // one that succeeded, as the driver keeps it on disk (or it keeps none
-    // and cannot tell, answering false): settings saved in the workspace
-    // and changed since the last link are built after a reopen too.
-    virtual bool LinkJobChanged(NrProject& project) const = 0;
     virtual int32_t Errors() const = 0;
     virtual int32_t Warnings() const = 0;
     virtual int IsSettingsModified() const = 0;

@@ -1,4 +1,5 @@
 #include "ide/build/build_paths.h"
+#include "ide/project/project.h"
 #include "ide/project/text_lines.h"
 
 #include <cctype>
@@ -42,5 +43,16 @@ bool anyOf(std::string_view ext, std::initializer_list<std::string_view> list) {
 bool IsSourceExtension(std::string_view ext) { return anyOf(ext, {".s", ".asm", ".c", ".cpp", ".cxx"}); }
 bool IsCSourceExtension(std::string_view ext) { return anyOf(ext, {".c", ".cpp", ".cxx"}); }
 bool IsObjectExtension(std::string_view ext) { return anyOf(ext, {".o", ".obj"}); }
+
+SourceSteps StepsOf(const std::string& path, const std::string& baseName, const std::string& projectFolder,
+                    bool alwaysCallC) {
+    SourceSteps steps;
+    const bool isC = IsCSourceExtension(NrProject::PathExtension(path));
+    steps.compile = isC || alwaysCallC;
+    steps.assemble = !alwaysCallC;
+    steps.fromCompiler = isC;
+    steps.assemblerInput = isC ? projectFolder + baseName + kCompilerOutputExtension : path;
+    return steps;
+}
 
 }  // namespace nwb

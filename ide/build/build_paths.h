@@ -22,4 +22,18 @@ inline constexpr const char* kCompilerOutputExtension = ".s";
 // ".o", ".obj": objects the project holds as they are.
 bool IsObjectExtension(std::string_view ext);
 
+// What a build runs for a source file: the C compiler for a C source (for
+// every source when the target always calls it), then, unless the target
+// always calls the compiler, the assembler on the source itself or on the
+// compiler's output. The build threads and the build records' test both
+// take it from here, so the test asks about the runs the build makes.
+struct SourceSteps {
+    bool compile = false;
+    bool assemble = false;
+    bool fromCompiler = false;  // the assembler's input is the compiler's output
+    std::string assemblerInput;
+};
+SourceSteps StepsOf(const std::string& path, const std::string& baseName, const std::string& projectFolder,
+                    bool alwaysCallC);
+
 }  // namespace nwb

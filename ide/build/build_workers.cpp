@@ -127,17 +127,15 @@ bool BuildWorkers::CompileProjectSteps(bool rebuildAll) {
 
     const TARGETINFO& target = project.GetTarget();
     const std::string& folder = project.GetProjectFolder();
-    const bool alwaysC = target.alwaysCallC != 0;
     bool succeeded = true;
     for (const NrSourceFileNode& node : project.GetSourceFileNodes()) {
         if (Stopped()) break;
-        const std::string ext = NrProject::PathExtension(node.path);
-        if (!IsSourceExtension(ext)) continue;
+        if (!IsSourceExtension(NrProject::PathExtension(node.path))) continue;
         if (!rebuildAll && !node.buildNeeded) continue;
         Output(node.fileName + "\n");
-        const bool isC = IsCSourceExtension(ext);
+        const SourceSteps steps = StepsOf(node.path, node.baseName, folder, target.alwaysCallC != 0);
         bool compiled = true;
-        if (isC || alwaysC) {
+        if (steps.compile) {
             compiled = 0 != compiler->CompileFile(target, folder, node.path, node.baseName, node.options,
                                              project.GetApplications());
             if (!compiled) {
@@ -145,10 +143,9 @@ bool BuildWorkers::CompileProjectSteps(bool rebuildAll) {
                 RemoveEarlierObject(*assembler, target, folder, node.baseName);
             }
         }
-        if (!alwaysC && compiled) {
-            const std::string input = isC ? folder + node.baseName + kCompilerOutputExtension : node.path;
-            assembler->SetCompilerOutput(isC ? 1 : 0);
-            assembler->AssembleFile(target, folder, input, node.baseName);
+        if (steps.assemble && compiled) {
+            assembler->SetCompilerOutput(steps.fromCompiler ? 1 : 0);
+            assembler->AssembleFile(target, folder, steps.assemblerInput, node.baseName);
         }
         if (Stopped()) Output(res::LoadString(res::IDS_TOOL_CANCELLED));
     }
@@ -222,11 +219,11 @@ void BuildWorkers::CompileFile(const CompileFileJob& job) {
     NrProject& project = host_.Project();
     const TARGETINFO& target = project.GetTarget();
     const std::string& folder = project.GetProjectFolder();
-    const bool isC = IsCSourceExtension(NrProject::PathExtension(job.path));
-    const bool alwaysC = target.alwaysCallC != 0;
+    const SourceSteps steps = StepsOf(job.path, job.baseName, folder, target.alwaysCallC != 0);
+    const bool isC = steps.fromCompiler;
     bool compiled = true;
     bool ended = false;
-    if (isC || alwaysC) {
+    if (steps.compile) {
         NrCommonCompiler* compiler = tools_.Compiler();
         if (!compiler) {
             Box(res::IDS_NO_COMPILER);
@@ -241,15 +238,14 @@ void BuildWorkers::CompileFile(const CompileFileJob& job) {
                                 compiler->GetRunWarnings()));
         }
     }
-    if (!ended && !alwaysC && compiled) {
+    if (!ended && steps.assemble && compiled) {
         BuildAssembler* assembler = tools_.AssemblerDriver();
         if (!assembler) {
             Box(res::IDS_NO_ASSEMBLER);
             ended = true;
         } else {
-            const std::string input = isC ? folder + job.baseName + kCompilerOutputExtension : job.path;
             assembler->SetCompilerOutput(isC ? 1 : 0);
-            assembler->AssembleFile(target, folder, input, job.baseName);
+            assembler->AssembleFile(target, folder, steps.assemblerInput, job.baseName);
             const AssemblerRunCounts& run = assembler->LastRun();
             if (!isC || run.errors > 0 || run.warnings > 0)
                 Output(BuildSummary(job.baseName + project.GetObjectExtension(), run.errors, run.warnings));

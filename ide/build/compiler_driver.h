@@ -59,6 +59,17 @@ public:
     };
     CompilerLocation LocateCompiler(const std::string& compilerLibrary) const;
 
+    // What a compile of `source` runs: where, the argument vector, and the file it writes.
+    struct CompileCommand {
+        CompilerLocation where;
+        OptionList args;
+        std::string output;
+    };
+    CompileCommand CommandOf(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
+                             const std::string& baseName, const SourceOptions& options);
+    bool OutputCommandChanged(const TARGETINFO& target, const std::string& projectFolder,
+                              const NrSourceFileNode& node) override;
+
 protected:
     const BuildContext& context_;
     OptionList supported_;

@@ -7,10 +7,12 @@
 #include <fstream>
 
 #include "ide/build/build_paths.h"
+#include "ide/build/build_record.h"
 #include "ide/build/compiler_driver.h"
 #include "ide/settings/compiler_text.h"
 #include "ide/build/tool_calls.h"
 #include "ide/project/text_lines.h"
+#include "ide/project/project.h"
 #include "ide/res/strings.h"
 #include "platform/regular_file.h"
 #include "platform/gcc12_warnings.h"
@@ -89,6 +91,32 @@ int NrNorvaneCompiler::CompileFile(const TARGETINFO& target, const std::string& 
     return result;
 }
 
+NrNorvaneCompiler::CompileCommand NrNorvaneCompiler::CommandOf(const TARGETINFO& target,
+                                                               const std::string& projectFolder,
+                                                               const std::string& source, const std::string& baseName,
+                                                               const SourceOptions& options) {
+    CompileCommand command;
+    command.where = LocateCompiler(target.compilerLibrary);
+    OptionList& args = command.args;
+    args.push_back(command.where.program);
+    GetFinalSwitchList(args, FileSwitchDeltas{options.ccAdd.get(), options.ccSub.get()}, source);
+    if (!command.where.includeOption.empty()) args.push_back(command.where.includeOption);
+    command.output = WithTrailingSlash(projectFolder) + baseName + kCompilerOutputExtension;
+    args.push_back("-o" + command.output);
+    args.push_back(source);
+    return command;
+}
+
+bool NrNorvaneCompiler::OutputCommandChanged(const TARGETINFO& target, const std::string& projectFolder,
+                                             const NrSourceFileNode& node) {
+    if (!IsSourceExtension(NrProject::PathExtension(node.path))) return false;
+    if (!StepsOf(node.path, node.baseName, projectFolder, target.alwaysCallC != 0).compile) return false;
+    // Without a compiler library the compile cannot run: the build says so.
+    if (target.compilerLibrary.empty()) return true;
+    const CompileCommand now = CommandOf(target, projectFolder, node.path, node.baseName, node.options);
+    return CheckBuildRecord(now.output, now.args) != BuildRecordState::Current;
+}
+
 int NrNorvaneCompiler::RunCompiler(const TARGETINFO& target, const std::string& projectFolder,
                                    const std::string& source, const std::string& baseName,
                                    const SourceOptions& options, int32_t* fourth, int32_t* errors, int32_t* warnings,
@@ -100,20 +128,15 @@ int NrNorvaneCompiler::RunCompiler(const TARGETINFO& target, const std::string& 
                                 MsgIcon::None, MsgButtons::Ok);
         return 0;
     }
-    const CompilerLocation where = LocateCompiler(target.compilerLibrary);
-
     // Stored relative paths are the project folder's.
     if (::chdir(projectFolder.c_str()) != 0) {
         context_.ui.MessageBox(res::LoadString(res::IDS_PROJECT_DIR_NOT_FOUND), MsgIcon::Error, MsgButtons::Ok);
         *errors = 1;
         return 0;
     }
-    OptionList args{where.program};
-    GetFinalSwitchList(args, FileSwitchDeltas{options.ccAdd.get(), options.ccSub.get()}, source);
-    if (!where.includeOption.empty()) args.push_back(where.includeOption);
-    const std::string output = WithTrailingSlash(projectFolder) + baseName + kCompilerOutputExtension;
-    args.push_back("-o" + output);
-    args.push_back(source);
+    const CompileCommand command = CommandOf(target, projectFolder, source, baseName, options);
+    const OptionList& args = command.args;
+    const std::string& output = command.output;
     OutputToolCommandLine(args, context_.output);
 
     DllEntryArgs record{};
@@ -121,8 +144,8 @@ int NrNorvaneCompiler::RunCompiler(const TARGETINFO& target, const std::string& 
     record.warnings = warnings;
     record.lines = third;
     record.pass = fourth;
-    const ToolCall call{ToolFamily::Compiler, where.folder, where.library, baseNameOf(target.compilerLibrary) + kEntrySuffix,
-                        target.compilerLibrary};
+    const ToolCall call{ToolFamily::Compiler, command.where.folder, command.where.library,
+                        baseNameOf(target.compilerLibrary) + kEntrySuffix, target.compilerLibrary};
     return RunBuildTool(call, context_, args, record, output) ? 1 : 0;
 }
 

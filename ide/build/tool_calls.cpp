@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ide/build/build_record.h"
 #include "ide/res/strings.h"
 #include "toolhost/xtensa_bridge.h"
 
@@ -222,6 +223,7 @@ bool RunBuildTool(const ToolCall& call, const BuildContext& context, const std::
         countOneError(record);
         return false;
     }
+    if (!output.empty()) RemoveBuildRecord(output);
     const toolhost::CallResult r = callAndReport(call, context, args, record);
     if (r.status != toolhost::CallStatus::Returned || stopped(context)) return r.succeeded();
     const bool counted = record.errors && *record.errors > 0;
@@ -237,6 +239,9 @@ bool RunBuildTool(const ToolCall& call, const BuildContext& context, const std::
         countOneError(record);
         return false;
     }
+    // Only a run that succeeded is recorded. An output whose record could not
+    // be written is built again next time, which costs a run and nothing more.
+    if (!output.empty()) WriteBuildRecord(output, args);
     return true;
 }
 

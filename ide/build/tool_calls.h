@@ -76,7 +76,9 @@ std::string OutputNotRemovedText(const std::string& output, const std::string& r
 // run that answers success without writing it counts one error; an earlier
 // file that cannot be removed counts one error and the tool does not run.
 // A run ended by Stop Build counts nothing more: the build says it was
-// cancelled. True exactly when the run succeeded (and wrote its output).
+// cancelled. True exactly when the run succeeded (and wrote its output);
+// the output's build record (build_record.h) then names `args`, and it is
+// gone before every run, so no failed run leaves one.
 bool RunBuildTool(const ToolCall& call, const BuildContext& context, const std::vector<std::string>& args,
                   DllEntryArgs& record, const std::string& output = {});
 

@@ -42,6 +42,10 @@ public:
                     const std::vector<APPSINFO>&) override {
         return 1;
     }
+    // No object stands for an Xtensa source (the link run compiles it): the files' times decide.
+    bool OutputCommandChanged(const TARGETINFO&, const std::string&, const NrSourceFileNode&) override {
+        return false;
+    }
     void BuildSwitchList(OptionList* list) override;
     void SetDefaults() override { SetDebugDefaults(); }
     void PagesToSettings() override;

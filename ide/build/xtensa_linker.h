@@ -69,7 +69,7 @@ public:
     // The vector RunLinker hands the entry (the count excludes the final null).
     std::vector<std::string> LinkArguments(const XtensaLinkJob& job) const;
     static XtensaLinkJob JobOf(NrProject& project);
-    // The Xtensa link keeps no record of its last run: only the out-of-date test decides.
+    // The Xtensa link keeps no record of its last run: the files' times decide.
     bool LinkJobChanged(NrProject&) const override { return false; }
 
     int32_t Errors() const override { return errors_; }

@@ -39,10 +39,8 @@ public:
     virtual bool HasAssembler() const { return true; }
     virtual bool HasLinker() const { return true; }
     // The values the linker and assembler drivers hand to the project's
-    // out-of-date test.
-    virtual void GetOutOfDateValues(bool& hexOutput, bool& absoluteAssembly, bool& bothOutputs) const {
-        hexOutput = absoluteAssembly = bothOutputs = false;
-    }
+    // out-of-date test: the run commands and Build run the same test.
+    virtual void GetOutOfDateValues(bool& hexOutput, bool& absoluteAssembly, bool& bothOutputs) const = 0;
 
     // The linker driver's overlay switch (the one that writes "-v" and the bank
     // vector) and its symbol definitions (name, value text) in list order; off

@@ -16,6 +16,7 @@ namespace nwb {
 using OptionList = std::vector<std::string>;
 struct SourceOptions;
 struct SRCFILEINFO;
+class NrSourceFileNode;
 class CompilerPageBase;
 class NrXTPropCompiler;
 
@@ -42,6 +43,12 @@ public:
     virtual int CompileFile(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
                             const std::string& baseName, const SourceOptions& options,
                             const std::vector<APPSINFO>& applications) = 0;
+    // The file the compile of `node` writes was not made by the command that
+    // compile would run now (no record, a damaged one, another command, a file
+    // written since): the out-of-date test builds the node. False for a file
+    // the build does not compile and for a driver that keeps no record.
+    virtual bool OutputCommandChanged(const TARGETINFO& target, const std::string& projectFolder,
+                                      const NrSourceFileNode& node) = 0;
     // Empties the list, then appends the record's switches.
     virtual void BuildSwitchList(OptionList* list) = 0;
     virtual void SetDefaults() = 0;

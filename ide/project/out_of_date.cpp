@@ -1,5 +1,6 @@
 // The out-of-date test: which sources, web files and outputs a build must
-// renew, by the files' modification times at full resolution.
+// renew, by the files' modification times at full resolution and by the
+// tool drivers' records of the commands that made the outputs.
 #include <unordered_map>
 
 #include "ide/project/project.h"
@@ -33,6 +34,13 @@ private:
 bool Newer(const Time& a, const Time& b) { return a && b && *a > *b; }
 
 }  // namespace
+
+bool NrProject::SourceCommandChanged(const NrSourceFileNode& node) {
+    NrCommonCompiler* compiler = tools_.GetCompiler();
+    NrCommonAssembler* assembler = tools_.GetAssembler();
+    return (compiler && compiler->OutputCommandChanged(target_, projectFolder_, node)) ||
+           (assembler && assembler->OutputCommandChanged(target_, projectFolder_, node));
+}
 
 bool NrProject::IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutputs) {
     Times times;
@@ -71,10 +79,17 @@ bool NrProject::IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutp
                     break;
                 }
             }
+            // The load file of another link job is no output of this one.
+            if (!linkNeeded_ && linker->LinkJobChanged(*this)) {
+                linkNeeded_ = 1;
+                result = true;
+            }
         }
     } else if (projectType_ == kProjectLib) {
         output = times.Of(projectFolder_ + projectName_ + kLibraryExtension);
-        if (!output) result = true;
+        NrCommonArchiver* archiver = tools_.GetArchiver();
+        if (!output || (archiver && archiver->OutputCommandChanged(target_, projectFolder_, projectName_, sources_)))
+            result = true;
     }
 
     // Where the link run compiles the sources, the program stands for each source's object.
@@ -101,6 +116,9 @@ bool NrProject::IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutp
             if (Newer(times.Of(node.path), object)) build = true;
             for (size_t i = 0; !build && i < node.includes.size(); ++i)
                 if (Newer(times.Of(node.includes[i]), object)) build = true;
+            // An object made by another command (settings changed since, another project's
+            // settings in the same folder) is not this build's, however new it is.
+            if (!build && !linkCompiles) build = SourceCommandChanged(node);
         }
         if (build) {
             node.buildNeeded = 1;

@@ -263,6 +263,8 @@ private:
     friend class PmfImport;
 
     std::string HexExtension() const;
+    // The compiler's or the assembler's output for the node was made by another command.
+    bool SourceCommandChanged(const NrSourceFileNode& node);
     // The form a file takes in the dependency list.
     std::string DependencyForm(const std::string& path, bool absolute) const;
     void ApplyPendingOverride();

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 namespace nwb {
 
 class NrProject;
+class NrSourceFileNode;
 class CSettingsSheet;
 
 // What the project's settings sheet asks of a driver with pages of its own:
@@ -47,6 +49,12 @@ public:
     // The long forms of relative jumps across pages (the object page's switch); an assembler
     // without that switch leaves it.
     virtual void SetPageTransformJumps(int value) = 0;
+    // The file the assembly of `node` writes was not made by the command that
+    // assembly would run now (no record of it, a damaged one, another command,
+    // or a file written since): the out-of-date test builds the node. False
+    // for a file the build does not assemble and for a driver that keeps no record.
+    virtual bool OutputCommandChanged(const TARGETINFO& target, const std::string& projectFolder,
+                                      const NrSourceFileNode& node) = 0;
 };
 
 // A setting the workspace's option item cannot carry.
@@ -80,6 +88,10 @@ public:
     // The first setting its option item would not give back as it stands: the
     // setting as the user knows it and the character; none when every one would.
     virtual std::optional<UnkeptSetting> FirstUnkeptSetting() const = 0;
+    // True when the link this project would run now differs from the last one
+    // that succeeded, as the driver keeps it on disk (one that keeps none
+    // answers false and leaves the decision to the files' times).
+    virtual bool LinkJobChanged(NrProject& project) const = 0;
 };
 
 class NrCommonArchiver {
@@ -89,6 +101,9 @@ public:
     virtual void SetDefaults() = 0;
     virtual void ParseOption(int* success, int* stop, const char* token) = 0;
     virtual OptionList BuildOptionList() = 0;
+    // The library of this project was not made by the command the build would run now.
+    virtual bool OutputCommandChanged(const TARGETINFO& target, const std::string& projectFolder,
+                                      const std::string& projectName, const std::list<NrSourceFileNode>& sources) = 0;
 };
 
 // The frame's driver slots. Each Create function replaces the driver of its

@@ -173,20 +173,19 @@ void FrameBuild::StartCompileFileThread(CompileFileJob job) {
 // ---- shared steps ----
 
 bool FrameBuild::RunOutOfDateTest() {
-    NrCommonLinker* linker = tools_.GetLinker();
-    NrCommonAssembler* assembler = tools_.GetAssembler();
-    const bool result = project_->IsOutOfDate(linker->IsHexOutput(), assembler->IsAbsoluteOutput(),
-                                               linker->IsBothOutputs());
+    bool hex = false, absolute = false, both = false;
+    GetOutOfDateValues(hex, absolute, both);
+    const bool result = project_->IsOutOfDate(hex, absolute, both);
     workers_.SetOutputExtension(project_->GetLoadFileExtension());
     return result;
 }
 
-bool FrameBuild::LinkJobChanged(BuildLinker& linker) const {
-    // The settings-changed marks live only in memory; the last link's command
-    // file does not: a job that differs from it (settings saved, then the
-    // project opened again) is linked, and the old load file is not shown as current.
-    return project_->GetProjectType() == kProjectApp && !tools_.GetAssembler()->IsAbsoluteOutput() &&
-           linker.LinkJobChanged(*project_);
+void FrameBuild::GetOutOfDateValues(bool& hexOutput, bool& absoluteAssembly, bool& bothOutputs) const {
+    NrCommonLinker* linker = tools_.GetLinker();
+    NrCommonAssembler* assembler = tools_.GetAssembler();
+    hexOutput = linker && linker->IsHexOutput();
+    absoluteAssembly = assembler && assembler->IsAbsoluteOutput();
+    bothOutputs = linker && linker->IsBothOutputs();
 }
 
 void FrameBuild::ResetCompileTotals() {
@@ -227,7 +226,7 @@ int FrameBuild::StartBuild(int priority) {
     frame_.ClearBuildOutput();
     frame_.SaveModifiedDocuments();
 
-    const bool outOfDate = RunOutOfDateTest() || LinkJobChanged(*linker);
+    const bool outOfDate = RunOutOfDateTest();
     NrCommonCompiler* compiler = tools_.Compiler();
     const bool compilerChanged = compiler && compiler->IsSettingsChanged();
     const bool assemblerChanged = assembler->IsSettingsModified() != 0;
@@ -444,9 +443,8 @@ bool FrameBuild::IsAssemblerSettingsModified() const {
     return assembler && assembler->IsSettingsModified();
 }
 bool FrameBuild::IsLinkerSettingsModified() const {
-    // A change saved before the project was opened again is still unlinked: the run commands build it too.
     BuildLinker* linker = tools_.LinkerDriver();
-    return linker && (linker->IsSettingsModified() || LinkJobChanged(*linker));
+    return linker && linker->IsSettingsModified();
 }
 
 bool FrameBuild::LinkerOverlaySupport() const {

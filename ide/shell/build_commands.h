@@ -73,6 +73,7 @@ public:
     bool IsCompilerSettingsModified() const override;
     bool IsAssemblerSettingsModified() const override;
     bool IsLinkerSettingsModified() const override;
+    void GetOutOfDateValues(bool& hexOutput, bool& absoluteAssembly, bool& bothOutputs) const override;
     bool LinkerOverlaySupport() const override;
     std::vector<std::pair<std::string, std::string>> LinkerSymbolDefinitions() const override;
     void ClearSourceMarkers() override;
@@ -95,8 +96,8 @@ private:
     void StartLibraryThread(int priority);
     void StartLinkOrLibraryThread(int priority);
     void StartCompileFileThread(CompileFileJob job);
+    // The project's out-of-date test with the drivers' values, as the run commands run it too.
     bool RunOutOfDateTest();
-    bool LinkJobChanged(BuildLinker& linker) const;
     void ResetCompileTotals();
     void ClearSettingsChanged();
     void DownloadAfterBuild();

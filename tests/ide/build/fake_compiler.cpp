@@ -6,7 +6,9 @@
 // makes it throw, "fail.c" report one error, "usage.c" refuse its command
 // line with a message, "fatal.c" end with the fatal code and no word, and
 // "silent.c" answer success without writing its output; none of these four
-// counts an error but "fail.c".
+// counts an error but "fail.c". A source named "emit.c" holds assembly: its
+// output is "CC_DEBUG .equ 1" (with "-g", else 0) and then the source's text,
+// so a build gets an object that shows whether the switch reached the compile.
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -40,6 +42,13 @@ extern "C" __attribute__((visibility("default"))) std::int32_t nccfakedllentry(D
         *args->errors = 1;
         return toolhost::kExitErrors;
     }
-    if (source != "silent.c" && !output.empty()) std::ofstream(output) << "\tstand-in compiler output\n";
+    if (source == "emit.c" && !output.empty()) {
+        bool debug = false;
+        for (int i = 0; i < args->argc; ++i) debug = debug || std::string(args->argv[i]) == "-g";
+        std::ifstream in(path, std::ios::binary);
+        std::ofstream(output) << "CC_DEBUG\t.equ " << (debug ? 1 : 0) << "\n" << in.rdbuf();
+    } else if (source != "silent.c" && !output.empty()) {
+        std::ofstream(output) << "\tstand-in compiler output\n";
+    }
     return toolhost::kExitOk;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "build_fixture.h"
+#include "ide/build/build_record.h"
 #include "ide/build/tool_calls.h"
 #include "ide/res/strings.h"
 
@@ -172,15 +173,19 @@ TEST(BuildToolRuns, AFailedRunCountsAnErrorAndNoEarlierOutputPassesForItsOwn) {
         int32_t errors;
         std::string pane;      // '@' stands for the output's path
         std::string output;    // what the path holds afterwards; empty: nothing
+        bool recordKept;       // a build record lies beside the output afterwards
     } cases[] = {
         {"a fatal code, no error counted", "fake_fails.so", true, false, false, false, 1,
-         "tool: a fatal error ended the run (exit code 15); counted as one error.\n", ""},
+         "tool: a fatal error ended the run (exit code 15); counted as one error.\n", "", false},
         {"success without writing the output", "fake_echoes.so", true, false, false, false, 1,
-         "/opt/nwb/tool -o@\n@: not written by tool; counted as one error.\n", ""},
-        {"success, the output written anew", "fake_writes.so", true, false, false, true, 0, "/opt/nwb/tool -o@\n", "written\n"},
-        {"stopped: the cancel is the build's word", "fake_fails.so", true, false, true, false, 0, "", ""},
+         "/opt/nwb/tool -o@\n@: not written by tool; counted as one error.\n", "", false},
+        {"success, the output written anew", "fake_writes.so", true, false, false, true, 0, "/opt/nwb/tool -o@\n",
+         "written\n", true},
+        {"stopped: the cancel is the build's word", "fake_fails.so", true, false, true, false, 0, "", "", false},
+        // The tool did not run: nothing of the earlier build is touched, and a folder is no output made by a command.
         {"an earlier output that cannot be removed", "fake_echoes.so", false, true, false, false, 1,
-         "@: the earlier build's file cannot be removed (Directory not empty); the tool did not run.\n", "folder"},
+         "@: the earlier build's file cannot be removed (Directory not empty); the tool did not run.\n", "folder",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,7 +204,13 @@ TEST(BuildToolRuns, AFailedRunCountsAnErrorAndNoEarlierOutputPassesForItsOwn) {
         record.errors = &errors;
         record.warnings = &warnings;
         const ToolCall call{ToolFamily::Assembler, program.path().string(), "qasm32.so", "qasmdllentry", "qasm32.so"};
-        EXPECT_EQ(RunBuildTool(call, rig.context, {"/opt/nwb/tool", "-o" + output}, record, output), c.ok);
+        // The record of an earlier run of another command, which no failed run may leave standing.
+        const std::vector<std::string> args{"/opt/nwb/tool", "-o" + output};
+        std::ofstream(BuildRecordPath(output)) << "an earlier build's record\n";
+        EXPECT_EQ(RunBuildTool(call, rig.context, args, record, output), c.ok);
+        EXPECT_EQ(std::filesystem::exists(BuildRecordPath(output)), c.recordKept);
+        // Only a run that succeeded stands recorded as the output's maker.
+        EXPECT_EQ(CheckBuildRecord(output, args) == BuildRecordState::Current, c.ok);
         EXPECT_EQ(errors, c.errors);
         std::string pane = c.pane;
         for (std::size_t at; (at = pane.find('@')) != std::string::npos;) pane.replace(at, 1, output);

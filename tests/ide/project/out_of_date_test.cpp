@@ -1,4 +1,6 @@
 // The out-of-date test, with file times the test sets.
+#include <functional>
+
 #include "project_fixture.h"
 
 namespace nwbtest {
@@ -146,6 +148,59 @@ TEST_F(OutOfDateTest, WhereTheLinkCompilesTheProgramStandsForTheObjects) {
     SetTime(dir() + "main.c", 10);
     EXPECT_EQ(Test(), (R{true, true, true}));
     EXPECT_TRUE(Marked("main.c"));
+}
+
+// The drivers' records of the commands that made the outputs: an output whose
+// time is current but which another command made (settings saved and opened
+// again, another project in the folder) is built, as a missing one is.
+TEST_F(OutOfDateTest, AnOutputMadeByAnotherCommandIsBuilt) {
+    const struct {
+        const char* name;
+        std::function<void(ChosenTools&)> change;
+        R result;
+        bool marked;  // a.c is built
+    } cases[] = {
+        {"every record current", [](ChosenTools&) {}, R{false, false, false}, false},
+        {"the assembler's", [](ChosenTools& t) { t.madeAssembler->changed = {"a"}; }, R{true, true, true}, true},
+        {"the compiler's", [](ChosenTools& t) { t.madeCompiler->changed = {"a"}; }, R{true, true, true}, true},
+        {"another source's", [](ChosenTools& t) { t.madeAssembler->changed = {"b"}; }, R{false, false, false},
+         false},
+        {"the link's", [](ChosenTools& t) { t.madeLinker->jobChanged = true; }, R{true, false, true}, false},
+    };
+    File("a.c", 10);
+    File("a.o", 20);
+    File("p.ld", 30);
+    Add("a.c");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tools_.compiler = tools_.assembler = tools_.linker = true;
+        tools_.CreateCompiler(project_.GetTarget());
+        tools_.CreateAssembler(project_.GetTarget());
+        tools_.CreateLinker(project_.GetTarget());
+        c.change(tools_);
+        EXPECT_EQ(Test(), c.result);
+        EXPECT_EQ(Marked("a.c"), c.marked);
+        EXPECT_EQ(project_.GetOutOfDateCount(), c.marked ? 1 : 0);
+    }
+    // Where the link run compiles the sources, no object stands for them to ask about.
+    tools_.madeLinker->jobChanged = false;
+    tools_.madeLinker->compilesSources = true;
+    tools_.madeAssembler->changed = {"a"};
+    EXPECT_EQ(Test(), (R{false, false, false}));
+}
+
+TEST_F(OutOfDateTest, ALibraryMadeByAnotherCommandIsBuilt) {
+    project_.SetProjectType(nwb::kProjectLib);
+    tools_.archiver = true;
+    tools_.CreateArchiver(project_.GetTarget());
+    File("a.s", 10);
+    File("a.o", 20);
+    File("p.lib", 30);
+    Add("a.s");
+    EXPECT_EQ(Test(), (R{false, false, false}));
+    tools_.madeArchiver->changed = true;
+    EXPECT_EQ(Test(), (R{true, false, false}));
+    EXPECT_FALSE(Marked("a.s"));
 }
 
 TEST_F(OutOfDateTest, HexAndBothOutputs) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,12 @@ public:
     void SetIncludeDirs(std::string text) override { includeDirs = std::move(text); }
     void SelectSettingsItem(int, int) override {}
     void ParseSwitchList(const nwb::OptionList&) override {}
+    // The base names whose compiler output another command made.
+    bool OutputCommandChanged(const nwb::TARGETINFO&, const std::string&, const nwb::NrSourceFileNode& node) override {
+        return changed.count(node.baseName) != 0;
+    }
     std::string includeDirs;
+    std::set<std::string> changed;
 };
 
 class FakeAssembler : public nwb::NrCommonAssembler {
@@ -103,6 +109,11 @@ public:
     bool IsAbsoluteOutput() override { return false; }
     bool IsCompatibilityMode() override { return compatibility; }
     void SetPageTransformJumps(int value) override { transformJumps = value; }
+    // The base names whose object another command made.
+    bool OutputCommandChanged(const nwb::TARGETINFO&, const std::string&, const nwb::NrSourceFileNode& node) override {
+        return changed.count(node.baseName) != 0;
+    }
+    std::set<std::string> changed;
     nwb::OptionList options;
     int transformJumps = -1;
     std::vector<std::string> calls;
@@ -131,6 +142,8 @@ public:
         return 0;
     }
     std::optional<nwb::UnkeptSetting> FirstUnkeptSetting() const override { return unkept; }
+    bool LinkJobChanged(nwb::NrProject&) const override { return jobChanged; }
+    bool jobChanged = false;
     nwb::OptionList options;
     std::optional<nwb::UnkeptSetting> unkept;
     std::vector<std::string> calls;
@@ -150,6 +163,11 @@ public:
         *stop = std::string(token) == "stop";
     }
     nwb::OptionList BuildOptionList() override { return options; }
+    bool OutputCommandChanged(const nwb::TARGETINFO&, const std::string&, const std::string&,
+                              const std::list<nwb::NrSourceFileNode>&) override {
+        return changed;
+    }
+    bool changed = false;
     nwb::OptionList options;
 };
 

@@ -25,6 +25,7 @@ public:
                     const std::vector<APPSINFO>&) override {
         return 0;
     }
+    bool OutputCommandChanged(const TARGETINFO&, const std::string&, const NrSourceFileNode&) override { return false; }
     void BuildSwitchList(OptionList*) override {}
     void SetDefaults() override {}
     void PagesToSettings() override {}

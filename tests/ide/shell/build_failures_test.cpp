@@ -5,9 +5,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "build_rig.h"
+#include "ide/build/build_record.h"
 #include "ide/build/linker_driver.h"
 #include "ide/build/tool_calls.h"
 #include "ide/res/commands.h"
@@ -142,22 +144,34 @@ TEST(ToolFailures, ALibrarianRunThatFailsWithoutCountingIsCountedAndLeavesNoOldL
     }
 }
 
-// The settings-changed marks live in memory only; the last good link's
-// command file stays on disk. A link job that differs from it is linked,
-// as after a linker setting saved, the project closed and opened again.
-TEST(LinkAfterReopen, AChangedLinkJobIsLinkedAndAnUnchangedOneIsNot) {
+// The settings-changed marks live in memory only; the records of the
+// commands that made the outputs stay on disk (the object's beside it, the
+// last good link's command file). An output that another command made is
+// built again, as after a setting saved, the project closed and opened again.
+TEST(BuildAfterReopen, AnOutputMadeByAnotherCommandIsBuiltAndACurrentOneIsNot) {
+    const std::string object = "counter.o";
     const struct {
         const char* name;
         std::function<void(Rig&)> change;
+        bool assembles;
         bool links;
     } cases[] = {
-        {"nothing changed", [](Rig&) {}, false},
+        {"nothing changed", [](Rig&) {}, false, false},
         {"a linker setting read from the workspace",
          [](Rig& rig) {
              rig.frame->Build().Tools().Linker()->ParseOptionString(" -d counter_limit = '8'", *rig.project);
          },
+         false, true},
+        {"no record of the last link", [](Rig& rig) { fs::remove(rig.projectFolder + "demo.cmd"); }, false, true},
+        {"an assembler setting read from the workspace",
+         [](Rig& rig) { rig.frame->Build().Tools().Assembler()->ParseOptionString(" -d \"EXTRA=2\""); }, true, true},
+        {"no record of the object (a project from before records)",
+         [&](Rig& rig) { fs::remove(rig.projectFolder + object + nwb::kBuildRecordExtension); }, true, true},
+        {"a damaged record of the object",
+         [&](Rig& rig) { std::ofstream(rig.projectFolder + object + nwb::kBuildRecordExtension) << "4 qa"; }, true,
          true},
-        {"no record of the last link", [](Rig& rig) { fs::remove(rig.projectFolder + "demo.cmd"); }, true},
+        {"the object written since by another tool",
+         [&](Rig& rig) { std::ofstream(rig.projectFolder + object, std::ios::app) << "more"; }, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,19 +184,28 @@ TEST(LinkAfterReopen, AChangedLinkJobIsLinkedAndAnUnchangedOneIsNot) {
         std::ofstream(ld) << "the old load file\n";
         c.change(rig);
         ASSERT_FALSE(rig.frame->Build().Tools().LinkerDriver()->IsSettingsModified());
-        // Go's "out of date, build?" check sees the same change as F7.
-        EXPECT_EQ(rig.frame->Build().IsLinkerSettingsModified(), c.links);
+        ASSERT_FALSE(rig.frame->Build().Tools().AssemblerDriver()->IsSettingsModified());
+        // Go's "out of date, build?" check runs the test F7 runs, with the same drivers' values.
+        bool hex = true, absolute = true, both = true;
+        rig.frame->Build().GetOutOfDateValues(hex, absolute, both);
+        EXPECT_EQ(rig.project->IsOutOfDate(hex, absolute, both), c.links);
         rig.Command(res::ID_BUILD_BUILD);
         rig.Pump();
         EXPECT_TRUE(rig.ui.boxes.empty());
         const std::string pane = rig.BuildPane();
+        EXPECT_EQ(Contains(pane, "Building...\ncounter.s\n"), c.assembles) << pane;
         if (c.links) {
             EXPECT_TRUE(Contains(pane, "Linking...\n")) << pane;
+            EXPECT_TRUE(EndsWith(pane, "\ndemo.ld - 0 error(s), 0 warning(s)\n")) << pane;
             EXPECT_NE(ReadFile(ld), "the old load file\n");
         } else {
             EXPECT_EQ(pane, "demo.ld - 0 error(s), 0 warning(s)\n");
             EXPECT_EQ(ReadFile(ld), "the old load file\n");
         }
+        // Built once, current again.
+        rig.Command(res::ID_BUILD_BUILD);
+        rig.Pump();
+        EXPECT_EQ(rig.BuildPane(), "demo.ld - 0 error(s), 0 warning(s)\n");
     }
 }
 

@@ -67,6 +67,10 @@ public:
     void SelectSettingsItem(int, int) override {}
     void ParseOptionString(const std::string&, nwb::OptionList&) override {}
     void ParseSwitchList(const nwb::OptionList&) override {}
+    // It keeps no record of its runs: the files' times decide.
+    bool OutputCommandChanged(const nwb::TARGETINFO&, const std::string&, const nwb::NrSourceFileNode&) override {
+        return false;
+    }
 
     std::map<std::string, int> errorsOf;
     std::function<void(const std::string&)> onCompile;  // on the build thread

@@ -189,6 +189,7 @@ public:
         return 0;
     }
     std::optional<nwb::UnkeptSetting> FirstUnkeptSetting() const override { return std::nullopt; }
+    bool LinkJobChanged(nwb::NrProject&) const override { return false; }  // it keeps no record
     std::vector<std::string> calls;
     nwb::OptionList items;
     std::string libraries;

@@ -203,6 +203,9 @@ public:
     bool IsCompilerSettingsModified() const override { return false; }
     bool IsAssemblerSettingsModified() const override { return false; }
     bool IsLinkerSettingsModified() const override { return settingsModified; }
+    void GetOutOfDateValues(bool& hexOutput, bool& absoluteAssembly, bool& bothOutputs) const override {
+        hexOutput = absoluteAssembly = bothOutputs = false;
+    }
     bool HasAssembler() const override { return assembler; }
     bool HasLinker() const override { return linker; }
     bool LinkerOverlaySupport() const override { return overlays; }

@@ -89,6 +89,46 @@ protected:
         PumpUntil([&] { return PaneText(nwb::PaneKind::Build).find(last) != std::string::npos; });
         return PaneText(nwb::PaneKind::Build);
     }
+    // Assembler > Preprocessor > Symbols to Define, typed over what it held, then OK.
+    void DefineSymbols(const QString& text) {
+        onSheet = [&](SettingsSheetWindow& sheet) {
+            ASSERT_EQ(sheet.Tabs()->tabText(1), "Assembler");
+            ASSERT_NO_FATAL_FAILURE(windowtest::AssemblerCategory(sheet, nwb::kAsmPreprocessor));
+            auto* symbols = sheet.findChild<QLineEdit*>("232");
+            ASSERT_NE(symbols, nullptr);
+            symbols->setFocus();
+            symbols->selectAll();
+            QTest::keyClicks(symbols, text);
+            sheet.OkButton()->click();
+        };
+        OpenSettings();
+        onSheet = nullptr;
+    }
+    // A project `name` in `where` whose one source is val.s: "ld a,VAL".
+    std::string ValProject(const std::string& where, const std::string& name) {
+        fs::create_directories(where);
+        std::ofstream(where + "val.s") << "\tld\ta,VAL\n";
+        return shelltest::WriteTestWorkspace(ui, program, where, name, {}, nwb::kProjectApp, "OrvoNB",
+                                             "OrvoN Simulator", [&](nwb::NrProject& p) {
+                                                 std::string file = where + "val.s";
+                                                 p.AddFile(file);
+                                             });
+    }
+    // The load file holds the instruction "ld a,<value>" (3E, value).
+    static bool LoadsA(const std::string& path, char value) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        return bytes.find(std::string{'\x3e', value}) != std::string::npos;
+    }
+    // F7 assembles val.s without a box and links a load file with "ld a,<value>".
+    void BuildAssemblesVal(const std::string& where, const std::string& project, char value) {
+        ui.boxes.clear();
+        const std::string pane = BuildNow(project + ".ld - ");
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_NE(pane.find("Building...\nval.s\n"), std::string::npos) << pane;
+        EXPECT_NE(pane.find(project + ".ld - 0 error(s), 0 warning(s)"), std::string::npos) << pane;
+        EXPECT_TRUE(LoadsA(where + project + ".ld", value)) << pane;
+    }
     std::string workspace;
 };
 
@@ -240,13 +280,7 @@ TEST_F(SettingsWindowTest, TheAssemblersListingSwitchReachesTheNextBuild) {
         onSheet = [on](SettingsSheetWindow& sheet) {
             // The assembler's tab follows the compiler's, which the OrvoN row names.
             ASSERT_EQ(sheet.Tabs()->tabText(1), "Assembler");
-            sheet.Tabs()->setCurrentIndex(1);
-            Settle();
-            auto* combo = sheet.findChild<QComboBox*>("1247");
-            ASSERT_NE(combo, nullptr);
-            combo->setCurrentIndex(nwb::kAsmListing);
-            emit combo->activated(nwb::kAsmListing);
-            Settle();
+            ASSERT_NO_FATAL_FAILURE(windowtest::AssemblerCategory(sheet, nwb::kAsmListing));
             auto* box = sheet.findChild<QCheckBox*>("2008");
             ASSERT_NE(box, nullptr);
             if (box->isChecked() != on) box->click();
@@ -324,6 +358,48 @@ TEST_F(SettingsWindowTest, ASavedLinkerChangeIsLinkedAfterReopening) {
     EXPECT_NE(std::string((std::istreambuf_iterator<char>(ld)), {}), "the old load file\n");
     std::ifstream cmd(folder + "demo.cmd");
     EXPECT_NE(std::string((std::istreambuf_iterator<char>(cmd)), {}).find("Define counter_limit = 8\n"), std::string::npos);
+}
+
+// An assembler setting saved with the project is built after the project is
+// opened again, though the settings-changed mark did not survive the reopen:
+// the object's record names the command that made it, and that is no longer
+// the command the build would run.
+TEST_F(SettingsWindowTest, ASavedAssemblerSymbolIsBuiltAfterReopening) {
+    const std::string where = folder + "val/";
+    const std::string val = ValProject(where, "demo");
+    ASSERT_TRUE(window->Frame().OpenProject(val));
+    DefineSymbols("VAL=1");
+    ASSERT_NE(BuildNow("demo.ld - ").find("demo.ld - 0 error(s), 0 warning(s)"), std::string::npos);
+    ASSERT_TRUE(LoadsA(where + "demo.ld", 1));
+    DefineSymbols("VAL=2");
+    ASSERT_TRUE(window->Frame().ProjectCommands().SaveProject());
+    ASSERT_TRUE(window->Frame().OpenProject(val));
+    BuildAssemblesVal(where, "demo", 2);
+    EXPECT_FALSE(LoadsA(where + "demo.ld", 1));
+    // Built once, current after that.
+    EXPECT_EQ(BuildNow("demo.ld - "), "demo.ld - 0 error(s), 0 warning(s)\n");
+}
+
+// Two projects in one folder share val.o's path, not its settings: the second
+// project's first build assembles with its own symbols instead of linking the
+// object the first one made.
+TEST_F(SettingsWindowTest, ASecondProjectInTheFolderAssemblesItsOwnObject) {
+    const std::string where = folder + "val/";
+    const std::string other = ValProject(where, "Other");
+    const std::string demo = ValProject(where, "demo");
+    ASSERT_TRUE(window->Frame().OpenProject(other));
+    DefineSymbols("VAL=2");
+    ASSERT_TRUE(window->Frame().ProjectCommands().SaveProject());
+    ASSERT_TRUE(window->Frame().OpenProject(demo));
+    DefineSymbols("VAL=1");
+    ASSERT_NE(BuildNow("demo.ld - ").find("demo.ld - 0 error(s), 0 warning(s)"), std::string::npos);
+    ASSERT_TRUE(LoadsA(where + "demo.ld", 1));
+
+    ASSERT_TRUE(window->Frame().OpenProject(other));
+    BuildAssemblesVal(where, "Other", 2);
+    // And back: the first project's object is its own again.
+    ASSERT_TRUE(window->Frame().OpenProject(demo));
+    BuildAssemblesVal(where, "demo", 1);
 }
 
 // The C compiler page in the real main window: a target whose row names the
@@ -476,6 +552,46 @@ TEST_F(CompilerSettingsWindowTest, ADalenAFilesOwnLevelReachesItsCompile) {
     args = CompilerArgs(dsp);
     ASSERT_GE(args.size(), 3u) << PaneText(nwb::PaneKind::Build);
     EXPECT_EQ(std::vector<std::string>(args.begin() + 1, args.begin() + 3), expected);
+}
+
+// A compiler switch saved with the project is compiled after the project is
+// opened again: the compiler output's record names the compile that made it.
+TEST_F(CompilerSettingsWindowTest, ASavedCompilerSwitchIsCompiledAfterReopening) {
+    nwb::CMainFrame& frame = window->Frame();
+    const std::string where = folder + "cc/";
+    fs::create_directories(where);
+    // The stand-in compiles emit.c to "CC_DEBUG .equ 1" with -g (else 0) and the file's own text.
+    std::ofstream(where + "emit.c") << "\tld\ta,CC_DEBUG\n";
+    const std::string path = shelltest::WriteTestWorkspace(ui, program, where, "cc", {}, nwb::kProjectApp, "OrvoNB",
+                                                           "OrvoN Simulator", [&](nwb::NrProject& p) {
+                                                               std::string file = where + "emit.c";
+                                                               p.AddFile(file);
+                                                           });
+    const std::string ini = fs::path(frame.GetProject().GetTarget().iniFile).filename().string();
+    ASSERT_FALSE(ini.empty());
+    std::ofstream(program + ini) << "[SWITCHES]\nSW1 = -g-V-O0-O1-O2-D-I\n#end\n";
+    ASSERT_TRUE(frame.OpenProject(path));
+    ASSERT_NE(BuildNow("cc.ld - ").find("cc.ld - 0 error(s), "), std::string::npos) << PaneText(nwb::PaneKind::Build);
+    ASSERT_TRUE(LoadsA(where + "cc.ld", 0));
+
+    onSheet = [&](SettingsSheetWindow& sheet) {
+        ASSERT_EQ(sheet.Tabs()->tabText(0), "Compiler");
+        auto* debug = sheet.findChild<QCheckBox*>("1221");
+        ASSERT_NE(debug, nullptr);
+        debug->click();
+        sheet.OkButton()->click();
+    };
+    OpenSettings();
+    ASSERT_TRUE(frame.ProjectCommands().SaveProject());
+    ASSERT_TRUE(frame.OpenProject(path));
+    ui.boxes.clear();
+    const std::string pane = BuildNow("cc.ld - ");
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_NE(pane.find("Building...\nemit.c\n"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("cc.ld - 0 error(s), "), std::string::npos) << pane;
+    EXPECT_TRUE(LoadsA(where + "cc.ld", 1)) << pane;
+    const std::vector<std::string> args = CompilerArgs(where);
+    EXPECT_NE(std::find(args.begin(), args.end(), "-g"), args.end());
 }
 
 // "Set Default" on the compiler page: the linker's settings from the target's

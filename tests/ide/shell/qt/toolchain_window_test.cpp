@@ -335,4 +335,54 @@ TEST_F(ToolChainWindowTest, ALibraryProjectBuildsWithF7ThroughTheLibrarianLibrar
     SaveScreenshot(window.get(), "toolchain_library_listed");
 }
 
+// A librarian setting saved with the project is built after the project is
+// opened again: the library's record names the run that made it.
+TEST_F(ToolChainWindowTest, ASavedLibrarianSettingIsBuiltAfterReopening) {
+    const std::string workspace = shelltest::WriteTestWorkspace(
+        ui, program, folder, "demo", {}, nwb::kProjectLib, "OrvoBTL", "OrvoB Simulator", [&](nwb::NrProject& p) {
+            fs::copy_file(fs::path(NV_SAMPLES_DIR) / "library" / "blink.s", folder + "blink.s");
+            std::string file = folder + "blink.s";
+            p.AddFile(file);
+        });
+    ASSERT_TRUE(Frame().OpenProject(workspace));
+    Frame().GetOutputBar().ShowToolPane();
+    const std::string library = folder + "demo.lib";
+    BuildWithF7();
+    ASSERT_NE(PaneText(nwb::PaneKind::Build).find("demo.lib - 0 error(s), 0 warning(s)"), std::string::npos)
+        << PaneText(nwb::PaneKind::Build);
+    ASSERT_TRUE(fs::exists(library));
+
+    onSheet = [&](SettingsSheetWindow& sheet) {
+        ToTab(sheet, "Library");
+        auto* box = sheet.findChild<QCheckBox*>("1253");  // Generate symbol list: -s
+        ASSERT_NE(box, nullptr);
+        box->click();
+        sheet.OkButton()->click();
+    };
+    OpenSettings();
+    auto* archiver = dynamic_cast<nwb::NrNorvaneArchiver*>(Frame().GetToolDrivers().GetArchiver());
+    ASSERT_NE(archiver, nullptr);
+    const nwb::ArchiverOptions chosen = archiver->Options();
+    ASSERT_NE(chosen, nwb::ArchiverOptions{});
+    ASSERT_TRUE(Frame().ProjectCommands().SaveProject());
+    ASSERT_TRUE(Frame().OpenProject(workspace));
+    archiver = dynamic_cast<nwb::NrNorvaneArchiver*>(Frame().GetToolDrivers().GetArchiver());
+    ASSERT_NE(archiver, nullptr);
+    ASSERT_EQ(archiver->Options(), chosen);
+    Frame().GetOutputBar().ShowToolPane();
+    ui.boxes.clear();
+    BuildWithF7();
+    const std::string build = PaneText(nwb::PaneKind::Build);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_NE(build.find("Building library..."), std::string::npos) << build;
+    EXPECT_NE(build.find("demo.lib - 0 error(s), 0 warning(s)"), std::string::npos) << build;
+    const std::string tool = PaneText(nwb::PaneKind::Tool);
+    // The last run is the one with the symbol list.
+    const std::size_t last = tool.rfind(program + "qlib32 -a");
+    ASSERT_NE(last, std::string::npos) << tool;
+    EXPECT_EQ(tool.substr(last, tool.find('\n', last) - last),
+              program + "qlib32 -a -s -q " + library + " " + folder + "blink.o ")
+        << tool;
+}
+
 }  // namespace

@@ -1,0 +1,123 @@
+// The record beside an output of the command that made it: Build builds an
+// output again unless its record names the command it would run now and the
+// file as that run left it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/file_text.h"
+#include "common/scratch_folder.h"
+#include "ide/build/build_record.h"
+
+namespace nwb {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+TEST(BuildRecord, OnlyTheRecordedCommandOfTheFileAsItWasMadeIsCurrent) {
+    const std::vector<std::string> made{"/opt/nwb/qasm", "-o/p/val.o", "-d", "VAL=1", "/p/val.s"};
+    const struct {
+        const char* name;
+        std::function<void(const std::string& output)> change;  // after the record was written
+        std::vector<std::string> now;                            // the command the build would run now
+        BuildRecordState state;
+    } cases[] = {
+        {"the same command", [](const std::string&) {}, made, BuildRecordState::Current},
+        {"no record (a project from before records)",
+         [](const std::string& o) { fs::remove(BuildRecordPath(o)); }, made, BuildRecordState::Missing},
+        {"no output", [](const std::string& o) { fs::remove(o); }, made, BuildRecordState::Missing},
+        {"another value", [](const std::string&) {},
+         {"/opt/nwb/qasm", "-o/p/val.o", "-d", "VAL=2", "/p/val.s"}, BuildRecordState::OtherCommand},
+        {"the same bytes split otherwise", [](const std::string&) {},
+         {"/opt/nwb/qasm", "-o/p/val.o", "-dVAL=1", "/p/val.s"}, BuildRecordState::OtherCommand},
+        {"one argument more", [](const std::string&) {},
+         {"/opt/nwb/qasm", "-o/p/val.o", "-d", "VAL=1", "-g", "/p/val.s"}, BuildRecordState::OtherCommand},
+        {"the output written since by something else",
+         [](const std::string& o) { Write(o, "another object, longer than the first\n"); }, made,
+         BuildRecordState::OtherOutput},
+        {"the output's time changed since",
+         [](const std::string& o) {
+             fs::last_write_time(o, fs::last_write_time(o) + std::chrono::seconds(1));
+         },
+         made, BuildRecordState::OtherOutput},
+        {"garbage", [](const std::string& o) { Write(BuildRecordPath(o), "not a record\n"); }, made,
+         BuildRecordState::Damaged},
+        {"empty", [](const std::string& o) { Write(BuildRecordPath(o), ""); }, made, BuildRecordState::Damaged},
+        {"cut short",
+         [](const std::string& o) {
+             const std::string text = ReadAll(BuildRecordPath(o));
+             Write(BuildRecordPath(o), text.substr(0, text.size() - 4));
+         },
+         made, BuildRecordState::Damaged},
+        {"bytes after its end",
+         [](const std::string& o) { std::ofstream(BuildRecordPath(o), std::ios::app) << "x"; }, made,
+         BuildRecordState::Damaged},
+        {"a length past the end",
+         [](const std::string& o) {
+             std::string text = ReadAll(BuildRecordPath(o));
+             text.replace(text.rfind("\n8 ") + 1, 1, "99");
+             Write(BuildRecordPath(o), text);
+         },
+         made, BuildRecordState::Damaged},
+        {"a folder in its place",
+         [](const std::string& o) {
+             fs::remove(BuildRecordPath(o));
+             fs::create_directory(BuildRecordPath(o));
+         },
+         made, BuildRecordState::Missing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch("nwbrec");
+        const std::string output = (scratch.path() / "val.o").string();
+        Write(output, "object\n");
+        ASSERT_TRUE(WriteBuildRecord(output, made));
+        EXPECT_EQ(CheckBuildRecord(output, made), BuildRecordState::Current);
+        c.change(output);
+        EXPECT_EQ(CheckBuildRecord(output, c.now), c.state);
+    }
+}
+
+// Any byte of an argument comes back as it was: a line end or a blank in a
+// value is no separator of the record.
+TEST(BuildRecord, ArgumentsComeBackByteForByte) {
+    ScratchFolder scratch("nwbrec");
+    const std::string output = (scratch.path() / "demo.lib").string();
+    Write(output, "library\n");
+    const std::vector<std::string> made{"qlib32", "", "a b", "line\nend", "12 x", std::string("\0\xff", 2), "caf\xc3\xa9"};
+    ASSERT_TRUE(WriteBuildRecord(output, made));
+    EXPECT_EQ(CheckBuildRecord(output, made), BuildRecordState::Current);
+    std::vector<std::string> other = made;
+    other[3] = "line";
+    other.insert(other.begin() + 4, "end");
+    EXPECT_EQ(CheckBuildRecord(output, other), BuildRecordState::OtherCommand);
+}
+
+// A record is written whole or not at all, and never for an output that is not there.
+TEST(BuildRecord, NoRecordWithoutItsOutputAndNoneLeftHalfWritten) {
+    ScratchFolder scratch("nwbrec");
+    const std::string output = (scratch.path() / "val.o").string();
+    EXPECT_FALSE(WriteBuildRecord(output, {"qasm"}));
+    EXPECT_FALSE(fs::exists(BuildRecordPath(output)));
+    Write(output, "object\n");
+    ASSERT_TRUE(WriteBuildRecord(output, {"qasm", "-d", "VAL=1"}));
+    // Only the record is in the folder: the temporary name is gone.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scratch.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"val.o", "val.o.made"}));
+    RemoveBuildRecord(output);
+    EXPECT_EQ(CheckBuildRecord(output, {"qasm", "-d", "VAL=1"}), BuildRecordState::Missing);
+}
+
+}  // namespace
+}  // namespace nwb
