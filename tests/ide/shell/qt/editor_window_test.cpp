@@ -570,6 +570,19 @@ TEST_P(EditorBuildTest, ADoubleClickOnABuildErrorShowsItsLineWithTheMarker) {
     EXPECT_TRUE(window->Documents().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(at->line0)] &
                 nwb::kLinePositionMarker);
     SaveScreenshot(window.get(), "editor_build_error_line");
+
+    // The line emptied by keys where it was shown, the next build saves it, assembles and links
+    // in the same folder.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home);
+    QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Delete);
+    window->Frame().Build().StartBuild(nwb::kPriorityNormal);
+    while (window->Frame().IsBuildRunning() && std::chrono::steady_clock::now() < limit)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(pane->toPlainText().contains("demo.ld - 0 error(s)")) << pane->toPlainText().toStdString();
+    EXPECT_TRUE(fs::exists(folder + "demo.ld"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, EditorBuildTest, ::testing::Values("proj", "Projekt caf\xC3\xA9 \xC3\xBC"),
