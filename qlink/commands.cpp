@@ -88,7 +88,7 @@ int cmdBankArea() {
     lnkScan();
     optionalComma();
     RangeEntry range;
-    if (const int e = lnkReadRange(range)) return fail(e);
+    if (const int e = lnkReadRange(range, name)) return fail(e);
     if (g_lnk->bankSize && range.start % static_cast<std::uint32_t>(g_lnk->bankSize)) return fail(kErrBankAlign);
     AddressSpace* space = lnkFindSpace(row->name);
     if (!space) return fail(kErrNotSpace, row->name);
@@ -189,6 +189,10 @@ int cmdLocate() {
         }
     } else if (const int e = sumOf(sec, sum)) {
         return e;
+    }
+    if (sum && static_cast<std::uint64_t>(address) + sum - 1 > 0xFFFFFFFFull) {
+        lnkError(kErrPastSpaceEnd, name, static_cast<unsigned long>(address));
+        return kErrPastSpaceEnd;
     }
     const RangeEntry r{address, sum ? sum : 1};
     const std::uint32_t high = sum ? address + sum - 1 : address;
@@ -305,7 +309,7 @@ int cmdRange() {
     std::vector<RangeEntry> check = sec ? sec->ranges : std::vector<RangeEntry>{};
     while (true) {
         RangeEntry r;
-        if (const int e = lnkReadRange(r)) return fail(e);
+        if (const int e = lnkReadRange(r, name)) return fail(e);
         if (!insertRange(check, r)) return fail(kErrOverlap, name);
         insertRange(list, r);
         if (g_scan.tok != ',') break;

@@ -2,6 +2,7 @@
 // lnkRun, which removes the temporary files and releases the pools.
 #include "qlink/driver.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <new>
@@ -156,9 +157,16 @@ int lnkLink(int argc, char** argv) {
     return g_lnk->errors ? kExitErrors : kExitOk;
 }
 
+// Characters as a reader counts them: a UTF-8 sequence is one, so a cut
+// never splits one (messages name files in folders of any letters).
 std::string lnkDisplayName(const std::string& name) {
-    if (name.size() <= 30) return name;
-    return "..." + name.substr(name.size() - 28);
+    auto starts = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    if (std::count_if(name.begin(), name.end(), starts) <= 30) return name;
+    std::size_t at = name.size();
+    for (int kept = 0; kept < 28;) {
+        if (starts(name[--at])) ++kept;
+    }
+    return "..." + name.substr(at);
 }
 
 void lnkWriteCommandLine(const std::string& line) {

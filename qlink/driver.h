@@ -23,6 +23,7 @@ void lnkCommandFilePass1(LinkInput* input);
 LinkInput* lnkAddCommandInput(LinkInput* after, const char* name);
 void lnkOptionLine();
 void lnkPrePassKeyword();
+// At most 30 characters: "..." and the last 28 of a longer name.
 std::string lnkDisplayName(const std::string& name);
 
 // Writes one line to the intermediate command file.

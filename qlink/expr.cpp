@@ -322,7 +322,7 @@ int lnkAbsoluteExpression(ExprValue& value) {
     return 0;
 }
 
-int lnkReadRange(RangeEntry& range) {
+int lnkReadRange(RangeEntry& range, const char* owner) {
     ExprValue v;
     std::uint32_t start = 0;
     if (g_scan.tok != ':' && g_scan.tok != ',') {
@@ -339,6 +339,10 @@ int lnkReadRange(RangeEntry& range) {
                                    : static_cast<std::uint64_t>(start) + static_cast<std::uint32_t>(v.value) - 1;
     if (sep == ',' && v.value == 0) end = static_cast<std::uint64_t>(start) - 1;
     if (static_cast<std::int64_t>(end) < static_cast<std::int64_t>(start)) return kErrEndBelowStart;
+    if (end > 0xFFFFFFFFull) {
+        lnkError(kErrPastSpaceEnd, owner, static_cast<unsigned long>(start));
+        return -1;
+    }
     range.start = start;
     range.length = static_cast<std::uint32_t>(end - start + 1);
     return 0;

@@ -9,6 +9,8 @@ namespace qlink {
 int lnkExpression(ExprValue& value);
 int lnkAddressExpression(ExprValue& value);
 int lnkAbsoluteExpression(ExprValue& value);
-int lnkReadRange(RangeEntry& range);
+// A range of `owner` (a space, section or bank area); one that runs past the
+// end of the 32-bit address space is reported here.
+int lnkReadRange(RangeEntry& range, const char* owner);
 
 }  // namespace qlink

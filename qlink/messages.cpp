@@ -59,6 +59,7 @@ const char* const kErrors[] = {
     "Invalid bank address alignment",
     "Invalid section grouping for '%s'",
     "Internal linker error detected",
+    "Address range of '%s' at %08lX runs past the end of the address space",
 };
 constexpr int kErrorCount = sizeof(kErrors) / sizeof(kErrors[0]);
 

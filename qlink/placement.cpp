@@ -239,6 +239,12 @@ void placeSection(AddressSpace* space, LinkSection* sec, LinkSection* previous) 
 
 void makeCopySection(AddressSpace* space, const CopyRequest& req) {
     LinkSection* original = req.section;
+    // A copy at an address that would run past the end is dropped, as a refused command is.
+    const std::uint32_t size = lnkSectionSize(original);
+    if (req.fixed && size && static_cast<std::uint64_t>(req.address) + size - 1 > 0xFFFFFFFFull) {
+        lnkError(kErrPastSpaceEnd, original->name, static_cast<unsigned long>(req.address));
+        return;
+    }
     ++original->copyCount;
     const std::string name = lnkFormat("$Copy%u.", original->copyCount) + original->name;
     LinkSection& copy = *lnkNewSection(space, nameIntern(name.c_str()));
@@ -255,7 +261,7 @@ void makeCopySection(AddressSpace* space, const CopyRequest& req) {
     SectionFragment& f = g_lnk->fragmentStore.emplace_back();
     f.name = copy.name;
     f.spaceClass = space->spaceClass;
-    f.size = lnkSectionSize(original);
+    f.size = size;
     f.unit = original->fragments.empty() ? 1 : original->fragments.front()->unit;
     f.section = &copy;
     if (req.fixed) {

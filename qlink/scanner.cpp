@@ -1,6 +1,8 @@
 // Lines and tokens of command files. Lines are cut at 664 characters; every
 // byte of a line is checked as it is read, so junk anywhere in a command
-// file ends the run with the non-ASCII report.
+// file ends the run with the non-ASCII report. Bytes from 0x80 up are taken
+// inside file names only (a file name is bytes; folders with such names are
+// common), so they stay junk in names, numbers and comments.
 #include "qlink/scanner.h"
 
 #include <cerrno>
@@ -28,23 +30,52 @@ bool isDigit(int c) { return c >= '0' && c <= '9'; }
 bool isHex(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool isOperator(int c) { return c != 0 && std::strchr("!#$%&'()*+,-/:;<=>[]^{|}~\\", c) != nullptr; }
 
-bool isValid(unsigned char c) {
-    if (c == '\t' || c == '\n' || c == '\r') return true;
-    if (c < 0x20 || c == '`' || c >= 0x7F) return false;
-    return true;
+bool isHigh(int c) { return c >= 0x80 && c <= 0xFF; }
+// Junk wherever it stands; bytes from 0x80 up are judged by where they stand.
+bool isJunk(unsigned char c) {
+    if (c == '\t' || c == '\n' || c == '\r') return false;
+    return c < 0x20 || c == '`' || c == 0x7F;
 }
 
 // Command-mode names carry paths: "\" and "/" separate folders, and ":",
-// "~", "$", "#" and "-" may stand inside.
-bool isCommandStart(int c) { return isNameStart(c) || c == '\\' || c == '/'; }
+// "~", "$", "#" and "-" may stand inside, and any byte from 0x80 up (a
+// command-mode name that is no keyword names a file).
+bool isCommandStart(int c) { return isNameStart(c) || c == '\\' || c == '/' || isHigh(c); }
 bool isCommandChar(int c) {
-    return isNameStart(c) || isDigit(c) || c == '#' || c == ':' || c == '~' || c == '$' || c == '\\' || c == '/' || c == '-';
+    return isNameStart(c) || isDigit(c) || c == '#' || c == ':' || c == '~' || c == '$' || c == '\\' || c == '/' ||
+           c == '-' || isHigh(c);
 }
 bool isExpressionChar(int c) { return isNameStart(c) || isDigit(c) || c == '#' || c == '$'; }
 
-int peek(std::size_t at = 0) {
-    const std::size_t i = g_scan.pos + at;
-    return i < g_scan.line.size() ? static_cast<unsigned char>(g_scan.line[i]) : '\n';
+int charAt(std::size_t i) { return i < g_scan.line.size() ? static_cast<unsigned char>(g_scan.line[i]) : '\n'; }
+int peek(std::size_t at = 0) { return charAt(g_scan.pos + at); }
+
+std::size_t blanksFrom(std::size_t i) {
+    while (isBlank(charAt(i))) ++i;
+    return i;
+}
+
+// Where the text of the quoted name whose quote stands at `from` ends: at its
+// closing quote, or at the end of the line when it has none.
+std::size_t quoteClose(std::size_t from) {
+    std::size_t end = from + 1;
+    while (end < g_scan.line.size() && g_scan.line[end] != '"' && g_scan.line[end] != '\n') ++end;
+    return end;
+}
+
+// The end of the file name that starts at `from`: a quoted one up to its
+// closing quote (or the end of the line), a plain one over the command-mode
+// name characters; `from` when none starts there.
+std::size_t fileNameEnd(std::size_t from) {
+    const int c = charAt(from);
+    if (c == '"') {
+        const std::size_t close = quoteClose(from);
+        return charAt(close) == '"' ? close + 1 : close;
+    }
+    if (!isCommandStart(c)) return from;
+    std::size_t end = from + 1;
+    while (isCommandChar(charAt(end))) ++end;
+    return end;
 }
 
 void skipBlanks() {
@@ -57,9 +88,32 @@ const char* internName(std::size_t start, std::size_t end) {
     return nameInternN(g_scan.line.data() + start, n);
 }
 
-void checkLine() {
+[[noreturn]] void junk() { lnkFatal(kFatalNonAscii, g_lnk->current ? g_lnk->current->displayName.c_str() : ""); }
+
+// Where the one file name a line of a command file may hold stands: the
+// line's first token when the line names an input, or the name after "-m"
+// or "-o". Lines read in expression mode hold none.
+struct Span {
+    std::size_t from = 0, to = 0;
+};
+Span fileNameSpan(int mode) {
+    if (mode != kModeCommand) return {};
+    std::size_t at = blanksFrom(0);
+    if (charAt(at) == '-') {
+        const int letter = charAt(at + 1);
+        if (letter != 'm' && letter != 'o') return {};
+        at = blanksFrom(at + 2);
+    }
+    return {at, fileNameEnd(at)};
+}
+
+void checkLine(int mode) {
     for (unsigned char c : g_scan.line) {
-        if (!isValid(c)) lnkFatal(kFatalNonAscii, g_lnk->current ? g_lnk->current->displayName.c_str() : "");
+        if (isJunk(c)) junk();
+    }
+    const Span name = fileNameSpan(mode);
+    for (std::size_t i = 0; i < g_scan.line.size(); ++i) {
+        if (isHigh(static_cast<unsigned char>(g_scan.line[i])) && (i < name.from || i >= name.to)) junk();
     }
 }
 
@@ -168,11 +222,10 @@ void scanToken(int mode) {
         return;
     }
     if (c == '"') {
-        const std::size_t start = g_scan.pos + 1;
-        std::size_t end = start;
-        while (end < g_scan.line.size() && g_scan.line[end] != '"' && g_scan.line[end] != '\n') ++end;
         // An unclosed quote ends at the end of its line.
-        g_scan.pos = (end < g_scan.line.size() && g_scan.line[end] == '"') ? end + 1 : end;
+        const std::size_t start = g_scan.pos + 1;
+        const std::size_t end = quoteClose(g_scan.pos);
+        g_scan.pos = fileNameEnd(g_scan.pos);
         if (end == start) {
             g_scan.tok = kTokEmptyQuote;
         } else {
@@ -218,8 +271,8 @@ void scanToken(int mode) {
         g_scan.tok = c;
         return;
     }
-    // Only valid characters reach the scanner; anything else is junk.
-    lnkFatal(kFatalNonAscii, g_lnk->current ? g_lnk->current->displayName.c_str() : "");
+    // Only checked lines reach the scanner; anything else is junk.
+    junk();
 }
 
 }  // namespace
@@ -269,7 +322,7 @@ bool lnkReadLine(const char* text, int mode) {
         if (g_lnk->current) ++g_lnk->current->lineCounter;
     }
     if (mode == kModeRaw) return true;
-    checkLine();
+    checkLine(mode);
     scanToken(mode);
     return true;
 }
@@ -285,8 +338,7 @@ const char* lnkScanFileName() {
     }
     if (!isCommandStart(c)) return nullptr;
     const std::size_t start = g_scan.pos;
-    ++g_scan.pos;
-    while (isCommandChar(peek())) ++g_scan.pos;
+    g_scan.pos = fileNameEnd(start);
     const char* name = internName(start, g_scan.pos);
     skipBlanks();
     return name;

@@ -149,6 +149,54 @@ TEST_F(Driver, CommandFileErrorsNameTheFileAndLine) {
     EXPECT_EQ(f.linkHere({"-q", "nothere.o"}).exitCode, 2);
 }
 
+// A file name is bytes: those from 80h up are taken inside the file names of
+// a command file, quoted or plain (inputs, libraries, the -o and -m names);
+// anywhere else they are junk, as before.
+TEST_F(Driver, BytesFrom80hUpAreTakenInFileNamesOnly) {
+    const std::string spaced = "Projekt caf\xC3\xA9 \xC3\xBC", plain = "zo\xC3\xAB";
+    std::filesystem::create_directories(f.path(spaced));
+    std::filesystem::create_directories(f.path(plain));
+    f.write(spaced + "/orvo.o", qlibtest::makeObject({"start"}));
+    f.write(plain + "/\xC3\xA9t\xC3\xA9.o", qlibtest::makeObject({"start"}));
+    const std::string library = spaced + "/biblioth\xC3\xA8que.lib";
+    ASSERT_EQ(f.runProgram(QLIB_PATH, {"-a", library, "velk.o"}).exitCode, 0);
+    const std::string junk = "QLINK-F0007 Fatal: File 'cmd.lnk' contains non-ASCII characters\n";
+    struct Case {
+        std::string text;
+        std::string out;
+        std::vector<std::string> made;  // files the link leaves
+    } cases[] = {
+        {"\"" + spaced + "/orvo.o\"\n-o \"" + spaced + "/Demo\"\n-m \"" + spaced + "/Demo.map\"\n", "",
+         {spaced + "/Demo.ld", spaced + "/Demo.map"}},
+        {plain + "/\xC3\xA9t\xC3\xA9.o\n-o " + plain + "/sortie\n-m" + plain + "/carte.map\n", "",
+         {plain + "/sortie.ld", plain + "/carte.map"}},
+        {plain + "/nothere.o\n", "QLINK-F0002 Fatal: file cmd.lnk: line 0001: Cannot open filename '" + plain + "/nothere.o'\n", {}},
+        // Outside a file name: a comment, a quoted section name, a symbol, an expression, after a name.
+        {"velk.o ; caf\xC3\xA9\n", junk, {}},
+        {"velk.o\nrange \"caf\xC3\xA9\" 0:1\n", junk, {}},
+        {"velk.o\ndefine caf\xC3\xA9 = 1\n", junk, {}},
+        {"velk.o\n-e 1 ; \xC3\xBC\n", junk, {}},
+        {"velk.o\n-o sortie \xC3\xBC\n", junk, {}},
+        {"\"velk.o\" \xC3\xBC\n", junk, {}},
+    };
+    for (const Case& c : cases) {
+        f.writeText("cmd.lnk", c.text);
+        const RunResult r = f.linkHere({"-q", "cmd.lnk"});
+        EXPECT_EQ(r.exitCode, c.out.empty() ? 0 : 15) << c.text;
+        EXPECT_EQ(r.out, c.out) << c.text;
+        for (const std::string& made : c.made) {
+            EXPECT_TRUE(f.exists(made)) << c.text << made;
+            std::filesystem::remove(f.path(made));
+        }
+        EXPECT_TRUE(f.workFiles().empty());
+    }
+    // A library, read under its name.
+    f.writeText("cmd.lnk", "velk.o\n\"" + library + "\"\n-m m.map\n");
+    const RunResult r = f.linkHere({"-q", "cmd.lnk"});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(f.text("m.map").find("[Library] " + library + "\n"), std::string::npos) << f.text("m.map");
+}
+
 TEST_F(Driver, CommandFilesNameInputsInOrderAndNestAndTakeOptions) {
     f.writeText("inner.lnk", "\"orvo.o\"\n");
     f.writeText("outer.lnk", "; inputs and options\n-o linked\n-q\n./inner.lnk\n-A\n");
@@ -189,6 +237,13 @@ TEST_F(Driver, DisplayNameOfALongInputKeepsItsLast28Characters) {
     f.writeText(name, "-k\n");
     const RunResult r = f.link({"-q", name});
     EXPECT_EQ(r.out, "QLINK-F0002 Fatal: file ..." + name.substr(name.size() - 28) + ": line 0001: Invalid option 'k'\n");
+    // Characters, not bytes: 35 of them in 55 bytes, and the cut splits none.
+    std::string letters;
+    for (int i = 0; i < 20; ++i) letters += "\xC3\xA9";
+    const std::string utf8 = "a_folder_" + letters + "/xy.txt";
+    std::filesystem::create_directories(f.path("a_folder_" + letters));
+    f.writeText(utf8, "-k\n");
+    EXPECT_EQ(f.link({"-q", utf8}).out, "QLINK-F0002 Fatal: file ..._" + letters + "/xy.txt: line 0001: Invalid option 'k'\n");
 }
 
 TEST_F(Driver, WarningsSuppressedOrTurnedIntoOneError) {

@@ -180,12 +180,12 @@ TEST(Messages, ProcessorNamesAndTableEnds) {
     lnkInit();
     lnkSetOutput(capture);
     g_out.clear();
-    lnkError(45);
+    lnkError(46);
     lnkWarning(11);
     lnkError(-1);
     lnkWarning(kWarnEntryIgnored, "m.o");
     lnkError(kErrRange, "mod", 0x1234ul, "sym");
-    EXPECT_EQ(g_out, "QLINK-E0045 Error: Internal linker error detected\n"
+    EXPECT_EQ(g_out, "QLINK-E0046 Error: Internal linker error detected\n"
                      "QLINK-W0011 Warning: Internal linker error detected\n"
                      "QLINK-W0002 Warning: Entry point from file 'm.o' ignored\n"
                      "QLINK-E0007 Error: Address range error in 'mod' at 00001234 using 'sym'\n");
@@ -202,12 +202,17 @@ TEST_F(Language, RangesByEndOrLength) {
     } cases[] = {
         {"%0,%8000", 0, 0x8000, ""}, {"0:7FFFh", 0, 0x8000, ""}, {":0FFh", 0, 0x100, ""}, {",10h", 0, 0x10, ""},
         {"10h:10h", 0x10, 1, ""}, {"20h:10h", 0, 0, "E0010"}, {"5", 0, 0, "E0002"}, {"1:2<3", 0, 0, "E0021"},
+        // Up to the last address of the 32-bit space, never past it.
+        {"%FFFFFFFF,1", 0xFFFFFFFF, 1, ""}, {"%FFFFFF00,%100", 0xFFFFFF00, 0x100, ""},
+        {"%FFFFFF00:%FFFFFFFF", 0xFFFFFF00, 0x100, ""}, {"1,%FFFFFFFF", 1, 0xFFFFFFFF, ""},
+        {"%FFFFFF00,%101", 0, 0, "E0045"}, {"%FFFFFFFF,2", 0, 0, "E0045"}, {"%FFFFFFFF,%FFFFFFFF", 0, 0, "E0045"},
+        {"2,%FFFFFFFF", 0, 0, "E0045"}, {"%80000000,%80000001", 0, 0, "E0045"},
     };
     for (const Case& c : cases) {
         g_out.clear();
         lnkReadLine(c.text, kModeExpression);
         RangeEntry r;
-        const int e = lnkReadRange(r);
+        const int e = lnkReadRange(r, "ROM");
         if (e > 0) lnkError(e);
         EXPECT_EQ(codes(), c.codes) << c.text;
         if (!e) {

@@ -174,6 +174,62 @@ TEST_F(Link, AssignOrderRangeAndLocatePlaceSections) {
     }
 }
 
+// A range of a space (the memory map), of a section, a bank area, a located
+// section or a copy at an address may end at FFFFFFFFh; one that would run
+// past it is refused where it is written, never wrapped around to 0.
+TEST_F(Link, RangesEndAtTheLastAddressAndNeverWrap) {
+    f.assemble("secs", "        .sect \"alpha\"\n        .byte 1,2,3\n        .sect \"beta\"\n        .byte 4,5\n");
+    const std::string past = " runs past the end of the address space\n";
+    struct Case {
+        std::string commands;
+        std::string out;  // messages; none: the link is good
+        std::string alpha;  // map line "base top span"
+        std::string beta;
+    } cases[] = {
+        {"range ROM %FFFFFF00,%100\n", "", "FFFFFF02 FFFFFF04        3h", "FFFFFF00 FFFFFF01        2h"},
+        {"range ROM %FFFFFFFB,5\n", "", "FFFFFFFD FFFFFFFF        3h", "FFFFFFFB FFFFFFFC        2h"},
+        {"range ROM %FFFFFFFB:%FFFFFFFF\n", "", "FFFFFFFD FFFFFFFF        3h", "FFFFFFFB FFFFFFFC        2h"},
+        {"range ROM %FFFFFF00,%101\n", "QLINK-E0045 Error: Address range of 'ROM' at FFFFFF00" + past, "00000002 00000004        3h",
+         "00000000 00000001        2h"},
+        {"range ROM %FFFFFFFF,%FFFFFFFF\n", "QLINK-E0045 Error: Address range of 'ROM' at FFFFFFFF" + past,
+         "00000002 00000004        3h", "00000000 00000001        2h"},
+        {"range ROM 0,10h, %FFFFFFF0,11h\n", "QLINK-E0045 Error: Address range of 'ROM' at FFFFFFF0" + past,
+         "00000002 00000004        3h", "00000000 00000001        2h"},
+        {"range alpha %FFFFFFFD,3\n", "", "FFFFFFFD FFFFFFFF        3h", "00000000 00000001        2h"},
+        {"range alpha %FFFFFFFE,3\n", "QLINK-E0045 Error: Address range of 'alpha' at FFFFFFFE" + past,
+         "00000002 00000004        3h", "00000000 00000001        2h"},
+        {"bankarea W ROM %FFFFF000,%1000\nbank beta W\n", "", "00000000 00000002        3h", "FFFFF000 FFFFFFFF     1000h"},
+        {"bankarea W ROM %FFFFF000,%1001\nbank beta W\n",
+         "QLINK-E0045 Error: Address range of 'W' at FFFFF000" + past + "QLINK-E0035 Error: 'W' is not a bank area name\n",
+         "00000002 00000004        3h", "00000000 00000001        2h"},
+        {"locate beta %FFFFFFFE\n", "", "00000000 00000002        3h", "FFFFFFFE FFFFFFFF        2h"},
+        {"locate beta %FFFFFFFF\n", "QLINK-E0045 Error: Address range of 'beta' at FFFFFFFF" + past,
+         "00000002 00000004        3h", "00000000 00000001        2h"},
+        {"copy alpha ROM at %FFFFFFFE\n", "QLINK-E0045 Error: Address range of 'alpha' at FFFFFFFE" + past,
+         "00000002 00000004        3h", "00000000 00000001        2h"},
+    };
+    for (const Case& c : cases) {
+        f.writeText("c.lnk", "secs.o\nassign alpha ROM\nassign beta ROM\nrange ROM 0:0FFFFh, %FFFFF000:%FFFFFFFF\n" + c.commands);
+        std::filesystem::remove(f.path("a.hex"));
+        const RunResult r = f.linkHere({"-q", "-a", "-m", "m.map", "c.lnk"});
+        EXPECT_EQ(r.out, c.out) << c.commands;
+        EXPECT_EQ(r.exitCode, c.out.empty() ? 0 : 1) << c.commands;
+        EXPECT_EQ(f.exists("a.hex"), c.out.empty()) << c.commands;
+        const std::string map = f.text("m.map");
+        const auto alpha = linesWith(map, "alpha                            relocatable");
+        const auto beta = linesWith(map, "beta                             relocatable");
+        EXPECT_EQ(alpha.empty() ? "" : alpha.front().substr(45), c.alpha) << c.commands << map;
+        EXPECT_EQ(beta.empty() ? "" : beta.front().substr(45), c.beta) << c.commands;
+    }
+    // A copy may end at the last address too.
+    f.writeText("c.lnk", "secs.o\nassign alpha ROM\nassign beta ROM\nrange ROM 0:0FFFFh, %FFFFF000:%FFFFFFFF\n"
+                         "copy alpha ROM at %FFFFFFFD\n");
+    const RunResult r = f.linkHere({"-q", "-a", "-m", "m.map", "c.lnk"});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(linesWith(f.text("m.map"), "$Copy1.alpha").front(),
+              "$Copy1.alpha                     * copy of * FFFFFFFD FFFFFFFF        3h");
+}
+
 TEST_F(Link, CopiesAreNamedByCountAndNoloadLeavesTheLoadFile) {
     f.assemble("secs", "        .sect \"alpha\"\n        .byte 1,2,3\n        .sect \"beta\"\n        .byte 4,5\n");
     f.writeText("c.lnk", "secs.o\nassign alpha ROM\nassign beta ROM\ncopy alpha ROM at 100h\ncopy alpha ROM\nnoload beta\n");

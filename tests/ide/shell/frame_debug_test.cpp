@@ -85,7 +85,7 @@ using shelltest::ScriptedEditor;
 
 class FrameDebugTest : public ::testing::Test {
 protected:
-    FrameDebugTest() : rig("proj", "", false) {
+    explicit FrameDebugTest(const std::string& folderName = "proj") : rig(folderName, "", false) {
         // The simulators, disassemblers and settings files beside the program.
         for (const auto& entry : fs::directory_iterator(NV_BIN_DIR)) {
             const fs::path target = fs::path(rig.programFolder) / entry.path().filename();
@@ -436,8 +436,9 @@ struct FamilyRow {
     int stepLine;
 };
 
-class FrameFamilyTest : public FrameDebugTest, public ::testing::WithParamInterface<FamilyRow> {
+class FrameSampleTest : public FrameDebugTest {
 protected:
+    using FrameDebugTest::FrameDebugTest;
     std::string source;
     void OpenAndBuildSample(const FamilyRow& row) {
         std::istringstream in(buildtest::ReadFile(std::string(NV_SAMPLES_DIR) + "/" + row.sample));
@@ -470,10 +471,12 @@ protected:
         ASSERT_EQ(rig.frame->Build().GetAssemblerErrorCount(), 0) << rig.BuildPane();
         ASSERT_EQ(rig.frame->Build().GetLinkerErrorCount(), 0) << rig.BuildPane();
     }
+    void ConnectBreakGoStepAndDisconnect(const FamilyRow& row);
 };
 
-TEST_P(FrameFamilyTest, ConnectBreakGoStepAndDisconnect) {
-    const FamilyRow& row = GetParam();
+class FrameFamilyTest : public FrameSampleTest, public ::testing::WithParamInterface<FamilyRow> {};
+
+void FrameSampleTest::ConnectBreakGoStepAndDisconnect(const FamilyRow& row) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuildSample(row));
     ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); })) << DebugPane();
     EXPECT_EQ(ChildProcesses(), std::vector<std::string>{row.simulator});
@@ -489,6 +492,22 @@ TEST_P(FrameFamilyTest, ConnectBreakGoStepAndDisconnect) {
     ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
     EXPECT_TRUE(ChildProcesses().empty()) << testing::PrintToString(ChildProcesses());
     EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
+}
+
+TEST_P(FrameFamilyTest, ConnectBreakGoStepAndDisconnect) { ConnectBreakGoStepAndDisconnect(GetParam()); }
+
+// The same in a folder whose name holds letters beyond ASCII: the build writes
+// the folder into the linker's command file, the debug information carries
+// it back to the breakpoint's and the stop's source.
+class FrameUtf8FolderTest : public FrameSampleTest {
+protected:
+    FrameUtf8FolderTest() : FrameSampleTest("Projekt caf\xC3\xA9 \xC3\xBC") {}
+};
+
+TEST_F(FrameUtf8FolderTest, F7LinksAndF5StopsAtTheBreakpointOnItsSourceLine) {
+    ConnectBreakGoStepAndDisconnect(
+        FamilyRow{"OrvoN", "OrvoNB", "OrvoN Simulator", "OrvoNSim", "counter.s", "", "", 20, id::ID_DEBUG_STEP_OVER, 21});
+    EXPECT_NE(rig.BuildPane().find("demo.ld - 0 error(s)"), std::string::npos) << rig.BuildPane();
 }
 
 // A run to the program's end, Stop Running and Reset; then a breakpoint set after the reset stops

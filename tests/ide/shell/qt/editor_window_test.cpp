@@ -506,12 +506,13 @@ TEST_F(EditorWindowTest, CtrlSThatCannotWriteSaysTheRealCause) {
 }
 
 // A build with an error, then a double click on its Build line: the editor
-// opens the source at that line with the position marker.
-class EditorBuildTest : public ::testing::Test {
+// opens the source at that line with the position marker; in a project folder
+// of ASCII letters and in one of other letters too.
+class EditorBuildTest : public ::testing::TestWithParam<const char*> {
 protected:
     EditorBuildTest() : scratch("nwb-editbuild-") {
         program = (scratch.path() / "program").string() + "/";
-        folder = (scratch.path() / "proj").string() + "/";
+        folder = (scratch.path() / GetParam()).string() + "/";
         fs::create_directories(program);
         fs::create_directories(folder);
         for (const char* tool : {"qasm32.so", "qasm32orvob.so", "pagegen", "norvanemcu.nvd", "qlink32.so"})
@@ -528,7 +529,7 @@ protected:
     std::unique_ptr<nwb::qt::MainWindow> window;
 };
 
-TEST_F(EditorBuildTest, ADoubleClickOnABuildErrorShowsItsLineWithTheMarker) {
+TEST_P(EditorBuildTest, ADoubleClickOnABuildErrorShowsItsLineWithTheMarker) {
     ASSERT_EQ(window->Create(), nwb::CMainFrame::kCreateOk);
     window->resize(1100, 720);
     window->show();
@@ -569,7 +570,25 @@ TEST_F(EditorBuildTest, ADoubleClickOnABuildErrorShowsItsLineWithTheMarker) {
     EXPECT_TRUE(window->Documents().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(at->line0)] &
                 nwb::kLinePositionMarker);
     SaveScreenshot(window.get(), "editor_build_error_line");
+
+    // The line emptied by keys where it was shown, the next build saves it, assembles and links
+    // in the same folder.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home);
+    QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Delete);
+    window->Frame().Build().StartBuild(nwb::kPriorityNormal);
+    while (window->Frame().IsBuildRunning() && std::chrono::steady_clock::now() < limit)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(pane->toPlainText().contains("demo.ld - 0 error(s)")) << pane->toPlainText().toStdString();
+    EXPECT_TRUE(fs::exists(folder + "demo.ld"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Folders, EditorBuildTest, ::testing::Values("proj", "Projekt caf\xC3\xA9 \xC3\xBC"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "Ascii" : "Utf8");
+                         });
 
 }  // namespace
 
