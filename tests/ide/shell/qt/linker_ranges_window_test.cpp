@@ -82,16 +82,7 @@ protected:
         windowtest::LinkerCategory(sheet, category);
     }
     static std::vector<std::string> Rows(SettingsSheetWindow& sheet, const char* list) {
-        std::vector<std::string> rows;
-        auto* tree = sheet.findChild<QTreeWidget*>(list);
-        EXPECT_NE(tree, nullptr) << list;
-        for (int i = 0; tree && i < tree->topLevelItemCount(); ++i) {
-            std::string row;
-            for (int c = 0; c < tree->columnCount(); ++c)
-                row += (c ? "\t" : "") + tree->topLevelItem(i)->text(c).toStdString();
-            rows.push_back(row);
-        }
-        return rows;
+        return windowtest::ListRows(sheet, list);
     }
     static void Type(QLineEdit* edit, const std::string& text) {
         edit->setFocus();
@@ -99,13 +90,7 @@ protected:
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, QString::fromStdString(text));
     }
-    // Through the real clipboard, over the whole field, as a user replaces a value.
-    static void Paste(QLineEdit* edit, const std::string& text) {
-        edit->setFocus();
-        edit->selectAll();
-        QGuiApplication::clipboard()->setText(QString::fromStdString(text));
-        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    }
+    static void Paste(QLineEdit* edit, const std::string& text) { windowtest::PasteOver(edit, text); }
     void SaveAndReopen() {
         ui.boxes.clear();
         ASSERT_TRUE(window->Frame().ProjectCommands().SaveProject());
