@@ -73,15 +73,16 @@ public:
     // The workspace's side.
     void SetDefaults() override;
     void SetDebugDefaults() override;
-    void ParseOptionString(const std::string& item, NrProject& project) override;
+    std::optional<std::string> ParseOptionString(const std::string& item, NrProject& project) override;
     void ParseOption(int* success, int* done, const char* token, NrProject& project) override;
     OptionList BuildOptionList(NrProject& project) override;
     std::string GetOptionText() override { return settings_.libraries; }
     bool IsHexOutput() override { return settings_.hex != 0; }
     bool IsBothOutputs() override { return settings_.both != 0; }
 
-    // The same over a target record; ParseItem answers false when an option failed.
-    bool ParseItem(const std::string& item, TARGETINFO& target);
+    // The same over a target record; ParseItem answers false when an option
+    // failed, and then gives that option's letter in `failed`.
+    bool ParseItem(const std::string& item, TARGETINFO& target, char* failed = nullptr);
     void ParseOption(int* success, int* done, const char* token, TARGETINFO& target);
     OptionList BuildOptionList(const TARGETINFO& target);
     void SetOptionText(const std::string& text) override { settings_.libraries = text; }

@@ -12,6 +12,7 @@
 #include "ide/build/option_tokens.h"
 #include "ide/project/project.h"
 #include "ide/settings/linker_dialog_rules.h"
+#include "ide/settings/stored_text.h"
 #include "platform/gcc12_warnings.h"
 
 namespace nwb {
@@ -129,6 +130,27 @@ std::optional<std::string> readName(OptionTokens& tokens, std::string_view delim
     std::string name = TrimOptionToken(*token);
     if (name.empty()) return std::nullopt;
     return name;
+}
+
+// The page that shows what the option of each letter holds.
+struct OptionPage {
+    std::string_view letters;
+    LnkCategory category;
+};
+constexpr OptionPage kOptionPages[] = {
+    {"qwWx", kLnkGeneral},      {"Zagm", kLnkOutput},       {"r", kLnkMemoryMap}, {"G", kLnkGrouping},
+    {"R", kLnkRanges},          {"d", kLnkSymbols},         {"o", kLnkOrdering},  {"A", kLnkAssignments},
+    {"N", kLnkNoloading},       {"c", kLnkCopies},          {"l", kLnkLocating},  {"vVB", kLnkOverlayAreas},
+    {"b", kLnkOverlays},
+};
+
+// "Linker > <page>", or "Linker" for a letter no page shows.
+std::string placeOf(char letter) {
+    std::string place = kLinkerTabTitle;
+    for (const OptionPage& page : kOptionPages)
+        if (letter && page.letters.find(letter) != std::string_view::npos)
+            return place + kSettingPathJoin + kLnkCategoryNames[static_cast<std::size_t>(page.category)];
+    return place;
 }
 
 }  // namespace
@@ -265,16 +287,18 @@ std::optional<UnkeptSetting> NrLinker::FirstUnkeptSetting() const {
     return found;
 }
 
-void NrLinker::ParseOptionString(const std::string& item, NrProject& project) {
+std::optional<std::string> NrLinker::ParseOptionString(const std::string& item, NrProject& project) {
     // The r items set the target's address spaces, which the project owns.
-    ParseItem(item, project.GetTarget());
+    char failed = 0;
+    if (ParseItem(item, project.GetTarget(), &failed)) return std::nullopt;
+    return placeOf(failed);
 }
 
 void NrLinker::ParseOption(int* success, int* done, const char* token, NrProject& project) {
     ParseOption(success, done, token, project.GetTarget());
 }
 
-bool NrLinker::ParseItem(const std::string& item, TARGETINFO& target) {
+bool NrLinker::ParseItem(const std::string& item, TARGETINFO& target, char* failed) {
     OptionTokens tokens(item);
     OptionTokens* previous = t_itemTokens;
     t_itemTokens = &tokens;
@@ -284,6 +308,10 @@ bool NrLinker::ParseItem(const std::string& item, TARGETINFO& target) {
         const std::optional<std::string> token = tokens.Next(" -");
         if (!token) break;
         ParseOption(&success, &done, token->c_str(), target);
+        if (!success && failed) {
+            const std::string letter = TrimOptionToken(*token);
+            *failed = letter.empty() ? 0 : letter.front();
+        }
     }
     t_itemTokens = previous;
     return success != 0;

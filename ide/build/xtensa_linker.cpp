@@ -87,7 +87,11 @@ std::vector<std::string> XtensaLinkerItems(const XtensaLinkerOptions& o, const s
 
 // ---- read-back ----
 
-void NrXtensaLinker::ParseOptionString(const std::string& item, NrProject&) { ParseItem(item); }
+// An option it does not know is passed over, so every item is read.
+std::optional<std::string> NrXtensaLinker::ParseOptionString(const std::string& item, NrProject&) {
+    ParseItem(item);
+    return std::nullopt;
+}
 
 void NrXtensaLinker::ParseItem(const std::string& item) {
     // The additional libraries are written without a switch of their own.

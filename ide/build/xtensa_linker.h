@@ -43,7 +43,7 @@ public:
     // The workspace's side.
     void SetDefaults() override { SetDebugDefaults(); }
     void SetDebugDefaults() override { options_ = XtensaLinkerOptions{}; }
-    void ParseOptionString(const std::string& item, NrProject& project) override;
+    std::optional<std::string> ParseOptionString(const std::string& item, NrProject& project) override;
     void ParseOption(int* success, int* done, const char* token, NrProject& project) override;
     OptionList BuildOptionList(NrProject&) override { return XtensaLinkerItems(options_, ""); }
     std::string GetOptionText() override { return libraries_; }

@@ -172,8 +172,9 @@ public:
     bool WriteSettings();
     // Fills the project from an older ".pmf" project without writing anything.
     void ReadPmf(std::istream& in);
-    // The linker section's reader, also used for per-device defaults.
-    bool ReadLinkerSettings(std::istream& in, bool debugDefaults);
+    // The linker section's reader, also used for per-device defaults. Each item
+    // the linker driver could not read goes to `unread` as "<where it is set>: <item>".
+    bool ReadLinkerSettings(std::istream& in, bool debugDefaults, std::vector<std::string>* unread = nullptr);
 
     // ---- files and dependencies ----
     // 1 added, 0 already in the project, kFileRefused when the workspace

@@ -68,7 +68,10 @@ public:
     virtual ~NrCommonLinker() = default;
     virtual void SetDefaults() = 0;
     virtual void SetDebugDefaults() = 0;
-    virtual void ParseOptionString(const std::string& text, NrProject& project) = 0;
+    // Reads one option item of the workspace into the settings. None when it
+    // was read whole; else where the user sets what it held ("Linker > Ranges"),
+    // so that the reader can say which item it could not read.
+    virtual std::optional<std::string> ParseOptionString(const std::string& text, NrProject& project) = 0;
     virtual void ParseOption(int* success, int* stop, const char* token, NrProject& project) = 0;
     virtual OptionList BuildOptionList(NrProject& project) = 0;
     // Extra input files, separated by commas.

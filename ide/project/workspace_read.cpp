@@ -25,6 +25,10 @@ constexpr const char* kObsoleteTargetText = "%s target name is no longer valid. 
 constexpr const char* kObsoleteEmulatorText = "%s emulator name is no longer valid. The name will be changed to %s.";
 constexpr const char* kInvalidEmulatorText = "%s is an invalid emulator Name";
 constexpr const char* kSaveAsTitle = "Save Project As";
+// "<path>: ... Project > Settings:" and a line "<where it is set>: <item>" per item.
+constexpr const char* kUnreadLinkerText =
+    ": these linker settings could not be read and were left out; set them again in Project > Settings:";
+constexpr const char* kUnreadJoin = ": ";
 constexpr const char* kPmfExtension = ".pmf";
 // Far above any workspace; a longer file is refused, not read without end.
 constexpr std::uint64_t kMaxWorkspaceBytes = 64u << 20;
@@ -105,6 +109,8 @@ public:
     // Reads every section; false when one failed.
     bool ReadAll();
     bool TargetRead() const { return targetRead_; }
+    // The linker items the driver could not read, each "<where it is set>: <item>".
+    const std::vector<std::string>& UnreadLinkerItems() const { return unreadLinkerItems_; }
 
 private:
     using LineHandler = std::function<void(const text::KeyLine&)>;
@@ -141,6 +147,7 @@ private:
     std::istream& in_;
     bool debugDefaults_;
     bool targetRead_ = false;
+    std::vector<std::string> unreadLinkerItems_;
 };
 
 bool WorkspaceReader::Section(const LineHandler& onKey) {
@@ -178,7 +185,7 @@ bool WorkspaceReader::Dispatch(std::string_view name) {
     if (name == kPrjPath) return ReadPath();
     if (name == kCSettings) return ReadCSettings();
     if (name == kAsmSettings) return ReadAsmSettings();
-    if (name == kLnkSettings) return p.ReadLinkerSettings(in_, debugDefaults_);
+    if (name == kLnkSettings) return p.ReadLinkerSettings(in_, debugDefaults_, &unreadLinkerItems_);
     if (name == kKivoLibraries) return ReadList(kLib, p.kivoLibraries_, false);
     if (name == kDriverLibraries) return ReadList(kLib, p.driverLibraries_, false);
     if (name == kLibSettings) return ReadLibSettings();
@@ -592,7 +599,7 @@ bool WorkspaceReader::ReadOrvoN() {
     return read;
 }
 
-bool NrProject::ReadLinkerSettings(std::istream& in, bool debugDefaults) {
+bool NrProject::ReadLinkerSettings(std::istream& in, bool debugDefaults, std::vector<std::string>* unread) {
     NrCommonLinker* linker = tools_.GetLinker();
     KeptValues kept;
     std::vector<std::string> values;
@@ -613,7 +620,9 @@ bool NrProject::ReadLinkerSettings(std::istream& in, bool debugDefaults) {
         linker->SetDebugDefaults();
     else
         linker->SetDefaults();
-    for (const auto& v : values) linker->ParseOptionString(v, *this);
+    for (const auto& v : values)
+        if (const std::optional<std::string> place = linker->ParseOptionString(v, *this); place && unread)
+            unread->push_back(*place + kUnreadJoin + std::string(text::Trim(v)));
     return true;
 }
 
@@ -657,6 +666,7 @@ int NrProject::ReadWorkspace(const std::string& path, bool debugDefaults) {
     overrideStatus_ = 0;
 
     bool targetRead = false;
+    std::vector<std::string> unreadLinkerItems;
     try {
         if (EqualNoCase(ppath::Extension(path), kPmfExtension)) {
             if (ui_.MessageBox(res::LoadString(res::IDS_CONVERT_OLD_PROJECT), MsgIcon::Warning,
@@ -666,6 +676,7 @@ int NrProject::ReadWorkspace(const std::string& path, bool debugDefaults) {
             WorkspaceReader reader(*this, in, debugDefaults);
             if (!reader.ReadAll()) return -1;
             targetRead = reader.TargetRead();
+            unreadLinkerItems = reader.UnreadLinkerItems();
         }
     } catch (const NrErrorHandling&) {
         return -1;
@@ -679,6 +690,13 @@ int NrProject::ReadWorkspace(const std::string& path, bool debugDefaults) {
     in.close();
     if (!targetRead) return -1;
     ApplyPendingOverride();
+    // Said once, every item by the page that sets it: dropped without a word, a
+    // range would be gone and the link made without it.
+    if (!unreadLinkerItems.empty()) {
+        std::string said = path + kUnreadLinkerText;
+        for (const std::string& item : unreadLinkerItems) said += "\n" + item;
+        ui_.MessageBox(said, MsgIcon::Warning, MsgButtons::Ok);
+    }
 
     if (projectName_.empty()) {
         projectName_ = res::LoadString(res::IDS_NONAME);

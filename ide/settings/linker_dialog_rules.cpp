@@ -158,6 +158,8 @@ LnkDialogAnswer LnkDialogOk(LnkDialogKind kind, LnkDialogState& s) {
         if (!LnkIsValidName(s.name)) return Stay(kLnkMsgInvalidName, info.nameId);
         if (kind == K::Copy) s.text = s.location ? LnkTrim(s.text) : std::string();
         if (s.name.empty()) return {LnkDialogEnd::Cancel, {}};
+        // The place the user chose is kept or said missing, never dropped for the linker's choice.
+        if (kind == K::Copy && s.location && s.text.empty()) return Stay(kLnkMsgNoLocation, info.textId);
         if (kind == K::Copy && !s.text.empty() && !LnkReadsAsValue(s.text))
             return Stay(kLnkMsgUnreadableLocation, info.textId);
         return {};

@@ -85,6 +85,11 @@ std::string LnkMessageText(unsigned message) {
     case kLnkMsgUnreadableNoload:
         return "Noloading sections: the linker reads only section names separated by commas, each beginning with a "
                "letter, '_', '.', '?' or '@'.";
+    case kLnkMsgPastAddressEnd:
+        return "Error bound Length: the range runs past FFFFFFFFh, the last address; start + length - 1 must not "
+               "exceed it.";
+    case kLnkMsgNoLocation:
+        return "Copies location: give the address to copy to, or choose \"Let the linker determine the location\".";
     case kLnkMsgUnreadableLocation:
         return "Copies location: the linker could not read it as one address (a number, a symbol, or an "
                "expression of them).";
@@ -164,6 +169,8 @@ LnkCheck LnkCheckBounds(std::string& startText, std::string& secondText, LnkBoun
     if (!ReadStrict(secondText, bounds.radix, second)) return badSecond;
     if (bounds.boundsMode) {
         if (refuseZeroLength && second == 0) return {kLnkMsgBoundRange, secondFocus};
+        // Its end could be written in neither form, and the linker would wrap it round to 0.
+        if (second > 0 && uint64_t{first} + second - 1 > kMax32) return {kLnkMsgPastAddressEnd, secondFocus};
     } else if (second < first || (first == 0 && second == kMax32)) {
         // An end below the start, or all 2^32 addresses, has no 32-bit length.
         return {kLnkMsgBoundRange, secondFocus};

@@ -32,6 +32,10 @@ enum LnkMessage : unsigned {
     kLnkMsgUnreadableLocation = 0x10002,
     kLnkMsgUnreadableGroup = 0x10003,
     kLnkMsgUnreadableNoload = 0x10004,
+    // A start and length whose last address lies past FFFFFFFFh.
+    kLnkMsgPastAddressEnd = 0x10005,
+    // "Copy to a specific location" without an address to copy to.
+    kLnkMsgNoLocation = 0x10006,
 };
 std::string LnkMessageText(unsigned message);
 
@@ -70,8 +74,10 @@ void LnkParseRowBounds(std::string_view startText, std::string_view secondText, 
                        uint32_t& length);
 // The strict check of a start text and an end-or-length text: trimmed in
 // place, digits of the radix only, at most FFFFFFFF; in start and end form
-// the end may not lie below the start nor span all 2^32 addresses; with
-// `refuseZeroLength` a length of 0 is refused. Gives start and length.
+// the end may not lie below the start nor span all 2^32 addresses; in start
+// and length form the last address, start + length - 1, may not lie past
+// FFFFFFFF (the end form cannot even be typed so); with `refuseZeroLength` a
+// length of 0 is refused. Gives start and length.
 LnkCheck LnkCheckBounds(std::string& startText, std::string& secondText, LnkBounds bounds, int startFocus,
                         int secondFocus, bool refuseZeroLength, uint32_t& start, uint32_t& length);
 

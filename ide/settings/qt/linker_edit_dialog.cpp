@@ -223,6 +223,8 @@ void LinkerEditDialog::SwitchTo(LnkBounds to) {
 }
 
 void LinkerEditDialog::accept() {
+    // A change the user saw refused and has not mended since is said again, not taken.
+    if (SayStandingRefusal(this)) return;
     Read();
     const LnkDialogAnswer answer = LnkDialogOk(kind_, state_);
     if (answer.end == LnkDialogEnd::Stay) {

@@ -51,6 +51,7 @@ void CharacterRefusal::Edited(const QString& text) {
     const std::optional<std::string> why = check_(base.toStdString(), text.toStdString());
     if (!why) {
         // A kept change: an earlier refusal no longer describes the edit.
+        standing_ = false;
         if (!refusal_.isEmpty() && edit_->accessibleDescription() == refusal_) edit_->setAccessibleDescription({});
         return;
     }
@@ -58,6 +59,14 @@ void CharacterRefusal::Edited(const QString& text) {
     edit_->setText(base);  // refused whole, as a paste with a line break is
     edit_->setCursorPosition(std::min(cursor, static_cast<int>(base.size())));
     Say(QString::fromStdString(*why));
+    standing_ = true;
+}
+
+void CharacterRefusal::SayAgain() {
+    standing_ = false;
+    edit_->setFocus();
+    edit_->selectAll();
+    Say(refusal_);
 }
 
 void CharacterRefusal::Say(const QString& refusal) {
@@ -92,6 +101,18 @@ CharacterRefusal* RefuseInEdit(QLineEdit* edit, RefusalCheck check) {
     if (!edit) return nullptr;
     edit->setValidator(new SingleLineValidator(edit));
     return new CharacterRefusal(edit, std::move(check));
+}
+
+bool SayStandingRefusal(QWidget* root) {
+    if (!root) return false;
+    for (QLineEdit* edit : root->findChildren<QLineEdit*>()) {
+        CharacterRefusal* refusal = edit->isEnabled() ? RefusalOf(edit) : nullptr;
+        if (refusal && refusal->Standing()) {
+            refusal->SayAgain();
+            return true;
+        }
+    }
+    return false;
 }
 
 CharacterRefusal* RefusalOf(QLineEdit* edit) {

@@ -6,6 +6,10 @@
 // change that the edit's check refuses is undone and said, naming the field and
 // the reason, as a tool tip at the edit and as its accessible description.
 // What is already in the edit's text (an older project's value) stays editable.
+// A refused change leaves the text exactly as it was before it. Until the user
+// changes the text again, the refusal stands: a dialog's OK says it once more
+// instead of taking the field, so OK never takes a value the user did not see
+// (a paste refused into an empty address would otherwise end as no address).
 #pragma once
 #include <QObject>
 #include <QString>
@@ -43,6 +47,10 @@ public:
     CharacterRefusal(QLineEdit* edit, const TextFieldRule& rule);
     // What the last refusal said; empty before any.
     const QString& RefusalText() const { return refusal_; }
+    // A refusal the user has not changed the text since, nor heard again at OK.
+    bool Standing() const { return standing_; }
+    // Says the standing refusal again at the edit, focused and selected; it then no longer stands.
+    void SayAgain();
     // Replaces the check by `rule`'s.
     void SetRule(const TextFieldRule& rule);
     // Says a refusal at the edit (a change the page itself refused, such as a browsed folder).
@@ -57,6 +65,7 @@ private:
     QString current_;
     QString previous_;
     QString refusal_;
+    bool standing_ = false;
 };
 
 // Every QLineEdit below `root` without a validator of its own gets one.
@@ -70,6 +79,9 @@ void RefuseInEdit(QLineEdit* edit, const TextFieldRule& rule);
 CharacterRefusal* RefuseInEdit(QLineEdit* edit, RefusalCheck check);
 // The refusal an edit carries; null when it has none.
 CharacterRefusal* RefusalOf(QLineEdit* edit);
+// For OK: says again the first standing refusal of an enabled edit below
+// `root`; true when there was one (OK then keeps the dialog open).
+bool SayStandingRefusal(QWidget* root);
 // "<field> cannot hold <character>: the project could not keep it."
 using nwb::RefusedCharacterText;
 

@@ -125,7 +125,10 @@ class FakeLinker : public nwb::NrCommonLinker {
 public:
     void SetDefaults() override { options.clear(), calls.push_back("defaults"); }
     void SetDebugDefaults() override { options.clear(), calls.push_back("debug defaults"); }
-    void ParseOptionString(const std::string& text, nwb::NrProject&) override { options.push_back(text); }
+    std::optional<std::string> ParseOptionString(const std::string& text, nwb::NrProject&) override {
+        options.push_back(text);
+        return std::nullopt;
+    }
     void ParseOption(int* success, int*, const char* token, nwb::NrProject&) override {
         options.push_back(token);
         *success = 1;

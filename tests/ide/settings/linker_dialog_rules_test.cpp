@@ -32,6 +32,8 @@ TEST(LinkerDialogs, OkChecksByKind) {
         {"only spaces: Cancel", K::Assign, "   ", "ROM", "", 0, E::Cancel, 0, 0, "", ""},
         {"copy to the linker's place drops the address", K::Copy, "CODE", "RAM", "1234", 0, E::Ok, 0, 0, "CODE", ""},
         {"copy at a place keeps it trimmed", K::Copy, "CODE", "RAM", " 1234 ", 1, E::Ok, 0, 0, "CODE", "1234"},
+        {"copy at a place without one is said", K::Copy, "CODE", "RAM", "  ", 1, E::Stay, kLnkMsgNoLocation, 241, "CODE",
+         ""},
         {"group without a name", K::Group, "", "", "A,B", 0, E::Stay, kLnkMsgValueWithoutName, 1368, "", "A,B"},
         {"group without a list", K::Group, "G", "", "  ", 0, E::Stay, kLnkMsgNameWithoutValue, 1369, "G", ""},
         {"group name with a digit first: focus on the list", K::Group, "1G", "", "A", 0, E::Stay, kLnkMsgInvalidName,
@@ -86,6 +88,12 @@ TEST(LinkerDialogs, BoundsDialogsCheckTheNameThenTheNumbers) {
         {"area without a name and an empty start", K::BankArea, "", "", "0", {0, 0}, E::Stay, kLnkMsgBoundBegin,
          kLnkIdStart, 0, 0},
         {"area name rule focus", K::BankArea, "1B", "0", "0", {0, 0}, E::Stay, kLnkMsgInvalidName, 1084, 0, 0},
+        // The top of the space: a length that ends at FFFFFFFF fits, one more does not.
+        {"FFFFFF00 + 100", K::Range, "TOP", "FFFFFF00", "100", {0, 1}, E::Ok, 0, 0, 0xFFFFFF00, 0x100},
+        {"FFFFFF00 + 101", K::Range, "TOP", "FFFFFF00", "101", {0, 1}, E::Stay, kLnkMsgPastAddressEnd, kLnkIdSecond, 0,
+         0},
+        {"area FFFFF000 + 2000", K::BankArea, "BA1", "FFFFF000", "2000", {0, 1}, E::Stay, kLnkMsgPastAddressEnd,
+         kLnkIdSecond, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -218,6 +226,12 @@ TEST(LinkerDialogs, EveryFieldRefusesWhatItsItemOrTheLinkerCannotTake) {
     }
     // The lists take no typing.
     EXPECT_EQ(LnkDialogFieldRule(K::Assign, 1070), std::nullopt);
+    // A refused character the old value holds does not block editing it; one more is refused.
+    const auto value = LnkDialogFieldRule(K::Symbol, 235);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(TextFieldRefusal(*value, "a,b", "a,bc"), std::nullopt);
+    EXPECT_EQ(TextFieldRefusal(*value, "a,b", "a,,b").value_or("taken"),
+              "Symbol Definition value cannot hold the character ',': the linker could not read it in a value.");
 }
 
 // A symbol's value and a copy's location are read by the linker as one value;

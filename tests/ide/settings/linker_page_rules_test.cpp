@@ -147,6 +147,14 @@ TEST(LinkerBounds, StrictCheckRefusesWhatHasNo32BitRange) {
         {"length 0 on the Memory Map", "100", "0", {0, 1}, true, kLnkMsgBoundRange, 2, 0, 0},
         {"length 0 in a dialog", "100", "0", {0, 1}, false, kLnkMsgNone, 0, 0x100, 0},
         {"decimal digits only", "1A", "1", {1, 1}, false, kLnkMsgBoundBegin, 1, 0, 0},
+        // In the length form the last address, start + length - 1, stays at or below FFFFFFFF.
+        {"FFFFFFFF + 1", "FFFFFFFF", "1", {0, 1}, false, kLnkMsgNone, 0, 0xFFFFFFFF, 1},
+        {"FFFFFF00 + 100", "FFFFFF00", "100", {0, 1}, true, kLnkMsgNone, 0, 0xFFFFFF00, 0x100},
+        {"FFFFFF00 + 101", "FFFFFF00", "101", {0, 1}, false, kLnkMsgPastAddressEnd, 2, 0, 0},
+        {"FFFFFFFF + FFFFFFFF", "FFFFFFFF", "FFFFFFFF", {0, 1}, true, kLnkMsgPastAddressEnd, 2, 0, 0},
+        {"decimal 4294967040 + 257", "4294967040", "257", {1, 1}, false, kLnkMsgPastAddressEnd, 2, 0, 0},
+        {"0 + FFFFFFFF ends at FFFFFFFE", "0", "FFFFFFFF", {0, 1}, false, kLnkMsgNone, 0, 0, 0xFFFFFFFF},
+        {"FFFFFFFF + 0 is its start alone", "FFFFFFFF", "0", {0, 1}, false, kLnkMsgNone, 0, 0xFFFFFFFF, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

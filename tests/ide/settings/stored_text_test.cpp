@@ -137,6 +137,8 @@ TEST(StoredText, RefusalsNameTheFieldAndTheReason) {
               "Changed Section name .ptext cannot hold more than 249 characters: a workspace line could not keep it.");
     // An older project's value that cannot be kept stays editable: shortened, or changed elsewhere.
     EXPECT_FALSE(velk.RefuseEdit(1357, "a,b,c", "a,b"));
+    EXPECT_FALSE(velk.RefuseEdit(1357, "a,b", "a,bc"));
+    EXPECT_TRUE(velk.RefuseEdit(1357, "a,b", "a,,b"));
     EXPECT_FALSE(velk.RefuseEdit(1357, "e1", "e12"));
 }
 

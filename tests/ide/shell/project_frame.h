@@ -172,9 +172,10 @@ public:
         items.clear();
     }
     // An item "libs=<text>" sets the library text, as a library item of the real driver does.
-    void ParseOptionString(const std::string& text, nwb::NrProject&) override {
+    std::optional<std::string> ParseOptionString(const std::string& text, nwb::NrProject&) override {
         items.push_back(text);
         if (text.rfind("libs=", 0) == 0) libraries = text.substr(5);
+        return std::nullopt;
     }
     void ParseOption(int* success, int*, const char*, nwb::NrProject&) override { *success = 1; }
     nwb::OptionList BuildOptionList(nwb::NrProject&) override { return items; }

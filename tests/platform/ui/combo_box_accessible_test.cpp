@@ -124,6 +124,10 @@ TEST(ComboBoxAccessible, TheChosenEntryIsTheListsOneSelectedItem) {
     QTest::keyClick(box, Qt::Key_Down);
     EXPECT_EQ(selected(), QStringList{"DalenA"});
     EXPECT_EQ(iface->textInterface()->text(0, -1), "DalenA");
+    // A screen reader reads the entry by ranges too: an end past the text stops at its end.
+    EXPECT_EQ(iface->textInterface()->text(2, 4), "le");
+    EXPECT_EQ(iface->textInterface()->text(4, 99), "nA");
+    EXPECT_EQ(iface->textInterface()->characterCount(), 6);
     box->clear();
     EXPECT_EQ(selected(), QStringList{});
     EXPECT_EQ(iface->textInterface()->characterCount(), 0);

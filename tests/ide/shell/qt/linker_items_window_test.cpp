@@ -100,24 +100,11 @@ protected:
         for (const Field& f : Fields()) {
             if (rows.count(f.list)) continue;
             Category(sheet, f.category);
-            auto* list = sheet.findChild<QTreeWidget*>(f.list);
-            EXPECT_NE(list, nullptr) << f.list;
-            if (!list) continue;
-            std::vector<std::string>& out = rows[f.list];
-            for (int i = 0; i < list->topLevelItemCount(); ++i) {
-                std::string row;
-                for (int c = 0; c < list->columnCount(); ++c) row += (c ? "\t" : "") + list->topLevelItem(i)->text(c).toStdString();
-                out.push_back(row);
-            }
+            rows[f.list] = windowtest::ListRows(sheet, f.list);
         }
         return rows;
     }
-    static void Paste(QLineEdit* edit, const std::string& text) {
-        edit->setFocus();
-        edit->selectAll();
-        QGuiApplication::clipboard()->setText(QString::fromStdString(text));
-        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    }
+    static void Paste(QLineEdit* edit, const std::string& text) { windowtest::PasteOver(edit, text); }
     std::string workspace;
 };
 

@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeWidget>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../fakes.h"
 #include "common/scratch_folder.h"
@@ -41,6 +46,25 @@ inline void LinkerCategory(nwb::qt::SettingsSheetWindow& sheet, int category) {
     combo->setCurrentIndex(category);
     emit combo->activated(category);
     Settle();
+}
+// The rows of a list page (by the list's id) as the sheet shows them, columns parted by a TAB.
+inline std::vector<std::string> ListRows(QWidget& root, const char* list) {
+    std::vector<std::string> rows;
+    auto* tree = root.findChild<QTreeWidget*>(list);
+    EXPECT_NE(tree, nullptr) << list;
+    for (int i = 0; tree && i < tree->topLevelItemCount(); ++i) {
+        std::string row;
+        for (int c = 0; c < tree->columnCount(); ++c) row += (c ? "\t" : "") + tree->topLevelItem(i)->text(c).toStdString();
+        rows.push_back(row);
+    }
+    return rows;
+}
+// A paste over the whole field through the real clipboard (Ctrl+V), as a user replaces a value.
+inline void PasteOver(QLineEdit* edit, const std::string& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
 }
 // The sheet's second tab (the assembler's, for a project without a compiler) and one of its categories.
 inline void AssemblerCategory(nwb::qt::SettingsSheetWindow& sheet, int category) {
