@@ -8,6 +8,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "common/held_request.h"
+#include "common/manual_clock.h"
 #include "common/scratch_folder.h"
 #include "common/sim_runner.h"
 #include "sim_fixture.h"
@@ -346,6 +348,8 @@ TEST_P(SimTest, TheLogShowsEachControlByteAndFrame) {
 // download and a command: the thread that meets it (the run's watcher, the transfer's worker,
 // the caller) finds the link lost and tells why, once; no stop is raised, the run and the
 // transfer are over, later commands fail without traffic; StopComm then reaps the simulator.
+// A stall past the time-out is kept on a clock of the test's: once the stopped simulator holds
+// the request, the clock moves past the time-out and the simulator goes on, its answer too late.
 TEST_P(SimTest, ALostLinkIsToldOnceWithWhyByWhoeverMeetsItFirst) {
   enum class During { kRun, kDownload, kCommand };
   const struct Row {
@@ -375,11 +379,22 @@ TEST_P(SimTest, ALostLinkIsToldOnceWithWhyByWhoeverMeetsItFirst) {
     });
     const pid_t pid = comm_.SimulatorPid();
     ASSERT_GT(pid, 0);
-    // The signal taken before anything more is asked: the program has died, or it stands.
+    const bool stalled = row.signal == SIGSTOP;
+    simtest::ManualClock clock;
+    if (stalled) comm_.SetClock(clock);
+    std::thread letGo;
+    // The signal taken before anything more is asked: the program has died, or it stands (and is
+    // let go on past the time-out once the request waits in its socket).
     const auto hold = [&] {
       ASSERT_EQ(kill(pid, row.signal), 0);
       siginfo_t info{};
       ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &info, (row.signal == SIGKILL ? WEXITED : WSTOPPED) | WNOWAIT), 0);
+      if (!stalled) return;
+      letGo = std::thread([&, port = static_cast<uint16_t>(comm_.Config().GetSimulatorPort())] {
+        EXPECT_TRUE(simtest::WaitForHeldRequest(port));
+        clock.Advance(std::chrono::milliseconds(kWait + 1000));
+        simtest::ContinueProcess(pid);
+      });
     };
     switch (row.during) {
       case During::kRun:
@@ -406,6 +421,7 @@ TEST_P(SimTest, ALostLinkIsToldOnceWithWhyByWhoeverMeetsItFirst) {
     };
     for (int waited = 0; waited < 60000 && (toldCount() == 0 || comm_.IsBusy() || comm_.IsRunning()); waited += 2)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (letGo.joinable()) letGo.join();
     const targetconn::LinkLoss why =
         row.signal == SIGKILL ? targetconn::LinkLoss::kProcessEnded : targetconn::LinkLoss::kNoAnswer;
     ASSERT_EQ(toldCount(), 1u);
@@ -420,6 +436,7 @@ TEST_P(SimTest, ALostLinkIsToldOnceWithWhyByWhoeverMeetsItFirst) {
     EXPECT_EQ(comm_.SendCommand(code::kHello, kWait), 0);
     EXPECT_EQ(toldCount(), 1u) << "told again";
     comm_.StopComm();
+    comm_.SetClock(simlink::SteadyClock());  // the row's clock ends with it
     EXPECT_EQ(comm_.SimulatorPid(), -1);
     EXPECT_EQ(kill(pid, 0), -1) << "left a zombie";
     comm_.SetLinkLostHandler({});
