@@ -42,11 +42,14 @@ inline size_t UnreadBytesAtPort(uint16_t port) {
   return unread;
 }
 
-// Waits until the peer listening on the port holds unread bytes: a request to it is under way.
-// False when none came within the time (a bound far past any wait that matters, never a measure).
-inline bool WaitForHeldRequest(uint16_t port, int withinMs = 60000) {
+// Waits until the peer listening on the port holds more unread bytes than `before` (taken once it
+// stood): a request sent to it since is under way. Bytes already there when it stopped may be the
+// end of an earlier exchange (a last acknowledgement the peer had not read yet), so only more
+// count. False when none came within the time (a bound far past any wait that matters, never a
+// measure).
+inline bool WaitForHeldRequest(uint16_t port, size_t before, int withinMs = 60000) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(withinMs);
-  while (UnreadBytesAtPort(port) == 0) {
+  while (UnreadBytesAtPort(port) <= before) {
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -63,5 +66,29 @@ inline bool StopProcess(pid_t pid) {
 
 // Lets a stopped process go on.
 inline bool ContinueProcess(pid_t pid) { return kill(pid, SIGCONT) == 0; }
+
+// A peer that stalls past the time-out while a client polls it on a thread of its own (a run's
+// watcher): the peer, stopped, is let go on with `pastTheTimeOut` (the client's clock moved past
+// its time-out) once a poll is under way, until `lost` (the client found the link lost). A poll
+// under way is one whose bytes wait unread, or one sent just before the stop that the peer took
+// and had not answered yet; which of the two cannot be seen, so when a round finds neither, it
+// stops the peer again and tries once more. The bounds only choose between rounds.
+template <typename Advance, typename Lost>
+inline bool StallPollsPastTheTimeOut(pid_t pid, uint16_t port, Advance pastTheTimeOut, Lost lost) {
+  constexpr int kRounds = 50;
+  constexpr int kPollWithinMs = 1000;
+  constexpr int kLostWithinMs = 2000;
+  for (int round = 0; round < kRounds; ++round) {
+    if (round > 0 && !StopProcess(pid)) return false;
+    const size_t before = UnreadBytesAtPort(port);
+    if (before == 0) WaitForHeldRequest(port, 0, kPollWithinMs);
+    pastTheTimeOut();
+    ContinueProcess(pid);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLostWithinMs);
+    while (!lost() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (lost()) return true;
+  }
+  return false;
+}
 
 }  // namespace simtest

@@ -64,9 +64,9 @@ protected:
         return waitid(P_PID, static_cast<id_t>(pid), &info, (signal == SIGKILL ? WEXITED : WSTOPPED) | WNOWAIT) == 0 ||
                errno == ECHILD;
     }
-    void Hold(pid_t pid) {
+    void Hold(pid_t pid, bool duringRun) {
         ASSERT_TRUE(Hold(pid, GetParam().signal));
-        LetGoPastTheTimeOut(pid);
+        LetGoPastTheTimeOut(pid, duringRun);
     }
     // A stalled simulator's link kept on the test's clock (before the moment, while the link is
     // idle).
@@ -74,13 +74,23 @@ protected:
         port_ = static_cast<uint16_t>(Sim()->Config().GetSimulatorPort());
         if (GetParam().signal == SIGSTOP) Sim()->SetClock(clock_);
     }
-    // Once the stopped simulator holds a request, the clock past the time-out and the simulator
-    // let go on (from a thread of its own: the request may be the caller's).
-    void LetGoPastTheTimeOut(pid_t pid) {
+    // From a thread of its own (the request may be the caller's): once the stopped simulator holds
+    // a request, the clock past the time-out and the simulator let go on; during a run, once one
+    // of the run's polls is under way.
+    void LetGoPastTheTimeOut(pid_t pid, bool duringRun) {
         if (GetParam().signal != SIGSTOP) return;
-        letGo_ = std::thread([this, pid] {
-            EXPECT_TRUE(simtest::WaitForHeldRequest(port_));
-            clock_.Advance(std::chrono::milliseconds(nwb::kCommandTimeoutMs + 1000));
+        const auto pastTheTimeOut = [this] { clock_.Advance(std::chrono::milliseconds(nwb::kCommandTimeoutMs + 1000)); };
+        if (duringRun) {
+            letGo_ = std::thread([this, pid, pastTheTimeOut] {
+                EXPECT_TRUE(simtest::StallPollsPastTheTimeOut(pid, port_, pastTheTimeOut,
+                                                              [this] { return !group_.Session().IsConnected(); }));
+            });
+            return;
+        }
+        const size_t before = simtest::UnreadBytesAtPort(port_);
+        letGo_ = std::thread([this, pid, pastTheTimeOut, before] {
+            EXPECT_TRUE(simtest::WaitForHeldRequest(port_, before));
+            pastTheTimeOut();
             simtest::ContinueProcess(pid);
         });
     }
@@ -106,7 +116,7 @@ TEST_P(LinkLost, TheSessionGoesOfflineWithOneMessageAndConnectWorksAgain) {
             KeepTheLinkOnTheTestsClock();
             group_.Run(res::ID_DEBUG_GO);
             ASSERT_TRUE(Sim()->IsRunning());
-            Hold(pid);
+            Hold(pid, true);
             break;
         }
         case Moment::kStepOverRun: {
@@ -121,7 +131,7 @@ TEST_P(LinkLost, TheSessionGoesOfflineWithOneMessageAndConnectWorksAgain) {
                 for (int i = 0; i < kOfflineWaitMs && !sim->IsRunning(); ++i)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 held = Hold(pid, c.signal);
-                if (held) LetGoPastTheTimeOut(pid);
+                if (held) LetGoPastTheTimeOut(pid, true);
             });
             group_.Run(res::ID_DEBUG_STEP_OVER);
             holder.join();
@@ -132,7 +142,7 @@ TEST_P(LinkLost, TheSessionGoesOfflineWithOneMessageAndConnectWorksAgain) {
             ASSERT_TRUE(group_.OnConnect());
             pid = Sim()->SimulatorPid();
             KeepTheLinkOnTheTestsClock();
-            DownloadHook held(transfers_, [&] { Hold(pid); });
+            DownloadHook held(transfers_, [&] { Hold(pid, false); });
             group_.SetTransfers(&held);
             MarkLine(kLoopCallLine);
             group_.Run(res::ID_DEBUG_GO);
@@ -143,7 +153,7 @@ TEST_P(LinkLost, TheSessionGoesOfflineWithOneMessageAndConnectWorksAgain) {
             StopOnTheCall();
             pid = Sim()->SimulatorPid();
             KeepTheLinkOnTheTestsClock();
-            Hold(pid);
+            Hold(pid, false);
             std::array<uint32_t, nwb::kOrvoNRecordUnits> units{};
             EXPECT_EQ(group_.ReadRegisterSet({nwb::RegisterSet::OrvoNRecord, 0, 0}, units), 0);
             break;

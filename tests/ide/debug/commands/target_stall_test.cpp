@@ -87,8 +87,9 @@ protected:
     // command's time-out (`pastTheTimeOut`).
     void Stall(milliseconds hold, bool pastTheTimeOut) {
         ASSERT_TRUE(simtest::StopProcess(pid_));
-        letGo_ = std::thread([this, hold, pastTheTimeOut] {
-            EXPECT_TRUE(simtest::WaitForHeldRequest(port_));
+        const size_t before = simtest::UnreadBytesAtPort(port_);
+        letGo_ = std::thread([this, hold, pastTheTimeOut, before] {
+            EXPECT_TRUE(simtest::WaitForHeldRequest(port_, before));
             if (pastTheTimeOut)
                 clock_.Advance(milliseconds(nwb::kCommandTimeoutMs + 1000));
             else
@@ -200,7 +201,9 @@ class StallPastTheTimeOut : public StalledTarget, public testing::WithParamInter
 TEST_P(StallPastTheTimeOut, EndsTheCommandWithOneMessageAndNothingStartsAgain) {
     RunStalled(GetParam(), milliseconds(0), true);
     const std::string text = nwb::LinkLostText(targetconn::LinkLoss::kNoAnswer);
-    ASSERT_TRUE(PumpUntil([&] { return !group_.Session().IsConnected() && !ui_.boxes.empty(); }, kLongWaitMs));
+    ASSERT_TRUE(PumpUntil([&] { return !group_.Session().IsConnected() && !ui_.boxes.empty(); }, kLongWaitMs))
+        << nwb::TargetStateName(group_.Session().State()) << " " << testing::PrintToString(ui_.Texts()) << "\n"
+        << views_.pane;
     // Whatever was still to come has come.
     dispatcher_.Pump(0);
     EXPECT_EQ(ui_.Texts(), std::vector<std::string>{text});

@@ -379,6 +379,10 @@ TEST_P(SimTest, ALostLinkIsToldOnceWithWhyByWhoeverMeetsItFirst) {
     });
     const pid_t pid = comm_.SimulatorPid();
     ASSERT_GT(pid, 0);
+    const auto toldCount = [&] {
+      std::lock_guard<std::mutex> lock(mutex);
+      return told.size();
+    };
     const bool stalled = row.signal == SIGSTOP;
     simtest::ManualClock clock;
     if (stalled) comm_.SetClock(clock);
@@ -390,9 +394,19 @@ TEST_P(SimTest, ALostLinkIsToldOnceWithWhyByWhoeverMeetsItFirst) {
       siginfo_t info{};
       ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &info, (row.signal == SIGKILL ? WEXITED : WSTOPPED) | WNOWAIT), 0);
       if (!stalled) return;
-      letGo = std::thread([&, port = static_cast<uint16_t>(comm_.Config().GetSimulatorPort())] {
-        EXPECT_TRUE(simtest::WaitForHeldRequest(port));
-        clock.Advance(std::chrono::milliseconds(kWait + 1000));
+      const auto port = static_cast<uint16_t>(comm_.Config().GetSimulatorPort());
+      const auto pastTheTimeOut = [&] { clock.Advance(std::chrono::milliseconds(kWait + 1000)); };
+      if (row.during == During::kRun) {
+        // The run's watcher polls on: one of its polls is let go on late.
+        letGo = std::thread([&, port, pastTheTimeOut] {
+          EXPECT_TRUE(simtest::StallPollsPastTheTimeOut(pid, port, pastTheTimeOut, [&] { return toldCount() > 0; }));
+        });
+        return;
+      }
+      const size_t before = simtest::UnreadBytesAtPort(port);
+      letGo = std::thread([&, port, before, pastTheTimeOut] {
+        EXPECT_TRUE(simtest::WaitForHeldRequest(port, before)) << row.name;
+        pastTheTimeOut();
         simtest::ContinueProcess(pid);
       });
     };
@@ -415,10 +429,6 @@ TEST_P(SimTest, ALostLinkIsToldOnceWithWhyByWhoeverMeetsItFirst) {
         break;
     }
     // The watcher and the worker end by themselves; nothing here prods them.
-    const auto toldCount = [&] {
-      std::lock_guard<std::mutex> lock(mutex);
-      return told.size();
-    };
     for (int waited = 0; waited < 60000 && (toldCount() == 0 || comm_.IsBusy() || comm_.IsRunning()); waited += 2)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     if (letGo.joinable()) letGo.join();
