@@ -82,7 +82,9 @@ LinkError Client::ReadByte(uint8_t& b, const Deadline& deadline) {
     case platform::ReceiveResult::Byte:
       lastByte_ = b;
       if (tap_) tap_(false, &b, 1);
-      return LinkError::None;
+      // As for a frame's bytes: one that came after the deadline is too late, whenever the wait
+      // for it began.
+      return deadline.Passed() ? LinkError::TimedOut : LinkError::None;
     case platform::ReceiveResult::TimedOut: return LinkError::TimedOut;
     case platform::ReceiveResult::Closed:
     case platform::ReceiveResult::Failed: return LinkError::Closed;

@@ -331,6 +331,16 @@ private:
     std::vector<std::vector<std::string>> XtensaGroups() const;
     // `swallowResetReport`: Go's first-stop rule for the session's own reset.
     bool StartDebugSession(bool swallowResetReport = false);
+    // What a run, step, reset or download command found when it began, taken before anything
+    // waits: whether a session ran, and the links lost so far. Such a command starts a session
+    // (and connects for it) only when it found none running, or when the rebuild the user asked
+    // for ended it, and never after a link was lost under it: a loss ends the command.
+    struct CommandOrigin {
+        bool inSession = false;
+        unsigned linksLost = 0;
+    };
+    CommandOrigin OriginOfCommand() const;
+    bool MayStartSession(const CommandOrigin& origin, int built) const;
     void LoadDisassembler();
     void UnloadDisassembler();
     int BuildIfOutOfDate();

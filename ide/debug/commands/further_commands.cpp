@@ -88,6 +88,7 @@ void NrDebugCommands::OnDownload() {
         ui_.MessageBox(res::LoadString(res::IDS_NO_ASSEMBLER_SUPPORT), MsgIcon::None, MsgButtons::Ok);
         return;
     }
+    const CommandOrigin origin = OriginOfCommand();
     WaitCursor busy(ui_);
     try {
         if (IsOtpOnly()) {
@@ -104,13 +105,13 @@ void NrDebugCommands::OnDownload() {
                     if (session_.IsConnected()) {
                         Transfers().DownloadProgram();
                         ShowDebugWindows();
-                    } else if (OnConnect()) {
+                    } else if (MayStartSession(origin, r) && OnConnect()) {
                         ShowDebugWindows();
                     }
                 } else {
                     bool go = true;
                     if (r == 1 || !session_.IsSessionOpen()) {
-                        if (!StartDebugSession()) {
+                        if (!MayStartSession(origin, r) || !StartDebugSession()) {
                             go = false;
                         } else {
                             if (r == 1) {
@@ -152,18 +153,19 @@ void NrDebugCommands::OnResetGo() {
 }
 
 bool NrDebugCommands::ResetGoInTarget() {
+    const CommandOrigin origin = OriginOfCommand();
     const int r = BuildIfOutOfDate();
     if (r < 0) return false;
     if (BuildHadErrors()) {
         HideDebugWindows();
         return false;
     }
-    if (!session_.IsConnected()) OnConnect();
+    if (!session_.IsConnected() && MayStartSession(origin, r)) OnConnect();
     if (r == 1 && session_.IsSessionOpen()) SendCommand(code::kStop, kDefaultTimeoutMs);
     bool built = r == 1;
     if (!session_.HasWatchThread()) {
         built = true;
-        if (!StartDebugSession()) return false;
+        if (!MayStartSession(origin, r) || !StartDebugSession()) return false;
     }
     if (built) {
         if (build_) build_->ClearSourceMarkers();
@@ -186,8 +188,12 @@ bool NrDebugCommands::ResetGoInTarget() {
 bool NrDebugCommands::ResetAndGo() {
     const std::shared_ptr<platform::NamedEvent> inBreak = platform::NamedEvent::Open(kDebugInBreakEvent);
     inBreak->Reset();
+    // One command: a link lost under its reset ends it before its Go could start a session.
+    const unsigned linksLost = session_.LinksLost();
     OnReset();
+    if (session_.LinksLost() != linksLost) return false;
     breakWait_(*inBreak, kResetGoWaitMs);
+    if (session_.LinksLost() != linksLost) return false;
     OnGo();
     return true;
 }

@@ -142,7 +142,16 @@ int NrDebugCommands::BuildIfOutOfDate() {
     return answer;
 }
 
+NrDebugCommands::CommandOrigin NrDebugCommands::OriginOfCommand() const {
+    return {session_.HasWatchThread(), session_.LinksLost()};
+}
+
+bool NrDebugCommands::MayStartSession(const CommandOrigin& origin, int built) const {
+    return session_.LinksLost() == origin.linksLost && (!origin.inSession || built == 1);
+}
+
 bool NrDebugCommands::RunPreamble(bool stepOver, int& built) {
+    const CommandOrigin origin = OriginOfCommand();
     if (!LinkerAndAssemblerPresent()) return false;
     built = BuildIfOutOfDate();
     if (built == -1) return false;
@@ -152,7 +161,7 @@ bool NrDebugCommands::RunPreamble(bool stepOver, int& built) {
     }
     faces_.windows->SetDebugWindowsOffline(true);
     if (!session_.HasWatchThread()) {
-        if (!StartDebugSession()) return false;
+        if (!MayStartSession(origin, built) || !StartDebugSession()) return false;
         EnterDebugMode();
         faces_.windows->SetDebugWindowsValuesValid(false);
     } else if (!stepOver) {
@@ -243,6 +252,7 @@ void NrDebugCommands::OnDebugGo() {
 }
 
 void NrDebugCommands::OnGo() {
+    const CommandOrigin origin = OriginOfCommand();
     try {
         int r = BuildIfOutOfDate();
         if (r == -1) return;
@@ -252,6 +262,7 @@ void NrDebugCommands::OnGo() {
         }
         if (r == 1 && session_.HasWatchThread()) SendCommand(code::kStop, kDefaultTimeoutMs);
         if (!session_.HasWatchThread()) {
+            if (!MayStartSession(origin, r)) return;
             r = 1;
             // Go's session swallows its own reset's report (the first-stop rule).
             if (!StartDebugSession(true)) return;
@@ -812,6 +823,7 @@ void NrDebugCommands::OnJumpToCursor() {
 }
 
 void NrDebugCommands::OnReset() {
+    const CommandOrigin origin = OriginOfCommand();
     WaitCursor busy(ui_);
     try {
         if (LinkerAndAssemblerPresent()) {
@@ -820,7 +832,7 @@ void NrDebugCommands::OnReset() {
                 if (BuildHadErrors()) {
                     HideDebugWindows();
                 } else if (projectState_.icspOnly) {
-                    if (!session_.IsConnected()) OnConnect();
+                    if (!session_.IsConnected() && MayStartSession(origin, r)) OnConnect();
                     if (session_.IsConnected() && r == 1) Transfers().DownloadProgram();
                     if (session_.IsConnected()) faces_.memory->RefreshMemoryWindows();
                 } else {
@@ -828,7 +840,7 @@ void NrDebugCommands::OnReset() {
                     if (r == 0 && session_.HasWatchThread()) {
                         if (build_) build_->ClearSourceMarkers();
                         ResetTarget();
-                    } else if (StartDebugSession()) {
+                    } else if (MayStartSession(origin, r) && StartDebugSession()) {
                         session_.RunBegan();
                     } else {
                         go = false;

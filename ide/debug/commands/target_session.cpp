@@ -195,6 +195,7 @@ bool TargetSession::LinkLost(targetconn::LinkLoss why) {
         return std::optional(S::kOffline);
     });
     if (!told) return false;
+    ++linksLost_;
     // The watch thread and every pumping wait end on the state; the UI thread tidies up and
     // tells the user once.
     RequestWatchStop();

@@ -102,6 +102,9 @@ public:
     uint32_t TemporaryBreakpoint() const;
     // Transitions refused so far (each one a caller's fault, see Transition).
     unsigned RefusedTransitions() const { return refused_; }
+    // Links found lost so far (each LinkLost that was told): a command compares it at its end
+    // with what it was at its start to know whether its link was lost under it.
+    unsigned LinksLost() const { return linksLost_; }
 
     // ---- the transitions (any thread): true when applied, false when refused ----
     // The link opened: offline -> connected.
@@ -228,6 +231,7 @@ private:
     StepKind step_ = StepKind::kNone;
     uint32_t temporaryBreakpoint_ = 0;
     std::atomic<unsigned> refused_{0};
+    std::atomic<unsigned> linksLost_{0};
 
     std::thread watchThread_;
     std::atomic<bool> watchRunning_{false};

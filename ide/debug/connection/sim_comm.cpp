@@ -29,14 +29,14 @@ constexpr int kHandshakeMs = 2000;
 // Stop: the simulator ends by itself when the link closes; TERM after 2 s, KILL 1 s later.
 constexpr int kEndWaitMs = 2000;
 constexpr int kKillWaitMs = 1000;
-// A request frame is resent when it is refused or not acknowledged within 1 s, three tries.
-constexpr int kAckWaitMs = 1000;
+// A request frame the simulator refused (NAK) is sent again, three tries in all. One that is only
+// late is never sent again: the stream loses nothing, so the first copy may still arrive and a
+// second would be run twice.
 constexpr int kRequestTries = 3;
-// Runs: a poll at least every 10 ms; one poll's answer within this.
+// Runs: a poll every 2 ms. The simulator's answer to a poll, to a stop's poll and to the PC read
+// after a stop is waited for as long as a command's (a stalled machine answers late, not never).
 constexpr auto kPollEvery = std::chrono::milliseconds(2);
-constexpr int kPollAnswerMs = 2000;
-// The PC read after a stop, and a stop's polls.
-constexpr int kAfterStopMs = 5000;
+constexpr int kAnswerWaitMs = 20000;
 // A simulator whose link closed is seen to have ended within this (a killed program's socket
 // closes just before its end).
 constexpr int kEndSeenMs = 1000;
@@ -269,14 +269,14 @@ void NrPandexComm::SetAppPadOptions(int mode, uint16_t value, uint32_t programLe
 
 NrPandexComm::Outcome NrPandexComm::ExchangeBody(const Bytes& request, Bytes& replyBody, int timeoutMs) {
     if (!linkUp_) return Outcome::Lost;
-    // One deadline for the whole exchange, resent frames and the reply's every byte included: a
-    // peer that answers slowly, a byte at a time, is as lost as a silent one.
-    const simlink::Deadline deadline = client_.DeadlineIn(timeoutMs > 0 ? timeoutMs : kAckWaitMs);
+    // One deadline for the whole exchange, a refused frame's next try and the reply's every byte
+    // included: a peer that answers slowly, a byte at a time, is as lost as a silent one.
+    const simlink::Deadline deadline = client_.DeadlineIn(timeoutMs > 0 ? timeoutMs : kAnswerWaitMs);
     const Bytes frame = simlink::EncodeFrame(request);
     LinkError sent = LinkError::TimedOut;
     for (int attempt = 0; attempt < kRequestTries && !deadline.Passed(); ++attempt) {
-        sent = client_.SendRequestFrame(frame, deadline.Within(kAckWaitMs));
-        if (sent != LinkError::Refused && sent != LinkError::TimedOut) break;
+        sent = client_.SendRequestFrame(frame, deadline);
+        if (sent != LinkError::Refused) break;
     }
     const LinkError failed = sent != LinkError::None ? sent : client_.Execute(replyBody, deadline);
     if (failed != LinkError::None || replyBody.size() < 2) {
@@ -316,7 +316,7 @@ int NrPandexComm::SendCommand(int code) {
         case code::kDownloadHex:
         case code::kDownloadCoff:
         case code::kFillMemory: return StartTask(code, nullptr);
-        default: return SendCommand(code, simlink::Client::kDefaultTimeoutMs);
+        default: return SendCommand(code, kAnswerWaitMs);
     }
 }
 
@@ -660,7 +660,7 @@ void NrPandexComm::WatchRun() {
             if (watchQuit_) return;
             Bytes body;
             bool reported = false;
-            const LinkError polled = linkUp_ ? client_.Poll(body, reported, kPollAnswerMs) : LinkError::NotConnected;
+            const LinkError polled = linkUp_ ? client_.Poll(body, reported, kAnswerWaitMs) : LinkError::NotConnected;
             if (polled != LinkError::None) {
                 LoseLink(LossOf(polled));
                 running_ = false;
@@ -682,7 +682,7 @@ void NrPandexComm::WatchRun() {
 // instruction), the PC tells whether it was one of the breakpoints set here.
 void NrPandexComm::FinishRun(bool plainStop) {
     uint8_t flag = 0;
-    if (ReadPcLocked(kAfterStopMs) == Outcome::Ok) {
+    if (ReadPcLocked(kAnswerWaitMs) == Outcome::Ok) {
         if (!plainStop && setHere_.count(pc_) != 0) {
             breakPc_ = pc_.load();
             flag = kStopBreakpoint;
@@ -710,7 +710,8 @@ int NrPandexComm::StopTarget(int timeoutMs) {
     // One poll: the stop report, or a SYN when the target had nothing more to report.
     Bytes body;
     bool reported = false;
-    if (const LinkError polled = client_.Poll(body, reported, kPollAnswerMs); polled != LinkError::None) {
+    if (const LinkError polled = client_.Poll(body, reported, timeoutMs > 0 ? timeoutMs : kAnswerWaitMs);
+        polled != LinkError::None) {
         LoseLink(LossOf(polled));
         running_ = false;
         return Finish(Outcome::Lost);

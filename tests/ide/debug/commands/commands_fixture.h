@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/scratch_folder.h"
@@ -374,6 +375,21 @@ public:
 
 private:
     nwb::SessionTransfers& installed_;
+};
+
+// The installed transfer side with a hook run once as the next program download begins (a test
+// holds the simulator there, so that the download itself meets the stall).
+class DownloadHook final : public ForwardedTransfers {
+public:
+    DownloadHook(nwb::SessionTransfers& installed, std::function<void()> hook)
+        : ForwardedTransfers(installed), hook_(std::move(hook)) {}
+    void DownloadProgram() override {
+        if (hook_) std::exchange(hook_, nullptr)();
+        ForwardedTransfers::DownloadProgram();
+    }
+
+private:
+    std::function<void()> hook_;
 };
 
 // The installed transfer side with a program download that succeeds at once and is only counted:

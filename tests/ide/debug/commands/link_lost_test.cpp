@@ -2,7 +2,9 @@
 // command group, found by whoever meets it first: the run's watcher during Go and during a Step
 // Over's run, the transfer during a session start's download, a register window's read. Each
 // time the session goes offline, one message says why, the simulator is reaped, Connect is
-// offered again, and Connect and Go then work.
+// offered again, and Connect and Go then work. A stall past the time-out is kept on a clock of
+// the test's: once the stopped simulator holds a request, the clock moves past the time-out and
+// the simulator goes on, its answer too late.
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -11,6 +13,8 @@
 #include <cerrno>
 
 #include "commands_fixture.h"
+#include "common/held_request.h"
+#include "common/manual_clock.h"
 #include "ide/debug/commands/link_lost.h"
 #include "ide/debug/commands/register_sets.h"
 
@@ -30,21 +34,6 @@ struct Case {
     const char* name;
     int signal;  // SIGKILL: the simulator dies; SIGSTOP: it stalls
     Moment moment;
-};
-
-// The session start's transfers with the simulator held (killed or stopped) just as the program
-// download begins: the download itself meets the lost link.
-class HeldAtDownload final : public ForwardedTransfers {
-public:
-    HeldAtDownload(nwb::SessionTransfers& installed, std::function<void()> hold)
-        : ForwardedTransfers(installed), hold_(std::move(hold)) {}
-    void DownloadProgram() override {
-        if (hold_) std::exchange(hold_, nullptr)();
-        ForwardedTransfers::DownloadProgram();
-    }
-
-private:
-    std::function<void()> hold_;
 };
 
 class LinkLost : public CommandsTest, public testing::WithParamInterface<Case> {
@@ -75,7 +64,43 @@ protected:
         return waitid(P_PID, static_cast<id_t>(pid), &info, (signal == SIGKILL ? WEXITED : WSTOPPED) | WNOWAIT) == 0 ||
                errno == ECHILD;
     }
-    void Hold(pid_t pid) { ASSERT_TRUE(Hold(pid, GetParam().signal)); }
+    void Hold(pid_t pid, bool duringRun) {
+        ASSERT_TRUE(Hold(pid, GetParam().signal));
+        LetGoPastTheTimeOut(pid, duringRun);
+    }
+    // A stalled simulator's link kept on the test's clock (before the moment, while the link is
+    // idle).
+    void KeepTheLinkOnTheTestsClock() {
+        port_ = static_cast<uint16_t>(Sim()->Config().GetSimulatorPort());
+        if (GetParam().signal == SIGSTOP) Sim()->SetClock(clock_);
+    }
+    // From a thread of its own (the request may be the caller's): once the stopped simulator holds
+    // a request, the clock past the time-out and the simulator let go on; during a run, once one
+    // of the run's polls is under way.
+    void LetGoPastTheTimeOut(pid_t pid, bool duringRun) {
+        if (GetParam().signal != SIGSTOP) return;
+        const auto pastTheTimeOut = [this] { clock_.Advance(std::chrono::milliseconds(nwb::kCommandTimeoutMs + 1000)); };
+        if (duringRun) {
+            letGo_ = std::thread([this, pid, pastTheTimeOut] {
+                EXPECT_TRUE(simtest::StallPollsPastTheTimeOut(pid, port_, pastTheTimeOut,
+                                                              [this] { return !group_.Session().IsConnected(); }));
+            });
+            return;
+        }
+        const size_t before = simtest::UnreadBytesAtPort(port_);
+        letGo_ = std::thread([this, pid, pastTheTimeOut, before] {
+            EXPECT_TRUE(simtest::WaitForHeldRequest(port_, before));
+            pastTheTimeOut();
+            simtest::ContinueProcess(pid);
+        });
+    }
+    void TearDown() override {
+        if (letGo_.joinable()) letGo_.join();
+        if (Sim()) Sim()->SetClock(simlink::SteadyClock());
+    }
+    simtest::ManualClock clock_;
+    uint16_t port_ = 0;
+    std::thread letGo_;
     // True once the process is gone, reaped: no zombie is left behind.
     static bool Reaped(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
 };
@@ -88,15 +113,17 @@ TEST_P(LinkLost, TheSessionGoesOfflineWithOneMessageAndConnectWorksAgain) {
         case Moment::kGo: {
             StopOnTheCall();
             pid = Sim()->SimulatorPid();
+            KeepTheLinkOnTheTestsClock();
             group_.Run(res::ID_DEBUG_GO);
             ASSERT_TRUE(Sim()->IsRunning());
-            Hold(pid);
+            Hold(pid, true);
             break;
         }
         case Moment::kStepOverRun: {
             StopOnTheCall();
             targetconn::NrPandexComm* sim = Sim();
             pid = sim->SimulatorPid();
+            KeepTheLinkOnTheTestsClock();
             // The step pumps on this thread until its run ends: the simulator is held from another
             // once the run is under way.
             std::atomic<bool> held{false};
@@ -104,6 +131,7 @@ TEST_P(LinkLost, TheSessionGoesOfflineWithOneMessageAndConnectWorksAgain) {
                 for (int i = 0; i < kOfflineWaitMs && !sim->IsRunning(); ++i)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 held = Hold(pid, c.signal);
+                if (held) LetGoPastTheTimeOut(pid, true);
             });
             group_.Run(res::ID_DEBUG_STEP_OVER);
             holder.join();
@@ -113,7 +141,8 @@ TEST_P(LinkLost, TheSessionGoesOfflineWithOneMessageAndConnectWorksAgain) {
         case Moment::kDownload: {
             ASSERT_TRUE(group_.OnConnect());
             pid = Sim()->SimulatorPid();
-            HeldAtDownload held(transfers_, [&] { Hold(pid); });
+            KeepTheLinkOnTheTestsClock();
+            DownloadHook held(transfers_, [&] { Hold(pid, false); });
             group_.SetTransfers(&held);
             MarkLine(kLoopCallLine);
             group_.Run(res::ID_DEBUG_GO);
@@ -123,7 +152,8 @@ TEST_P(LinkLost, TheSessionGoesOfflineWithOneMessageAndConnectWorksAgain) {
         case Moment::kRegisterRefresh: {
             StopOnTheCall();
             pid = Sim()->SimulatorPid();
-            Hold(pid);
+            KeepTheLinkOnTheTestsClock();
+            Hold(pid, false);
             std::array<uint32_t, nwb::kOrvoNRecordUnits> units{};
             EXPECT_EQ(group_.ReadRegisterSet({nwb::RegisterSet::OrvoNRecord, 0, 0}, units), 0);
             break;
@@ -132,6 +162,8 @@ TEST_P(LinkLost, TheSessionGoesOfflineWithOneMessageAndConnectWorksAgain) {
     const std::string text = nwb::LinkLostText(why);
     ASSERT_TRUE(PumpUntil([&] { return !group_.Session().IsConnected() && !ui_.boxes.empty(); }, kOfflineWaitMs));
     dispatcher_.Pump(0);
+    if (letGo_.joinable()) letGo_.join();
+    if (Sim()) Sim()->SetClock(simlink::SteadyClock());
     EXPECT_EQ(ui_.Texts(), std::vector<std::string>{text});
     EXPECT_EQ(group_.Session().State(), nwb::TargetState::kOffline);
     EXPECT_TRUE(Reaped(pid)) << "the simulator was left a zombie";

@@ -1,5 +1,5 @@
 // The connection against a scripted link server in the test's own process: refused and
-// unanswered request frames, replies in pieces, bad reply frames, failure statuses, a wrong
+// late-answered request frames, replies in pieces, bad reply frames, failure statuses, a wrong
 // greeting answer, a server that stops answering or answers a byte at a time, and replies that
 // answer another request.
 #include <atomic>
@@ -123,18 +123,24 @@ TEST_F(ScriptedTest, ARefusedFrameIsSentAgain) {
   EXPECT_EQ(ackOfReply, simlink::kAck);
 }
 
-TEST_F(ScriptedTest, AnUnansweredFrameIsSentAgainAfterASecond) {
+// A frame acknowledged late, within the command's time-out, is waited for and sent once: on the
+// stream nothing is lost, and a second copy would reach the server behind the first and be run
+// twice. The server stalls 1.5 s (the stall is what is tested, not a synchronisation) and sees
+// whether anything came meanwhile.
+TEST_F(ScriptedTest, ALateAnswerIsWaitedForAndTheFrameIsSentOnce) {
+  constexpr int kStallMs = 1500;
+  std::atomic<bool> sentAgain{true};
   ScriptedServer server([&](TcpConnection& c) {
     Greet(c);
-    TakeRequest(c);  // silence, as VelkSim answers a frame that does not check
     TakeRequest(c);
+    uint8_t b = 0;
+    sentAgain = c.ReceiveByte(b, kStallMs) != platform::ReceiveResult::TimedOut;
     c.SendByte(simlink::kAck);
     Reply(c, ReplyFrame({0, 0}));
   });
   Attach(server);
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(comm_.SendCommand(code::kHello, kWait), 1);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  EXPECT_FALSE(sentAgain);
   EXPECT_EQ(comm_.GetCommStatus(), 1);
 }
 

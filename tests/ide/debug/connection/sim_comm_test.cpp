@@ -8,6 +8,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "common/held_request.h"
+#include "common/manual_clock.h"
 #include "common/scratch_folder.h"
 #include "common/sim_runner.h"
 #include "sim_fixture.h"
@@ -346,6 +348,8 @@ TEST_P(SimTest, TheLogShowsEachControlByteAndFrame) {
 // download and a command: the thread that meets it (the run's watcher, the transfer's worker,
 // the caller) finds the link lost and tells why, once; no stop is raised, the run and the
 // transfer are over, later commands fail without traffic; StopComm then reaps the simulator.
+// A stall past the time-out is kept on a clock of the test's: once the stopped simulator holds
+// the request, the clock moves past the time-out and the simulator goes on, its answer too late.
 TEST_P(SimTest, ALostLinkIsToldOnceWithWhyByWhoeverMeetsItFirst) {
   enum class During { kRun, kDownload, kCommand };
   const struct Row {
@@ -375,11 +379,36 @@ TEST_P(SimTest, ALostLinkIsToldOnceWithWhyByWhoeverMeetsItFirst) {
     });
     const pid_t pid = comm_.SimulatorPid();
     ASSERT_GT(pid, 0);
-    // The signal taken before anything more is asked: the program has died, or it stands.
+    const auto toldCount = [&] {
+      std::lock_guard<std::mutex> lock(mutex);
+      return told.size();
+    };
+    const bool stalled = row.signal == SIGSTOP;
+    simtest::ManualClock clock;
+    if (stalled) comm_.SetClock(clock);
+    std::thread letGo;
+    // The signal taken before anything more is asked: the program has died, or it stands (and is
+    // let go on past the time-out once the request waits in its socket).
     const auto hold = [&] {
       ASSERT_EQ(kill(pid, row.signal), 0);
       siginfo_t info{};
       ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &info, (row.signal == SIGKILL ? WEXITED : WSTOPPED) | WNOWAIT), 0);
+      if (!stalled) return;
+      const auto port = static_cast<uint16_t>(comm_.Config().GetSimulatorPort());
+      const auto pastTheTimeOut = [&] { clock.Advance(std::chrono::milliseconds(kWait + 1000)); };
+      if (row.during == During::kRun) {
+        // The run's watcher polls on: one of its polls is let go on late.
+        letGo = std::thread([&, port, pastTheTimeOut] {
+          EXPECT_TRUE(simtest::StallPollsPastTheTimeOut(pid, port, pastTheTimeOut, [&] { return toldCount() > 0; }));
+        });
+        return;
+      }
+      const size_t before = simtest::UnreadBytesAtPort(port);
+      letGo = std::thread([&, port, before, pastTheTimeOut] {
+        EXPECT_TRUE(simtest::WaitForHeldRequest(port, before)) << row.name;
+        pastTheTimeOut();
+        simtest::ContinueProcess(pid);
+      });
     };
     switch (row.during) {
       case During::kRun:
@@ -400,12 +429,9 @@ TEST_P(SimTest, ALostLinkIsToldOnceWithWhyByWhoeverMeetsItFirst) {
         break;
     }
     // The watcher and the worker end by themselves; nothing here prods them.
-    const auto toldCount = [&] {
-      std::lock_guard<std::mutex> lock(mutex);
-      return told.size();
-    };
     for (int waited = 0; waited < 60000 && (toldCount() == 0 || comm_.IsBusy() || comm_.IsRunning()); waited += 2)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (letGo.joinable()) letGo.join();
     const targetconn::LinkLoss why =
         row.signal == SIGKILL ? targetconn::LinkLoss::kProcessEnded : targetconn::LinkLoss::kNoAnswer;
     ASSERT_EQ(toldCount(), 1u);
@@ -420,6 +446,7 @@ TEST_P(SimTest, ALostLinkIsToldOnceWithWhyByWhoeverMeetsItFirst) {
     EXPECT_EQ(comm_.SendCommand(code::kHello, kWait), 0);
     EXPECT_EQ(toldCount(), 1u) << "told again";
     comm_.StopComm();
+    comm_.SetClock(simlink::SteadyClock());  // the row's clock ends with it
     EXPECT_EQ(comm_.SimulatorPid(), -1);
     EXPECT_EQ(kill(pid, 0), -1) << "left a zombie";
     comm_.SetLinkLostHandler({});

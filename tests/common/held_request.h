@@ -1,0 +1,94 @@
+// A stalled link peer as a test holds it: the simulator stopped (SIGSTOP) while a request to it is
+// under way, then let go on (SIGCONT). The test knows the request has surely gone when the
+// stopped peer's socket holds bytes it has not read: the system's table of TCP connections
+// (/proc/net/tcp) shows them in the receive queue of the connection whose local port is the
+// peer's listening port. A stopped peer reads nothing, so the queue only grows until it goes on.
+#pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace simtest {
+
+// Bytes received and not yet read on the established loopback connections whose local port is
+// the one given (the server's side of its clients' connections).
+inline size_t UnreadBytesAtPort(uint16_t port) {
+  constexpr const char* kEstablished = "01";
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the heading
+  size_t unread = 0;
+  while (std::getline(table, line)) {
+    // "sl local_address rem_address st tx_queue:rx_queue ..."
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues;
+    if (!(fields >> slot >> local >> remote >> state >> queues)) continue;
+    const size_t colon = local.find(':');
+    const size_t queueColon = queues.find(':');
+    if (colon == std::string::npos || queueColon == std::string::npos || state != kEstablished) continue;
+    if (std::stoul(local.substr(colon + 1), nullptr, 16) != port) continue;
+    unread += std::stoul(queues.substr(queueColon + 1), nullptr, 16);
+  }
+  return unread;
+}
+
+// Waits until the peer listening on the port holds more unread bytes than `before` (taken once it
+// stood): a request sent to it since is under way. Bytes already there when it stopped may be the
+// end of an earlier exchange (a last acknowledgement the peer had not read yet), so only more
+// count. False when none came within the time (a bound far past any wait that matters, never a
+// measure).
+inline bool WaitForHeldRequest(uint16_t port, size_t before, int withinMs = 60000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(withinMs);
+  while (UnreadBytesAtPort(port) <= before) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Stops the process and waits until the stop has been taken (it stands), so that nothing it does
+// afterwards can answer a request sent from now on.
+inline bool StopProcess(pid_t pid) {
+  if (kill(pid, SIGSTOP) != 0) return false;
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOWAIT) == 0;
+}
+
+// Lets a stopped process go on.
+inline bool ContinueProcess(pid_t pid) { return kill(pid, SIGCONT) == 0; }
+
+// A peer that stalls past the time-out while a client polls it on a thread of its own (a run's
+// watcher): the peer, stopped, is let go on with `pastTheTimeOut` (the client's clock moved past
+// its time-out) once a poll is under way, until `lost` (the client found the link lost). A poll
+// under way is one whose bytes wait unread, or one sent just before the stop that the peer took
+// and had not answered yet; which of the two cannot be seen, so when a round finds neither, it
+// stops the peer again and tries once more. The bounds only choose between rounds.
+template <typename Advance, typename Lost>
+inline bool StallPollsPastTheTimeOut(pid_t pid, uint16_t port, Advance pastTheTimeOut, Lost lost) {
+  constexpr int kRounds = 50;
+  constexpr int kPollWithinMs = 1000;
+  constexpr int kLostWithinMs = 2000;
+  for (int round = 0; round < kRounds; ++round) {
+    if (round > 0 && !StopProcess(pid)) return false;
+    const size_t before = UnreadBytesAtPort(port);
+    if (before == 0) WaitForHeldRequest(port, 0, kPollWithinMs);
+    pastTheTimeOut();
+    ContinueProcess(pid);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLostWithinMs);
+    while (!lost() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (lost()) return true;
+  }
+  return false;
+}
+
+}  // namespace simtest
