@@ -192,6 +192,10 @@ public:
     void CommandBegan();
     void CommandEnded();
     bool IsCommandUnderWay() const { return commandDepth_ > 0; }
+    // The target stands and no command waits on it: the debugger windows may read and write it
+    // and a new command may start. Between the runs and instruction steps of a command under way
+    // the target stands too, but it is the command's until the command ends (UI thread).
+    bool IsHaltedAndIdle() const { return IsHalted() && commandDepth_ == 0; }
     // Stop Running during a command under way: its waits end (kBroken) once the stop is
     // reported, and the command ends where the target stopped.
     void BreakCommand();
