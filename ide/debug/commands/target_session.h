@@ -178,7 +178,8 @@ public:
     Wait PumpUntil(const std::function<bool()>& done);
     // UI thread: the reports still under way drained, the target marked running, `run` sends
     // the run, and the pump (taking input) goes on until the watch thread has reported the
-    // stop, or as PumpUntil.
+    // stop, or as PumpUntil. A command broken off before the run ends at once (kBroken), nothing
+    // run.
     Wait RunAndWaitForStop(const std::function<void()>& run);
     // UI thread: pumps until a report after the `before`-th has finished (or the watch thread
     // or the link is gone).
