@@ -219,7 +219,11 @@ TEST_F(TargetSessionTest, AWaitEndsOnItsStopABreakOrTheSessionsEnd) {
         const nwb::TargetSession::CommandScope underWay(session_);
         session_.BreakCommand();
         bool ran = false;
-        EXPECT_EQ(session_.RunAndWaitForStop([&] { ran = true; }), Wait::kBroken);
+        EXPECT_EQ(session_.RunAndWaitForStop([&] {
+                      ran = true;
+                      comm_.Raise(false, 0x50);  // a run's stop, had it been sent
+                  }),
+                  Wait::kBroken);
         EXPECT_FALSE(ran);
         EXPECT_TRUE(session_.IsHalted());
     }

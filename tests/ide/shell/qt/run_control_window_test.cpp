@@ -553,8 +553,10 @@ TEST_F(RunControlWindowTest, EditCutOnARegistersDigitsWritesThemAndShowsTheReadB
 }
 
 // Stop Running by its key during a Step Out of assembly code (a routine that counts BC up and
-// never returns) ends the step at the next check for input: the target goes at most one
-// instruction further after the key was given, and the stop is shown where it stands.
+// never returns): the window takes input before every instruction, so each turn of its event loop
+// while the step runs finds BC at most one count further, and the step ends at the next check
+// after the key: the target goes at most one instruction further, and the stop is shown where it
+// stands.
 TEST_F(RunControlWindowTest, StopRunningEndsAStepOutOfAssemblyAtTheNextInstruction) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
     ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
@@ -570,28 +572,34 @@ TEST_F(RunControlWindowTest, StopRunningEndsAStepOutOfAssemblyAtTheNextInstructi
     rig.Trigger(id::ID_DEBUG_JUMP_TO_CURSOR);
     ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCountingLine0) & nwb::kLineCurrentStatement); }))
         << DebugPane();
-    std::vector<uint32_t> atKey;
-    int stepsSeen = 0;
-    Script script({{"the routine counting",
+    // BC at every turn of the event loop while the step runs.
+    std::vector<uint32_t> counts;
+    QTimer everyTurn;
+    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+        if (Group().Session().IsCommandUnderWay() && Group().Session().IsStepInProgress())
+            counts.push_back(readRegisters()[kBc] & 0xFFFFFF);
+    });
+    everyTurn.start(0);
+    size_t countsAtKey = 0;
+    Script script({{"the routine counting", [&] { return counts.size() > 40; },
                     [&] {
-                        // A few input checks into the step, so that BC has counted.
-                        return Group().Session().IsCommandUnderWay() && Group().Session().IsStepInProgress() &&
-                               ++stepsSeen > 20;
-                    },
-                    [&] {
-                        atKey = readRegisters();
+                        countsAtKey = counts.size();
                         KeyByUser(Handle(), Qt::Key_Pause);
                     }}},
                   [&] { Window().Commands().Action(id::ID_DEBUG_STOP_RUNNING)->trigger(); });
     KeyByUser(Handle(), Qt::Key_F12);
     ASSERT_TRUE(PumpUntil([&] { return script.Done() && Halted() && !Group().Session().IsCommandUnderWay(); }, 120))
         << DebugPane();
+    everyTurn.stop();
     EXPECT_FALSE(script.Failed()) << "stuck at: " << script.Where();
-    ASSERT_EQ(atKey.size(), static_cast<size_t>(nwb::kOrvoNRecordUnits));
+    ASSERT_GE(counts.size(), countsAtKey);
+    for (size_t i = 1; i < counts.size(); ++i)
+        ASSERT_LE(counts[i] - counts[i - 1], 1u) << "BC " << std::hex << counts[i - 1] << " then " << counts[i];
     const std::vector<uint32_t> after = readRegisters();
-    const uint32_t counted = (after[kBc] - atKey[kBc]) & 0xFFFFFF;
-    EXPECT_LE(counted, 1u) << "BC at the key " << std::hex << atKey[kBc] << ", at the end " << after[kBc];
-    EXPECT_GT(atKey[kBc] & 0xFFFFFF, 0u);
+    EXPECT_GT(counts.back(), 0u);
+    // The key came in at the turn it was given or the next: the step went no further.
+    EXPECT_LE(counts.size() - countsAtKey, 1u);
+    EXPECT_LE((after[kBc] & 0xFFFFFF) - counts.back(), 1u) << std::hex << (after[kBc] & 0xFFFFFF);
     // The stop is shown on the line where the target stands.
     uint32_t incAddress = 0;
     ASSERT_TRUE(Group().AddressFromLine(source, kIncLine0 + 1, &incAddress));
