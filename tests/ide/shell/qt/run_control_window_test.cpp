@@ -159,6 +159,9 @@ private:
     QElapsedTimer clock_;
 };
 
+// The command that runs into the routine that never returns.
+enum class Runs { kStepOver, kStepOut, kRunToCursor };
+
 class RunControlWindowTest : public ::testing::Test {
 protected:
     RunControlWindowTest() : rig("nwb-runctl-") {}
@@ -186,6 +189,26 @@ protected:
         auto* caret = Window().findChild<QLabel*>(QString::number(id::ID_INDICATOR_CARET));
         QAccessibleInterface* iface = caret ? QAccessible::queryAccessibleInterface(caret) : nullptr;
         return iface ? iface->text(QAccessible::Name) : QString();
+    }
+    // The target's OrvoN registers, read through the face the register windows use.
+    std::vector<uint32_t> OrvoNRegisters() {
+        std::vector<uint32_t> regs(nwb::kOrvoNRecordUnits);
+        EXPECT_EQ(Window().Frame().Debug().Registers().Read({nwb::RegisterSet::OrvoNRecord}, regs), nwb::kOrvoNRecordUnits);
+        return regs;
+    }
+    nwb::qt::RegisterDock* RegisterDockOf(nwb::RegisterWindowKind kind) {
+        for (QDockWidget* dock : Window().findChildren<QDockWidget*>()) {
+            auto* candidate = dynamic_cast<nwb::qt::RegisterDock*>(dock);
+            if (candidate && candidate->Model().Kind() == kind) return candidate;
+        }
+        return nullptr;
+    }
+    // Stop Debugging, then Disconnect, each waited for.
+    void EndSessionAndDisconnect() {
+        rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
+        ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
+        rig.Trigger(id::ID_TOGGLE_CONNECTION);
+        ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
     }
     // The main window's dock of a kind (docks that declare no meta-object of their own).
     template <class Dock>
@@ -234,6 +257,7 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCallLine0) & nwb::kLineCurrentStatement); }))
             << DebugPane();
     }
+    void ReadyToRun(Runs runs);
     // The caret to a line, in the editor.
     void CaretTo(int line0) {
         View()->setFocus();
@@ -245,10 +269,23 @@ protected:
     std::string source;
 };
 
+// Where a row's command starts: at the call, the PC put there by Jump To Cursor; for Step Out
+// inside the routine (whose Step Out then never ends); for Run to Cursor the caret after the call.
+void RunControlWindowTest::ReadyToRun(Runs runs) {
+    CaretTo(kCallLine0);
+    rig.Trigger(id::ID_DEBUG_JUMP_TO_CURSOR);
+    ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCallLine0) & nwb::kLineCurrentStatement); }))
+        << DebugPane();
+    if (runs == Runs::kStepOut) {
+        KeyByUser(Handle(), Qt::Key_F11);
+        ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kForeverLine0) & nwb::kLineCurrentStatement); }))
+            << DebugPane();
+    }
+    if (runs == Runs::kRunToCursor) CaretTo(kAfterCallLine0);
+}
+
 // How Stop Running is given while a step waits.
 enum class StopBy { kMenuLetter, kShortcut, kToolbar };
-// The command that runs into the routine that never returns.
-enum class Runs { kStepOver, kStepOut, kRunToCursor };
 
 TEST_F(RunControlWindowTest, AStepThatNeverEndsLeavesTheMenusAndStopRunningAlive) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
@@ -277,18 +314,7 @@ TEST_F(RunControlWindowTest, AStepThatNeverEndsLeavesTheMenusAndStopRunningAlive
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        // Every row starts at the call: the PC put there by Jump To Cursor.
-        CaretTo(kCallLine0);
-        rig.Trigger(id::ID_DEBUG_JUMP_TO_CURSOR);
-        ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCallLine0) & nwb::kLineCurrentStatement); }))
-            << DebugPane();
-        if (row.runs == Runs::kStepOut) {
-            // Into the routine first; Step Out of it then never ends.
-            KeyByUser(Handle(), Qt::Key_F11);
-            ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kForeverLine0) & nwb::kLineCurrentStatement); }))
-                << DebugPane();
-        }
-        if (row.runs == Runs::kRunToCursor) CaretTo(kAfterCallLine0);
+        ASSERT_NO_FATAL_FAILURE(ReadyToRun(row.runs));
         const int stoppedBefore = Count("Program stopped.");
         const int shownBefore = Count("Stopped at forever.s, line 9.");
         bool menuOpened = false;
@@ -355,20 +381,13 @@ TEST_F(RunControlWindowTest, AStepThatNeverEndsLeavesTheMenusAndStopRunningAlive
 TEST_F(RunControlWindowTest, WindowsAreOfflineWhileAnyStepOrRunIsUnderWay) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
     ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
-    auto registerDock = [&](nwb::RegisterWindowKind kind) -> nwb::qt::RegisterDock* {
-        for (QDockWidget* dock : Window().findChildren<QDockWidget*>()) {
-            auto* candidate = dynamic_cast<nwb::qt::RegisterDock*>(dock);
-            if (candidate && candidate->Model().Kind() == kind) return candidate;
-        }
-        return nullptr;
-    };
     rig.Trigger(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
     rig.Trigger(id::ID_VIEW_ORVON_INTERNAL_IO);
     rig.Trigger(id::ID_VIEW_CODE_MEMORY);
     rig.Trigger(id::ID_VIEW_WATCH);
     rig.Trigger(id::ID_VIEW_C_SYMBOL_WATCH);
-    nwb::qt::RegisterDock* registers = registerDock(nwb::RegisterWindowKind::OrvoNStandard);
-    nwb::qt::RegisterDock* io = registerDock(nwb::RegisterWindowKind::OrvoNInternalIo);
+    nwb::qt::RegisterDock* registers = RegisterDockOf(nwb::RegisterWindowKind::OrvoNStandard);
+    nwb::qt::RegisterDock* io = RegisterDockOf(nwb::RegisterWindowKind::OrvoNInternalIo);
     auto* code = Window().findChild<nwb::qt::MemoryDock*>("0");
     auto* watch = DockOf<nwb::qt::WatchVariablesDock>();
     auto* cwatch = DockOf<nwb::qt::CSymbolWatchDock>();
@@ -383,13 +402,6 @@ TEST_F(RunControlWindowTest, WindowsAreOfflineWhileAnyStepOrRunIsUnderWay) {
     ASSERT_EQ(watch->List().topLevelItem(0)->text(1), "4660");  // 1234h in decimal
     ASSERT_EQ(cwatch->List(0).topLevelItemCount(), 1);
 
-    nwb::RegisterAccess& access = Window().Frame().Debug().Registers();
-    const nwb::RegisterTransfer record{nwb::RegisterSet::OrvoNRecord};
-    auto readRegisters = [&] {
-        std::vector<uint32_t> regs(nwb::kOrvoNRecordUnits);
-        EXPECT_EQ(access.Read(record, regs), nwb::kOrvoNRecordUnits);
-        return regs;
-    };
     constexpr int kBc = 1, kBcRow = 2;
     auto hasUnknown = [](const QString& text) { return text.contains("??"); };
 
@@ -403,17 +415,8 @@ TEST_F(RunControlWindowTest, WindowsAreOfflineWhileAnyStepOrRunIsUnderWay) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        CaretTo(kCallLine0);
-        rig.Trigger(id::ID_DEBUG_JUMP_TO_CURSOR);
-        ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCallLine0) & nwb::kLineCurrentStatement); }))
-            << DebugPane();
-        if (row.runs == Runs::kStepOut) {
-            KeyByUser(Handle(), Qt::Key_F11);
-            ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kForeverLine0) & nwb::kLineCurrentStatement); }))
-                << DebugPane();
-        }
-        if (row.runs == Runs::kRunToCursor) CaretTo(kAfterCallLine0);
-        const std::vector<uint32_t> before = readRegisters();
+        ASSERT_NO_FATAL_FAILURE(ReadyToRun(row.runs));
+        const std::vector<uint32_t> before = OrvoNRegisters();
         const int runningBefore = Count("Running...");
         uint16_t memoryBefore = 0, memoryAfter = 0;
         ASSERT_TRUE(Group().ReadTargetMemory(&memoryBefore, 0, 1u, 65));
@@ -481,7 +484,7 @@ TEST_F(RunControlWindowTest, WindowsAreOfflineWhileAnyStepOrRunIsUnderWay) {
         EXPECT_TRUE(hasUnknown(seen.codeText)) << seen.codeText.left(80).toStdString();
         EXPECT_EQ(seen.watchValue, "????");
         // Nothing typed reached the target.
-        const std::vector<uint32_t> after = readRegisters();
+        const std::vector<uint32_t> after = OrvoNRegisters();
         EXPECT_EQ(after[kBc], before[kBc]) << std::hex << after[kBc];
         ASSERT_TRUE(Group().ReadTargetMemory(&memoryAfter, 0, 1u, 65));
         EXPECT_EQ(memoryAfter, memoryBefore);
@@ -493,10 +496,7 @@ TEST_F(RunControlWindowTest, WindowsAreOfflineWhileAnyStepOrRunIsUnderWay) {
     }
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
 
-    rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
-    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
-    rig.Trigger(id::ID_TOGGLE_CONNECTION);
-    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
 }
 
 // Edit > Cut over two digits of a writable register (BC) in the register window: the clipboard
@@ -506,23 +506,17 @@ TEST_F(RunControlWindowTest, EditCutOnARegistersDigitsWritesThemAndShowsTheReadB
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
     ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
     rig.Trigger(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
-    nwb::qt::RegisterDock* registers = nullptr;
-    for (QDockWidget* dock : Window().findChildren<QDockWidget*>()) {
-        auto* candidate = dynamic_cast<nwb::qt::RegisterDock*>(dock);
-        if (candidate && candidate->Model().Kind() == nwb::RegisterWindowKind::OrvoNStandard) registers = candidate;
-    }
+    nwb::qt::RegisterDock* registers = RegisterDockOf(nwb::RegisterWindowKind::OrvoNStandard);
     ASSERT_NE(registers, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return registers->isVisible(); }));
-    nwb::RegisterAccess& access = Window().Frame().Debug().Registers();
-    const nwb::RegisterTransfer record{nwb::RegisterSet::OrvoNRecord};
     constexpr int kBc = 1, kDe = 2, kBcRow = 2;
     std::vector<uint32_t> set(nwb::kOrvoNRecordUnits);
     set[kBc] = 0x123456;
     set[kDe] = 0xabcdef;
-    ASSERT_TRUE(access.Write({nwb::RegisterSet::OrvoNRecord, 0, 0, (1u << kBc) | (1u << kDe)}, set));
+    ASSERT_TRUE(Window().Frame().Debug().Registers().Write(
+        {nwb::RegisterSet::OrvoNRecord, 0, 0, (1u << kBc) | (1u << kDe)}, set));
     registers->Refresh();
-    std::vector<uint32_t> before(nwb::kOrvoNRecordUnits);
-    ASSERT_EQ(access.Read(record, before), nwb::kOrvoNRecordUnits);
+    const std::vector<uint32_t> before = OrvoNRegisters();
     nwb::RegisterMask& mask = *registers->Model().CurrentMask();
     ASSERT_EQ(mask.Values()[kBcRow], "00123456");
 
@@ -537,8 +531,7 @@ TEST_F(RunControlWindowTest, EditCutOnARegistersDigitsWritesThemAndShowsTheReadB
     rig.Trigger(id::ID_EDIT_CUT);
 
     EXPECT_EQ(QApplication::clipboard()->text(), "34");
-    std::vector<uint32_t> after(nwb::kOrvoNRecordUnits);
-    ASSERT_EQ(access.Read(record, after), nwb::kOrvoNRecordUnits);
+    const std::vector<uint32_t> after = OrvoNRegisters();
     EXPECT_EQ(after[kBc], 0x120056u) << std::hex << after[kBc];
     for (int r = 0; r < nwb::kOrvoNRecordUnits; ++r) {
         if (r == kBc) continue;
@@ -560,13 +553,6 @@ TEST_F(RunControlWindowTest, EditCutOnARegistersDigitsWritesThemAndShowsTheReadB
 TEST_F(RunControlWindowTest, StopRunningEndsAStepOutOfAssemblyAtTheNextInstruction) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
     ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
-    nwb::RegisterAccess& access = Window().Frame().Debug().Registers();
-    const nwb::RegisterTransfer record{nwb::RegisterSet::OrvoNRecord};
-    auto readRegisters = [&] {
-        std::vector<uint32_t> regs(nwb::kOrvoNRecordUnits);
-        EXPECT_EQ(access.Read(record, regs), nwb::kOrvoNRecordUnits);
-        return regs;
-    };
     constexpr int kBc = 1, kPc = 12;
     CaretTo(kCountingLine0);
     rig.Trigger(id::ID_DEBUG_JUMP_TO_CURSOR);
@@ -577,7 +563,7 @@ TEST_F(RunControlWindowTest, StopRunningEndsAStepOutOfAssemblyAtTheNextInstructi
     QTimer everyTurn;
     QObject::connect(&everyTurn, &QTimer::timeout, [&] {
         if (Group().Session().IsCommandUnderWay() && Group().Session().IsStepInProgress())
-            counts.push_back(readRegisters()[kBc] & 0xFFFFFF);
+            counts.push_back(OrvoNRegisters()[kBc] & 0xFFFFFF);
     });
     everyTurn.start(0);
     size_t countsAtKey = 0;
@@ -595,7 +581,7 @@ TEST_F(RunControlWindowTest, StopRunningEndsAStepOutOfAssemblyAtTheNextInstructi
     ASSERT_GE(counts.size(), countsAtKey);
     for (size_t i = 1; i < counts.size(); ++i)
         ASSERT_LE(counts[i] - counts[i - 1], 1u) << "BC " << std::hex << counts[i - 1] << " then " << counts[i];
-    const std::vector<uint32_t> after = readRegisters();
+    const std::vector<uint32_t> after = OrvoNRegisters();
     EXPECT_GT(counts.back(), 0u);
     // The key came in at the turn it was given or the next: the step went no further.
     EXPECT_LE(counts.size() - countsAtKey, 1u);
@@ -607,10 +593,7 @@ TEST_F(RunControlWindowTest, StopRunningEndsAStepOutOfAssemblyAtTheNextInstructi
     EXPECT_TRUE(PumpUntil([&] { return (LineState(line0) & nwb::kLineCurrentStatement) != 0; }, 30)) << DebugPane();
     EXPECT_EQ(Count("Program stopped."), 1) << DebugPane();
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
-    rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
-    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
-    rig.Trigger(id::ID_TOGGLE_CONNECTION);
-    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
 }
 
 // Stop Debugging while a step waits for a call that never returns ends the step and the
@@ -703,10 +686,7 @@ TEST_F(RunControlWindowTest, StopsNeverTakeTheKeysFromTheOutputWindow) {
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
     SaveScreenshot(&Window(), "run_control_stops_keys_in_output");
 
-    rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
-    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
-    rig.Trigger(id::ID_TOGGLE_CONNECTION);
-    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
 }
 
 // The current-statement arrow stands only while the program stands at it: F5 after a stop takes
@@ -750,10 +730,7 @@ TEST_F(RunControlWindowTest, TheArrowGoesWhileTheProgramRuns) {
     EXPECT_EQ(GutterText(), "line 6: breakpoint; line 9: current statement");
     SaveScreenshot(&Window(), "run_control_stopped_arrow");
 
-    rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
-    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
-    rig.Trigger(id::ID_TOGGLE_CONNECTION);
-    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
 }
 
 }  // namespace
