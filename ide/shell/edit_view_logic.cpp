@@ -88,12 +88,17 @@ void CNrREditViewLogic::ClearPositionMarker() {
 }
 
 void CNrREditViewLogic::ClearHighlightMarkers() {
+    // Whichever way the mark goes, the views are told: the picture and the gutter's text for
+    // assistive tools both show it.
+    bool cleared = false;
     if (highlightLine_ >= 0 && highlightFile_ == Path()) {
-        if (uint8_t* s = GetLineState(highlightLine_)) *s &= static_cast<uint8_t>(~kLineCurrentStatement);
+        if (uint8_t* s = GetLineState(highlightLine_)) {
+            cleared = (*s & kLineCurrentStatement) != 0;
+            *s &= static_cast<uint8_t>(~kLineCurrentStatement);
+        }
         highlightLine_ = -1;
         highlightFile_.clear();
     }
-    bool cleared = false;
     for (uint8_t& s : doc_.LineStates()) {
         if (s & kLineCurrentStatement) cleared = true;
         s &= static_cast<uint8_t>(~kLineCurrentStatement);

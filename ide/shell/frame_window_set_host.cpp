@@ -8,9 +8,13 @@ namespace nwb {
 
 bool FrameWindowSetHost::IsDebugging() { return group_->Session().IsSessionOpen(); }
 bool FrameWindowSetHost::IsDebugRun() { return group_->Session().IsDebugMode(); }
-bool FrameWindowSetHost::IsHalted() { return group_->Session().IsHalted(); }
+// The windows read the target only while it stands outside any command: a step's runs and
+// instruction steps leave them offline until the step has ended.
+bool FrameWindowSetHost::IsHalted() { return group_->Session().IsHaltedAndIdle(); }
 bool FrameWindowSetHost::IsOtpRunning() { return group_->IsOtpRunning(); }
-bool FrameWindowSetHost::IsLineStepping() { return group_->Session().IsStepInProgress(); }
+bool FrameWindowSetHost::IsLineStepping() {
+    return group_->Session().IsStepInProgress() || group_->Session().IsCommandUnderWay();
+}
 
 std::vector<std::string> FrameWindowSetHost::CallStackLines() {
     std::vector<std::string> lines;

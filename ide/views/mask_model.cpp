@@ -495,7 +495,14 @@ bool MaskModel::Cut() {
     Copy();
     const int start = SelStart();
     const int end = SelEnd();
-    if (start != end) {
+    if (start != end && filter_) {
+        // Fixed-width values the owner writes back one by one (a register window's): the cut
+        // cells are cleared as Delete clears them; shifting the rest left would move one value's
+        // digits into the next.
+        ClearCells(start, end);
+        UpdateWindowText();
+        SetCaret(start);
+    } else if (start != end) {
         const std::u32string before = text_;
         DeleteChars(end, start);
         if (text_ != before) edited_ = true;

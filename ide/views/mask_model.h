@@ -97,7 +97,8 @@ public:
     bool Modified() const { return modified_; }
     void SetModified(bool modified) { modified_ = modified; }
 
-    // Cells the owner's typing, Backspace and Delete must not change (read-only registers); none when unset.
+    // Cells the owner's typing, Backspace, Delete and Cut must not change (read-only registers); none
+    // when unset. With a filter, Cut clears the selected cells instead of shifting the rest left.
     void SetFilter(std::function<bool(int position)> filter) { filter_ = std::move(filter); }
 
     // --- cell styles: an index per position the control maps to a character format ---

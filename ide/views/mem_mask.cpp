@@ -69,8 +69,17 @@ void NrMemMask::SetReadCode(int code) { cache_.SetReadCode(code); }
 void NrMemMask::SetWriteCode(int code) { cache_.SetWriteCode(code); }
 
 void NrMemMask::SetOffline(bool offline) {
+    const bool wentOffline = offline && !offline_;
     offline_ = offline;
     host_.SetReadOnly(offline);
+    // The values of a target that runs are not known: the loaded rows show "?" at once (nothing
+    // is read); going online, the next refresh reads them.
+    if (wentOffline && loadedRows_ > 0) {
+        ReadValues();
+        BuildMask();
+        BuildText();
+        UpdateScrollPosition();
+    }
 }
 
 int NrMemMask::AddressWidth() const {

@@ -26,6 +26,12 @@ void WatchVariableList::Fill(WatchVariableRow& row) {
     row.texts = WatchRowOf(v.typeByte, v.value, static_cast<uint32_t>(v.address), v.sectionName, hex_, offline_);
 }
 
+void WatchVariableList::SetOffline(bool offline) {
+    if (offline && !offline_)
+        for (WatchVariableRow& row : rows_) row.texts.value = kUnknownText;
+    offline_ = offline;
+}
+
 int WatchVariableList::RefreshValues() {
     for (WatchVariableRow& row : rows_) Fill(row);
     return static_cast<int>(rows_.size());

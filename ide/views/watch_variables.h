@@ -52,7 +52,8 @@ public:
 
     const std::vector<WatchVariableRow>& Rows() const { return rows_; }
     bool IsHex() const { return hex_; }
-    void SetOffline(bool offline) { offline_ = offline; }
+    // Going offline the values are no longer known and show as "????" at once; nothing is read.
+    void SetOffline(bool offline);
     bool IsOffline() const { return offline_; }
 
     // Every row read again; the number of rows.

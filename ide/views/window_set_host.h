@@ -37,6 +37,7 @@ public:
     virtual bool IsDebugRun() = 0;
     virtual bool IsHalted() = 0;
     virtual bool IsOtpRunning() = 0;
+    // A step or another command is under way: the windows are not refreshed until it ends.
     virtual bool IsLineStepping() = 0;
     // The debug target's call-stack lines, its frame list rebuilt.
     virtual std::vector<std::string> CallStackLines() = 0;

@@ -39,7 +39,7 @@ void NrDebugCommands::RemoveBreakpoint(const std::string& file, int line, uint32
 }
 
 bool NrDebugCommands::CanEditBreakpoints() const {
-    return projectState_.familyDebugger && projectState_.projectOpen && (session_.IsHalted() || !session_.HasWatchThread());
+    return projectState_.familyDebugger && projectState_.projectOpen && (session_.IsHaltedAndIdle() || !session_.HasWatchThread());
 }
 
 void NrDebugCommands::SyncEditorBreakpoints() {

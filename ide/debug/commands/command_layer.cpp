@@ -229,7 +229,8 @@ bool NrDebugCommands::ReadWatchVariable(WATCHVARIABLE* v) {
     v->sectionNumber = section;
     v->sectionName = sectionName;
     v->sectionFlags = flags;
-    if (!session_.IsDebugMode() || !session_.IsHalted()) return true;
+    // Only a target that stands outside any command is read (a step's own stops are not).
+    if (!session_.IsDebugMode() || !session_.IsHaltedAndIdle()) return true;
     const SpaceCodes* space = WatchSpace(flags);
     const FamilyRow& row = FamilyRowOf(static_cast<int>(disassembly_.GetEmulatorType()));
     const int units = WatchUnitCount(row, v->typeByte);

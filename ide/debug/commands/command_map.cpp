@@ -141,8 +141,9 @@ const CommandRow CommandRows::kRows[] = {
          return !in.p.icspOnly && in.p.familyDebugger && in.p.projectOpen && in.stoppedOrIdle && !in.otp &&
                 in.application;
      }},
+    // The next statement is where a stopped program stands: none while it runs.
     {res::ID_DEBUG_SHOW_NEXT_STATEMENT, [](NrDebugCommands& g) { g.OnShowNextStatement(); },
-     [](const Inputs& in) { return in.debugMode && !in.p.icspOnly && !in.otpOnly; }},
+     [](const Inputs& in) { return in.debugMode && !in.running && !in.p.icspOnly && !in.otpOnly; }},
     {res::ID_SHOW_RAW_COMMAND, [](NrDebugCommands& g) { g.OnShowRawCommandPane(); }, Always},
     {res::ID_SHOW_TOOL_PANE, [](NrDebugCommands& g) { g.OnShowToolPane(); }, Always},
     {res::ID_TOGGLE_COMM_LOG, [](NrDebugCommands& g) { g.OnToggleCommLog(); }, Always},
@@ -176,7 +177,7 @@ NrDebugCommands::RuleInputs NrDebugCommands::TakeRuleInputs() const {
     in.watch = session_.HasWatchThread();
     // A command under way (a step waiting for the target) counts as a run: between its runs the
     // target stands, but only Stop Running and Stop Debugging may start then.
-    in.halted = session_.IsHalted() && !session_.IsCommandUnderWay();
+    in.halted = session_.IsHaltedAndIdle();
     in.running = (in.watch && !in.halted) || session_.IsCommandUnderWay();
     in.debugMode = session_.IsDebugMode();
     in.sessionOpen = session_.IsSessionOpen();

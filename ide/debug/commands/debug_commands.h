@@ -288,7 +288,8 @@ private:
     void OutputDebug(const std::string& text) override;
     bool IsConnected() override { return session_.IsConnected(); }
     bool IsSessionOpen() override { return session_.IsSessionOpen(); }
-    bool IsHalted() override { return session_.IsHalted(); }
+    // A step's target is its own until it ends: halted for the transfers only outside any command.
+    bool IsHalted() override { return session_.IsHaltedAndIdle(); }
     targetconn::NrCommonComm* Connection() override { return session_.IsConnected() ? GetComm() : nullptr; }
     EmulatorLink* Emulator() override { return emulatorLink_; }
     NrCommonDebugger* DebugTarget() override { return debugger_; }
@@ -383,7 +384,7 @@ private:
     void StepOutOfFunction(uint32_t pc, const StepScope& scope);
     bool RunToFunctionEnd(uint32_t endLine, int64_t base0);
     uint32_t StepToLine(const StepScope& scope);
-    void ShowStepOutEnd(uint32_t pc);
+    void EndStepOutQuietly();
     // Run control's shared pieces.
     bool LinkerAndAssemblerPresent();
     bool RunPreamble(bool stepOver, int& built);
@@ -402,6 +403,9 @@ private:
     std::vector<uint32_t> SaveTargetBreakpointsIfFull();
     void RestoreSavedBreakpoints(const std::vector<uint32_t>& saved);
     void RunStepCommand(bool resetStopButton, const std::function<void()>& step);
+    bool RunStepBody(bool resetStopButton, const std::function<void()>& step);
+    // Where a command that had the target to itself ended, shown once it is over.
+    void ShowCommandEnd();
     void EndStep(const std::vector<uint32_t>& saved);
     bool CaretAddress(uint32_t& address);
     // A stop the watch thread reports (StopListener).
@@ -421,7 +425,7 @@ private:
     // After a wait of a command under way: throws when the session is gone or the user broke
     // the command off (Stop Running), so that the command ends there.
     void EndWaitOn(TargetSession::Wait wait);
-    // A long run of instruction steps lets the user's input in now and then, as a wait does.
+    // A run of instruction steps lets the user's input in before each, as a wait does.
     void LetInputIn();
     // Editors' gutter marks into the breakpoint list.
     void SyncEditorBreakpoints();
@@ -461,6 +465,9 @@ private:
     bool checkBeforeRun_ = true;
     // Set while a step command runs (UI thread); the last stop told in the Debug pane, forgotten when the target runs.
     bool inStepCommand_ = false;
+    // Set by a run or step that put the windows offline for itself (RunPreamble); the step's end
+    // brings them back (ShowCommandEnd).
+    bool commandTookTarget_ = false;
     std::string lastStopText_;
     bool firmwareUpgrade_ = false, romUpgrade_ = false;
     bool resetGo_ = false, otp_ = false;

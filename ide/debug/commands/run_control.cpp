@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/connection/command_codes.h"
@@ -34,8 +35,6 @@ struct StepBrokenOff {};
 // Ends a step whose session went while it waited (Stop Debugging, a close, the link closed or
 // lost): nothing of the target or the debug target is touched any more.
 struct StepAbandoned {};
-// Step Out of assembly code lets the user's input in once every so many instructions.
-constexpr int kStepOutInputEvery = 16;
 
 // What a step changed in the target for itself (a breakpoint placed, or one set aside), put
 // back by the step as it goes on (Dismiss then); when the user breaks the step off meanwhile,
@@ -159,7 +158,6 @@ bool NrDebugCommands::RunPreamble(bool stepOver, int& built) {
         HideDebugWindows();
         return false;
     }
-    faces_.windows->SetDebugWindowsOffline(true);
     if (!session_.HasWatchThread()) {
         if (!MayStartSession(origin, built) || !StartDebugSession()) return false;
         EnterDebugMode();
@@ -167,6 +165,10 @@ bool NrDebugCommands::RunPreamble(bool stepOver, int& built) {
     } else if (!stepOver) {
         faces_.windows->SetDebugWindowsValuesValid(true);
     }
+    // Offline once the session stands (its start shows the reset's stop): from here until the run
+    // or the step ends nothing reads or writes the target but the command itself.
+    faces_.windows->SetDebugWindowsOffline(true);
+    commandTookTarget_ = true;
     session_.RunBegan();
     ClearStopShown();
     faces_.windows->ClearDebugWindowValues();
@@ -303,29 +305,45 @@ void NrDebugCommands::OnStopRunning() {
 // The frame the step commands share: a step that ends early (the PC could not
 // be read) still leaves the target halted, an error already reported just ends
 // the step, anything else beeps. Step Over also puts the stop button back
-// whichever way its step ends.
+// whichever way its step ends. While the step is under way the target is its
+// own: its runs' and instruction steps' reports leave the windows offline and
+// unread and show nothing; once it has ended, where the target stands is shown
+// once (ShowCommandEnd).
 void NrDebugCommands::RunStepCommand(bool resetStopButton, const std::function<void()>& step) {
-    // The stops of the step's own runs are not the user's: the step tells where it ended (EndStep).
-    struct InStep {
-        NrDebugCommands& group;
-        explicit InStep(NrDebugCommands& g) : group(g) {
-            group.inStepCommand_ = true;
-            group.lastStopText_.clear();
-        }
-        ~InStep() { group.inStepCommand_ = false; }
-    } inStep(*this);
-    // While the step waits for the target, the user's input is taken; the update rules let only
-    // Stop Running and Stop Debugging start (the commands' states asked again at both ends).
-    // (The states are asked again once the command is no longer under way: its scope ends first.)
+    // The states are asked again once the command is no longer under way (its scope ends first).
     struct StatesAgain {
         NrDebugCommands& group;
         ~StatesAgain() { group.faces_.menus->UpdateDebugToolbars(); }
     } statesAgain{*this};
-    const TargetSession::CommandScope underWay(session_);
-    faces_.menus->UpdateDebugToolbars();
+    commandTookTarget_ = false;
+    bool shown = true;
+    {
+        // The stops of the step's own runs are not the user's: the step tells where it ended (EndStep).
+        struct InStep {
+            NrDebugCommands& group;
+            explicit InStep(NrDebugCommands& g) : group(g) {
+                group.inStepCommand_ = true;
+                group.lastStopText_.clear();
+            }
+            ~InStep() { group.inStepCommand_ = false; }
+        } inStep(*this);
+        // While the step waits for the target, the user's input is taken; the update rules let
+        // only Stop Running and Stop Debugging start.
+        const TargetSession::CommandScope underWay(session_);
+        faces_.menus->UpdateDebugToolbars();
+        shown = RunStepBody(resetStopButton, step);
+        // The reports of the step's own runs are taken in while it is still under way.
+        session_.DrainStops();
+    }
+    session_.StepEnded();
+    if (shown) ShowCommandEnd();
+}
+
+// The step's body and how it ended; false when the step beeped (nothing more is shown).
+bool NrDebugCommands::RunStepBody(bool resetStopButton, const std::function<void()>& step) {
     try {
         step();
-        return;
+        return true;
     } catch (const StepEnded&) {
         session_.StepEnded();
         session_.TargetStopped();
@@ -334,11 +352,7 @@ void NrDebugCommands::RunStepCommand(bool resetStopButton, const std::function<v
         session_.StepEnded();
         session_.DrainStops();
         session_.TargetStopped();
-        inStepCommand_ = false;
-        try {
-            OnShowPcLine(0, ReadPC());
-        } catch (const NrErrorHandling&) {
-        }
+        lastStopText_.clear();
     } catch (const StepAbandoned&) {
         session_.StepEnded();
     } catch (const NrErrorHandling&) {
@@ -347,9 +361,28 @@ void NrDebugCommands::RunStepCommand(bool resetStopButton, const std::function<v
         session_.StepEnded();
         if (resetStopButton) faces_.menus->SetStopButtonState(1);
         BeepQuestion();
-        return;
+        return false;
     }
     if (resetStopButton) faces_.menus->SetStopButtonState(1);
+    return true;
+}
+
+// A command that had the target to itself has ended with the session standing: the windows come
+// online, are read once and the stop is shown where the target stands (told once: a step told
+// it already).
+void NrDebugCommands::ShowCommandEnd() {
+    if (!std::exchange(commandTookTarget_, false)) return;
+    if (!session_.IsDebugMode() || !session_.IsHaltedAndIdle()) return;
+    faces_.windows->ClearDebugWindowValues();
+    faces_.windows->SetDebugWindowsOffline(false);
+    try {
+        const uint32_t pc = ReadPC();
+        if (pc == kNoPc)
+            faces_.windows->RefreshDebugWindows();
+        else
+            OnShowPcLine(0, pc);
+    } catch (const NrErrorHandling&) {
+    }
 }
 
 // A finished step: the breakpoints set aside for it back, the target's list
@@ -447,6 +480,7 @@ void NrDebugCommands::StepIntoInstruction(const StepScope& scope) {
         } else if (!entered || HasLineAt(p) || !scope.hasLines) {
             break;
         }
+        LetInputIn();
         SendCommand(code::kStepInto, kDefaultTimeoutMs);
     }
     session_.StepEnded();
@@ -456,8 +490,7 @@ void NrDebugCommands::StepIntoInstruction(const StepScope& scope) {
 void NrDebugCommands::StepIntoLine(uint32_t pc, const StepScope& scope) {
     session_.StepBegan(false);
     std::optional<uint32_t> at = pc;
-    while ((at = StepIntoRound(*at, scope))) {
-    }
+    while ((at = StepIntoRound(*at, scope))) LetInputIn();
     session_.StepEnded();
 }
 
@@ -527,12 +560,10 @@ void NrDebugCommands::OnStepOver() {
         if (pc == kNoPc) throw StepEnded{};
         StepOverLine(pc, scope);
         // Its stops were reported while the line step ran, when the windows are not read: the
-        // last report taken in, they are read once where the step ended.
+        // last report taken in, they are read once where the step ended (ShowCommandEnd).
         session_.DrainStops();
         session_.StepEnded();
         EndStep(saved);
-        faces_.windows->RefreshDebugWindows();
-        faces_.windows->SetDebugWindowsValuesValid(true);
         session_.SessionEntered();
         session_.TargetStopped();
         faces_.menus->SetStopButtonState(1);
@@ -704,7 +735,7 @@ void NrDebugCommands::StepOutOfFunction(uint32_t pc, const StepScope& scope) {
     RunTo(last);
     uint32_t now = ReadPC();
     if (now == last && scope.hasLines) now = StepToLine(scope);
-    ShowStepOutEnd(now);
+    EndStepOutQuietly();
 }
 
 // Runs until the function's last line is reached in the frame `base0` (or anywhere else); true
@@ -725,13 +756,14 @@ bool NrDebugCommands::RunToFunctionEnd(uint32_t endLine, int64_t base0) {
     if (placed) RemoveTargetBreakpoint(endLine);
     const uint32_t now = ReadPC();
     if (now == endLine) return false;
-    ShowStepOutEnd(now);
+    EndStepOutQuietly();
     return true;
 }
 
 // Steps with 39 until the reported PC has a line (skipping the skipped code); that PC.
 uint32_t NrDebugCommands::StepToLine(const StepScope& scope) {
     for (;;) {
+        LetInputIn();
         SendCommand(code::kStepInto, kDefaultTimeoutMs);
         const uint32_t p = ReportedPc();
         if (p == kNoPc) throw StepEnded{};
@@ -740,11 +772,11 @@ uint32_t NrDebugCommands::StepToLine(const StepScope& scope) {
     }
 }
 
-// The end of a Step Out: the steps' reports taken in quietly, the stop shown once, at `pc`.
-void NrDebugCommands::ShowStepOutEnd(uint32_t pc) {
+// The end of a Step Out: the steps' reports taken in quietly; the stop is shown once the command
+// has ended (ShowCommandEnd).
+void NrDebugCommands::EndStepOutQuietly() {
     session_.DrainStops();
     session_.StepEnded();
-    OnShowPcLine(0, pc);
 }
 
 // Step Out where no C function frames the PC (assembly code): one instruction at a time, calls
@@ -759,7 +791,8 @@ bool NrDebugCommands::StepOutOfRoutine(uint32_t pc) {
     session_.StepBegan(true);
     uint32_t now = pc;
     for (int i = 0; i < kMostStepOutInstructions; ++i) {
-        if (i % kStepOutInputEvery == kStepOutInputEvery - 1) LetInputIn();
+        // The user's input comes in before every instruction, as while the target stands.
+        LetInputIn();
         const int length = ReadCodeAt(now, units) ? disassembly_.GetInstructionLength(units) : 0;
         SendCommand(code::kStep, kDefaultTimeoutMs);
         const uint32_t next = ReadPC();
@@ -769,7 +802,7 @@ bool NrDebugCommands::StepOutOfRoutine(uint32_t pc) {
         now = next;
         if (base == kUnknownFrameBase || (base > base0 && jumped)) break;
     }
-    ShowStepOutEnd(now);
+    EndStepOutQuietly();
     return true;
 }
 
@@ -885,12 +918,15 @@ void NrDebugCommands::OnUpdateValues() {
 void NrDebugCommands::StopWatchThread() { session_.StopWatch(); }
 
 void NrDebugCommands::OnTargetStop(uint32_t pc, bool quiet) {
-    faces_.windows->ClearDebugWindowValues();
-    faces_.windows->SetDebugWindowsOffline(false);
     try {
         RemoveTemporaryBreakpoint();
     } catch (const NrErrorHandling&) {
     }
+    // A stop inside a command under way (a step's run or instruction) is the command's: the
+    // windows stay offline and unread, and the command shows where it ended (ShowCommandEnd).
+    if (session_.IsCommandUnderWay()) return;
+    faces_.windows->ClearDebugWindowValues();
+    faces_.windows->SetDebugWindowsOffline(false);
     if (!quiet) OnShowPcLine(0, pc);
 }
 

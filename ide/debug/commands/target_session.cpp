@@ -407,6 +407,9 @@ TargetSession::Wait TargetSession::PumpUntil(const std::function<bool()>& done) 
 
 TargetSession::Wait TargetSession::RunAndWaitForStop(const std::function<void()>& run) {
     DrainStops();
+    // Stop Running given before this run began (while the command set it up) ends the command
+    // where the target stands; the run would otherwise never be stopped.
+    if (commandBroken_) return Wait::kBroken;
     const unsigned seen = stopCount_;
     RunBegan();
     run();

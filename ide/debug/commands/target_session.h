@@ -181,7 +181,8 @@ public:
     Wait PumpUntil(const std::function<bool()>& done);
     // UI thread: the reports still under way drained, the target marked running, `run` sends
     // the run, and the pump (taking input) goes on until the watch thread has reported the
-    // stop, or as PumpUntil.
+    // stop, or as PumpUntil. A command broken off before the run ends at once (kBroken), nothing
+    // run.
     Wait RunAndWaitForStop(const std::function<void()>& run);
     // UI thread: pumps until a report after the `before`-th has finished (or the watch thread
     // or the link is gone).
@@ -195,6 +196,10 @@ public:
     void CommandBegan();
     void CommandEnded();
     bool IsCommandUnderWay() const { return commandDepth_ > 0; }
+    // The target stands and no command waits on it: the debugger windows may read and write it
+    // and a new command may start. Between the runs and instruction steps of a command under way
+    // the target stands too, but it is the command's until the command ends (UI thread).
+    bool IsHaltedAndIdle() const { return IsHalted() && commandDepth_ == 0; }
     // Stop Running during a command under way: its waits end (kBroken) once the stop is
     // reported, and the command ends where the target stopped.
     void BreakCommand();

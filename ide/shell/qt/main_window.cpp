@@ -45,6 +45,7 @@
 #include "ide/debug/debug_utils.h"
 #include "ide/shell/shell_file_picker.h"
 #include "ide/shell/viewer_function_view.h"
+#include "ide/views/qt/mask_edit.h"
 #include "ide/views/qt/qt_debug_dialogs.h"
 #include "ide/views/qt/qt_window_set_docks.h"
 #include "platform/ui/dock_bar.h"
@@ -52,6 +53,10 @@
 
 namespace nwb::qt {
 namespace {
+
+// The mask control that has the keys (a register window's values), if any: the Edit menu's
+// clipboard commands are its.
+MaskEdit* FocusedMaskEdit() { return dynamic_cast<MaskEdit*>(QApplication::focusWidget()); }
 
 // Output is applied in slices of text, for at most a few milliseconds per
 // turn of the event loop, so that a flood of build lines never keeps the loop
@@ -148,7 +153,11 @@ void MainWindow::CreateFrame() {
                 RecentFileList* list = app_ ? app_->GetRecentProjects() : nullptr;
                 return platform::ui::UiCommandState{list && id - res::ID_RECENT_PROJECT_FIRST < list->Entries().size(), false, {}};
             }
-            // As commands route: the active editor first, then the frame.
+            // As commands route: a mask control with the keys (Cut, Copy, Paste), the active editor,
+            // then the frame.
+            if (const MaskEdit* mask = FocusedMaskEdit())
+                if (const std::optional<bool> enabled = mask->EditCommandEnabled(id))
+                    return platform::ui::UiCommandState{*enabled, false, {}};
             if (documents_)
                 if (auto s = documents_->QueryCommand(id)) return platform::ui::UiCommandState{s->enabled, s->checked, s->text};
             CommandState s = frame_->QueryCommand(id);
@@ -164,6 +173,7 @@ void MainWindow::CreateFrame() {
                 app_->OnOpenRecentProject(id, [this](const std::string& p) { return frame_->OpenProject(p); });
                 return UpdateRecentMenus();
             }
+            if (MaskEdit* mask = FocusedMaskEdit(); mask && mask->RunEditCommand(id)) return;
             if (documents_ && documents_->OnCommand(id)) return;
             frame_->OnCommand(id);
         });

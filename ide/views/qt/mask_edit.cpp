@@ -12,6 +12,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "ide/res/commands.h"
+
 namespace nwb::qt {
 namespace {
 
@@ -128,6 +130,10 @@ void MaskEdit::keyPressEvent(QKeyEvent* e) {
         e->ignore();
         return;
     }
+    // The platform's clipboard keys go to the model, as the menus' commands do.
+    if (e->matches(QKeySequence::Cut)) return MaskCut();
+    if (e->matches(QKeySequence::Copy)) return MaskCopy();
+    if (e->matches(QKeySequence::Paste)) return MaskPaste();
     TakeSelection();
     const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0;
     switch (model_.KeyDown(KeyOf(e->key()), shift)) {
@@ -172,6 +178,24 @@ void MaskEdit::contextMenuEvent(QContextMenuEvent* e) {
     menu.addAction(tr("&Paste"), this, [this] { MaskPaste(); });
     menu.addAction(tr("&Delete"), this, [this] { MaskClear(); });
     menu.exec(e->globalPos());
+}
+
+std::optional<bool> MaskEdit::EditCommandEnabled(unsigned id) const {
+    switch (id) {
+        case res::ID_EDIT_CUT: return textCursor().hasSelection() && !isReadOnly();
+        case res::ID_EDIT_COPY: return textCursor().hasSelection();
+        case res::ID_EDIT_PASTE: return !isReadOnly();
+        default: return std::nullopt;
+    }
+}
+
+bool MaskEdit::RunEditCommand(unsigned id) {
+    switch (id) {
+        case res::ID_EDIT_CUT: MaskCut(); return true;
+        case res::ID_EDIT_COPY: MaskCopy(); return true;
+        case res::ID_EDIT_PASTE: MaskPaste(); return true;
+        default: return false;
+    }
 }
 
 void MaskEdit::MaskCopy() {

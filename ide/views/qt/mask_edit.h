@@ -8,6 +8,7 @@
 #include <QTextCharFormat>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "ide/views/mask_model.h"
 
@@ -29,6 +30,10 @@ public:
     // Runs after a key, character or clipboard action that changed cells (the model's edited flag is set).
     void SetEditedHandler(std::function<void()> handler) { edited_ = std::move(handler); }
 
+    // The Edit menu's Cut, Copy and Paste while the control has the keys: whether the command may
+    // run now (none for any other command), and the command run as the context menu runs it.
+    std::optional<bool> EditCommandEnabled(unsigned id) const;
+    bool RunEditCommand(unsigned id);
     // The clipboard actions, as the context menu runs them.
     void MaskCopy();
     void MaskCut();

@@ -46,7 +46,10 @@ public:
 
     void ClearValues() override {}
     void SetValuesValid(bool) override {}
-    void SetOffline(bool offline) override { model_.SetOffline(offline); }
+    void SetOffline(bool offline) override {
+        model_.SetOffline(offline);
+        Reload();
+    }
     void Refresh() override { RefreshValues(); }
     void SetShowInDebug(bool show) override { showInDebug_ = show; }
     bool GetShowInDebug() const override { return showInDebug_; }

@@ -372,8 +372,7 @@ TEST_F(FrameDebugTest, DebugCommandsFollowTheSessionState) {
     editor.marks[Source()].insert(cmdtest::kAfterAssignLine);
     EXPECT_TRUE(rig.frame->OnCommand(id::ID_DEBUG_GO_F5));
     const V running = {id::ID_DISCONNECT, id::ID_TOGGLE_CONNECTION, id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING,
-                       id::ID_EDIT_BREAKPOINTS, id::ID_DEBUG_SHOW_NEXT_STATEMENT, id::ID_VIEW_WATCH, id::ID_VIEW_CODE_MEMORY,
-                       id::ID_VIEW_REGISTERS};
+                       id::ID_EDIT_BREAKPOINTS, id::ID_VIEW_WATCH, id::ID_VIEW_CODE_MEMORY, id::ID_VIEW_REGISTERS};
     if (!Group().Session().IsHalted()) {
         EXPECT_EQ(EnabledDebugCommands(), running) << "running";
     }

@@ -389,10 +389,16 @@ TEST_F(ListingTest, ATypedDigitWritesItsUnitAndTheLastDigitMovesToTheNextLine) {
     listing.HandleChar(U'5');
     model.SetCaret(listing.UnitColumn(0));
     listing.HandleKeyDown(MaskKey::kDelete, false);
-    listing.SetOffline(true);
-    listing.HandleChar(U'5');
     EXPECT_EQ(model.Text(), before);
+    // Offline the units are not known (shown at once, nothing read) and take no digit.
+    const int reads = services.reads;
+    listing.SetOffline(true);
+    const auto offline = model.Text();
+    EXPECT_NE(offline.find(U"????"), std::u32string::npos);
+    listing.HandleChar(U'5');
+    EXPECT_EQ(model.Text(), offline);
     EXPECT_EQ(services.writes.size(), 2u);
+    EXPECT_EQ(services.reads, reads);
 }
 
 TEST_F(ListingTest, KeysAndClicksKeepTheCaretOnUnitDigits) {

@@ -185,9 +185,10 @@ TEST(MaskModelTable, KeysCharactersClicksAndClipboard) {
     }
 }
 
-// Cells the owner keeps (a read-only register) are never cleared by Backspace, Delete or typing over
-// a selection; the caret still moves, and nothing counts as edited when nothing changed.
-TEST(MaskModel, BackspaceAndDeleteLeaveFilteredCells) {
+// Cells the owner keeps (a read-only register) are never cleared by Backspace, Delete, Cut or typing
+// over a selection; the caret still moves, and nothing counts as edited when nothing changed. With
+// kept cells (fixed-width values) a cut clears what it takes and shifts nothing.
+TEST(MaskModel, BackspaceDeleteAndCutLeaveFilteredCells) {
     struct Case {
         const char* name;
         int anchor, caret;
@@ -201,6 +202,8 @@ TEST(MaskModel, BackspaceAndDeleteLeaveFilteredCells) {
         {"backspace over a selection", 0, 5, Key{MaskKey::kBackspace}, "00:34", true},
         {"delete over a selection", 1, 4, Key{MaskKey::kDelete}, "10:34", true},
         {"typing over a selection", 0, 5, Type{U"7"}, "70:34", true},
+        {"cut over a selection", 1, 4, Cut{}, "10:34", true},
+        {"cut of a free cell", 0, 1, Cut{}, "02:34", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

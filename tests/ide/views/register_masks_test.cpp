@@ -409,6 +409,37 @@ TEST(RegisterWrites, Velk) {
     EXPECT_EQ(access.file[0x33], 0x7e);
 }
 
+// The control's text after an edit (a cut, a paste, a Delete over a selection): a read-only
+// register whose shown digits differ is not written and shows its value again; a writable one
+// beside it is written and shows what the target holds after the write.
+TEST(RegisterWrites, ShownTextWritesOnlyTheCellsThatTakeTyping) {
+    FakeAccess access;
+    nwb::MemMapMask mask(2);
+    mask.SetRows(Rows({Row("a", 0, 1, 0), Row("ro", 1, 1, 1, nwb::kReadOnlyRegister)}));
+    mask.SetRegisterMask(0x3);
+    mask.SetCharsPerRow(200);
+    mask.SetOffline(false);
+    access.file[0] = 0x12;
+    access.file[1] = 0x34;
+    mask.Refresh(access, false);
+    const std::string before = mask.Picture().shown;
+    const auto withDigits = [&](std::string text, int row, const char* digits) {
+        text.replace(static_cast<size_t>(mask.ValuePosFromRow(row)), 2, digits);
+        return text;
+    };
+    // Only the read-only cell differs: nothing is written, it shows its value.
+    EXPECT_FALSE(mask.WriteShownCells(access, withDigits(before, 1, "99")));
+    EXPECT_TRUE(access.log.empty()) << access.log.front();
+    EXPECT_EQ(mask.Picture().shown, before);
+    EXPECT_EQ(mask.Values()[1], "34");
+    // Both differ: the writable one is written, the read-only one is not; the cells show what
+    // the target holds.
+    EXPECT_TRUE(mask.WriteShownCells(access, withDigits(withDigits(before, 0, "5a"), 1, "99")));
+    EXPECT_EQ(access.log, (std::vector<std::string>{"file 0=5a bank 0"}));
+    EXPECT_EQ(mask.Values(), (std::vector<std::string>{"5a", "34"}));
+    EXPECT_EQ(mask.Picture().shown, withDigits(before, 0, "5a"));
+}
+
 TEST(RegisterWrites, MemoryMappedPairsWriteOnlyWhatTheyShow) {
     FakeAccess access;
     nwb::MemMapMask mask(2);

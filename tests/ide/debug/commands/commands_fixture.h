@@ -49,6 +49,7 @@ public:
     struct State {
         bool connected = false, session = false, debugMode = false, halted = false, watch = false, otp = false;
         bool menusConnected = false;
+        bool commandUnderWay = false;  // a step waits between its runs or instructions
     };
     static void Set(NrDebugCommands& g, const State& s) {
         // The state through the session's own transitions; only the watch thread is pretended.
@@ -63,6 +64,7 @@ public:
         }
         t.watchRunning_ = s.watch;
         t.watchStop_ = false;
+        t.commandDepth_ = s.commandUnderWay ? 1 : 0;
         g.otpRunning_ = s.otp;
         g.menusConnected_ = s.menusConnected;
     }

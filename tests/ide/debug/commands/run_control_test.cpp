@@ -321,6 +321,65 @@ TEST_F(StepOutOfAssembly, ALoopingRoutineIsLeftThroughItsReturn) {
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
 }
 
+// The user's input comes in before every instruction of a Step Out of assembly code, as while the
+// target stands: a task of the user's, waiting whenever the step lets input in, notes where the
+// target stands each time it runs, and so sees every instruction the routine passes through,
+// as single steps of the same routine from the same start do.
+class StepOutInput : public CommandsTest {
+protected:
+    void SetUp() override {
+        OpenProject();
+        BuildProgram(kLoopSource, kLoopStartup, kLoopModule);
+        MarkLine(kLoopCallLine);
+    }
+    // The program stopped in the routine at its first instruction ("ld b,3"): run to the call
+    // (from the reset when it has run before), then into it by single instructions.
+    void EnterTheRoutine(bool reset) {
+        if (reset) {
+            group_.Run(nwb::res::ID_DEBUG_RESET);
+            nwb::DebugCommandsTestAccess::DrainStops(group_);
+            ForgetStops();
+        }
+        group_.Run(nwb::res::ID_DEBUG_GO);
+        ASSERT_TRUE(WaitHalted());
+        ASSERT_EQ(LineOfPc(), kLoopCallLine);
+        for (int i = 0; i < 2; ++i) ASSERT_EQ(group_.SendCommand(code::kStep), 1);
+        nwb::DebugCommandsTestAccess::DrainStops(group_);
+        ForgetStops();
+    }
+};
+
+TEST_F(StepOutInput, ComesInBeforeEveryInstruction) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheRoutine(false));
+    const uint32_t back = LineAddress(kLoopAfterCallLine);
+    std::vector<uint32_t> walked{group_.ReadPC()};
+    while (walked.back() != back && walked.size() < 100) {
+        ASSERT_EQ(group_.SendCommand(code::kStep), 1);
+        walked.push_back(group_.ReadPC());
+    }
+    ASSERT_EQ(walked.back(), back);
+    ASSERT_GT(walked.size(), 10u);
+
+    ASSERT_NO_FATAL_FAILURE(EnterTheRoutine(true));
+    ASSERT_EQ(group_.ReadPC(), walked.front());
+    std::vector<uint32_t> seen;
+    bool noting = true;
+    std::function<void()> note = [&] {
+        if (!noting) return;
+        // The PC of the link's last answer: nothing is sent to the target.
+        const uint32_t pc = group_.GetComm()->GetPCAddress();
+        if (seen.empty() || seen.back() != pc) seen.push_back(pc);
+        dispatcher_.Post(note);
+    };
+    dispatcher_.Post(note);
+    group_.Run(nwb::res::ID_DEBUG_STEP_OUT);
+    noting = false;
+    dispatcher_.Pump(0);
+    EXPECT_EQ(group_.ReadPC(), back);
+    EXPECT_EQ(seen, walked);
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+}
+
 // Stopped ten calls deep: the call stack has a line per frame, the caller before the called,
 // each naming its function and line.
 using DeepChain = CommandsTest;

@@ -213,6 +213,21 @@ TEST_F(TargetSessionTest, AWaitEndsOnItsStopABreakOrTheSessionsEnd) {
     EXPECT_FALSE(session_.IsCommandUnderWay());
     EXPECT_FALSE(session_.IsCommandBroken()) << "a break ends with its command";
 
+    // Stop Running while the command sets up its run (before the run is sent): the run is never
+    // sent, so nothing would stop it; the wait ends at once where the target stands.
+    {
+        const nwb::TargetSession::CommandScope underWay(session_);
+        session_.BreakCommand();
+        bool ran = false;
+        EXPECT_EQ(session_.RunAndWaitForStop([&] {
+                      ran = true;
+                      comm_.Raise(false, 0x50);  // a run's stop, had it been sent
+                  }),
+                  Wait::kBroken);
+        EXPECT_FALSE(ran);
+        EXPECT_TRUE(session_.IsHalted());
+    }
+
     // The link lost while a run waits: the wait ends, the session offline.
     std::thread lost;
     const Wait wait = session_.RunAndWaitForStop([&] { lost = std::thread([&] { session_.LinkClosed(); }); });

@@ -54,8 +54,13 @@ INSTANTIATE_TEST_SUITE_P(
             {id::ID_DEBUG_GO_F5, id::ID_DEBUG_STEP_INTO, id::ID_DEBUG_STEP_OVER, id::ID_DEBUG_STEP_OUT, id::ID_DEBUG_RUN_TO_CURSOR, id::ID_DEBUG_RESET, id::ID_DEBUG_JUMP_TO_CURSOR,
              id::ID_REMOVE_ALL_BREAKPOINTS, id::ID_TOGGLE_BREAKPOINT, id::ID_SET_BREAKPOINT_EDITOR, id::ID_EDIT_BREAKPOINTS,
              id::ID_DEBUG_DOWNLOAD_CODE, id::ID_DEBUG_DOWNLOAD, id::ID_DEBUG_RESET_GO, id::ID_CONNECT}},
+        // Nothing that reads or moves the target while it runs (Show Next Statement neither).
         Row{"Running", {true, true, true, false, true, false, true}, kApp, false,
-            {id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING, id::ID_EDIT_BREAKPOINTS, id::ID_DEBUG_SHOW_NEXT_STATEMENT, id::ID_DISCONNECT,
+            {id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING, id::ID_EDIT_BREAKPOINTS, id::ID_DISCONNECT,
+             id::ID_VIEW_WATCH, id::ID_VIEW_CODE_MEMORY, id::ID_VIEW_REGISTERS}},
+        // A step between its instructions: the target stands, but it is the step's until it ends.
+        Row{"StepUnderWay", {true, true, true, true, true, false, true, true}, kApp, false,
+            {id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING, id::ID_EDIT_BREAKPOINTS, id::ID_DISCONNECT,
              id::ID_VIEW_WATCH, id::ID_VIEW_CODE_MEMORY, id::ID_VIEW_REGISTERS}},
         Row{"Halted", {true, true, true, true, true, false, true}, kApp, false,
             {id::ID_DEBUG_GO_F5, id::ID_DEBUG_GO, id::ID_DEBUG_STEP_INTO, id::ID_DEBUG_STEP_OVER, id::ID_DEBUG_STEP_OUT, id::ID_DEBUG_RUN_TO_CURSOR, id::ID_DEBUG_RESET,

@@ -336,8 +336,9 @@ TEST_F(DebugWindowTest, ConnectF9GoShowsTheStopInTheEditorThenStopAndDisconnect)
     EXPECT_FALSE(LineState(callLine0) & nwb::kLineBreakpoint);
     Key(Qt::Key_F5);
     ASSERT_TRUE(PumpUntil([&] { return !Group().Session().IsHalted(); })) << DebugPane();
-    ExpectCommands("running", {id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_STOP_DEBUGGING_BAR, id::ID_DEBUG_SHOW_NEXT_STATEMENT},
-                   {id::ID_DEBUG_GO_F5, id::ID_DEBUG_STEP_INTO, id::ID_DEBUG_STEP_OVER, id::ID_DEBUG_STEP_OUT, id::ID_DEBUG_RESET, id::ID_DEBUG_UPDATE_VALUES});
+    ExpectCommands("running", {id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_STOP_DEBUGGING_BAR},
+                   {id::ID_DEBUG_GO_F5, id::ID_DEBUG_STEP_INTO, id::ID_DEBUG_STEP_OVER, id::ID_DEBUG_STEP_OUT, id::ID_DEBUG_RESET, id::ID_DEBUG_UPDATE_VALUES,
+                    id::ID_DEBUG_SHOW_NEXT_STATEMENT});
     Trigger(id::ID_DEBUG_STOP_RUNNING);
     ASSERT_TRUE(PumpUntil([&] { return Group().Session().IsHalted(); })) << DebugPane();
 

@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QInputDevice>
 #include <QPointingDevice>
@@ -47,6 +48,10 @@
 #include "ide/shell/qt/output_panes.h"
 #include "ide/shell/qt/source_documents.h"
 #include "ide/shell/source_document.h"
+#include "ide/views/qt/c_watch_dock.h"
+#include "ide/views/qt/memory_dock.h"
+#include "ide/views/qt/register_dock.h"
+#include "ide/views/qt/watch_variables_dock.h"
 #include "platform/named_event.h"
 #include "platform/ui/text_pane.h"
 #include "modal_helper.h"
@@ -71,14 +76,23 @@ constexpr const char* kForeverSource =
     "        jr      start\n"    // line 7
     "forever:\n"
     "        jr      forever\n"  // line 9
+    "counting:\n"
+    "        ld      bc,0\n"    // line 11
+    "cloop:\n"
+    "        inc     bc\n"      // line 13
+    "        jr      cloop\n"   // line 14
     "        .data\n"
     "        .space  2048\n"  // bits: 256 bytes of stack
-    "stack_top:\n";
+    "stack_top:\n"
+    "        .sym    _g, _g, 4, 2, 16\n"
+    "        .global _g\n"
+    "_g:     .word   1234h\n";
 constexpr int kCallLine0 = 5;
 constexpr int kCallLine = 6;
 constexpr int kForeverLine = 9;
 constexpr int kAfterCallLine0 = 6;
 constexpr int kForeverLine0 = 8;
+constexpr int kCountingLine0 = 10, kIncLine0 = 12, kLoopJumpLine0 = 13;
 
 // Input as the window system hands it over: queued by another thread, so that it reaches the
 // widgets only when the user-interface thread's event loop takes input (a shortcut too: on the
@@ -154,6 +168,9 @@ private:
     QElapsedTimer clock_;
 };
 
+// The command that runs into the routine that never returns.
+enum class Runs { kStepOver, kStepOut, kRunToCursor };
+
 class RunControlWindowTest : public ::testing::Test {
 protected:
     RunControlWindowTest() : rig("nwb-runctl-") {}
@@ -182,6 +199,35 @@ protected:
         QAccessibleInterface* iface = caret ? QAccessible::queryAccessibleInterface(caret) : nullptr;
         return iface ? iface->text(QAccessible::Name) : QString();
     }
+    // The target's OrvoN registers, read through the face the register windows use.
+    std::vector<uint32_t> OrvoNRegisters() {
+        std::vector<uint32_t> regs(nwb::kOrvoNRecordUnits);
+        EXPECT_EQ(Window().Frame().Debug().Registers().Read({nwb::RegisterSet::OrvoNRecord}, regs), nwb::kOrvoNRecordUnits);
+        return regs;
+    }
+    nwb::qt::RegisterDock* RegisterDockOf(nwb::RegisterWindowKind kind) {
+        for (QDockWidget* dock : Window().findChildren<QDockWidget*>()) {
+            auto* candidate = dynamic_cast<nwb::qt::RegisterDock*>(dock);
+            if (candidate && candidate->Model().Kind() == kind) return candidate;
+        }
+        return nullptr;
+    }
+    // Stop Debugging, then Disconnect, each waited for.
+    void EndSessionAndDisconnect() {
+        rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
+        ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
+        rig.Trigger(id::ID_TOGGLE_CONNECTION);
+        ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+    }
+    // The main window's dock of a kind (docks that declare no meta-object of their own).
+    template <class Dock>
+    Dock* DockOf() {
+        for (QDockWidget* dock : Window().findChildren<QDockWidget*>())
+            if (auto* d = dynamic_cast<Dock*>(dock)) return d;
+        return nullptr;
+    }
+    // The editor gutter's marks as assistive tools read them.
+    QString GutterText() { return View()->Gutter()->accessibleDescription(); }
     bool Enabled(unsigned command) {
         Window().Commands().UpdateAll();
         QAction* a = Window().Commands().Action(command);
@@ -225,6 +271,7 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCallLine0) & nwb::kLineCurrentStatement); }))
             << DebugPane();
     }
+    void ReadyToRun(Runs runs);
     // The caret to a line, in the editor.
     void CaretTo(int line0) {
         View()->setFocus();
@@ -236,10 +283,23 @@ protected:
     std::string source;
 };
 
+// Where a row's command starts: at the call, the PC put there by Jump To Cursor; for Step Out
+// inside the routine (whose Step Out then never ends); for Run to Cursor the caret after the call.
+void RunControlWindowTest::ReadyToRun(Runs runs) {
+    CaretTo(kCallLine0);
+    rig.Trigger(id::ID_DEBUG_JUMP_TO_CURSOR);
+    ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCallLine0) & nwb::kLineCurrentStatement); }))
+        << DebugPane();
+    if (runs == Runs::kStepOut) {
+        KeyByUser(Handle(), Qt::Key_F11);
+        ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kForeverLine0) & nwb::kLineCurrentStatement); }))
+            << DebugPane();
+    }
+    if (runs == Runs::kRunToCursor) CaretTo(kAfterCallLine0);
+}
+
 // How Stop Running is given while a step waits.
 enum class StopBy { kMenuLetter, kShortcut, kToolbar };
-// The command that runs into the routine that never returns.
-enum class Runs { kStepOver, kStepOut, kRunToCursor };
 
 TEST_F(RunControlWindowTest, AStepThatNeverEndsLeavesTheMenusAndStopRunningAlive) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
@@ -268,18 +328,7 @@ TEST_F(RunControlWindowTest, AStepThatNeverEndsLeavesTheMenusAndStopRunningAlive
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        // Every row starts at the call: the PC put there by Jump To Cursor.
-        CaretTo(kCallLine0);
-        rig.Trigger(id::ID_DEBUG_JUMP_TO_CURSOR);
-        ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCallLine0) & nwb::kLineCurrentStatement); }))
-            << DebugPane();
-        if (row.runs == Runs::kStepOut) {
-            // Into the routine first; Step Out of it then never ends.
-            KeyByUser(Handle(), Qt::Key_F11);
-            ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kForeverLine0) & nwb::kLineCurrentStatement); }))
-                << DebugPane();
-        }
-        if (row.runs == Runs::kRunToCursor) CaretTo(kAfterCallLine0);
+        ASSERT_NO_FATAL_FAILURE(ReadyToRun(row.runs));
         const int stoppedBefore = Count("Program stopped.");
         const int shownBefore = Count("Stopped at forever.s, line 9.");
         bool menuOpened = false;
@@ -293,6 +342,7 @@ TEST_F(RunControlWindowTest, AStepThatNeverEndsLeavesTheMenusAndStopRunningAlive
                      menuOpened = true;
                      othersOffMeanwhile = !Enabled(id::ID_DEBUG_GO_F5) && !Enabled(id::ID_DEBUG_STEP_INTO) &&
                                           !Enabled(id::ID_DEBUG_STEP_OVER) && !Enabled(id::ID_DEBUG_RUN_TO_CURSOR) &&
+                                          !Enabled(id::ID_DEBUG_SHOW_NEXT_STATEMENT) &&
                                           Enabled(id::ID_DEBUG_STOP_RUNNING) && Enabled(id::ID_DEBUG_STOP_DEBUGGING);
                      if (row.stop == StopBy::kMenuLetter)
                          KeyByUser(OpenDebugMenu()->windowHandle(), Qt::Key_P, Qt::NoModifier, "p");
@@ -336,6 +386,228 @@ TEST_F(RunControlWindowTest, AStepThatNeverEndsLeavesTheMenusAndStopRunningAlive
     rig.Trigger(id::ID_TOGGLE_CONNECTION);
     ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
     EXPECT_TRUE(shelltest::ChildProcesses().empty());
+}
+
+// While a step or a run is under way (Step Out of the routine instruction by instruction, Step
+// Over its call, Run to Cursor past it) every register, memory and watch window is offline as
+// during Go: "?" in place of values, typing refused and nothing written to the target; once the
+// command has ended the windows are read again where the target stands.
+TEST_F(RunControlWindowTest, WindowsAreOfflineWhileAnyStepOrRunIsUnderWay) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    rig.Trigger(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
+    rig.Trigger(id::ID_VIEW_ORVON_INTERNAL_IO);
+    rig.Trigger(id::ID_VIEW_CODE_MEMORY);
+    rig.Trigger(id::ID_VIEW_WATCH);
+    rig.Trigger(id::ID_VIEW_C_SYMBOL_WATCH);
+    nwb::qt::RegisterDock* registers = RegisterDockOf(nwb::RegisterWindowKind::OrvoNStandard);
+    nwb::qt::RegisterDock* io = RegisterDockOf(nwb::RegisterWindowKind::OrvoNInternalIo);
+    auto* code = Window().findChild<nwb::qt::MemoryDock*>("0");
+    auto* watch = DockOf<nwb::qt::WatchVariablesDock>();
+    auto* cwatch = DockOf<nwb::qt::CSymbolWatchDock>();
+    ASSERT_TRUE(registers && io && code && watch && cwatch);
+    ASSERT_TRUE(PumpUntil([&] {
+        return registers->isVisible() && io->isVisible() && code->isVisible() && watch->isVisible() && cwatch->isVisible();
+    }));
+    watch->SetSymbolNames({"_g"});
+    cwatch->SetExpressions({std::vector<std::string>{"_g"}, {}, {}, {}});
+    cwatch->UpdateValues();
+    ASSERT_EQ(watch->List().topLevelItemCount(), 1);
+    ASSERT_EQ(watch->List().topLevelItem(0)->text(1), "4660");  // 1234h in decimal
+    ASSERT_EQ(cwatch->List(0).topLevelItemCount(), 1);
+
+    constexpr int kBc = 1, kBcRow = 2;
+    auto hasUnknown = [](const QString& text) { return text.contains("??"); };
+
+    const struct Row {
+        Runs runs;
+        const char* name;
+    } rows[] = {
+        {Runs::kStepOut, "Step Out of the routine"},
+        {Runs::kStepOver, "Step Over the call"},
+        {Runs::kRunToCursor, "Run to Cursor past the call"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(ReadyToRun(row.runs));
+        const std::vector<uint32_t> before = OrvoNRegisters();
+        const int runningBefore = Count("Running...");
+        uint16_t memoryBefore = 0, memoryAfter = 0;
+        ASSERT_TRUE(Group().ReadTargetMemory(&memoryBefore, 0, 1u, 65));
+        ASSERT_FALSE(hasUnknown(registers->CurrentEdit()->toPlainText()));
+
+        struct Seen {
+            bool registersOffline = false, ioOffline = false, codeOffline = false, watchOffline = false;
+            bool cwatchOffline = false, cwatchEditRefused = false;
+            QString registersText, ioText, codeText, watchValue;
+        } seen;
+        Script script(
+            {{"the command under way",
+              [&] {
+                  const nwb::TargetSession& t = Group().Session();
+                  switch (row.runs) {
+                      case Runs::kStepOut: return t.IsCommandUnderWay() && t.IsStepInProgress();
+                      case Runs::kStepOver: return t.IsCommandUnderWay() && !t.IsHalted();
+                      // Sent: its "Running..." told after the run.
+                      case Runs::kRunToCursor: return !t.IsHalted() && Count("Running...") > runningBefore;
+                  }
+                  return false;
+              },
+              [&] {
+                  seen.registersOffline = registers->Model().CurrentMask()->IsOffline();
+                  seen.ioOffline = io->Model().CurrentMask()->IsOffline();
+                  seen.codeOffline = code->Mask().IsOffline();
+                  seen.watchOffline = watch->Model().IsOffline();
+                  seen.cwatchOffline = cwatch->IsOffline();
+                  seen.cwatchEditRefused =
+                      !cwatch->List(0).Model().CanEditValue(cwatch->List(0).Model().Rows().front().get());
+                  // A digit typed over BC and over the first code unit.
+                  nwb::RegisterMask& mask = *registers->Model().CurrentMask();
+                  nwb::qt::MaskEdit& edit = *registers->CurrentEdit();
+                  QTextCursor at(edit.document());
+                  at.setPosition(edit.ToDocument(mask.ValuePosFromRow(kBcRow) + 2));
+                  edit.setFocus();
+                  edit.setTextCursor(at);
+                  QTest::keyClicks(&edit, "5");
+                  code->Dump().setFocus();
+                  QTest::mouseClick(code->Dump().viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+                  QTest::keyClicks(&code->Dump(), "7");
+                  seen.registersText = edit.toPlainText();
+                  seen.ioText = io->CurrentEdit()->toPlainText();
+                  seen.codeText = code->Dump().toPlainText();
+                  seen.watchValue = watch->List().topLevelItem(0)->text(1);
+                  Window().Commands().Action(id::ID_DEBUG_STOP_RUNNING)->trigger();
+              }}},
+            [&] { Window().Commands().Action(id::ID_DEBUG_STOP_RUNNING)->trigger(); });
+        switch (row.runs) {
+            case Runs::kStepOver: KeyByUser(Handle(), Qt::Key_F11, Qt::ShiftModifier); break;
+            case Runs::kStepOut: KeyByUser(Handle(), Qt::Key_F12); break;
+            case Runs::kRunToCursor: KeyByUser(Handle(), Qt::Key_F10, Qt::ControlModifier); break;
+        }
+        ASSERT_TRUE(PumpUntil([&] { return script.Done() && Halted() && !Group().Session().IsCommandUnderWay(); }, 120))
+            << DebugPane();
+        EXPECT_FALSE(script.Failed()) << "stuck at: " << script.Where();
+        EXPECT_TRUE(seen.registersOffline);
+        EXPECT_TRUE(seen.ioOffline);
+        EXPECT_TRUE(seen.codeOffline);
+        EXPECT_TRUE(seen.watchOffline);
+        EXPECT_TRUE(seen.cwatchOffline);
+        EXPECT_TRUE(seen.cwatchEditRefused);
+        EXPECT_TRUE(hasUnknown(seen.registersText)) << seen.registersText.toStdString();
+        EXPECT_TRUE(hasUnknown(seen.ioText)) << seen.ioText.toStdString();
+        EXPECT_TRUE(hasUnknown(seen.codeText)) << seen.codeText.left(80).toStdString();
+        EXPECT_EQ(seen.watchValue, "????");
+        // Nothing typed reached the target.
+        const std::vector<uint32_t> after = OrvoNRegisters();
+        EXPECT_EQ(after[kBc], before[kBc]) << std::hex << after[kBc];
+        ASSERT_TRUE(Group().ReadTargetMemory(&memoryAfter, 0, 1u, 65));
+        EXPECT_EQ(memoryAfter, memoryBefore);
+        // Where the command ended the windows are read again.
+        EXPECT_TRUE(PumpUntil([&] {
+            return !registers->Model().CurrentMask()->IsOffline() && !hasUnknown(registers->CurrentEdit()->toPlainText()) &&
+                   !code->Mask().IsOffline() && watch->List().topLevelItem(0)->text(1) == "4660";
+        }, 30)) << registers->CurrentEdit()->toPlainText().toStdString();
+    }
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+
+    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
+}
+
+// Edit > Cut over two digits of a writable register (BC) in the register window: the clipboard
+// takes them, the register is written with them cleared and nothing else is, and the window shows
+// what the target holds after the write.
+TEST_F(RunControlWindowTest, EditCutOnARegistersDigitsWritesThemAndShowsTheReadBack) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    rig.Trigger(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
+    nwb::qt::RegisterDock* registers = RegisterDockOf(nwb::RegisterWindowKind::OrvoNStandard);
+    ASSERT_NE(registers, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return registers->isVisible(); }));
+    constexpr int kBc = 1, kDe = 2, kBcRow = 2;
+    std::vector<uint32_t> set(nwb::kOrvoNRecordUnits);
+    set[kBc] = 0x123456;
+    set[kDe] = 0xabcdef;
+    ASSERT_TRUE(Window().Frame().Debug().Registers().Write(
+        {nwb::RegisterSet::OrvoNRecord, 0, 0, (1u << kBc) | (1u << kDe)}, set));
+    registers->Refresh();
+    const std::vector<uint32_t> before = OrvoNRegisters();
+    nwb::RegisterMask& mask = *registers->Model().CurrentMask();
+    ASSERT_EQ(mask.Values()[kBcRow], "00123456");
+
+    nwb::qt::MaskEdit& edit = *registers->CurrentEdit();
+    const int digits = mask.ValuePosFromRow(kBcRow);
+    QTextCursor selection(edit.document());
+    selection.setPosition(edit.ToDocument(digits + 4));
+    selection.setPosition(edit.ToDocument(digits + 6), QTextCursor::KeepAnchor);
+    edit.setFocus();
+    edit.setTextCursor(selection);
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == &edit; }, 10));
+    rig.Trigger(id::ID_EDIT_CUT);
+
+    EXPECT_EQ(QApplication::clipboard()->text(), "34");
+    const std::vector<uint32_t> after = OrvoNRegisters();
+    EXPECT_EQ(after[kBc], 0x120056u) << std::hex << after[kBc];
+    for (int r = 0; r < nwb::kOrvoNRecordUnits; ++r) {
+        if (r == kBc) continue;
+        EXPECT_EQ(after[static_cast<size_t>(r)], before[static_cast<size_t>(r)]) << "register " << r;
+    }
+    EXPECT_EQ(mask.Values()[kBcRow], "00120056");
+    EXPECT_TRUE(edit.toPlainText().contains("00120056", Qt::CaseInsensitive)) << edit.toPlainText().toStdString();
+    EXPECT_TRUE(edit.toPlainText().contains("00abcdef", Qt::CaseInsensitive)) << edit.toPlainText().toStdString();
+    // The source window's text was not the command's.
+    EXPECT_FALSE(Docs().IsModified(0));
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+}
+
+// Stop Running by its key during a Step Out of assembly code (a routine that counts BC up and
+// never returns): the window takes input before every instruction, so each turn of its event loop
+// while the step runs finds BC at most one count further, and the step ends at the next check
+// after the key: the target goes at most one instruction further, and the stop is shown where it
+// stands.
+TEST_F(RunControlWindowTest, StopRunningEndsAStepOutOfAssemblyAtTheNextInstruction) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    constexpr int kBc = 1, kPc = 12;
+    CaretTo(kCountingLine0);
+    rig.Trigger(id::ID_DEBUG_JUMP_TO_CURSOR);
+    ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCountingLine0) & nwb::kLineCurrentStatement); }))
+        << DebugPane();
+    // BC at every turn of the event loop while the step runs.
+    std::vector<uint32_t> counts;
+    QTimer everyTurn;
+    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+        if (Group().Session().IsCommandUnderWay() && Group().Session().IsStepInProgress())
+            counts.push_back(OrvoNRegisters()[kBc] & 0xFFFFFF);
+    });
+    everyTurn.start(0);
+    size_t countsAtKey = 0;
+    Script script({{"the routine counting", [&] { return counts.size() > 40; },
+                    [&] {
+                        countsAtKey = counts.size();
+                        KeyByUser(Handle(), Qt::Key_Pause);
+                    }}},
+                  [&] { Window().Commands().Action(id::ID_DEBUG_STOP_RUNNING)->trigger(); });
+    KeyByUser(Handle(), Qt::Key_F12);
+    ASSERT_TRUE(PumpUntil([&] { return script.Done() && Halted() && !Group().Session().IsCommandUnderWay(); }, 120))
+        << DebugPane();
+    everyTurn.stop();
+    EXPECT_FALSE(script.Failed()) << "stuck at: " << script.Where();
+    ASSERT_GE(counts.size(), countsAtKey);
+    for (size_t i = 1; i < counts.size(); ++i)
+        ASSERT_LE(counts[i] - counts[i - 1], 1u) << "BC " << std::hex << counts[i - 1] << " then " << counts[i];
+    const std::vector<uint32_t> after = OrvoNRegisters();
+    EXPECT_GT(counts.back(), 0u);
+    // The key came in at the turn it was given or the next: the step went no further.
+    EXPECT_LE(counts.size() - countsAtKey, 1u);
+    EXPECT_LE((after[kBc] & 0xFFFFFF) - counts.back(), 1u) << std::hex << (after[kBc] & 0xFFFFFF);
+    // The stop is shown on the line where the target stands.
+    uint32_t incAddress = 0;
+    ASSERT_TRUE(Group().AddressFromLine(source, kIncLine0 + 1, &incAddress));
+    const int line0 = (after[kPc] & 0xFFFFFF) == incAddress ? kIncLine0 : kLoopJumpLine0;
+    EXPECT_TRUE(PumpUntil([&] { return (LineState(line0) & nwb::kLineCurrentStatement) != 0; }, 30)) << DebugPane();
+    EXPECT_EQ(Count("Program stopped."), 1) << DebugPane();
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
 }
 
 // Stop Debugging while a step waits for a call that never returns ends the step and the
@@ -428,10 +700,7 @@ TEST_F(RunControlWindowTest, StopsNeverTakeTheKeysFromTheOutputWindow) {
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
     SaveScreenshot(&Window(), "run_control_stops_keys_in_output");
 
-    rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
-    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
-    rig.Trigger(id::ID_TOGGLE_CONNECTION);
-    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
 }
 
 // The current-statement arrow stands only while the program stands at it: F5 after a stop takes
@@ -443,11 +712,18 @@ TEST_F(RunControlWindowTest, TheArrowGoesWhileTheProgramRuns) {
     ASSERT_TRUE(PumpUntil([&] { return CaretPaneName().contains("current statement"); }, 10))
         << CaretPaneName().toStdString();
 
+    EXPECT_NE(GutterText().indexOf("line 6: breakpoint, current statement"), -1) << GutterText().toStdString();
+    EXPECT_TRUE(Enabled(id::ID_DEBUG_SHOW_NEXT_STATEMENT));
+
     KeyByUser(Handle(), Qt::Key_F5);
     ASSERT_TRUE(PumpUntil([&] { return !Group().Session().IsHalted(); })) << DebugPane();
     EXPECT_FALSE(ArrowAnywhere());
     EXPECT_TRUE(PumpUntil([&] { return !CaretPaneName().contains("current statement"); }, 10))
         << CaretPaneName().toStdString();
+    // What a screen reader hears of the gutter matches the picture: the breakpoint, no statement.
+    EXPECT_EQ(GutterText(), "line 6: breakpoint");
+    // No next statement to show while the program runs.
+    EXPECT_FALSE(Enabled(id::ID_DEBUG_SHOW_NEXT_STATEMENT));
     // Edit > Go To while running: the caret goes to the line, no arrow with it.
     View()->setFocus();
     WhenShown<QDialog>([](QDialog* d) {
@@ -465,12 +741,10 @@ TEST_F(RunControlWindowTest, TheArrowGoesWhileTheProgramRuns) {
     ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kForeverLine0) & nwb::kLineCurrentStatement); }))
         << DebugPane();
     EXPECT_FALSE(LineState(kCallLine0) & nwb::kLineCurrentStatement);
+    EXPECT_EQ(GutterText(), "line 6: breakpoint; line 9: current statement");
     SaveScreenshot(&Window(), "run_control_stopped_arrow");
 
-    rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
-    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
-    rig.Trigger(id::ID_TOGGLE_CONNECTION);
-    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
 }
 
 
