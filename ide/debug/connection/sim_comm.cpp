@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "ide/debug/connection/command_codes.h"
+#include "ide/debug/target_comm.h"
 #include "link/protocol.h"
 #include "platform/cpu_affinity.h"
 
@@ -36,7 +37,7 @@ constexpr int kRequestTries = 3;
 // Runs: a poll every 2 ms. The simulator's answer to a poll, to a stop's poll and to the PC read
 // after a stop is waited for as long as a command's (a stalled machine answers late, not never).
 constexpr auto kPollEvery = std::chrono::milliseconds(2);
-constexpr int kAnswerWaitMs = 20000;
+constexpr int kAnswerWaitMs = nwb::kCommandTimeoutMs;
 // A simulator whose link closed is seen to have ended within this (a killed program's socket
 // closes just before its end).
 constexpr int kEndSeenMs = 1000;
