@@ -32,11 +32,10 @@ void optionalComma() {
 
 bool isOrvoBank() { return g_lnk->outHeader.magic == coff::kProcOrvoB || g_lnk->outHeader.magic == coff::kProcOrvoBS; }
 
+// Every absolute operand of a command is an address (bank, bank vector,
+// copy, locate).
 int absoluteOperand(std::uint32_t& out) {
-    ExprValue v;
-    const int e = lnkAbsoluteExpression(v);
-    if (e) return fail(e);
-    out = static_cast<std::uint32_t>(v.value);
+    if (const int e = lnkAbsoluteAddress(out)) return fail(e);
     return 0;
 }
 

@@ -27,38 +27,77 @@ int binaryLevel(int tok) {
     }
 }
 
-std::int32_t wrapAdd(std::int32_t a, std::int32_t b) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b)); }
 std::int32_t wrapSub(std::int32_t a, std::int32_t b) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b)); }
-std::int32_t wrapMul(std::int32_t a, std::int32_t b) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b)); }
 
-ExprValue absoluteInt(std::int32_t v) {
+ExprValue absoluteInt(std::uint32_t v) {
     ExprValue e;
-    e.value = v;
+    e.value = static_cast<std::int32_t>(v);
+    e.exact = v;
     e.valueClass = kValAbsolute;
     e.kind = kKindInteger;
     return e;
 }
 
+// True when some 32-bit reading (signed or unsigned) holds the exact value.
+bool in32Bits(const ExprValue& v) { return !v.beyond && v.exact >= INT32_MIN && v.exact <= 0xFFFFFFFFll; }
+
+// The exact value of an operator that works on 32-bit patterns (division,
+// modulus, shifts right, the bitwise ones): its result read signed when an
+// operand was negative, unsigned otherwise; of an operand no 32 bits hold it
+// has none.
+void patternResult(ExprValue& l, const ExprValue& r, bool signedReading) {
+    l.beyond = !in32Bits(l) || !in32Bits(r);
+    l.exact = signedReading ? l.value : static_cast<std::int64_t>(static_cast<std::uint32_t>(l.value));
+}
+
+// Sums, differences, products and left shifts are kept exact alongside
+// `value`, which keeps the spec's wrapping 32-bit result.
+void exactResult(ExprValue& l, const ExprValue& r, bool overflowed) {
+    l.beyond = l.beyond || r.beyond || overflowed;
+    l.value = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(l.exact)));
+}
+
 int applyInteger(int op, ExprValue& l, const ExprValue& r) {
     const std::int32_t a = l.value, b = r.value;
+    const bool negative = l.exact < 0 || r.exact < 0;
     switch (op) {
-    case '+': l.value = wrapAdd(a, b); return 0;
-    case '-': l.value = wrapSub(a, b); return 0;
-    case '*': l.value = wrapMul(a, b); return 0;
+    case '+':
+        exactResult(l, r, __builtin_add_overflow(l.exact, r.exact, &l.exact));
+        return 0;
+    case '-':
+        exactResult(l, r, __builtin_sub_overflow(l.exact, r.exact, &l.exact));
+        return 0;
+    case '*':
+        exactResult(l, r, __builtin_mul_overflow(l.exact, r.exact, &l.exact));
+        return 0;
     case '/':
     case '%':
         if (b == 0) return kErrDivZero;
         if (a == INT32_MIN && b == -1) l.value = op == '/' ? a : 0;
         else l.value = op == '/' ? a / b : a % b;
+        patternResult(l, r, negative);
         return 0;
     case kTokShl:
+        if (b > 31) return kErrShift;
+        exactResult(l, r, __builtin_mul_overflow(l.exact, std::int64_t{1} << (b & 31), &l.exact));
+        return 0;
     case kTokShr:
         if (b > 31) return kErrShift;
-        l.value = op == kTokShl ? static_cast<std::int32_t>(static_cast<std::uint32_t>(a) << (b & 31)) : (a >> (b & 31));
+        l.value = a >> (b & 31);
+        patternResult(l, r, negative);
         return 0;
-    case '&': l.value = a & b; return 0;
-    case '^': l.value = a ^ b; return 0;
-    case '|': l.value = a | b; return 0;
+    case '&':
+        l.value = a & b;
+        patternResult(l, r, negative);
+        return 0;
+    case '^':
+        l.value = a ^ b;
+        patternResult(l, r, negative);
+        return 0;
+    case '|':
+        l.value = a | b;
+        patternResult(l, r, negative);
+        return 0;
     default: break;
     }
     bool result = false;
@@ -136,7 +175,7 @@ int functionValue(FunctionId fn, const char* name, ExprValue& out) {
         case kFnFree: v = sp->freeRanges.empty() ? 0 : sp->freeRanges.front().start; break;
         default: lnkError(kErrNotSection, name); return -1;
         }
-        out = absoluteInt(static_cast<std::int32_t>(v));
+        out = absoluteInt(v);
         return 0;
     }
     LinkSection* sec = lnkFindSectionNoCase(name);
@@ -163,7 +202,7 @@ int functionValue(FunctionId fn, const char* name, ExprValue& out) {
         break;
     default: break;
     }
-    out = absoluteInt(static_cast<std::int32_t>(v));
+    out = absoluteInt(v);
     return 0;
 }
 
@@ -174,7 +213,7 @@ int primary(ExprValue& out) {
     const int tok = g_scan.tok;
     if (tok == kTokBad) return -1;
     if (tok == kTokInt) {
-        out = absoluteInt(g_scan.ivalue);
+        out = absoluteInt(static_cast<std::uint32_t>(g_scan.ivalue));
         lnkScan();
         return 0;
     }
@@ -188,7 +227,7 @@ int primary(ExprValue& out) {
     if (tok == '%' && lnkHexFollows()) {
         lnkHexNumber();
         if (g_scan.tok == kTokBad) return -1;
-        out = absoluteInt(g_scan.ivalue);
+        out = absoluteInt(static_cast<std::uint32_t>(g_scan.ivalue));
         lnkScan();
         return 0;
     }
@@ -232,6 +271,7 @@ int primary(ExprValue& out) {
         lnkScan();
         if (!(s->flags & kSymDefined)) return 0;
         out.value = s->value;
+        out.exact = static_cast<std::uint32_t>(s->value);
         out.kind = kKindInteger;
         if (s->symKind == 1) {
             out.valueClass = kValSection;
@@ -256,14 +296,17 @@ int unary(ExprValue& out) {
         if (out.valueClass != kValAbsolute) return kErrTypeMismatch;
         if (op == '+') return 0;
         if (op == '-') {
-            if (out.kind == kKindInteger) out.value = wrapSub(0, out.value);
-            else if (out.kind == kKindFloat) out.real = -out.real;
+            if (out.kind == kKindInteger) {
+                out.value = wrapSub(0, out.value);
+                out.beyond = out.beyond || __builtin_sub_overflow(std::int64_t{0}, out.exact, &out.exact);
+            } else if (out.kind == kKindFloat) out.real = -out.real;
             else return kErrTypeMismatch;
             return 0;
         }
         if (op == '~') {
             if (out.kind != kKindInteger) return kErrTypeMismatch;
             out.value = ~out.value;
+            patternResult(out, out, out.exact < 0);
             return 0;
         }
         if (out.kind != kKindBoolean) return kErrTypeMismatch;
@@ -322,22 +365,26 @@ int lnkAbsoluteExpression(ExprValue& value) {
     return 0;
 }
 
-int lnkReadRange(RangeEntry& range, const char* owner) {
+int lnkAbsoluteAddress(std::uint32_t& address) {
     ExprValue v;
-    std::uint32_t start = 0;
+    const int e = lnkAbsoluteExpression(v);
+    if (e) return e;
+    if (v.beyond || v.exact < 0 || v.exact > 0xFFFFFFFFll) return kErrIntOverflow;
+    address = static_cast<std::uint32_t>(v.exact);
+    return 0;
+}
+
+int lnkReadRange(RangeEntry& range, const char* owner) {
+    std::uint32_t start = 0, second = 0;
     if (g_scan.tok != ':' && g_scan.tok != ',') {
-        const int e = lnkAbsoluteExpression(v);
-        if (e) return e;
-        start = static_cast<std::uint32_t>(v.value);
+        if (const int e = lnkAbsoluteAddress(start)) return e;
     }
     const int sep = g_scan.tok;
     if (sep != ':' && sep != ',') return kErrSyntax;
     lnkScan();
-    const int e = lnkAbsoluteExpression(v);
-    if (e) return e;
-    std::uint64_t end = sep == ':' ? static_cast<std::uint32_t>(v.value)
-                                   : static_cast<std::uint64_t>(start) + static_cast<std::uint32_t>(v.value) - 1;
-    if (sep == ',' && v.value == 0) end = static_cast<std::uint64_t>(start) - 1;
+    if (const int e = lnkAbsoluteAddress(second)) return e;
+    std::uint64_t end = sep == ':' ? second : static_cast<std::uint64_t>(start) + second - 1;
+    if (sep == ',' && second == 0) end = static_cast<std::uint64_t>(start) - 1;
     if (static_cast<std::int64_t>(end) < static_cast<std::int64_t>(start)) return kErrEndBelowStart;
     if (end > 0xFFFFFFFFull) {
         lnkError(kErrPastSpaceEnd, owner, static_cast<unsigned long>(start));

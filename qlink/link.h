@@ -331,6 +331,12 @@ struct AssignRecord {
 struct ExprValue {
     LinkSymbol* base = nullptr;
     std::int32_t value = 0;
+    // An integer's value without wrapping: constants, symbols and function
+    // values read as unsigned 32-bit numbers, sums, differences, products and
+    // left shifts kept exact. `value` is its low 32 bits. Addresses are taken
+    // from it, so one written as a sum past FFFFFFFFh is refused, not wrapped.
+    std::int64_t exact = 0;
+    bool beyond = false;  // some step left 64 bits, or worked on a value no 32 bits hold
     double real = 0.0;
     std::uint8_t valueClass = kValNone;
     std::uint8_t kind = kKindUndefined;

@@ -86,7 +86,7 @@ const char* const kFatals[] = {
     "Out of memory (%s)",
     "File '%s': unknown type",
     "File '%s': incompatible type",
-    "File '%s' contains non-ASCII characters",
+    "%s: byte %02Xh %s",
     "File '%s' already specified",
     "Error opening file '%s'",
     "Error reading from file '%s'",

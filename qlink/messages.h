@@ -25,7 +25,7 @@ enum WarningNo {
 };
 enum FatalNo {
     kFatalUnexpected = 0, kFatalCancelled = 1, kFatalText = 2, kFatalInternal = 3, kFatalMemory = 4, kFatalIncompatible = 6,
-    kFatalNonAscii = 7, kFatalAlreadySpecified = 8, kFatalOpen = 9, kFatalRead = 10, kFatalSeek = 11,
+    kFatalJunkByte = 7, kFatalAlreadySpecified = 8, kFatalOpen = 9, kFatalRead = 10, kFatalSeek = 11,
     kFatalMapOpen = 12, kFatalMapWrite = 13, kFatalOutputOpen = 14, kFatalOutputWrite = 15, kFatalTempOpen = 16,
     kFatalTempRead = 17, kFatalTempWrite = 18, kFatalLibOpen = 19, kFatalLibRead = 20, kFatalLibSeek = 21,
     kFatalLibCorrupt = 22,

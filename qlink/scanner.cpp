@@ -1,8 +1,10 @@
 // Lines and tokens of command files. Lines are cut at 664 characters; every
 // byte of a line is checked as it is read, so junk anywhere in a command
-// file ends the run with the non-ASCII report. Bytes from 0x80 up are taken
-// inside file names only (a file name is bytes; folders with such names are
-// common), so they stay junk in names, numbers and comments.
+// file ends the run with fatal 7, naming the byte and where it stands. A
+// file name is bytes: those from 0x80 up (folders with such names are
+// common) stand inside any file name, the grave accent inside a quoted one
+// (its quotes carry it); elsewhere, in names, numbers and comments, both
+// stay junk, as control bytes and DEL are everywhere.
 #include "qlink/scanner.h"
 
 #include <cerrno>
@@ -31,10 +33,12 @@ bool isHex(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && 
 bool isOperator(int c) { return c != 0 && std::strchr("!#$%&'()*+,-/:;<=>[]^{|}~\\", c) != nullptr; }
 
 bool isHigh(int c) { return c >= 0x80 && c <= 0xFF; }
-// Junk wherever it stands; bytes from 0x80 up are judged by where they stand.
+constexpr int kGrave = '`';
+// Junk wherever it stands; the grave accent and bytes from 0x80 up are judged
+// by where they stand.
 bool isJunk(unsigned char c) {
     if (c == '\t' || c == '\n' || c == '\r') return false;
-    return c < 0x20 || c == '`' || c == 0x7F;
+    return c < 0x20 || c == 0x7F;
 }
 
 // Command-mode names carry paths: "\" and "/" separate folders, and ":",
@@ -88,7 +92,21 @@ const char* internName(std::size_t start, std::size_t end) {
     return nameInternN(g_scan.line.data() + start, n);
 }
 
-[[noreturn]] void junk() { lnkFatal(kFatalNonAscii, g_lnk->current ? g_lnk->current->displayName.c_str() : ""); }
+// Fatal 7 for the byte at `at` of the line: the byte, what it is, and where
+// it stands (the file's line and column, or the column of a text).
+[[noreturn]] void junk(std::size_t at) {
+    const auto c = static_cast<unsigned char>(at < g_scan.line.size() ? g_scan.line[at] : 0);
+    const char* what = "is not allowed";
+    if (c == 0x7F) what = "(DEL) is not allowed";
+    else if (c < 0x20) what = "(a control character) is not allowed";
+    else if (c == kGrave) what = "('`') is allowed only inside a quoted file name";
+    else if (isHigh(c)) what = "(not ASCII) is allowed only inside a file name";
+    const unsigned column = static_cast<unsigned>(at) + 1;
+    const LinkInput* in = g_lnk->current;
+    const std::string where = in ? lnkFormat("File '%s', line %04u, column %u", in->displayName.c_str(), in->lineCounter, column)
+                                 : lnkFormat("Expression, column %u", column);
+    lnkFatal(kFatalJunkByte, where.c_str(), static_cast<unsigned>(c), what);
+}
 
 // Where the one file name a line of a command file may hold stands: the
 // line's first token when the line names an input, or the name after "-m"
@@ -108,12 +126,13 @@ Span fileNameSpan(int mode) {
 }
 
 void checkLine(int mode) {
-    for (unsigned char c : g_scan.line) {
-        if (isJunk(c)) junk();
-    }
+    const std::string& line = g_scan.line;
     const Span name = fileNameSpan(mode);
-    for (std::size_t i = 0; i < g_scan.line.size(); ++i) {
-        if (isHigh(static_cast<unsigned char>(g_scan.line[i])) && (i < name.from || i >= name.to)) junk();
+    const bool quoted = name.to > name.from && line[name.from] == '"';
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        const bool inName = i >= name.from && i < name.to;
+        if (isJunk(c) || (isHigh(c) && !inName) || (c == kGrave && !(inName && quoted))) junk(i);
     }
 }
 
@@ -272,7 +291,7 @@ void scanToken(int mode) {
         return;
     }
     // Only checked lines reach the scanner; anything else is junk.
-    junk();
+    junk(g_scan.pos - 1);
 }
 
 }  // namespace

@@ -19,8 +19,20 @@ namespace {
 
 constexpr const char* kCommandTempPattern = "cmdXXXXXX";
 
-// Besides what breaks any line, a double quote ends a file name early.
-constexpr std::string_view kFileNameBreakers{"\"\r\n\0", 4};
+// What the linker reads in no line at all: control characters but the tab
+// (a line end or a NUL would break the line apart besides), and DEL.
+bool linkerRefuses(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
+// In a quoted file name besides: a double quote ends it early. The grave
+// accent and bytes from 80h up are the linker's there.
+bool breaksFileName(unsigned char c) { return linkerRefuses(c) || c == '"'; }
+// In a bare field besides: the grave accent, which only a quoted file name carries.
+bool breaksBareField(unsigned char c) { return linkerRefuses(c) || c == '`'; }
+
+std::optional<char> firstOf(std::string_view text, bool (*breaks)(unsigned char)) {
+    for (const char c : text)
+        if (breaks(static_cast<unsigned char>(c))) return c;
+    return std::nullopt;
+}
 
 std::optional<char> firstOf(std::string_view text, std::string_view set) {
     const std::size_t at = text.find_first_of(set);
@@ -30,16 +42,16 @@ std::optional<char> firstOf(std::string_view text, std::string_view set) {
 
 // The field a file name under the project folder comes from.
 const char* fieldUnder(const std::string& folder, const char* restField) {
-    return firstOf(folder, kFileNameBreakers) ? kFieldProjectFolder : restField;
+    return firstOf(folder, breaksFileName) ? kFieldProjectFolder : restField;
 }
 
 class Lines {
 public:
     explicit Lines(std::vector<CommandLine>& out) : out_(out) {}
 
-    // One line of bare fields: no line end may hide in them.
+    // One line of bare fields: nothing the linker cannot read may hide in them.
     void bare(const char* field, std::string text) {
-        const std::optional<char> refused = firstOf(text, text::kLineBreakers);
+        const std::optional<char> refused = firstOf(text, breaksBareField);
         out_.push_back({std::move(text) + "\n", field, refused});
     }
     // One line whose free text `value` ends it: a comment start there would cut it silently.
@@ -49,7 +61,7 @@ public:
     }
     // One quoted file name.
     void file(const char* field, const std::string& prefix, const std::string& name) {
-        out_.push_back({prefix + "\"" + name + "\"\n", field, firstOf(name, kFileNameBreakers)});
+        out_.push_back({prefix + "\"" + name + "\"\n", field, firstOf(name, breaksFileName)});
     }
 
 private:

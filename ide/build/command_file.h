@@ -29,6 +29,8 @@ struct CommandLine {
     // A character the line cannot carry: a line end (or a NUL) in any field would break
     // the line apart, a double quote in a file name would end it early, a ';' in a
     // directive's names would start a comment; written, each would read as other commands.
+    // The linker reads no other control character and no DEL anywhere, and the grave
+    // accent only inside a quoted file name.
     std::optional<char> refused;
     bool unsafe() const { return refused.has_value(); }
 };

@@ -128,9 +128,18 @@ TEST_F(Driver, CommandFileErrorsNameTheFileAndLine) {
         {"alias.lnk\n", "QLINK-F0008 Fatal: File 'alias.lnk' already specified\n"},
         {"twin.lnk\n", "QLINK-F0008 Fatal: File 'twin.lnk' already specified\n"},
         {"other.lnk\n", "QLINK-F0008 Fatal: File 'cmd.lnk' already specified\n"},
-        {"orvo.o ; \x80\n", "QLINK-F0007 Fatal: File 'cmd.lnk' contains non-ASCII characters\n"},
-        {std::string("orvo.o\n\x01\n"), "QLINK-F0007 Fatal: File 'cmd.lnk' contains non-ASCII characters\n"},
-        {std::string("a\0b\n", 4), "QLINK-F0007 Fatal: File 'cmd.lnk' contains non-ASCII characters\n"},
+        // A byte no line may hold: the byte, what it is, its line and column.
+        {"orvo.o ; \x80\n",
+         "QLINK-F0007 Fatal: File 'cmd.lnk', line 0001, column 10: byte 80h (not ASCII) is allowed only inside a file name\n"},
+        {std::string("orvo.o\n\x01\n"),
+         "QLINK-F0007 Fatal: File 'cmd.lnk', line 0002, column 1: byte 01h (a control character) is not allowed\n"},
+        {std::string("a\0b\n", 4),
+         "QLINK-F0007 Fatal: File 'cmd.lnk', line 0001, column 2: byte 00h (a control character) is not allowed\n"},
+        {"\"or\x7Fvo.o\"\n", "QLINK-F0007 Fatal: File 'cmd.lnk', line 0001, column 4: byte 7Fh (DEL) is not allowed\n"},
+        {"; x\n-o \"out\x1B\"\n",
+         "QLINK-F0007 Fatal: File 'cmd.lnk', line 0002, column 8: byte 1Bh (a control character) is not allowed\n"},
+        {"orvo.o ; it`s\n",
+         "QLINK-F0007 Fatal: File 'cmd.lnk', line 0001, column 12: byte 60h ('`') is allowed only inside a quoted file name\n"},
     };
     // The same command file under other names: a symbolic link, a second
     // hard link; and a command file that names the first one back.
@@ -147,20 +156,31 @@ TEST_F(Driver, CommandFileErrorsNameTheFileAndLine) {
     }
     // The same missing file on the command line is a usage error.
     EXPECT_EQ(f.linkHere({"-q", "nothere.o"}).exitCode, 2);
+    // An entry point on the command line is no file's line: its column is said.
+    const RunResult entry = f.linkHere({"-q", "-e", "1+\x02", "orvo.o"});
+    EXPECT_EQ(entry.exitCode, 15);
+    EXPECT_EQ(entry.out, "QLINK-F0007 Fatal: Expression, column 3: byte 02h (a control character) is not allowed\n");
 }
 
 // A file name is bytes: those from 80h up are taken inside the file names of
-// a command file, quoted or plain (inputs, libraries, the -o and -m names);
-// anywhere else they are junk, as before.
-TEST_F(Driver, BytesFrom80hUpAreTakenInFileNamesOnly) {
-    const std::string spaced = "Projekt caf\xC3\xA9 \xC3\xBC", plain = "zo\xC3\xAB";
+// a command file, quoted or plain (inputs, libraries, the -o and -m names),
+// and the grave accent inside quoted ones; anywhere else they are junk.
+TEST_F(Driver, BytesFrom80hUpAndTheGraveAccentAreTakenInFileNames) {
+    const std::string spaced = "Projekt caf\xC3\xA9 \xC3\xBC", plain = "zo\xC3\xAB", grave = "it`s";
     std::filesystem::create_directories(f.path(spaced));
     std::filesystem::create_directories(f.path(plain));
+    std::filesystem::create_directories(f.path(grave));
     f.write(spaced + "/orvo.o", qlibtest::makeObject({"start"}));
     f.write(plain + "/\xC3\xA9t\xC3\xA9.o", qlibtest::makeObject({"start"}));
+    f.write(grave + "/orvo.o", qlibtest::makeObject({"start"}));
     const std::string library = spaced + "/biblioth\xC3\xA8que.lib";
     ASSERT_EQ(f.runProgram(QLIB_PATH, {"-a", library, "velk.o"}).exitCode, 0);
-    const std::string junk = "QLINK-F0007 Fatal: File 'cmd.lnk' contains non-ASCII characters\n";
+    const auto junk = [](int line, int column, const char* what) {
+        return "QLINK-F0007 Fatal: File 'cmd.lnk', line 000" + std::to_string(line) + ", column " +
+               std::to_string(column) + ": byte " + what + "\n";
+    };
+    const std::string high = "C3h (not ASCII) is allowed only inside a file name";
+    const std::string unquoted = "60h ('`') is allowed only inside a quoted file name";
     struct Case {
         std::string text;
         std::string out;
@@ -171,13 +191,19 @@ TEST_F(Driver, BytesFrom80hUpAreTakenInFileNamesOnly) {
         {plain + "/\xC3\xA9t\xC3\xA9.o\n-o " + plain + "/sortie\n-m" + plain + "/carte.map\n", "",
          {plain + "/sortie.ld", plain + "/carte.map"}},
         {plain + "/nothere.o\n", "QLINK-F0002 Fatal: file cmd.lnk: line 0001: Cannot open filename '" + plain + "/nothere.o'\n", {}},
+        {"\"" + grave + "/orvo.o\"\n-o \"" + grave + "/Demo\"\n-m \"" + grave + "/Demo.map\"\n", "",
+         {grave + "/Demo.ld", grave + "/Demo.map"}},
         // Outside a file name: a comment, a quoted section name, a symbol, an expression, after a name.
-        {"velk.o ; caf\xC3\xA9\n", junk, {}},
-        {"velk.o\nrange \"caf\xC3\xA9\" 0:1\n", junk, {}},
-        {"velk.o\ndefine caf\xC3\xA9 = 1\n", junk, {}},
-        {"velk.o\n-e 1 ; \xC3\xBC\n", junk, {}},
-        {"velk.o\n-o sortie \xC3\xBC\n", junk, {}},
-        {"\"velk.o\" \xC3\xBC\n", junk, {}},
+        {"velk.o ; caf\xC3\xA9\n", junk(1, 13, high.c_str()), {}},
+        {"velk.o\nrange \"caf\xC3\xA9\" 0:1\n", junk(2, 11, high.c_str()), {}},
+        {"velk.o\ndefine caf\xC3\xA9 = 1\n", junk(2, 11, high.c_str()), {}},
+        {"velk.o\n-e 1 ; \xC3\xBC\n", junk(2, 8, high.c_str()), {}},
+        {"velk.o\n-o sortie \xC3\xBC\n", junk(2, 11, high.c_str()), {}},
+        {"\"velk.o\" \xC3\xBC\n", junk(1, 10, high.c_str()), {}},
+        // The grave accent outside a quoted file name: a plain one, a quoted section name, a comment.
+        {grave + "/orvo.o\n", junk(1, 3, unquoted.c_str()), {}},
+        {"velk.o\nrange \"a`b\" 0:1\n", junk(2, 9, unquoted.c_str()), {}},
+        {"velk.o\n-o sortie ; `\n", junk(2, 13, unquoted.c_str()), {}},
     };
     for (const Case& c : cases) {
         f.writeText("cmd.lnk", c.text);
@@ -231,6 +257,15 @@ TEST_F(Driver, CommandFilesAreReadInTheOrderTheyAreNamed) {
 }
 
 TEST_F(Driver, DisplayNameOfALongInputKeepsItsLast28Characters) {
+    // At the boundary: 30 characters are shown whole, 31 as "..." and the last 28.
+    const std::pair<std::string, std::string> boundary[] = {
+        {"abcdefghijklmnopqrstuvwxyz.txt", "abcdefghijklmnopqrstuvwxyz.txt"},
+        {"0abcdefghijklmnopqrstuvwxyz.txt", "...cdefghijklmnopqrstuvwxyz.txt"},
+    };
+    for (const auto& [name, shown] : boundary) {
+        f.writeText(name, "-k\n");
+        EXPECT_EQ(f.link({"-q", name}).out, "QLINK-F0002 Fatal: file " + shown + ": line 0001: Invalid option 'k'\n");
+    }
     const std::string dir = "a_folder_with_a_long_name";
     std::filesystem::create_directories(f.path(dir));
     const std::string name = dir + "/commands_file.txt";  // 43 characters

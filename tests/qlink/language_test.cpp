@@ -207,6 +207,15 @@ TEST_F(Language, RangesByEndOrLength) {
         {"%FFFFFF00:%FFFFFFFF", 0xFFFFFF00, 0x100, ""}, {"1,%FFFFFFFF", 1, 0xFFFFFFFF, ""},
         {"%FFFFFF00,%101", 0, 0, "E0045"}, {"%FFFFFFFF,2", 0, 0, "E0045"}, {"%FFFFFFFF,%FFFFFFFF", 0, 0, "E0045"},
         {"2,%FFFFFFFF", 0, 0, "E0045"}, {"%80000000,%80000001", 0, 0, "E0045"},
+        // A start, end or length past FFFFFFFFh or below 0 however it is written is the
+        // single constant's error, never its value wrapped to 32 bits.
+        {"%1000:%FFFFFFFF+%1100", 0, 0, "E0019"}, {"%1000,%FFFFFFFF+%10", 0, 0, "E0019"},
+        {"%FFFFFFFF+%1000,1", 0, 0, "E0019"}, {"%10-%20:%10", 0, 0, "E0019"}, {"%100,%10-%20", 0, 0, "E0019"},
+        {"%10000*%10000,1", 0, 0, "E0019"}, {"1<<31<<1,1", 0, 0, "E0019"}, {"-(%FFFFFFFF+2)*-1,1", 0, 0, "E0019"},
+        {"%FFFFFFFF+1&%FFFF,1", 0, 0, "E0019"}, {"(%FFFFFFFF*%FFFFFFFF)*(%FFFFFFFF*%FFFFFFFF)-(%FFFFFFFF*%FFFFFFFF)*(%FFFFFFFF*%FFFFFFFF),1", 0, 0, "E0019"},
+        // Exact on the way: a sum that comes back below the top is its value.
+        {"%FFFFFFFF+1-%100,%100", 0xFFFFFF00, 0x100, ""}, {"%10-%20+%20:%FFFFFFFF+1-1", 0x10, 0xFFFFFFF0, ""},
+        {"-%10&%FFFF,1", 0xFFF0, 1, ""}, {"%FFFFFFFF/1,1", 0xFFFFFFFF, 1, ""}, {"~0,1", 0xFFFFFFFF, 1, ""},
     };
     for (const Case& c : cases) {
         g_out.clear();

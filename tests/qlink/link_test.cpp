@@ -180,6 +180,7 @@ TEST_F(Link, AssignOrderRangeAndLocatePlaceSections) {
 TEST_F(Link, RangesEndAtTheLastAddressAndNeverWrap) {
     f.assemble("secs", "        .sect \"alpha\"\n        .byte 1,2,3\n        .sect \"beta\"\n        .byte 4,5\n");
     const std::string past = " runs past the end of the address space\n";
+    const std::string overflow = "QLINK-E0019 Error: Integral constant overflow\n";
     struct Case {
         std::string commands;
         std::string out;  // messages; none: the link is good
@@ -207,6 +208,19 @@ TEST_F(Link, RangesEndAtTheLastAddressAndNeverWrap) {
          "00000002 00000004        3h", "00000000 00000001        2h"},
         {"copy alpha ROM at %FFFFFFFE\n", "QLINK-E0045 Error: Address range of 'alpha' at FFFFFFFE" + past,
          "00000002 00000004        3h", "00000000 00000001        2h"},
+        // Written as a sum, a difference or a product, the value is what is checked, never its low 32 bits.
+        {"range ROM %1000:%FFFFFFFF+%1100\n", overflow, "00000002 00000004        3h", "00000000 00000001        2h"},
+        {"range ROM %1000,%FFFFFFFF+%10\n", overflow, "00000002 00000004        3h", "00000000 00000001        2h"},
+        {"range alpha %FFFFFFFF+%101:%1FF\n", overflow, "00000002 00000004        3h", "00000000 00000001        2h"},
+        {"locate beta %FFFFFFFF+%1000\n", overflow, "00000002 00000004        3h", "00000000 00000001        2h"},
+        {"locate beta %10-%20\n", overflow, "00000002 00000004        3h", "00000000 00000001        2h"},
+        {"locate beta %10000*%10000\n", overflow, "00000002 00000004        3h", "00000000 00000001        2h"},
+        {"copy alpha ROM at %FFFFFFF0+%20\n", overflow, "00000002 00000004        3h", "00000000 00000001        2h"},
+        {"bankarea W ROM %FFFFFFFF+%1001,%1000\nbank beta W\n", overflow + "QLINK-E0035 Error: 'W' is not a bank area name\n",
+         "00000002 00000004        3h", "00000000 00000001        2h"},
+        {"bankarea W ROM %1000,%1000\nbank beta W %FFFFFFFF+%1001\n", overflow, "00000002 00000004        3h",
+         "00000000 00000001        2h"},
+        {"locate beta %FFFFFFFF+1-2\n", "", "00000000 00000002        3h", "FFFFFFFE FFFFFFFF        2h"},
     };
     for (const Case& c : cases) {
         f.writeText("c.lnk", "secs.o\nassign alpha ROM\nassign beta ROM\nrange ROM 0:0FFFFh, %FFFFF000:%FFFFFFFF\n" + c.commands);

@@ -132,6 +132,24 @@ TEST(CommandFile, FieldsThatWouldReadAsOtherCommandsAreRefusedByFieldAndCharacte
          [](LinkerSettings& s, LinkJob&) { SetField(s.orders[1].Append()->section, "da\rta"); }, "Ordering", '\r'},
         {"a carriage return in a project name", [](LinkerSettings&, LinkJob& j) { j.projectName = "de\rmo"; },
          kFieldProjectName, '\r'},
+        // The linker reads no control character but the tab and no DEL, quoted or not.
+        {"a control character in the project folder", [](LinkerSettings&, LinkJob& j) { j.projectFolder = "/work/a\x01" "b/"; },
+         kFieldProjectFolder, '\x01'},
+        {"an escape in a source's name",
+         [](LinkerSettings&, LinkJob& j) { j.files.push_back({"/work/proj/x\x1B.s", "x\x1B.s", "x\x1B"}); },
+         kFieldProjectFiles, '\x1B'},
+        {"a DEL in an object's path", [](LinkerSettings&, LinkJob& j) { j.files.push_back({"/o\x7F.o", "o\x7F.o", "o\x7F"}); },
+         kFieldProjectFiles, '\x7F'},
+        {"a control character in a section name",
+         [](LinkerSettings& s, LinkJob&) {
+             LnkAssignNode* n = s.assignments.Append();
+             SetField(n->section, "co\x02" "de");
+             SetField(n->space, "ROM");
+         },
+         "Assignments", '\x02'},
+        // The grave accent stands only inside a quoted file name.
+        {"a grave accent in an order", [](LinkerSettings& s, LinkJob&) { SetField(s.orders[1].Append()->section, "a`b"); },
+         "Ordering", '`'},
         // A ';' would start a comment and cut the directive's names silently.
         {"a comment start in a group",
          [](LinkerSettings& s, LinkJob&) {
@@ -184,11 +202,23 @@ TEST(CommandFile, FieldsThatWouldReadAsOtherCommandsAreRefusedByFieldAndCharacte
     const std::vector<CommandLine> keptLines = CommandFileLines(kept.settings, kept.job);
     EXPECT_TRUE(std::none_of(keptLines.begin(), keptLines.end(), [](const CommandLine& l) { return l.unsafe(); }));
     EXPECT_NE(joined(keptLines).find("Define X = 1;2\n"), std::string::npos);
+    // A grave accent (or a byte from 80h up) in a folder, source or library name is the linker's, quoted.
+    JobRig grave;
+    grave.job.projectFolder = "/work/it`s caf\xC3\xA9/";
+    grave.job.files.push_back({"/work/it`s caf\xC3\xA9/b`q.s", "b`q.s", "b`q"});
+    grave.settings.libraries = "/opt/x`y.lib";
+    const std::vector<CommandLine> graveLines = CommandFileLines(grave.settings, grave.job);
+    EXPECT_TRUE(std::none_of(graveLines.begin(), graveLines.end(), [](const CommandLine& l) { return l.unsafe(); }));
+    EXPECT_NE(joined(graveLines).find("\"/work/it`s caf\xC3\xA9/b`q.o\"\n\"/opt/x`y.lib\"\n"), std::string::npos)
+        << joined(graveLines);
     // The message says both.
     CommandLine line{"\"x\".lib\"\n", kFieldModules, '"'};
     EXPECT_EQ(
         RefusedLineText(line),
         "Object/Library modules: the link command file cannot carry a double quote (\"); the linker did not run.");
+    CommandLine control{"\"/a\x01\"\n", kFieldProjectFolder, '\x01'};
+    EXPECT_EQ(RefusedLineText(control),
+              "Project folder: the link command file cannot carry the character 0x01; the linker did not run.");
 }
 
 TEST(CommandFile, WritingEchoesEachLineThenWritesIt) {

@@ -75,6 +75,39 @@ TEST(BuildCommands, BuildAssemblesAndLinksTheSampleThenFindsItUpToDateAndRebuild
     EXPECT_TRUE(rig.Exists("counter.o"));
 }
 
+// Project folders named with characters of the linker's command language: the
+// quotes of its file names carry a grave accent, so that folder links; no line
+// carries a control character or DEL, so the link is refused before it runs,
+// naming the field and the character, and the linker never reads such a file.
+TEST(BuildCommands, AFolderNamedWithAGraveAccentLinksOneWithAControlCharacterIsRefusedBeforeTheLink) {
+    const std::string refused = "Project folder: the link command file cannot carry the character ";
+    const std::string tail = "; the linker did not run.";
+    const struct {
+        const char* folder;
+        std::string box;  // empty: linked
+    } cases[] = {
+        {"it`s", ""},
+        {"it\x01s", refused + "0x01" + tail},
+        {"it\x7Fs", refused + "0x7F" + tail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        Rig rig(c.folder);
+        rig.NewProject();
+        rig.AddSample("counter.s");
+        rig.Command(res::ID_BUILD_BUILD);
+        rig.Pump();
+        const bool linked = c.box.empty();
+        EXPECT_EQ(rig.BuildPane(), "Building...\ncounter.s\n0 error(s), 0 warning(s)\nLinking...\n" +
+                                       (linked ? "\ndemo.ld - 0 error(s), 0 warning(s)\n"
+                                               : c.box + "\n\ndemo.ld - 1 error(s), 0 warning(s)\n"));
+        EXPECT_EQ(rig.BoxTexts(), linked ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+        EXPECT_EQ(rig.Exists("demo.ld"), linked);
+        EXPECT_EQ(rig.Exists("demo.cmd"), linked);
+        EXPECT_EQ(rig.frame->Build().GetLinkerErrorCount(), linked ? 0 : 1);
+    }
+}
+
 }  // namespace
 }  // namespace buildtest
 

@@ -585,9 +585,11 @@ TEST_P(EditorBuildTest, ADoubleClickOnABuildErrorShowsItsLineWithTheMarker) {
     EXPECT_TRUE(fs::exists(folder + "demo.ld"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, EditorBuildTest, ::testing::Values("proj", "Projekt caf\xC3\xA9 \xC3\xBC"),
+// The grave accent: the linker's command file carries it in its quoted names.
+INSTANTIATE_TEST_SUITE_P(Folders, EditorBuildTest,
+                         ::testing::Values("proj", "Projekt caf\xC3\xA9 \xC3\xBC", "it`s"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.index == 0 ? "Ascii" : "Utf8");
+                             return std::string(info.index == 0 ? "Ascii" : info.index == 1 ? "Utf8" : "GraveAccent");
                          });
 
 }  // namespace
