@@ -221,9 +221,9 @@ void OrvoBTInitialSettingDlg::OnOK() {
 
 // ---- OrvoN ----
 
-NrORVONInitialSettingDlg::NrORVONInitialSettingDlg(UiServices& ui, NrMcuDatabase& db, FrameServices& frame,
+NrORVONInitialSettingDlg::NrORVONInitialSettingDlg(UiServices& ui, NrMcuDatabase& db, const StartupValues& values,
                                                    const std::string& chip, QWidget* parent)
-    : NumberFormDialog(ui, db, chip, model_.form, parent), frame_(frame) {
+    : NumberFormDialog(ui, db, chip, model_.form, parent), taken_(values) {
     setWindowTitle(kInitCaption);
     auto* registers = new QFormLayout;
     registers->addRow("Program Counter", AddEdit(initid::kProgramCounter, kOrvoNLength));
@@ -277,7 +277,7 @@ NrORVONInitialSettingDlg::NrORVONInitialSettingDlg(UiServices& ui, NrMcuDatabase
     layout->addLayout(top);
     layout->addLayout(ButtonRow(def, buttons));
 
-    model_.Load(frame_);
+    model_.Load(taken_);
     ShowRam();
     ShowTexts();
 }
@@ -324,7 +324,7 @@ void NrORVONInitialSettingDlg::OnOK() {
     TakeTexts();
     model_.adl = adl_->isChecked();
     if (!CheckTexts(model_.Check())) return;
-    model_.Store(frame_);
+    model_.Store(taken_);
     accept();
 }
 
@@ -352,8 +352,10 @@ bool RunInitialSettings(UiServices& ui, NrMcuDatabase& db, FrameServices& frame,
             return true;
         }
         case InitialSettingsKind::OrvoN: {
-            NrORVONInitialSettingDlg dialog(ui, db, frame, state.chipName, parent);
-            return RunModal(runner, dialog) == QDialog::Accepted;
+            NrORVONInitialSettingDlg dialog(ui, db, state, state.chipName, parent);
+            if (RunModal(runner, dialog) != QDialog::Accepted) return false;
+            static_cast<StartupValues&>(state) = dialog.Taken();
+            return true;
         }
         case InitialSettingsKind::PcStack:
             break;

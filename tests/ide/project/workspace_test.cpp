@@ -90,11 +90,12 @@ TEST_F(WorkspaceTest, OrvoBTStartUpRegistersRoundTrip) {
     EXPECT_EQ(frame_.orvoBT.scr, 9);
     ASSERT_TRUE(project_.WriteWorkspace());
     EXPECT_EQ(Read(path), before);
-    // PCR is written from the frame but never read back.
+    // PCR is kept like the others.
     frame_.orvoBT.pcr = 7;
     ASSERT_TRUE(project_.WriteWorkspace());
+    frame_.orvoBT.pcr = 0x80;
     ASSERT_EQ(Open(path), 1);
-    EXPECT_EQ(frame_.orvoBT.pcr, 0x80);
+    EXPECT_EQ(frame_.orvoBT.pcr, 7);
 }
 
 // One workspace body, what reading it answers, and what must hold afterwards.
@@ -256,7 +257,7 @@ TEST_F(WorkspaceTest, ReaderCases) {
              EXPECT_EQ(f.stack, 0u);
              EXPECT_EQ(f.orvoBT.scr, 7);
              EXPECT_EQ(f.orvoBT.ramubr, 0xFF);
-             EXPECT_EQ(f.orvoBT.pcr, 0x80);  // not read back
+             EXPECT_EQ(f.orvoBT.pcr, 1);
              EXPECT_EQ(f.chipSelects[0], 1);
              EXPECT_EQ(f.chipSelects[1], 2);
              EXPECT_EQ(f.ramCtrl1, 64);

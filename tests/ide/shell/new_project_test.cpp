@@ -152,8 +152,8 @@ TEST_F(NewProject, EmulatorWithoutKernelSupportNeverLoops) {
 TEST_F(NewProject, InitialRegistersComeFromTheDialogUnlessTheFamilyHasNone) {
     Start();
     auto s = Choice("bt", nwb::kProjectApp, "OrvoBTL", "OrvoB Simulator");
-    s.initialPc = 0x100;
-    s.initialStack = 0x7FFF;
+    s.startup.pc = 0x100;
+    s.startup.stack = 0x7FFF;
     Answer(DialogResult::Ok, s);
     commands().OnNewProject();
     ASSERT_TRUE(frame->IsProjectOpen());

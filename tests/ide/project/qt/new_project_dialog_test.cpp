@@ -303,8 +303,8 @@ TEST_F(NewProjectDialogTest, OkHandsTheChoicesBack) {
     EXPECT_EQ(state.projectType, nwb::kProjectLib);
     EXPECT_TRUE(state.includeStartupFiles);
     EXPECT_FALSE(state.onChipDebug);
-    EXPECT_EQ(state.initialPc, 0u);
-    EXPECT_EQ(state.initialStack, 65535u);
+    EXPECT_EQ(state.startup.pc, 0u);
+    EXPECT_EQ(state.startup.stack, 65535u);
     EXPECT_FALSE(state.initialSettingsChanged);
 
     // Cancel leaves the caller's values.
