@@ -903,7 +903,7 @@ void NrProjectCommands::OnProjectTarget() {
     if (sameChip && (sameEmulator || oldId >= kFirstSimulatorId || newId >= kFirstSimulatorId)) {
         // Only the emulator changes: drivers, debug windows and debug target stay.
         simulator_ = newId >= kFirstSimulatorId;
-        if (project.GetEmulatorName() != state.emulatorName) project.SetModified(1);
+        if (!sameEmulator) project.SetModified(1);
         project.SetEmulatorName(state.emulatorName);
     } else {
         project.SetTarget(state.chipName, state.familyName, state.emulatorName);
