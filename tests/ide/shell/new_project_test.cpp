@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "ide/res/commands.h"
 #include "ide/project/machine_profile.h"
@@ -260,6 +261,25 @@ TEST_F(ProjectTarget, StartUpValuesOfOkAreInForceAndMarkAChange) {
         EXPECT_EQ(nwb::GetStartupValues(frame->GetFrameServices()), s.startup);
         EXPECT_EQ(project().IsModified() != 0, c.modified);
     }
+}
+
+// A workspace stored without start-up sections opens with the default values, never with those
+// of the project open before it.
+TEST_F(ProjectTarget, AWorkspaceWithoutStartUpSectionsOpensWithTheDefaults) {
+    Start();
+    // Written without the frame's chip record, as a workspace of a chip without start-up values.
+    const std::string old = MakeWorkspace("old", {"main.s"});
+    std::stringstream text;
+    text << std::ifstream(old).rdbuf();
+    ASSERT_EQ(text.str().find("[PC STACK SETTINGS]"), std::string::npos);
+    ASSERT_TRUE(frame->OpenProject(MakeWorkspace("before", {"main.s"})));
+    nwb::StartupValues before;
+    before.pc = 0x1234;
+    before.chipSelects[0] = 0x01;
+    before.adlMode = 0;
+    nwb::SetStartupValues(frame->GetFrameServices(), before);
+    ASSERT_TRUE(frame->OpenProject(old));
+    EXPECT_EQ(nwb::GetStartupValues(frame->GetFrameServices()), nwb::StartupValues{});
 }
 
 TEST_F(ProjectTarget, CancelChangesNothingAndAKindChangeMarksModified) {
