@@ -87,11 +87,12 @@ private:
     NumberForm form_;
 };
 
-// "Initializations" of an OrvoN chip: shows the given values and keeps what OK took.
+// "Initializations" of an OrvoN chip: shows the given values and keeps what OK took. While
+// connected, as the other two, it offers nothing to change.
 class NrORVONInitialSettingDlg : public NumberFormDialog {
 public:
     NrORVONInitialSettingDlg(UiServices& ui, NrMcuDatabase& db, const StartupValues& values, const std::string& chip,
-                             QWidget* parent = nullptr);
+                             bool connected, QWidget* parent = nullptr);
     const OrvoNForm& Values() const { return model_; }
     // After OK: the given values with the dialog's in place.
     const StartupValues& Taken() const { return taken_; }

@@ -231,6 +231,30 @@ TEST_F(SettingsDialogsTest, PcStackDialogBaseDefaultAndConnection) {
     EXPECT_EQ(dialogs_.InitialSettings(state), nwb::DialogResult::Cancel);
 }
 
+// While the target is connected no page offers a value to change: the Target dialog could not
+// apply it. Every edit, check box and Default is disabled.
+TEST_F(SettingsDialogsTest, WhileConnectedNoPageTakesAValue) {
+    struct Case {
+        const char* chip;
+        std::vector<const char*> controls;
+    } cases[] = {
+        {"Velk", {"1218", "1003", "1289"}},
+        {"OrvoBTL", {"1218", "1003", "1006", "1223", "1004", "1005", "1007", "1288"}},
+        {"OrvoNB", {"1218", "1008", "1366", "1370", "1371", "1372", "1376", "1244", "1375", "1379", "1374"}},
+    };
+    frame_.connected = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chip);
+        runner_.act = [&](QDialog& d) {
+            for (const char* id : c.controls) EXPECT_FALSE(Enabled(&d, id)) << id;
+        };
+        nwb::InitialSettingsState state;
+        state.chipName = c.chip;
+        state.ramCtrl1 = 0x80;  // the OrvoN page enabled by a RAM check when not connected
+        EXPECT_EQ(dialogs_.InitialSettings(state), nwb::DialogResult::Cancel);
+    }
+}
+
 TEST_F(SettingsDialogsTest, OrvoBTDialogTable) {
     const Row rows[] = {
         {false, {{"1223", "100"}}, nwb::kInvalidRombr},
