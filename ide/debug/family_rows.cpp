@@ -98,8 +98,7 @@ const FamilyRow kRows[] = {
      .stepIntoEntersCall = true,
      .vectorFromStartupPc = true,
      .codeMemoryClass = CodeMemoryClass::Long,
-     .startupWriter = StartupWriter::OrvoN,
-     .keepsPcStackOnNewTarget = true},
+     .startupWriter = StartupWriter::OrvoN},
 };
 // A type without a row of its own: no rules at all.
 const FamilyRow kNoRules{.watch = kBigEndianWatch};

@@ -134,9 +134,6 @@ struct FamilyRow {
     // The program starts at the address the code word at the reset vector holds, and the PC is
     // written; otherwise it starts at the vector itself.
     bool startAddressAtVector = false;
-    // The new-target dialog's initial PC and stack leave the start-up settings alone (the
-    // family's own start-up settings hold them).
-    bool keepsPcStackOnNewTarget = false;
 };
 
 // The row of an emulator type; a row without rules for a type that has none.

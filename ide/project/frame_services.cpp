@@ -51,6 +51,22 @@ void PlainFrameServices::GetOrvoNMemorySettings(uint8_t& ramCtrl, uint8_t& page,
     adl = adlMode;
 }
 
+StartupValues GetStartupValues(const FrameServices& frame) {
+    StartupValues v;
+    frame.GetPcStackSettings(v.pc, v.stack, v.spl);
+    v.orvoBT = frame.GetOrvoBTInitialSettings();
+    v.chipSelects = frame.GetOrvoNChipSelects();
+    frame.GetOrvoNMemorySettings(v.ramCtrl1, v.pageMap, v.adlMode);
+    return v;
+}
+
+void SetStartupValues(FrameServices& frame, const StartupValues& v) {
+    frame.SetPcStackSettings(v.pc, v.stack, v.spl);
+    frame.SetOrvoBTInitialSettings(v.orvoBT);
+    frame.SetOrvoNChipSelects(v.chipSelects);
+    frame.SetOrvoNMemorySettings(v.ramCtrl1, v.pageMap, v.adlMode);
+}
+
 bool PlainFrameServices::AddBreakpoint(const std::string& file, int32_t line, uint32_t address, bool) {
     auto it = std::find_if(breakpointFiles.begin(), breakpointFiles.end(),
                            [&](const FrameBreakpointFile& f) { return f.name == file; });

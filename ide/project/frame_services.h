@@ -40,10 +40,27 @@ struct OrvoBTRegisters {
     uint8_t ramlbr = kDefaultRamlbr;
     uint8_t scr = kDefaultScr;
     uint8_t pcr = kDefaultPcr;
+    bool operator==(const OrvoBTRegisters&) const = default;
 };
 
 // Four chip selects of lower bound, upper bound and control.
 using OrvoNChipSelects = std::array<uint8_t, 12>;
+
+// Every start-up value the frame holds, as one record: what the initial-settings
+// dialogs edit and hand back, so that the Target dialog applies them only at its
+// OK. The defaults are those of a frame that no project has set.
+struct StartupValues {
+    static constexpr uint8_t kDefaultAdlMode = 1;
+    uint32_t pc = 0;
+    uint32_t stack = 0;
+    uint32_t spl = 0;
+    OrvoBTRegisters orvoBT;
+    OrvoNChipSelects chipSelects{};
+    uint8_t ramCtrl1 = 0;
+    uint8_t pageMap = 0;
+    uint8_t adlMode = kDefaultAdlMode;
+    bool operator==(const StartupValues&) const = default;
+};
 
 class FrameServices {
 public:
@@ -128,12 +145,16 @@ public:
     OrvoNChipSelects chipSelects{};
     uint8_t ramCtrl1 = 0;
     uint8_t pageMap = 0;
-    uint8_t adlMode = 1;
+    uint8_t adlMode = StartupValues::kDefaultAdlMode;
     std::vector<FrameBreakpointFile> breakpointFiles;
     int32_t breakpointCount = 0;
 
 private:
     NrMcuDatabase* database_ = nullptr;
 };
+
+// The frame's start-up values as one record, and the record stored back whole.
+StartupValues GetStartupValues(const FrameServices& frame);
+void SetStartupValues(FrameServices& frame, const StartupValues& values);
 
 }  // namespace nwb

@@ -120,14 +120,15 @@ OrvoNForm::OrvoNForm() {
                    {initid::kPage, kInvalidPage, kByteLimit, {}}};
 }
 
-void OrvoNForm::Load(const FrameServices& frame) {
-    frame.GetPcStackSettings(pc, stack, spl);
-    chipSelects = frame.GetOrvoNChipSelects();
-    uint8_t ramCtrl1 = 0, adlMode = 0;
-    frame.GetOrvoNMemorySettings(ramCtrl1, pageMap, adlMode);
-    maccRam = (ramCtrl1 & kMaccRam) != 0;
-    internalRam = (ramCtrl1 & kInternalRam) != 0;
-    adl = adlMode != 0;
+void OrvoNForm::Load(const StartupValues& values) {
+    pc = values.pc;
+    stack = values.stack;
+    spl = values.spl;
+    chipSelects = values.chipSelects;
+    pageMap = values.pageMap;
+    maccRam = (values.ramCtrl1 & kMaccRam) != 0;
+    internalRam = (values.ramCtrl1 & kInternalRam) != 0;
+    adl = values.adlMode != 0;
     Show();
 }
 
@@ -188,10 +189,14 @@ uint8_t OrvoNForm::RamCtrl1() const {
     return static_cast<uint8_t>((maccRam ? kMaccRam : 0) | (internalRam ? kInternalRam : 0));
 }
 
-void OrvoNForm::Store(FrameServices& frame) const {
-    frame.SetPcStackSettings(pc, stack, spl);
-    frame.SetOrvoNChipSelects(chipSelects);
-    frame.SetOrvoNMemorySettings(RamCtrl1(), pageMap, adl ? 1 : 0);
+void OrvoNForm::Store(StartupValues& values) const {
+    values.pc = pc;
+    values.stack = stack;
+    values.spl = spl;
+    values.chipSelects = chipSelects;
+    values.ramCtrl1 = RamCtrl1();
+    values.pageMap = pageMap;
+    values.adlMode = adl ? 1 : 0;
 }
 
 }  // namespace nwb

@@ -104,8 +104,8 @@ public:
                                                              0x50, 0x7F, 0x08, 0x80, 0xFF, 0x00};
 
     OrvoNForm();
-    // Opening: the frame's values, shown in the current base.
-    void Load(const FrameServices& frame);
+    // Opening: the given values, shown in the current base.
+    void Load(const StartupValues& values);
     // The values into the texts of the current base (the page only while a RAM check is set).
     void Show();
     // Hex (16) or Decimal (10): every non-empty text rewritten.
@@ -121,8 +121,8 @@ public:
     // The database's program counter and stacks, the default chip selects, RAM off.
     void Default(NrMcuDatabase& db, const std::string& chip);
     uint8_t RamCtrl1() const;
-    // OK after a valid Check: the values into the frame.
-    void Store(FrameServices& frame) const;
+    // OK after a valid Check: the dialog's values into `values` (the OrvoBT ones stay).
+    void Store(StartupValues& values) const;
 
     NumberForm form;  // program counter, SPL, SPS, lower, upper, control, page (check order)
     int chipSelect = 0;

@@ -39,10 +39,10 @@ struct NewProjectState {
     std::string emulatorName;
     bool includeStartupFiles = false;  // "Include default startup files for C Compiler"
     bool usesKernel = false;           // "Application uses RTOS"
-    // Start-up values the dialog loaded or the user set.
-    uint32_t initialPc = 0;
-    uint32_t initialStack = 0;
-    OrvoBTRegisters orvoBT;
+    // Start-up values the dialog loaded or the user set: every value of the
+    // chip's Initial Settings page. Nothing reaches the frame before the
+    // caller applies them on OK.
+    StartupValues startup;
     // Of the chosen emulator.
     bool onChipDebug = false;
     bool icspOnly = false;
@@ -77,13 +77,11 @@ struct ProjectWizardState {
 
 // The start-up register dialogs, chosen by the chip: the OrvoBT dialog for
 // "OrvoBTL", the OrvoN dialog for "OrvoNB" and "OrvoNA" (any case), the
-// program counter and stack dialog otherwise. The OrvoN dialog reads and
-// stores the frame's values itself; the other two exchange these values.
-struct InitialSettingsState {
+// program counter and stack dialog otherwise. Each shows these values and
+// hands back on OK the ones it edits (the rest stay as given); none touches
+// the frame.
+struct InitialSettingsState : StartupValues {
     std::string chipName;  // in: picks the dialog and the database defaults
-    uint32_t pc = 0;
-    uint32_t stack = 0;
-    OrvoBTRegisters orvoBT;  // the OrvoBT dialog only
 };
 
 class ProjectDialogs {

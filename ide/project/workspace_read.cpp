@@ -565,13 +565,14 @@ bool WorkspaceReader::ReadPcStack() {
 }
 
 bool WorkspaceReader::ReadOrvoBT() {
-    OrvoBTRegisters r;  // the dialog's defaults; PCR is not read back
+    OrvoBTRegisters r;  // the dialog's defaults for keys not written
     const bool read = Section([&](const text::KeyLine& k) {
         const auto byte = [&] { return static_cast<uint8_t>(text::ParseDecimal(k.value)); };
         if (k.key == wsf::kRombr) r.rombr = byte();
         else if (k.key == wsf::kRamubr) r.ramubr = byte();
         else if (k.key == wsf::kRamlbr) r.ramlbr = byte();
         else if (k.key == wsf::kScr) r.scr = byte();
+        else if (k.key == wsf::kPcr) r.pcr = byte();
     });
     p.frame_.SetOrvoBTInitialSettings(r);
     return read;

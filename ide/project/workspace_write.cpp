@@ -265,8 +265,8 @@ public:
         Key(wsf::kStack, int64_t{stack});
         if (orvoN) Key(wsf::kSpl, int64_t{spl});
         End();
-        const bool vexi = !p.emulatorName_.empty() && p.db_.HasVexiSupport(p.emulatorName_);
-        if (!vexi) return;
+        // Every chip that has its own Initial Settings page keeps them, whatever
+        // emulator or simulator runs it: the page takes them and the session sends them.
         if (EqualNoCase(chip, wsf::kChipOrvoBTL)) {
             const OrvoBTRegisters r = p.frame_.GetOrvoBTInitialSettings();
             Begin(wsf::kOrvoBTSettings);

@@ -13,7 +13,6 @@
 
 #include "ide/build/toolchain_paths.h"
 #include "ide/debug/debug_utils.h"
-#include "ide/debug/family_rows.h"
 #include "ide/project/machine_profile.h"
 #include "ide/project/text_lines.h"
 #include "ide/res/commands.h"
@@ -42,7 +41,6 @@ constexpr const char* kVelkFamily = "Velk";
 // After a refused save while closing: "<project>" kCloseUnsavedText.
 constexpr const char* kCloseUnsavedText =
     " was not saved. Close it anyway, losing its changes? Choose No to keep it open and mend what the save named.";
-constexpr const char* kOrvoBTChip = "OrvoBTL";
 constexpr const char* kKernelLibsKey = "Libs";
 constexpr const char* kIncludeFolder = "include";
 // Bounds of the files read here: far above any real one, so that a device
@@ -204,6 +202,8 @@ bool NrProjectCommands::OpenProject(const std::string& path) {
     ResetOtpState();
     if (frame_.IsProjectOpen() && !CloseProject()) return false;
 
+    // A workspace without start-up sections gets the defaults, never the last project's values.
+    SetStartupValues(frame_.GetFrameServices(), StartupValues{});
     int answer;
     try {
         answer = project.ReadWorkspace(path, false);
@@ -761,20 +761,16 @@ void NrProjectCommands::StoreCompilerSwitches(NrCommonCompiler& compiler) {
 
 void NrProjectCommands::ApplyTargetDialog(const NewProjectState& state, bool markModified) {
     NrProject& project = frame_.GetProject();
-    NrMcuDatabase& db = frame_.GetMcuDatabase();
     CHIPINFO& chip = frame_.GetChipInfo();
     ReadEmulatorValues(state.emulatorName);
     onChipDebug_ = state.onChipDebug;
     if (chip.InitialSetting == 0) return;
-    if (markModified && state.initialSettingsChanged) project.SetModified(1);
+    // The dialog's start-up values, typed or loaded, are the ones in force from
+    // now on; only here do they reach the frame, so the dialog's Cancel keeps the
+    // old ones.
     ShellFrameServices& services = frame_.GetFrameServices();
-    if (!FamilyRowOf(chip.FamilyType).keepsPcStackOnNewTarget) {
-        uint32_t pc = 0, stack = 0, spl = 0;
-        services.GetPcStackSettings(pc, stack, spl);
-        services.SetPcStackSettings(state.initialPc, state.initialStack, spl);
-    }
-    if (db.HasVexiSupport(state.emulatorName) && EqualNoCase(state.chipName, kOrvoBTChip))
-        services.SetOrvoBTInitialSettings(state.orvoBT);
+    if (markModified && !(GetStartupValues(services) == state.startup)) project.SetModified(1);
+    SetStartupValues(services, state.startup);
 }
 
 bool NrProjectCommands::CreateProjectFile(const std::string& pathIn) {
@@ -907,6 +903,7 @@ void NrProjectCommands::OnProjectTarget() {
     if (sameChip && (sameEmulator || oldId >= kFirstSimulatorId || newId >= kFirstSimulatorId)) {
         // Only the emulator changes: drivers, debug windows and debug target stay.
         simulator_ = newId >= kFirstSimulatorId;
+        if (!sameEmulator) project.SetModified(1);
         project.SetEmulatorName(state.emulatorName);
     } else {
         project.SetTarget(state.chipName, state.familyName, state.emulatorName);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <initializer_list>
 
 #include "ide/project/new_project_rules.h"
 #include "ide/project/qt/dialog_util.h"
@@ -122,6 +123,8 @@ NrInitPCStackDialog::NrInitPCStackDialog(UiServices& ui, NrMcuDatabase& db, cons
     QPushButton* ok = nullptr;
     QDialogButtonBox* buttons = OkCancelButtons(this, &ok);
     QPushButton* def = DefaultButton("1289");
+    // While connected the values cannot be applied: nothing is offered to change.
+    def->setEnabled(!connected);
     connect(ok, &QPushButton::clicked, this, &NrInitPCStackDialog::OnOK);
     connect(def, &QPushButton::clicked, this, &NrInitPCStackDialog::OnDefault);
     auto* layout = new QVBoxLayout(this);
@@ -180,6 +183,7 @@ OrvoBTInitialSettingDlg::OrvoBTInitialSettingDlg(UiServices& ui, NrMcuDatabase& 
     QDialogButtonBox* buttons = OkCancelButtons(this, &ok);
     AddHelpButton(buttons, ui_);
     QPushButton* def = DefaultButton("1288");
+    def->setEnabled(!connected);
     connect(ok, &QPushButton::clicked, this, &OrvoBTInitialSettingDlg::OnOK);
     connect(def, &QPushButton::clicked, this, &OrvoBTInitialSettingDlg::OnDefault);
     auto* left = new QVBoxLayout;
@@ -221,9 +225,9 @@ void OrvoBTInitialSettingDlg::OnOK() {
 
 // ---- OrvoN ----
 
-NrORVONInitialSettingDlg::NrORVONInitialSettingDlg(UiServices& ui, NrMcuDatabase& db, FrameServices& frame,
-                                                   const std::string& chip, QWidget* parent)
-    : NumberFormDialog(ui, db, chip, model_.form, parent), frame_(frame) {
+NrORVONInitialSettingDlg::NrORVONInitialSettingDlg(UiServices& ui, NrMcuDatabase& db, const StartupValues& values,
+                                                   const std::string& chip, bool connected, QWidget* parent)
+    : NumberFormDialog(ui, db, chip, model_.form, parent), taken_(values) {
     setWindowTitle(kInitCaption);
     auto* registers = new QFormLayout;
     registers->addRow("Program Counter", AddEdit(initid::kProgramCounter, kOrvoNLength));
@@ -277,9 +281,13 @@ NrORVONInitialSettingDlg::NrORVONInitialSettingDlg(UiServices& ui, NrMcuDatabase
     layout->addLayout(top);
     layout->addLayout(ButtonRow(def, buttons));
 
-    model_.Load(frame_);
+    model_.Load(taken_);
     ShowRam();
     ShowTexts();
+    if (connected) {
+        for (const auto& f : model_.form.fields) Edit(f.id)->setEnabled(false);
+        for (QWidget* w : std::initializer_list<QWidget*>{internalRam_, maccRam_, adl_, def}) w->setEnabled(false);
+    }
 }
 
 void NrORVONInitialSettingDlg::ShowRam() {
@@ -324,7 +332,7 @@ void NrORVONInitialSettingDlg::OnOK() {
     TakeTexts();
     model_.adl = adl_->isChecked();
     if (!CheckTexts(model_.Check())) return;
-    model_.Store(frame_);
+    model_.Store(taken_);
     accept();
 }
 
@@ -352,8 +360,10 @@ bool RunInitialSettings(UiServices& ui, NrMcuDatabase& db, FrameServices& frame,
             return true;
         }
         case InitialSettingsKind::OrvoN: {
-            NrORVONInitialSettingDlg dialog(ui, db, frame, state.chipName, parent);
-            return RunModal(runner, dialog) == QDialog::Accepted;
+            NrORVONInitialSettingDlg dialog(ui, db, state, state.chipName, connected, parent);
+            if (RunModal(runner, dialog) != QDialog::Accepted) return false;
+            static_cast<StartupValues&>(state) = dialog.Taken();
+            return true;
         }
         case InitialSettingsKind::PcStack:
             break;

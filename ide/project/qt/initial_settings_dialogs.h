@@ -87,12 +87,15 @@ private:
     NumberForm form_;
 };
 
-// "Initializations" of an OrvoN chip: reads and stores the frame's values.
+// "Initializations" of an OrvoN chip: shows the given values and keeps what OK took. While
+// connected, as the other two, it offers nothing to change.
 class NrORVONInitialSettingDlg : public NumberFormDialog {
 public:
-    NrORVONInitialSettingDlg(UiServices& ui, NrMcuDatabase& db, FrameServices& frame, const std::string& chip,
-                             QWidget* parent = nullptr);
+    NrORVONInitialSettingDlg(UiServices& ui, NrMcuDatabase& db, const StartupValues& values, const std::string& chip,
+                             bool connected, QWidget* parent = nullptr);
     const OrvoNForm& Values() const { return model_; }
+    // After OK: the given values with the dialog's in place.
+    const StartupValues& Taken() const { return taken_; }
     void OnDefault();
     void OnOK();
     void OnChipSelect(int index);
@@ -102,7 +105,7 @@ private:
     void BaseChanged(int newBase) override;
     void ShowRam();
 
-    FrameServices& frame_;
+    StartupValues taken_;
     OrvoNForm model_;
     QComboBox* chipSelect_;
     QCheckBox* internalRam_;
@@ -111,8 +114,8 @@ private:
     QLabel* pageLabel_;
 };
 
-// Opens the dialog that fits the chip with the state's values (the OrvoN one
-// with the frame's) and reads them back on OK. False on Cancel.
+// Opens the dialog that fits the chip with the state's values and reads them
+// back on OK. False on Cancel. The frame only answers whether a link is open.
 bool RunInitialSettings(UiServices& ui, NrMcuDatabase& db, FrameServices& frame, const DialogRunner& runner,
                         QWidget* parent, InitialSettingsState& state);
 

@@ -165,10 +165,8 @@ void NrProjectNewDlg::Initialize() {
     emulatorName_ = project_.GetEmulatorName();
     FillAll(project_.GetTarget().chipId);
     int index = emulatorBox_->findText(Q(emulatorName_), Qt::MatchFixedString);
-    if (index < 0 && emulatorBox_->count() > 0) {
-        index = 0;
-        project_.SetEmulatorName(emulatorList_.GetText(0));
-    }
+    // An emulator the chip no longer offers: the first is shown, and taken only at OK.
+    if (index < 0 && emulatorBox_->count() > 0) index = 0;
     emulatorBox_->setCurrentIndex(index);
     emulatorName_ = emulatorList_.SelectedText();
     TakeEmulatorFlags();
@@ -219,13 +217,12 @@ void NrProjectNewDlg::LoadStartValues(bool chipChanged) {
     });
     initialSettings_->setEnabled(settings != 0);
     if (settings == 0 || !chipChanged) return;
+    // What is in force; another chip (or a new project) starts from its reset
+    // values and the default bank registers.
+    startup_ = nwb::GetStartupValues(frame_);
     if (!targetMode_ || !EqualNoCase(chip, project_.GetTarget().chipId)) {
-        RunReported(ui_, [&] { ChipResetValues(db_, chip, pc_, stack_, nullptr); });
-        if (onChipDebug_) OrvoBTInitialSettingDlg::GetDefaults(orvoBT_);
-    } else {
-        uint32_t spl = 0;
-        frame_.GetPcStackSettings(pc_, stack_, spl);
-        orvoBT_ = frame_.GetOrvoBTInitialSettings();
+        RunReported(ui_, [&] { ChipResetValues(db_, chip, startup_.pc, startup_.stack, &startup_.spl); });
+        OrvoBTInitialSettingDlg::GetDefaults(startup_.orvoBT);
     }
 }
 
@@ -322,14 +319,10 @@ void NrProjectNewDlg::OnBrowse() {
 
 void NrProjectNewDlg::OnInitialSettings() {
     InitialSettingsState state;
+    static_cast<StartupValues&>(state) = startup_;
     state.chipName = SelectedChip();
-    state.pc = pc_;
-    state.stack = stack_;
-    state.orvoBT = orvoBT_;
     if (!RunInitialSettings(ui_, db_, frame_, runner_, this, state)) return;
-    pc_ = state.pc;
-    stack_ = state.stack;
-    orvoBT_ = state.orvoBT;
+    startup_ = state;
     initialSettingsChanged_ = true;
 }
 

@@ -52,8 +52,10 @@ public:
     bool HasOnChipDebug() const { return onChipDebug_; }
     bool IsIcspOnly() const { return icspOnly_; }
     bool InitialSettingsChanged() const { return initialSettingsChanged_; }
-    void GetInitialPcStack(uint32_t& pc, uint32_t& stack) const { pc = pc_, stack = stack_; }
-    const OrvoBTRegisters& GetOrvoBTSettings() const { return orvoBT_; }
+    void GetInitialPcStack(uint32_t& pc, uint32_t& stack) const { pc = startup_.pc, stack = startup_.stack; }
+    const OrvoBTRegisters& GetOrvoBTSettings() const { return startup_.orvoBT; }
+    // Every start-up value the dialog holds: the frame's, the chip's defaults or what was typed.
+    const StartupValues& GetStartupValues() const { return startup_; }
 
     // Handlers (the controls call them; tests may too).
     void OnSelectBy(bool byApplication);
@@ -114,9 +116,7 @@ private:
     std::string chipName_;
     std::string emulatorName_;
     bool targetMode_ = false;
-    uint32_t pc_ = 0;
-    uint32_t stack_ = 0;
-    OrvoBTRegisters orvoBT_;
+    StartupValues startup_;
     bool onChipDebug_ = false;
     bool icspOnly_ = false;
     bool initialSettingsChanged_ = false;

@@ -34,8 +34,7 @@ DialogResult QtProjectDialogs::NewProject(NrProject& project, NewProjectState& s
     state.emulatorName = dialog.GetEmulatorName();
     state.includeStartupFiles = dialog.IncludeStartupFiles();
     state.usesKernel = dialog.UsesKivo();
-    dialog.GetInitialPcStack(state.initialPc, state.initialStack);
-    state.orvoBT = dialog.GetOrvoBTSettings();
+    state.startup = dialog.GetStartupValues();
     state.onChipDebug = dialog.HasOnChipDebug();
     state.icspOnly = dialog.IsIcspOnly();
     state.initialSettingsChanged = dialog.InitialSettingsChanged();

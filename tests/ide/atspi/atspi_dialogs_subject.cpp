@@ -70,7 +70,8 @@ public:
         changeTarget->Initialize();
         windows_.push_back(std::move(changeTarget));
 
-        windows_.push_back(std::make_unique<nwb::qt::NrORVONInitialSettingDlg>(ui_, db_, frame_, "OrvoNB"));
+        windows_.push_back(std::make_unique<nwb::qt::NrORVONInitialSettingDlg>(ui_, db_, nwb::GetStartupValues(frame_),
+                                                                               "OrvoNB", false));
 
         nwb::WriteEditorDefaults(profile_);
         windows_.push_back(std::make_unique<nwb::qt::NrOptionsSheet>(ui_, profile_, failures_));

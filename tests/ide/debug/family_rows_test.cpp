@@ -294,10 +294,4 @@ TEST(FamilyRows, StartAddressAtVectorPerType) {
                        {false, true, false, false, false, false, false, false, false});
 }
 
-// Only OrvoN keeps its start-up PC and stack when a new target is chosen.
-TEST(FamilyRows, KeepsPcStackOnNewTargetPerType) {
-    ExpectColumn<bool>(&nwb::FamilyRow::keepsPcStackOnNewTarget,
-                       {false, false, false, false, false, false, false, true, false});
-}
-
 }  // namespace

@@ -170,8 +170,8 @@ protected:
     nwb::OrvoNForm form_;
 };
 
-TEST_F(OrvoNFormTest, OpensWithTheFramesValuesAndStoresThemBack) {
-    form_.Load(frame_);
+TEST_F(OrvoNFormTest, OpensWithTheGivenValuesAndHandsThemBack) {
+    form_.Load(nwb::GetStartupValues(frame_));
     EXPECT_EQ(Text("1218"), "123456");
     EXPECT_EQ(Text("1366"), "FFEE");
     EXPECT_EQ(Text("1008"), "ABCDEF");
@@ -184,7 +184,7 @@ TEST_F(OrvoNFormTest, OpensWithTheFramesValuesAndStoresThemBack) {
     EXPECT_EQ(Text("1218"), "1193046");
     Text("1370") = "20";
     ASSERT_EQ(form_.Check(), NumberForm::kAllValid);
-    nwb::PlainFrameServices out;
+    nwb::StartupValues out;
     form_.Store(out);
     EXPECT_EQ(out.pc, 0x123456u);
     EXPECT_EQ(out.stack, 0xFFEEu);
@@ -205,13 +205,13 @@ TEST_F(OrvoNFormTest, RamControlCombinations) {
         SCOPED_TRACE(int(c.ramCtrl1));
         frame_.ramCtrl1 = c.ramCtrl1;
         nwb::OrvoNForm form;
-        form.Load(frame_);
+        form.Load(nwb::GetStartupValues(frame_));
         EXPECT_EQ(form.internalRam, c.internal);
         EXPECT_EQ(form.maccRam, c.macc);
         EXPECT_EQ(form.PageEnabled(), c.internal || c.macc);
         EXPECT_EQ(form.form.Field("1376").text, form.PageEnabled() ? "12" : "");
         ASSERT_EQ(form.Check(), NumberForm::kAllValid);
-        nwb::PlainFrameServices out;
+        nwb::StartupValues out;
         form.Store(out);
         EXPECT_EQ(out.ramCtrl1, c.ramCtrl1);
         EXPECT_EQ(out.pageMap, form.PageEnabled() ? 0x12 : 0);
@@ -219,7 +219,7 @@ TEST_F(OrvoNFormTest, RamControlCombinations) {
     // Clearing both checks empties the page.
     frame_.ramCtrl1 = 0x40;
     nwb::OrvoNForm form;
-    form.Load(frame_);
+    form.Load(nwb::GetStartupValues(frame_));
     form.maccRam = false;
     form.RamChecksChanged();
     EXPECT_EQ(form.form.Field("1376").text, "");
@@ -227,7 +227,7 @@ TEST_F(OrvoNFormTest, RamControlCombinations) {
 }
 
 TEST_F(OrvoNFormTest, ChipSelectSwitchKeepsTheOldOneOnAnInvalidBound) {
-    form_.Load(frame_);
+    form_.Load(nwb::GetStartupValues(frame_));
     Text("1371") = "1FF";
     const int failure = form_.SelectChipSelect(1);
     ASSERT_NE(failure, NumberForm::kAllValid);
@@ -264,7 +264,7 @@ TEST_F(OrvoNFormTest, CheckOrderAndLimits) {
         SCOPED_TRACE(std::string(c.id) + "=" + c.text);
         nwb::OrvoNForm form;
         frame_.ramCtrl1 = 0x80;
-        form.Load(frame_);
+        form.Load(nwb::GetStartupValues(frame_));
         form.form.Field("1366").text = "1234";  // SPS, before the failing field for most rows
         form.form.Field(c.id).text = c.text;
         const int failure = form.Check();
@@ -277,7 +277,7 @@ TEST_F(OrvoNFormTest, CheckOrderAndLimits) {
     }
     // Stored as read: a failing upper bound leaves the new SPS in place.
     nwb::OrvoNForm form;
-    form.Load(frame_);
+    form.Load(nwb::GetStartupValues(frame_));
     form.form.Field("1366").text = "1234";
     form.form.Field("1371").text = "100";
     form.Check();
@@ -286,7 +286,7 @@ TEST_F(OrvoNFormTest, CheckOrderAndLimits) {
 
 TEST_F(OrvoNFormTest, DefaultComesFromTheDatabase) {
     frame_.ramCtrl1 = 0xC0;
-    form_.Load(frame_);
+    form_.Load(nwb::GetStartupValues(frame_));
     form_.Default(db_, "OrvoNB");
     EXPECT_EQ(form_.pc, 0u);
     EXPECT_EQ(form_.stack, 65535u);

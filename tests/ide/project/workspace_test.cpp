@@ -90,11 +90,58 @@ TEST_F(WorkspaceTest, OrvoBTStartUpRegistersRoundTrip) {
     EXPECT_EQ(frame_.orvoBT.scr, 9);
     ASSERT_TRUE(project_.WriteWorkspace());
     EXPECT_EQ(Read(path), before);
-    // PCR is written from the frame but never read back.
+    // PCR is kept like the others.
     frame_.orvoBT.pcr = 7;
     ASSERT_TRUE(project_.WriteWorkspace());
+    frame_.orvoBT.pcr = 0x80;
     ASSERT_EQ(Open(path), 1);
-    EXPECT_EQ(frame_.orvoBT.pcr, 0x80);
+    EXPECT_EQ(frame_.orvoBT.pcr, 7);
+}
+
+// The start-up values of a chip with its own Initial Settings page are written and read back
+// whatever emulator or simulator the project names; a chip without one writes no start-up section.
+TEST_F(WorkspaceTest, StartUpValuesAreKeptForEveryEmulatorOfTheirChip) {
+    struct Case {
+        const char* chip;
+        const char* emulator;
+        const char* section;
+    } cases[] = {
+        {"OrvoNB", "OrvoN Simulator", "[OrvoN INITIAL SETTINGS]"},
+        {"OrvoNA", "OrvoN Simulator", "[OrvoN INITIAL SETTINGS]"},
+        {"OrvoNB", "OrvoN Probe", "[OrvoN INITIAL SETTINGS]"},
+        {"OrvoBTL", "OrvoB Simulator", "[OrvoBT INITIAL SETTINGS]"},
+    };
+    nwb::StartupValues typed;
+    typed.pc = 0x1234;
+    typed.stack = 0x0F00;
+    typed.spl = 0x0ABCDE;
+    typed.orvoBT = {0x1F, 0xEE, 0x20, 0x0C, 0x81};
+    typed.chipSelects = {0x01, 0x3E, 0x09, 0x41, 0x4E, 0x28, 0x51, 0x7E, 0x48, 0x81, 0xFE, 0x60};
+    typed.ramCtrl1 = 0xC0;
+    typed.pageMap = 0x12;
+    typed.adlMode = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.chip) + " on " + c.emulator);
+        const std::string path = Workspace("startup.nws", Target(c.chip, c.emulator));
+        ASSERT_EQ(Open(path), 1) << ::testing::PrintToString(BoxTexts());
+        nwb::SetStartupValues(frame_, typed);
+        ASSERT_TRUE(project_.WriteWorkspace());
+        EXPECT_NE(Read(path).find(c.section), std::string::npos) << Read(path);
+        nwb::SetStartupValues(frame_, nwb::StartupValues{});
+        ASSERT_EQ(Open(path), 1);
+        nwb::StartupValues read = nwb::GetStartupValues(frame_);
+        const bool orvoN = std::string(c.section) == "[OrvoN INITIAL SETTINGS]";
+        // Each chip keeps its own registers; the other family's stay at their defaults.
+        nwb::StartupValues expected = typed;
+        if (orvoN) expected.orvoBT = nwb::OrvoBTRegisters{};
+        else {
+            expected.spl = 0;
+            expected.chipSelects = {};
+            expected.ramCtrl1 = expected.pageMap = 0;
+            expected.adlMode = nwb::StartupValues::kDefaultAdlMode;
+        }
+        EXPECT_EQ(read, expected);
+    }
 }
 
 // One workspace body, what reading it answers, and what must hold afterwards.
@@ -256,7 +303,7 @@ TEST_F(WorkspaceTest, ReaderCases) {
              EXPECT_EQ(f.stack, 0u);
              EXPECT_EQ(f.orvoBT.scr, 7);
              EXPECT_EQ(f.orvoBT.ramubr, 0xFF);
-             EXPECT_EQ(f.orvoBT.pcr, 0x80);  // not read back
+             EXPECT_EQ(f.orvoBT.pcr, 1);
              EXPECT_EQ(f.chipSelects[0], 1);
              EXPECT_EQ(f.chipSelects[1], 2);
              EXPECT_EQ(f.ramCtrl1, 64);

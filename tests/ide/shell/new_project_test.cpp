@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 
 #include "ide/res/commands.h"
 #include "ide/project/machine_profile.h"
@@ -152,8 +154,8 @@ TEST_F(NewProject, EmulatorWithoutKernelSupportNeverLoops) {
 TEST_F(NewProject, InitialRegistersComeFromTheDialogUnlessTheFamilyHasNone) {
     Start();
     auto s = Choice("bt", nwb::kProjectApp, "OrvoBTL", "OrvoB Simulator");
-    s.initialPc = 0x100;
-    s.initialStack = 0x7FFF;
+    s.startup.pc = 0x100;
+    s.startup.stack = 0x7FFF;
     Answer(DialogResult::Ok, s);
     commands().OnNewProject();
     ASSERT_TRUE(frame->IsProjectOpen());
@@ -185,12 +187,13 @@ TEST_F(ProjectTarget, OnlyTheEmulatorOrTheWholeTarget) {
         bool full;
         bool simulator;
         int32_t breakpoints;
+        bool modified;  // what OK applied changes the project
     } cases[] = {
-        {"same chip, simulator to simulator", "OrvoN Simulator", "OrvoNB", "OrvoB Simulator", false, true, 64},
-        {"same chip, simulator to probe", "OrvoN Simulator", "orvonb", "Probe A", false, false, 16},
-        {"same chip, same emulator", "Probe A", "OrvoNB", "probe a", false, false, 16},
-        {"same chip, probe to probe", "Probe A", "OrvoNB", "Probe B", true, false, 8},
-        {"another chip", "OrvoN Simulator", "OrvoNA", "OrvoN Simulator", true, false, 64},
+        {"same chip, simulator to simulator", "OrvoN Simulator", "OrvoNB", "OrvoB Simulator", false, true, 64, true},
+        {"same chip, simulator to probe", "OrvoN Simulator", "orvonb", "Probe A", false, false, 16, true},
+        {"same chip, same emulator", "Probe A", "OrvoNB", "probe a", false, false, 16, false},
+        {"same chip, probe to probe", "Probe A", "OrvoNB", "Probe B", true, false, 8, true},
+        {"another chip", "OrvoN Simulator", "OrvoNA", "OrvoN Simulator", true, false, 64, true},
     };
     Start();
     debug.target = true;
@@ -213,6 +216,7 @@ TEST_F(ProjectTarget, OnlyTheEmulatorOrTheWholeTarget) {
         EXPECT_EQ(project().GetEmulatorName(), c.toEmulator);
         EXPECT_EQ(frame->GetChipInfo().EmulatorName, c.toEmulator);
         EXPECT_EQ(commands().GetMaxBreakpoints(), c.breakpoints);
+        EXPECT_EQ(project().IsModified() != 0, c.modified);
         if (c.full) {
             EXPECT_EQ(tools->made, (std::vector<std::string>{"compiler", "assembler", "linker", "archiver"}));
             EXPECT_NE(std::find(log.begin(), log.end(), "debug: destroy windows"), log.end());
@@ -225,6 +229,57 @@ TEST_F(ProjectTarget, OnlyTheEmulatorOrTheWholeTarget) {
             EXPECT_EQ(commands().IsSimulator(), c.simulator);
         }
     }
+}
+
+// The start-up values of the dialog's OK are the ones in force; they mark the project changed
+// only when they differ from those before.
+TEST_F(ProjectTarget, StartUpValuesOfOkAreInForceAndMarkAChange) {
+    struct Case {
+        const char* name;
+        std::function<void(nwb::StartupValues&)> change;
+        bool modified;
+    } cases[] = {
+        {"as they were", [](nwb::StartupValues&) {}, false},
+        {"program counter", [](nwb::StartupValues& v) { v.pc = 0x1234; }, true},
+        {"a chip select", [](nwb::StartupValues& v) { v.chipSelects[7] = 0x4D; }, true},
+        {"ADL mode", [](nwb::StartupValues& v) { v.adlMode = 0; }, true},
+        {"a bank register", [](nwb::StartupValues& v) { v.orvoBT.pcr = 0x81; }, true},
+    };
+    Start();
+    ASSERT_TRUE(frame->OpenProject(MakeWorkspace("t", {"main.s"})));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        project().SetModified(0);
+        nwb::NewProjectState s;
+        s.chipName = kChip;
+        s.familyName = kFamily;
+        s.emulatorName = kSimulator;
+        s.startup = nwb::GetStartupValues(frame->GetFrameServices());
+        c.change(s.startup);
+        projectDialogs.answers.push_back({DialogResult::Ok, s});
+        frame->OnCommand(nwb::res::ID_PROJECT_TARGET);
+        EXPECT_EQ(nwb::GetStartupValues(frame->GetFrameServices()), s.startup);
+        EXPECT_EQ(project().IsModified() != 0, c.modified);
+    }
+}
+
+// A workspace stored without start-up sections opens with the default values, never with those
+// of the project open before it.
+TEST_F(ProjectTarget, AWorkspaceWithoutStartUpSectionsOpensWithTheDefaults) {
+    Start();
+    // Written without the frame's chip record, as a workspace of a chip without start-up values.
+    const std::string old = MakeWorkspace("old", {"main.s"});
+    std::stringstream text;
+    text << std::ifstream(old).rdbuf();
+    ASSERT_EQ(text.str().find("[PC STACK SETTINGS]"), std::string::npos);
+    ASSERT_TRUE(frame->OpenProject(MakeWorkspace("before", {"main.s"})));
+    nwb::StartupValues before;
+    before.pc = 0x1234;
+    before.chipSelects[0] = 0x01;
+    before.adlMode = 0;
+    nwb::SetStartupValues(frame->GetFrameServices(), before);
+    ASSERT_TRUE(frame->OpenProject(old));
+    EXPECT_EQ(nwb::GetStartupValues(frame->GetFrameServices()), nwb::StartupValues{});
 }
 
 TEST_F(ProjectTarget, CancelChangesNothingAndAKindChangeMarksModified) {

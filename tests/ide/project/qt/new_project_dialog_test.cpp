@@ -54,7 +54,9 @@ TEST_F(NewProjectDialogTest, OpensWithDefaultsOnAProjectWithoutChip) {
     EXPECT_EQ(dlgtest::Get<QComboBox>(d.get(), "1056")->currentText(), "Velk");
     EXPECT_EQ(Items(d.get(), "1057"), QStringList{"Velk"});
     EXPECT_EQ(Items(d.get(), "1200"), QStringList{"Velk Simulator"});
-    EXPECT_EQ(project_.GetEmulatorName(), "Velk Simulator");  // the first entry, copied into the project
+    // The first entry is the dialog's choice; the project takes it only when the caller applies OK.
+    EXPECT_EQ(d->GetEmulatorName(), "Velk Simulator");
+    EXPECT_EQ(project_.GetEmulatorName(), "");
     EXPECT_FALSE(dlgtest::Get<QWidget>(d.get(), "1244")->isVisible());
     d->resize(d->sizeHint());
     d->show();
@@ -303,8 +305,8 @@ TEST_F(NewProjectDialogTest, OkHandsTheChoicesBack) {
     EXPECT_EQ(state.projectType, nwb::kProjectLib);
     EXPECT_TRUE(state.includeStartupFiles);
     EXPECT_FALSE(state.onChipDebug);
-    EXPECT_EQ(state.initialPc, 0u);
-    EXPECT_EQ(state.initialStack, 65535u);
+    EXPECT_EQ(state.startup.pc, 0u);
+    EXPECT_EQ(state.startup.stack, 65535u);
     EXPECT_FALSE(state.initialSettingsChanged);
 
     // Cancel leaves the caller's values.

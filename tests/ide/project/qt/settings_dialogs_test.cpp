@@ -231,6 +231,30 @@ TEST_F(SettingsDialogsTest, PcStackDialogBaseDefaultAndConnection) {
     EXPECT_EQ(dialogs_.InitialSettings(state), nwb::DialogResult::Cancel);
 }
 
+// While the target is connected no page offers a value to change: the Target dialog could not
+// apply it. Every edit, check box and Default is disabled.
+TEST_F(SettingsDialogsTest, WhileConnectedNoPageTakesAValue) {
+    struct Case {
+        const char* chip;
+        std::vector<const char*> controls;
+    } cases[] = {
+        {"Velk", {"1218", "1003", "1289"}},
+        {"OrvoBTL", {"1218", "1003", "1006", "1223", "1004", "1005", "1007", "1288"}},
+        {"OrvoNB", {"1218", "1008", "1366", "1370", "1371", "1372", "1376", "1244", "1375", "1379", "1374"}},
+    };
+    frame_.connected = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chip);
+        runner_.act = [&](QDialog& d) {
+            for (const char* id : c.controls) EXPECT_FALSE(Enabled(&d, id)) << id;
+        };
+        nwb::InitialSettingsState state;
+        state.chipName = c.chip;
+        state.ramCtrl1 = 0x80;  // the OrvoN page enabled by a RAM check when not connected
+        EXPECT_EQ(dialogs_.InitialSettings(state), nwb::DialogResult::Cancel);
+    }
+}
+
 TEST_F(SettingsDialogsTest, OrvoBTDialogTable) {
     const Row rows[] = {
         {false, {{"1223", "100"}}, nwb::kInvalidRombr},
@@ -301,12 +325,13 @@ protected:
     }
     nwb::InitialSettingsState State(const char* chip = "OrvoNB") {
         nwb::InitialSettingsState s;
+        static_cast<nwb::StartupValues&>(s) = nwb::GetStartupValues(frame_);
         s.chipName = chip;
         return s;
     }
 };
 
-TEST_F(OrvoNDialogTest, ShowsAndStoresTheFramesValues) {
+TEST_F(OrvoNDialogTest, ShowsAndHandsBackTheGivenValues) {
     runner_.screenshot = "orvon_initial_settings";
     runner_.act = [](QDialog& d) {
         EXPECT_EQ(Text(&d, "1218"), "100");
@@ -328,11 +353,15 @@ TEST_F(OrvoNDialogTest, ShowsAndStoresTheFramesValues) {
     };
     auto state = State("orvona");
     ASSERT_EQ(dialogs_.InitialSettings(state), nwb::DialogResult::Ok);
+    EXPECT_EQ(state.pc, 0x100u);
+    EXPECT_EQ(state.chipSelects[0], 200);
+    EXPECT_EQ(state.ramCtrl1, 0x80);
+    EXPECT_EQ(state.pageMap, 0x12);
+    EXPECT_EQ(state.adlMode, 0);
+    // The frame keeps what it held until the caller applies the values.
     EXPECT_EQ(frame_.pc, 0x100u);
-    EXPECT_EQ(frame_.chipSelects[0], 200);
-    EXPECT_EQ(frame_.ramCtrl1, 0x80);
-    EXPECT_EQ(frame_.pageMap, 0x12);
-    EXPECT_EQ(frame_.adlMode, 0);
+    EXPECT_EQ(frame_.chipSelects[0], 1);
+    EXPECT_EQ(frame_.adlMode, 1);
 }
 
 // RAM_CTRL1 from the two checks; neither empties and disables the page.
@@ -356,7 +385,7 @@ TEST_F(OrvoNDialogTest, RamChecksCombinations) {
         };
         auto state = State();
         ASSERT_EQ(dialogs_.InitialSettings(state), nwb::DialogResult::Ok);
-        EXPECT_EQ(frame_.ramCtrl1, c.ramCtrl1);
+        EXPECT_EQ(state.ramCtrl1, c.ramCtrl1);
     }
 }
 
@@ -380,7 +409,7 @@ TEST_F(OrvoNDialogTest, ChipSelectSwitchWithAnInvalidBoundKeepsCs0) {
     };
     auto state = State();
     ASSERT_EQ(dialogs_.InitialSettings(state), nwb::DialogResult::Ok);
-    EXPECT_EQ(frame_.chipSelects, (nwb::OrvoNChipSelects{1, 0x3F, 3, 4, 5, 0xFF, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(state.chipSelects, (nwb::OrvoNChipSelects{1, 0x3F, 3, 4, 5, 0xFF, 7, 8, 9, 10, 11, 12}));
 }
 
 TEST_F(OrvoNDialogTest, DefaultAndCheckOrder) {
@@ -400,10 +429,10 @@ TEST_F(OrvoNDialogTest, DefaultAndCheckOrder) {
     };
     auto state = State();
     ASSERT_EQ(dialogs_.InitialSettings(state), nwb::DialogResult::Ok);
-    EXPECT_EQ(frame_.chipSelects, (nwb::OrvoNChipSelects{0x00, 0x3F, 0x08, 0x40, 0x4F, 0x08, 0x50, 0x7F, 0x08, 0x80,
+    EXPECT_EQ(state.chipSelects, (nwb::OrvoNChipSelects{0x00, 0x3F, 0x08, 0x40, 0x4F, 0x08, 0x50, 0x7F, 0x08, 0x80,
                                                          0xFF, 0x00}));
-    EXPECT_EQ(frame_.ramCtrl1, 0);
-    EXPECT_EQ(frame_.spl, 0u);
+    EXPECT_EQ(state.ramCtrl1, 0);
+    EXPECT_EQ(state.spl, 0u);
 }
 
 // ---- device information sheet ----
@@ -562,12 +591,7 @@ TEST_F(SettingsDialogsTest, EnterInInitializationsKeepsTheFields) {
         state.pc = 0x10;
         frame_.pc = 0x10;
         ASSERT_EQ(dialogs_.InitialSettings(state), nwb::DialogResult::Ok);
-        uint32_t pc = state.pc;
-        if (std::string(c.chip) == "OrvoNB") {
-            uint32_t stack = 0, spl = 0;
-            frame_.GetPcStackSettings(pc, stack, spl);
-        }
-        EXPECT_EQ(pc, c.typed);
+        EXPECT_EQ(state.pc, c.typed);
     }
 }
 
