@@ -291,8 +291,9 @@ TEST_P(RegisterDocks, ShowReadMarkAndWrite) {
         EXPECT_NE(written, access.log.end()) << "the cleared digit is written: " << testing::PrintToString(access.log);
         EXPECT_EQ(edit->toPlainText().toLower(), QString::fromStdString(mask.Picture().shown).toLower())
             << "the control shows the mask";
-        if (clear.anchor != clear.caret)
+        if (clear.anchor != clear.caret) {
             EXPECT_EQ(QGuiApplication::clipboard()->text().toLower(), cleared.toLower()) << "the cut digit";
+        }
     }
 }
 
