@@ -103,7 +103,11 @@ int ProgramDownload::DownloadFile(const std::string& path, int kind) {
 }
 
 bool ProgramDownload::TrackDownloadProgress(ProgressDialog& dialog) {
-    targetconn::NrCommonComm& comm = *host_.Connection();
+    // The transfer's worker may have met a lost link (the session offline, no connection) before
+    // the first poll: nothing was downloaded, and the loss is told elsewhere.
+    targetconn::NrCommonComm* link = host_.Connection();
+    if (link == nullptr) return false;
+    targetconn::NrCommonComm& comm = *link;
     // Between polls the frame's waiting work runs, so the window stays alive while the link works.
     const auto pause = [this] { host_.PumpFrame(kPollPauseMs); };
     const auto cancel = [&] {

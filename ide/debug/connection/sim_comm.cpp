@@ -245,12 +245,14 @@ LinkLoss NrPandexComm::LossOf(LinkError error) {
 
 void NrPandexComm::LoseLink(LinkLoss why) {
     linkUp_ = false;
-    client_.Close();
     // A link that closed or went silent because the simulator ended says so: a killed program's
-    // socket closes a moment before the program is seen to have ended.
+    // socket closes a moment before the program is seen to have ended. Looked at before this side
+    // closes the link: a simulator ends by itself at that close, so one that was only late (a
+    // stall let go on just then) would be seen to have ended and reported as such.
     if (why == LinkLoss::kClosed || why == LinkLoss::kNoAnswer) {
         if (child_.HasEnded(why == LinkLoss::kClosed ? kEndSeenMs : 0)) why = LinkLoss::kProcessEnded;
     }
+    client_.Close();
     ReportLinkLost(why);
 }
 

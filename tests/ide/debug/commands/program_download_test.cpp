@@ -97,6 +97,18 @@ TEST(TrackDownloadProgress, ACancelBreaksOffAndLeavesOnceTheLinkHas) {
     }
 }
 
+// The transfer's worker can meet a lost link and take the session offline before the caller's
+// first poll: with no connection left the download ends as not completed, and nothing is touched.
+TEST(TrackDownloadProgress, ALinkLostBeforeTheFirstPollEndsItNotCompleted) {
+    FakeHost host;
+    host.comm = nullptr;
+    nwb::ProgramDownload download(host);
+    DialogLog log;
+    RecordingDialog dialog(log, 0);
+    EXPECT_FALSE(download.TrackDownloadProgress(dialog));
+    EXPECT_TRUE(log.positions.empty());
+}
+
 // A hex file of the bytes at an address, in the tests' temporary folder.
 std::string HexFile(const std::string& name, uint32_t at, const std::vector<uint8_t>& bytes) {
     std::string text;

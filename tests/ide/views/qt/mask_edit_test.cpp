@@ -1,6 +1,7 @@
 // The mask control offscreen: keys, typed characters, clicks and the clipboard
 // reach the model through real Qt events; Qt's own editing and undo never run;
-// cell styles show as character formats.
+// cell styles show as character formats; the Edit menu's clipboard commands follow the
+// selection and read-only.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QTextCursor>
 
 #include "common/screenshot.h"
+#include "ide/res/commands.h"
 #include "ide/views/qt/mask_edit.h"
 
 namespace {
@@ -109,6 +111,35 @@ TEST_F(MaskEditTest, ClickAvoidsLiteralsAndClipboardUsesCells) {
     edit_.MaskPaste();
     EXPECT_TRUE(Shown().startsWith("A=1EE2      ")) << Shown().toStdString();
     EXPECT_EQ(Caret(), 3);
+}
+
+// The Edit menu's clipboard commands on the control: Copy needs digits selected; Cut and Paste
+// also need a control that takes typing, so a read-only one (a window whose values cannot be
+// written) offers Copy alone.
+TEST_F(MaskEditTest, EditCommandsFollowTheSelectionAndReadOnly) {
+    namespace res = nwb::res;
+    const struct Row {
+        const char* name;
+        bool readOnly, selected;
+        bool cut, copy, paste;
+    } rows[] = {
+        {"writable, digits selected", false, true, true, true, true},
+        {"writable, nothing selected", false, false, false, false, true},
+        {"read-only, digits selected", true, true, false, true, false},
+        {"read-only, nothing selected", true, false, false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        edit_.setReadOnly(row.readOnly);
+        QTextCursor cursor(edit_.document());
+        cursor.setPosition(3);
+        if (row.selected) cursor.setPosition(5, QTextCursor::KeepAnchor);
+        edit_.setTextCursor(cursor);
+        EXPECT_EQ(edit_.EditCommandEnabled(res::ID_EDIT_CUT), row.cut);
+        EXPECT_EQ(edit_.EditCommandEnabled(res::ID_EDIT_COPY), row.copy);
+        EXPECT_EQ(edit_.EditCommandEnabled(res::ID_EDIT_PASTE), row.paste);
+    }
+    EXPECT_EQ(edit_.EditCommandEnabled(res::ID_EDIT_FIND), std::nullopt) << "not the control's";
 }
 
 TEST_F(MaskEditTest, StylesShowAsCharacterFormats) {

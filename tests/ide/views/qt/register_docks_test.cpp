@@ -1,9 +1,12 @@
 // The register windows as docks offscreen, one per family: offline "?", the
 // values of a stop, red after a step, grey and green typed rows, bank tabs
-// with their captions, and a digit typed with QTest reaching the target.
+// with their captions, a digit typed with QTest reaching the target, and Backspace, Delete and
+// Ctrl+X clearing one.
 // Screenshots under build/<config>/screenshots.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
@@ -253,29 +256,44 @@ TEST_P(RegisterDocks, ShowReadMarkAndWrite) {
     EXPECT_NE(std::find(access.log.begin(), access.log.end(), c.written), access.log.end())
         << testing::PrintToString(access.log);
 
-    // Backspace after a digit that is not 0, and Delete on it, clear it and write the register as
-    // shown. (Some of these fake targets keep no write: the read after it shows their values as
-    // they were; a register of theirs that reads 0 has no digit to clear.)
+    // Backspace after a digit that is not 0, Delete on it, and Ctrl+X with it selected clear it and
+    // write the register as shown; the cut digit is on the clipboard. (Some of these fake targets
+    // keep no write: the read after it shows their values as they were; a register of theirs that
+    // reads 0 has no digit to clear.)
     const int cell = nwb::CellAtPosition(mask.Picture(), at);
-    for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete}) {
-        SCOPED_TRACE(key == Qt::Key_Backspace ? "Backspace" : "Delete");
+    const struct Clear {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int anchor, caret;  // the selection, from the digit
+    } clears[] = {{"Backspace", Qt::Key_Backspace, Qt::NoModifier, 1, 1},
+                  {"Delete", Qt::Key_Delete, Qt::NoModifier, 0, 0},
+                  {"Ctrl+X", Qt::Key_X, Qt::ControlModifier, 0, 1}};
+    for (const Clear& clear : clears) {
+        SCOPED_TRACE(clear.name);
         cursor.setPosition(edit->ToDocument(at));
         edit->setTextCursor(cursor);
         QTest::keyClicks(edit, "7");
         const std::string& value = mask.Values()[static_cast<size_t>(cell)];
         const size_t digit = value.find_first_not_of('0');
         if (digit == std::string::npos) continue;
+        const QString cleared = QString::fromStdString(value.substr(digit, 1));
         const int on = mask.Picture().valueStart[static_cast<size_t>(cell)] + static_cast<int>(digit);
-        cursor.setPosition(edit->ToDocument(key == Qt::Key_Backspace ? on + 1 : on));
+        cursor.setPosition(edit->ToDocument(on + clear.anchor));
+        cursor.setPosition(edit->ToDocument(on + clear.caret), QTextCursor::KeepAnchor);
         edit->setTextCursor(cursor);
+        QGuiApplication::clipboard()->setText("-");
         access.log.clear();
-        QTest::keyClick(edit, key);
+        QTest::keyClick(edit, clear.key, clear.modifiers);
         const auto written = std::find_if(access.log.begin(), access.log.end(), [](const std::string& line) {
             return line.find("read") == std::string::npos && line.rfind("bank ", 0) != 0;
         });
         EXPECT_NE(written, access.log.end()) << "the cleared digit is written: " << testing::PrintToString(access.log);
         EXPECT_EQ(edit->toPlainText().toLower(), QString::fromStdString(mask.Picture().shown).toLower())
             << "the control shows the mask";
+        if (clear.anchor != clear.caret) {
+            EXPECT_EQ(QGuiApplication::clipboard()->text().toLower(), cleared.toLower()) << "the cut digit";
+        }
     }
 }
 
