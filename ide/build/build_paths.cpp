@@ -17,6 +17,11 @@ std::string JoinPath(const std::string& folder, const std::string& file) {
     return WithTrailingSlash(folder) + file;
 }
 
+std::string InFolder(const std::string& path, const std::string& folder) {
+    if (path.empty() || path.front() == '/') return path;
+    return JoinPath(folder, path);
+}
+
 std::vector<std::string> SplitList(std::string_view text) {
     std::vector<std::string> entries;
     std::size_t start = 0;

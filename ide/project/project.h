@@ -144,6 +144,9 @@ public:
     void SetRomSizeOverride(uint32_t size);
     uint32_t GetRomEnd() const;
     std::string GetLoadFileExtension();
+    // The files a link of this application writes: the load file first, and
+    // with both outputs the hex file (hexOutput and bothOutputs as the linker answers them).
+    std::vector<std::string> LoadFiles(bool hexOutput, bool bothOutputs) const;
     const TARGETINFO& GetTarget() const { return target_; }
     // The linker's option items set the target's address spaces.
     TARGETINFO& GetTarget() { return target_; }
@@ -264,8 +267,8 @@ private:
     friend class PmfImport;
 
     std::string HexExtension() const;
-    // The compiler's or the assembler's output for the node was made by another command.
-    bool SourceCommandChanged(const NrSourceFileNode& node);
+    // What the compiler's and the assembler's records of the node's outputs say together.
+    OutputRecord SourceRecordOf(const NrSourceFileNode& node);
     // The form a file takes in the dependency list.
     std::string DependencyForm(const std::string& path, bool absolute) const;
     void ApplyPendingOverride();
