@@ -185,6 +185,11 @@ public:
     static constexpr int kFileRefused = -1;
     int AddFile(std::string& path);
     int AddSourceFile(std::string& path);
+    // The source already in the project that would build the same object as
+    // `path` (the same base name in another folder); none when there is none.
+    const NrSourceFileNode* SameObjectAs(const std::string& path) const;
+    // Every such pair of a stored project, once, naming both files.
+    void SaySameObjectPairs();
     int AddWebFile(const std::string& path);
     int RemoveFile(const std::string& path);
     int RemoveSourceFile(const std::string& path);
