@@ -128,5 +128,30 @@ TEST(BuildRecords, WhatMadeAnOutputDecidesNotItsTime) {
     }
 }
 
+// A C source goes through the compiler and then the assembler, which then
+// gets "-J" whatever the settings say: the check must ask about the very runs
+// the build made, so a build with the release defaults (transform jumps off)
+// is current at once after.
+TEST(BuildRecords, ACProjectWithTheReleaseDefaultsIsCurrentAtOnceAfterItsBuild) {
+    Rig rig("proj", "UPDATE Families SET CompilerDLL = 'nccfake.so' WHERE FamilyName = 'OrvoN';\n", false);
+    fs::create_symlink(NV_FAKE_COMPILER, rig.programFolder + "nccfake.so");
+    rig.NewProject();
+    nwb::NrBuildTools& tools = rig.frame->Build().Tools();
+    tools.GetCompiler()->SetDefaults();
+    tools.GetAssembler()->SetDefaults();
+    tools.GetLinker()->SetDefaults();
+    ASSERT_FALSE(tools.Assembler()->Settings().transformJumps);
+    // The stand-in compiler passes an "emit.c" on as its output, with one line in front.
+    rig.AddText("emit.c", Source(5));
+    Build(rig);
+    // The stand-in compiler warns twice.
+    ASSERT_TRUE(EndsWith(rig.BuildPane(), "\ndemo.ld - 0 error(s), 2 warning(s)\n")) << rig.BuildPane();
+    bool hex = true, absolute = true, both = true;
+    rig.frame->Build().GetOutOfDateValues(hex, absolute, both);
+    EXPECT_FALSE(rig.project->IsOutOfDate(hex, absolute, both));
+    Build(rig);
+    EXPECT_EQ(rig.BuildPane(), kSummary);
+}
+
 }  // namespace
 }  // namespace buildtest
