@@ -9,7 +9,10 @@
 #include <functional>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "build_rig.h"
+#include "common/ordinary_user.h"
 #include "ide/build/build_record.h"
 #include "ide/res/commands.h"
 
@@ -151,6 +154,30 @@ TEST(BuildRecords, ACProjectWithTheReleaseDefaultsIsCurrentAtOnceAfterItsBuild) 
     EXPECT_FALSE(rig.project->IsOutOfDate(hex, absolute, both));
     Build(rig);
     EXPECT_EQ(rig.BuildPane(), kSummary);
+}
+
+// Modes bind an ordinary user only: records that user may not read are no
+// records; F7 builds again and puts readable ones in their place.
+TEST(BuildRecords, RecordsAnOrdinaryUserMayNotReadAreBuiltAgainAndReplaced) {
+    const std::optional<std::string> seen = AsOrdinaryUser([] {
+        Rig rig;
+        rig.NewProject();
+        rig.AddText("val.s", Source(1));
+        Build(rig);
+        std::string said;
+        for (const char* output : {"val.o", "demo.ld"}) {
+            const std::string record = rig.projectFolder + output + nwb::kBuildRecordExtension;
+            said += std::string(output) + (::chmod(record.c_str(), 0) == 0 ? " unreadable; " : " has no record; ");
+        }
+        Build(rig);
+        said += rig.BuildPane() + "|";
+        Build(rig);
+        return said + rig.BuildPane();
+    });
+    if (!seen) GTEST_SKIP() << "no ordinary user to run as";
+    EXPECT_EQ(*seen, std::string("val.o unreadable; demo.ld unreadable; Building...\nval.s\n0 error(s), 0 warning(s)\n"
+                                 "Linking...\n\n") +
+                         kSummary + "|" + kSummary);
 }
 
 }  // namespace
