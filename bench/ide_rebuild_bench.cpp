@@ -357,7 +357,8 @@ int main(int argc, char** argv) {
             const std::string& pane = panes.text[nwb::PaneKind::Build];
             if (pane.size() < summary.size() || pane.compare(pane.size() - summary.size(), summary.size(), summary) != 0)
                 Fail("the IDE build did not end with \"" + summary + "\":\n" + pane);
-            if (fs::exists(commandFile)) Fail("the IDE left its command file");
+            // The command file of a good link stays as its record.
+            if (!fs::exists(commandFile)) Fail("the IDE kept no command file of its link");
             return ms;
         };
         auto consoleRound = [&] {
