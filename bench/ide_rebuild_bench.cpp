@@ -7,6 +7,10 @@
 // absolute file, hex, map and symbol file) must equal the first IDE round's
 // byte for byte. Prints the median wall time of each side, their ratio and
 // the load average. Usage: ide_rebuild_bench [rounds]
+//
+// With "--nothing-to-do [sources] [rounds]" (default 1000 sources): F7 on a
+// project that was just built, whose out-of-date test finds nothing to do;
+// prints the median wall time of one F7 (its test and the summary line).
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -67,13 +71,14 @@ public:
 };
 
 // A source with one routine of its own that calls the next file's.
-void WriteSource(const std::string& path, int index) {
+void WriteSource(const std::string& path, int index, int sources = kSources,
+                 int statements = kStatementsPerSource) {
     std::ofstream out(path);
     out << "        .global f" << index << "\n";
-    if (index + 1 < kSources) out << "        .extern f" << index + 1 << "\n";
+    if (index + 1 < sources) out << "        .extern f" << index + 1 << "\n";
     out << "        .text\nf" << index << ":\n";
-    for (int i = 0; i < kStatementsPerSource; ++i) out << "        ld a," << (i & 0xFF) << "\n        add a,b\n";
-    if (index + 1 < kSources) out << "        call f" << index + 1 << "\n";
+    for (int i = 0; i < statements; ++i) out << "        ld a," << (i & 0xFF) << "\n        add a,b\n";
+    if (index + 1 < sources) out << "        call f" << index + 1 << "\n";
     out << "        ret\n        .data\nv" << index << ": .byte 1,2,3,4\n";
 }
 
@@ -175,9 +180,88 @@ void CheckEqual(const Outputs& reference, const Outputs& got, const char* side) 
     if (different) Fail(std::to_string(different) + " outputs differ");
 }
 
+// F7 with nothing to do: the out-of-date test over every source and the summary line.
+int NothingToDo(int sources, int rounds) {
+    const fs::path root = fs::temp_directory_path() / ("nwb-uptodate-bench-" + std::to_string(::getpid()));
+    const std::string program = (root / "program").string() + "/";
+    const std::string folder = (root / "project").string() + "/";
+    for (const std::string& f : {program, folder}) fs::create_directories(f);
+    for (const char* tool : {"qasm32.so", "qasm32orvob.so", "qlink32.so", "pagegen", "norvanemcu.nvd"})
+        fs::create_symlink(fs::path(NV_BIN_DIR) / tool, program + tool);
+    ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+    // Short routines: a thousand of them fit the chip's program memory.
+    constexpr int kStatementsEach = 4;
+    for (int i = 0; i < sources; ++i)
+        WriteSource(folder + "src" + std::to_string(i) + ".s", i, sources, kStatementsEach);
+    const std::string loadBefore = Load();
+    NoBoxes ui;
+    nwb::QueueDispatcher dispatcher;
+    platform::ProfileStore profile((root / "nwb.ini").string());
+    Panes panes;
+    std::vector<double> times;
+    {
+        nwb::CMainFrame frame(ui, dispatcher, profile, program);
+        frame.GetOutputBar().Attach(&panes, [&] { dispatcher.Post([&] { frame.GetOutputBar().Drain(); }); });
+        frame.GetOutputBar().Create();
+        if (frame.OnCreate() != nwb::CMainFrame::kCreateOk) Fail("the frame did not start");
+        nwb::PlainFrameServices services(&frame.GetMcuDatabase());
+        nwb::NrProject project(frame.GetMcuDatabase(), services, frame.Build().Tools(), ui);
+        if (!project.SetTarget("OrvoNB", "", "OrvoN Simulator")) Fail("no target OrvoNB");
+        services.TargetChanged(project.GetTarget());
+        project.SetProjectFile(folder + kProject + ".nws");
+        nwb::NrBuildTools& tools = frame.Build().Tools();
+        tools.CreateCompiler(project.GetTarget());
+        tools.CreateLinker(project.GetTarget());
+        tools.CreateAssembler(project.GetTarget());
+        tools.CreateArchiver(project.GetTarget());
+        tools.GetAssembler()->SetDebugDefaults();
+        tools.GetLinker()->SetDebugDefaults();
+        frame.Build().SetProject(&project, &services);
+        for (int i = 0; i < sources; ++i) {
+            std::string path = folder + "src" + std::to_string(i) + ".s";
+            project.AddFile(path);
+        }
+        auto command = [&](unsigned id) {
+            frame.GetOutputBar().Drain();
+            panes.text[nwb::PaneKind::Build].clear();
+            const auto start = Clock::now();
+            if (!frame.OnCommand(id)) Fail("the command was refused");
+            while (frame.IsBuildRunning()) dispatcher.Pump(1);
+            frame.WaitForWorkers({nwb::Worker::CompileProject, nwb::Worker::Link});
+            while (dispatcher.Pump(0)) {
+            }
+            frame.GetOutputBar().Drain();
+            return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        };
+        const std::string summary = std::string(kProject) + ".ld - 0 error(s), 0 warning(s)\n";
+        command(nwb::res::ID_BUILD_REBUILD_ALL);
+        const std::string& pane = panes.text[nwb::PaneKind::Build];
+        if (pane.size() < summary.size() || pane.compare(pane.size() - summary.size(), summary.size(), summary) != 0)
+            Fail("Rebuild All did not end with \"" + summary + "\":\n" + pane.substr(pane.size() - std::min<std::size_t>(pane.size(), 2000)));
+        // One untimed F7: the files' metadata cached as for every later one.
+        command(nwb::res::ID_BUILD_BUILD);
+        for (int round = 0; round < rounds; ++round) {
+            times.push_back(command(nwb::res::ID_BUILD_BUILD));
+            if (panes.text[nwb::PaneKind::Build] != summary)
+                Fail("F7 found something to do:\n" + panes.text[nwb::PaneKind::Build]);
+        }
+        frame.Build().SetProject(nullptr, nullptr);
+        frame.GetOutputBar().Detach();
+    }
+    std::printf("F7 with nothing to do, %d sources, median of %d rounds: %.2f ms (load before %s, after %s)\n", sources,
+                rounds, Median(times), loadBefore.c_str(), Load().c_str());
+    fs::remove_all(root);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--nothing-to-do") {
+        constexpr int kDefaultSources = 1000, kDefaultF7Rounds = 21;
+        return NothingToDo(argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultSources,
+                           argc > 3 ? std::max(1, std::atoi(argv[3])) : kDefaultF7Rounds);
+    }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
     const fs::path root = fs::temp_directory_path() / ("nwb-rebuild-bench-" + std::to_string(::getpid()));
     const std::string program = (root / "program").string() + "/";
@@ -273,7 +357,8 @@ int main(int argc, char** argv) {
             const std::string& pane = panes.text[nwb::PaneKind::Build];
             if (pane.size() < summary.size() || pane.compare(pane.size() - summary.size(), summary.size(), summary) != 0)
                 Fail("the IDE build did not end with \"" + summary + "\":\n" + pane);
-            if (fs::exists(commandFile)) Fail("the IDE left its command file");
+            // The command file of a good link stays as its record.
+            if (!fs::exists(commandFile)) Fail("the IDE kept no command file of its link");
             return ms;
         };
         auto consoleRound = [&] {

@@ -87,10 +87,12 @@ bool NrNorvaneArchiver::OutputCommandChanged(const TARGETINFO& target, const std
     // Without a librarian the build cannot run: it says so.
     if (target.archiverLibrary.empty()) return true;
     const std::string library = projectFolder + projectName + kLibraryExtension;
-    const std::vector<std::string> now =
-        BuildArguments(context_.programFolder + NrProject::PathBaseName(target.archiverLibrary), library,
-                       ObjectFiles(projectFolder, sources));
-    return CheckBuildRecord(library, now) != BuildRecordState::Current;
+    const std::vector<std::string> objects = ObjectFiles(projectFolder, sources);
+    const BuildJob now{{library},
+                       objects,
+                       BuildArguments(context_.programFolder + NrProject::PathBaseName(target.archiverLibrary),
+                                      library, objects)};
+    return CheckBuildRecord(now) != BuildRecordState::Current;
 }
 
 bool NrNorvaneArchiver::BuildLibrary(const TARGETINFO& target, const std::string& projectFolder,
@@ -121,9 +123,9 @@ bool NrNorvaneArchiver::RunArchiver(const TARGETINFO& target, const std::string&
     const std::string base = NrProject::PathBaseName(target.archiverLibrary);
     const std::string program = context_.programFolder + base;
     const std::string library = projectFolder + projectName + kLibraryExtension;
-    const std::vector<std::string> args =
-        BuildArguments(program, library, ObjectFiles(projectFolder, sources));
-    OutputToolCommandLine(args, context_.output);
+    const std::vector<std::string> objects = ObjectFiles(projectFolder, sources);
+    const BuildJob job{{library}, objects, BuildArguments(program, library, objects)};
+    OutputToolCommandLine(job.command, context_.output);
 
     const ToolCall call{ToolFamily::Archiver, context_.programFolder, base + kSharedLibraryExtension,
                         base + kEntrySuffix, target.archiverLibrary};
@@ -133,7 +135,7 @@ bool NrNorvaneArchiver::RunArchiver(const TARGETINFO& target, const std::string&
     record.lines = nullptr;
     record.pass = nullptr;
     // The library is removed before the run, so that it is written anew.
-    const bool ok = RunBuildTool(call, context_, args, record, library);
+    const bool ok = RunBuildTool(call, context_, job, record);
     if (ok && options_.listContents) {
         // The listing's own result does not change the build's.
         const std::vector<std::string> list{program, "-t", "-q", library};

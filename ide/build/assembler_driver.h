@@ -9,6 +9,7 @@
 
 #include "ide/build/build_context.h"
 #include "ide/build/build_drivers.h"
+#include "ide/build/build_record.h"
 #include "ide/project/tool_drivers.h"
 #include "ide/settings/assembler_pages.h"
 #include "ide/settings/settings_sheet.h"
@@ -75,8 +76,11 @@ public:
     std::vector<std::string> BuildArguments(const TARGETINFO& target, const std::string& projectFolder,
                                             const std::string& source, const std::string& baseName,
                                             int fromCompiler) const;
-    bool OutputCommandChanged(const TARGETINFO& target, const std::string& projectFolder,
-                              const NrSourceFileNode& node) override;
+    // What one assembly is: its output, its input (the source or the compiler's output) and its arguments.
+    BuildJob JobOf(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
+                   const std::string& baseName, int fromCompiler) const;
+    OutputRecord OutputRecordOf(const TARGETINFO& target, const std::string& projectFolder,
+                                const NrSourceFileNode& node) override;
     // The file a run writes: the object, or the load file with absolute output.
     std::string OutputPath(const TARGETINFO& target, const std::string& projectFolder,
                            const std::string& baseName) const override;
@@ -124,8 +128,8 @@ public:
     // The Xtensa tool chain has no jump forms to choose.
     void SetPageTransformJumps(int) override {}
     // Xtensa sources are compiled by the link run: nothing is assembled.
-    bool OutputCommandChanged(const TARGETINFO&, const std::string&, const NrSourceFileNode&) override {
-        return false;
+    OutputRecord OutputRecordOf(const TARGETINFO&, const std::string&, const NrSourceFileNode&) override {
+        return OutputRecord::NotKept;
     }
     bool AssembleFile(const TARGETINFO&, const std::string&, const std::string&, const std::string&) override {
         return false;

@@ -69,14 +69,20 @@ std::vector<std::string> NrAssembler::BuildArguments(const TARGETINFO& target, c
     return args;
 }
 
-bool NrAssembler::OutputCommandChanged(const TARGETINFO& target, const std::string& projectFolder,
-                                       const NrSourceFileNode& node) {
-    if (!IsSourceExtension(NrProject::PathExtension(node.path))) return false;
+BuildJob NrAssembler::JobOf(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
+                            const std::string& baseName, int fromCompiler) const {
+    return BuildJob{{OutputPath(target, projectFolder, baseName)},
+                    {InFolder(source, projectFolder)},
+                    BuildArguments(target, projectFolder, source, baseName, fromCompiler)};
+}
+
+OutputRecord NrAssembler::OutputRecordOf(const TARGETINFO& target, const std::string& projectFolder,
+                                         const NrSourceFileNode& node) {
+    if (!IsSourceExtension(NrProject::PathExtension(node.path))) return OutputRecord::NotKept;
     const SourceSteps steps = StepsOf(node.path, node.baseName, projectFolder, target.alwaysCallC != 0);
-    if (!steps.assemble) return false;
-    const std::vector<std::string> now =
-        BuildArguments(target, projectFolder, steps.assemblerInput, node.baseName, steps.fromCompiler ? 1 : 0);
-    return CheckBuildRecord(OutputPath(target, projectFolder, node.baseName), now) != BuildRecordState::Current;
+    if (!steps.assemble) return OutputRecord::NotKept;
+    const BuildJob now = JobOf(target, projectFolder, steps.assemblerInput, node.baseName, steps.fromCompiler ? 1 : 0);
+    return CheckBuildRecord(now) == BuildRecordState::Current ? OutputRecord::Current : OutputRecord::Changed;
 }
 
 bool NrAssembler::AssembleFile(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
@@ -94,8 +100,8 @@ bool NrAssembler::RunAssembler(const TARGETINFO& target, const std::string& proj
     // Stored relative paths are the project folder's: every run makes it current.
     if (::chdir(projectFolder.c_str()) != 0)
         context_.ui.MessageBox(res::LoadString(res::IDS_PROJECT_DIR_NOT_FOUND), MsgIcon::Error, MsgButtons::Ok);
-    const std::vector<std::string> args = BuildArguments(target, projectFolder, source, baseName);
-    OutputToolCommandLine(args, context_.output);
+    const BuildJob job = JobOf(target, projectFolder, source, baseName, compilerOutput_);
+    OutputToolCommandLine(job.command, context_.output);
 
     // The target's copies for the record: its address spaces, exclude and category texts.
     std::vector<MemoryRange> ranges;
@@ -115,7 +121,7 @@ bool NrAssembler::RunAssembler(const TARGETINFO& target, const std::string& proj
 
     const ToolCall call{ToolFamily::Assembler, context_.programFolder, toolhost::kAssemblerLibrary,
                         toolhost::kAssemblerEntry, toolhost::kAssemblerLibrary};
-    return RunBuildTool(call, context_, args, record, OutputPath(target, projectFolder, baseName));
+    return RunBuildTool(call, context_, job, record);
 }
 
 }  // namespace nwb

@@ -1,5 +1,6 @@
 #include "ide/build/build_paths.h"
 #include "ide/project/project.h"
+#include "ide/project/project_paths.h"
 #include "ide/project/text_lines.h"
 
 #include <cctype>
@@ -15,6 +16,11 @@ std::string WithTrailingSlash(std::string folder) {
 std::string JoinPath(const std::string& folder, const std::string& file) {
     if (folder.empty()) return file;
     return WithTrailingSlash(folder) + file;
+}
+
+std::string InFolder(const std::string& path, const std::string& folder) {
+    if (path.empty() || path.front() == '/') return path;
+    return JoinPath(folder, path);
 }
 
 std::vector<std::string> SplitList(std::string_view text) {
@@ -40,7 +46,7 @@ bool anyOf(std::string_view ext, std::initializer_list<std::string_view> list) {
 }
 }  // namespace
 
-bool IsSourceExtension(std::string_view ext) { return anyOf(ext, {".s", ".asm", ".c", ".cpp", ".cxx"}); }
+bool IsSourceExtension(std::string_view ext) { return !ext.empty() && ppath::IsBuiltSource(ext); }
 bool IsCSourceExtension(std::string_view ext) { return anyOf(ext, {".c", ".cpp", ".cxx"}); }
 bool IsObjectExtension(std::string_view ext) { return anyOf(ext, {".o", ".obj"}); }
 

@@ -9,6 +9,8 @@ namespace nwb {
 // `folder` with one '/' at its end (an empty folder stays empty).
 std::string WithTrailingSlash(std::string folder);
 std::string JoinPath(const std::string& folder, const std::string& file);
+// A stored path as the tools in the project folder find it: a relative one lies in that folder.
+std::string InFolder(const std::string& path, const std::string& folder);
 // Entries separated by commas, each trimmed of blanks and tabs, empty entries dropped.
 std::vector<std::string> SplitList(std::string_view text);
 

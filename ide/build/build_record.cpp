@@ -1,6 +1,7 @@
 #include "ide/build/build_record.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdint>
@@ -14,37 +15,36 @@
 namespace nwb {
 namespace {
 
-constexpr std::string_view kHeader = "nwb build record 1\n";
+constexpr std::string_view kHeader = "nwb build record 2\n";
 // A command of the tools' own lengths fits many times over; a longer file is no record.
 constexpr std::uint64_t kMaxRecordBytes = 1u << 20;
 constexpr const char* kRecordTempPattern = "nvrXXXXXX";
 
-// What the run left at the output's path: size, then time to the nanosecond.
-struct Stamp {
-    std::int64_t size = 0;
-    std::int64_t seconds = 0;
-    std::int64_t nanoseconds = 0;
-    bool operator==(const Stamp&) const = default;
-};
-
-std::optional<Stamp> StampOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return Stamp{static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
-                 static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+void AppendSized(std::string& text, const std::string& bytes) {
+    text += std::to_string(bytes.size());
+    text += ' ';
+    text += bytes;
+    text += '\n';
 }
 
-// Every argument is kept as its length and its bytes, so no byte of it needs quoting.
-std::string RecordText(const Stamp& stamp, const std::vector<std::string>& command) {
-    std::string text(kHeader);
-    text += std::to_string(stamp.size) + " " + std::to_string(stamp.seconds) + " " +
-            std::to_string(stamp.nanoseconds) + "\n" + std::to_string(command.size()) + "\n";
-    for (const std::string& arg : command) {
-        text += std::to_string(arg.size());
-        text += ' ';
-        text += arg;
-        text += '\n';
+// Files as their path and stamp; every path and argument is kept as its
+// length and its bytes, so no byte of it needs quoting.
+void AppendFiles(std::string& text, const std::vector<std::string>& paths, const std::vector<FileStamp>& stamps) {
+    text += std::to_string(paths.size()) + "\n";
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        AppendSized(text, paths[i]);
+        text += std::to_string(stamps[i].size) + " " + std::to_string(stamps[i].seconds) + " " +
+                std::to_string(stamps[i].nanoseconds) + "\n";
     }
+}
+
+std::string RecordText(const BuildJob& job, const std::vector<FileStamp>& outputs,
+                       const std::vector<FileStamp>& inputs) {
+    std::string text(kHeader);
+    AppendFiles(text, job.outputs, outputs);
+    AppendFiles(text, job.inputs, inputs);
+    text += std::to_string(job.command.size()) + "\n";
+    for (const std::string& arg : job.command) AppendSized(text, arg);
     return text;
 }
 
@@ -88,15 +88,57 @@ private:
     bool failed_ = false;
 };
 
+// Files as the record names them, in order.
+struct RecordedFiles {
+    std::vector<std::string> paths;
+    std::vector<FileStamp> stamps;
+};
+
+RecordedFiles ReadFiles(Reader& in) {
+    RecordedFiles files;
+    const std::int64_t count = in.Number('\n');
+    for (std::int64_t i = 0; i < count && !in.failed(); ++i) {
+        files.paths.push_back(in.Bytes(in.Number(' ')));
+        FileStamp stamp;
+        stamp.size = in.Number(' ');
+        stamp.seconds = in.Number(' ');
+        stamp.nanoseconds = in.Number('\n');
+        files.stamps.push_back(stamp);
+    }
+    return files;
+}
+
+// The stamps of `paths` now; none when one has none.
+std::optional<std::vector<FileStamp>> StampsOf(const std::vector<std::string>& paths) {
+    std::vector<FileStamp> stamps;
+    stamps.reserve(paths.size());
+    for (const std::string& path : paths) {
+        const std::optional<FileStamp> stamp = StampOf(path);
+        if (!stamp) return std::nullopt;
+        stamps.push_back(*stamp);
+    }
+    return stamps;
+}
+
 }  // namespace
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return FileStamp{static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                     static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
+std::optional<std::vector<FileStamp>> StampInputs(const BuildJob& job) { return StampsOf(job.inputs); }
 
 std::string BuildRecordPath(const std::string& output) { return output + kBuildRecordExtension; }
 
-BuildRecordState CheckBuildRecord(const std::string& output, const std::vector<std::string>& command) {
-    const std::optional<Stamp> now = StampOf(output);
-    if (!now) return BuildRecordState::Missing;
+BuildRecordState CheckBuildRecord(const BuildJob& job) {
+    if (job.outputs.empty()) return BuildRecordState::Missing;
+    const std::optional<std::vector<FileStamp>> outputs = StampsOf(job.outputs);
+    if (!outputs) return BuildRecordState::Missing;
     std::string text;
-    switch (platform::ReadRegularFile(BuildRecordPath(output), text, kMaxRecordBytes)) {
+    switch (platform::ReadRegularFile(BuildRecordPath(job.outputs.front()), text, kMaxRecordBytes)) {
     case platform::InputError::None:
         break;
     case platform::InputError::Open:
@@ -106,31 +148,42 @@ BuildRecordState CheckBuildRecord(const std::string& output, const std::vector<s
     }
     Reader in(text);
     in.Literal(kHeader);
-    Stamp recorded;
-    recorded.size = in.Number(' ');
-    recorded.seconds = in.Number(' ');
-    recorded.nanoseconds = in.Number('\n');
+    const RecordedFiles made = ReadFiles(in);
+    const RecordedFiles read = ReadFiles(in);
     const std::int64_t count = in.Number('\n');
-    std::vector<std::string> made;
-    for (std::int64_t i = 0; i < count && !in.failed(); ++i) made.push_back(in.Bytes(in.Number(' ')));
+    std::vector<std::string> command;
+    for (std::int64_t i = 0; i < count && !in.failed(); ++i) command.push_back(in.Bytes(in.Number(' ')));
     if (in.failed() || !in.atEnd()) return BuildRecordState::Damaged;
-    if (recorded != *now) return BuildRecordState::OtherOutput;
-    return made == command ? BuildRecordState::Current : BuildRecordState::OtherCommand;
+    if (command != job.command || made.paths != job.outputs || read.paths != job.inputs)
+        return BuildRecordState::OtherCommand;
+    for (std::size_t i = 0; i < read.paths.size(); ++i) {
+        const std::optional<FileStamp> now = StampOf(read.paths[i]);
+        if (!now || *now != read.stamps[i]) return BuildRecordState::OtherInput;
+    }
+    return made.stamps == *outputs ? BuildRecordState::Current : BuildRecordState::OtherOutput;
 }
 
-bool WriteBuildRecord(const std::string& output, const std::vector<std::string>& command) {
-    const std::optional<Stamp> stamp = StampOf(output);
-    if (!stamp) return false;
+std::optional<std::string> WriteBuildRecord(const BuildJob& job, const std::vector<FileStamp>& inputs) {
+    if (job.outputs.empty() || inputs.size() != job.inputs.size()) return std::string("no run to record");
+    const std::optional<std::vector<FileStamp>> outputs = StampsOf(job.outputs);
+    if (!outputs) return std::string("an output is no regular file");
     platform::OutputFile file;
     // The record is the output's, not what a link at its path points to.
-    if (file.open(BuildRecordPath(output), true, kRecordTempPattern, platform::OutputLinks::Replace,
+    if (file.open(BuildRecordPath(job.outputs.front()), true, kRecordTempPattern, platform::OutputLinks::Replace,
                   platform::OutputSpecial::Refuse) != platform::OutputError::None)
-        return false;
-    if (!file.write(RecordText(*stamp, command))) return false;
+        return file.failureText();
+    if (!file.write(RecordText(job, *outputs, inputs))) return file.failureText();
     platform::OutputFile* files[] = {&file};
-    return platform::commitOutputs(files, 1) == platform::OutputError::None;
+    if (platform::commitOutputs(files, 1) != platform::OutputError::None) return file.failureText();
+    return std::nullopt;
 }
 
-void RemoveBuildRecord(const std::string& output) { std::remove(BuildRecordPath(output).c_str()); }
+std::string RecordNotWrittenText(const std::string& output, const std::string& reason) {
+    return BuildRecordPath(output) + ": the build record cannot be written (" + reason + "); " + output +
+           " will be made again at the next build.\n";
+}
+
+// Only a file: a folder of the user's at the record's path is not removed.
+void RemoveBuildRecord(const std::string& output) { ::unlink(BuildRecordPath(output).c_str()); }
 
 }  // namespace nwb

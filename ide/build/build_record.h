@@ -1,10 +1,15 @@
-// The record beside a build output of the command that made it, as a build
-// system keeps its command log. Build makes an output again when the command
-// it would run now is not the recorded one: settings saved and opened again,
-// or another project in the same folder that wrote the file with its own
-// settings. The record names the output's size and time as the run left
-// them, so a file written since by anything else is no longer described.
+// The record beside a build output of what made it, as a build system keeps
+// its command log. Build makes an output again when the command it would run
+// now is not the recorded one (settings saved and opened again, or another
+// project in the same folder that wrote the file with its own settings), when
+// an input is not the file the run read (a source copied back with its old
+// time, the clock set back), or when an output is not the file the run left
+// (written since by anything else). Files are named by their size and
+// modification time to the nanosecond: the inputs' as they were before the
+// run started, the outputs' as the run left them.
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,23 +20,49 @@ inline constexpr const char* kBuildRecordExtension = ".made";
 
 std::string BuildRecordPath(const std::string& output);
 
+// What one run makes from what: the record lies beside the first output.
+struct BuildJob {
+    std::vector<std::string> outputs;
+    std::vector<std::string> inputs;
+    std::vector<std::string> command;
+};
+
+struct FileStamp {
+    std::int64_t size = 0;
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of a regular file; none when there is none at `path`.
+std::optional<FileStamp> StampOf(const std::string& path);
+
+// The inputs' stamps, taken before the run: a file changed while the tool
+// reads it is then no longer the recorded one. None when an input cannot be
+// stamped (the run reads something else, or fails): no record is written.
+std::optional<std::vector<FileStamp>> StampInputs(const BuildJob& job);
+
 enum class BuildRecordState {
-    Current,      // the output is the one the recorded command made, and that command is `command`
+    Current,      // every output is the one the recorded run made, from the inputs it read, by `command`
     Missing,      // no record, or no output (a project from before records were kept)
     Damaged,      // unreadable, cut short or not a record
     OtherCommand, // made by another command
-    OtherOutput,  // the output was written since the record (another tool, a copy)
+    OtherInput,   // an input is not the file the run read (changed, replaced, set back in time)
+    OtherOutput,  // an output was written since the record (another tool, a copy)
 };
 
-BuildRecordState CheckBuildRecord(const std::string& output, const std::vector<std::string>& command);
+BuildRecordState CheckBuildRecord(const BuildJob& job);
 
-// Writes the record of `output`, made just now by `command`, under a
-// temporary name renamed into place: a reader finds the old record or the
-// whole new one. False when it could not be written (the output then has
-// none and is built again).
-bool WriteBuildRecord(const std::string& output, const std::vector<std::string>& command);
+// Writes the record of `job`, run just now on inputs stamped `inputs`, under
+// a temporary name renamed into place: a reader finds the old record or the
+// whole new one. None when it was written, else the reason it could not be
+// (the outputs then have none and are built again).
+std::optional<std::string> WriteBuildRecord(const BuildJob& job, const std::vector<FileStamp>& inputs);
 
-// Before a run: the record goes with the output it describes.
+// The Build pane's line for a record that could not be written.
+std::string RecordNotWrittenText(const std::string& output, const std::string& reason);
+
+// Before a run: the record goes with the outputs it describes.
 void RemoveBuildRecord(const std::string& output);
 
 }  // namespace nwb

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ide/build/build_context.h"
+#include "ide/build/build_paths.h"
+#include "ide/build/build_record.h"
 #include "ide/project/common_compiler.h"
 #include "ide/project/project.h"
 #include "ide/settings/compiler_options.h"
@@ -64,11 +66,15 @@ public:
         CompilerLocation where;
         OptionList args;
         std::string output;
+        // What the run makes from what, for its build record.
+        BuildJob Job(const std::string& projectFolder, const std::string& source) const {
+            return BuildJob{{output}, {InFolder(source, projectFolder)}, args};
+        }
     };
     CompileCommand CommandOf(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
                              const std::string& baseName, const SourceOptions& options);
-    bool OutputCommandChanged(const TARGETINFO& target, const std::string& projectFolder,
-                              const NrSourceFileNode& node) override;
+    OutputRecord OutputRecordOf(const TARGETINFO& target, const std::string& projectFolder,
+                                const NrSourceFileNode& node) override;
 
 protected:
     const BuildContext& context_;

@@ -107,14 +107,16 @@ NrNorvaneCompiler::CompileCommand NrNorvaneCompiler::CommandOf(const TARGETINFO&
     return command;
 }
 
-bool NrNorvaneCompiler::OutputCommandChanged(const TARGETINFO& target, const std::string& projectFolder,
-                                             const NrSourceFileNode& node) {
-    if (!IsSourceExtension(NrProject::PathExtension(node.path))) return false;
-    if (!StepsOf(node.path, node.baseName, projectFolder, target.alwaysCallC != 0).compile) return false;
+OutputRecord NrNorvaneCompiler::OutputRecordOf(const TARGETINFO& target, const std::string& projectFolder,
+                                               const NrSourceFileNode& node) {
+    if (!IsSourceExtension(NrProject::PathExtension(node.path))) return OutputRecord::NotKept;
+    if (!StepsOf(node.path, node.baseName, projectFolder, target.alwaysCallC != 0).compile)
+        return OutputRecord::NotKept;
     // Without a compiler library the compile cannot run: the build says so.
-    if (target.compilerLibrary.empty()) return true;
+    if (target.compilerLibrary.empty()) return OutputRecord::Changed;
     const CompileCommand now = CommandOf(target, projectFolder, node.path, node.baseName, node.options);
-    return CheckBuildRecord(now.output, now.args) != BuildRecordState::Current;
+    return CheckBuildRecord(now.Job(projectFolder, node.path)) == BuildRecordState::Current ? OutputRecord::Current
+                                                                                            : OutputRecord::Changed;
 }
 
 int NrNorvaneCompiler::RunCompiler(const TARGETINFO& target, const std::string& projectFolder,
@@ -135,9 +137,7 @@ int NrNorvaneCompiler::RunCompiler(const TARGETINFO& target, const std::string& 
         return 0;
     }
     const CompileCommand command = CommandOf(target, projectFolder, source, baseName, options);
-    const OptionList& args = command.args;
-    const std::string& output = command.output;
-    OutputToolCommandLine(args, context_.output);
+    OutputToolCommandLine(command.args, context_.output);
 
     DllEntryArgs record{};
     record.errors = errors;
@@ -146,7 +146,7 @@ int NrNorvaneCompiler::RunCompiler(const TARGETINFO& target, const std::string& 
     record.pass = fourth;
     const ToolCall call{ToolFamily::Compiler, command.where.folder, command.where.library,
                         baseNameOf(target.compilerLibrary) + kEntrySuffix, target.compilerLibrary};
-    return RunBuildTool(call, context_, args, record, output) ? 1 : 0;
+    return RunBuildTool(call, context_, command.Job(projectFolder, source), record) ? 1 : 0;
 }
 
 void NrNorvaneCompiler::ReadSwitchConfig(const std::string& settingsPath) {

@@ -10,6 +10,7 @@
 
 #include "ide/build/build_context.h"
 #include "ide/build/build_drivers.h"
+#include "ide/build/build_record.h"
 #include "ide/project/tool_drivers.h"
 #include "ide/settings/linker_nodes.h"
 #include "ide/settings/linker_pages.h"
@@ -64,6 +65,7 @@ struct LinkJob {
     std::string projectName;
     std::vector<LinkFile> files;                          // in the project's order
     std::vector<std::vector<std::string>> appLibraries;   // per application package with libraries
+    std::vector<std::string> loadFiles;                   // what the link writes, named by its record
 };
 
 class NrLinker : public NrCommonLinker, public BuildLinker, public CategoryPageSource {
@@ -105,8 +107,10 @@ public:
     bool Link(NrProject& project) override;
     bool RunLinker(const LinkJob& job);
     static std::string CommandFilePath(const LinkJob& job);
-    static LinkJob JobOf(NrProject& project);
-    // The command file the link would write now is not the one on disk.
+    LinkJob JobOf(NrProject& project) const;
+    // The command file the link would write now is not the one on disk, or
+    // the load files are not those its last good link wrote (their record
+    // beside the first, build_record.h).
     bool LinkJobChanged(NrProject& project) const override;
 
     LinkerSettings& Settings() { return settings_; }
@@ -123,6 +127,9 @@ public:
 
 private:
     bool LinkNotRun(const std::string& text, MsgIcon icon);
+    std::vector<std::string> LinkArguments(const std::string& commandFile) const;
+    // What the record beside the load file names: the load files, the command file, the arguments.
+    BuildJob RecordedJob(const LinkJob& job) const;
 
     const BuildContext& context_;
     OptionList options_;

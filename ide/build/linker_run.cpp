@@ -1,6 +1,7 @@
 // One link: the command file, then qlink32.so on the calling thread.
 #include <cstdio>
 
+#include "ide/build/build_record.h"
 #include "ide/build/command_file.h"
 #include "ide/build/linker_driver.h"
 #include "ide/build/tool_calls.h"
@@ -16,7 +17,7 @@ std::string NrLinker::CommandFilePath(const LinkJob& job) {
     return folder + job.projectName + ".cmd";
 }
 
-LinkJob NrLinker::JobOf(NrProject& project) {
+LinkJob NrLinker::JobOf(NrProject& project) const {
     LinkJob job;
     job.target = &project.GetTarget();
     job.projectFolder = project.GetProjectFolder();
@@ -25,6 +26,7 @@ LinkJob NrLinker::JobOf(NrProject& project) {
         job.files.push_back({node.path, node.fileName, node.baseName});
     for (const APPSINFO& app : project.GetApplications())
         if (app.libraries) job.appLibraries.push_back(*app.libraries);
+    job.loadFiles = project.LoadFiles(settings_.hex != 0, settings_.both != 0);
     return job;
 }
 
@@ -41,7 +43,20 @@ bool NrLinker::LinkJobChanged(NrProject& project) const {
     std::string onDisk;
     if (platform::ReadRegularFile(CommandFilePath(job), onDisk, text.size() + 1) != platform::InputError::None)
         return true;
-    return onDisk != text;
+    if (onDisk != text) return true;
+    return !job.loadFiles.empty() && CheckBuildRecord(RecordedJob(job)) != BuildRecordState::Current;
+}
+
+std::vector<std::string> NrLinker::LinkArguments(const std::string& commandFile) const {
+    std::vector<std::string> args{"qlink"};
+    if (settings_.quiet) args.push_back("-q");
+    args.push_back(commandFile);
+    return args;
+}
+
+BuildJob NrLinker::RecordedJob(const LinkJob& job) const {
+    const std::string path = CommandFilePath(job);
+    return BuildJob{job.loadFiles, {path}, LinkArguments(path)};
 }
 
 // A link that did not run is no clean build: it counts one error, and the Build pane keeps its reason.
@@ -70,19 +85,28 @@ bool NrLinker::RunLinker(const LinkJob& job) {
     case CommandFileStatus::Written:
         break;
     }
-    std::vector<std::string> args{"qlink"};
-    if (settings_.quiet) args.push_back("-q");
-    args.push_back(path);
+    // The record of the last good link goes first: a failed link leaves none.
+    const BuildJob recorded = RecordedJob(job);
+    if (!job.loadFiles.empty()) RemoveBuildRecord(job.loadFiles.front());
+    const std::optional<std::vector<FileStamp>> inputs = StampInputs(recorded);
     DllEntryArgs record{};
     record.errors = &errors_;
     record.warnings = &warnings_;
     record.lines = nullptr;
     const ToolCall call{ToolFamily::Linker, context_.programFolder, toolhost::kLinkerLibrary, toolhost::kLinkerEntry,
                         toolhost::kLinkerLibrary};
-    const bool ok = RunBuildTool(call, context_, args, record);
+    const bool ok = RunBuildTool(call, context_, BuildJob{{}, {}, recorded.command}, record);
     // Kept only as the record of a good link: a failed one is linked again at the next build.
-    if (!ok) std::remove(path.c_str());
-    return ok;
+    if (!ok) {
+        std::remove(path.c_str());
+        return false;
+    }
+    // What the link wrote is named, so that a load file put there since is linked again.
+    if (!job.loadFiles.empty() && inputs) {
+        if (const std::optional<std::string> failed = WriteBuildRecord(recorded, *inputs))
+            context_.output.OutputBuild(RecordNotWrittenText(job.loadFiles.front(), *failed));
+    }
+    return true;
 }
 
 }  // namespace nwb

@@ -214,16 +214,20 @@ std::string OutputNotRemovedText(const std::string& output, const std::string& r
     return output + ": the earlier build's file cannot be removed (" + reason + "); the tool did not run.\n";
 }
 
-bool RunBuildTool(const ToolCall& call, const BuildContext& context, const std::vector<std::string>& args,
-                  DllEntryArgs& record, const std::string& output) {
+bool RunBuildTool(const ToolCall& call, const BuildContext& context, const BuildJob& job, DllEntryArgs& record) {
+    const std::vector<std::string>& args = job.command;
     const std::string tool = toolName(args);
-    if (!output.empty() && std::remove(output.c_str()) != 0 && errno != ENOENT) {
-        const std::string reason = std::strerror(errno);
-        context.output.OutputBuild(OutputNotRemovedText(output, reason));
-        countOneError(record);
-        return false;
+    for (const std::string& output : job.outputs) {
+        if (std::remove(output.c_str()) != 0 && errno != ENOENT) {
+            const std::string reason = std::strerror(errno);
+            context.output.OutputBuild(OutputNotRemovedText(output, reason));
+            countOneError(record);
+            return false;
+        }
+        RemoveBuildRecord(output);
     }
-    if (!output.empty()) RemoveBuildRecord(output);
+    // Taken before the run: an input changed while the tool reads it is not the one recorded.
+    const std::optional<std::vector<FileStamp>> inputs = StampInputs(job);
     const toolhost::CallResult r = callAndReport(call, context, args, record);
     if (r.status != toolhost::CallStatus::Returned || stopped(context)) return r.succeeded();
     const bool counted = record.errors && *record.errors > 0;
@@ -234,14 +238,19 @@ bool RunBuildTool(const ToolCall& call, const BuildContext& context, const std::
         }
         return false;
     }
-    if (!output.empty() && !fileExists(output)) {
-        context.output.OutputBuild(OutputNotWrittenText(tool, output));
-        countOneError(record);
-        return false;
+    for (const std::string& output : job.outputs) {
+        if (!fileExists(output)) {
+            context.output.OutputBuild(OutputNotWrittenText(tool, output));
+            countOneError(record);
+            return false;
+        }
     }
-    // Only a run that succeeded is recorded. An output whose record could not
-    // be written is built again next time, which costs a run and nothing more.
-    if (!output.empty()) WriteBuildRecord(output, args);
+    // Only a run that succeeded is recorded. An output whose record cannot be
+    // written is made again at the next build; the Build pane says why.
+    if (!job.outputs.empty() && inputs) {
+        if (const std::optional<std::string> failed = WriteBuildRecord(job, *inputs))
+            context.output.OutputBuild(RecordNotWrittenText(job.outputs.front(), *failed));
+    }
     return true;
 }
 

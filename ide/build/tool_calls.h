@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ide/build/build_context.h"
+#include "ide/build/build_record.h"
 #include "toolhost/host.h"
 
 namespace nwb {
@@ -68,18 +69,19 @@ std::string OutputNotWrittenText(const std::string& tool, const std::string& out
 // The Build pane's line for an earlier build's `output` that could not be removed.
 std::string OutputNotRemovedText(const std::string& output, const std::string& reason);
 
-// One run of a build step (assemble, compile, link, build a library). A
-// failed run never reads as clean: one that ended with a nonzero code (a
-// refused command line, a fatal report) but counted no error counts one
-// and says so in the Build pane. With an `output`, the earlier build's file
-// is removed before the run, so that it never passes for this run's, and a
-// run that answers success without writing it counts one error; an earlier
-// file that cannot be removed counts one error and the tool does not run.
-// A run ended by Stop Build counts nothing more: the build says it was
-// cancelled. True exactly when the run succeeded (and wrote its output);
-// the output's build record (build_record.h) then names `args`, and it is
-// gone before every run, so no failed run leaves one.
-bool RunBuildTool(const ToolCall& call, const BuildContext& context, const std::vector<std::string>& args,
-                  DllEntryArgs& record, const std::string& output = {});
+// One run of a build step (assemble, compile, build a library) of `job`,
+// whose command is the argument vector. A failed run never reads as clean:
+// one that ended with a nonzero code (a refused command line, a fatal
+// report) but counted no error counts one and says so in the Build pane.
+// The earlier build's outputs are removed before the run, so that they never
+// pass for this run's, and a run that answers success without writing one
+// counts one error; an earlier file that cannot be removed counts one error
+// and the tool does not run. A run ended by Stop Build counts nothing more:
+// the build says it was cancelled. True exactly when the run succeeded (and
+// wrote its outputs); the build record (build_record.h) then names the job
+// with its inputs as they were before the run, and it is gone before every
+// run, so no failed run leaves one. A record that cannot be written is said
+// in the Build pane with its reason.
+bool RunBuildTool(const ToolCall& call, const BuildContext& context, const BuildJob& job, DllEntryArgs& record);
 
 }  // namespace nwb

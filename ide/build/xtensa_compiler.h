@@ -43,8 +43,8 @@ public:
         return 1;
     }
     // No object stands for an Xtensa source (the link run compiles it): the files' times decide.
-    bool OutputCommandChanged(const TARGETINFO&, const std::string&, const NrSourceFileNode&) override {
-        return false;
+    OutputRecord OutputRecordOf(const TARGETINFO&, const std::string&, const NrSourceFileNode&) override {
+        return OutputRecord::NotKept;
     }
     void BuildSwitchList(OptionList* list) override;
     void SetDefaults() override { SetDebugDefaults(); }

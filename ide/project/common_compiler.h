@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ide/project/output_record.h"
 #include "ide/project/records.h"
 
 namespace nwb {
@@ -43,12 +44,12 @@ public:
     virtual int CompileFile(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
                             const std::string& baseName, const SourceOptions& options,
                             const std::vector<APPSINFO>& applications) = 0;
-    // The file the compile of `node` writes was not made by the command that
-    // compile would run now (no record, a damaged one, another command, a file
-    // written since): the out-of-date test builds the node. False for a file
-    // the build does not compile and for a driver that keeps no record.
-    virtual bool OutputCommandChanged(const TARGETINFO& target, const std::string& projectFolder,
-                                      const NrSourceFileNode& node) = 0;
+    // What the record of the file the compile of `node` writes says: Changed
+    // (no record, a damaged one, another command, the source or the file
+    // changed since) has the out-of-date test build the node; NotKept for a
+    // file the build does not compile and for a driver that keeps no record.
+    virtual OutputRecord OutputRecordOf(const TARGETINFO& target, const std::string& projectFolder,
+                                        const NrSourceFileNode& node) = 0;
     // Empties the list, then appends the record's switches.
     virtual void BuildSwitchList(OptionList* list) = 0;
     virtual void SetDefaults() = 0;

@@ -9,7 +9,6 @@
 namespace nwb {
 namespace {
 
-constexpr const char* kLoadExtension = ".ld";
 constexpr const char* kLibraryExtension = ".lib";
 constexpr const char* kObjectExtension = ".o";
 constexpr const char* kConvertedFolder = "C Source/";
@@ -35,11 +34,19 @@ bool Newer(const Time& a, const Time& b) { return a && b && *a > *b; }
 
 }  // namespace
 
-bool NrProject::SourceCommandChanged(const NrSourceFileNode& node) {
+OutputRecord NrProject::SourceRecordOf(const NrSourceFileNode& node) {
     NrCommonCompiler* compiler = tools_.GetCompiler();
     NrCommonAssembler* assembler = tools_.GetAssembler();
-    return (compiler && compiler->OutputCommandChanged(target_, projectFolder_, node)) ||
-           (assembler && assembler->OutputCommandChanged(target_, projectFolder_, node));
+    const OutputRecord steps[] = {
+        compiler ? compiler->OutputRecordOf(target_, projectFolder_, node) : OutputRecord::NotKept,
+        assembler ? assembler->OutputRecordOf(target_, projectFolder_, node) : OutputRecord::NotKept,
+    };
+    OutputRecord said = OutputRecord::NotKept;
+    for (const OutputRecord step : steps) {
+        if (step == OutputRecord::Changed) return step;
+        if (step == OutputRecord::Current) said = step;
+    }
+    return said;
 }
 
 bool NrProject::IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutputs) {
@@ -52,11 +59,10 @@ bool NrProject::IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutp
     Time output;  // the output that objects and inputs are compared with
 
     if (projectType_ == kProjectApp) {
-        const std::string primary = (hexOutput && !bothOutputs) ? hexExtension : std::string(kLoadExtension);
-        loadFileExtension_ = primary;
-        const std::string base = projectFolder_ + projectName_;
-        const Time first = times.Of(base + primary);
-        const Time second = bothOutputs ? times.Of(base + hexExtension) : Time{};
+        const std::vector<std::string> loads = LoadFiles(hexOutput, bothOutputs);
+        loadFileExtension_ = loads.front().substr(projectFolder_.size() + projectName_.size());
+        const Time first = times.Of(loads.front());
+        const Time second = loads.size() > 1 ? times.Of(loads[1]) : Time{};
         if (!absoluteAssembly && (!first || (bothOutputs && !second))) {
             linkNeeded_ = 1;
             result = true;
@@ -113,12 +119,16 @@ bool NrProject::IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutp
                 linkNeeded_ = 1;
                 result = true;
             }
-            if (Newer(times.Of(node.path), object)) build = true;
+            // An object made by another command (settings changed since, another project's
+            // settings in the same folder) or from another source (one copied back with its
+            // old time) is not this build's, however new it is. One made from the very
+            // source the record names is current whatever the source's time says: a time
+            // in the future is built once, not at every build.
+            const OutputRecord record = linkCompiles ? OutputRecord::NotKept : SourceRecordOf(node);
+            if (record == OutputRecord::Changed) build = true;
+            if (record == OutputRecord::NotKept && Newer(times.Of(node.path), object)) build = true;
             for (size_t i = 0; !build && i < node.includes.size(); ++i)
                 if (Newer(times.Of(node.includes[i]), object)) build = true;
-            // An object made by another command (settings changed since, another project's
-            // settings in the same folder) is not this build's, however new it is.
-            if (!build && !linkCompiles) build = SourceCommandChanged(node);
         }
         if (build) {
             node.buildNeeded = 1;

@@ -129,6 +129,12 @@ std::string NrProject::GetLoadFileExtension() {
     return loadFileExtension_;
 }
 
+std::vector<std::string> NrProject::LoadFiles(bool hexOutput, bool bothOutputs) const {
+    const std::string base = projectFolder_ + projectName_;
+    if (bothOutputs) return {base + kLoadExtension, base + HexExtension()};
+    return {base + (hexOutput ? HexExtension() : std::string(kLoadExtension))};
+}
+
 void NrProject::SetProjectFile(const std::string& path) {
     workspacePath_ = path;
     projectName_ = ppath::BaseName(path);

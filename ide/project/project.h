@@ -144,6 +144,9 @@ public:
     void SetRomSizeOverride(uint32_t size);
     uint32_t GetRomEnd() const;
     std::string GetLoadFileExtension();
+    // The files a link of this application writes: the load file first, and
+    // with both outputs the hex file (hexOutput and bothOutputs as the linker answers them).
+    std::vector<std::string> LoadFiles(bool hexOutput, bool bothOutputs) const;
     const TARGETINFO& GetTarget() const { return target_; }
     // The linker's option items set the target's address spaces.
     TARGETINFO& GetTarget() { return target_; }
@@ -182,6 +185,11 @@ public:
     static constexpr int kFileRefused = -1;
     int AddFile(std::string& path);
     int AddSourceFile(std::string& path);
+    // The source already in the project that would build the same object as
+    // `path` (the same base name in another folder); none when there is none.
+    const NrSourceFileNode* SameObjectAs(const std::string& path) const;
+    // Every such pair of a stored project, once, naming both files.
+    void SaySameObjectPairs();
     int AddWebFile(const std::string& path);
     int RemoveFile(const std::string& path);
     int RemoveSourceFile(const std::string& path);
@@ -264,8 +272,8 @@ private:
     friend class PmfImport;
 
     std::string HexExtension() const;
-    // The compiler's or the assembler's output for the node was made by another command.
-    bool SourceCommandChanged(const NrSourceFileNode& node);
+    // What the compiler's and the assembler's records of the node's outputs say together.
+    OutputRecord SourceRecordOf(const NrSourceFileNode& node);
     // The form a file takes in the dependency list.
     std::string DependencyForm(const std::string& path, bool absolute) const;
     void ApplyPendingOverride();

@@ -21,6 +21,14 @@ constexpr const char* kNotStorableText =
     "begins with a blank, or a file name that ends with one.\n\n";
 constexpr const char* kTooLongText =
     "This file cannot be added to the project: its path is too long to be kept in the workspace.\n\n";
+// "<new>" and "<in project>" both build "<object>".
+constexpr const char* kSameObjectText =
+    "This file cannot be added to the project: it and a file of the project would both build one object, "
+    "and each would replace the other's.\n\n";
+constexpr const char* kSameObjectPairsText =
+    "These files of the project would each build the same object, and each would replace the other's; "
+    "remove one of each pair or rename it:";
+constexpr const char* kObjectExtension = ".o";
 // Of a long path, a message shows this many characters.
 constexpr size_t kShownPathChars = 200;
 constexpr const char* kCutMark = "...";
@@ -57,7 +65,43 @@ int NrProject::AddFile(std::string& path) {
         return kFileRefused;
     }
     if (web) return AddWebFile(absolute);
+    if (const NrSourceFileNode* other = SameObjectAs(absolute)) {
+        ui_.MessageBox(kSameObjectText + Shown(absolute) + "\n" + Shown(other->path) + "\n" +
+                           Shown(projectFolder_ + other->baseName + kObjectExtension),
+                       MsgIcon::Error, MsgButtons::Ok);
+        return kFileRefused;
+    }
     return AddSourceFile(path);
+}
+
+const NrSourceFileNode* NrProject::SameObjectAs(const std::string& path) const {
+    if (!ppath::IsBuiltSource(path)) return nullptr;
+    const std::string base = ppath::BaseName(path);
+    for (const auto& node : sources_)
+        if (node.baseName == base && ppath::IsBuiltSource(node.path) &&
+            ppath::Absolute(node.path, projectFolder_) != path)
+            return &node;
+    return nullptr;
+}
+
+void NrProject::SaySameObjectPairs() {
+    std::string said;
+    for (auto it = sources_.begin(); it != sources_.end(); ++it) {
+        if (!ppath::IsBuiltSource(it->path)) continue;
+        // Each pair once: the later file names the earlier one.
+        for (auto earlier = sources_.begin(); earlier != it; ++earlier) {
+            if (earlier->baseName != it->baseName || !ppath::IsBuiltSource(earlier->path)) continue;
+            said += '\n';
+            said += Shown(earlier->path);
+            said += '\n';
+            said += Shown(it->path);
+            said += "\n    -> ";
+            said += Shown(projectFolder_ + it->baseName + kObjectExtension);
+            said += '\n';
+            break;
+        }
+    }
+    if (!said.empty()) ui_.MessageBox(kSameObjectPairsText + said, MsgIcon::Warning, MsgButtons::Ok);
 }
 
 int NrProject::AddSourceFile(std::string& path) {

@@ -95,6 +95,13 @@ bool IsRegularFile(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsBuiltSource(std::string_view path) {
+    const std::string extension = Extension(path);
+    for (const char* built : {".s", ".asm", ".c", ".cpp", ".cxx"})
+        if (EqualNoCase(extension, built)) return true;
+    return false;
+}
+
 std::optional<int64_t> ModificationTime(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;

@@ -43,6 +43,9 @@ bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
 // A regular file: what may be read to its end (not a device or a pipe).
 bool IsRegularFile(const std::string& path);
+// ".s", ".asm", ".c", ".cpp", ".cxx" in any case: a source the build compiles
+// or assembles into the project folder's "<base name>.o".
+bool IsBuiltSource(std::string_view path);
 // Modification time in nanoseconds; none when the file cannot be queried.
 std::optional<int64_t> ModificationTime(const std::string& path);
 

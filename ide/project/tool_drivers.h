@@ -49,12 +49,12 @@ public:
     // The long forms of relative jumps across pages (the object page's switch); an assembler
     // without that switch leaves it.
     virtual void SetPageTransformJumps(int value) = 0;
-    // The file the assembly of `node` writes was not made by the command that
-    // assembly would run now (no record of it, a damaged one, another command,
-    // or a file written since): the out-of-date test builds the node. False
-    // for a file the build does not assemble and for a driver that keeps no record.
-    virtual bool OutputCommandChanged(const TARGETINFO& target, const std::string& projectFolder,
-                                      const NrSourceFileNode& node) = 0;
+    // What the record of the file the assembly of `node` writes says: Changed
+    // (no record of it, a damaged one, another command, its input or the file
+    // changed since) has the out-of-date test build the node; NotKept for a
+    // file the build does not assemble and for a driver that keeps no record.
+    virtual OutputRecord OutputRecordOf(const TARGETINFO& target, const std::string& projectFolder,
+                                        const NrSourceFileNode& node) = 0;
 };
 
 // A setting the workspace's option item cannot carry.
@@ -104,7 +104,8 @@ public:
     virtual void SetDefaults() = 0;
     virtual void ParseOption(int* success, int* stop, const char* token) = 0;
     virtual OptionList BuildOptionList() = 0;
-    // The library of this project was not made by the command the build would run now.
+    // The library of this project was not made by the command the build would
+    // run now from the objects as they are now.
     virtual bool OutputCommandChanged(const TARGETINFO& target, const std::string& projectFolder,
                                       const std::string& projectName, const std::list<NrSourceFileNode>& sources) = 0;
 };

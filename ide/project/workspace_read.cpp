@@ -718,6 +718,8 @@ int NrProject::ReadWorkspace(const std::string& path, bool debugDefaults) {
                 break;
         }
     }
+    // Kept as stored, and said once: the build of such a pair links one object twice.
+    SaySameObjectPairs();
     return 1;
 }
 

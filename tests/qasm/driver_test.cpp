@@ -62,8 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"s.s", "t.s"}, "Extra source file 't.s'"},
         UsageCase{{"missing.s"}, "Cannot open 'missing.s'"},
         UsageCase{{"-pNoSuchChip", "s.s"}, "Option 'p': invalid parameter 'NoSuchChip'."},
-        UsageCase{{"-p", "NoSuchChip", "s.s"}, "Option 'p': invalid parameter 'NoSuchChip'."},
-        UsageCase{{"-o" + kLongName, "s.s"}, "Option 'o': invalid parameter '" + kLongName + "'."}),
+        UsageCase{{"-p", "NoSuchChip", "s.s"}, "Option 'p': invalid parameter 'NoSuchChip'."}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return "Case" + std::to_string(info.index); });
 
 // Parses options in-process and leaves the state for inspection.
@@ -130,6 +129,14 @@ TEST_F(DriverOptions, ProcessorAttachedAndSeparateSelectTheSameRow) {
     EXPECT_STREQ(attached->name, "OrvoB");
     EXPECT_EQ(attached->targetType, 4);
     EXPECT_TRUE(g_asm.optionFlags & kOptProcessor);
+}
+
+// An object or listing name is kept whole, however long: a project deep in folders builds.
+TEST_F(DriverOptions, LongObjectAndListingNamesAreKeptWhole) {
+    write("s.s", "\n");
+    parse({"-o" + kLongName + ".o", "-l" + kLongName + ".lst", "s.s"});
+    EXPECT_EQ(g_asm.objectName, kLongName + ".o");
+    EXPECT_EQ(g_asm.listingName, kLongName + ".lst");
 }
 
 TEST_F(DriverOptions, FlagOptionsSetTheirBits) {

@@ -167,12 +167,10 @@ void asmParseOptions(int argc, char** argv) {
             if (g_asm.optionFlags & bit) asmUsage("Option '%c' repeated.", letter);
             g_asm.optionFlags |= bit;
         };
+        // Any length the system takes: the name is kept whole and only ever opened.
         auto nameOption = [&](std::uint32_t bit, std::string& target) {
             flagOption(bit);
-            if (arg[2]) {
-                if (std::strlen(arg + 2) > kFileNameMax) asmUsage("Option '%c': invalid parameter '%s'.", letter, arg + 2);
-                target = arg + 2;
-            }
+            if (arg[2]) target = arg + 2;
         };
         switch (letter) {
         case '?': asmUsage(nullptr);

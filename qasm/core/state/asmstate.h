@@ -13,7 +13,6 @@ constexpr int kLibraryErrorLimit = 100;
 constexpr int kLibraryWarningLimit = 100;
 constexpr int kConsoleErrorLimit = 500;
 constexpr int kConsoleWarningLimit = 500;
-constexpr std::size_t kFileNameMax = 255;  // -o and -l names
 
 // How a front end (the tool library, the console program, a test) takes the
 // run's texts and polls for cancellation.

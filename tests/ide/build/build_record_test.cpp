@@ -1,6 +1,6 @@
-// The record beside an output of the command that made it: Build builds an
-// output again unless its record names the command it would run now and the
-// file as that run left it.
+// The record beside an output of what made it: Build builds an output again
+// unless its record names the command it would run now, the inputs as the run
+// read them and the file as that run left it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -23,8 +23,23 @@ namespace fs = std::filesystem;
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+// The record of `job` as a run that began now would write it; true when written.
+bool Record(const BuildJob& job) {
+    const std::optional<std::vector<FileStamp>> inputs = StampInputs(job);
+    return inputs && !WriteBuildRecord(job, *inputs);
+}
+
+BuildJob JobOf(const std::string& output, std::vector<std::string> command, std::vector<std::string> inputs = {}) {
+    return BuildJob{{output}, std::move(inputs), std::move(command)};
+}
+
 TEST(BuildRecord, OnlyTheRecordedCommandOfTheFileAsItWasMadeIsCurrent) {
     const std::vector<std::string> made{"/opt/nwb/qasm", "-o/p/val.o", "-d", "VAL=1", "/p/val.s"};
+    // The source beside the output: "val.s".
+    auto sourceOf = [](const std::string& o) { return o.substr(0, o.size() - 1) + "s"; };
+    auto setTime = [](const std::string& path, std::chrono::seconds by) {
+        fs::last_write_time(path, fs::last_write_time(path) + by);
+    };
     const struct {
         const char* name;
         std::function<void(const std::string& output)> change;  // after the record was written
@@ -68,6 +83,19 @@ TEST(BuildRecord, OnlyTheRecordedCommandOfTheFileAsItWasMadeIsCurrent) {
              Write(BuildRecordPath(o), text);
          },
          made, BuildRecordState::Damaged},
+        // The source is the input the run read: another file there, whatever its time, is not.
+        {"the source set back in time (a copy from a backup)",
+         [&](const std::string& o) { setTime(sourceOf(o), -std::chrono::hours(24)); }, made,
+         BuildRecordState::OtherInput},
+        {"the source rewritten, its size and time put back",
+         [&](const std::string& o) {
+             const auto time = fs::last_write_time(sourceOf(o));
+             Write(sourceOf(o), "  ld a,2\n");
+             fs::last_write_time(sourceOf(o), time + std::chrono::nanoseconds(1));
+         },
+         made, BuildRecordState::OtherInput},
+        {"the source gone", [&](const std::string& o) { fs::remove(sourceOf(o)); }, made,
+         BuildRecordState::OtherInput},
         {"a folder in its place",
          [](const std::string& o) {
              fs::remove(BuildRecordPath(o));
@@ -79,11 +107,12 @@ TEST(BuildRecord, OnlyTheRecordedCommandOfTheFileAsItWasMadeIsCurrent) {
         SCOPED_TRACE(c.name);
         ScratchFolder scratch("nwbrec");
         const std::string output = (scratch.path() / "val.o").string();
+        Write(sourceOf(output), "  ld a,1\n");
         Write(output, "object\n");
-        ASSERT_TRUE(WriteBuildRecord(output, made));
-        EXPECT_EQ(CheckBuildRecord(output, made), BuildRecordState::Current);
+        ASSERT_TRUE(Record(JobOf(output, made, {sourceOf(output)})));
+        EXPECT_EQ(CheckBuildRecord(JobOf(output, made, {sourceOf(output)})), BuildRecordState::Current);
         c.change(output);
-        EXPECT_EQ(CheckBuildRecord(output, c.now), c.state);
+        EXPECT_EQ(CheckBuildRecord(JobOf(output, c.now, {sourceOf(output)})), c.state);
     }
 }
 
@@ -94,29 +123,32 @@ TEST(BuildRecord, ArgumentsComeBackByteForByte) {
     const std::string output = (scratch.path() / "demo.lib").string();
     Write(output, "library\n");
     const std::vector<std::string> made{"qlib32", "", "a b", "line\nend", "12 x", std::string("\0\xff", 2), "caf\xc3\xa9"};
-    ASSERT_TRUE(WriteBuildRecord(output, made));
-    EXPECT_EQ(CheckBuildRecord(output, made), BuildRecordState::Current);
+    ASSERT_TRUE(Record(JobOf(output, made)));
+    EXPECT_EQ(CheckBuildRecord(JobOf(output, made)), BuildRecordState::Current);
     std::vector<std::string> other = made;
     other[3] = "line";
     other.insert(other.begin() + 4, "end");
-    EXPECT_EQ(CheckBuildRecord(output, other), BuildRecordState::OtherCommand);
+    EXPECT_EQ(CheckBuildRecord(JobOf(output, other)), BuildRecordState::OtherCommand);
 }
 
 // A record is written whole or not at all, and never for an output that is not there.
 TEST(BuildRecord, NoRecordWithoutItsOutputAndNoneLeftHalfWritten) {
     ScratchFolder scratch("nwbrec");
     const std::string output = (scratch.path() / "val.o").string();
-    EXPECT_FALSE(WriteBuildRecord(output, {"qasm"}));
+    EXPECT_FALSE(Record(JobOf(output, {"qasm"})));
     EXPECT_FALSE(fs::exists(BuildRecordPath(output)));
     Write(output, "object\n");
-    ASSERT_TRUE(WriteBuildRecord(output, {"qasm", "-d", "VAL=1"}));
+    // An input that is not there: the run read something else, which no record may name.
+    EXPECT_FALSE(Record(JobOf(output, {"qasm"}, {output + ".missing.s"})));
+    EXPECT_FALSE(fs::exists(BuildRecordPath(output)));
+    ASSERT_TRUE(Record(JobOf(output, {"qasm", "-d", "VAL=1"})));
     // Only the record is in the folder: the temporary name is gone.
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(scratch.path())) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"val.o", "val.o.made"}));
     RemoveBuildRecord(output);
-    EXPECT_EQ(CheckBuildRecord(output, {"qasm", "-d", "VAL=1"}), BuildRecordState::Missing);
+    EXPECT_EQ(CheckBuildRecord(JobOf(output, {"qasm", "-d", "VAL=1"})), BuildRecordState::Missing);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // FAKE_ECHOES sends its arguments back as one output line and succeeds
 // without writing anything, FAKE_WRITES does the same and writes the file
 // the tool would ("-o<path>", or a library argument ending in ".lib"),
+// FAKE_WRITES_FAILS writes it too and then ends with the fatal code,
 // FAKE_WAITS runs until its cancel callback asks it to stop.
 #include <chrono>
 #include <fstream>
@@ -22,12 +23,12 @@ std::int32_t entry(DllEntryArgs* args) {
 #elif defined(FAKE_WAITS)
     while (!args->cancel()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return toolhost::kExitFatal;
-#elif defined(FAKE_ECHOES) || defined(FAKE_WRITES)
+#elif defined(FAKE_ECHOES) || defined(FAKE_WRITES) || defined(FAKE_WRITES_FAILS)
     std::string line;
     for (int i = 0; i < args->argc; ++i) line += std::string(i ? " " : "") + args->argv[i];
     line += "\n";
     if (args->output) args->output(line.c_str());
-#if defined(FAKE_WRITES)
+#if defined(FAKE_WRITES) || defined(FAKE_WRITES_FAILS)
     for (int i = 1; i < args->argc; ++i) {
         const std::string a = args->argv[i];
         if (a.rfind("-o", 0) == 0)
@@ -36,7 +37,11 @@ std::int32_t entry(DllEntryArgs* args) {
             std::ofstream(a) << "written\n";
     }
 #endif
+#if defined(FAKE_WRITES_FAILS)
+    return toolhost::kExitFatal;
+#else
     return toolhost::kExitOk;
+#endif
 #else
     if (args->errors) *args->errors = 0;
     if (args->warnings) *args->warnings = 0;

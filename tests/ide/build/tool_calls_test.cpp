@@ -174,7 +174,17 @@ TEST(BuildToolRuns, AFailedRunCountsAnErrorAndNoEarlierOutputPassesForItsOwn) {
         std::string pane;      // '@' stands for the output's path
         std::string output;    // what the path holds afterwards; empty: nothing
         bool recordKept;       // a build record lies beside the output afterwards
+        bool folderAtRecord = false;  // a folder with a file in it lies where the record goes
     } cases[] = {
+        // What the tool wrote before it failed is no output of a good run: it is built again.
+        {"the output written, then a fatal code", "fake_writes_fails.so", true, false, false, false, 1,
+         "/opt/nwb/tool -o@\ntool: a fatal error ended the run (exit code 15); counted as one error.\n",
+         "written\n", false},
+        // The output is good; without its record it is made again, and the pane says why, once.
+        {"the record cannot be written", "fake_writes.so", true, false, false, true, 0,
+         "/opt/nwb/tool -o@\n@.made: the build record cannot be written (Is a directory); @ will be made again "
+         "at the next build.\n",
+         "written\n", false, true},
         {"a fatal code, no error counted", "fake_fails.so", true, false, false, false, 1,
          "tool: a fatal error ended the run (exit code 15); counted as one error.\n", "", false},
         {"success without writing the output", "fake_echoes.so", true, false, false, false, 1,
@@ -206,11 +216,20 @@ TEST(BuildToolRuns, AFailedRunCountsAnErrorAndNoEarlierOutputPassesForItsOwn) {
         const ToolCall call{ToolFamily::Assembler, program.path().string(), "qasm32.so", "qasmdllentry", "qasm32.so"};
         // The record of an earlier run of another command, which no failed run may leave standing.
         const std::vector<std::string> args{"/opt/nwb/tool", "-o" + output};
-        std::ofstream(BuildRecordPath(output)) << "an earlier build's record\n";
-        EXPECT_EQ(RunBuildTool(call, rig.context, args, record, output), c.ok);
-        EXPECT_EQ(std::filesystem::exists(BuildRecordPath(output)), c.recordKept);
-        // Only a run that succeeded stands recorded as the output's maker.
-        EXPECT_EQ(CheckBuildRecord(output, args) == BuildRecordState::Current, c.ok);
+        if (c.folderAtRecord) {
+            std::filesystem::create_directory(BuildRecordPath(output));
+            std::ofstream(BuildRecordPath(output) + "/kept") << "the user's\n";
+        } else {
+            std::ofstream(BuildRecordPath(output)) << "an earlier build's record\n";
+        }
+        const BuildJob job{{output}, {}, args};
+        EXPECT_EQ(RunBuildTool(call, rig.context, job, record), c.ok);
+        EXPECT_EQ(std::filesystem::is_regular_file(BuildRecordPath(output)), c.recordKept);
+        // Only a run that succeeded and was recorded stands as the output's maker.
+        EXPECT_EQ(CheckBuildRecord(job) == BuildRecordState::Current, c.ok && c.recordKept);
+        if (c.folderAtRecord) {
+            EXPECT_TRUE(std::filesystem::exists(BuildRecordPath(output) + "/kept"));
+        }
         EXPECT_EQ(errors, c.errors);
         std::string pane = c.pane;
         for (std::size_t at; (at = pane.find('@')) != std::string::npos;) pane.replace(at, 1, output);

@@ -43,6 +43,41 @@ TEST_F(ProjectFilesTest, SameSourceRelativeAndAbsoluteIsAddedOnce) {
     EXPECT_EQ(project_.GetFileSettings()[0].path, "src/a.s");
 }
 
+// Every source the build compiles or assembles writes "<project folder><base name>.o":
+// a second source of the same base name is refused where it is added, naming both.
+TEST_F(ProjectFilesTest, ASecondSourceOfTheSameObjectIsRefusedNamingBoth) {
+    for (const char* f : {"sub1/util.s", "sub2/util.s", "sub2/UTIL.s", "util.c", "sub2/util.o", "lib/util.lib"})
+        WriteFile(dir() + f, "");
+    ASSERT_EQ(Add("sub1/util.s"), 1);
+    const struct {
+        const char* file;
+        int result;
+    } cases[] = {
+        {"sub2/util.s", nwb::NrProject::kFileRefused},
+        {"util.c", nwb::NrProject::kFileRefused},  // its compiler output and object are util.s and util.o
+        {"sub1/util.s", 0},                         // the same file: already there
+        {"sub2/UTIL.s", 1},                         // UTIL.o is another file
+        {"sub2/util.o", 1},                         // objects and libraries are linked as they are
+        {"lib/util.lib", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ui_.boxes.clear();
+        EXPECT_EQ(Add(c.file), c.result);
+        if (c.result != nwb::NrProject::kFileRefused) {
+            EXPECT_TRUE(ui_.boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(ui_.boxes.size(), 1u);
+        EXPECT_NE(ui_.boxes[0].text.find("cannot be added to the project"), std::string::npos);
+        EXPECT_NE(ui_.boxes[0].text.find(dir() + c.file + "\n" + dir() + "sub1/util.s\n" + dir() + "util.o"),
+                  std::string::npos)
+            << ui_.boxes[0].text;
+    }
+    EXPECT_EQ(Sources(), (std::vector<std::string>{dir() + "sub1/util.s", dir() + "sub2/UTIL.s", dir() + "sub2/util.o",
+                                                   dir() + "lib/util.lib"}));
+}
+
 TEST_F(ProjectFilesTest, AnIncludedHeaderLeavesTheSources) {
     WriteFile(dir() + "main.c", "#include \"defs.h\"\n");
     WriteFile(dir() + "defs.h", "");

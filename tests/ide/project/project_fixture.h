@@ -88,8 +88,9 @@ public:
     void SelectSettingsItem(int, int) override {}
     void ParseSwitchList(const nwb::OptionList&) override {}
     // The base names whose compiler output another command made.
-    bool OutputCommandChanged(const nwb::TARGETINFO&, const std::string&, const nwb::NrSourceFileNode& node) override {
-        return changed.count(node.baseName) != 0;
+    nwb::OutputRecord OutputRecordOf(const nwb::TARGETINFO&, const std::string&,
+                                     const nwb::NrSourceFileNode& node) override {
+        return changed.count(node.baseName) != 0 ? nwb::OutputRecord::Changed : nwb::OutputRecord::NotKept;
     }
     std::string includeDirs;
     std::set<std::string> changed;
@@ -110,8 +111,9 @@ public:
     bool IsCompatibilityMode() override { return compatibility; }
     void SetPageTransformJumps(int value) override { transformJumps = value; }
     // The base names whose object another command made.
-    bool OutputCommandChanged(const nwb::TARGETINFO&, const std::string&, const nwb::NrSourceFileNode& node) override {
-        return changed.count(node.baseName) != 0;
+    nwb::OutputRecord OutputRecordOf(const nwb::TARGETINFO&, const std::string&,
+                                     const nwb::NrSourceFileNode& node) override {
+        return changed.count(node.baseName) != 0 ? nwb::OutputRecord::Changed : nwb::OutputRecord::NotKept;
     }
     std::set<std::string> changed;
     nwb::OptionList options;

@@ -432,6 +432,22 @@ TEST_F(WorkspaceTest, ATenMebibyteLineIsRefused) {
     EXPECT_EQ(Read(path), before);
 }
 
+// Two sources that would build one object, as an earlier version stored them:
+// both are kept as stored, and the opening says the pair once, naming both.
+TEST_F(WorkspaceTest, SourcesThatBuildOneObjectAreKeptAndSaidOnce) {
+    const std::string path = Workspace("pair.nws", Target() + Section("[FILES]",
+                                                                       "SOURCE = sub1\\util.s\nSOURCE = main.s\n"
+                                                                       "SOURCE = sub2\\util.s\nSOURCE = sub2\\util.o\n"));
+    ASSERT_EQ(Open(path), 1);
+    EXPECT_EQ(project_.GetSourceFileNodes().size(), 4u);
+    ASSERT_EQ(ui_.boxes.size(), 1u) << ::testing::PrintToString(BoxTexts());
+    const std::string& said = ui_.boxes[0].text;
+    EXPECT_NE(said.find(dir() + "sub1/util.s\n" + dir() + "sub2/util.s\n"), std::string::npos) << said;
+    EXPECT_NE(said.find(dir() + "util.o"), std::string::npos) << said;
+    EXPECT_EQ(said.find("main.s"), std::string::npos) << said;
+    EXPECT_EQ(said.find("sub2/util.o"), std::string::npos) << said;
+}
+
 TEST_F(WorkspaceTest, NamesTheDatabaseReplacesAreShown) {
     struct Case {
         const char* chip;

@@ -25,7 +25,9 @@ public:
                     const std::vector<APPSINFO>&) override {
         return 0;
     }
-    bool OutputCommandChanged(const TARGETINFO&, const std::string&, const NrSourceFileNode&) override { return false; }
+    OutputRecord OutputRecordOf(const TARGETINFO&, const std::string&, const NrSourceFileNode&) override {
+        return OutputRecord::NotKept;
+    }
     void BuildSwitchList(OptionList*) override {}
     void SetDefaults() override {}
     void PagesToSettings() override {}

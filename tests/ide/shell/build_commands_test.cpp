@@ -108,6 +108,47 @@ TEST(BuildCommands, AFolderNamedWithAGraveAccentLinksOneWithAControlCharacterIsR
     }
 }
 
+// Paths past the 255 bytes the console tools' names once had: the tools take
+// every name the system takes, and the project builds and links.
+TEST(BuildCommands, LongFolderAndSourceNamesBuildAndLink) {
+    const struct {
+        const char* name;
+        std::size_t folderBytes;  // the project folder's path without its last "/"; 0: as the rig makes it
+        std::size_t baseBytes;    // the source's base name
+    } cases[] = {
+        {"a 251-byte folder", 251, 3},
+        {"a 240-byte source name", 0, 240},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        if (c.folderBytes) {
+            // Names of at most 200 bytes each, as the system takes them.
+            std::string folder = rig.projectFolder.substr(0, rig.projectFolder.size() - 1);
+            while (folder.size() < c.folderBytes) {
+                const std::size_t room = c.folderBytes - folder.size() - 1;
+                folder += "/" + std::string(std::min<std::size_t>(room, 200), 'f');
+            }
+            ASSERT_EQ(folder.size(), c.folderBytes);
+            fs::create_directories(folder);
+            rig.projectFolder = folder + "/";
+        }
+        rig.NewProject();
+        const std::string base(c.baseBytes, 'v');
+        rig.AddText(base + ".s", "        .global start\n        .text\nstart:\n        ld a,1\n        ret\n");
+        rig.Command(res::ID_BUILD_BUILD);
+        rig.Pump();
+        EXPECT_EQ(rig.BuildPane(), "Building...\n" + base + ".s\n0 error(s), 0 warning(s)\nLinking...\n\n" +
+                                       "demo.ld - 0 error(s), 0 warning(s)\n");
+        EXPECT_TRUE(rig.ui.boxes.empty());
+        for (const std::string& made : {base + ".o", base + ".lst", std::string("demo.ld"), std::string("demo.hex")})
+            EXPECT_TRUE(rig.Exists(made)) << made;
+        // And current: nothing to do the second time.
+        rig.Command(res::ID_BUILD_BUILD);
+        EXPECT_EQ(rig.BuildPane(), "demo.ld - 0 error(s), 0 warning(s)\n");
+    }
+}
+
 }  // namespace
 }  // namespace buildtest
 

@@ -181,7 +181,7 @@ TEST(BuildAfterReopen, AnOutputMadeByAnotherCommandIsBuiltAndACurrentOneIsNot) {
         ASSERT_NO_FATAL_FAILURE(BuildOnce(rig));
         // The load file as a reopened project finds it: newer than every object.
         const std::string ld = rig.projectFolder + "demo.ld";
-        std::ofstream(ld) << "the old load file\n";
+        const LoadFile before(ld);
         c.change(rig);
         ASSERT_FALSE(rig.frame->Build().Tools().LinkerDriver()->IsSettingsModified());
         ASSERT_FALSE(rig.frame->Build().Tools().AssemblerDriver()->IsSettingsModified());
@@ -197,10 +197,10 @@ TEST(BuildAfterReopen, AnOutputMadeByAnotherCommandIsBuiltAndACurrentOneIsNot) {
         if (c.links) {
             EXPECT_TRUE(Contains(pane, "Linking...\n")) << pane;
             EXPECT_TRUE(EndsWith(pane, "\ndemo.ld - 0 error(s), 0 warning(s)\n")) << pane;
-            EXPECT_NE(ReadFile(ld), "the old load file\n");
+            EXPECT_FALSE(LoadFile(ld) == before);
         } else {
             EXPECT_EQ(pane, "demo.ld - 0 error(s), 0 warning(s)\n");
-            EXPECT_EQ(ReadFile(ld), "the old load file\n");
+            EXPECT_TRUE(LoadFile(ld) == before);
         }
         // Built once, current again.
         rig.Command(res::ID_BUILD_BUILD);

@@ -68,8 +68,8 @@ public:
     void ParseOptionString(const std::string&, nwb::OptionList&) override {}
     void ParseSwitchList(const nwb::OptionList&) override {}
     // It keeps no record of its runs: the files' times decide.
-    bool OutputCommandChanged(const nwb::TARGETINFO&, const std::string&, const nwb::NrSourceFileNode&) override {
-        return false;
+    nwb::OutputRecord OutputRecordOf(const nwb::TARGETINFO&, const std::string&, const nwb::NrSourceFileNode&) override {
+        return nwb::OutputRecord::NotKept;
     }
 
     std::map<std::string, int> errorsOf;

@@ -193,8 +193,9 @@ TEST_F(KernelSheet, WizardPagesButtonsScreenshotsAndNames) {
 TEST_F(KernelSheet, SheetModeReadsTheFilesFocusesOkAndTakesScreenshots) {
     WriteFiles({{"uart"}, {"uart_handler"}});
     // The header joins the project as a dependency of a source that includes it.
-    std::ofstream(projects + "main.c") << "#include \"NrSysGen.h\"\n";
-    std::string source = projects + "main.c";
+    // Not "main.c": it and the project's main.s would build one main.o.
+    std::ofstream(projects + "app.c") << "#include \"NrSysGen.h\"\n";
+    std::string source = projects + "app.c";
     frame->ProjectCommands().AddFileToProject(source, false);
     project().UpdateDependencies(true);
     std::vector<std::string> unnamed, clashes, unlettered;
@@ -560,8 +561,9 @@ TEST_F(KernelSheet, OkStaysOnAPageWithAValueOutOfRangeAndEscapeCancels) {
     v.ticks = {0, 4, 5};
     kernelgen::WriteHeader(HeaderPath(), v, 0);
     kernelgen::WriteDevice(DevicePath(), {});
-    std::ofstream(projects + "main.c") << "#include \"NrSysGen.h\"\n";
-    std::string source = projects + "main.c";
+    // Not "main.c": it and the project's main.s would build one main.o.
+    std::ofstream(projects + "app.c") << "#include \"NrSysGen.h\"\n";
+    std::string source = projects + "app.c";
     frame->ProjectCommands().AddFileToProject(source, false);
     project().UpdateDependencies(true);
     EXPECT_EQ(Run(0,

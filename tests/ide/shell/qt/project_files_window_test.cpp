@@ -1,6 +1,7 @@
 // The project's files in the real main window: the project wizard with something other than a
 // file at a template's name, a source that cannot be read (said once per opening, never at each
-// activation, and Exit still closes), and a project folder whose name is not valid UTF-8.
+// activation, and Exit still closes), a project folder whose name is not valid UTF-8, and a source
+// that would build the object of another source of the project.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -212,6 +213,28 @@ TEST(ProjectFilesWindow, AFileNameThatIsNotUtf8IsNamedAndAddAllAddsIt) {
                                           "among them):\nodd\xef\xbf\xbd.s"));
     EXPECT_EQ(Sources(rig), (std::vector<std::string>{"main.s", "odd\xfe.s", "util.s"}));
     for (const auto& b : rig.ui.boxes) ADD_FAILURE() << b.text;
+}
+
+// Add Files, "Add All" beside a project that holds sub1/util.s: the util.s there would build the
+// same util.o, and is refused with one box naming both files and the object; the other file is added.
+TEST(ProjectFilesWindow, ASourceOfAnObjectTheProjectBuildsIsRefusedNamingBoth) {
+    WindowRig rig("nwb-same-object-");
+    rig.ShowWindow();
+    fs::create_directories(rig.folder + "sub1");
+    const std::string path = shelltest::WriteTestWorkspace(rig.ui, rig.program, rig.folder, "demo", {"sub1/util.s"});
+    std::ofstream(rig.folder + "util.s") << "; util\n";
+    std::ofstream(rig.folder + "main.s") << "; main\n";
+    ASSERT_TRUE(rig.window->Frame().OpenProject(path));
+    Settle();
+    rig.ui.boxes.clear();
+    AddAllNoting(rig, "add_files_same_object");
+    EXPECT_EQ(Sources(rig), (std::vector<std::string>{"sub1/util.s", "main.s"}));
+    ASSERT_EQ(rig.ui.boxes.size(), 1u);
+    const std::string& said = rig.ui.boxes[0].text;
+    EXPECT_EQ(said.rfind("This file cannot be added to the project", 0), 0u) << said;
+    EXPECT_NE(said.find(rig.folder + "util.s\n" + rig.folder + "sub1/util.s\n" + rig.folder + "util.o"),
+              std::string::npos)
+        << said;
 }
 
 }  // namespace

@@ -1,0 +1,184 @@
+// F7 through the headless frame with the built tools, when what made an
+// output is not what its record names: a source copied back with its old
+// time, another build's load file copied in, a source time in the future, a
+// record that cannot be written. Each row's load file is then compared with
+// the one Rebuild All makes from the same source and settings.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "build_rig.h"
+#include "common/ordinary_user.h"
+#include "ide/build/build_record.h"
+#include "ide/res/commands.h"
+
+namespace buildtest {
+namespace {
+
+namespace fs = std::filesystem;
+namespace res = nwb::res;
+
+constexpr const char* kSummary = "demo.ld - 0 error(s), 0 warning(s)\n";
+// The object and load file keep the time they were made in this header field.
+constexpr std::size_t kTimeStampAt = 4, kTimeStampSize = 4;
+
+std::string Source(int value) {
+    return "        .global start\n        .text\nstart:\n        ld a," + std::to_string(value) +
+           "\n        ret\n";
+}
+
+std::string WithoutTime(std::string bytes) {
+    if (bytes.size() >= kTimeStampAt + kTimeStampSize) bytes.replace(kTimeStampAt, kTimeStampSize, kTimeStampSize, '\0');
+    return bytes;
+}
+
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+void Build(Rig& rig) {
+    rig.Command(res::ID_BUILD_BUILD);
+    rig.Pump();
+}
+
+void SetTime(const std::string& path, std::chrono::seconds from_now) {
+    fs::last_write_time(path, fs::file_time_type::clock::now() + from_now);
+}
+
+TEST(BuildRecords, WhatMadeAnOutputDecidesNotItsTime) {
+    const struct {
+        const char* name;
+        // After a first good build of Source(1).
+        std::function<void(Rig&)> change;
+        bool assembles;     // the first F7 after the change
+        bool links;
+        bool assemblesAgain;  // a second F7
+        bool recordSaid;    // the pane says once per F7 that the object's record cannot be written
+    } cases[] = {
+        {"a source copied back with its old time",
+         [](Rig& rig) {
+             std::ofstream(rig.projectFolder + "val.s") << Source(2);
+             SetTime(rig.projectFolder + "val.s", -std::chrono::hours(24));
+         },
+         true, true, false, false},
+        {"another build's load file copied in",
+         [](Rig& rig) {
+             // The load file of Source(2), then the source put back: demo.ld is no longer this build's.
+             std::ofstream(rig.projectFolder + "val.s") << Source(2);
+             Build(rig);
+             const std::string other = rig.projectFolder + "other.ld";
+             fs::copy_file(rig.projectFolder + "demo.ld", other);
+             std::ofstream(rig.projectFolder + "val.s") << Source(1);
+             Build(rig);
+             fs::copy_file(other, rig.projectFolder + "demo.ld", fs::copy_options::overwrite_existing);
+         },
+         false, true, false, false},
+        {"a source time in the future",
+         [](Rig& rig) {
+             std::ofstream(rig.projectFolder + "val.s") << Source(3);
+             SetTime(rig.projectFolder + "val.s", std::chrono::hours(2));
+         },
+         true, true, false, false},
+        {"a folder where the object's record goes",
+         [](Rig& rig) {
+             std::ofstream(rig.projectFolder + "val.s") << Source(4);
+             const std::string record = rig.projectFolder + "val.o" + nwb::kBuildRecordExtension;
+             fs::remove(record);
+             fs::create_directory(record);
+             std::ofstream(record + "/kept") << "the user's\n";
+         },
+         true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.NewProject();
+        rig.AddText("val.s", Source(1));
+        Build(rig);
+        ASSERT_TRUE(EndsWith(rig.BuildPane(), std::string("\n") + kSummary)) << rig.BuildPane();
+        c.change(rig);
+
+        Build(rig);
+        const std::string said = nwb::RecordNotWrittenText(rig.projectFolder + "val.o", "Is a directory");
+        std::string pane = rig.BuildPane();
+        EXPECT_EQ(Count(pane, "Building...\nval.s\n"), c.assembles ? 1 : 0) << pane;
+        EXPECT_EQ(Count(pane, "Linking...\n"), c.links ? 1 : 0) << pane;
+        EXPECT_EQ(Count(pane, said), c.recordSaid ? 1 : 0) << pane;
+        EXPECT_TRUE(EndsWith(pane, kSummary)) << pane;
+
+        // A second F7 finds everything current, but where no record could be kept.
+        Build(rig);
+        pane = rig.BuildPane();
+        EXPECT_EQ(Count(pane, "Building...\nval.s\n"), c.assemblesAgain ? 1 : 0) << pane;
+        EXPECT_EQ(Count(pane, said), c.recordSaid ? 1 : 0) << pane;
+        if (!c.assemblesAgain) {
+            EXPECT_EQ(pane, kSummary);
+        }
+        EXPECT_TRUE(rig.ui.boxes.empty());
+
+        // The load file is the one the source and the settings make.
+        const std::string built = WithoutTime(ReadFile(rig.projectFolder + "demo.ld"));
+        rig.Command(res::ID_BUILD_REBUILD_ALL);
+        rig.Pump();
+        ASSERT_TRUE(EndsWith(rig.BuildPane(), kSummary)) << rig.BuildPane();
+        EXPECT_EQ(built, WithoutTime(ReadFile(rig.projectFolder + "demo.ld")));
+    }
+}
+
+// A C source goes through the compiler and then the assembler, which then
+// gets "-J" whatever the settings say: the check must ask about the very runs
+// the build made, so a build with the release defaults (transform jumps off)
+// is current at once after.
+TEST(BuildRecords, ACProjectWithTheReleaseDefaultsIsCurrentAtOnceAfterItsBuild) {
+    Rig rig("proj", "UPDATE Families SET CompilerDLL = 'nccfake.so' WHERE FamilyName = 'OrvoN';\n", false);
+    fs::create_symlink(NV_FAKE_COMPILER, rig.programFolder + "nccfake.so");
+    rig.NewProject();
+    nwb::NrBuildTools& tools = rig.frame->Build().Tools();
+    tools.GetCompiler()->SetDefaults();
+    tools.GetAssembler()->SetDefaults();
+    tools.GetLinker()->SetDefaults();
+    ASSERT_FALSE(tools.Assembler()->Settings().transformJumps);
+    // The stand-in compiler passes an "emit.c" on as its output, with one line in front.
+    rig.AddText("emit.c", Source(5));
+    Build(rig);
+    // The stand-in compiler warns twice.
+    ASSERT_TRUE(EndsWith(rig.BuildPane(), "\ndemo.ld - 0 error(s), 2 warning(s)\n")) << rig.BuildPane();
+    bool hex = true, absolute = true, both = true;
+    rig.frame->Build().GetOutOfDateValues(hex, absolute, both);
+    EXPECT_FALSE(rig.project->IsOutOfDate(hex, absolute, both));
+    Build(rig);
+    EXPECT_EQ(rig.BuildPane(), kSummary);
+}
+
+// Modes bind an ordinary user only: records that user may not read are no
+// records; F7 builds again and puts readable ones in their place.
+TEST(BuildRecords, RecordsAnOrdinaryUserMayNotReadAreBuiltAgainAndReplaced) {
+    const std::optional<std::string> seen = AsOrdinaryUser([] {
+        Rig rig;
+        rig.NewProject();
+        rig.AddText("val.s", Source(1));
+        Build(rig);
+        std::string said;
+        for (const char* output : {"val.o", "demo.ld"}) {
+            const std::string record = rig.projectFolder + output + nwb::kBuildRecordExtension;
+            said += std::string(output) + (::chmod(record.c_str(), 0) == 0 ? " unreadable; " : " has no record; ");
+        }
+        Build(rig);
+        said += rig.BuildPane() + "|";
+        Build(rig);
+        return said + rig.BuildPane();
+    });
+    if (!seen) GTEST_SKIP() << "no ordinary user to run as";
+    EXPECT_EQ(*seen, std::string("val.o unreadable; demo.ld unreadable; Building...\nval.s\n0 error(s), 0 warning(s)\n"
+                                 "Linking...\n\n") +
+                         kSummary + "|" + kSummary);
+}
+
+}  // namespace
+}  // namespace buildtest
