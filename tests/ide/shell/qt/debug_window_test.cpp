@@ -1282,9 +1282,14 @@ TEST_P(LostDownloadWindowTest, ConnectUnderTheDownloadBoxDoesNothingAndGoDownloa
         ASSERT_NE(item, nullptr);
         ASSERT_NE(item->actionInterface(), nullptr);
         offeredToAssistiveTechnology = !item->state().disabled;
+        // Pressed as a screen reader's user presses it, then triggered as an action (a toggle: each
+        // looked at on its own).
         item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        connect->trigger();
         connectedUnderTheBox = Group().Session().IsConnected();
+        if (!connectedUnderTheBox) {
+            connect->trigger();
+            connectedUnderTheBox = Group().Session().IsConnected();
+        }
     };
     Key(Qt::Key_F5);
     ASSERT_TRUE(PumpUntil([&] { return !rig.ui.boxes.empty() && !ShownProgressDialog() && Window().isEnabled(); },
