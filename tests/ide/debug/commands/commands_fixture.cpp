@@ -23,7 +23,7 @@ void CommandsTest::LinkWithFill(uint32_t bytes) {
     }
     fill.close();
     ASSERT_EQ(Run(std::string(QASM_PATH) + " -pOrvoN -o fill.s"), 0);
-    ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog crt.o prog.o fill.o"), 0);
+    ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog crt.o prog.o fill.o"), 0) << nwbtest::ReadText(dir_ + "tool.log");
 }
 
 std::string CommandsTest::FillMismatch(uint32_t bytes) {

@@ -497,7 +497,7 @@ protected:
     }
     int Run(const std::string& command) { return std::system((command + " > tool.log 2>&1").c_str()); }
     // The program of the last BuildProgram linked again with a module of `bytes` constant bytes
-    // behind its code, from the global label _fill on (byte i is FillByte(i)), so that its download
+    // behind its code (all of it within the chip's 64 KB of ROM), from the global label _fill on (byte i is FillByte(i)), so that its download
     // takes many requests.
     void LinkWithFill(uint32_t bytes);
     static uint8_t FillByte(uint32_t i) { return static_cast<uint8_t>(i + (i >> 8)); }
