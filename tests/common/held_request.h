@@ -93,7 +93,12 @@ inline bool StallPastTheTimeOut(pid_t pid, Advance pastTheTimeOut, Lost lost, in
   while (!lost()) {
     if (std::chrono::steady_clock::now() > end) return false;
     pastTheTimeOut();
-    if (!ContinueProcess(pid) || !StopProcess(pid)) return false;
+    // A process that cannot be stopped again has ended: the client closed the link as it found
+    // it lost, and the process ended by the close within the burst; the loss is being told.
+    if (!ContinueProcess(pid) || !StopProcess(pid)) {
+      while (!lost() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return lost();
+    }
   }
   return true;
 }
