@@ -91,8 +91,9 @@ TransferEnd ProgramDownload::SendFile(const std::string& path, int kind) {
     if (comm == nullptr || target == nullptr) return TransferEnd::kFailed;
     // A hex file goes by the connection's application name: name the file asked for.
     if (kind == kDownloadKindHex) comm->SetApplicationName(path);
-    // A transfer that did not start leaves nothing to follow.
-    if (!target->Load(path)) return TransferEnd::kFailed;
+    // A transfer that did not start leaves nothing to follow; a link found lost already refuses it.
+    if (!target->Load(path))
+        return comm->GetLinkLoss() != targetconn::LinkLoss::kNone ? TransferEnd::kLinkGone : TransferEnd::kFailed;
     if (kind == kDownloadKindCoff) host_.FillFunctionTree();
     std::unique_ptr<ProgressDialog> dialog = host_.Ui().CreateProgressDialog(res::LoadString(res::IDS_DOWNLOAD_CAPTION));
     dialog->SetRange(0, kPercent);
@@ -179,8 +180,10 @@ void ProgramDownload::DownloadProjectImage() {
     project->ResolveSourcePath(full, stored);
     targetconn::NrCommonComm* comm = host_.Connection();
     NrCommonDebugger* target = host_.DebugTarget();
-    if (comm == nullptr || target == nullptr || !target->Load(stored))
-        throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
+    if (comm == nullptr || target == nullptr) throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
+    if (!target->Load(stored))
+        throw comm->GetLinkLoss() != targetconn::LinkLoss::kNone ? LinkLostError()
+                                                                 : NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
     TransferEnd end = TransferEnd::kFailed;
     {
         std::unique_ptr<ProgressDialog> dialog =
