@@ -223,6 +223,7 @@ constexpr Entry kStrings[] = {
     {IDS_LINK_LOST_NO_ANSWER, "The target did not answer within the time-out."},
     {IDS_LINK_LOST_CLOSED, "The target closed the connection."},
     {IDS_LINK_LOST_OUT_OF_STEP, "The target's answer did not match the request."},
+    {IDS_DOWNLOAD_CANCELLED, "Download cancelled.\n"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -207,6 +207,8 @@ enum StringId : unsigned {
     IDS_LINK_LOST_NO_ANSWER = 62009,
     IDS_LINK_LOST_CLOSED = 62010,
     IDS_LINK_LOST_OUT_OF_STEP = 62011,
+    // A download the user cancelled in its progress box.
+    IDS_DOWNLOAD_CANCELLED = 62012,
 };
 
 // The text of string `id`; empty when the table has no such string, as a

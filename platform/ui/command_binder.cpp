@@ -1,5 +1,6 @@
 #include "platform/ui/command_binder.h"
 
+#include <QEvent>
 #include <QMenuBar>
 #include <QPointer>
 
@@ -23,10 +24,33 @@ QKeySequence KeySequenceOf(const std::string& accel) {
     return QKeySequence(text, QKeySequence::PortableText);
 }
 
+// Asks the binder's states again as soon as its window is disabled or enabled again.
+class CommandBinder::EnabledWatch final : public QObject {
+public:
+    EnabledWatch(QMainWindow* window, CommandBinder& binder) : QObject(window), binder_(binder) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange) binder_.UpdateAll();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CommandBinder& binder_;
+};
+
 CommandBinder::CommandBinder(QMainWindow* window, Query query, Run run)
     : window_(window), query_(std::move(query)), run_(std::move(run)), idle_(window) {
     idle_.setInterval(250);
     QObject::connect(&idle_, &QTimer::timeout, window_, [this] { UpdateAll(); });
+    watch_ = new EnabledWatch(window_, *this);
+}
+
+CommandBinder::~CommandBinder() {
+    // The window may outlive the binder: the watch must not call back into it.
+    delete watch_.data();
 }
 
 QMenu* CommandBinder::MenuFor(const std::string& path) {
@@ -156,7 +180,9 @@ QMenu* CommandBinder::Menu(const std::string& path) const {
 
 void CommandBinder::Update(QAction* action) {
     UiCommandState s = query_(action->data().toUInt());
-    action->setEnabled(s.enabled);
+    // A window disabled under a progress box takes no command: its actions are off as well, so
+    // that no other way in (the accessibility interface presses actions, not keys) reaches one.
+    action->setEnabled(s.enabled && window_->isEnabled());
     // A leading "!" marks a toggled item's text in the command tables; it is not shown.
     const QString text = QString::fromStdString(s.text.starts_with('!') ? s.text.substr(1) : s.text);
     if (!text.isEmpty() && action->text() != text) action->setText(text);

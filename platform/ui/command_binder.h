@@ -1,6 +1,7 @@
 // Builds a main window's actions, menus and toolbars from command tables and
 // keeps their enabled and checked states current: a menu asks just before it
 // opens, and an idle timer refreshes the toolbar buttons and accelerators.
+// While the window is disabled (a progress box over it) every action is off.
 // A window may be shown with its actions only and get its bars afterwards:
 // until the states are first asked, a triggered command is held, not lost,
 // and runs when the window lets it (RunHeld).
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <functional>
@@ -51,6 +53,9 @@ public:
     using IconFor = std::function<QIcon(unsigned)>;
 
     CommandBinder(QMainWindow* window, Query query, Run run);
+    ~CommandBinder();
+    CommandBinder(const CommandBinder&) = delete;
+    CommandBinder& operator=(const CommandBinder&) = delete;
 
     // BuildActions, BuildBars, Start and RunHeld at once.
     void Build(const std::vector<UiCommand>& commands, const std::vector<UiToolbar>& toolbars, const IconFor& icons);
@@ -76,6 +81,8 @@ public:
     void SetIdleInterval(int ms) { idle_.setInterval(ms); }
 
 private:
+    class EnabledWatch;
+
     QMenu* MenuFor(const std::string& path);
     void Update(QAction* action);
 
@@ -88,6 +95,7 @@ private:
     // The bars' panel style (toolbar_strip_style.h), a child of the window.
     ToolBarStripStyle* barStyle_ = nullptr;
     QTimer idle_;
+    QPointer<QObject> watch_;
     bool started_ = false;
     std::vector<unsigned> held_;
 };

@@ -67,6 +67,42 @@ inline bool StopProcess(pid_t pid) {
 // Lets a stopped process go on.
 inline bool ContinueProcess(pid_t pid) { return kill(pid, SIGCONT) == 0; }
 
+// Holds a process that serves a transfer once the transfer has passed a mark: stopped, it goes on
+// in bursts (let go and stopped again at once) until `passed()`, and stands stopped on return. A
+// burst lasts from one signal to the next, so the transfer moves on by a few requests at a time
+// and cannot run to its end unseen (stop it before the transfer begins: one that ran whole before
+// this was called cannot be held). False, the process let go on, when it could not be stopped, or
+// the transfer ended (`ended()`) before the mark.
+template <typename Passed, typename Ended>
+inline bool HoldPast(pid_t pid, Passed passed, Ended ended) {
+  bool held = StopProcess(pid);
+  while (held && !passed()) held = !ended() && ContinueProcess(pid) && StopProcess(pid);
+  if (held && !ended()) return true;
+  ContinueProcess(pid);
+  return false;
+}
+
+// A held (stopped) process stalled past a client's time-out while the client goes on sending: the
+// client's clock moved past its time-out (`pastTheTimeOut`) and the process let go in a burst, over
+// and over until `lost()`. The first byte the process sends for an exchange begun before a move
+// comes too late, whenever that exchange began; it stands stopped on return. The bound is far past
+// any wait that matters, never a measure.
+template <typename Advance, typename Lost>
+inline bool StallPastTheTimeOut(pid_t pid, Advance pastTheTimeOut, Lost lost, int withinMs = 60000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(withinMs);
+  while (!lost()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    pastTheTimeOut();
+    // A process that cannot be stopped again has ended: the client closed the link as it found
+    // it lost, and the process ended by the close within the burst; the loss is being told.
+    if (!ContinueProcess(pid) || !StopProcess(pid)) {
+      while (!lost() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return lost();
+    }
+  }
+  return true;
+}
+
 // A peer that stalls past the time-out while a client polls it on a thread of its own (a run's
 // watcher): the peer, stopped, is let go on with `pastTheTimeOut` (the client's clock moved past
 // its time-out) once a poll is under way, until `lost` (the client found the link lost). A poll

@@ -34,8 +34,14 @@ NrErrorHandling LinkLostError() { return NrErrorHandling(res::IDS_LINK_LOST); }
 
 bool IsLinkLostError(const NrErrorHandling& e) { return e.GetCode() == static_cast<int32_t>(res::IDS_LINK_LOST); }
 
+NrErrorHandling DownloadCancelledError() { return NrErrorHandling(res::IDS_DOWNLOAD_CANCELLED); }
+
+bool IsToldError(const NrErrorHandling& e) {
+    return IsLinkLostError(e) || e.GetCode() == static_cast<int32_t>(res::IDS_DOWNLOAD_CANCELLED);
+}
+
 void ShowCommandError(UiServices& ui, const NrErrorHandling& e) {
-    if (!IsLinkLostError(e)) ui.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+    if (!IsToldError(e)) ui.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
 }
 
 }  // namespace nwb

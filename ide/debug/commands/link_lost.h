@@ -1,6 +1,7 @@
 // A lost link in words: the one message that tells it, and the exception a command ends with
 // when its link was found lost. The loss is told once, by the session's report of it (the
-// group's OnLinkLost); whoever catches that exception shows nothing more.
+// group's OnLinkLost); whoever catches that exception shows nothing more. So with a cancelled
+// download, told once in the Debug pane.
 #pragma once
 #include <string>
 
@@ -16,7 +17,11 @@ std::string LinkLostText(targetconn::LinkLoss why);
 // The exception of a command whose link was found lost.
 NrErrorHandling LinkLostError();
 bool IsLinkLostError(const NrErrorHandling& e);
-// Shows the exception's text in an error box, unless it is a lost link's (told already).
+// The exception of a download the user cancelled, told in the Debug pane as it ended.
+NrErrorHandling DownloadCancelledError();
+// True for the exceptions told already where they arose: a lost link's, a cancelled download's.
+bool IsToldError(const NrErrorHandling& e);
+// Shows the exception's text in an error box, unless it was told already.
 void ShowCommandError(UiServices& ui, const NrErrorHandling& e);
 
 }  // namespace nwb

@@ -151,7 +151,13 @@ void MemoryTransfer::DownloadFileToMemory(const MemoryDownloadRequest& request) 
     if (comm == nullptr || request.path.size() >= targetconn::kDownloadPathSize) return fail();
     if (request.form == kFileFormCoff) {
         download_.SetDownloadPadOptions(request.padMode, request.padValue);
-        if (download_.DownloadFile(request.path, kDownloadKindCoff) == 0) return fail();
+        switch (download_.SendFile(request.path, kDownloadKindCoff)) {
+            case TransferEnd::kWhole: break;
+            // Told already: the cancel as it ended, a loss by its own report.
+            case TransferEnd::kCancelled:
+            case TransferEnd::kLinkGone: return;
+            case TransferEnd::kFailed: return fail();
+        }
         host_.ReloadMemoryWindows();
         try {
             if (request.writeCode == targetconn::code::kWriteCode) download_.SetStartAddress();
@@ -180,14 +186,20 @@ void MemoryTransfer::DownloadFileToMemory(const MemoryDownloadRequest& request) 
     std::unique_ptr<ProgressDialog> dialog = ui.CreateProgressDialog(res::LoadString(res::IDS_DOWNLOAD_CAPTION));
     dialog->SetRange(0, kPercent);
     dialog->SetStatus(res::LoadString(res::IDS_DOWNLOADING) + " " + request.path + "...");
-    if (!download_.TrackDownloadProgress(*dialog)) return;
+    const TransferEnd end = download_.TrackDownloadProgress(*dialog);
+    if (end == TransferEnd::kCancelled) return download_.TellCancelled();
+    // Only a file that went whole is reported as downloaded; a loss is told by its own report.
+    if (end != TransferEnd::kWhole) {
+        dialog.reset();
+        host_.ReloadMemoryWindows();
+        return end == TransferEnd::kFailed ? fail() : void();
+    }
     char text[128];
     std::snprintf(text, sizeof text, "File Downloaded.\nChecksum:   0x%.4XH, Byte Count:   %.4d\n", comm->GetChecksum(),
                   static_cast<int>(static_cast<uint16_t>(comm->GetByteCount())));
     host_.OutputDebug(text);
     dialog.reset();
     host_.ReloadMemoryWindows();
-    if (comm->GetCommStatus(0) == 0) return fail();
     if (request.writeCode != targetconn::code::kWriteCode) return;
     try {
         download_.SetStartAddress();
@@ -289,10 +301,9 @@ bool MemoryTransfer::FillTargetMemory(uint16_t value, uint32_t start, uint32_t e
     comm->SetProgressSize(0);
     comm->SetProgressStatus(0);
     if (comm->SendCommand(targetconn::code::kFillMemory) == 0) return false;
-    if (!download_.TrackDownloadProgress(*dialog)) return false;
+    // A fill the link could not complete (or that a new link's state would answer for) is no success.
+    if (download_.TrackDownloadProgress(*dialog) != TransferEnd::kWhole) return false;
     dialog.reset();
-    // A fill the link could not complete is no success.
-    if (comm->GetCommStatus(0) == 0) return false;
     // No refresh here: the memory window that asked marks its values valid first and then has the
     // debug windows refreshed, so that the filled units show red. A refresh of ours before it would
     // show them unmarked and leave that refresh no change to mark.

@@ -83,42 +83,56 @@ void ProgramDownload::SetDownloadPadOptions(int mode, uint16_t value) {
     comm->SetAppPadOptions(mode, value, host_.Chip().RomSize, comm->Config().GetEmulatorAddressMode());
 }
 
-int ProgramDownload::DownloadFile(const std::string& path, int kind) {
+TransferEnd ProgramDownload::SendFile(const std::string& path, int kind) {
     const std::string status = res::LoadString(res::IDS_DOWNLOADING) + " " + path + "...";
     host_.Ui().SetStatusText(status);
     targetconn::NrCommonComm* comm = host_.Connection();
     NrCommonDebugger* target = host_.DebugTarget();
-    if (comm == nullptr || target == nullptr) return 0;
+    if (comm == nullptr || target == nullptr) return TransferEnd::kFailed;
     // A hex file goes by the connection's application name: name the file asked for.
     if (kind == kDownloadKindHex) comm->SetApplicationName(path);
-    // A transfer that did not start leaves nothing to follow.
-    if (!target->Load(path)) return 0;
+    // A transfer that did not start leaves nothing to follow; a link found lost already refuses it.
+    if (!target->Load(path))
+        return comm->GetLinkLoss() != targetconn::LinkLoss::kNone ? TransferEnd::kLinkGone : TransferEnd::kFailed;
     if (kind == kDownloadKindCoff) host_.FillFunctionTree();
     std::unique_ptr<ProgressDialog> dialog = host_.Ui().CreateProgressDialog(res::LoadString(res::IDS_DOWNLOAD_CAPTION));
     dialog->SetRange(0, kPercent);
     dialog->SetStatus(status);
-    const bool completed = TrackDownloadProgress(*dialog);
+    const TransferEnd end = TrackDownloadProgress(*dialog);
     dialog.reset();
-    return completed ? comm->GetCommStatus() : 0;
+    if (end == TransferEnd::kCancelled) TellCancelled();
+    return end;
 }
 
-bool ProgramDownload::TrackDownloadProgress(ProgressDialog& dialog) {
+int ProgramDownload::DownloadFile(const std::string& path, int kind) {
+    return SendFile(path, kind) == TransferEnd::kWhole ? host_.Connection()->GetCommStatus() : 0;
+}
+
+void ProgramDownload::TellCancelled() { host_.OutputDebug(res::LoadString(res::IDS_DOWNLOAD_CANCELLED)); }
+
+TransferEnd ProgramDownload::TrackDownloadProgress(ProgressDialog& dialog) {
     // The transfer's worker may have met a lost link (the session offline, no connection) before
     // the first poll: nothing was downloaded, and the loss is told elsewhere.
-    targetconn::NrCommonComm* link = host_.Connection();
-    if (link == nullptr) return false;
-    targetconn::NrCommonComm& comm = *link;
+    targetconn::NrCommonComm* const linkNow = host_.Connection();
+    if (linkNow == nullptr) return TransferEnd::kLinkGone;
+    targetconn::NrCommonComm& comm = *linkNow;
+    // The transfer is the link's that stands now. Its end is read on that link alone: the frame's
+    // work run between polls may close it, or a loss may, and a link opened after it (whose own
+    // state is good) must not be taken for the end of this transfer.
+    const uint64_t link = comm.LinkNumber();
+    const auto onItsLink = [&] { return comm.LinkNumber() == link; };
+    const auto underWay = [&] { return comm.GetTaskStatus() == 0 && onItsLink(); };
     // Between polls the frame's waiting work runs, so the window stays alive while the link works.
     const auto pause = [this] { host_.PumpFrame(kPollPauseMs); };
     const auto cancel = [&] {
         comm.SetExternalBreak(1);
         // The link leaves its task at the break: a command sent before that would find it busy.
-        while (comm.GetTaskStatus() == 0) pause();
-        return false;
+        while (underWay()) pause();
+        return TransferEnd::kCancelled;
     };
     // Until the size is known (the file is still being read) Cancel is watched all the same.
     int64_t size = static_cast<int64_t>(comm.GetProgressSize()) - 1;
-    while (size <= 0 && comm.GetTaskStatus() == 0) {
+    while (size <= 0 && underWay()) {
         if (dialog.CheckCancelButton()) return cancel();
         pause();
         size = static_cast<int64_t>(comm.GetProgressSize()) - 1;
@@ -126,7 +140,7 @@ bool ProgramDownload::TrackDownloadProgress(ProgressDialog& dialog) {
     const int64_t step = size / kPercent;
     int64_t percent = 0;
     int64_t last = 0;
-    while (comm.GetTaskStatus() == 0) {
+    while (underWay()) {
         const int64_t now = comm.GetProgressStatus();
         if (now != last) last = now;
         percent = step > 0 ? std::min<int64_t>(std::max(percent, last / step), kPercent) : 0;
@@ -134,23 +148,25 @@ bool ProgramDownload::TrackDownloadProgress(ProgressDialog& dialog) {
         dialog.SetPos(static_cast<int>(percent));
         pause();
     }
+    // Whole only on the link it began on, still standing, whose task acknowledged every byte.
+    if (!onItsLink() || comm.GetLinkLoss() != targetconn::LinkLoss::kNone) return TransferEnd::kLinkGone;
+    if (comm.GetCommStatus() == 0) return TransferEnd::kFailed;
     dialog.SetPos(kPercent);
-    return true;
+    return TransferEnd::kWhole;
 }
 
 void ProgramDownload::DownloadProgram() {
     const PadSettings pad = host_.GetPadSettings();
     SetDownloadPadOptions(pad.mode, pad.value);
     const std::string file = LoadFilePath();
-    const bool linked = host_.Connection() != nullptr;
-    const int status = DownloadFile(file, DownloadKindOf(file));
+    const TransferEnd end = SendFile(file, DownloadKindOf(file));
     host_.ReloadMemoryWindows();
-    if (status == 0) {
-        // A download that lost the link (the session offline since, or the link saying so) ends
-        // as the loss, which is told once elsewhere.
-        const targetconn::NrCommonComm* now = host_.Connection();
-        const bool lost = linked && (now == nullptr || now->GetLinkLoss() != targetconn::LinkLoss::kNone);
-        throw lost ? LinkLostError() : NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
+    switch (end) {
+        case TransferEnd::kWhole: break;
+        // Told already: the cancel in the Debug pane, the loss by its own report.
+        case TransferEnd::kCancelled: throw DownloadCancelledError();
+        case TransferEnd::kLinkGone: throw LinkLostError();
+        case TransferEnd::kFailed: throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
     }
     targetconn::NrCommonComm& comm = *host_.Connection();
     host_.OutputDebug(DownloadSummary(comm.GetChecksum(), comm.GetByteCount(), pad));
@@ -168,18 +184,25 @@ void ProgramDownload::DownloadProjectImage() {
     project->ResolveSourcePath(full, stored);
     targetconn::NrCommonComm* comm = host_.Connection();
     NrCommonDebugger* target = host_.DebugTarget();
-    if (comm == nullptr || target == nullptr || !target->Load(stored))
-        throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
-    int status = 0;
+    if (comm == nullptr || target == nullptr) throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
+    if (!target->Load(stored))
+        throw comm->GetLinkLoss() != targetconn::LinkLoss::kNone ? LinkLostError()
+                                                                 : NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
+    TransferEnd end = TransferEnd::kFailed;
     {
         std::unique_ptr<ProgressDialog> dialog =
             host_.Ui().CreateProgressDialog(res::LoadString(res::IDS_DOWNLOAD_CAPTION));
         dialog->SetRange(0, kPercent);
         dialog->SetStatus(res::LoadString(res::IDS_DOWNLOADING) + " " + full + "...");
-        status = TrackDownloadProgress(*dialog) ? comm->GetCommStatus(0) : 0;
+        end = TrackDownloadProgress(*dialog);
     }
     host_.ReloadMemoryWindows();
-    if (status == 0) throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
+    switch (end) {
+        case TransferEnd::kWhole: break;
+        case TransferEnd::kCancelled: TellCancelled(); throw DownloadCancelledError();
+        case TransferEnd::kLinkGone: throw LinkLostError();
+        case TransferEnd::kFailed: throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
+    }
     char line[96];
     std::snprintf(line, sizeof line, kImageSummaryFormat, static_cast<unsigned>(comm->GetChecksum()),
                   static_cast<int>(comm->GetByteCount() & kImageByteCountMask));

@@ -20,6 +20,14 @@ inline constexpr int kFirmwareModeImage = 2;
 inline constexpr int kFirmwareModeBootRom = 37;
 inline constexpr int kFirmwareModeAlternativeRom = 38;
 
+// How a started transfer ended, as its follower saw it.
+enum class TransferEnd {
+    kWhole,      // every byte reached the target of the link it began on, which still stands
+    kCancelled,  // the user pressed Cancel; the link was asked to break off and has left its task
+    kLinkGone,   // the link it began on was lost or closed (a link opened since is another)
+    kFailed,     // the link stands, but the transfer did not complete (a refused write, a bad file)
+};
+
 // The kind of a load file: 0 for ".hex", ".ihx" and ".pgm" in any case, else 2.
 int DownloadKindOf(const std::string& path);
 // The Debug-pane text after a program download.
@@ -34,19 +42,24 @@ public:
 
     // The project's load file: folder + name + the project's load-file extension.
     std::string LoadFilePath();
-    // Sends the file through the debug target's Load; the link status when it completed, 0 when
-    // the user cancelled it.
+    // Sends the file through the debug target's Load in the Download box; how it ended. A cancel
+    // is told in the Debug pane ("Download cancelled.").
+    TransferEnd SendFile(const std::string& path, int kind);
+    // SendFile's link status when the file went whole, else 0.
     int DownloadFile(const std::string& path, int kind);
     // The one follower of a started transfer: its progress in the dialog until the link reports
-    // the task done, the frame's waiting work run between polls; false when the user cancelled it
-    // (the connection is then asked to break off, and left once it has).
-    bool TrackDownloadProgress(ProgressDialog& dialog);
+    // the task done or the link it began on is gone, the frame's waiting work run between polls.
+    // A cancel asks the connection to break off and is left once it has.
+    TransferEnd TrackDownloadProgress(ProgressDialog& dialog);
+    // The Debug-pane line of a cancelled download.
+    void TellCancelled();
     // The padding of the next program download: mode, value, the chip's ROM size, the address mode.
     void SetDownloadPadOptions(int mode, uint16_t value);
-    // The project's program: pad options, the download, the summary; throws NrErrorHandling 40.
+    // The project's program: pad options, the download, the summary; throws NrErrorHandling 40,
+    // or an error told already for a cancel or a lost link (link_lost.h).
     void DownloadProgram();
     // An OTP-only project's image, its first file: pad options, the download, its check sum and
-    // byte count; throws NrErrorHandling 42 (no file) or 40.
+    // byte count; throws NrErrorHandling 42 (no file) or 40, or an error told already.
     void DownloadProjectImage();
     // The start address from the reset vector; throws NrErrorHandling 41.
     void SetStartAddress();

@@ -338,6 +338,10 @@ public:
     }
     // Why the link was lost since it was opened; kNone while it stands or was closed on purpose.
     LinkLoss GetLinkLoss() const { return linkLoss_; }
+    // Moves on each time a link opens or closes: a started transfer belongs to the link whose
+    // number stood when it began, and a number since moved on means that link is gone, however
+    // good the state of a link opened after it.
+    uint64_t LinkNumber() const { return linkNumber_; }
 
     NrEmulConfig& Config() { return config_; }
     const NrEmulConfig& Config() const { return config_; }
@@ -356,8 +360,13 @@ protected:
         std::lock_guard<std::mutex> lock(wakeMutex_);
         if (linkLostHandler_) linkLostHandler_(why);
     }
-    // A link opened again stands until it is lost.
-    void ForgetLinkLoss() { linkLoss_ = LinkLoss::kNone; }
+    // A link opened (again): it stands until it is lost, under a number of its own.
+    void LinkOpened() {
+        linkLoss_ = LinkLoss::kNone;
+        ++linkNumber_;
+    }
+    // The link closed (on purpose or after a loss): what began on it has nothing to finish on.
+    void LinkClosed() { ++linkNumber_; }
 
     NrEmulConfig config_;
 
@@ -366,6 +375,7 @@ private:
     std::function<void()> stopWake_;
     std::function<void(LinkLoss)> linkLostHandler_;
     std::atomic<LinkLoss> linkLoss_{LinkLoss::kNone};
+    std::atomic<uint64_t> linkNumber_{0};
 };
 
 }  // namespace targetconn

@@ -148,7 +148,7 @@ int NrPandexComm::Greet() {
     started_ = true;
     linkUp_ = true;
     taskOk_ = true;
-    ForgetLinkLoss();
+    LinkOpened();
     return 1;
 }
 
@@ -203,6 +203,7 @@ void NrPandexComm::StopComm() {
         std::lock_guard<std::mutex> lock(link_);
         client_.Close();
     }
+    LinkClosed();
     if (GetLinkLoss() == LinkLoss::kNone) {
         child_.Stop(kEndWaitMs, kKillWaitMs);
     } else {

@@ -33,7 +33,8 @@ int NrPandexComm::StartTask(int code, const DownloadRequest* request) {
         // Hundreds of exchanges in short turns: both ends on one processor.
         const platform::CurrentCpuScope here;
         KeepSimulatorOn(here.Cpu());
-        const bool ok = RunTask(code, copy);
+        // Whole only when the target acknowledged every byte of the image.
+        const bool ok = RunTask(code, copy) && byteCount_ == progressSize_;
         taskOk_ = ok;
         busy_ = false;
         taskDone_ = true;

@@ -522,6 +522,7 @@ void MainWindow::UpdateRecentMenus() {
             auto* a = new QAction(QString("&%1 %2").arg(i + 1).arg(QString::fromStdString(entries[i])), file);
             a->setData(id);
             a->setObjectName(QString("recent%1").arg(id));
+            a->setEnabled(isEnabled());
             connect(a, &QAction::triggered, this, [this, id] {
                 if (app_ && id >= res::ID_FILE_MRU_FILE1 && id <= res::ID_FILE_MRU_LAST) {
                     app_->OnOpenRecentFile(id, frame_->Documents());
@@ -773,7 +774,19 @@ bool MainWindow::PumpEvents(int waitMs, QEventLoop::ProcessEventsFlags flags) {
     return ran || tasksRun_ != before;
 }
 
+void MainWindow::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::EnabledChange)
+        for (QAction* a : recentActions_) a->setEnabled(isEnabled());
+    QMainWindow::changeEvent(e);
+}
+
 void MainWindow::closeEvent(QCloseEvent* e) {
+    // Under a progress box the window takes no command, closing included: the box's Cancel ends
+    // the transfer first.
+    if (!isEnabled()) {
+        e->ignore();
+        return;
+    }
     // Closed before it is filled: the close waits for the frame as any command does.
     if (!filled_ && binder_) {
         e->ignore();

@@ -118,6 +118,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // Disabled under a progress box, the recent entries are off with the commands.
+    void changeEvent(QEvent* e) override;
     // A click on the connection pane runs the emulator configuration.
     bool eventFilter(QObject* watched, QEvent* e) override;
 

@@ -91,11 +91,17 @@ struct Box {
 
 class Progress : public nwb::NullProgressDialog {
 public:
-    explicit Progress(bool& cancel) : cancel_(cancel) {}
+    Progress(bool& cancel, const std::function<void()>& onPosition) : cancel_(cancel), onPosition_(onPosition) {}
     bool CheckCancelButton() override { return cancel_; }
+    int SetPos(int pos) override {
+        // A copy: the hook may replace itself.
+        if (const std::function<void()> hook = onPosition_) hook();
+        return NullProgressDialog::SetPos(pos);
+    }
 
 private:
     bool& cancel_;
+    const std::function<void()>& onPosition_;
 };
 
 class Ui : public nwb::NullUiServices {
@@ -112,7 +118,7 @@ public:
     void MessageBeep(unsigned kind) override { beeps.push_back(kind); }
     std::unique_ptr<nwb::ProgressDialog> CreateProgressDialog(const std::string& caption) override {
         captions.push_back(caption);
-        return std::make_unique<Progress>(cancelProgress);
+        return std::make_unique<Progress>(cancelProgress, onProgressPosition);
     }
     void BeginWaitCursor() override { ++cursor; }
     void EndWaitCursor() override { --cursor; }
@@ -127,6 +133,8 @@ public:
     std::vector<unsigned> beeps;
     std::vector<std::string> captions;
     bool cancelProgress = false;
+    // Runs at each position a progress dialog shows, on the thread that follows the transfer.
+    std::function<void()> onProgressPosition;
     int cursor = 0;
 };
 
@@ -488,6 +496,14 @@ protected:
         project_.AddSourceFile(source);
     }
     int Run(const std::string& command) { return std::system((command + " > tool.log 2>&1").c_str()); }
+    // The program of the last BuildProgram linked again with a module of `bytes` constant bytes
+    // behind its code (all of it within the chip's 64 KB of ROM), from the global label _fill on (byte i is FillByte(i)), so that its download
+    // takes many requests.
+    void LinkWithFill(uint32_t bytes);
+    static uint8_t FillByte(uint32_t i) { return static_cast<uint8_t>(i + (i >> 8)); }
+    // Where the target's code memory differs from the fill ("" when it holds it whole), read back
+    // over the connection in a halted session.
+    std::string FillMismatch(uint32_t bytes);
     // Starts a session stopped at the reset address with the OrvoN in its 24-bit mode, as the
     // compiled C code runs (its frames hold 3-byte addresses): the frame's start-up setting,
     // which every reset of the session writes.

@@ -248,7 +248,7 @@ TEST_F(DownloadRequestTest, RefusalsShowString40) {
     }
 }
 
-TEST_F(DownloadRequestTest, ACancelledDownloadBreaksOffSilently) {
+TEST_F(DownloadRequestTest, ACancelledDownloadBreaksOffAndIsToldOnce) {
     comm_.taskPolls = 1000;
     comm_.progressSize = 1000;
     host_.ui.cancelAtCheck = 3;
@@ -258,7 +258,7 @@ TEST_F(DownloadRequestTest, ACancelledDownloadBreaksOffSilently) {
     transfer_.DownloadFileToMemory(r);
     EXPECT_EQ(comm_.externalBreak, 1);
     EXPECT_TRUE(host_.ui.boxes.empty());
-    EXPECT_EQ(host_.debugText, "");
+    EXPECT_EQ(host_.debugText, "Download cancelled.\n");
     EXPECT_EQ(comm_.Codes(), (std::vector<int>{100}));  // no start address
 }
 

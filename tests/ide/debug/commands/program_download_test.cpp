@@ -9,6 +9,7 @@
 #include "coff/coff.h"
 #include "common/scratch_folder.h"
 #include "common/sim_runner.h"
+#include "ide/debug/commands/link_lost.h"
 #include "ide/debug/commands/memory_transfer.h"
 #include "ide/debug/commands/program_download.h"
 #include "ide/debug/connection/debug_comm_adapter.h"
@@ -72,7 +73,7 @@ TEST(TrackDownloadProgress, PercentFromStatusOverSizeNeverGoingDown) {
         nwb::ProgramDownload download(host);
         DialogLog log;
         RecordingDialog dialog(log, 0);
-        EXPECT_TRUE(download.TrackDownloadProgress(dialog));
+        EXPECT_EQ(download.TrackDownloadProgress(dialog), nwb::TransferEnd::kWhole);
         EXPECT_EQ(log.positions, row.positions);
         EXPECT_EQ(comm.externalBreak, 0);
     }
@@ -90,7 +91,7 @@ TEST(TrackDownloadProgress, ACancelBreaksOffAndLeavesOnceTheLinkHas) {
         nwb::ProgramDownload download(host);
         DialogLog log;
         RecordingDialog dialog(log, 1);
-        EXPECT_FALSE(download.TrackDownloadProgress(dialog));
+        EXPECT_EQ(download.TrackDownloadProgress(dialog), nwb::TransferEnd::kCancelled);
         EXPECT_EQ(comm.externalBreak, 1);
         EXPECT_EQ(comm.taskPolls, 0) << "left before the link had left its task";
         EXPECT_TRUE(log.positions.empty());
@@ -98,14 +99,14 @@ TEST(TrackDownloadProgress, ACancelBreaksOffAndLeavesOnceTheLinkHas) {
 }
 
 // The transfer's worker can meet a lost link and take the session offline before the caller's
-// first poll: with no connection left the download ends as not completed, and nothing is touched.
+// first poll: with no connection left the download ends as the link gone, and nothing is touched.
 TEST(TrackDownloadProgress, ALinkLostBeforeTheFirstPollEndsItNotCompleted) {
     FakeHost host;
     host.comm = nullptr;
     nwb::ProgramDownload download(host);
     DialogLog log;
     RecordingDialog dialog(log, 0);
-    EXPECT_FALSE(download.TrackDownloadProgress(dialog));
+    EXPECT_EQ(download.TrackDownloadProgress(dialog), nwb::TransferEnd::kLinkGone);
     EXPECT_TRUE(log.positions.empty());
 }
 
@@ -219,7 +220,7 @@ protected:
     conntest::HeldLinkServer server_;
 };
 
-TEST_F(ProgramOnHeldLinkTest, ACancelledDownloadBreaksOffAndFailsWith40) {
+TEST_F(ProgramOnHeldLinkTest, ACancelledDownloadBreaksOffAndIsToldOnce) {
     host_.loadFile = HexFile("big.hex", 0, std::vector<uint8_t>(0x6000, 0x77));
     // Between the first look at Cancel and the second (which says yes) the first write is
     // waiting for its answer; the answer goes only once the break was asked for.
@@ -232,9 +233,16 @@ TEST_F(ProgramOnHeldLinkTest, ACancelledDownloadBreaksOffAndFailsWith40) {
             host_.dispatcher.Post(releaseAfterTheBreak);
     };
     host_.dispatcher.Post(releaseAfterTheBreak);
-    ExpectError([&] { download_.DownloadProgram(); }, 40, "Error Downloading Application.");
+    // Told in the Debug pane as it ended; the error it ends with is one no handler shows again.
+    try {
+        download_.DownloadProgram();
+        ADD_FAILURE() << "no exception";
+    } catch (const nwb::NrErrorHandling& e) {
+        EXPECT_TRUE(nwb::IsToldError(e)) << e.GetErrorText();
+    }
     EXPECT_EQ(sim_.GetExternalBreak(), 1);
-    EXPECT_EQ(host_.debugText, "");
+    EXPECT_EQ(host_.debugText, "Download cancelled.\n");
+    EXPECT_TRUE(host_.ui.boxes.empty());
     // The link has left its task at the break, after the one write: the next command finds it
     // free.
     EXPECT_FALSE(sim_.IsBusy());

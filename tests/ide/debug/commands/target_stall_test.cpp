@@ -7,7 +7,6 @@
 // offline, and nothing connects, downloads or resets on its own.
 #include <array>
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "commands_fixture.h"
@@ -49,7 +48,7 @@ protected:
     void SetUp() override {
         OpenProject();
         BuildProgram();
-        LinkWithFill();
+        LinkWithFill(kFillBytes);
         MarkLine(kStartLine);
         group_.Run(res::ID_DEBUG_GO);
         ASSERT_TRUE(WaitHalted());
@@ -61,21 +60,6 @@ protected:
         pid_ = Sim()->SimulatorPid();
         ASSERT_GT(pid_, 0);
         port_ = static_cast<uint16_t>(Sim()->Config().GetSimulatorPort());
-    }
-    // The program linked again with a module of constant bytes behind its code, so that its
-    // download takes many requests.
-    void LinkWithFill() {
-        constexpr int kPerLine = 16;
-        std::ofstream fill(dir_ + "fill.s");
-        fill << "\t.text\n";
-        for (uint32_t at = 0; at < kFillBytes; at += kPerLine) {
-            fill << "\t.byte\t";
-            for (int i = 0; i < kPerLine; ++i) fill << (i > 0 ? ", " : "") << ((at + i) & 0xFF);
-            fill << "\n";
-        }
-        fill.close();
-        ASSERT_EQ(Run(std::string(QASM_PATH) + " -pOrvoN -o fill.s"), 0);
-        ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog crt.o prog.o fill.o"), 0);
     }
     void TearDown() override {
         if (letGo_.joinable()) letGo_.join();

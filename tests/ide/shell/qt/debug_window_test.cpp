@@ -39,14 +39,18 @@
 #include <functional>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "../child_processes.h"
 #include "../fakes.h"
 #include "../project_frame.h"
 #include "common/free_port.h"
+#include "common/held_request.h"
+#include "common/manual_clock.h"
 #include "common/scratch_folder.h"
 #include "common/screenshot.h"
 #include "ide/debug/commands/link_lost.h"
+#include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/sim_comm.h"
 #include "ide/project/project.h"
 #include "ide/res/commands.h"
@@ -121,11 +125,20 @@ protected:
     // The sample as a project of OrvoNB on its simulator, built with debug
     // information. The program ends in a loop of its own instead of halting,
     // so that it runs until it is stopped.
-    void OpenAndBuild() {
+    // With `fillBytes`, the program carries that many constant bytes behind its code, from the
+    // global label fill_bytes on (byte i is FillByte(i)), so that its download takes many requests.
+    void OpenAndBuild(uint32_t fillBytes = 0) {
         source = rig.folder + "counter.s";
         std::ifstream in(fs::path(NV_SAMPLES_DIR) / "counter.s");
         std::string text, line;
         while (std::getline(in, line)) text += (line.find("halt") != std::string::npos ? "" : line) + "\n";
+        if (fillBytes > 0) text += "        .global fill_bytes\n        .text\nfill_bytes:\n";
+        for (uint32_t at = 0; at < fillBytes; at += kFillPerLine) {
+            text += "        .byte   ";
+            for (uint32_t i = at; i < std::min(at + kFillPerLine, fillBytes); ++i)
+                text += (i > at ? ", " : "") + std::to_string(FillByte(i));
+            text += "\n";
+        }
         std::ofstream(source) << text;
         // The sample is ADL code: the new project's own start-up settings run it.
         ASSERT_NO_FATAL_FAILURE(rig.OpenAndBuildOrvoN("demo", source));
@@ -159,6 +172,28 @@ protected:
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
         SaveScreenshot(debug, (std::string("debug_menu_") + state).c_str());
         debug->hide();
+    }
+
+    static constexpr uint32_t kFillPerLine = 16;
+    static uint8_t FillByte(uint32_t i) { return static_cast<uint8_t>(i + (i >> 8)); }
+    // Where the simulator's code memory differs from the fill ("" when it holds it whole), read
+    // back over the connection in a halted session.
+    std::string FillMismatch(uint32_t bytes) {
+        char type = 0, cls = 0;
+        int value = 0, section = 0, flags = 0;
+        std::string name;
+        nwb::NrCommonDebugger* target = Group().GetDebugger();
+        if (!target || !target->GetSymbolInfo("fill_bytes", &type, &cls, &value, &section, &name, &flags))
+            return "no fill_bytes in the program";
+        for (uint32_t at = 0; at < bytes; at += targetconn::kMemUnits) {
+            const uint32_t n = std::min<uint32_t>(targetconn::kMemUnits, bytes - at);
+            uint16_t units[targetconn::kMemUnits] = {};
+            if (!Group().ReadTargetMemory(units, static_cast<uint32_t>(value) + at, n, targetconn::code::kReadCode))
+                return "no read at " + std::to_string(at);
+            for (uint32_t i = 0; i < n; ++i)
+                if (units[i] != FillByte(at + i)) return "byte " + std::to_string(at + i) + " of the fill differs";
+        }
+        return "";
     }
 
     WindowRig rig;
@@ -1137,6 +1172,190 @@ TEST_F(DebugWindowTest, MemoryWindowsMenuFillsDownloadsAndUploadsThroughTheDialo
     ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
     Trigger(id::ID_TOGGLE_CONNECTION);
     ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+}
+
+// ---------------------------------------------------------------- downloads that do not go whole
+
+// A program near the 64 KB of the chip's ROM: its download takes many requests.
+constexpr uint32_t kBigFillBytes = 60 * 1024;
+// Far past the link's time-outs, never a measure of speed.
+constexpr int kLossWaitSeconds = 60;
+
+// The menu item assistive technology is given for an action, searched from `iface` down.
+QAccessibleInterface* AccessibleMenuItem(QAccessibleInterface* iface, const QAction* action, int depth = 0) {
+    if (!iface || !iface->isValid() || depth > 8) return nullptr;
+    if (iface->role() == QAccessible::MenuItem && iface->object() == action) return iface;
+    for (int i = 0; i < iface->childCount(); ++i)
+        if (QAccessibleInterface* found = AccessibleMenuItem(iface->child(i), action, depth + 1)) return found;
+    return nullptr;
+}
+
+size_t OccurrencesIn(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// F5 with a breakpoint on the counter's call, a big program downloaded; `onProgress` runs at the
+// download's first position, with the Download box up.
+class BigDownloadWindowTest : public DebugWindowTest {
+protected:
+    static constexpr int kCallLine0 = 19;  // "call accumulate"
+    void SetUp() override {
+        DebugWindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(OpenAndBuild(kBigFillBytes));
+        ASSERT_TRUE(Docs().Open(source));
+        View()->GoToLine0(kCallLine0);
+        Key(Qt::Key_F9);
+        sim = dynamic_cast<targetconn::NrPandexComm*>(Group().GetComm());
+        ASSERT_NE(sim, nullptr);
+        // The simulator stopped as the download is named, before it starts, so that it is surely
+        // under way when the Download box first shows its progress.
+        rig.ui.onStatusText = [this](const std::string& text) {
+            if (text.rfind("Downloading", 0) == 0 && sim->SimulatorPid() > 0 && std::exchange(holdAtStart, false))
+                simtest::StopProcess(sim->SimulatorPid());
+        };
+    }
+    void TearDown() override {
+        if (letGo.joinable()) letGo.join();
+        if (sim) sim->SetClock(simlink::SteadyClock());
+    }
+    bool HaltedOnTheCall() {
+        return Group().Session().IsHalted() && View() && (LineState(kCallLine0) & nwb::kLineCurrentStatement);
+    }
+    // The simulator, stopped as the download began, stands stopped once the download is half way.
+    bool HoldHalfWay(pid_t pid) {
+        return simtest::HoldPast(
+            pid, [this] { return sim->GetProgressStatus() >= sim->GetProgressSize() / 2; },
+            [this] { return sim->GetTaskStatus() != 0; });
+    }
+    // F5 again: the program downloaded whole (the Debug pane says so once, the simulator's memory
+    // holds every byte) and run to the breakpoint.
+    void GoDownloadsWholeAndRuns() {
+        Key(Qt::Key_F5);
+        ASSERT_TRUE(PumpUntil([&] { return HaltedOnTheCall(); }, kLossWaitSeconds)) << DebugPane();
+        EXPECT_EQ(OccurrencesIn(DebugPane(), "Application downloaded."), 1u) << DebugPane();
+        EXPECT_EQ(FillMismatch(kBigFillBytes), "");
+    }
+
+    targetconn::NrPandexComm* sim = nullptr;
+    bool holdAtStart = true;
+    simtest::ManualClock clock;
+    std::thread letGo;
+};
+
+// A link lost half way through the download (the simulator killed, or stalled past the time-out on
+// the link's clock): Build > Connect, pressed through the accessibility interface and triggered as
+// an action while the Download box is still up, does nothing (the window's actions are off under
+// the box); the loss is told once, the lost download is never reported and nothing resets or runs.
+// Connect from the menu once the box has gone, then F5, downloads every byte and runs.
+class LostDownloadWindowTest : public BigDownloadWindowTest, public testing::WithParamInterface<int> {};
+
+TEST_P(LostDownloadWindowTest, ConnectUnderTheDownloadBoxDoesNothingAndGoDownloadsWholeAfterwards) {
+    const bool stalled = GetParam() == SIGSTOP;
+    const targetconn::LinkLoss why = stalled ? targetconn::LinkLoss::kNoAnswer : targetconn::LinkLoss::kProcessEnded;
+    if (stalled) sim->SetClock(clock);
+    QAction* connect = Window().Commands().Action(id::ID_TOGGLE_CONNECTION);
+    ASSERT_NE(connect, nullptr);
+    bool lost = false, boxUp = false, offeredToAssistiveTechnology = true, connectedUnderTheBox = true;
+    rig.ui.onProgress = [&] {
+        const pid_t pid = sim->SimulatorPid();
+        if (!HoldHalfWay(pid)) return;
+        const auto offline = [&] { return !Group().Session().IsConnected(); };
+        if (stalled) {
+            lost = simtest::StallPastTheTimeOut(
+                pid, [&] { clock.Advance(std::chrono::milliseconds(nwb::kCommandTimeoutMs + 1000)); }, offline);
+        } else {
+            // Found by the transfer's worker, whatever this thread does meanwhile.
+            lost = kill(pid, SIGKILL) == 0;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kLossWaitSeconds);
+            while (lost && !offline() && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            lost = lost && offline();
+        }
+        if (!lost) return;
+        boxUp = ShownProgressDialog() != nullptr && !Window().isEnabled();
+        // Connect's rule allows it again (the link is gone); what the window's idle update does.
+        Window().Commands().UpdateAll();
+        QAccessibleInterface* item = AccessibleMenuItem(QAccessible::queryAccessibleInterface(Window().menuBar()), connect);
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(item->actionInterface(), nullptr);
+        offeredToAssistiveTechnology = !item->state().disabled;
+        // Pressed as a screen reader's user presses it, then triggered as an action (a toggle: each
+        // looked at on its own).
+        item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        connectedUnderTheBox = Group().Session().IsConnected();
+        if (!connectedUnderTheBox) {
+            connect->trigger();
+            connectedUnderTheBox = Group().Session().IsConnected();
+        }
+    };
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(PumpUntil([&] { return !rig.ui.boxes.empty() && !ShownProgressDialog() && Window().isEnabled(); },
+                          kLossWaitSeconds))
+        << DebugPane();
+    ASSERT_TRUE(lost) << "the link was not lost half way";
+    EXPECT_TRUE(boxUp);
+    EXPECT_FALSE(offeredToAssistiveTechnology);
+    EXPECT_FALSE(connectedUnderTheBox);
+
+    // Told once; the lost download is not reported, nothing reset or ran, no simulator is left.
+    const std::string told = nwb::LinkLostText(why);
+    ASSERT_EQ(rig.ui.boxes.size(), 1u) << rig.ui.boxes.back().text;
+    EXPECT_EQ(rig.ui.boxes[0].text, told);
+    EXPECT_EQ(OccurrencesIn(DebugPane(), told), 1u) << DebugPane();
+    EXPECT_EQ(DebugPane().find("Application downloaded"), std::string::npos) << DebugPane();
+    EXPECT_EQ(DebugPane().find("Emulator reset"), std::string::npos) << DebugPane();
+    EXPECT_FALSE(Window().Frame().IsConnected());
+    EXPECT_TRUE(shelltest::ChildProcesses().empty()) << testing::PrintToString(shelltest::ChildProcesses());
+    // Back on, now that the box has gone.
+    EXPECT_TRUE(connect->isEnabled());
+
+    Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
+    ASSERT_NO_FATAL_FAILURE(GoDownloadsWholeAndRuns());
+    EXPECT_EQ(rig.ui.boxes.size(), 1u) << rig.ui.boxes.back().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulator, LostDownloadWindowTest, testing::Values(SIGKILL, SIGSTOP),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGKILL ? "Killed" : "StalledPastTheTimeOut");
+                         });
+
+// Cancel in the Download box half way: "Download cancelled." once in the Debug pane and no box; the
+// target stays connected with no session, and F5 then downloads every byte and runs.
+TEST_F(BigDownloadWindowTest, CancelInTheDownloadBoxIsToldOnceAndGoDownloadsAgain) {
+    bool cancelled = false;
+    rig.ui.onProgress = [&] {
+        const pid_t pid = sim->SimulatorPid();
+        if (!HoldHalfWay(pid)) return;
+        auto* cancel = ShownProgressDialog() ? ShownProgressDialog()->findChild<QPushButton*>("2") : nullptr;
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        cancelled = true;
+        // The simulator goes on only once the break was asked for, so that the download cannot end
+        // whole before the cancel is seen.
+        letGo = std::thread([this, pid] {
+            while (sim->GetExternalBreak() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            simtest::ContinueProcess(pid);
+        });
+    };
+    Key(Qt::Key_F5);
+    const std::string told = "Download cancelled.\n";
+    ASSERT_TRUE(PumpUntil([&] { return !ShownProgressDialog() && Window().isEnabled() && !Group().Session().IsSessionOpen() && DebugPane().find(told) != std::string::npos; },
+                          kLossWaitSeconds))
+        << DebugPane();
+    ASSERT_TRUE(cancelled);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(OccurrencesIn(DebugPane(), told), 1u) << DebugPane();
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+    EXPECT_EQ(DebugPane().find("Application downloaded"), std::string::npos) << DebugPane();
+    EXPECT_TRUE(Window().Frame().IsConnected());
+    EXPECT_FALSE(Window().Frame().IsDebugSession());
+    SaveScreenshot(&Window(), "debug_window_download_cancelled");
+
+    ASSERT_NO_FATAL_FAILURE(GoDownloadsWholeAndRuns());
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
 }
 

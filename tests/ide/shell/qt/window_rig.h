@@ -43,9 +43,14 @@ public:
         ++progressDialogs;
         return std::make_unique<Watched>(qt.CreateProgressDialog(caption), *this);
     }
+    // The status bar's first pane, which a transfer names before it starts: only heard.
+    void SetStatusText(const std::string& text) override {
+        if (onStatusText) onStatusText(text);
+    }
 
     nwb::qt::QtUiServices qt;
     std::function<void()> onProgress;
+    std::function<void(const std::string&)> onStatusText;
     int progressDialogs = 0;
 
 private:

@@ -1,0 +1,121 @@
+// A program download that did not reach the target whole is never reported or run as if it had:
+// the simulator killed, or stalled past the time-out (on the test's clock), half way through a
+// session start's download, and a Connect made before the download has ended (a new link whose
+// own state is good, as a Connect pressed while the loss is told would make): the download ends
+// as lost, told once, and nothing resets or runs on the new simulator, which was sent no program.
+// Go then downloads every byte and runs.
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "commands_fixture.h"
+#include "common/held_request.h"
+#include "common/manual_clock.h"
+#include "ide/debug/commands/link_lost.h"
+
+namespace cmdtest {
+namespace {
+
+namespace res = nwb::res;
+using targetconn::LinkLoss;
+
+// Near the 64 KB the chip's ROM holds: the download takes many requests.
+constexpr uint32_t kLostFillBytes = 60 * 1024;
+// Far past the link's time-outs, never a measure of speed.
+constexpr int kLossWaitMs = 60000;
+
+struct LossCase {
+    const char* name;
+    int signal;  // SIGKILL: the simulator dies; SIGSTOP: it stalls past the time-out
+};
+
+size_t OccurrencesIn(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class DownloadEnd : public CommandsTest, public testing::WithParamInterface<LossCase> {
+protected:
+    void SetUp() override {
+        OpenProject();
+        BuildProgram(kLoopSource, kForeverStartup, kLoopModule);
+        LinkWithFill(kLostFillBytes);
+    }
+    void TearDown() override {
+        if (Sim()) Sim()->SetClock(simlink::SteadyClock());
+    }
+    // On the thread that follows the download: the simulator, stopped as the download began, held
+    // once the transfer is half way, then killed or left stalled with the link's clock moved past the time-out, until the
+    // link is found lost.
+    bool LoseTheLinkHalfWay(targetconn::NrPandexComm& sim, pid_t pid) {
+        const bool held = simtest::HoldPast(
+            pid, [&] { return sim.GetProgressStatus() >= sim.GetProgressSize() / 2; },
+            [&] { return sim.GetTaskStatus() != 0; });
+        if (!held) return false;
+        const auto lost = [this] { return !group_.Session().IsConnected(); };
+        if (GetParam().signal == SIGSTOP)
+            return simtest::StallPastTheTimeOut(
+                pid, [this] { clock_.Advance(std::chrono::milliseconds(nwb::kCommandTimeoutMs + 1000)); }, lost);
+        if (kill(pid, SIGKILL) != 0) return false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLossWaitMs);
+        while (!lost() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return lost();
+    }
+    simtest::ManualClock clock_;
+};
+
+TEST_P(DownloadEnd, ALinkLostHalfWayIsNotDownloadedThoughAConnectCameBeforeItsEnd) {
+    const LinkLoss why = GetParam().signal == SIGKILL ? LinkLoss::kProcessEnded : LinkLoss::kNoAnswer;
+    ASSERT_TRUE(group_.OnConnect());
+    targetconn::NrPandexComm* sim = Sim();
+    ASSERT_NE(sim, nullptr);
+    const pid_t pid = sim->SimulatorPid();
+    if (GetParam().signal == SIGSTOP) sim->SetClock(clock_);
+    // Stopped before the download starts, so that it is surely under way at its first position.
+    DownloadHook stopped(transfers_, [&] { simtest::StopProcess(pid); });
+    group_.SetTransfers(&stopped);
+    bool lost = false, reconnected = false;
+    ui_.onProgressPosition = [&] {
+        ui_.onProgressPosition = nullptr;
+        lost = LoseTheLinkHalfWay(*sim, pid);
+        // Connect while the download is still followed: a new simulator on a new link.
+        if (lost) group_.Run(res::ID_TOGGLE_CONNECTION);
+        reconnected = group_.Session().IsConnected();
+    };
+    MarkLine(kLoopCallLine);
+    group_.Run(res::ID_DEBUG_GO);
+    group_.SetTransfers(&transfers_);
+    ASSERT_TRUE(lost) << "the link was not lost half way";
+    ASSERT_TRUE(reconnected);
+    ASSERT_TRUE(PumpUntil([&] { return !ui_.boxes.empty(); }, kLossWaitMs));
+    dispatcher_.Pump(0);
+
+    // Told once, by the loss; the lost download is not reported, and nothing reset or ran.
+    const std::string told = nwb::LinkLostText(why);
+    EXPECT_EQ(ui_.Texts(), std::vector<std::string>{told});
+    EXPECT_EQ(OccurrencesIn(views_.log, told), 1u) << views_.log;
+    EXPECT_EQ(views_.log.find(Text(res::IDS_APPLICATION_DOWNLOADED)), std::string::npos) << views_.log;
+    EXPECT_EQ(views_.log.find("Emulator reset"), std::string::npos) << views_.log;
+    EXPECT_EQ(group_.Session().State(), nwb::TargetState::kConnected);
+    EXPECT_FALSE(Sim()->IsRunning());
+    EXPECT_NE(Sim()->SimulatorPid(), pid);
+
+    // Go downloads the program whole to the new simulator and runs to the breakpoint.
+    ui_.boxes.clear();
+    group_.Run(res::ID_DEBUG_GO_F5);
+    ASSERT_TRUE(WaitHalted(kLossWaitMs)) << views_.pane;
+    EXPECT_EQ(LineOfPc(), kLoopCallLine);
+    EXPECT_EQ(OccurrencesIn(views_.pane, Text(res::IDS_APPLICATION_DOWNLOADED)), 1u) << views_.pane;
+    EXPECT_EQ(FillMismatch(kLostFillBytes), "");
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+}
+
+const LossCase kLossCases[] = {{"Killed", SIGKILL}, {"StalledPastTheTimeOut", SIGSTOP}};
+INSTANTIATE_TEST_SUITE_P(Simulator, DownloadEnd, testing::ValuesIn(kLossCases),
+                         [](const testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace cmdtest
