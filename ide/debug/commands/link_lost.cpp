@@ -34,8 +34,11 @@ NrErrorHandling LinkLostError() { return NrErrorHandling(res::IDS_LINK_LOST); }
 
 bool IsLinkLostError(const NrErrorHandling& e) { return e.GetCode() == static_cast<int32_t>(res::IDS_LINK_LOST); }
 
+TargetInUseError::TargetInUseError() : NrErrorHandling(res::IDS_ERR_SEND_COMMAND) {}
+
 void ShowCommandError(UiServices& ui, const NrErrorHandling& e) {
-    if (!IsLinkLostError(e)) ui.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+    if (IsLinkLostError(e) || dynamic_cast<const TargetInUseError*>(&e) != nullptr) return;
+    ui.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
 }
 
 }  // namespace nwb

@@ -16,7 +16,15 @@ std::string LinkLostText(targetconn::LinkLoss why);
 // The exception of a command whose link was found lost.
 NrErrorHandling LinkLostError();
 bool IsLinkLostError(const NrErrorHandling& e);
-// Shows the exception's text in an error box, unless it is a lost link's (told already).
+// The exception of a target command refused because a command of the same thread already waits
+// for the target (this one was started from inside that wait): nothing went wrong on the link and
+// nothing is told.
+class TargetInUseError : public NrErrorHandling {
+public:
+    TargetInUseError();
+};
+// Shows the exception's text in an error box, unless it is a lost link's (told already) or a
+// refusal's.
 void ShowCommandError(UiServices& ui, const NrErrorHandling& e);
 
 }  // namespace nwb

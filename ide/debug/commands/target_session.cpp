@@ -53,9 +53,12 @@ void TargetSession::SetConnection(targetconn::NrCommonComm* comm) {
     if (targetconn::NrCommonComm* old = comm_) {
         old->SetStopWake({});
         old->SetLinkLostHandler({});
+        old->SetWaitHook({});
     }
     comm_ = comm;
     if (!comm) return;
+    // This thread (the UI thread) keeps its window alive while one of its commands waits.
+    comm->SetWaitHook([this] { PumpWhileLinkWaits(); });
     // A stop the connection raises wakes the watch thread at once; a loss it finds, on whatever
     // thread, takes the session offline at once.
     comm->SetStopWake([this] { NudgeWatch(); });
@@ -79,23 +82,37 @@ targetconn::NrXtensaComm* TargetSession::CurrentXtensa() const {
 }
 
 void TargetSession::ReleaseOwnedConnection() {
-    // The watch thread polls the connection: it ends before the connection goes.
-    StopWatch();
+    // The watch thread polls the connection: it ends before the connection goes. The link is
+    // stopped first, so that a read of the watch thread's that waits for the link (held by a
+    // command waiting up this stack) ends at once.
+    RequestWatchStop();
     targetconn::NrCommonComm* owned[] = {ownedSim_.get(), ownedXtensa_.get()};
     for (targetconn::NrCommonComm* c : owned)
+        if (c && comm_ == c && IsConnected()) c->StopComm();
+    StopWatch();
+    for (targetconn::NrCommonComm* c : owned)
         if (c && comm_ == c) {
-            if (IsConnected()) c->StopComm();
             LinkClosed();
             SetConnection(nullptr);
         }
+    // A connection whose exchange waits up the stack (this runs from inside its wait) goes once
+    // the wait is over; StopComm has ended its link and threads.
+    if (linkWaits_ > 0) {
+        if (ownedSim_) retired_.push_back(std::move(ownedSim_));
+        if (ownedXtensa_) retired_.push_back(std::move(ownedXtensa_));
+        return;
+    }
     ownedSim_.reset();
     ownedXtensa_.reset();
+    retired_.clear();
 }
 
 void TargetSession::CloseLink() {
-    // The watch thread polls the connection: it ends before the link goes.
-    StopWatch();
+    // The watch thread is asked to end first and joined once the link is stopped: a read of its
+    // that waits for the link (held by a command waiting up this stack) then ends at once.
+    RequestWatchStop();
     if (targetconn::NrCommonComm* comm = comm_) comm->StopComm();
+    StopWatch();
     LinkClosed();
 }
 
@@ -382,6 +399,15 @@ bool TargetSession::StopPending() const {
 }
 
 // ---- the UI thread's waits ----
+
+void TargetSession::PumpWhileLinkWaits() {
+    ++linkWaits_;
+    struct Over {
+        int& waits;
+        ~Over() { --waits; }
+    } over{linkWaits_};
+    dispatcher_.PumpTakingInput(0);
+}
 
 void TargetSession::DrainStops() {
     // Ends when the watch thread has nothing left to report (or is gone), not after a time: a
