@@ -235,3 +235,56 @@ TEST(LinkClient, ATrickledReplyMustBeWholeByTheDeadline) {
 
 }  // namespace
 }  // namespace simlink
+
+namespace simlink {
+namespace {
+
+// A lone answer byte that comes after the exchange's deadline is too late, whether the wait is one
+// read or goes in slices with a hook between them (the user-interface thread's waits): the ACK
+// comes 50 ms after the ENQ, the deadline is 20 ms. And the hook runs while a wait goes on: a
+// late answer within the deadline is taken.
+TEST(LinkClient, ALoneAnswerByteAfterTheDeadlineIsTooLateWithOrWithoutAWaitHook) {
+  for (const bool hooked : {false, true}) {
+    SCOPED_TRACE(hooked ? "waits in slices with a hook" : "one read");
+    ScriptedServer server([&](platform::TcpConnection& c) {
+      EXPECT_EQ(Take(c, 1), Bytes{kEnq});
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      Give(c, {kAck});
+      EXPECT_EQ(Take(c, 1), Bytes{kEnq});
+      // Past the slice of a hooked wait, well within the deadline.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      Give(c, {kAck});
+    });
+    Client client;
+    int hookRuns = 0;
+    if (hooked) client.SetWaitHook([&] {
+        ++hookRuns;
+        return true;
+      });
+    ASSERT_EQ(client.Connect("127.0.0.1", server.Port(), 1000), LinkError::None);
+    EXPECT_EQ(client.Announce(client.DeadlineIn(20)), LinkError::TimedOut);
+    EXPECT_EQ(client.Announce(client.DeadlineIn(20000)), LinkError::None);
+    if (hooked) {
+      EXPECT_GT(hookRuns, 0);
+    }
+    client.Close();
+  }
+}
+
+// A hook that gives the wait up ends it at once with its own error, the peer still silent.
+TEST(LinkClient, AWaitHookGivesTheWaitUp) {
+  ScriptedServer server([&](platform::TcpConnection& c) {
+    EXPECT_EQ(Take(c, 1), Bytes{kEnq});
+    Take(c, 1);  // nothing more: the client ends the connection
+  });
+  Client client;
+  int hookRuns = 0;
+  client.SetWaitHook([&] { return ++hookRuns < 3; });
+  ASSERT_EQ(client.Connect("127.0.0.1", server.Port(), 1000), LinkError::None);
+  EXPECT_EQ(client.Announce(client.DeadlineIn(20000)), LinkError::Abandoned);
+  EXPECT_EQ(hookRuns, 3);
+  client.Close();
+}
+
+}  // namespace
+}  // namespace simlink

@@ -918,6 +918,14 @@ void NrDebugCommands::OnUpdateValues() {
 void NrDebugCommands::StopWatchThread() { session_.StopWatch(); }
 
 void NrDebugCommands::OnTargetStop(uint32_t pc, bool quiet) {
+    if (session_.IsLinkWaiting()) {
+        // Reported while an exchange of this thread waits for the target (Stop Running waiting
+        // for the run's watcher): the reads and writes of the report would be refused there. A
+        // command under way shows where it ended itself; any other stop is shown once the wait
+        // is over.
+        if (!session_.IsCommandUnderWay()) dispatcher_.Post([this, pc, quiet] { OnTargetStop(pc, quiet); });
+        return;
+    }
     try {
         RemoveTemporaryBreakpoint();
     } catch (const NrErrorHandling&) {
