@@ -82,10 +82,14 @@ LinkError Client::ReadByte(uint8_t& b, const Deadline& deadline) {
     case Received::Bytes:
       lastByte_ = b;
       if (tap_) tap_(false, &b, 1);
-      // As for a frame's bytes: one that came after the deadline is too late, whenever the wait
-      // for it began.
-      return deadline.Passed() ? LinkError::TimedOut : LinkError::None;
-    case Received::TimedOut: return LinkError::TimedOut;
+      return LinkError::None;
+    case Received::TimedOut:
+      // A byte that came too late is seen all the same.
+      if (got > 0) {
+        lastByte_ = b;
+        if (tap_) tap_(false, &b, 1);
+      }
+      return LinkError::TimedOut;
     case Received::Abandoned: return LinkError::Abandoned;
     case Received::Closed: return LinkError::Closed;
   }

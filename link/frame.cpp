@@ -40,16 +40,33 @@ FrameRead DecodeFrame(const uint8_t* frame, size_t length, size_t maxBody, Bytes
 Received ReceiveBy(platform::TcpConnection& connection, uint8_t* out, size_t n, size_t& got, const Deadline& deadline,
                    const WaitHook& hook) {
   got = 0;
+  // Bytes an earlier read left over came with it, in time.
+  if (connection.Buffered() > 0) {
+    connection.Receive(out, n, got, 0);
+    return Received::Bytes;
+  }
+  // Set when the hook, entered before the deadline, has just returned: what came while it ran
+  // (it may have held a dialog open past the deadline) is taken as in time.
+  bool afterHook = false;
   for (;;) {
     const int left = deadline.LeftMs();
-    if (left == 0) return Received::TimedOut;
-    const int wait = hook && (left < 0 || left > kWaitSliceMs) ? kWaitSliceMs : left;
+    if (left == 0 && !afterHook) return Received::TimedOut;
+    const int wait = afterHook ? 0 : hook && (left < 0 || left > kWaitSliceMs) ? kWaitSliceMs : left;
     switch (connection.Receive(out, n, got, wait)) {
-      case platform::ReceiveResult::Byte: return Received::Bytes;
-      case platform::ReceiveResult::TimedOut:
+      case platform::ReceiveResult::Byte:
+        // A byte that comes after the deadline is too late, whenever the wait for it began.
+        return afterHook || !deadline.Passed() ? Received::Bytes : Received::TimedOut;
+      case platform::ReceiveResult::TimedOut: {
+        if (afterHook) {
+          afterHook = false;
+          break;
+        }
         if (!hook) return Received::TimedOut;
+        const bool inTime = !deadline.Passed();
         if (!hook()) return Received::Abandoned;
+        afterHook = inTime;
         break;
+      }
       case platform::ReceiveResult::Closed:
       case platform::ReceiveResult::Failed: return Received::Closed;
     }
@@ -66,7 +83,7 @@ Received Take(platform::TcpConnection& connection, uint8_t* out, size_t n, const
     out += got;
     n -= got;
   }
-  return deadline.Passed() ? Received::TimedOut : Received::Bytes;
+  return Received::Bytes;
 }
 
 FrameRead Cut(Received r) { return r == Received::Abandoned ? FrameRead::Abandoned : FrameRead::Cut; }

@@ -36,7 +36,9 @@ inline constexpr int kWaitSliceMs = 10;
 
 enum class Received { Bytes, TimedOut, Closed, Abandoned };
 // Takes what the connection gives (at least one byte, up to n) by the deadline; with a hook, the
-// wait goes in slices with the hook between them. `got` is how many came.
+// wait goes in slices with the hook between them. `got` is how many came. Bytes that come after
+// the deadline are too late (TimedOut); those an earlier read left over came in time with it, and
+// so did those found at once after a hook that was entered before the deadline.
 Received ReceiveBy(platform::TcpConnection& connection, uint8_t* out, size_t n, size_t& got, const Deadline& deadline,
                    const WaitHook& hook);
 

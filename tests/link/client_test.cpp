@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -269,6 +270,36 @@ TEST(LinkClient, ALoneAnswerByteAfterTheDeadlineIsTooLateWithOrWithoutAWaitHook)
     }
     client.Close();
   }
+}
+
+// An answer that came while the hook held the waiting thread (a dialog left open past the deadline)
+// came in time, and is taken: the hook, entered before the deadline, moves the test's clock past it
+// once the server has answered. A hook entered after the deadline takes nothing more.
+TEST(LinkClient, AnAnswerThatCameWhileTheHookRanIsInTime) {
+  simtest::ManualClock clock;
+  std::atomic<bool> answered{false};
+  ScriptedServer server([&](platform::TcpConnection& c) {
+    EXPECT_EQ(Take(c, 1), Bytes{kEnq});
+    // Past the first slice of the wait, so that the hook runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * kWaitSliceMs));
+    Give(c, {kAck});
+    answered = true;
+    Take(c, 1);
+  });
+  Client client;
+  client.SetClock(clock);
+  int hookRuns = 0;
+  client.SetWaitHook([&] {
+    if (hookRuns++ == 0) {
+      while (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      clock.Advance(std::chrono::milliseconds(30000));
+    }
+    return true;
+  });
+  ASSERT_EQ(client.Connect("127.0.0.1", server.Port(), 1000), LinkError::None);
+  EXPECT_EQ(client.Announce(client.DeadlineIn(20000)), LinkError::None);
+  EXPECT_EQ(client.LastByte(), kAck);
+  client.Close();
 }
 
 // A hook that gives the wait up ends it at once with its own error, the peer still silent.

@@ -379,6 +379,9 @@ NrPandexComm::Outcome NrPandexComm::ReadPcLocked(int timeoutMs) {
 int NrPandexComm::Finish(Outcome outcome) { return outcome == Outcome::Ok ? 1 : 0; }
 
 int NrPandexComm::SendCommand(int code) {
+    // Not from inside one of this thread's waits: a transfer's worker would wait for the link
+    // that wait holds.
+    if (HoldsLink()) return 0;
     switch (code) {
         case code::kDownloadHex:
         case code::kDownloadCoff:
@@ -388,6 +391,7 @@ int NrPandexComm::SendCommand(int code) {
 }
 
 int NrPandexComm::SendCommand(int code, void* data, int size, int timeoutMs) {
+    if (HoldsLink()) return 0;
     if (code == code::kRawCommand) {
         if (data == nullptr || size < static_cast<int>(sizeof(RawCommand))) return 0;
         return RawCommandExchange(static_cast<RawCommand*>(data), timeoutMs);

@@ -1093,7 +1093,11 @@ TEST_P(TargetStallWindowTest, TheWindowAnswersWhileTheSimulatorIsHeldAndTheComma
         case stall::Waiting::kNothing: break;
         case stall::Waiting::kStepInto: KeyByUser(Handle(), Qt::Key_F11); break;
         case stall::Waiting::kStopRunning: KeyByUser(Handle(), Qt::Key_Pause); break;
-        case stall::Waiting::kRegisterWrite: KeyByUser(Handle(), Qt::Key_5, Qt::NoModifier, "5"); break;
+        // Typed into the register's digits themselves: where the window system would deliver it
+        // does not depend on which window a loaded machine has made active.
+        case stall::Waiting::kRegisterWrite:
+            QTimer::singleShot(0, registers, [registers] { QTest::keyClicks(registers->CurrentEdit(), "5"); });
+            break;
         case stall::Waiting::kDownload:
             QTimer::singleShot(0, &Window(), [&] { rig.Trigger(id::ID_DEBUG_DOWNLOAD_CODE); });
             break;
