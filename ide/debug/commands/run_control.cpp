@@ -923,7 +923,11 @@ void NrDebugCommands::OnTargetStop(uint32_t pc, bool quiet) {
         // for the run's watcher): the reads and writes of the report would be refused there. A
         // command under way shows where it ended itself; any other stop is shown once the wait
         // is over.
-        if (!session_.IsCommandUnderWay()) dispatcher_.Post([this, pc, quiet] { OnTargetStop(pc, quiet); });
+        // A session that ended meanwhile (a close, Stop Debugging) tells no stop after its end.
+        if (!session_.IsCommandUnderWay())
+            dispatcher_.Post([this, pc, quiet] {
+                if (session_.IsSessionOpen() && session_.HasWatchThread()) OnTargetStop(pc, quiet);
+            });
         return;
     }
     try {
