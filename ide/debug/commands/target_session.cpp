@@ -82,14 +82,18 @@ targetconn::NrXtensaComm* TargetSession::CurrentXtensa() const {
 }
 
 void TargetSession::ReleaseOwnedConnection() {
-    // The watch thread polls the connection: it ends before the connection goes. The link is
-    // stopped first, so that a read of the watch thread's that waits for the link (held by a
-    // command waiting up this stack) ends at once.
-    RequestWatchStop();
+    // The watch thread polls the connection: it ends before the connection goes. From inside a
+    // command's wait for the target the link is stopped first, so that a read of the watch
+    // thread's that waits for the link (held by that command up this stack) ends at once.
     targetconn::NrCommonComm* owned[] = {ownedSim_.get(), ownedXtensa_.get()};
-    for (targetconn::NrCommonComm* c : owned)
-        if (c && comm_ == c && IsConnected()) c->StopComm();
+    const auto stopLink = [&] {
+        for (targetconn::NrCommonComm* c : owned)
+            if (c && comm_ == c && IsConnected()) c->StopComm();
+    };
+    RequestWatchStop();
+    if (linkWaits_ > 0) stopLink();
     StopWatch();
+    if (linkWaits_ == 0) stopLink();
     for (targetconn::NrCommonComm* c : owned)
         if (c && comm_ == c) {
             LinkClosed();
@@ -108,11 +112,14 @@ void TargetSession::ReleaseOwnedConnection() {
 }
 
 void TargetSession::CloseLink() {
-    // The watch thread is asked to end first and joined once the link is stopped: a read of its
-    // that waits for the link (held by a command waiting up this stack) then ends at once.
+    // The watch thread polls the connection: it ends before the link goes. From inside a
+    // command's wait for the target the link is stopped first, so that a read of the watch
+    // thread's that waits for the link (held by that command up this stack) ends at once.
+    targetconn::NrCommonComm* comm = comm_;
     RequestWatchStop();
-    if (targetconn::NrCommonComm* comm = comm_) comm->StopComm();
+    if (comm && linkWaits_ > 0) comm->StopComm();
     StopWatch();
+    if (comm && linkWaits_ == 0) comm->StopComm();
     LinkClosed();
 }
 
