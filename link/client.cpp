@@ -18,6 +18,7 @@ const char* Describe(LinkError error) {
     case LinkError::Unexpected: return "the simulator answered out of turn";
     case LinkError::BadFrame: return "a reply frame did not check";
     case LinkError::BadHandshake: return "the simulator's greeting answer was wrong";
+    case LinkError::Abandoned: return "the wait for the simulator was given up";
   }
   return "unknown error";
 }
@@ -76,18 +77,21 @@ LinkError Client::ReadByte(uint8_t& b, int timeoutMs) { return ReadByte(b, Deadl
 
 LinkError Client::ReadByte(uint8_t& b, const Deadline& deadline) {
   if (!connection_.Valid()) return LinkError::NotConnected;
-  const int left = deadline.LeftMs();
-  if (left == 0) return LinkError::TimedOut;
-  switch (connection_.ReceiveByte(b, left)) {
-    case platform::ReceiveResult::Byte:
+  size_t got = 0;
+  switch (ReceiveBy(connection_, &b, 1, got, deadline, hook_)) {
+    case Received::Bytes:
       lastByte_ = b;
       if (tap_) tap_(false, &b, 1);
-      // As for a frame's bytes: one that came after the deadline is too late, whenever the wait
-      // for it began.
-      return deadline.Passed() ? LinkError::TimedOut : LinkError::None;
-    case platform::ReceiveResult::TimedOut: return LinkError::TimedOut;
-    case platform::ReceiveResult::Closed:
-    case platform::ReceiveResult::Failed: return LinkError::Closed;
+      return LinkError::None;
+    case Received::TimedOut:
+      // A byte that came too late is seen all the same.
+      if (got > 0) {
+        lastByte_ = b;
+        if (tap_) tap_(false, &b, 1);
+      }
+      return LinkError::TimedOut;
+    case Received::Abandoned: return LinkError::Abandoned;
+    case Received::Closed: return LinkError::Closed;
   }
   return LinkError::Closed;
 }
@@ -150,8 +154,9 @@ LinkError Client::ReceiveReplyFrame(Bytes& body, const Deadline& deadline) {
 }
 
 LinkError Client::TakeReplyFrame(Bytes& body, const Deadline& deadline) {
-  const FrameRead got = ReadFrame(connection_, deadline, kLargestBody, body);
+  const FrameRead got = ReadFrame(connection_, deadline, kLargestBody, body, hook_);
   if (got == FrameRead::Cut) return LinkError::TimedOut;
+  if (got == FrameRead::Abandoned) return LinkError::Abandoned;
   const bool sound = got == FrameRead::Valid;
   if (tap_ && (sound || !body.empty())) {
     const Bytes seen = sound ? EncodeFrame(body) : body;

@@ -29,6 +29,7 @@ enum class LinkError {
   Unexpected,     // a control byte the exchange does not allow (LastByte() holds it)
   BadFrame,       // a reply frame whose checksum or end byte is wrong
   BadHandshake,   // the greeting was not answered with the handshake answer and CR
+  Abandoned,      // the wait's hook gave the exchange up before its answer came
 };
 
 const char* Describe(LinkError error);
@@ -68,10 +69,15 @@ class Client {
   void Close() { connection_ = platform::TcpConnection(); }
   // Ends the connection with a reset: the server's next receive fails.
   void Reset() { connection_.Reset(); }
+  // Ends both directions at once, from any thread: an exchange waiting on another thread ends
+  // (Closed) instead of waiting out its deadline. The connection stays to be closed.
+  void Interrupt() { connection_.Shutdown(); }
   bool Connected() const { return connection_.Valid(); }
   // The time an exchange may take, unless a call says otherwise.
   void SetTimeout(int timeoutMs) { timeoutMs_ = timeoutMs; }
   int Timeout() const { return timeoutMs_; }
+  // What the waits do between their slices (see WaitHook); empty: each wait is one read.
+  void SetWaitHook(WaitHook hook) { hook_ = std::move(hook); }
   // The clock deadlines are kept on (the machine's monotonic clock unless given); it must outlive
   // the client.
   void SetClock(const Clock& clock) { clock_ = &clock; }
@@ -137,6 +143,7 @@ class Client {
   const Clock* clock_ = &SteadyClock();
   uint8_t lastByte_ = 0;
   Tap tap_;
+  WaitHook hook_;
 };
 
 }  // namespace simlink

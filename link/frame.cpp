@@ -37,39 +37,76 @@ FrameRead DecodeFrame(const uint8_t* frame, size_t length, size_t maxBody, Bytes
   return sound ? FrameRead::Valid : FrameRead::BadSum;
 }
 
-namespace {
-// Takes n bytes into out by the deadline; false when the connection closed or the bytes were not
-// all in by then.
-bool Take(platform::TcpConnection& connection, uint8_t* out, size_t n, const Deadline& deadline) {
-  while (n > 0) {
+Received ReceiveBy(platform::TcpConnection& connection, uint8_t* out, size_t n, size_t& got, const Deadline& deadline,
+                   const WaitHook& hook) {
+  got = 0;
+  // Bytes an earlier read left over came with it, in time.
+  if (connection.Buffered() > 0) {
+    connection.Receive(out, n, got, 0);
+    return Received::Bytes;
+  }
+  // Set when the hook, entered before the deadline, has just returned: what came while it ran
+  // (it may have held a dialog open past the deadline) is taken as in time.
+  bool afterHook = false;
+  for (;;) {
     const int left = deadline.LeftMs();
-    if (left == 0) return false;
+    if (left == 0 && !afterHook) return Received::TimedOut;
+    const int wait = afterHook ? 0 : hook && (left < 0 || left > kWaitSliceMs) ? kWaitSliceMs : left;
+    switch (connection.Receive(out, n, got, wait)) {
+      case platform::ReceiveResult::Byte:
+        // A byte that comes after the deadline is too late, whenever the wait for it began.
+        return afterHook || !deadline.Passed() ? Received::Bytes : Received::TimedOut;
+      case platform::ReceiveResult::TimedOut: {
+        if (afterHook) {
+          afterHook = false;
+          break;
+        }
+        if (!hook) return Received::TimedOut;
+        const bool inTime = !deadline.Passed();
+        if (!hook()) return Received::Abandoned;
+        afterHook = inTime;
+        break;
+      }
+      case platform::ReceiveResult::Closed:
+      case platform::ReceiveResult::Failed: return Received::Closed;
+    }
+  }
+}
+
+namespace {
+// Takes n bytes into out by the deadline: Bytes when all came in time.
+Received Take(platform::TcpConnection& connection, uint8_t* out, size_t n, const Deadline& deadline,
+              const WaitHook& hook) {
+  while (n > 0) {
     size_t got = 0;
-    if (connection.Receive(out, n, got, left) != platform::ReceiveResult::Byte) return false;
+    if (const Received r = ReceiveBy(connection, out, n, got, deadline, hook); r != Received::Bytes) return r;
     out += got;
     n -= got;
   }
-  return !deadline.Passed();
+  return Received::Bytes;
 }
+
+FrameRead Cut(Received r) { return r == Received::Abandoned ? FrameRead::Abandoned : FrameRead::Cut; }
 }  // namespace
 
 FrameRead ReadFrame(platform::TcpConnection& connection, int timeoutMs, size_t maxBody, Bytes& body) {
   return ReadFrame(connection, Deadline(SteadyClock(), timeoutMs), maxBody, body);
 }
 
-FrameRead ReadFrame(platform::TcpConnection& connection, const Deadline& deadline, size_t maxBody, Bytes& body) {
+FrameRead ReadFrame(platform::TcpConnection& connection, const Deadline& deadline, size_t maxBody, Bytes& body,
+                    const WaitHook& hook) {
   body.clear();
   // The start byte alone first: anything else is refused with nothing more taken.
   uint8_t head[3] = {};
-  if (!Take(connection, head, 1, deadline)) return FrameRead::Cut;
+  if (const Received r = Take(connection, head, 1, deadline, hook); r != Received::Bytes) return Cut(r);
   if (head[0] != kStx) return FrameRead::Refused;
-  if (!Take(connection, head + 1, 2, deadline)) return FrameRead::Cut;
+  if (const Received r = Take(connection, head + 1, 2, deadline, hook); r != Received::Bytes) return Cut(r);
   // The length tells where the frame ends; the rest is taken as the connection holds it, even
   // when the length is refused, and the codec checks the frame whole.
   const size_t n = (static_cast<size_t>(head[1]) << 8) | head[2];
   Bytes frame(n + kFrameOverhead);
   std::copy(std::begin(head), std::end(head), frame.begin());
-  if (!Take(connection, frame.data() + 3, n + 2, deadline)) return FrameRead::Cut;
+  if (const Received r = Take(connection, frame.data() + 3, n + 2, deadline, hook); r != Received::Bytes) return Cut(r);
   return DecodeFrame(frame.data(), frame.size(), maxBody, body);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "link/deadline.h"
@@ -20,11 +21,26 @@ Bytes EncodeFrame(const uint8_t* body, size_t length);
 inline Bytes EncodeFrame(const Bytes& body) { return EncodeFrame(body.data(), body.size()); }
 
 enum class FrameRead {
-  Valid,    // body holds the frame's body
-  BadSum,   // read whole, but the checksum or the end byte is wrong; body holds the body
-  Refused,  // no STX, or a length below two or above the limit (read to its end)
-  Cut,      // the connection closed, or the frame was not whole by the deadline
+  Valid,      // body holds the frame's body
+  BadSum,     // read whole, but the checksum or the end byte is wrong; body holds the body
+  Refused,    // no STX, or a length below two or above the limit (read to its end)
+  Cut,        // the connection closed, or the frame was not whole by the deadline
+  Abandoned,  // the wait's hook gave the wait up
 };
+
+// What a waiting thread does between the slices of a wait for the peer (a window's thread keeps
+// its window alive there); false gives the wait up. Without a hook a wait is one read.
+using WaitHook = std::function<bool()>;
+// The longest slice of a wait with a hook: how long the waiting thread's own work may wait.
+inline constexpr int kWaitSliceMs = 10;
+
+enum class Received { Bytes, TimedOut, Closed, Abandoned };
+// Takes what the connection gives (at least one byte, up to n) by the deadline; with a hook, the
+// wait goes in slices with the hook between them. `got` is how many came. Bytes that come after
+// the deadline are too late (TimedOut); those an earlier read left over came in time with it, and
+// so did those found at once after a hook that was entered before the deadline.
+Received ReceiveBy(platform::TcpConnection& connection, uint8_t* out, size_t n, size_t& got, const Deadline& deadline,
+                   const WaitHook& hook);
 
 // Checks a whole frame held in memory; the body is copied out when it is Valid or BadSum.
 FrameRead DecodeFrame(const uint8_t* frame, size_t length, size_t maxBody, Bytes& body);
@@ -33,7 +49,8 @@ FrameRead DecodeFrame(const uint8_t* frame, size_t length, size_t maxBody, Bytes
 // then length + 2 bytes, taken as the connection's reads give them, so a frame's bytes are never
 // taken for control bytes and bytes behind it stay for the next read. The whole frame must be in
 // by the deadline: a byte that comes later is too late, however soon after the one before it.
-FrameRead ReadFrame(platform::TcpConnection& connection, const Deadline& deadline, size_t maxBody, Bytes& body);
+FrameRead ReadFrame(platform::TcpConnection& connection, const Deadline& deadline, size_t maxBody, Bytes& body,
+                    const WaitHook& hook = {});
 // The same with a deadline of timeoutMs from now on the machine's clock.
 FrameRead ReadFrame(platform::TcpConnection& connection, int timeoutMs, size_t maxBody, Bytes& body);
 

@@ -154,6 +154,10 @@ void TcpConnection::Reset() {
   inAt_ = inEnd_ = 0;
 }
 
+void TcpConnection::Shutdown() {
+  if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);
+}
+
 TcpListener::~TcpListener() {
   if (fd_ >= 0) close(fd_);
 }

@@ -43,6 +43,9 @@ class TcpConnection {
   // Drops the connection at once with a reset instead of an orderly end: the peer's next
   // receive fails.
   void Reset();
+  // Ends both directions at once without giving up the socket: a receive waiting on another
+  // thread returns (Closed) at once. Safe from any thread while the connection stays open.
+  void Shutdown();
 
  private:
   // One read of the socket into the empty buffer, after waiting up to the time for bytes.

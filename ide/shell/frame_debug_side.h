@@ -87,6 +87,7 @@ public:
     void Disconnect() override;
     void ResetOtpState() override;
     bool HasDebugTarget() const override;
+    bool IsWaitingOnTarget() const override;
 
     // ---- FrameConnection ----
     bool IsConnected() const override;

@@ -32,6 +32,9 @@ public:
     virtual void Disconnect() = 0;
     virtual void ResetOtpState() = 0;
     virtual bool HasDebugTarget() const = 0;
+    // A command waits for the target and this runs from inside that wait (its window pumped):
+    // the debug target that command uses must not be replaced meanwhile.
+    virtual bool IsWaitingOnTarget() const = 0;
 };
 
 // Nothing of the debug side exists yet: silent.
@@ -49,6 +52,7 @@ public:
     void Disconnect() override {}
     void ResetOtpState() override {}
     bool HasDebugTarget() const override { return false; }
+    bool IsWaitingOnTarget() const override { return false; }
 };
 
 }  // namespace nwb

@@ -196,6 +196,9 @@ void NrProjectCommands::OnOpenProject() {
 }
 
 bool NrProjectCommands::OpenProject(const std::string& path) {
+    // Not from inside a command's wait for the target: the new project's debug target would
+    // replace the one that command is using up the stack.
+    if (debug_->IsWaitingOnTarget()) return false;
     NrProject& project = frame_.GetProject();
     NrMcuDatabase& db = frame_.GetMcuDatabase();
     CHIPINFO& chip = frame_.GetChipInfo();
@@ -800,7 +803,7 @@ bool NrProjectCommands::CreateProjectFile(const std::string& pathIn) {
 }
 
 void NrProjectCommands::OnNewProject() {
-    if (!projectDialogs_) return;
+    if (!projectDialogs_ || debug_->IsWaitingOnTarget()) return;
     NrProject& project = frame_.GetProject();
     NrMcuDatabase& db = frame_.GetMcuDatabase();
     CHIPINFO& chip = frame_.GetChipInfo();

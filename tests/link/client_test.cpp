@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -231,6 +232,89 @@ TEST(LinkClient, ATrickledReplyMustBeWholeByTheDeadline) {
     }
     client.Close();
   }
+}
+
+}  // namespace
+}  // namespace simlink
+
+namespace simlink {
+namespace {
+
+// A lone answer byte that comes after the exchange's deadline is too late, whether the wait is one
+// read or goes in slices with a hook between them (the user-interface thread's waits): the ACK
+// comes 50 ms after the ENQ, the deadline is 20 ms. And the hook runs while a wait goes on: a
+// late answer within the deadline is taken.
+TEST(LinkClient, ALoneAnswerByteAfterTheDeadlineIsTooLateWithOrWithoutAWaitHook) {
+  for (const bool hooked : {false, true}) {
+    SCOPED_TRACE(hooked ? "waits in slices with a hook" : "one read");
+    ScriptedServer server([&](platform::TcpConnection& c) {
+      EXPECT_EQ(Take(c, 1), Bytes{kEnq});
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      Give(c, {kAck});
+      EXPECT_EQ(Take(c, 1), Bytes{kEnq});
+      // Past the slice of a hooked wait, well within the deadline.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      Give(c, {kAck});
+    });
+    Client client;
+    int hookRuns = 0;
+    if (hooked) client.SetWaitHook([&] {
+        ++hookRuns;
+        return true;
+      });
+    ASSERT_EQ(client.Connect("127.0.0.1", server.Port(), 1000), LinkError::None);
+    EXPECT_EQ(client.Announce(client.DeadlineIn(20)), LinkError::TimedOut);
+    EXPECT_EQ(client.Announce(client.DeadlineIn(20000)), LinkError::None);
+    if (hooked) {
+      EXPECT_GT(hookRuns, 0);
+    }
+    client.Close();
+  }
+}
+
+// An answer that came while the hook held the waiting thread (a dialog left open past the deadline)
+// came in time, and is taken: the hook, entered before the deadline, moves the test's clock past it
+// once the server has answered. A hook entered after the deadline takes nothing more.
+TEST(LinkClient, AnAnswerThatCameWhileTheHookRanIsInTime) {
+  simtest::ManualClock clock;
+  std::atomic<bool> answered{false};
+  ScriptedServer server([&](platform::TcpConnection& c) {
+    EXPECT_EQ(Take(c, 1), Bytes{kEnq});
+    // Past the first slice of the wait, so that the hook runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * kWaitSliceMs));
+    Give(c, {kAck});
+    answered = true;
+    Take(c, 1);
+  });
+  Client client;
+  client.SetClock(clock);
+  int hookRuns = 0;
+  client.SetWaitHook([&] {
+    if (hookRuns++ == 0) {
+      while (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      clock.Advance(std::chrono::milliseconds(30000));
+    }
+    return true;
+  });
+  ASSERT_EQ(client.Connect("127.0.0.1", server.Port(), 1000), LinkError::None);
+  EXPECT_EQ(client.Announce(client.DeadlineIn(20000)), LinkError::None);
+  EXPECT_EQ(client.LastByte(), kAck);
+  client.Close();
+}
+
+// A hook that gives the wait up ends it at once with its own error, the peer still silent.
+TEST(LinkClient, AWaitHookGivesTheWaitUp) {
+  ScriptedServer server([&](platform::TcpConnection& c) {
+    EXPECT_EQ(Take(c, 1), Bytes{kEnq});
+    Take(c, 1);  // nothing more: the client ends the connection
+  });
+  Client client;
+  int hookRuns = 0;
+  client.SetWaitHook([&] { return ++hookRuns < 3; });
+  ASSERT_EQ(client.Connect("127.0.0.1", server.Port(), 1000), LinkError::None);
+  EXPECT_EQ(client.Announce(client.DeadlineIn(20000)), LinkError::Abandoned);
+  EXPECT_EQ(hookRuns, 3);
+  client.Close();
 }
 
 }  // namespace

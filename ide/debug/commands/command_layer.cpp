@@ -74,14 +74,19 @@ int NrDebugCommands::SendCommand(int code, int timeoutMs) { return SendCommand(c
 
 int NrDebugCommands::SendCommand(int code, void* data, int size, int timeoutMs) {
     if (!session_.IsConnected() || !GetComm()) return 0;
+    // Started from inside another command's wait for the target (a window's refresh, a typed
+    // register, a second command): refused, nothing sent, nothing told.
+    if (session_.IsLinkWaiting()) throw TargetInUseError();
     WaitCursor busy(ui_);
     if (code == kOtpVerifyCode || code == kOtpProgramCode) timeoutMs = kOtpTimeoutMs;
     if (debugger_ && !OnlyReads(code)) debugger_->ForgetTargetFrame();
-    const int result = data ? GetComm()->SendCommand(code, data, size, timeoutMs) : GetComm()->SendCommand(code, timeoutMs);
+    targetconn::NrCommonComm* comm = GetComm();
+    const int result = data ? comm->SendCommand(code, data, size, timeoutMs) : comm->SendCommand(code, timeoutMs);
     if (result != 0) return result;
     // A link found lost is told once, by the session's report of it (posted when the connection
-    // found it); the command only ends.
-    if (GetComm()->GetLinkLoss() != targetconn::LinkLoss::kNone) throw LinkLostError();
+    // found it), and a link the user ended while the command waited (Stop Debugging, Disconnect,
+    // a close) tells nothing: the command only ends.
+    if (!session_.IsConnected() || comm->GetLinkLoss() != targetconn::LinkLoss::kNone) throw LinkLostError();
     ReportCommandFailure();
     throw NrErrorHandling(res::IDS_ERR_SEND_COMMAND);
 }

@@ -68,7 +68,8 @@ struct CommandRows {
 
 const CommandRow CommandRows::kRows[] = {
     {res::ID_CONNECT, [](NrDebugCommands& g) { g.OnConnect(); },
-     [](const Inputs& in) { return in.p.projectOpen && !in.connected && in.p.familyDebugger; }, Shows::Connected},
+     [](const Inputs& in) { return in.p.projectOpen && !in.connected && in.p.familyDebugger && !in.running; },
+     Shows::Connected},
     {res::ID_DISCONNECT, [](NrDebugCommands& g) { g.OnDisconnect(); }, [](const Inputs& in) { return in.connected; },
      Shows::OfflineProject},
     {res::ID_TOGGLE_CONNECTION, [](NrDebugCommands& g) { g.OnToggleConnection(); },
@@ -165,7 +166,7 @@ bool NrDebugCommands::Run(unsigned id) {
     // While a command waits for the target the user's input is taken: a key or click that
     // reaches a command its rule disables (a state asked before the command began) starts
     // nothing on top of it.
-    if (session_.IsCommandUnderWay() && !row->enabled(TakeRuleInputs())) return true;
+    if ((session_.IsCommandUnderWay() || session_.IsLinkWaiting()) && !row->enabled(TakeRuleInputs())) return true;
     row->run(*this);
     return true;
 }
@@ -178,7 +179,8 @@ NrDebugCommands::RuleInputs NrDebugCommands::TakeRuleInputs() const {
     // A command under way (a step waiting for the target) counts as a run: between its runs the
     // target stands, but only Stop Running and Stop Debugging may start then.
     in.halted = session_.IsHaltedAndIdle();
-    in.running = (in.watch && !in.halted) || session_.IsCommandUnderWay();
+    // So does an exchange that waits for the target while the window is pumped.
+    in.running = (in.watch && !in.halted) || session_.IsCommandUnderWay() || session_.IsLinkWaiting();
     in.debugMode = session_.IsDebugMode();
     in.sessionOpen = session_.IsSessionOpen();
     in.connected = session_.IsConnected();

@@ -413,6 +413,9 @@ private:
     // The link found lost (StopListener): the session is offline already; the views, the
     // connection and the simulator are tidied up and the loss told once.
     void OnLinkLost(targetconn::LinkLoss why, bool sessionWasOpen) override;
+    // The session and the link ended from inside a command's wait for the target (Stop
+    // Debugging, Disconnect, a close): the wait is given up, nothing is sent.
+    void GiveUpWaitingLink();
     // The views' side of a session's end (EndDebugSession's after its transition).
     void LeaveSessionViews(bool hideWindows);
     // A closing connection's windows: the register windows' state kept, the disassembler gone.

@@ -40,8 +40,11 @@ bool IsToldError(const NrErrorHandling& e) {
     return IsLinkLostError(e) || e.GetCode() == static_cast<int32_t>(res::IDS_DOWNLOAD_CANCELLED);
 }
 
+TargetInUseError::TargetInUseError() : NrErrorHandling(res::IDS_ERR_SEND_COMMAND) {}
+
 void ShowCommandError(UiServices& ui, const NrErrorHandling& e) {
-    if (!IsToldError(e)) ui.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+    if (IsToldError(e) || dynamic_cast<const TargetInUseError*>(&e) != nullptr) return;
+    ui.MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
 }
 
 }  // namespace nwb

@@ -21,7 +21,14 @@ bool IsLinkLostError(const NrErrorHandling& e);
 NrErrorHandling DownloadCancelledError();
 // True for the exceptions told already where they arose: a lost link's, a cancelled download's.
 bool IsToldError(const NrErrorHandling& e);
-// Shows the exception's text in an error box, unless it was told already.
+// The exception of a target command refused because a command of the same thread already waits
+// for the target (this one was started from inside that wait): nothing went wrong on the link and
+// nothing is told.
+class TargetInUseError : public NrErrorHandling {
+public:
+    TargetInUseError();
+};
+// Shows the exception's text in an error box, unless it was told already or is a refusal's.
 void ShowCommandError(UiServices& ui, const NrErrorHandling& e);
 
 }  // namespace nwb

@@ -918,6 +918,18 @@ void NrDebugCommands::OnUpdateValues() {
 void NrDebugCommands::StopWatchThread() { session_.StopWatch(); }
 
 void NrDebugCommands::OnTargetStop(uint32_t pc, bool quiet) {
+    if (session_.IsLinkWaiting()) {
+        // Reported while an exchange of this thread waits for the target (Stop Running waiting
+        // for the run's watcher): the reads and writes of the report would be refused there. A
+        // command under way shows where it ended itself; any other stop is shown once the wait
+        // is over.
+        // A session that ended meanwhile (a close, Stop Debugging) tells no stop after its end.
+        if (!session_.IsCommandUnderWay())
+            dispatcher_.Post([this, pc, quiet] {
+                if (session_.IsSessionOpen() && session_.HasWatchThread()) OnTargetStop(pc, quiet);
+            });
+        return;
+    }
     try {
         RemoveTemporaryBreakpoint();
     } catch (const NrErrorHandling&) {

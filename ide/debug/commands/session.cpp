@@ -67,6 +67,8 @@ struct NrDebugCommands::ConnectRun {
 };
 
 bool NrDebugCommands::OnConnect() {
+    // Not from inside a command's wait for the target: that command still holds the old link.
+    if (session_.IsLinkWaiting()) return false;
     WaitCursor busy(ui_);
     session_.StepEnded();
     OutputDebug("");
@@ -311,6 +313,10 @@ bool NrDebugCommands::OpenTargetConnection() {
 }
 
 void NrDebugCommands::OnDisconnect() {
+    if (session_.IsLinkWaiting()) {
+        GiveUpWaitingLink();
+        return;
+    }
     WaitCursor busy(ui_);
     try {
         SendCommand(code::kStop, kDefaultTimeoutMs);
@@ -322,6 +328,19 @@ void NrDebugCommands::OnDisconnect() {
     faces_.dialogs->CloseOtpSheet();
     OutputDebug(res::LoadString(res::IDS_EMULATOR_DISCONNECTED));
     if (debugger_) debugger_->ClearDebugInfo();
+    menusConnected_ = false;
+    UpdateViewMenu();
+}
+
+void NrDebugCommands::GiveUpWaitingLink() {
+    // Nothing can be sent: the link is the waiting command's. Its wait is given up at once (the
+    // simulator ended, as at a lost link) and the command unwinds touching nothing more; the rest
+    // is Disconnect's tidying. The debug information stays: code of the debug target may be up
+    // the stack, and the next Connect clears it.
+    if (session_.IsSessionOpen()) EndDebugSession(true);
+    CloseConnection();
+    faces_.dialogs->CloseOtpSheet();
+    OutputDebug(res::LoadString(res::IDS_EMULATOR_DISCONNECTED));
     menusConnected_ = false;
     UpdateViewMenu();
 }
@@ -453,6 +472,13 @@ void NrDebugCommands::LeaveSessionViews(bool hideWindows) {
 }
 
 void NrDebugCommands::StopProgram(bool hideWindows) {
+    if (session_.IsLinkWaiting()) {
+        // Ended from inside a command's wait for a silent target: taken at once, not after it.
+        checkBeforeRun_ = true;
+        GiveUpWaitingLink();
+        functionView_ = false;
+        return;
+    }
     try {
         SendCommand(code::kStop, kDefaultTimeoutMs);
         OutputDebug(res::LoadString(res::IDS_PROGRAM_STOPPED));

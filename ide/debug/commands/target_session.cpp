@@ -53,9 +53,12 @@ void TargetSession::SetConnection(targetconn::NrCommonComm* comm) {
     if (targetconn::NrCommonComm* old = comm_) {
         old->SetStopWake({});
         old->SetLinkLostHandler({});
+        old->SetWaitHook({});
     }
     comm_ = comm;
     if (!comm) return;
+    // This thread (the UI thread) keeps its window alive while one of its commands waits.
+    comm->SetWaitHook([this] { PumpWhileLinkWaits(); });
     // A stop the connection raises wakes the watch thread at once; a loss it finds, on whatever
     // thread, takes the session offline at once.
     comm->SetStopWake([this] { NudgeWatch(); });
@@ -79,23 +82,44 @@ targetconn::NrXtensaComm* TargetSession::CurrentXtensa() const {
 }
 
 void TargetSession::ReleaseOwnedConnection() {
-    // The watch thread polls the connection: it ends before the connection goes.
-    StopWatch();
+    // The watch thread polls the connection: it ends before the connection goes. From inside a
+    // command's wait for the target the link is stopped first, so that a read of the watch
+    // thread's that waits for the link (held by that command up this stack) ends at once.
     targetconn::NrCommonComm* owned[] = {ownedSim_.get(), ownedXtensa_.get()};
+    const auto stopLink = [&] {
+        for (targetconn::NrCommonComm* c : owned)
+            if (c && comm_ == c && IsConnected()) c->StopComm();
+    };
+    RequestWatchStop();
+    if (linkWaits_ > 0) stopLink();
+    StopWatch();
+    if (linkWaits_ == 0) stopLink();
     for (targetconn::NrCommonComm* c : owned)
         if (c && comm_ == c) {
-            if (IsConnected()) c->StopComm();
             LinkClosed();
             SetConnection(nullptr);
         }
+    // A connection whose exchange waits up the stack (this runs from inside its wait) goes once
+    // the wait is over; StopComm has ended its link and threads.
+    if (linkWaits_ > 0) {
+        if (ownedSim_) retired_.push_back(std::move(ownedSim_));
+        if (ownedXtensa_) retired_.push_back(std::move(ownedXtensa_));
+        return;
+    }
     ownedSim_.reset();
     ownedXtensa_.reset();
+    retired_.clear();
 }
 
 void TargetSession::CloseLink() {
-    // The watch thread polls the connection: it ends before the link goes.
+    // The watch thread polls the connection: it ends before the link goes. From inside a
+    // command's wait for the target the link is stopped first, so that a read of the watch
+    // thread's that waits for the link (held by that command up this stack) ends at once.
+    targetconn::NrCommonComm* comm = comm_;
+    RequestWatchStop();
+    if (comm && linkWaits_ > 0) comm->StopComm();
     StopWatch();
-    if (targetconn::NrCommonComm* comm = comm_) comm->StopComm();
+    if (comm && linkWaits_ == 0) comm->StopComm();
     LinkClosed();
 }
 
@@ -382,6 +406,15 @@ bool TargetSession::StopPending() const {
 }
 
 // ---- the UI thread's waits ----
+
+void TargetSession::PumpWhileLinkWaits() {
+    ++linkWaits_;
+    struct Over {
+        int& waits;
+        ~Over() { --waits; }
+    } over{linkWaits_};
+    dispatcher_.PumpTakingInput(0);
+}
 
 void TargetSession::DrainStops() {
     // Ends when the watch thread has nothing left to report (or is gone), not after a time: a

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ide/debug/connection/comm.h"
 #include "ide/project/frame_dispatcher.h"
@@ -199,7 +200,12 @@ public:
     // The target stands and no command waits on it: the debugger windows may read and write it
     // and a new command may start. Between the runs and instruction steps of a command under way
     // the target stands too, but it is the command's until the command ends (UI thread).
-    bool IsHaltedAndIdle() const { return IsHalted() && commandDepth_ == 0; }
+    bool IsHaltedAndIdle() const { return IsHalted() && commandDepth_ == 0 && linkWaits_ == 0; }
+    // An exchange of this thread waits for the target and the window is pumped meanwhile (the
+    // connection's wait hook): this thread's code now runs from inside that wait. The exchange
+    // counts as a command under way; a target command started here is refused (it would
+    // interleave with the waiting one), and ending the session gives the waiting one up.
+    bool IsLinkWaiting() const { return linkWaits_ > 0; }
     // Stop Running during a command under way: its waits end (kBroken) once the stop is
     // reported, and the command ends where the target stopped.
     void BreakCommand();
@@ -221,6 +227,8 @@ private:
     // Applies `next` of the current state (nullopt: refused, counted).
     bool Transition(const std::function<std::optional<TargetState>(TargetState)>& next);
     bool QuietReports() const;
+    // The connection's wait hook: the window pumped, the user's input taken.
+    void PumpWhileLinkWaits();
 
     friend class DebugCommandsTestAccess;
     FrameDispatcher& dispatcher_;
@@ -246,6 +254,9 @@ private:
     std::atomic<unsigned> stopCount_{0};
     std::atomic<unsigned> reportsDone_{0};  // every round, the swallowed reset's too
     int commandDepth_ = 0;          // UI thread only
+    int linkWaits_ = 0;             // UI thread only
+    // Owned connections let go of from inside one of their own waits: kept until the wait is over.
+    std::vector<std::unique_ptr<targetconn::NrCommonComm>> retired_;
     bool commandBroken_ = false;    // UI thread only
     std::mutex watchMutex_;
     std::condition_variable watchWake_;

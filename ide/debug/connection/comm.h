@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace targetconn {
@@ -343,6 +344,15 @@ public:
     // good the state of a link opened after it.
     uint64_t LinkNumber() const { return linkNumber_; }
 
+    // What the calling thread (the one that sets it: the user-interface thread) runs while one of
+    // its commands waits for the target (ProcessMsgWhileWaiting): its window stays alive. Other
+    // threads wait blocked. The connection stays free of any window system: the hook is given.
+    void SetWaitHook(std::function<void()> pump) {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        waitPump_ = std::move(pump);
+        waitThread_ = waitPump_ ? std::this_thread::get_id() : std::thread::id();
+    }
+
     NrEmulConfig& Config() { return config_; }
     const NrEmulConfig& Config() const { return config_; }
 
@@ -367,12 +377,29 @@ protected:
     }
     // The link closed (on purpose or after a loss): what began on it has nothing to finish on.
     void LinkClosed() { ++linkNumber_; }
+    // True on the thread the wait hook serves.
+    bool OnWaitingThread() const {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        return waitPump_ && waitThread_ == std::this_thread::get_id();
+    }
+    // Runs the wait hook (on its thread only).
+    void PumpWhileWaiting() {
+        std::function<void()> pump;
+        {
+            std::lock_guard<std::mutex> lock(wakeMutex_);
+            if (!waitPump_ || waitThread_ != std::this_thread::get_id()) return;
+            pump = waitPump_;
+        }
+        pump();
+    }
 
     NrEmulConfig config_;
 
 private:
-    std::mutex wakeMutex_;
+    mutable std::mutex wakeMutex_;
     std::function<void()> stopWake_;
+    std::function<void()> waitPump_;
+    std::thread::id waitThread_;
     std::function<void(LinkLoss)> linkLostHandler_;
     std::atomic<LinkLoss> linkLoss_{LinkLoss::kNone};
     std::atomic<uint64_t> linkNumber_{0};

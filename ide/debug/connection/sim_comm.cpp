@@ -37,6 +37,8 @@ constexpr int kRequestTries = 3;
 // Runs: a poll every 2 ms. The simulator's answer to a poll, to a stop's poll and to the PC read
 // after a stop is waited for as long as a command's (a stalled machine answers late, not never).
 constexpr auto kPollEvery = std::chrono::milliseconds(2);
+// How often a thread that finds the link held by another tries again.
+constexpr auto kHoldRetry = std::chrono::milliseconds(1);
 constexpr int kAnswerWaitMs = nwb::kCommandTimeoutMs;
 // A simulator whose link closed is seen to have ended within this (a killed program's socket
 // closes just before its end).
@@ -140,6 +142,7 @@ int NrPandexComm::Connect(uint16_t port, bool whileChildLives) {
 }
 
 int NrPandexComm::Greet() {
+    abandon_ = false;
     client_.SetTimeout(kHandshakeMs);
     if (client_.Handshake("") != LinkError::None) {
         client_.Close();
@@ -153,6 +156,8 @@ int NrPandexComm::Greet() {
 }
 
 int NrPandexComm::StartComm() {
+    // Not from inside a wait of this thread's: the link it waits on stays until it unwinds.
+    if (HoldsLink()) return 0;
     StopComm();
     commError_ = kCommErrorFailed;
     const std::optional<Family> family = FamilyOfEmulatorType(config_.GetEmulatorType());
@@ -175,6 +180,8 @@ int NrPandexComm::StartComm() {
 }
 
 int NrPandexComm::AttachToServer(uint16_t port) {
+    // Not from inside a wait of this thread's: the link it waits on stays until it unwinds.
+    if (HoldsLink()) return 0;
     StopComm();
     commError_ = kCommErrorFailed;
     const std::optional<Family> family = FamilyOfEmulatorType(config_.GetEmulatorType());
@@ -184,6 +191,8 @@ int NrPandexComm::AttachToServer(uint16_t port) {
 }
 
 int NrPandexComm::AdoptConnection(platform::TcpConnection connection) {
+    // Not from inside a wait of this thread's: the link it waits on stays until it unwinds.
+    if (HoldsLink()) return 0;
     StopComm();
     commError_ = kCommErrorFailed;
     const std::optional<Family> family = FamilyOfEmulatorType(config_.GetEmulatorType());
@@ -194,22 +203,30 @@ int NrPandexComm::AdoptConnection(platform::TcpConnection connection) {
 }
 
 void NrPandexComm::StopComm() {
-    EndWatcher();
+    // Stopped from inside one of this thread's own waits (the user ended the session while a
+    // command waited for a silent target): that wait is given up, and it closes the link as it
+    // unwinds; the link is not taken here, where it is held up the stack.
+    const bool fromInsideWait = HoldsLink();
+    // Whatever waits on the link ends now instead of at its deadline, and tells no loss.
+    abandon_ = true;
+    InterruptClient();
+    EndWatcher(false);
     if (worker_.joinable()) {
         externalBreak_ = 1;
         worker_.join();
     }
-    {
+    if (!fromInsideWait) {
         std::lock_guard<std::mutex> lock(link_);
-        client_.Close();
+        CloseClient();
     }
     LinkClosed();
-    if (GetLinkLoss() == LinkLoss::kNone) {
+    // A stopped simulator is let go on first, so that it sees the link's end or takes TERM.
+    child_.Signal(SIGCONT);
+    if (GetLinkLoss() == LinkLoss::kNone && !fromInsideWait) {
         child_.Stop(kEndWaitMs, kKillWaitMs);
     } else {
-        // A lost link's simulator will not end by the link's close: a stopped one is let go on
-        // so that it takes TERM at once.
-        child_.Signal(SIGCONT);
+        // A lost or given-up link's simulator will not end by the link's close: it is ended at
+        // once.
         child_.Stop(0, kKillWaitMs);
     }
     simulatorCpu_ = -1;
@@ -217,6 +234,51 @@ void NrPandexComm::StopComm() {
     linkUp_ = false;
     running_ = false;
     busy_ = false;
+}
+
+void NrPandexComm::InterruptClient() {
+    std::lock_guard<std::mutex> lock(socket_);
+    client_.Interrupt();
+}
+
+void NrPandexComm::CloseClient() {
+    std::lock_guard<std::mutex> lock(socket_);
+    client_.Close();
+}
+
+bool NrPandexComm::HoldsLink() const { return linkHolder_.load() == std::this_thread::get_id(); }
+
+NrPandexComm::LinkHold::LinkHold(NrPandexComm& comm) : comm_(comm) {
+    if (comm.HoldsLink()) return;
+    const bool waiting = comm.OnWaitingThread();
+    while (!comm.link_.try_lock()) {
+        if (comm.abandon_) return;
+        // Another thread's exchange (a run's poll, a transfer) may wait for a silent target.
+        if (waiting) comm.ProcessMsgWhileWaiting();
+        std::this_thread::sleep_for(kHoldRetry);
+    }
+    if (comm.abandon_) {
+        comm.link_.unlock();
+        return;
+    }
+    held_ = true;
+    comm.linkHolder_ = std::this_thread::get_id();
+    if (waiting) {
+        hooked_ = true;
+        comm.client_.SetWaitHook([&comm] {
+            comm.ProcessMsgWhileWaiting();
+            return !comm.abandon_;
+        });
+    }
+}
+
+NrPandexComm::LinkHold::~LinkHold() {
+    if (!held_) return;
+    if (hooked_) comm_.client_.SetWaitHook({});
+    // The link given up from inside this hold's wait: its close was left to this hold.
+    if (comm_.abandon_) comm_.CloseClient();
+    comm_.linkHolder_ = std::thread::id();
+    comm_.link_.unlock();
 }
 
 int NrPandexComm::GetCommStatus(int) const { return linkUp_ && taskOk_ ? 1 : 0; }
@@ -246,6 +308,11 @@ LinkLoss NrPandexComm::LossOf(LinkError error) {
 
 void NrPandexComm::LoseLink(LinkLoss why) {
     linkUp_ = false;
+    // A link given up on purpose (its end asked for while something waited on it) is not lost.
+    if (abandon_) {
+        CloseClient();
+        return;
+    }
     // A link that closed or went silent because the simulator ended says so: a killed program's
     // socket closes a moment before the program is seen to have ended. Looked at before this side
     // closes the link: a simulator ends by itself at that close, so one that was only late (a
@@ -253,7 +320,7 @@ void NrPandexComm::LoseLink(LinkLoss why) {
     if (why == LinkLoss::kClosed || why == LinkLoss::kNoAnswer) {
         if (child_.HasEnded(why == LinkLoss::kClosed ? kEndSeenMs : 0)) why = LinkLoss::kProcessEnded;
     }
-    client_.Close();
+    CloseClient();
     ReportLinkLost(why);
 }
 
@@ -283,6 +350,8 @@ NrPandexComm::Outcome NrPandexComm::ExchangeBody(const Bytes& request, Bytes& re
         if (sent != LinkError::Refused) break;
     }
     const LinkError failed = sent != LinkError::None ? sent : client_.Execute(replyBody, deadline);
+    // Given up from inside the wait: the link's end was asked for, nothing was lost.
+    if (failed == LinkError::Abandoned) return Outcome::Lost;
     if (failed != LinkError::None || replyBody.size() < 2) {
         LoseLink(failed != LinkError::None ? LossOf(failed) : LinkLoss::kOutOfStep);
         return Outcome::Lost;
@@ -316,6 +385,9 @@ NrPandexComm::Outcome NrPandexComm::ReadPcLocked(int timeoutMs) {
 int NrPandexComm::Finish(Outcome outcome) { return outcome == Outcome::Ok ? 1 : 0; }
 
 int NrPandexComm::SendCommand(int code) {
+    // Not from inside one of this thread's waits: a transfer's worker would wait for the link
+    // that wait holds.
+    if (HoldsLink()) return 0;
     switch (code) {
         case code::kDownloadHex:
         case code::kDownloadCoff:
@@ -325,6 +397,7 @@ int NrPandexComm::SendCommand(int code) {
 }
 
 int NrPandexComm::SendCommand(int code, void* data, int size, int timeoutMs) {
+    if (HoldsLink()) return 0;
     if (code == code::kRawCommand) {
         if (data == nullptr || size < static_cast<int>(sizeof(RawCommand))) return 0;
         return RawCommandExchange(static_cast<RawCommand*>(data), timeoutMs);
@@ -349,7 +422,9 @@ void NrPandexComm::ReleaseSimulator() {
 }
 
 int NrPandexComm::SendCommand(int code, int timeoutMs) {
-    if (!started_ || !linkUp_ || busy_) return 0;
+    // A command started from inside one of this thread's waits (its window pumped meanwhile) is
+    // refused: it would interleave with the exchange that waits.
+    if (!started_ || !linkUp_ || busy_ || HoldsLink()) return 0;
     // A command's exchanges go back and forth in short turns: both ends on this processor.
     const platform::CurrentCpuScope here;
     KeepSimulatorOn(here.Cpu());
@@ -384,7 +459,8 @@ int NrPandexComm::RunCommand(int code, int timeoutMs) {
         case code::kResetAndGo: ReleaseSimulator(); break;
         default: break;
     }
-    std::lock_guard<std::mutex> lock(link_);
+    const LinkHold hold(*this);
+    if (!hold) return Finish(Outcome::Failed);
     Bytes reply;
     Outcome outcome = Exchange(route.cls, route.command, data, reply, timeoutMs);
     if (outcome != Outcome::Ok) return Finish(outcome);
@@ -416,7 +492,8 @@ int NrPandexComm::RunCommand(int code, int timeoutMs) {
 }
 
 int NrPandexComm::ReadBreakpointList(int timeoutMs) {
-    std::lock_guard<std::mutex> lock(link_);
+    const LinkHold hold(*this);
+    if (!hold) return Finish(Outcome::Failed);
     const int width = BreakpointBytes(family_);
     // A reply: start index, total, a count, then the addresses.
     constexpr size_t kHeader = 6;
@@ -450,7 +527,8 @@ int NrPandexComm::ReadBreakpointList(int timeoutMs) {
 }
 
 int NrPandexComm::ReadMemory(const MemoryRoute& route, int timeoutMs) {
-    std::lock_guard<std::mutex> lock(link_);
+    const LinkHold hold(*this);
+    if (!hold) return Finish(Outcome::Failed);
     const uint32_t count = std::min<uint32_t>(readParams_.count, kMemUnits);
     if (!Fits(route, readParams_.address, count)) return Finish(Outcome::Failed);
     MEMSTR result;
@@ -496,7 +574,8 @@ NrPandexComm::Outcome NrPandexComm::WriteChunk(const MemoryRoute& route, uint32_
 }
 
 int NrPandexComm::WriteMemory(const MemoryRoute& route, int timeoutMs) {
-    std::lock_guard<std::mutex> lock(link_);
+    const LinkHold hold(*this);
+    if (!hold) return Finish(Outcome::Failed);
     const uint32_t count = std::min<uint32_t>(writeData_.count, kMemUnits);
     if (count == 0) return Finish(Outcome::Failed);
     std::vector<uint8_t> bytes(count);
@@ -513,7 +592,8 @@ int NrPandexComm::WriteMemory(const MemoryRoute& route, int timeoutMs) {
 int NrPandexComm::ReadRegisters(int timeoutMs) {
     const RegisterSet* set = FindRegisterSet(family_);
     if (set == nullptr) return 0;
-    std::lock_guard<std::mutex> lock(link_);
+    const LinkHold hold(*this);
+    if (!hold) return Finish(Outcome::Failed);
     const bool orvoN = family_ == Family::OrvoN;
     Bytes data, reply;
     PutNumber(data, set->allMask, 4);
@@ -542,7 +622,8 @@ int NrPandexComm::ReadRegisters(int timeoutMs) {
 int NrPandexComm::WriteRegisters(int timeoutMs) {
     const RegisterSet* set = FindRegisterSet(family_);
     if (set == nullptr) return 0;
-    std::lock_guard<std::mutex> lock(link_);
+    const LinkHold hold(*this);
+    if (!hold) return Finish(Outcome::Failed);
     const bool orvoN = family_ == Family::OrvoN;
     const uint32_t mask = modifiedMask_ & set->allMask;
     Bytes data, reply;
@@ -578,7 +659,8 @@ uint16_t* StructureWord(OrvoBRegStructure& r, int bit) { return bit == 18 ? &r.i
 
 int NrPandexComm::ReadOrvoBStructure(int timeoutMs) {
     if (family_ != Family::OrvoB) return 0;
-    std::lock_guard<std::mutex> lock(link_);
+    const LinkHold hold(*this);
+    if (!hold) return Finish(Outcome::Failed);
     Bytes data, reply;
     PutNumber(data, kStructureMask, 4);
     Outcome outcome = Exchange(simlink::kClassReadRegisters, OrvoBSet().command, data, reply, timeoutMs);
@@ -613,7 +695,8 @@ int NrPandexComm::ReadOrvoBStructure(int timeoutMs) {
 
 int NrPandexComm::WriteOrvoBStructure(int timeoutMs) {
     if (family_ != Family::OrvoB) return 0;
-    std::lock_guard<std::mutex> lock(link_);
+    const LinkHold hold(*this);
+    if (!hold) return Finish(Outcome::Failed);
     Bytes data, reply;
     PutNumber(data, kStructureMask, 4);
     for (int bit = 0; bit < OrvoBSet().count; ++bit) {
@@ -628,11 +711,12 @@ int NrPandexComm::WriteOrvoBStructure(int timeoutMs) {
 }
 
 int NrPandexComm::RawCommandExchange(RawCommand* raw, int timeoutMs) {
-    if (!started_ || !linkUp_ || busy_ || running_) return 0;
+    if (!started_ || !linkUp_ || busy_ || running_ || HoldsLink()) return 0;
     if (raw->data == nullptr || raw->count < 2) return 0;
     const platform::CurrentCpuScope here;
     KeepSimulatorOn(here.Cpu());
-    std::lock_guard<std::mutex> lock(link_);
+    const LinkHold hold(*this);
+    if (!hold) return Finish(Outcome::Failed);
     const Bytes request(raw->data, raw->data + raw->count);
     Bytes body;
     const Outcome outcome = ExchangeBody(request, body, timeoutMs);
@@ -644,23 +728,42 @@ int NrPandexComm::RawCommandExchange(RawCommand* raw, int timeoutMs) {
 }
 
 void NrPandexComm::StartRun() {
-    EndWatcher();
+    EndWatcher(false);
     ClearStopFlags();
     stopAsked_ = false;
     watchQuit_ = false;
     running_ = true;
+    watcherActive_ = true;
     watcher_ = std::thread(&NrPandexComm::WatchRun, this);
 }
 
-void NrPandexComm::EndWatcher() {
+void NrPandexComm::EndWatcher(bool pumping) {
     watchQuit_ = true;
-    if (watcher_.joinable() && watcher_.get_id() != std::this_thread::get_id()) watcher_.join();
+    if (!watcher_.joinable() || watcher_.get_id() == std::this_thread::get_id()) return;
+    // A watcher whose poll waits for a silent target ends when the answer comes (or the link is
+    // given up): the window lives meanwhile.
+    if (pumping && OnWaitingThread()) {
+        while (watcherActive_ && !abandon_) {
+            ProcessMsgWhileWaiting();
+            std::this_thread::sleep_for(kHoldRetry);
+        }
+    }
+    // Ended meanwhile by a stop from inside the pump, or ending now.
+    if (watcher_.joinable()) watcher_.join();
 }
 
 void NrPandexComm::WatchRun() {
+    struct Ended {
+        std::atomic<bool>& active;
+        ~Ended() { active = false; }
+    } ended{watcherActive_};
     while (!watchQuit_) {
         {
-            std::lock_guard<std::mutex> lock(link_);
+            const LinkHold hold(*this);
+            if (!hold) {
+                running_ = false;
+                return;
+            }
             if (watchQuit_) return;
             Bytes body;
             bool reported = false;
@@ -702,9 +805,10 @@ void NrPandexComm::FinishRun(bool plainStop) {
 int NrPandexComm::StopTarget(int timeoutMs) {
     if (running_) {
         stopAsked_ = true;
-        EndWatcher();
+        EndWatcher(true);
     }
-    std::lock_guard<std::mutex> lock(link_);
+    const LinkHold hold(*this);
+    if (!hold) return Finish(Outcome::Failed);
     Bytes reply;
     Outcome outcome = Exchange(simlink::kClassStop, simlink::stop::kStop, {}, reply, timeoutMs);
     if (outcome != Outcome::Ok) {

@@ -75,8 +75,9 @@ public:
     // The simulators carry no firmware.
     std::string GetFirmwareVersion() const override { return {}; }
     void SetApplicationName(const std::string& path) override { applicationName_ = path; }
-    // Nothing to pump: the connection's waits do not hold a message loop.
-    void ProcessMsgWhileWaiting() override {}
+    // The wait hook of the thread that set it (SetWaitHook): while an exchange of that thread
+    // waits for the target, between the slices of the wait.
+    void ProcessMsgWhileWaiting() override { PumpWhileWaiting(); }
     void Set32BitPCAddrSupport(int on) override { pc32_ = on != 0; }
 
     bool IsBusy() const override { return busy_; }
@@ -118,6 +119,27 @@ public:
 private:
     enum class Outcome { Ok, Failed, Lost };
 
+    // Holding the link for one command's exchanges (see LinkHold in sim_comm.cpp); false when
+    // refused.
+    class LinkHold {
+    public:
+        explicit LinkHold(NrPandexComm& comm);
+        ~LinkHold();
+        LinkHold(const LinkHold&) = delete;
+        LinkHold& operator=(const LinkHold&) = delete;
+        explicit operator bool() const { return held_; }
+
+    private:
+        NrPandexComm& comm_;
+        bool held_ = false;
+        bool hooked_ = false;
+    };
+    // This thread holds the link (a command of its own waits up the stack).
+    bool HoldsLink() const;
+    // The socket ended for every waiter at once; closed. Either from any thread.
+    void InterruptClient();
+    void CloseClient();
+
     int Connect(uint16_t port, bool whileChildLives);
     int Greet();
     // The link is unusable: closed, and the loss told with its reason.
@@ -153,7 +175,9 @@ private:
     void FinishRun(bool plainStop);
     // Raises a stop flag and wakes whoever watches for stops.
     void RaiseStop(uint8_t flag);
-    void EndWatcher();
+    // Ends the run's watcher and waits for it; `pumping`: its poll may wait for a silent target,
+    // the wait hook runs meanwhile.
+    void EndWatcher(bool pumping);
 
     // Started operations.
     int StartTask(int code, const DownloadRequest* request);
@@ -171,6 +195,12 @@ private:
     int commError_ = kCommErrorFailed;
 
     std::mutex link_;
+    std::atomic<std::thread::id> linkHolder_{};
+    // Set while the link is being ended (StopComm): waits on it end and tell no loss; cleared
+    // when a link is greeted again.
+    std::atomic<bool> abandon_{false};
+    // Between the socket's shutdown from one thread and its close by another.
+    std::mutex socket_;
     simlink::Client client_;
     platform::ChildProcess child_;
     std::atomic<int> simulatorCpu_{-1};
@@ -215,6 +245,7 @@ private:
     static constexpr uint8_t kStopPcChanged = 2;
     std::atomic<uint8_t> stopFlags_{0};
     std::thread watcher_;
+    std::atomic<bool> watcherActive_{false};
 
     // Started operations.
     std::atomic<bool> busy_{false};

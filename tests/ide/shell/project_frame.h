@@ -101,6 +101,7 @@ public:
     void Disconnect() override { log_.push_back("debug: disconnect"); }
     void ResetOtpState() override { log_.push_back("debug: otp reset"); }
     bool HasDebugTarget() const override { return target; }
+    bool IsWaitingOnTarget() const override { return false; }
 
     std::optional<std::vector<std::string>> watchDialog;
     std::optional<std::array<std::vector<std::string>, nwb::kWatchTabs>> cWatch;

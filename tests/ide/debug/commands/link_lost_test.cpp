@@ -194,6 +194,49 @@ const Case kCases[] = {
     {"KilledBeforeARegisterRefresh", SIGKILL, Moment::kRegisterRefresh},
     {"StoppedBeforeARegisterRefresh", SIGSTOP, Moment::kRegisterRefresh},
 };
+// Go with a session open and the project out of date: the user lets it build, which ends the
+// session; the simulator dies meanwhile and its loss is found before the build ends. Go then
+// starts nothing: no connect, no download, no second simulator.
+class GoAfterALostBuild : public CommandsTest {};
+
+TEST_F(GoAfterALostBuild, StartsNoSession) {
+    OpenProject();
+    BuildProgram(kLoopSource, kForeverStartup, kLoopModule);
+    MarkLine(kLoopCallLine);
+    group_.Run(res::ID_DEBUG_GO);
+    ASSERT_TRUE(WaitHalted());
+    ForgetStops();
+    const pid_t pid = Sim()->SimulatorPid();
+    ASSERT_GT(pid, 0);
+    const auto count = [&](unsigned id) {
+        int n = 0;
+        for (size_t at = views_.pane.find(Text(id)); at != std::string::npos; at = views_.pane.find(Text(id), at + 1)) ++n;
+        return n;
+    };
+    const int connects = count(res::IDS_EMULATOR_CONNECTED);
+    const int downloads = count(res::IDS_APPLICATION_DOWNLOADED);
+    build_.settingsModified = true;
+    ui_.answers = {nwb::MsgAnswer::Yes};
+    build_.onBuild = [&] {
+        ASSERT_EQ(kill(pid, SIGKILL), 0);
+        siginfo_t info{};
+        waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+        // The loss found by a read of the link (the session has ended: only the link stands).
+        EXPECT_EQ(Sim()->SendCommand(code::kHello, nwb::kCommandTimeoutMs), 0);
+    };
+    group_.Run(res::ID_DEBUG_GO);
+    build_.onBuild = nullptr;
+    dispatcher_.Pump(0);
+    EXPECT_EQ(build_.builds.size(), 1u);
+    EXPECT_FALSE(group_.Session().IsConnected());
+    EXPECT_FALSE(group_.Session().IsSessionOpen());
+    EXPECT_EQ(count(res::IDS_EMULATOR_CONNECTED), connects) << views_.pane;
+    EXPECT_EQ(count(res::IDS_APPLICATION_DOWNLOADED), downloads) << views_.pane;
+    EXPECT_FALSE(Sim() && Sim()->SimulatorPid() > 0 && Sim()->SimulatorPid() != pid) << "a second simulator";
+    EXPECT_EQ(group_.Session().LinksLost(), 1u);
+}
+
+
 INSTANTIATE_TEST_SUITE_P(Simulator, LinkLost, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 

@@ -349,8 +349,12 @@ TEST(TargetSessionLinkLost, OfflineAtOnceAndToldOnceOnTheUiThread) {
         }
         EXPECT_EQ(session.State(), nwb::TargetState::kOffline);
         EXPECT_FALSE(session.HasWatchThread());
+        EXPECT_EQ(session.LinksLost(), 1u);
         loseFromAnotherThread(targetconn::LinkLoss::kProcessEnded);
         EXPECT_FALSE(session.LinkLost(targetconn::LinkLoss::kOutOfStep));
+        // A loss not told is not counted: a command that began before the first one compares
+        // against one loss, not three.
+        EXPECT_EQ(session.LinksLost(), 1u);
         while (dispatcher.Pump(0)) {
         }
         ASSERT_EQ(listener.lost.size(), 1u);
@@ -366,6 +370,7 @@ TEST(TargetSessionLinkLost, OfflineAtOnceAndToldOnceOnTheUiThread) {
     while (linked.dispatcher.Pump(0)) {
     }
     EXPECT_TRUE(linked.listener.lost.empty());
+    EXPECT_EQ(linked.session.LinksLost(), 0u);
 }
 
 // ---- the target state's transitions ----

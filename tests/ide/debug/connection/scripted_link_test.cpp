@@ -126,22 +126,66 @@ TEST_F(ScriptedTest, ARefusedFrameIsSentAgain) {
 // A frame acknowledged late, within the command's time-out, is waited for and sent once: on the
 // stream nothing is lost, and a second copy would reach the server behind the first and be run
 // twice. The server stalls 1.5 s (the stall is what is tested, not a synchronisation) and sees
-// whether anything came meanwhile.
+// whether anything came meanwhile. The same on the thread that set a wait hook (the user-interface
+// thread): its wait goes in slices with the hook between them, and still sends nothing more.
 TEST_F(ScriptedTest, ALateAnswerIsWaitedForAndTheFrameIsSentOnce) {
   constexpr int kStallMs = 1500;
-  std::atomic<bool> sentAgain{true};
+  for (const bool hooked : {false, true}) {
+    SCOPED_TRACE(hooked ? "a wait hook" : "no wait hook");
+    std::atomic<bool> sentAgain{true};
+    std::atomic<int> frames{0};
+    ScriptedServer server([&](TcpConnection& c) {
+      Greet(c);
+      TakeRequest(c);
+      ++frames;
+      uint8_t b = 0;
+      sentAgain = c.ReceiveByte(b, kStallMs) != platform::ReceiveResult::TimedOut;
+      c.SendByte(simlink::kAck);
+      Reply(c, ReplyFrame({0, 0}));
+    });
+    NrPandexComm comm;
+    int pumped = 0;
+    if (hooked) comm.SetWaitHook([&] { ++pumped; });
+    comm.Config().SetEmulatorType(nwb::emu::kOrvoN);
+    ASSERT_EQ(comm.AttachToServer(server.Port()), 1);
+    ASSERT_EQ(comm.SendCommand(code::kHello, kWait), 1);
+    EXPECT_FALSE(sentAgain);
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(comm.GetCommStatus(), 1);
+    EXPECT_EQ(pumped > 0, hooked);
+    comm.StopComm();
+  }
+}
+
+// A run's poll and the PC read after its stop, each answered 3 s late on the test's clock (past any
+// shorter wait than a command's): both are waited for, the stop is seen and the link stands.
+TEST_F(ScriptedTest, ARunsPollAndThePcReadAfterItsStopAreWaitedFor) {
+  constexpr auto kLate = std::chrono::milliseconds(3000);
+  simtest::ManualClock clock;
   ScriptedServer server([&](TcpConnection& c) {
     Greet(c);
-    TakeRequest(c);
-    uint8_t b = 0;
-    sentAgain = c.ReceiveByte(b, kStallMs) != platform::ReceiveResult::TimedOut;
+    TakeRequest(c);  // go
     c.SendByte(simlink::kAck);
     Reply(c, ReplyFrame({0, 0}));
+    EXPECT_EQ(Next(c), simlink::kSyn);
+    clock.Advance(kLate);
+    const Bytes report = ReplyFrame({0, simlink::kStopReportMark, 0x12, 0x34});
+    EXPECT_TRUE(simlink::SendFrameAfterEnq(c, report, kServerWaitMs));
+    TakeRequest(c);  // the PC
+    clock.Advance(kLate);
+    c.SendByte(simlink::kAck);
+    Reply(c, ReplyFrame({0, 0, 0x00, 0x00, 0x12, 0x34}));
   });
+  comm_.SetClock(clock);
   Attach(server);
-  ASSERT_EQ(comm_.SendCommand(code::kHello, kWait), 1);
-  EXPECT_FALSE(sentAgain);
+  ASSERT_EQ(comm_.SendCommand(code::kGo, kWait), 1);
+  ASSERT_TRUE(WaitForStop(comm_));
+  EXPECT_TRUE(comm_.HasPcChanged());
+  EXPECT_EQ(comm_.GetPCAddress(), 0x1234u);
   EXPECT_EQ(comm_.GetCommStatus(), 1);
+  EXPECT_EQ(comm_.GetLinkLoss(), targetconn::LinkLoss::kNone);
+  comm_.StopComm();
+  comm_.SetClock(simlink::SteadyClock());
 }
 
 TEST_F(ScriptedTest, ThreeRefusalsLoseTheLink) {

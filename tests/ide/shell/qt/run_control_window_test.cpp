@@ -28,12 +28,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
 #include "../child_processes.h"
 #include "../fakes.h"
 #include "../project_frame.h"
+#include "common/held_request.h"
 #include "common/screenshot.h"
 #include "ide/debug/connection/sim_comm.h"
 #include "ide/project/project.h"
@@ -976,3 +978,224 @@ TEST_F(RunControlWindowTest, NewProjectLeavesTheRunningSessionAlone) {
 }
 
 }  // namespace
+
+// ---- a simulator that stalls while a command waits for it ----
+
+// The simulator held (stopped) while a command waits for its answer: the window answers as while
+// the target stands (a key opens the Help menu while the simulator is still held), and once the
+// simulator goes on the command ends as if nothing had happened, on the same simulator. Stop
+// Debugging and Exit given during such a hold are taken while it lasts: the session ends, the
+// simulator with it, and nothing tells of the link afterwards.
+namespace stall {
+
+// Whether the process stands stopped (its state in the process table).
+bool Stopped(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t paren = text.rfind(')');
+    return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'T';
+}
+
+// What waits for the held simulator.
+enum class Waiting { kNothing, kStepInto, kStopRunning, kRegisterWrite, kDownload };
+struct Row {
+    Waiting waiting;
+    const char* name;
+};
+
+}  // namespace stall
+
+class TargetStallWindowTest : public RunControlWindowTest, public ::testing::WithParamInterface<stall::Row> {
+protected:
+    targetconn::NrPandexComm* Sim() { return dynamic_cast<targetconn::NrPandexComm*>(Group().GetComm()); }
+    // The simulator stopped and its port, to see requests held in its socket.
+    void Hold() {
+        ASSERT_NE(Sim(), nullptr);
+        pid = Sim()->SimulatorPid();
+        port = static_cast<uint16_t>(Sim()->Config().GetSimulatorPort());
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(simtest::StopProcess(pid));
+        unreadBefore = simtest::UnreadBytesAtPort(port);
+        held.start();
+    }
+    bool RequestHeld() { return simtest::UnreadBytesAtPort(port) > unreadBefore; }
+    QMenu* OpenHelpMenu() {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->title() == "&Help" ? menu : nullptr;
+    }
+    bool HasLinkBox() {
+        const std::string lost = nwb::res::LoadString(nwb::res::IDS_LINK_LOST);
+        for (const auto& box : rig.ui.boxes)
+            if (box.icon == nwb::MsgIcon::Error || box.text.find(lost) != std::string::npos) return true;
+        return false;
+    }
+
+    pid_t pid = 0;
+    uint16_t port = 0;
+    size_t unreadBefore = 0;
+    QElapsedTimer held;
+};
+
+TEST_P(TargetStallWindowTest, TheWindowAnswersWhileTheSimulatorIsHeldAndTheCommandEndsAsIfNothingHappened) {
+    const stall::Row& row = GetParam();
+    constexpr qint64 kHoldMs = 3000;
+    constexpr int kBc = 1, kBcRow = 2;
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    nwb::qt::RegisterDock* registers = nullptr;
+    std::vector<uint32_t> registersBefore;
+    if (row.waiting == stall::Waiting::kRegisterWrite) {
+        rig.Trigger(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
+        registers = RegisterDockOf(nwb::RegisterWindowKind::OrvoNStandard);
+        ASSERT_NE(registers, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return registers->isVisible(); }));
+        registersBefore = OrvoNRegisters();
+        nwb::RegisterMask& mask = *registers->Model().CurrentMask();
+        nwb::qt::MaskEdit& edit = *registers->CurrentEdit();
+        QTextCursor at(edit.document());
+        at.setPosition(edit.ToDocument(mask.ValuePosFromRow(kBcRow) + 2));
+        edit.setFocus();
+        edit.setTextCursor(at);
+        ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == &edit; }, 10));
+    }
+    if (row.waiting == stall::Waiting::kStopRunning) {
+        KeyByUser(Handle(), Qt::Key_F5);
+        ASSERT_TRUE(PumpUntil([&] { return TargetRuns(); })) << DebugPane();
+    }
+    const int stoppedBefore = Count("Program stopped.");
+    const int downloadedBefore = Count(nwb::res::LoadString(nwb::res::IDS_APPLICATION_DOWNLOADED));
+    rig.ui.boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(Hold());
+    const pid_t simulator = pid;
+
+    bool menuWhileHeld = false;
+    Script script(
+        {
+            // Without a command nothing is held: the key goes at once. Stop Running waits for the
+            // run's poll, which the simulator took before it stood: its key goes ahead of this one.
+            {"a request held",
+             [&] {
+                 return row.waiting == stall::Waiting::kNothing || row.waiting == stall::Waiting::kStopRunning ||
+                        RequestHeld();
+             },
+             [&] { KeyByUser(Handle(), Qt::Key_H, Qt::AltModifier); }},
+            {"the Help menu by Alt+H", [&] { return OpenHelpMenu() != nullptr; },
+             [&] {
+                 menuWhileHeld = stall::Stopped(simulator);
+                 KeyByUser(OpenHelpMenu()->windowHandle(), Qt::Key_Escape);
+             }},
+            {"the menu closed and the hold over",
+             [&] { return !QApplication::activePopupWidget() && held.elapsed() >= kHoldMs; },
+             [&] { simtest::ContinueProcess(simulator); }},
+        },
+        [&] { simtest::ContinueProcess(simulator); });
+    switch (row.waiting) {
+        case stall::Waiting::kNothing: break;
+        case stall::Waiting::kStepInto: KeyByUser(Handle(), Qt::Key_F11); break;
+        case stall::Waiting::kStopRunning: KeyByUser(Handle(), Qt::Key_Pause); break;
+        // Typed into the register's digits themselves: where the window system would deliver it
+        // does not depend on which window a loaded machine has made active.
+        case stall::Waiting::kRegisterWrite:
+            QTimer::singleShot(0, registers, [registers] { QTest::keyClicks(registers->CurrentEdit(), "5"); });
+            break;
+        case stall::Waiting::kDownload:
+            QTimer::singleShot(0, &Window(), [&] { rig.Trigger(id::ID_DEBUG_DOWNLOAD_CODE); });
+            break;
+    }
+    const auto ended = [&] {
+        if (!script.Done() || !Halted() || Group().Session().IsCommandUnderWay()) return false;
+        switch (row.waiting) {
+            case stall::Waiting::kStepInto: return (LineState(kForeverLine0) & nwb::kLineCurrentStatement) != 0;
+            case stall::Waiting::kStopRunning: return Count("Program stopped.") > stoppedBefore;
+            case stall::Waiting::kDownload:
+                return Count(nwb::res::LoadString(nwb::res::IDS_APPLICATION_DOWNLOADED)) > downloadedBefore;
+            default: return true;
+        }
+    };
+    ASSERT_TRUE(PumpUntil(ended, 120)) << DebugPane();
+    EXPECT_FALSE(script.Failed()) << "stuck at: " << script.Where();
+    EXPECT_TRUE(menuWhileHeld);
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+    EXPECT_TRUE(Group().Session().IsSessionOpen());
+    ASSERT_NE(Sim(), nullptr);
+    EXPECT_EQ(Sim()->SimulatorPid(), simulator) << "a second simulator";
+    EXPECT_EQ(Sim()->GetLinkLoss(), targetconn::LinkLoss::kNone);
+    if (row.waiting == stall::Waiting::kRegisterWrite) {
+        const std::vector<uint32_t> after = OrvoNRegisters();
+        // The digit typed is the third of eight: bits 20 to 23.
+        EXPECT_EQ((after[kBc] >> 20) & 0xF, 5u) << std::hex << after[kBc] << " was " << registersBefore[kBc];
+    }
+    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
+    EXPECT_TRUE(PumpUntil([] { return shelltest::ChildProcesses().empty(); }, 30));
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, TargetStallWindowTest,
+                         ::testing::Values(stall::Row{stall::Waiting::kNothing, "NoCommand"},
+                                           stall::Row{stall::Waiting::kStepInto, "StepInto"},
+                                           stall::Row{stall::Waiting::kStopRunning, "GosStopRunning"},
+                                           stall::Row{stall::Waiting::kRegisterWrite, "RegisterWrite"},
+                                           stall::Row{stall::Waiting::kDownload, "Download"}),
+                         [](const ::testing::TestParamInfo<stall::Row>& info) { return std::string(info.param.name); });
+
+// Stop Debugging (by its menu letters) and Exit while Step Into waits for a simulator held for
+// 10 s: taken while the hold lasts, the session and the simulator ended, nothing told of the link.
+class StallEndedByTheUserTest : public TargetStallWindowTest {};
+
+TEST_F(StallEndedByTheUserTest, StopDebuggingAndExitAreTakenWhileTheSimulatorIsHeld) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    for (const bool exit : {false, true}) {
+        SCOPED_TRACE(exit ? "Exit" : "Stop Debugging");
+        if (!exit) {
+            ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+        } else {
+            // Connected again by Go, which stops at the call's breakpoint set before.
+            KeyByUser(Handle(), Qt::Key_F5);
+            ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCallLine0) & nwb::kLineCurrentStatement); }))
+                << DebugPane();
+        }
+        rig.ui.boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(Hold());
+        const pid_t simulator = pid;
+        bool released = false;
+        QTimer release;
+        release.setSingleShot(true);
+        QObject::connect(&release, &QTimer::timeout, [&] {
+            released = true;
+            simtest::ContinueProcess(simulator);
+        });
+        release.start(10000);
+        bool endedWhileHeld = false;
+        Script script(
+            {
+                {"a request held", [&] { return RequestHeld(); },
+                 [&] {
+                     if (exit)
+                         rig.Trigger(id::ID_FILE_EXIT);
+                     else
+                         KeyByUser(Handle(), Qt::Key_D, Qt::AltModifier);
+                 }},
+                {"the Debug menu by Alt+D", [&] { return exit || OpenDebugMenu() != nullptr; },
+                 [&] {
+                     if (!exit) KeyByUser(OpenDebugMenu()->windowHandle(), Qt::Key_S, Qt::NoModifier, "s");
+                 }},
+                {"the session ended", [&] { return !Window().Frame().IsDebugSession(); },
+                 [&] { endedWhileHeld = !released; }},
+            },
+            [&] { simtest::ContinueProcess(simulator); });
+        KeyByUser(Handle(), Qt::Key_F11);
+        ASSERT_TRUE(PumpUntil([&] {
+            return script.Done() && !Group().Session().IsCommandUnderWay() && !Window().Frame().IsConnected();
+        }, 120)) << DebugPane();
+        EXPECT_FALSE(script.Failed()) << "stuck at: " << script.Where();
+        EXPECT_TRUE(endedWhileHeld);
+        if (exit) {
+            EXPECT_FALSE(Window().isVisible());
+        }
+        EXPECT_TRUE(PumpUntil([] { return shelltest::ChildProcesses().empty(); }, 30));
+        // Past the time-out the wait would have ended: nothing tells of the link meanwhile.
+        EXPECT_TRUE(PumpUntil([&] { return released; }, 30));
+        PumpUntil([] { return false; }, 1);
+        EXPECT_FALSE(HasLinkBox()) << rig.ui.boxes.front().text;
+        EXPECT_EQ(DebugPane().find(nwb::res::LoadString(nwb::res::IDS_LINK_LOST)), std::string::npos) << DebugPane();
+    }
+}
